@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <unordered_map>
+
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uText.h"
+
+using namespace mv;
+
+TEST(Text, FoldsCyrillicAndLatinCase) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"FIELDTYPEREF", "FieldTypeRef", true}, {"ИДЗаголовка", "идзаголовка", true}, {"Ёлка", "ёЛКА", true},
+      {"Платформа.Слои", "ПЛАТФОРМА.СЛОИ", true}, {"Слой", "Слои", false},        {"abc", "abcd", false},
+      {"", "", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SameText(c.a, c.b), c.same) << c.a << " / " << c.b;
+    if (c.same) {
+      EXPECT_EQ(TextHashNoCase{}(c.a), TextHashNoCase{}(c.b)) << c.a;
+    }
+  }
+  EXPECT_EQ(UpperCase("Бюджет-2024 ёж"), "БЮДЖЕТ-2024 ЁЖ");
+  EXPECT_EQ(LowerCase("УРМ Duvrel.EXE"), "урм duvrel.exe");
+  EXPECT_LT(CompareText("абв", "АБГ"), 0);
+  EXPECT_GT(CompareText("abcd", "ABC"), 0);
+  EXPECT_TRUE(StartsText("плат", "Платформа"));
+  EXPECT_FALSE(StartsText("платформа.", "Платформа"));
+  EXPECT_EQ(FindText("Платформа.Слои", "СЛОИ"), std::string("Платформа.").size());
+  EXPECT_EQ(FindText("abc", "x"), std::string::npos);
+}
+
+TEST(Text, CaseInsensitiveMapsFindAnySpelling) {
+  std::unordered_map<std::string, int, TextHashNoCase, TextEqualNoCase> fields{{"Наименование", 1}};
+  EXPECT_EQ(fields.count("НАИМЕНОВАНИЕ"), 1u);
+}
+
+TEST(Text, MalformedUtf8SurvivesCaseMapping) {
+  const std::string bad = "a\xff\xfe" "b";
+  EXPECT_EQ(UpperCase(bad), "A\xff\xfe" "B");
+  EXPECT_TRUE(SameText(bad, "A\xff\xfe" "B"));
+}
+
+TEST(Text, Cp1251RoundTrip) {
+  const std::string text = "Бюджет №1";
+  const std::string cp = Utf8ToCp1251(text);
+  EXPECT_EQ(cp.size(), 9u);
+  EXPECT_EQ(static_cast<unsigned char>(cp[0]), 0xC1);
+  EXPECT_EQ(Cp1251ToUtf8(cp), text);
+}
+
+TEST(Text, SplitAndTrim) {
+  EXPECT_EQ(SplitText("a;;b", ';'), (std::vector<std::string>{"a", "", "b"}));
+  EXPECT_EQ(Trim("  x y \r\n"), "x y");
+}
+
+TEST(BaseExceptions, CarrySenderMessageMethodAndCode) {
+  const EIllegalArgumentException e("TLayer", "Неверный аргумент", "Open");
+  EXPECT_EQ(e.Sender(), "TLayer");
+  EXPECT_EQ(e.Message(), "Неверный аргумент");
+  EXPECT_EQ(e.MethodName(), "Open");
+  EXPECT_EQ(e.Code(), E_INVALIDARG);
+  EXPECT_EQ(ComBoundary([] { throw ENotImplemented("X", "нет"); }), E_NOTIMPL);
+  EXPECT_EQ(ComBoundary([] { throw EIndexOutOfBoundsException("X", "вне"); }), DISP_E_BADINDEX);
+  const EClassNotSupported c("Платформа.Нет");
+  EXPECT_STREQ(c.what(), "Класс \"Платформа.Нет\" не поддерживается");
+  EXPECT_EQ(c.Code(), CLASS_E_CLASSNOTAVAILABLE);
+}

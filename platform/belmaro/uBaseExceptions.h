@@ -1,0 +1,59 @@
+#pragma once
+// The exception family of the system. Every failure is one of these (or derives from one);
+// at an object boundary they turn into result codes with their message as error information.
+
+#include <string>
+
+#include "platform/com/uHResult.h"
+
+namespace mv {
+
+// Sender (the class or object that failed), a Russian message and the method name.
+class EBaseException : public EComError {
+ public:
+  EBaseException(std::string sender, const std::string& message, std::string methodName = {},
+                 HRESULT code = E_FAIL);
+  const std::string& Sender() const { return Source(); }
+  std::string Message() const { return what(); }
+  const std::string& MethodName() const { return methodName_; }
+
+ private:
+  std::string methodName_;
+};
+
+class ENotImplemented : public EBaseException {
+ public:
+  ENotImplemented(std::string sender, const std::string& message, std::string methodName = {});
+};
+
+class EIllegalArgumentException : public EBaseException {
+ public:
+  EIllegalArgumentException(std::string sender, const std::string& message, std::string methodName = {});
+};
+
+class EIndexOutOfBoundsException : public EBaseException {
+ public:
+  EIndexOutOfBoundsException(std::string sender, const std::string& message, std::string methodName = {});
+};
+
+// Nothing in a factory answers the class name.
+class EClassNotSupported : public EBaseException {
+ public:
+  explicit EClassNotSupported(const std::string& className);
+  const std::string& ClassName() const { return className_; }
+
+ private:
+  std::string className_;
+};
+
+// A factory knows the name but cannot create an object of it.
+class ECreateObjectNotSupported : public EBaseException {
+ public:
+  explicit ECreateObjectNotSupported(const std::string& className);
+  const std::string& ClassName() const { return className_; }
+
+ private:
+  std::string className_;
+};
+
+}  // namespace mv

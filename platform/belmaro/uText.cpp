@@ -1,0 +1,190 @@
+#include "platform/belmaro/uText.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ucnv.h>
+#include <unicode/utf8.h>
+
+#include <stdexcept>
+
+#include "platform/belmaro/uBaseExceptions.h"
+
+namespace mv {
+
+namespace {
+bool IsAscii(std::string_view s) {
+  for (unsigned char c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+char AsciiFold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+// Next code point of `s` from `i`; malformed bytes read as themselves so nothing is lost.
+UChar32 NextCodePoint(std::string_view s, size_t& i) {
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  if (c < 0x80) {
+    ++i;
+    return c;
+  }
+  int32_t pos = static_cast<int32_t>(i);
+  UChar32 cp;
+  U8_NEXT(s.data(), pos, static_cast<int32_t>(s.size()), cp);
+  if (cp < 0) {
+    i += 1;
+    return 0xDC00 + c;  // a lone surrogate stands for the raw byte
+  }
+  i = static_cast<size_t>(pos);
+  return cp;
+}
+
+void AppendCodePoint(std::string& out, UChar32 cp) {
+  if (cp >= 0xDC80 && cp <= 0xDCFF) {
+    out.push_back(static_cast<char>(cp - 0xDC00));
+    return;
+  }
+  char buf[4];
+  int32_t len = 0;
+  [[maybe_unused]] UBool error = false;
+  U8_APPEND(buf, len, 4, cp, error);
+  out.append(buf, static_cast<size_t>(len));
+}
+
+template <class Map>
+std::string MapCodePoints(std::string_view text, Map map) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) AppendCodePoint(out, map(NextCodePoint(text, i)));
+  return out;
+}
+
+UChar32 Fold(UChar32 cp) { return u_foldCase(cp, U_FOLD_CASE_DEFAULT); }
+
+std::string Convert(std::string_view text, const char* from, const char* to) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::string out(text.size() * 4 + 4, '\0');
+  const int32_t len = ucnv_convert(to, from, out.data(), static_cast<int32_t>(out.size()), text.data(),
+                                   static_cast<int32_t>(text.size()), &status);
+  if (U_FAILURE(status)) throw EBaseException("uText", std::string("Ошибка перекодировки текста: ") + u_errorName(status));
+  out.resize(static_cast<size_t>(len));
+  return out;
+}
+}  // namespace
+
+std::string UpperCase(std::string_view text) {
+  if (IsAscii(text)) {
+    std::string out(text);
+    for (char& c : out)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return out;
+  }
+  return MapCodePoints(text, [](UChar32 cp) { return u_toupper(cp); });
+}
+
+std::string LowerCase(std::string_view text) {
+  if (IsAscii(text)) {
+    std::string out(text);
+    for (char& c : out) c = AsciiFold(c);
+    return out;
+  }
+  return MapCodePoints(text, [](UChar32 cp) { return u_tolower(cp); });
+}
+
+std::string FoldCase(std::string_view text) {
+  if (IsAscii(text)) return LowerCase(text);
+  return MapCodePoints(text, Fold);
+}
+
+int CompareText(std::string_view a, std::string_view b) {
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[j]);
+    UChar32 cx, cy;
+    if (x < 0x80 && y < 0x80) {
+      cx = AsciiFold(static_cast<char>(x));
+      cy = AsciiFold(static_cast<char>(y));
+      ++i, ++j;
+    } else {
+      cx = Fold(NextCodePoint(a, i));
+      cy = Fold(NextCodePoint(b, j));
+    }
+    if (cx != cy) return cx < cy ? -1 : 1;
+  }
+  if (i < a.size()) return 1;
+  if (j < b.size()) return -1;
+  return 0;
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() == b.size()) {
+    bool equalAscii = true;
+    for (size_t k = 0; k < a.size(); ++k) {
+      const unsigned char x = static_cast<unsigned char>(a[k]), y = static_cast<unsigned char>(b[k]);
+      if (x == y) continue;
+      if (x >= 0x80 || y >= 0x80) {
+        equalAscii = false;
+        break;
+      }
+      if (AsciiFold(static_cast<char>(x)) != AsciiFold(static_cast<char>(y))) return false;
+    }
+    if (equalAscii) return true;
+  }
+  return CompareText(a, b) == 0;
+}
+
+bool StartsText(std::string_view prefix, std::string_view text) {
+  size_t i = 0, j = 0;
+  while (i < prefix.size()) {
+    if (j >= text.size()) return false;
+    if (Fold(NextCodePoint(prefix, i)) != Fold(NextCodePoint(text, j))) return false;
+  }
+  return true;
+}
+
+size_t FindText(std::string_view text, std::string_view needle) {
+  if (needle.empty()) return 0;
+  const std::string foldedText = FoldCase(text), foldedNeedle = FoldCase(needle);
+  const size_t at = foldedText.find(foldedNeedle);
+  if (at == std::string::npos) return at;
+  // Map the position back: count code points before `at` in the folded text.
+  size_t codePoints = 0;
+  for (size_t i = 0; i < at;) NextCodePoint(foldedText, i), ++codePoints;
+  size_t pos = 0;
+  while (codePoints-- > 0) NextCodePoint(text, pos);
+  return pos;
+}
+
+size_t TextHashNoCase::operator()(std::string_view s) const noexcept {
+  size_t h = 1469598103934665603ull;
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const UChar32 cp = c < 0x80 ? (++i, AsciiFold(static_cast<char>(c))) : Fold(NextCodePoint(s, i));
+    h = (h ^ static_cast<size_t>(cp)) * 1099511628211ull;
+  }
+  return h;
+}
+
+std::string_view TrimView(std::string_view text) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::string Trim(std::string_view text) { return std::string(TrimView(text)); }
+
+std::vector<std::string> SplitText(std::string_view text, char separator) {
+  std::vector<std::string> items;
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == separator) {
+      items.emplace_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return items;
+}
+
+std::string Utf8ToCp1251(std::string_view text) { return Convert(text, "UTF-8", "windows-1251"); }
+std::string Cp1251ToUtf8(std::string_view text) { return Convert(text, "windows-1251", "UTF-8"); }
+
+}  // namespace mv

@@ -1,0 +1,47 @@
+#pragma once
+// Text helpers over UTF-8. Everything the system compares "without regard to case" (names of
+// fields, layers, controllers, keys) goes through SameText / CompareText / the functors here,
+// which fold Cyrillic and Latin letters alike (simple Unicode case folding through ICU).
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mv {
+
+std::string UpperCase(std::string_view text);
+std::string LowerCase(std::string_view text);
+// The case-folded form: equal for texts that SameText finds equal.
+std::string FoldCase(std::string_view text);
+
+bool SameText(std::string_view a, std::string_view b);
+// <0, 0, >0 comparing folded code points.
+int CompareText(std::string_view a, std::string_view b);
+bool StartsText(std::string_view prefix, std::string_view text);
+// Position of `needle` in `text` ignoring case, or npos.
+size_t FindText(std::string_view text, std::string_view needle);
+
+struct TextHashNoCase {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const noexcept;
+};
+struct TextEqualNoCase {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const noexcept { return SameText(a, b); }
+};
+struct TextLessNoCase {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const noexcept { return CompareText(a, b) < 0; }
+};
+
+std::string_view TrimView(std::string_view text);
+std::string Trim(std::string_view text);
+// Splits at every `separator`; empty items are kept.
+std::vector<std::string> SplitText(std::string_view text, char separator);
+
+// Windows code page 1251 for the files and peers that speak it.
+std::string Utf8ToCp1251(std::string_view text);
+std::string Cp1251ToUtf8(std::string_view text);
+
+}  // namespace mv
