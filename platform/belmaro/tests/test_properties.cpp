@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/belmaro/uCollections.h"
+#include "platform/belmaro/uLog.h"
+#include "platform/belmaro/uObjectFactory.h"
+#include "platform/belmaro/uParamValues.h"
+#include "platform/belmaro/uProperties.h"
+
+using namespace mv;
+
+namespace {
+class TMapSource : public ComImplements<ComObjectRoot, IContextualPropertiesSource> {
+ public:
+  int reads = 0;
+  std::vector<std::tuple<std::string, std::string, std::string>> rows;  // context, key, value
+  ComPtr<IStringKeyMap> GetProperties() override {
+    ++reads;
+    auto contexts = MakeCom<TStringKeyMap>();
+    for (const auto& [context, key, value] : rows) {
+      if (!contexts->ContainsKey(context)) contexts->Put(context, MakeCom<TStringKeyMap>());
+      contexts->Get(context).As<IStringKeyMap>()->Put(key, MakeCom<TStringValue>(value));
+    }
+    return contexts;
+  }
+};
+
+// Any object with a "Контекст" property names its context.
+class TContextHolder : public ComImplements<TBaseObject> {
+ public:
+  explicit TContextHolder(std::string context) : context_(std::move(context)) {}
+
+ protected:
+  const PropertyTable& Properties() const override {
+    static const PropertyTable table =
+        PropertyTable().Add<TContextHolder>("Контекст", pkString, [](TContextHolder& o) { return o.context_; });
+    return table;
+  }
+
+ private:
+  std::string context_;
+};
+
+class PropertiesTest : public ::testing::Test {
+ protected:
+  void TearDown() override { FreeGlobalVars(); }
+};
+}  // namespace
+
+TEST_F(PropertiesTest, SystemPropertiesByNameWithoutRegardToCase) {
+  SystemProperties().Set("ТипСистемы", "Бюджет");
+  EXPECT_EQ(SystemProperties().Get("типсистемы"), "Бюджет");
+  EXPECT_EQ(SystemProperties().Get("Нет"), "");
+  EXPECT_FALSE(SystemProperties().Find("Нет"));
+  FreeGlobalVars();
+  EXPECT_EQ(SystemProperties().Get("ТипСистемы"), "");
+}
+
+TEST_F(PropertiesTest, ContextualPropertiesPreferTheObjectsContextAndCacheUntilRefresh) {
+  auto source = MakeCom<TMapSource>();
+  source->rows = {{"", "Год", "2024"}, {"Прогноз", "Год", "2025"}, {"", "Валюта", "RUB"}};
+  ContextualProperties().AddSource(source);
+
+  auto forecast = MakeCom<TContextHolder>("Прогноз");
+  EXPECT_EQ(ContextualProperties().Get("Год", forecast.Get(), "@#$"), "2025");
+  EXPECT_EQ(ContextualProperties().Get("Валюта", forecast.Get(), "@#$"), "RUB") << "common values fill the gaps";
+  EXPECT_EQ(ContextualProperties().Get("Год", MakeCom<TContextHolder>("Другой").Get(), "@#$"), "2024");
+  EXPECT_EQ(ContextualProperties().Get("Год", nullptr, "@#$"), "2024");
+  EXPECT_EQ(ContextualProperties().Get("Нет", nullptr, "@#$"), "@#$");
+  EXPECT_EQ(source->reads, 1);
+  source->rows.push_back({"", "Нет", "есть"});
+  EXPECT_EQ(ContextualProperties().Get("Нет", nullptr, "@#$"), "@#$") << "kept until Refresh";
+  ContextualProperties().Refresh();
+  EXPECT_EQ(ContextualProperties().Get("Нет", nullptr, "@#$"), "есть");
+  EXPECT_EQ(source->reads, 2);
+}
+
+TEST(Log, LevelsLayerLevelsAndSink) {
+  std::vector<std::string> lines;
+  Log::SetSink([&lines](LogLevel, std::string_view category, std::string_view message) {
+    lines.push_back(std::string(category) + ":" + std::string(message));
+  });
+  Log::SetLevel(2);
+  Log::Format(LogLevel::Warning, "Слои", "открыт {} за {} мс", "Бюджет", 5);
+  Log::Format(LogLevel::Info, "Слои", "не попадёт");
+  EXPECT_EQ(lines, std::vector<std::string>{"Слои:открыт Бюджет за 5 мс"});
+  Log::SetLayerLevel("Бюджет", 4);
+  EXPECT_TRUE(Log::LayerEnabled("БЮДЖЕТ", LogLevel::Debug));
+  EXPECT_FALSE(Log::LayerEnabled("Другой", LogLevel::Debug));
+  Log::SetLayerLevel("Бюджет", -1);
+  EXPECT_FALSE(Log::LayerEnabled("Бюджет", LogLevel::Debug));
+  Log::SetSink({});
+  Log::SetLevel(1);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Process-wide property stores.
+//
+// SystemProperties: text values by name ("ТипСистемы", "Debug.SenderSaveXML", the rows of
+// "Платформа.Свойства"). ContextualProperties: values that depend on a context, gathered from
+// added sources; a context object names its context through its property "Контекст"
+// (IObjectPropsAccessor); its own context's values win over the common ones ("" context), and
+// earlier sources win over later ones. The sources' maps are read on first need and kept until Refresh.
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/belmaro/uBelmaroItf.h"
+#include "platform/belmaro/uText.h"
+
+namespace mv {
+
+class TSystemProperties {
+ public:
+  // "" for a name never set.
+  std::string Get(std::string_view name) const;
+  std::optional<std::string> Find(std::string_view name) const;
+  void Set(const std::string& name, const std::string& value);
+  void Clear() { values_.clear(); }
+
+ private:
+  std::unordered_map<std::string, std::string, TextHashNoCase, TextEqualNoCase> values_;
+};
+
+class TContextualProperties {
+ public:
+  void AddSource(ComPtr<IContextualPropertiesSource> source);
+  void ClearSources();
+  // The value of `name` for the context of `contextObject`, or `defaultValue`.
+  std::string Get(const std::string& name, IUnknown* contextObject, const std::string& defaultValue);
+  // Drops what was read from the sources; they are read again on next need.
+  void Refresh();
+
+ private:
+  const std::vector<ComPtr<IStringKeyMap>>& Maps();
+  std::vector<ComPtr<IContextualPropertiesSource>> sources_;
+  std::optional<std::vector<ComPtr<IStringKeyMap>>> maps_;
+};
+
+TSystemProperties& SystemProperties();
+TContextualProperties& ContextualProperties();
+// Empties both stores (part of FreeGlobalVars).
+void ResetPropertyStores();
+
+}  // namespace mv
