@@ -1,0 +1,704 @@
+-- The system's own tables: layer metadata, enumerations, control rules, tasks, the shared
+-- storage of layer rows and blob values, the one-row table for generator queries, and the
+-- generators. Run by the test databases and the demo; statements end with ";", trigger bodies
+-- (which hold ";") are written between SET TERM switches.
+--
+-- Conventions kept throughout:
+--   - Identifiers are unquoted (the system's SQL writes them unquoted in any letter case) and
+--     none is a reserved word.
+--   - Every table with an ID fills a missing one from G_Shared, so rows can be inserted
+--     without an ID (the editors insert LayerNeedControl rows that way).
+--   - The audit columns CreaterUser / CreateDate (on insert) and UpdaterUser / UpdateDate (on
+--     update) are set by triggers and cannot be forged by a client; the save road re-reads them.
+--   - RVersion is the row version of the optimistic concurrency check: an update raises it by
+--     one (a null version counts as 0, as the client assumes), an insert keeps what the client
+--     wrote (normally null), since the client does not re-read it after an insert and checks
+--     "RVersion is null" on the next save.
+--   - User names are VARCHAR(31), the longest name the server knows.
+--   - Rows refer to each other by ID without foreign keys: the editors and the save road write
+--     master and detail rows of one batch in their own order, and deleting a layer's fields
+--     first is their business. Lookup columns carry plain indexes.
+
+-- Source of every row ID and of the IDs the client assigns to new records.
+CREATE GENERATOR G_Shared;
+-- IDs of backup layers (the backup copies of layers take theirs from here).
+CREATE GENERATOR G_LD_BACKUP;
+
+-- Exactly one row, so that "select Gen_Id(G_Shared, 1) Gen from Single" and similar
+-- expressions yield one value. The key and the check keep a second row out.
+CREATE TABLE Single (
+  ID INTEGER DEFAULT 1 NOT NULL,
+  CONSTRAINT PK_Single PRIMARY KEY (ID),
+  CONSTRAINT CK_Single_OneRow CHECK (ID = 1)
+);
+INSERT INTO Single (ID) VALUES (1);
+
+-- Layer descriptions: one row per layer. TableName is "[database.][sourceLayerID@]table";
+-- Alias is the dotted name layers are created by (looked up without regard to case);
+-- Version "Generalized" marks a generalized layer; IsMultiBudget marks a layer that keeps
+-- several budgets.
+CREATE TABLE Layers (
+  ID               INTEGER NOT NULL,
+  Name             VARCHAR(255) NOT NULL,
+  LayerType        INTEGER,
+  TableName        VARCHAR(255),
+  ReadOnly         INTEGER,
+  UseVersions      INTEGER,
+  MacrosName       VARCHAR(255),
+  FacialAccCls     INTEGER,
+  Alias            VARCHAR(255),
+  Version          VARCHAR(255),
+  IsMultiBudget    INTEGER,
+  Note             VARCHAR(1024),
+  SenderID         INTEGER,
+  SenderRecordID   INTEGER,
+  CryptoStatus     INTEGER,
+  CreateDate       TIMESTAMP,
+  CreaterUser      VARCHAR(31),
+  UpdateDate       TIMESTAMP,
+  UpdaterUser      VARCHAR(31),
+  CONSTRAINT PK_Layers PRIMARY KEY (ID)
+);
+CREATE INDEX IX_Layers_Alias ON Layers COMPUTED BY (UPPER(Alias));
+
+-- Field descriptions of the layers (RecordIndex = Layers.ID). The formula is split into
+-- Formula1 and Formula2 after 512 characters; ProgIndex 602 marks the rows the layer editor
+-- owns. Mask is sized for the 255-character form the descriptions read it in.
+CREATE TABLE LayerFields (
+  ID               INTEGER NOT NULL,
+  RecordIndex      INTEGER NOT NULL,
+  ProgIndex        INTEGER,
+  FieldName        VARCHAR(255) NOT NULL,
+  DisplayLabel     VARCHAR(255),
+  DBName           VARCHAR(255),
+  FieldType        INTEGER NOT NULL,
+  FieldRole        INTEGER NOT NULL,
+  DefaultValue     VARCHAR(255),
+  ReadOnly         INTEGER,
+  Required         INTEGER,
+  Hidden           INTEGER,
+  FieldSize        INTEGER,
+  Mask             VARCHAR(255),
+  ClsName          VARCHAR(255),
+  ClsStoredName    VARCHAR(255),
+  EnumRef          INTEGER,
+  HandlerName      VARCHAR(255),
+  LinkedField      INTEGER,
+  LinkedName       VARCHAR(255),
+  AggregateFunc    VARCHAR(20),
+  Formula1         VARCHAR(512),
+  Formula2         VARCHAR(512),
+  FieldPosition    INTEGER,
+  Width            INTEGER,
+  ValidateValues   INTEGER,
+  AggregationType  INTEGER,
+  NaturalKey       INTEGER,
+  FieldTypeRef     INTEGER,
+  SenderID         INTEGER,
+  SenderRecordID   INTEGER,
+  CreateDate       TIMESTAMP,
+  CreaterUser      VARCHAR(31),
+  UpdateDate       TIMESTAMP,
+  UpdaterUser      VARCHAR(31),
+  CONSTRAINT PK_LayerFields PRIMARY KEY (ID)
+);
+CREATE INDEX IX_LayerFields_RecordIndex ON LayerFields (RecordIndex);
+
+-- The layers whose control a layer requires (ControlRef = the control layer's ID), for all
+-- tasks when TaskRef is null.
+CREATE TABLE LayerNeedControl (
+  ID               INTEGER NOT NULL,
+  LayerRef         INTEGER NOT NULL,
+  ControlRef       INTEGER NOT NULL,
+  TaskRef          INTEGER,
+  SoftControl      INTEGER,
+  CreateDate       TIMESTAMP,
+  CreaterUser      VARCHAR(31),
+  UpdateDate       TIMESTAMP,
+  UpdaterUser      VARCHAR(31),
+  CONSTRAINT PK_LayerNeedControl PRIMARY KEY (ID)
+);
+CREATE INDEX IX_LayerNeedControl_LayerRef ON LayerNeedControl (LayerRef);
+
+-- Applied types: named kinds of field values (account numbers, codes).
+CREATE TABLE LAYERFIELDTYPES (
+  ID               INTEGER NOT NULL,
+  Alias            VARCHAR(255),
+  CreateDate       TIMESTAMP,
+  CreaterUser      VARCHAR(31),
+  UpdateDate       TIMESTAMP,
+  UpdaterUser      VARCHAR(31),
+  CONSTRAINT PK_LayerFieldTypes PRIMARY KEY (ID)
+);
+
+-- Per applied type (RecordIndex = LAYERFIELDTYPES.ID) and context (empty for the default):
+-- the mask, size, base field type and regular expression given to fields of that type, and
+-- the message shown when a value does not match.
+CREATE TABLE LAYERFIELDTYPESDETAIL (
+  ID               INTEGER NOT NULL,
+  RecordIndex      INTEGER NOT NULL,
+  Alias            VARCHAR(255),
+  Mask             VARCHAR(255),
+  FieldSize        INTEGER,
+  RegExp           VARCHAR(2048),
+  MasterFieldType  INTEGER,
+  Note             VARCHAR(1024),
+  Context          VARCHAR(255),
+  ErrorMessage     VARCHAR(1024),
+  CreateDate       TIMESTAMP,
+  CreaterUser      VARCHAR(31),
+  UpdateDate       TIMESTAMP,
+  UpdaterUser      VARCHAR(31),
+  CONSTRAINT PK_LayerFieldTypesDetail PRIMARY KEY (ID)
+);
+CREATE INDEX IX_LayerFieldTypesDetail_Rec ON LAYERFIELDTYPESDETAIL (RecordIndex);
+
+-- Values of blob fields and long texts of every layer: one row per record (RecordID = the
+-- layer row's ID) and value index. ValueData is kept as bytes, so binary values stay intact;
+-- texts are stored as their UTF-8 bytes.
+CREATE TABLE LayerBlobs (
+  ID               INTEGER NOT NULL,
+  RecordID         INTEGER NOT NULL,
+  ValueIndex       INTEGER NOT NULL,
+  ValueData        BLOB SUB_TYPE BINARY,
+  CONSTRAINT PK_LayerBlobs PRIMARY KEY (ID),
+  CONSTRAINT UQ_LayerBlobs_Value UNIQUE (RecordID, ValueIndex)
+);
+
+-- The shared storage of layer rows (documents, handbooks and the metadata layers): the system
+-- columns of data layers, then general-purpose value columns the field descriptions map onto
+-- (DBName). The value columns are a choice of this schema: 30 INTFIELDnn, 20 FLOATFIELDnn,
+-- 20 MONEYFIELDnn (exact, four decimals), 10 DATEFIELDnn, and STRFIELDnn with STRFIELD00-09
+-- long enough for one 1024-character piece of a long text and STRFIELD10-19 of 255; the
+-- row stays within the server's record size limit. IsDeleted defaults to 0 so that rows
+-- written without it pass the "IsDeleted <> 1" filter of dummy deletion.
+CREATE TABLE LayerData (
+  ID                INTEGER NOT NULL,
+  LayerRef          INTEGER NOT NULL,
+  TaskRef           INTEGER,
+  LayerVersion      INTEGER,
+  FacialAccCls      INTEGER,
+  OwnerUser         INTEGER,
+  ExecuterUser      INTEGER,
+  RVersion          INTEGER,
+  DocStateRef       INTEGER,
+  UpdateStatus      INTEGER,
+  UpdateGroupIndex  INTEGER,
+  Author            VARCHAR(255),
+  CreateDate       TIMESTAMP,
+  CreaterUser      VARCHAR(31),
+  UpdateDate       TIMESTAMP,
+  UpdaterUser      VARCHAR(31),
+  CryptoStatus      INTEGER,
+  SenderID          INTEGER,
+  SenderRecordID    INTEGER,
+  SenderID_forCheck INTEGER,
+  AcceptDate        DATE,
+  RejectDate        DATE,
+  DateOpen          DATE,
+  DateClose         DATE,
+  RejectCause       VARCHAR(255),
+  LockStatus        INTEGER,
+  LockInfo          VARCHAR(255),
+  NaturalKey        VARCHAR(1024),
+  BudgetRef         INTEGER,
+  IsDeleted         INTEGER DEFAULT 0,
+  FUID              INTEGER,
+  INTFIELD00 INTEGER,
+  INTFIELD01 INTEGER,
+  INTFIELD02 INTEGER,
+  INTFIELD03 INTEGER,
+  INTFIELD04 INTEGER,
+  INTFIELD05 INTEGER,
+  INTFIELD06 INTEGER,
+  INTFIELD07 INTEGER,
+  INTFIELD08 INTEGER,
+  INTFIELD09 INTEGER,
+  INTFIELD10 INTEGER,
+  INTFIELD11 INTEGER,
+  INTFIELD12 INTEGER,
+  INTFIELD13 INTEGER,
+  INTFIELD14 INTEGER,
+  INTFIELD15 INTEGER,
+  INTFIELD16 INTEGER,
+  INTFIELD17 INTEGER,
+  INTFIELD18 INTEGER,
+  INTFIELD19 INTEGER,
+  INTFIELD20 INTEGER,
+  INTFIELD21 INTEGER,
+  INTFIELD22 INTEGER,
+  INTFIELD23 INTEGER,
+  INTFIELD24 INTEGER,
+  INTFIELD25 INTEGER,
+  INTFIELD26 INTEGER,
+  INTFIELD27 INTEGER,
+  INTFIELD28 INTEGER,
+  INTFIELD29 INTEGER,
+  FLOATFIELD00 DOUBLE PRECISION,
+  FLOATFIELD01 DOUBLE PRECISION,
+  FLOATFIELD02 DOUBLE PRECISION,
+  FLOATFIELD03 DOUBLE PRECISION,
+  FLOATFIELD04 DOUBLE PRECISION,
+  FLOATFIELD05 DOUBLE PRECISION,
+  FLOATFIELD06 DOUBLE PRECISION,
+  FLOATFIELD07 DOUBLE PRECISION,
+  FLOATFIELD08 DOUBLE PRECISION,
+  FLOATFIELD09 DOUBLE PRECISION,
+  FLOATFIELD10 DOUBLE PRECISION,
+  FLOATFIELD11 DOUBLE PRECISION,
+  FLOATFIELD12 DOUBLE PRECISION,
+  FLOATFIELD13 DOUBLE PRECISION,
+  FLOATFIELD14 DOUBLE PRECISION,
+  FLOATFIELD15 DOUBLE PRECISION,
+  FLOATFIELD16 DOUBLE PRECISION,
+  FLOATFIELD17 DOUBLE PRECISION,
+  FLOATFIELD18 DOUBLE PRECISION,
+  FLOATFIELD19 DOUBLE PRECISION,
+  MONEYFIELD00 NUMERIC(18,4),
+  MONEYFIELD01 NUMERIC(18,4),
+  MONEYFIELD02 NUMERIC(18,4),
+  MONEYFIELD03 NUMERIC(18,4),
+  MONEYFIELD04 NUMERIC(18,4),
+  MONEYFIELD05 NUMERIC(18,4),
+  MONEYFIELD06 NUMERIC(18,4),
+  MONEYFIELD07 NUMERIC(18,4),
+  MONEYFIELD08 NUMERIC(18,4),
+  MONEYFIELD09 NUMERIC(18,4),
+  MONEYFIELD10 NUMERIC(18,4),
+  MONEYFIELD11 NUMERIC(18,4),
+  MONEYFIELD12 NUMERIC(18,4),
+  MONEYFIELD13 NUMERIC(18,4),
+  MONEYFIELD14 NUMERIC(18,4),
+  MONEYFIELD15 NUMERIC(18,4),
+  MONEYFIELD16 NUMERIC(18,4),
+  MONEYFIELD17 NUMERIC(18,4),
+  MONEYFIELD18 NUMERIC(18,4),
+  MONEYFIELD19 NUMERIC(18,4),
+  DATEFIELD00 TIMESTAMP,
+  DATEFIELD01 TIMESTAMP,
+  DATEFIELD02 TIMESTAMP,
+  DATEFIELD03 TIMESTAMP,
+  DATEFIELD04 TIMESTAMP,
+  DATEFIELD05 TIMESTAMP,
+  DATEFIELD06 TIMESTAMP,
+  DATEFIELD07 TIMESTAMP,
+  DATEFIELD08 TIMESTAMP,
+  DATEFIELD09 TIMESTAMP,
+  STRFIELD00 VARCHAR(1024),
+  STRFIELD01 VARCHAR(1024),
+  STRFIELD02 VARCHAR(1024),
+  STRFIELD03 VARCHAR(1024),
+  STRFIELD04 VARCHAR(1024),
+  STRFIELD05 VARCHAR(1024),
+  STRFIELD06 VARCHAR(1024),
+  STRFIELD07 VARCHAR(1024),
+  STRFIELD08 VARCHAR(1024),
+  STRFIELD09 VARCHAR(1024),
+  STRFIELD10 VARCHAR(255),
+  STRFIELD11 VARCHAR(255),
+  STRFIELD12 VARCHAR(255),
+  STRFIELD13 VARCHAR(255),
+  STRFIELD14 VARCHAR(255),
+  STRFIELD15 VARCHAR(255),
+  STRFIELD16 VARCHAR(255),
+  STRFIELD17 VARCHAR(255),
+  STRFIELD18 VARCHAR(255),
+  STRFIELD19 VARCHAR(255),
+  CONSTRAINT PK_LayerData PRIMARY KEY (ID)
+);
+CREATE INDEX IX_LayerData_LayerRef ON LayerData (LayerRef);
+CREATE INDEX IX_LayerData_TaskRef ON LayerData (TaskRef);
+
+-- Rows of calculated layers: the system columns a calculated layer carries and the same
+-- general-purpose value columns as LayerData.
+CREATE TABLE CalcData (
+  ID                INTEGER NOT NULL,
+  LayerRef          INTEGER,
+  TaskRef           INTEGER,
+  LayerVersion      INTEGER,
+  FacialAccCls      INTEGER,
+  OwnerUser         INTEGER,
+  ExecuterUser      INTEGER,
+  RVersion          INTEGER,
+  DocStateRef       INTEGER,
+  UpdateStatus      INTEGER,
+  UpdateGroupIndex  INTEGER,
+  AcceptDate        DATE,
+  RejectDate        DATE,
+  DateOpen          DATE,
+  DateClose         DATE,
+  NaturalKey        VARCHAR(1024),
+  INTFIELD00 INTEGER,
+  INTFIELD01 INTEGER,
+  INTFIELD02 INTEGER,
+  INTFIELD03 INTEGER,
+  INTFIELD04 INTEGER,
+  INTFIELD05 INTEGER,
+  INTFIELD06 INTEGER,
+  INTFIELD07 INTEGER,
+  INTFIELD08 INTEGER,
+  INTFIELD09 INTEGER,
+  INTFIELD10 INTEGER,
+  INTFIELD11 INTEGER,
+  INTFIELD12 INTEGER,
+  INTFIELD13 INTEGER,
+  INTFIELD14 INTEGER,
+  INTFIELD15 INTEGER,
+  INTFIELD16 INTEGER,
+  INTFIELD17 INTEGER,
+  INTFIELD18 INTEGER,
+  INTFIELD19 INTEGER,
+  INTFIELD20 INTEGER,
+  INTFIELD21 INTEGER,
+  INTFIELD22 INTEGER,
+  INTFIELD23 INTEGER,
+  INTFIELD24 INTEGER,
+  INTFIELD25 INTEGER,
+  INTFIELD26 INTEGER,
+  INTFIELD27 INTEGER,
+  INTFIELD28 INTEGER,
+  INTFIELD29 INTEGER,
+  FLOATFIELD00 DOUBLE PRECISION,
+  FLOATFIELD01 DOUBLE PRECISION,
+  FLOATFIELD02 DOUBLE PRECISION,
+  FLOATFIELD03 DOUBLE PRECISION,
+  FLOATFIELD04 DOUBLE PRECISION,
+  FLOATFIELD05 DOUBLE PRECISION,
+  FLOATFIELD06 DOUBLE PRECISION,
+  FLOATFIELD07 DOUBLE PRECISION,
+  FLOATFIELD08 DOUBLE PRECISION,
+  FLOATFIELD09 DOUBLE PRECISION,
+  FLOATFIELD10 DOUBLE PRECISION,
+  FLOATFIELD11 DOUBLE PRECISION,
+  FLOATFIELD12 DOUBLE PRECISION,
+  FLOATFIELD13 DOUBLE PRECISION,
+  FLOATFIELD14 DOUBLE PRECISION,
+  FLOATFIELD15 DOUBLE PRECISION,
+  FLOATFIELD16 DOUBLE PRECISION,
+  FLOATFIELD17 DOUBLE PRECISION,
+  FLOATFIELD18 DOUBLE PRECISION,
+  FLOATFIELD19 DOUBLE PRECISION,
+  MONEYFIELD00 NUMERIC(18,4),
+  MONEYFIELD01 NUMERIC(18,4),
+  MONEYFIELD02 NUMERIC(18,4),
+  MONEYFIELD03 NUMERIC(18,4),
+  MONEYFIELD04 NUMERIC(18,4),
+  MONEYFIELD05 NUMERIC(18,4),
+  MONEYFIELD06 NUMERIC(18,4),
+  MONEYFIELD07 NUMERIC(18,4),
+  MONEYFIELD08 NUMERIC(18,4),
+  MONEYFIELD09 NUMERIC(18,4),
+  MONEYFIELD10 NUMERIC(18,4),
+  MONEYFIELD11 NUMERIC(18,4),
+  MONEYFIELD12 NUMERIC(18,4),
+  MONEYFIELD13 NUMERIC(18,4),
+  MONEYFIELD14 NUMERIC(18,4),
+  MONEYFIELD15 NUMERIC(18,4),
+  MONEYFIELD16 NUMERIC(18,4),
+  MONEYFIELD17 NUMERIC(18,4),
+  MONEYFIELD18 NUMERIC(18,4),
+  MONEYFIELD19 NUMERIC(18,4),
+  DATEFIELD00 TIMESTAMP,
+  DATEFIELD01 TIMESTAMP,
+  DATEFIELD02 TIMESTAMP,
+  DATEFIELD03 TIMESTAMP,
+  DATEFIELD04 TIMESTAMP,
+  DATEFIELD05 TIMESTAMP,
+  DATEFIELD06 TIMESTAMP,
+  DATEFIELD07 TIMESTAMP,
+  DATEFIELD08 TIMESTAMP,
+  DATEFIELD09 TIMESTAMP,
+  STRFIELD00 VARCHAR(1024),
+  STRFIELD01 VARCHAR(1024),
+  STRFIELD02 VARCHAR(1024),
+  STRFIELD03 VARCHAR(1024),
+  STRFIELD04 VARCHAR(1024),
+  STRFIELD05 VARCHAR(1024),
+  STRFIELD06 VARCHAR(1024),
+  STRFIELD07 VARCHAR(1024),
+  STRFIELD08 VARCHAR(1024),
+  STRFIELD09 VARCHAR(1024),
+  STRFIELD10 VARCHAR(255),
+  STRFIELD11 VARCHAR(255),
+  STRFIELD12 VARCHAR(255),
+  STRFIELD13 VARCHAR(255),
+  STRFIELD14 VARCHAR(255),
+  STRFIELD15 VARCHAR(255),
+  STRFIELD16 VARCHAR(255),
+  STRFIELD17 VARCHAR(255),
+  STRFIELD18 VARCHAR(255),
+  STRFIELD19 VARCHAR(255),
+  CONSTRAINT PK_CalcData PRIMARY KEY (ID)
+);
+CREATE INDEX IX_CalcData_LayerRef ON CalcData (LayerRef);
+
+-- Enumerations: small named lists of integer values with captions.
+CREATE TABLE Enums (
+  ID               INTEGER NOT NULL,
+  Name             VARCHAR(255) NOT NULL,
+  FacialAccCls     INTEGER,
+  SenderID         INTEGER,
+  SenderRecordID   INTEGER,
+  CryptoStatus     INTEGER,
+  CreateDate       TIMESTAMP,
+  CreaterUser      VARCHAR(31),
+  UpdateDate       TIMESTAMP,
+  UpdaterUser      VARCHAR(31),
+  CONSTRAINT PK_Enums PRIMARY KEY (ID)
+);
+
+-- The values of the enumerations (EnumRef = Enums.ID): the value Val and its caption Name.
+CREATE TABLE EnumValues (
+  ID               INTEGER NOT NULL,
+  EnumRef          INTEGER NOT NULL,
+  Val              INTEGER NOT NULL,
+  Name             VARCHAR(255) NOT NULL,
+  SenderID         INTEGER,
+  SenderRecordID   INTEGER,
+  CreateDate       TIMESTAMP,
+  CreaterUser      VARCHAR(31),
+  UpdateDate       TIMESTAMP,
+  UpdaterUser      VARCHAR(31),
+  CONSTRAINT PK_EnumValues PRIMARY KEY (ID)
+);
+CREATE INDEX IX_EnumValues_EnumVal ON EnumValues (EnumRef, Val);
+
+-- Control relations of control layers (RecordIndex = the control layer's ID): an expression
+-- that holds when it evaluates to 1, the message when it fails, and SoftControl for a warning.
+CREATE TABLE LayerControlRules (
+  ID               INTEGER NOT NULL,
+  RecordIndex      INTEGER NOT NULL,
+  ProgIndex        INTEGER,
+  ControlRule      VARCHAR(255),
+  ControlMessage   VARCHAR(255),
+  SoftControl      INTEGER,
+  SenderID         INTEGER,
+  SenderRecordID   INTEGER,
+  CreateDate       TIMESTAMP,
+  CreaterUser      VARCHAR(31),
+  UpdateDate       TIMESTAMP,
+  UpdaterUser      VARCHAR(31),
+  CONSTRAINT PK_LayerControlRules PRIMARY KEY (ID)
+);
+CREATE INDEX IX_LayerControlRules_RecIndex ON LayerControlRules (RecordIndex);
+
+-- Tasks on layers: a task names a layer, optionally a data version, a personal account, an
+-- owner and an executer, and moves through document states; rejected tasks carry a reason.
+-- TaskNumber holds up to twelve digits, hence BIGINT.
+CREATE TABLE LayerTasks (
+  ID               INTEGER NOT NULL,
+  LayerRef         INTEGER,
+  LayerVersion     INTEGER,
+  TaskNumber       BIGINT,
+  FacialAccCls     INTEGER,
+  OwnerUser        INTEGER,
+  ExecuterUser     INTEGER,
+  DocStateRef      INTEGER,
+  AcceptDate       DATE,
+  RejectDate       DATE,
+  RejectCls        INTEGER,
+  RejectCause      VARCHAR(255),
+  RVersion         INTEGER,
+  SenderID         INTEGER,
+  SenderRecordID   INTEGER,
+  CryptoStatus     INTEGER,
+  CreateDate       TIMESTAMP,
+  CreaterUser      VARCHAR(31),
+  UpdateDate       TIMESTAMP,
+  UpdaterUser      VARCHAR(31),
+  CONSTRAINT PK_LayerTasks PRIMARY KEY (ID)
+);
+CREATE INDEX IX_LayerTasks_LayerRef ON LayerTasks (LayerRef);
+
+SET TERM ^ ;
+
+CREATE TRIGGER Layers_BIU FOR Layers ACTIVE BEFORE INSERT OR UPDATE POSITION 0 AS
+BEGIN
+  IF (INSERTING) THEN
+  BEGIN
+    IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(G_Shared, 1);
+    NEW.CreaterUser = CURRENT_USER;
+    NEW.CreateDate = CURRENT_TIMESTAMP;
+  END
+  ELSE
+  BEGIN
+    NEW.CreaterUser = OLD.CreaterUser;
+    NEW.CreateDate = OLD.CreateDate;
+    NEW.UpdaterUser = CURRENT_USER;
+    NEW.UpdateDate = CURRENT_TIMESTAMP;
+  END
+END^
+
+CREATE TRIGGER LayerFields_BIU FOR LayerFields ACTIVE BEFORE INSERT OR UPDATE POSITION 0 AS
+BEGIN
+  IF (INSERTING) THEN
+  BEGIN
+    IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(G_Shared, 1);
+    NEW.CreaterUser = CURRENT_USER;
+    NEW.CreateDate = CURRENT_TIMESTAMP;
+  END
+  ELSE
+  BEGIN
+    NEW.CreaterUser = OLD.CreaterUser;
+    NEW.CreateDate = OLD.CreateDate;
+    NEW.UpdaterUser = CURRENT_USER;
+    NEW.UpdateDate = CURRENT_TIMESTAMP;
+  END
+END^
+
+CREATE TRIGGER LayerNeedControl_BIU FOR LayerNeedControl ACTIVE BEFORE INSERT OR UPDATE POSITION 0 AS
+BEGIN
+  IF (INSERTING) THEN
+  BEGIN
+    IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(G_Shared, 1);
+    NEW.CreaterUser = CURRENT_USER;
+    NEW.CreateDate = CURRENT_TIMESTAMP;
+  END
+  ELSE
+  BEGIN
+    NEW.CreaterUser = OLD.CreaterUser;
+    NEW.CreateDate = OLD.CreateDate;
+    NEW.UpdaterUser = CURRENT_USER;
+    NEW.UpdateDate = CURRENT_TIMESTAMP;
+  END
+END^
+
+CREATE TRIGGER LAYERFIELDTYPES_BIU FOR LAYERFIELDTYPES ACTIVE BEFORE INSERT OR UPDATE POSITION 0 AS
+BEGIN
+  IF (INSERTING) THEN
+  BEGIN
+    IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(G_Shared, 1);
+    NEW.CreaterUser = CURRENT_USER;
+    NEW.CreateDate = CURRENT_TIMESTAMP;
+  END
+  ELSE
+  BEGIN
+    NEW.CreaterUser = OLD.CreaterUser;
+    NEW.CreateDate = OLD.CreateDate;
+    NEW.UpdaterUser = CURRENT_USER;
+    NEW.UpdateDate = CURRENT_TIMESTAMP;
+  END
+END^
+
+CREATE TRIGGER LAYERFIELDTYPESDETAIL_BIU FOR LAYERFIELDTYPESDETAIL ACTIVE BEFORE INSERT OR UPDATE POSITION 0 AS
+BEGIN
+  IF (INSERTING) THEN
+  BEGIN
+    IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(G_Shared, 1);
+    NEW.CreaterUser = CURRENT_USER;
+    NEW.CreateDate = CURRENT_TIMESTAMP;
+  END
+  ELSE
+  BEGIN
+    NEW.CreaterUser = OLD.CreaterUser;
+    NEW.CreateDate = OLD.CreateDate;
+    NEW.UpdaterUser = CURRENT_USER;
+    NEW.UpdateDate = CURRENT_TIMESTAMP;
+  END
+END^
+
+CREATE TRIGGER LayerBlobs_BI FOR LayerBlobs ACTIVE BEFORE INSERT POSITION 0 AS
+BEGIN
+  IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(G_Shared, 1);
+END^
+
+CREATE TRIGGER LayerData_BIU FOR LayerData ACTIVE BEFORE INSERT OR UPDATE POSITION 0 AS
+BEGIN
+  IF (INSERTING) THEN
+  BEGIN
+    IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(G_Shared, 1);
+    NEW.CreaterUser = CURRENT_USER;
+    NEW.CreateDate = CURRENT_TIMESTAMP;
+  END
+  ELSE
+  BEGIN
+    NEW.CreaterUser = OLD.CreaterUser;
+    NEW.CreateDate = OLD.CreateDate;
+    NEW.UpdaterUser = CURRENT_USER;
+    NEW.UpdateDate = CURRENT_TIMESTAMP;
+    NEW.RVersion = COALESCE(OLD.RVersion, 0) + 1;
+  END
+END^
+
+CREATE TRIGGER CalcData_BIU FOR CalcData ACTIVE BEFORE INSERT OR UPDATE POSITION 0 AS
+BEGIN
+  IF (INSERTING) THEN
+  BEGIN
+    IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(G_Shared, 1);
+  END
+  ELSE
+  BEGIN
+    NEW.RVersion = COALESCE(OLD.RVersion, 0) + 1;
+  END
+END^
+
+CREATE TRIGGER Enums_BIU FOR Enums ACTIVE BEFORE INSERT OR UPDATE POSITION 0 AS
+BEGIN
+  IF (INSERTING) THEN
+  BEGIN
+    IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(G_Shared, 1);
+    NEW.CreaterUser = CURRENT_USER;
+    NEW.CreateDate = CURRENT_TIMESTAMP;
+  END
+  ELSE
+  BEGIN
+    NEW.CreaterUser = OLD.CreaterUser;
+    NEW.CreateDate = OLD.CreateDate;
+    NEW.UpdaterUser = CURRENT_USER;
+    NEW.UpdateDate = CURRENT_TIMESTAMP;
+  END
+END^
+
+CREATE TRIGGER EnumValues_BIU FOR EnumValues ACTIVE BEFORE INSERT OR UPDATE POSITION 0 AS
+BEGIN
+  IF (INSERTING) THEN
+  BEGIN
+    IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(G_Shared, 1);
+    NEW.CreaterUser = CURRENT_USER;
+    NEW.CreateDate = CURRENT_TIMESTAMP;
+  END
+  ELSE
+  BEGIN
+    NEW.CreaterUser = OLD.CreaterUser;
+    NEW.CreateDate = OLD.CreateDate;
+    NEW.UpdaterUser = CURRENT_USER;
+    NEW.UpdateDate = CURRENT_TIMESTAMP;
+  END
+END^
+
+CREATE TRIGGER LayerControlRules_BIU FOR LayerControlRules ACTIVE BEFORE INSERT OR UPDATE POSITION 0 AS
+BEGIN
+  IF (INSERTING) THEN
+  BEGIN
+    IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(G_Shared, 1);
+    NEW.CreaterUser = CURRENT_USER;
+    NEW.CreateDate = CURRENT_TIMESTAMP;
+  END
+  ELSE
+  BEGIN
+    NEW.CreaterUser = OLD.CreaterUser;
+    NEW.CreateDate = OLD.CreateDate;
+    NEW.UpdaterUser = CURRENT_USER;
+    NEW.UpdateDate = CURRENT_TIMESTAMP;
+  END
+END^
+
+CREATE TRIGGER LayerTasks_BIU FOR LayerTasks ACTIVE BEFORE INSERT OR UPDATE POSITION 0 AS
+BEGIN
+  IF (INSERTING) THEN
+  BEGIN
+    IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(G_Shared, 1);
+    NEW.CreaterUser = CURRENT_USER;
+    NEW.CreateDate = CURRENT_TIMESTAMP;
+  END
+  ELSE
+  BEGIN
+    NEW.CreaterUser = OLD.CreaterUser;
+    NEW.CreateDate = OLD.CreateDate;
+    NEW.UpdaterUser = CURRENT_USER;
+    NEW.UpdateDate = CURRENT_TIMESTAMP;
+    NEW.RVersion = COALESCE(OLD.RVersion, 0) + 1;
+  END
+END^
+
+SET TERM ; ^

@@ -1,0 +1,67 @@
+#include "platform/zelmar5/db/uFbError.h"
+
+#include <utility>
+#include <vector>
+
+#include "platform/zelmar5/db/uFbClient.h"
+
+namespace mv {
+
+namespace {
+std::string ComposeMessage(const std::string& serverText, int32_t sqlCode, intptr_t gdsCode) {
+  std::string message = "Ошибка базы данных: " + serverText;
+  if (sqlCode != 0 || gdsCode != 0)
+    message += " [SQLCODE " + std::to_string(sqlCode) + ", код ошибки " + std::to_string(gdsCode) + "]";
+  return message;
+}
+
+std::string FormatStatusText(Firebird::IStatus* status) {
+  // The client library cuts the text to the buffer; grow until everything fits.
+  std::vector<char> buffer(1024);
+  for (;;) {
+    const unsigned length = FbUtil()->formatStatus(buffer.data(), static_cast<unsigned>(buffer.size()), status);
+    if (length + 1 < buffer.size() || buffer.size() >= 65536) return std::string(buffer.data(), length);
+    buffer.resize(buffer.size() * 4);
+  }
+}
+}  // namespace
+
+EDatabaseError::EDatabaseError(std::string sender, std::string serverText, int32_t sqlCode, intptr_t gdsCode,
+                               std::string sqlState)
+    : EDatabaseError(std::move(sender), ComposeMessage(serverText, sqlCode, gdsCode), std::move(serverText), sqlCode,
+                     gdsCode, std::move(sqlState)) {}
+
+EDatabaseError::EDatabaseError(std::string sender, std::string message, std::string serverText, int32_t sqlCode,
+                               intptr_t gdsCode, std::string sqlState)
+    : EBaseException(std::move(sender), message),
+      serverText_(std::move(serverText)),
+      sqlCode_(sqlCode),
+      gdsCode_(gdsCode),
+      sqlState_(std::move(sqlState)) {}
+
+EDatabaseError EDatabaseError::WithContext(const std::string& context) const {
+  return EDatabaseError(Sender(), Message() + "\n" + context, serverText_, sqlCode_, gdsCode_, sqlState_);
+}
+
+EDatabaseError DatabaseErrorFromStatus(const char* sender, Firebird::IStatus* status) {
+  const auto* vector = reinterpret_cast<const ISC_STATUS*>(status->getErrors());
+  char sqlState[6] = {};
+  fb_sqlstate(sqlState, vector);
+  const intptr_t gdsCode = vector[0] == isc_arg_gds ? vector[1] : 0;
+  return EDatabaseError(sender, FormatStatusText(status), isc_sqlcode(vector), gdsCode, sqlState);
+}
+
+FbStatus::FbStatus(const char* sender) : BaseStatusWrapper(FbMaster()->getStatus()), sender_(sender) {}
+
+FbStatus::~FbStatus() { status->dispose(); }
+
+void FbStatus::checkException(FbStatus* status) {
+  if (status->dirty && (status->getState() & Firebird::IStatus::STATE_ERRORS))
+    throw DatabaseErrorFromStatus(status->sender_, status);
+}
+
+FbQuietStatus::FbQuietStatus() : CheckStatusWrapper(FbMaster()->getStatus()) {}
+
+FbQuietStatus::~FbQuietStatus() { status->dispose(); }
+
+}  // namespace mv
