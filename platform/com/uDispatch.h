@@ -15,7 +15,10 @@
 
 namespace mv {
 
-enum class DispatchKind : int { Method = 1, PropertyGet = 2, PropertyPut = 4 };
+// The kinds are bits. A caller that cannot tell a method from a readable property (a script
+// writing `a.b` or `a.b(1)`) passes MethodOrPropertyGet, and the callee serves whichever the
+// member is.
+enum class DispatchKind : int { Method = 1, PropertyGet = 2, MethodOrPropertyGet = 3, PropertyPut = 4 };
 
 struct IDispatch : virtual IUnknown {
   MV_INTERFACE("{00020400-0000-0000-C000-000000000046}", IUnknown);

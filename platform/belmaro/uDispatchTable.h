@@ -1,0 +1,112 @@
+#pragma once
+// IDispatch from a table of named members: scripts and automation clients reach an object's
+// methods and properties by name without each class writing its own name lookup.
+//
+//   class TCounter : public TDispatchable<TCounter> {
+//    public:
+//     static const TDispatchTable<TCounter>& DispatchMembers() {
+//       static const auto table = TDispatchTable<TCounter>()
+//           .Method("Увеличить", 0, 1, [](TCounter& c, std::span<Variant> a) { ... return Variant(); })
+//           .Property("Значение", 0, [](TCounter& c, std::span<Variant>) { return Variant(c.value_); },
+//                     [](TCounter& c, std::span<Variant>, const Variant& v) { c.value_ = v.AsInt32(); });
+//       return table;
+//     }
+//   };
+//
+// Names compare without regard to case. A property may take index arguments (`Значение("X")`);
+// its setter gets the index arguments and the value separately. Reads asked for as a method or as
+// a property are served by either kind of member, so `a.b` and `a.b()` both work for scripts.
+// Failures follow the IDispatch contract: DISP_E_MEMBERNOTFOUND for a missing member or a write
+// to a read-only property, DISP_E_BADPARAMCOUNT for a wrong argument count.
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/belmaro/uBaseObject.h"
+#include "platform/belmaro/uText.h"
+#include "platform/com/uDispatch.h"
+
+namespace mv {
+
+// The untyped core of TDispatchTable: members over an opaque `self`.
+class TDispatchMembers {
+ public:
+  using Getter = std::function<Variant(void* self, std::span<Variant> args)>;
+  using Setter = std::function<void(void* self, std::span<Variant> index, const Variant& value)>;
+
+  void AddMethod(std::string name, int minArgs, int maxArgs, Getter body);
+  void AddProperty(std::string name, int indexArgs, Getter get, Setter put);
+
+  bool Has(std::string_view name) const { return index_.find(name) != index_.end(); }
+  // `args` is changed in place by members that pass values back through them.
+  Variant Invoke(void* self, std::string_view name, DispatchKind kind, std::vector<Variant>& args) const;
+
+ private:
+  struct Member {
+    std::string name;
+    bool isProperty = false;
+    int minArgs = 0;
+    int maxArgs = 0;
+    Getter get;
+    Setter put;
+  };
+  void Add(Member member);
+  const Member& Find(std::string_view name) const;
+  static void CheckArgCount(const Member& member, size_t count);
+
+  std::vector<Member> members_;
+  std::unordered_map<std::string, size_t, TextHashNoCase, TextEqualNoCase> index_;
+};
+
+template <class Self>
+class TDispatchTable {
+ public:
+  using Body = std::function<Variant(Self& self, std::span<Variant> args)>;
+  using Put = std::function<void(Self& self, std::span<Variant> index, const Variant& value)>;
+
+  TDispatchTable& Method(std::string name, int minArgs, int maxArgs, Body body) {
+    members_.AddMethod(std::move(name), minArgs, maxArgs, Wrap(std::move(body)));
+    return *this;
+  }
+  // A property read with `indexArgs` index arguments; without `put` it is read-only.
+  TDispatchTable& Property(std::string name, int indexArgs, Body get, Put put = {}) {
+    Setter setter;
+    if (put)
+      setter = [put = std::move(put)](void* self, std::span<Variant> index, const Variant& value) {
+        put(*static_cast<Self*>(self), index, value);
+      };
+    members_.AddProperty(std::move(name), indexArgs, Wrap(std::move(get)), std::move(setter));
+    return *this;
+  }
+
+  bool Has(std::string_view name) const { return members_.Has(name); }
+  Variant Invoke(Self& self, std::string_view name, DispatchKind kind, std::vector<Variant>& args) const {
+    return members_.Invoke(&self, name, kind, args);
+  }
+
+ private:
+  using Getter = TDispatchMembers::Getter;
+  using Setter = TDispatchMembers::Setter;
+  static Getter Wrap(Body body) {
+    return [body = std::move(body)](void* self, std::span<Variant> args) { return body(*static_cast<Self*>(self), args); };
+  }
+  TDispatchMembers members_;
+};
+
+// Implements IDispatch for `Derived` from its static `DispatchMembers()` table.
+template <class Derived, class Base = TBaseObject>
+class TDispatchable : public ComImplements<Base, IDispatch> {
+ public:
+  using ComImplements<Base, IDispatch>::ComImplements;
+
+  bool HasMember(std::string_view name) override { return Derived::DispatchMembers().Has(name); }
+  Variant Invoke(std::string_view name, DispatchKind kind, std::vector<Variant>& args) override {
+    return Derived::DispatchMembers().Invoke(static_cast<Derived&>(*this), name, kind, args);
+  }
+};
+
+}  // namespace mv
