@@ -1,0 +1,902 @@
+#include <gtest/gtest.h>
+
+#include "platform/zelmar5/uStaticSet.h"
+
+using namespace mv;
+
+namespace {
+
+// A set with ID, Name, Pos and Amount and the given rows, all accepted (no pending changes).
+void Fill(TStaticSet& set, const std::vector<std::tuple<int, std::string, int, double>>& rows) {
+  if (set.FieldCount() == 0) {
+    set.AddField("ID", FieldType::Integer);
+    set.AddField("Name", FieldType::String, 40);
+    set.AddField("Pos", FieldType::Integer);
+    set.AddField("Amount", FieldType::Float);
+  }
+  set.Open();
+  for (const auto& [id, name, pos, amount] : rows) {
+    set.Append();
+    set.FieldByName("ID").SetAsInteger(id);
+    set.FieldByName("Name").SetAsString(name);
+    set.FieldByName("Pos").SetAsInteger(pos);
+    set.FieldByName("Amount").SetAsFloat(amount);
+    set.Post();
+  }
+  set.CommitUpdates();
+}
+
+std::vector<int> Ids(TStaticSet& set) {
+  std::vector<int> ids;
+  for (set.First(); !set.Eof(); set.Next()) ids.push_back(static_cast<int>(set.FieldByName("ID").AsInteger()));
+  return ids;
+}
+
+const std::vector<std::tuple<int, std::string, int, double>> kRows = {
+    {1, "one", 30, 10}, {2, "two", 10, 20}, {3, "three", 20, 30}, {4, "four", 10, 40}, {5, "five", 20, 50}};
+
+}  // namespace
+
+TEST(StaticSet, FieldsByNameWithoutRegardToCase) {
+  TStaticSet set;
+  set.AddField("ИДЗаголовка", FieldType::Integer);
+  set.AddField("FieldTypeRef", FieldType::Integer);
+  EXPECT_EQ(&set.FieldByName("идзаголовка"), &set.FieldByName("ИДЗаголовка"));
+  EXPECT_EQ(&set.FieldByName("FIELDTYPEREF"), &set.Fields(1));
+  EXPECT_EQ(set.FindField("Нет"), nullptr);
+  try {
+    set.FieldByName("Нет");
+    FAIL();
+  } catch (const EStaticSetError& e) {
+    EXPECT_NE(std::string(e.what()).find("не найдено"), std::string::npos);
+    EXPECT_NE(std::string(e.what()).find("Нет"), std::string::npos);
+  }
+  EXPECT_THROW(set.AddField("идзаголовка", FieldType::String), EStaticSetError);
+}
+
+TEST(StaticSet, AllFieldTypesStoreAndConvert) {
+  TStaticSet set;
+  set.AddField("I", FieldType::Integer);
+  set.AddField("L", FieldType::LargeInt);
+  set.AddField("F", FieldType::Float);
+  set.AddField("C", FieldType::Currency);
+  set.AddField("S", FieldType::String, 5);
+  set.AddField("M", FieldType::Memo);
+  set.AddField("B", FieldType::Blob);
+  set.AddField("Flag", FieldType::Boolean);
+  set.AddField("D", FieldType::Date);
+  set.AddField("DT", FieldType::DateTime);
+  set.AddField("V", FieldType::Variant);
+  set.Open();
+  set.Append();
+  set.FieldByName("I").SetAsString("42");
+  set.FieldByName("L").SetAsInteger(int64_t{1} << 40);
+  set.FieldByName("F").SetAsString("12,5");
+  set.FieldByName("C").SetAsFloat(12.3456);
+  set.FieldByName("S").SetAsString("абвгдеж");  // cut to 5 characters
+  set.FieldByName("M").SetAsString(std::string(10000, 'x'));
+  set.FieldByName("B").SetAsString(std::string("\0\1\2", 3));
+  set.FieldByName("Flag").SetAsString("True");
+  set.FieldByName("D").SetAsString("15.01.2024");
+  set.FieldByName("DT").SetAsString("15.01.2024 10:30:00");
+  set.FieldByName("V").SetValue(Variant("text"));
+  set.Post();
+  EXPECT_EQ(set.FieldByName("I").AsInteger(), 42);
+  EXPECT_EQ(set.FieldByName("L").AsInteger(), int64_t{1} << 40);
+  EXPECT_EQ(set.FieldByName("F").AsFloat(), 12.5);
+  EXPECT_EQ(set.FieldByName("F").AsString(), "12,5");
+  EXPECT_EQ(set.FieldByName("C").Value().AsCurrency(), 123456);
+  EXPECT_EQ(set.FieldByName("S").AsString(), "абвгд");
+  EXPECT_EQ(set.FieldByName("M").AsString().size(), 10000u);
+  EXPECT_EQ(set.FieldByName("B").AsString().size(), 3u);
+  EXPECT_TRUE(set.FieldByName("Flag").AsBoolean());
+  EXPECT_EQ(set.FieldByName("D").AsString(), "15.01.2024");
+  EXPECT_EQ(set.FieldByName("DT").AsString(), "15.01.2024 10:30:00");
+  EXPECT_EQ(set.FieldByName("V").AsString(), "text");
+  set.Edit();
+  set.FieldByName("I").SetAsString("");  // an empty text is null in a number field
+  EXPECT_TRUE(set.FieldByName("I").IsNull());
+  EXPECT_THROW(set.FieldByName("I").SetAsString("abc"), EStaticSetError);
+  set.Cancel();
+  EXPECT_EQ(set.FieldByName("I").AsInteger(), 42);
+}
+
+TEST(StaticSet, StatesAndNavigation) {
+  TStaticSet set;
+  EXPECT_EQ(set.State(), DataSetState::Inactive);
+  Fill(set, kRows);
+  EXPECT_EQ(set.State(), DataSetState::Browse);
+  EXPECT_EQ(set.RecordCount(), 5);
+  set.First();
+  EXPECT_TRUE(set.Bof());
+  EXPECT_FALSE(set.Eof());
+  EXPECT_EQ(set.RecNo(), 1);
+  set.Next();
+  EXPECT_FALSE(set.Bof());
+  EXPECT_EQ(set.FieldByName("ID").AsInteger(), 2);
+  set.Last();
+  EXPECT_TRUE(set.Eof());
+  EXPECT_EQ(set.RecNo(), 5);
+  set.Prior();
+  EXPECT_EQ(set.FieldByName("ID").AsInteger(), 4);
+  EXPECT_EQ(set.MoveBy(-10), -3);
+  EXPECT_TRUE(set.Bof());
+  set.SetRecNo(3);
+  EXPECT_EQ(set.FieldByName("ID").AsInteger(), 3);
+  // Writing outside edit raises.
+  EXPECT_THROW(set.FieldByName("ID").SetAsInteger(9), EStaticSetError);
+  set.Edit();
+  EXPECT_EQ(set.State(), DataSetState::Edit);
+  set.FieldByName("Name").SetAsString("THREE");
+  set.Next();  // moving posts
+  EXPECT_EQ(set.State(), DataSetState::Browse);
+  set.Prior();
+  EXPECT_EQ(set.FieldByName("Name").AsString(), "THREE");
+  set.Close();
+  EXPECT_EQ(set.RecordCount(), 0);
+  EXPECT_EQ(set.FieldCount(), 4);
+  EXPECT_THROW(set.First(), EStaticSetError);
+}
+
+TEST(StaticSet, InsertGoesBeforeTheCurrentRecordAppendAtTheEnd) {
+  TStaticSet set;
+  Fill(set, {{1, "a", 0, 0}, {2, "b", 0, 0}});
+  set.Last();
+  set.Insert();
+  set.FieldByName("ID").SetAsInteger(9);
+  set.Post();
+  EXPECT_EQ(set.FieldByName("ID").AsInteger(), 9);
+  EXPECT_EQ(Ids(set), (std::vector<int>{1, 9, 2}));
+  set.First();
+  set.Append();
+  set.FieldByName("ID").SetAsInteger(7);
+  set.Post();
+  EXPECT_EQ(Ids(set), (std::vector<int>{1, 9, 2, 7}));
+  set.Append();
+  set.Cancel();
+  EXPECT_EQ(set.RecordCount(), 4);
+}
+
+TEST(StaticSet, ChangeLogOrderAndStatusAfterMixedEdits) {
+  TStaticSet set;
+  Fill(set, kRows);
+  EXPECT_FALSE(set.UpdatesPending());
+  auto go = [&](int id) { ASSERT_TRUE(set.Locate("ID", Variant(int32_t{id}))); };
+  go(2);
+  set.Edit();
+  set.FieldByName("Amount").SetAsFloat(21);
+  set.Post();
+  set.Append();
+  set.FieldByName("ID").SetAsInteger(6);
+  set.Post();
+  go(1);
+  set.Delete();
+  go(3);
+  set.Edit();
+  set.FieldByName("Name").SetAsString("tri");
+  set.Post();
+  set.Append();
+  set.FieldByName("ID").SetAsInteger(7);
+  set.Post();
+  go(7);
+  set.Delete();  // inserted and deleted: no change left
+  go(2);
+  set.Edit();
+  set.FieldByName("Amount").SetAsFloat(22);  // modified twice: one entry, old value the original
+  set.Post();
+  EXPECT_TRUE(set.UpdatesPending());
+
+  const auto log = set.ChangeLog();
+  ASSERT_EQ(log.size(), 4u);
+  TSector id = set.SectorByName("ID"), amount = set.SectorByName("Amount"), name = set.SectorByName("Name");
+  EXPECT_EQ(log[0].status, ChangeStatus::Modified);
+  EXPECT_EQ(id.AsInteger(log[0].buffer), 2);
+  EXPECT_EQ(amount.AsFloat(log[0].buffer), 22);
+  EXPECT_EQ(amount.AsFloat(log[0].oldBuffer), 20);
+  EXPECT_EQ(log[1].status, ChangeStatus::Inserted);
+  EXPECT_EQ(id.AsInteger(log[1].buffer), 6);
+  EXPECT_EQ(log[1].oldBuffer, kNoBuffer);
+  EXPECT_EQ(log[1].recordNo, 5);
+  EXPECT_EQ(log[2].status, ChangeStatus::Deleted);
+  EXPECT_EQ(id.AsInteger(log[2].buffer), 1);
+  EXPECT_EQ(log[2].recordNo, 0);
+  EXPECT_EQ(log[3].status, ChangeStatus::Modified);
+  EXPECT_EQ(name.AsString(log[3].buffer), "tri");
+  EXPECT_EQ(name.AsString(log[3].oldBuffer), "three");
+  EXPECT_EQ(static_cast<int>(log[1].status), 2);
+  EXPECT_EQ(static_cast<int>(log[0].status), 4);
+  EXPECT_EQ(static_cast<int>(log[2].status), 8);
+
+  // The order can be cleared (storage order then) and restored.
+  const auto saved = set.SaveChangeOrder();
+  set.ClearChangeOrder();
+  std::vector<int> storage;
+  for (const auto& e : set.ChangeLog()) storage.push_back(static_cast<int>(id.AsInteger(e.buffer)));
+  EXPECT_EQ(storage, (std::vector<int>{1, 2, 3, 6}));
+  set.RestoreChangeOrder(saved);
+  EXPECT_EQ(id.AsInteger(set.ChangeLog()[0].buffer), 2);
+
+  set.CommitUpdates();
+  EXPECT_FALSE(set.UpdatesPending());
+  EXPECT_TRUE(set.ChangeLog().empty());
+  EXPECT_EQ(Ids(set), (std::vector<int>{2, 3, 4, 5, 6}));
+  set.SetUpdateRecordTypes(UpdateKinds::All);
+  EXPECT_EQ(set.RecordCount(), 5);  // the deleted record left with the commit
+}
+
+TEST(StaticSet, OldValuesAfterModifyAndRevert) {
+  TStaticSet set;
+  Fill(set, kRows);
+  set.First();
+  set.Edit();
+  set.FieldByName("Name").SetAsString("uno");
+  EXPECT_EQ(set.FieldByName("Name").OldValue().AsString(), "one");
+  set.Post();
+  EXPECT_EQ(set.GetUpdateStatus(), UpdateStatus::Modified);
+  EXPECT_EQ(set.FieldByName("Name").AsString(), "uno");
+  EXPECT_EQ(set.FieldByName("Name").OldValue().AsString(), "one");
+  EXPECT_NE(set.OldData(), set.Data());
+  EXPECT_EQ(set.SectorByName("Name").AsString(set.OldData()), "one");
+  set.RevertRecord();
+  EXPECT_EQ(set.FieldByName("Name").AsString(), "one");
+  EXPECT_EQ(set.GetUpdateStatus(), UpdateStatus::Unmodified);
+  EXPECT_FALSE(set.UpdatesPending());
+  EXPECT_EQ(set.OldData(), set.Data());
+  // Reverting an inserted record removes it; a deleted one comes back.
+  set.Append();
+  set.FieldByName("ID").SetAsInteger(8);
+  set.Post();
+  EXPECT_TRUE(set.FieldByName("ID").OldValue().IsNull());
+  set.RevertRecord();
+  EXPECT_EQ(set.RecordCount(), 5);
+  set.First();
+  set.Delete();
+  EXPECT_EQ(set.RecordCount(), 4);
+  set.SetUpdateRecordTypes(UpdateKinds::Deleted);
+  ASSERT_EQ(set.RecordCount(), 1);
+  set.First();
+  set.RevertRecord();
+  set.SetUpdateRecordTypes(UpdateKinds::Live);
+  EXPECT_EQ(Ids(set), (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_FALSE(set.UpdatesPending());
+}
+
+TEST(StaticSet, CancelUpdatesUndoesEverything) {
+  TStaticSet set;
+  Fill(set, kRows);
+  set.First();
+  set.Edit();
+  set.FieldByName("Amount").SetAsFloat(-1);
+  set.Post();
+  set.Next();
+  set.Delete();
+  set.Append();
+  set.FieldByName("ID").SetAsInteger(9);
+  set.Post();
+  set.CancelUpdates();
+  EXPECT_EQ(Ids(set), (std::vector<int>{1, 2, 3, 4, 5}));
+  set.First();
+  EXPECT_EQ(set.FieldByName("Amount").AsFloat(), 10);
+  EXPECT_FALSE(set.UpdatesPending());
+}
+
+TEST(StaticSet, UpdateKindsShownAndSettableStatus) {
+  TStaticSet set;
+  Fill(set, kRows);
+  set.First();
+  set.Edit();
+  set.FieldByName("Amount").SetAsFloat(0);
+  set.Post();  // 1 modified
+  set.Next();
+  set.Delete();  // 2 deleted
+  set.Append();
+  set.FieldByName("ID").SetAsInteger(6);
+  set.Post();  // 6 inserted
+  auto shown = [&](uint32_t kinds) {
+    set.SetUpdateRecordTypes(kinds);
+    return Ids(set);
+  };
+  EXPECT_EQ(shown(UpdateKinds::Modified), (std::vector<int>{1}));
+  EXPECT_EQ(shown(UpdateKinds::Inserted), (std::vector<int>{6}));
+  EXPECT_EQ(shown(UpdateKinds::Deleted), (std::vector<int>{2}));
+  EXPECT_EQ(shown(UpdateKinds::Unmodified), (std::vector<int>{3, 4, 5}));
+  EXPECT_EQ(shown(3), (std::vector<int>{1, 6}));
+  EXPECT_EQ(shown(11), (std::vector<int>{1, 3, 4, 5, 6}));
+  EXPECT_EQ(shown(13), (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(shown(7), (std::vector<int>{1, 2, 6}));
+  EXPECT_EQ(shown(15), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  set.SetUpdateRecordTypes(UpdateKinds::Live);
+  ASSERT_TRUE(set.Locate("ID", Variant(int32_t{4})));
+  set.SetUpdateStatus(UpdateStatus::Modified);
+  EXPECT_EQ(set.GetUpdateStatus(), UpdateStatus::Modified);
+  set.SetUpdateStatus(UpdateStatus::Unmodified);
+  EXPECT_EQ(set.GetUpdateStatus(), UpdateStatus::Unmodified);
+  EXPECT_EQ(set.ChangeLog().size(), 3u);
+}
+
+TEST(StaticSet, TrackRealChangesOption) {
+  TStaticSet set;
+  Fill(set, kRows);
+  set.First();
+  set.Edit();
+  set.Post();
+  EXPECT_EQ(set.GetUpdateStatus(), UpdateStatus::Modified);  // as the VCL: any posted edit
+  set.CancelUpdates();
+  set.SetOptions(set.Options() | SetOptions::TrackRealChanges);
+  set.First();
+  set.Edit();
+  set.FieldByName("Name").SetAsString("one");  // the same value
+  set.Post();
+  EXPECT_EQ(set.GetUpdateStatus(), UpdateStatus::Unmodified);
+  EXPECT_FALSE(set.UpdatesPending());
+}
+
+TEST(StaticSet, WithoutCachedUpdatesEditsAreFinal) {
+  TStaticSet set;
+  set.SetOptions(0);
+  Fill(set, kRows);
+  set.First();
+  set.Edit();
+  set.FieldByName("Name").SetAsString("x");
+  set.Post();
+  set.Next();
+  set.Delete();
+  EXPECT_FALSE(set.UpdatesPending());
+  set.SetUpdateRecordTypes(UpdateKinds::All);
+  EXPECT_EQ(Ids(set), (std::vector<int>{1, 3, 4, 5}));
+}
+
+TEST(StaticSet, DescendingAndMultiFieldIndexes) {
+  TStaticSet set;
+  Fill(set, kRows);  // Pos: 1->30, 2->10, 3->20, 4->10, 5->20
+  set.SetIndexFieldNames("-Pos");
+  EXPECT_EQ(Ids(set), (std::vector<int>{1, 3, 5, 2, 4}));
+  set.SetIndexFieldNames("Pos;-ID");
+  EXPECT_EQ(Ids(set), (std::vector<int>{4, 2, 5, 3, 1}));
+  set.SetIndexFieldNames("Pos;Name");
+  EXPECT_EQ(Ids(set), (std::vector<int>{4, 2, 5, 3, 1}));
+  EXPECT_TRUE(set.FindKey({Variant(int32_t{20})}));
+  EXPECT_EQ(set.FieldByName("ID").AsInteger(), 5);
+  EXPECT_TRUE(set.FindKey({Variant(int32_t{20}), Variant("three")}));
+  EXPECT_EQ(set.FieldByName("ID").AsInteger(), 3);
+  EXPECT_FALSE(set.FindKey({Variant(int32_t{25})}));
+  // SetKey / GotoKey
+  set.SetKey();
+  set.FieldByName("Pos").SetAsInteger(30);
+  EXPECT_TRUE(set.GotoKey());
+  EXPECT_EQ(set.FieldByName("ID").AsInteger(), 1);
+  // An edit moves the record to its place; the cursor follows it.
+  set.FindKey({Variant(int32_t{10}), Variant("four")});
+  set.Edit();
+  set.FieldByName("Pos").SetAsInteger(99);
+  set.Post();
+  EXPECT_EQ(set.FieldByName("ID").AsInteger(), 4);
+  EXPECT_EQ(set.RecNo(), 5);
+  // A new record lands at its place.
+  set.Append();
+  set.FieldByName("ID").SetAsInteger(6);
+  set.FieldByName("Pos").SetAsInteger(15);
+  set.Post();
+  EXPECT_EQ(set.RecNo(), 2);
+  EXPECT_EQ(Ids(set), (std::vector<int>{2, 6, 5, 3, 1, 4}));
+  set.SetIndexFieldNames("");
+  EXPECT_EQ(Ids(set), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  EXPECT_THROW(set.SetIndexFieldNames("Nope"), EStaticSetError);
+}
+
+TEST(StaticSet, TextIndexWithNullsFirst) {
+  TStaticSet set;
+  Fill(set, {{1, "b", 0, 0}, {2, "", 0, 0}, {3, "a", 0, 0}});
+  set.First();
+  set.Next();
+  set.Edit();
+  set.FieldByName("Name").Clear();
+  set.Post();
+  set.SetIndexFieldNames("Name");
+  EXPECT_EQ(Ids(set), (std::vector<int>{2, 3, 1}));
+  set.SetIndexFieldNames("-Name");
+  EXPECT_EQ(Ids(set), (std::vector<int>{1, 3, 2}));
+}
+
+TEST(StaticSet, RangeAndScope) {
+  TStaticSet set;
+  Fill(set, kRows);
+  set.SetIndexFieldNames("Pos;ID");
+  set.SetRange({Variant(int32_t{10})}, {Variant(int32_t{20})});
+  EXPECT_EQ(Ids(set), (std::vector<int>{2, 4, 3, 5}));
+  set.SetScope({Variant(int32_t{20})});
+  EXPECT_EQ(Ids(set), (std::vector<int>{3, 5}));
+  set.CancelRange();
+  EXPECT_EQ(set.RecordCount(), 5);
+}
+
+TEST(StaticSet, LocateOnOneOrSeveralFields) {
+  TStaticSet set;
+  Fill(set, kRows);
+  EXPECT_TRUE(set.Locate("Name", Variant("three")));
+  EXPECT_EQ(set.FieldByName("ID").AsInteger(), 3);
+  EXPECT_FALSE(set.Locate("Name", Variant("THREE")));
+  EXPECT_TRUE(set.Locate("Name", Variant("THREE"), {.caseInsensitive = true}));
+  EXPECT_TRUE(set.Locate("name", Variant("fi"), {.partialKey = true}));
+  EXPECT_EQ(set.FieldByName("ID").AsInteger(), 5);
+  EXPECT_TRUE(set.Locate("Pos;Amount", Variant::MakeArray({Variant(int32_t{10}), Variant(40.0)})));
+  EXPECT_EQ(set.FieldByName("ID").AsInteger(), 4);
+  EXPECT_TRUE(set.Locate("Pos", Variant("20")));  // a number given as text
+  EXPECT_EQ(set.FieldByName("ID").AsInteger(), 3);
+  EXPECT_FALSE(set.Locate("Pos", Variant(int32_t{77})));
+  EXPECT_EQ(set.FieldByName("ID").AsInteger(), 3);  // stays when nothing matches
+  EXPECT_THROW(set.Locate("Pos;Name", Variant(int32_t{1})), EIllegalArgumentException);
+}
+
+TEST(StaticSet, DeleteMovesToTheNextRecord) {
+  TStaticSet set;
+  Fill(set, kRows);
+  set.First();
+  set.Next();
+  set.Delete();
+  EXPECT_EQ(set.FieldByName("ID").AsInteger(), 3);
+  set.Last();
+  set.Delete();
+  EXPECT_EQ(set.FieldByName("ID").AsInteger(), 4);  // the last one: the previous becomes current
+  EXPECT_FALSE(set.Eof());
+  // Walking and deleting visits every record once.
+  TStaticSet walk;
+  Fill(walk, kRows);
+  walk.First();
+  while (!walk.Eof()) {
+    if (walk.FieldByName("Pos").AsInteger() != 20) walk.Delete();
+    else walk.Next();
+  }
+  EXPECT_EQ(Ids(walk), (std::vector<int>{3, 5}));
+  walk.First();
+  while (!walk.IsEmpty()) walk.Delete();
+  EXPECT_EQ(walk.RecordCount(), 0);
+  EXPECT_TRUE(walk.Eof());
+  EXPECT_THROW(walk.Delete(), EStaticSetError);
+}
+
+TEST(StaticSet, DeleteUnderFilter) {
+  TStaticSet set;
+  Fill(set, kRows);
+  set.SetFilter("Pos = 10");
+  set.SetFiltered(true);
+  set.First();
+  while (!set.Eof()) set.Delete();
+  EXPECT_EQ(set.RecordCount(), 0);
+  set.SetFiltered(false);
+  EXPECT_EQ(Ids(set), (std::vector<int>{1, 3, 5}));
+  set.SetUpdateRecordTypes(UpdateKinds::Deleted);
+  EXPECT_EQ(Ids(set), (std::vector<int>{2, 4}));
+}
+
+TEST(StaticSet, PostLeavesTheFilter) {
+  TStaticSet set;
+  Fill(set, kRows);
+  set.SetFilter("Pos = 20");
+  set.SetFiltered(true);
+  set.First();
+  EXPECT_EQ(set.FieldByName("ID").AsInteger(), 3);
+  set.Edit();
+  set.FieldByName("Pos").SetAsInteger(21);
+  set.Post();
+  EXPECT_EQ(set.RecordCount(), 1);
+  EXPECT_EQ(set.FieldByName("ID").AsInteger(), 5);  // the record that took its place
+  set.Append();
+  set.FieldByName("ID").SetAsInteger(6);
+  set.FieldByName("Pos").SetAsInteger(20);
+  set.Post();
+  EXPECT_EQ(Ids(set), (std::vector<int>{5, 6}));
+}
+
+TEST(StaticSet, ClearUnderFilterClearsOnlyVisibleRows) {
+  TStaticSet set;
+  Fill(set, kRows);
+  set.SetFilter("Pos = 10");
+  set.SetFiltered(true);
+  set.Clear();
+  EXPECT_EQ(set.RecordCount(), 0);
+  set.SetFiltered(false);
+  EXPECT_EQ(Ids(set), (std::vector<int>{1, 3, 5}));
+  EXPECT_FALSE(set.UpdatesPending());
+  set.Clear();
+  EXPECT_EQ(set.RecordCount(), 0);
+}
+
+TEST(StaticSet, ClearHideDropsWhatTheFilterHides) {
+  TStaticSet set;
+  Fill(set, kRows);
+  set.SetFilter("Amount > 25");
+  set.SetFiltered(true);
+  set.ClearHide();
+  set.SetFiltered(false);
+  EXPECT_EQ(Ids(set), (std::vector<int>{3, 4, 5}));
+  EXPECT_FALSE(set.UpdatesPending());
+}
+
+TEST(StaticSet, RecordFilterCallbackChains) {
+  TStaticSet set;
+  Fill(set, kRows);
+  set.SetOnFilterRecord([](TStaticSet& s, RecBuf) { return s.FieldByName("Pos").AsInteger() != 30; });
+  set.SetFiltered(true);
+  EXPECT_EQ(Ids(set), (std::vector<int>{2, 3, 4, 5}));
+  auto previous = set.OnFilterRecord();
+  set.SetOnFilterRecord([previous](TStaticSet& s, RecBuf r) {
+    return previous(s, r) && s.SectorByName("Amount").AsFloat(r) < 45;
+  });
+  EXPECT_EQ(Ids(set), (std::vector<int>{2, 3, 4}));
+  // The filter text and the callback both apply.
+  set.SetFilter("ID <> 3");
+  EXPECT_EQ(Ids(set), (std::vector<int>{2, 4}));
+  set.SetFiltered(false);
+  EXPECT_EQ(set.RecordCount(), 5);
+}
+
+TEST(StaticSet, BadFilterTextRaisesAndKeepsTheOldOne) {
+  TStaticSet set;
+  Fill(set, kRows);
+  set.SetFilter("Pos = 10");
+  set.SetFiltered(true);
+  EXPECT_THROW(set.SetFilter("Pos = = 10"), EExpressionError);
+  EXPECT_THROW(set.SetFilter("Nope = 10"), EExpressionError);
+  EXPECT_EQ(set.Filter(), "Pos = 10");
+  EXPECT_EQ(Ids(set), (std::vector<int>{2, 4}));
+}
+
+TEST(StaticSet, PushResetPopView) {
+  TStaticSet set;
+  Fill(set, kRows);
+  set.First();
+  set.Delete();
+  set.SetIndexFieldNames("-ID");
+  set.SetFilter("Pos = 10");
+  set.SetFiltered(true);
+  set.SetOnFilterRecord([](TStaticSet&, RecBuf) { return true; });
+  set.SetUpdateRecordTypes(UpdateKinds::All);
+  set.PushView();
+  set.ResetView(30);
+  EXPECT_FALSE(set.Filtered());
+  EXPECT_EQ(set.UpdateRecordTypes(), 11u);
+  EXPECT_EQ(Ids(set), (std::vector<int>{5, 4, 3, 2}));  // every live row, index kept
+  set.SetUpdateRecordTypes(UpdateKinds::Deleted);
+  EXPECT_EQ(Ids(set), (std::vector<int>{1}));
+  set.PopView();
+  EXPECT_TRUE(set.Filtered());
+  EXPECT_EQ(set.Filter(), "Pos = 10");
+  EXPECT_EQ(set.UpdateRecordTypes(), 15u);
+  EXPECT_EQ(Ids(set), (std::vector<int>{4, 2}));
+  EXPECT_THROW(set.PopView(), EStaticSetError);
+}
+
+TEST(StaticSet, BookmarksAndValidity) {
+  TStaticSet set;
+  Fill(set, kRows);
+  set.SetRecNo(3);
+  const TBookmark b = set.GetBookmark();
+  set.First();
+  EXPECT_TRUE(set.BookmarkValid(b));
+  set.GotoBookmark(b);
+  EXPECT_EQ(set.FieldByName("ID").AsInteger(), 3);
+  set.Delete();
+  EXPECT_FALSE(set.BookmarkValid(b));  // hidden
+  set.CommitUpdates();
+  EXPECT_FALSE(set.BookmarkValid(b));  // gone
+  set.Append();
+  set.Post();  // may reuse the slot: the bookmark still refers to the gone record
+  EXPECT_FALSE(set.BookmarkValid(b));
+  EXPECT_THROW(set.GotoBookmark(b), EStaticSetError);
+}
+
+TEST(StaticSet, SectorsReadAndWriteAnyBuffer) {
+  TStaticSet set;
+  Fill(set, kRows);
+  set.First();
+  set.Edit();
+  set.FieldByName("Amount").SetAsFloat(11);
+  set.Post();
+  TSector amount = set.SectorByName("amount");
+  EXPECT_EQ(amount.AsFloat(set.Data()), 11);
+  EXPECT_EQ(amount.AsFloat(set.OldData()), 10);
+  // Another record, without moving the cursor.
+  const RecBuf third = set.RecordBuffers()[2];
+  EXPECT_EQ(set.SectorByName("Name").AsString(third), "three");
+  amount.SetFloat(third, 33);  // raw: no change mark
+  EXPECT_EQ(set.ChangeLog().size(), 1u);
+  EXPECT_TRUE(amount.IsNull(kNoBuffer));
+  amount.Clear(third);
+  EXPECT_TRUE(amount.IsNull(third));
+  EXPECT_FALSE(set.FindSector("Nope"));
+  EXPECT_THROW(set.SectorByName("Nope"), EStaticSetError);
+  // Fields read a temporary buffer.
+  set.InitTempBuffer(set.RecordBuffers()[1]);
+  EXPECT_EQ(set.FieldByName("Name").AsString(), "two");
+  set.DoneTempBuffer();
+  EXPECT_EQ(set.FieldByName("Name").AsString(), "one");
+  // Every live buffer: five records and one old-values copy.
+  EXPECT_EQ(set.Relation().AllBuffers().size(), 6u);
+}
+
+TEST(StaticSet, CompanionColumnHoldsAnObjectHandle) {
+  TStaticSet set;
+  Fill(set, kRows);
+  set.AddField("$EntityIndex", FieldType::LargeInt);  // added to an open set: rows kept, values null
+  EXPECT_EQ(set.RecordCount(), 5);
+  TSector entity = set.SectorByName("$EntityIndex");
+  for (RecBuf r : set.RecordBuffers()) EXPECT_TRUE(entity.IsNull(r));
+  entity.SetInteger(set.RecordBuffers()[0], 12345);
+  EXPECT_EQ(entity.AsInteger(set.RecordBuffers()[0]), 12345);
+}
+
+TEST(StaticSet, FieldHandlers) {
+  TStaticSet set;
+  Fill(set, kRows);
+  TField& name = set.FieldByName("Name");
+  int changes = 0;
+  name.OnChange = [&](TField&) { ++changes; };
+  name.OnValidate = [](TField& f) {
+    if (f.AsString() == "bad") throw EStaticSetError("плохое значение");
+  };
+  set.First();
+  set.Edit();
+  name.SetAsString("ok");
+  EXPECT_EQ(changes, 1);
+  EXPECT_THROW(name.SetAsString("bad"), EStaticSetError);
+  EXPECT_EQ(name.AsString(), "ok");  // the rejected write was undone
+  EXPECT_EQ(changes, 1);
+  set.DisableEvents(SetEvents::FieldChanges);
+  name.SetAsString("bad");  // no handlers while field events are off
+  EXPECT_EQ(changes, 1);
+  set.EnableEvents(SetEvents::FieldChanges);
+  name.OnValidate = nullptr;
+  name.OnGetText = [](TField&, std::string& text, bool display) {
+    if (display) text = "<" + text + ">";
+  };
+  EXPECT_EQ(name.DisplayText(), "<bad>");
+  EXPECT_EQ(name.Text(), "bad");
+  name.OnSetText = [](TField& f, const std::string& text) { f.SetAsString(text + "!"); };
+  name.OnGetText = nullptr;
+  name.SetText("hi");
+  EXPECT_EQ(name.AsString(), "hi!");
+  name.SetValidChars(U"0123456789.");
+  EXPECT_THROW(name.SetAsString("12a"), EStaticSetError);
+  name.SetAsString("1.2");
+  name.SetValidChars({});
+  set.Post();
+  TField& amount = set.FieldByName("Amount");
+  amount.SetDisplayFormat("#,##0.00");
+  set.Edit();
+  amount.SetAsFloat(1234567.891);
+  EXPECT_EQ(amount.DisplayText(), "1 234 567,89");
+  set.Cancel();
+  name.SetReadOnly(true);
+  set.Edit();
+  EXPECT_THROW(name.SetAsString("x"), EStaticSetError);
+  set.Cancel();
+}
+
+TEST(StaticSet, RequiredFieldsWithTheOption) {
+  TStaticSet set;
+  Fill(set, kRows);
+  set.FieldByName("Name").SetRequired(true);
+  set.Append();
+  set.Post();  // without the option nothing is checked
+  set.SetOptions(set.Options() | SetOptions::CheckRequired);
+  set.Append();
+  EXPECT_THROW(set.Post(), EStaticSetError);
+  set.FieldByName("Name").SetAsString("x");
+  set.Post();
+}
+
+TEST(StaticSet, ActionHooksCarryTheirCodes) {
+  TStaticSet set;
+  Fill(set, kRows);
+  std::vector<std::string> calls;
+  set.BeforeAction = [&](TStaticSet&, int a) { calls.push_back("b" + std::to_string(a)); };
+  set.AfterAction = [&](TStaticSet&, int a) { calls.push_back("a" + std::to_string(a)); };
+  int newRecords = 0, moves = 0;
+  set.OnNewRecord = [&](TStaticSet& s) {
+    ++newRecords;
+    s.FieldByName("Name").SetAsString("new");
+  };
+  set.OnCursorMove = [&](TStaticSet&) { ++moves; };
+  set.Append();
+  EXPECT_EQ(set.FieldByName("Name").AsString(), "new");
+  set.Post();
+  set.First();
+  set.Edit();
+  set.Cancel();
+  set.Delete();
+  set.Edit();
+  set.Post();
+  set.RevertRecord();
+  set.SetFilter("ID > 0");
+  EXPECT_EQ(calls, (std::vector<std::string>{"b3", "a3", "b7", "a7", "b8", "a8", "b4", "a4", "b0", "a0", "b5", "a5",
+                                             "b4", "a4", "b7", "a7", "b16", "a16", "b13", "a13"}));
+  EXPECT_EQ(newRecords, 1);
+  EXPECT_EQ(moves, 1);
+  // Action events off: nothing but cursor moves.
+  calls.clear();
+  set.DisableEvents(SetEvents::Actions);
+  set.Edit();
+  set.Post();
+  set.Last();
+  set.EnableEvents(SetEvents::Actions);
+  EXPECT_EQ(calls, (std::vector<std::string>{"b8", "a8"}));
+  // A raising before-hook stops the action.
+  set.BeforeAction = [](TStaticSet&, int a) {
+    if (a == SetAction::Delete) throw EStaticSetError("нельзя");
+  };
+  const int count = set.RecordCount();
+  EXPECT_THROW(set.Delete(), EStaticSetError);
+  EXPECT_EQ(set.RecordCount(), count);
+  EXPECT_THROW(set.DisableEvents(7), EIllegalArgumentException);
+}
+
+TEST(StaticSet, NotificationsAreHeldByUpdateBrackets) {
+  TStaticSet set;
+  Fill(set, kRows);
+  std::vector<int> kinds;
+  const int id = set.AddNotifyListener([&](TStaticSet&, int kind) { kinds.push_back(kind); });
+  set.First();
+  set.Edit();
+  set.FieldByName("Name").SetAsString("x");
+  set.Post();
+  EXPECT_EQ(kinds, (std::vector<int>{SetNotify::Scrolled, SetNotify::StateChanged, SetNotify::EnterCurrent,
+                                     SetNotify::FieldChanged, SetNotify::StateChanged, SetNotify::RecordChanged}));
+  kinds.clear();
+  set.BeginUpdate();
+  set.BeginUpdate();
+  set.Next();
+  set.Delete();
+  set.EndUpdate();
+  EXPECT_TRUE(kinds.empty());
+  set.EndUpdate();
+  EXPECT_EQ(kinds, (std::vector<int>{SetNotify::Refill}));
+  kinds.clear();
+  set.DisableControls();
+  set.Next();
+  set.EnableControls();
+  EXPECT_EQ(kinds, (std::vector<int>{SetNotify::Refill}));
+  kinds.clear();
+  set.DisableEvents(SetEvents::Notifications);
+  set.Next();
+  set.EnableEvents(SetEvents::Notifications);
+  EXPECT_TRUE(kinds.empty());
+  set.RemoveNotifyListener(id);
+  set.Close();
+  EXPECT_TRUE(kinds.empty());
+}
+
+TEST(StaticSet, ReleaseAllOnClose) {
+  TStaticSet set;
+  Fill(set, kRows);
+  std::vector<int> kinds;
+  set.AddNotifyListener([&](TStaticSet&, int kind) { kinds.push_back(kind); });
+  set.Close();
+  EXPECT_EQ(kinds, (std::vector<int>{SetNotify::ReleaseAll, SetNotify::ActiveChanged}));
+}
+
+TEST(StaticSet, GenStaticSetGivesTemporaryIds) {
+  TGenStaticSet set;
+  set.AddField("ID", FieldType::Integer);
+  set.AddField("Name", FieldType::String, 10);
+  set.Open();
+  for (int i = 0; i < 3; ++i) {
+    set.Append();
+    set.Post();
+  }
+  set.Append();
+  set.FieldByName("ID").SetAsInteger(100);  // a given ID stays
+  set.Post();
+  EXPECT_EQ(Ids(set), (std::vector<int>{-1, -2, -3, 100}));
+  set.Close();
+  set.Open();
+  set.Append();
+  set.Post();
+  EXPECT_EQ(set.FieldByName("ID").AsInteger(), -1);
+}
+
+TEST(StaticSet, DetachedFieldsKeepTheirObjects) {
+  TStaticSet set;
+  Fill(set, kRows);
+  set.Close();
+  TField& name = set.FieldByName("Name");
+  name.SetDisplayLabel("Имя");
+  std::unique_ptr<TField> kept = set.DetachField(name);
+  EXPECT_EQ(set.FindField("Name"), nullptr);
+  EXPECT_EQ(kept->DataSet(), nullptr);
+  set.ClearFields();
+  set.AddField("X", FieldType::Integer);
+  TField* raw = kept.get();
+  TField& back = set.AttachField(std::move(kept), 0);
+  EXPECT_EQ(&back, raw);
+  EXPECT_EQ(&set.Fields(0), raw);
+  EXPECT_EQ(set.FieldByName("Name").DisplayLabel(), "Имя");
+  set.Open();
+  set.Append();
+  set.FieldByName("Name").SetAsString("a");
+  set.Post();
+  EXPECT_EQ(set.FieldByName("Name").AsString(), "a");
+}
+
+TEST(StaticSet, AssignFieldsCopiesTheStructure) {
+  TStaticSet source;
+  Fill(source, kRows);
+  source.FieldByName("Name").SetRequired(true);
+  TStaticSet copy;
+  copy.AssignFields(source);
+  EXPECT_EQ(copy.FieldNames(), source.FieldNames());
+  EXPECT_TRUE(copy.FieldByName("Name").Required());
+  EXPECT_EQ(copy.FieldByName("Name").Size(), 40);
+  TStaticSet part;
+  part.AssignFields(source, "ID;Amount");
+  EXPECT_EQ(part.FieldNames(), (std::vector<std::string>{"ID", "Amount"}));
+  part.Open();
+  EXPECT_THROW(part.AssignFields(source), EStaticSetError);
+}
+
+TEST(StaticSet, FieldsAddedToAClosedSetAfterRowsWereKeptAside) {
+  TStaticSet set;
+  Fill(set, kRows);
+  // Copy the rows aside, close, add the field, reopen, copy back as not modified.
+  TStaticSet aside;
+  aside.AssignFields(set);
+  aside.Open();
+  for (set.First(); !set.Eof(); set.Next()) {
+    aside.Append();
+    for (int i = 0; i < set.FieldCount(); ++i) aside.Fields(i).SetValue(set.Fields(i).Value());
+    aside.Post();
+  }
+  set.Close();
+  set.AddField("_ControlRecordFlag", FieldType::Integer);
+  set.Open();
+  for (aside.First(); !aside.Eof(); aside.Next()) {
+    set.Append();
+    for (int i = 0; i < aside.FieldCount(); ++i) set.Fields(i).SetValue(aside.Fields(i).Value());
+    set.Post();
+  }
+  set.CommitUpdates();
+  EXPECT_EQ(Ids(set), (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_FALSE(set.UpdatesPending());
+  set.First();
+  EXPECT_TRUE(set.FieldByName("_ControlRecordFlag").IsNull());
+}
+
+TEST(StaticSet, StringParameters) {
+  TStaticSet set;
+  EXPECT_FALSE(set.HasParam("InPasteMode"));
+  set.SetParam("InPasteMode", "1");
+  EXPECT_EQ(set.GetParam("inpastemode"), "1");
+  EXPECT_EQ(set.GetParam("Other"), "");
+}
+
+TEST(StaticSet, RawAppendsThroughTheRelationAreNotPendingChanges) {
+  TStaticSet set;
+  Fill(set, kRows);
+  TRelation& rel = set.Relation();
+  const RecBuf r = rel.AppendRecord();
+  set.SectorByName("ID").SetInteger(r, 6);
+  EXPECT_EQ(set.RecordCount(), 6);
+  EXPECT_FALSE(set.UpdatesPending());
+  rel.RemoveRecord(rel.RecordAt(0));
+  EXPECT_EQ(Ids(set), (std::vector<int>{2, 3, 4, 5, 6}));
+  EXPECT_FALSE(set.UpdatesPending());
+}
+
+TEST(StaticSet, CalculatedFieldsAreNotChanges) {
+  TStaticSet set;
+  Fill(set, kRows);
+  set.Close();
+  set.AddCalcField("Twice", FieldType::Float);
+  set.SetOptions(set.Options() | SetOptions::TrackRealChanges);
+  set.OnCalcFields = [](TStaticSet& s) { s.FieldByName("Twice").SetAsFloat(s.FieldByName("Amount").AsFloat() * 2); };
+  set.Open();
+  set.Append();
+  set.FieldByName("Amount").SetAsFloat(21);
+  set.Post();
+  EXPECT_EQ(set.FieldByName("Twice").AsFloat(), 42);
+  set.CommitUpdates();
+  set.FieldByName("Twice").SetAsFloat(1);  // calculated fields take writes in any state
+  EXPECT_FALSE(set.UpdatesPending());
+  set.CalculateFields();
+  EXPECT_EQ(set.FieldByName("Twice").AsFloat(), 42);
+}

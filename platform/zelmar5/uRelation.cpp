@@ -1,0 +1,748 @@
+#include "platform/zelmar5/uRelation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/com/uDateTime.h"
+
+namespace mv {
+
+namespace {
+constexpr double kCurrencyScale = 10000.0;
+
+int64_t RoundToInt(double d) {
+  if (!std::isfinite(d) || std::fabs(d) >= 9.2e18) throw EStaticSetError("Число " + FormatDouble(d, ',') + " вне диапазона целых");
+  return static_cast<int64_t>(std::nearbyint(d));
+}
+
+// Reads a number from text; "" and blanks read as "no value".
+bool TextToNumber(std::string_view text, double& out) { return TryParseNumber(text, out); }
+
+bool TextToBool(std::string_view text, bool& out) {
+  const std::string_view t = TrimView(text);
+  if (SameText(t, "true") || SameText(t, "да")) return out = true, true;
+  if (SameText(t, "false") || SameText(t, "нет")) return out = false, true;
+  double d;
+  if (TextToNumber(t, d)) return out = d != 0, true;
+  return false;
+}
+
+[[noreturn]] void ThrowConvert(std::string_view text, const Column& c) {
+  throw EStaticSetError("\"" + std::string(text) + "\" не является допустимым значением поля " + c.Name() + " (" +
+                        FieldTypeName(c.Type()) + ")");
+}
+}  // namespace
+
+StorageKind StorageOf(FieldType type) {
+  switch (type) {
+    case FieldType::Integer: return StorageKind::Int32;
+    case FieldType::LargeInt:
+    case FieldType::Currency: return StorageKind::Int64;
+    case FieldType::Float:
+    case FieldType::Date:
+    case FieldType::DateTime: return StorageKind::Float64;
+    case FieldType::String:
+    case FieldType::WideString:
+    case FieldType::Memo:
+    case FieldType::Blob:
+    case FieldType::Bytes: return StorageKind::Text;
+    case FieldType::Boolean: return StorageKind::Bool;
+    case FieldType::Variant:
+    case FieldType::Unknown: return StorageKind::Var;
+  }
+  return StorageKind::Var;
+}
+
+const char* FieldTypeName(FieldType type) {
+  switch (type) {
+    case FieldType::Unknown: return "Unknown";
+    case FieldType::Integer: return "Integer";
+    case FieldType::LargeInt: return "LargeInt";
+    case FieldType::Float: return "Float";
+    case FieldType::Currency: return "Currency";
+    case FieldType::String: return "String";
+    case FieldType::WideString: return "WideString";
+    case FieldType::Memo: return "Memo";
+    case FieldType::Blob: return "Blob";
+    case FieldType::Bytes: return "Bytes";
+    case FieldType::Boolean: return "Boolean";
+    case FieldType::Date: return "Date";
+    case FieldType::DateTime: return "DateTime";
+    case FieldType::Variant: return "Variant";
+  }
+  return "?";
+}
+
+bool IsNumericType(FieldType t) {
+  return t == FieldType::Integer || t == FieldType::LargeInt || t == FieldType::Float || t == FieldType::Currency;
+}
+bool IsTextType(FieldType t) { return StorageOf(t) == StorageKind::Text; }
+bool IsDateType(FieldType t) { return t == FieldType::Date || t == FieldType::DateTime; }
+
+EStaticSetError::EStaticSetError(const std::string& message, std::string methodName, std::string sender)
+    : EBaseException(std::move(sender), message, std::move(methodName)) {}
+
+// ---------------------------------------------------------------------------------------------
+// Column
+
+Column::Column(std::string name, FieldType type, int size)
+    : name_(std::move(name)), type_(type), kind_(StorageOf(type)), size_(size) {}
+
+void Column::Resize(size_t n) {
+  nulls_.resize(n, 1);
+  switch (kind_) {
+    case StorageKind::Int32: i32_.resize(n); break;
+    case StorageKind::Int64: i64_.resize(n); break;
+    case StorageKind::Float64: f64_.resize(n); break;
+    case StorageKind::Text: str_.resize(n); break;
+    case StorageKind::Bool: b_.resize(n); break;
+    case StorageKind::Var: var_.resize(n); break;
+  }
+}
+
+void Column::Reserve(size_t n) {
+  nulls_.reserve(n);
+  switch (kind_) {
+    case StorageKind::Int32: i32_.reserve(n); break;
+    case StorageKind::Int64: i64_.reserve(n); break;
+    case StorageKind::Float64: f64_.reserve(n); break;
+    case StorageKind::Text: str_.reserve(n); break;
+    case StorageKind::Bool: b_.reserve(n); break;
+    case StorageKind::Var: var_.reserve(n); break;
+  }
+}
+
+void Column::Release(RecBuf b) {
+  nulls_[b] = 1;
+  if (kind_ == StorageKind::Text) std::string().swap(str_[b]);
+  if (kind_ == StorageKind::Var) var_[b] = Variant();
+}
+
+void Column::SetNull(RecBuf b) {
+  nulls_[b] = 1;
+  if (kind_ == StorageKind::Text) str_[b].clear();
+  else if (kind_ == StorageKind::Var) var_[b] = Variant();
+}
+
+int64_t Column::GetInt(RecBuf b) const {
+  if (IsNull(b)) return 0;
+  switch (kind_) {
+    case StorageKind::Int32: return i32_[b];
+    case StorageKind::Int64: return type_ == FieldType::Currency ? RoundToInt(i64_[b] / kCurrencyScale) : i64_[b];
+    case StorageKind::Float64: return RoundToInt(f64_[b]);
+    case StorageKind::Bool: return b_[b];
+    case StorageKind::Text: {
+      double d;
+      if (!TextToNumber(str_[b], d)) ThrowConvert(str_[b], *this);
+      return RoundToInt(d);
+    }
+    case StorageKind::Var: return var_[b].AsInt64Or(0);
+  }
+  return 0;
+}
+
+double Column::GetFloat(RecBuf b) const {
+  if (IsNull(b)) return 0;
+  switch (kind_) {
+    case StorageKind::Int32: return i32_[b];
+    case StorageKind::Int64:
+      return type_ == FieldType::Currency ? i64_[b] / kCurrencyScale : static_cast<double>(i64_[b]);
+    case StorageKind::Float64: return f64_[b];
+    case StorageKind::Bool: return b_[b];
+    case StorageKind::Text: {
+      double d;
+      if (!TextToNumber(str_[b], d)) ThrowConvert(str_[b], *this);
+      return d;
+    }
+    case StorageKind::Var: return var_[b].AsDoubleOr(0);
+  }
+  return 0;
+}
+
+bool Column::GetBool(RecBuf b) const {
+  if (IsNull(b)) return false;
+  switch (kind_) {
+    case StorageKind::Bool: return b_[b] != 0;
+    case StorageKind::Text: {
+      bool v;
+      if (!TextToBool(str_[b], v)) ThrowConvert(str_[b], *this);
+      return v;
+    }
+    case StorageKind::Var: return var_[b].AsBoolOr(false);
+    default: return GetFloat(b) != 0;
+  }
+}
+
+std::string Column::GetString(RecBuf b) const {
+  if (IsNull(b)) return {};
+  switch (kind_) {
+    case StorageKind::Int32: return std::to_string(i32_[b]);
+    case StorageKind::Int64:
+      if (type_ == FieldType::Currency) return Variant::FromCurrency(i64_[b]).AsString();
+      return std::to_string(i64_[b]);
+    case StorageKind::Float64:
+      if (type_ == FieldType::Date) return DateToText(f64_[b]);
+      if (type_ == FieldType::DateTime) return DateTimeToText(f64_[b]);
+      return FormatDouble(f64_[b], ProcessNumberFormat().decimalSeparator);
+    case StorageKind::Bool: return b_[b] ? "True" : "False";
+    case StorageKind::Text: return str_[b];
+    case StorageKind::Var: return var_[b].AsString();
+  }
+  return {};
+}
+
+Variant Column::Get(RecBuf b) const {
+  if (IsNull(b)) return Variant::Null();
+  switch (kind_) {
+    case StorageKind::Int32: return Variant(i32_[b]);
+    case StorageKind::Int64:
+      return type_ == FieldType::Currency ? Variant::FromCurrency(i64_[b]) : Variant(i64_[b]);
+    case StorageKind::Float64: return IsDateType(type_) ? Variant::FromDate(f64_[b]) : Variant(f64_[b]);
+    case StorageKind::Bool: return Variant(b_[b] != 0);
+    case StorageKind::Text: return Variant(str_[b]);
+    case StorageKind::Var: return var_[b];
+  }
+  return Variant::Null();
+}
+
+std::string Column::CutToSize(std::string_view v) const {
+  if ((type_ != FieldType::String && type_ != FieldType::WideString) || size_ <= 0 ||
+      v.size() <= static_cast<size_t>(size_))
+    return std::string(v);
+  // Count code points: a byte that is not a continuation byte starts one.
+  int count = 0;
+  for (size_t i = 0; i < v.size(); ++i) {
+    if ((static_cast<unsigned char>(v[i]) & 0xC0) != 0x80) {
+      if (count == size_) return std::string(v.substr(0, i));
+      ++count;
+    }
+  }
+  return std::string(v);
+}
+
+void Column::SetInt(RecBuf b, int64_t v) {
+  switch (kind_) {
+    case StorageKind::Int32:
+      if (v < INT32_MIN || v > INT32_MAX)
+        throw EStaticSetError("Значение " + std::to_string(v) + " вне диапазона поля " + name_);
+      i32_[b] = static_cast<int32_t>(v);
+      break;
+    case StorageKind::Int64: i64_[b] = type_ == FieldType::Currency ? v * 10000 : v; break;
+    case StorageKind::Float64: f64_[b] = static_cast<double>(v); break;
+    case StorageKind::Bool: b_[b] = v != 0; break;
+    case StorageKind::Text: str_[b] = std::to_string(v); break;
+    case StorageKind::Var: var_[b] = Variant(v); break;
+  }
+  nulls_[b] = 0;
+}
+
+void Column::SetFloat(RecBuf b, double v) {
+  switch (kind_) {
+    case StorageKind::Int32: SetInt(b, RoundToInt(v)); return;
+    case StorageKind::Int64:
+      i64_[b] = type_ == FieldType::Currency ? RoundToInt(v * kCurrencyScale) : RoundToInt(v);
+      break;
+    case StorageKind::Float64: f64_[b] = type_ == FieldType::Date ? std::trunc(v) : v; break;
+    case StorageKind::Bool: b_[b] = v != 0; break;
+    case StorageKind::Text: str_[b] = CutToSize(FormatDouble(v, ProcessNumberFormat().decimalSeparator)); break;
+    case StorageKind::Var: var_[b] = Variant(v); break;
+  }
+  nulls_[b] = 0;
+}
+
+void Column::SetBool(RecBuf b, bool v) {
+  switch (kind_) {
+    case StorageKind::Bool: b_[b] = v; nulls_[b] = 0; return;
+    case StorageKind::Text: str_[b] = v ? "True" : "False"; nulls_[b] = 0; return;
+    case StorageKind::Var: var_[b] = Variant(v); nulls_[b] = 0; return;
+    default: SetInt(b, v ? 1 : 0);
+  }
+}
+
+void Column::SetString(RecBuf b, std::string_view v) {
+  if (kind_ == StorageKind::Text) {
+    str_[b] = CutToSize(v);
+    nulls_[b] = 0;
+    return;
+  }
+  const std::string_view t = TrimView(v);
+  if (t.empty()) {
+    SetNull(b);
+    return;
+  }
+  switch (kind_) {
+    case StorageKind::Bool: {
+      bool x;
+      if (!TextToBool(t, x)) ThrowConvert(v, *this);
+      SetBool(b, x);
+      return;
+    }
+    case StorageKind::Var: var_[b] = Variant(std::string(v)); nulls_[b] = 0; return;
+    case StorageKind::Float64:
+      if (IsDateType(type_)) {
+        if (auto d = TryTextToDateTime(t)) {
+          SetFloat(b, *d);
+          return;
+        }
+      }
+      [[fallthrough]];
+    default: {
+      double d;
+      if (!TextToNumber(t, d)) ThrowConvert(v, *this);
+      if (kind_ == StorageKind::Int64 && type_ != FieldType::Currency) {
+        int64_t i = 0;
+        Variant s{std::string(t)};
+        if (s.TryAsInt64(i) && std::fabs(d) >= 9e15) {  // keep all digits of large integers
+          SetInt(b, i);
+          return;
+        }
+      }
+      SetFloat(b, d);
+    }
+  }
+}
+
+void Column::Set(RecBuf b, const Variant& v) {
+  switch (v.Type()) {
+    case VarType::Empty:
+    case VarType::Null: SetNull(b); return;
+    case VarType::String: SetString(b, v.AsString()); return;
+    case VarType::Boolean: SetBool(b, v.AsBool()); return;
+    case VarType::Int32:
+    case VarType::Int64:
+      if (kind_ == StorageKind::Var) break;
+      SetInt(b, v.AsInt64());
+      return;
+    case VarType::Currency:
+      if (type_ == FieldType::Currency) {
+        i64_[b] = v.AsCurrency();
+        nulls_[b] = 0;
+        return;
+      }
+      [[fallthrough]];
+    case VarType::Double:
+    case VarType::Date:
+      if (kind_ == StorageKind::Var) break;
+      SetFloat(b, v.AsDouble());
+      return;
+    default:
+      if (kind_ != StorageKind::Var)
+        throw EStaticSetError(std::string("Значение типа ") + VarTypeName(v.Type()) + " нельзя записать в поле " + name_);
+  }
+  var_[b] = v;
+  nulls_[b] = 0;
+}
+
+namespace {
+template <class T>
+int Cmp3(const T& a, const T& b) {
+  return a < b ? -1 : (b < a ? 1 : 0);
+}
+}  // namespace
+
+int Column::CompareBuffers(RecBuf a, RecBuf b) const {
+  const bool na = IsNull(a), nb = IsNull(b);
+  if (na || nb) return static_cast<int>(nb) - static_cast<int>(na) == 0 ? 0 : (na ? -1 : 1);
+  switch (kind_) {
+    case StorageKind::Int32: return Cmp3(i32_[a], i32_[b]);
+    case StorageKind::Int64: return Cmp3(i64_[a], i64_[b]);
+    case StorageKind::Float64: return Cmp3(f64_[a], f64_[b]);
+    case StorageKind::Bool: return Cmp3(b_[a], b_[b]);
+    case StorageKind::Text: {
+      const int c = str_[a].compare(str_[b]);
+      return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    case StorageKind::Var: return var_[a].Compare(var_[b]);
+  }
+  return 0;
+}
+
+int Column::CompareBuffersNoCase(RecBuf a, RecBuf b) const {
+  if (kind_ != StorageKind::Text || IsNull(a) || IsNull(b)) return CompareBuffers(a, b);
+  return CompareText(str_[a], str_[b]);
+}
+
+bool Column::SameValue(RecBuf a, RecBuf b) const {
+  const bool na = IsNull(a), nb = IsNull(b);
+  if (na || nb) return na == nb;
+  switch (kind_) {
+    case StorageKind::Int32: return i32_[a] == i32_[b];
+    case StorageKind::Int64: return i64_[a] == i64_[b];
+    case StorageKind::Float64: return f64_[a] == f64_[b] || (std::isnan(f64_[a]) && std::isnan(f64_[b]));
+    case StorageKind::Bool: return b_[a] == b_[b];
+    case StorageKind::Text: return str_[a] == str_[b];
+    case StorageKind::Var: return var_[a].Identical(var_[b]);
+  }
+  return false;
+}
+
+void Column::CopyValue(RecBuf from, RecBuf to) {
+  nulls_[to] = nulls_[from];
+  switch (kind_) {
+    case StorageKind::Int32: i32_[to] = i32_[from]; break;
+    case StorageKind::Int64: i64_[to] = i64_[from]; break;
+    case StorageKind::Float64: f64_[to] = f64_[from]; break;
+    case StorageKind::Bool: b_[to] = b_[from]; break;
+    case StorageKind::Text: str_[to] = str_[from]; break;
+    case StorageKind::Var: var_[to] = var_[from]; break;
+  }
+}
+
+void Column::CopyValueFrom(const Column& src, RecBuf from, RecBuf to) {
+  if (src.IsNull(from)) {
+    SetNull(to);
+    return;
+  }
+  if (src.kind_ == kind_ && (src.type_ == FieldType::Currency) == (type_ == FieldType::Currency)) {
+    switch (kind_) {
+      case StorageKind::Int32: i32_[to] = src.i32_[from]; break;
+      case StorageKind::Int64: i64_[to] = src.i64_[from]; break;
+      case StorageKind::Float64: f64_[to] = src.f64_[from]; break;
+      case StorageKind::Bool: b_[to] = src.b_[from]; break;
+      case StorageKind::Text: str_[to] = CutToSize(src.str_[from]); break;
+      case StorageKind::Var: var_[to] = src.var_[from]; break;
+    }
+    nulls_[to] = 0;
+    return;
+  }
+  Set(to, src.Get(from));
+}
+
+// ---------------------------------------------------------------------------------------------
+// TSector
+
+TSector::TSector(TRelation* relation, int index)
+    : relation_(relation), column_(&relation->ColumnAt(index)), index_(index) {}
+
+void TSector::CheckWritable(RecBuf b) const {
+  if (b == kNoBuffer || b >= relation_->SlotCapacity())
+    throw EStaticSetError("Запись в несуществующий буфер записи (поле " + column_->Name() + ")", "TSector");
+}
+
+void TSector::Clear(RecBuf b) const {
+  CheckWritable(b);
+  column_->SetNull(b);
+}
+void TSector::SetString(RecBuf b, std::string_view v) const {
+  CheckWritable(b);
+  column_->SetString(b, v);
+}
+void TSector::SetInteger(RecBuf b, int64_t v) const {
+  CheckWritable(b);
+  column_->SetInt(b, v);
+}
+void TSector::SetFloat(RecBuf b, double v) const {
+  CheckWritable(b);
+  column_->SetFloat(b, v);
+}
+void TSector::SetBoolean(RecBuf b, bool v) const {
+  CheckWritable(b);
+  column_->SetBool(b, v);
+}
+void TSector::SetVariant(RecBuf b, const Variant& v) const {
+  CheckWritable(b);
+  column_->Set(b, v);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TRelation
+
+TRelation::TRelation() = default;
+
+void TRelation::RebuildNameIndex() {
+  names_.clear();
+  for (size_t i = 0; i < columns_.size(); ++i) names_.emplace(FoldCase(columns_[i]->Name()), static_cast<int>(i));
+}
+
+int TRelation::AddColumn(std::string name, FieldType type, int size) {
+  InsertColumn(ColumnCount(), std::move(name), type, size);
+  return ColumnCount() - 1;
+}
+
+void TRelation::InsertColumn(int position, std::string name, FieldType type, int size) {
+  if (FindColumn(name) >= 0) throw EStaticSetError("Поле " + name + " уже существует", "AddColumn");
+  auto column = std::make_unique<Column>(std::move(name), type, size);
+  column->Resize(slots_.size());
+  position = std::clamp(position, 0, ColumnCount());
+  columns_.insert(columns_.begin() + position, std::move(column));
+  RebuildNameIndex();
+  ++version_;
+}
+
+void TRelation::RemoveColumn(int index) {
+  columns_.erase(columns_.begin() + index);
+  RebuildNameIndex();
+  ++version_;
+}
+
+void TRelation::MoveColumn(int from, int to) {
+  auto column = std::move(columns_[static_cast<size_t>(from)]);
+  columns_.erase(columns_.begin() + from);
+  to = std::clamp(to, 0, ColumnCount());
+  columns_.insert(columns_.begin() + to, std::move(column));
+  RebuildNameIndex();
+}
+
+void TRelation::RenameColumn(int index, std::string name) {
+  const int other = FindColumn(name);
+  if (other >= 0 && other != index) throw EStaticSetError("Поле " + name + " уже существует", "RenameColumn");
+  columns_[static_cast<size_t>(index)]->SetName(std::move(name));
+  RebuildNameIndex();
+}
+
+int TRelation::FindColumn(std::string_view name) const {
+  auto it = names_.find(FoldCase(name));
+  return it == names_.end() ? -1 : it->second;
+}
+
+TSector TRelation::SectorByName(std::string_view name) {
+  const int i = FindColumn(name);
+  if (i < 0) throw EStaticSetError("Поле \"" + std::string(name) + "\" не найдено", "SectorByName");
+  return TSector(this, i);
+}
+
+TSector TRelation::FindSector(std::string_view name) {
+  const int i = FindColumn(name);
+  return i < 0 ? TSector() : TSector(this, i);
+}
+
+RecBuf TRelation::AllocSlot(SlotUse use) {
+  RecBuf b;
+  if (!free_.empty()) {
+    b = free_.back();
+    free_.pop_back();
+  } else {
+    b = static_cast<RecBuf>(slots_.size());
+    if (b == kNoBuffer) throw EStaticSetError("Слишком много записей");
+    slots_.emplace_back();
+    statusBits_.push_back(0);
+    for (auto& c : columns_) c->Resize(slots_.size());
+  }
+  Slot& s = slots_[b];
+  s.use = use;
+  s.status = UpdateStatus::Unmodified;
+  s.old = kNoBuffer;
+  ++s.gen;
+  SetStatusBits(b);
+  return b;
+}
+
+void TRelation::SetStatusBits(RecBuf b) {
+  const Slot& s = slots_[b];
+  statusBits_[b] = s.use == SlotUse::Record ? static_cast<uint8_t>(UpdateKinds::BitOf(s.status)) : 0;
+}
+
+RecBuf TRelation::NewScratch() { return AllocSlot(SlotUse::Scratch); }
+
+void TRelation::FreeSlot(RecBuf b) {
+  if (b >= slots_.size() || slots_[b].use == SlotUse::Free) return;
+  slots_[b].use = SlotUse::Free;
+  slots_[b].old = kNoBuffer;
+  ++slots_[b].gen;
+  statusBits_[b] = 0;
+  for (auto& c : columns_) c->Release(b);
+  free_.push_back(b);
+}
+
+void TRelation::CopySlot(RecBuf from, RecBuf to) {
+  for (auto& c : columns_) c->CopyValue(from, to);
+}
+
+bool TRelation::SameValues(RecBuf a, RecBuf b) const {
+  for (const auto& c : columns_)
+    if (!c->SameValue(a, b)) return false;
+  return true;
+}
+
+std::vector<RecBuf> TRelation::AllBuffers() const {
+  std::vector<RecBuf> out;
+  for (RecBuf b = 0; b < slots_.size(); ++b)
+    if (slots_[b].use == SlotUse::Record || slots_[b].use == SlotUse::Old) out.push_back(b);
+  return out;
+}
+
+int TRelation::PositionOf(RecBuf record) const {
+  if (!IsRecord(record)) return -1;
+  auto it = std::find(order_.begin(), order_.end(), record);
+  return it == order_.end() ? -1 : static_cast<int>(it - order_.begin());
+}
+
+void TRelation::Reserve(size_t records) {
+  order_.reserve(records);
+  slots_.reserve(records);
+  statusBits_.reserve(records);
+  for (auto& c : columns_) c->Reserve(records);
+}
+
+RecBuf TRelation::AppendRecord() {
+  const RecBuf b = AllocSlot(SlotUse::Record);
+  order_.push_back(b);
+  ++version_;
+  return b;
+}
+
+void TRelation::AdoptRecord(RecBuf scratch, size_t pos, UpdateStatus status) {
+  Slot& s = slots_[scratch];
+  s.use = SlotUse::Record;
+  s.status = UpdateStatus::Unmodified;
+  s.old = kNoBuffer;
+  SetStatusBits(scratch);
+  order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(std::min(pos, order_.size())), scratch);
+  ++version_;
+  if (status != UpdateStatus::Unmodified) SetStatus(scratch, status);
+}
+
+void TRelation::RemoveRecord(RecBuf record) {
+  if (!IsRecord(record)) return;
+  const RecBuf target = record;
+  RemoveRecordsIf([target](RecBuf r) { return r == target; });
+}
+
+void TRelation::ClearRecords() {
+  RemoveRecordsIf([](RecBuf) { return true; });
+  log_.clear();
+  pending_ = 0;
+}
+
+RecBuf TRelation::OldOf(RecBuf record) const {
+  const Slot& s = slots_[record];
+  if (s.old != kNoBuffer) return s.old;
+  return s.status == UpdateStatus::Inserted ? kNoBuffer : record;
+}
+
+void TRelation::ApplyStatus(RecBuf record, UpdateStatus status) {
+  Slot& s = slots_[record];
+  const bool wasPending = s.status != UpdateStatus::Unmodified;
+  const bool isPending = status != UpdateStatus::Unmodified;
+  if (!wasPending && isPending) {
+    ++pending_;
+    log_.push_back({record, s.gen});
+  } else if (wasPending && !isPending) {
+    --pending_;
+  }
+  s.status = status;
+  SetStatusBits(record);
+  ++version_;
+}
+
+void TRelation::SetStatus(RecBuf record, UpdateStatus status) {
+  if (!IsRecord(record)) throw EStaticSetError("Нет записи для изменения статуса", "SetUpdateStatus");
+  Slot& s = slots_[record];
+  if (status == UpdateStatus::Modified || status == UpdateStatus::Deleted) {
+    if (s.old == kNoBuffer && s.status != UpdateStatus::Inserted) {
+      const RecBuf old = AllocSlot(SlotUse::Old);
+      CopySlot(record, old);
+      slots_[record].old = old;  // AllocSlot may have moved slots_
+    }
+  } else if (s.old != kNoBuffer) {
+    FreeSlot(s.old);
+    slots_[record].old = kNoBuffer;
+  }
+  ApplyStatus(record, status);
+}
+
+void TRelation::MarkModified(RecBuf record) {
+  if (slots_[record].status == UpdateStatus::Unmodified) SetStatus(record, UpdateStatus::Modified);
+}
+
+bool TRelation::RevertRecord(RecBuf record) {
+  if (!IsRecord(record)) return false;
+  Slot& s = slots_[record];
+  if (s.status == UpdateStatus::Inserted) {
+    RemoveRecord(record);
+    return false;
+  }
+  if (s.old != kNoBuffer) {
+    const RecBuf old = s.old;
+    CopySlot(old, record);
+    FreeSlot(old);
+    slots_[record].old = kNoBuffer;
+  }
+  ApplyStatus(record, UpdateStatus::Unmodified);
+  return true;
+}
+
+void TRelation::AcceptAll() {
+  if (pending_ == 0) {
+    log_.clear();
+    return;
+  }
+  RemoveRecordsIf([this](RecBuf r) { return slots_[r].status == UpdateStatus::Deleted; });
+  for (RecBuf r : order_) {
+    Slot& s = slots_[r];
+    if (s.old != kNoBuffer) {
+      FreeSlot(s.old);
+      slots_[r].old = kNoBuffer;
+    }
+    if (slots_[r].status != UpdateStatus::Unmodified) {
+      slots_[r].status = UpdateStatus::Unmodified;
+      SetStatusBits(r);
+    }
+  }
+  pending_ = 0;
+  log_.clear();
+  ++version_;
+}
+
+void TRelation::RevertAll() {
+  if (pending_ == 0) {
+    log_.clear();
+    return;
+  }
+  RemoveRecordsIf([this](RecBuf r) { return slots_[r].status == UpdateStatus::Inserted; });
+  for (RecBuf r : order_) {
+    Slot& s = slots_[r];
+    if (s.old != kNoBuffer) {
+      const RecBuf old = s.old;
+      CopySlot(old, r);
+      FreeSlot(old);
+      slots_[r].old = kNoBuffer;
+    }
+    if (slots_[r].status != UpdateStatus::Unmodified) {
+      slots_[r].status = UpdateStatus::Unmodified;
+      SetStatusBits(r);
+    }
+  }
+  pending_ = 0;
+  log_.clear();
+  ++version_;
+}
+
+std::vector<RecBuf> TRelation::SaveChangeOrder() const {
+  std::vector<RecBuf> out;
+  for (const auto& e : ChangeLog()) out.push_back(e.buffer);
+  return out;
+}
+
+void TRelation::RestoreChangeOrder(const std::vector<RecBuf>& order) {
+  log_.clear();
+  for (RecBuf r : order)
+    if (r < slots_.size()) log_.push_back({r, slots_[r].gen});
+}
+
+std::vector<TChangeLogEntry> TRelation::ChangeLog() const {
+  std::vector<TChangeLogEntry> out;
+  if (pending_ == 0) return out;
+  out.reserve(pending_);
+  // Positions in storage order, and which records were already listed.
+  std::vector<int32_t> position(slots_.size(), -1);
+  for (size_t i = 0; i < order_.size(); ++i) position[order_[i]] = static_cast<int32_t>(i);
+  std::vector<uint8_t> listed(slots_.size(), 0);
+  auto add = [&](RecBuf r, uint32_t gen) {
+    if (r >= slots_.size() || listed[r] || position[r] < 0 || slots_[r].gen != gen) return;
+    const Slot& s = slots_[r];
+    if (s.use != SlotUse::Record || s.status == UpdateStatus::Unmodified) return;
+    listed[r] = 1;
+    const ChangeStatus cs = s.status == UpdateStatus::Inserted ? ChangeStatus::Inserted
+                            : s.status == UpdateStatus::Modified ? ChangeStatus::Modified
+                                                                 : ChangeStatus::Deleted;
+    out.push_back({cs, r, OldOf(r), position[r]});
+  };
+  for (const LogItem& item : log_) add(item.record, item.gen);
+  if (out.size() < pending_)
+    for (RecBuf r : order_) add(r, slots_[r].gen);  // records changed outside the log's order, in storage order
+  return out;
+}
+
+}  // namespace mv

@@ -1,0 +1,1393 @@
+#include "platform/zelmar5/uStaticSet.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/belmaro/uText.h"
+
+namespace mv {
+
+namespace {
+
+std::vector<std::string> SplitNames(std::string_view text) {
+  std::vector<std::string> names;
+  std::string current;
+  for (char c : text) {
+    if (c == ';' || c == ',') {
+      if (!TrimView(current).empty()) names.push_back(Trim(current));
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (!TrimView(current).empty()) names.push_back(Trim(current));
+  return names;
+}
+
+std::u32string ToCodePoints(std::string_view s) {
+  std::u32string out;
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    char32_t cp;
+    int len;
+    if (c < 0x80) cp = c, len = 1;
+    else if ((c >> 5) == 6) cp = c & 0x1F, len = 2;
+    else if ((c >> 4) == 14) cp = c & 0x0F, len = 3;
+    else cp = c & 0x07, len = 4;
+    for (int k = 1; k < len && i + static_cast<size_t>(k) < s.size(); ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0x3F);
+    out.push_back(cp);
+    i += static_cast<size_t>(len);
+  }
+  return out;
+}
+
+// A number by a display format such as "0.00", "#,##0.00" or "0": the digits after the point
+// give the decimals; a comma before the point asks for thousands groups.
+std::string FormatNumber(double v, const std::string& format) {
+  const size_t point = format.find('.');
+  int decimals = 0;
+  if (point != std::string::npos)
+    for (size_t i = point + 1; i < format.size() && (format[i] == '0' || format[i] == '#'); ++i) ++decimals;
+  const bool groups = format.find(',') < point;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  std::string text = buf;
+  const size_t dot = text.find('.');
+  std::string whole = text.substr(0, dot == std::string::npos ? text.size() : dot);
+  std::string frac = dot == std::string::npos ? std::string() : text.substr(dot + 1);
+  if (groups) {
+    const bool negative = !whole.empty() && whole[0] == '-';
+    std::string digits = negative ? whole.substr(1) : whole;
+    std::string grouped;
+    for (size_t i = 0; i < digits.size(); ++i) {
+      if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ' ';
+      grouped += digits[i];
+    }
+    whole = (negative ? "-" : "") + grouped;
+  }
+  return frac.empty() ? whole : whole + ProcessNumberFormat().decimalSeparator + frac;
+}
+
+}  // namespace
+
+// =============================================================================================
+// TField
+
+TField::TField(std::string name, FieldType type, int size, FieldKind kind)
+    : name_(std::move(name)), type_(type), size_(size), kind_(kind) {}
+
+void TField::SetSize(int size) {
+  size_ = size;
+  if (set_) set_->rel_.ColumnAt(column_).SetSize(size);
+}
+
+TSector TField::Sector() const {
+  if (!set_) throw EStaticSetError("Поле " + name_ + " не принадлежит набору данных", "Sector");
+  return TSector(&set_->rel_, column_);
+}
+
+bool TField::IsNull() const {
+  if (!set_) return true;
+  const RecBuf b = set_->ActiveBuffer();
+  return b == kNoBuffer || set_->rel_.ColumnAt(column_).IsNull(b);
+}
+
+#define MV_FIELD_READ(expr, empty)                                  \
+  if (!set_) return empty;                                          \
+  const RecBuf b = set_->ActiveBuffer();                            \
+  if (b == kNoBuffer) return empty;                                 \
+  const Column& col = set_->rel_.ColumnAt(column_);                 \
+  return expr;
+
+Variant TField::Value() const { MV_FIELD_READ(col.Get(b), Variant::Null()) }
+std::string TField::AsString() const { MV_FIELD_READ(col.GetString(b), std::string()) }
+int64_t TField::AsInteger() const { MV_FIELD_READ(col.GetInt(b), int64_t{0}) }
+double TField::AsFloat() const { MV_FIELD_READ(col.GetFloat(b), 0.0) }
+bool TField::AsBoolean() const { MV_FIELD_READ(col.GetBool(b), false) }
+double TField::AsDateTime() const { MV_FIELD_READ(col.IsNull(b) ? 0.0 : col.Get(b).AsDate(), 0.0) }
+#undef MV_FIELD_READ
+
+Variant TField::OldValue() const {
+  if (!set_) return Variant::Null();
+  const RecBuf b = set_->OldData();
+  return b == kNoBuffer ? Variant::Null() : set_->rel_.ColumnAt(column_).Get(b);
+}
+
+std::string TField::Text() const {
+  std::string text = AsString();
+  if (OnGetText) OnGetText(const_cast<TField&>(*this), text, false);
+  return text;
+}
+
+std::string TField::DisplayText() const {
+  if (OnGetText) {
+    std::string text = AsString();
+    OnGetText(const_cast<TField&>(*this), text, true);
+    return text;
+  }
+  if (!displayFormat_.empty() && IsNumeric() && !IsNull()) return FormatNumber(AsFloat(), displayFormat_);
+  return AsString();
+}
+
+template <class WriteFn>
+void TField::Write(WriteFn write) {
+  if (!set_) throw EStaticSetError("Поле " + name_ + " не принадлежит набору данных", "SetValue");
+  set_->CheckEditing(*this);
+  const RecBuf b = set_->ActiveBuffer();
+  Column& col = set_->rel_.ColumnAt(column_);
+  const bool hooks = set_->EventsEnabled(SetEvents::FieldChanges);
+  Variant old;
+  if (hooks && OnValidate) old = col.Get(b);
+  write(col, b);
+  if (hooks && OnValidate) {
+    try {
+      OnValidate(*this);
+    } catch (...) {
+      col.Set(b, old);
+      throw;
+    }
+  }
+  set_->FieldWritten(*this);
+}
+
+namespace {
+void CheckValidChars(const TField& field, std::string_view text) {
+  if (field.ValidChars().empty()) return;
+  for (char32_t cp : ToCodePoints(text)) {
+    if (field.ValidChars().find(cp) == std::u32string::npos) {
+      std::string bad;
+      const std::u32string one(1, cp);
+      for (size_t i = 0; i < text.size(); ++i) {  // the character's own bytes, for the message
+        if (ToCodePoints(text.substr(i)).substr(0, 1) == one) {
+          size_t len = 1;
+          while (i + len < text.size() && (static_cast<unsigned char>(text[i + len]) & 0xC0) == 0x80) ++len;
+          bad = std::string(text.substr(i, len));
+          break;
+        }
+      }
+      throw EStaticSetError("Недопустимый символ '" + bad + "' в значении поля " + field.FieldName(), "SetValue");
+    }
+  }
+}
+}  // namespace
+
+void TField::SetValue(const Variant& v) {
+  if (v.IsString()) CheckValidChars(*this, v.AsString());
+  Write([&](Column& col, RecBuf b) { col.Set(b, v); });
+}
+void TField::SetAsString(std::string_view v) {
+  CheckValidChars(*this, v);
+  Write([&](Column& col, RecBuf b) { col.SetString(b, v); });
+}
+void TField::SetAsInteger(int64_t v) {
+  Write([&](Column& col, RecBuf b) { col.SetInt(b, v); });
+}
+void TField::SetAsFloat(double v) {
+  Write([&](Column& col, RecBuf b) { col.SetFloat(b, v); });
+}
+void TField::SetAsBoolean(bool v) {
+  Write([&](Column& col, RecBuf b) { col.SetBool(b, v); });
+}
+void TField::SetAsDateTime(double v) {
+  Write([&](Column& col, RecBuf b) { col.Set(b, Variant::FromDate(v)); });
+}
+void TField::SetText(std::string_view text) {
+  if (OnSetText) {
+    OnSetText(*this, std::string(text));
+    return;
+  }
+  SetAsString(text);
+}
+void TField::Clear() {
+  Write([](Column& col, RecBuf b) { col.SetNull(b); });
+}
+
+// =============================================================================================
+// TStaticSet: fields
+
+TStaticSet::TStaticSet() = default;
+TStaticSet::~TStaticSet() {
+  for (auto& f : fields_) f->set_ = nullptr;
+}
+
+void TStaticSet::ReindexFields() {
+  for (size_t i = 0; i < fields_.size(); ++i) fields_[i]->column_ = static_cast<int>(i);
+}
+
+void TStaticSet::StructureChanged() {
+  filterStale_ = filterExpr_ != nullptr || !filterText_.empty();
+  ParseIndex();
+  viewDirty_ = true;
+  Notify(SetNotify::LayoutChanged);
+}
+
+TField& TStaticSet::AttachField(std::unique_ptr<TField> field, int position) {
+  if (!field) throw EIllegalArgumentException("TStaticSet", "Пустое поле", "AttachField");
+  if (FindField(field->FieldName()))
+    throw EStaticSetError("Поле " + field->FieldName() + " уже существует", "AddField");
+  if (position < 0 || position > FieldCount()) position = FieldCount();
+  rel_.InsertColumn(position, field->FieldName(), field->DataType(), field->Size());
+  field->set_ = this;
+  TField& ref = *field;
+  fields_.insert(fields_.begin() + position, std::move(field));
+  ReindexFields();
+  StructureChanged();
+  return ref;
+}
+
+TField& TStaticSet::AddField(std::string name, FieldType type, int size, bool required) {
+  if (type == FieldType::Unknown) throw EStaticSetError("Неизвестный тип поля " + name, "AddField");
+  TField& f = AttachField(std::make_unique<TField>(std::move(name), type, size));
+  f.SetRequired(required);
+  return f;
+}
+
+TField& TStaticSet::AddCalcField(std::string name, FieldType type, int size) {
+  return AttachField(std::make_unique<TField>(std::move(name), type, size, FieldKind::Calculated));
+}
+
+std::unique_ptr<TField> TStaticSet::DetachField(TField& field) {
+  if (field.set_ != this) throw EIllegalArgumentException("TStaticSet", "Поле не принадлежит набору", "DetachField");
+  const int i = field.column_;
+  if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Cancel();
+  std::unique_ptr<TField> out = std::move(fields_[static_cast<size_t>(i)]);
+  fields_.erase(fields_.begin() + i);
+  rel_.RemoveColumn(i);
+  out->set_ = nullptr;
+  out->column_ = -1;
+  ReindexFields();
+  StructureChanged();
+  return out;
+}
+
+void TStaticSet::RemoveField(std::string_view name) { DetachField(FieldByName(name)); }
+
+void TStaticSet::ClearFields() {
+  while (!fields_.empty()) DetachField(*fields_.back());
+}
+
+void TStaticSet::MoveField(TField& field, int position) {
+  if (field.set_ != this) throw EIllegalArgumentException("TStaticSet", "Поле не принадлежит набору", "MoveField");
+  const int from = field.column_;
+  position = std::clamp(position, 0, FieldCount() - 1);
+  if (from == position) return;
+  auto f = std::move(fields_[static_cast<size_t>(from)]);
+  fields_.erase(fields_.begin() + from);
+  fields_.insert(fields_.begin() + position, std::move(f));
+  rel_.MoveColumn(from, position);
+  ReindexFields();
+  StructureChanged();
+}
+
+void TStaticSet::AssignFields(const TStaticSet& source, std::string_view fieldNames) {
+  if (Active()) throw EStaticSetError("Набор данных должен быть закрыт", "AssignFields");
+  const std::vector<std::string> wanted = SplitNames(fieldNames);
+  ClearFields();
+  for (const auto& src : source.fields_) {
+    if (!wanted.empty() &&
+        std::none_of(wanted.begin(), wanted.end(), [&](const std::string& n) { return SameText(n, src->FieldName()); }))
+      continue;
+    auto f = std::make_unique<TField>(src->FieldName(), src->DataType(), src->Size(), src->Kind());
+    f->label_ = src->label_;
+    f->required_ = src->required_;
+    f->readOnly_ = src->readOnly_;
+    f->visible_ = src->visible_;
+    f->editMask_ = src->editMask_;
+    f->displayFormat_ = src->displayFormat_;
+    f->editFormat_ = src->editFormat_;
+    f->validChars_ = src->validChars_;
+    f->tag_ = src->tag_;
+    AttachField(std::move(f));
+  }
+}
+
+TField* TStaticSet::FindField(std::string_view name) const {
+  const int i = rel_.FindColumn(name);
+  return i < 0 ? nullptr : fields_[static_cast<size_t>(i)].get();
+}
+
+TField& TStaticSet::FieldByName(std::string_view name) const {
+  TField* f = FindField(name);
+  if (!f) throw EStaticSetError("Поле \"" + std::string(name) + "\" не найдено", "FieldByName");
+  return *f;
+}
+
+std::vector<std::string> TStaticSet::FieldNames() const {
+  std::vector<std::string> names;
+  for (const auto& f : fields_) names.push_back(f->FieldName());
+  return names;
+}
+
+// =============================================================================================
+// Opening
+
+void TStaticSet::CheckActive(const char* method) const {
+  if (state_ == DataSetState::Inactive) throw EStaticSetError("Набор данных закрыт", method);
+}
+
+void TStaticSet::CheckCanModify(const char* method) const {
+  CheckActive(method);
+  if (readOnly_) throw EStaticSetError("Набор данных только для чтения", method);
+}
+
+void TStaticSet::CheckEditing(const TField& field) const {
+  CheckActive("SetValue");
+  if (field.IsCalculated()) {
+    if (ActiveBuffer() == kNoBuffer) throw EStaticSetError("Нет текущей записи", "SetValue");
+    return;
+  }
+  if (state_ != DataSetState::Edit && state_ != DataSetState::Insert && state_ != DataSetState::SetKey)
+    throw EStaticSetError("Набор данных не в режиме редактирования или вставки (поле " + field.FieldName() + ")",
+                          "SetValue");
+  if (field.ReadOnly() && state_ != DataSetState::SetKey)
+    throw EStaticSetError("Поле " + field.FieldName() + " только для чтения", "SetValue");
+}
+
+void TStaticSet::SetState(DataSetState state) {
+  if (state_ == state) return;
+  state_ = state;
+  Notify(SetNotify::StateChanged);
+}
+
+void TStaticSet::Open() {
+  if (Active()) return;
+  FireBefore(SetAction::Open);
+  state_ = DataSetState::Browse;
+  try {
+    InternalOpen();
+  } catch (...) {
+    rel_.ClearRecords();
+    state_ = DataSetState::Inactive;
+    throw;
+  }
+  DoAfterOpen();
+  viewDirty_ = true;
+  current_ = kNoBuffer;
+  cursor_ = 0;
+  EnsureView();
+  bof_ = true;
+  eof_ = view_.empty();
+  FireAfter(SetAction::Open);
+  Notify(SetNotify::ActiveChanged);
+}
+
+void TStaticSet::Close() {
+  if (!Active()) return;
+  FireBefore(SetAction::Close);
+  if (editBuf_ != kNoBuffer) rel_.FreeSlot(editBuf_);
+  if (keyBuf_ != kNoBuffer) rel_.FreeSlot(keyBuf_);
+  editBuf_ = keyBuf_ = kNoBuffer;
+  tempBuffers_.clear();
+  Notify(SetNotify::ReleaseAll);
+  rel_.ClearRecords();
+  state_ = DataSetState::Inactive;
+  view_.clear();
+  current_ = kNoBuffer;
+  cursor_ = 0;
+  bof_ = eof_ = true;
+  viewDirty_ = true;
+  FireAfter(SetAction::Close);
+  Notify(SetNotify::ActiveChanged);
+}
+
+// =============================================================================================
+// View
+
+void TStaticSet::CompileFilter() const {
+  filterStale_ = false;
+  filterExpr_.reset();
+  if (TrimView(filterText_).empty()) return;
+  TRelationBinder binder(const_cast<TRelation&>(rel_), filterNoCase_);
+  filterExpr_ = TExpression::Compile(filterText_, binder);
+}
+
+void TStaticSet::ParseIndex() {
+  index_.clear();
+  for (const std::string& item : SplitNames(indexNames_)) {
+    std::string_view name = item;
+    bool descending = false;
+    if (!name.empty() && (name.front() == '-' || name.front() == '+')) {
+      descending = name.front() == '-';
+      name = TrimView(name.substr(1));
+    }
+    const int column = rel_.FindColumn(name);
+    if (column >= 0) index_.push_back({column, descending});
+  }
+}
+
+bool TStaticSet::PassesFilterCallback(RecBuf record) const {
+  auto* self = const_cast<TStaticSet*>(this);
+  self->tempBuffers_.push_back(record);
+  bool accept;
+  try {
+    accept = onFilterRecord_(*self, record);
+  } catch (...) {
+    self->tempBuffers_.pop_back();
+    throw;
+  }
+  self->tempBuffers_.pop_back();
+  return accept;
+}
+
+bool TStaticSet::InRange(RecBuf record) const {
+  for (size_t i = 0; i < index_.size(); ++i) {
+    if (i >= rangeLow_.size() && i >= rangeHigh_.size()) break;
+    const Variant v = rel_.ColumnAt(index_[i].column).Get(record);
+    if (i < rangeLow_.size() && v.Compare(rangeLow_[i]) < 0) return false;
+    if (i < rangeHigh_.size() && v.Compare(rangeHigh_[i]) > 0) return false;
+  }
+  return true;
+}
+
+bool TStaticSet::Visible(RecBuf record) const {
+  if ((rel_.StatusBits()[record] & kinds_) == 0) return false;
+  if (hasRange_ && !InRange(record)) return false;
+  if (filtered_) {
+    if (filterStale_) CompileFilter();
+    if (filterExpr_ && !filterExpr_->Test(record)) return false;
+    if (onFilterRecord_ && !PassesFilterCallback(record)) return false;
+  }
+  return true;
+}
+
+int TStaticSet::CompareRecords(RecBuf a, RecBuf b) const {
+  for (const IndexKey& key : index_) {
+    int c;
+    if (!OnCompareValues ||
+        !OnCompareValues(const_cast<TStaticSet&>(*this), *fields_[static_cast<size_t>(key.column)], a, b, c))
+      c = rel_.ColumnAt(key.column).CompareBuffers(a, b);
+    if (c != 0) return key.descending ? -c : c;
+  }
+  return 0;
+}
+
+int TStaticSet::CompareToKey(RecBuf record, const std::vector<Variant>& key) const {
+  for (size_t i = 0; i < key.size() && i < index_.size(); ++i) {
+    int c = rel_.ColumnAt(index_[i].column).Get(record).Compare(key[i]);
+    if (c != 0) return index_[i].descending ? -c : c;
+  }
+  return 0;
+}
+
+void TStaticSet::SortView(std::vector<RecBuf>& records) const {
+  if (index_.empty()) return;
+  const Column& first = rel_.ColumnAt(index_[0].column);
+  const bool numericFirst = !OnCompareValues && (first.Kind() == StorageKind::Int32 || first.Kind() == StorageKind::Float64 ||
+                                                  first.Kind() == StorageKind::Int64 || first.Kind() == StorageKind::Bool);
+  if (numericFirst) {
+    // Decorate with the first key as a number (nulls lowest) and compare the rest only on ties.
+    struct Item {
+      double key;
+      RecBuf record;
+    };
+    std::vector<Item> items(records.size());
+    const bool desc = index_[0].descending;
+    for (size_t i = 0; i < records.size(); ++i) {
+      const RecBuf r = records[i];
+      double k = first.IsNull(r) ? -HUGE_VAL : first.GetFloat(r);
+      items[i] = {desc ? -k : k, r};
+    }
+    const bool more = index_.size() > 1;
+    std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+      if (a.key != b.key) return a.key < b.key;
+      return more && CompareRecords(a.record, b.record) < 0;
+    });
+    for (size_t i = 0; i < records.size(); ++i) records[i] = items[i].record;
+    return;
+  }
+  std::stable_sort(records.begin(), records.end(), [&](RecBuf a, RecBuf b) { return CompareRecords(a, b) < 0; });
+}
+
+void TStaticSet::EnsureView() const {
+  if (viewDirty_ || viewVersion_ != rel_.Version()) RebuildView();
+}
+
+void TStaticSet::RebuildView() const {
+  viewDirty_ = false;  // set first: a callback reading the set must not start another rebuild
+  viewVersion_ = rel_.Version();
+  if (state_ == DataSetState::Inactive) {
+    view_.clear();
+    return;
+  }
+  if (filterStale_) CompileFilter();
+  const std::vector<RecBuf>& order = rel_.Order();
+  const uint8_t* bits = rel_.StatusBits().data();
+  const bool useExpr = filtered_ && filterExpr_;
+  const bool useCallback = filtered_ && static_cast<bool>(onFilterRecord_);
+  const bool useRange = hasRange_ && !index_.empty();
+  const uint8_t kinds = static_cast<uint8_t>(kinds_);
+  std::vector<RecBuf> view;
+  view.reserve(useExpr || useCallback ? order.size() / 4 : order.size());
+  constexpr size_t kBatch = 1024;
+  RecBuf cand[kBatch], sel[kBatch];
+  for (size_t start = 0; start < order.size(); start += kBatch) {
+    const size_t n = std::min(kBatch, order.size() - start);
+    size_t k = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const RecBuf r = order[start + i];
+      cand[k] = r;
+      k += static_cast<size_t>((bits[r] & kinds) != 0);
+    }
+    if (useRange) {
+      size_t w = 0;
+      for (size_t i = 0; i < k; ++i)
+        if (InRange(cand[i])) cand[w++] = cand[i];
+      k = w;
+    }
+    const RecBuf* src = cand;
+    if (useExpr) {
+      k = filterExpr_->Select(cand, k, sel);
+      src = sel;
+    }
+    if (useCallback) {
+      for (size_t i = 0; i < k; ++i)
+        if (PassesFilterCallback(src[i])) view.push_back(src[i]);
+    } else {
+      view.insert(view.end(), src, src + k);
+    }
+  }
+  SortView(view);
+  view_.swap(view);
+  // Keep the cursor on the same record when it is still visible.
+  if (view_.empty()) {
+    cursor_ = 0;
+    current_ = kNoBuffer;
+    return;
+  }
+  if (current_ != kNoBuffer) {
+    auto it = std::find(view_.begin(), view_.end(), current_);
+    if (it != view_.end()) {
+      cursor_ = static_cast<size_t>(it - view_.begin());
+      return;
+    }
+  }
+  cursor_ = std::min(cursor_, view_.size() - 1);
+  current_ = view_[cursor_];
+}
+
+void TStaticSet::Synchronize() {
+  viewDirty_ = true;
+  EnsureView();
+  Notify(SetNotify::Refill);
+}
+
+size_t TStaticSet::SortedPosition(RecBuf record) const {
+  auto it = std::upper_bound(view_.begin(), view_.end(), record,
+                             [&](RecBuf a, RecBuf b) { return CompareRecords(a, b) < 0; });
+  return static_cast<size_t>(it - view_.begin());
+}
+
+void TStaticSet::SetCursor(size_t position) {
+  if (view_.empty()) {
+    cursor_ = 0;
+    current_ = kNoBuffer;
+    bof_ = eof_ = true;
+    return;
+  }
+  cursor_ = std::min(position, view_.size() - 1);
+  current_ = view_[cursor_];
+  bof_ = eof_ = false;
+}
+
+// Puts a record (not in the view) at its place when it is visible; the cursor goes to it.
+// When it is not visible the cursor stays at `preferred` (on the record that now holds it).
+void TStaticSet::PlaceInView(RecBuf record, size_t preferred) {
+  if (Visible(record)) {
+    const size_t pos = index_.empty() ? std::min(preferred, view_.size()) : SortedPosition(record);
+    view_.insert(view_.begin() + static_cast<std::ptrdiff_t>(pos), record);
+    SetCursor(pos);
+  } else {
+    SetCursor(preferred);
+  }
+  viewVersion_ = rel_.Version();
+}
+
+void TStaticSet::RemoveFromView(size_t position) {
+  if (position < view_.size()) view_.erase(view_.begin() + static_cast<std::ptrdiff_t>(position));
+  SetCursor(position);
+  viewVersion_ = rel_.Version();
+}
+
+// The current record changed its values or status: it moves to its place or leaves the view.
+void TStaticSet::RecheckCurrent() {
+  if (view_.empty() || cursor_ >= view_.size()) return;
+  const RecBuf record = view_[cursor_];
+  const size_t pos = cursor_;
+  view_.erase(view_.begin() + static_cast<std::ptrdiff_t>(pos));
+  PlaceInView(record, pos);
+}
+
+std::vector<RecBuf> TStaticSet::VisibleRecords() const {
+  EnsureView();
+  return view_;
+}
+
+void TStaticSet::SetIndexFieldNames(std::string_view names) {
+  CheckBrowseMode();
+  for (const std::string& item : SplitNames(names)) {
+    std::string_view name = item;
+    if (!name.empty() && (name.front() == '-' || name.front() == '+')) name = TrimView(name.substr(1));
+    if (rel_.FindColumn(name) < 0)
+      throw EStaticSetError("Поле индекса \"" + std::string(name) + "\" не найдено", "SetIndexFieldNames");
+  }
+  indexNames_ = std::string(names);
+  ParseIndex();
+  viewDirty_ = true;
+  Notify(SetNotify::Refill);
+}
+
+void TStaticSet::SetRange(const std::vector<Variant>& low, const std::vector<Variant>& high) {
+  if (index_.empty()) throw EStaticSetError("Диапазон требует индекса", "SetRange");
+  CheckBrowseMode();
+  rangeLow_ = low;
+  rangeHigh_ = high;
+  hasRange_ = true;
+  viewDirty_ = true;
+  Notify(SetNotify::Refill);
+}
+
+void TStaticSet::CancelRange() {
+  if (!hasRange_) return;
+  CheckBrowseMode();
+  hasRange_ = false;
+  rangeLow_.clear();
+  rangeHigh_.clear();
+  viewDirty_ = true;
+  Notify(SetNotify::Refill);
+}
+
+void TStaticSet::SetFilter(std::string_view text) {
+  std::unique_ptr<TExpression> compiled;
+  if (!TrimView(text).empty()) {
+    TRelationBinder binder(rel_, filterNoCase_);
+    compiled = TExpression::Compile(text, binder);
+  }
+  CheckBrowseMode();
+  FireBefore(SetAction::Filter);
+  filterText_ = std::string(text);
+  filterExpr_ = std::move(compiled);
+  filterStale_ = false;
+  if (filtered_) {
+    viewDirty_ = true;
+    Notify(SetNotify::Refill);
+  }
+  FireAfter(SetAction::Filter);
+}
+
+void TStaticSet::SetFiltered(bool filtered) {
+  if (filtered_ == filtered) return;
+  CheckBrowseMode();
+  FireBefore(SetAction::Filter);
+  filtered_ = filtered;
+  viewDirty_ = true;
+  Notify(SetNotify::Refill);
+  FireAfter(SetAction::Filter);
+}
+
+void TStaticSet::SetFilterCaseInsensitive(bool v) {
+  if (filterNoCase_ == v) return;
+  filterNoCase_ = v;
+  filterStale_ = true;
+  if (filtered_) viewDirty_ = true;
+}
+
+void TStaticSet::SetOnFilterRecord(FilterRecordHandler handler) {
+  onFilterRecord_ = std::move(handler);
+  if (filtered_) {
+    viewDirty_ = true;
+    Notify(SetNotify::Refill);
+  }
+}
+
+void TStaticSet::ClearHide() {
+  CheckBrowseMode();
+  EnsureView();
+  std::vector<uint8_t> shown(rel_.SlotCapacity(), 0);
+  for (RecBuf r : view_) shown[r] = 1;
+  const uint8_t* bits = rel_.StatusBits().data();
+  const uint8_t kinds = static_cast<uint8_t>(kinds_);
+  rel_.RemoveRecordsIf([&](RecBuf r) { return (bits[r] & kinds) != 0 && !shown[r]; });
+  viewDirty_ = true;
+  Notify(SetNotify::Refill);
+}
+
+void TStaticSet::Clear() {
+  if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Cancel();
+  FireBefore(SetAction::Clear);
+  const bool restricted = (filtered_ && (filterExpr_ || !filterText_.empty() || onFilterRecord_)) || hasRange_;
+  if (restricted && Active()) {
+    EnsureView();
+    std::vector<uint8_t> shown(rel_.SlotCapacity(), 0);
+    for (RecBuf r : view_) shown[r] = 1;
+    rel_.RemoveRecordsIf([&](RecBuf r) { return shown[r] != 0; });
+  } else {
+    rel_.ClearRecords();
+  }
+  viewDirty_ = true;
+  current_ = kNoBuffer;
+  cursor_ = 0;
+  EnsureView();
+  SetCursor(0);
+  bof_ = true;
+  eof_ = view_.empty();
+  FireAfter(SetAction::Clear);
+  Notify(SetNotify::Refill);
+}
+
+void TStaticSet::PushView() {
+  viewStack_.push_back({filterText_, filtered_, filterNoCase_, onFilterRecord_, kinds_, indexNames_, hasRange_,
+                        rangeLow_, rangeHigh_});
+}
+
+void TStaticSet::PopView() {
+  if (viewStack_.empty()) throw EStaticSetError("Стек представлений пуст", "PopView");
+  ViewState s = std::move(viewStack_.back());
+  viewStack_.pop_back();
+  CheckBrowseMode();
+  filterText_ = std::move(s.filterText);
+  filtered_ = s.filtered;
+  filterNoCase_ = s.filterNoCase;
+  onFilterRecord_ = std::move(s.onFilterRecord);
+  kinds_ = s.kinds;
+  indexNames_ = std::move(s.indexNames);
+  hasRange_ = s.hasRange;
+  rangeLow_ = std::move(s.low);
+  rangeHigh_ = std::move(s.high);
+  filterStale_ = true;
+  ParseIndex();
+  viewDirty_ = true;
+  Notify(SetNotify::Refill);
+}
+
+void TStaticSet::ResetView(int options) {
+  CheckBrowseMode();
+  if (options & ViewReset::Index) {
+    indexNames_.clear();
+    index_.clear();
+  }
+  if (options & ViewReset::Filter) filtered_ = false;
+  if (options & ViewReset::Range) {
+    hasRange_ = false;
+    rangeLow_.clear();
+    rangeHigh_.clear();
+  }
+  if (options & ViewReset::UpdateKinds) kinds_ = UpdateKinds::Live;
+  if (options & ViewReset::FilterRecord) onFilterRecord_ = nullptr;
+  viewDirty_ = true;
+  Notify(SetNotify::Refill);
+}
+
+void TStaticSet::SetUpdateRecordTypes(uint32_t kinds) {
+  CheckBrowseMode();
+  kinds_ = kinds & UpdateKinds::All;
+  viewDirty_ = true;
+  Notify(SetNotify::Refill);
+}
+
+// =============================================================================================
+// Navigation
+
+bool TStaticSet::IsEmpty() const {
+  EnsureView();
+  return view_.empty();
+}
+
+int TStaticSet::RecordCount() const {
+  if (!Active()) return 0;
+  EnsureView();
+  return static_cast<int>(view_.size());
+}
+
+int TStaticSet::RecNo() const {
+  if (!Active()) return 0;
+  EnsureView();
+  return view_.empty() ? 0 : static_cast<int>(cursor_) + 1;
+}
+
+void TStaticSet::MoveCursor(size_t position, bool bof, bool eof) {
+  FireBefore(SetAction::CursorMove);
+  SetCursor(position);
+  bof_ = bof || view_.empty();
+  eof_ = eof || view_.empty();
+  FireAfter(SetAction::CursorMove);
+}
+
+void TStaticSet::SetRecNo(int recNo) {
+  CheckActive("SetRecNo");
+  CheckBrowseMode();
+  EnsureView();
+  if (view_.empty()) return;
+  MoveCursor(static_cast<size_t>(std::clamp(recNo, 1, static_cast<int>(view_.size())) - 1), false, false);
+}
+
+void TStaticSet::First() {
+  CheckActive("First");
+  CheckBrowseMode();
+  EnsureView();
+  MoveCursor(0, true, view_.empty());
+}
+
+void TStaticSet::Last() {
+  CheckActive("Last");
+  CheckBrowseMode();
+  EnsureView();
+  MoveCursor(view_.empty() ? 0 : view_.size() - 1, view_.empty(), true);
+}
+
+void TStaticSet::Next() {
+  CheckActive("Next");
+  CheckBrowseMode();
+  EnsureView();
+  if (view_.empty()) {
+    bof_ = eof_ = true;
+    return;
+  }
+  if (cursor_ + 1 < view_.size()) MoveCursor(cursor_ + 1, false, false);
+  else eof_ = true;
+}
+
+void TStaticSet::Prior() {
+  CheckActive("Prior");
+  CheckBrowseMode();
+  EnsureView();
+  if (view_.empty()) {
+    bof_ = eof_ = true;
+    return;
+  }
+  if (cursor_ > 0) MoveCursor(cursor_ - 1, false, false);
+  else bof_ = true;
+}
+
+int TStaticSet::MoveBy(int distance) {
+  CheckActive("MoveBy");
+  CheckBrowseMode();
+  EnsureView();
+  if (view_.empty() || distance == 0) return 0;
+  const long target = static_cast<long>(cursor_) + distance;
+  const long clamped = std::clamp<long>(target, 0, static_cast<long>(view_.size()) - 1);
+  const int moved = static_cast<int>(clamped - static_cast<long>(cursor_));
+  MoveCursor(static_cast<size_t>(clamped), target < 0, target >= static_cast<long>(view_.size()));
+  return moved;
+}
+
+// =============================================================================================
+// Records
+
+RecBuf TStaticSet::CurrentRecord() const {
+  if (state_ == DataSetState::Inactive) return kNoBuffer;
+  EnsureView();
+  if (view_.empty()) return kNoBuffer;
+  if (cursor_ >= view_.size()) cursor_ = view_.size() - 1;
+  return view_[cursor_];
+}
+
+RecBuf TStaticSet::ActiveBuffer() const {
+  if (!tempBuffers_.empty()) return tempBuffers_.back();
+  switch (state_) {
+    case DataSetState::Inactive: return kNoBuffer;
+    case DataSetState::Edit:
+    case DataSetState::Insert: return editBuf_;
+    case DataSetState::SetKey: return keyBuf_;
+    case DataSetState::Browse: return CurrentRecord();
+  }
+  return kNoBuffer;
+}
+
+RecBuf TStaticSet::OldData() const {
+  if (state_ == DataSetState::Insert) return kNoBuffer;
+  const RecBuf r = CurrentRecord();
+  return r == kNoBuffer ? kNoBuffer : rel_.OldOf(r);
+}
+
+void TStaticSet::InitTempBuffer(RecBuf buffer) { tempBuffers_.push_back(buffer); }
+
+void TStaticSet::DoneTempBuffer() {
+  if (!tempBuffers_.empty()) tempBuffers_.pop_back();
+}
+
+void TStaticSet::CheckBrowseMode() {
+  if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Post();
+  else if (state_ == DataSetState::SetKey) Cancel();
+}
+
+void TStaticSet::Append() {
+  CheckCanModify("Append");
+  CheckBrowseMode();
+  EnsureView();
+  FireBefore(SetAction::Insert);
+  editBuf_ = rel_.NewScratch();
+  insertBefore_ = kNoBuffer;
+  insertAt_ = view_.size();
+  SetState(DataSetState::Insert);
+  if (OnNewRecord && EventsEnabled(SetEvents::NewRecord)) OnNewRecord(*this);
+  Notify(SetNotify::EnterCurrent);
+  FireAfter(SetAction::Insert);
+}
+
+void TStaticSet::Insert() {
+  CheckCanModify("Insert");
+  CheckBrowseMode();
+  EnsureView();
+  FireBefore(SetAction::Insert);
+  editBuf_ = rel_.NewScratch();
+  insertBefore_ = view_.empty() ? kNoBuffer : view_[cursor_];
+  insertAt_ = view_.empty() ? 0 : cursor_;
+  SetState(DataSetState::Insert);
+  if (OnNewRecord && EventsEnabled(SetEvents::NewRecord)) OnNewRecord(*this);
+  Notify(SetNotify::EnterCurrent);
+  FireAfter(SetAction::Insert);
+}
+
+void TStaticSet::Edit() {
+  CheckCanModify("Edit");
+  if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) return;
+  if (state_ == DataSetState::SetKey) Cancel();
+  EnsureView();
+  if (view_.empty()) {
+    Append();
+    return;
+  }
+  FireBefore(SetAction::Edit);
+  const RecBuf record = view_[cursor_];
+  editBuf_ = rel_.NewScratch();
+  rel_.CopySlot(record, editBuf_);
+  current_ = record;
+  SetState(DataSetState::Edit);
+  Notify(SetNotify::EnterCurrent);
+  FireAfter(SetAction::Edit);
+}
+
+bool TStaticSet::SameDataValues(RecBuf a, RecBuf b) const {
+  for (size_t i = 0; i < fields_.size(); ++i)
+    if (!fields_[i]->IsCalculated() && !rel_.ColumnAt(static_cast<int>(i)).SameValue(a, b)) return false;
+  return true;
+}
+
+void TStaticSet::Post() {
+  CheckActive("Post");
+  if (state_ == DataSetState::SetKey) {
+    Cancel();
+    return;
+  }
+  if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) return;
+  DoBeforePost();
+  if (HasOption(SetOptions::CheckRequired)) {
+    for (const auto& f : fields_)
+      if (f->Required() && !f->IsCalculated() && rel_.ColumnAt(f->column_).IsNull(editBuf_))
+        throw EStaticSetError("Поле \"" + f->DisplayLabel() + "\" должно иметь значение", "Post");
+  }
+  FireBefore(SetAction::Post);
+  EnsureView();
+  const bool cached = HasOption(SetOptions::CachedUpdates);
+  RecBuf record;
+  if (state_ == DataSetState::Insert) {
+    record = editBuf_;
+    editBuf_ = kNoBuffer;
+    const int before = insertBefore_ == kNoBuffer ? -1 : rel_.PositionOf(insertBefore_);
+    const size_t pos = before < 0 ? rel_.RecordCount() : static_cast<size_t>(before);
+    rel_.AdoptRecord(record, pos, cached ? UpdateStatus::Inserted : UpdateStatus::Unmodified);
+    state_ = DataSetState::Browse;
+    PlaceInView(record, insertAt_);
+  } else {
+    record = view_[cursor_];
+    const bool changed = !SameDataValues(editBuf_, record);
+    if (cached && (changed || !HasOption(SetOptions::TrackRealChanges))) rel_.MarkModified(record);
+    rel_.CopySlot(editBuf_, record);
+    rel_.FreeSlot(editBuf_);
+    editBuf_ = kNoBuffer;
+    state_ = DataSetState::Browse;
+    RecheckCurrent();
+    viewVersion_ = rel_.Version();
+  }
+  Notify(SetNotify::StateChanged);
+  if (OnCalcFields && EventsEnabled(SetEvents::CalcFields)) {
+    InitTempBuffer(record);
+    try {
+      OnCalcFields(*this);
+    } catch (...) {
+      DoneTempBuffer();
+      throw;
+    }
+    DoneTempBuffer();
+  }
+  FireAfter(SetAction::Post);
+  Notify(SetNotify::RecordChanged);
+}
+
+void TStaticSet::Cancel() {
+  if (state_ == DataSetState::SetKey) {
+    SetState(DataSetState::Browse);
+    return;
+  }
+  if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) return;
+  FireBefore(SetAction::Cancel);
+  rel_.FreeSlot(editBuf_);
+  editBuf_ = kNoBuffer;
+  SetState(DataSetState::Browse);
+  FireAfter(SetAction::Cancel);
+  Notify(SetNotify::RecordChanged);
+}
+
+void TStaticSet::Delete() {
+  CheckCanModify("Delete");
+  if (state_ == DataSetState::Insert) {
+    Cancel();
+    return;
+  }
+  if (state_ == DataSetState::Edit) Cancel();
+  EnsureView();
+  if (view_.empty()) throw EStaticSetError("Нельзя удалить запись из пустого набора данных", "Delete");
+  FireBefore(SetAction::Delete);
+  EnsureView();
+  const RecBuf record = view_[cursor_];
+  const UpdateStatus status = rel_.StatusOf(record);
+  const size_t pos = cursor_;
+  if (!HasOption(SetOptions::CachedUpdates) || status == UpdateStatus::Inserted) {
+    rel_.RemoveRecord(record);
+    RemoveFromView(pos);
+  } else {
+    if (status != UpdateStatus::Deleted) rel_.SetStatus(record, UpdateStatus::Deleted);
+    if (!Visible(record)) {
+      RemoveFromView(pos);
+    } else if (pos + 1 < view_.size()) {
+      SetCursor(pos + 1);  // a deleted record that stays shown: go on to the next one
+    } else {
+      eof_ = true;
+    }
+  }
+  viewVersion_ = rel_.Version();
+  FireAfter(SetAction::Delete);
+  Notify(SetNotify::RecordChanged);
+}
+
+// =============================================================================================
+// Bookmarks
+
+TBookmark TStaticSet::GetBookmark() const {
+  const RecBuf r = CurrentRecord();
+  return r == kNoBuffer ? TBookmark{} : TBookmark{r, rel_.Generation(r)};
+}
+
+bool TStaticSet::BookmarkValid(const TBookmark& bookmark) const {
+  if (bookmark.Empty() || !rel_.IsRecord(bookmark.record) || rel_.Generation(bookmark.record) != bookmark.generation)
+    return false;
+  EnsureView();
+  return std::find(view_.begin(), view_.end(), bookmark.record) != view_.end();
+}
+
+bool TStaticSet::GotoRecord(RecBuf record) {
+  CheckActive("GotoRecord");
+  CheckBrowseMode();
+  EnsureView();
+  auto it = std::find(view_.begin(), view_.end(), record);
+  if (it == view_.end()) return false;
+  MoveCursor(static_cast<size_t>(it - view_.begin()), false, false);
+  return true;
+}
+
+void TStaticSet::GotoBookmark(const TBookmark& bookmark) {
+  if (!BookmarkValid(bookmark) || !GotoRecord(bookmark.record))
+    throw EStaticSetError("Запись по закладке не найдена", "GotoBookmark");
+}
+
+// =============================================================================================
+// Cached updates
+
+UpdateStatus TStaticSet::GetUpdateStatus() const {
+  if (state_ == DataSetState::Insert) return UpdateStatus::Inserted;
+  const RecBuf r = CurrentRecord();
+  return r == kNoBuffer ? UpdateStatus::Unmodified : rel_.StatusOf(r);
+}
+
+void TStaticSet::SetUpdateStatus(UpdateStatus status) {
+  CheckActive("SetUpdateStatus");
+  CheckBrowseMode();
+  EnsureView();
+  const RecBuf r = CurrentRecord();
+  if (r == kNoBuffer) throw EStaticSetError("Нет текущей записи", "SetUpdateStatus");
+  rel_.SetStatus(r, status);
+  RecheckCurrent();
+  viewVersion_ = rel_.Version();
+}
+
+void TStaticSet::CommitUpdates() {
+  CheckBrowseMode();
+  FireBefore(SetAction::CommitUpdates);
+  rel_.AcceptAll();
+  viewDirty_ = true;
+  EnsureView();
+  FireAfter(SetAction::CommitUpdates);
+  Notify(SetNotify::Refill);
+}
+
+void TStaticSet::CancelUpdates() {
+  Cancel();
+  FireBefore(SetAction::CancelUpdates);
+  rel_.RevertAll();
+  viewDirty_ = true;
+  EnsureView();
+  FireAfter(SetAction::CancelUpdates);
+  Notify(SetNotify::Refill);
+}
+
+void TStaticSet::RevertRecord() {
+  CheckActive("RevertRecord");
+  Cancel();
+  EnsureView();
+  const RecBuf r = CurrentRecord();
+  if (r == kNoBuffer) return;
+  FireBefore(SetAction::Revert);
+  EnsureView();
+  const size_t pos = cursor_;
+  if (rel_.RevertRecord(r)) {
+    RecheckCurrent();
+  } else {
+    RemoveFromView(pos);
+  }
+  viewVersion_ = rel_.Version();
+  FireAfter(SetAction::Revert);
+  Notify(SetNotify::RecordChanged);
+}
+
+// =============================================================================================
+// Key lookups
+
+bool TStaticSet::FindKey(const std::vector<Variant>& values) {
+  CheckActive("FindKey");
+  if (index_.empty()) throw EStaticSetError("Поиск по ключу требует индекса", "FindKey");
+  CheckBrowseMode();
+  EnsureView();
+  auto it = std::lower_bound(view_.begin(), view_.end(), values,
+                             [&](RecBuf r, const std::vector<Variant>& key) { return CompareToKey(r, key) < 0; });
+  if (it == view_.end() || CompareToKey(*it, values) != 0) return false;
+  MoveCursor(static_cast<size_t>(it - view_.begin()), false, false);
+  return true;
+}
+
+void TStaticSet::SetKey() {
+  CheckActive("SetKey");
+  CheckBrowseMode();
+  if (keyBuf_ == kNoBuffer) keyBuf_ = rel_.NewScratch();
+  for (int i = 0; i < rel_.ColumnCount(); ++i) rel_.ColumnAt(i).SetNull(keyBuf_);
+  SetState(DataSetState::SetKey);
+}
+
+bool TStaticSet::GotoKey() {
+  if (state_ != DataSetState::SetKey) throw EStaticSetError("Набор данных не в режиме ключа", "GotoKey");
+  std::vector<Variant> key;
+  for (const IndexKey& k : index_) key.push_back(rel_.ColumnAt(k.column).Get(keyBuf_));
+  // Trailing keys left empty do not take part.
+  while (!key.empty() && key.back().IsNull()) key.pop_back();
+  SetState(DataSetState::Browse);
+  return FindKey(key);
+}
+
+bool TStaticSet::Locate(std::string_view fieldNames, const Variant& values, LocateOptions options) {
+  CheckActive("Locate");
+  const std::vector<std::string> names = SplitNames(fieldNames);
+  if (names.empty()) throw EIllegalArgumentException("TStaticSet", "Не заданы поля для поиска", "Locate");
+  std::vector<Variant> wanted;
+  if (values.IsArray()) wanted = values.Array().Items();
+  else wanted.push_back(values);
+  if (wanted.size() != names.size())
+    throw EIllegalArgumentException("TStaticSet", "Число значений не совпадает с числом полей", "Locate");
+
+  struct Matcher {
+    const Column* col;
+    Variant value;
+    bool isNull;
+    bool numeric;  // compare as numbers
+    double number;
+    std::string text;  // folded when case-insensitive
+    bool never;        // a value that can never match this column
+  };
+  std::vector<Matcher> matchers;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const Column& col = rel_.ColumnAt(FieldByName(names[i]).column_);
+    Matcher m{&col, wanted[i], wanted[i].IsNullOrEmpty(), false, 0, {}, false};
+    if (!m.isNull) {
+      if (col.Kind() == StorageKind::Text) {
+        m.text = wanted[i].AsString();
+        if (options.caseInsensitive) m.text = FoldCase(m.text);
+      } else if (col.Kind() != StorageKind::Var) {
+        m.numeric = true;
+        double d;
+        if (wanted[i].TryAsDouble(d)) m.number = d;
+        else if (wanted[i].IsString() && IsDateType(col.Type())) m.number = wanted[i].AsDate();
+        else m.never = true;
+      }
+    }
+    matchers.push_back(std::move(m));
+  }
+  auto matches = [&](RecBuf r) {
+    for (const Matcher& m : matchers) {
+      if (m.never) return false;
+      const bool isNull = m.col->IsNull(r);
+      if (m.isNull) {
+        if (!isNull) return false;
+        continue;
+      }
+      if (isNull) return false;
+      if (m.numeric) {
+        if (m.col->GetFloat(r) != m.number) return false;
+      } else if (m.col->Kind() == StorageKind::Text) {
+        const std::string& s = m.col->TextData()[r];
+        if (options.caseInsensitive) {
+          const std::string folded = FoldCase(s);
+          if (options.partialKey ? folded.compare(0, m.text.size(), m.text) != 0 : folded != m.text) return false;
+        } else if (options.partialKey ? s.compare(0, m.text.size(), m.text) != 0 : s != m.text) {
+          return false;
+        }
+      } else if (m.col->Get(r).Compare(m.value) != 0) {
+        return false;
+      }
+    }
+    return true;
+  };
+
+  CheckBrowseMode();
+  EnsureView();
+  size_t found = view_.size();
+  const Matcher& m0 = matchers[0];
+  if (matchers.size() == 1 && m0.numeric && !m0.never && !m0.isNull && m0.col->Kind() == StorageKind::Int32) {
+    // One integer column: a tight loop.
+    const int32_t* data = m0.col->Int32Data();
+    const uint8_t* nulls = m0.col->Nulls();
+    const double target = m0.number;
+    for (size_t i = 0; i < view_.size(); ++i) {
+      const RecBuf r = view_[i];
+      if (!nulls[r] && data[r] == target) {
+        found = i;
+        break;
+      }
+    }
+  } else {
+    for (size_t i = 0; i < view_.size(); ++i)
+      if (matches(view_[i])) {
+        found = i;
+        break;
+      }
+  }
+  if (found == view_.size()) return false;
+  MoveCursor(found, false, false);
+  return true;
+}
+
+// =============================================================================================
+// Events
+
+void TStaticSet::BeginUpdate() { ++updateDepth_; }
+
+void TStaticSet::EndUpdate() {
+  if (updateDepth_ > 0 && --updateDepth_ == 0 && controlsOff_ == 0 && heldNotify_) {
+    heldNotify_ = false;
+    Notify(SetNotify::Refill);
+  }
+}
+
+void TStaticSet::DisableControls() { ++controlsOff_; }
+
+void TStaticSet::EnableControls() {
+  if (controlsOff_ > 0 && --controlsOff_ == 0 && updateDepth_ == 0 && heldNotify_) {
+    heldNotify_ = false;
+    Notify(SetNotify::Refill);
+  }
+}
+
+void TStaticSet::DisableEvents(int kind) {
+  if (kind < 0 || kind >= SetEvents::Count)
+    throw EIllegalArgumentException("TStaticSet", "Неизвестный вид событий " + std::to_string(kind), "DisableEvents");
+  ++eventsOff_[static_cast<size_t>(kind)];
+}
+
+void TStaticSet::EnableEvents(int kind) {
+  if (kind < 0 || kind >= SetEvents::Count)
+    throw EIllegalArgumentException("TStaticSet", "Неизвестный вид событий " + std::to_string(kind), "EnableEvents");
+  int& n = eventsOff_[static_cast<size_t>(kind)];
+  if (n > 0) --n;
+}
+
+bool TStaticSet::EventsEnabled(int kind) const {
+  return kind < 0 || kind >= SetEvents::Count || eventsOff_[static_cast<size_t>(kind)] == 0;
+}
+
+void TStaticSet::FireBefore(int action) {
+  const int kind = action == SetAction::CursorMove ? SetEvents::CursorMove : SetEvents::Actions;
+  if (BeforeAction && EventsEnabled(kind)) BeforeAction(*this, action);
+}
+
+void TStaticSet::FireAfter(int action) {
+  const int kind = action == SetAction::CursorMove ? SetEvents::CursorMove : SetEvents::Actions;
+  if (!EventsEnabled(kind)) return;
+  if (AfterAction) AfterAction(*this, action);
+  if (action == SetAction::CursorMove) {
+    if (OnCursorMove) OnCursorMove(*this);
+    Notify(SetNotify::Scrolled);
+  }
+}
+
+void TStaticSet::Notify(int kind) {
+  if (listeners_.empty() || !EventsEnabled(SetEvents::Notifications)) return;
+  if (updateDepth_ > 0 || controlsOff_ > 0) {
+    heldNotify_ = true;
+    return;
+  }
+  const auto listeners = listeners_;  // a listener may remove itself
+  for (const auto& [id, handler] : listeners) handler(*this, kind);
+}
+
+void TStaticSet::FieldWritten(TField& field) {
+  if (field.OnChange && EventsEnabled(SetEvents::FieldChanges)) field.OnChange(field);
+  Notify(SetNotify::FieldChanged);
+}
+
+int TStaticSet::AddNotifyListener(NotifyHandler handler) {
+  listeners_.emplace_back(nextListener_, std::move(handler));
+  return nextListener_++;
+}
+
+void TStaticSet::RemoveNotifyListener(int id) {
+  std::erase_if(listeners_, [id](const auto& item) { return item.first == id; });
+}
+
+void TStaticSet::FireRecordPumped(RecBuf buffer, int index, int count) {
+  if (OnRecordPumped && EventsEnabled(SetEvents::Pumped)) OnRecordPumped(*this, buffer, index, count);
+}
+
+void TStaticSet::CalculateFields() {
+  if (!OnCalcFields || !EventsEnabled(SetEvents::CalcFields)) return;
+  const std::vector<RecBuf> records = rel_.Order();
+  for (RecBuf r : records) {
+    InitTempBuffer(r);
+    try {
+      OnCalcFields(*this);
+    } catch (...) {
+      DoneTempBuffer();
+      throw;
+    }
+    DoneTempBuffer();
+  }
+}
+
+void TStaticSet::SetParam(std::string_view name, std::string value) { params_[std::string(name)] = std::move(value); }
+
+std::string TStaticSet::GetParam(std::string_view name) const {
+  auto it = params_.find(name);
+  return it == params_.end() ? std::string() : it->second;
+}
+
+bool TStaticSet::HasParam(std::string_view name) const { return params_.find(name) != params_.end(); }
+
+// =============================================================================================
+
+void TGenStaticSet::DoBeforePost() {
+  if (State() != DataSetState::Insert) return;
+  const int column = Relation().FindColumn("ID");
+  if (column < 0) return;
+  Column& id = Relation().ColumnAt(column);
+  const RecBuf b = ActiveBuffer();
+  if (b != kNoBuffer && id.IsNull(b)) id.SetInt(b, NextTemporaryID());
+}
+
+}  // namespace mv

@@ -1,0 +1,503 @@
+#pragma once
+// TStaticSet: the in-memory dataset of every layer, metadata table and definition list.
+//
+// Rows live in a columnar record store (TRelation, uRelation.h); fields are typed views of its
+// columns over the active buffer. The set adds what a VCL dataset gives its callers: states and
+// the record cursor, field objects with their handlers, cached updates with old values and a
+// change log, views (index, range, filter text, record-filter callback, update kinds shown),
+// bookmarks, hooks and notifications.
+//
+// Behaviour worth knowing:
+// - The view is the ordered list of visible records: those of the shown update kinds (default
+//   11, every record but the deleted ones), inside the range, passing the filter text and the
+//   record-filter callback while Filtered is on, in index order (storage order without one).
+// - Post of a record that no longer passes the view makes it leave the view; the cursor stays at
+//   the same position, that is on the next record. With an index the posted record moves to its
+//   sorted place and the cursor follows it.
+// - Delete moves the cursor to the next visible record (to the previous one when the deleted
+//   record was the last), so "while not Eof: if ... Delete else Next" walks every record once.
+//   A deleted record stays in the store (update status 3) until CommitUpdates or CancelUpdates;
+//   a record inserted since the last commit leaves at once.
+// - Clear and ClearHide remove records from the store without entering the pending changes.
+//   Clear under an active filter or range removes only the visible records.
+// - Writing a field needs the edit, insert or set-key state (calculated fields excepted).
+//   Sector writes (TSector) never check states, fire nothing and mark nothing.
+//
+// Numbers this set gives a meaning of its own (callers pass them by number):
+//   action codes (SetAction), notification kinds (SetNotify), event kinds (SetEvents),
+//   option bits (SetOptions) and ResetView options (ViewReset) are listed below.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/zelmar5/uParsers.h"
+#include "platform/zelmar5/uRelation.h"
+
+namespace mv {
+
+class TStaticSet;
+class TField;
+
+enum class DataSetState : uint8_t { Inactive, Browse, Edit, Insert, SetKey };
+
+// Codes of the before- and after-action hooks.
+namespace SetAction {
+inline constexpr int Cancel = 0;  // an edit or insert is abandoned
+inline constexpr int Open = 1;
+inline constexpr int Close = 2;
+inline constexpr int Insert = 3;  // a new record (Insert or Append)
+inline constexpr int Edit = 4;
+inline constexpr int Delete = 5;
+inline constexpr int Refresh = 6;  // the view is rebuilt on request
+inline constexpr int Post = 7;
+inline constexpr int CursorMove = 8;
+inline constexpr int Clear = 9;
+inline constexpr int CommitUpdates = 10;
+inline constexpr int CancelUpdates = 11;
+inline constexpr int Filter = 13;  // the filter text, switch or callback changes
+inline constexpr int Revert = 16;  // one record's changes are undone
+}  // namespace SetAction
+
+// Kinds of the change notifications sent to listeners (grids, data links).
+namespace SetNotify {
+inline constexpr int ActiveChanged = 1;
+inline constexpr int ReleaseAll = 2;     // the set closes: let go of every record
+inline constexpr int Scrolled = 3;       // the cursor moved
+inline constexpr int FieldChanged = 4;   // a field of the active record changed
+inline constexpr int RecordChanged = 5;  // a record was posted, deleted or reverted
+inline constexpr int StateChanged = 6;
+inline constexpr int EnterCurrent = 7;   // the active record begins an edit or insert
+inline constexpr int LayoutChanged = 8;  // fields were added, removed or moved
+inline constexpr int Refill = 9;         // the rows or the view changed wholesale
+}  // namespace SetNotify
+
+// Event kinds that DisableEvents / EnableEvents switch off and on (nesting counts).
+namespace SetEvents {
+inline constexpr int CursorMove = 0;     // the cursor-move hook and action 8
+inline constexpr int Actions = 1;        // the before- and after-action hooks (all other codes)
+inline constexpr int Notifications = 2;  // listener notifications
+inline constexpr int NewRecord = 3;      // the new-record hook
+inline constexpr int FieldChanges = 4;   // field change and validate handlers
+inline constexpr int CalcFields = 5;     // the calculate-fields hook
+inline constexpr int Pumped = 6;         // the record-pumped hook
+inline constexpr int Count = 7;
+}  // namespace SetEvents
+
+// Option bits.
+namespace SetOptions {
+// Changes are kept as pending updates: update statuses, old values and the change log.
+// Without it edits are final at once and Delete removes the record. On by default.
+inline constexpr uint32_t CachedUpdates = 0x20;
+// Post refuses a record whose required fields are null.
+inline constexpr uint32_t CheckRequired = 0x40;
+// A posted edit that changed no value leaves the record unmodified (otherwise, as in the VCL,
+// every posted edit marks it modified).
+inline constexpr uint32_t TrackRealChanges = 0x800;
+inline constexpr uint32_t Default = CachedUpdates;
+}  // namespace SetOptions
+
+// What ResetView resets (a bit set; 30 = everything but the index).
+namespace ViewReset {
+inline constexpr int Index = 1;         // storage order
+inline constexpr int Filter = 2;        // Filtered off (the filter text stays for PopView)
+inline constexpr int Range = 4;         // no range or scope
+inline constexpr int UpdateKinds = 8;   // the default kinds: 11, every record but the deleted
+inline constexpr int FilterRecord = 16; // no record-filter callback
+inline constexpr int All = 30;
+}  // namespace ViewReset
+
+enum class FieldKind : uint8_t { Data, Calculated };
+
+struct TBookmark {
+  RecBuf record = kNoBuffer;
+  uint32_t generation = 0;
+  bool Empty() const { return record == kNoBuffer; }
+  friend bool operator==(const TBookmark&, const TBookmark&) = default;
+};
+
+struct LocateOptions {
+  bool caseInsensitive = false;
+  bool partialKey = false;  // texts match by prefix
+};
+
+class TField {
+ public:
+  using Handler = std::function<void(TField&)>;
+  // text: in out; displayText: true for display, false for editing.
+  using GetTextHandler = std::function<void(TField&, std::string& text, bool displayText)>;
+  using SetTextHandler = std::function<void(TField&, const std::string& text)>;
+
+  TField(std::string name, FieldType type, int size = 0, FieldKind kind = FieldKind::Data);
+
+  const std::string& FieldName() const { return name_; }
+  FieldType DataType() const { return type_; }
+  int Size() const { return size_; }
+  void SetSize(int size);
+  FieldKind Kind() const { return kind_; }
+  bool IsCalculated() const { return kind_ == FieldKind::Calculated; }
+  bool IsNumeric() const { return IsNumericType(type_); }
+  TStaticSet* DataSet() const { return set_; }
+  int Index() const { return column_; }  // position among the set's fields; -1 when detached
+
+  const std::string& DisplayLabel() const { return label_.empty() ? name_ : label_; }
+  void SetDisplayLabel(std::string v) { label_ = std::move(v); }
+  bool Required() const { return required_; }
+  void SetRequired(bool v) { required_ = v; }
+  bool ReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool v) { readOnly_ = v; }
+  bool Visible() const { return visible_; }
+  void SetVisible(bool v) { visible_ = v; }
+  const std::string& EditMask() const { return editMask_; }
+  void SetEditMask(std::string v) { editMask_ = std::move(v); }
+  const std::string& DisplayFormat() const { return displayFormat_; }
+  void SetDisplayFormat(std::string v) { displayFormat_ = std::move(v); }
+  const std::string& EditFormat() const { return editFormat_; }
+  void SetEditFormat(std::string v) { editFormat_ = std::move(v); }
+  // Characters allowed in a text written to the field; empty allows any.
+  const std::u32string& ValidChars() const { return validChars_; }
+  void SetValidChars(std::u32string chars) { validChars_ = std::move(chars); }
+  int64_t Tag() const { return tag_; }
+  void SetTag(int64_t v) { tag_ = v; }
+
+  // Handlers; assign an empty function to clear one.
+  Handler OnChange;
+  Handler OnValidate;  // runs with the new value in place; raising undoes the write
+  GetTextHandler OnGetText;
+  SetTextHandler OnSetText;
+
+  // The value in the set's active buffer (null when there is none).
+  bool IsNull() const;
+  Variant Value() const;
+  std::string AsString() const;
+  int64_t AsInteger() const;
+  double AsFloat() const;
+  bool AsBoolean() const;
+  double AsDateTime() const;
+  // The value in the record's old-values buffer (Null for an inserted record).
+  Variant OldValue() const;
+  std::string Text() const;         // for editing (OnGetText with displayText false)
+  std::string DisplayText() const;  // for display: the display format, or OnGetText
+
+  void SetValue(const Variant& v);
+  void SetAsString(std::string_view v);
+  void SetAsInteger(int64_t v);
+  void SetAsFloat(double v);
+  void SetAsBoolean(bool v);
+  void SetAsDateTime(double v);
+  void SetText(std::string_view text);  // through OnSetText when set
+  void Clear();
+
+  TSector Sector() const;
+
+ private:
+  friend class TStaticSet;
+  template <class Write>
+  void Write(Write write);
+
+  std::string name_;
+  FieldType type_;
+  int size_;
+  FieldKind kind_;
+  TStaticSet* set_ = nullptr;
+  int column_ = -1;
+  std::string label_;
+  bool required_ = false;
+  bool readOnly_ = false;
+  bool visible_ = true;
+  std::string editMask_, displayFormat_, editFormat_;
+  std::u32string validChars_;
+  int64_t tag_ = 0;
+};
+
+class TStaticSet {
+ public:
+  using SetHandler = std::function<void(TStaticSet&)>;
+  using ActionHandler = std::function<void(TStaticSet&, int action)>;
+  using NotifyHandler = std::function<void(TStaticSet&, int kind)>;
+  // Answers whether the record passes; read it through the fields (they show that record) or its buffer.
+  using FilterRecordHandler = std::function<bool(TStaticSet&, RecBuf record)>;
+  using PumpedHandler = std::function<void(TStaticSet&, RecBuf buffer, int index, int count)>;
+  // Compares a field of two buffers; answers true and sets result (<0, 0, >0) when it decides.
+  using CompareHandler = std::function<bool(TStaticSet&, const TField&, RecBuf a, RecBuf b, int& result)>;
+
+  TStaticSet();
+  virtual ~TStaticSet();
+  TStaticSet(const TStaticSet&) = delete;
+  TStaticSet& operator=(const TStaticSet&) = delete;
+
+  // --- Fields -------------------------------------------------------------------------------
+  TField& AddField(std::string name, FieldType type, int size = 0, bool required = false);
+  TField& AddCalcField(std::string name, FieldType type, int size = 0);
+  // Adds a field object made elsewhere or detached from a set, at a position (-1: at the end).
+  TField& AttachField(std::unique_ptr<TField> field, int position = -1);
+  // Takes a field out of the set with its object (its values are lost).
+  std::unique_ptr<TField> DetachField(TField& field);
+  void RemoveField(std::string_view name);
+  void ClearFields();
+  void MoveField(TField& field, int position);
+  // Copies the field definitions of the source (the names listed, separated by ";" or ",";
+  // every field when empty), replacing this set's fields. The set must be closed.
+  void AssignFields(const TStaticSet& source, std::string_view fieldNames = {});
+  int FieldCount() const { return static_cast<int>(fields_.size()); }
+  TField& Fields(int i) const { return *fields_[static_cast<size_t>(i)]; }
+  TField& FieldByName(std::string_view name) const;  // raises "Поле ... не найдено"
+  TField* FindField(std::string_view name) const;
+  std::vector<std::string> FieldNames() const;
+
+  TRelation& Relation() { return rel_; }
+  const TRelation& Relation() const { return rel_; }
+  TSector SectorByName(std::string_view name) { return rel_.SectorByName(name); }
+  TSector FindSector(std::string_view name) { return rel_.FindSector(name); }
+
+  // --- Opening ------------------------------------------------------------------------------
+  void Open();
+  void Close();  // the rows are dropped, the fields stay
+  bool Active() const { return state_ != DataSetState::Inactive; }
+  void SetActive(bool active) { active ? Open() : Close(); }
+  DataSetState State() const { return state_; }
+  bool ReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool v) { readOnly_ = v; }
+  uint32_t Options() const { return options_; }
+  void SetOptions(uint32_t options) { options_ = options; }
+  bool HasOption(uint32_t bit) const { return (options_ & bit) != 0; }
+
+  // --- Navigation ---------------------------------------------------------------------------
+  void First();
+  void Last();
+  void Next();
+  void Prior();
+  int MoveBy(int distance);
+  bool Bof() const { return bof_; }
+  bool Eof() const { return eof_; }
+  bool IsEmpty() const;
+  int RecordCount() const;  // visible records
+  int RecNo() const;        // from 1; 0 when there is no current record
+  void SetRecNo(int recNo);
+
+  // --- Records ------------------------------------------------------------------------------
+  void Append();
+  void Insert();
+  void Edit();
+  void Post();
+  void Cancel();
+  void Delete();
+  void CheckBrowseMode();  // posts a pending edit or insert; leaves set-key mode
+
+  // --- Buffers ------------------------------------------------------------------------------
+  // The buffer the fields read and write: a temporary buffer, the edit or key buffer, else the
+  // current record; kNoBuffer when there is none.
+  RecBuf ActiveBuffer() const;
+  RecBuf Data() const { return ActiveBuffer(); }
+  // The current record's old values: its buffer when unchanged, kNoBuffer when inserted.
+  RecBuf OldData() const;
+  RecBuf CurrentRecord() const;  // the current record (not the edit buffer); kNoBuffer when none
+  // Every record of the store (visible or not) in storage order.
+  const std::vector<RecBuf>& RecordBuffers() const { return rel_.Order(); }
+  std::vector<RecBuf> VisibleRecords() const;
+  // Makes the fields read and write the given buffer until DoneTempBuffer (they nest).
+  void InitTempBuffer(RecBuf buffer);
+  void DoneTempBuffer();
+
+  // --- Bookmarks ----------------------------------------------------------------------------
+  TBookmark GetBookmark() const;
+  void GotoBookmark(const TBookmark& bookmark);
+  bool BookmarkValid(const TBookmark& bookmark) const;  // the record exists and is visible
+  bool GotoRecord(RecBuf record);                       // false when it is not visible
+
+  // --- Cached updates -----------------------------------------------------------------------
+  UpdateStatus GetUpdateStatus() const;
+  void SetUpdateStatus(UpdateStatus status);
+  uint32_t UpdateRecordTypes() const { return kinds_; }
+  void SetUpdateRecordTypes(uint32_t kinds);
+  bool UpdatesPending() const { return rel_.PendingCount() > 0; }
+  void CommitUpdates();  // accepts every change without writing anything anywhere
+  void CancelUpdates();
+  void RevertRecord();
+  std::vector<TChangeLogEntry> ChangeLog() const { return rel_.ChangeLog(); }
+  void ClearChangeOrder() { rel_.ClearChangeOrder(); }
+  std::vector<RecBuf> SaveChangeOrder() const { return rel_.SaveChangeOrder(); }
+  void RestoreChangeOrder(const std::vector<RecBuf>& order) { rel_.RestoreChangeOrder(order); }
+
+  // --- Views --------------------------------------------------------------------------------
+  // Field names separated by ";", each "-" prefixed for descending: "ИДЗаголовка;-Приоритет".
+  void SetIndexFieldNames(std::string_view names);
+  const std::string& IndexFieldNames() const { return indexNames_; }
+  // Goes to the first record whose leading index fields equal the values.
+  bool FindKey(const std::vector<Variant>& values);
+  void SetKey();    // then write the key fields and call GotoKey
+  bool GotoKey();
+  // Fields separated by ";"; one value, or a variant array of one value per field.
+  bool Locate(std::string_view fieldNames, const Variant& values, LocateOptions options = {});
+  // Inclusive bounds over the leading index fields.
+  void SetRange(const std::vector<Variant>& low, const std::vector<Variant>& high);
+  void SetScope(const std::vector<Variant>& values) { SetRange(values, values); }
+  void CancelRange();
+  bool HasRange() const { return hasRange_; }
+
+  void SetFilter(std::string_view text);  // compiled at once; a bad text raises and keeps the old one
+  const std::string& Filter() const { return filterText_; }
+  void SetFiltered(bool filtered);
+  bool Filtered() const { return filtered_; }
+  void SetFilterCaseInsensitive(bool v);
+  bool FilterCaseInsensitive() const { return filterNoCase_; }
+  void SetOnFilterRecord(FilterRecordHandler handler);
+  const FilterRecordHandler& OnFilterRecord() const { return onFilterRecord_; }
+  // Removes from the store the records that the filter or range hides.
+  void ClearHide();
+  void Clear();
+
+  void PushView();
+  void PopView();
+  void ResetView(int options);
+  // Rebuilds the view from the store (after writes through the relation or its sectors).
+  void Synchronize();
+  void CheckDataOrder() { Synchronize(); }
+
+  void BeginUpdate();
+  void EndUpdate();
+  bool InUpdate() const { return updateDepth_ > 0; }
+  void DisableControls();
+  void EnableControls();
+  bool ControlsDisabled() const { return controlsOff_ > 0; }
+  void DisableEvents(int kind);
+  void EnableEvents(int kind);
+  bool EventsEnabled(int kind) const;
+
+  // --- Hooks --------------------------------------------------------------------------------
+  SetHandler OnNewRecord;
+  ActionHandler BeforeAction;  // raising stops the action
+  ActionHandler AfterAction;
+  SetHandler OnCursorMove;
+  PumpedHandler OnRecordPumped;
+  CompareHandler OnCompareValues;
+  SetHandler OnCalcFields;  // after a post, with the fields reading the posted record
+  int AddNotifyListener(NotifyHandler handler);
+  void RemoveNotifyListener(int id);
+  // For the operations that take records in (pumping, grouping).
+  void FireRecordPumped(RecBuf buffer, int index, int count);
+  // Runs the calculate-fields hook for every record.
+  void CalculateFields();
+
+  // --- Parameters ---------------------------------------------------------------------------
+  void SetParam(std::string_view name, std::string value);
+  std::string GetParam(std::string_view name) const;  // "" when absent
+  bool HasParam(std::string_view name) const;
+
+ protected:
+  // Fills the store when the set opens (statements of a query manager); nothing by default.
+  virtual void InternalOpen() {}
+  virtual void DoAfterOpen() {}
+  // Runs first in Post, in the edit or insert state.
+  virtual void DoBeforePost() {}
+
+ private:
+  friend class TField;
+  struct ViewState {
+    std::string filterText;
+    bool filtered;
+    bool filterNoCase;
+    FilterRecordHandler onFilterRecord;
+    uint32_t kinds;
+    std::string indexNames;
+    bool hasRange;
+    std::vector<Variant> low, high;
+  };
+  struct IndexKey {
+    int column;
+    bool descending;
+  };
+
+  void CheckActive(const char* method) const;
+  void CheckEditing(const TField& field) const;
+  void CheckCanModify(const char* method) const;
+  void ReindexFields();
+  void StructureChanged();
+  void EnsureView() const;
+  void RebuildView() const;
+  bool Visible(RecBuf record) const;
+  bool InRange(RecBuf record) const;
+  bool PassesFilterCallback(RecBuf record) const;
+  int CompareRecords(RecBuf a, RecBuf b) const;
+  int CompareToKey(RecBuf record, const std::vector<Variant>& key) const;
+  void SortView(std::vector<RecBuf>& records) const;
+  size_t SortedPosition(RecBuf record) const;
+  void PlaceInView(RecBuf record, size_t preferred);
+  void RemoveFromView(size_t position);
+  void RecheckCurrent();
+  void SetCursor(size_t position);
+  void MoveCursor(size_t position, bool bof, bool eof);
+  void CompileFilter() const;
+  void ParseIndex();
+  bool SameDataValues(RecBuf a, RecBuf b) const;
+
+  void FireBefore(int action);
+  void FireAfter(int action);
+  void Notify(int kind);
+  void SetState(DataSetState state);
+  void FieldWritten(TField& field);
+
+  TRelation rel_;
+  std::vector<std::unique_ptr<TField>> fields_;
+  DataSetState state_ = DataSetState::Inactive;
+  uint32_t options_ = SetOptions::Default;
+  bool readOnly_ = false;
+
+  // View.
+  mutable std::vector<RecBuf> view_;
+  mutable uint64_t viewVersion_ = 0;
+  mutable bool viewDirty_ = true;
+  mutable size_t cursor_ = 0;
+  mutable RecBuf current_ = kNoBuffer;  // the record under the cursor when the view was built
+  bool bof_ = true, eof_ = true;
+  uint32_t kinds_ = UpdateKinds::Live;
+  std::string indexNames_;
+  std::vector<IndexKey> index_;
+  bool hasRange_ = false;
+  std::vector<Variant> rangeLow_, rangeHigh_;
+  std::string filterText_;
+  bool filtered_ = false;
+  bool filterNoCase_ = false;
+  mutable std::unique_ptr<TExpression> filterExpr_;
+  mutable bool filterStale_ = false;
+  FilterRecordHandler onFilterRecord_;
+  std::vector<ViewState> viewStack_;
+
+  // Editing.
+  RecBuf editBuf_ = kNoBuffer;
+  RecBuf keyBuf_ = kNoBuffer;
+  size_t insertAt_ = 0;                // view position of a record being inserted
+  RecBuf insertBefore_ = kNoBuffer;    // storage neighbour of a record being inserted (none: append)
+  std::vector<RecBuf> tempBuffers_;
+
+  // Events.
+  int updateDepth_ = 0;
+  int controlsOff_ = 0;
+  bool heldNotify_ = false;
+  std::array<int, SetEvents::Count> eventsOff_{};
+  std::vector<std::pair<int, NotifyHandler>> listeners_;
+  int nextListener_ = 1;
+
+  std::map<std::string, std::string, TextLessNoCase> params_;
+};
+
+// A set whose new records get a decrementing temporary "ID" (-1, -2, ...) when they are posted
+// with a null "ID"; the counter starts again at -1 when the set opens.
+class TGenStaticSet : public TStaticSet {
+ public:
+  int64_t NextTemporaryID() { return nextId_--; }
+
+ protected:
+  void DoAfterOpen() override { nextId_ = -1; }
+  void DoBeforePost() override;
+
+ private:
+  int64_t nextId_ = -1;
+};
+
+}  // namespace mv
