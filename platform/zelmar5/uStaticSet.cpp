@@ -451,8 +451,9 @@ bool TStaticSet::Visible(RecBuf record) const {
   return true;
 }
 
-int TStaticSet::CompareRecords(RecBuf a, RecBuf b) const {
-  for (const IndexKey& key : index_) {
+int TStaticSet::CompareRecords(RecBuf a, RecBuf b, size_t fromKey) const {
+  for (size_t i = fromKey; i < index_.size(); ++i) {
+    const IndexKey& key = index_[i];
     int c;
     if (!OnCompareValues ||
         !OnCompareValues(const_cast<TStaticSet&>(*this), *fields_[static_cast<size_t>(key.column)], a, b, c))
@@ -476,22 +477,34 @@ void TStaticSet::SortView(std::vector<RecBuf>& records) const {
   const bool numericFirst = !OnCompareValues && (first.Kind() == StorageKind::Int32 || first.Kind() == StorageKind::Float64 ||
                                                   first.Kind() == StorageKind::Int64 || first.Kind() == StorageKind::Bool);
   if (numericFirst) {
-    // Decorate with the first key as a number (nulls lowest) and compare the rest only on ties.
+    // Decorate with the first key as a number (nulls lowest) and the storage position (ties keep
+    // their order); the other keys are compared only on ties of the first.
     struct Item {
       double key;
+      const std::string* text;  // the second key when it is a text (nullptr for null)
+      uint32_t order;
       RecBuf record;
     };
     std::vector<Item> items(records.size());
     const bool desc = index_[0].descending;
+    const Column* second = index_.size() > 1 ? &rel_.ColumnAt(index_[1].column) : nullptr;
+    if (second && second->Kind() != StorageKind::Text) second = nullptr;
+    const bool secondDesc = second && index_[1].descending;
     for (size_t i = 0; i < records.size(); ++i) {
       const RecBuf r = records[i];
-      double k = first.IsNull(r) ? -HUGE_VAL : first.GetFloat(r);
-      items[i] = {desc ? -k : k, r};
+      const double k = first.IsNull(r) ? -HUGE_VAL : first.GetFloat(r);
+      const std::string* t = second && !second->IsNull(r) ? &second->TextData()[r] : nullptr;
+      items[i] = {desc ? -k : k, t, static_cast<uint32_t>(i), r};  // descending puts nulls last
     }
-    const bool more = index_.size() > 1;
-    std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+    const size_t rest = second ? 2 : 1;
+    std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
       if (a.key != b.key) return a.key < b.key;
-      return more && CompareRecords(a.record, b.record) < 0;
+      if (second && a.text != b.text) {
+        int c = !a.text ? -1 : !b.text ? 1 : a.text->compare(*b.text);
+        if (c != 0) return secondDesc ? c > 0 : c < 0;
+      }
+      const int c = CompareRecords(a.record, b.record, rest);
+      return c != 0 ? c < 0 : a.order < b.order;
     });
     for (size_t i = 0; i < records.size(); ++i) records[i] = items[i].record;
     return;

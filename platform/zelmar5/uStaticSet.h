@@ -423,7 +423,7 @@ class TStaticSet {
   bool Visible(RecBuf record) const;
   bool InRange(RecBuf record) const;
   bool PassesFilterCallback(RecBuf record) const;
-  int CompareRecords(RecBuf a, RecBuf b) const;
+  int CompareRecords(RecBuf a, RecBuf b, size_t fromKey = 0) const;
   int CompareToKey(RecBuf record, const std::vector<Variant>& key) const;
   void SortView(std::vector<RecBuf>& records) const;
   size_t SortedPosition(RecBuf record) const;

@@ -355,6 +355,9 @@ TEST(StaticSet, DescendingAndMultiFieldIndexes) {
   EXPECT_EQ(Ids(set), (std::vector<int>{4, 2, 5, 3, 1}));
   set.SetIndexFieldNames("Pos;Name");
   EXPECT_EQ(Ids(set), (std::vector<int>{4, 2, 5, 3, 1}));
+  set.SetIndexFieldNames("Pos;-Name");
+  EXPECT_EQ(Ids(set), (std::vector<int>{2, 4, 3, 5, 1}));
+  set.SetIndexFieldNames("Pos;Name");
   EXPECT_TRUE(set.FindKey({Variant(int32_t{20})}));
   EXPECT_EQ(set.FieldByName("ID").AsInteger(), 5);
   EXPECT_TRUE(set.FindKey({Variant(int32_t{20}), Variant("three")}));
@@ -382,6 +385,25 @@ TEST(StaticSet, DescendingAndMultiFieldIndexes) {
   set.SetIndexFieldNames("");
   EXPECT_EQ(Ids(set), (std::vector<int>{1, 2, 3, 4, 5, 6}));
   EXPECT_THROW(set.SetIndexFieldNames("Nope"), EStaticSetError);
+}
+
+TEST(StaticSet, IndexNamesInCyrillicWithDescendingKeys) {
+  TStaticSet set;
+  set.AddField("ИДЗаголовка", FieldType::Integer);
+  set.AddField("ПриоритетПодключения", FieldType::Integer);
+  set.Open();
+  for (auto [h, p] : std::vector<std::pair<int, int>>{{2, 1}, {1, 5}, {2, 7}, {1, 3}}) {
+    set.Append();
+    set.Fields(0).SetAsInteger(h);
+    set.Fields(1).SetAsInteger(p);
+    set.Post();
+  }
+  set.SetIndexFieldNames("ИДЗаголовка;-ПриоритетПодключения");
+  std::vector<int> order;
+  for (set.First(); !set.Eof(); set.Next()) order.push_back(static_cast<int>(set.Fields(1).AsInteger()));
+  EXPECT_EQ(order, (std::vector<int>{5, 3, 7, 1}));
+  EXPECT_TRUE(set.FindKey({Variant(int32_t{2})}));
+  EXPECT_EQ(set.Fields(1).AsInteger(), 7);
 }
 
 TEST(StaticSet, TextIndexWithNullsFirst) {
