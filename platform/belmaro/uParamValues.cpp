@@ -34,6 +34,15 @@ void TAbstractParamValues::Assign(IParamValues* source) {
   for (const auto& name : source->Names()) Set_Value(name, source->Get_Value(name));
 }
 
+ComPtr<IList> TAbstractParamValues::EnumProps() {
+  auto list = MakeCom<TArrayList>();
+  for (const auto& name : Names()) {
+    const Variant value = Get_Value(name);
+    list->Add(MakePropDescription(name, value.IsUnknown() ? pkObject : pkString, value));
+  }
+  return list;
+}
+
 std::string TAbstractParamValues::GetNames() {
   std::string text;
   for (const auto& name : Names()) {

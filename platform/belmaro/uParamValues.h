@@ -35,6 +35,11 @@ class TAbstractParamValues : public ComImplements<TBaseObject, IParamValues> {
   int32_t HashCode() override;
   // "(name=value)" for every value in order.
   std::string ToString() override;
+
+  // The values are the collection's named properties, so object paths can start at a parameter.
+  Variant Get_PropValue(const std::string& name) override { return Get_Value(name); }
+  void Set_PropValue(const std::string& name, const Variant& value) override { Set_Value(name, value); }
+  ComPtr<IList> EnumProps() override;
 };
 
 class TParamValues : public ComImplements<TAbstractParamValues> {

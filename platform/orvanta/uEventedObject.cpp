@@ -1,0 +1,199 @@
+#include "platform/orvanta/uEventedObject.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uCollections.h"
+#include "platform/belmaro/uObjectFactory.h"
+#include "platform/belmaro/uParamValues.h"
+#include "platform/belmaro/uText.h"
+#include "platform/orvanta/uControllerCaller.h"
+#include "platform/orvanta/uControllerDelegate.h"
+
+namespace mv {
+
+namespace {
+constexpr std::string_view kResult = "Результат";
+
+// Puts the collection's "Результат" back as it was when the firing began.
+class ResultKeeper {
+ public:
+  explicit ResultKeeper(IParamValues* params) : params_(params), present_(params->HasValue(kResult)) {
+    if (present_) value_ = params->Get_Value(kResult);
+  }
+  void Restore() const {
+    if (present_)
+      params_->Set_Value(kResult, value_);
+    else
+      params_->RemoveValue(kResult);
+  }
+
+ private:
+  IParamValues* params_;
+  bool present_;
+  Variant value_;
+};
+}  // namespace
+
+TEventedObject::EventPoint* TEventedObject::FindPoint(std::string_view eventName) {
+  // Names are mostly written the same way everywhere: try the exact spelling first.
+  for (auto& point : points_)
+    if (point.name.size() == eventName.size() && std::memcmp(point.name.data(), eventName.data(), eventName.size()) == 0)
+      return &point;
+  for (auto& point : points_)
+    if (SameText(point.name, eventName)) return &point;
+  return nullptr;
+}
+
+TEventedObject::EventPoint& TEventedObject::PointFor(std::string_view eventName) {
+  if (EventPoint* point = FindPoint(eventName)) return *point;
+  points_.push_back(EventPoint{std::string(eventName), {}, false});
+  return points_.back();
+}
+
+IControllerDelegate& TEventedObject::DelegateFor(std::string_view eventName) {
+  if (EventPoint* point = FindPoint(eventName); point && point->delegate) return *point->delegate;
+  auto delegate = CreateDelegateForEvent(std::string(eventName));
+  if (!delegate)
+    throw EIllegalArgumentException(ClassName(), "Событие не поддерживается: " + std::string(eventName),
+                                    "CreateDelegateForEvent");
+  EventPoint& point = PointFor(eventName);
+  delegate->Set_Disabled(point.disabled);
+  point.delegate = std::move(delegate);
+  return *point.delegate;
+}
+
+void TEventedObject::ConnectController(std::string_view eventName, ComPtr<IController> controller, int32_t priority) {
+  if (!controller) throw EIllegalArgumentException(ClassName(), "Не задан контроллер", "ConnectController");
+  DelegateFor(eventName).AddListener(std::move(controller), priority);
+}
+
+ComPtr<IController> TEventedObject::ConnectController(IControllerConnectionDef* definition, IObject* container) {
+  if (!definition) throw EIllegalArgumentException(ClassName(), "Не задано описание подключения", "ConnectController");
+  if (definition->Get_Disabled()) return {};
+  const std::string controllerName = definition->Get_ControllerName();
+  auto controller = CreateObjectAs<IController>(controllerName);
+  if (!controller) throw EClassNotSupported(controllerName);
+  auto caller = MakeControllerCaller(container, controller);
+  caller->SetInternalObjectName(controller->GetInternalObjectName());
+  caller->AddParamsMapping(definition->Get_ParamMappings().Get());
+  caller->AddCondition(definition->Get_Condition());
+  ConnectController(definition->Get_ConnectionPointName(), caller, definition->Get_Priority());
+  return caller;
+}
+
+void TEventedObject::DisconnectController(std::string_view eventName, IController* controller) {
+  if (EventPoint* point = FindPoint(eventName); point && point->delegate) point->delegate->RemoveListener(controller);
+}
+
+void TEventedObject::FireEvent(std::string_view eventName, IParamValues* params) {
+  if (points_.empty() && aspects_.empty()) return;
+  const EventPoint* point = FindPoint(eventName);
+  if (point && point->disabled) return;
+  ComPtr<IControllerDelegate> delegate = point ? point->delegate : nullptr;
+  if (!delegate && aspects_.empty()) return;
+
+  ComPtr<IParamValues> own;
+  if (!params) {
+    own = MakeCom<TParamValues>();
+    params = own.Get();
+  }
+  const ResultKeeper result(params);
+  const auto aspects = aspects_;  // handlers may add or remove aspects while the event runs
+  try {
+    if (delegate) delegate->Perform(params);
+    for (const auto& aspect : aspects) aspect->Get_ConnectionPoints()->FireEvent(eventName, params);
+  } catch (...) {
+    result.Restore();
+    throw;
+  }
+}
+
+ComPtr<IControllerDelegate> TEventedObject::FindDelegate(std::string_view eventName) {
+  const EventPoint* point = FindPoint(eventName);
+  return point ? point->delegate : nullptr;
+}
+
+std::vector<ComPtr<IControllerDelegate>> TEventedObject::Delegates() {
+  std::vector<ComPtr<IControllerDelegate>> delegates;
+  for (const auto& point : points_)
+    if (point.delegate) delegates.push_back(point.delegate);
+  return delegates;
+}
+
+void TEventedObject::AddDelegate(std::string_view eventName, const std::string& delegateName) {
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("ИмяСобытия", std::string(eventName));
+  auto delegate = CreateObjectAs<IControllerDelegate>(delegateName, params.Get());
+  if (!delegate) throw EClassNotSupported(delegateName);
+  InstallDelegate(eventName, std::move(delegate));
+}
+
+void TEventedObject::InstallDelegate(std::string_view eventName, ComPtr<IControllerDelegate> delegate) {
+  if (!delegate) throw EIllegalArgumentException(ClassName(), "Не задан делегат", "InstallDelegate");
+  EventPoint& point = PointFor(eventName);
+  if (point.delegate)
+    for (auto& listener : point.delegate->Listeners()) delegate->AddListener(listener.controller, listener.priority);
+  delegate->Set_Disabled(point.disabled);
+  point.delegate = std::move(delegate);
+}
+
+bool TEventedObject::ReachesThroughAspects(IEventedObject* target) {
+  for (const auto& aspect : aspects_) {
+    if (SameObject(aspect.Get(), target)) return true;
+    auto* evented = dynamic_cast<TEventedObject*>(aspect.Get());
+    if (evented && evented->ReachesThroughAspects(target)) return true;
+  }
+  return false;
+}
+
+void TEventedObject::AddAspect(ComPtr<IEventedObject> aspect) {
+  if (!aspect) throw EIllegalArgumentException(ClassName(), "Не задан аспект", "AddAspect");
+  auto* self = static_cast<IEventedObject*>(this);
+  auto* evented = dynamic_cast<TEventedObject*>(aspect.Get());
+  if (SameObject(aspect.Get(), self) || (evented && evented->ReachesThroughAspects(self)))
+    throw EIllegalArgumentException(ClassName(), "Объект не может быть аспектом самого себя", "AddAspect");
+  if (std::any_of(aspects_.begin(), aspects_.end(), [&](const auto& a) { return SameObject(a.Get(), aspect.Get()); }))
+    return;
+  aspects_.push_back(std::move(aspect));
+}
+
+void TEventedObject::RemoveAspect(IEventedObject* aspect) {
+  auto found = std::find_if(aspects_.begin(), aspects_.end(), [&](const auto& a) { return SameObject(a.Get(), aspect); });
+  if (found != aspects_.end()) aspects_.erase(found);
+}
+
+void TEventedObject::SetEventsDisabled(std::string_view eventNames, bool disabled) {
+  for (const auto& item : SplitText(eventNames, ',')) {
+    const std::string_view name = TrimView(item);
+    if (name.empty()) continue;
+    EventPoint& point = PointFor(name);
+    point.disabled = disabled;
+    if (point.delegate) point.delegate->Set_Disabled(disabled);
+  }
+}
+
+void TEventedObject::Finalize() {
+  auto points = std::move(points_);  // released after the object's state is consistent again
+  auto aspects = std::move(aspects_);
+  points_.clear();
+  aspects_.clear();
+  TBaseObject::Finalize();
+}
+
+ComPtr<IControllerDelegate> TEventedObject::CreateDelegateForEvent(const std::string& eventName) {
+  return MakeCom<TControllerDelegate>(eventName, 1);
+}
+
+ComPtr<IList> TEventedObject::EnumConnectionPoints() { return MakeCom<TArrayList>(); }
+
+void TEventedObject::CopyConnectionsFrom(IConnectionPoints* source) {
+  if (!source) return;
+  for (const auto& delegate : source->Delegates()) {
+    const std::string eventName = delegate->Get_EventName();
+    for (auto& listener : delegate->Listeners()) ConnectController(eventName, listener.controller, listener.priority);
+  }
+}
+
+}  // namespace mv

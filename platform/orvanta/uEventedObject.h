@@ -1,0 +1,79 @@
+#pragma once
+// TEventedObject: the base of objects with named events (layers, binds, workflow objects, views).
+//
+// The first connection to an event name asks CreateDelegateForEvent for the event's delegate
+// (subclasses choose the kind, or refuse names they do not have); the delegate then keeps the
+// event's listeners. Firing runs the event's delegate, then the same event of every aspect in
+// the order they were added. Firing an event nobody listens to costs a lookup at most, and
+// nothing at all on an object without connections and aspects.
+//
+// When a listener raises, the exception reaches the firer unchanged and the collection's
+// "Результат" is put back as it was before the firing, so a half-made answer is never read as
+// the event's answer.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/belmaro/uBaseObject.h"
+#include "platform/orvanta/uControllerItf.h"
+
+namespace mv {
+
+class TEventedObject : public ComImplements<TBaseObject, IEventedObject, IConnectionPoints> {
+ public:
+  void ConnectController(std::string_view eventName, ComPtr<IController> controller, int32_t priority = 0) override;
+  // The definition's path is not followed: the event is this object's own. Its controller comes
+  // from the object factory (EClassNotSupported when nothing answers) and is wrapped in the
+  // caller of MakeControllerCaller with its mappings, condition and priority.
+  ComPtr<IController> ConnectController(IControllerConnectionDef* definition, IObject* container) override;
+  void DisconnectController(std::string_view eventName, IController* controller) override;
+  void FireEvent(std::string_view eventName, IParamValues* params) override;
+  ComPtr<IControllerDelegate> FindDelegate(std::string_view eventName) override;
+  std::vector<ComPtr<IControllerDelegate>> Delegates() override;
+  // Creates `delegateName` through the object factory as an IControllerDelegate, handing it the
+  // parameter "ИмяСобытия" = the event name (EClassNotSupported when nothing answers), and makes
+  // it the event's delegate; the listeners and the disabled state of the delegate it replaces
+  // carry over.
+  void AddDelegate(std::string_view eventName, const std::string& delegateName) override;
+  // An object cannot be its own aspect, directly or through other aspects; adding an aspect
+  // twice keeps one.
+  void AddAspect(ComPtr<IEventedObject> aspect) override;
+  void RemoveAspect(IEventedObject* aspect) override;
+  ComPtr<IConnectionPoints> Get_ConnectionPoints() override { return ComPtr<IConnectionPoints>(this); }
+  void DisableEvents(std::string_view eventNames) override { SetEventsDisabled(eventNames, true); }
+  void EnableEvents(std::string_view eventNames) override { SetEventsDisabled(eventNames, false); }
+
+  // Drops every delegate and aspect (they may hold this object through their controllers).
+  void Finalize() override;
+
+  // The delegate for an event connected for the first time; empty refuses the name. By default
+  // every name gets a TControllerDelegate with the number 1.
+  virtual ComPtr<IControllerDelegate> CreateDelegateForEvent(const std::string& eventName);
+  // Descriptions of the connectable events (parameter collections with "Name"); none by default.
+  virtual ComPtr<IList> EnumConnectionPoints();
+
+  // Connects every listener of every event of `source` here, in the source's order and with
+  // the same priorities (the controllers are shared, not copied).
+  void CopyConnectionsFrom(IConnectionPoints* source);
+
+ protected:
+  void InstallDelegate(std::string_view eventName, ComPtr<IControllerDelegate> delegate);
+
+ private:
+  struct EventPoint {
+    std::string name;
+    ComPtr<IControllerDelegate> delegate;  // empty for an event disabled before anything was connected
+    bool disabled = false;
+  };
+  EventPoint* FindPoint(std::string_view eventName);
+  EventPoint& PointFor(std::string_view eventName);
+  IControllerDelegate& DelegateFor(std::string_view eventName);
+  void SetEventsDisabled(std::string_view eventNames, bool disabled);
+  bool ReachesThroughAspects(IEventedObject* target);
+
+  std::vector<EventPoint> points_;
+  std::vector<ComPtr<IEventedObject>> aspects_;
+};
+
+}  // namespace mv

@@ -1,0 +1,44 @@
+#include "platform/tarvel5/uVariables.h"
+
+#include <algorithm>
+
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uText.h"
+
+namespace mv {
+
+TVariables::Entries::iterator TVariables::Find(std::string_view name) {
+  return std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) { return SameText(e.first, name); });
+}
+
+std::pair<std::string, Variant>& TVariables::Entry(int32_t index) {
+  if (index < 0 || index >= Count())
+    throw EIndexOutOfBoundsException(ClassName(), "Индекс переменной вне границ: " + std::to_string(index), "Entry");
+  return entries_[static_cast<size_t>(index)];
+}
+
+Variant TVariables::Get(std::string_view name) {
+  auto found = Find(name);
+  return found == entries_.end() ? Variant::Null() : found->second;
+}
+
+void TVariables::Set(std::string_view name, const Variant& value) {
+  auto found = Find(name);
+  if (found == entries_.end())
+    entries_.emplace_back(std::string(name), value);
+  else
+    found->second = value;
+}
+
+void TVariables::Remove(std::string_view name) {
+  auto found = Find(name);
+  if (found != entries_.end()) entries_.erase(found);
+}
+
+void TVariables::Assign(IVariables* source) {
+  Entries copy;
+  for (int32_t i = 0; source && i < source->Count(); ++i) copy.emplace_back(source->NameAt(i), source->ValueAt(i));
+  entries_ = std::move(copy);
+}
+
+}  // namespace mv
