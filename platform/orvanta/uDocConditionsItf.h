@@ -36,12 +36,18 @@ enum ConditionOperation : int32_t {
 // Kinds of operands.
 enum ConditionOperandKind : int32_t {
   okField = 1,
+  // A value; a query-parameter operand is a value whose Value() is the query-parameter object.
   okValue = 6,
+  // A nested condition (the operand answers IDocCondition).
+  okCondition = 7,
 };
 
 struct IConditionOperand : virtual IUnknown {
   MV_INTERFACE("{C1E5A7B2-3D4F-4A6B-8C9D-0E1F2A3B4C5D}", IUnknown);
   virtual int32_t Kind() = 0;
+  // A value operand's value (for a query-parameter operand the parameter object);
+  // Null for fields and nested conditions.
+  virtual Variant Value() = 0;
 };
 
 struct IConditionOperandField : virtual IConditionOperand {
@@ -60,16 +66,25 @@ struct IConditionOperandFieldList : virtual IUnknown {
 
 struct IDocCondition : virtual IUnknown {
   MV_INTERFACE("{90ADF19B-2306-4B51-8275-8C6B58E13E76}", IUnknown);
-  // The condition with values as escaped literals (a dataset filter; also valid SQL).
+  // The condition with values as escaped literals: a dataset filter, and valid SQL as well while
+  // its names are Latin (SQL quotes others) and it holds no query parameter (written "?").
   virtual std::string Text() = 0;
-  // The condition as SQL with every value a "?" parameter; `params` receives the values in order.
+  // The condition as SQL with every value a "?" parameter; the values are appended to `params`
+  // in order (a query-parameter operand appends its parameter object).
   virtual std::string SqlText(std::vector<Variant>& params) = 0;
   // Every field operand, nested conditions included, in operand order.
   virtual ComPtr<IConditionOperandFieldList> FieldOperands() = 0;
+  // The operation code (ConditionOperation) and the operands, indexed from 0.
+  virtual int32_t Operation() = 0;
+  virtual int32_t OperandCount() = 0;
+  virtual ComPtr<IConditionOperand> Operand(int32_t index) = 0;
 };
 
 // The constructor. Operands of a condition may be field operands, value operands, plain values,
-// nested conditions, or for IN a comma-separated text of values.
+// nested conditions, or for IN a comma-separated text of values (a text given as a plain value;
+// a value operand is always one value) or an array of values. Operands and conditions handed to
+// CreateCondition are copied into the new condition; query-parameter objects are shared.
+// What each operation accepts and how it is written: platform/orvanta/docconditions/uDocConditions.h.
 struct IConditionConstructor : virtual IUnknown {
   MV_INTERFACE("{8911075A-6883-447E-B5B7-C44B2DCD5441}", IUnknown);
   // A field by name; a dotted name reaches through link fields.
