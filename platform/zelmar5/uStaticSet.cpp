@@ -622,13 +622,31 @@ void TStaticSet::RemoveFromView(size_t position) {
   viewVersion_ = rel_.Version();
 }
 
-// The current record changed its values or status: it moves to its place or leaves the view.
+// The current record changed its values or status: it stays, moves to its place or leaves the view.
 void TStaticSet::RecheckCurrent() {
   if (view_.empty() || cursor_ >= view_.size()) return;
   const RecBuf record = view_[cursor_];
   const size_t pos = cursor_;
-  view_.erase(view_.begin() + static_cast<std::ptrdiff_t>(pos));
-  PlaceInView(record, pos);
+  if (!Visible(record)) {
+    RemoveFromView(pos);
+    return;
+  }
+  const bool inPlace = index_.empty() ||
+                       ((pos == 0 || CompareRecords(view_[pos - 1], record) <= 0) &&
+                        (pos + 1 >= view_.size() || CompareRecords(record, view_[pos + 1]) <= 0));
+  if (!inPlace) {
+    view_.erase(view_.begin() + static_cast<std::ptrdiff_t>(pos));
+    PlaceInView(record, pos);
+    return;
+  }
+  SetCursor(pos);
+  viewVersion_ = rel_.Version();
+}
+
+// Inside an update bracket an indexed view is not kept in order record by record: it is rebuilt
+// (sorted once) when it is next read.
+bool TStaticSet::DeferViewUpkeep() const {
+  return (updateDepth_ > 0 || controlsOff_ > 0) && (!index_.empty() || viewDirty_);
 }
 
 std::vector<RecBuf> TStaticSet::VisibleRecords() const {
@@ -927,11 +945,11 @@ void TStaticSet::CheckBrowseMode() {
 void TStaticSet::Append() {
   CheckCanModify("Append");
   CheckBrowseMode();
-  EnsureView();
+  if (!DeferViewUpkeep()) EnsureView();
   FireBefore(SetAction::Insert);
   editBuf_ = rel_.NewScratch();
   insertBefore_ = kNoBuffer;
-  insertAt_ = view_.size();
+  insertAt_ = SIZE_MAX;  // the end
   SetState(DataSetState::Insert);
   if (OnNewRecord && EventsEnabled(SetEvents::NewRecord)) OnNewRecord(*this);
   Notify(SetNotify::EnterCurrent);
@@ -991,18 +1009,25 @@ void TStaticSet::Post() {
         throw EStaticSetError("Поле \"" + f->DisplayLabel() + "\" должно иметь значение", "Post");
   }
   FireBefore(SetAction::Post);
-  EnsureView();
   const bool cached = HasOption(SetOptions::CachedUpdates);
   RecBuf record;
   if (state_ == DataSetState::Insert) {
+    const bool defer = DeferViewUpkeep();
+    if (!defer) EnsureView();
     record = editBuf_;
     editBuf_ = kNoBuffer;
     const int before = insertBefore_ == kNoBuffer ? -1 : rel_.PositionOf(insertBefore_);
     const size_t pos = before < 0 ? rel_.RecordCount() : static_cast<size_t>(before);
     rel_.AdoptRecord(record, pos, cached ? UpdateStatus::Inserted : UpdateStatus::Unmodified);
     state_ = DataSetState::Browse;
-    PlaceInView(record, insertAt_);
+    if (defer) {
+      viewDirty_ = true;
+      current_ = record;  // the cursor lands on it when the view is rebuilt, if it is visible
+    } else {
+      PlaceInView(record, insertAt_);
+    }
   } else {
+    EnsureView();
     record = view_[cursor_];
     const bool changed = !SameDataValues(editBuf_, record);
     if (cached && (changed || !HasOption(SetOptions::TrackRealChanges))) rel_.MarkModified(record);

@@ -430,6 +430,7 @@ class TStaticSet {
   void PlaceInView(RecBuf record, size_t preferred);
   void RemoveFromView(size_t position);
   void RecheckCurrent();
+  bool DeferViewUpkeep() const;
   void SetCursor(size_t position);
   void MoveCursor(size_t position, bool bof, bool eof);
   void CompileFilter() const;

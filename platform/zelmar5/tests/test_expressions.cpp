@@ -436,3 +436,60 @@ TEST(DateCodes, DateExAndStringToDateEx) {
   EXPECT_EQ(StringToDateEx(""), 0);
   EXPECT_EQ(StringToDateEx("nonsense"), 0);
 }
+
+TEST(Expressions, SwitchOverFieldsAsTheHandbookMergeWritesIt) {
+  TRelation rel;
+  rel.AddColumn("ID", FieldType::Integer);
+  rel.AddColumn("ЛСРаспорядителя", FieldType::Integer);
+  const RecBuf a = rel.AppendRecord(), b = rel.AppendRecord();
+  rel.ColumnAt(0).SetInt(a, 12345678);
+  rel.ColumnAt(0).SetInt(b, 22345678);
+  rel.ColumnAt(1).SetInt(b, 77);
+  auto text = [](const std::string& code) {
+    return "Switch(('" + code + "'='1'),ID div 1000000 * 1000000,('" + code +
+           "'='2' and (ЛСРаспорядителя is null or ЛСРаспорядителя=0)),ID,('" + code +
+           "'='2' and (ЛСРаспорядителя is not null and ЛСРаспорядителя>0)),ЛСРаспорядителя,1,ID div 1000000 * 1000000)";
+  };
+  TRelationBinder binder(rel);
+  auto one = TExpression::Compile(text("1"), binder);
+  EXPECT_EQ(one->Evaluate(a).AsDouble(), 12000000);
+  auto two = TExpression::Compile(text("2"), binder);
+  EXPECT_EQ(two->Evaluate(a).AsDouble(), 12345678);
+  EXPECT_EQ(two->Evaluate(b).AsDouble(), 77);
+  auto other = TExpression::Compile(text("3"), binder);
+  EXPECT_EQ(other->Evaluate(b).AsDouble(), 22000000);
+}
+
+TEST(ExpressionList, RecordValuesThroughSectorsAsAnExpressionFieldReadsThem) {
+  // An expression field: identifiers bound to columns, strings made string identifiers, a null
+  // number read as 0 and "is null" tests answered 1 or 0.
+  TRelation rel;
+  rel.AddColumn("Qty", FieldType::Integer);
+  rel.AddColumn("Price", FieldType::Float);
+  rel.AddColumn("Unit", FieldType::String, 10);
+  const RecBuf r = rel.AppendRecord();
+  rel.ColumnAt(0).SetInt(r, 3);
+  rel.ColumnAt(1).SetFloat(r, 2.5);
+  auto list = CreateExpressionList("(Unit is null) ? (Qty * Price) : (Unit + ':' + Qty)", [&](ExprIdentifier& id) {
+    id.tag = rel.FindColumn(id.name);
+    if (id.tag < 0) throw EExpressionError("", 0, "поле " + id.name + " не найдено");
+  });
+  auto value = [&](ExprIdentifier& id, ExprValue& out) {
+    TSector s = rel.SectorAt(static_cast<int>(id.tag));
+    if (id.kind == ExprValueKind::IsNullTest) {
+      out.number = s.IsNull(r) ? 1 : 0;
+      return;
+    }
+    if (IsTextType(s.Type())) {
+      id.kind = out.kind = ExprValueKind::String;
+      out.text = s.AsString(r);
+    } else {
+      out.number = s.IsNull(r) ? 0 : s.AsFloat(r);
+    }
+  };
+  EXPECT_EQ(CalcExpressionList(*list, value).number, 7.5);
+  rel.ColumnAt(2).SetString(r, "шт");
+  const ExprValue v = CalcExpressionList(*list, value);
+  EXPECT_EQ(v.kind, ExprValueKind::String);
+  EXPECT_EQ(v.text, "шт:3");
+}

@@ -922,3 +922,54 @@ TEST(StaticSet, CalculatedFieldsAreNotChanges) {
   set.CalculateFields();
   EXPECT_EQ(set.FieldByName("Twice").AsFloat(), 42);
 }
+
+TEST(StaticSet, ValueComparisonHookDecidesTheIndexOrder) {
+  TStaticSet set;
+  Fill(set, kRows);
+  // Order names by their length, then as usual.
+  set.OnCompareValues = [](TStaticSet&, const TField& f, RecBuf a, RecBuf b, int& result) {
+    if (f.FieldName() != "Name") return false;
+    const auto la = f.Sector().AsString(a).size(), lb = f.Sector().AsString(b).size();
+    if (la == lb) return false;
+    result = la < lb ? -1 : 1;
+    return true;
+  };
+  set.SetIndexFieldNames("Name");
+  EXPECT_EQ(Ids(set), (std::vector<int>{1, 2, 5, 4, 3}));  // one two | five four | three
+}
+
+TEST(StaticSet, RecordPumpedHookAndItsEventKind) {
+  TStaticSet set;
+  Fill(set, kRows);
+  std::vector<int> seen;
+  set.OnRecordPumped = [&](TStaticSet& s, RecBuf buffer, int index, int count) {
+    seen.push_back(static_cast<int>(s.SectorByName("ID").AsInteger(buffer)) * 100 + index * 10 + count);
+  };
+  set.FireRecordPumped(set.RecordBuffers()[0], 0, 2);
+  set.FireRecordPumped(set.RecordBuffers()[1], 1, 2);
+  set.DisableEvents(SetEvents::Pumped);
+  set.FireRecordPumped(set.RecordBuffers()[2], 2, 3);
+  set.EnableEvents(SetEvents::Pumped);
+  EXPECT_EQ(seen, (std::vector<int>{102, 212}));
+}
+
+TEST(StaticSet, IndexedAppendsInsideAnUpdateBracketSortOnce) {
+  TStaticSet set;
+  Fill(set, kRows);
+  set.SetIndexFieldNames("-Amount");
+  set.BeginUpdate();
+  for (int i = 0; i < 100; ++i) {
+    set.Append();
+    set.FieldByName("ID").SetAsInteger(100 + i);
+    set.FieldByName("Amount").SetAsFloat(i % 2 ? i : -i);
+    set.Post();
+  }
+  set.EndUpdate();
+  EXPECT_EQ(set.RecordCount(), 105);
+  EXPECT_EQ(set.FieldByName("ID").AsInteger(), 199);  // the cursor is on the last posted record
+  double last = 1e9;
+  for (set.First(); !set.Eof(); set.Next()) {
+    EXPECT_LE(set.FieldByName("Amount").AsFloat(), last);
+    last = set.FieldByName("Amount").AsFloat();
+  }
+}
