@@ -13,7 +13,7 @@ TVariables::Entries::iterator TVariables::Find(std::string_view name) {
 
 std::pair<std::string, Variant>& TVariables::Entry(int32_t index) {
   if (index < 0 || index >= Count())
-    throw EIndexOutOfBoundsException(ClassName(), "Индекс переменной вне границ: " + std::to_string(index), "Entry");
+    throw EIndexOutOfBoundsException("TVariables", "Индекс переменной вне границ: " + std::to_string(index), "Entry");
   return entries_[static_cast<size_t>(index)];
 }
 

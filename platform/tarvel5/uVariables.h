@@ -1,12 +1,14 @@
 #pragma once
 // The variables collection of projects, layers and scripts: named values in the order they were
-// first set, names compared without regard to case. Values may be interfaces.
+// first set, names compared without regard to case. Values may be interfaces. A plain COM
+// collection: its values are reached by name through its own operations, not as properties.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/belmaro/uBaseObject.h"
+#include "platform/com/uComObject.h"
+#include "platform/com/uVariant.h"
 
 namespace mv {
 
@@ -26,7 +28,7 @@ struct IVariables : virtual IUnknown {
   virtual void Assign(IVariables* source) = 0;
 };
 
-class TVariables : public ComImplements<TBaseObject, IVariables> {
+class TVariables : public ComImplements<ComObjectRoot, IVariables> {
  public:
   Variant Get(std::string_view name) override;
   void Set(std::string_view name, const Variant& value) override;

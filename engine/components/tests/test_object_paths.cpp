@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/components/uObjectPaths.h"
+#include "engine/layer/uLayerImplementatorItf.h"
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uCollections.h"
+#include "platform/belmaro/uObjectFactory.h"
+#include "platform/belmaro/uParamValues.h"
+#include "platform/orvanta/uInterfaceCollections.h"
+#include "platform/tarvel5/uVariables.h"
+
+using namespace mv;
+
+namespace {
+// An automation-side object with no properties of its own: only the way to the engine object.
+class TAutomationLayer : public ComImplements<ComObjectRoot, ILayerImplementator> {
+ public:
+  explicit TAutomationLayer(ComPtr<IUnknown> native) : native_(std::move(native)) {}
+  Variant GetImplementator() override { return Variant(ComPtr<IUnknown>(this)); }
+  Variant GetNativeLayer() override { return Variant(native_); }
+
+ private:
+  ComPtr<IUnknown> native_;
+};
+
+Variant Root(const ComPtr<IParamValues>& params) { return Variant(params); }
+
+// document: {"Номер": 7, "Сумма.Итого": 100, "Строки": {"первая": {"Цена": 5}}, "Контекст": variables {"$Год": 2020}}
+ComPtr<IParamValues> Document() {
+  auto line = MakeCom<TParamValues>();
+  line->Set_Value("Цена", 5);
+  auto lines = MakeCom<TInterfaceMap>();
+  lines->Put("первая", line);
+  auto context = CoVariables::Create();
+  context->Set("$Год", 2020);
+  auto document = MakeCom<TParamValues>();
+  document->Set_Value("Номер", 7);
+  document->Set_Value("Сумма.Итого", 100);
+  document->Set_Value("Строки", Variant(lines));
+  document->Set_Value("Контекст", Variant(context));
+  return document;
+}
+
+class ObjectPathsTest : public ::testing::Test {
+ protected:
+  void TearDown() override { FreeGlobalVars(); }
+};
+}  // namespace
+
+TEST(PathSplitting, HeadAndRest) {
+  struct Case {
+    const char* path;
+    const char* head;
+    const char* rest;
+  };
+  const std::vector<Case> cases = {
+      {"Слой.Детали.Поле", "Слой", "Детали.Поле"},
+      {"  Слой  ", "Слой", ""},
+      {"\"Сумма.Итого\".Поле", "Сумма.Итого", "Поле"},
+      {"\"b.c\"[x.y].z", "b.c[x.y]", "z"},
+      {"Кэш[Кэш.Интерфейсов].Элемент", "Кэш[Кэш.Интерфейсов]", "Элемент"},
+      {"Связь[a[1].b]", "Связь[a[1].b]", ""},
+      {"\"[a]\"", "[a]", ""},
+  };
+  for (const auto& c : cases) {
+    const PathHead split = SplitPathHead(c.path);
+    EXPECT_EQ(split.head, c.head) << c.path;
+    EXPECT_EQ(split.rest, c.rest) << c.path;
+  }
+}
+
+TEST(PathSplitting, NameAndIndex) {
+  struct Case {
+    const char* head;
+    const char* name;
+    const char* index;
+  };
+  for (const Case& c : std::vector<Case>{{"Поле", "Поле", ""}, {"Кэш[x.y]", "Кэш", "x.y"}, {"a[b[1]]", "a", "b[1]"}}) {
+    const PathStep step = SplitPathIndex(c.head);
+    EXPECT_EQ(step.name, c.name);
+    EXPECT_EQ(step.index, c.index);
+  }
+}
+
+TEST(PathSplitting, MalformedPathsNameWhatIsMissing) {
+  struct Case {
+    const char* path;
+    bool indexSplit;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"Кэш[x.y", false, "Неверно задан путь к объекту [ожидается символ \"]\"]: Кэш[x.y"},
+      {"\"Сумма.Итого", false, "Неверно задан путь к объекту [ожидается символ \"\"\"]: \"Сумма.Итого"},
+      {"\"b.c\"x.y", false, "Неверно задан путь к объекту [ожидается закрывающая кавычка в конце]: \"b.c\"x.y"},
+      {"Кэш[x]y", true, "Неверно задан путь к объекту [ожидается закрывающая скобка в конце]: Кэш[x]y"},
+  };
+  for (const auto& c : cases) {
+    try {
+      if (c.indexSplit)
+        SplitPathIndex(c.path);
+      else
+        SplitPathHead(c.path);
+      ADD_FAILURE() << c.path;
+    } catch (const EBaseException& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+}
+
+TEST_F(ObjectPathsTest, ReadingFollowsStepsIndexesAndCollections) {
+  const Variant document = Root(Document());
+  EXPECT_EQ(GetValueByPath(document, "Номер").AsInt32(), 7);
+  EXPECT_EQ(GetValueByPath(document, "\"Сумма.Итого\"").AsInt32(), 100);
+  EXPECT_EQ(GetValueByPath(document, "Строки[первая].Цена").AsInt32(), 5);
+  EXPECT_EQ(GetValueByPath(document, "Строки.первая.Цена").AsInt32(), 5);
+  EXPECT_EQ(GetValueByPath(document, "Контекст.$Год").AsInt32(), 2020) << "a variables collection's values";
+  EXPECT_EQ(GetValueByPath(document, "").AsUnknown().Get(), document.AsUnknown().Get());
+  for (const char* missing : {"Нет", "Нет.Глубже", "Строки[вторая].Цена", "Номер.Глубже", "Нет[1]"})
+    EXPECT_TRUE(GetValueByPath(document, missing).IsNull()) << missing;
+  EXPECT_TRUE(GetValueByPath(Variant(), "Номер").IsNull());
+  EXPECT_TRUE(GetValueByPath(Variant(42), "Номер").IsNull()) << "a value without properties";
+}
+
+TEST_F(ObjectPathsTest, WritingMirrorsReadingAndIgnoresMissingObjects) {
+  auto document = Document();
+  SetValueByPath(Root(document), "Строки[первая].Цена", 6);
+  SetValueByPath(Root(document), "Контекст.$Год", 2021);
+  SetValueByPath(Root(document), "\"Новое.Поле\"", "да");
+  SetValueByPath(Root(document), "Нет.Цена", 1);
+  SetValueByPath(Root(document), "Строки[вторая].Цена", 1);
+  EXPECT_EQ(GetValueByPath(Root(document), "Строки[первая].Цена").AsInt32(), 6);
+  EXPECT_EQ(GetValueByPath(Root(document), "Контекст.$Год").AsInt32(), 2021);
+  EXPECT_EQ(document->Get_AsString("Новое.Поле"), "да");
+  EXPECT_FALSE(document->HasValue("Нет"));
+}
+
+TEST_F(ObjectPathsTest, TheFactoryAndAutomationObjectsAreReachable) {
+  auto registered = MakeCom<TParamValues>();
+  registered->Set_Value("Имя", "Справочник");
+  ObjectFactory()->RegisterObject("Тест.Объект", registered);
+  EXPECT_EQ(GetValueByPath(Variant(ObjectFactory()), "\"Тест.Объект\".Имя").AsString(), "Справочник");
+  EXPECT_TRUE(GetValueByPath(Variant(ObjectFactory()), "Тест.Нет").IsNull()) << "a dotted name is two steps";
+
+  auto native = Document();
+  const Variant automation(MakeCom<TAutomationLayer>(native));
+  EXPECT_EQ(GetValueByPath(automation, "Строки[первая].Цена").AsInt32(), 5) << "read through the engine object";
+  SetValueByPath(automation, "Номер", 8);
+  EXPECT_EQ(native->Get_AsInteger("Номер"), 8);
+  const Variant selfish(MakeCom<TAutomationLayer>(nullptr));
+  EXPECT_TRUE(GetValueByPath(selfish, "Номер").IsNull());
+}
+
+TEST_F(ObjectPathsTest, AccessorsOfValues) {
+  EXPECT_FALSE(AccessorOfValue(Variant("текст")));
+  auto variables = CoVariables::Create();
+  variables->Set("Год", 2020);
+  variables->Set("Слой", 1);
+  auto accessor = AccessorOfValue(Variant(variables));
+  ASSERT_TRUE(accessor);
+  ComPtr<IObjectPropsAccessor> nested;
+  EXPECT_FALSE(accessor->GetPropAccessor("Год", nested));
+  auto described = accessor->EnumPropsList();
+  ASSERT_EQ(described->Size(), 2);
+  auto second = QueryAs<IParamValues>(described->Get(1).Get());
+  EXPECT_EQ(second->Get_AsString(AccPropParams::Name), "Слой");
+  EXPECT_EQ(second->Get_AsInteger(AccPropParams::Kind), 5);
+  EXPECT_FALSE(second->HasValue(AccPropParams::Value));
+  EXPECT_THROW(AccessorOfValue(Variant(ObjectFactory()))->SetPropValue("Тест", 1), EIllegalArgumentException);
+}
