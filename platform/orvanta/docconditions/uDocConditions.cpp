@@ -12,6 +12,7 @@ namespace {
 constexpr const char* kOperationNames[] = {"<>", "=", ">", ">=", "<", "<=", "IN", "LIKE",
                                            "BETWEEN", "STARTING", "CONTAINING", "IS NULL", "IS NOT NULL", "OR", "AND", "NOT"};
 constexpr const char* kComparisonSymbols[] = {"<>", "=", ">", ">=", "<", "<="};
+constexpr size_t kMaxInItems = 1500;
 
 std::string OperationName(int32_t operation) { return std::string("\"") + kOperationNames[operation] + "\""; }
 
@@ -289,17 +290,25 @@ void TDocCondition::WriteComparison(ConditionWriter& writer) {
 }
 
 void TDocCondition::WriteIn(ConditionWriter& writer) {
-  if (operands_.size() == 1) {
+  const size_t count = operands_.size() - 1;
+  if (count == 0) {
     writer << "1 = 0";  // nothing is in an empty list
     return;
   }
-  operands_[0]->Write(writer, true);
-  writer << " in (";
-  for (size_t i = 1; i < operands_.size(); ++i) {
-    if (i > 1) writer << ", ";
-    operands_[i]->Write(writer, true);
+  // The database takes at most kMaxInItems values in one list: a longer one is written as
+  // several lists joined by "or".
+  const bool split = count > kMaxInItems;
+  for (size_t first = 0; first < count; first += kMaxInItems) {
+    if (split) writer << (first == 0 ? "(" : ") or (");
+    operands_[0]->Write(writer, true);
+    writer << " in (";
+    for (size_t i = first; i < std::min(count, first + kMaxInItems); ++i) {
+      if (i > first) writer << ", ";
+      operands_[i + 1]->Write(writer, true);
+    }
+    writer << ")";
   }
-  writer << ")";
+  if (split) writer << ")";
 }
 
 void TDocCondition::WritePatternMatch(ConditionWriter& writer) {

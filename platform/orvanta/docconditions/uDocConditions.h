@@ -25,7 +25,8 @@
 //
 // Written forms (see uConditionWriter.h for names and literals):
 //   comparison   F = 1        F <> 'a'        F is null        F is not null
-//   IN           F in (1, 2, 'a')             no items: 1 = 0
+//   IN           F in (1, 2, 'a')             no items: 1 = 0; over 1500 items (what the database
+//                                             takes): (F in (...1500...)) or (F in (...))
 //   LIKE         F like 'a%'                  in SQL the pattern's "*" and "?" become "%", "_"
 //   BETWEEN      F between 1 and 5
 //   STARTING     F like 'ab%'      SQL: F starting with ?

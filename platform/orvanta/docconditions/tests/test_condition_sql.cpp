@@ -57,4 +57,18 @@ TEST_F(ConditionSql, TheDatabaseSelectsWhatEveryConditionMeans) {
   }
 }
 
+TEST_F(ConditionSql, ListsLongerThanTheDatabaseTakesAreSplit) {
+  auto k = MakeCom<TConditionConstructor>();
+  std::vector<Variant> ids;
+  for (int id = 3001; id >= 2; --id) ids.push_back(id);  // rows 2..6 sit in the last of three runs
+  auto listed = k->CreateCondition(coIn, {Variant(k->CreateFieldOperand("ID")), Variant::MakeArray(ids)});
+  auto condition = k->CreateCondition(coNot, {Variant(listed)});
+  EXPECT_EQ(SelectedRows(*condition), (std::vector<int>{1}));
+  std::vector<Variant> params;
+  const std::string sql = condition->SqlText(params);
+  EXPECT_EQ(params.size(), 3000u);
+  EXPECT_TRUE(sql.starts_with("not ((ID in (?, ?")) << sql.substr(0, 40);
+  EXPECT_NE(sql.find("?)) or (ID in (?"), std::string::npos);
+}
+
 }  // namespace

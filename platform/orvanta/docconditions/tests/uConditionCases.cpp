@@ -90,6 +90,8 @@ const std::vector<ConditionCase>& ConditionCases() {
            "Code in ('A1', 'B2', 'C_3')", "Code in (?, ?, ?)", {1, 2, 5}),
       Case("IN of numbers", [](K& k) { return On(k, coIn, "ID", {"1,3,5"}); }, "ID in (1, 3, 5)", "ID in (?, ?, ?)",
            {1, 3, 5}),
+      Case("IN of a negative number and a fraction", [](K& k) { return On(k, coIn, "Сумма", {"-3, 12.5"}); },
+           "Сумма in (-3, 12.5)", "\"Сумма\" in (?, ?)", {2, 3}),
       Case("IN of nothing", [](K& k) { return On(k, coIn, "ID", {""}); }, "1 = 0", "1 = 0", {}),
       Case("IN of an array", [](K& k) { return On(k, coIn, "Name", {Variant::MakeArray({"Иванов", "Петров,"})}); },
            "Name in ('Иванов', 'Петров,')", "Name in (?, ?)", {3}),
