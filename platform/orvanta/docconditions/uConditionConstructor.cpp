@@ -27,7 +27,7 @@ ComPtr<IConditionOperand> TConditionConstructor::CreateParamOperand(ComPtr<IUnkn
 }
 
 void RegisterConditionConstructor() {
-  ObjectFactory()->RegisterObject(kConditionConstructorName, MakeCom<TConditionConstructor>());
+  ObjectFactory()->RegisterObject("DocumentConditions.ConditionConstructor", MakeCom<TConditionConstructor>());
 }
 
 }  // namespace mv

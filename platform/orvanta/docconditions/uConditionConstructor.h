@@ -7,8 +7,6 @@
 
 namespace mv {
 
-constexpr const char* kConditionConstructorName = "DocumentConditions.ConditionConstructor";
-
 class TConditionConstructor : public ComImplements<TBaseObject, IAdvancedConditionConstructor> {
  public:
   ComPtr<IConditionOperandField> CreateFieldOperand(const std::string& fieldName) override;
@@ -18,8 +16,8 @@ class TConditionConstructor : public ComImplements<TBaseObject, IAdvancedConditi
   ComPtr<IConditionOperand> CreateParamOperand(ComPtr<IUnknown> queryParam) override;
 };
 
-// Creates the constructor and registers it in the root object factory under
-// kConditionConstructorName (replacing one registered before).
+// Creates the constructor and registers it in the root object factory as the object
+// "DocumentConditions.ConditionConstructor" (replacing one registered before).
 void RegisterConditionConstructor();
 
 }  // namespace mv
