@@ -380,25 +380,16 @@ class Parser {
     return n;
   }
 
-  AstPtr ParseOr() {
-    AstPtr l = ParseAnd();
-    while (IsKeyword(Peek(), "or")) {
-      const size_t off = Take().offset;
-      AstPtr n = MakeAst(Ast::Or, off);
-      n->kids.push_back(std::move(l));
-      n->kids.push_back(ParseAnd());
-      l = std::move(n);
-    }
-    return l;
-  }
+  AstPtr ParseOr() { return ParseChain(Ast::Or, "or", &Parser::ParseAnd); }
+  AstPtr ParseAnd() { return ParseChain(Ast::And, "and", &Parser::ParseNot); }
 
-  AstPtr ParseAnd() {
-    AstPtr l = ParseNot();
-    while (IsKeyword(Peek(), "and")) {
-      const size_t off = Take().offset;
-      AstPtr n = MakeAst(Ast::And, off);
+  // operand {word operand}, left to right.
+  AstPtr ParseChain(Ast::Kind kind, const char* word, AstPtr (Parser::*operand)()) {
+    AstPtr l = (this->*operand)();
+    while (IsKeyword(Peek(), word)) {
+      AstPtr n = MakeAst(kind, Take().offset);
       n->kids.push_back(std::move(l));
-      n->kids.push_back(ParseNot());
+      n->kids.push_back((this->*operand)());
       l = std::move(n);
     }
     return l;

@@ -140,6 +140,7 @@ class IExprBinder {
 };
 
 // Binds names to the columns of a record store; values are read from the evaluated buffer.
+// An expression compiled through it holds the columns: compile it again after columns are removed.
 class TRelationBinder : public IExprBinder {
  public:
   explicit TRelationBinder(TRelation& relation, bool caseInsensitive = false)

@@ -1,6 +1,7 @@
 #include "platform/zelmar5/uRelation.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -16,15 +17,12 @@ int64_t RoundToInt(double d) {
   return static_cast<int64_t>(std::nearbyint(d));
 }
 
-// Reads a number from text; "" and blanks read as "no value".
-bool TextToNumber(std::string_view text, double& out) { return TryParseNumber(text, out); }
-
 bool TextToBool(std::string_view text, bool& out) {
   const std::string_view t = TrimView(text);
   if (SameText(t, "true") || SameText(t, "да")) return out = true, true;
   if (SameText(t, "false") || SameText(t, "нет")) return out = false, true;
   double d;
-  if (TextToNumber(t, d)) return out = d != 0, true;
+  if (TryParseNumber(t, d)) return out = d != 0, true;
   return false;
 }
 
@@ -134,7 +132,7 @@ int64_t Column::GetInt(RecBuf b) const {
     case StorageKind::Bool: return b_[b];
     case StorageKind::Text: {
       double d;
-      if (!TextToNumber(str_[b], d)) ThrowConvert(str_[b], *this);
+      if (!TryParseNumber(str_[b], d)) ThrowConvert(str_[b], *this);
       return RoundToInt(d);
     }
     case StorageKind::Var: return var_[b].AsInt64Or(0);
@@ -152,7 +150,7 @@ double Column::GetFloat(RecBuf b) const {
     case StorageKind::Bool: return b_[b];
     case StorageKind::Text: {
       double d;
-      if (!TextToNumber(str_[b], d)) ThrowConvert(str_[b], *this);
+      if (!TryParseNumber(str_[b], d)) ThrowConvert(str_[b], *this);
       return d;
     }
     case StorageKind::Var: return var_[b].AsDoubleOr(0);
@@ -289,11 +287,13 @@ void Column::SetString(RecBuf b, std::string_view v) {
       [[fallthrough]];
     default: {
       double d;
-      if (!TextToNumber(t, d)) ThrowConvert(v, *this);
+      if (!TryParseNumber(t, d)) ThrowConvert(v, *this);
       if (kind_ == StorageKind::Int64 && type_ != FieldType::Currency) {
+        // Whole numbers keep all their digits (a double holds only 15 to 17).
         int64_t i = 0;
-        Variant s{std::string(t)};
-        if (s.TryAsInt64(i) && std::fabs(d) >= 9e15) {  // keep all digits of large integers
+        const char* first = t.data() + (t.front() == '+' ? 1 : 0);
+        auto [end, ec] = std::from_chars(first, t.data() + t.size(), i);
+        if (ec == std::errc() && end == t.data() + t.size()) {
           SetInt(b, i);
           return;
         }
@@ -663,39 +663,22 @@ bool TRelation::RevertRecord(RecBuf record) {
   return true;
 }
 
-void TRelation::AcceptAll() {
-  if (pending_ == 0) {
-    log_.clear();
-    return;
-  }
-  RemoveRecordsIf([this](RecBuf r) { return slots_[r].status == UpdateStatus::Deleted; });
-  for (RecBuf r : order_) {
-    Slot& s = slots_[r];
-    if (s.old != kNoBuffer) {
-      FreeSlot(s.old);
-      slots_[r].old = kNoBuffer;
-    }
-    if (slots_[r].status != UpdateStatus::Unmodified) {
-      slots_[r].status = UpdateStatus::Unmodified;
-      SetStatusBits(r);
-    }
-  }
-  pending_ = 0;
-  log_.clear();
-  ++version_;
-}
+void TRelation::AcceptAll() { SettleAll(true); }
+void TRelation::RevertAll() { SettleAll(false); }
 
-void TRelation::RevertAll() {
+// Accepting drops the deleted records and the old values; reverting drops the inserted records
+// and copies the old values back. Either way every status ends unchanged.
+void TRelation::SettleAll(bool accept) {
   if (pending_ == 0) {
     log_.clear();
     return;
   }
-  RemoveRecordsIf([this](RecBuf r) { return slots_[r].status == UpdateStatus::Inserted; });
+  const UpdateStatus leaving = accept ? UpdateStatus::Deleted : UpdateStatus::Inserted;
+  RemoveRecordsIf([&](RecBuf r) { return slots_[r].status == leaving; });
   for (RecBuf r : order_) {
-    Slot& s = slots_[r];
-    if (s.old != kNoBuffer) {
-      const RecBuf old = s.old;
-      CopySlot(old, r);
+    const RecBuf old = slots_[r].old;
+    if (old != kNoBuffer) {
+      if (!accept) CopySlot(old, r);
       FreeSlot(old);
       slots_[r].old = kNoBuffer;
     }

@@ -285,6 +285,7 @@ class TRelation {
   RecBuf AllocSlot(SlotUse use);
   void SetStatusBits(RecBuf b);
   void ApplyStatus(RecBuf record, UpdateStatus status);
+  void SettleAll(bool accept);
   void RebuildNameIndex();
 
   std::vector<std::unique_ptr<Column>> columns_;

@@ -154,20 +154,15 @@ void TField::Write(WriteFn write) {
 namespace {
 void CheckValidChars(const TField& field, std::string_view text) {
   if (field.ValidChars().empty()) return;
+  size_t offset = 0;
   for (char32_t cp : ToCodePoints(text)) {
-    if (field.ValidChars().find(cp) == std::u32string::npos) {
-      std::string bad;
-      const std::u32string one(1, cp);
-      for (size_t i = 0; i < text.size(); ++i) {  // the character's own bytes, for the message
-        if (ToCodePoints(text.substr(i)).substr(0, 1) == one) {
-          size_t len = 1;
-          while (i + len < text.size() && (static_cast<unsigned char>(text[i + len]) & 0xC0) == 0x80) ++len;
-          bad = std::string(text.substr(i, len));
-          break;
-        }
-      }
-      throw EStaticSetError("Недопустимый символ '" + bad + "' в значении поля " + field.FieldName(), "SetValue");
-    }
+    size_t len = 1;
+    while (offset + len < text.size() && (static_cast<unsigned char>(text[offset + len]) & 0xC0) == 0x80) ++len;
+    if (field.ValidChars().find(cp) == std::u32string::npos)
+      throw EStaticSetError("Недопустимый символ '" + std::string(text.substr(offset, len)) + "' в значении поля " +
+                                field.FieldName(),
+                            "SetValue");
+    offset += len;
   }
 }
 }  // namespace

@@ -973,3 +973,14 @@ TEST(StaticSet, IndexedAppendsInsideAnUpdateBracketSortOnce) {
     last = set.FieldByName("Amount").AsFloat();
   }
 }
+
+TEST(StaticSet, LargeIntegersKeepAllTheirDigits) {
+  TStaticSet set;
+  set.AddField("L", FieldType::LargeInt);
+  set.Open();
+  set.Append();
+  set.FieldByName("L").SetAsString("9007199254740993");  // 2^53 + 1: no double holds it
+  set.Post();
+  EXPECT_EQ(set.FieldByName("L").AsInteger(), int64_t{9007199254740993});
+  EXPECT_EQ(set.FieldByName("L").AsString(), "9007199254740993");
+}
