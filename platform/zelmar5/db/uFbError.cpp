@@ -28,8 +28,8 @@ std::string FormatStatusText(Firebird::IStatus* status) {
 
 EDatabaseError::EDatabaseError(std::string sender, std::string serverText, int32_t sqlCode, intptr_t gdsCode,
                                std::string sqlState)
-    : EDatabaseError(std::move(sender), ComposeMessage(serverText, sqlCode, gdsCode), std::move(serverText), sqlCode,
-                     gdsCode, std::move(sqlState)) {}
+    : EDatabaseError(std::move(sender), ComposeMessage(serverText, sqlCode, gdsCode), serverText, sqlCode, gdsCode,
+                     std::move(sqlState)) {}
 
 EDatabaseError::EDatabaseError(std::string sender, std::string message, std::string serverText, int32_t sqlCode,
                                intptr_t gdsCode, std::string sqlState)

@@ -36,13 +36,13 @@ FbStatement::Param FbStatement::MakeParam(const FbColumn& declared) {
   p.wire = Wire::Text;
   switch (declared.type) {
     case FbColumnType::SmallInt:
-    case FbColumnType::Integer:
+    case FbColumnType::Integer: p.wire = Wire::Int32; break;
     case FbColumnType::BigInt: p.wire = Wire::Int64; break;
     case FbColumnType::Numeric:
     case FbColumnType::Float:
     case FbColumnType::Double: p.wire = Wire::Double; break;
-    case FbColumnType::Date:
-    case FbColumnType::Time:
+    case FbColumnType::Date: p.wire = Wire::Date; break;
+    case FbColumnType::Time: p.wire = Wire::Time; break;
     case FbColumnType::Timestamp: p.wire = Wire::Timestamp; break;
     case FbColumnType::Boolean: p.wire = Wire::Boolean; break;
     case FbColumnType::TextBlob:
@@ -74,9 +74,12 @@ void FbStatement::Bind(int index, const Variant& value) {
   }
   const Wire wire = WireFor(p, value);
   switch (wire) {
+    case Wire::Int32: p.integer = value.AsInt32(); break;
     case Wire::Int64: p.integer = value.AsInt64(); break;
     case Wire::Currency: p.integer = value.AsCurrency(); break;
     case Wire::Double: p.number = value.AsDouble(); break;
+    case Wire::Date:
+    case Wire::Time:
     case Wire::Timestamp: p.number = value.AsDate(); break;
     case Wire::Boolean: p.integer = value.AsBool(); break;
     case Wire::Text:
@@ -102,9 +105,12 @@ void FbStatement::PrepareMessage() {
       builder->setScale(&status_, i, scale);
     };
     switch (p.wire) {
+      case Wire::Int32: describe(SQL_LONG, sizeof(int32_t)); break;
       case Wire::Int64: describe(SQL_INT64, sizeof(int64_t)); break;
       case Wire::Currency: describe(SQL_INT64, sizeof(int64_t), -4); break;
       case Wire::Double: describe(SQL_DOUBLE, sizeof(double)); break;
+      case Wire::Date: describe(SQL_TYPE_DATE, sizeof(ISC_DATE)); break;
+      case Wire::Time: describe(SQL_TYPE_TIME, sizeof(ISC_TIME)); break;
       case Wire::Timestamp: describe(SQL_TIMESTAMP, sizeof(ISC_TIMESTAMP)); break;
       case Wire::Boolean: describe(SQL_BOOLEAN, sizeof(FB_BOOLEAN)); break;
       case Wire::Text: {
@@ -135,9 +141,12 @@ void FbStatement::WriteParams(FbTransaction& transaction) {
     Store<int16_t>(messageBuffer_, slot.nullOffset, p.null ? -1 : 0);
     if (p.null) continue;
     switch (p.wire) {
+      case Wire::Int32: Store(messageBuffer_, slot.offset, static_cast<int32_t>(p.integer)); break;
       case Wire::Int64:
       case Wire::Currency: Store(messageBuffer_, slot.offset, p.integer); break;
       case Wire::Double: Store(messageBuffer_, slot.offset, p.number); break;
+      case Wire::Date: Store(messageBuffer_, slot.offset, FbTimestampFromDays(p.number).timestamp_date); break;
+      case Wire::Time: Store(messageBuffer_, slot.offset, FbTimestampFromDays(p.number).timestamp_time); break;
       case Wire::Timestamp: Store(messageBuffer_, slot.offset, FbTimestampFromDays(p.number)); break;
       case Wire::Boolean: Store<FB_BOOLEAN>(messageBuffer_, slot.offset, p.integer != 0); break;
       case Wire::Text:
@@ -161,11 +170,12 @@ void FbStatement::WriteBlob(FbTransaction& transaction, const Param& p, unsigned
   Store(messageBuffer_, offset, id);
 }
 
-int64_t FbStatement::Execute(FbTransaction& transaction) {
+void FbStatement::Execute(FbTransaction& transaction) {
   WriteParams(transaction);
   statement_->execute(&status_, transaction.Handle(), message_.get(), messageBuffer_.data(), nullptr, nullptr);
-  return static_cast<int64_t>(statement_->getAffectedRecords(&status_));
 }
+
+int64_t FbStatement::RowsAffected() { return static_cast<int64_t>(statement_->getAffectedRecords(&status_)); }
 
 FbResultSet FbStatement::Open(FbTransaction& transaction) {
   WriteParams(transaction);

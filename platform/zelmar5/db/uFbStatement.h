@@ -43,15 +43,20 @@ class FbStatement {
 
   void Bind(int index, const Variant& value);
 
-  // Runs a statement that returns no rows; answers how many rows it inserted, updated or
-  // deleted.
-  int64_t Execute(FbTransaction& transaction);
+  // Runs a statement that returns no rows.
+  void Execute(FbTransaction& transaction);
+  // How many rows the last Execute inserted, updated or deleted. The server is asked on each
+  // call (a round of its own that would cost an insert loop a tenth of its speed if every
+  // Execute paid it), so ask only where the count matters.
+  int64_t RowsAffected();
   // Runs a select; read its rows from the result.
   FbResultSet Open(FbTransaction& transaction);
 
  private:
-  // How a parameter's value travels to the server.
-  enum class Wire : uint8_t { Int64, Currency, Double, Timestamp, Boolean, Text, Blob };
+  // How a parameter's value travels to the server: in the parameter's own type where the
+  // client can convert exactly (the server then converts nothing), else in a type that keeps
+  // the value exact and lets the server convert.
+  enum class Wire : uint8_t { Int32, Int64, Currency, Double, Date, Time, Timestamp, Boolean, Text, Blob };
   struct Param {
     FbColumn declared;
     Wire wire = Wire::Text;

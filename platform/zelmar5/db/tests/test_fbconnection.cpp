@@ -40,7 +40,8 @@ void KillAttachment(const TestDatabase& db, const FbConnection& victim) {
   transaction.Begin();
   FbStatement kill(transaction, "delete from mon$attachments where mon$attachment_id = ?");
   kill.Bind(0, Variant(id));
-  ASSERT_EQ(kill.Execute(transaction), 1);
+  kill.Execute(transaction);
+  ASSERT_EQ(kill.RowsAffected(), 1);
   transaction.End();
 }
 }  // namespace
@@ -71,7 +72,7 @@ TEST(FbConnection, CreatesAttachesDetachesAndDropsAnEmbeddedDatabase) {
   ScratchFolder folder;
   const ConnectionSettings settings = SettingsFor(folder.path / "created.fdb");
   {
-    FbConnection created = FbConnection::CreateDatabase(settings);
+    FbConnection created = FbConnection::CreateDatabase(settings, {.forcedWrites = false});
     EXPECT_TRUE(created.Attached());
     EXPECT_EQ(QueryValue(created, "select rdb$character_set_name from rdb$database").AsString().substr(0, 4), "UTF8");
     EXPECT_EQ(QueryValue(created, "select mon$sql_dialect from mon$database").AsInt32(), 3);
@@ -80,7 +81,8 @@ TEST(FbConnection, CreatesAttachesDetachesAndDropsAnEmbeddedDatabase) {
     EXPECT_THROW(created.Attachment(), EDatabaseError);
   }
   EXPECT_TRUE(std::filesystem::exists(settings.database));
-  EXPECT_THROW(FbConnection::CreateDatabase(settings), EDatabaseError) << "the file exists already";
+  EXPECT_THROW(FbConnection::CreateDatabase(settings, {.forcedWrites = false}), EDatabaseError)
+      << "the file exists already";
 
   FbConnection attached = FbConnection::AttachDatabase(settings);
   attached.Drop();
