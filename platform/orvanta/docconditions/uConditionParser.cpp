@@ -22,8 +22,9 @@ struct ComparisonSymbol {
   std::string_view symbol;
   int32_t operation;
 };
-constexpr ComparisonSymbol kComparisons[] = {{"=", coEqual},     {"<>", coNotEqual},       {"!=", coNotEqual}, {"<", coLess},
-                                             {"<=", coLessOrEqual}, {">", coGreater}, {">=", coGreaterOrEqual}};
+constexpr ComparisonSymbol kComparisons[] = {{"=", coEqual},          {"<>", coNotEqual},    {"!=", coNotEqual},
+                                             {"<", coLess},           {"<=", coLessOrEqual}, {">", coGreater},
+                                             {">=", coGreaterOrEqual}};
 
 bool IsNameByte(char c) {
   const auto b = static_cast<unsigned char>(c);
@@ -182,7 +183,8 @@ class ConditionParser {
   }
 
   void Advance() {
-    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\r' || text_[pos_] == '\n'))
+    while (pos_ < text_.size() &&
+           (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\r' || text_[pos_] == '\n'))
       ++pos_;
     token_ = Token{TokenKind::End, {}, pos_};
     if (pos_ >= text_.size()) return;

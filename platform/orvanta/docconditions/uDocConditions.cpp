@@ -9,8 +9,9 @@ namespace mv {
 
 namespace {
 
-constexpr const char* kOperationNames[] = {"<>", "=", ">", ">=", "<", "<=", "IN", "LIKE",
-                                           "BETWEEN", "STARTING", "CONTAINING", "IS NULL", "IS NOT NULL", "OR", "AND", "NOT"};
+constexpr const char* kOperationNames[] = {
+    "<>",      "=",        ">",          ">=",      "<",           "<=", "IN",  "LIKE",
+    "BETWEEN", "STARTING", "CONTAINING", "IS NULL", "IS NOT NULL", "OR", "AND", "NOT"};
 constexpr const char* kComparisonSymbols[] = {"<>", "=", ">", ">=", "<", "<="};
 constexpr size_t kMaxInItems = 1500;
 
@@ -21,22 +22,20 @@ bool IsComparison(int32_t operation) { return operation >= coNotEqual && operati
 // What an operand is, as far as the operations care.
 enum class Role { Field, Value, NullValue, Param, Condition };
 
+TValueOperand& AsValue(TConditionPart& part) { return static_cast<TValueOperand&>(part); }
+
 Role RoleOf(TConditionPart& part) {
   switch (part.Kind()) {
     case okField: return Role::Field;
     case okCondition: return Role::Condition;
-    default: {
-      auto& value = static_cast<TValueOperand&>(part);
-      return value.IsParam() ? Role::Param : value.IsNull() ? Role::NullValue : Role::Value;
-    }
+    default: return AsValue(part).IsParam() ? Role::Param : AsValue(part).IsNull() ? Role::NullValue : Role::Value;
   }
 }
 
-TValueOperand& AsValue(TConditionPart& part) { return static_cast<TValueOperand&>(part); }
-
 class TConditionOperandFieldList : public ComImplements<TBaseObject, IConditionOperandFieldList> {
  public:
-  explicit TConditionOperandFieldList(std::vector<ComPtr<IConditionOperandField>> fields) : fields_(std::move(fields)) {}
+  explicit TConditionOperandFieldList(std::vector<ComPtr<IConditionOperandField>> fields)
+      : fields_(std::move(fields)) {}
   int32_t Count() override { return static_cast<int32_t>(fields_.size()); }
   ComPtr<IConditionOperandField> Item(int32_t index) override {
     if (index < 0 || index >= Count())
@@ -63,21 +62,22 @@ class OperandCheck {
     if (operands_.size() < expected)
       Fail("Операции " + OperationName(operation_) + " нужно не меньше операндов: " + std::to_string(expected));
   }
-  void Field(size_t index) const {
-    if (RoleOf(*operands_[index]) != Role::Field)
+  void FirstIsField() const {
+    if (RoleOf(*operands_[0]) != Role::Field)
       Fail("Первый операнд операции " + OperationName(operation_) + " должен быть полем");
   }
   // A value or a query parameter, not Null.
   void Value(size_t index) const {
     const Role role = RoleOf(*operands_[index]);
-    if (role == Role::NullValue) Fail("Операция " + OperationName(operation_) + " не допускает пустое значение (NULL)");
+    if (role == Role::NullValue) RefuseNull(operation_);
     if (role != Role::Value && role != Role::Param)
       Fail("Операнд " + std::to_string(index + 1) + " операции " + OperationName(operation_) +
            " должен быть значением или параметром");
   }
   void Conditions() const {
     for (const auto& part : operands_)
-      if (RoleOf(*part) != Role::Condition) Fail("Операнды операции " + OperationName(operation_) + " должны быть условиями");
+      if (RoleOf(*part) != Role::Condition)
+        Fail("Операнды операции " + OperationName(operation_) + " должны быть условиями");
   }
   void NullTestable(size_t index) const {
     const Role role = RoleOf(*operands_[index]);
@@ -86,6 +86,9 @@ class OperandCheck {
   }
 
   [[noreturn]] static void Fail(const std::string& message) { throw EConditionError(message, "CreateCondition"); }
+  [[noreturn]] static void RefuseNull(int32_t operation) {
+    Fail("Операция " + OperationName(operation) + " не допускает пустое значение (NULL)");
+  }
 
  private:
   int32_t operation_;
@@ -101,8 +104,7 @@ ComPtr<TDocCondition> MakeComparison(int32_t operation, std::vector<ComPtr<TCond
   if (left == Role::Condition || right == Role::Condition)
     OperandCheck::Fail("Операнд операции " + OperationName(operation) + " не может быть условием");
   if (left == Role::NullValue || right == Role::NullValue) {
-    if (operation != coEqual && operation != coNotEqual)
-      OperandCheck::Fail("Операция " + OperationName(operation) + " не допускает пустое значение (NULL)");
+    if (operation != coEqual && operation != coNotEqual) OperandCheck::RefuseNull(operation);
     std::vector<ComPtr<TConditionPart>> tested{left == Role::NullValue ? operands[1] : operands[0]};
     return MakeCondition(operation == coEqual ? coIsNull : coIsNotNull, std::move(tested));
   }
@@ -116,19 +118,19 @@ void CheckOperands(int32_t operation, const std::vector<ComPtr<TConditionPart>>&
   switch (operation) {
     case coIn:
       check.AtLeast(1);
-      check.Field(0);
+      check.FirstIsField();
       for (size_t i = 1; i < operands.size(); ++i) check.Value(i);
       break;
     case coLike:
     case coStarting:
     case coContaining:
       check.Count(2);
-      check.Field(0);
+      check.FirstIsField();
       check.Value(1);
       break;
     case coBetween:
       check.Count(3);
-      check.Field(0);
+      check.FirstIsField();
       check.Value(1);
       check.Value(2);
       break;
@@ -194,8 +196,9 @@ ComPtr<TConditionPart> TFieldOperand::CopyPart() { return MakeCom<TFieldOperand>
 
 ComPtr<TValueOperand> TValueOperand::MakeValue(const Variant& value) {
   if (!value.IsNullOrEmpty() && !IsLiteralValue(value))
-    throw EConditionError(std::string("Значение типа ") + VarTypeName(value.Type()) + " не может быть операндом условия",
-                          "CreateValueOperand");
+    throw EConditionError(
+        std::string("Значение типа ") + VarTypeName(value.Type()) + " не может быть операндом условия",
+        "CreateValueOperand");
   return MakeCom<TValueOperand>(value, false);
 }
 
@@ -233,7 +236,8 @@ ComPtr<IConditionOperandFieldList> TDocCondition::FieldOperands() {
 
 void TDocCondition::CollectFields(std::vector<ComPtr<IConditionOperandField>>& fields) {
   for (const auto& part : operands_) {
-    if (part->Kind() == okField) fields.push_back(ComPtr<IConditionOperandField>(static_cast<TFieldOperand*>(part.Get())));
+    if (part->Kind() == okField)
+      fields.push_back(ComPtr<IConditionOperandField>(static_cast<TFieldOperand*>(part.Get())));
     if (part->Kind() == okCondition) static_cast<TDocCondition&>(*part).CollectFields(fields);
   }
 }

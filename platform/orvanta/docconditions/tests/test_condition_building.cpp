@@ -27,13 +27,15 @@ TEST_F(ConditionBuilding, FieldNamesMustBeColumnExpressions) {
     SCOPED_TRACE(good);
     EXPECT_NO_THROW(k_->CreateFieldOperand(good));
   }
-  for (const char* bad : {"", " ", "A B", "A;drop table T", "A'--", "A--", "1A", "_A", "$A", "A.", ".A", "A..B",
-                          "A|B", "A||", "\"A\"", "[Имя поля]", "A=1", "and", "NULL", "Between", "A(1)", "A\xff"}) {
+  for (const char* bad :
+       {"",     " ",   "A B", "A;drop table T", "A'--",       "A--", "1A",  "_A",   "$A",      "A.",   ".A",
+        "A..B", "A|B", "A||", "\"A\"",          "[Имя поля]", "A=1", "and", "NULL", "Between", "A(1)", "A\xff"}) {
     SCOPED_TRACE(bad);
     EXPECT_THROW(k_->CreateFieldOperand(bad), EConditionError);
   }
   auto field = k_->CreateFieldOperand("F");
-  for (const char* bad : {"ld 2", "ld;", "a.b", "\"ld\""}) EXPECT_THROW(field->SetTableAlias(bad), EConditionError) << bad;
+  for (const char* bad : {"ld 2", "ld;", "a.b", "\"ld\""})
+    EXPECT_THROW(field->SetTableAlias(bad), EConditionError) << bad;
   for (const char* bad : {"", "F; delete from T", "F + 1", "coalesce(F, 0)", "'x'"})
     EXPECT_THROW(field->SetFieldText(bad), EConditionError) << bad;
   EXPECT_EQ(k_->CreateFieldOperand(" Счет.Код ")->FieldName(), "Счет.Код");
@@ -78,7 +80,8 @@ TEST_F(ConditionBuilding, OperandsThatDoNotFitTheOperationAreRefused) {
     SCOPED_TRACE(c.what);
     EXPECT_THROW(Make(c.operation, c.operands), EConditionError);
   }
-  EXPECT_THROW(k_->CreateValueOperand(Variant(PackValue(1))), EConditionError) << "parameters come from CreateParamOperand";
+  EXPECT_THROW(k_->CreateValueOperand(Variant(PackValue(1))), EConditionError)
+      << "parameters come from CreateParamOperand";
   EXPECT_THROW(k_->CreateParamOperand(nullptr), EConditionError);
 }
 

@@ -33,13 +33,15 @@ TEST_F(ConditionConstructorRegistration, RestrictionsComposeThroughTheInterface)
   auto state = k->CreateCondition(coIsNull, {Variant(k->CreateFieldOperand("RejectDate"))});
   auto range = k->ParseCondition("AcceptDate between 20240101 and 20241231");
   auto joined = k->CreateCondition(coAnd, {Variant(range), Variant(state)});
-  auto widened = k->CreateCondition(coOr, {Variant(k->CreateCondition(coIsNull, {Variant(k->CreateFieldOperand("DocStateRef"))})),
-                                           Variant(joined)});
+  auto widened = k->CreateCondition(
+      coOr, {Variant(k->CreateCondition(coIsNull, {Variant(k->CreateFieldOperand("DocStateRef"))})), Variant(joined)});
   EXPECT_EQ(widened->Text(),
             "(DocStateRef is null) or ((AcceptDate between 20240101 and 20241231) and (RejectDate is null))");
 
-  auto facial = k->CreateCondition(coEqual, {Variant(k->CreateFieldOperand("FacialAccCls")), Variant(k->CreateValueOperand(5))});
-  auto orNull = k->CreateCondition(coOr, {Variant(facial), Variant(k->CreateCondition(coIsNull, {Variant(k->CreateFieldOperand("FacialAccCls"))}))});
+  auto facial =
+      k->CreateCondition(coEqual, {Variant(k->CreateFieldOperand("FacialAccCls")), Variant(k->CreateValueOperand(5))});
+  auto orNull = k->CreateCondition(
+      coOr, {Variant(facial), Variant(k->CreateCondition(coIsNull, {Variant(k->CreateFieldOperand("FacialAccCls"))}))});
   EXPECT_EQ(orNull->Text(), "(FacialAccCls = 5) or (FacialAccCls is null)");
 
   auto budget = k->CreateCondition(coIn, {Variant(k->CreateFieldOperand("BUDGETREF")), "\"0\",\"5\""});

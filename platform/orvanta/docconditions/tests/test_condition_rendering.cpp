@@ -33,7 +33,8 @@ TEST_F(ConditionRendering, SqlCollectsValuesInOperandOrderAndAppends) {
   auto& k = *constructor_;
   auto param = PackValue(Variant(7));
   auto between = k.CreateCondition(coBetween, {Variant(k.CreateFieldOperand("D")), 1, 2});
-  auto byParam = k.CreateCondition(coEqual, {Variant(k.CreateParamOperand(param)), Variant(k.CreateFieldOperand("ID"))});
+  auto byParam =
+      k.CreateCondition(coEqual, {Variant(k.CreateParamOperand(param)), Variant(k.CreateFieldOperand("ID"))});
   auto listed = k.CreateCondition(coIn, {Variant(k.CreateFieldOperand("Code")), "'x', y"});
   auto all = k.CreateCondition(coAnd, {Variant(between), Variant(byParam), Variant(listed)});
 

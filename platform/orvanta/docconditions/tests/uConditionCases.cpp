@@ -41,7 +41,8 @@ const std::vector<int> kAllRows = {1, 2, 3, 4, 5, 6};
 const char* const kProbeTableSql =
     "create table CondProbe (ID integer not null primary key, Name varchar(60), \"Сумма\" numeric(18,4), D date,"
     " Flag smallint, Code varchar(10));";
-const char* const kProbeInsertSql = "insert into CondProbe (ID, Name, \"Сумма\", D, Flag, Code) values (?, ?, ?, ?, ?, ?)";
+const char* const kProbeInsertSql =
+    "insert into CondProbe (ID, Name, \"Сумма\", D, Flag, Code) values (?, ?, ?, ?, ?, ?)";
 
 const std::vector<ProbeRow>& ProbeRows() {
   static const std::vector<ProbeRow> rows = {
@@ -67,10 +68,12 @@ Variant ProbeValue(const ProbeRow& row, const std::string& column) {
 
 const std::vector<ConditionCase>& ConditionCases() {
   static const std::vector<ConditionCase> cases = {
-      Case("quote in a value", [](K& k) { return On(k, coEqual, "Name", {"It's"}); }, "Name = 'It''s'", "Name = ?", {1}),
+      Case("quote in a value", [](K& k) { return On(k, coEqual, "Name", {"It's"}); }, "Name = 'It''s'", "Name = ?",
+           {1}),
       Case("double quotes in a value", [](K& k) { return On(k, coEqual, "Name", {"say \"hi\""}); },
            "Name = 'say \"hi\"'", "Name = ?", {2}),
-      Case("Cyrillic value", [](K& k) { return On(k, coEqual, "Name", {"Иванов"}); }, "Name = 'Иванов'", "Name = ?", {3}),
+      Case("Cyrillic value", [](K& k) { return On(k, coEqual, "Name", {"Иванов"}); }, "Name = 'Иванов'", "Name = ?",
+           {3}),
       Case("SQL in a value stays a value", [](K& k) { return On(k, coEqual, "Name", {"x' or '1'='1"}); },
            "Name = 'x'' or ''1''=''1'", "Name = ?", {}),
       Case("equal to Null", [](K& k) { return On(k, coEqual, "Name", {Variant::Null()}); }, "Name is null",
@@ -81,8 +84,8 @@ const std::vector<ConditionCase>& ConditionCases() {
            {1, 2, 6}),
       Case("less or equal", [](K& k) { return On(k, coLessOrEqual, "Сумма", {0}); }, "Сумма <= 0", "\"Сумма\" <= ?",
            {3, 5}),
-      Case("double", [](K& k) { return On(k, coGreaterOrEqual, "Сумма", {12.5}); }, "Сумма >= 12.5",
-           "\"Сумма\" >= ?", {2, 6}),
+      Case("double", [](K& k) { return On(k, coGreaterOrEqual, "Сумма", {12.5}); }, "Сумма >= 12.5", "\"Сумма\" >= ?",
+           {2, 6}),
       Case("currency", [](K& k) { return On(k, coEqual, "Сумма", {Variant::FromCurrency(int64_t{125000})}); },
            "Сумма = 12.5", "\"Сумма\" = ?", {2}),
       Case("negative number", [](K& k) { return On(k, coLess, "Сумма", {-1}); }, "Сумма < -1", "\"Сумма\" < ?", {3}),
@@ -93,13 +96,21 @@ const std::vector<ConditionCase>& ConditionCases() {
       Case("IN of a negative number and a fraction", [](K& k) { return On(k, coIn, "Сумма", {"-3, 12.5"}); },
            "Сумма in (-3, 12.5)", "\"Сумма\" in (?, ?)", {2, 3}),
       Case("IN of nothing", [](K& k) { return On(k, coIn, "ID", {""}); }, "1 = 0", "1 = 0", {}),
-      Case("IN of an array", [](K& k) { return On(k, coIn, "Name", {Variant::MakeArray({"Иванов", "Петров,"})}); },
+      Case("IN of an array",
+           [](K& k) {
+             return On(k, coIn, "Name", {Variant::MakeArray({"Иванов", "Петров,"})});
+           },
            "Name in ('Иванов', 'Петров,')", "Name in (?, ?)", {3}),
       Case("BETWEEN dates",
-           [](K& k) { return On(k, coBetween, "D", {Date(2024, 1, 1), Date(2024, 1, 31)}); },
+           [](K& k) {
+             return On(k, coBetween, "D", {Date(2024, 1, 1), Date(2024, 1, 31)});
+           },
            "D between '2024-01-01' and '2024-01-31'", "D between ? and ?", {1, 5}),
-      Case("BETWEEN numbers", [](K& k) { return On(k, coBetween, "Сумма", {-5, 10}); }, "Сумма between -5 and 10",
-           "\"Сумма\" between ? and ?", {1, 3, 5}),
+      Case("BETWEEN numbers",
+           [](K& k) {
+             return On(k, coBetween, "Сумма", {-5, 10});
+           },
+           "Сумма between -5 and 10", "\"Сумма\" between ? and ?", {1, 3, 5}),
       Case("date", [](K& k) { return On(k, coEqual, "D", {Date(2024, 2, 15)}); }, "D = '2024-02-15'", "D = ?", {2}),
       Case("boolean", [](K& k) { return On(k, coEqual, "Flag", {true}); }, "Flag = 1", "Flag = ?", {1, 3, 6}),
       Case("LIKE with %", [](K& k) { return On(k, coLike, "Code", {"A%"}); }, "Code like 'A%'", "Code like ?", {1, 3}),
@@ -113,10 +124,16 @@ const std::vector<ConditionCase>& ConditionCases() {
       Case("IS NOT NULL", [](K& k) { return On(k, coIsNotNull, "Flag"); }, "Flag is not null", "Flag is not null",
            {1, 2, 3, 5, 6}),
       Case("AND",
-           [](K& k) { return k.CreateCondition(coAnd, {Cond(On(k, coEqual, "Flag", {true})), Cond(On(k, coGreater, "Сумма", {5}))}); },
+           [](K& k) {
+             return k.CreateCondition(coAnd,
+                                      {Cond(On(k, coEqual, "Flag", {true})), Cond(On(k, coGreater, "Сумма", {5}))});
+           },
            "(Flag = 1) and (Сумма > 5)", "(Flag = ?) and (\"Сумма\" > ?)", {1, 6}),
       Case("OR",
-           [](K& k) { return k.CreateCondition(coOr, {Cond(On(k, coEqual, "Name", {"It's"})), Cond(On(k, coEqual, "Code", {"C_3"}))}); },
+           [](K& k) {
+             return k.CreateCondition(coOr,
+                                      {Cond(On(k, coEqual, "Name", {"It's"})), Cond(On(k, coEqual, "Code", {"C_3"}))});
+           },
            "(Name = 'It''s') or (Code = 'C_3')", "(Name = ?) or (Code = ?)", {1, 5}),
       Case("nested AND, OR, NOT",
            [](K& k) {
@@ -124,20 +141,27 @@ const std::vector<ConditionCase>& ConditionCases() {
              auto named = k.CreateCondition(coNot, {Cond(On(k, coIsNull, "Name"))});
              return k.CreateCondition(coAnd, {Cond(either), Cond(named)});
            },
-           "((ID = 1) or (ID = 2)) and (not (Name is null))", "((ID = ?) or (ID = ?)) and (not (Name is null))", {1, 2}),
+           "((ID = 1) or (ID = 2)) and (not (Name is null))", "((ID = ?) or (ID = ?)) and (not (Name is null))",
+           {1, 2}),
       [] {
         // SQL's NOT of unknown stays unknown; the dataset's comparison with null is false, so NOT holds.
-        ConditionCase c = Case("NOT over a null", [](K& k) { return k.CreateCondition(coNot, {Cond(On(k, coEqual, "Flag", {1}))}); },
-                               "not (Flag = 1)", "not (Flag = ?)", {2, 5});
+        ConditionCase c =
+            Case("NOT over a null", [](K& k) { return k.CreateCondition(coNot, {Cond(On(k, coEqual, "Flag", {1}))}); },
+                 "not (Flag = 1)", "not (Flag = ?)", {2, 5});
         c.filterRows = {2, 4, 5};
         return c;
       }(),
-      Case("AND of nothing", [](K& k) { return k.CreateCondition(coAnd, {}); }, "1 = 1", "1 = 1", kAllRows),
+      Case(
+          "AND of nothing", [](K& k) { return k.CreateCondition(coAnd, {}); }, "1 = 1", "1 = 1", kAllRows),
       Case("OR of nothing", [](K& k) { return k.CreateCondition(coOr, {}); }, "1 = 0", "1 = 0", {}),
       Case("AND of one", [](K& k) { return k.CreateCondition(coAnd, {Cond(On(k, coEqual, "ID", {3}))}); }, "ID = 3",
            "ID = ?", {3}),
-      Case("two values", [](K& k) { return k.CreateCondition(coEqual, {1, 1}); }, "1 = 1",
-           "cast(? as integer) = cast(? as integer)", kAllRows),
+      Case(
+          "two values",
+          [](K& k) {
+            return k.CreateCondition(coEqual, {1, 1});
+          },
+          "1 = 1", "cast(? as integer) = cast(? as integer)", kAllRows),
       SqlOnly(Case("column expression", [](K& k) { return On(k, coEqual, "Name || Code", {"It'sA1"}); },
                    "Name || Code = 'It''sA1'", "Name || Code = ?", {1})),
       SqlOnly(Case("query parameters",
