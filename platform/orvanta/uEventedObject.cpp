@@ -41,14 +41,22 @@ TEventedObject::EventPoint* TEventedObject::FindPoint(std::string_view eventName
   for (auto& point : points_)
     if (point.name.size() == eventName.size() && std::memcmp(point.name.data(), eventName.data(), eventName.size()) == 0)
       return &point;
-  for (auto& point : points_)
-    if (SameText(point.name, eventName)) return &point;
-  return nullptr;
+  if (points_.empty()) return nullptr;
+  auto known = otherSpellings_.find(eventName);
+  if (known == otherSpellings_.end()) {
+    constexpr size_t kMaxSpellings = 256;  // names made up at run time must not grow it for ever
+    if (otherSpellings_.size() >= kMaxSpellings) otherSpellings_.clear();
+    auto found = std::find_if(points_.begin(), points_.end(), [&](const auto& p) { return SameText(p.name, eventName); });
+    const int index = found == points_.end() ? -1 : static_cast<int>(found - points_.begin());
+    known = otherSpellings_.emplace(std::string(eventName), index).first;
+  }
+  return known->second < 0 ? nullptr : &points_[static_cast<size_t>(known->second)];
 }
 
 TEventedObject::EventPoint& TEventedObject::PointFor(std::string_view eventName) {
   if (EventPoint* point = FindPoint(eventName)) return *point;
   points_.push_back(EventPoint{std::string(eventName), {}, false});
+  otherSpellings_.clear();
   return points_.back();
 }
 
@@ -178,6 +186,7 @@ void TEventedObject::Finalize() {
   auto points = std::move(points_);  // released after the object's state is consistent again
   auto aspects = std::move(aspects_);
   points_.clear();
+  otherSpellings_.clear();
   aspects_.clear();
   TBaseObject::Finalize();
 }

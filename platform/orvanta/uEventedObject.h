@@ -13,6 +13,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/belmaro/uBaseObject.h"
@@ -72,7 +73,14 @@ class TEventedObject : public ComImplements<TBaseObject, IEventedObject, IConnec
   void SetEventsDisabled(std::string_view eventNames, bool disabled);
   bool ReachesThroughAspects(IEventedObject* target);
 
+  struct SpellingHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+  };
   std::vector<EventPoint> points_;
+  // Names fired in a spelling no point has exactly (another letter case, or no such event):
+  // the index of their point, or -1. Forgotten whenever a point is added.
+  std::unordered_map<std::string, int, SpellingHash, std::equal_to<>> otherSpellings_;
   std::vector<ComPtr<IEventedObject>> aspects_;
 };
 
