@@ -30,7 +30,8 @@ namespace mv {
 struct ConnectionSettings {
   std::string database;
   // With a server: the account to log in with. Embedded: the name the database sees as the
-  // current user (what the audit columns record); empty means the OS login.
+  // current user (what the audit columns record); empty means the OS login (passed on as
+  // such: left to itself the embedded engine would call root SYSDBA).
   std::string userName;
   // With a server only. It comes from the caller's settings and never appears in a message.
   std::string password;

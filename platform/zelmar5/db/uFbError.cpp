@@ -1,6 +1,5 @@
 #include "platform/zelmar5/db/uFbError.h"
 
-#include <utility>
 #include <vector>
 
 #include "platform/zelmar5/db/uFbClient.h"
@@ -24,6 +23,14 @@ std::string FormatStatusText(Firebird::IStatus* status) {
     buffer.resize(buffer.size() * 4);
   }
 }
+
+EDatabaseError ErrorOfStatus(const char* sender, Firebird::IStatus* status) {
+  const auto* vector = reinterpret_cast<const ISC_STATUS*>(status->getErrors());
+  char sqlState[6] = {};
+  fb_sqlstate(sqlState, vector);
+  const intptr_t gdsCode = vector[0] == isc_arg_gds ? vector[1] : 0;
+  return EDatabaseError(sender, FormatStatusText(status), isc_sqlcode(vector), gdsCode, sqlState);
+}
 }  // namespace
 
 EDatabaseError::EDatabaseError(std::string sender, std::string serverText, int32_t sqlCode, intptr_t gdsCode,
@@ -43,21 +50,13 @@ EDatabaseError EDatabaseError::WithContext(const std::string& context) const {
   return EDatabaseError(Sender(), Message() + "\n" + context, serverText_, sqlCode_, gdsCode_, sqlState_);
 }
 
-EDatabaseError DatabaseErrorFromStatus(const char* sender, Firebird::IStatus* status) {
-  const auto* vector = reinterpret_cast<const ISC_STATUS*>(status->getErrors());
-  char sqlState[6] = {};
-  fb_sqlstate(sqlState, vector);
-  const intptr_t gdsCode = vector[0] == isc_arg_gds ? vector[1] : 0;
-  return EDatabaseError(sender, FormatStatusText(status), isc_sqlcode(vector), gdsCode, sqlState);
-}
-
 FbStatus::FbStatus(const char* sender) : BaseStatusWrapper(FbMaster()->getStatus()), sender_(sender) {}
 
 FbStatus::~FbStatus() { status->dispose(); }
 
 void FbStatus::checkException(FbStatus* status) {
   if (status->dirty && (status->getState() & Firebird::IStatus::STATE_ERRORS))
-    throw DatabaseErrorFromStatus(status->sender_, status);
+    throw ErrorOfStatus(status->sender_, status);
 }
 
 FbQuietStatus::FbQuietStatus() : CheckStatusWrapper(FbMaster()->getStatus()) {}

@@ -38,9 +38,6 @@ class EDatabaseError : public EBaseException {
   std::string sqlState_;
 };
 
-// The error an IStatus holds, as an exception (the status must hold an error).
-EDatabaseError DatabaseErrorFromStatus(const char* sender, Firebird::IStatus* status);
-
 // The status object every client call takes. It raises EDatabaseError as soon as a call fails,
 // so a sequence of calls reads like ordinary code. `sender` names the class for the exception.
 class FbStatus : public Firebird::BaseStatusWrapper<FbStatus> {

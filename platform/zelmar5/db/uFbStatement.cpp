@@ -33,7 +33,6 @@ FbStatement::FbStatement(FbTransaction& transaction, std::string_view sql) : sta
 FbStatement::Param FbStatement::MakeParam(const FbColumn& declared) {
   Param p;
   p.declared = declared;
-  p.wire = Wire::Text;
   switch (declared.type) {
     case FbColumnType::SmallInt:
     case FbColumnType::Integer: p.wire = Wire::Int32; break;

@@ -7,10 +7,11 @@
 //
 // Binding converts the value to the type the parameter has in the statement, by the rules of
 // Variant (so "12,5" binds to a NUMERIC parameter as 12.5 and "31.12.2024" to a DATE one);
-// Null and Empty bind SQL NULL. Numbers keep their exactness: integers bind as 64-bit
-// integers, currency as ten-thousandths, dates as timestamps (days since 1899-12-30, the
-// fraction being the time of day). A BLOB parameter takes the value's text or bytes as they
-// are. Parameters count from 0 and keep their value until bound again.
+// Null and Empty bind SQL NULL. Numbers keep their exactness: a NUMERIC parameter takes
+// integers and currency (ten-thousandths) as they are and lets the server rescale them; dates
+// are days since 1899-12-30, the fraction being the time of day. A BLOB parameter takes the
+// value's text or bytes as they are. Parameters count from 0 and keep their value until bound
+// again.
 
 #include <cstdint>
 #include <memory>

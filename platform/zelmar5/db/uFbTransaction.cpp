@@ -52,7 +52,7 @@ Firebird::ITransaction* FbTransaction::Handle() const {
 }
 
 void FbTransaction::CloseBracket(bool keepChanges) {
-  Handle();
+  if (!Active()) throw EDatabaseError(kSender, "нет открытой скобки транзакции");
   if (depth_ == 1) return CloseTransaction(keepChanges);
   const std::string name = SavepointName(depth_);
   --depth_;  // the bracket is closed whatever happens below

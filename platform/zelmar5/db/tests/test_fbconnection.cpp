@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/zelmar5/db/uFbConnection.h"
@@ -96,6 +98,17 @@ TEST(FbConnection, EmbeddedUserIsTheGivenNameOrTheOsLogin) {
             Upper(std::string(getpwuid(geteuid())->pw_name)));
   FbConnection named = FbConnection::AttachDatabase(SettingsFor(db.Settings().database, "planner"));
   EXPECT_EQ(QueryValue(named, "select current_user from Single").AsString(), "PLANNER");
+}
+
+TEST(FbConnection, EmbeddedEngineLocksInADirectoryOfTheCurrentUser) {
+  TestDatabase db;
+  const char* lockDirectory = std::getenv("FIREBIRD_LOCK");
+  ASSERT_NE(lockDirectory, nullptr);
+  struct stat info {};
+  ASSERT_EQ(stat(lockDirectory, &info), 0) << lockDirectory;
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(info.st_uid, geteuid());
+  EXPECT_EQ(access(lockDirectory, W_OK), 0);
 }
 
 TEST(FbConnection, FailuresCarryTheServersText) {

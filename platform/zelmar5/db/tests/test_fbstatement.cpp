@@ -205,6 +205,17 @@ TEST_F(FbStatementTest, PreparedOnceRunsManyTimesAndCountsRows) {
   EXPECT_EQ(remove.RowsAffected(), 2) << "the text bound last stays bound";
 }
 
+TEST_F(FbStatementTest, ParameterWithoutADeclaredTypeTakesAnyValue) {
+  RoundTrip("I", Variant(1));
+  FbStatement count(transaction_, "select count(*) from V where ? is null");
+  for (const auto& [value, expected] : {std::pair{Variant::Null(), 1}, {Variant("x"), 0}, {Variant(5), 0}}) {
+    count.Bind(0, value);
+    FbResultSet rows = count.Open(transaction_);
+    ASSERT_TRUE(rows.Next());
+    EXPECT_EQ(rows.AsInt32(0), expected) << value.AsString();
+  }
+}
+
 TEST_F(FbStatementTest, QuotesInsideValuesStayData) {
   const std::string hostile = "x'); delete from V; --\" ' or '1'='1";
   EXPECT_TRUE(RoundTrip("VC", Variant(hostile)).Identical(Variant(hostile)));
