@@ -1,0 +1,18 @@
+#pragma once
+// The host project's database access. The engine's query manager is bound to it, and the
+// host's own services (settings registry, generators, users) work through the same connection.
+
+#include "platform/com/uUnknown.h"
+#include "platform/zelmar5/db/uFbConnection.h"
+
+namespace mv {
+
+struct IHostQuery : virtual IUnknown {
+  MV_INTERFACE("{6BBA10AF-F419-4920-A77B-B4E054093E43}", IUnknown);
+  // The project's open connection; it lives as long as the project.
+  virtual FbConnection& Connection() = 0;
+  // The settings the connection was opened with (for a second connection of the same user).
+  virtual const ConnectionSettings& Settings() = 0;
+};
+
+}  // namespace mv
