@@ -1,0 +1,101 @@
+// Late-bound calls on the engine's objects: dispatch members, variables collections, named properties.
+
+#include <gmock/gmock.h>
+
+#include "platform/belmaro/uParamValues.h"
+#include "platform/host/tests/uAblTestSupport.h"
+
+using namespace mv;
+using namespace mv::abltest;
+using ::testing::HasSubstr;
+
+namespace {
+
+class AblObjects : public TAblTest {
+ protected:
+  ComPtr<TRecorder> recorder = MakeCom<TRecorder>();
+
+  Variant RunWith(const std::string& text, const Variant& object) {
+    std::vector<Variant> args{object};
+    return Run(text, args);
+  }
+  Variant RunWithRecorder(const std::string& body) {
+    return RunWith("П(Р: ОбъектДвижка): вариант;\nпеременные Х: целое;\nначало\n" + body + "\nконец.",
+                   recorder.As<IDispatch>());
+  }
+};
+
+}  // namespace
+
+TEST_F(AblObjects, MethodsAndPropertiesAreReachedByNameOnBothSidesOfAssignment) {
+  const Variant result = RunWithRecorder(
+      "  Р.Записать(\"начало\");\n"
+      "  р.ЗНАЧЕНИЕ(\"Ключ\") := 5;\n"
+      "  Р.Значение(\"Другой\") := Р.Значение(\"Ключ\") * 2;\n"
+      "  Р.Счетчик := Р.Счетчик + 1;\n"
+      "  Х := 21;\n"
+      "  Р.Записать(Р.Удвоить(Х));\n"  // the method doubles its argument in place
+      "  Результат := Х;");
+  EXPECT_EQ(result.AsInt32(), 42) << "a by-reference argument is written back to the variable";
+  EXPECT_EQ(recorder->log, (std::vector<std::string>{"начало", "удвоено"}));
+  EXPECT_EQ(recorder->values["Ключ"].AsInt32(), 5);
+  EXPECT_EQ(recorder->values["Другой"].AsInt32(), 10);
+  EXPECT_EQ(recorder->counter.AsInt32(), 1);
+}
+
+TEST_F(AblObjects, NamedPropertiesOfBaseObjectsAreTheFallback) {
+  EXPECT_EQ(RunWithRecorder("  Результат := Р.Имя;\n  Р.имя := \"новое\";").AsString(), "регистратор");
+  EXPECT_EQ(recorder->name, "новое");
+  const EAblRuntimeError e = Caught<EAblRuntimeError>([&] { RunWithRecorder("  Р.Отсутствует(1);"); });
+  EXPECT_THAT(e.Detail(), HasSubstr("Объект не имеет члена \"Отсутствует\""));
+  EXPECT_EQ(e.Code(), DISP_E_MEMBERNOTFOUND);
+}
+
+TEST_F(AblObjects, VariablesCollectionsAnswerValueAndExistence) {
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("Вход", int32_t{3});
+  const Variant result = RunWith(
+      "П(Параметры: IVariables): вариант;\n"
+      "переменные Свои: IVariables;\n"
+      "начало\n"
+      "  Свои := CreateVariables;\n"
+      "  Свои.Значение(\"А\") := Параметры.Значение(\"вход\") + 1;\n"
+      "  Параметры.Значение(\"Выход\") := Свои;\n"
+      "  если Параметры.ПараметрСуществует(\"Нет\") или не Свои.ПараметрСуществует(\"а\") тогда\n"
+      "    Результат := \"не так\"\n"
+      "  иначе\n"
+      "    Результат := Параметры.Значение(\"Нет\") = nil;\n"
+      "конец.",
+      params.As<IParamValues>());
+  EXPECT_TRUE(result.AsBool());
+  auto made = params->Get_Value("Выход").AsInterface<IParamValues>();
+  ASSERT_TRUE(made) << "CreateVariables makes a parameter collection";
+  EXPECT_EQ(made->Get_AsInteger("А"), 4);
+}
+
+TEST_F(AblObjects, FailuresOfCalledObjectsAreHandledOrReachTheCaller) {
+  RunWithRecorder(
+      "  попытка\n    Р.Упасть(\"сбой\");\n    Р.Записать(\"не дошло\");\n  неудача\n    Р.Записать(\"поймано\");\n  конец;");
+  EXPECT_EQ(recorder->log, (std::vector<std::string>{"упал: сбой", "поймано"}));
+
+  const EAblRuntimeError e = Caught<EAblRuntimeError>([&] { RunWithRecorder("  Х := 1;\n  Р.Упасть(\"отказ\");"); });
+  EXPECT_EQ(e.Detail(), "отказ");
+  EXPECT_EQ(e.Line(), 5);
+  EXPECT_EQ(e.Routine(), "П");
+  ASSERT_TRUE(e.Inner());
+  EXPECT_THROW(std::rethrow_exception(e.Inner()), EBaseException) << "the object's own exception is kept";
+}
+
+TEST_F(AblObjects, CallsOnNothingOrOnPlainValuesAreRefused) {
+  EXPECT_THAT(Caught<EAblRuntimeError>([&] { RunWith("П(О: вариант);\nначало\n  О.Метод;\nконец.", Variant::Null()); })
+                  .Detail(),
+              HasSubstr("у пустого объекта (nil)"));
+  EXPECT_THAT(Caught<EAblRuntimeError>([&] { RunWith("П(О: вариант);\nначало\n  О.Метод;\nконец.", "текст"); }).Detail(),
+              HasSubstr("не является объектом"));
+}
+
+TEST_F(AblObjects, ObjectsCompareByIdentity) {
+  const Variant result = RunWithRecorder(
+      "  Результат := (Р = Р) и не (Р = CreateVariables) и не (Р = nil) и (Р <> nil);");
+  EXPECT_TRUE(result.AsBool());
+}

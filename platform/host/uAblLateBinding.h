@@ -1,0 +1,23 @@
+#pragma once
+// Calls by name on objects that are not of a native-library class. In this order:
+//   1. IDispatch, when the object has the member (reads are asked as MethodOrPropertyGet);
+//   2. a parameter collection (IParamValues) answers the members scripts use on variables
+//      collections: Значение(Имя), read and assigned, and ПараметрСуществует(Имя);
+//   3. the named properties of IObjectPropsAccessor (every TBaseObject), read and written
+//      without arguments; a name the object does not have reads as Null, as the accessor answers.
+// Arguments are changed in place by callees that pass values back; the engine's wrappers of
+// library objects are taken off before anything is handed over.
+
+#include <string_view>
+#include <vector>
+
+#include "platform/com/uVariant.h"
+
+namespace mv {
+
+// A method call or a property read.
+Variant AblLateCall(const Variant& object, std::string_view name, std::vector<Variant>& args);
+// An assignment: `args` holds the index arguments followed by the value.
+void AblLatePut(const Variant& object, std::string_view name, std::vector<Variant>& args);
+
+}  // namespace mv

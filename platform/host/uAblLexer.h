@@ -1,0 +1,71 @@
+#pragma once
+// Splits a script text into tokens. Keywords are Russian words (and "nil") recognised without
+// regard to case; identifiers are letters (any alphabet), digits and "_"; strings are in double
+// quotes with "" standing for one quote; "//" starts a comment to the end of the line. CR alone,
+// LF and CR LF each end a line. Columns count characters, not bytes, from 1.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/com/uVariant.h"
+
+namespace mv {
+
+enum class TAblTok {
+  End,
+  Identifier,
+  Number,
+  String,
+  // keywords
+  Include,   // включить
+  Vars,      // переменные
+  Begin,     // начало
+  EndWord,   // конец
+  If,        // если
+  Then,      // тогда
+  Else,      // иначе
+  Try,       // попытка
+  Except,    // неудача
+  Finally,   // обязательно
+  While,     // пока
+  Loop,      // цикл
+  And,       // и
+  Or,        // или
+  Not,       // не
+  Nil,       // nil
+  // symbols
+  Assign,     // :=
+  Plus,       // +
+  Minus,      // -
+  Star,       // *
+  Slash,      // /
+  Eq,         // =
+  Ne,         // <>
+  Lt,         // <
+  Le,         // <=
+  Gt,         // >
+  Ge,         // >=
+  LParen,     // (
+  RParen,     // )
+  Comma,      // ,
+  Semicolon,  // ;
+  Colon,      // :
+  Dot,        // .
+};
+
+// How a token is shown in messages ("конец", ";", "идентификатор").
+std::string_view AblTokenName(TAblTok kind);
+
+struct TAblToken {
+  TAblTok kind = TAblTok::End;
+  std::string text;  // identifiers and keywords as written, strings without quotes
+  Variant value;     // numbers
+  int line = 1;
+  int column = 1;
+};
+
+// Raises EAblSyntaxError naming `moduleName`. The last token is End.
+std::vector<TAblToken> TokenizeAbl(std::string_view text, const std::string& moduleName);
+
+}  // namespace mv

@@ -1,0 +1,369 @@
+#include "platform/host/uAblParser.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "platform/host/uAblErrors.h"
+#include "platform/host/uAblLexer.h"
+
+namespace mv {
+
+namespace {
+
+// Deeper nesting than any real script needs; the limit keeps a hostile text from exhausting the stack.
+constexpr int kMaxNesting = 200;
+
+constexpr const char* kResultName = "Результат";
+
+class TAblParser {
+ public:
+  TAblParser(std::string_view text, const std::string& module) : module_(module), tokens_(TokenizeAbl(text, module)) {}
+
+  TAblModuleAst ParseModule() {
+    TAblModuleAst module;
+    module.name = module_;
+    while (!At(TAblTok::End)) {
+      if (At(TAblTok::Include)) {
+        module.includes.push_back(ParseInclude());
+      } else if (Accept(TAblTok::Vars)) {
+        ParseVarDecls(module.globals);
+      } else if (At(TAblTok::Identifier)) {
+        bool closesModule = false;
+        module.routines.push_back(ParseRoutine(closesModule));
+        if (closesModule && !At(TAblTok::End)) Fail("после \"конец.\" текст не допускается");
+      } else {
+        Fail("ожидается объявление процедуры, \"включить\" или \"переменные\", найдено " + Shown(Peek()));
+      }
+    }
+    return module;
+  }
+
+ private:
+  // --- tokens ---
+  const TAblToken& Peek(size_t ahead = 0) const {
+    const size_t i = pos_ + ahead;
+    return i < tokens_.size() ? tokens_[i] : tokens_.back();
+  }
+  bool At(TAblTok kind) const { return Peek().kind == kind; }
+  bool AtAny(std::initializer_list<TAblTok> kinds) const {
+    for (TAblTok k : kinds)
+      if (At(k)) return true;
+    return false;
+  }
+  const TAblToken& Next() {
+    const TAblToken& t = Peek();
+    if (pos_ < tokens_.size() - 1) ++pos_;
+    return t;
+  }
+  bool Accept(TAblTok kind) {
+    if (!At(kind)) return false;
+    Next();
+    return true;
+  }
+  const TAblToken& Expect(TAblTok kind) {
+    if (!At(kind)) Fail("ожидается \"" + std::string(AblTokenName(kind)) + "\", найдено " + Shown(Peek()));
+    return Next();
+  }
+  std::string ExpectIdentifier(const char* what) {
+    if (!At(TAblTok::Identifier)) Fail(std::string("ожидается ") + what + ", найдено " + Shown(Peek()));
+    return Next().text;
+  }
+  static std::string Shown(const TAblToken& t) {
+    switch (t.kind) {
+      case TAblTok::End: return std::string(AblTokenName(t.kind));
+      case TAblTok::String: return "строка \"" + t.text + "\"";
+      default: return "\"" + t.text + "\"";
+    }
+  }
+  static TAblPos PosOf(const TAblToken& t) { return {t.line, t.column}; }
+  [[noreturn]] void Fail(const std::string& detail) const {
+    throw EAblSyntaxError(module_, Peek().line, Peek().column, detail);
+  }
+
+  class Nesting {
+   public:
+    explicit Nesting(TAblParser& p) : p_(p) {
+      if (++p_.depth_ > kMaxNesting) p_.Fail("слишком глубокая вложенность");
+    }
+    ~Nesting() { --p_.depth_; }
+
+   private:
+    TAblParser& p_;
+  };
+
+  // --- declarations ---
+  TAblIncludeAst ParseInclude() {
+    TAblIncludeAst include;
+    include.pos = PosOf(Expect(TAblTok::Include));
+    include.path = Expect(TAblTok::String).text;
+    Expect(TAblTok::Semicolon);
+    return include;
+  }
+
+  TAblVarDeclAst ParseType(TAblVarDeclAst decl) {
+    Expect(TAblTok::Colon);
+    decl.typePos = PosOf(Peek());
+    decl.typeName = ExpectIdentifier("имя типа");
+    return decl;
+  }
+
+  // `А, Б: тип` into `out`.
+  void ParseDeclGroup(std::vector<TAblVarDeclAst>& out) {
+    std::vector<TAblVarDeclAst> names;
+    do {
+      TAblVarDeclAst decl;
+      decl.pos = PosOf(Peek());
+      decl.name = ExpectIdentifier("имя");
+      names.push_back(std::move(decl));
+    } while (Accept(TAblTok::Comma));
+    const TAblVarDeclAst typed = ParseType({});
+    for (auto& decl : names) {
+      decl.typeName = typed.typeName;
+      decl.typePos = typed.typePos;
+      out.push_back(std::move(decl));
+    }
+  }
+
+  // The declarations of a переменные section; it ends where a routine header or a keyword begins.
+  void ParseVarDecls(std::vector<TAblVarDeclAst>& out) {
+    do {
+      ParseDeclGroup(out);
+      Expect(TAblTok::Semicolon);
+    } while (At(TAblTok::Identifier) && Peek(1).kind != TAblTok::LParen);
+  }
+
+  TAblRoutineAst ParseRoutine(bool& closesModule) {
+    TAblRoutineAst routine;
+    routine.pos = PosOf(Peek());
+    routine.name = Next().text;
+    Expect(TAblTok::LParen);
+    if (!At(TAblTok::RParen)) {
+      do ParseDeclGroup(routine.params);
+      while (Accept(TAblTok::Semicolon));
+    }
+    Expect(TAblTok::RParen);
+    if (At(TAblTok::Colon)) {
+      TAblVarDeclAst result;
+      result.pos = PosOf(Peek());
+      result.name = kResultName;
+      routine.result = ParseType(std::move(result));
+    }
+    Expect(TAblTok::Semicolon);
+    if (Accept(TAblTok::Vars)) ParseVarDecls(routine.locals);
+    Expect(TAblTok::Begin);
+    routine.body = ParseStatementList();
+    routine.endLine = Peek().line;
+    Expect(TAblTok::EndWord);
+    if (Accept(TAblTok::Dot))
+      closesModule = true;
+    else
+      Expect(TAblTok::Semicolon);
+    return routine;
+  }
+
+  // --- statements ---
+  TAblStmtListAst ParseStatementList() {
+    TAblStmtListAst list;
+    do list.push_back(ParseStatement());
+    while (Accept(TAblTok::Semicolon));
+    return list;
+  }
+
+  TAblStmtAst ParseStatement() {
+    Nesting nesting(*this);
+    TAblStmtAst stmt;
+    stmt.pos = PosOf(Peek());
+    switch (Peek().kind) {
+      case TAblTok::Begin: {
+        Next();
+        stmt.node = TAblBlockAst{ParseStatementList()};
+        Expect(TAblTok::EndWord);
+        break;
+      }
+      case TAblTok::If: stmt.node = ParseIf(); break;
+      case TAblTok::While: stmt.node = ParseWhile(); break;
+      case TAblTok::Try: stmt.node = ParseTry(); break;
+      case TAblTok::Identifier: ParseAssignOrCall(stmt); break;
+      case TAblTok::Semicolon:
+      case TAblTok::EndWord:
+      case TAblTok::Except:
+      case TAblTok::Finally:
+      case TAblTok::Else: stmt.node = TAblEmptyAst{}; break;
+      default: Fail("ожидается оператор, найдено " + Shown(Peek()));
+    }
+    return stmt;
+  }
+
+  TAblIfAst ParseIf() {
+    Expect(TAblTok::If);
+    TAblIfAst node;
+    node.condition = ParseExpression();
+    Expect(TAblTok::Then);
+    node.thenBranch = std::make_unique<TAblStmtAst>(ParseStatement());
+    if (Accept(TAblTok::Else)) node.elseBranch = std::make_unique<TAblStmtAst>(ParseStatement());
+    return node;
+  }
+
+  TAblWhileAst ParseWhile() {
+    Expect(TAblTok::While);
+    TAblWhileAst node;
+    node.condition = ParseExpression();
+    Expect(TAblTok::Loop);
+    node.body = ParseStatementList();
+    Expect(TAblTok::EndWord);
+    return node;
+  }
+
+  TAblTryAst ParseTry() {
+    Expect(TAblTok::Try);
+    TAblTryAst node;
+    node.body = ParseStatementList();
+    if (Accept(TAblTok::Finally))
+      node.isFinally = true;
+    else if (!Accept(TAblTok::Except))
+      Fail("ожидается \"неудача\" или \"обязательно\", найдено " + Shown(Peek()));
+    node.handler = ParseStatementList();
+    Expect(TAblTok::EndWord);
+    return node;
+  }
+
+  void ParseAssignOrCall(TAblStmtAst& stmt) {
+    TAblExprAstPtr designator = ParseDesignator();
+    if (Accept(TAblTok::Assign))
+      stmt.node = TAblAssignAst{std::move(designator), ParseExpression()};
+    else
+      stmt.node = TAblCallAst{std::move(designator)};
+  }
+
+  // --- expressions ---
+  TAblExprAstPtr Make(TAblPos pos, auto node) {
+    auto e = std::make_unique<TAblExprAst>();
+    e->pos = pos;
+    e->node = std::move(node);
+    return e;
+  }
+
+  TAblExprAstPtr ParseExpression() {
+    Nesting nesting(*this);
+    return ParseOr();
+  }
+
+  TAblExprAstPtr ParseBinaryChain(TAblExprAstPtr (TAblParser::*operand)(),
+                                  std::initializer_list<std::pair<TAblTok, TAblBinaryOp>> ops) {
+    TAblExprAstPtr left = (this->*operand)();
+    for (;;) {
+      const TAblToken& t = Peek();
+      const auto* op = std::find_if(ops.begin(), ops.end(), [&](const auto& o) { return o.first == t.kind; });
+      if (op == ops.end()) return left;
+      const TAblPos pos = PosOf(Next());
+      left = Make(pos, TAblBinaryAst{op->second, std::move(left), (this->*operand)()});
+    }
+  }
+
+  TAblExprAstPtr ParseOr() { return ParseBinaryChain(&TAblParser::ParseAnd, {{TAblTok::Or, TAblBinaryOp::Or}}); }
+  TAblExprAstPtr ParseAnd() { return ParseBinaryChain(&TAblParser::ParseNot, {{TAblTok::And, TAblBinaryOp::And}}); }
+
+  TAblExprAstPtr ParseNot() {
+    if (!At(TAblTok::Not)) return ParseRelation();
+    const TAblPos pos = PosOf(Next());
+    Nesting nesting(*this);
+    return Make(pos, TAblUnaryAst{TAblUnaryOp::Not, ParseNot()});
+  }
+
+  TAblExprAstPtr ParseRelation() {
+    static constexpr std::pair<TAblTok, TAblBinaryOp> kRelations[] = {
+        {TAblTok::Eq, TAblBinaryOp::Equal}, {TAblTok::Ne, TAblBinaryOp::NotEqual},
+        {TAblTok::Lt, TAblBinaryOp::Less},  {TAblTok::Le, TAblBinaryOp::LessOrEqual},
+        {TAblTok::Gt, TAblBinaryOp::Greater}, {TAblTok::Ge, TAblBinaryOp::GreaterOrEqual}};
+    TAblExprAstPtr left = ParseAdditive();
+    for (const auto& [tok, op] : kRelations) {
+      if (At(tok)) {
+        const TAblPos pos = PosOf(Next());
+        return Make(pos, TAblBinaryAst{op, std::move(left), ParseAdditive()});
+      }
+    }
+    return left;
+  }
+
+  TAblExprAstPtr ParseAdditive() {
+    return ParseBinaryChain(&TAblParser::ParseMultiplicative,
+                            {{TAblTok::Plus, TAblBinaryOp::Add}, {TAblTok::Minus, TAblBinaryOp::Subtract}});
+  }
+
+  TAblExprAstPtr ParseMultiplicative() {
+    return ParseBinaryChain(&TAblParser::ParseUnary,
+                            {{TAblTok::Star, TAblBinaryOp::Multiply}, {TAblTok::Slash, TAblBinaryOp::Divide}});
+  }
+
+  TAblExprAstPtr ParseUnary() {
+    if (At(TAblTok::Minus)) {
+      const TAblPos pos = PosOf(Next());
+      Nesting nesting(*this);
+      return Make(pos, TAblUnaryAst{TAblUnaryOp::Negate, ParseUnary()});
+    }
+    Accept(TAblTok::Plus);
+    return ParsePrimary();
+  }
+
+  TAblExprAstPtr ParsePrimary() {
+    const TAblToken& t = Peek();
+    const TAblPos pos = PosOf(t);
+    switch (t.kind) {
+      case TAblTok::Number: return Make(pos, TAblLiteralAst{Next().value});
+      case TAblTok::String: return Make(pos, TAblLiteralAst{Variant(Next().text)});
+      case TAblTok::Nil: Next(); return Make(pos, TAblLiteralAst{Variant::Null()});
+      case TAblTok::LParen: {
+        Next();
+        TAblExprAstPtr inner = ParseExpression();
+        Expect(TAblTok::RParen);
+        return ParseMembers(std::move(inner));
+      }
+      case TAblTok::Identifier: return ParseDesignator();
+      default: Fail("ожидается выражение, найдено " + Shown(t));
+    }
+  }
+
+  // `Имя[(аргументы)]` followed by any `.Член[(аргументы)]`.
+  TAblExprAstPtr ParseDesignator() {
+    const TAblPos pos = PosOf(Peek());
+    TAblNameAst name;
+    name.name = ExpectIdentifier("имя");
+    name.hasArgs = ParseArgs(name.args);
+    return ParseMembers(Make(pos, std::move(name)));
+  }
+
+  TAblExprAstPtr ParseMembers(TAblExprAstPtr object) {
+    while (At(TAblTok::Dot)) {
+      const TAblPos pos = PosOf(Next());
+      TAblMemberAst member;
+      member.object = std::move(object);
+      member.name = ExpectIdentifier("имя члена");
+      member.hasArgs = ParseArgs(member.args);
+      object = Make(pos, std::move(member));
+    }
+    return object;
+  }
+
+  bool ParseArgs(std::vector<TAblExprAstPtr>& args) {
+    if (!Accept(TAblTok::LParen)) return false;
+    if (!Accept(TAblTok::RParen)) {
+      do args.push_back(ParseExpression());
+      while (Accept(TAblTok::Comma));
+      Expect(TAblTok::RParen);
+    }
+    return true;
+  }
+
+  const std::string& module_;
+  std::vector<TAblToken> tokens_;
+  size_t pos_ = 0;
+  int depth_ = 0;
+};
+
+}  // namespace
+
+TAblModuleAst ParseAblModule(std::string_view text, const std::string& moduleName) {
+  return TAblParser(text, moduleName).ParseModule();
+}
+
+}  // namespace mv
