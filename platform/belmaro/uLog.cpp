@@ -1,6 +1,7 @@
 #include "platform/belmaro/uLog.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <unordered_map>
@@ -10,10 +11,11 @@
 namespace mv {
 
 namespace {
+// Level and switch are read on every event firing: atomics keep those reads free of the lock.
 struct LogState {
   std::mutex lock;
-  LogLevel level = LogLevel::Error;
-  bool showParams = false;
+  std::atomic<LogLevel> level{LogLevel::Error};
+  std::atomic<bool> showParams{false};
   std::unordered_map<std::string, LogLevel, TextHashNoCase, TextEqualNoCase> layerLevels;
   Log::Sink sink;
 };
@@ -37,27 +39,15 @@ const char* LevelName(LogLevel level) {
 LogLevel Clamp(int level) { return static_cast<LogLevel>(std::clamp(level, 0, static_cast<int>(LogLevel::Trace))); }
 }  // namespace
 
-void Log::SetLevel(int level) {
-  std::lock_guard guard(State().lock);
-  State().level = Clamp(level);
-}
+void Log::SetLevel(int level) { State().level.store(Clamp(level), std::memory_order_relaxed); }
 
-LogLevel Log::Level() {
-  std::lock_guard guard(State().lock);
-  return State().level;
-}
+LogLevel Log::Level() { return State().level.load(std::memory_order_relaxed); }
 
 bool Log::Enabled(LogLevel level) { return level != LogLevel::Off && level <= Level(); }
 
-void Log::SetShowParams(bool show) {
-  std::lock_guard guard(State().lock);
-  State().showParams = show;
-}
+void Log::SetShowParams(bool show) { State().showParams.store(show, std::memory_order_relaxed); }
 
-bool Log::ShowParams() {
-  std::lock_guard guard(State().lock);
-  return State().showParams;
-}
+bool Log::ShowParams() { return State().showParams.load(std::memory_order_relaxed); }
 
 void Log::SetLayerLevel(const std::string& layer, int level) {
   std::lock_guard guard(State().lock);
@@ -70,7 +60,7 @@ void Log::SetLayerLevel(const std::string& layer, int level) {
 bool Log::LayerEnabled(std::string_view layer, LogLevel level) {
   std::lock_guard guard(State().lock);
   auto it = State().layerLevels.find(layer);
-  const LogLevel limit = it == State().layerLevels.end() ? State().level : it->second;
+  const LogLevel limit = it == State().layerLevels.end() ? State().level.load() : it->second;
   return level != LogLevel::Off && level <= limit;
 }
 
