@@ -15,6 +15,10 @@ function(mv_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(MV_SANITIZE)
+    # The Firebird client library loses a few allocations by itself; our own code must not.
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
+  endif()
 endfunction()
 
 # mv_benchmark(<name> SOURCES ... [DEPS ...]): a Google Benchmark program (not run by ctest).
