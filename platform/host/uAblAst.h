@@ -115,7 +115,6 @@ struct TAblRoutineAst {
   std::optional<TAblVarDeclAst> result;  // the result type; its name is the implicit variable Результат
   std::vector<TAblVarDeclAst> locals;
   TAblStmtListAst body;
-  int endLine = 0;
 };
 
 struct TAblIncludeAst {

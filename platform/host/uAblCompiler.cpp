@@ -241,11 +241,11 @@ class TAblCompiler {
       case TBinding::Global:
       case TBinding::Constant:
         if (ast.hasArgs) Fail(m, pos, "\"" + ast.name + "\" не является процедурой");
-        if (b.kind == TBinding::Constant) return MakeAblLiteral(pos, *b.constant);
-        return b.kind == TBinding::Local ? MakeAblLocal(pos, b.slot, b.type) : MakeAblGlobal(pos, b.slot, b.type);
-      case TBinding::Routine: return MakeAblRoutineCall(pos, *b.routine, Args(m, locals, ast.args));
-      case TBinding::LibraryFunction: return MakeAblLibraryCall(pos, *b.function, Args(m, locals, ast.args));
-      case TBinding::Native: return MakeAblNativeCall(pos, *b.native, Args(m, locals, ast.args));
+        if (b.kind == TBinding::Constant) return MakeAblLiteral(*b.constant);
+        return b.kind == TBinding::Local ? MakeAblLocal(b.slot, b.type) : MakeAblGlobal(b.slot, b.type);
+      case TBinding::Routine: return MakeAblRoutineCall(*b.routine, Args(m, locals, ast.args));
+      case TBinding::LibraryFunction: return MakeAblLibraryCall(*b.function, Args(m, locals, ast.args));
+      case TBinding::Native: return MakeAblNativeCall(*b.native, Args(m, locals, ast.args));
     }
     Fail(m, pos, "неизвестный идентификатор \"" + ast.name + "\"");
   }
@@ -255,15 +255,15 @@ class TAblCompiler {
         [&](const auto& node) -> TAblExprPtr {
           using T = std::decay_t<decltype(node)>;
           if constexpr (std::is_same_v<T, TAblLiteralAst>) {
-            return MakeAblLiteral(e.pos, node.value);
+            return MakeAblLiteral(node.value);
           } else if constexpr (std::is_same_v<T, TAblNameAst>) {
             return Name(m, locals, e.pos, node);
           } else if constexpr (std::is_same_v<T, TAblMemberAst>) {
-            return MakeAblMember(e.pos, Expression(m, locals, *node.object), node.name, Args(m, locals, node.args));
+            return MakeAblMember(Expression(m, locals, *node.object), node.name, Args(m, locals, node.args));
           } else if constexpr (std::is_same_v<T, TAblUnaryAst>) {
-            return MakeAblUnary(e.pos, node.op, Expression(m, locals, *node.operand));
+            return MakeAblUnary(node.op, Expression(m, locals, *node.operand));
           } else {
-            return MakeAblBinary(e.pos, node.op, Expression(m, locals, *node.left), Expression(m, locals, *node.right));
+            return MakeAblBinary(node.op, Expression(m, locals, *node.left), Expression(m, locals, *node.right));
           }
         },
         e.node);

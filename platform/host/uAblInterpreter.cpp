@@ -165,7 +165,7 @@ void WriteBack(const TAblExprList& exprs, std::vector<Variant>& values, TAblFram
 
 class TLiteral final : public TAblExpr {
  public:
-  TLiteral(TAblPos pos, Variant value) : TAblExpr(pos), value_(std::move(value)) {}
+  explicit TLiteral(Variant value) : value_(std::move(value)) {}
   const Variant& Eval(TAblFrame&, Variant&) const override { return value_; }
   bool MayChangeVariables() const override { return false; }
 
@@ -176,7 +176,7 @@ class TLiteral final : public TAblExpr {
 template <bool Global>
 class TVariable final : public TAblExpr {
  public:
-  TVariable(TAblPos pos, size_t slot, const TAblType& type) : TAblExpr(pos), slot_(slot), type_(type) {}
+  TVariable(size_t slot, const TAblType& type) : slot_(slot), type_(type) {}
   const Variant& Eval(TAblFrame& frame, Variant&) const override { return Storage(frame); }
   void Assign(TAblFrame& frame, Variant&& value) const override {
     if (AblNeedsConversion(type_, value))
@@ -196,8 +196,8 @@ class TVariable final : public TAblExpr {
 
 class TRoutineCall final : public TAblExpr {
  public:
-  TRoutineCall(TAblPos pos, const TAblRoutine& routine, TAblExprList args)
-      : TAblExpr(pos), routine_(routine), args_(std::move(args)) {}
+  TRoutineCall(const TAblRoutine& routine, TAblExprList args)
+      : routine_(routine), args_(std::move(args)) {}
 
   const Variant& Eval(TAblFrame& frame, Variant& scratch) const override {
     CheckArgCount(routine_.name, args_.size(), 0, routine_.paramCount);  // trailing parameters may be left out
@@ -222,8 +222,8 @@ class TRoutineCall final : public TAblExpr {
 
 class TLibraryCall final : public TAblExpr {
  public:
-  TLibraryCall(TAblPos pos, const TAblLibraryMember& function, TAblExprList args)
-      : TAblExpr(pos), function_(function), args_(std::move(args)) {}
+  TLibraryCall(const TAblLibraryMember& function, TAblExprList args)
+      : function_(function), args_(std::move(args)) {}
 
   const Variant& Eval(TAblFrame& frame, Variant& scratch) const override {
     const std::vector<Variant> values = EvalArgs(args_, frame);
@@ -238,8 +238,8 @@ class TLibraryCall final : public TAblExpr {
 
 class TNativeCall final : public TAblExpr {
  public:
-  TNativeCall(TAblPos pos, const TAblNativeRoutine& routine, TAblExprList args)
-      : TAblExpr(pos), routine_(routine), args_(std::move(args)) {}
+  TNativeCall(const TAblNativeRoutine& routine, TAblExprList args)
+      : routine_(routine), args_(std::move(args)) {}
 
   const Variant& Eval(TAblFrame& frame, Variant& scratch) const override {
     CheckArgCount(routine_.name, args_.size(), static_cast<size_t>(routine_.minArgs),
@@ -258,8 +258,8 @@ class TNativeCall final : public TAblExpr {
 
 class TMember final : public TAblExpr {
  public:
-  TMember(TAblPos pos, TAblExprPtr object, std::string name, TAblExprList args)
-      : TAblExpr(pos), object_(std::move(object)), name_(std::move(name)), args_(std::move(args)) {}
+  TMember(TAblExprPtr object, std::string name, TAblExprList args)
+      : object_(std::move(object)), name_(std::move(name)), args_(std::move(args)) {}
 
   const Variant& Eval(TAblFrame& frame, Variant& scratch) const override {
     Variant objectScratch;
@@ -305,7 +305,7 @@ class TMember final : public TAblExpr {
 
 class TUnary final : public TAblExpr {
  public:
-  TUnary(TAblPos pos, TAblUnaryOp op, TAblExprPtr operand) : TAblExpr(pos), op_(op), operand_(std::move(operand)) {}
+  TUnary(TAblUnaryOp op, TAblExprPtr operand) : op_(op), operand_(std::move(operand)) {}
 
   const Variant& Eval(TAblFrame& frame, Variant& scratch) const override {
     Variant operandScratch;
@@ -327,9 +327,8 @@ class TUnary final : public TAblExpr {
 
 class TBinary final : public TAblExpr {
  public:
-  TBinary(TAblPos pos, TAblBinaryOp op, TAblExprPtr left, TAblExprPtr right)
-      : TAblExpr(pos),
-        op_(op),
+  TBinary(TAblBinaryOp op, TAblExprPtr left, TAblExprPtr right)
+      : op_(op),
         left_(std::move(left)),
         right_(std::move(right)),
         rightMayChange_(right_->MayChangeVariables()) {}
@@ -522,8 +521,8 @@ Variant AblConvert(const TAblType& type, Variant value) {
 
 void TAblExpr::Assign(TAblFrame&, Variant&&) const { throw EAblError("Этому выражению нельзя присвоить значение"); }
 
-TAblRun::TAblRun(const TAblProgram& program, TAblLibraryCatalog& catalog_)
-    : globals(program.InitialGlobals()), catalog(catalog_) {}
+TAblRun::TAblRun(const TAblProgram& program, TAblLibraryCatalog& libraries)
+    : globals(program.InitialGlobals()), catalog(libraries) {}
 
 const TAblRoutine* TAblProgram::FindEntry(std::string_view name) const {
   if (name.empty()) return mainRoutines_.empty() ? nullptr : mainRoutines_.back();
@@ -561,30 +560,30 @@ size_t TAblProgram::AddGlobal(const TAblType& type) {
   return globals_.size() - 1;
 }
 
-TAblExprPtr MakeAblLiteral(TAblPos pos, Variant value) { return std::make_unique<TLiteral>(pos, std::move(value)); }
-TAblExprPtr MakeAblLocal(TAblPos pos, size_t slot, const TAblType& type) {
-  return std::make_unique<TVariable<false>>(pos, slot, type);
+TAblExprPtr MakeAblLiteral(Variant value) { return std::make_unique<TLiteral>(std::move(value)); }
+TAblExprPtr MakeAblLocal(size_t slot, const TAblType& type) {
+  return std::make_unique<TVariable<false>>(slot, type);
 }
-TAblExprPtr MakeAblGlobal(TAblPos pos, size_t slot, const TAblType& type) {
-  return std::make_unique<TVariable<true>>(pos, slot, type);
+TAblExprPtr MakeAblGlobal(size_t slot, const TAblType& type) {
+  return std::make_unique<TVariable<true>>(slot, type);
 }
-TAblExprPtr MakeAblRoutineCall(TAblPos pos, const TAblRoutine& routine, TAblExprList args) {
-  return std::make_unique<TRoutineCall>(pos, routine, std::move(args));
+TAblExprPtr MakeAblRoutineCall(const TAblRoutine& routine, TAblExprList args) {
+  return std::make_unique<TRoutineCall>(routine, std::move(args));
 }
-TAblExprPtr MakeAblLibraryCall(TAblPos pos, const TAblLibraryMember& function, TAblExprList args) {
-  return std::make_unique<TLibraryCall>(pos, function, std::move(args));
+TAblExprPtr MakeAblLibraryCall(const TAblLibraryMember& function, TAblExprList args) {
+  return std::make_unique<TLibraryCall>(function, std::move(args));
 }
-TAblExprPtr MakeAblNativeCall(TAblPos pos, const TAblNativeRoutine& routine, TAblExprList args) {
-  return std::make_unique<TNativeCall>(pos, routine, std::move(args));
+TAblExprPtr MakeAblNativeCall(const TAblNativeRoutine& routine, TAblExprList args) {
+  return std::make_unique<TNativeCall>(routine, std::move(args));
 }
-TAblExprPtr MakeAblMember(TAblPos pos, TAblExprPtr object, std::string name, TAblExprList args) {
-  return std::make_unique<TMember>(pos, std::move(object), std::move(name), std::move(args));
+TAblExprPtr MakeAblMember(TAblExprPtr object, std::string name, TAblExprList args) {
+  return std::make_unique<TMember>(std::move(object), std::move(name), std::move(args));
 }
-TAblExprPtr MakeAblUnary(TAblPos pos, TAblUnaryOp op, TAblExprPtr operand) {
-  return std::make_unique<TUnary>(pos, op, std::move(operand));
+TAblExprPtr MakeAblUnary(TAblUnaryOp op, TAblExprPtr operand) {
+  return std::make_unique<TUnary>(op, std::move(operand));
 }
-TAblExprPtr MakeAblBinary(TAblPos pos, TAblBinaryOp op, TAblExprPtr left, TAblExprPtr right) {
-  return std::make_unique<TBinary>(pos, op, std::move(left), std::move(right));
+TAblExprPtr MakeAblBinary(TAblBinaryOp op, TAblExprPtr left, TAblExprPtr right) {
+  return std::make_unique<TBinary>(op, std::move(left), std::move(right));
 }
 
 TAblStmtPtr MakeAblAssign(int line, TAblExprPtr target, TAblExprPtr value) {

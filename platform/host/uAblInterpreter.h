@@ -120,7 +120,6 @@ struct TAblFrame {
 
 class TAblExpr {
  public:
-  explicit TAblExpr(TAblPos pos) : pos_(pos) {}
   virtual ~TAblExpr() = default;
   // The value: a reference to the node's own storage (a literal, a variable) or to `scratch`.
   virtual const Variant& Eval(TAblFrame& frame, Variant& scratch) const = 0;
@@ -132,10 +131,6 @@ class TAblExpr {
   virtual bool MayChangeVariables() const { return true; }
   // The library class the variable was declared with, if any.
   virtual const TAblLibraryClass* DeclaredClass() const { return nullptr; }
-  TAblPos Pos() const { return pos_; }
-
- private:
-  TAblPos pos_;
 };
 using TAblExprPtr = std::unique_ptr<TAblExpr>;
 using TAblExprList = std::vector<TAblExprPtr>;
@@ -210,16 +205,16 @@ class TAblProgram {
 };
 
 // --- the nodes the compiler builds ---
-TAblExprPtr MakeAblLiteral(TAblPos pos, Variant value);
-TAblExprPtr MakeAblLocal(TAblPos pos, size_t slot, const TAblType& type);
-TAblExprPtr MakeAblGlobal(TAblPos pos, size_t slot, const TAblType& type);
-TAblExprPtr MakeAblRoutineCall(TAblPos pos, const TAblRoutine& routine, TAblExprList args);
-TAblExprPtr MakeAblLibraryCall(TAblPos pos, const TAblLibraryMember& function, TAblExprList args);
-TAblExprPtr MakeAblNativeCall(TAblPos pos, const TAblNativeRoutine& routine, TAblExprList args);
+TAblExprPtr MakeAblLiteral(Variant value);
+TAblExprPtr MakeAblLocal(size_t slot, const TAblType& type);
+TAblExprPtr MakeAblGlobal(size_t slot, const TAblType& type);
+TAblExprPtr MakeAblRoutineCall(const TAblRoutine& routine, TAblExprList args);
+TAblExprPtr MakeAblLibraryCall(const TAblLibraryMember& function, TAblExprList args);
+TAblExprPtr MakeAblNativeCall(const TAblNativeRoutine& routine, TAblExprList args);
 // `object.name` (a read or a call with no arguments) or `object.name(args)`.
-TAblExprPtr MakeAblMember(TAblPos pos, TAblExprPtr object, std::string name, TAblExprList args);
-TAblExprPtr MakeAblUnary(TAblPos pos, TAblUnaryOp op, TAblExprPtr operand);
-TAblExprPtr MakeAblBinary(TAblPos pos, TAblBinaryOp op, TAblExprPtr left, TAblExprPtr right);
+TAblExprPtr MakeAblMember(TAblExprPtr object, std::string name, TAblExprList args);
+TAblExprPtr MakeAblUnary(TAblUnaryOp op, TAblExprPtr operand);
+TAblExprPtr MakeAblBinary(TAblBinaryOp op, TAblExprPtr left, TAblExprPtr right);
 
 TAblStmtPtr MakeAblAssign(int line, TAblExprPtr target, TAblExprPtr value);
 TAblStmtPtr MakeAblCall(int line, TAblExprPtr call);

@@ -44,10 +44,10 @@ class TAblDeclarer : public ComImplements<ComObjectRoot, IScriptDeclarer> {
  public:
   explicit TAblDeclarer(TAblLibrary& library) : library_(library) {}
 
-  HRESULT DeclareParam(const std::string& name, int32_t type) override {
+  // Parameters only document a method for people; the argument range is what the engine checks.
+  HRESULT DeclareParam(const std::string& name, int32_t) override {
     return ComBoundary([&] {
       if (!lastMethod_) Refuse("параметр \"" + name + "\" объявлен вне метода");
-      lastMethod_->params.push_back({name, type});
     });
   }
 
@@ -80,7 +80,7 @@ class TAblDeclarer : public ComImplements<ComObjectRoot, IScriptDeclarer> {
   HRESULT DeclareProperty(const std::string& name, int32_t memberId, int32_t type, int32_t flag) override {
     return ComBoundary([&] {
       lastMethod_ = nullptr;
-      Open().Add({name, memberId, true, type, flag == kAblDeclareWritable, 0, 0, {}, &library_, Owner()});
+      Open().Add({name, memberId, true, type, flag == kAblDeclareWritable, 0, 0, &library_, Owner()});
     });
   }
 
@@ -89,7 +89,7 @@ class TAblDeclarer : public ComImplements<ComObjectRoot, IScriptDeclarer> {
     return ComBoundary([&] {
       const int minArgs = (argRange >> 8) & 0xFF, maxArgs = argRange & 0xFF;
       lastMethod_ = &Open().Add(
-          {name, memberId, false, resultType, flag == kAblDeclareWritable, minArgs, maxArgs, {}, &library_, Owner()});
+          {name, memberId, false, resultType, flag == kAblDeclareWritable, minArgs, maxArgs, &library_, Owner()});
     });
   }
 

@@ -39,11 +39,6 @@ constexpr uint16_t kAblBaseLibraryId = 20000;
 class TAblLibrary;
 class TAblLibraryClass;
 
-struct TAblLibraryParam {
-  std::string name;
-  int32_t type;
-};
-
 struct TAblLibraryMember {
   std::string name;
   int32_t id = 0;
@@ -52,7 +47,6 @@ struct TAblLibraryMember {
   bool writable = false;
   int minArgs = 0;
   int maxArgs = 0;
-  std::vector<TAblLibraryParam> params;
   const TAblLibrary* library = nullptr;
   const TAblLibraryClass* owner = nullptr;  // none for a global function
   // "Класс.Член" or the function's name, for messages.

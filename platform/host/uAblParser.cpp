@@ -152,7 +152,6 @@ class TAblParser {
     if (Accept(TAblTok::Vars)) ParseVarDecls(routine.locals);
     Expect(TAblTok::Begin);
     routine.body = ParseStatementList();
-    routine.endLine = Peek().line;
     Expect(TAblTok::EndWord);
     if (Accept(TAblTok::Dot))
       closesModule = true;

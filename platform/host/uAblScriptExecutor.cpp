@@ -61,6 +61,7 @@ void TAblScriptExecutor::Run(int32_t) {
     throw EBaseException(ClassName(),
                          "Процедура \"" + routine_ + "\" не найдена в модуле \"" + program->MainModule() + "\"", "Run");
   std::vector<Variant> args = params_;
+  result_ = Variant();
   result_ = program->Run(*entry, args, catalog_);
   params_ = std::move(args);
 }

@@ -7,7 +7,8 @@
 // class name from the process-wide registry (uAblNativeLibraries.h) once per executor.
 //
 // Compiled programs are kept per script text and reused while the modules they include read the
-// same, so running a macro again costs a run, not a compilation.
+// same, so running a macro again costs a run, not a compilation. An executor serves one thread at
+// a time, as the host calls it.
 
 #include <functional>
 #include <memory>

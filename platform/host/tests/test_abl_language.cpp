@@ -119,6 +119,17 @@ TEST_F(AblLanguage, ParametersPassByValueResult) {
   EXPECT_EQ(args[1].AsString(), "изменено");
 }
 
+TEST_F(AblLanguage, HostRoutinesPassChangedArgumentsBack) {
+  executor->AddRoutine("Удвоить", 1, 1, [](std::span<Variant> a) {
+    a[0] = Variant(a[0].AsInt32() * 2);
+    return Variant();
+  });
+  EXPECT_EQ(Run("П(): вариант;\nпеременные А: целое;\nначало\n  А := 3;\n  Удвоить(А);\n  Удвоить(А + 1);\n"
+                "  Результат := А;\nконец.")
+                .AsInt32(),
+            6);
+}
+
 TEST_F(AblLanguage, TheFirstElementIsTheResultSlotWhenTheArrayIsOneLonger) {
   const char* script = "Проба(А: целое): целое;\nначало\n  А := А * 2;\n  Результат := А + 1;\nконец.";
   std::vector<Variant> withSlot{int32_t{0}, int32_t{5}};

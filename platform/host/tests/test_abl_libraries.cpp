@@ -218,12 +218,20 @@ TEST_F(AblLibraries, ConstantsFunctionsMethodsAndPropertiesOfADeclaredLibrary) {
 }
 
 TEST_F(AblLibraries, ObjectsRememberTheirClassThroughChainsAndUntypedVariables) {
+  std::vector<std::string> seen;
+  executor->AddRoutine("Посмотреть", 1, 1, [&](std::span<Variant> a) {
+    seen.push_back(a[0].AsInterface<ITestCounter>() ? "счётчик" : "обёртка");
+    return Variant();
+  });
   EXPECT_EQ(RunTest("переменные В: вариант;\n",
                     "  В := СоздатьСчётчик(7).Копия;\n"
+                    "  Посмотреть(В);\n"
                     "  Результат := В.Увеличить + ЭтоСчётчик(В);")
                 .AsInt32(),
             9)
-      << "8 from the copy, 1 because the library receives the counter itself, not the engine's wrapper";
+      << "8 from the copy (the variable kept its class after the host routine saw it), 1 because the "
+         "library receives the counter itself, not the engine's wrapper";
+  EXPECT_EQ(seen, std::vector<std::string>{"счётчик"}) << "host routines get the object itself too";
 }
 
 TEST_F(AblLibraries, ADeclaredClassRoutesObjectsFromElsewhereAndNothing) {
