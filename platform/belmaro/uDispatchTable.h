@@ -92,7 +92,8 @@ class TDispatchTable {
   using Getter = TDispatchMembers::Getter;
   using Setter = TDispatchMembers::Setter;
   static Getter Wrap(Body body) {
-    return [body = std::move(body)](void* self, std::span<Variant> args) { return body(*static_cast<Self*>(self), args); };
+    return
+        [body = std::move(body)](void* self, std::span<Variant> args) { return body(*static_cast<Self*>(self), args); };
   }
   TDispatchMembers members_;
 };

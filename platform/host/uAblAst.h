@@ -19,7 +19,20 @@ struct TAblPos {
 };
 
 enum class TAblUnaryOp { Negate, Not };
-enum class TAblBinaryOp { Add, Subtract, Multiply, Divide, Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual, And, Or };
+enum class TAblBinaryOp {
+  Add,
+  Subtract,
+  Multiply,
+  Divide,
+  Equal,
+  NotEqual,
+  Less,
+  LessOrEqual,
+  Greater,
+  GreaterOrEqual,
+  And,
+  Or
+};
 
 struct TAblExprAst;
 using TAblExprAstPtr = std::unique_ptr<TAblExprAst>;

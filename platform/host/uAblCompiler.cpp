@@ -48,9 +48,8 @@ struct TLocals {
 };
 
 const std::pair<std::string_view, TAblValueKind> kScalarTypes[] = {
-    {"строка", TAblValueKind::String},        {"целое", TAblValueKind::Integer},
-    {"вещественное", TAblValueKind::Float},   {"логическое", TAblValueKind::Boolean},
-    {"вариант", TAblValueKind::Any},
+    {"строка", TAblValueKind::String},      {"целое", TAblValueKind::Integer}, {"вещественное", TAblValueKind::Float},
+    {"логическое", TAblValueKind::Boolean}, {"вариант", TAblValueKind::Any},
 };
 
 class TAblCompiler {
@@ -132,7 +131,8 @@ class TAblCompiler {
     Walk(
         m,
         [&](const auto& scope) {
-          if constexpr (std::is_same_v<std::decay_t<decltype(scope)>, TAblLibrary>) type.cls = scope.FindClass(typeName);
+          if constexpr (std::is_same_v<std::decay_t<decltype(scope)>, TAblLibrary>)
+            type.cls = scope.FindClass(typeName);
           return type.cls != nullptr;
         },
         seen);
@@ -192,7 +192,8 @@ class TAblCompiler {
       return b;
     }
     std::unordered_set<const TModule*> seen;
-    Walk(m, [&](const auto& scope) { return BindIn(scope, name, b); }, seen);
+    Walk(
+        m, [&](const auto& scope) { return BindIn(scope, name, b); }, seen);
     if (b.kind == TBinding::None) {
       if (auto native = env_.routines.Find(name)) {
         b.kind = TBinding::Native;
@@ -259,7 +260,7 @@ class TAblCompiler {
           } else if constexpr (std::is_same_v<T, TAblNameAst>) {
             return Name(m, locals, e.pos, node);
           } else if constexpr (std::is_same_v<T, TAblMemberAst>) {
-            return MakeAblMember(Expression(m, locals, *node.object), node.name, Args(m, locals, node.args));
+            return MakeAblMember(Expression(m, locals, *node.object), node.name, Args(m, locals, node.args), false);
           } else if constexpr (std::is_same_v<T, TAblUnaryAst>) {
             return MakeAblUnary(node.op, Expression(m, locals, *node.operand));
           } else {
@@ -288,15 +289,15 @@ class TAblCompiler {
             CheckAssignable(m, locals, *node.target);
             return MakeAblAssign(line, Expression(m, locals, *node.target), Expression(m, locals, *node.value));
           } else if constexpr (std::is_same_v<T, TAblCallAst>) {
-            CheckCallable(m, locals, *node.call);
-            return MakeAblCall(line, Expression(m, locals, *node.call));
+            return MakeAblCall(line, CallStatement(m, locals, *node.call));
           } else if constexpr (std::is_same_v<T, TAblIfAst>) {
             return MakeAblIf(line, Expression(m, locals, *node.condition), Statement(m, locals, *node.thenBranch),
                              node.elseBranch ? Statement(m, locals, *node.elseBranch) : nullptr);
           } else if constexpr (std::is_same_v<T, TAblWhileAst>) {
             return MakeAblWhile(line, Expression(m, locals, *node.condition), Statements(m, locals, node.body));
           } else if constexpr (std::is_same_v<T, TAblTryAst>) {
-            return MakeAblTry(line, Statements(m, locals, node.body), node.isFinally, Statements(m, locals, node.handler));
+            return MakeAblTry(line, Statements(m, locals, node.body), node.isFinally,
+                              Statements(m, locals, node.handler));
           } else {
             return MakeAblBlock(line, Statements(m, locals, node.body));
           }
@@ -311,12 +312,15 @@ class TAblCompiler {
       Fail(m, target.pos, "значение можно присвоить только переменной или свойству, а не \"" + name->name + "\"");
   }
 
-  void CheckCallable(const TModule& m, const TLocals& locals, const TAblExprAst& call) const {
-    const auto* name = std::get_if<TAblNameAst>(&call.node);
-    if (!name) return;
-    const TBinding b = Bind(m, locals, name->name);
+  // A designator used as a statement: a routine call, or a member call whose value is dropped.
+  TAblExprPtr CallStatement(const TModule& m, const TLocals& locals, const TAblExprAst& call) {
+    if (const auto* member = std::get_if<TAblMemberAst>(&call.node))
+      return MakeAblMember(Expression(m, locals, *member->object), member->name, Args(m, locals, member->args), true);
+    const auto& name = std::get<TAblNameAst>(call.node);
+    const TBinding b = Bind(m, locals, name.name);
     if (b.IsVariable() || b.kind == TBinding::Constant)
-      Fail(m, call.pos, "ожидается вызов процедуры, а \"" + name->name + "\" не является процедурой");
+      Fail(m, call.pos, "ожидается вызов процедуры, а \"" + name.name + "\" не является процедурой");
+    return Expression(m, locals, call);
   }
 
   const TAblCompileEnv& env_;

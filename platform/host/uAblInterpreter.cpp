@@ -107,8 +107,8 @@ void ExecStatement(const TAblStmt& stmt, TAblFrame& frame) {
     throw;
   } catch (const std::exception& e) {
     const auto* com = dynamic_cast<const EComError*>(&e);
-    throw EAblRuntimeError(frame.routine.name, frame.routine.module, stmt.Line(), e.what(),
-                           com ? com->Code() : E_FAIL, std::current_exception());
+    throw EAblRuntimeError(frame.routine.name, frame.routine.module, stmt.Line(), e.what(), com ? com->Code() : E_FAIL,
+                           std::current_exception());
   }
 }
 
@@ -196,8 +196,7 @@ class TVariable final : public TAblExpr {
 
 class TRoutineCall final : public TAblExpr {
  public:
-  TRoutineCall(const TAblRoutine& routine, TAblExprList args)
-      : routine_(routine), args_(std::move(args)) {}
+  TRoutineCall(const TAblRoutine& routine, TAblExprList args) : routine_(routine), args_(std::move(args)) {}
 
   const Variant& Eval(TAblFrame& frame, Variant& scratch) const override {
     CheckArgCount(routine_.name, args_.size(), 0, routine_.paramCount);  // trailing parameters may be left out
@@ -222,8 +221,7 @@ class TRoutineCall final : public TAblExpr {
 
 class TLibraryCall final : public TAblExpr {
  public:
-  TLibraryCall(const TAblLibraryMember& function, TAblExprList args)
-      : function_(function), args_(std::move(args)) {}
+  TLibraryCall(const TAblLibraryMember& function, TAblExprList args) : function_(function), args_(std::move(args)) {}
 
   const Variant& Eval(TAblFrame& frame, Variant& scratch) const override {
     const std::vector<Variant> values = EvalArgs(args_, frame);
@@ -238,8 +236,7 @@ class TLibraryCall final : public TAblExpr {
 
 class TNativeCall final : public TAblExpr {
  public:
-  TNativeCall(const TAblNativeRoutine& routine, TAblExprList args)
-      : routine_(routine), args_(std::move(args)) {}
+  TNativeCall(const TAblNativeRoutine& routine, TAblExprList args) : routine_(routine), args_(std::move(args)) {}
 
   const Variant& Eval(TAblFrame& frame, Variant& scratch) const override {
     CheckArgCount(routine_.name, args_.size(), static_cast<size_t>(routine_.minArgs),
@@ -258,8 +255,8 @@ class TNativeCall final : public TAblExpr {
 
 class TMember final : public TAblExpr {
  public:
-  TMember(TAblExprPtr object, std::string name, TAblExprList args)
-      : object_(std::move(object)), name_(std::move(name)), args_(std::move(args)) {}
+  TMember(TAblExprPtr object, std::string name, TAblExprList args, TAblLateUse use)
+      : object_(std::move(object)), name_(std::move(name)), args_(std::move(args)), use_(use) {}
 
   const Variant& Eval(TAblFrame& frame, Variant& scratch) const override {
     Variant objectScratch;
@@ -268,7 +265,7 @@ class TMember final : public TAblExpr {
     if (const TAblLibraryMember* member = LibraryMember(frame, object)) {
       scratch = frame.run.catalog.Invoke(*member, object, values);
     } else {
-      scratch = AblLateCall(object, name_, values);
+      scratch = AblLateCall(object, name_, values, use_);
       WriteBack(args_, values, frame);
     }
     return scratch;
@@ -293,14 +290,14 @@ class TMember final : public TAblExpr {
     const TAblLibraryClass* cls = wrapper ? &wrapper->Class() : object_->DeclaredClass();
     if (!cls) return nullptr;
     const TAblLibraryMember* member = frame.run.catalog.FindMember(*cls, name_);
-    if (!member)
-      throw EAblError("Класс \"" + cls->name + "\" не имеет члена \"" + name_ + "\"", DISP_E_MEMBERNOTFOUND);
+    if (!member) throw EAblError("Класс \"" + cls->name + "\" не имеет члена \"" + name_ + "\"", DISP_E_MEMBERNOTFOUND);
     return member;
   }
 
   TAblExprPtr object_;
   std::string name_;
   TAblExprList args_;
+  TAblLateUse use_;
 };
 
 class TUnary final : public TAblExpr {
@@ -328,10 +325,7 @@ class TUnary final : public TAblExpr {
 class TBinary final : public TAblExpr {
  public:
   TBinary(TAblBinaryOp op, TAblExprPtr left, TAblExprPtr right)
-      : op_(op),
-        left_(std::move(left)),
-        right_(std::move(right)),
-        rightMayChange_(right_->MayChangeVariables()) {}
+      : op_(op), left_(std::move(left)), right_(std::move(right)), rightMayChange_(right_->MayChangeVariables()) {}
 
   const Variant& Eval(TAblFrame& frame, Variant& scratch) const override {
     Variant leftScratch, rightScratch;
@@ -561,12 +555,8 @@ size_t TAblProgram::AddGlobal(const TAblType& type) {
 }
 
 TAblExprPtr MakeAblLiteral(Variant value) { return std::make_unique<TLiteral>(std::move(value)); }
-TAblExprPtr MakeAblLocal(size_t slot, const TAblType& type) {
-  return std::make_unique<TVariable<false>>(slot, type);
-}
-TAblExprPtr MakeAblGlobal(size_t slot, const TAblType& type) {
-  return std::make_unique<TVariable<true>>(slot, type);
-}
+TAblExprPtr MakeAblLocal(size_t slot, const TAblType& type) { return std::make_unique<TVariable<false>>(slot, type); }
+TAblExprPtr MakeAblGlobal(size_t slot, const TAblType& type) { return std::make_unique<TVariable<true>>(slot, type); }
 TAblExprPtr MakeAblRoutineCall(const TAblRoutine& routine, TAblExprList args) {
   return std::make_unique<TRoutineCall>(routine, std::move(args));
 }
@@ -576,8 +566,9 @@ TAblExprPtr MakeAblLibraryCall(const TAblLibraryMember& function, TAblExprList a
 TAblExprPtr MakeAblNativeCall(const TAblNativeRoutine& routine, TAblExprList args) {
   return std::make_unique<TNativeCall>(routine, std::move(args));
 }
-TAblExprPtr MakeAblMember(TAblExprPtr object, std::string name, TAblExprList args) {
-  return std::make_unique<TMember>(std::move(object), std::move(name), std::move(args));
+TAblExprPtr MakeAblMember(TAblExprPtr object, std::string name, TAblExprList args, bool asStatement) {
+  return std::make_unique<TMember>(std::move(object), std::move(name), std::move(args),
+                                   asStatement ? TAblLateUse::Statement : TAblLateUse::Value);
 }
 TAblExprPtr MakeAblUnary(TAblUnaryOp op, TAblExprPtr operand) {
   return std::make_unique<TUnary>(op, std::move(operand));

@@ -26,7 +26,7 @@
 //   unary       = "-" unary | [ "+" ] primary
 //   primary     = number | string | "nil" | "(" expression ")" { member } | designator
 //   designator  = name [ arguments ] { member }
-//   member      = "." name [ arguments ]
+//   member      = "." ( name | keyword ) [ arguments ]   // objects name their own members
 //   arguments   = "(" [ expression { "," expression } ] ")"
 //
 // Programs. A module is a script text; `включить` brings in another module (a script module, or
@@ -211,8 +211,9 @@ TAblExprPtr MakeAblGlobal(size_t slot, const TAblType& type);
 TAblExprPtr MakeAblRoutineCall(const TAblRoutine& routine, TAblExprList args);
 TAblExprPtr MakeAblLibraryCall(const TAblLibraryMember& function, TAblExprList args);
 TAblExprPtr MakeAblNativeCall(const TAblNativeRoutine& routine, TAblExprList args);
-// `object.name` (a read or a call with no arguments) or `object.name(args)`.
-TAblExprPtr MakeAblMember(TAblExprPtr object, std::string name, TAblExprList args);
+// `object.name` (a read or a call with no arguments) or `object.name(args)`; `asStatement` when
+// the value is dropped (a call statement).
+TAblExprPtr MakeAblMember(TAblExprPtr object, std::string name, TAblExprList args, bool asStatement);
 TAblExprPtr MakeAblUnary(TAblUnaryOp op, TAblExprPtr operand);
 TAblExprPtr MakeAblBinary(TAblBinaryOp op, TAblExprPtr left, TAblExprPtr right);
 

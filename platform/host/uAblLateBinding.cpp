@@ -37,14 +37,14 @@ ComPtr<IUnknown> ObjectOf(const Variant& value, std::string_view name) {
 
 }  // namespace
 
-Variant AblLateCall(const Variant& objectValue, std::string_view name, std::vector<Variant>& args) {
+Variant AblLateCall(const Variant& objectValue, std::string_view name, std::vector<Variant>& args, TAblLateUse use) {
   const ComPtr<IUnknown> object = ObjectOf(objectValue, name);
   AblUnwrapAll(args);
   if (auto dispatch = object.As<IDispatch>(); dispatch && dispatch->HasMember(name))
     return dispatch->Invoke(name, DispatchKind::MethodOrPropertyGet, args);
   if (auto params = object.As<IParamValues>(); params && VariablesMembers().Has(name))
     return VariablesMembers().Invoke(*params, name, DispatchKind::MethodOrPropertyGet, args);
-  if (auto accessor = object.As<IObjectPropsAccessor>(); accessor && args.empty())
+  if (auto accessor = object.As<IObjectPropsAccessor>(); accessor && args.empty() && use == TAblLateUse::Value)
     return accessor->GetPropValue(std::string(name));
   NoMember(name);
 }

@@ -20,19 +20,29 @@ struct Spelling {
 };
 
 constexpr Spelling kKeywords[] = {
-    {TAblTok::Include, "включить"}, {TAblTok::Vars, "переменные"}, {TAblTok::Begin, "начало"},
-    {TAblTok::EndWord, "конец"},    {TAblTok::If, "если"},         {TAblTok::Then, "тогда"},
-    {TAblTok::Else, "иначе"},       {TAblTok::Try, "попытка"},     {TAblTok::Except, "неудача"},
-    {TAblTok::Finally, "обязательно"}, {TAblTok::While, "пока"},   {TAblTok::Loop, "цикл"},
-    {TAblTok::And, "и"},            {TAblTok::Or, "или"},          {TAblTok::Not, "не"},
+    {TAblTok::Include, "включить"},
+    {TAblTok::Vars, "переменные"},
+    {TAblTok::Begin, "начало"},
+    {TAblTok::EndWord, "конец"},
+    {TAblTok::If, "если"},
+    {TAblTok::Then, "тогда"},
+    {TAblTok::Else, "иначе"},
+    {TAblTok::Try, "попытка"},
+    {TAblTok::Except, "неудача"},
+    {TAblTok::Finally, "обязательно"},
+    {TAblTok::While, "пока"},
+    {TAblTok::Loop, "цикл"},
+    {TAblTok::And, "и"},
+    {TAblTok::Or, "или"},
+    {TAblTok::Not, "не"},
     {TAblTok::Nil, "nil"},
 };
 
 constexpr Spelling kSymbols[] = {
-    {TAblTok::Assign, ":="}, {TAblTok::Le, "<="},    {TAblTok::Ge, ">="},        {TAblTok::Ne, "<>"},
-    {TAblTok::Plus, "+"},    {TAblTok::Minus, "-"},  {TAblTok::Star, "*"},       {TAblTok::Slash, "/"},
-    {TAblTok::Eq, "="},      {TAblTok::Lt, "<"},     {TAblTok::Gt, ">"},         {TAblTok::LParen, "("},
-    {TAblTok::RParen, ")"},  {TAblTok::Comma, ","},  {TAblTok::Semicolon, ";"},  {TAblTok::Colon, ":"},
+    {TAblTok::Assign, ":="}, {TAblTok::Le, "<="},   {TAblTok::Ge, ">="},       {TAblTok::Ne, "<>"},
+    {TAblTok::Plus, "+"},    {TAblTok::Minus, "-"}, {TAblTok::Star, "*"},      {TAblTok::Slash, "/"},
+    {TAblTok::Eq, "="},      {TAblTok::Lt, "<"},    {TAblTok::Gt, ">"},        {TAblTok::LParen, "("},
+    {TAblTok::RParen, ")"},  {TAblTok::Comma, ","}, {TAblTok::Semicolon, ";"}, {TAblTok::Colon, ":"},
     {TAblTok::Dot, "."},
 };
 

@@ -17,23 +17,23 @@ enum class TAblTok {
   Identifier,
   Number,
   String,
-  // keywords
-  Include,   // включить
-  Vars,      // переменные
-  Begin,     // начало
-  EndWord,   // конец
-  If,        // если
-  Then,      // тогда
-  Else,      // иначе
-  Try,       // попытка
-  Except,    // неудача
-  Finally,   // обязательно
-  While,     // пока
-  Loop,      // цикл
-  And,       // и
-  Or,        // или
-  Not,       // не
-  Nil,       // nil
+  // keywords (Include to Nil, in one run)
+  Include,  // включить
+  Vars,     // переменные
+  Begin,    // начало
+  EndWord,  // конец
+  If,       // если
+  Then,     // тогда
+  Else,     // иначе
+  Try,      // попытка
+  Except,   // неудача
+  Finally,  // обязательно
+  While,    // пока
+  Loop,     // цикл
+  And,      // и
+  Or,       // или
+  Not,      // не
+  Nil,      // nil
   // symbols
   Assign,     // :=
   Plus,       // +

@@ -47,8 +47,8 @@ bool IsWithin(const std::filesystem::path& file, const std::filesystem::path& ro
   std::error_code error;
   const auto canonicalFile = std::filesystem::weakly_canonical(file, error);
   const auto canonicalRoot = std::filesystem::weakly_canonical(root, error);
-  auto [rootEnd, fileAt] = std::mismatch(canonicalRoot.begin(), canonicalRoot.end(), canonicalFile.begin(),
-                                         canonicalFile.end());
+  auto [rootEnd, fileAt] =
+      std::mismatch(canonicalRoot.begin(), canonicalRoot.end(), canonicalFile.begin(), canonicalFile.end());
   return rootEnd == canonicalRoot.end();
 }
 

@@ -271,8 +271,8 @@ const TAblLibraryClass* TAblLibraryCatalog::ClassOf(const TAblLibrary& declaring
       cls = GetById(kAblBaseLibraryId)->FindClass(static_cast<uint16_t>(typeCode));
   }
   if (!cls)
-    throw EAblError(fmt::format("Класс {}, на который ссылается библиотека \"{}\", не объявлен", typeCode,
-                                declaring.Name()));
+    throw EAblError(
+        fmt::format("Класс {}, на который ссылается библиотека \"{}\", не объявлен", typeCode, declaring.Name()));
   return cls;
 }
 
@@ -300,8 +300,8 @@ Variant TAblLibraryCatalog::Invoke(const TAblLibraryMember& member, const Varian
   return WrapResult(member, context.TakeResult());
 }
 
-void TAblLibraryCatalog::InvokeSet(const TAblLibraryMember& member, const Variant& self,
-                                   std::span<const Variant> args, const Variant& value) {
+void TAblLibraryCatalog::InvokeSet(const TAblLibraryMember& member, const Variant& self, std::span<const Variant> args,
+                                   const Variant& value) {
   if (!member.writable)
     throw EAblError("\"" + member.QualifiedName() + "\" доступен только для чтения", DISP_E_MEMBERNOTFOUND);
   CheckArgCount(member, args.size());
@@ -310,9 +310,9 @@ void TAblLibraryCatalog::InvokeSet(const TAblLibraryMember& member, const Varian
   CheckHResult(member.library->Instance()->InvokeSet(&context, member.id, ClassIdOf(member),
                                                      static_cast<uint16_t>(args.size()), handled));
   if (!handled)
-    throw EAblError("Библиотека \"" + member.library->Name() + "\" не выполнила присваивание \"" +
-                        member.QualifiedName() + "\"",
-                    DISP_E_MEMBERNOTFOUND);
+    throw EAblError(
+        "Библиотека \"" + member.library->Name() + "\" не выполнила присваивание \"" + member.QualifiedName() + "\"",
+        DISP_E_MEMBERNOTFOUND);
 }
 
 Variant TAblLibraryCatalog::WrapResult(const TAblLibraryMember& member, Variant result) {

@@ -68,6 +68,12 @@ class TAblParser {
     if (!At(TAblTok::Identifier)) Fail(std::string("ожидается ") + what + ", найдено " + Shown(Peek()));
     return Next().text;
   }
+  // Objects name their members themselves, so after "." a keyword is a name like any other.
+  std::string ExpectMemberName() {
+    const bool isWord = At(TAblTok::Identifier) || (Peek().kind >= TAblTok::Include && Peek().kind <= TAblTok::Nil);
+    if (!isWord) Fail("ожидается имя члена, найдено " + Shown(Peek()));
+    return Next().text;
+  }
   static std::string Shown(const TAblToken& t) {
     switch (t.kind) {
       case TAblTok::End: return std::string(AblTokenName(t.kind));
@@ -271,8 +277,8 @@ class TAblParser {
 
   TAblExprAstPtr ParseRelation() {
     static constexpr std::pair<TAblTok, TAblBinaryOp> kRelations[] = {
-        {TAblTok::Eq, TAblBinaryOp::Equal}, {TAblTok::Ne, TAblBinaryOp::NotEqual},
-        {TAblTok::Lt, TAblBinaryOp::Less},  {TAblTok::Le, TAblBinaryOp::LessOrEqual},
+        {TAblTok::Eq, TAblBinaryOp::Equal},   {TAblTok::Ne, TAblBinaryOp::NotEqual},
+        {TAblTok::Lt, TAblBinaryOp::Less},    {TAblTok::Le, TAblBinaryOp::LessOrEqual},
         {TAblTok::Gt, TAblBinaryOp::Greater}, {TAblTok::Ge, TAblBinaryOp::GreaterOrEqual}};
     TAblExprAstPtr left = ParseAdditive();
     for (const auto& [tok, op] : kRelations) {
@@ -336,7 +342,7 @@ class TAblParser {
       const TAblPos pos = PosOf(Next());
       TAblMemberAst member;
       member.object = std::move(object);
-      member.name = ExpectIdentifier("имя члена");
+      member.name = ExpectMemberName();
       member.hasArgs = ParseArgs(member.args);
       object = Make(pos, std::move(member));
     }

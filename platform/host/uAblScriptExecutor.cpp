@@ -42,7 +42,9 @@ void TAblScriptExecutor::SetParams(const Variant& params) {
 
 Variant TAblScriptExecutor::GetParams() { return Variant::MakeArray(params_, paramsLow_); }
 
-void TAblScriptExecutor::SetScriptText(const std::string& text) { source_ = TAblModuleSource{kScriptTextName, text, {}}; }
+void TAblScriptExecutor::SetScriptText(const std::string& text) {
+  source_ = TAblModuleSource{kScriptTextName, text, {}};
+}
 
 void TAblScriptExecutor::LoadMacro(const std::string& modulePath, const std::string& macroName) {
   const std::string fullName = MacroFullName(modulePath, macroName);

@@ -79,8 +79,7 @@ TEST(DispatchTable, RefusesWithTheCodesOfTheDispatchContract) {
       {"index missing on write", "Значение", DispatchKind::PropertyPut, {int32_t{1}}, DISP_E_BADPARAMCOUNT},
       {"no value to write", "Значение", DispatchKind::PropertyPut, {}, DISP_E_BADPARAMCOUNT},
   };
-  for (auto c : cases)
-    EXPECT_EQ(CodeOf([&] { dispatch->Invoke(c.name, c.kind, c.args); }), c.code) << c.what;
+  for (auto c : cases) EXPECT_EQ(CodeOf([&] { dispatch->Invoke(c.name, c.kind, c.args); }), c.code) << c.what;
 }
 
 TEST(DispatchTable, RefusesAMemberDeclaredTwice) {

@@ -70,8 +70,8 @@ class TOperations : public TDispatchable<TOperations> {
  public:
   std::vector<std::string> rows;
   static const TDispatchTable<TOperations>& DispatchMembers() {
-    static const auto table = TDispatchTable<TOperations>().Method(
-        "Добавить", 4, 4, [](TOperations& o, std::span<Variant> a) {
+    static const auto table =
+        TDispatchTable<TOperations>().Method("Добавить", 4, 4, [](TOperations& o, std::span<Variant> a) {
           o.rows.push_back(a[0].AsString() + "|" + a[1].AsString() + "|" + a[2].AsString() + "|" + a[3].AsString());
           return Variant();
         });
@@ -82,7 +82,8 @@ class TOperations : public TDispatchable<TOperations> {
 class AblFormulaCompile : public TAblTest {
  protected:
   AblFormulaCompile() {
-    modules.Add("\\Библиотеки\\LibRu.lib", "// общие процедуры\n").Add("\\Макросы\\КомпиляцияФормул.abl", kFormulaModule);
+    modules.Add("\\Библиотеки\\LibRu.lib", "// общие процедуры\n")
+        .Add("\\Макросы\\КомпиляцияФормул.abl", kFormulaModule);
   }
 
   // As the solver compiles one formula: parameters (field, "", operations, descriptions), the
@@ -106,14 +107,14 @@ std::string SchemeControllerScript(const std::string& node, const std::vector<st
       "\"\\библиотеки\\Layers.lib\";\rвключить \"\\библиотеки\\Reports.lib\";\rвключить "
       "\"\\библиотеки\\LayersDataFlow.lib\";\rвключить \"\\Макросы\\Слои\\ПоддержкаКонтроллеров.abl\";\r\r";
   text += node + "(Параметры: IVariables);\r";
-  for (const char* line : {"переменные", "  ПользовательскиеПараметры : IVariables;", "  ПулПриемников : IVariables;",
-                           "  ОбъектСлойница : Слойница;", "  ПараметрыВызова : IVariables;", "начало",
-                           "  Если Параметры.ПараметрСуществует(\"ПользовательскиеПараметры\") тогда",
-                           "    ПользовательскиеПараметры := Параметры.Значение(\"ПользовательскиеПараметры\")",
-                           "  иначе", "    ПользовательскиеПараметры := CreateVariables;",
-                           "  ПулПриемников := СоздатьХэшКартуОбъектовПоСтрКлючам;",
-                           "  ОбъектСлойница := ПолучитьСлойницу;", "  // Открываем транзакцию",
-                           "  ОбъектСлойница.НачатьИзменения;", "  попытка"})
+  for (const char* line :
+       {"переменные", "  ПользовательскиеПараметры : IVariables;", "  ПулПриемников : IVariables;",
+        "  ОбъектСлойница : Слойница;", "  ПараметрыВызова : IVariables;", "начало",
+        "  Если Параметры.ПараметрСуществует(\"ПользовательскиеПараметры\") тогда",
+        "    ПользовательскиеПараметры := Параметры.Значение(\"ПользовательскиеПараметры\")", "  иначе",
+        "    ПользовательскиеПараметры := CreateVariables;", "  ПулПриемников := СоздатьХэшКартуОбъектовПоСтрКлючам;",
+        "  ОбъектСлойница := ПолучитьСлойницу;", "  // Открываем транзакцию", "  ОбъектСлойница.НачатьИзменения;",
+        "  попытка"})
     text += std::string(line) + "\r";
   for (const auto& parity : parities) {
     text += "    ПараметрыВызова := CreateVariables;\r";
@@ -121,8 +122,9 @@ std::string SchemeControllerScript(const std::string& node, const std::vector<st
     text += "    ПараметрыВызова.Значение(\"ПользовательскиеПараметры\") := ПользовательскиеПараметры;\r";
     text += "    ВызватьКонтроллер(\"" + parity + "Контроллер\", ПараметрыВызова);\r";
   }
-  text += "  обязательно\r    // Закрываем транзакцию с применением изменений.\r    ОбъектСлойница.ЗавершитьИзменения;\r"
-          "  конец;\rконец.";
+  text +=
+      "  обязательно\r    // Закрываем транзакцию с применением изменений.\r    ОбъектСлойница.ЗавершитьИзменения;\r"
+      "  конец;\rконец.";
   return text;
 }
 
@@ -155,9 +157,9 @@ class AblSchemeController : public TAblTest {
   static constexpr const char* kBranch = "Бюджет\\Объекты\\Контроллеры\\Импорт";
 
   AblSchemeController() {
-    for (const char* path : {"\\Библиотеки\\LibRu.lib", "\\Библиотеки\\Base.lib", "\\Библиотеки\\Layers.lib",
-                             "\\Библиотеки\\Reports.lib", "\\Библиотеки\\LayersDataFlow.lib",
-                             "\\Макросы\\Слои\\ПоддержкаКонтроллеров.abl"})
+    for (const char* path :
+         {"\\Библиотеки\\LibRu.lib", "\\Библиотеки\\Base.lib", "\\Библиотеки\\Layers.lib", "\\Библиотеки\\Reports.lib",
+          "\\Библиотеки\\LayersDataFlow.lib", "\\Макросы\\Слои\\ПоддержкаКонтроллеров.abl"})
       modules.Add(path, "// модуль хоста\n");
     executor->AddRoutine("ПолучитьСлойницу", 0, 0, [this](std::span<Variant>) {
       return Variant(MakeCom<TLayersManagerDouble>(log).As<IDispatch>());
@@ -177,7 +179,7 @@ class AblSchemeController : public TAblTest {
   void RunController(const std::string& node, const std::vector<std::string>& parities, ComPtr<IParamValues> params) {
     modules.Add(std::string(kBranch) + "\\" + node, SchemeControllerScript(node, parities));
     executor.As<IABLScriptExecutor2>()->RunMacro(std::string(kBranch) + "\\" + node,
-                                                  Variant::MakeArray({int32_t{0}, params}), kAblRunMacro);
+                                                 Variant::MakeArray({int32_t{0}, params}), kAblRunMacro);
   }
 
   std::vector<std::string> log;
@@ -238,8 +240,9 @@ TEST_F(AblSchemeController, WithoutUserParametersAFreshCollectionIsPassed) {
 
 TEST_F(AblSchemeController, AFailingParityStillClosesTheBatchAndReachesTheCaller) {
   failing = "Б.ВтораяКонтроллер";
-  const EAblRuntimeError e = Caught<EAblRuntimeError>(
-      [&] { RunController("Схема", {"А.Первая", "Б.Вторая", "В.Третья"}, MakeCom<TParamValues>()); });
+  const EAblRuntimeError e = Caught<EAblRuntimeError>([&] {
+    RunController("Схема", {"А.Первая", "Б.Вторая", "В.Третья"}, MakeCom<TParamValues>());
+  });
   EXPECT_THAT(log, ElementsAre("начать", "А.ПерваяКонтроллер", "Б.ВтораяКонтроллер", "завершить"));
   EXPECT_EQ(e.Routine(), "Схема");
   EXPECT_EQ(e.Module(), std::string(kBranch) + "\\Схема");
@@ -248,8 +251,9 @@ TEST_F(AblSchemeController, AFailingParityStillClosesTheBatchAndReachesTheCaller
 }
 
 TEST_F(AblExecutor, MacrosAreLoadedSelectedRunAndEdited) {
-  modules.Add("Бюджет\\Макросы\\Набор", "Первая(А: целое): целое;\nначало\n  Результат := А + 1;\nконец;\n"
-                                       "Вторая(А: целое): целое;\nначало\n  Результат := А * 10;\nконец.");
+  modules.Add("Бюджет\\Макросы\\Набор",
+              "Первая(А: целое): целое;\nначало\n  Результат := А + 1;\nконец;\n"
+              "Вторая(А: целое): целое;\nначало\n  Результат := А * 10;\nконец.");
   executor->LoadMacro("Бюджет\\Макросы\\", "набор");
   executor->SetParams(Variant::MakeArray({int32_t{4}}));
   executor->Run(armNormal);

@@ -61,14 +61,16 @@ TEST_F(AblLanguage, OperatorsFollowTheirPrecedenceAndValueRules) {
   };
   for (const auto& c : cases) {
     const Variant result = Eval(c.expression);
-    EXPECT_TRUE(result.Identical(c.expected)) << c.expression << " gave " << result.AsString() << " ("
-                                              << VarTypeName(result.Type()) << ")";
+    EXPECT_TRUE(result.Identical(c.expected))
+        << c.expression << " gave " << result.AsString() << " (" << VarTypeName(result.Type()) << ")";
   }
 }
 
 TEST_F(AblLanguage, AndOrEvaluateTheirRightSideOnlyWhenNeeded) {
-  EXPECT_FALSE(Run(std::string(kFailing) + "П(): вариант;\nначало\n  Результат := (1 = 2) и (Ошибка = 1);\nконец.").AsBool());
-  EXPECT_TRUE(Run(std::string(kFailing) + "П(): вариант;\nначало\n  Результат := (1 = 1) или (Ошибка = 1);\nконец.").AsBool());
+  EXPECT_FALSE(
+      Run(std::string(kFailing) + "П(): вариант;\nначало\n  Результат := (1 = 2) и (Ошибка = 1);\nконец.").AsBool());
+  EXPECT_TRUE(
+      Run(std::string(kFailing) + "П(): вариант;\nначало\n  Результат := (1 = 1) или (Ошибка = 1);\nконец.").AsBool());
   EXPECT_THAT(Caught<EAblRuntimeError>([&] {
                 Run(std::string(kFailing) + "П(): вариант;\nначало\n  Результат := (1 = 1) и (Ошибка = 1);\nконец.");
               }).Detail(),
@@ -98,22 +100,22 @@ TEST_F(AblLanguage, LoopsBranchesAndFunctions) {
 
 TEST_F(AblLanguage, ParametersPassByValueResult) {
   std::vector<Variant> args{int32_t{10}, "не тронуто"};
-  const Variant result = Run(
-      "Увеличить(Х: целое);\n"
-      "начало\n"
-      "  Х := Х + 1;\n"
-      "конец;\n"
-      "Проба(Вход: целое; Выход: строка): целое;\n"
-      "переменные А: целое;\n"
-      "начало\n"
-      "  А := Вход;\n"
-      "  Увеличить(А);\n"
-      "  Увеличить(А + 0);\n"  // an expression has nowhere to go back to
-      "  Увеличить(Вход);\n"
-      "  Выход := \"изменено\";\n"
-      "  Результат := А;\n"
-      "конец.",
-      args);
+  const Variant result =
+      Run("Увеличить(Х: целое);\n"
+          "начало\n"
+          "  Х := Х + 1;\n"
+          "конец;\n"
+          "Проба(Вход: целое; Выход: строка): целое;\n"
+          "переменные А: целое;\n"
+          "начало\n"
+          "  А := Вход;\n"
+          "  Увеличить(А);\n"
+          "  Увеличить(А + 0);\n"  // an expression has nowhere to go back to
+          "  Увеличить(Вход);\n"
+          "  Выход := \"изменено\";\n"
+          "  Результат := А;\n"
+          "конец.",
+          args);
   EXPECT_EQ(result.AsInt32(), 11);
   EXPECT_EQ(args[0].AsInt32(), 11) << "the caller's array sees the entry routine's parameters";
   EXPECT_EQ(args[1].AsString(), "изменено");
@@ -143,8 +145,10 @@ TEST_F(AblLanguage, TheFirstElementIsTheResultSlotWhenTheArrayIsOneLonger) {
 }
 
 TEST_F(AblLanguage, TypedVariablesConvertWhatIsAssigned) {
-  EXPECT_EQ(Run("П(): вариант;\nпеременные С: строка;\nначало\n  С := 5;\n  Результат := С + 1;\nконец.").AsString(), "51");
-  EXPECT_EQ(Run("П(): вариант;\nпеременные Ц: целое;\nначало\n  Ц := \"12\";\n  Результат := Ц + 1;\nконец.").AsInt32(), 13);
+  EXPECT_EQ(Run("П(): вариант;\nпеременные С: строка;\nначало\n  С := 5;\n  Результат := С + 1;\nконец.").AsString(),
+            "51");
+  EXPECT_EQ(Run("П(): вариант;\nпеременные Ц: целое;\nначало\n  Ц := \"12\";\n  Результат := Ц + 1;\nконец.").AsInt32(),
+            13);
   EXPECT_TRUE(Run("П(): вариант;\nпеременные Л: логическое;\nначало\n  Л := 7;\n  Результат := Л;\nконец.").AsBool());
   EXPECT_TRUE(Run("П(): вариант;\nпеременные В: вещественное;\nначало\n  Результат := В = 0;\nконец.").AsBool())
       << "typed variables start at their type's zero";
@@ -162,38 +166,43 @@ TEST_F(AblLanguage, ModuleVariablesLiveForOneRun) {
               "  Всего := Всего + Н;\n"
               "  Результат := Всего;\n"
               "конец;");
-  const char* script = "включить \"\\Библиотеки\\Счёт.lib\";\nП(): вариант;\nначало\n  Добавить(2);\n  Результат := Добавить(3);\nконец.";
+  const char* script =
+      "включить \"\\Библиотеки\\Счёт.lib\";\nП(): вариант;\nначало\n  Добавить(2);\n  Результат := "
+      "Добавить(3);\nконец.";
   EXPECT_EQ(Run(script).AsInt32(), 5);
   EXPECT_EQ(Run(script).AsInt32(), 5) << "a new run starts from the declared values";
 }
 
 TEST_F(AblLanguage, TryRunsItsHandlerOnFailureAndFinallyAlways) {
-  const std::string script = std::string(kFailing) +
-                             "П(): строка;\n"
-                             "начало\n"
-                             "  попытка\n"
-                             "    Результат := Результат + \"а\";\n"
-                             "    Результат := Результат + Ошибка;\n"
-                             "    Результат := Результат + \"б\";\n"
-                             "  неудача\n"
-                             "    Результат := Результат + \"в\";\n"
-                             "  конец;\n"
-                             "  попытка\n"
-                             "    попытка\n"
-                             "      Результат := Результат + \"г\";\n"
-                             "      Ошибка;\n"
-                             "    обязательно\n"
-                             "      Результат := Результат + \"д\";\n"
-                             "    конец;\n"
-                             "  неудача\n"
-                             "    Результат := Результат + \"е\";\n"
-                             "  конец;\n"
-                             "  попытка Результат := Результат + \"ж\" обязательно Результат := Результат + \"з\" конец;\n"
-                             "конец.";
+  const std::string script =
+      std::string(kFailing) +
+      "П(): строка;\n"
+      "начало\n"
+      "  попытка\n"
+      "    Результат := Результат + \"а\";\n"
+      "    Результат := Результат + Ошибка;\n"
+      "    Результат := Результат + \"б\";\n"
+      "  неудача\n"
+      "    Результат := Результат + \"в\";\n"
+      "  конец;\n"
+      "  попытка\n"
+      "    попытка\n"
+      "      Результат := Результат + \"г\";\n"
+      "      Ошибка;\n"
+      "    обязательно\n"
+      "      Результат := Результат + \"д\";\n"
+      "    конец;\n"
+      "  неудача\n"
+      "    Результат := Результат + \"е\";\n"
+      "  конец;\n"
+      "  попытка Результат := Результат + \"ж\" обязательно Результат := Результат + \"з\" конец;\n"
+      "конец.";
   EXPECT_EQ(Run(script).AsString(), "авгдежз");
 
   const EAblRuntimeError e = Caught<EAblRuntimeError>([&] {
-    Run(std::string(kFailing) + "П();\nначало\n  попытка\n    Ошибка;\n  обязательно\n    Отметить(\"закрыто\");\n  конец;\n  Отметить(\"дальше\");\nконец.");
+    Run(std::string(kFailing) +
+        "П();\nначало\n  попытка\n    Ошибка;\n  обязательно\n    Отметить(\"закрыто\");\n  конец;\n  "
+        "Отметить(\"дальше\");\nконец.");
   });
   EXPECT_EQ(marks, std::vector<std::string>{"закрыто"}) << "the failure goes on after the finally part";
   EXPECT_EQ(e.Routine(), "Ошибка");
@@ -213,9 +222,8 @@ TEST_F(AblLanguage, RunTimeErrorsNameTheInnermostRoutineAndLine) {
     EXPECT_THAT(std::string(e.what()), HasSubstr("процедура \"Делить\""));
     EXPECT_THAT(std::string(e.what()), HasSubstr("строка 3"));
   }
-  const EAblRuntimeError inIf = Caught<EAblRuntimeError>([&] {
-    Run("П();\nпеременные Х: целое;\nначало\n  если 1 = 1 тогда\n    Х := 1 / 0;\nконец.");
-  });
+  const EAblRuntimeError inIf = Caught<EAblRuntimeError>(
+      [&] { Run("П();\nпеременные Х: целое;\nначало\n  если 1 = 1 тогда\n    Х := 1 / 0;\nконец."); });
   EXPECT_EQ(inIf.Line(), 5) << "a branch reports its own line";
 }
 
@@ -250,7 +258,9 @@ TEST_F(AblLanguage, EndlessRecursionIsStoppedAndCanBeHandled) {
 }
 
 TEST_F(AblLanguage, TheRoutineToStartIsChosenByName) {
-  executor->SetScriptText("Первая(): строка;\nначало\n  Результат := \"1\";\nконец;\nВторая(): строка;\nначало\n  Результат := \"2\";\nконец.");
+  executor->SetScriptText(
+      "Первая(): строка;\nначало\n  Результат := \"1\";\nконец;\nВторая(): строка;\nначало\n  Результат := "
+      "\"2\";\nконец.");
   executor->Run(armNormal);
   EXPECT_EQ(executor->GetResult().AsString(), "2");
   executor->SelectMacro("ПЕРВАЯ");

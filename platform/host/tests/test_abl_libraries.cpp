@@ -1,8 +1,7 @@
 // Native libraries: declaration, calls by ID, objects of library classes, inheritance across libraries.
 
-#include <gmock/gmock.h>
-
 #include <fmt/format.h>
+#include <gmock/gmock.h>
 
 #include "platform/host/tests/uAblTestSupport.h"
 
@@ -36,7 +35,9 @@ constexpr int32_t kBase = 1000, kCounter = 1010;
 // The frame every test library follows: a missing object is reported in the library's words.
 ComPtr<ITestCounter> CounterOf(IScriptCallContext* context, const char* cls, const char* member) {
   ComPtr<IUnknown> self = context->GetSelf();
-  if (!self) throw EBaseException("TTestLibrary", fmt::format("АБЛ: попытка вызвать метод у несуществующего объекта [{}.{}]", cls, member));
+  if (!self)
+    throw EBaseException("TTestLibrary",
+                         fmt::format("АБЛ: попытка вызвать метод у несуществующего объекта [{}.{}]", cls, member));
   auto counter = self.As<ITestCounter>();
   if (!counter) throw EBaseException("TTestLibrary", "Объект не является счётчиком");
   return counter;
@@ -205,14 +206,15 @@ class AblLibraries : public TAblTest {
 }  // namespace
 
 TEST_F(AblLibraries, ConstantsFunctionsMethodsAndPropertiesOfADeclaredLibrary) {
-  const Variant result = RunTest("переменные С: Счётчик; Н: целое;\n",
-                                 "  С := СоздатьСчётчик(цтОдин);\n"
-                                 "  С.Увеличить;\n"
-                                 "  Н := С.Увеличить(3);\n"
-                                 "  С.Значение := С.Значение * 10;\n"
-                                 "  с.МЕТКА(\"к\") := цтИмя;\n"
-                                 "  Результат := Н + \"/\" + С.Значение + \"/\" + С.Метка(\"к\") + \"/\" + С.Описание + \"/\" +\n"
-                                 "               Сложить(1.5, 2);");
+  const Variant result =
+      RunTest("переменные С: Счётчик; Н: целое;\n",
+              "  С := СоздатьСчётчик(цтОдин);\n"
+              "  С.Увеличить;\n"
+              "  Н := С.Увеличить(3);\n"
+              "  С.Значение := С.Значение * 10;\n"
+              "  с.МЕТКА(\"к\") := цтИмя;\n"
+              "  Результат := Н + \"/\" + С.Значение + \"/\" + С.Метка(\"к\") + \"/\" + С.Описание + \"/\" +\n"
+              "               Сложить(1.5, 2);");
   EXPECT_EQ(result.AsString(), "5/50/имя/база:50/3,5")
       << "Описание is inherited from База and is called with База's class ID despite the shared member ID";
 }
@@ -236,13 +238,15 @@ TEST_F(AblLibraries, ObjectsRememberTheirClassThroughChainsAndUntypedVariables) 
 
 TEST_F(AblLibraries, ADeclaredClassRoutesObjectsFromElsewhereAndNothing) {
   std::vector<Variant> args{NewCounter(41)};
-  EXPECT_EQ(Run("включить \"\\Библиотеки\\Тест.lib\";\nП(С: Счётчик): вариант;\nначало\n  Результат := С.Увеличить;\nконец.",
-                args)
-                .AsInt32(),
-            42);
+  EXPECT_EQ(
+      Run("включить \"\\Библиотеки\\Тест.lib\";\nП(С: Счётчик): вариант;\nначало\n  Результат := С.Увеличить;\nконец.",
+          args)
+          .AsInt32(),
+      42);
   EXPECT_THAT(Caught<EAblRuntimeError>([&] {
                 std::vector<Variant> again{NewCounter(41)};
-                Run("включить \"\\Библиотеки\\Тест.lib\";\nП(С: вариант): вариант;\nначало\n  Результат := С.Увеличить(1);\nконец.",
+                Run("включить \"\\Библиотеки\\Тест.lib\";\nП(С: вариант): вариант;\nначало\n  Результат := "
+                    "С.Увеличить(1);\nконец.",
                     again);
               }).Detail(),
               HasSubstr("Объект не имеет члена \"Увеличить\""))
@@ -256,17 +260,17 @@ TEST_F(AblLibraries, ADeclaredClassRoutesObjectsFromElsewhereAndNothing) {
 }
 
 TEST_F(AblLibraries, MembersInheritedFromAnotherLibraryGoToTheLibraryThatDeclaresThem) {
-  const Variant result = Run(
-      "включить \"\\Библиотеки\\Другая.lib\";\n"
-      "П(): вариант;\n"
-      "переменные Р: Расширенный;\n"
-      "начало\n"
-      "  Р := СоздатьРасширенный;\n"
-      "  Р.Увеличить(5);\n"
-      "  Р.Сбросить;\n"
-      "  Р.Увеличить;\n"
-      "  Результат := Р.Значение + \"/\" + Р.Описание;\n"
-      "конец.");
+  const Variant result =
+      Run("включить \"\\Библиотеки\\Другая.lib\";\n"
+          "П(): вариант;\n"
+          "переменные Р: Расширенный;\n"
+          "начало\n"
+          "  Р := СоздатьРасширенный;\n"
+          "  Р.Увеличить(5);\n"
+          "  Р.Сбросить;\n"
+          "  Р.Увеличить;\n"
+          "  Результат := Р.Значение + \"/\" + Р.Описание;\n"
+          "конец.");
   EXPECT_EQ(result.AsString(), "1/база:1");
 }
 
@@ -294,8 +298,7 @@ TEST_F(AblLibraries, ALibraryThatCannotBeLoadedFailsTheInclude) {
   for (const auto& [path, detail] : std::vector<std::pair<std::string, std::string>>{
            {"\\Библиотеки\\Нет.lib", "Библиотека \"NoSuchLib\" не зарегистрирована"},
            {"\\Библиотеки\\Сломанная.lib", "параметр \"Сирота\" объявлен вне метода"}}) {
-    const EAblSyntaxError e =
-        Caught<EAblSyntaxError>([&] { Run("включить \"" + path + "\";\nП();\nначало\nконец."); });
+    const EAblSyntaxError e = Caught<EAblSyntaxError>([&] { Run("включить \"" + path + "\";\nП();\nначало\nконец."); });
     EXPECT_EQ(e.Line(), 1);
     EXPECT_THAT(e.Detail(), HasSubstr(detail));
   }

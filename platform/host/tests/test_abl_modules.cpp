@@ -50,14 +50,15 @@ TEST_F(AblModuleFolder, FindsModulesWithoutRegardToCaseOrSeparator) {
 TEST_F(AblModuleFolder, RefusesPathsThatLeaveTheFolder) {
   const TAblModuleResolver resolve = AblFolderResolver(root);
   fs::create_symlink(base / "секрет.txt", root / "Библиотеки" / "ссылка.lib");
-  for (const char* path : {"\\..\\секрет.txt", "Библиотеки\\..\\..\\секрет.txt", "C:\\секрет.txt",
-                           "\\Библиотеки\\ссылка.lib"})
+  for (const char* path :
+       {"\\..\\секрет.txt", "Библиотеки\\..\\..\\секрет.txt", "C:\\секрет.txt", "\\Библиотеки\\ссылка.lib"})
     EXPECT_THROW(resolve(path), EAblError) << path;
 }
 
 TEST_F(AblModuleFolder, ScriptsIncludeThroughTheFolderAndCannotClimbOutOfIt) {
   auto executor = MakeCom<TAblScriptExecutor>(AblFolderResolver(root));
-  executor->SetScriptText("включить \"\\БИБЛИОТЕКИ\\libru.lib\";\nП(): строка;\nначало\n  Результат := Привет;\nконец.");
+  executor->SetScriptText(
+      "включить \"\\БИБЛИОТЕКИ\\libru.lib\";\nП(): строка;\nначало\n  Результат := Привет;\nконец.");
   executor->Run(armNormal);
   EXPECT_EQ(executor->GetResult().AsString(), "привет");
 
@@ -70,8 +71,7 @@ TEST_F(AblModuleFolder, ScriptsIncludeThroughTheFolderAndCannotClimbOutOfIt) {
 TEST(AblModules, NativeModulesAndChainsAnswerInOrder) {
   const TAblModuleResolver natives = AblNativeModuleResolver({{"\\Библиотеки\\LayersDataFlow.lib", "LayersDataFlow"}});
   TTestModules texts;
-  texts.Add("\\Библиотеки\\LayersDataFlow.lib", "// текст, который заслонён")
-      .Add("\\Библиотеки\\Base.lib", "// текст");
+  texts.Add("\\Библиотеки\\LayersDataFlow.lib", "// текст, который заслонён").Add("\\Библиотеки\\Base.lib", "// текст");
   const TAblModuleResolver chain = AblChainResolvers({natives, texts.Resolver()});
 
   const auto native = chain("/библиотеки/layersdataflow.LIB");

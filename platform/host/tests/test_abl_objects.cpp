@@ -43,6 +43,14 @@ TEST_F(AblObjects, MethodsAndPropertiesAreReachedByNameOnBothSidesOfAssignment) 
   EXPECT_EQ(recorder->counter.AsInt32(), 1);
 }
 
+TEST_F(AblObjects, MemberNamesMayBeWordsTheLanguageReserves) {
+  RunWithRecorder("  Р.Значение(\"если\") := 1;\n  Х := Р.Значение(\"если\");");
+  EXPECT_EQ(recorder->values["если"].AsInt32(), 1);
+  EXPECT_THAT(Caught<EAblRuntimeError>([&] { RunWithRecorder("  Р.Конец;"); }).Detail(),
+              HasSubstr("Объект не имеет члена \"Конец\""))
+      << "a keyword after the point is a member name; this object just has no such member";
+}
+
 TEST_F(AblObjects, NamedPropertiesOfBaseObjectsAreTheFallback) {
   EXPECT_EQ(RunWithRecorder("  Результат := Р.Имя;\n  Р.имя := \"новое\";").AsString(), "регистратор");
   EXPECT_EQ(recorder->name, "новое");
@@ -75,7 +83,8 @@ TEST_F(AblObjects, VariablesCollectionsAnswerValueAndExistence) {
 
 TEST_F(AblObjects, FailuresOfCalledObjectsAreHandledOrReachTheCaller) {
   RunWithRecorder(
-      "  попытка\n    Р.Упасть(\"сбой\");\n    Р.Записать(\"не дошло\");\n  неудача\n    Р.Записать(\"поймано\");\n  конец;");
+      "  попытка\n    Р.Упасть(\"сбой\");\n    Р.Записать(\"не дошло\");\n  неудача\n    Р.Записать(\"поймано\");\n  "
+      "конец;");
   EXPECT_EQ(recorder->log, (std::vector<std::string>{"упал: сбой", "поймано"}));
 
   const EAblRuntimeError e = Caught<EAblRuntimeError>([&] { RunWithRecorder("  Х := 1;\n  Р.Упасть(\"отказ\");"); });
@@ -87,15 +96,17 @@ TEST_F(AblObjects, FailuresOfCalledObjectsAreHandledOrReachTheCaller) {
 }
 
 TEST_F(AblObjects, CallsOnNothingOrOnPlainValuesAreRefused) {
-  EXPECT_THAT(Caught<EAblRuntimeError>([&] { RunWith("П(О: вариант);\nначало\n  О.Метод;\nконец.", Variant::Null()); })
-                  .Detail(),
+  EXPECT_THAT(Caught<EAblRuntimeError>([&] {
+                RunWith("П(О: вариант);\nначало\n  О.Метод;\nконец.", Variant::Null());
+              }).Detail(),
               HasSubstr("у пустого объекта (nil)"));
-  EXPECT_THAT(Caught<EAblRuntimeError>([&] { RunWith("П(О: вариант);\nначало\n  О.Метод;\nконец.", "текст"); }).Detail(),
-              HasSubstr("не является объектом"));
+  EXPECT_THAT(
+      Caught<EAblRuntimeError>([&] { RunWith("П(О: вариант);\nначало\n  О.Метод;\nконец.", "текст"); }).Detail(),
+      HasSubstr("не является объектом"));
 }
 
 TEST_F(AblObjects, ObjectsCompareByIdentity) {
-  const Variant result = RunWithRecorder(
-      "  Результат := (Р = Р) и не (Р = CreateVariables) и не (Р = nil) и (Р <> nil);");
+  const Variant result =
+      RunWithRecorder("  Результат := (Р = Р) и не (Р = CreateVariables) и не (Р = nil) и (Р <> nil);");
   EXPECT_TRUE(result.AsBool());
 }

@@ -43,7 +43,8 @@ TEST_F(AblSyntax, ErrorsNameModuleLineAndColumn) {
       {"unknown name", "А();\nпеременные Б: целое;\nначало\n  Б := Вэ + 1;\nконец.", 4, 8,
        "неизвестный идентификатор \"Вэ\""},
       {"assignment to a routine", "А();\nначало\n  А := 1;\nконец.", 3, 3, "значение можно присвоить только"},
-      {"a variable used as a call", "А();\nпеременные Б: целое;\nначало\n  Б;\nконец.", 4, 3, "ожидается вызов процедуры"},
+      {"a variable used as a call", "А();\nпеременные Б: целое;\nначало\n  Б;\nконец.", 4, 3,
+       "ожидается вызов процедуры"},
       {"arguments after a variable", "А();\nпеременные Б: целое;\nначало\n  Б := Б(1);\nконец.", 4, 8,
        "не является процедурой"},
       {"name declared twice", "А(Б: целое);\nпеременные Б: строка;\nначало\nконец.", 2, 12, "объявлено дважды"},
@@ -89,12 +90,12 @@ TEST_F(AblSyntax, DeepNestingIsRefusedInsteadOfExhaustingTheStack) {
 }
 
 TEST_F(AblSyntax, KeywordsAndNamesIgnoreCaseAndStringsKeepDoubledQuotes) {
-  const Variant result = Run(
-      "\xEF\xBB\xBFпРОБА(): ВАРИАНТ;\r\n"
-      "ПЕРЕМЕННЫЕ сЧЁТ: ЦЕЛОЕ;\r\n"
-      "НАЧАЛО\r\n"
-      "  Счёт := 2;\r\n"
-      "  ЕСЛИ счёт = 2 ТОГДА рЕЗУЛЬТАТ := \"он сказал \"\"да\"\"\" ИНАЧЕ Результат := NIL;\r\n"
-      "КОНЕЦ.");
+  const Variant result =
+      Run("\xEF\xBB\xBFпРОБА(): ВАРИАНТ;\r\n"
+          "ПЕРЕМЕННЫЕ сЧЁТ: ЦЕЛОЕ;\r\n"
+          "НАЧАЛО\r\n"
+          "  Счёт := 2;\r\n"
+          "  ЕСЛИ счёт = 2 ТОГДА рЕЗУЛЬТАТ := \"он сказал \"\"да\"\"\" ИНАЧЕ Результат := NIL;\r\n"
+          "КОНЕЦ.");
   EXPECT_EQ(result.AsString(), "он сказал \"да\"");
 }
