@@ -294,7 +294,8 @@ class Lexer {
 
 struct Ast {
   enum Kind {
-    Num, Str, Null, Ident, Neg, Arith, Compare, IsNull, In, Contains, Like, Between, And, Or, Not, Ternary, Call
+    Num, Str, Null, Ident, Neg, Arith, Compare, IsNull, In, Contains, Like, Between, Starting, Containing, And, Or,
+    Not, Ternary, Call
   } kind;
   size_t offset = 0;
   std::string text;  // identifier, string value, function name
@@ -341,7 +342,8 @@ class Parser {
   bool IsOp(const Token& t, const char* op) const { return t.type == Token::Op && t.text == op; }
   bool IsKeyword(const Token& t, const char* word) const { return t.type == Token::Ident && SameText(t.text, word); }
   static bool IsReserved(std::string_view name) {
-    static const char* words[] = {"and", "or", "not", "is", "in", "like", "between", "div", "mod"};
+    static const char* words[] = {"and",  "or",  "not", "is",       "in",        "like",
+                                  "between", "div", "mod", "starting", "containing"};
     for (const char* w : words)
       if (SameText(name, w)) return true;
     return false;
@@ -437,8 +439,8 @@ class Parser {
       return n;
     }
     bool negate = false;
-    if (IsKeyword(t, "not") &&
-        (IsKeyword(Peek(1), "in") || IsKeyword(Peek(1), "like") || IsKeyword(Peek(1), "between"))) {
+    if (IsKeyword(t, "not") && (IsKeyword(Peek(1), "in") || IsKeyword(Peek(1), "like") || IsKeyword(Peek(1), "between") ||
+                                IsKeyword(Peek(1), "starting") || IsKeyword(Peek(1), "containing"))) {
       Take();
       negate = true;
     }
@@ -473,9 +475,11 @@ class Parser {
       n->kids.push_back(ParseBitOr());
       return n;
     }
-    if (IsKeyword(k, "like")) {
+    if (IsKeyword(k, "like") || IsKeyword(k, "starting") || IsKeyword(k, "containing")) {
+      const Ast::Kind kind = IsKeyword(k, "like") ? Ast::Like : IsKeyword(k, "starting") ? Ast::Starting : Ast::Containing;
       const size_t off = Take().offset;
-      AstPtr n = MakeAst(Ast::Like, off);
+      if (kind == Ast::Starting && IsKeyword(Peek(), "with")) Take();
+      AstPtr n = MakeAst(kind, off);
       n->negate = negate;
       n->kids.push_back(std::move(l));
       n->kids.push_back(ParseBitOr());
@@ -492,7 +496,7 @@ class Parser {
       n->kids.push_back(ParseBitOr());
       return n;
     }
-    if (negate) lexer_.Fail(k.offset, "ожидается IN, LIKE или BETWEEN");
+    if (negate) lexer_.Fail(k.offset, "ожидается IN, LIKE, BETWEEN, STARTING или CONTAINING");
     return l;
   }
 
@@ -613,7 +617,13 @@ class Parser {
       Push(true);
       AstPtr n = MakeAst(Ast::Call, t.offset);
       n->text = t.text;
-      if (!IsOp(Peek(), ")")) {
+      if (SameText(t.text, "count") && IsOp(Peek(), "*") && IsOp(Peek(1), ")")) {
+        // count(*) counts rows: the count of a value that is never null.
+        AstPtr one = MakeAst(Ast::Num, Take().offset);
+        one->num = 1;
+        one->text = "1";
+        n->kids.push_back(std::move(one));
+      } else if (!IsOp(Peek(), ")")) {
         for (;;) {
           n->kids.push_back(ParseExpr());
           if (IsOp(Peek(), ",")) {
@@ -1076,23 +1086,28 @@ class InListNode : public ExprNode {
   std::vector<std::string> texts_;
 };
 
-class ContainsNode : public ExprNode {
+// One text inside another: anywhere ("T" in F, containing) or at its start (starting with).
+class SubstringNode : public ExprNode {
  public:
-  ContainsNode(ExprNodePtr needle, ExprNodePtr hay, bool negate, bool ci)
-      : ExprNode(StaticType::Number), needle_(std::move(needle)), hay_(std::move(hay)), negate_(negate), ci_(ci) {}
+  enum class At { Anywhere, Start };
+  SubstringNode(ExprNodePtr needle, ExprNodePtr hay, At at, bool negate, bool ci)
+      : ExprNode(StaticType::Number), needle_(std::move(needle)), hay_(std::move(hay)), at_(at), negate_(negate), ci_(ci) {}
   bool Test(EvalContext& ctx) override {
     const ExprScalar n = needle_->Eval(ctx);
     const std::string needle = ScalarText(n);
     const ExprScalar h = hay_->Eval(ctx);
     if (n.IsNull() || h.IsNull()) return false;
     const std::string hay = ScalarText(h);
-    const bool found = ci_ ? FindText(hay, needle) != std::string::npos : hay.find(needle) != std::string::npos;
+    bool found;
+    if (at_ == At::Start) found = ci_ ? StartsText(needle, hay) : hay.starts_with(needle);
+    else found = ci_ ? FindText(hay, needle) != std::string::npos : hay.find(needle) != std::string::npos;
     return found != negate_;
   }
   ExprScalar Eval(EvalContext& ctx) override { return Bool(Test(ctx)); }
 
  private:
   ExprNodePtr needle_, hay_;
+  At at_;
   bool negate_, ci_;
 };
 
@@ -1450,13 +1465,11 @@ class Compiler {
         Item(ExprItemKind::Operator, a.negate ? "not in" : "in", a);
         return Fold(std::make_unique<InListNode>(std::move(x), std::move(items), a.negate, ci_), c);
       }
-      case Ast::Contains: {
-        ExprNodePtr needle = Compile(*a.kids[0]);
-        ExprNodePtr hay = Compile(*a.kids[1]);
-        Item(ExprItemKind::Operator, "in", a);
-        const bool c = needle->IsConstant() && hay->IsConstant();
-        return Fold(std::make_unique<ContainsNode>(std::move(needle), std::move(hay), a.negate, ci_), c);
-      }
+      case Ast::Contains: return CompileSubstring(a, "in", true, SubstringNode::At::Anywhere, ci_);
+      // As the database reads them: STARTING WITH by the usual text rule, CONTAINING always
+      // without regard to case.
+      case Ast::Starting: return CompileSubstring(a, "starting with", false, SubstringNode::At::Start, ci_);
+      case Ast::Containing: return CompileSubstring(a, "containing", false, SubstringNode::At::Anywhere, true);
       case Ast::Like: {
         ExprNodePtr x = Compile(*a.kids[0]);
         ExprNodePtr p = Compile(*a.kids[1]);
@@ -1548,6 +1561,17 @@ class Compiler {
     bool constant = true;
     for (auto& a : args) constant = constant && a->IsConstant();
     return Fold(std::make_unique<SwitchNode>(std::move(args)), constant);
+  }
+
+  // The two sides in the order written; `needleFirst` when the left one is the text looked for.
+  ExprNodePtr CompileSubstring(const Ast& a, const char* op, bool needleFirst, SubstringNode::At at, bool ci) {
+    ExprNodePtr left = Compile(*a.kids[0]);
+    ExprNodePtr right = Compile(*a.kids[1]);
+    ExprNodePtr& needle = needleFirst ? left : right;
+    ExprNodePtr& hay = needleFirst ? right : left;
+    Item(ExprItemKind::Operator, a.negate ? std::string("not ") + op : std::string(op), a);
+    const bool c = needle->IsConstant() && hay->IsConstant();
+    return Fold(std::make_unique<SubstringNode>(std::move(needle), std::move(hay), at, a.negate, ci), c);
   }
 
   ExprNodePtr CompileCompare(const Ast& a) {

@@ -12,6 +12,9 @@
 //                x in (a, b, ...), x in [a, b, ...], x not in (...)
 //                'T' in F               (substring: F contains T)
 //                x like 'A%'            (% and * any run, _ and ? one character)
+//                x starting [with] 'A'  (x begins with the text; pattern characters are plain)
+//                x containing 'a'       (x holds the text anywhere, always without regard to case)
+//                not in / not like / not between / not starting / not containing
 //                x between a and b      (a <= x <= b)
 //   logic        and  or  not  ( )      a bare value is true when it is a non-zero number
 //   arithmetic   + - * /   div  mod  (numbers: integer quotient and remainder;
@@ -21,7 +24,7 @@
 //   choice       (c) ? (a) : (b), nested;  Switch(c1, v1, c2, v2, ...);  Iif(c, a, b)
 //   functions    Upper Lower Trim Length Substr(s, from, count) Abs Round(x[, digits]) Trunc
 //                DateEx(date)  (the date as the integer yyyymmdd; a text is read as a date first)
-//   aggregates   sum min max avg count list: parsed everywhere, evaluated only where a binder
+//   aggregates   sum min max avg count list, count(*): parsed everywhere, evaluated only where a binder
 //                gives them meaning (grouping); elsewhere they are refused with a clear error.
 //
 // Values are numbers (doubles; dates are day numbers, booleans 1 and 0), texts or null.

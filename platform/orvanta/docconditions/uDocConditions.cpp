@@ -156,13 +156,6 @@ TConditionPart& PartOf(const ComPtr<IUnknown>& object) {
   return *part;
 }
 
-void CheckNoPatternCharacters(const std::string& text, int32_t operation) {
-  if (text.find_first_of("%_*?") != std::string::npos)
-    throw EConditionError("Условие " + OperationName(operation) + " со значением \"" + text +
-                              "\" нельзя записать фильтром: символы шаблона %, _, * и ? в нем не экранируются",
-                          "Text");
-}
-
 // The pattern of LIKE for the database: "*" and "?" mean there what they mean to the dataset.
 Variant SqlLikePattern(const Variant& pattern) {
   if (!pattern.IsString()) return pattern;
@@ -317,22 +310,12 @@ void TDocCondition::WriteIn(ConditionWriter& writer) {
 
 void TDocCondition::WritePatternMatch(ConditionWriter& writer) {
   operands_[0]->Write(writer, true);
+  writer << (operation_ == coStarting ? " starting with " : operation_ == coContaining ? " containing " : " like ");
   TValueOperand& value = AsValue(*operands_[1]);
-  if (value.IsParam()) {
-    writer << (operation_ == coStarting ? " starting with " : operation_ == coContaining ? " containing " : " like ");
+  if (operation_ == coLike && writer.IsSql() && !value.IsParam())
+    writer.WriteValue(SqlLikePattern(value.Value()), true);
+  else
     value.Write(writer, true);
-  } else if (operation_ == coLike) {
-    writer << " like ";
-    writer.WriteValue(writer.IsSql() ? SqlLikePattern(value.Value()) : value.Value(), true);
-  } else if (writer.IsSql()) {
-    writer << (operation_ == coStarting ? " starting with " : " containing ");
-    value.Write(writer, true);
-  } else {
-    const std::string text = LiteralValueText(value.Value());
-    CheckNoPatternCharacters(text, operation_);
-    writer << " like ";
-    writer.WriteValue(Variant((operation_ == coStarting ? "" : "%") + text + "%"), true);
-  }
 }
 
 void TDocCondition::WriteJunction(ConditionWriter& writer) {

@@ -29,14 +29,12 @@
 //                                             takes): (F in (...1500...)) or (F in (...))
 //   LIKE         F like 'a%'                  in SQL the pattern's "*" and "?" become "%", "_"
 //   BETWEEN      F between 1 and 5
-//   STARTING     F like 'ab%'      SQL: F starting with ?
-//   CONTAINING   F like '%ab%'     SQL: F containing ?
+//   STARTING     F starting with 'ab'      (the value's characters are plain, never a pattern)
+//   CONTAINING   F containing 'ab'         (without regard to case, in the dataset as in the database)
 //   AND, OR      (A) and (B)       none: 1 = 1 (AND), 1 = 0 (OR)
 //   NOT          not (A)
-// The dataset's filter language has no STARTING, CONTAINING or LIKE escape, so the filter form
-// writes them as LIKE patterns, and refuses (EConditionError) a value holding "%", "_", "*" or
-// "?" there rather than widen the match. A query-parameter operand has no value to write: the
-// filter form shows it as "?", which only SQL can bind.
+// A query-parameter operand has no value to write: the filter form shows it as "?", which only
+// SQL can bind.
 
 #include <string>
 #include <vector>

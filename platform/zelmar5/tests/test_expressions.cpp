@@ -131,6 +131,20 @@ const FilterCase kFilters[] = {
     {"Mask like \"*.*\"", {1, 3, 5}},
     {"(Mask like \"*.*\") and (FieldType in [6,3,1])", {3, 5}},
     {"Name not like 'A%'", {2, 3, 4}},
+    // starting with (the usual text rule) and containing (always without regard to case); pattern
+    // characters are plain characters there
+    {"Name starting with 'Al'", {1}},
+    {"Name STARTING 'Al'", {1}},
+    {"Name starting with 'al'", {}},
+    {"Mask starting with '*.'", {5}},
+    {"Mask starting with '9.'", {1, 3}},
+    {"Name not starting with 'Al'", {2, 3, 4}},
+    {"Code starting with 1234", {1, 2}},
+    {"Name containing 'ET'", {2}},
+    {"Name containing 'гАМ'", {4}},
+    {"Mask containing '*'", {5}},
+    {"Name Containing \"'\"", {3}},
+    {"Name not containing 'a'", {3, 4}},
     // between
     {"ID between 2 and 4", {2, 3, 4}},
     {"ID not between 2 and 4", {1, 5}},
@@ -195,6 +209,7 @@ TEST_F(Rows, CaseInsensitiveFilterOption) {
   EXPECT_EQ(Ids("Name = 'ALPHA'"), (std::vector<int>{1}));
   EXPECT_EQ(Ids("Name like 'b%'"), (std::vector<int>{2}));
   EXPECT_EQ(Ids("Name = 'гамма'"), (std::vector<int>{4}));
+  EXPECT_EQ(Ids("Name starting with 'al'"), (std::vector<int>{1}));
   set.SetFilterCaseInsensitive(false);
   EXPECT_EQ(Ids("Name = 'ALPHA'"), (std::vector<int>{}));
 }
@@ -336,7 +351,8 @@ TEST(Expressions, AggregatesParseAndGoToTheBinder) {
   TExpression::Compile("sum(FieldName+\"$\")", binder);
   TExpression::Compile("MAX(ControlResult) + Min(ControlResult) + avg(ControlResult) + COUNT(ControlResult)", binder);
   TExpression::Compile("List(FieldName)", binder);
-  EXPECT_EQ(binder.seen, (std::vector<std::string>{"max", "sum", "max", "min", "avg", "count", "list"}));
+  TExpression::Compile("Count(*)", binder);
+  EXPECT_EQ(binder.seen, (std::vector<std::string>{"max", "sum", "max", "min", "avg", "count", "list", "count"}));
 }
 
 TEST(Expressions, ItemsListFieldReferencesAsKind8) {

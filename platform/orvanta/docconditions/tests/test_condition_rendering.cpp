@@ -6,7 +6,7 @@
 #include "platform/com/uDateTime.h"
 #include "platform/orvanta/docconditions/tests/uConditionCases.h"
 #include "platform/orvanta/docconditions/uConditionConstructor.h"
-#include "platform/orvanta/docconditions/uConditionErrors.h"
+#include "platform/zelmar5/uParsers.h"
 
 using namespace mv;
 
@@ -110,16 +110,17 @@ TEST_F(ConditionRendering, FieldNamesAliasesAndFieldTexts) {
   EXPECT_EQ(condition->Text(), "(ld2.CODE = 1) and (A || B is null)");
 }
 
-TEST_F(ConditionRendering, FilterFormRefusesPatternCharactersItCannotEscape) {
+TEST_F(ConditionRendering, StartingAndContainingKeepPatternCharactersPlain) {
   auto& k = *constructor_;
-  for (int32_t operation : {coStarting, coContaining}) {
-    for (const char* value : {"50%", "a_b", "x*", "why?"}) {
+  const std::pair<int32_t, const char*> operations[] = {{coStarting, " starting with "}, {coContaining, " containing "}};
+  for (const auto& [operation, word] : operations) {
+    for (const char* value : {"50%", "a_b", "x*", "why?", "It's"}) {
       SCOPED_TRACE(value);
       auto condition = k.CreateCondition(operation, {Variant(k.CreateFieldOperand("Name")), value});
-      EXPECT_THROW(condition->Text(), EConditionError) << "a wider match than asked is never written";
+      EXPECT_EQ(condition->Text(), "Name" + std::string(word) + QuoteExprString(value));
       std::vector<Variant> params;
-      EXPECT_NO_THROW(condition->SqlText(params)) << "SQL binds the value as it is";
-      EXPECT_EQ(params.at(0).AsString(), value);
+      EXPECT_EQ(condition->SqlText(params), "Name" + std::string(word) + "?");
+      EXPECT_EQ(params.at(0).AsString(), value) << "SQL binds the value as it is";
     }
   }
 }
