@@ -1,0 +1,10 @@
+# The host project and its services: settings registry, users, generators, dialogs, command line
+# and initialisation file.
+mv_library(mv_hostproject
+  SOURCES uHostSql.cpp uHostSchema.cpp uSettingsRegistry.cpp uHostUsers.cpp uHostGenerators.cpp uHostIniFile.cpp
+          uCommandLine.cpp uDialogService.cpp uHostProject.cpp
+  DEPS mv_host mv_fbclient)
+mv_test(test_hostproject
+  SOURCES tests/test_host_registry.cpp tests/test_host_project.cpp tests/test_host_ini_and_command_line.cpp
+          tests/test_dialog_service.cpp
+  DEPS mv_hostproject mv_testdb)

@@ -1,0 +1,154 @@
+// The settings registry in the database: typed values, paths, the tree's shape, and macros as
+// script texts.
+
+#include <gmock/gmock.h>
+
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/host/tests/uHostTestSupport.h"
+#include "platform/host/uSettingsRegistry.h"
+
+using namespace mv;
+using namespace mv::hosttest;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+class HostRegistry : public HostDatabaseTest {
+ protected:
+  static ComPtr<IRegistryNode> Root() { return Project().Root(); }
+
+  static std::vector<std::string> ChildNames(const ComPtr<IRegistryNode>& node) {
+    std::vector<std::string> names;
+    for (const auto& child : node->Children()) names.push_back(child->Name());
+    return names;
+  }
+};
+
+struct TypedValueCase {
+  const char* name;
+  int32_t type;
+  Variant written;
+  Variant expected;
+};
+
+TEST_F(HostRegistry, ValuesRoundTripByTypeThroughAnotherWorkplace) {
+  const std::string binary("\x00\x01\xFF\x00", 4);
+  const TypedValueCase cases[] = {
+      {"Целое", rvtInteger, Variant(int32_t{-42}), Variant(int32_t{-42})},
+      {"ЦелоеИзТекста", rvtInteger, Variant("17"), Variant(int32_t{17})},
+      {"Дробное", rvtFloat, Variant(2.5), Variant(2.5)},
+      {"ДробноеСЗапятой", rvtFloat, Variant("0,125"), Variant(0.125)},
+      {"Строка", rvtString, Variant("Бюджет на 2025 год"), Variant("Бюджет на 2025 год")},
+      {"Логическое", rvtBoolean, Variant(true), Variant(true)},
+      {"ЛожноеИзЧисла", rvtBoolean, Variant(int32_t{0}), Variant(false)},
+      {"Макрос", rvtMacro, Variant("П(): целое;\nначало Результат := 1; конец."),
+       Variant("П(): целое;\nначало Результат := 1; конец.")},
+      {"Картинка", rvtBytes, Variant(binary), Variant(binary)},
+      {"Текст", rvtText, Variant("строка восьмого вида"), Variant("строка восьмого вида")},
+  };
+  ComPtr<IRegistryNode> branch = Root()->CreateNode("Значения\\Типы");
+  for (const auto& c : cases) {
+    ComPtr<IRegistryNode> node = branch->CreateNode(c.name);
+    node->SetValueType(c.type);
+    node->SetValue(c.written);
+  }
+  ComPtr<THostProject> other = OpenProject("другой");
+  for (const auto& c : cases) {
+    ComPtr<IRegistryNode> node = other->Root()->FindNode(std::string("Значения\\Типы\\") + c.name);
+    ASSERT_TRUE(node) << c.name;
+    EXPECT_EQ(node->ValueType(), c.type) << c.name;
+    const Variant read = node->Value();
+    EXPECT_TRUE(read.Identical(c.expected)) << c.name << ": " << read.AsString();
+  }
+}
+
+TEST_F(HostRegistry, AnUntypedNodeTakesTheTypeOfItsFirstValue) {
+  ComPtr<IRegistryNode> branch = Root()->CreateNode("Значения\\БезТипа");
+  const std::pair<Variant, int32_t> cases[] = {{Variant(true), rvtBoolean},
+                                               {Variant(int32_t{7}), rvtInteger},
+                                               {Variant(1.5), rvtFloat},
+                                               {Variant("x"), rvtString}};
+  int index = 0;
+  for (const auto& [value, type] : cases) {
+    ComPtr<IRegistryNode> node = branch->CreateNode("Узел" + std::to_string(index++));
+    EXPECT_EQ(node->ValueType(), rvtNone);
+    EXPECT_TRUE(node->Value().IsNull()) << "a node without a value reads as Null";
+    node->SetValue(value);
+    EXPECT_EQ(node->ValueType(), type);
+    EXPECT_TRUE(node->Value().Identical(value));
+  }
+  EXPECT_THROW(branch->CreateNode("Дата")->SetValue(Variant::FromDate(45000)), EIllegalArgumentException);
+}
+
+TEST_F(HostRegistry, ATypeChangeReadsTheStoredValueInTheNewTypeAndNullClearsIt) {
+  ComPtr<IRegistryNode> node = Root()->CreateNode("Значения\\СменаТипа");
+  node->SetValueType(rvtInteger);
+  node->SetValue(Variant(int32_t{5}));
+  node->SetValueType(rvtString);
+  EXPECT_TRUE(node->Value().Identical(Variant("5")));
+  node->SetValue(Variant::Null());
+  EXPECT_TRUE(node->Value().IsNull());
+  EXPECT_EQ(node->ValueType(), rvtString) << "clearing the value keeps the type";
+}
+
+TEST_F(HostRegistry, PathsIgnoreLetterCaseAndSurplusSeparators) {
+  ComPtr<IRegistryNode> created = Root()->CreateNode("Пути\\Пользователи\\Иванов");
+  EXPECT_EQ(created->Path(), "Пути\\Пользователи\\Иванов");
+  for (const char* path : {"ПУТИ\\пользователи\\иВАНОВ", "\\Пути\\\\Пользователи\\Иванов\\"}) {
+    ComPtr<IRegistryNode> found = Root()->FindNode(path);
+    ASSERT_TRUE(found) << path;
+    EXPECT_EQ(found->Path(), "Пути\\Пользователи\\Иванов") << "the stored spelling is kept";
+  }
+  Root()->CreateNode("пути\\ПОЛЬЗОВАТЕЛИ\\иванов");
+  EXPECT_THAT(ChildNames(Root()->FindNode("Пути\\Пользователи")), ElementsAre("Иванов"))
+      << "creating a node under another spelling finds the existing one";
+}
+
+TEST_F(HostRegistry, FindingCreatesNothingAndCreatingMakesTheWholePath) {
+  EXPECT_FALSE(Root()->FindNode("Поиск\\Нет\\Такого"));
+  EXPECT_FALSE(Root()->FindNode("Поиск")) << "a failed search leaves no nodes behind";
+  ComPtr<IRegistryNode> leaf = Root()->CreateNode("Поиск\\Есть\\Такой");
+  EXPECT_EQ(leaf->Name(), "Такой");
+  EXPECT_TRUE(Root()->FindNode("Поиск\\Есть"));
+  EXPECT_EQ(Root()->FindNode("")->Path(), "") << "an empty path is the node itself";
+}
+
+TEST_F(HostRegistry, ChildrenComeInNameOrderAndRemovalTakesTheSubtree) {
+  ComPtr<IRegistryNode> branch = Root()->CreateNode("Дерево");
+  for (const char* name : {"в", "А", "б"}) branch->CreateNode(name)->CreateNode("Лист");
+  EXPECT_THAT(ChildNames(branch), ElementsAre("А", "б", "в"));
+
+  ComPtr<IRegistryNode> removed = branch->FindNode("б");
+  removed->Remove();
+  EXPECT_THAT(ChildNames(branch), ElementsAre("А", "в"));
+  EXPECT_FALSE(branch->FindNode("б\\Лист"));
+  try {
+    removed->SetValue(Variant(int32_t{1}));
+    FAIL() << "a removed node must not take values";
+  } catch (const EBaseException& e) {
+    EXPECT_THAT(e.Message(), HasSubstr("Узел реестра \"Дерево\\б\" удален"));
+  }
+  EXPECT_THROW(Root()->Remove(), EIllegalArgumentException);
+}
+
+TEST_F(HostRegistry, MacroNodesAreScriptTextsForTheExecutor) {
+  ComPtr<IRegistryNode> macro = Root()->CreateNode("Сценарии\\Макросы\\Сложить");
+  macro->SetValueType(rvtMacro);
+  macro->SetValue(Variant("Сложить(А, Б: целое): целое;\nначало\n  Результат := А + Б;\nконец."));
+  Root()->CreateNode("Сценарии\\Макросы\\Настройка")->SetValue(Variant("не макрос"));
+
+  TAblModuleResolver resolve = RegistryMacroResolver(Root());
+  auto source = resolve("сценарии\\МАКРОСЫ\\сложить");
+  ASSERT_TRUE(source);
+  EXPECT_THAT(source->text, HasSubstr("Результат := А + Б"));
+  EXPECT_FALSE(resolve("Сценарии\\Макросы\\Настройка")) << "a setting is no script";
+  EXPECT_FALSE(resolve("Сценарии\\Макросы\\Нет"));
+
+  ComPtr<IABLScriptExecutor2> executor = QueryAs<IABLScriptExecutor2>(static_cast<IRegistry*>(&Project()));
+  ASSERT_TRUE(executor) << "the project runs the registry's macros by default";
+  const Variant args = Variant::MakeArray({Variant(int32_t{0}), Variant(int32_t{2}), Variant(int32_t{3})});
+  EXPECT_EQ(executor->RunMacro("Сценарии\\Макросы\\Сложить", args, kAblRunMacro).AsInt32(), 5);
+}
+
+}  // namespace

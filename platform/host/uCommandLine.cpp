@@ -1,0 +1,64 @@
+#include "platform/host/uCommandLine.h"
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+namespace mv {
+
+namespace {
+
+std::optional<std::vector<std::string>>& ChosenArguments() {
+  static std::optional<std::vector<std::string>> arguments;
+  return arguments;
+}
+
+std::vector<std::string> ProcessArguments() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> arguments;
+  std::string current;
+  for (char c : raw) {
+    if (c == '\0') {
+      arguments.push_back(std::move(current));
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (!current.empty()) arguments.push_back(std::move(current));
+  return arguments;
+}
+
+std::vector<std::string> Arguments() { return ChosenArguments() ? *ChosenArguments() : ProcessArguments(); }
+
+}  // namespace
+
+void SetHostCommandLine(std::vector<std::string> arguments) {
+  if (arguments.empty())
+    ChosenArguments().reset();
+  else
+    ChosenArguments() = std::move(arguments);
+}
+
+std::string HostCommandLine() {
+  std::string line;
+  for (const auto& argument : Arguments()) {
+    if (!line.empty()) line += ' ';
+    line += argument.find(' ') == std::string::npos ? argument : '"' + argument + '"';
+  }
+  return line;
+}
+
+std::filesystem::path HostExecutablePath() {
+  std::error_code error;
+  if (!ChosenArguments()) {
+    auto own = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) return own;
+  }
+  const std::vector<std::string> arguments = Arguments();
+  if (arguments.empty()) return {};
+  return std::filesystem::absolute(arguments.front(), error);
+}
+
+}  // namespace mv

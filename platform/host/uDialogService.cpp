@@ -1,0 +1,123 @@
+#include "platform/host/uDialogService.h"
+
+#include <array>
+#include <utility>
+
+#include "platform/belmaro/uLog.h"
+#include "platform/belmaro/uText.h"
+
+namespace mv {
+
+namespace {
+
+constexpr std::string_view kLogCategory = "Dialogs";
+
+constexpr std::array<std::pair<TDialogButton, std::string_view>, 9> kButtonNames{{
+    {dbOK, "OK"},
+    {dbCancel, "Cancel"},
+    {dbYes, "Yes"},
+    {dbNo, "No"},
+    {dbAbort, "Abort"},
+    {dbRetry, "Retry"},
+    {dbIgnore, "Ignore"},
+    {dbYesToAll, "YesToAll"},
+    {dbNoToAll, "NoToAll"},
+}};
+
+std::string_view ButtonName(TDialogButton button) {
+  for (const auto& [value, name] : kButtonNames)
+    if (value == button) return name;
+  return "?";
+}
+
+bool IsSingleButton(uint32_t buttons) { return (buttons & (buttons - 1)) == 0; }
+
+std::string Describe(const TDialogRequest& request) { return "\"" + request.caption + "\": \"" + request.text + "\""; }
+
+std::string Describe(const TExpectedQuestion& question) {
+  return std::string(ButtonName(question.answer)) + " на \"" + question.captionFragment + "\": \"" +
+         question.textFragment + "\"";
+}
+
+bool Contains(std::string_view text, std::string_view fragment) {
+  return fragment.empty() || FindText(text, fragment) != std::string_view::npos;
+}
+
+bool Matches(const TExpectedQuestion& question, const TDialogRequest& request) {
+  return Contains(request.caption, question.captionFragment) && Contains(request.text, question.textFragment);
+}
+
+TExpectedQuestion ParseEntry(std::string_view line, size_t lineNumber) {
+  std::vector<std::string> parts = SplitText(line, '|');
+  if (parts.size() > 3)
+    throw EIllegalArgumentException("THeadlessDialogService",
+                                    "Строка " + std::to_string(lineNumber) + " сценария диалогов: лишний разделитель",
+                                    "ParseDialogScript");
+  const std::string answer = Trim(parts[0]);
+  for (const auto& [value, name] : kButtonNames)
+    if (SameText(answer, name))
+      return {value, parts.size() > 1 ? Trim(parts[1]) : "", parts.size() > 2 ? Trim(parts[2]) : ""};
+  throw EIllegalArgumentException(
+      "THeadlessDialogService",
+      "Строка " + std::to_string(lineNumber) + " сценария диалогов: неизвестный ответ \"" + answer + "\"",
+      "ParseDialogScript");
+}
+
+}  // namespace
+
+std::vector<TExpectedQuestion> ParseDialogScript(std::string_view script) {
+  std::vector<TExpectedQuestion> questions;
+  size_t lineNumber = 0;
+  for (const auto& rawLine : SplitText(script, '\n')) {
+    ++lineNumber;
+    const std::string_view line = TrimView(rawLine);
+    if (line.empty() || line.front() == '#') continue;
+    questions.push_back(ParseEntry(line, lineNumber));
+  }
+  return questions;
+}
+
+EUnexpectedDialog::EUnexpectedDialog(const std::string& message, std::string methodName)
+    : EBaseException("THeadlessDialogService", message, std::move(methodName)) {}
+
+THeadlessDialogService::THeadlessDialogService(const std::vector<TExpectedQuestion>& script)
+    : expected_(script.begin(), script.end()) {}
+
+void THeadlessDialogService::Expect(TDialogButton answer, std::string captionFragment, std::string textFragment) {
+  expected_.push_back({answer, std::move(captionFragment), std::move(textFragment)});
+}
+
+void THeadlessDialogService::SetKeyDown(THostKey key, bool down) {
+  if (down)
+    keysDown_.insert(key);
+  else
+    keysDown_.erase(key);
+}
+
+TDialogButton THeadlessDialogService::Ask(const TDialogRequest& request) {
+  const uint32_t buttons = request.buttons ? request.buttons : dbOK;
+  if (IsSingleButton(buttons)) {
+    messages_.push_back(request);
+    Log::Format(LogLevel::Info, kLogCategory, "Сообщение {}", Describe(request));
+    return static_cast<TDialogButton>(buttons);
+  }
+  if (expected_.empty()) throw EUnexpectedDialog("Неожиданный вопрос пользователю " + Describe(request), "Ask");
+  const TExpectedQuestion& next = expected_.front();
+  if (!Matches(next, request))
+    throw EUnexpectedDialog("Ожидался вопрос с ответом " + Describe(next) + ", задан вопрос " + Describe(request),
+                            "Ask");
+  if (!(buttons & next.answer))
+    throw EUnexpectedDialog(
+        "Ответ " + std::string(ButtonName(next.answer)) + " не предлагается в вопросе " + Describe(request), "Ask");
+  const TDialogButton answer = next.answer;
+  expected_.pop_front();
+  Log::Format(LogLevel::Info, kLogCategory, "Вопрос {}, ответ {}", Describe(request), ButtonName(answer));
+  return answer;
+}
+
+void THeadlessDialogService::Notify(const std::string& text, int32_t milliseconds) {
+  notifications_.push_back(text);
+  Log::Format(LogLevel::Info, kLogCategory, "Уведомление \"{}\" на {} мс", text, milliseconds);
+}
+
+}  // namespace mv

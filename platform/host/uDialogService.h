@@ -1,0 +1,69 @@
+#pragma once
+// The headless dialog service: answers engine code's questions from a script of expected
+// questions, for tests and batch runs where nobody sits at the screen.
+//
+// A question is a message box that offers a choice (more than one button). Questions must come
+// in the script's order and match its entries; any other question fails the run loudly with
+// EUnexpectedDialog, never with a guessed answer. A message box with one button asks nothing:
+// it is recorded (and logged) and answered with that button. Notifications are recorded the
+// same way. Keys count as released until a test presses them.
+//
+// Script text: one question per line, "answer | caption fragment | text fragment". The answer
+// is a button name (OK, Cancel, Yes, No, Abort, Retry, Ignore, YesToAll, NoToAll, in any case);
+// a question matches when its caption and its text contain the fragments, without regard to
+// case (an empty or missing fragment matches anything). Blank lines and lines that begin with
+// "#" are skipped.
+
+#include <cstddef>
+#include <deque>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uBaseObject.h"
+#include "platform/host/uHostItf.h"
+
+namespace mv {
+
+struct TExpectedQuestion {
+  TDialogButton answer;
+  std::string captionFragment;
+  std::string textFragment;
+};
+
+// Raises EIllegalArgumentException naming the line of a malformed entry.
+std::vector<TExpectedQuestion> ParseDialogScript(std::string_view script);
+
+class EUnexpectedDialog : public EBaseException {
+ public:
+  EUnexpectedDialog(const std::string& message, std::string methodName);
+};
+
+class THeadlessDialogService : public ComImplements<TBaseObject, IDialogService> {
+ public:
+  THeadlessDialogService() = default;
+  explicit THeadlessDialogService(const std::vector<TExpectedQuestion>& script);
+
+  void Expect(TDialogButton answer, std::string captionFragment, std::string textFragment);
+  void SetKeyDown(THostKey key, bool down);
+  // Questions of the script not asked yet.
+  size_t PendingQuestions() const { return expected_.size(); }
+  // The one-button message boxes shown, in order.
+  const std::vector<TDialogRequest>& ShownMessages() const { return messages_; }
+  const std::vector<std::string>& Notifications() const { return notifications_; }
+
+  // IDialogService
+  TDialogButton Ask(const TDialogRequest& request) override;
+  void Notify(const std::string& text, int32_t milliseconds) override;
+  bool IsKeyDown(THostKey key) override { return keysDown_.contains(key); }
+
+ private:
+  std::deque<TExpectedQuestion> expected_;
+  std::vector<TDialogRequest> messages_;
+  std::vector<std::string> notifications_;
+  std::set<THostKey> keysDown_;
+};
+
+}  // namespace mv

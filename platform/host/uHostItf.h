@@ -1,0 +1,159 @@
+#pragma once
+// What the host project offers the engine besides its database access (uHostQueryItf.h) and its
+// script executor (uAblExecutorItf.h): the settings registry, generators, the current user and
+// his rights, notifications, the input-state and dialog service, and the interfaces of outside
+// services the engine asks the project for (progress, registry import, the database server).
+//
+// The engine reaches these by asking the project bound to the layers manager for them; a project
+// that does not answer one is normal, and each caller says what it does then.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/com/uComPtr.h"
+#include "platform/com/uVariant.h"
+
+namespace mv {
+
+// --- the settings registry ---
+
+// Value types of registry nodes.
+enum TRegistryValueType : int32_t {
+  rvtNone = 0,
+  rvtInteger = 1,
+  rvtFloat = 2,
+  rvtString = 3,
+  rvtBoolean = 4,
+  rvtBytes = 5,  // a byte stream (pictures)
+  rvtMacro = 7,  // a script macro: its text as a stream
+  rvtText = 8,   // a string, read like rvtString
+};
+
+// One node of the registry tree: a name, children, and an optional typed value. Names compare
+// without regard to case; a path is names joined by "\" (leading, trailing and doubled
+// separators are ignored).
+struct IRegistryNode : virtual IUnknown {
+  MV_INTERFACE("{82131C44-21C4-44D9-B490-3DBCF84BE7FB}", IUnknown);
+  virtual std::string Name() = 0;
+  // The path from the root ("" for the root itself).
+  virtual std::string Path() = 0;
+  // The children in name order.
+  virtual std::vector<ComPtr<IRegistryNode>> Children() = 0;
+  // The node at `path` below this one; empty when a node on the way is missing.
+  virtual ComPtr<IRegistryNode> FindNode(std::string_view path) = 0;
+  // As FindNode, creating the missing nodes (without values) on the way.
+  virtual ComPtr<IRegistryNode> CreateNode(std::string_view path) = 0;
+  virtual int32_t ValueType() = 0;
+  // Changes how the stored value is read; the stored value itself stays.
+  virtual void SetValueType(int32_t type) = 0;
+  // The value read in the node's type: Int32 (1), Double (2), String (3, 8; the bytes for 5 and
+  // 7), Boolean (4); Null for a node without a value.
+  virtual Variant Value() = 0;
+  // Stores `value` converted to the node's type; a node without a type takes the value's own
+  // (integer, float, string or boolean).
+  virtual void SetValue(const Variant& value) = 0;
+  // Removes the node with everything below it.
+  virtual void Remove() = 0;
+};
+
+struct IRegistry : virtual IUnknown {
+  MV_INTERFACE("{8CC63040-2AFA-11D4-A496-0000E8D9CBDB}", IUnknown);
+  virtual ComPtr<IRegistryNode> Root() = 0;
+};
+
+// --- generators ---
+
+struct IGEN : virtual IUnknown {
+  MV_INTERFACE("{A072390A-BE2D-4503-93D5-5F1DA8AEDAD2}", IUnknown);
+  // Advances the database generator by `count` and answers the values drawn, ascending, as an
+  // array indexed from 0 (the last element is the generator's new value).
+  virtual Variant GetGenValues(const std::string& generator, int32_t count) = 0;
+};
+
+// --- the current user and his rights ---
+
+struct IRightInfo : virtual IUnknown {
+  MV_INTERFACE("{6BFABF3F-350E-4C5E-8086-8F3567958DE3}", IUnknown);
+  // The login the project works under.
+  virtual std::string GetCurrentLogin() = 0;
+  // The ID of that login among the database's users; raises when it is not one of them.
+  virtual int32_t GetCurrentUserID() = 0;
+  // The user's full name, or the login when the database gives none.
+  virtual std::string GetCurrentUserName() = 0;
+  // Whether the user (Null: the current user; else a user ID) holds the right of kind
+  // `rightKind` on the object `objectID` of the kind `objectKind`.
+  virtual bool CheckRight(int32_t rightKind, const Variant& user, int32_t objectID, int32_t objectKind) = 0;
+};
+
+// --- notifications, messages, questions and the keyboard ---
+
+struct IHostNotification : virtual IUnknown {
+  MV_INTERFACE("{EFAA000B-4916-4C53-B11E-8C4EC60B81A6}", IUnknown);
+  // Shows `text` to the user for `milliseconds` without waiting for him.
+  virtual void ShowMessage(const std::string& text, int32_t flags, int32_t milliseconds) = 0;
+};
+
+enum class TDialogIcon : int32_t { None, Information, Warning, Error, Question };
+
+// Buttons of a message box; a request offers a set of them, an answer is one of them.
+enum TDialogButton : uint32_t {
+  dbOK = 1 << 0,
+  dbCancel = 1 << 1,
+  dbYes = 1 << 2,
+  dbNo = 1 << 3,
+  dbAbort = 1 << 4,
+  dbRetry = 1 << 5,
+  dbIgnore = 1 << 6,
+  dbYesToAll = 1 << 7,
+  dbNoToAll = 1 << 8,
+};
+
+struct TDialogRequest {
+  std::string caption;
+  std::string text;
+  TDialogIcon icon = TDialogIcon::None;
+  uint32_t buttons = dbOK;  // a set of TDialogButton
+};
+
+enum class THostKey : int32_t { Shift, Control, Return };
+
+// The user's side of engine code: message boxes and confirmations, notifications, and the state
+// of the keys that change what an action does. The desktop asks the user; a headless host
+// answers from a script (uDialogService.h).
+struct IDialogService : virtual IUnknown {
+  MV_INTERFACE("{90C2E3B9-F456-443A-8100-D590F9C0A0F5}", IUnknown);
+  // Shows the message box and answers the button pressed (one of the request's buttons).
+  virtual TDialogButton Ask(const TDialogRequest& request) = 0;
+  // A message shown for a while without waiting for the user.
+  virtual void Notify(const std::string& text, int32_t milliseconds) = 0;
+  virtual bool IsKeyDown(THostKey key) = 0;
+};
+
+// --- outside services the engine asks the project for ---
+
+// The progress indicator of the host.
+struct IServerProgress : virtual IUnknown {
+  MV_INTERFACE("{3011F2F0-D425-49C7-AB47-B824CE2D19D5}", IUnknown);
+  virtual void Begin(int32_t mode) = 0;
+  virtual void Close() = 0;
+  virtual void SetPosition(int32_t position, int32_t maximum) = 0;
+  virtual void SetText(const std::string& text) = 0;
+  // Whether the user asked to stop.
+  virtual bool Cancelled() = 0;
+};
+
+// Import of registry contents exported earlier.
+struct IRegistryExchange : virtual IUnknown {
+  MV_INTERFACE("{CE4292DF-A7A3-439E-9EC2-3CDE71A3ED6D}", IUnknown);
+  virtual void ImportStream(const std::string& stream, int32_t option1, int32_t option2) = 0;
+};
+
+// The outside database-server object, as far as the engine reads it.
+struct IDBServ : virtual IUnknown {
+  MV_INTERFACE("{E686A596-6B2C-493F-81B2-AB8977174D0F}", IUnknown);
+  virtual int32_t GetApplicationType() = 0;
+};
+
+}  // namespace mv

@@ -1,0 +1,77 @@
+#include "platform/host/uHostProject.h"
+
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/host/uAblScriptExecutor.h"
+#include "platform/host/uDialogService.h"
+#include "platform/host/uHostGenerators.h"
+#include "platform/host/uHostSchema.h"
+#include "platform/host/uSettingsRegistry.h"
+
+namespace mv {
+
+namespace {
+
+std::string LoginOf(const THostProjectOptions& options) {
+  return options.login.empty() ? OperatingSystemLogin() : options.login;
+}
+
+std::shared_ptr<FbConnection> AttachWithHostSchema(const ConnectionSettings& settings) {
+  auto connection = std::make_shared<FbConnection>(FbConnection::AttachDatabase(settings));
+  EnsureHostSchema(*connection);
+  return connection;
+}
+
+}  // namespace
+
+THostProject::THostProject(THostProjectOptions options)
+    : settings_(std::move(options.connection)),
+      login_(LoginOf(options)),
+      db_(AttachWithHostSchema(settings_)),
+      users_(*db_),
+      dialogs_(options.dialogs ? std::move(options.dialogs)
+                               : ComPtr<IDialogService>(MakeCom<THeadlessDialogService>())),
+      executor_(options.scriptExecutor ? std::move(options.scriptExecutor)
+                                       : ComPtr<IABLScriptExecutor>(MakeCom<TAblScriptExecutor>(
+                                             RegistryMacroResolver(OpenRegistryRoot(db_))))) {}
+
+HRESULT THostProject::QueryInterface(const GUID& iid, void** out) {
+  const HRESULT own = Base::QueryInterface(iid, out);
+  if (Succeeded(own)) return own;
+  if (iid == IDialogService::IID) return dialogs_->QueryInterface(iid, out);
+  if (iid == IABLScriptExecutor::IID || iid == IABLScriptExecutor2::IID) return executor_->QueryInterface(iid, out);
+  return own;
+}
+
+ComPtr<IRegistryNode> THostProject::Root() { return OpenRegistryRoot(db_); }
+
+Variant THostProject::GetGenValues(const std::string& generator, int32_t count) {
+  return DrawGeneratorValues(*db_, generator, count);
+}
+
+std::optional<int32_t> THostProject::CurrentUserID() {
+  if (!currentUserID_) currentUserID_ = users_.FindUserID(login_);
+  return currentUserID_;
+}
+
+int32_t THostProject::GetCurrentUserID() {
+  if (auto id = CurrentUserID()) return *id;
+  throw EBaseException(ClassName(), "Пользователь \"" + login_ + "\" не зарегистрирован в базе данных",
+                       "GetCurrentUserID");
+}
+
+std::string THostProject::GetCurrentUserName() {
+  auto id = CurrentUserID();
+  return id ? users_.FullName(*id).value_or(login_) : login_;
+}
+
+bool THostProject::CheckRight(int32_t rightKind, const Variant& user, int32_t objectID, int32_t objectKind) {
+  const std::optional<int32_t> userID =
+      user.IsNullOrEmpty() || user.IsMissing() ? CurrentUserID() : std::optional<int32_t>(user.AsInt32());
+  return userID && users_.HoldsRight(*userID, rightKind, objectID, objectKind);
+}
+
+void THostProject::ShowMessage(const std::string& text, int32_t, int32_t milliseconds) {
+  dialogs_->Notify(text, milliseconds);
+}
+
+}  // namespace mv

@@ -1,0 +1,71 @@
+#pragma once
+// THostProject: the project the host hands the engine. It is bound to one database (an embedded
+// file, or a server by connection string) and answers the services the engine asks a project
+// for: the database access (IHostQuery), the settings registry (IRegistry), generators (IGEN),
+// the current user and his rights (IRightInfo), notifications (IHostNotification), the dialog
+// service (IDialogService) and the script executor (IABLScriptExecutor, IABLScriptExecutor2).
+//
+// The dialog service and the script executor are separate objects the project passes requests
+// for their interfaces on to; by default they are a headless dialog service that expects no
+// questions and a script executor that runs the registry's macros.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/belmaro/uBaseObject.h"
+#include "platform/host/uAblExecutorItf.h"
+#include "platform/host/uHostItf.h"
+#include "platform/host/uHostQueryItf.h"
+#include "platform/host/uHostUsers.h"
+
+namespace mv {
+
+struct THostProjectOptions {
+  // A file path opens the database embedded; "host:/path" reaches a server.
+  ConnectionSettings connection;
+  // The login the project works for; empty for the operating-system login.
+  std::string login;
+  // Empty: a headless service that expects no questions.
+  ComPtr<IDialogService> dialogs;
+  // Empty: an executor over the registry's macros.
+  ComPtr<IABLScriptExecutor> scriptExecutor;
+};
+
+class THostProject : public ComImplements<TBaseObject, IHostQuery, IRegistry, IGEN, IRightInfo, IHostNotification> {
+  using Base = ComImplements<TBaseObject, IHostQuery, IRegistry, IGEN, IRightInfo, IHostNotification>;
+
+ public:
+  // Attaches to the database and creates the host's tables when they are missing.
+  explicit THostProject(THostProjectOptions options);
+
+  HRESULT QueryInterface(const GUID& iid, void** out) override;
+
+  // IHostQuery
+  FbConnection& Connection() override { return *db_; }
+  const ConnectionSettings& Settings() override { return settings_; }
+  // IRegistry
+  ComPtr<IRegistryNode> Root() override;
+  // IGEN
+  Variant GetGenValues(const std::string& generator, int32_t count) override;
+  // IRightInfo
+  std::string GetCurrentLogin() override { return login_; }
+  int32_t GetCurrentUserID() override;
+  std::string GetCurrentUserName() override;
+  bool CheckRight(int32_t rightKind, const Variant& user, int32_t objectID, int32_t objectKind) override;
+  // IHostNotification
+  void ShowMessage(const std::string& text, int32_t flags, int32_t milliseconds) override;
+
+ private:
+  std::optional<int32_t> CurrentUserID();
+
+  ConnectionSettings settings_;
+  std::string login_;
+  std::shared_ptr<FbConnection> db_;
+  THostUsers users_;
+  std::optional<int32_t> currentUserID_;
+  ComPtr<IDialogService> dialogs_;
+  ComPtr<IABLScriptExecutor> executor_;
+};
+
+}  // namespace mv

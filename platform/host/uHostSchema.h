@@ -1,0 +1,28 @@
+#pragma once
+// The host's own tables in the project's database: the users and groups of the workplace with
+// their rights, and the settings registry. They live beside the system's tables so that every
+// workplace on the database sees the same users, macros and settings.
+//
+// Users (DBUsers) are logins (UserName) with a full name; groups (DBGroups) gather users
+// (UsersInGroups). A right (DBRights) is a kind of action on a kind of object; a user holds it on
+// one object (ObjRef) through his own row in UsersRights, or through a group's row in
+// GroupsRights unless his own row rejects it (IsReject = 1). There is no built-in user and no
+// privileged login: privilege is a right like any other.
+//
+// The registry (HostRegistry) is a tree of named nodes under one root row (ID 0) that the script
+// creates; NameKey is the node's name case-folded, so that names are unique per parent without
+// regard to case. Removing a node removes everything below it.
+
+#include <string_view>
+
+#include "platform/zelmar5/db/uFbConnection.h"
+
+namespace mv {
+
+// The statements that create the host's tables, for RunSqlScript.
+std::string_view HostSchemaScript();
+
+// Creates the host's tables unless the database has them already.
+void EnsureHostSchema(const FbConnection& connection);
+
+}  // namespace mv

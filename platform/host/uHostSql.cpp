@@ -1,0 +1,42 @@
+#include "platform/host/uHostSql.h"
+
+#include "platform/zelmar5/db/uFbStatement.h"
+#include "platform/zelmar5/db/uFbTransaction.h"
+
+namespace mv {
+
+namespace {
+void BindAll(FbStatement& statement, const std::vector<Variant>& params) {
+  for (size_t i = 0; i < params.size(); ++i) statement.Bind(static_cast<int>(i), params[i]);
+}
+}  // namespace
+
+int64_t ExecuteSql(const FbConnection& connection, std::string_view sql, const std::vector<Variant>& params) {
+  FbTransaction transaction(connection);
+  transaction.Begin();
+  FbStatement statement(transaction, sql);
+  BindAll(statement, params);
+  statement.Execute(transaction);
+  const int64_t changed = statement.RowsAffected();
+  transaction.End();
+  return changed;
+}
+
+std::vector<TSqlRow> QuerySql(const FbConnection& connection, std::string_view sql,
+                              const std::vector<Variant>& params) {
+  FbTransaction transaction(connection);
+  transaction.Begin();
+  FbStatement statement(transaction, sql);
+  BindAll(statement, params);
+  FbResultSet cursor = statement.Open(transaction);
+  std::vector<TSqlRow> rows;
+  while (cursor.Next()) {
+    TSqlRow& row = rows.emplace_back();
+    for (int column = 0; column < cursor.ColumnCount(); ++column) row.push_back(cursor.AsVariant(column));
+  }
+  cursor.Close();
+  transaction.End();
+  return rows;
+}
+
+}  // namespace mv
