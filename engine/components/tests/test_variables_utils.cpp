@@ -59,6 +59,8 @@ TEST(VariablesObject, EqualityComparesTextsAndInterfacesByIdentity) {
       {"one value more", Wrap({{"Год", Variant("2025")}, {"Слой", Variant(layer)}, {"Еще", Variant(1)}}), false},
   };
   for (const auto& c : cases) EXPECT_EQ(base->Equals(c.other.As<IObject>().Get()), c.equal) << c.what;
+  EXPECT_FALSE(Wrap({{"Год", Variant("2025")}, {"Слой", Variant("Слой")}})->Equals(base.Get()))
+      << "an interface in the other collection where this one holds a text";
   EXPECT_FALSE(base->Equals(layer.Get())) << "an object that is no parameter collection";
   EXPECT_FALSE(base->Equals(nullptr));
 }
