@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/belmaro/uText.h"
+#include "platform/zelmar5/uGroupData.h"
 
 namespace mv {
 
@@ -1181,6 +1182,23 @@ void TStaticSet::RevertRecord() {
   viewVersion_ = rel_.Version();
   FireAfter(SetAction::Revert);
   Notify(SetNotify::RecordChanged);
+}
+
+// =============================================================================================
+// Grouping and pumping
+
+void TStaticSet::PumpData(TStaticSet& source, UpdateStatus status) {
+  CheckActive("PumpData");
+  CheckBrowseMode();
+  if (&source != this) source.CheckBrowseMode();
+  ApplyPumpData(*this, source, status);
+}
+
+void TStaticSet::GroupData(TStaticSet* source, std::string_view options) {
+  CheckActive("GroupData");
+  CheckBrowseMode();
+  if (source && source != this) source->CheckBrowseMode();
+  ApplyGroupData(*this, source, options);
 }
 
 // =============================================================================================

@@ -324,6 +324,17 @@ class TStaticSet {
   std::vector<RecBuf> SaveChangeOrder() const { return rel_.SaveChangeOrder(); }
   void RestoreChangeOrder(const std::vector<RecBuf>& order) { rel_.RestoreChangeOrder(order); }
 
+  // --- Grouping and pumping (the rules: uGroupData.h) ---------------------------------------
+  // Appends every visible row of `source`, each with `status`.
+  void PumpData(TStaticSet& source, UpdateStatus status);
+  // Merges the visible rows of `source` into the visible rows of this set by an option text;
+  // without a source the option items apply to this set's visible rows.
+  void GroupData(TStaticSet* source, std::string_view options);
+  // Whether GroupData matches keys of text exactly; off (the default) they match without regard
+  // to case, as names do everywhere in the system.
+  bool CaseSensitiveKeys() const { return caseSensitiveKeys_; }
+  void SetCaseSensitiveKeys(bool on) { caseSensitiveKeys_ = on; }
+
   // --- Views --------------------------------------------------------------------------------
   // Field names separated by ";", each "-" prefixed for descending: "ИДЗаголовка;-Приоритет".
   void SetIndexFieldNames(std::string_view names);
@@ -485,6 +496,7 @@ class TStaticSet {
   int nextListener_ = 1;
 
   std::map<std::string, std::string, TextLessNoCase> params_;
+  bool caseSensitiveKeys_ = false;
 };
 
 // A set whose new records get a decrementing temporary "ID" (-1, -2, ...) when they are posted

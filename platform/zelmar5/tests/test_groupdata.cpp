@@ -1,0 +1,493 @@
+// Grouping and pumping of datasets: every option text the system writes, as a table of
+// (target rows, source rows, options, rows afterwards), then the rules the table cannot show
+// (folding, exactness, all-or-nothing, errors, views, hooks, pumping).
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+
+#include "platform/zelmar5/uGroupData.h"
+#include "platform/zelmar5/uStaticSet.h"
+
+using namespace mv;
+
+namespace {
+
+// Fields as "Name:kind" separated by blanks; kinds: i integer, l 64-bit integer, f float,
+// c currency, s string, m memo, d date, t date-time.
+void AddFields(TStaticSet& set, std::string_view spec) {
+  std::istringstream in{std::string(spec)};
+  std::string item;
+  while (in >> item) {
+    const size_t colon = item.rfind(':');
+    const std::string name = item.substr(0, colon);
+    switch (item.at(colon + 1)) {
+      case 'i': set.AddField(name, FieldType::Integer); break;
+      case 'l': set.AddField(name, FieldType::LargeInt); break;
+      case 'f': set.AddField(name, FieldType::Float); break;
+      case 'c': set.AddField(name, FieldType::Currency); break;
+      case 's': set.AddField(name, FieldType::String, 100); break;
+      case 'm': set.AddField(name, FieldType::Memo); break;
+      case 'd': set.AddField(name, FieldType::Date); break;
+      case 't': set.AddField(name, FieldType::DateTime); break;
+      default: throw std::invalid_argument(item);
+    }
+  }
+}
+
+// Rows as cells separated by "|"; "null" is a null value. The rows are unchanged afterwards.
+void AddRows(TStaticSet& set, const std::vector<std::string>& rows) {
+  for (const std::string& row : rows) {
+    set.Append();
+    size_t start = 0;
+    for (int i = 0; i < set.FieldCount(); ++i) {
+      const size_t bar = row.find('|', start);
+      const std::string cell = row.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+      if (cell != "null") set.Fields(i).SetAsString(cell);
+      start = bar == std::string::npos ? row.size() : bar + 1;
+    }
+    set.Post();
+  }
+  set.CommitUpdates();
+}
+
+std::unique_ptr<TStaticSet> MakeSet(std::string_view fields, const std::vector<std::string>& rows) {
+  auto set = std::make_unique<TStaticSet>();
+  AddFields(*set, fields);
+  set->Open();
+  AddRows(*set, rows);
+  return set;
+}
+
+// Every record in storage order as its cells joined by "|", " #" and the update status unless 0.
+std::vector<std::string> Dump(const TStaticSet& set) {
+  std::vector<std::string> out;
+  const TRelation& rel = set.Relation();
+  for (RecBuf r : set.RecordBuffers()) {
+    std::string line;
+    for (int i = 0; i < rel.ColumnCount(); ++i) {
+      if (i > 0) line += "|";
+      line += rel.ColumnAt(i).IsNull(r) ? "null" : rel.ColumnAt(i).GetString(r);
+    }
+    if (rel.StatusOf(r) != UpdateStatus::Unmodified) line += " #" + std::to_string(static_cast<int>(rel.StatusOf(r)));
+    out.push_back(line);
+  }
+  return out;
+}
+
+constexpr const char* kSameFields = "=";  // the source has the target's fields
+constexpr const char* kNoSource = nullptr;
+
+struct GroupCase {
+  const char* what;
+  const char* options;
+  const char* targetFields;
+  std::vector<std::string> targetRows;
+  const char* sourceFields;  // kSameFields, kNoSource or fields of its own
+  std::vector<std::string> sourceRows;
+  std::vector<std::string> expected;
+  const char* targetFilter = nullptr;
+};
+
+const GroupCase kCases[] = {
+    // Layers and descriptions
+    {"alias index reload keeps what it has and adds the missing aliases", "keys=Alias;update=false",
+     "ID:i Alias:s TextAlias:s", {"1|A|a", "2|B|b"}, kSameFields, {"1|A|changed", "-5|NEW|new"},
+     {"1|A|a", "2|B|b", "-5|NEW|new #2"}},
+    {"applied-type fields saved aside", "keys=FieldName; default=true;", "FieldName:s FieldType:i FieldFlags:i", {},
+     kSameFields, {"A|21|1", "B|6|0"}, {"A|21|1 #2", "B|6|0 #2"}},
+    {"applied types undone on the filtered fields only, without a source", "FieldType=21; FieldFlags=FieldFlags&(-2);",
+     "FieldName:s FieldType:i FieldFlags:i", {"A|6|3", "B|6|0", "C|21|0"}, kNoSource, {},
+     {"A|21|2 #1", "B|6|0", "C|21|0"}, "(FieldFlags&1<>0) or (FieldType=21)"},
+    {"stored masks and sizes merged back by field name, names in any case",
+     "keys=FieldName; default=false; insert=false;FieldName=FieldName; Mask=Mask; FieldSize=FieldSize; ",
+     "FieldName:s Mask:s FieldSize:i FieldType:i", {"A|9.99|10|21", "B|null|0|21"}, kSameFields,
+     {"a|99.99|12|6", "C|9|1|6"}, {"A|99.99|12|21 #1", "B|null|0|21"}},
+    {"level fields from classifier fields",
+     "keys=*;Formula1=FieldName;HandlerName=null;LinkedName=null;Hidden=1;LinkedField=null;"
+     "FieldName=FieldName+\".Уровень01\";FieldRole=3;",
+     "FieldName:s Formula1:s HandlerName:s LinkedName:s Hidden:i LinkedField:i FieldRole:i Mask:s", {}, kSameFields,
+     {"Код|null|H|L|0|5|1|9.99"}, {"Код.Уровень01|Код|null|null|1|null|3|9.99 #2"}},
+    {"nested detail fields grouped by all keys", "keys=*; ", "FieldName:s DetailPath:s FieldType:i", {},
+     "FieldName:s FieldType:i", {"A.B|14", "A.B|14", "C|19"}, {"A.B|null|14 #2", "C|null|19 #2"}},
+    {"extension rows with their columns renamed",
+     "keys=*; default=false; insert=true; update=true; ID=ID;Extensions_Приоритет=Field12;Name=Field13;",
+     "ID:i Extensions_Приоритет:i Name:s", {}, "ID:i MatchingID:i Field12:i Field13:s", {"1|null|10|x", "2|null|5|y"},
+     {"1|10|x #2", "2|5|y #2"}},
+    {"enumeration references filled by name", "keys=ENUM; insert=false; default=false; ENUMREF=ENUMREF",
+     "ENUM:s ENUMREF:i Other:s", {"Виды|null|a", "ТИПЫ|null|b", "none|null|c"}, "EnumRef:i Enum:s",
+     {"7|Виды", "8|Типы"}, {"Виды|7|a #1", "ТИПЫ|8|b #1", "none|null|c"}},
+    {"an extension operation maps a dereferenced layer",
+     "keys=ID; insert=false; update=true; default=false; Caption=Name;", "ID:i Caption:s", {"1|old", "2|keep"},
+     "ID:i Name:s", {"1|new", "3|none"}, {"1|new #1", "2|keep"}},
+    {"rows regrouped by alias on opening", "insert=true;keys=Alias", "Alias:s N:i", {}, kSameFields,
+     {"a|1", "b|2", "A|3"}, {"a|3 #2", "b|2 #2"}},
+    {"control results carried back into a controlled layer",
+     "insert=false;default=false;ControlResult=max(ControlResult);ControlMessage=sum(ControlMessage);keys=ID;ID=ID",
+     "ID:i ControlResult:i ControlMessage:s", {"1|1|a,", "2|1|null"}, kSameFields, {"1|3|b,", "1|2|c,", "3|3|x"},
+     {"1|3|a,b,c, #1", "2|1|null"}},
+    {"control results without a key mapping reach every row",
+     "insert=false;default=false;ControlResult=max(ControlResult);ControlMessage=sum(ControlMessage)",
+     "ID:i ControlResult:i ControlMessage:s", {"1|1|a,", "2|1|null"}, kSameFields, {"1|3|b,", "1|2|c,", "3|3|x"},
+     {"1|3|a,b,c,x #1", "2|3|b,c,x #1"}},
+    // Data access
+    {"distinct update groups, the null group too", "keys=UpdateGroupIndex;UpdateGroupIndex=UpdateGroupIndex;default=false",
+     "UpdateGroupIndex:i", {}, "ID:i UpdateGroupIndex:i", {"1|17", "2|null", "3|17", "4|null", "5|3"},
+     {"17 #2", "null #2", "3 #2"}},
+    {"every row of a result copied", "keys=*;", "ID:i Name:s", {}, "ID:i Name:s Extra:i", {"1|a|5", "2|b|6"},
+     {"1|a #2", "2|b #2"}},
+    {"rows added to a cached instance, existing ones kept", "keys=ID; insert=true; update=false; default=true;",
+     "ID:i Name:s", {"1|old"}, kSameFields, {"1|new", "2|two"}, {"1|old", "2|two #2"}},
+    {"distinct referring layers", "keys=LayerID; default=false; LayerID=LayerID; Alias=Alias;", "LayerID:i Alias:s", {},
+     "ID:i LayerID:i Alias:s FieldName:s", {"1|10|L1|F", "2|10|L1|G", "3|11|L2|H"}, {"10|L1 #2", "11|L2 #2"}},
+    {"field flags restored", "default=false; insert=false; keys=FieldName; FieldName=FieldName; FieldFlags=FieldFlags;",
+     "FieldName:s FieldFlags:i Mask:s", {"A|6|m", "B|7|n"}, kSameFields, {"A|0|x", "Z|1|y"}, {"A|0|m #1", "B|7|n"}},
+    {"link fields with a renamed source name",
+     "keys=*; insert=true; default=false; ID=ID; LinkedField=LinkedField; LinkedName=LinkedName; FieldType=FieldType; "
+     "FieldRole=FieldRole; DBName=DBName; RECORDINDEX=RECORDINDEX;FieldNameSrc=FieldName; ",
+     "ID:i LinkedField:i LinkedName:s FieldType:i FieldRole:i DBName:s RECORDINDEX:i FieldNameSrc:s", {},
+     "ID:i FieldName:s LinkedField:i LinkedName:s FieldType:i FieldRole:i DBName:s RECORDINDEX:i",
+     {"5|Org|3|Name|6|4|STR1|100"}, {"5|3|Name|6|4|STR1|100|Org #2"}},
+    {"a free link stands for its own reference field",
+     "keys=ID; insert=false; default=false; ID=ID; LinkedField=ID; ParentHandlerName=HandlerName;",
+     "ID:i LinkedField:i ParentHandlerName:s", {"5|3|null", "6|4|null"}, "ID:i HandlerName:s", {"6|LayerData"},
+     {"5|3|null", "6|6|LayerData #1"}},
+    {"reference fields matched through the key's assignment",
+     "keys=LinkedField; insert=true; default=false; LinkedField=ID; FieldName=FieldName; NaturalKey=NaturalKey; "
+     "ClsName=ClsName; ClsStoredName=ClsStoredName; Formula1=Formula1; Formula2=Formula2; RECORDINDEX=RECORDINDEX; "
+     "AggregationType=AggregationType; ParentLinkedName=LinkedName",
+     "LinkedField:i FieldName:s NaturalKey:i ClsName:s ClsStoredName:s Formula1:s Formula2:s RECORDINDEX:i "
+     "AggregationType:i ParentLinkedName:s",
+     {"3|null|null|null|null|null|null|null|null|Name"},
+     "ID:i FieldName:s NaturalKey:i ClsName:s ClsStoredName:s Formula1:s Formula2:s RECORDINDEX:i AggregationType:i "
+     "LinkedName:s",
+     {"3|Org|1|Orgs|ORGS|f1|f2|100|3|Код", "4|Inn|null|null|null|null|null|100|null|null"},
+     {"3|Org|1|Orgs|ORGS|f1|f2|100|3|Код #1", "4|Inn|null|null|null|null|null|100|null|null #2"}},
+    {"a text constant in double quotes", "keys=LinkedField; insert=true; default=false; LinkedField=ID; ClsName=\"Налоги\"; ",
+     "LinkedField:i ClsName:s", {}, "ID:i", {"8"}, {"8|Налоги #2"}},
+    {"two keys, both through assignments",
+     "keys=LinkedName,ClsLayerID; insert=false; default=false; ClsLayerID=RecordIndex; LinkedName=FieldName; "
+     "Mapping1=Formula1; Mapping2=Formula2; ",
+     "LinkedName:s ClsLayerID:i Mapping1:s Mapping2:s", {"Код|100|null|null", "Код|200|null|null"},
+     "RecordIndex:i FieldName:s Formula1:s Formula2:s", {"200|код|m1|m2"},
+     {"Код|100|null|null", "Код|200|m1|m2 #1"}},
+    // Calculation
+    {"field names of operations joined per source layer",
+     "keys=SourceLayerName,Keys,InsertFlag;FieldsMapping=sum(FieldName+\"$\")",
+     "SourceLayerName:s Keys:s InsertFlag:i FieldsMapping:s", {}, "SourceLayerName:s Keys:s InsertFlag:i FieldName:s",
+     {"L|Год|1|A", "L|Год|1|B", "M|Год|0|C"}, {"L|Год|1|A$B$ #2", "M|Год|0|C$ #2"}},
+    {"equal operations merged, the least position kept",
+     "keys=OperationType,GroupLevel,CheckZeroFieldName,SourceLayerName,Keys,InsertFlag,Operand1,Operand2,Operand3;"
+     "Position=min(Position);FieldsMapping=sum(FieldsMapping+\"$\");FieldName=sum(FieldName+\"$\");"
+     "SourceFieldName=sum(SourceFieldName+\"$\")",
+     "OperationType:i GroupLevel:i CheckZeroFieldName:s SourceLayerName:s Keys:s InsertFlag:i Operand1:s Operand2:s "
+     "Operand3:s Position:i FieldsMapping:s FieldName:s SourceFieldName:s",
+     {}, kSameFields,
+     {"1|0|null|L|Год|1|null|null|null|5|A=sum(A)|A|A", "1|0|null|L|Год|1|null|null|null|3|B=B|B|B",
+      "2|0|null|L|Год|1|null|null|null|4|C=C|C|C"},
+     {"1|0|null|L|Год|1|null|null|null|3|A=sum(A)$B=B$|A$B$|A$B$ #2", "2|0|null|L|Год|1|null|null|null|4|C=C$|C$|C$ #2"}},
+    {"calculated fields reset", "Итог=0;Сумма2=0;keys=ID;insert=false;default=false", "ID:i Итог:i Сумма2:f Name:s",
+     {"1|5|2|a", "2|0|0|b"}, kSameFields, {"1|5|2|a", "2|0|0|b"}, {"1|0|0|a #1", "2|0|0|b"}},
+    {"control: records brought in and flagged", "keys=ID;ControlResult=1;ControlMessage=\"\";_ControlRecordFlag=1",
+     "ID:i ControlResult:i ControlMessage:s _ControlRecordFlag:i Amount:i", {"1|3|bad|null|10"},
+     "ID:i ControlResult:i ControlMessage:s Amount:i", {"1|2|x|11", "2|2|y|20"}, {"1|1||1|11 #1", "2|1||1|20 #2"}},
+    {"control: records reset", "keys=ID;insert=false;default=false;ControlResult=1;ControlMessage=\"\"",
+     "ID:i ControlResult:i ControlMessage:s", {"1|3|bad", "2|2|w"}, "ID:i", {"2"}, {"1|3|bad", "2|1| #1"}},
+    {"control: results taken back, messages joined",
+     "keys=ID;insert=false;default=false;ControlResult=max(ControlResult);ControlMessage=sum(ControlMessage)",
+     "ID:i ControlResult:i ControlMessage:s", {"1|1|", "2|1|"}, kSameFields, {"1|3|Сумма < 0;", "1|2|Нет кода;"},
+     {"1|3|Сумма < 0;Нет кода; #1", "2|1|"}},
+    {"a working layer receives records by ID", "keys=ID", "ID:i A:i", {"1|5"}, kSameFields, {"1|6", "2|7"},
+     {"1|6 #1", "2|7 #2"}},
+    {"a layer takes the rows of an outside set", "keys=*", "ID:i Name:s", {}, "Name:s ID:i", {"b|2", "a|1"},
+     {"2|b #2", "1|a #2"}},
+    {"an operation with all keys copies fields of the same name", "default=true;keys=*;Итог=Сумма",
+     "Год:i Код:s Итог:f", {}, "Год:i Код:s Сумма:f", {"2024|A|5", "2024|A|7"}, {"2024|A|7 #2"}},
+    {"an operation sums into the rows of its keys",
+     "default=false;keys=Год,Код;Год=Год;Код=Код;insert=false;Итог=sum(Сумма)", "Год:i Код:s Итог:f",
+     {"2024|A|null", "2025|A|1"}, "Год:i Код:s Сумма:f", {"2024|a|5", "2024|A|7", "2025|A|2", "2026|A|9"},
+     {"2024|A|12 #1", "2025|A|3 #1"}},
+    {"buffer records received with the layer's reference", "keys=*;LayerRef=5", "ID:i LayerRef:i Сумма:f", {},
+     "ID:i Сумма:f", {"1|2", "2|3"}, {"1|5|2 #2", "2|5|3 #2"}},
+    {"source records learn the calculated record they fed",
+     "insert=false;default=false;keys=Код;Код=Код;_CalcRecordID=max(ID)", "ID:i Код:s _CalcRecordID:i",
+     {"10|A|null", "11|B|null", "12|C|null"}, "ID:i Код:s", {"1|A", "2|A", "3|B"},
+     {"10|A|2 #1", "11|B|3 #1", "12|C|null"}},
+    {"new calculated records counted down", "insert=false;default=false;keys=Код;Код=Код;_CalcRecordID=min(ID)",
+     "ID:i Код:s _CalcRecordID:i", {"10|A|null"}, "ID:i Код:s", {"-1|A", "-2|A"}, {"10|A|-2 #1"}},
+    {"bookkeeping of source records with a text constant as a key",
+     "keys=Source,SourceRecordID,CalcRecordID;Source=\"Доходы\";SourceRecordID=ID;CalcRecordID=_CalcRecordID;"
+     "ControlRecordFlag=max(0)",
+     "Source:s SourceRecordID:i CalcRecordID:i ControlRecordFlag:i", {"Доходы|10|2|1"}, "ID:i _CalcRecordID:i",
+     {"10|2", "11|3"}, {"Доходы|10|2|1", "Доходы|11|3|0 #2"}},
+    {"control flags carried one level further",
+     "insert=false;default=false;keys=Source,SourceRecordID;Source=\"Доходы\";SourceRecordID=CalcRecordID;"
+     "ControlRecordFlag=max(ControlRecordFlag)",
+     "Source:s SourceRecordID:i CalcRecordID:i ControlRecordFlag:i", {"Доходы|2|7|0", "Расходы|2|8|0"}, kSameFields,
+     {"Первичный|40|2|1"}, {"Доходы|2|7|1 #1", "Расходы|2|8|0"}},
+    // Handbooks
+    {"the last update date of a handbook", "keys=; UpdateDate=max(UpdateDate);", "UpdateDate:t", {},
+     "ID:i UpdateDate:t", {"1|15.01.2024", "2|null", "3|01.06.2024 10:30"}, {"01.06.2024 10:30:00 #2"}},
+    {"the in-memory maximum into a cleared row", "keys=; dt=max(UpdateDate);", "dt:t", {"null"}, "ID:i UpdateDate:t",
+     {"1|15.01.2024", "3|01.06.2024"}, {"01.06.2024 #1"}},
+    {"the in-memory maximum keeps a later value", "keys=; dt=max(UpdateDate);", "dt:t", {"01.01.2025"},
+     "ID:i UpdateDate:t", {"1|15.01.2024"}, {"01.01.2025"}},
+    {"a dataset dereferenced from a handbook with the state of each record",
+     "insert=false;default=false;keys=OrgRef;OrgRef=ID;Inn=INN;Kpp=KPP;;OrgRef$State=(((RejectDate is null)?(0):(2)) + "
+     "(((DocStateRef is null)or(AcceptDate is not null))?(0):(1)) + (((DateOpen is null) and (DateClose is "
+     "null))?(0):((DateOpen is null)?((20240315 > DateClose)?(4):(0)):((DateClose is null)?((20240315 < "
+     "DateOpen)?(4):(0)):(((20240315 > DateOpen) and (20240315 < DateClose))?(0):(4))))))",
+     "OrgRef:i Inn:s Kpp:s OrgRef$State:i", {"1|null|null|null", "2|null|null|null", "9|null|null|null"},
+     "ID:i INN:s KPP:s RejectDate:d DocStateRef:i AcceptDate:d DateOpen:i DateClose:i",
+     {"1|7701|01|null|null|null|null|null", "2|7702|02|01.01.2024|5|null|20240101|20240301"},
+     {"1|7701|01|0 #1", "2|7702|02|7 #1", "9|null|null|null"}},
+    {"a linked field filled from its handbook", "keys=OrgRef;OrgRef=ID;Inn=INN;Kpp=KPP", "OrgRef:i Inn:s Kpp:s",
+     {"1|null|null"}, "ID:i INN:s KPP:s", {"1|7701|01", "2|7702|02"}, {"1|7701|01 #1", "2|7702|02 #2"}},
+    // Automation
+    {"control results of several runs gathered",
+     "insert=true;default=false;keys=ID;ID=ID;ControlResult=Max(ControlResult);"
+     "ControlMessage=Sum((ControlMessage=\"\")?(\"\"):(ControlMessage + \",\"))",
+     "ID:i ControlResult:i ControlMessage:s", {}, kSameFields, {"1|1|", "2|3|Нет суммы", "2|2|Нет кода"},
+     {"1|1| #2", "2|3|Нет суммы,Нет кода, #2"}},
+    {"gathered control results put back",
+     "insert=false;default=false;keys=ID;ID=ID;ControlResult=ControlResult;ControlMessage=ControlMessage",
+     "ID:i ControlResult:i ControlMessage:s Amount:i", {"1|null|null|5", "2|null|null|6"},
+     "ID:i ControlResult:i ControlMessage:s", {"2|3|Нет суммы,"}, {"1|null|null|5", "2|3|Нет суммы,|6 #1"}},
+    // Further forms the system writes
+    {"every target row that matches is changed", "keys=CaptionID; default=false; insert=false; CaptionID=ID; ComponentID=ID",
+     "ID:i CaptionID:i ComponentID:i", {"1|null|null", "2|1|null", "3|1|null", "4|2|null"}, "ID:i", {"1"},
+     {"1|null|null", "2|1|1 #1", "3|1|1 #1", "4|2|null"}},
+    {"functions inside aggregates",
+     "keys=ID; default=false; insert=false; ID=ComponentID; Дата=max(DateEx(UpdateDate)); ДатаВремя=max(UpdateDate);",
+     "ID:i Дата:i ДатаВремя:t", {"1|null|null"}, "ComponentID:i UpdateDate:t", {"1|15.01.2024", "1|01.06.2024"},
+     {"1|20240601|01.06.2024 #1"}},
+    {"existing register rows increased and marked modified",
+     "keys=K;insert=false;update=true;default=true;$UpdateStatus=1;S=sum(S)", "K:i S:f", {"1|10", "3|4"}, kSameFields,
+     {"1|5", "2|7"}, {"1|15 #1", "3|4"}},
+    {"new register rows inserted", "keys=K;insert=true;update=false;default=true;$UpdateStatus=2;S=sum(S)", "K:i S:f",
+     {"1|10"}, kSameFields, {"1|5", "2|7", "2|1"}, {"1|10", "2|8 #2"}},
+    {"a status given marks rows whose values stay", "keys=K;insert=false;$updatestatus=1", "K:i S:f", {"1|10"},
+     kSameFields, {"1|10"}, {"1|10 #1"}},
+    {"flags as numbers and in any case",
+     "keys=ParamTab;ParamTab=ParamTab;FieldName=FieldName;Required=Required;default=0;insert=1;update=0",
+     "ParamTab:s FieldName:s Required:i Other:i", {"P1|F|0|9"}, kSameFields, {"P1|G|1|1", "P2|H|1|1"},
+     {"P1|F|0|9", "P2|H|1|null #2"}},
+    {"capitalised flags and a field named by another", "Insert=false;Default=false;keys=ID;ID=ID;Number=DocNumber",
+     "ID:i Number:s", {"1|null", "2|null"}, "ID:i DocNumber:s", {"2|Д-17", "3|Д-18"}, {"1|null", "2|Д-17 #1"}},
+    {"a quoted text holding \";\"", "keys=ID;Code='H1;K7'", "ID:i Code:s", {}, "ID:i", {"1"}, {"1|H1;K7 #2"}},
+    {"the target row's own value through dest.",
+     "keys=FieldName; default=false; insert=true; FieldName=FieldName; ConfirmOnUpdate=dest.ConfirmOnUpdate|4; ",
+     "FieldName:s ConfirmOnUpdate:i", {"A|1", "B|2"}, "FieldName:s", {"A", "C"}, {"A|5 #1", "B|2", "C|null #2"}},
+    {"a switch over handbook values",
+     "insert=false;update=true;keys=facialacccls;facialacccls=ID;GENERALORGFACIALACC=Switch(('1'='1'),ID div 1000000 * "
+     "1000000,1,ID)",
+     "FacialAccCls:i GeneralOrgFacialAcc:i", {"12345678|null"}, "ID:i", {"12345678"}, {"12345678|12000000 #1"}},
+    {"counts and least IDs of duplicates",
+     "keys=A; S=sum(S); __BUF_ID__=min(__BUF_ID__); __BUF_CNT__=count(__BUF_ID__);", "A:i S:f __BUF_ID__:i __BUF_CNT__:i",
+     {}, "A:i S:f __BUF_ID__:i", {"1|2|3", "1|3|1", "2|5|2"}, {"1|5|1|2 #2", "2|5|2|1 #2"}},
+    {"duplicate and missing IDs counted", "keys=ID; default=false; ID=ID; __minID__=count(ID);", "ID:i __minID__:i", {},
+     "ID:i", {"1", "2", "1", "null"}, {"1|2 #2", "2|1 #2", "null|0 #2"}},
+    {"lists and counts of IDs", "keys=NaturalKey; IDs=LIST(ID); c=Count(ID); default=true; insert=true",
+     "NaturalKey:s ID:i IDs:s c:i", {}, "NaturalKey:s ID:i", {"k1|1", "k1|2", "k2|3"},
+     {"k1|2|1,2|2 #2", "k2|3|3|1 #2"}},
+    {"totals without keys", "Amount=sum(Amount);N=COUNT(*)", "Amount:f N:i", {}, "Amount:f", {"1,5", "null", "2"},
+     {"3,5|3 #2"}},
+    {"the mean of a group", "keys=K;A=avg(A)", "K:i A:f", {}, kSameFields, {"1|1", "1|2", "1|null", "2|null"},
+     {"1|1,5 #2", "2|null #2"}},
+    {"values swapped on the set itself", "A=B;B=A", "A:i B:i", {"1|2", "3|3"}, kNoSource, {}, {"2|1 #1", "3|3"}},
+    {"an aggregate on the set itself sees its row alone", "S=sum(S);N=count(S)", "S:f N:i", {"2|0", "null|0"},
+     kNoSource, {}, {"2|1 #1", "null|0"}},
+};
+
+TEST(GroupData, EveryOptionTextOfTheSystem) {
+  for (const GroupCase& c : kCases) {
+    SCOPED_TRACE(std::string(c.what) + ": " + c.options);
+    try {
+      auto target = MakeSet(c.targetFields, c.targetRows);
+      std::unique_ptr<TStaticSet> source;
+      if (c.sourceFields)
+        source = MakeSet(c.sourceFields == kSameFields ? c.targetFields : c.sourceFields, c.sourceRows);
+      if (c.targetFilter) {
+        target->SetFilter(c.targetFilter);
+        target->SetFiltered(true);
+      }
+      target->GroupData(source.get(), c.options);
+      EXPECT_EQ(Dump(*target), c.expected);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+}
+
+TEST(GroupData, GroupingTwiceFoldsTwiceExceptTheMean) {
+  auto target = MakeSet("K:i S:f N:i L:s M:s A:f", {});
+  auto source = MakeSet("K:i S:f", {"1|2", "1|3"});
+  const char* options = "keys=K;S=sum(S);N=count(S);L=list(S);M=sum(S+'.');A=avg(S)";
+  target->GroupData(source.get(), options);
+  target->CommitUpdates();
+  target->GroupData(source.get(), options);
+  EXPECT_EQ(Dump(*target), (std::vector<std::string>{"1|10|4|2,3,2,3|2.3.2.3.|2,5 #1"}));
+}
+
+TEST(GroupData, SumsOfCurrencyAndLargeIntegersAreExact) {
+  auto target = MakeSet("K:i C:c L:l F:c", {"1|0,1|9007199254740993|null"});
+  auto source = MakeSet("K:i C:c L:l I:i", {"1|0,2|2|1", "1|0,0001|-4|2"});
+  target->GroupData(source.get(), "keys=K;C=sum(C);L=sum(L);F=sum(I)");
+  const TRelation& rel = target->Relation();
+  const RecBuf r = target->RecordBuffers().at(0);
+  EXPECT_EQ(rel.ColumnAt(1).Int64Data()[r], 3001) << "0.1 + 0.2 + 0.0001 in ten-thousandths";
+  EXPECT_EQ(rel.ColumnAt(2).Int64Data()[r], 9007199254740991LL) << "no double in between";
+  EXPECT_EQ(rel.ColumnAt(3).Int64Data()[r], 30000) << "integers into currency";
+}
+
+TEST(GroupData, AFailingGroupingLeavesTheTargetAsItWas) {
+  struct Failure {
+    const char* options;
+    const char* sourceFields;
+    std::vector<std::string> sourceRows;
+  };
+  const Failure failures[] = {
+      {"keys=K;N=100/Z", "K:i Z:i", {"1|4", "2|0"}},        // division by zero in the last group
+      {"keys=K;N=Z", "K:i Z:s", {"1|5", "3|много"}},        // a text that is no number
+      {"keys=K;N=sum(Z)", "K:i Z:s", {"1|5", "3|много"}},   // a sum of a text that is no number
+      {"keys=K", "K:s", {"4", "five"}},                      // a key that the target cannot hold
+  };
+  for (const Failure& f : failures) {
+    SCOPED_TRACE(f.options);
+    auto target = MakeSet("K:i N:i", {"1|1", "2|2"});
+    auto source = MakeSet(f.sourceFields, f.sourceRows);
+    const std::vector<std::string> before = Dump(*target);
+    EXPECT_THROW(target->GroupData(source.get(), f.options), EBaseException);
+    EXPECT_EQ(Dump(*target), before);
+    EXPECT_FALSE(target->UpdatesPending());
+    // The work slots went back to the store: failing again and again does not make it grow.
+    const size_t slots = target->Relation().SlotCapacity();
+    for (int i = 0; i < 5; ++i) EXPECT_THROW(target->GroupData(source.get(), f.options), EBaseException);
+    EXPECT_EQ(target->Relation().SlotCapacity(), slots);
+  }
+}
+
+TEST(GroupData, WrongOptionTextsAreRefusedWithTheText) {
+  struct Wrong {
+    const char* options;
+    const char* detail;
+  };
+  const Wrong wrong[] = {
+      {"keys=K;Nope=K", "Nope"},
+      {"keys=K;N=Nope", "Nope"},
+      {"keys=Nope", "Nope"},
+      {"keys=Other", "Other"},
+      {"keys=N;N=sum(N)", "агрегатной"},
+      {"keys=K;garbage", "garbage"},
+      {"insert=maybe", "maybe"},
+      {"$updatestatus=7", "7"},
+      {"keys=K;N=sum(N, N)", "один аргумент"},
+      {"keys=K;N=sum(max(N))", "вкладывать"},
+      {"keys=K;N=", "пустое выражение"},
+  };
+  for (const Wrong& w : wrong) {
+    SCOPED_TRACE(w.options);
+    auto target = MakeSet("K:i N:i Other:i", {"1|1|1"});
+    auto source = MakeSet("K:i N:i", {"1|5", "2|6"});
+    try {
+      target->GroupData(source.get(), w.options);
+      ADD_FAILURE() << "accepted";
+    } catch (const EBaseException& e) {
+      EXPECT_NE(std::string(e.what()).find(w.detail), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Dump(*target), (std::vector<std::string>{"1|1|1"}));
+  }
+}
+
+TEST(GroupData, TextKeysMatchWithoutRegardToCaseUnlessTheSetAsks) {
+  auto target = MakeSet("Name:s N:i", {"Иванов|1"});
+  auto source = MakeSet("Name:s N:i", {"ИВАНОВ|5"});
+  target->GroupData(source.get(), "keys=Name;N=sum(N)");
+  EXPECT_EQ(Dump(*target), (std::vector<std::string>{"Иванов|6 #1"}));
+  target->CommitUpdates();
+  target->SetCaseSensitiveKeys(true);
+  target->GroupData(source.get(), "keys=Name;N=sum(N)");
+  EXPECT_EQ(Dump(*target), (std::vector<std::string>{"Иванов|6", "ИВАНОВ|5 #2"}));
+}
+
+TEST(GroupData, BothSidesWorkThroughTheirViews) {
+  auto target = MakeSet("K:i N:i", {"1|1", "2|2", "3|3"});
+  auto source = MakeSet("K:i N:i", {"1|10", "2|20", "3|30"});
+  source->SetFilter("K <> 3");
+  source->SetFiltered(true);
+  target->SetFilter("K <> 2");
+  target->SetFiltered(true);
+  target->GotoRecord(target->RecordBuffers().at(0));
+  target->Delete();  // a deleted row is not shown, so it matches nothing either
+  target->GroupData(source.get(), "keys=K");
+  EXPECT_EQ(Dump(*target), (std::vector<std::string>{"1|1 #3", "2|2", "3|3", "1|10 #2", "2|20 #2"}));
+}
+
+TEST(GroupData, ChangedRowsKeepTheirOldValuesAndCanBeUndone) {
+  auto target = MakeSet("K:i N:i", {"1|1", "2|2"});
+  target->SetIndexFieldNames("-N");
+  auto source = MakeSet("K:i N:i", {"1|7", "3|5"});
+  target->GroupData(source.get(), "keys=K");
+  std::vector<int64_t> order;
+  for (target->First(); !target->Eof(); target->Next()) order.push_back(target->FieldByName("N").AsInteger());
+  EXPECT_EQ(order, (std::vector<int64_t>{7, 5, 2})) << "the index holds after the grouping";
+  target->First();
+  EXPECT_EQ(target->FieldByName("N").OldValue().AsInt32(), 1);
+  target->CancelUpdates();
+  EXPECT_EQ(Dump(*target), (std::vector<std::string>{"1|1", "2|2"}));
+}
+
+TEST(GroupData, WithoutCachedUpdatesNothingIsMarked) {
+  auto target = MakeSet("K:i N:i", {"1|1"});
+  target->SetOptions(0);
+  auto source = MakeSet("K:i N:i", {"1|7", "3|5"});
+  target->GroupData(source.get(), "keys=K");
+  EXPECT_EQ(Dump(*target), (std::vector<std::string>{"1|7", "3|5"}));
+}
+
+TEST(GroupData, ThePumpedHookSeesEveryRowWrittenOnceAllAre) {
+  auto target = MakeSet("K:i N:i", {"1|1", "2|2"});
+  auto source = MakeSet("K:i N:i", {"1|7", "3|5", "4|6"});
+  std::vector<std::string> seen;
+  target->OnRecordPumped = [&](TStaticSet& set, RecBuf b, int index, int count) {
+    seen.push_back(set.SectorByName("N").AsString(b) + " " + std::to_string(index) + "/" + std::to_string(count) +
+                   " of " + std::to_string(set.RecordCount()));
+  };
+  target->GroupData(source.get(), "keys=K");
+  EXPECT_EQ(seen, (std::vector<std::string>{"7 0/3 of 4", "5 1/3 of 4", "6 2/3 of 4"}));
+}
+
+TEST(GroupData, ASetGroupedFromItselfReadsItsRowsAsTheyWere) {
+  auto set = MakeSet("K:i S:f", {"1|2", "1|3", "2|4"});
+  set->GroupData(set.get(), "keys=K;S=sum(S)");
+  EXPECT_EQ(Dump(*set), (std::vector<std::string>{"1|7 #1", "1|8 #1", "2|8 #1"}));
+}
+
+TEST(PumpData, AppendsTheVisibleSourceRowsByFieldName) {
+  auto target = MakeSet("ID:i Name:s Only:i", {"9|old|1"});
+  auto source = MakeSet("name:s ID:i Extra:s", {"a|1|x", "b|2|y", "c|3|z"});
+  source->SetFilter("ID <> 2");
+  source->SetFiltered(true);
+  int pumped = 0;
+  target->OnRecordPumped = [&](TStaticSet&, RecBuf, int index, int count) {
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(index, pumped++);
+  };
+  target->PumpData(*source, UpdateStatus::Inserted);
+  EXPECT_EQ(Dump(*target), (std::vector<std::string>{"9|old|1", "1|a|null #2", "3|c|null #2"}));
+  EXPECT_EQ(pumped, 2);
+  target->OnRecordPumped = nullptr;
+  target->PumpData(*source, UpdateStatus::Unmodified);
+  EXPECT_EQ(target->RecordCount(), 5);
+  EXPECT_EQ(target->ChangeLog().size(), 2u) << "rows pumped unchanged are no pending change";
+}
+
+TEST(PumpData, AFailingPumpAddsNothing) {
+  auto target = MakeSet("ID:i", {"1"});
+  auto source = MakeSet("ID:s", {"2", "drei"});
+  EXPECT_THROW(target->PumpData(*source, UpdateStatus::Inserted), EBaseException);
+  EXPECT_EQ(Dump(*target), (std::vector<std::string>{"1"}));
+}
+
+}  // namespace

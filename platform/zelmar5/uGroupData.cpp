@@ -1,0 +1,866 @@
+#include "platform/zelmar5/uGroupData.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/belmaro/uText.h"
+#include "platform/zelmar5/uParsers.h"
+#include "platform/zelmar5/uStaticSet.h"
+
+namespace mv {
+
+EGroupDataError::EGroupDataError(const std::string& message, std::string methodName)
+    : EBaseException("TStaticSet", message, std::move(methodName)) {}
+
+namespace {
+
+// =============================================================================================
+// The option text
+
+struct OptionItem {
+  std::string target;
+  std::string source;
+};
+
+struct GroupOptions {
+  bool allKeys = false;
+  std::vector<std::string> keys;
+  bool insert = true;
+  bool update = true;
+  bool copyDefault = true;
+  bool hasStatus = false;
+  UpdateStatus status = UpdateStatus::Unmodified;
+  std::vector<OptionItem> items;
+};
+
+[[noreturn]] void FailOptions(std::string_view text, const std::string& detail) {
+  throw EGroupDataError("Ошибка в параметрах группировки \"" + std::string(text) + "\": " + detail);
+}
+
+// The items of an option text: split at ";" outside quotes and parentheses, blanks trimmed,
+// empty items dropped.
+std::vector<std::string_view> SplitItems(std::string_view text) {
+  std::vector<std::string_view> items;
+  char quote = 0;
+  int depth = 0;
+  size_t start = 0;
+  auto cut = [&](size_t end) {
+    const std::string_view item = TrimView(text.substr(start, end - start));
+    if (!item.empty()) items.push_back(item);
+    start = end + 1;
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quote != 0) {
+      if (c == quote) quote = 0;  // a doubled quote closes and opens again
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      depth = std::max(0, depth - 1);
+    } else if (c == ';' && depth == 0) {
+      cut(i);
+    }
+  }
+  cut(text.size());
+  return items;
+}
+
+bool ParseFlag(std::string_view text, std::string_view name, std::string_view value) {
+  if (SameText(value, "true") || value == "1") return true;
+  if (SameText(value, "false") || value == "0") return false;
+  FailOptions(text, "значение " + std::string(name) + " должно быть true или false, а не \"" + std::string(value) + "\"");
+}
+
+GroupOptions ParseOptions(std::string_view text) {
+  GroupOptions o;
+  for (std::string_view item : SplitItems(text)) {
+    const size_t eq = item.find('=');
+    if (eq == std::string_view::npos) FailOptions(text, "элемент \"" + std::string(item) + "\" не имеет вида имя=значение");
+    const std::string_view name = TrimView(item.substr(0, eq));
+    const std::string_view value = TrimView(item.substr(eq + 1));
+    if (name.empty()) FailOptions(text, "у элемента \"" + std::string(item) + "\" нет имени");
+    if (SameText(name, "keys")) {
+      o.allKeys = value == "*";
+      o.keys.clear();
+      if (!o.allKeys)
+        for (const std::string& key : SplitText(value, ','))
+          if (!TrimView(key).empty()) o.keys.push_back(Trim(key));
+    } else if (SameText(name, "insert")) {
+      o.insert = ParseFlag(text, name, value);
+    } else if (SameText(name, "update")) {
+      o.update = ParseFlag(text, name, value);
+    } else if (SameText(name, "default")) {
+      o.copyDefault = ParseFlag(text, name, value);
+    } else if (SameText(name, "$updatestatus")) {
+      if (value.size() != 1 || value[0] < '0' || value[0] > '3')
+        FailOptions(text, "$UpdateStatus принимает 0, 1, 2 или 3, а не \"" + std::string(value) + "\"");
+      o.hasStatus = true;
+      o.status = static_cast<UpdateStatus>(value[0] - '0');
+    } else {
+      o.items.push_back({std::string(name), std::string(value)});
+    }
+  }
+  return o;
+}
+
+// =============================================================================================
+// Values
+
+std::string NumberText(double v) {
+  if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9e15) return std::to_string(static_cast<int64_t>(v));
+  return FormatDouble(v, ProcessNumberFormat().decimalSeparator);
+}
+
+std::string ScalarText(const ExprScalar& v) {
+  return v.kind == ExprKind::Number ? NumberText(v.num) : std::string(v.str);
+}
+
+void WriteScalar(Column& column, RecBuf b, const ExprScalar& v) {
+  switch (v.kind) {
+    case ExprKind::Null: column.SetNull(b); break;
+    case ExprKind::Number:
+      if (column.Kind() == StorageKind::Text) column.SetString(b, NumberText(v.num));
+      else column.SetFloat(b, v.num);
+      break;
+    case ExprKind::String: column.SetString(b, v.str); break;
+  }
+}
+
+bool IsIntegerColumn(const Column& c) {
+  return c.Kind() == StorageKind::Int32 || c.Kind() == StorageKind::Bool ||
+         (c.Kind() == StorageKind::Int64 && c.Type() != FieldType::Currency);
+}
+
+constexpr int64_t kCurrencyUnits = 10000;
+
+// =============================================================================================
+// Aggregates
+
+enum class AggFn { Sum, Min, Max, Avg, Count, List };
+
+// The group's value of sum, min or max folded with the value a target row holds.
+template <class T>
+T Fold(AggFn fn, T group, T held) {
+  if (fn == AggFn::Sum) return group + held;
+  return fn == AggFn::Min ? std::min(group, held) : std::max(group, held);
+}
+
+AggFn AggFnOf(const std::string& name) {
+  if (name == "sum") return AggFn::Sum;
+  if (name == "min") return AggFn::Min;
+  if (name == "max") return AggFn::Max;
+  if (name == "avg") return AggFn::Avg;
+  if (name == "count") return AggFn::Count;
+  return AggFn::List;
+}
+
+// Which group the aggregates answer for, and whether rows are still being added.
+struct GroupCursor {
+  uint32_t group = 0;
+  bool accumulating = false;
+};
+
+// One aggregate of an option item: a running value per group.
+class Aggregate {
+ public:
+  Aggregate(AggFn fn, ExprNodePtr arg, const GroupCursor& cursor, std::string text)
+      : fn_(fn), arg_(std::move(arg)), cursor_(cursor), text_(std::move(text)) {
+    argColumn_ = arg_->AsColumn();
+  }
+
+  // How the value is kept, once the field it is written into is known (none: inside an
+  // expression).
+  void Configure(const Column* target) {
+    if (fn_ == AggFn::List || ((fn_ == AggFn::Sum || fn_ == AggFn::Min || fn_ == AggFn::Max) &&
+                               (target ? target->Kind() == StorageKind::Text : arg_->Type() == StaticType::String))) {
+      domain_ = Domain::Text;
+    } else if (fn_ != AggFn::Avg && argColumn_ && IsIntegerColumn(*argColumn_)) {
+      domain_ = Domain::Exact;
+      scale_ = 1;
+    } else if (fn_ != AggFn::Avg && argColumn_ && argColumn_->Type() == FieldType::Currency) {
+      domain_ = Domain::Exact;
+      scale_ = kCurrencyUnits;
+    } else {
+      domain_ = Domain::Real;
+    }
+  }
+
+  StaticType ResultType() const {
+    if (fn_ == AggFn::Count || fn_ == AggFn::Avg) return StaticType::Number;
+    return fn_ == AggFn::List ? StaticType::String : arg_->Type();
+  }
+
+  void Grow(size_t groups) {
+    count_.resize(groups);
+    switch (domain_) {
+      case Domain::Exact: whole_.resize(groups); break;
+      case Domain::Real: real_.resize(groups); break;
+      case Domain::Text: text_values_.resize(groups); break;
+    }
+  }
+
+  void Add(uint32_t g, EvalContext& ctx) {
+    const RecBuf row = ctx.buffer;
+    switch (domain_) {
+      case Domain::Exact: {
+        if (argColumn_->IsNull(row)) return;
+        int64_t v;
+        switch (argColumn_->Kind()) {
+          case StorageKind::Int32: v = argColumn_->Int32Data()[row]; break;
+          case StorageKind::Bool: v = argColumn_->BoolData()[row]; break;
+          default: v = argColumn_->Int64Data()[row]; break;
+        }
+        const int64_t n = ++count_[g];
+        int64_t& acc = whole_[g];
+        if (fn_ == AggFn::Sum) acc += v;
+        else if (fn_ == AggFn::Min) acc = n == 1 ? v : std::min(acc, v);
+        else if (fn_ == AggFn::Max) acc = n == 1 ? v : std::max(acc, v);
+        return;
+      }
+      case Domain::Real: {
+        double v;
+        if (argColumn_ && argColumn_->Kind() == StorageKind::Float64) {
+          if (argColumn_->IsNull(row)) return;
+          v = argColumn_->FloatData()[row];
+        } else {
+          const ExprScalar x = arg_->Eval(ctx);
+          if (x.IsNull()) return;
+          if (fn_ == AggFn::Count) {
+            ++count_[g];
+            return;
+          }
+          v = x.kind == ExprKind::Number ? x.num : ParseNumber(x.str);
+        }
+        const int64_t n = ++count_[g];
+        double& acc = real_[g];
+        if (fn_ == AggFn::Sum || fn_ == AggFn::Avg) acc += v;
+        else if (fn_ == AggFn::Min) acc = n == 1 ? v : std::min(acc, v);
+        else if (fn_ == AggFn::Max) acc = n == 1 ? v : std::max(acc, v);
+        return;
+      }
+      case Domain::Text: {
+        const ExprScalar x = arg_->Eval(ctx);
+        if (x.IsNull()) return;
+        const int64_t n = ++count_[g];
+        std::string& acc = text_values_[g];
+        const std::string v = ScalarText(x);
+        if (fn_ == AggFn::Sum) acc += v;
+        else if (fn_ == AggFn::List) acc += (n == 1 ? "" : ",") + v;
+        else if (n == 1 || (fn_ == AggFn::Min ? v < acc : v > acc)) acc = v;
+        return;
+      }
+    }
+  }
+
+  // The group's value folded into (or, for avg and inside expressions, put in place of) the value
+  // the field holds at `b`.
+  void Write(uint32_t g, Column& column, RecBuf b, bool fold) const {
+    const int64_t n = count_[g];
+    const bool base = fold && !column.IsNull(b);
+    if (fn_ == AggFn::Count) {
+      if (column.Kind() == StorageKind::Float64) column.SetFloat(b, (base ? column.GetFloat(b) : 0) + static_cast<double>(n));
+      else column.SetInt(b, (base ? column.GetInt(b) : 0) + n);
+      return;
+    }
+    if (n == 0) {
+      if (!fold) column.SetNull(b);  // nothing to fold in: a held value stays as it is
+      return;
+    }
+    switch (domain_) {
+      case Domain::Exact:
+        if (column.Type() == FieldType::Currency) {
+          int64_t v = whole_[g] * (kCurrencyUnits / scale_);
+          if (base) v = Fold(fn_, v, column.Int64Data()[b]);
+          column.MutableInt64Data()[b] = v;
+          column.MutableNulls()[b] = 0;
+        } else if (scale_ == 1 && IsIntegerColumn(column)) {
+          column.SetInt(b, base ? Fold(fn_, whole_[g], column.GetInt(b)) : whole_[g]);
+        } else {
+          const double v = static_cast<double>(whole_[g]) / static_cast<double>(scale_);
+          column.SetFloat(b, base ? Fold(fn_, v, column.GetFloat(b)) : v);
+        }
+        return;
+      case Domain::Real: {
+        if (fn_ == AggFn::Avg) {
+          column.SetFloat(b, real_[g] / static_cast<double>(n));
+          return;
+        }
+        column.SetFloat(b, base ? Fold(fn_, real_[g], column.GetFloat(b)) : real_[g]);
+        return;
+      }
+      case Domain::Text: {
+        const std::string& v = text_values_[g];
+        if (!base) {
+          column.SetString(b, v);
+          return;
+        }
+        const std::string held = column.GetString(b);
+        if (fn_ == AggFn::Sum) column.SetString(b, held + v);
+        else if (fn_ == AggFn::List) column.SetString(b, held.empty() ? v : held + "," + v);
+        else if (fn_ == AggFn::Min ? v < held : v > held) column.SetString(b, v);
+        return;
+      }
+    }
+  }
+
+  // The group's value inside an expression.
+  ExprScalar Result() {
+    if (cursor_.accumulating)
+      throw EGroupDataError("Агрегатные функции нельзя вкладывать одну в другую: " + text_);
+    const uint32_t g = cursor_.group;
+    const int64_t n = count_[g];
+    if (fn_ == AggFn::Count) return ExprScalar::Number(static_cast<double>(n));
+    if (n == 0) return ExprScalar::Null();
+    switch (domain_) {
+      case Domain::Exact: return ExprScalar::Number(static_cast<double>(whole_[g]) / static_cast<double>(scale_));
+      case Domain::Real:
+        return ExprScalar::Number(fn_ == AggFn::Avg ? real_[g] / static_cast<double>(n) : real_[g]);
+      case Domain::Text: return ExprScalar::String(text_values_[g]);
+    }
+    return ExprScalar::Null();
+  }
+
+ private:
+  enum class Domain { Exact, Real, Text };
+
+  double ParseNumber(std::string_view text) const {
+    double d;
+    if (!TryParseNumber(text, d))
+      throw EGroupDataError("Значение \"" + std::string(text) + "\" не является числом: " + text_);
+    return d;
+  }
+
+  AggFn fn_;
+  ExprNodePtr arg_;
+  const Column* argColumn_ = nullptr;
+  const GroupCursor& cursor_;
+  std::string text_;  // the option item, for messages
+  Domain domain_ = Domain::Real;
+  int64_t scale_ = 1;
+  std::vector<int64_t> count_;  // non-null values per group
+  std::vector<int64_t> whole_;
+  std::vector<double> real_;
+  std::vector<std::string> text_values_;
+};
+
+class AggregateNode : public ExprNode {
+ public:
+  explicit AggregateNode(Aggregate& aggregate) : ExprNode(aggregate.ResultType()), aggregate_(aggregate) {}
+  ExprScalar Eval(EvalContext&) override { return aggregate_.Result(); }
+  Aggregate& Target() const { return aggregate_; }
+
+ private:
+  Aggregate& aggregate_;
+};
+
+// Names of an option item: source fields, "dest." and a target field, aggregates.
+class GroupBinder : public IExprBinder {
+ public:
+  GroupBinder(TRelation& source, TRelation& target, const GroupCursor& cursor,
+              std::vector<std::unique_ptr<Aggregate>>& aggregates)
+      : source_(source), target_(target), cursor_(cursor), aggregates_(aggregates) {}
+
+  void Begin(const std::string* item, bool allowAggregates) {
+    item_ = item;
+    allowAggregates_ = allowAggregates;
+  }
+
+  ExprNodePtr BindIdentifier(const std::string& name, bool, int position) override {
+    if (const int i = source_.FindColumn(name); i >= 0) return MakeColumnNode(source_.ColumnAt(i));
+    if (StartsText("dest.", name))
+      if (const int i = target_.FindColumn(std::string_view(name).substr(5)); i >= 0)
+        return MakeColumnNode(target_.ColumnAt(i), true);
+    Fail(position, "поле \"" + name + "\" не найдено");
+  }
+
+  ExprNodePtr BindAggregate(const std::string& name, std::vector<ExprNodePtr> args, int position) override {
+    if (!allowAggregates_) Fail(position, "ключ группировки не может задаваться агрегатной функцией " + name);
+    if (args.size() != 1) Fail(position, "функции " + name + " нужен один аргумент");
+    aggregates_.push_back(std::make_unique<Aggregate>(AggFnOf(name), std::move(args[0]), cursor_, *item_));
+    return std::make_unique<AggregateNode>(*aggregates_.back());
+  }
+
+ private:
+  TRelation& source_;
+  TRelation& target_;
+  const GroupCursor& cursor_;
+  std::vector<std::unique_ptr<Aggregate>>& aggregates_;
+  const std::string* item_ = nullptr;
+  bool allowAggregates_ = true;
+};
+
+// =============================================================================================
+// The plan: what each target field gets
+
+struct Assignment {
+  enum class Kind { Copy, Value, Aggregate };
+  Assignment(Column* column, Kind kind) : column(column), kind(kind) {}
+  Column* column;
+  Kind kind;
+  const Column* source = nullptr;           // Copy
+  std::unique_ptr<TExpression> expression;  // Value (the compiled item for the others too)
+  Aggregate* aggregate = nullptr;           // Aggregate
+};
+
+struct KeyPart {
+  explicit KeyPart(Column* column) : column(column) {}
+  Column* column;
+  const Column* source = nullptr;           // the source field of the same name
+  std::unique_ptr<TExpression> expression;  // the item that assigns the key
+};
+
+class GroupPlan {
+ public:
+  // `source` is null for a grouping of the set onto itself.
+  GroupPlan(TStaticSet& target, TStaticSet* source, const GroupOptions& options, std::string_view text)
+      : target_(target), text_(text) {
+    TRelation& src = source ? source->Relation() : target.Relation();
+    GroupBinder binder(src, target.Relation(), cursor, aggregates);
+    CompileItems(options, binder);
+    if (!source) return;
+    ResolveKeys(options, src);
+    if (options.copyDefault) AddDefaultCopies(src);
+  }
+
+  GroupCursor cursor;
+  std::vector<std::unique_ptr<Aggregate>> aggregates;
+  std::vector<Assignment> assignments;
+  std::vector<KeyPart> keys;
+
+ private:
+  void CompileItems(const GroupOptions& options, GroupBinder& binder) {
+    TRelation& rel = target_.Relation();
+    for (const OptionItem& item : options.items) {
+      const int column = rel.FindColumn(item.target);
+      if (column < 0) FailOptions(text_, "поле \"" + item.target + "\" не найдено");
+      // A field assigned twice keeps the last assignment.
+      std::erase_if(assignments, [&](const Assignment& a) { return a.column == &rel.ColumnAt(column); });
+      const std::string itemText = item.target + "=" + item.source;
+      const size_t firstAggregate = aggregates.size();
+      binder.Begin(&itemText, true);
+      Assignment a(&rel.ColumnAt(column), Assignment::Kind::Value);
+      a.expression = TExpression::Compile(item.source, binder);
+      auto* top = dynamic_cast<AggregateNode*>(&a.expression->Root());
+      for (size_t i = firstAggregate; i < aggregates.size(); ++i)
+        aggregates[i]->Configure(top && &top->Target() == aggregates[i].get() ? a.column : nullptr);
+      if (top) {
+        a.kind = Assignment::Kind::Aggregate;
+        a.aggregate = &top->Target();
+      } else if ((a.source = a.expression->Root().AsColumn()) != nullptr) {
+        a.kind = Assignment::Kind::Copy;
+      }
+      assignments.push_back(std::move(a));
+    }
+  }
+
+  const Assignment* AssignmentOf(const Column& column) const {
+    for (const Assignment& a : assignments)
+      if (a.column == &column) return &a;
+    return nullptr;
+  }
+
+  void ResolveKeys(const GroupOptions& options, TRelation& src) {
+    TRelation& rel = target_.Relation();
+    std::vector<int> columns;
+    if (options.allKeys) {
+      for (int i = 0; i < rel.ColumnCount(); ++i) {
+        const Assignment* a = AssignmentOf(rel.ColumnAt(i));
+        if (!target_.Fields(i).IsCalculated() && src.FindColumn(rel.ColumnAt(i).Name()) >= 0 &&
+            !(a && a->kind == Assignment::Kind::Aggregate))
+          columns.push_back(i);
+      }
+    } else {
+      for (const std::string& name : options.keys) {
+        const int i = rel.FindColumn(name);
+        if (i < 0) FailOptions(text_, "ключевое поле \"" + name + "\" не найдено");
+        if (std::find(columns.begin(), columns.end(), i) == columns.end()) columns.push_back(i);
+      }
+    }
+    for (int i : columns) {
+      Column& column = rel.ColumnAt(i);
+      KeyPart key(&column);
+      auto a = std::find_if(assignments.begin(), assignments.end(), [&](const Assignment& x) { return x.column == &column; });
+      if (a != assignments.end()) {
+        if (a->kind == Assignment::Kind::Aggregate)
+          FailOptions(text_, "ключевое поле \"" + column.Name() + "\" не может задаваться агрегатной функцией");
+        key.source = a->source;
+        key.expression = std::move(a->expression);
+        assignments.erase(a);  // a key is written only into new rows, from its group
+      } else {
+        const int s = src.FindColumn(column.Name());
+        if (s < 0) FailOptions(text_, "ключевого поля \"" + column.Name() + "\" нет в источнике");
+        key.source = &src.ColumnAt(s);
+      }
+      keys.push_back(std::move(key));
+    }
+  }
+
+  void AddDefaultCopies(TRelation& src) {
+    TRelation& rel = target_.Relation();
+    for (int i = 0; i < rel.ColumnCount(); ++i) {
+      Column& column = rel.ColumnAt(i);
+      if (target_.Fields(i).IsCalculated() || AssignmentOf(column) ||
+          std::any_of(keys.begin(), keys.end(), [&](const KeyPart& k) { return k.column == &column; }))
+        continue;
+      const int s = src.FindColumn(column.Name());
+      if (s < 0) continue;
+      Assignment a(&column, Assignment::Kind::Copy);
+      a.source = &src.ColumnAt(s);
+      assignments.push_back(std::move(a));
+    }
+  }
+
+  TStaticSet& target_;
+  std::string_view text_;
+};
+
+// =============================================================================================
+// Keys
+
+uint64_t Mix(uint64_t x) {
+  x ^= x >> 33;
+  x *= 0xff51afd7ed558ccdULL;
+  x ^= x >> 33;
+  x *= 0xc4ceb9fe1a85ec53ULL;
+  x ^= x >> 33;
+  return x;
+}
+
+uint64_t HashValue(const Column& c, RecBuf b, bool noCase) {
+  if (c.IsNull(b)) return 0x9e3779b97f4a7c15ULL;
+  switch (c.Kind()) {
+    case StorageKind::Int32: return Mix(static_cast<uint64_t>(static_cast<int64_t>(c.Int32Data()[b])));
+    case StorageKind::Int64: return Mix(static_cast<uint64_t>(c.Int64Data()[b]));
+    case StorageKind::Bool: return Mix(c.BoolData()[b]);
+    case StorageKind::Float64: {
+      const double d = c.FloatData()[b];
+      return Mix(std::bit_cast<uint64_t>(d == 0 ? 0.0 : d));  // -0 equals 0
+    }
+    case StorageKind::Text:
+      return noCase ? TextHashNoCase{}(c.TextData()[b]) : std::hash<std::string_view>{}(c.TextData()[b]);
+    case StorageKind::Var: {
+      const std::string text = c.VarData()[b].AsString();
+      return noCase ? TextHashNoCase{}(text) : std::hash<std::string>{}(text);
+    }
+  }
+  return 0;
+}
+
+bool SameKeyValue(const Column& c, RecBuf a, RecBuf b, bool noCase) {
+  if (c.Kind() == StorageKind::Var) {
+    if (c.IsNull(a) || c.IsNull(b)) return c.IsNull(a) == c.IsNull(b);
+    const Variant &x = c.VarData()[a], &y = c.VarData()[b];
+    return noCase && x.IsString() && y.IsString() ? SameText(x.AsString(), y.AsString()) : x.Compare(y) == 0;
+  }
+  if (!noCase || c.Kind() != StorageKind::Text || c.IsNull(a) || c.IsNull(b)) return c.SameValue(a, b);
+  return SameText(c.TextData()[a], c.TextData()[b]);
+}
+
+// Work slots of the target's store, freed when the grouping ends however it ends.
+class ScratchSlots {
+ public:
+  explicit ScratchSlots(TRelation& rel) : rel_(rel) {}
+  ScratchSlots(const ScratchSlots&) = delete;
+  ScratchSlots& operator=(const ScratchSlots&) = delete;
+  ~ScratchSlots() {
+    for (RecBuf b : slots_) rel_.FreeSlot(b);
+  }
+  RecBuf New() {
+    slots_.push_back(rel_.NewScratch());
+    return slots_.back();
+  }
+
+ private:
+  TRelation& rel_;
+  std::vector<RecBuf> slots_;
+};
+
+// =============================================================================================
+// The grouping
+
+// A target row the grouping changes: its new values wait in `values` (kNoBuffer: only its
+// status changes).
+struct RowUpdate {
+  RecBuf row;
+  RecBuf values;
+};
+
+class Grouper {
+ public:
+  Grouper(TStaticSet& target, GroupPlan& plan, const GroupOptions& options)
+      : target_(target), rel_(target.Relation()), plan_(plan), options_(options), noCase_(!target.CaseSensitiveKeys()),
+        slots_(rel_) {
+    values_ = slots_.New();
+  }
+  Grouper(const Grouper&) = delete;
+  Grouper& operator=(const Grouper&) = delete;
+  // The new rows of a grouping that failed never join the set.
+  ~Grouper() {
+    if (committed_) return;
+    for (const Group& group : groups_)
+      if (group.isNew) rel_.FreeSlot(group.rep);
+  }
+
+  void GroupFrom(TStaticSet& source) {
+    IndexTargets();
+    MergeSources(source.VisibleRecords());
+    for (uint32_t g = 0; g < groups_.size(); ++g) {
+      const Group& group = groups_[g];
+      if (group.lastSource == kNoBuffer) continue;
+      if (group.isNew) {
+        Evaluate(g, group.lastSource, group.rep);
+        CopyAssigned(values_, group.rep);
+        inserted_.push_back(group.rep);
+        continue;
+      }
+      Evaluate(g, group.lastSource, group.rep);
+      Stage(group.rep);
+      for (uint32_t i = group.more; i != kNone; i = extra_[i].next) {
+        Evaluate(g, group.lastSource, extra_[i].row);
+        Stage(extra_[i].row);
+      }
+    }
+    Commit();
+  }
+
+  // Every visible row is its own source and group.
+  void GroupSelf() {
+    const std::vector<RecBuf> rows = target_.VisibleRecords();
+    for (auto& a : plan_.aggregates) a->Grow(rows.size());
+    for (uint32_t i = 0; i < rows.size(); ++i) Accumulate(i, rows[i]);
+    for (uint32_t i = 0; i < rows.size(); ++i) {
+      Evaluate(i, rows[i], rows[i], false);
+      Stage(rows[i]);
+    }
+    Commit();
+  }
+
+ private:
+  static constexpr uint32_t kNone = UINT32_MAX;
+  struct Group {
+    RecBuf rep;                     // a matched target row, or the new row of the group
+    uint32_t more = kNone;          // further matched target rows (a list in extra_)
+    RecBuf lastSource = kNoBuffer;  // the group's last source row; none: nothing to write
+    bool isNew = false;
+  };
+  struct Extra {
+    RecBuf row;
+    uint32_t next;
+  };
+
+  uint64_t HashKeys(RecBuf b) const {
+    uint64_t h = 0x243f6a8885a308d3ULL;
+    for (const KeyPart& k : plan_.keys) h = Mix(h ^ HashValue(*k.column, b, noCase_));
+    return h;
+  }
+
+  bool SameKeys(RecBuf a, RecBuf b) const {
+    for (const KeyPart& k : plan_.keys)
+      if (!SameKeyValue(*k.column, a, b, noCase_)) return false;
+    return true;
+  }
+
+  uint32_t Find(uint64_t hash, RecBuf keys) const {
+    if (table_.empty()) return kNone;
+    const size_t mask = table_.size() - 1;
+    for (size_t i = hash & mask; table_[i] != 0; i = (i + 1) & mask) {
+      const uint32_t g = table_[i] - 1;
+      if (hashes_[g] == hash && SameKeys(groups_[g].rep, keys)) return g;
+    }
+    return kNone;
+  }
+
+  uint32_t AddGroup(uint64_t hash, RecBuf rep, bool isNew) {
+    if ((groups_.size() + 1) * 2 > table_.size()) Rehash(std::max<size_t>(64, table_.size() * 2));
+    const uint32_t g = static_cast<uint32_t>(groups_.size());
+    groups_.push_back({rep, kNone, kNoBuffer, isNew});
+    hashes_.push_back(hash);
+    Place(g);
+    for (auto& a : plan_.aggregates) a->Grow(groups_.size());
+    return g;
+  }
+
+  void Place(uint32_t g) {
+    const size_t mask = table_.size() - 1;
+    size_t i = hashes_[g] & mask;
+    while (table_[i] != 0) i = (i + 1) & mask;
+    table_[i] = g + 1;
+  }
+
+  void Rehash(size_t size) {
+    table_.assign(size, 0);
+    for (uint32_t g = 0; g < groups_.size(); ++g) Place(g);
+  }
+
+  void IndexTargets() {
+    for (RecBuf t : target_.VisibleRecords()) {
+      const uint64_t h = HashKeys(t);
+      const uint32_t g = Find(h, t);
+      if (g == kNone) {
+        AddGroup(h, t, false);
+      } else {
+        extra_.push_back({t, groups_[g].more});
+        groups_[g].more = static_cast<uint32_t>(extra_.size() - 1);
+      }
+    }
+  }
+
+  void MergeSources(const std::vector<RecBuf>& sources) {
+    const RecBuf keys = slots_.New();
+    EvalContext ctx;
+    for (RecBuf s : sources) {
+      ctx.buffer = s;
+      for (const KeyPart& k : plan_.keys) {
+        if (k.source) k.column->CopyValueFrom(*k.source, s, keys);
+        else WriteScalar(*k.column, keys, k.expression->Eval(ctx));
+      }
+      const uint64_t h = HashKeys(keys);
+      uint32_t g = Find(h, keys);
+      if (g == kNone) {
+        if (!options_.insert) continue;
+        const RecBuf rep = rel_.NewScratch();
+        g = AddGroup(h, rep, true);
+        for (const KeyPart& k : plan_.keys) k.column->CopyValue(keys, rep);
+      } else if (!options_.update && !groups_[g].isNew) {
+        continue;
+      }
+      groups_[g].lastSource = s;
+      Accumulate(g, s);
+    }
+  }
+
+  void Accumulate(uint32_t g, RecBuf source) {
+    if (plan_.aggregates.empty()) return;
+    EvalContext ctx;
+    ctx.buffer = source;
+    plan_.cursor.accumulating = true;
+    for (auto& a : plan_.aggregates) a->Add(g, ctx);
+    plan_.cursor.accumulating = false;
+  }
+
+  // The values of every assignment for `dest` into values_, read from the rows as they are.
+  void Evaluate(uint32_t g, RecBuf source, RecBuf dest, bool fold = true) {
+    EvalContext ctx;
+    ctx.buffer = source;
+    ctx.other = dest;
+    plan_.cursor.group = g;
+    for (Assignment& a : plan_.assignments) {
+      Column& c = *a.column;
+      c.CopyValue(dest, values_);
+      switch (a.kind) {
+        case Assignment::Kind::Copy: c.CopyValueFrom(*a.source, source, values_); break;
+        case Assignment::Kind::Value: WriteScalar(c, values_, a.expression->Eval(ctx)); break;
+        case Assignment::Kind::Aggregate: a.aggregate->Write(g, c, values_, fold); break;
+      }
+    }
+  }
+
+  void CopyAssigned(RecBuf from, RecBuf to) {
+    for (Assignment& a : plan_.assignments) a.column->CopyValue(from, to);
+  }
+
+  // Keeps the values of a matched row for the commit when they change it.
+  void Stage(RecBuf row) {
+    const bool changed = std::any_of(plan_.assignments.begin(), plan_.assignments.end(),
+                                     [&](const Assignment& a) { return !a.column->SameValue(values_, row); });
+    if (!changed) {
+      if (options_.hasStatus) updates_.push_back({row, kNoBuffer});
+      return;
+    }
+    const RecBuf kept = slots_.New();
+    CopyAssigned(values_, kept);
+    updates_.push_back({row, kept});
+  }
+
+  // From here nothing can fail: the rows take their values, statuses and places.
+  void Commit() {
+    const bool cached = target_.HasOption(SetOptions::CachedUpdates);
+    for (const RowUpdate& u : updates_) {
+      if (options_.hasStatus) rel_.SetStatus(u.row, options_.status);  // before the values: keeps the old ones
+      else if (cached) rel_.MarkModified(u.row);
+      if (u.values == kNoBuffer) continue;
+      CopyAssigned(u.values, u.row);
+    }
+    const UpdateStatus status =
+        options_.hasStatus ? options_.status : cached ? UpdateStatus::Inserted : UpdateStatus::Unmodified;
+    for (RecBuf rep : inserted_) rel_.AdoptRecord(rep, rel_.RecordCount(), status);
+    committed_ = true;
+    target_.Synchronize();
+    const int count = static_cast<int>(updates_.size() + inserted_.size());
+    int index = 0;
+    for (const RowUpdate& u : updates_) target_.FireRecordPumped(u.row, index++, count);
+    for (RecBuf rep : inserted_) target_.FireRecordPumped(rep, index++, count);
+  }
+
+  TStaticSet& target_;
+  TRelation& rel_;
+  GroupPlan& plan_;
+  const GroupOptions& options_;
+  bool noCase_;
+  ScratchSlots slots_;
+  RecBuf values_;
+  std::vector<Group> groups_;
+  std::vector<uint64_t> hashes_;
+  std::vector<uint32_t> table_;  // open addressing: group + 1, 0 for a free place
+  std::vector<Extra> extra_;
+  std::vector<RowUpdate> updates_;
+  std::vector<RecBuf> inserted_;
+  bool committed_ = false;
+};
+
+}  // namespace
+
+void ApplyGroupData(TStaticSet& target, TStaticSet* source, std::string_view options) {
+  const GroupOptions parsed = ParseOptions(options);
+  if (source == &target) {
+    // The rows are read while the set changes: take them from a copy.
+    TStaticSet copy;
+    copy.AssignFields(target);
+    copy.Open();
+    ApplyPumpData(copy, target, UpdateStatus::Unmodified);
+    ApplyGroupData(target, &copy, options);
+    return;
+  }
+  if (source ? !parsed.insert && !parsed.update : !parsed.update) return;
+  GroupPlan plan(target, source, parsed, options);
+  Grouper grouper(target, plan, parsed);
+  if (source) grouper.GroupFrom(*source);
+  else grouper.GroupSelf();
+}
+
+void ApplyPumpData(TStaticSet& target, TStaticSet& source, UpdateStatus status) {
+  TRelation& rel = target.Relation();
+  TRelation& src = source.Relation();
+  std::vector<std::pair<Column*, const Column*>> columns;
+  for (int i = 0; i < rel.ColumnCount(); ++i)
+    if (const int s = src.FindColumn(rel.ColumnAt(i).Name()); s >= 0) columns.emplace_back(&rel.ColumnAt(i), &src.ColumnAt(s));
+  const std::vector<RecBuf> rows = source.VisibleRecords();
+  std::vector<RecBuf> added;
+  added.reserve(rows.size());
+  rel.Reserve(rel.SlotCapacity() + rows.size());
+  try {
+    for (RecBuf s : rows) {
+      const RecBuf r = rel.AppendRecord();
+      added.push_back(r);
+      for (auto& [to, from] : columns) to->CopyValueFrom(*from, s, r);
+    }
+  } catch (...) {
+    std::sort(added.begin(), added.end());
+    rel.RemoveRecordsIf([&](RecBuf r) { return std::binary_search(added.begin(), added.end(), r); });
+    throw;
+  }
+  if (status != UpdateStatus::Unmodified)
+    for (RecBuf r : added) rel.SetStatus(r, status);
+  target.Synchronize();
+  const int count = static_cast<int>(added.size());
+  for (int i = 0; i < count; ++i) target.FireRecordPumped(added[static_cast<size_t>(i)], i, count);
+}
+
+}  // namespace mv
