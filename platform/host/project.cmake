@@ -4,7 +4,9 @@ mv_library(mv_hostproject
   SOURCES uHostSql.cpp uHostSchema.cpp uSettingsRegistry.cpp uHostUsers.cpp uHostGenerators.cpp uHostIniFile.cpp
           uCommandLine.cpp uDialogService.cpp uHostProject.cpp
   DEPS mv_host mv_fbclient)
+# Scripts of the build tree and its tests include the modules straight from the sources.
+target_compile_definitions(mv_hostproject PRIVATE MV_HOST_MODULES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/modules")
 mv_test(test_hostproject
   SOURCES tests/test_host_registry.cpp tests/test_host_project.cpp tests/test_host_ini_and_command_line.cpp
-          tests/test_dialog_service.cpp
+          tests/test_dialog_service.cpp tests/test_host_project_scripts.cpp
   DEPS mv_hostproject mv_testdb)

@@ -4,20 +4,47 @@
 #include "platform/belmaro/uDispatchTable.h"
 #include "platform/host/uAblErrors.h"
 #include "platform/host/uAblNativeLibraries.h"
+#include "platform/tarvel5/uVariables.h"
 
 namespace mv {
 
 namespace {
 
-const TDispatchTable<IParamValues>& VariablesMembers() {
+// The members of variables collections, over either kind of collection.
+Variant ValueOf(IParamValues& c, const std::string& name) { return c.Get_Value(name); }
+Variant ValueOf(IVariables& c, const std::string& name) { return c.Get(name); }
+void PutValue(IParamValues& c, const std::string& name, const Variant& value) { c.Set_Value(name, value); }
+void PutValue(IVariables& c, const std::string& name, const Variant& value) { c.Set(name, value); }
+bool HoldsValue(IParamValues& c, const std::string& name) { return c.HasValue(name); }
+bool HoldsValue(IVariables& c, const std::string& name) { return c.Has(name); }
+
+template <class Collection>
+const TDispatchTable<Collection>& VariablesMembers() {
   static const auto table =
-      TDispatchTable<IParamValues>()
+      TDispatchTable<Collection>()
           .Property(
-              "Значение", 1, [](IParamValues& p, std::span<Variant> a) { return p.Get_Value(a[0].AsString()); },
-              [](IParamValues& p, std::span<Variant> a, const Variant& v) { p.Set_Value(a[0].AsString(), v); })
+              "Значение", 1, [](Collection& c, std::span<Variant> a) { return ValueOf(c, a[0].AsString()); },
+              [](Collection& c, std::span<Variant> a, const Variant& v) { PutValue(c, a[0].AsString(), v); })
           .Method("ПараметрСуществует", 1, 1,
-                  [](IParamValues& p, std::span<Variant> a) { return Variant(p.HasValue(a[0].AsString())); });
+                  [](Collection& c, std::span<Variant> a) { return Variant(HoldsValue(c, a[0].AsString())); });
   return table;
+}
+
+// Calls the member when the object is a collection of that kind and the name is one of its
+// members; false otherwise.
+template <class Collection>
+bool InvokeMemberOf(IUnknown* object, std::string_view name, DispatchKind kind, std::vector<Variant>& args,
+                    Variant& result) {
+  auto collection = QueryAs<Collection>(object);
+  if (!collection || !VariablesMembers<Collection>().Has(name)) return false;
+  result = VariablesMembers<Collection>().Invoke(*collection, name, kind, args);
+  return true;
+}
+
+bool InvokeVariablesMember(IUnknown* object, std::string_view name, DispatchKind kind, std::vector<Variant>& args,
+                           Variant& result) {
+  return InvokeMemberOf<IParamValues>(object, name, kind, args, result) ||
+         InvokeMemberOf<IVariables>(object, name, kind, args, result);
 }
 
 ComPtr<IUnknown> ObjectOf(const Variant& value, std::string_view name) {
@@ -42,8 +69,8 @@ Variant AblLateCall(const Variant& objectValue, std::string_view name, std::vect
   AblUnwrapAll(args);
   if (auto dispatch = object.As<IDispatch>(); dispatch && dispatch->HasMember(name))
     return dispatch->Invoke(name, DispatchKind::MethodOrPropertyGet, args);
-  if (auto params = object.As<IParamValues>(); params && VariablesMembers().Has(name))
-    return VariablesMembers().Invoke(*params, name, DispatchKind::MethodOrPropertyGet, args);
+  if (Variant result; InvokeVariablesMember(object.Get(), name, DispatchKind::MethodOrPropertyGet, args, result))
+    return result;
   if (auto accessor = object.As<IObjectPropsAccessor>(); accessor && args.empty() && use == TAblLateUse::Value)
     return accessor->GetPropValue(std::string(name));
   NoMember(name);
@@ -56,10 +83,7 @@ void AblLatePut(const Variant& objectValue, std::string_view name, std::vector<V
     dispatch->Invoke(name, DispatchKind::PropertyPut, args);
     return;
   }
-  if (auto params = object.As<IParamValues>(); params && VariablesMembers().Has(name)) {
-    VariablesMembers().Invoke(*params, name, DispatchKind::PropertyPut, args);
-    return;
-  }
+  if (Variant ignored; InvokeVariablesMember(object.Get(), name, DispatchKind::PropertyPut, args, ignored)) return;
   if (auto accessor = object.As<IObjectPropsAccessor>(); accessor && args.size() == 1) {
     accessor->SetPropValue(std::string(name), args[0]);
     return;

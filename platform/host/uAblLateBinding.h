@@ -1,8 +1,8 @@
 #pragma once
 // Calls by name on objects that are not of a native-library class. In this order:
 //   1. IDispatch, when the object has the member (reads are asked as MethodOrPropertyGet);
-//   2. a parameter collection (IParamValues) answers the members scripts use on variables
-//      collections: Значение(Имя), read and assigned, and ПараметрСуществует(Имя);
+//   2. a variables collection, the engine's (IParamValues) or the COM one (IVariables), answers
+//      the members scripts use on it: Значение(Имя), read and assigned, and ПараметрСуществует(Имя);
 //   3. the named properties of IObjectPropsAccessor (every TBaseObject), read and written
 //      without arguments; a name the object does not have reads as Null, as the accessor answers.
 //      A call whose value nobody uses (`Объект.Сохранить;`) must reach a real member, so a

@@ -21,7 +21,22 @@ std::shared_ptr<FbConnection> AttachWithHostSchema(const ConnectionSettings& set
   return connection;
 }
 
+ComPtr<IABLScriptExecutor> MakeHostScriptExecutor(THostProjectOptions& options, ComPtr<IRegistryNode> registryRoot,
+                                                  ComPtr<IDialogService> dialogs) {
+  auto executor = MakeCom<TAblScriptExecutor>(AblChainResolvers(
+      {AblNativeModuleResolver(std::move(options.nativeModules)), RegistryMacroResolver(std::move(registryRoot)),
+       AblFolderResolver(options.modulesFolder.empty() ? HostModulesFolder() : std::move(options.modulesFolder))}));
+  for (auto& routine : options.scriptRoutines)
+    executor->AddRoutine(std::move(routine.name), routine.minArgs, routine.maxArgs, std::move(routine.body));
+  executor->SetMacroEditor([dialogs = std::move(dialogs)](const std::string& fullName, const std::string& text) {
+    dialogs->Ask(TDialogRequest{fullName, text, TDialogIcon::None, dbOK});
+  });
+  return executor;
+}
+
 }  // namespace
+
+std::filesystem::path HostModulesFolder() { return MV_HOST_MODULES_DIR; }
 
 THostProject::THostProject(THostProjectOptions options)
     : settings_(std::move(options.connection)),
@@ -31,8 +46,7 @@ THostProject::THostProject(THostProjectOptions options)
       dialogs_(options.dialogs ? std::move(options.dialogs)
                                : ComPtr<IDialogService>(MakeCom<THeadlessDialogService>())),
       executor_(options.scriptExecutor ? std::move(options.scriptExecutor)
-                                       : ComPtr<IABLScriptExecutor>(MakeCom<TAblScriptExecutor>(
-                                             RegistryMacroResolver(OpenRegistryRoot(db_))))) {}
+                                       : MakeHostScriptExecutor(options, OpenRegistryRoot(db_), dialogs_)) {}
 
 HRESULT THostProject::QueryInterface(const GUID& iid, void** out) {
   const HRESULT own = Base::QueryInterface(iid, out);

@@ -7,14 +7,24 @@
 //
 // The dialog service and the script executor are separate objects the project passes requests
 // for their interfaces on to; by default they are a headless dialog service that expects no
-// questions and a script executor that runs the registry's macros.
+// questions and the host's script executor.
+//
+// The host's executor finds the modules scripts name (a macro to run, a path in `включить`) in
+// this order: the paths that stand for native libraries, the macros of the settings registry
+// (by their full path), then the modules shipped with the host (HostModulesFolder). A project
+// that keeps its own module under a shipped module's path so overrides it. Opening a macro for
+// editing shows its text through the dialog service, captioned with the macro's full name.
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/host/uAblExecutorItf.h"
+#include "platform/host/uAblNativeRoutines.h"
 #include "platform/host/uHostItf.h"
 #include "platform/host/uHostQueryItf.h"
 #include "platform/host/uHostUsers.h"
@@ -28,9 +38,18 @@ struct THostProjectOptions {
   std::string login;
   // Empty: a headless service that expects no questions.
   ComPtr<IDialogService> dialogs;
-  // Empty: an executor over the registry's macros.
+  // Empty: the host's executor, made from the three settings below.
   ComPtr<IABLScriptExecutor> scriptExecutor;
+  // The folder of the modules shipped with the host; empty for HostModulesFolder().
+  std::filesystem::path modulesFolder;
+  // Include paths that stand for native libraries: pairs of path and library class name.
+  std::vector<std::pair<std::string, std::string>> nativeModules;
+  // Routines scripts get besides the standard ones (the engine's own, for instance).
+  std::vector<TAblNativeRoutine> scriptRoutines;
 };
+
+// The script modules shipped with the host (the folder "modules" beside its sources).
+std::filesystem::path HostModulesFolder();
 
 class THostProject : public ComImplements<TBaseObject, IHostQuery, IRegistry, IGEN, IRightInfo, IHostNotification> {
   using Base = ComImplements<TBaseObject, IHostQuery, IRegistry, IGEN, IRightInfo, IHostNotification>;

@@ -4,6 +4,7 @@
 
 #include "platform/belmaro/uParamValues.h"
 #include "platform/host/tests/uAblTestSupport.h"
+#include "platform/tarvel5/uVariables.h"
 
 using namespace mv;
 using namespace mv::abltest;
@@ -60,25 +61,35 @@ TEST_F(AblObjects, NamedPropertiesOfBaseObjectsAreTheFallback) {
 }
 
 TEST_F(AblObjects, VariablesCollectionsAnswerValueAndExistence) {
+  // The engine's parameter collections and the COM variables collections the engine hands
+  // scripts answer alike.
   auto params = MakeCom<TParamValues>();
   params->Set_Value("Вход", int32_t{3});
-  const Variant result = RunWith(
-      "П(Параметры: IVariables): вариант;\n"
-      "переменные Свои: IVariables;\n"
-      "начало\n"
-      "  Свои := CreateVariables;\n"
-      "  Свои.Значение(\"А\") := Параметры.Значение(\"вход\") + 1;\n"
-      "  Параметры.Значение(\"Выход\") := Свои;\n"
-      "  если Параметры.ПараметрСуществует(\"Нет\") или не Свои.ПараметрСуществует(\"а\") тогда\n"
-      "    Результат := \"не так\"\n"
-      "  иначе\n"
-      "    Результат := Параметры.Значение(\"Нет\") = nil;\n"
-      "конец.",
-      params.As<IParamValues>());
-  EXPECT_TRUE(result.AsBool());
-  auto made = params->Get_Value("Выход").AsInterface<IParamValues>();
-  ASSERT_TRUE(made) << "CreateVariables makes a parameter collection";
-  EXPECT_EQ(made->Get_AsInteger("А"), 4);
+  ComPtr<IVariables> variables = CoVariables::Create();
+  variables->Set("Вход", int32_t{3});
+  const std::pair<Variant, std::function<Variant(const std::string&)>> collections[] = {
+      {Variant(params.As<IParamValues>()), [&](const std::string& name) { return params->Get_Value(name); }},
+      {Variant(variables), [&](const std::string& name) { return variables->Get(name); }},
+  };
+  for (const auto& [collection, valueOf] : collections) {
+    const Variant result = RunWith(
+        "П(Параметры: IVariables): вариант;\n"
+        "переменные Свои: IVariables;\n"
+        "начало\n"
+        "  Свои := CreateVariables;\n"
+        "  Свои.Значение(\"А\") := Параметры.Значение(\"вход\") + 1;\n"
+        "  Параметры.Значение(\"Выход\") := Свои;\n"
+        "  если Параметры.ПараметрСуществует(\"Нет\") или не Свои.ПараметрСуществует(\"а\") тогда\n"
+        "    Результат := \"не так\"\n"
+        "  иначе\n"
+        "    Результат := Параметры.Значение(\"Нет\") = nil;\n"
+        "конец.",
+        collection);
+    EXPECT_TRUE(result.AsBool());
+    auto made = valueOf("Выход").AsInterface<IParamValues>();
+    ASSERT_TRUE(made) << "CreateVariables makes a parameter collection";
+    EXPECT_EQ(made->Get_AsInteger("А"), 4);
+  }
 }
 
 TEST_F(AblObjects, FailuresOfCalledObjectsAreHandledOrReachTheCaller) {

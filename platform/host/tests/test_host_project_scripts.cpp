@@ -1,0 +1,125 @@
+// The project's script executor: where the modules scripts name come from (native libraries,
+// registry macros, the modules shipped with the host), the routines its composer adds, and
+// opening a macro for editing.
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/host/tests/uAblTestSupport.h"
+#include "platform/host/tests/uHostTestSupport.h"
+#include "platform/host/uAblErrors.h"
+#include "platform/host/uDialogService.h"
+
+using namespace mv;
+using namespace mv::hosttest;
+using mv::abltest::Caught;
+using ::testing::HasSubstr;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class HostProjectScripts : public HostDatabaseTest {
+ protected:
+  static void StoreMacro(const std::string& path, const std::string& text) {
+    ComPtr<IRegistryNode> node = Project().Root()->CreateNode(path);
+    node->SetValueType(rvtMacro);
+    node->SetValue(Variant(text));
+  }
+  static ComPtr<IABLScriptExecutor2> ExecutorOf(IRegistry* project) { return QueryAs<IABLScriptExecutor2>(project); }
+  static ComPtr<THostProject> OpenProject(THostProjectOptions options) {
+    options.connection = Db().Settings();
+    options.login = "tester";
+    return MakeCom<THostProject>(std::move(options));
+  }
+  static Variant RunText(IABLScriptExecutor2& executor, const std::string& text) {
+    executor.Reset();
+    executor.SetScriptText(text);
+    executor.Run(armNormal);
+    return executor.GetResult();
+  }
+};
+
+// A modules folder of its own, beside a file scripts must not reach.
+class ModulesFolder {
+ public:
+  ModulesFolder() : base_(MakeUniqueTempFolder("host-modules")) { fs::create_directories(Root() / "Библиотеки"); }
+  ~ModulesFolder() { fs::remove_all(base_); }
+  fs::path Root() const { return base_ / "модули"; }
+  void Write(const fs::path& file, const std::string& text) const { std::ofstream(file, std::ios::binary) << text; }
+
+ private:
+  fs::path base_;
+};
+
+}  // namespace
+
+TEST_F(HostProjectScripts, MacrosIncludeTheShippedLibraryAndOtherMacros) {
+  ASSERT_TRUE(fs::is_regular_file(HostModulesFolder() / "Библиотеки" / "LibRu.lib"));
+  StoreMacro("Макросы\\Общие\\Удвоить", "Удвоить(Х: целое): целое;\nначало\n  Результат := Х * 2;\nконец.");
+  StoreMacro("Сценарии\\Включения\\Главный",
+             "включить \"\\библиотеки\\libru.lib\";\n"
+             "включить \"\\Макросы\\Общие\\Удвоить\";\n"
+             "Главный(А: целое): целое;\n"
+             "начало\n  Результат := Удвоить(А);\nконец.");
+  const Variant args = Variant::MakeArray({Variant(int32_t{0}), Variant(int32_t{4})});
+  EXPECT_EQ(ExecutorOf(&Project())->RunMacro("Сценарии\\Включения\\Главный", args, kAblRunMacro).AsInt32(), 8);
+}
+
+TEST_F(HostProjectScripts, TheProjectsOwnModulesComeBeforeTheShippedOnesAndNothingLeavesTheFolder) {
+  ModulesFolder folder;
+  folder.Write(folder.Root() / "Библиотеки" / "Общая.lib",
+               "Версия(): строка;\nначало\n  Результат := \"поставка\";\nконец;");
+  folder.Write(folder.Root() / "Библиотеки" / "Своя.lib", "Своя(): строка;\nначало\n  Результат := \"своя\";\nконец;");
+  folder.Write(folder.Root().parent_path() / "секрет.txt", "Секрет();\nначало\nконец;");
+  StoreMacro("Библиотеки\\Общая.lib", "Версия(): строка;\nначало\n  Результат := \"проект\";\nконец;");
+  THostProjectOptions options;
+  options.modulesFolder = folder.Root();
+  ComPtr<THostProject> project = OpenProject(std::move(options));
+  ComPtr<IABLScriptExecutor2> executor = ExecutorOf(project.Get());
+
+  EXPECT_EQ(RunText(*executor,
+                    "включить \"\\Библиотеки\\Общая.lib\";\nвключить \"\\Библиотеки\\Своя.lib\";\n"
+                    "П(): строка;\nначало\n  Результат := Версия + \"/\" + Своя;\nконец.")
+                .AsString(),
+            "проект/своя");
+  for (const char* path : {"\\..\\секрет.txt", "\\Библиотеки\\..\\..\\секрет.txt"}) {
+    const std::string text = std::string("включить \"") + path + "\";\nП();\nначало\nконец.";
+    EXPECT_THAT(Caught<EAblSyntaxError>([&] { RunText(*executor, text); }).Detail(),
+                HasSubstr("Недопустимый путь модуля"))
+        << path;
+  }
+}
+
+TEST_F(HostProjectScripts, TheComposerMapsNativeLibrariesAndAddsRoutines) {
+  THostProjectOptions options;
+  options.nativeModules = {{"\\Библиотеки\\Внешняя.lib", "НеЗарегистрированная"}};
+  options.scriptRoutines = {{"Ответ", 0, 0, [](std::span<Variant>) { return Variant(int32_t{42}); }}};
+  StoreMacro("Библиотеки\\Внешняя.lib", "// текст, который заслонён");
+  ComPtr<THostProject> project = OpenProject(std::move(options));
+  ComPtr<IABLScriptExecutor2> executor = ExecutorOf(project.Get());
+
+  EXPECT_EQ(RunText(*executor, "П(): целое;\nначало\n  Результат := Ответ;\nконец.").AsInt32(), 42);
+  const EAblSyntaxError e = Caught<EAblSyntaxError>(
+      [&] { RunText(*executor, "включить \"\\библиотеки\\внешняя.lib\";\nП();\nначало\nконец."); });
+  EXPECT_THAT(e.Detail(), HasSubstr("Библиотека \"НеЗарегистрированная\" не зарегистрирована"))
+      << "a path that stands for a native library is that library, whatever else holds the path";
+}
+
+TEST_F(HostProjectScripts, OpeningAMacroForEditingShowsItsTextThroughTheDialogService) {
+  const std::string text = "Показать();\nначало\nконец.";
+  StoreMacro("Сценарии\\Редактор\\Показать", text);
+  auto dialogs = MakeCom<THeadlessDialogService>();
+  THostProjectOptions options;
+  options.dialogs = dialogs;
+  ComPtr<THostProject> project = OpenProject(std::move(options));
+  ComPtr<IABLScriptExecutor2> executor = ExecutorOf(project.Get());
+
+  executor->LoadMacro("Сценарии\\Редактор", "Показать");
+  executor->EditMacro(kAblEditMacro);
+  ASSERT_EQ(dialogs->ShownMessages().size(), 1u);
+  EXPECT_EQ(dialogs->ShownMessages()[0].caption, "Сценарии\\Редактор\\Показать");
+  EXPECT_EQ(dialogs->ShownMessages()[0].text, text);
+}
