@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/belmaro/uText.h"
@@ -161,6 +162,8 @@ AggFn AggFnOf(const std::string& name) {
   return AggFn::List;
 }
 
+constexpr uint32_t kNoGroup = UINT32_MAX;
+
 // Which group the aggregates answer for, and whether rows are still being added.
 struct GroupCursor {
   uint32_t group = 0;
@@ -171,7 +174,7 @@ struct GroupCursor {
 class Aggregate {
  public:
   Aggregate(AggFn fn, ExprNodePtr arg, const GroupCursor& cursor, std::string text)
-      : fn_(fn), arg_(std::move(arg)), cursor_(cursor), text_(std::move(text)) {
+      : fn_(fn), arg_(std::move(arg)), cursor_(cursor), item_(std::move(text)) {
     argColumn_ = arg_->AsColumn();
   }
 
@@ -197,72 +200,43 @@ class Aggregate {
     return fn_ == AggFn::List ? StaticType::String : arg_->Type();
   }
 
+  // Room for `groups` groups, made half again at a time.
   void Grow(size_t groups) {
-    count_.resize(groups);
     switch (domain_) {
-      case Domain::Exact: whole_.resize(groups); break;
-      case Domain::Real: real_.resize(groups); break;
-      case Domain::Text: text_values_.resize(groups); break;
+      case Domain::Exact: return GrowStates(whole_, groups);
+      case Domain::Real: return GrowStates(real_, groups);
+      case Domain::Text: return GrowStates(texts_, groups);
     }
   }
 
-  void Add(uint32_t g, EvalContext& ctx) {
-    const RecBuf row = ctx.buffer;
-    switch (domain_) {
-      case Domain::Exact: {
-        if (argColumn_->IsNull(row)) return;
-        int64_t v;
-        switch (argColumn_->Kind()) {
-          case StorageKind::Int32: v = argColumn_->Int32Data()[row]; break;
-          case StorageKind::Bool: v = argColumn_->BoolData()[row]; break;
-          default: v = argColumn_->Int64Data()[row]; break;
-        }
-        const int64_t n = ++count_[g];
-        int64_t& acc = whole_[g];
-        if (fn_ == AggFn::Sum) acc += v;
-        else if (fn_ == AggFn::Min) acc = n == 1 ? v : std::min(acc, v);
-        else if (fn_ == AggFn::Max) acc = n == 1 ? v : std::max(acc, v);
-        return;
+  // Adds the rows of a merge: rows[i] to group groups[i] (kNoGroup: the row joins none).
+  void AddRows(const RecBuf* rows, const uint32_t* groups, size_t count) {
+    if (argColumn_ && domain_ != Domain::Text) {
+      const uint8_t* nulls = argColumn_->Nulls();
+      switch (argColumn_->Kind()) {
+        case StorageKind::Int32: return AddColumn(rows, groups, count, nulls, argColumn_->Int32Data());
+        case StorageKind::Bool: return AddColumn(rows, groups, count, nulls, argColumn_->BoolData());
+        case StorageKind::Float64: return AddColumn(rows, groups, count, nulls, argColumn_->FloatData());
+        case StorageKind::Int64:
+          // Currency is kept in ten-thousandths: exact sums take them as they are.
+          if (domain_ == Domain::Exact || argColumn_->Type() != FieldType::Currency)
+            return AddColumn(rows, groups, count, nulls, argColumn_->Int64Data());
+          break;
+        default: break;
       }
-      case Domain::Real: {
-        double v;
-        if (argColumn_ && argColumn_->Kind() == StorageKind::Float64) {
-          if (argColumn_->IsNull(row)) return;
-          v = argColumn_->FloatData()[row];
-        } else {
-          const ExprScalar x = arg_->Eval(ctx);
-          if (x.IsNull()) return;
-          if (fn_ == AggFn::Count) {
-            ++count_[g];
-            return;
-          }
-          v = x.kind == ExprKind::Number ? x.num : ParseNumber(x.str);
-        }
-        const int64_t n = ++count_[g];
-        double& acc = real_[g];
-        if (fn_ == AggFn::Sum || fn_ == AggFn::Avg) acc += v;
-        else if (fn_ == AggFn::Min) acc = n == 1 ? v : std::min(acc, v);
-        else if (fn_ == AggFn::Max) acc = n == 1 ? v : std::max(acc, v);
-        return;
-      }
-      case Domain::Text: {
-        const ExprScalar x = arg_->Eval(ctx);
-        if (x.IsNull()) return;
-        const int64_t n = ++count_[g];
-        std::string& acc = text_values_[g];
-        const std::string v = ScalarText(x);
-        if (fn_ == AggFn::Sum) acc += v;
-        else if (fn_ == AggFn::List) acc += (n == 1 ? "" : ",") + v;
-        else if (n == 1 || (fn_ == AggFn::Min ? v < acc : v > acc)) acc = v;
-        return;
-      }
+    }
+    EvalContext ctx;
+    for (size_t i = 0; i < count; ++i) {
+      if (groups[i] == kNoGroup) continue;
+      ctx.buffer = rows[i];
+      AddValue(groups[i], arg_->Eval(ctx));
     }
   }
 
   // The group's value folded into (or, for avg and inside expressions, put in place of) the value
   // the field holds at `b`.
   void Write(uint32_t g, Column& column, RecBuf b, bool fold) const {
-    const int64_t n = count_[g];
+    const int64_t n = CountOf(g);
     const bool base = fold && !column.IsNull(b);
     if (fn_ == AggFn::Count) {
       if (column.Kind() == StorageKind::Float64) column.SetFloat(b, (base ? column.GetFloat(b) : 0) + static_cast<double>(n));
@@ -276,27 +250,27 @@ class Aggregate {
     switch (domain_) {
       case Domain::Exact:
         if (column.Type() == FieldType::Currency) {
-          int64_t v = whole_[g] * (kCurrencyUnits / scale_);
+          int64_t v = whole_[g].value * (kCurrencyUnits / scale_);
           if (base) v = Fold(fn_, v, column.Int64Data()[b]);
           column.MutableInt64Data()[b] = v;
           column.MutableNulls()[b] = 0;
         } else if (scale_ == 1 && IsIntegerColumn(column)) {
-          column.SetInt(b, base ? Fold(fn_, whole_[g], column.GetInt(b)) : whole_[g]);
+          column.SetInt(b, base ? Fold(fn_, whole_[g].value, column.GetInt(b)) : whole_[g].value);
         } else {
-          const double v = static_cast<double>(whole_[g]) / static_cast<double>(scale_);
+          const double v = static_cast<double>(whole_[g].value) / static_cast<double>(scale_);
           column.SetFloat(b, base ? Fold(fn_, v, column.GetFloat(b)) : v);
         }
         return;
       case Domain::Real: {
         if (fn_ == AggFn::Avg) {
-          column.SetFloat(b, real_[g] / static_cast<double>(n));
+          column.SetFloat(b, real_[g].value / static_cast<double>(n));
           return;
         }
-        column.SetFloat(b, base ? Fold(fn_, real_[g], column.GetFloat(b)) : real_[g]);
+        column.SetFloat(b, base ? Fold(fn_, real_[g].value, column.GetFloat(b)) : real_[g].value);
         return;
       }
       case Domain::Text: {
-        const std::string& v = text_values_[g];
+        const std::string& v = texts_[g].value;
         if (!base) {
           column.SetString(b, v);
           return;
@@ -313,27 +287,93 @@ class Aggregate {
   // The group's value inside an expression.
   ExprScalar Result() {
     if (cursor_.accumulating)
-      throw EGroupDataError("Агрегатные функции нельзя вкладывать одну в другую: " + text_);
+      throw EGroupDataError("Агрегатные функции нельзя вкладывать одну в другую: " + item_);
     const uint32_t g = cursor_.group;
-    const int64_t n = count_[g];
+    const int64_t n = CountOf(g);
     if (fn_ == AggFn::Count) return ExprScalar::Number(static_cast<double>(n));
     if (n == 0) return ExprScalar::Null();
     switch (domain_) {
-      case Domain::Exact: return ExprScalar::Number(static_cast<double>(whole_[g]) / static_cast<double>(scale_));
+      case Domain::Exact: return ExprScalar::Number(static_cast<double>(whole_[g].value) / static_cast<double>(scale_));
       case Domain::Real:
-        return ExprScalar::Number(fn_ == AggFn::Avg ? real_[g] / static_cast<double>(n) : real_[g]);
-      case Domain::Text: return ExprScalar::String(text_values_[g]);
+        return ExprScalar::Number(fn_ == AggFn::Avg ? real_[g].value / static_cast<double>(n) : real_[g].value);
+      case Domain::Text: return ExprScalar::String(texts_[g].value);
     }
     return ExprScalar::Null();
   }
 
  private:
   enum class Domain { Exact, Real, Text };
+  // A group's running value and how many non-null values went into it.
+  template <class T>
+  struct Running {
+    T value{};
+    int64_t count = 0;
+  };
+
+  // The tight loops over a column of plain numbers.
+  template <class T>
+  void AddColumn(const RecBuf* rows, const uint32_t* groups, size_t count, const uint8_t* nulls, const T* data) {
+    if (domain_ == Domain::Exact) AddColumnTo(rows, groups, count, nulls, data, whole_);
+    else AddColumnTo(rows, groups, count, nulls, data, real_);
+  }
+
+  template <class T, class V>
+  void AddColumnTo(const RecBuf* rows, const uint32_t* groups, size_t count, const uint8_t* nulls, const T* data,
+                   std::vector<Running<V>>& states) {
+    if (fn_ == AggFn::Sum || fn_ == AggFn::Avg) {
+      Running<V>* state = states.data();
+      for (size_t i = 0; i < count; ++i) {
+        const uint32_t g = groups[i];
+        const RecBuf r = rows[i];
+        if (g == kNoGroup || nulls[r] != 0) continue;
+        state[g].value += static_cast<V>(data[r]);
+        ++state[g].count;
+      }
+      return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+      const uint32_t g = groups[i];
+      const RecBuf r = rows[i];
+      if (g != kNoGroup && nulls[r] == 0) Combine(g, states, static_cast<V>(data[r]));
+    }
+  }
+
+  void AddValue(uint32_t g, const ExprScalar& x) {
+    if (x.IsNull()) return;
+    if (fn_ == AggFn::Count) {
+      ++real_[g].count;  // a count is exact only over a plain column, which the loop above takes
+      return;
+    }
+    switch (domain_) {
+      case Domain::Exact:  // only plain columns are exact, and they take the loop above
+      case Domain::Real: Combine(g, real_, x.kind == ExprKind::Number ? x.num : ParseNumber(x.str)); return;
+      case Domain::Text: {
+        const int64_t n = ++texts_[g].count;
+        std::string& acc = texts_[g].value;
+        const std::string v = ScalarText(x);
+        if (fn_ == AggFn::Sum) acc += v;
+        else if (fn_ == AggFn::List) acc += (n == 1 ? "" : ",") + v;
+        else if (n == 1 || (fn_ == AggFn::Min ? v < acc : v > acc)) acc = v;
+        return;
+      }
+    }
+  }
+
+  template <class T>
+  void Combine(uint32_t g, std::vector<Running<T>>& states, T v) {
+    Running<T>& state = states[g];
+    const int64_t n = ++state.count;
+    if (fn_ == AggFn::Count) return;
+    T& a = state.value;
+    if (fn_ == AggFn::Sum || fn_ == AggFn::Avg) a += v;
+    else if (n == 1) a = v;
+    else a = fn_ == AggFn::Min ? std::min(a, v) : std::max(a, v);
+  }
 
   double ParseNumber(std::string_view text) const {
     double d;
     if (!TryParseNumber(text, d))
-      throw EGroupDataError("Значение \"" + std::string(text) + "\" не является числом: " + text_);
+      throw EGroupDataError("Значение \"" + std::string(text) + "\" не является числом: " + item_);
     return d;
   }
 
@@ -341,13 +381,26 @@ class Aggregate {
   ExprNodePtr arg_;
   const Column* argColumn_ = nullptr;
   const GroupCursor& cursor_;
-  std::string text_;  // the option item, for messages
+  std::string item_;  // the option item, for messages
   Domain domain_ = Domain::Real;
   int64_t scale_ = 1;
-  std::vector<int64_t> count_;  // non-null values per group
-  std::vector<int64_t> whole_;
-  std::vector<double> real_;
-  std::vector<std::string> text_values_;
+  template <class T>
+  static void GrowStates(std::vector<Running<T>>& states, size_t groups) {
+    if (groups > states.size()) states.resize(std::max(groups, states.size() + states.size() / 2 + 16));
+  }
+
+  int64_t CountOf(uint32_t g) const {
+    switch (domain_) {
+      case Domain::Exact: return whole_[g].count;
+      case Domain::Real: return real_[g].count;
+      case Domain::Text: return texts_[g].count;
+    }
+    return 0;
+  }
+
+  std::vector<Running<int64_t>> whole_;
+  std::vector<Running<double>> real_;
+  std::vector<Running<std::string>> texts_;
 };
 
 class AggregateNode : public ExprNode {
@@ -533,11 +586,16 @@ uint64_t Mix(uint64_t x) {
   return x;
 }
 
+constexpr uint64_t kKeysSeed = 0x243f6a8885a308d3ULL;
+constexpr uint64_t kNullHash = 0x9e3779b97f4a7c15ULL;
+
+uint64_t HashInteger(int64_t v) { return Mix(static_cast<uint64_t>(v)); }
+
 uint64_t HashValue(const Column& c, RecBuf b, bool noCase) {
-  if (c.IsNull(b)) return 0x9e3779b97f4a7c15ULL;
+  if (c.IsNull(b)) return kNullHash;
   switch (c.Kind()) {
-    case StorageKind::Int32: return Mix(static_cast<uint64_t>(static_cast<int64_t>(c.Int32Data()[b])));
-    case StorageKind::Int64: return Mix(static_cast<uint64_t>(c.Int64Data()[b]));
+    case StorageKind::Int32: return HashInteger(c.Int32Data()[b]);
+    case StorageKind::Int64: return HashInteger(c.Int64Data()[b]);
     case StorageKind::Bool: return Mix(c.BoolData()[b]);
     case StorageKind::Float64: {
       const double d = c.FloatData()[b];
@@ -553,14 +611,34 @@ uint64_t HashValue(const Column& c, RecBuf b, bool noCase) {
   return 0;
 }
 
-bool SameKeyValue(const Column& c, RecBuf a, RecBuf b, bool noCase) {
-  if (c.Kind() == StorageKind::Var) {
-    if (c.IsNull(a) || c.IsNull(b)) return c.IsNull(a) == c.IsNull(b);
-    const Variant &x = c.VarData()[a], &y = c.VarData()[b];
-    return noCase && x.IsString() && y.IsString() ? SameText(x.AsString(), y.AsString()) : x.Compare(y) == 0;
+// Two values of columns that keep their values alike (the same storage).
+bool SameKeyValue(const Column& a, RecBuf ra, const Column& b, RecBuf rb, bool noCase) {
+  const bool na = a.IsNull(ra), nb = b.IsNull(rb);
+  if (na || nb) return na == nb;
+  switch (a.Kind()) {
+    case StorageKind::Int32: return a.Int32Data()[ra] == b.Int32Data()[rb];
+    case StorageKind::Int64: return a.Int64Data()[ra] == b.Int64Data()[rb];
+    case StorageKind::Bool: return a.BoolData()[ra] == b.BoolData()[rb];
+    case StorageKind::Float64: return a.FloatData()[ra] == b.FloatData()[rb];
+    case StorageKind::Text:
+      return noCase ? SameText(a.TextData()[ra], b.TextData()[rb]) : a.TextData()[ra] == b.TextData()[rb];
+    case StorageKind::Var: {
+      const Variant &x = a.VarData()[ra], &y = b.VarData()[rb];
+      return noCase && x.IsString() && y.IsString() ? SameText(x.AsString(), y.AsString()) : x.Compare(y) == 0;
+    }
   }
-  if (!noCase || c.Kind() != StorageKind::Text || c.IsNull(a) || c.IsNull(b)) return c.SameValue(a, b);
-  return SameText(c.TextData()[a], c.TextData()[b]);
+  return false;
+}
+
+// Whether a key can be matched on the source's own column: it holds its values as the target's
+// does, so copying them would change nothing.
+bool MatchesInPlace(const Column& source, const Column& target) {
+  if (source.Kind() != target.Kind() || source.Kind() == StorageKind::Var ||
+      (source.Type() == FieldType::Currency) != (target.Type() == FieldType::Currency))
+    return false;
+  const bool cuts = (target.Type() == FieldType::String || target.Type() == FieldType::WideString) && target.Size() > 0;
+  return !cuts || ((source.Type() == FieldType::String || source.Type() == FieldType::WideString) && source.Size() > 0 &&
+                   source.Size() <= target.Size());
 }
 
 // Work slots of the target's store, freed when the grouping ends however it ends.
@@ -610,20 +688,21 @@ class Grouper {
 
   void GroupFrom(TStaticSet& source) {
     IndexTargets();
-    MergeSources(source.VisibleRecords());
+    MergeSources(source.ViewRecords());
     for (uint32_t g = 0; g < groups_.size(); ++g) {
       const Group& group = groups_[g];
-      if (group.lastSource == kNoBuffer) continue;
+      const RecBuf last = lastSource_[g];
+      if (last == kNoBuffer) continue;
       if (group.isNew) {
-        Evaluate(g, group.lastSource, group.rep);
+        Evaluate(g, last, group.rep);
         CopyAssigned(values_, group.rep);
         inserted_.push_back(group.rep);
         continue;
       }
-      Evaluate(g, group.lastSource, group.rep);
+      Evaluate(g, last, group.rep);
       Stage(group.rep);
       for (uint32_t i = group.more; i != kNone; i = extra_[i].next) {
-        Evaluate(g, group.lastSource, extra_[i].row);
+        Evaluate(g, last, extra_[i].row);
         Stage(extra_[i].row);
       }
     }
@@ -633,8 +712,10 @@ class Grouper {
   // Every visible row is its own source and group.
   void GroupSelf() {
     const std::vector<RecBuf> rows = target_.VisibleRecords();
+    std::vector<uint32_t> groups(rows.size());
+    for (uint32_t i = 0; i < rows.size(); ++i) groups[i] = i;
     for (auto& a : plan_.aggregates) a->Grow(rows.size());
-    for (uint32_t i = 0; i < rows.size(); ++i) Accumulate(i, rows[i]);
+    Accumulate(rows.data(), groups.data(), rows.size());
     for (uint32_t i = 0; i < rows.size(); ++i) {
       Evaluate(i, rows[i], rows[i], false);
       Stage(rows[i]);
@@ -645,66 +726,95 @@ class Grouper {
  private:
   static constexpr uint32_t kNone = UINT32_MAX;
   struct Group {
-    RecBuf rep;                     // a matched target row, or the new row of the group
-    uint32_t more = kNone;          // further matched target rows (a list in extra_)
-    RecBuf lastSource = kNoBuffer;  // the group's last source row; none: nothing to write
+    RecBuf rep;             // a matched target row, or the new row of the group
+    uint32_t more = kNone;  // further matched target rows (a list in extra_)
     bool isNew = false;
   };
   struct Extra {
     RecBuf row;
     uint32_t next;
   };
+  // Open addressing over the groups: a slot holds a group's key hash and its number + 1 (0: free).
+  struct Slot {
+    uint64_t hash = 0;
+    uint32_t group = 0;
+  };
 
-  uint64_t HashKeys(RecBuf b) const {
-    uint64_t h = 0x243f6a8885a308d3ULL;
-    for (const KeyPart& k : plan_.keys) h = Mix(h ^ HashValue(*k.column, b, noCase_));
+  // Keys are read from `columns` (the key columns of the target, or of the source when they
+  // match in place) at a buffer.
+  using KeyColumns = std::vector<const Column*>;
+
+  // The hash of a row's keys: a single key's own hash, or each key's hash mixed into the ones
+  // before it.
+  uint64_t HashKeys(const KeyColumns& columns, RecBuf b) const {
+    if (columns.size() == 1) return HashValue(*columns[0], b, noCase_);
+    uint64_t h = kKeysSeed;
+    for (const Column* c : columns) h = Mix(h ^ HashValue(*c, b, noCase_));
     return h;
   }
 
-  bool SameKeys(RecBuf a, RecBuf b) const {
-    for (const KeyPart& k : plan_.keys)
-      if (!SameKeyValue(*k.column, a, b, noCase_)) return false;
+  bool SameKeys(RecBuf rep, const KeyColumns& columns, RecBuf b) const {
+    for (size_t k = 0; k < columns.size(); ++k)
+      if (!SameKeyValue(*plan_.keys[k].column, rep, *columns[k], b, noCase_)) return false;
     return true;
   }
 
-  uint32_t Find(uint64_t hash, RecBuf keys) const {
+  uint32_t Find(uint64_t hash, const KeyColumns& columns, RecBuf b) const {
+    return FindWith(hash, [&](RecBuf rep) { return SameKeys(rep, columns, b); });
+  }
+
+  // The group of that hash whose row `same` accepts.
+  template <class Same>
+  uint32_t FindWith(uint64_t hash, Same same) const {
     if (table_.empty()) return kNone;
     const size_t mask = table_.size() - 1;
-    for (size_t i = hash & mask; table_[i] != 0; i = (i + 1) & mask) {
-      const uint32_t g = table_[i] - 1;
-      if (hashes_[g] == hash && SameKeys(groups_[g].rep, keys)) return g;
-    }
+    for (size_t i = hash & mask; table_[i].group != 0; i = (i + 1) & mask)
+      if (table_[i].hash == hash && same(groups_[table_[i].group - 1].rep)) return table_[i].group - 1;
     return kNone;
   }
 
-  uint32_t AddGroup(uint64_t hash, RecBuf rep, bool isNew) {
-    if ((groups_.size() + 1) * 2 > table_.size()) Rehash(std::max<size_t>(64, table_.size() * 2));
+  KeyColumns TargetKeyColumns() const {
+    KeyColumns columns;
+    for (const KeyPart& k : plan_.keys) columns.push_back(k.column);
+    return columns;
+  }
+
+  uint32_t AddGroup(RecBuf rep, bool isNew) {
     const uint32_t g = static_cast<uint32_t>(groups_.size());
-    groups_.push_back({rep, kNone, kNoBuffer, isNew});
-    hashes_.push_back(hash);
-    Place(g);
+    groups_.push_back({rep, kNone, isNew});
+    lastSource_.push_back(kNoBuffer);
     for (auto& a : plan_.aggregates) a->Grow(groups_.size());
     return g;
   }
 
-  void Place(uint32_t g) {
+  // Makes a group findable by the hash of its keys.
+  void IndexGroup(uint32_t g, uint64_t hash) {
+    if ((indexed_ + 1) * 2 > table_.size()) Rehash(std::max<size_t>(64, table_.size() * 2));
+    Place({hash, g + 1});
+    ++indexed_;
+  }
+
+  void Place(const Slot& slot) {
     const size_t mask = table_.size() - 1;
-    size_t i = hashes_[g] & mask;
-    while (table_[i] != 0) i = (i + 1) & mask;
-    table_[i] = g + 1;
+    size_t i = slot.hash & mask;
+    while (table_[i].group != 0) i = (i + 1) & mask;
+    table_[i] = slot;
   }
 
   void Rehash(size_t size) {
-    table_.assign(size, 0);
-    for (uint32_t g = 0; g < groups_.size(); ++g) Place(g);
+    std::vector<Slot> old(size);
+    old.swap(table_);
+    for (const Slot& slot : old)
+      if (slot.group != 0) Place(slot);
   }
 
   void IndexTargets() {
+    const KeyColumns columns = TargetKeyColumns();
     for (RecBuf t : target_.VisibleRecords()) {
-      const uint64_t h = HashKeys(t);
-      const uint32_t g = Find(h, t);
+      const uint64_t h = HashKeys(columns, t);
+      const uint32_t g = Find(h, columns, t);
       if (g == kNone) {
-        AddGroup(h, t, false);
+        IndexGroup(AddGroup(t, false), h);
       } else {
         extra_.push_back({t, groups_[g].more});
         groups_[g].more = static_cast<uint32_t>(extra_.size() - 1);
@@ -712,36 +822,173 @@ class Grouper {
     }
   }
 
-  void MergeSources(const std::vector<RecBuf>& sources) {
-    const RecBuf keys = slots_.New();
+  // How source rows find their groups. A strategy gives the buffer a row's keys are read at
+  // (Probe), the columns they are read from (columns) and the group of those keys (Find), and
+  // learns of a group made for them (Added).
+  //
+  // In general a key that matches in place is read from the source row itself, and the others are
+  // first written into a work buffer of the target, as a new row would hold them.
+  struct GeneralKeys {
+    Grouper& grouper;
+    KeyColumns columns;
+    RecBuf buffer;  // the work buffer; none when every key matches in place
     EvalContext ctx;
-    for (RecBuf s : sources) {
+
+    RecBuf Probe(RecBuf s) {
+      if (buffer == kNoBuffer) return s;
       ctx.buffer = s;
-      for (const KeyPart& k : plan_.keys) {
-        if (k.source) k.column->CopyValueFrom(*k.source, s, keys);
-        else WriteScalar(*k.column, keys, k.expression->Eval(ctx));
+      for (const KeyPart& k : grouper.plan_.keys) {
+        if (k.source) k.column->CopyValueFrom(*k.source, s, buffer);
+        else WriteScalar(*k.column, buffer, k.expression->Eval(ctx));
       }
-      const uint64_t h = HashKeys(keys);
-      uint32_t g = Find(h, keys);
-      if (g == kNone) {
-        if (!options_.insert) continue;
-        const RecBuf rep = rel_.NewScratch();
-        g = AddGroup(h, rep, true);
-        for (const KeyPart& k : plan_.keys) k.column->CopyValue(keys, rep);
-      } else if (!options_.update && !groups_[g].isNew) {
-        continue;
+      return buffer;
+    }
+    uint64_t Hash(RecBuf b) const { return grouper.HashKeys(columns, b); }
+    uint32_t Find(RecBuf b) const { return grouper.Find(Hash(b), columns, b); }
+    void Added(RecBuf b, uint32_t g) { grouper.IndexGroup(g, Hash(b)); }
+  };
+
+  // One integer key that matches in place: the common grouping by an ID or a code, over raw arrays.
+  template <class T>
+  struct IntegerKey {
+    Grouper& grouper;
+    KeyColumns columns;  // the source's key column
+    const Column& target;
+
+    static const T* Data(const Column& c) {
+      if constexpr (std::is_same_v<T, int32_t>) return c.Int32Data();
+      else return c.Int64Data();
+    }
+    RecBuf Probe(RecBuf s) const { return s; }
+    uint64_t Hash(RecBuf b) const {
+      const Column& c = *columns[0];
+      return c.Nulls()[b] != 0 ? kNullHash : HashInteger(Data(c)[b]);
+    }
+    uint32_t Find(RecBuf b) const {
+      const Column& c = *columns[0];
+      const bool isNull = c.Nulls()[b] != 0;
+      const T value = Data(c)[b];
+      // The hash of a single integer is a one-to-one function of it: equal hashes mean equal
+      // values, unless a value happens to hash like null; only then are the rows compared.
+      if (!isNull && HashInteger(value) != kNullHash)
+        return grouper.FindWith(HashInteger(value), [](RecBuf) { return true; });
+      const uint8_t* nulls = target.Nulls();
+      const T* data = Data(target);
+      return grouper.FindWith(Hash(b), [&](RecBuf rep) {
+        return isNull ? nulls[rep] != 0 : nulls[rep] == 0 && data[rep] == value;
+      });
+    }
+    void Added(RecBuf b, uint32_t g) { grouper.IndexGroup(g, Hash(b)); }
+  };
+
+  // One integer key whose values lie close together: the groups are found in an array by value.
+  template <class T>
+  struct DenseIntegerKey {
+    KeyColumns columns;
+    int64_t low;
+    std::vector<uint32_t> byValue;
+    uint32_t nullGroup = kNone;
+
+    RecBuf Probe(RecBuf s) const { return s; }
+    uint32_t Find(RecBuf b) const {
+      const Column& c = *columns[0];
+      return c.Nulls()[b] != 0 ? nullGroup : byValue[Index(IntegerKey<T>::Data(c)[b])];
+    }
+    void Added(RecBuf b, uint32_t g) {
+      const Column& c = *columns[0];
+      (c.Nulls()[b] != 0 ? nullGroup : byValue[Index(IntegerKey<T>::Data(c)[b])]) = g;
+    }
+    size_t Index(int64_t v) const { return static_cast<size_t>(static_cast<uint64_t>(v) - static_cast<uint64_t>(low)); }
+  };
+
+  void MergeSources(const std::vector<RecBuf>& sources) {
+    const bool inPlace = std::all_of(plan_.keys.begin(), plan_.keys.end(), [](const KeyPart& k) {
+      return k.source && MatchesInPlace(*k.source, *k.column);
+    });
+    KeyColumns columns;
+    for (const KeyPart& k : plan_.keys) columns.push_back(inPlace ? k.source : k.column);
+    if (inPlace && columns.size() == 1) {
+      if (columns[0]->Kind() == StorageKind::Int32) return MergeByInteger<int32_t>(sources, columns);
+      if (columns[0]->Kind() == StorageKind::Int64) return MergeByInteger<int64_t>(sources, columns);
+    }
+    GeneralKeys keys{*this, columns, inPlace ? kNoBuffer : slots_.New(), {}};
+    MergeBy(sources, keys);
+  }
+
+  template <class T>
+  void MergeByInteger(const std::vector<RecBuf>& sources, const KeyColumns& columns) {
+    IntegerKey<T> hashed{*this, columns, *plan_.keys[0].column};
+    int64_t low, high;
+    if (!DenseRange<T>(sources, *columns[0], hashed.target, low, high)) return MergeBy(sources, hashed);
+    const size_t span = static_cast<size_t>(static_cast<uint64_t>(high) - static_cast<uint64_t>(low)) + 1;
+    DenseIntegerKey<T> keys{columns, low, std::vector<uint32_t>(span, kNone)};
+    const uint8_t* nulls = hashed.target.Nulls();
+    const T* data = IntegerKey<T>::Data(hashed.target);
+    for (uint32_t g = 0; g < groups_.size(); ++g) {
+      const RecBuf rep = groups_[g].rep;
+      (nulls[rep] != 0 ? keys.nullGroup : keys.byValue[keys.Index(data[rep])]) = g;
+    }
+    MergeBy(sources, keys);
+  }
+
+  // The least and greatest key of the source rows and the target's groups, when they lie close
+  // enough together for an array of groups by value to pay.
+  template <class T>
+  bool DenseRange(const std::vector<RecBuf>& sources, const Column& source, const Column& target, int64_t& low,
+                  int64_t& high) const {
+    low = INT64_MAX;
+    high = INT64_MIN;
+    auto take = [&](const Column& c, RecBuf b) {
+      if (c.Nulls()[b] != 0) return;
+      const int64_t v = IntegerKey<T>::Data(c)[b];
+      low = std::min(low, v);
+      high = std::max(high, v);
+    };
+    for (RecBuf s : sources) take(source, s);
+    for (const Group& group : groups_) take(target, group.rep);
+    if (low > high) return false;
+    const uint64_t span = static_cast<uint64_t>(high) - static_cast<uint64_t>(low);
+    const uint64_t rows = sources.size() + groups_.size();
+    return span < (uint64_t{1} << 22) && span <= 4 * rows + 1024;
+  }
+
+  template <class Keys>
+  void MergeBy(const std::vector<RecBuf>& sources, Keys& keys) {
+    // Rows go to their groups a batch at a time, then each aggregate takes the batch in one loop.
+    constexpr size_t kBatch = 4096;
+    uint32_t groupOf[kBatch];
+    for (size_t start = 0; start < sources.size(); start += kBatch) {
+      const size_t n = std::min(kBatch, sources.size() - start);
+      for (size_t i = 0; i < n; ++i) {
+        const RecBuf s = sources[start + i];
+        groupOf[i] = kNoGroup;
+        const RecBuf probe = keys.Probe(s);
+        uint32_t g = keys.Find(probe);
+        if (g == kNone) {
+          if (!options_.insert) continue;
+          g = NewGroup(keys.columns, probe);
+          keys.Added(probe, g);
+        } else if (!options_.update && !groups_[g].isNew) {
+          continue;
+        }
+        lastSource_[g] = s;
+        groupOf[i] = g;
       }
-      groups_[g].lastSource = s;
-      Accumulate(g, s);
+      Accumulate(sources.data() + start, groupOf, n);
     }
   }
 
-  void Accumulate(uint32_t g, RecBuf source) {
-    if (plan_.aggregates.empty()) return;
-    EvalContext ctx;
-    ctx.buffer = source;
+  // A group for keys no target row holds: a new row with those keys.
+  uint32_t NewGroup(const KeyColumns& columns, RecBuf probe) {
+    const RecBuf rep = rel_.NewScratch();
+    const uint32_t g = AddGroup(rep, true);
+    for (size_t k = 0; k < columns.size(); ++k) plan_.keys[k].column->CopyValueFrom(*columns[k], probe, rep);
+    return g;
+  }
+
+  void Accumulate(const RecBuf* rows, const uint32_t* groups, size_t count) {
     plan_.cursor.accumulating = true;
-    for (auto& a : plan_.aggregates) a->Add(g, ctx);
+    for (auto& a : plan_.aggregates) a->AddRows(rows, groups, count);
     plan_.cursor.accumulating = false;
   }
 
@@ -807,8 +1054,9 @@ class Grouper {
   ScratchSlots slots_;
   RecBuf values_;
   std::vector<Group> groups_;
-  std::vector<uint64_t> hashes_;
-  std::vector<uint32_t> table_;  // open addressing: group + 1, 0 for a free place
+  std::vector<RecBuf> lastSource_;  // per group: its last source row; none: nothing to write
+  std::vector<Slot> table_;
+  size_t indexed_ = 0;  // groups in table_
   std::vector<Extra> extra_;
   std::vector<RowUpdate> updates_;
   std::vector<RecBuf> inserted_;

@@ -99,18 +99,6 @@ void Column::Resize(size_t n) {
   }
 }
 
-void Column::Reserve(size_t n) {
-  nulls_.reserve(n);
-  switch (kind_) {
-    case StorageKind::Int32: i32_.reserve(n); break;
-    case StorageKind::Int64: i64_.reserve(n); break;
-    case StorageKind::Float64: f64_.reserve(n); break;
-    case StorageKind::Text: str_.reserve(n); break;
-    case StorageKind::Bool: b_.reserve(n); break;
-    case StorageKind::Var: var_.reserve(n); break;
-  }
-}
-
 void Column::Release(RecBuf b) {
   nulls_[b] = 1;
   if (kind_ == StorageKind::Text) std::string().swap(str_[b]);
@@ -463,7 +451,7 @@ int TRelation::AddColumn(std::string name, FieldType type, int size) {
 void TRelation::InsertColumn(int position, std::string name, FieldType type, int size) {
   if (FindColumn(name) >= 0) throw EStaticSetError("Поле " + name + " уже существует", "AddColumn");
   auto column = std::make_unique<Column>(std::move(name), type, size);
-  column->Resize(slots_.size());
+  column->Resize(columnSlots_);
   position = std::clamp(position, 0, ColumnCount());
   columns_.insert(columns_.begin() + position, std::move(column));
   RebuildNameIndex();
@@ -517,7 +505,8 @@ RecBuf TRelation::AllocSlot(SlotUse use) {
     if (b == kNoBuffer) throw EStaticSetError("Слишком много записей");
     slots_.emplace_back();
     statusBits_.push_back(0);
-    for (auto& c : columns_) c->Resize(slots_.size());
+    // Columns grow by half again at a time, not slot by slot: appending stays a plain write.
+    if (slots_.size() > columnSlots_) ResizeColumns(std::max<size_t>(slots_.size(), columnSlots_ + columnSlots_ / 2 + 16));
   }
   Slot& s = slots_[b];
   s.use = use;
@@ -572,7 +561,12 @@ void TRelation::Reserve(size_t records) {
   order_.reserve(records);
   slots_.reserve(records);
   statusBits_.reserve(records);
-  for (auto& c : columns_) c->Reserve(records);
+  if (records > columnSlots_) ResizeColumns(records);
+}
+
+void TRelation::ResizeColumns(size_t slots) {
+  for (auto& c : columns_) c->Resize(slots);
+  columnSlots_ = slots;
 }
 
 RecBuf TRelation::AppendRecord() {

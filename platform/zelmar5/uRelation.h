@@ -139,7 +139,6 @@ class Column {
  private:
   friend class TRelation;
   void Resize(size_t n);
-  void Reserve(size_t n);
   void Release(RecBuf b);  // drops memory held by a freed slot
   std::string CutToSize(std::string_view v) const;
 
@@ -284,6 +283,7 @@ class TRelation {
   };
   RecBuf AllocSlot(SlotUse use);
   void SetStatusBits(RecBuf b);
+  void ResizeColumns(size_t slots);
   void ApplyStatus(RecBuf record, UpdateStatus status);
   void SettleAll(bool accept);
   void RebuildNameIndex();
@@ -291,6 +291,7 @@ class TRelation {
   std::vector<std::unique_ptr<Column>> columns_;
   std::unordered_map<std::string, int> names_;  // folded name -> index
   std::vector<Slot> slots_;
+  size_t columnSlots_ = 0;  // values every column holds room for: at least the slots
   std::vector<uint8_t> statusBits_;
   std::vector<RecBuf> free_;
   std::vector<RecBuf> order_;

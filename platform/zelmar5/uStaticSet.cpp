@@ -645,7 +645,9 @@ bool TStaticSet::DeferViewUpkeep() const {
   return (updateDepth_ > 0 || controlsOff_ > 0) && (!index_.empty() || viewDirty_);
 }
 
-std::vector<RecBuf> TStaticSet::VisibleRecords() const {
+std::vector<RecBuf> TStaticSet::VisibleRecords() const { return ViewRecords(); }
+
+const std::vector<RecBuf>& TStaticSet::ViewRecords() const {
   EnsureView();
   return view_;
 }

@@ -300,6 +300,8 @@ class TStaticSet {
   // Every record of the store (visible or not) in storage order.
   const std::vector<RecBuf>& RecordBuffers() const { return rel_.Order(); }
   std::vector<RecBuf> VisibleRecords() const;
+  // The same without a copy, for tight loops; valid until the set or its view changes.
+  const std::vector<RecBuf>& ViewRecords() const;
   // Makes the fields read and write the given buffer until DoneTempBuffer (they nest).
   void InitTempBuffer(RecBuf buffer);
   void DoneTempBuffer();

@@ -6,11 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "platform/zelmar5/bench/uRatioReporter.h"
 #include "platform/zelmar5/uStaticSet.h"
 
 using namespace mv;
@@ -195,30 +194,14 @@ void BM_ChangeLogWalk(benchmark::State& state) {
 }
 BENCHMARK(BM_ChangeLogWalk)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time so the filter ratio can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto ratio = [&](const char* a, const char* b) {
-    auto x = reporter.times.find(a), y = reporter.times.find(b);
-    if (x != reporter.times.end() && y != reporter.times.end() && y->second > 0)
-      std::printf("%s / %s: %.2f\n", a, b, x->second / y->second);
-  };
-  ratio("BM_Filter3", "BM_Filter3Baseline");
-  ratio("BM_Append", "BM_AppendBaseline");
+  reporter.PrintRatio("BM_Filter3", "BM_Filter3Baseline");
+  reporter.PrintRatio("BM_Append", "BM_AppendBaseline");
   benchmark::Shutdown();
   return 0;
 }
