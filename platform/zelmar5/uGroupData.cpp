@@ -340,23 +340,19 @@ class Aggregate {
 
   void AddValue(uint32_t g, const ExprScalar& x) {
     if (x.IsNull()) return;
-    if (fn_ == AggFn::Count) {
-      ++real_[g].count;  // a count is exact only over a plain column, which the loop above takes
+    if (domain_ == Domain::Text) {
+      Running<std::string>& state = texts_[g];
+      const int64_t n = ++state.count;
+      const std::string v = ScalarText(x);
+      if (fn_ == AggFn::Sum) state.value += v;
+      else if (fn_ == AggFn::List) state.value += (n == 1 ? "" : ",") + v;
+      else if (n == 1 || (fn_ == AggFn::Min ? v < state.value : v > state.value)) state.value = v;
       return;
     }
-    switch (domain_) {
-      case Domain::Exact:  // only plain columns are exact, and they take the loop above
-      case Domain::Real: Combine(g, real_, x.kind == ExprKind::Number ? x.num : ParseNumber(x.str)); return;
-      case Domain::Text: {
-        const int64_t n = ++texts_[g].count;
-        std::string& acc = texts_[g].value;
-        const std::string v = ScalarText(x);
-        if (fn_ == AggFn::Sum) acc += v;
-        else if (fn_ == AggFn::List) acc += (n == 1 ? "" : ",") + v;
-        else if (n == 1 || (fn_ == AggFn::Min ? v < acc : v > acc)) acc = v;
-        return;
-      }
-    }
+    // A count takes any value that is not null, a number or not.
+    const double v = fn_ == AggFn::Count ? 0 : x.kind == ExprKind::Number ? x.num : ParseNumber(x.str);
+    if (domain_ == Domain::Exact) Combine(g, whole_, static_cast<int64_t>(std::llround(v * static_cast<double>(scale_))));
+    else Combine(g, real_, v);
   }
 
   template <class T>
@@ -1028,6 +1024,7 @@ class Grouper {
 
   // From here nothing can fail: the rows take their values, statuses and places.
   void Commit() {
+    committed_ = true;  // the new rows now belong to the set
     const bool cached = target_.HasOption(SetOptions::CachedUpdates);
     for (const RowUpdate& u : updates_) {
       if (options_.hasStatus) rel_.SetStatus(u.row, options_.status);  // before the values: keeps the old ones
@@ -1038,7 +1035,6 @@ class Grouper {
     const UpdateStatus status =
         options_.hasStatus ? options_.status : cached ? UpdateStatus::Inserted : UpdateStatus::Unmodified;
     for (RecBuf rep : inserted_) rel_.AdoptRecord(rep, rel_.RecordCount(), status);
-    committed_ = true;
     target_.Synchronize();
     const int count = static_cast<int>(updates_.size() + inserted_.size());
     int index = 0;
