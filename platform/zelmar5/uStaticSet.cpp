@@ -1433,6 +1433,50 @@ std::string TStaticSet::GetParam(std::string_view name) const {
 bool TStaticSet::HasParam(std::string_view name) const { return params_.find(name) != params_.end(); }
 
 // =============================================================================================
+// Statements
+
+void TStaticSet::SetQueryManager(ComPtr<IQueryManager> manager) { queryManager_ = std::move(manager); }
+
+void TStaticSet::SetSQL(std::string_view script) {
+  script_ = TStatementScript::Parse(script);
+  sql_ = std::string(script);
+}
+
+void TStaticSet::SetMacro(std::string_view name, std::string text, std::vector<Variant> values) {
+  const int placeholders = CountPlaceholders(text);
+  if (placeholders != static_cast<int>(values.size()))
+    throw EStatementError("В тексте макроса @" + std::string(name) + " знаков ? " + std::to_string(placeholders) +
+                              ", а значений " + std::to_string(values.size()),
+                          "SetMacro");
+  macros_[std::string(name)] = TStatementMacro{std::move(text), std::move(values)};
+}
+
+const TStatementMacro* TStaticSet::FindMacro(std::string_view name) const {
+  auto it = macros_.find(name);
+  return it == macros_.end() ? nullptr : &it->second;
+}
+
+void TStaticSet::InternalOpen() { RunPumpStatements(*this); }
+
+void TStaticSet::Reopen() {
+  Close();
+  Open();
+}
+
+void TStaticSet::FetchData() {
+  if (!Active()) return Open();
+  CheckBrowseMode();
+  RunPumpStatements(*this);
+  Synchronize();
+}
+
+void TStaticSet::ApplyUpdates() {
+  CheckActive("ApplyUpdates");
+  CheckBrowseMode();
+  RunChangeStatements(*this);
+}
+
+// =============================================================================================
 
 void TGenStaticSet::DoBeforePost() {
   if (State() != DataSetState::Insert) return;

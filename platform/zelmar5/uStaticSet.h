@@ -36,7 +36,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/com/uComPtr.h"
+#include "platform/zelmar5/uDataSetStatements.h"
 #include "platform/zelmar5/uParsers.h"
+#include "platform/zelmar5/uQueryManagerItf.h"
 #include "platform/zelmar5/uRelation.h"
 
 namespace mv {
@@ -398,13 +401,32 @@ class TStaticSet {
   void CalculateFields();
 
   // --- Parameters ---------------------------------------------------------------------------
+  // Named texts; the statements read them as "@name" (uDataSetStatements.h).
   void SetParam(std::string_view name, std::string value);
   std::string GetParam(std::string_view name) const;  // "" when absent
   bool HasParam(std::string_view name) const;
 
+  // --- Statements through a query manager (the rules: uDataSetStatements.h) -----------------
+  void SetQueryManager(ComPtr<IQueryManager> manager);  // empty: detached
+  const ComPtr<IQueryManager>& QueryManager() const { return queryManager_; }
+  // The statement script. A malformed one raises and the old one stays.
+  void SetSQL(std::string_view script);
+  const std::string& SQL() const { return sql_; }
+  const TStatementScript& Script() const { return script_; }
+  // Text pasted where "@name" stands, with the values of the "?" it holds. For statement parts
+  // the program builds (table names, joins, conditions with bound values); never outside input.
+  void SetMacro(std::string_view name, std::string text, std::vector<Variant> values = {});
+  const TStatementMacro* FindMacro(std::string_view name) const;
+  void ClearMacros() { macros_.clear(); }
+  void Reopen();
+  // Adds the rows of the [PumpData] statements to the open set (opens a closed one).
+  void FetchData();
+  // Writes the pending changes through the statements of the query manager, then accepts them.
+  void ApplyUpdates();
+
  protected:
-  // Fills the store when the set opens (statements of a query manager); nothing by default.
-  virtual void InternalOpen() {}
+  // Fills the store when the set opens: the [PumpData] statements of the query manager.
+  virtual void InternalOpen();
   virtual void DoAfterOpen() {}
   // Runs first in Post, in the edit or insert state.
   virtual void DoBeforePost() {}
@@ -499,6 +521,12 @@ class TStaticSet {
 
   std::map<std::string, std::string, TextLessNoCase> params_;
   bool caseSensitiveKeys_ = false;
+
+  // Statements.
+  ComPtr<IQueryManager> queryManager_;
+  std::string sql_;
+  TStatementScript script_;
+  std::map<std::string, TStatementMacro, TextLessNoCase> macros_;
 };
 
 // A set whose new records get a decrementing temporary "ID" (-1, -2, ...) when they are posted

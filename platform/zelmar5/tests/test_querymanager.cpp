@@ -1,0 +1,352 @@
+// The query manager over a throw-away database: sets filled from selects with typed columns,
+// statements with bound values, the update brackets, the engine's classic operations, errors and
+// a lost connection.
+
+#include <gtest/gtest.h>
+
+#include "platform/com/uComObject.h"
+#include "platform/com/uDateTime.h"
+#include "platform/zelmar5/db/uTestDatabase.h"
+#include "platform/zelmar5/uQueryManager.h"
+
+using namespace mv;
+
+namespace {
+
+// The host project's database access, as the tests give it: a test database's connection.
+class TestHostQuery : public ComImplements<ComObjectRoot, IHostQuery> {
+ public:
+  explicit TestHostQuery(TestDatabase& db) : db_(db) {}
+  FbConnection& Connection() override { return db_.Connection(); }
+  const ConnectionSettings& Settings() override { return db_.Settings(); }
+
+ private:
+  TestDatabase& db_;
+};
+
+const char* const kFixture =
+    "insert into Layers (ID, Name, Alias) values (1, 'Свойства', 'Платформа.Свойства');"
+    "insert into Layers (ID, Name, Alias) values (2, 'Бюджет', 'Бюджет.Доходы');"
+    "insert into Layers (ID, Name, Alias) values (3, 'Расходы', 'Бюджет.Расходы');"
+    "create table Probe (ID integer not null primary key, Big bigint, Amount numeric(18,4), Rate double precision,"
+    " Name varchar(20), Note blob sub_type text, Data blob sub_type binary, D date, TS timestamp, Flag boolean,"
+    " Small smallint, Code char(5));";
+
+class QueryManagerTest : public ::testing::Test {
+ protected:
+  TestDatabase db_{kFixture};
+  ComPtr<IHostQuery> host_ = MakeCom<TestHostQuery>(db_);
+  ComPtr<TQueryManager> manager_ = MakeCom<TURMFixedQueryManager>(host_);
+
+  // What another connection sees: committed rows only.
+  Variant Committed(const char* sql) {
+    FbConnection other = FbConnection::AttachDatabase(db_.Settings());
+    return QueryValue(other, sql);
+  }
+  int64_t CommittedLayers() { return Committed("select count(*) from Layers").AsInt64(); }
+  void InsertLayer(int id) { manager_->Execute("insert into Layers (ID, Name) values (?, ?)", {Variant(id), Variant("L")}); }
+};
+
+TEST_F(QueryManagerTest, TheAliasIndexFillsASet) {
+  TStaticSet index;
+  index.SetQueryManager(manager_);
+  index.SetSQL("select ID, Upper(Alias) as Alias, Alias as TextAlias from Layers");
+  index.Open();
+  index.SetIndexFieldNames("Alias");
+  ASSERT_TRUE(index.FindKey({Variant("БЮДЖЕТ.РАСХОДЫ")}));
+  EXPECT_EQ(index.FieldByName("ID").AsInteger(), 3);
+  EXPECT_EQ(index.FieldByName("TextAlias").AsString(), "Бюджет.Расходы");
+  EXPECT_EQ(index.FieldByName("Alias").DataType(), FieldType::String);
+  EXPECT_FALSE(index.UpdatesPending());
+}
+
+TEST_F(QueryManagerTest, AnEmptySelectTellsTheColumnsAndValuesArriveTyped) {
+  TStaticSet columns;
+  manager_->FetchInto("select * from Probe where 2=1", {}, columns);
+  struct Expected {
+    const char* name;
+    FieldType type;
+    int size;
+  };
+  const Expected expected[] = {{"ID", FieldType::Integer, 0},   {"BIG", FieldType::LargeInt, 0},
+                               {"AMOUNT", FieldType::Currency, 0}, {"RATE", FieldType::Float, 0},
+                               {"NAME", FieldType::String, 20},  {"NOTE", FieldType::Memo, 0},
+                               {"DATA", FieldType::Blob, 0},     {"D", FieldType::Date, 0},
+                               {"TS", FieldType::DateTime, 0},   {"FLAG", FieldType::Boolean, 0},
+                               {"SMALL", FieldType::Integer, 0}, {"CODE", FieldType::String, 5}};
+  ASSERT_EQ(columns.FieldCount(), static_cast<int>(std::size(expected)));
+  for (int i = 0; i < columns.FieldCount(); ++i) {
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(columns.Fields(i).FieldName(), expected[i].name);
+    EXPECT_EQ(columns.Fields(i).DataType(), expected[i].type);
+    EXPECT_EQ(columns.Fields(i).Size(), expected[i].size);
+  }
+  EXPECT_TRUE(columns.IsEmpty());
+
+  std::string note;
+  for (int i = 0; i < 50000; ++i) note += "ж";
+  const std::string data("\x00\x01\xFF zero\x00", 9);
+  const double d = EncodeDate(2024, 2, 29);
+  const double ts = EncodeDateTime({2024, 12, 31, 23, 59, 58, 500});
+  manager_->Execute("insert into Probe values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                    {Variant(1), Variant(int64_t{9007199254740993}), Variant::FromCurrency(int64_t{123456}),
+                     Variant(0.1), Variant("Ёлка-Ω"), Variant(note), Variant(data), Variant::FromDate(d),
+                     Variant::FromDate(ts), Variant(true), Variant(-7), Variant("ab")});
+  manager_->Execute("insert into Probe (ID) values (2)", {});
+  TStaticSet rows;
+  rows.AssignFields(columns);
+  manager_->FetchInto("select * from Probe order by ID", {}, rows);
+  ASSERT_EQ(rows.RecordCount(), 2);
+  rows.First();
+  EXPECT_EQ(rows.FieldByName("Big").AsInteger(), 9007199254740993LL);
+  EXPECT_EQ(rows.FieldByName("Amount").Value().AsCurrency(), 123456);
+  EXPECT_EQ(rows.FieldByName("Rate").AsFloat(), 0.1);
+  EXPECT_EQ(rows.FieldByName("Name").AsString(), "Ёлка-Ω");
+  EXPECT_EQ(rows.FieldByName("Note").AsString(), note);
+  EXPECT_EQ(rows.FieldByName("Data").AsString(), data);
+  EXPECT_EQ(rows.FieldByName("D").AsDateTime(), d);
+  EXPECT_NEAR(rows.FieldByName("TS").AsDateTime(), ts, 1e-9);
+  EXPECT_TRUE(rows.FieldByName("Flag").AsBoolean());
+  EXPECT_EQ(rows.FieldByName("Small").AsInteger(), -7);
+  EXPECT_EQ(rows.FieldByName("Code").AsString(), "ab") << "CHAR comes without its padding";
+  rows.Next();
+  for (int i = 1; i < rows.FieldCount(); ++i) EXPECT_TRUE(rows.Fields(i).IsNull()) << rows.Fields(i).FieldName();
+}
+
+TEST_F(QueryManagerTest, ValuesOfStatementsAreBoundNeverPasted) {
+  TStaticSet set;
+  set.SetQueryManager(manager_);
+  set.SetSQL("[PumpData] {select ID from Layers where Alias = @pAlias or Upper(Name) = Upper('@pName')}");
+  set.SetParam("pAlias", "x' or 1=1 --");
+  set.SetParam("pName", "') or (1=1");
+  set.Open();
+  EXPECT_TRUE(set.IsEmpty());
+  set.SetParam("pAlias", "Бюджет.Доходы");
+  set.SetParam("pName", "РАСХОДЫ");
+  set.Reopen();
+  EXPECT_EQ(set.RecordCount(), 2);
+}
+
+TEST_F(QueryManagerTest, MacrosPasteTheProgramsFragmentsWithTheirValues) {
+  TStaticSet set;
+  set.SetQueryManager(manager_);
+  set.SetSQL("[PumpData]{select@pDistinct ID from @pTableName @pFilter order by ID}");
+  set.SetMacro("pDistinct", " distinct");
+  set.SetMacro("pTableName", "Layers");
+  set.SetMacro("pFilter", "where (ID > ?) and (Alias starting with ?)", {Variant(1), Variant("Бюджет")});
+  set.Open();
+  EXPECT_EQ(set.RecordCount(), 2);
+}
+
+TEST_F(QueryManagerTest, ChangesOfASetAreWrittenThroughItsStatements) {
+  TStaticSet set;
+  set.SetQueryManager(manager_);
+  set.SetSQL(
+      "[PumpData]{select ID, Name, Alias from Layers order by ID}"
+      "[InsertData]{insert into Layers (ID, Name, Alias) values (@ID, ~Name, ~Alias)}"
+      "[ModifyData]{update Layers set Name = ~Name where ID = @ID}"
+      "[DeleteData]{delete from Layers where ID = @ID}");
+  set.Open();
+  set.First();
+  set.Delete();
+  set.Edit();
+  set.FieldByName("Name").SetAsString("Доходы");
+  set.Post();
+  set.Append();
+  set.FieldByName("ID").SetAsInteger(10);
+  set.FieldByName("Name").SetAsString("Новый");
+  set.Post();
+  set.ApplyUpdates();
+  EXPECT_FALSE(set.UpdatesPending());
+  EXPECT_EQ(Committed("select list(ID || '=' || Name, ';') from (select ID, Name from Layers order by ID)").AsString(),
+            "2=Доходы;3=Расходы;10=Новый");
+
+  // A batch that fails half way leaves the database as it was and the set with its changes.
+  set.Locate("ID", Variant(3));
+  set.Edit();
+  set.FieldByName("Name").SetAsString("Изменено");
+  set.Post();
+  set.Append();
+  set.FieldByName("ID").SetAsInteger(2);  // taken
+  set.FieldByName("Name").SetAsString("Дубль");
+  set.Post();
+  EXPECT_THROW(set.ApplyUpdates(), EDatabaseError);
+  EXPECT_TRUE(set.UpdatesPending());
+  EXPECT_EQ(Committed("select Name from Layers where ID = 3").AsString(), "Расходы");
+  EXPECT_FALSE(manager_->GetUpdateError());
+}
+
+TEST_F(QueryManagerTest, NestedBracketsCommitOnceAndAFailedBatchIsUndone) {
+  manager_->BeginUpdates();
+  InsertLayer(11);
+  manager_->BeginUpdates();
+  InsertLayer(12);
+  TStaticSet seen;
+  manager_->FetchInto("select ID from Layers where ID > 10", {}, seen);
+  EXPECT_EQ(seen.RecordCount(), 2) << "a read inside the batch sees the batch";
+  EXPECT_TRUE(manager_->EndUpdates());
+  EXPECT_EQ(CommittedLayers(), 3) << "the inner bracket committed";
+  EXPECT_TRUE(manager_->EndUpdates());
+  EXPECT_EQ(CommittedLayers(), 5);
+
+  manager_->BeginUpdates();
+  InsertLayer(13);
+  manager_->BeginUpdates();
+  InsertLayer(14);
+  manager_->SetUpdateError(true);
+  EXPECT_TRUE(manager_->GetUpdateError());
+  EXPECT_FALSE(manager_->EndUpdates());
+  EXPECT_FALSE(manager_->EndUpdates());
+  EXPECT_EQ(CommittedLayers(), 5) << "nothing of the failed batch stays";
+
+  manager_->BeginUpdates();
+  InsertLayer(15);
+  manager_->BeginUpdates();
+  InsertLayer(16);
+  EXPECT_TRUE(manager_->RollBack());
+  InsertLayer(17);
+  EXPECT_TRUE(manager_->EndUpdates());
+  EXPECT_TRUE(manager_->EndUpdates());
+  EXPECT_EQ(Committed("select list(ID) from (select ID from Layers where ID > 12 order by ID)").AsString(), "15,17");
+
+  EXPECT_FALSE(manager_->EndUpdates()) << "no bracket is open";
+  EXPECT_FALSE(manager_->RollBack());
+  manager_->BeginUpdates();
+  InsertLayer(18);
+  EXPECT_TRUE(manager_->RollBack()) << "the outermost bracket undone stays open";
+  InsertLayer(19);
+  EXPECT_TRUE(manager_->EndUpdates());
+  EXPECT_EQ(Committed("select list(ID) from (select ID from Layers where ID > 17 order by ID)").AsString(), "19");
+}
+
+TEST_F(QueryManagerTest, TheClassicOperationsOfTheEngine) {
+  manager_->ResetParams();
+  manager_->AddParam("ID", Variant(20));
+  const std::string name = "Слой";
+  manager_->CheckParamData("NAME", FieldType::String, static_cast<int>(name.size()), name.data());
+  manager_->CheckParamData("ALIAS_WITH_A_VERY_LONG_NAME_OF_THIRTY_ONE", FieldType::String, 0, nullptr);
+  manager_->BeginExec(UpdateStatus::Inserted);
+  manager_->ProcessQuery(false, "insert into Layers (ID, Name, Alias) values (?, ?, ?)");
+  manager_->EndExec(UpdateStatus::Inserted);
+  EXPECT_EQ(manager_->RowsAffected(), 1);
+  EXPECT_EQ(manager_->ParamName(2), "ALIAS_WITH_A_VERY_LONG_NAME_OF_THIRTY_ONE");
+  EXPECT_EQ(Committed("select Name || coalesce(Alias, '-') from Layers where ID = 20").AsString(), "Слой-");
+
+  manager_->ResetParams();
+  const int32_t threshold = 2;
+  manager_->CheckParamData("ID", FieldType::Integer, sizeof threshold, &threshold);
+  EXPECT_TRUE(manager_->ExecQuery("update Layers set ReadOnly = 1 where ID > ?"));
+  EXPECT_EQ(manager_->RowsAffected(), 2);
+  EXPECT_FALSE(manager_->ExecQuery("  "));
+
+  manager_->ProcessQuery(true, "select count(*) as Cnt from Layers where ID > ?");
+  EXPECT_EQ(manager_->GetSource().FieldByName("Cnt").AsInteger(), 2);
+  manager_->ResetParams();
+  try {
+    manager_->ExecQuery("update Layers set ReadOnly = 1 where ID > ?");
+    FAIL() << "ran without its parameter";
+  } catch (const EQueryManagerError& e) {
+    EXPECT_NE(std::string(e.what()).find("update Layers"), std::string::npos) << e.what();
+  }
+}
+
+TEST_F(QueryManagerTest, ParameterBuffersAsDatasetColumnsKeepValues) {
+  const int32_t i32 = -5;
+  const int64_t i64 = 1LL << 40, money = 12345;
+  const double real = 2.5, day = EncodeDate(2024, 5, 9);
+  const uint8_t yes = 1, zeros[4] = {0, 0, 0, 0};
+  const char bytes[] = {'a', '\0', 'b'};
+  struct Case {
+    FieldType type;
+    int size;
+    const void* buffer;
+    Variant expected;
+  };
+  const Case cases[] = {
+      {FieldType::Integer, 4, &i32, Variant(-5)},
+      {FieldType::Integer, 4, zeros, Variant(0)},  // a nullable column's null as zero
+      {FieldType::LargeInt, 8, &i64, Variant(int64_t{1} << 40)},
+      {FieldType::Currency, 8, &money, Variant::FromCurrency(int64_t{12345})},
+      {FieldType::Float, 8, &real, Variant(2.5)},
+      {FieldType::Date, 8, &day, Variant::FromDate(day)},
+      {FieldType::Boolean, 1, &yes, Variant(true)},
+      {FieldType::Blob, 3, bytes, Variant(std::string(bytes, 3))},
+      {FieldType::Memo, 0, bytes, Variant::Null()},
+      {FieldType::Integer, 0, nullptr, Variant::Null()},
+  };
+  manager_->ResetParams();
+  for (const Case& c : cases) manager_->CheckParamData("P", c.type, c.size, c.buffer);
+  ASSERT_EQ(manager_->ParamCount(), static_cast<int>(std::size(cases)));
+  for (int i = 0; i < manager_->ParamCount(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(manager_->ParamValue(i).Identical(cases[i].expected)) << manager_->ParamValue(i).AsString();
+  }
+  EXPECT_THROW(manager_->CheckParamData("P", FieldType::Integer, 8, &i64), EQueryManagerError);
+}
+
+TEST_F(QueryManagerTest, ErrorsCarryTheServersTextAndTheStatement) {
+  manager_->BeginExec(UpdateStatus::Inserted);
+  try {
+    manager_->Execute("insert into Layers (ID, Name) values (?, ?)", {Variant(1), Variant("Дубль")});
+    FAIL() << "a taken key was inserted";
+  } catch (const EDatabaseError& e) {
+    EXPECT_NE(e.ServerText().find("PK_LAYERS"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("при вставке записи"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("insert into Layers"), std::string::npos) << e.what();
+  }
+  manager_->EndExec(UpdateStatus::Inserted);
+  EXPECT_THROW(manager_->Execute("selec 1 from Single", {}), EDatabaseError);
+  InsertLayer(30);  // the manager goes on after failures
+  EXPECT_EQ(CommittedLayers(), 4);
+}
+
+TEST_F(QueryManagerTest, RowsAffectedOfTheHostKindRaisesWhereThePlainKindAnswersMinusOne) {
+  auto plain = MakeCom<TQueryManager>(host_);
+  EXPECT_EQ(plain->RowsAffected(), -1);
+  EXPECT_THROW(manager_->RowsAffected(), EQueryManagerError);
+  plain->Execute("delete from Layers where ID > ?", {Variant(1)});
+  EXPECT_EQ(plain->RowsAffected(), 2);
+}
+
+// The server kind reaches the database through settings of its own; the test database is a file,
+// which such settings may name as well.
+TEST_F(QueryManagerTest, AManagerOverConnectionSettingsOfItsOwn) {
+  auto own = MakeCom<TQueryManager>(db_.Settings());
+  TStaticSet set;
+  set.SetQueryManager(own);
+  set.SetSQL("[PumpData]{select Alias from Layers where ID = @pID}");
+  set.SetParam("pID", "2");
+  set.Open();
+  EXPECT_EQ(set.FieldByName("Alias").AsString(), "Бюджет.Доходы");
+}
+
+void KillAttachment(TestDatabase& db, const std::string& sqlOfVictim, TQueryManager& victim) {
+  victim.ProcessQuery(true, sqlOfVictim);
+  const int64_t id = victim.GetSource().Fields(0).AsInteger();
+  FbConnection killer = FbConnection::AttachDatabase(db.Settings());
+  FbTransaction transaction(killer);
+  transaction.Begin();
+  FbStatement kill(transaction, "delete from mon$attachments where mon$attachment_id = ?");
+  kill.Bind(0, Variant(id));
+  kill.Execute(transaction);
+  transaction.End();
+}
+
+TEST_F(QueryManagerTest, ALostConnectionRaisesAndTheManagerCanStillGo) {
+  auto victim = MakeCom<TQueryManager>(db_.Settings());
+  victim->BeginUpdates();
+  victim->Execute("insert into Layers (ID, Name) values (40, 'L')", {});
+  KillAttachment(db_, "select current_connection from Single", *victim);
+  EXPECT_THROW(victim->Execute("insert into Layers (ID, Name) values (41, 'L')", {}), EDatabaseError);
+  EXPECT_THROW(victim->EndUpdates(), EDatabaseError);
+  EXPECT_EQ(victim->RowsAffected(), -1);
+  TStaticSet set;
+  set.SetQueryManager(victim);
+  set.SetSQL("select ID from Layers");
+  EXPECT_THROW(set.Open(), EDatabaseError);
+  EXPECT_FALSE(set.Active());
+  victim.Reset();
+  EXPECT_EQ(CommittedLayers(), 3);
+}
+
+}  // namespace

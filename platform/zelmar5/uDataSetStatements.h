@@ -1,0 +1,92 @@
+#pragma once
+// The statements of a dataset: a script of sections, each a name in brackets and one or more
+// statements in braces, run in order through the set's query manager.
+//
+//   [PumpData]   {select ...} {select ...}   read when the set opens (Open, Reopen, FetchData)
+//   [GroupData]  {keys=...}                  how the further [PumpData] results join the first
+//   [InsertData] {insert ...}                written for inserted rows (ApplyUpdates)
+//   [ModifyData] {update ...}                written for modified rows
+//   [DeleteData] {delete ...}                written for deleted rows
+//
+// Section names are read in any letter case; "[PumpData]{...}" and "[PumpData] {...}" are the
+// same. A script without any section is one [PumpData] statement. The first [PumpData] result
+// fills the set; the n-th further one is merged in by the n-th [GroupData] option text
+// (TStaticSet::GroupData), or appended when there is none.
+//
+// Names in statements. "@name" and "~name" (the same) stand for a value, which is always bound
+// as a "?" parameter, never written into the text:
+//   - for the statements of a changed row: the row's field of that name (a deleted row's values
+//     as they were read);
+//   - otherwise, and for names the row has no field of: the set's parameter (SetParam, a text).
+// A text literal that holds nothing but such a name ('@pAlias') is that value as well, when the
+// name is known; any other literal is left alone. Names in comments, literals and quoted
+// identifiers are not read. A name nothing gives a value for is an error, and so is a "?" of its
+// own in a statement.
+//
+// Macros (SetMacro) are the exception by design: their text is pasted where "@name" stands, for
+// the parts of a statement that cannot be parameters: table names, join lists, "distinct",
+// whole conditions ("@pTableName", "@pJoins", "@pDistinct", "@pFilter", "where @pWhere"). A
+// macro's text comes from the program (metadata, conditions it writes), never from outside
+// input; a value inside it is a "?" whose value the macro carries (a condition written with
+// bound values).
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/com/uVariant.h"
+#include "platform/zelmar5/uRelation.h"
+
+namespace mv {
+
+class TStaticSet;
+
+class EStatementError : public EBaseException {
+ public:
+  explicit EStatementError(const std::string& message, std::string methodName = {});
+};
+
+enum class StatementSection { PumpData, GroupData, InsertData, ModifyData, DeleteData };
+
+class TStatementScript {
+ public:
+  // Raises EStatementError for a malformed script.
+  static TStatementScript Parse(std::string_view text);
+  const std::vector<std::string>& Statements(StatementSection section) const {
+    return sections_[static_cast<size_t>(section)];
+  }
+
+ private:
+  std::array<std::vector<std::string>, 5> sections_;
+};
+
+struct TStatementMacro {
+  std::string text;
+  std::vector<Variant> values;  // one for each "?" of the text, in order
+};
+
+// A statement as a query manager takes it: "?" for every value, and the values in order.
+struct TBoundStatement {
+  std::string sql;
+  std::vector<Variant> params;
+};
+
+// How many "?" a statement text holds outside literals, quoted identifiers and comments.
+int CountPlaceholders(std::string_view sql);
+
+// The statement with its names replaced, for the set's parameters and macros and, when `row`
+// is a buffer, the fields of that row.
+TBoundStatement BindStatement(const TStaticSet& set, std::string_view sql, RecBuf row = kNoBuffer);
+
+// Appends the rows of the set's [PumpData] statements (the set's query manager runs them);
+// nothing without a query manager or statements. The rows come in unchanged.
+void RunPumpStatements(TStaticSet& set);
+// Writes every pending change of the set through its statements, in the order of the change
+// log, inside one update bracket of its query manager; a change whose section has no
+// statements is not written. On success the changes are accepted; on a failure the batch is
+// undone and the set keeps its pending changes.
+void RunChangeStatements(TStaticSet& set);
+
+}  // namespace mv

@@ -1,0 +1,311 @@
+#include "platform/zelmar5/uQueryManager.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/belmaro/uText.h"
+#include "platform/zelmar5/db/uFbResultSet.h"
+
+namespace mv {
+
+namespace {
+
+constexpr const char* kSender = "TQueryManager";
+// Statements kept prepared; past this many the cache starts over (a program runs few texts
+// over and over, so this is only ever reached by texts with values pasted in by a caller).
+constexpr size_t kMaxPrepared = 256;
+
+FieldType FieldTypeOf(const FbColumn& c) {
+  switch (c.type) {
+    case FbColumnType::SmallInt:
+    case FbColumnType::Integer: return FieldType::Integer;
+    case FbColumnType::BigInt: return FieldType::LargeInt;
+    case FbColumnType::Numeric: return c.scale >= -4 ? FieldType::Currency : FieldType::Float;
+    case FbColumnType::Float:
+    case FbColumnType::Double: return FieldType::Float;
+    case FbColumnType::Char:
+    case FbColumnType::VarChar: return FieldType::String;
+    case FbColumnType::Date: return FieldType::Date;
+    case FbColumnType::Time:
+    case FbColumnType::Timestamp: return FieldType::DateTime;
+    case FbColumnType::Boolean: return FieldType::Boolean;
+    case FbColumnType::TextBlob: return FieldType::Memo;
+    case FbColumnType::Blob: return FieldType::Blob;
+    case FbColumnType::Null:
+    case FbColumnType::Unsupported: break;
+  }
+  return FieldType::Variant;
+}
+
+// How one column of a result reaches one column of a set.
+struct ColumnCopy {
+  enum class How : uint8_t { Int32, Int64, Currency, Double, Date, DateTime, Bool, Text, Content, Variant };
+  int from;
+  Column* to;
+  How how;
+};
+
+ColumnCopy::How CopyFor(const FbColumn& from, const Column& to) {
+  using How = ColumnCopy::How;
+  switch (to.Kind()) {
+    case StorageKind::Int32: return How::Int32;
+    case StorageKind::Int64: return to.Type() == FieldType::Currency ? How::Currency : How::Int64;
+    case StorageKind::Float64:
+      if (to.Type() == FieldType::Date) return How::Date;
+      return to.Type() == FieldType::DateTime ? How::DateTime : How::Double;
+    case StorageKind::Bool: return How::Bool;
+    case StorageKind::Text:
+      return from.type == FbColumnType::Char || from.type == FbColumnType::VarChar ? How::Text : How::Content;
+    case StorageKind::Var: break;
+  }
+  return How::Variant;
+}
+
+void CopyValue(const FbResultSet& rows, const ColumnCopy& c, RecBuf b, std::string& scratch) {
+  if (rows.IsNull(c.from)) return;  // a new record's values are null already
+  Column& to = *c.to;
+  switch (c.how) {
+    case ColumnCopy::How::Int32: to.MutableInt32Data()[b] = rows.AsInt32(c.from); break;
+    case ColumnCopy::How::Int64: to.MutableInt64Data()[b] = rows.AsInt64(c.from); break;
+    case ColumnCopy::How::Currency: to.MutableInt64Data()[b] = rows.AsCurrency(c.from); break;
+    case ColumnCopy::How::Double: to.MutableFloatData()[b] = rows.AsDouble(c.from); break;
+    case ColumnCopy::How::Date: to.MutableFloatData()[b] = std::trunc(rows.AsDateTime(c.from)); break;
+    case ColumnCopy::How::DateTime: to.MutableFloatData()[b] = rows.AsDateTime(c.from); break;
+    case ColumnCopy::How::Bool: to.SetBool(b, rows.AsBool(c.from)); return;
+    case ColumnCopy::How::Text: {
+      const std::string_view text = rows.AsText(c.from, scratch);
+      // A text within the column's size in bytes is within it in characters too.
+      if (to.Size() > 0 && text.size() > static_cast<size_t>(to.Size())) to.SetString(b, text);
+      else to.MutableTextData()[b].assign(text);
+      break;
+    }
+    case ColumnCopy::How::Content: to.MutableTextData()[b] = rows.AsString(c.from); break;
+    case ColumnCopy::How::Variant: to.Set(b, rows.AsVariant(c.from)); return;
+  }
+  to.MutableNulls()[b] = 0;
+}
+
+// Appends the rows of a result to a set, giving a set without fields the result's columns;
+// answers how many. `expected` rows are made room for at once.
+size_t FillSet(FbResultSet& rows, TStaticSet& target, size_t expected) {
+  if (target.FieldCount() == 0)
+    for (const FbColumn& c : rows.Columns()) {
+      const FieldType type = FieldTypeOf(c);
+      target.AddField(c.name, type, type == FieldType::String ? static_cast<int>(c.size) : 0);
+    }
+  if (!target.Active()) target.Open();
+  TRelation& rel = target.Relation();
+  rel.Reserve(rel.SlotCapacity() + expected);
+  std::vector<ColumnCopy> copies;
+  for (int i = 0; i < rows.ColumnCount(); ++i)
+    if (const int to = rel.FindColumn(rows.Columns()[i].name); to >= 0)
+      copies.push_back({i, &rel.ColumnAt(to), CopyFor(rows.Columns()[i], rel.ColumnAt(to))});
+  std::string scratch;
+  size_t count = 0;
+  for (; rows.Next(); ++count) {
+    const RecBuf b = rel.AppendRecord();
+    for (const ColumnCopy& c : copies) CopyValue(rows, c, b, scratch);
+  }
+  return count;
+}
+
+void Bind(FbStatement& statement, const std::vector<Variant>& params, const std::string& sql) {
+  if (static_cast<int>(params.size()) != statement.ParamCount())
+    throw EQueryManagerError("Запрос ожидает параметров: " + std::to_string(statement.ParamCount()) +
+                                 ", передано: " + std::to_string(params.size()) + "\n" + sql,
+                             "Bind");
+  for (size_t i = 0; i < params.size(); ++i) statement.Bind(static_cast<int>(i), params[i]);
+}
+
+template <class T>
+T ReadBuffer(const void* buffer, int size, FieldType type) {
+  if (size != static_cast<int>(sizeof(T)))
+    throw EQueryManagerError("Неверный размер значения параметра типа " + std::string(FieldTypeName(type)) + ": " +
+                                 std::to_string(size),
+                             "CheckParamData");
+  T value;
+  std::memcpy(&value, buffer, sizeof value);
+  return value;
+}
+
+Variant ValueOfBuffer(FieldType type, int size, const void* buffer) {
+  if (!buffer || size <= 0) return Variant::Null();
+  const auto* bytes = static_cast<const char*>(buffer);
+  switch (type) {
+    case FieldType::Integer: return Variant(ReadBuffer<int32_t>(buffer, size, type));
+    case FieldType::LargeInt: return Variant(ReadBuffer<int64_t>(buffer, size, type));
+    case FieldType::Currency: return Variant::FromCurrency(ReadBuffer<int64_t>(buffer, size, type));
+    case FieldType::Float: return Variant(ReadBuffer<double>(buffer, size, type));
+    case FieldType::Date:
+    case FieldType::DateTime: return Variant::FromDate(ReadBuffer<double>(buffer, size, type));
+    case FieldType::Boolean:
+      return Variant(std::any_of(bytes, bytes + size, [](char c) { return c != 0; }));
+    case FieldType::String:
+    case FieldType::WideString:
+    case FieldType::Memo:
+    case FieldType::Blob:
+    case FieldType::Bytes: return Variant(std::string(bytes, static_cast<size_t>(size)));
+    case FieldType::Unknown:
+    case FieldType::Variant: break;
+  }
+  throw EQueryManagerError("Параметр типа " + std::string(FieldTypeName(type)) + " не поддерживается", "CheckParamData");
+}
+
+std::string KindText(UpdateStatus kind) {
+  switch (kind) {
+    case UpdateStatus::Inserted: return "при вставке записи";
+    case UpdateStatus::Modified: return "при изменении записи";
+    case UpdateStatus::Deleted: return "при удалении записи";
+    case UpdateStatus::Unmodified: break;
+  }
+  return "при проверке записи";
+}
+
+}  // namespace
+
+EQueryManagerError::EQueryManagerError(const std::string& message, std::string methodName)
+    : EBaseException(kSender, message, std::move(methodName)) {}
+
+TQueryManager::TQueryManager(ComPtr<IHostQuery> host) : host_(std::move(host)) {
+  if (!host_) throw EIllegalArgumentException(kSender, "Не задан доступ к базе данных проекта", "Create");
+}
+
+TQueryManager::TQueryManager(const ConnectionSettings& settings) : own_(FbConnection::AttachDatabase(settings)) {}
+
+TQueryManager::~TQueryManager() = default;
+
+FbConnection& TQueryManager::Connection() { return own_ ? *own_ : host_->Connection(); }
+
+FbTransaction& TQueryManager::Updates() {
+  if (!updates_) updates_ = std::make_unique<FbTransaction>(Connection());
+  return *updates_;
+}
+
+template <class Run>
+void TQueryManager::InTransaction(const std::string& sql, Run run) {
+  try {
+    if (updates_ && updates_->Active()) {
+      run(*updates_);
+      return;
+    }
+    FbTransaction own(Connection());
+    own.Begin();
+    run(own);
+    own.End();
+  } catch (const EDatabaseError& e) {
+    // A failed statement may belong to a connection that is gone: prepare it anew next time.
+    last_ = nullptr;
+    statements_.erase(sql);
+    throw e.WithContext((execKind_ ? KindText(*execKind_) + ", запрос:\n" : "Запрос:\n") + sql);
+  }
+}
+
+TQueryManager::Prepared& TQueryManager::Prepare(FbTransaction& transaction, const std::string& sql) {
+  auto it = statements_.find(sql);
+  if (it != statements_.end()) return it->second;
+  if (statements_.size() >= kMaxPrepared) {
+    last_ = nullptr;
+    statements_.clear();
+  }
+  return statements_.emplace(sql, Prepared{std::make_unique<FbStatement>(transaction, sql)}).first->second;
+}
+
+void TQueryManager::FetchInto(const std::string& sql, const std::vector<Variant>& params, TStaticSet& target) {
+  InTransaction(sql, [&](FbTransaction& transaction) {
+    Prepared& prepared = Prepare(transaction, sql);
+    Bind(*prepared.statement, params, sql);
+    FbResultSet rows = prepared.statement->Open(transaction);
+    prepared.lastRows = FillSet(rows, target, prepared.lastRows);
+    last_ = prepared.statement.get();
+  });
+}
+
+void TQueryManager::Execute(const std::string& sql, const std::vector<Variant>& params) {
+  InTransaction(sql, [&](FbTransaction& transaction) {
+    FbStatement& statement = *Prepare(transaction, sql).statement;
+    Bind(statement, params, sql);
+    statement.Execute(transaction);
+    last_ = &statement;
+  });
+}
+
+void TQueryManager::CheckParamData(const std::string& name, FieldType type, int size, const void* buffer) {
+  AddParam(name, ValueOfBuffer(type, size, buffer));
+}
+
+std::string TQueryManager::ParamName(int index) {
+  if (index < 0 || index >= ParamCount())
+    throw EIndexOutOfBoundsException(kSender, "Нет параметра с номером " + std::to_string(index), "ParamName");
+  return params_[static_cast<size_t>(index)].first;
+}
+
+Variant TQueryManager::ParamValue(int index) {
+  if (index < 0 || index >= ParamCount())
+    throw EIndexOutOfBoundsException(kSender, "Нет параметра с номером " + std::to_string(index), "ParamValue");
+  return params_[static_cast<size_t>(index)].second;
+}
+
+std::vector<Variant> TQueryManager::ParamValues() const {
+  std::vector<Variant> values;
+  values.reserve(params_.size());
+  for (const auto& p : params_) values.push_back(p.second);
+  return values;
+}
+
+void TQueryManager::BeginExec(UpdateStatus kind) { execKind_ = kind; }
+
+void TQueryManager::EndExec(UpdateStatus kind) {
+  if (execKind_ != kind)
+    throw EQueryManagerError("EndExec не соответствует BeginExec", "EndExec");
+  execKind_.reset();
+}
+
+void TQueryManager::ProcessQuery(bool open, const std::string& sql) {
+  if (!open) return Execute(sql, ParamValues());
+  source_.Close();
+  source_.ClearFields();
+  FetchInto(sql, ParamValues(), source_);
+}
+
+bool TQueryManager::ExecQuery(const std::string& sql) {
+  if (TrimView(sql).empty()) return false;
+  Execute(sql, ParamValues());
+  return true;
+}
+
+int64_t TQueryManager::LastRowsAffected(bool strict) {
+  if (!last_) {
+    if (strict) throw EQueryManagerError("Нет выполненного запроса", "RowsAffected");
+    return -1;
+  }
+  try {
+    return last_->RowsAffected();
+  } catch (const EDatabaseError&) {
+    if (strict) throw;
+    return -1;
+  }
+}
+
+bool TQueryManager::BeginUpdates() {
+  Updates().Begin();
+  return true;
+}
+
+bool TQueryManager::EndUpdates() {
+  if (!updates_ || !updates_->Active()) return false;
+  const bool kept = !updates_->Failed();
+  updates_->End();
+  return kept;
+}
+
+bool TQueryManager::RollBack() {
+  if (!updates_ || !updates_->Active()) return false;
+  // The bracket stays open for its EndUpdates: undone, then begun again at the same depth.
+  updates_->RollBack();
+  updates_->Begin();
+  return true;
+}
+
+void TQueryManager::SetUpdateError(bool failed) { Updates().SetFailed(failed); }
+
+}  // namespace mv

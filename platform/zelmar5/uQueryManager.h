@@ -1,0 +1,116 @@
+#pragma once
+// The query manager over the database (IQueryManager, uQueryManagerItf.h).
+//
+// Two ways to a database, one implementation:
+//   - bound to the host project's database access (IHostQuery): the project's own connection,
+//     which lives as long as the project;
+//   - over connection settings of its own: a server ("host:/path"), or a database file opened
+//     inside the process (tools, tests).
+// Text is UTF8. Values always travel as bound parameters; the manager never writes a value into
+// a statement's text.
+//
+// Statements are prepared once per text and kept (a save runs the same insert for every row).
+// Outside update brackets every statement runs in a transaction of its own; inside them, in the
+// bracket's transaction, so a select sees what the batch wrote. Rows of a select go straight
+// into the columns of the set they fill, typed as the columns are (integers, 64-bit integers,
+// currency, doubles, dates, booleans, texts, blobs as text or bytes), without a detour through
+// text.
+//
+// Failures raise EDatabaseError with the server's text and the statement; after a lost
+// connection every call raises, and the manager can still be released.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/belmaro/uBaseObject.h"
+#include "platform/host/uHostQueryItf.h"
+#include "platform/zelmar5/db/uFbConnection.h"
+#include "platform/zelmar5/db/uFbStatement.h"
+#include "platform/zelmar5/db/uFbTransaction.h"
+#include "platform/zelmar5/uQueryManagerItf.h"
+#include "platform/zelmar5/uStaticSet.h"
+
+namespace mv {
+
+class EQueryManagerError : public EBaseException {
+ public:
+  EQueryManagerError(const std::string& message, std::string methodName);
+};
+
+class TQueryManager : public ComImplements<TBaseObject, IQueryManager> {
+ public:
+  // Bound to the host project's database access.
+  explicit TQueryManager(ComPtr<IHostQuery> host);
+  // Over a connection of its own.
+  explicit TQueryManager(const ConnectionSettings& settings);
+  ~TQueryManager() override;
+
+  void FetchInto(const std::string& sql, const std::vector<Variant>& params, TStaticSet& target) override;
+  void Execute(const std::string& sql, const std::vector<Variant>& params) override;
+
+  void ResetParams() override { params_.clear(); }
+  void AddParam(const std::string& name, const Variant& value) override { params_.emplace_back(name, value); }
+  void CheckParamData(const std::string& name, FieldType type, int size, const void* buffer) override;
+  int ParamCount() override { return static_cast<int>(params_.size()); }
+  std::string ParamName(int index) override;
+  Variant ParamValue(int index) override;
+
+  void BeginExec(UpdateStatus kind) override;
+  void EndExec(UpdateStatus kind) override;
+  void ProcessQuery(bool open, const std::string& sql) override;
+  bool ExecQuery(const std::string& sql) override;
+  // -1 when the count cannot be had (no statement ran, the connection is gone).
+  int64_t RowsAffected() override { return LastRowsAffected(false); }
+  TStaticSet& GetSource() override { return source_; }
+
+  bool BeginUpdates() override;
+  bool EndUpdates() override;
+  bool RollBack() override;
+  bool GetUpdateError() override { return updates_ && updates_->Failed(); }
+  void SetUpdateError(bool failed) override;
+
+ protected:
+  // The count the server gives for the last statement; `strict` raises where it cannot be had.
+  int64_t LastRowsAffected(bool strict);
+
+ private:
+  FbConnection& Connection();
+  FbTransaction& Updates();
+  // Runs `run` in the bracket's transaction, or in one of its own outside brackets; a failure
+  // raises with the statement named.
+  template <class Run>
+  void InTransaction(const std::string& sql, Run run);
+  // A statement kept prepared, with the number of rows its last select gave: a set it fills
+  // again makes room for them at once instead of growing row by row.
+  struct Prepared {
+    std::unique_ptr<FbStatement> statement;
+    size_t lastRows = 0;
+  };
+  Prepared& Prepare(FbTransaction& transaction, const std::string& sql);
+  std::vector<Variant> ParamValues() const;
+
+  ComPtr<IHostQuery> host_;
+  std::optional<FbConnection> own_;
+  std::unique_ptr<FbTransaction> updates_;
+  std::unordered_map<std::string, Prepared> statements_;
+  FbStatement* last_ = nullptr;  // the last statement run, for RowsAffected
+  std::vector<std::pair<std::string, Variant>> params_;
+  std::optional<UpdateStatus> execKind_;
+  TStaticSet source_;
+};
+
+// The query manager the engine takes for a host project. The host's access answers how many
+// rows the last statement changed, and a failure to tell raises, where the plain manager
+// answers -1.
+class TURMFixedQueryManager : public TQueryManager {
+ public:
+  explicit TURMFixedQueryManager(ComPtr<IHostQuery> host) : TQueryManager(std::move(host)) {}
+  int64_t RowsAffected() override { return LastRowsAffected(true); }
+};
+
+}  // namespace mv
