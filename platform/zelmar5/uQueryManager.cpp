@@ -1,5 +1,6 @@
 #include "platform/zelmar5/uQueryManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 

@@ -1451,6 +1451,11 @@ void TStaticSet::SetMacro(std::string_view name, std::string text, std::vector<V
   macros_[std::string(name)] = TStatementMacro{std::move(text), std::move(values)};
 }
 
+void TStaticSet::ClearParams() {
+  params_.clear();
+  macros_.clear();
+}
+
 const TStatementMacro* TStaticSet::FindMacro(std::string_view name) const {
   auto it = macros_.find(name);
   return it == macros_.end() ? nullptr : &it->second;

@@ -5,7 +5,8 @@
 // columns over the active buffer. The set adds what a VCL dataset gives its callers: states and
 // the record cursor, field objects with their handlers, cached updates with old values and a
 // change log, views (index, range, filter text, record-filter callback, update kinds shown),
-// bookmarks, hooks and notifications.
+// bookmarks, hooks and notifications. It reads and writes its rows through a query manager by
+// a statement script (uDataSetStatements.h), and merges rows of other sets (uGroupData.h).
 //
 // Behaviour worth knowing:
 // - The view is the ordered list of visible records: those of the shown update kinds (default
@@ -417,7 +418,8 @@ class TStaticSet {
   // the program builds (table names, joins, conditions with bound values); never outside input.
   void SetMacro(std::string_view name, std::string text, std::vector<Variant> values = {});
   const TStatementMacro* FindMacro(std::string_view name) const;
-  void ClearMacros() { macros_.clear(); }
+  // Drops every parameter and macro.
+  void ClearParams();
   void Reopen();
   // Adds the rows of the [PumpData] statements to the open set (opens a closed one).
   void FetchData();

@@ -150,6 +150,8 @@ TEST(StatementScript, NamesBecomeBoundValuesAndMacrosFragments) {
   EXPECT_THROW(BindStatement(set, "select * from T where A = ?"), EStatementError) << "values go by name only";
   EXPECT_THROW(set.SetMacro("pFilter", "where A = ? and B = ?", {Variant(1)}), EStatementError);
   EXPECT_EQ(set.FindMacro("PFILTER")->values.size(), 2u) << "a refused macro leaves the old one";
+  set.ClearParams();
+  EXPECT_THROW(BindStatement(set, "select * from @pTableName where ID = @pID"), EStatementError);
 }
 
 class SetStatements : public ::testing::Test {
