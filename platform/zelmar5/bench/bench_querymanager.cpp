@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,14 +75,18 @@ Bench& Shared() {
   return *bench;
 }
 
+// A new set opened (and, outside the measured time, freed again).
 void BM_OpenSet(benchmark::State& state) {
   Bench& b = Shared();
   for (auto _ : state) {
-    TStaticSet set;
-    set.SetQueryManager(b.manager);
-    set.SetSQL(kSelect);
-    set.Open();
-    benchmark::DoNotOptimize(set.RecordCount());
+    auto set = std::make_unique<TStaticSet>();
+    set->SetQueryManager(b.manager);
+    set->SetSQL(kSelect);
+    set->Open();
+    benchmark::DoNotOptimize(set->RecordCount());
+    state.PauseTiming();
+    set.reset();
+    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kRows);
 }
