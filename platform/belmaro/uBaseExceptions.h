@@ -56,4 +56,21 @@ class ECreateObjectNotSupported : public EBaseException {
   std::string className_;
 };
 
+// Where a text that does not parse (a filter, a condition) went wrong; exceptions about such
+// texts carry it beside their message.
+class TextErrorPlace {
+ public:
+  // position: the character (code point) position in the text, from 1; 0 when unknown.
+  TextErrorPlace(std::string text, int position, std::string detail)
+      : text_(std::move(text)), position_(position), detail_(std::move(detail)) {}
+  const std::string& Text() const { return text_; }
+  int Position() const { return position_; }
+  const std::string& Detail() const { return detail_; }
+
+ private:
+  std::string text_;
+  int position_;
+  std::string detail_;
+};
+
 }  // namespace mv

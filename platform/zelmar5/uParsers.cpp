@@ -57,9 +57,7 @@ EExpressionError::EExpressionError(const std::string& text, int position, const 
                      "Ошибка в выражении \"" + text + "\"" +
                          (position > 0 ? " (позиция " + std::to_string(position) + ")" : std::string()) + ": " + detail,
                      "CreateExpressionList", E_INVALIDARG),
-      text_(text),
-      position_(position),
-      detail_(detail) {}
+      TextErrorPlace(text, position, detail) {}
 
 bool ExprTruth(const ExprScalar& v) {
   switch (v.kind) {

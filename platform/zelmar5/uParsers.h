@@ -56,18 +56,10 @@
 
 namespace mv {
 
-class EExpressionError : public EBaseException {
+class EExpressionError : public EBaseException, public TextErrorPlace {
  public:
   // position: the character (code point) position in the text, from 1; 0 when unknown.
   EExpressionError(const std::string& text, int position, const std::string& detail);
-  const std::string& Text() const { return text_; }
-  int Position() const { return position_; }
-  const std::string& Detail() const { return detail_; }
-
- private:
-  std::string text_;
-  int position_;
-  std::string detail_;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -8,8 +8,6 @@ EConditionError::EConditionError(const std::string& message, std::string methodN
 EConditionSyntaxError::EConditionSyntaxError(const std::string& text, int position, const std::string& detail)
     : EConditionError("Ошибка в условии \"" + text + "\" в позиции " + std::to_string(position) + ": " + detail,
                       "ParseCondition"),
-      text_(text),
-      position_(position),
-      detail_(detail) {}
+      TextErrorPlace(text, position, detail) {}
 
 }  // namespace mv

@@ -14,18 +14,10 @@ class EConditionError : public EBaseException {
 };
 
 // A condition text that does not parse; the message names the text and the place.
-class EConditionSyntaxError : public EConditionError {
+class EConditionSyntaxError : public EConditionError, public TextErrorPlace {
  public:
   // position: the character (not byte) position in the text, from 1.
   EConditionSyntaxError(const std::string& text, int position, const std::string& detail);
-  const std::string& Text() const { return text_; }
-  int Position() const { return position_; }
-  const std::string& Detail() const { return detail_; }
-
- private:
-  std::string text_;
-  int position_;
-  std::string detail_;
 };
 
 }  // namespace mv

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/zelmar5/bench/uBenchRandom.h"
 #include "platform/zelmar5/bench/uRatioReporter.h"
 #include "platform/zelmar5/uStaticSet.h"
 
@@ -32,13 +33,7 @@ const std::vector<Row>& Data() {
   static const std::vector<Row> rows = [] {
     std::vector<Row> out;
     out.reserve(kRows);
-    uint64_t x = 88172645463325252ull;
-    auto next = [&] {
-      x ^= x << 13;
-      x ^= x >> 7;
-      x ^= x << 17;
-      return x;
-    };
+    XorShift next;
     for (int i = 0; i < kRows; ++i)
       out.push_back({static_cast<int32_t>(next() % kKeys), static_cast<double>(next() % 10000) / 100.0,
                      static_cast<double>(next() % 1000)});

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/zelmar5/bench/uBenchRandom.h"
 #include "platform/zelmar5/bench/uRatioReporter.h"
 #include "platform/zelmar5/uStaticSet.h"
 
@@ -31,13 +32,7 @@ const std::vector<Row>& Data() {
   static const std::vector<Row> rows = [] {
     std::vector<Row> out;
     out.reserve(kRows);
-    uint64_t x = 88172645463325252ull;
-    auto next = [&] {
-      x ^= x << 13;
-      x ^= x >> 7;
-      x ^= x << 17;
-      return x;
-    };
+    XorShift next;
     for (int i = 0; i < kRows; ++i)
       out.push_back({i + 1, static_cast<int>(next() % 1000), static_cast<double>(next() % 10000) / 10000.0,
                      "n" + std::to_string(next() % 100)});

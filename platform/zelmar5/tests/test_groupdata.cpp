@@ -16,8 +16,8 @@ namespace {
 
 // Fields as "Name:kind" separated by blanks; kinds: i integer, l 64-bit integer, f float,
 // c currency, s string, m memo, d date, t date-time.
-void AddFields(TStaticSet& set, std::string_view spec) {
-  std::istringstream in{std::string(spec)};
+void AddFields(TStaticSet& set, std::string_view fields) {
+  std::istringstream in{std::string(fields)};
   std::string item;
   while (in >> item) {
     const size_t colon = item.rfind(':');
