@@ -1149,21 +1149,23 @@ void TStaticSet::SetUpdateStatus(UpdateStatus status) {
 
 void TStaticSet::CommitUpdates() {
   CheckBrowseMode();
-  FireBefore(SetAction::CommitUpdates);
-  rel_.AcceptAll();
-  viewDirty_ = true;
-  EnsureView();
-  FireAfter(SetAction::CommitUpdates);
-  Notify(SetNotify::Refill);
+  SettleAllUpdates(SetAction::CommitUpdates, true);
 }
 
 void TStaticSet::CancelUpdates() {
   Cancel();
-  FireBefore(SetAction::CancelUpdates);
-  rel_.RevertAll();
+  SettleAllUpdates(SetAction::CancelUpdates, false);
+}
+
+void TStaticSet::SettleAllUpdates(int action, bool accept) {
+  FireBefore(action);
+  if (accept)
+    rel_.AcceptAll();
+  else
+    rel_.RevertAll();
   viewDirty_ = true;
   EnsureView();
-  FireAfter(SetAction::CancelUpdates);
+  FireAfter(action);
   Notify(SetNotify::Refill);
 }
 

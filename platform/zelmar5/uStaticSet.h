@@ -467,6 +467,8 @@ class TStaticSet {
   void PlaceInView(RecBuf record, size_t preferred);
   void RemoveFromView(size_t position);
   void RecheckCurrent();
+  // Accepts (or reverts) every pending change as one step, between the action hooks of `action`.
+  void SettleAllUpdates(int action, bool accept);
   bool DeferViewUpkeep() const;
   void SetCursor(size_t position);
   void MoveCursor(size_t position, bool bof, bool eof);
