@@ -2,7 +2,7 @@
 // TStaticSet: the in-memory dataset of every layer, metadata table and definition list.
 //
 // Rows live in a columnar record store (TRelation, uRelation.h); fields are typed views of its
-// columns over the active buffer. The set adds what a VCL dataset gives its callers: states and
+// columns over the active buffer. The set adds what a desktop dataset gives its callers: states and
 // the record cursor, field objects with their handlers, cached updates with old values and a
 // change log, views (index, range, filter text, record-filter callback, update kinds shown),
 // bookmarks, hooks and notifications. It reads and writes its rows through a query manager by
@@ -100,7 +100,7 @@ namespace SetOptions {
 inline constexpr uint32_t CachedUpdates = 0x20;
 // Post refuses a record whose required fields are null.
 inline constexpr uint32_t CheckRequired = 0x40;
-// A posted edit that changed no value leaves the record unmodified (otherwise, as in the VCL,
+// A posted edit that changed no value leaves the record unmodified (otherwise, as by default,
 // every posted edit marks it modified).
 inline constexpr uint32_t TrackRealChanges = 0x800;
 inline constexpr uint32_t Default = CachedUpdates;

@@ -320,7 +320,7 @@ TEST(StaticSet, TrackRealChangesOption) {
   set.First();
   set.Edit();
   set.Post();
-  EXPECT_EQ(set.GetUpdateStatus(), UpdateStatus::Modified);  // as the VCL: any posted edit
+  EXPECT_EQ(set.GetUpdateStatus(), UpdateStatus::Modified);  // by default any posted edit counts
   set.CancelUpdates();
   set.SetOptions(set.Options() | SetOptions::TrackRealChanges);
   set.First();
