@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/components/uControllersDefItf.h"
+#include "platform/orvanta/uControllersDefItf.h"
 #include "platform/belmaro/uBelmaroItf.h"
 
 namespace mv {

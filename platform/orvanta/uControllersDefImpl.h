@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "engine/components/uControllersDefItf.h"
-#include "engine/components/uObjectsBindDefItf.h"
+#include "platform/orvanta/uControllersDefItf.h"
+#include "platform/orvanta/uObjectsBindDefItf.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/belmaro/uParamValues.h"
 
