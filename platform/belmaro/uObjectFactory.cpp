@@ -132,17 +132,22 @@ bool TRootObjectFactory::CreateObjectGetItf(const std::string& name, const GUID&
     auto child = FindChild(route->second);
     return child && child->CreateObjectGetItf(name, iid, object, params);
   }
-  for (const auto& [childName, child] : std::vector(children_)) {  // a copy: creation may register more
-    auto dynamic = child.As<IDynamicObjectFactory>();
-    if (dynamic && dynamic->FindChild(name)) return dynamic->CreateObjectGetItf(name, iid, object, params);
-  }
-  return false;
+  auto child = ChildServing(name);
+  return child && child->CreateObjectGetItf(name, iid, object, params);
 }
 
+ComPtr<IDynamicObjectFactory> TRootObjectFactory::ChildServing(const std::string& name) {
+  for (const auto& [childName, child] : children_) {
+    auto dynamic = child.As<IDynamicObjectFactory>();
+    if (dynamic && dynamic->FindChild(name)) return dynamic;
+  }
+  return {};
+}
+
+// Answered from the registrations alone: asking must not make an object.
 bool TRootObjectFactory::SupportsClass(const std::string& name) {
-  ComPtr<IUnknown> ignored;
   return FindNamed(objects_, name) != objects_.end() || FindChild(name) ||
-         FindNamed(routes_, name) != routes_.end() || CreateObjectGetItf(name, IUnknown::IID, ignored);
+         FindNamed(routes_, name) != routes_.end() || ChildServing(name);
 }
 
 void TRootObjectFactory::RegisterFactory(const std::string& name, ComPtr<IObjectFactory> factory,

@@ -88,6 +88,9 @@ class TRootObjectFactory
   void ReleaseAll();
 
  private:
+  // The first dynamic child factory, in registration order, that has a class of that name.
+  ComPtr<IDynamicObjectFactory> ChildServing(const std::string& name);
+
   std::vector<std::pair<std::string, ComPtr<IUnknown>>> objects_;
   std::vector<std::pair<std::string, std::string>> captions_;
   std::vector<std::pair<std::string, std::string>> routes_;

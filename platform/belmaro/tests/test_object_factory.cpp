@@ -70,6 +70,9 @@ TEST_F(FactoryTest, PrototypesCloneAndClassesCreateAnew) {
     return MakeCom<TGreeter>(params ? params->Get_AsString("Текст") : "без параметров");
   });
   ObjectFactory()->RegisterFactory("System.Test", factory, "");
+  EXPECT_TRUE(ObjectFactory()->SupportsClass("новый"));
+  EXPECT_FALSE(ObjectFactory()->SupportsClass("Старый"));
+  EXPECT_EQ(made, 0) << "asking whether a name is served makes nothing";
 
   auto a = CreateObjectAs<IGreeter>("Копия");
   auto b = CreateObjectAs<IGreeter>("Копия");
