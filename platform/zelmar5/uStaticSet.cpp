@@ -944,24 +944,21 @@ void TStaticSet::Append() {
   CheckCanModify("Append");
   CheckBrowseMode();
   if (!DeferViewUpkeep()) EnsureView();
-  FireBefore(SetAction::Insert);
-  editBuf_ = rel_.NewScratch();
-  insertBefore_ = kNoBuffer;
-  insertAt_ = SIZE_MAX;  // the end
-  SetState(DataSetState::Insert);
-  if (OnNewRecord && EventsEnabled(SetEvents::NewRecord)) OnNewRecord(*this);
-  Notify(SetNotify::EnterCurrent);
-  FireAfter(SetAction::Insert);
+  BeginNewRecord(kNoBuffer, SIZE_MAX);  // at the end
 }
 
 void TStaticSet::Insert() {
   CheckCanModify("Insert");
   CheckBrowseMode();
   EnsureView();
+  BeginNewRecord(view_.empty() ? kNoBuffer : view_[cursor_], view_.empty() ? 0 : cursor_);
+}
+
+void TStaticSet::BeginNewRecord(RecBuf before, size_t at) {
   FireBefore(SetAction::Insert);
   editBuf_ = rel_.NewScratch();
-  insertBefore_ = view_.empty() ? kNoBuffer : view_[cursor_];
-  insertAt_ = view_.empty() ? 0 : cursor_;
+  insertBefore_ = before;
+  insertAt_ = at;
   SetState(DataSetState::Insert);
   if (OnNewRecord && EventsEnabled(SetEvents::NewRecord)) OnNewRecord(*this);
   Notify(SetNotify::EnterCurrent);

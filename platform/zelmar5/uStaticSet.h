@@ -467,6 +467,8 @@ class TStaticSet {
   void PlaceInView(RecBuf record, size_t preferred);
   void RemoveFromView(size_t position);
   void RecheckCurrent();
+  // Enters the insert state with a new record to go before `before` at view position `at`.
+  void BeginNewRecord(RecBuf before, size_t at);
   // Accepts (or reverts) every pending change as one step, between the action hooks of `action`.
   void SettleAllUpdates(int action, bool accept);
   bool DeferViewUpkeep() const;
