@@ -1,5 +1,6 @@
 #include "platform/orvanta/docconditions/uConditionParser.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -238,10 +239,8 @@ class ConditionParser {
   }
 
   [[noreturn]] void Fail(size_t offset, const std::string& detail) const {
-    int position = 1;
-    for (size_t i = 0; i < offset && i < text_.size(); ++i)
-      if ((static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80) ++position;
-    throw EConditionSyntaxError(std::string(text_), position, detail);
+    const size_t position = 1 + CharacterCount(text_.substr(0, std::min(offset, text_.size())));
+    throw EConditionSyntaxError(std::string(text_), static_cast<int>(position), detail);
   }
 
   std::string_view text_;

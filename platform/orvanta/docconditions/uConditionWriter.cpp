@@ -76,13 +76,6 @@ bool HasTimeOfDay(double value) {
   return p.hour != 0 || p.minute != 0 || p.second != 0 || p.millisecond != 0;
 }
 
-int32_t CharacterCount(std::string_view text) {
-  int32_t count = 0;
-  for (char c : text)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
-  return count;
-}
-
 // The SQL type a bound value is cast to where nothing beside it gives one.
 std::string SqlTypeOf(const Variant& value) {
   switch (value.Type()) {
@@ -92,7 +85,7 @@ std::string SqlTypeOf(const Variant& value) {
     case VarType::Double: return "double precision";
     case VarType::Currency: return "numeric(18,4)";
     case VarType::Date: return HasTimeOfDay(value.AsDate()) ? "timestamp" : "date";
-    default: return "varchar(" + std::to_string(std::max(1, CharacterCount(value.AsString()))) + ")";
+    default: return "varchar(" + std::to_string(std::max<size_t>(1, CharacterCount(value.AsString()))) + ")";
   }
 }
 
