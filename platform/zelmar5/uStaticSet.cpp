@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/belmaro/uLog.h"
 #include "platform/belmaro/uText.h"
 #include "platform/zelmar5/uGroupData.h"
 
@@ -1478,6 +1479,31 @@ void TStaticSet::ApplyUpdates() {
   CheckActive("ApplyUpdates");
   CheckBrowseMode();
   RunChangeStatements(*this);
+}
+
+void TStaticSet::AcceptCommittedChanges(const std::function<bool(RecBuf)>& committed) {
+  try {
+    FireBefore(SetAction::CommitUpdates);
+  } catch (const std::exception& e) {
+    Log::Format(LogLevel::Warning, "TStaticSet", "Сохраненные изменения приняты вопреки отказу: {}", e.what());
+  }
+  std::vector<uint8_t> leaving(rel_.SlotCapacity(), 0);
+  bool anyLeaving = false;
+  for (const TChangeLogEntry& change : rel_.ChangeLog()) {
+    if (!committed(change.buffer)) continue;
+    if (change.status == ChangeStatus::Deleted) {
+      leaving[change.buffer] = 1;
+      anyLeaving = true;
+    } else {
+      rel_.SetStatus(change.buffer, UpdateStatus::Unmodified);
+    }
+  }
+  if (anyLeaving) rel_.RemoveRecordsIf([&](RecBuf r) { return leaving[r] != 0; });
+  if (rel_.PendingCount() == 0) rel_.AcceptAll();  // forgets the change order as well
+  viewDirty_ = true;
+  EnsureView();
+  FireAfter(SetAction::CommitUpdates);
+  Notify(SetNotify::Refill);
 }
 
 // =============================================================================================

@@ -423,8 +423,15 @@ class TStaticSet {
   void Reopen();
   // Adds the rows of the [PumpData] statements to the open set (opens a closed one).
   void FetchData();
-  // Writes the pending changes through the statements of the query manager, then accepts them.
+  // Writes the pending changes through the statements of the query manager; they are accepted
+  // when the transaction commits (RunChangeStatements, uDataSetStatements.h).
   void ApplyUpdates();
+  // What the set wrote for a transaction that has not committed yet; lives as long as the set.
+  const std::shared_ptr<TWrittenChanges>& WrittenChanges() const { return written_; }
+  // Accepts the pending changes of the records the database committed (`committed` tells them),
+  // leaving the others pending. The accept hooks run (action CommitUpdates), but the before
+  // hook cannot stop it, the rows being in the database already: what it raises is logged.
+  void AcceptCommittedChanges(const std::function<bool(RecBuf)>& committed);
 
  protected:
   // Fills the store when the set opens: the [PumpData] statements of the query manager.
@@ -485,6 +492,7 @@ class TStaticSet {
   void FieldWritten(TField& field);
 
   TRelation rel_;
+  std::shared_ptr<TWrittenChanges> written_ = std::make_shared<TWrittenChanges>();
   std::vector<std::unique_ptr<TField>> fields_;
   DataSetState state_ = DataSetState::Inactive;
   uint32_t options_ = SetOptions::Default;
