@@ -29,20 +29,23 @@ Variant DrawGeneratorValues(const FbConnection& connection, const std::string& g
   if (count < 1 || count > kMaxGeneratorValues)
     throw EIllegalArgumentException(
         kSender, "Число значений генератора должно быть от 1 до " + std::to_string(kMaxGeneratorValues), "GetGenValues");
-  const int64_t current =
-      QuerySql(connection, "select Gen_Id(" + generator + ", 0) from Single")[0][0].AsInt64();
-  if (current > kMaxIdValue - count)
+  auto refuse = [&](int64_t from) {
     throw EIllegalArgumentException(kSender,
                                     "Генератор " + generator + " исчерпан: " + std::to_string(count) +
-                                        " значений после " + std::to_string(current) +
+                                        " значений после " + std::to_string(from) +
                                         " выходят за пределы идентификаторов (" + std::to_string(kMaxIdValue) + ")",
                                     "GetGenValues");
+  };
+  const int64_t current = QuerySql(connection, "select Gen_Id(" + generator + ", 0) from Single")[0][0].AsInt64();
+  if (current > kMaxIdValue - count) refuse(current);
   try {
     std::vector<Variant> values;
     values.reserve(static_cast<size_t>(count));
     const int64_t last =
         QuerySql(connection, "select Gen_Id(" + generator + ", cast(? as integer)) from Single", {Variant(count)})[0][0]
             .AsInt64();
+    // Another workplace may have drawn in between: values past the IDs are never handed out.
+    if (last > kMaxIdValue) refuse(last - count);
     for (int64_t value = last - count + 1; value <= last; ++value) values.emplace_back(value);
     return Variant::MakeArray(std::move(values), 0);
   } catch (const std::bad_alloc&) {

@@ -17,10 +17,10 @@
 // as a "?" parameter, never written into the text:
 //   - for the statements of a changed row: the row's field of that name (a deleted row's values
 //     as they were read);
-//   - otherwise, and for names the row has no field of: the set's parameter (SetParam, a text).
 //   - "@OLD_name": the row's value of field "name" as it was read (a modified or deleted row;
 //     an inserted row has none), for a key the edit changed ("where ID = @OLD_ID"); a field
 //     of its own called "OLD_name" comes first.
+//   - otherwise, and for names the row has no field of: the set's parameter (SetParam, a text).
 // A text literal that holds nothing but such a name ('@pAlias') is that value as well, when the
 // name is known; any other literal is left alone. Names in comments, literals and quoted
 // identifiers are not read. A name nothing gives a value for is an error, and so is a "?" of its
