@@ -59,6 +59,47 @@ class Saving : public ::testing::Test {
   }
 };
 
+TEST_F(Saving, WorkWaitingForTheCommitLearnsWhetherTheOutermostBracketCommitted) {
+  std::vector<std::string> told;
+  auto note = [&](const char* name) {
+    return [&told, name](bool committed) { told.push_back(std::string(name) + (committed ? "+" : "-")); };
+  };
+  manager_->WhenCommitted(note("outside"));
+  EXPECT_EQ(told, (std::vector<std::string>{"outside+"})) << "outside brackets at once";
+
+  told.clear();
+  manager_->BeginUpdates();
+  manager_->WhenCommitted(note("outer"));
+  manager_->BeginUpdates();
+  manager_->WhenCommitted(note("kept"));
+  EXPECT_TRUE(manager_->EndUpdates());
+  manager_->BeginUpdates();
+  manager_->WhenCommitted(note("undone"));
+  EXPECT_TRUE(manager_->RollBack());
+  EXPECT_TRUE(manager_->EndUpdates());
+  EXPECT_EQ(told, (std::vector<std::string>{"undone-"})) << "an undone bracket tells at once, a kept one waits";
+  EXPECT_TRUE(manager_->EndUpdates());
+  EXPECT_EQ(told, (std::vector<std::string>{"undone-", "outer+", "kept+"}));
+
+  told.clear();
+  manager_->BeginUpdates();
+  manager_->BeginUpdates();
+  manager_->WhenCommitted(note("failed"));
+  EXPECT_TRUE(manager_->EndUpdates());
+  manager_->SetUpdateError(true);
+  EXPECT_FALSE(manager_->EndUpdates());
+  manager_->BeginUpdates();
+  manager_->WhenCommitted([](bool) { throw EBaseException("Test", "сбой", "settle"); });
+  manager_->WhenCommitted(note("after a failing one"));
+  EXPECT_TRUE(manager_->EndUpdates()) << "what the waiting work raises does not undo the commit";
+  EXPECT_EQ(told, (std::vector<std::string>{"failed-", "after a failing one+"}));
+
+  manager_->BeginUpdates();
+  manager_->WhenCommitted(note("manager gone"));
+  manager_ = nullptr;
+  EXPECT_EQ(told.back(), "manager gone-");
+}
+
 TEST_F(Saving, ASetWrittenInsideABracketIsAcceptedOnlyWhenTheOutermostBracketCommits) {
   TStaticSet layers, notes;
   OpenSet(layers);
