@@ -16,8 +16,9 @@
 //               null, true, false
 // "F = null" is "F is null" and "F <> null" is "F is not null". "x not in (...)" and the like
 // are the negation of the positive test. Double quotes enclose texts, as in the dataset's
-// filters, never names. Brackets and "not" nest at most kMaxConditionNesting deep. Everything read from the text is a value or a checked name: nothing of
-// it reaches the written forms unchecked.
+// filters, never names. Brackets and "not" nest at most kMaxConditionNesting deep. Everything
+// read from the text is a value or a checked name: nothing of it reaches the written forms
+// unchecked.
 
 #include <string_view>
 

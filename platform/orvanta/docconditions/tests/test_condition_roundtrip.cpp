@@ -86,7 +86,10 @@ class ConditionGenerator {
         return v >= INT32_MIN && v <= INT32_MAX ? Variant(static_cast<int32_t>(v)) : Variant(v);
       }
       case 2: return Variant(std::uniform_real_distribution<double>(-1e25, 1e25)(random_));
-      case 3: return Variant::FromCurrency(std::uniform_int_distribution<int64_t>(-1'000'000'000'000, 1'000'000'000'000)(random_));
+      case 3: {
+        constexpr int64_t kScaled = 1'000'000'000'000;  // a hundred million in ten-thousandths
+        return Variant::FromCurrency(std::uniform_int_distribution<int64_t>(-kScaled, kScaled)(random_));
+      }
       case 4: return Variant(Pick(0, 1) == 1);
       case 5: {
         const bool timed = Pick(0, 1) == 1;
