@@ -279,20 +279,10 @@ void WriteChange(IQueryManager& manager, const TStaticSet& set, const TChangeLog
                           "ApplyUpdates");
 }
 
-// Accepts what `written` holds once the transaction commits; forgets it either way.
+// Settles what the set wrote once the transaction ends, unless the set is gone by then.
 std::function<void(bool)> SettleWhenCommitted(TStaticSet& set) {
   return [&set, weak = std::weak_ptr<TWrittenChanges>(set.WrittenChanges())](bool committed) {
-    const std::shared_ptr<TWrittenChanges> written = weak.lock();
-    if (!written) return;  // the set is gone
-    const auto records = std::move(written->records);
-    written->records.clear();
-    if (!committed) return;
-    const TRelation& rel = set.Relation();
-    set.AcceptCommittedChanges([&](RecBuf record) {
-      const auto it = records.find(record);
-      return it != records.end() && rel.Generation(record) == it->second.generation &&
-             rel.StatusOf(record) == it->second.status;
-    });
+    if (weak.lock()) set.SettleWrittenChanges(committed);
   };
 }
 
@@ -323,9 +313,12 @@ void RunChangeStatements(TStaticSet& set) {
   }
   if (!manager->EndUpdates())
     throw EStatementError("Изменения набора данных не сохранены: пакет изменений отменен", "ApplyUpdates");
-  const TRelation& rel = set.Relation();
-  for (const TChangeLogEntry& change : log)
-    written.records.emplace(change.buffer, TWrittenChanges::Written{rel.Generation(change.buffer), rel.StatusOf(change.buffer)});
+  TRelation& rel = set.Relation();
+  for (const TChangeLogEntry& change : log) {
+    const RecBuf values = rel.NewScratch();
+    rel.CopySlot(change.buffer, values);
+    written.records.push_back({change.buffer, rel.Generation(change.buffer), rel.StatusOf(change.buffer), values});
+  }
   manager->WhenCommitted(SettleWhenCommitted(set));
 }
 

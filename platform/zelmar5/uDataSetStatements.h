@@ -36,7 +36,6 @@
 #include <array>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/belmaro/uBaseExceptions.h"
@@ -88,14 +87,17 @@ TBoundStatement BindStatement(const TStaticSet& set, std::string_view sql, RecBu
 // Appends the rows of the set's [PumpData] statements (the set's query manager runs them);
 // nothing without a query manager or statements. The rows come in unchanged.
 void RunPumpStatements(TStaticSet& set);
-// The changes a set wrote inside an update bracket whose transaction has not committed yet:
-// record, its generation and its status when written.
+// The changes a set wrote inside an update bracket whose transaction has not committed yet, in
+// the order written: the record, its generation and status, and a copy of its values as written
+// (a scratch slot of the set's relation, freed when the transaction ends).
 struct TWrittenChanges {
   struct Written {
+    RecBuf record;
     uint32_t generation;
     UpdateStatus status;
+    RecBuf values;
   };
-  std::unordered_map<RecBuf, Written> records;
+  std::vector<Written> records;
 };
 
 // Writes every pending change of the set through its statements, in the order of the change
@@ -106,7 +108,8 @@ struct TWrittenChanges {
 // or its key was edited) fails the batch. On a failure the batch is undone and the set keeps
 // its pending changes. The set accepts what it wrote once the transaction commits: at once
 // without an enclosing bracket, else when the outermost one commits (IQueryManager::
-// WhenCommitted); if that is undone the changes stay pending.
+// WhenCommitted); if that is undone the changes stay pending. A record changed after it was
+// written stays pending against the values written (TStaticSet::SettleWrittenChanges).
 void RunChangeStatements(TStaticSet& set);
 
 }  // namespace mv

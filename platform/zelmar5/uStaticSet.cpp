@@ -1481,7 +1481,22 @@ void TStaticSet::ApplyUpdates() {
   RunChangeStatements(*this);
 }
 
-void TStaticSet::AcceptCommittedChanges(const std::function<bool(RecBuf)>& committed) {
+void TStaticSet::SettleWrittenChanges(bool committed) {
+  const std::vector<TWrittenChanges::Written> records = std::move(written_->records);
+  written_->records.clear();
+  auto freeCopies = [&] {
+    for (const TWrittenChanges::Written& written : records) rel_.FreeSlot(written.values);
+  };
+  try {
+    if (committed) AcceptCommittedChanges(records);
+  } catch (...) {
+    freeCopies();
+    throw;
+  }
+  freeCopies();
+}
+
+void TStaticSet::AcceptCommittedChanges(const std::vector<TWrittenChanges::Written>& records) {
   try {
     FireBefore(SetAction::CommitUpdates);
   } catch (const std::exception& e) {
@@ -1489,13 +1504,20 @@ void TStaticSet::AcceptCommittedChanges(const std::function<bool(RecBuf)>& commi
   }
   std::vector<uint8_t> leaving(rel_.SlotCapacity(), 0);
   bool anyLeaving = false;
-  for (const TChangeLogEntry& change : rel_.ChangeLog()) {
-    if (!committed(change.buffer)) continue;
-    if (change.status == ChangeStatus::Deleted) {
-      leaving[change.buffer] = 1;
+  for (const TWrittenChanges::Written& written : records) {
+    const RecBuf record = written.record;
+    if (!rel_.IsRecord(record) || rel_.Generation(record) != written.generation) continue;  // gone from the set
+    const UpdateStatus status = rel_.StatusOf(record);
+    const bool asWritten = written.status == UpdateStatus::Deleted
+                               ? status == UpdateStatus::Deleted
+                               : status != UpdateStatus::Deleted && rel_.SameValues(record, written.values);
+    if (!asWritten) {
+      KeepPendingAgainstWritten(written);
+    } else if (status == UpdateStatus::Deleted) {
+      leaving[record] = 1;
       anyLeaving = true;
     } else {
-      rel_.SetStatus(change.buffer, UpdateStatus::Unmodified);
+      rel_.SetStatus(record, UpdateStatus::Unmodified);
     }
   }
   if (anyLeaving) rel_.RemoveRecordsIf([&](RecBuf r) { return leaving[r] != 0; });
@@ -1504,6 +1526,21 @@ void TStaticSet::AcceptCommittedChanges(const std::function<bool(RecBuf)>& commi
   EnsureView();
   FireAfter(SetAction::CommitUpdates);
   Notify(SetNotify::Refill);
+}
+
+// The database now holds the record as written: what the set shows differs from that and is
+// what the next save has to write.
+void TStaticSet::KeepPendingAgainstWritten(const TWrittenChanges::Written& written) {
+  const RecBuf record = written.record;
+  if (written.status == UpdateStatus::Deleted) {  // the row left the database, the set has it again
+    rel_.SetStatus(record, UpdateStatus::Inserted);
+    return;
+  }
+  const UpdateStatus status =
+      rel_.StatusOf(record) == UpdateStatus::Deleted ? UpdateStatus::Deleted : UpdateStatus::Modified;
+  rel_.SetStatus(record, UpdateStatus::Unmodified);  // drops the old values
+  rel_.SetStatus(record, status);                    // takes a fresh copy of them
+  rel_.CopySlot(written.values, rel_.OldOf(record));
 }
 
 // =============================================================================================

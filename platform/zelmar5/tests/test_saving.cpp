@@ -43,6 +43,13 @@ class Saving : public ::testing::Test {
     set.FieldByName("Name").SetAsString(name);
     set.Post();
   }
+  static void Rekey(TStaticSet& set, int id, int newId, const char* name) {
+    ASSERT_TRUE(set.Locate("ID", Variant(id)));
+    set.Edit();
+    set.FieldByName("ID").SetAsInteger(newId);
+    set.FieldByName("Name").SetAsString(name);
+    set.Post();
+  }
   static void AddRow(TStaticSet& set, int id, const char* name) {
     set.Append();
     set.FieldByName("ID").SetAsInteger(id);
@@ -283,6 +290,70 @@ TEST_F(Saving, AChangeWithoutStatementsOfItsKindIsRefusedNamingTheKind) {
     }
     EXPECT_TRUE(layers.UpdatesPending());
     EXPECT_EQ(CommittedLayers(), "1=Один;2=Два") << "nothing of the batch is written";
+  }
+}
+
+TEST_F(Saving, ARecordChangedAfterItWasWrittenStaysPendingAgainstTheValuesWritten) {
+  const struct {
+    const char* what;
+    void (*before)(TStaticSet&);  // the change written inside the bracket
+    void (*after)(TStaticSet&);   // then made before the bracket commits
+    const char* committed;        // the database once the bracket committed
+    bool pending;
+    const char* saved;            // the database after the next save
+  } cases[] = {
+      {"modified, edited again", [](TStaticSet& s) { Rename(s, 1, "Первый"); },
+       [](TStaticSet& s) { Rename(s, 1, "Первая"); }, "1=Первый;2=Два", true, "1=Первая;2=Два"},
+      {"key edited, edited again: the next save finds the row by the key written",
+       [](TStaticSet& s) { Rekey(s, 1, 10, "Десять"); }, [](TStaticSet& s) { Rename(s, 10, "Десятый"); },
+       "2=Два;10=Десять", true, "2=Два;10=Десятый"},
+      {"inserted, edited: the next save updates it, inserts nothing twice",
+       [](TStaticSet& s) { AddRow(s, 3, "Три"); }, [](TStaticSet& s) { Rename(s, 3, "Третий"); },
+       "1=Один;2=Два;3=Три", true, "1=Один;2=Два;3=Третий"},
+      {"modified, reverted: the next save writes the old values back",
+       [](TStaticSet& s) { Rename(s, 1, "Первый"); },
+       [](TStaticSet& s) {
+         ASSERT_TRUE(s.Locate("ID", Variant(1)));
+         s.RevertRecord();
+       },
+       "1=Первый;2=Два", true, "1=Один;2=Два"},
+      {"deleted, the deletion undone: the next save inserts it again",
+       [](TStaticSet& s) {
+         ASSERT_TRUE(s.Locate("ID", Variant(2)));
+         s.Delete();
+       },
+       [](TStaticSet& s) { s.CancelUpdates(); }, "1=Один", true, "1=Один;2=Два"},
+      {"key edited, then deleted: the next save deletes the row by the key written",
+       [](TStaticSet& s) { Rekey(s, 2, 20, "Двадцать"); },
+       [](TStaticSet& s) {
+         ASSERT_TRUE(s.Locate("ID", Variant(20)));
+         s.Delete();
+       },
+       "1=Один;20=Двадцать", true, "1=Один"},
+      {"edited to the very values written: nothing left to save", [](TStaticSet& s) { Rename(s, 1, "Первый"); },
+       [](TStaticSet& s) { Rename(s, 1, "Первый"); }, "1=Первый;2=Два", false, "1=Первый;2=Два"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OtherExecutes("delete from Layers");
+    OtherExecutes("insert into Layers (ID, Name) values (1, 'Один')");
+    OtherExecutes("insert into Layers (ID, Name) values (2, 'Два')");
+    TStaticSet layers;
+    OpenSet(layers,
+            "[PumpData]{select ID, Name from Layers order by ID}"
+            "[InsertData]{insert into Layers (ID, Name) values (@ID, ~Name)}"
+            "[ModifyData]{update Layers set ID = @ID, Name = ~Name where ID = @OLD_ID}"
+            "[DeleteData]{delete from Layers where ID = @OLD_ID}");
+    c.before(layers);
+    manager_->BeginUpdates();
+    layers.ApplyUpdates();
+    c.after(layers);
+    ASSERT_TRUE(manager_->EndUpdates());
+    EXPECT_EQ(CommittedLayers(), c.committed);
+    EXPECT_EQ(layers.UpdatesPending(), c.pending) << "a change made after the write is not accepted unwritten";
+    layers.ApplyUpdates();
+    EXPECT_EQ(CommittedLayers(), c.saved);
+    EXPECT_FALSE(layers.UpdatesPending());
   }
 }
 
