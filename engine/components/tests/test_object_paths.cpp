@@ -44,6 +44,19 @@ ComPtr<IParamValues> Document() {
   return document;
 }
 
+// Answers itself for every name, so a path of any length leads back to it.
+class TEndlessObject : public ComImplements<ComObjectRoot, IObjectPropsAccessor> {
+ public:
+  Variant GetPropValue(const std::string&) override { return Variant(ComPtr<IUnknown>(this)); }
+  void SetPropValue(const std::string& name, const Variant& value) override { written = name; }
+  bool GetPropAccessor(const std::string&, ComPtr<IObjectPropsAccessor>& accessor) override {
+    accessor = ComPtr<IObjectPropsAccessor>(this);
+    return true;
+  }
+  ComPtr<IList> EnumPropsList() override { return MakeCom<TArrayList>(); }
+  std::string written;
+};
+
 class ObjectPathsTest : public ::testing::Test {
  protected:
   void TearDown() override { FreeGlobalVars(); }
@@ -64,6 +77,10 @@ TEST(PathSplitting, HeadAndRest) {
       {"Кэш[Кэш.Интерфейсов].Элемент", "Кэш[Кэш.Интерфейсов]", "Элемент"},
       {"Связь[a[1].b]", "Связь[a[1].b]", ""},
       {"\"[a]\"", "[a]", ""},
+      {"\"a\"b\"", "a\"b", ""},  // a quoted first step ends at its last quote
+      {"\"a[b\"c]\".d", "a[b\"c]", "d"},
+      {"\"a\"b\"[i].d", "a\"b[i]", "d"},
+      {"\"\"", "", ""},
   };
   for (const auto& c : cases) {
     const PathHead split = SplitPathHead(c.path);
@@ -169,4 +186,27 @@ TEST_F(ObjectPathsTest, AccessorsOfValues) {
   EXPECT_EQ(second->Get_AsInteger(AccPropParams::Kind), 5);
   EXPECT_FALSE(second->HasValue(AccPropParams::Value));
   EXPECT_THROW(AccessorOfValue(Variant(ObjectFactory()))->SetPropValue("Тест", 1), EIllegalArgumentException);
+}
+
+TEST_F(ObjectPathsTest, ANullRootIsReadThroughAnExplicitAccessor) {
+  auto document = Document();
+  ComPtr<IObjectPropsAccessor> accessor = AccessorOfValue(Root(document));
+  EXPECT_EQ(GetValueByPath(Variant::Null(), "Номер", accessor).AsInt32(), 7);
+  EXPECT_EQ(GetValueByPath(Variant::Null(), "Строки[первая].Цена", accessor).AsInt32(), 5);
+  EXPECT_TRUE(GetValueByPath(Variant(), "Номер", accessor).IsNull()) << "an empty root answers Null at once";
+  EXPECT_TRUE(GetValueByPath(Variant::Null(), "Номер").IsNull());
+}
+
+TEST_F(ObjectPathsTest, LongPathsAreWalkedWithoutRecursion) {
+  auto endless = MakeCom<TEndlessObject>();
+  const Variant root{ComPtr<IUnknown>(endless)};
+  std::string path = "a";
+  for (int i = 0; i < 200000; ++i) path += i % 2 ? ".a" : ".\"b.c\"[x]";
+  EXPECT_EQ(GetValueByPath(root, path).AsUnknown().Get(), root.AsUnknown().Get());
+  SetValueByPath(root, path + ".last", 1);
+  EXPECT_EQ(endless->written, "last");
+
+  const std::string brackets = "a" + std::string(100000, '[');
+  EXPECT_THROW(GetValueByPath(root, brackets), EBaseException);
+  EXPECT_EQ(GetValueByPath(root, brackets + std::string(100000, ']')).AsUnknown().Get(), root.AsUnknown().Get());
 }
