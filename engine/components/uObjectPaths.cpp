@@ -118,6 +118,15 @@ ComPtr<IObjectPropsAccessor> AccessorOfValue(const Variant& value) {
   return {};
 }
 
+// Whether writing `value` through `target` would make an object hold itself, a reference cycle
+// that is never freed.
+bool WouldHoldItself(const StepTarget& target, const Variant& value) {
+  if (!value.IsUnknown()) return false;
+  IUnknown* object = value.AsUnknown().Get();
+  return SameObject(object, target.accessor.Get()) ||
+         (target.holder.IsUnknown() && SameObject(object, target.holder.AsUnknown().Get()));
+}
+
 // Reading asks the accessor whatever the root holds (only an empty root answers Null at once);
 // writing needs an object to write into. Both walks go step by step over views of the one path text, so a long path costs no stack
 // and no copies of its rest.
@@ -151,6 +160,8 @@ void SetValueByPath(const Variant& root, std::string_view path, const Variant& v
     const StepTarget target = ResolveStep(accessor, head, current);
     if (!target.accessor || target.holder.IsNullOrEmpty()) return;  // nothing to write into
     if (TrimView(rest).empty()) {
+      if (WouldHoldItself(target, value))
+        throw EBaseException({}, "Объект не может хранить сам себя: " + std::string(TrimView(path)));
       target.accessor->SetPropValue(target.name, value);
       return;
     }

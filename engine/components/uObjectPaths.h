@@ -37,6 +37,8 @@ PathStep SplitPathIndex(std::string_view head);
 ComPtr<IObjectPropsAccessor> AccessorOfValue(const Variant& value);
 
 Variant GetValueByPath(const Variant& root, std::string_view path, ComPtr<IObjectPropsAccessor> accessor = {});
+// Raises EBaseException, writing nothing, when the value is the very object it would be written
+// into (an object holding itself is never freed).
 void SetValueByPath(const Variant& root, std::string_view path, const Variant& value,
                     ComPtr<IObjectPropsAccessor> accessor = {});
 

@@ -152,6 +152,18 @@ TEST_F(ObjectPathsTest, WritingMirrorsReadingAndIgnoresMissingObjects) {
   EXPECT_EQ(GetValueByPath(Root(document), "Контекст.$Год").AsInt32(), 2021);
   EXPECT_EQ(document->Get_AsString("Новое.Поле"), "да");
   EXPECT_FALSE(document->HasValue("Нет"));
+
+  const std::vector<std::pair<std::string, Variant>> selfHolding = {
+      {"Сам", Root(document)}, {"Строки[первая].Сам", GetValueByPath(Root(document), "Строки[первая]")}};
+  for (const auto& [path, holder] : selfHolding) {
+    try {
+      SetValueByPath(Root(document), path, holder);
+      ADD_FAILURE() << path;
+    } catch (const EBaseException& e) {
+      EXPECT_EQ(std::string(e.what()), "Объект не может хранить сам себя: " + path);
+    }
+  }
+  EXPECT_FALSE(document->HasValue("Сам")) << "nothing written: the object would never be freed";
 }
 
 TEST_F(ObjectPathsTest, TheFactoryAndAutomationObjectsAreReachable) {
