@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/components/tests/uPathDocument.h"
 #include "engine/components/uObjectPaths.h"
 #include "engine/layer/uLayerImplementatorItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -13,6 +14,7 @@
 #include "platform/tarvel5/uVariables.h"
 
 using namespace mv;
+using mv::pathtest::Document;
 
 namespace {
 // An automation-side object with no properties of its own: only the way to the engine object.
@@ -27,22 +29,6 @@ class TAutomationLayer : public ComImplements<ComObjectRoot, ILayerImplementator
 };
 
 Variant Root(const ComPtr<IParamValues>& params) { return Variant(params); }
-
-// document: {"Номер": 7, "Сумма.Итого": 100, "Строки": {"первая": {"Цена": 5}}, "Контекст": variables {"$Год": 2020}}
-ComPtr<IParamValues> Document() {
-  auto line = MakeCom<TParamValues>();
-  line->Set_Value("Цена", 5);
-  auto lines = MakeCom<TInterfaceMap>();
-  lines->Put("первая", line);
-  auto context = CoVariables::Create();
-  context->Set("$Год", 2020);
-  auto document = MakeCom<TParamValues>();
-  document->Set_Value("Номер", 7);
-  document->Set_Value("Сумма.Итого", 100);
-  document->Set_Value("Строки", Variant(lines));
-  document->Set_Value("Контекст", Variant(context));
-  return document;
-}
 
 // Answers itself for every name, so a path of any length leads back to it.
 class TEndlessObject : public ComImplements<ComObjectRoot, IObjectPropsAccessor> {
