@@ -1,6 +1,6 @@
 // Object paths: split, read and written over a small document of collections.
 
-#include "engine/components/tests/uPathDocument.h"
+#include "engine/components/tests/uPathFixtures.h"
 #include "engine/components/uObjectPaths.h"
 #include "fuzz/uFuzzInput.h"
 

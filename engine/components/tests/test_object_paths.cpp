@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/components/tests/uPathDocument.h"
+#include "engine/components/tests/uPathFixtures.h"
 #include "engine/components/uObjectPaths.h"
 #include "engine/layer/uLayerImplementatorItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -15,6 +15,7 @@
 
 using namespace mv;
 using mv::pathtest::Document;
+using mv::pathtest::TEndlessObject;
 
 namespace {
 // An automation-side object with no properties of its own: only the way to the engine object.
@@ -29,19 +30,6 @@ class TAutomationLayer : public ComImplements<ComObjectRoot, ILayerImplementator
 };
 
 Variant Root(const ComPtr<IParamValues>& params) { return Variant(params); }
-
-// Answers itself for every name, so a path of any length leads back to it.
-class TEndlessObject : public ComImplements<ComObjectRoot, IObjectPropsAccessor> {
- public:
-  Variant GetPropValue(const std::string&) override { return Variant(ComPtr<IUnknown>(this)); }
-  void SetPropValue(const std::string& name, const Variant& value) override { written = name; }
-  bool GetPropAccessor(const std::string&, ComPtr<IObjectPropsAccessor>& accessor) override {
-    accessor = ComPtr<IObjectPropsAccessor>(this);
-    return true;
-  }
-  ComPtr<IList> EnumPropsList() override { return MakeCom<TArrayList>(); }
-  std::string written;
-};
 
 class ObjectPathsTest : public ::testing::Test {
  protected:
