@@ -80,6 +80,9 @@ class Variant {
   bool IsString() const { return Type() == VarType::String; }
   bool IsArray() const { return Type() == VarType::Array; }
   bool IsUnknown() const { return Type() == VarType::Unknown; }
+  // The 32-bit integer the value holds, without conversion; none for any other kind (for hot paths).
+  const int32_t* IfInt32() const noexcept { return std::get_if<int32_t>(&v_); }
+  const bool* IfBool() const noexcept { return std::get_if<bool>(&v_); }
 
   bool AsBool() const;
   int32_t AsInt32() const;

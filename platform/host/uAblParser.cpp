@@ -5,6 +5,7 @@
 
 #include "platform/host/uAblErrors.h"
 #include "platform/host/uAblLexer.h"
+#include "platform/host/uAblThreadRuns.h"
 
 namespace mv {
 
@@ -35,6 +36,7 @@ class TAblParser {
         Fail("ожидается объявление процедуры, \"включить\" или \"переменные\", найдено " + Shown(Peek()));
       }
     }
+    module.end = PosOf(Peek());
     return module;
   }
 
@@ -77,8 +79,8 @@ class TAblParser {
   static std::string Shown(const TAblToken& t) {
     switch (t.kind) {
       case TAblTok::End: return std::string(AblTokenName(t.kind));
-      case TAblTok::String: return "строка \"" + t.text + "\"";
-      default: return "\"" + t.text + "\"";
+      case TAblTok::String: return "строка \"" + AblShownText(t.text) + "\"";
+      default: return "\"" + AblShownText(t.text) + "\"";
     }
   }
   static TAblPos PosOf(const TAblToken& t) { return {t.line, t.column}; }
@@ -89,7 +91,8 @@ class TAblParser {
   class Nesting {
    public:
     explicit Nesting(TAblParser& p) : p_(p) {
-      if (++p_.depth_ > kMaxNesting) p_.Fail("слишком глубокая вложенность");
+      // The stack may be short already when the text is compiled inside a deeply nested run.
+      if (++p_.depth_ > kMaxNesting || TAblThreadRuns::Current().StackLow()) p_.Fail("слишком глубокая вложенность");
     }
     ~Nesting() { --p_.depth_; }
 
