@@ -95,7 +95,22 @@ bool Relation(TAblBinaryOp op, const Variant& l, const Variant& r) {
   }
 }
 
-bool SmallArithmetic(TAblBinaryOp op, int32_t a, int32_t b, int32_t& out) {
+// A whole number held as one (no conversion); false for any other value.
+bool HeldWhole(const Variant& v, int64_t& out) {
+  if (const int32_t* small = v.IfInt32()) {
+    out = *small;
+    return true;
+  }
+  if (const int64_t* large = v.IfInt64()) {
+    out = *large;
+    return true;
+  }
+  return false;
+}
+
+// The common case of whole numbers without the general conversions; false when the result needs
+// them (division, overflow).
+bool WholeArithmetic(TAblBinaryOp op, int64_t a, int64_t b, int64_t& out) {
   switch (op) {
     case TAblBinaryOp::Add: return !__builtin_add_overflow(a, b, &out);
     case TAblBinaryOp::Subtract: return !__builtin_sub_overflow(a, b, &out);
@@ -105,19 +120,33 @@ bool SmallArithmetic(TAblBinaryOp op, int32_t a, int32_t b, int32_t& out) {
 }
 
 bool Holds(TAblBinaryOp op, const Variant& l, const Variant& r) {
-  const int32_t* a = l.IfInt32();
-  const int32_t* b = r.IfInt32();
-  if (a && b) {
+  int64_t a = 0, b = 0;
+  if (HeldWhole(l, a) && HeldWhole(r, b)) {
     switch (op) {
-      case TAblBinaryOp::Equal: return *a == *b;
-      case TAblBinaryOp::NotEqual: return *a != *b;
-      case TAblBinaryOp::Less: return *a < *b;
-      case TAblBinaryOp::LessOrEqual: return *a <= *b;
-      case TAblBinaryOp::Greater: return *a > *b;
-      default: return *a >= *b;
+      case TAblBinaryOp::Equal: return a == b;
+      case TAblBinaryOp::NotEqual: return a != b;
+      case TAblBinaryOp::Less: return a < b;
+      case TAblBinaryOp::LessOrEqual: return a <= b;
+      case TAblBinaryOp::Greater: return a > b;
+      default: return a >= b;
     }
   }
   return Relation(op, l, r);
+}
+
+// Stores a whole result as the general rules would (32 bits when it fits); false when the
+// variable's type asks for a conversion.
+bool StoreWhole(Variant& to, int64_t value, TAblValueKind kind) {
+  const bool small = value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max();
+  if (small && (kind == TAblValueKind::Any || kind == TAblValueKind::Integer)) {
+    to.SetInt32(static_cast<int32_t>(value));
+    return true;
+  }
+  if (!small && kind == TAblValueKind::Any) {
+    to.SetInt64(value);
+    return true;
+  }
+  return false;
 }
 
 bool Truth(const Variant& v) {
@@ -158,11 +187,55 @@ struct TKeptFailure {
   std::exception_ptr failure;
 };
 
+// The value and call stacks of a run. Those of finished runs are kept for the next runs on the
+// thread, so a macro run again and again does not pay for making them each time.
+struct TStacks {
+  std::vector<Variant> values;
+  std::vector<TCallFrame> frames;
+  size_t used = 0;  // values below it may hold something
+};
+
+class TStacksLease {
+ public:
+  TStacksLease() : spare_(Spare()) {
+    if (spare_.empty()) {
+      stacks_ = std::make_unique<TStacks>();
+    } else {
+      stacks_ = std::move(spare_.back());
+      spare_.pop_back();
+    }
+  }
+  ~TStacksLease() {
+    // Kept stacks hold nothing: objects a script left behind are let go when its run ends.
+    constexpr size_t kMaxKeptValues = 4096;
+    constexpr size_t kMaxKeptStacks = 8;
+    if (stacks_->values.size() > kMaxKeptValues || spare_.size() >= kMaxKeptStacks) return;
+    std::fill(stacks_->values.begin(), stacks_->values.begin() + static_cast<std::ptrdiff_t>(stacks_->used), Variant());
+    stacks_->used = 0;
+    stacks_->frames.clear();
+    spare_.push_back(std::move(stacks_));
+  }
+  TStacks& operator*() const { return *stacks_; }
+
+ private:
+  static std::vector<std::unique_ptr<TStacks>>& Spare() {
+    thread_local std::vector<std::unique_ptr<TStacks>> spare;
+    return spare;
+  }
+  std::vector<std::unique_ptr<TStacks>>& spare_;
+  std::unique_ptr<TStacks> stacks_;
+};
+
 // One run of a program: its module variables, its value and call stacks.
 class TAblMachine {
  public:
-  TAblMachine(const TAblProgram& program, TAblLibraryCatalog& catalog)
-      : program_(program), catalog_(catalog), runs_(TAblThreadRuns::Current()), globals_(program.InitialGlobals()) {}
+  TAblMachine(const TAblProgram& program, TAblLibraryCatalog& catalog, TAblThreadRuns& runs)
+      : program_(program),
+        catalog_(catalog),
+        runs_(runs),
+        globals_(program.InitialGlobals()),
+        stack_((*lease_).values),
+        frames_((*lease_).frames) {}
 
   ~TAblMachine() {
     for (size_t i = 1; i < frames_.size(); ++i) runs_.Leave();
@@ -171,7 +244,7 @@ class TAblMachine {
   Variant Run(const TAblRoutine& entry, std::vector<Variant>& args) {
     const size_t first = args.size() == entry.paramCount + 1 ? 1 : 0;
     const size_t bound = std::min(entry.paramCount, args.size() - first);
-    stack_.resize(std::max<size_t>(entry.frameSize, 64));
+    Reserve(entry.frameSize);
     std::copy(entry.initialSlots.begin(), entry.initialSlots.end(), stack_.begin());
     try {
       for (size_t i = 0; i < bound; ++i) stack_[i] = AblConvert(entry.slots[i].type.kind, args[first + i]);
@@ -216,12 +289,19 @@ class TAblMachine {
   void Handle(std::exception_ptr failure);
   void PopFrame();
 
+  // Makes the value stack reach `size`.
+  void Reserve(size_t size) {
+    if (stack_.size() < size) stack_.resize(std::max(size, stack_.size() * 2));
+    (*lease_).used = std::max((*lease_).used, size);
+  }
+
+  TStacksLease lease_;
   const TAblProgram& program_;
   TAblLibraryCatalog& catalog_;
   TAblThreadRuns& runs_;
   std::vector<Variant> globals_;
-  std::vector<Variant> stack_;
-  std::vector<TCallFrame> frames_;
+  std::vector<Variant>& stack_;
+  std::vector<TCallFrame>& frames_;
   std::vector<TKeptFailure> kept_;
   std::vector<Variant> lateArgs_;  // the arguments of a late-bound call, reused
 };
@@ -254,27 +334,22 @@ void TAblMachine::Loop() {
         const Variant& r = Operand(R, constants, in.c);
         const auto op = static_cast<TAblBinaryOp>(in.x);
         const auto kind = static_cast<TAblValueKind>(in.y);
-        const int32_t* a = l.IfInt32();
-        const int32_t* b = r.IfInt32();
-        int32_t sum = 0;
-        if (a && b && (kind == TAblValueKind::Any || kind == TAblValueKind::Integer) &&
-            SmallArithmetic(op, *a, *b, sum)) {
-          R[in.a] = sum;
-        } else {
-          Store(R[in.a], Arithmetic(op, l, r), kind);
-        }
+        int64_t a = 0, b = 0, out = 0;
+        if (HeldWhole(l, a) && HeldWhole(r, b) && WholeArithmetic(op, a, b, out) && StoreWhole(R[in.a], out, kind))
+          break;
+        Store(R[in.a], Arithmetic(op, l, r), kind);
         break;
       }
       case TAblOp::Compare:
-        R[in.a] = Holds(static_cast<TAblBinaryOp>(in.x), Operand(R, constants, in.b), Operand(R, constants, in.c));
+        R[in.a].SetBool(Holds(static_cast<TAblBinaryOp>(in.x), Operand(R, constants, in.b), Operand(R, constants, in.c)));
         break;
       case TAblOp::Negate: {
         const Variant& v = Operand(R, constants, in.b);
         R[in.a] = IsWhole(v) ? Arithmetic(TAblBinaryOp::Subtract, Variant(int32_t{0}), v) : Variant(-v.AsDouble());
         break;
       }
-      case TAblOp::Not: R[in.a] = !Truth(Operand(R, constants, in.b)); break;
-      case TAblOp::ToBool: R[in.a] = Truth(Operand(R, constants, in.b)); break;
+      case TAblOp::Not: R[in.a].SetBool(!Truth(Operand(R, constants, in.b))); break;
+      case TAblOp::ToBool: R[in.a].SetBool(Truth(Operand(R, constants, in.b))); break;
       case TAblOp::Jump: pc = static_cast<uint32_t>(in.a); break;
       case TAblOp::JumpIf:
         if (Truth(Operand(R, constants, in.b)) == static_cast<bool>(in.x)) pc = static_cast<uint32_t>(in.a);
@@ -347,7 +422,7 @@ void TAblMachine::Call(const TAblInstr& in) {
     if (AblNeedsConversion(kind, arg)) arg = AblConvert(kind, std::move(arg));
   }
   runs_.Enter();
-  if (stack_.size() < base + callee.frameSize) stack_.resize(std::max(base + callee.frameSize, stack_.size() * 2));
+  Reserve(base + callee.frameSize);
   std::copy(callee.initialSlots.begin() + static_cast<std::ptrdiff_t>(count), callee.initialSlots.end(),
             stack_.begin() + static_cast<std::ptrdiff_t>(base + count));
   frames_.push_back({&callee, base, 0});
@@ -503,7 +578,7 @@ const TAblRoutine* TAblProgram::FindEntry(std::string_view name) const {
 Variant TAblProgram::Run(const TAblRoutine& entry, std::vector<Variant>& args, TAblLibraryCatalog& catalog,
                          const TAblRunLimits& limits) const {
   TAblThreadRuns::TRunScope scope(limits);
-  return TAblMachine(*this, catalog).Run(entry, args);
+  return TAblMachine(*this, catalog, scope.Runs()).Run(entry, args);
 }
 
 std::pair<TAblRoutine*, size_t> TAblProgram::AddRoutine(std::unique_ptr<TAblRoutine> routine, bool ofMainModule) {

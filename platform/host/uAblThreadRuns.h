@@ -54,6 +54,7 @@ class TAblThreadRuns {
     explicit TRunScope(const TAblRunLimits& limits);
     ~TRunScope();
     TRunScope(const TRunScope&) = delete;
+    TAblThreadRuns& Runs() const { return runs_; }
     TRunScope& operator=(const TRunScope&) = delete;
 
    private:
