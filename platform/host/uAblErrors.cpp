@@ -22,9 +22,17 @@ std::string Shown(const TAblPlace& place) {
   return fmt::format("[процедура \"{}\", модуль \"{}\", строка {}]", place.routine, place.module, place.line);
 }
 
+// The place and the callers; of a long chain of callers, the innermost and the outermost few.
 std::string RuntimeMessage(const std::string& detail, const TAblPlace& place, const std::vector<TAblPlace>& callers) {
+  constexpr size_t kShownAtEachEnd = 4;
   std::string message = detail + " " + Shown(place);
-  for (const auto& caller : callers) message += "; вызов из " + Shown(caller);
+  for (size_t i = 0; i < callers.size(); ++i) {
+    if (i == kShownAtEachEnd && callers.size() > 2 * kShownAtEachEnd) {
+      message += fmt::format("; … ещё вызовов: {}", callers.size() - 2 * kShownAtEachEnd);
+      i = callers.size() - kShownAtEachEnd;
+    }
+    message += "; вызов из " + Shown(callers[i]);
+  }
   return message;
 }
 
