@@ -217,3 +217,18 @@ TEST_F(AblLimits, MessagesShowInvalidBytesAsCodesAndSayWhenThereIsNoRoutine) {
   EXPECT_THAT(empty.Detail(), HasSubstr("нет ни одной процедуры"));
   EXPECT_EQ(empty.Line(), 4);
 }
+
+TEST_F(AblLimits, OperatorsBindAsBeforeWhateverTheDepthOfTheText) {
+  const std::pair<const char*, Variant> values[] = {
+      {"2 * 3 + 4 * 5", int32_t{26}},
+      {"10 - 2 * 3 - 1", int32_t{3}},
+      {"не 1 = 2 и 1 = 1", true},
+      {"1 = 2 или не 1 = 2 и 2 > 1", true},
+      {"не не 1 = 1", true},
+      {"-2 * -3", int32_t{6}},
+  };
+  for (const auto& [expression, expected] : values) EXPECT_TRUE(Eval(expression).Identical(expected)) << expression;
+  for (const char* refused : {"1 < 2 < 3", "1 = 1 и 2 = 2 = 3", "не 1 = 1 = 2", "1 = не 2"}) {
+    EXPECT_THROW(Eval(refused), EAblSyntaxError) << refused;
+  }
+}
