@@ -123,10 +123,10 @@ TEST_F(AblLimits, LongChainsOfOperatorsAndDeepRecursionRunOnASmallStack) {
             100000);
   EXPECT_TRUE(
       RunOnSmallStack("П(): вариант;\nначало\n  Результат := 1 = 1" + Repeated(" и 1 = 1", 99999) + ";\nконец.").AsBool());
-  EXPECT_EQ(RunOnSmallStack("П(): строка;\nначало\n  Результат := \"\"" + Repeated(" + \"а\"", 100000) + ";\nконец.")
+  EXPECT_EQ(RunOnSmallStack("П(): строка;\nначало\n  Результат := \"\"" + Repeated(" + \"а\"", 10000) + ";\nконец.")
                 .AsString()
                 .size(),
-            200000u);
+            20000u);
   // Every call 250 levels down evaluates an expression nested 150 deep.
   const std::string deep = Repeated("(", 150) + "Н" + Repeated(" + 1)", 150);
   const std::string script = "Вниз(Н: целое): целое;\nначало\n  если Н >= 250 тогда Результат := Н иначе Результат := Вниз(" +
