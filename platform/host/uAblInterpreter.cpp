@@ -38,63 +38,6 @@ bool IsNil(const Variant& v) {
   return wrapper && !wrapper->Object();
 }
 
-Variant Arithmetic(TAblBinaryOp op, const Variant& l, const Variant& r) {
-  if (op == TAblBinaryOp::Add && (l.IsString() || r.IsString())) return Variant(l.AsString() + r.AsString());
-  if (op != TAblBinaryOp::Divide && IsWhole(l) && IsWhole(r)) {
-    const int64_t a = l.AsInt64(), b = r.AsInt64();
-    int64_t out = 0;
-    bool overflow = false;
-    switch (op) {
-      case TAblBinaryOp::Add: overflow = __builtin_add_overflow(a, b, &out); break;
-      case TAblBinaryOp::Subtract: overflow = __builtin_sub_overflow(a, b, &out); break;
-      default: overflow = __builtin_mul_overflow(a, b, &out); break;
-    }
-    if (!overflow) return FromInt64(out);
-  }
-  const double a = l.AsDouble(), b = r.AsDouble();
-  switch (op) {
-    case TAblBinaryOp::Add: return a + b;
-    case TAblBinaryOp::Subtract: return a - b;
-    case TAblBinaryOp::Multiply: return a * b;
-    default:
-      if (b == 0) throw EAblError("Деление на ноль");
-      return a / b;
-  }
-}
-
-bool Equal(const Variant& l, const Variant& r) {
-  if (IsNil(l) || IsNil(r)) return IsNothing(l) && IsNothing(r);
-  if (l.IsUnknown() || r.IsUnknown()) return AblUnwrap(l).Compare(AblUnwrap(r)) == 0;
-  return l.Compare(r) == 0;
-}
-
-int Order(const Variant& l, const Variant& r) {
-  if (l.IsUnknown() || r.IsUnknown()) return AblUnwrap(l).Compare(AblUnwrap(r));
-  return l.Compare(r);
-}
-
-bool Relation(TAblBinaryOp op, const Variant& l, const Variant& r) {
-  if (l.Type() == VarType::Int32 && r.Type() == VarType::Int32) {
-    const int32_t a = l.AsInt32(), b = r.AsInt32();
-    switch (op) {
-      case TAblBinaryOp::Equal: return a == b;
-      case TAblBinaryOp::NotEqual: return a != b;
-      case TAblBinaryOp::Less: return a < b;
-      case TAblBinaryOp::LessOrEqual: return a <= b;
-      case TAblBinaryOp::Greater: return a > b;
-      default: return a >= b;
-    }
-  }
-  switch (op) {
-    case TAblBinaryOp::Equal: return Equal(l, r);
-    case TAblBinaryOp::NotEqual: return !Equal(l, r);
-    case TAblBinaryOp::Less: return Order(l, r) < 0;
-    case TAblBinaryOp::LessOrEqual: return Order(l, r) <= 0;
-    case TAblBinaryOp::Greater: return Order(l, r) > 0;
-    default: return Order(l, r) >= 0;
-  }
-}
-
 // A whole number held as one (no conversion); false for any other value.
 bool HeldWhole(const Variant& v, int64_t& out) {
   if (const int32_t* small = v.IfInt32()) {
@@ -119,7 +62,33 @@ bool WholeArithmetic(TAblBinaryOp op, int64_t a, int64_t b, int64_t& out) {
   }
 }
 
-bool Holds(TAblBinaryOp op, const Variant& l, const Variant& r) {
+Variant Arithmetic(TAblBinaryOp op, const Variant& l, const Variant& r) {
+  if (op == TAblBinaryOp::Add && (l.IsString() || r.IsString())) return Variant(l.AsString() + r.AsString());
+  if (int64_t out = 0; IsWhole(l) && IsWhole(r) && WholeArithmetic(op, l.AsInt64(), r.AsInt64(), out))
+    return FromInt64(out);
+  const double a = l.AsDouble(), b = r.AsDouble();
+  switch (op) {
+    case TAblBinaryOp::Add: return a + b;
+    case TAblBinaryOp::Subtract: return a - b;
+    case TAblBinaryOp::Multiply: return a * b;
+    default:
+      if (b == 0) throw EAblError("Деление на ноль");
+      return a / b;
+  }
+}
+
+bool Equal(const Variant& l, const Variant& r) {
+  if (IsNil(l) || IsNil(r)) return IsNothing(l) && IsNothing(r);
+  if (l.IsUnknown() || r.IsUnknown()) return AblUnwrap(l).Compare(AblUnwrap(r)) == 0;
+  return l.Compare(r) == 0;
+}
+
+int Order(const Variant& l, const Variant& r) {
+  if (l.IsUnknown() || r.IsUnknown()) return AblUnwrap(l).Compare(AblUnwrap(r));
+  return l.Compare(r);
+}
+
+bool Relation(TAblBinaryOp op, const Variant& l, const Variant& r) {
   int64_t a = 0, b = 0;
   if (HeldWhole(l, a) && HeldWhole(r, b)) {
     switch (op) {
@@ -131,7 +100,14 @@ bool Holds(TAblBinaryOp op, const Variant& l, const Variant& r) {
       default: return a >= b;
     }
   }
-  return Relation(op, l, r);
+  switch (op) {
+    case TAblBinaryOp::Equal: return Equal(l, r);
+    case TAblBinaryOp::NotEqual: return !Equal(l, r);
+    case TAblBinaryOp::Less: return Order(l, r) < 0;
+    case TAblBinaryOp::LessOrEqual: return Order(l, r) <= 0;
+    case TAblBinaryOp::Greater: return Order(l, r) > 0;
+    default: return Order(l, r) >= 0;
+  }
 }
 
 // Stores a whole result as the general rules would (32 bits when it fits); false when the
@@ -283,6 +259,10 @@ class TAblMachine {
   void CallMember(const TAblInstr& in, Variant* registers);
   void PutMember(const TAblInstr& in, Variant* registers);
   const TAblLibraryMember* LibraryMember(const Variant& object, const TAblMemberRef& member);
+  // A loop back-edge or a call: one step of the run's budget.
+  void CountStep() {
+    if (const char* why = runs_.Step()) Stop(why);
+  }
   [[noreturn]] void Stop(const char* why);
   TAblPlace Place() const;
   std::exception_ptr AsScriptFailure(std::exception_ptr failure);
@@ -341,7 +321,8 @@ void TAblMachine::Loop() {
         break;
       }
       case TAblOp::Compare:
-        R[in.a].SetBool(Holds(static_cast<TAblBinaryOp>(in.x), Operand(R, constants, in.b), Operand(R, constants, in.c)));
+        R[in.a].SetBool(
+            Relation(static_cast<TAblBinaryOp>(in.x), Operand(R, constants, in.b), Operand(R, constants, in.c)));
         break;
       case TAblOp::Negate: {
         const Variant& v = Operand(R, constants, in.b);
@@ -355,11 +336,11 @@ void TAblMachine::Loop() {
         if (Truth(Operand(R, constants, in.b)) == static_cast<bool>(in.x)) pc = static_cast<uint32_t>(in.a);
         break;
       case TAblOp::JumpUnless:
-        if (!Holds(static_cast<TAblBinaryOp>(in.x), Operand(R, constants, in.b), Operand(R, constants, in.c)))
+        if (!Relation(static_cast<TAblBinaryOp>(in.x), Operand(R, constants, in.b), Operand(R, constants, in.c)))
           pc = static_cast<uint32_t>(in.a);
         break;
       case TAblOp::LoopBack:
-        if (const char* why = runs_.Step()) Stop(why);
+        CountStep();
         pc = static_cast<uint32_t>(in.a);
         break;
       case TAblOp::Call:
@@ -372,7 +353,7 @@ void TAblMachine::Loop() {
         ++pc;
         break;
       case TAblOp::CallNative: {
-        if (const char* why = runs_.Step()) Stop(why);
+        CountStep();
         const TAblNativeRoutine& routine = program_.NativeAt(static_cast<size_t>(in.a));
         const std::span<Variant> args(R + in.b, static_cast<size_t>(in.c));
         AblUnwrapAll(args);
@@ -380,7 +361,7 @@ void TAblMachine::Loop() {
         break;
       }
       case TAblOp::CallLibrary: {
-        if (const char* why = runs_.Step()) Stop(why);
+        CountStep();
         const std::span<const Variant> args(R + in.b, static_cast<size_t>(in.c));
         R[in.b + in.c] = catalog_.Invoke(program_.FunctionAt(static_cast<size_t>(in.a)), Variant(), args);
         break;
@@ -412,7 +393,7 @@ void TAblMachine::Loop() {
 }
 
 void TAblMachine::Call(const TAblInstr& in) {
-  if (const char* why = runs_.Step()) Stop(why);
+  CountStep();
   const TAblRoutine& callee = program_.RoutineAt(static_cast<size_t>(in.a));
   const size_t base = frames_.back().base + static_cast<size_t>(in.b);
   const size_t count = static_cast<size_t>(in.c);
@@ -457,7 +438,7 @@ const TAblLibraryMember* TAblMachine::LibraryMember(const Variant& object, const
 }
 
 void TAblMachine::CallMember(const TAblInstr& in, Variant* R) {
-  if (const char* why = runs_.Step()) Stop(why);
+  CountStep();
   const TAblMemberRef& member = frames_.back().routine->members[static_cast<size_t>(in.a)];
   const Variant& object = R[in.b];
   Variant* args = R + in.b + 1;
@@ -473,7 +454,7 @@ void TAblMachine::CallMember(const TAblInstr& in, Variant* R) {
 }
 
 void TAblMachine::PutMember(const TAblInstr& in, Variant* R) {
-  if (const char* why = runs_.Step()) Stop(why);
+  CountStep();
   const TAblMemberRef& member = frames_.back().routine->members[static_cast<size_t>(in.a)];
   const Variant& object = R[in.b];
   Variant* args = R + in.b + 1;

@@ -38,14 +38,8 @@ TAblThreadRuns& TAblThreadRuns::Current() {
   return runs;
 }
 
-bool TAblThreadRuns::StackLow() const {
-  return stackLimit_ && static_cast<const char*>(__builtin_frame_address(0)) < stackLimit_;
-}
-
-void TAblThreadRuns::Enter() {
-  if (depth_ >= kAblMaxNesting || StackLow())
-    throw EAblError(fmt::format("Слишком глубокая вложенность вызовов (более {})", kAblMaxNesting));
-  ++depth_;
+void TAblThreadRuns::RefuseNesting() {
+  throw EAblError(fmt::format("Слишком глубокая вложенность вызовов (более {})", kAblMaxNesting));
 }
 
 const char* TAblThreadRuns::Poll() {

@@ -34,11 +34,16 @@ class TAblThreadRuns {
   static TAblThreadRuns& Current();
 
   // One more level of nesting; raises EAblError past the limit or when the stack runs low.
-  void Enter();
+  void Enter() {
+    if (depth_ >= kAblMaxNesting || StackLow()) RefuseNesting();
+    ++depth_;
+  }
   void Leave() { --depth_; }
   int Depth() const { return depth_; }
   // Whether the thread's stack has less room left than a nested run or a deep text may need.
-  bool StackLow() const;
+  bool StackLow() const {
+    return stackLimit_ && static_cast<const char*>(__builtin_frame_address(0)) < stackLimit_;
+  }
 
   // A step; a non-null answer is why the run must stop (its message).
   const char* Step() { return ++steps_ < nextPoll_ ? nullptr : Poll(); }
@@ -77,6 +82,7 @@ class TAblThreadRuns {
 
  private:
   TAblThreadRuns();
+  [[noreturn]] static void RefuseNesting();
   const char* Poll();
   void SchedulePoll();
 
