@@ -244,14 +244,17 @@ class TEmitter {
       spine.push_back(binary);
       leftmost = binary->left.get();
     }
-    const int32_t acc = Temp();
+    // A single arithmetic or relation writes `dst` straight away; anything longer runs in `acc`.
+    const bool accumulate = spine.size() > 1 || IsLogical(spine.front()->op);
+    const int32_t acc = accumulate ? Temp() : -1;
     int32_t value = Operand(*leftmost);
-    if (value > acc) {
+    if (accumulate && value > acc) {
       Emit(TAblOp::Move, acc, value);
       value = acc;
     }
+    const int32_t base = accumulate ? acc + 1 : top_;
     for (size_t k = spine.size(); k-- > 0;) {
-      top_ = acc + 1;
+      top_ = base;
       const TAblBinaryAst& node = *spine[k];
       const bool last = k == 0;
       if (IsLogical(node.op)) {
@@ -265,8 +268,9 @@ class TEmitter {
         continue;
       }
       if (IsVariableRegister(value) && MayChangeVariables(*node.right)) {
-        Emit(TAblOp::Move, acc, value);
-        value = acc;
+        const int32_t copy = accumulate ? acc : Temp();
+        Emit(TAblOp::Move, copy, value);
+        value = copy;
       }
       const int32_t right = Operand(*node.right);
       const int32_t target = last ? dst : acc;

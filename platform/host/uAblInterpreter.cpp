@@ -421,8 +421,10 @@ bool TAblMachine::Return() {
 void TAblMachine::PopFrame() {
   const TCallFrame& frame = frames_.back();
   const TAblRoutine& routine = *frame.routine;
-  for (size_t i = routine.paramCount; i < routine.frameSize; ++i)
-    if (static_cast<int>(i) != routine.resultSlot) stack_[frame.base + i] = Variant();
+  for (size_t i = routine.paramCount; i < routine.frameSize; ++i) {
+    Variant& slot = stack_[frame.base + i];
+    if (static_cast<int>(i) != routine.resultSlot && !slot.IsEmpty()) slot = Variant();
+  }
   frames_.pop_back();
   runs_.Leave();
 }
