@@ -4,10 +4,12 @@
 //
 // Every nested thing counts once: a call of a script routine, a run of an executor (a macro run
 // by a host routine or object a script called, an event reaching a script controller), a module
-// included by another. Past kAblMaxNesting, or when the thread's stack runs low, the next one
-// fails with "Слишком глубокая вложенность вызовов". Steps are loop back-edges and calls; they
-// count for the outermost run and every run nested in it, each run keeping within its own
-// budget, and the cancel hooks of all the runs are asked every kAblPollSteps steps.
+// included by another. Past kAblMaxNesting, or when the thread's stack runs low, the next call or
+// run fails with "Слишком глубокая вложенность вызовов" (an include, with a syntax error).
+//
+// Steps are loop back-edges and calls; they count for the outermost run and every run nested in
+// it, each run keeping within its own budget, and the cancel hooks of all the runs are asked
+// every kAblPollSteps steps.
 //
 // One instance per thread (Current); nothing here is shared between threads.
 
