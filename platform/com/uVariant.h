@@ -80,6 +80,19 @@ class Variant {
   bool IsString() const { return Type() == VarType::String; }
   bool IsArray() const { return Type() == VarType::Array; }
   bool IsUnknown() const { return Type() == VarType::Unknown; }
+  // The 32-bit integer the value holds, without conversion; none for any other kind (for hot paths).
+  const int32_t* IfInt32() const noexcept { return std::get_if<int32_t>(&v_); }
+  const int64_t* IfInt64() const noexcept { return std::get_if<int64_t>(&v_); }
+  const bool* IfBool() const noexcept { return std::get_if<bool>(&v_); }
+  // The object the value holds, borrowed (no reference taken); none for any other value.
+  IUnknown* IfUnknown() const noexcept {
+    const auto* object = std::get_if<ComPtr<IUnknown>>(&v_);
+    return object ? object->Get() : nullptr;
+  }
+  // Stores the number or the boolean in place (no temporary Variant), for hot paths.
+  void SetInt32(int32_t v) noexcept { v_ = v; }
+  void SetInt64(int64_t v) noexcept { v_ = v; }
+  void SetBool(bool v) noexcept { v_ = v; }
 
   bool AsBool() const;
   int32_t AsInt32() const;

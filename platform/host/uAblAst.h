@@ -70,6 +70,12 @@ struct TAblBinaryAst {
 struct TAblExprAst {
   TAblPos pos;
   std::variant<TAblLiteralAst, TAblNameAst, TAblMemberAst, TAblUnaryAst, TAblBinaryAst> node;
+
+  TAblExprAst() = default;
+  TAblExprAst(const TAblExprAst&) = delete;
+  TAblExprAst& operator=(const TAblExprAst&) = delete;
+  // Takes the tree down without recursion: a chain of operators or members may be 100,000 long.
+  ~TAblExprAst();
 };
 
 struct TAblStmtAst;
@@ -137,6 +143,7 @@ struct TAblIncludeAst {
 
 struct TAblModuleAst {
   std::string name;
+  TAblPos end;  // where the text ends
   std::vector<TAblIncludeAst> includes;
   std::vector<TAblVarDeclAst> globals;
   std::vector<TAblRoutineAst> routines;

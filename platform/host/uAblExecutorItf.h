@@ -9,7 +9,10 @@
 // and the result is written into the first (the engine's macro calls put 0 there).
 //
 // Failures are exceptions of the EBaseException family: EAblSyntaxError for a script that does
-// not compile, EAblRuntimeError for one that fails while it runs.
+// not compile, EAblRuntimeError for one that fails while it runs (with the places of the outer
+// scripts when the run was nested in another), EAblRunStopped (an EAblRuntimeError) for one the
+// host's limits stopped. Runs nested in runs (a script running a macro through the host) count
+// towards one nesting limit per thread; past it the run fails instead of exhausting the stack.
 
 #include <cstdint>
 #include <string>

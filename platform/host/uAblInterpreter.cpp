@@ -1,6 +1,5 @@
 #include "platform/host/uAblInterpreter.h"
 
-#include <fmt/format.h>
 
 #include <limits>
 
@@ -12,7 +11,6 @@ namespace mv {
 
 namespace {
 
-constexpr int kMaxCallDepth = 256;
 
 // --- values ---
 
@@ -40,19 +38,34 @@ bool IsNil(const Variant& v) {
   return wrapper && !wrapper->Object();
 }
 
+// A whole number held as one (no conversion); false for any other value.
+bool HeldWhole(const Variant& v, int64_t& out) {
+  if (const int32_t* small = v.IfInt32()) {
+    out = *small;
+    return true;
+  }
+  if (const int64_t* large = v.IfInt64()) {
+    out = *large;
+    return true;
+  }
+  return false;
+}
+
+// The common case of whole numbers without the general conversions; false when the result needs
+// them (division, overflow).
+bool WholeArithmetic(TAblBinaryOp op, int64_t a, int64_t b, int64_t& out) {
+  switch (op) {
+    case TAblBinaryOp::Add: return !__builtin_add_overflow(a, b, &out);
+    case TAblBinaryOp::Subtract: return !__builtin_sub_overflow(a, b, &out);
+    case TAblBinaryOp::Multiply: return !__builtin_mul_overflow(a, b, &out);
+    default: return false;
+  }
+}
+
 Variant Arithmetic(TAblBinaryOp op, const Variant& l, const Variant& r) {
   if (op == TAblBinaryOp::Add && (l.IsString() || r.IsString())) return Variant(l.AsString() + r.AsString());
-  if (op != TAblBinaryOp::Divide && IsWhole(l) && IsWhole(r)) {
-    const int64_t a = l.AsInt64(), b = r.AsInt64();
-    int64_t out = 0;
-    bool overflow = false;
-    switch (op) {
-      case TAblBinaryOp::Add: overflow = __builtin_add_overflow(a, b, &out); break;
-      case TAblBinaryOp::Subtract: overflow = __builtin_sub_overflow(a, b, &out); break;
-      default: overflow = __builtin_mul_overflow(a, b, &out); break;
-    }
-    if (!overflow) return FromInt64(out);
-  }
+  if (int64_t out = 0; IsWhole(l) && IsWhole(r) && WholeArithmetic(op, l.AsInt64(), r.AsInt64(), out))
+    return FromInt64(out);
   const double a = l.AsDouble(), b = r.AsDouble();
   switch (op) {
     case TAblBinaryOp::Add: return a + b;
@@ -76,8 +89,8 @@ int Order(const Variant& l, const Variant& r) {
 }
 
 bool Relation(TAblBinaryOp op, const Variant& l, const Variant& r) {
-  if (l.Type() == VarType::Int32 && r.Type() == VarType::Int32) {
-    const int32_t a = l.AsInt32(), b = r.AsInt32();
+  int64_t a = 0, b = 0;
+  if (HeldWhole(l, a) && HeldWhole(r, b)) {
     switch (op) {
       case TAblBinaryOp::Equal: return a == b;
       case TAblBinaryOp::NotEqual: return a != b;
@@ -97,396 +110,421 @@ bool Relation(TAblBinaryOp op, const Variant& l, const Variant& r) {
   }
 }
 
-// --- failures ---
+// Stores a whole result as the general rules would (32 bits when it fits); false when the
+// variable's type asks for a conversion.
+bool StoreWhole(Variant& to, int64_t value, TAblValueKind kind) {
+  const bool small = value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max();
+  if (small && (kind == TAblValueKind::Any || kind == TAblValueKind::Integer)) {
+    to.SetInt32(static_cast<int32_t>(value));
+    return true;
+  }
+  if (!small && kind == TAblValueKind::Any) {
+    to.SetInt64(value);
+    return true;
+  }
+  return false;
+}
 
-// Runs one statement; a failure leaves it carrying the routine and the statement's line.
-void ExecStatement(const TAblStmt& stmt, TAblFrame& frame) {
+bool Truth(const Variant& v) {
+  const bool* b = v.IfBool();
+  return b ? *b : v.AsBool();
+}
+
+void Store(Variant& to, const Variant& from, TAblValueKind kind) {
+  if (AblNeedsConversion(kind, from))
+    to = AblConvert(kind, from);
+  else
+    to = from;
+}
+
+void Store(Variant& to, Variant&& from, TAblValueKind kind) {
+  if (AblNeedsConversion(kind, from))
+    to = AblConvert(kind, std::move(from));
+  else
+    to = std::move(from);
+}
+
+bool IsHostCall(TAblOp op) {
+  return op == TAblOp::CallNative || op == TAblOp::CallLibrary || op == TAblOp::Member || op == TAblOp::MemberPut;
+}
+
+// One activation: the routine, where its registers start on the value stack and the instruction
+// it runs (for a caller, the call).
+struct TCallFrame {
+  const TAblRoutine* routine;
+  size_t base;
+  uint32_t pc;
+};
+
+// A failure an "обязательно" part holds until it has run: kept for the register at `slot` (an
+// absolute position on the value stack).
+struct TKeptFailure {
+  size_t slot;
+  std::exception_ptr failure;
+};
+
+// The value and call stacks of a run. Those of finished runs are kept for the next runs on the
+// thread, so a macro run again and again does not pay for making them each time.
+struct TStacks {
+  std::vector<Variant> values;
+  std::vector<TCallFrame> frames;
+  size_t used = 0;  // values below it may hold something
+};
+
+class TStacksLease {
+ public:
+  TStacksLease() : spare_(Spare()) {
+    if (spare_.empty()) {
+      stacks_ = std::make_unique<TStacks>();
+    } else {
+      stacks_ = std::move(spare_.back());
+      spare_.pop_back();
+    }
+  }
+  ~TStacksLease() {
+    // Kept stacks hold nothing: objects a script left behind are let go when its run ends.
+    constexpr size_t kMaxKeptValues = 4096;
+    constexpr size_t kMaxKeptStacks = 8;
+    if (stacks_->values.size() > kMaxKeptValues || spare_.size() >= kMaxKeptStacks) return;
+    std::fill(stacks_->values.begin(), stacks_->values.begin() + static_cast<std::ptrdiff_t>(stacks_->used), Variant());
+    stacks_->used = 0;
+    stacks_->frames.clear();
+    spare_.push_back(std::move(stacks_));
+  }
+  TStacks& operator*() const { return *stacks_; }
+
+ private:
+  static std::vector<std::unique_ptr<TStacks>>& Spare() {
+    thread_local std::vector<std::unique_ptr<TStacks>> spare;
+    return spare;
+  }
+  std::vector<std::unique_ptr<TStacks>>& spare_;
+  std::unique_ptr<TStacks> stacks_;
+};
+
+// One run of a program: its module variables, its value and call stacks.
+class TAblMachine {
+ public:
+  TAblMachine(const TAblProgram& program, TAblLibraryCatalog& catalog, TAblThreadRuns& runs)
+      : program_(program),
+        catalog_(catalog),
+        runs_(runs),
+        globals_(program.InitialGlobals()),
+        stack_((*lease_).values),
+        frames_((*lease_).frames) {}
+
+  ~TAblMachine() {
+    for (size_t i = 1; i < frames_.size(); ++i) runs_.Leave();
+  }
+
+  Variant Run(const TAblRoutine& entry, std::vector<Variant>& args) {
+    const size_t first = args.size() == entry.paramCount + 1 ? 1 : 0;
+    const size_t bound = std::min(entry.paramCount, args.size() - first);
+    Reserve(entry.frameSize);
+    std::copy(entry.initialSlots.begin(), entry.initialSlots.end(), stack_.begin());
+    try {
+      for (size_t i = 0; i < bound; ++i) stack_[i] = AblConvert(entry.slots[i].type.kind, args[first + i]);
+    } catch (const std::exception& e) {
+      throw EAblRuntimeError(entry.name, entry.module, entry.line, e.what(), E_INVALIDARG, std::current_exception());
+    }
+    frames_.push_back({&entry, 0, 0});
+    Execute();
+    for (size_t i = 0; i < bound; ++i) args[first + i] = AblUnwrap(stack_[i]);
+    if (entry.resultSlot < 0) return {};
+    Variant result = AblUnwrap(stack_[static_cast<size_t>(entry.resultSlot)]);
+    if (first == 1) args[0] = result;
+    return result;
+  }
+
+ private:
+  // Runs until the entry routine returns; failures go to the handlers of the script.
+  void Execute() {
+    for (;;) {
+      try {
+        Loop();
+        return;
+      } catch (...) {
+        Handle(std::current_exception());
+      }
+    }
+  }
+
+  const Variant& Operand(const Variant* registers, const Variant* constants, int32_t i) {
+    return i >= 0 ? registers[i] : constants[-1 - i];
+  }
+
+  void Loop();
+  void Call(const TAblInstr& in);
+  bool Return();
+  void CallMember(const TAblInstr& in, Variant* registers);
+  void PutMember(const TAblInstr& in, Variant* registers);
+  const TAblLibraryMember* LibraryMember(const Variant& object, const TAblMemberRef& member);
+  // A loop back-edge or a call: one step of the run's budget.
+  void CountStep() {
+    if (const char* why = runs_.Step()) Stop(why);
+  }
+  [[noreturn]] void Stop(const char* why);
+  TAblPlace Place() const;
+  std::exception_ptr AsScriptFailure(std::exception_ptr failure);
+  void Handle(std::exception_ptr failure);
+  void PopFrame();
+
+  // Makes the value stack reach `size`.
+  void Reserve(size_t size) {
+    if (stack_.size() < size) stack_.resize(std::max(size, stack_.size() * 2));
+    (*lease_).used = std::max((*lease_).used, size);
+  }
+
+  TStacksLease lease_;
+  const TAblProgram& program_;
+  TAblLibraryCatalog& catalog_;
+  TAblThreadRuns& runs_;
+  std::vector<Variant> globals_;
+  std::vector<Variant>& stack_;
+  std::vector<TCallFrame>& frames_;
+  std::vector<TKeptFailure> kept_;
+  std::vector<Variant> lateArgs_;  // the arguments of a late-bound call, reused
+};
+
+void TAblMachine::Loop() {
+  TCallFrame* frame = &frames_.back();
+  const TAblInstr* code = frame->routine->code.data();
+  const Variant* constants = frame->routine->constants.data();
+  Variant* R = stack_.data() + frame->base;
+  uint32_t pc = frame->pc;
+  const auto reload = [&] {
+    frame = &frames_.back();
+    code = frame->routine->code.data();
+    constants = frame->routine->constants.data();
+    R = stack_.data() + frame->base;
+    pc = frame->pc;
+  };
+  for (;;) {
+    frame->pc = pc;
+    const TAblInstr& in = code[pc++];
+    switch (in.op) {
+      case TAblOp::Move: Store(R[in.a], Operand(R, constants, in.b), static_cast<TAblValueKind>(in.x)); break;
+      case TAblOp::Convert: Store(R[in.a], std::move(R[in.a]), static_cast<TAblValueKind>(in.x)); break;
+      case TAblOp::LoadGlobal: R[in.a] = globals_[static_cast<size_t>(in.b)]; break;
+      case TAblOp::StoreGlobal:
+        Store(globals_[static_cast<size_t>(in.a)], Operand(R, constants, in.b), static_cast<TAblValueKind>(in.x));
+        break;
+      case TAblOp::Arith: {
+        const Variant& l = Operand(R, constants, in.b);
+        const Variant& r = Operand(R, constants, in.c);
+        const auto op = static_cast<TAblBinaryOp>(in.x);
+        const auto kind = static_cast<TAblValueKind>(in.y);
+        int64_t a = 0, b = 0, out = 0;
+        if (HeldWhole(l, a) && HeldWhole(r, b) && WholeArithmetic(op, a, b, out) && StoreWhole(R[in.a], out, kind))
+          break;
+        Store(R[in.a], Arithmetic(op, l, r), kind);
+        break;
+      }
+      case TAblOp::Compare:
+        R[in.a].SetBool(
+            Relation(static_cast<TAblBinaryOp>(in.x), Operand(R, constants, in.b), Operand(R, constants, in.c)));
+        break;
+      case TAblOp::Negate: {
+        const Variant& v = Operand(R, constants, in.b);
+        R[in.a] = IsWhole(v) ? Arithmetic(TAblBinaryOp::Subtract, Variant(int32_t{0}), v) : Variant(-v.AsDouble());
+        break;
+      }
+      case TAblOp::Not: R[in.a].SetBool(!Truth(Operand(R, constants, in.b))); break;
+      case TAblOp::ToBool: R[in.a].SetBool(Truth(Operand(R, constants, in.b))); break;
+      case TAblOp::Jump: pc = static_cast<uint32_t>(in.a); break;
+      case TAblOp::JumpIf:
+        if (Truth(Operand(R, constants, in.b)) == static_cast<bool>(in.x)) pc = static_cast<uint32_t>(in.a);
+        break;
+      case TAblOp::JumpUnless:
+        if (!Relation(static_cast<TAblBinaryOp>(in.x), Operand(R, constants, in.b), Operand(R, constants, in.c)))
+          pc = static_cast<uint32_t>(in.a);
+        break;
+      case TAblOp::LoopBack:
+        CountStep();
+        pc = static_cast<uint32_t>(in.a);
+        break;
+      case TAblOp::Call:
+        Call(in);
+        reload();
+        break;
+      case TAblOp::Return:
+        if (!Return()) return;
+        reload();
+        ++pc;
+        break;
+      case TAblOp::CallNative: {
+        CountStep();
+        const TAblNativeRoutine& routine = program_.NativeAt(static_cast<size_t>(in.a));
+        const std::span<Variant> args(R + in.b, static_cast<size_t>(in.c));
+        AblUnwrapAll(args);
+        R[in.b + in.c] = routine.body(args);
+        break;
+      }
+      case TAblOp::CallLibrary: {
+        CountStep();
+        const std::span<const Variant> args(R + in.b, static_cast<size_t>(in.c));
+        R[in.b + in.c] = catalog_.Invoke(program_.FunctionAt(static_cast<size_t>(in.a)), Variant(), args);
+        break;
+      }
+      case TAblOp::Member: CallMember(in, R); break;
+      case TAblOp::MemberPut: PutMember(in, R); break;
+      case TAblOp::WriteBack:
+        if (!AblUnwrap(R[in.a]).Identical(R[in.b])) Store(R[in.a], std::move(R[in.b]), static_cast<TAblValueKind>(in.x));
+        break;
+      case TAblOp::WriteBackGlobal: {
+        Variant& global = globals_[static_cast<size_t>(in.a)];
+        if (!AblUnwrap(global).Identical(R[in.b])) Store(global, std::move(R[in.b]), static_cast<TAblValueKind>(in.x));
+        break;
+      }
+      case TAblOp::Fail: throw EAblError(constants[-1 - in.b].AsString(), static_cast<HRESULT>(in.a));
+      case TAblOp::EndFinally:
+        if (R[in.a].IfBool()) {
+          const size_t slot = frame->base + static_cast<size_t>(in.a);
+          std::exception_ptr failure;
+          while (!kept_.empty() && kept_.back().slot >= slot) {
+            if (kept_.back().slot == slot) failure = kept_.back().failure;
+            kept_.pop_back();
+          }
+          if (failure) std::rethrow_exception(failure);
+        }
+        break;
+    }
+  }
+}
+
+void TAblMachine::Call(const TAblInstr& in) {
+  CountStep();
+  const TAblRoutine& callee = program_.RoutineAt(static_cast<size_t>(in.a));
+  const size_t base = frames_.back().base + static_cast<size_t>(in.b);
+  const size_t count = static_cast<size_t>(in.c);
+  for (size_t i = 0; i < count; ++i) {
+    Variant& arg = stack_[base + i];
+    const TAblValueKind kind = callee.slots[i].type.kind;
+    if (AblNeedsConversion(kind, arg)) arg = AblConvert(kind, std::move(arg));
+  }
+  runs_.Enter();
+  Reserve(base + callee.frameSize);
+  std::copy(callee.initialSlots.begin() + static_cast<std::ptrdiff_t>(count), callee.initialSlots.end(),
+            stack_.begin() + static_cast<std::ptrdiff_t>(base + count));
+  frames_.push_back({&callee, base, 0});
+}
+
+// Leaves the running routine; false when it is the entry routine (the run is over).
+bool TAblMachine::Return() {
+  if (frames_.size() == 1) return false;
+  PopFrame();
+  return true;
+}
+
+// Drops the running routine's frame. Its parameters and result stay for the caller to collect;
+// its variables and temporaries let go of what they hold.
+void TAblMachine::PopFrame() {
+  const TCallFrame& frame = frames_.back();
+  const TAblRoutine& routine = *frame.routine;
+  for (size_t i = routine.paramCount; i < routine.frameSize; ++i) {
+    Variant& slot = stack_[frame.base + i];
+    if (static_cast<int>(i) != routine.resultSlot && !slot.IsEmpty()) slot = Variant();
+  }
+  frames_.pop_back();
+  runs_.Leave();
+}
+
+const TAblLibraryMember* TAblMachine::LibraryMember(const Variant& object, const TAblMemberRef& member) {
+  const TAblNativeObject* wrapper = AsAblNativeObject(object);
+  const TAblLibraryClass* cls = wrapper ? &wrapper->Class() : member.declaredClass;
+  if (!cls) return nullptr;
+  const TAblLibraryMember* found = catalog_.FindMember(*cls, member.name);
+  if (!found)
+    throw EAblError("Класс \"" + cls->name + "\" не имеет члена \"" + member.name + "\"", DISP_E_MEMBERNOTFOUND);
+  return found;
+}
+
+void TAblMachine::CallMember(const TAblInstr& in, Variant* R) {
+  CountStep();
+  const TAblMemberRef& member = frames_.back().routine->members[static_cast<size_t>(in.a)];
+  const Variant& object = R[in.b];
+  Variant* args = R + in.b + 1;
+  const size_t count = static_cast<size_t>(in.c);
+  if (const TAblLibraryMember* found = LibraryMember(object, member)) {
+    R[in.b + in.c + 1] = catalog_.Invoke(*found, object, std::span<const Variant>(args, count));
+    return;
+  }
+  lateArgs_.assign(std::make_move_iterator(args), std::make_move_iterator(args + count));
+  R[in.b + in.c + 1] =
+      AblLateCall(object, member.name, lateArgs_, member.asStatement ? TAblLateUse::Statement : TAblLateUse::Value);
+  std::move(lateArgs_.begin(), lateArgs_.end(), args);
+}
+
+void TAblMachine::PutMember(const TAblInstr& in, Variant* R) {
+  CountStep();
+  const TAblMemberRef& member = frames_.back().routine->members[static_cast<size_t>(in.a)];
+  const Variant& object = R[in.b];
+  Variant* args = R + in.b + 1;
+  const size_t count = static_cast<size_t>(in.c);
+  Variant& value = R[in.b - 1];
+  if (const TAblLibraryMember* found = LibraryMember(object, member)) {
+    catalog_.InvokeSet(*found, object, std::span<const Variant>(args, count), value);
+    return;
+  }
+  lateArgs_.assign(std::make_move_iterator(args), std::make_move_iterator(args + count));
+  lateArgs_.push_back(std::move(value));
+  AblLatePut(object, member.name, lateArgs_);
+}
+
+TAblPlace TAblMachine::Place() const {
+  const TCallFrame& frame = frames_.back();
+  return {frame.routine->name, frame.routine->module, frame.routine->lines[frame.pc]};
+}
+
+void TAblMachine::Stop(const char* why) {
+  runs_.MarkStopping();
+  const TAblPlace place = Place();
+  throw EAblRunStopped(place.routine, place.module, place.line, why, E_ABORT, nullptr);
+}
+
+// The failure as the script reports it: with the place of the instruction that failed, and for
+// a failure out of a nested run, this run's place as its caller.
+std::exception_ptr TAblMachine::AsScriptFailure(std::exception_ptr failure) {
+  const TCallFrame& frame = frames_.back();
+  const bool fromHost = IsHostCall(frame.routine->code[frame.pc].op);
   try {
-    stmt.Exec(frame);
-  } catch (const EAblRuntimeError&) {
-    throw;
+    std::rethrow_exception(failure);
+  } catch (const EAblRuntimeError& e) {
+    if (dynamic_cast<const EAblRunStopped*>(&e)) runs_.MarkStopping();
+    return fromHost ? e.CalledFrom(Place()) : failure;
   } catch (const std::exception& e) {
     const auto* com = dynamic_cast<const EComError*>(&e);
-    throw EAblRuntimeError(frame.routine.name, frame.routine.module, stmt.Line(), e.what(), com ? com->Code() : E_FAIL,
-                           std::current_exception());
+    const TAblPlace place = Place();
+    const HRESULT code = com ? com->Code() : E_FAIL;
+    if (runs_.Stopping())  // a stop that host code on its way re-raised in its own words
+      return std::make_exception_ptr(EAblRunStopped(place.routine, place.module, place.line, e.what(), code, failure));
+    return std::make_exception_ptr(EAblRuntimeError(place.routine, place.module, place.line, e.what(), code, failure));
   }
 }
 
-void ExecStatements(const TAblStmtList& list, TAblFrame& frame) {
-  for (const auto& stmt : list) ExecStatement(*stmt, frame);
-}
-
-class TCallDepth {
- public:
-  explicit TCallDepth(TAblRun& run) : run_(run) {
-    if (++run_.depth > kMaxCallDepth) {
-      --run_.depth;
-      throw EAblError(fmt::format("Слишком глубокая вложенность вызовов (более {})", kMaxCallDepth));
-    }
-  }
-  ~TCallDepth() { --run_.depth; }
-
- private:
-  TAblRun& run_;
-};
-
-// --- arguments ---
-
-void CheckArgCount(const std::string& name, size_t count, size_t min, size_t max) {
-  if (count >= min && count <= max) return;
-  const std::string expected = min == max ? std::to_string(min) : fmt::format("от {} до {}", min, max);
-  throw EAblError(fmt::format("Неверное число аргументов при вызове \"{}\": {}, ожидается {}", name, count, expected),
-                  DISP_E_BADPARAMCOUNT);
-}
-
-std::vector<Variant> EvalArgs(const TAblExprList& exprs, TAblFrame& frame) {
-  std::vector<Variant> values;
-  values.reserve(exprs.size());
-  for (const auto& e : exprs) {
-    Variant scratch;
-    const Variant& v = e->Eval(frame, scratch);
-    values.push_back(&v == &scratch ? std::move(scratch) : v);
-  }
-  return values;
-}
-
-// Writes values a callee changed in place back to the variables passed. A variable still holding
-// the library object it was given keeps its wrapper.
-void WriteBack(const TAblExprList& exprs, std::vector<Variant>& values, TAblFrame& frame) {
-  for (size_t i = 0; i < exprs.size(); ++i) {
-    if (!exprs[i]->IsVariable()) continue;
-    Variant scratch;
-    if (AblUnwrap(exprs[i]->Eval(frame, scratch)).Identical(values[i])) continue;
-    exprs[i]->Assign(frame, std::move(values[i]));
-  }
-}
-
-// --- expressions ---
-
-class TLiteral final : public TAblExpr {
- public:
-  explicit TLiteral(Variant value) : value_(std::move(value)) {}
-  const Variant& Eval(TAblFrame&, Variant&) const override { return value_; }
-  bool MayChangeVariables() const override { return false; }
-
- private:
-  Variant value_;
-};
-
-template <bool Global>
-class TVariable final : public TAblExpr {
- public:
-  TVariable(size_t slot, const TAblType& type) : slot_(slot), type_(type) {}
-  const Variant& Eval(TAblFrame& frame, Variant&) const override { return Storage(frame); }
-  void Assign(TAblFrame& frame, Variant&& value) const override {
-    if (AblNeedsConversion(type_, value))
-      Storage(frame) = AblConvert(type_, std::move(value));
-    else
-      Storage(frame) = std::move(value);
-  }
-  bool IsVariable() const override { return true; }
-  bool MayChangeVariables() const override { return false; }
-  const TAblLibraryClass* DeclaredClass() const override { return type_.cls; }
-
- private:
-  Variant& Storage(TAblFrame& frame) const { return Global ? frame.run.globals[slot_] : frame.slots[slot_]; }
-  size_t slot_;
-  TAblType type_;
-};
-
-class TRoutineCall final : public TAblExpr {
- public:
-  TRoutineCall(const TAblRoutine& routine, TAblExprList args) : routine_(routine), args_(std::move(args)) {}
-
-  const Variant& Eval(TAblFrame& frame, Variant& scratch) const override {
-    CheckArgCount(routine_.name, args_.size(), 0, routine_.paramCount);  // trailing parameters may be left out
-    TCallDepth depth(frame.run);
-    TAblFrame callee{frame.run, routine_, routine_.initialSlots};
-    for (size_t i = 0; i < args_.size(); ++i) {
-      Variant value;
-      const Variant& v = args_[i]->Eval(frame, value);
-      callee.slots[i] = AblConvert(routine_.slots[i].type, &v == &value ? std::move(value) : v);
-    }
-    ExecStatements(routine_.body, callee);
-    for (size_t i = 0; i < args_.size(); ++i)
-      if (args_[i]->IsVariable()) args_[i]->Assign(frame, std::move(callee.slots[i]));
-    scratch = routine_.resultSlot >= 0 ? std::move(callee.slots[static_cast<size_t>(routine_.resultSlot)]) : Variant();
-    return scratch;
-  }
-
- private:
-  const TAblRoutine& routine_;
-  TAblExprList args_;
-};
-
-class TLibraryCall final : public TAblExpr {
- public:
-  TLibraryCall(const TAblLibraryMember& function, TAblExprList args) : function_(function), args_(std::move(args)) {}
-
-  const Variant& Eval(TAblFrame& frame, Variant& scratch) const override {
-    const std::vector<Variant> values = EvalArgs(args_, frame);
-    scratch = frame.run.catalog.Invoke(function_, Variant(), values);
-    return scratch;
-  }
-
- private:
-  const TAblLibraryMember& function_;
-  TAblExprList args_;
-};
-
-class TNativeCall final : public TAblExpr {
- public:
-  TNativeCall(const TAblNativeRoutine& routine, TAblExprList args) : routine_(routine), args_(std::move(args)) {}
-
-  const Variant& Eval(TAblFrame& frame, Variant& scratch) const override {
-    CheckArgCount(routine_.name, args_.size(), static_cast<size_t>(routine_.minArgs),
-                  static_cast<size_t>(routine_.maxArgs));
-    std::vector<Variant> values = EvalArgs(args_, frame);
-    AblUnwrapAll(values);
-    scratch = routine_.body(values);
-    WriteBack(args_, values, frame);
-    return scratch;
-  }
-
- private:
-  const TAblNativeRoutine& routine_;
-  TAblExprList args_;
-};
-
-class TMember final : public TAblExpr {
- public:
-  TMember(TAblExprPtr object, std::string name, TAblExprList args, TAblLateUse use)
-      : object_(std::move(object)), name_(std::move(name)), args_(std::move(args)), use_(use) {}
-
-  const Variant& Eval(TAblFrame& frame, Variant& scratch) const override {
-    Variant objectScratch;
-    const Variant& object = object_->Eval(frame, objectScratch);
-    std::vector<Variant> values = EvalArgs(args_, frame);
-    if (const TAblLibraryMember* member = LibraryMember(frame, object)) {
-      scratch = frame.run.catalog.Invoke(*member, object, values);
-    } else {
-      scratch = AblLateCall(object, name_, values, use_);
-      WriteBack(args_, values, frame);
-    }
-    return scratch;
-  }
-
-  void Assign(TAblFrame& frame, Variant&& value) const override {
-    Variant objectScratch;
-    const Variant& object = object_->Eval(frame, objectScratch);
-    std::vector<Variant> values = EvalArgs(args_, frame);
-    if (const TAblLibraryMember* member = LibraryMember(frame, object)) {
-      frame.run.catalog.InvokeSet(*member, object, values, value);
-    } else {
-      values.push_back(std::move(value));
-      AblLatePut(object, name_, values);
-    }
-  }
-
- private:
-  // The library member the name reaches when the object is of a library class.
-  const TAblLibraryMember* LibraryMember(TAblFrame& frame, const Variant& object) const {
-    const TAblNativeObject* wrapper = AsAblNativeObject(object);
-    const TAblLibraryClass* cls = wrapper ? &wrapper->Class() : object_->DeclaredClass();
-    if (!cls) return nullptr;
-    const TAblLibraryMember* member = frame.run.catalog.FindMember(*cls, name_);
-    if (!member) throw EAblError("Класс \"" + cls->name + "\" не имеет члена \"" + name_ + "\"", DISP_E_MEMBERNOTFOUND);
-    return member;
-  }
-
-  TAblExprPtr object_;
-  std::string name_;
-  TAblExprList args_;
-  TAblLateUse use_;
-};
-
-class TUnary final : public TAblExpr {
- public:
-  TUnary(TAblUnaryOp op, TAblExprPtr operand) : op_(op), operand_(std::move(operand)) {}
-
-  const Variant& Eval(TAblFrame& frame, Variant& scratch) const override {
-    Variant operandScratch;
-    const Variant& v = operand_->Eval(frame, operandScratch);
-    if (op_ == TAblUnaryOp::Not)
-      scratch = !v.AsBool();
-    else if (IsWhole(v))
-      scratch = Arithmetic(TAblBinaryOp::Subtract, Variant(int32_t{0}), v);
-    else
-      scratch = -v.AsDouble();
-    return scratch;
-  }
-  bool MayChangeVariables() const override { return operand_->MayChangeVariables(); }
-
- private:
-  TAblUnaryOp op_;
-  TAblExprPtr operand_;
-};
-
-class TBinary final : public TAblExpr {
- public:
-  TBinary(TAblBinaryOp op, TAblExprPtr left, TAblExprPtr right)
-      : op_(op), left_(std::move(left)), right_(std::move(right)), rightMayChange_(right_->MayChangeVariables()) {}
-
-  const Variant& Eval(TAblFrame& frame, Variant& scratch) const override {
-    Variant leftScratch, rightScratch;
-    const Variant* l = &left_->Eval(frame, leftScratch);
-    if (op_ == TAblBinaryOp::And || op_ == TAblBinaryOp::Or) {
-      const bool decided = l->AsBool();
-      if (decided == (op_ == TAblBinaryOp::Or)) {
-        scratch = decided;
-        return scratch;
+// Finds the innermost handler of the failure and goes on there; raises it out of the run when no
+// routine of the run handles it (or when the run is being stopped).
+void TAblMachine::Handle(std::exception_ptr failure) {
+  failure = AsScriptFailure(std::move(failure));
+  for (;;) {
+    TCallFrame& frame = frames_.back();
+    if (!runs_.Stopping()) {
+      for (const TAblHandler& h : frame.routine->handlers) {
+        if (frame.pc < h.begin || frame.pc >= h.end) continue;
+        if (h.isFinally) {
+          const size_t slot = frame.base + static_cast<size_t>(h.keep);
+          while (!kept_.empty() && kept_.back().slot >= slot) kept_.pop_back();
+          kept_.push_back({slot, failure});
+          stack_[slot] = true;
+        }
+        frame.pc = h.handler;
+        return;
       }
-      scratch = right_->Eval(frame, rightScratch).AsBool();
-      return scratch;
     }
-    if (l != &leftScratch && rightMayChange_) {  // the right side may change what `l` refers to
-      leftScratch = *l;
-      l = &leftScratch;
-    }
-    const Variant& r = right_->Eval(frame, rightScratch);
-    if (l->Type() == VarType::Int32 && r.Type() == VarType::Int32 && SmallIntegers(*l, r, scratch)) return scratch;
-    switch (op_) {
-      case TAblBinaryOp::Add:
-      case TAblBinaryOp::Subtract:
-      case TAblBinaryOp::Multiply:
-      case TAblBinaryOp::Divide: scratch = Arithmetic(op_, *l, r); break;
-      default: scratch = Relation(op_, *l, r); break;
-    }
-    return scratch;
+    if (frames_.size() == 1) std::rethrow_exception(failure);
+    PopFrame();
   }
-  bool MayChangeVariables() const override { return left_->MayChangeVariables() || right_->MayChangeVariables(); }
-
- private:
-  // The common case of two 32-bit integers, without the general conversions; false when the
-  // result needs them (division, overflow).
-  bool SmallIntegers(const Variant& l, const Variant& r, Variant& out) const {
-    const int32_t a = l.AsInt32(), b = r.AsInt32();
-    int32_t result = 0;
-    switch (op_) {
-      case TAblBinaryOp::Add:
-        if (__builtin_add_overflow(a, b, &result)) return false;
-        out = result;
-        return true;
-      case TAblBinaryOp::Subtract:
-        if (__builtin_sub_overflow(a, b, &result)) return false;
-        out = result;
-        return true;
-      case TAblBinaryOp::Multiply:
-        if (__builtin_mul_overflow(a, b, &result)) return false;
-        out = result;
-        return true;
-      case TAblBinaryOp::Divide: return false;
-      default: out = Relation(op_, l, r); return true;
-    }
-  }
-
-  TAblBinaryOp op_;
-  TAblExprPtr left_;
-  TAblExprPtr right_;
-  bool rightMayChange_;
-};
-
-// --- statements ---
-
-class TAssign final : public TAblStmt {
- public:
-  TAssign(int line, TAblExprPtr target, TAblExprPtr value)
-      : TAblStmt(line), target_(std::move(target)), value_(std::move(value)) {}
-  void Exec(TAblFrame& frame) const override {
-    Variant scratch;
-    const Variant& v = value_->Eval(frame, scratch);
-    if (&v == &scratch)
-      target_->Assign(frame, std::move(scratch));
-    else
-      target_->Assign(frame, Variant(v));
-  }
-
- private:
-  TAblExprPtr target_;
-  TAblExprPtr value_;
-};
-
-class TCall final : public TAblStmt {
- public:
-  TCall(int line, TAblExprPtr call) : TAblStmt(line), call_(std::move(call)) {}
-  void Exec(TAblFrame& frame) const override {
-    Variant scratch;
-    call_->Eval(frame, scratch);
-  }
-
- private:
-  TAblExprPtr call_;
-};
-
-bool Holds(const TAblExpr& condition, TAblFrame& frame) {
-  Variant scratch;
-  return condition.Eval(frame, scratch).AsBool();
 }
-
-class TIf final : public TAblStmt {
- public:
-  TIf(int line, TAblExprPtr condition, TAblStmtPtr thenBranch, TAblStmtPtr elseBranch)
-      : TAblStmt(line), condition_(std::move(condition)), then_(std::move(thenBranch)), else_(std::move(elseBranch)) {}
-  void Exec(TAblFrame& frame) const override {
-    const TAblStmtPtr& branch = Holds(*condition_, frame) ? then_ : else_;
-    if (branch) ExecStatement(*branch, frame);
-  }
-
- private:
-  TAblExprPtr condition_;
-  TAblStmtPtr then_;
-  TAblStmtPtr else_;
-};
-
-class TWhile final : public TAblStmt {
- public:
-  TWhile(int line, TAblExprPtr condition, TAblStmtList body)
-      : TAblStmt(line), condition_(std::move(condition)), body_(std::move(body)) {}
-  void Exec(TAblFrame& frame) const override {
-    while (Holds(*condition_, frame)) ExecStatements(body_, frame);
-  }
-
- private:
-  TAblExprPtr condition_;
-  TAblStmtList body_;
-};
-
-class TTry final : public TAblStmt {
- public:
-  TTry(int line, TAblStmtList body, bool isFinally, TAblStmtList handler)
-      : TAblStmt(line), body_(std::move(body)), isFinally_(isFinally), handler_(std::move(handler)) {}
-  void Exec(TAblFrame& frame) const override {
-    if (isFinally_) {
-      try {
-        ExecStatements(body_, frame);
-      } catch (const std::exception&) {
-        ExecStatements(handler_, frame);
-        throw;
-      }
-      ExecStatements(handler_, frame);
-      return;
-    }
-    try {
-      ExecStatements(body_, frame);
-    } catch (const std::exception&) {
-      ExecStatements(handler_, frame);
-    }
-  }
-
- private:
-  TAblStmtList body_;
-  bool isFinally_;
-  TAblStmtList handler_;
-};
-
-class TBlock final : public TAblStmt {
- public:
-  TBlock(int line, TAblStmtList body) : TAblStmt(line), body_(std::move(body)) {}
-  void Exec(TAblFrame& frame) const override { ExecStatements(body_, frame); }
-
- private:
-  TAblStmtList body_;
-};
 
 }  // namespace
 
@@ -502,21 +540,16 @@ Variant AblDefaultValue(const TAblType& type) {
   return {};
 }
 
-Variant AblConvert(const TAblType& type, Variant value) {
-  if (!AblNeedsConversion(type, value)) return value;
-  if (value.IsNullOrEmpty()) return AblDefaultValue(type);
-  switch (type.kind) {
+Variant AblConvert(TAblValueKind kind, Variant value) {
+  if (!AblNeedsConversion(kind, value)) return value;
+  if (value.IsNullOrEmpty()) return AblDefaultValue({kind, nullptr});
+  switch (kind) {
     case TAblValueKind::String: return Variant(value.AsString());
     case TAblValueKind::Integer: return Variant(value.AsInt32());
     case TAblValueKind::Float: return Variant(value.AsDouble());
     default: return Variant(value.AsBool());
   }
 }
-
-void TAblExpr::Assign(TAblFrame&, Variant&&) const { throw EAblError("Этому выражению нельзя присвоить значение"); }
-
-TAblRun::TAblRun(const TAblProgram& program, TAblLibraryCatalog& libraries)
-    : globals(program.InitialGlobals()), catalog(libraries) {}
 
 const TAblRoutine* TAblProgram::FindEntry(std::string_view name) const {
   if (name.empty()) return mainRoutines_.empty() ? nullptr : mainRoutines_.back();
@@ -525,28 +558,16 @@ const TAblRoutine* TAblProgram::FindEntry(std::string_view name) const {
   return nullptr;
 }
 
-Variant TAblProgram::Run(const TAblRoutine& entry, std::vector<Variant>& args, TAblLibraryCatalog& catalog) const {
-  TAblRun run(*this, catalog);
-  TAblFrame frame{run, entry, entry.initialSlots};
-  const size_t first = args.size() == entry.paramCount + 1 ? 1 : 0;
-  const size_t bound = std::min(entry.paramCount, args.size() - first);
-  try {
-    for (size_t i = 0; i < bound; ++i) frame.slots[i] = AblConvert(entry.slots[i].type, args[first + i]);
-  } catch (const std::exception& e) {
-    throw EAblRuntimeError(entry.name, entry.module, entry.line, e.what(), E_INVALIDARG, std::current_exception());
-  }
-  ExecStatements(entry.body, frame);
-  for (size_t i = 0; i < bound; ++i) args[first + i] = AblUnwrap(frame.slots[i]);
-  if (entry.resultSlot < 0) return {};
-  Variant result = AblUnwrap(frame.slots[static_cast<size_t>(entry.resultSlot)]);
-  if (first == 1) args[0] = result;
-  return result;
+Variant TAblProgram::Run(const TAblRoutine& entry, std::vector<Variant>& args, TAblLibraryCatalog& catalog,
+                         const TAblRunLimits& limits) const {
+  TAblThreadRuns::TRunScope scope(limits);
+  return TAblMachine(*this, catalog, scope.Runs()).Run(entry, args);
 }
 
-TAblRoutine& TAblProgram::AddRoutine(std::unique_ptr<TAblRoutine> routine, bool ofMainModule) {
+std::pair<TAblRoutine*, size_t> TAblProgram::AddRoutine(std::unique_ptr<TAblRoutine> routine, bool ofMainModule) {
   routines_.push_back(std::move(routine));
   if (ofMainModule) mainRoutines_.push_back(routines_.back().get());
-  return *routines_.back();
+  return {routines_.back().get(), routines_.size() - 1};
 }
 
 size_t TAblProgram::AddGlobal(const TAblType& type) {
@@ -554,42 +575,18 @@ size_t TAblProgram::AddGlobal(const TAblType& type) {
   return globals_.size() - 1;
 }
 
-TAblExprPtr MakeAblLiteral(Variant value) { return std::make_unique<TLiteral>(std::move(value)); }
-TAblExprPtr MakeAblLocal(size_t slot, const TAblType& type) { return std::make_unique<TVariable<false>>(slot, type); }
-TAblExprPtr MakeAblGlobal(size_t slot, const TAblType& type) { return std::make_unique<TVariable<true>>(slot, type); }
-TAblExprPtr MakeAblRoutineCall(const TAblRoutine& routine, TAblExprList args) {
-  return std::make_unique<TRoutineCall>(routine, std::move(args));
-}
-TAblExprPtr MakeAblLibraryCall(const TAblLibraryMember& function, TAblExprList args) {
-  return std::make_unique<TLibraryCall>(function, std::move(args));
-}
-TAblExprPtr MakeAblNativeCall(const TAblNativeRoutine& routine, TAblExprList args) {
-  return std::make_unique<TNativeCall>(routine, std::move(args));
-}
-TAblExprPtr MakeAblMember(TAblExprPtr object, std::string name, TAblExprList args, bool asStatement) {
-  return std::make_unique<TMember>(std::move(object), std::move(name), std::move(args),
-                                   asStatement ? TAblLateUse::Statement : TAblLateUse::Value);
-}
-TAblExprPtr MakeAblUnary(TAblUnaryOp op, TAblExprPtr operand) {
-  return std::make_unique<TUnary>(op, std::move(operand));
-}
-TAblExprPtr MakeAblBinary(TAblBinaryOp op, TAblExprPtr left, TAblExprPtr right) {
-  return std::make_unique<TBinary>(op, std::move(left), std::move(right));
+size_t TAblProgram::AddNative(std::shared_ptr<const TAblNativeRoutine> routine) {
+  for (size_t i = 0; i < natives_.size(); ++i)
+    if (natives_[i] == routine) return i;
+  natives_.push_back(std::move(routine));
+  return natives_.size() - 1;
 }
 
-TAblStmtPtr MakeAblAssign(int line, TAblExprPtr target, TAblExprPtr value) {
-  return std::make_unique<TAssign>(line, std::move(target), std::move(value));
+size_t TAblProgram::AddFunction(const TAblLibraryMember& function) {
+  for (size_t i = 0; i < functions_.size(); ++i)
+    if (functions_[i] == &function) return i;
+  functions_.push_back(&function);
+  return functions_.size() - 1;
 }
-TAblStmtPtr MakeAblCall(int line, TAblExprPtr call) { return std::make_unique<TCall>(line, std::move(call)); }
-TAblStmtPtr MakeAblIf(int line, TAblExprPtr condition, TAblStmtPtr thenBranch, TAblStmtPtr elseBranch) {
-  return std::make_unique<TIf>(line, std::move(condition), std::move(thenBranch), std::move(elseBranch));
-}
-TAblStmtPtr MakeAblWhile(int line, TAblExprPtr condition, TAblStmtList body) {
-  return std::make_unique<TWhile>(line, std::move(condition), std::move(body));
-}
-TAblStmtPtr MakeAblTry(int line, TAblStmtList body, bool isFinally, TAblStmtList handler) {
-  return std::make_unique<TTry>(line, std::move(body), isFinally, std::move(handler));
-}
-TAblStmtPtr MakeAblBlock(int line, TAblStmtList body) { return std::make_unique<TBlock>(line, std::move(body)); }
 
 }  // namespace mv

@@ -1,5 +1,5 @@
 #pragma once
-// The embedded script language (ABL): the executable form of a program and its evaluation.
+// The embedded script language (ABL): the executable form of a program and the machine that runs it.
 //
 // Grammar (keywords and names without regard to case; "//" comments; strings in double quotes,
 // "" for a quote; lines end with CR, LF or CR LF):
@@ -58,13 +58,20 @@
 // Failures: "попытка … неудача … конец" runs the handler when the body fails and goes on;
 // "попытка … обязательно … конец" always runs the second part and lets a failure continue.
 // A failure that leaves a routine becomes EAblRuntimeError naming the routine, module and line of
-// the innermost statement that failed. Calls nest at most 256 deep.
+// the innermost statement that failed. Calls, nested runs and includes share one nesting count
+// per thread (uAblThreadRuns.h). A run stopped by its host (EAblRunStopped: the step budget spent
+// or the cancel hook answering yes) passes every handler, "обязательно" parts included.
 //
 // Arguments may be left out at the end of a call: those parameters start at their type's zero
 // (nil for objects). More arguments than parameters fail when the call runs, not when the script
 // compiles, so a script can try a newer form of a routine and fall back to an older one
 // (`попытка Установить(А, Б, В) неудача Установить(А, Б) конец`).
 
+// Execution. Routines are compiled to a compact register code (uAblCompiler.cpp) that one loop
+// runs with its own value and call stacks: no shape of script reaches C++ recursion, however
+// deep its calls or long its expressions.
+
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -73,10 +80,11 @@
 #include "platform/host/uAblAst.h"
 #include "platform/host/uAblNativeLibraries.h"
 #include "platform/host/uAblNativeRoutines.h"
+#include "platform/host/uAblThreadRuns.h"
 
 namespace mv {
 
-enum class TAblValueKind { Any, String, Integer, Float, Boolean, Object };
+enum class TAblValueKind : uint8_t { Any, String, Integer, Float, Boolean, Object };
 
 struct TAblType {
   TAblValueKind kind = TAblValueKind::Any;
@@ -85,11 +93,11 @@ struct TAblType {
 
 // The value a variable of the type starts with.
 Variant AblDefaultValue(const TAblType& type);
-// What a variable of the type holds after `value` is assigned to it.
-Variant AblConvert(const TAblType& type, Variant value);
+// What a variable of the kind holds after `value` is assigned to it.
+Variant AblConvert(TAblValueKind kind, Variant value);
 // Whether AblConvert would change the value.
-inline bool AblNeedsConversion(const TAblType& type, const Variant& value) {
-  switch (type.kind) {
+inline bool AblNeedsConversion(TAblValueKind kind, const Variant& value) {
+  switch (kind) {
     case TAblValueKind::Any:
     case TAblValueKind::Object: return false;
     case TAblValueKind::String: return !value.IsString();
@@ -100,53 +108,61 @@ inline bool AblNeedsConversion(const TAblType& type, const Variant& value) {
   return true;
 }
 
-class TAblProgram;
-struct TAblRoutine;
-
-// One run of a program: its module variables and the libraries its calls reach.
-struct TAblRun {
-  TAblRun(const TAblProgram& program, TAblLibraryCatalog& catalog);
-  std::vector<Variant> globals;
-  TAblLibraryCatalog& catalog;
-  int depth = 0;
+// --- the code ---
+//
+// Operands name a register of the routine's frame (0 and up: parameters, variables, the result,
+// then temporaries) or, below zero, a constant (-1 is the first).
+enum class TAblOp : uint8_t {
+  Move,          // R[a] := O[b], converted to kind x
+  Convert,       // R[a] := R[a] converted to kind x
+  LoadGlobal,    // R[a] := G[b]
+  StoreGlobal,   // G[a] := O[b], converted to kind x
+  Arith,         // R[a] := O[b] op O[c] (op x: Add, Subtract, Multiply, Divide), converted to kind y
+  Compare,       // R[a] := O[b] op O[c] (op x: a relation)
+  Negate,        // R[a] := -O[b]
+  Not,           // R[a] := not O[b]
+  ToBool,        // R[a] := O[b] as a boolean
+  Jump,          // to a
+  JumpIf,        // to a when O[b] as a boolean equals x
+  JumpUnless,    // to a unless O[b] op O[c] (op x: a relation); the condition of a loop or branch
+  LoopBack,      // to a, counting a step
+  Call,          // routine a with c arguments in R[b]…; the callee's frame starts at R[b]
+  CallNative,    // host routine a with c arguments in R[b]…; the result in R[b+c]
+  CallLibrary,   // library function a with c arguments in R[b]…; the result in R[b+c]
+  Member,        // member a of R[b] with c arguments in R[b+1]…; the result in R[b+c+1]
+  MemberPut,     // member a of R[b] with c arguments in R[b+1]… := R[b-1]
+  WriteBack,     // R[a] := R[b] converted to kind x, when the unwrapped values differ
+  WriteBackGlobal,  // G[a] := R[b] converted to kind x, when the unwrapped values differ
+  Fail,          // raises constant b (a message) with code a
+  EndFinally,    // after an "обязательно" part: raises again the failure kept in R[a], if any
+  Return,
 };
 
-// One activation of a routine: parameters, variables and the result, in that order.
-struct TAblFrame {
-  TAblRun& run;
-  const TAblRoutine& routine;
-  std::vector<Variant> slots;
+struct TAblInstr {
+  TAblOp op;
+  uint8_t x = 0;
+  uint8_t y = 0;
+  int32_t a = 0;
+  int32_t b = 0;
+  int32_t c = 0;
 };
 
-class TAblExpr {
- public:
-  virtual ~TAblExpr() = default;
-  // The value: a reference to the node's own storage (a literal, a variable) or to `scratch`.
-  virtual const Variant& Eval(TAblFrame& frame, Variant& scratch) const = 0;
-  // Stores an assigned value (taking it over); only variables and members accept it.
-  virtual void Assign(TAblFrame& frame, Variant&& value) const;
-  // A variable, to which by-reference arguments are written back.
-  virtual bool IsVariable() const { return false; }
-  // Whether evaluating may change a variable (a call somewhere inside).
-  virtual bool MayChangeVariables() const { return true; }
-  // The library class the variable was declared with, if any.
-  virtual const TAblLibraryClass* DeclaredClass() const { return nullptr; }
+// A "попытка" body: a failure at an instruction in [begin, end) goes to `handler`; for an
+// "обязательно" part the failure is kept in R[keep] until EndFinally.
+struct TAblHandler {
+  uint32_t begin;
+  uint32_t end;
+  uint32_t handler;
+  bool isFinally;
+  int32_t keep;
 };
-using TAblExprPtr = std::unique_ptr<TAblExpr>;
-using TAblExprList = std::vector<TAblExprPtr>;
 
-class TAblStmt {
- public:
-  explicit TAblStmt(int line) : line_(line) {}
-  virtual ~TAblStmt() = default;
-  virtual void Exec(TAblFrame& frame) const = 0;
-  int Line() const { return line_; }
-
- private:
-  int line_;
+// `object.name(…)`: how the member is reached.
+struct TAblMemberRef {
+  std::string name;
+  const TAblLibraryClass* declaredClass = nullptr;  // the class the object's variable was declared with
+  bool asStatement = false;                        // the value is dropped (a call statement)
 };
-using TAblStmtPtr = std::unique_ptr<TAblStmt>;
-using TAblStmtList = std::vector<TAblStmtPtr>;
 
 struct TAblSlot {
   std::string name;
@@ -161,7 +177,13 @@ struct TAblRoutine {
   size_t paramCount = 0;
   int resultSlot = -1;
   std::vector<Variant> initialSlots;
-  TAblStmtList body;
+  // --- the code ---
+  std::vector<TAblInstr> code;
+  std::vector<int32_t> lines;  // the statement line of each instruction
+  std::vector<Variant> constants;
+  std::vector<TAblHandler> handlers;  // innermost first
+  std::vector<TAblMemberRef> members;
+  size_t frameSize = 0;  // slots and temporaries
 };
 
 // A compiled program: the routines of its modules and what they rely on.
@@ -184,15 +206,24 @@ class TAblProgram {
 
   // Runs `entry` with the argument array. When the array holds one element more than the routine
   // has parameters, its first element is the result slot; the parameters bind from the next one.
-  // Parameters are written back into the array, and the result into the result slot.
-  Variant Run(const TAblRoutine& entry, std::vector<Variant>& args, TAblLibraryCatalog& catalog) const;
+  // Parameters are written back into the array, and the result into the result slot. The run
+  // counts as one level of nesting and keeps within `limits` (which must outlive it).
+  Variant Run(const TAblRoutine& entry, std::vector<Variant>& args, TAblLibraryCatalog& catalog,
+              const TAblRunLimits& limits = {}) const;
+
+  // --- the code refers to these by index ---
+  const TAblRoutine& RoutineAt(size_t i) const { return *routines_[i]; }
+  const TAblNativeRoutine& NativeAt(size_t i) const { return *natives_[i]; }
+  const TAblLibraryMember& FunctionAt(size_t i) const { return *functions_[i]; }
 
   // --- building (the compiler) ---
-  TAblRoutine& AddRoutine(std::unique_ptr<TAblRoutine> routine, bool ofMainModule);
+  // The routine and its index.
+  std::pair<TAblRoutine*, size_t> AddRoutine(std::unique_ptr<TAblRoutine> routine, bool ofMainModule);
   size_t AddGlobal(const TAblType& type);
+  size_t AddNative(std::shared_ptr<const TAblNativeRoutine> routine);
+  size_t AddFunction(const TAblLibraryMember& function);
   void AddInclude(TSource source) { includes_.push_back(std::move(source)); }
   void Keep(std::shared_ptr<const TAblLibrary> library) { libraries_.push_back(std::move(library)); }
-  void Keep(std::shared_ptr<const TAblNativeRoutine> routine) { natives_.push_back(std::move(routine)); }
 
  private:
   std::string mainModule_;
@@ -202,26 +233,7 @@ class TAblProgram {
   std::vector<TSource> includes_;
   std::vector<std::shared_ptr<const TAblLibrary>> libraries_;
   std::vector<std::shared_ptr<const TAblNativeRoutine>> natives_;
+  std::vector<const TAblLibraryMember*> functions_;
 };
-
-// --- the nodes the compiler builds ---
-TAblExprPtr MakeAblLiteral(Variant value);
-TAblExprPtr MakeAblLocal(size_t slot, const TAblType& type);
-TAblExprPtr MakeAblGlobal(size_t slot, const TAblType& type);
-TAblExprPtr MakeAblRoutineCall(const TAblRoutine& routine, TAblExprList args);
-TAblExprPtr MakeAblLibraryCall(const TAblLibraryMember& function, TAblExprList args);
-TAblExprPtr MakeAblNativeCall(const TAblNativeRoutine& routine, TAblExprList args);
-// `object.name` (a read or a call with no arguments) or `object.name(args)`; `asStatement` when
-// the value is dropped (a call statement).
-TAblExprPtr MakeAblMember(TAblExprPtr object, std::string name, TAblExprList args, bool asStatement);
-TAblExprPtr MakeAblUnary(TAblUnaryOp op, TAblExprPtr operand);
-TAblExprPtr MakeAblBinary(TAblBinaryOp op, TAblExprPtr left, TAblExprPtr right);
-
-TAblStmtPtr MakeAblAssign(int line, TAblExprPtr target, TAblExprPtr value);
-TAblStmtPtr MakeAblCall(int line, TAblExprPtr call);
-TAblStmtPtr MakeAblIf(int line, TAblExprPtr condition, TAblStmtPtr thenBranch, TAblStmtPtr elseBranch);
-TAblStmtPtr MakeAblWhile(int line, TAblExprPtr condition, TAblStmtList body);
-TAblStmtPtr MakeAblTry(int line, TAblStmtList body, bool isFinally, TAblStmtList handler);
-TAblStmtPtr MakeAblBlock(int line, TAblStmtList body);
 
 }  // namespace mv

@@ -3,6 +3,8 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <limits>
 #include <unordered_map>
@@ -157,7 +159,7 @@ class TAblLexer {
     }
     size_t length;
     PeekCodePoint(pos_, length);
-    Fail("недопустимый символ \"" + std::string(text_.substr(pos_, length)) + "\"", line_, column_);
+    Fail("недопустимый символ \"" + AblShownText(text_.substr(pos_, length)) + "\"", line_, column_);
   }
 
   void ReadWord(TAblToken& token) {
@@ -183,16 +185,17 @@ class TAblLexer {
     const char* last = first + token.text.size();
     if (!fraction) {
       int64_t whole = 0;
-      if (std::from_chars(first, last, whole).ec == std::errc()) {
-        token.value = whole >= std::numeric_limits<int32_t>::min() && whole <= std::numeric_limits<int32_t>::max()
-                          ? Variant(static_cast<int32_t>(whole))
-                          : Variant(whole);
-        return;
-      }
+      if (std::from_chars(first, last, whole).ec != std::errc()) OutOfRange(token);
+      token.value = whole <= std::numeric_limits<int32_t>::max() ? Variant(static_cast<int32_t>(whole)) : Variant(whole);
+      return;
     }
     double number = 0;
-    std::from_chars(first, last, number);
+    if (std::from_chars(first, last, number).ec != std::errc()) OutOfRange(token);
     token.value = number;
+  }
+
+  [[noreturn]] void OutOfRange(const TAblToken& token) const {
+    Fail("число " + AblShownText(token.text) + " вне допустимого диапазона", token.line, token.column);
   }
 
   void ReadString(TAblToken& token) {
@@ -224,6 +227,26 @@ class TAblLexer {
 };
 
 }  // namespace
+
+std::string AblShownText(std::string_view text) {
+  constexpr size_t kMaxShownBytes = 200;
+  std::string shown;
+  size_t at = 0;
+  while (at < text.size() && shown.size() < kMaxShownBytes) {
+    int32_t next = static_cast<int32_t>(at);
+    UChar32 cp;
+    U8_NEXT(text.data(), next, static_cast<int32_t>(text.size()), cp);
+    if (cp < 0x20 || cp == 0x7F) {  // malformed (negative) or a control character
+      for (size_t i = at; i < static_cast<size_t>(next); ++i)
+        shown += fmt::format("\\x{:02X}", static_cast<unsigned char>(text[i]));
+    } else {
+      shown.append(text.substr(at, static_cast<size_t>(next) - at));
+    }
+    at = static_cast<size_t>(next);
+  }
+  if (at < text.size()) shown += "…";
+  return shown;
+}
 
 std::string_view AblTokenName(TAblTok kind) {
   switch (kind) {

@@ -65,7 +65,12 @@ struct TAblToken {
   int column = 1;
 };
 
-// Raises EAblSyntaxError naming `moduleName`. The last token is End.
+// Text of a script as a message shows it: bytes that are not UTF-8 and control characters as
+// their codes (\xNN), and a long text cut short.
+std::string AblShownText(std::string_view text);
+
+// Raises EAblSyntaxError naming `moduleName`. The last token is End. A number outside the range
+// of its type (a whole number past 64 bits, a fraction past the largest double) is an error.
 std::vector<TAblToken> TokenizeAbl(std::string_view text, const std::string& moduleName);
 
 }  // namespace mv

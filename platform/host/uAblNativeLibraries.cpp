@@ -331,8 +331,12 @@ HRESULT TAblNativeObject::GetNativeObject(ComPtr<IUnknown>& object) {
 }
 
 TAblNativeObject* AsAblNativeObject(const Variant& value) {
-  if (!value.IsUnknown()) return nullptr;
-  return dynamic_cast<TAblNativeObject*>(value.AsUnknown().Get());
+  // Asking for the interface first spares the costly cast for the objects that are no wrappers.
+  IUnknown* object = value.IfUnknown();
+  void* wrapper = nullptr;
+  if (!object || object->QueryInterface(IScriptNativeObject::IID, &wrapper) != S_OK) return nullptr;
+  static_cast<IScriptNativeObject*>(wrapper)->Release();
+  return dynamic_cast<TAblNativeObject*>(object);
 }
 
 Variant AblUnwrap(const Variant& value) {

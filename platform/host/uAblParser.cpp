@@ -1,10 +1,10 @@
 #include "platform/host/uAblParser.h"
 
-#include <algorithm>
 #include <initializer_list>
 
 #include "platform/host/uAblErrors.h"
 #include "platform/host/uAblLexer.h"
+#include "platform/host/uAblThreadRuns.h"
 
 namespace mv {
 
@@ -35,6 +35,7 @@ class TAblParser {
         Fail("ожидается объявление процедуры, \"включить\" или \"переменные\", найдено " + Shown(Peek()));
       }
     }
+    module.end = PosOf(Peek());
     return module;
   }
 
@@ -77,8 +78,8 @@ class TAblParser {
   static std::string Shown(const TAblToken& t) {
     switch (t.kind) {
       case TAblTok::End: return std::string(AblTokenName(t.kind));
-      case TAblTok::String: return "строка \"" + t.text + "\"";
-      default: return "\"" + t.text + "\"";
+      case TAblTok::String: return "строка \"" + AblShownText(t.text) + "\"";
+      default: return "\"" + AblShownText(t.text) + "\"";
     }
   }
   static TAblPos PosOf(const TAblToken& t) { return {t.line, t.column}; }
@@ -89,7 +90,8 @@ class TAblParser {
   class Nesting {
    public:
     explicit Nesting(TAblParser& p) : p_(p) {
-      if (++p_.depth_ > kMaxNesting) p_.Fail("слишком глубокая вложенность");
+      // The stack may be short already when the text is compiled inside a deeply nested run.
+      if (++p_.depth_ > kMaxNesting || TAblThreadRuns::Current().StackLow()) p_.Fail("слишком глубокая вложенность");
     }
     ~Nesting() { --p_.depth_; }
 
@@ -250,54 +252,55 @@ class TAblParser {
 
   TAblExprAstPtr ParseExpression() {
     Nesting nesting(*this);
-    return ParseOr();
+    return ParseBinary(kOrLevel);
   }
 
-  TAblExprAstPtr ParseBinaryChain(TAblExprAstPtr (TAblParser::*operand)(),
-                                  std::initializer_list<std::pair<TAblTok, TAblBinaryOp>> ops) {
-    TAblExprAstPtr left = (this->*operand)();
-    for (;;) {
-      const TAblToken& t = Peek();
-      const auto* op = std::find_if(ops.begin(), ops.end(), [&](const auto& o) { return o.first == t.kind; });
-      if (op == ops.end()) return left;
+  // How strongly the binary operators bind, loosest first; "не" binds between "и" and the
+  // relations. Zero for a token that is no binary operator.
+  static constexpr int kOrLevel = 1, kAndLevel = 2, kNotLevel = 3, kRelationLevel = 4, kSumLevel = 5,
+                       kProductLevel = 6, kUnaryLevel = 7;
+  static int LevelOf(TAblTok kind, TAblBinaryOp& op) {
+    switch (kind) {
+      case TAblTok::Or: op = TAblBinaryOp::Or; return kOrLevel;
+      case TAblTok::And: op = TAblBinaryOp::And; return kAndLevel;
+      case TAblTok::Eq: op = TAblBinaryOp::Equal; return kRelationLevel;
+      case TAblTok::Ne: op = TAblBinaryOp::NotEqual; return kRelationLevel;
+      case TAblTok::Lt: op = TAblBinaryOp::Less; return kRelationLevel;
+      case TAblTok::Le: op = TAblBinaryOp::LessOrEqual; return kRelationLevel;
+      case TAblTok::Gt: op = TAblBinaryOp::Greater; return kRelationLevel;
+      case TAblTok::Ge: op = TAblBinaryOp::GreaterOrEqual; return kRelationLevel;
+      case TAblTok::Plus: op = TAblBinaryOp::Add; return kSumLevel;
+      case TAblTok::Minus: op = TAblBinaryOp::Subtract; return kSumLevel;
+      case TAblTok::Star: op = TAblBinaryOp::Multiply; return kProductLevel;
+      case TAblTok::Slash: op = TAblBinaryOp::Divide; return kProductLevel;
+      default: return 0;
+    }
+  }
+
+  // The operators binding at least as strongly as `minLevel`, left to right in one loop, each
+  // right side one level up: a bracket costs the stack a few small frames. An operator may not
+  // bind more strongly than the one before it (the right side took those), nor may a relation
+  // follow a relation.
+  TAblExprAstPtr ParseBinary(int minLevel) {
+    TAblExprAstPtr left;
+    int ceiling = kUnaryLevel;
+    if (minLevel <= kNotLevel && At(TAblTok::Not)) {
       const TAblPos pos = PosOf(Next());
-      left = Make(pos, TAblBinaryAst{op->second, std::move(left), (this->*operand)()});
+      Nesting nesting(*this);
+      left = Make(pos, TAblUnaryAst{TAblUnaryOp::Not, ParseBinary(kNotLevel)});
+      ceiling = kNotLevel;
+    } else {
+      left = ParseUnary();
     }
-  }
-
-  TAblExprAstPtr ParseOr() { return ParseBinaryChain(&TAblParser::ParseAnd, {{TAblTok::Or, TAblBinaryOp::Or}}); }
-  TAblExprAstPtr ParseAnd() { return ParseBinaryChain(&TAblParser::ParseNot, {{TAblTok::And, TAblBinaryOp::And}}); }
-
-  TAblExprAstPtr ParseNot() {
-    if (!At(TAblTok::Not)) return ParseRelation();
-    const TAblPos pos = PosOf(Next());
-    Nesting nesting(*this);
-    return Make(pos, TAblUnaryAst{TAblUnaryOp::Not, ParseNot()});
-  }
-
-  TAblExprAstPtr ParseRelation() {
-    static constexpr std::pair<TAblTok, TAblBinaryOp> kRelations[] = {
-        {TAblTok::Eq, TAblBinaryOp::Equal},   {TAblTok::Ne, TAblBinaryOp::NotEqual},
-        {TAblTok::Lt, TAblBinaryOp::Less},    {TAblTok::Le, TAblBinaryOp::LessOrEqual},
-        {TAblTok::Gt, TAblBinaryOp::Greater}, {TAblTok::Ge, TAblBinaryOp::GreaterOrEqual}};
-    TAblExprAstPtr left = ParseAdditive();
-    for (const auto& [tok, op] : kRelations) {
-      if (At(tok)) {
-        const TAblPos pos = PosOf(Next());
-        return Make(pos, TAblBinaryAst{op, std::move(left), ParseAdditive()});
-      }
+    for (;;) {
+      TAblBinaryOp op{};
+      const int level = LevelOf(Peek().kind, op);
+      if (level == 0 || level < minLevel || level > ceiling || (level == kRelationLevel && ceiling == kRelationLevel))
+        return left;
+      const TAblPos pos = PosOf(Next());
+      left = Make(pos, TAblBinaryAst{op, std::move(left), ParseBinary(level + 1)});
+      ceiling = level;
     }
-    return left;
-  }
-
-  TAblExprAstPtr ParseAdditive() {
-    return ParseBinaryChain(&TAblParser::ParseMultiplicative,
-                            {{TAblTok::Plus, TAblBinaryOp::Add}, {TAblTok::Minus, TAblBinaryOp::Subtract}});
-  }
-
-  TAblExprAstPtr ParseMultiplicative() {
-    return ParseBinaryChain(&TAblParser::ParseUnary,
-                            {{TAblTok::Star, TAblBinaryOp::Multiply}, {TAblTok::Slash, TAblBinaryOp::Divide}});
   }
 
   TAblExprAstPtr ParseUnary() {

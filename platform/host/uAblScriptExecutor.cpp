@@ -63,8 +63,9 @@ void TAblScriptExecutor::Run(int32_t) {
     throw EBaseException(ClassName(),
                          "Процедура \"" + routine_ + "\" не найдена в модуле \"" + program->MainModule() + "\"", "Run");
   std::vector<Variant> args = params_;
+  const TAblRunLimits limits = limits_;  // a script may change them through its host while it runs
   result_ = Variant();
-  result_ = program->Run(*entry, args, catalog_);
+  result_ = program->Run(*entry, args, catalog_, limits);
   params_ = std::move(args);
 }
 

@@ -8,7 +8,10 @@
 //
 // Compiled programs are kept per script text and reused while the modules they include read the
 // same, so running a macro again costs a run, not a compilation. An executor serves one thread at
-// a time, as the host calls it.
+// a time, as the host calls it; a script may run another macro through it while it runs.
+//
+// Every run keeps within the executor's run limits (uAblThreadRuns.h): a step budget and a
+// cancel hook; a run that passes them ends with EAblRunStopped.
 
 #include <functional>
 #include <memory>
@@ -33,6 +36,8 @@ class TAblScriptExecutor : public ComImplements<TBaseObject, IABLScriptExecutor2
   // A host routine for scripts compiled from now on (replaces one of the same name).
   void AddRoutine(std::string name, int minArgs, int maxArgs, TAblNativeRoutine::Body body);
   void SetMacroEditor(TAblMacroEditor editor) { editor_ = std::move(editor); }
+  // For the runs started from now on.
+  void SetRunLimits(TAblRunLimits limits) { limits_ = std::move(limits); }
 
   // IABLScriptExecutor
   void SetParams(const Variant& params) override;
@@ -55,6 +60,7 @@ class TAblScriptExecutor : public ComImplements<TBaseObject, IABLScriptExecutor2
   TAblNativeRoutines routines_;
   TAblLibraryCatalog catalog_;
   TAblMacroEditor editor_;
+  TAblRunLimits limits_;
 
   std::optional<TAblModuleSource> source_;
   std::string routine_;

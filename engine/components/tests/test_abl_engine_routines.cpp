@@ -2,6 +2,7 @@
 // (script controllers among them) run from scripts through ВызватьКонтроллер.
 
 #include <gmock/gmock.h>
+#include <pthread.h>
 
 #include "engine/components/tests/uScriptHostTest.h"
 #include "engine/components/uAblControllers.h"
@@ -111,4 +112,37 @@ TEST_F(EngineRoutines, AScriptCallsAScriptControllerWhoseMacroIsInTheRegistry) {
   MakeCom<TABLController>("%root%\\Тест\\Внешний", "Итог", "Спросить")->Execute(params.Get());
   EXPECT_EQ(params->Get_Value("Итог"), Variant(int32_t{41})) << "a macro runs another macro while it runs";
   EXPECT_FALSE(params->HasValue("Ответ")) << "not an output of the outer controller";
+}
+
+TEST_F(EngineRoutines, AScriptControllerCallingItselfEndsWithTheNestingErrorOnASmallStack) {
+  StoreMacro("%root%\\Объекты\\Контроллеры\\Тест\\Сам", "Снова",
+             "Снова(П: IVariables);\n"
+             "начало\n"
+             "  ВызватьКонтроллер(\"Тест.Сам.Снова\", П);\n"
+             "конец.");
+  ControllersFactory()->Registrator()->RegisterInstance(
+      "Тест.Сам.Снова", MakeCom<TABLController>("%root%\\Объекты\\Контроллеры\\Тест\\Сам", "", "Снова"));
+  std::string message;
+  // The host's threads may have 1 MiB stacks; the run must end cleanly there too.
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 1 << 20);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(
+                &thread, &attr,
+                [](void* out) -> void* {
+                  try {
+                    MakeCom<TABLController>("%root%\\Объекты\\Контроллеры\\Тест\\Сам", "", "Снова")
+                        ->Execute(MakeCom<TParamValues>().Get());
+                  } catch (const std::exception& e) {
+                    *static_cast<std::string*>(out) = e.what();
+                  }
+                  return nullptr;
+                },
+                &message),
+            0);
+  pthread_attr_destroy(&attr);
+  pthread_join(thread, nullptr);
+  EXPECT_THAT(message, HasSubstr("Слишком глубокая вложенность вызовов"));
+  EXPECT_THAT(message, HasSubstr("вызов из [процедура \"Снова\""));
 }

@@ -159,3 +159,29 @@ TEST(Variant, HoldsInterfacesAndArrays) {
   EXPECT_EQ(grid.Items().back().AsString(), "corner");
   EXPECT_TRUE(Variant::Missing().IsMissing());
 }
+
+TEST(Variant, HotPathAccessorsReadOnlyTheKindHeldAndSettersReplaceAnyKind) {
+  const Variant small(int32_t{7}), large(int64_t{1} << 40), flag(true), text("7");
+  ASSERT_NE(small.IfInt32(), nullptr);
+  EXPECT_EQ(*small.IfInt32(), 7);
+  EXPECT_EQ(small.IfInt64(), nullptr) << "no conversion between the integer kinds";
+  ASSERT_NE(large.IfInt64(), nullptr);
+  EXPECT_EQ(*large.IfInt64(), int64_t{1} << 40);
+  ASSERT_NE(flag.IfBool(), nullptr);
+  EXPECT_TRUE(*flag.IfBool());
+  EXPECT_EQ(text.IfInt32(), nullptr);
+  EXPECT_EQ(text.IfBool(), nullptr);
+  EXPECT_EQ(text.IfUnknown(), nullptr);
+  ComPtr<TThing> thing = MakeCom<TThing>();
+  const Variant object(thing.As<IThing>());
+  EXPECT_EQ(object.IfUnknown(), thing.As<IUnknown>().Get());
+  EXPECT_EQ(thing->RefCount(), 2u) << "borrowed: no reference taken";
+
+  Variant v("текст");
+  v.SetInt32(5);
+  EXPECT_TRUE(v.Identical(Variant(int32_t{5})));
+  v.SetInt64(int64_t{1} << 33);
+  EXPECT_TRUE(v.Identical(Variant(int64_t{1} << 33)));
+  v.SetBool(false);
+  EXPECT_TRUE(v.Identical(Variant(false)));
+}
