@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "platform/com/uComPtr.h"
+#include "platform/com/uObjectHandles.h"
 #include "platform/zelmar5/uDataSetStatements.h"
 #include "platform/zelmar5/uParsers.h"
 #include "platform/zelmar5/uQueryManagerItf.h"
@@ -130,7 +131,8 @@ struct LocateOptions {
   bool partialKey = false;  // texts match by prefix
 };
 
-class TField {
+// Fields and sets travel as integer handles in event parameters ("Поле", "НаборДанных").
+class TField : public HandleOwner {
  public:
   using Handler = std::function<void(TField&)>;
   // text: in out; displayText: true for display, false for editing.
@@ -219,7 +221,7 @@ class TField {
   int64_t tag_ = 0;
 };
 
-class TStaticSet {
+class TStaticSet : public HandleOwner {
  public:
   using SetHandler = std::function<void(TStaticSet&)>;
   using ActionHandler = std::function<void(TStaticSet&, int action)>;
