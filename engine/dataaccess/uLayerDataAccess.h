@@ -7,41 +7,28 @@
 // them (the filter after "where", the joins after the table); a value is never written into
 // the text. Threads: the caller's; the object keeps nothing between calls but the query manager.
 
-#include <string>
-#include <vector>
-
+#include "engine/dataaccess/uLayerDataAccessItf.h"
 #include "engine/dataaccess/uLayerSelectBuilder.h"
-#include "platform/com/uVariant.h"
-#include "platform/tarvel5/uVariables.h"
-#include "platform/zelmar5/uQueryManagerItf.h"
+#include "platform/belmaro/uBaseObject.h"
 
 namespace mv {
 
-class TStaticSet;
+// The layer SELECT of a description as the builder reads it (the fields in cursor order).
+TSelectSource SelectSourceOf(ILayerDescription& description);
 
-// What a layer gathered for one opening.
-struct TLayerOpenRequest {
-  std::string filter;  // the condition after "where"; empty for none
-  std::vector<Variant> filterValues;
-  std::string joins;  // join clauses after the table; non-empty makes the select distinct
-  std::vector<Variant> joinValues;
-  IVariables* aggregates = nullptr;  // field name -> aggregate function
-  std::string fieldList;             // "СписокПолейДляВыборки": replaces the column list
-  std::string groupBy;               // comma list of grouping field names
-  bool grouping = false;             // "ГруппироватьДанные" = 1
-};
+// Marks (FieldFlags value 2) the fields whose columns the table lacks, by the current metadata
+// cache; nothing for "CalcData" or without a cache. Unless `silent`, each marked field is
+// reported: "Поле <column> не найдено в таблице <table>".
+void ValidateLayerFieldsAgainstTable(ILayerDescription& description, IQueryManager* queries, bool silent);
 
-class TLayerDataAccess {
+class TLayerDataAccess : public ComImplements<TBaseObject, ILayerDataAccess> {
  public:
-  virtual ~TLayerDataAccess() = default;
-
-  const ComPtr<IQueryManager>& QueryManager() const { return queryManager_; }
+  ComPtr<IQueryManager> GetQueryManager() override { return queryManager_; }
   void SetQueryManager(ComPtr<IQueryManager> queries) { queryManager_ = std::move(queries); }
 
-  // Closes `data`, reads the layer's rows into it and leaves it open, its SQL the statement run.
-  // Raises "TLayerDataAccess.OpenData: объект не соединён с базой данных" without a query
-  // manager; errors of the statement come unchanged from the query manager. On any failure the
-  // dataset stays closed.
+  // Validates the fields against the table first when a metadata cache is installed.
+  void OpenData(ILayerDescription* description, TStaticSet& data, const TLayerOpenRequest& request) override;
+  // The same for a layer given as its SELECT source.
   virtual void OpenData(const TSelectSource& layer, TStaticSet& data, const TLayerOpenRequest& request);
 
  private:

@@ -84,7 +84,7 @@ void TLayersManager::SetProject(ComPtr<IUnknown> project) {
   project_ = std::move(project);
   if (!project_) return;
   ComPtr<IQueryManager> queries = QueryManagerOf(project_.Get());
-  dataAccess_.SetQueryManager(queries);
+  dataAccess_->SetQueryManager(queries);
   aliasIndex_.SetQueryManager(queries);
   ObjectFactory()->RegisterObject(kQueryManagerName, queries);
   scriptServer_ = QueryAs<IABLScriptExecutor>(project_.Get());
@@ -112,7 +112,7 @@ void TLayersManager::FreeEngine() {
   ComPtr<TLayersManager> self(this);
   project_.Reset();
   scriptServer_.Reset();
-  dataAccess_.SetQueryManager({});
+  dataAccess_->SetQueryManager({});
   aliasIndex_.SetQueryManager({});
   aliasIndex_.Close();
   FreeGlobalVars();

@@ -46,7 +46,7 @@ class TLayersManager : public ComImplements<TBaseObject, ILayersManager, ILayers
   void SetCurrentBudget(int32_t) override {}
 
   // ILayersManager
-  ComPtr<IQueryManager> GetQueryManager() override { return dataAccess_.QueryManager(); }
+  ComPtr<IQueryManager> GetQueryManager() override { return dataAccess_->GetQueryManager(); }
   void AddUser() override { ++userCount_; }
   void ReleaseUser() override;
   void RefreshCache() override;
@@ -55,7 +55,6 @@ class TLayersManager : public ComImplements<TBaseObject, ILayersManager, ILayers
   bool HasLayer(const std::string& alias) override { return GetLayerID(alias, false) != -1; }
   std::vector<std::string> GetLayerAliases() override { return aliasIndex_.Aliases(); }
 
-  TLayerDataAccess& DefaultDataAccess() { return dataAccess_; }
   // The project's script executor; raises "Сервер АБЛ не доступен" when the project has none.
   ComPtr<IABLScriptExecutor> GetABLServer();
   bool SuppressCommitProgress() const { return suppressCommitProgress_; }
@@ -66,7 +65,7 @@ class TLayersManager : public ComImplements<TBaseObject, ILayersManager, ILayers
   void FreeEngine();
 
   TLayerAliasIndex aliasIndex_;
-  TLayerDataAccess dataAccess_;
+  ComPtr<TLayerDataAccess> dataAccess_ = MakeCom<TLayerDataAccess>();
   ComPtr<IUnknown> project_;
   ComPtr<IABLScriptExecutor> scriptServer_;
   int32_t userCount_ = 0;

@@ -63,8 +63,8 @@ Bench& Shared() {
 
 void BM_OpenLayerData(benchmark::State& state) {
   Bench& b = Shared();
-  TLayerDataAccess access;
-  access.SetQueryManager(b.queries);
+  auto access = MakeCom<TLayerDataAccess>();
+  access->SetQueryManager(b.queries);
   TStaticSet data;
   data.AddField("ID", FieldType::Integer);
   data.AddField("КБК", FieldType::String, 4);
@@ -72,7 +72,7 @@ void BM_OpenLayerData(benchmark::State& state) {
   data.AddField("Вид", FieldType::Integer);
   data.AddField("Сумма", FieldType::Currency);
   for (auto _ : state) {
-    access.OpenData(b.layer, data, {});
+    access->OpenData(b.layer, data, {});
     benchmark::DoNotOptimize(data.RecordCount());
   }
   state.SetItemsProcessed(state.iterations() * kRows);

@@ -5,6 +5,7 @@
 
 #include "engine/dataaccess/uLayerDataAccess.h"
 #include "engine/dataaccess/uPumpWithFillID.h"
+
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/zelmar5/uQueryManager.h"
@@ -53,7 +54,7 @@ class LayerDataAccess : public ::testing::Test {
     data_.AddField("Примечание", FieldType::Memo);
     data_.AddField("Лимит", FieldType::Float);
     data_.AddField("LayerRef", FieldType::Integer);
-    access_.SetQueryManager(queries_);
+    access_->SetQueryManager(queries_);
   }
 
   std::vector<std::string> Column(const char* name) {
@@ -64,7 +65,7 @@ class LayerDataAccess : public ::testing::Test {
 
   TestDatabase db_{kFixture};
   ComPtr<IQueryManager> queries_ = MakeCom<TQueryManager>(db_.Settings());
-  TLayerDataAccess access_;
+  ComPtr<TLayerDataAccess> access_ = MakeCom<TLayerDataAccess>();
   TSelectSource layer_;
   TStaticSet data_;
 };
@@ -72,7 +73,7 @@ class LayerDataAccess : public ::testing::Test {
 }  // namespace
 
 TEST_F(LayerDataAccess, OpensEveryRowWithTypedValues) {
-  access_.OpenData(layer_, data_, {});
+  access_->OpenData(layer_, data_, {});
   ASSERT_TRUE(data_.Active());
   data_.SetIndexFieldNames("ID");
   EXPECT_THAT(Column("Код"), ElementsAre("0701", "0702", "0701", "0901"));
@@ -92,19 +93,19 @@ TEST_F(LayerDataAccess, RestrictionsTravelAsBoundValues) {
   request.filterValues = {Variant("0701"), Variant(2025)};
   request.joins = "join EXPENSES other on other.CODE = ld.CODE and other.YEAR_NO = ?";
   request.joinValues = {Variant(2026)};
-  access_.OpenData(layer_, data_, request);
+  access_->OpenData(layer_, data_, request);
   data_.SetIndexFieldNames("ID");
   EXPECT_THAT(Column("ID"), ElementsAre("1", "3"));
 
   request.filterValues = {Variant("0701' or '1'='1"), Variant(0)};
-  access_.OpenData(layer_, data_, request);
+  access_->OpenData(layer_, data_, request);
   EXPECT_EQ(data_.RecordCount(), 0);
 }
 
 TEST_F(LayerDataAccess, ResultWithoutIDIsNumberedRowByRowKeepingEqualRows) {
   TLayerOpenRequest request;
   request.fieldList = "CODE";
-  access_.OpenData(layer_, data_, request);
+  access_->OpenData(layer_, data_, request);
   EXPECT_THAT(Column("ID"), ElementsAre("1", "2", "3", "4"));
   EXPECT_THAT(Column("Код"), ElementsAre("0701", "0702", "0701", "0901"));
   EXPECT_TRUE(data_.FieldByName("Сумма").IsNull());
@@ -116,7 +117,7 @@ TEST_F(LayerDataAccess, GroupedOpeningSumsWithinGroups) {
   TLayerOpenRequest request;
   request.groupBy = "Код";
   request.aggregates = aggregates.Get();
-  access_.OpenData(layer_, data_, request);
+  access_->OpenData(layer_, data_, request);
   data_.SetIndexFieldNames("Код");
   EXPECT_THAT(Column("Код"), ElementsAre("0701", "0702", "0901"));
   EXPECT_THAT(Column("Сумма"), ElementsAre("150,75", "200", "10"));
@@ -126,20 +127,20 @@ TEST_F(LayerDataAccess, GroupedOpeningSumsWithinGroups) {
 }
 
 TEST_F(LayerDataAccess, FailuresLeaveTheDatasetClosed) {
-  TLayerDataAccess unbound;
+  auto unbound = MakeCom<TLayerDataAccess>();
   try {
-    unbound.OpenData(layer_, data_, {});
+    unbound->OpenData(layer_, data_, {});
     FAIL();
   } catch (const EBaseException& e) {
     EXPECT_STREQ(e.what(), "TLayerDataAccess.OpenData: объект не соединён с базой данных");
   }
   EXPECT_FALSE(data_.Active());
 
-  access_.OpenData(layer_, data_, {});
+  access_->OpenData(layer_, data_, {});
   layer_.fields.push_back(Field("Нет", "NO_SUCH_COLUMN", 2, 1));
-  EXPECT_ANY_THROW(access_.OpenData(layer_, data_, {}));
+  EXPECT_ANY_THROW(access_->OpenData(layer_, data_, {}));
   EXPECT_FALSE(data_.Active());
-  EXPECT_ANY_THROW(access_.OpenData(layer_, data_, TLayerOpenRequest{.groupBy = "Неизвестное"}));
+  EXPECT_ANY_THROW(access_->OpenData(layer_, data_, TLayerOpenRequest{.groupBy = "Неизвестное"}));
   EXPECT_FALSE(data_.Active());
 }
 
