@@ -140,6 +140,10 @@ class TField : public HandleOwner {
   using SetTextHandler = std::function<void(TField&, const std::string& text)>;
 
   TField(std::string name, FieldType type, int size = 0, FieldKind kind = FieldKind::Data);
+  // Field classes of their own (uFieldClasses.h) derive from it.
+  virtual ~TField() = default;
+  TField(const TField&) = delete;
+  TField& operator=(const TField&) = delete;
 
   const std::string& FieldName() const { return name_; }
   FieldType DataType() const { return type_; }
