@@ -9,6 +9,7 @@
 #include "engine/layer/uLayerCustomizer.h"
 #include "engine/layer/uLayerEvents.h"
 #include "engine/manager/uLayerDescriptionItf.h"
+#include "platform/orvanta/docconditions/uConditionConstructor.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uCollections.h"
 #include "platform/belmaro/uObjectFactory.h"
@@ -136,6 +137,12 @@ void TLayer::Finalize() {
   }
   if (ownsEntityManager_)
     if (auto manager = QueryAs<IObject>(entityManager_.Get())) manager->Finalize();
+  // The events go: so do the dataset callbacks bound to their delegates.
+  if (data_) {
+    data_->OnCursorMove = {};
+    data_->OnRecordPumped = {};
+  }
+  if (customizerObject_) customizerObject_->NotificationChains().newRecord = {};
   canModifyDelegate_.Reset();
   TEventedObject::Finalize();
 }
@@ -225,14 +232,13 @@ ComPtr<IControllerDelegate> TLayer::CreateDelegateForEvent(const std::string& ev
       break;
   }
   auto delegate = MakeCom<TLayerControllerDelegate>(eventName, Self(), event.logLevel, Alias());
-  TLayerControllerDelegate* target = delegate.Get();  // the layer's connection point keeps it
   if (event.name == LayerEvent::CursorMoved) {
-    data_->OnCursorMove = [target](TStaticSet&) { target->FireForLayer(); };
+    data_->OnCursorMove = [delegate](TStaticSet&) { delegate->FireForLayer(); };
   } else if (event.name == LayerEvent::NewRecord) {
-    customizerObject_->NotificationChains().newRecord = [target](TStaticSet&) { target->FireForLayer(); };
+    customizerObject_->NotificationChains().newRecord = [delegate](TStaticSet&) { delegate->FireForLayer(); };
   } else if (event.name == LayerEvent::RecordPumped) {
-    data_->OnRecordPumped = [target](TStaticSet& data, RecBuf, int index, int count) {
-      target->FireForRecords(data.ObjectHandle(), index, count);
+    data_->OnRecordPumped = [delegate](TStaticSet& data, RecBuf, int index, int count) {
+      delegate->FireForRecords(data.ObjectHandle(), index, count);
     };
   }
   return delegate;
@@ -526,6 +532,17 @@ ComPtr<IUnknown> TLayer::GetPainter() { NotYet("GetPainter"); }
 void TLayer::BuildDetailFieldsDescription() {}
 
 // --- free routines ---
+
+void RegisterLayer() { RegisterConditionConstructor(); }
+
+ComPtr<IConditionConstructor> GetConditionConstructor() {
+  auto constructor = CreateObjectAs<IConditionConstructor>(kConditionConstructorName);
+  if (!constructor)
+    throw EBaseException(kSender,
+                         "TLayer.GetConditionConstructor: Не заригестрирован класс DocumentConditions.ConditionConstructor",
+                         "GetConditionConstructor");
+  return constructor;
+}
 
 ComPtr<IVariables> CreateContextForLayer(ILayer* layer) {
   if (!layer) throw EIllegalArgumentException(kSender, "CreateContextForLayer: не задан слой", "CreateContextForLayer");

@@ -16,6 +16,7 @@
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/layer/uLayerImplementatorItf.h"
 #include "engine/layer/uLayerItf.h"
+#include "platform/orvanta/uDocConditionsItf.h"
 #include "platform/orvanta/uEventedObject.h"
 
 namespace mv {
@@ -249,6 +250,13 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
   ComPtr<IUnknown> painter_;
   ComPtr<IUnknown> commitProgress_;
 };
+
+// The unit's registration at engine start-up: the condition constructor of the document
+// conditions, registered as "DocumentConditions.ConditionConstructor".
+void RegisterLayer();
+// The registered condition constructor.
+// Raises "TLayer.GetConditionConstructor: Не заригестрирован класс DocumentConditions.ConditionConstructor".
+ComPtr<IConditionConstructor> GetConditionConstructor();
 
 // A new context for the layer, filled by the handlers of its "ПередачаПараметров" from its
 // context params (CreateContextForLayer of uVariablesUtils.h).
