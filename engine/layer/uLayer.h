@@ -16,6 +16,7 @@
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/layer/uLayerImplementatorItf.h"
 #include "engine/layer/uLayerItf.h"
+#include "platform/orvanta/uDocConditionsItf.h"
 #include "platform/orvanta/uEventedObject.h"
 
 namespace mv {
@@ -52,12 +53,14 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
                                     ILayerImplementator> {
  public:
   // A prototype: keeps the description, lets it add its system fields, builds the nested
-  // detail-fields description and customizes for the options.
+  // detail-fields description and customizes for the options. `systemAccess`: the layer may be
+  // served by the system-layer data access.
   // Raises "TLayer.Create: ADescription = nil".
-  TLayer(ComPtr<ILayerDescription> description, bool systemAccess, uint8_t options);
-  // A working layer: a copy of the prototype's description and options, the prototype's
-  // connections. The caller customizes it. Raises "TLayer.Create: Prototype = nil".
-  TLayer(TLayer* prototype, ComPtr<IUnknown> entityManager);
+  static ComPtr<TLayer> Create(ComPtr<ILayerDescription> description, bool systemAccess, uint8_t options);
+  // A working layer: a copy of the prototype's description and options and the prototype's
+  // connections (the controllers are shared). The caller customizes it.
+  // Raises "TLayer.Create: Prototype = nil".
+  static ComPtr<TLayer> CreateFromPrototype(TLayer* prototype, ComPtr<IUnknown> entityManager);
   ~TLayer() override;
 
   // IObject
@@ -195,8 +198,13 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
   ComPtr<ICanModifyField> CanModifyFieldDelegate() const { return canModifyDelegate_; }
 
  protected:
+  // The work of Create and CreateFromPrototype runs once the object is referenced, since it
+  // hands the layer to its event handlers; subclasses make themselves the same way.
+  TLayer() = default;
+  void ConstructFromDescription(ComPtr<ILayerDescription> description, bool systemAccess, uint8_t options);
+  void ConstructFromPrototype(TLayer* prototype, ComPtr<IUnknown> entityManager);
   const PropertyTable& Properties() const override;
-  // Run by both constructors before anything else.
+  // Run by both ways of making a layer before anything else.
   virtual void Initialize();
 
  private:
@@ -242,5 +250,16 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
   ComPtr<IUnknown> painter_;
   ComPtr<IUnknown> commitProgress_;
 };
+
+// The unit's registration at engine start-up: the condition constructor of the document
+// conditions, registered as "DocumentConditions.ConditionConstructor".
+void RegisterLayer();
+// The registered condition constructor.
+// Raises "TLayer.GetConditionConstructor: Не заригестрирован класс DocumentConditions.ConditionConstructor".
+ComPtr<IConditionConstructor> GetConditionConstructor();
+
+// A new context for the layer, filled by the handlers of its "ПередачаПараметров" from its
+// context params (CreateContextForLayer of uVariablesUtils.h).
+ComPtr<IVariables> CreateContextForLayer(ILayer* layer);
 
 }  // namespace mv

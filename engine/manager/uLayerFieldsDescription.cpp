@@ -539,7 +539,7 @@ ComPtr<IList> TLayerFieldsDescription::GetFieldList(const std::string& filter) {
   return list;
 }
 
-ComPtr<TLayerFieldsDescription> TLayerFieldsDescription::CopyRows(const std::string& filter) {
+ComPtr<TLayerFieldsDescription> TLayerFieldsDescription::CopyFields(const std::string& filter) {
   TStaticSet& source = Data();
   auto copy = MakeCom<TLayerFieldsDescription>();
   TStaticSet& target = copy->Data();
@@ -569,11 +569,11 @@ ComPtr<TLayerFieldsDescription> TLayerFieldsDescription::CopyRows(const std::str
   return copy;
 }
 
-ComPtr<ILayerFieldsDescription> TLayerFieldsDescription::CloneFields() { return CopyRows({}); }
+ComPtr<ILayerFieldsDescription> TLayerFieldsDescription::CloneFields() { return CopyFields({}); }
 ComPtr<ILayerFieldsDescription> TLayerFieldsDescription::CloneFiltered(const std::string& filter) {
-  return CopyRows(filter);
+  return CopyFields(filter);
 }
-ComPtr<IObject> TLayerFieldsDescription::Clone() { return CopyRows({}); }
+ComPtr<IObject> TLayerFieldsDescription::Clone() { return CopyFields({}); }
 
 // =============================================================================================
 // TLayerFieldDescription

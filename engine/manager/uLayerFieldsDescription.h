@@ -119,6 +119,8 @@ class TLayerFieldsDescription : public ComImplements<TGroupDataSet, ILayerFields
   // The text of the field `fieldId` kept in LayerBlobs; empty without a blob query manager.
   std::string BlobTextOf(int32_t fieldId);
   void MarkChanged() { changed_ = true; }
+  // A copy with the rows passing the filter (all when empty): what CloneFields and CloneFiltered give.
+  ComPtr<TLayerFieldsDescription> CopyFields(const std::string& filter);
   // A field object going away tells its owner so.
   void ForgetRowObject(RecBuf record, TLayerFieldDescription* object);
   // The columns the field objects read and write their own rows through.
@@ -148,7 +150,6 @@ class TLayerFieldsDescription : public ComImplements<TGroupDataSet, ILayerFields
   // when the description has no such column.
   TField& Writable(TField* column, const char* name);
   ComPtr<ILayerFieldDescription> ObjectFor(RecBuf record);
-  ComPtr<TLayerFieldsDescription> CopyRows(const std::string& filter);
   void WidenFormula2(int size);
 
   Columns cols_;

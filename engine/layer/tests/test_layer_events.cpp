@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/layer/uLayer.h"
 #include "engine/layer/uLayerControllerDelegate.h"
 #include "engine/layer/uLayerEvents.h"
+#include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uLog.h"
+#include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/orvanta/tests/uTestControllers.h"
 
@@ -172,6 +175,18 @@ TEST_F(LayerDelegateTest, APlainListenersRefusalCountsAndItsSilenceAbstains) {
   EXPECT_TRUE(delegate->CanModify(nullptr, "Сумма", false));
   delegate->AddListener(MakeController([](IParamValues* p) { p->Set_Value("Результат", false); }), 0);
   EXPECT_FALSE(delegate->CanModify(nullptr, "Сумма", false));
+}
+
+TEST(LayerRegistration, RegistersTheConditionConstructorTheLayersAskFor) {
+  try {
+    GetConditionConstructor();
+    FAIL() << "no error";
+  } catch (const EBaseException& e) {
+    EXPECT_EQ(e.Message(), "TLayer.GetConditionConstructor: Не заригестрирован класс DocumentConditions.ConditionConstructor");
+  }
+  RegisterLayer();
+  EXPECT_TRUE(GetConditionConstructor());
+  FreeGlobalVars();
 }
 
 }  // namespace
