@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/components/uProjectUtils.h"
 #include "engine/dataaccess/uLayerDataAccess.h"
@@ -54,6 +55,17 @@ class TLayersManager : public ComImplements<TBaseObject, ILayersManager, ILayers
   bool LayerExists(const std::string& alias) override { return GetLayerID(alias, true) != -1; }
   bool HasLayer(const std::string& alias) override { return GetLayerID(alias, false) != -1; }
   std::vector<std::string> GetLayerAliases() override { return aliasIndex_.Aliases(); }
+  ComPtr<ILayerDescription> LoadDescription(int32_t layerID, bool applyAppliedTypes) override;
+  ComPtr<ILayer> FindPrototype(const Variant& aliasOrID) override;
+  ComPtr<ILayer> GetPrototype(const Variant& aliasOrID) override;
+  ComPtr<ILayer> RegisterPrototype(ILayerDescription* description, bool replace, bool connectMetadata) override;
+  void ConnectStandardControllers(ILayer* layer) override;
+  ComPtr<ILayer> CreateLayer(const Variant& aliasOrID) override { return CreateLayerEx(aliasOrID, 0); }
+  ComPtr<ILayer> CreateLayerEx(const Variant& aliasOrID, uint8_t options) override;
+  ComPtr<ILayer> CreateLayerWithConditions(const Variant& aliasOrID) override;
+  ComPtr<ILayer> CreateLayerByDescription(ILayerDescription* description) override;
+  ComPtr<ILayerDataAccess> GetDataAccess(ILayer* layer) override;
+  ComPtr<ILayerDataAccess> GetLayerAccess(const std::string& databaseName) override;
 
   // The project's script executor; raises "Сервер АБЛ не доступен" when the project has none.
   ComPtr<IABLScriptExecutor> GetABLServer();
@@ -61,10 +73,16 @@ class TLayersManager : public ComImplements<TBaseObject, ILayersManager, ILayers
 
  private:
   void RunRegistrations(size_t first, size_t last);
+  ComPtr<ILayer> AddPrototype(const std::string& alias);
+  ComPtr<ILayer> AddPrototypeByID(int32_t layerID);
+  // Reads `description` (its rows for `layerID`) through the query manager, which it does not keep.
+  void ReadOnce(ILayerDescription& description, int32_t layerID);
   // Frees what the engine registered process-wide: the object factory and the property stores.
   void FreeEngine();
 
   TLayerAliasIndex aliasIndex_;
+  ComPtr<ILayerDescription> template_;  // every layer and field, read once
+  std::vector<ComPtr<ILayer>> prototypes_;
   ComPtr<TLayerDataAccess> dataAccess_ = MakeCom<TLayerDataAccess>();
   ComPtr<IUnknown> project_;
   ComPtr<IABLScriptExecutor> scriptServer_;

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/dataaccess/uLayerDataAccessItf.h"
+#include "engine/layer/uLayerItf.h"
+#include "engine/manager/uLayerDescriptionItf.h"
 #include "platform/belmaro/uBelmaroItf.h"
 #include "platform/zelmar5/uQueryManagerItf.h"
 
@@ -38,6 +41,43 @@ struct ILayersManager : virtual IUnknown {
   virtual bool HasLayer(const std::string& alias) = 0;
   // Every alias as written, ordered by its upper-case form.
   virtual std::vector<std::string> GetLayerAliases() = 0;
+
+  // --- Descriptions and prototypes ---
+  // A layer's description, cut from the template of all layers (read once), or read from the
+  // database when the template lacks the layer. A layer nobody describes gives a description
+  // without rows.
+  virtual ComPtr<ILayerDescription> LoadDescription(int32_t layerID, bool applyAppliedTypes) = 0;
+  // The prototype of an alias (a text, any letter case) or a layer ID (any other value); empty
+  // when none was built yet.
+  virtual ComPtr<ILayer> FindPrototype(const Variant& aliasOrID) = 0;
+  // The prototype, built on first request: description, layer, its standard controllers.
+  // Raises "TLayersManager.AddPrototype: не найдено описание слоя \"<alias>\"" for an unknown alias.
+  virtual ComPtr<ILayer> GetPrototype(const Variant& aliasOrID) = 0;
+  // Makes an in-memory description a layer that can be created by its alias. Raises
+  // "TLayersManager.RegisterPrototype: прототип с идентификатором <value> уже зарегистрирован."
+  // when one is registered under its ID or alias, unless `replace`.
+  virtual ComPtr<ILayer> RegisterPrototype(ILayerDescription* description, bool replace, bool connectMetadata) = 0;
+  // Connects the standard controllers of every layer to the layer's events.
+  virtual void ConnectStandardControllers(ILayer* layer) = 0;
+
+  // --- Creating layers ---
+  // A new layer from the prototype of the alias or ID, through the layers factory
+  // "System.Layers"; `options` are the layer's option bits (LayerOptions). Raises the
+  // factory's "Слой не найден: <name>", or "Не удалось создать слой: <name>".
+  virtual ComPtr<ILayer> CreateLayer(const Variant& aliasOrID) = 0;
+  virtual ComPtr<ILayer> CreateLayerEx(const Variant& aliasOrID, uint8_t options) = 0;
+  // A standalone layer with the system access, not made from a prototype; empty for an
+  // unknown alias.
+  virtual ComPtr<ILayer> CreateLayerWithConditions(const Variant& aliasOrID) = 0;
+  // A standalone layer over a copy of the description.
+  virtual ComPtr<ILayer> CreateLayerByDescription(ILayerDescription* description) = 0;
+
+  // --- Data access ---
+  // The data access of the layer's database: the default one, or that of the additional
+  // database its context ("$System.ИмяВнешнейБД", "$System.ЗаменаВнешнейБД") or its table name
+  // ("database.table") names.
+  virtual ComPtr<ILayerDataAccess> GetDataAccess(ILayer* layer) = 0;
+  virtual ComPtr<ILayerDataAccess> GetLayerAccess(const std::string& databaseName) = 0;
 };
 
 }  // namespace mv
