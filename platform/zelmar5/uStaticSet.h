@@ -555,4 +555,18 @@ class TGenStaticSet : public TStaticSet {
   int64_t nextId_ = -1;
 };
 
+// Cancels the range of an open set when it goes, also when the work under the range fails.
+class TRangeGuard {
+ public:
+  explicit TRangeGuard(TStaticSet& set) : set_(set) {}
+  ~TRangeGuard() {
+    if (set_.Active()) set_.CancelRange();
+  }
+  TRangeGuard(const TRangeGuard&) = delete;
+  TRangeGuard& operator=(const TRangeGuard&) = delete;
+
+ private:
+  TStaticSet& set_;
+};
+
 }  // namespace mv
