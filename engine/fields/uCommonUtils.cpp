@@ -388,6 +388,28 @@ std::string CreateGuidString() {
   return text;
 }
 
+std::string TransliterateText(std::string_view prefix, std::string_view text) {
+  static const char* const letters[] = {"a", "b", "v", "g", "d", "e", "zh", "z", "i", "y", "k", "l", "m", "n", "o", "p",
+                                        "r", "s", "t", "u", "f", "h", "c", "ch", "sh", "sch", "", "y", "", "e", "yu", "ya"};
+  std::string out(prefix);
+  for (char32_t c : ToCodePoints(text)) {
+    if ((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9') || c == U'_') {
+      out += static_cast<char>(c);
+    } else if (c >= U'\u0430' && c <= U'\u044F') {
+      out += letters[c - U'\u0430'];
+    } else if (c >= U'\u0410' && c <= U'\u042F') {
+      std::string latin = letters[c - U'\u0410'];
+      if (!latin.empty()) latin[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(latin[0])));
+      out += latin;
+    } else if (c == U'\u0451' || c == U'\u0401') {
+      out += c == U'\u0451' ? "e" : "E";
+    } else {
+      out += '_';
+    }
+  }
+  return out;
+}
+
 // --- Identifiers -----------------------------------------------------------------------------
 
 namespace {

@@ -98,6 +98,10 @@ bool SplitServerAlias(std::string_view reference, std::string& server, std::stri
 // A new GUID as lower-case text without braces.
 std::string CreateGuidString();
 
+// A component name: `prefix` followed by `text` with Cyrillic letters written in Latin ones and
+// every character that is no Latin letter, digit or "_" written as "_".
+std::string TransliterateText(std::string_view prefix, std::string_view text);
+
 // --- Identifiers pasted into SQL -------------------------------------------------------------
 // Whether a name is a plain identifier: letters of any alphabet, digits and "_", not beginning
 // with a digit, with an optional "db." prefix of the same kind.

@@ -33,7 +33,7 @@ struct TGridColumn {
   std::string fieldName;
   std::string name;  // the column's component name
   std::string caption;
-  uint32_t options = 0;
+  uint32_t options = 1;  // a new column allows editing (ordinal 0)
   uint32_t titleOptions = 0;
   uint32_t editStyle = 0;
   bool readOnly = false;
