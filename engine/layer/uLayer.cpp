@@ -381,7 +381,13 @@ void TLayer::SetDeleteMode(bool deleteMode) { deleteMode_ = deleteMode; }
 
 void TLayer::SetDeleteDetail(bool on) { deleteDetail_ = on; }
 
-bool TLayer::GetUpdatesPending() { return data_->Active() && data_->UpdatesPending(); }
+bool TLayer::GetUpdatesPending() {
+  if (!data_->Active()) return false;
+  if (data_->UpdatesPending()) return true;
+  for (int32_t i = 0; changedDetails_ && i < changedDetails_->Size(); ++i)
+    if (auto detail = changedDetails_->Get(i).As<ILayer>(); detail && detail->GetUpdatesPending()) return true;
+  return false;
+}
 
 int32_t TLayer::GetDetailsCount() {
   if (!description_) return 0;
