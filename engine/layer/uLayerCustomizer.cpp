@@ -307,28 +307,32 @@ void TLayerCustomizer::AfterDataSetAction(TStaticSet& dataset, int action) {
 
 // --- defaults ---
 
+// Runs before every post, so it reads the description's rows in place: the description's
+// cursor does not move.
 void TLayerCustomizer::FillDefaultValues(TStaticSet& dataset) {
   auto fields = FieldsDescription();
   if (!fields) return;
   TStaticSet& rows = fields->Data();
-  const TBookmark position = rows.GetBookmark();
-  std::string fieldName;
-  try {
-    for (fields->First(); !fields->Eof(); fields->Next()) {
-      const std::string text = fields->Get_DefaultValue();
-      if (text.empty()) continue;
-      fieldName = fields->Get_FieldName();
-      TField* field = dataset.FindField(fieldName);
-      if (field && field->IsNull()) LayerFieldTypes().GetFieldType(fields->Get_FieldType()).SetFieldText(*field, text);
+  const TSector defaults = rows.FindSector("DefaultValue");
+  const TSector names = rows.FindSector("FieldName");
+  const TSector types = rows.FindSector("FieldType");
+  if (!defaults || !names || !types) return;
+  for (RecBuf row : rows.VisibleRecords()) {
+    if (defaults.IsNull(row)) continue;
+    const std::string text = defaults.AsString(row);
+    if (text.empty()) continue;
+    const std::string fieldName = names.AsString(row);
+    TField* field = dataset.FindField(fieldName);
+    if (!field || !field->IsNull()) continue;
+    try {
+      LayerFieldTypes().GetFieldType(static_cast<int32_t>(types.AsInteger(row))).SetFieldText(*field, text);
+    } catch (const std::exception&) {
+      throw EBaseException(kSender,
+                           "TLayerCustomizer.FillDefaultValues::(" + LayerAlias() +
+                               "): неверно задано значение по-умолчанию для поля " + fieldName,
+                           "FillDefaultValues");
     }
-  } catch (const std::exception&) {
-    if (rows.BookmarkValid(position)) rows.GotoBookmark(position);
-    throw EBaseException(kSender,
-                         "TLayerCustomizer.FillDefaultValues::(" + LayerAlias() +
-                             "): неверно задано значение по-умолчанию для поля " + fieldName,
-                         "FillDefaultValues");
   }
-  if (rows.BookmarkValid(position)) rows.GotoBookmark(position);
 }
 
 void TLayerCustomizer::FillAllDefaultValues(TStaticSet* dataset) {
