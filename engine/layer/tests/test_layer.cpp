@@ -535,6 +535,103 @@ TEST_F(LayerTest, InsertAndDeleteAskTheirEvents) {
   EXPECT_TRUE(customizer->CanDelete()) << "a handler that does not answer abstains";
 }
 
+TEST_F(LayerTest, RefreshingBringsTheFieldsInLineWithTheDescription) {
+  auto layer = MakeLayer();
+  TStaticSet& data = *layer->GetData();
+  TField* name = data.FindField("Наименование");
+  const int amountPosition = data.FieldByName("Сумма").Index();
+  auto fields = layer->GetDescription()->Fields();
+  auto change = [&](const std::string& field, auto&& edit) {
+    ASSERT_TRUE(fields->Find(field));
+    fields->Edit();
+    edit();
+    fields->Post();
+  };
+  change("Наименование", [&] { fields->Set_FieldSize(80); });
+  change("Сумма", [&] { fields->Set_FieldType(3); });
+  change("Итог", [&] { fields->Set_FieldType(0); });
+  fields->Append();
+  fields->Set_ID(50);
+  fields->Set_FieldName("Документ");
+  fields->Set_FieldType(13);
+  fields->Set_FieldRole(4);
+  fields->Post();
+
+  std::vector<std::string> changes;
+  layer->ConnectController("ИзменениеЗначенияВПоле",
+                           MakeController([&](IParamValues* p) { changes.push_back(p->Get_AsString("ИмяПоля")); }));
+  layer->GetCustomizer()->RefreshFields(&data, 0);
+  EXPECT_EQ(data.FindField("Наименование"), name) << "a field of the same kind stays";
+  EXPECT_EQ(name->Size(), 80);
+  EXPECT_EQ(data.FieldByName("Сумма").DataType(), FieldType::String) << "a field of another kind is replaced";
+  EXPECT_EQ(data.FieldByName("Сумма").Index(), amountPosition) << "in its place";
+  EXPECT_EQ(data.FindField("Итог"), nullptr) << "a field without type goes";
+  EXPECT_TRUE(data.FindField("Документ"));
+  EXPECT_TRUE(data.FindField("Документ$State"));
+
+  data.Open();
+  data.Append();
+  data.FieldByName("Сумма").SetAsString("10");
+  data.FieldByName("Документ").SetAsInteger(1);
+  EXPECT_THAT(changes, ElementsAre("Сумма", "Документ")) << "new and replaced fields report their changes";
+}
+
+TEST_F(LayerTest, DefaultsOfEveryRecord) {
+  auto layer = MakeLayer();
+  TStaticSet& data = *layer->GetData();
+  data.Open();
+  data.DisableEvents(SetEvents::Actions);  // rows without their defaults
+  for (int i = 0; i < 3; ++i) {
+    data.Append();
+    data.Post();
+  }
+  data.EnableEvents(SetEvents::Actions);
+  data.First();
+  ASSERT_TRUE(data.FieldByName("Сумма").IsNull());
+  layer->GetCustomizer()->FillAllDefaultValues(&data);
+  for (data.First(); !data.Eof(); data.Next()) EXPECT_EQ(data.FieldByName("Сумма").AsFloat(), 5);
+}
+
+TEST_F(LayerTest, EntityManagerRules) {
+  auto layer = MakeLayer();
+  try {
+    layer->SetEntityManager(MakeCom<TBaseObject>().Get());
+    FAIL() << "no error";
+  } catch (const EBaseException& e) {
+    EXPECT_EQ(e.Message(), "Переданный объект не является Entity-менеджером");
+  }
+  layer->GetData()->Open();
+  try {
+    layer->SetEntityManager(MakeCom<TBaseObject>().Get());
+    FAIL() << "no error";
+  } catch (const EBaseException& e) {
+    EXPECT_EQ(e.Message(), "Нельзя заменять EntityManager открытого слоя!");
+  }
+  layer->SetEntityManager(nullptr);
+  EXPECT_FALSE(layer->GetEntityManager()) << "the same (no) manager changes nothing";
+}
+
+TEST_F(LayerTest, ContextsAndFieldPaths) {
+  auto layer = MakeLayer();
+  layer->GetContextParams()->Set("Год", 2024);
+  layer->ConnectController("ПолучитьРасширенныйКонтекстСлоя", MakeController([](IParamValues* p) {
+                             p->Get_AsItf("ПараметрыКонтекста").As<IVariables>()->Set("Месяц", 5);
+                           }));
+  auto extended = layer->GetExtendedContext();
+  EXPECT_EQ(extended->Get("Год").AsInt32(), 2024);
+  EXPECT_EQ(extended->Get("Месяц").AsInt32(), 5);
+  EXPECT_FALSE(layer->GetContextParams()->Has("Месяц")) << "a copy is extended";
+  EXPECT_EQ(layer->GetCachedExtendedContext().Get(), layer->GetCachedExtendedContext().Get());
+  EXPECT_EQ(layer->SolverCache()->Count(), 0) << "no solve context";
+
+  TStaticSet& data = *layer->GetData();
+  data.Open();
+  data.Append();
+  layer->SetFieldValue("Наименование", "имя");
+  EXPECT_EQ(layer->GetFieldValue("наименование").AsString(), "имя");
+  EXPECT_THROW(layer->GetFieldValue("Нет"), EBaseException);
+}
+
 TEST_F(LayerTest, ADefaultThatDoesNotFitNamesTheField) {
   auto description = ReadDescription();
   auto fields = description->Fields();
