@@ -112,6 +112,22 @@ TEST_F(LayerTest, BuildsTypedFieldsWithTheirCompanions) {
   EXPECT_FALSE(kind.OnChange) << "an enumeration shown as text reports no changes";
 }
 
+TEST_F(LayerTest, ACharacterListLimitsWhatAFieldAccepts) {
+  auto description = ReadDescription();
+  auto fields = description->Fields();
+  ASSERT_TRUE(fields->Find("Наименование"));
+  fields->Edit();
+  fields->Set_RegExpress("Символы[[0..9]]");
+  fields->Post();
+  auto layer = TLayer::Create(description, false, 0);
+  TStaticSet& data = *layer->GetData();
+  data.Open();
+  data.Append();
+  data.FieldByName("Наименование").SetAsString("123");
+  EXPECT_THROW(data.FieldByName("Наименование").SetAsString("12a"), EBaseException);
+  EXPECT_EQ(data.FieldByName("Наименование").AsString(), "123");
+}
+
 TEST_F(LayerTest, AFieldWithoutTypeStopsTheLayerWithItsName) {
   auto description = ReadDescription();
   auto fields = description->Fields();
