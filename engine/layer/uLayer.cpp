@@ -381,7 +381,13 @@ void TLayer::SetDeleteMode(bool deleteMode) { deleteMode_ = deleteMode; }
 
 void TLayer::SetDeleteDetail(bool on) { deleteDetail_ = on; }
 
-bool TLayer::GetUpdatesPending() { return data_->Active() && data_->UpdatesPending(); }
+bool TLayer::GetUpdatesPending() {
+  if (!data_->Active()) return false;
+  if (data_->UpdatesPending()) return true;
+  for (int32_t i = 0; changedDetails_ && i < changedDetails_->Size(); ++i)
+    if (auto detail = changedDetails_->Get(i).As<ILayer>(); detail && detail->GetUpdatesPending()) return true;
+  return false;
+}
 
 int32_t TLayer::GetDetailsCount() {
   if (!description_) return 0;
@@ -529,7 +535,44 @@ std::string TLayer::CreateDetailTabs() { NotYet("CreateDetailTabs"); }
 void TLayer::ApplyVersionContext() { NotYet("ApplyVersionContext"); }
 ComPtr<IUnknown> TLayer::GetPainter() { NotYet("GetPainter"); }
 
-void TLayer::BuildDetailFieldsDescription() {}
+// Fields of type 14 or 19 with a dotted name describe the details of this layer's details: the
+// second description holds them under the path before the last dot ("DetailPath") with the name
+// after it, for the details opened by path to merge into their own fields.
+void TLayer::BuildDetailFieldsDescription() {
+  constexpr int kMaxNestedName = 512;
+  detailFieldsDescription_.Reset();
+  TStaticSet& source = description_->Fields()->Data();
+  TField* nameField = source.FindField("FieldName");
+  TField* typeField = source.FindField("FieldType");
+  if (!nameField || !typeField || !source.Active()) return;
+  TStaticSet nested;
+  nested.AssignFields(source);
+  nested.AddField("DetailPath", FieldType::String, kMaxNestedName);
+  nested.Open();
+  const TBookmark position = source.GetBookmark();
+  for (source.First(); !source.Eof(); source.Next()) {
+    const int64_t type = typeField->AsInteger();
+    const std::string name = nameField->AsString();
+    const size_t dot = name.rfind('.');
+    if ((type != kTypeDetail && type != kTypeDetailList) || dot == std::string::npos) continue;
+    nested.Append();
+    for (int i = 0; i < source.FieldCount(); ++i) nested.Fields(i).SetValue(source.Fields(i).Value());
+    nested.FieldByName("DetailPath").SetAsString(name.substr(0, dot));
+    nested.FieldByName("FieldName").SetAsString(name.substr(dot + 1, kMaxNestedName));
+    nested.Post();
+  }
+  if (source.BookmarkValid(position)) source.GotoBookmark(position);
+  if (nested.RecordCount() == 0) return;
+  auto detail = description_->CloneDescription();
+  TStaticSet& rows = detail->Fields()->Data();
+  rows.Close();
+  rows.ClearFields();
+  rows.AssignFields(nested);
+  rows.Open();
+  rows.PumpData(nested, UpdateStatus::Unmodified);
+  rows.First();
+  detailFieldsDescription_ = detail;
+}
 
 // --- free routines ---
 

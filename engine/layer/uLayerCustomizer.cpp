@@ -8,6 +8,7 @@
 
 #include "engine/components/uProjectUtils.h"
 #include "engine/fields/uLayerFieldTypes.h"
+#include "engine/layer/uFieldCharSet.h"
 #include "engine/layer/uLayer.h"
 #include "engine/layer/uLayerEvents.h"
 #include "engine/manager/uLayerDescriptionItf.h"
@@ -156,7 +157,9 @@ void TLayerCustomizer::BuildFields(TStaticSet& dataset, uint8_t options) {
       continue;
     }
     if (type == kTypeUndefined) throw EBaseException(kSender, "Неуказанный тип у поля " + name, "CustomizeData");
-    HandleFieldNotifications(CreateLayerField(dataset, *fields));
+    TField& field = CreateLayerField(dataset, *fields);
+    ApplyAllowedChars(field, fields->Get_RegExpress());
+    HandleFieldNotifications(field);
     if (type == kTypeRecordRef) AddStateCompanion(dataset, name);
   }
   CreateLayerField(dataset, kTypeInteger, "$EntityIndex");
@@ -165,6 +168,11 @@ void TLayerCustomizer::BuildFields(TStaticSet& dataset, uint8_t options) {
     CreateLinkedFields();
     CreateCalcFields();
   }
+}
+
+void TLayerCustomizer::ApplyAllowedChars(TField& field, const std::string& expression) {
+  std::u32string allowed = GetAllowedCharSet(expression);
+  if (!allowed.empty()) field.SetValidChars(std::move(allowed));
 }
 
 void TLayerCustomizer::HandleFieldNotifications(TField& field) {
@@ -198,15 +206,18 @@ void TLayerCustomizer::RefreshFields(TStaticSet* dataset, uint8_t options, const
       continue;
     }
     TField& candidate = CreateLayerField(scratch, *fields);
+    TField* result = existing;
     if (!existing) {
-      HandleFieldNotifications(CreateLayerField(*dataset, *fields));
+      result = &CreateLayerField(*dataset, *fields);
+      HandleFieldNotifications(*result);
       if (type == kTypeRecordRef && !dataset->FindField(name + "$State")) AddStateCompanion(*dataset, name);
       changed = true;
     } else if (existing->DataType() != candidate.DataType()) {
       const int position = existing->Index();
       dataset->RemoveField(name);
+      result = &dataset->AttachField(scratch.DetachField(candidate), position);
       // The new field object must report its changes like the one it replaces.
-      HandleFieldNotifications(dataset->AttachField(scratch.DetachField(candidate), position));
+      HandleFieldNotifications(*result);
       changed = true;
     } else {
       if (existing->Size() != candidate.Size()) existing->SetSize(candidate.Size());
@@ -216,6 +227,7 @@ void TLayerCustomizer::RefreshFields(TStaticSet* dataset, uint8_t options, const
         if (existing->DisplayFormat() != candidate.DisplayFormat()) existing->SetDisplayFormat(candidate.DisplayFormat());
       }
     }
+    ApplyAllowedChars(*result, fields->Get_RegExpress());
   }
   if (!changed) return;
   if (options & LayerOptions::NoLinkedFields) {
@@ -307,28 +319,32 @@ void TLayerCustomizer::AfterDataSetAction(TStaticSet& dataset, int action) {
 
 // --- defaults ---
 
+// Runs before every post, so it reads the description's rows in place: the description's
+// cursor does not move.
 void TLayerCustomizer::FillDefaultValues(TStaticSet& dataset) {
   auto fields = FieldsDescription();
   if (!fields) return;
   TStaticSet& rows = fields->Data();
-  const TBookmark position = rows.GetBookmark();
-  std::string fieldName;
-  try {
-    for (fields->First(); !fields->Eof(); fields->Next()) {
-      const std::string text = fields->Get_DefaultValue();
-      if (text.empty()) continue;
-      fieldName = fields->Get_FieldName();
-      TField* field = dataset.FindField(fieldName);
-      if (field && field->IsNull()) LayerFieldTypes().GetFieldType(fields->Get_FieldType()).SetFieldText(*field, text);
+  const TSector defaults = rows.FindSector("DefaultValue");
+  const TSector names = rows.FindSector("FieldName");
+  const TSector types = rows.FindSector("FieldType");
+  if (!defaults || !names || !types) return;
+  for (RecBuf row : rows.VisibleRecords()) {
+    if (defaults.IsNull(row)) continue;
+    const std::string text = defaults.AsString(row);
+    if (text.empty()) continue;
+    const std::string fieldName = names.AsString(row);
+    TField* field = dataset.FindField(fieldName);
+    if (!field || !field->IsNull()) continue;
+    try {
+      LayerFieldTypes().GetFieldType(static_cast<int32_t>(types.AsInteger(row))).SetFieldText(*field, text);
+    } catch (const std::exception&) {
+      throw EBaseException(kSender,
+                           "TLayerCustomizer.FillDefaultValues::(" + LayerAlias() +
+                               "): неверно задано значение по-умолчанию для поля " + fieldName,
+                           "FillDefaultValues");
     }
-  } catch (const std::exception&) {
-    if (rows.BookmarkValid(position)) rows.GotoBookmark(position);
-    throw EBaseException(kSender,
-                         "TLayerCustomizer.FillDefaultValues::(" + LayerAlias() +
-                             "): неверно задано значение по-умолчанию для поля " + fieldName,
-                         "FillDefaultValues");
   }
-  if (rows.BookmarkValid(position)) rows.GotoBookmark(position);
 }
 
 void TLayerCustomizer::FillAllDefaultValues(TStaticSet* dataset) {

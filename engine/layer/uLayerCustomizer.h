@@ -93,6 +93,8 @@ class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
   ComPtr<ILayerFieldsDescription> FieldsDescription();
   std::string LayerAlias();
   void BuildFields(TStaticSet& dataset, uint8_t options);
+  // The characters the field accepts, when the field's regular expression lists them.
+  void ApplyAllowedChars(TField& field, const std::string& expression);
   void HandleFieldNotifications(TField& field);
   void AddStateCompanion(TStaticSet& dataset, const std::string& fieldName);
   void InstallDatasetHandlers(TStaticSet& dataset);
