@@ -5,7 +5,9 @@
 
 #include "engine/dataaccess/uLayerDataAccess.h"
 #include "engine/dataaccess/uPumpWithFillID.h"
-
+#include "engine/manager/uLayerDescription.h"
+#include "platform/belmaro/uLog.h"
+#include "platform/belmaro/uText.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/zelmar5/uQueryManager.h"
@@ -25,7 +27,25 @@ INSERT INTO EXPENSES VALUES (2, '0702', 2025, 200, NULL);
 INSERT INTO EXPENSES VALUES (3, '0701', 2026, 50.25, NULL);
 INSERT INTO EXPENSES VALUES (4, '0901', 2026, 10, NULL);
 INSERT INTO LayerBlobs VALUES (1, 1, 1, 'примечание');
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (42, 'Расходы', 'EXPENSES', 'Бюджет.Расходы');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole) VALUES (1, 42, 'ID', 'ID', 1, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole) VALUES (2, 42, 'Код', 'CODE', 3, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole) VALUES (3, 42, 'Сумма', 'AMOUNT', 2, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole) VALUES (4, 42, 'Лимит', 'LIMIT_SUM', 2, 0);
 )";
+
+// Knows the columns of EXPENSES but LIMIT_SUM.
+class TExpensesColumns : public ComImplements<TBaseObject, IMetadataCache> {
+ public:
+  bool FieldExists(const std::string& fieldName, const std::string& tableName) override {
+    return SameText(tableName, "EXPENSES") && !SameText(fieldName, "LIMIT_SUM");
+  }
+  void LoadTable(const std::string& tableName, IQueryManager*) override { loaded.push_back(tableName); }
+  std::string FilterFieldList(const std::string&, const std::string& fieldList, IQueryManager*) override {
+    return fieldList;
+  }
+  std::vector<std::string> loaded;
+};
 
 TSelectField Field(std::string name, std::string column, int32_t role, int32_t type, int32_t flags = 0) {
   TSelectField field;
@@ -142,6 +162,29 @@ TEST_F(LayerDataAccess, FailuresLeaveTheDatasetClosed) {
   EXPECT_FALSE(data_.Active());
   EXPECT_ANY_THROW(access_->OpenData(layer_, data_, TLayerOpenRequest{.groupBy = "Неизвестное"}));
   EXPECT_FALSE(data_.Active());
+}
+
+TEST_F(LayerDataAccess, ReadsTheLayerOfADescriptionAndReadsMissingColumnsAsNulls) {
+  auto description = MakeCom<TLayerDescription>();
+  description->Data().SetQueryManager(queries_);
+  description->Open(42);
+  auto columns = MakeCom<TExpensesColumns>();
+  SetCurrentMetadataCache(columns);
+  std::vector<std::string> warnings;
+  Log::SetSink([&](LogLevel, std::string_view, std::string_view message) { warnings.emplace_back(message); });
+
+  access_->OpenData(description.Get(), data_, {});
+  SetCurrentMetadataCache({});
+  Log::SetSink({});
+
+  EXPECT_THAT(columns->loaded, ElementsAre("EXPENSES"));
+  EXPECT_THAT(warnings, ElementsAre("Поле LIMIT_SUM не найдено в таблице EXPENSES"));
+  EXPECT_THAT(data_.SQL(), HasSubstr(" cast(null as float) LIMIT_SUM"));
+  EXPECT_EQ(data_.RecordCount(), 4);
+  EXPECT_TRUE(data_.FieldByName("Лимит").IsNull());
+  ASSERT_TRUE(description->Fields()->Find("Лимит"));
+  EXPECT_EQ(description->Fields()->Get_FieldFlags() & kFieldNotInTable, kFieldNotInTable);
+  EXPECT_FALSE(description->Fields()->IsFieldsChanged()) << "marking a field is no change of the description";
 }
 
 TEST(PumpWithFillID, LeavesTheSourceAsItWas) {
