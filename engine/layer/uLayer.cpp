@@ -1,5 +1,6 @@
 #include "engine/layer/uLayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -9,6 +10,8 @@
 #include "engine/layer/uLayerCustomizer.h"
 #include "engine/layer/uLayerEvents.h"
 #include "engine/manager/uLayerDescriptionItf.h"
+#include "engine/manager/uLayersManagerItf.h"
+#include "platform/orvanta/uController.h"
 #include "platform/orvanta/docconditions/uConditionConstructor.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uCollections.h"
@@ -488,8 +491,6 @@ void TLayer::NotYet(const char* method) const {
   throw ENotImplemented(kSender, std::string("TLayer.") + method + ": операция пока не поддерживается", method);
 }
 
-void TLayer::OpenEmpty() { NotYet("OpenEmpty"); }
-void TLayer::Open(IVariables*, bool) { NotYet("Open"); }
 bool TLayer::Calculate(IUnknown*, IInterfaceMap*, bool) { NotYet("Calculate"); }
 bool TLayer::CalculateWithControl(IUnknown*, bool) { NotYet("CalculateWithControl"); }
 void TLayer::CalculateFromSources(IInterfaceMap*) { NotYet("CalculateFromSources"); }
@@ -503,7 +504,6 @@ void TLayer::ApplyUpdates() { NotYet("ApplyUpdates"); }
 void TLayer::RevertRecord() { NotYet("RevertRecord"); }
 void TLayer::ImportData(const std::string&) { NotYet("ImportData"); }
 void TLayer::ExportData(const std::string&) { NotYet("ExportData"); }
-void TLayer::BuildQueryFilter(IVariables*, std::string&, std::string&) { NotYet("BuildQueryFilter"); }
 void TLayer::CalcEnums(TStaticSet*) { NotYet("CalcEnums"); }
 ComPtr<ILayer> TLayer::GetDetail(const std::string&, bool, bool) { NotYet("GetDetail"); }
 ComPtr<ILayer> TLayer::GetDetailForRecord(RecBuf, const std::string&, bool) { NotYet("GetDetailForRecord"); }
@@ -518,7 +518,10 @@ bool TLayer::LocateForDetail(ILayer*) { NotYet("LocateForDetail"); }
 void TLayer::DeleteDetailByID(int64_t, const std::string&) {}
 ComPtr<IUnknown> TLayer::GetEntityList() { NotYet("GetEntityList"); }
 void TLayer::SetOwnerEntityManager(IUnknown*) { NotYet("SetOwnerEntityManager"); }
-bool TLayer::IsLayerDataClass() { return description_ && IsTableOfLayerDataClass(description_->GetTableName()); }
+bool TLayer::IsLayerDataClass() {
+  if (dataClassOverride_ != 0) return dataClassOverride_ > 0;
+  return description_ && IsTableOfLayerDataClass(description_->GetTableName());
+}
 bool TLayer::IsFixedLineLayer() { NotYet("IsFixedLineLayer"); }
 ComPtr<IUnknown> TLayer::GetLayerData() { NotYet("GetLayerData"); }
 void TLayer::SetControlFilter(bool) { NotYet("SetControlFilter"); }
@@ -532,7 +535,6 @@ std::string TLayer::ReplaceConstsInText(const std::string&) { NotYet("ReplaceCon
 ComPtr<ILayer> TLayer::GetHandbookForRecord(const std::string&, RecBuf) { NotYet("GetHandbookForRecord"); }
 void TLayer::FilterDetailForCaption(ILayer*, const std::string&) { NotYet("FilterDetailForCaption"); }
 std::string TLayer::CreateDetailTabs() { NotYet("CreateDetailTabs"); }
-void TLayer::ApplyVersionContext() { NotYet("ApplyVersionContext"); }
 ComPtr<IUnknown> TLayer::GetPainter() { NotYet("GetPainter"); }
 
 // Fields of type 14 or 19 with a dotted name describe the details of this layer's details: the
@@ -575,6 +577,238 @@ void TLayer::BuildDetailFieldsDescription() {
 }
 
 // --- free routines ---
+
+// --- opening ---
+
+namespace {
+
+constexpr std::string_view kAddContextParams = "ДобавлениеПараметровВКонтектСлоя";
+constexpr std::string_view kAfterOpen = "ПослеОткрытияДанныхСлоя";
+constexpr std::string_view kLayerRestrictions = "ПолучениеОграниченийДляСлоя";
+constexpr std::string_view kTaskRestrictions = "ПолучениеОграниченийДляЗадачи";
+constexpr const char* kFieldList = "СписокПолейДляВыборки";
+constexpr const char* kGroupClause = "$GroupClause";
+constexpr int32_t kAmendmentsAspectConnected = 2;
+constexpr int32_t kAmendmentsAspectFailed = 3;
+
+bool ParamEquals(IVariables& params, std::string_view name, int32_t value) {
+  return params.Has(name) && params.Get(name).AsInt32Or(0) == value;
+}
+
+// The controller of that name, or empty when none can be made.
+ComPtr<IController> OptionalController(const std::string& name) {
+  try {
+    return CreateController(name);
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+// The description's reference ID: its ID, or the number before "@" in its stored table name.
+int32_t ReferenceID(ILayerDescription* description) {
+  if (!description) return -1;
+  const std::string table = description->FieldByName("TableName").AsString();
+  const size_t at = table.find('@');
+  if (at == std::string::npos) return description->Get_ID();
+  const size_t dot = table.find('.');
+  const size_t from = dot != std::string::npos && dot < at ? dot + 1 : 0;
+  return Variant(table.substr(from, at - from)).AsInt32Or(description->Get_ID());
+}
+
+// The grouping fields of a query: "$GroupBy.Fields", plus every field of role below 3 whose
+// "$Layer.<field>.Группировать" is set; the aggregates asked by "$Layer.<field>.Агрегат".
+std::string GroupingFields(IVariables& params, ILayerDescription& description, ComPtr<IVariables>& aggregates) {
+  std::vector<std::string> fields;
+  if (params.Has("$GroupBy.Fields"))
+    for (auto& item : SplitText(Trim(params.Get("$GroupBy.Fields").AsString()), ','))
+      if (std::string name = Trim(item); !name.empty()) fields.push_back(std::move(name));
+  ComPtr<ILayerFieldsDescription> descriptionFields = description.Fields();
+  for (descriptionFields->First(); !descriptionFields->Eof(); descriptionFields->Next()) {
+    if (descriptionFields->Get_FieldRole() >= 3) continue;
+    const std::string name = descriptionFields->Get_FieldName();
+    const std::string aggregate = "$Layer." + name + ".Агрегат";
+    if (params.Has(aggregate)) {
+      if (!aggregates) aggregates = CoVariables::Create();
+      aggregates->Set(name, params.Get(aggregate));
+    }
+    const std::string group = "$Layer." + name + ".Группировать";
+    const bool listed = std::any_of(fields.begin(), fields.end(), [&](const auto& f) { return SameText(f, name); });
+    if (params.Has(group) && params.Get(group).AsInt32Or(0) != 0 && !listed) fields.push_back(name);
+  }
+  std::string joined;
+  for (const auto& field : fields) joined += (joined.empty() ? "" : ",") + field;
+  return joined;
+}
+
+// Fires a restriction event; the condition the handlers answered, or empty.
+ComPtr<IDocCondition> FireRestrictionEvent(TLayer& layer, std::string_view eventName, IVariables* context) {
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("ОписаниеОграничений",
+                    ComPtr<IConditionEvent>(MakeCom<TConditionEvent>(ComPtr<ILayer>(static_cast<ILayer*>(&layer)), ComPtr<IUnknown>(context), 1)));
+  params->Set_Value("Контекст", ComPtr<IUnknown>(context));
+  layer.FireEvent(eventName, params.Get());
+  return QueryAs<IDocCondition>(params->Get_AsItf("Результат").Get());
+}
+
+// Points every operand field of the condition at the table alias `alias`; with a description,
+// operands that name a field of the layer read the field's column, others stay as they are.
+void QualifyFields(IDocCondition& condition, const std::string& alias, ILayerFieldsDescription* fields) {
+  ComPtr<IConditionOperandFieldList> operands = condition.FieldOperands();
+  for (int32_t i = 0; i < operands->Count(); ++i) {
+    ComPtr<IConditionOperandField> operand = operands->Item(i);
+    if (!fields) {
+      operand->SetTableAlias(alias);
+    } else if (fields->Find(operand->FieldName())) {
+      operand->SetTableAlias(alias);
+      operand->SetFieldText(fields->Get_DBName());
+    }
+  }
+}
+
+std::string ConditionSql(IDocCondition& condition, std::vector<Variant>* values) {
+  return values ? condition.SqlText(*values) : condition.Text();
+}
+
+}  // namespace
+
+void TLayer::BuildQueryFilter(IVariables* contextParams, std::string& joinText, std::string& filterText) {
+  BuildRestriction(contextParams, joinText, nullptr, filterText, nullptr);
+}
+
+void TLayer::BuildQueryRestriction(IVariables* contextParams, std::string& joinText, std::vector<Variant>& joinValues,
+                                   std::string& filterText, std::vector<Variant>& filterValues) {
+  BuildRestriction(contextParams, joinText, &joinValues, filterText, &filterValues);
+}
+
+void TLayer::BuildRestriction(IVariables* contextParams, std::string& joinText, std::vector<Variant>*,
+                              std::string& filterText, std::vector<Variant>* filterValues) {
+  ComPtr<IConditionConstructor> constructor = GetConditionConstructor();
+  ComPtr<IDocCondition> task = FireRestrictionEvent(*this, kTaskRestrictions, contextParams);
+  ComPtr<IDocCondition> layer = FireRestrictionEvent(*this, kLayerRestrictions, contextParams);
+  if (task) QualifyFields(*task, "lt", nullptr);
+  if (layer && description_) QualifyFields(*layer, "ld", description_->Fields().Get());
+  if (task) {
+    if (description_ && description_->Fields()->Contains("TaskRef")) {
+      ComPtr<IConditionOperandField> taskRef = constructor->CreateFieldOperand("TaskRef");
+      taskRef->SetTableAlias("ld");
+      ComPtr<IDocCondition> noTask = constructor->CreateCondition(coIsNull, {Variant(taskRef)});
+      task = constructor->CreateCondition(coOr, {Variant(task), Variant(noTask)});
+      if (UpperCase(joinText).find("LAYERTASKS") == std::string::npos)
+        joinText += " left join LayerTasks lt on (ld.TaskRef = lt.ID)";
+    } else {
+      task.Reset();
+    }
+  }
+  if (task && layer)
+    filterText = ConditionSql(*constructor->CreateCondition(coAnd, {Variant(task), Variant(layer)}), filterValues);
+  else if (task || layer)
+    filterText = ConditionSql(task ? *task : *layer, filterValues);
+  else
+    filterText.clear();
+}
+
+void TLayer::ApplyVersionContext() {
+  // Applied types by version context come with the applied-type tables; until then only the
+  // data-class override is taken from the context.
+  if (contextParams_->Has("$System.OverrideLayerDataClass"))
+    dataClassOverride_ = static_cast<int16_t>(contextParams_->Get("$System.OverrideLayerDataClass").AsInt32Or(0));
+}
+
+void TLayer::RunContextControllers() {
+  if (ParamEquals(*contextParams_, "$NSI.History", 1)) {
+    if (auto history = OptionalController("НСИ.История.ИнициализацияДетали")) {
+      auto params = MakeCom<TParamValues>();
+      params->Set_Value("Слой", GetCaption());
+      params->Set_Value("Детализация", ComPtr<ILayer>(Self()));
+      history->Execute(params.Get());
+    }
+  }
+  if (ParamEquals(*contextParams_, "Поправки.ПодключитьАспект", 1)) {
+    try {
+      auto params = MakeCom<TParamValues>();
+      params->Set_AsString("ИмяАспекта", "РеестрПоправок.ПоправкиКЗакону.АспектПримененияПоправок");
+      params->Set_Value("Объект", ComPtr<ILayer>(Self()));
+      CreateController("Платформа.ПодключитьАспект")->Execute(params.Get());
+      contextParams_->Set("Поправки.ПодключитьАспект", Variant(kAmendmentsAspectConnected));
+    } catch (const std::exception&) {
+      contextParams_->Set("Поправки.ПодключитьАспект", Variant(kAmendmentsAspectFailed));
+    }
+  }
+}
+
+void TLayer::SetLayerRefParam() {
+  contextParams_->Set("$Layer.LayerRef", Variant(ReferenceID(description_.Get())));
+}
+
+void TLayer::ReadRowsByQuery(bool& fieldListGiven) {
+  TLayerOpenRequest request;
+  BuildQueryRestriction(contextParams_.Get(), request.joins, request.joinValues, request.filter, request.filterValues);
+  ComPtr<IVariables> aggregates;
+  request.groupBy = GroupingFields(*contextParams_, *description_, aggregates);
+  request.aggregates = aggregates.Get();
+  fieldListGiven = contextParams_->Has(kFieldList);
+  if (fieldListGiven) request.fieldList = contextParams_->Get(kFieldList).AsString();
+  request.grouping = ParamEquals(*contextParams_, "ГруппироватьДанные", 1);
+  auto manager = QueryAs<ILayersManager>(manager_.Get());
+  if (!manager) throw EBaseException(kSender, "TLayer.Open: нет менеджера слоёв", "Open");
+  manager->GetDataAccess(Self())->OpenData(description_.Get(), *data_, request);
+}
+
+void TLayer::RegroupRows() {
+  const std::string clause = contextParams_->Has(kGroupClause) ? contextParams_->Get(kGroupClause).AsString() : "";
+  if (clause.empty()) return;
+  TStaticSet copy;
+  copy.AssignFields(*data_);
+  copy.Open();
+  copy.PumpData(*data_, UpdateStatus::Unmodified);
+  data_->Clear();
+  data_->GroupData(&copy, "insert=true;" + clause);
+}
+
+void TLayer::Open(IVariables* context, bool calculate) {
+  extendedContext_.Reset();
+  CloseDetails();
+  contextParams_->Clear();
+  if (context) {
+    contextParams_->Assign(context);
+    RunContextControllers();
+  }
+  FireIfHandled(kAddContextParams, [this](IParamValues& p) { p.Set_Value(kLayerParam, ComPtr<IUnknown>(Self())); });
+  ApplyVersionContext();
+  if (dataClassOverride_ >= 0) SetLayerRefParam();
+
+  bool fieldListGiven = false;
+  if (IsCalculatedLayer()) {
+    ComPtr<IQueryManager> queries = data_->QueryManager();
+    data_->SetQueryManager({});
+    data_->Reopen();
+    data_->SetQueryManager(queries);
+  } else {
+    // System layers read through the system data access once it exists; until then they read
+    // their table like any other layer.
+    if (!description_) throw EBaseException(kSender, "TLayer.Open: нет описания слоя", "Open");
+    ReadRowsByQuery(fieldListGiven);
+  }
+  calculated_ = false;
+  if (ownsEntityManager_)
+    if (auto refreshable = QueryAs<IRefreshable>(entityManager_.Get())) refreshable->Refresh();
+  if (calculate && !fieldListGiven) CalculateSimple();
+  if (entityManager_) solveContext_.Reset();
+  SetInnerFilter(innerFilter_);
+  FireIfHandled(kAfterOpen, [](IParamValues&) {});
+  RegroupRows();
+}
+
+void TLayer::OpenEmpty() {
+  CloseDetails();
+  contextParams_->Clear();
+  FireIfHandled(kAddContextParams, [this](IParamValues& p) { p.Set_Value(kLayerParam, ComPtr<IUnknown>(Self())); });
+  SetLayerRefParam();
+  ComPtr<IQueryManager> queries = data_->QueryManager();
+  data_->SetQueryManager({});
+  data_->Reopen();
+  data_->SetQueryManager(queries);
+}
 
 void RegisterLayer() { RegisterConditionConstructor(); }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/layer/uLayerControllerDelegate.h"
 #include "engine/layer/uLayerCustomizerItf.h"
@@ -194,6 +195,10 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
   const std::string& CaptionAliasField() const { return captionAliasField_; }
   void SetCaptionAliasField(std::string field) { captionAliasField_ = std::move(field); }
   bool SystemAccess() const { return systemAccess_; }
+  // BuildQueryFilter with every value of the restrictions a bound "?" parameter whose values are
+  // appended to `joinValues` and `filterValues` (the query road of Open).
+  void BuildQueryRestriction(IVariables* contextParams, std::string& joinText, std::vector<Variant>& joinValues,
+                             std::string& filterText, std::vector<Variant>& filterValues);
   // The delegate of "МожноРедактироватьПоле" once a controller is connected to it.
   ComPtr<ICanModifyField> CanModifyFieldDelegate() const { return canModifyDelegate_; }
 
@@ -219,6 +224,14 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
   void InstallValueComparison();
   bool CompareValues(const TField& field, RecBuf a, RecBuf b, int& result) const;
   [[noreturn]] void NotYet(const char* method) const;
+  // The steps of Open.
+  void RunContextControllers();
+  void SetLayerRefParam();
+  void ReadRowsByQuery(bool& fieldListGiven);
+  void RegroupRows();
+  // Restrictions as SQL; values bound when `values` are given, else written as literals.
+  void BuildRestriction(IVariables* contextParams, std::string& joinText, std::vector<Variant>* joinValues,
+                        std::string& filterText, std::vector<Variant>* filterValues);
 
   ComPtr<ILayerDescription> description_;
   ComPtr<ILayerDescription> detailFieldsDescription_;
@@ -245,6 +258,9 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
   std::string captionAliasField_;
   ComPtr<IUnknown> ownedObject_;
   bool skipOwnRows_ = false;
+  // "$System.OverrideLayerDataClass": positive forces, negative forbids the layer-data-class
+  // treatment; 0 leaves it to the table name.
+  int16_t dataClassOverride_ = 0;
   ComPtr<IList> boundList_;
   ComPtr<IVariables> attributes_;
   ComPtr<IUnknown> painter_;

@@ -215,6 +215,10 @@ ComPtr<ILayer> TLayersManager::CreateLayerEx(const Variant& aliasOrID, uint8_t o
   params->Set_AsInteger("Опции", options);
   if (options & LayerOptions::CustomizeAsComponent) params->Set_AsInteger("$CustomizeComponent", 6);
   if (auto layer = CreateObjectAs<ILayer>(name, params.Get())) return layer;
+  // A name nothing in the object factory serves goes to the layers factory itself, which tells
+  // that there is no such layer.
+  if (auto layers = ObjectFactory()->GetFactory(kLayersFactoryName))
+    if (auto layer = CreateObjectAs<ILayer>(name, params.Get(), layers.Get())) return layer;
   throw EBaseException(kManagerName, "Не удалось создать слой: " + name, "CreateLayer");
 }
 

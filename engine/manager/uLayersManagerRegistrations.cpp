@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/components/uAssignParamsDelegate.h"
+#include "engine/layer/uLayer.h"
 
 namespace mv {
 
@@ -15,7 +16,7 @@ constexpr std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterBlockDescriptorsDef", nullptr},
     {"RegisterLayerVersions", nullptr},
     {"RegisterVersionsDef", nullptr},
-    {"RegisterLayer", nullptr},
+    {"RegisterLayer", &RegisterLayer},
     {"RegisterObjectsBindDef", nullptr},
     {"RegisterObjectsBindStd", nullptr},
     {"RegisterLayerHelpersControllers", nullptr},
