@@ -6,24 +6,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include "engine/dataaccess/bench/uExpensesBench.h"
 #include "engine/manager/uLayersManager.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/host/uHostProject.h"
 #include "platform/zelmar5/bench/uRatioReporter.h"
-#include "platform/zelmar5/db/uFbStatement.h"
-#include "platform/zelmar5/db/uFbTransaction.h"
-#include "platform/zelmar5/db/uTestDatabase.h"
+
 
 using namespace mv;
 
 namespace {
 
 constexpr int kRows = 100'000;
-constexpr const char* kSelect = "select ID, CODE, YEAR_NO, KIND, AMOUNT from EXPENSES";
 
 constexpr const char* kFixture = R"(
-CREATE TABLE EXPENSES (ID INTEGER NOT NULL PRIMARY KEY, CODE VARCHAR(4), YEAR_NO INTEGER, KIND INTEGER,
-                       AMOUNT NUMERIC(18,2));
 INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (2, 'Расходы', 'EXPENSES', 'Бюджет.Расходы');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (21, 2, 'ID', 'ID', 1, 0, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (22, 2, 'КБК', 'CODE', 3, 1, 4);
@@ -33,23 +29,12 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 )";
 
 struct Bench {
-  TestDatabase db{kFixture};
+  TestDatabase db{std::string(bench::kExpensesTable) + kFixture};
   ComPtr<THostProject> project;
   ComPtr<ILayersManager> manager;
 
   Bench() {
-    FbTransaction transaction(db.Connection());
-    transaction.Begin();
-    FbStatement insert(transaction, "insert into EXPENSES values (?, ?, ?, ?, ?)");
-    for (int i = 0; i < kRows; ++i) {
-      insert.Bind(0, Variant(i + 1));
-      insert.Bind(1, Variant(std::to_string(1000 + i % 900)));
-      insert.Bind(2, Variant(2024 + i % 5));
-      insert.Bind(3, Variant(1 + i % 2));
-      insert.Bind(4, Variant::FromCurrency(int64_t{i} * 1234500));
-      insert.Execute(transaction);
-    }
-    transaction.End();
+    bench::FillExpenses(db, kRows);
     THostProjectOptions options;
     options.connection = db.Settings();
     options.login = "bench";
@@ -80,20 +65,7 @@ BENCHMARK(BM_CreateAndOpenByAlias)->Unit(benchmark::kMillisecond);
 
 void BM_FetchBaseline(benchmark::State& state) {
   Bench& b = Shared();
-  for (auto _ : state) {
-    FbTransaction transaction(b.db.Connection());
-    transaction.Begin();
-    FbStatement select(transaction, kSelect);
-    FbResultSet rows = select.Open(transaction);
-    std::string scratch;
-    int64_t check = 0;
-    while (rows.Next())
-      check += rows.AsInt32(0) + static_cast<int64_t>(rows.AsText(1, scratch).size()) + rows.AsInt32(2) +
-               rows.AsInt32(3) + rows.AsCurrency(4);
-    rows.Close();
-    transaction.End();
-    benchmark::DoNotOptimize(check);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(bench::FetchExpenses(b.db));
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_FetchBaseline)->Unit(benchmark::kMillisecond);
