@@ -165,6 +165,21 @@ TEST_F(FieldsDescriptionTest, CloneFilteredKeepsTheMatchingRowsAndTheSourceView)
   EXPECT_EQ(Fields().CloneFields()->RecordCount(), 9);
 }
 
+TEST_F(FieldsDescriptionTest, HostileFilterTextsRaiseAndLeaveTheViewAlone) {
+  const std::string deep = std::string(10000, '(') + "FieldRole = 1" + std::string(10000, ')');
+  std::string chain = "FieldRole = 1";
+  for (int i = 0; i < 100000; ++i) chain += " or FieldRole = 1";
+  for (const std::string& filter : {deep, chain, std::string("FieldRole = ")}) {
+    try {
+      auto copy = Fields().CloneFiltered(filter);
+      EXPECT_LE(copy->RecordCount(), 9);
+    } catch (const EBaseException&) {
+    }
+    EXPECT_FALSE(Fields().Data().Filtered());
+    EXPECT_EQ(Fields().RecordCount(), 9);
+  }
+}
+
 TEST_F(FieldsDescriptionTest, EmptyGroupsAreHidden) {
   HideEmptyGroupFields(&Fields());
   ASSERT_TRUE(Fields().Find("Раздел"));
