@@ -105,6 +105,13 @@ TEST_F(FieldsDescriptionTest, LinkedFieldListsAreKeptPerName) {
   auto unknown = Fields().GetLinkedFieldList("Нет");
   EXPECT_EQ(unknown->Size(), 0);
   EXPECT_EQ(Fields().GetLinkedFieldList("нет").Get(), unknown.Get());
+  // A row whose object only a kept list holds is released safely.
+  Fields().GetLinkedFieldList("Организация");
+  ASSERT_TRUE(Fields().Find("ИНН"));
+  Fields().Edit();
+  Fields().Set_Width(5);
+  Fields().Post();
+  EXPECT_EQ(Fields().GetLinkedFieldList("Организация")->Size(), 2);
   ASSERT_TRUE(Fields().Find("ИНН"));
   EXPECT_TRUE(Fields().GotoLinkedField());
   EXPECT_EQ(Fields().Get_FieldName(), "Организация");
