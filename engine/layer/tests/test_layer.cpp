@@ -495,6 +495,14 @@ TEST_F(LayerTest, AProjectWithoutGeneratorsIsAnError) {
               "TLayerCustomizer.GetGenValue: ошибка получения значения генератора G_Shared. "
               "TLayerCustomizer.GetGenValue: Не могу получить интерфейс IGEN");
   }
+  auto customizer = MakeCom<TLayerCustomizer>(layer.Get());
+  customizer->SetOwnerManager(layer->GetManager());
+  try {
+    customizer->GetRightInfo();
+    FAIL() << "no error";
+  } catch (const EBaseException& e) {
+    EXPECT_EQ(e.Message(), "TLayerCustomizer.GetRightInfo: не могу получить интерфейс IRightInfo");
+  }
 }
 
 TEST_F(LayerTest, FieldEditPermissions) {
