@@ -656,6 +656,18 @@ TEST_F(LayerTest, ContextsAndFieldPaths) {
   EXPECT_THROW(layer->GetFieldValue("Нет"), EBaseException);
 }
 
+TEST_F(LayerTest, HostileNamesAreRefusedOrIgnoredQuickly) {
+  auto layer = MakeLayer();
+  const std::string huge(1 << 20, 'x');
+  EXPECT_THROW(layer->ConnectController(huge, MakeController([](IParamValues*) {})), EIllegalArgumentException);
+  EXPECT_THROW(layer->GetCustomizer()->GetGenValue(huge, 1), EBaseException);
+  EXPECT_THROW(layer->GetCustomizer()->GetGenValue("", 1), EBaseException);
+  std::string names;
+  for (int i = 0; i < 100000; ++i) names += "Поле" + std::to_string(i) + ",";
+  EXPECT_EQ(layer->GetCustomizer()->CreateLinkedFieldsByNames(names), 0);
+  EXPECT_EQ(layer->GetCustomizer()->CreateLinkedFieldsByNames(",,, ,"), 0);
+}
+
 TEST_F(LayerTest, ADefaultThatDoesNotFitNamesTheField) {
   auto description = ReadDescription();
   auto fields = description->Fields();
