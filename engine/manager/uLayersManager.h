@@ -15,6 +15,7 @@
 // Threads: host threads, one at a time; nothing is locked except the temporary-ID counter.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "engine/dataaccess/uLayerDataAccess.h"
 #include "engine/manager/uLayerAliasIndex.h"
 #include "engine/manager/uLayersManagerItf.h"
+#include "engine/manager/uMetadataCacheItf.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/host/uAblExecutorItf.h"
 
@@ -66,6 +68,9 @@ class TLayersManager : public ComImplements<TBaseObject, ILayersManager, ILayers
   ComPtr<ILayer> CreateLayerByDescription(ILayerDescription* description) override;
   ComPtr<ILayerDataAccess> GetDataAccess(ILayer* layer) override;
   ComPtr<ILayerDataAccess> GetLayerAccess(const std::string& databaseName) override;
+  // Copies of the template's layer rows and field rows; empty before the template is read.
+  std::unique_ptr<TStaticSet> CopyLayersTable();
+  std::unique_ptr<TStaticSet> CopyFieldsTable();
 
   // The project's script executor; raises "Сервер АБЛ не доступен" when the project has none.
   ComPtr<IABLScriptExecutor> GetABLServer();
@@ -73,6 +78,9 @@ class TLayersManager : public ComImplements<TBaseObject, ILayersManager, ILayers
 
  private:
   void RunRegistrations(size_t first, size_t last);
+  // In the database-compatibility mode ("РежимСовместимостиБД") a new metadata cache becomes the
+  // one the descriptions and the data access consult.
+  void InstallMetadataCache();
   ComPtr<ILayer> AddPrototype(const std::string& alias);
   ComPtr<ILayer> AddPrototypeByID(int32_t layerID);
   // Reads `description` (its rows for `layerID`) through the query manager, which it does not keep.
@@ -83,6 +91,7 @@ class TLayersManager : public ComImplements<TBaseObject, ILayersManager, ILayers
   TLayerAliasIndex aliasIndex_;
   ComPtr<ILayerDescription> template_;  // every layer and field, read once
   std::vector<ComPtr<ILayer>> prototypes_;
+  ComPtr<IMetadataCache> metadataCache_;
   ComPtr<TLayerDataAccess> dataAccess_ = MakeCom<TLayerDataAccess>();
   ComPtr<IUnknown> project_;
   ComPtr<IABLScriptExecutor> scriptServer_;
