@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/components/uProjectUtils.h"
+#include "engine/fields/uEnumStore.h"
 #include "engine/manager/uLayersManager.h"
 #include "engine/manager/uLayersManagerRegistrations.h"
 #include "platform/belmaro/uObjectFactory.h"
@@ -47,30 +48,47 @@ std::string Pad(const std::string& text, size_t width, bool right) {
   return right ? fill + text : text + fill;
 }
 
+constexpr int32_t kEnumerationType = 8;
+
+// One printed column: a field of the layer and, for an enumeration, the enumeration's ID.
+struct TColumn {
+  TField* field;
+  int32_t enumID;
+};
+
 // The layer's own fields (key, value and data fields of its description) with their rows as
-// display texts, printed in columns (numbers aligned to the right).
-void PrintTable(ILayer& layer, std::ostream& out) {
+// display texts (enumeration values by their captions), printed in columns (numbers aligned to
+// the right).
+void PrintTable(ILayer& layer, TEnumStore& enums, std::ostream& out) {
   TStaticSet& data = *layer.GetData();
-  std::vector<TField*> fields;
+  std::vector<TColumn> columns;
   ComPtr<ILayerFieldsDescription> described = layer.GetDescription()->Fields();
   for (described->First(); !described->Eof(); described->Next()) {
     const int32_t role = described->Get_FieldRole();
     TField* field = data.FindField(described->Get_FieldName());
-    if (field && field->Visible() && role >= 1 && role <= 4) fields.push_back(field);
+    if (field && field->Visible() && role >= 1 && role <= 4)
+      columns.push_back({field, described->Get_FieldType() == kEnumerationType ? described->Get_EnumRef() : 0});
   }
+  auto text = [&](const TColumn& column) {
+    if (column.enumID <= 0 || column.field->IsNull()) return column.field->DisplayText();
+    return enums.GetValueName(column.enumID, static_cast<int32_t>(column.field->AsInteger()));
+  };
+  std::vector<TField*> fields;
+  for (const auto& column : columns) fields.push_back(column.field);
   std::vector<std::vector<std::string>> rows;
   std::vector<size_t> widths;
   for (TField* field : fields) widths.push_back(Width(field->DisplayLabel()));
   for (data.First(); !data.Eof(); data.Next()) {
     auto& row = rows.emplace_back();
     for (size_t c = 0; c < fields.size(); ++c) {
-      row.push_back(fields[c]->DisplayText());
+      row.push_back(text(columns[c]));
       widths[c] = std::max(widths[c], Width(row.back()));
     }
   }
   auto printRow = [&](const std::vector<std::string>& cells) {
     out << " ";
-    for (size_t c = 0; c < cells.size(); ++c) out << " " << Pad(cells[c], widths[c], fields[c]->IsNumeric());
+    for (size_t c = 0; c < cells.size(); ++c)
+      out << " " << Pad(cells[c], widths[c], fields[c]->IsNumeric() && columns[c].enumID <= 0);
     out << "\n";
   };
   std::vector<std::string> header;
@@ -114,7 +132,7 @@ void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
       << description->GetTableName() << ") создан по алиасу «" << kExpensesAlias << "» и открыт: " << data.RecordCount()
       << " строк\n";
   if (options.verbose) out << data.SQL() << "\n";
-  PrintTable(*expenses, out);
+  PrintTable(*expenses, manager->GetEnumStore(), out);
 
   auto byYear = CoVariables::Create();
   byYear->Set("$GroupBy.Fields", Variant("Год"));
@@ -125,7 +143,7 @@ void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
   for (const char* hidden : {"КБК", "Вид"})
     if (TField* field = totals->GetData()->FindField(hidden)) field->SetVisible(false);
   out << "\nИтоги по годам (тот же слой, открытый с группировкой по году и суммой):\n";
-  PrintTable(*totals, out);
+  PrintTable(*totals, manager->GetEnumStore(), out);
 
   totals.Reset();
   expenses.Reset();

@@ -94,6 +94,7 @@ void TLayersManager::SetProject(ComPtr<IUnknown> project) {
   ComPtr<IQueryManager> queries = QueryManagerOf(project_.Get());
   dataAccess_->SetQueryManager(queries);
   aliasIndex_.SetQueryManager(queries);
+  enumStore_.SetQueryManager(queries);
   ObjectFactory()->RegisterObject(kQueryManagerName, queries);
   scriptServer_ = QueryAs<IABLScriptExecutor>(project_.Get());
   HandEngineRoutinesTo(project_.Get());
@@ -115,6 +116,7 @@ ComPtr<IABLScriptExecutor> TLayersManager::GetABLServer() {
 
 void TLayersManager::RefreshCache() {
   prototypes_.clear();
+  enumStore_.CloseValues();
   aliasIndex_.Close();
   ContextualProperties().Refresh();
   template_.Reset();
@@ -319,6 +321,7 @@ void TLayersManager::FreeEngine() {
   dataAccess_->SetQueryManager({});
   aliasIndex_.SetQueryManager({});
   aliasIndex_.Close();
+  enumStore_.SetQueryManager({});
   FreeGlobalVars();
 }
 

@@ -21,6 +21,7 @@
 
 #include "engine/components/uProjectUtils.h"
 #include "engine/dataaccess/uLayerDataAccess.h"
+#include "engine/fields/uEnumStore.h"
 #include "engine/manager/uLayerAliasIndex.h"
 #include "engine/manager/uLayersManagerItf.h"
 #include "engine/manager/uMetadataCacheItf.h"
@@ -57,6 +58,7 @@ class TLayersManager : public ComImplements<TBaseObject, ILayersManager, ILayers
   bool LayerExists(const std::string& alias) override { return GetLayerID(alias, true) != -1; }
   bool HasLayer(const std::string& alias) override { return GetLayerID(alias, false) != -1; }
   std::vector<std::string> GetLayerAliases() override { return aliasIndex_.Aliases(); }
+  TEnumStore& GetEnumStore() override { return enumStore_; }
   ComPtr<ILayerDescription> LoadDescription(int32_t layerID, bool applyAppliedTypes) override;
   ComPtr<ILayer> FindPrototype(const Variant& aliasOrID) override;
   ComPtr<ILayer> GetPrototype(const Variant& aliasOrID) override;
@@ -93,6 +95,7 @@ class TLayersManager : public ComImplements<TBaseObject, ILayersManager, ILayers
   std::vector<ComPtr<ILayer>> prototypes_;
   ComPtr<IMetadataCache> metadataCache_;
   ComPtr<TLayerDataAccess> dataAccess_ = MakeCom<TLayerDataAccess>();
+  TEnumStore enumStore_;
   ComPtr<IUnknown> project_;
   ComPtr<IABLScriptExecutor> scriptServer_;
   int32_t userCount_ = 0;

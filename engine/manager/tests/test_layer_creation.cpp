@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include "engine/fields/uEnumStore.h"
 #include "engine/layer/uLayer.h"
 #include "engine/manager/uLayerDescription.h"
 #include "engine/manager/uLayersFactory.h"
@@ -240,4 +241,14 @@ TEST_F(LayerCreation, TheTemplateTablesCanBeCopied) {
   manager_->LoadDescription(7, true);
   EXPECT_EQ(manager->CopyLayersTable()->RecordCount(), 1);
   EXPECT_EQ(manager->CopyFieldsTable()->RecordCount(), 4);
+}
+
+TEST_F(LayerCreation, TheEnumerationStoreReadsThroughTheEngineAndForgetsOnRefresh) {
+  Execute("insert into Enums (ID, Name) values (1, 'Виды расходов')");
+  Execute("insert into EnumValues (ID, EnumRef, Val, Name) values (1, 1, 1, 'Текущие')");
+  EXPECT_EQ(manager_->GetEnumStore().GetValueName(1, 1), "Текущие");
+  Execute("update EnumValues set Name = 'Текущие расходы' where ID = 1");
+  EXPECT_EQ(manager_->GetEnumStore().GetValueName(1, 1), "Текущие");
+  manager_->RefreshCache();
+  EXPECT_EQ(manager_->GetEnumStore().GetValueName(1, 1), "Текущие расходы");
 }
