@@ -252,3 +252,19 @@ TEST_F(LayerCreation, TheEnumerationStoreReadsThroughTheEngineAndForgetsOnRefres
   manager_->RefreshCache();
   EXPECT_EQ(manager_->GetEnumStore().GetValueName(1, 1), "Текущие расходы");
 }
+
+TEST_F(LayerCreation, TheLayersContextChoosesItsDatabase) {
+  ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Бюджет.Расходы"));
+  ComPtr<ILayerDataAccess> standard = manager_->GetDataAccess(layer.Get());
+  EXPECT_EQ(standard->GetQueryManager().Get(), manager_->GetQueryManager().Get());
+  ComPtr<IVariables> context = layer->GetContextParams();
+  context->Set("$System.ИмяВнешнейБД", Variant("АРХИВ"));
+  try {
+    manager_->GetDataAccess(layer.Get());
+    FAIL() << "an additional database has no adapter";
+  } catch (const EBaseException& e) {
+    EXPECT_THAT(e.what(), HasSubstr("Невозможно создать адаптер"));
+  }
+  context->Set("$System.ЗаменаВнешнейБД", Variant("ДРУГАЯ=X, архив="));
+  EXPECT_EQ(manager_->GetDataAccess(layer.Get()).Get(), standard.Get()) << "a database mapped to none is the default";
+}
