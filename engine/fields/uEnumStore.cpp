@@ -5,21 +5,6 @@
 
 namespace mv {
 
-namespace {
-
-// Removes the range of a set on the way out, also on failure.
-class RangeGuard {
- public:
-  explicit RangeGuard(TStaticSet& set) : set_(set) {}
-  ~RangeGuard() {
-    if (set_.Active()) set_.CancelRange();
-  }
-
- private:
-  TStaticSet& set_;
-};
-
-}  // namespace
 
 // =============================================================================================
 // TTableStore
@@ -100,7 +85,7 @@ int32_t TEnumStore::GetEnumID(const Variant& idOrName) {
 
 std::unique_ptr<TStaticSet> TEnumStore::GetEnumValues(int32_t id) {
   EnsureLoaded(id);
-  RangeGuard range(set_);
+  TRangeGuard range(set_);
   set_.SetScope({Variant(id)});
   auto copy = std::make_unique<TStaticSet>();
   copy->AssignFields(set_);
@@ -144,7 +129,7 @@ std::string TEnumStore::GetValuesCommaText(const Variant& idOrName, bool valuesF
 
 std::vector<std::pair<std::string, int64_t>> TEnumStore::GetItems(int32_t id) {
   EnsureLoaded(id);
-  RangeGuard range(set_);
+  TRangeGuard range(set_);
   set_.SetScope({Variant(id)});
   std::vector<std::pair<std::string, int64_t>> items;
   TField& name = set_.FieldByName("Name");
@@ -165,7 +150,7 @@ void TEnumStore::CloseValues() { set_.Close(); }
 
 std::vector<std::pair<std::string, int64_t>> FillStringsFromTableStore(TTableStore& store, const std::string& name) {
   store.Open(name);
-  RangeGuard range(store.Set());
+  TRangeGuard range(store.Set());
   std::vector<std::pair<std::string, int64_t>> items;
   for (RecBuf record : store.Set().ViewRecords())
     items.emplace_back(store.GetField(1).Sector().AsString(record), store.GetField(0).Sector().AsInteger(record));

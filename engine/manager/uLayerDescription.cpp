@@ -169,14 +169,11 @@ TLayerDescription::TLayerDescription(ILayerDescription* templateDescription, int
   TStaticSet& source = templateDescription->Data();
   Data().AssignFields(source);
   Data().Open();
-  try {
+  {
+    TRangeGuard range(source);
     source.SetScope({Variant(layerId)});
     Data().PumpData(source, UpdateStatus::Unmodified);
-  } catch (...) {
-    source.CancelRange();
-    throw;
   }
-  source.CancelRange();
   Data().First();
   fields_ = MakeCom<TLayerFieldsDescription>(templateDescription->Fields().Get(), layerId);
 }

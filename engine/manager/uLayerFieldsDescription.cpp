@@ -53,15 +53,6 @@ void DefineFieldColumns(TStaticSet& set) {
   for (const Column& c : columns) set.AddField(c.name, c.type, c.size);
 }
 
-// Cancels a range of a set on the way out, also on failure.
-class RangeGuard {
- public:
-  explicit RangeGuard(TStaticSet& set) : set_(set) {}
-  ~RangeGuard() { set_.CancelRange(); }
-
- private:
-  TStaticSet& set_;
-};
 
 // The formula split after 512 characters (counted in characters).
 std::pair<std::string, std::string> SplitFormula(const std::string& text) {
@@ -71,6 +62,19 @@ std::pair<std::string, std::string> SplitFormula(const std::string& text) {
 }
 
 size_t CharCount(const std::string& text) { return ToCodePoints(text).size(); }
+
+// The read-only rules of a field row, shared by the cursor and the field objects. "ReadOnly"
+// holds 0 editable, 1 read-only by metadata, 2 read-only at run time, 3 editable data field.
+bool EffectiveReadOnly(int32_t stored, int32_t role) {
+  return stored == 1 || stored == 2 || (role == FieldRole::Data && stored != 3);
+}
+// The stored value after SetReadOnly: a run-time mark (above 1) survives clearing.
+int32_t ReadOnlyAfterSet(int32_t stored, bool readOnly) { return readOnly ? 1 : (stored > 1 ? stored : 0); }
+// The stored value after SetRunTimeReadOnly: metadata's read-only (1) is never changed.
+int32_t ReadOnlyAtRunTime(int32_t stored, int32_t role, bool readOnly) {
+  if (stored == 1) return 1;
+  return readOnly ? 2 : (role == FieldRole::Data ? 3 : 0);
+}
 
 }  // namespace
 
@@ -162,7 +166,7 @@ TLayerFieldsDescription::TLayerFieldsDescription(ILayerFieldsDescription* templa
   Data().AssignFields(source);
   Data().Open();
   {
-    RangeGuard range(source);
+    TRangeGuard range(source);
     source.SetScope({Variant(layerId)});
     Data().PumpData(source, UpdateStatus::Unmodified);
   }
@@ -264,8 +268,7 @@ int32_t TLayerFieldsDescription::Get_AggregationType() { return IntOf(Cols().agg
 int32_t TLayerFieldsDescription::Get_NaturalKey() { return IntOf(Cols().naturalKey); }
 
 bool TLayerFieldsDescription::IsEffectiveReadOnly() {
-  const int32_t readOnly = IntOf(Cols().readOnly);
-  return readOnly == 1 || readOnly == 2 || (Get_FieldRole() == FieldRole::Data && readOnly != 3);
+  return EffectiveReadOnly(IntOf(Cols().readOnly), Get_FieldRole());
 }
 
 bool TLayerFieldsDescription::IsCompositeDBName() { return Get_DBName().find(',') != std::string::npos; }
@@ -299,8 +302,7 @@ void TLayerFieldsDescription::Set_LinkedName(const std::string& v) { Writable(Co
 void TLayerFieldsDescription::Set_Mask(const std::string& v) { Writable(Cols().mask, "Mask").SetAsString(v); }
 void TLayerFieldsDescription::SetReadOnly(bool readOnly) {
   TField& field = Writable(Cols().readOnly, "ReadOnly");
-  if (readOnly) field.SetAsInteger(1);
-  else if (IntOf(&field) <= 1) field.SetAsInteger(0);
+  field.SetAsInteger(ReadOnlyAfterSet(IntOf(&field), readOnly));
 }
 void TLayerFieldsDescription::Set_Required(bool v) { Writable(Cols().required, "Required").SetAsInteger(v ? 1 : 0); }
 void TLayerFieldsDescription::Set_ValidateValues(bool v) { Writable(Cols().validateValues, "ValidateValues").SetAsInteger(v ? 1 : 0); }
@@ -321,9 +323,7 @@ void TLayerFieldsDescription::Set_NaturalKey(int32_t v) {
 
 void TLayerFieldsDescription::SetRunTimeReadOnly(bool readOnly) {
   TField& field = Writable(Cols().readOnly, "ReadOnly");
-  if (IntOf(&field) == 1) return;
-  if (readOnly) field.SetAsInteger(2);
-  else field.SetAsInteger(Get_FieldRole() == FieldRole::Data ? 3 : 0);
+  if (IntOf(&field) != 1) field.SetAsInteger(ReadOnlyAtRunTime(IntOf(&field), Get_FieldRole(), readOnly));
 }
 
 void TLayerFieldsDescription::Set_Formula(const std::string& value) {
@@ -436,7 +436,8 @@ void TLayerFieldsDescription::RefillNameIndex() {
 void TLayerFieldsDescription::ReleaseRow(RecBuf record) {
   auto it = rowObjects_.find(record);
   if (it == rowObjects_.end()) return;
-  TLayerFieldDescription* object = it->second;
+  // Held while it is released: the linked-field lists may hold its last reference.
+  const ComPtr<TLayerFieldDescription> object(it->second);
   rowObjects_.erase(it);
   linkedLists_.clear();
   object->Finalize();
@@ -653,10 +654,7 @@ std::string TLayerFieldDescription::Get_Formula() { return Text(&C::formula1) + 
 int32_t TLayerFieldDescription::Get_FieldPosition() { return Int(&C::fieldPosition); }
 int32_t TLayerFieldDescription::Get_Width() { return Int(&C::width); }
 int32_t TLayerFieldDescription::Get_ValidateValues() { return Int(&C::validateValues); }
-bool TLayerFieldDescription::IsEffectiveReadOnly() {
-  const int32_t readOnly = Get_ReadOnly();
-  return readOnly == 1 || readOnly == 2 || (Get_FieldRole() == FieldRole::Data && readOnly != 3);
-}
+bool TLayerFieldDescription::IsEffectiveReadOnly() { return EffectiveReadOnly(Get_ReadOnly(), Get_FieldRole()); }
 int32_t TLayerFieldDescription::Get_SaveIntoDB() { return Int(&C::saveIntoDB); }
 std::string TLayerFieldDescription::Get_ClsNameRaw() { return Text(&C::clsName); }
 std::string TLayerFieldDescription::Get_ClsStoredName() { return Text(&C::clsStoredName); }
@@ -696,16 +694,12 @@ void TLayerFieldDescription::Set_ID(int32_t v) { SetInt(&C::id, v); }
 void TLayerFieldDescription::Set_LinkedField(int32_t v) { SetInt(&C::linkedField, v); }
 void TLayerFieldDescription::Set_LinkedName(const std::string& v) { SetText(&C::linkedName, v); }
 void TLayerFieldDescription::Set_Mask(const std::string& v) { SetText(&C::mask, v); }
-void TLayerFieldDescription::SetReadOnly(bool readOnly) {
-  if (readOnly) SetInt(&C::readOnly, 1);
-  else if (Get_ReadOnly() <= 1) SetInt(&C::readOnly, 0);
-}
+void TLayerFieldDescription::SetReadOnly(bool readOnly) { SetInt(&C::readOnly, ReadOnlyAfterSet(Get_ReadOnly(), readOnly)); }
 void TLayerFieldDescription::Set_Required(bool v) { SetInt(&C::required, v ? 1 : 0); }
 void TLayerFieldDescription::Set_ValidateValues(bool v) { SetInt(&C::validateValues, v ? 1 : 0); }
 void TLayerFieldDescription::Set_Width(int32_t v) { SetInt(&C::width, v); }
 void TLayerFieldDescription::SetRunTimeReadOnly(bool readOnly) {
-  if (Get_ReadOnly() == 1) return;
-  SetInt(&C::readOnly, readOnly ? 2 : (Get_FieldRole() == FieldRole::Data ? 3 : 0));
+  SetInt(&C::readOnly, ReadOnlyAtRunTime(Get_ReadOnly(), Get_FieldRole(), readOnly));
 }
 void TLayerFieldDescription::Set_SaveIntoDB(int32_t v) { SetInt(&C::saveIntoDB, v); }
 void TLayerFieldDescription::Set_ClsNameRaw(const std::string& v) { SetText(&C::clsName, v); }

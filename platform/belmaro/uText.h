@@ -37,6 +37,8 @@ struct TextLessNoCase {
 
 std::string_view TrimView(std::string_view text);
 std::string Trim(std::string_view text);
+// The number of characters (code points) of a UTF-8 text: its bytes that start one.
+size_t CharacterCount(std::string_view text);
 // Splits at every `separator`; empty items are kept.
 std::vector<std::string> SplitText(std::string_view text, char separator);
 

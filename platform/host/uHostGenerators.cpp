@@ -1,6 +1,8 @@
 #include "platform/host/uHostGenerators.h"
 
 #include <algorithm>
+#include <limits>
+#include <new>
 #include <vector>
 
 #include "platform/belmaro/uBaseExceptions.h"
@@ -10,6 +12,8 @@ namespace mv {
 
 namespace {
 constexpr const char* kSender = "THostGenerators";
+// Row IDs are 32-bit integers: a generator drawn past them would make every later insert fail.
+constexpr int64_t kMaxIdValue = std::numeric_limits<int32_t>::max();
 
 bool IsPlainIdentifier(const std::string& name) {
   auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
@@ -22,15 +26,32 @@ bool IsPlainIdentifier(const std::string& name) {
 Variant DrawGeneratorValues(const FbConnection& connection, const std::string& generator, int32_t count) {
   if (!IsPlainIdentifier(generator))
     throw EIllegalArgumentException(kSender, "Недопустимое имя генератора \"" + generator + "\"", "GetGenValues");
-  if (count < 1)
-    throw EIllegalArgumentException(kSender, "Число значений генератора должно быть не меньше 1", "GetGenValues");
-  const int64_t last =
-      QuerySql(connection, "select Gen_Id(" + generator + ", cast(? as integer)) from Single", {Variant(count)})[0][0]
-          .AsInt64();
-  std::vector<Variant> values;
-  values.reserve(static_cast<size_t>(count));
-  for (int64_t value = last - count + 1; value <= last; ++value) values.emplace_back(value);
-  return Variant::MakeArray(std::move(values), 0);
+  if (count < 1 || count > kMaxGeneratorValues)
+    throw EIllegalArgumentException(
+        kSender, "Число значений генератора должно быть от 1 до " + std::to_string(kMaxGeneratorValues), "GetGenValues");
+  auto refuse = [&](int64_t from) {
+    throw EIllegalArgumentException(kSender,
+                                    "Генератор " + generator + " исчерпан: " + std::to_string(count) +
+                                        " значений после " + std::to_string(from) +
+                                        " выходят за пределы идентификаторов (" + std::to_string(kMaxIdValue) + ")",
+                                    "GetGenValues");
+  };
+  const int64_t current = QuerySql(connection, "select Gen_Id(" + generator + ", 0) from Single")[0][0].AsInt64();
+  if (current > kMaxIdValue - count) refuse(current);
+  try {
+    std::vector<Variant> values;
+    values.reserve(static_cast<size_t>(count));
+    const int64_t last =
+        QuerySql(connection, "select Gen_Id(" + generator + ", cast(? as integer)) from Single", {Variant(count)})[0][0]
+            .AsInt64();
+    // Another workplace may have drawn in between: values past the IDs are never handed out.
+    if (last > kMaxIdValue) refuse(last - count);
+    for (int64_t value = last - count + 1; value <= last; ++value) values.emplace_back(value);
+    return Variant::MakeArray(std::move(values), 0);
+  } catch (const std::bad_alloc&) {
+    throw EBaseException(kSender, "Недостаточно памяти для " + std::to_string(count) + " значений генератора",
+                         "GetGenValues", E_OUTOFMEMORY);
+  }
 }
 
 }  // namespace mv

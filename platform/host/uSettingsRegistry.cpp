@@ -10,6 +10,8 @@ namespace mv {
 namespace {
 
 constexpr int32_t kRootID = 0;
+// The characters a node name (and its folded key) may have in HostRegistry.
+constexpr size_t kMaxNameLength = 255;
 
 std::vector<std::string> PathNames(std::string_view path) {
   std::vector<std::string> names;
@@ -141,15 +143,28 @@ class TRegistryNode : public ComImplements<TBaseObject, IRegistryNode> {
     return MakeNode(id, name);
   }
 
+  // Every name of the path is checked before the first node is created, so a refused path
+  // leaves nothing behind.
   ComPtr<IRegistryNode> Walk(std::string_view path, bool create) {
+    const std::vector<std::string> names = PathNames(path);
+    if (create)
+      for (const auto& name : names) CheckName(name);
     ComPtr<TRegistryNode> node(this);
-    for (const auto& name : PathNames(path)) {
+    for (const auto& name : names) {
       ComPtr<TRegistryNode> child = node->FindChild(name);
       if (!child && create) child = node->AddChild(name);
       if (!child) return {};
       node = std::move(child);
     }
     return node;
+  }
+
+  void CheckName(const std::string& name) {
+    if (CharacterCount(name) > kMaxNameLength || CharacterCount(FoldCase(name)) > kMaxNameLength)
+      throw EIllegalArgumentException(ClassName(),
+                                      "Имя узла реестра длиннее " + std::to_string(kMaxNameLength) +
+                                          " символов: \"" + name.substr(0, 40) + "...\"",
+                                      "CreateNode");
   }
 
   TSqlRow StoredValue() {

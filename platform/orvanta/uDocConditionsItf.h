@@ -67,10 +67,13 @@ struct IConditionOperandFieldList : virtual IUnknown {
 struct IDocCondition : virtual IUnknown {
   MV_INTERFACE("{90ADF19B-2306-4B51-8275-8C6B58E13E76}", IUnknown);
   // The condition with values as escaped literals: a dataset filter, and valid SQL as well while
-  // its names are Latin (SQL quotes others) and it holds no query parameter (written "?").
+  // its names are Latin and none a word of the server's own (SQL quotes names), and it holds no
+  // query parameter (written "?"). ParseCondition reads it back to an equal condition.
   virtual std::string Text() = 0;
-  // The condition as SQL with every value a "?" parameter; the values are appended to `params`
-  // in order (a query-parameter operand appends its parameter object).
+  // The condition as SQL with every value a "?" parameter (the integers of an IN list longer
+  // than 1500 excepted, written as literals) and every name quoted; the values are appended to
+  // `params` in order (a query-parameter operand appends its parameter object). Raises
+  // EConditionError for an IN list longer than SQL can carry (uDocConditions.h).
   virtual std::string SqlText(std::vector<Variant>& params) = 0;
   // Every field operand, nested conditions included, in operand order.
   virtual ComPtr<IConditionOperandFieldList> FieldOperands() = 0;

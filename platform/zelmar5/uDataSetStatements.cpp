@@ -1,5 +1,7 @@
 #include "platform/zelmar5/uDataSetStatements.h"
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "platform/belmaro/uText.h"
@@ -98,12 +100,28 @@ std::optional<std::string_view> LiteralName(std::string_view literal) {
   return inside.substr(1);
 }
 
-// A value for a name: the row's field, else the set's parameter.
-std::optional<Variant> ValueOf(const TStaticSet& set, std::string_view name, RecBuf row) {
+constexpr std::string_view kOldPrefix = "OLD_";
+
+// A value for a name: the row's field, the old value of a field ("OLD_" and its name), else the
+// set's parameter.
+std::optional<Variant> ValueOf(const TStaticSet& set, std::string_view name, RecBuf row, RecBuf oldRow) {
+  const TRelation& rel = set.Relation();
   if (row != kNoBuffer)
-    if (const int column = set.Relation().FindColumn(name); column >= 0) return set.Relation().ColumnAt(column).Get(row);
+    if (const int column = rel.FindColumn(name); column >= 0) return rel.ColumnAt(column).Get(row);
+  if (oldRow != kNoBuffer && name.size() > kOldPrefix.size() && StartsText(kOldPrefix, name))
+    if (const int column = rel.FindColumn(name.substr(kOldPrefix.size())); column >= 0)
+      return rel.ColumnAt(column).Get(oldRow);
   if (set.HasParam(name)) return Variant(set.GetParam(name));
   return std::nullopt;
+}
+
+const char* KindOfRows(ChangeStatus status) {
+  switch (status) {
+    case ChangeStatus::Inserted: return "вставленных";
+    case ChangeStatus::Modified: return "измененных";
+    case ChangeStatus::Deleted: break;
+  }
+  return "удаленных";
 }
 
 StatementSection SectionOf(ChangeStatus status) {
@@ -181,7 +199,7 @@ int CountPlaceholders(std::string_view sql) {
   return count;
 }
 
-TBoundStatement BindStatement(const TStaticSet& set, std::string_view sql, RecBuf row) {
+TBoundStatement BindStatement(const TStaticSet& set, std::string_view sql, RecBuf row, RecBuf oldRow) {
   TBoundStatement bound;
   ScanSql(sql, [&](const SqlPiece& piece) {
     switch (piece.kind) {
@@ -190,7 +208,7 @@ TBoundStatement BindStatement(const TStaticSet& set, std::string_view sql, RecBu
         throw EStatementError("Знак ? в запросе набора данных: значения задаются параметрами @имя\n" + std::string(sql));
       case SqlPiece::Quoted:
         if (const auto name = LiteralName(piece.text))
-          if (const auto value = ValueOf(set, *name, row)) {
+          if (const auto value = ValueOf(set, *name, row, oldRow)) {
             bound.sql += "?";
             bound.params.emplace_back(value->IsNullOrEmpty() ? *value : Variant(value->AsString()));
             return;
@@ -203,7 +221,7 @@ TBoundStatement BindStatement(const TStaticSet& set, std::string_view sql, RecBu
           bound.params.insert(bound.params.end(), macro->values.begin(), macro->values.end());
           return;
         }
-        if (const auto value = ValueOf(set, piece.name, row)) {
+        if (const auto value = ValueOf(set, piece.name, row, oldRow)) {
           bound.sql += "?";
           bound.params.push_back(*value);
           return;
@@ -229,20 +247,61 @@ void RunPumpStatements(TStaticSet& set) {
   }
 }
 
+namespace {
+
+// Every change must have statements of its kind: one without would be accepted unwritten.
+void CheckSections(const TStatementScript& script, const std::vector<TChangeLogEntry>& log) {
+  for (const TChangeLogEntry& change : log) {
+    const StatementSection section = SectionOf(change.status);
+    if (script.Statements(section).empty())
+      throw EStatementError(std::string("Изменения набора данных не сохранены: для ") + KindOfRows(change.status) +
+                                " записей нет запросов раздела [" + kSectionNames[static_cast<size_t>(section)] + "]",
+                            "ApplyUpdates");
+  }
+}
+
+// Runs the statements of one change. A modified or deleted row must be reached by one of them
+// at least: otherwise the row is gone or its key changed, and the change would vanish unseen.
+void WriteChange(IQueryManager& manager, const TStaticSet& set, const TChangeLogEntry& change) {
+  const bool inserted = change.status == ChangeStatus::Inserted;
+  const RecBuf row = change.status == ChangeStatus::Deleted ? change.oldBuffer : change.buffer;
+  const StatementSection section = SectionOf(change.status);
+  bool reached = inserted;
+  for (const std::string& sql : set.Script().Statements(section)) {
+    const TBoundStatement bound = BindStatement(set, sql, row, change.oldBuffer);
+    manager.Execute(bound.sql, bound.params);
+    if (!inserted) reached = reached || manager.RowsAffected() != 0;  // -1: the count is unknown
+  }
+  if (!reached)
+    throw EStatementError(std::string(change.status == ChangeStatus::Deleted ? "Удаление" : "Изменение") +
+                              " записи не сохранено: запросы раздела [" + kSectionNames[static_cast<size_t>(section)] +
+                              "] не нашли ее в базе данных (запись удалена другим пользователем или изменен ее ключ)",
+                          "ApplyUpdates");
+}
+
+// Settles what the set wrote once the transaction ends, unless the set is gone by then.
+std::function<void(bool)> SettleWhenCommitted(TStaticSet& set) {
+  return [&set, weak = std::weak_ptr<TWrittenChanges>(set.WrittenChanges())](bool committed) {
+    if (weak.lock()) set.SettleWrittenChanges(committed);
+  };
+}
+
+}  // namespace
+
 void RunChangeStatements(TStaticSet& set) {
   IQueryManager* manager = set.QueryManager().Get();
   if (!manager) throw EStatementError("Набору данных не назначен менеджер запросов", "ApplyUpdates");
+  TWrittenChanges& written = *set.WrittenChanges();
+  if (!written.records.empty())
+    throw EStatementError(
+        "Изменения набора данных уже записаны и ждут завершения транзакции: до него они не записываются снова",
+        "ApplyUpdates");
   const std::vector<TChangeLogEntry> log = set.ChangeLog();
   if (log.empty()) return;
+  CheckSections(set.Script(), log);
   manager->BeginUpdates();
   try {
-    for (const TChangeLogEntry& change : log) {
-      const RecBuf row = change.status == ChangeStatus::Deleted ? change.oldBuffer : change.buffer;
-      for (const std::string& sql : set.Script().Statements(SectionOf(change.status))) {
-        const TBoundStatement bound = BindStatement(set, sql, row);
-        manager->Execute(bound.sql, bound.params);
-      }
-    }
+    for (const TChangeLogEntry& change : log) WriteChange(*manager, set, change);
   } catch (...) {
     manager->SetUpdateError(true);
     try {
@@ -254,7 +313,13 @@ void RunChangeStatements(TStaticSet& set) {
   }
   if (!manager->EndUpdates())
     throw EStatementError("Изменения набора данных не сохранены: пакет изменений отменен", "ApplyUpdates");
-  set.CommitUpdates();
+  TRelation& rel = set.Relation();
+  for (const TChangeLogEntry& change : log) {
+    const RecBuf values = rel.NewScratch();
+    rel.CopySlot(change.buffer, values);
+    written.records.push_back({change.buffer, rel.Generation(change.buffer), rel.StatusOf(change.buffer), values});
+  }
+  manager->WhenCommitted(SettleWhenCommitted(set));
 }
 
 }  // namespace mv

@@ -17,6 +17,9 @@
 // as a "?" parameter, never written into the text:
 //   - for the statements of a changed row: the row's field of that name (a deleted row's values
 //     as they were read);
+//   - "@OLD_name": the row's value of field "name" as it was read (a modified or deleted row;
+//     an inserted row has none), for a key the edit changed ("where ID = @OLD_ID"); a field
+//     of its own called "OLD_name" comes first.
 //   - otherwise, and for names the row has no field of: the set's parameter (SetParam, a text).
 // A text literal that holds nothing but such a name ('@pAlias') is that value as well, when the
 // name is known; any other literal is left alone. Names in comments, literals and quoted
@@ -77,16 +80,36 @@ struct TBoundStatement {
 int CountPlaceholders(std::string_view sql);
 
 // The statement with its names replaced, for the set's parameters and macros and, when `row`
-// is a buffer, the fields of that row.
-TBoundStatement BindStatement(const TStaticSet& set, std::string_view sql, RecBuf row = kNoBuffer);
+// is a buffer, the fields of that row, with their old values in `oldRow`.
+TBoundStatement BindStatement(const TStaticSet& set, std::string_view sql, RecBuf row = kNoBuffer,
+                              RecBuf oldRow = kNoBuffer);
 
 // Appends the rows of the set's [PumpData] statements (the set's query manager runs them);
 // nothing without a query manager or statements. The rows come in unchanged.
 void RunPumpStatements(TStaticSet& set);
+// The changes a set wrote inside an update bracket whose transaction has not committed yet, in
+// the order written: the record, its generation and status, and a copy of its values as written
+// (a scratch slot of the set's relation, freed when the transaction ends).
+struct TWrittenChanges {
+  struct Written {
+    RecBuf record;
+    uint32_t generation;
+    UpdateStatus status;
+    RecBuf values;
+  };
+  std::vector<Written> records;
+};
+
 // Writes every pending change of the set through its statements, in the order of the change
-// log, inside one update bracket of its query manager; a change whose section has no
-// statements is not written. On success the changes are accepted; on a failure the batch is
-// undone and the set keeps its pending changes.
+// log, inside one update bracket of its query manager. Refused before anything is written: a
+// change whose section has no statements, and a set whose earlier writes still wait for the
+// commit of an enclosing bracket (they would be written twice). A modified or deleted row that
+// none of its statements reached (the count the database gives is 0: another user deleted it,
+// or its key was edited) fails the batch. On a failure the batch is undone and the set keeps
+// its pending changes. The set accepts what it wrote once the transaction commits: at once
+// without an enclosing bracket, else when the outermost one commits (IQueryManager::
+// WhenCommitted); if that is undone the changes stay pending. A record changed after it was
+// written stays pending against the values written (TStaticSet::SettleWrittenChanges).
 void RunChangeStatements(TStaticSet& set);
 
 }  // namespace mv

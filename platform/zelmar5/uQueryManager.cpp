@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/belmaro/uLog.h"
 #include "platform/belmaro/uText.h"
 #include "platform/zelmar5/db/uFbResultSet.h"
 
@@ -173,7 +174,7 @@ TQueryManager::TQueryManager(ComPtr<IHostQuery> host) : host_(std::move(host)) {
 
 TQueryManager::TQueryManager(const ConnectionSettings& settings) : own_(FbConnection::AttachDatabase(settings)) {}
 
-TQueryManager::~TQueryManager() = default;
+TQueryManager::~TQueryManager() { Settle(1, false); }
 
 FbConnection& TQueryManager::Connection() { return own_ ? *own_ : host_->Connection(); }
 
@@ -294,13 +295,28 @@ bool TQueryManager::BeginUpdates() {
 
 bool TQueryManager::EndUpdates() {
   if (!updates_ || !updates_->Active()) return false;
+  const int depth = updates_->Depth();
   const bool kept = !updates_->Failed();
-  updates_->End();
+  try {
+    updates_->End();
+  } catch (...) {
+    Settle(depth, false);
+    throw;
+  }
+  if (!kept) {
+    Settle(depth, false);
+  } else if (depth == 1) {
+    Settle(1, true);
+  } else {
+    // Kept for now: it belongs to the enclosing bracket, which may still be undone.
+    for (Settlement& s : settlements_) s.depth = std::min(s.depth, depth - 1);
+  }
   return kept;
 }
 
 bool TQueryManager::RollBack() {
   if (!updates_ || !updates_->Active()) return false;
+  Settle(updates_->Depth(), false);
   // The bracket stays open for its EndUpdates: undone, then begun again at the same depth.
   updates_->RollBack();
   updates_->Begin();
@@ -308,5 +324,26 @@ bool TQueryManager::RollBack() {
 }
 
 void TQueryManager::SetUpdateError(bool failed) { Updates().SetFailed(failed); }
+
+void TQueryManager::WhenCommitted(std::function<void(bool committed)> settle) {
+  const int depth = updates_ && updates_->Active() ? updates_->Depth() : 0;
+  settlements_.push_back({depth, std::move(settle)});
+  if (depth == 0) Settle(0, true);
+}
+
+void TQueryManager::Settle(int depth, bool committed) {
+  const auto due = std::stable_partition(settlements_.begin(), settlements_.end(),
+                                         [depth](const Settlement& s) { return s.depth < depth; });
+  std::vector<Settlement> settling(std::make_move_iterator(due), std::make_move_iterator(settlements_.end()));
+  settlements_.erase(due, settlements_.end());
+  for (Settlement& s : settling) {
+    try {
+      s.settle(committed);
+    } catch (const std::exception& e) {
+      Log::Format(LogLevel::Error, kSender, "Ошибка после {} пакета изменений: {}",
+                  committed ? "сохранения" : "отмены", e.what());
+    }
+  }
+}
 
 }  // namespace mv

@@ -73,6 +73,7 @@ class TQueryManager : public ComImplements<TBaseObject, IQueryManager> {
   bool RollBack() override;
   bool GetUpdateError() override { return updates_ && updates_->Failed(); }
   void SetUpdateError(bool failed) override;
+  void WhenCommitted(std::function<void(bool committed)> settle) override;
 
  protected:
   // The count the server gives for the last statement; `strict` raises where it cannot be had.
@@ -93,10 +94,18 @@ class TQueryManager : public ComImplements<TBaseObject, IQueryManager> {
   };
   Prepared& Prepare(FbTransaction& transaction, const std::string& sql);
   std::vector<Variant> ParamValues() const;
+  // Tells the work given at bracket depth `depth` or deeper whether it committed, and forgets it.
+  void Settle(int depth, bool committed);
 
   ComPtr<IHostQuery> host_;
   std::optional<FbConnection> own_;
   std::unique_ptr<FbTransaction> updates_;
+  // Work waiting for the commit, with the depth of the bracket it belongs to.
+  struct Settlement {
+    int depth;
+    std::function<void(bool committed)> settle;
+  };
+  std::vector<Settlement> settlements_;
   std::unordered_map<std::string, Prepared> statements_;
   FbStatement* last_ = nullptr;  // the last statement run, for RowsAffected
   std::vector<std::pair<std::string, Variant>> params_;

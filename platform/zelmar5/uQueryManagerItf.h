@@ -6,9 +6,12 @@
 //
 // Update brackets nest: the outermost BeginUpdates / EndUpdates pair is one transaction, inner
 // pairs are savepoints, so nested brackets commit once. Statements outside any bracket run in
-// a transaction of their own each.
+// a transaction of their own each. What a bracket wrote is in the database for good only when
+// the outermost bracket commits: work that must wait for that (a set accepting the changes it
+// wrote) is handed to WhenCommitted.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,6 +69,11 @@ struct IQueryManager : virtual IUnknown {
   // transaction.
   virtual bool GetUpdateError() = 0;
   virtual void SetUpdateError(bool failed) = 0;
+  // Calls `settle` once with true when what the open brackets wrote is committed (at once when
+  // no bracket is open, else when the outermost bracket commits), or with false when the
+  // bracket open at this call (or one around it) is undone or the manager goes first. It runs
+  // on the thread that closes the bracket; what it raises is logged, the commit stands.
+  virtual void WhenCommitted(std::function<void(bool committed)> settle) = 0;
 };
 
 }  // namespace mv

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/belmaro/uLog.h"
 #include "platform/belmaro/uText.h"
 #include "platform/zelmar5/uGroupData.h"
 
@@ -1460,6 +1461,68 @@ void TStaticSet::ApplyUpdates() {
   CheckActive("ApplyUpdates");
   CheckBrowseMode();
   RunChangeStatements(*this);
+}
+
+void TStaticSet::SettleWrittenChanges(bool committed) {
+  const std::vector<TWrittenChanges::Written> records = std::move(written_->records);
+  written_->records.clear();
+  auto freeCopies = [&] {
+    for (const TWrittenChanges::Written& written : records) rel_.FreeSlot(written.values);
+  };
+  try {
+    if (committed) AcceptCommittedChanges(records);
+  } catch (...) {
+    freeCopies();
+    throw;
+  }
+  freeCopies();
+}
+
+void TStaticSet::AcceptCommittedChanges(const std::vector<TWrittenChanges::Written>& records) {
+  try {
+    FireBefore(SetAction::CommitUpdates);
+  } catch (const std::exception& e) {
+    Log::Format(LogLevel::Warning, "TStaticSet", "Сохраненные изменения приняты вопреки отказу: {}", e.what());
+  }
+  std::vector<uint8_t> leaving(rel_.SlotCapacity(), 0);
+  bool anyLeaving = false;
+  for (const TWrittenChanges::Written& written : records) {
+    const RecBuf record = written.record;
+    if (!rel_.IsRecord(record) || rel_.Generation(record) != written.generation) continue;  // gone from the set
+    const UpdateStatus status = rel_.StatusOf(record);
+    const bool asWritten = written.status == UpdateStatus::Deleted
+                               ? status == UpdateStatus::Deleted
+                               : status != UpdateStatus::Deleted && rel_.SameValues(record, written.values);
+    if (!asWritten) {
+      KeepPendingAgainstWritten(written);
+    } else if (status == UpdateStatus::Deleted) {
+      leaving[record] = 1;
+      anyLeaving = true;
+    } else {
+      rel_.SetStatus(record, UpdateStatus::Unmodified);
+    }
+  }
+  if (anyLeaving) rel_.RemoveRecordsIf([&](RecBuf r) { return leaving[r] != 0; });
+  if (rel_.PendingCount() == 0) rel_.AcceptAll();  // forgets the change order as well
+  viewDirty_ = true;
+  EnsureView();
+  FireAfter(SetAction::CommitUpdates);
+  Notify(SetNotify::Refill);
+}
+
+// The database now holds the record as written: what the set shows differs from that and is
+// what the next save has to write.
+void TStaticSet::KeepPendingAgainstWritten(const TWrittenChanges::Written& written) {
+  const RecBuf record = written.record;
+  if (written.status == UpdateStatus::Deleted) {  // the row left the database, the set has it again
+    rel_.SetStatus(record, UpdateStatus::Inserted);
+    return;
+  }
+  const UpdateStatus status =
+      rel_.StatusOf(record) == UpdateStatus::Deleted ? UpdateStatus::Deleted : UpdateStatus::Modified;
+  rel_.SetStatus(record, UpdateStatus::Unmodified);  // drops the old values
+  rel_.SetStatus(record, status);                    // takes a fresh copy of them
+  rel_.CopySlot(written.values, rel_.OldOf(record));
 }
 
 // =============================================================================================

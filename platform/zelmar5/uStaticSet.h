@@ -429,8 +429,19 @@ class TStaticSet : public HandleOwner {
   void Reopen();
   // Adds the rows of the [PumpData] statements to the open set (opens a closed one).
   void FetchData();
-  // Writes the pending changes through the statements of the query manager, then accepts them.
+  // Writes the pending changes through the statements of the query manager; they are accepted
+  // when the transaction commits (RunChangeStatements, uDataSetStatements.h).
   void ApplyUpdates();
+  // What the set wrote for a transaction that has not committed yet; lives as long as the set.
+  const std::shared_ptr<TWrittenChanges>& WrittenChanges() const { return written_; }
+  // Ends what WrittenChanges holds once its transaction ends. When it committed, a record still
+  // as written is accepted; one changed since (edited, reverted, deleted, its deletion undone)
+  // stays pending against the database as written, for the next save: old values those
+  // written, a deleted record deleted, a record whose deletion was written and undone inserted.
+  // Records gone from the set since are left alone. The accept hooks run (action
+  // CommitUpdates), but the before hook cannot stop it, the rows being in the database already:
+  // what it raises is logged.
+  void SettleWrittenChanges(bool committed);
 
  protected:
   // Fills the store when the set opens: the [PumpData] statements of the query manager.
@@ -489,8 +500,11 @@ class TStaticSet : public HandleOwner {
   void Notify(int kind);
   void SetState(DataSetState state);
   void FieldWritten(TField& field);
+  void AcceptCommittedChanges(const std::vector<TWrittenChanges::Written>& records);
+  void KeepPendingAgainstWritten(const TWrittenChanges::Written& written);
 
   TRelation rel_;
+  std::shared_ptr<TWrittenChanges> written_ = std::make_shared<TWrittenChanges>();
   std::vector<std::unique_ptr<TField>> fields_;
   DataSetState state_ = DataSetState::Inactive;
   uint32_t options_ = SetOptions::Default;
@@ -553,6 +567,20 @@ class TGenStaticSet : public TStaticSet {
 
  private:
   int64_t nextId_ = -1;
+};
+
+// Cancels the range of an open set when it goes, also when the work under the range fails.
+class TRangeGuard {
+ public:
+  explicit TRangeGuard(TStaticSet& set) : set_(set) {}
+  ~TRangeGuard() {
+    if (set_.Active()) set_.CancelRange();
+  }
+  TRangeGuard(const TRangeGuard&) = delete;
+  TRangeGuard& operator=(const TRangeGuard&) = delete;
+
+ private:
+  TStaticSet& set_;
 };
 
 }  // namespace mv

@@ -58,6 +58,13 @@ TEST(Text, SplitAndTrim) {
   EXPECT_EQ(Trim("  x y \r\n"), "x y");
 }
 
+TEST(Text, CountsCharactersNotBytes) {
+  EXPECT_EQ(CharacterCount(""), 0u);
+  EXPECT_EQ(CharacterCount("abc"), 3u);
+  EXPECT_EQ(CharacterCount("Счёт"), 4u);
+  EXPECT_EQ(CharacterCount("a€𝄞"), 3u);
+}
+
 TEST(BaseExceptions, CarrySenderMessageMethodAndCode) {
   const EIllegalArgumentException e("TLayer", "Неверный аргумент", "Open");
   EXPECT_EQ(e.Sender(), "TLayer");

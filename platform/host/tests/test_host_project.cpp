@@ -6,6 +6,7 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/host/tests/uHostTestSupport.h"
 #include "platform/host/uDialogService.h"
+#include "platform/host/uHostGenerators.h"
 #include "platform/host/uHostSql.h"
 
 using namespace mv;
@@ -64,6 +65,29 @@ TEST_F(HostProject, GeneratorNamesThatAreNoPlainIdentifierAreRefused) {
     EXPECT_THROW(Project().GetGenValues(name, 1), EIllegalArgumentException) << name;
   EXPECT_THROW(Project().GetGenValues("G_Shared", 0), EIllegalArgumentException);
   EXPECT_THROW(Project().GetGenValues("G_Missing", 1), EBaseException) << "the database refuses what it lacks";
+}
+
+TEST_F(HostProject, AGeneratorIsNeverDrawnPastTheRowIDs) {
+  const auto current = [] {
+    return QueryValue(Db().Connection(), "select Gen_Id(G_LD_BACKUP, 0) from Single").AsInt64();
+  };
+  for (int32_t count : {2147483647, kMaxGeneratorValues + 1, -5}) {
+    const int64_t before = current();
+    EXPECT_THROW(Project().GetGenValues("G_LD_BACKUP", count), EIllegalArgumentException) << count;
+    EXPECT_EQ(current(), before) << "a refused count leaves the generator where it was: " << count;
+  }
+  EXPECT_EQ(Project().GetGenValues("G_LD_BACKUP", kMaxGeneratorValues).Array().Count(), kMaxGeneratorValues);
+
+  ExecuteSql(Db().Connection(), "set generator G_LD_BACKUP to 2147483640");
+  try {
+    Project().GetGenValues("G_LD_BACKUP", 8);
+    FAIL() << "values past 2^31-1 are no row IDs";
+  } catch (const EIllegalArgumentException& e) {
+    EXPECT_THAT(e.Message(), HasSubstr("исчерпан"));
+  }
+  EXPECT_EQ(current(), 2147483640) << "the generator is refused before it advances";
+  const Variant last = Project().GetGenValues("G_LD_BACKUP", 7);
+  EXPECT_EQ(last.Array().At(6).AsInt64(), 2147483647) << "the last row ID can still be drawn";
 }
 
 TEST_F(HostProject, TheCurrentUserIsTheLoginTheProjectWorksFor) {

@@ -114,6 +114,24 @@ TEST_F(HostRegistry, FindingCreatesNothingAndCreatingMakesTheWholePath) {
   EXPECT_EQ(Root()->FindNode("")->Path(), "") << "an empty path is the node itself";
 }
 
+TEST_F(HostRegistry, APathWithANameTooLongIsRefusedBeforeAnyNodeIsCreated) {
+  const std::string longest(255, 'x');
+  EXPECT_TRUE(Root()->CreateNode("Длина\\" + longest)) << "255 characters fit";
+  for (const std::string& tooLong : {std::string(256, 'y'), std::string(128, 'y') + std::string(64, 'z') + [] {
+         std::string cyrillic;
+         for (int i = 0; i < 64; ++i) cyrillic += "Я";
+         return cyrillic;
+       }()}) {
+    try {
+      Root()->CreateNode("Отказ\\Ветка\\" + tooLong);
+      FAIL() << "a name of 256 characters is refused";
+    } catch (const EIllegalArgumentException& e) {
+      EXPECT_THAT(e.Message(), HasSubstr("длиннее 255 символов"));
+    }
+    EXPECT_FALSE(Root()->FindNode("Отказ")) << "the parents of a refused name are not left created";
+  }
+}
+
 TEST_F(HostRegistry, ChildrenComeInNameOrderAndRemovalTakesTheSubtree) {
   ComPtr<IRegistryNode> branch = Root()->CreateNode("Дерево");
   for (const char* name : {"в", "А", "б"}) branch->CreateNode(name)->CreateNode("Лист");

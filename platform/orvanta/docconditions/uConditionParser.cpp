@@ -1,5 +1,6 @@
 #include "platform/orvanta/docconditions/uConditionParser.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -60,14 +61,34 @@ class ConditionParser {
 
   ComPtr<TDocCondition> ParseFactor() {
     const size_t start = token_.offset;
-    if (AcceptKeyword("not")) return Negate(start, ParseFactor());
+    if (AcceptKeyword("not")) {
+      Nest nest(*this, start);
+      return Negate(start, ParseFactor());
+    }
     if (AcceptSymbol("(")) {
+      Nest nest(*this, start);
       auto condition = ParseOr();
       ExpectSymbol(")");
       return condition;
     }
     return ParsePredicate();
   }
+
+  // One level of brackets or "not" while it is read; past kMaxConditionNesting the text is
+  // refused before the stack runs out.
+  class Nest {
+   public:
+    Nest(ConditionParser& parser, size_t start) : parser_(parser) {
+      if (++parser_.nesting_ > kMaxConditionNesting)
+        parser_.Fail(start, "условие вложено глубже " + std::to_string(kMaxConditionNesting) + " уровней");
+    }
+    ~Nest() { --parser_.nesting_; }
+    Nest(const Nest&) = delete;
+    Nest& operator=(const Nest&) = delete;
+
+   private:
+    ConditionParser& parser_;
+  };
 
   ComPtr<TDocCondition> ParsePredicate() {
     const size_t start = token_.offset;
@@ -139,8 +160,14 @@ class ConditionParser {
         }
         if (IsConditionIdentifier(token.text) || token.text.find('.') != std::string::npos) {
           Advance();
+          std::string field = token.text;
+          while (AcceptSymbol("||")) {
+            if (token_.kind != TokenKind::Name) Fail(token_.offset, "ожидается поле после \"||\"");
+            field += " || " + token_.text;
+            Advance();
+          }
           try {
-            return MakeCom<TFieldOperand>(token.text);
+            return MakeCom<TFieldOperand>(field);
           } catch (const EConditionError& e) {
             Fail(token.offset, e.Message());
           }
@@ -225,7 +252,7 @@ class ConditionParser {
   }
 
   void ReadSymbol() {
-    static constexpr std::string_view kSymbols[] = {"<=", ">=", "<>", "!=", "=", "<", ">", "(", ")", "[", "]", ","};
+    static constexpr std::string_view kSymbols[] = {"<=", ">=", "<>", "!=", "||", "=", "<", ">", "(", ")", "[", "]", ","};
     for (std::string_view symbol : kSymbols) {
       if (text_.substr(pos_).starts_with(symbol)) {
         token_.kind = TokenKind::Symbol;
@@ -238,15 +265,14 @@ class ConditionParser {
   }
 
   [[noreturn]] void Fail(size_t offset, const std::string& detail) const {
-    int position = 1;
-    for (size_t i = 0; i < offset && i < text_.size(); ++i)
-      if ((static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80) ++position;
-    throw EConditionSyntaxError(std::string(text_), position, detail);
+    const size_t position = 1 + CharacterCount(text_.substr(0, std::min(offset, text_.size())));
+    throw EConditionSyntaxError(std::string(text_), static_cast<int>(position), detail);
   }
 
   std::string_view text_;
   size_t pos_ = 0;
   Token token_;
+  int nesting_ = 0;
 };
 
 }  // namespace

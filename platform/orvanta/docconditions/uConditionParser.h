@@ -11,13 +11,14 @@
 //               operand [not] between operand and operand
 //               operand [not] starting [with] operand
 //               operand [not] containing operand
-//   operand     a field name ("Сумма", "Счет.Код"; see uConditionWriter.h) or a value
+//   operand     a field ("Сумма", "Счет.Код", "Имя || Код"; see uConditionWriter.h) or a value
 //   value       'text' or "text" (the quote doubled inside), a number (12, -3, 12.5),
 //               null, true, false
 // "F = null" is "F is null" and "F <> null" is "F is not null". "x not in (...)" and the like
 // are the negation of the positive test. Double quotes enclose texts, as in the dataset's
-// filters, never names. Everything read from the text is a value or a checked name: nothing of
-// it reaches the written forms unchecked.
+// filters, never names. Brackets and "not" nest at most kMaxConditionNesting deep. Everything
+// read from the text is a value or a checked name: nothing of it reaches the written forms
+// unchecked.
 
 #include <string_view>
 

@@ -76,13 +76,6 @@ bool HasTimeOfDay(double value) {
   return p.hour != 0 || p.minute != 0 || p.second != 0 || p.millisecond != 0;
 }
 
-int32_t CharacterCount(std::string_view text) {
-  int32_t count = 0;
-  for (char c : text)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
-  return count;
-}
-
 // The SQL type a bound value is cast to where nothing beside it gives one.
 std::string SqlTypeOf(const Variant& value) {
   switch (value.Type()) {
@@ -92,7 +85,7 @@ std::string SqlTypeOf(const Variant& value) {
     case VarType::Double: return "double precision";
     case VarType::Currency: return "numeric(18,4)";
     case VarType::Date: return HasTimeOfDay(value.AsDate()) ? "timestamp" : "date";
-    default: return "varchar(" + std::to_string(std::max(1, CharacterCount(value.AsString()))) + ")";
+    default: return "varchar(" + std::to_string(std::max<size_t>(1, CharacterCount(value.AsString()))) + ")";
   }
 }
 
@@ -152,7 +145,15 @@ bool TryParseNumberLiteral(std::string_view text, Variant& out) {
     return true;
   }
   int64_t value = 0;
-  if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc()) return false;
+  const auto parsed = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (parsed.ec == std::errc::result_out_of_range) {
+    // Past 64 bits an integer is a double, as a double of that size is written.
+    double wide = 0;
+    if (std::from_chars(text.data(), text.data() + text.size(), wide).ec != std::errc()) return false;
+    out = Variant(wide);
+    return true;
+  }
+  if (parsed.ec != std::errc()) return false;
   out = value >= INT32_MIN && value <= INT32_MAX ? Variant(static_cast<int32_t>(value)) : Variant(value);
   return true;
 }
@@ -217,10 +218,16 @@ void ConditionWriter::WriteField(const FieldExpression& field, const std::string
 }
 
 void ConditionWriter::WriteIdentifier(const std::string& identifier) {
-  if (IsSql() && !IsAscii(identifier))
-    text_ += "\"" + identifier + "\"";  // identifiers hold no quote: IsConditionIdentifier saw to it
-  else
+  if (!IsSql()) {
     text_ += identifier;
+    return;
+  }
+  // Quoted, a name never reads as one of the server's own words (USER, DATE, CURRENT_ROLE). A
+  // Latin name is upper-cased, as the server stores the names it was given bare; any other is
+  // kept as given. Identifiers hold no quote: IsConditionIdentifier saw to it.
+  text_ += "\"" + (IsAscii(identifier) ? UpperCase(identifier) : identifier) + "\"";
 }
+
+void ConditionWriter::WriteIntegerLiteral(int64_t value) { text_ += "'" + std::to_string(value) + "'"; }
 
 }  // namespace mv

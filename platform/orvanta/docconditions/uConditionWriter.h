@@ -8,9 +8,10 @@
 // on with letters, digits, "_" and "$"; the words of the condition syntax (and, or, not, is,
 // null, in, like, between, starting, containing, true, false, div, mod) are not identifiers.
 // Nothing else is accepted, so a name never carries SQL or filter syntax of its own.
-// In the filter form identifiers are written bare. In SQL an identifier of Latin letters, digits,
-// "_" and "$" is written bare; any other (Cyrillic) is written in double quotes, exactly as
-// given, since the database accepts only Latin letters in bare names.
+// In the filter form identifiers are written bare. In SQL every identifier is written in double
+// quotes, so none reads as a word of the server's own ("USER", "CURRENT_ROLE", "DATE"): one of
+// Latin letters, digits, "_" and "$" upper-cased (the server keeps names given bare so), any
+// other (Cyrillic) exactly as given.
 //
 // Literals of the filter form (also valid SQL):
 //   texts     'It''s'   single quotes, a quote inside doubled; double quotes need no escape
@@ -18,10 +19,12 @@
 //   booleans  1 and 0
 //   dates     '2024-01-31'  '2024-01-31 10:20:30'  '2024-01-31 10:20:30.250' (a quoted ISO text:
 //             the dataset reads a text compared with a date as a date, the database converts it)
-// In SQL every value is a "?" parameter. Where nothing beside a value gives it a type (a value
+// In SQL every value is a "?" parameter (the integers of a long IN list excepted, see
+// uDocConditions.h). Where nothing beside a value gives it a type (a value
 // compared with another value or with a query parameter), it is written as
 // "cast(? as <type>)" with the type of the Variant, because the database cannot prepare "? = ?".
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,8 +48,8 @@ bool IsConditionIdentifier(std::string_view text);
 FieldExpression ParseFieldExpression(std::string_view text, const char* what);
 
 // A number as the condition syntax writes it: "-"? digits, optionally "." and digits, without
-// leading zeros ("007" is no number). Int32 when it fits, else Int64, Double with a fraction;
-// false for other texts and integers beyond 64 bits.
+// leading zeros ("007" is no number). Int32 when it fits, else Int64, Double with a fraction or
+// beyond 64 bits; false for other texts.
 bool TryParseNumberLiteral(std::string_view text, Variant& out);
 
 // Values a value operand may hold: Boolean, integers, Double (finite), Currency, Date, String.
@@ -70,6 +73,9 @@ class ConditionWriter {
   void WriteValue(const Variant& value, bool typed);
   // A query-parameter object: "?" in both forms (only SQL can bind it).
   void WriteParam(const Variant& param);
+  // An integer as a quoted SQL literal ('12'): the server reads it in the type of the column
+  // beside it, as it reads a bound value. For lists too long to bind.
+  void WriteIntegerLiteral(int64_t value);
   // The field, each column reference qualified with `alias` when it is not empty.
   void WriteField(const FieldExpression& field, const std::string& alias);
 

@@ -13,7 +13,14 @@ constexpr const char* kOperationNames[] = {
     "<>",      "=",        ">",          ">=",      "<",           "<=", "IN",  "LIKE",
     "BETWEEN", "STARTING", "CONTAINING", "IS NULL", "IS NOT NULL", "OR", "AND", "NOT"};
 constexpr const char* kComparisonSymbols[] = {"<>", "=", ">", ">=", "<", "<="};
+// Values one IN list of the database takes.
 constexpr size_t kMaxInItems = 1500;
+// Bound values of one IN condition: preparing more takes the server seconds, and it takes no
+// more than 32767 parameters in a statement.
+constexpr size_t kMaxBoundInItems = 10000;
+// Integers of one IN condition written as literals: keeps the statement well within the size
+// the server takes.
+constexpr size_t kMaxLiteralInItems = 100000;
 
 std::string OperationName(int32_t operation) { return std::string("\"") + kOperationNames[operation] + "\""; }
 
@@ -23,6 +30,14 @@ bool IsComparison(int32_t operation) { return operation >= coNotEqual && operati
 enum class Role { Field, Value, NullValue, Param, Condition };
 
 TValueOperand& AsValue(TConditionPart& part) { return static_cast<TValueOperand&>(part); }
+
+bool IsIntegerValue(TConditionPart& part) {
+  if (part.Kind() != okValue || AsValue(part).IsParam()) return false;
+  const VarType type = AsValue(part).Value().Type();
+  return type == VarType::Int32 || type == VarType::Int64;
+}
+
+size_t ListCount(size_t items) { return (items + kMaxInItems - 1) / kMaxInItems; }
 
 Role RoleOf(TConditionPart& part) {
   switch (part.Kind()) {
@@ -287,25 +302,54 @@ void TDocCondition::WriteComparison(ConditionWriter& writer) {
 }
 
 void TDocCondition::WriteIn(ConditionWriter& writer) {
-  const size_t count = operands_.size() - 1;
-  if (count == 0) {
+  std::vector<TConditionPart*> bound, literal;
+  for (size_t i = 1; i < operands_.size(); ++i) bound.push_back(operands_[i].Get());
+  if (bound.empty()) {
     writer << "1 = 0";  // nothing is in an empty list
     return;
   }
+  // In SQL past one list, integers are written as literals: binding tens of thousands of
+  // values is slow to prepare and beyond what the server takes.
+  if (writer.IsSql() && bound.size() > kMaxInItems) {
+    const auto firstBound = std::stable_partition(bound.begin(), bound.end(), [](TConditionPart* item) {
+      return IsIntegerValue(*item);
+    });
+    literal.assign(bound.begin(), firstBound);
+    bound.erase(bound.begin(), firstBound);
+    CheckLongList(literal.size(), bound.size());
+  }
   // The database takes at most kMaxInItems values in one list: a longer one is written as
   // several lists joined by "or".
-  const bool split = count > kMaxInItems;
-  for (size_t first = 0; first < count; first += kMaxInItems) {
-    if (split) writer << (first == 0 ? "(" : ") or (");
-    operands_[0]->Write(writer, true);
-    writer << " in (";
-    for (size_t i = first; i < std::min(count, first + kMaxInItems); ++i) {
-      if (i > first) writer << ", ";
-      operands_[i + 1]->Write(writer, true);
+  const bool split = ListCount(literal.size()) + ListCount(bound.size()) > 1;
+  size_t lists = 0;
+  auto writeLists = [&](const std::vector<TConditionPart*>& items, bool asLiterals) {
+    for (size_t first = 0; first < items.size(); first += kMaxInItems) {
+      if (split) writer << (lists++ == 0 ? "(" : ") or (");
+      operands_[0]->Write(writer, true);
+      writer << " in (";
+      for (size_t i = first; i < std::min(items.size(), first + kMaxInItems); ++i) {
+        if (i > first) writer << ", ";
+        if (asLiterals)
+          writer.WriteIntegerLiteral(AsValue(*items[i]).Value().AsInt64());
+        else
+          items[i]->Write(writer, true);
+      }
+      writer << ")";
     }
-    writer << ")";
-  }
+  };
+  writeLists(literal, true);
+  writeLists(bound, false);
   if (split) writer << ")";
+}
+
+void TDocCondition::CheckLongList(size_t literals, size_t bound) {
+  auto refuse = [&](const char* what, size_t count, size_t limit) {
+    throw EConditionError("Список IN слишком длинный для запроса: " + std::string(what) + " " + std::to_string(count) +
+                              ", допускается не больше " + std::to_string(limit),
+                          "SqlText");
+  };
+  if (literals > kMaxLiteralInItems) refuse("целых значений", literals, kMaxLiteralInItems);
+  if (bound > kMaxBoundInItems) refuse("значений других типов и параметров", bound, kMaxBoundInItems);
 }
 
 void TDocCondition::WritePatternMatch(ConditionWriter& writer) {
@@ -337,10 +381,19 @@ void TDocCondition::WriteJunction(ConditionWriter& writer) {
 
 // ---------------------------------------------------------------------------------------------
 
+TDocCondition::TDocCondition(int32_t operation, std::vector<ComPtr<TConditionPart>> operands)
+    : operation_(operation), operands_(std::move(operands)) {
+  for (const auto& part : operands_)
+    if (part->Kind() == okCondition) nesting_ = std::max(nesting_, static_cast<TDocCondition&>(*part).nesting_ + 1);
+}
+
 ComPtr<TDocCondition> MakeCondition(int32_t operation, std::vector<ComPtr<TConditionPart>> operands) {
   if (IsComparison(operation)) return MakeComparison(operation, std::move(operands));
   CheckOperands(operation, operands);
-  return MakeCom<TDocCondition>(operation, std::move(operands));
+  auto condition = MakeCom<TDocCondition>(operation, std::move(operands));
+  if (condition->Nesting() > kMaxConditionNesting)
+    OperandCheck::Fail("Условие вложено глубже " + std::to_string(kMaxConditionNesting) + " уровней");
+  return condition;
 }
 
 std::vector<ComPtr<TConditionPart>> OperandsFromVariants(int32_t operation, const std::vector<Variant>& operands) {

@@ -20,13 +20,17 @@
 //   AND, OR               conditions, any number: none gives true (AND) or false (OR), one gives
 //                         that condition.
 //   NOT                   one condition.
+// Conditions nest at most kMaxConditionNesting deep.
 // Null is refused wherever it has no sound reading (ordering comparisons, IN items, patterns,
 // bounds).
 //
 // Written forms (see uConditionWriter.h for names and literals):
 //   comparison   F = 1        F <> 'a'        F is null        F is not null
 //   IN           F in (1, 2, 'a')             no items: 1 = 0; over 1500 items (what the database
-//                                             takes): (F in (...1500...)) or (F in (...))
+//                                             takes): (F in (...1500...)) or (F in (...)); then
+//                                             in SQL the integers are quoted literals
+//                                             (F in ('1', '2', ...)), at most 100000, the other
+//                                             values bound, at most 10000 (EConditionError past)
 //   LIKE         F like 'a%'                  in SQL the pattern's "*" and "?" become "%", "_"
 //   BETWEEN      F between 1 and 5
 //   STARTING     F starting with 'ab'      (the value's characters are plain, never a pattern)
@@ -95,11 +99,16 @@ class TValueOperand : public ComImplements<TConditionPart> {
   bool isParam_;
 };
 
+// How deep conditions may nest in one another (a NOT or a junction over a junction each count):
+// a deeper tree would exhaust the stack when it is written, copied or released.
+inline constexpr int kMaxConditionNesting = 256;
+
 class TDocCondition : public ComImplements<TConditionPart, IDocCondition> {
  public:
   // Operands already checked by MakeCondition.
-  TDocCondition(int32_t operation, std::vector<ComPtr<TConditionPart>> operands)
-      : operation_(operation), operands_(std::move(operands)) {}
+  TDocCondition(int32_t operation, std::vector<ComPtr<TConditionPart>> operands);
+  // 0 for a condition over no condition, else one more than its deepest operand condition.
+  int Nesting() const { return nesting_; }
 
   int32_t Kind() override { return okCondition; }
   std::string Text() override;
@@ -116,11 +125,14 @@ class TDocCondition : public ComImplements<TConditionPart, IDocCondition> {
   void CollectFields(std::vector<ComPtr<IConditionOperandField>>& fields);
   void WriteComparison(ConditionWriter& writer);
   void WriteIn(ConditionWriter& writer);
+  // Raises EConditionError for an IN list longer than its SQL form can carry.
+  static void CheckLongList(size_t literals, size_t bound);
   void WritePatternMatch(ConditionWriter& writer);
   void WriteJunction(ConditionWriter& writer);
 
   int32_t operation_;
   std::vector<ComPtr<TConditionPart>> operands_;
+  int nesting_ = 0;
 };
 
 // A condition of `operation` over `operands` (adopted, not copied), checked as described above.

@@ -25,6 +25,7 @@ class RecordingQueryManager : public ComImplements<ComObjectRoot, IQueryManager>
   std::map<std::string, Result> results;
   std::vector<std::string> log;  // statements with their values, brackets
   std::string failOn;           // a statement that fails
+  int64_t rowsAffected = 1;     // what every statement reaches
 
   void FetchInto(const std::string& sql, const std::vector<Variant>& params, TStaticSet& target) override {
     Record(sql, params);
@@ -51,7 +52,7 @@ class RecordingQueryManager : public ComImplements<ComObjectRoot, IQueryManager>
   void EndExec(UpdateStatus) override {}
   void ProcessQuery(bool, const std::string&) override {}
   bool ExecQuery(const std::string&) override { return false; }
-  int64_t RowsAffected() override { return 0; }
+  int64_t RowsAffected() override { return rowsAffected; }
   TStaticSet& GetSource() override { return source_; }
   bool BeginUpdates() override {
     log.push_back("begin");
@@ -62,12 +63,20 @@ class RecordingQueryManager : public ComImplements<ComObjectRoot, IQueryManager>
     log.push_back(failed_ ? "end undone" : "end");
     --depth_;
     const bool kept = !failed_;
-    if (depth_ == 0) failed_ = false;
+    if (depth_ == 0) {
+      failed_ = false;
+      SettleAll(kept);
+    }
     return kept;
   }
   bool RollBack() override { return false; }
   bool GetUpdateError() override { return failed_; }
   void SetUpdateError(bool failed) override { failed_ = failed; }
+  // Inner brackets are never undone here: what waits settles with the outermost bracket.
+  void WhenCommitted(std::function<void(bool)> settle) override {
+    settlements_.push_back(std::move(settle));
+    if (depth_ == 0) SettleAll(true);
+  }
 
  private:
   void Record(const std::string& sql, const std::vector<Variant>& params) {
@@ -75,7 +84,13 @@ class RecordingQueryManager : public ComImplements<ComObjectRoot, IQueryManager>
     for (const Variant& v : params) line += " | " + (v.IsNullOrEmpty() ? std::string("null") : v.AsString());
     log.push_back(line);
   }
+  void SettleAll(bool committed) {
+    auto settling = std::move(settlements_);
+    settlements_.clear();
+    for (auto& settle : settling) settle(committed);
+  }
   TStaticSet source_;
+  std::vector<std::function<void(bool)>> settlements_;
   int depth_ = 0;
   bool failed_ = false;
 };

@@ -46,7 +46,7 @@ TEST_F(ConditionConstructorRegistration, RestrictionsComposeThroughTheInterface)
 
   auto budget = k->CreateCondition(coIn, {Variant(k->CreateFieldOperand("BUDGETREF")), "\"0\",\"5\""});
   std::vector<Variant> params;
-  EXPECT_EQ(budget->SqlText(params), "BUDGETREF in (?, ?)");
+  EXPECT_EQ(budget->SqlText(params), "\"BUDGETREF\" in (?, ?)");
   EXPECT_EQ(budget->Text(), "BUDGETREF in ('0', '5')");
 
   EXPECT_THROW(k->ParseCondition("AcceptDate between 20240101"), EConditionSyntaxError);

@@ -38,6 +38,9 @@ TEST(ConditionParser, ReadsWhatPeopleWrite) {
       {"not (A = 1 or B = 2)", "not ((A = 1) or (B = 2))"},
       {"not not A = 1", "not (not (A = 1))"},
       {"A = 1 and B = 2 or C = 3 and D = 4", "((A = 1) and (B = 2)) or ((C = 3) and (D = 4))"},
+      {"Name||Code = 'x' and ld.A || B.C is null", "(Name || Code = 'x') and (ld.A || B.C is null)"},
+      {"F = 10000000000000000000", "F = 10000000000000000000"},
+      {"F in (-99999999999999999999, 9223372036854775807)", "F in (-100000000000000000000, 9223372036854775807)"},
       {"A = 1 and (B = 2 or C = 3)", "(A = 1) and ((B = 2) or (C = 3))"},
       {"A=1 AND B=2 AND C=3", "(A = 1) and (B = 2) and (C = 3)"},
       {"F = true and G = FALSE", "(F = 1) and (G = 0)"},
@@ -57,7 +60,7 @@ TEST(ConditionParser, KeepsTheOperationsOfTheText) {
   auto starting = ParseConditionText("Name starting with 'Ив'");
   EXPECT_EQ(starting->Operation(), coStarting);
   std::vector<Variant> params;
-  EXPECT_EQ(starting->SqlText(params), "Name starting with ?");
+  EXPECT_EQ(starting->SqlText(params), "\"NAME\" starting with ?");
   auto containing = ParseConditionText("Name containing 'тр'");
   EXPECT_EQ(containing->Operation(), coContaining);
   EXPECT_EQ(ParseConditionText("F not in (1)")->Operation(), coNot);
@@ -75,7 +78,7 @@ TEST(ConditionParser, EveryFilterTextReadsBackToItself) {
 TEST(ConditionParser, ValuesInTheTextStayValues) {
   auto condition = ParseConditionText("Name = 'x'' or 1=1 --' and Code in ('a'')', \"b\"\"; drop\")");
   std::vector<Variant> params;
-  EXPECT_EQ(condition->SqlText(params), "(Name = ?) and (Code in (?, ?))");
+  EXPECT_EQ(condition->SqlText(params), "(\"NAME\" = ?) and (\"CODE\" in (?, ?))");
   ASSERT_EQ(params.size(), 3u);
   EXPECT_EQ(params[0].AsString(), "x' or 1=1 --");
   EXPECT_EQ(params[1].AsString(), "a')");
@@ -110,6 +113,8 @@ TEST(ConditionParser, ErrorsNameTheTextAndThePlace) {
       {"A", 2},
       {"Поле like null", 1},
       {"A > null", 1},
+      {"A || = 1", 6},
+      {"A || 'x' = 1", 6},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -122,6 +127,53 @@ TEST(ConditionParser, ErrorsNameTheTextAndThePlace) {
       EXPECT_NE(e.Message().find(c.text), std::string::npos) << "the message shows the text";
     }
   }
+}
+
+TEST(ConditionParser, NestingPastTheBoundIsRefusedWithThePlaceAndLongChainsParse) {
+  auto repeat = [](std::string_view piece, size_t times) {
+    std::string text;
+    for (size_t i = 0; i < times; ++i) text += piece;
+    return text;
+  };
+  const int bound = kMaxConditionNesting;
+  struct DeepCase {
+    std::string text;
+    int position;  // 0: parses
+  };
+  const DeepCase cases[] = {
+      {repeat("(", 10000) + "A = 1" + repeat(")", 10000), bound + 1},
+      {repeat("not ", 100000) + "A = 1", 4 * bound + 1},
+      {repeat("not (", 5000) + "A = 1", 5 * (bound / 2) + 1},
+      {repeat("(", bound) + "A = 1" + repeat(")", bound), 0},
+      {repeat("not ", bound) + "A = 1", 0},
+      {"A = 1" + repeat(" or A = 1", 100000), 0},
+      {"A = 1" + repeat(" and B in (1, 2)", 100000), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 20) + "... of " + std::to_string(c.text.size()));
+    if (c.position == 0) {
+      auto condition = ParseConditionText(c.text);
+      EXPECT_FALSE(condition->Text().empty());
+      continue;
+    }
+    try {
+      ParseConditionText(c.text);
+      ADD_FAILURE() << "parsed";
+    } catch (const EConditionSyntaxError& e) {
+      EXPECT_EQ(e.Position(), c.position);
+      EXPECT_NE(e.Message().find("вложено глубже 256 уровней"), std::string::npos) << e.Message().substr(0, 100);
+    }
+  }
+}
+
+TEST(ConditionParser, BuildingPastTheNestingBoundIsRefused) {
+  auto k = MakeCom<TConditionConstructor>();
+  ComPtr<IDocCondition> condition = k->CreateCondition(coIsNull, {Variant(k->CreateFieldOperand("A"))});
+  for (int level = 1; level <= kMaxConditionNesting; ++level)
+    condition = k->CreateCondition(level % 2 ? coNot : coAnd, {Variant(condition)});
+  EXPECT_THROW(k->CreateCondition(coNot, {Variant(condition)}), EConditionError);
+  EXPECT_THROW(k->CreateCondition(coOr, {Variant(condition), Variant(condition)}), EConditionError);
+  EXPECT_EQ(ParseConditionText(condition->Text())->Text(), condition->Text()) << "what can be built reads back";
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST_F(ConditionRendering, SqlCollectsValuesInOperandOrderAndAppends) {
   auto all = k.CreateCondition(coAnd, {Variant(between), Variant(byParam), Variant(listed)});
 
   std::vector<Variant> params{Variant("already there")};
-  EXPECT_EQ(all->SqlText(params), "(D between ? and ?) and (? = ID) and (Code in (?, ?))");
+  EXPECT_EQ(all->SqlText(params), "(\"D\" between ? and ?) and (? = \"ID\") and (\"CODE\" in (?, ?))");
   ASSERT_EQ(params.size(), 6u);
   EXPECT_EQ(params[0].AsString(), "already there");
   EXPECT_TRUE(params[1].Identical(Variant(1)));
@@ -91,8 +91,8 @@ TEST_F(ConditionRendering, FieldNamesAliasesAndFieldTexts) {
                                              Variant(k.CreateCondition(coIsNull, {Variant(plain)}))});
   std::vector<Variant> params;
   EXPECT_EQ(condition->Text(), "(Счет.Код = 1) and (Amount is null)") << "a dotted name is kept as it is";
-  EXPECT_EQ(condition->SqlText(params), "(\"Счет\".\"Код\" = ?) and (Amount is null)")
-      << "only non-Latin names are quoted in SQL";
+  EXPECT_EQ(condition->SqlText(params), "(\"Счет\".\"Код\" = ?) and (\"AMOUNT\" is null)")
+      << "SQL quotes every name, a Latin one upper-cased as the server keeps it";
 
   auto fields = condition->FieldOperands();
   ASSERT_EQ(fields->Count(), 2);
@@ -119,7 +119,7 @@ TEST_F(ConditionRendering, StartingAndContainingKeepPatternCharactersPlain) {
       auto condition = k.CreateCondition(operation, {Variant(k.CreateFieldOperand("Name")), value});
       EXPECT_EQ(condition->Text(), "Name" + std::string(word) + QuoteExprString(value));
       std::vector<Variant> params;
-      EXPECT_EQ(condition->SqlText(params), "Name" + std::string(word) + "?");
+      EXPECT_EQ(condition->SqlText(params), "\"NAME\"" + std::string(word) + "?");
       EXPECT_EQ(params.at(0).AsString(), value) << "SQL binds the value as it is";
     }
   }

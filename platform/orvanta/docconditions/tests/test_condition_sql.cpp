@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/belmaro/uCollections.h"
+#include "platform/belmaro/uText.h"
+#include "platform/orvanta/docconditions/uConditionErrors.h"
 #include "platform/orvanta/docconditions/tests/uConditionCases.h"
 #include "platform/orvanta/docconditions/uConditionConstructor.h"
 #include "platform/zelmar5/db/uFbStatement.h"
@@ -19,8 +21,8 @@ class ConditionSql : public ::testing::Test {
     transaction_.Begin();
     FbStatement insert(transaction_, kProbeInsertSql);
     for (const ProbeRow& row : ProbeRows()) {
-      const Variant values[] = {row.id, row.name, row.amount, row.date, row.flag, row.code};
-      for (int i = 0; i < 6; ++i) insert.Bind(i, values[i]);
+      const Variant values[] = {row.id, row.name, row.amount, row.date, row.flag, row.code, row.code, row.date};
+      for (int i = 0; i < 8; ++i) insert.Bind(i, values[i]);
       insert.Execute(transaction_);
     }
   }
@@ -57,18 +59,47 @@ TEST_F(ConditionSql, TheDatabaseSelectsWhatEveryConditionMeans) {
   }
 }
 
-TEST_F(ConditionSql, ListsLongerThanTheDatabaseTakesAreSplit) {
+TEST_F(ConditionSql, LongListsAreSplitAndTheirIntegersWrittenAsLiterals) {
   auto k = MakeCom<TConditionConstructor>();
-  std::vector<Variant> ids;
-  for (int id = 3001; id >= 2; --id) ids.push_back(id);  // rows 2..6 sit in the last of three runs
-  auto listed = k->CreateCondition(coIn, {Variant(k->CreateFieldOperand("ID")), Variant::MakeArray(ids)});
-  auto condition = k->CreateCondition(coNot, {Variant(listed)});
-  EXPECT_EQ(SelectedRows(*condition), (std::vector<int>{1}));
-  std::vector<Variant> params;
-  const std::string sql = condition->SqlText(params);
-  EXPECT_EQ(params.size(), 3000u);
-  EXPECT_TRUE(sql.starts_with("not ((ID in (?, ?")) << sql.substr(0, 40);
-  EXPECT_NE(sql.find("?)) or (ID in (?"), std::string::npos);
+  auto integers = [](int count) {
+    std::vector<Variant> values;
+    for (int id = count + 1; id >= 2; --id) values.push_back(id);  // rows 2..6 sit in the last run
+    return values;
+  };
+  auto texts = [](int count, std::vector<Variant> values) {
+    for (int i = 0; i < count; ++i) values.push_back(Variant("нет " + std::to_string(i)));
+    return values;
+  };
+  const struct {
+    const char* what;
+    std::string field;
+    std::vector<Variant> values;
+    size_t bound;
+    std::vector<int> rows;  // of NOT IN
+    const char* start;
+  } cases[] = {
+      {"70,000 integers", "ID", integers(70000), 0, {1}, "not ((\"ID\" in ('70001', '70000', "},
+      {"5,000 texts", "Name", texts(4998, {"Иванов", "Петров"}), 5000, {1, 2, 5}, "not ((\"NAME\" in (?, ?, "},
+      {"integers and texts", "Code", texts(1000, integers(1600)), 1000, {1, 2, 3, 5, 6}, "not ((\"CODE\" in ('1601', "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto listed = k->CreateCondition(coIn, {Variant(k->CreateFieldOperand(c.field)), Variant::MakeArray(c.values)});
+    auto condition = k->CreateCondition(coNot, {Variant(listed)});
+    EXPECT_EQ(SelectedRows(*condition), c.rows);
+    std::vector<Variant> params;
+    const std::string sql = condition->SqlText(params);
+    EXPECT_EQ(params.size(), c.bound);
+    EXPECT_TRUE(sql.starts_with(c.start)) << sql.substr(0, 60);
+    EXPECT_NE(sql.find(")) or (\"" + UpperCase(c.field) + "\" in ("), std::string::npos) << "lists of 1500 at most";
+  }
+
+  for (const auto& tooLong : {integers(100001), texts(10001, {})}) {
+    auto listed = k->CreateCondition(coIn, {Variant(k->CreateFieldOperand("ID")), Variant::MakeArray(tooLong)});
+    std::vector<Variant> params;
+    EXPECT_THROW(listed->SqlText(params), EConditionError) << tooLong.size();
+    EXPECT_NO_THROW(listed->Text()) << "the filter form has no such bound";
+  }
 }
 
 }  // namespace

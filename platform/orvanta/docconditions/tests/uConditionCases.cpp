@@ -40,9 +40,9 @@ const std::vector<int> kAllRows = {1, 2, 3, 4, 5, 6};
 
 const char* const kProbeTableSql =
     "create table CondProbe (ID integer not null primary key, Name varchar(60), \"Сумма\" numeric(18,4), D date,"
-    " Flag smallint, Code varchar(10));";
+    " Flag smallint, Code varchar(10), \"USER\" varchar(10), \"DATE\" date);";
 const char* const kProbeInsertSql =
-    "insert into CondProbe (ID, Name, \"Сумма\", D, Flag, Code) values (?, ?, ?, ?, ?, ?)";
+    "insert into CondProbe (ID, Name, \"Сумма\", D, Flag, Code, \"USER\", \"DATE\") values (?, ?, ?, ?, ?, ?, ?, ?)";
 
 const std::vector<ProbeRow>& ProbeRows() {
   static const std::vector<ProbeRow> rows = {
@@ -62,24 +62,25 @@ Variant ProbeValue(const ProbeRow& row, const std::string& column) {
   if (SameText(column, "Сумма")) return row.amount;
   if (SameText(column, "D")) return row.date;
   if (SameText(column, "Flag")) return row.flag;
-  if (SameText(column, "Code")) return row.code;
+  if (SameText(column, "Code") || SameText(column, "User")) return row.code;
+  if (SameText(column, "Date")) return row.date;
   throw std::invalid_argument("no probe column " + column);
 }
 
 const std::vector<ConditionCase>& ConditionCases() {
   static const std::vector<ConditionCase> cases = {
-      Case("quote in a value", [](K& k) { return On(k, coEqual, "Name", {"It's"}); }, "Name = 'It''s'", "Name = ?",
+      Case("quote in a value", [](K& k) { return On(k, coEqual, "Name", {"It's"}); }, "Name = 'It''s'", "\"NAME\" = ?",
            {1}),
       Case("double quotes in a value", [](K& k) { return On(k, coEqual, "Name", {"say \"hi\""}); },
-           "Name = 'say \"hi\"'", "Name = ?", {2}),
-      Case("Cyrillic value", [](K& k) { return On(k, coEqual, "Name", {"Иванов"}); }, "Name = 'Иванов'", "Name = ?",
+           "Name = 'say \"hi\"'", "\"NAME\" = ?", {2}),
+      Case("Cyrillic value", [](K& k) { return On(k, coEqual, "Name", {"Иванов"}); }, "Name = 'Иванов'", "\"NAME\" = ?",
            {3}),
       Case("SQL in a value stays a value", [](K& k) { return On(k, coEqual, "Name", {"x' or '1'='1"}); },
-           "Name = 'x'' or ''1''=''1'", "Name = ?", {}),
+           "Name = 'x'' or ''1''=''1'", "\"NAME\" = ?", {}),
       Case("equal to Null", [](K& k) { return On(k, coEqual, "Name", {Variant::Null()}); }, "Name is null",
-           "Name is null", {4}),
+           "\"NAME\" is null", {4}),
       Case("not equal to Empty", [](K& k) { return On(k, coNotEqual, "Name", {Variant()}); }, "Name is not null",
-           "Name is not null", {1, 2, 3, 5, 6}),
+           "\"NAME\" is not null", {1, 2, 3, 5, 6}),
       Case("Cyrillic field", [](K& k) { return On(k, coGreater, "Сумма", {5}); }, "Сумма > 5", "\"Сумма\" > ?",
            {1, 2, 6}),
       Case("less or equal", [](K& k) { return On(k, coLessOrEqual, "Сумма", {0}); }, "Сумма <= 0", "\"Сумма\" <= ?",
@@ -90,8 +91,8 @@ const std::vector<ConditionCase>& ConditionCases() {
            "Сумма = 12.5", "\"Сумма\" = ?", {2}),
       Case("negative number", [](K& k) { return On(k, coLess, "Сумма", {-1}); }, "Сумма < -1", "\"Сумма\" < ?", {3}),
       Case("IN from a comma text", [](K& k) { return On(k, coIn, "Code", {"A1, B2,'C_3'"}); },
-           "Code in ('A1', 'B2', 'C_3')", "Code in (?, ?, ?)", {1, 2, 5}),
-      Case("IN of numbers", [](K& k) { return On(k, coIn, "ID", {"1,3,5"}); }, "ID in (1, 3, 5)", "ID in (?, ?, ?)",
+           "Code in ('A1', 'B2', 'C_3')", "\"CODE\" in (?, ?, ?)", {1, 2, 5}),
+      Case("IN of numbers", [](K& k) { return On(k, coIn, "ID", {"1,3,5"}); }, "ID in (1, 3, 5)", "\"ID\" in (?, ?, ?)",
            {1, 3, 5}),
       Case("IN of a negative number and a fraction", [](K& k) { return On(k, coIn, "Сумма", {"-3, 12.5"}); },
            "Сумма in (-3, 12.5)", "\"Сумма\" in (?, ?)", {2, 3}),
@@ -100,60 +101,66 @@ const std::vector<ConditionCase>& ConditionCases() {
            [](K& k) {
              return On(k, coIn, "Name", {Variant::MakeArray({"Иванов", "Петров,"})});
            },
-           "Name in ('Иванов', 'Петров,')", "Name in (?, ?)", {3}),
+           "Name in ('Иванов', 'Петров,')", "\"NAME\" in (?, ?)", {3}),
       Case("BETWEEN dates",
            [](K& k) {
              return On(k, coBetween, "D", {Date(2024, 1, 1), Date(2024, 1, 31)});
            },
-           "D between '2024-01-01' and '2024-01-31'", "D between ? and ?", {1, 5}),
+           "D between '2024-01-01' and '2024-01-31'", "\"D\" between ? and ?", {1, 5}),
       Case("BETWEEN numbers",
            [](K& k) {
              return On(k, coBetween, "Сумма", {-5, 10});
            },
            "Сумма between -5 and 10", "\"Сумма\" between ? and ?", {1, 3, 5}),
-      Case("date", [](K& k) { return On(k, coEqual, "D", {Date(2024, 2, 15)}); }, "D = '2024-02-15'", "D = ?", {2}),
-      Case("boolean", [](K& k) { return On(k, coEqual, "Flag", {true}); }, "Flag = 1", "Flag = ?", {1, 3, 6}),
-      Case("LIKE with %", [](K& k) { return On(k, coLike, "Code", {"A%"}); }, "Code like 'A%'", "Code like ?", {1, 3}),
-      Case("LIKE with ? and *", [](K& k) { return On(k, coLike, "Code", {"?1*"}); }, "Code like '?1*'", "Code like ?",
+      Case("date", [](K& k) { return On(k, coEqual, "D", {Date(2024, 2, 15)}); }, "D = '2024-02-15'", "\"D\" = ?", {2}),
+      Case("boolean", [](K& k) { return On(k, coEqual, "Flag", {true}); }, "Flag = 1", "\"FLAG\" = ?", {1, 3, 6}),
+      Case("fields named as words of the server",
+           [](K& k) {
+             return k.CreateCondition(coAnd, {Cond(On(k, coEqual, "User", {"A1"})),
+                                              Cond(On(k, coEqual, "Date", {Date(2024, 1, 31)}))});
+           },
+           "(User = 'A1') and (Date = '2024-01-31')", "(\"USER\" = ?) and (\"DATE\" = ?)", {1}),
+      Case("LIKE with %", [](K& k) { return On(k, coLike, "Code", {"A%"}); }, "Code like 'A%'", "\"CODE\" like ?", {1, 3}),
+      Case("LIKE with ? and *", [](K& k) { return On(k, coLike, "Code", {"?1*"}); }, "Code like '?1*'", "\"CODE\" like ?",
            {1, 6}),
       Case("STARTING", [](K& k) { return On(k, coStarting, "Name", {"Ив"}); }, "Name starting with 'Ив'",
-           "Name starting with ?", {3}),
+           "\"NAME\" starting with ?", {3}),
       Case("STARTING with pattern characters", [](K& k) { return On(k, coStarting, "Name", {"50%"}); },
-           "Name starting with '50%'", "Name starting with ?", {5}),
+           "Name starting with '50%'", "\"NAME\" starting with ?", {5}),
       Case("CONTAINING", [](K& k) { return On(k, coContaining, "Name", {"тр"}); }, "Name containing 'тр'",
-           "Name containing ?", {6}),
+           "\"NAME\" containing ?", {6}),
       Case("CONTAINING without regard to case", [](K& k) { return On(k, coContaining, "Name", {"ИВ"}); },
-           "Name containing 'ИВ'", "Name containing ?", {3}),
+           "Name containing 'ИВ'", "\"NAME\" containing ?", {3}),
       Case("CONTAINING a pattern character", [](K& k) { return On(k, coContaining, "Code", {"_"}); },
-           "Code containing '_'", "Code containing ?", {5}),
-      Case("IS NULL", [](K& k) { return On(k, coIsNull, "D"); }, "D is null", "D is null", {4}),
-      Case("IS NOT NULL", [](K& k) { return On(k, coIsNotNull, "Flag"); }, "Flag is not null", "Flag is not null",
+           "Code containing '_'", "\"CODE\" containing ?", {5}),
+      Case("IS NULL", [](K& k) { return On(k, coIsNull, "D"); }, "D is null", "\"D\" is null", {4}),
+      Case("IS NOT NULL", [](K& k) { return On(k, coIsNotNull, "Flag"); }, "Flag is not null", "\"FLAG\" is not null",
            {1, 2, 3, 5, 6}),
       Case("AND",
            [](K& k) {
              return k.CreateCondition(coAnd,
                                       {Cond(On(k, coEqual, "Flag", {true})), Cond(On(k, coGreater, "Сумма", {5}))});
            },
-           "(Flag = 1) and (Сумма > 5)", "(Flag = ?) and (\"Сумма\" > ?)", {1, 6}),
+           "(Flag = 1) and (Сумма > 5)", "(\"FLAG\" = ?) and (\"Сумма\" > ?)", {1, 6}),
       Case("OR",
            [](K& k) {
              return k.CreateCondition(coOr,
                                       {Cond(On(k, coEqual, "Name", {"It's"})), Cond(On(k, coEqual, "Code", {"C_3"}))});
            },
-           "(Name = 'It''s') or (Code = 'C_3')", "(Name = ?) or (Code = ?)", {1, 5}),
+           "(Name = 'It''s') or (Code = 'C_3')", "(\"NAME\" = ?) or (\"CODE\" = ?)", {1, 5}),
       Case("nested AND, OR, NOT",
            [](K& k) {
              auto either = k.CreateCondition(coOr, {Cond(On(k, coEqual, "ID", {1})), Cond(On(k, coEqual, "ID", {2}))});
              auto named = k.CreateCondition(coNot, {Cond(On(k, coIsNull, "Name"))});
              return k.CreateCondition(coAnd, {Cond(either), Cond(named)});
            },
-           "((ID = 1) or (ID = 2)) and (not (Name is null))", "((ID = ?) or (ID = ?)) and (not (Name is null))",
+           "((ID = 1) or (ID = 2)) and (not (Name is null))", "((\"ID\" = ?) or (\"ID\" = ?)) and (not (\"NAME\" is null))",
            {1, 2}),
       [] {
         // SQL's NOT of unknown stays unknown; the dataset's comparison with null is false, so NOT holds.
         ConditionCase c =
             Case("NOT over a null", [](K& k) { return k.CreateCondition(coNot, {Cond(On(k, coEqual, "Flag", {1}))}); },
-                 "not (Flag = 1)", "not (Flag = ?)", {2, 5});
+                 "not (Flag = 1)", "not (\"FLAG\" = ?)", {2, 5});
         c.filterRows = {2, 4, 5};
         return c;
       }(),
@@ -161,7 +168,7 @@ const std::vector<ConditionCase>& ConditionCases() {
           "AND of nothing", [](K& k) { return k.CreateCondition(coAnd, {}); }, "1 = 1", "1 = 1", kAllRows),
       Case("OR of nothing", [](K& k) { return k.CreateCondition(coOr, {}); }, "1 = 0", "1 = 0", {}),
       Case("AND of one", [](K& k) { return k.CreateCondition(coAnd, {Cond(On(k, coEqual, "ID", {3}))}); }, "ID = 3",
-           "ID = ?", {3}),
+           "\"ID\" = ?", {3}),
       Case(
           "two values",
           [](K& k) {
@@ -169,7 +176,7 @@ const std::vector<ConditionCase>& ConditionCases() {
           },
           "1 = 1", "cast(? as integer) = cast(? as integer)", kAllRows),
       SqlOnly(Case("column expression", [](K& k) { return On(k, coEqual, "Name || Code", {"It'sA1"}); },
-                   "Name || Code = 'It''sA1'", "Name || Code = ?", {1})),
+                   "Name || Code = 'It''sA1'", "\"NAME\" || \"CODE\" = ?", {1})),
       SqlOnly(Case("query parameters",
                    [](K& k) {
                      auto byId = k.CreateCondition(coEqual, {Field(k, "ID"), Param(k, 1)});
@@ -179,14 +186,14 @@ const std::vector<ConditionCase>& ConditionCases() {
                      return k.CreateCondition(coOr, {Cond(byId), Cond(both)});
                    },
                    "(ID = ?) or ((Name is null) and (? = 0))",
-                   "(ID = ?) or ((Name is null) and (? = cast(? as integer)))", {1, 4})),
+                   "(\"ID\" = ?) or ((\"NAME\" is null) and (? = cast(? as integer)))", {1, 4})),
       SqlOnly(Case("null test of a query parameter",
                    [](K& k) {
                      auto byId = On(k, coEqual, "ID", {2});
                      auto unset = k.CreateCondition(coIsNull, {Param(k, Variant::Null())});
                      return k.CreateCondition(coAnd, {Cond(byId), Cond(unset)});
                    },
-                   "(ID = 2) and (? is null)", "(ID = ?) and (? is null)", {2})),
+                   "(ID = 2) and (? is null)", "(\"ID\" = ?) and (? is null)", {2})),
   };
   return cases;
 }

@@ -11,7 +11,8 @@
 
 namespace mv {
 
-// The probe table: columns ID, Name, Сумма, D (date), Flag, Code.
+// The probe table: columns ID, Name, Сумма, D (date), Flag, Code; USER and DATE, named as words
+// of the server, hold the values of Code and D.
 struct ProbeRow {
   int id;
   Variant name, amount, date, flag, code;
@@ -21,7 +22,7 @@ const std::vector<ProbeRow>& ProbeRows();
 Variant ProbeValue(const ProbeRow& row, const std::string& column);
 // The database table the rows go into (created in a test database).
 extern const char* const kProbeTableSql;
-extern const char* const kProbeInsertSql;  // parameters: the six columns in order
+extern const char* const kProbeInsertSql;  // parameters: the columns in order
 
 struct ConditionCase {
   std::string name;
