@@ -72,6 +72,8 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
   // Named properties.
   std::string MapPropName(const std::string& name) override;
   Variant Get_PropValue(const std::string& name) override;
+  // "Field" ("Поле") reaches the data's fields by name.
+  bool CheckOverridingAccessor(const std::string& name, ComPtr<IObjectPropsAccessor>& accessor) override;
   ComPtr<IList> EnumProps() override;
 
   // Events.

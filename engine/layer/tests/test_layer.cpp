@@ -10,6 +10,7 @@
 
 #include "engine/components/uAssignParamsDelegate.h"
 #include "engine/components/uConditionDelegate.h"
+#include "engine/components/uObjectPaths.h"
 #include "engine/components/uProjectUtils.h"
 #include "engine/components/uVariablesUtils.h"
 #include "engine/layer/uLayer.h"
@@ -391,6 +392,19 @@ TEST_F(LayerTest, NamedPropertiesAnswerInBothLanguages) {
     names.push_back(layer->EnumProps()->Get(i).As<IParamValues>()->Get_AsString(AccPropParams::Name));
   EXPECT_THAT(names, ::testing::IsSupersetOf({"LayerID", "CaseSensitive", "Параметры", "Детализация", "Алиас",
                                               "ВыводТаблицы"}));
+}
+
+TEST_F(LayerTest, ObjectPathsReachTheFieldsOfTheCurrentRecord) {
+  auto layer = MakeLayer();
+  TStaticSet& data = *layer->GetData();
+  data.Open();
+  data.Append();
+  const Variant root(ComPtr<ILayer>(layer.Get()));
+  SetValueByPath(root, "Поле.Наименование", "через путь");
+  EXPECT_EQ(data.FieldByName("Наименование").AsString(), "через путь");
+  EXPECT_EQ(GetValueByPath(root, "Field.наименование").AsString(), "через путь");
+  EXPECT_TRUE(GetValueByPath(root, "Поле.Нет").IsNull());
+  EXPECT_EQ(GetValueByPath(root, "Алиас").AsString(), "Тест.Слой");
 }
 
 TEST_F(LayerTest, AttributesAndCellHints) {
