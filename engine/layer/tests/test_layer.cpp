@@ -291,6 +291,25 @@ TEST_F(LayerTest, DatasetCallbacksReachTheirEventsWithTheLayer) {
   EXPECT_THAT(seen, ::testing::Contains("ЗакачкаЗаписи 0/1 данные"));
 }
 
+TEST_F(LayerTest, DisabledEventsAndAFinalizedLayerFireNothing) {
+  auto layer = MakeLayer();
+  TStaticSet& data = *layer->GetData();
+  Record(*layer, {"СмещениеКурсора", "ДоПринятияИзменений", "НоваяЗапись"});
+  data.Open();
+  layer->DisableEvents("ДоПринятияИзменений, НоваяЗапись");
+  data.Append();
+  data.Post();
+  EXPECT_TRUE(std::find(fired.begin(), fired.end(), "ДоПринятияИзменений") == fired.end());
+  EXPECT_TRUE(std::find(fired.begin(), fired.end(), "НоваяЗапись") == fired.end());
+
+  layer->Finalize();
+  fired.clear();
+  data.Append();
+  data.Post();
+  data.First();
+  EXPECT_TRUE(fired.empty()) << "the events went with the layer's connections";
+}
+
 TEST_F(LayerTest, RevertingOneRecordIsRefusedWhileTheCustomizerForbidsIt) {
   auto layer = MakeLayer();
   TStaticSet& data = *layer->GetData();
