@@ -8,8 +8,10 @@
 // customizer, which builds the data's fields from the description and reports the dataset's
 // notifications back to the layer, where they become events.
 //
-// Opening, calculating, saving, details, restrictions, the entity-list view, the painter and
-// the control filter come with their own units; until then those operations raise
+// Opening reads the rows through the layers manager's data access, restricted by the record
+// conditions the layer's handlers answer (fields of the layer itself; paths through linked
+// layers come with the join builder). Calculating, saving, details, the entity-list view, the
+// painter and the control filter come with their own units; until then those operations raise
 // ENotImplemented, and a layer has no cached details.
 
 #include <cstdint>
