@@ -77,6 +77,11 @@ class TLayersManager : public ComImplements<TBaseObject, ILayersManager, ILayers
   // The project's script executor; raises "Сервер АБЛ не доступен" when the project has none.
   ComPtr<IABLScriptExecutor> GetABLServer();
   bool SuppressCommitProgress() const { return suppressCommitProgress_; }
+  // Lets go of the prototypes and the template (the prototypes hold the manager in turn).
+  void DropPrototypes() {
+    prototypes_.clear();
+    template_.Reset();
+  }
 
  private:
   void RunRegistrations(size_t first, size_t last);
