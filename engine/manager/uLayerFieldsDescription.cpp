@@ -61,8 +61,6 @@ std::pair<std::string, std::string> SplitFormula(const std::string& text) {
   return {FromCodePoints(chars.substr(0, kFormula1Size)), FromCodePoints(chars.substr(kFormula1Size))};
 }
 
-size_t CharCount(const std::string& text) { return ToCodePoints(text).size(); }
-
 // The read-only rules of a field row, shared by the cursor and the field objects. "ReadOnly"
 // holds 0 editable, 1 read-only by metadata, 2 read-only at run time, 3 editable data field.
 bool EffectiveReadOnly(int32_t stored, int32_t role) {
@@ -334,7 +332,7 @@ void TLayerFieldsDescription::Set_Formula(const std::string& value) {
     Writable(Cols().formula2, "Formula2").Clear();
     return;
   }
-  const size_t length = CharCount(value);
+  const size_t length = CharacterCount(value);
   TField& formula2 = Writable(Cols().formula2, "Formula2");
   if (static_cast<size_t>(formula1.Size() + formula2.Size()) < length)
     WidenFormula2(static_cast<int>(length - (kFormula1Size - 100)));
