@@ -78,6 +78,17 @@ TEST_F(EnumStoreTest, ValuesAsCommaTextInAscendingOrder) {
   EXPECT_EQ(items[2].second, 4);
 }
 
+TEST_F(EnumStoreTest, APlainTableStoreReadsATableByItsCheckedName) {
+  TTableStore table;
+  table.SetQueryManager(manager_);
+  table.Open("enums");
+  EXPECT_EQ(table.Set().RecordCount(), 2);
+  EXPECT_EQ(table.GetField(1).FieldName(), "Name");
+  EXPECT_THROW(table.Open("Enums; delete from Enums"), EIllegalArgumentException);
+  EXPECT_THROW(table.Open(""), EIllegalArgumentException);
+  EXPECT_EQ(QueryValue(db_.Connection(), "select count(*) from Enums").AsInt64(), 2);
+}
+
 TEST_F(EnumStoreTest, DatabaseErrorsReachTheCaller) {
   TEnumStore broken;
   TestDatabase empty("drop table EnumValues;");
