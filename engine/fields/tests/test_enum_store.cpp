@@ -3,10 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "engine/fields/tests/uCountingQueryManager.h"
+#include "engine/fields/tests/uTestFixture.h"
 #include "engine/fields/uEnumStore.h"
 #include "engine/fields/uGridColumns.h"
 #include "engine/fields/uLayerFieldTypes.h"
@@ -17,13 +15,6 @@ using namespace mv;
 
 namespace {
 
-std::string Fixture() {
-  std::ifstream file(std::string(MV_TEST_FIXTURE_DIR) + "/enums_fixture.sql");
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 class EnumStoreTest : public ::testing::Test {
  protected:
   void SetUp() override { store_.SetQueryManager(manager_); }
@@ -32,7 +23,7 @@ class EnumStoreTest : public ::testing::Test {
     for (const std::string& sql : manager_->selects) count += sql.find("from EnumValues") != std::string::npos;
     return count;
   }
-  TestDatabase db_{Fixture()};
+  TestDatabase db_{ReadFixture("enums_fixture.sql")};
   ComPtr<TCountingQueryManager> manager_ = MakeCom<TCountingQueryManager>(db_.Settings());
   TEnumStore store_;
 };
