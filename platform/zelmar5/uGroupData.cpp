@@ -43,8 +43,32 @@ struct GroupOptions {
   throw EGroupDataError("Ошибка в параметрах группировки \"" + std::string(text) + "\": " + detail);
 }
 
-// The items of an option text: split at ";" outside quotes and parentheses, blanks trimmed,
-// empty items dropped.
+bool IsOptionNameByte(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
+         c == '.' || c >= 0x80;
+}
+
+// Whether `rest` begins with "name=" (blanks allowed around the name; "==" is a comparison).
+bool StartsWithAssignment(std::string_view rest) {
+  size_t i = 0;
+  while (i < rest.size() && (rest[i] == ' ' || rest[i] == '\t' || rest[i] == '\r' || rest[i] == '\n')) ++i;
+  if (i == rest.size() || (rest[i] >= '0' && rest[i] <= '9')) return false;
+  const size_t nameStart = i;
+  while (i < rest.size() && IsOptionNameByte(static_cast<unsigned char>(rest[i]))) ++i;
+  if (i == nameStart) return false;
+  while (i < rest.size() && (rest[i] == ' ' || rest[i] == '\t')) ++i;
+  return i < rest.size() && rest[i] == '=' && (i + 1 == rest.size() || rest[i + 1] != '=');
+}
+
+// The "keys=" item keeps its commas: they separate the key names.
+bool IsKeysItem(std::string_view item) {
+  item = TrimView(item);
+  if (item.size() < 4 || !SameText(item.substr(0, 4), "keys")) return false;
+  return TrimView(item.substr(4)).starts_with('=');
+}
+
+// The items of an option text: split at ";" outside quotes and parentheses, and at a "," there
+// that is followed by "name=" (outside the keys item); blanks trimmed, empty items dropped.
 std::vector<std::string_view> SplitItems(std::string_view text) {
   std::vector<std::string_view> items;
   char quote = 0;
@@ -65,7 +89,8 @@ std::vector<std::string_view> SplitItems(std::string_view text) {
       ++depth;
     } else if (c == ')') {
       depth = std::max(0, depth - 1);
-    } else if (c == ';' && depth == 0) {
+    } else if (depth == 0 && (c == ';' || (c == ',' && StartsWithAssignment(text.substr(i + 1)) &&
+                                           !IsKeysItem(text.substr(start, i - start))))) {
       cut(i);
     }
   }
@@ -474,7 +499,7 @@ class GroupPlan {
     GroupBinder binder(src, target.Relation(), cursor, aggregates);
     CompileItems(options, binder);
     if (!source) return;
-    ResolveKeys(options, src);
+    if (!options.allKeys) ResolveKeys(options, src);
     if (options.copyDefault) AddDefaultCopies(src);
   }
 
@@ -518,19 +543,10 @@ class GroupPlan {
   void ResolveKeys(const GroupOptions& options, TRelation& src) {
     TRelation& rel = target_.Relation();
     std::vector<int> columns;
-    if (options.allKeys) {
-      for (int i = 0; i < rel.ColumnCount(); ++i) {
-        const Assignment* a = AssignmentOf(rel.ColumnAt(i));
-        if (!target_.Fields(i).IsCalculated() && src.FindColumn(rel.ColumnAt(i).Name()) >= 0 &&
-            !(a && a->kind == Assignment::Kind::Aggregate))
-          columns.push_back(i);
-      }
-    } else {
-      for (const std::string& name : options.keys) {
-        const int i = rel.FindColumn(name);
-        if (i < 0) FailOptions(text_, "ключевое поле \"" + name + "\" не найдено");
-        if (std::find(columns.begin(), columns.end(), i) == columns.end()) columns.push_back(i);
-      }
+    for (const std::string& name : options.keys) {
+      const int i = rel.FindColumn(name);
+      if (i < 0) FailOptions(text_, "ключевое поле \"" + name + "\" не найдено");
+      if (std::find(columns.begin(), columns.end(), i) == columns.end()) columns.push_back(i);
     }
     for (int i : columns) {
       Column& column = rel.ColumnAt(i);
@@ -683,8 +699,13 @@ class Grouper {
   }
 
   void GroupFrom(TStaticSet& source) {
-    IndexTargets();
-    MergeSources(source.ViewRecords());
+    if (options_.allKeys) {
+      EveryRowNew keys;
+      MergeBy(source.ViewRecords(), keys);
+    } else {
+      IndexTargets();
+      MergeSources(source.ViewRecords());
+    }
     for (uint32_t g = 0; g < groups_.size(); ++g) {
       const Group& group = groups_[g];
       const RecBuf last = lastSource_[g];
@@ -895,6 +916,14 @@ class Grouper {
       (c.Nulls()[b] != 0 ? nullGroup : byValue[Index(IntegerKey<T>::Data(c)[b])]) = g;
     }
     size_t Index(int64_t v) const { return static_cast<size_t>(static_cast<uint64_t>(v) - static_cast<uint64_t>(low)); }
+  };
+
+  // keys=*: every source row makes a group of its own, which no target row matches.
+  struct EveryRowNew {
+    KeyColumns columns;
+    RecBuf Probe(RecBuf s) const { return s; }
+    uint32_t Find(RecBuf) const { return kNone; }
+    void Added(RecBuf, uint32_t) const {}
   };
 
   void MergeSources(const std::vector<RecBuf>& sources) {

@@ -1260,6 +1260,7 @@ class ArithNode : public ExprNode {
       scratch_ = std::move(joined);
       return ExprScalar::String(scratch_);
     }
+    if (op_ == ArOp::BitAnd || op_ == ArOp::BitOr) return Bitwise(a, b);
     if (a.IsNull() || b.IsNull()) return ExprScalar::Null();
     if ((op_ == ArOp::IntDiv || op_ == ArOp::Mod) && a.kind == ExprKind::String) {
       // Texts: div drops the last n characters, mod keeps them.
@@ -1289,13 +1290,20 @@ class ArithNode : public ExprNode {
         if (d == 0) where_.Fail("деление на ноль");
         return ExprScalar::Number(static_cast<double>(ToInteger(x, where_) % d));
       }
-      case ArOp::BitAnd: return ExprScalar::Number(static_cast<double>(ToInteger(x, where_) & ToInteger(y, where_)));
-      case ArOp::BitOr: return ExprScalar::Number(static_cast<double>(ToInteger(x, where_) | ToInteger(y, where_)));
+      case ArOp::BitAnd:
+      case ArOp::BitOr: break;
     }
     return ExprScalar::Null();
   }
 
  private:
+  // Flag words: a null one holds no flags.
+  ExprScalar Bitwise(const ExprScalar& a, const ExprScalar& b) const {
+    const int64_t x = a.IsNull() ? 0 : ToInteger(ToNumber(a, where_), where_);
+    const int64_t y = b.IsNull() ? 0 : ToInteger(ToNumber(b, where_), where_);
+    return ExprScalar::Number(static_cast<double>(op_ == ArOp::BitAnd ? x & y : x | y));
+  }
+
   ArOp op_;
   ExprNodePtr l_, r_;
   Where where_;

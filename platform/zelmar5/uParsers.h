@@ -29,7 +29,9 @@
 //
 // Values are numbers (doubles; dates are day numbers, booleans 1 and 0), texts or null.
 // Null is two-valued: every comparison with null is false, so "not (F = 1)" holds for a null F;
-// "is null" is the only test that is true for null. Arithmetic on a null number gives null.
+// "is null" is the only test that is true for null. Arithmetic on a null number gives null,
+// except for the bitwise & and |, which read a null operand as 0 (a flag word without flags):
+// "dest.Flags | 4" sets the flag on a row whose Flags are null.
 // A text compared with a number reads as a number (or a date) when it holds one, else both
 // compare as texts. Texts compare by bytes, or without regard to case when the binder says so.
 //

@@ -151,8 +151,8 @@ const FilterCase kFilters[] = {
     {"F between -1 and 12,495", {2, 4, 5}},
     // arithmetic, integer quotient and remainder, bits
     {"(FieldFlags & 6128)<>0", {1}},
-    {"FieldFlags|4 = 4", {2, 3}},
-    {"(FieldFlags&(-2)) = 0", {3, 4}},
+    {"FieldFlags|4 = 4", {2, 3, 5}},
+    {"(FieldFlags&(-2)) = 0", {3, 4, 5}},  // null flags hold no flags
     {"ID div 2 = 1", {2, 3}},
     {"ID mod 2 = 0", {2, 4}},
     {"ID : 2 = 1", {2, 3}},
@@ -275,6 +275,12 @@ TEST(Expressions, Values) {
   EXPECT_EQ(Value("Switch(0, 1, 0, 2, 3)").AsDouble(), 3);
   EXPECT_EQ(Value("IsNull(null, 5)").AsDouble(), 5);
   EXPECT_TRUE(Value("null + 1").IsNull());
+  EXPECT_TRUE(Value("null * 2").IsNull());
+  // A null flag word holds no flags.
+  EXPECT_EQ(Value("null | 4").AsDouble(), 4);
+  EXPECT_EQ(Value("4 | null").AsDouble(), 4);
+  EXPECT_EQ(Value("null & 4").AsDouble(), 0);
+  EXPECT_EQ(Value("null | null").AsDouble(), 0);
   EXPECT_EQ(Value("null + 'x'").AsString(), "x");
   EXPECT_EQ(Value("'It''s'").AsString(), "It's");
   EXPECT_EQ(Value("\"say \"\"hi\"\"\"").AsString(), "say \"hi\"");
