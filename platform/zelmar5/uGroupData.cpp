@@ -1,10 +1,12 @@
 #include "platform/zelmar5/uGroupData.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -601,23 +603,35 @@ uint64_t Mix(uint64_t x) {
 constexpr uint64_t kKeysSeed = 0x243f6a8885a308d3ULL;
 constexpr uint64_t kNullHash = 0x9e3779b97f4a7c15ULL;
 
-uint64_t HashInteger(int64_t v) { return Mix(static_cast<uint64_t>(v)); }
+// Every grouping hashes with a seed of its own, drawn at random: keys chosen so that their hashes
+// collide (and the grouping slows to a crawl) cannot be known in advance.
+uint64_t NewGroupingSeed() {
+  static const uint64_t base = [] {
+    std::random_device device;
+    return (static_cast<uint64_t>(device()) << 32) ^ device();
+  }();
+  static std::atomic<uint64_t> groupings{0};
+  return Mix(base + groupings.fetch_add(1, std::memory_order_relaxed) * kNullHash);
+}
 
-uint64_t HashValue(const Column& c, RecBuf b, bool noCase) {
+// One-to-one for a given seed: equal hashes of two integers mean equal integers.
+uint64_t HashInteger(int64_t v, uint64_t seed) { return Mix(static_cast<uint64_t>(v) ^ seed); }
+
+uint64_t HashValue(const Column& c, RecBuf b, bool noCase, uint64_t seed) {
   if (c.IsNull(b)) return kNullHash;
   switch (c.Kind()) {
-    case StorageKind::Int32: return HashInteger(c.Int32Data()[b]);
-    case StorageKind::Int64: return HashInteger(c.Int64Data()[b]);
-    case StorageKind::Bool: return Mix(c.BoolData()[b]);
+    case StorageKind::Int32: return HashInteger(c.Int32Data()[b], seed);
+    case StorageKind::Int64: return HashInteger(c.Int64Data()[b], seed);
+    case StorageKind::Bool: return Mix(c.BoolData()[b] ^ seed);
     case StorageKind::Float64: {
       const double d = c.FloatData()[b];
-      return Mix(std::bit_cast<uint64_t>(d == 0 ? 0.0 : d));  // -0 equals 0
+      return Mix(std::bit_cast<uint64_t>(d == 0 ? 0.0 : d) ^ seed);  // -0 equals 0
     }
     case StorageKind::Text:
-      return noCase ? TextHashNoCase{}(c.TextData()[b]) : std::hash<std::string_view>{}(c.TextData()[b]);
+      return Mix(seed ^ (noCase ? TextHashNoCase{}(c.TextData()[b]) : std::hash<std::string_view>{}(c.TextData()[b])));
     case StorageKind::Var: {
       const std::string text = c.VarData()[b].AsString();
-      return noCase ? TextHashNoCase{}(text) : std::hash<std::string>{}(text);
+      return Mix(seed ^ (noCase ? TextHashNoCase{}(text) : std::hash<std::string>{}(text)));
     }
   }
   return 0;
@@ -764,9 +778,9 @@ class Grouper {
   // The hash of a row's keys: a single key's own hash, or each key's hash mixed into the ones
   // before it.
   uint64_t HashKeys(const KeyColumns& columns, RecBuf b) const {
-    if (columns.size() == 1) return HashValue(*columns[0], b, noCase_);
+    if (columns.size() == 1) return HashValue(*columns[0], b, noCase_, seed_);
     uint64_t h = kKeysSeed;
-    for (const Column* c : columns) h = Mix(h ^ HashValue(*c, b, noCase_));
+    for (const Column* c : columns) h = Mix(h ^ HashValue(*c, b, noCase_, seed_));
     return h;
   }
 
@@ -879,7 +893,7 @@ class Grouper {
     RecBuf Probe(RecBuf s) const { return s; }
     uint64_t Hash(RecBuf b) const {
       const Column& c = *columns[0];
-      return c.Nulls()[b] != 0 ? kNullHash : HashInteger(Data(c)[b]);
+      return c.Nulls()[b] != 0 ? kNullHash : HashInteger(Data(c)[b], grouper.seed_);
     }
     uint32_t Find(RecBuf b) const {
       const Column& c = *columns[0];
@@ -887,8 +901,8 @@ class Grouper {
       const T value = Data(c)[b];
       // The hash of a single integer is a one-to-one function of it: equal hashes mean equal
       // values, unless a value happens to hash like null; only then are the rows compared.
-      if (!isNull && HashInteger(value) != kNullHash)
-        return grouper.FindWith(HashInteger(value), [](RecBuf) { return true; });
+      const uint64_t hash = HashInteger(value, grouper.seed_);
+      if (!isNull && hash != kNullHash) return grouper.FindWith(hash, [](RecBuf) { return true; });
       const uint8_t* nulls = target.Nulls();
       const T* data = Data(target);
       return grouper.FindWith(Hash(b), [&](RecBuf rep) {
@@ -1076,6 +1090,7 @@ class Grouper {
   GroupPlan& plan_;
   const GroupOptions& options_;
   bool noCase_;
+  const uint64_t seed_ = NewGroupingSeed();
   ScratchSlots slots_;
   RecBuf values_;
   std::vector<Group> groups_;

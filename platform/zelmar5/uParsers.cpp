@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -21,6 +22,33 @@ int CharPosition(std::string_view text, size_t offset) {
     if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++pos;
   return pos;
 }
+
+// Character positions of byte offsets, from a mark every kStep bytes: a position costs at most
+// kStep steps, so that listing the places of a long text's items stays linear.
+class TextPositions {
+ public:
+  explicit TextPositions(std::string_view text) : text_(text) {
+    int pos = 1;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (i % kStep == 0) marks_.push_back(pos);
+      if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++pos;
+    }
+  }
+  int Of(size_t offset) const {
+    offset = std::min(offset, text_.size());
+    if (marks_.empty()) return 1;
+    const size_t block = std::min(offset / kStep, marks_.size() - 1);
+    int pos = marks_[block];
+    for (size_t i = block * kStep; i < offset; ++i)
+      if ((static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80) ++pos;
+    return pos;
+  }
+
+ private:
+  static constexpr size_t kStep = 64;
+  std::string_view text_;
+  std::vector<int> marks_;
+};
 
 size_t NextCodePoint(std::string_view s, size_t i) {
   ++i;
@@ -43,6 +71,17 @@ size_t OffsetOfCodePoint(std::string_view s, size_t cp) {
     --cp;
   }
   return i;
+}
+
+// A date-time as the language reads it back, milliseconds included.
+std::string DateTimeLiteralText(double value) {
+  std::string text = DateTimeToText(value);
+  if (const int ms = DecodeDateTime(value).millisecond; ms != 0) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, ".%03d", ms);
+    text += buf;
+  }
+  return text;
 }
 
 std::string NumberText(double v) {
@@ -124,8 +163,15 @@ std::string ExprLiteral(const Variant& value) {
     case VarType::Int32:
     case VarType::Int64: return std::to_string(value.AsInt64());
     case VarType::Double:
-    case VarType::Currency: return FormatDouble(value.AsDouble(), '.');
-    case VarType::Date: return QuoteExprString(DateTimeToText(value.AsDate()));
+    case VarType::Currency: {
+      const double v = value.AsDouble();
+      // The language has no literal for these, and their text would read as a field name.
+      if (!std::isfinite(v))
+        throw EBaseException("Parsers", "Значение \"" + FormatDouble(v, '.') + "\" не является конечным числом",
+                             "ExprLiteral", E_INVALIDARG);
+      return FormatDouble(v, '.');
+    }
+    case VarType::Date: return QuoteExprString(DateTimeLiteralText(value.AsDate()));
     default: return QuoteExprString(value.AsString());
   }
 }
@@ -301,6 +347,8 @@ struct Ast {
   CmpOp cmp = CmpOp::Eq;
   ArOp ar = ArOp::Add;
   bool negate = false;
+  uint32_t height = 1;       // of the tree below and with this node
+  std::vector<size_t> ops;   // and/or: the offsets of the operators between the kids
   std::vector<std::unique_ptr<Ast>> kids;
 
   Ast(Kind k, size_t off) : kind(k), offset(off) {}
@@ -308,6 +356,12 @@ struct Ast {
 using AstPtr = std::unique_ptr<Ast>;
 
 AstPtr MakeAst(Ast::Kind k, size_t off) { return std::make_unique<Ast>(k, off); }
+
+// Nesting (brackets, arguments, "not", signs) and the height of the tree (which grows with
+// every operator of a chain like 1+1+...) are bounded, so that no text exhausts the stack of
+// the passes that recurse over the tree. "and" and "or" chains are kept flat and never deepen it.
+constexpr int kMaxNesting = 256;
+constexpr uint32_t kMaxHeight = 1024;
 
 class Parser {
  public:
@@ -362,9 +416,37 @@ class Parser {
   void Push(bool list) { ctx_.push_back({list, false}); }
   void Pop() { ctx_.pop_back(); }
 
+  // One level of nesting for as long as it lives.
+  class Nested {
+   public:
+    Nested(Parser& p, size_t offset) : p_(p) {
+      if (p_.depth_ >= kMaxNesting) p_.TooDeep(offset);
+      ++p_.depth_;
+    }
+    ~Nested() { --p_.depth_; }
+    Nested(const Nested&) = delete;
+    Nested& operator=(const Nested&) = delete;
+
+   private:
+    Parser& p_;
+  };
+
+  [[noreturn]] void TooDeep(size_t offset) const {
+    lexer_.Fail(offset, "выражение вложено слишком глубоко (более " + std::to_string(kMaxNesting) + " уровней)");
+  }
+
+  void AddKid(Ast& n, AstPtr kid) {
+    n.height = std::max(n.height, kid->height + 1);
+    if (n.height > kMaxHeight)
+      lexer_.Fail(n.offset, "выражение слишком длинное или вложено слишком глубоко (более " +
+                                std::to_string(kMaxHeight) + " уровней операций)");
+    n.kids.push_back(std::move(kid));
+  }
+
   AstPtr ParseExpr() { return ParseTernary(); }
 
   AstPtr ParseTernary() {
+    const Nested level(*this, Peek().offset);
     AstPtr c = ParseOr();
     if (!IsOp(Peek(), "?")) return c;
     const size_t off = Take().offset;
@@ -374,32 +456,34 @@ class Parser {
     Expect(":");
     AstPtr b = ParseTernary();
     AstPtr n = MakeAst(Ast::Ternary, off);
-    n->kids.push_back(std::move(c));
-    n->kids.push_back(std::move(a));
-    n->kids.push_back(std::move(b));
+    AddKid(*n, std::move(c));
+    AddKid(*n, std::move(a));
+    AddKid(*n, std::move(b));
     return n;
   }
 
   AstPtr ParseOr() { return ParseChain(Ast::Or, "or", &Parser::ParseAnd); }
   AstPtr ParseAnd() { return ParseChain(Ast::And, "and", &Parser::ParseNot); }
 
-  // operand {word operand}, left to right.
+  // operand {word operand}: one node over all the operands, however many.
   AstPtr ParseChain(Ast::Kind kind, const char* word, AstPtr (Parser::*operand)()) {
-    AstPtr l = (this->*operand)();
+    AstPtr first = (this->*operand)();
+    if (!IsKeyword(Peek(), word)) return first;
+    AstPtr n = MakeAst(kind, Peek().offset);
+    AddKid(*n, std::move(first));
     while (IsKeyword(Peek(), word)) {
-      AstPtr n = MakeAst(kind, Take().offset);
-      n->kids.push_back(std::move(l));
-      n->kids.push_back((this->*operand)());
-      l = std::move(n);
+      n->ops.push_back(Take().offset);
+      AddKid(*n, (this->*operand)());
     }
-    return l;
+    return n;
   }
 
   AstPtr ParseNot() {
     if (IsKeyword(Peek(), "not")) {
       const size_t off = Take().offset;
+      const Nested level(*this, off);
       AstPtr n = MakeAst(Ast::Not, off);
-      n->kids.push_back(ParseNot());
+      AddKid(*n, ParseNot());
       return n;
     }
     return ParseComparison();
@@ -417,8 +501,8 @@ class Parser {
           const size_t off = Take().offset;
           AstPtr n = MakeAst(Ast::Compare, off);
           n->cmp = op;
-          n->kids.push_back(std::move(l));
-          n->kids.push_back(ParseBitOr());
+          AddKid(*n, std::move(l));
+          AddKid(*n, ParseBitOr());
           return n;
         }
       }
@@ -433,7 +517,7 @@ class Parser {
       }
       if (!IsKeyword(Peek(), "null")) lexer_.Fail(Peek().offset, "после IS ожидается NULL или NOT NULL");
       Take();
-      n->kids.push_back(std::move(l));
+      AddKid(*n, std::move(l));
       return n;
     }
     bool negate = false;
@@ -452,10 +536,10 @@ class Parser {
         Push(true);
         AstPtr n = MakeAst(Ast::In, off);
         n->negate = negate;
-        n->kids.push_back(std::move(l));
+        AddKid(*n, std::move(l));
         if (!IsOp(Peek(), close.c_str())) {
           for (;;) {
-            n->kids.push_back(ParseExpr());
+            AddKid(*n, ParseExpr());
             if (IsOp(Peek(), ",")) {
               Take();
               continue;
@@ -469,8 +553,8 @@ class Parser {
       }
       AstPtr n = MakeAst(Ast::Contains, off);  // "T" in F: F contains T
       n->negate = negate;
-      n->kids.push_back(std::move(l));
-      n->kids.push_back(ParseBitOr());
+      AddKid(*n, std::move(l));
+      AddKid(*n, ParseBitOr());
       return n;
     }
     if (IsKeyword(k, "like") || IsKeyword(k, "starting") || IsKeyword(k, "containing")) {
@@ -479,19 +563,19 @@ class Parser {
       if (kind == Ast::Starting && IsKeyword(Peek(), "with")) Take();
       AstPtr n = MakeAst(kind, off);
       n->negate = negate;
-      n->kids.push_back(std::move(l));
-      n->kids.push_back(ParseBitOr());
+      AddKid(*n, std::move(l));
+      AddKid(*n, ParseBitOr());
       return n;
     }
     if (IsKeyword(k, "between")) {
       const size_t off = Take().offset;
       AstPtr n = MakeAst(Ast::Between, off);
       n->negate = negate;
-      n->kids.push_back(std::move(l));
-      n->kids.push_back(ParseBitOr());
+      AddKid(*n, std::move(l));
+      AddKid(*n, ParseBitOr());
       if (!IsKeyword(Peek(), "and")) lexer_.Fail(Peek().offset, "в BETWEEN ожидается AND");
       Take();
-      n->kids.push_back(ParseBitOr());
+      AddKid(*n, ParseBitOr());
       return n;
     }
     if (negate) lexer_.Fail(k.offset, "ожидается IN, LIKE, BETWEEN, STARTING или CONTAINING");
@@ -501,8 +585,8 @@ class Parser {
   AstPtr Binary(ArOp op, size_t off, AstPtr l, AstPtr r) {
     AstPtr n = MakeAst(Ast::Arith, off);
     n->ar = op;
-    n->kids.push_back(std::move(l));
-    n->kids.push_back(std::move(r));
+    AddKid(*n, std::move(l));
+    AddKid(*n, std::move(r));
     return n;
   }
 
@@ -557,12 +641,13 @@ class Parser {
     const Token& t = Peek();
     if (IsOp(t, "-")) {
       const size_t off = Take().offset;
+      const Nested level(*this, off);
       AstPtr n = MakeAst(Ast::Neg, off);
-      n->kids.push_back(ParseUnary());
+      AddKid(*n, ParseUnary());
       return n;
     }
     if (IsOp(t, "+")) {
-      Take();
+      const Nested level(*this, Take().offset);
       return ParseUnary();
     }
     return ParsePrimary();
@@ -620,10 +705,10 @@ class Parser {
         AstPtr one = MakeAst(Ast::Num, Take().offset);
         one->num = 1;
         one->text = "1";
-        n->kids.push_back(std::move(one));
+        AddKid(*n, std::move(one));
       } else if (!IsOp(Peek(), ")")) {
         for (;;) {
-          n->kids.push_back(ParseExpr());
+          AddKid(*n, ParseExpr());
           if (IsOp(Peek(), ",")) {
             Take();
             continue;
@@ -644,6 +729,7 @@ class Parser {
   Lexer lexer_;
   std::deque<Token> peeked_;
   std::vector<Ctx> ctx_;
+  int depth_ = 0;
 };
 
 // =============================================================================================
@@ -949,53 +1035,82 @@ class IsNullNode : public ExprNode {
   const Column* col_ = nullptr;
 };
 
-class AndNode : public ExprNode {
+// "and" over any number of terms: each batch narrows the rows the next one sees.
+class AllNode : public ExprNode {
  public:
-  AndNode(ExprNodePtr l, ExprNodePtr r) : ExprNode(StaticType::Number), l_(std::move(l)), r_(std::move(r)) {}
-  bool Test(EvalContext& ctx) override { return l_->Test(ctx) && r_->Test(ctx); }
-  ExprScalar Eval(EvalContext& ctx) override { return Bool(Test(ctx)); }
-  size_t Select(EvalContext& ctx, const RecBuf* in, size_t n, RecBuf* out) override {
-    if (tmp_.size() < n) tmp_.resize(n);
-    const size_t k = l_->Select(ctx, in, n, tmp_.data());
-    return r_->Select(ctx, tmp_.data(), k, out);
+  explicit AllNode(std::vector<ExprNodePtr> terms) : ExprNode(StaticType::Number), terms_(std::move(terms)) {}
+  bool Test(EvalContext& ctx) override {
+    for (auto& t : terms_)
+      if (!t->Test(ctx)) return false;
+    return true;
   }
-
- private:
-  ExprNodePtr l_, r_;
-  std::vector<RecBuf> tmp_;
-};
-
-class OrNode : public ExprNode {
- public:
-  OrNode(ExprNodePtr l, ExprNodePtr r) : ExprNode(StaticType::Number), l_(std::move(l)), r_(std::move(r)) {}
-  bool Test(EvalContext& ctx) override { return l_->Test(ctx) || r_->Test(ctx); }
   ExprScalar Eval(EvalContext& ctx) override { return Bool(Test(ctx)); }
   size_t Select(EvalContext& ctx, const RecBuf* in, size_t n, RecBuf* out) override {
     if (a_.size() < n) {
       a_.resize(n);
-      rest_.resize(n);
       b_.resize(n);
     }
-    const size_t ka = l_->Select(ctx, in, n, a_.data());
-    // The rows the left side refused go to the right side.
-    size_t kr = 0;
-    for (size_t i = 0, j = 0; i < n; ++i) {
-      if (j < ka && a_[j] == in[i]) ++j;
-      else rest_[kr++] = in[i];
-    }
-    const size_t kb = r_->Select(ctx, rest_.data(), kr, b_.data());
-    // Both results are subsequences of `in`: merge them back into its order.
-    size_t k = 0, ia = 0, ib = 0;
-    for (size_t i = 0; i < n && (ia < ka || ib < kb); ++i) {
-      if (ia < ka && a_[ia] == in[i]) out[k++] = a_[ia++];
-      else if (ib < kb && b_[ib] == in[i]) out[k++] = b_[ib++];
+    const RecBuf* from = in;
+    size_t k = n;
+    for (size_t i = 0; i < terms_.size() && k > 0; ++i) {
+      RecBuf* to = i + 1 == terms_.size() ? out : (i % 2 == 0 ? a_.data() : b_.data());
+      k = terms_[i]->Select(ctx, from, k, to);
+      from = to;
     }
     return k;
   }
 
  private:
-  ExprNodePtr l_, r_;
-  std::vector<RecBuf> a_, rest_, b_;
+  std::vector<ExprNodePtr> terms_;
+  std::vector<RecBuf> a_, b_;
+};
+
+// "or" over any number of terms: each term sees only the rows the ones before it refused.
+class AnyNode : public ExprNode {
+ public:
+  explicit AnyNode(std::vector<ExprNodePtr> terms) : ExprNode(StaticType::Number), terms_(std::move(terms)) {}
+  bool Test(EvalContext& ctx) override {
+    for (auto& t : terms_)
+      if (t->Test(ctx)) return true;
+    return false;
+  }
+  ExprScalar Eval(EvalContext& ctx) override { return Bool(Test(ctx)); }
+  size_t Select(EvalContext& ctx, const RecBuf* in, size_t n, RecBuf* out) override {
+    if (rest_.size() < n) {
+      rest_.resize(n);
+      restAt_.resize(n);
+      hits_.resize(n);
+    }
+    taken_.assign(n, 0);
+    std::copy(in, in + n, rest_.begin());
+    for (size_t i = 0; i < n; ++i) restAt_[i] = i;
+    size_t left = n;
+    for (size_t t = 0; t < terms_.size() && left > 0; ++t) {
+      const size_t hit = terms_[t]->Select(ctx, rest_.data(), left, hits_.data());
+      // The hits are a subsequence of the rest: mark them, keep the others.
+      size_t kept = 0;
+      for (size_t i = 0, j = 0; i < left; ++i) {
+        if (j < hit && hits_[j] == rest_[i]) {
+          taken_[restAt_[i]] = 1;
+          ++j;
+        } else {
+          rest_[kept] = rest_[i];
+          restAt_[kept++] = restAt_[i];
+        }
+      }
+      left = kept;
+    }
+    size_t k = 0;
+    for (size_t i = 0; i < n; ++i)
+      if (taken_[i] != 0) out[k++] = in[i];
+    return k;
+  }
+
+ private:
+  std::vector<ExprNodePtr> terms_;
+  std::vector<RecBuf> rest_, hits_;
+  std::vector<size_t> restAt_;
+  std::vector<uint8_t> taken_;
 };
 
 class NotNode : public ExprNode {
@@ -1418,7 +1533,7 @@ bool IsAggregateName(std::string_view name) {
 class Compiler {
  public:
   Compiler(const std::string& text, IExprBinder& binder, std::vector<ExprItem>& items)
-      : text_(text), binder_(binder), items_(items), ci_(binder.CaseInsensitive()) {}
+      : text_(text), positions_(text), binder_(binder), items_(items), ci_(binder.CaseInsensitive()) {}
 
   ExprNodePtr Compile(const Ast& a) {
     switch (a.kind) {
@@ -1492,23 +1607,7 @@ class Compiler {
         return Fold(std::make_unique<BetweenNode>(std::move(x), std::move(lo), std::move(hi), a.negate, ci_), c);
       }
       case Ast::And:
-      case Ast::Or: {
-        ExprNodePtr l = Compile(*a.kids[0]);
-        ExprNodePtr r = Compile(*a.kids[1]);
-        Item(ExprItemKind::Operator, a.kind == Ast::And ? "and" : "or", a);
-        const bool c = l->IsConstant() && r->IsConstant();
-        // A constant side decides or drops out.
-        if (!c && (l->IsConstant() || r->IsConstant())) {
-          ExprNodePtr& k = l->IsConstant() ? l : r;
-          ExprNodePtr& other = l->IsConstant() ? r : l;
-          EvalContext none;
-          const bool v = k->Test(none);
-          if (a.kind == Ast::And) return v ? AsBoolean(std::move(other)) : std::make_unique<ConstNode>(0.0);
-          return v ? std::make_unique<ConstNode>(1.0) : AsBoolean(std::move(other));
-        }
-        if (a.kind == Ast::And) return Fold(std::make_unique<AndNode>(std::move(l), std::move(r)), c);
-        return Fold(std::make_unique<OrNode>(std::move(l), std::move(r)), c);
-      }
+      case Ast::Or: return CompileLogic(a);
       case Ast::Not: {
         ExprNodePtr c = Compile(*a.kids[0]);
         Item(ExprItemKind::Operator, "not", a);
@@ -1527,12 +1626,39 @@ class Compiler {
   }
 
  private:
-  int Pos(const Ast& a) const { return CharPosition(text_, a.offset); }
+  int Pos(const Ast& a) const { return positions_.Of(a.offset); }
   Where At(const Ast& a) const { return Where{&text_, Pos(a)}; }
   [[noreturn]] void Fail(const Ast& a, const std::string& detail) const {
     throw EExpressionError(text_, Pos(a), detail);
   }
-  void Item(ExprItemKind kind, const std::string& name, const Ast& a) { items_.push_back({kind, name, Pos(a)}); }
+  void Item(ExprItemKind kind, const std::string& name, const Ast& a) { Item(kind, name, a.offset); }
+  void Item(ExprItemKind kind, const std::string& name, size_t offset) {
+    items_.push_back({kind, name, positions_.Of(offset)});
+  }
+
+  // The terms in order, each operator listed after the term it joins. A constant term that
+  // decides the result makes it constant; the other constant terms drop out.
+  ExprNodePtr CompileLogic(const Ast& a) {
+    const bool isAnd = a.kind == Ast::And;
+    std::vector<ExprNodePtr> terms;
+    for (size_t i = 0; i < a.kids.size(); ++i) {
+      terms.push_back(Compile(*a.kids[i]));
+      if (i > 0) Item(ExprItemKind::Operator, isAnd ? "and" : "or", a.ops[i - 1]);
+    }
+    std::vector<ExprNodePtr> live;
+    for (ExprNodePtr& t : terms) {
+      if (!t->IsConstant()) {
+        live.push_back(std::move(t));
+        continue;
+      }
+      EvalContext none;
+      if (t->Test(none) != isAnd) return std::make_unique<ConstNode>(isAnd ? 0.0 : 1.0);
+    }
+    if (live.empty()) return std::make_unique<ConstNode>(isAnd ? 1.0 : 0.0);
+    if (live.size() == 1) return AsBoolean(std::move(live[0]));
+    if (isAnd) return std::make_unique<AllNode>(std::move(live));
+    return std::make_unique<AnyNode>(std::move(live));
+  }
 
   static bool AllConst(std::initializer_list<const Ast*> kids) {
     for (const Ast* k : kids)
@@ -1649,6 +1775,7 @@ class Compiler {
   }
 
   const std::string& text_;
+  TextPositions positions_;
   IExprBinder& binder_;
   std::vector<ExprItem>& items_;
   bool ci_;

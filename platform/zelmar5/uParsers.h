@@ -196,7 +196,8 @@ class TExpression {
 
 // A text as a literal of the language: single quotes, quotes inside doubled.
 std::string QuoteExprString(std::string_view text);
-// A value as a literal: null, a number (with "."), or a quoted text; dates as quoted texts.
+// A value as a literal: null, a number (with "."), or a quoted text; dates as quoted texts
+// (milliseconds kept). Raises EBaseException for NaN and infinities, which no literal can hold.
 std::string ExprLiteral(const Variant& value);
 
 // The date as the integer yyyymmdd ("date code").

@@ -351,6 +351,48 @@ TEST(GroupData, GroupingTwiceFoldsTwiceExceptTheMean) {
   EXPECT_EQ(Dump(*target), (std::vector<std::string>{"1|10|4|2,3,2,3|2.3.2.3.|2,5 #1"}));
 }
 
+namespace {
+// The integer whose plain 64-bit finalizer hash (multiply-xorshift) is `h`: keys chosen this way
+// all fall into one bucket of a table hashed without a secret seed.
+uint64_t UnmixedKey(uint64_t h) {
+  auto inverse = [](uint64_t a) {
+    uint64_t x = a;
+    for (int i = 0; i < 6; ++i) x *= 2 - a * x;
+    return x;
+  };
+  h ^= h >> 33;
+  h *= inverse(0xc4ceb9fe1a85ec53ULL);
+  h ^= h >> 33;
+  h *= inverse(0xff51afd7ed558ccdULL);
+  h ^= h >> 33;
+  return h;
+}
+}  // namespace
+
+TEST(GroupData, KeysChosenToCollideStillGroupQuickly) {
+  // 100,000 keys that share their low 24 hash bits; unseeded they turn the key table into one
+  // long probe chain (minutes of work); seeded per grouping they spread.
+  constexpr int kKeys = 100000;
+  auto target = std::make_unique<TStaticSet>();
+  AddFields(*target, "K:l S:i");
+  target->Open();
+  TStaticSet source;
+  AddFields(source, "K:l S:i");
+  source.Open();
+  TRelation& rel = source.Relation();
+  rel.Reserve(2 * kKeys);
+  for (int i = 0; i < 2 * kKeys; ++i) {
+    const RecBuf r = rel.AppendRecord();
+    rel.ColumnAt(0).SetInt(r, static_cast<int64_t>(UnmixedKey(static_cast<uint64_t>(1 + i % kKeys) << 24)));
+    rel.ColumnAt(1).SetInt(r, 1);
+  }
+  source.Synchronize();
+  target->GroupData(&source, "keys=K;S=sum(S)");
+  ASSERT_EQ(target->RecordCount(), kKeys);
+  const Column& sums = target->Relation().ColumnAt(1);
+  for (RecBuf r : target->RecordBuffers()) ASSERT_EQ(sums.GetInt(r), 2);
+}
+
 TEST(GroupData, SumsOfCurrencyAndLargeIntegersAreExact) {
   auto target = MakeSet("K:i C:c L:l F:c", {"1|0,1|9007199254740993|null"});
   auto source = MakeSet("K:i C:c L:l I:i", {"1|0,2|2|1", "1|0,0001|-4|2"});
