@@ -375,7 +375,8 @@ TEST(Expressions, HostileTextsAnswerWithAnErrorAndThePlace) {
   named.AddColumn("ID", FieldType::Integer);
   named.AddColumn("Поле", FieldType::Integer);
   TRelationBinder namedBinder(named);
-  const auto& items = TExpression::Compile(chain, namedBinder)->Items();
+  const auto compiled = TExpression::Compile(chain, namedBinder);
+  const auto& items = compiled->Items();
   EXPECT_EQ(items.back().name, "or");
   EXPECT_EQ(items.back().position, static_cast<int>(6 + 12 * 2999 + 2));
 }
