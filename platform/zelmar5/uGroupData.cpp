@@ -141,20 +141,11 @@ GroupOptions ParseOptions(std::string_view text) {
 // =============================================================================================
 // Values
 
-std::string NumberText(double v) {
-  if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9e15) return std::to_string(static_cast<int64_t>(v));
-  return FormatDouble(v, ProcessNumberFormat().decimalSeparator);
-}
-
-std::string ScalarText(const ExprScalar& v) {
-  return v.kind == ExprKind::Number ? NumberText(v.num) : std::string(v.str);
-}
-
 void WriteScalar(Column& column, RecBuf b, const ExprScalar& v) {
   switch (v.kind) {
     case ExprKind::Null: column.SetNull(b); break;
     case ExprKind::Number:
-      if (column.Kind() == StorageKind::Text) column.SetString(b, NumberText(v.num));
+      if (column.Kind() == StorageKind::Text) column.SetString(b, ExprNumberText(v.num));
       else column.SetFloat(b, v.num);
       break;
     case ExprKind::String: column.SetString(b, v.str); break;
@@ -370,7 +361,7 @@ class Aggregate {
     if (domain_ == Domain::Text) {
       Running<std::string>& state = texts_[g];
       const int64_t n = ++state.count;
-      const std::string v = ScalarText(x);
+      const std::string v = ExprScalarText(x);
       if (fn_ == AggFn::Sum) state.value += v;
       else if (fn_ == AggFn::List) state.value += (n == 1 ? "" : ",") + v;
       else if (n == 1 || (fn_ == AggFn::Min ? v < state.value : v > state.value)) state.value = v;

@@ -39,7 +39,8 @@
 // data: nothing read from a field or a parameter is ever parsed as an expression. To put an
 // outside value into a filter text use QuoteExprString / ExprLiteral.
 //
-// Two ways in:
+// The stages have units of their own: uExprLexer (tokens), uExprParser (syntax tree, uExprAst),
+// uExprCompiler (tree to nodes), uExprNodes (the evaluator). This header is the way in:
 //   TExpression::Compile(text, binder): names bound by a binder (TRelationBinder binds them to
 //     the columns of a record store); evaluation per buffer, or a batch of buffers at once.
 //   CreateExpressionList / CalcExpressionList: the parser interface of the original library,
@@ -86,6 +87,11 @@ struct ExprScalar {
 
 bool ExprTruth(const ExprScalar& v);
 Variant ExprToVariant(const ExprScalar& v);
+// A number as a text takes it: whole numbers without a fraction, others with the process's
+// decimal separator.
+std::string ExprNumberText(double v);
+// A value as text: a number by ExprNumberText, null as "".
+std::string ExprScalarText(const ExprScalar& v);
 
 struct EvalContext {
   RecBuf buffer = kNoBuffer;  // the record the names read
