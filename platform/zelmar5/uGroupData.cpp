@@ -139,6 +139,48 @@ GroupOptions ParseOptions(std::string_view text) {
 }
 
 // =============================================================================================
+// Working memory
+
+// Vectors a grouping works in, kept per thread from one grouping to the next with their room: a
+// repeated grouping neither allocates nor faults in fresh pages. A vector of more than kKeepBytes
+// is let go, and a thread keeps a few vectors of each kind at most.
+template <class T>
+class Shelf {
+ public:
+  static std::vector<T> Take() {
+    auto& kept = Kept();
+    if (kept.empty()) return {};
+    std::vector<T> v = std::move(kept.back());
+    kept.pop_back();
+    return v;
+  }
+  static void Give(std::vector<T>&& v) {
+    auto& kept = Kept();
+    if (v.capacity() * sizeof(T) > kKeepBytes || kept.size() >= kKeepVectors) return;
+    v.clear();
+    kept.push_back(std::move(v));
+  }
+
+ private:
+  static constexpr size_t kKeepBytes = size_t{64} << 20;
+  static constexpr size_t kKeepVectors = 8;
+  static std::vector<std::vector<T>>& Kept() {
+    thread_local std::vector<std::vector<T>> kept;
+    return kept;
+  }
+};
+
+// A vector taken from the shelf and given back when it goes.
+template <class T>
+class WorkVector : public std::vector<T> {
+ public:
+  WorkVector() : std::vector<T>(Shelf<T>::Take()) {}
+  ~WorkVector() { Shelf<T>::Give(std::move(static_cast<std::vector<T>&>(*this))); }
+  WorkVector(const WorkVector&) = delete;
+  WorkVector& operator=(const WorkVector&) = delete;
+};
+
+// =============================================================================================
 // Values
 
 void WriteScalar(Column& column, RecBuf b, const ExprScalar& v) {
@@ -400,7 +442,7 @@ class Aggregate {
   int64_t scale_ = 1;
   template <class T>
   static void GrowStates(std::vector<Running<T>>& states, size_t groups) {
-    if (groups > states.size()) states.resize(std::max(groups, states.size() + states.size() / 2 + 16));
+    if (groups > states.size()) states.resize(std::max({groups, states.size() * 2, states.capacity()}));
   }
 
   int64_t CountOf(uint32_t g) const {
@@ -412,9 +454,9 @@ class Aggregate {
     return 0;
   }
 
-  std::vector<Running<int64_t>> whole_;
-  std::vector<Running<double>> real_;
-  std::vector<Running<std::string>> texts_;
+  WorkVector<Running<int64_t>> whole_;
+  WorkVector<Running<double>> real_;
+  WorkVector<Running<std::string>> texts_;
 };
 
 class AggregateNode : public ExprNode {
@@ -824,8 +866,9 @@ class Grouper {
   }
 
   void Rehash(size_t size) {
-    std::vector<Slot> old(size);
+    WorkVector<Slot> old;
     old.swap(table_);
+    table_.assign(size, Slot{});
     for (const Slot& slot : old)
       if (slot.group != 0) Place(slot);
   }
@@ -906,9 +949,10 @@ class Grouper {
   // One integer key whose values lie close together: the groups are found in an array by value.
   template <class T>
   struct DenseIntegerKey {
+    DenseIntegerKey(KeyColumns c, int64_t l) : columns(std::move(c)), low(l) {}
     KeyColumns columns;
     int64_t low;
-    std::vector<uint32_t> byValue;
+    WorkVector<uint32_t> byValue;
     uint32_t nullGroup = kNone;
 
     RecBuf Probe(RecBuf s) const { return s; }
@@ -951,7 +995,8 @@ class Grouper {
     int64_t low, high;
     if (!DenseRange<T>(sources, *columns[0], hashed.target, low, high)) return MergeBy(sources, hashed);
     const size_t span = static_cast<size_t>(static_cast<uint64_t>(high) - static_cast<uint64_t>(low)) + 1;
-    DenseIntegerKey<T> keys{columns, low, std::vector<uint32_t>(span, kNone)};
+    DenseIntegerKey<T> keys(columns, low);
+    keys.byValue.assign(span, kNone);
     const uint8_t* nulls = hashed.target.Nulls();
     const T* data = IntegerKey<T>::Data(hashed.target);
     for (uint32_t g = 0; g < groups_.size(); ++g) {
@@ -1084,13 +1129,13 @@ class Grouper {
   const uint64_t seed_ = NewGroupingSeed();
   ScratchSlots slots_;
   RecBuf values_;
-  std::vector<Group> groups_;
-  std::vector<RecBuf> lastSource_;  // per group: its last source row; none: nothing to write
-  std::vector<Slot> table_;
+  WorkVector<Group> groups_;
+  WorkVector<RecBuf> lastSource_;  // per group: its last source row; none: nothing to write
+  WorkVector<Slot> table_;
   size_t indexed_ = 0;  // groups in table_
-  std::vector<Extra> extra_;
-  std::vector<RowUpdate> updates_;
-  std::vector<RecBuf> inserted_;
+  WorkVector<Extra> extra_;
+  WorkVector<RowUpdate> updates_;
+  WorkVector<RecBuf> inserted_;
   bool committed_ = false;
 };
 

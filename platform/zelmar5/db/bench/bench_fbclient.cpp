@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/com/uVariant.h"
+#include "platform/zelmar5/bench/uRatioReporter.h"
 #include "platform/zelmar5/db/uFbStatement.h"
 #include "platform/zelmar5/db/uFbTransaction.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
@@ -320,4 +321,12 @@ void BM_TestDatabaseFromTemplate(benchmark::State& state) {
 BENCHMARK(BM_TestDatabaseFromTemplate)->Unit(benchmark::kMillisecond);
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintCounterRatio("BM_Fetch100kRows/manual_time", "layer_ms", "raw_ms");
+  reporter.PrintCounterRatio("BM_Insert10kRowsInOneTransaction/manual_time", "layer_ms", "raw_ms");
+  benchmark::Shutdown();
+  return 0;
+}
