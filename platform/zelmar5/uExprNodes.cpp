@@ -115,7 +115,7 @@ class ColumnNode : public ExprNode {
                                                                       : static_cast<double>(col_.Int64Data()[b]));
       case StorageKind::Float64: return ExprScalar::Number(col_.FloatData()[b]);
       case StorageKind::Bool: return ExprScalar::Number(col_.BoolData()[b] ? 1 : 0);
-      case StorageKind::Text: return ExprScalar::String(col_.TextData()[b]);
+      case StorageKind::Text: return ExprScalar::String(col_.Text(b));
       case StorageKind::Var: {
         const Variant& v = col_.VarData()[b];
         if (v.IsNullOrEmpty()) return ExprScalar::Null();
@@ -200,15 +200,12 @@ class ColStrCmp : public ExprNode {
   size_t Select(EvalContext&, const RecBuf* in, size_t n, RecBuf* out) override {
     size_t k = 0;
     if (!ci_ && (op_ == CmpOp::Eq || op_ == CmpOp::Ne)) {
-      const std::string* data = col_.TextData();
+      const TextStore& texts = col_.Texts();
       const uint8_t* nulls = col_.Nulls();
       const bool eq = op_ == CmpOp::Eq;
-      const size_t len = c_.size();
-      const char* cp = c_.data();
       for (size_t i = 0; i < n; ++i) {
         const RecBuf r = in[i];
-        const std::string& s = data[r];
-        const bool same = s.size() == len && std::memcmp(s.data(), cp, len) == 0;
+        const bool same = texts.Equals(r, c_);
         out[k] = r;
         k += static_cast<size_t>((nulls[r] == 0) & (same == eq));
       }
@@ -223,7 +220,7 @@ class ColStrCmp : public ExprNode {
   bool Match(RecBuf b) const {
     if (col_.IsNull(b)) return false;
     int c;
-    CompareText3(col_.TextData()[b], c_, ci_, c);
+    CompareText3(col_.Text(b), c_, ci_, c);
     return ApplyCmp(op_, c);
   }
   const Column& col_;
@@ -436,7 +433,7 @@ class InListNode : public ExprNode {
     }
     if (fast_ == Fast::Text) {
       if (col_->IsNull(ctx.buffer)) return negate_;
-      const std::string& v = col_->TextData()[ctx.buffer];
+      const std::string_view v = col_->Text(ctx.buffer);
       return std::find(texts_.begin(), texts_.end(), v) != texts_.end();
     }
     const ExprScalar x = x_->Eval(ctx);

@@ -661,7 +661,7 @@ uint64_t HashValue(const Column& c, RecBuf b, bool noCase, uint64_t seed) {
       return Mix(std::bit_cast<uint64_t>(d == 0 ? 0.0 : d) ^ seed);  // -0 equals 0
     }
     case StorageKind::Text:
-      return Mix(seed ^ (noCase ? TextHashNoCase{}(c.TextData()[b]) : std::hash<std::string_view>{}(c.TextData()[b])));
+      return Mix(seed ^ (noCase ? TextHashNoCase{}(c.Text(b)) : std::hash<std::string_view>{}(c.Text(b))));
     case StorageKind::Var: {
       const std::string text = c.VarData()[b].AsString();
       return Mix(seed ^ (noCase ? TextHashNoCase{}(text) : std::hash<std::string>{}(text)));
@@ -680,7 +680,7 @@ bool SameKeyValue(const Column& a, RecBuf ra, const Column& b, RecBuf rb, bool n
     case StorageKind::Bool: return a.BoolData()[ra] == b.BoolData()[rb];
     case StorageKind::Float64: return a.FloatData()[ra] == b.FloatData()[rb];
     case StorageKind::Text:
-      return noCase ? SameText(a.TextData()[ra], b.TextData()[rb]) : a.TextData()[ra] == b.TextData()[rb];
+      return noCase ? SameText(a.Text(ra), b.Text(rb)) : a.Text(ra) == b.Text(rb);
     case StorageKind::Var: {
       const Variant &x = a.VarData()[ra], &y = b.VarData()[rb];
       return noCase && x.IsString() && y.IsString() ? SameText(x.AsString(), y.AsString()) : x.Compare(y) == 0;

@@ -93,7 +93,7 @@ void Column::Resize(size_t n) {
     case StorageKind::Int32: i32_.resize(n); break;
     case StorageKind::Int64: i64_.resize(n); break;
     case StorageKind::Float64: f64_.resize(n); break;
-    case StorageKind::Text: str_.resize(n); break;
+    case StorageKind::Text: text_.Resize(n); break;
     case StorageKind::Bool: b_.resize(n); break;
     case StorageKind::Var: var_.resize(n); break;
   }
@@ -101,13 +101,13 @@ void Column::Resize(size_t n) {
 
 void Column::Release(RecBuf b) {
   nulls_[b] = 1;
-  if (kind_ == StorageKind::Text) std::string().swap(str_[b]);
+  if (kind_ == StorageKind::Text) text_.Clear(b);
   if (kind_ == StorageKind::Var) var_[b] = Variant();
 }
 
 void Column::SetNull(RecBuf b) {
   nulls_[b] = 1;
-  if (kind_ == StorageKind::Text) str_[b].clear();
+  if (kind_ == StorageKind::Text) text_.Clear(b);
   else if (kind_ == StorageKind::Var) var_[b] = Variant();
 }
 
@@ -120,7 +120,7 @@ int64_t Column::GetInt(RecBuf b) const {
     case StorageKind::Bool: return b_[b];
     case StorageKind::Text: {
       double d;
-      if (!TryParseNumber(str_[b], d)) ThrowConvert(str_[b], *this);
+      if (!TryParseNumber(text_.Get(b), d)) ThrowConvert(text_.Get(b), *this);
       return RoundToInt(d);
     }
     case StorageKind::Var: return var_[b].AsInt64Or(0);
@@ -138,7 +138,7 @@ double Column::GetFloat(RecBuf b) const {
     case StorageKind::Bool: return b_[b];
     case StorageKind::Text: {
       double d;
-      if (!TryParseNumber(str_[b], d)) ThrowConvert(str_[b], *this);
+      if (!TryParseNumber(text_.Get(b), d)) ThrowConvert(text_.Get(b), *this);
       return d;
     }
     case StorageKind::Var: return var_[b].AsDoubleOr(0);
@@ -152,7 +152,7 @@ bool Column::GetBool(RecBuf b) const {
     case StorageKind::Bool: return b_[b] != 0;
     case StorageKind::Text: {
       bool v;
-      if (!TextToBool(str_[b], v)) ThrowConvert(str_[b], *this);
+      if (!TextToBool(text_.Get(b), v)) ThrowConvert(text_.Get(b), *this);
       return v;
     }
     case StorageKind::Var: return var_[b].AsBoolOr(false);
@@ -172,7 +172,7 @@ std::string Column::GetString(RecBuf b) const {
       if (type_ == FieldType::DateTime) return DateTimeToText(f64_[b]);
       return FormatDouble(f64_[b], ProcessNumberFormat().decimalSeparator);
     case StorageKind::Bool: return b_[b] ? "True" : "False";
-    case StorageKind::Text: return str_[b];
+    case StorageKind::Text: return std::string(text_.Get(b));
     case StorageKind::Var: return var_[b].AsString();
   }
   return {};
@@ -186,25 +186,25 @@ Variant Column::Get(RecBuf b) const {
       return type_ == FieldType::Currency ? Variant::FromCurrency(i64_[b]) : Variant(i64_[b]);
     case StorageKind::Float64: return IsDateType(type_) ? Variant::FromDate(f64_[b]) : Variant(f64_[b]);
     case StorageKind::Bool: return Variant(b_[b] != 0);
-    case StorageKind::Text: return Variant(str_[b]);
+    case StorageKind::Text: return Variant(std::string(text_.Get(b)));
     case StorageKind::Var: return var_[b];
   }
   return Variant::Null();
 }
 
-std::string Column::CutToSize(std::string_view v) const {
+std::string_view Column::CutToSize(std::string_view v) const {
   if ((type_ != FieldType::String && type_ != FieldType::WideString) || size_ <= 0 ||
       v.size() <= static_cast<size_t>(size_))
-    return std::string(v);
+    return v;
   // Count code points: a byte that is not a continuation byte starts one.
   int count = 0;
   for (size_t i = 0; i < v.size(); ++i) {
     if ((static_cast<unsigned char>(v[i]) & 0xC0) != 0x80) {
-      if (count == size_) return std::string(v.substr(0, i));
+      if (count == size_) return v.substr(0, i);
       ++count;
     }
   }
-  return std::string(v);
+  return v;
 }
 
 void Column::SetInt(RecBuf b, int64_t v) {
@@ -217,7 +217,7 @@ void Column::SetInt(RecBuf b, int64_t v) {
     case StorageKind::Int64: i64_[b] = type_ == FieldType::Currency ? v * 10000 : v; break;
     case StorageKind::Float64: f64_[b] = static_cast<double>(v); break;
     case StorageKind::Bool: b_[b] = v != 0; break;
-    case StorageKind::Text: str_[b] = std::to_string(v); break;
+    case StorageKind::Text: text_.Set(b, std::to_string(v)); break;
     case StorageKind::Var: var_[b] = Variant(v); break;
   }
   nulls_[b] = 0;
@@ -231,7 +231,7 @@ void Column::SetFloat(RecBuf b, double v) {
       break;
     case StorageKind::Float64: f64_[b] = type_ == FieldType::Date ? std::trunc(v) : v; break;
     case StorageKind::Bool: b_[b] = v != 0; break;
-    case StorageKind::Text: str_[b] = CutToSize(FormatDouble(v, ProcessNumberFormat().decimalSeparator)); break;
+    case StorageKind::Text: text_.Set(b, CutToSize(FormatDouble(v, ProcessNumberFormat().decimalSeparator))); break;
     case StorageKind::Var: var_[b] = Variant(v); break;
   }
   nulls_[b] = 0;
@@ -240,7 +240,7 @@ void Column::SetFloat(RecBuf b, double v) {
 void Column::SetBool(RecBuf b, bool v) {
   switch (kind_) {
     case StorageKind::Bool: b_[b] = v; nulls_[b] = 0; return;
-    case StorageKind::Text: str_[b] = v ? "True" : "False"; nulls_[b] = 0; return;
+    case StorageKind::Text: text_.Set(b, v ? "True" : "False"); nulls_[b] = 0; return;
     case StorageKind::Var: var_[b] = Variant(v); nulls_[b] = 0; return;
     default: SetInt(b, v ? 1 : 0);
   }
@@ -248,7 +248,7 @@ void Column::SetBool(RecBuf b, bool v) {
 
 void Column::SetString(RecBuf b, std::string_view v) {
   if (kind_ == StorageKind::Text) {
-    str_[b] = CutToSize(v);
+    text_.Set(b, CutToSize(v));
     nulls_[b] = 0;
     return;
   }
@@ -338,7 +338,7 @@ int Column::CompareBuffers(RecBuf a, RecBuf b) const {
     case StorageKind::Float64: return Cmp3(f64_[a], f64_[b]);
     case StorageKind::Bool: return Cmp3(b_[a], b_[b]);
     case StorageKind::Text: {
-      const int c = str_[a].compare(str_[b]);
+      const int c = text_.Get(a).compare(text_.Get(b));
       return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
     case StorageKind::Var: return var_[a].Compare(var_[b]);
@@ -348,7 +348,7 @@ int Column::CompareBuffers(RecBuf a, RecBuf b) const {
 
 int Column::CompareBuffersNoCase(RecBuf a, RecBuf b) const {
   if (kind_ != StorageKind::Text || IsNull(a) || IsNull(b)) return CompareBuffers(a, b);
-  return CompareText(str_[a], str_[b]);
+  return CompareText(text_.Get(a), text_.Get(b));
 }
 
 bool Column::SameValue(RecBuf a, RecBuf b) const {
@@ -359,7 +359,7 @@ bool Column::SameValue(RecBuf a, RecBuf b) const {
     case StorageKind::Int64: return i64_[a] == i64_[b];
     case StorageKind::Float64: return f64_[a] == f64_[b] || (std::isnan(f64_[a]) && std::isnan(f64_[b]));
     case StorageKind::Bool: return b_[a] == b_[b];
-    case StorageKind::Text: return str_[a] == str_[b];
+    case StorageKind::Text: return text_.Get(a) == text_.Get(b);
     case StorageKind::Var: return var_[a].Identical(var_[b]);
   }
   return false;
@@ -372,7 +372,7 @@ void Column::CopyValue(RecBuf from, RecBuf to) {
     case StorageKind::Int64: i64_[to] = i64_[from]; break;
     case StorageKind::Float64: f64_[to] = f64_[from]; break;
     case StorageKind::Bool: b_[to] = b_[from]; break;
-    case StorageKind::Text: str_[to] = str_[from]; break;
+    case StorageKind::Text: text_.Set(to, text_.Get(from)); break;
     case StorageKind::Var: var_[to] = var_[from]; break;
   }
 }
@@ -388,7 +388,7 @@ void Column::CopyValueFrom(const Column& src, RecBuf from, RecBuf to) {
       case StorageKind::Int64: i64_[to] = src.i64_[from]; break;
       case StorageKind::Float64: f64_[to] = src.f64_[from]; break;
       case StorageKind::Bool: b_[to] = src.b_[from]; break;
-      case StorageKind::Text: str_[to] = CutToSize(src.str_[from]); break;
+      case StorageKind::Text: text_.Set(to, CutToSize(src.text_.Get(from))); break;
       case StorageKind::Var: var_[to] = src.var_[from]; break;
     }
     nulls_[to] = 0;
