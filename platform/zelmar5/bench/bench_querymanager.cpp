@@ -20,7 +20,7 @@
 #include "platform/com/uComObject.h"
 #include "platform/com/uDateTime.h"
 #include "platform/zelmar5/bench/uRatioReporter.h"
-#include "platform/zelmar5/db/uFbClient.h"
+#include "platform/zelmar5/db/bench/uRawStatement.h"
 #include "platform/zelmar5/db/uFbStatement.h"
 #include "platform/zelmar5/db/uFbTransaction.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
@@ -32,7 +32,6 @@ namespace {
 
 constexpr int kSizes[] = {1'000, 10'000, 100'000};
 constexpr int kRows = 100'000;
-constexpr unsigned kColumnCount = 10;
 const char* const kColumns =
     "(ID integer not null primary key, Code integer, Big bigint, Amount numeric(18,4), Rate double precision,"
     " Name varchar(40), Note varchar(40), D date, TS timestamp, Flag smallint)";
@@ -80,70 +79,6 @@ struct RowValues {
   }
 };
 
-// A statement of the client interface and the layout of its message.
-class RawStatement {
- public:
-  RawStatement(FbTransaction& transaction, const std::string& sql, bool output) : status_(FbMaster()->getStatus()) {
-    statement_ = transaction.Attachment()->prepare(&status_, transaction.Handle(), 0, sql.c_str(), SQL_DIALECT_V6,
-                                                   Firebird::IStatement::PREPARE_PREFETCH_METADATA);
-    metadata_ = output ? statement_->getOutputMetadata(&status_) : statement_->getInputMetadata(&status_);
-    for (unsigned i = 0; i < kColumnCount; ++i) {
-      offset_[i] = metadata_->getOffset(&status_, i);
-      nullOffset_[i] = metadata_->getNullOffset(&status_, i);
-    }
-    message_.resize(metadata_->getMessageLength(&status_));
-  }
-  ~RawStatement() {
-    metadata_->release();
-    statement_->release();
-    status_.dispose();
-  }
-  RawStatement(const RawStatement&) = delete;
-  RawStatement& operator=(const RawStatement&) = delete;
-
- protected:
-  template <class T>
-  T Get(unsigned column) const {
-    T value;
-    std::memcpy(&value, message_.data() + offset_[column], sizeof value);
-    return value;
-  }
-  bool IsNull(unsigned column) const { return Get16(nullOffset_[column]) != 0; }
-  std::string_view Text(unsigned column) const {
-    const auto length = static_cast<uint16_t>(Get16(offset_[column]));
-    return {reinterpret_cast<const char*>(message_.data() + offset_[column] + 2), length};
-  }
-  template <class T>
-  void Put(unsigned column, const T& value) {
-    std::memcpy(message_.data() + offset_[column], &value, sizeof value);
-    SetNull(column, false);
-  }
-  void PutText(unsigned column, std::string_view text) {
-    const auto length = static_cast<uint16_t>(text.size());
-    std::memcpy(message_.data() + offset_[column], &length, sizeof length);
-    std::memcpy(message_.data() + offset_[column] + sizeof length, text.data(), text.size());
-    SetNull(column, false);
-  }
-  void SetNull(unsigned column, bool null) {
-    const int16_t flag = null ? -1 : 0;
-    std::memcpy(message_.data() + nullOffset_[column], &flag, sizeof flag);
-  }
-
-  Firebird::ThrowStatusWrapper status_;
-  Firebird::IStatement* statement_ = nullptr;
-  Firebird::IMessageMetadata* metadata_ = nullptr;
-  std::vector<unsigned char> message_;
-
- private:
-  int16_t Get16(unsigned offset) const {
-    int16_t v;
-    std::memcpy(&v, message_.data() + offset, sizeof v);
-    return v;
-  }
-  unsigned offset_[kColumnCount] = {};
-  unsigned nullOffset_[kColumnCount] = {};
-};
-
 // The rows of the query kept as a set keeps them: a vector per column and a null flag per value.
 struct ColumnVectors {
   std::vector<int32_t> id, code, flag;
@@ -155,12 +90,12 @@ struct ColumnVectors {
 
 class RawFetch : public RawStatement {
  public:
-  RawFetch(FbTransaction& transaction, const std::string& sql) : RawStatement(transaction, sql, true) {}
+  RawFetch(FbTransaction& transaction, const std::string& sql) : RawStatement(transaction, sql, Message::Output) {}
 
   void Run(FbTransaction& transaction, ColumnVectors& rows) {
     Firebird::IResultSet* cursor = statement_->openCursor(&status_, transaction.Handle(), nullptr, nullptr, metadata_, 0);
     while (cursor->fetchNext(&status_, message_.data()) == Firebird::IStatus::RESULT_OK) {
-      for (unsigned c = 0; c < kColumnCount; ++c) rows.nulls.push_back(IsNull(c) ? 1 : 0);
+      for (unsigned c = 0; c < 10; ++c) rows.nulls.push_back(IsNull(c) ? 1 : 0);
       rows.id.push_back(Get<int32_t>(0));
       rows.code.push_back(Get<int32_t>(1));
       rows.big.push_back(Get<int64_t>(2));
@@ -179,7 +114,7 @@ class RawFetch : public RawStatement {
 
 class RawInsert : public RawStatement {
  public:
-  RawInsert(FbTransaction& transaction, const std::string& sql) : RawStatement(transaction, sql, false) {}
+  RawInsert(FbTransaction& transaction, const std::string& sql) : RawStatement(transaction, sql, Message::Input) {}
 
   void Run(FbTransaction& transaction, const std::vector<RowValues>& rows) {
     for (const RowValues& r : rows) {
