@@ -87,6 +87,18 @@ EStaticSetError::EStaticSetError(const std::string& message, std::string methodN
 Column::Column(std::string name, FieldType type, int size)
     : name_(std::move(name)), type_(type), kind_(StorageOf(type)), size_(size) {}
 
+void Column::Reserve(size_t n) {
+  nulls_.reserve(n);
+  switch (kind_) {
+    case StorageKind::Int32: i32_.reserve(n); break;
+    case StorageKind::Int64: i64_.reserve(n); break;
+    case StorageKind::Float64: f64_.reserve(n); break;
+    case StorageKind::Text: text_.Reserve(n); break;
+    case StorageKind::Bool: b_.reserve(n); break;
+    case StorageKind::Var: var_.reserve(n); break;
+  }
+}
+
 void Column::Resize(size_t n) {
   nulls_.resize(n, 1);
   switch (kind_) {
@@ -451,6 +463,7 @@ int TRelation::AddColumn(std::string name, FieldType type, int size) {
 void TRelation::InsertColumn(int position, std::string name, FieldType type, int size) {
   if (FindColumn(name) >= 0) throw EStaticSetError("Поле " + name + " уже существует", "AddColumn");
   auto column = std::make_unique<Column>(std::move(name), type, size);
+  column->Reserve(columnRoom_);
   column->Resize(columnSlots_);
   position = std::clamp(position, 0, ColumnCount());
   columns_.insert(columns_.begin() + position, std::move(column));
@@ -505,8 +518,10 @@ RecBuf TRelation::AllocSlot(SlotUse use) {
     if (b == kNoBuffer) throw EStaticSetError("Слишком много записей");
     slots_.emplace_back();
     statusBits_.push_back(0);
-    // Columns grow by half again at a time, not slot by slot: appending stays a plain write.
-    if (slots_.size() > columnSlots_) ResizeColumns(std::max<size_t>(slots_.size(), columnSlots_ + columnSlots_ / 2 + 16));
+    // Column room grows by half again at a time, so appending stays a plain write; the room is
+    // only reserved, so that memory not yet used is not touched.
+    if (slots_.size() > columnRoom_) ReserveColumns(std::max<size_t>(slots_.size(), columnRoom_ + columnRoom_ / 2 + 16));
+    ResizeColumns(slots_.size());
   }
   Slot& s = slots_[b];
   s.use = use;
@@ -561,7 +576,12 @@ void TRelation::Reserve(size_t records) {
   order_.reserve(records);
   slots_.reserve(records);
   statusBits_.reserve(records);
-  if (records > columnSlots_) ResizeColumns(records);
+  if (records > columnRoom_) ReserveColumns(records);
+}
+
+void TRelation::ReserveColumns(size_t slots) {
+  for (auto& c : columns_) c->Reserve(slots);
+  columnRoom_ = slots;
 }
 
 void TRelation::ResizeColumns(size_t slots) {

@@ -142,6 +142,7 @@ class Column {
 
  private:
   friend class TRelation;
+  void Reserve(size_t n);
   void Resize(size_t n);
   void Release(RecBuf b);  // drops memory held by a freed slot
   std::string_view CutToSize(std::string_view v) const;  // a prefix of v
@@ -287,6 +288,7 @@ class TRelation {
   };
   RecBuf AllocSlot(SlotUse use);
   void SetStatusBits(RecBuf b);
+  void ReserveColumns(size_t slots);
   void ResizeColumns(size_t slots);
   void ApplyStatus(RecBuf record, UpdateStatus status);
   void SettleAll(bool accept);
@@ -295,7 +297,8 @@ class TRelation {
   std::vector<std::unique_ptr<Column>> columns_;
   std::unordered_map<std::string, int> names_;  // folded name -> index
   std::vector<Slot> slots_;
-  size_t columnSlots_ = 0;  // values every column holds room for: at least the slots
+  size_t columnSlots_ = 0;  // values every column holds: one per slot
+  size_t columnRoom_ = 0;   // values every column has room reserved for
   std::vector<uint8_t> statusBits_;
   std::vector<RecBuf> free_;
   std::vector<RecBuf> order_;

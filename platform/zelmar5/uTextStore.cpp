@@ -14,7 +14,9 @@ void TextStore::Set(size_t slot, std::string_view text) {
   Cell& cell = cells_[slot];
   Cell fresh;
   fresh.size = static_cast<uint32_t>(text.size());
-  if (text.size() <= kInline) {
+  if (text.empty()) {
+    // nothing to copy (an empty view may have no characters at all)
+  } else if (text.size() <= kInline) {
     std::memcpy(fresh.bytes, text.data(), text.size());
   } else {
     // The text may lie in this store: it is copied before anything is given back.

@@ -47,6 +47,7 @@ class TextStore {
   bool Equals(size_t slot, std::string_view text) const {
     const Cell& c = cells_[slot];
     if (c.size != text.size()) return false;
+    if (c.size == 0) return true;
     if (c.size <= kInline) return std::memcmp(c.bytes, text.data(), c.size) == 0;
     return std::memcmp(c.bytes, text.data(), kPrefix) == 0 &&
            std::memcmp(LongText(c) + kPrefix, text.data() + kPrefix, c.size - kPrefix) == 0;
