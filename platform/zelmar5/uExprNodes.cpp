@@ -135,6 +135,12 @@ class ColumnNode : public ExprNode {
   std::string scratch_;
 };
 
+// Room for n flags in a node's scratch.
+uint8_t* Scratch(std::vector<uint8_t>& v, size_t n) {
+  if (v.size() < n) v.resize(n);
+  return v.data();
+}
+
 // A numeric column against a numeric constant: the hot path of filters.
 template <class T, CmpOp Op>
 class ColNumCmp : public ExprNode {
@@ -170,6 +176,13 @@ class ColNumCmp : public ExprNode {
       k += static_cast<size_t>((nulls[r] == 0) & Apply(static_cast<double>(data[r]), c));
     }
     return k;
+  }
+  bool Mask(EvalContext&, RecBuf first, size_t n, uint8_t* mask) override {
+    const T* d = Data(col_) + first;
+    const uint8_t* z = col_.Nulls() + first;
+    const double c = c_;
+    for (size_t i = 0; i < n; ++i) mask[i] = static_cast<uint8_t>((z[i] == 0) & Apply(static_cast<double>(d[i]), c));
+    return true;
   }
 
  private:
@@ -214,6 +227,29 @@ class ColStrCmp : public ExprNode {
     for (size_t i = 0; i < n; ++i)
       if (Match(in[i])) out[k++] = in[i];
     return k;
+  }
+  bool Mask(EvalContext&, RecBuf first, size_t n, uint8_t* mask) override {
+    if (ci_ || (op_ != CmpOp::Eq && op_ != CmpOp::Ne)) return false;
+    const uint8_t* z = col_.Nulls() + first;
+    const bool eq = op_ == CmpOp::Eq;
+    TextStore::Cell image;
+    if (TextStore::CellOf(c_, image)) {
+      // A short constant: whole cells compare, two words each, without a call.
+      uint64_t want[2];
+      std::memcpy(want, &image, sizeof want);
+      const TextStore::Cell* cells = col_.Texts().Cells() + first;
+      for (size_t i = 0; i < n; ++i) {
+        uint64_t have[2];
+        std::memcpy(have, cells + i, sizeof have);
+        const bool same = ((have[0] ^ want[0]) | (have[1] ^ want[1])) == 0;
+        mask[i] = static_cast<uint8_t>((z[i] == 0) & (same == eq));
+      }
+      return true;
+    }
+    const TextStore& texts = col_.Texts();
+    for (size_t i = 0; i < n; ++i)
+      mask[i] = static_cast<uint8_t>((z[i] == 0) & (texts.Equals(first + i, c_) == eq));
+    return true;
   }
 
  private:
@@ -269,6 +305,12 @@ class IsNullNode : public ExprNode {
     return isNull != negate_;
   }
   ExprScalar Eval(EvalContext& ctx) override { return Bool(Test(ctx)); }
+  bool Mask(EvalContext&, RecBuf first, size_t n, uint8_t* mask) override {
+    if (mode_ != Mode::Column) return false;
+    const uint8_t* z = col_->Nulls() + first;
+    for (size_t i = 0; i < n; ++i) mask[i] = static_cast<uint8_t>((z[i] != 0) != negate_);
+    return true;
+  }
   size_t Select(EvalContext& ctx, const RecBuf* in, size_t n, RecBuf* out) override {
     if (mode_ != Mode::Column) return ExprNode::Select(ctx, in, n, out);
     const uint8_t* nulls = col_->Nulls();
@@ -314,9 +356,20 @@ class AllNode : public ExprNode {
     return k;
   }
 
+  bool Mask(EvalContext& ctx, RecBuf first, size_t n, uint8_t* mask) override {
+    if (!terms_[0]->Mask(ctx, first, n, mask)) return false;
+    uint8_t* term = Scratch(termMask_, n);
+    for (size_t t = 1; t < terms_.size(); ++t) {
+      if (!terms_[t]->Mask(ctx, first, n, term)) return false;
+      for (size_t i = 0; i < n; ++i) mask[i] &= term[i];
+    }
+    return true;
+  }
+
  private:
   std::vector<ExprNodePtr> terms_;
   std::vector<RecBuf> a_, b_;
+  std::vector<uint8_t> termMask_;
 };
 
 // "or" over any number of terms: each term sees only the rows the ones before it refused.
@@ -361,10 +414,21 @@ class AnyNode : public ExprNode {
   }
 
  private:
+  bool Mask(EvalContext& ctx, RecBuf first, size_t n, uint8_t* mask) override {
+    if (!terms_[0]->Mask(ctx, first, n, mask)) return false;
+    uint8_t* term = Scratch(termMask_, n);
+    for (size_t t = 1; t < terms_.size(); ++t) {
+      if (!terms_[t]->Mask(ctx, first, n, term)) return false;
+      for (size_t i = 0; i < n; ++i) mask[i] |= term[i];
+    }
+    return true;
+  }
+
+ private:
   std::vector<ExprNodePtr> terms_;
   std::vector<RecBuf> rest_, hits_;
   std::vector<size_t> restAt_;
-  std::vector<uint8_t> taken_;
+  std::vector<uint8_t> taken_, termMask_;
 };
 
 class NotNode : public ExprNode {
@@ -381,6 +445,11 @@ class NotNode : public ExprNode {
       else out[k++] = in[i];
     }
     return k;
+  }
+  bool Mask(EvalContext& ctx, RecBuf first, size_t n, uint8_t* mask) override {
+    if (!c_->Mask(ctx, first, n, mask)) return false;
+    for (size_t i = 0; i < n; ++i) mask[i] ^= 1;
+    return true;
   }
 
  private:
@@ -775,6 +844,22 @@ class FuncNode : public ExprNode {
 
 }  // namespace
 
+bool IsRun(const RecBuf* in, size_t n) {
+  if (n == 0) return false;
+  bool run = true;
+  for (size_t i = 1; i < n; ++i) run &= in[i] == in[0] + static_cast<RecBuf>(i);
+  return run;
+}
+
+size_t Compress(RecBuf first, size_t n, const uint8_t* mask, RecBuf* out) {
+  size_t k = 0;
+  for (size_t i = 0; i < n; ++i) {
+    out[k] = first + static_cast<RecBuf>(i);
+    k += mask[i];
+  }
+  return k;
+}
+
 ExprNodePtr MakeConst(const ExprScalar& v) {
   switch (v.kind) {
     case ExprKind::Number: return std::make_unique<ConstNode>(v.num);
@@ -852,6 +937,7 @@ ExprNodePtr MakeTruth(ExprNodePtr node) {
     size_t Select(EvalContext& ctx, const RecBuf* in, size_t n, RecBuf* out) override {
       return c_->Select(ctx, in, n, out);
     }
+    bool Mask(EvalContext& ctx, RecBuf first, size_t n, uint8_t* mask) override { return c_->Mask(ctx, first, n, mask); }
 
    private:
     ExprNodePtr c_;
@@ -920,6 +1006,8 @@ size_t ExprNode::Select(EvalContext& ctx, const RecBuf* in, size_t n, RecBuf* ou
   }
   return k;
 }
+
+bool ExprNode::Mask(EvalContext&, RecBuf, size_t, uint8_t*) { return false; }
 
 ExprNodePtr MakeColumnNode(const Column& column, bool other) { return std::make_unique<expr::ColumnNode>(column, other); }
 

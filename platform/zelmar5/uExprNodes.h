@@ -24,6 +24,13 @@ struct Where {
   }
 };
 
+// Whether the buffers are in[0], in[0] + 1, ... in order (a run, as the rows of a set usually
+// lie).
+bool IsRun(const RecBuf* in, size_t n);
+// The buffers of the run from `first` whose flag in `mask` is set, in order, into `out`; their
+// count.
+size_t Compress(RecBuf first, size_t n, const uint8_t* mask, RecBuf* out);
+
 ExprNodePtr MakeConst(const ExprScalar& value);
 // The value of a constant node (a view into the node for a text); none for any other node.
 std::optional<ExprScalar> ConstantValue(const ExprNode& node);

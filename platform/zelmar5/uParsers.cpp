@@ -8,6 +8,7 @@
 #include "platform/belmaro/uText.h"
 #include "platform/com/uDateTime.h"
 #include "platform/zelmar5/uExprCompiler.h"
+#include "platform/zelmar5/uExprNodes.h"
 #include "platform/zelmar5/uExprParser.h"
 
 namespace mv {
@@ -129,6 +130,11 @@ bool TExpression::Test(RecBuf buffer) {
 
 size_t TExpression::Select(const RecBuf* in, size_t n, RecBuf* out) {
   EvalContext ctx;
+  // A run of consecutive buffers goes column by column where every node can.
+  if (expr::IsRun(in, n)) {
+    if (mask_.size() < n) mask_.resize(n);
+    if (root_->Mask(ctx, in[0], n, mask_.data())) return expr::Compress(in[0], n, mask_.data(), out);
+  }
   return root_->Select(ctx, in, n, out);
 }
 

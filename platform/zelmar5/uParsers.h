@@ -110,6 +110,10 @@ class ExprNode {
   // Writes to `out` the buffers of `in` (in order) for which Test holds; answers their count.
   // `out` must not overlap `in`. Nodes over columns override this with tight loops.
   virtual size_t Select(EvalContext& ctx, const RecBuf* in, size_t n, RecBuf* out);
+  // For the run of consecutive buffers first, first + 1, ... (n of them): sets mask[i] to 1 where
+  // Test holds, else 0, column by column without looking up rows. False when the node has no
+  // such form (the caller then selects); nodes that can fail never have one.
+  virtual bool Mask(EvalContext& ctx, RecBuf first, size_t n, uint8_t* mask);
 
   // Compile-time questions.
   virtual const Column* AsColumn() const { return nullptr; }
@@ -198,6 +202,7 @@ class TExpression {
   std::shared_ptr<const std::string> text_;
   std::vector<ExprItem> items_;
   ExprNodePtr root_;
+  std::vector<uint8_t> mask_;  // Select's flags for a run of buffers
 };
 
 // A text as a literal of the language: single quotes, quotes inside doubled.

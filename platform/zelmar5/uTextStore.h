@@ -53,6 +53,18 @@ class TextStore {
            std::memcmp(LongText(c) + kPrefix, text.data() + kPrefix, c.size - kPrefix) == 0;
   }
 
+  // The cells, indexed by slot, for loops over many slots: a text of up to kInline bytes is
+  // equal to another exactly when their cells are (the bytes after a short text are zero).
+  const Cell* Cells() const { return cells_.data(); }
+  // The cell a text of up to kInline bytes has; false for a longer one.
+  static bool CellOf(std::string_view text, Cell& cell) {
+    if (text.size() > kInline) return false;
+    cell = Cell();
+    cell.size = static_cast<uint32_t>(text.size());
+    if (!text.empty()) std::memcpy(cell.bytes, text.data(), text.size());
+    return true;
+  }
+
   // Bytes held: cells, and character blocks.
   size_t BytesHeld() const;
 
