@@ -104,6 +104,8 @@ const FilterCase kFilters[] = {
     {"Name = 'Alpha'", {1}},
     {"Name = \"Alpha\"", {1}},
     {"Name = 'O''Neil'", {3}},
+    {"Name <> 'a text longer than twelve bytes'", {1, 2, 3, 4}},
+    {"Name = 'Гамма'", {4}},
     {"Name = \"O'Neil\"", {3}},
     {"Name > 'a'", {2, 4}},
     // null
@@ -208,6 +210,23 @@ TEST_F(Rows, RowByRowEvaluationAgreesWithTheBatchFilter) {
     for (RecBuf r : set.Relation().Order())
       if (e->Test(r)) ids.push_back(static_cast<int>(set.SectorByName("ID").AsInteger(r)));
     EXPECT_EQ(ids, c.ids) << c.text;
+  }
+}
+
+TEST_F(Rows, BatchSelectionAgreesOnRunsAndOnScatteredRows) {
+  // Rows in storage order go column by column; rows in another order one by one.
+  std::vector<RecBuf> run = set.Relation().Order();
+  std::vector<RecBuf> scattered(run.rbegin(), run.rend());
+  for (const FilterCase& c : kFilters) {
+    TRelationBinder binder(set.Relation());
+    auto e = TExpression::Compile(c.text, binder);
+    for (const std::vector<RecBuf>* rows : {&run, &scattered}) {
+      std::vector<RecBuf> expected, selected(rows->size());
+      for (RecBuf r : *rows)
+        if (e->Test(r)) expected.push_back(r);
+      selected.resize(e->Select(rows->data(), rows->size(), selected.data()));
+      EXPECT_EQ(selected, expected) << c.text;
+    }
   }
 }
 
