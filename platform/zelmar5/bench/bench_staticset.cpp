@@ -10,6 +10,9 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include <map>
 #include <memory>
@@ -195,12 +198,23 @@ size_t HeapInUse() {
   return info.uordblks + info.hblkhd;
 }
 
+// Bytes of the process in memory (touched pages), with the allocator's free pages given back.
+size_t Resident() {
+  malloc_trim(0);
+  std::ifstream statm("/proc/self/statm");
+  size_t total = 0, resident = 0;
+  statm >> total >> resident;
+  return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
 // 1,000,000 rows of ten typed columns: the bytes the set holds per byte of its raw values (a
-// number its width, a text its characters, a null flag not counted).
+// number its width, a text its characters, a null flag not counted): allocated, and of those
+// touched (in memory).
 void BM_MemoryOfTenColumns(benchmark::State& state) {
-  double perRawByte = 0;
+  double perRawByte = 0, residentPerRawByte = 0;
   for (auto _ : state) {
     state.PauseTiming();
+    const size_t residentBefore = Resident();
     const size_t before = HeapInUse();
     size_t raw = 0;
     auto set = std::make_unique<TStaticSet>();
@@ -235,10 +249,12 @@ void BM_MemoryOfTenColumns(benchmark::State& state) {
     }
     set->Synchronize();
     perRawByte = static_cast<double>(HeapInUse() - before) / static_cast<double>(raw);
+    residentPerRawByte = static_cast<double>(Resident() - residentBefore) / static_cast<double>(raw);
     set.reset();
     state.ResumeTiming();
   }
   state.counters["bytes_per_raw_byte"] = perRawByte;
+  state.counters["resident_per_raw_byte"] = residentPerRawByte;
 }
 BENCHMARK(BM_MemoryOfTenColumns)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -312,6 +328,7 @@ int main(int argc, char** argv) {
   }
   reporter.PrintRatio("BM_Append", "BM_AppendBaseline");
   reporter.PrintFigure("BM_MemoryOfTenColumns/iterations:1", "bytes_per_raw_byte");
+  reporter.PrintFigure("BM_MemoryOfTenColumns/iterations:1", "resident_per_raw_byte");
   benchmark::Shutdown();
   return 0;
 }
