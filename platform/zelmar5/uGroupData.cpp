@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <type_traits>
@@ -76,10 +77,16 @@ std::vector<std::string_view> SplitItems(std::string_view text) {
   char quote = 0;
   int depth = 0;
   size_t start = 0;
+  std::optional<bool> keysItem;  // whether the item being read is the keys item, once asked
   auto cut = [&](size_t end) {
     const std::string_view item = TrimView(text.substr(start, end - start));
     if (!item.empty()) items.push_back(item);
     start = end + 1;
+    keysItem.reset();
+  };
+  auto inKeysItem = [&](size_t end) {
+    if (!keysItem) keysItem = IsKeysItem(text.substr(start, end - start));
+    return *keysItem;
   };
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
@@ -91,8 +98,8 @@ std::vector<std::string_view> SplitItems(std::string_view text) {
       ++depth;
     } else if (c == ')') {
       depth = std::max(0, depth - 1);
-    } else if (depth == 0 && (c == ';' || (c == ',' && StartsWithAssignment(text.substr(i + 1)) &&
-                                           !IsKeysItem(text.substr(start, i - start))))) {
+    } else if (depth == 0 &&
+               (c == ';' || (c == ',' && StartsWithAssignment(text.substr(i + 1)) && !inKeysItem(i)))) {
       cut(i);
     }
   }

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/zelmar5/uGroupData.h"
+#include "platform/zelmar5/uParsers.h"
 #include "platform/zelmar5/uStaticSet.h"
 
 using namespace mv;
@@ -460,6 +461,25 @@ TEST(GroupData, WrongOptionTextsAreRefusedWithTheText) {
       EXPECT_NE(std::string(e.what()).find(w.detail), std::string::npos) << e.what();
     }
     EXPECT_EQ(Dump(*target), (std::vector<std::string>{"1|1|1"}));
+  }
+}
+
+TEST(GroupData, LongAndDeepOptionTextsAnswerQuickly) {
+  auto repeat = [](const std::string& piece, size_t n) {
+    std::string out;
+    for (size_t i = 0; i < n; ++i) out += piece;
+    return out;
+  };
+  auto source = MakeSet("K:i N:i", {"1|5"});
+  // Long but sound: a keys list of 50,000 names after 50,000 blanks, 100,000 items joined by ",".
+  auto target = MakeSet("K:i N:i", {});
+  target->GroupData(source.get(), std::string(50000, ' ') + "keys=K" + repeat(",K", 50000) + ";N=1" + repeat(",N=2", 100000));
+  EXPECT_EQ(Dump(*target), (std::vector<std::string>{"1|2 #2"}));
+  // Too deep: refused with the expression's error.
+  for (const std::string& options : {"keys=K;N=" + repeat("(", 10000) + "1", "keys=K;N=sum(" + repeat("-", 100000) + "N)"}) {
+    auto untouched = MakeSet("K:i N:i", {});
+    EXPECT_THROW(untouched->GroupData(source.get(), options), EExpressionError);
+    EXPECT_TRUE(Dump(*untouched).empty());
   }
 }
 
