@@ -39,6 +39,11 @@
 // data: nothing read from a field or a parameter is ever parsed as an expression. To put an
 // outside value into a filter text use QuoteExprString / ExprLiteral.
 //
+// No text can exhaust the stack or run away: brackets, arguments, "not" and signs nest at most
+// 256 deep, and an expression's operations at most 1024 (a chain like 1+1+... counts one per
+// operator); past that the text is refused with an error and the place. Chains of "and" and "or"
+// are flat and may be as long as wanted; compiling is linear in the text's length.
+//
 // The stages have units of their own: uExprLexer (tokens), uExprParser (syntax tree, uExprAst),
 // uExprCompiler (tree to nodes), uExprNodes (the evaluator). This header is the way in:
 //   TExpression::Compile(text, binder): names bound by a binder (TRelationBinder binds them to
