@@ -1,6 +1,7 @@
 // Speed of grouping: 10,000, 100,000 and 1,000,000 rows into a hundredth as many keys with two
-// sums, beside the same group-by written by hand over a hash map in the same run, and the same
-// grouping folded into rows that exist already. Prints the ratios to the hand-written loop.
+// sums, beside the same group-by written by hand over a hash map in the same run; the same
+// grouping folded into rows that exist already; and keys chosen to collide in an unseeded hash
+// beside ordinary ones. Prints the ratios.
 //
 //   build/bin/bench_groupdata [--benchmark_filter=...] [--benchmark_repetitions=5]
 
@@ -121,6 +122,49 @@ void BM_GroupDataIntoExistingRows(benchmark::State& state) {
 }
 BENCHMARK(BM_GroupDataIntoExistingRows)->Unit(benchmark::kMillisecond);
 
+// 200,000 rows of 100,000 distinct 64-bit keys, either ordinary (scattered) or chosen so that
+// a hash without a secret seed sends them all to one place of the key table; the two should
+// take the same time.
+constexpr int kFloodKeys = 100'000;
+
+TStaticSet& KeySource(bool chosen) {
+  static TStaticSet* sets[2] = {};
+  TStaticSet*& set = sets[chosen ? 1 : 0];
+  if (!set) {
+    set = new TStaticSet();
+    set->AddField("K", FieldType::LargeInt);
+    set->AddField("A", FieldType::Float);
+    set->AddField("B", FieldType::Float);
+    set->Open();
+    TRelation& rel = set->Relation();
+    XorShift next;
+    for (int i = 0; i < 2 * kFloodKeys; ++i) {
+      const uint64_t k = static_cast<uint64_t>(1 + i % kFloodKeys);
+      const RecBuf b = rel.AppendRecord();
+      rel.ColumnAt(0).SetInt(b, static_cast<int64_t>(chosen ? UnmixedKey(k << 24) : k * 0x9E3779B97F4A7C15ULL));
+      rel.ColumnAt(1).SetFloat(b, static_cast<double>(next() % 100));
+      rel.ColumnAt(2).SetFloat(b, 1);
+    }
+    set->Synchronize();
+  }
+  return *set;
+}
+
+void BM_GroupDataKeys(benchmark::State& state) {
+  TStaticSet& source = KeySource(state.range(0) != 0);
+  for (auto _ : state) {
+    TStaticSet target;
+    target.AddField("K", FieldType::LargeInt);
+    target.AddField("A", FieldType::Float);
+    target.AddField("B", FieldType::Float);
+    target.Open();
+    target.GroupData(&source, kOptions);
+    benchmark::DoNotOptimize(target.RecordCount());
+  }
+  state.SetItemsProcessed(state.iterations() * 2 * kFloodKeys);
+}
+BENCHMARK(BM_GroupDataKeys)->ArgName("chosen")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -129,6 +173,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (int rows : kSizes)
     reporter.PrintRatio("BM_GroupData/" + std::to_string(rows), "BM_GroupDataBaseline/" + std::to_string(rows));
+  reporter.PrintRatio("BM_GroupDataKeys/chosen:1", "BM_GroupDataKeys/chosen:0");
   benchmark::Shutdown();
   return 0;
 }

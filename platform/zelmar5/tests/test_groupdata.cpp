@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/zelmar5/bench/uBenchRandom.h"
 #include "platform/zelmar5/uGroupData.h"
 #include "platform/zelmar5/uParsers.h"
 #include "platform/zelmar5/uStaticSet.h"
@@ -351,24 +352,6 @@ TEST(GroupData, GroupingTwiceFoldsTwiceExceptTheMean) {
   target->GroupData(source.get(), options);
   EXPECT_EQ(Dump(*target), (std::vector<std::string>{"1|10|4|2,3,2,3|2.3.2.3.|2,5 #1"}));
 }
-
-namespace {
-// The integer whose plain 64-bit finalizer hash (multiply-xorshift) is `h`: keys chosen this way
-// all fall into one bucket of a table hashed without a secret seed.
-uint64_t UnmixedKey(uint64_t h) {
-  auto inverse = [](uint64_t a) {
-    uint64_t x = a;
-    for (int i = 0; i < 6; ++i) x *= 2 - a * x;
-    return x;
-  };
-  h ^= h >> 33;
-  h *= inverse(0xc4ceb9fe1a85ec53ULL);
-  h ^= h >> 33;
-  h *= inverse(0xff51afd7ed558ccdULL);
-  h ^= h >> 33;
-  return h;
-}
-}  // namespace
 
 TEST(GroupData, KeysChosenToCollideStillGroupQuickly) {
   // 100,000 keys that share their low 24 hash bits; unseeded they turn the key table into one
