@@ -1,10 +1,13 @@
 #include "platform/zelmar5/uGroupData.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <random>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -43,17 +46,47 @@ struct GroupOptions {
   throw EGroupDataError("Ошибка в параметрах группировки \"" + std::string(text) + "\": " + detail);
 }
 
-// The items of an option text: split at ";" outside quotes and parentheses, blanks trimmed,
-// empty items dropped.
+bool IsOptionNameByte(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
+         c == '.' || c >= 0x80;
+}
+
+// Whether `rest` begins with "name=" (blanks allowed around the name; "==" is a comparison).
+bool StartsWithAssignment(std::string_view rest) {
+  size_t i = 0;
+  while (i < rest.size() && (rest[i] == ' ' || rest[i] == '\t' || rest[i] == '\r' || rest[i] == '\n')) ++i;
+  if (i == rest.size() || (rest[i] >= '0' && rest[i] <= '9')) return false;
+  const size_t nameStart = i;
+  while (i < rest.size() && IsOptionNameByte(static_cast<unsigned char>(rest[i]))) ++i;
+  if (i == nameStart) return false;
+  while (i < rest.size() && (rest[i] == ' ' || rest[i] == '\t')) ++i;
+  return i < rest.size() && rest[i] == '=' && (i + 1 == rest.size() || rest[i + 1] != '=');
+}
+
+// The "keys=" item keeps its commas: they separate the key names.
+bool IsKeysItem(std::string_view item) {
+  item = TrimView(item);
+  if (item.size() < 4 || !SameText(item.substr(0, 4), "keys")) return false;
+  return TrimView(item.substr(4)).starts_with('=');
+}
+
+// The items of an option text: split at ";" outside quotes and parentheses, and at a "," there
+// that is followed by "name=" (outside the keys item); blanks trimmed, empty items dropped.
 std::vector<std::string_view> SplitItems(std::string_view text) {
   std::vector<std::string_view> items;
   char quote = 0;
   int depth = 0;
   size_t start = 0;
+  std::optional<bool> keysItem;  // whether the item being read is the keys item, once asked
   auto cut = [&](size_t end) {
     const std::string_view item = TrimView(text.substr(start, end - start));
     if (!item.empty()) items.push_back(item);
     start = end + 1;
+    keysItem.reset();
+  };
+  auto inKeysItem = [&](size_t end) {
+    if (!keysItem) keysItem = IsKeysItem(text.substr(start, end - start));
+    return *keysItem;
   };
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
@@ -65,7 +98,8 @@ std::vector<std::string_view> SplitItems(std::string_view text) {
       ++depth;
     } else if (c == ')') {
       depth = std::max(0, depth - 1);
-    } else if (c == ';' && depth == 0) {
+    } else if (depth == 0 &&
+               (c == ';' || (c == ',' && StartsWithAssignment(text.substr(i + 1)) && !inKeysItem(i)))) {
       cut(i);
     }
   }
@@ -112,22 +146,55 @@ GroupOptions ParseOptions(std::string_view text) {
 }
 
 // =============================================================================================
+// Working memory
+
+// Vectors a grouping works in, kept per thread from one grouping to the next with their room: a
+// repeated grouping neither allocates nor faults in fresh pages. A vector of more than kKeepBytes
+// is let go, and a thread keeps a few vectors of each kind at most.
+template <class T>
+class Shelf {
+ public:
+  static std::vector<T> Take() {
+    auto& kept = Kept();
+    if (kept.empty()) return {};
+    std::vector<T> v = std::move(kept.back());
+    kept.pop_back();
+    return v;
+  }
+  static void Give(std::vector<T>&& v) {
+    auto& kept = Kept();
+    if (v.capacity() * sizeof(T) > kKeepBytes || kept.size() >= kKeepVectors) return;
+    v.clear();
+    kept.push_back(std::move(v));
+  }
+
+ private:
+  static constexpr size_t kKeepBytes = size_t{64} << 20;
+  static constexpr size_t kKeepVectors = 8;
+  static std::vector<std::vector<T>>& Kept() {
+    thread_local std::vector<std::vector<T>> kept;
+    return kept;
+  }
+};
+
+// A vector taken from the shelf and given back when it goes.
+template <class T>
+class WorkVector : public std::vector<T> {
+ public:
+  WorkVector() : std::vector<T>(Shelf<T>::Take()) {}
+  ~WorkVector() { Shelf<T>::Give(std::move(static_cast<std::vector<T>&>(*this))); }
+  WorkVector(const WorkVector&) = delete;
+  WorkVector& operator=(const WorkVector&) = delete;
+};
+
+// =============================================================================================
 // Values
-
-std::string NumberText(double v) {
-  if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9e15) return std::to_string(static_cast<int64_t>(v));
-  return FormatDouble(v, ProcessNumberFormat().decimalSeparator);
-}
-
-std::string ScalarText(const ExprScalar& v) {
-  return v.kind == ExprKind::Number ? NumberText(v.num) : std::string(v.str);
-}
 
 void WriteScalar(Column& column, RecBuf b, const ExprScalar& v) {
   switch (v.kind) {
     case ExprKind::Null: column.SetNull(b); break;
     case ExprKind::Number:
-      if (column.Kind() == StorageKind::Text) column.SetString(b, NumberText(v.num));
+      if (column.Kind() == StorageKind::Text) column.SetString(b, ExprNumberText(v.num));
       else column.SetFloat(b, v.num);
       break;
     case ExprKind::String: column.SetString(b, v.str); break;
@@ -343,7 +410,7 @@ class Aggregate {
     if (domain_ == Domain::Text) {
       Running<std::string>& state = texts_[g];
       const int64_t n = ++state.count;
-      const std::string v = ScalarText(x);
+      const std::string v = ExprScalarText(x);
       if (fn_ == AggFn::Sum) state.value += v;
       else if (fn_ == AggFn::List) state.value += (n == 1 ? "" : ",") + v;
       else if (n == 1 || (fn_ == AggFn::Min ? v < state.value : v > state.value)) state.value = v;
@@ -382,7 +449,7 @@ class Aggregate {
   int64_t scale_ = 1;
   template <class T>
   static void GrowStates(std::vector<Running<T>>& states, size_t groups) {
-    if (groups > states.size()) states.resize(std::max(groups, states.size() + states.size() / 2 + 16));
+    if (groups > states.size()) states.resize(std::max({groups, states.size() * 2, states.capacity()}));
   }
 
   int64_t CountOf(uint32_t g) const {
@@ -394,9 +461,9 @@ class Aggregate {
     return 0;
   }
 
-  std::vector<Running<int64_t>> whole_;
-  std::vector<Running<double>> real_;
-  std::vector<Running<std::string>> texts_;
+  WorkVector<Running<int64_t>> whole_;
+  WorkVector<Running<double>> real_;
+  WorkVector<Running<std::string>> texts_;
 };
 
 class AggregateNode : public ExprNode {
@@ -474,7 +541,7 @@ class GroupPlan {
     GroupBinder binder(src, target.Relation(), cursor, aggregates);
     CompileItems(options, binder);
     if (!source) return;
-    ResolveKeys(options, src);
+    if (!options.allKeys) ResolveKeys(options, src);
     if (options.copyDefault) AddDefaultCopies(src);
   }
 
@@ -518,19 +585,10 @@ class GroupPlan {
   void ResolveKeys(const GroupOptions& options, TRelation& src) {
     TRelation& rel = target_.Relation();
     std::vector<int> columns;
-    if (options.allKeys) {
-      for (int i = 0; i < rel.ColumnCount(); ++i) {
-        const Assignment* a = AssignmentOf(rel.ColumnAt(i));
-        if (!target_.Fields(i).IsCalculated() && src.FindColumn(rel.ColumnAt(i).Name()) >= 0 &&
-            !(a && a->kind == Assignment::Kind::Aggregate))
-          columns.push_back(i);
-      }
-    } else {
-      for (const std::string& name : options.keys) {
-        const int i = rel.FindColumn(name);
-        if (i < 0) FailOptions(text_, "ключевое поле \"" + name + "\" не найдено");
-        if (std::find(columns.begin(), columns.end(), i) == columns.end()) columns.push_back(i);
-      }
+    for (const std::string& name : options.keys) {
+      const int i = rel.FindColumn(name);
+      if (i < 0) FailOptions(text_, "ключевое поле \"" + name + "\" не найдено");
+      if (std::find(columns.begin(), columns.end(), i) == columns.end()) columns.push_back(i);
     }
     for (int i : columns) {
       Column& column = rel.ColumnAt(i);
@@ -585,23 +643,35 @@ uint64_t Mix(uint64_t x) {
 constexpr uint64_t kKeysSeed = 0x243f6a8885a308d3ULL;
 constexpr uint64_t kNullHash = 0x9e3779b97f4a7c15ULL;
 
-uint64_t HashInteger(int64_t v) { return Mix(static_cast<uint64_t>(v)); }
+// Every grouping hashes with a seed of its own, drawn at random: keys chosen so that their hashes
+// collide (and the grouping slows to a crawl) cannot be known in advance.
+uint64_t NewGroupingSeed() {
+  static const uint64_t base = [] {
+    std::random_device device;
+    return (static_cast<uint64_t>(device()) << 32) ^ device();
+  }();
+  static std::atomic<uint64_t> groupings{0};
+  return Mix(base + groupings.fetch_add(1, std::memory_order_relaxed) * kNullHash);
+}
 
-uint64_t HashValue(const Column& c, RecBuf b, bool noCase) {
+// One-to-one for a given seed: equal hashes of two integers mean equal integers.
+uint64_t HashInteger(int64_t v, uint64_t seed) { return Mix(static_cast<uint64_t>(v) ^ seed); }
+
+uint64_t HashValue(const Column& c, RecBuf b, bool noCase, uint64_t seed) {
   if (c.IsNull(b)) return kNullHash;
   switch (c.Kind()) {
-    case StorageKind::Int32: return HashInteger(c.Int32Data()[b]);
-    case StorageKind::Int64: return HashInteger(c.Int64Data()[b]);
-    case StorageKind::Bool: return Mix(c.BoolData()[b]);
+    case StorageKind::Int32: return HashInteger(c.Int32Data()[b], seed);
+    case StorageKind::Int64: return HashInteger(c.Int64Data()[b], seed);
+    case StorageKind::Bool: return Mix(c.BoolData()[b] ^ seed);
     case StorageKind::Float64: {
       const double d = c.FloatData()[b];
-      return Mix(std::bit_cast<uint64_t>(d == 0 ? 0.0 : d));  // -0 equals 0
+      return Mix(std::bit_cast<uint64_t>(d == 0 ? 0.0 : d) ^ seed);  // -0 equals 0
     }
     case StorageKind::Text:
-      return noCase ? TextHashNoCase{}(c.TextData()[b]) : std::hash<std::string_view>{}(c.TextData()[b]);
+      return Mix(seed ^ (noCase ? TextHashNoCase{}(c.Text(b)) : std::hash<std::string_view>{}(c.Text(b))));
     case StorageKind::Var: {
       const std::string text = c.VarData()[b].AsString();
-      return noCase ? TextHashNoCase{}(text) : std::hash<std::string>{}(text);
+      return Mix(seed ^ (noCase ? TextHashNoCase{}(text) : std::hash<std::string>{}(text)));
     }
   }
   return 0;
@@ -617,7 +687,7 @@ bool SameKeyValue(const Column& a, RecBuf ra, const Column& b, RecBuf rb, bool n
     case StorageKind::Bool: return a.BoolData()[ra] == b.BoolData()[rb];
     case StorageKind::Float64: return a.FloatData()[ra] == b.FloatData()[rb];
     case StorageKind::Text:
-      return noCase ? SameText(a.TextData()[ra], b.TextData()[rb]) : a.TextData()[ra] == b.TextData()[rb];
+      return noCase ? SameText(a.Text(ra), b.Text(rb)) : a.Text(ra) == b.Text(rb);
     case StorageKind::Var: {
       const Variant &x = a.VarData()[ra], &y = b.VarData()[rb];
       return noCase && x.IsString() && y.IsString() ? SameText(x.AsString(), y.AsString()) : x.Compare(y) == 0;
@@ -683,8 +753,13 @@ class Grouper {
   }
 
   void GroupFrom(TStaticSet& source) {
-    IndexTargets();
-    MergeSources(source.ViewRecords());
+    if (options_.allKeys) {
+      EveryRowNew keys;
+      MergeBy(source.ViewRecords(), keys);
+    } else {
+      IndexTargets();
+      MergeSources(source.ViewRecords());
+    }
     for (uint32_t g = 0; g < groups_.size(); ++g) {
       const Group& group = groups_[g];
       const RecBuf last = lastSource_[g];
@@ -743,9 +818,9 @@ class Grouper {
   // The hash of a row's keys: a single key's own hash, or each key's hash mixed into the ones
   // before it.
   uint64_t HashKeys(const KeyColumns& columns, RecBuf b) const {
-    if (columns.size() == 1) return HashValue(*columns[0], b, noCase_);
+    if (columns.size() == 1) return HashValue(*columns[0], b, noCase_, seed_);
     uint64_t h = kKeysSeed;
-    for (const Column* c : columns) h = Mix(h ^ HashValue(*c, b, noCase_));
+    for (const Column* c : columns) h = Mix(h ^ HashValue(*c, b, noCase_, seed_));
     return h;
   }
 
@@ -798,8 +873,9 @@ class Grouper {
   }
 
   void Rehash(size_t size) {
-    std::vector<Slot> old(size);
+    WorkVector<Slot> old;
     old.swap(table_);
+    table_.assign(size, Slot{});
     for (const Slot& slot : old)
       if (slot.group != 0) Place(slot);
   }
@@ -858,7 +934,7 @@ class Grouper {
     RecBuf Probe(RecBuf s) const { return s; }
     uint64_t Hash(RecBuf b) const {
       const Column& c = *columns[0];
-      return c.Nulls()[b] != 0 ? kNullHash : HashInteger(Data(c)[b]);
+      return c.Nulls()[b] != 0 ? kNullHash : HashInteger(Data(c)[b], grouper.seed_);
     }
     uint32_t Find(RecBuf b) const {
       const Column& c = *columns[0];
@@ -866,8 +942,8 @@ class Grouper {
       const T value = Data(c)[b];
       // The hash of a single integer is a one-to-one function of it: equal hashes mean equal
       // values, unless a value happens to hash like null; only then are the rows compared.
-      if (!isNull && HashInteger(value) != kNullHash)
-        return grouper.FindWith(HashInteger(value), [](RecBuf) { return true; });
+      const uint64_t hash = HashInteger(value, grouper.seed_);
+      if (!isNull && hash != kNullHash) return grouper.FindWith(hash, [](RecBuf) { return true; });
       const uint8_t* nulls = target.Nulls();
       const T* data = Data(target);
       return grouper.FindWith(Hash(b), [&](RecBuf rep) {
@@ -880,9 +956,10 @@ class Grouper {
   // One integer key whose values lie close together: the groups are found in an array by value.
   template <class T>
   struct DenseIntegerKey {
+    DenseIntegerKey(KeyColumns c, int64_t l) : columns(std::move(c)), low(l) {}
     KeyColumns columns;
     int64_t low;
-    std::vector<uint32_t> byValue;
+    WorkVector<uint32_t> byValue;
     uint32_t nullGroup = kNone;
 
     RecBuf Probe(RecBuf s) const { return s; }
@@ -895,6 +972,14 @@ class Grouper {
       (c.Nulls()[b] != 0 ? nullGroup : byValue[Index(IntegerKey<T>::Data(c)[b])]) = g;
     }
     size_t Index(int64_t v) const { return static_cast<size_t>(static_cast<uint64_t>(v) - static_cast<uint64_t>(low)); }
+  };
+
+  // keys=*: every source row makes a group of its own, which no target row matches.
+  struct EveryRowNew {
+    KeyColumns columns;
+    RecBuf Probe(RecBuf s) const { return s; }
+    uint32_t Find(RecBuf) const { return kNone; }
+    void Added(RecBuf, uint32_t) const {}
   };
 
   void MergeSources(const std::vector<RecBuf>& sources) {
@@ -917,7 +1002,8 @@ class Grouper {
     int64_t low, high;
     if (!DenseRange<T>(sources, *columns[0], hashed.target, low, high)) return MergeBy(sources, hashed);
     const size_t span = static_cast<size_t>(static_cast<uint64_t>(high) - static_cast<uint64_t>(low)) + 1;
-    DenseIntegerKey<T> keys{columns, low, std::vector<uint32_t>(span, kNone)};
+    DenseIntegerKey<T> keys(columns, low);
+    keys.byValue.assign(span, kNone);
     const uint8_t* nulls = hashed.target.Nulls();
     const T* data = IntegerKey<T>::Data(hashed.target);
     for (uint32_t g = 0; g < groups_.size(); ++g) {
@@ -1047,15 +1133,16 @@ class Grouper {
   GroupPlan& plan_;
   const GroupOptions& options_;
   bool noCase_;
+  const uint64_t seed_ = NewGroupingSeed();
   ScratchSlots slots_;
   RecBuf values_;
-  std::vector<Group> groups_;
-  std::vector<RecBuf> lastSource_;  // per group: its last source row; none: nothing to write
-  std::vector<Slot> table_;
+  WorkVector<Group> groups_;
+  WorkVector<RecBuf> lastSource_;  // per group: its last source row; none: nothing to write
+  WorkVector<Slot> table_;
   size_t indexed_ = 0;  // groups in table_
-  std::vector<Extra> extra_;
-  std::vector<RowUpdate> updates_;
-  std::vector<RecBuf> inserted_;
+  WorkVector<Extra> extra_;
+  WorkVector<RowUpdate> updates_;
+  WorkVector<RecBuf> inserted_;
   bool committed_ = false;
 };
 

@@ -10,13 +10,19 @@
 //
 // GroupData (source, options) merges by an option text of items separated by ";" (blanks
 // around items do not count; a ";" inside quotes or parentheses belongs to its item, as in
-// Code='H1;K7'). Item names are read in any letter case. Flags take true/false or 1/0.
+// Code='H1;K7'). A "," outside quotes and parentheses that is followed by "name=" separates items
+// too, so sum rules and mappings may be written "X=sum(X),Y=sum(-Y)" and "A=B,C=D"; any other
+// comma stays in its item: in function arguments, in lists, in a decimal number ("S=1,5"), and
+// everywhere in the keys item ("keys=A,B"), which ends only at ";". Item names are read in any
+// letter case. Flags take true/false or 1/0.
 //   keys=K1,K2      the target fields that match source rows with target rows. A key takes its
 //                   source value from the item that assigns it when there is one
 //                   ("keys=CaptionID; CaptionID=ID" matches CaptionID against the source's ID),
 //                   else from the source field of the same name.
-//   keys=*          every target data field (not calculated) that the source has by name, except
-//                   the fields an aggregate item assigns.
+//   keys=*          every source row is its own group: it matches no target row and, with insert,
+//                   becomes a row of its own (rows are never merged, an aggregate sees its own row
+//                   alone); update does not apply. With default=true the new row takes the fields
+//                   of the same name and the items; with default=false only the items.
 //   keys=           (or no keys item at all): no key: the source rows make one group, which
 //                   matches every target row.
 //   insert=         add a row for a group that matches no target row. Default true.

@@ -29,7 +29,9 @@
 //
 // Values are numbers (doubles; dates are day numbers, booleans 1 and 0), texts or null.
 // Null is two-valued: every comparison with null is false, so "not (F = 1)" holds for a null F;
-// "is null" is the only test that is true for null. Arithmetic on a null number gives null.
+// "is null" is the only test that is true for null. Arithmetic on a null number gives null,
+// except for the bitwise & and |, which read a null operand as 0 (a flag word without flags):
+// "dest.Flags | 4" sets the flag on a row whose Flags are null.
 // A text compared with a number reads as a number (or a date) when it holds one, else both
 // compare as texts. Texts compare by bytes, or without regard to case when the binder says so.
 //
@@ -37,7 +39,13 @@
 // data: nothing read from a field or a parameter is ever parsed as an expression. To put an
 // outside value into a filter text use QuoteExprString / ExprLiteral.
 //
-// Two ways in:
+// No text can exhaust the stack or run away: brackets, arguments, "not" and signs nest at most
+// 256 deep, and an expression's operations at most 1024 (a chain like 1+1+... counts one per
+// operator); past that the text is refused with an error and the place. Chains of "and" and "or"
+// are flat and may be as long as wanted; compiling is linear in the text's length.
+//
+// The stages have units of their own: uExprLexer (tokens), uExprParser (syntax tree, uExprAst),
+// uExprCompiler (tree to nodes), uExprNodes (the evaluator). This header is the way in:
 //   TExpression::Compile(text, binder): names bound by a binder (TRelationBinder binds them to
 //     the columns of a record store); evaluation per buffer, or a batch of buffers at once.
 //   CreateExpressionList / CalcExpressionList: the parser interface of the original library,
@@ -84,6 +92,11 @@ struct ExprScalar {
 
 bool ExprTruth(const ExprScalar& v);
 Variant ExprToVariant(const ExprScalar& v);
+// A number as a text takes it: whole numbers without a fraction, others with the process's
+// decimal separator.
+std::string ExprNumberText(double v);
+// A value as text: a number by ExprNumberText, null as "".
+std::string ExprScalarText(const ExprScalar& v);
 
 struct EvalContext {
   RecBuf buffer = kNoBuffer;  // the record the names read
@@ -102,6 +115,10 @@ class ExprNode {
   // Writes to `out` the buffers of `in` (in order) for which Test holds; answers their count.
   // `out` must not overlap `in`. Nodes over columns override this with tight loops.
   virtual size_t Select(EvalContext& ctx, const RecBuf* in, size_t n, RecBuf* out);
+  // For the run of consecutive buffers first, first + 1, ... (n of them): sets mask[i] to 1 where
+  // Test holds, else 0, column by column without looking up rows. False when the node has no
+  // such form (the caller then selects); nodes that can fail never have one.
+  virtual bool Mask(EvalContext& ctx, RecBuf first, size_t n, uint8_t* mask);
 
   // Compile-time questions.
   virtual const Column* AsColumn() const { return nullptr; }
@@ -190,11 +207,13 @@ class TExpression {
   std::shared_ptr<const std::string> text_;
   std::vector<ExprItem> items_;
   ExprNodePtr root_;
+  std::vector<uint8_t> mask_;  // Select's flags for a run of buffers
 };
 
 // A text as a literal of the language: single quotes, quotes inside doubled.
 std::string QuoteExprString(std::string_view text);
-// A value as a literal: null, a number (with "."), or a quoted text; dates as quoted texts.
+// A value as a literal: null, a number (with "."), or a quoted text; dates as quoted texts
+// (milliseconds kept). Raises EBaseException for NaN and infinities, which no literal can hold.
 std::string ExprLiteral(const Variant& value);
 
 // The date as the integer yyyymmdd ("date code").

@@ -78,10 +78,10 @@ void CopyValue(const FbResultSet& rows, const ColumnCopy& c, RecBuf b, std::stri
       const std::string_view text = rows.AsText(c.from, scratch);
       // A text within the column's size in bytes is within it in characters too.
       if (to.Size() > 0 && text.size() > static_cast<size_t>(to.Size())) to.SetString(b, text);
-      else to.MutableTextData()[b].assign(text);
+      else to.PutText(b, text);
       break;
     }
-    case ColumnCopy::How::Content: to.MutableTextData()[b] = rows.AsString(c.from); break;
+    case ColumnCopy::How::Content: to.PutText(b, rows.AsString(c.from)); break;
     case ColumnCopy::How::Variant: to.Set(b, rows.AsVariant(c.from)); return;
   }
   to.MutableNulls()[b] = 0;

@@ -87,13 +87,25 @@ EStaticSetError::EStaticSetError(const std::string& message, std::string methodN
 Column::Column(std::string name, FieldType type, int size)
     : name_(std::move(name)), type_(type), kind_(StorageOf(type)), size_(size) {}
 
+void Column::Reserve(size_t n) {
+  nulls_.reserve(n);
+  switch (kind_) {
+    case StorageKind::Int32: i32_.reserve(n); break;
+    case StorageKind::Int64: i64_.reserve(n); break;
+    case StorageKind::Float64: f64_.reserve(n); break;
+    case StorageKind::Text: text_.Reserve(n); break;
+    case StorageKind::Bool: b_.reserve(n); break;
+    case StorageKind::Var: var_.reserve(n); break;
+  }
+}
+
 void Column::Resize(size_t n) {
   nulls_.resize(n, 1);
   switch (kind_) {
     case StorageKind::Int32: i32_.resize(n); break;
     case StorageKind::Int64: i64_.resize(n); break;
     case StorageKind::Float64: f64_.resize(n); break;
-    case StorageKind::Text: str_.resize(n); break;
+    case StorageKind::Text: text_.Resize(n); break;
     case StorageKind::Bool: b_.resize(n); break;
     case StorageKind::Var: var_.resize(n); break;
   }
@@ -101,13 +113,13 @@ void Column::Resize(size_t n) {
 
 void Column::Release(RecBuf b) {
   nulls_[b] = 1;
-  if (kind_ == StorageKind::Text) std::string().swap(str_[b]);
+  if (kind_ == StorageKind::Text) text_.Clear(b);
   if (kind_ == StorageKind::Var) var_[b] = Variant();
 }
 
 void Column::SetNull(RecBuf b) {
   nulls_[b] = 1;
-  if (kind_ == StorageKind::Text) str_[b].clear();
+  if (kind_ == StorageKind::Text) text_.Clear(b);
   else if (kind_ == StorageKind::Var) var_[b] = Variant();
 }
 
@@ -120,7 +132,7 @@ int64_t Column::GetInt(RecBuf b) const {
     case StorageKind::Bool: return b_[b];
     case StorageKind::Text: {
       double d;
-      if (!TryParseNumber(str_[b], d)) ThrowConvert(str_[b], *this);
+      if (!TryParseNumber(text_.Get(b), d)) ThrowConvert(text_.Get(b), *this);
       return RoundToInt(d);
     }
     case StorageKind::Var: return var_[b].AsInt64Or(0);
@@ -138,7 +150,7 @@ double Column::GetFloat(RecBuf b) const {
     case StorageKind::Bool: return b_[b];
     case StorageKind::Text: {
       double d;
-      if (!TryParseNumber(str_[b], d)) ThrowConvert(str_[b], *this);
+      if (!TryParseNumber(text_.Get(b), d)) ThrowConvert(text_.Get(b), *this);
       return d;
     }
     case StorageKind::Var: return var_[b].AsDoubleOr(0);
@@ -152,7 +164,7 @@ bool Column::GetBool(RecBuf b) const {
     case StorageKind::Bool: return b_[b] != 0;
     case StorageKind::Text: {
       bool v;
-      if (!TextToBool(str_[b], v)) ThrowConvert(str_[b], *this);
+      if (!TextToBool(text_.Get(b), v)) ThrowConvert(text_.Get(b), *this);
       return v;
     }
     case StorageKind::Var: return var_[b].AsBoolOr(false);
@@ -172,7 +184,7 @@ std::string Column::GetString(RecBuf b) const {
       if (type_ == FieldType::DateTime) return DateTimeToText(f64_[b]);
       return FormatDouble(f64_[b], ProcessNumberFormat().decimalSeparator);
     case StorageKind::Bool: return b_[b] ? "True" : "False";
-    case StorageKind::Text: return str_[b];
+    case StorageKind::Text: return std::string(text_.Get(b));
     case StorageKind::Var: return var_[b].AsString();
   }
   return {};
@@ -186,25 +198,25 @@ Variant Column::Get(RecBuf b) const {
       return type_ == FieldType::Currency ? Variant::FromCurrency(i64_[b]) : Variant(i64_[b]);
     case StorageKind::Float64: return IsDateType(type_) ? Variant::FromDate(f64_[b]) : Variant(f64_[b]);
     case StorageKind::Bool: return Variant(b_[b] != 0);
-    case StorageKind::Text: return Variant(str_[b]);
+    case StorageKind::Text: return Variant(std::string(text_.Get(b)));
     case StorageKind::Var: return var_[b];
   }
   return Variant::Null();
 }
 
-std::string Column::CutToSize(std::string_view v) const {
+std::string_view Column::CutToSize(std::string_view v) const {
   if ((type_ != FieldType::String && type_ != FieldType::WideString) || size_ <= 0 ||
       v.size() <= static_cast<size_t>(size_))
-    return std::string(v);
+    return v;
   // Count code points: a byte that is not a continuation byte starts one.
   int count = 0;
   for (size_t i = 0; i < v.size(); ++i) {
     if ((static_cast<unsigned char>(v[i]) & 0xC0) != 0x80) {
-      if (count == size_) return std::string(v.substr(0, i));
+      if (count == size_) return v.substr(0, i);
       ++count;
     }
   }
-  return std::string(v);
+  return v;
 }
 
 void Column::SetInt(RecBuf b, int64_t v) {
@@ -217,7 +229,7 @@ void Column::SetInt(RecBuf b, int64_t v) {
     case StorageKind::Int64: i64_[b] = type_ == FieldType::Currency ? v * 10000 : v; break;
     case StorageKind::Float64: f64_[b] = static_cast<double>(v); break;
     case StorageKind::Bool: b_[b] = v != 0; break;
-    case StorageKind::Text: str_[b] = std::to_string(v); break;
+    case StorageKind::Text: text_.Set(b, std::to_string(v)); break;
     case StorageKind::Var: var_[b] = Variant(v); break;
   }
   nulls_[b] = 0;
@@ -231,7 +243,7 @@ void Column::SetFloat(RecBuf b, double v) {
       break;
     case StorageKind::Float64: f64_[b] = type_ == FieldType::Date ? std::trunc(v) : v; break;
     case StorageKind::Bool: b_[b] = v != 0; break;
-    case StorageKind::Text: str_[b] = CutToSize(FormatDouble(v, ProcessNumberFormat().decimalSeparator)); break;
+    case StorageKind::Text: text_.Set(b, CutToSize(FormatDouble(v, ProcessNumberFormat().decimalSeparator))); break;
     case StorageKind::Var: var_[b] = Variant(v); break;
   }
   nulls_[b] = 0;
@@ -240,7 +252,7 @@ void Column::SetFloat(RecBuf b, double v) {
 void Column::SetBool(RecBuf b, bool v) {
   switch (kind_) {
     case StorageKind::Bool: b_[b] = v; nulls_[b] = 0; return;
-    case StorageKind::Text: str_[b] = v ? "True" : "False"; nulls_[b] = 0; return;
+    case StorageKind::Text: text_.Set(b, v ? "True" : "False"); nulls_[b] = 0; return;
     case StorageKind::Var: var_[b] = Variant(v); nulls_[b] = 0; return;
     default: SetInt(b, v ? 1 : 0);
   }
@@ -248,7 +260,7 @@ void Column::SetBool(RecBuf b, bool v) {
 
 void Column::SetString(RecBuf b, std::string_view v) {
   if (kind_ == StorageKind::Text) {
-    str_[b] = CutToSize(v);
+    text_.Set(b, CutToSize(v));
     nulls_[b] = 0;
     return;
   }
@@ -338,7 +350,7 @@ int Column::CompareBuffers(RecBuf a, RecBuf b) const {
     case StorageKind::Float64: return Cmp3(f64_[a], f64_[b]);
     case StorageKind::Bool: return Cmp3(b_[a], b_[b]);
     case StorageKind::Text: {
-      const int c = str_[a].compare(str_[b]);
+      const int c = text_.Get(a).compare(text_.Get(b));
       return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
     case StorageKind::Var: return var_[a].Compare(var_[b]);
@@ -348,7 +360,7 @@ int Column::CompareBuffers(RecBuf a, RecBuf b) const {
 
 int Column::CompareBuffersNoCase(RecBuf a, RecBuf b) const {
   if (kind_ != StorageKind::Text || IsNull(a) || IsNull(b)) return CompareBuffers(a, b);
-  return CompareText(str_[a], str_[b]);
+  return CompareText(text_.Get(a), text_.Get(b));
 }
 
 bool Column::SameValue(RecBuf a, RecBuf b) const {
@@ -359,7 +371,7 @@ bool Column::SameValue(RecBuf a, RecBuf b) const {
     case StorageKind::Int64: return i64_[a] == i64_[b];
     case StorageKind::Float64: return f64_[a] == f64_[b] || (std::isnan(f64_[a]) && std::isnan(f64_[b]));
     case StorageKind::Bool: return b_[a] == b_[b];
-    case StorageKind::Text: return str_[a] == str_[b];
+    case StorageKind::Text: return text_.Get(a) == text_.Get(b);
     case StorageKind::Var: return var_[a].Identical(var_[b]);
   }
   return false;
@@ -372,7 +384,7 @@ void Column::CopyValue(RecBuf from, RecBuf to) {
     case StorageKind::Int64: i64_[to] = i64_[from]; break;
     case StorageKind::Float64: f64_[to] = f64_[from]; break;
     case StorageKind::Bool: b_[to] = b_[from]; break;
-    case StorageKind::Text: str_[to] = str_[from]; break;
+    case StorageKind::Text: text_.Set(to, text_.Get(from)); break;
     case StorageKind::Var: var_[to] = var_[from]; break;
   }
 }
@@ -388,7 +400,7 @@ void Column::CopyValueFrom(const Column& src, RecBuf from, RecBuf to) {
       case StorageKind::Int64: i64_[to] = src.i64_[from]; break;
       case StorageKind::Float64: f64_[to] = src.f64_[from]; break;
       case StorageKind::Bool: b_[to] = src.b_[from]; break;
-      case StorageKind::Text: str_[to] = CutToSize(src.str_[from]); break;
+      case StorageKind::Text: text_.Set(to, CutToSize(src.text_.Get(from))); break;
       case StorageKind::Var: var_[to] = src.var_[from]; break;
     }
     nulls_[to] = 0;
@@ -451,6 +463,7 @@ int TRelation::AddColumn(std::string name, FieldType type, int size) {
 void TRelation::InsertColumn(int position, std::string name, FieldType type, int size) {
   if (FindColumn(name) >= 0) throw EStaticSetError("Поле " + name + " уже существует", "AddColumn");
   auto column = std::make_unique<Column>(std::move(name), type, size);
+  column->Reserve(columnRoom_);
   column->Resize(columnSlots_);
   position = std::clamp(position, 0, ColumnCount());
   columns_.insert(columns_.begin() + position, std::move(column));
@@ -505,8 +518,10 @@ RecBuf TRelation::AllocSlot(SlotUse use) {
     if (b == kNoBuffer) throw EStaticSetError("Слишком много записей");
     slots_.emplace_back();
     statusBits_.push_back(0);
-    // Columns grow by half again at a time, not slot by slot: appending stays a plain write.
-    if (slots_.size() > columnSlots_) ResizeColumns(std::max<size_t>(slots_.size(), columnSlots_ + columnSlots_ / 2 + 16));
+    // Column room grows by half again at a time, so appending stays a plain write; the room is
+    // only reserved, so that memory not yet used is not touched.
+    if (slots_.size() > columnRoom_) ReserveColumns(std::max<size_t>(slots_.size(), columnRoom_ + columnRoom_ / 2 + 16));
+    ResizeColumns(slots_.size());
   }
   Slot& s = slots_[b];
   s.use = use;
@@ -561,7 +576,12 @@ void TRelation::Reserve(size_t records) {
   order_.reserve(records);
   slots_.reserve(records);
   statusBits_.reserve(records);
-  if (records > columnSlots_) ResizeColumns(records);
+  if (records > columnRoom_) ReserveColumns(records);
+}
+
+void TRelation::ReserveColumns(size_t slots) {
+  for (auto& c : columns_) c->Reserve(slots);
+  columnRoom_ = slots;
 }
 
 void TRelation::ResizeColumns(size_t slots) {

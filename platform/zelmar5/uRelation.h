@@ -28,6 +28,7 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uText.h"
 #include "platform/com/uVariant.h"
+#include "platform/zelmar5/uTextStore.h"
 
 namespace mv {
 
@@ -127,20 +128,24 @@ class Column {
   const int64_t* Int64Data() const { return i64_.data(); }
   const double* FloatData() const { return f64_.data(); }
   const uint8_t* BoolData() const { return b_.data(); }
-  const std::string* TextData() const { return str_.data(); }
+  // The text of a Text column at a buffer ("" for null); see TextStore for how long it lasts.
+  std::string_view Text(RecBuf b) const { return text_.Get(b); }
+  const TextStore& Texts() const { return text_; }
   const Variant* VarData() const { return var_.data(); }
   // Direct slots for writers that know the kind (null flag not touched).
   int32_t* MutableInt32Data() { return i32_.data(); }
   int64_t* MutableInt64Data() { return i64_.data(); }
   double* MutableFloatData() { return f64_.data(); }
-  std::string* MutableTextData() { return str_.data(); }
+  // The text as it is, without cutting it to the column's size (null flag not touched).
+  void PutText(RecBuf b, std::string_view v) { text_.Set(b, v); }
   uint8_t* MutableNulls() { return nulls_.data(); }
 
  private:
   friend class TRelation;
+  void Reserve(size_t n);
   void Resize(size_t n);
   void Release(RecBuf b);  // drops memory held by a freed slot
-  std::string CutToSize(std::string_view v) const;
+  std::string_view CutToSize(std::string_view v) const;  // a prefix of v
 
   std::string name_;
   FieldType type_;
@@ -151,7 +156,7 @@ class Column {
   std::vector<int64_t> i64_;
   std::vector<double> f64_;
   std::vector<uint8_t> b_;
-  std::vector<std::string> str_;
+  TextStore text_;
   std::vector<Variant> var_;
 };
 
@@ -283,6 +288,7 @@ class TRelation {
   };
   RecBuf AllocSlot(SlotUse use);
   void SetStatusBits(RecBuf b);
+  void ReserveColumns(size_t slots);
   void ResizeColumns(size_t slots);
   void ApplyStatus(RecBuf record, UpdateStatus status);
   void SettleAll(bool accept);
@@ -291,7 +297,8 @@ class TRelation {
   std::vector<std::unique_ptr<Column>> columns_;
   std::unordered_map<std::string, int> names_;  // folded name -> index
   std::vector<Slot> slots_;
-  size_t columnSlots_ = 0;  // values every column holds room for: at least the slots
+  size_t columnSlots_ = 0;  // values every column holds: one per slot
+  size_t columnRoom_ = 0;   // values every column has room reserved for
   std::vector<uint8_t> statusBits_;
   std::vector<RecBuf> free_;
   std::vector<RecBuf> order_;

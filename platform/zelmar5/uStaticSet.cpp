@@ -460,7 +460,8 @@ void TStaticSet::SortView(std::vector<RecBuf>& records) const {
     // their order); the other keys are compared only on ties of the first.
     struct Item {
       double key;
-      const std::string* text;  // the second key when it is a text (nullptr for null)
+      std::string_view text;  // the second key when it is a text
+      bool noText;            // the second key is null (or not a text)
       uint32_t order;
       RecBuf record;
     };
@@ -472,14 +473,15 @@ void TStaticSet::SortView(std::vector<RecBuf>& records) const {
     for (size_t i = 0; i < records.size(); ++i) {
       const RecBuf r = records[i];
       const double k = first.IsNull(r) ? -HUGE_VAL : first.GetFloat(r);
-      const std::string* t = second && !second->IsNull(r) ? &second->TextData()[r] : nullptr;
-      items[i] = {desc ? -k : k, t, static_cast<uint32_t>(i), r};  // descending puts nulls last
+      const bool noText = !second || second->IsNull(r);
+      items[i] = {desc ? -k : k, noText ? std::string_view() : second->Text(r), noText, static_cast<uint32_t>(i),
+                  r};  // descending puts nulls last
     }
     const size_t rest = second ? 2 : 1;
     std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
       if (a.key != b.key) return a.key < b.key;
-      if (second && a.text != b.text) {
-        int c = !a.text ? -1 : !b.text ? 1 : a.text->compare(*b.text);
+      if (second) {
+        const int c = a.noText ? (b.noText ? 0 : -1) : b.noText ? 1 : a.text.compare(b.text);
         if (c != 0) return secondDesc ? c > 0 : c < 0;
       }
       const int c = CompareRecords(a.record, b.record, rest);
@@ -1267,7 +1269,7 @@ bool TStaticSet::Locate(std::string_view fieldNames, const Variant& values, Loca
       if (m.numeric) {
         if (m.col->GetFloat(r) != m.number) return false;
       } else if (m.col->Kind() == StorageKind::Text) {
-        const std::string& s = m.col->TextData()[r];
+        const std::string_view s = m.col->Text(r);
         if (options.caseInsensitive) {
           const std::string folded = FoldCase(s);
           if (options.partialKey ? folded.compare(0, m.text.size(), m.text) != 0 : folded != m.text) return false;

@@ -1,12 +1,15 @@
-// Speed of grouping: 1,000,000 rows into 10,000 keys with two sums, beside the same group-by
-// written by hand over a hash map in the same run, and the same grouping folded into rows that
-// exist already. Prints the ratio to the hand-written loop at the end.
+// Speed of grouping: 10,000, 100,000 and 1,000,000 rows into a hundredth as many keys with two
+// sums, beside the same group-by written by hand over a hash map in the same run; the same
+// grouping folded into rows that exist already; and keys chosen to collide in an unseeded hash
+// beside ordinary ones. Prints the ratios.
 //
-//   build/bin/bench_groupdata [--benchmark_filter=...]
+//   build/bin/bench_groupdata [--benchmark_filter=...] [--benchmark_repetitions=5]
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -18,8 +21,7 @@ using namespace mv;
 
 namespace {
 
-constexpr int kRows = 1'000'000;
-constexpr int kKeys = 10'000;
+constexpr int kSizes[] = {10'000, 100'000, 1'000'000};
 const char* const kOptions = "keys=K;A=sum(A);B=sum(B)";
 
 struct Row {
@@ -28,18 +30,19 @@ struct Row {
   double b;
 };
 
-// The same deterministic rows for the set and the baseline.
-const std::vector<Row>& Data() {
-  static const std::vector<Row> rows = [] {
-    std::vector<Row> out;
-    out.reserve(kRows);
+// The same deterministic rows for the set and the baseline: `rows` rows over rows / 100 keys.
+const std::vector<Row>& Data(int rows) {
+  static std::map<int, std::vector<Row>> data;
+  std::vector<Row>& out = data[rows];
+  if (out.empty()) {
+    out.reserve(static_cast<size_t>(rows));
     XorShift next;
-    for (int i = 0; i < kRows; ++i)
-      out.push_back({static_cast<int32_t>(next() % kKeys), static_cast<double>(next() % 10000) / 100.0,
+    const uint64_t keys = static_cast<uint64_t>(rows / 100);
+    for (int i = 0; i < rows; ++i)
+      out.push_back({static_cast<int32_t>(next() % keys), static_cast<double>(next() % 10000) / 100.0,
                      static_cast<double>(next() % 1000)});
-    return out;
-  }();
-  return rows;
+  }
+  return out;
 }
 
 void AddFields(TStaticSet& set) {
@@ -48,27 +51,29 @@ void AddFields(TStaticSet& set) {
   set.AddField("B", FieldType::Float);
 }
 
-TStaticSet& Source() {
-  static TStaticSet* set = [] {
-    auto* s = new TStaticSet();
-    AddFields(*s);
-    s->Open();
-    TRelation& rel = s->Relation();
-    rel.Reserve(kRows);
-    for (const Row& r : Data()) {
+TStaticSet& Source(int rows) {
+  static std::map<int, TStaticSet*> sets;
+  TStaticSet*& set = sets[rows];
+  if (!set) {
+    set = new TStaticSet();
+    AddFields(*set);
+    set->Open();
+    TRelation& rel = set->Relation();
+    rel.Reserve(static_cast<size_t>(rows));
+    for (const Row& r : Data(rows)) {
       const RecBuf b = rel.AppendRecord();
       rel.ColumnAt(0).SetInt(b, r.key);
       rel.ColumnAt(1).SetFloat(b, r.a);
       rel.ColumnAt(2).SetFloat(b, r.b);
     }
-    s->Synchronize();
-    return s;
-  }();
+    set->Synchronize();
+  }
   return *set;
 }
 
 void BM_GroupData(benchmark::State& state) {
-  TStaticSet& source = Source();
+  const int rows = static_cast<int>(state.range(0));
+  TStaticSet& source = Source(rows);
   for (auto _ : state) {
     TStaticSet target;
     AddFields(target);
@@ -76,12 +81,12 @@ void BM_GroupData(benchmark::State& state) {
     target.GroupData(&source, kOptions);
     benchmark::DoNotOptimize(target.RecordCount());
   }
-  state.SetItemsProcessed(state.iterations() * kRows);
+  state.SetItemsProcessed(state.iterations() * rows);
 }
-BENCHMARK(BM_GroupData)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroupData)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->Unit(benchmark::kMicrosecond);
 
 void BM_GroupDataBaseline(benchmark::State& state) {
-  const std::vector<Row>& rows = Data();
+  const std::vector<Row>& rows = Data(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     std::unordered_map<int32_t, size_t> index;
     std::vector<Row> groups;
@@ -94,13 +99,14 @@ void BM_GroupDataBaseline(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(groups.data());
   }
-  state.SetItemsProcessed(state.iterations() * kRows);
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(rows.size()));
 }
-BENCHMARK(BM_GroupDataBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroupDataBaseline)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->Unit(benchmark::kMicrosecond);
 
-// The sums folded into 10,000 rows the target holds already (each marked modified).
+// The sums of 1,000,000 rows folded into 10,000 rows the target holds already (each marked
+// modified).
 void BM_GroupDataIntoExistingRows(benchmark::State& state) {
-  TStaticSet& source = Source();
+  TStaticSet& source = Source(kSizes[2]);
   TStaticSet target;
   AddFields(target);
   target.Open();
@@ -112,9 +118,52 @@ void BM_GroupDataIntoExistingRows(benchmark::State& state) {
     target.CancelUpdates();
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * kRows);
+  state.SetItemsProcessed(state.iterations() * kSizes[2]);
 }
 BENCHMARK(BM_GroupDataIntoExistingRows)->Unit(benchmark::kMillisecond);
+
+// 200,000 rows of 100,000 distinct 64-bit keys, either ordinary (scattered) or chosen so that
+// a hash without a secret seed sends them all to one place of the key table; the two should
+// take the same time.
+constexpr int kFloodKeys = 100'000;
+
+TStaticSet& KeySource(bool chosen) {
+  static TStaticSet* sets[2] = {};
+  TStaticSet*& set = sets[chosen ? 1 : 0];
+  if (!set) {
+    set = new TStaticSet();
+    set->AddField("K", FieldType::LargeInt);
+    set->AddField("A", FieldType::Float);
+    set->AddField("B", FieldType::Float);
+    set->Open();
+    TRelation& rel = set->Relation();
+    XorShift next;
+    for (int i = 0; i < 2 * kFloodKeys; ++i) {
+      const uint64_t k = static_cast<uint64_t>(1 + i % kFloodKeys);
+      const RecBuf b = rel.AppendRecord();
+      rel.ColumnAt(0).SetInt(b, static_cast<int64_t>(chosen ? UnmixedKey(k << 24) : k * 0x9E3779B97F4A7C15ULL));
+      rel.ColumnAt(1).SetFloat(b, static_cast<double>(next() % 100));
+      rel.ColumnAt(2).SetFloat(b, 1);
+    }
+    set->Synchronize();
+  }
+  return *set;
+}
+
+void BM_GroupDataKeys(benchmark::State& state) {
+  TStaticSet& source = KeySource(state.range(0) != 0);
+  for (auto _ : state) {
+    TStaticSet target;
+    target.AddField("K", FieldType::LargeInt);
+    target.AddField("A", FieldType::Float);
+    target.AddField("B", FieldType::Float);
+    target.Open();
+    target.GroupData(&source, kOptions);
+    benchmark::DoNotOptimize(target.RecordCount());
+  }
+  state.SetItemsProcessed(state.iterations() * 2 * kFloodKeys);
+}
+BENCHMARK(BM_GroupDataKeys)->ArgName("chosen")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -122,7 +171,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("BM_GroupData", "BM_GroupDataBaseline");
+  for (int rows : kSizes)
+    reporter.PrintRatio("BM_GroupData/" + std::to_string(rows), "BM_GroupDataBaseline/" + std::to_string(rows));
+  reporter.PrintRatio("BM_GroupDataKeys/chosen:1", "BM_GroupDataKeys/chosen:0");
   benchmark::Shutdown();
   return 0;
 }

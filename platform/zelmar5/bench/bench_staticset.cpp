@@ -1,14 +1,25 @@
-// Speed of the dataset on 1,000,000 rows: appending, a three-condition filter (beside the same
-// filter written by hand over std::vector rows), an index on two fields, Locate, and walking the
-// change log after 10% edits. Prints the filter's ratio to the hand-written loop at the end.
+// Speed of the dataset on 1,000,000 rows: appending, a three-condition filter at 10,000, 100,000
+// and 1,000,000 rows (beside the same filter written by hand twice: the natural loop over a
+// vector of row structs, and a loop without data-dependent branches over column vectors), an
+// index on two fields, Locate, walking the change log after 10% edits; and the memory a set of
+// 1,000,000 rows of ten typed columns holds per byte of its raw values. Prints the ratios and the
+// memory figure at the end.
 //
-//   build/bin/bench_staticset [--benchmark_filter=...]
+//   build/bin/bench_staticset [--benchmark_filter=...] [--benchmark_repetitions=5]
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/com/uDateTime.h"
 #include "platform/zelmar5/bench/uBenchRandom.h"
 #include "platform/zelmar5/bench/uRatioReporter.h"
 #include "platform/zelmar5/uStaticSet.h"
@@ -48,12 +59,13 @@ void AddFields(TStaticSet& set) {
   set.AddField("Name", FieldType::String, 20);
 }
 
-void AppendAll(TStaticSet& set) {
+void AppendAll(TStaticSet& set, int rows = kRows) {
   TField& id = set.FieldByName("ID");
   TField& pos = set.FieldByName("Pos");
   TField& amount = set.FieldByName("Amount");
   TField& name = set.FieldByName("Name");
-  for (const Row& r : Data()) {
+  for (int i = 0; i < rows; ++i) {
+    const Row& r = Data()[static_cast<size_t>(i)];
     set.Append();
     id.SetAsInteger(r.id);
     pos.SetAsInteger(r.pos);
@@ -63,16 +75,17 @@ void AppendAll(TStaticSet& set) {
   }
 }
 
-// One filled set shared by the read-only benchmarks.
-TStaticSet& Filled() {
-  static TStaticSet* set = [] {
-    auto* s = new TStaticSet();
-    AddFields(*s);
-    s->Open();
-    AppendAll(*s);
-    s->CommitUpdates();
-    return s;
-  }();
+// Filled sets shared by the read-only benchmarks: the first `rows` rows of the data.
+TStaticSet& Filled(int rows = kRows) {
+  static std::map<int, TStaticSet*> sets;
+  TStaticSet*& set = sets[rows];
+  if (!set) {
+    set = new TStaticSet();
+    AddFields(*set);
+    set->Open();
+    AppendAll(*set, rows);
+    set->CommitUpdates();
+  }
   return *set;
 }
 
@@ -100,8 +113,11 @@ void BM_AppendBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_AppendBaseline)->Unit(benchmark::kMillisecond);
 
+constexpr int kFilterSizes[] = {10'000, 100'000, 1'000'000};
+
 void BM_Filter3(benchmark::State& state) {
-  TStaticSet& set = Filled();
+  const int rows = static_cast<int>(state.range(0));
+  TStaticSet& set = Filled(rows);
   set.SetFilter(kFilter);
   int count = 0;
   for (auto _ : state) {
@@ -111,26 +127,136 @@ void BM_Filter3(benchmark::State& state) {
     set.SetFiltered(false);
   }
   state.counters["rows"] = count;
-  state.SetItemsProcessed(state.iterations() * kRows);
+  state.SetItemsProcessed(state.iterations() * rows);
 }
-BENCHMARK(BM_Filter3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Filter3)->Arg(kFilterSizes[0])->Arg(kFilterSizes[1])->Arg(kFilterSizes[2])->Unit(benchmark::kMicrosecond);
 
+// The filter as one would first write it: a loop over row structs with short-circuit tests.
 void BM_Filter3Baseline(benchmark::State& state) {
-  const auto& rows = Data();
+  const size_t rows = static_cast<size_t>(state.range(0));
+  const auto& data = Data();
   std::vector<uint32_t> out;
-  out.reserve(rows.size() / 4);
+  out.reserve(rows);
   for (auto _ : state) {
     out.clear();
-    for (size_t i = 0; i < rows.size(); ++i) {
-      const Row& r = rows[i];
+    for (size_t i = 0; i < rows; ++i) {
+      const Row& r = data[i];
       if (r.pos > 500 && r.amount < 0.5 && r.name == "n7") out.push_back(static_cast<uint32_t>(i));
     }
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["rows"] = static_cast<double>(out.size());
-  state.SetItemsProcessed(state.iterations() * kRows);
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(rows));
 }
-BENCHMARK(BM_Filter3Baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Filter3Baseline)->Arg(kFilterSizes[0])->Arg(kFilterSizes[1])->Arg(kFilterSizes[2])->Unit(benchmark::kMicrosecond);
+
+// The filter at its fastest by hand: column vectors, every condition evaluated, no branch on the
+// data (the row number is written always and kept by adding the test's result).
+struct Columns {
+  std::vector<int32_t> pos;
+  std::vector<double> amount;
+  std::vector<std::string> name;
+};
+
+const Columns& ColumnData() {
+  static const Columns columns = [] {
+    Columns c;
+    for (const Row& r : Data()) {
+      c.pos.push_back(r.pos);
+      c.amount.push_back(r.amount);
+      c.name.push_back(r.name);
+    }
+    return c;
+  }();
+  return columns;
+}
+
+void BM_Filter3BranchFree(benchmark::State& state) {
+  const size_t rows = static_cast<size_t>(state.range(0));
+  const Columns& c = ColumnData();
+  std::vector<uint32_t> out(rows);
+  size_t k = 0;
+  for (auto _ : state) {
+    k = 0;
+    for (size_t i = 0; i < rows; ++i) {
+      const std::string& name = c.name[i];
+      // Every name has two characters at least ("n" and a number).
+      const bool keep = (c.pos[i] > 500) & (c.amount[i] < 0.5) & (name.size() == 2) & (name[0] == 'n') & (name[1] == '7');
+      out[k] = static_cast<uint32_t>(i);
+      k += keep;
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["rows"] = static_cast<double>(k);
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(rows));
+}
+BENCHMARK(BM_Filter3BranchFree)->Arg(kFilterSizes[0])->Arg(kFilterSizes[1])->Arg(kFilterSizes[2])->Unit(benchmark::kMicrosecond);
+
+// Bytes the allocator has handed out and not had back.
+size_t HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+// Bytes of the process in memory (touched pages), with the allocator's free pages given back.
+size_t Resident() {
+  malloc_trim(0);
+  std::ifstream statm("/proc/self/statm");
+  size_t total = 0, resident = 0;
+  statm >> total >> resident;
+  return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// 1,000,000 rows of ten typed columns: the bytes the set holds per byte of its raw values (a
+// number its width, a text its characters, a null flag not counted): allocated, and of those
+// touched (in memory).
+void BM_MemoryOfTenColumns(benchmark::State& state) {
+  double perRawByte = 0, residentPerRawByte = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const size_t residentBefore = Resident();
+    const size_t before = HeapInUse();
+    size_t raw = 0;
+    auto set = std::make_unique<TStaticSet>();
+    set->AddField("ID", FieldType::Integer);
+    set->AddField("Code", FieldType::Integer);
+    set->AddField("Big", FieldType::LargeInt);
+    set->AddField("Amount", FieldType::Currency);
+    set->AddField("Rate", FieldType::Float);
+    set->AddField("Name", FieldType::String, 40);
+    set->AddField("Note", FieldType::String, 40);
+    set->AddField("D", FieldType::Date);
+    set->AddField("TS", FieldType::DateTime);
+    set->AddField("Flag", FieldType::Boolean);
+    set->Open();
+    TRelation& rel = set->Relation();
+    XorShift next;
+    const double day = EncodeDate(2024, 1, 1);
+    for (int i = 0; i < kRows; ++i) {
+      const RecBuf b = rel.AppendRecord();
+      const std::string name = "Наименование " + std::to_string(next() % 500);
+      rel.ColumnAt(0).SetInt(b, i);
+      rel.ColumnAt(1).SetInt(b, static_cast<int64_t>(next() % 1000));
+      rel.ColumnAt(2).SetInt(b, static_cast<int64_t>(next()));
+      rel.ColumnAt(3).SetFloat(b, static_cast<double>(next() % 1000000) / 100);
+      rel.ColumnAt(4).SetFloat(b, static_cast<double>(next() % 1000) / 7);
+      rel.ColumnAt(5).SetString(b, name);
+      rel.ColumnAt(6).SetString(b, "note");
+      rel.ColumnAt(7).SetFloat(b, day + static_cast<double>(i % 365));
+      rel.ColumnAt(8).SetFloat(b, day + i / 1000.0);
+      rel.ColumnAt(9).SetInt(b, i % 2);
+      raw += 4 + 4 + 8 + 8 + 8 + name.size() + 4 + 8 + 8 + 1;
+    }
+    set->Synchronize();
+    perRawByte = static_cast<double>(HeapInUse() - before) / static_cast<double>(raw);
+    residentPerRawByte = static_cast<double>(Resident() - residentBefore) / static_cast<double>(raw);
+    set.reset();
+    state.ResumeTiming();
+  }
+  state.counters["bytes_per_raw_byte"] = perRawByte;
+  state.counters["resident_per_raw_byte"] = residentPerRawByte;
+}
+BENCHMARK(BM_MemoryOfTenColumns)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_IndexTwoFields(benchmark::State& state) {
   TStaticSet& set = Filled();
@@ -195,8 +321,14 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("BM_Filter3", "BM_Filter3Baseline");
+  for (int rows : kFilterSizes) {
+    const std::string size = "/" + std::to_string(rows);
+    reporter.PrintRatio("BM_Filter3" + size, "BM_Filter3Baseline" + size);
+    reporter.PrintRatio("BM_Filter3" + size, "BM_Filter3BranchFree" + size);
+  }
   reporter.PrintRatio("BM_Append", "BM_AppendBaseline");
+  reporter.PrintFigure("BM_MemoryOfTenColumns/iterations:1", "bytes_per_raw_byte");
+  reporter.PrintFigure("BM_MemoryOfTenColumns/iterations:1", "resident_per_raw_byte");
   benchmark::Shutdown();
   return 0;
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/com/uDateTime.h"
 #include "platform/zelmar5/uParsers.h"
 #include "platform/zelmar5/uStaticSet.h"
@@ -88,6 +90,11 @@ const FilterCase kFilters[] = {
     {"NOT ID = 1", {2, 3, 4, 5}},
     {"(1=1) and ID = 2", {2}},
     {"(1=0) or ID = 2", {2}},
+    {"ID = 5 or ID = 1 or Name is null or ID = 3", {1, 3, 5}},
+    {"ID > 1 and F > -5 and FieldFlags is not null and ID < 5", {2, 4}},
+    {"ID = 1 or (1=1) or ID = 2", {1, 2, 3, 4, 5}},
+    {"ID > 1 and (1=1) and not (ID = 4) and ID <> 0", {2, 3, 5}},
+    {"ID > 1 and (1=0) and ID < 4", {}},
     // numbers with a decimal comma or point
     {"((F - 12,5) > -0,005)", {1}},
     {"F = 12,5", {1}},
@@ -97,6 +104,8 @@ const FilterCase kFilters[] = {
     {"Name = 'Alpha'", {1}},
     {"Name = \"Alpha\"", {1}},
     {"Name = 'O''Neil'", {3}},
+    {"Name <> 'a text longer than twelve bytes'", {1, 2, 3, 4}},
+    {"Name = 'Гамма'", {4}},
     {"Name = \"O'Neil\"", {3}},
     {"Name > 'a'", {2, 4}},
     // null
@@ -151,8 +160,8 @@ const FilterCase kFilters[] = {
     {"F between -1 and 12,495", {2, 4, 5}},
     // arithmetic, integer quotient and remainder, bits
     {"(FieldFlags & 6128)<>0", {1}},
-    {"FieldFlags|4 = 4", {2, 3}},
-    {"(FieldFlags&(-2)) = 0", {3, 4}},
+    {"FieldFlags|4 = 4", {2, 3, 5}},
+    {"(FieldFlags&(-2)) = 0", {3, 4, 5}},  // null flags hold no flags
     {"ID div 2 = 1", {2, 3}},
     {"ID mod 2 = 0", {2, 4}},
     {"ID : 2 = 1", {2, 3}},
@@ -201,6 +210,23 @@ TEST_F(Rows, RowByRowEvaluationAgreesWithTheBatchFilter) {
     for (RecBuf r : set.Relation().Order())
       if (e->Test(r)) ids.push_back(static_cast<int>(set.SectorByName("ID").AsInteger(r)));
     EXPECT_EQ(ids, c.ids) << c.text;
+  }
+}
+
+TEST_F(Rows, BatchSelectionAgreesOnRunsAndOnScatteredRows) {
+  // Rows in storage order go column by column; rows in another order one by one.
+  std::vector<RecBuf> run = set.Relation().Order();
+  std::vector<RecBuf> scattered(run.rbegin(), run.rend());
+  for (const FilterCase& c : kFilters) {
+    TRelationBinder binder(set.Relation());
+    auto e = TExpression::Compile(c.text, binder);
+    for (const std::vector<RecBuf>* rows : {&run, &scattered}) {
+      std::vector<RecBuf> expected, selected(rows->size());
+      for (RecBuf r : *rows)
+        if (e->Test(r)) expected.push_back(r);
+      selected.resize(e->Select(rows->data(), rows->size(), selected.data()));
+      EXPECT_EQ(selected, expected) << c.text;
+    }
   }
 }
 
@@ -275,6 +301,12 @@ TEST(Expressions, Values) {
   EXPECT_EQ(Value("Switch(0, 1, 0, 2, 3)").AsDouble(), 3);
   EXPECT_EQ(Value("IsNull(null, 5)").AsDouble(), 5);
   EXPECT_TRUE(Value("null + 1").IsNull());
+  EXPECT_TRUE(Value("null * 2").IsNull());
+  // A null flag word holds no flags.
+  EXPECT_EQ(Value("null | 4").AsDouble(), 4);
+  EXPECT_EQ(Value("4 | null").AsDouble(), 4);
+  EXPECT_EQ(Value("null & 4").AsDouble(), 0);
+  EXPECT_EQ(Value("null | null").AsDouble(), 0);
   EXPECT_EQ(Value("null + 'x'").AsString(), "x");
   EXPECT_EQ(Value("'It''s'").AsString(), "It's");
   EXPECT_EQ(Value("\"say \"\"hi\"\"\"").AsString(), "say \"hi\"");
@@ -317,27 +349,70 @@ TEST(Expressions, ErrorsNameTheTextAndThePlace) {
   EXPECT_THROW(TExpression::Compile("ID between 1", binder), EExpressionError);
 }
 
-TEST(Expressions, HostileTextsAreRefusedBeforeTheyExhaustTheStack) {
+TEST(Expressions, HostileTextsAnswerWithAnErrorAndThePlace) {
   TRelation rel;
   rel.AddColumn("ID", FieldType::Integer);
   TRelationBinder binder(rel);
-  const std::string deep = std::string(10000, '(') + "ID" + std::string(10000, ')');
-  std::string chain = "ID";
-  for (int i = 0; i < 100000; ++i) chain += " + ID";
-  std::string ors = "ID = 1";
-  for (int i = 0; i < 100000; ++i) ors += " or ID = 1";
-  for (const std::string& text : {deep, chain, ors, std::string(10000, '-') + "1", "not " + std::string(10000, '(') + "1"}) {
+  auto repeat = [](const std::string& piece, size_t n) {
+    std::string out;
+    for (size_t i = 0; i < n; ++i) out += piece;
+    return out;
+  };
+  const std::string tooDeep[] = {
+      repeat("(", 10000) + "1" + repeat(")", 10000),
+      repeat("not ", 100000) + "ID = 1",
+      repeat("-", 100000) + "1",
+      repeat("+", 100000) + "1",
+      "1" + repeat("+1", 100000),
+      "ID" + repeat(" - ID", 100000),
+      repeat("Abs(", 10000) + "1" + repeat(")", 10000),
+      repeat("(ID = 1) ? 1 : ", 10000) + "0",
+      repeat("ID in (", 10000),
+  };
+  for (const std::string& text : tooDeep) {
     try {
       TExpression::Compile(text, binder);
-      ADD_FAILURE() << "no error for a text of " << text.size() << " characters";
+      ADD_FAILURE() << "no error for " << text.substr(0, 40);
     } catch (const EExpressionError& e) {
-      EXPECT_GT(e.Position(), 0);
+      EXPECT_GT(e.Position(), 1) << text.substr(0, 40);
+      EXPECT_NE(std::string(e.what()).find("слишком"), std::string::npos) << e.what();
     }
   }
-  // Long but reasonable texts still compile.
-  std::string sum = "ID";
-  for (int i = 0; i < 1000; ++i) sum += " + ID";
-  EXPECT_NO_THROW(TExpression::Compile(std::string(100, '(') + sum + std::string(100, ')'), binder));
+  // Long chains of "and" and "or", long lists and modest nesting are fine, and fast.
+  const RecBuf r = rel.AppendRecord();
+  rel.ColumnAt(0).SetInt(r, 99999);
+  EXPECT_TRUE(TExpression::Compile("ID = 0" + repeat(" or ID = 0", 50000) + " or ID = 99999", binder)->Test(r));
+  EXPECT_FALSE(TExpression::Compile("ID > 0" + repeat(" and ID > 0", 50000) + " and ID < 0", binder)->Test(r));
+  std::string list = "ID in (0";
+  for (int i = 1; i < 100000; ++i) list += "," + std::to_string(i);
+  EXPECT_TRUE(TExpression::Compile(list + ")", binder)->Test(r));
+  EXPECT_EQ(TExpression::Compile("1" + repeat("+1", 999), binder)->Evaluate().AsDouble(), 1000);
+  EXPECT_EQ(TExpression::Compile(repeat("(", 200) + "2" + repeat(")", 200), binder)->Evaluate().AsDouble(), 2);
+  // Places of the items of a long text.
+  const std::string chain = "ID = 1" + repeat(" or Поле = 1", 3000);
+  TRelation named;
+  named.AddColumn("ID", FieldType::Integer);
+  named.AddColumn("Поле", FieldType::Integer);
+  TRelationBinder namedBinder(named);
+  const auto compiled = TExpression::Compile(chain, namedBinder);
+  const auto& items = compiled->Items();
+  EXPECT_EQ(items.back().name, "or");
+  EXPECT_EQ(items.back().position, static_cast<int>(6 + 12 * 2999 + 2));
+}
+
+TEST(Expressions, LiteralsReadBackAsTheirValues) {
+  for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) EXPECT_THROW(ExprLiteral(Variant(bad)), EBaseException);
+  TRelation rel;
+  rel.AddColumn("T", FieldType::DateTime);
+  const RecBuf r = rel.AppendRecord();
+  const double when = EncodeDateTime({2024, 3, 5, 14, 7, 9, 123});
+  rel.ColumnAt(0).SetFloat(r, when);
+  TRelationBinder binder(rel);
+  const std::string literal = ExprLiteral(Variant::FromDate(when));
+  EXPECT_EQ(literal, "'05.03.2024 14:07:09.123'");
+  EXPECT_TRUE(TExpression::Compile("T = " + literal, binder)->Test(r));
+  const double later = EncodeDateTime({2024, 3, 5, 14, 7, 9, 124});
+  EXPECT_FALSE(TExpression::Compile("T = " + ExprLiteral(Variant::FromDate(later)), binder)->Test(r));
 }
 
 TEST(Expressions, EvaluationErrorsNameThePlace) {

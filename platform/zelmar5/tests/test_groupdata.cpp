@@ -7,7 +7,9 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/zelmar5/bench/uBenchRandom.h"
 #include "platform/zelmar5/uGroupData.h"
+#include "platform/zelmar5/uParsers.h"
 #include "platform/zelmar5/uStaticSet.h"
 
 using namespace mv;
@@ -109,8 +111,8 @@ const GroupCase kCases[] = {
      "FieldName=FieldName+\".Уровень01\";FieldRole=3;",
      "FieldName:s Formula1:s HandlerName:s LinkedName:s Hidden:i LinkedField:i FieldRole:i Mask:s", {}, kSameFields,
      {"Код|null|H|L|0|5|1|9.99"}, {"Код.Уровень01|Код|null|null|1|null|3|9.99 #2"}},
-    {"nested detail fields grouped by all keys", "keys=*; ", "FieldName:s DetailPath:s FieldType:i", {},
-     "FieldName:s FieldType:i", {"A.B|14", "A.B|14", "C|19"}, {"A.B|null|14 #2", "C|null|19 #2"}},
+    {"nested detail fields taken one row each", "keys=*; ", "FieldName:s DetailPath:s FieldType:i", {},
+     "FieldName:s FieldType:i", {"A.B|14", "A.B|14", "C|19"}, {"A.B|null|14 #2", "A.B|null|14 #2", "C|null|19 #2"}},
     {"extension rows with their columns renamed",
      "keys=*; default=false; insert=true; update=true; ID=ID;Extensions_Приоритет=Field12;Name=Field13;",
      "ID:i Extensions_Приоритет:i Name:s", {}, "ID:i MatchingID:i Field12:i Field13:s", {"1|null|10|x", "2|null|5|y"},
@@ -206,8 +208,14 @@ const GroupCase kCases[] = {
      {"9000000002|5", "9000000000|2", "null|4"}, {"9000000000|2 #1", "null|4 #1", "9000000002|5 #2"}},
     {"a layer takes the rows of an outside set", "keys=*", "ID:i Name:s", {}, "Name:s ID:i", {"b|2", "a|1"},
      {"2|b #2", "1|a #2"}},
-    {"an operation with all keys copies fields of the same name", "default=true;keys=*;Итог=Сумма",
-     "Год:i Код:s Итог:f", {}, "Год:i Код:s Сумма:f", {"2024|A|5", "2024|A|7"}, {"2024|A|7 #2"}},
+    {"an operation with all keys works record by record", "default=true;keys=*;Итог=Сумма",
+     "Год:i Код:s Итог:f", {}, "Год:i Код:s Сумма:f", {"2024|A|5", "2024|A|7"}, {"2024|A|5 #2", "2024|A|7 #2"}},
+    {"all keys append every row beside equal target rows", "keys=*", "ID:i Name:s", {"1|a"}, kSameFields,
+     {"1|a", "2|b"}, {"1|a", "1|a #2", "2|b #2"}},
+    {"all keys without default copy only the items", "keys=*; default=false; ID=ID", "ID:i Name:s", {}, kSameFields,
+     {"1|a"}, {"1|null #2"}},
+    {"all keys without insert change nothing", "keys=*; insert=false; Name='x'", "ID:i Name:s", {"1|a"},
+     kSameFields, {"1|a"}, {"1|a"}},
     {"an operation sums into the rows of its keys",
      "default=false;keys=Год,Код;Год=Год;Код=Код;insert=false;Итог=sum(Сумма)", "Год:i Код:s Итог:f",
      {"2024|A|null", "2025|A|1"}, "Год:i Код:s Сумма:f", {"2024|a|5", "2024|A|7", "2025|A|2", "2026|A|9"},
@@ -279,10 +287,21 @@ const GroupCase kCases[] = {
      {"P1|F|0|9", "P2|H|1|null #2"}},
     {"capitalised flags and a field named by another", "Insert=false;Default=false;keys=ID;ID=ID;Number=DocNumber",
      "ID:i Number:s", {"1|null", "2|null"}, "ID:i DocNumber:s", {"2|Д-17", "3|Д-18"}, {"1|null", "2|Д-17 #1"}},
+    {"register rows negated one by one, the sum items joined by \",\"", "keys=*;insert=true;X=sum(-X),Y=sum(-Y)",
+     "K:i X:f Y:f", {}, kSameFields, {"1|2|3", "1|4|5"}, {"1|-2|-3 #2", "1|-4|-5 #2"}},
+    {"a register with two sum fields posts", "keys=K;insert=true;default=true;X=sum(X),Y=sum(Y);D=0",
+     "K:i X:f Y:f D:i", {"1|10|1|5"}, kSameFields, {"1|1|2|9", "2|3|4|9"}, {"1|11|3|0 #1", "2|3|4|0 #2"}},
+    {"a note mapping handed over with its commas", "keys=ID;Note=Text, Author = Who", "ID:i Note:s Author:s", {},
+     "ID:i Text:s Who:s", {"1|x|y"}, {"1|x|y #2"}},
+    {"commas that stay in their item", "keys=A,B;S=Iif(A=1,2,3),C='x,Y=z',T=1,5", "A:i B:i S:i C:s T:f", {},
+     "A:i B:i", {"1|2"}, {"1|2|2|x,Y=z|1,5 #2"}},
     {"a quoted text holding \";\"", "keys=ID;Code='H1;K7'", "ID:i Code:s", {}, "ID:i", {"1"}, {"1|H1;K7 #2"}},
     {"the target row's own value through dest.",
      "keys=FieldName; default=false; insert=true; FieldName=FieldName; ConfirmOnUpdate=dest.ConfirmOnUpdate|4; ",
-     "FieldName:s ConfirmOnUpdate:i", {"A|1", "B|2"}, "FieldName:s", {"A", "C"}, {"A|5 #1", "B|2", "C|null #2"}},
+     "FieldName:s ConfirmOnUpdate:i", {"A|1", "B|2"}, "FieldName:s", {"A", "C"}, {"A|5 #1", "B|2", "C|4 #2"}},
+    {"the delete flags merged into a row the update merge made",
+     "keys=FieldName; default=false; insert=true; FieldName=FieldName; ConfirmOnDelete=dest.ConfirmOnDelete|8; ",
+     "FieldName:s ConfirmOnDelete:i", {"C|null"}, "FieldName:s", {"C"}, {"C|8 #1"}},
     {"a switch over handbook values",
      "insert=false;update=true;keys=facialacccls;facialacccls=ID;GENERALORGFACIALACC=Switch(('1'='1'),ID div 1000000 * "
      "1000000,1,ID)",
@@ -332,6 +351,30 @@ TEST(GroupData, GroupingTwiceFoldsTwiceExceptTheMean) {
   target->CommitUpdates();
   target->GroupData(source.get(), options);
   EXPECT_EQ(Dump(*target), (std::vector<std::string>{"1|10|4|2,3,2,3|2.3.2.3.|2,5 #1"}));
+}
+
+TEST(GroupData, KeysChosenToCollideStillGroupQuickly) {
+  // 100,000 keys that share their low 24 hash bits; unseeded they turn the key table into one
+  // long probe chain (minutes of work); seeded per grouping they spread.
+  constexpr int kKeys = 100000;
+  auto target = std::make_unique<TStaticSet>();
+  AddFields(*target, "K:l S:i");
+  target->Open();
+  TStaticSet source;
+  AddFields(source, "K:l S:i");
+  source.Open();
+  TRelation& rel = source.Relation();
+  rel.Reserve(2 * kKeys);
+  for (int i = 0; i < 2 * kKeys; ++i) {
+    const RecBuf r = rel.AppendRecord();
+    rel.ColumnAt(0).SetInt(r, static_cast<int64_t>(UnmixedKey(static_cast<uint64_t>(1 + i % kKeys) << 24)));
+    rel.ColumnAt(1).SetInt(r, 1);
+  }
+  source.Synchronize();
+  target->GroupData(&source, "keys=K;S=sum(S)");
+  ASSERT_EQ(target->RecordCount(), kKeys);
+  const Column& sums = target->Relation().ColumnAt(1);
+  for (RecBuf r : target->RecordBuffers()) ASSERT_EQ(sums.GetInt(r), 2);
 }
 
 TEST(GroupData, SumsOfCurrencyAndLargeIntegersAreExact) {
@@ -401,6 +444,25 @@ TEST(GroupData, WrongOptionTextsAreRefusedWithTheText) {
       EXPECT_NE(std::string(e.what()).find(w.detail), std::string::npos) << e.what();
     }
     EXPECT_EQ(Dump(*target), (std::vector<std::string>{"1|1|1"}));
+  }
+}
+
+TEST(GroupData, LongAndDeepOptionTextsAnswerQuickly) {
+  auto repeat = [](const std::string& piece, size_t n) {
+    std::string out;
+    for (size_t i = 0; i < n; ++i) out += piece;
+    return out;
+  };
+  auto source = MakeSet("K:i N:i", {"1|5"});
+  // Long but sound: a keys list of 50,000 names after 50,000 blanks, 100,000 items joined by ",".
+  auto target = MakeSet("K:i N:i", {});
+  target->GroupData(source.get(), std::string(50000, ' ') + "keys=K" + repeat(",K", 50000) + ";N=1" + repeat(",N=2", 100000));
+  EXPECT_EQ(Dump(*target), (std::vector<std::string>{"1|2 #2"}));
+  // Too deep: refused with the expression's error.
+  for (const std::string& options : {"keys=K;N=" + repeat("(", 10000) + "1", "keys=K;N=sum(" + repeat("-", 100000) + "N)"}) {
+    auto untouched = MakeSet("K:i N:i", {});
+    EXPECT_THROW(untouched->GroupData(source.get(), options), EExpressionError);
+    EXPECT_TRUE(Dump(*untouched).empty());
   }
 }
 

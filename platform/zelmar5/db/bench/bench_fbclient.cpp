@@ -13,6 +13,8 @@
 #include <string>
 
 #include "platform/com/uVariant.h"
+#include "platform/zelmar5/bench/uRatioReporter.h"
+#include "platform/zelmar5/db/bench/uRawStatement.h"
 #include "platform/zelmar5/db/uFbStatement.h"
 #include "platform/zelmar5/db/uFbTransaction.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
@@ -93,33 +95,19 @@ Totals FetchThroughLayer(FbStatement& select, FbTransaction& transaction) {
 
 // The same loop written straight against the object interface: offsets taken from the
 // statement's metadata once, values read from the row buffer.
-class RawFetch {
+class RawFetch : public RawStatement {
  public:
-  explicit RawFetch(FbTransaction& transaction) : status_(FbMaster()->getStatus()) {
-    statement_ = transaction.Attachment()->prepare(&status_, transaction.Handle(), 0, kSelect, SQL_DIALECT_V6,
-                                                   Firebird::IStatement::PREPARE_PREFETCH_METADATA);
-    metadata_ = statement_->getOutputMetadata(&status_);
-    for (unsigned i = 0; i < 10; ++i) {
-      offset_[i] = metadata_->getOffset(&status_, i);
-      nullOffset_[i] = metadata_->getNullOffset(&status_, i);
-    }
-    row_.resize(metadata_->getMessageLength(&status_));
-  }
-  ~RawFetch() {
-    metadata_->release();
-    statement_->release();
-    status_.dispose();
-  }
+  explicit RawFetch(FbTransaction& transaction) : RawStatement(transaction, kSelect, Message::Output) {}
 
   Totals Run(FbTransaction& transaction) {
     Totals t;
     Firebird::IResultSet* cursor = statement_->openCursor(&status_, transaction.Handle(), nullptr, nullptr, metadata_, 0);
-    while (cursor->fetchNext(&status_, row_.data()) == Firebird::IStatus::RESULT_OK) {
+    while (cursor->fetchNext(&status_, message_.data()) == Firebird::IStatus::RESULT_OK) {
       t.integers += Get<int32_t>(0) + Get<int32_t>(1) + Get<int64_t>(2) + Get<int64_t>(4);
       const ISC_TIMESTAMP stamp = Get<ISC_TIMESTAMP>(8);
       t.numbers += Get<double>(3) + (Get<ISC_DATE>(7) - 15018) +
                    ((stamp.timestamp_date - 15018) + stamp.timestamp_time / 864000000.0);
-      t.textBytes += VarCharLength(5) + VarCharLength(6);
+      t.textBytes += Text(5).size() + Text(6).size();
       if (IsNull(9))
         ++t.nulls;
       else
@@ -128,28 +116,6 @@ class RawFetch {
     cursor->close(&status_);
     return t;
   }
-
- private:
-  template <class T>
-  T Get(unsigned column) const {
-    if (IsNull(column)) return T{};
-    T value;
-    std::memcpy(&value, row_.data() + offset_[column], sizeof value);
-    return value;
-  }
-  bool IsNull(unsigned column) const {
-    int16_t flag;
-    std::memcpy(&flag, row_.data() + nullOffset_[column], sizeof flag);
-    return flag != 0;
-  }
-  size_t VarCharLength(unsigned column) const { return IsNull(column) ? 0 : Get<uint16_t>(column); }
-
-  Firebird::ThrowStatusWrapper status_;
-  Firebird::IStatement* statement_ = nullptr;
-  Firebird::IMessageMetadata* metadata_ = nullptr;
-  unsigned offset_[10] = {};
-  unsigned nullOffset_[10] = {};
-  std::vector<unsigned char> row_;
 };
 
 void BM_Fetch100kRows(benchmark::State& state) {
@@ -195,23 +161,9 @@ void InsertThroughLayer(FbStatement& insert, FbTransaction& transaction) {
 }
 
 // The same inserts through a prepared statement and its own message, filled by hand.
-class RawInsert {
+class RawInsert : public RawStatement {
  public:
-  explicit RawInsert(FbTransaction& transaction) : status_(FbMaster()->getStatus()) {
-    statement_ = transaction.Attachment()->prepare(&status_, transaction.Handle(), 0, kInsert, SQL_DIALECT_V6,
-                                                   Firebird::IStatement::PREPARE_PREFETCH_METADATA);
-    metadata_ = statement_->getInputMetadata(&status_);
-    for (unsigned i = 0; i < 10; ++i) {
-      offset_[i] = metadata_->getOffset(&status_, i);
-      nullOffset_[i] = metadata_->getNullOffset(&status_, i);
-    }
-    message_.resize(metadata_->getMessageLength(&status_));
-  }
-  ~RawInsert() {
-    metadata_->release();
-    statement_->release();
-    status_.dispose();
-  }
+  explicit RawInsert(FbTransaction& transaction) : RawStatement(transaction, kInsert, Message::Input) {}
 
   void Run(FbTransaction& transaction) {
     static const std::string shortText = "строка";
@@ -232,35 +184,8 @@ class RawInsert {
       statement_->execute(&status_, transaction.Handle(), metadata_, message_.data(), nullptr, nullptr);
     }
   }
-
- private:
-  template <class T>
-  void Put(unsigned column, const T& value) {
-    std::memcpy(message_.data() + offset_[column], &value, sizeof value);
-    SetNull(column, false);
-  }
-  void PutText(unsigned column, const std::string& text) {
-    const auto length = static_cast<uint16_t>(text.size());
-    std::memcpy(message_.data() + offset_[column], &length, sizeof length);
-    std::memcpy(message_.data() + offset_[column] + sizeof length, text.data(), text.size());
-    SetNull(column, false);
-  }
-  void SetNull(unsigned column, bool null) {
-    const int16_t flag = null ? -1 : 0;
-    std::memcpy(message_.data() + nullOffset_[column], &flag, sizeof flag);
-  }
-
-  Firebird::ThrowStatusWrapper status_;
-  Firebird::IStatement* statement_ = nullptr;
-  Firebird::IMessageMetadata* metadata_ = nullptr;
-  unsigned offset_[10] = {};
-  unsigned nullOffset_[10] = {};
-  std::vector<unsigned char> message_;
 };
 
-// Each loop inserts in a transaction of its own that is rolled back afterwards, so the table
-// stays as it was; the order of the two loops alternates so that neither always meets the
-// other's leftovers first.
 void BM_Insert10kRowsInOneTransaction(benchmark::State& state) {
   TestDatabase& db = BenchDatabase();
   FbTransaction transaction(db.Connection());
@@ -320,4 +245,12 @@ void BM_TestDatabaseFromTemplate(benchmark::State& state) {
 BENCHMARK(BM_TestDatabaseFromTemplate)->Unit(benchmark::kMillisecond);
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintCounterRatio("BM_Fetch100kRows/manual_time", "layer_ms", "raw_ms");
+  reporter.PrintCounterRatio("BM_Insert10kRowsInOneTransaction/manual_time", "layer_ms", "raw_ms");
+  benchmark::Shutdown();
+  return 0;
+}
