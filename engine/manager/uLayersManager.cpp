@@ -8,6 +8,7 @@
 #include "engine/manager/uLayerDescription.h"
 #include "engine/manager/uLayersFactory.h"
 #include "engine/manager/uLayersManagerRegistrations.h"
+#include "engine/manager/uSystemProperties.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
 #include "platform/host/uHostItf.h"
@@ -74,6 +75,7 @@ void TLayersManager::Start() {
   try {
     ObjectFactory()->RegisterClass(kManagerName,
                                    MakeCom<TRefreshableSingletoneBasedLayersManagerFactory>(ComPtr<ILayersManager>(this)));
+    systemEntityManager_ = MakeCom<TSystemLayersEntityManager>(*this);
     // Controller connections made from now on call through the standard caller.
     RegisterStdControllerCaller();
     const size_t count = RegistrationProcedures().size();
@@ -105,11 +107,19 @@ ComPtr<IABLScriptExecutor> TLayersManager::GetABLServer() {
   return scriptServer_;
 }
 
+IVariables* TLayersManager::ManagerVariables(bool create) {
+  if (!variables_ && create) variables_ = CoVariables::Create();
+  return variables_.Get();
+}
+
 void TLayersManager::RefreshCache() {
+  if (systemEntityManager_) systemEntityManager_->Refresh();
+  appliedTypes_.Clear();
   prototypes_.clear();
   aliasIndex_.Close();
   ContextualProperties().Refresh();
   template_.Reset();
+  ReloadDebugSettings(*this);
 }
 
 // --- descriptions and prototypes ---
@@ -125,7 +135,7 @@ void TLayersManager::ReadOnce(ILayerDescription& description, int32_t layerID) {
   description.Data().SetQueryManager({});
 }
 
-ComPtr<ILayerDescription> TLayersManager::LoadDescription(int32_t layerID, bool) {
+ComPtr<ILayerDescription> TLayersManager::LoadDescription(int32_t layerID, bool applyAppliedTypes) {
   if (!template_) {
     auto all = MakeCom<TLayerDescription>(true);
     ReadOnce(*all, -1);
@@ -133,6 +143,7 @@ ComPtr<ILayerDescription> TLayersManager::LoadDescription(int32_t layerID, bool)
   }
   auto description = MakeCom<TLayerDescription>(template_.Get(), layerID);
   if (description->RecordCount() == 0) ReadOnce(*description, layerID);
+  if (applyAppliedTypes) appliedTypes_.ApplyAppliedTypes(*description, "-1");
   return description;
 }
 
@@ -282,6 +293,9 @@ void TLayersManager::ReleaseUser() {
 void TLayersManager::FreeEngine() {
   // The object factory holds the manager: keep it alive until the factory is gone.
   ComPtr<TLayersManager> self(this);
+  if (systemEntityManager_) std::exchange(systemEntityManager_, {})->Finalize();
+  variables_.Reset();
+  appliedTypes_.Clear();
   prototypes_.clear();
   template_.Reset();
   project_.Reset();
@@ -307,6 +321,8 @@ ComPtr<ILayersManager> GetLayersManager(IUnknown* project) {
     ObjectFactory()->UnregisterObject(kQueryManagerName);
     throw;
   }
+  ReloadDebugSettings(*manager);
+  LoadSystemProperties(*manager);
   return manager;
 }
 

@@ -20,14 +20,18 @@
 
 #include "engine/components/uProjectUtils.h"
 #include "engine/dataaccess/uLayerDataAccess.h"
+#include "engine/manager/uAppliedTypesCache.h"
 #include "engine/manager/uLayerAliasIndex.h"
+#include "engine/manager/uLayersEntityManager.h"
 #include "engine/manager/uLayersManagerItf.h"
+#include "engine/manager/uValidateFieldByRegExp.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/host/uAblExecutorItf.h"
 
 namespace mv {
 
-class TLayersManager : public ComImplements<TBaseObject, ILayersManager, ILayersManagerProject> {
+class TLayersManager
+    : public ComImplements<TBaseObject, ILayersManager, ILayersManagerProject, IAppliedTypeMessages> {
  public:
   TLayersManager() = default;
   ~TLayersManager() override;
@@ -70,6 +74,16 @@ class TLayersManager : public ComImplements<TBaseObject, ILayersManager, ILayers
   // The project's script executor; raises "Сервер АБЛ не доступен" when the project has none.
   ComPtr<IABLScriptExecutor> GetABLServer();
   bool SuppressCommitProgress() const { return suppressCommitProgress_; }
+  // The applied types of the database, read on first need and kept until RefreshCache.
+  TAppliedTypesCache& AppliedTypes() { return appliedTypes_; }
+  // IAppliedTypeMessages: the message of the type's default detail.
+  std::string GetAppliedTypeErrorMessage(int32_t appliedTypeID) override {
+    return appliedTypes_.GetAppliedType(appliedTypeID)->Get_ErrorMessage();
+  }
+  // The manager through which the engine reads its system metadata layers.
+  ILayersEntityManager& SystemEntityManager() { return *systemEntityManager_; }
+  // The manager-level variables; nil until the first is set (made when `create`).
+  IVariables* ManagerVariables(bool create);
 
  private:
   void RunRegistrations(size_t first, size_t last);
@@ -86,6 +100,9 @@ class TLayersManager : public ComImplements<TBaseObject, ILayersManager, ILayers
   ComPtr<TLayerDataAccess> dataAccess_ = MakeCom<TLayerDataAccess>();
   ComPtr<IUnknown> project_;
   ComPtr<IABLScriptExecutor> scriptServer_;
+  ComPtr<TSystemLayersEntityManager> systemEntityManager_;
+  TAppliedTypesCache appliedTypes_{[this] { return GetQueryManager(); }};
+  ComPtr<IVariables> variables_;
   int32_t userCount_ = 0;
   bool suppressCommitProgress_ = false;
 };

@@ -4,12 +4,14 @@
 
 #include "engine/components/uAssignParamsDelegate.h"
 #include "engine/layer/uLayer.h"
+#include "engine/manager/uLayersEntityManager.h"
+#include "engine/manager/uPropertiesStoredInLayer.h"
 
 namespace mv {
 
 namespace {
 constexpr std::array<TRegistrationProcedure, 76> kProcedures{{
-    {"RegisterLayerEntities", nullptr},
+    {"RegisterLayerEntities", &RegisterLayerEntities},
     {"RegisterCoreEntitiesDef", nullptr},
     {"RegisterControllersDef", nullptr},
     {"RegisterControllersStd", nullptr},
@@ -21,7 +23,7 @@ constexpr std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterObjectsBindStd", nullptr},
     {"RegisterLayerHelpersControllers", nullptr},
     {"RegisterObjectCache", nullptr},
-    {"RegisterPropertiesStoredInLayer", nullptr},
+    {"RegisterPropertiesStoredInLayer", &RegisterPropertiesStoredInLayer},
     {"RegisterRightSystemInfo", nullptr},
     {"RegisterLayerControllers", nullptr},
     {"RegisterAttachedFilesControllers", nullptr},
