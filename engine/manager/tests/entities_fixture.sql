@@ -43,7 +43,7 @@ insert into LAYERFIELDTYPESDETAIL (ID, RecordIndex, Alias, Mask, FieldSize, RegE
 insert into LAYERFIELDTYPESDETAIL (ID, RecordIndex, Alias, Mask, FieldSize, RegExp, MasterFieldType, Context, ErrorMessage)
   values (13, 1, 'Счёт Б', '9.9', 3, null, 3, 'Б', null);
 insert into LAYERFIELDTYPESDETAIL (ID, RecordIndex, Alias, Mask, FieldSize, RegExp, MasterFieldType, Context, ErrorMessage)
-  values (21, 2, 'Код', null, 3, '[0-9]{3}', 3, '', '  Код - три цифры  ');
+  values (21, 2, 'Код', null, 10, '[0-9]{3}', 3, '', '  Код - три цифры  ');
 insert into LAYERFIELDTYPESDETAIL (ID, RecordIndex, Alias, Mask, FieldSize, RegExp, MasterFieldType, Context, ErrorMessage)
   values (31, 3, 'Только А', 'AA', 2, null, 3, 'А', null);
 
