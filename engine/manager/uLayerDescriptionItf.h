@@ -158,8 +158,9 @@ struct ILayerFieldsDescription : virtual IGroupDataSet {
   virtual void Open(int32_t layerId) = 0;
 
   // A new independent fields description with the same columns, index and rows; CloneFiltered
-  // keeps the rows that pass the filter text (the dataset's filter language). The source's
-  // filter, filtered state and position are restored.
+  // keeps the rows that pass the filter text (the dataset's filter language; a text that does
+  // not parse raises EExpressionError). The copy takes the source's own filter text and
+  // filtered state; the source's filter, filtered state and position are restored.
   virtual ComPtr<ILayerFieldsDescription> CloneFields() = 0;
   virtual ComPtr<ILayerFieldsDescription> CloneFiltered(const std::string& filter) = 0;
 
@@ -201,9 +202,11 @@ struct ILayerFieldsDescriptionInternal : virtual ILayerFieldsDescription {
 };
 
 // One field row as an object. It stays bound to its row while the cursor of the fields
-// description moves; once its row is released it reports itself finalized (IObject) and its
-// getters read nulls. Each operation behaves as its namesake of ILayerFieldsDescription, on the
-// object's own row, except where noted.
+// description moves. Its row lets it go when the row is edited, posted or deleted through the
+// cursor, when the description closes or goes, and on ReleaseFieldDescriptions: it is then
+// finalized, its getters read 0 and empty texts and its setters do nothing; holders ask the
+// fields description for the row's object again. Each operation behaves as its namesake of
+// ILayerFieldsDescription, on the object's own row, except where noted.
 struct ILayerFieldDescription : virtual IEntity {
   MV_INTERFACE("{E5AE12BE-A504-4F9A-AF91-C0BF5C5254F4}", IEntity);
   virtual int32_t Get_ID() = 0;
@@ -290,7 +293,9 @@ struct ILayerDescription : virtual IGroupDataSet {
   virtual std::string Get_MacrosName() = 0;
   virtual int32_t Get_FacialAccCls() = 0;
   virtual std::string Get_Alias() = 0;
-  // Made and read (through this description's query manager) on the first call.
+  // Made on the first call and read through this description's query manager (the layer's
+  // rules for all tasks); a description without a query manager gets an empty one. Database
+  // errors reach the caller and the next call tries again.
   virtual ComPtr<ILayerControlDescription> GetControlDescription() = 0;
   // Key fields (role 1), then "LayerVersion" when versioned, then "LayerRef"; comma text.
   virtual std::string GetKeyFieldList() = 0;
@@ -314,7 +319,8 @@ struct ILayerDescription : virtual IGroupDataSet {
   virtual void Open(int32_t layerId) = 0;
   // An independent copy (layer rows, fields, natural-key lists; not the extended store list).
   virtual ComPtr<ILayerDescription> CloneDescription() = 0;
-  // Replaces every row (layer, fields, control rules) by the source's.
+  // Replaces every row and column (layer, fields, control rules) by the source's, without
+  // change marks; the control rules of both are made first when they are not yet.
   virtual void Pump(ILayerDescription* source) = 0;
   virtual bool IsDefineNaturalKey() = 0;
   // The natural-key fields by ascending "NaturalKey"; with markers a reference field (type 13)

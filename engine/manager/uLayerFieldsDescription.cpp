@@ -436,7 +436,8 @@ void TLayerFieldsDescription::RefillNameIndex() {
 void TLayerFieldsDescription::ReleaseRow(RecBuf record) {
   auto it = rowObjects_.find(record);
   if (it == rowObjects_.end()) return;
-  TLayerFieldDescription* object = it->second;
+  // Held while it is released: the linked-field lists may hold its last reference.
+  const ComPtr<TLayerFieldDescription> object(it->second);
   rowObjects_.erase(it);
   linkedLists_.clear();
   object->Finalize();

@@ -6,6 +6,7 @@
 #include "engine/components/uControllersStd.h"
 #include "engine/layer/uLayer.h"
 #include "engine/manager/uLayerDescription.h"
+#include "engine/manager/uMetadataCache.h"
 #include "engine/manager/uLayersFactory.h"
 #include "engine/manager/uLayersManagerRegistrations.h"
 #include "engine/manager/uSystemProperties.h"
@@ -95,11 +96,19 @@ void TLayersManager::SetProject(ComPtr<IUnknown> project) {
   ComPtr<IQueryManager> queries = QueryManagerOf(project_.Get());
   dataAccess_->SetQueryManager(queries);
   aliasIndex_.SetQueryManager(queries);
+  enumStore_.SetQueryManager(queries);
   ObjectFactory()->RegisterObject(kQueryManagerName, queries);
   scriptServer_ = QueryAs<IABLScriptExecutor>(project_.Get());
   HandEngineRoutinesTo(project_.Get());
+  InstallMetadataCache();
   ApplyUserLogSettings();
   suppressCommitProgress_ = GetUserBoolSetting("SuppressCommitProgress");
+}
+
+void TLayersManager::InstallMetadataCache() {
+  if (!IsDBCompatibilityMode()) return;
+  metadataCache_ = MakeCom<TMetadataCache>();
+  SetCurrentMetadataCache(metadataCache_);
 }
 
 ComPtr<IABLScriptExecutor> TLayersManager::GetABLServer() {
@@ -116,10 +125,31 @@ void TLayersManager::RefreshCache() {
   if (systemEntityManager_) systemEntityManager_->Refresh();
   appliedTypes_.Clear();
   prototypes_.clear();
+  enumStore_.CloseValues();
   aliasIndex_.Close();
   ContextualProperties().Refresh();
   template_.Reset();
+  if (project_) InstallMetadataCache();
   ReloadDebugSettings(*this);
+}
+
+namespace {
+// A new open set with the structure and rows of `source`.
+std::unique_ptr<TStaticSet> CopyOf(TStaticSet& source) {
+  auto copy = std::make_unique<TStaticSet>();
+  copy->AssignFields(source);
+  copy->Open();
+  copy->PumpData(source, UpdateStatus::Unmodified);
+  return copy;
+}
+}  // namespace
+
+std::unique_ptr<TStaticSet> TLayersManager::CopyLayersTable() {
+  return template_ ? CopyOf(template_->Data()) : nullptr;
+}
+
+std::unique_ptr<TStaticSet> TLayersManager::CopyFieldsTable() {
+  return template_ ? CopyOf(template_->Fields()->Data()) : nullptr;
 }
 
 // --- descriptions and prototypes ---
@@ -298,11 +328,14 @@ void TLayersManager::FreeEngine() {
   appliedTypes_.Clear();
   prototypes_.clear();
   template_.Reset();
+  if (metadataCache_) SetCurrentMetadataCache({});
+  metadataCache_.Reset();
   project_.Reset();
   scriptServer_.Reset();
   dataAccess_->SetQueryManager({});
   aliasIndex_.SetQueryManager({});
   aliasIndex_.Close();
+  enumStore_.SetQueryManager({});
   FreeGlobalVars();
 }
 

@@ -15,15 +15,18 @@
 // Threads: host threads, one at a time; nothing is locked except the temporary-ID counter.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/components/uProjectUtils.h"
 #include "engine/dataaccess/uLayerDataAccess.h"
+#include "engine/fields/uEnumStore.h"
 #include "engine/manager/uAppliedTypesCache.h"
 #include "engine/manager/uLayerAliasIndex.h"
 #include "engine/manager/uLayersEntityManager.h"
 #include "engine/manager/uLayersManagerItf.h"
+#include "engine/manager/uMetadataCacheItf.h"
 #include "engine/manager/uValidateFieldByRegExp.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/host/uAblExecutorItf.h"
@@ -59,6 +62,7 @@ class TLayersManager
   bool LayerExists(const std::string& alias) override { return GetLayerID(alias, true) != -1; }
   bool HasLayer(const std::string& alias) override { return GetLayerID(alias, false) != -1; }
   std::vector<std::string> GetLayerAliases() override { return aliasIndex_.Aliases(); }
+  TEnumStore& GetEnumStore() override { return enumStore_; }
   ComPtr<ILayerDescription> LoadDescription(int32_t layerID, bool applyAppliedTypes) override;
   ComPtr<ILayer> FindPrototype(const Variant& aliasOrID) override;
   ComPtr<ILayer> GetPrototype(const Variant& aliasOrID) override;
@@ -70,6 +74,9 @@ class TLayersManager
   ComPtr<ILayer> CreateLayerByDescription(ILayerDescription* description) override;
   ComPtr<ILayerDataAccess> GetDataAccess(ILayer* layer) override;
   ComPtr<ILayerDataAccess> GetLayerAccess(const std::string& databaseName) override;
+  // Copies of the template's layer rows and field rows; empty before the template is read.
+  std::unique_ptr<TStaticSet> CopyLayersTable();
+  std::unique_ptr<TStaticSet> CopyFieldsTable();
 
   // The project's script executor; raises "Сервер АБЛ не доступен" when the project has none.
   ComPtr<IABLScriptExecutor> GetABLServer();
@@ -87,6 +94,9 @@ class TLayersManager
 
  private:
   void RunRegistrations(size_t first, size_t last);
+  // In the database-compatibility mode ("РежимСовместимостиБД") a new metadata cache becomes the
+  // one the descriptions and the data access consult.
+  void InstallMetadataCache();
   ComPtr<ILayer> AddPrototype(const std::string& alias);
   ComPtr<ILayer> AddPrototypeByID(int32_t layerID);
   // Reads `description` (its rows for `layerID`) through the query manager, which it does not keep.
@@ -97,7 +107,9 @@ class TLayersManager
   TLayerAliasIndex aliasIndex_;
   ComPtr<ILayerDescription> template_;  // every layer and field, read once
   std::vector<ComPtr<ILayer>> prototypes_;
+  ComPtr<IMetadataCache> metadataCache_;
   ComPtr<TLayerDataAccess> dataAccess_ = MakeCom<TLayerDataAccess>();
+  TEnumStore enumStore_;
   ComPtr<IUnknown> project_;
   ComPtr<IABLScriptExecutor> scriptServer_;
   ComPtr<TSystemLayersEntityManager> systemEntityManager_;

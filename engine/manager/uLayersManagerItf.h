@@ -17,6 +17,8 @@
 
 namespace mv {
 
+class TEnumStore;
+
 struct ILayersManager : virtual IUnknown {
   MV_INTERFACE("{6D0C2E8B-5A41-4F7E-9B3D-2C81F0A4E917}", IUnknown);
 
@@ -41,6 +43,9 @@ struct ILayersManager : virtual IUnknown {
   virtual bool HasLayer(const std::string& alias) = 0;
   // Every alias as written, ordered by its upper-case form.
   virtual std::vector<std::string> GetLayerAliases() = 0;
+
+  // The engine's cache of enumerations (read through the query manager; emptied by RefreshCache).
+  virtual TEnumStore& GetEnumStore() = 0;
 
   // --- Descriptions and prototypes ---
   // A layer's description, cut from the template of all layers (read once), or read from the

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "controllers/uCompileControllerCondition.h"
 #include "engine/components/uAssignParamsDelegate.h"
 #include "engine/layer/uLayer.h"
 #include "engine/manager/uLayersEntityManager.h"
@@ -25,7 +26,8 @@ constexpr std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterObjectCache", nullptr},
     {"RegisterPropertiesStoredInLayer", &RegisterPropertiesStoredInLayer},
     {"RegisterRightSystemInfo", nullptr},
-    {"RegisterLayerControllers", nullptr},
+    // Of the layer controller library only the call-condition compiler is built so far.
+    {"RegisterLayerControllers", &RegisterCompileControllerCondition},
     {"RegisterAttachedFilesControllers", nullptr},
     {"RegisterLayerDataAccessControllers", nullptr},
     {"RegisterStateControllers", nullptr},

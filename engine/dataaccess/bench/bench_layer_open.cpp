@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "engine/dataaccess/bench/uExpensesBench.h"
 #include "engine/dataaccess/uLayerDataAccess.h"
 #include "platform/zelmar5/bench/uRatioReporter.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
@@ -27,32 +28,17 @@ TSelectField Field(std::string name, std::string column, int32_t role, int32_t t
 }
 
 struct Bench {
-  TestDatabase db{
-      "create table EXPENSES (ID integer not null primary key, CODE varchar(4), YEAR_NO integer, KIND integer,"
-      " AMOUNT numeric(18,2));"};
+  TestDatabase db{bench::kExpensesTable};
   ComPtr<IQueryManager> queries = MakeCom<TQueryManager>(db.Settings());
   TSelectSource layer;
-  std::string sql;
 
   Bench() {
-    FbTransaction transaction(db.Connection());
-    transaction.Begin();
-    FbStatement insert(transaction, "insert into EXPENSES values (?, ?, ?, ?, ?)");
-    for (int i = 0; i < kRows; ++i) {
-      insert.Bind(0, Variant(i + 1));
-      insert.Bind(1, Variant(std::to_string(1000 + i % 900)));
-      insert.Bind(2, Variant(2024 + i % 5));
-      insert.Bind(3, Variant(1 + i % 2));
-      insert.Bind(4, Variant::FromCurrency(int64_t{i} * 1234500));
-      insert.Execute(transaction);
-    }
-    transaction.End();
+    bench::FillExpenses(db, kRows);
     layer.id = 2;
     layer.alias = "Бюджет.Расходы";
     layer.tableName = "EXPENSES";
     layer.fields = {Field("ID", "ID", 0, 1), Field("КБК", "CODE", 1, 3), Field("Год", "YEAR_NO", 1, 1),
                     Field("Вид", "KIND", 1, 8), Field("Сумма", "AMOUNT", 2, 23)};
-    sql = "select ID, CODE, YEAR_NO, KIND, AMOUNT from EXPENSES";
   }
 };
 
@@ -81,20 +67,7 @@ BENCHMARK(BM_OpenLayerData)->Unit(benchmark::kMillisecond);
 
 void BM_FetchBaseline(benchmark::State& state) {
   Bench& b = Shared();
-  for (auto _ : state) {
-    FbTransaction transaction(b.db.Connection());
-    transaction.Begin();
-    FbStatement select(transaction, b.sql);
-    FbResultSet rows = select.Open(transaction);
-    std::string scratch;
-    int64_t check = 0;
-    while (rows.Next())
-      check += rows.AsInt32(0) + static_cast<int64_t>(rows.AsText(1, scratch).size()) + rows.AsInt32(2) +
-               rows.AsInt32(3) + rows.AsCurrency(4);
-    rows.Close();
-    transaction.End();
-    benchmark::DoNotOptimize(check);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(bench::FetchExpenses(b.db));
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_FetchBaseline)->Unit(benchmark::kMillisecond);

@@ -163,3 +163,17 @@ TEST(LayerFieldMapping, MovesTableColumnsLayerRefAndStateFields) {
   result.AddField("CODE", FieldType::String, 10);
   EXPECT_EQ(BuildFieldMapping(source, false, &result), "Код=CODE;LayerRef=7;Статус$State=3");
 }
+
+TEST(LayerSelect, HugeListsFromAContextEndInAnAnswer) {
+  const auto source = Layer({Field("ID", "ID", 1), Field("Код", "CODE", 2, 3)});
+  std::string manyNames;
+  for (int i = 0; i < 100000; ++i) manyNames += i ? ",Код" : "Код";
+  EXPECT_THAT(Select(source, false, manyNames), HasSubstr(" GROUP BY ld.CODE,ld.CODE"));
+  EXPECT_THROW(Select(source, false, manyNames + ",Нет"), EBaseException);
+  std::string columns;
+  for (int i = 0; i < 100000; ++i) columns += i ? ",CODE" : "CODE";
+  EXPECT_THAT(Select(source, false, {}, nullptr, columns), HasSubstr("CODE,CODE"));
+  EXPECT_THROW(Select(source, false, {}, nullptr, std::string(10000, '(') + "CODE" + std::string(10000, ')')),
+               EIllegalArgumentException);
+  EXPECT_THROW(Select(source, false, {}, nullptr, ","), EIllegalArgumentException);
+}

@@ -495,6 +495,14 @@ TEST_F(LayerTest, AProjectWithoutGeneratorsIsAnError) {
               "TLayerCustomizer.GetGenValue: ошибка получения значения генератора G_Shared. "
               "TLayerCustomizer.GetGenValue: Не могу получить интерфейс IGEN");
   }
+  auto customizer = MakeCom<TLayerCustomizer>(layer.Get());
+  customizer->SetOwnerManager(layer->GetManager());
+  try {
+    customizer->GetRightInfo();
+    FAIL() << "no error";
+  } catch (const EBaseException& e) {
+    EXPECT_EQ(e.Message(), "TLayerCustomizer.GetRightInfo: не могу получить интерфейс IRightInfo");
+  }
 }
 
 TEST_F(LayerTest, FieldEditPermissions) {
@@ -646,6 +654,18 @@ TEST_F(LayerTest, ContextsAndFieldPaths) {
   layer->SetFieldValue("Наименование", "имя");
   EXPECT_EQ(layer->GetFieldValue("наименование").AsString(), "имя");
   EXPECT_THROW(layer->GetFieldValue("Нет"), EBaseException);
+}
+
+TEST_F(LayerTest, HostileNamesAreRefusedOrIgnoredQuickly) {
+  auto layer = MakeLayer();
+  const std::string huge(1 << 20, 'x');
+  EXPECT_THROW(layer->ConnectController(huge, MakeController([](IParamValues*) {})), EIllegalArgumentException);
+  EXPECT_THROW(layer->GetCustomizer()->GetGenValue(huge, 1), EBaseException);
+  EXPECT_THROW(layer->GetCustomizer()->GetGenValue("", 1), EBaseException);
+  std::string names;
+  for (int i = 0; i < 100000; ++i) names += "Поле" + std::to_string(i) + ",";
+  EXPECT_EQ(layer->GetCustomizer()->CreateLinkedFieldsByNames(names), 0);
+  EXPECT_EQ(layer->GetCustomizer()->CreateLinkedFieldsByNames(",,, ,"), 0);
 }
 
 TEST_F(LayerTest, ADefaultThatDoesNotFitNamesTheField) {

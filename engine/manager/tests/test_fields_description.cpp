@@ -105,6 +105,13 @@ TEST_F(FieldsDescriptionTest, LinkedFieldListsAreKeptPerName) {
   auto unknown = Fields().GetLinkedFieldList("Нет");
   EXPECT_EQ(unknown->Size(), 0);
   EXPECT_EQ(Fields().GetLinkedFieldList("нет").Get(), unknown.Get());
+  // A row whose object only a kept list holds is released safely.
+  Fields().GetLinkedFieldList("Организация");
+  ASSERT_TRUE(Fields().Find("ИНН"));
+  Fields().Edit();
+  Fields().Set_Width(5);
+  Fields().Post();
+  EXPECT_EQ(Fields().GetLinkedFieldList("Организация")->Size(), 2);
   ASSERT_TRUE(Fields().Find("ИНН"));
   EXPECT_TRUE(Fields().GotoLinkedField());
   EXPECT_EQ(Fields().Get_FieldName(), "Организация");
@@ -163,6 +170,21 @@ TEST_F(FieldsDescriptionTest, CloneFilteredKeepsTheMatchingRowsAndTheSourceView)
   EXPECT_EQ(values->Data().IndexFieldNames(), "FieldPosition");
   EXPECT_EQ(Fields().RecordCount(), 9);
   EXPECT_EQ(Fields().CloneFields()->RecordCount(), 9);
+}
+
+TEST_F(FieldsDescriptionTest, HostileFilterTextsRaiseAndLeaveTheViewAlone) {
+  const std::string deep = std::string(10000, '(') + "FieldRole = 1" + std::string(10000, ')');
+  std::string chain = "FieldRole = 1";
+  for (int i = 0; i < 100000; ++i) chain += " or FieldRole = 1";
+  for (const std::string& filter : {deep, chain, std::string("FieldRole = ")}) {
+    try {
+      auto copy = Fields().CloneFiltered(filter);
+      EXPECT_LE(copy->RecordCount(), 9);
+    } catch (const EBaseException&) {
+    }
+    EXPECT_FALSE(Fields().Data().Filtered());
+    EXPECT_EQ(Fields().RecordCount(), 9);
+  }
 }
 
 TEST_F(FieldsDescriptionTest, EmptyGroupsAreHidden) {

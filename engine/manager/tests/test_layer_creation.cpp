@@ -5,10 +5,12 @@
 
 #include <gmock/gmock.h>
 
+#include "engine/fields/uEnumStore.h"
 #include "engine/layer/uLayer.h"
 #include "engine/manager/uLayerDescription.h"
 #include "engine/manager/uLayersFactory.h"
 #include "engine/manager/uLayersManager.h"
+#include "engine/components/uProjectUtils.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/host/uHostProject.h"
@@ -213,4 +215,40 @@ TEST_F(LayerCreation, OpenEmptyLeavesOpenEmptyData) {
   EXPECT_TRUE(layer->GetData()->Active());
   EXPECT_EQ(layer->GetData()->RecordCount(), 0);
   EXPECT_EQ(layer->GetContextParams()->Get("$Layer.LayerRef"), Variant(int32_t{7}));
+}
+
+TEST_F(LayerCreation, CompatibilityModeReadsColumnsTheTableLacksAsNulls) {
+  Execute("insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize)"
+          " values (75, 7, 'Лимит', 'LIMIT_SUM', 2, 2, 0)");
+  EXPECT_FALSE(GetCurrentMetadataCache());
+  SetUserBoolSetting("РежимСовместимостиБД", true);
+  manager_->RefreshCache();
+  ASSERT_TRUE(GetCurrentMetadataCache());
+  ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Бюджет.Расходы"));
+  layer->Open(nullptr, false);
+  EXPECT_EQ(layer->GetData()->RecordCount(), 3);
+  EXPECT_TRUE(layer->GetData()->FieldByName("Лимит").IsNull());
+  EXPECT_THAT(layer->GetData()->SQL(), HasSubstr("cast(null as float) LIMIT_SUM"));
+  manager_->AddUser();
+  manager_->ReleaseUser();
+  EXPECT_FALSE(GetCurrentMetadataCache()) << "the engine takes its cache along when it goes";
+}
+
+TEST_F(LayerCreation, TheTemplateTablesCanBeCopied) {
+  auto* manager = dynamic_cast<TLayersManager*>(manager_.Get());
+  ASSERT_TRUE(manager);
+  EXPECT_FALSE(manager->CopyLayersTable()) << "nothing before the template is read";
+  manager_->LoadDescription(7, true);
+  EXPECT_EQ(manager->CopyLayersTable()->RecordCount(), 1);
+  EXPECT_EQ(manager->CopyFieldsTable()->RecordCount(), 4);
+}
+
+TEST_F(LayerCreation, TheEnumerationStoreReadsThroughTheEngineAndForgetsOnRefresh) {
+  Execute("insert into Enums (ID, Name) values (1, 'Виды расходов')");
+  Execute("insert into EnumValues (ID, EnumRef, Val, Name) values (1, 1, 1, 'Текущие')");
+  EXPECT_EQ(manager_->GetEnumStore().GetValueName(1, 1), "Текущие");
+  Execute("update EnumValues set Name = 'Текущие расходы' where ID = 1");
+  EXPECT_EQ(manager_->GetEnumStore().GetValueName(1, 1), "Текущие");
+  manager_->RefreshCache();
+  EXPECT_EQ(manager_->GetEnumStore().GetValueName(1, 1), "Текущие расходы");
 }

@@ -80,6 +80,17 @@ TEST_F(LayerDescriptionTest, TheTemplateIsReadOnceAndCutForEachLayer) {
 
   // Texts in LayerBlobs come through the template's blob query manager.
   EXPECT_EQ(cut->GetBlobText(), "Описание слоя");
+
+  // A layer added after the template was read is cut empty and then read by itself.
+  base_.manager->Execute("insert into Layers (ID, Name, Alias, TableName) values (13, 'Новый', 'Бюджет.Новый', 'LayerData')", {});
+  base_.manager->Execute("insert into LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldPosition) "
+                         "values (401, 13, 'Поле', 1, 1, 10)", {});
+  auto added = MakeCom<TLayerDescription>(templ.Get(), 13);
+  ASSERT_EQ(added->RecordCount(), 0);
+  added->Data().SetQueryManager(base_.manager);
+  added->Open(13);
+  EXPECT_EQ(added->Get_Alias(), "Бюджет.Новый");
+  EXPECT_EQ(FieldNames(*added->Fields()), "Поле");
 }
 
 TEST_F(LayerDescriptionTest, OneLayerIsReadWithItsRowsNormalised) {

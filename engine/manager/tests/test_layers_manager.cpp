@@ -110,6 +110,9 @@ TEST_F(LayersManager, RegistrationsRunOnceInTheirFixedOrder) {
   EXPECT_STREQ(procedures[30].name, "RegisterLayerViews");
   EXPECT_STREQ(procedures[75].name, "RegisterNoActionController");
   EXPECT_TRUE(ObjectFactory()->FindChild("System.AssignParamsEvent")) << "a built unit registered its names";
+  EXPECT_TRUE(CreateController("Платформа.Системные.СкомпилироватьУсловиеВызова"));
+  EXPECT_TRUE(ObjectFactory()->FindChild("DocumentConditions.ConditionConstructor") ||
+              CreateObjectAs<IUnknown>("DocumentConditions.ConditionConstructor"));
 }
 
 TEST_F(LayersManager, AFailedBindLeavesNoManagerBehind) {
