@@ -12,14 +12,8 @@ constexpr int32_t kAppliedTypeSubstituted = 1;  // bit of "FieldFlags"
 
 // Reads `type` (its rows of `typeID`, -1 for all) with the query manager attached for the read.
 void ReadType(ILayerAppliedType& type, const ComPtr<IQueryManager>& manager, int32_t typeID) {
-  type.Data().SetQueryManager(manager);
-  try {
-    type.Open(typeID);
-  } catch (...) {
-    type.Data().SetQueryManager({});
-    throw;
-  }
-  type.Data().SetQueryManager({});
+  TQueryManagerLease lease(type.Data(), manager);
+  type.Open(typeID);
 }
 
 std::string ContextText(const std::string& context) { return context.empty() ? "по умолчанию(\"\")" : context; }

@@ -57,3 +57,20 @@ insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
   values (403, 400, 'Код', 'CODE', 21, 2, 3, 0, 2, null);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, FieldTypeRef, Mask)
   values (404, 400, 'Примечание', 'NOTE', 3, 2, 4, 40, null, 'ccc');
+
+-- 500 "Платформа.СправочникБюджетов": budget 1 is marked current in the database, budget 5 is
+-- the consolidated level (-1).
+create table BUDGETS (ID integer not null primary key, NAME varchar(100), CURRENTBUDGET integer, BUDGETLEVEL integer);
+insert into BUDGETS values (1, 'Областной', 1, 1);
+insert into BUDGETS values (2, 'Город А', 0, 2);
+insert into BUDGETS values (3, 'Город Б', 0, 2);
+insert into BUDGETS values (4, 'Район', 0, 3);
+insert into BUDGETS values (5, 'Сводный', 0, -1);
+
+insert into Layers (ID, Name, TableName, Alias) values (500, 'Бюджеты', 'BUDGETS', 'Платформа.СправочникБюджетов');
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (501, 500, 'Наименование', 'NAME', 3, 2, 1, 100);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (502, 500, 'CURRENTBUDGET', 'CURRENTBUDGET', 1, 2, 2, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (503, 500, 'BUDGETLEVEL', 'BUDGETLEVEL', 1, 2, 3, 0);
