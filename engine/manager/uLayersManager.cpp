@@ -6,6 +6,7 @@
 #include "engine/components/uControllersStd.h"
 #include "engine/layer/uLayer.h"
 #include "engine/manager/uLayerDescription.h"
+#include "engine/manager/uLayerExtensions.h"
 #include "engine/manager/uMetadataCache.h"
 #include "engine/manager/uLayersFactory.h"
 #include "engine/manager/uLayersManagerRegistrations.h"
@@ -191,14 +192,14 @@ std::unique_ptr<TStaticSet> TLayersManager::CopyFieldsTable() {
 // --- descriptions and prototypes ---
 
 void TLayersManager::ReadOnce(ILayerDescription& description, int32_t layerID) {
-  description.Data().SetQueryManager(GetQueryManager());
-  try {
-    description.Open(layerID);
-  } catch (...) {
-    description.Data().SetQueryManager({});
-    throw;
-  }
-  description.Data().SetQueryManager({});
+  TQueryManagerLease lease(description.Data(), GetQueryManager());
+  description.Open(layerID);
+  if (layerID == 0) return;
+  // Extension rows change the layer and field rows in memory, every time they are read.
+  DropSystemDataExtensionHandbook();
+  LoadLayerExtensions(LayerExtensionKind::Layers, description.Data(), "", false);
+  TQueryManagerLease fieldsLease(description.Fields()->Data(), GetQueryManager());
+  LoadLayerExtensions(LayerExtensionKind::Fields, description.Fields()->Data(), "", false);
 }
 
 ComPtr<ILayerDescription> TLayersManager::LoadDescription(int32_t layerID, bool applyAppliedTypes) {

@@ -9,6 +9,7 @@
 
 #include "engine/manager/uLayersManager.h"
 #include "platform/belmaro/uObjectFactory.h"
+#include "platform/host/uDialogService.h"
 #include "platform/host/uHostProject.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 
@@ -33,6 +34,7 @@ class EntitiesTest : public ::testing::Test {
     THostProjectOptions options;
     options.connection = db_.Settings();
     options.login = "tester";
+    options.dialogs = dialogs_;
     project_ = MakeCom<THostProject>(std::move(options));
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
   }
@@ -40,6 +42,7 @@ class EntitiesTest : public ::testing::Test {
   TLayersManager& Manager() { return dynamic_cast<TLayersManager&>(*manager_); }
 
   TestDatabase db_{ReadEntitiesFixture()};
+  ComPtr<THeadlessDialogService> dialogs_ = MakeCom<THeadlessDialogService>();
   ComPtr<THostProject> project_;
   ComPtr<ILayersManager> manager_;
 };
