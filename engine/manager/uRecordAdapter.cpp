@@ -127,6 +127,13 @@ ComPtr<IList> TRecordAdapter::GetChildEntities(const std::string& layerName, con
   return EntityManager()->GetEntityList(layerName)->GetByFilter(filter);
 }
 
+ComPtr<IList> TRecordAdapter::ChildCollection(ComPtr<IList>& cache, const std::string& layerName,
+                                              const std::string& keyColumn) {
+  if (!cache || IsChildListChanged(layerName))
+    cache = GetChildEntities(layerName, keyColumn, TBaseRecordAdapter::Get_AttributeValue("ИД").AsString());
+  return cache;
+}
+
 // --- free routines ---
 
 bool IsEntityAlive(IUnknown* entity) {

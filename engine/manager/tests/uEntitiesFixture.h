@@ -1,6 +1,6 @@
 #pragma once
 // A layers manager started for a host project over a throw-away database holding the metadata
-// layers of entities_fixture.sql.
+// layers of entities_fixture.sql and definitions_fixture.sql.
 
 #include <gmock/gmock.h>
 
@@ -15,11 +15,15 @@
 
 namespace mv::testing {
 
-inline std::string ReadEntitiesFixture() {
-  std::ifstream file(std::string(MV_TEST_FIXTURE_DIR) + "/entities_fixture.sql");
+inline std::string ReadSqlFixture(const char* name) {
+  std::ifstream file(std::string(MV_TEST_FIXTURE_DIR) + "/" + name);
   std::stringstream text;
   text << file.rdbuf();
   return text.str();
+}
+
+inline std::string ReadEntitiesFixture() {
+  return ReadSqlFixture("entities_fixture.sql") + "\n" + ReadSqlFixture("definitions_fixture.sql");
 }
 
 class EntitiesTest : public ::testing::Test {
