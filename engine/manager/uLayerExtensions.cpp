@@ -181,24 +181,11 @@ struct Operation {
   std::string sourceAlias, mapping, keys;
 };
 
+// Statements at ";" outside quotes (and brackets), trimmed, empty ones skipped.
 std::vector<std::string> SplitStatements(const std::string& text) {
   std::vector<std::string> statements;
-  std::string current;
-  char quote = 0;
-  for (char c : text) {
-    if (quote) {
-      if (c == quote) quote = 0;
-    } else if (c == '\'' || c == '"') {
-      quote = c;
-    } else if (c == ';') {
-      statements.push_back(Trim(current));
-      current.clear();
-      continue;
-    }
-    current += c;
-  }
-  statements.push_back(Trim(current));
-  std::erase_if(statements, [](const std::string& s) { return s.empty(); });
+  for (const std::string& statement : SplitQuotedList(text, ';'))
+    if (std::string trimmed = Trim(statement); !trimmed.empty()) statements.push_back(std::move(trimmed));
   return statements;
 }
 
