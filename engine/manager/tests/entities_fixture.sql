@@ -23,10 +23,10 @@ insert into META_KINDS values (30, 2, 'Второй', 1, 1);
 insert into Layers (ID, Name, TableName, Alias) values (300, 'Виды', 'META_KINDS', 'Платформа.Тест.Виды');
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
   values (301, 300, 'ИД', 'ITEM_ID', 1, 1, 1, 0, 1);
-insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
-  values (302, 300, 'Имя', 'NAME', 3, 2, 2, 100, 0);
-insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
-  values (303, 300, 'Вид', 'KIND', 1, 2, 3, 0, 1);
+insert into LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required, NaturalKey)
+  values (302, 300, 'Имя', 'Наименование', 'NAME', 3, 2, 2, 100, 0, 1);
+insert into LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required, NaturalKey)
+  values (303, 300, 'Вид', 'Вид записи', 'KIND', 1, 2, 3, 0, 1, 2);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
   values (304, 300, 'Родитель', 'PARENT', 1, 2, 4, 0, 0);
 

@@ -103,6 +103,17 @@ TEST_F(AppliedTypes, AValueMustMatchTheWholeExpression) {
   EXPECT_EQ(data.FieldByName("Код").AsString(), "456");
 }
 
+TEST_F(AppliedTypes, TheManagersSmallerServices) {
+  EXPECT_EQ(Manager().GetDBType(nullptr), 0) << "the database tells the empty text from NULL";
+  EXPECT_EQ(Manager().GetMaskForApplyedType("", "-1"), "");
+  try {
+    Manager().GetMaskForApplyedType("Счёт", "-1");
+    FAIL() << "the layer of applied types does not exist here";
+  } catch (const EBaseException& e) {
+    EXPECT_STREQ(e.what(), "TLayersManager.GetMaskForApplyedType: Ошибка при обращении к слою прикладных типов");
+  }
+}
+
 TEST(RegExpPatterns, CharacterListsAndWholeMatches) {
   const std::vector<std::pair<std::string, std::string>> patterns{
       {"[A-Z]+", "[A-Z]+"},

@@ -166,6 +166,11 @@ TEST_F(EntityLists, AdaptersReadAndWriteTheRecordInPlace) {
   EXPECT_EQ(a->Get_AttributeValue("ИД"), b->Get_AttributeValue("ИД"));
   EXPECT_FALSE(list_->LocateEntity(a.Get())) << "entities made aside are not the list's";
   EXPECT_FALSE(list_->LocateEntity(nullptr));
+
+  EXPECT_EQ(MakeCom<TRecordAdapter>(data, kNoBuffer)->ToString(), "TRecordAdapter") << "outside a list: the base text";
+  list_->Get(2);
+  EXPECT_EQ(entity->ToString(), "Наименование=Третий,Вид записи=2")
+      << "the natural key of the record the data stands on, by display labels";
 }
 
 TEST_F(EntityLists, ARefreshOpensTheLayerAgain) {
