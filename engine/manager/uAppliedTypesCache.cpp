@@ -105,6 +105,39 @@ void TAppliedTypesCache::ApplyAppliedTypes(ILayerDescription& description, const
   for (fields->First(); !fields->Eof(); fields->Next()) ChangeAppliedTypesInDescriptor(*fields, alias, context);
 }
 
+namespace {
+void MergeRow(TStaticSet& source, TStaticSet& target) {
+  if (target.Locate("FieldName", source.FieldByName("FieldName").Value(), LocateOptions{.caseInsensitive = true}))
+    target.Edit();
+  else
+    target.Append();
+  for (int i = 0; i < source.FieldCount(); ++i)
+    if (TField* column = target.FindField(source.Fields(i).FieldName())) column->SetValue(source.Fields(i).Value());
+  target.Post();
+}
+}  // namespace
+
+int32_t UndoAppliedTypes(ILayerFieldsDescription& fields, ILayerFieldsDescription& stored, TStaticSet* target) {
+  TStaticSet& data = fields.Data();
+  if (target && target->FieldCount() == 0) target->AssignFields(data);
+  if (target && !target->Active()) target->Open();
+  int32_t count = 0;
+  for (fields.First(); !fields.Eof(); fields.Next()) {
+    if (fields.Get_FieldType() != kAppliedFieldType && !(fields.Get_FieldFlags() & kAppliedTypeSubstituted)) continue;
+    ++count;
+    if (target) MergeRow(data, *target);
+    fields.Edit();
+    fields.Set_FieldType(kAppliedFieldType);
+    fields.Set_FieldFlags(fields.Get_FieldFlags() & ~kAppliedTypeSubstituted);
+    if (stored.Find(fields.Get_FieldName())) {
+      fields.Set_Mask(stored.Get_Mask());
+      fields.Set_FieldSize(stored.Get_FieldSize());
+    }
+    fields.Post();
+  }
+  return count;
+}
+
 void TAppliedTypesCache::Clear() {
   table_.Reset();
   details_.clear();

@@ -89,6 +89,11 @@ class TLayersManager
   std::string GetAppliedTypeErrorMessage(int32_t appliedTypeID) override {
     return appliedTypes_.GetAppliedType(appliedTypeID)->Get_ErrorMessage();
   }
+  // Undoes the applied types of the description of layer `layerID` (see UndoAppliedTypes), so
+  // that they can be applied for another context; the number of applied-type fields.
+  int32_t FillAppliedTypeFields(ILayerDescription& description, int32_t layerID, TStaticSet* target) {
+    return UndoAppliedTypes(*description.Fields(), *LoadDescription(layerID, false)->Fields(), target);
+  }
   // The user's budgets in multi-budget mode (a new layer per call); nil otherwise.
   ComPtr<ILayer> GetBudgetsList() { return budgets_.Get(*this, project_.Get()); }
   // 1 when the database stores the empty text as NULL, else 0; asked once, through `queries` or
