@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/fields/uCommonUtils.h"
 #include "engine/manager/uEntityListFactory.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uText.h"
@@ -27,17 +28,6 @@ int32_t Integer(IEntity& entity, const char* column) { return entity.Get_Attribu
 template <class F>
 void ForEachEntity(IList& list, F visit) {
   for (int32_t i = 0; i < list.Size(); ++i) visit(*QueryAs<IEntity>(list.Get(i)));
-}
-
-std::vector<std::string> CommaItems(const std::string& text) {
-  std::vector<std::string> items;
-  size_t start = 0;
-  while (start <= text.size()) {
-    const size_t end = std::min(text.find(',', start), text.size());
-    if (std::string item = Trim(text.substr(start, end - start)); !item.empty()) items.push_back(item);
-    start = end + 1;
-  }
-  return items;
 }
 
 // --- value objects ---
@@ -195,7 +185,7 @@ class TLayerRegisterDef : public ComImplements<TRecordAdapter, ILayerRegisterDef
   }
 
   std::string GetDimensionFields(const std::string& dimensionNames, bool useIndex) override {
-    const std::vector<std::string> wanted = CommaItems(dimensionNames);
+    const std::vector<std::string> wanted = ReadCommaList(dimensionNames);
     std::vector<std::string> fields;
     ComPtr<IList> dimensions = GetDimensions();
     for (int32_t i = 0; i < dimensions->Size(); ++i) {
@@ -210,7 +200,7 @@ class TLayerRegisterDef : public ComImplements<TRecordAdapter, ILayerRegisterDef
                              "GetDimensionFields");
       const std::string list = useIndex && !Trim(dimension->GetIndexField()).empty() ? dimension->GetIndexField()
                                                                                      : dimension->GetFields();
-      for (const std::string& field : CommaItems(list))
+      for (const std::string& field : ReadCommaList(list))
         if (std::find(fields.begin(), fields.end(), field) == fields.end()) fields.push_back(field);
     }
     std::string text;
