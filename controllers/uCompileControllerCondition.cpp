@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/belmaro/uBaseExceptions.h"
@@ -19,14 +20,15 @@ constexpr const char* kWarningControllerName = "Платформа.Подска�
 
 enum TLexemeKind : uint8_t { lkOperand = 0, lkOperator = 1, lkGroup = 2 };
 
+// Parentheses nest at most this deep; deeper texts are refused before they are built.
+constexpr int kMaxGroupDepth = 200;
+
 // One piece of a text being compiled; a group holds the lexemes of its inner text.
 struct TControllerCallerLexeme {
   TLexemeKind Kind = lkOperand;
-  int Depth = 0;
   uint8_t Operation = ccoIdentity;
   Variant Value;
   uint8_t ValueKind = cokNull;
-  int32_t OperationIndex = -1;
   std::vector<TControllerCallerLexeme> Children;
 };
 using LexemeList = std::vector<TControllerCallerLexeme>;
@@ -59,44 +61,103 @@ int32_t TextToInteger(std::string_view text) {
   return value;
 }
 
-// Splits condition texts into lexemes; `whole` is the complete text, for messages.
+// 1-based position of the character that starts at byte `at` of `text`.
+size_t CharacterNumber(std::string_view text, size_t at) {
+  size_t characters = 0;
+  for (size_t i = 0; i < at && i < text.size(); ++i) characters += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+  return characters + 1;
+}
+
+// Where each "(" of a text closes. A quoted text runs to the next same quote and hides the
+// parentheses inside it, wherever it stands. One pass over the text, so a group is never
+// scanned again for each group around it.
+class TParenthesesMap {
+ public:
+  explicit TParenthesesMap(std::string_view text) {
+    std::vector<size_t> open;
+    for (size_t i = 0; i < text.size(); ++i) {
+      const char c = text[i];
+      if (c == '"' || c == '\'') {
+        const size_t close = text.find(c, i + 1);
+        if (close == std::string_view::npos) {
+          unclosedQuote_ = i;
+          return;
+        }
+        i = close;
+      } else if (c == '(') {
+        open.push_back(i);
+      } else if (c == ')' && !open.empty()) {
+        closing_.emplace(open.back(), i);
+        open.pop_back();
+      }
+    }
+  }
+
+  // Where the "(" at `open` closes; raises what a scan from there meets first.
+  size_t ClosingOf(size_t open, std::string_view whole) const {
+    if (const auto found = closing_.find(open); found != closing_.end()) return found->second;
+    if (unclosedQuote_ != std::string_view::npos && unclosedQuote_ > open) Fail("Незаконченная строка в выражении");
+    Fail("Не найдена закрывающая скобка: " + std::string(whole));
+  }
+
+ private:
+  std::unordered_map<size_t, size_t> closing_;
+  size_t unclosedQuote_ = std::string_view::npos;
+};
+
+// Splits a condition text into lexemes, groups holding the lexemes of their inner text. The
+// groups being read are kept on an explicit stack, so the nesting costs no native stack.
 class TLexer {
  public:
-  explicit TLexer(std::string_view whole) : whole_(whole) {}
+  explicit TLexer(std::string_view text) : text_(text), parentheses_(text) {}
 
-  LexemeList Split(std::string_view text, int depth) const {
-    LexemeList list;
+  LexemeList Split() {
+    LexemeList top;
+    std::vector<TOpenGroup> open{{&top, 0, text_.size()}};
     size_t i = 0;
     while (true) {
-      while (i < text.size() && static_cast<unsigned char>(text[i]) <= 32) ++i;
-      if (i >= text.size()) return list;
-      TControllerCallerLexeme lexeme;
-      lexeme.Depth = depth;
-      i = Read(text, i, lexeme);
-      list.push_back(std::move(lexeme));
+      const TOpenGroup& group = open.back();
+      while (i < group.end && static_cast<unsigned char>(text_[i]) <= 32) ++i;
+      if (i >= group.end) {
+        if (open.size() == 1) return top;
+        i = group.end + 1;
+        open.pop_back();
+        continue;
+      }
+      TControllerCallerLexeme& lexeme = group.lexemes->emplace_back();
+      if (text_[i] != '(') {
+        i = Read(i, group, lexeme);
+        continue;
+      }
+      if (open.size() > kMaxGroupDepth)
+        Fail("Слишком глубокая вложенность скобок (больше " + std::to_string(kMaxGroupDepth) + ") в позиции " +
+             std::to_string(CharacterNumber(text_, i)));
+      lexeme.Kind = lkGroup;
+      const size_t close = parentheses_.ClosingOf(i, text_);
+      open.push_back({&lexeme.Children, i + 1, close});
+      i = i + 1;
     }
   }
 
  private:
-  // Reads the lexeme that starts at `i`; answers where the next one may start.
-  size_t Read(std::string_view text, size_t i, TControllerCallerLexeme& lexeme) const {
-    const char c = text[i];
-    if (c == '(') {
-      const size_t close = ClosingParenthesis(text, i);
-      const std::string_view inner = text.substr(i + 1, close - i - 1);
-      lexeme.Kind = lkGroup;
-      lexeme.Value = inner;
-      lexeme.Children = Split(inner, lexeme.Depth + 1);
-      return close + 1;
-    }
+  // A group being read: its lexemes and the span of its inner text.
+  struct TOpenGroup {
+    LexemeList* lexemes;
+    size_t begin;
+    size_t end;
+  };
+
+  // Reads the operand or operator that starts at `i`; answers where the next lexeme may start.
+  size_t Read(size_t i, const TOpenGroup& group, TControllerCallerLexeme& lexeme) const {
+    const char c = text_[i];
     if (c == '"' || c == '\'') {
-      const size_t close = ClosingQuote(text, i);
-      SetOperand(lexeme, Variant(text.substr(i + 1, close - i - 1)), cokText);
+      const size_t close = ClosingQuote(i);
+      SetOperand(lexeme, Variant(text_.substr(i + 1, close - i - 1)), cokText);
       return close + 1;
     }
-    if (c == '%') return ReadReference(text, i, lexeme);
-    if (c == '-' || c == '.' || (c >= '0' && c <= '9')) return ReadNumber(text, i, lexeme);
-    return ReadOperator(text, i, lexeme);
+    if (c == '%') return ReadReference(i, group.end, lexeme);
+    if (c == '-' || c == '.' || (c >= '0' && c <= '9')) return ReadNumber(i, group, lexeme);
+    return ReadOperator(i, group, lexeme);
   }
 
   static void SetOperand(TControllerCallerLexeme& lexeme, Variant value, uint8_t kind) {
@@ -105,44 +166,31 @@ class TLexer {
     lexeme.ValueKind = kind;
   }
 
-  static size_t ClosingQuote(std::string_view text, size_t open) {
-    const size_t close = text.find(text[open], open + 1);
+  size_t ClosingQuote(size_t open) const {
+    const size_t close = text_.find(text_[open], open + 1);
     if (close == std::string_view::npos) Fail("Незаконченная строка в выражении");
     return close;
   }
 
-  size_t ClosingParenthesis(std::string_view text, size_t open) const {
-    int level = 1;
-    for (size_t j = open + 1; j < text.size(); ++j) {
-      if (text[j] == '"' || text[j] == '\'')
-        j = ClosingQuote(text, j);
-      else if (text[j] == '(')
-        ++level;
-      else if (text[j] == ')' && --level == 0)
-        return j;
-    }
-    Fail("Не найдена закрывающая скобка: " + std::string(whole_));
-  }
-
-  // Up to a control character, a comparison sign or the end; quoted texts inside are kept whole.
-  static size_t ReadReference(std::string_view text, size_t i, TControllerCallerLexeme& lexeme) {
+  // Up to a control character, a comparison sign or the end of the group; quoted texts inside are kept whole.
+  size_t ReadReference(size_t i, size_t end, TControllerCallerLexeme& lexeme) const {
     size_t j = i + 1;
-    while (j < text.size()) {
-      const char c = text[j];
+    while (j < end) {
+      const char c = text_[j];
       if (static_cast<unsigned char>(c) < 32 || c == '<' || c == '=' || c == '>') break;
-      j = (c == '"' || c == '\'') ? ClosingQuote(text, j) + 1 : j + 1;
+      j = (c == '"' || c == '\'') ? ClosingQuote(j) + 1 : j + 1;
     }
-    SetOperand(lexeme, Variant(text.substr(i + 1, j - i - 1)), cokReference);
+    SetOperand(lexeme, Variant(text_.substr(i + 1, j - i - 1)), cokReference);
     return j;
   }
 
-  size_t ReadNumber(std::string_view text, size_t i, TControllerCallerLexeme& lexeme) const {
+  size_t ReadNumber(size_t i, const TOpenGroup& group, TControllerCallerLexeme& lexeme) const {
     size_t j = i;
     int dots = 0;
-    for (; j < text.size() && (text[j] == '-' || text[j] == '.' || (text[j] >= '0' && text[j] <= '9')); ++j)
-      dots += text[j] == '.';
-    const std::string_view number = text.substr(i, j - i);
-    if (dots > 1) Fail("Ошибка при загрузке числа в строке: " + std::string(whole_));
+    for (; j < group.end && (text_[j] == '-' || text_[j] == '.' || (text_[j] >= '0' && text_[j] <= '9')); ++j)
+      dots += text_[j] == '.';
+    const std::string_view number = text_.substr(i, j - i);
+    if (dots > 1) Fail("Ошибка при загрузке числа в строке: " + std::string(GroupText(group)));
     if (dots == 0) {
       SetOperand(lexeme, Variant(TextToInteger(number)), cokInteger);
     } else {
@@ -153,7 +201,7 @@ class TLexer {
     return j;
   }
 
-  size_t ReadOperator(std::string_view text, size_t i, TControllerCallerLexeme& lexeme) const {
+  size_t ReadOperator(size_t i, const TOpenGroup& group, TControllerCallerLexeme& lexeme) const {
     struct Candidate {
       std::string_view word;
       int operation;  // -1: the null operand
@@ -162,7 +210,7 @@ class TLexer {
         {"иили", ccoXor}, {"null", -1},           {"или", ccoOr},           {"не", ccoNot}, {"<<", ccoContains},
         {"<>", ccoNotEqual}, {">=", ccoGreaterOrEqual}, {"<=", ccoLessOrEqual}, {"<", ccoLess}, {"=", ccoEqual},
         {">", ccoGreater}, {"и", ccoAnd}};
-    const std::string_view rest = text.substr(i);
+    const std::string_view rest = text_.substr(i, group.end - i);
     for (const auto& candidate : kCandidates) {
       if (!StartsText(candidate.word, rest)) continue;
       if (candidate.operation < 0) {
@@ -173,11 +221,16 @@ class TLexer {
       }
       return i + candidate.word.size();
     }
-    const size_t at = static_cast<size_t>(rest.data() - whole_.data());
-    Fail("Неизвестный оператор в строке: " + std::string(whole_.substr(at)));
+    Fail("Неизвестный оператор в строке: " + std::string(rest));
   }
 
-  std::string_view whole_;
+  // The text of the group being read: a group's inner text, or the whole text at the top.
+  std::string_view GroupText(const TOpenGroup& group) const {
+    return text_.substr(group.begin, group.end - group.begin);
+  }
+
+  std::string_view text_;
+  TParenthesesMap parentheses_;
 };
 
 // A list without operators gets one in front: the identity inside groups and in value mode,
@@ -192,7 +245,6 @@ int InsertImplicitOperators(LexemeList& list, uint8_t implicitOperation) {
   if (!hasOperator && !list.empty()) {
     TControllerCallerLexeme implicit;
     implicit.Kind = lkOperator;
-    implicit.Depth = list.front().Depth;
     implicit.Operation = implicitOperation;
     list.insert(list.begin(), std::move(implicit));
   }
@@ -239,8 +291,7 @@ class TEmitter {
       return;
     }
     if (lexeme.Children.empty()) Fail("Отсутствует операция");
-    lexeme.OperationIndex = Emit(lexeme.Children);
-    SetResultOperand(kind, value, lexeme.OperationIndex);
+    SetResultOperand(kind, value, Emit(lexeme.Children));
   }
 
   std::vector<TControllerCallerOperation>& operations_;
@@ -286,7 +337,7 @@ bool Compares(uint8_t operation, const Variant& left, const Variant& right) {
   if (left.IsString() || right.IsString()) {
     const std::string a = left.AsString(), b = right.AsString();
     if (operation == ccoEqual || operation == ccoNotEqual) return SameText(a, b) == (operation == ccoEqual);
-    order = CompareText(a, b);
+    order = CollateText(a, b);
   } else if (left.IsUnknown() || right.IsUnknown()) {
     order = CompareAsIntegers(left, right);
   } else {
@@ -381,7 +432,7 @@ bool TCompileControllerCondition::Compile(const std::string& text, TControllerCa
   if (valueMode) expression.erase(0, 1);
   std::vector<TControllerCallerOperation> operations;
   try {
-    LexemeList lexemes = TLexer(expression).Split(expression, 0);
+    LexemeList lexemes = TLexer(expression).Split();
     const int count = InsertImplicitOperators(lexemes, valueMode ? ccoIdentity : ccoTruth);
     if (count == 0) Fail("Ошибка при разборе строки");
     operations.reserve(static_cast<size_t>(count));

@@ -8,7 +8,9 @@
 // Operators have no precedence: inside one pair of parentheses they apply strictly from left to
 // right, each two-operand operator taking the result of the one before as its left operand.
 // A reference runs up to a comparison sign, so a logical operator after it needs parentheses:
-// "(%Поле = 1) и (%Другое = 2)".
+// "(%Поле = 1) и (%Другое = 2)". Texts compare ignoring case; <, >, <= and >= order them by the
+// Russian alphabet (CollateText). Parentheses nest at most 200 deep: a deeper text is refused
+// with the place of the "(" that goes too deep. Compiling takes one pass over the text.
 //
 // Condition mode answers true or false. Value mode, chosen by a leading "=", keeps the value of
 // the last operation as the answer's value (TAbstractControllerCaller::ConditionValue).

@@ -79,6 +79,12 @@ TEST_F(CompileConditionTest, OperatorsApplyLeftToRightWithoutPrecedence) {
       {"не ('x' << %Параметры:Имя)",
        {{ccoContains, {cokText, "x"}, {cokReference, "Параметры:Имя"}}, {ccoNot, none, {cokResult, "0"}}}},
       {"null ИИЛИ 1.5", {{ccoXor, {cokNull, ""}, {cokFloat, "1,5"}}}},
+      // Parentheses inside a reference belong to it; the group still ends at its own ")".
+      {"(%a(b) = 1) и ((%c))",
+       {{ccoEqual, {cokReference, "a(b) "}, {cokInteger, "1"}},
+        {ccoIdentity, none, {cokReference, "c"}},
+        {ccoIdentity, none, {cokResult, "1"}},
+        {ccoAnd, {cokResult, "0"}, {cokResult, "2"}}}},
   };
   for (const auto& c : cases) {
     TControllerCallerCondition condition;
@@ -111,6 +117,11 @@ TEST_F(CompileConditionTest, Evaluation) {
       {"%a <> '1'", false},
       {"%b >= 2", true},
       {"-2 < 1.5", true},
+      {"'ёж' < 'яма'", true},  // the alphabet's order, not the code points'
+      {"'Ёж' < 'жук'", true},
+      {"'ёж' <= 'ЁЖ'", true},
+      {"'Абв' >= 'аБВ'", true},
+      {"'яма' > 'Ёж'", true},
       {"'abc' << 'xabcx'", true},
       {"'xabcx' << 'abc'", true},
       {"'abd' << 'xabcx'", false},
@@ -158,6 +169,12 @@ TEST_F(CompileConditionTest, CompileErrorsWarnAndRaise) {
       {"(1 = 1", "Не найдена закрывающая скобка: (1 = 1"},
       {"1.2.3", "Ошибка при загрузке числа в строке: 1.2.3"},
       {"1 = X", "Неизвестный оператор в строке: X"},
+      // The messages quote the group being read, not the rest of the whole text.
+      {"(1 = X) и 1", "Неизвестный оператор в строке: X"},
+      {"(1.2.3 = 1) и 1", "Ошибка при загрузке числа в строке: 1.2.3 = 1"},
+      {"1 и (1 = (2)", "Не найдена закрывающая скобка: 1 и (1 = (2)"},
+      {"(x 'abc", "Незаконченная строка в выражении"},
+      {"(1) = ')", "Незаконченная строка в выражении"},
   };
   for (const auto& c : cases) {
     TControllerCallerCondition condition;
@@ -214,4 +231,38 @@ TEST_F(CompileConditionTest, CallersRunTheirControllerOnlyWhenTheConditionHolds)
   EXPECT_EQ(calls, 2) << "the emptied condition holds";
   reset->Set_AsInteger("Объект", 0);
   EXPECT_THROW(CreateController(kConditionCompilerName)->Execute(reset.Get()), EIllegalArgumentException);
+}
+
+TEST_F(CompileConditionTest, NestingIsBoundedAndLongTextsCompileInOnePass) {
+  const auto nested = [](int depth) { return std::string(depth, '(') + "1" + std::string(depth, ')'); };
+  TControllerCallerCondition condition;
+  EXPECT_TRUE(Compiler()->Compile(nested(200), condition));
+  EXPECT_EQ(condition.Count, 201);
+  EXPECT_TRUE(Compiler()->Evaluate(nullptr, nullptr, condition));
+
+  const auto depthError = [&](const std::string& text) {
+    try {
+      Compiler()->Compile(text, condition);
+    } catch (const EBaseException& e) {
+      return std::string(e.what());
+    }
+    return std::string("compiled");
+  };
+  EXPECT_EQ(depthError(nested(201)), "Слишком глубокая вложенность скобок (больше 200) в позиции 201");
+  EXPECT_EQ(depthError("'ё' = " + nested(10000)), "Слишком глубокая вложенность скобок (больше 200) в позиции 207")
+      << "the place counts characters";
+  EXPECT_EQ(depthError(std::string(100000, '(')).rfind("Не найдена закрывающая скобка: ((", 0), 0u);
+
+  std::string chain = "1";
+  std::string groups = "(1)";
+  for (int i = 0; i < 100000; ++i) {
+    chain += " и 1";
+    groups += " или (0)";
+  }
+  EXPECT_TRUE(Compiler()->Compile(chain, condition));
+  EXPECT_EQ(condition.Count, 100000);
+  EXPECT_TRUE(Compiler()->Evaluate(nullptr, nullptr, condition));
+  EXPECT_TRUE(Compiler()->Compile(groups, condition));
+  EXPECT_EQ(condition.Count, 200001);
+  EXPECT_TRUE(Compiler()->Evaluate(nullptr, nullptr, condition));
 }

@@ -39,10 +39,15 @@ std::vector<std::string> OutputNamesOf(IControllerDef& definition) {
   return names;
 }
 
-// Sets `value`, as the engine reads it, under `name`; a collection the parameters already hold
-// there is filled in place, so callers keep the collection objects they passed.
+// Sets `value`, as the engine reads it, under `name` as a new value: a collection the script
+// assigned replaces the one the caller passed, which stays as it was.
 void SetFromComSide(IParamValues& params, const std::string& name, const Variant& value) {
-  params.Set_Value(name, ComToNativeVariantInto(value, params.Get_Value(name)));
+  params.Set_Value(name, ComToNativeVariant(value));
+}
+
+void CheckCallParams(const TBaseObject& controller, IParamValues* params, const char* method) {
+  if (!params)
+    throw EIllegalArgumentException(controller.ClassName(), "Не передана коллекция параметров вызова скрипта", method);
 }
 
 }  // namespace
@@ -72,6 +77,7 @@ void TABLController::SetOutputParamNames(const std::string& commaText) { outputP
 
 void TABLController::Execute(IParamValues* params) {
   if (IsRemoteWorkplaceServer()) return;
+  CheckCallParams(*this, params, "Execute");
   ComPtr<IVariables> variables = ParamValuesToVariables(params);
   variables->Set(kControllerVariable, Variant(ComPtr<IController>(this)));
   ExecABL(branch_, macroName_, {Variant(variables)}, debug_);
@@ -89,6 +95,7 @@ TABLControllerDelegate::TABLControllerDelegate(std::string eventName, const std:
 
 void TABLControllerDelegate::Perform(IParamValues* params) {
   if (Get_Disabled()) return;
+  CheckCallParams(*this, params, "Perform");
   const auto listeners = Snapshot();
   for (const auto& listener : *listeners) {
     ComPtr<IParamValues> copy = CloneParams(params);

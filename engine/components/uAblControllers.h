@@ -5,8 +5,10 @@
 // A script controller runs its macro with one argument: a COM variables collection holding every
 // value of the call's parameters (converted for the COM side) and "$Controller", the controller
 // itself. Afterwards each declared output parameter the collection holds is converted back and
-// set in the call's parameters; an output the script left alone so comes back as it went in.
-// Nothing runs on the remote-workplace server. Failures of the script host pass through as
+// set in the call's parameters as a new value: a collection there is replaced, never changed,
+// so the caller's own objects stay as they were. An output the script left alone comes back as a
+// copy of what went in. Without a parameter collection the call raises EIllegalArgumentException
+// (as does the delegate's). Nothing runs on the remote-workplace server. Failures of the script host pass through as
 // ExecABL raises them.
 //
 // The script-controller delegate serves one event with every macro of a registry branch: one

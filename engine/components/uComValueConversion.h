@@ -8,6 +8,10 @@
 //
 // An "existing" value is what already stands under the same name on the receiving side: a
 // collection there is filled in place, so a script keeps seeing its own collection object.
+//
+// A collection that holds itself, directly or through others, raises EBaseException naming the
+// way round ("Коллекция значений содержит саму себя: А.Б"), and so does nesting deeper than 200
+// collections; nothing is converted without end.
 
 #include "platform/belmaro/uBelmaroItf.h"
 #include "platform/orvanta/uInterfaceCollections.h"

@@ -16,14 +16,40 @@ constexpr std::string_view kBadPath = "Неверно задан путь к о�
   throw EBaseException({}, std::string(kBadPath) + std::string(detail) + ": " + std::string(path));
 }
 
-// A quoted step is "name" or "name"[index]; the quotes go, the index stays.
+// A quoted step runs to its last quote ("a"b" is a"b) and may carry an index after its closing
+// quote ("b.c"[x.y] is b.c[x.y]); the quotes go, the index stays.
 std::string UnquoteStep(std::string_view head, std::string_view path) {
-  const size_t closing = head.find('"', 1);
-  const std::string_view after = closing == std::string_view::npos ? std::string_view() : head.substr(closing + 1);
-  const bool indexed = !after.empty() && after.front() == '[' && after.back() == ']';
-  if (closing == std::string_view::npos || (!after.empty() && !indexed))
+  if (head.size() >= 2 && head.back() == '"') return std::string(head.substr(1, head.size() - 2));
+  const size_t index = head.find("\"[", 1);
+  if (index == std::string_view::npos || head.back() != ']')
     ThrowBadPath("[ожидается закрывающая кавычка в конце]", path);
-  return std::string(head.substr(1, closing - 1)) + std::string(after);
+  return std::string(head.substr(1, index - 1)) + std::string(head.substr(index + 1));
+}
+
+// The first step of `path` into `head` (quotes removed); answers the rest, a view into `path`.
+std::string_view SplitHead(std::string_view path, std::string& head) {
+  const std::string_view text = TrimView(path);
+  std::vector<char> expected{'.'};
+  const bool quoted = !text.empty() && text.front() == '"';
+  if (quoted) expected.push_back('"');
+  size_t i = quoted ? 1 : 0;
+  for (; i < text.size() && !expected.empty(); ++i) {
+    if (text[i] == expected.back())
+      expected.pop_back();
+    else if (text[i] == '[')
+      expected.push_back(']');
+  }
+  std::string_view rest;
+  if (expected.empty()) {
+    head = std::string(text.substr(0, i - 1));
+    rest = text.substr(i);
+  } else if (expected.size() == 1) {
+    head = std::string(text);
+  } else {
+    ThrowBadPath(std::string("[ожидается символ \"") + expected.back() + "\"]", path);
+  }
+  if (quoted) head = UnquoteStep(head, path);
+  return rest;
 }
 
 // The accessor the current accessor gives for `name`, or empty.
@@ -43,7 +69,15 @@ ComPtr<IObjectPropsAccessor> NativeAccessor(const Variant& root) {
   return native.AsInterface<IObjectPropsAccessor>();
 }
 
-// Where a step leads: the accessor and name to read or write, and the value holding that name.
+// The given accessor, else the value's own, else the engine object's behind it.
+ComPtr<IObjectPropsAccessor> AccessorFor(const Variant& value, ComPtr<IObjectPropsAccessor> given) {
+  if (given) return given;
+  if (auto own = AccessorOfValue(value)) return own;
+  return NativeAccessor(value);
+}
+
+// Where a step leads: the accessor and name to read or write (empty accessor: nowhere), and the
+// value that holds that name.
 struct StepTarget {
   ComPtr<IObjectPropsAccessor> accessor;
   std::string name;
@@ -51,37 +85,20 @@ struct StepTarget {
 };
 
 // Resolves the index of a step: the collection under the step's name and its element's name.
-StepTarget ResolveStep(const ComPtr<IObjectPropsAccessor>& accessor, const PathStep& step, const Variant& root) {
-  if (step.index.empty()) return {accessor, step.name, root};
+StepTarget ResolveStep(const ComPtr<IObjectPropsAccessor>& accessor, const std::string& head, const Variant& current) {
+  PathStep step = SplitPathIndex(head);
+  if (step.index.empty()) return {accessor, std::move(step.name), current};
   Variant collection = accessor->GetPropValue(step.name);
+  if (collection.IsNullOrEmpty()) return {};
   ComPtr<IObjectPropsAccessor> collectionAccessor = AccessorOfProperty(accessor.Get(), step.name);
-  if (!collectionAccessor && !collection.IsNullOrEmpty()) collectionAccessor = AccessorOfValue(collection);
-  return {collectionAccessor, step.index, collection};
+  if (!collectionAccessor) collectionAccessor = AccessorOfValue(collection);
+  return {collectionAccessor, std::move(step.index), std::move(collection)};
 }
 }  // namespace
 
 PathHead SplitPathHead(std::string_view path) {
-  const std::string_view text = TrimView(path);
-  std::vector<char> expected{'.'};
-  const bool quoted = !text.empty() && text.front() == '"';
-  if (quoted) expected.push_back('"');
-  size_t i = quoted ? 1 : 0;
-  for (; i < text.size() && !expected.empty(); ++i) {
-    if (text[i] == expected.back())
-      expected.pop_back();
-    else if (text[i] == '[')
-      expected.push_back(']');
-  }
   PathHead result;
-  if (expected.empty()) {
-    result.head = std::string(text.substr(0, i - 1));
-    result.rest = std::string(text.substr(i));
-  } else if (expected.size() == 1) {
-    result.head = std::string(text);
-  } else {
-    ThrowBadPath(std::string("[ожидается символ \"") + expected.back() + "\"]", path);
-  }
-  if (quoted) result.head = UnquoteStep(result.head, path);
+  result.rest = std::string(SplitHead(path, result.head));
   return result;
 }
 
@@ -101,38 +118,56 @@ ComPtr<IObjectPropsAccessor> AccessorOfValue(const Variant& value) {
   return {};
 }
 
+// Whether writing `value` through `target` would make an object hold itself, a reference cycle
+// that is never freed.
+bool WouldHoldItself(const StepTarget& target, const Variant& value) {
+  if (!value.IsUnknown()) return false;
+  IUnknown* object = value.AsUnknown().Get();
+  return SameObject(object, target.accessor.Get()) ||
+         (target.holder.IsUnknown() && SameObject(object, target.holder.AsUnknown().Get()));
+}
+
+// Reading asks the accessor whatever the root holds (only an empty root answers Null at once);
+// writing needs an object to write into. Both walks go step by step over views of the one path text, so a long path costs no stack
+// and no copies of its rest.
 Variant GetValueByPath(const Variant& root, std::string_view path, ComPtr<IObjectPropsAccessor> accessor) {
-  if (root.IsEmpty()) return Variant::Null();
-  if (TrimView(path).empty()) return root;
-  if (!accessor) accessor = AccessorOfValue(root);
-  if (!accessor) {
-    auto native = NativeAccessor(root);
-    return native ? GetValueByPath(root, path, native) : Variant::Null();
+  Variant current = root;
+  std::string_view rest = path;
+  std::string head;
+  while (true) {
+    if (current.IsEmpty()) return Variant::Null();
+    if (TrimView(rest).empty()) return current;
+    accessor = AccessorFor(current, std::move(accessor));
+    if (!accessor) return Variant::Null();
+    rest = SplitHead(rest, head);
+    const StepTarget target = ResolveStep(accessor, head, current);
+    if (!target.accessor) return Variant::Null();
+    current = target.accessor->GetPropValue(target.name);
+    if (current.IsNullOrEmpty()) return Variant::Null();
+    accessor = AccessorOfProperty(target.accessor.Get(), target.name);
   }
-  const PathHead split = SplitPathHead(path);
-  const StepTarget target = ResolveStep(accessor, SplitPathIndex(split.head), root);
-  if (target.holder.IsNullOrEmpty() || !target.accessor) return Variant::Null();
-  const Variant value = target.accessor->GetPropValue(target.name);
-  if (value.IsNullOrEmpty() || split.rest.empty()) return value.IsEmpty() ? Variant::Null() : value;
-  return GetValueByPath(value, split.rest, AccessorOfProperty(target.accessor.Get(), target.name));
 }
 
 void SetValueByPath(const Variant& root, std::string_view path, const Variant& value,
                     ComPtr<IObjectPropsAccessor> accessor) {
-  if (!accessor) accessor = AccessorOfValue(root);
-  if (!accessor) {
-    if (auto native = NativeAccessor(root)) SetValueByPath(root, path, value, native);
-    return;
+  Variant current = root;
+  std::string_view rest = path;
+  std::string head;
+  while (true) {
+    accessor = AccessorFor(current, std::move(accessor));
+    if (!accessor) return;
+    rest = SplitHead(rest, head);
+    const StepTarget target = ResolveStep(accessor, head, current);
+    if (!target.accessor || target.holder.IsNullOrEmpty()) return;  // nothing to write into
+    if (TrimView(rest).empty()) {
+      if (WouldHoldItself(target, value))
+        throw EBaseException({}, "Объект не может хранить сам себя: " + std::string(TrimView(path)));
+      target.accessor->SetPropValue(target.name, value);
+      return;
+    }
+    current = target.accessor->GetPropValue(target.name);
+    accessor = AccessorOfProperty(target.accessor.Get(), target.name);
   }
-  const PathHead split = SplitPathHead(path);
-  const StepTarget target = ResolveStep(accessor, SplitPathIndex(split.head), root);
-  if (target.holder.IsNullOrEmpty() || !target.accessor) return;
-  if (split.rest.empty()) {
-    target.accessor->SetPropValue(target.name, value);
-    return;
-  }
-  SetValueByPath(target.accessor->GetPropValue(target.name), split.rest, value,
-                 AccessorOfProperty(target.accessor.Get(), target.name));
 }
 
 bool TComVariablesAccessor::GetPropAccessor(const std::string&, ComPtr<IObjectPropsAccessor>& accessor) {

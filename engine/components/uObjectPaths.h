@@ -3,9 +3,10 @@
 //
 // A path is a sequence of steps separated by dots. A step is a name, optionally followed by an
 // index in square brackets ("Кэш[КэшИнтерфейсов]"); a step written in double quotes may hold
-// dots ("\"Сумма.Итого\""), and so may an index. A quoted step may carry an index after its
-// closing quote. Each step is read through the property accessor of the object reached so far;
-// whether names ignore case is the accessor's business. Reading never raises for a missing
+// dots ("\"Сумма.Итого\""), and so may an index. A quoted first step runs to its last quote, so
+// it may hold quotes itself, and may carry an index after its closing quote. Each step is read
+// through the property accessor of the object reached so far; whether names ignore case is the
+// accessor's business. Reading never raises for a missing
 // object: a step that reaches nothing yields Null, and writing through it does nothing.
 
 #include <string>
@@ -21,6 +22,7 @@ struct PathHead {
   std::string rest;  // everything after the dot that ends it
 };
 // Raises EBaseException on an unclosed quote or bracket, or text after a quoted step.
+// Paths of any length are read and written in one pass without recursion.
 PathHead SplitPathHead(std::string_view path);
 
 struct PathStep {
@@ -35,6 +37,8 @@ PathStep SplitPathIndex(std::string_view head);
 ComPtr<IObjectPropsAccessor> AccessorOfValue(const Variant& value);
 
 Variant GetValueByPath(const Variant& root, std::string_view path, ComPtr<IObjectPropsAccessor> accessor = {});
+// Raises EBaseException, writing nothing, when the value is the very object it would be written
+// into (an object holding itself is never freed).
 void SetValueByPath(const Variant& root, std::string_view path, const Variant& value,
                     ComPtr<IObjectPropsAccessor> accessor = {});
 

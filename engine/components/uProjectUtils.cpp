@@ -11,7 +11,7 @@
 #include "platform/belmaro/uText.h"
 #include "platform/host/uAblExecutorItf.h"
 #include "platform/host/uCommandLine.h"
-#include "platform/host/uHostQueryItf.h"
+#include "platform/zelmar5/uHostQueryItf.h"
 #include "platform/host/uHostSql.h"
 #include "platform/host/uHostUsers.h"
 

@@ -153,7 +153,7 @@ void ReplaceTextAll(std::string& text, std::string_view pattern, std::string_vie
   std::string_view rest = text;
   for (size_t at = FindText(rest, pattern); at != std::string_view::npos; at = FindText(rest, pattern)) {
     // FindText matches folded characters; the match spans as many characters as the pattern.
-    const size_t length = FromCodePoints(ToCodePoints(rest.substr(at)).substr(0, ToCodePoints(pattern).size())).size();
+    const size_t length = FromCodePoints(ToCodePoints(rest.substr(at)).substr(0, CharacterCount(pattern))).size();
     out.append(rest.substr(0, at)).append(replacement);
     rest.remove_prefix(at + length);
   }
@@ -319,7 +319,7 @@ int IndexOfSameText(std::string_view text, const std::vector<std::string>& items
 }
 
 bool SameTextExact(std::string_view a, std::string_view b) {
-  return ToCodePoints(a).size() == ToCodePoints(b).size() && SameText(a, b);
+  return CharacterCount(a) == CharacterCount(b) && SameText(a, b);
 }
 
 int IndexOfTextExact(std::string_view text, const std::vector<std::string>& items) {

@@ -24,6 +24,9 @@ namespace mv {
 // Kinds of a column's total (the grid's footer).
 enum class ColumnTotalKind : int32_t { Avg = 0, Count = 1, Max = 2, Min = 3, None = 4, Sum = 5 };
 
+// How a column aligns its cells; by default as its field's data type asks (numbers right).
+enum class ColumnAlignment : int32_t { ByField, Left, Right, Center };
+
 struct TPickItem {
   std::string text;
   int64_t value;
@@ -38,6 +41,7 @@ struct TGridColumn {
   uint32_t editStyle = 0;
   bool readOnly = false;
   int32_t width = 0;  // 0: the grid's default
+  ColumnAlignment alignment = ColumnAlignment::ByField;
   ColumnTotalKind totalKind = ColumnTotalKind::None;
   bool memo = false;  // a multi-line editor for long texts
   // The items of a pick list (enumeration captions with their values), in order.

@@ -359,7 +359,7 @@ class TLayerClsFieldType : public TLayerFieldTypeBase {
     std::string positions = fields.Get_Mask();
     std::erase(positions, '.');
     std::unique_ptr<TField> created;
-    if (ToCodePoints(positions).size() > kMaxIntegerCodeDigits) {
+    if (CharacterCount(positions) > kMaxIntegerCodeDigits) {
       created = std::make_unique<TFltFormatedField>(fields.Get_FieldName());
     } else {
       auto named = std::make_unique<TNamedClsField>(fields.Get_FieldName());

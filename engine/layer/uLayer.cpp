@@ -7,6 +7,7 @@
 #include "engine/components/uConditionDelegate.h"
 #include "engine/components/uVariablesUtils.h"
 #include "engine/fields/uLayerFieldTypes.h"
+#include "engine/layer/uDatasetFieldsAccessor.h"
 #include "engine/layer/uLayerCustomizer.h"
 #include "engine/layer/uLayerEvents.h"
 #include "engine/manager/uEntityListFactory.h"
@@ -178,12 +179,20 @@ Variant TLayer::Get_PropValue(const std::string& name) {
   return TEventedObject::Get_PropValue(mapped);
 }
 
+bool TLayer::CheckOverridingAccessor(const std::string& name, ComPtr<IObjectPropsAccessor>& accessor) {
+  if (SameText(MapPropName(name), "Field")) {
+    accessor = MakeCom<TDatasetFieldsAccessor>(ComPtr<ILayer>(Self()));
+    return true;
+  }
+  return TEventedObject::CheckOverridingAccessor(name, accessor);
+}
+
 ComPtr<IList> TLayer::EnumProps() {
   auto list = TEventedObject::EnumProps();
   list->Add(MakePropDescription("Параметры", pkObject, Variant(contextParams_)));
   list->Add(MakePropDescription("Детализация", pkSubAccessor, Variant(ComPtr<ILayer>(Self()))));
   list->Add(MakePropDescription("КоличествоДетализаций", pkInteger, GetDetailsCount()));
-  list->Add(MakePropDescription("Поле", pkSubAccessor, Variant(ComPtr<ILayer>(Self()))));
+  list->Add(MakePropDescription("Поле", pkSubAccessor, Variant(ComPtr<IUnknown>(MakeCom<TDatasetFieldsAccessor>(ComPtr<ILayer>(Self()))))));
   list->Add(MakePropDescription("Заголовок", pkObject, Optional(GetCaption())));
   list->Add(MakePropDescription("Алиас", pkString, Alias()));
   list->Add(MakePropDescription("ЕстьИзменения", pkBoolean, GetUpdatesPending()));

@@ -7,6 +7,12 @@
 // data, context and details. The layer owns its data (a TStaticSet with cached updates) and its
 // customizer, which builds the data's fields from the description and reports the dataset's
 // notifications back to the layer, where they become events.
+//
+// Opening reads the rows through the layers manager's data access, restricted by the record
+// conditions the layer's handlers answer (fields of the layer itself; paths through linked
+// layers come with the join builder). Calculating, saving, details, the entity-list view, the
+// painter and the control filter come with their own units; until then those operations raise
+// ENotImplemented, and a layer has no cached details.
 
 #include <cstdint>
 #include <memory>
@@ -73,6 +79,8 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
   // Named properties.
   std::string MapPropName(const std::string& name) override;
   Variant Get_PropValue(const std::string& name) override;
+  // "Field" ("Поле") reaches the data's fields by name.
+  bool CheckOverridingAccessor(const std::string& name, ComPtr<IObjectPropsAccessor>& accessor) override;
   ComPtr<IList> EnumProps() override;
 
   // Events.

@@ -446,7 +446,7 @@ void TLayerDescription::AddLevelFields() {
     std::snprintf(suffix, sizeof suffix, "%.2d", item.level);
     const std::string formula =
         IsStringFieldType(static_cast<int32_t>(type))
-            ? "\"" + source + " div " + std::to_string(ToCodePoints(zeros).size()) + " + '" + zeros + "'\""
+            ? "\"" + source + " div " + std::to_string(CharacterCount(zeros)) + " + '" + zeros + "'\""
             : "\"" + source + " div 1" + zeros + " * 1" + zeros + "\"";
     work.Append();
     for (int i = 0; i < work.FieldCount(); ++i)

@@ -61,8 +61,6 @@ std::pair<std::string, std::string> SplitFormula(const std::string& text) {
   return {FromCodePoints(chars.substr(0, kFormula1Size)), FromCodePoints(chars.substr(kFormula1Size))};
 }
 
-size_t CharCount(const std::string& text) { return ToCodePoints(text).size(); }
-
 // The read-only rules of a field row, shared by the cursor and the field objects. "ReadOnly"
 // holds 0 editable, 1 read-only by metadata, 2 read-only at run time, 3 editable data field.
 bool EffectiveReadOnly(int32_t stored, int32_t role) {
@@ -120,18 +118,18 @@ bool IsNumericFieldType(int32_t typeCode) {
 
 void HideEmptyGroupFields(ILayerFieldsDescription* fields) {
   TStaticSet& data = fields->Data();
-  std::vector<int32_t> groups;  // positions of the shown group headers to check
+  std::vector<RecBuf> groups;  // the shown group headers to check
   for (fields->First(); !fields->Eof(); fields->Next()) {
-    const int32_t position = fields->Get_FieldPosition();
-    if (fields->Get_FieldRole() == FieldRole::GroupHeader && !fields->IsHidden() && fields->Get_FieldType() != 14 &&
-        fields->Get_FieldType() != 19 && !SameText(fields->Get_HandlerName(), "ClsTree") && position % kGroupPositionStep == 0)
-      groups.push_back(fields->Get_ID());
+    const int32_t type = fields->Get_FieldType();
+    if (fields->Get_FieldRole() == FieldRole::GroupHeader && !fields->IsHidden() && type != 14 && type != 19 &&
+        !SameText(fields->Get_HandlerName(), "ClsTree") && fields->Get_FieldPosition() % kGroupPositionStep == 0)
+      groups.push_back(data.CurrentRecord());
   }
-  for (int32_t id : groups) {
-    if (!fields->Locate("ID", Variant(id))) continue;
+  for (RecBuf group : groups) {
+    if (!data.GotoRecord(group)) continue;
     const int64_t position = fields->Get_FieldPosition();
-    data.PushView();
     bool empty = false;
+    data.PushView();
     try {
       data.SetFilter("(Hidden = 0) and (FieldPosition between " + std::to_string(position + 1) + " and " +
                      std::to_string(position + kGroupPositionStep - 1) + ")");
@@ -142,7 +140,7 @@ void HideEmptyGroupFields(ILayerFieldsDescription* fields) {
       throw;
     }
     data.PopView();
-    if (empty && fields->Locate("ID", Variant(id))) {
+    if (empty && data.GotoRecord(group)) {
       fields->Edit();
       fields->SetHidden(true);
       fields->Post();
@@ -334,7 +332,7 @@ void TLayerFieldsDescription::Set_Formula(const std::string& value) {
     Writable(Cols().formula2, "Formula2").Clear();
     return;
   }
-  const size_t length = CharCount(value);
+  const size_t length = CharacterCount(value);
   TField& formula2 = Writable(Cols().formula2, "Formula2");
   if (static_cast<size_t>(formula1.Size() + formula2.Size()) < length)
     WidenFormula2(static_cast<int>(length - (kFormula1Size - 100)));

@@ -18,7 +18,7 @@
 #include "platform/belmaro/uLog.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uProperties.h"
-#include "platform/host/uHostQueryItf.h"
+#include "platform/zelmar5/uHostQueryItf.h"
 #include "platform/zelmar5/uQueryManager.h"
 
 namespace mv {
@@ -35,12 +35,15 @@ std::atomic<int32_t> temporaryID{-10000};
 // refresh empties the manager's caches.
 class TRefreshableSingletoneBasedLayersManagerFactory : public ComImplements<TSingletoneBasedFactory, IRefreshable> {
  public:
-  explicit TRefreshableSingletoneBasedLayersManagerFactory(ComPtr<ILayersManager> manager)
-      : ComImplements(ComPtr<IUnknown>(manager)), manager_(std::move(manager)) {}
+  explicit TRefreshableSingletoneBasedLayersManagerFactory(ComPtr<TLayersManager> manager)
+      : ComImplements(ComPtr<IUnknown>(static_cast<ILayersManager*>(manager.Get()))), manager_(std::move(manager)) {}
+  // The prototypes hold the manager: when the object factory lets the manager go, they must go
+  // too, or neither would ever be freed.
+  ~TRefreshableSingletoneBasedLayersManagerFactory() override { manager_->DropPrototypes(); }
   void Refresh() override { manager_->RefreshCache(); }
 
  private:
-  ComPtr<ILayersManager> manager_;
+  ComPtr<TLayersManager> manager_;
 };
 
 // The engine's query manager for a host project: over the project's database access.
@@ -76,7 +79,7 @@ void TLayersManager::RunRegistrations(size_t first, size_t last) {
 void TLayersManager::Start() {
   try {
     ObjectFactory()->RegisterClass(kManagerName,
-                                   MakeCom<TRefreshableSingletoneBasedLayersManagerFactory>(ComPtr<ILayersManager>(this)));
+                                   MakeCom<TRefreshableSingletoneBasedLayersManagerFactory>(ComPtr<TLayersManager>(this)));
     systemEntityManager_ = MakeCom<TSystemLayersEntityManager>(*this);
     // Controller connections made from now on call through the standard caller.
     RegisterStdControllerCaller();
@@ -363,9 +366,7 @@ void TLayersManager::FreeEngine() {
   if (systemEntityManager_) std::exchange(systemEntityManager_, {})->Finalize();
   variables_.Reset();
   appliedTypes_.Clear();
-  budgets_.Clear();
-  prototypes_.clear();
-  template_.Reset();
+  DropPrototypes();
   if (metadataCache_) SetCurrentMetadataCache({});
   metadataCache_.Reset();
   project_.Reset();

@@ -1,9 +1,11 @@
 #include "platform/belmaro/uText.h"
 
+#include <unicode/coll.h>
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/utf8.h>
 
+#include <memory>
 #include <stdexcept>
 
 #include "platform/belmaro/uBaseExceptions.h"
@@ -112,6 +114,22 @@ int CompareText(std::string_view a, std::string_view b) {
   if (i < a.size()) return 1;
   if (j < b.size()) return -1;
   return 0;
+}
+
+int CollateText(std::string_view a, std::string_view b) {
+  thread_local const std::unique_ptr<icu::Collator> collator = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(icu::Locale("ru", "RU"), status));
+    if (U_FAILURE(status) || !made)
+      throw EBaseException("uText", std::string("Не удалось создать порядок сравнения текстов: ") + u_errorName(status));
+    made->setStrength(icu::Collator::SECONDARY);  // letters and accents count, case does not
+    return made;
+  }();
+  UErrorCode status = U_ZERO_ERROR;
+  const UCollationResult order = collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+                                                       icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
+  if (U_FAILURE(status)) throw EBaseException("uText", std::string("Ошибка сравнения текстов: ") + u_errorName(status));
+  return order;
 }
 
 bool SameText(std::string_view a, std::string_view b) {

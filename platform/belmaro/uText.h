@@ -18,6 +18,9 @@ std::string FoldCase(std::string_view text);
 bool SameText(std::string_view a, std::string_view b);
 // <0, 0, >0 comparing folded code points.
 int CompareText(std::string_view a, std::string_view b);
+// <0, 0, >0 in the order of the Russian alphabet (ICU collation, case ignored), for ordering
+// that users read, such as "ё" before "ж". Each thread keeps its own collator.
+int CollateText(std::string_view a, std::string_view b);
 bool StartsText(std::string_view prefix, std::string_view text);
 // Position of `needle` in `text` ignoring case, or npos.
 size_t FindText(std::string_view text, std::string_view needle);

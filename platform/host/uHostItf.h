@@ -1,8 +1,9 @@
 #pragma once
-// What the host project offers the engine besides its database access (uHostQueryItf.h) and its
-// script executor (uAblExecutorItf.h): the settings registry, generators, the current user and
-// his rights, notifications, the input-state and dialog service, and the interfaces of outside
-// services the engine asks the project for (progress, registry import, the database server).
+// What the host project offers the engine besides its database access
+// (platform/zelmar5/uHostQueryItf.h) and its script executor (uAblExecutorItf.h): the settings
+// registry, generators, the current user and his rights, notifications, the input-state and
+// dialog service, and the interfaces of outside services the engine asks the project for
+// (progress, registry import, the database server).
 //
 // The engine reaches these by asking the project bound to the layers manager for them; a project
 // that does not answer one is normal, and each caller says what it does then.

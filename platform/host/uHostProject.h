@@ -26,7 +26,7 @@
 #include "platform/host/uAblExecutorItf.h"
 #include "platform/host/uAblNativeRoutines.h"
 #include "platform/host/uHostItf.h"
-#include "platform/host/uHostQueryItf.h"
+#include "platform/zelmar5/uHostQueryItf.h"
 #include "platform/host/uHostUsers.h"
 
 namespace mv {

@@ -59,6 +59,24 @@ ComPtr<ICallerParamMappingDef> ParseMappingItem(const std::string& item) {
                                              Trim(item.substr(sourceStart, colon - sourceStart)));
 }
 
+// The mapping as its text item would write it, for messages.
+std::string MappingText(ICallerParamMappingDef* mapping) {
+  const int32_t direction = mapping->Get_Direction();
+  const char* arrow = direction == pdIn ? "<" : (direction == pdOut ? ">" : "<>");
+  return mapping->Get_ParamName() + arrow + mapping->Get_SourceName() + ":" + mapping->Get_SourceString();
+}
+
+// A mapping must name the place it writes to, and may not read the event's whole collection:
+// either would store a collection or the container into itself, a reference cycle that is
+// never freed. Reading another source with an empty path (the container itself) stays allowed.
+void CheckSourcePath(ICallerParamMappingDef* mapping) {
+  if (!TrimView(mapping->Get_SourceString()).empty()) return;
+  if (!WritesOut(mapping->Get_Direction()) && IndexOfString(mapping->Get_SourceName(), {"Параметры"}) != 0) return;
+  throw EIllegalArgumentException("TAbstractControllerCaller",
+                                  "Не указан путь источника в описании передачи параметров: " + MappingText(mapping),
+                                  "AddParamsMapping");
+}
+
 ComPtr<IControllerConditionCompiler> ConditionCompiler() {
   auto compiler = CreateController(kConditionCompilerName).As<IControllerConditionCompiler>();
   if (!compiler)
@@ -109,8 +127,14 @@ TAbstractControllerCaller::TAbstractControllerCaller(ComPtr<IController> control
 }
 
 void TAbstractControllerCaller::AddParamsMapping(IList* mappings) {
-  for (int32_t i = 0; mappings && i < mappings->Size(); ++i)
-    if (auto mapping = QueryAs<ICallerParamMappingDef>(mappings->Get(i).Get())) mappings_.push_back(mapping);
+  std::vector<ComPtr<ICallerParamMappingDef>> added;
+  for (int32_t i = 0; mappings && i < mappings->Size(); ++i) {
+    auto mapping = QueryAs<ICallerParamMappingDef>(mappings->Get(i).Get());
+    if (!mapping) continue;
+    CheckSourcePath(mapping.Get());
+    added.push_back(std::move(mapping));
+  }
+  mappings_.insert(mappings_.end(), added.begin(), added.end());
 }
 
 void TAbstractControllerCaller::AddCondition(const std::string& text) {

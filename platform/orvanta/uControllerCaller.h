@@ -21,6 +21,9 @@
 //   Параметр<>Источник:Строка  in-out
 // for example "Справочник<Параметры:СлойСправочника,ТипВызова<Константа:1". Commas inside
 // double quotes or square brackets belong to the item. Blanks around names are ignored.
+// An out or in-out item must name where it writes, and "Параметры" must name a parameter: the
+// empty string is refused there. Reading another source with it reads the source itself
+// ("Владелец<Контейнер:" passes the container).
 //
 // Sources this base serves (subclasses add theirs and pass the rest on):
 //   "Параметры"  the named value of the event's collection (read and write)
@@ -55,7 +58,9 @@ class TAbstractControllerCaller : public ComImplements<TBaseObject, IController>
   void Execute(IParamValues* params) override { Perform(params); }
   void Perform(IParamValues* params);
 
-  // Appends ICallerParamMappingDef items (other items are skipped).
+  // Appends ICallerParamMappingDef items (other items are skipped). Raises
+  // EIllegalArgumentException, adding none, when a mapping writes to an empty path or reads
+  // "Параметры" with an empty one (the collection would hold itself).
   void AddParamsMapping(IList* mappings);
   // Compiles the text as the condition; a blank text removes the condition.
   void AddCondition(const std::string& text);
@@ -88,6 +93,7 @@ class TAbstractControllerCaller : public ComImplements<TBaseObject, IController>
 };
 
 // The mapping items of a mapping text (see above); raises EIllegalArgumentException on a malformed item.
+// Items are only parsed here; AddParamsMapping checks their source paths.
 ComPtr<IList> ParseParamsMappingText(const std::string& text);
 
 // Makes the caller that wraps a controller connected from a definition. The component model

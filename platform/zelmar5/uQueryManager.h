@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "platform/belmaro/uBaseObject.h"
-#include "platform/host/uHostQueryItf.h"
+#include "platform/zelmar5/uHostQueryItf.h"
 #include "platform/zelmar5/db/uFbConnection.h"
 #include "platform/zelmar5/db/uFbStatement.h"
 #include "platform/zelmar5/db/uFbTransaction.h"

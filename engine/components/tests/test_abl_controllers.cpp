@@ -136,7 +136,7 @@ TEST_F(ScriptControllers, AMacroOfTheRegistryAnswersAnEventOfAnEventedObject) {
   EXPECT_FALSE(params->HasValue("$Controller"));
 }
 
-TEST_F(ScriptControllers, TheScriptSeesItselfAndEveryParameterAndOutputsComeBackInPlace) {
+TEST_F(ScriptControllers, TheScriptSeesItselfAndEveryParameterAndOutputsComeBackAsNewValues) {
   StoreMacro("%root%\\Тест\\Видимость", "Смотреть",
              "Смотреть(Параметры: IVariables);\n"
              "переменные Вложенные: IVariables;\n"
@@ -145,25 +145,53 @@ TEST_F(ScriptControllers, TheScriptSeesItselfAndEveryParameterAndOutputsComeBack
              "  Вложенные := Параметры.Значение(\"Вложенные\");\n"
              "  Параметры.Значение(\"Итог\") := Параметры.Значение(\"Текст\") + Вложенные.Значение(\"Икс\");\n"
              "  Вложенные.Значение(\"Новое\") := 1;\n"
+             "  Параметры.Значение(\"Замена\") := Параметры.Значение(\"Другие\");\n"
              "конец.");
-  auto controller =
-      MakeCom<TABLController>("%root%\\Тест\\Видимость\\", "Сам,Итог,Вложенные,Неизменный,Отсутствующий", "Смотреть");
+  auto controller = MakeCom<TABLController>("%root%\\Тест\\Видимость\\",
+                                            "Сам,Итог,Вложенные,Замена,Неизменный,Отсутствующий", "Смотреть");
   auto nested = MakeCom<TParamValues>();
   nested->Set_Value("Икс", "б");
+  auto replaced = MakeCom<TParamValues>();
+  replaced->Set_Value("Старое", "с");
+  auto others = MakeCom<TParamValues>();
+  others->Set_Value("Игрек", 2);
   auto params = MakeCom<TParamValues>();
   params->Set_Value("Текст", "а");
   params->Set_Value("Вложенные", Variant(nested.As<IParamValues>()));
+  params->Set_Value("Замена", Variant(replaced.As<IParamValues>()));
+  params->Set_Value("Другие", Variant(others.As<IParamValues>()));
   params->Set_Value("Неизменный", int32_t{7});
   controller->Execute(params.Get());
 
   EXPECT_TRUE(SameObject(params->Get_AsItf("Сам").Get(), static_cast<IController*>(controller.Get())))
       << "\"$Controller\" is the script controller itself";
   EXPECT_EQ(params->Get_AsString("Итог"), "аб");
-  EXPECT_TRUE(SameObject(params->Get_AsItf("Вложенные").Get(), nested.Get()))
-      << "the caller keeps the collection it passed";
-  EXPECT_EQ(nested->Get_Value("Новое"), Variant(int32_t{1}));
+  auto nestedBack = params->Get_Value("Вложенные").AsInterface<IParamValues>();
+  ASSERT_TRUE(nestedBack);
+  EXPECT_FALSE(SameObject(nestedBack.Get(), nested.Get())) << "an output comes back as a new value";
+  EXPECT_EQ(nestedBack->Get_Value("Новое"), Variant(int32_t{1}));
+  EXPECT_FALSE(nested->HasValue("Новое")) << "the caller's own collection stays as it was";
+  auto replacement = params->Get_Value("Замена").AsInterface<IParamValues>();
+  ASSERT_TRUE(replacement);
+  EXPECT_EQ(replacement->Names(), std::vector<std::string>{"Игрек"}) << "assigned, not merged into the old one";
+  EXPECT_EQ(replaced->Names(), std::vector<std::string>{"Старое"});
   EXPECT_EQ(params->Get_Value("Неизменный"), Variant(int32_t{7})) << "an output the script left alone";
   EXPECT_FALSE(params->HasValue("Отсутствующий")) << "an output nobody set stays unset";
+}
+
+TEST_F(ScriptControllers, ACallWithoutParametersOrWithACollectionHoldingItselfIsRefused) {
+  StoreMacro("%root%\\Тест\\Пусто", "Ничего", "Ничего(П: IVariables);\nначало\nконец.");
+  auto controller = MakeCom<TABLController>("%root%\\Тест\\Пусто", "Итог", "Ничего");
+  EXPECT_EQ(Caught<EIllegalArgumentException>([&] { controller->Execute(nullptr); }).Message(),
+            "Не передана коллекция параметров вызова скрипта");
+
+  auto params = MakeCom<TParamValues>();
+  auto inner = MakeCom<TParamValues>();
+  params->Set_Value("Внутри", Variant(inner.As<IParamValues>()));
+  inner->Set_Value("Снаружи", Variant(params.As<IParamValues>()));
+  EXPECT_EQ(Caught<EBaseException>([&] { controller->Execute(params.Get()); }).Message(),
+            "Коллекция значений содержит саму себя: Внутри.Снаружи");
+  inner->Clear();
 }
 
 TEST_F(ScriptControllers, FailuresOfTheScriptHostReachTheCallerWithoutCopyingOutputsBack) {
@@ -272,6 +300,30 @@ TEST_F(ScriptControllerDelegate, AnEmptyBranchOrADisabledDelegatePerformsNothing
   delegate->Set_Disabled(false);
   delegate->Perform(params.Get());
   EXPECT_EQ(params->Get_AsString("Журнал"), "А");
+}
+
+TEST_F(ScriptControllerDelegate, OutputsReplaceTheEventsCollectionsWithoutChangingThem) {
+  const std::string branch = "%root%\\Тест\\Делегат\\Коллекции";
+  StoreMacro(branch, "А1",
+             "А1(П: IVariables);\n"
+             "переменные К: IVariables;\n"
+             "начало\n"
+             "  К := П.Значение(\"Контекст\");\n"
+             "  К.Значение(\"Новое\") := 1;\n"
+             "конец.");
+  auto delegate = MakeCom<TABLControllerDelegate>("Событие", "Контекст", branch);
+  auto context = MakeCom<TParamValues>();
+  context->Set_Value("Год", 2025);
+  ComPtr<IParamValues> params = EventParams();
+  params->Set_Value("Контекст", Variant(context.As<IParamValues>()));
+  delegate->Perform(params.Get());
+  auto back = params->Get_Value("Контекст").AsInterface<IParamValues>();
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->Get_Value("Новое"), Variant(int32_t{1}));
+  EXPECT_EQ(back->Get_Value("Год"), Variant(int32_t{2025}));
+  EXPECT_FALSE(context->HasValue("Новое")) << "the event's own collection is not changed";
+  EXPECT_EQ(Caught<EIllegalArgumentException>([&] { delegate->Perform(nullptr); }).Message(),
+            "Не передана коллекция параметров вызова скрипта");
 }
 
 TEST_F(ScriptControllerDelegate, AFailingMacroEndsTheRoundWithoutItsOutputs) {

@@ -2,8 +2,12 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+#include <string>
+
 #include "engine/components/uComValueConversion.h"
 #include "engine/layer/uLayerImplementatorItf.h"
+#include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uParamValues.h"
 
 using namespace mv;
@@ -115,6 +119,48 @@ TEST(ComValueConversion, MapsValueSourcesAndOtherValues) {
   EXPECT_EQ(Unknown(ComToNativeVariant(Variant(plain))), Unknown(Variant(plain)));
   EXPECT_TRUE(ComToNativeVariant(Variant("строка")).Identical(Variant("строка")));
   EXPECT_TRUE(NativeToComVariant(Variant()).IsEmpty());
+}
+
+TEST(ComValueConversion, ACollectionHoldingItselfIsRefusedWithTheWayRound) {
+  const auto refusal = [](const std::function<void()>& convert) {
+    try {
+      convert();
+    } catch (const EBaseException& e) {
+      return std::string(e.what());
+    }
+    return std::string("converted");
+  };
+  auto params = MakeCom<TParamValues>();
+  auto inner = MakeCom<TParamValues>();
+  params->Set_Value("Число", 1);
+  params->Set_Value("Сам", Variant(ComPtr<IParamValues>(params)));
+  EXPECT_EQ(refusal([&] { ParamValuesToVariables(params.Get()); }), "Коллекция значений содержит саму себя: Сам");
+  params->Set_Value("Сам", Variant::Null());
+  params->Set_Value("А", Variant(ComPtr<IParamValues>(inner)));
+  inner->Set_Value("Б", Variant(ComPtr<IParamValues>(params)));
+  EXPECT_EQ(refusal([&] { NativeToComVariant(Variant(ComPtr<IParamValues>(inner))); }),
+            "Коллекция значений содержит саму себя: Б.А");
+  inner->Set_Value("Б", Variant::Null());
+  EXPECT_EQ(refusal([&] { ParamValuesToVariables(params.Get()); }), "converted")
+      << "the same collection twice side by side is no cycle";
+
+  auto variables = CoVariables::Create();
+  auto other = CoVariables::Create();
+  variables->Set("Другие", Variant(other));
+  other->Set("Первые", Variant(variables));
+  EXPECT_EQ(refusal([&] { VariablesToParamValues(variables.Get()); }),
+            "Коллекция значений содержит саму себя: Другие.Первые");
+  other->Set("Первые", Variant::Null());
+
+  auto deepest = MakeCom<TParamValues>();
+  for (int i = 0; i < 300; ++i) {
+    auto outer = MakeCom<TParamValues>();
+    outer->Set_Value("В", Variant(ComPtr<IParamValues>(deepest)));
+    deepest = outer;
+  }
+  EXPECT_EQ(refusal([&] { ParamValuesToVariables(deepest.Get()); }).rfind(
+                "Слишком глубокая вложенность коллекций значений (больше 200): В.В.", 0),
+            0u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/components/tests/uPathFixtures.h"
 #include "engine/components/uObjectPaths.h"
 #include "engine/layer/uLayerImplementatorItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -13,6 +14,8 @@
 #include "platform/tarvel5/uVariables.h"
 
 using namespace mv;
+using mv::pathtest::Document;
+using mv::pathtest::TEndlessObject;
 
 namespace {
 // An automation-side object with no properties of its own: only the way to the engine object.
@@ -27,22 +30,6 @@ class TAutomationLayer : public ComImplements<ComObjectRoot, ILayerImplementator
 };
 
 Variant Root(const ComPtr<IParamValues>& params) { return Variant(params); }
-
-// document: {"Номер": 7, "Сумма.Итого": 100, "Строки": {"первая": {"Цена": 5}}, "Контекст": variables {"$Год": 2020}}
-ComPtr<IParamValues> Document() {
-  auto line = MakeCom<TParamValues>();
-  line->Set_Value("Цена", 5);
-  auto lines = MakeCom<TInterfaceMap>();
-  lines->Put("первая", line);
-  auto context = CoVariables::Create();
-  context->Set("$Год", 2020);
-  auto document = MakeCom<TParamValues>();
-  document->Set_Value("Номер", 7);
-  document->Set_Value("Сумма.Итого", 100);
-  document->Set_Value("Строки", Variant(lines));
-  document->Set_Value("Контекст", Variant(context));
-  return document;
-}
 
 class ObjectPathsTest : public ::testing::Test {
  protected:
@@ -64,6 +51,10 @@ TEST(PathSplitting, HeadAndRest) {
       {"Кэш[Кэш.Интерфейсов].Элемент", "Кэш[Кэш.Интерфейсов]", "Элемент"},
       {"Связь[a[1].b]", "Связь[a[1].b]", ""},
       {"\"[a]\"", "[a]", ""},
+      {"\"a\"b\"", "a\"b", ""},  // a quoted first step ends at its last quote
+      {"\"a[b\"c]\".d", "a[b\"c]", "d"},
+      {"\"a\"b\"[i].d", "a\"b[i]", "d"},
+      {"\"\"", "", ""},
   };
   for (const auto& c : cases) {
     const PathHead split = SplitPathHead(c.path);
@@ -135,6 +126,18 @@ TEST_F(ObjectPathsTest, WritingMirrorsReadingAndIgnoresMissingObjects) {
   EXPECT_EQ(GetValueByPath(Root(document), "Контекст.$Год").AsInt32(), 2021);
   EXPECT_EQ(document->Get_AsString("Новое.Поле"), "да");
   EXPECT_FALSE(document->HasValue("Нет"));
+
+  const std::vector<std::pair<std::string, Variant>> selfHolding = {
+      {"Сам", Root(document)}, {"Строки[первая].Сам", GetValueByPath(Root(document), "Строки[первая]")}};
+  for (const auto& [path, holder] : selfHolding) {
+    try {
+      SetValueByPath(Root(document), path, holder);
+      ADD_FAILURE() << path;
+    } catch (const EBaseException& e) {
+      EXPECT_EQ(std::string(e.what()), "Объект не может хранить сам себя: " + path);
+    }
+  }
+  EXPECT_FALSE(document->HasValue("Сам")) << "nothing written: the object would never be freed";
 }
 
 TEST_F(ObjectPathsTest, TheFactoryAndAutomationObjectsAreReachable) {
@@ -169,4 +172,27 @@ TEST_F(ObjectPathsTest, AccessorsOfValues) {
   EXPECT_EQ(second->Get_AsInteger(AccPropParams::Kind), 5);
   EXPECT_FALSE(second->HasValue(AccPropParams::Value));
   EXPECT_THROW(AccessorOfValue(Variant(ObjectFactory()))->SetPropValue("Тест", 1), EIllegalArgumentException);
+}
+
+TEST_F(ObjectPathsTest, ANullRootIsReadThroughAnExplicitAccessor) {
+  auto document = Document();
+  ComPtr<IObjectPropsAccessor> accessor = AccessorOfValue(Root(document));
+  EXPECT_EQ(GetValueByPath(Variant::Null(), "Номер", accessor).AsInt32(), 7);
+  EXPECT_EQ(GetValueByPath(Variant::Null(), "Строки[первая].Цена", accessor).AsInt32(), 5);
+  EXPECT_TRUE(GetValueByPath(Variant(), "Номер", accessor).IsNull()) << "an empty root answers Null at once";
+  EXPECT_TRUE(GetValueByPath(Variant::Null(), "Номер").IsNull());
+}
+
+TEST_F(ObjectPathsTest, LongPathsAreWalkedWithoutRecursion) {
+  auto endless = MakeCom<TEndlessObject>();
+  const Variant root{ComPtr<IUnknown>(endless)};
+  std::string path = "a";
+  for (int i = 0; i < 200000; ++i) path += i % 2 ? ".a" : ".\"b.c\"[x]";
+  EXPECT_EQ(GetValueByPath(root, path).AsUnknown().Get(), root.AsUnknown().Get());
+  SetValueByPath(root, path + ".last", 1);
+  EXPECT_EQ(endless->written, "last");
+
+  const std::string brackets = "a" + std::string(100000, '[');
+  EXPECT_THROW(GetValueByPath(root, brackets), EBaseException);
+  EXPECT_EQ(GetValueByPath(root, brackets + std::string(100000, ']')).AsUnknown().Get(), root.AsUnknown().Get());
 }

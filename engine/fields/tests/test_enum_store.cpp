@@ -3,10 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "engine/fields/tests/uCountingQueryManager.h"
+#include "engine/fields/tests/uTestFixture.h"
 #include "engine/fields/uEnumStore.h"
 #include "engine/fields/uGridColumns.h"
 #include "engine/fields/uLayerFieldTypes.h"
@@ -17,13 +15,6 @@ using namespace mv;
 
 namespace {
 
-std::string Fixture() {
-  std::ifstream file(std::string(MV_TEST_FIXTURE_DIR) + "/enums_fixture.sql");
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 class EnumStoreTest : public ::testing::Test {
  protected:
   void SetUp() override { store_.SetQueryManager(manager_); }
@@ -32,7 +23,7 @@ class EnumStoreTest : public ::testing::Test {
     for (const std::string& sql : manager_->selects) count += sql.find("from EnumValues") != std::string::npos;
     return count;
   }
-  TestDatabase db_{Fixture()};
+  TestDatabase db_{ReadFixture("enums_fixture.sql")};
   ComPtr<TCountingQueryManager> manager_ = MakeCom<TCountingQueryManager>(db_.Settings());
   TEnumStore store_;
 };
@@ -76,6 +67,17 @@ TEST_F(EnumStoreTest, ValuesAsCommaTextInAscendingOrder) {
   ASSERT_EQ(items.size(), 3u);
   EXPECT_EQ(items[2].first, "Прочие, разные");
   EXPECT_EQ(items[2].second, 4);
+}
+
+TEST_F(EnumStoreTest, APlainTableStoreReadsATableByItsCheckedName) {
+  TTableStore table;
+  table.SetQueryManager(manager_);
+  table.Open("enums");
+  EXPECT_EQ(table.Set().RecordCount(), 2);
+  EXPECT_EQ(table.GetField(1).FieldName(), "Name");
+  EXPECT_THROW(table.Open("Enums; delete from Enums"), EIllegalArgumentException);
+  EXPECT_THROW(table.Open(""), EIllegalArgumentException);
+  EXPECT_EQ(QueryValue(db_.Connection(), "select count(*) from Enums").AsInt64(), 2);
 }
 
 TEST_F(EnumStoreTest, DatabaseErrorsReachTheCaller) {

@@ -20,17 +20,17 @@ namespace {
 struct FieldRow {
   int type = 1;
   int role = 4;
-  std::string mask;
+  std::string mask = "";
   int size = 0;
   int readOnly = 0;
   int required = 0;
   int hidden = 0;
-  std::string aggregate;
+  std::string aggregate = "";
   int width = 0;
   int enumRef = 0;
   int validate = 0;
-  std::string defaultValue;
-  std::string clsName;
+  std::string defaultValue = "";
+  std::string clsName = "";
 };
 
 // A fields description positioned on one row of the given metadata, named "F".

@@ -10,6 +10,7 @@
 
 #include "engine/components/uAssignParamsDelegate.h"
 #include "engine/components/uConditionDelegate.h"
+#include "engine/components/uObjectPaths.h"
 #include "engine/components/uProjectUtils.h"
 #include "engine/components/uVariablesUtils.h"
 #include "engine/layer/uLayer.h"
@@ -290,6 +291,25 @@ TEST_F(LayerTest, DatasetCallbacksReachTheirEventsWithTheLayer) {
   EXPECT_THAT(seen, ::testing::Contains("ЗакачкаЗаписи 0/1 данные"));
 }
 
+TEST_F(LayerTest, DisabledEventsAndAFinalizedLayerFireNothing) {
+  auto layer = MakeLayer();
+  TStaticSet& data = *layer->GetData();
+  Record(*layer, {"СмещениеКурсора", "ДоПринятияИзменений", "НоваяЗапись"});
+  data.Open();
+  layer->DisableEvents("ДоПринятияИзменений, НоваяЗапись");
+  data.Append();
+  data.Post();
+  EXPECT_TRUE(std::find(fired.begin(), fired.end(), "ДоПринятияИзменений") == fired.end());
+  EXPECT_TRUE(std::find(fired.begin(), fired.end(), "НоваяЗапись") == fired.end());
+
+  layer->Finalize();
+  fired.clear();
+  data.Append();
+  data.Post();
+  data.First();
+  EXPECT_TRUE(fired.empty()) << "the events went with the layer's connections";
+}
+
 TEST_F(LayerTest, RevertingOneRecordIsRefusedWhileTheCustomizerForbidsIt) {
   auto layer = MakeLayer();
   TStaticSet& data = *layer->GetData();
@@ -391,6 +411,19 @@ TEST_F(LayerTest, NamedPropertiesAnswerInBothLanguages) {
     names.push_back(layer->EnumProps()->Get(i).As<IParamValues>()->Get_AsString(AccPropParams::Name));
   EXPECT_THAT(names, ::testing::IsSupersetOf({"LayerID", "CaseSensitive", "Параметры", "Детализация", "Алиас",
                                               "ВыводТаблицы"}));
+}
+
+TEST_F(LayerTest, ObjectPathsReachTheFieldsOfTheCurrentRecord) {
+  auto layer = MakeLayer();
+  TStaticSet& data = *layer->GetData();
+  data.Open();
+  data.Append();
+  const Variant root(ComPtr<ILayer>(layer.Get()));
+  SetValueByPath(root, "Поле.Наименование", "через путь");
+  EXPECT_EQ(data.FieldByName("Наименование").AsString(), "через путь");
+  EXPECT_EQ(GetValueByPath(root, "Field.наименование").AsString(), "через путь");
+  EXPECT_TRUE(GetValueByPath(root, "Поле.Нет").IsNull());
+  EXPECT_EQ(GetValueByPath(root, "Алиас").AsString(), "Тест.Слой");
 }
 
 TEST_F(LayerTest, AttributesAndCellHints) {

@@ -44,7 +44,7 @@ TEST_F(FieldsDescriptionTest, FormulaSplitsAfter512CharactersAndWidensItsSecondP
     Fields().Set_Formula(formula);
     Fields().Post();
     EXPECT_EQ(Fields().Get_Formula(), formula);
-    EXPECT_EQ(ToCodePoints(Fields().Data().FieldByName("Formula2").AsString()).size(), c.second);
+    EXPECT_EQ(CharacterCount(Fields().Data().FieldByName("Formula2").AsString()), c.second);
   }
   // The field object splits the same way but never widens: the rest is cut by the column.
   auto object = Fields().GetFieldDescription();

@@ -15,6 +15,7 @@
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/host/uHostProject.h"
 #include "platform/orvanta/tests/uTestControllers.h"
+#include "platform/orvanta/uController.h"
 #include "platform/orvanta/uDocConditionsItf.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/zelmar5/uQueryManager.h"
@@ -251,4 +252,60 @@ TEST_F(LayerCreation, TheEnumerationStoreReadsThroughTheEngineAndForgetsOnRefres
   EXPECT_EQ(manager_->GetEnumStore().GetValueName(1, 1), "Текущие");
   manager_->RefreshCache();
   EXPECT_EQ(manager_->GetEnumStore().GetValueName(1, 1), "Текущие расходы");
+}
+
+TEST_F(LayerCreation, TheLayersContextChoosesItsDatabase) {
+  ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Бюджет.Расходы"));
+  ComPtr<ILayerDataAccess> standard = manager_->GetDataAccess(layer.Get());
+  EXPECT_EQ(standard->GetQueryManager().Get(), manager_->GetQueryManager().Get());
+  ComPtr<IVariables> context = layer->GetContextParams();
+  context->Set("$System.ИмяВнешнейБД", Variant("АРХИВ"));
+  try {
+    manager_->GetDataAccess(layer.Get());
+    FAIL() << "an additional database has no adapter";
+  } catch (const EBaseException& e) {
+    EXPECT_THAT(e.what(), HasSubstr("Невозможно создать адаптер"));
+  }
+  context->Set("$System.ЗаменаВнешнейБД", Variant("ДРУГАЯ=X, архив="));
+  EXPECT_EQ(manager_->GetDataAccess(layer.Get()).Get(), standard.Get()) << "a database mapped to none is the default";
+}
+
+TEST_F(LayerCreation, ContextSwitchesOfOpening) {
+  ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Бюджет.Расходы"));
+  int histories = 0;
+  ControllersFactory()->Registrator()->RegisterInstance(
+      "НСИ.История.ИнициализацияДетали", MakeCom<mv::testing::TLambdaController>([&](IParamValues* params) {
+        ++histories;
+        EXPECT_EQ(QueryAs<ILayer>(params->Get_AsItf("Детализация").Get()).Get(), layer.Get());
+      }));
+  auto context = CoVariables::Create();
+  context->Set("$NSI.History", Variant(int32_t{1}));
+  context->Set("Поправки.ПодключитьАспект", Variant(int32_t{1}));
+  context->Set("СписокПолейДляВыборки", Variant("CODE, YEAR_NO"));
+  context->Set("$GroupClause", Variant("keys=КБК;Год=max(Год)"));
+  layer->Open(context.Get(), true);  // a column list means no calculation
+  EXPECT_EQ(histories, 1);
+  EXPECT_EQ(layer->GetContextParams()->Get("Поправки.ПодключитьАспект"), Variant(int32_t{3}))
+      << "the amendments aspect cannot connect: recorded, opening goes on";
+  TStaticSet& data = *layer->GetData();
+  data.SetIndexFieldNames("КБК");
+  EXPECT_EQ(data.RecordCount(), 2) << "rows regrouped by the clause";
+  data.First();
+  EXPECT_EQ(data.FieldByName("Год").AsInteger(), 2026);
+  EXPECT_TRUE(data.FieldByName("Сумма").IsNull()) << "only the listed columns were read";
+
+  layer->Open(nullptr, false);
+  EXPECT_EQ(histories, 1) << "without a context no context controller runs";
+  EXPECT_EQ(layer->GetData()->RecordCount(), 3);
+}
+
+TEST_F(LayerCreation, ACalculatedLayerOpensEmptyWithoutAQuery) {
+  Execute("update Layers set TableName = 'CalcData' where ID = 7");
+  manager_->RefreshCache();
+  ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Бюджет.Расходы"));
+  ASSERT_TRUE(layer->IsCalculatedLayer());
+  layer->Open(nullptr, false);
+  EXPECT_TRUE(layer->GetData()->Active());
+  EXPECT_EQ(layer->GetData()->RecordCount(), 0);
+  EXPECT_TRUE(layer->GetData()->SQL().empty());
 }

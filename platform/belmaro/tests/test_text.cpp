@@ -34,6 +34,28 @@ TEST(Text, FoldsCyrillicAndLatinCase) {
   EXPECT_EQ(FindText("abc", "x"), std::string::npos);
 }
 
+TEST(Text, CollationFollowsTheRussianAlphabetIgnoringCase) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int order;
+  };
+  const Case cases[] = {
+      {"ёж", "яма", -1},      // code points put "ё" after "я"
+      {"Ёж", "жук", -1},      // "ё" right after "е"
+      {"ёлка", "ель", -1},    // "ё" reads as "е" first
+      {"ель", "ёль", -1},     // and only then counts
+      {"АБВ", "абв", 0},      // case does not count
+      {"Яблоко", "арбуз", 1},
+      {"abc", "ABD", -1},
+      {"", "а", -1},
+  };
+  for (const auto& c : cases) {
+    const int order = CollateText(c.a, c.b);
+    EXPECT_EQ((order > 0) - (order < 0), c.order) << c.a << " / " << c.b;
+  }
+}
+
 TEST(Text, CaseInsensitiveMapsFindAnySpelling) {
   std::unordered_map<std::string, int, TextHashNoCase, TextEqualNoCase> fields{{"Наименование", 1}};
   EXPECT_EQ(fields.count("НАИМЕНОВАНИЕ"), 1u);

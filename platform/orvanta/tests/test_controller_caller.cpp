@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uCollections.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uProperties.h"
 #include "platform/orvanta/tests/uTestControllers.h"
 #include "platform/orvanta/uController.h"
 #include "platform/orvanta/uControllerCaller.h"
+#include "platform/orvanta/uControllersDefImpl.h"
 #include "platform/orvanta/uOrvantaExceptions.h"
 
 using namespace mv;
@@ -58,6 +60,32 @@ TEST_F(CallerTest, MappingTextReadsNamesDirectionsAndSources) {
       EXPECT_EQ(std::string(e.what()), std::string("Неверный формат описания передачи параметров: ") + malformed);
     }
   }
+}
+
+TEST_F(CallerTest, AMappingWithoutASourcePathWhereOneIsNeededIsRefused) {
+  const auto controller = MakeController([](IParamValues*) {});
+  for (const char* text : {"А<Параметры:", "А<>:", "А>:", "А<>Контейнер:  ", "А>Параметры:", "Б<Константа:1,А<параметры: "}) {
+    try {
+      MakeCom<TAbstractControllerCaller>(controller, text);
+      ADD_FAILURE() << text;
+    } catch (const EIllegalArgumentException& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("Не указан путь источника в описании передачи параметров: А", 0), 0u)
+          << e.what();
+    }
+  }
+  auto caller = MakeCom<TAbstractControllerCaller>(controller, "Владелец<Контейнер:,Пусто<Константа:");
+  EXPECT_EQ(caller->Mappings()->Size(), 2) << "reading a source itself, or an empty constant, stays allowed";
+
+  auto rows = MakeCom<TArrayList>();
+  rows->Add(MakeCom<TCallerParamMappingDefImpl>("Б", "", pdIn, "x", "Параметры"));
+  rows->Add(MakeCom<TCallerParamMappingDefImpl>("А", "", pdOut, " ", "Параметры"));
+  try {
+    caller->AddParamsMapping(rows.Get());
+    ADD_FAILURE();
+  } catch (const EIllegalArgumentException& e) {
+    EXPECT_STREQ(e.what(), "Не указан путь источника в описании передачи параметров: А>Параметры: ");
+  }
+  EXPECT_EQ(caller->Mappings()->Size(), 2) << "a refused list adds none of its rows";
 }
 
 TEST_F(CallerTest, ValuesGoInBeforeTheCallAndComeBackAfterIt) {

@@ -1,6 +1,8 @@
 #pragma once
-// The host project's database access. The engine's query manager is bound to it, and the
-// host's own services (settings registry, generators, users) work through the same connection.
+// The live database connection a query manager binds to (TQueryManager). It is declared here,
+// beside the query manager, so that the dataset library needs nothing above it: the host
+// project implements it, and its own services (settings registry, generators, users) work
+// through the same connection.
 
 #include "platform/com/uUnknown.h"
 #include "platform/zelmar5/db/uFbConnection.h"
