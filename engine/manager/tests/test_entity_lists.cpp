@@ -214,3 +214,12 @@ TEST_F(EntityLists, TheCustomizedManagerConnectsTheBlockExtensionsToItsLayers) {
   EXPECT_EQ(QueryAs<ILayersEntityManager>(list->GetLayer()->GetEntityManager())->GetEntityList(kKinds).Get(), list.Get())
       << "a layer reaches the manager that made it";
 }
+
+TEST_F(EntityLists, TheManagerIsFreedWithTheLayersItsEntityManagersKeep) {
+  CreateObjectAs<ILayersEntityManager>("LayersEntityManager")->GetEntityList(kKinds);
+  const int32_t handle = Manager().ObjectHandle();
+  list_.Reset();
+  manager_.Reset();
+  FreeGlobalVars();
+  EXPECT_EQ(ResolveHandle(handle), nullptr) << "no reference cycle through the kept layers";
+}
