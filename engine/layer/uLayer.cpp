@@ -10,6 +10,8 @@
 #include "engine/layer/uDatasetFieldsAccessor.h"
 #include "engine/layer/uLayerCustomizer.h"
 #include "engine/layer/uLayerEvents.h"
+#include "engine/manager/uEntityListFactory.h"
+#include "engine/manager/uLayerRegisterDefs.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "engine/manager/uLayersManagerItf.h"
 #include "platform/orvanta/uController.h"
@@ -139,6 +141,7 @@ void TLayer::Finalize() {
     } catch (const std::exception&) {  // the layer goes anyway
     }
   }
+  if (entityList_) std::exchange(entityList_, {})->Finalize();
   if (ownsEntityManager_)
     if (auto manager = QueryAs<IObject>(entityManager_.Get())) manager->Finalize();
   // The events go: so do the dataset callbacks bound to their delegates.
@@ -525,7 +528,10 @@ ComPtr<IList> TLayer::GetDetailLinkFields(const std::string&) { NotYet("GetDetai
 ComPtr<IController> TLayer::GetDetailConditionController() { NotYet("GetDetailConditionController"); }
 bool TLayer::LocateForDetail(ILayer*) { NotYet("LocateForDetail"); }
 void TLayer::DeleteDetailByID(int64_t, const std::string&) {}
-ComPtr<IUnknown> TLayer::GetEntityList() { NotYet("GetEntityList"); }
+ComPtr<IUnknown> TLayer::GetEntityList() {
+  if (!entityList_) entityList_ = CreateEntityListFor(*this);
+  return entityList_;
+}
 void TLayer::SetOwnerEntityManager(IUnknown*) { NotYet("SetOwnerEntityManager"); }
 bool TLayer::IsLayerDataClass() {
   if (dataClassOverride_ != 0) return dataClassOverride_ > 0;
@@ -819,7 +825,10 @@ void TLayer::OpenEmpty() {
   data_->SetQueryManager(queries);
 }
 
-void RegisterLayer() { RegisterConditionConstructor(); }
+void RegisterLayer() {
+  RegisterConditionConstructor();
+  RegisterLayerDefinitionLists();
+}
 
 ComPtr<IConditionConstructor> GetConditionConstructor() {
   auto constructor = CreateObjectAs<IConditionConstructor>(kConditionConstructorName);

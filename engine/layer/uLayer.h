@@ -260,6 +260,7 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
   std::string ownerPath_;
   ComPtr<ICanModifyField> canModifyDelegate_;
   ComPtr<IUnknown> entityManager_;
+  ComPtr<IObject> entityList_;  // made on first request, finalized with the layer
   bool systemAccess_ = false;
   bool ownsEntityManager_ = false;
   bool caseSensitive_ = false;

@@ -12,6 +12,7 @@
 #include "engine/layer/uLayer.h"
 #include "engine/layer/uLayerEvents.h"
 #include "engine/manager/uLayerDescriptionItf.h"
+#include "engine/manager/uValidateFieldByRegExp.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uCollections.h"
 #include "platform/belmaro/uObjectFactory.h"
@@ -149,6 +150,7 @@ void TLayerCustomizer::CustomizeData(TStaticSet* dataset, uint8_t options) {
 
 void TLayerCustomizer::BuildFields(TStaticSet& dataset, uint8_t options) {
   auto fields = FieldsDescription();
+  bool needsValidator = false;
   for (fields->First(); !fields->Eof(); fields->Next()) {
     const std::string name = fields->Get_FieldName();
     const int32_t type = fields->Get_FieldType();
@@ -159,15 +161,23 @@ void TLayerCustomizer::BuildFields(TStaticSet& dataset, uint8_t options) {
     if (type == kTypeUndefined) throw EBaseException(kSender, "Неуказанный тип у поля " + name, "CustomizeData");
     TField& field = CreateLayerField(dataset, *fields);
     ApplyAllowedChars(field, fields->Get_RegExpress());
+    needsValidator = needsValidator || !RegExpToPattern(fields->Get_RegExpress()).empty();
     HandleFieldNotifications(field);
     if (type == kTypeRecordRef) AddStateCompanion(dataset, name);
   }
+  if (needsValidator) ConnectValidator();
   CreateLayerField(dataset, kTypeInteger, "$EntityIndex");
   InstallDatasetHandlers(dataset);
   if (!(options & LayerOptions::NoLinkedFields)) {
     CreateLinkedFields();
     CreateCalcFields();
   }
+}
+
+void TLayerCustomizer::ConnectValidator() {
+  if (validatorConnected_ || !layer_) return;
+  layer_->ConnectController(LayerEvent::CheckFieldValue, MakeCom<TValidateFieldByRegExp>());
+  validatorConnected_ = true;
 }
 
 void TLayerCustomizer::ApplyAllowedChars(TField& field, const std::string& expression) {

@@ -95,6 +95,8 @@ class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
   void BuildFields(TStaticSet& dataset, uint8_t options);
   // The characters the field accepts, when the field's regular expression lists them.
   void ApplyAllowedChars(TField& field, const std::string& expression);
+  // Connects the regular-expression check of values to the layer, once.
+  void ConnectValidator();
   void HandleFieldNotifications(TField& field);
   void AddStateCompanion(TStaticSet& dataset, const std::string& fieldName);
   void InstallDatasetHandlers(TStaticSet& dataset);
@@ -103,6 +105,7 @@ class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
   int64_t GenValueFromDatabase(const std::string& generator, int32_t count);
 
   TLayer* layer_;
+  bool validatorConnected_ = false;
   ComPtr<IStringKeyMap> linkedHandlers_;
   ComPtr<IStringKeyMap> calcHandlers_;
   ComPtr<ILinkedFieldHandlerFactory> handlerFactory_;

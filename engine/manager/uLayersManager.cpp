@@ -6,9 +6,11 @@
 #include "engine/components/uControllersStd.h"
 #include "engine/layer/uLayer.h"
 #include "engine/manager/uLayerDescription.h"
+#include "engine/manager/uLayerExtensions.h"
 #include "engine/manager/uMetadataCache.h"
 #include "engine/manager/uLayersFactory.h"
 #include "engine/manager/uLayersManagerRegistrations.h"
+#include "engine/manager/uSystemProperties.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
 #include "platform/host/uHostItf.h"
@@ -77,7 +79,12 @@ void TLayersManager::RunRegistrations(size_t first, size_t last) {
 void TLayersManager::Start() {
   try {
     ObjectFactory()->RegisterClass(kManagerName,
+<<<<<<< HEAD
                                    MakeCom<TRefreshableSingletoneBasedLayersManagerFactory>(ComPtr<TLayersManager>(this)));
+=======
+                                   MakeCom<TRefreshableSingletoneBasedLayersManagerFactory>(ComPtr<ILayersManager>(this)));
+    systemEntityManager_ = MakeCom<TSystemLayersEntityManager>(*this);
+>>>>>>> entities
     // Controller connections made from now on call through the standard caller.
     RegisterStdControllerCaller();
     const size_t count = RegistrationProcedures().size();
@@ -117,13 +124,57 @@ ComPtr<IABLScriptExecutor> TLayersManager::GetABLServer() {
   return scriptServer_;
 }
 
+IVariables* TLayersManager::ManagerVariables(bool create) {
+  if (!variables_ && create) variables_ = CoVariables::Create();
+  return variables_.Get();
+}
+
+int32_t TLayersManager::GetDBType(IQueryManager* queries) {
+  if (!dbType_) {
+    TStaticSet probe;
+    probe.SetQueryManager(queries ? ComPtr<IQueryManager>(queries) : GetQueryManager());
+    probe.SetSQL("[PumpData] {/*$T-*/ select case when '' is null then 1 else 0 end DBType from Single /*$T=*/}");
+    probe.Open();
+    probe.First();
+    dbType_ = static_cast<int32_t>(probe.FieldByName("DBType").AsInteger());
+  }
+  return *dbType_;
+}
+
+std::string TLayersManager::GetMaskForApplyedType(const std::string& alias, const std::string& context) {
+  if (alias.empty()) return {};
+  ComPtr<ILayer> layer;
+  try {
+    layer = CreateLayer(Variant("Платформа.ПрикладныеТипы.ПрикладныеТипы"));
+  } catch (const std::exception&) {
+    throw EBaseException(kManagerName,
+                         "TLayersManager.GetMaskForApplyedType: Ошибка при обращении к слою прикладных типов",
+                         "GetMaskForApplyedType");
+  }
+  const std::string effective = context == "-1" ? GetContextSetting() : context;
+  layer->Open(nullptr, false);
+  TStaticSet& data = *layer->GetData();
+  if (!data.Locate("АлиасТипа", Variant(alias))) return {};
+  auto details = MakeCom<TLayerAppliedTypeDetail>();
+  {
+    TQueryManagerLease lease(details->Data(), GetQueryManager());
+    details->Open(static_cast<int32_t>(data.FieldByName("ID").AsInteger()));
+  }
+  ComPtr<ILayerAppliedTypeDetail> detail = details->FindByContext(effective);
+  return detail ? detail->Get_Mask() : std::string();
+}
+
 void TLayersManager::RefreshCache() {
+  if (systemEntityManager_) systemEntityManager_->Refresh();
+  appliedTypes_.Clear();
+  budgets_.Clear();
   prototypes_.clear();
   enumStore_.CloseValues();
   aliasIndex_.Close();
   ContextualProperties().Refresh();
   template_.Reset();
   if (project_) InstallMetadataCache();
+  ReloadDebugSettings(*this);
 }
 
 namespace {
@@ -148,17 +199,17 @@ std::unique_ptr<TStaticSet> TLayersManager::CopyFieldsTable() {
 // --- descriptions and prototypes ---
 
 void TLayersManager::ReadOnce(ILayerDescription& description, int32_t layerID) {
-  description.Data().SetQueryManager(GetQueryManager());
-  try {
-    description.Open(layerID);
-  } catch (...) {
-    description.Data().SetQueryManager({});
-    throw;
-  }
-  description.Data().SetQueryManager({});
+  TQueryManagerLease lease(description.Data(), GetQueryManager());
+  description.Open(layerID);
+  if (layerID == 0) return;
+  // Extension rows change the layer and field rows in memory, every time they are read.
+  DropSystemDataExtensionHandbook();
+  LoadLayerExtensions(LayerExtensionKind::Layers, description.Data(), "", false);
+  TQueryManagerLease fieldsLease(description.Fields()->Data(), GetQueryManager());
+  LoadLayerExtensions(LayerExtensionKind::Fields, description.Fields()->Data(), "", false);
 }
 
-ComPtr<ILayerDescription> TLayersManager::LoadDescription(int32_t layerID, bool) {
+ComPtr<ILayerDescription> TLayersManager::LoadDescription(int32_t layerID, bool applyAppliedTypes) {
   if (!template_) {
     auto all = MakeCom<TLayerDescription>(true);
     ReadOnce(*all, -1);
@@ -166,6 +217,7 @@ ComPtr<ILayerDescription> TLayersManager::LoadDescription(int32_t layerID, bool)
   }
   auto description = MakeCom<TLayerDescription>(template_.Get(), layerID);
   if (description->RecordCount() == 0) ReadOnce(*description, layerID);
+  if (applyAppliedTypes) appliedTypes_.ApplyAppliedTypes(*description, "-1");
   return description;
 }
 
@@ -315,7 +367,16 @@ void TLayersManager::ReleaseUser() {
 void TLayersManager::FreeEngine() {
   // The object factory holds the manager: keep it alive until the factory is gone.
   ComPtr<TLayersManager> self(this);
+<<<<<<< HEAD
   DropPrototypes();
+=======
+  if (systemEntityManager_) std::exchange(systemEntityManager_, {})->Finalize();
+  variables_.Reset();
+  appliedTypes_.Clear();
+  budgets_.Clear();
+  prototypes_.clear();
+  template_.Reset();
+>>>>>>> entities
   if (metadataCache_) SetCurrentMetadataCache({});
   metadataCache_.Reset();
   project_.Reset();
@@ -342,6 +403,8 @@ ComPtr<ILayersManager> GetLayersManager(IUnknown* project) {
     ObjectFactory()->UnregisterObject(kQueryManagerName);
     throw;
   }
+  ReloadDebugSettings(*manager);
+  LoadSystemProperties(*manager);
   return manager;
 }
 

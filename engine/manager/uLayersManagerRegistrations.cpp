@@ -5,12 +5,14 @@
 #include "controllers/uCompileControllerCondition.h"
 #include "engine/components/uAssignParamsDelegate.h"
 #include "engine/layer/uLayer.h"
+#include "engine/manager/uLayersEntityManager.h"
+#include "engine/manager/uPropertiesStoredInLayer.h"
 
 namespace mv {
 
 namespace {
 constexpr std::array<TRegistrationProcedure, 76> kProcedures{{
-    {"RegisterLayerEntities", nullptr},
+    {"RegisterLayerEntities", &RegisterLayerEntities},
     {"RegisterCoreEntitiesDef", nullptr},
     {"RegisterControllersDef", nullptr},
     {"RegisterControllersStd", nullptr},
@@ -22,7 +24,7 @@ constexpr std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterObjectsBindStd", nullptr},
     {"RegisterLayerHelpersControllers", nullptr},
     {"RegisterObjectCache", nullptr},
-    {"RegisterPropertiesStoredInLayer", nullptr},
+    {"RegisterPropertiesStoredInLayer", &RegisterPropertiesStoredInLayer},
     {"RegisterRightSystemInfo", nullptr},
     // Of the layer controller library only the call-condition compiler is built so far.
     {"RegisterLayerControllers", &RegisterCompileControllerCondition},
