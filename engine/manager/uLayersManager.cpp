@@ -4,6 +4,7 @@
 
 #include "engine/components/uAblEngineRoutines.h"
 #include "engine/components/uControllersStd.h"
+#include "engine/components/uRightSystemInfo.h"
 #include "engine/layer/uLayer.h"
 #include "engine/manager/uLayerDescription.h"
 #include "engine/manager/uLayerExtensions.h"
@@ -79,12 +80,8 @@ void TLayersManager::RunRegistrations(size_t first, size_t last) {
 void TLayersManager::Start() {
   try {
     ObjectFactory()->RegisterClass(kManagerName,
-<<<<<<< HEAD
                                    MakeCom<TRefreshableSingletoneBasedLayersManagerFactory>(ComPtr<TLayersManager>(this)));
-=======
-                                   MakeCom<TRefreshableSingletoneBasedLayersManagerFactory>(ComPtr<ILayersManager>(this)));
     systemEntityManager_ = MakeCom<TSystemLayersEntityManager>(*this);
->>>>>>> entities
     // Controller connections made from now on call through the standard caller.
     RegisterStdControllerCaller();
     const size_t count = RegistrationProcedures().size();
@@ -166,6 +163,7 @@ std::string TLayersManager::GetMaskForApplyedType(const std::string& alias, cons
 
 void TLayersManager::RefreshCache() {
   if (systemEntityManager_) systemEntityManager_->Refresh();
+  RefreshRightSystemInfo();
   appliedTypes_.Clear();
   budgets_.Clear();
   prototypes_.clear();
@@ -367,16 +365,11 @@ void TLayersManager::ReleaseUser() {
 void TLayersManager::FreeEngine() {
   // The object factory holds the manager: keep it alive until the factory is gone.
   ComPtr<TLayersManager> self(this);
-<<<<<<< HEAD
-  DropPrototypes();
-=======
   if (systemEntityManager_) std::exchange(systemEntityManager_, {})->Finalize();
   variables_.Reset();
   appliedTypes_.Clear();
   budgets_.Clear();
-  prototypes_.clear();
-  template_.Reset();
->>>>>>> entities
+  DropPrototypes();
   if (metadataCache_) SetCurrentMetadataCache({});
   metadataCache_.Reset();
   project_.Reset();

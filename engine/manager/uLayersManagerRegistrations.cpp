@@ -4,6 +4,7 @@
 
 #include "controllers/uCompileControllerCondition.h"
 #include "engine/components/uAssignParamsDelegate.h"
+#include "engine/components/uRightSystemInfo.h"
 #include "engine/layer/uLayer.h"
 #include "engine/manager/uLayersEntityManager.h"
 #include "engine/manager/uPropertiesStoredInLayer.h"
@@ -25,7 +26,7 @@ constexpr std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterLayerHelpersControllers", nullptr},
     {"RegisterObjectCache", nullptr},
     {"RegisterPropertiesStoredInLayer", &RegisterPropertiesStoredInLayer},
-    {"RegisterRightSystemInfo", nullptr},
+    {"RegisterRightSystemInfo", &RegisterRightSystemInfo},
     // Of the layer controller library only the call-condition compiler is built so far.
     {"RegisterLayerControllers", &RegisterCompileControllerCondition},
     {"RegisterAttachedFilesControllers", nullptr},
