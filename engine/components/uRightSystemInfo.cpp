@@ -1,5 +1,6 @@
 #include "engine/components/uRightSystemInfo.h"
 
+#include "engine/components/uMetadataRowFactory.h"
 #include "engine/components/uProjectUtils.h"
 #include "engine/manager/uEntityListFactory.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -15,14 +16,7 @@ constexpr const char* kGroupsLayer = "Платформа.Права.Группы
 constexpr const char* kMembershipLayer = "Платформа.Права.ГруппыПользователей";
 constexpr const char* kUsersServiceName = "UserAndGroupsManager";
 constexpr const char* kRightsServiceName = "RightSystemInfoManager";
-constexpr const char* kEntityManagerName = "LayersEntityManager";
 constexpr int64_t kNotSet = 2;
-
-ComPtr<ILayersEntityManager> SystemEntityManager(const std::string& sender, const char* method) {
-  auto manager = CreateObjectAs<ILayersEntityManager>(kEntityManagerName);
-  if (!manager) throw EBaseException(sender, "Не могу получить EntityManager", method);
-  return manager;
-}
 
 template <class F>
 void ForEachItem(IList& list, F visit) {
@@ -245,7 +239,7 @@ std::string TUserAndGroupsManager::GetGroupNameById(int32_t id) {
 
 void TUserAndGroupsManager::Refresh() {
   // The entity manager keeps its layers until told: the users metadata is read again.
-  if (auto entities = CreateObjectAs<ILayersEntityManager>(kEntityManagerName))
+  if (auto entities = CreateObjectAs<ILayersEntityManager>("LayersEntityManager"))
     for (const char* layerName : {kUsersLayer, kGroupsLayer, kMembershipLayer}) entities->InvalidateLayer(layerName);
   users_.reset();
   groups_.reset();
@@ -318,11 +312,19 @@ bool TCommonRightSystemInfoProvider::CheckRights(IUnknown* object, const std::st
   return DecideByGroupRows(*GetGroupRights(object), *groups, operation);
 }
 
+// --- TRightSchemaDefFactory ---
+
+bool TRightSchemaDefFactory::CreateObjectGetItf(const std::string& name, const GUID& iid, ComPtr<IUnknown>& object,
+                                                IParamValues*) {
+  return FindRow(name, iid, object);
+}
+
 // --- registration ---
 
 void RegisterRightSystemInfo() {
   ObjectFactory()->RegisterObject(kUsersServiceName, MakeCom<TUserAndGroupsManager>());
   ObjectFactory()->RegisterObject(kRightsServiceName, MakeCom<TRightSystemInfoManager>());
+  ObjectFactory()->RegisterFactory("System.RightSchema", MakeCom<TRightSchemaDefFactory>(), "");
   RegisterEntityListClass<TUserDefList>(kUsersLayer);
   RegisterEntityListClass<TUserGroupDefList>(kGroupsLayer);
   RegisterEntityListClass<TUserAndGroupDefList>(kMembershipLayer);

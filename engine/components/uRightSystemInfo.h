@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/components/uMetadataRowFactory.h"
 #include "engine/components/uRightSystemInfoItf.h"
 #include "engine/manager/uLayerEntityList.h"
 #include "platform/belmaro/uCollections.h"
@@ -136,8 +137,17 @@ class TCommonRightSystemInfoProvider : public ComImplements<TBaseObject, IRightS
   std::vector<std::string> operations_;
 };
 
-// Registers the services "UserAndGroupsManager" and "RightSystemInfoManager" and the three
-// definition lists with "Layers.EntityListFactory".
+// "System.RightSchema": the rights schemas of "Платформа.Права.Схемы" by "Название".
+class TRightSchemaDefFactory : public ComImplements<TMetadataRowFactory> {
+ public:
+  TRightSchemaDefFactory() : ComImplements("Платформа.Права.Схемы", "Название") {}
+  // The schema row of that name (any letter case) as `iid`; false when there is none.
+  bool CreateObjectGetItf(const std::string& name, const GUID& iid, ComPtr<IUnknown>& object,
+                          IParamValues* params = nullptr) override;
+};
+
+// Registers the services "UserAndGroupsManager" and "RightSystemInfoManager", the factory
+// "System.RightSchema" and the three definition lists with "Layers.EntityListFactory".
 void RegisterRightSystemInfo();
 // Refreshes both services (users and groups are read again on the next question).
 void RefreshRightSystemInfo();

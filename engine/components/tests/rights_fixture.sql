@@ -71,3 +71,10 @@ insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
   values (543, 540, 'Просмотр', 'VIEW_OP', 1, 2, 3);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition)
   values (544, 540, 'Изменение', 'EDIT_OP', 1, 2, 4);
+
+create table RIGHTS_SCHEMAS (ID integer not null primary key, TITLE varchar(100));
+insert into RIGHTS_SCHEMAS values (1, 'Схема Бюджета');
+insert into RIGHTS_SCHEMAS values (2, 'Схема Отчетов');
+insert into Layers (ID, Name, TableName, Alias) values (550, 'Схемы прав', 'RIGHTS_SCHEMAS', 'Платформа.Права.Схемы');
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (551, 550, 'Название', 'TITLE', 3, 1, 1, 100);

@@ -208,3 +208,14 @@ TEST_F(RightSystemInfo, AFailedReadingIsTriedAgain) {
   Manager().RefreshCache();
   EXPECT_TRUE(users_->UserExists("sidorov"));
 }
+
+TEST_F(RightSystemInfo, RightSchemasByName) {
+  auto schemas = ObjectFactory()->GetFactory("System.RightSchema");
+  ASSERT_TRUE(schemas);
+  ComPtr<IUnknown> schema;
+  ASSERT_TRUE(schemas->CreateObjectGetItf("СХЕМА ОТЧЕТОВ", IEntity::IID, schema)) << "any letter case";
+  EXPECT_EQ(QueryAs<IEntity>(schema)->Get_AttributeValue("ID").AsInt32(), 2);
+  EXPECT_FALSE(schemas->CreateObjectGetItf("Нет такой", IEntity::IID, schema));
+  EXPECT_THAT(schemas->GetSupportedClassNames(), ElementsAre("Схема Бюджета", "Схема Отчетов"));
+  EXPECT_EQ(QueryAs<IFactoryMetadataSource>(schemas)->MetadataLayerName(), "Платформа.Права.Схемы");
+}
