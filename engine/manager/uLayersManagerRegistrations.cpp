@@ -5,6 +5,7 @@
 #include "controllers/uCompileControllerCondition.h"
 #include "engine/components/uAssignParamsDelegate.h"
 #include "engine/components/uRightSystemInfo.h"
+#include "engine/components/uVersionsDef.h"
 #include "engine/layer/uLayer.h"
 #include "engine/manager/uLayersEntityManager.h"
 #include "engine/manager/uPropertiesStoredInLayer.h"
@@ -19,7 +20,7 @@ constexpr std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterControllersStd", nullptr},
     {"RegisterBlockDescriptorsDef", nullptr},
     {"RegisterLayerVersions", nullptr},
-    {"RegisterVersionsDef", nullptr},
+    {"RegisterVersionsDef", &RegisterVersionsDef},
     {"RegisterLayer", &RegisterLayer},
     {"RegisterObjectsBindDef", nullptr},
     {"RegisterObjectsBindStd", nullptr},

@@ -2,32 +2,14 @@
 // users service, the routing of rights questions, and the rules of the rights rows through a
 // provider of layer rights keyed by "АлиасСлоя".
 
-#include <gmock/gmock.h>
-
-#include <fstream>
-#include <sstream>
-
+#include "engine/components/tests/uMetadataFixture.h"
 #include "engine/components/uRightSystemInfo.h"
-#include "engine/manager/uLayersManager.h"
-#include "platform/belmaro/uBaseExceptions.h"
-#include "platform/belmaro/uObjectFactory.h"
-#include "platform/host/uDialogService.h"
-#include "platform/host/uHostProject.h"
-#include "platform/zelmar5/db/uTestDatabase.h"
-#include "platform/zelmar5/uQueryManager.h"
 
 using namespace mv;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 namespace {
-
-std::string ReadFixture() {
-  std::ifstream file(std::string(MV_TEST_FIXTURE_DIR) + "/rights_fixture.sql");
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 // Rights on layers: an object is a string value holding the layer's alias.
 class TTestLayerRightsProvider : public ComImplements<TCommonRightSystemInfoProvider> {
@@ -42,33 +24,25 @@ class TTestLayerRightsProvider : public ComImplements<TCommonRightSystemInfoProv
   }
 };
 
-class RightSystemInfo : public ::testing::Test {
+class RightSystemInfo : public mv::testing::MetadataTest {
  protected:
+  RightSystemInfo() : MetadataTest("rights_fixture.sql") {}
   void SetUp() override {
-    StartAs("ivanov");
+    Start("ivanov");
     Execute("insert into DBUsers (ID, UserName) values (1, 'ivanov')");
     Execute("insert into DBUsers (ID, UserName) values (9, 'stranger')");
     rights_->RegisterProvider(MakeCom<TTestLayerRightsProvider>());
   }
-  void StartAs(const std::string& login) {
-    THostProjectOptions options;
-    options.connection = db_.Settings();
-    options.login = login;
-    options.dialogs = MakeCom<THeadlessDialogService>();
-    project_ = MakeCom<THostProject>(std::move(options));
-    manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
+  void Start(const std::string& login) {
+    StartAs(login);
     rights_ = CreateObjectAs<IRightSystemInfoManager>("RightSystemInfoManager");
     users_ = CreateObjectAs<IUserAndGroupsManager>("UserAndGroupsManager");
   }
   void TearDown() override {
     users_.Reset();
     rights_.Reset();
-    manager_.Reset();
-    FreeGlobalVars();
+    MetadataTest::TearDown();
   }
-
-  void Execute(const std::string& sql) { MakeCom<TQueryManager>(db_.Settings())->Execute(sql, {}); }
-  TLayersManager& Manager() { return dynamic_cast<TLayersManager&>(*manager_); }
 
   bool Check(const std::string& alias, const std::string& login, const std::string& operation = "Просмотр") {
     return rights_->CheckRights("Слой", MakeCom<TStringValue>(alias).Get(), login, operation);
@@ -81,19 +55,6 @@ class RightSystemInfo : public ::testing::Test {
     return texts;
   }
 
-  template <class F>
-  static std::string ErrorOf(F call) {
-    try {
-      call();
-    } catch (const EBaseException& e) {
-      return e.what();
-    }
-    return "no error";
-  }
-
-  TestDatabase db_{ReadFixture()};
-  ComPtr<THostProject> project_;
-  ComPtr<ILayersManager> manager_;
   ComPtr<IRightSystemInfoManager> rights_;
   ComPtr<IUserAndGroupsManager> users_;
 };
@@ -184,7 +145,7 @@ TEST_F(RightSystemInfo, AHostUserMissingFromTheMetadataIsNoCurrentUser) {
   rights_.Reset();
   manager_.Reset();
   FreeGlobalVars();
-  StartAs("stranger");
+  Start("stranger");
   EXPECT_EQ(ErrorOf([&] { users_->GetCurrentUserLogin(); }), "Не удалось найти пользователя с ИД=9");
 }
 
