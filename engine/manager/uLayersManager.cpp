@@ -368,7 +368,6 @@ void TLayersManager::FreeEngine() {
   if (systemEntityManager_) std::exchange(systemEntityManager_, {})->Finalize();
   variables_.Reset();
   appliedTypes_.Clear();
-  budgets_.Clear();
   DropPrototypes();
   if (metadataCache_) SetCurrentMetadataCache({});
   metadataCache_.Reset();

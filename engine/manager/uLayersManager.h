@@ -83,11 +83,6 @@ class TLayersManager
   // The project's script executor; raises "Сервер АБЛ не доступен" when the project has none.
   ComPtr<IABLScriptExecutor> GetABLServer();
   bool SuppressCommitProgress() const { return suppressCommitProgress_; }
-  // Lets go of the prototypes and the template (the prototypes hold the manager in turn).
-  void DropPrototypes() {
-    prototypes_.clear();
-    template_.Reset();
-  }
   // The applied types of the database, read on first need and kept until RefreshCache.
   TAppliedTypesCache& AppliedTypes() { return appliedTypes_; }
   // IAppliedTypeMessages: the message of the type's default detail.
@@ -111,6 +106,14 @@ class TLayersManager
   ILayersEntityManager& SystemEntityManager() { return *systemEntityManager_; }
   // The manager-level variables; nil until the first is set (made when `create`).
   IVariables* ManagerVariables(bool create);
+  // Lets go of the prototypes, the template and the layers the manager keeps (the system entity
+  // manager's, the budgets list): those layers hold the manager in turn.
+  void DropPrototypes() {
+    prototypes_.clear();
+    template_.Reset();
+    if (systemEntityManager_) systemEntityManager_->Refresh();
+    budgets_.Clear();
+  }
 
  private:
   void RunRegistrations(size_t first, size_t last);

@@ -5,6 +5,7 @@
 #include "engine/manager/uLayerEntityList.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uText.h"
+#include "platform/orvanta/uOrvantaExceptions.h"
 
 namespace mv {
 
@@ -116,6 +117,18 @@ ComPtr<IList> TRecordAdapter::GetChildEntities(const std::string& layerName, con
                                                const std::string& value) {
   const std::string filter = value.empty() ? keyColumn + " is null" : keyColumn + "=" + value;
   return EntityManager()->GetEntityList(layerName)->GetByFilter(filter);
+}
+
+ComPtr<IUnknown> TRecordAdapter::ResolveReference(ComPtr<IUnknown>& cache, const std::string& column,
+                                                  const std::string& targetLayer, const GUID& iid,
+                                                  const char* getterName) {
+  if (!IsEntityAlive(cache.Get())) cache.Reset();
+  if (!cache && !IsNull(column)) {
+    ComPtr<ILayerEntityList> list = EntityManager()->GetEntityList(targetLayer);
+    list->FindByKey({Variant(TBaseRecordAdapter::Get_AttributeValue(column).AsInt32())}, iid, cache);
+  }
+  if (!cache && list_ && list_->IsFieldRequired(column)) throw EUnresolvRef(ClassName(), "", getterName);
+  return cache;
 }
 
 ComPtr<IList> TRecordAdapter::ChildCollection(ComPtr<IList>& cache, const std::string& layerName,

@@ -82,6 +82,11 @@ class TRecordAdapter : public ComImplements<TBaseRecordAdapter, ILayerEntity> {
   ComPtr<IList> GetChildEntities(const std::string& layerName, const std::string& keyColumn, const std::string& value);
 
  protected:
+  // A reference of a definition: the entity of `targetLayer` whose key is the integer in `column`,
+  // as `iid`, kept in `cache` while it lives. An unresolved reference answers nil, or raises
+  // EUnresolvRef (method `getterName`) when the list declares the column required.
+  ComPtr<IUnknown> ResolveReference(ComPtr<IUnknown>& cache, const std::string& column, const std::string& targetLayer,
+                                    const GUID& iid, const char* getterName);
   // A child collection of a definition: the entities of `layerName` whose `keyColumn` holds this
   // record's "ИД", kept in `cache` and fetched again when it is empty or that layer's list changed.
   ComPtr<IList> ChildCollection(ComPtr<IList>& cache, const std::string& layerName, const std::string& keyColumn);

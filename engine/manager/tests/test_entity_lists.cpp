@@ -8,6 +8,7 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/orvanta/tests/uTestControllers.h"
 #include "platform/orvanta/uController.h"
+#include "platform/orvanta/uOrvantaExceptions.h"
 
 using namespace mv;
 using ::testing::ElementsAre;
@@ -213,4 +214,74 @@ TEST_F(EntityLists, TheCustomizedManagerConnectsTheBlockExtensionsToItsLayers) {
   EXPECT_EQ(opened, 1) << "the plain manager connects nothing";
   EXPECT_EQ(QueryAs<ILayersEntityManager>(list->GetLayer()->GetEntityManager())->GetEntityList(kKinds).Get(), list.Get())
       << "a layer reaches the manager that made it";
+}
+
+TEST_F(EntityLists, TheManagerIsFreedWithTheLayersItsEntityManagersKeep) {
+  CreateObjectAs<ILayersEntityManager>("LayersEntityManager")->GetEntityList(kKinds);
+  const int32_t handle = Manager().ObjectHandle();
+  list_.Reset();
+  manager_.Reset();
+  FreeGlobalVars();
+  EXPECT_EQ(ResolveHandle(handle), nullptr) << "no reference cycle through the kept layers";
+}
+
+namespace {
+
+// A definition whose "Вид" (required) and "Родитель" (optional) refer to rows of its own layer.
+class TKindDef : public ComImplements<TRecordAdapter> {
+ public:
+  using ComImplements::ComImplements;
+  ComPtr<IEntity> Get_Kind() { return QueryAs<IEntity>(ResolveReference(kind_, "Вид", kKinds, IEntity::IID, "Get_Kind")); }
+  ComPtr<IEntity> Get_Parent() {
+    return QueryAs<IEntity>(ResolveReference(parent_, "Родитель", kKinds, IEntity::IID, "Get_Parent"));
+  }
+
+ private:
+  ComPtr<IUnknown> kind_, parent_;
+};
+
+class TKindDefList : public ComImplements<TIDIndexedLayerEntityList> {
+ public:
+  using ComImplements::ComImplements;
+
+ protected:
+  ComPtr<TRecordAdapter> MakeItem(RecBuf buffer) override { return MakeCom<TKindDef>(*this, buffer); }
+};
+
+}  // namespace
+
+TEST_F(EntityLists, ReferencesOfADefinitionResolveThroughTheEntityManager) {
+  manager_->RefreshCache();
+  RegisterEntityListClass<TKindDefList>(kKinds);
+  auto list = Manager().SystemEntityManager().GetEntityList(kKinds);
+  ComPtr<IUnknown> found;
+  ASSERT_TRUE(list->FindByKey({Variant(int32_t{3})}, IEntity::IID, found));
+  auto* third = dynamic_cast<TKindDef*>(found.Get());
+  ASSERT_TRUE(third) << "the registered item class";
+  ComPtr<IEntity> kind = third->Get_Kind();
+  ASSERT_TRUE(kind);
+  EXPECT_EQ(kind->Get_AttributeValue("Имя"), Variant("Второй"));
+  EXPECT_EQ(third->Get_Kind().Get(), kind.Get()) << "kept while alive";
+  EXPECT_EQ(third->Get_Parent()->Get_AttributeValue("ИД"), Variant(int32_t{1}));
+
+  TStaticSet& data = *list->GetLayer()->GetData();
+  ASSERT_TRUE(QueryAs<ILayerEntityListEx>(list)->LocateEntity(kind.Get()));
+  data.Edit();
+  data.FieldByName("Имя").SetAsString("Второй, исправленный");
+  data.Post();
+  EXPECT_EQ(third->Get_Kind()->Get_AttributeValue("Имя"), Variant("Второй, исправленный"))
+      << "a dead target is looked up again";
+
+  third->Set_AttributeValue("Родитель", Variant(int32_t{99}));
+  third->Set_AttributeValue("Вид", Variant(int32_t{99}));
+  EXPECT_EQ(third->Get_Parent()->Get_AttributeValue("ИД"), Variant(int32_t{1})) << "a live target stays kept";
+  ComPtr<IEntity> fresh = QueryAs<ILayerEntityListEx>(list)->CreateEntity(third->GetRecordBuffer());
+  auto* unresolved = dynamic_cast<TKindDef*>(fresh.Get());
+  EXPECT_FALSE(unresolved->Get_Parent()) << "an optional reference to no row answers nil";
+  try {
+    unresolved->Get_Kind();
+    FAIL() << "a required reference to no row";
+  } catch (const EUnresolvRef& e) {
+    EXPECT_EQ(e.MethodName(), "Get_Kind");
+  }
 }
