@@ -30,44 +30,15 @@ ILayersEntityManager& EntitiesOf(TRecordAdapter& record) {
   return *manager;  // the manager outlives the lists it keeps
 }
 
-bool AnyNull(const std::vector<Variant>& values) {
-  for (const Variant& value : values)
-    if (value.IsNullOrEmpty()) return true;
-  return false;
-}
-
 // A reference column pair: the record's column and the target's column it holds.
 using RefColumns = std::initializer_list<std::pair<const char*, const char*>>;
 
-// The row of `targetLayer` whose index values are the record's reference columns, cached until
-// it is finalized. Raises EUnresolvRef(`message`) when it is missing and the first column is
-// required in the layer description.
-template <class I>
-ComPtr<I> Resolve(TRecordAdapter& record, ComPtr<I>& cache, const char* targetLayer, RefColumns columns,
-                  const std::string& message, const char* method) {
-  if (cache && !IsEntityAlive(cache.Get())) cache.Reset();
-  if (!cache) {
-    std::vector<Variant> keys;
-    for (const auto& [column, target] : columns) keys.push_back(record.Get_AttributeValue(column));
-    ComPtr<IUnknown> found;
-    if (!AnyNull(keys) && EntitiesOf(record).GetEntityList(targetLayer)->FindByKey(keys, I::IID, found))
-      cache = QueryAs<I>(found);
-  }
-  if (!cache && record.OwnerList() && record.OwnerList()->IsFieldRequired(columns.begin()->first))
-    throw EUnresolvRef(record.ClassName(), message, method);
-  return cache;
-}
-
 // Writes the target's key into the reference columns (nulls without a target) and caches it.
 template <class I>
-void Assign(TRecordAdapter& record, ComPtr<I>& cache, I* target, RefColumns columns) {
+void Assign(TRecordAdapter& record, ComPtr<IUnknown>& cache, I* target, RefColumns columns) {
   for (const auto& [column, targetColumn] : columns)
     record.Set_AttributeValue(column, target ? target->Get_AttributeValue(targetColumn) : Variant::Null());
-  cache = ComPtr<I>(target);
-}
-
-std::string MissingRow(const char* layerName, const char* column) {
-  return std::string("Не найдена запись слоя ") + layerName + " по ссылке " + column;
+  cache = ComPtr<IUnknown>(target);
 }
 
 // --- records ---
@@ -86,8 +57,8 @@ class TAssemblyDef : public ComImplements<TRecordAdapter, IAssemblyDef> {
   using ComImplements::ComImplements;
   int32_t Get_Code() override { return Get_AttributeValue("КодСборки").AsInt32Or(0); }
   ComPtr<IAssemblyTypeDef> Get_AssemblyType() override {
-    return Resolve(*this, type_, kAssemblyTypes, {{"ТипСборки", "ТипСборки"}}, MissingRow(kAssemblyTypes, "ТипСборки"),
-                   "Get_AssemblyType");
+    return QueryAs<IAssemblyTypeDef>(
+        ResolveReference(type_, "ТипСборки", kAssemblyTypes, IAssemblyTypeDef::IID, "Get_AssemblyType"));
   }
   void Set_AssemblyType(IAssemblyTypeDef* type) override {
     Assign(*this, type_, type, {{"ТипСборки", "ТипСборки"}});
@@ -123,7 +94,7 @@ class TAssemblyDef : public ComImplements<TRecordAdapter, IAssemblyDef> {
     const int32_t type = Get_AttributeValue("ТипСборки").AsInt32Or(0);
     Set_AttributeValue("КодСборки", Variant(type * 1000 + Get_Number()));
   }
-  ComPtr<IAssemblyTypeDef> type_;
+  ComPtr<IUnknown> type_;
   ComPtr<IList> tree_;
 };
 
@@ -139,8 +110,7 @@ class TVersionDef : public ComImplements<TRecordAdapter, IVersionDef> {
   bool Get_IsCurrent() override { return Get_AttributeValue("ТекущаяВерсия").AsInt32Or(0) == 1; }
   void Set_IsCurrent(bool current) override { Set_AttributeValue("ТекущаяВерсия", Variant(current ? 1 : 0)); }
   ComPtr<IAssemblyDef> Get_SourceAssembly() override {
-    return Resolve(*this, source_, kAssemblies, {{"КодСборки", "КодСборки"}}, MissingRow(kAssemblies, "КодСборки"),
-                   "Get_SourceAssembly");
+    return QueryAs<IAssemblyDef>(ResolveReference(source_, "КодСборки", kAssemblies, IAssemblyDef::IID, "Get_SourceAssembly"));
   }
   void Set_SourceAssembly(IAssemblyDef* assembly) override {
     Assign(*this, source_, assembly, {{"КодСборки", "КодСборки"}});
@@ -151,15 +121,14 @@ class TVersionDef : public ComImplements<TRecordAdapter, IVersionDef> {
   }
 
  private:
-  ComPtr<IAssemblyDef> source_;
+  ComPtr<IUnknown> source_;
 };
 
 class TVersionInAssemblyDef : public ComImplements<TRecordAdapter, IVersionInAssemblyDef> {
  public:
   using ComImplements::ComImplements;
   ComPtr<IAssemblyDef> Get_Assembly() override {
-    return Resolve(*this, assembly_, kAssemblies, {{"КодСборки", "КодСборки"}}, MissingRow(kAssemblies, "КодСборки"),
-                   "Get_Assembly");
+    return QueryAs<IAssemblyDef>(ResolveReference(assembly_, "КодСборки", kAssemblies, IAssemblyDef::IID, "Get_Assembly"));
   }
   void Set_Assembly(IAssemblyDef* assembly) override { Assign(*this, assembly_, assembly, {{"КодСборки", "КодСборки"}}); }
   ComPtr<IVersionDef> Get_Version() override {
@@ -167,36 +136,38 @@ class TVersionInAssemblyDef : public ComImplements<TRecordAdapter, IVersionInAss
     const bool complete = !alias.IsNullOrEmpty() && !number.IsNullOrEmpty();
     const std::string message = "Не найдена версия " + (complete ? number.AsString() : std::string("-1")) +
                                 " объекта " + (complete ? alias.AsString() : std::string());
-    return Resolve(*this, version_, kVersions, kVersionKey, message, "Get_Version");
+    if (!IsEntityAlive(version_.Get())) version_.Reset();
+    if (!version_ && complete)
+      EntitiesOf(*this).GetEntityList(kVersions)->FindByKey({alias, number}, IVersionDef::IID, version_);
+    if (!version_ && OwnerList() && OwnerList()->IsFieldRequired("АлиасСлоя"))
+      throw EUnresolvRef(ClassName(), message, "Get_Version");
+    return QueryAs<IVersionDef>(version_);
   }
   void Set_Version(IVersionDef* version) override { Assign(*this, version_, version, kVersionKey); }
 
  private:
   static constexpr RefColumns kVersionKey = {{"АлиасСлоя", "АлиасСлоя"}, {"НомерВерсии", "НомерВерсии"}};
-  ComPtr<IAssemblyDef> assembly_;
-  ComPtr<IVersionDef> version_;
+  ComPtr<IUnknown> assembly_, version_;
 };
 
 class TAssemblyTreeEntity : public ComImplements<TRecordAdapter, IAssemblyTreeEntity> {
  public:
   using ComImplements::ComImplements;
   ComPtr<IAssemblyDef> Get_Parent() override {
-    return Resolve(*this, parent_, kAssemblies, {{"КодГлавнойСборки", "КодСборки"}},
-                   MissingRow(kAssemblies, "КодГлавнойСборки"), "Get_Parent");
+    return QueryAs<IAssemblyDef>(ResolveReference(parent_, "КодГлавнойСборки", kAssemblies, IAssemblyDef::IID, "Get_Parent"));
   }
   void Set_Parent(IAssemblyDef* assembly) override {
     Assign(*this, parent_, assembly, {{"КодГлавнойСборки", "КодСборки"}});
   }
   ComPtr<IAssemblyDef> Get_Child() override {
-    return Resolve(*this, child_, kAssemblies, {{"КодПодчиненнойСборки", "КодСборки"}},
-                   MissingRow(kAssemblies, "КодПодчиненнойСборки"), "Get_Child");
+    return QueryAs<IAssemblyDef>(ResolveReference(child_, "КодПодчиненнойСборки", kAssemblies, IAssemblyDef::IID, "Get_Child"));
   }
   void Set_Child(IAssemblyDef* assembly) override {
     Assign(*this, child_, assembly, {{"КодПодчиненнойСборки", "КодСборки"}});
   }
 
  private:
-  ComPtr<IAssemblyDef> parent_, child_;
+  ComPtr<IUnknown> parent_, child_;
 };
 
 // The depth-first walk of an assembly's content (order: uVersionsDef.h). Each level is the
