@@ -4,6 +4,7 @@
 
 #include "engine/components/uAblEngineRoutines.h"
 #include "engine/components/uControllersStd.h"
+#include "engine/components/uRightSystemInfo.h"
 #include "engine/layer/uLayer.h"
 #include "engine/manager/uLayerDescription.h"
 #include "engine/manager/uLayerExtensions.h"
@@ -162,6 +163,7 @@ std::string TLayersManager::GetMaskForApplyedType(const std::string& alias, cons
 
 void TLayersManager::RefreshCache() {
   if (systemEntityManager_) systemEntityManager_->Refresh();
+  RefreshRightSystemInfo();
   appliedTypes_.Clear();
   budgets_.Clear();
   prototypes_.clear();

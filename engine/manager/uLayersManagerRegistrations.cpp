@@ -4,6 +4,8 @@
 
 #include "controllers/uCompileControllerCondition.h"
 #include "engine/components/uAssignParamsDelegate.h"
+#include "engine/components/uRightSystemInfo.h"
+#include "engine/components/uVersionsDef.h"
 #include "engine/layer/uLayer.h"
 #include "engine/manager/uLayersEntityManager.h"
 #include "engine/manager/uPropertiesStoredInLayer.h"
@@ -18,14 +20,14 @@ constexpr std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterControllersStd", nullptr},
     {"RegisterBlockDescriptorsDef", nullptr},
     {"RegisterLayerVersions", nullptr},
-    {"RegisterVersionsDef", nullptr},
+    {"RegisterVersionsDef", &RegisterVersionsDef},
     {"RegisterLayer", &RegisterLayer},
     {"RegisterObjectsBindDef", nullptr},
     {"RegisterObjectsBindStd", nullptr},
     {"RegisterLayerHelpersControllers", nullptr},
     {"RegisterObjectCache", nullptr},
     {"RegisterPropertiesStoredInLayer", &RegisterPropertiesStoredInLayer},
-    {"RegisterRightSystemInfo", nullptr},
+    {"RegisterRightSystemInfo", &RegisterRightSystemInfo},
     // Of the layer controller library only the call-condition compiler is built so far.
     {"RegisterLayerControllers", &RegisterCompileControllerCondition},
     {"RegisterAttachedFilesControllers", nullptr},

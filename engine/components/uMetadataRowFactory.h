@@ -1,0 +1,39 @@
+#pragma once
+// Named factories whose objects are the rows of a metadata layer, each named by the text of one
+// column (compared without regard to letter case), and the way such code reaches the system
+// entity manager ("LayersEntityManager").
+//
+// Threads: the host thread. Errors: see each operation.
+
+#include <string>
+#include <vector>
+
+#include "engine/components/uFactoryMetadataSourceItf.h"
+#include "engine/manager/uEntityListItf.h"
+#include "platform/belmaro/uObjectFactory.h"
+
+namespace mv {
+
+// The registered "LayersEntityManager"; raises "Не могу получить EntityManager" (with `sender`
+// and `method`) when there is none.
+ComPtr<ILayersEntityManager> SystemEntityManager(const std::string& sender, const char* method);
+
+class TMetadataRowFactory : public ComImplements<TDynamicObjectFactory, IFactoryMetadataSource> {
+ public:
+  TMetadataRowFactory(std::string layerName, std::string nameField)
+      : layerName_(std::move(layerName)), nameField_(std::move(nameField)) {}
+
+  // The registered names, then the name of every row, in the layer's order.
+  std::vector<std::string> GetSupportedClassNames() override;
+  std::string MetadataLayerName() override { return layerName_; }
+  std::string NameFieldName() override { return nameField_; }
+
+ protected:
+  // The row named `name` as interface `iid`; false when no row has that name.
+  bool FindRow(const std::string& name, const GUID& iid, ComPtr<IUnknown>& row);
+
+ private:
+  std::string layerName_, nameField_;
+};
+
+}  // namespace mv
