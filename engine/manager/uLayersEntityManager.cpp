@@ -176,4 +176,9 @@ void RegisterLayerEntities() {
   RegisterEntityListFactory();
 }
 
+void RefreshNamedEntityManagers() {
+  for (const char* name : {kLayersEntityManagerName, kLayersEntityManagerCustomizedName})
+    if (auto manager = CreateObjectAs<IRefreshable>(name)) manager->Refresh();
+}
+
 }  // namespace mv

@@ -90,5 +90,8 @@ class TSystemLayersEntityManager : public ComImplements<TLayersEntityManagerImpl
 
 // The first registration procedure of the layers manager.
 void RegisterLayerEntities();
+// Drops what the registered "LayersEntityManager" and "LayersEntityManagerCustomized" keep,
+// so their next lists read the metadata again (the manager's RefreshCache calls it).
+void RefreshNamedEntityManagers();
 
 }  // namespace mv

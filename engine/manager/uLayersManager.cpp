@@ -9,6 +9,7 @@
 #include "engine/manager/uLayerDescription.h"
 #include "engine/manager/uLayerExtensions.h"
 #include "engine/manager/uMetadataCache.h"
+#include "engine/manager/uLayersEntityManager.h"
 #include "engine/manager/uLayersFactory.h"
 #include "engine/manager/uLayersManagerRegistrations.h"
 #include "engine/manager/uSystemProperties.h"
@@ -163,6 +164,7 @@ std::string TLayersManager::GetMaskForApplyedType(const std::string& alias, cons
 
 void TLayersManager::RefreshCache() {
   if (systemEntityManager_) systemEntityManager_->Refresh();
+  RefreshNamedEntityManagers();
   RefreshRightSystemInfo();
   appliedTypes_.Clear();
   budgets_.Clear();

@@ -185,6 +185,17 @@ TEST_F(EntityLists, ARefreshOpensTheLayerAgain) {
   EXPECT_THROW(manager.GetEntityList("Платформа.НетТакого"), EBaseException);
 }
 
+TEST_F(EntityLists, ARefreshOfTheCacheEmptiesTheNamedEntityManagersToo) {
+  for (const char* name : {"LayersEntityManager", "LayersEntityManagerCustomized"}) {
+    auto named = CreateObjectAs<ILayersEntityManager>(name);
+    ASSERT_TRUE(named) << name;
+    ComPtr<ILayerEntityList> before = named->GetEntityList(kKinds);
+    EXPECT_EQ(named->GetEntityList(kKinds).Get(), before.Get()) << name << " keeps its list until a refresh";
+    manager_->RefreshCache();
+    EXPECT_NE(named->GetEntityList(kKinds).Get(), before.Get()) << name;
+  }
+}
+
 TEST_F(EntityLists, TheFactoryServesRegisteredNamesFollowedOnceBySuffix) {
   ComPtr<IDynamicObjectFactory> factory = EntityListFactory();
   EXPECT_TRUE(factory->GetChild(std::string(kKinds) + "$Список"));
