@@ -1,17 +1,25 @@
-// The demo workplace: `marvesta-demo [database file]`. Without an argument the database is
-// made beside the executable.
+// The demo workplace: `marvesta-demo [--verbose] [database file]`. Without a file the database
+// is kept beside the executable.
 
 #include <filesystem>
 #include <iostream>
+#include <string_view>
 
 #include "demo/uDemoWorkplace.h"
 
 int main(int argc, char** argv) {
   try {
-    const std::filesystem::path executable = std::filesystem::canonical("/proc/self/exe");
-    const std::filesystem::path database =
-        argc > 1 ? std::filesystem::absolute(argv[1]) : executable.parent_path() / "demo-data" / "workplace.fdb";
-    mv::RunDemoWorkplace(database, std::cout);
+    mv::TDemoOptions options;
+    for (int i = 1; i < argc; ++i) {
+      const std::string_view argument = argv[i];
+      if (argument == "--verbose" || argument == "-v")
+        options.verbose = true;
+      else
+        options.databaseFile = std::filesystem::absolute(argument);
+    }
+    if (options.databaseFile.empty())
+      options.databaseFile = std::filesystem::canonical("/proc/self/exe").parent_path() / "demo-data" / "budget.fdb";
+    mv::RunDemoWorkplace(options, std::cout);
     return 0;
   } catch (const std::exception& e) {
     std::cerr << "Ошибка: " << e.what() << "\n";

@@ -1,44 +1,25 @@
 #include "demo/uDemoWorkplace.h"
 
 #include <fstream>
+#include <iomanip>
 #include <sstream>
+#include <vector>
 
-#include "engine/components/uAblControllers.h"
-#include "engine/components/uAblEngineRoutines.h"
 #include "engine/components/uProjectUtils.h"
+#include "engine/fields/uEnumStore.h"
+#include "engine/manager/uLayersManager.h"
+#include "engine/manager/uLayersManagerRegistrations.h"
 #include "platform/belmaro/uObjectFactory.h"
-#include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uProperties.h"
+#include "platform/belmaro/uText.h"
 #include "platform/host/uHostProject.h"
-#include "platform/orvanta/uController.h"
-#include "platform/orvanta/uEventedObject.h"
 #include "platform/zelmar5/db/uFbScript.h"
-#include "platform/zelmar5/uGroupData.h"
-#include "platform/zelmar5/uQueryManager.h"
 
 namespace mv {
 
 namespace {
-// Until the layers manager exists, this stands in for the little the project utilities ask of it:
-// the project it is bound to.
-class TDemoManagerLink : public ComImplements<TBaseObject, ILayersManagerProject> {
- public:
-  explicit TDemoManagerLink(ComPtr<IUnknown> project) : project_(std::move(project)) {}
-  ComPtr<IUnknown> GetProject() override { return project_; }
-  void SetCurrentBudget(int32_t) override {}
 
- private:
-  ComPtr<IUnknown> project_;
-};
-
-// Answers "Результат": whether the amount being saved stays within the limit.
-class TDemoLimitCheck : public ComImplements<TBaseObject, IController> {
- public:
-  void Execute(IParamValues* params) override {
-    CheckRequiredParams(ClassName(), params, {"Сумма", "Лимит"});
-    params->Set_AsBoolean("Результат", params->Get_AsFloat("Сумма") <= params->Get_AsFloat("Лимит"));
-  }
-};
+constexpr const char* kExpensesAlias = "бюджет.расходы";  // written as a user might, in any letter case
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -47,131 +28,127 @@ std::string ReadFile(const std::filesystem::path& path) {
   return text.str();
 }
 
-void CreateDatabase(const std::filesystem::path& file) {
+// Creates the database with the schema and the demo budget unless the file exists; true when made.
+bool EnsureDatabase(const std::filesystem::path& file) {
+  if (std::filesystem::exists(file)) return false;
   std::filesystem::create_directories(file.parent_path());
-  std::filesystem::remove(file);
   ConnectionSettings settings;
   settings.database = file.string();
   FbConnection connection = FbConnection::CreateDatabase(settings);
-  RunSqlScript(connection, ReadFile(std::filesystem::path(MV_DB_SCHEMA_DIR) / "schema.sql"));
+  const std::filesystem::path scripts(MV_DB_SCHEMA_DIR);
+  RunSqlScript(connection, ReadFile(scripts / "schema.sql"));
+  RunSqlScript(connection, ReadFile(scripts / "demo.sql"));
+  return true;
 }
 
-void FillMetadata(IQueryManager& queries) {
-  const char* aliases[][2] = {{"Бюджет.Доходы", "Доходы бюджета"},
-                              {"Бюджет.Расходы", "Расходы бюджета"},
-                              {"Бюджет.Источники", "Источники финансирования"},
-                              {"Справочник.Статьи", "Статьи расходов"},
-                              {"Платформа.Свойства", "Свойства системы"}};
-  queries.BeginUpdates();
-  int id = 1;
-  for (const auto& [alias, name] : aliases)
-    queries.Execute("insert into Layers (ID, Alias, Name) values (?, ?, ?)", {Variant(id++), Variant(alias), Variant(name)});
-  queries.EndUpdates();
+size_t Width(const std::string& text) { return ToCodePoints(text).size(); }
+
+std::string Pad(const std::string& text, size_t width, bool right) {
+  const std::string fill(width > Width(text) ? width - Width(text) : 0, ' ');
+  return right ? fill + text : text + fill;
 }
 
-void PrintSet(TStaticSet& set, std::ostream& out) {
-  for (set.First(); !set.Eof(); set.Next()) {
-    out << "   ";
-    for (int i = 0; i < set.FieldCount(); ++i) out << " " << set.Fields(i).FieldName() << "=" << set.Fields(i).DisplayText();
+constexpr int32_t kEnumerationType = 8;
+
+// One printed column: a field of the layer and, for an enumeration, the enumeration's ID.
+struct TColumn {
+  TField* field;
+  int32_t enumID;
+};
+
+// The layer's own fields (key, value and data fields of its description) with their rows as
+// display texts (enumeration values by their captions), printed in columns (numbers aligned to
+// the right).
+void PrintTable(ILayer& layer, TEnumStore& enums, std::ostream& out) {
+  TStaticSet& data = *layer.GetData();
+  std::vector<TColumn> columns;
+  ComPtr<ILayerFieldsDescription> described = layer.GetDescription()->Fields();
+  for (described->First(); !described->Eof(); described->Next()) {
+    const int32_t role = described->Get_FieldRole();
+    TField* field = data.FindField(described->Get_FieldName());
+    if (field && field->Visible() && role >= 1 && role <= 4)
+      columns.push_back({field, described->Get_FieldType() == kEnumerationType ? described->Get_EnumRef() : 0});
+  }
+  auto text = [&](const TColumn& column) {
+    if (column.enumID <= 0 || column.field->IsNull()) return column.field->DisplayText();
+    return enums.GetValueName(column.enumID, static_cast<int32_t>(column.field->AsInteger()));
+  };
+  std::vector<TField*> fields;
+  for (const auto& column : columns) fields.push_back(column.field);
+  std::vector<std::vector<std::string>> rows;
+  std::vector<size_t> widths;
+  for (TField* field : fields) widths.push_back(Width(field->DisplayLabel()));
+  for (data.First(); !data.Eof(); data.Next()) {
+    auto& row = rows.emplace_back();
+    for (size_t c = 0; c < fields.size(); ++c) {
+      row.push_back(text(columns[c]));
+      widths[c] = std::max(widths[c], Width(row.back()));
+    }
+  }
+  auto printRow = [&](const std::vector<std::string>& cells) {
+    out << " ";
+    for (size_t c = 0; c < cells.size(); ++c)
+      out << " " << Pad(cells[c], widths[c], fields[c]->IsNumeric() && columns[c].enumID <= 0);
     out << "\n";
-  }
+  };
+  std::vector<std::string> header;
+  for (TField* field : fields) header.push_back(field->DisplayLabel());
+  printRow(header);
+  std::vector<std::string> rule;
+  for (size_t width : widths) rule.push_back(std::string(width, '-'));
+  printRow(rule);
+  for (const auto& row : rows) printRow(row);
 }
 
-void ShowMetadata(IQueryManager& queries, std::ostream& out) {
-  TStaticSet aliases;
-  queries.FetchInto("select ID, Upper(Alias) as Alias, Alias as TextAlias from Layers order by ID", {}, aliases);
-  out << "Слои в метаданных (" << aliases.RecordCount() << "):\n";
-  PrintSet(aliases, out);
-  aliases.SetFilter("Alias starting 'БЮДЖЕТ.' and not (TextAlias containing 'источ')");
-  aliases.SetFiltered(true);
-  out << "Фильтр «Alias starting 'БЮДЖЕТ.' and not (TextAlias containing 'источ')» оставляет "
-      << aliases.RecordCount() << ":\n";
-  PrintSet(aliases, out);
+void ListEmptyRegistrations(std::ostream& out) {
+  std::vector<std::string> empty;
+  for (const auto& procedure : RegistrationProcedures())
+    if (!procedure.run) empty.push_back(procedure.name);
+  out << "Процедуры регистрации, которые пока ничего не регистрируют (" << empty.size() << "):\n";
+  for (const auto& name : empty) out << "  " << name << "\n";
 }
 
-void ShowGrouping(std::ostream& out) {
-  TStaticSet expenses;
-  expenses.AddField("Статья", FieldType::String, 50);
-  expenses.AddField("Сумма", FieldType::Currency);
-  expenses.Open();
-  const std::pair<const char*, double> rows[] = {
-      {"Образование", 1200.50}, {"Здравоохранение", 800}, {"Образование", 300.25}, {"Культура", 150}, {"Здравоохранение", 99.99}};
-  for (const auto& [article, amount] : rows) {
-    expenses.Append();
-    expenses.FieldByName("Статья").SetAsString(article);
-    expenses.FieldByName("Сумма").SetAsFloat(amount);
-    expenses.Post();
-  }
-  TStaticSet totals;
-  totals.AddField("Статья", FieldType::String, 50);
-  totals.AddField("Сумма", FieldType::Currency);
-  totals.Open();
-  totals.GroupData(&expenses, "keys=Статья;Сумма=sum(Сумма)");
-  out << "Итоги по статьям (GroupData «keys=Статья;Сумма=sum(Сумма)»):\n";
-  PrintSet(totals, out);
-}
-
-void ShowControllerEvent(std::ostream& out) {
-  ControllersFactory()->Registrator()->RegisterInstance("Платформа.Демо.ПроверкаЛимита", MakeCom<TDemoLimitCheck>());
-  auto document = MakeCom<TEventedObject>();
-  document->ConnectController("ДоПринятияИзменений", CreateController("Платформа.Демо.ПроверкаЛимита"));
-  for (double amount : {900.0, 1500.0}) {
-    auto params = MakeCom<TParamValues>();
-    params->Set_AsFloat("Сумма", amount);
-    params->Set_AsFloat("Лимит", 1000);
-    document->FireEvent("ДоПринятияИзменений", params.Get());
-    out << "Событие «ДоПринятияИзменений», сумма " << Variant(amount).AsString() << ": контроллер ответил "
-        << (params->Get_AsBoolean("Результат") ? "«в пределах лимита»" : "«лимит превышен»") << "\n";
-  }
-}
-
-void ShowScriptController(THostProject& project, std::ostream& out) {
-  const std::string branch = "%root%\\Объекты\\Контроллеры\\Демо";
-  auto node = project.Root()->CreateNode(ExpandRootMacro(branch) + "\\Итог");
-  node->SetValueType(rvtMacro);
-  node->SetValue(Variant(
-      "Итог(Параметры: IVariables);\n"
-      "начало\n"
-      "  Параметры.Значение(\"Итог\") := Параметры.Значение(\"Сумма\") * Параметры.Значение(\"Коэффициент\");\n"
-      "конец."));
-  auto layer = MakeCom<TEventedObject>();
-  layer->ConnectController("ПриРасчете", MakeCom<TABLController>(branch, "Итог", "Итог"));
-  auto params = MakeCom<TParamValues>();
-  params->Set_AsFloat("Сумма", 2500);
-  params->Set_AsFloat("Коэффициент", 1.2);
-  layer->FireEvent("ПриРасчете", params.Get());
-  out << "Макрос реестра «" << ExpandRootMacro(branch) << "\\Итог» ответил на событие «ПриРасчете»: Итог = "
-      << params->Get_AsString("Итог") << "\n";
-}
 }  // namespace
 
-void RunDemoWorkplace(const std::filesystem::path& databaseFile, std::ostream& out) {
-  CreateDatabase(databaseFile);
-  out << "База данных рабочего места: " << databaseFile.string() << "\n";
+void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
+  const bool created = EnsureDatabase(options.databaseFile);
+  out << "База данных рабочего места: " << options.databaseFile.string() << (created ? " (создана)" : "") << "\n";
 
-  SetSystemTypeCode(1);
-  SystemProperties().Set("ТипСистемы", GetSystemRootBranch());
-  THostProjectOptions options;
-  options.connection.database = databaseFile.string();
-  options.scriptRoutines = EngineScriptRoutines();
-  auto project = MakeCom<THostProject>(std::move(options));
-  ObjectFactory()->RegisterObject("TLayersManager",
-                                  MakeCom<TDemoManagerLink>(ComPtr<IUnknown>(static_cast<IRegistry*>(project.Get()))));
+  THostProjectOptions projectOptions;
+  projectOptions.connection.database = options.databaseFile.string();
+  auto project = MakeCom<THostProject>(std::move(projectOptions));
+  ComPtr<ILayersManager> manager = GetLayersManager(static_cast<IRegistry*>(project.Get()));
+  manager->AddUser();
   out << "Пользователь: " << project->GetCurrentLogin() << ", тип системы: " << SystemProperties().Get("ТипСистемы")
-      << "\n\n";
+      << ", слоёв в метаданных: " << manager->GetLayerAliases().size() << "\n";
+  if (options.verbose) ListEmptyRegistrations(out);
 
-  auto queries = MakeCom<TQueryManager>(ComPtr<IHostQuery>(project));
-  FillMetadata(*queries);
-  ShowMetadata(*queries, out);
-  out << "\n";
-  ShowGrouping(out);
-  out << "\n";
-  ShowControllerEvent(out);
-  ShowScriptController(*project, out);
+  ComPtr<ILayer> expenses = manager->CreateLayer(Variant(kExpensesAlias));
+  ComPtr<ILayerDescription> description = expenses->GetDescription();
+  expenses->Open(nullptr, false);
+  TStaticSet& data = *expenses->GetData();
+  data.SetIndexFieldNames("КБК;Год;Вид");
+  out << "\nСлой «" << description->Get_Alias() << "» (" << description->Get_Name() << ", таблица "
+      << description->GetTableName() << ") создан по алиасу «" << kExpensesAlias << "» и открыт: " << data.RecordCount()
+      << " строк\n";
+  if (options.verbose) out << data.SQL() << "\n";
+  PrintTable(*expenses, manager->GetEnumStore(), out);
 
-  queries.Reset();
-  project.Reset();
-  FreeGlobalVars();
+  auto byYear = CoVariables::Create();
+  byYear->Set("$GroupBy.Fields", Variant("Год"));
+  byYear->Set("$Layer.Сумма.Агрегат", Variant("sum"));
+  ComPtr<ILayer> totals = manager->CreateLayer(Variant(kExpensesAlias));
+  totals->Open(byYear.Get(), false);
+  totals->GetData()->SetIndexFieldNames("Год");
+  for (const char* hidden : {"КБК", "Вид"})
+    if (TField* field = totals->GetData()->FindField(hidden)) field->SetVisible(false);
+  out << "\nИтоги по годам (тот же слой, открытый с группировкой по году и суммой):\n";
+  PrintTable(*totals, manager->GetEnumStore(), out);
+
+  totals.Reset();
+  expenses.Reset();
+  description.Reset();
+  manager->ReleaseUser();
 }
 
 }  // namespace mv

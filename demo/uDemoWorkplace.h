@@ -1,15 +1,20 @@
 #pragma once
-// The demo workplace: a throw-away budget database opened by the host project, and the engine's
-// parts at work on it — metadata read into a dataset through the query manager, filters of the
-// expression language, grouping, an event answered by a registered controller, and a macro of
-// the settings registry answering an event through a script controller.
+// The demo workplace: the budget database of the demo (db/schema.sql and the example of
+// db/demo.sql, created when the file is absent) opened by the host project, the engine started
+// for it, and the expense layer created by its alias, opened and printed as a table, with its
+// totals by year read as a grouped opening of the same layer.
 
 #include <filesystem>
 #include <ostream>
 
 namespace mv {
 
-// Creates the database file anew (an existing one is replaced) and runs the demo, reporting to `out`.
-void RunDemoWorkplace(const std::filesystem::path& databaseFile, std::ostream& out);
+struct TDemoOptions {
+  std::filesystem::path databaseFile;
+  // Also lists the registration procedures that register nothing yet and the layer's SELECT.
+  bool verbose = false;
+};
+
+void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out);
 
 }  // namespace mv

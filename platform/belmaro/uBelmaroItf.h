@@ -206,6 +206,13 @@ struct IDynamicObjectFactoryEx : virtual IDynamicObjectFactory {
   virtual std::string ReplaceComponentName(const std::string& name, bool& found) = 0;
 };
 
+// Applies settings of its own to an object it is handed (a created layer, a component). Kept in
+// the object's list of customizers; whoever shows the object runs them.
+struct IObjectCustomizer : virtual IObject {
+  MV_INTERFACE("{B9E154CA-D541-41B1-AB6E-027DDFCC243D}", IObject);
+  virtual void Customize(IUnknown* object) = 0;
+};
+
 // A source of contextual properties (added to ContextualProperties): a map from context name
 // ("" for the common properties) to a map from property name to a boxed text (TStringValue).
 struct IContextualPropertiesSource : virtual IUnknown {

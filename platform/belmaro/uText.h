@@ -45,6 +45,10 @@ size_t CharacterCount(std::string_view text);
 // Splits at every `separator`; empty items are kept.
 std::vector<std::string> SplitText(std::string_view text, char separator);
 
+// The code points of a UTF-8 text and back (for helpers that work on characters, not bytes).
+std::u32string ToCodePoints(std::string_view text);
+std::string FromCodePoints(std::u32string_view text);
+
 // Windows code page 1251 for the files and peers that speak it.
 std::string Utf8ToCp1251(std::string_view text);
 std::string Cp1251ToUtf8(std::string_view text);

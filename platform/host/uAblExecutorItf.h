@@ -16,6 +16,7 @@
 
 #include "platform/com/uUnknown.h"
 #include "platform/com/uVariant.h"
+#include "platform/host/uAblNativeRoutines.h"
 
 namespace mv {
 
@@ -55,6 +56,14 @@ struct IABLScriptExecutor2 : virtual IABLScriptExecutor {
   // Loads the macro by its full name (branch, "\", name), runs its last routine with the
   // arguments and answers the result. Afterwards GetParams gives the arguments as the run left them.
   virtual Variant RunMacro(const std::string& fullName, const Variant& params, int32_t flags) = 0;
+};
+
+// Where a library that starts inside the host hands its own routines to the host's scripts
+// (the engine's routines, for instance). A routine of the same name is replaced; scripts
+// compiled from then on see it.
+struct IABLRoutineHost : virtual IUnknown {
+  MV_INTERFACE("{8E3F6C21-47B9-4D0A-9C55-1A2B7D6E4F03}", IUnknown);
+  virtual void AddRoutine(const TAblNativeRoutine& routine) = 0;
 };
 
 }  // namespace mv

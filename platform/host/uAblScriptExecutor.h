@@ -26,12 +26,16 @@ namespace mv {
 // Shows a macro to the developer: its full name and text.
 using TAblMacroEditor = std::function<void(const std::string& fullName, const std::string& text)>;
 
-class TAblScriptExecutor : public ComImplements<TBaseObject, IABLScriptExecutor2> {
+class TAblScriptExecutor : public ComImplements<TBaseObject, IABLScriptExecutor2, IABLRoutineHost> {
  public:
   explicit TAblScriptExecutor(TAblModuleResolver resolver);
 
   // A host routine for scripts compiled from now on (replaces one of the same name).
   void AddRoutine(std::string name, int minArgs, int maxArgs, TAblNativeRoutine::Body body);
+  // IABLRoutineHost
+  void AddRoutine(const TAblNativeRoutine& routine) override {
+    AddRoutine(routine.name, routine.minArgs, routine.maxArgs, routine.body);
+  }
   void SetMacroEditor(TAblMacroEditor editor) { editor_ = std::move(editor); }
 
   // IABLScriptExecutor

@@ -73,6 +73,13 @@ struct IGEN : virtual IUnknown {
   virtual Variant GetGenValues(const std::string& generator, int32_t count) = 0;
 };
 
+// The generator service of the remote workplace server: the new value of a database generator
+// advanced by `count`.
+struct IGenIDObject : virtual IUnknown {
+  MV_INTERFACE("{4D918C21-3B0D-4627-8F8E-8213D26AB1FD}", IUnknown);
+  virtual int64_t GetGenID(const std::string& generator, int32_t count) = 0;
+};
+
 // --- the current user and his rights ---
 
 struct IRightInfo : virtual IUnknown {

@@ -52,7 +52,8 @@ HRESULT THostProject::QueryInterface(const GUID& iid, void** out) {
   const HRESULT own = Base::QueryInterface(iid, out);
   if (Succeeded(own)) return own;
   if (iid == IDialogService::IID) return dialogs_->QueryInterface(iid, out);
-  if (iid == IABLScriptExecutor::IID || iid == IABLScriptExecutor2::IID) return executor_->QueryInterface(iid, out);
+  if (iid == IABLScriptExecutor::IID || iid == IABLScriptExecutor2::IID || iid == IABLRoutineHost::IID)
+    return executor_->QueryInterface(iid, out);
   return own;
 }
 

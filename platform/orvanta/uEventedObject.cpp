@@ -123,6 +123,13 @@ ComPtr<IControllerDelegate> TEventedObject::FindDelegate(std::string_view eventN
   return point ? point->delegate : nullptr;
 }
 
+bool TEventedObject::HasHandlers(std::string_view eventName) {
+  if (points_.empty() && aspects_.empty()) return false;
+  const EventPoint* point = FindPoint(eventName);
+  if (point && point->disabled) return false;
+  return (point && point->delegate) || !aspects_.empty();
+}
+
 std::vector<ComPtr<IControllerDelegate>> TEventedObject::Delegates() {
   std::vector<ComPtr<IControllerDelegate>> delegates;
   for (const auto& point : points_)

@@ -31,6 +31,9 @@ class TEventedObject : public ComImplements<TBaseObject, IEventedObject, IConnec
   void DisconnectController(std::string_view eventName, IController* controller) override;
   void FireEvent(std::string_view eventName, IParamValues* params) override;
   ComPtr<IControllerDelegate> FindDelegate(std::string_view eventName) override;
+  // Whether firing the event would reach anything (an enabled delegate or an aspect), so that a
+  // firer can skip building the parameters of an event nobody listens to.
+  bool HasHandlers(std::string_view eventName);
   std::vector<ComPtr<IControllerDelegate>> Delegates() override;
   // Creates `delegateName` through the object factory as an IControllerDelegate, handing it the
   // parameter "ИмяСобытия" = the event name (EClassNotSupported when nothing answers), and makes

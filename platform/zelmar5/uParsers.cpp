@@ -358,13 +358,41 @@ class Parser {
     if (!IsOp(t, op)) lexer_.Fail(t.offset, std::string("ожидается \"") + op + "\", найдено: " + Describe(t));
     Take();
   }
+  // Outside text must not exhaust the stack: nested expressions (brackets, signs, "not",
+  // ternaries) and the height that operator chains add to the tree are bounded.
+  static constexpr int kMaxNesting = 256;
+  static constexpr int kMaxChainHeight = 4096;
+  class Nested {
+   public:
+    Nested(Parser& parser, size_t offset) : parser_(parser) {
+      if (++parser_.nesting_ > kMaxNesting)
+        parser_.lexer_.Fail(offset, "слишком глубокая вложенность выражения (больше " + std::to_string(kMaxNesting) + ")");
+    }
+    ~Nested() { --parser_.nesting_; }
+    Nested(const Nested&) = delete;
+    Nested& operator=(const Nested&) = delete;
+
+   private:
+    Parser& parser_;
+  };
+  // One more operator of a chain; `links` counts them so that the chain can give them back.
+  void ChainLink(size_t offset, int& links) {
+    ++links;
+    if (++chainHeight_ > kMaxChainHeight)
+      lexer_.Fail(offset, "слишком длинная цепочка операций в выражении (больше " + std::to_string(kMaxChainHeight) + ")");
+  }
+
   // "(" or "[" was just taken: what follows is read with the given context.
   void Push(bool list) { ctx_.push_back({list, false}); }
   void Pop() { ctx_.pop_back(); }
 
-  AstPtr ParseExpr() { return ParseTernary(); }
+  AstPtr ParseExpr() {
+    Nested nested(*this, Peek().offset);
+    return ParseTernary();
+  }
 
   AstPtr ParseTernary() {
+    Nested nested(*this, Peek().offset);
     AstPtr c = ParseOr();
     if (!IsOp(Peek(), "?")) return c;
     const size_t off = Take().offset;
@@ -386,17 +414,21 @@ class Parser {
   // operand {word operand}, left to right.
   AstPtr ParseChain(Ast::Kind kind, const char* word, AstPtr (Parser::*operand)()) {
     AstPtr l = (this->*operand)();
+    int links = 0;
     while (IsKeyword(Peek(), word)) {
+      ChainLink(Peek().offset, links);
       AstPtr n = MakeAst(kind, Take().offset);
       n->kids.push_back(std::move(l));
       n->kids.push_back((this->*operand)());
       l = std::move(n);
     }
+    chainHeight_ -= links;
     return l;
   }
 
   AstPtr ParseNot() {
     if (IsKeyword(Peek(), "not")) {
+      Nested nested(*this, Peek().offset);
       const size_t off = Take().offset;
       AstPtr n = MakeAst(Ast::Not, off);
       n->kids.push_back(ParseNot());
@@ -508,31 +540,40 @@ class Parser {
 
   AstPtr ParseBitOr() {
     AstPtr l = ParseBitAnd();
+    int links = 0;
     while (IsOp(Peek(), "|")) {
+      ChainLink(Peek().offset, links);
       const size_t off = Take().offset;
       l = Binary(ArOp::BitOr, off, std::move(l), ParseBitAnd());
     }
+    chainHeight_ -= links;
     return l;
   }
 
   AstPtr ParseBitAnd() {
     AstPtr l = ParseAdd();
+    int links = 0;
     while (IsOp(Peek(), "&")) {
+      ChainLink(Peek().offset, links);
       const size_t off = Take().offset;
       l = Binary(ArOp::BitAnd, off, std::move(l), ParseAdd());
     }
+    chainHeight_ -= links;
     return l;
   }
 
   AstPtr ParseAdd() {
     AstPtr l = ParseMul();
+    int links = 0;
     for (;;) {
       const Token& t = Peek();
       if (IsOp(t, "+") || IsOp(t, "-")) {
+        ChainLink(t.offset, links);
         const ArOp op = t.text == "+" ? ArOp::Add : ArOp::Sub;
         const size_t off = Take().offset;
         l = Binary(op, off, std::move(l), ParseMul());
       } else {
+        chainHeight_ -= links;
         return l;
       }
     }
@@ -540,6 +581,7 @@ class Parser {
 
   AstPtr ParseMul() {
     AstPtr l = ParseUnary();
+    int links = 0;
     for (;;) {
       const Token& t = Peek();
       ArOp op;
@@ -547,7 +589,11 @@ class Parser {
       else if (IsOp(t, "/")) op = ArOp::Div;
       else if (IsKeyword(t, "div") || (IsOp(t, ":") && !ctx_.back().noColon)) op = ArOp::IntDiv;
       else if (IsKeyword(t, "mod") || IsOp(t, "^")) op = ArOp::Mod;
-      else return l;
+      else {
+        chainHeight_ -= links;
+        return l;
+      }
+      ChainLink(t.offset, links);
       const size_t off = Take().offset;
       l = Binary(op, off, std::move(l), ParseUnary());
     }
@@ -555,17 +601,14 @@ class Parser {
 
   AstPtr ParseUnary() {
     const Token& t = Peek();
-    if (IsOp(t, "-")) {
-      const size_t off = Take().offset;
-      AstPtr n = MakeAst(Ast::Neg, off);
-      n->kids.push_back(ParseUnary());
-      return n;
-    }
-    if (IsOp(t, "+")) {
-      Take();
-      return ParseUnary();
-    }
-    return ParsePrimary();
+    if (!IsOp(t, "-") && !IsOp(t, "+")) return ParsePrimary();
+    Nested nested(*this, t.offset);
+    const bool negative = IsOp(t, "-");
+    const size_t off = Take().offset;
+    if (!negative) return ParseUnary();
+    AstPtr n = MakeAst(Ast::Neg, off);
+    n->kids.push_back(ParseUnary());
+    return n;
   }
 
   AstPtr ParsePrimary() {
@@ -644,6 +687,8 @@ class Parser {
   Lexer lexer_;
   std::deque<Token> peeked_;
   std::vector<Ctx> ctx_;
+  int nesting_ = 0;
+  int chainHeight_ = 0;
 };
 
 // =============================================================================================

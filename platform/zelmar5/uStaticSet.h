@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "platform/com/uComPtr.h"
+#include "platform/com/uObjectHandles.h"
 #include "platform/zelmar5/uDataSetStatements.h"
 #include "platform/zelmar5/uParsers.h"
 #include "platform/zelmar5/uQueryManagerItf.h"
@@ -130,7 +131,8 @@ struct LocateOptions {
   bool partialKey = false;  // texts match by prefix
 };
 
-class TField {
+// Fields and sets travel as integer handles in event parameters ("Поле", "НаборДанных").
+class TField : public HandleOwner {
  public:
   using Handler = std::function<void(TField&)>;
   // text: in out; displayText: true for display, false for editing.
@@ -138,6 +140,10 @@ class TField {
   using SetTextHandler = std::function<void(TField&, const std::string& text)>;
 
   TField(std::string name, FieldType type, int size = 0, FieldKind kind = FieldKind::Data);
+  // Field classes of their own (uFieldClasses.h) derive from it.
+  virtual ~TField() = default;
+  TField(const TField&) = delete;
+  TField& operator=(const TField&) = delete;
 
   const std::string& FieldName() const { return name_; }
   FieldType DataType() const { return type_; }
@@ -219,7 +225,7 @@ class TField {
   int64_t tag_ = 0;
 };
 
-class TStaticSet {
+class TStaticSet : public HandleOwner {
  public:
   using SetHandler = std::function<void(TStaticSet&)>;
   using ActionHandler = std::function<void(TStaticSet&, int action)>;
@@ -561,6 +567,20 @@ class TGenStaticSet : public TStaticSet {
 
  private:
   int64_t nextId_ = -1;
+};
+
+// Cancels the range of an open set when it goes, also when the work under the range fails.
+class TRangeGuard {
+ public:
+  explicit TRangeGuard(TStaticSet& set) : set_(set) {}
+  ~TRangeGuard() {
+    if (set_.Active()) set_.CancelRange();
+  }
+  TRangeGuard(const TRangeGuard&) = delete;
+  TRangeGuard& operator=(const TRangeGuard&) = delete;
+
+ private:
+  TStaticSet& set_;
 };
 
 }  // namespace mv

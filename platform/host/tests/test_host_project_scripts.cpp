@@ -108,6 +108,17 @@ TEST_F(HostProjectScripts, TheComposerMapsNativeLibrariesAndAddsRoutines) {
       << "a path that stands for a native library is that library, whatever else holds the path";
 }
 
+TEST_F(HostProjectScripts, ALibraryStartedLaterHandsItsRoutinesToTheProjectsScripts) {
+  ComPtr<THostProject> project = OpenProject({});
+  ComPtr<IABLScriptExecutor2> executor = ExecutorOf(project.Get());
+  const std::string text = "П(): целое;\nначало\n  Результат := Позже;\nконец.";
+  EXPECT_THROW(RunText(*executor, text), EAblSyntaxError);
+  auto routines = QueryAs<IABLRoutineHost>(static_cast<IRegistry*>(project.Get()));
+  ASSERT_TRUE(routines);
+  routines->AddRoutine({"Позже", 0, 0, [](std::span<Variant>) { return Variant(int32_t{7}); }});
+  EXPECT_EQ(RunText(*executor, text).AsInt32(), 7) << "scripts compiled before do not keep the old routines";
+}
+
 TEST_F(HostProjectScripts, OpeningAMacroForEditingShowsItsTextThroughTheDialogService) {
   const std::string text = "Показать();\nначало\nконец.";
   StoreMacro("Сценарии\\Редактор\\Показать", text);

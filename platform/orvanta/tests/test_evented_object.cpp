@@ -110,6 +110,21 @@ TEST_F(EventedObjectTest, ADisabledEventFiresNothing) {
   EXPECT_EQ(log, (std::vector<std::string>{"second", "aspect"}));
 }
 
+TEST_F(EventedObjectTest, AnObjectTellsWhetherAnEventWouldReachAnything) {
+  auto owner = MakeCom<TEventedObject>();
+  EXPECT_FALSE(owner->HasHandlers("Сохранение")) << "no connections at all";
+  owner->ConnectController("Сохранение", Logging("owner"));
+  EXPECT_TRUE(owner->HasHandlers("Сохранение"));
+  EXPECT_TRUE(owner->HasHandlers("СОХРАНЕНИЕ")) << "names compare without regard to case";
+  EXPECT_FALSE(owner->HasHandlers("Открытие"));
+  owner->DisableEvents("Сохранение");
+  EXPECT_FALSE(owner->HasHandlers("Сохранение")) << "a disabled event reaches nothing";
+
+  auto bare = MakeCom<TEventedObject>();
+  bare->AddAspect(MakeCom<TEventedObject>());
+  EXPECT_TRUE(bare->HasHandlers("Открытие")) << "an aspect may listen to any event";
+}
+
 TEST_F(EventedObjectTest, ARaisingHandlerReachesTheFirerAndLeavesNoHalfAnswer) {
   auto object = MakeCom<TEventedObject>();
   object->ConnectController("Проверка", MakeController([](IParamValues* p) { p->Set_AsBoolean("Результат", true); }));

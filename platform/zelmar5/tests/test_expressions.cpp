@@ -317,6 +317,29 @@ TEST(Expressions, ErrorsNameTheTextAndThePlace) {
   EXPECT_THROW(TExpression::Compile("ID between 1", binder), EExpressionError);
 }
 
+TEST(Expressions, HostileTextsAreRefusedBeforeTheyExhaustTheStack) {
+  TRelation rel;
+  rel.AddColumn("ID", FieldType::Integer);
+  TRelationBinder binder(rel);
+  const std::string deep = std::string(10000, '(') + "ID" + std::string(10000, ')');
+  std::string chain = "ID";
+  for (int i = 0; i < 100000; ++i) chain += " + ID";
+  std::string ors = "ID = 1";
+  for (int i = 0; i < 100000; ++i) ors += " or ID = 1";
+  for (const std::string& text : {deep, chain, ors, std::string(10000, '-') + "1", "not " + std::string(10000, '(') + "1"}) {
+    try {
+      TExpression::Compile(text, binder);
+      ADD_FAILURE() << "no error for a text of " << text.size() << " characters";
+    } catch (const EExpressionError& e) {
+      EXPECT_GT(e.Position(), 0);
+    }
+  }
+  // Long but reasonable texts still compile.
+  std::string sum = "ID";
+  for (int i = 0; i < 1000; ++i) sum += " + ID";
+  EXPECT_NO_THROW(TExpression::Compile(std::string(100, '(') + sum + std::string(100, ')'), binder));
+}
+
 TEST(Expressions, EvaluationErrorsNameThePlace) {
   TRelation rel;
   rel.AddColumn("A", FieldType::Integer);

@@ -54,6 +54,21 @@ TEST(StaticSet, FieldsByNameWithoutRegardToCase) {
   EXPECT_THROW(set.AddField("идзаголовка", FieldType::String), EStaticSetError);
 }
 
+TEST(StaticSet, SetsAndFieldsTravelAsHandlesThatDieWithThem) {
+  int64_t setHandle = 0, fieldHandle = 0;
+  {
+    TStaticSet set;
+    TField& field = set.AddField("ID", FieldType::Integer);
+    setHandle = set.ObjectHandle();
+    fieldHandle = field.ObjectHandle();
+    EXPECT_EQ(ResolveHandleAs<TStaticSet>(setHandle), &set);
+    EXPECT_EQ(ResolveHandleAs<TField>(fieldHandle), &field);
+    EXPECT_EQ(ResolveHandleAs<TField>(setHandle), nullptr) << "a handle resolves only to its own kind";
+  }
+  EXPECT_EQ(ResolveHandle(setHandle), nullptr);
+  EXPECT_EQ(ResolveHandle(fieldHandle), nullptr);
+}
+
 TEST(StaticSet, AllFieldTypesStoreAndConvert) {
   TStaticSet set;
   set.AddField("I", FieldType::Integer);

@@ -1,0 +1,69 @@
+#pragma once
+// What a grid column of a layer field is made of: the field types fill one column description
+// per shown field, and the grid of the user interface builds its real column from it.
+//
+// Options, title options and edit styles are sets of ordinals (bit n = ordinal n):
+//   column options (13): 0 editing allowed, 5 offered in the column chooser, 7 hidden;
+//   title options (7):   0 key column (marked in the title), 2, 3 and 5 the title's sort,
+//                        resize and wrap behaviour;
+//   edit styles (13):    0 check box, 1 pick list, 2 ellipsis button (an editor dialog),
+//                        4 multi-select list, 7 drop-down calendar.
+// The behaviour handlers act on the dataset field the grid shows in the column, on the
+// caller's thread.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/com/uUnknown.h"
+#include "platform/zelmar5/uStaticSet.h"
+
+namespace mv {
+
+// Kinds of a column's total (the grid's footer).
+enum class ColumnTotalKind : int32_t { Avg = 0, Count = 1, Max = 2, Min = 3, None = 4, Sum = 5 };
+
+struct TPickItem {
+  std::string text;
+  int64_t value;
+};
+
+struct TGridColumn {
+  std::string fieldName;
+  std::string name;  // the column's component name
+  std::string caption;
+  uint32_t options = 1;  // a new column allows editing (ordinal 0)
+  uint32_t titleOptions = 0;
+  uint32_t editStyle = 0;
+  bool readOnly = false;
+  int32_t width = 0;  // 0: the grid's default
+  ColumnTotalKind totalKind = ColumnTotalKind::None;
+  bool memo = false;  // a multi-line editor for long texts
+  // The items of a pick list (enumeration captions with their values), in order.
+  std::vector<TPickItem> pickList;
+  // The cell's text; empty: the field's own display text.
+  std::function<std::string(TField&)> displayText;
+  // Whether the cell (item -1, a check box) or pick item i (a multi-select list) is ticked.
+  std::function<bool(TField&, int item)> ticked;
+  // The user set the cell (item -1) or pick item i to state 1 (ticked) or 0; `controlDown`:
+  // the Control key was held.
+  std::function<void(TField&, int item, int state, bool controlDown)> toggle;
+  // The user picked item i of the pick list.
+  std::function<void(TField&, int item)> pick;
+};
+
+// The columns of one grid, in order. References stay valid while the collection lives.
+struct IGridColumns : virtual IUnknown {
+  MV_INTERFACE("{1C70BC64-B168-4A81-B19E-761B07BC7FC0}", IUnknown);
+  virtual TGridColumn& Add() = 0;
+  virtual int32_t Count() = 0;
+  // Raises EIndexOutOfBoundsException outside 0..Count()-1.
+  virtual TGridColumn& Items(int32_t index) = 0;
+};
+
+inline bool HasOrdinal(uint32_t set, int ordinal) { return (set >> ordinal) & 1u; }
+inline void IncludeOrdinal(uint32_t& set, int ordinal) { set |= 1u << ordinal; }
+inline void ExcludeOrdinal(uint32_t& set, int ordinal) { set &= ~(1u << ordinal); }
+
+}  // namespace mv

@@ -1,0 +1,834 @@
+#include "engine/layer/uLayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/components/uConditionDelegate.h"
+#include "engine/components/uVariablesUtils.h"
+#include "engine/fields/uLayerFieldTypes.h"
+#include "engine/layer/uLayerCustomizer.h"
+#include "engine/layer/uLayerEvents.h"
+#include "engine/manager/uEntityListFactory.h"
+#include "engine/manager/uLayerDescriptionItf.h"
+#include "engine/manager/uLayersManagerItf.h"
+#include "platform/orvanta/uController.h"
+#include "platform/orvanta/docconditions/uConditionConstructor.h"
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uCollections.h"
+#include "platform/belmaro/uObjectFactory.h"
+#include "platform/belmaro/uParamValues.h"
+#include "platform/belmaro/uText.h"
+
+namespace mv {
+
+namespace {
+constexpr const char* kSender = "TLayer";
+constexpr std::string_view kLayerParam = "Слой";
+constexpr std::string_view kDatasetParam = "НаборДанных";
+
+constexpr int32_t kTypeDetail = 14;
+constexpr int32_t kTypeDetailList = 19;
+
+// Floats of a column are equal when they differ by less than this.
+constexpr double kFloatTolerance = 1e-11;
+
+// The interface of entity managers (engine/manager).
+constexpr GUID kEntityManagerIID = GuidLiteral("{B1028C38-304A-4268-B7D4-ECA1E33930B6}");
+
+// Russian property names and the names of the properties behind them.
+constexpr std::pair<std::string_view, std::string_view> kPropertyNames[] = {
+    {"Параметры", "ContextParams"},  {"ИДСлоя", "LayerID"},          {"СлойВычислен", "Calculated"},
+    {"ОпцииСлоя", "LayerOptions"},   {"Фильтр", "InnerFilter"},      {"Алиас", "Alias"},
+    {"РежимРедактирования", "EditMode"}, {"Детализация", "Detail"}, {"КоличествоДетализаций", "DetailsCount"},
+    {"Поле", "Field"},               {"Заголовок", "Caption"},       {"ЕстьИзменения", "UpdatesPendingAll"},
+    {"Справочник", "Handbook"},      {"ВыводТаблицы", "Painter"},
+};
+
+ComPtr<IParamValues> OptionParams(uint8_t options) {
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("НеСоздаватьСвязанныеПоля", (options & LayerOptions::NoLinkedFields) != 0);
+  params->Set_Value("СоздатьПеречисленияКакСтроку", (options & LayerOptions::EnumsAsStrings) != 0);
+  params->Set_Value("СоздатьПоляОбобщенияКлассификаторов", (options & LayerOptions::ClassifierGeneralisationFields) != 0);
+  params->Set_Value("НеВыполнятьКроссПреобразование", (options & LayerOptions::NoCrossConversion) != 0);
+  return params;
+}
+
+Variant Optional(const ComPtr<IUnknown>& object) { return object ? Variant(object) : Variant::Null(); }
+}  // namespace
+
+// --- making a layer ---
+
+ComPtr<TLayer> TLayer::Create(ComPtr<ILayerDescription> description, bool systemAccess, uint8_t options) {
+  ComPtr<TLayer> layer(new TLayer());
+  layer->ConstructFromDescription(std::move(description), systemAccess, options);
+  return layer;
+}
+
+ComPtr<TLayer> TLayer::CreateFromPrototype(TLayer* prototype, ComPtr<IUnknown> entityManager) {
+  ComPtr<TLayer> layer(new TLayer());
+  layer->ConstructFromPrototype(prototype, std::move(entityManager));
+  return layer;
+}
+
+void TLayer::ConstructFromDescription(ComPtr<ILayerDescription> description, bool systemAccess, uint8_t options) {
+  ownerPath_.clear();
+  systemAccess_ = systemAccess;
+  ownsEntityManager_ = false;
+  Initialize();
+  if (!description) throw EBaseException(kSender, "TLayer.Create: ADescription = nil", "Create");
+  description_ = std::move(description);
+  description_->AddSystemFields();
+  BuildDetailFieldsDescription();
+  Customize(options);
+}
+
+void TLayer::ConstructFromPrototype(TLayer* prototype, ComPtr<IUnknown> entityManager) {
+  if (!prototype) throw EBaseException(kSender, "TLayer.Create: Prototype = nil", "Create");
+  entityManager_ = std::move(entityManager);
+  ownsEntityManager_ = false;
+  Initialize();
+  ownerPath_.clear();
+  description_ = prototype->description_->CloneDescription();
+  if (prototype->detailFieldsDescription_)
+    detailFieldsDescription_ = prototype->detailFieldsDescription_->CloneDescription();
+  options_ = prototype->options_;
+  CopyConnectionsFrom(prototype);
+  deleteDetail_ = true;
+  changedDetails_ = MakeCom<TArrayList>();
+}
+
+void TLayer::Initialize() {
+  manager_ = CreateObjectAs<IUnknown>("TLayersManager");
+  contextParams_ = CoVariables::Create();
+  options_ = 0;
+  data_ = std::make_unique<TStaticSet>();
+  InstallValueComparison();
+  caseSensitive_ = false;
+  controlFilter_ = false;
+  deleteMode_ = false;
+  auto customizer = MakeCom<TLayerCustomizer>(this);
+  customizerObject_ = customizer.Get();
+  customizer_ = customizer;
+  auto& chains = customizerObject_->NotificationChains();
+  chains.validate = [this](TField& field) { CheckFieldValue(field); };
+  chains.change = [this](TField& field) { FieldValueChanged(field); };
+  chains.afterAction = [this](TStaticSet& dataset, int action) { DatasetAfterAction(dataset, action); };
+  chains.beforeAction = [this](TStaticSet& dataset, int action) { DatasetBeforeAction(dataset, action); };
+  customizerObject_->SetOwnerManager(manager_);
+  boundList_ = MakeCom<TArrayList>();
+}
+
+ComPtr<IObject> TLayer::Clone() {
+  auto layer = CreateFromPrototype(this, nullptr);
+  layer->Customize(options_);
+  return layer;
+}
+
+TLayer::~TLayer() {
+  Finalize();
+  if (customizerObject_) customizerObject_->DetachLayer();
+  // The data's handlers reach the customizer and the delegates: the data goes first.
+  data_.reset();
+}
+
+void TLayer::Finalize() {
+  if (data_ && data_->State() == DataSetState::Insert) {
+    try {
+      data_->Cancel();
+    } catch (const std::exception&) {  // the layer goes anyway
+    }
+  }
+  if (entityList_) std::exchange(entityList_, {})->Finalize();
+  if (ownsEntityManager_)
+    if (auto manager = QueryAs<IObject>(entityManager_.Get())) manager->Finalize();
+  // The events go: so do the dataset callbacks bound to their delegates.
+  if (data_) {
+    data_->OnCursorMove = {};
+    data_->OnRecordPumped = {};
+  }
+  if (customizerObject_) customizerObject_->NotificationChains().newRecord = {};
+  canModifyDelegate_.Reset();
+  TEventedObject::Finalize();
+}
+
+std::string TLayer::ToString() { return TEventedObject::ToString() + ": " + Alias(); }
+
+std::string TLayer::Alias() { return description_ ? description_->Get_Alias() : std::string(); }
+
+// --- named properties ---
+
+std::string TLayer::MapPropName(const std::string& name) {
+  for (const auto& [russian, english] : kPropertyNames)
+    if (SameText(name, russian)) return std::string(english);
+  return TEventedObject::MapPropName(name);
+}
+
+Variant TLayer::Get_PropValue(const std::string& name) {
+  const std::string mapped = MapPropName(name);
+  if (SameText(mapped, "ContextParams")) return Variant(contextParams_);
+  if (SameText(mapped, "Detail") || SameText(mapped, "Field") || SameText(mapped, "Handbook"))
+    return Variant(ComPtr<ILayer>(Self()));
+  if (SameText(mapped, "DetailsCount")) return GetDetailsCount();
+  if (SameText(mapped, "Caption")) return Optional(GetCaption());
+  if (SameText(mapped, "Alias")) return Alias();
+  if (SameText(mapped, "UpdatesPendingAll")) return GetUpdatesPending();
+  if (SameText(mapped, "Painter")) return Optional(painter_);
+  return TEventedObject::Get_PropValue(mapped);
+}
+
+ComPtr<IList> TLayer::EnumProps() {
+  auto list = TEventedObject::EnumProps();
+  list->Add(MakePropDescription("Параметры", pkObject, Variant(contextParams_)));
+  list->Add(MakePropDescription("Детализация", pkSubAccessor, Variant(ComPtr<ILayer>(Self()))));
+  list->Add(MakePropDescription("КоличествоДетализаций", pkInteger, GetDetailsCount()));
+  list->Add(MakePropDescription("Поле", pkSubAccessor, Variant(ComPtr<ILayer>(Self()))));
+  list->Add(MakePropDescription("Заголовок", pkObject, Optional(GetCaption())));
+  list->Add(MakePropDescription("Алиас", pkString, Alias()));
+  list->Add(MakePropDescription("ЕстьИзменения", pkBoolean, GetUpdatesPending()));
+  list->Add(MakePropDescription("Справочник", pkSubAccessor, Variant(ComPtr<ILayer>(Self()))));
+  list->Add(MakePropDescription("ВыводТаблицы", pkObject, Optional(painter_)));
+  return list;
+}
+
+const PropertyTable& TLayer::Properties() const {
+  static const PropertyTable table =
+      PropertyTable(TEventedObject::Properties())
+          .Add<TLayer>("LayerID", pkInteger, [](TLayer& l) { return l.GetLayerID(); })
+          .Add<TLayer>("Calculated", pkBoolean, [](TLayer& l) { return l.calculated_; })
+          .Add<TLayer>("LayerOptions", pkInteger, [](TLayer& l) { return static_cast<int32_t>(l.options_); },
+                       [](TLayer& l, const Variant& v) { l.SetLayerOptions(static_cast<uint8_t>(v.AsInt32())); })
+          .Add<TLayer>("InnerFilter", pkString, [](TLayer& l) { return l.innerFilter_; },
+                       [](TLayer& l, const Variant& v) { l.SetInnerFilter(v.AsString()); })
+          .Add<TLayer>("EditMode", pkInteger, [](TLayer& l) { return static_cast<int32_t>(l.customizer_->GetEditMode()); },
+                       [](TLayer& l, const Variant& v) { l.customizer_->SetEditMode(static_cast<uint8_t>(v.AsInt32())); })
+          .Add<TLayer>("DeleteDetail", pkBoolean, [](TLayer& l) { return l.deleteDetail_; },
+                       [](TLayer& l, const Variant& v) { l.SetDeleteDetail(v.AsBool()); })
+          .Add<TLayer>("UpdatesPending", pkBoolean, [](TLayer& l) { return l.GetUpdatesPending(); })
+          .Add<TLayer>("CaseSensitive", pkBoolean, [](TLayer& l) { return l.caseSensitive_; },
+                       [](TLayer& l, const Variant& v) { l.caseSensitive_ = v.AsBool(); })
+          .Add<TLayer>("CaptionAliasField", pkString, [](TLayer& l) { return l.captionAliasField_; },
+                       [](TLayer& l, const Variant& v) { l.captionAliasField_ = v.AsString(); });
+  return table;
+}
+
+// --- events ---
+
+ComPtr<IControllerDelegate> TLayer::CreateDelegateForEvent(const std::string& eventName) {
+  const int index = LayerEventIndex(eventName);
+  if (index < 0)
+    throw EIllegalArgumentException(ToString(), "Событие не поддерживается: " + eventName, "CreateDelegateForEvent");
+  const LayerEventInfo& event = LayerEvents()[static_cast<size_t>(index)];
+  switch (event.kind) {
+    case LayerDelegateKind::Plain:
+      return MakeCom<TControllerDelegate>(eventName, event.logLevel);
+    case LayerDelegateKind::Direct:
+      return MakeCom<TDirectControllerDelegate>(eventName, event.logLevel);
+    case LayerDelegateKind::Condition:
+      return MakeCom<TConditionDelegate>(eventName, event.logLevel);
+    case LayerDelegateKind::BoolResult:
+      return MakeCom<TBoolResultControllerDelegate>(eventName, std::string(event.resultName), event.logLevel);
+    case LayerDelegateKind::CanModify: {
+      auto delegate = MakeCom<TCanModifyFieldDelegate>(eventName, Self(), event.logLevel, Alias());
+      canModifyDelegate_ = delegate;
+      return delegate;
+    }
+    case LayerDelegateKind::Layer:
+      break;
+  }
+  auto delegate = MakeCom<TLayerControllerDelegate>(eventName, Self(), event.logLevel, Alias());
+  if (event.name == LayerEvent::CursorMoved) {
+    data_->OnCursorMove = [delegate](TStaticSet&) { delegate->FireForLayer(); };
+  } else if (event.name == LayerEvent::NewRecord) {
+    customizerObject_->NotificationChains().newRecord = [delegate](TStaticSet&) { delegate->FireForLayer(); };
+  } else if (event.name == LayerEvent::RecordPumped) {
+    data_->OnRecordPumped = [delegate](TStaticSet& data, RecBuf, int index, int count) {
+      delegate->FireForRecords(data.ObjectHandle(), index, count);
+    };
+  }
+  return delegate;
+}
+
+ComPtr<IList> TLayer::EnumConnectionPoints() {
+  auto list = TEventedObject::EnumConnectionPoints();
+  for (const auto& event : LayerEvents()) {
+    auto point = MakeCom<TParamValues>();
+    point->Set_Value("Name", event.name);
+    list->Add(point);
+  }
+  return list;
+}
+
+template <class Fill>
+void TLayer::FireIfHandled(std::string_view eventName, Fill fill) {
+  if (!HasHandlers(eventName)) return;
+  auto params = MakeCom<TParamValues>();
+  fill(*params);
+  FireEvent(eventName, params.Get());
+}
+
+void TLayer::FireWithLayer(std::string_view eventName) {
+  FireIfHandled(eventName, [this](IParamValues& p) { p.Set_Value(kLayerParam, ComPtr<ILayer>(Self())); });
+}
+
+void TLayer::FireWithDataset(std::string_view eventName, TStaticSet& dataset) {
+  FireIfHandled(eventName, [&](IParamValues& p) { p.Set_Value(kDatasetParam, dataset.ObjectHandle()); });
+}
+
+void TLayer::CheckFieldValue(TField& field) {
+  FireIfHandled(LayerEvent::CheckFieldValue, [&](IParamValues& p) {
+    p.Set_Value(kLayerParam, ComPtr<ILayer>(Self()));
+    p.Set_Value("Поле", field.ObjectHandle());
+  });
+}
+
+void TLayer::FieldValueChanged(TField& field) {
+  FireIfHandled(LayerEvent::FieldValueChanged, [&](IParamValues& p) {
+    p.Set_Value(kLayerParam, ComPtr<ILayer>(Self()));
+    p.Set_Value("Поле", field.ObjectHandle());
+    p.Set_Value("ИмяПоля", field.FieldName());
+  });
+}
+
+void TLayer::DatasetBeforeAction(TStaticSet& dataset, int action) {
+  const std::string_view eventName = DatasetActionEvent(action, false);
+  if (eventName.empty()) return;
+  if (action == SetAction::Revert && customizer_->GetRecordRevertForbidden())
+    throw EBaseException(kSender,
+                         "Отмена изменения записи в настоящий момент недоступна, однако возможна отмена изменений "
+                         "всего документа.",
+                         "DatasetBeforeAction");
+  FireWithDataset(eventName, dataset);
+}
+
+void TLayer::DatasetAfterAction(TStaticSet& dataset, int action) {
+  const std::string_view eventName = DatasetActionEvent(action, true);
+  if (eventName.empty()) return;
+  FireWithDataset(eventName, dataset);
+}
+
+void TLayer::BeginUpdates() { FireWithLayer(LayerEvent::BeginChanges); }
+void TLayer::EndUpdates() { FireWithLayer(LayerEvent::EndChanges); }
+
+// --- customizing ---
+
+void TLayer::Customize(uint8_t options) {
+  options_ = options;
+  const auto optionParams = OptionParams(options);
+  if (HasHandlers(LayerEvent::BeforeCustomize)) FireEvent(LayerEvent::BeforeCustomize, CloneParams(optionParams.Get()).Get());
+  if (options & LayerOptions::ClassifierGeneralisationFields) description_->AddLevelFields();
+  customizer_->CustomizeData(data_.get(), options);
+  if (HasHandlers(LayerEvent::AfterCustomize)) FireEvent(LayerEvent::AfterCustomize, CloneParams(optionParams.Get()).Get());
+}
+
+void TLayer::SetLayerOptions(uint8_t options) {
+  const uint8_t relevant = static_cast<uint8_t>(~LayerOptions::NoLinkedFields);
+  if ((options & relevant) != (options_ & relevant)) Customize(options);
+  options_ = options;
+}
+
+// --- value comparison ---
+
+void TLayer::InstallValueComparison() {
+  data_->OnCompareValues = [this](TStaticSet&, const TField& field, RecBuf a, RecBuf b, int& result) {
+    return CompareValues(field, a, b, result);
+  };
+}
+
+bool TLayer::CompareValues(const TField& field, RecBuf a, RecBuf b, int& result) const {
+  const FieldType type = field.DataType();
+  if (type == FieldType::Float) {
+    const Variant x = data_->Relation().ColumnAt(field.Index()).Get(a);
+    const Variant y = data_->Relation().ColumnAt(field.Index()).Get(b);
+    if (x.IsNull() || y.IsNull() || std::fabs(x.AsDouble() - y.AsDouble()) >= kFloatTolerance) return false;
+    result = 0;
+    return true;
+  }
+  if (!caseSensitive_ || (type != FieldType::String && type != FieldType::WideString && type != FieldType::Memo))
+    return false;
+  const Variant x = data_->Relation().ColumnAt(field.Index()).Get(a);
+  const Variant y = data_->Relation().ColumnAt(field.Index()).Get(b);
+  if (x.IsNull() || y.IsNull()) return false;
+  const int order = x.AsString().compare(y.AsString());
+  result = order < 0 ? -1 : (order > 0 ? 1 : 0);
+  return true;
+}
+
+// --- data, description, context ---
+
+ComPtr<ILayerDescription> TLayer::GetDescription() { return description_; }
+ComPtr<ILayerCustomizer> TLayer::GetCustomizer() { return customizer_; }
+ComPtr<ILayerDescription> TLayer::GetDetailFieldsDescription() { return detailFieldsDescription_; }
+
+int32_t TLayer::GetLayerID() { return description_ ? description_->Get_ID() : -1; }
+
+bool TLayer::IsCalculatedLayer() { return description_ && SameText(description_->GetTableName(), "CalcData"); }
+
+ComPtr<IVariables> TLayer::GetExtendedContext() {
+  auto context = CoVariables::Create();
+  context->Assign(contextParams_.Get());
+  FireIfHandled(LayerEvent::GetExtendedContext, [&](IParamValues& p) { p.Set_Value("ПараметрыКонтекста", context); });
+  return context;
+}
+
+ComPtr<IVariables> TLayer::GetCachedExtendedContext() {
+  if (!extendedContext_) extendedContext_ = GetExtendedContext();
+  return extendedContext_;
+}
+
+void TLayer::SetInnerFilter(const std::string& filter) {
+  data_->SetFilter(filter);
+  innerFilter_ = filter;
+  data_->SetFiltered(!filter.empty());
+}
+
+void TLayer::SetDeleteMode(bool deleteMode) { deleteMode_ = deleteMode; }
+
+void TLayer::SetDeleteDetail(bool on) { deleteDetail_ = on; }
+
+bool TLayer::GetUpdatesPending() {
+  if (!data_->Active()) return false;
+  if (data_->UpdatesPending()) return true;
+  for (int32_t i = 0; changedDetails_ && i < changedDetails_->Size(); ++i)
+    if (auto detail = changedDetails_->Get(i).As<ILayer>(); detail && detail->GetUpdatesPending()) return true;
+  return false;
+}
+
+int32_t TLayer::GetDetailsCount() {
+  if (!description_) return 0;
+  auto fields = description_->Fields();
+  int32_t count = 0;
+  for (fields->First(); !fields->Eof(); fields->Next()) {
+    const int32_t type = fields->Get_FieldType();
+    if (type == kTypeDetail || type == kTypeDetailList) ++count;
+  }
+  return count;
+}
+
+ComPtr<ILayer> TLayer::GetCaption() {
+  if (!HasHandlers(LayerEvent::GetCaptionLayer)) return nullptr;
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("Детализация", ComPtr<ILayer>(Self()));
+  FireEvent(LayerEvent::GetCaptionLayer, params.Get());
+  return params->Get_Value("Заголовок").AsInterface<ILayer>();
+}
+
+Variant TLayer::GetFieldValue(const std::string& path) {
+  if (path.find('.') != std::string::npos) NotYet("GetFieldValue");
+  return data_->FieldByName(path).Value();
+}
+
+void TLayer::SetFieldValue(const std::string& path, const Variant& value) {
+  if (path.find('.') != std::string::npos) NotYet("SetFieldValue");
+  data_->FieldByName(path).SetValue(value);
+}
+
+// --- entity manager ---
+
+ComPtr<IUnknown> TLayer::GetEntityManager() { return entityManager_; }
+
+void TLayer::SetEntityManager(IUnknown* manager) {
+  if (SameObject(manager, entityManager_.Get())) return;
+  if (data_->Active()) throw EBaseException(kSender, "Нельзя заменять EntityManager открытого слоя!", "SetEntityManager");
+  if (manager && !Supports(manager, kEntityManagerIID))
+    throw EBaseException(kSender, "Переданный объект не является Entity-менеджером", "SetEntityManager");
+  if (entityManager_ && !ownsEntityManager_)
+    throw EBaseException(kSender, "Слой создан Entity-менеджером. Нельзя переназначить ему другой менеджер.",
+                         "SetEntityManager");
+  if (!manager && ownsEntityManager_) return;
+  entityManager_ = ComPtr<IUnknown>(manager);
+  ownsEntityManager_ = manager == nullptr;
+  customizer_->CustomizeData(data_.get(), options_);
+}
+
+// --- attributes ---
+
+Variant TLayer::GetAttribute(const std::string& name) { return attributes_ ? attributes_->Get(name) : Variant::Null(); }
+
+void TLayer::SetAttribute(const std::string& name, const Variant& value) {
+  if (!attributes_) attributes_ = CoVariables::Create();
+  attributes_->Set(name, value);
+}
+
+bool TLayer::HasAttribute(const std::string& name) { return attributes_ && attributes_->Has(name); }
+
+std::string TLayer::AttributeNames() {
+  std::string names;
+  for (int32_t i = 0; attributes_ && i < attributes_->Count(); ++i) names += (i ? "," : "") + attributes_->NameAt(i);
+  return names;
+}
+
+// --- cell hints ---
+
+bool TLayer::GetCellHint(const std::string& fieldName, const std::string& text, std::string& hint, int32_t kind,
+                         ILayer* sourceLayer) {
+  constexpr int32_t kLayerCell = 0;
+  constexpr int32_t kHandbookCell = 3;
+  const std::string_view eventName =
+      kind == kLayerCell ? LayerEvent::CellHint : (kind == kHandbookCell ? LayerEvent::HandbookCellHint : "");
+  if (eventName.empty() || !HasHandlers(eventName)) return false;
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("Текст", text);
+  params->Set_Value("Поле", fieldName);
+  params->Set_Value(kLayerParam, ComPtr<ILayer>(Self()));
+  if (kind == kHandbookCell) params->Set_Value("СлойИсточник", ComPtr<ILayer>(sourceLayer));
+  FireEvent(eventName, params.Get());
+  const std::string answer = params->Get_AsString("Текст");
+  if (answer == text) return false;
+  hint = answer;
+  return true;
+}
+
+// --- automation ---
+
+Variant TLayer::GetImplementator() {
+  throw EBaseException(kSender, "TLayer.GetImplementator: Не могу получить интерфейс ILayersMan", "GetImplementator");
+}
+
+Variant TLayer::GetNativeLayer() { return Variant(ComPtr<ILayer>(Self())); }
+
+// --- operations built by the units of opening, calculating, saving and details ---
+
+void TLayer::NotYet(const char* method) const {
+  throw ENotImplemented(kSender, std::string("TLayer.") + method + ": операция пока не поддерживается", method);
+}
+
+bool TLayer::Calculate(IUnknown*, IInterfaceMap*, bool) { NotYet("Calculate"); }
+bool TLayer::CalculateWithControl(IUnknown*, bool) { NotYet("CalculateWithControl"); }
+void TLayer::CalculateFromSources(IInterfaceMap*) { NotYet("CalculateFromSources"); }
+void TLayer::CalculateSimple() { NotYet("CalculateSimple"); }
+bool TLayer::CheckData() { NotYet("CheckData"); }
+bool TLayer::RunControl(const std::string&, IUnknown*, IParamValues*, bool) { NotYet("RunControl"); }
+bool TLayer::HasControlRules() { NotYet("HasControlRules"); }
+void TLayer::CommitUpdates(bool) { NotYet("CommitUpdates"); }
+void TLayer::Rollback(bool) { NotYet("Rollback"); }
+void TLayer::ApplyUpdates() { NotYet("ApplyUpdates"); }
+void TLayer::RevertRecord() { NotYet("RevertRecord"); }
+void TLayer::ImportData(const std::string&) { NotYet("ImportData"); }
+void TLayer::ExportData(const std::string&) { NotYet("ExportData"); }
+void TLayer::CalcEnums(TStaticSet*) { NotYet("CalcEnums"); }
+ComPtr<ILayer> TLayer::GetDetail(const std::string&, bool, bool) { NotYet("GetDetail"); }
+ComPtr<ILayer> TLayer::GetDetailForRecord(RecBuf, const std::string&, bool) { NotYet("GetDetailForRecord"); }
+void TLayer::CloseDetails() {}
+void TLayer::CancelRecordDetails() { NotYet("CancelRecordDetails"); }
+std::string TLayer::GetDetailsNames(uint32_t) { NotYet("GetDetailsNames"); }
+int32_t TLayer::GetReferenceFieldsCount() { NotYet("GetReferenceFieldsCount"); }
+ComPtr<ILayer> TLayer::GetDetailByID(int64_t, const std::string&) { return nullptr; }
+ComPtr<IList> TLayer::GetDetailLinkFields(const std::string&) { NotYet("GetDetailLinkFields"); }
+ComPtr<IController> TLayer::GetDetailConditionController() { NotYet("GetDetailConditionController"); }
+bool TLayer::LocateForDetail(ILayer*) { NotYet("LocateForDetail"); }
+void TLayer::DeleteDetailByID(int64_t, const std::string&) {}
+ComPtr<IUnknown> TLayer::GetEntityList() {
+  if (!entityList_) entityList_ = CreateEntityListFor(*this);
+  return entityList_;
+}
+void TLayer::SetOwnerEntityManager(IUnknown*) { NotYet("SetOwnerEntityManager"); }
+bool TLayer::IsLayerDataClass() {
+  if (dataClassOverride_ != 0) return dataClassOverride_ > 0;
+  return description_ && IsTableOfLayerDataClass(description_->GetTableName());
+}
+bool TLayer::IsFixedLineLayer() { NotYet("IsFixedLineLayer"); }
+ComPtr<IUnknown> TLayer::GetLayerData() { NotYet("GetLayerData"); }
+void TLayer::SetControlFilter(bool) { NotYet("SetControlFilter"); }
+ComPtr<ILayerStub> TLayer::GetLayerStub() { NotYet("GetLayerStub"); }
+bool TLayer::HasChangedDetails(const std::string&, int64_t) { return false; }
+ComPtr<IVariables> TLayer::SolverCache() {
+  if (solveContext_) NotYet("SolverCache");
+  return CoVariables::Create();
+}
+std::string TLayer::ReplaceConstsInText(const std::string&) { NotYet("ReplaceConstsInText"); }
+ComPtr<ILayer> TLayer::GetHandbookForRecord(const std::string&, RecBuf) { NotYet("GetHandbookForRecord"); }
+void TLayer::FilterDetailForCaption(ILayer*, const std::string&) { NotYet("FilterDetailForCaption"); }
+std::string TLayer::CreateDetailTabs() { NotYet("CreateDetailTabs"); }
+ComPtr<IUnknown> TLayer::GetPainter() { NotYet("GetPainter"); }
+
+// Fields of type 14 or 19 with a dotted name describe the details of this layer's details: the
+// second description holds them under the path before the last dot ("DetailPath") with the name
+// after it, for the details opened by path to merge into their own fields.
+void TLayer::BuildDetailFieldsDescription() {
+  constexpr int kMaxNestedName = 512;
+  detailFieldsDescription_.Reset();
+  TStaticSet& source = description_->Fields()->Data();
+  TField* nameField = source.FindField("FieldName");
+  TField* typeField = source.FindField("FieldType");
+  if (!nameField || !typeField || !source.Active()) return;
+  TStaticSet nested;
+  nested.AssignFields(source);
+  nested.AddField("DetailPath", FieldType::String, kMaxNestedName);
+  nested.Open();
+  const TBookmark position = source.GetBookmark();
+  for (source.First(); !source.Eof(); source.Next()) {
+    const int64_t type = typeField->AsInteger();
+    const std::string name = nameField->AsString();
+    const size_t dot = name.rfind('.');
+    if ((type != kTypeDetail && type != kTypeDetailList) || dot == std::string::npos) continue;
+    nested.Append();
+    for (int i = 0; i < source.FieldCount(); ++i) nested.Fields(i).SetValue(source.Fields(i).Value());
+    nested.FieldByName("DetailPath").SetAsString(name.substr(0, dot));
+    nested.FieldByName("FieldName").SetAsString(name.substr(dot + 1, kMaxNestedName));
+    nested.Post();
+  }
+  if (source.BookmarkValid(position)) source.GotoBookmark(position);
+  if (nested.RecordCount() == 0) return;
+  auto detail = description_->CloneDescription();
+  TStaticSet& rows = detail->Fields()->Data();
+  rows.Close();
+  rows.ClearFields();
+  rows.AssignFields(nested);
+  rows.Open();
+  rows.PumpData(nested, UpdateStatus::Unmodified);
+  rows.First();
+  detailFieldsDescription_ = detail;
+}
+
+// --- free routines ---
+
+// --- opening ---
+
+namespace {
+
+constexpr std::string_view kAddContextParams = "ДобавлениеПараметровВКонтектСлоя";
+constexpr std::string_view kAfterOpen = "ПослеОткрытияДанныхСлоя";
+constexpr std::string_view kLayerRestrictions = "ПолучениеОграниченийДляСлоя";
+constexpr std::string_view kTaskRestrictions = "ПолучениеОграниченийДляЗадачи";
+constexpr const char* kFieldList = "СписокПолейДляВыборки";
+constexpr const char* kGroupClause = "$GroupClause";
+constexpr int32_t kAmendmentsAspectConnected = 2;
+constexpr int32_t kAmendmentsAspectFailed = 3;
+
+bool ParamEquals(IVariables& params, std::string_view name, int32_t value) {
+  return params.Has(name) && params.Get(name).AsInt32Or(0) == value;
+}
+
+// The controller of that name, or empty when none can be made.
+ComPtr<IController> OptionalController(const std::string& name) {
+  try {
+    return CreateController(name);
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+// The description's reference ID: its ID, or the number before "@" in its stored table name.
+int32_t ReferenceID(ILayerDescription* description) {
+  if (!description) return -1;
+  const std::string table = description->FieldByName("TableName").AsString();
+  const size_t at = table.find('@');
+  if (at == std::string::npos) return description->Get_ID();
+  const size_t dot = table.find('.');
+  const size_t from = dot != std::string::npos && dot < at ? dot + 1 : 0;
+  return Variant(table.substr(from, at - from)).AsInt32Or(description->Get_ID());
+}
+
+// The grouping fields of a query: "$GroupBy.Fields", plus every field of role below 3 whose
+// "$Layer.<field>.Группировать" is set; the aggregates asked by "$Layer.<field>.Агрегат".
+std::string GroupingFields(IVariables& params, ILayerDescription& description, ComPtr<IVariables>& aggregates) {
+  std::vector<std::string> fields;
+  if (params.Has("$GroupBy.Fields"))
+    for (auto& item : SplitText(Trim(params.Get("$GroupBy.Fields").AsString()), ','))
+      if (std::string name = Trim(item); !name.empty()) fields.push_back(std::move(name));
+  ComPtr<ILayerFieldsDescription> descriptionFields = description.Fields();
+  for (descriptionFields->First(); !descriptionFields->Eof(); descriptionFields->Next()) {
+    if (descriptionFields->Get_FieldRole() >= 3) continue;
+    const std::string name = descriptionFields->Get_FieldName();
+    const std::string aggregate = "$Layer." + name + ".Агрегат";
+    if (params.Has(aggregate)) {
+      if (!aggregates) aggregates = CoVariables::Create();
+      aggregates->Set(name, params.Get(aggregate));
+    }
+    const std::string group = "$Layer." + name + ".Группировать";
+    const bool listed = std::any_of(fields.begin(), fields.end(), [&](const auto& f) { return SameText(f, name); });
+    if (params.Has(group) && params.Get(group).AsInt32Or(0) != 0 && !listed) fields.push_back(name);
+  }
+  std::string joined;
+  for (const auto& field : fields) joined += (joined.empty() ? "" : ",") + field;
+  return joined;
+}
+
+// Fires a restriction event; the condition the handlers answered, or empty.
+ComPtr<IDocCondition> FireRestrictionEvent(TLayer& layer, std::string_view eventName, IVariables* context) {
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("ОписаниеОграничений",
+                    ComPtr<IConditionEvent>(MakeCom<TConditionEvent>(ComPtr<ILayer>(static_cast<ILayer*>(&layer)), ComPtr<IUnknown>(context), 1)));
+  params->Set_Value("Контекст", ComPtr<IUnknown>(context));
+  layer.FireEvent(eventName, params.Get());
+  return QueryAs<IDocCondition>(params->Get_AsItf("Результат").Get());
+}
+
+// Points every operand field of the condition at the table alias `alias`; with a description,
+// operands that name a field of the layer read the field's column, others stay as they are.
+void QualifyFields(IDocCondition& condition, const std::string& alias, ILayerFieldsDescription* fields) {
+  ComPtr<IConditionOperandFieldList> operands = condition.FieldOperands();
+  for (int32_t i = 0; i < operands->Count(); ++i) {
+    ComPtr<IConditionOperandField> operand = operands->Item(i);
+    if (!fields) {
+      operand->SetTableAlias(alias);
+    } else if (fields->Find(operand->FieldName())) {
+      operand->SetTableAlias(alias);
+      operand->SetFieldText(fields->Get_DBName());
+    }
+  }
+}
+
+std::string ConditionSql(IDocCondition& condition, std::vector<Variant>* values) {
+  return values ? condition.SqlText(*values) : condition.Text();
+}
+
+}  // namespace
+
+void TLayer::BuildQueryFilter(IVariables* contextParams, std::string& joinText, std::string& filterText) {
+  BuildRestriction(contextParams, joinText, nullptr, filterText, nullptr);
+}
+
+void TLayer::BuildQueryRestriction(IVariables* contextParams, std::string& joinText, std::vector<Variant>& joinValues,
+                                   std::string& filterText, std::vector<Variant>& filterValues) {
+  BuildRestriction(contextParams, joinText, &joinValues, filterText, &filterValues);
+}
+
+void TLayer::BuildRestriction(IVariables* contextParams, std::string& joinText, std::vector<Variant>*,
+                              std::string& filterText, std::vector<Variant>* filterValues) {
+  ComPtr<IConditionConstructor> constructor = GetConditionConstructor();
+  ComPtr<IDocCondition> task = FireRestrictionEvent(*this, kTaskRestrictions, contextParams);
+  ComPtr<IDocCondition> layer = FireRestrictionEvent(*this, kLayerRestrictions, contextParams);
+  if (task) QualifyFields(*task, "lt", nullptr);
+  if (layer && description_) QualifyFields(*layer, "ld", description_->Fields().Get());
+  if (task) {
+    if (description_ && description_->Fields()->Contains("TaskRef")) {
+      ComPtr<IConditionOperandField> taskRef = constructor->CreateFieldOperand("TaskRef");
+      taskRef->SetTableAlias("ld");
+      ComPtr<IDocCondition> noTask = constructor->CreateCondition(coIsNull, {Variant(taskRef)});
+      task = constructor->CreateCondition(coOr, {Variant(task), Variant(noTask)});
+      if (UpperCase(joinText).find("LAYERTASKS") == std::string::npos)
+        joinText += " left join LayerTasks lt on (ld.TaskRef = lt.ID)";
+    } else {
+      task.Reset();
+    }
+  }
+  if (task && layer)
+    filterText = ConditionSql(*constructor->CreateCondition(coAnd, {Variant(task), Variant(layer)}), filterValues);
+  else if (task || layer)
+    filterText = ConditionSql(task ? *task : *layer, filterValues);
+  else
+    filterText.clear();
+}
+
+void TLayer::ApplyVersionContext() {
+  // Applied types by version context come with the applied-type tables; until then only the
+  // data-class override is taken from the context.
+  if (contextParams_->Has("$System.OverrideLayerDataClass"))
+    dataClassOverride_ = static_cast<int16_t>(contextParams_->Get("$System.OverrideLayerDataClass").AsInt32Or(0));
+}
+
+void TLayer::RunContextControllers() {
+  if (ParamEquals(*contextParams_, "$NSI.History", 1)) {
+    if (auto history = OptionalController("НСИ.История.ИнициализацияДетали")) {
+      auto params = MakeCom<TParamValues>();
+      params->Set_Value("Слой", GetCaption());
+      params->Set_Value("Детализация", ComPtr<ILayer>(Self()));
+      history->Execute(params.Get());
+    }
+  }
+  if (ParamEquals(*contextParams_, "Поправки.ПодключитьАспект", 1)) {
+    try {
+      auto params = MakeCom<TParamValues>();
+      params->Set_AsString("ИмяАспекта", "РеестрПоправок.ПоправкиКЗакону.АспектПримененияПоправок");
+      params->Set_Value("Объект", ComPtr<ILayer>(Self()));
+      CreateController("Платформа.ПодключитьАспект")->Execute(params.Get());
+      contextParams_->Set("Поправки.ПодключитьАспект", Variant(kAmendmentsAspectConnected));
+    } catch (const std::exception&) {
+      contextParams_->Set("Поправки.ПодключитьАспект", Variant(kAmendmentsAspectFailed));
+    }
+  }
+}
+
+void TLayer::SetLayerRefParam() {
+  contextParams_->Set("$Layer.LayerRef", Variant(ReferenceID(description_.Get())));
+}
+
+void TLayer::ReadRowsByQuery(bool& fieldListGiven) {
+  TLayerOpenRequest request;
+  BuildQueryRestriction(contextParams_.Get(), request.joins, request.joinValues, request.filter, request.filterValues);
+  ComPtr<IVariables> aggregates;
+  request.groupBy = GroupingFields(*contextParams_, *description_, aggregates);
+  request.aggregates = aggregates.Get();
+  fieldListGiven = contextParams_->Has(kFieldList);
+  if (fieldListGiven) request.fieldList = contextParams_->Get(kFieldList).AsString();
+  request.grouping = ParamEquals(*contextParams_, "ГруппироватьДанные", 1);
+  auto manager = QueryAs<ILayersManager>(manager_.Get());
+  if (!manager) throw EBaseException(kSender, "TLayer.Open: нет менеджера слоёв", "Open");
+  manager->GetDataAccess(Self())->OpenData(description_.Get(), *data_, request);
+}
+
+void TLayer::RegroupRows() {
+  const std::string clause = contextParams_->Has(kGroupClause) ? contextParams_->Get(kGroupClause).AsString() : "";
+  if (clause.empty()) return;
+  TStaticSet copy;
+  copy.AssignFields(*data_);
+  copy.Open();
+  copy.PumpData(*data_, UpdateStatus::Unmodified);
+  data_->Clear();
+  data_->GroupData(&copy, "insert=true;" + clause);
+}
+
+void TLayer::Open(IVariables* context, bool calculate) {
+  extendedContext_.Reset();
+  CloseDetails();
+  contextParams_->Clear();
+  if (context) {
+    contextParams_->Assign(context);
+    RunContextControllers();
+  }
+  FireIfHandled(kAddContextParams, [this](IParamValues& p) { p.Set_Value(kLayerParam, ComPtr<IUnknown>(Self())); });
+  ApplyVersionContext();
+  if (dataClassOverride_ >= 0) SetLayerRefParam();
+
+  bool fieldListGiven = false;
+  if (IsCalculatedLayer()) {
+    ComPtr<IQueryManager> queries = data_->QueryManager();
+    data_->SetQueryManager({});
+    data_->Reopen();
+    data_->SetQueryManager(queries);
+  } else {
+    // System layers read through the system data access once it exists; until then they read
+    // their table like any other layer.
+    if (!description_) throw EBaseException(kSender, "TLayer.Open: нет описания слоя", "Open");
+    ReadRowsByQuery(fieldListGiven);
+  }
+  calculated_ = false;
+  if (ownsEntityManager_)
+    if (auto refreshable = QueryAs<IRefreshable>(entityManager_.Get())) refreshable->Refresh();
+  if (calculate && !fieldListGiven) CalculateSimple();
+  if (entityManager_) solveContext_.Reset();
+  SetInnerFilter(innerFilter_);
+  FireIfHandled(kAfterOpen, [](IParamValues&) {});
+  RegroupRows();
+}
+
+void TLayer::OpenEmpty() {
+  CloseDetails();
+  contextParams_->Clear();
+  FireIfHandled(kAddContextParams, [this](IParamValues& p) { p.Set_Value(kLayerParam, ComPtr<IUnknown>(Self())); });
+  SetLayerRefParam();
+  ComPtr<IQueryManager> queries = data_->QueryManager();
+  data_->SetQueryManager({});
+  data_->Reopen();
+  data_->SetQueryManager(queries);
+}
+
+void RegisterLayer() { RegisterConditionConstructor(); }
+
+ComPtr<IConditionConstructor> GetConditionConstructor() {
+  auto constructor = CreateObjectAs<IConditionConstructor>(kConditionConstructorName);
+  if (!constructor)
+    throw EBaseException(kSender,
+                         "TLayer.GetConditionConstructor: Не заригестрирован класс DocumentConditions.ConditionConstructor",
+                         "GetConditionConstructor");
+  return constructor;
+}
+
+ComPtr<IVariables> CreateContextForLayer(ILayer* layer) {
+  if (!layer) throw EIllegalArgumentException(kSender, "CreateContextForLayer: не задан слой", "CreateContextForLayer");
+  return CreateContextForLayer(layer, layer->GetContextParams().Get(), layer->Get_ConnectionPoints().Get());
+}
+
+}  // namespace mv

@@ -1,0 +1,282 @@
+#pragma once
+// TLayer: the run-time object of one layer (see ILayer, uLayerItf.h).
+//
+// A prototype is made from a description (Create) and kept by the layers manager; every working
+// layer is made from a prototype (CreateFromPrototype, Clone): it takes a copy of the
+// prototype's description and shares the prototype's connected controllers, but has its own
+// data, context and details. The layer owns its data (a TStaticSet with cached updates) and its
+// customizer, which builds the data's fields from the description and reports the dataset's
+// notifications back to the layer, where they become events.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/layer/uLayerControllerDelegate.h"
+#include "engine/layer/uLayerCustomizerItf.h"
+#include "engine/layer/uLayerImplementatorItf.h"
+#include "engine/layer/uLayerItf.h"
+#include "platform/orvanta/uDocConditionsItf.h"
+#include "platform/orvanta/uEventedObject.h"
+
+namespace mv {
+
+class TLayerCustomizer;
+
+// Named attributes of a layer, kept by whoever needs to mark it.
+struct ILayerAttributes : virtual IUnknown {
+  MV_INTERFACE("{B04FC641-64B5-4EE1-97EC-5AD1742C71C7}", IUnknown);
+  // Null for an attribute not set.
+  virtual Variant GetAttribute(const std::string& name) = 0;
+  virtual void SetAttribute(const std::string& name, const Variant& value) = 0;
+  virtual bool HasAttribute(const std::string& name) = 0;
+  // The names, comma-separated.
+  virtual std::string AttributeNames() = 0;
+};
+
+// Hints for cells of a layer's grid, given by the handlers of "ПодсказкаПоЯчейке" (kind 0) and
+// "ПодсказкаПоЯчейкеСправочника" (kind 3).
+struct ILayerCellHints : virtual IUnknown {
+  MV_INTERFACE("{AD2DE646-A53E-4B06-8F14-E96F5D14F58B}", IUnknown);
+  // True and the hint when a handler changed the text.
+  virtual bool GetCellHint(const std::string& fieldName, const std::string& text, std::string& hint, int32_t kind,
+                           ILayer* sourceLayer) = 0;
+};
+
+// A list of objects other subsystems keep with the layer.
+struct ILayerBoundList : virtual IObject {
+  MV_INTERFACE("{51275EB6-DAAF-4619-B8A7-8E2BB9BDD639}", IObject);
+  virtual ComPtr<IList> GetBoundList() = 0;
+};
+
+class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, ILayerCellHints, ILayerBoundList,
+                                    ILayerImplementator> {
+ public:
+  // A prototype: keeps the description, lets it add its system fields, builds the nested
+  // detail-fields description and customizes for the options. `systemAccess`: the layer may be
+  // served by the system-layer data access.
+  // Raises "TLayer.Create: ADescription = nil".
+  static ComPtr<TLayer> Create(ComPtr<ILayerDescription> description, bool systemAccess, uint8_t options);
+  // A working layer: a copy of the prototype's description and options and the prototype's
+  // connections (the controllers are shared). The caller customizes it.
+  // Raises "TLayer.Create: Prototype = nil".
+  static ComPtr<TLayer> CreateFromPrototype(TLayer* prototype, ComPtr<IUnknown> entityManager);
+  ~TLayer() override;
+
+  // IObject
+  std::string ToString() override;
+  void Finalize() override;
+  // A new layer from this one as prototype, customized with this layer's options.
+  ComPtr<IObject> Clone() override;
+
+  // Named properties.
+  std::string MapPropName(const std::string& name) override;
+  Variant Get_PropValue(const std::string& name) override;
+  ComPtr<IList> EnumProps() override;
+
+  // Events.
+  ComPtr<IControllerDelegate> CreateDelegateForEvent(const std::string& eventName) override;
+  ComPtr<IList> EnumConnectionPoints() override;
+
+  // Notifications of the customizer.
+  virtual void CheckFieldValue(TField& field);
+  virtual void FieldValueChanged(TField& field);
+  virtual void DatasetBeforeAction(TStaticSet& dataset, int action);
+  virtual void DatasetAfterAction(TStaticSet& dataset, int action);
+
+  // ILayer
+  void OpenEmpty() override;
+  void Open(IVariables* context, bool calculate) override;
+  void Customize(uint8_t options) override;
+  void BeginUpdates() override;
+  void EndUpdates() override;
+  bool Calculate(IUnknown* controlSource, IInterfaceMap* sourceLayers, bool consistencyMode) override;
+  bool CalculateWithControl(IUnknown* controlSource, bool consistencyMode) override;
+  void CalculateFromSources(IInterfaceMap* sourceLayers) override;
+  void CalculateSimple() override;
+  bool CheckData() override;
+  bool RunControl(const std::string& controlAlias, IUnknown* form, IParamValues* params, bool show) override;
+  bool HasControlRules() override;
+  void CommitUpdates(bool nested) override;
+  void Rollback(bool nested) override;
+  void ApplyUpdates() override;
+  void RevertRecord() override;
+  void ImportData(const std::string& code) override;
+  void ExportData(const std::string& code) override;
+  void BuildQueryFilter(IVariables* contextParams, std::string& joinText, std::string& filterText) override;
+  void CalcEnums(TStaticSet* target) override;
+  ComPtr<ILayer> GetDetail(const std::string& name, bool standalone, bool byOldValues) override;
+  ComPtr<ILayer> GetDetailForRecord(RecBuf record, const std::string& name, bool byOldValues) override;
+  int32_t GetDetailsCount() override;
+  void CloseDetails() override;
+  void CancelRecordDetails() override;
+  ComPtr<ILayer> GetCaption() override;
+  std::string GetDetailsNames(uint32_t kinds) override;
+  int32_t GetReferenceFieldsCount() override;
+  ComPtr<ILayer> GetDetailByID(int64_t recordID, const std::string& name) override;
+  ComPtr<IList> GetDetailLinkFields(const std::string& name) override;
+  ComPtr<IController> GetDetailConditionController() override;
+  bool LocateForDetail(ILayer* detail) override;
+  void DeleteDetailByID(int64_t recordID, const std::string& name) override;
+  std::string GetOwnerPath() override { return ownerPath_; }
+  void SetOwnerPath(const std::string& path) override { ownerPath_ = path; }
+  ComPtr<IUnknown> GetEntityList() override;
+  ComPtr<IUnknown> GetEntityManager() override;
+  void SetOwnerEntityManager(IUnknown* manager) override;
+  bool IsLayerDataClass() override;
+  bool IsCalculatedLayer() override;
+  bool IsFixedLineLayer() override;
+  TStaticSet* GetData() override { return data_.get(); }
+  ComPtr<IUnknown> GetLayerData() override;
+  ComPtr<ILayerDescription> GetDescription() override;
+  ComPtr<ILayerCustomizer> GetCustomizer() override;
+  ComPtr<IVariables> GetContextParams() override { return contextParams_; }
+  ComPtr<IVariables> GetExtendedContext() override;
+  ComPtr<IVariables> GetCachedExtendedContext() override;
+  ComPtr<ILayerSolveContext> GetSolveContext() override { return solveContext_; }
+  void SetSolveContext(ComPtr<ILayerSolveContext> context) override { solveContext_ = std::move(context); }
+  int32_t GetLayerID() override;
+  bool GetCalculated() override { return calculated_; }
+  uint8_t GetLayerOptions() override { return options_; }
+  void SetLayerOptions(uint8_t options) override;
+  ComPtr<IUnknown> GetManager() override { return manager_; }
+  std::string GetInnerFilter() override { return innerFilter_; }
+  void SetInnerFilter(const std::string& filter) override;
+  bool GetDeleteMode() override { return deleteMode_; }
+  void SetDeleteMode(bool deleteMode) override;
+  void SetControlFilter(bool on) override;
+  bool GetControlFilter() override { return controlFilter_; }
+  bool GetDeleteDetail() override { return deleteDetail_; }
+  void SetDeleteDetail(bool on) override;
+  bool GetUpdatesPending() override;
+  ComPtr<ILayerStub> GetLayerStub() override;
+  bool HasChangedDetails(const std::string& path, int64_t recordID) override;
+  ComPtr<IVariables> SolverCache() override;
+  std::string ReplaceConstsInText(const std::string& text) override;
+  ComPtr<ILayer> GetHandbookForRecord(const std::string& fieldName, RecBuf record) override;
+  void FilterDetailForCaption(ILayer* target, const std::string& detailFieldName) override;
+  ComPtr<IUnknown> GetOwnedObject() override { return ownedObject_; }
+  void SetOwnedObject(ComPtr<IUnknown> object) override { ownedObject_ = std::move(object); }
+  std::string CreateDetailTabs() override;
+  ComPtr<IUnknown> GetEntityManager2() override { return GetEntityManager(); }
+  void SetEntityManager(IUnknown* manager) override;
+  bool GetSkipOwnRows() override { return skipOwnRows_; }
+  void SetSkipOwnRows(bool skip) override { skipOwnRows_ = skip; }
+  ComPtr<ILayerDescription> GetDetailFieldsDescription() override;
+  void ApplyVersionContext() override;
+  bool HasPainter() override { return static_cast<bool>(painter_); }
+  ComPtr<IUnknown> GetPainter() override;
+  Variant GetFieldValue(const std::string& path) override;
+  void SetFieldValue(const std::string& path, const Variant& value) override;
+  ComPtr<IUnknown> GetCommitProgress() override { return commitProgress_; }
+  void SetCommitProgress(ComPtr<IUnknown> progress) override { commitProgress_ = std::move(progress); }
+
+  // ILayerAttributes
+  Variant GetAttribute(const std::string& name) override;
+  void SetAttribute(const std::string& name, const Variant& value) override;
+  bool HasAttribute(const std::string& name) override;
+  std::string AttributeNames() override;
+
+  // ILayerCellHints
+  bool GetCellHint(const std::string& fieldName, const std::string& text, std::string& hint, int32_t kind,
+                   ILayer* sourceLayer) override;
+
+  // ILayerBoundList
+  ComPtr<IList> GetBoundList() override { return boundList_; }
+
+  // ILayerImplementator
+  Variant GetImplementator() override;
+  Variant GetNativeLayer() override;
+
+  // Named properties of their own.
+  bool CaseSensitive() const { return caseSensitive_; }
+  void SetCaseSensitive(bool on) { caseSensitive_ = on; }
+  const std::string& CaptionAliasField() const { return captionAliasField_; }
+  void SetCaptionAliasField(std::string field) { captionAliasField_ = std::move(field); }
+  bool SystemAccess() const { return systemAccess_; }
+  // BuildQueryFilter with every value of the restrictions a bound "?" parameter whose values are
+  // appended to `joinValues` and `filterValues` (the query road of Open).
+  void BuildQueryRestriction(IVariables* contextParams, std::string& joinText, std::vector<Variant>& joinValues,
+                             std::string& filterText, std::vector<Variant>& filterValues);
+  // The delegate of "МожноРедактироватьПоле" once a controller is connected to it.
+  ComPtr<ICanModifyField> CanModifyFieldDelegate() const { return canModifyDelegate_; }
+
+ protected:
+  // The work of Create and CreateFromPrototype runs once the object is referenced, since it
+  // hands the layer to its event handlers; subclasses make themselves the same way.
+  TLayer() = default;
+  void ConstructFromDescription(ComPtr<ILayerDescription> description, bool systemAccess, uint8_t options);
+  void ConstructFromPrototype(TLayer* prototype, ComPtr<IUnknown> entityManager);
+  const PropertyTable& Properties() const override;
+  // Run by both ways of making a layer before anything else.
+  virtual void Initialize();
+
+ private:
+  std::string Alias();
+  ILayer* Self() { return static_cast<ILayer*>(this); }
+  // Fires when someone listens; the parameters are made only then.
+  template <class Fill>
+  void FireIfHandled(std::string_view eventName, Fill fill);
+  void FireWithLayer(std::string_view eventName);
+  void FireWithDataset(std::string_view eventName, TStaticSet& dataset);
+  void BuildDetailFieldsDescription();
+  void InstallValueComparison();
+  bool CompareValues(const TField& field, RecBuf a, RecBuf b, int& result) const;
+  [[noreturn]] void NotYet(const char* method) const;
+  // The steps of Open.
+  void RunContextControllers();
+  void SetLayerRefParam();
+  void ReadRowsByQuery(bool& fieldListGiven);
+  void RegroupRows();
+  // Restrictions as SQL; values bound when `values` are given, else written as literals.
+  void BuildRestriction(IVariables* contextParams, std::string& joinText, std::vector<Variant>* joinValues,
+                        std::string& filterText, std::vector<Variant>* filterValues);
+
+  ComPtr<ILayerDescription> description_;
+  ComPtr<ILayerDescription> detailFieldsDescription_;
+  ComPtr<ILayerCustomizer> customizer_;
+  TLayerCustomizer* customizerObject_ = nullptr;  // kept alive by customizer_
+  std::unique_ptr<TStaticSet> data_;
+  bool deleteMode_ = false;
+  std::string innerFilter_;
+  ComPtr<IVariables> contextParams_;
+  ComPtr<IVariables> extendedContext_;
+  ComPtr<ILayerSolveContext> solveContext_;
+  bool calculated_ = false;
+  ComPtr<IUnknown> manager_;
+  uint8_t options_ = 0;
+  bool controlFilter_ = false;
+  bool deleteDetail_ = false;
+  ComPtr<IList> changedDetails_;
+  std::string ownerPath_;
+  ComPtr<ICanModifyField> canModifyDelegate_;
+  ComPtr<IUnknown> entityManager_;
+  ComPtr<IObject> entityList_;  // made on first request, finalized with the layer
+  bool systemAccess_ = false;
+  bool ownsEntityManager_ = false;
+  bool caseSensitive_ = false;
+  std::string captionAliasField_;
+  ComPtr<IUnknown> ownedObject_;
+  bool skipOwnRows_ = false;
+  // "$System.OverrideLayerDataClass": positive forces, negative forbids the layer-data-class
+  // treatment; 0 leaves it to the table name.
+  int16_t dataClassOverride_ = 0;
+  ComPtr<IList> boundList_;
+  ComPtr<IVariables> attributes_;
+  ComPtr<IUnknown> painter_;
+  ComPtr<IUnknown> commitProgress_;
+};
+
+// The unit's registration at engine start-up: the condition constructor of the document
+// conditions, registered as "DocumentConditions.ConditionConstructor".
+void RegisterLayer();
+// The registered condition constructor.
+// Raises "TLayer.GetConditionConstructor: Не заригестрирован класс DocumentConditions.ConditionConstructor".
+ComPtr<IConditionConstructor> GetConditionConstructor();
+
+// A new context for the layer, filled by the handlers of its "ПередачаПараметров" from its
+// context params (CreateContextForLayer of uVariablesUtils.h).
+ComPtr<IVariables> CreateContextForLayer(ILayer* layer);
+
+}  // namespace mv

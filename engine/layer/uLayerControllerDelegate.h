@@ -1,0 +1,62 @@
+#pragma once
+// The delegates a layer gives its events (see uLayerEvents.h).
+//
+// TLayerControllerDelegate adds "Слой" (the layer) and "$EventName" to every call. When the
+// layer's log level reaches the delegate's threshold it logs "Событие датасета " and the event
+// name; otherwise it marks the call with "$Платформа.DisableLog" so that the listeners' calls
+// are not logged either. The delegate holds its layer without a reference (the layer owns it).
+//
+// TCanModifyFieldDelegate answers "may this field of this record be edited" for
+// "МожноРедактироватьПоле" as the conjunction of its listeners' answers; the layer keeps it as
+// ICanModifyField to ask it directly.
+
+#include <cstdint>
+#include <string>
+
+#include "engine/layer/uLayerItf.h"
+#include "platform/orvanta/uControllerDelegate.h"
+
+namespace mv {
+
+// A question about editing a field; listeners of "МожноРедактироватьПоле" (lock controllers)
+// may answer it directly instead of through a parameter collection.
+struct ICanModifyField : virtual IController {
+  MV_INTERFACE("{BCF693E9-EEC3-480B-8265-FC3D82C1EA69}", IController);
+  virtual bool CanModify(ILayer* layer, const std::string& fieldName, bool isCurrentRecord) = 0;
+};
+
+class TLayerControllerDelegate : public ComImplements<TControllerDelegate> {
+ public:
+  // `logName`: the name the layer's log level is kept under (its alias).
+  TLayerControllerDelegate(std::string eventName, ILayer* layer, int32_t logThreshold, std::string logName);
+
+  void Perform(IParamValues* params) override;
+  // The dataset callbacks: a new collection with "Слой" only, or with "Слой", "Данные",
+  // "ИндексЗаписи" and "КоличествоЗаписей".
+  void FireForLayer();
+  void FireForRecords(int64_t data, int32_t recordIndex, int32_t recordCount);
+
+ protected:
+  ILayer* Layer() const { return layer_; }
+  // Whether the layer's log level reaches `threshold`.
+  bool LogReaches(int32_t threshold) const;
+
+ private:
+  ILayer* layer_;
+  int32_t logThreshold_;
+  std::string logName_;
+};
+
+class TCanModifyFieldDelegate : public ComImplements<TLayerControllerDelegate, ICanModifyField> {
+ public:
+  using ComImplements::ComImplements;
+  // Reads "ИмяПоля" and "ЭтоТекущаяЗапись", writes the answer into "Результат".
+  void Perform(IParamValues* params) override;
+  void Execute(IParamValues* params) override { Perform(params); }
+  // True when disabled or without listeners. ICanModifyField listeners are asked while the
+  // answer is true; the others always run (with "Слой", "ИмяПоля", "ЭтоТекущаяЗапись") and a
+  // "Результат" they leave joins the answer.
+  bool CanModify(ILayer* layer, const std::string& fieldName, bool isCurrentRecord) override;
+};
+
+}  // namespace mv

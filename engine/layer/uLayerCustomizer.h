@@ -1,0 +1,123 @@
+#pragma once
+// TLayerCustomizer: builds a layer dataset's fields from the layer description and answers the
+// questions about them (ILayerCustomizer, uLayerCustomizerItf.h).
+//
+// The customizer becomes the handler of the dataset's new-record, before-action and
+// after-action hooks and of every described field's change and validate handlers; after its
+// own work each notification goes on to the chain the owning layer set, which turns it into a
+// layer event.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/layer/uLayerCustomizerItf.h"
+#include "engine/layer/uLinkedFieldHandlersItf.h"
+#include "platform/belmaro/uBaseObject.h"
+#include "platform/host/uHostItf.h"
+
+namespace mv {
+
+class TLayer;
+struct ILayer;
+struct ILayerFieldsDescription;
+
+class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
+ public:
+  // Where the notifications go after the customizer (set by the layer).
+  struct Chains {
+    std::function<void(TStaticSet&)> newRecord;
+    std::function<void(TField&)> validate;
+    std::function<void(TField&)> change;
+    std::function<void(TStaticSet&, int action)> beforeAction;
+    std::function<void(TStaticSet&, int action)> afterAction;
+  };
+
+  explicit TLayerCustomizer(TLayer* layer);
+  ~TLayerCustomizer() override;
+
+  Chains& NotificationChains() { return chains_; }
+  // Whether the field notifications are ignored (while records are copied).
+  void SetBusy(bool busy) { busy_ = busy; }
+  // The layer goes before its customizer.
+  void DetachLayer() { layer_ = nullptr; }
+
+  // ILayerCustomizer
+  ComPtr<ILayerDescription> GetLayerDescription() override;
+  ComPtr<IStringKeyMap> LinkedFieldsList() override { return linkedHandlers_; }
+  ComPtr<IStringKeyMap> GetCalcFieldsList() override { return calcHandlers_; }
+  uint8_t GetEditMode() override { return editMode_; }
+  void SetEditMode(uint8_t mode) override { editMode_ = mode; }
+  bool GetLockFieldsEditable() override { return lockFieldsEditable_; }
+  void SetLockFieldsEditable(bool editable) override { lockFieldsEditable_ = editable; }
+  bool GetRecordRevertForbidden() override { return recordRevertForbidden_; }
+  void SetRecordRevertForbidden(bool forbidden) override { recordRevertForbidden_ = forbidden; }
+  ComPtr<IQueryManager> GetLayerQueryManager() override;
+  ComPtr<IUnknown> GetProjectObject() override;
+  ComPtr<IUnknown> GetOwnerManager() override { return manager_; }
+  void SetOwnerManager(ComPtr<IUnknown> manager) override { manager_ = std::move(manager); }
+  bool CanModifyField(const std::string& fieldName, TStaticSet* dataset, bool currentRecord) override;
+  bool CanInsert() override;
+  bool CanDelete() override;
+  void SetNewRecordID(TStaticSet* dataset) override;
+  ComPtr<IUnknown> CreateLinkedField(const std::string& fieldName) override;
+  ComPtr<IUnknown> GetLinkedFieldData(const std::string& fieldName) override;
+  void CreateCalcFields() override;
+  int64_t GetGenValue(const std::string& generator, int32_t count) override;
+  void CustomizeData(TStaticSet* dataset, uint8_t options) override;
+  void CustomizeData(TStaticSet* dataset) override { CustomizeData(dataset, 0); }
+  void CustomizeGrid(IUnknown* grid) override;
+  int32_t CreateLinkedFieldsByNames(const std::string& fieldNames) override;
+  ComPtr<IVariables> HandbookCache() override;
+  void RefreshFields(TStaticSet* dataset, uint8_t options) override { RefreshFields(dataset, options, {}); }
+  void FillAllDefaultValues(TStaticSet* dataset) override;
+  void RefreshFields(TStaticSet* dataset, uint8_t options, const std::string& fieldNames) override;
+
+  // Fills the described defaults of the dataset's current record where its fields are null.
+  void FillDefaultValues(TStaticSet& dataset);
+  // The host's rights information, asked once.
+  // Raises "TLayerCustomizer.GetRightInfo: не могу получить интерфейс IRightInfo".
+  ComPtr<IRightInfo> GetRightInfo();
+
+ protected:
+  virtual void CreateLinkedFields();
+  virtual void CreateHandlerFactory();
+  virtual void FieldChange(TField& field);
+  virtual void FieldValidate(TField& field);
+  virtual void DataSetNewRecord(TStaticSet& dataset);
+  virtual void BeforeDataSetAction(TStaticSet& dataset, int action);
+  virtual void AfterDataSetAction(TStaticSet& dataset, int action);
+
+ private:
+  ILayer* Layer() const;
+  ComPtr<ILayerFieldsDescription> FieldsDescription();
+  std::string LayerAlias();
+  void BuildFields(TStaticSet& dataset, uint8_t options);
+  // The characters the field accepts, when the field's regular expression lists them.
+  void ApplyAllowedChars(TField& field, const std::string& expression);
+  // Connects the regular-expression check of values to the layer, once.
+  void ConnectValidator();
+  void HandleFieldNotifications(TField& field);
+  void AddStateCompanion(TStaticSet& dataset, const std::string& fieldName);
+  void InstallDatasetHandlers(TStaticSet& dataset);
+  void ReleaseHandlers();
+  bool RecordLocked(TStaticSet& dataset);
+  int64_t GenValueFromDatabase(const std::string& generator, int32_t count);
+
+  TLayer* layer_;
+  bool validatorConnected_ = false;
+  ComPtr<IStringKeyMap> linkedHandlers_;
+  ComPtr<IStringKeyMap> calcHandlers_;
+  ComPtr<ILinkedFieldHandlerFactory> handlerFactory_;
+  uint8_t editMode_ = 0;
+  ComPtr<IRightInfo> rightInfo_;
+  Chains chains_;
+  ComPtr<IUnknown> manager_;
+  bool lockFieldsEditable_ = false;
+  bool busy_ = false;
+  bool recordRevertForbidden_ = false;
+  bool validated_ = false;
+  ComPtr<IVariables> handbookCache_;
+};
+
+}  // namespace mv

@@ -1,0 +1,182 @@
+#pragma once
+// ILayer: the engine's layer as every subsystem holds it. A layer is an evented object (its 72
+// named events are how controllers plug into it, see uLayerEvents.h) that owns its rows (a
+// TStaticSet with cached updates), its own copy of the layer description, its context
+// parameters and the detail layers opened from its records; it opens, calculates and commits
+// them.
+//
+// Threads: a layer is used on one thread; its events run synchronously inside the operation
+// that fires them. Errors: every failure is an exception of the EBaseException family (or an
+// Exception-like EBaseException carrying the Russian message of the operation).
+//
+// Object references that travel as integers (parameters "Поле", "НаборДанных") are handles of
+// the object model (uObjectHandles.h). Objects of subsystems that hand their own interfaces out
+// (the entity list and entity manager, the COM static set, the painter, the commit progress)
+// travel as IUnknown; their users ask them for their interface.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/orvanta/uControllerItf.h"
+#include "platform/orvanta/uInterfaceCollections.h"
+#include "platform/tarvel5/uVariables.h"
+#include "platform/zelmar5/uStaticSet.h"
+
+namespace mv {
+
+struct ILayerDescription;  // the layer description (engine/manager)
+struct ILayerCustomizer;   // uLayerCustomizerItf.h
+
+// The calculation context the solver leaves on a layer (its source layers, control sources and
+// control data); its operations come with the solver.
+struct ILayerSolveContext : virtual IUnknown {
+  MV_INTERFACE("{4393E648-088B-4F5E-83BB-7635DDAC18E9}", IUnknown);
+};
+
+// The weak handle on a layer that caches keep; its operations come with the layer caches.
+struct ILayerStub : virtual IUnknown {
+  MV_INTERFACE("{DD26AF4C-5079-4511-9BB4-34B901C85183}", IUnknown);
+};
+
+// Option bits of a layer (GetLayerOptions, Customize).
+namespace LayerOptions {
+inline constexpr uint8_t NoLinkedFields = 1;
+inline constexpr uint8_t EnumsAsStrings = 2;
+inline constexpr uint8_t ClassifierGeneralisationFields = 4;
+inline constexpr uint8_t NoCrossConversion = 8;
+inline constexpr uint8_t CustomizeAsComponent = 128;
+}  // namespace LayerOptions
+
+struct ILayer : virtual IEventedObject {
+  MV_INTERFACE("{17F91095-2E90-42B1-BCBD-FE45209D8B55}", IEventedObject);
+
+  // Descriptions of the connectable events: one parameter collection with "Name" per event.
+  virtual ComPtr<IList> EnumConnectionPoints() = 0;
+  // Clears the layer and leaves it with open, empty data.
+  virtual void OpenEmpty() = 0;
+  // Reads the rows for the context (may be empty); calculates afterwards when asked.
+  virtual void Open(IVariables* context, bool calculate) = 0;
+  // Rebuilds the data's fields from the description for the option bits (LayerOptions), firing
+  // "ДоНастройкиСлоя" and "ПослеНастройкиСлоя" around it.
+  virtual void Customize(uint8_t options) = 0;
+  // Fire "НачалоИзменений" / "ОкончаниеИзменений".
+  virtual void BeginUpdates() = 0;
+  virtual void EndUpdates() = 0;
+  // Calculates the layer through its pipeline; answers whether the control source was used.
+  virtual bool Calculate(IUnknown* controlSource, IInterfaceMap* sourceLayers, bool consistencyMode) = 0;
+  virtual bool CalculateWithControl(IUnknown* controlSource, bool consistencyMode) = 0;
+  virtual void CalculateFromSources(IInterfaceMap* sourceLayers) = 0;
+  virtual void CalculateSimple() = 0;
+  // Runs the control rules over the layer; true when they pass (or there is no checker).
+  virtual bool CheckData() = 0;
+  // Runs the named control; false when the alias is unknown.
+  virtual bool RunControl(const std::string& controlAlias, IUnknown* form, IParamValues* params, bool show) = 0;
+  virtual bool HasControlRules() = 0;
+  // Writes the changes in one transaction; nested when a header commits its detail.
+  virtual void CommitUpdates(bool nested) = 0;
+  virtual void Rollback(bool nested) = 0;
+  virtual void ApplyUpdates() = 0;
+  // Reverts the current record's cached change and rolls back its open details.
+  virtual void RevertRecord() = 0;
+  virtual void ImportData(const std::string& code) = 0;
+  virtual void ExportData(const std::string& code) = 0;
+  // The restriction of the layer's query: the join text (in out) and the filter text.
+  virtual void BuildQueryFilter(IVariables* contextParams, std::string& joinText, std::string& filterText) = 0;
+  // Fills `target` with the layer's rows with enumeration values as their names.
+  virtual void CalcEnums(TStaticSet* target) = 0;
+
+  // --- details ---
+  virtual ComPtr<ILayer> GetDetail(const std::string& name, bool standalone, bool byOldValues) = 0;
+  virtual ComPtr<ILayer> GetDetailForRecord(RecBuf record, const std::string& name, bool byOldValues) = 0;
+  virtual int32_t GetDetailsCount() = 0;
+  virtual void CloseDetails() = 0;
+  virtual void CancelRecordDetails() = 0;
+  // The header layer; empty for a layer that is no detail.
+  virtual ComPtr<ILayer> GetCaption() = 0;
+  // Detail field names, comma-separated, whose detail kind (1..8) is in `kinds` (0: all).
+  virtual std::string GetDetailsNames(uint32_t kinds) = 0;
+  virtual int32_t GetReferenceFieldsCount() = 0;
+  // A cached detail only; empty when not open.
+  virtual ComPtr<ILayer> GetDetailByID(int64_t recordID, const std::string& name) = 0;
+  virtual ComPtr<IList> GetDetailLinkFields(const std::string& name) = 0;
+  virtual ComPtr<IController> GetDetailConditionController() = 0;
+  virtual bool LocateForDetail(ILayer* detail) = 0;
+  virtual void DeleteDetailByID(int64_t recordID, const std::string& name) = 0;
+  virtual std::string GetOwnerPath() = 0;
+  virtual void SetOwnerPath(const std::string& path) = 0;
+
+  // --- entity view and entity manager ---
+  // The layer as a list of entities (ILayerEntityListEx).
+  virtual ComPtr<IUnknown> GetEntityList() = 0;
+  // The entity manager of the layer (ILayersEntityManager).
+  virtual ComPtr<IUnknown> GetEntityManager() = 0;
+  // Raises when the layer already has one or the object is no entity manager of the engine.
+  virtual void SetOwnerEntityManager(IUnknown* manager) = 0;
+
+  // --- kind of layer ---
+  virtual bool IsLayerDataClass() = 0;
+  virtual bool IsCalculatedLayer() = 0;
+  virtual bool IsFixedLineLayer() = 0;
+
+  // --- data, description, context ---
+  virtual TStaticSet* GetData() = 0;
+  // The data as a COM static set (IStaticSet).
+  virtual ComPtr<IUnknown> GetLayerData() = 0;
+  virtual ComPtr<ILayerDescription> GetDescription() = 0;
+  virtual ComPtr<ILayerCustomizer> GetCustomizer() = 0;
+  virtual ComPtr<IVariables> GetContextParams() = 0;
+  // A new copy of the context params that "ПолучитьРасширенныйКонтекстСлоя" handlers extend.
+  virtual ComPtr<IVariables> GetExtendedContext() = 0;
+  virtual ComPtr<IVariables> GetCachedExtendedContext() = 0;
+  virtual ComPtr<ILayerSolveContext> GetSolveContext() = 0;
+  virtual void SetSolveContext(ComPtr<ILayerSolveContext> context) = 0;
+  // The description's ID; -1 without a description.
+  virtual int32_t GetLayerID() = 0;
+  virtual bool GetCalculated() = 0;
+  virtual uint8_t GetLayerOptions() = 0;
+  // A value that differs in any bit but NoLinkedFields rebuilds the fields (Customize).
+  virtual void SetLayerOptions(uint8_t options) = 0;
+  // The layers manager (the object registered as "TLayersManager"); empty before it exists.
+  virtual ComPtr<IUnknown> GetManager() = 0;
+  virtual std::string GetInnerFilter() = 0;
+  // Filters the data by the text; an empty text switches filtering off.
+  virtual void SetInnerFilter(const std::string& filter) = 0;
+  virtual bool GetDeleteMode() = 0;
+  // Drops the cached delete queries so that they are built again.
+  virtual void SetDeleteMode(bool deleteMode) = 0;
+  // Shows only the rows the solve context marks in its control data.
+  virtual void SetControlFilter(bool on) = 0;
+  virtual bool GetControlFilter() = 0;
+  virtual bool GetDeleteDetail() = 0;
+  virtual void SetDeleteDetail(bool on) = 0;
+  virtual bool GetUpdatesPending() = 0;
+  virtual ComPtr<ILayerStub> GetLayerStub() = 0;
+  virtual bool HasChangedDetails(const std::string& path, int64_t recordID) = 0;
+  // The layers of the solve context as a variables collection (names only).
+  virtual ComPtr<IVariables> SolverCache() = 0;
+  virtual std::string ReplaceConstsInText(const std::string& text) = 0;
+  virtual ComPtr<ILayer> GetHandbookForRecord(const std::string& fieldName, RecBuf record) = 0;
+  virtual void FilterDetailForCaption(ILayer* target, const std::string& detailFieldName) = 0;
+  // An object kept for its owner; replacing it releases the previous one.
+  virtual ComPtr<IUnknown> GetOwnedObject() = 0;
+  virtual void SetOwnedObject(ComPtr<IUnknown> object) = 0;
+  virtual std::string CreateDetailTabs() = 0;
+  virtual ComPtr<IUnknown> GetEntityManager2() = 0;
+  virtual void SetEntityManager(IUnknown* manager) = 0;
+  virtual bool GetSkipOwnRows() = 0;
+  virtual void SetSkipOwnRows(bool skip) = 0;
+  virtual ComPtr<ILayerDescription> GetDetailFieldsDescription() = 0;
+  virtual void ApplyVersionContext() = 0;
+  virtual bool HasPainter() = 0;
+  // The cell painter (ILayerPainter), made on first use.
+  virtual ComPtr<IUnknown> GetPainter() = 0;
+  // A field of the data ("Сумма") or of the handbook linked to the current record
+  // ("Справочник.Поле").
+  virtual Variant GetFieldValue(const std::string& path) = 0;
+  virtual void SetFieldValue(const std::string& path, const Variant& value) = 0;
+  // The progress reporter of a save, shared down to the details.
+  virtual ComPtr<IUnknown> GetCommitProgress() = 0;
+  virtual void SetCommitProgress(ComPtr<IUnknown> progress) = 0;
+};
+
+}  // namespace mv

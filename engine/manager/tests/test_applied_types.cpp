@@ -1,0 +1,133 @@
+// Applied types on a throw-away database: the detail chosen for a context, its substitution into
+// the descriptions the manager hands out, and the check of values against the whole regular
+// expression of their field.
+
+#include "engine/components/uProjectUtils.h"
+#include "engine/manager/tests/uEntitiesFixture.h"
+#include "engine/manager/uValidateFieldByRegExp.h"
+#include "platform/belmaro/uBaseExceptions.h"
+
+using namespace mv;
+using ::testing::HasSubstr;
+
+namespace {
+
+class AppliedTypes : public mv::testing::EntitiesTest {
+ protected:
+  TAppliedTypesCache& Cache() { return Manager().AppliedTypes(); }
+};
+
+constexpr int32_t kAccount = 1, kCode = 2, kOnlyA = 3;
+
+}  // namespace
+
+TEST_F(AppliedTypes, TheDetailOfAContextFallsBackToTheDefaultRow) {
+  EXPECT_EQ(Cache().GetFieldTypeFromCache(kAccount, "Б")->Get_Mask(), "9.9");
+  EXPECT_EQ(Cache().GetFieldTypeFromCache(kAccount, "А")->Get_FieldSize(), 6);
+  EXPECT_EQ(Cache().GetFieldTypeFromCache(kAccount, "X")->Get_Mask(), "99999") << "an unknown context: the default row";
+  EXPECT_EQ(Cache().GetFieldTypeFromCache(kOnlyA, "А")->Get_Mask(), "AA");
+  try {
+    Cache().GetFieldTypeFromCache(kOnlyA, "X");
+    FAIL() << "no row for the context and no default row";
+  } catch (const EBaseException& e) {
+    EXPECT_STREQ(e.what(),
+                 "TLayersManager.GetFieldTypeFromCache: Не удалось найти контекст прикладного типа \"БезУмолчания\", "
+                 "контекст - X");
+  }
+  EXPECT_THAT([&] { Cache().GetFieldTypeFromCache(kOnlyA, "-1"); },
+              ::testing::ThrowsMessage<EBaseException>(HasSubstr("контекст - по умолчанию(\"\")")))
+      << "\"-1\" is the user's (empty) context";
+
+  SetContextSetting("Б");
+  Cache().Clear();
+  EXPECT_EQ(Cache().GetFieldTypeFromCache(kAccount, "-1")->Get_Mask(), "9.9") << "the user's own context";
+
+  EXPECT_EQ(Cache().GetAppliedTypeProperty(kCode, "RegExp"), Variant("[0-9]{3}"));
+  EXPECT_EQ(Cache().GetAppliedTypeProperty(kCode, "FieldSize"), Variant(int32_t{10}));
+  EXPECT_TRUE(Cache().GetAppliedTypeProperty(kCode, "Size").IsNull());
+  EXPECT_EQ(Cache().GetAppliedTypeIDByName("Код"), kCode);
+  EXPECT_EQ(Cache().GetAppliedTypeIDByName("Нет такого"), 0);
+}
+
+TEST_F(AppliedTypes, DescriptionsTakeTheTypeOfTheUsersContext) {
+  ComPtr<ILayerFieldsDescription> fields = manager_->LoadDescription(400, true)->Fields();
+  ILayerFieldsDescription* account = fields->FindByName("Счёт");
+  EXPECT_EQ(account->Get_FieldType(), 3) << "the placeholder type 21 is replaced";
+  EXPECT_EQ(account->Get_Mask(), "99999");
+  EXPECT_EQ(account->Get_FieldSize(), 5);
+  EXPECT_EQ(account->Get_RegExpress(), "Символы[[0..9]]");
+  EXPECT_EQ(account->Get_FieldFlags() & 1, 1) << "marked as substituted";
+  EXPECT_EQ(fields->FindByName("Примечание")->Get_Mask(), "ccc") << "other fields are left alone";
+  EXPECT_EQ(manager_->LoadDescription(400, false)->Fields()->FindByName("Счёт")->Get_FieldType(), 21);
+
+  ComPtr<ILayerDescription> description = manager_->LoadDescription(400, false);
+  Cache().ApplyAppliedTypes(*description, "А");
+  EXPECT_EQ(description->Fields()->FindByName("Счёт")->Get_Mask(), "999-99");
+}
+
+TEST_F(AppliedTypes, ApplyingADetailToAFieldChangesACopyOnly) {
+  ComPtr<ILayerDescription> description = manager_->LoadDescription(400, false);
+  ComPtr<ILayerFieldsDescription> fields = description->Fields();
+  fields->FindByName("Счёт");
+  ComPtr<ILayerFieldsDescription> clone = Cache().GetFieldTypeFromCache(kAccount, "А")->ApplyToField(fields.Get());
+  EXPECT_EQ(clone->RecordCount(), 1);
+  EXPECT_EQ(clone->Get_FieldType(), 3);
+  EXPECT_EQ(clone->Get_Mask(), "999-99");
+  EXPECT_EQ(fields->Get_FieldType(), 21);
+  EXPECT_EQ(fields->Get_Mask(), "");
+
+  fields->FindByName("Примечание");
+  clone = Cache().GetFieldTypeFromCache(kAccount, "А")->ApplyToField(fields.Get());
+  EXPECT_EQ(clone->Get_FieldType(), 3);
+  EXPECT_EQ(clone->Get_Mask(), "ccc") << "a field of its own type and mask keeps them";
+  EXPECT_EQ(clone->Get_FieldSize(), 40);
+}
+
+TEST_F(AppliedTypes, AValueMustMatchTheWholeExpression) {
+  ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Бюджет.Счета"));
+  layer->Open(nullptr, false);
+  TStaticSet& data = *layer->GetData();
+  data.First();
+  data.Edit();
+  data.FieldByName("Код").SetAsString("456");
+  try {
+    data.FieldByName("Код").SetAsString("x123y");
+    FAIL() << "a value that only contains a match is refused";
+  } catch (const EBaseException& e) {
+    EXPECT_EQ(std::string(e.what()), "Код - три цифры\n\rВыражение: [0-9]{3}\r\nЗначение: x123y")
+        << "with the applied type's own message, trimmed";
+  }
+  EXPECT_THROW(data.FieldByName("Код").SetAsString("1234"), EBaseException);
+  data.FieldByName("Примечание").SetAsString("что угодно");
+  data.Post();
+  EXPECT_EQ(data.FieldByName("Код").AsString(), "456");
+}
+
+TEST(RegExpPatterns, CharacterListsAndWholeMatches) {
+  const std::vector<std::pair<std::string, std::string>> patterns{
+      {"[A-Z]+", "[A-Z]+"},
+      {"Символы[[0..9]]", "[0-9]*"},
+      {"Символы[[a..zA..Z_]]", "[a-zA-Z_]*"},
+      {"Символы[[0..9]]\\d{2}", "\\d{2}"},
+      {"", ""}};
+  for (const auto& [expression, pattern] : patterns) EXPECT_EQ(RegExpToPattern(expression), pattern) << expression;
+
+  EXPECT_TRUE(RegExpMatchesWhole("[0-9]*", "0123"));
+  EXPECT_FALSE(RegExpMatchesWhole("[0-9]*", "01a23")) << "a character list found inside a longer text is no match";
+  EXPECT_FALSE(RegExpMatchesWhole("abc", "xabcx"));
+  EXPECT_TRUE(RegExpMatchesWhole("a|abc", "abc")) << "alternatives are tried against the whole value";
+  EXPECT_TRUE(RegExpMatchesWhole("[а-я]{3}", "где")) << "UTF-8 letters are single characters";
+}
+
+TEST(RegExpPatterns, HostilePatternsAreRefusedNotRun) {
+  EXPECT_THROW(RegExpMatchesWhole(std::string(10000, '(') + "a" + std::string(10000, ')'), "a"), EBaseException)
+      << "nesting beyond the engine's bound";
+  EXPECT_THROW(RegExpMatchesWhole("([a-z", "a"), EBaseException);
+  const std::string text(40, 'a');
+  try {
+    EXPECT_FALSE(RegExpMatchesWhole("(a|aa)+(a|aa)+(a|aa)+b", text));
+  } catch (const EBaseException&) {
+    // the step limit stopped it: refused, not hung
+  }
+  EXPECT_FALSE(RegExpMatchesWhole("[0-9]+", std::string(100000, '1') + "x"));
+}

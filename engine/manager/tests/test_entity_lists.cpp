@@ -1,0 +1,191 @@
+// Metadata layers read as lists of record adapters on a throw-away database: the system entity
+// manager opens a layer by its dotted name (any letter case) and wraps it in the list class
+// registered for it; keyed lookups, filters and ranges; adapters made once per record version.
+
+#include "engine/manager/tests/uEntitiesFixture.h"
+#include "engine/manager/uEntityListFactory.h"
+#include "engine/manager/uLayerEntityList.h"
+#include "platform/belmaro/uBaseExceptions.h"
+
+using namespace mv;
+using ::testing::ElementsAre;
+
+namespace {
+
+constexpr const char* kKinds = "Платформа.Тест.Виды";
+
+class EntityLists : public mv::testing::EntitiesTest {
+ protected:
+  void SetUp() override {
+    EntitiesTest::SetUp();
+    RegisterEntityListClass<TIDIndexedLayerEntityList>(kKinds);
+    list_ = QueryAs<ILayerEntityListEx>(Manager().SystemEntityManager().GetEntityList(kKinds));
+    ASSERT_TRUE(list_);
+  }
+
+  static std::vector<std::string> Names(IList& entities) {
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < entities.Size(); ++i)
+      names.push_back(QueryAs<IEntity>(entities.Get(i))->Get_AttributeValue("Имя").AsString());
+    return names;
+  }
+
+  ComPtr<IEntity> ByID(int32_t id) {
+    ComPtr<IUnknown> found;
+    if (!list_->FindByKey({Variant(id)}, IEntity::IID, found)) return {};
+    return QueryAs<IEntity>(found);
+  }
+
+  ComPtr<ILayerEntityListEx> list_;
+};
+
+}  // namespace
+
+TEST_F(EntityLists, AMetadataLayerIsAnIDIndexedListWhateverTheLetterCase) {
+  EXPECT_EQ(Manager().SystemEntityManager().GetEntityList("ПЛАТФОРМА.тест.виды").Get(),
+            static_cast<ILayerEntityList*>(list_.Get()))
+      << "one cached list for the name in any letter case";
+  EXPECT_TRUE(dynamic_cast<TIDIndexedLayerEntityList*>(list_.Get())) << "the registered class wraps the layer";
+  ASSERT_EQ(list_->Size(), 3);
+  EXPECT_THAT(Names(*list_), ElementsAre("Первый", "Второй", "Третий")) << "in the order of \"ИД\"";
+
+  ComPtr<IEntity> second = ByID(2);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->Get_AttributeValue("Имя"), Variant("Второй"));
+  EXPECT_EQ(second->Get_AttributeValue("Родитель"), Variant(int32_t{1}));
+  EXPECT_FALSE(ByID(99)) << "an unknown key is no error";
+  EXPECT_EQ(list_->GetLayer()->GetDescription()->Get_Alias(), kKinds);
+  EXPECT_TRUE(list_->IsFieldRequired("Вид"));
+  EXPECT_FALSE(list_->IsFieldRequired("Родитель"));
+
+  ComPtr<IUnknown> found;
+  try {
+    list_->FindByKey({Variant(int32_t{2})}, ILayer::IID, found);
+    FAIL() << "an entity is no layer";
+  } catch (const EBaseException& e) {
+    EXPECT_STREQ(e.what(), "TLayerEntityList.FindByKey: Запрашиваемый интерфейс не поддерживается объектом");
+  }
+  EXPECT_TRUE(list_->FindByKeyFields("Имя", Variant("третий"), IEntity::IID, found)) << "by named fields, any case";
+  EXPECT_EQ(QueryAs<IEntity>(found)->Get_AttributeValue("ИД"), Variant(int32_t{3}));
+}
+
+TEST_F(EntityLists, FiltersAndRangesLeaveTheDataAsItWas) {
+  TStaticSet& data = *list_->GetLayer()->GetData();
+  EXPECT_THAT(Names(*list_->GetByFilter("Вид=1")), ElementsAre("Первый", "Второй"));
+  EXPECT_FALSE(data.Filtered());
+  EXPECT_EQ(data.Filter(), "");
+  EXPECT_THAT(Names(*list_->GetByFilter("Родитель is null")), ElementsAre("Первый"));
+
+  EXPECT_ANY_THROW(list_->GetByFilter("Вид=(((")) << "an invalid filter text raises";
+  EXPECT_FALSE(data.Filtered()) << "and leaves the data unfiltered";
+  EXPECT_EQ(data.Filter(), "");
+
+  EXPECT_THAT(Names(*list_->GetByRange({Variant(int32_t{3})})), ElementsAre("Третий"));
+  EXPECT_FALSE(data.HasRange());
+  EXPECT_EQ(list_->Size(), 3);
+}
+
+TEST_F(EntityLists, BoundsAndChangingOperations) {
+  for (int32_t index : {-1, 3}) {
+    try {
+      list_->Get(index);
+      FAIL() << index;
+    } catch (const EIndexOutOfBoundsException& e) {
+      EXPECT_EQ(e.MethodName(), "Get");
+    }
+  }
+  try {
+    list_->Add(MakeCom<TBaseObject>());
+    FAIL();
+  } catch (const EBaseException& e) {
+    EXPECT_STREQ(e.what(), "TLayerEntityList.Insert: метод не реализован");
+  }
+  try {
+    list_->Set(0, MakeCom<TBaseObject>());
+    FAIL();
+  } catch (const EBaseException& e) {
+    EXPECT_STREQ(e.what(), "TLayerEntityList.Replace: метод не реализован");
+  }
+  list_->Delete(3);
+  EXPECT_EQ(list_->Size(), 3) << "an index past the end deletes nothing";
+  list_->Delete(0);
+  EXPECT_EQ(list_->Size(), 2);
+  EXPECT_TRUE(list_->GetLayer()->GetUpdatesPending()) << "a cached deletion of the layer";
+}
+
+TEST_F(EntityLists, AnAdapterLivesUntilItsRecordIsPostedAgain) {
+  EXPECT_EQ(list_->ChangeCount(), 0);
+  EXPECT_FALSE(IsEntityListChanged(list_.Get()));
+  ComPtr<IUnknown> first = list_->Get(1);
+  EXPECT_EQ(list_->Get(1).Get(), first.Get()) << "one adapter per record";
+  EXPECT_TRUE(IsEntityAlive(first.Get()));
+
+  TStaticSet& data = *list_->GetLayer()->GetData();
+  ASSERT_TRUE(list_->LocateEntity(QueryAs<IEntity>(first).Get()));
+  data.Edit();
+  data.FieldByName("Имя").SetAsString("Второй, исправленный");
+  data.Post();
+
+  EXPECT_FALSE(IsEntityAlive(first.Get())) << "the record was posted again";
+  EXPECT_EQ(list_->ChangeCount(), 1);
+  EXPECT_TRUE(IsEntityListChanged(list_.Get()));
+  ComPtr<IUnknown> fresh = list_->Get(1);
+  EXPECT_NE(fresh.Get(), first.Get());
+  EXPECT_EQ(QueryAs<IEntity>(fresh)->Get_AttributeValue("Имя"), Variant("Второй, исправленный"));
+  EXPECT_FALSE(list_->LocateEntity(QueryAs<IEntity>(first).Get())) << "the dead adapter is no longer held";
+  EXPECT_NO_THROW(QueryAs<ILayerEntity>(first)->GetOwnerLayer()) << "a dead adapter still answers";
+
+  ComPtr<IUnknown> held = list_->Get(0);
+  list_->Clear();
+  EXPECT_FALSE(IsEntityAlive(held.Get())) << "Clear finalizes every adapter made";
+  EXPECT_EQ(list_->Size(), 0);
+  EXPECT_EQ(list_->ChangeCount(), 2);
+  list_->Clear();
+  EXPECT_EQ(list_->ChangeCount(), 3) << "also on an empty list";
+}
+
+TEST_F(EntityLists, AdaptersReadAndWriteTheRecordInPlace) {
+  ComPtr<IEntity> entity = ByID(1);
+  TStaticSet& data = *list_->GetLayer()->GetData();
+  entity->Set_AttributeValue("Имя", Variant("Новое имя"));
+  EXPECT_EQ(data.State(), DataSetState::Browse) << "no edit state";
+  EXPECT_EQ(entity->Get_AttributeValue("имя"), Variant("Новое имя"));
+  auto object = QueryAs<IObjectPropsAccessor>(entity);
+  EXPECT_EQ(object->GetPropValue("Имя"), entity->Get_AttributeValue("Имя")) << "property names are column names";
+  EXPECT_TRUE(entity->IsNull("Родитель"));
+  EXPECT_TRUE(entity->HasAttribute("Вид"));
+  EXPECT_FALSE(entity->HasAttribute("НетТакого"));
+  EXPECT_ANY_THROW(entity->Get_AttributeValue("НетТакого")) << "an unknown column is refused, not read";
+  EXPECT_FALSE(entity->Get_Metadata());
+
+  ComPtr<IEntity> a = list_->CreateEntity(data.ActiveBuffer());
+  ComPtr<IEntity> b = list_->CreateEntity(data.ActiveBuffer());
+  EXPECT_NE(a.Get(), b.Get());
+  EXPECT_EQ(a->Get_AttributeValue("ИД"), b->Get_AttributeValue("ИД"));
+  EXPECT_FALSE(list_->LocateEntity(a.Get())) << "entities made aside are not the list's";
+  EXPECT_FALSE(list_->LocateEntity(nullptr));
+}
+
+TEST_F(EntityLists, ARefreshOpensTheLayerAgain) {
+  ILayersEntityManager& manager = Manager().SystemEntityManager();
+  ComPtr<IUnknown> held = list_->Get(0);
+  manager_->RefreshCache();
+  ComPtr<ILayerEntityList> again = manager.GetEntityList(kKinds);
+  EXPECT_NE(again.Get(), static_cast<ILayerEntityList*>(list_.Get()));
+  EXPECT_EQ(again->Size(), 3);
+  EXPECT_FALSE(IsEntityAlive(held.Get())) << "the old layer's adapters went with it";
+  EXPECT_THROW(manager.GetEntityList("Платформа.НетТакого"), EBaseException);
+}
+
+TEST_F(EntityLists, TheFactoryServesRegisteredNamesFollowedOnceBySuffix) {
+  ComPtr<IDynamicObjectFactory> factory = EntityListFactory();
+  EXPECT_TRUE(factory->GetChild(std::string(kKinds) + "$Список"));
+  for (const std::string name : {std::string(kKinds), std::string(kKinds) + "$Список$Список", std::string("Нет.Такого$Список")})
+    EXPECT_THROW(factory->GetChild(name), EClassNotSupported) << name;
+  const std::vector<std::string> names = factory->GetSupportedClassNames();
+  EXPECT_NE(std::find(names.begin(), names.end(), std::string(kKinds) + "$Список"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), std::string("Платформа.Свойства$Список")), names.end())
+      << "registered at start-up";
+  EXPECT_TRUE(CreateObjectAs<ILayersEntityManager>("LayersEntityManager"));
+  EXPECT_TRUE(CreateObjectAs<ILayersEntityManager>("LayersEntityManagerCustomized"));
+}

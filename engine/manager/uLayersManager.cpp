@@ -1,0 +1,366 @@
+#include "engine/manager/uLayersManager.h"
+
+#include <atomic>
+
+#include "engine/components/uAblEngineRoutines.h"
+#include "engine/components/uControllersStd.h"
+#include "engine/layer/uLayer.h"
+#include "engine/manager/uLayerDescription.h"
+#include "engine/manager/uMetadataCache.h"
+#include "engine/manager/uLayersFactory.h"
+#include "engine/manager/uLayersManagerRegistrations.h"
+#include "engine/manager/uSystemProperties.h"
+#include "platform/belmaro/uParamValues.h"
+#include "platform/belmaro/uText.h"
+#include "platform/host/uHostItf.h"
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uLog.h"
+#include "platform/belmaro/uObjectFactory.h"
+#include "platform/belmaro/uProperties.h"
+#include "platform/host/uHostQueryItf.h"
+#include "platform/zelmar5/uQueryManager.h"
+
+namespace mv {
+
+namespace {
+
+constexpr const char* kManagerName = "TLayersManager";
+constexpr const char* kQueryManagerName = "TQueryManager";
+constexpr const char* kLogCategory = "TLayersManager";
+
+std::atomic<int32_t> temporaryID{-10000};
+
+// What "TLayersManager" is registered as: a factory that answers the one manager and whose
+// refresh empties the manager's caches.
+class TRefreshableSingletoneBasedLayersManagerFactory : public ComImplements<TSingletoneBasedFactory, IRefreshable> {
+ public:
+  explicit TRefreshableSingletoneBasedLayersManagerFactory(ComPtr<ILayersManager> manager)
+      : ComImplements(ComPtr<IUnknown>(manager)), manager_(std::move(manager)) {}
+  void Refresh() override { manager_->RefreshCache(); }
+
+ private:
+  ComPtr<ILayersManager> manager_;
+};
+
+// The engine's query manager for a host project: over the project's database access.
+ComPtr<IQueryManager> QueryManagerOf(IUnknown* project) {
+  if (auto host = QueryAs<IHostQuery>(project)) return MakeCom<TURMFixedQueryManager>(std::move(host));
+  throw EBaseException(kManagerName, "TLayersManager.SetProject: Не могу получить интерфейс IQueryManager",
+                       "SetProject");
+}
+
+void HandEngineRoutinesTo(IUnknown* project) {
+  if (auto routines = QueryAs<IABLRoutineHost>(project))
+    for (const auto& routine : EngineScriptRoutines()) routines->AddRoutine(routine);
+}
+
+void ApplyUserLogSettings() {
+  bool showParams = false;
+  Log::SetLevel(GetLogLevel(showParams));
+  Log::SetShowParams(showParams);
+}
+
+}  // namespace
+
+TLayersManager::~TLayersManager() = default;
+
+void TLayersManager::RunRegistrations(size_t first, size_t last) {
+  const auto procedures = RegistrationProcedures();
+  for (size_t i = first; i < last; ++i) {
+    Log::Format(LogLevel::Debug, kLogCategory, "Регистрация {}: {}", i + 1, procedures[i].name);
+    if (procedures[i].run) procedures[i].run();
+  }
+}
+
+void TLayersManager::Start() {
+  try {
+    ObjectFactory()->RegisterClass(kManagerName,
+                                   MakeCom<TRefreshableSingletoneBasedLayersManagerFactory>(ComPtr<ILayersManager>(this)));
+    systemEntityManager_ = MakeCom<TSystemLayersEntityManager>(*this);
+    // Controller connections made from now on call through the standard caller.
+    RegisterStdControllerCaller();
+    const size_t count = RegistrationProcedures().size();
+    RunRegistrations(0, kComponentModelRegistrations);
+    RegisterLayersFactory();
+    RunRegistrations(kComponentModelRegistrations, count - 1);
+    RunRegistrations(count - 1, count);
+  } catch (...) {
+    FreeEngine();
+    throw;
+  }
+}
+
+void TLayersManager::SetProject(ComPtr<IUnknown> project) {
+  project_ = std::move(project);
+  if (!project_) return;
+  ComPtr<IQueryManager> queries = QueryManagerOf(project_.Get());
+  dataAccess_->SetQueryManager(queries);
+  aliasIndex_.SetQueryManager(queries);
+  enumStore_.SetQueryManager(queries);
+  ObjectFactory()->RegisterObject(kQueryManagerName, queries);
+  scriptServer_ = QueryAs<IABLScriptExecutor>(project_.Get());
+  HandEngineRoutinesTo(project_.Get());
+  InstallMetadataCache();
+  ApplyUserLogSettings();
+  suppressCommitProgress_ = GetUserBoolSetting("SuppressCommitProgress");
+}
+
+void TLayersManager::InstallMetadataCache() {
+  if (!IsDBCompatibilityMode()) return;
+  metadataCache_ = MakeCom<TMetadataCache>();
+  SetCurrentMetadataCache(metadataCache_);
+}
+
+ComPtr<IABLScriptExecutor> TLayersManager::GetABLServer() {
+  if (!scriptServer_) throw EBaseException(kManagerName, "Сервер АБЛ не доступен", "GetABLServer");
+  return scriptServer_;
+}
+
+IVariables* TLayersManager::ManagerVariables(bool create) {
+  if (!variables_ && create) variables_ = CoVariables::Create();
+  return variables_.Get();
+}
+
+void TLayersManager::RefreshCache() {
+  if (systemEntityManager_) systemEntityManager_->Refresh();
+  appliedTypes_.Clear();
+  prototypes_.clear();
+  enumStore_.CloseValues();
+  aliasIndex_.Close();
+  ContextualProperties().Refresh();
+  template_.Reset();
+  if (project_) InstallMetadataCache();
+  ReloadDebugSettings(*this);
+}
+
+namespace {
+// A new open set with the structure and rows of `source`.
+std::unique_ptr<TStaticSet> CopyOf(TStaticSet& source) {
+  auto copy = std::make_unique<TStaticSet>();
+  copy->AssignFields(source);
+  copy->Open();
+  copy->PumpData(source, UpdateStatus::Unmodified);
+  return copy;
+}
+}  // namespace
+
+std::unique_ptr<TStaticSet> TLayersManager::CopyLayersTable() {
+  return template_ ? CopyOf(template_->Data()) : nullptr;
+}
+
+std::unique_ptr<TStaticSet> TLayersManager::CopyFieldsTable() {
+  return template_ ? CopyOf(template_->Fields()->Data()) : nullptr;
+}
+
+// --- descriptions and prototypes ---
+
+void TLayersManager::ReadOnce(ILayerDescription& description, int32_t layerID) {
+  description.Data().SetQueryManager(GetQueryManager());
+  try {
+    description.Open(layerID);
+  } catch (...) {
+    description.Data().SetQueryManager({});
+    throw;
+  }
+  description.Data().SetQueryManager({});
+}
+
+ComPtr<ILayerDescription> TLayersManager::LoadDescription(int32_t layerID, bool applyAppliedTypes) {
+  if (!template_) {
+    auto all = MakeCom<TLayerDescription>(true);
+    ReadOnce(*all, -1);
+    template_ = all;
+  }
+  auto description = MakeCom<TLayerDescription>(template_.Get(), layerID);
+  if (description->RecordCount() == 0) ReadOnce(*description, layerID);
+  if (applyAppliedTypes) appliedTypes_.ApplyAppliedTypes(*description, "-1");
+  return description;
+}
+
+ComPtr<ILayer> TLayersManager::FindPrototype(const Variant& aliasOrID) {
+  if (aliasOrID.IsString()) {
+    const std::string alias = aliasOrID.AsString();
+    for (const auto& prototype : prototypes_)
+      if (SameText(prototype->GetDescription()->Get_Alias(), alias)) return prototype;
+    return {};
+  }
+  const int32_t id = aliasOrID.AsInt32();
+  for (const auto& prototype : prototypes_)
+    if (prototype->GetLayerID() == id) return prototype;
+  return {};
+}
+
+ComPtr<ILayer> TLayersManager::GetPrototype(const Variant& aliasOrID) {
+  if (auto prototype = FindPrototype(aliasOrID)) return prototype;
+  return aliasOrID.IsString() ? AddPrototype(aliasOrID.AsString()) : AddPrototypeByID(aliasOrID.AsInt32());
+}
+
+ComPtr<ILayer> TLayersManager::AddPrototype(const std::string& alias) {
+  const int32_t id = GetLayerID(alias, true);
+  if (id == -1)
+    throw EBaseException(kManagerName, "TLayersManager.AddPrototype: не найдено описание слоя \"" + alias + "\"",
+                         "AddPrototype");
+  return AddPrototypeByID(id);
+}
+
+ComPtr<ILayer> TLayersManager::AddPrototypeByID(int32_t layerID) {
+  ComPtr<ILayerDescription> description = LoadDescription(layerID, true);
+  if (description->RecordCount() == 0)
+    throw EBaseException(kManagerName,
+                         "TLayersManager.AddPrototypeByID: не найдено описание слоя с идентификатором " +
+                             std::to_string(layerID),
+                         "AddPrototypeByID");
+  description->Data().SetQueryManager(GetQueryManager());
+  ComPtr<ILayer> prototype = TLayer::Create(description, false, 1);
+  ConnectStandardControllers(prototype.Get());
+  prototypes_.push_back(prototype);
+  return prototype;
+}
+
+ComPtr<ILayer> TLayersManager::RegisterPrototype(ILayerDescription* description, bool replace, bool) {
+  if (!description)
+    throw EIllegalArgumentException(kManagerName, "TLayersManager.RegisterPrototype: нет описания слоя",
+                                    "RegisterPrototype");
+  const int32_t id = description->Get_ID();
+  const std::string alias = description->Get_Alias();
+  ComPtr<ILayer> existing = FindPrototype(Variant(id));
+  std::string found = std::to_string(id);
+  if (!existing) {
+    existing = FindPrototype(Variant(alias));
+    found = alias;
+  }
+  if (existing && !replace)
+    throw EBaseException(kManagerName,
+                         "TLayersManager.RegisterPrototype: прототип с идентификатором " + found + " уже зарегистрирован.",
+                         "RegisterPrototype");
+  if (existing) std::erase(prototypes_, existing);
+  ComPtr<ILayer> prototype = TLayer::Create(ComPtr<ILayerDescription>(description), false, 1);
+  ConnectStandardControllers(prototype.Get());
+  prototypes_.push_back(prototype);
+  aliasIndex_.Find("", true);
+  aliasIndex_.AddInMemory(id, alias);
+  ObjectFactory()->RegisterRoute(alias, kLayersFactoryName);
+  return prototype;
+}
+
+// The standard controllers come with the units that define them (the layer controller library,
+// workflow, versions, data access); none of them is built yet, so layers get none.
+void TLayersManager::ConnectStandardControllers(ILayer*) {}
+
+// --- creating layers ---
+
+ComPtr<ILayer> TLayersManager::CreateLayerEx(const Variant& aliasOrID, uint8_t options) {
+  const std::string name =
+      aliasOrID.IsString() ? aliasOrID.AsString() : GetPrototype(aliasOrID)->GetDescription()->Get_Alias();
+  auto params = MakeCom<TParamValues>();
+  params->Set_AsInteger("Опции", options);
+  if (options & LayerOptions::CustomizeAsComponent) params->Set_AsInteger("$CustomizeComponent", 6);
+  if (auto layer = CreateObjectAs<ILayer>(name, params.Get())) return layer;
+  // A name nothing in the object factory serves goes to the layers factory itself, which tells
+  // that there is no such layer.
+  if (auto layers = ObjectFactory()->GetFactory(kLayersFactoryName))
+    if (auto layer = CreateObjectAs<ILayer>(name, params.Get(), layers.Get())) return layer;
+  throw EBaseException(kManagerName, "Не удалось создать слой: " + name, "CreateLayer");
+}
+
+ComPtr<ILayer> TLayersManager::CreateLayerWithConditions(const Variant& aliasOrID) {
+  const int32_t id = aliasOrID.IsString() ? GetLayerID(aliasOrID.AsString(), true) : aliasOrID.AsInt32();
+  if (id == -1) return {};
+  return TLayer::Create(LoadDescription(id, true), true, 1);
+}
+
+ComPtr<ILayer> TLayersManager::CreateLayerByDescription(ILayerDescription* description) {
+  if (!description)
+    throw EIllegalArgumentException(kManagerName, "TLayersManager.CreateLayerByDescription: нет описания слоя",
+                                    "CreateLayerByDescription");
+  return TLayer::Create(description->CloneDescription(), false, 1);
+}
+
+// --- data access ---
+
+namespace {
+// The database a layer reads: its context's choice, else the database part of its table,
+// replaced when the context maps it to another.
+std::string DatabaseOf(ILayer& layer) {
+  ComPtr<IVariables> context = layer.GetContextParams();
+  std::string name;
+  if (context && context->Has("$System.ИмяВнешнейБД")) name = context->Get("$System.ИмяВнешнейБД").AsString();
+  if (name.empty()) name = layer.GetDescription()->GetDatabaseName();
+  if (context && context->Has("$System.ЗаменаВнешнейБД")) {
+    for (const auto& pair : SplitText(context->Get("$System.ЗаменаВнешнейБД").AsString(), ',')) {
+      const size_t equals = pair.find('=');
+      if (equals != std::string::npos && SameText(Trim(pair.substr(0, equals)), name))
+        return Trim(pair.substr(equals + 1));
+    }
+  }
+  return name;
+}
+}  // namespace
+
+ComPtr<ILayerDataAccess> TLayersManager::GetDataAccess(ILayer* layer) {
+  if (!layer || !layer->GetDescription()) return dataAccess_;
+  return GetLayerAccess(DatabaseOf(*layer));
+}
+
+ComPtr<ILayerDataAccess> TLayersManager::GetLayerAccess(const std::string& databaseName) {
+  if (databaseName.empty()) return dataAccess_;
+  if (!QueryAs<IRightInfo>(project_.Get()))
+    throw EBaseException(kManagerName,
+                         "TLayersManager::GetLayerAccess: Ошибка при получении интерфейса IRightInfo от "
+                         "LayersManager::Project",
+                         "GetLayerAccess");
+  // Additional databases are not served yet: no adapter can be made for one.
+  throw EBaseException(kManagerName,
+                       "TLayersManager::GetLayerAccess: Невозможно создать адаптер (возможно отсутствует регистрация "
+                       "пользователей для удаленной базы)!",
+                       "GetLayerAccess");
+}
+
+void TLayersManager::ReleaseUser() {
+  if (userCount_-- == 1) FreeEngine();
+}
+
+void TLayersManager::FreeEngine() {
+  // The object factory holds the manager: keep it alive until the factory is gone.
+  ComPtr<TLayersManager> self(this);
+  if (systemEntityManager_) std::exchange(systemEntityManager_, {})->Finalize();
+  variables_.Reset();
+  appliedTypes_.Clear();
+  prototypes_.clear();
+  template_.Reset();
+  if (metadataCache_) SetCurrentMetadataCache({});
+  metadataCache_.Reset();
+  project_.Reset();
+  scriptServer_.Reset();
+  dataAccess_->SetQueryManager({});
+  aliasIndex_.SetQueryManager({});
+  aliasIndex_.Close();
+  enumStore_.SetQueryManager({});
+  FreeGlobalVars();
+}
+
+ComPtr<ILayersManager> GetLayersManager(IUnknown* project) {
+  ComPtr<IUnknown> projectHeld(project);
+  if (auto manager = CreateObjectAs<ILayersManager>(kManagerName)) return manager;
+  if (GetSystemTypeCode() == 0) SetSystemTypeCode(IsRemoteWorkplaceHost() ? 2 : 1);
+  auto manager = MakeCom<TLayersManager>();
+  manager->Start();
+  SystemProperties().Set("ТипСистемы", GetSystemTypeCode() == 1 ? "Бюджет" : "УРМ");
+  try {
+    manager->SetProject(projectHeld);
+  } catch (...) {
+    // A manager without its project must not answer the next caller.
+    ObjectFactory()->UnregisterClass(kManagerName);
+    ObjectFactory()->UnregisterObject(kQueryManagerName);
+    throw;
+  }
+  ReloadDebugSettings(*manager);
+  LoadSystemProperties(*manager);
+  return manager;
+}
+
+int32_t NextTemporaryID() { return temporaryID.fetch_sub(1) - 1; }
+
+bool MetadataLayerExists(const std::string& alias) { return GetLayersManager(nullptr)->HasLayer(alias); }
+
+}  // namespace mv

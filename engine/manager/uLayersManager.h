@@ -1,0 +1,132 @@
+#pragma once
+// TLayersManager: the root of the layer engine, one per process.
+//
+// GetLayersManager builds it the first time anyone asks with a host project: the construction
+// registers it in the object factory under "TLayersManager", runs the registration procedures
+// of every unit in their fixed order (uLayersManagerRegistrations.h) and binds the project,
+// whose database access gives the query manager registered as "TQueryManager". Later calls
+// answer the same manager whatever project they pass. A manager whose project cannot be bound
+// is dropped again, so the next call with a good project starts afresh.
+//
+// The manager owns the alias index and the data access. It lives until its last user
+// (AddUser / ReleaseUser) lets go, which also frees the object factory and the property stores,
+// or until the process ends.
+//
+// Threads: host threads, one at a time; nothing is locked except the temporary-ID counter.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/components/uProjectUtils.h"
+#include "engine/dataaccess/uLayerDataAccess.h"
+#include "engine/fields/uEnumStore.h"
+#include "engine/manager/uAppliedTypesCache.h"
+#include "engine/manager/uLayerAliasIndex.h"
+#include "engine/manager/uLayersEntityManager.h"
+#include "engine/manager/uLayersManagerItf.h"
+#include "engine/manager/uMetadataCacheItf.h"
+#include "engine/manager/uValidateFieldByRegExp.h"
+#include "platform/belmaro/uBaseObject.h"
+#include "platform/host/uAblExecutorItf.h"
+
+namespace mv {
+
+class TLayersManager
+    : public ComImplements<TBaseObject, ILayersManager, ILayersManagerProject, IAppliedTypeMessages> {
+ public:
+  TLayersManager() = default;
+  ~TLayersManager() override;
+
+  // Registers the manager and runs every registration procedure; a failure frees the engine
+  // (as ReleaseUser does) and propagates.
+  void Start();
+  // Binds the host project: its database access becomes the engine's query manager (raises
+  // "TLayersManager.SetProject: Не могу получить интерфейс IQueryManager" when it has none), its
+  // script executor gets the engine's routines, and the user's log settings apply. A nil
+  // project binds nothing.
+  virtual void SetProject(ComPtr<IUnknown> project);
+
+  // ILayersManagerProject
+  ComPtr<IUnknown> GetProject() override { return project_; }
+  // The budgets list is not kept by this manager yet: nothing to mark.
+  void SetCurrentBudget(int32_t) override {}
+
+  // ILayersManager
+  ComPtr<IQueryManager> GetQueryManager() override { return dataAccess_->GetQueryManager(); }
+  void AddUser() override { ++userCount_; }
+  void ReleaseUser() override;
+  void RefreshCache() override;
+  int32_t GetLayerID(const std::string& alias, bool reload) override { return aliasIndex_.Find(alias, reload); }
+  bool LayerExists(const std::string& alias) override { return GetLayerID(alias, true) != -1; }
+  bool HasLayer(const std::string& alias) override { return GetLayerID(alias, false) != -1; }
+  std::vector<std::string> GetLayerAliases() override { return aliasIndex_.Aliases(); }
+  TEnumStore& GetEnumStore() override { return enumStore_; }
+  ComPtr<ILayerDescription> LoadDescription(int32_t layerID, bool applyAppliedTypes) override;
+  ComPtr<ILayer> FindPrototype(const Variant& aliasOrID) override;
+  ComPtr<ILayer> GetPrototype(const Variant& aliasOrID) override;
+  ComPtr<ILayer> RegisterPrototype(ILayerDescription* description, bool replace, bool connectMetadata) override;
+  void ConnectStandardControllers(ILayer* layer) override;
+  ComPtr<ILayer> CreateLayer(const Variant& aliasOrID) override { return CreateLayerEx(aliasOrID, 0); }
+  ComPtr<ILayer> CreateLayerEx(const Variant& aliasOrID, uint8_t options) override;
+  ComPtr<ILayer> CreateLayerWithConditions(const Variant& aliasOrID) override;
+  ComPtr<ILayer> CreateLayerByDescription(ILayerDescription* description) override;
+  ComPtr<ILayerDataAccess> GetDataAccess(ILayer* layer) override;
+  ComPtr<ILayerDataAccess> GetLayerAccess(const std::string& databaseName) override;
+  // Copies of the template's layer rows and field rows; empty before the template is read.
+  std::unique_ptr<TStaticSet> CopyLayersTable();
+  std::unique_ptr<TStaticSet> CopyFieldsTable();
+
+  // The project's script executor; raises "Сервер АБЛ не доступен" when the project has none.
+  ComPtr<IABLScriptExecutor> GetABLServer();
+  bool SuppressCommitProgress() const { return suppressCommitProgress_; }
+  // The applied types of the database, read on first need and kept until RefreshCache.
+  TAppliedTypesCache& AppliedTypes() { return appliedTypes_; }
+  // IAppliedTypeMessages: the message of the type's default detail.
+  std::string GetAppliedTypeErrorMessage(int32_t appliedTypeID) override {
+    return appliedTypes_.GetAppliedType(appliedTypeID)->Get_ErrorMessage();
+  }
+  // The manager through which the engine reads its system metadata layers.
+  ILayersEntityManager& SystemEntityManager() { return *systemEntityManager_; }
+  // The manager-level variables; nil until the first is set (made when `create`).
+  IVariables* ManagerVariables(bool create);
+
+ private:
+  void RunRegistrations(size_t first, size_t last);
+  // In the database-compatibility mode ("РежимСовместимостиБД") a new metadata cache becomes the
+  // one the descriptions and the data access consult.
+  void InstallMetadataCache();
+  ComPtr<ILayer> AddPrototype(const std::string& alias);
+  ComPtr<ILayer> AddPrototypeByID(int32_t layerID);
+  // Reads `description` (its rows for `layerID`) through the query manager, which it does not keep.
+  void ReadOnce(ILayerDescription& description, int32_t layerID);
+  // Frees what the engine registered process-wide: the object factory and the property stores.
+  void FreeEngine();
+
+  TLayerAliasIndex aliasIndex_;
+  ComPtr<ILayerDescription> template_;  // every layer and field, read once
+  std::vector<ComPtr<ILayer>> prototypes_;
+  ComPtr<IMetadataCache> metadataCache_;
+  ComPtr<TLayerDataAccess> dataAccess_ = MakeCom<TLayerDataAccess>();
+  TEnumStore enumStore_;
+  ComPtr<IUnknown> project_;
+  ComPtr<IABLScriptExecutor> scriptServer_;
+  ComPtr<TSystemLayersEntityManager> systemEntityManager_;
+  TAppliedTypesCache appliedTypes_{[this] { return GetQueryManager(); }};
+  ComPtr<IVariables> variables_;
+  int32_t userCount_ = 0;
+  bool suppressCommitProgress_ = false;
+};
+
+// The manager of the process, built and bound to `project` when there is none yet (`project`
+// may be nil for callers that only need an existing manager).
+ComPtr<ILayersManager> GetLayersManager(IUnknown* project);
+
+// The next temporary ID for records and layers not stored yet: -10001, -10002, ... (atomic).
+int32_t NextTemporaryID();
+
+// Whether the layer `alias` is in the alias index (no reread) of the process's manager.
+bool MetadataLayerExists(const std::string& alias);
+
+}  // namespace mv

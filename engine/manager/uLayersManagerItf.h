@@ -1,0 +1,88 @@
+#pragma once
+// The layers manager as the rest of the engine reaches it: the one engine root of the process
+// (GetLayersManager, uLayersManager.h), kept in the object factory under "TLayersManager".
+//
+// Threads: every operation runs on the calling host thread; nothing is locked. Errors are
+// EBaseException with the engine's messages.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/dataaccess/uLayerDataAccessItf.h"
+#include "engine/layer/uLayerItf.h"
+#include "engine/manager/uLayerDescriptionItf.h"
+#include "platform/belmaro/uBelmaroItf.h"
+#include "platform/zelmar5/uQueryManagerItf.h"
+
+namespace mv {
+
+class TEnumStore;
+
+struct ILayersManager : virtual IUnknown {
+  MV_INTERFACE("{6D0C2E8B-5A41-4F7E-9B3D-2C81F0A4E917}", IUnknown);
+
+  // The query manager all SQL of the engine runs through; empty before a project is bound.
+  virtual ComPtr<IQueryManager> GetQueryManager() = 0;
+
+  // Holders of the manager. ReleaseUser frees the engine (every cache, the object factory and
+  // the property stores) when the count goes from 1 to 0; the next GetLayersManager starts afresh.
+  virtual void AddUser() = 0;
+  virtual void ReleaseUser() = 0;
+
+  // Drops every cache (alias index, prototypes, descriptions) so that metadata is read again.
+  // The query manager, the data access and the registered factories survive.
+  virtual void RefreshCache() = 0;
+
+  // --- The alias index (every layer of the table Layers, plus registered in-memory ones) ---
+  // The ID of the layer with that alias (any letter case); -1 when unknown. With `reload` an
+  // unknown alias rereads the index from the database once (in-memory rows survive).
+  virtual int32_t GetLayerID(const std::string& alias, bool reload) = 0;
+  // GetLayerID with reload / without reload is not -1.
+  virtual bool LayerExists(const std::string& alias) = 0;
+  virtual bool HasLayer(const std::string& alias) = 0;
+  // Every alias as written, ordered by its upper-case form.
+  virtual std::vector<std::string> GetLayerAliases() = 0;
+
+  // The engine's cache of enumerations (read through the query manager; emptied by RefreshCache).
+  virtual TEnumStore& GetEnumStore() = 0;
+
+  // --- Descriptions and prototypes ---
+  // A layer's description, cut from the template of all layers (read once), or read from the
+  // database when the template lacks the layer. A layer nobody describes gives a description
+  // without rows.
+  virtual ComPtr<ILayerDescription> LoadDescription(int32_t layerID, bool applyAppliedTypes) = 0;
+  // The prototype of an alias (a text, any letter case) or a layer ID (any other value); empty
+  // when none was built yet.
+  virtual ComPtr<ILayer> FindPrototype(const Variant& aliasOrID) = 0;
+  // The prototype, built on first request: description, layer, its standard controllers.
+  // Raises "TLayersManager.AddPrototype: не найдено описание слоя \"<alias>\"" for an unknown alias.
+  virtual ComPtr<ILayer> GetPrototype(const Variant& aliasOrID) = 0;
+  // Makes an in-memory description a layer that can be created by its alias. Raises
+  // "TLayersManager.RegisterPrototype: прототип с идентификатором <value> уже зарегистрирован."
+  // when one is registered under its ID or alias, unless `replace`.
+  virtual ComPtr<ILayer> RegisterPrototype(ILayerDescription* description, bool replace, bool connectMetadata) = 0;
+  // Connects the standard controllers of every layer to the layer's events.
+  virtual void ConnectStandardControllers(ILayer* layer) = 0;
+
+  // --- Creating layers ---
+  // A new layer from the prototype of the alias or ID, through the layers factory
+  // "System.Layers"; `options` are the layer's option bits (LayerOptions). Raises the
+  // factory's "Слой не найден: <name>", or "Не удалось создать слой: <name>".
+  virtual ComPtr<ILayer> CreateLayer(const Variant& aliasOrID) = 0;
+  virtual ComPtr<ILayer> CreateLayerEx(const Variant& aliasOrID, uint8_t options) = 0;
+  // A standalone layer with the system access, not made from a prototype; empty for an
+  // unknown alias.
+  virtual ComPtr<ILayer> CreateLayerWithConditions(const Variant& aliasOrID) = 0;
+  // A standalone layer over a copy of the description.
+  virtual ComPtr<ILayer> CreateLayerByDescription(ILayerDescription* description) = 0;
+
+  // --- Data access ---
+  // The data access of the layer's database: the default one, or that of the additional
+  // database its context ("$System.ИмяВнешнейБД", "$System.ЗаменаВнешнейБД") or its table name
+  // ("database.table") names.
+  virtual ComPtr<ILayerDataAccess> GetDataAccess(ILayer* layer) = 0;
+  virtual ComPtr<ILayerDataAccess> GetLayerAccess(const std::string& databaseName) = 0;
+};
+
+}  // namespace mv

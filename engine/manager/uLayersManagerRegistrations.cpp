@@ -1,0 +1,96 @@
+#include "engine/manager/uLayersManagerRegistrations.h"
+
+#include <array>
+
+#include "controllers/uCompileControllerCondition.h"
+#include "engine/components/uAssignParamsDelegate.h"
+#include "engine/layer/uLayer.h"
+#include "engine/manager/uLayersEntityManager.h"
+#include "engine/manager/uPropertiesStoredInLayer.h"
+
+namespace mv {
+
+namespace {
+constexpr std::array<TRegistrationProcedure, 76> kProcedures{{
+    {"RegisterLayerEntities", &RegisterLayerEntities},
+    {"RegisterCoreEntitiesDef", nullptr},
+    {"RegisterControllersDef", nullptr},
+    {"RegisterControllersStd", nullptr},
+    {"RegisterBlockDescriptorsDef", nullptr},
+    {"RegisterLayerVersions", nullptr},
+    {"RegisterVersionsDef", nullptr},
+    {"RegisterLayer", &RegisterLayer},
+    {"RegisterObjectsBindDef", nullptr},
+    {"RegisterObjectsBindStd", nullptr},
+    {"RegisterLayerHelpersControllers", nullptr},
+    {"RegisterObjectCache", nullptr},
+    {"RegisterPropertiesStoredInLayer", &RegisterPropertiesStoredInLayer},
+    {"RegisterRightSystemInfo", nullptr},
+    // Of the layer controller library only the call-condition compiler is built so far.
+    {"RegisterLayerControllers", &RegisterCompileControllerCondition},
+    {"RegisterAttachedFilesControllers", nullptr},
+    {"RegisterLayerDataAccessControllers", nullptr},
+    {"RegisterStateControllers", nullptr},
+    {"RegisterStateDefs", nullptr},
+    {"RegisterStatesWorkflowFactory", nullptr},
+    {"RegisterSynchronizationManager", nullptr},
+    {"RegisterSynchronizationControllers", nullptr},
+    {"RegisterNaturalKeyControllers", nullptr},
+    {"RegisterAssignParamsDelegate", &RegisterAssignParamsDelegate},
+    {"RegisterLayerRecordImportControl", nullptr},
+    {"RegisterBalanceTableControllers", nullptr},
+    {"RegisterMasterDlg", nullptr},
+    {"RegisterRegistryExchangeControllers", nullptr},
+    {"RegisterGroupDataAndSaveController", nullptr},
+    {"RegisterViewDef", nullptr},
+    {"RegisterLayerViews", nullptr},
+    {"RegisterLayerLayouts", nullptr},
+    {"RegisterUserInterfacesDef", nullptr},
+    {"RegisterUserInterfacesStd", nullptr},
+    {"RegisterModificationControllers", nullptr},
+    {"RegisterMenuDef", nullptr},
+    {"RegisterIDEControllers", nullptr},
+    {"RegisterDocItemTypeDef", nullptr},
+    {"RegisterTruncTableControllers", nullptr},
+    {"RegisterAutoGroupOnGrid", nullptr},
+    {"RegisterCoolGridControllers", nullptr},
+    {"RegisterVersioningControllers", nullptr},
+    {"RegisterPictureColumns", nullptr},
+    {"RegisterPicturesListFactory", nullptr},
+    {"RegisterPainterControllers", nullptr},
+    {"RegisterLocks", nullptr},
+    {"RegisterColCtxtMenu", nullptr},
+    {"RegisterToolBarDef", nullptr},
+    {"RegisterLayerEntityControllers", nullptr},
+    {"RegisterSidePictures", nullptr},
+    {"RegisterModificationEntityLists", nullptr},
+    {"RegisterModificationOperationControllers", nullptr},
+    {"RegisterTreeModelDef", nullptr},
+    {"RegisterParamsConstraintFactory", nullptr},
+    {"RegisterParamsConstraintDefs", nullptr},
+    {"RegisterComponentsPanels", nullptr},
+    {"RegisterStateErrorsControllers", nullptr},
+    {"RegisterStateJumpControllers", nullptr},
+    {"RegisterSupportOutputReportControllers", nullptr},
+    {"RegisterLayerEnumsFactory", nullptr},
+    {"RegisterSummaryLayers", nullptr},
+    {"RegisterTruncBalanceTable", nullptr},
+    {"RegisterBalancePivotFormControllers", nullptr},
+    {"RegisterLayersInterfaceControllers", nullptr},
+    {"RegisterImportControllers", nullptr},
+    {"RegisterImportDefs", nullptr},
+    {"RegisterConstraintParamsDefs", nullptr},
+    {"RegisterConstraintParamsControllers", nullptr},
+    {"RegisterNormativeReferenceControllers", nullptr},
+    {"RegisterUserLocks", nullptr},
+    {"RegisterFacialAccRights", nullptr},
+    {"RegisterClsTreeControllers", nullptr},
+    {"RegisterDSignControllers", nullptr},
+    {"RegisterFilterByDetailControllers", nullptr},
+    {"RegisterDeveloperInterfaceControllers", nullptr},
+    {"RegisterNoActionController", nullptr},}};
+}  // namespace
+
+std::span<const TRegistrationProcedure> RegistrationProcedures() { return kProcedures; }
+
+}  // namespace mv

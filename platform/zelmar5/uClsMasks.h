@@ -1,0 +1,46 @@
+#pragma once
+// Classifier codes and their masks. A classifier mask such as "999.99.999.9" splits a code into
+// levels: runs of placeholder characters (9, 0, A, a, #, L, l, C, c) separated by literal
+// characters. A code is kept without the literals: as an integer (integer classifiers) or as a
+// text of letters and digits (text classifiers); a typed code shows the literals and may leave
+// positions unfilled ("_" or a blank).
+//
+// Texts are UTF-8 and handled by characters.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace mv {
+
+// The text without the mask's literal characters ("01.002" under "99.999" gives "01002").
+std::string UnFormatClsStr(std::string_view text, std::string_view mask);
+// The integer code of a typed code. With the mask's literals in the text each level is read
+// apart (a short level counts as if padded with zeros on the left, missing levels as zeros);
+// a text without literals is read as the code's digits. Unfilled positions count as 0.
+// Raises EIllegalArgumentException "Неверное значение классификатора: <text>" for any other
+// character, a level longer than the mask's and codes beyond 18 digits.
+int64_t UnFormatCLS(std::string_view text, std::string_view mask);
+// The code shown through the mask, padded with zeros on the left to the mask's positions.
+// allLevels false leaves out the trailing levels that are all zeros. A code with more digits
+// than the mask has positions raises as UnFormatCLS does.
+std::string FormatCLS(int64_t code, std::string_view mask, bool allLevels);
+// A text code shown through the mask: its characters fill the positions from the left,
+// unfilled positions show "0"; allLevels false leaves out trailing levels that are all "0".
+std::string FormatClsStr(std::string_view text, std::string_view mask, bool allLevels);
+// From the first significant character (a digit, a Latin letter or a character from "A" to
+// "z", a Cyrillic letter), the number of characters that are significant or blanks.
+int ClsCharCount(std::string_view text);
+// The text with its trailing unfilled positions ("_" or blanks; separators passed over)
+// replaced by `fill`.
+std::string UpLastNullsCls(std::string_view text, std::string_view fill);
+// The upper bound of a typed text classifier part: trailing unfilled positions become "Я"
+// under a mask character "A" (either case), "9" under other placeholders; the result without
+// the mask's literals. With an empty mask: UpLastNullsCls (text, "9").
+std::string ClsUpperText(std::string_view text, std::string_view mask);
+
+// A date code (yyyymmdd) as a long Russian date: "15 января 2024 г."; empty for 0 or a code
+// that is no date.
+std::string ConvertToLongDateEx(int32_t dateCode);
+
+}  // namespace mv
