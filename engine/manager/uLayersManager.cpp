@@ -17,7 +17,7 @@
 #include "platform/belmaro/uLog.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uProperties.h"
-#include "platform/host/uHostQueryItf.h"
+#include "platform/zelmar5/uHostQueryItf.h"
 #include "platform/zelmar5/uQueryManager.h"
 
 namespace mv {

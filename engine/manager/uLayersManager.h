@@ -58,6 +58,7 @@ class TLayersManager
   void AddUser() override { ++userCount_; }
   void ReleaseUser() override;
   void RefreshCache() override;
+  ComPtr<ILayersEntityManager> GetSystemEntityManager() override { return systemEntityManager_; }
   int32_t GetLayerID(const std::string& alias, bool reload) override { return aliasIndex_.Find(alias, reload); }
   bool LayerExists(const std::string& alias) override { return GetLayerID(alias, true) != -1; }
   bool HasLayer(const std::string& alias) override { return GetLayerID(alias, false) != -1; }

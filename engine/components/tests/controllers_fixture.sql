@@ -1,0 +1,103 @@
+-- Controller definitions in their metadata layers. Every table has the row identifier "ID" of
+-- the system; a metadata layer's own key "ИД" is a column of its own.
+--   500 "Платформа.Контроллеры.ОписаниеКонтроллеров"
+--   510 "Платформа.Контроллеры.ОписаниеПараметров"
+--   520 "Платформа.Контроллеры.Конвейеры.ОписаниеСтруктурыКонвейера"
+--   530 "Платформа.Контроллеры.Конвейеры.ОписаниеПередачиПараметров"
+
+create table CONTROLLER_DEFS (ID integer not null primary key, ITEM_ID integer, NAME varchar(255), KIND integer,
+  DEBUG_FLAG integer);
+-- Kind 0 a controller registered in code, 1 a pipeline, 2 a script controller.
+insert into CONTROLLER_DEFS values (1, 1, 'Тест.Сорок', 0, 0);
+insert into CONTROLLER_DEFS values (2, 2, 'Тест.Плюс2', 0, 0);
+insert into CONTROLLER_DEFS values (3, 3, 'Тест.Конвейер', 1, 0);
+insert into CONTROLLER_DEFS values (4, 4, 'Тест.Цикл', 1, 0);
+insert into CONTROLLER_DEFS values (5, 5, 'Тест.Скрипт', 2, 0);
+insert into CONTROLLER_DEFS values (6, 6, 'Тест.НигдеНеЗарегистрирован', 0, 0);
+insert into CONTROLLER_DEFS values (7, 7, 'Тест.СамСебя', 1, 0);
+insert into CONTROLLER_DEFS values (8, 8, 'Тест.Странный', 3, 0);
+
+insert into Layers (ID, Name, TableName, Alias) values (500, 'ОписаниеКонтроллеров', 'CONTROLLER_DEFS',
+  'Платформа.Контроллеры.ОписаниеКонтроллеров');
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (501, 500, 'ИД', 'ITEM_ID', 1, 1, 1, 0, 1);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (502, 500, 'Наименование', 'NAME', 3, 2, 2, 255, 1);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (503, 500, 'Вид', 'KIND', 1, 2, 3, 0, 1);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (504, 500, 'Отладка', 'DEBUG_FLAG', 1, 2, 4, 0, 0);
+
+create table CONTROLLER_PARAMS (ID integer not null primary key, ITEM_ID integer, NAME varchar(255),
+  TYPE_NAME varchar(100), DIRECTION integer, DEFAULT_VALUE varchar(255), IS_REQUIRED integer, CONTROLLER_ID integer);
+insert into CONTROLLER_PARAMS values (1, 1, 'Вход', 'Целое', 0, null, 0, 2);
+insert into CONTROLLER_PARAMS values (2, 2, 'Итог', 'Целое', 1, null, 0, 2);
+insert into CONTROLLER_PARAMS values (3, 3, 'Результат', 'Строка', 7, null, 1, 5);
+insert into CONTROLLER_PARAMS values (4, 4, 'Число', 'Целое', 0, '1', 0, 5);
+
+insert into Layers (ID, Name, TableName, Alias) values (510, 'ОписаниеПараметров', 'CONTROLLER_PARAMS',
+  'Платформа.Контроллеры.ОписаниеПараметров');
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (511, 510, 'ИД', 'ITEM_ID', 1, 1, 1, 0, 1);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (512, 510, 'Наименование', 'NAME', 3, 2, 2, 255, 1);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (513, 510, 'Тип', 'TYPE_NAME', 3, 2, 3, 100, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (514, 510, 'Направление', 'DIRECTION', 1, 2, 4, 0, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (515, 510, 'ПоУмолчанию', 'DEFAULT_VALUE', 3, 2, 5, 255, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (516, 510, 'Обязательный', 'IS_REQUIRED', 1, 2, 6, 0, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (517, 510, 'ИДКонтроллера', 'CONTROLLER_ID', 1, 2, 7, 0, 1);
+
+-- "Тест.Конвейер": "второй" (priority 5) reads the result of "первый" (priority 1) and answers
+-- it, plus two, as "Ответ" of the pipeline's parameters. "Тест.Цикл": two steps reading each
+-- other. "Тест.СамСебя": a step that is the pipeline itself.
+create table PIPELINE_STEPS (ID integer not null primary key, ITEM_ID integer, CONTROLLER_ID integer,
+  IDENT varchar(100), PRIORITY integer, COND varchar(255), HEADER_ID integer);
+insert into PIPELINE_STEPS values (1, 10, 2, 'второй', 5, null, 3);
+insert into PIPELINE_STEPS values (2, 11, 1, 'Первый', 1, null, 3);
+insert into PIPELINE_STEPS values (3, 12, 2, 'a', 0, null, 4);
+insert into PIPELINE_STEPS values (4, 13, 2, 'b', 0, null, 4);
+insert into PIPELINE_STEPS values (5, 14, 7, 'я', 0, null, 7);
+
+insert into Layers (ID, Name, TableName, Alias) values (520, 'ОписаниеСтруктурыКонвейера', 'PIPELINE_STEPS',
+  'Платформа.Контроллеры.Конвейеры.ОписаниеСтруктурыКонвейера');
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (521, 520, 'ИД', 'ITEM_ID', 1, 1, 1, 0, 1);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (522, 520, 'ИДКонтроллера', 'CONTROLLER_ID', 1, 2, 2, 0, 1);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (523, 520, 'Идентификатор', 'IDENT', 3, 2, 3, 100, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (524, 520, 'Приоритет', 'PRIORITY', 1, 2, 4, 0, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (525, 520, 'Условие', 'COND', 3, 2, 5, 255, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (526, 520, 'ИДЗаголовка', 'HEADER_ID', 1, 2, 6, 0, 1);
+
+create table PIPELINE_PARAMS (ID integer not null primary key, ITEM_ID integer, PARAM_ID integer,
+  SOURCE_NAME varchar(100), SOURCE_STRING varchar(255), DIRECTION integer, CONVERTER varchar(255), ACTION_ID integer);
+insert into PIPELINE_PARAMS values (1, 20, 1, 'первый', 'Итог', 0, null, 10);
+insert into PIPELINE_PARAMS values (2, 21, 2, 'Параметры', 'Ответ', 1, null, 10);
+insert into PIPELINE_PARAMS values (3, 22, 1, 'b', 'Итог', 0, null, 12);
+insert into PIPELINE_PARAMS values (4, 23, 1, 'A', 'Итог', 0, null, 13);
+
+insert into Layers (ID, Name, TableName, Alias) values (530, 'ОписаниеПередачиПараметров', 'PIPELINE_PARAMS',
+  'Платформа.Контроллеры.Конвейеры.ОписаниеПередачиПараметров');
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (531, 530, 'ИД', 'ITEM_ID', 1, 1, 1, 0, 1);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (532, 530, 'ИДПараметра', 'PARAM_ID', 1, 2, 2, 0, 1);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (533, 530, 'ИмяИсточника', 'SOURCE_NAME', 3, 2, 3, 100, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (534, 530, 'СтрокаИсточника', 'SOURCE_STRING', 3, 2, 4, 255, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (535, 530, 'Направление', 'DIRECTION', 1, 2, 5, 0, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (536, 530, 'ИмяКонвертера', 'CONVERTER', 3, 2, 6, 255, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (537, 530, 'ИДДействия', 'ACTION_ID', 1, 2, 7, 0, 1);

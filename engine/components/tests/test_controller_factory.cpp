@@ -1,0 +1,154 @@
+// The controller factory "System.Controllers" over controller definitions in metadata layers of a
+// throw-away database (controllers_fixture.sql), with the layers manager started for a host project.
+
+#include <gmock/gmock.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/components/uControllerFactory.h"
+#include "engine/components/uControllersDef.h"
+#include "engine/components/uPipeline2.h"
+#include "engine/manager/uLayersManager.h"
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uObjectFactory.h"
+#include "platform/belmaro/uParamValues.h"
+#include "platform/host/uHostProject.h"
+#include "platform/orvanta/tests/uTestControllers.h"
+#include "platform/orvanta/uController.h"
+#include "platform/orvanta/uOrvantaExceptions.h"
+#include "platform/zelmar5/db/uTestDatabase.h"
+
+using namespace mv;
+using mv::testing::MakeController;
+
+namespace {
+
+std::string ReadFixture() {
+  std::ifstream file(std::string(MV_TEST_FIXTURE_DIR) + "/controllers_fixture.sql");
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+class ControllerFactoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Registered before the engine starts: the factory of the engine keeps them.
+    Register("Тест.Сорок", [](IParamValues* p) { p->Set_AsInteger("Итог", 40); });
+    Register("Тест.Плюс2", [](IParamValues* p) {
+      p->Set_AsInteger("Итог", p->HasValue("Вход") ? p->Get_AsInteger("Вход") + 2 : -1);
+    });
+    THostProjectOptions options;
+    options.connection = db_.Settings();
+    options.login = "tester";
+    project_ = MakeCom<THostProject>(std::move(options));
+    manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
+  }
+  void TearDown() override {
+    manager_.Reset();
+    FreeGlobalVars();
+  }
+  static void Register(const std::string& name, std::function<void(IParamValues*)> body) {
+    ControllersFactory()->Registrator()->RegisterInstance(name, MakeController(std::move(body)));
+  }
+  static ComPtr<IDynamicObjectFactory> Factory() { return ObjectFactory()->GetFactory(kControllersFactoryName); }
+  ComPtr<IControllerDef> Definition(const std::string& name) {
+    ComPtr<IUnknown> found;
+    auto list = manager_->GetSystemEntityManager()->GetEntityList(kControllerDefsLayer);
+    if (!list->FindByKeyFields("Наименование", Variant(name), IControllerDef::IID, found)) return {};
+    return found.As<IControllerDef>();
+  }
+
+  TestDatabase db_{ReadFixture()};
+  ComPtr<THostProject> project_;
+  ComPtr<ILayersManager> manager_;
+};
+
+}  // namespace
+
+TEST_F(ControllerFactoryTest, DefinitionRowsAnswerTheirKindsInterfaces) {
+  auto info = Factory().As<IMetadataFactoryInfo>();
+  ASSERT_TRUE(info) << "the engine registers the controller factory";
+  EXPECT_EQ(info->GetLayerAlias(), kControllerDefsLayer);
+  EXPECT_EQ(info->GetIdentifierFieldName(), "Наименование");
+
+  auto pipeline = Definition("тест.конвейер");
+  ASSERT_TRUE(pipeline);
+  EXPECT_TRUE(pipeline.As<IPipelineDef>());
+  EXPECT_FALSE(pipeline.As<IABLControllerDef>());
+  EXPECT_TRUE(Definition("Тест.Скрипт").As<IABLControllerDef>());
+  for (const char* plain : {"Тест.Сорок", "Тест.Странный"}) {
+    EXPECT_FALSE(Definition(plain).As<IPipelineDef>()) << plain;
+    EXPECT_FALSE(Definition(plain).As<IABLControllerDef>()) << plain;
+  }
+
+  ComPtr<IList> steps = pipeline.As<IPipelineDef>()->Get_Steps();
+  ASSERT_EQ(steps->Size(), 2);
+  auto second = steps->Get(0).As<IPipelineStepDef>();
+  EXPECT_EQ(second->Get_ControllerName(), "Тест.Плюс2");
+  EXPECT_EQ(second->Get_Identifier(), "второй");
+  EXPECT_EQ(second->Get_Priority(), 5);
+  EXPECT_THROW(second->Set_ControllerName("x"), ENotImplemented);
+  ComPtr<IList> mappings = second->Get_ParamMappings();
+  ASSERT_EQ(mappings->Size(), 2);
+  auto in = mappings->Get(0).As<ICallerParamMappingDef>();
+  EXPECT_EQ(in->Get_ParamName(), "Вход");
+  EXPECT_EQ(in->Get_SourceName(), "первый");
+  EXPECT_EQ(in->Get_SourceString(), "Итог");
+  EXPECT_EQ(in->Get_Direction(), pdIn);
+
+  ComPtr<IList> params = Definition("Тест.Скрипт")->Get_Params();
+  ASSERT_EQ(params->Size(), 2);
+  auto result = params->Get(0).As<IControllerParamDef>();
+  EXPECT_EQ(result->Get_Name(), "Результат");
+  EXPECT_EQ(result->Get_Direction(), pdInOut) << "a stored 7 reads 2";
+  EXPECT_TRUE(result->Get_Required());
+}
+
+TEST_F(ControllerFactoryTest, APipelineFromMetadataRunsItsStepsAndIsCachedUntilRefresh) {
+  auto pipeline = CreateController("ТЕСТ.Конвейер");
+  auto params = MakeCom<TParamValues>();
+  pipeline->Execute(params.Get());
+  EXPECT_EQ(params->Get_AsInteger("Ответ"), 42) << "\"второй\" ran after \"Первый\" and read its result";
+  EXPECT_TRUE(params->Get_Value(kPipelineParamsName).IsNull());
+
+  EXPECT_EQ(CreateController("Тест.Конвейер").Get(), pipeline.Get()) << "cached";
+  Factory().As<IRefreshable>()->Refresh();
+  auto rebuilt = CreateController("Тест.Конвейер");
+  EXPECT_NE(rebuilt.Get(), pipeline.Get());
+  EXPECT_EQ(CreateController("Тест.Сорок").Get(), CreateController("Тест.Сорок").Get())
+      << "registered singletons survive a refresh";
+}
+
+TEST_F(ControllerFactoryTest, UnknownPlainAndCyclicNamesAreRefused) {
+  EXPECT_THROW(CreateController("Тест.Цикл"), EPipelineCycleDefined);
+  EXPECT_THROW(CreateController("Тест.СамСебя"), EPipelineCycleDefined) << "a pipeline that is its own step";
+  EXPECT_THROW(CreateController("Тест.НигдеНеЗарегистрирован"), EControllerNotRegistered);
+  EXPECT_THROW(CreateController("Тест.НетТакого"), EControllerNotRegistered);
+  EXPECT_THROW(Factory()->GetChild("Тест.НигдеНеЗарегистрирован"), EClassNotSupported);
+  EXPECT_FALSE(FindController("Тест.Цикл.Нет"));
+  EXPECT_THROW(CreateController("Тест.Цикл"), EPipelineCycleDefined) << "a failed pipeline is not cached";
+}
+
+TEST_F(ControllerFactoryTest, AScriptControllerIsBuiltAnewOnEveryLookup) {
+  auto first = CreateController("Тест.Скрипт");
+  auto second = CreateController("Тест.Скрипт");
+  ASSERT_TRUE(first);
+  EXPECT_NE(first.Get(), second.Get());
+}
+
+TEST_F(ControllerFactoryTest, SupportedNamesListRegisteredAndDeclaredNamesOnce) {
+  const auto names = Factory()->GetSupportedClassNames();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "Тест.Сорок"), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "Тест.Скрипт"), 1);
+}
+
+TEST(ControllerToValueParserWrapper, ParsesToTheControllersResult) {
+  auto answering = MakeCom<TControllerToValueParserWrapper>(MakeController([](IParamValues* p) {
+    p->Set_Value("Результат", p->Get_Value("Значение").AsString() + "!");
+  }));
+  EXPECT_EQ(answering->Parse("сорок два", nullptr).AsString(), "сорок два!");
+  auto silent = MakeCom<TControllerToValueParserWrapper>(MakeController([](IParamValues*) {}));
+  EXPECT_TRUE(silent->Parse("x", nullptr).IsEmpty());
+}

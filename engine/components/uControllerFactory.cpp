@@ -1,0 +1,128 @@
+#include "engine/components/uControllerFactory.h"
+
+#include <algorithm>
+
+#include "engine/components/uAblControllers.h"
+#include "engine/components/uControllersDef.h"
+#include "engine/components/uPipeline2.h"
+#include "engine/manager/uLayersManagerItf.h"
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uParamValues.h"
+#include "platform/belmaro/uText.h"
+#include "platform/orvanta/uController.h"
+#include "platform/orvanta/uOrvantaExceptions.h"
+
+namespace mv {
+
+namespace {
+constexpr const char* kLayersManagerName = "TLayersManager";
+
+ComPtr<ILayerEntityList> ControllerDefinitions() {
+  auto manager = CreateObjectAs<ILayersManager>(kLayersManagerName);
+  if (!manager) return {};
+  auto entities = manager->GetSystemEntityManager();
+  return entities ? entities->GetEntityList(kControllerDefsLayer) : nullptr;
+}
+
+ComPtr<IControllerDef> FindDefinition(const std::string& name) {
+  auto definitions = ControllerDefinitions();
+  ComPtr<IUnknown> found;
+  if (!definitions || !definitions->FindByKeyFields("Наименование", Variant(name), IControllerDef::IID, found))
+    return {};
+  return found.As<IControllerDef>();
+}
+
+ComPtr<IObjectFactory> SingleInstance(ComPtr<IController> controller) {
+  return MakeCom<TSingletoneBasedFactory>(ComPtr<IUnknown>(std::move(controller)));
+}
+
+bool ContainsNoCase(const std::vector<std::string>& names, const std::string& name) {
+  return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, name); });
+}
+}  // namespace
+
+bool TControllerFactory::CreateObjectGetItf(const std::string& name, const GUID& iid, ComPtr<IUnknown>& object,
+                                            IParamValues* params) {
+  auto child = Resolve(name);
+  return child && child->CreateObjectGetItf(name, iid, object, params);
+}
+
+ComPtr<IObjectFactory> TControllerFactory::GetChild(const std::string& name) {
+  if (auto child = Resolve(name)) return child;
+  throw EClassNotSupported(name);
+}
+
+ComPtr<IObjectFactory> TControllerFactory::Resolve(const std::string& name) {
+  if (auto child = FindChild(name)) return child;
+  auto definition = FindDefinition(name);
+  if (!definition) return {};
+  if (auto pipeline = definition.As<IPipelineDef>()) {
+    if (ContainsNoCase(building_, name)) throw EPipelineCycleDefined(name);
+    building_.push_back(name);
+    ComPtr<IObjectFactory> child;
+    try {
+      child = SingleInstance(ComPtr<IController>(MakeCom<TPipeline2>(pipeline->Get_Steps().Get(), nullptr)));
+    } catch (...) {
+      building_.pop_back();
+      throw;
+    }
+    building_.pop_back();
+    RegisterClass(name, child);
+    pipelineNames_.push_back(name);
+    return child;
+  }
+  if (definition.As<IABLControllerDef>())
+    return SingleInstance(ComPtr<IController>(MakeCom<TABLController>(definition.Get())));
+  return {};
+}
+
+std::vector<std::string> TControllerFactory::GetSupportedClassNames() {
+  std::vector<std::string> names = TDynamicObjectFactory::GetSupportedClassNames();
+  if (auto definitions = ControllerDefinitions()) {
+    for (int32_t i = 0; i < definitions->Size(); ++i) {
+      const std::string name = definitions->Get(i).As<IControllerDef>()->Get_Name();
+      if (!ContainsNoCase(names, name)) names.push_back(name);
+    }
+  }
+  return names;
+}
+
+ComPtr<IController> TControllerFactory::CreateController(const std::string& name) {
+  ComPtr<IUnknown> object;
+  if (!CreateObjectGetItf(name, IController::IID, object)) throw EControllerNotRegistered(name);
+  return object.As<IController>();
+}
+
+void TControllerFactory::Refresh() {
+  for (const auto& name : pipelineNames_) UnregisterClass(name);
+  pipelineNames_.clear();
+}
+
+std::string TControllerFactory::GetLayerAlias() { return kControllerDefsLayer; }
+
+Variant TControllerToValueParserWrapper::Parse(const std::string& text, IUnknown* source) {
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("Значение", text);
+  params->Set_Value("ИсходныйОбъект", Variant(ComPtr<IUnknown>(source)));
+  controller_->Execute(params.Get());
+  return params->HasValue("Результат") ? params->Get_Value("Результат") : Variant();
+}
+
+void RegisterControllersDef() {
+  auto root = ObjectFactory();
+  auto factory = MakeCom<TControllerFactory>();
+  // Controllers registered before the engine started stay; pipelines an earlier engine built
+  // from its metadata do not, and the metadata is not read here.
+  if (auto earlier = root->GetFactory(kControllersFactoryName)) {
+    auto* previous = dynamic_cast<TControllerFactory*>(earlier.Get());
+    if (previous) previous->Refresh();
+    const auto names =
+        previous ? previous->TDynamicObjectFactory::GetSupportedClassNames() : earlier->GetSupportedClassNames();
+    for (const auto& name : names)
+      if (auto child = earlier->FindChild(name)) factory->RegisterClass(name, child);
+  }
+  root->RegisterFactory(kControllersFactoryName, factory, "Контроллеры");
+  RegisterControllerDefLists();
+}
+
+}  // namespace mv
