@@ -69,6 +69,8 @@ class TLayersManager
   ComPtr<ILayer> GetPrototype(const Variant& aliasOrID) override;
   ComPtr<ILayer> RegisterPrototype(ILayerDescription* description, bool replace, bool connectMetadata) override;
   void ConnectStandardControllers(ILayer* layer) override;
+  // Connects the handler connections that metadata declares for the layer ("Слои:<alias>").
+  void ConnectMetadataHandlers(ILayer* layer);
   ComPtr<ILayer> CreateLayer(const Variant& aliasOrID) override { return CreateLayerEx(aliasOrID, 0); }
   ComPtr<ILayer> CreateLayerEx(const Variant& aliasOrID, uint8_t options) override;
   ComPtr<ILayer> CreateLayerWithConditions(const Variant& aliasOrID) override;
@@ -108,6 +110,8 @@ class TLayersManager
   TLayerAliasIndex aliasIndex_;
   ComPtr<ILayerDescription> template_;  // every layer and field, read once
   std::vector<ComPtr<ILayer>> prototypes_;
+  // Set while metadata handlers are being connected: reading their rows creates layers too.
+  bool connectingHandlers_ = false;
   ComPtr<IMetadataCache> metadataCache_;
   ComPtr<TLayerDataAccess> dataAccess_ = MakeCom<TLayerDataAccess>();
   TEnumStore enumStore_;

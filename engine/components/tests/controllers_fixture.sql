@@ -101,3 +101,70 @@ insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
   values (536, 530, 'ИмяКонвертера', 'CONVERTER', 3, 2, 6, 255, 0);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
   values (537, 530, 'ИДДействия', 'ACTION_ID', 1, 2, 7, 0, 1);
+
+-- Handler connections: the layer "Тест.Журнал" runs "Тест.Записать" (given the calculating layer
+-- and the constant "из метаданных") when it starts calculating and "Тест.Конвейер" when it is
+-- done; a disabled row connects nothing.
+--   540 "Платформа.Компоненты.ОписаниеПодключенийОбработчиков"
+--   550 "Платформа.Компоненты.ОписаниеПередачиПараметров"
+--   560 "Тест.Журнал", a plain data layer
+insert into CONTROLLER_DEFS values (9, 9, 'Тест.Записать', 0, 0);
+insert into CONTROLLER_PARAMS values (5, 5, 'Кто', 'Объект', 0, null, 0, 9);
+insert into CONTROLLER_PARAMS values (6, 6, 'Откуда', 'Строка', 0, null, 0, 9);
+
+create table HANDLER_CONNECTIONS (ID integer not null primary key, ITEM_ID integer, OBJECT_NAME varchar(255),
+  OBJECT_PATH varchar(255), HEADER_ID integer, EVENT_NAME varchar(255), CONTROLLER_ID integer, KIND integer,
+  DISABLED integer, PRIORITY integer, COND varchar(255));
+insert into HANDLER_CONNECTIONS values (1, 1, 'Слои:Тест.Журнал', '', null, 'ПослеВычисленияСлоя', 3, 0, 0, 0, null);
+insert into HANDLER_CONNECTIONS values (2, 2, 'Слои:Тест.Журнал', '', null, 'ВычислениеСлоя', 9, 0, 0, 5, null);
+insert into HANDLER_CONNECTIONS values (3, 3, 'Слои:Тест.Журнал', '', null, 'ВычислениеСлоя', 1, 0, 1, 9, null);
+
+insert into Layers (ID, Name, TableName, Alias) values (540, 'ОписаниеПодключенийОбработчиков', 'HANDLER_CONNECTIONS',
+  'Платформа.Компоненты.ОписаниеПодключенийОбработчиков');
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (541, 540, 'ИД', 'ITEM_ID', 1, 1, 1, 0, 1);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (542, 540, 'ИмяОбъекта', 'OBJECT_NAME', 3, 2, 2, 255, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (543, 540, 'ПутьКОбъекту', 'OBJECT_PATH', 3, 2, 3, 255, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (544, 540, 'ИДЗаголовка', 'HEADER_ID', 1, 2, 4, 0, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (545, 540, 'ИмяТочкиПодключения', 'EVENT_NAME', 3, 2, 5, 255, 1);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (546, 540, 'ИДКонтроллера', 'CONTROLLER_ID', 1, 2, 6, 0, 1);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (547, 540, 'Тип', 'KIND', 1, 2, 7, 0, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (548, 540, 'Отключено', 'DISABLED', 1, 2, 8, 0, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (549, 540, 'ПриоритетПодключения', 'PRIORITY', 1, 2, 9, 0, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (5410, 540, 'Условие', 'COND', 3, 2, 10, 255, 0);
+
+create table CALLER_MAPPINGS (ID integer not null primary key, ITEM_ID integer, PARAM_ID integer,
+  SOURCE_NAME varchar(100), SOURCE_STRING varchar(255), DIRECTION integer, CONVERTER varchar(255), CONNECTION_ID integer);
+insert into CALLER_MAPPINGS values (1, 1, 5, 'Параметры', 'Слой', 0, null, 2);
+insert into CALLER_MAPPINGS values (2, 2, 6, 'Константа', 'из метаданных', 0, null, 2);
+
+insert into Layers (ID, Name, TableName, Alias) values (550, 'ОписаниеПередачиПараметров', 'CALLER_MAPPINGS',
+  'Платформа.Компоненты.ОписаниеПередачиПараметров');
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (551, 550, 'ИД', 'ITEM_ID', 1, 1, 1, 0, 1);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (552, 550, 'ИДПараметра', 'PARAM_ID', 1, 2, 2, 0, 1);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (553, 550, 'ИмяИсточника', 'SOURCE_NAME', 3, 2, 3, 100, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (554, 550, 'СтрокаИсточника', 'SOURCE_STRING', 3, 2, 4, 255, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (555, 550, 'Направление', 'DIRECTION', 1, 2, 5, 0, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (556, 550, 'ИмяКонвертера', 'CONVERTER', 3, 2, 6, 255, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (557, 550, 'ИДПодключения', 'CONNECTION_ID', 1, 2, 7, 0, 1);
+
+create table JOURNAL (ID integer not null primary key, NOTE varchar(100));
+insert into Layers (ID, Name, TableName, Alias) values (560, 'Журнал', 'JOURNAL', 'Тест.Журнал');
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (561, 560, 'Примечание', 'NOTE', 3, 2, 2, 100, 0);

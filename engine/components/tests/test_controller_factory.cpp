@@ -152,3 +152,23 @@ TEST(ControllerToValueParserWrapper, ParsesToTheControllersResult) {
   auto silent = MakeCom<TControllerToValueParserWrapper>(MakeController([](IParamValues*) {}));
   EXPECT_TRUE(silent->Parse("x", nullptr).IsEmpty());
 }
+
+TEST_F(ControllerFactoryTest, HandlerConnectionsFromMetadataReachEveryNewLayer) {
+  std::vector<std::string> calls;
+  ComPtr<ILayer> layer;
+  Register("Тест.Записать", [&](IParamValues* p) {
+    calls.push_back(p->Get_Value("Откуда").AsString());
+    EXPECT_EQ(p->Get_Value("Кто").AsInterface<ILayer>().Get(), layer.Get()) << "mapped from the event's \"Слой\"";
+    EXPECT_FALSE(p->HasValue("Итог")) << "the disabled row connected nothing";
+  });
+  for (int round = 0; round < 2; ++round) {
+    layer = manager_->CreateLayer(Variant("Тест.Журнал"));
+    layer->GetData()->Open();
+    Variant answer;
+    layer->ConnectController("ПослеВычисленияСлоя",
+                             MakeController([&](IParamValues* p) { answer = p->Get_Value("Ответ"); }));
+    layer->CalculateSimple();
+    EXPECT_EQ(answer.AsInt32Or(0), 42) << "the pipeline connected after calculating ran first";
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{"из метаданных", "из метаданных"}));
+}
