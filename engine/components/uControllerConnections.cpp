@@ -34,13 +34,19 @@ Variant ValueAt(IObject* root, const std::string& path) {
   return Trim(path).empty() ? rootValue : GetValueByPath(rootValue, path);
 }
 
+// The interface I of an object value; empty for Null and for values that hold no object.
+template <class I>
+ComPtr<I> ObjectAs(const Variant& value) {
+  return value.Type() == VarType::Unknown ? value.AsInterface<I>() : ComPtr<I>();
+}
+
 // The connection points of the object at the path: empty when the root is empty or the value is
 // Null; a value without them raises.
 ComPtr<IConnectionPoints> ConnectionPointsAt(IObject* root, const std::string& path) {
   if (!root) return {};
   const Variant value = ValueAt(root, path);
   if (value.IsNullOrEmpty()) return {};
-  auto points = value.AsInterface<IConnectionPoints>();
+  auto points = ObjectAs<IConnectionPoints>(value);
   if (!points) RaiseNoConnectionPoints(path);
   return points;
 }
@@ -62,7 +68,7 @@ bool AddDelayedConnection(const DynamicStep& step, IObject* root, IObject* conta
                              "Не возможно найти объект по пути " + step.pathBefore +
                                  " для отложенного подключения. Исходный объект отсутствует.",
                              "AddDelayedConnection");
-      target = ValueAt(root, step.pathBefore).AsInterface<IDynamicObjectContainer>();
+      target = ObjectAs<IDynamicObjectContainer>(ValueAt(root, step.pathBefore));
       if (!target) {
         if (lenient) return false;
         RaiseNoDelayedContainer(step.pathBefore);
@@ -229,8 +235,8 @@ void ReconnectControllers(IObject* root, IList* connections, const std::string& 
     }
     const Variant value = ValueAt(root, path);
     if (value.IsNullOrEmpty()) continue;
-    auto evented = value.AsInterface<IEventedObject>();
-    auto points = evented ? evented->Get_ConnectionPoints() : value.AsInterface<IConnectionPoints>();
+    auto evented = ObjectAs<IEventedObject>(value);
+    auto points = evented ? evented->Get_ConnectionPoints() : ObjectAs<IConnectionPoints>(value);
     if (!points) RaiseNoConnectionPoints(path);
     points->ConnectController(connection->Get_EventName(), controller);
     connection->Set_ConnectionPoints(points);
