@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/components/uProjectUtils.h"
 #include "engine/components/uControllerFactory.h"
 #include "engine/components/uControllersDef.h"
 #include "engine/components/uPipeline2.h"
@@ -131,10 +132,23 @@ TEST_F(ControllerFactoryTest, UnknownPlainAndCyclicNamesAreRefused) {
   EXPECT_THROW(CreateController("Тест.Цикл"), EPipelineCycleDefined) << "a failed pipeline is not cached";
 }
 
-TEST_F(ControllerFactoryTest, AScriptControllerIsBuiltAnewOnEveryLookup) {
+TEST_F(ControllerFactoryTest, AScriptControllerRunsItsMacroAndIsBuiltAnewOnEveryLookup) {
+  ComPtr<IRegistryNode> macro =
+      project_->Root()->CreateNode(ExpandRootMacro("%root%\\Объекты\\Контроллеры\\Тест\\Скрипт"));
+  macro->SetValueType(rvtMacro);
+  macro->SetValue(Variant(std::string("Скрипт(П: IVariables);\n"
+                                      "начало\n"
+                                      "  П.Значение(\"Результат\") := П.Значение(\"Число\") * 2;\n"
+                                      "  П.Значение(\"Число\") := 0;\n"
+                                      "конец.")));
   auto first = CreateController("Тест.Скрипт");
+  auto params = MakeCom<TParamValues>();
+  params->Set_AsInteger("Число", 21);
+  first->Execute(params.Get());
+  EXPECT_EQ(params->Get_AsInteger("Результат"), 42) << "the output parameter of the definition comes back";
+  EXPECT_EQ(params->Get_AsInteger("Число"), 21) << "an input parameter does not";
+
   auto second = CreateController("Тест.Скрипт");
-  ASSERT_TRUE(first);
   EXPECT_NE(first.Get(), second.Get());
 }
 
