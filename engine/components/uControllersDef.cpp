@@ -1,7 +1,7 @@
 #include "engine/components/uControllersDef.h"
 
-#include <initializer_list>
-#include <vector>
+#include "engine/components/uDefinitionList.h"
+
 
 #include "engine/manager/uEntityListFactory.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -10,32 +10,6 @@
 namespace mv {
 
 namespace {
-
-// A layer without a column its rows read is refused when its list is made.
-void RequireColumns(TLayerEntityList& list, const std::string& alias, const std::vector<const char*>& columns) {
-  for (const char* column : columns)
-    if (!list.DataSet().FindField(column))
-      throw EBaseException("TLayerEntityList", "В слое \"" + alias + "\" нет поля \"" + column + "\"", "InitIndex");
-}
-
-template <class Row, class Base = TIDIndexedLayerEntityList>
-class TDefinitionList : public ComImplements<Base> {
- public:
-  TDefinitionList(ILayer& layer, std::initializer_list<const char*> columns, const char* index = nullptr)
-      : ComImplements<Base>(layer), columns_(columns), index_(index) {}
-
- protected:
-  ComPtr<TRecordAdapter> MakeItem(RecBuf buffer) override { return MakeCom<Row>(*this, buffer); }
-  void InitIndex(const std::string& alias) override {
-    Base::InitIndex(alias);
-    RequireColumns(*this, alias, columns_);
-    if (index_) this->DataSet().SetIndexFieldNames(index_);
-  }
-
- private:
-  std::vector<const char*> columns_;
-  const char* index_;
-};
 
 class TControllerDefList : public ComImplements<TDefinitionList<TControllerDef>> {
  public:

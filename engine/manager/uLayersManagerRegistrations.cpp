@@ -5,6 +5,7 @@
 #include "controllers/uCompileControllerCondition.h"
 #include "engine/components/uAssignParamsDelegate.h"
 #include "engine/components/uControllerFactory.h"
+#include "engine/components/uCoreEntitiesDef.h"
 #include "engine/layer/uLayer.h"
 #include "engine/manager/uLayersEntityManager.h"
 #include "engine/manager/uPropertiesStoredInLayer.h"
@@ -14,7 +15,7 @@ namespace mv {
 namespace {
 constexpr std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterLayerEntities", &RegisterLayerEntities},
-    {"RegisterCoreEntitiesDef", nullptr},
+    {"RegisterCoreEntitiesDef", &RegisterCoreEntitiesDef},
     {"RegisterControllersDef", &RegisterControllersDef},
     {"RegisterControllersStd", nullptr},
     {"RegisterBlockDescriptorsDef", nullptr},

@@ -168,3 +168,43 @@ create table JOURNAL (ID integer not null primary key, NOTE varchar(100));
 insert into Layers (ID, Name, TableName, Alias) values (560, 'Журнал', 'JOURNAL', 'Тест.Журнал');
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
   values (561, 560, 'Примечание', 'NOTE', 3, 2, 2, 100, 0);
+
+-- Component composition: the inner object "Таблица" (stored flag 5) with two property settings;
+-- "Кнопка" has none.
+--   570 "Платформа.Компоненты.ОписаниеСтруктурыКомпонента"
+--   580 "Платформа.Компоненты.ОписаниеНастроекСвойств"
+create table COMPOSITION (ID integer not null primary key, ITEM_ID integer, OBJECT_NAME varchar(100),
+  SOURCE_NAME varchar(100), RETRIEVAL varchar(255), PRIORITY integer, IS_INNER integer);
+insert into COMPOSITION values (1, 1, 'Таблица', 'Контейнер', 'Слой.Данные', 3, 5);
+insert into COMPOSITION values (2, 2, 'Кнопка', null, null, null, 0);
+
+insert into Layers (ID, Name, TableName, Alias) values (570, 'ОписаниеСтруктурыКомпонента', 'COMPOSITION',
+  'Платформа.Компоненты.ОписаниеСтруктурыКомпонента');
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (571, 570, 'ИД', 'ITEM_ID', 1, 1, 1, 0, 1);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (572, 570, 'ИмяОбъекта', 'OBJECT_NAME', 3, 2, 2, 100, 1);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (573, 570, 'ИмяИсточника', 'SOURCE_NAME', 3, 2, 3, 100, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (574, 570, 'СтрокаПолучения', 'RETRIEVAL', 3, 2, 4, 255, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (575, 570, 'Приоритет', 'PRIORITY', 1, 2, 5, 0, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (576, 570, 'ВнутреннийОбъект', 'IS_INNER', 1, 2, 6, 0, 0);
+
+create table PROPERTY_SETTINGS (ID integer not null primary key, ITEM_ID integer, HEADER_ID integer,
+  PROP_NAME varchar(100), PROP_VALUE varchar(255));
+insert into PROPERTY_SETTINGS values (1, 1, 1, 'Заголовок', 'Расходы');
+insert into PROPERTY_SETTINGS values (2, 2, 1, 'Ширина', '120');
+
+insert into Layers (ID, Name, TableName, Alias) values (580, 'ОписаниеНастроекСвойств', 'PROPERTY_SETTINGS',
+  'Платформа.Компоненты.ОписаниеНастроекСвойств');
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (581, 580, 'ИД', 'ITEM_ID', 1, 1, 1, 0, 1);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (582, 580, 'ИДЗаголовка', 'HEADER_ID', 1, 2, 2, 0, 1);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (583, 580, 'ИмяСвойства', 'PROP_NAME', 3, 2, 3, 100, 1);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (584, 580, 'Значение', 'PROP_VALUE', 3, 2, 4, 255, 0);

@@ -9,6 +9,7 @@
 #include "engine/components/uProjectUtils.h"
 #include "engine/components/uControllerFactory.h"
 #include "engine/components/uControllersDef.h"
+#include "engine/components/uCoreEntitiesDef.h"
 #include "engine/components/uPipeline2.h"
 #include "engine/manager/uLayersManager.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -185,4 +186,29 @@ TEST_F(ControllerFactoryTest, HandlerConnectionsFromMetadataReachEveryNewLayer) 
     EXPECT_EQ(answer.AsInt32Or(0), 42) << "the pipeline connected after calculating ran first";
   }
   EXPECT_EQ(calls, (std::vector<std::string>{"из метаданных", "из метаданных"}));
+}
+
+TEST_F(ControllerFactoryTest, CompositionRowsHandOutTheirPropertySettings) {
+  auto list = manager_->GetSystemEntityManager()->GetEntityList(kObjectCompositionDefsLayer);
+  ComPtr<IUnknown> found;
+  ASSERT_TRUE(list->FindByKey({Variant(int32_t{1})}, IObjectCompositionDef::IID, found));
+  auto table = found.As<IObjectCompositionDef>();
+  EXPECT_EQ(table->Get_ObjectName(), "Таблица");
+  EXPECT_EQ(table->Get_SourceName(), "Контейнер");
+  EXPECT_EQ(table->Get_RetrievalPath(), "Слой.Данные");
+  EXPECT_EQ(table->Get_Priority(), 3);
+  EXPECT_TRUE(table->Get_IsInner()) << "any non-zero flag";
+  table->Set_IsInner(false);
+  EXPECT_EQ(table->Get_AttributeValue("ВнутреннийОбъект").AsInt32(), 0);
+
+  auto evented = table.As<IEventedObjectDef>();
+  ComPtr<IList> settings = evented->GetPropertyValues();
+  ASSERT_EQ(settings->Size(), 2);
+  auto first = settings->Get(0).As<IPropertyValueDef>();
+  EXPECT_EQ(first->Get_PropertyName() + "=" + first->Get_Value(), "Заголовок=Расходы");
+  EXPECT_EQ(evented->GetPropertyValues().Get(), settings.Get()) << "kept while the settings are unchanged";
+  EXPECT_FALSE(evented->GetChildDefinitions());
+
+  ASSERT_TRUE(list->FindByKey({Variant(int32_t{2})}, IEventedObjectDef::IID, found));
+  EXPECT_TRUE(found.As<IEventedObjectDef>()->GetPropertyValues()->IsEmpty());
 }
