@@ -98,7 +98,7 @@ void TControllerFactory::Refresh() {
   pipelineNames_.clear();
 }
 
-std::string TControllerFactory::GetLayerAlias() { return kControllerDefsLayer; }
+std::string TControllerFactory::MetadataLayerName() { return kControllerDefsLayer; }
 
 Variant TControllerToValueParserWrapper::Parse(const std::string& text, IUnknown* source) {
   auto params = MakeCom<TParamValues>();

@@ -17,21 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/components/uFactoryMetadataSourceItf.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/orvanta/uControllerItf.h"
 #include "platform/orvanta/uValueParserController.h"
 
 namespace mv {
 
-// Which metadata layer backs a factory, for the developer tools.
-struct IMetadataFactoryInfo : virtual IObject {
-  MV_INTERFACE("{C98C6A6C-0A7B-4F58-A06D-17F31E979F39}", IObject);
-  virtual std::string GetLayerAlias() = 0;
-  virtual std::string GetIdentifierFieldName() = 0;
-};
-
 class TControllerFactory
-    : public ComImplements<TDynamicObjectFactory, IMetadataFactoryInfo, IRefreshable, IControllerFactory> {
+    : public ComImplements<TDynamicObjectFactory, IFactoryMetadataSource, IRefreshable, IControllerFactory> {
  public:
   bool CreateObjectGetItf(const std::string& name, const GUID& iid, ComPtr<IUnknown>& object,
                           IParamValues* params = nullptr) override;
@@ -43,8 +37,9 @@ class TControllerFactory
   // Forgets the pipelines built so far; registered singletons stay.
   void Refresh() override;
 
-  std::string GetLayerAlias() override;
-  std::string GetIdentifierFieldName() override { return "Наименование"; }
+  // "Платформа.Контроллеры.ОписаниеКонтроллеров", field "Наименование".
+  std::string MetadataLayerName() override;
+  std::string NameFieldName() override { return "Наименование"; }
 
  private:
   // The child for a name, or empty when neither a registration nor a definition answers it.

@@ -70,10 +70,10 @@ class ControllerFactoryTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(ControllerFactoryTest, DefinitionRowsAnswerTheirKindsInterfaces) {
-  auto info = Factory().As<IMetadataFactoryInfo>();
+  auto info = Factory().As<IFactoryMetadataSource>();
   ASSERT_TRUE(info) << "the engine registers the controller factory";
-  EXPECT_EQ(info->GetLayerAlias(), kControllerDefsLayer);
-  EXPECT_EQ(info->GetIdentifierFieldName(), "Наименование");
+  EXPECT_EQ(info->MetadataLayerName(), kControllerDefsLayer);
+  EXPECT_EQ(info->NameFieldName(), "Наименование");
 
   auto pipeline = Definition("тест.конвейер");
   ASSERT_TRUE(pipeline);
