@@ -11,6 +11,7 @@
 #include "engine/layer/uLayerCustomizer.h"
 #include "engine/layer/uLayerEvents.h"
 #include "engine/manager/uEntityListFactory.h"
+#include "engine/manager/uLayerRegisterDefs.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "engine/manager/uLayersManagerItf.h"
 #include "platform/orvanta/uController.h"
@@ -902,7 +903,10 @@ void TLayer::OpenEmpty() {
   data_->SetQueryManager(queries);
 }
 
-void RegisterLayer() { RegisterConditionConstructor(); }
+void RegisterLayer() {
+  RegisterConditionConstructor();
+  RegisterLayerDefinitionLists();
+}
 
 ComPtr<IConditionConstructor> GetConditionConstructor() {
   auto constructor = CreateObjectAs<IConditionConstructor>(kConditionConstructorName);

@@ -12,14 +12,8 @@ constexpr int32_t kAppliedTypeSubstituted = 1;  // bit of "FieldFlags"
 
 // Reads `type` (its rows of `typeID`, -1 for all) with the query manager attached for the read.
 void ReadType(ILayerAppliedType& type, const ComPtr<IQueryManager>& manager, int32_t typeID) {
-  type.Data().SetQueryManager(manager);
-  try {
-    type.Open(typeID);
-  } catch (...) {
-    type.Data().SetQueryManager({});
-    throw;
-  }
-  type.Data().SetQueryManager({});
+  TQueryManagerLease lease(type.Data(), manager);
+  type.Open(typeID);
 }
 
 std::string ContextText(const std::string& context) { return context.empty() ? "по умолчанию(\"\")" : context; }
@@ -109,6 +103,39 @@ void TAppliedTypesCache::ApplyAppliedTypes(ILayerDescription& description, const
   ComPtr<ILayerFieldsDescription> fields = description.Fields();
   const std::string alias = description.Get_Alias();
   for (fields->First(); !fields->Eof(); fields->Next()) ChangeAppliedTypesInDescriptor(*fields, alias, context);
+}
+
+namespace {
+void MergeRow(TStaticSet& source, TStaticSet& target) {
+  if (target.Locate("FieldName", source.FieldByName("FieldName").Value(), LocateOptions{.caseInsensitive = true}))
+    target.Edit();
+  else
+    target.Append();
+  for (int i = 0; i < source.FieldCount(); ++i)
+    if (TField* column = target.FindField(source.Fields(i).FieldName())) column->SetValue(source.Fields(i).Value());
+  target.Post();
+}
+}  // namespace
+
+int32_t UndoAppliedTypes(ILayerFieldsDescription& fields, ILayerFieldsDescription& stored, TStaticSet* target) {
+  TStaticSet& data = fields.Data();
+  if (target && target->FieldCount() == 0) target->AssignFields(data);
+  if (target && !target->Active()) target->Open();
+  int32_t count = 0;
+  for (fields.First(); !fields.Eof(); fields.Next()) {
+    if (fields.Get_FieldType() != kAppliedFieldType && !(fields.Get_FieldFlags() & kAppliedTypeSubstituted)) continue;
+    ++count;
+    if (target) MergeRow(data, *target);
+    fields.Edit();
+    fields.Set_FieldType(kAppliedFieldType);
+    fields.Set_FieldFlags(fields.Get_FieldFlags() & ~kAppliedTypeSubstituted);
+    if (stored.Find(fields.Get_FieldName())) {
+      fields.Set_Mask(stored.Get_Mask());
+      fields.Set_FieldSize(stored.Get_FieldSize());
+    }
+    fields.Post();
+  }
+  return count;
 }
 
 void TAppliedTypesCache::Clear() {

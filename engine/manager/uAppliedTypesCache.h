@@ -50,4 +50,10 @@ class TAppliedTypesCache {
   std::map<std::string, ComPtr<ILayerAppliedTypeDetail>> details_;  // nil: known to have none
 };
 
+// Undoes the substitution in `fields`: every field of type 21 or marked substituted gets type 21
+// again, loses the mark, and takes back the mask and size `stored` (the description as stored)
+// has for it. With a `target`, those field rows as they were are merged into it first, by
+// "FieldName" (an empty target takes the fields' columns). Answers the number of such fields.
+int32_t UndoAppliedTypes(ILayerFieldsDescription& fields, ILayerFieldsDescription& stored, TStaticSet* target);
+
 }  // namespace mv

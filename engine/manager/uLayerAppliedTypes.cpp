@@ -120,15 +120,10 @@ void TLayerAppliedType::Open(int32_t typeID) {
   ReadRows(Data(), "TLayerAppliedType", "TLayerAppliedType.Open: объект не соединенен с базой данных",
            "[PumpData] {select ID, ALIAS from LAYERFIELDTYPES}",
            "[PumpData] {select ID, ALIAS from LAYERFIELDTYPES where ID=@pFieldTypeID}", typeID);
-  TStaticSet& detail = detail_->Data();
-  detail.SetQueryManager(Data().QueryManager());
-  try {
+  {
+    TQueryManagerLease lease(detail_->Data(), Data().QueryManager());
     detail_->Open(-1);
-  } catch (...) {
-    detail.SetQueryManager({});
-    throw;
   }
-  detail.SetQueryManager({});
   if (typeID == -1) Data().SetIndexFieldNames("ID");
   Data().First();
 }

@@ -6,7 +6,7 @@
 #include "platform/belmaro/uCollections.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uText.h"
-#include "platform/orvanta/uControllerItf.h"
+#include "platform/orvanta/uController.h"
 
 namespace mv {
 
@@ -142,11 +142,11 @@ void TLayersEntityManagerImpl::AdoptLayer(ILayer& layer) { layer.SetEntityManage
 ComPtr<ILayer> TLayersEntityManagerImpl::CreateLayer(const std::string& layerName) {
   ComPtr<ILayer> layer = layersManager_->CreateLayerEx(Variant(layerName), layerOptions_);
   AdoptLayer(*layer);
-  if (customized_) {
-    auto controllers = CreateObjectAs<IControllerFactory>("System.Controllers");
-    if (!controllers) throw EClassNotSupported("System.Controllers");
-    layer->ConnectController("ПослеОткрытияДанныхСлоя", controllers->CreateController(kBlockExtensionsController));
-  }
+  // The block-descriptor extensions come with the block descriptors; until their controller is
+  // registered, a customized manager's layers open as they are.
+  if (customized_)
+    if (ComPtr<IController> extensions = FindController(kBlockExtensionsController))
+      layer->ConnectController("ПослеОткрытияДанныхСлоя", extensions);
   return layer;
 }
 

@@ -53,7 +53,8 @@ class TLayersEntityManagerImpl
   void Finalize() override;
 
   void SetLayerOptions(uint8_t options) { layerOptions_ = options; }
-  // Layers made by a customized manager get the block-descriptor extensions after opening.
+  // Layers made by a customized manager get the block-descriptor extensions after opening (the
+  // controller "Платформа.ДескрипторыБлоков.ПрименитьРасширенияКСлою", when it is registered).
   void SetCustomized(bool customized) { customized_ = customized; }
 
  protected:

@@ -6,6 +6,7 @@
 #include "engine/components/uControllersStd.h"
 #include "engine/layer/uLayer.h"
 #include "engine/manager/uLayerDescription.h"
+#include "engine/manager/uLayerExtensions.h"
 #include "engine/manager/uMetadataCache.h"
 #include "engine/manager/uLayersFactory.h"
 #include "engine/manager/uLayersManagerRegistrations.h"
@@ -123,9 +124,45 @@ IVariables* TLayersManager::ManagerVariables(bool create) {
   return variables_.Get();
 }
 
+int32_t TLayersManager::GetDBType(IQueryManager* queries) {
+  if (!dbType_) {
+    TStaticSet probe;
+    probe.SetQueryManager(queries ? ComPtr<IQueryManager>(queries) : GetQueryManager());
+    probe.SetSQL("[PumpData] {/*$T-*/ select case when '' is null then 1 else 0 end DBType from Single /*$T=*/}");
+    probe.Open();
+    probe.First();
+    dbType_ = static_cast<int32_t>(probe.FieldByName("DBType").AsInteger());
+  }
+  return *dbType_;
+}
+
+std::string TLayersManager::GetMaskForApplyedType(const std::string& alias, const std::string& context) {
+  if (alias.empty()) return {};
+  ComPtr<ILayer> layer;
+  try {
+    layer = CreateLayer(Variant("Платформа.ПрикладныеТипы.ПрикладныеТипы"));
+  } catch (const std::exception&) {
+    throw EBaseException(kManagerName,
+                         "TLayersManager.GetMaskForApplyedType: Ошибка при обращении к слою прикладных типов",
+                         "GetMaskForApplyedType");
+  }
+  const std::string effective = context == "-1" ? GetContextSetting() : context;
+  layer->Open(nullptr, false);
+  TStaticSet& data = *layer->GetData();
+  if (!data.Locate("АлиасТипа", Variant(alias))) return {};
+  auto details = MakeCom<TLayerAppliedTypeDetail>();
+  {
+    TQueryManagerLease lease(details->Data(), GetQueryManager());
+    details->Open(static_cast<int32_t>(data.FieldByName("ID").AsInteger()));
+  }
+  ComPtr<ILayerAppliedTypeDetail> detail = details->FindByContext(effective);
+  return detail ? detail->Get_Mask() : std::string();
+}
+
 void TLayersManager::RefreshCache() {
   if (systemEntityManager_) systemEntityManager_->Refresh();
   appliedTypes_.Clear();
+  budgets_.Clear();
   prototypes_.clear();
   enumStore_.CloseValues();
   aliasIndex_.Close();
@@ -157,14 +194,14 @@ std::unique_ptr<TStaticSet> TLayersManager::CopyFieldsTable() {
 // --- descriptions and prototypes ---
 
 void TLayersManager::ReadOnce(ILayerDescription& description, int32_t layerID) {
-  description.Data().SetQueryManager(GetQueryManager());
-  try {
-    description.Open(layerID);
-  } catch (...) {
-    description.Data().SetQueryManager({});
-    throw;
-  }
-  description.Data().SetQueryManager({});
+  TQueryManagerLease lease(description.Data(), GetQueryManager());
+  description.Open(layerID);
+  if (layerID == 0) return;
+  // Extension rows change the layer and field rows in memory, every time they are read.
+  DropSystemDataExtensionHandbook();
+  LoadLayerExtensions(LayerExtensionKind::Layers, description.Data(), "", false);
+  TQueryManagerLease fieldsLease(description.Fields()->Data(), GetQueryManager());
+  LoadLayerExtensions(LayerExtensionKind::Fields, description.Fields()->Data(), "", false);
 }
 
 ComPtr<ILayerDescription> TLayersManager::LoadDescription(int32_t layerID, bool applyAppliedTypes) {
@@ -351,6 +388,7 @@ void TLayersManager::FreeEngine() {
   if (systemEntityManager_) std::exchange(systemEntityManager_, {})->Finalize();
   variables_.Reset();
   appliedTypes_.Clear();
+  budgets_.Clear();
   prototypes_.clear();
   template_.Reset();
   if (metadataCache_) SetCurrentMetadataCache({});

@@ -15,6 +15,7 @@
 // Threads: host threads, one at a time; nothing is locked except the temporary-ID counter.
 
 #include <cstdint>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "engine/dataaccess/uLayerDataAccess.h"
 #include "engine/fields/uEnumStore.h"
 #include "engine/manager/uAppliedTypesCache.h"
+#include "engine/manager/uBudgetsList.h"
 #include "engine/manager/uLayerAliasIndex.h"
 #include "engine/manager/uLayersEntityManager.h"
 #include "engine/manager/uLayersManagerItf.h"
@@ -50,8 +52,8 @@ class TLayersManager
 
   // ILayersManagerProject
   ComPtr<IUnknown> GetProject() override { return project_; }
-  // The budgets list is not kept by this manager yet: nothing to mark.
-  void SetCurrentBudget(int32_t) override {}
+  // Marks the budget current in the kept budgets list.
+  void SetCurrentBudget(int32_t budgetID) override { budgets_.SetCurrentBudget(budgetID); }
 
   // ILayersManager
   ComPtr<IQueryManager> GetQueryManager() override { return dataAccess_->GetQueryManager(); }
@@ -90,6 +92,19 @@ class TLayersManager
   std::string GetAppliedTypeErrorMessage(int32_t appliedTypeID) override {
     return appliedTypes_.GetAppliedType(appliedTypeID)->Get_ErrorMessage();
   }
+  // Undoes the applied types of the description of layer `layerID` (see UndoAppliedTypes), so
+  // that they can be applied for another context; the number of applied-type fields.
+  int32_t FillAppliedTypeFields(ILayerDescription& description, int32_t layerID, TStaticSet* target) {
+    return UndoAppliedTypes(*description.Fields(), *LoadDescription(layerID, false)->Fields(), target);
+  }
+  // The user's budgets in multi-budget mode (a new layer per call); nil otherwise.
+  ComPtr<ILayer> GetBudgetsList() { return budgets_.Get(*this, project_.Get()); }
+  // 1 when the database stores the empty text as NULL, else 0; asked once, through `queries` or
+  // the engine's query manager.
+  int32_t GetDBType(IQueryManager* queries);
+  // The mask of the applied type `alias` in the context ("-1": the user's) as the layer of
+  // applied types "Платформа.ПрикладныеТипы.ПрикладныеТипы" gives it; empty without one.
+  std::string GetMaskForApplyedType(const std::string& alias, const std::string& context);
   // The manager through which the engine reads its system metadata layers.
   ILayersEntityManager& SystemEntityManager() { return *systemEntityManager_; }
   // The manager-level variables; nil until the first is set (made when `create`).
@@ -120,6 +135,8 @@ class TLayersManager
   ComPtr<TSystemLayersEntityManager> systemEntityManager_;
   TAppliedTypesCache appliedTypes_{[this] { return GetQueryManager(); }};
   ComPtr<IVariables> variables_;
+  TBudgetsList budgets_;
+  std::optional<int32_t> dbType_;  // asked once for the manager's life
   int32_t userCount_ = 0;
   bool suppressCommitProgress_ = false;
 };

@@ -1,5 +1,6 @@
 #include "engine/manager/uRecordAdapter.h"
 
+#include "engine/fields/uCommonUtils.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "engine/manager/uLayerEntityList.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -16,16 +17,6 @@ std::string WithoutDoubleAt(std::string text) {
   return text;
 }
 
-std::vector<std::string> SplitNames(const std::string& list, char separator) {
-  std::vector<std::string> names;
-  size_t start = 0;
-  while (start <= list.size()) {
-    const size_t end = std::min(list.find(separator, start), list.size());
-    if (end > start) names.push_back(list.substr(start, end - start));
-    start = end + 1;
-  }
-  return names;
-}
 }  // namespace
 
 // --- TBaseRecordAdapter ---
@@ -94,7 +85,7 @@ std::string TRecordAdapter::ToString() {
   ComPtr<ILayerDescription> description = layer->GetDescription();
   ComPtr<ILayerFieldsDescription> fields = description->Fields();
   std::string text;
-  for (const std::string& fieldName : SplitNames(description->GetNaturalKeyStoreList(), ',')) {
+  for (const std::string& fieldName : ReadCommaList(description->GetNaturalKeyStoreList())) {
     ILayerFieldsDescription* field = fields->FindByName(fieldName);
     if (field->Get_FieldType() == kReferenceFieldType) {
       // A reference contributes the texts of its key mappings, which only a linked-field handler
@@ -125,6 +116,13 @@ ComPtr<IList> TRecordAdapter::GetChildEntities(const std::string& layerName, con
                                                const std::string& value) {
   const std::string filter = value.empty() ? keyColumn + " is null" : keyColumn + "=" + value;
   return EntityManager()->GetEntityList(layerName)->GetByFilter(filter);
+}
+
+ComPtr<IList> TRecordAdapter::ChildCollection(ComPtr<IList>& cache, const std::string& layerName,
+                                              const std::string& keyColumn) {
+  if (!cache || IsChildListChanged(layerName))
+    cache = GetChildEntities(layerName, keyColumn, TBaseRecordAdapter::Get_AttributeValue("ИД").AsString());
+  return cache;
 }
 
 // --- free routines ---

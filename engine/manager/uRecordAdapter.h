@@ -81,6 +81,11 @@ class TRecordAdapter : public ComImplements<TBaseRecordAdapter, ILayerEntity> {
   // The entities of the metadata layer whose `keyColumn` equals `value` ("is null" for an empty value).
   ComPtr<IList> GetChildEntities(const std::string& layerName, const std::string& keyColumn, const std::string& value);
 
+ protected:
+  // A child collection of a definition: the entities of `layerName` whose `keyColumn` holds this
+  // record's "ИД", kept in `cache` and fetched again when it is empty or that layer's list changed.
+  ComPtr<IList> ChildCollection(ComPtr<IList>& cache, const std::string& layerName, const std::string& keyColumn);
+
  private:
   ComPtr<ILayersEntityManager> EntityManager();
   TLayerEntityList* list_ = nullptr;

@@ -583,4 +583,17 @@ class TRangeGuard {
   TStaticSet& set_;
 };
 
+// Gives a set a query manager for one read: the set is detached again when the guard goes, also
+// when the read fails, so objects that are read once keep no connection.
+class TQueryManagerLease {
+ public:
+  TQueryManagerLease(TStaticSet& set, ComPtr<IQueryManager> manager) : set_(set) { set_.SetQueryManager(std::move(manager)); }
+  ~TQueryManagerLease() { set_.SetQueryManager({}); }
+  TQueryManagerLease(const TQueryManagerLease&) = delete;
+  TQueryManagerLease& operator=(const TQueryManagerLease&) = delete;
+
+ private:
+  TStaticSet& set_;
+};
+
 }  // namespace mv

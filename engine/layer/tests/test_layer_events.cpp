@@ -8,6 +8,7 @@
 #include "engine/layer/uLayer.h"
 #include "engine/layer/uLayerControllerDelegate.h"
 #include "engine/layer/uLayerEvents.h"
+#include "engine/manager/uEntityListFactory.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uLog.h"
 #include "platform/belmaro/uObjectFactory.h"
@@ -184,8 +185,10 @@ TEST(LayerRegistration, RegistersTheConditionConstructorTheLayersAskFor) {
   } catch (const EBaseException& e) {
     EXPECT_EQ(e.Message(), "TLayer.GetConditionConstructor: Не заригестрирован класс DocumentConditions.ConditionConstructor");
   }
+  RegisterEntityListFactory();  // registered first at start-up: the layer unit adds its definition lists
   RegisterLayer();
   EXPECT_TRUE(GetConditionConstructor());
+  EXPECT_TRUE(EntityListFactory()->SupportsClass("Платформа.Слои.Регистры.Регистры$Список"));
   FreeGlobalVars();
 }
 

@@ -65,6 +65,23 @@ TEST_F(AppliedTypes, DescriptionsTakeTheTypeOfTheUsersContext) {
   EXPECT_EQ(description->Fields()->FindByName("Счёт")->Get_Mask(), "999-99");
 }
 
+TEST_F(AppliedTypes, ASubstitutionIsUndoneForAnotherContext) {
+  ComPtr<ILayerDescription> description = manager_->LoadDescription(400, true);
+  TStaticSet before;
+  EXPECT_EQ(Manager().FillAppliedTypeFields(*description, 400, &before), 2);
+  ILayerFieldsDescription* account = description->Fields()->FindByName("Счёт");
+  EXPECT_EQ(account->Get_FieldType(), 21);
+  EXPECT_EQ(account->Get_FieldFlags() & 1, 0);
+  EXPECT_EQ(account->Get_Mask(), "") << "the mask as stored";
+  EXPECT_EQ(account->Get_FieldSize(), 0);
+  EXPECT_EQ(before.RecordCount(), 2) << "the substituted rows as they were";
+  ASSERT_TRUE(before.Locate("FieldName", Variant("Счёт")));
+  EXPECT_EQ(before.FieldByName("Mask").AsString(), "99999");
+
+  Cache().ApplyAppliedTypes(*description, "Б");
+  EXPECT_EQ(description->Fields()->FindByName("Счёт")->Get_Mask(), "9.9") << "applied again for the new context";
+}
+
 TEST_F(AppliedTypes, ApplyingADetailToAFieldChangesACopyOnly) {
   ComPtr<ILayerDescription> description = manager_->LoadDescription(400, false);
   ComPtr<ILayerFieldsDescription> fields = description->Fields();
@@ -101,6 +118,17 @@ TEST_F(AppliedTypes, AValueMustMatchTheWholeExpression) {
   data.FieldByName("Примечание").SetAsString("что угодно");
   data.Post();
   EXPECT_EQ(data.FieldByName("Код").AsString(), "456");
+}
+
+TEST_F(AppliedTypes, TheManagersSmallerServices) {
+  EXPECT_EQ(Manager().GetDBType(nullptr), 0) << "the database tells the empty text from NULL";
+  EXPECT_EQ(Manager().GetMaskForApplyedType("", "-1"), "");
+  try {
+    Manager().GetMaskForApplyedType("Счёт", "-1");
+    FAIL() << "the layer of applied types does not exist here";
+  } catch (const EBaseException& e) {
+    EXPECT_STREQ(e.what(), "TLayersManager.GetMaskForApplyedType: Ошибка при обращении к слою прикладных типов");
+  }
 }
 
 TEST(RegExpPatterns, CharacterListsAndWholeMatches) {

@@ -6,6 +6,8 @@
 #include "engine/manager/uEntityListFactory.h"
 #include "engine/manager/uLayerEntityList.h"
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/orvanta/tests/uTestControllers.h"
+#include "platform/orvanta/uController.h"
 
 using namespace mv;
 using ::testing::ElementsAre;
@@ -164,6 +166,11 @@ TEST_F(EntityLists, AdaptersReadAndWriteTheRecordInPlace) {
   EXPECT_EQ(a->Get_AttributeValue("ИД"), b->Get_AttributeValue("ИД"));
   EXPECT_FALSE(list_->LocateEntity(a.Get())) << "entities made aside are not the list's";
   EXPECT_FALSE(list_->LocateEntity(nullptr));
+
+  EXPECT_EQ(MakeCom<TRecordAdapter>(data, kNoBuffer)->ToString(), "TRecordAdapter") << "outside a list: the base text";
+  list_->Get(2);
+  EXPECT_EQ(entity->ToString(), "Наименование=Третий,Вид записи=2")
+      << "the natural key of the record the data stands on, by display labels";
 }
 
 TEST_F(EntityLists, ARefreshOpensTheLayerAgain) {
@@ -188,4 +195,22 @@ TEST_F(EntityLists, TheFactoryServesRegisteredNamesFollowedOnceBySuffix) {
       << "registered at start-up";
   EXPECT_TRUE(CreateObjectAs<ILayersEntityManager>("LayersEntityManager"));
   EXPECT_TRUE(CreateObjectAs<ILayersEntityManager>("LayersEntityManagerCustomized"));
+}
+
+TEST_F(EntityLists, TheCustomizedManagerConnectsTheBlockExtensionsToItsLayers) {
+  auto plain = CreateObjectAs<ILayersEntityManager>("LayersEntityManager");
+  auto customized = CreateObjectAs<ILayersEntityManager>("LayersEntityManagerCustomized");
+  EXPECT_EQ(customized->GetEntityList(kKinds)->Size(), 3) << "opens as it is while nothing is registered";
+  customized->InvalidateLayer(kKinds);
+
+  int opened = 0;
+  ControllersFactory()->Registrator()->RegisterInstance(
+      "Платформа.ДескрипторыБлоков.ПрименитьРасширенияКСлою", MakeCom<mv::testing::TLambdaController>([&](IParamValues*) { ++opened; }));
+  ComPtr<ILayerEntityList> list = customized->GetEntityList(kKinds);
+  EXPECT_EQ(opened, 1) << "after the layer's data opened";
+  EXPECT_EQ(customized->GetEntityList("платформа.тест.виды").Get(), list.Get()) << "kept: not opened again";
+  plain->GetEntityList(kKinds);
+  EXPECT_EQ(opened, 1) << "the plain manager connects nothing";
+  EXPECT_EQ(QueryAs<ILayersEntityManager>(list->GetLayer()->GetEntityManager())->GetEntityList(kKinds).Get(), list.Get())
+      << "a layer reaches the manager that made it";
 }

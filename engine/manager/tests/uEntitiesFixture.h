@@ -1,6 +1,6 @@
 #pragma once
 // A layers manager started for a host project over a throw-away database holding the metadata
-// layers of entities_fixture.sql.
+// layers of entities_fixture.sql and definitions_fixture.sql.
 
 #include <gmock/gmock.h>
 
@@ -9,16 +9,21 @@
 
 #include "engine/manager/uLayersManager.h"
 #include "platform/belmaro/uObjectFactory.h"
+#include "platform/host/uDialogService.h"
 #include "platform/host/uHostProject.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 
 namespace mv::testing {
 
-inline std::string ReadEntitiesFixture() {
-  std::ifstream file(std::string(MV_TEST_FIXTURE_DIR) + "/entities_fixture.sql");
+inline std::string ReadSqlFixture(const char* name) {
+  std::ifstream file(std::string(MV_TEST_FIXTURE_DIR) + "/" + name);
   std::stringstream text;
   text << file.rdbuf();
   return text.str();
+}
+
+inline std::string ReadEntitiesFixture() {
+  return ReadSqlFixture("entities_fixture.sql") + "\n" + ReadSqlFixture("definitions_fixture.sql");
 }
 
 class EntitiesTest : public ::testing::Test {
@@ -33,6 +38,7 @@ class EntitiesTest : public ::testing::Test {
     THostProjectOptions options;
     options.connection = db_.Settings();
     options.login = "tester";
+    options.dialogs = dialogs_;
     project_ = MakeCom<THostProject>(std::move(options));
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
   }
@@ -40,6 +46,7 @@ class EntitiesTest : public ::testing::Test {
   TLayersManager& Manager() { return dynamic_cast<TLayersManager&>(*manager_); }
 
   TestDatabase db_{ReadEntitiesFixture()};
+  ComPtr<THeadlessDialogService> dialogs_ = MakeCom<THeadlessDialogService>();
   ComPtr<THostProject> project_;
   ComPtr<ILayersManager> manager_;
 };

@@ -60,6 +60,23 @@ TEST_F(QueryManagerTest, TheAliasIndexFillsASet) {
   EXPECT_FALSE(index.UpdatesPending());
 }
 
+TEST_F(QueryManagerTest, ALeasedQueryManagerServesOneReadOnly) {
+  TStaticSet set;
+  set.SetSQL("select ID from Layers order by ID");
+  {
+    TQueryManagerLease lease(set, manager_);
+    set.Open();
+  }
+  EXPECT_EQ(set.RecordCount(), 3);
+  EXPECT_FALSE(set.QueryManager()) << "detached after the read";
+  set.SetSQL("select ID from NoSuchTable");
+  EXPECT_ANY_THROW({
+    TQueryManagerLease lease(set, manager_);
+    set.Reopen();
+  });
+  EXPECT_FALSE(set.QueryManager()) << "detached after a failed read too";
+}
+
 TEST_F(QueryManagerTest, AnEmptySelectTellsTheColumnsAndValuesArriveTyped) {
   TStaticSet columns;
   manager_->FetchInto("select * from Probe where 2=1", {}, columns);
