@@ -19,7 +19,8 @@ constexpr const char* kLayersManagerName = "TLayersManager";
 
 ComPtr<ILayerEntityList> ControllerDefinitions() {
   auto manager = CreateObjectAs<ILayersManager>(kLayersManagerName);
-  if (!manager) return {};
+  // A database without the definition layer declares no controllers.
+  if (!manager || manager->GetLayerID(kControllerDefsLayer, false) == -1) return {};
   auto entities = manager->GetSystemEntityManager();
   return entities ? entities->GetEntityList(kControllerDefsLayer) : nullptr;
 }
