@@ -4,8 +4,8 @@
 
 #include "engine/components/uAblControllers.h"
 #include "engine/components/uControllersDef.h"
+#include "engine/components/uFormulas.h"
 #include "engine/components/uPipeline2.h"
-#include "engine/manager/uLayersManagerItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
@@ -15,15 +15,7 @@
 namespace mv {
 
 namespace {
-constexpr const char* kLayersManagerName = "TLayersManager";
-
-ComPtr<ILayerEntityList> ControllerDefinitions() {
-  auto manager = CreateObjectAs<ILayersManager>(kLayersManagerName);
-  // A database without the definition layer declares no controllers.
-  if (!manager || manager->GetLayerID(kControllerDefsLayer, false) == -1) return {};
-  auto entities = manager->GetSystemEntityManager();
-  return entities ? entities->GetEntityList(kControllerDefsLayer) : nullptr;
-}
+ComPtr<ILayerEntityList> ControllerDefinitions() { return SystemDefinitionList(kControllerDefsLayer); }
 
 ComPtr<IControllerDef> FindDefinition(const std::string& name) {
   auto definitions = ControllerDefinitions();
@@ -33,8 +25,8 @@ ComPtr<IControllerDef> FindDefinition(const std::string& name) {
   return found.As<IControllerDef>();
 }
 
-ComPtr<IObjectFactory> SingleInstance(ComPtr<IController> controller) {
-  return MakeCom<TSingletoneBasedFactory>(ComPtr<IUnknown>(std::move(controller)));
+ComPtr<IObjectFactory> SingleInstance(ComPtr<IUnknown> object) {
+  return MakeCom<TSingletoneBasedFactory>(std::move(object));
 }
 
 bool ContainsNoCase(const std::vector<std::string>& names, const std::string& name) {
@@ -42,19 +34,23 @@ bool ContainsNoCase(const std::vector<std::string>& names, const std::string& na
 }
 }  // namespace
 
-bool TControllerFactory::CreateObjectGetItf(const std::string& name, const GUID& iid, ComPtr<IUnknown>& object,
-                                            IParamValues* params) {
+bool TMetadataBackedFactory::CreateObjectGetItf(const std::string& name, const GUID& iid, ComPtr<IUnknown>& object,
+                                                IParamValues* params) {
   auto child = Resolve(name);
   return child && child->CreateObjectGetItf(name, iid, object, params);
 }
 
-ComPtr<IObjectFactory> TControllerFactory::GetChild(const std::string& name) {
+ComPtr<IObjectFactory> TMetadataBackedFactory::GetChild(const std::string& name) {
   if (auto child = Resolve(name)) return child;
   throw EClassNotSupported(name);
 }
 
-ComPtr<IObjectFactory> TControllerFactory::Resolve(const std::string& name) {
+ComPtr<IObjectFactory> TMetadataBackedFactory::Resolve(const std::string& name) {
   if (auto child = FindChild(name)) return child;
+  return Build(name);
+}
+
+ComPtr<IObjectFactory> TControllerFactory::Build(const std::string& name) {
   auto definition = FindDefinition(name);
   if (!definition) return {};
   if (auto pipeline = definition.As<IPipelineDef>()) {
@@ -101,6 +97,33 @@ void TControllerFactory::Refresh() {
 
 std::string TControllerFactory::MetadataLayerName() { return kControllerDefsLayer; }
 
+std::vector<std::string> TNamedFormulaFactory::GetSupportedClassNames() {
+  std::vector<std::string> names = TDynamicObjectFactory::GetSupportedClassNames();
+  if (auto formulas = SystemDefinitionList(kNamedFormulaDefsLayer)) {
+    for (int32_t i = 0; i < formulas->Size(); ++i) {
+      const std::string name = formulas->Get(i).As<INamedFormulaDef>()->Get_FormulaName();
+      if (!ContainsNoCase(names, name)) names.push_back(name);
+    }
+  }
+  return names;
+}
+
+std::string TNamedFormulaFactory::MetadataLayerName() { return kNamedFormulaDefsLayer; }
+
+ComPtr<IObjectFactory> TNamedFormulaFactory::Build(const std::string& name) {
+  auto definition = FindNamedFormulaDef(name);
+  if (!definition) return {};
+  return SingleInstance(ComPtr<INamedFormula>(MakeCom<TNamedFormula>(definition.Get())));
+}
+
+ComPtr<IObjectFactory> TNamedFormulaTaskFactory::Build(const std::string& name) {
+  auto definition = FindNamedFormulaDef(name);
+  if (!definition) return {};
+  auto calculator = CreateObjectAs<IValueParser>(definition->Get_MethodName());
+  return SingleInstance(
+      ComPtr<ICalculateTask>(MakeCom<TFormulaCalculateTask>(definition->Get_FormulaText(), calculator, nullptr)));
+}
+
 Variant TControllerToValueParserWrapper::Parse(const std::string& text, IUnknown* source) {
   auto params = MakeCom<TParamValues>();
   params->Set_Value("Значение", text);
@@ -123,7 +146,10 @@ void RegisterControllersDef() {
       if (auto child = earlier->FindChild(name)) factory->RegisterClass(name, child);
   }
   root->RegisterFactory(kControllersFactoryName, factory, "Контроллеры");
+  root->RegisterFactory(kNamedFormulaFactoryName, MakeCom<TNamedFormulaFactory>(), "ИменованныеФормулы");
+  root->RegisterFactory(kNamedFormulaTasksFactoryName, MakeCom<TNamedFormulaTaskFactory>(), "ЗадачиВычисленияФормул");
   RegisterControllerDefLists();
+  RegisterFormulaDefLists();
 }
 
 }  // namespace mv

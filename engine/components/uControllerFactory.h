@@ -24,12 +24,28 @@
 
 namespace mv {
 
-class TControllerFactory
-    : public ComImplements<TDynamicObjectFactory, IFactoryMetadataSource, IRefreshable, IControllerFactory> {
+inline constexpr const char* kNamedFormulaFactoryName = "System.NamedFormula";
+inline constexpr const char* kNamedFormulaTasksFactoryName = "System.NamedFormula.Tasks";
+
+// A named factory that answers, besides its registered names, names declared in metadata: the
+// child for such a name is built by Build (empty when the metadata declares nothing usable).
+class TMetadataBackedFactory : public ComImplements<TDynamicObjectFactory> {
  public:
   bool CreateObjectGetItf(const std::string& name, const GUID& iid, ComPtr<IUnknown>& object,
                           IParamValues* params = nullptr) override;
+  // EClassNotSupported with the name when nothing answers it.
   ComPtr<IObjectFactory> GetChild(const std::string& name) override;
+
+ protected:
+  virtual ComPtr<IObjectFactory> Build(const std::string& name) = 0;
+
+ private:
+  ComPtr<IObjectFactory> Resolve(const std::string& name);
+};
+
+class TControllerFactory
+    : public ComImplements<TMetadataBackedFactory, IFactoryMetadataSource, IRefreshable, IControllerFactory> {
+ public:
   // The registered names, then every "Наименование" of the definition layer, each once.
   std::vector<std::string> GetSupportedClassNames() override;
 
@@ -41,11 +57,33 @@ class TControllerFactory
   std::string MetadataLayerName() override;
   std::string NameFieldName() override { return "Наименование"; }
 
+ protected:
+  ComPtr<IObjectFactory> Build(const std::string& name) override;
+
  private:
-  // The child for a name, or empty when neither a registration nor a definition answers it.
-  ComPtr<IObjectFactory> Resolve(const std::string& name);
   std::vector<std::string> pipelineNames_;
   std::vector<std::string> building_;
+};
+
+// "System.NamedFormula": a new named formula (INamedFormula) for every lookup of a formula row
+// of "Платформа.ФормулыВычислений.ОписаниеФормул" ("ИмяФормулы", without regard to case).
+class TNamedFormulaFactory : public ComImplements<TMetadataBackedFactory, IFactoryMetadataSource> {
+ public:
+  // The registered names, then every "ИмяФормулы", each once.
+  std::vector<std::string> GetSupportedClassNames() override;
+  std::string MetadataLayerName() override;
+  std::string NameFieldName() override { return "ИмяФормулы"; }
+
+ protected:
+  ComPtr<IObjectFactory> Build(const std::string& name) override;
+};
+
+// "System.NamedFormula.Tasks": a new calculation task (ICalculateTask) of the formula's text by
+// the object its method names ("ИмяМетодаВычисления" as an object name of the object factory)
+// for every lookup; a task whose method names no object fails only when it calculates.
+class TNamedFormulaTaskFactory : public ComImplements<TMetadataBackedFactory> {
+ protected:
+  ComPtr<IObjectFactory> Build(const std::string& name) override;
 };
 
 // Lets a controller serve where a value parser is expected: Parse runs it with "Значение" (the
@@ -60,8 +98,9 @@ class TControllerToValueParserWrapper : public ComImplements<TAbstractValueParse
 };
 
 // Start-up of the component model's definitions: registers a TControllerFactory as
-// "System.Controllers" (keeping what was registered in an earlier one) and the definition lists
-// in "Layers.EntityListFactory".
+// "System.Controllers" (keeping what was registered in an earlier one), the formula factories
+// "System.NamedFormula" and "System.NamedFormula.Tasks", and the definition lists in
+// "Layers.EntityListFactory".
 void RegisterControllersDef();
 
 }  // namespace mv

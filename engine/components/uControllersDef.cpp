@@ -4,6 +4,8 @@
 
 
 #include "engine/manager/uEntityListFactory.h"
+#include "engine/manager/uLayersManagerItf.h"
+#include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/orvanta/uOrvantaExceptions.h"
 
@@ -185,6 +187,13 @@ std::string TControllerConnectionDef::Get_Condition() {
 void TControllerConnectionDef::Set_Condition(const std::string& condition) { SetOptional("Условие", condition); }
 void TControllerConnectionDef::SetOptional(const char* column, const Variant& value) {
   if (HasAttribute(column)) Set_AttributeValue(column, value);
+}
+
+ComPtr<ILayerEntityList> SystemDefinitionList(const char* layerName) {
+  auto manager = CreateObjectAs<ILayersManager>("TLayersManager");
+  if (!manager || manager->GetLayerID(layerName, false) == -1) return {};
+  auto entities = manager->GetSystemEntityManager();
+  return entities ? entities->GetEntityList(layerName) : nullptr;
 }
 
 void RegisterControllerDefLists() {

@@ -130,6 +130,10 @@ class TControllerConnectionDef : public ComImplements<TRecordAdapter, IControlle
   void SetOptional(const char* column, const Variant& value);
 };
 
+// The entity list of a definition layer through the system entity manager of the layers
+// manager; empty before the manager exists or when the database has no such layer.
+ComPtr<ILayerEntityList> SystemDefinitionList(const char* layerName);
+
 // Maps the six definition layers to their list classes in "Layers.EntityListFactory".
 void RegisterControllerDefLists();
 

@@ -208,3 +208,39 @@ insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
   values (583, 580, 'ИмяСвойства', 'PROP_NAME', 3, 2, 3, 100, 1);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
   values (584, 580, 'Значение', 'PROP_VALUE', 3, 2, 4, 255, 0);
+
+-- Named formulas and calculation methods: "Путь" is the test's value parser with two settings
+-- (the first item of a name wins), "Контроллер" a controller used as a calculator, and a formula
+-- whose method is not declared.
+--   590 "Платформа.ФормулыВычислений.ОписаниеФормул"
+--   600 "Платформа.ФормулыВычислений.СправочникМетодовВычислений"
+create table FORMULAS (ID integer not null primary key, ITEM_ID integer, NAME varchar(100), METHOD varchar(100),
+  FORMULA_TEXT varchar(255));
+insert into FORMULAS values (1, 1, 'Ф.Путь', 'Путь', 'Слой.Сумма');
+insert into FORMULAS values (2, 2, 'Ф.Контроллер', 'Контроллер', '21');
+insert into FORMULAS values (3, 3, 'Ф.БезМетода', 'НетТакого', 'x');
+
+insert into Layers (ID, Name, TableName, Alias) values (590, 'ОписаниеФормул', 'FORMULAS',
+  'Платформа.ФормулыВычислений.ОписаниеФормул');
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (591, 590, 'ИД', 'ITEM_ID', 1, 1, 1, 0, 1);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (592, 590, 'ИмяФормулы', 'NAME', 3, 2, 2, 100, 1);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (593, 590, 'ИмяМетодаВычисления', 'METHOD', 3, 2, 3, 100, 1);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (594, 590, 'ТекстФормулы', 'FORMULA_TEXT', 3, 2, 4, 255, 0);
+
+create table CALC_METHODS (ID integer not null primary key, METHOD varchar(100), CALCULATOR varchar(100),
+  SETTINGS varchar(255));
+insert into CALC_METHODS values (1, 'Путь', 'Тест.Парсер', 'Префикс=а=б,Префикс=второй');
+insert into CALC_METHODS values (2, 'Контроллер', 'Тест.Восклицание', null);
+
+insert into Layers (ID, Name, TableName, Alias) values (600, 'СправочникМетодовВычислений', 'CALC_METHODS',
+  'Платформа.ФормулыВычислений.СправочникМетодовВычислений');
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (601, 600, 'ИмяМетода', 'METHOD', 3, 1, 1, 100, 1);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (602, 600, 'ИмяВычислителя', 'CALCULATOR', 3, 2, 2, 100, 1);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
+  values (603, 600, 'НастройкиВычислителя', 'SETTINGS', 3, 2, 3, 255, 0);

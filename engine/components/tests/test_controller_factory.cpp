@@ -10,6 +10,7 @@
 #include "engine/components/uControllerFactory.h"
 #include "engine/components/uControllersDef.h"
 #include "engine/components/uCoreEntitiesDef.h"
+#include "engine/components/uFormulas.h"
 #include "engine/components/uPipeline2.h"
 #include "engine/manager/uLayersManager.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -211,4 +212,50 @@ TEST_F(ControllerFactoryTest, CompositionRowsHandOutTheirPropertySettings) {
 
   ASSERT_TRUE(list->FindByKey({Variant(int32_t{2})}, IEventedObjectDef::IID, found));
   EXPECT_TRUE(found.As<IEventedObjectDef>()->GetPropertyValues()->IsEmpty());
+}
+
+namespace {
+// A calculator that answers the text behind its "Префикс" setting.
+class TPrefixParser : public ComImplements<TBaseObject, IValueParser> {
+ public:
+  Variant Parse(const std::string& text, IUnknown*) override { return prefix_ + "|" + text; }
+  void SetPropValue(const std::string& name, const Variant& value) override {
+    if (name == "Префикс") prefix_ = value.AsString();
+  }
+
+ private:
+  std::string prefix_;
+};
+
+ComPtr<IDynamicObjectFactory> FormulaFactory(const char* name) { return ObjectFactory()->GetFactory(name); }
+}  // namespace
+
+TEST_F(ControllerFactoryTest, NamedFormulasComputeThroughTheirCalculationMethods) {
+  ObjectFactory()->RegisterObject("Тест.Парсер", ComPtr<IValueParser>(MakeCom<TPrefixParser>()));
+  ObjectFactory()->RegisterObject(
+      "Тест.Восклицание", MakeController([](IParamValues* p) { p->Set_Value("Результат", p->Get_Value("Значение").AsString() + "!"); }));
+
+  auto formulas = FormulaFactory(kNamedFormulaFactoryName);
+  ASSERT_TRUE(formulas);
+  auto byPath = CreateObjectAs<INamedFormula>("ф.путь", nullptr, formulas.Get());
+  ASSERT_TRUE(byPath);
+  EXPECT_EQ(byPath->Calculate(nullptr).AsString(), "а=б|Слой.Сумма") << "the first setting of a name, all after its \"=\"";
+  EXPECT_NE(CreateObjectAs<INamedFormula>("Ф.Путь", nullptr, formulas.Get()).Get(), byPath.Get()) << "new per lookup";
+  EXPECT_EQ(CreateObjectAs<INamedFormula>("Ф.Контроллер", nullptr, formulas.Get())->Calculate(nullptr).AsString(), "21!");
+  try {
+    formulas->GetChild("Ф.БезМетода");
+    FAIL() << "a formula without a calculation method was built";
+  } catch (const EBaseException& e) {
+    EXPECT_STREQ(e.what(), "TNamedFormula: не найдено описание вычислителя: НетТакого");
+  }
+  EXPECT_THROW(formulas->GetChild("Ф.НетТакой"), EClassNotSupported);
+  const auto names = formulas->GetSupportedClassNames();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "Ф.Контроллер"), 1);
+
+  auto tasks = FormulaFactory(kNamedFormulaTasksFactoryName);
+  ASSERT_TRUE(tasks);
+  auto task = CreateObjectAs<ICalculateTask>("Ф.БезМетода", nullptr, tasks.Get());
+  ASSERT_TRUE(task) << "a task whose method names no object is still made";
+  EXPECT_THROW(task->Calculate(), EBaseException);
+  EXPECT_THROW(tasks->GetChild("Ф.НетТакой"), EClassNotSupported);
 }
