@@ -21,6 +21,8 @@
 #include "platform/zelmar5/uHostQueryItf.h"
 #include "engine/components/uControllerConnections.h"
 #include "engine/components/uControllersDef.h"
+#include "engine/manager/uLayerRegisterDefs.h"
+#include "platform/orvanta/uController.h"
 #include "platform/zelmar5/uQueryManager.h"
 
 namespace mv {
@@ -288,6 +290,26 @@ ComPtr<ILayer> TLayersManager::RegisterPrototype(ILayerDescription* description,
 // workflow, versions, data access); none of them is built yet, so layers get none.
 void TLayersManager::ConnectStandardControllers(ILayer*) {}
 
+// The handler connections of the layer's entry in the layers handbook, and its aspects through
+// the aspect controller once that is registered.
+void TLayersManager::ConnectHandbookHandlers(IObject& layer, const std::string& alias) {
+  constexpr const char* kLayersHandbook = "Платформа.Слои.ОписанияСлоев";
+  if (GetLayerID(kLayersHandbook, false) == -1) return;
+  ComPtr<IUnknown> found;
+  if (!systemEntityManager_->GetEntityList(kLayersHandbook)
+           ->FindByKeyFields("АлиасСлоя", Variant(alias), ILayersHandbookLCDef::IID, found))
+    return;
+  auto entry = found.As<ILayersHandbookLCDef>();
+  ConnectControllers(&layer, &layer, entry->GetHandlerConnections().Get(), false);
+  if (auto aspects = FindController("Платформа.Компоненты.Соединения.ПодключитьАспекты")) {
+    auto params = MakeCom<TParamValues>();
+    params->Set_Value("Аспекты", Variant(entry->GetAspectConnections()));
+    params->Set_Value("Объект", Variant(ComPtr<IObject>(&layer)));
+    params->Set_Value("Владелец", Variant(ComPtr<IObject>(&layer)));
+    aspects->Execute(params.Get());
+  }
+}
+
 void TLayersManager::ConnectMetadataHandlers(ILayer* layer) {
   if (connectingHandlers_ || GetLayerID(kControllerConnectionDefsLayer, false) == -1) return;
   ComPtr<ILayerDescription> description = layer->GetDescription();
@@ -302,6 +324,7 @@ void TLayersManager::ConnectMetadataHandlers(ILayer* layer) {
                     ->GetByFilter("ИмяОбъекта=\"Слои:" + alias + "\"");
     auto object = QueryAs<IObject>(layer);
     ConnectControllers(object.Get(), object.Get(), rows.Get(), false);
+    ConnectHandbookHandlers(*object, alias);
   } catch (...) {
     connectingHandlers_ = false;
     throw;

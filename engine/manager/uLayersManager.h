@@ -73,6 +73,7 @@ class TLayersManager
   void ConnectStandardControllers(ILayer* layer) override;
   // Connects the handler connections that metadata declares for the layer ("Слои:<alias>").
   void ConnectMetadataHandlers(ILayer* layer);
+  void ConnectHandbookHandlers(IObject& layer, const std::string& alias);
   ComPtr<ILayer> CreateLayer(const Variant& aliasOrID) override { return CreateLayerEx(aliasOrID, 0); }
   ComPtr<ILayer> CreateLayerEx(const Variant& aliasOrID, uint8_t options) override;
   ComPtr<ILayer> CreateLayerWithConditions(const Variant& aliasOrID) override;

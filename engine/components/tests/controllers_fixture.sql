@@ -244,3 +244,16 @@ insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
   values (602, 600, 'ИмяВычислителя', 'CALCULATOR', 3, 2, 2, 100, 1);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
   values (603, 600, 'НастройкиВычислителя', 'SETTINGS', 3, 2, 3, 255, 0);
+
+-- The layers handbook: the entry of "Тест.Журнал" (row ID 1) has a handler connection of its own.
+--   610 "Платформа.Слои.ОписанияСлоев"
+create table LAYER_HANDBOOK (ID integer not null primary key, NAME varchar(100), LAYER_ALIAS varchar(100));
+insert into LAYER_HANDBOOK values (1, 'Журнал', 'Тест.Журнал');
+insert into Layers (ID, Name, TableName, Alias) values (610, 'Описания слоев', 'LAYER_HANDBOOK', 'Платформа.Слои.ОписанияСлоев');
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (611, 610, 'Наименование', 'NAME', 3, 1, 1, 100);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (612, 610, 'АлиасСлоя', 'LAYER_ALIAS', 3, 2, 2, 100);
+
+insert into CONTROLLER_DEFS values (10, 10, 'Тест.ИзСправочника', 0, 0);
+insert into HANDLER_CONNECTIONS values (4, 4, null, '', 1, 'ВычислениеСлоя', 10, 0, 0, 0, null);

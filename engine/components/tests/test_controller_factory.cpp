@@ -177,6 +177,8 @@ TEST_F(ControllerFactoryTest, HandlerConnectionsFromMetadataReachEveryNewLayer) 
     EXPECT_EQ(p->Get_Value("Кто").AsInterface<ILayer>().Get(), layer.Get()) << "mapped from the event's \"Слой\"";
     EXPECT_FALSE(p->HasValue("Итог")) << "the disabled row connected nothing";
   });
+  int fromHandbook = 0;
+  Register("Тест.ИзСправочника", [&](IParamValues*) { ++fromHandbook; });
   for (int round = 0; round < 2; ++round) {
     layer = manager_->CreateLayer(Variant("Тест.Журнал"));
     layer->GetData()->Open();
@@ -187,6 +189,7 @@ TEST_F(ControllerFactoryTest, HandlerConnectionsFromMetadataReachEveryNewLayer) 
     EXPECT_EQ(answer.AsInt32Or(0), 42) << "the pipeline connected after calculating ran first";
   }
   EXPECT_EQ(calls, (std::vector<std::string>{"из метаданных", "из метаданных"}));
+  EXPECT_EQ(fromHandbook, 2) << "the connection of the layer's handbook entry";
 }
 
 TEST_F(ControllerFactoryTest, CompositionRowsHandOutTheirPropertySettings) {
