@@ -15,10 +15,11 @@
 namespace mv {
 
 namespace {
-ComPtr<ILayerEntityList> ControllerDefinitions() { return SystemDefinitionList(kControllerDefsLayer); }
+// Pipelines whose steps are pipelines are built depth first; metadata may not nest them deeper.
+constexpr size_t kMaxNestedPipelines = 64;
 
 ComPtr<IControllerDef> FindDefinition(const std::string& name) {
-  auto definitions = ControllerDefinitions();
+  auto definitions = SystemDefinitionList(kControllerDefsLayer);
   ComPtr<IUnknown> found;
   if (!definitions || !definitions->FindByKeyFields("Наименование", Variant(name), IControllerDef::IID, found))
     return {};
@@ -50,11 +51,25 @@ ComPtr<IObjectFactory> TMetadataBackedFactory::Resolve(const std::string& name) 
   return Build(name);
 }
 
+std::vector<std::string> TMetadataBackedFactory::RegisteredAndDeclaredNames(const char* layer, const char* nameColumn) {
+  std::vector<std::string> names = TDynamicObjectFactory::GetSupportedClassNames();
+  if (auto rows = SystemDefinitionList(layer)) {
+    for (int32_t i = 0; i < rows->Size(); ++i) {
+      const std::string name = rows->Get(i).As<IEntity>()->Get_AttributeValue(nameColumn).AsString();
+      if (!ContainsNoCase(names, name)) names.push_back(name);
+    }
+  }
+  return names;
+}
+
 ComPtr<IObjectFactory> TControllerFactory::Build(const std::string& name) {
   auto definition = FindDefinition(name);
   if (!definition) return {};
   if (auto pipeline = definition.As<IPipelineDef>()) {
     if (ContainsNoCase(building_, name)) throw EPipelineCycleDefined(name);
+    if (building_.size() >= kMaxNestedPipelines)
+      throw EBaseException(ClassName(), "Конвейер \"" + name + "\": вложенность конвейеров больше " +
+                                            std::to_string(kMaxNestedPipelines), "GetChild");
     building_.push_back(name);
     ComPtr<IObjectFactory> child;
     try {
@@ -74,14 +89,7 @@ ComPtr<IObjectFactory> TControllerFactory::Build(const std::string& name) {
 }
 
 std::vector<std::string> TControllerFactory::GetSupportedClassNames() {
-  std::vector<std::string> names = TDynamicObjectFactory::GetSupportedClassNames();
-  if (auto definitions = ControllerDefinitions()) {
-    for (int32_t i = 0; i < definitions->Size(); ++i) {
-      const std::string name = definitions->Get(i).As<IControllerDef>()->Get_Name();
-      if (!ContainsNoCase(names, name)) names.push_back(name);
-    }
-  }
-  return names;
+  return RegisteredAndDeclaredNames(kControllerDefsLayer, "Наименование");
 }
 
 ComPtr<IController> TControllerFactory::CreateController(const std::string& name) {
@@ -98,14 +106,7 @@ void TControllerFactory::Refresh() {
 std::string TControllerFactory::MetadataLayerName() { return kControllerDefsLayer; }
 
 std::vector<std::string> TNamedFormulaFactory::GetSupportedClassNames() {
-  std::vector<std::string> names = TDynamicObjectFactory::GetSupportedClassNames();
-  if (auto formulas = SystemDefinitionList(kNamedFormulaDefsLayer)) {
-    for (int32_t i = 0; i < formulas->Size(); ++i) {
-      const std::string name = formulas->Get(i).As<INamedFormulaDef>()->Get_FormulaName();
-      if (!ContainsNoCase(names, name)) names.push_back(name);
-    }
-  }
-  return names;
+  return RegisteredAndDeclaredNames(kNamedFormulaDefsLayer, "ИмяФормулы");
 }
 
 std::string TNamedFormulaFactory::MetadataLayerName() { return kNamedFormulaDefsLayer; }

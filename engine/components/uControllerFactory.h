@@ -11,7 +11,7 @@
 //   3. nothing else: GetChild raises EClassNotSupported with the name, CreateController
 //      EControllerNotRegistered.
 // A pipeline whose steps lead back to the pipeline being built raises EPipelineCycleDefined with
-// its name instead of recursing. Errors of building pass through; nothing is registered then.
+// its name instead of recursing; pipelines nested deeper than 64 are refused. Errors of building pass through; nothing is registered then.
 // Threads: the host thread; nothing is locked.
 
 #include <string>
@@ -38,6 +38,8 @@ class TMetadataBackedFactory : public ComImplements<TDynamicObjectFactory> {
 
  protected:
   virtual ComPtr<IObjectFactory> Build(const std::string& name) = 0;
+  // The registered names, then the `nameColumn` of every row of `layer`, each once.
+  std::vector<std::string> RegisteredAndDeclaredNames(const char* layer, const char* nameColumn);
 
  private:
   ComPtr<IObjectFactory> Resolve(const std::string& name);

@@ -262,3 +262,35 @@ TEST_F(ControllerFactoryTest, NamedFormulasComputeThroughTheirCalculationMethods
   EXPECT_THROW(task->Calculate(), EBaseException);
   EXPECT_THROW(tasks->GetChild("Ф.НетТакой"), EClassNotSupported);
 }
+
+// Rows added in memory to the definition layers: pipeline i has one step, pipeline i + 1.
+TEST_F(ControllerFactoryTest, PipelinesNestedWithoutEndAreRefused) {
+  auto rows = [&](const char* layer) {
+    return manager_->GetSystemEntityManager()->GetEntityList(layer)->GetLayer()->GetData();
+  };
+  TStaticSet* controllers = rows(kControllerDefsLayer);
+  TStaticSet* steps = rows(kPipelineStepDefsLayer);
+  constexpr int kDepth = 200;
+  for (int i = 0; i < kDepth; ++i) {
+    controllers->Append();
+    controllers->FieldByName("ИД").SetAsInteger(1000 + i);
+    controllers->FieldByName("Наименование").SetAsString("Тест.Вложенный" + std::to_string(i));
+    controllers->FieldByName("Вид").SetAsInteger(ckPipeline);
+    controllers->Post();
+    steps->Append();
+    steps->FieldByName("ИД").SetAsInteger(2000 + i);
+    steps->FieldByName("ИДКонтроллера").SetAsInteger(i + 1 < kDepth ? 1001 + i : 2);
+    steps->FieldByName("ИДЗаголовка").SetAsInteger(1000 + i);
+    steps->Post();
+  }
+  try {
+    CreateController("Тест.Вложенный0");
+    FAIL() << "nested without end";
+  } catch (const EBaseException& e) {
+    EXPECT_THAT(e.what(), ::testing::HasSubstr("вложенность конвейеров больше 64"));
+  }
+  auto deep = CreateController("Тест.Вложенный150");  // 50 levels
+  ASSERT_TRUE(deep);
+  auto params = MakeCom<TParamValues>();
+  EXPECT_NO_THROW(deep->Execute(params.Get()));
+}
