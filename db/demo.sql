@@ -111,3 +111,149 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, Field
   VALUES (24, 2, 'Вид', 'Вид расходов', 'KIND', 8, 1, 0, 3, 100, 1);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
   VALUES (25, 2, 'Сумма', 'Сумма, руб.', 'AMOUNT', 23, 2, 0, 4, 120);
+
+-- Behaviour from metadata alone: when the expense layer has opened its data, the pipeline
+-- "Демо.ПриОткрытии" runs; its one step, the script controller "Демо.Отметка" (the macro
+-- "Отметка" of the branch %root%\Объекты\Контроллеры\Демо), reads the layer's alias and leaves a
+-- note in the layer's context parameters, which the demo prints.
+CREATE TABLE DEMO_CONTROLLERS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255), KIND INTEGER,
+  DEBUG_FLAG INTEGER);
+INSERT INTO DEMO_CONTROLLERS VALUES (1, 1, 'Демо.ПриОткрытии', 1, 0);
+INSERT INTO DEMO_CONTROLLERS VALUES (2, 2, 'Демо.Отметка', 2, 0);
+
+CREATE TABLE DEMO_CONTROLLER_PARAMS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255),
+  TYPE_NAME VARCHAR(100), DIRECTION INTEGER, DEFAULT_VALUE VARCHAR(255), IS_REQUIRED INTEGER, CONTROLLER_ID INTEGER);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (1, 1, 'Алиас', 'Строка', 0, NULL, 1, 2);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (2, 2, 'Отметка', 'Строка', 1, NULL, 0, 2);
+
+CREATE TABLE DEMO_PIPELINE_STEPS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, CONTROLLER_ID INTEGER,
+  IDENT VARCHAR(100), PRIORITY INTEGER, COND VARCHAR(255), HEADER_ID INTEGER);
+INSERT INTO DEMO_PIPELINE_STEPS VALUES (1, 1, 2, 'отметка', 0, NULL, 1);
+
+-- The step reads the alias of the layer the event came from and writes its note back into that
+-- layer's context parameters.
+CREATE TABLE DEMO_PIPELINE_PARAMS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, PARAM_ID INTEGER,
+  SOURCE_NAME VARCHAR(100), SOURCE_STRING VARCHAR(255), DIRECTION INTEGER, CONVERTER VARCHAR(255), ACTION_ID INTEGER);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (1, 1, 1, 'Параметры', 'Слой.Алиас', 0, NULL, 1);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (2, 2, 2, 'Параметры', 'Слой.Параметры.ОтметкаОткрытия', 1, NULL, 1);
+
+CREATE TABLE DEMO_HANDLER_CONNECTIONS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, OBJECT_NAME VARCHAR(255),
+  OBJECT_PATH VARCHAR(255), HEADER_ID INTEGER, EVENT_NAME VARCHAR(255), CONTROLLER_ID INTEGER, KIND INTEGER,
+  DISABLED INTEGER, PRIORITY INTEGER, COND VARCHAR(255));
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (1, 1, 'Слои:Бюджет.Расходы', '', NULL, 'ПослеОткрытияДанныхСлоя', 1, 0, 0, 0, NULL);
+
+CREATE TABLE DEMO_CALLER_MAPPINGS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, PARAM_ID INTEGER,
+  SOURCE_NAME VARCHAR(100), SOURCE_STRING VARCHAR(255), DIRECTION INTEGER, CONVERTER VARCHAR(255), CONNECTION_ID INTEGER);
+
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (101, 'Описание контроллеров', 0, 'DEMO_CONTROLLERS', 'Платформа.Контроллеры.ОписаниеКонтроллеров');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (102, 'Описание параметров', 0, 'DEMO_CONTROLLER_PARAMS', 'Платформа.Контроллеры.ОписаниеПараметров');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (103, 'Структура конвейера', 0, 'DEMO_PIPELINE_STEPS', 'Платформа.Контроллеры.Конвейеры.ОписаниеСтруктурыКонвейера');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (104, 'Параметры шагов', 0, 'DEMO_PIPELINE_PARAMS', 'Платформа.Контроллеры.Конвейеры.ОписаниеПередачиПараметров');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (105, 'Подключения обработчиков', 0, 'DEMO_HANDLER_CONNECTIONS', 'Платформа.Компоненты.ОписаниеПодключенийОбработчиков');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (106, 'Параметры подключений', 0, 'DEMO_CALLER_MAPPINGS', 'Платформа.Компоненты.ОписаниеПередачиПараметров');
+
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (1011, 101, 'ИД', 'ITEM_ID', 1, 1, 0, 1, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (1012, 101, 'Наименование', 'NAME', 3, 2, 255, 2, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (1013, 101, 'Вид', 'KIND', 1, 2, 0, 3, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (1014, 101, 'Отладка', 'DEBUG_FLAG', 1, 2, 0, 4, 0);
+
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (1021, 102, 'ИД', 'ITEM_ID', 1, 1, 0, 1, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (1022, 102, 'Наименование', 'NAME', 3, 2, 255, 2, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (1023, 102, 'Тип', 'TYPE_NAME', 3, 2, 100, 3, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (1024, 102, 'Направление', 'DIRECTION', 1, 2, 0, 4, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (1025, 102, 'ПоУмолчанию', 'DEFAULT_VALUE', 3, 2, 255, 5, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (1026, 102, 'Обязательный', 'IS_REQUIRED', 1, 2, 0, 6, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (1027, 102, 'ИДКонтроллера', 'CONTROLLER_ID', 1, 2, 0, 7, 1);
+
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (1031, 103, 'ИД', 'ITEM_ID', 1, 1, 0, 1, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (1032, 103, 'ИДКонтроллера', 'CONTROLLER_ID', 1, 2, 0, 2, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (1033, 103, 'Идентификатор', 'IDENT', 3, 2, 100, 3, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (1034, 103, 'Приоритет', 'PRIORITY', 1, 2, 0, 4, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (1035, 103, 'Условие', 'COND', 3, 2, 255, 5, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (1036, 103, 'ИДЗаголовка', 'HEADER_ID', 1, 2, 0, 6, 1);
+
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (1041, 104, 'ИД', 'ITEM_ID', 1, 1, 0, 1, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (1042, 104, 'ИДПараметра', 'PARAM_ID', 1, 2, 0, 2, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (1043, 104, 'ИмяИсточника', 'SOURCE_NAME', 3, 2, 100, 3, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (1044, 104, 'СтрокаИсточника', 'SOURCE_STRING', 3, 2, 255, 4, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (1045, 104, 'Направление', 'DIRECTION', 1, 2, 0, 5, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (1046, 104, 'ИмяКонвертера', 'CONVERTER', 3, 2, 255, 6, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (1047, 104, 'ИДДействия', 'ACTION_ID', 1, 2, 0, 7, 1);
+
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (1051, 105, 'ИД', 'ITEM_ID', 1, 1, 0, 1, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (1052, 105, 'ИмяОбъекта', 'OBJECT_NAME', 3, 2, 255, 2, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (1053, 105, 'ПутьКОбъекту', 'OBJECT_PATH', 3, 2, 255, 3, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (1054, 105, 'ИДЗаголовка', 'HEADER_ID', 1, 2, 0, 4, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (1055, 105, 'ИмяТочкиПодключения', 'EVENT_NAME', 3, 2, 255, 5, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (1056, 105, 'ИДКонтроллера', 'CONTROLLER_ID', 1, 2, 0, 6, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (1057, 105, 'Тип', 'KIND', 1, 2, 0, 7, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (1058, 105, 'Отключено', 'DISABLED', 1, 2, 0, 8, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (1059, 105, 'ПриоритетПодключения', 'PRIORITY', 1, 2, 0, 9, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (1060, 105, 'Условие', 'COND', 3, 2, 255, 10, 0);
+
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (1061, 106, 'ИД', 'ITEM_ID', 1, 1, 0, 1, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (1062, 106, 'ИДПараметра', 'PARAM_ID', 1, 2, 0, 2, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (1063, 106, 'ИмяИсточника', 'SOURCE_NAME', 3, 2, 100, 3, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (1064, 106, 'СтрокаИсточника', 'SOURCE_STRING', 3, 2, 255, 4, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (1065, 106, 'Направление', 'DIRECTION', 1, 2, 0, 5, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (1066, 106, 'ИмяКонвертера', 'CONVERTER', 3, 2, 255, 6, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (1067, 106, 'ИДПодключения', 'CONNECTION_ID', 1, 2, 0, 7, 1);
+
+-- The script of "Демо.Отметка" in the settings registry (value type 7, a macro); NameKey is the
+-- name in lower case, as the registry looks names up.
+INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey) VALUES (1, 0, 'Бюджет', 'бюджет');
+INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey) VALUES (2, 1, 'Объекты', 'объекты');
+INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey) VALUES (3, 2, 'Контроллеры', 'контроллеры');
+INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey) VALUES (4, 3, 'Демо', 'демо');
+INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey, ValueType, ValueData) VALUES (5, 4, 'Отметка', 'отметка', 7,
+  'Отметка(П: IVariables);
+начало
+  П.Значение("Отметка") := "слой " + П.Значение("Алиас") + " открыт; отметку поставил конвейер из метаданных";
+конец.');

@@ -13,6 +13,7 @@
 #include "platform/belmaro/uProperties.h"
 #include "platform/belmaro/uText.h"
 #include "platform/host/uHostProject.h"
+#include "platform/host/uHostSchema.h"
 #include "platform/zelmar5/db/uFbScript.h"
 
 namespace mv {
@@ -37,6 +38,7 @@ bool EnsureDatabase(const std::filesystem::path& file) {
   FbConnection connection = FbConnection::CreateDatabase(settings);
   const std::filesystem::path scripts(MV_DB_SCHEMA_DIR);
   RunSqlScript(connection, ReadFile(scripts / "schema.sql"));
+  EnsureHostSchema(connection);  // the demo keeps a script in the host's settings registry
   RunSqlScript(connection, ReadFile(scripts / "demo.sql"));
   return true;
 }
@@ -133,6 +135,8 @@ void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
       << " строк\n";
   if (options.verbose) out << data.SQL() << "\n";
   PrintTable(*expenses, manager->GetEnumStore(), out);
+  out << "Отметка обработчика из метаданных: "
+      << expenses->GetContextParams()->Get("ОтметкаОткрытия").AsString() << "\n";
 
   auto byYear = CoVariables::Create();
   byYear->Set("$GroupBy.Fields", Variant("Год"));

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/components/uConditionDelegate.h"
+#include "engine/components/uPipeline2.h"
 #include "engine/components/uVariablesUtils.h"
 #include "engine/fields/uLayerFieldTypes.h"
 #include "engine/layer/uDatasetFieldsAccessor.h"
@@ -503,10 +504,96 @@ void TLayer::NotYet(const char* method) const {
   throw ENotImplemented(kSender, std::string("TLayer.") + method + ": операция пока не поддерживается", method);
 }
 
-bool TLayer::Calculate(IUnknown*, IInterfaceMap*, bool) { NotYet("Calculate"); }
-bool TLayer::CalculateWithControl(IUnknown*, bool) { NotYet("CalculateWithControl"); }
-void TLayer::CalculateFromSources(IInterfaceMap*) { NotYet("CalculateFromSources"); }
-void TLayer::CalculateSimple() { NotYet("CalculateSimple"); }
+// --- calculating ---
+
+namespace {
+// While a layer calculates, its data shows every row and repaints no bound control; afterwards
+// the filter, the current record and the controls come back, also when the calculation fails.
+class TCalculationFrame {
+ public:
+  explicit TCalculationFrame(TStaticSet& data) : data_(data), position_(data.GetBookmark()), filtered_(data.Filtered()) {
+    data_.DisableControls();
+    try {
+      data_.SetFiltered(false);
+    } catch (...) {
+      data_.EnableControls();
+      throw;
+    }
+  }
+
+  void Restore() {
+    try {
+      data_.SetFiltered(filtered_);
+      if (data_.BookmarkValid(position_)) data_.GotoBookmark(position_);
+    } catch (...) {
+      data_.EnableControls();
+      throw;
+    }
+    data_.EnableControls();
+  }
+
+  // After a failed calculation: the calculation's error is the one reported, so an error of
+  // restoring (a record a handler left in edit) is dropped.
+  void RestoreAfterFailure() noexcept {
+    try {
+      Restore();
+    } catch (...) {
+    }
+  }
+
+ private:
+  TStaticSet& data_;
+  TBookmark position_;
+  bool filtered_;
+};
+}  // namespace
+
+bool TLayer::Calculate(IUnknown* controlSource, IInterfaceMap* sourceLayers, bool consistencyMode) {
+  TCalculationFrame frame(*data_);
+  bool controlSourceUsed = false;
+  try {
+    controlSourceUsed = RunCalculation(controlSource, sourceLayers, consistencyMode);
+  } catch (...) {
+    frame.RestoreAfterFailure();
+    throw;
+  }
+  frame.Restore();
+  calculated_ = true;
+  return controlSourceUsed;
+}
+
+// Handlers may veto; otherwise they describe the pipeline's steps, and the pipeline runs over
+// this layer. Answers whether the control source was used.
+bool TLayer::RunCalculation(IUnknown* controlSource, IInterfaceMap* sourceLayers, bool consistencyMode) {
+  bool controlSourceUsed = false;
+  auto params = MakeCom<TParamValues>();
+  FireEvent(LayerEvent::Calculate, params.Get());
+  if (!params->Get_Value("ОтключитьВычисление").AsBoolOr(false)) {
+    auto description = MakeCom<TArrayList>();
+    auto describe = MakeCom<TParamValues>();
+    describe->Set_Value("Описание", Variant(ComPtr<IList>(description)));
+    describe->Set_Value(kLayerParam, Variant(ComPtr<ILayer>(Self())));
+    FireEvent(LayerEvent::DescribeCalculation, describe.Get());
+    auto pipeline = MakeCom<TPipeline2>(description.Get(), ComPtr<IObject>(Self()));
+    params->Set_Value("ControlSource", Variant(ComPtr<IUnknown>(controlSource)));
+    params->Set_Value("SourceLayers", Variant(ComPtr<IUnknown>(sourceLayers)));
+    params->Set_Value("Layer", Variant(ComPtr<ILayer>(Self())));
+    params->Set_Value("ConsistAnalizeMode", consistencyMode);
+    params->Set_Value("ControlSourceUsed", false);
+    pipeline->Execute(params.Get());
+    controlSourceUsed = params->Get_Value("ControlSourceUsed").AsBoolOr(false);
+  }
+  FireEvent(LayerEvent::AfterCalculate, params.Get());
+  return controlSourceUsed;
+}
+
+bool TLayer::CalculateWithControl(IUnknown* controlSource, bool consistencyMode) {
+  return Calculate(controlSource, MakeCom<TInterfaceMap>().Get(), consistencyMode);
+}
+
+void TLayer::CalculateFromSources(IInterfaceMap* sourceLayers) { Calculate(nullptr, sourceLayers, false); }
+
+void TLayer::CalculateSimple() { CalculateWithControl(nullptr, false); }
 bool TLayer::CheckData() { NotYet("CheckData"); }
 bool TLayer::RunControl(const std::string&, IUnknown*, IParamValues*, bool) { NotYet("RunControl"); }
 bool TLayer::HasControlRules() { NotYet("HasControlRules"); }

@@ -232,6 +232,7 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
   void InstallValueComparison();
   bool CompareValues(const TField& field, RecBuf a, RecBuf b, int& result) const;
   [[noreturn]] void NotYet(const char* method) const;
+  bool RunCalculation(IUnknown* controlSource, IInterfaceMap* sourceLayers, bool consistencyMode);
   // The steps of Open.
   void RunContextControllers();
   void SetLayerRefParam();

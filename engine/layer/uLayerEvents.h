@@ -60,6 +60,9 @@ inline constexpr std::string_view CreateDetailCascade = "СозданиеДет�
 inline constexpr std::string_view CreateDetailView = "СозданиеПредставленияДетализации";
 inline constexpr std::string_view BeforeCommit = "ДоСохраненияИзменений";
 inline constexpr std::string_view BeforeRollback = "ДоОтменыИзменений";
+inline constexpr std::string_view Calculate = "ВычислениеСлоя";
+inline constexpr std::string_view DescribeCalculation = "ФормированиеОписанияКонвейераДляВычисленияНаСлое";
+inline constexpr std::string_view AfterCalculate = "ПослеВычисленияСлоя";
 }  // namespace LayerEvent
 
 // Result names of the permission events.

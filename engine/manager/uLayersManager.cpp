@@ -21,6 +21,10 @@
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uProperties.h"
 #include "platform/zelmar5/uHostQueryItf.h"
+#include "engine/components/uControllerConnections.h"
+#include "engine/components/uControllersDef.h"
+#include "engine/manager/uLayerRegisterDefs.h"
+#include "platform/orvanta/uController.h"
 #include "platform/zelmar5/uQueryManager.h"
 
 namespace mv {
@@ -257,11 +261,12 @@ ComPtr<ILayer> TLayersManager::AddPrototypeByID(int32_t layerID) {
   description->Data().SetQueryManager(GetQueryManager());
   ComPtr<ILayer> prototype = TLayer::Create(description, false, 1);
   ConnectStandardControllers(prototype.Get());
+  ConnectMetadataHandlers(prototype.Get());
   prototypes_.push_back(prototype);
   return prototype;
 }
 
-ComPtr<ILayer> TLayersManager::RegisterPrototype(ILayerDescription* description, bool replace, bool) {
+ComPtr<ILayer> TLayersManager::RegisterPrototype(ILayerDescription* description, bool replace, bool connect) {
   if (!description)
     throw EIllegalArgumentException(kManagerName, "TLayersManager.RegisterPrototype: нет описания слоя",
                                     "RegisterPrototype");
@@ -280,6 +285,7 @@ ComPtr<ILayer> TLayersManager::RegisterPrototype(ILayerDescription* description,
   if (existing) std::erase(prototypes_, existing);
   ComPtr<ILayer> prototype = TLayer::Create(ComPtr<ILayerDescription>(description), false, 1);
   ConnectStandardControllers(prototype.Get());
+  if (connect) ConnectMetadataHandlers(prototype.Get());
   prototypes_.push_back(prototype);
   aliasIndex_.Find("", true);
   aliasIndex_.AddInMemory(id, alias);
@@ -290,6 +296,48 @@ ComPtr<ILayer> TLayersManager::RegisterPrototype(ILayerDescription* description,
 // The standard controllers come with the units that define them (the layer controller library,
 // workflow, versions, data access); none of them is built yet, so layers get none.
 void TLayersManager::ConnectStandardControllers(ILayer*) {}
+
+// The handler connections of the layer's entry in the layers handbook, and its aspects through
+// the aspect controller once that is registered.
+void TLayersManager::ConnectHandbookHandlers(IObject& layer, const std::string& alias) {
+  constexpr const char* kLayersHandbook = "Платформа.Слои.ОписанияСлоев";
+  if (GetLayerID(kLayersHandbook, false) == -1) return;
+  ComPtr<IUnknown> found;
+  if (!systemEntityManager_->GetEntityList(kLayersHandbook)
+           ->FindByKeyFields("АлиасСлоя", Variant(alias), ILayersHandbookLCDef::IID, found))
+    return;
+  auto entry = found.As<ILayersHandbookLCDef>();
+  ConnectControllers(&layer, &layer, entry->GetHandlerConnections().Get(), false);
+  if (auto aspects = FindController("Платформа.Компоненты.Соединения.ПодключитьАспекты")) {
+    auto params = MakeCom<TParamValues>();
+    params->Set_Value("Аспекты", Variant(entry->GetAspectConnections()));
+    params->Set_Value("Объект", Variant(ComPtr<IObject>(&layer)));
+    params->Set_Value("Владелец", Variant(ComPtr<IObject>(&layer)));
+    aspects->Execute(params.Get());
+  }
+}
+
+void TLayersManager::ConnectMetadataHandlers(ILayer* layer) {
+  if (connectingHandlers_ || GetLayerID(kControllerConnectionDefsLayer, false) == -1) return;
+  ComPtr<ILayerDescription> description = layer->GetDescription();
+  // The layers that describe components themselves get no handlers from their own rows.
+  const int32_t group = description->Get_ID() / 10000;
+  if (group >= 9900 && group <= 9902) return;
+  const std::string alias = description->Get_Alias();
+  if (alias.find('"') != std::string::npos) return;  // no filter text can name it
+  connectingHandlers_ = true;
+  try {
+    auto rows = systemEntityManager_->GetEntityList(kControllerConnectionDefsLayer)
+                    ->GetByFilter("ИмяОбъекта=\"Слои:" + alias + "\"");
+    auto object = QueryAs<IObject>(layer);
+    ConnectControllers(object.Get(), object.Get(), rows.Get(), false);
+    ConnectHandbookHandlers(*object, alias);
+  } catch (...) {
+    connectingHandlers_ = false;
+    throw;
+  }
+  connectingHandlers_ = false;
+}
 
 // --- creating layers ---
 

@@ -60,6 +60,7 @@ class TLayersManager
   void AddUser() override { ++userCount_; }
   void ReleaseUser() override;
   void RefreshCache() override;
+  ComPtr<ILayersEntityManager> GetSystemEntityManager() override { return systemEntityManager_; }
   int32_t GetLayerID(const std::string& alias, bool reload) override { return aliasIndex_.Find(alias, reload); }
   bool LayerExists(const std::string& alias) override { return GetLayerID(alias, true) != -1; }
   bool HasLayer(const std::string& alias) override { return GetLayerID(alias, false) != -1; }
@@ -70,6 +71,9 @@ class TLayersManager
   ComPtr<ILayer> GetPrototype(const Variant& aliasOrID) override;
   ComPtr<ILayer> RegisterPrototype(ILayerDescription* description, bool replace, bool connectMetadata) override;
   void ConnectStandardControllers(ILayer* layer) override;
+  // Connects the handler connections that metadata declares for the layer ("Слои:<alias>").
+  void ConnectMetadataHandlers(ILayer* layer);
+  void ConnectHandbookHandlers(IObject& layer, const std::string& alias);
   ComPtr<ILayer> CreateLayer(const Variant& aliasOrID) override { return CreateLayerEx(aliasOrID, 0); }
   ComPtr<ILayer> CreateLayerEx(const Variant& aliasOrID, uint8_t options) override;
   ComPtr<ILayer> CreateLayerWithConditions(const Variant& aliasOrID) override;
@@ -130,6 +134,8 @@ class TLayersManager
   TLayerAliasIndex aliasIndex_;
   ComPtr<ILayerDescription> template_;  // every layer and field, read once
   std::vector<ComPtr<ILayer>> prototypes_;
+  // Set while metadata handlers are being connected: reading their rows creates layers too.
+  bool connectingHandlers_ = false;
   ComPtr<IMetadataCache> metadataCache_;
   ComPtr<TLayerDataAccess> dataAccess_ = MakeCom<TLayerDataAccess>();
   TEnumStore enumStore_;

@@ -11,6 +11,7 @@
 
 #include "engine/dataaccess/uLayerDataAccessItf.h"
 #include "engine/layer/uLayerItf.h"
+#include "engine/manager/uEntityListItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "platform/belmaro/uBelmaroItf.h"
 #include "platform/zelmar5/uQueryManagerItf.h"
@@ -33,6 +34,10 @@ struct ILayersManager : virtual IUnknown {
   // Drops every cache (alias index, prototypes, descriptions) so that metadata is read again.
   // The query manager, the data access and the registered factories survive.
   virtual void RefreshCache() = 0;
+
+  // The entity manager of the system's metadata layers, one per layers manager; definitions
+  // (controllers, connections, formulas) are read through it.
+  virtual ComPtr<ILayersEntityManager> GetSystemEntityManager() = 0;
 
   // --- The alias index (every layer of the table Layers, plus registered in-memory ones) ---
   // The ID of the layer with that alias (any letter case); -1 when unknown. With `reload` an

@@ -6,6 +6,8 @@
 #include "engine/components/uAssignParamsDelegate.h"
 #include "engine/components/uRightSystemInfo.h"
 #include "engine/components/uVersionsDef.h"
+#include "engine/components/uControllerFactory.h"
+#include "engine/components/uCoreEntitiesDef.h"
 #include "engine/layer/uLayer.h"
 #include "engine/manager/uLayersEntityManager.h"
 #include "engine/manager/uPropertiesStoredInLayer.h"
@@ -15,8 +17,8 @@ namespace mv {
 namespace {
 constexpr std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterLayerEntities", &RegisterLayerEntities},
-    {"RegisterCoreEntitiesDef", nullptr},
-    {"RegisterControllersDef", nullptr},
+    {"RegisterCoreEntitiesDef", &RegisterCoreEntitiesDef},
+    {"RegisterControllersDef", &RegisterControllersDef},
     {"RegisterControllersStd", nullptr},
     {"RegisterBlockDescriptorsDef", nullptr},
     {"RegisterLayerVersions", nullptr},

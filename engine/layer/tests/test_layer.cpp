@@ -13,6 +13,7 @@
 #include "engine/components/uObjectPaths.h"
 #include "engine/components/uProjectUtils.h"
 #include "engine/components/uVariablesUtils.h"
+#include "engine/components/uPipeline2.h"
 #include "engine/layer/uLayer.h"
 #include "engine/layer/uLayerCustomizer.h"
 #include "engine/layer/uLayerEvents.h"
@@ -21,6 +22,8 @@
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/orvanta/tests/uTestControllers.h"
+#include "platform/orvanta/uController.h"
+#include "platform/orvanta/uControllersDefImpl.h"
 #include "platform/host/uHostSql.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/zelmar5/uQueryManager.h"
@@ -736,3 +739,72 @@ TEST_F(LayerTest, AContextForTheLayerComesFromItsParameterHandlers) {
 }
 
 }  // namespace
+
+TEST_F(LayerTest, AVetoedCalculationRunsNoPipelineButCountsAsCalculated) {
+  auto layer = MakeLayer();
+  layer->GetData()->Open();
+  Record(*layer, {"ФормированиеОписанияКонвейераДляВычисленияНаСлое", "ПослеВычисленияСлоя"});
+  layer->ConnectController("ВычислениеСлоя", MakeController([this](IParamValues* p) {
+                             fired.emplace_back("ВычислениеСлоя");
+                             p->Set_Value("ОтключитьВычисление", true);
+                           }));
+  EXPECT_FALSE(layer->Calculate(nullptr, nullptr, false));
+  EXPECT_THAT(fired, ElementsAre("ВычислениеСлоя", "ПослеВычисленияСлоя"));
+  EXPECT_TRUE(layer->GetCalculated());
+}
+
+// The calculation sees every row with bound controls quiet, and the layer's filter, current
+// record and controls come back afterwards, also when a step fails.
+TEST_F(LayerTest, CalculatingRunsTheDescribedPipelineOverAllRows) {
+  auto layer = MakeLayer();
+  TStaticSet& data = *layer->GetData();
+  data.Open();
+  for (const char* name : {"первая", "вторая", "третья"}) {
+    data.Append();
+    data.FieldByName("Наименование").SetAsString(name);
+    data.Post();
+  }
+  data.SetFilter("Наименование <> 'первая'");
+  data.SetFiltered(true);
+  data.Last();
+  const std::string current = data.FieldByName("Наименование").AsString();
+
+  int rowsSeen = 0;
+  bool controlsQuiet = false;
+  bool failStep = false;
+  ControllersFactory()->Registrator()->RegisterInstance("Тест.ВычислениеСлоя", MakeController([&](IParamValues* p) {
+    rowsSeen = data.RecordCount();
+    controlsQuiet = data.ControlsDisabled();
+    data.First();
+    p->Set_Value("Использован", true);
+    if (failStep) throw EIllegalArgumentException("Тест", "сбой шага");
+  }));
+  std::vector<std::string> after;
+  layer->ConnectController("ФормированиеОписанияКонвейераДляВычисленияНаСлое", MakeController([](IParamValues* p) {
+    auto step = MakeCom<TPipelineControllerDefImpl>("Тест.ВычислениеСлоя", "решатель", 0);
+    step->Get_ParamMappings()->Add(
+        MakeCom<TCallerParamMappingDefImpl>("Использован", "", pdOut, "ControlSourceUsed", "Параметры"));
+    p->Get_Value("Описание").AsInterface<IList>()->Add(ComPtr<IPipelineStepDef>(step));
+  }));
+  layer->ConnectController("ПослеВычисленияСлоя", MakeController([&](IParamValues* p) {
+    after.push_back(p->Get_Value("ControlSourceUsed").AsString());
+  }));
+
+  failStep = true;
+  EXPECT_THROW(layer->CalculateSimple(), EIllegalArgumentException);
+  EXPECT_FALSE(layer->GetCalculated()) << "a failed calculation leaves the flag";
+  EXPECT_TRUE(data.Filtered());
+  EXPECT_EQ(data.FieldByName("Наименование").AsString(), current);
+  EXPECT_FALSE(data.ControlsDisabled());
+
+  failStep = false;
+  EXPECT_TRUE(layer->CalculateWithControl(nullptr, false));
+  EXPECT_EQ(rowsSeen, 3);
+  EXPECT_TRUE(controlsQuiet);
+  EXPECT_TRUE(layer->GetCalculated());
+  EXPECT_THAT(after, ElementsAre("True"));
+  EXPECT_TRUE(data.Filtered());
+  EXPECT_EQ(data.RecordCount(), 2);
+  EXPECT_EQ(data.FieldByName("Наименование").AsString(), current);
+  EXPECT_FALSE(data.ControlsDisabled());
+}

@@ -79,11 +79,18 @@ insert into Layers (ID, Name, TableName, Alias) values (1007, 'Описания 
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) values (10071, 1007, 'Наименование', 'NAME', 3, 1, 1, 100);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) values (10072, 1007, 'АлиасСлоя', 'LAYER_ALIAS', 3, 2, 2, 100);
 
-create table HANDLER_CONNECTIONS (ID integer not null primary key, ITEM_ID integer, HEADER integer, EVENT_NAME varchar(100));
-insert into HANDLER_CONNECTIONS values (1, 1, 1, 'ПослеОткрытияДанныхСлоя');
-insert into HANDLER_CONNECTIONS values (2, 2, 1, 'ДоПринятияИзменений');
-insert into HANDLER_CONNECTIONS values (3, 3, 2, 'Чужое');
+create table HANDLER_CONNECTIONS (ID integer not null primary key, ITEM_ID integer, HEADER integer, EVENT_NAME varchar(100),
+  OBJECT_NAME varchar(100), OBJECT_PATH varchar(100), POINT_NAME varchar(100), CONTROLLER_ID integer, KIND integer);
+insert into HANDLER_CONNECTIONS (ID, ITEM_ID, HEADER, EVENT_NAME) values (1, 1, 1, 'ПослеОткрытияДанныхСлоя');
+insert into HANDLER_CONNECTIONS (ID, ITEM_ID, HEADER, EVENT_NAME) values (2, 2, 1, 'ДоПринятияИзменений');
+insert into HANDLER_CONNECTIONS (ID, ITEM_ID, HEADER, EVENT_NAME) values (3, 3, 2, 'Чужое');
 insert into Layers (ID, Name, TableName, Alias) values (1008, 'Подключения', 'HANDLER_CONNECTIONS', 'Платформа.Компоненты.ОписаниеПодключенийОбработчиков');
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) values (10081, 1008, 'ИД', 'ITEM_ID', 1, 1, 1);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) values (10082, 1008, 'ИДЗаголовка', 'HEADER', 1, 2, 2);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) values (10083, 1008, 'Событие', 'EVENT_NAME', 3, 2, 3, 100);
+-- The columns every handler-connection row is read with.
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) values (10084, 1008, 'ИмяОбъекта', 'OBJECT_NAME', 3, 2, 4, 100);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) values (10085, 1008, 'ПутьКОбъекту', 'OBJECT_PATH', 3, 2, 5, 100);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) values (10086, 1008, 'ИмяТочкиПодключения', 'POINT_NAME', 3, 2, 6, 100);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) values (10087, 1008, 'ИДКонтроллера', 'CONTROLLER_ID', 1, 2, 7);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) values (10088, 1008, 'Тип', 'KIND', 1, 2, 8);
