@@ -1,6 +1,7 @@
 #include "engine/dataaccess/uSQLQueryProcessors.h"
 
 #include "engine/dataaccess/uQueryParams.h"
+#include "engine/dataaccess/uSqlNames.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uCollections.h"
 #include "platform/belmaro/uParamValues.h"
@@ -108,12 +109,12 @@ TBuiltStatement TInsertSQLQueryProcessor::BuildQuery(IUpdateQuery* query) {
   ComPtr<IInterfaceMap> fields = insert->GetFields();
   std::vector<std::string> columns, values;
   for (int32_t i = 0; i < fields->Count(); ++i) {
-    columns.push_back(fields->Key(i));
+    columns.push_back(CheckSqlName(fields->Key(i), "поля"));
     values.push_back(ValueText(*fields, i));
   }
   ComPtr<IList> params = MakeCom<TArrayList>();
   AppendFieldParams(*fields, *params);
-  return Finish("insert into " + insert->GetTableName() + "(" + kLineEnd + JoinLines(columns) + kLineEnd +
+  return Finish("insert into " + CheckSqlTableName(insert->GetTableName()) + "(" + kLineEnd + JoinLines(columns) + kLineEnd +
                     ") values (" + kLineEnd + JoinLines(values) + kLineEnd + ")",
                 std::move(params));
 }
@@ -122,11 +123,11 @@ TBuiltStatement TModifySQLQueryProcessor::BuildQuery(IUpdateQuery* query) {
   ComPtr<IModifyRecordQuery> modify = Require<IModifyRecordQuery>(query, "IModifyRecordQuery");
   ComPtr<IInterfaceMap> fields = modify->GetFields();
   std::vector<std::string> assignments;
-  for (int32_t i = 0; i < fields->Count(); ++i) assignments.push_back(fields->Key(i) + " = " + ValueText(*fields, i));
+  for (int32_t i = 0; i < fields->Count(); ++i) assignments.push_back(CheckSqlName(fields->Key(i), "поля") + " = " + ValueText(*fields, i));
   ComPtr<IList> params = MakeCom<TArrayList>();
   AppendFieldParams(*fields, *params);
   const std::string where = ConditionSqlWithParams(modify->GetCondition().Get(), *params);
-  return Finish("update " + modify->GetTableName() + " set" + kLineEnd + JoinLines(assignments) + kLineEnd + "where" +
+  return Finish("update " + CheckSqlTableName(modify->GetTableName()) + " set" + kLineEnd + JoinLines(assignments) + kLineEnd + "where" +
                     kLineEnd + "    " + where,
                 std::move(params));
 }
@@ -135,18 +136,18 @@ TBuiltStatement TDeleteSQLQueryProcessor::BuildQuery(IUpdateQuery* query) {
   ComPtr<IDeleteRecordQuery> remove = Require<IDeleteRecordQuery>(query, "IDeleteRecordQuery");
   ComPtr<IList> params = MakeCom<TArrayList>();
   const std::string where = ConditionSqlWithParams(remove->GetCondition().Get(), *params);
-  return Finish("delete from " + remove->GetTableName() + " where " + where, std::move(params));
+  return Finish("delete from " + CheckSqlTableName(remove->GetTableName()) + " where " + where, std::move(params));
 }
 
 bool TExistSQLQueryProcessor::TableAndCondition(IUpdateQuery* query, std::string& table,
                                                 ComPtr<IDocCondition>& condition) {
   if (ComPtr<IDeleteRecordQuery> remove = QueryAs<IDeleteRecordQuery>(query)) {
-    table = remove->GetTableName();
+    table = CheckSqlTableName(remove->GetTableName());
     condition = remove->GetCondition();
     return true;
   }
   if (ComPtr<IModifyRecordQuery> modify = QueryAs<IModifyRecordQuery>(query)) {
-    table = modify->GetTableName();
+    table = CheckSqlTableName(modify->GetTableName());
     condition = modify->GetCondition();
     return true;
   }

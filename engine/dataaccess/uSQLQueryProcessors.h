@@ -4,7 +4,8 @@
 // A processor builds its query's statement once, at the first run, and keeps the text and the
 // parameter objects in the query's Params bag ("SQLText", "SQLParams"); every later record only
 // rebinds the parameters from its buffers and runs the same text, which the query manager keeps
-// prepared. Every value travels as a bound parameter. Errors of the database pass through
+// prepared. Every value travels as a bound parameter; table and column names must be plain SQL
+// names (uSqlNames.h), checked when the statement is built. Errors of the database pass through
 // unchanged (the caller's transaction rolls back).
 //
 // Statement texts (lines end with "\r\n"):

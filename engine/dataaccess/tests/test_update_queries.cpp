@@ -9,11 +9,12 @@
 #include "platform/belmaro/uCollections.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/orvanta/docconditions/uConditionConstructor.h"
-#include "platform/orvanta/uController.h"
+#include "platform/orvanta/tests/uTestControllers.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/zelmar5/uQueryManager.h"
 
 using namespace mv;
+using mv::testing::MakeController;
 
 namespace {
 
@@ -21,16 +22,6 @@ const char* const kFixture =
     "create table Notes (ID integer not null primary key, Text varchar(40), Amount integer, Body blob sub_type text);"
     "insert into Notes (ID, Text, Amount) values (1, 'один', 10);"
     "insert into Notes (ID, Text, Amount) values (2, 'два', 20);";
-
-// Calls a function with the event's parameters.
-class TCallback : public ComImplements<TBaseObject, IController> {
- public:
-  explicit TCallback(std::function<void(IParamValues*)> call) : call_(std::move(call)) {}
-  void Execute(IParamValues* params) override { call_(params); }
-
- private:
-  std::function<void(IParamValues*)> call_;
-};
 
 // A processor that answers as told and writes the query's description into a log.
 class TScriptedProcessor : public ComImplements<TBaseObject, IUpdateQueryProcessor> {
@@ -140,7 +131,7 @@ TEST_F(UpdateQueries, CanExecuteAsksHandlersOnlyWhenChecking) {
   auto query = MakeCom<TUpdateQuery>();
   int calls = 0;
   RecBuf seen = kNoBuffer;
-  query->ConnectController(kCanExecuteQueryEvent, MakeCom<TCallback>([&](IParamValues* params) {
+  query->ConnectController(kCanExecuteQueryEvent, MakeController([&](IParamValues* params) {
                              ++calls;
                              seen = static_cast<RecBuf>(params->Get_Value("Данные").AsInt64());
                              params->Set_AsBoolean("МожноВыполнять", false);
@@ -187,6 +178,12 @@ TEST_F(UpdateQueries, StatementTextsAreWrittenLineByLine) {
   auto count = MakeCom<TCountRecordsQueryProcessor>(manager_);
   count->PrepareSQL(remove.Get());
   EXPECT_EQ(SqlOf(remove.Get()), "select Count(*) cnt from Notes where \"ID\" = ?");
+
+  auto hostile = MakeCom<TInsertRecordQuery>("T; drop table Notes");
+  EXPECT_THROW(emptyProcessor->PrepareSQL(hostile.Get()), EIllegalArgumentException);
+  auto hostileColumn = MakeCom<TInsertRecordQuery>("T");
+  hostileColumn->GetFields()->Put("A) values (1); --", Param("Text"));
+  EXPECT_THROW(emptyProcessor->PrepareSQL(hostileColumn.Get()), EIllegalArgumentException);
 
   auto wrongKind = MakeCom<TUpdateQuery>();
   EXPECT_THROW(deleteProcessor->PrepareSQL(wrongKind.Get()), EIllegalArgumentException);
@@ -283,7 +280,7 @@ TEST_F(UpdateQueries, QueryThatMayNotRunIsSkippedWithoutChangingTheResult) {
   vetoed->SetCheckCanExecute(true);
   vetoed.As<IEventedObject>()->ConnectController(
       kCanExecuteQueryEvent,
-      MakeCom<TCallback>([](IParamValues* params) { params->Set_AsBoolean("МожноВыполнять", false); }));
+      MakeController([](IParamValues* params) { params->Set_AsBoolean("МожноВыполнять", false); }));
   queries->Add(vetoed);
   queries->Add(Scripted("last", 0, true, faStop, log));
   EXPECT_TRUE(ProcessUpdates(*queries, 1, 1));
@@ -331,7 +328,7 @@ TEST_F(UpdateQueries, StatementsWriteTheRecordsAndCheckTheRowsTheyChanged) {
   insert->SetProcessor(MakeCom<TInsertSQLQueryProcessor>(manager_));
   insert->SetExpectedRowsAffected(1);
   int64_t changed = -5;
-  insert->ConnectController(kAfterExecuteQueryEvent, MakeCom<TCallback>([&](IParamValues* params) {
+  insert->ConnectController(kAfterExecuteQueryEvent, MakeController([&](IParamValues* params) {
                               changed = params->Get_Value("ИзмененоЗаписей").AsInt64();
                             }));
   EXPECT_TRUE(insert->GetProcessor()->ProcessQuery(insert.Get(), AddRecord(3, "три", 30), kNoBuffer));
@@ -368,7 +365,7 @@ TEST_F(UpdateQueries, EmptyPreparedTextRunsNothing) {
   bag->Set_AsString("SQLText", "");
   query->SetParams(bag);
   bool fired = false;
-  query->ConnectController(kAfterExecuteQueryEvent, MakeCom<TCallback>([&](IParamValues*) { fired = true; }));
+  query->ConnectController(kAfterExecuteQueryEvent, MakeController([&](IParamValues*) { fired = true; }));
   EXPECT_TRUE(query->GetProcessor()->ProcessQuery(query.Get(), kNoBuffer, kNoBuffer));
   EXPECT_FALSE(fired);
 }
