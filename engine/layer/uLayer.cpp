@@ -389,7 +389,10 @@ void TLayer::SetInnerFilter(const std::string& filter) {
   data_->SetFiltered(!filter.empty());
 }
 
-void TLayer::SetDeleteMode(bool deleteMode) { deleteMode_ = deleteMode; }
+void TLayer::SetDeleteMode(bool deleteMode) {
+  deleteMode_ = deleteMode;
+  deleteQueries_.Reset();  // built for the previous mode
+}
 
 void TLayer::SetDeleteDetail(bool on) { deleteDetail_ = on; }
 
@@ -507,9 +510,6 @@ void TLayer::CalculateSimple() { NotYet("CalculateSimple"); }
 bool TLayer::CheckData() { NotYet("CheckData"); }
 bool TLayer::RunControl(const std::string&, IUnknown*, IParamValues*, bool) { NotYet("RunControl"); }
 bool TLayer::HasControlRules() { NotYet("HasControlRules"); }
-void TLayer::CommitUpdates(bool) { NotYet("CommitUpdates"); }
-void TLayer::Rollback(bool) { NotYet("Rollback"); }
-void TLayer::ApplyUpdates() { NotYet("ApplyUpdates"); }
 void TLayer::RevertRecord() { NotYet("RevertRecord"); }
 void TLayer::ImportData(const std::string&) { NotYet("ImportData"); }
 void TLayer::ExportData(const std::string&) { NotYet("ExportData"); }
