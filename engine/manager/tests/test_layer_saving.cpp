@@ -7,6 +7,7 @@
 #include "engine/components/uProjectUtils.h"
 #include "engine/dataaccess/uLayerUpdateQueryBuilders.h"
 #include "engine/dataaccess/uQueryParams.h"
+#include "engine/dataaccess/uUpdateAfterModify.h"
 #include "engine/dataaccess/uUpdateQueries.h"
 #include "engine/layer/uLayer.h"
 #include "engine/manager/uLayersManager.h"
@@ -29,7 +30,14 @@ namespace {
 constexpr const char* kFixture = R"(
 CREATE TABLE EXPENSES (ID INTEGER NOT NULL PRIMARY KEY, CODE VARCHAR(40) NOT NULL, YEAR_NO INTEGER, AMOUNT NUMERIC(18,2),
   ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255),
-  CONSTRAINT UQ_EXPENSES UNIQUE (CODE, YEAR_NO));
+  UpdaterUser VARCHAR(31), UpdateDate TIMESTAMP, CONSTRAINT UQ_EXPENSES UNIQUE (CODE, YEAR_NO));
+SET TERM ^ ;
+CREATE TRIGGER EXPENSES_BIU FOR EXPENSES ACTIVE BEFORE INSERT OR UPDATE POSITION 0 AS
+BEGIN
+  NEW.UpdaterUser = 'сервер';
+  NEW.UpdateDate = CURRENT_TIMESTAMP;
+END^
+SET TERM ; ^
 INSERT INTO EXPENSES (ID, CODE, YEAR_NO, AMOUNT) VALUES (1, '0701', 2025, 1500);
 INSERT INTO EXPENSES (ID, CODE, YEAR_NO, AMOUNT) VALUES (2, '0702', 2025, 200);
 INSERT INTO EXPENSES (ID, CODE, YEAR_NO, AMOUNT) VALUES (3, '0701', 2026, 1600);
@@ -38,6 +46,8 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (72, 7, 'КБК', 'CODE', 3, 1, 4);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (73, 7, 'Год', 'YEAR_NO', 1, 1, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (74, 7, 'Сумма', 'AMOUNT', 23, 2, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (75, 7, 'UpdaterUser', 'UpdaterUser', 3, 4, 31);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (76, 7, 'UpdateDate', 'UpdateDate', 11, 4, 0);
 )";
 
 class LayerSaving : public ::testing::Test {
@@ -132,6 +142,25 @@ TEST_F(LayerSaving, InsertedModifiedAndDeletedRowsAreSavedInOneTransactionDelete
             "insert into EXPENSES(\r\n    ID,\r\n    CODE,\r\n    YEAR_NO,\r\n    AMOUNT,\r\n    ControlResult,\r\n"
             "    ControlMessage,\r\n    LayerRef,\r\n    NaturalKey\r\n) values (\r\n    ?,\r\n    ?,\r\n    ?,\r\n"
             "    ?,\r\n    ?,\r\n    ?,\r\n    ?,\r\n    ?\r\n)");
+}
+
+TEST_F(LayerSaving, ColumnsTheDatabaseFillsAreReadBackIntoTheSavedRecord) {
+  layer_->ConnectController("ФормированиеЗапросовНаВставку",
+                            MakeCom<TCreateUpdateAfterModifyQuery>("CreaterUser,CreateDate,UpdaterUser,UpdateDate"));
+  layer_->ConnectController("ФормированиеЗапросовНаИзменение",
+                            MakeCom<TCreateUpdateAfterModifyQuery>("RVersion,UpdaterUser,UpdateDate"));
+  SetAmount(1, 11);
+  AddRow("0901", 2027, 40);
+  layer_->CommitUpdates(false);
+  EXPECT_FALSE(layer_->GetUpdatesPending()) << "the values read back are the record's as saved";
+  for (int id : {1, nextId_ - 1}) {
+    ASSERT_TRUE(Data().Locate("ID", Variant(id)));
+    EXPECT_EQ(Data().FieldByName("UpdaterUser").AsString(), "сервер");
+    EXPECT_EQ(Data().FieldByName("UpdateDate").AsDateTime(),
+              QueryValue(other_, "select UpdateDate from EXPENSES where ID = " + std::to_string(id)).AsDate());
+  }
+  ASSERT_TRUE(Data().Locate("ID", Variant(2)));
+  EXPECT_TRUE(Data().FieldByName("UpdaterUser").IsNull()) << "rows not saved are not read";
 }
 
 TEST_F(LayerSaving, EventsFireInTheirOrderAndQueryListsAreBuiltOncePerKind) {
