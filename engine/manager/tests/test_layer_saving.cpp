@@ -205,6 +205,25 @@ TEST_F(LayerSaving, AFailingRowUndoesTheWholeBatchAndKeepsTheEditsForTheNextComm
   EXPECT_FALSE(layer_->GetUpdatesPending());
 }
 
+TEST_F(LayerSaving, ACommitCutByALostConnectionKeepsEveryEdit) {
+  Record({"ОшибкаСохраненияИзменений", "ПослеСохраненияИзменений"});
+  layer_->ConnectController("ПередЗакрытиемТранзакции", MakeController([this](IParamValues*) {
+    // The server drops the layer's connection just before the commit.
+    ComPtr<IQueryManager> victim = layer_->GetCustomizer()->GetLayerQueryManager();
+    victim->ProcessQuery(true, "select current_connection from Single");
+    const int64_t attachment = victim->GetSource().Fields(0).AsInteger();
+    otherManager_->Execute("delete from mon$attachments where mon$attachment_id = ?", {Variant(attachment)});
+  }));
+  SetAmount(1, 11);
+  AddRow("0901", 2027, 40);
+  DeleteRow(3);
+  EXPECT_ANY_THROW(layer_->CommitUpdates(false));
+  EXPECT_EQ(Stored(), "0701/2025=1500;0701/2026=1600;0702/2025=200");
+  EXPECT_TRUE(layer_->GetUpdatesPending());
+  EXPECT_EQ(Data().ChangeLog().size(), 3u) << "every edit stays pending";
+  EXPECT_THAT(fired_, ElementsAre("ОшибкаСохраненияИзменений"));
+}
+
 TEST_F(LayerSaving, ADatabaseErrorRollsBackAndKeepsTheEdits) {
   SetAmount(1, 11);
   AddRow("0702", 2025, 1);  // the code and year exist: the insert fails in the database
