@@ -6,6 +6,7 @@
 
 #include "engine/components/uProjectUtils.h"
 #include "engine/dataaccess/uLayerUpdateQueryBuilders.h"
+#include "engine/dataaccess/uLayerWriteBack.h"
 #include "engine/dataaccess/uQueryParams.h"
 #include "engine/dataaccess/uUpdateAfterModify.h"
 #include "engine/dataaccess/uUpdateQueries.h"
@@ -328,4 +329,48 @@ TEST_F(LayerSaving, BuildersNeedTheLayerAndTheQueryContainer) {
   EXPECT_EQ(main->GetDescription(), "Удаление записи из слоя: Бюджет.Расходы");
   EXPECT_EQ(main->GetFailAction(), faStop);
   EXPECT_FALSE(main->GetCheckCanExecute());
+}
+
+// Write-back into a layer: the source record's key finds the target records of the expense
+// layer; each row tells the key (year), the amount copied, the expected count and the outcome.
+TEST_F(LayerSaving, WriteBackUpdatesAppendsOrDeletesTheRecordsOfTheKey) {
+  TStaticSet source;
+  source.AddField("Год", FieldType::Integer);
+  source.AddField("Сумма", FieldType::Float);
+  source.Open();
+  auto query = MakeCom<TLayerModifyQuery>("Бюджет.Расходы");
+  query->GetKeyFields()->Put("Год", MakeCom<TSectorQueryParam>(source, "Год", false));
+  query->GetFields()->Put("Сумма", MakeCom<TSectorQueryParam>(source, "Сумма", false));
+  query->SetExpectedRowsAffected(1);
+  auto bag = MakeCom<TParamValues>();
+  bag->Set_AsItf("Слой", layer_);
+  query->SetParams(bag);
+  Data().SetIndexFieldNames("Год");
+  auto processor = MakeCom<TCalcLayerToSourceQueryProcessor>(ComPtr<IUnknown>(manager_));
+  auto run = [&](int year, double amount) {
+    source.Append();
+    source.FieldByName("Год").SetAsInteger(year);
+    if (amount >= 0) source.FieldByName("Сумма").SetAsFloat(amount);
+    source.Post();
+    return processor->ProcessQuery(query.Get(), source.CurrentRecord(), kNoBuffer);
+  };
+  auto amounts = [&] {
+    std::string text;
+    Data().SetIndexFieldNames("ID");
+    for (Data().First(); !Data().Eof(); Data().Next())
+      text += Data().FieldByName("Год").AsString() + "=" + Data().FieldByName("Сумма").AsString() + ";";
+    Data().SetIndexFieldNames("Год");
+    return text;
+  };
+  EXPECT_TRUE(run(2026, 5));
+  EXPECT_EQ(amounts(), "2025=1500;2025=200;2026=5;");
+  EXPECT_FALSE(run(2025, 7)) << "two records of the key: both updated, the count fails";
+  EXPECT_EQ(amounts(), "2025=7;2025=7;2026=5;");
+  EXPECT_TRUE(run(2030, 9)) << "no record: one appended with its key";
+  EXPECT_THAT(amounts(), HasSubstr("2030=9;"));
+  EXPECT_TRUE(run(2031, -1)) << "nothing to copy and nothing found: nothing appended";
+  EXPECT_TRUE(run(2026, -1)) << "nothing to copy: the record of the key goes";
+  EXPECT_EQ(amounts().find("2026="), std::string::npos);
+  EXPECT_THROW(processor->ProcessQuery(MakeCom<TModifyRecordQuery>("T").Get(), kNoBuffer, kNoBuffer),
+               EIllegalArgumentException);
 }
