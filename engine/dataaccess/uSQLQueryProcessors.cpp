@@ -154,16 +154,20 @@ bool TExistSQLQueryProcessor::TableAndCondition(IUpdateQuery* query, std::string
   return false;
 }
 
-TBuiltStatement TExistSQLQueryProcessor::BuildQuery(IUpdateQuery* query) {
+TBuiltStatement TExistSQLQueryProcessor::ConditionStatement(IUpdateQuery* query, const std::string& refusal,
+                                                            const std::string& head, const std::string& tail) {
   std::string table;
   ComPtr<IDocCondition> condition;
   if (!TableAndCondition(query, table, condition))
-    throw EIllegalArgumentException(ClassName(), "Query not support IDeleteRecordQuery or IModifyRecordQuery",
-                                    "BuildQuery");
+    throw EIllegalArgumentException("TExistSQLQueryProcessor", refusal, "BuildQuery");
   ComPtr<IList> params = MakeCom<TArrayList>();
   const std::string where = ConditionSqlWithParams(condition.Get(), *params);
-  return Finish("select Count(*) cnt from Single where exists (select ID from " + table + " where " + where + ")",
-                std::move(params));
+  return Finish(head + table + " where " + where + tail, std::move(params));
+}
+
+TBuiltStatement TExistSQLQueryProcessor::BuildQuery(IUpdateQuery* query) {
+  return ConditionStatement(query, "Query not support IDeleteRecordQuery or IModifyRecordQuery",
+                            "select Count(*) cnt from Single where exists (select ID from ", ")");
 }
 
 bool TExistSQLQueryProcessor::CheckRowsAffected(IUpdateQuery* query) {
@@ -173,14 +177,8 @@ bool TExistSQLQueryProcessor::CheckRowsAffected(IUpdateQuery* query) {
 }
 
 TBuiltStatement TCountRecordsQueryProcessor::BuildQuery(IUpdateQuery* query) {
-  std::string table;
-  ComPtr<IDocCondition> condition;
-  if (!TableAndCondition(query, table, condition))
-    throw EIllegalArgumentException(ClassName(), "Query does not support neither IDeleteRecordQuery nor IModifyRecordQuery",
-                                    "BuildQuery");
-  ComPtr<IList> params = MakeCom<TArrayList>();
-  const std::string where = ConditionSqlWithParams(condition.Get(), *params);
-  return Finish("select Count(*) cnt from " + table + " where " + where, std::move(params));
+  return ConditionStatement(query, "Query does not support neither IDeleteRecordQuery nor IModifyRecordQuery",
+                            "select Count(*) cnt from ", "");
 }
 
 std::string ShortenParamName(const std::string& name, int& counter) {

@@ -95,6 +95,9 @@ class TExistSQLQueryProcessor : public ComImplements<TAbstractSQLQueryProcessor>
   bool CheckRowsAffected(IUpdateQuery* query) override;
   // The table and condition of a delete query, else of a modify query; nothing when neither.
   static bool TableAndCondition(IUpdateQuery* query, std::string& table, ComPtr<IDocCondition>& condition);
+  // head + table + " where " + condition + tail; raises `refusal` for a query of another kind.
+  static TBuiltStatement ConditionStatement(IUpdateQuery* query, const std::string& refusal, const std::string& head,
+                                            const std::string& tail);
 };
 
 // How many rows meet the condition: succeeds when "cnt" equals ExpectedRowsAffected.

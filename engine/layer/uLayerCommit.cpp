@@ -23,16 +23,6 @@ constexpr int kResetEverythingButIndex = 30;
 constexpr const char* kRowNotSaved =
     "Не удалось сохранить данные. Возможно, другой пользователь уже изменил или удалил сохраняемые данные.";
 
-std::string MessageOf(std::exception_ptr failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "Неизвестная ошибка";
-  }
-}
-
 const char* QueryFormingEvent(ChangeStatus status) {
   switch (status) {
     case ChangeStatus::Inserted: return "ФормированиеЗапросовНаВставку";
@@ -175,7 +165,7 @@ void TLayer::CommitUpdates(bool nested) {
     // Whatever failed, nothing of the batch may stay in the database.
     queryManager->SetUpdateError(true);
     try {
-      ReportCommitFailure(MessageOf(failure));
+      ReportCommitFailure(ExceptionMessage(failure));
     } catch (...) {
       // The save's own failure is the one to report.
     }
@@ -194,7 +184,7 @@ void TLayer::CommitUpdates(bool nested) {
     kept = queryManager->EndUpdates();
   } catch (...) {
     restoreView();
-    ReportCommitFailure(MessageOf(std::current_exception()));
+    ReportCommitFailure(ExceptionMessage(std::current_exception()));
     throw;
   }
   restoreView();
