@@ -18,6 +18,7 @@
 #include "platform/belmaro/uParamValues.h"
 #include "platform/host/uHostProject.h"
 #include "platform/orvanta/tests/uTestControllers.h"
+#include "platform/tarvel5/uVariables.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/zelmar5/uQueryManager.h"
 
@@ -50,6 +51,24 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (75, 7, 'UpdaterUser', 'UpdaterUser', 3, 4, 31);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (76, 7, 'UpdateDate', 'UpdateDate', 11, 4, 0);
 )";
+
+// Writes what a commit reports, one line per report.
+class TRecordingProgress : public ComImplements<TBaseObject, ILayerCommitProgress> {
+ public:
+  void BeginSave(const std::string& layerName) override { log.push_back("начало " + layerName); }
+  void ReportRecord(int32_t position, int32_t count, CommitRowKind kind, const Variant& id) override {
+    log.push_back("запись " + std::to_string(position) + "/" + std::to_string(count) + " вид " +
+                  std::to_string(static_cast<int>(kind)) + " ID " + id.AsString());
+  }
+  void ReportDetail(const std::string&, const Variant&, int32_t, int32_t) override { log.push_back("детализация"); }
+  void ReportAttachedLayer(const std::string& name, int32_t index, int32_t count) override {
+    log.push_back("присоединенный " + name + " " + std::to_string(index) + "/" + std::to_string(count));
+  }
+  void ReportError(const std::string&, bool forced) override { log.push_back(forced ? "ошибка!" : "ошибка"); }
+  void FinishSave() override { log.push_back("готово"); }
+  void EndSave() override { log.push_back("конец"); }
+  std::vector<std::string> log;
+};
 
 class LayerSaving : public ::testing::Test {
  protected:
@@ -373,4 +392,54 @@ TEST_F(LayerSaving, WriteBackUpdatesAppendsOrDeletesTheRecordsOfTheKey) {
   EXPECT_EQ(amounts().find("2026="), std::string::npos);
   EXPECT_THROW(processor->ProcessQuery(MakeCom<TModifyRecordQuery>("T").Get(), kNoBuffer, kNoBuffer),
                EIllegalArgumentException);
+}
+
+TEST_F(LayerSaving, AHandedProgressHearsEveryRowAndTheFailure) {
+  auto progress = MakeCom<TRecordingProgress>();
+  layer_->SetCommitProgress(ComPtr<IUnknown>(progress));
+  DeleteRow(3);
+  SetAmount(1, 11);
+  layer_->CommitUpdates(false);
+  EXPECT_THAT(progress->log, ElementsAre("начало Расходы", "запись 1/2 вид 3 ID 3", "запись 0/2 вид 1 ID 1", "готово"));
+
+  progress->log.clear();
+  SetAmount(2, 22);
+  OtherExecutes("delete from EXPENSES where ID = 2");
+  EXPECT_THROW(layer_->CommitUpdates(false), EBaseException);
+  EXPECT_THAT(progress->log, ElementsAre("начало Расходы", "запись 0/1 вид 1 ID 2", "ошибка", "конец"));
+}
+
+TEST_F(LayerSaving, JoinedLayersAreSavedInTheSameTransaction) {
+  ComPtr<ILayer> joined = OpenLayer();
+  auto joinedLayers = CoVariables::Create();
+  joinedLayers->Set("Второй", Variant(joined));
+  joinedLayers->Set("НеСлой", Variant("текст"));
+  layer_->GetContextParams()->Set("JoinedLayers", Variant(joinedLayers));
+  auto progress = MakeCom<TRecordingProgress>();
+  layer_->SetCommitProgress(ComPtr<IUnknown>(progress));
+  SetAmount(1, 11);
+  TStaticSet& other = *joined->GetData();
+  ASSERT_TRUE(other.Locate("ID", Variant(2)));
+  other.Edit();
+  other.FieldByName("Сумма").SetAsFloat(22);
+  other.Post();
+
+  layer_->CommitUpdates(false);
+  EXPECT_EQ(Stored(), "0701/2025=11;0701/2026=1600;0702/2025=22");
+  EXPECT_FALSE(joined->GetUpdatesPending());
+  EXPECT_EQ(joinedLayers->Count(), 0) << "the joined layers are forgotten after the save";
+  EXPECT_THAT(progress->log, ::testing::Contains("присоединенный Второй 0/1"));
+
+  // A failing joined layer undoes the whole save.
+  joinedLayers->Set("Второй", Variant(joined));
+  SetAmount(1, 111);
+  ASSERT_TRUE(other.Locate("ID", Variant(3)));
+  other.Edit();
+  other.FieldByName("Сумма").SetAsFloat(33);
+  other.Post();
+  OtherExecutes("delete from EXPENSES where ID = 3");
+  EXPECT_THROW(layer_->CommitUpdates(false), EBaseException);
+  EXPECT_EQ(Stored(), "0701/2025=11;0702/2025=22");
+  EXPECT_TRUE(layer_->GetUpdatesPending());
+  EXPECT_TRUE(joined->GetUpdatesPending());
 }
