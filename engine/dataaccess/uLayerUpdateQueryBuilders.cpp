@@ -117,6 +117,7 @@ namespace {
 // The IDs as integers: a list that is not made of integers never reaches a statement.
 std::vector<std::string> ParseIds(const std::string& ids) {
   std::vector<std::string> parsed;
+  if (Trim(ids).empty()) return parsed;
   for (const std::string& item : SplitText(ids, ',')) {
     const std::string id = Trim(item);
     int64_t value = 0;

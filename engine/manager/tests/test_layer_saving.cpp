@@ -317,6 +317,7 @@ TEST_F(LayerSaving, SystemFieldsOfManyRecordsGoInStatementsOf1024Ids) {
   ASSERT_EQ(queries->Size(), 3);
   EXPECT_EQ(GenerateModifySystemFieldsQuery(layer_.Get(), fields.Get(), values.Get(), "", "1,2")->Size(), 1);
   EXPECT_FALSE(GenerateModifySystemFieldsQuery(layer_.Get(), MakeCom<TArrayList>().Get(), nullptr, "", ids));
+  EXPECT_EQ(GenerateModifySystemFieldsQuery(layer_.Get(), fields.Get(), values.Get(), "", "")->Size(), 0);
 
   ComPtr<IUpdateQuery> first = queries->Get(0).As<IUpdateQuery>();
   EXPECT_EQ(first->GetOrder(), 1000);
