@@ -148,6 +148,7 @@ void TLayer::Finalize() {
   }
   if (customizerObject_) customizerObject_->NotificationChains().newRecord = {};
   canModifyDelegate_.Reset();
+  DropUpdateQueries();
   TEventedObject::Finalize();
 }
 
@@ -391,7 +392,7 @@ void TLayer::SetInnerFilter(const std::string& filter) {
 
 void TLayer::SetDeleteMode(bool deleteMode) {
   deleteMode_ = deleteMode;
-  deleteQueries_.Reset();  // built for the previous mode
+  DropQueries(deleteQueries_);  // built for the previous mode
 }
 
 void TLayer::SetDeleteDetail(bool on) { deleteDetail_ = on; }

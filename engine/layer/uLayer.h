@@ -264,6 +264,9 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
   void SaveRows(const std::vector<TChangeLogEntry>& log, ILayerCommitProgress* progress, TGatheredErrors& errors);
   void SaveRow(const TChangeLogEntry& change, int32_t position, int32_t count, ILayerCommitProgress* progress);
   IList& QueriesFor(ChangeStatus status);
+  // Finalizes kept update queries (their checks may hold this layer) and forgets them.
+  static void DropQueries(ComPtr<IList>& list);
+  void DropUpdateQueries();
   void SaveChangedDetails(ILayerCommitProgress* progress, TGatheredErrors& errors);
   void CommitJoinedLayers(ILayerCommitProgress* progress);
   // The steps of Open.

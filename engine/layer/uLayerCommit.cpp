@@ -268,6 +268,17 @@ IList& TLayer::QueriesFor(ChangeStatus status) {
   return *list;
 }
 
+void TLayer::DropQueries(ComPtr<IList>& list) {
+  if (!list) return;
+  for (int32_t i = 0; i < list->Size(); ++i)
+    if (ComPtr<IObject> query = list->Get(i).As<IObject>()) query->Finalize();
+  list.Reset();
+}
+
+void TLayer::DropUpdateQueries() {
+  for (ComPtr<IList>* list : {&insertQueries_, &modifyQueries_, &deleteQueries_}) DropQueries(*list);
+}
+
 void TLayer::SaveChangedDetails(ILayerCommitProgress* progress, TGatheredErrors& errors) {
   if (!changedDetails_) return;
   const int32_t count = changedDetails_->Size();

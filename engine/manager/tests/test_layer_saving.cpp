@@ -146,8 +146,9 @@ TEST_F(LayerSaving, InsertedModifiedAndDeletedRowsAreSavedInOneTransactionDelete
   std::string insertText;
   layer_->ConnectController("ФормированиеЗапросовНаВставку", MakeController([&](IParamValues* params) {
     ComPtr<IUpdateQuery> main = params->Get_AsItf("Запросы").As<IParamValues>()->Get_AsItf("Основной").As<IUpdateQuery>();
-    main.As<IEventedObject>()->ConnectController(kAfterExecuteQueryEvent, MakeController([main, &insertText](IParamValues*) {
-      insertText = main->GetParams()->Get_AsString("SQLText");
+    IUpdateQuery* query = main.Get();  // not held: the query holds this handler
+    main.As<IEventedObject>()->ConnectController(kAfterExecuteQueryEvent, MakeController([query, &insertText](IParamValues*) {
+      insertText = query->GetParams()->Get_AsString("SQLText");
     }));
   }), -1);
   DeleteRow(1);
