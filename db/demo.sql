@@ -53,6 +53,11 @@ CREATE TABLE DEMO_EXPENSES (
   YEAR_NO  INTEGER NOT NULL,
   KIND     INTEGER NOT NULL,
   AMOUNT   NUMERIC(18,2) NOT NULL,
+  -- The system columns every layer table carries (the layer writes them with its rows).
+  ControlResult   INTEGER,
+  ControlMessage  VARCHAR(255),
+  LayerRef        INTEGER,
+  NaturalKey      VARCHAR(255),
   CONSTRAINT PK_DEMO_EXPENSES PRIMARY KEY (ID)
 );
 
@@ -74,11 +79,11 @@ BEGIN
     WHILE (yr <= 2028) DO
     BEGIN
       line = line + 1;
-      INSERT INTO DEMO_EXPENSES VALUES (:line, :code, :yr, 1, :base);
+      INSERT INTO DEMO_EXPENSES (ID, CODE, YEAR_NO, KIND, AMOUNT) VALUES (:line, :code, :yr, 1, :base);
       IF (MOD(kbk_id, 3) <> 0) THEN
       BEGIN
         line = line + 1;
-        INSERT INTO DEMO_EXPENSES VALUES (:line, :code, :yr, 2, ROUND(:base / 10, -3));
+        INSERT INTO DEMO_EXPENSES (ID, CODE, YEAR_NO, KIND, AMOUNT) VALUES (:line, :code, :yr, 2, ROUND(:base / 10, -3));
       END
       base = ROUND(base * 1.04, 2);
       yr = yr + 1;
@@ -257,3 +262,6 @@ INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey, ValueType, ValueData) VA
 начало
   П.Значение("Отметка") := "слой " + П.Значение("Алиас") + " открыт; отметку поставил конвейер из метаданных";
 конец.');
+
+-- New rows of the demo take their IDs from G_Shared, above those written here.
+SET GENERATOR G_Shared TO 100000;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/components/uProjectUtils.h"
+#include "engine/dataaccess/uLayerUpdateQueryBuilders.h"
+#include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/fields/uEnumStore.h"
 #include "engine/manager/uLayersManager.h"
 #include "engine/manager/uLayersManagerRegistrations.h"
@@ -102,6 +104,57 @@ void PrintTable(ILayer& layer, TEnumStore& enums, std::ostream& out) {
   for (const auto& row : rows) printRow(row);
 }
 
+constexpr int32_t kDemoYear = 2029;
+constexpr double kEditedAmount = 1234567.89;
+
+// The statements of the layer's save; the wiring of standard controllers comes later.
+void ConnectSaving(ILayer& layer) {
+  layer.ConnectController("ФормированиеЗапросовНаВставку", MakeCom<TCreateInsertQueryForLayer>());
+  layer.ConnectController("ФормированиеЗапросовНаИзменение", MakeCom<TCreateModifyQueryForLayer>());
+  layer.ConnectController("ФормированиеЗапросовНаУдаление", MakeCom<TCreateDeleteQueryForLayer>());
+}
+
+// A few edits of the expense layer, the same on every run: the lines of the demo year written by
+// an earlier run are deleted, one is inserted again, and the first line gets a fixed amount.
+// Returns the ID of the edited line.
+int64_t EditExpenses(ILayer& layer, std::ostream& out) {
+  TStaticSet& data = *layer.GetData();
+  data.SetIndexFieldNames("КБК;Год;Вид");
+  data.First();  // the earliest year of the first code: never a line of the demo year
+  const int64_t firstId = data.FieldByName("ID").AsInteger();
+  const std::string firstCode = data.FieldByName("КБК").AsString();
+  data.Edit();
+  data.FieldByName("Сумма").SetAsFloat(kEditedAmount);
+  data.Post();
+
+  int deleted = 0;
+  for (data.First(); !data.Eof();) {
+    if (data.FieldByName("Год").AsInteger() == kDemoYear) {
+      data.Delete();
+      ++deleted;
+    } else {
+      data.Next();
+    }
+  }
+  data.Append();
+  // The layer keeps "ID" read-only for its users; the program gives a new line its ID.
+  TField& id = data.FieldByName("ID");
+  id.SetReadOnly(false);
+  id.SetAsInteger(layer.GetCustomizer()->GetGenValue("G_Shared", 1));
+  id.SetReadOnly(true);
+  data.FieldByName("КБК").SetAsString(firstCode);
+  data.FieldByName("Год").SetAsInteger(kDemoYear);
+  data.FieldByName("Вид").SetAsInteger(1);
+  data.FieldByName("Сумма").SetAsFloat(1000000);
+  data.Post();
+  out << "\nПравки: сумма строки " << firstId << " := " << std::fixed << std::setprecision(2) << kEditedAmount
+      << ", удалено строк " << kDemoYear << " года: " << deleted << ", вставлена строка " << kDemoYear << " года\n";
+  layer.CommitUpdates(false);
+  out << "Изменения сохранены одной транзакцией; ожидающих изменений: " << (layer.GetUpdatesPending() ? "есть" : "нет")
+      << "\n";
+  return firstId;
+}
+
 void ListEmptyRegistrations(std::ostream& out) {
   std::vector<std::string> empty;
   for (const auto& procedure : RegistrationProcedures())
@@ -149,6 +202,22 @@ void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
   out << "\nИтоги по годам (тот же слой, открытый с группировкой по году и суммой):\n";
   PrintTable(*totals, manager->GetEnumStore(), out);
 
+  ConnectSaving(*expenses);
+  const int64_t editedId = EditExpenses(*expenses, out);
+  ComPtr<ILayer> reopened = manager->CreateLayer(Variant(kExpensesAlias));
+  reopened->Open(nullptr, false);
+  TStaticSet& saved = *reopened->GetData();
+  saved.SetIndexFieldNames("ID");
+  saved.SetRange({Variant(editedId)}, {Variant(editedId)});
+  out << "\nПосле повторного открытия слоя — изменённая строка:\n";
+  PrintTable(*reopened, manager->GetEnumStore(), out);
+  saved.CancelRange();
+  saved.SetIndexFieldNames("Год");
+  saved.SetRange({Variant(kDemoYear)}, {Variant(kDemoYear)});
+  out << "строки " << kDemoYear << " года:\n";
+  PrintTable(*reopened, manager->GetEnumStore(), out);
+
+  reopened.Reset();
   totals.Reset();
   expenses.Reset();
   description.Reset();

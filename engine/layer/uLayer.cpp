@@ -152,6 +152,7 @@ void TLayer::Finalize() {
   }
   if (customizerObject_) customizerObject_->NotificationChains().newRecord = {};
   canModifyDelegate_.Reset();
+  DropUpdateQueries();
   TEventedObject::Finalize();
 }
 
@@ -393,7 +394,10 @@ void TLayer::SetInnerFilter(const std::string& filter) {
   data_->SetFiltered(!filter.empty());
 }
 
-void TLayer::SetDeleteMode(bool deleteMode) { deleteMode_ = deleteMode; }
+void TLayer::SetDeleteMode(bool deleteMode) {
+  deleteMode_ = deleteMode;
+  DropQueries(deleteQueries_);  // built for the previous mode
+}
 
 void TLayer::SetDeleteDetail(bool on) { deleteDetail_ = on; }
 
@@ -597,9 +601,6 @@ void TLayer::CalculateSimple() { CalculateWithControl(nullptr, false); }
 bool TLayer::CheckData() { NotYet("CheckData"); }
 bool TLayer::RunControl(const std::string&, IUnknown*, IParamValues*, bool) { NotYet("RunControl"); }
 bool TLayer::HasControlRules() { NotYet("HasControlRules"); }
-void TLayer::CommitUpdates(bool) { NotYet("CommitUpdates"); }
-void TLayer::Rollback(bool) { NotYet("Rollback"); }
-void TLayer::ApplyUpdates() { NotYet("ApplyUpdates"); }
 void TLayer::RevertRecord() { NotYet("RevertRecord"); }
 void TLayer::ImportData(const std::string&) { NotYet("ImportData"); }
 void TLayer::ExportData(const std::string&) { NotYet("ExportData"); }

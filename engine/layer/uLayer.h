@@ -10,15 +10,25 @@
 //
 // Opening reads the rows through the layers manager's data access, restricted by the record
 // conditions the layer's handlers answer (fields of the layer itself; paths through linked
-// layers come with the join builder). Calculating, saving, details, the entity-list view, the
-// painter and the control filter come with their own units; until then those operations raise
-// ENotImplemented, and a layer has no cached details.
+// layers come with the join builder).
+//
+// Committing (uLayerCommit.cpp) writes the pending changes of the layer, its changed details and
+// the layers joined to it ("JoinedLayers") in one transaction of the layer's query manager:
+// deleted rows first, every row through the update queries that the handlers of the layer's
+// query-forming events put into "Запросы" (built once per row kind and kept). A failure undoes
+// the transaction and keeps every edit pending; the data accept the changes only once the
+// transaction committed.
+//
+// Calculating, details, the entity-list view, the painter and the control filter come with
+// their own units; until then those operations raise ENotImplemented, and a layer has no cached
+// details.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/layer/uLayerCommitProgressItf.h"
 #include "engine/layer/uLayerControllerDelegate.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/layer/uLayerImplementatorItf.h"
@@ -197,6 +207,14 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
   Variant GetImplementator() override;
   Variant GetNativeLayer() override;
 
+  // Writes the rows (through the update queries, or the handlers of "СохранениеИзменений"),
+  // then the changed details and the joined layers; called by CommitUpdates inside its
+  // transaction. Row errors are gathered into one message when the user's setting
+  // "GatherAllErrors" (branch "Layers") is on, else the first one stops the save.
+  virtual void SaveChanges();
+  // Drops the cached changes of the data, the changed details and the joined layers.
+  virtual void CancelChanges();
+
   // Named properties of their own.
   bool CaseSensitive() const { return caseSensitive_; }
   void SetCaseSensitive(bool on) { caseSensitive_ = on; }
@@ -233,6 +251,25 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
   bool CompareValues(const TField& field, RecBuf a, RecBuf b, int& result) const;
   [[noreturn]] void NotYet(const char* method) const;
   bool RunCalculation(IUnknown* controlSource, IInterfaceMap* sourceLayers, bool consistencyMode);
+  // The steps of committing.
+  void RefuseGroupedSave();
+  bool HasChangesToSave();
+  void FireWithoutParams(std::string_view eventName);
+  void ReportCommitFailure(const std::string& message);
+  void ApplyDetailsAndJoined();
+  ComPtr<ILayerCommitProgress> StartCommitProgress();
+  ComPtr<IVariables> JoinedLayers();
+  // The layers of "JoinedLayers" with their names; other values are skipped.
+  std::vector<std::pair<std::string, ComPtr<ILayer>>> JoinedLayerList();
+  class TGatheredErrors;
+  void SaveRows(const std::vector<TChangeLogEntry>& log, ILayerCommitProgress* progress, TGatheredErrors& errors);
+  void SaveRow(const TChangeLogEntry& change, int32_t position, int32_t count, ILayerCommitProgress* progress);
+  IList& QueriesFor(ChangeStatus status);
+  // Finalizes kept update queries (their checks may hold this layer) and forgets them.
+  static void DropQueries(ComPtr<IList>& list);
+  void DropUpdateQueries();
+  void SaveChangedDetails(ILayerCommitProgress* progress, TGatheredErrors& errors);
+  void CommitJoinedLayers(ILayerCommitProgress* progress);
   // The steps of Open.
   void RunContextControllers();
   void SetLayerRefParam();
@@ -275,6 +312,8 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
   ComPtr<IVariables> attributes_;
   ComPtr<IUnknown> painter_;
   ComPtr<IUnknown> commitProgress_;
+  // The update queries of inserted, modified and deleted rows, built on first use.
+  ComPtr<IList> insertQueries_, modifyQueries_, deleteQueries_;
 };
 
 // The unit's registration at engine start-up: the condition constructor of the document

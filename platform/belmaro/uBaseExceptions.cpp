@@ -26,4 +26,14 @@ ECreateObjectNotSupported::ECreateObjectNotSupported(const std::string& classNam
                      CLASS_E_CLASSNOTAVAILABLE),
       className_(className) {}
 
+std::string ExceptionMessage(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "неизвестная ошибка";
+  }
+}
+
 }  // namespace mv

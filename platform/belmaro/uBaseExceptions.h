@@ -2,6 +2,7 @@
 // The exception family of the system. Every failure is one of these (or derives from one);
 // at an object boundary they turn into result codes with their message as error information.
 
+#include <exception>
 #include <string>
 
 #include "platform/com/uHResult.h"
@@ -72,5 +73,8 @@ class TextErrorPlace {
   int position_;
   std::string detail_;
 };
+
+// The text of a caught failure: its message, or "неизвестная ошибка" for one that is no exception.
+std::string ExceptionMessage(const std::exception_ptr& failure);
 
 }  // namespace mv

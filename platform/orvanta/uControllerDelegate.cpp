@@ -17,15 +17,6 @@ std::string ListenerName(IController* listener) {
   return name.empty() ? listener->GetClass() : name;
 }
 
-std::string MessageOf(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "неизвестная ошибка";
-  }
-}
 }  // namespace
 
 TControllerDelegate::TControllerDelegate(std::string eventName, int32_t number)
@@ -143,7 +134,7 @@ void TBoolResultAllErrorsControllerDelegate::Perform(IParamValues* params) {
   if (failures.empty()) return;
 
   std::string messages;
-  for (const auto& failure : failures) messages += (messages.empty() ? "" : "\r\n") + MessageOf(failure);
+  for (const auto& failure : failures) messages += (messages.empty() ? "" : "\r\n") + ExceptionMessage(failure);
   if (!errorsName_.empty()) {
     params->Set_AsString(errorsName_, messages);
     return;

@@ -291,11 +291,7 @@ std::function<void(bool)> SettleWhenCommitted(TStaticSet& set) {
 void RunChangeStatements(TStaticSet& set) {
   IQueryManager* manager = set.QueryManager().Get();
   if (!manager) throw EStatementError("Набору данных не назначен менеджер запросов", "ApplyUpdates");
-  TWrittenChanges& written = *set.WrittenChanges();
-  if (!written.records.empty())
-    throw EStatementError(
-        "Изменения набора данных уже записаны и ждут завершения транзакции: до него они не записываются снова",
-        "ApplyUpdates");
+  CheckNoWritesAwaitingCommit(set, "ApplyUpdates");
   const std::vector<TChangeLogEntry> log = set.ChangeLog();
   if (log.empty()) return;
   CheckSections(set.Script(), log);
@@ -313,13 +309,25 @@ void RunChangeStatements(TStaticSet& set) {
   }
   if (!manager->EndUpdates())
     throw EStatementError("Изменения набора данных не сохранены: пакет изменений отменен", "ApplyUpdates");
+  AcceptWhenCommitted(set, *manager, log);
+}
+
+void CheckNoWritesAwaitingCommit(const TStaticSet& set, const char* methodName) {
+  if (!set.WrittenChanges()->records.empty())
+    throw EStatementError(
+        "Изменения набора данных уже записаны и ждут завершения транзакции: до него они не записываются снова",
+        methodName);
+}
+
+void AcceptWhenCommitted(TStaticSet& set, IQueryManager& manager, const std::vector<TChangeLogEntry>& written) {
+  TWrittenChanges& waiting = *set.WrittenChanges();
   TRelation& rel = set.Relation();
-  for (const TChangeLogEntry& change : log) {
+  for (const TChangeLogEntry& change : written) {
     const RecBuf values = rel.NewScratch();
     rel.CopySlot(change.buffer, values);
-    written.records.push_back({change.buffer, rel.Generation(change.buffer), rel.StatusOf(change.buffer), values});
+    waiting.records.push_back({change.buffer, rel.Generation(change.buffer), rel.StatusOf(change.buffer), values});
   }
-  manager->WhenCommitted(SettleWhenCommitted(set));
+  manager.WhenCommitted(SettleWhenCommitted(set));
 }
 
 }  // namespace mv

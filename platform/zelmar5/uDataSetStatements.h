@@ -45,6 +45,7 @@
 namespace mv {
 
 class TStaticSet;
+struct IQueryManager;
 
 class EStatementError : public EBaseException {
  public:
@@ -111,5 +112,13 @@ struct TWrittenChanges {
 // WhenCommitted); if that is undone the changes stay pending. A record changed after it was
 // written stays pending against the values written (TStaticSet::SettleWrittenChanges).
 void RunChangeStatements(TStaticSet& set);
+
+// For writers of a set's changes through statements of their own, with the same rules:
+// refuses (EStatementError, `methodName`) a set whose earlier writes still wait for the commit;
+void CheckNoWritesAwaitingCommit(const TStaticSet& set, const char* methodName);
+// and, once `written` (entries of the set's change log) went into the database inside an open
+// update bracket of `manager`, lets the set accept them when that transaction commits, or keep
+// them pending when it is undone.
+void AcceptWhenCommitted(TStaticSet& set, IQueryManager& manager, const std::vector<TChangeLogEntry>& written);
 
 }  // namespace mv

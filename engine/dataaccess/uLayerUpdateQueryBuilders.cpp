@@ -1,0 +1,177 @@
+#include "engine/dataaccess/uLayerUpdateQueryBuilders.h"
+
+#include <charconv>
+
+#include "engine/dataaccess/uQueryParams.h"
+#include "engine/dataaccess/uSQLQueryProcessors.h"
+#include "engine/dataaccess/uUpdateQueries.h"
+#include "engine/layer/uLayerCustomizerItf.h"
+#include "engine/manager/uLayerDescriptionItf.h"
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uCollections.h"
+#include "platform/belmaro/uText.h"
+#include "platform/orvanta/docconditions/uConditionConstructor.h"
+#include "platform/orvanta/uController.h"
+
+namespace mv {
+
+namespace {
+
+constexpr int32_t kMainOrder = 1000;
+constexpr size_t kIdsPerStatement = 1024;
+constexpr int32_t kMemoFieldType = 24;
+constexpr int32_t kNotStoredFlag = 2;
+
+struct SaveTarget {
+  ComPtr<ILayer> layer;
+  ComPtr<IParamValues> queries;
+};
+
+SaveTarget TargetOf(const std::string& className, IParamValues* params) {
+  CheckRequiredParams(className, params, {"Слой", "Запросы"});
+  SaveTarget target{params->Get_AsItf("Слой").As<ILayer>(), params->Get_AsItf("Запросы").As<IParamValues>()};
+  if (!target.layer || !target.queries)
+    throw EIllegalArgumentException(className, "Параметры \"Слой\" и \"Запросы\" должны быть слоем и набором запросов",
+                                    "Execute");
+  return target;
+}
+
+TStaticSet& DataOf(ILayer& layer) {
+  TStaticSet* data = layer.GetData();
+  if (!data) throw EIllegalArgumentException("ILayer", "У слоя нет данных", "GetData");
+  return *data;
+}
+
+// A new query of the layer's table with the settings every main statement shares.
+template <class Query, class Processor>
+ComPtr<Query> NewMainQuery(ILayer& layer, const std::string& descriptionPrefix, int32_t expectedRows) {
+  ComPtr<ILayerDescription> description = layer.GetDescription();
+  auto query = MakeCom<Query>(description->GetTableName());
+  query->SetOrder(kMainOrder);
+  query->SetDescription(descriptionPrefix + description->Get_Alias());
+  query->SetFailAction(faStop);
+  query->SetExpectedRowsAffected(expectedRows);
+  query->SetCheckCanExecute(false);
+  query->SetProcessor(MakeCom<Processor>(layer.GetCustomizer()->GetLayerQueryManager()));
+  return query;
+}
+
+bool IsStoredColumn(ILayerFieldsDescription& field) {
+  return field.Get_FieldRole() < 3 && field.Get_SaveIntoDB() != 0 && !field.IsCompositeDBName() && !field.IsBlob() &&
+         (field.Get_FieldFlags() & kNotStoredFlag) == 0;
+}
+
+// One column per stored field, its value read from the record's current values.
+void AddStoredColumns(ILayer& layer, IInterfaceMap& columns) {
+  TStaticSet& data = DataOf(layer);
+  ComPtr<ILayerFieldsDescription> fields = layer.GetDescription()->Fields();
+  for (fields->First(); !fields->Eof(); fields->Next()) {
+    if (!IsStoredColumn(*fields)) continue;
+    const std::string name = fields->Get_FieldName();
+    ComPtr<IQueryValue> value;
+    if (fields->Get_FieldType() == kMemoFieldType) value = MakeCom<TBlobStringSectorQueryParam>(data, name, false, true);
+    else value = MakeCom<TSectorQueryParam>(data, name, false);
+    columns.Put(fields->Get_DBName(), value);
+  }
+}
+
+std::string IdColumn(ILayer& layer) { return layer.GetDescription()->Fields()->FindByName("ID")->Get_DBName(); }
+
+// The record's ID column equals its current ID.
+ComPtr<IDocCondition> RecordKeyCondition(ILayer& layer) {
+  auto conditions = MakeCom<TConditionConstructor>();
+  return conditions->CreateCondition(
+      coEqual, {Variant(conditions->CreateFieldOperand(IdColumn(layer))),
+                Variant(conditions->CreateParamOperand(MakeCom<TSectorQueryParam>(DataOf(layer), "ID", false)))});
+}
+
+}  // namespace
+
+// The natural-key and row-version checks attach to "Основной" through its "МожноВыполнятьЗапрос"
+// where their units provide them.
+void TCreateInsertQueryForLayer::Execute(IParamValues* params) {
+  const SaveTarget target = TargetOf(ClassName(), params);
+  auto query = NewMainQuery<TInsertRecordQuery, TInsertSQLQueryProcessor>(*target.layer, "Вставка записи в слой: ", 1);
+  AddStoredColumns(*target.layer, *query->GetFields());
+  target.queries->Set_AsItf("Основной", query);
+}
+
+void TCreateModifyQueryForLayer::Execute(IParamValues* params) {
+  const SaveTarget target = TargetOf(ClassName(), params);
+  auto query = NewMainQuery<TModifyRecordQuery, TModifySQLQueryProcessor>(*target.layer, "Изменение записи в слое: ", 1);
+  AddStoredColumns(*target.layer, *query->GetFields());
+  query->SetCondition(RecordKeyCondition(*target.layer));
+  target.queries->Set_AsItf("Основной", query);
+}
+
+void TCreateDeleteQueryForLayer::Execute(IParamValues* params) {
+  const SaveTarget target = TargetOf(ClassName(), params);
+  auto query =
+      NewMainQuery<TDeleteRecordQuery, TDeleteSQLQueryProcessor>(*target.layer, "Удаление записи из слоя: ", -1);
+  query->SetCondition(RecordKeyCondition(*target.layer));
+  target.queries->Set_AsItf("Основной", query);
+}
+
+namespace {
+
+// The IDs as integers: a list that is not made of integers never reaches a statement.
+std::vector<std::string> ParseIds(const std::string& ids) {
+  std::vector<std::string> parsed;
+  if (Trim(ids).empty()) return parsed;
+  for (const std::string& item : SplitText(ids, ',')) {
+    const std::string id = Trim(item);
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), value);
+    if (id.empty() || error != std::errc() || end != id.data() + id.size())
+      throw EIllegalArgumentException("GenerateModifySystemFieldsQuery",
+                                      "GenerateModifySystemFieldsQuery: недопустимый ID записи \"" + id + "\"",
+                                      "GenerateModifySystemFieldsQuery");
+    parsed.push_back(std::to_string(value));
+  }
+  return parsed;
+}
+
+std::string JoinIds(const std::vector<std::string>& ids, size_t from, size_t to) {
+  std::string joined;
+  for (size_t i = from; i < to; ++i) joined += (i == from ? "" : ",") + ids[i];
+  return joined;
+}
+
+ComPtr<IQueryValue> SystemFieldValue(ILayer& layer, IQueryParam& param, IParamValues* values) {
+  const std::string name = param.GetName();
+  if (!values || !values->HasValue(name)) return MakeCom<TSectorQueryParam>(DataOf(layer), name, false);
+  const Variant value = values->Get_Value(name);
+  if (value.IsNullOrEmpty() || (value.IsString() && value.AsString().empty()))
+    return MakeCom<TConstantQueryValue>("NULL");
+  return MakeCom<TValueQueryParam>(value);
+}
+
+}  // namespace
+
+ComPtr<IList> GenerateModifySystemFieldsQuery(ILayer* layer, IList* fields, IParamValues* values,
+                                              const std::string& rversions, const std::string& ids) {
+  if (!fields || fields->IsEmpty()) return {};
+  const std::vector<std::string> idList = ParseIds(ids);
+  if (!rversions.empty() && SplitText(rversions, ',').size() < idList.size())
+    throw EBaseException("GenerateModifySystemFieldsQuery",
+                         "GenerateModifySystemFieldsQuery: Несовпадение числа ID и числа значений RVersion",
+                         "GenerateModifySystemFieldsQuery");
+  ComPtr<ILayerFieldsDescription> descriptions = layer->GetDescription()->Fields();
+  auto conditions = MakeCom<TConditionConstructor>();
+  ComPtr<IList> queries = MakeCom<TArrayList>();
+  for (size_t from = 0; from < idList.size(); from += kIdsPerStatement) {
+    const size_t to = std::min(idList.size(), from + kIdsPerStatement);
+    auto query = NewMainQuery<TModifyRecordQuery, TModifySQLQueryProcessor>(*layer, "Каскадное изменение записей в слое: ", -1);
+    for (int32_t i = 0; i < fields->Size(); ++i) {
+      ComPtr<IQueryParam> param = fields->Get(i).As<IQueryParam>();
+      const std::string column = descriptions->FindByName(param->GetName())->Get_DBName();
+      query->GetFields()->Put(column, SystemFieldValue(*layer, *param, values));
+    }
+    query->SetCondition(conditions->CreateCondition(
+        coIn, {Variant(conditions->CreateFieldOperand("ID")), Variant(JoinIds(idList, from, to))}));
+    queries->Add(query);
+  }
+  return queries;
+}
+
+}  // namespace mv

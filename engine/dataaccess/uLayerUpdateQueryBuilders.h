@@ -1,0 +1,51 @@
+#pragma once
+// The main statements of a layer save ("Основной"): controllers of the layer's query-forming
+// events ("ФормированиеЗапросовНаВставку", "...НаИзменение", "...НаУдаление") that put an
+// insert, modify or delete query of the layer's table into the event's "Запросы". They run once
+// per record kind: every value differs per record only through parameters that read the record
+// buffers of the layer's dataset. The statements run through the layer's own query manager.
+//
+// Stored columns: the description's fields, in its order, whose role is below 3, that are saved
+// into the database, that are neither long-string (DBName with a comma) nor blob (types 16, 17)
+// fields, and whose flags lack bit 2. A memo field (type 24) is written as a blob-string
+// parameter. A modified or deleted record is found by its ID column.
+//
+// Event parameters: "Слой" (ILayer) and "Запросы" (IParamValues) are required; a missing one
+// raises EIllegalArgumentException and nothing is added.
+
+#include <string>
+
+#include "engine/layer/uLayerItf.h"
+#include "platform/belmaro/uBaseObject.h"
+#include "platform/orvanta/uControllerItf.h"
+
+namespace mv {
+
+// Order 1000, stop on failure, one row expected.
+class TCreateInsertQueryForLayer : public ComImplements<TBaseObject, IController> {
+ public:
+  void Execute(IParamValues* params) override;
+};
+
+// Order 1000, stop on failure, one row expected.
+class TCreateModifyQueryForLayer : public ComImplements<TBaseObject, IController> {
+ public:
+  void Execute(IParamValues* params) override;
+};
+
+// Order 1000, stop on failure, any row count (a record another user deleted is gone anyway).
+class TCreateDeleteQueryForLayer : public ComImplements<TBaseObject, IController> {
+ public:
+  void Execute(IParamValues* params) override;
+};
+
+// Modify queries that set the same fields on many records of the layer, 1024 IDs a statement.
+// `fields`: IQueryParam objects named after fields of the layer. `values` (optional): literal
+// values by field name, bound as parameters (an empty value writes NULL); a field it does not
+// name takes the layer's current record's value. `ids`: comma-separated integers (anything else
+// raises before a query is built); `rversions`, when given, must have as many items. Empty when
+// `fields` is empty.
+ComPtr<IList> GenerateModifySystemFieldsQuery(ILayer* layer, IList* fields, IParamValues* values,
+                                              const std::string& rversions, const std::string& ids);
+
+}  // namespace mv

@@ -1,0 +1,368 @@
+// Committing a layer: TLayer::CommitUpdates, SaveChanges, ApplyUpdates and Rollback.
+
+#include <exception>
+
+#include "engine/components/uProjectUtils.h"
+#include "engine/dataaccess/uSQLQueryProcessors.h"
+#include "engine/layer/uLayer.h"
+#include "engine/layer/uLayerEvents.h"
+#include "engine/manager/uLayerDescriptionItf.h"
+#include "platform/belmaro/uCollections.h"
+#include "platform/belmaro/uParamValues.h"
+#include "platform/tarvel5/uVariables.h"
+#include "platform/zelmar5/uDataSetStatements.h"
+
+namespace mv {
+
+namespace {
+
+constexpr const char* kSender = "TLayer";
+constexpr std::string_view kLayerParam = "Слой";
+constexpr std::string_view kJoinedLayers = "JoinedLayers";
+constexpr int kResetEverythingButIndex = 30;
+constexpr const char* kRowNotSaved =
+    "Не удалось сохранить данные. Возможно, другой пользователь уже изменил или удалил сохраняемые данные.";
+
+const char* QueryFormingEvent(ChangeStatus status) {
+  switch (status) {
+    case ChangeStatus::Inserted: return "ФормированиеЗапросовНаВставку";
+    case ChangeStatus::Modified: return "ФормированиеЗапросовНаИзменение";
+    case ChangeStatus::Deleted: return "ФормированиеЗапросовНаУдаление";
+  }
+  return "";
+}
+
+CommitRowKind RowKind(ChangeStatus status) {
+  switch (status) {
+    case ChangeStatus::Inserted: return CommitRowKind::Inserted;
+    case ChangeStatus::Deleted: return CommitRowKind::Deleted;
+    default: return CommitRowKind::Modified;
+  }
+}
+
+// Restores the change order of the data when the passes end, also on failure.
+class ChangeOrderGuard {
+ public:
+  explicit ChangeOrderGuard(TStaticSet& data) : data_(data), saved_(data.SaveChangeOrder()) { data.ClearChangeOrder(); }
+  ~ChangeOrderGuard() { data_.RestoreChangeOrder(saved_); }
+
+ private:
+  TStaticSet& data_;
+  std::vector<RecBuf> saved_;
+};
+
+// Detaches the data's cursor-move hook for the save, so that walking the change log fires no
+// "СмещениеКурсора"; puts it back also on failure.
+class CursorMoveGuard {
+ public:
+  explicit CursorMoveGuard(TStaticSet& data) : data_(data), hook_(std::move(data.OnCursorMove)) {
+    data.OnCursorMove = nullptr;
+  }
+  ~CursorMoveGuard() { data_.OnCursorMove = std::move(hook_); }
+
+ private:
+  TStaticSet& data_;
+  TStaticSet::SetHandler hook_;
+};
+
+}  // namespace
+
+// The errors of one SaveChanges, each under the header of its record or detail.
+class TLayer::TGatheredErrors {
+ public:
+  explicit TGatheredErrors(ILayerCommitProgress* progress) : progress_(progress), gather_(GetUserBoolSetting("GatherAllErrors", "Layers")) {}
+  // Runs `save`; while gathering, an ordinary error is reported, kept under `header` and the
+  // save goes on. A cancelled progress, and anything outside the exception family, always stop it.
+  void Run(const std::string& header, const std::function<void()>& save) {
+    try {
+      save();
+    } catch (const ELayerCommitCancelled&) {
+      throw;
+    } catch (const std::exception& e) {
+      if (!gather_) throw;
+      if (progress_) progress_->ReportError(e.what(), true);
+      Add(header, e.what());
+    }
+  }
+  void RaiseIfAny() const {
+    if (!text_.empty()) throw EBaseException(kSender, text_, "SaveChanges");
+  }
+
+ private:
+  void Add(const std::string& header, const std::string& message) {
+    if (!text_.empty()) text_ += "\r\n\r\n";
+    if (header != lastHeader_) {
+      if (!text_.empty()) text_ += "\r\n";
+      text_ += header + "\r\n";
+      lastHeader_ = header;
+    }
+    text_ += message;
+  }
+
+  ILayerCommitProgress* progress_;
+  bool gather_;
+  std::string text_;
+  std::string lastHeader_;
+};
+
+void TLayer::RefuseGroupedSave() {
+  auto textOf = [this](const char* name) {
+    return contextParams_ && contextParams_->Has(name) ? contextParams_->Get(name).AsString() : std::string();
+  };
+  const std::string prefix = "Слой \"" + Alias() + "\"";
+  if (!textOf("$GroupClause").empty())
+    throw EBaseException(kSender, prefix + " открыт с группировкой данных, сохранение невозможно!", "CommitUpdates");
+  if (!textOf("$GroupBy.Fields").empty())
+    throw EBaseException(kSender, prefix + " открыт с SQL-группировкой, сохранение невозможно!", "CommitUpdates");
+}
+
+bool TLayer::HasChangesToSave() {
+  return (data_->Active() && data_->UpdatesPending()) || (changedDetails_ && !changedDetails_->IsEmpty());
+}
+
+void TLayer::FireWithoutParams(std::string_view eventName) {
+  if (HasHandlers(eventName)) FireEvent(eventName, MakeCom<TParamValues>().Get());
+}
+
+void TLayer::ReportCommitFailure(const std::string& message) {
+  if (ComPtr<ILayerCommitProgress> progress = QueryAs<ILayerCommitProgress>(commitProgress_.Get())) {
+    progress->ReportError(message, false);
+    progress->EndSave();
+  }
+  FireWithoutParams("ОшибкаСохраненияИзменений");
+}
+
+void TLayer::CommitUpdates(bool nested) {
+  RefuseGroupedSave();
+  if (data_->Active()) data_->CheckBrowseMode();
+  if (!nested)
+    if (ComPtr<ILayer> header = GetCaption()) header->CommitUpdates(false);
+  if (!HasChangesToSave()) return;
+
+  ComPtr<IQueryManager> queryManager = customizer_->GetLayerQueryManager();
+  queryManager->BeginUpdates();
+  data_->PushView();
+  data_->BeginUpdate();
+  auto restoreView = [this] {
+    data_->PopView();
+    data_->EndUpdate();
+  };
+  std::exception_ptr failure;
+  try {
+    data_->ResetView(kResetEverythingButIndex);
+    FireWithLayer(LayerEvent::BeforeCommit);
+    data_->ResetView(kResetEverythingButIndex);
+    {
+      CursorMoveGuard detached(*data_);
+      SaveChanges();
+    }
+    FireWithLayer("ПередЗакрытиемТранзакции");
+    FireWithoutParams("ДоПримененияИзмененийВСлое");
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    // Whatever failed, nothing of the batch may stay in the database.
+    queryManager->SetUpdateError(true);
+    try {
+      ReportCommitFailure(ExceptionMessage(failure));
+    } catch (...) {
+      // The save's own failure is the one to report.
+    }
+    try {
+      queryManager->EndUpdates();
+    } catch (...) {
+      // The bracket is closed either way; the first failure is reported.
+    }
+    restoreView();
+    std::rethrow_exception(failure);
+  }
+
+  // The transaction closes before anything is accepted: a failed commit keeps the edits pending.
+  bool kept = false;
+  try {
+    kept = queryManager->EndUpdates();
+  } catch (...) {
+    restoreView();
+    ReportCommitFailure(ExceptionMessage(std::current_exception()));
+    throw;
+  }
+  restoreView();
+  if (!kept) {
+    ReportCommitFailure("Изменения слоя не сохранены: транзакция отменена");
+    throw EBaseException(kSender, "Слой \"" + Alias() + "\": изменения не сохранены, транзакция отменена",
+                         "CommitUpdates");
+  }
+  if (!nested) ApplyDetailsAndJoined();
+  if (ComPtr<IVariables> joined = JoinedLayers()) joined->Clear();
+  FireWithoutParams("ПослеСохраненияИзменений");
+}
+
+ComPtr<ILayerCommitProgress> TLayer::StartCommitProgress() {
+  ComPtr<ILayerCommitProgress> progress = QueryAs<ILayerCommitProgress>(commitProgress_.Get());
+  if (progress) progress->BeginSave(description_->Get_Name());
+  return progress;
+}
+
+void TLayer::SaveChanges() {
+  if (data_->Active()) data_->CheckBrowseMode();
+  ComPtr<ILayerCommitProgress> progress = StartCommitProgress();
+  TGatheredErrors errors(progress.Get());
+  if (!skipOwnRows_ && data_->Active()) {
+    CheckNoWritesAwaitingCommit(*data_, "CommitUpdates");
+    ChangeOrderGuard order(*data_);
+    const std::vector<TChangeLogEntry> log = data_->ChangeLog();
+    if (HasHandlers("СохранениеИзменений")) FireEvent("СохранениеИзменений", MakeCom<TParamValues>().Get());
+    else SaveRows(log, progress.Get(), errors);
+    errors.RaiseIfAny();
+    // The data accept what was written once the transaction commits.
+    if (!log.empty()) AcceptWhenCommitted(*data_, *customizer_->GetLayerQueryManager(), log);
+  }
+  SaveChangedDetails(progress.Get(), errors);
+  errors.RaiseIfAny();
+  CommitJoinedLayers(progress.Get());
+  if (progress) progress->FinishSave();
+}
+
+void TLayer::SaveRows(const std::vector<TChangeLogEntry>& log, ILayerCommitProgress* progress,
+                      TGatheredErrors& errors) {
+  const int32_t count = static_cast<int32_t>(log.size());
+  const TSector id = data_->FindSector("ID");
+  // Deleted rows first: a new row may take the natural key a deleted one frees.
+  for (bool deletedPass : {true, false})
+    for (int32_t i = 0; i < count; ++i) {
+      const TChangeLogEntry& change = log[static_cast<size_t>(i)];
+      if ((change.status == ChangeStatus::Deleted) != deletedPass) continue;
+      const std::string header = "[Запись ID=" + (id ? id.AsString(change.buffer) : std::string()) + "]";
+      errors.Run(header, [&] { SaveRow(change, i, count, progress); });
+    }
+}
+
+void TLayer::SaveRow(const TChangeLogEntry& change, int32_t position, int32_t count, ILayerCommitProgress* progress) {
+  IList& queries = QueriesFor(change.status);
+  if (progress) {
+    const TSector id = data_->FindSector("ID");
+    progress->ReportRecord(position, count, RowKind(change.status), id ? id.AsVariant(change.buffer) : Variant());
+  }
+  // A deleted row is removed by its values as read, the key it has in the database.
+  const bool deleted = change.status == ChangeStatus::Deleted && change.oldBuffer != kNoBuffer;
+  const RecBuf values = deleted ? change.oldBuffer : change.buffer;
+  if (!ProcessUpdates(queries, values, change.oldBuffer)) throw EBaseException(kSender, kRowNotSaved, "SaveChanges");
+}
+
+IList& TLayer::QueriesFor(ChangeStatus status) {
+  ComPtr<IList>& list = status == ChangeStatus::Inserted  ? insertQueries_
+                        : status == ChangeStatus::Deleted ? deleteQueries_
+                                                          : modifyQueries_;
+  if (list) return *list;
+  auto params = MakeCom<TParamValues>();
+  auto queries = MakeCom<TParamValues>();
+  params->Set_Value(kLayerParam, ComPtr<ILayer>(Self()));
+  params->Set_AsItf("Запросы", queries);
+  params->Set_AsInteger("СтатусЗаписи", static_cast<int32_t>(status));
+  params->Set_Value("ОбъектСлоя", ComPtr<ILayer>(Self()));
+  FireEvent(QueryFormingEvent(status), params.Get());
+  ComPtr<IList> built = MakeCom<TArrayList>();
+  MergeUpdateQueriesByOrder(CollectUpdateQueries(queries.Get()).Get(), *built);
+  list = built;
+  return *list;
+}
+
+void TLayer::DropQueries(ComPtr<IList>& list) {
+  if (!list) return;
+  for (int32_t i = 0; i < list->Size(); ++i)
+    if (ComPtr<IObject> query = list->Get(i).As<IObject>()) query->Finalize();
+  list.Reset();
+}
+
+void TLayer::DropUpdateQueries() {
+  for (ComPtr<IList>* list : {&insertQueries_, &modifyQueries_, &deleteQueries_}) DropQueries(*list);
+}
+
+void TLayer::SaveChangedDetails(ILayerCommitProgress* progress, TGatheredErrors& errors) {
+  if (!changedDetails_) return;
+  const int32_t count = changedDetails_->Size();
+  for (int32_t index = 0; index < count; ++index) {
+    ComPtr<ILayer> detail = changedDetails_->Get(index).As<ILayer>();
+    if (!detail) continue;
+    const std::string header = "[Детализация Алиас=" + detail->GetDescription()->Get_Alias() + "]";
+    errors.Run(header, [&] {
+      LocateForDetail(detail.Get());
+      if (progress) {
+        const TSector id = data_->FindSector("ID");
+        const RecBuf current = data_->CurrentRecord();
+        progress->ReportDetail(detail->GetDescription()->Get_Name(), id && current != kNoBuffer ? id.AsVariant(current) : Variant(),
+                               count, index);
+        detail->SetCommitProgress(ComPtr<IUnknown>(progress));
+      }
+      detail->CommitUpdates(true);
+    });
+  }
+}
+
+ComPtr<IVariables> TLayer::JoinedLayers() {
+  if (!contextParams_ || !contextParams_->Has(kJoinedLayers)) return {};
+  return contextParams_->Get(kJoinedLayers).AsInterface<IVariables>();
+}
+
+std::vector<std::pair<std::string, ComPtr<ILayer>>> TLayer::JoinedLayerList() {
+  std::vector<std::pair<std::string, ComPtr<ILayer>>> layers;
+  if (ComPtr<IVariables> joined = JoinedLayers())
+    for (int32_t i = 0; i < joined->Count(); ++i) {
+      const Variant value = joined->ValueAt(i);
+      if (ComPtr<ILayer> layer = value.IsUnknown() ? value.AsInterface<ILayer>() : ComPtr<ILayer>())
+        layers.emplace_back(joined->NameAt(i), layer);
+    }
+  return layers;
+}
+
+void TLayer::CommitJoinedLayers(ILayerCommitProgress* progress) {
+  const auto layers = JoinedLayerList();
+  const int32_t count = static_cast<int32_t>(layers.size());
+  for (int32_t i = 0; i < count; ++i) {
+    const auto& [name, layer] = layers[static_cast<size_t>(i)];
+    if (progress) {
+      progress->ReportAttachedLayer(name, i, count);
+      layer->SetCommitProgress(ComPtr<IUnknown>(progress));
+    }
+    layer->CommitUpdates(true);
+  }
+}
+
+void TLayer::ApplyDetailsAndJoined() {
+  if (changedDetails_) {
+    for (int32_t i = 0; i < changedDetails_->Size(); ++i)
+      if (ComPtr<ILayer> detail = changedDetails_->Get(i).As<ILayer>()) detail->ApplyUpdates();
+    changedDetails_->Clear();
+  }
+  for (const auto& joined : JoinedLayerList()) joined.second->ApplyUpdates();
+  customizer_->SetRecordRevertForbidden(false);
+}
+
+void TLayer::ApplyUpdates() {
+  if (data_->Active()) data_->CommitUpdates();
+  ApplyDetailsAndJoined();
+}
+
+void TLayer::Rollback(bool nested) {
+  if (!nested)
+    if (ComPtr<ILayer> header = GetCaption()) header->Rollback(false);
+  if (!HasChangesToSave()) return;
+  FireWithLayer(LayerEvent::BeforeRollback);
+  CancelChanges();
+  if (ComPtr<IVariables> joined = JoinedLayers()) joined->Clear();
+  FireWithoutParams("ПослеОтменыИзменений");
+  customizer_->SetRecordRevertForbidden(false);
+}
+
+void TLayer::CancelChanges() {
+  if (data_->Active()) data_->CancelUpdates();
+  if (changedDetails_) {
+    for (int32_t i = 0; i < changedDetails_->Size(); ++i)
+      if (ComPtr<ILayer> detail = changedDetails_->Get(i).As<ILayer>()) detail->Rollback(true);
+    changedDetails_->Clear();
+  }
+  for (const auto& joined : JoinedLayerList()) joined.second->Rollback(true);
+}
+
+}  // namespace mv
