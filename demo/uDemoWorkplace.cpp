@@ -137,11 +137,7 @@ int64_t EditExpenses(ILayer& layer, std::ostream& out) {
     }
   }
   data.Append();
-  // The layer keeps "ID" read-only for its users; the program gives a new line its ID.
-  TField& id = data.FieldByName("ID");
-  id.SetReadOnly(false);
-  id.SetAsInteger(layer.GetCustomizer()->GetGenValue("G_Shared", 1));
-  id.SetReadOnly(true);
+  layer.GetCustomizer()->SetNewRecordID(&data);
   data.FieldByName("КБК").SetAsString(firstCode);
   data.FieldByName("Год").SetAsInteger(kDemoYear);
   data.FieldByName("Вид").SetAsInteger(1);

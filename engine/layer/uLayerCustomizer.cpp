@@ -369,7 +369,18 @@ void TLayerCustomizer::FillAllDefaultValues(TStaticSet* dataset) {
 // --- generators ---
 
 void TLayerCustomizer::SetNewRecordID(TStaticSet* dataset) {
-  if (dataset) dataset->FieldByName("ID").SetValue(GetGenValue(std::string(kSharedGenerator), 1));
+  if (!dataset) return;
+  // "ID" is read-only for the layer's users; the layer itself gives a new record its ID.
+  TField& id = dataset->FieldByName("ID");
+  const bool readOnly = id.ReadOnly();
+  id.SetReadOnly(false);
+  try {
+    id.SetValue(GetGenValue(std::string(kSharedGenerator), 1));
+  } catch (...) {
+    id.SetReadOnly(readOnly);
+    throw;
+  }
+  id.SetReadOnly(readOnly);
 }
 
 int64_t TLayerCustomizer::GenValueFromDatabase(const std::string& generator, int32_t count) {

@@ -508,6 +508,18 @@ TEST_F(LayerTest, GeneratorValuesComeFromTheProjectOrTheDatabase) {
   }
   EXPECT_EQ(project->asked.size(), 1u) << "a bad name never reaches the project";
 
+  // A new record takes its ID from the shared generator, though the ID stays read-only for users.
+  TStaticSet& data = *layer->GetData();
+  data.Open();
+  data.Append();
+  ASSERT_TRUE(data.FieldByName("ID").ReadOnly());
+  customizer->SetNewRecordID(&data);
+  EXPECT_EQ(data.FieldByName("ID").AsInteger(), 1001);
+  EXPECT_TRUE(data.FieldByName("ID").ReadOnly());
+  EXPECT_THROW(data.FieldByName("ID").SetAsInteger(5), EBaseException);
+  data.Cancel();
+  project->asked.pop_back();
+
   // A table of another database takes the road through SQL.
   auto other = ReadDescription();
   other->Edit();
