@@ -234,14 +234,15 @@ class ColStrCmp : public ExprNode {
     const bool eq = op_ == CmpOp::Eq;
     TextStore::Cell image;
     if (TextStore::CellOf(c_, image)) {
-      // A short constant: whole cells compare, two words each, without a call.
-      uint64_t want[2];
-      std::memcpy(want, &image, sizeof want);
+      // A short constant: whole cells compare, one word each, without a call.
+      static_assert(sizeof(TextStore::Cell) == sizeof(uint64_t));
+      uint64_t want;
+      std::memcpy(&want, &image, sizeof want);
       const TextStore::Cell* cells = col_.Texts().Cells() + first;
       for (size_t i = 0; i < n; ++i) {
-        uint64_t have[2];
-        std::memcpy(have, cells + i, sizeof have);
-        const bool same = ((have[0] ^ want[0]) | (have[1] ^ want[1])) == 0;
+        uint64_t have;
+        std::memcpy(&have, cells + i, sizeof have);
+        const bool same = have == want;
         mask[i] = static_cast<uint8_t>((z[i] == 0) & (same == eq));
       }
       return true;
