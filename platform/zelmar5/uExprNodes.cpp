@@ -167,21 +167,21 @@ class ColNumCmp : public ExprNode {
   ExprScalar Eval(EvalContext& ctx) override { return Bool(Test(ctx)); }
   size_t Select(EvalContext&, const RecBuf* in, size_t n, RecBuf* out) override {
     const T* data = Data(col_);
-    const uint8_t* nulls = col_.Nulls();
+    const uint64_t* nulls = col_.NullWords();
     const double c = c_;
     size_t k = 0;
     for (size_t i = 0; i < n; ++i) {
       const RecBuf r = in[i];
       out[k] = r;
-      k += static_cast<size_t>((nulls[r] == 0) & Apply(static_cast<double>(data[r]), c));
+      k += static_cast<size_t>(!NullFlags::IsNull(nulls, r) & Apply(static_cast<double>(data[r]), c));
     }
     return k;
   }
   bool Mask(EvalContext&, RecBuf first, size_t n, uint8_t* mask) override {
     const T* d = Data(col_) + first;
-    const uint8_t* z = col_.Nulls() + first;
+    const uint64_t* z = col_.NullWords();
     const double c = c_;
-    for (size_t i = 0; i < n; ++i) mask[i] = static_cast<uint8_t>((z[i] == 0) & Apply(static_cast<double>(d[i]), c));
+    for (size_t i = 0; i < n; ++i) mask[i] = static_cast<uint8_t>(!NullFlags::IsNull(z, first + i) & Apply(static_cast<double>(d[i]), c));
     return true;
   }
 
@@ -214,13 +214,13 @@ class ColStrCmp : public ExprNode {
     size_t k = 0;
     if (!ci_ && (op_ == CmpOp::Eq || op_ == CmpOp::Ne)) {
       const TextStore& texts = col_.Texts();
-      const uint8_t* nulls = col_.Nulls();
+      const uint64_t* nulls = col_.NullWords();
       const bool eq = op_ == CmpOp::Eq;
       for (size_t i = 0; i < n; ++i) {
         const RecBuf r = in[i];
         const bool same = texts.Equals(r, c_);
         out[k] = r;
-        k += static_cast<size_t>((nulls[r] == 0) & (same == eq));
+        k += static_cast<size_t>(!NullFlags::IsNull(nulls, r) & (same == eq));
       }
       return k;
     }
@@ -230,7 +230,7 @@ class ColStrCmp : public ExprNode {
   }
   bool Mask(EvalContext&, RecBuf first, size_t n, uint8_t* mask) override {
     if (ci_ || (op_ != CmpOp::Eq && op_ != CmpOp::Ne)) return false;
-    const uint8_t* z = col_.Nulls() + first;
+    const uint64_t* z = col_.NullWords();
     const bool eq = op_ == CmpOp::Eq;
     TextStore::Cell image;
     if (TextStore::CellOf(c_, image)) {
@@ -243,13 +243,13 @@ class ColStrCmp : public ExprNode {
         uint64_t have;
         std::memcpy(&have, cells + i, sizeof have);
         const bool same = have == want;
-        mask[i] = static_cast<uint8_t>((z[i] == 0) & (same == eq));
+        mask[i] = static_cast<uint8_t>(!NullFlags::IsNull(z, first + i) & (same == eq));
       }
       return true;
     }
     const TextStore& texts = col_.Texts();
     for (size_t i = 0; i < n; ++i)
-      mask[i] = static_cast<uint8_t>((z[i] == 0) & (texts.Equals(first + i, c_) == eq));
+      mask[i] = static_cast<uint8_t>(!NullFlags::IsNull(z, first + i) & (texts.Equals(first + i, c_) == eq));
     return true;
   }
 
@@ -308,19 +308,19 @@ class IsNullNode : public ExprNode {
   ExprScalar Eval(EvalContext& ctx) override { return Bool(Test(ctx)); }
   bool Mask(EvalContext&, RecBuf first, size_t n, uint8_t* mask) override {
     if (mode_ != Mode::Column) return false;
-    const uint8_t* z = col_->Nulls() + first;
-    for (size_t i = 0; i < n; ++i) mask[i] = static_cast<uint8_t>((z[i] != 0) != negate_);
+    const uint64_t* z = col_->NullWords();
+    for (size_t i = 0; i < n; ++i) mask[i] = static_cast<uint8_t>(NullFlags::IsNull(z, first + i) != negate_);
     return true;
   }
   size_t Select(EvalContext& ctx, const RecBuf* in, size_t n, RecBuf* out) override {
     if (mode_ != Mode::Column) return ExprNode::Select(ctx, in, n, out);
-    const uint8_t* nulls = col_->Nulls();
+    const uint64_t* nulls = col_->NullWords();
     const uint8_t want = negate_ ? 0 : 1;
     size_t k = 0;
     for (size_t i = 0; i < n; ++i) {
       const RecBuf r = in[i];
       out[k] = r;
-      k += static_cast<size_t>((nulls[r] != 0) == (want != 0));
+      k += static_cast<size_t>(NullFlags::IsNull(nulls, r) == (want != 0));
     }
     return k;
   }

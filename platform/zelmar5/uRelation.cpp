@@ -88,7 +88,7 @@ Column::Column(std::string name, FieldType type, int size)
     : name_(std::move(name)), type_(type), kind_(StorageOf(type)), size_(size) {}
 
 void Column::Reserve(size_t n) {
-  nulls_.reserve(n);
+  nulls_.Reserve(n);
   switch (kind_) {
     case StorageKind::Int32: i32_.reserve(n); break;
     case StorageKind::Int64: i64_.reserve(n); break;
@@ -100,7 +100,7 @@ void Column::Reserve(size_t n) {
 }
 
 void Column::Resize(size_t n) {
-  nulls_.resize(n, 1);
+  nulls_.Resize(n);
   switch (kind_) {
     case StorageKind::Int32: i32_.resize(n); break;
     case StorageKind::Int64: i64_.resize(n); break;
@@ -112,13 +112,13 @@ void Column::Resize(size_t n) {
 }
 
 void Column::Release(RecBuf b) {
-  nulls_[b] = 1;
+  nulls_.SetNull(b);
   if (kind_ == StorageKind::Text) text_.Clear(b);
   if (kind_ == StorageKind::Var) var_[b] = Variant();
 }
 
 void Column::SetNull(RecBuf b) {
-  nulls_[b] = 1;
+  nulls_.SetNull(b);
   if (kind_ == StorageKind::Text) text_.Clear(b);
   else if (kind_ == StorageKind::Var) var_[b] = Variant();
 }
@@ -232,7 +232,7 @@ void Column::SetInt(RecBuf b, int64_t v) {
     case StorageKind::Text: text_.Set(b, std::to_string(v)); break;
     case StorageKind::Var: var_[b] = Variant(v); break;
   }
-  nulls_[b] = 0;
+  nulls_.SetNotNull(b);
 }
 
 void Column::SetFloat(RecBuf b, double v) {
@@ -246,14 +246,14 @@ void Column::SetFloat(RecBuf b, double v) {
     case StorageKind::Text: text_.Set(b, CutToSize(FormatDouble(v, ProcessNumberFormat().decimalSeparator))); break;
     case StorageKind::Var: var_[b] = Variant(v); break;
   }
-  nulls_[b] = 0;
+  nulls_.SetNotNull(b);
 }
 
 void Column::SetBool(RecBuf b, bool v) {
   switch (kind_) {
-    case StorageKind::Bool: b_[b] = v; nulls_[b] = 0; return;
-    case StorageKind::Text: text_.Set(b, v ? "True" : "False"); nulls_[b] = 0; return;
-    case StorageKind::Var: var_[b] = Variant(v); nulls_[b] = 0; return;
+    case StorageKind::Bool: b_[b] = v; nulls_.SetNotNull(b); return;
+    case StorageKind::Text: text_.Set(b, v ? "True" : "False"); nulls_.SetNotNull(b); return;
+    case StorageKind::Var: var_[b] = Variant(v); nulls_.SetNotNull(b); return;
     default: SetInt(b, v ? 1 : 0);
   }
 }
@@ -261,7 +261,7 @@ void Column::SetBool(RecBuf b, bool v) {
 void Column::SetString(RecBuf b, std::string_view v) {
   if (kind_ == StorageKind::Text) {
     text_.Set(b, CutToSize(v));
-    nulls_[b] = 0;
+    nulls_.SetNotNull(b);
     return;
   }
   const std::string_view t = TrimView(v);
@@ -276,7 +276,7 @@ void Column::SetString(RecBuf b, std::string_view v) {
       SetBool(b, x);
       return;
     }
-    case StorageKind::Var: var_[b] = Variant(std::string(v)); nulls_[b] = 0; return;
+    case StorageKind::Var: var_[b] = Variant(std::string(v)); nulls_.SetNotNull(b); return;
     case StorageKind::Float64:
       if (IsDateType(type_)) {
         if (auto d = TryTextToDateTime(t)) {
@@ -317,7 +317,7 @@ void Column::Set(RecBuf b, const Variant& v) {
     case VarType::Currency:
       if (type_ == FieldType::Currency) {
         i64_[b] = v.AsCurrency();
-        nulls_[b] = 0;
+        nulls_.SetNotNull(b);
         return;
       }
       [[fallthrough]];
@@ -331,7 +331,7 @@ void Column::Set(RecBuf b, const Variant& v) {
         throw EStaticSetError(std::string("Значение типа ") + VarTypeName(v.Type()) + " нельзя записать в поле " + name_);
   }
   var_[b] = v;
-  nulls_[b] = 0;
+  nulls_.SetNotNull(b);
 }
 
 namespace {
@@ -378,7 +378,7 @@ bool Column::SameValue(RecBuf a, RecBuf b) const {
 }
 
 void Column::CopyValue(RecBuf from, RecBuf to) {
-  nulls_[to] = nulls_[from];
+  nulls_.Put(to, nulls_.IsNull(from));
   switch (kind_) {
     case StorageKind::Int32: i32_[to] = i32_[from]; break;
     case StorageKind::Int64: i64_[to] = i64_[from]; break;
@@ -403,7 +403,7 @@ void Column::CopyValueFrom(const Column& src, RecBuf from, RecBuf to) {
       case StorageKind::Text: text_.Set(to, CutToSize(src.text_.Get(from))); break;
       case StorageKind::Var: var_[to] = src.var_[from]; break;
     }
-    nulls_[to] = 0;
+    nulls_.SetNotNull(to);
     return;
   }
   Set(to, src.Get(from));

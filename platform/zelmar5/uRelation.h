@@ -1,6 +1,6 @@
 #pragma once
 // TRelation: the record store behind every TStaticSet. Columnar: one typed vector per column and
-// one null byte per value, so filters, indexes, grouping and pumping run as tight loops over
+// one null bit per value, so filters, indexes, grouping and pumping run as tight loops over
 // plain arrays.
 //
 // Buffers. A record buffer (RecBuf) is a slot number: one row across all columns. A record owns
@@ -28,6 +28,7 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uText.h"
 #include "platform/com/uVariant.h"
+#include "platform/zelmar5/uNullFlags.h"
 #include "platform/zelmar5/uTextStore.h"
 
 namespace mv {
@@ -97,7 +98,7 @@ class Column {
   int Size() const { return size_; }
   void SetSize(int size) { size_ = size; }
 
-  bool IsNull(RecBuf b) const { return b == kNoBuffer || nulls_[b] != 0; }
+  bool IsNull(RecBuf b) const { return b == kNoBuffer || nulls_.IsNull(b); }
   void SetNull(RecBuf b);
 
   // Typed reads (a null reads as 0, "" or false).
@@ -123,7 +124,8 @@ class Column {
   void CopyValueFrom(const Column& src, RecBuf from, RecBuf to);  // any kinds
 
   // Raw arrays, indexed by buffer (for tight loops).
-  const uint8_t* Nulls() const { return nulls_.data(); }
+  // The null flags as bits (see NullFlags::IsNull(words, buffer)).
+  const uint64_t* NullWords() const { return nulls_.Words(); }
   const int32_t* Int32Data() const { return i32_.data(); }
   const int64_t* Int64Data() const { return i64_.data(); }
   const double* FloatData() const { return f64_.data(); }
@@ -138,7 +140,8 @@ class Column {
   double* MutableFloatData() { return f64_.data(); }
   // The text as it is, without cutting it to the column's size (null flag not touched).
   void PutText(RecBuf b, std::string_view v) { text_.Set(b, v); }
-  uint8_t* MutableNulls() { return nulls_.data(); }
+  // Marks a value written through the direct slots as not null.
+  void SetNotNull(RecBuf b) { nulls_.SetNotNull(b); }
 
  private:
   friend class TRelation;
@@ -151,7 +154,7 @@ class Column {
   FieldType type_;
   StorageKind kind_;
   int size_;
-  std::vector<uint8_t> nulls_;
+  NullFlags nulls_;
   std::vector<int32_t> i32_;
   std::vector<int64_t> i64_;
   std::vector<double> f64_;

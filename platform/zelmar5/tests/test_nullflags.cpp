@@ -1,0 +1,39 @@
+// Null flags as bits: slots a growth brings in are null, also after shrinking within a word and
+// across words; flags of the other slots are kept.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/zelmar5/uNullFlags.h"
+
+using namespace mv;
+
+TEST(NullFlags, GrowthBringsNullSlotsAndKeepsTheOthers) {
+  NullFlags flags;
+  std::vector<bool> expected;
+  auto resize = [&](size_t slots) {
+    flags.Resize(slots);
+    expected.resize(slots, true);
+  };
+  // Sizes across and within words, shrinking and growing again over slots once set not null.
+  auto check = [&](size_t slots) {
+    for (size_t i = 0; i < slots; ++i) {
+      ASSERT_EQ(flags.IsNull(i), expected[i]) << "slot " << i << " of " << slots;
+      ASSERT_EQ(NullFlags::IsNull(flags.Words(), i), expected[i]);
+    }
+  };
+  for (size_t slots : {0, 1, 63, 64, 65, 200, 70, 130, 3, 128, 129, 64, 300}) {
+    resize(slots);
+    check(slots);
+    for (size_t i = 0; i < slots; i += 3) {
+      flags.SetNotNull(i);
+      expected[i] = false;
+    }
+    for (size_t i = 1; i < slots; i += 7) {
+      flags.Put(i, true);
+      expected[i] = true;
+    }
+    check(slots);
+  }
+}
