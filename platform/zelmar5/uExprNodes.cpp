@@ -181,7 +181,8 @@ class ColNumCmp : public ExprNode {
     const T* d = Data(col_) + first;
     const uint64_t* z = col_.NullWords();
     const double c = c_;
-    for (size_t i = 0; i < n; ++i) mask[i] = static_cast<uint8_t>(!NullFlags::IsNull(z, first + i) & Apply(static_cast<double>(d[i]), c));
+    NullFlags::HasValueBytes(z, first, n, mask);
+    for (size_t i = 0; i < n; ++i) mask[i] &= static_cast<uint8_t>(Apply(static_cast<double>(d[i]), c));
     return true;
   }
 
@@ -230,7 +231,7 @@ class ColStrCmp : public ExprNode {
   }
   bool Mask(EvalContext&, RecBuf first, size_t n, uint8_t* mask) override {
     if (ci_ || (op_ != CmpOp::Eq && op_ != CmpOp::Ne)) return false;
-    const uint64_t* z = col_.NullWords();
+    NullFlags::HasValueBytes(col_.NullWords(), first, n, mask);
     const bool eq = op_ == CmpOp::Eq;
     TextStore::Cell image;
     if (TextStore::CellOf(c_, image)) {
@@ -243,13 +244,13 @@ class ColStrCmp : public ExprNode {
         uint64_t have;
         std::memcpy(&have, cells + i, sizeof have);
         const bool same = have == want;
-        mask[i] = static_cast<uint8_t>(!NullFlags::IsNull(z, first + i) & (same == eq));
+        mask[i] &= static_cast<uint8_t>(same == eq);
       }
       return true;
     }
     const TextStore& texts = col_.Texts();
     for (size_t i = 0; i < n; ++i)
-      mask[i] = static_cast<uint8_t>(!NullFlags::IsNull(z, first + i) & (texts.Equals(first + i, c_) == eq));
+      mask[i] &= static_cast<uint8_t>(texts.Equals(first + i, c_) == eq);
     return true;
   }
 
@@ -308,8 +309,9 @@ class IsNullNode : public ExprNode {
   ExprScalar Eval(EvalContext& ctx) override { return Bool(Test(ctx)); }
   bool Mask(EvalContext&, RecBuf first, size_t n, uint8_t* mask) override {
     if (mode_ != Mode::Column) return false;
-    const uint64_t* z = col_->NullWords();
-    for (size_t i = 0; i < n; ++i) mask[i] = static_cast<uint8_t>(NullFlags::IsNull(z, first + i) != negate_);
+    NullFlags::HasValueBytes(col_->NullWords(), first, n, mask);
+    const uint8_t flip = negate_ ? 0 : 1;  // null (0 here) passes unless negated
+    for (size_t i = 0; i < n; ++i) mask[i] ^= flip;
     return true;
   }
   size_t Select(EvalContext& ctx, const RecBuf* in, size_t n, RecBuf* out) override {

@@ -1,5 +1,5 @@
 // Null flags as bits: slots a growth brings in are null, also after shrinking within a word and
-// across words; flags of the other slots are kept.
+// across words; flags of the other slots are kept; runs of them read back as bytes.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +22,14 @@ TEST(NullFlags, GrowthBringsNullSlotsAndKeepsTheOthers) {
       ASSERT_EQ(flags.IsNull(i), expected[i]) << "slot " << i << " of " << slots;
       ASSERT_EQ(NullFlags::IsNull(flags.Words(), i), expected[i]);
     }
+    // Runs of every start and length within the slots, across word edges.
+    std::vector<uint8_t> bytes(slots);
+    for (size_t first = 0; first < slots; first += 5)
+      for (size_t n : {size_t{1}, size_t{63}, size_t{64}, size_t{65}, slots - first}) {
+        if (first + n > slots) continue;
+        NullFlags::HasValueBytes(flags.Words(), first, n, bytes.data());
+        for (size_t i = 0; i < n; ++i) ASSERT_EQ(bytes[i], expected[first + i] ? 0 : 1) << first << "+" << i;
+      }
   };
   for (size_t slots : {0, 1, 63, 64, 65, 200, 70, 130, 3, 128, 129, 64, 300}) {
     resize(slots);
