@@ -179,10 +179,9 @@ class ColNumCmp : public ExprNode {
   }
   bool Mask(EvalContext&, RecBuf first, size_t n, uint8_t* mask) override {
     const T* d = Data(col_) + first;
-    const uint64_t* z = col_.NullWords();
     const double c = c_;
-    NullFlags::HasValueBytes(z, first, n, mask);
-    for (size_t i = 0; i < n; ++i) mask[i] &= static_cast<uint8_t>(Apply(static_cast<double>(d[i]), c));
+    for (size_t i = 0; i < n; ++i) mask[i] = static_cast<uint8_t>(Apply(static_cast<double>(d[i]), c));
+    NullFlags::KeepValues(col_.NullWords(), first, n, mask);
     return true;
   }
 
@@ -231,7 +230,6 @@ class ColStrCmp : public ExprNode {
   }
   bool Mask(EvalContext&, RecBuf first, size_t n, uint8_t* mask) override {
     if (ci_ || (op_ != CmpOp::Eq && op_ != CmpOp::Ne)) return false;
-    NullFlags::HasValueBytes(col_.NullWords(), first, n, mask);
     const bool eq = op_ == CmpOp::Eq;
     TextStore::Cell image;
     if (TextStore::CellOf(c_, image)) {
@@ -244,13 +242,13 @@ class ColStrCmp : public ExprNode {
         uint64_t have;
         std::memcpy(&have, cells + i, sizeof have);
         const bool same = have == want;
-        mask[i] &= static_cast<uint8_t>(same == eq);
+        mask[i] = static_cast<uint8_t>(same == eq);
       }
-      return true;
+    } else {
+      const TextStore& texts = col_.Texts();
+      for (size_t i = 0; i < n; ++i) mask[i] = static_cast<uint8_t>(texts.Equals(first + i, c_) == eq);
     }
-    const TextStore& texts = col_.Texts();
-    for (size_t i = 0; i < n; ++i)
-      mask[i] &= static_cast<uint8_t>(texts.Equals(first + i, c_) == eq);
+    NullFlags::KeepValues(col_.NullWords(), first, n, mask);
     return true;
   }
 
@@ -309,9 +307,10 @@ class IsNullNode : public ExprNode {
   ExprScalar Eval(EvalContext& ctx) override { return Bool(Test(ctx)); }
   bool Mask(EvalContext&, RecBuf first, size_t n, uint8_t* mask) override {
     if (mode_ != Mode::Column) return false;
-    NullFlags::HasValueBytes(col_->NullWords(), first, n, mask);
-    const uint8_t flip = negate_ ? 0 : 1;  // null (0 here) passes unless negated
-    for (size_t i = 0; i < n; ++i) mask[i] ^= flip;
+    std::fill(mask, mask + n, uint8_t{1});
+    NullFlags::KeepValues(col_->NullWords(), first, n, mask);
+    if (!negate_)
+      for (size_t i = 0; i < n; ++i) mask[i] ^= 1;  // "is null": the slots without a value
     return true;
   }
   size_t Select(EvalContext& ctx, const RecBuf* in, size_t n, RecBuf* out) override {

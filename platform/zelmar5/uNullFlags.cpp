@@ -30,7 +30,7 @@ constexpr std::array<uint64_t, 256> kSpread = SpreadTable();
 
 }  // namespace
 
-void NullFlags::HasValueBytes(const uint64_t* words, size_t first, size_t n, uint8_t* out) {
+void NullFlags::KeepValues(const uint64_t* words, size_t first, size_t n, uint8_t* mask) {
   size_t i = 0;
   // Eight slots at a time: their flags, taken from one word or two, become eight bytes.
   for (; i + 8 <= n; i += 8) {
@@ -38,10 +38,12 @@ void NullFlags::HasValueBytes(const uint64_t* words, size_t first, size_t n, uin
     const size_t shift = slot % kBits;
     uint64_t flags = words[slot / kBits] >> shift;
     if (shift > kBits - 8) flags |= words[slot / kBits + 1] << (kBits - shift);  // slot + 7 lies there
-    const uint64_t bytes = kSpread[~flags & 0xFF];
-    std::memcpy(out + i, &bytes, sizeof bytes);
+    uint64_t bytes;
+    std::memcpy(&bytes, mask + i, sizeof bytes);
+    bytes &= kSpread[~flags & 0xFF];
+    std::memcpy(mask + i, &bytes, sizeof bytes);
   }
-  for (; i < n; ++i) out[i] = static_cast<uint8_t>(!IsNull(words, first + i));
+  for (; i < n; ++i) mask[i] &= static_cast<uint8_t>(!IsNull(words, first + i));
 }
 
 }  // namespace mv

@@ -25,9 +25,9 @@ class NullFlags {
   // The words, bit i % 64 of word i / 64 for slot i, for loops over many slots.
   const uint64_t* Words() const { return words_.data(); }
   static bool IsNull(const uint64_t* words, size_t slot) { return (words[slot / kBits] >> (slot % kBits)) & 1; }
-  // Writes 1 for each of the n slots from `first` that holds a value, 0 for a null: a run of
-  // bytes a condition can be and-ed into without taking bits apart per slot.
-  static void HasValueBytes(const uint64_t* words, size_t first, size_t n, uint8_t* out);
+  // Clears the mask bytes (0 or 1 each) of the null ones among the n slots from `first`, eight
+  // at a time, so a condition can fill the mask first without taking bits apart per slot.
+  static void KeepValues(const uint64_t* words, size_t first, size_t n, uint8_t* mask);
 
  private:
   static size_t WordsFor(size_t slots) { return (slots + kBits - 1) / kBits; }

@@ -1,8 +1,9 @@
 // Null flags as bits: slots a growth brings in are null, also after shrinking within a word and
-// across words; flags of the other slots are kept; runs of them read back as bytes.
+// across words; flags of the other slots are kept; runs of them clear the mask bytes of nulls.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/zelmar5/uNullFlags.h"
@@ -27,7 +28,8 @@ TEST(NullFlags, GrowthBringsNullSlotsAndKeepsTheOthers) {
     for (size_t first = 0; first < slots; first += 5)
       for (size_t n : {size_t{1}, size_t{63}, size_t{64}, size_t{65}, slots - first}) {
         if (first + n > slots) continue;
-        NullFlags::HasValueBytes(flags.Words(), first, n, bytes.data());
+        std::fill(bytes.begin(), bytes.end(), uint8_t{1});
+        NullFlags::KeepValues(flags.Words(), first, n, bytes.data());
         for (size_t i = 0; i < n; ++i) ASSERT_EQ(bytes[i], expected[first + i] ? 0 : 1) << first << "+" << i;
       }
   };
