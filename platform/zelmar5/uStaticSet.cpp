@@ -1294,7 +1294,7 @@ bool TStaticSet::Locate(std::string_view fieldNames, const Variant& values, Loca
     const double target = m0.number;
     for (size_t i = 0; i < view_.size(); ++i) {
       const RecBuf r = view_[i];
-      if (!NullFlags::IsNull(nulls, r) && data[r] == target) {
+      if (data[r] == target && !NullFlags::IsNull(nulls, r)) {
         found = i;
         break;
       }
