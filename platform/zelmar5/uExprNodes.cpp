@@ -167,21 +167,21 @@ class ColNumCmp : public ExprNode {
   ExprScalar Eval(EvalContext& ctx) override { return Bool(Test(ctx)); }
   size_t Select(EvalContext&, const RecBuf* in, size_t n, RecBuf* out) override {
     const T* data = Data(col_);
-    const uint8_t* nulls = col_.Nulls();
+    const uint64_t* nulls = col_.NullWords();
     const double c = c_;
     size_t k = 0;
     for (size_t i = 0; i < n; ++i) {
       const RecBuf r = in[i];
       out[k] = r;
-      k += static_cast<size_t>((nulls[r] == 0) & Apply(static_cast<double>(data[r]), c));
+      k += static_cast<size_t>(!NullFlags::IsNull(nulls, r) & Apply(static_cast<double>(data[r]), c));
     }
     return k;
   }
   bool Mask(EvalContext&, RecBuf first, size_t n, uint8_t* mask) override {
     const T* d = Data(col_) + first;
-    const uint8_t* z = col_.Nulls() + first;
     const double c = c_;
-    for (size_t i = 0; i < n; ++i) mask[i] = static_cast<uint8_t>((z[i] == 0) & Apply(static_cast<double>(d[i]), c));
+    for (size_t i = 0; i < n; ++i) mask[i] = static_cast<uint8_t>(Apply(static_cast<double>(d[i]), c));
+    NullFlags::KeepValues(col_.NullWords(), first, n, mask);
     return true;
   }
 
@@ -214,13 +214,13 @@ class ColStrCmp : public ExprNode {
     size_t k = 0;
     if (!ci_ && (op_ == CmpOp::Eq || op_ == CmpOp::Ne)) {
       const TextStore& texts = col_.Texts();
-      const uint8_t* nulls = col_.Nulls();
+      const uint64_t* nulls = col_.NullWords();
       const bool eq = op_ == CmpOp::Eq;
       for (size_t i = 0; i < n; ++i) {
         const RecBuf r = in[i];
         const bool same = texts.Equals(r, c_);
         out[k] = r;
-        k += static_cast<size_t>((nulls[r] == 0) & (same == eq));
+        k += static_cast<size_t>(!NullFlags::IsNull(nulls, r) & (same == eq));
       }
       return k;
     }
@@ -230,25 +230,25 @@ class ColStrCmp : public ExprNode {
   }
   bool Mask(EvalContext&, RecBuf first, size_t n, uint8_t* mask) override {
     if (ci_ || (op_ != CmpOp::Eq && op_ != CmpOp::Ne)) return false;
-    const uint8_t* z = col_.Nulls() + first;
     const bool eq = op_ == CmpOp::Eq;
     TextStore::Cell image;
     if (TextStore::CellOf(c_, image)) {
-      // A short constant: whole cells compare, two words each, without a call.
-      uint64_t want[2];
-      std::memcpy(want, &image, sizeof want);
+      // A short constant: whole cells compare, one word each, without a call.
+      static_assert(sizeof(TextStore::Cell) == sizeof(uint64_t));
+      uint64_t want;
+      std::memcpy(&want, &image, sizeof want);
       const TextStore::Cell* cells = col_.Texts().Cells() + first;
       for (size_t i = 0; i < n; ++i) {
-        uint64_t have[2];
-        std::memcpy(have, cells + i, sizeof have);
-        const bool same = ((have[0] ^ want[0]) | (have[1] ^ want[1])) == 0;
-        mask[i] = static_cast<uint8_t>((z[i] == 0) & (same == eq));
+        uint64_t have;
+        std::memcpy(&have, cells + i, sizeof have);
+        const bool same = have == want;
+        mask[i] = static_cast<uint8_t>(same == eq);
       }
-      return true;
+    } else {
+      const TextStore& texts = col_.Texts();
+      for (size_t i = 0; i < n; ++i) mask[i] = static_cast<uint8_t>(texts.Equals(first + i, c_) == eq);
     }
-    const TextStore& texts = col_.Texts();
-    for (size_t i = 0; i < n; ++i)
-      mask[i] = static_cast<uint8_t>((z[i] == 0) & (texts.Equals(first + i, c_) == eq));
+    NullFlags::KeepValues(col_.NullWords(), first, n, mask);
     return true;
   }
 
@@ -307,19 +307,21 @@ class IsNullNode : public ExprNode {
   ExprScalar Eval(EvalContext& ctx) override { return Bool(Test(ctx)); }
   bool Mask(EvalContext&, RecBuf first, size_t n, uint8_t* mask) override {
     if (mode_ != Mode::Column) return false;
-    const uint8_t* z = col_->Nulls() + first;
-    for (size_t i = 0; i < n; ++i) mask[i] = static_cast<uint8_t>((z[i] != 0) != negate_);
+    std::fill(mask, mask + n, uint8_t{1});
+    NullFlags::KeepValues(col_->NullWords(), first, n, mask);
+    if (!negate_)
+      for (size_t i = 0; i < n; ++i) mask[i] ^= 1;  // "is null": the slots without a value
     return true;
   }
   size_t Select(EvalContext& ctx, const RecBuf* in, size_t n, RecBuf* out) override {
     if (mode_ != Mode::Column) return ExprNode::Select(ctx, in, n, out);
-    const uint8_t* nulls = col_->Nulls();
+    const uint64_t* nulls = col_->NullWords();
     const uint8_t want = negate_ ? 0 : 1;
     size_t k = 0;
     for (size_t i = 0; i < n; ++i) {
       const RecBuf r = in[i];
       out[k] = r;
-      k += static_cast<size_t>((nulls[r] != 0) == (want != 0));
+      k += static_cast<size_t>(NullFlags::IsNull(nulls, r) == (want != 0));
     }
     return k;
   }

@@ -279,7 +279,7 @@ class Aggregate {
   // Adds the rows of a merge: rows[i] to group groups[i] (kNoGroup: the row joins none).
   void AddRows(const RecBuf* rows, const uint32_t* groups, size_t count) {
     if (argColumn_ && domain_ != Domain::Text) {
-      const uint8_t* nulls = argColumn_->Nulls();
+      const uint64_t* nulls = argColumn_->NullWords();
       switch (argColumn_->Kind()) {
         case StorageKind::Int32: return AddColumn(rows, groups, count, nulls, argColumn_->Int32Data());
         case StorageKind::Bool: return AddColumn(rows, groups, count, nulls, argColumn_->BoolData());
@@ -320,7 +320,7 @@ class Aggregate {
           int64_t v = whole_[g].value * (kCurrencyUnits / scale_);
           if (base) v = Fold(fn_, v, column.Int64Data()[b]);
           column.MutableInt64Data()[b] = v;
-          column.MutableNulls()[b] = 0;
+          column.SetNotNull(b);
         } else if (scale_ == 1 && IsIntegerColumn(column)) {
           column.SetInt(b, base ? Fold(fn_, whole_[g].value, column.GetInt(b)) : whole_[g].value);
         } else {
@@ -379,20 +379,20 @@ class Aggregate {
 
   // The tight loops over a column of plain numbers.
   template <class T>
-  void AddColumn(const RecBuf* rows, const uint32_t* groups, size_t count, const uint8_t* nulls, const T* data) {
+  void AddColumn(const RecBuf* rows, const uint32_t* groups, size_t count, const uint64_t* nulls, const T* data) {
     if (domain_ == Domain::Exact) AddColumnTo(rows, groups, count, nulls, data, whole_);
     else AddColumnTo(rows, groups, count, nulls, data, real_);
   }
 
   template <class T, class V>
-  void AddColumnTo(const RecBuf* rows, const uint32_t* groups, size_t count, const uint8_t* nulls, const T* data,
+  void AddColumnTo(const RecBuf* rows, const uint32_t* groups, size_t count, const uint64_t* nulls, const T* data,
                    std::vector<Running<V>>& states) {
     if (fn_ == AggFn::Sum || fn_ == AggFn::Avg) {
       Running<V>* state = states.data();
       for (size_t i = 0; i < count; ++i) {
         const uint32_t g = groups[i];
         const RecBuf r = rows[i];
-        if (g == kNoGroup || nulls[r] != 0) continue;
+        if (g == kNoGroup || NullFlags::IsNull(nulls, r)) continue;
         state[g].value += static_cast<V>(data[r]);
         ++state[g].count;
       }
@@ -401,7 +401,7 @@ class Aggregate {
     for (size_t i = 0; i < count; ++i) {
       const uint32_t g = groups[i];
       const RecBuf r = rows[i];
-      if (g != kNoGroup && nulls[r] == 0) Combine(g, states, static_cast<V>(data[r]));
+      if (g != kNoGroup && !NullFlags::IsNull(nulls, r)) Combine(g, states, static_cast<V>(data[r]));
     }
   }
 
@@ -934,20 +934,20 @@ class Grouper {
     RecBuf Probe(RecBuf s) const { return s; }
     uint64_t Hash(RecBuf b) const {
       const Column& c = *columns[0];
-      return c.Nulls()[b] != 0 ? kNullHash : HashInteger(Data(c)[b], grouper.seed_);
+      return c.IsNull(b) ? kNullHash : HashInteger(Data(c)[b], grouper.seed_);
     }
     uint32_t Find(RecBuf b) const {
       const Column& c = *columns[0];
-      const bool isNull = c.Nulls()[b] != 0;
+      const bool isNull = c.IsNull(b);
       const T value = Data(c)[b];
       // The hash of a single integer is a one-to-one function of it: equal hashes mean equal
       // values, unless a value happens to hash like null; only then are the rows compared.
       const uint64_t hash = HashInteger(value, grouper.seed_);
       if (!isNull && hash != kNullHash) return grouper.FindWith(hash, [](RecBuf) { return true; });
-      const uint8_t* nulls = target.Nulls();
+      const uint64_t* nulls = target.NullWords();
       const T* data = Data(target);
       return grouper.FindWith(Hash(b), [&](RecBuf rep) {
-        return isNull ? nulls[rep] != 0 : nulls[rep] == 0 && data[rep] == value;
+        return isNull ? NullFlags::IsNull(nulls, rep) : !NullFlags::IsNull(nulls, rep) && data[rep] == value;
       });
     }
     void Added(RecBuf b, uint32_t g) { grouper.IndexGroup(g, Hash(b)); }
@@ -965,11 +965,11 @@ class Grouper {
     RecBuf Probe(RecBuf s) const { return s; }
     uint32_t Find(RecBuf b) const {
       const Column& c = *columns[0];
-      return c.Nulls()[b] != 0 ? nullGroup : byValue[Index(IntegerKey<T>::Data(c)[b])];
+      return c.IsNull(b) ? nullGroup : byValue[Index(IntegerKey<T>::Data(c)[b])];
     }
     void Added(RecBuf b, uint32_t g) {
       const Column& c = *columns[0];
-      (c.Nulls()[b] != 0 ? nullGroup : byValue[Index(IntegerKey<T>::Data(c)[b])]) = g;
+      (c.IsNull(b) ? nullGroup : byValue[Index(IntegerKey<T>::Data(c)[b])]) = g;
     }
     size_t Index(int64_t v) const { return static_cast<size_t>(static_cast<uint64_t>(v) - static_cast<uint64_t>(low)); }
   };
@@ -1004,11 +1004,11 @@ class Grouper {
     const size_t span = static_cast<size_t>(static_cast<uint64_t>(high) - static_cast<uint64_t>(low)) + 1;
     DenseIntegerKey<T> keys(columns, low);
     keys.byValue.assign(span, kNone);
-    const uint8_t* nulls = hashed.target.Nulls();
+    const uint64_t* nulls = hashed.target.NullWords();
     const T* data = IntegerKey<T>::Data(hashed.target);
     for (uint32_t g = 0; g < groups_.size(); ++g) {
       const RecBuf rep = groups_[g].rep;
-      (nulls[rep] != 0 ? keys.nullGroup : keys.byValue[keys.Index(data[rep])]) = g;
+      (NullFlags::IsNull(nulls, rep) ? keys.nullGroup : keys.byValue[keys.Index(data[rep])]) = g;
     }
     MergeBy(sources, keys);
   }
@@ -1021,7 +1021,7 @@ class Grouper {
     low = INT64_MAX;
     high = INT64_MIN;
     auto take = [&](const Column& c, RecBuf b) {
-      if (c.Nulls()[b] != 0) return;
+      if (c.IsNull(b)) return;
       const int64_t v = IntegerKey<T>::Data(c)[b];
       low = std::min(low, v);
       high = std::max(high, v);

@@ -84,7 +84,7 @@ void CopyValue(const FbResultSet& rows, const ColumnCopy& c, RecBuf b, std::stri
     case ColumnCopy::How::Content: to.PutText(b, rows.AsString(c.from)); break;
     case ColumnCopy::How::Variant: to.Set(b, rows.AsVariant(c.from)); return;
   }
-  to.MutableNulls()[b] = 0;
+  to.SetNotNull(b);
 }
 
 // Appends the rows of a result to a set, giving a set without fields the result's columns;

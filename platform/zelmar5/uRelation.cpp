@@ -88,7 +88,7 @@ Column::Column(std::string name, FieldType type, int size)
     : name_(std::move(name)), type_(type), kind_(StorageOf(type)), size_(size) {}
 
 void Column::Reserve(size_t n) {
-  nulls_.reserve(n);
+  nulls_.Reserve(n);
   switch (kind_) {
     case StorageKind::Int32: i32_.reserve(n); break;
     case StorageKind::Int64: i64_.reserve(n); break;
@@ -100,7 +100,7 @@ void Column::Reserve(size_t n) {
 }
 
 void Column::Resize(size_t n) {
-  nulls_.resize(n, 1);
+  nulls_.Resize(n);
   switch (kind_) {
     case StorageKind::Int32: i32_.resize(n); break;
     case StorageKind::Int64: i64_.resize(n); break;
@@ -112,13 +112,13 @@ void Column::Resize(size_t n) {
 }
 
 void Column::Release(RecBuf b) {
-  nulls_[b] = 1;
+  nulls_.SetNull(b);
   if (kind_ == StorageKind::Text) text_.Clear(b);
   if (kind_ == StorageKind::Var) var_[b] = Variant();
 }
 
 void Column::SetNull(RecBuf b) {
-  nulls_[b] = 1;
+  nulls_.SetNull(b);
   if (kind_ == StorageKind::Text) text_.Clear(b);
   else if (kind_ == StorageKind::Var) var_[b] = Variant();
 }
@@ -232,7 +232,7 @@ void Column::SetInt(RecBuf b, int64_t v) {
     case StorageKind::Text: text_.Set(b, std::to_string(v)); break;
     case StorageKind::Var: var_[b] = Variant(v); break;
   }
-  nulls_[b] = 0;
+  nulls_.SetNotNull(b);
 }
 
 void Column::SetFloat(RecBuf b, double v) {
@@ -246,14 +246,14 @@ void Column::SetFloat(RecBuf b, double v) {
     case StorageKind::Text: text_.Set(b, CutToSize(FormatDouble(v, ProcessNumberFormat().decimalSeparator))); break;
     case StorageKind::Var: var_[b] = Variant(v); break;
   }
-  nulls_[b] = 0;
+  nulls_.SetNotNull(b);
 }
 
 void Column::SetBool(RecBuf b, bool v) {
   switch (kind_) {
-    case StorageKind::Bool: b_[b] = v; nulls_[b] = 0; return;
-    case StorageKind::Text: text_.Set(b, v ? "True" : "False"); nulls_[b] = 0; return;
-    case StorageKind::Var: var_[b] = Variant(v); nulls_[b] = 0; return;
+    case StorageKind::Bool: b_[b] = v; nulls_.SetNotNull(b); return;
+    case StorageKind::Text: text_.Set(b, v ? "True" : "False"); nulls_.SetNotNull(b); return;
+    case StorageKind::Var: var_[b] = Variant(v); nulls_.SetNotNull(b); return;
     default: SetInt(b, v ? 1 : 0);
   }
 }
@@ -261,7 +261,7 @@ void Column::SetBool(RecBuf b, bool v) {
 void Column::SetString(RecBuf b, std::string_view v) {
   if (kind_ == StorageKind::Text) {
     text_.Set(b, CutToSize(v));
-    nulls_[b] = 0;
+    nulls_.SetNotNull(b);
     return;
   }
   const std::string_view t = TrimView(v);
@@ -276,7 +276,7 @@ void Column::SetString(RecBuf b, std::string_view v) {
       SetBool(b, x);
       return;
     }
-    case StorageKind::Var: var_[b] = Variant(std::string(v)); nulls_[b] = 0; return;
+    case StorageKind::Var: var_[b] = Variant(std::string(v)); nulls_.SetNotNull(b); return;
     case StorageKind::Float64:
       if (IsDateType(type_)) {
         if (auto d = TryTextToDateTime(t)) {
@@ -317,7 +317,7 @@ void Column::Set(RecBuf b, const Variant& v) {
     case VarType::Currency:
       if (type_ == FieldType::Currency) {
         i64_[b] = v.AsCurrency();
-        nulls_[b] = 0;
+        nulls_.SetNotNull(b);
         return;
       }
       [[fallthrough]];
@@ -331,7 +331,7 @@ void Column::Set(RecBuf b, const Variant& v) {
         throw EStaticSetError(std::string("Значение типа ") + VarTypeName(v.Type()) + " нельзя записать в поле " + name_);
   }
   var_[b] = v;
-  nulls_[b] = 0;
+  nulls_.SetNotNull(b);
 }
 
 namespace {
@@ -378,7 +378,7 @@ bool Column::SameValue(RecBuf a, RecBuf b) const {
 }
 
 void Column::CopyValue(RecBuf from, RecBuf to) {
-  nulls_[to] = nulls_[from];
+  nulls_.Put(to, nulls_.IsNull(from));
   switch (kind_) {
     case StorageKind::Int32: i32_[to] = i32_[from]; break;
     case StorageKind::Int64: i64_[to] = i64_[from]; break;
@@ -403,7 +403,7 @@ void Column::CopyValueFrom(const Column& src, RecBuf from, RecBuf to) {
       case StorageKind::Text: text_.Set(to, CutToSize(src.text_.Get(from))); break;
       case StorageKind::Var: var_[to] = src.var_[from]; break;
     }
-    nulls_[to] = 0;
+    nulls_.SetNotNull(to);
     return;
   }
   Set(to, src.Get(from));
@@ -514,37 +514,55 @@ RecBuf TRelation::AllocSlot(SlotUse use) {
     b = free_.back();
     free_.pop_back();
   } else {
-    b = static_cast<RecBuf>(slots_.size());
+    b = static_cast<RecBuf>(gens_.size());
     if (b == kNoBuffer) throw EStaticSetError("Слишком много записей");
-    slots_.emplace_back();
+    gens_.push_back(0);
     statusBits_.push_back(0);
     // Column room grows by half again at a time, so appending stays a plain write; the room is
     // only reserved, so that memory not yet used is not touched.
-    if (slots_.size() > columnRoom_) ReserveColumns(std::max<size_t>(slots_.size(), columnRoom_ + columnRoom_ / 2 + 16));
-    ResizeColumns(slots_.size());
+    if (gens_.size() > columnRoom_) ReserveColumns(std::max<size_t>(gens_.size(), columnRoom_ + columnRoom_ / 2 + 16));
+    ResizeColumns(gens_.size());
   }
-  Slot& s = slots_[b];
-  s.use = use;
-  s.status = UpdateStatus::Unmodified;
-  s.old = kNoBuffer;
-  ++s.gen;
-  SetStatusBits(b);
+  ++gens_[b];
+  SetUse(b, use);
   return b;
 }
 
-void TRelation::SetStatusBits(RecBuf b) {
-  const Slot& s = slots_[b];
-  statusBits_[b] = s.use == SlotUse::Record ? static_cast<uint8_t>(UpdateKinds::BitOf(s.status)) : 0;
+TRelation::SlotUse TRelation::UseOf(RecBuf b) const {
+  const uint8_t bits = statusBits_[b];
+  if (bits & UpdateKinds::All) return SlotUse::Record;
+  if (bits == kOldBits) return SlotUse::Old;
+  if (bits == kScratchBits) return SlotUse::Scratch;
+  return SlotUse::Free;
+}
+
+void TRelation::SetUse(RecBuf b, SlotUse use, UpdateStatus status) {
+  switch (use) {
+    case SlotUse::Free: statusBits_[b] = 0; break;
+    case SlotUse::Record: statusBits_[b] = static_cast<uint8_t>(UpdateKinds::BitOf(status)); break;
+    case SlotUse::Old: statusBits_[b] = kOldBits; break;
+    case SlotUse::Scratch: statusBits_[b] = kScratchBits; break;
+  }
+}
+
+RecBuf TRelation::OldSlotOf(RecBuf record) const {
+  if (olds_.empty()) return kNoBuffer;
+  const auto it = olds_.find(record);
+  return it == olds_.end() ? kNoBuffer : it->second;
+}
+
+void TRelation::SetOldSlot(RecBuf record, RecBuf old) {
+  if (old == kNoBuffer) olds_.erase(record);
+  else olds_[record] = old;
 }
 
 RecBuf TRelation::NewScratch() { return AllocSlot(SlotUse::Scratch); }
 
 void TRelation::FreeSlot(RecBuf b) {
-  if (b >= slots_.size() || slots_[b].use == SlotUse::Free) return;
-  slots_[b].use = SlotUse::Free;
-  slots_[b].old = kNoBuffer;
-  ++slots_[b].gen;
-  statusBits_[b] = 0;
+  if (b >= gens_.size() || UseOf(b) == SlotUse::Free) return;
+  ++gens_[b];
+  SetUse(b, SlotUse::Free);
+  if (!olds_.empty()) olds_.erase(b);
   for (auto& c : columns_) c->Release(b);
   free_.push_back(b);
 }
@@ -561,8 +579,8 @@ bool TRelation::SameValues(RecBuf a, RecBuf b) const {
 
 std::vector<RecBuf> TRelation::AllBuffers() const {
   std::vector<RecBuf> out;
-  for (RecBuf b = 0; b < slots_.size(); ++b)
-    if (slots_[b].use == SlotUse::Record || slots_[b].use == SlotUse::Old) out.push_back(b);
+  for (RecBuf b = 0; b < gens_.size(); ++b)
+    if (UseOf(b) == SlotUse::Record || UseOf(b) == SlotUse::Old) out.push_back(b);
   return out;
 }
 
@@ -574,7 +592,7 @@ int TRelation::PositionOf(RecBuf record) const {
 
 void TRelation::Reserve(size_t records) {
   order_.reserve(records);
-  slots_.reserve(records);
+  gens_.reserve(records);
   statusBits_.reserve(records);
   if (records > columnRoom_) ReserveColumns(records);
 }
@@ -597,11 +615,7 @@ RecBuf TRelation::AppendRecord() {
 }
 
 void TRelation::AdoptRecord(RecBuf scratch, size_t pos, UpdateStatus status) {
-  Slot& s = slots_[scratch];
-  s.use = SlotUse::Record;
-  s.status = UpdateStatus::Unmodified;
-  s.old = kNoBuffer;
-  SetStatusBits(scratch);
+  SetUse(scratch, SlotUse::Record);
   order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(std::min(pos, order_.size())), scratch);
   ++version_;
   if (status != UpdateStatus::Unmodified) SetStatus(scratch, status);
@@ -620,58 +634,55 @@ void TRelation::ClearRecords() {
 }
 
 RecBuf TRelation::OldOf(RecBuf record) const {
-  const Slot& s = slots_[record];
-  if (s.old != kNoBuffer) return s.old;
-  return s.status == UpdateStatus::Inserted ? kNoBuffer : record;
+  const RecBuf old = OldSlotOf(record);
+  if (old != kNoBuffer) return old;
+  return StatusOf(record) == UpdateStatus::Inserted ? kNoBuffer : record;
 }
 
 void TRelation::ApplyStatus(RecBuf record, UpdateStatus status) {
-  Slot& s = slots_[record];
-  const bool wasPending = s.status != UpdateStatus::Unmodified;
+  const bool wasPending = StatusOf(record) != UpdateStatus::Unmodified;
   const bool isPending = status != UpdateStatus::Unmodified;
   if (!wasPending && isPending) {
     ++pending_;
-    log_.push_back({record, s.gen});
+    log_.push_back({record, gens_[record]});
   } else if (wasPending && !isPending) {
     --pending_;
   }
-  s.status = status;
-  SetStatusBits(record);
+  SetUse(record, SlotUse::Record, status);
   ++version_;
 }
 
 void TRelation::SetStatus(RecBuf record, UpdateStatus status) {
   if (!IsRecord(record)) throw EStaticSetError("Нет записи для изменения статуса", "SetUpdateStatus");
-  Slot& s = slots_[record];
+  const RecBuf old = OldSlotOf(record);
   if (status == UpdateStatus::Modified || status == UpdateStatus::Deleted) {
-    if (s.old == kNoBuffer && s.status != UpdateStatus::Inserted) {
-      const RecBuf old = AllocSlot(SlotUse::Old);
-      CopySlot(record, old);
-      slots_[record].old = old;  // AllocSlot may have moved slots_
+    if (old == kNoBuffer && StatusOf(record) != UpdateStatus::Inserted) {
+      const RecBuf copy = AllocSlot(SlotUse::Old);
+      CopySlot(record, copy);
+      SetOldSlot(record, copy);
     }
-  } else if (s.old != kNoBuffer) {
-    FreeSlot(s.old);
-    slots_[record].old = kNoBuffer;
+  } else if (old != kNoBuffer) {
+    SetOldSlot(record, kNoBuffer);
+    FreeSlot(old);
   }
   ApplyStatus(record, status);
 }
 
 void TRelation::MarkModified(RecBuf record) {
-  if (slots_[record].status == UpdateStatus::Unmodified) SetStatus(record, UpdateStatus::Modified);
+  if (StatusOf(record) == UpdateStatus::Unmodified) SetStatus(record, UpdateStatus::Modified);
 }
 
 bool TRelation::RevertRecord(RecBuf record) {
   if (!IsRecord(record)) return false;
-  Slot& s = slots_[record];
-  if (s.status == UpdateStatus::Inserted) {
+  if (StatusOf(record) == UpdateStatus::Inserted) {
     RemoveRecord(record);
     return false;
   }
-  if (s.old != kNoBuffer) {
-    const RecBuf old = s.old;
+  const RecBuf old = OldSlotOf(record);
+  if (old != kNoBuffer) {
     CopySlot(old, record);
+    SetOldSlot(record, kNoBuffer);
     FreeSlot(old);
-    slots_[record].old = kNoBuffer;
   }
   ApplyStatus(record, UpdateStatus::Unmodified);
   return true;
@@ -688,19 +699,14 @@ void TRelation::SettleAll(bool accept) {
     return;
   }
   const UpdateStatus leaving = accept ? UpdateStatus::Deleted : UpdateStatus::Inserted;
-  RemoveRecordsIf([&](RecBuf r) { return slots_[r].status == leaving; });
-  for (RecBuf r : order_) {
-    const RecBuf old = slots_[r].old;
-    if (old != kNoBuffer) {
-      if (!accept) CopySlot(old, r);
-      FreeSlot(old);
-      slots_[r].old = kNoBuffer;
-    }
-    if (slots_[r].status != UpdateStatus::Unmodified) {
-      slots_[r].status = UpdateStatus::Unmodified;
-      SetStatusBits(r);
-    }
+  RemoveRecordsIf([&](RecBuf r) { return StatusOf(r) == leaving; });
+  for (const auto& [record, old] : olds_) {
+    if (!accept) CopySlot(old, record);
+    FreeSlot(old);
   }
+  olds_.clear();
+  for (RecBuf r : order_)
+    if (StatusOf(r) != UpdateStatus::Unmodified) SetUse(r, SlotUse::Record);
   pending_ = 0;
   log_.clear();
   ++version_;
@@ -715,7 +721,7 @@ std::vector<RecBuf> TRelation::SaveChangeOrder() const {
 void TRelation::RestoreChangeOrder(const std::vector<RecBuf>& order) {
   log_.clear();
   for (RecBuf r : order)
-    if (r < slots_.size()) log_.push_back({r, slots_[r].gen});
+    if (r < gens_.size()) log_.push_back({r, gens_[r]});
 }
 
 std::vector<TChangeLogEntry> TRelation::ChangeLog() const {
@@ -723,22 +729,22 @@ std::vector<TChangeLogEntry> TRelation::ChangeLog() const {
   if (pending_ == 0) return out;
   out.reserve(pending_);
   // Positions in storage order, and which records were already listed.
-  std::vector<int32_t> position(slots_.size(), -1);
+  std::vector<int32_t> position(gens_.size(), -1);
   for (size_t i = 0; i < order_.size(); ++i) position[order_[i]] = static_cast<int32_t>(i);
-  std::vector<uint8_t> listed(slots_.size(), 0);
+  std::vector<uint8_t> listed(gens_.size(), 0);
   auto add = [&](RecBuf r, uint32_t gen) {
-    if (r >= slots_.size() || listed[r] || position[r] < 0 || slots_[r].gen != gen) return;
-    const Slot& s = slots_[r];
-    if (s.use != SlotUse::Record || s.status == UpdateStatus::Unmodified) return;
+    if (r >= gens_.size() || listed[r] || position[r] < 0 || gens_[r] != gen) return;
+    const UpdateStatus status = StatusOf(r);
+    if (UseOf(r) != SlotUse::Record || status == UpdateStatus::Unmodified) return;
     listed[r] = 1;
-    const ChangeStatus cs = s.status == UpdateStatus::Inserted ? ChangeStatus::Inserted
-                            : s.status == UpdateStatus::Modified ? ChangeStatus::Modified
-                                                                 : ChangeStatus::Deleted;
+    const ChangeStatus cs = status == UpdateStatus::Inserted ? ChangeStatus::Inserted
+                            : status == UpdateStatus::Modified ? ChangeStatus::Modified
+                                                               : ChangeStatus::Deleted;
     out.push_back({cs, r, OldOf(r), position[r]});
   };
   for (const LogItem& item : log_) add(item.record, item.gen);
   if (out.size() < pending_)
-    for (RecBuf r : order_) add(r, slots_[r].gen);  // records changed outside the log's order, in storage order
+    for (RecBuf r : order_) add(r, gens_[r]);  // records changed outside the log's order, in storage order
   return out;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // TRelation: the record store behind every TStaticSet. Columnar: one typed vector per column and
-// one null byte per value, so filters, indexes, grouping and pumping run as tight loops over
+// one null bit per value, so filters, indexes, grouping and pumping run as tight loops over
 // plain arrays.
 //
 // Buffers. A record buffer (RecBuf) is a slot number: one row across all columns. A record owns
@@ -28,6 +28,7 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uText.h"
 #include "platform/com/uVariant.h"
+#include "platform/zelmar5/uNullFlags.h"
 #include "platform/zelmar5/uTextStore.h"
 
 namespace mv {
@@ -97,7 +98,7 @@ class Column {
   int Size() const { return size_; }
   void SetSize(int size) { size_ = size; }
 
-  bool IsNull(RecBuf b) const { return b == kNoBuffer || nulls_[b] != 0; }
+  bool IsNull(RecBuf b) const { return b == kNoBuffer || nulls_.IsNull(b); }
   void SetNull(RecBuf b);
 
   // Typed reads (a null reads as 0, "" or false).
@@ -123,7 +124,8 @@ class Column {
   void CopyValueFrom(const Column& src, RecBuf from, RecBuf to);  // any kinds
 
   // Raw arrays, indexed by buffer (for tight loops).
-  const uint8_t* Nulls() const { return nulls_.data(); }
+  // The null flags as bits (see NullFlags::IsNull(words, buffer)).
+  const uint64_t* NullWords() const { return nulls_.Words(); }
   const int32_t* Int32Data() const { return i32_.data(); }
   const int64_t* Int64Data() const { return i64_.data(); }
   const double* FloatData() const { return f64_.data(); }
@@ -138,7 +140,8 @@ class Column {
   double* MutableFloatData() { return f64_.data(); }
   // The text as it is, without cutting it to the column's size (null flag not touched).
   void PutText(RecBuf b, std::string_view v) { text_.Set(b, v); }
-  uint8_t* MutableNulls() { return nulls_.data(); }
+  // Marks a value written through the direct slots as not null.
+  void SetNotNull(RecBuf b) { nulls_.SetNotNull(b); }
 
  private:
   friend class TRelation;
@@ -151,7 +154,7 @@ class Column {
   FieldType type_;
   StorageKind kind_;
   int size_;
-  std::vector<uint8_t> nulls_;
+  NullFlags nulls_;
   std::vector<int32_t> i32_;
   std::vector<int64_t> i64_;
   std::vector<double> f64_;
@@ -228,9 +231,9 @@ class TRelation {
   void FreeSlot(RecBuf b);
   void CopySlot(RecBuf from, RecBuf to);
   bool SameValues(RecBuf a, RecBuf b) const;  // every column
-  size_t SlotCapacity() const { return slots_.size(); }
-  bool IsRecord(RecBuf b) const { return b < slots_.size() && slots_[b].use == SlotUse::Record; }
-  uint32_t Generation(RecBuf b) const { return b < slots_.size() ? slots_[b].gen : 0; }
+  size_t SlotCapacity() const { return gens_.size(); }
+  bool IsRecord(RecBuf b) const { return b < gens_.size() && (statusBits_[b] & UpdateKinds::All) != 0; }
+  uint32_t Generation(RecBuf b) const { return b < gens_.size() ? gens_[b] : 0; }
   // Every live buffer: records' current and old values (not scratch), in slot order.
   std::vector<RecBuf> AllBuffers() const;
 
@@ -252,7 +255,14 @@ class TRelation {
   void ClearRecords();
 
   // Update status and old values.
-  UpdateStatus StatusOf(RecBuf record) const { return slots_[record].status; }
+  UpdateStatus StatusOf(RecBuf record) const {
+    switch (statusBits_[record]) {
+      case UpdateKinds::Modified: return UpdateStatus::Modified;
+      case UpdateKinds::Inserted: return UpdateStatus::Inserted;
+      case UpdateKinds::Deleted: return UpdateStatus::Deleted;
+      default: return UpdateStatus::Unmodified;
+    }
+  }
   RecBuf OldOf(RecBuf record) const;  // old values: the record itself when unchanged, kNoBuffer when inserted
   // Sets the status as given; modified and deleted records get an old-values copy when they have
   // none; an unchanged or inserted record drops it.
@@ -276,18 +286,20 @@ class TRelation {
   // Increases with every change of the record set or of statuses (views compare it).
   uint64_t Version() const { return version_; }
   void Touch() { ++version_; }
-  const std::vector<uint8_t>& StatusBits() const { return statusBits_; }  // UpdateKinds bit per slot
+  // Per slot: a record's UpdateKinds bit; other slots have none of UpdateKinds::All.
+  const std::vector<uint8_t>& StatusBits() const { return statusBits_; }
 
  private:
+  // What a slot holds, kept in its status bits beside the UpdateKinds bit of a record.
   enum class SlotUse : uint8_t { Free, Record, Old, Scratch };
-  struct Slot {
-    SlotUse use = SlotUse::Free;
-    UpdateStatus status = UpdateStatus::Unmodified;
-    RecBuf old = kNoBuffer;
-    uint32_t gen = 0;
-  };
+  static constexpr uint8_t kOldBits = 16;
+  static constexpr uint8_t kScratchBits = 32;
+  SlotUse UseOf(RecBuf b) const;
+  void SetUse(RecBuf b, SlotUse use, UpdateStatus status = UpdateStatus::Unmodified);
+  // The old-values slot of a record; kNoBuffer when it has none.
+  RecBuf OldSlotOf(RecBuf record) const;
+  void SetOldSlot(RecBuf record, RecBuf old);  // kNoBuffer drops the entry
   RecBuf AllocSlot(SlotUse use);
-  void SetStatusBits(RecBuf b);
   void ReserveColumns(size_t slots);
   void ResizeColumns(size_t slots);
   void ApplyStatus(RecBuf record, UpdateStatus status);
@@ -296,7 +308,9 @@ class TRelation {
 
   std::vector<std::unique_ptr<Column>> columns_;
   std::unordered_map<std::string, int> names_;  // folded name -> index
-  std::vector<Slot> slots_;
+  // Per slot, 4 + 1 bytes: generation and status bits. Old-values slots only for changed records.
+  std::vector<uint32_t> gens_;
+  std::unordered_map<RecBuf, RecBuf> olds_;
   size_t columnSlots_ = 0;  // values every column holds: one per slot
   size_t columnRoom_ = 0;   // values every column has room reserved for
   std::vector<uint8_t> statusBits_;
@@ -317,9 +331,12 @@ void TRelation::RemoveRecordsIf(Remove remove) {
   for (size_t r = 0; r < order_.size(); ++r) {
     const RecBuf rec = order_[r];
     if (remove(rec)) {
-      if (slots_[rec].status != UpdateStatus::Unmodified) --pending_;
-      if (slots_[rec].old != kNoBuffer) FreeSlot(slots_[rec].old);
-      slots_[rec].old = kNoBuffer;
+      if (StatusOf(rec) != UpdateStatus::Unmodified) --pending_;
+      const RecBuf old = OldSlotOf(rec);
+      if (old != kNoBuffer) {
+        SetOldSlot(rec, kNoBuffer);
+        FreeSlot(old);
+      }
       FreeSlot(rec);
     } else {
       order_[w++] = rec;

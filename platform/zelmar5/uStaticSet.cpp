@@ -1290,11 +1290,11 @@ bool TStaticSet::Locate(std::string_view fieldNames, const Variant& values, Loca
   if (matchers.size() == 1 && m0.numeric && !m0.never && !m0.isNull && m0.col->Kind() == StorageKind::Int32) {
     // One integer column: a tight loop.
     const int32_t* data = m0.col->Int32Data();
-    const uint8_t* nulls = m0.col->Nulls();
+    const uint64_t* nulls = m0.col->NullWords();
     const double target = m0.number;
     for (size_t i = 0; i < view_.size(); ++i) {
       const RecBuf r = view_[i];
-      if (!nulls[r] && data[r] == target) {
+      if (data[r] == target && !NullFlags::IsNull(nulls, r)) {
         found = i;
         break;
       }

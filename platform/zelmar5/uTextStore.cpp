@@ -11,7 +11,6 @@ void TextStore::Resize(size_t slots) {
 
 void TextStore::Set(size_t slot, std::string_view text) {
   if (text.size() > UINT32_MAX) throw std::length_error("текст длиннее 4 ГБ");
-  Cell& cell = cells_[slot];
   Cell fresh;
   fresh.size = static_cast<uint32_t>(text.size());
   if (text.empty()) {
@@ -20,65 +19,81 @@ void TextStore::Set(size_t slot, std::string_view text) {
     std::memcpy(fresh.bytes, text.data(), text.size());
   } else {
     // The text may lie in this store: it is copied before anything is given back.
-    const Place place = Allot(text.size());
-    Block& block = blocks_[place.block];
-    std::memcpy(block.chars.get() + place.offset, text.data(), text.size());
-    ++block.live;
-    std::memcpy(fresh.bytes, text.data(), kPrefix);
-    std::memcpy(fresh.bytes + kPrefix, &place, sizeof place);
+    char* chars = nullptr;
+    const uint32_t place = Allot(text.size(), chars);
+    std::memcpy(chars, text.data(), text.size());
+    std::memcpy(fresh.bytes, &place, sizeof place);
   }
+  Cell& cell = cells_[slot];
   Drop(cell);
   cell = fresh;
 }
 
-TextStore::Place TextStore::Allot(size_t size) {
-  auto newBlock = [&](size_t capacity) {
-    uint32_t index;
-    if (!emptyBlocks_.empty()) {
-      index = emptyBlocks_.back();
-      emptyBlocks_.pop_back();
-    } else {
-      index = static_cast<uint32_t>(blocks_.size());
-      blocks_.emplace_back();
-    }
-    Block& b = blocks_[index];
-    b.chars = std::make_unique_for_overwrite<char[]>(capacity);
-    b.capacity = capacity;
-    b.used = 0;
-    b.live = 0;
-    return index;
-  };
+uint32_t TextStore::Blocks::Take(size_t capacity, size_t limit) {
   uint32_t index;
-  if (size > kBlockSize / 4) {
-    index = newBlock(size);  // a long text has a block of its own
+  if (!empty.empty()) {
+    index = empty.back();
+    empty.pop_back();
   } else {
-    if (current_ == UINT32_MAX || blocks_[current_].capacity - blocks_[current_].used < size) current_ = newBlock(kBlockSize);
-    index = current_;
+    if (all.size() >= limit) throw std::length_error("тексты столбца занимают больше 2 ГБ");
+    index = static_cast<uint32_t>(all.size());
+    all.emplace_back();
   }
-  Block& b = blocks_[index];
-  const Place place{index, static_cast<uint32_t>(b.used)};
+  Block& b = all[index];
+  b.chars = std::make_unique_for_overwrite<char[]>(capacity);
+  b.capacity = capacity;
+  b.used = 0;
+  b.live = 0;
+  return index;
+}
+
+void TextStore::Blocks::GiveBack(uint32_t index) {
+  Block& b = all[index];
+  b.chars.reset();
+  b.capacity = b.used = b.live = 0;
+  empty.push_back(index);
+}
+
+size_t TextStore::Blocks::BytesHeld() const {
+  size_t bytes = all.capacity() * sizeof(Block) + empty.capacity() * sizeof(uint32_t);
+  for (const Block& b : all) bytes += b.capacity;
+  return bytes;
+}
+
+uint32_t TextStore::Allot(size_t size, char*& chars) {
+  if (size > kBlockSize / 4) {
+    const uint32_t index = own_.Take(size, kOwnBlock);
+    own_.all[index].live = 1;
+    chars = own_.all[index].chars.get();
+    return kOwnBlock | index;
+  }
+  if (current_ == UINT32_MAX || shared_.all[current_].capacity - shared_.all[current_].used < size)
+    current_ = shared_.Take(kBlockSize, kMaxSharedBlocks);
+  Block& b = shared_.all[current_];
+  const uint32_t place = (current_ << kOffsetBits) | static_cast<uint32_t>(b.used);
+  chars = b.chars.get() + b.used;
   b.used += size;
+  ++b.live;
   return place;
 }
 
 void TextStore::Drop(const Cell& c) {
   if (c.size <= kInline) return;
-  const uint32_t index = PlaceOf(c).block;
-  Block& b = blocks_[index];
+  const uint32_t place = PlaceOf(c);
+  if (place & kOwnBlock) {
+    own_.GiveBack(place & ~kOwnBlock);
+    return;
+  }
+  const uint32_t index = place >> kOffsetBits;
+  Block& b = shared_.all[index];
   if (--b.live != 0) return;
   if (index == current_) {
     b.used = 0;  // the block being filled starts over
     return;
   }
-  b.chars.reset();
-  b.capacity = b.used = 0;
-  emptyBlocks_.push_back(index);
+  shared_.GiveBack(index);
 }
 
-size_t TextStore::BytesHeld() const {
-  size_t bytes = cells_.capacity() * sizeof(Cell) + blocks_.capacity() * sizeof(Block);
-  for (const Block& b : blocks_) bytes += b.capacity;
-  return bytes;
-}
+size_t TextStore::BytesHeld() const { return cells_.capacity() * sizeof(Cell) + shared_.BytesHeld() + own_.BytesHeld(); }
 
 }  // namespace mv

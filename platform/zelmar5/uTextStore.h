@@ -1,11 +1,12 @@
 #pragma once
-// The texts of a text column, kept compactly: a 16-byte cell per slot instead of a string object
-// with a heap block of its own. A text of up to 12 bytes lives in its cell; a longer one in the
-// store's shared character blocks, its cell holding its length, its first four bytes and its
-// place. A block is given back once no slot's text lies in it any more.
+// The texts of a text column, kept compactly: an 8-byte cell per slot instead of a string object
+// with a heap block of its own. A text of up to 4 bytes lives in its cell; a longer one in the
+// store's shared character blocks (one of its own when it is long), its cell holding its length
+// and its place. A block is given back once no slot's text lies in it any more. Texts of up to
+// kBlockSize / 4 bytes share at most 2 GiB of blocks per store.
 //
 // A text read (Get) stays valid until its own slot is written or cleared, or the store is
-// resized (texts of 12 bytes or less move with their cells), as a std::string's characters would.
+// resized (texts of 4 bytes or less move with their cells), as a std::string's characters would.
 // Set takes a text that lies in this store too. Not for use by two threads at once.
 
 #include <cstddef>
@@ -19,11 +20,11 @@ namespace mv {
 
 class TextStore {
  public:
-  static constexpr size_t kInline = 12;
+  static constexpr size_t kInline = 4;
 
   struct Cell {
     uint32_t size = 0;
-    char bytes[kInline] = {};  // the text, or (longer texts) its first 4 bytes, block and offset
+    char bytes[kInline] = {};  // the text, or (longer texts) its place
   };
 
   TextStore() = default;
@@ -49,8 +50,7 @@ class TextStore {
     if (c.size != text.size()) return false;
     if (c.size == 0) return true;
     if (c.size <= kInline) return std::memcmp(c.bytes, text.data(), c.size) == 0;
-    return std::memcmp(c.bytes, text.data(), kPrefix) == 0 &&
-           std::memcmp(LongText(c) + kPrefix, text.data() + kPrefix, c.size - kPrefix) == 0;
+    return std::memcmp(LongText(c), text.data(), c.size) == 0;
   }
 
   // The cells, indexed by slot, for loops over many slots: a text of up to kInline bytes is
@@ -69,8 +69,12 @@ class TextStore {
   size_t BytesHeld() const;
 
  private:
-  static constexpr size_t kPrefix = 4;
-  static constexpr size_t kBlockSize = 64 * 1024;
+  // A place is 32 bits: with the top bit, the index of a block of the text's own; without it, a
+  // shared block (the next 15 bits) and the offset in it (the low 16 bits).
+  static constexpr uint32_t kOwnBlock = 0x80000000u;
+  static constexpr unsigned kOffsetBits = 16;
+  static constexpr size_t kBlockSize = size_t{1} << kOffsetBits;
+  static constexpr size_t kMaxSharedBlocks = size_t{1} << (31 - kOffsetBits);
 
   struct Block {
     std::unique_ptr<char[]> chars;
@@ -78,29 +82,34 @@ class TextStore {
     size_t used = 0;
     size_t live = 0;  // texts in it that slots hold
   };
-  struct Place {
-    uint32_t block;
-    uint32_t offset;
+  // Blocks of one kind, with the numbers of those given back for reuse.
+  struct Blocks {
+    std::vector<Block> all;
+    std::vector<uint32_t> empty;  // blocks without texts, their characters given back
+    uint32_t Take(size_t capacity, size_t limit);
+    void GiveBack(uint32_t index);
+    size_t BytesHeld() const;
   };
 
-  static Place PlaceOf(const Cell& c) {
-    Place p;
-    std::memcpy(&p, c.bytes + kPrefix, sizeof p);
+  static uint32_t PlaceOf(const Cell& c) {
+    uint32_t p;
+    std::memcpy(&p, c.bytes, sizeof p);
     return p;
   }
   const char* LongText(const Cell& c) const {
-    const Place p = PlaceOf(c);
-    return blocks_[p.block].chars.get() + p.offset;
+    const uint32_t p = PlaceOf(c);
+    if (p & kOwnBlock) return own_.all[p & ~kOwnBlock].chars.get();
+    return shared_.all[p >> kOffsetBits].chars.get() + (p & (kBlockSize - 1));
   }
-  // Where a long text of `size` bytes goes: the current block, or a new one.
-  Place Allot(size_t size);
+  // Where a long text of `size` bytes goes, and its characters.
+  uint32_t Allot(size_t size, char*& chars);
   // The slot no longer holds its long text.
   void Drop(const Cell& c);
 
   std::vector<Cell> cells_;
-  std::vector<Block> blocks_;
-  std::vector<uint32_t> emptyBlocks_;  // blocks without texts, their characters given back
-  uint32_t current_ = UINT32_MAX;      // the block long texts are appended to
+  Blocks shared_;                  // texts of up to kBlockSize / 4 bytes, appended
+  Blocks own_;                     // a longer text each
+  uint32_t current_ = UINT32_MAX;  // the shared block texts are appended to
 };
 
 }  // namespace mv

@@ -16,8 +16,10 @@ namespace {
 const std::vector<std::string> kTexts = {
     "",
     "a",
-    "twelve bytes",   // 12: the longest kept in the cell
-    "thirteen byte",  // 13: the shortest kept in a block
+    "four",           // 4: the longest kept in the cell
+    "five!",          // 5: the shortest kept in a block
+    "twelve bytes",
+    "thirteen byte",
     "Наименование 17",
     std::string(20000, 'x'),   // long enough for a block of its own
     std::string(70000, 'y'),   // longer than a shared block
