@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "engine/dataaccess/uDataBasePoolItf.h"
 #include "engine/components/uAblEngineRoutines.h"
 #include "engine/components/uControllersStd.h"
 #include "engine/components/uRightSystemInfo.h"
@@ -164,6 +165,7 @@ std::string TLayersManager::GetMaskForApplyedType(const std::string& alias, cons
 
 void TLayersManager::RefreshCache() {
   if (systemEntityManager_) systemEntityManager_->Refresh();
+  if (auto pool = CreateObjectAs<IDataBasePool>(kDataBasePoolName)) pool->Clear();
   RefreshNamedEntityManagers();
   RefreshRightSystemInfo();
   appliedTypes_.Clear();
@@ -348,12 +350,15 @@ ComPtr<ILayerDataAccess> TLayersManager::GetDataAccess(ILayer* layer) {
 
 ComPtr<ILayerDataAccess> TLayersManager::GetLayerAccess(const std::string& databaseName) {
   if (databaseName.empty()) return dataAccess_;
-  if (!QueryAs<IRightInfo>(project_.Get()))
+  ComPtr<IRightInfo> rights = QueryAs<IRightInfo>(project_.Get());
+  if (!rights)
     throw EBaseException(kManagerName,
                          "TLayersManager::GetLayerAccess: Ошибка при получении интерфейса IRightInfo от "
                          "LayersManager::Project",
                          "GetLayerAccess");
-  // Additional databases are not served yet: no adapter can be made for one.
+  // The pool of additional databases is registered by the build that serves them.
+  if (auto pool = CreateObjectAs<IDataBasePool>(kDataBasePoolName))
+    if (auto access = pool->GetDataAccess(databaseName, rights->GetCurrentLogin())) return access;
   throw EBaseException(kManagerName,
                        "TLayersManager::GetLayerAccess: Невозможно создать адаптер (возможно отсутствует регистрация "
                        "пользователей для удаленной базы)!",
