@@ -5,6 +5,7 @@
 
 #include "engine/components/uMetadataRowFactory.h"
 #include "engine/dataaccess/uLayerDataAccess.h"
+#include "engine/fields/uCommonUtils.h"
 #include "engine/manager/uEntityListFactory.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
@@ -16,49 +17,6 @@ namespace mv {
 namespace {
 
 constexpr const char* kPoolClass = "TDataBasePool";
-
-// --- comma text: items split at commas and blanks outside double quotes ---
-
-std::vector<std::string> ReadCommaText(const std::string& text) {
-  std::vector<std::string> items;
-  size_t i = 0;
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (i < text.size()) {
-    while (i < text.size() && blank(text[i])) ++i;
-    if (i >= text.size()) break;
-    std::string item;
-    if (text[i] == '"') {
-      for (++i; i < text.size(); ++i) {
-        if (text[i] == '"') {
-          if (i + 1 < text.size() && text[i + 1] == '"') { item += '"'; ++i; continue; }
-          ++i;
-          break;
-        }
-        item += text[i];
-      }
-    }
-    while (i < text.size() && text[i] != ',' && !blank(text[i])) item += text[i++];
-    while (i < text.size() && blank(text[i])) ++i;
-    if (i < text.size() && text[i] == ',') ++i;
-    items.push_back(std::move(item));
-  }
-  return items;
-}
-
-std::string WriteCommaText(const std::vector<std::string>& items) {
-  std::string text;
-  for (const std::string& item : items) {
-    if (!text.empty()) text += ',';
-    if (item.find_first_of(" ,\"") == std::string::npos) {
-      text += item;
-      continue;
-    }
-    text += '"';
-    for (char c : item) text += c == '"' ? std::string("\"\"") : std::string(1, c);
-    text += '"';
-  }
-  return text;
-}
 
 // Sets name=value in `items` (names without regard to case), appending a new item.
 void SetValue(std::vector<std::string>& items, const std::string& name, const std::string& value) {
@@ -111,11 +69,11 @@ std::string BuildLoginParams(const std::string& params, const std::string& drive
     ReplaceAll(source, ';', ',');
     ReplaceAll(source, ' ', '$');
   }
-  std::vector<std::string> items = ReadCommaText(source);
+  std::vector<std::string> items = ReadCommaList(source);
   if (oleDb) {
     SetValue(items, "USER$ID", login);
     SetValue(items, "PASSWORD", password);
-    std::string text = WriteCommaText(items);
+    std::string text = CommaText(items);
     ReplaceAll(text, '$', ' ');
     ReplaceAll(text, ',', ';');
     return text;
@@ -146,7 +104,7 @@ ComPtr<ILayerDataAccess> TMDbAdapterImpl::GetDataAccess() {
 ComPtr<ILayerDataAccess> TMDbAdapterImpl::CreateDataAccess() {
   if (!SameText(database_.driverName, "INTRBASE") || SameText(database_.type, "WEBSERVICE")) RaiseUnavailable(database_);
   ConnectionSettings settings;
-  settings.database = ValueOf(ReadCommaText(database_.params), "SERVER NAME");
+  settings.database = ValueOf(ReadCommaList(database_.params), "SERVER NAME");
   if (settings.database.empty())
     throw EBaseException("TMDbAdapterImpl",
                          "Не задан параметр SERVER NAME базы данных " + database_.name, "CreateDataAccess");
