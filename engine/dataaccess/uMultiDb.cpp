@@ -10,6 +10,8 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uText.h"
+#include "platform/belmaro/uParamValues.h"
+#include "platform/orvanta/uController.h"
 #include "platform/zelmar5/uQueryManager.h"
 
 namespace mv {
@@ -57,6 +59,30 @@ std::string Text(IEntity& record, const char* field) {
   throw EBaseException("TMDbAdapterImpl",
                        "Драйвер " + database.driverName + " базы данных " + database.name + " недоступен",
                        "CreateDataAccess");
+}
+
+struct TRemoteLogin {
+  std::string login, password;
+};
+
+// The remote login of `user`; when the record asks for it or names no login, the standard login
+// controller (when one is registered) asks the user and may replace both.
+TRemoteLogin LoginWhenNeeded(const TMDbInfo& database, const TMDbUsersInfo& user) {
+  TRemoteLogin result{user.remoteLogin, user.remotePassword};
+  if (!user.askLogin && !result.login.empty()) return result;
+  ComPtr<IController> standardLogin = FindController(kStandardLoginController);
+  if (!standardLogin) return result;
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("ИмяБазыДанных", Variant(database.name));
+  params->Set_Value("Примечание", Variant(database.note));
+  params->Set_Value("ТипБазыДанных", Variant(database.type));
+  params->Set_Value("ИмяТипаБазыДанных", Variant(database.driverName));
+  params->Set_Value("ИмяПользователя", Variant(result.login));
+  params->Set_Value("ПарольПользователя", Variant(result.password));
+  standardLogin->Execute(params.Get());
+  result.login = params->Get_AsString("ИмяПользователя");
+  result.password = params->Get_AsString("ПарольПользователя");
+  return result;
 }
 
 }  // namespace
@@ -108,8 +134,9 @@ ComPtr<ILayerDataAccess> TMDbAdapterImpl::CreateDataAccess() {
   if (settings.database.empty())
     throw EBaseException("TMDbAdapterImpl",
                          "Не задан параметр SERVER NAME базы данных " + database_.name, "CreateDataAccess");
-  settings.userName = user_.remoteLogin;
-  settings.password = user_.remotePassword;
+  TRemoteLogin login = LoginWhenNeeded(database_, user_);
+  settings.userName = std::move(login.login);
+  settings.password = std::move(login.password);
   auto queries = MakeCom<TQueryManager>(settings);
   auto access = MakeCom<TLayerDataAccess>();
   access->SetQueryManager(queries);

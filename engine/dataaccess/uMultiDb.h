@@ -15,8 +15,10 @@
 // servers of "ORACLE" or "MSSQL") is not reachable in this build and raises
 // "Драйвер <driver> базы данных <name> недоступен".
 //
-// The remote password is a secret: it goes to the connection only and appears in no message
-// and no log. Threads: the host's.
+// The remote login comes from the user's record; when the record asks for it ("СпроситьЛогинПароль")
+// or names no login, the host's standard login controller asks the user (without one the record's
+// values stay). The remote password is a secret: it goes to the connection only and appears in no
+// message and no log. Threads: the host's.
 
 #include <atomic>
 #include <memory>
@@ -31,6 +33,9 @@ namespace mv {
 
 inline constexpr const char* kConnectionsLayer = "Платформа.БазыДанных.Подключения";
 inline constexpr const char* kDbUsersLayer = "Платформа.БазыДанных.Пользователи";
+// Asks the user for the remote login: gets and sets "ИмяПользователя" and "ПарольПользователя"
+// (with "ИмяБазыДанных", "Примечание", "ТипБазыДанных", "ИмяТипаБазыДанных" for the prompt).
+inline constexpr const char* kStandardLoginController = "Платформа.БазыДанных.СтандартныйЛогин";
 
 // The two registration layers as entity lists (their records are read by attribute).
 class TMDbMetaRecList : public ComImplements<TIDIndexedLayerEntityList> {

@@ -10,6 +10,8 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/host/uDialogService.h"
+#include "platform/orvanta/tests/uTestControllers.h"
+#include "platform/orvanta/uController.h"
 #include "platform/host/uHostProject.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 
@@ -41,6 +43,7 @@ insert into META_DBUSERS values (2, 1, 'tester', 'second', 'other', 0);
 insert into META_DBUSERS values (3, 1, 'ivanov', 'ivanov', '', 0);
 insert into META_DBUSERS values (4, 2, 'tester', 'scott', 'Secret-Pw2', 0);
 insert into META_DBUSERS values (5, 3, 'tester', 'x', '', 0);
+insert into META_DBUSERS values (6, 1, 'asker', 'nobody', 'stale', 1);
 
 insert into Layers (ID, Name, TableName, Alias) values (500, 'Подключения', 'META_DBS', 'Платформа.БазыДанных.Подключения');
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
@@ -137,6 +140,29 @@ TEST_F(MultiDb, ALayerOfAnotherFirebirdDatabaseOpensThroughThePoolUnderTheFirstU
 
   manager_->RefreshCache();
   EXPECT_NE(pool_->GetDataAccess("remote", "tester").Get(), access.Get()) << "refreshing clears the pool";
+}
+
+TEST_F(MultiDb, AskingRecordsLogInThroughTheStandardLoginController) {
+  TStaticSet who;
+  ComPtr<ILayerDataAccess> access = pool_->GetDataAccess("Remote", "asker");
+  access->GetQueryManager()->FetchInto("select current_user from rdb$database", {}, who);
+  EXPECT_EQ(who.Fields(0).AsString(), "NOBODY") << "without a login controller the record's login stays";
+
+  std::vector<std::string> asked;
+  ControllersFactory()->Registrator()->RegisterInstance(
+      kStandardLoginController, mv::testing::MakeController([&](IParamValues* p) {
+        asked.push_back(p->Get_AsString("ИмяБазыДанных") + "/" + p->Get_AsString("ИмяТипаБазыДанных") + "/" +
+                        p->Get_AsString("ИмяПользователя") + "/" + p->Get_AsString("ПарольПользователя"));
+        p->Set_AsString("ИмяПользователя", "ARCHIVIST");
+        p->Set_AsString("ПарольПользователя", "typed");
+      }));
+  pool_->Clear();
+  access = pool_->GetDataAccess("Remote", "asker");
+  TStaticSet whoNow;
+  access->GetQueryManager()->FetchInto("select current_user from rdb$database", {}, whoNow);
+  EXPECT_EQ(whoNow.Fields(0).AsString(), "ARCHIVIST");
+  pool_->GetDataAccess("Remote", "tester");
+  EXPECT_THAT(asked, ::testing::ElementsAre("Remote/INTRBASE/nobody/stale")) << "only the asking record asks";
 }
 
 TEST_F(MultiDb, AnUnreachableDriverNamesDriverAndDatabaseWithoutThePassword) {
