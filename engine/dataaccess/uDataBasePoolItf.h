@@ -1,6 +1,6 @@
 #pragma once
 // The pool of additional databases: the data access of a database named in a layer
-// description, for one local login. The layers manager reaches it through the object factory
+// description, for one local login. The one pool of the process lives in the object factory
 // under "TDataBasePool".
 //
 // Threads: the host's. Errors: see each operation.

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "engine/dataaccess/uDataBasePoolItf.h"
+#include "engine/dataaccess/uMultiDb.h"
 #include "engine/components/uAblEngineRoutines.h"
 #include "engine/components/uControllersStd.h"
 #include "engine/components/uRightSystemInfo.h"
@@ -165,7 +165,7 @@ std::string TLayersManager::GetMaskForApplyedType(const std::string& alias, cons
 
 void TLayersManager::RefreshCache() {
   if (systemEntityManager_) systemEntityManager_->Refresh();
-  if (auto pool = CreateObjectAs<IDataBasePool>(kDataBasePoolName)) pool->Clear();
+  if (auto pool = CreateObjectAs<IDataBasePool>(kDataBasePoolName)) pool->Clear();  // only a pool made already
   RefreshNamedEntityManagers();
   RefreshRightSystemInfo();
   appliedTypes_.Clear();
@@ -356,9 +356,9 @@ ComPtr<ILayerDataAccess> TLayersManager::GetLayerAccess(const std::string& datab
                          "TLayersManager::GetLayerAccess: Ошибка при получении интерфейса IRightInfo от "
                          "LayersManager::Project",
                          "GetLayerAccess");
-  // The pool of additional databases is registered by the build that serves them.
-  if (auto pool = CreateObjectAs<IDataBasePool>(kDataBasePoolName))
-    if (auto access = pool->GetDataAccess(databaseName, rights->GetCurrentLogin())) return access;
+  // A database without the connections layer registers no additional database.
+  if (HasLayer(kConnectionsLayer))
+    if (auto access = GetDataBasePool()->GetDataAccess(databaseName, rights->GetCurrentLogin())) return access;
   throw EBaseException(kManagerName,
                        "TLayersManager::GetLayerAccess: Невозможно создать адаптер (возможно отсутствует регистрация "
                        "пользователей для удаленной базы)!",
