@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include "platform/belmaro/uProperties.h"
 #include "engine/dataaccess/uSystemLayerDataAccess.h"
 #include "engine/manager/uLayersManager.h"
 #include "platform/belmaro/uObjectFactory.h"
@@ -101,4 +102,8 @@ TEST_F(SystemLayers, TheLayersManagerOpensSystemLayersThroughItsCache) {
   layer->Open(nullptr, false);
   EXPECT_EQ(layer->GetData()->RecordCount(), 2);
   EXPECT_TRUE(dynamic_cast<TSystemLayerDataAccess*>(manager_->GetDataAccess(layer.Get()).Get()));
+
+  SystemProperties().Set("ТипСистемы", "СерверУРМ");
+  EXPECT_FALSE(dynamic_cast<TSystemLayerDataAccess*>(manager_->GetDataAccess(layer.Get()).Get()))
+      << "the workplace server reads system layers with the layer SELECT";
 }
