@@ -18,7 +18,6 @@ namespace mv {
 
 namespace {
 
-constexpr const char* kPoolClass = "TDataBasePool";
 
 // Sets name=value in `items` (names without regard to case), appending a new item.
 void SetValue(std::vector<std::string>& items, const std::string& name, const std::string& value) {
@@ -205,10 +204,10 @@ TMDbInfo* TDataBasePool::ReadRegistration(const std::string& databaseName) {
 }
 
 ComPtr<TDataBasePool> GetDataBasePool() {
-  if (auto pool = CreateObjectAs<IDataBasePool>(kPoolClass))
+  if (auto pool = CreateObjectAs<IDataBasePool>(kDataBasePoolName))
     if (auto* own = dynamic_cast<TDataBasePool*>(pool.Get())) return ComPtr<TDataBasePool>(own);
   auto pool = MakeCom<TDataBasePool>();
-  ObjectFactory()->RegisterObject(kPoolClass, pool);
+  ObjectFactory()->RegisterObject(kDataBasePoolName, pool);
   return pool;
 }
 
