@@ -18,7 +18,6 @@ namespace mv {
 
 namespace {
 
-
 // Sets name=value in `items` (names without regard to case), appending a new item.
 void SetValue(std::vector<std::string>& items, const std::string& name, const std::string& value) {
   for (std::string& item : items) {
