@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "engine/dataaccess/uMultiDb.h"
 #include "engine/components/uAblEngineRoutines.h"
 #include "engine/components/uControllersStd.h"
 #include "engine/components/uRightSystemInfo.h"
@@ -105,6 +106,7 @@ void TLayersManager::SetProject(ComPtr<IUnknown> project) {
   if (!project_) return;
   ComPtr<IQueryManager> queries = QueryManagerOf(project_.Get());
   dataAccess_->SetQueryManager(queries);
+  systemAccess_->SetQueryManager(queries);
   aliasIndex_.SetQueryManager(queries);
   enumStore_.SetQueryManager(queries);
   ObjectFactory()->RegisterObject(kQueryManagerName, queries);
@@ -168,6 +170,8 @@ std::string TLayersManager::GetMaskForApplyedType(const std::string& alias, cons
 
 void TLayersManager::RefreshCache() {
   if (systemEntityManager_) systemEntityManager_->Refresh();
+  if (auto pool = CreateObjectAs<IDataBasePool>(kDataBasePoolName)) pool->Clear();  // only a pool made already
+  systemAccess_->ClearCache();
   RefreshNamedEntityManagers();
   RefreshRightSystemInfo();
   appliedTypes_.Clear();
@@ -373,6 +377,14 @@ ComPtr<ILayer> TLayersManager::CreateLayerByDescription(ILayerDescription* descr
 namespace {
 // The database a layer reads: its context's choice, else the database part of its table,
 // replaced when the context maps it to another.
+// A system layer: its type in the system range and its table a shared layer-data table.
+bool IsSystemLayer(ILayerDescription& description) {
+  const int32_t type = description.Get_LayerType();
+  if (type < kFirstSystemLayerType || type > kLastSystemLayerType) return false;
+  auto* own = dynamic_cast<TLayerDescription*>(&description);
+  return own && own->IsDataTable();
+}
+
 std::string DatabaseOf(ILayer& layer) {
   ComPtr<IVariables> context = layer.GetContextParams();
   std::string name;
@@ -391,17 +403,21 @@ std::string DatabaseOf(ILayer& layer) {
 
 ComPtr<ILayerDataAccess> TLayersManager::GetDataAccess(ILayer* layer) {
   if (!layer || !layer->GetDescription()) return dataAccess_;
+  if (IsSystemLayer(*layer->GetDescription()) && !IsRemoteWorkplaceServer()) return systemAccess_;
   return GetLayerAccess(DatabaseOf(*layer));
 }
 
 ComPtr<ILayerDataAccess> TLayersManager::GetLayerAccess(const std::string& databaseName) {
   if (databaseName.empty()) return dataAccess_;
-  if (!QueryAs<IRightInfo>(project_.Get()))
+  ComPtr<IRightInfo> rights = QueryAs<IRightInfo>(project_.Get());
+  if (!rights)
     throw EBaseException(kManagerName,
                          "TLayersManager::GetLayerAccess: Ошибка при получении интерфейса IRightInfo от "
                          "LayersManager::Project",
                          "GetLayerAccess");
-  // Additional databases are not served yet: no adapter can be made for one.
+  // A database without the connections layer registers no additional database.
+  if (HasLayer(kConnectionsLayer))
+    if (auto access = GetDataBasePool()->GetDataAccess(databaseName, rights->GetCurrentLogin())) return access;
   throw EBaseException(kManagerName,
                        "TLayersManager::GetLayerAccess: Невозможно создать адаптер (возможно отсутствует регистрация "
                        "пользователей для удаленной базы)!",
@@ -424,6 +440,8 @@ void TLayersManager::FreeEngine() {
   project_.Reset();
   scriptServer_.Reset();
   dataAccess_->SetQueryManager({});
+  systemAccess_->ClearCache();
+  systemAccess_->SetQueryManager({});
   aliasIndex_.SetQueryManager({});
   aliasIndex_.Close();
   enumStore_.SetQueryManager({});

@@ -22,6 +22,7 @@
 
 #include "engine/components/uProjectUtils.h"
 #include "engine/dataaccess/uLayerDataAccess.h"
+#include "engine/dataaccess/uSystemLayerDataAccess.h"
 #include "engine/fields/uEnumStore.h"
 #include "engine/manager/uAppliedTypesCache.h"
 #include "engine/manager/uBudgetsList.h"
@@ -138,6 +139,8 @@ class TLayersManager
   bool connectingHandlers_ = false;
   ComPtr<IMetadataCache> metadataCache_;
   ComPtr<TLayerDataAccess> dataAccess_ = MakeCom<TLayerDataAccess>();
+  // System layers: read once per layer into a cache shared by their openings.
+  ComPtr<TSystemLayerDataAccess> systemAccess_ = MakeCom<TSystemLayerDataAccess>();
   TEnumStore enumStore_;
   ComPtr<IUnknown> project_;
   ComPtr<IABLScriptExecutor> scriptServer_;

@@ -1,0 +1,232 @@
+// Additional databases on throw-away databases: the registrations read from the connections and
+// users layers, one adapter per database (any letter case) and exact local login, a layer of
+// another Firebird database opened through the pool, drivers this build cannot reach, the login
+// parameters of application servers as text, and the string hash table.
+
+#include <gmock/gmock.h>
+
+#include "engine/dataaccess/uMultiDb.h"
+#include "engine/manager/uLayersManager.h"
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uObjectFactory.h"
+#include "platform/host/uDialogService.h"
+#include "platform/orvanta/tests/uTestControllers.h"
+#include "platform/orvanta/uController.h"
+#include "platform/host/uHostProject.h"
+#include "platform/zelmar5/db/uTestDatabase.h"
+
+using namespace mv;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+constexpr const char* kRemoteFixture = R"(
+create table EXPENSES (ID integer not null primary key, CODE varchar(20), AMOUNT double precision);
+insert into EXPENSES values (1, '0701', 100.5);
+insert into EXPENSES values (2, '0702', 200);
+grant select on EXPENSES to user ARCHIVIST;
+)";
+
+// The connections and users layers, and a layer of the database "Remote".
+std::string MainFixture(const std::string& remotePath) {
+  return R"(
+create table META_DBS (ID integer not null primary key, ITEM_ID integer, DB_NAME varchar(100), DRIVER varchar(40),
+                       PARAMS varchar(1000), NOTE varchar(100), DB_TYPE varchar(40));
+insert into META_DBS values (1, 1, 'Remote', 'INTRBASE', '"SERVER NAME=)" + remotePath + R"(",SQLDIALECT=3', 'архив', 'REMOTEDB');
+insert into META_DBS values (2, 2, 'Oracle1', 'ORACLE', 'SERVER NAME=orcl', '', 'REMOTEDB');
+insert into META_DBS values (3, 3, 'Quoted"Name', 'ABL', '', '', '');
+create table META_DBUSERS (ID integer not null primary key, DB_REF integer, LOCAL_LOGIN varchar(40),
+                           REMOTE_LOGIN varchar(40), REMOTE_PWD varchar(40), ASK integer);
+insert into META_DBUSERS values (1, 1, 'tester', 'archivist', 'Secret-Pw1', 0);
+insert into META_DBUSERS values (2, 1, 'tester', 'second', 'other', 0);
+insert into META_DBUSERS values (3, 1, 'ivanov', 'ivanov', '', 0);
+insert into META_DBUSERS values (4, 2, 'tester', 'scott', 'Secret-Pw2', 0);
+insert into META_DBUSERS values (5, 3, 'tester', 'x', '', 0);
+insert into META_DBUSERS values (6, 1, 'asker', 'nobody', 'stale', 1);
+
+insert into Layers (ID, Name, TableName, Alias) values (500, 'Подключения', 'META_DBS', 'Платформа.БазыДанных.Подключения');
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (501, 500, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (502, 500, 'ИмяБазыДанных', 'DB_NAME', 3, 2, 2, 100);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (503, 500, 'ИмяДрайвера', 'DRIVER', 3, 2, 3, 40);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (504, 500, 'ПараметрыБД', 'PARAMS', 3, 2, 4, 1000);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (505, 500, 'Примечание', 'NOTE', 3, 2, 5, 100);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (506, 500, 'ТипБазыДанных', 'DB_TYPE', 3, 2, 6, 40);
+
+insert into Layers (ID, Name, TableName, Alias) values (510, 'Пользователи', 'META_DBUSERS', 'Платформа.БазыДанных.Пользователи');
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (511, 510, 'СсылкаНаБазуДанных', 'DB_REF', 1, 2, 1, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (512, 510, 'ИмяПользователяЛокальное', 'LOCAL_LOGIN', 3, 1, 2, 40);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (513, 510, 'ИмяПользователяУдаленное', 'REMOTE_LOGIN', 3, 2, 3, 40);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (514, 510, 'ПарольУдаленный', 'REMOTE_PWD', 3, 2, 4, 40);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (515, 510, 'СпроситьЛогинПароль', 'ASK', 1, 2, 5, 0);
+
+insert into Layers (ID, Name, TableName, Alias) values (520, 'Архив', 'Remote.EXPENSES', 'Архив.Расходы');
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (521, 520, 'ID', 'ID', 1, 1, 1, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (522, 520, 'Код', 'CODE', 3, 2, 2, 20);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (523, 520, 'Сумма', 'AMOUNT', 2, 0, 3, 0);
+)";
+}
+
+class MultiDb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    THostProjectOptions options;
+    options.connection = main_.Settings();
+    options.login = "tester";
+    options.dialogs = MakeCom<THeadlessDialogService>();
+    project_ = MakeCom<THostProject>(std::move(options));
+    manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
+    pool_ = GetDataBasePool();
+  }
+  void TearDown() override {
+    pool_.Reset();
+    manager_.Reset();
+    FreeGlobalVars();
+  }
+
+  TestDatabase remote_{kRemoteFixture};
+  TestDatabase main_{MainFixture(remote_.Settings().database)};
+  ComPtr<THostProject> project_;
+  ComPtr<ILayersManager> manager_;
+  ComPtr<TDataBasePool> pool_;
+};
+
+}  // namespace
+
+TEST_F(MultiDb, OneAdapterPerDatabaseInAnyCaseAndPerExactLogin) {
+  EXPECT_EQ(GetDataBasePool().Get(), pool_.Get()) << "one pool in the object factory";
+  TMDbAdapter* adapter = pool_->GetAdapter("Remote", "tester");
+  ASSERT_TRUE(adapter);
+  EXPECT_EQ(pool_->GetAdapter("REMOTE", "tester"), adapter);
+  EXPECT_EQ(pool_->GetAdapter("remote", "tester"), adapter);
+  EXPECT_TRUE(pool_->GetAdapter("remote", "ivanov"));
+  EXPECT_FALSE(pool_->GetAdapter("remote", "Ivanov")) << "local logins compare exactly";
+  EXPECT_FALSE(pool_->GetAdapter("remote", ""));
+  EXPECT_FALSE(pool_->GetAdapter("", "tester"));
+  EXPECT_FALSE(pool_->GetAdapter("Нет.Такой", "tester"));
+  EXPECT_FALSE(pool_->GetAdapter("Quoted\" or 1=1 or \"", "tester")) << "the name is no part of a condition";
+  EXPECT_TRUE(pool_->GetAdapter("quoted\"name", "tester"));
+}
+
+TEST_F(MultiDb, ALayerOfAnotherFirebirdDatabaseOpensThroughThePoolUnderTheFirstUserRecord) {
+  ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Архив.Расходы"));
+  layer->Open(nullptr, false);
+  TStaticSet& data = *layer->GetData();
+  ASSERT_EQ(data.RecordCount(), 2);
+  data.SetIndexFieldNames("ID");
+  data.First();
+  EXPECT_EQ(data.FieldByName("Код").AsString(), "0701");
+  EXPECT_DOUBLE_EQ(data.FieldByName("Сумма").AsFloat(), 100.5);
+
+  ComPtr<ILayerDataAccess> access = pool_->GetDataAccess("remote", "tester");
+  EXPECT_EQ(manager_->GetLayerAccess("Remote").Get(), access.Get()) << "kept until the pool is cleared";
+  TStaticSet who;
+  access->GetQueryManager()->FetchInto("select current_user from rdb$database", {}, who);
+  EXPECT_EQ(who.Fields(0).AsString(), "ARCHIVIST") << "the remote login of the first record of the login";
+
+  manager_->RefreshCache();
+  EXPECT_NE(pool_->GetDataAccess("remote", "tester").Get(), access.Get()) << "refreshing clears the pool";
+}
+
+TEST_F(MultiDb, AskingRecordsLogInThroughTheStandardLoginController) {
+  TStaticSet who;
+  ComPtr<ILayerDataAccess> access = pool_->GetDataAccess("Remote", "asker");
+  access->GetQueryManager()->FetchInto("select current_user from rdb$database", {}, who);
+  EXPECT_EQ(who.Fields(0).AsString(), "NOBODY") << "without a login controller the record's login stays";
+
+  std::vector<std::string> asked;
+  ControllersFactory()->Registrator()->RegisterInstance(
+      kStandardLoginController, mv::testing::MakeController([&](IParamValues* p) {
+        asked.push_back(p->Get_AsString("ИмяБазыДанных") + "/" + p->Get_AsString("ИмяТипаБазыДанных") + "/" +
+                        p->Get_AsString("ИмяПользователя") + "/" + p->Get_AsString("ПарольПользователя"));
+        p->Set_AsString("ИмяПользователя", "ARCHIVIST");
+        p->Set_AsString("ПарольПользователя", "typed");
+      }));
+  pool_->Clear();
+  access = pool_->GetDataAccess("Remote", "asker");
+  TStaticSet whoNow;
+  access->GetQueryManager()->FetchInto("select current_user from rdb$database", {}, whoNow);
+  EXPECT_EQ(whoNow.Fields(0).AsString(), "ARCHIVIST");
+  pool_->GetDataAccess("Remote", "tester");
+  EXPECT_THAT(asked, ::testing::ElementsAre("Remote/INTRBASE/nobody/stale")) << "only the asking record asks";
+}
+
+TEST_F(MultiDb, AnUnreachableDriverNamesDriverAndDatabaseWithoutThePassword) {
+  for (const char* name : {"Oracle1", "Quoted\"Name"}) {
+    try {
+      pool_->GetDataAccess(name, "tester");
+      FAIL() << name;
+    } catch (const EBaseException& e) {
+      EXPECT_THAT(e.what(), HasSubstr(" базы данных "));
+      EXPECT_THAT(e.what(), HasSubstr(" недоступен"));
+      EXPECT_THAT(e.what(), Not(HasSubstr("Secret")));
+    }
+  }
+  try {
+    pool_->GetDataAccess("oracle1", "tester");
+    FAIL();
+  } catch (const EBaseException& e) {
+    EXPECT_THAT(e.what(), HasSubstr("Драйвер ORACLE базы данных Oracle1 недоступен"));
+  }
+  try {
+    manager_->GetLayerAccess("Нет.Такой");
+    FAIL();
+  } catch (const EBaseException& e) {
+    EXPECT_THAT(e.what(), HasSubstr("Невозможно создать адаптер"));
+  }
+}
+
+TEST(LoginParams, PlainParametersGetAFreshAliasDriverAndLogin) {
+  EXPECT_EQ(BuildLoginParams("\"SERVER NAME=db:/x.fdb\",SQLDIALECT=3", "INTRBASE", 2, "scott", "p w"),
+            "SERVER NAME=db:/x.fdb\nSQLDIALECT=3\nDATABASENAME=BPDb2\nDRIVERNAME=INTRBASE\nUSER NAME=scott\n"
+            "PASSWORD=p w\n");
+  EXPECT_EQ(BuildLoginParams("\"SERVER NAME=a\",DATABASENAME=old", "ORACLE", 1, "u", ""),
+            "SERVER NAME=a\nDATABASENAME=BPDb1\nDRIVERNAME=ORACLE\nUSER NAME=u\nPASSWORD=\n");
+}
+
+TEST(LoginParams, AConnectionStringKeepsItsFormAndTheSpacesInValues) {
+  EXPECT_EQ(BuildLoginParams("Provider=SQLOLEDB;Data Source=my server;Initial Catalog=Budget", "MSSQL", 1, "sa", "pw"),
+            "Provider=SQLOLEDB;Data Source=my server;Initial Catalog=Budget;USER ID=sa;PASSWORD=pw");
+}
+
+TEST(SimpleHashTable, KeysFindTheirEntriesAndTheFirstOfEqualKeysStays) {
+  EXPECT_EQ(StrHash(""), 0u);
+  EXPECT_EQ(StrHash("a"), 0x61u);
+  EXPECT_EQ(StrHash("ab"), (0x61u << 1) ^ 0x62u);
+  const std::string longKey(25, '\xff');  // sets the top bit
+  EXPECT_GE(StrHash(longKey), 0x80000000u);
+
+  struct Value : THashTableValue {
+    explicit Value(int n) : n(n) {}
+    int n;
+  };
+  TSimpleHashTable table(11);
+  for (const std::string& key : {std::string("mydb"), std::string("MyDB"), longKey, std::string()})
+    table.Add(std::make_unique<TStrHashTableEntry>(key, std::make_unique<Value>(static_cast<int>(key.size()))));
+  table.Add(std::make_unique<TStrHashTableEntry>("mydb", std::make_unique<Value>(99)));
+  auto valueOf = [&](const std::string& key) {
+    auto* entry = static_cast<TStrHashTableEntry*>(table.Find(TStrHashTableEntry(key, nullptr)));
+    return entry ? static_cast<Value*>(entry->Object())->n : -1;
+  };
+  EXPECT_EQ(valueOf("mydb"), 4) << "the first entry of a key stays";
+  EXPECT_EQ(valueOf("MyDB"), 4);
+  EXPECT_EQ(valueOf(longKey), 25);
+  EXPECT_EQ(valueOf(""), 0);
+  EXPECT_EQ(valueOf("MYDB"), -1) << "keys compare exactly";
+  table.Clear();
+  EXPECT_EQ(valueOf("mydb"), -1);
+}

@@ -1,0 +1,109 @@
+// System layers share the layer-data table: each is read from the database once into a cache
+// that later openings copy from, with one column query per cache and one load query per layer.
+
+#include <gmock/gmock.h>
+
+#include "platform/belmaro/uProperties.h"
+#include "engine/dataaccess/uSystemLayerDataAccess.h"
+#include "engine/manager/uLayersManager.h"
+#include "platform/belmaro/uObjectFactory.h"
+#include "platform/host/uDialogService.h"
+#include "platform/host/uHostProject.h"
+#include "platform/zelmar5/db/uTestDatabase.h"
+#include "platform/zelmar5/uQueryManager.h"
+
+using namespace mv;
+using ::testing::ElementsAre;
+
+namespace {
+
+constexpr const char* kFixture = R"(
+insert into Layers (ID, Name, TableName, Alias, LayerType) values (900, 'Роли', 'LayerData', 'Система.Роли', 99000001);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (901, 900, 'ID', 'ID', 1, 1, 1, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (902, 900, 'Имя', 'STRFIELD10', 3, 2, 2, 255);
+insert into Layers (ID, Name, TableName, Alias, LayerType) values (910, 'Уровни', 'LayerData', 'Система.Уровни', 99000002);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (911, 910, 'ID', 'ID', 1, 1, 1, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (912, 910, 'Уровень', 'INTFIELD00', 1, 2, 2, 0);
+insert into LayerData (ID, LayerRef, STRFIELD10) values (1, 900, 'администратор');
+insert into LayerData (ID, LayerRef, STRFIELD10) values (2, 900, 'оператор');
+insert into LayerData (ID, LayerRef, INTFIELD00) values (3, 910, 7);
+)";
+
+// Counts the statements that read system layers: the column queries and the loads of a layer.
+class TCountingQueryManager : public TQueryManager {
+ public:
+  using TQueryManager::TQueryManager;
+  void FetchInto(const std::string& sql, const std::vector<Variant>& params, TStaticSet& target) override {
+    if (sql.find("select distinct dbname") != std::string::npos) ++columnQueries;
+    // The cache takes its columns from an empty read (LayerRef -1), made with the column query.
+    if (sql.find("Загрузка системного слоя") != std::string::npos && params.at(0).AsInt32Or(0) != -1) ++loadQueries;
+    TQueryManager::FetchInto(sql, params, target);
+  }
+  int columnQueries = 0, loadQueries = 0;
+};
+
+class SystemLayers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    THostProjectOptions options;
+    options.connection = db_.Settings();
+    options.login = "tester";
+    options.dialogs = MakeCom<THeadlessDialogService>();
+    project_ = MakeCom<THostProject>(std::move(options));
+    manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
+    access_->SetQueryManager(queries_);
+  }
+  void TearDown() override {
+    manager_.Reset();
+    FreeGlobalVars();
+  }
+
+  std::vector<std::string> Read(const char* alias, const char* field) {
+    ComPtr<ILayer> layer = manager_->CreateLayer(Variant(alias));
+    TStaticSet& data = *layer->GetData();
+    access_->OpenData(layer->GetDescription().Get(), data, {});
+    data.SetIndexFieldNames("ID");
+    std::vector<std::string> values;
+    for (data.First(); !data.Eof(); data.Next()) values.push_back(data.FieldByName(field).AsString());
+    return values;
+  }
+
+  TestDatabase db_{kFixture};
+  ComPtr<THostProject> project_;
+  ComPtr<ILayersManager> manager_;
+  ComPtr<TCountingQueryManager> queries_ = MakeCom<TCountingQueryManager>(db_.Settings());
+  ComPtr<TSystemLayerDataAccess> access_ = MakeCom<TSystemLayerDataAccess>();
+};
+
+}  // namespace
+
+TEST_F(SystemLayers, TwoLayersOfOneTableRunOneColumnQueryAndOneLoadQueryEach) {
+  EXPECT_THAT(Read("Система.Роли", "Имя"), ElementsAre("администратор", "оператор"));
+  EXPECT_THAT(Read("Система.Уровни", "Уровень"), ElementsAre("7"));
+  EXPECT_EQ(queries_->columnQueries, 1);
+  EXPECT_EQ(queries_->loadQueries, 2);
+
+  EXPECT_THAT(Read("Система.Роли", "Имя"), ElementsAre("администратор", "оператор")) << "from the cache";
+  EXPECT_EQ(queries_->columnQueries, 1);
+  EXPECT_EQ(queries_->loadQueries, 2);
+
+  access_->ClearCache();
+  EXPECT_THAT(Read("Система.Уровни", "Уровень"), ElementsAre("7"));
+  EXPECT_EQ(queries_->columnQueries, 2);
+  EXPECT_EQ(queries_->loadQueries, 3);
+}
+
+TEST_F(SystemLayers, TheLayersManagerOpensSystemLayersThroughItsCache) {
+  ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Система.Роли"));
+  layer->Open(nullptr, false);
+  EXPECT_EQ(layer->GetData()->RecordCount(), 2);
+  EXPECT_TRUE(dynamic_cast<TSystemLayerDataAccess*>(manager_->GetDataAccess(layer.Get()).Get()));
+
+  SystemProperties().Set("ТипСистемы", "СерверУРМ");
+  EXPECT_FALSE(dynamic_cast<TSystemLayerDataAccess*>(manager_->GetDataAccess(layer.Get()).Get()))
+      << "the workplace server reads system layers with the layer SELECT";
+}
