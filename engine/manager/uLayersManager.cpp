@@ -1,6 +1,7 @@
 #include "engine/manager/uLayersManager.h"
 
 #include <atomic>
+#include <utility>
 
 #include "engine/dataaccess/uMultiDb.h"
 #include "engine/components/uAblEngineRoutines.h"
@@ -168,6 +169,10 @@ std::string TLayersManager::GetMaskForApplyedType(const std::string& alias, cons
   return detail ? detail->Get_Mask() : std::string();
 }
 
+void TLayersManager::ReleasePrototypes() {
+  for (ComPtr<ILayer>& prototype : std::exchange(prototypes_, {})) prototype->Finalize();
+}
+
 void TLayersManager::RefreshCache() {
   if (systemEntityManager_) systemEntityManager_->Refresh();
   if (auto pool = CreateObjectAs<IDataBasePool>(kDataBasePoolName)) pool->Clear();  // only a pool made already
@@ -176,7 +181,7 @@ void TLayersManager::RefreshCache() {
   RefreshRightSystemInfo();
   appliedTypes_.Clear();
   budgets_.Clear();
-  prototypes_.clear();
+  ReleasePrototypes();
   enumStore_.CloseValues();
   aliasIndex_.Close();
   ContextualProperties().Refresh();
@@ -286,7 +291,10 @@ ComPtr<ILayer> TLayersManager::RegisterPrototype(ILayerDescription* description,
     throw EBaseException(kManagerName,
                          "TLayersManager.RegisterPrototype: прототип с идентификатором " + found + " уже зарегистрирован.",
                          "RegisterPrototype");
-  if (existing) std::erase(prototypes_, existing);
+  if (existing) {
+    std::erase(prototypes_, existing);
+    existing->Finalize();
+  }
   ComPtr<ILayer> prototype = TLayer::Create(ComPtr<ILayerDescription>(description), false, 1);
   ConnectStandardControllers(prototype.Get());
   if (connect) ConnectMetadataHandlers(prototype.Get());

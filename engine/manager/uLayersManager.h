@@ -114,7 +114,7 @@ class TLayersManager
   // Lets go of the prototypes, the template and the layers the manager keeps (the system entity
   // manager's, the budgets list): those layers hold the manager in turn.
   void DropPrototypes() {
-    prototypes_.clear();
+    ReleasePrototypes();
     template_.Reset();
     if (systemEntityManager_) systemEntityManager_->Refresh();
     budgets_.Clear();
@@ -134,6 +134,9 @@ class TLayersManager
 
   TLayerAliasIndex aliasIndex_;
   ComPtr<ILayerDescription> template_;  // every layer and field, read once
+  // Finalizes and forgets the prototypes: a connection declared in metadata holds its prototype
+  // as the caller's container, so letting go of the reference alone would never free them.
+  void ReleasePrototypes();
   std::vector<ComPtr<ILayer>> prototypes_;
   // Set while metadata handlers are being connected: reading their rows creates layers too.
   bool connectingHandlers_ = false;
