@@ -152,17 +152,9 @@ class ColNumCmp : public ExprNode {
     else if constexpr (std::is_same_v<T, double>) return col.FloatData();
     else return col.BoolData();
   }
-  static bool Apply(double v, double c) {
-    if constexpr (Op == CmpOp::Eq) return v == c;
-    else if constexpr (Op == CmpOp::Ne) return v != c;
-    else if constexpr (Op == CmpOp::Lt) return v < c;
-    else if constexpr (Op == CmpOp::Le) return v <= c;
-    else if constexpr (Op == CmpOp::Gt) return v > c;
-    else return v >= c;
-  }
   bool Test(EvalContext& ctx) override {
     const RecBuf b = ctx.buffer;
-    return !col_.IsNull(b) && Apply(static_cast<double>(Data(col_)[b]), c_);
+    return !col_.IsNull(b) && Apply<double>(static_cast<double>(Data(col_)[b]), c_);
   }
   ExprScalar Eval(EvalContext& ctx) override { return Bool(Test(ctx)); }
   size_t Select(EvalContext&, const RecBuf* in, size_t n, RecBuf* out) override {
@@ -173,19 +165,38 @@ class ColNumCmp : public ExprNode {
     for (size_t i = 0; i < n; ++i) {
       const RecBuf r = in[i];
       out[k] = r;
-      k += static_cast<size_t>(!NullFlags::IsNull(nulls, r) & Apply(static_cast<double>(data[r]), c));
+      k += static_cast<size_t>(!NullFlags::IsNull(nulls, r) & Apply<double>(static_cast<double>(data[r]), c));
     }
     return k;
   }
   bool Mask(EvalContext&, RecBuf first, size_t n, uint8_t* mask) override {
     const T* d = Data(col_) + first;
-    const double c = c_;
-    for (size_t i = 0; i < n; ++i) mask[i] = static_cast<uint8_t>(Apply(static_cast<double>(d[i]), c));
+    if constexpr (std::is_same_v<T, int32_t>) {
+      // A whole constant inside the range: the same test on the integers, which the loop can do
+      // many at a time.
+      if (c_ == std::trunc(c_) && std::fabs(c_) < 2e9) MaskOf(d, static_cast<int32_t>(c_), n, mask);
+      else MaskOf(d, c_, n, mask);
+    } else {
+      MaskOf(d, c_, n, mask);
+    }
     NullFlags::KeepValues(col_.NullWords(), first, n, mask);
     return true;
   }
 
  private:
+  template <class C>
+  static void MaskOf(const T* __restrict d, C c, size_t n, uint8_t* __restrict mask) {
+    for (size_t i = 0; i < n; ++i) mask[i] = static_cast<uint8_t>(Apply(static_cast<C>(d[i]), c));
+  }
+  template <class C>
+  static bool Apply(C v, C c) {
+    if constexpr (Op == CmpOp::Eq) return v == c;
+    else if constexpr (Op == CmpOp::Ne) return v != c;
+    else if constexpr (Op == CmpOp::Lt) return v < c;
+    else if constexpr (Op == CmpOp::Le) return v <= c;
+    else if constexpr (Op == CmpOp::Gt) return v > c;
+    else return v >= c;
+  }
   const Column& col_;
   double c_;
 };
@@ -237,13 +248,7 @@ class ColStrCmp : public ExprNode {
       static_assert(sizeof(TextStore::Cell) == sizeof(uint64_t));
       uint64_t want;
       std::memcpy(&want, &image, sizeof want);
-      const TextStore::Cell* cells = col_.Texts().Cells() + first;
-      for (size_t i = 0; i < n; ++i) {
-        uint64_t have;
-        std::memcpy(&have, cells + i, sizeof have);
-        const bool same = have == want;
-        mask[i] = static_cast<uint8_t>(same == eq);
-      }
+      SameCells(col_.Texts().Cells() + first, want, eq, n, mask);
     } else {
       const TextStore& texts = col_.Texts();
       for (size_t i = 0; i < n; ++i) mask[i] = static_cast<uint8_t>(texts.Equals(first + i, c_) == eq);
@@ -253,6 +258,15 @@ class ColStrCmp : public ExprNode {
   }
 
  private:
+  // Each cell against the wanted image, as two 32-bit halves: compares the loop can do many at a
+  // time on every x86-64.
+  static void SameCells(const TextStore::Cell* cells, uint64_t want, bool eq, size_t n, uint8_t* __restrict mask) {
+    const uint32_t* __restrict halves = reinterpret_cast<const uint32_t*>(cells);
+    const uint32_t low = static_cast<uint32_t>(want), high = static_cast<uint32_t>(want >> 32);
+    const uint8_t differ = eq ? 0 : 1;
+    for (size_t i = 0; i < n; ++i)
+      mask[i] = static_cast<uint8_t>(((halves[2 * i] ^ low) | (halves[2 * i + 1] ^ high)) == 0) ^ differ;
+  }
   bool Match(RecBuf b) const {
     if (col_.IsNull(b)) return false;
     int c;
@@ -848,14 +862,26 @@ class FuncNode : public ExprNode {
 
 bool IsRun(const RecBuf* in, size_t n) {
   if (n == 0) return false;
-  bool run = true;
-  for (size_t i = 1; i < n; ++i) run &= in[i] == in[0] + static_cast<RecBuf>(i);
-  return run;
+  // Any bit set in the difference from the expected buffer breaks the run.
+  const RecBuf base = in[0];
+  RecBuf differ = 0;
+  for (size_t i = 1; i < n; ++i) differ |= in[i] ^ (base + static_cast<RecBuf>(i));
+  return differ == 0;
 }
 
 size_t Compress(RecBuf first, size_t n, const uint8_t* mask, RecBuf* out) {
-  size_t k = 0;
-  for (size_t i = 0; i < n; ++i) {
+  size_t k = 0, i = 0;
+  // Filters keep few rows: eight refused slots in a row are passed over with one test.
+  for (; i + 8 <= n; i += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, mask + i, sizeof eight);
+    if (eight == 0) continue;
+    for (size_t j = i; j < i + 8; ++j) {
+      out[k] = first + static_cast<RecBuf>(j);
+      k += mask[j];
+    }
+  }
+  for (; i < n; ++i) {
     out[k] = first + static_cast<RecBuf>(i);
     k += mask[i];
   }

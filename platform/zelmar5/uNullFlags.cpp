@@ -31,6 +31,11 @@ constexpr std::array<uint64_t, 256> kSpread = SpreadTable();
 }  // namespace
 
 void NullFlags::KeepValues(const uint64_t* words, size_t first, size_t n, uint8_t* mask) {
+  if (n == 0) return;
+  // Columns mostly hold no nulls: a range without any leaves the mask as it is.
+  uint64_t any = 0;
+  for (size_t w = first / kBits; w <= (first + n - 1) / kBits; ++w) any |= words[w];
+  if (any == 0) return;
   size_t i = 0;
   // Eight slots at a time: their flags, taken from one word or two, become eight bytes.
   for (; i + 8 <= n; i += 8) {

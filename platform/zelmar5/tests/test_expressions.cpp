@@ -230,6 +230,43 @@ TEST_F(Rows, BatchSelectionAgreesOnRunsAndOnScatteredRows) {
   }
 }
 
+TEST(Expressions, LongRunsAgreeWithRowByRowTests) {
+  // 1,000 rows: runs long enough to pass over refused rows in groups, an integer column with a
+  // null now and then beside one without any, and constants that are whole, fractional, beyond
+  // the integers' range or not a number.
+  TStaticSet set;
+  set.AddField("N", FieldType::Integer);
+  set.AddField("Full", FieldType::Integer);
+  set.AddField("Name", FieldType::String, 20);
+  set.Open();
+  for (int i = 0; i < 1000; ++i) {
+    set.Append();
+    if (i % 37 != 0) set.FieldByName("N").SetAsInteger((i * 7919) % 2001 - 1000);
+    set.FieldByName("Full").SetAsInteger(i % 300 == 0 ? 1'000'000'000 : i - 500);
+    if (i % 53 != 0) set.FieldByName("Name").SetAsString(i % 97 == 0 ? "n7" : "n" + std::to_string(i % 13));
+    set.Post();
+  }
+  set.CommitUpdates();
+  const char* const texts[] = {
+      "N > 500",        "N >= -3",          "N < 0,5",         "N <= -999,5",      "N = 42",
+      "N <> 42",        "N = 42,5",         "N <> 42,5",       "N > 3000000000",   "N < -3000000000",
+      "Full > 499",     "Full = 1000000000", "Full <> 0",      "Full < 2147483647", "Full >= -2147483648",
+      "Name = 'n7'",    "Name <> 'n7'",     "Name = 'n12'",    "Name = ''",        "Name <> ''",
+      "N > 500 and Full < 0,5 and Name = 'n7'", "Full > 400 and Name = 'n7'", "N is null or Full = 1000000000"};
+  std::vector<RecBuf> rows = set.Relation().Order();
+  for (const char* text : texts) {
+    TRelationBinder binder(set.Relation());
+    auto e = TExpression::Compile(text, binder);
+    for (size_t n : {rows.size(), size_t{13}, size_t{8}, size_t{1}}) {
+      std::vector<RecBuf> expected, selected(n);
+      for (size_t i = 0; i < n; ++i)
+        if (e->Test(rows[i])) expected.push_back(rows[i]);
+      selected.resize(e->Select(rows.data(), n, selected.data()));
+      EXPECT_EQ(selected, expected) << text << " over " << n << " rows";
+    }
+  }
+}
+
 TEST_F(Rows, CaseInsensitiveFilterOption) {
   set.SetFilterCaseInsensitive(true);
   EXPECT_EQ(Ids("Name = 'ALPHA'"), (std::vector<int>{1}));
