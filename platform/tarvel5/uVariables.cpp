@@ -1,14 +1,23 @@
 #include "platform/tarvel5/uVariables.h"
 
-#include <algorithm>
-
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uText.h"
 
 namespace mv {
 
 TVariables::Entries::iterator TVariables::Find(std::string_view name) {
-  return std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) { return SameText(e.first, name); });
+  auto found = positions_.find(name);
+  return found == positions_.end() ? entries_.end() : entries_.begin() + static_cast<ptrdiff_t>(found->second);
+}
+
+void TVariables::Reindex() {
+  positions_.clear();
+  for (size_t i = 0; i < entries_.size(); ++i) positions_.emplace(entries_[i].first, i);
+}
+
+void TVariables::Clear() {
+  entries_.clear();
+  positions_.clear();
 }
 
 std::pair<std::string, Variant>& TVariables::Entry(int32_t index) {
@@ -24,21 +33,25 @@ Variant TVariables::Get(std::string_view name) {
 
 void TVariables::Set(std::string_view name, const Variant& value) {
   auto found = Find(name);
-  if (found == entries_.end())
+  if (found == entries_.end()) {
+    positions_.emplace(std::string(name), entries_.size());
     entries_.emplace_back(std::string(name), value);
-  else
+  } else
     found->second = value;
 }
 
 void TVariables::Remove(std::string_view name) {
   auto found = Find(name);
-  if (found != entries_.end()) entries_.erase(found);
+  if (found == entries_.end()) return;
+  entries_.erase(found);
+  Reindex();
 }
 
 void TVariables::Assign(IVariables* source) {
   Entries copy;
   for (int32_t i = 0; source && i < source->Count(); ++i) copy.emplace_back(source->NameAt(i), source->ValueAt(i));
   entries_ = std::move(copy);
+  Reindex();
 }
 
 }  // namespace mv

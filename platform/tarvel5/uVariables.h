@@ -5,8 +5,10 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/belmaro/uText.h"
 #include "platform/com/uComObject.h"
 #include "platform/com/uVariant.h"
 
@@ -37,14 +39,17 @@ class TVariables : public ComImplements<ComObjectRoot, IVariables> {
   int32_t Count() override { return static_cast<int32_t>(entries_.size()); }
   std::string NameAt(int32_t index) override { return Entry(index).first; }
   Variant ValueAt(int32_t index) override { return Entry(index).second; }
-  void Clear() override { entries_.clear(); }
+  void Clear() override;
   void Assign(IVariables* source) override;
 
  private:
   using Entries = std::vector<std::pair<std::string, Variant>>;
   Entries::iterator Find(std::string_view name);
   std::pair<std::string, Variant>& Entry(int32_t index);
-  Entries entries_;
+  void Reindex();
+  Entries entries_;  // in the order the names were first set
+  // Position of each name in `entries_`, so a large collection is filled and read in linear time.
+  std::unordered_map<std::string, size_t, TextHashNoCase, TextEqualNoCase> positions_;
 };
 
 // The creator of variables collections.

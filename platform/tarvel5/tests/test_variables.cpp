@@ -24,14 +24,26 @@ TEST(Variables, NamesIgnoreCaseAndKeepTheirOrder) {
 
   vars->Remove("$layer.layerref");
   EXPECT_EQ(vars->NameAt(1), "Объект");
+  EXPECT_EQ(vars->Get("ОБЪЕКТ").AsUnknown().Get(), vars->ValueAt(1).AsUnknown().Get()) << "found at its new place";
+  vars->Set("$Layer.LayerRef", 8);
+  EXPECT_EQ(vars->NameAt(2), "$Layer.LayerRef") << "a removed name comes back at the end";
+  vars->Remove("$Layer.LayerRef");
 
   auto copy = CoVariables::Create();
   copy->Set("Лишнее", 1);
   copy->Assign(vars.Get());
   EXPECT_EQ(copy->Count(), 2);
   EXPECT_FALSE(copy->Has("Лишнее"));
+  EXPECT_TRUE(copy->Has("объект"));
   vars->Clear();
   EXPECT_EQ(copy->Get("Год").AsInt32(), 2021) << "a copy does not share the entries";
   copy->Assign(nullptr);
   EXPECT_EQ(copy->Count(), 0);
+}
+
+TEST(Variables, AHundredThousandNamesAreSetAndFoundWhateverTheirCase) {
+  auto vars = CoVariables::Create();
+  for (int i = 0; i < 100000; ++i) vars->Set("v" + std::to_string(i), i);
+  for (int i = 0; i < 100000; i += 997) EXPECT_EQ(vars->Get("V" + std::to_string(i)).AsInt32(), i);
+  EXPECT_EQ(vars->NameAt(99999), "v99999");
 }
