@@ -21,6 +21,7 @@
 #include "platform/orvanta/uController.h"
 #include "platform/orvanta/uOrvantaExceptions.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
+#include "engine/manager/tests/uTestHostProject.h"
 
 using namespace mv;
 using mv::testing::MakeController;
@@ -42,10 +43,7 @@ class ControllerFactoryTest : public ::testing::Test {
     Register("Тест.Плюс2", [](IParamValues* p) {
       p->Set_AsInteger("Итог", p->HasValue("Вход") ? p->Get_AsInteger("Вход") + 2 : -1);
     });
-    THostProjectOptions options;
-    options.connection = db_.Settings();
-    options.login = "tester";
-    project_ = MakeCom<THostProject>(std::move(options));
+    project_ = mv::testing::TestHostProject(db_);
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
   }
   void TearDown() override {

@@ -14,6 +14,7 @@
 #include "platform/host/uHostProject.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/zelmar5/uQueryManager.h"
+#include "engine/manager/tests/uTestHostProject.h"
 
 namespace mv::testing {
 
@@ -33,11 +34,7 @@ class MetadataTest : public ::testing::Test {
   }
 
   void StartAs(const std::string& login) {
-    THostProjectOptions options;
-    options.connection = db_.Settings();
-    options.login = login;
-    options.dialogs = MakeCom<THeadlessDialogService>();
-    project_ = MakeCom<THostProject>(std::move(options));
+    project_ = mv::testing::TestHostProject(db_, login, MakeCom<THeadlessDialogService>());
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
   }
 

@@ -14,6 +14,7 @@
 #include "platform/orvanta/uController.h"
 #include "platform/host/uHostProject.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
+#include "engine/manager/tests/uTestHostProject.h"
 
 using namespace mv;
 using ::testing::HasSubstr;
@@ -84,11 +85,7 @@ insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 class MultiDb : public ::testing::Test {
  protected:
   void SetUp() override {
-    THostProjectOptions options;
-    options.connection = main_.Settings();
-    options.login = "tester";
-    options.dialogs = MakeCom<THeadlessDialogService>();
-    project_ = MakeCom<THostProject>(std::move(options));
+    project_ = mv::testing::TestHostProject(main_, "tester", MakeCom<THeadlessDialogService>());
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
     pool_ = GetDataBasePool();
   }

@@ -11,6 +11,7 @@
 #include "platform/host/uHostProject.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/zelmar5/uQueryManager.h"
+#include "engine/manager/tests/uTestHostProject.h"
 
 using namespace mv;
 using ::testing::ElementsAre;
@@ -49,11 +50,7 @@ class TCountingQueryManager : public TQueryManager {
 class SystemLayers : public ::testing::Test {
  protected:
   void SetUp() override {
-    THostProjectOptions options;
-    options.connection = db_.Settings();
-    options.login = "tester";
-    options.dialogs = MakeCom<THeadlessDialogService>();
-    project_ = MakeCom<THostProject>(std::move(options));
+    project_ = mv::testing::TestHostProject(db_, "tester", MakeCom<THeadlessDialogService>());
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
     access_->SetQueryManager(queries_);
   }

@@ -6,6 +6,7 @@
 #include "engine/manager/tests/uEntitiesFixture.h"
 #include "platform/belmaro/uProperties.h"
 #include "platform/zelmar5/uQueryManager.h"
+#include "engine/manager/tests/uTestHostProject.h"
 
 using namespace mv;
 using ::testing::ElementsAre;
@@ -65,10 +66,7 @@ TEST_F(BudgetsList, SeeingAllBudgetsIsARightNotALogin) {
   for (const char* login : {"KOLVIR", "tester"}) {
     manager_.Reset();
     FreeGlobalVars();
-    THostProjectOptions options;
-    options.connection = db_.Settings();
-    options.login = login;
-    project_ = MakeCom<THostProject>(std::move(options));
+    project_ = mv::testing::TestHostProject(db_, login);
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
     SystemProperties().Set("Платформа.ВключитьМногобюджетность", "1");
     if (std::string(login) == "KOLVIR") {

@@ -19,6 +19,7 @@
 #include "platform/orvanta/uDocConditionsItf.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/zelmar5/uQueryManager.h"
+#include "engine/manager/tests/uTestHostProject.h"
 
 using namespace mv;
 using ::testing::ElementsAre;
@@ -41,10 +42,7 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 class LayerCreation : public ::testing::Test {
  protected:
   void SetUp() override {
-    THostProjectOptions options;
-    options.connection = db_.Settings();
-    options.login = "tester";
-    project_ = MakeCom<THostProject>(std::move(options));
+    project_ = mv::testing::TestHostProject(db_);
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
   }
   void TearDown() override {

@@ -21,6 +21,7 @@
 #include "platform/tarvel5/uVariables.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/zelmar5/uQueryManager.h"
+#include "engine/manager/tests/uTestHostProject.h"
 
 using namespace mv;
 using mv::testing::MakeController;
@@ -73,10 +74,7 @@ class TRecordingProgress : public ComImplements<TBaseObject, ILayerCommitProgres
 class LayerSaving : public ::testing::Test {
  protected:
   void SetUp() override {
-    THostProjectOptions options;
-    options.connection = db_.Settings();
-    options.login = "tester";
-    project_ = MakeCom<THostProject>(std::move(options));
+    project_ = mv::testing::TestHostProject(db_);
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
     layer_ = OpenLayer();
   }

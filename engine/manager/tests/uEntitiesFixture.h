@@ -12,6 +12,7 @@
 #include "platform/host/uDialogService.h"
 #include "platform/host/uHostProject.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
+#include "engine/manager/tests/uTestHostProject.h"
 
 namespace mv::testing {
 
@@ -35,11 +36,7 @@ class EntitiesTest : public ::testing::Test {
   }
 
   void StartManager() {
-    THostProjectOptions options;
-    options.connection = db_.Settings();
-    options.login = "tester";
-    options.dialogs = dialogs_;
-    project_ = MakeCom<THostProject>(std::move(options));
+    project_ = mv::testing::TestHostProject(db_, "tester", dialogs_);
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
   }
 
