@@ -73,9 +73,11 @@ class TInsertRecordQuery : public ComImplements<TTableRecordFieldsUpdateQuery, I
   using ComImplements::ComImplements;
 };
 
-class TModifyRecordQuery : public ComImplements<TTableRecordFieldsUpdateQuery, IModifyRecordQuery> {
+// A query of `Base` answering `Itf`, whose condition finds the record it changes.
+template <class Base, class Itf>
+class TConditionedRecordQuery : public ComImplements<Base, Itf> {
  public:
-  using ComImplements::ComImplements;
+  using ComImplements<Base, Itf>::ComImplements;
   ComPtr<IDocCondition> GetCondition() override { return condition_; }
   void SetCondition(ComPtr<IDocCondition> condition) override { condition_ = std::move(condition); }
 
@@ -83,14 +85,14 @@ class TModifyRecordQuery : public ComImplements<TTableRecordFieldsUpdateQuery, I
   ComPtr<IDocCondition> condition_;
 };
 
-class TDeleteRecordQuery : public ComImplements<TTableRecordUpdateQuery, IDeleteRecordQuery> {
+class TModifyRecordQuery : public TConditionedRecordQuery<TTableRecordFieldsUpdateQuery, IModifyRecordQuery> {
  public:
-  using ComImplements::ComImplements;
-  ComPtr<IDocCondition> GetCondition() override { return condition_; }
-  void SetCondition(ComPtr<IDocCondition> condition) override { condition_ = std::move(condition); }
+  using TConditionedRecordQuery::TConditionedRecordQuery;
+};
 
- private:
-  ComPtr<IDocCondition> condition_;
+class TDeleteRecordQuery : public TConditionedRecordQuery<TTableRecordUpdateQuery, IDeleteRecordQuery> {
+ public:
+  using TConditionedRecordQuery::TConditionedRecordQuery;
 };
 
 // A literal of a statement (NULL, a number, an SQL expression written by the program).
