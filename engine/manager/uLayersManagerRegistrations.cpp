@@ -8,6 +8,7 @@
 #include "engine/components/uVersionsDef.h"
 #include "engine/components/uControllerFactory.h"
 #include "engine/components/uCoreEntitiesDef.h"
+#include "engine/components/uStandardControllers.h"
 #include "engine/layer/uLayer.h"
 #include "engine/manager/uLayersEntityManager.h"
 #include "engine/manager/uPropertiesStoredInLayer.h"
@@ -19,7 +20,7 @@ constexpr std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterLayerEntities", &RegisterLayerEntities},
     {"RegisterCoreEntitiesDef", &RegisterCoreEntitiesDef},
     {"RegisterControllersDef", &RegisterControllersDef},
-    {"RegisterControllersStd", nullptr},
+    {"RegisterControllersStd", &RegisterControllersStd},
     {"RegisterBlockDescriptorsDef", nullptr},
     {"RegisterLayerVersions", nullptr},
     {"RegisterVersionsDef", &RegisterVersionsDef},
