@@ -1,5 +1,6 @@
 #include "engine/components/uFormulaExpression.h"
 
+#include "engine/components/uControllerFactory.h"
 #include "engine/components/uProjectUtils.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uCollections.h"
@@ -43,8 +44,10 @@ class FormulaInProgress {
 
 TFormulaExpressionList::TFormulaExpressionList(const std::string& text, ComPtr<IObject> object)
     : object_(std::move(object)), formulas_(MakeCom<TArrayList>()) {
-  expression_ = CreateExpressionList(text, [this](ExprIdentifier& identifier) {
-    auto formula = CreateObjectAs<INamedFormula>(identifier.name);
+  ComPtr<IObjectFactory> formulaFactory = ObjectFactory()->GetFactory(kNamedFormulaFactoryName);
+  expression_ = CreateExpressionList(text, [&](ExprIdentifier& identifier) {
+    ComPtr<INamedFormula> formula;
+    if (formulaFactory) formula = CreateObjectAs<INamedFormula>(identifier.name, nullptr, formulaFactory.Get());
     if (!formula)
       throw EBaseException(ClassName(), "TFormulaExpressionCalculator: не могу создать формулу: " + identifier.name,
                            "Create");

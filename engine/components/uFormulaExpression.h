@@ -2,7 +2,7 @@
 // Formula expressions and the formula controllers.
 //
 // A formula expression is a text of the expression language whose identifiers are names of named
-// formulas ("Доходы - Расходы"): each identifier is made by the object factory as an
+// formulas ("Доходы - Расходы"): each identifier is made by "System.NamedFormula" as an
 // INamedFormula when the expression is built, and calculated for the expression's object every
 // time the expression is. A named formula whose calculation method uses the expression calculator
 // is thus an expression over other named formulas; a chain of such formulas that leads back to a
@@ -34,7 +34,7 @@ namespace mv {
 class TFormulaExpressionList : public ComImplements<TBaseObject, ICalculateTask> {
  public:
   // Parses the text (its syntax errors pass through); raises "TFormulaExpressionCalculator: не
-  // могу создать формулу: <identifier>" for an identifier the object factory makes no formula of.
+  // могу создать формулу: <identifier>" for an identifier "System.NamedFormula" makes no formula of.
   TFormulaExpressionList(const std::string& text, ComPtr<IObject> object);
   // A number for a numeric result, a string for a text one, else Null. An identifier gives its
   // formula's value as a number or a text as the expression asks; in "is null" tests a Null
