@@ -1,11 +1,11 @@
 #include "engine/components/uFormulaExpression.h"
 
 #include "engine/components/uControllerFactory.h"
+#include "engine/components/uNameChainGuard.h"
 #include "engine/components/uProjectUtils.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uCollections.h"
 #include "platform/belmaro/uObjectFactory.h"
-#include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
 
 namespace mv {
@@ -15,31 +15,6 @@ constexpr size_t kMaxFormulaDepth = 64;
 
 // The named formulas being calculated on this thread, outermost first.
 thread_local std::vector<std::string> formulasInProgress;
-
-std::string ChainText(const std::string& last) {
-  std::string chain;
-  for (const auto& name : formulasInProgress) chain += name + " -> ";
-  return chain + last;
-}
-
-// Keeps a formula on the chain while it is calculated.
-class FormulaInProgress {
- public:
-  explicit FormulaInProgress(const std::string& name) {
-    for (const auto& running : formulasInProgress)
-      if (SameText(running, name))
-        throw EBaseException("TFormulaExpressionCalculator",
-                             "Формула \"" + name + "\" вычисляется через саму себя: " + ChainText(name), "Calculate");
-    if (formulasInProgress.size() >= kMaxFormulaDepth)
-      throw EBaseException("TFormulaExpressionCalculator",
-                           "Формулы вложены глубже " + std::to_string(kMaxFormulaDepth) + ": " + ChainText(name),
-                           "Calculate");
-    formulasInProgress.push_back(name);
-  }
-  ~FormulaInProgress() { formulasInProgress.pop_back(); }
-  FormulaInProgress(const FormulaInProgress&) = delete;
-  FormulaInProgress& operator=(const FormulaInProgress&) = delete;
-};
 }  // namespace
 
 TFormulaExpressionList::TFormulaExpressionList(const std::string& text, ComPtr<IObject> object)
@@ -58,7 +33,10 @@ TFormulaExpressionList::TFormulaExpressionList(const std::string& text, ComPtr<I
 
 void TFormulaExpressionList::FormulaValue(ExprIdentifier& identifier, ExprValue& value) {
   auto formula = formulas_->Get(static_cast<int32_t>(identifier.tag)).As<INamedFormula>();
-  FormulaInProgress guard(formula->Get_Name());
+  const std::string name = formula->Get_Name();
+  TNameChainGuard guard(formulasInProgress, name, kMaxFormulaDepth, "TFormulaExpressionCalculator",
+                        "Формула \"" + name + "\" вычисляется через саму себя",
+                        "Формулы вложены глубже " + std::to_string(kMaxFormulaDepth));
   const Variant result = formula->Calculate(object_.Get());
   switch (value.kind) {
     case ExprValueKind::Number: value.number = result.AsDoubleOr(0); break;

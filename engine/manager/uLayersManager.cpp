@@ -320,6 +320,8 @@ void TLayersManager::ConnectHandbookHandlers(IObject& layer, const std::string& 
     return;
   auto entry = found.As<ILayersHandbookLCDef>();
   ConnectControllers(&layer, &layer, entry->GetHandlerConnections().Get(), false);
+  // A database without aspect connections has no aspects to attach.
+  if (GetLayerID("Платформа.Компоненты.ОписаниеПодключенийАспектов", false) == -1) return;
   if (auto aspects = FindController("Платформа.Компоненты.Соединения.ПодключитьАспекты")) {
     auto params = MakeCom<TParamValues>();
     params->Set_Value("Аспекты", Variant(entry->GetAspectConnections()));

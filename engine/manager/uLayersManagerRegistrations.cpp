@@ -9,6 +9,8 @@
 #include "engine/components/uControllerFactory.h"
 #include "engine/components/uCoreEntitiesDef.h"
 #include "engine/components/uStandardControllers.h"
+#include "engine/components/uAspectControllers.h"
+#include "engine/components/uObjectsBindDef.h"
 #include "engine/layer/uLayer.h"
 #include "engine/manager/uLayersEntityManager.h"
 #include "engine/manager/uPropertiesStoredInLayer.h"
@@ -25,8 +27,8 @@ constexpr std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterLayerVersions", nullptr},
     {"RegisterVersionsDef", &RegisterVersionsDef},
     {"RegisterLayer", &RegisterLayer},
-    {"RegisterObjectsBindDef", nullptr},
-    {"RegisterObjectsBindStd", nullptr},
+    {"RegisterObjectsBindDef", &RegisterObjectsBindDef},
+    {"RegisterObjectsBindStd", &RegisterObjectsBindStd},
     {"RegisterLayerHelpersControllers", nullptr},
     {"RegisterObjectCache", nullptr},
     {"RegisterPropertiesStoredInLayer", &RegisterPropertiesStoredInLayer},
