@@ -3,8 +3,8 @@
 
 #include <gmock/gmock.h>
 
-#include <fstream>
-#include <sstream>
+#include "engine/components/tests/uControllerTestUtils.h"
+#include "engine/components/tests/uMetadataFixture.h"
 
 #include "engine/components/uControllerFactory.h"
 #include "engine/components/uFormulaExpression.h"
@@ -17,6 +17,8 @@
 #include "platform/orvanta/uController.h"
 
 using namespace mv;
+using mv::testing::FailureOf;
+using mv::testing::Params;
 using ::testing::HasSubstr;
 
 namespace {
@@ -33,22 +35,6 @@ insert into FORMULAS values (13, 13, 'Ф.Пусто', 'ПоПути', 'НетТ�
 insert into FORMULAS values (14, 14, 'Ф.Цикл1', 'Выражение', 'Ф.Цикл2 + 1');
 insert into FORMULAS values (15, 15, 'Ф.Цикл2', 'Выражение', 'Ф.Сальдо + Ф.Цикл1');
 )";
-
-std::string ReadFixture() {
-  std::ifstream file(std::string(MV_TEST_FIXTURE_DIR) + "/controllers_fixture.sql");
-  std::stringstream text;
-  text << file.rdbuf() << kFormulas;
-  return text.str();
-}
-
-std::string FailureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "no failure";
-}
 
 class FormulaExpressionTest : public ::testing::Test {
  protected:
@@ -78,7 +64,7 @@ class FormulaExpressionTest : public ::testing::Test {
     return params;
   }
 
-  TestDatabase db_{ReadFixture()};
+  TestDatabase db_{mv::testing::ReadComponentsFixture("controllers_fixture.sql") + kFormulas};
   ComPtr<THeadlessDialogService> dialogs_;
   ComPtr<THostProject> project_;
   ComPtr<ILayersManager> manager_;

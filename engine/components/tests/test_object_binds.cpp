@@ -3,8 +3,8 @@
 
 #include <gmock/gmock.h>
 
-#include <fstream>
-#include <sstream>
+#include "engine/components/tests/uControllerTestUtils.h"
+#include "engine/components/tests/uMetadataFixture.h"
 
 #include "engine/components/uAspectControllers.h"
 #include "engine/components/uCoreEntitiesDef.h"
@@ -24,28 +24,12 @@
 #include "platform/orvanta/uEventedObject.h"
 
 using namespace mv;
+using mv::testing::FailureOf;
+using mv::testing::Params;
 using mv::testing::MakeController;
 using ::testing::ElementsAre;
 
 namespace {
-
-std::string ReadFixtures() {
-  std::stringstream text;
-  for (const char* name : {"/controllers_fixture.sql", "/binds_fixture.sql"}) {
-    std::ifstream file(std::string(MV_TEST_FIXTURE_DIR) + name);
-    text << file.rdbuf() << "\n";
-  }
-  return text.str();
-}
-
-std::string FailureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "no failure";
-}
 
 // An evented object whose property "Детали" holds another object.
 class TTestLayer : public ComImplements<TEventedObject> {
@@ -90,13 +74,9 @@ class ObjectBindsTest : public ::testing::Test {
     return found.As<I>();
   }
   static Variant Path(const ComPtr<IObjectsBind>& bind, const char* path) { return GetValueByPath(Variant(bind), path); }
-  static ComPtr<IParamValues> Params(std::initializer_list<std::pair<const char*, Variant>> values) {
-    auto params = MakeCom<TParamValues>();
-    for (const auto& [name, value] : values) params->Set_Value(name, value);
-    return params;
-  }
 
-  TestDatabase db_{ReadFixtures()};
+  TestDatabase db_{mv::testing::ReadComponentsFixture("controllers_fixture.sql") + "\n" +
+                  mv::testing::ReadComponentsFixture("binds_fixture.sql")};
   ComPtr<THostProject> project_;
   ComPtr<ILayersManager> manager_;
   std::vector<ComPtr<IObjectsBind>> made_;

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include "engine/components/tests/uControllerTestUtils.h"
+
 #include "engine/components/uPropValueParser.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uCollections.h"
@@ -16,19 +18,12 @@
 #include "platform/orvanta/uEventedObject.h"
 
 using namespace mv;
+using mv::testing::FailureOf;
+using mv::testing::Params;
 using mv::testing::MakeController;
 using ::testing::ElementsAre;
 
 namespace {
-
-std::string FailureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "no failure";
-}
 
 ComPtr<IList> List(std::initializer_list<ComPtr<IUnknown>> items) {
   auto list = MakeCom<TArrayList>();

@@ -3,8 +3,8 @@
 
 #include <gmock/gmock.h>
 
-#include <fstream>
-#include <sstream>
+#include "engine/components/tests/uControllerTestUtils.h"
+#include "engine/components/tests/uMetadataFixture.h"
 
 #include "engine/components/uControllerConnections.h"
 #include "engine/components/uControllersStd.h"
@@ -24,33 +24,13 @@
 #include "platform/tarvel5/uVariables.h"
 
 using namespace mv;
+using mv::testing::FailureOf;
+using mv::testing::Params;
 using mv::testing::MakeController;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 namespace {
-
-std::string ReadFixture() {
-  std::ifstream file(std::string(MV_TEST_FIXTURE_DIR) + "/controllers_fixture.sql");
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-ComPtr<IParamValues> Params(std::initializer_list<std::pair<const char*, Variant>> values) {
-  auto params = MakeCom<TParamValues>();
-  for (const auto& [name, value] : values) params->Set_Value(name, value);
-  return params;
-}
-
-std::string FailureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "no failure";
-}
 
 // Counts its firings and remembers the parameters of the last one.
 struct Listener {
@@ -79,7 +59,7 @@ class StandardControllersTest : public ::testing::Test {
   }
   static void Run(const char* name, IParamValues* params) { CreateController(name)->Execute(params); }
 
-  TestDatabase db_{ReadFixture()};
+  TestDatabase db_{mv::testing::ReadComponentsFixture("controllers_fixture.sql")};
   ComPtr<THeadlessDialogService> dialogs_;
   ComPtr<THostProject> project_;
   ComPtr<ILayersManager> manager_;
