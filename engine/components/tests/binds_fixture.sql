@@ -6,7 +6,8 @@
 -- "Тест.Аспект" (Деталь) is the aspect of the composition row "Таблица" (ИД 1): once enabled
 -- (priority 5), once disabled, once under the context Режим=1;Год=2020 (priority 1); its
 -- "Тест.Деталь" child reads Деталь from Деталь. The aspect row 34 names a bind that does not
--- exist. Both enabled aspect rows count the event "Событие" of their bind. "Тест.Деталь" counts the event "Изменение" of the object at the path "Объект".
+-- exist. Both enabled aspect rows count the event "Событие" of their bind; row 31 sets the
+-- bind's Деталь from the owner's and counts its event "Изменение". "Тест.Деталь" counts the event "Изменение" of the object at the path "Объект".
 create table BIND_TYPES (ID integer not null primary key, ITEM_ID integer, NAME varchar(100));
 insert into BIND_TYPES values (1, 1, 'ДокументСлой');
 insert into BIND_TYPES values (2, 2, 'Деталь');
@@ -102,5 +103,6 @@ insert into HANDLER_CONNECTIONS values (20, 20, null, 'Слой', 11, 'Изме�
 insert into HANDLER_CONNECTIONS values (21, 21, null, '', 11, 'Своё', 20, 0, 0, 0, null);
 insert into HANDLER_CONNECTIONS values (23, 23, null, 'Объект', 12, 'Изменение', 20, 0, 0, 0, null);
 insert into HANDLER_CONNECTIONS values (22, 22, null, '', 31, 'Событие', 20, 0, 0, 0, null);
+insert into HANDLER_CONNECTIONS values (25, 25, null, 'Деталь', 31, 'Изменение', 20, 0, 0, 0, null);
 insert into HANDLER_CONNECTIONS values (24, 24, null, '', 33, 'Событие', 20, 0, 0, 0, null);
 insert into PROPERTY_SETTINGS values (10, 10, 31, 'Деталь', '>Контейнер:Деталь');

@@ -234,6 +234,8 @@ TEST_F(ObjectBindsTest, AComponentsAspectsBecomeBindsOfItsEvents) {
   run(component.Get());
   component->FireEvent("Событие", nullptr);
   EXPECT_EQ(counted_, 1) << "one bind: the disabled aspect and the one out of context made none";
+  detail->FireEvent("Изменение", nullptr);
+  EXPECT_EQ(counted_, 2) << "the setting put the owner's Деталь into the bind, then its connection reached it";
   EXPECT_EQ(earlier->Size(), 1) << "earlier entries stay; the aspect bind has no connections of its own";
 
   SystemProperties().Set("Режим", "1");
@@ -241,7 +243,7 @@ TEST_F(ObjectBindsTest, AComponentsAspectsBecomeBindsOfItsEvents) {
   auto second = MakeCom<TEventedObject>();
   run(second.Get());
   second->FireEvent("Событие", nullptr);
-  EXPECT_EQ(counted_, 3) << "two binds in context";
+  EXPECT_EQ(counted_, 4) << "two binds in context";
 
   auto aspects = MakeCom<TArrayList>();
   aspects->Add(composition->GetAspectConnections()->Get(1));
@@ -251,7 +253,7 @@ TEST_F(ObjectBindsTest, AComponentsAspectsBecomeBindsOfItsEvents) {
   EXPECT_EQ(FailureOf([&] { CreateController(kConnectAspectsControllerName)->Execute(params.Get()); }),
             "Не удалось найти аспект 99");
   third->FireEvent("Событие", nullptr);
-  EXPECT_EQ(counted_, 3) << "the bind made before the failure was finalized";
+  EXPECT_EQ(counted_, 4) << "the bind made before the failure was finalized";
 }
 
 TEST_F(ObjectBindsTest, OneAspectByNameConnectsItsBindsAndChildren) {
