@@ -26,9 +26,7 @@ template <class I>
 ComPtr<I> Require(IParamValues* params, const char* name, const char* what) {
   const Variant value = params->Get_Value(name);
   ComPtr<IUnknown> object = value.IsUnknown() ? value.AsUnknown() : nullptr;
-  if (auto answered = object.As<I>()) return answered;
-  SupportsOrRaise(object.Get(), I::IID, what);  // raises
-  return {};
+  return SupportsOrRaise<I>(object.Get(), what);
 }
 
 // The list in "Подключения", made when the parameters hold none.

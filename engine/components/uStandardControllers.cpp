@@ -29,9 +29,7 @@ ComPtr<IUnknown> ObjectOf(const Variant& value) { return value.IsUnknown() ? val
 template <class I>
 ComPtr<I> Require(const Variant& value, const char* what) {
   ComPtr<IUnknown> object = ObjectOf(value);
-  if (auto answered = object.As<I>()) return answered;
-  SupportsOrRaise(object.Get(), I::IID, what);  // raises
-  return {};
+  return SupportsOrRaise<I>(object.Get(), what);
 }
 
 // The interface `I` of a parameter the collection holds and that is not Null; empty otherwise.

@@ -89,9 +89,17 @@ bool IsBitSet(uint32_t value, int bit);  // bits 0 to 31
 void SetBitValue(uint32_t& value, int bit, bool on);
 
 // --- Objects and references ------------------------------------------------------------------
-// The interface `iid` of `object`; raises EIllegalArgumentException naming `name` (or the
+// Raises EIllegalArgumentException "Объект не поддерживает интерфейс <what>" (with ". Объект не
+// задан" when `missing`).
+[[noreturn]] void RaiseInterfaceNotSupported(const std::string& what, bool missing);
+// The interface `I` of `object`; raises through RaiseInterfaceNotSupported naming `name` (or the
 // interface ID) when the object is missing or does not answer it.
-ComPtr<IUnknown> SupportsOrRaise(IUnknown* object, const GUID& iid, const std::string& name);
+template <class I>
+ComPtr<I> SupportsOrRaise(IUnknown* object, const std::string& name) {
+  void* out = nullptr;
+  if (object && object->QueryInterface(I::IID, &out) == S_OK && out) return ComPtr<I>::Attach(static_cast<I*>(out));
+  RaiseInterfaceNotSupported(name.empty() ? GuidToString(I::IID) : name, object == nullptr);
+}
 // "server\alias" into its parts (the alias upper-cased); false for an empty text, a ".GDB"
 // file, a UNC path, a text with ":" or without a backslash.
 bool SplitServerAlias(std::string_view reference, std::string& server, std::string& alias);

@@ -204,14 +204,19 @@ TEST(CommonUtils, ReferencesAndIdentifiers) {
   EXPECT_EQ(TransliterateText("cgLayerView", "Сумма 2"), "cgLayerViewSumma_2");
 
   auto object = MakeCom<TStringKeyMap>();
-  EXPECT_TRUE(SupportsOrRaise(object.Get(), IStringKeyMap::IID, "карта"));
+  // The answer is the asked interface itself, usable through its own methods.
+  ComPtr<IStringKeyMap> map = SupportsOrRaise<IStringKeyMap>(object.Get(), "карта");
+  ASSERT_TRUE(map);
+  map->Put("ключ", object);
+  EXPECT_TRUE(object->ContainsKey("ключ"));
+  map->Remove("ключ");
   try {
-    SupportsOrRaise(object.Get(), IList::IID, "список");
+    SupportsOrRaise<IList>(object.Get(), "список");
     FAIL();
   } catch (const EIllegalArgumentException& e) {
     EXPECT_EQ(std::string(e.what()), "Объект не поддерживает интерфейс список");
   }
-  EXPECT_THROW(SupportsOrRaise(nullptr, IList::IID, ""), EIllegalArgumentException);
+  EXPECT_THROW(SupportsOrRaise<IList>(nullptr, ""), EIllegalArgumentException);
 }
 
 }  // namespace
