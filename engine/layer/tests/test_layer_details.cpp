@@ -1,0 +1,318 @@
+// A document header with two detail layers on a throw-away database: the details follow the
+// header's records, know their header, take the header's link values into new rows, save with the
+// header in one transaction and are rolled back with it; deleting a header record deletes its
+// detail rows; reopening the header drops what was not saved, with a warning.
+
+#include <gmock/gmock.h>
+
+#include "engine/components/uConditionDelegate.h"
+#include "engine/dataaccess/uLayerUpdateQueryBuilders.h"
+#include "engine/layer/uDetailRefFieldInfo.h"
+#include "engine/layer/uLayer.h"
+#include "engine/layer/uLayerDetails.h"
+#include "engine/manager/tests/uTestHostProject.h"
+#include "engine/manager/uLayersManager.h"
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uLog.h"
+#include "platform/belmaro/uObjectFactory.h"
+#include "platform/belmaro/uParamValues.h"
+#include "platform/belmaro/uText.h"
+#include "platform/orvanta/tests/uTestControllers.h"
+#include "platform/tarvel5/uVariables.h"
+#include "platform/zelmar5/db/uTestDatabase.h"
+
+using namespace mv;
+using mv::testing::MakeController;
+using ::testing::HasSubstr;
+
+namespace {
+
+// Documents (layer 20) with lines (21, linked by the text "ДокСсылка=ID") and notes (22, linked
+// through their reference field to the document layer, the link text left empty).
+constexpr const char* kFixture = R"(
+CREATE TABLE DOCS (ID INTEGER NOT NULL PRIMARY KEY, YEAR_NO INTEGER, CODE VARCHAR(20), TITLE VARCHAR(60), ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
+CREATE TABLE LINES (ID INTEGER NOT NULL PRIMARY KEY, DOC_REF INTEGER, AMOUNT NUMERIC(18,2) CHECK (AMOUNT >= 0), ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
+CREATE TABLE NOTES (ID INTEGER NOT NULL PRIMARY KEY, DOC_REF INTEGER, TXT VARCHAR(60), ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
+INSERT INTO DOCS (ID, YEAR_NO, CODE, TITLE) VALUES (1, 2025, 'A', 'Первый');
+INSERT INTO DOCS (ID, YEAR_NO, CODE, TITLE) VALUES (2, 2025, 'B', 'Второй');
+INSERT INTO LINES (ID, DOC_REF, AMOUNT) VALUES (11, 1, 100);
+INSERT INTO LINES (ID, DOC_REF, AMOUNT) VALUES (12, 1, 150);
+INSERT INTO LINES (ID, DOC_REF, AMOUNT) VALUES (21, 2, 700);
+INSERT INTO NOTES (ID, DOC_REF, TXT) VALUES (31, 2, 'заметка');
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (20, 'Документы', 'DOCS', 'Док');
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (21, 'Строки', 'LINES', 'Док.Строки');
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (22, 'Примечания', 'NOTES', 'Док.Примечания');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (201, 20, 'ID', 'ID', 1, 0, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (202, 20, 'Год', 'YEAR_NO', 1, 1, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (203, 20, 'Код', 'CODE', 3, 1, 20, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (204, 20, 'Название', 'TITLE', 3, 2, 60, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, ClsName, LinkedName, AggregationType, FieldPosition) VALUES (205, 20, 'Строки', 14, 4, 'Док.Строки', 'ДокСсылка=ID', 2, 5);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, ClsName, AggregationType, FieldPosition) VALUES (206, 20, 'Примечания', 14, 4, 'Док.Примечания', 2, 6);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (211, 21, 'ID', 'ID', 1, 0, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (212, 21, 'ДокСсылка', 'DOC_REF', 1, 1, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (213, 21, 'Сумма', 'AMOUNT', 23, 2, 0, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (221, 22, 'ID', 'ID', 1, 0, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, ClsName, FieldPosition) VALUES (222, 22, 'Документ', 'DOC_REF', 13, 1, 0, 'Док', 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (223, 22, 'Текст', 'TXT', 3, 2, 60, 3);
+)";
+
+// The part of the field conditions that detail restrictions rely on: "$Layer.<field>" with the
+// operation "=" or "null" restricts the field.
+class TLinkConditions : public ComImplements<TBaseObject, IController> {
+ public:
+  void Execute(IParamValues* params) override {
+    auto event = params->Get_Value("ОписаниеОграничений").AsInterface<IConditionEvent>();
+    auto context = event ? QueryAs<IVariables>(event->GetContext().Get()) : ComPtr<IVariables>();
+    if (!context) return;
+    ComPtr<IConditionConstructor> constructor = GetConditionConstructor();
+    ComPtr<IDocCondition> result;
+    for (int32_t i = 0; i < context->Count(); ++i) {
+      const std::string name = context->NameAt(i);
+      if (!StartsText("$Layer.", name) || name.find(".Ограничение") != std::string::npos) continue;
+      const std::string field = name.substr(7);
+      if (field == "LayerRef") continue;
+      const std::string operation = context->Get(name + ".Ограничение").AsString();
+      auto operand = constructor->CreateFieldOperand(field);
+      ComPtr<IDocCondition> condition =
+          operation == "null" ? constructor->CreateCondition(coIsNull, {Variant(operand)})
+                              : constructor->CreateCondition(coEqual, {Variant(operand), context->ValueAt(i)});
+      result = result ? constructor->CreateCondition(coAnd, {Variant(result), Variant(condition)}) : condition;
+    }
+    if (result) params->Set_Value("Результат", Variant(result));
+  }
+};
+
+class LayerDetails : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    project_ = mv::testing::TestHostProject(db_);
+    manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
+    for (const char* alias : {"Док", "Док.Строки", "Док.Примечания"}) {
+      ComPtr<ILayer> prototype = manager_->GetPrototype(Variant(alias));
+      prototype->ConnectController("ФормированиеЗапросовНаВставку", MakeCom<TCreateInsertQueryForLayer>());
+      prototype->ConnectController("ФормированиеЗапросовНаИзменение", MakeCom<TCreateModifyQueryForLayer>());
+      prototype->ConnectController("ФормированиеЗапросовНаУдаление", MakeCom<TCreateDeleteQueryForLayer>());
+      prototype->ConnectController("ПолучениеОграниченийДляСлоя", MakeCom<TLinkConditions>());
+    }
+    header_ = manager_->CreateLayer(Variant("Док"));
+    header_->Open(nullptr, false);
+  }
+  void TearDown() override {
+    header_.Reset();
+    manager_.Reset();
+    Log::SetSink({});
+    FreeGlobalVars();
+  }
+
+  void GoTo(int id) { ASSERT_TRUE(header_->GetData()->Locate("ID", Variant(id))); }
+  // The detail's rows as "ID:value" in ID order.
+  static std::string Rows(ILayer& detail, const char* valueField) {
+    TStaticSet& data = *detail.GetData();
+    std::vector<std::pair<int64_t, std::string>> rows;
+    for (data.First(); !data.Eof(); data.Next())
+      rows.emplace_back(data.FieldByName("ID").AsInteger(), data.FieldByName(valueField).AsString());
+    std::sort(rows.begin(), rows.end());
+    std::string text;
+    for (const auto& [id, value] : rows) text += (text.empty() ? "" : " ") + std::to_string(id) + ":" + value;
+    return text;
+  }
+  static void AddRow(ILayer& detail, int id, const char* field, const Variant& value) {
+    TStaticSet& data = *detail.GetData();
+    data.Append();
+    TField& idField = data.FieldByName("ID");
+    idField.SetReadOnly(false);
+    idField.SetAsInteger(id);
+    data.FieldByName(field).SetValue(value);
+    data.Post();
+  }
+  static void SetValue(ILayer& layer, int id, const char* field, const Variant& value) {
+    TStaticSet& data = *layer.GetData();
+    ASSERT_TRUE(data.Locate("ID", Variant(id)));
+    data.Edit();
+    data.FieldByName(field).SetValue(value);
+    data.Post();
+  }
+  std::string Stored(const std::string& sql) { return QueryValue(other_, sql).AsString(); }
+  std::string StoredLines() {
+    return Stored("select list(ID || ':' || DOC_REF || ':' || cast(AMOUNT as integer), ' ') from (select * from LINES order by ID)");
+  }
+
+  TestDatabase db_{kFixture};
+  FbConnection other_ = FbConnection::AttachDatabase(db_.Settings());
+  ComPtr<THostProject> project_;
+  ComPtr<ILayersManager> manager_;
+  ComPtr<ILayer> header_;
+};
+
+TEST_F(LayerDetails, DetailsFollowTheHeaderRecordAndKnowTheirHeader) {
+  GoTo(1);
+  ComPtr<ILayer> lines = header_->GetDetail("Строки", false, false);
+  EXPECT_EQ(Rows(*lines, "Сумма"), "11:100 12:150");
+  EXPECT_EQ(header_->GetDetail("строки", false, false).Get(), lines.Get()) << "kept per record, name in any case";
+  EXPECT_EQ(header_->GetDetailByID(1, "Строки").Get(), lines.Get());
+  EXPECT_TRUE(SameObject(lines->GetCaption().Get(), header_.Get()));
+  EXPECT_EQ(lines->GetOwnerPath(), "Док");
+  EXPECT_TRUE(header_->LocateForDetail(lines.Get()));
+
+  GoTo(2);
+  ComPtr<ILayer> otherLines = header_->GetDetail("Строки", false, false);
+  EXPECT_NE(otherLines.Get(), lines.Get());
+  EXPECT_EQ(Rows(*otherLines, "Сумма"), "21:700");
+  // The second detail is linked through its reference field to the document layer.
+  EXPECT_EQ(Rows(*header_->GetDetail("Примечания", false, false), "Текст"), "31:заметка");
+
+  EXPECT_TRUE(header_->LocateForDetail(lines.Get()));
+  EXPECT_EQ(header_->GetData()->FieldByName("ID").AsInteger(), 1) << "the header goes to the detail's record";
+  EXPECT_FALSE(header_->LocateForDetail(header_.Get()));
+  ComPtr<ILayer> standalone = header_->GetDetail("Строки", true, false);
+  EXPECT_NE(standalone.Get(), lines.Get());
+  EXPECT_FALSE(standalone->GetCaption()) << "a standalone detail has no header";
+}
+
+TEST_F(LayerDetails, DetailNamesKindsAndLinks) {
+  EXPECT_EQ(header_->GetDetailsCount(), 2);
+  EXPECT_EQ(header_->GetDetailsNames(0), "Строки,Примечания");
+  EXPECT_EQ(header_->GetDetailsNames(1u << DetailKind::OwnQueries), "Строки,Примечания");
+  EXPECT_EQ(header_->GetDetailsNames(1u << DetailKind::SavedByHeader), "");
+  ComPtr<IList> links = header_->GetDetailLinkFields("Примечания");
+  ASSERT_EQ(links->Size(), 1);
+  auto link = links->Get(0).As<IDetailRefFieldInfo>();
+  EXPECT_EQ(link->DetailFieldName(), "Документ");
+  EXPECT_EQ(link->Source(), "ID");
+  EXPECT_TRUE(link->Active());
+  EXPECT_EQ(header_->GetDetailLinkFields("Название")->Size(), 0) << "no detail field";
+}
+
+TEST_F(LayerDetails, NewDetailRowsTakeTheHeaderValues) {
+  GoTo(2);
+  ComPtr<ILayer> notes = header_->GetDetail("Примечания", false, false);
+  AddRow(*notes, 32, "Текст", "ещё одна");
+  EXPECT_EQ(notes->GetData()->FieldByName("Документ").AsInteger(), 2);
+  EXPECT_TRUE(header_->HasChangedDetails("", -1));
+  EXPECT_TRUE(header_->HasChangedDetails("Примечания", -1));
+  EXPECT_TRUE(header_->HasChangedDetails("*", -1));
+  EXPECT_FALSE(header_->HasChangedDetails("Строки", -1));
+  EXPECT_TRUE(header_->GetUpdatesPending()) << "a detail's change is the document's";
+}
+
+TEST_F(LayerDetails, HeaderAndDetailsSaveInOneTransaction) {
+  GoTo(1);
+  ComPtr<ILayer> lines = header_->GetDetail("Строки", false, false);
+  SetValue(*lines, 12, "Сумма", 160.0);
+  GoTo(2);
+  ComPtr<ILayer> notes = header_->GetDetail("Примечания", false, false);
+  AddRow(*notes, 32, "Текст", "вторая");
+  SetValue(*header_, 2, "Название", "Второй документ");
+
+  notes->CommitUpdates(false);  // a detail commits the whole document
+
+  EXPECT_EQ(StoredLines(), "11:1:100 12:1:160 21:2:700");
+  EXPECT_EQ(Stored("select list(ID || ':' || DOC_REF || ':' || TXT, ' ') from (select * from NOTES order by ID)"),
+            "31:2:заметка 32:2:вторая");
+  EXPECT_EQ(Stored("select TITLE from DOCS where ID = 2"), "Второй документ");
+  EXPECT_FALSE(header_->GetUpdatesPending());
+  EXPECT_FALSE(header_->HasChangedDetails("", -1));
+}
+
+TEST_F(LayerDetails, AFailingDetailRollsBackTheHeaderAndKeepsEveryEdit) {
+  GoTo(1);
+  ComPtr<ILayer> lines = header_->GetDetail("Строки", false, false);
+  SetValue(*lines, 11, "Сумма", 110.0);
+  SetValue(*lines, 12, "Сумма", -5.0);  // the table refuses a negative amount
+  SetValue(*header_, 1, "Название", "Изменён");
+
+  EXPECT_THROW(header_->CommitUpdates(false), std::exception);
+
+  EXPECT_EQ(Stored("select TITLE from DOCS where ID = 1"), "Первый");
+  EXPECT_EQ(StoredLines(), "11:1:100 12:1:150 21:2:700");
+  EXPECT_TRUE(header_->GetData()->UpdatesPending());
+  EXPECT_TRUE(lines->GetData()->UpdatesPending());
+
+  SetValue(*lines, 12, "Сумма", 5.0);
+  header_->CommitUpdates(false);
+  EXPECT_EQ(StoredLines(), "11:1:110 12:1:5 21:2:700");
+  EXPECT_EQ(Stored("select TITLE from DOCS where ID = 1"), "Изменён");
+}
+
+TEST_F(LayerDetails, RollbackOfTheHeaderRollsBackItsDetails) {
+  GoTo(1);
+  ComPtr<ILayer> lines = header_->GetDetail("Строки", false, false);
+  SetValue(*lines, 11, "Сумма", 999.0);
+  header_->Rollback(false);
+  EXPECT_FALSE(lines->GetData()->UpdatesPending());
+  EXPECT_EQ(Rows(*lines, "Сумма"), "11:100 12:150");
+}
+
+TEST_F(LayerDetails, DeletingAHeaderRecordDeletesItsDetailRows) {
+  GoTo(1);
+  header_->GetData()->Delete();
+  header_->CommitUpdates(false);
+  EXPECT_EQ(StoredLines(), "21:2:700");
+  EXPECT_EQ(Stored("select count(*) from DOCS"), "1");
+}
+
+TEST_F(LayerDetails, ReopeningTheHeaderDropsUnsavedDetailChangesWithAWarning) {
+  std::vector<std::string> warnings;
+  const LogLevel level = Log::Level();
+  Log::SetLevel(static_cast<int>(LogLevel::Warning));
+  Log::SetSink([&](LogLevel level, std::string_view, std::string_view message) {
+    if (level == LogLevel::Warning) warnings.emplace_back(message);
+  });
+  GoTo(1);
+  ComPtr<ILayer> lines = header_->GetDetail("Строки", false, false);
+  SetValue(*lines, 11, "Сумма", 1.0);
+  SetValue(*lines, 12, "Сумма", 2.0);
+  EXPECT_THROW(header_->DeleteDetailByID(1, "Строки"), EBaseException);
+
+  header_->Open(nullptr, false);
+  Log::SetLevel(static_cast<int>(level));
+
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_THAT(warnings[0], HasSubstr("\"Док\""));
+  EXPECT_THAT(warnings[0], HasSubstr("изменённых записей: 2"));
+  EXPECT_FALSE(header_->GetDetailByID(1, "Строки"));
+  EXPECT_FALSE(lines->GetCaption()) << "a dropped detail is let go by its header";
+  GoTo(1);
+  EXPECT_EQ(Rows(*header_->GetDetail("Строки", false, false), "Сумма"), "11:100 12:150");
+}
+
+TEST_F(LayerDetails, UnknownNamesAndEmptyHeadersAreRefused) {
+  GoTo(1);
+  try {
+    header_->GetDetail("Нет", false, false);
+    FAIL();
+  } catch (const EBaseException& e) {
+    EXPECT_STREQ(e.what(), "Слой \"Док\" не имеет детализации с именем \"Нет\"");
+  }
+  ComPtr<ILayer> empty = manager_->CreateLayer(Variant("Док"));
+  empty->OpenEmpty();
+  try {
+    empty->GetDetail("Строки", false, false);
+    FAIL();
+  } catch (const EBaseException& e) {
+    EXPECT_STREQ(e.what(), "TLayer.GetDetail: слой не содержит записей, поэтому детализация слоя не может быть получена");
+  }
+}
+
+TEST_F(LayerDetails, ANewRecordKeysItsDetailsByKeyValuesUntilItHasAnID) {
+  TStaticSet& data = *header_->GetData();
+  data.Append();
+  data.FieldByName("Год").SetAsInteger(2024);
+  data.FieldByName("Код").SetAsString("A_1");
+  data.Post();
+  ComPtr<ILayer> lines = header_->GetDetail("Строки", false, false);
+  EXPECT_EQ(Rows(*lines, "Сумма"), "") << "a document not saved has no lines yet";
+  auto& details = dynamic_cast<TLayer&>(*header_).Details();
+  EXPECT_EQ(details.OpenKeys(), "0,2024,A-1_СТРОКИ ");
+
+  data.Edit();
+  TField& id = data.FieldByName("ID");
+  id.SetReadOnly(false);
+  id.SetAsInteger(15);
+  data.Post();
+  dynamic_cast<TLayer&>(*header_).RekeyNewRecordDetails();
+  EXPECT_EQ(details.OpenKeys(), "15_СТРОКИ ");
+  EXPECT_EQ(header_->GetDetailByID(15, "Строки").Get(), lines.Get());
+}
+
+}  // namespace
