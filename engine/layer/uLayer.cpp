@@ -13,6 +13,7 @@
 #include "engine/layer/uLayerCustomizer.h"
 #include "engine/layer/uLayerDetails.h"
 #include "engine/layer/uLayerEvents.h"
+#include "engine/layer/uLayerTextConstants.h"
 #include "engine/manager/uEntityListFactory.h"
 #include "engine/manager/uLayerRegisterDefs.h"
 #include "engine/manager/uLayerDescriptionItf.h"
@@ -669,7 +670,7 @@ ComPtr<IVariables> TLayer::SolverCache() {
   if (solveContext_) NotYet("SolverCache");
   return CoVariables::Create();
 }
-std::string TLayer::ReplaceConstsInText(const std::string&) { NotYet("ReplaceConstsInText"); }
+std::string TLayer::ReplaceConstsInText(const std::string& text) { return mv::ReplaceConstsInText(*this, text); }
 ComPtr<ILayer> TLayer::GetHandbookForRecord(const std::string&, RecBuf) { NotYet("GetHandbookForRecord"); }
 void TLayer::FilterDetailForCaption(ILayer* target, const std::string& detailFieldName) {
   details_->FilterForCaption(target, detailFieldName);

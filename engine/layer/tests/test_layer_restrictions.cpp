@@ -1,7 +1,7 @@
 // What rows a layer reads is what its restriction handlers answer: the layer's condition and its
 // task's condition become one filter of the SELECT with every value bound, the same condition
 // written as a filter selects the same rows in memory, and no value, whatever its quotes, changes
-// the statement.
+// the statement. The layer's constants go into texts by name.
 
 #include <gmock/gmock.h>
 
@@ -126,6 +126,30 @@ TEST_F(LayerRestrictions, ATaskConditionJoinsTheTaskTableOnceOrIsDroppedWithoutA
   withoutTasks->BuildQueryFilter(withoutTasks->GetContextParams().Get(), noJoins, noFilter);
   EXPECT_EQ(noJoins, "");
   EXPECT_EQ(noFilter, "");
+}
+
+TEST_F(LayerRestrictions, ConstantsGoIntoTextsByNameWithDefaultsForEmptyValues) {
+  ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Док"));
+  ComPtr<IVariables> context = layer->GetContextParams();
+  context->Set("Год", Variant(int32_t{2024}));
+  context->Set("Пусто", "");
+  context->Set("$Ключ", "к-5");
+  const std::pair<const char*, const char*> cases[] = {
+      {"год <Год>, <ГОД>", "год 2024, 2024"},
+      {"[<!--Год--нет-->]", "[2024]"},
+      {"[<Пусто>]", "['']"},
+      {"[<!--Пусто--по умолчанию-->]", "[по умолчанию]"},
+      {"[<!--Пусто-->]", "[]"},
+      {"<$Ключ> <Ключ> <!--Ключ--x-->", "к-5 к-5 к-5"},
+      {"[<!--Неизвестно--умолч-->] [<!---->]", "[умолч] []"},
+      {"[<!--%'да'%--нет-->] [<!--%%--пусто-->]", "[да] [пусто]"},
+      {"<Нет> <Год <!--Год--", "<Нет> <Год <!--Год--"},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(layer->ReplaceConstsInText(text), expected) << text;
+
+  std::string many;
+  for (int i = 0; i < 100000; ++i) many += "<Год><!--Пусто--.-->";
+  EXPECT_EQ(layer->ReplaceConstsInText(many).size(), 100000u * 5) << "one pass per constant";
 }
 
 }  // namespace
