@@ -68,9 +68,8 @@ void TDetailNewRecordListener::Execute(IParamValues* params) {
     auto link = links->Get(i).As<IDetailRefFieldInfo>();
     TField* target = link ? detailData.FindField(link->DetailFieldName()) : nullptr;
     if (!target) continue;
-    const Variant value = link->SourceKind() == DetailLinkSource::Literal
-                              ? Variant(link->Source())
-                              : headerData.FieldByName(link->Source()).Value();
+    const Variant value =
+        link->IsLiteral() ? Variant(link->MasterField()) : headerData.FieldByName(link->MasterField()).Value();
     if (value.IsNullOrEmpty()) {
       if (!target->IsNull()) WriteField(*target, Variant::Null());
     } else if (target->IsNull() || target->AsString() != value.AsString()) {
@@ -115,22 +114,21 @@ void TDetailConditionController::Restrict(IParamValues& params, IVariables& cont
         context.Has("Condition") ? context.Get("Condition").AsInterface<IDocCondition>() : ComPtr<IDocCondition>();
     for (int32_t i = 0; i < links.Size(); ++i) {
       auto link = links.Get(i).As<IDetailRefFieldInfo>();
-      if (!link || !link->Active()) continue;
+      if (!link || !link->Flag()) continue;
       ComPtr<IConditionOperandField> field = constructor->CreateFieldOperand(link->DetailFieldName());
       condition = Join(*constructor, condition,
-                       link->SourceKind() == DetailLinkSource::Literal
-                           ? constructor->CreateCondition(coEqual, {Variant(field), Variant(link->Source())})
-                           : constructor->CreateCondition(coIsNull, {Variant(field)}));
+                       link->IsLiteral() ? constructor->CreateCondition(coEqual, {Variant(field), Variant(link->MasterField())})
+                                         : constructor->CreateCondition(coIsNull, {Variant(field)}));
     }
     if (condition) context.Set("Condition", Variant(condition));
   } else {
     for (int32_t i = 0; i < links.Size(); ++i) {
       auto link = links.Get(i).As<IDetailRefFieldInfo>();
-      if (!link || !link->Active()) continue;
+      if (!link || !link->Flag()) continue;
       const std::string name = "$Layer." + link->DetailFieldName();
-      Variant value = Variant(link->Source());
-      if (link->SourceKind() == DetailLinkSource::HeaderField) {
-        TField& source = headerData.FieldByName(link->Source());
+      Variant value = Variant(link->MasterField());
+      if (!link->IsLiteral()) {
+        TField& source = headerData.FieldByName(link->MasterField());
         value = byOldValues ? source.OldValue() : source.Value();
       }
       const bool null = value.IsNullOrEmpty();

@@ -3,7 +3,7 @@
 namespace mv {
 
 std::string TDetailRefFieldInfo::ToString() {
-  return kind_ == DetailLinkSource::Literal ? detailField_ + "=\"" + source_ + "\"" : detailField_ + "=" + source_;
+  return literal_ ? detailField_ + "=\"" + master_ + "\"" : detailField_ + "=" + master_;
 }
 
 }  // namespace mv

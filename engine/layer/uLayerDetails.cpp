@@ -303,8 +303,8 @@ ComPtr<IList> TLayerDetails::BuildLinks(const DetailField& field, ILayerDescript
   }
   ComPtr<IList> links = MakeCom<TArrayList>();
   if (text.empty()) return links;
-  auto add = [&](const std::string& detailField, bool active, DetailLinkSource kind, const std::string& source) {
-    auto info = MakeCom<TDetailRefFieldInfo>(detailField, active, kind, source);
+  auto add = [&](const std::string& detailField, bool flag, const std::string& master, bool literal) {
+    auto info = MakeCom<TDetailRefFieldInfo>(detailField, flag, master, literal);
     info->SetFilledFromHeader(filledFromHeader);
     links->Add(ComPtr<IDetailRefFieldInfo>(info));
   };
@@ -314,12 +314,12 @@ ComPtr<IList> TLayerDetails::BuildLinks(const DetailField& field, ILayerDescript
     if (!detailFields->Find(text) || detailFields->Get_FieldType() != kTypeReference)
       throw EBaseException(kSender, prefix, "OpenDetail");
     const std::string referenceField = detailFields->Get_FieldName();
-    add(referenceField, detailFields->Get_FieldRole() < FieldRole::CalculatedValue, DetailLinkSource::HeaderField, "ID");
+    add(referenceField, detailFields->Get_FieldRole() < FieldRole::CalculatedValue, "ID", false);
     ComPtr<IList> linked = detailFields->GetLinkedFieldList(referenceField);
     for (int32_t i = 0; i < linked->Size(); ++i)
       if (auto linkedField = linked->Get(i).As<ILayerFieldDescription>())
         add(linkedField->Get_FieldName(), linkedField->Get_FieldRole() < FieldRole::CalculatedValue,
-            DetailLinkSource::HeaderField, linkedField->Get_LinkedName());
+            linkedField->Get_LinkedName(), false);
     return links;
   }
   for (const std::string& pair : SplitOutsideQuotes(text)) {
@@ -327,9 +327,9 @@ ComPtr<IList> TLayerDetails::BuildLinks(const DetailField& field, ILayerDescript
     const std::string detailField = Trim(pair.substr(0, equals));
     const std::string headerSide = equals == std::string::npos ? std::string() : Trim(pair.substr(equals + 1));
     if (!detailFields->Find(detailField)) throw EBaseException(kSender, prefix + " " + detailField, "OpenDetail");
-    const bool active = detailFields->Get_FieldRole() < FieldRole::CalculatedValue;
-    if (IsQuoted(headerSide)) add(detailField, active, DetailLinkSource::Literal, Unquoted(headerSide));
-    else add(detailField, active, DetailLinkSource::HeaderField, headerSide);
+    const bool flag = detailFields->Get_FieldRole() < FieldRole::CalculatedValue;
+    if (IsQuoted(headerSide)) add(detailField, flag, Unquoted(headerSide), true);
+    else add(detailField, flag, headerSide, false);
   }
   return links;
 }

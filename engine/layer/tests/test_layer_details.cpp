@@ -48,6 +48,8 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (204, 20, 'Название', 'TITLE', 3, 2, 60, 4);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, ClsName, LinkedName, AggregationType, FieldPosition) VALUES (205, 20, 'Строки', 14, 4, 'Док.Строки', 'ДокСсылка=ID', 2, 5);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, ClsName, AggregationType, FieldPosition) VALUES (206, 20, 'Примечания', 14, 4, 'Док.Примечания', 2, 6);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, ClsName, LinkedName, AggregationType, FieldPosition) VALUES (207, 20, 'Крупные', 14, 4, 'Док.Строки', 'ДокСсылка = ID, Сумма = "150"', 3, 7);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, ClsName, LinkedName, AggregationType, FieldPosition) VALUES (208, 20, 'Сломанная', 14, 4, 'Док.Строки', 'Нет=ID', 3, 8);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (211, 21, 'ID', 'ID', 1, 0, 0, 1);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (212, 21, 'ДокСсылка', 'DOC_REF', 1, 1, 0, 2);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (213, 21, 'Сумма', 'AMOUNT', 23, 2, 0, 3);
@@ -170,17 +172,63 @@ TEST_F(LayerDetails, DetailsFollowTheHeaderRecordAndKnowTheirHeader) {
 }
 
 TEST_F(LayerDetails, DetailNamesKindsAndLinks) {
-  EXPECT_EQ(header_->GetDetailsCount(), 2);
-  EXPECT_EQ(header_->GetDetailsNames(0), "Строки,Примечания");
+  EXPECT_EQ(header_->GetDetailsCount(), 4);
+  EXPECT_EQ(header_->GetDetailsNames(0), "Строки,Примечания,Крупные,Сломанная");
   EXPECT_EQ(header_->GetDetailsNames(1u << DetailKind::OwnQueries), "Строки,Примечания");
-  EXPECT_EQ(header_->GetDetailsNames(1u << DetailKind::SavedByHeader), "");
+  EXPECT_EQ(header_->GetDetailsNames(1u << 3 | 1u << DetailKind::SavedByHeader), "Крупные,Сломанная");
   ComPtr<IList> links = header_->GetDetailLinkFields("Примечания");
   ASSERT_EQ(links->Size(), 1);
   auto link = links->Get(0).As<IDetailRefFieldInfo>();
   EXPECT_EQ(link->DetailFieldName(), "Документ");
-  EXPECT_EQ(link->Source(), "ID");
-  EXPECT_TRUE(link->Active());
+  EXPECT_EQ(link->MasterField(), "ID");
+  EXPECT_TRUE(link->Flag());
+  EXPECT_FALSE(link->IsLiteral());
   EXPECT_EQ(header_->GetDetailLinkFields("Название")->Size(), 0) << "no detail field";
+
+  // Pairs of detail field and header field, a quoted header side being a literal.
+  GoTo(1);
+  EXPECT_EQ(Rows(*header_->GetDetail("Крупные", false, false), "Сумма"), "12:150");
+  ComPtr<IList> pairs = header_->GetDetailLinkFields("Крупные");
+  ASSERT_EQ(pairs->Size(), 2);
+  EXPECT_EQ(pairs->Get(1).As<IObject>()->ToString(), "Сумма=\"150\"");
+  try {
+    header_->GetDetail("Сломанная", false, false);
+    FAIL();
+  } catch (const EBaseException& e) {
+    EXPECT_STREQ(e.what(),
+                 "Ошибка получения детализации \"Док.Строки\" слоя \"Док\": в слое детализации не найдено описание "
+                 "поля-ссылки Нет");
+  }
+  EXPECT_FALSE(header_->GetDetailByID(1, "Сломанная")) << "nothing kept after a failed opening";
+}
+
+TEST_F(LayerDetails, TheConditionOfADetailOfARecordBeingInsertedTestsItsLinkFieldsForNull) {
+  GoTo(1);
+  ComPtr<ILayer> lines = header_->GetDetail("Строки", false, false);
+  ComPtr<IController> condition = header_->GetDetailConditionController();
+  auto run = [&](ComPtr<IVariables> context) {
+    auto params = MakeCom<TParamValues>();
+    params->Set_Value("Слой", lines);
+    params->Set_Value("КонтекстСлоя", context);
+    params->Set_Value("ОписаниеПривязки", header_->GetDetailLinkFields("Крупные"));
+    params->Set_AsString("ИмяСсылкиЗаголовка", "Крупные");
+    condition->Execute(params.Get());
+  };
+  ComPtr<IVariables> saved = CoVariables::Create();
+  run(saved);
+  EXPECT_EQ(saved->Get("$Layer.ДокСсылка").AsString(), "1");
+  EXPECT_EQ(saved->Get("$Layer.ДокСсылка.Ограничение").AsString(), "=");
+  EXPECT_EQ(saved->Get("$Layer.Сумма").AsString(), "150");
+  EXPECT_FALSE(saved->Has("Condition"));
+
+  header_->GetData()->Append();
+  ComPtr<IVariables> inserting = CoVariables::Create();
+  run(inserting);
+  header_->GetData()->Cancel();
+  ASSERT_TRUE(inserting->Has("Condition"));
+  EXPECT_EQ(inserting->Get("Condition").AsInterface<IDocCondition>()->Text(),
+            "(ДокСсылка is null) and (Сумма = '150')");
+  EXPECT_FALSE(inserting->Has("$Layer.ДокСсылка"));
 }
 
 TEST_F(LayerDetails, NewDetailRowsTakeTheHeaderValues) {
