@@ -24,21 +24,6 @@ constexpr int32_t kTypeDetailByValue = 19;
 
 ComPtr<ILayer> LayerParam(IParamValues* params) { return params->Get_Value(kLayerParam).AsInterface<ILayer>(); }
 
-// Writes a value into a field of the current record, a read-only field included (link fields
-// are kept read-only for users).
-void WriteField(TField& field, const Variant& value) {
-  const bool readOnly = field.ReadOnly();
-  field.SetReadOnly(false);
-  try {
-    if (value.IsNullOrEmpty()) field.Clear();
-    else field.SetAsString(value.AsString());
-  } catch (...) {
-    field.SetReadOnly(readOnly);
-    throw;
-  }
-  field.SetReadOnly(readOnly);
-}
-
 ComPtr<IDocCondition> Join(IConditionConstructor& constructor, ComPtr<IDocCondition> sofar, ComPtr<IDocCondition> next) {
   if (!sofar) return next;
   return constructor.CreateCondition(coAnd, {Variant(sofar), Variant(next)});
@@ -71,9 +56,9 @@ void TDetailNewRecordListener::Execute(IParamValues* params) {
     const Variant value =
         link->IsLiteral() ? Variant(link->MasterField()) : headerData.FieldByName(link->MasterField()).Value();
     if (value.IsNullOrEmpty()) {
-      if (!target->IsNull()) WriteField(*target, Variant::Null());
+      if (!target->IsNull()) WriteFieldValue(*target, Variant::Null());
     } else if (target->IsNull() || target->AsString() != value.AsString()) {
-      WriteField(*target, value);
+      WriteFieldValue(*target, Variant(value.AsString()));
     }
   }
 }
@@ -233,7 +218,7 @@ void TDetalSetSystemFieldValueListener::Execute(IParamValues* params) {
   for (const char* name : kSystemFields) {
     TField* from = source.FindField(name);
     TField* to = target.FindField(name);
-    if (from && to && !from->IsNull()) to->SetValue(from->Value());
+    if (from && to && !from->IsNull()) WriteFieldValue(*to, from->Value());
   }
 }
 

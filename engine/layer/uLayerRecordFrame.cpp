@@ -2,6 +2,19 @@
 
 namespace mv {
 
+void WriteFieldValue(TField& field, const Variant& value) {
+  const bool readOnly = field.ReadOnly();
+  field.SetReadOnly(false);
+  try {
+    if (value.IsNullOrEmpty()) field.Clear();
+    else field.SetValue(value);
+  } catch (...) {
+    field.SetReadOnly(readOnly);
+    throw;
+  }
+  field.SetReadOnly(readOnly);
+}
+
 int64_t CurrentRecordID(TStaticSet& data) {
   const TField* id = data.Active() ? data.FindField("ID") : nullptr;
   return id && !id->IsNull() ? id->AsInteger() : 0;

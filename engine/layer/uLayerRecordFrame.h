@@ -10,6 +10,10 @@
 
 namespace mv {
 
+// Writes a value into a field of the record being edited, a field kept read-only for users (link
+// and system fields) included; a Null or empty value clears it.
+void WriteFieldValue(TField& field, const Variant& value);
+
 // The "ID" of the data's current record (the edit buffer while editing); 0 when it has none.
 int64_t CurrentRecordID(TStaticSet& data);
 
