@@ -32,6 +32,10 @@ namespace {
 constexpr const char* kFixture = R"(
 CREATE TABLE DOCS (ID INTEGER NOT NULL PRIMARY KEY, YEAR_NO INTEGER, CODE VARCHAR(20), TITLE VARCHAR(60), ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
 CREATE TABLE LINES (ID INTEGER NOT NULL PRIMARY KEY, DOC_REF INTEGER, AMOUNT NUMERIC(18,2) CHECK (AMOUNT >= 0), ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
+CREATE TABLE SUBLINES (ID INTEGER NOT NULL PRIMARY KEY, LINE_REF INTEGER, QTY INTEGER, ControlResult INTEGER,
+  ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
+INSERT INTO SUBLINES (ID, LINE_REF, QTY) VALUES (111, 11, 1);
+INSERT INTO SUBLINES (ID, LINE_REF, QTY) VALUES (112, 11, 2);
 CREATE TABLE NOTES (ID INTEGER NOT NULL PRIMARY KEY, DOC_REF INTEGER, TXT VARCHAR(60), ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
 INSERT INTO DOCS (ID, YEAR_NO, CODE, TITLE) VALUES (1, 2025, 'A', 'Первый');
 INSERT INTO DOCS (ID, YEAR_NO, CODE, TITLE) VALUES (2, 2025, 'B', 'Второй');
@@ -42,6 +46,11 @@ INSERT INTO NOTES (ID, DOC_REF, TXT) VALUES (31, 2, 'заметка');
 INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (20, 'Документы', 'DOCS', 'Док');
 INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (21, 'Строки', 'LINES', 'Док.Строки');
 INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (22, 'Примечания', 'NOTES', 'Док.Примечания');
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (23, 'Подстроки', 'SUBLINES', 'Док.Подстроки');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, ClsName, LinkedName, AggregationType, FieldPosition) VALUES (214, 21, 'Подстроки', 14, 4, 'Док.Подстроки', 'СтрокаСсылка=ID', 2, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (231, 23, 'ID', 'ID', 1, 0, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (232, 23, 'СтрокаСсылка', 'LINE_REF', 1, 1, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (233, 23, 'Количество', 'QTY', 1, 2, 0, 3);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (201, 20, 'ID', 'ID', 1, 0, 0, 1);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (202, 20, 'Год', 'YEAR_NO', 1, 1, 0, 2);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (203, 20, 'Код', 'CODE', 3, 1, 20, 3);
@@ -89,7 +98,7 @@ class LayerDetails : public ::testing::Test {
   void SetUp() override {
     project_ = mv::testing::TestHostProject(db_);
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
-    for (const char* alias : {"Док", "Док.Строки", "Док.Примечания"}) {
+    for (const char* alias : {"Док", "Док.Строки", "Док.Примечания", "Док.Подстроки"}) {
       ComPtr<ILayer> prototype = manager_->GetPrototype(Variant(alias));
       prototype->ConnectController("ФормированиеЗапросовНаВставку", MakeCom<TCreateInsertQueryForLayer>());
       prototype->ConnectController("ФормированиеЗапросовНаИзменение", MakeCom<TCreateModifyQueryForLayer>());
@@ -169,6 +178,33 @@ TEST_F(LayerDetails, DetailsFollowTheHeaderRecordAndKnowTheirHeader) {
   ComPtr<ILayer> standalone = header_->GetDetail("Строки", true, false);
   EXPECT_NE(standalone.Get(), lines.Get());
   EXPECT_FALSE(standalone->GetCaption()) << "a standalone detail has no header";
+}
+
+TEST_F(LayerDetails, NestedDetailsReportTheirPathsAndChangesUpTheChainAndSaveWithTheDocument) {
+  std::vector<std::string> paths;
+  header_->ConnectController("СозданиеДетализацииКаскад", MakeController([&](IParamValues* params) {
+    paths.push_back(params->Get_AsString("ПутьДетализации"));
+  }));
+  header_->ConnectController("СозданиеЗакладокДетализации", MakeController([](IParamValues* params) {
+    if (params->Get_AsString("ПутьДетализации") == "Строки") params->Set_AsString("ИменаДеталей", "Подстроки");
+  }));
+  GoTo(1);
+  ComPtr<ILayer> lines = header_->GetDetail("Строки", false, false);
+  ASSERT_TRUE(lines->GetData()->Locate("ID", Variant(11)));
+  ComPtr<ILayer> sublines = lines->GetDetail("Подстроки", false, false);
+  EXPECT_EQ(Rows(*sublines, "Количество"), "111:1 112:2");
+  EXPECT_EQ(sublines->GetOwnerPath(), "Док.Строки@Док");
+  EXPECT_EQ(paths, (std::vector<std::string>{"Строки", "Строки.Подстроки"}));
+  EXPECT_EQ(lines->CreateDetailTabs(), "Подстроки");
+  EXPECT_EQ(header_->CreateDetailTabs(), "*");
+
+  SetValue(*sublines, 112, "Количество", Variant(int32_t{7}));
+  EXPECT_TRUE(header_->HasChangedDetails("Строки.Подстроки", -1));
+  EXPECT_TRUE(header_->HasChangedDetails("Строки", -1));
+  EXPECT_FALSE(header_->HasChangedDetails("Примечания.Подстроки", -1));
+  header_->CommitUpdates(false);
+  EXPECT_EQ(Stored("select list(ID || ':' || QTY, ' ') from (select * from SUBLINES order by ID)"), "111:1 112:7");
+  EXPECT_FALSE(header_->GetUpdatesPending());
 }
 
 TEST_F(LayerDetails, DetailNamesKindsAndLinks) {
