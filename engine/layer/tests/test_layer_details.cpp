@@ -18,6 +18,7 @@
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/tests/uTestControllers.h"
+#include "platform/orvanta/uController.h"
 #include "platform/tarvel5/uVariables.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 
@@ -205,6 +206,26 @@ TEST_F(LayerDetails, NestedDetailsReportTheirPathsAndChangesUpTheChainAndSaveWit
   header_->CommitUpdates(false);
   EXPECT_EQ(Stored("select list(ID || ':' || QTY, ' ') from (select * from SUBLINES order by ID)"), "111:1 112:7");
   EXPECT_FALSE(header_->GetUpdatesPending());
+}
+
+TEST_F(LayerDetails, AnotherLayerIsFilteredToTheDetailRowsOfTheCurrentRecord) {
+  // The filter built from restrictions (the data-forming controller) as far as this link needs.
+  ControllersFactory()->Registrator()->RegisterInstance(
+      "Платформа.Слои.ФормированиеДанных.ПрименитьФильтрПоОграничениям", MakeController([](IParamValues* params) {
+        ComPtr<ILayer> layer = params->Get_Value("Layer").AsInterface<ILayer>();
+        ComPtr<IVariables> context = layer->GetContextParams();
+        if (context->Has("$Layer.ДокСсылка"))
+          params->Set_AsString("Фильтр", "ДокСсылка = " + context->Get("$Layer.ДокСсылка").AsString());
+      }));
+  ComPtr<ILayer> allLines = manager_->CreateLayer(Variant("Док.Строки"));
+  allLines->Open(nullptr, false);
+  GoTo(1);
+  header_->FilterDetailForCaption(allLines.Get(), "Строки");
+  EXPECT_EQ(Rows(*allLines, "Сумма"), "11:100 12:150");
+  EXPECT_EQ(allLines->GetContextParams()->Get("$Layer.ДокСсылка").AsString(), "1");
+  GoTo(2);
+  header_->FilterDetailForCaption(allLines.Get(), "Строки");
+  EXPECT_EQ(Rows(*allLines, "Сумма"), "21:700");
 }
 
 TEST_F(LayerDetails, DetailNamesKindsAndLinks) {
