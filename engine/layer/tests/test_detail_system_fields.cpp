@@ -10,6 +10,7 @@
 #include "engine/dataaccess/uUpdateQueries.h"
 #include "engine/layer/uLayer.h"
 #include "engine/layer/uLayerRecordFrame.h"
+#include "engine/layer/tests/uTestLinkConditions.h"
 #include "engine/layer/uUpdateSystemFieldsDetailsProcessor.h"
 #include "engine/manager/tests/uTestHostProject.h"
 #include "engine/manager/uLayersManager.h"
@@ -46,21 +47,6 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (514, 51, 'Текст', 'TXT', 3, 2, 40);
 )";
 
-// "$Layer.<field>" with "=" or "null" restricts the field (the part of the field conditions the
-// test needs).
-ComPtr<IController> LinkConditions() {
-  return MakeController([](IParamValues* params) {
-    auto event = params->Get_Value("ОписаниеОграничений").AsInterface<IConditionEvent>();
-    auto context = event ? QueryAs<IVariables>(event->GetContext().Get()) : ComPtr<IVariables>();
-    if (!context || !context->Has("$Layer.Родитель")) return;
-    ComPtr<IConditionConstructor> c = GetConditionConstructor();
-    auto field = c->CreateFieldOperand("Родитель");
-    const bool null = context->Get("$Layer.Родитель.Ограничение").AsString() == "null";
-    params->Set_Value("Результат", Variant(null ? c->CreateCondition(coIsNull, {Variant(field)})
-                                                : c->CreateCondition(coEqual, {Variant(field), context->Get("$Layer.Родитель")})));
-  });
-}
-
 class DetailSystemFields : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -69,7 +55,7 @@ class DetailSystemFields : public ::testing::Test {
     for (const char* alias : {"Док", "Док.Части"}) {
       ComPtr<ILayer> prototype = manager_->GetPrototype(Variant(alias));
       prototype->ConnectController("ФормированиеЗапросовНаИзменение", MakeCom<TCreateModifyQueryForLayer>());
-      prototype->ConnectController("ПолучениеОграниченийДляСлоя", LinkConditions());
+      prototype->ConnectController("ПолучениеОграниченийДляСлоя", MakeCom<mv::testing::TLinkConditions>());
     }
     header_ = manager_->CreateLayer(Variant("Док"));
     // The update of the document's system fields, whose processor carries them to the parts.

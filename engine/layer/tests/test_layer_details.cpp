@@ -10,6 +10,7 @@
 #include "engine/layer/uDetailRefFieldInfo.h"
 #include "engine/layer/uLayer.h"
 #include "engine/layer/uLayerDetails.h"
+#include "engine/layer/tests/uTestLinkConditions.h"
 #include "engine/manager/tests/uTestHostProject.h"
 #include "engine/manager/uLayersManager.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -68,32 +69,6 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (223, 22, 'Текст', 'TXT', 3, 2, 60, 3);
 )";
 
-// The part of the field conditions that detail restrictions rely on: "$Layer.<field>" with the
-// operation "=" or "null" restricts the field.
-class TLinkConditions : public ComImplements<TBaseObject, IController> {
- public:
-  void Execute(IParamValues* params) override {
-    auto event = params->Get_Value("ОписаниеОграничений").AsInterface<IConditionEvent>();
-    auto context = event ? QueryAs<IVariables>(event->GetContext().Get()) : ComPtr<IVariables>();
-    if (!context) return;
-    ComPtr<IConditionConstructor> constructor = GetConditionConstructor();
-    ComPtr<IDocCondition> result;
-    for (int32_t i = 0; i < context->Count(); ++i) {
-      const std::string name = context->NameAt(i);
-      if (!StartsText("$Layer.", name) || name.find(".Ограничение") != std::string::npos) continue;
-      const std::string field = name.substr(7);
-      if (field == "LayerRef") continue;
-      const std::string operation = context->Get(name + ".Ограничение").AsString();
-      auto operand = constructor->CreateFieldOperand(field);
-      ComPtr<IDocCondition> condition =
-          operation == "null" ? constructor->CreateCondition(coIsNull, {Variant(operand)})
-                              : constructor->CreateCondition(coEqual, {Variant(operand), context->ValueAt(i)});
-      result = result ? constructor->CreateCondition(coAnd, {Variant(result), Variant(condition)}) : condition;
-    }
-    if (result) params->Set_Value("Результат", Variant(result));
-  }
-};
-
 class LayerDetails : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -104,7 +79,7 @@ class LayerDetails : public ::testing::Test {
       prototype->ConnectController("ФормированиеЗапросовНаВставку", MakeCom<TCreateInsertQueryForLayer>());
       prototype->ConnectController("ФормированиеЗапросовНаИзменение", MakeCom<TCreateModifyQueryForLayer>());
       prototype->ConnectController("ФормированиеЗапросовНаУдаление", MakeCom<TCreateDeleteQueryForLayer>());
-      prototype->ConnectController("ПолучениеОграниченийДляСлоя", MakeCom<TLinkConditions>());
+      prototype->ConnectController("ПолучениеОграниченийДляСлоя", MakeCom<mv::testing::TLinkConditions>());
     }
     header_ = manager_->CreateLayer(Variant("Док"));
     header_->Open(nullptr, false);
