@@ -3,6 +3,7 @@
 #include "engine/components/uConditionDelegate.h"
 #include "engine/layer/uDetailRefFieldInfo.h"
 #include "engine/layer/uLayer.h"
+#include "engine/layer/uLayerDetails.h"
 #include "engine/layer/uLayerRecordFrame.h"
 #include "engine/manager/uLayerDescription.h"
 #include "engine/manager/uLayerDescriptionItf.h"
@@ -19,8 +20,6 @@ constexpr std::string_view kLayerParam = "Слой";
 constexpr std::string_view kDetailChanged = "ДетальИзменена";
 constexpr const char* kSystemFields[] = {"DocStateRef", "FacialAccCls", "AcceptDate", "RejectDate",
                                          "DateOpen",    "DateClose",    "SenderID"};
-constexpr int32_t kTypeDetail = 14;
-constexpr int32_t kTypeDetailByValue = 19;
 
 ComPtr<ILayer> LayerParam(IParamValues* params) { return params->Get_Value(kLayerParam).AsInterface<ILayer>(); }
 
@@ -183,7 +182,7 @@ void TDeleteCaptionController::DeleteDetailsOf(ILayer& layer) {
   ComPtr<ILayerFieldsDescription> fields = layer.GetDescription()->Fields();
   std::vector<std::pair<std::string, int32_t>> details;
   for (fields->First(); !fields->Eof(); fields->Next())
-    if (fields->Get_FieldType() == kTypeDetail || fields->Get_FieldType() == kTypeDetailByValue)
+    if (IsOwnDetailField(fields->Get_FieldType(), fields->Get_FieldName()))
       details.emplace_back(fields->Get_FieldName(), fields->Get_AggregationType());
   const bool skipOwnRows = layer.GetSkipOwnRows();
   for (auto it = details.rbegin(); it != details.rend(); ++it) {

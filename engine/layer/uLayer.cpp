@@ -427,10 +427,8 @@ int32_t TLayer::GetDetailsCount() {
   if (!description_) return 0;
   auto fields = description_->Fields();
   int32_t count = 0;
-  for (fields->First(); !fields->Eof(); fields->Next()) {
-    const int32_t type = fields->Get_FieldType();
-    if (type == kTypeDetail || type == kTypeDetailList) ++count;
-  }
+  for (fields->First(); !fields->Eof(); fields->Next())
+    if (IsOwnDetailField(fields->Get_FieldType(), fields->Get_FieldName())) ++count;
   return count;
 }
 

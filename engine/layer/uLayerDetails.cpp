@@ -38,8 +38,6 @@ constexpr std::string_view kDetailChanged = "ДетальИзменена";
 constexpr std::string_view kDataChangeEvents[] = {LayerEvent::AfterPost, "ПослеУдаленияЗаписи",
                                                  LayerEvent::AfterRevertRecord, kDetailChanged};
 
-bool IsDetailType(int32_t type) { return type == kTypeDetail || type == kTypeDetailByValue; }
-
 // A link text naming a literal: in double quotes.
 bool IsQuoted(std::string_view text) { return text.size() >= 2 && text.front() == '"' && text.back() == '"'; }
 
@@ -71,6 +69,10 @@ std::string PrefixedPath(const std::string& name, const std::string& path) {
 
 }  // namespace
 
+bool IsOwnDetailField(int32_t fieldType, const std::string& fieldName) {
+  return (fieldType == kTypeDetail || fieldType == kTypeDetailByValue) && fieldName.find('.') == std::string::npos;
+}
+
 struct TLayerDetails::DetailField {
   std::string name;
   int32_t type = 0;
@@ -92,7 +94,7 @@ bool TLayerDetails::FindDetailField(const std::string& name, DetailField& field)
   ComPtr<ILayerDescription> description = header_.GetDescription();
   if (!description) return false;
   ComPtr<ILayerFieldsDescription> fields = description->Fields();
-  if (!fields->Find(name) || !IsDetailType(fields->Get_FieldType())) return false;
+  if (!fields->Find(name) || !IsOwnDetailField(fields->Get_FieldType(), fields->Get_FieldName())) return false;
   field.name = fields->Get_FieldName();
   field.type = fields->Get_FieldType();
   field.target = fields->Get_ClsNameRaw();
@@ -260,6 +262,66 @@ void TLayerDetails::OpenRestricted(ILayer* detail, IVariables* context) {
   detail->DisconnectController(kLayerRestrictions, emptyDetailController_.Get());
 }
 
+namespace {
+
+// Whether the byte ends a field name after "$this->": control characters and blanks, and the
+// characters from "(" to ",".
+bool EndsThisName(char c) { return static_cast<unsigned char>(c) <= ' ' || (c > '\'' && c < '-'); }
+
+// The text with every "$this->" + field name (any letter case) replaced by that field's value of
+// the layer's current record in double quotes, or NULL when it is empty.
+std::string ReplaceThisFields(const std::string& text, TStaticSet& data) {
+  constexpr std::string_view kThis = "$this->";
+  std::string out;
+  size_t from = 0;
+  for (size_t at = FindText(text, kThis); at != std::string::npos;) {
+    const size_t nameFrom = at + kThis.size();
+    size_t nameTo = nameFrom;
+    while (nameTo < text.size() && !EndsThisName(text[nameTo])) ++nameTo;
+    const std::string name = text.substr(nameFrom, nameTo - nameFrom);
+    const TField* field = data.FindField(name);
+    if (!field) throw EBaseException(kSender, "не найдено поле " + name + " для слоя $this", "CreateDetail");
+    const std::string value = field->IsNull() ? std::string() : field->AsString();
+    out.append(text, from, at - from).append(value.empty() ? "NULL" : "\"" + value + "\"");
+    from = nameTo;
+    const size_t next = FindText(std::string_view(text).substr(from), kThis);
+    at = next == std::string::npos ? next : from + next;
+  }
+  return out.append(text, from);
+}
+
+// Writes the current row of `source` over the row of `target` with the same "FieldName", or as a
+// new row; columns `target` lacks are skipped.
+void MergeFieldRow(TStaticSet& source, ILayerFieldsDescription& target, const std::string& linkedName) {
+  const std::string name = source.FieldByName("FieldName").AsString();
+  if (target.Locate("FieldName", Variant(name), LocateOptions{.caseInsensitive = true})) target.Edit();
+  else target.Append();
+  for (int i = 0; i < source.FieldCount(); ++i)
+    if (TField* column = target.FindField(source.Fields(i).FieldName())) column->SetValue(source.Fields(i).Value());
+  target.FieldByName("LinkedName").SetAsString(linkedName);
+  target.Post();
+}
+
+}  // namespace
+
+// The detail fields that `owner` declares for the details at `path` become fields of the detail,
+// their link texts taking the values of the owner's current record.
+void TLayerDetails::ApplyNestedFields(ILayer& owner, ILayer& detail, const std::string& path) {
+  ComPtr<ILayerDescription> nested = owner.GetDetailFieldsDescription();
+  if (!nested) return;
+  try {
+    TStaticSet& rows = nested->Fields()->Data();
+    ComPtr<ILayerFieldsDescription> target = detail.GetDescription()->Fields();
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+      if (!SameText(rows.FieldByName("DetailPath").AsString(), path)) continue;
+      MergeFieldRow(rows, *target, ReplaceThisFields(rows.FieldByName("LinkedName").AsString(), *owner.GetData()));
+    }
+  } catch (const std::exception& e) {
+    throw EBaseException(kSender, "Ошибка при настройке вложенной детализации по пути " + path + ":\n" + e.what(),
+                         "CreateDetail");
+  }
+}
+
 void TLayerDetails::FireCreated(const std::string& name, ILayer* detail, IVariables* context) {
   if (header_.HasHandlers(kCreateDetail)) {
     auto params = MakeCom<TParamValues>();
@@ -272,6 +334,7 @@ void TLayerDetails::FireCreated(const std::string& name, ILayer* detail, IVariab
   ComPtr<ILayer> layer(&header_);
   std::string path = name;
   for (int depth = 0; layer && depth < kMaxHeaderChain; ++depth) {
+    ApplyNestedFields(*layer, *detail, path);
     auto params = MakeCom<TParamValues>();
     params->Set_Value("Слой", layer);
     params->Set_Value("Детализация", ComPtr<ILayer>(detail));
@@ -505,7 +568,7 @@ std::string TLayerDetails::Names(uint32_t kinds) {
   std::string names;
   ComPtr<ILayerFieldsDescription> fields = description->Fields();
   for (fields->First(); !fields->Eof(); fields->Next()) {
-    if (!IsDetailType(fields->Get_FieldType())) continue;
+    if (!IsOwnDetailField(fields->Get_FieldType(), fields->Get_FieldName())) continue;
     const int32_t kind = fields->Get_AggregationType();
     const bool wanted = kinds == 0 || (kind >= 1 && kind <= 8 && (kinds & (1u << kind)) != 0);
     if (wanted) names += (names.empty() ? "" : ",") + fields->Get_FieldName();

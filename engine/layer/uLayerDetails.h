@@ -32,6 +32,10 @@ inline constexpr int32_t SavedByHeader = 5;  // rows saved by the header
 inline constexpr int32_t Embedded = 6;       // rows saved by the header also when it skips its own rows
 }  // namespace DetailKind
 
+// Whether a field of these type and name is a detail of its layer: type 14 or 19, and no point in
+// the name (a dotted name declares a field of the details at the path before its last point).
+bool IsOwnDetailField(int32_t fieldType, const std::string& fieldName);
+
 class TLayerDetails {
  public:
   explicit TLayerDetails(TLayer& header);
@@ -50,7 +54,11 @@ class TLayerDetails {
   // detail field.
   ComPtr<ILayer> Open(const std::string& name, bool standalone, bool byOldValues);
   // The events of a new detail: "СозданиеДетализации" on the header, "СозданиеДетализацииКаскад"
-  // on it and every header above it with the detail's path.
+  // on it and every header above it with the detail's path. Before each layer's event, the
+  // detail fields that layer declares for the path (fields named "path.name") become fields of
+  // the detail, "$this->" + field in their link texts taking the layer's current value. Raises
+  // "Ошибка при настройке вложенной детализации по пути <path>:" and the cause, such as "не
+  // найдено поле <field> для слоя $this".
   void FireCreated(const std::string& name, ILayer* detail, IVariables* context);
   // A kept detail only; empty when it is not open.
   ComPtr<ILayer> GetByID(int64_t recordID, const std::string& name);
@@ -109,6 +117,7 @@ class TLayerDetails {
   void RunCondition(ILayer* detail, IVariables* context, IList* links, bool byOldValues, const std::string& name);
   void SetDetailEditMode(ILayer* detail, const DetailField& field, bool savedByHeader);
   void OpenRestricted(ILayer* detail, IVariables* context);
+  void ApplyNestedFields(ILayer& owner, ILayer& detail, const std::string& path);
   void ConnectListeners(ILayer* detail);
   void DisconnectListeners(ILayer* detail);
   bool IsChanged(ILayer* detail);

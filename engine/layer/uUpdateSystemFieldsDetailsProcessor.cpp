@@ -13,9 +13,6 @@ namespace mv {
 
 namespace {
 
-constexpr int32_t kTypeDetail = 14;
-constexpr int32_t kTypeDetailByValue = 19;
-
 bool Differs(IQueryParam& param, RecBuf data, RecBuf oldData) {
   const bool null = param.IsNull(data);
   if (null != param.IsNull(oldData)) return true;
@@ -27,8 +24,7 @@ std::vector<std::string> DetailsOfKind(ILayer& layer, int32_t kind) {
   std::vector<std::string> names;
   ComPtr<ILayerFieldsDescription> fields = layer.GetDescription()->Fields();
   for (fields->First(); !fields->Eof(); fields->Next()) {
-    const int32_t type = fields->Get_FieldType();
-    if ((type == kTypeDetail || type == kTypeDetailByValue) && fields->Get_AggregationType() == kind)
+    if (IsOwnDetailField(fields->Get_FieldType(), fields->Get_FieldName()) && fields->Get_AggregationType() == kind)
       names.push_back(fields->Get_FieldName());
   }
   return names;

@@ -38,6 +38,8 @@ CREATE TABLE SUBLINES (ID INTEGER NOT NULL PRIMARY KEY, LINE_REF INTEGER, QTY IN
   ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
 INSERT INTO SUBLINES (ID, LINE_REF, QTY) VALUES (111, 11, 1);
 INSERT INTO SUBLINES (ID, LINE_REF, QTY) VALUES (112, 11, 2);
+INSERT INTO SUBLINES (ID, LINE_REF, QTY) VALUES (121, 12, 2025);
+INSERT INTO SUBLINES (ID, LINE_REF, QTY) VALUES (122, 12, 3);
 CREATE TABLE NOTES (ID INTEGER NOT NULL PRIMARY KEY, DOC_REF INTEGER, TXT VARCHAR(60), ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
 INSERT INTO DOCS (ID, YEAR_NO, CODE, TITLE) VALUES (1, 2025, 'A', 'Первый');
 INSERT INTO DOCS (ID, YEAR_NO, CODE, TITLE) VALUES (2, 2025, 'B', 'Второй');
@@ -61,6 +63,7 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, ClsNa
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, ClsName, AggregationType, FieldPosition) VALUES (206, 20, 'Примечания', 14, 4, 'Док.Примечания', 2, 6);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, ClsName, LinkedName, AggregationType, FieldPosition) VALUES (207, 20, 'Крупные', 14, 4, 'Док.Строки', 'ДокСсылка = ID, Сумма = "150"', 3, 7);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, ClsName, LinkedName, AggregationType, FieldPosition) VALUES (208, 20, 'Сломанная', 14, 4, 'Док.Строки', 'Нет=ID', 3, 8);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, ClsName, LinkedName, AggregationType, FieldPosition) VALUES (209, 20, 'Крупные.Подстроки', 14, 4, 'Док.Подстроки', 'СтрокаСсылка=ID, Количество=$THIS->Год', 2, 9);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (211, 21, 'ID', 'ID', 1, 0, 0, 1);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (212, 21, 'ДокСсылка', 'DOC_REF', 1, 1, 0, 2);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (213, 21, 'Сумма', 'AMOUNT', 23, 2, 0, 3);
@@ -179,7 +182,7 @@ TEST_F(LayerDetails, NestedDetailsReportTheirPathsAndChangesUpTheChainAndSaveWit
   EXPECT_TRUE(header_->HasChangedDetails("Строки", -1));
   EXPECT_FALSE(header_->HasChangedDetails("Примечания.Подстроки", -1));
   header_->CommitUpdates(false);
-  EXPECT_EQ(Stored("select list(ID || ':' || QTY, ' ') from (select * from SUBLINES order by ID)"), "111:1 112:7");
+  EXPECT_EQ(Stored("select list(ID || ':' || QTY, ' ') from (select * from SUBLINES order by ID)"), "111:1 112:7 121:2025 122:3");
   EXPECT_FALSE(header_->GetUpdatesPending());
 }
 
@@ -203,8 +206,20 @@ TEST_F(LayerDetails, AnotherLayerIsFilteredToTheDetailRowsOfTheCurrentRecord) {
   EXPECT_EQ(Rows(*allLines, "Сумма"), "21:700");
 }
 
+TEST_F(LayerDetails, AHeaderDeclaresTheDetailsOfItsDetailsWithItsOwnValues) {
+  GoTo(1);
+  ComPtr<ILayer> large = header_->GetDetail("Крупные", false, false);
+  ASSERT_TRUE(large->GetData()->Locate("ID", Variant(12)));
+  // "Подстроки" of these lines is linked as the header declares: to the line and the header's year.
+  EXPECT_EQ(Rows(*large->GetDetail("Подстроки", false, false), "Количество"), "121:2025");
+  ComPtr<ILayer> lines = header_->GetDetail("Строки", false, false);
+  ASSERT_TRUE(lines->GetData()->Locate("ID", Variant(12)));
+  EXPECT_EQ(Rows(*lines->GetDetail("Подстроки", false, false), "Количество"), "121:2025 122:3")
+      << "the same layer under another name keeps its own link";
+}
+
 TEST_F(LayerDetails, DetailNamesKindsAndLinks) {
-  EXPECT_EQ(header_->GetDetailsCount(), 4);
+  EXPECT_EQ(header_->GetDetailsCount(), 4) << "a dotted field declares a field of details";
   EXPECT_EQ(header_->GetDetailsNames(0), "Строки,Примечания,Крупные,Сломанная");
   EXPECT_EQ(header_->GetDetailsNames(1u << DetailKind::OwnQueries), "Строки,Примечания");
   EXPECT_EQ(header_->GetDetailsNames(1u << 3 | 1u << DetailKind::SavedByHeader), "Крупные,Сломанная");
