@@ -153,6 +153,16 @@ TEST_F(LayerDetails, DetailsFollowTheHeaderRecordAndKnowTheirHeader) {
 
   EXPECT_TRUE(header_->LocateForDetail(lines.Get()));
   EXPECT_EQ(header_->GetData()->FieldByName("ID").AsInteger(), 1) << "the header goes to the detail's record";
+  GoTo(2);
+  lines->Open(nullptr, false);
+  EXPECT_EQ(Rows(*lines, "Сумма"), "11:100 12:150") << "reopened, a detail stays with its record";
+  TStaticSet& headerData = *header_->GetData();
+  ASSERT_TRUE(headerData.Locate("ID", Variant(1)));
+  const RecBuf first = headerData.CurrentRecord();
+  GoTo(2);
+  EXPECT_EQ(header_->GetDetailForRecord(first, "Строки", false).Get(), lines.Get());
+  EXPECT_EQ(Rows(*header_->GetDetailForRecord(first, "Примечания", false), "Текст"), "");
+  EXPECT_EQ(headerData.FieldByName("ID").AsInteger(), 2) << "the header stays where it was";
   EXPECT_FALSE(header_->LocateForDetail(header_.Get()));
   ComPtr<ILayer> standalone = header_->GetDetail("Строки", true, false);
   EXPECT_NE(standalone.Get(), lines.Get());
