@@ -139,7 +139,7 @@ std::string TLayerDetails::KeyFor(int64_t recordID, const std::string& name) {
 
 ComPtr<ILayer> TLayerDetails::Get(const std::string& name, bool standalone, bool byOldValues) {
   TStaticSet& data = *header_.GetData();
-  if (!data.Active() || (data.Eof() && data.Bof()))
+  if (!data.Active() || data.IsEmpty())
     throw EBaseException(kSender,
                          "TLayer.GetDetail: слой не содержит записей, поэтому детализация слоя не может быть получена",
                          "GetDetail");

@@ -111,4 +111,41 @@ TEST_F(DetailSystemFields, AnUpdateThatLeavesTheSystemFieldsAloneTouchesNoPart) 
   EXPECT_FALSE(header_->GetDetailByID(2, "Части")) << "no detail was even opened";
 }
 
+// Documents and their lines as two layers of the shared layer-data table: a new line takes the
+// document's system fields.
+constexpr const char* kSharedFixture = R"(
+INSERT INTO LayerData (ID, LayerRef, DocStateRef, SenderID, INTFIELD00) VALUES (1, 60, 7, 3, 2025);
+INSERT INTO LayerData (ID, LayerRef, DocStateRef, INTFIELD01) VALUES (11, 61, 7, 1);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (60, 'Документы', 'LayerData', 'Док');
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (61, 'Строки', 'LayerData', 'Док.Строки');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (601, 60, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (602, 60, 'Год', 'INTFIELD00', 1, 1, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, ClsName, LinkedName, AggregationType) VALUES (603, 60, 'Строки', 14, 4, 'Док.Строки', 'Документ=ID', 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (611, 61, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (612, 61, 'Документ', 'INTFIELD01', 1, 1, 0);
+)";
+
+TEST(DetailsInTheSharedTable, ANewLineTakesTheSystemFieldsOfItsDocument) {
+  TestDatabase db(kSharedFixture);
+  {
+    ComPtr<THostProject> project = mv::testing::TestHostProject(db);
+    ComPtr<ILayersManager> manager = GetLayersManager(static_cast<IRegistry*>(project.Get()));
+    for (const char* alias : {"Док", "Док.Строки"})
+      manager->GetPrototype(Variant(alias))->ConnectController("ПолучениеОграниченийДляСлоя",
+                                                               MakeCom<mv::testing::TLinkConditions>());
+    ComPtr<ILayer> header = manager->CreateLayer(Variant("Док"));
+    header->Open(nullptr, false);
+    ASSERT_EQ(header->GetData()->RecordCount(), 1) << "the document layer reads its own rows of the table";
+    ComPtr<ILayer> lines = header->GetDetail("Строки", false, false);
+    ASSERT_EQ(lines->GetData()->RecordCount(), 1);
+    TStaticSet& data = *lines->GetData();
+    data.Append();
+    EXPECT_EQ(data.FieldByName("Документ").AsInteger(), 1);
+    EXPECT_EQ(data.FieldByName("DocStateRef").AsInteger(), 7);
+    EXPECT_EQ(data.FieldByName("SenderID").AsInteger(), 3);
+    data.Cancel();
+  }
+  FreeGlobalVars();
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // The part of the field conditions that detail restrictions rely on, for layer tests: the context
-// values "$Layer.<field>" with the operation "=" (or none) or "null" restrict the field.
+// values "$Layer.<field>" with the operation "=" (or none) or "null" restrict the field;
+// "$Layer.LayerRef" restricts only the layers of the shared layer-data table.
 
 #include "engine/components/uConditionDelegate.h"
 #include "engine/layer/uLayer.h"
@@ -22,7 +23,8 @@ class TLinkConditions : public ComImplements<TBaseObject, IController> {
       const std::string name = context->NameAt(i);
       if (!StartsText("$Layer.", name) || name.find(".Ограничение") != std::string::npos) continue;
       const std::string field = name.substr(7);
-      if (field == "LayerRef") continue;
+      auto sender = event->GetSender().As<ILayer>();
+      if (field == "LayerRef" && !(sender && sender->IsLayerDataClass())) continue;
       const std::string operation = context->Get(name + ".Ограничение").AsString();
       auto operand = constructor->CreateFieldOperand(field);
       ComPtr<IDocCondition> condition =
