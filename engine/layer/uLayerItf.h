@@ -154,6 +154,8 @@ struct ILayer : virtual IEventedObject {
   virtual bool HasChangedDetails(const std::string& path, int64_t recordID) = 0;
   // The layers of the solve context as a variables collection (names only).
   virtual ComPtr<IVariables> SolverCache() = 0;
+  // The text with the layer's constants put in (uLayerTextConstants.h). Text only: the values go
+  // in as they are, so a text that becomes SQL binds its values instead.
   virtual std::string ReplaceConstsInText(const std::string& text) = 0;
   virtual ComPtr<ILayer> GetHandbookForRecord(const std::string& fieldName, RecBuf record) = 0;
   virtual void FilterDetailForCaption(ILayer* target, const std::string& detailFieldName) = 0;
