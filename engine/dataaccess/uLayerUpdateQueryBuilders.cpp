@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "engine/dataaccess/uQueryParams.h"
+#include "engine/dataaccess/uReferenceCheck.h"
 #include "engine/dataaccess/uSQLQueryProcessors.h"
 #include "engine/dataaccess/uUpdateQueries.h"
 #include "engine/layer/uLayerCustomizerItf.h"
@@ -87,8 +88,9 @@ ComPtr<IDocCondition> RecordKeyCondition(ILayer& layer) {
 
 }  // namespace
 
-// The natural-key and row-version checks attach to "Основной" through its "МожноВыполнятьЗапрос"
-// where their units provide them.
+// The checks attach to "Основной" through its "МожноВыполнятьЗапрос": referential integrity
+// (uReferenceCheck.h) on modify and delete; natural-key and row-version checks where their units
+// provide them.
 void TCreateInsertQueryForLayer::Execute(IParamValues* params) {
   const SaveTarget target = TargetOf(ClassName(), params);
   auto query = NewMainQuery<TInsertRecordQuery, TInsertSQLQueryProcessor>(*target.layer, "Вставка записи в слой: ", 1);
@@ -100,6 +102,7 @@ void TCreateModifyQueryForLayer::Execute(IParamValues* params) {
   const SaveTarget target = TargetOf(ClassName(), params);
   auto query = NewMainQuery<TModifyRecordQuery, TModifySQLQueryProcessor>(*target.layer, "Изменение записи в слое: ", 1);
   AddStoredColumns(*target.layer, *query->GetFields());
+  AttachReferenceChecks(*target.layer, *query, ReferenceCheckMode::Modify);
   query->SetCondition(RecordKeyCondition(*target.layer));
   target.queries->Set_AsItf("Основной", query);
 }
@@ -110,6 +113,7 @@ void TCreateDeleteQueryForLayer::Execute(IParamValues* params) {
       NewMainQuery<TDeleteRecordQuery, TDeleteSQLQueryProcessor>(*target.layer, "Удаление записи из слоя: ", -1);
   query->SetCondition(RecordKeyCondition(*target.layer));
   target.queries->Set_AsItf("Основной", query);
+  AttachReferenceChecks(*target.layer, *query, ReferenceCheckMode::Delete);
 }
 
 namespace {
