@@ -114,6 +114,12 @@ class ReferencesFixture : public ::testing::Test {
     ASSERT_TRUE(Handbook().Locate("ID", Variant(id)));
     Handbook().Delete();
   }
+  // The handbook opened again with these FieldFlags on its code (a layer builds its save
+  // statements once, with the flags it has then).
+  void ReopenWithCodeFlags(int32_t flags) {
+    handbook_ = OpenLayer("Справочники.КБК");
+    SetCodeFlags(flags);
+  }
   // FieldFlags of the handbook's code in the layer that saves.
   void SetCodeFlags(int32_t flags) {
     SetFieldFlagsMark(*handbook_->GetDescription()->Fields()->FindByName("Код"), flags);
