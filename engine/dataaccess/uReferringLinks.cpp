@@ -56,7 +56,8 @@ constexpr const char* kFreeLinksSql =
     "l.Alias as \"Alias\", l.TableName as \"TableName\", cast(null as integer) as \"ClsLayerID\", "
     "cast(null as varchar(512)) as \"Mapping1\", cast(null as varchar(512)) as \"Mapping2\" "
     "from LayerFields f join Layers l on l.ID = f.RecordIndex "
-    "where f.HandlerName = 'LayerData' and (f.Formula1 = '@' || ? or f.Formula1 starting with '@' || ? || ':') "
+    "where f.HandlerName = 'LayerData' "
+    "and (upper(f.Formula1) = upper('@' || ?) or upper(f.Formula1) starting with upper('@' || ? || ':')) "
     "and f.FieldRole in (1, 2) and upper(coalesce(l.TableName, '')) <> 'CALCDATA'";
 
 std::string AggregationFilter(int32_t mask, std::vector<Variant>& params) {
