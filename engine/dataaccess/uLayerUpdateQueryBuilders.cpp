@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "engine/dataaccess/uNaturalKeyCheck.h"
 #include "engine/dataaccess/uQueryParams.h"
 #include "engine/dataaccess/uSQLQueryProcessors.h"
 #include "engine/dataaccess/uUpdateQueries.h"
@@ -87,12 +88,12 @@ ComPtr<IDocCondition> RecordKeyCondition(ILayer& layer) {
 
 }  // namespace
 
-// The natural-key and row-version checks attach to "Основной" through its "МожноВыполнятьЗапрос"
-// where their units provide them.
+// The checks attach to "Основной" through its "МожноВыполнятьЗапрос".
 void TCreateInsertQueryForLayer::Execute(IParamValues* params) {
   const SaveTarget target = TargetOf(ClassName(), params);
   auto query = NewMainQuery<TInsertRecordQuery, TInsertSQLQueryProcessor>(*target.layer, "Вставка записи в слой: ", 1);
   AddStoredColumns(*target.layer, *query->GetFields());
+  AttachNaturalKeyCheck(*target.layer, *query, false);
   target.queries->Set_AsItf("Основной", query);
 }
 
@@ -100,6 +101,7 @@ void TCreateModifyQueryForLayer::Execute(IParamValues* params) {
   const SaveTarget target = TargetOf(ClassName(), params);
   auto query = NewMainQuery<TModifyRecordQuery, TModifySQLQueryProcessor>(*target.layer, "Изменение записи в слое: ", 1);
   AddStoredColumns(*target.layer, *query->GetFields());
+  AttachNaturalKeyCheck(*target.layer, *query, true);
   query->SetCondition(RecordKeyCondition(*target.layer));
   target.queries->Set_AsItf("Основной", query);
 }

@@ -1,0 +1,45 @@
+#pragma once
+// The conditions the checks of the save road build (through the condition constructor,
+// platform/orvanta/docconditions): a column expression compared with a query parameter that
+// reads the record being saved, with a literal, or tested for null; and the restriction under
+// which a layer reads its rows, in the columns of its table.
+//
+// A column expression is a column name or columns joined by "||" (a field stored in several
+// columns compares their concatenation). Every operation returns a new condition and changes
+// none of its inputs. Errors: the constructor's EConditionError for a malformed expression.
+
+#include <string>
+
+#include "engine/layer/uLayerItf.h"
+#include "platform/orvanta/uDocConditionsItf.h"
+
+namespace mv {
+
+// The column expression of a field's DBName: its columns joined by "||".
+std::string ColumnExpression(const std::string& dbName);
+
+// column = a parameter reading `fieldName` of `data` (its old values when `useOldData`).
+ComPtr<IDocCondition> EqualsParamCondition(TStaticSet& data, const std::string& fieldName, const std::string& column,
+                                           bool useOldData = false);
+// column = value.
+ComPtr<IDocCondition> EqualsValueCondition(const std::string& column, const Variant& value);
+// Both hold; the other one when either is empty.
+ComPtr<IDocCondition> AndConditions(ComPtr<IDocCondition> left, ComPtr<IDocCondition> right);
+// column is null; with `alsoEmpty`, or equals the empty text.
+ComPtr<IDocCondition> NullCondition(const std::string& column, bool alsoEmpty);
+// (field = parameter) or (field is null and parameter = 0), the parameter reading the field of
+// the layer's record.
+ComPtr<IDocCondition> NullableEqualsCondition(ILayer& layer, const std::string& fieldName);
+
+// A new context filled by the handlers of the layer's "ПередачаПараметров" (assignment variant 6)
+// from the layer's context.
+ComPtr<IVariables> CreatePassParamsContext(ILayer& layer);
+// A new context for checking `savedLayer` against `eventLayer`: "$System.ControlLayerAlias" =
+// the saved layer's alias, filled by the event layer's "ПередачаПараметров" (variant 7), then
+// "$Modification.ВыбратьПоправкиСОсновнымиДанными" = 1 and "$Version.ВыбратьБезОграничений" = 1.
+ComPtr<IVariables> CreateControlContext(ILayer& eventLayer, ILayer& savedLayer);
+// The condition the handlers of the layer's "ПолучениеОграниченийДляСлоя" answer for `context`,
+// its fields written as the columns of the layer's table; empty when nobody answers.
+ComPtr<IDocCondition> GetLayerRestriction(ILayer& layer, IVariables* context);
+
+}  // namespace mv
