@@ -4,6 +4,7 @@
 
 #include "engine/dataaccess/uNaturalKeyCheck.h"
 #include "engine/dataaccess/uQueryParams.h"
+#include "engine/dataaccess/uRowVersionChecks.h"
 #include "engine/dataaccess/uSQLQueryProcessors.h"
 #include "engine/dataaccess/uUpdateQueries.h"
 #include "engine/layer/uLayerCustomizerItf.h"
@@ -94,6 +95,7 @@ void TCreateInsertQueryForLayer::Execute(IParamValues* params) {
   auto query = NewMainQuery<TInsertRecordQuery, TInsertSQLQueryProcessor>(*target.layer, "Вставка записи в слой: ", 1);
   AddStoredColumns(*target.layer, *query->GetFields());
   AttachNaturalKeyCheck(*target.layer, *query, false);
+  AttachCaptionsRowVersionCheck(*target.layer, *query);
   target.queries->Set_AsItf("Основной", query);
 }
 
@@ -102,6 +104,7 @@ void TCreateModifyQueryForLayer::Execute(IParamValues* params) {
   auto query = NewMainQuery<TModifyRecordQuery, TModifySQLQueryProcessor>(*target.layer, "Изменение записи в слое: ", 1);
   AddStoredColumns(*target.layer, *query->GetFields());
   AttachNaturalKeyCheck(*target.layer, *query, true);
+  AttachRowVersionCheck(*target.layer, *query);
   query->SetCondition(RecordKeyCondition(*target.layer));
   target.queries->Set_AsItf("Основной", query);
 }
@@ -112,6 +115,7 @@ void TCreateDeleteQueryForLayer::Execute(IParamValues* params) {
       NewMainQuery<TDeleteRecordQuery, TDeleteSQLQueryProcessor>(*target.layer, "Удаление записи из слоя: ", -1);
   query->SetCondition(RecordKeyCondition(*target.layer));
   target.queries->Set_AsItf("Основной", query);
+  AttachRowVersionCheck(*target.layer, *query);
 }
 
 namespace {
@@ -158,6 +162,9 @@ ComPtr<IList> GenerateModifySystemFieldsQuery(ILayer* layer, IList* fields, IPar
     throw EBaseException("GenerateModifySystemFieldsQuery",
                          "GenerateModifySystemFieldsQuery: Несовпадение числа ID и числа значений RVersion",
                          "GenerateModifySystemFieldsQuery");
+  std::vector<std::string> versionList;
+  if (!rversions.empty() && NeedsRowVersionCheck(*layer))
+    for (const std::string& version : SplitText(rversions, ',')) versionList.push_back(Trim(version));
   ComPtr<ILayerFieldsDescription> descriptions = layer->GetDescription()->Fields();
   auto conditions = MakeCom<TConditionConstructor>();
   ComPtr<IList> queries = MakeCom<TArrayList>();
@@ -168,6 +175,12 @@ ComPtr<IList> GenerateModifySystemFieldsQuery(ILayer* layer, IList* fields, IPar
       ComPtr<IQueryParam> param = fields->Get(i).As<IQueryParam>();
       const std::string column = descriptions->FindByName(param->GetName())->Get_DBName();
       query->GetFields()->Put(column, SystemFieldValue(*layer, *param, values));
+    }
+    if (!versionList.empty()) {
+      QueryAs<IConnectionPoints>(query.Get())
+          ->ConnectController(kCanExecuteQueryEvent, MakeCom<TRunCheckRVersionMultipleQuery>(
+                                                         *query, *layer, JoinIds(idList, from, to), JoinIds(versionList, from, to)));
+      query->SetCheckCanExecute(true);
     }
     query->SetCondition(conditions->CreateCondition(
         coIn, {Variant(conditions->CreateFieldOperand("ID")), Variant(JoinIds(idList, from, to))}));
