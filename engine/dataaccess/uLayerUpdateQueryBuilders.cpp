@@ -1,11 +1,10 @@
 #include "engine/dataaccess/uLayerUpdateQueryBuilders.h"
 
-#include <charconv>
-
 #include "engine/dataaccess/uNaturalKeyCheck.h"
 #include "engine/dataaccess/uQueryParams.h"
 #include "engine/dataaccess/uRowVersionChecks.h"
 #include "engine/dataaccess/uSQLQueryProcessors.h"
+#include "engine/dataaccess/uSqlNames.h"
 #include "engine/dataaccess/uUpdateQueries.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
@@ -123,17 +122,8 @@ namespace {
 // The IDs as integers: a list that is not made of integers never reaches a statement.
 std::vector<std::string> ParseIds(const std::string& ids) {
   std::vector<std::string> parsed;
-  if (Trim(ids).empty()) return parsed;
-  for (const std::string& item : SplitText(ids, ',')) {
-    const std::string id = Trim(item);
-    int64_t value = 0;
-    const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), value);
-    if (id.empty() || error != std::errc() || end != id.data() + id.size())
-      throw EIllegalArgumentException("GenerateModifySystemFieldsQuery",
-                                      "GenerateModifySystemFieldsQuery: недопустимый ID записи \"" + id + "\"",
-                                      "GenerateModifySystemFieldsQuery");
-    parsed.push_back(std::to_string(value));
-  }
+  for (int64_t id : ParseIntegerList(ids, "GenerateModifySystemFieldsQuery", "недопустимый ID записи"))
+    parsed.push_back(std::to_string(id));
   return parsed;
 }
 

@@ -2,9 +2,7 @@
 
 #include "engine/dataaccess/uNaturalKey.h"
 #include "engine/dataaccess/uQueryParams.h"
-#include "engine/dataaccess/uSQLQueryProcessors.h"
 #include "engine/dataaccess/uSaveConditions.h"
-#include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uCollections.h"
@@ -91,11 +89,7 @@ ComPtr<IModifyRecordQuery> CreateNaturalKeyCheckQuery(ILayer& layer, const std::
                                                       bool ownRow) {
   ComPtr<ILayerDescription> description = layer.GetDescription();
   TStaticSet& data = *layer.GetData();
-  auto query = MakeCom<TModifyRecordQuery>(description->GetTableName());
-  query->SetDescription("Проверка уникальности натурального ключа для записи слоя: " + description->Get_Alias());
-  query->SetExpectedRowsAffected(0);
-  query->SetCheckCanExecute(false);
-  query->SetProcessor(MakeCom<TExistSQLQueryProcessor>(layer.GetCustomizer()->GetLayerQueryManager()));
+  ComPtr<IModifyRecordQuery> query = NewExistsCheckQuery(layer, "Проверка уникальности натурального ключа для записи слоя: ", 0);
 
   auto fieldParams = MakeCom<TStringKeyMap>();
   auto equal = MakeCom<TStringKeyMap>();
@@ -134,7 +128,6 @@ TRunCheckNaturalKeyQuery::TRunCheckNaturalKeyQuery(ComPtr<IModifyRecordQuery> ch
 
 void TRunCheckNaturalKeyQuery::Execute(IParamValues* params) {
   const RecBuf record = static_cast<RecBuf>(params->Get_Value("Данные").AsInt64());
-  const ComPtr<IDocCondition> scope = query_->GetCondition();
   ComPtr<IDocCondition> key;
   std::vector<std::pair<std::string, std::string>> values;
   for (const KeyField& field : keyFields_) {
@@ -142,16 +135,7 @@ void TRunCheckNaturalKeyQuery::Execute(IParamValues* params) {
     key = AndConditions(key, text.empty() ? field.null : field.equal);
     values.emplace_back(field.label, text);
   }
-  bool unique = false;
-  try {
-    query_->SetCondition(AndConditions(key, scope));
-    query_->SetParams({});
-    unique = query_->GetProcessor()->ProcessQuery(query_.Get(), record, record);
-  } catch (...) {
-    query_->SetCondition(scope);
-    throw;
-  }
-  query_->SetCondition(scope);
+  const bool unique = RunCheckQuery(*query_, key, record, record);
   if (!unique) throw EBaseException(ClassName(), KeyMessage(layerName_, values), "Execute");
 }
 

@@ -1,11 +1,11 @@
 #include "engine/dataaccess/uRowVersionChecks.h"
 
-#include <charconv>
 #include <set>
 
 #include "engine/dataaccess/uQueryParams.h"
 #include "engine/dataaccess/uSQLQueryProcessors.h"
 #include "engine/dataaccess/uSaveConditions.h"
+#include "engine/dataaccess/uSqlNames.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -30,37 +30,6 @@ RecBuf RecordParam(IParamValues* params, const char* name) {
   return static_cast<RecBuf>(params->Get_Value(name).AsInt64());
 }
 
-// Runs the check query with `condition` joined to its own and puts its own back in every case.
-bool RunWithCondition(IModifyRecordQuery& query, ComPtr<IDocCondition> condition, RecBuf data, RecBuf oldData) {
-  const ComPtr<IDocCondition> own = query.GetCondition();
-  query.SetCondition(AndConditions(std::move(condition), own));
-  query.SetParams({});
-  bool passed = false;
-  try {
-    passed = query.GetProcessor()->ProcessQuery(&query, data, oldData);
-  } catch (...) {
-    query.SetCondition(own);
-    throw;
-  }
-  query.SetCondition(own);
-  return passed;
-}
-
-std::vector<int64_t> ParseIntegers(const std::string& commaText) {
-  std::vector<int64_t> values;
-  if (Trim(commaText).empty()) return values;
-  for (const std::string& item : SplitText(commaText, ',')) {
-    const std::string text = Trim(item);
-    int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-      throw EIllegalArgumentException("TRunCheckRVersionMultipleQuery",
-                                      "Проверка актуальности данных: \"" + text + "\" не является целым числом", "Create");
-    values.push_back(value);
-  }
-  return values;
-}
-
 // The record numbers of the layer's current row: its change-log entry's, or the current record
 // as both.
 std::pair<RecBuf, RecBuf> CurrentRecordBuffers(TStaticSet& data) {
@@ -78,13 +47,8 @@ bool NeedsRowVersionCheck(ILayer& layer) {
 }
 
 ComPtr<IModifyRecordQuery> CreateRowVersionCheckQuery(ILayer& layer) {
-  ComPtr<ILayerDescription> description = layer.GetDescription();
   TStaticSet& data = *layer.GetData();
-  auto query = MakeCom<TModifyRecordQuery>(description->GetTableName());
-  query->SetDescription("Проверка актуальности записи слоя: " + description->Get_Alias());
-  query->SetExpectedRowsAffected(1);
-  query->SetCheckCanExecute(false);
-  query->SetProcessor(MakeCom<TExistSQLQueryProcessor>(layer.GetCustomizer()->GetLayerQueryManager()));
+  ComPtr<IModifyRecordQuery> query = NewExistsCheckQuery(layer, "Проверка актуальности записи слоя: ", 1);
   query->SetCondition(AndConditions(query->GetCondition(), EqualsParamCondition(data, "ID", "ID")));
   auto params = MakeCom<TParamValues>();
   params->Set_AsItf("FieldRVersion", ComPtr<IQueryParam>(MakeCom<TSectorQueryParam>(data, kRowVersion, false)));
@@ -110,7 +74,7 @@ void TRunCheckRVersionQuery::Execute(IParamValues* params) {
   const RecBuf oldData = RecordParam(params, "СтарыеДанные");
   if (calculated_ && (oldData == kNoBuffer || id_->IsNull(oldData))) return;
   const ComPtr<IDocCondition>& version = rowVersion_->IsNull(data) ? nullConstraint_ : equalConstraint_;
-  if (!RunWithCondition(*query_, version, data, oldData)) throw EBaseException(ClassName(), StaleDataMessage(layerName_), "Execute");
+  if (!RunCheckQuery(*query_, version, data, oldData)) throw EBaseException(ClassName(), StaleDataMessage(layerName_), "Execute");
 }
 
 void TRunCheckRVersionQueryForCaptions::Execute(IParamValues*) {
@@ -130,8 +94,8 @@ TRunCheckRVersionMultipleQuery::TRunCheckRVersionMultipleQuery(ITableRecordUpdat
                                                                const std::string& ids, const std::string& rowVersions)
     : query_(MakeCom<TModifyRecordQuery>(guarded.GetTableName())),
       layerName_(layer.GetDescription()->Get_Name()),
-      ids_(ParseIntegers(ids)),
-      rowVersions_(ParseIntegers(rowVersions)) {
+      ids_(ParseIntegerList(ids, "TRunCheckRVersionMultipleQuery", "недопустимый ID записи")),
+      rowVersions_(ParseIntegerList(rowVersions, "TRunCheckRVersionMultipleQuery", "недопустимое значение RVersion")) {
   if (ids_.size() != rowVersions_.size())
     throw EBaseException(ClassName(), "Проверка актуальности данных: несовпадение числа ИД записи и значений RVersion",
                          "Create");

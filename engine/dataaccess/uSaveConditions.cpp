@@ -3,6 +3,9 @@
 #include "engine/components/uAssignParamsDelegate.h"
 #include "engine/components/uConditionDelegate.h"
 #include "engine/dataaccess/uQueryParams.h"
+#include "engine/dataaccess/uSQLQueryProcessors.h"
+#include "engine/dataaccess/uUpdateQueries.h"
+#include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
@@ -100,6 +103,31 @@ ComPtr<IDocCondition> GetLayerRestriction(ILayer& layer, IVariables* context) {
     if (fields->Find(operand->FieldName())) operand->SetFieldText(ColumnExpression(fields->Get_DBName()));
   }
   return restriction;
+}
+
+ComPtr<IModifyRecordQuery> NewExistsCheckQuery(ILayer& layer, const std::string& descriptionPrefix, int32_t expectedRows) {
+  ComPtr<ILayerDescription> description = layer.GetDescription();
+  auto query = MakeCom<TModifyRecordQuery>(description->GetTableName());
+  query->SetDescription(descriptionPrefix + description->Get_Alias());
+  query->SetExpectedRowsAffected(expectedRows);
+  query->SetCheckCanExecute(false);
+  query->SetProcessor(MakeCom<TExistSQLQueryProcessor>(layer.GetCustomizer()->GetLayerQueryManager()));
+  return query;
+}
+
+bool RunCheckQuery(IModifyRecordQuery& query, ComPtr<IDocCondition> condition, RecBuf data, RecBuf oldData) {
+  const ComPtr<IDocCondition> own = query.GetCondition();
+  query.SetCondition(AndConditions(std::move(condition), own));
+  query.SetParams({});
+  bool passed = false;
+  try {
+    passed = query.GetProcessor()->ProcessQuery(&query, data, oldData);
+  } catch (...) {
+    query.SetCondition(own);
+    throw;
+  }
+  query.SetCondition(own);
+  return passed;
 }
 
 }  // namespace mv

@@ -1,5 +1,5 @@
 #pragma once
-// The conditions the checks of the save road build (through the condition constructor,
+// The conditions the checks of the save road build, and the run of their check queries (through the condition constructor,
 // platform/orvanta/docconditions): a column expression compared with a query parameter that
 // reads the record being saved, with a literal, or tested for null; and the restriction under
 // which a layer reads its rows, in the columns of its table.
@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "engine/dataaccess/uUpdateQueryItf.h"
 #include "engine/layer/uLayerItf.h"
 #include "platform/orvanta/uDocConditionsItf.h"
 
@@ -41,5 +42,15 @@ ComPtr<IVariables> CreateControlContext(ILayer& eventLayer, ILayer& savedLayer);
 // The condition the handlers of the layer's "ПолучениеОграниченийДляСлоя" answer for `context`,
 // its fields written as the columns of the layer's table; empty when nobody answers.
 ComPtr<IDocCondition> GetLayerRestriction(ILayer& layer, IVariables* context);
+
+// A new check query of the layer's table: `descriptionPrefix` + the layer's alias, an exists
+// processor on the layer's own query manager (it sees what the save wrote before it), passing
+// when `expectedRows` (0: none, 1: one) rows meet its condition; it never asks checks itself.
+ComPtr<IModifyRecordQuery> NewExistsCheckQuery(ILayer& layer, const std::string& descriptionPrefix, int32_t expectedRows);
+
+// Runs a check query (a modify query with an exists or count processor) for the record with
+// `condition` joined to the query's own; true when the processor says it passed. The query's own
+// condition is put back in every case; what its processor prepared is dropped before the run.
+bool RunCheckQuery(IModifyRecordQuery& query, ComPtr<IDocCondition> condition, RecBuf data, RecBuf oldData);
 
 }  // namespace mv

@@ -18,15 +18,6 @@ namespace {
 
 class NaturalKeyUniqueness : public mv::testing::SaveChecksTest {
  protected:
-  // The message of the failed commit; empty when it succeeded.
-  static std::string CommitError(ILayer& layer) {
-    try {
-      layer.CommitUpdates(false);
-    } catch (const EBaseException& e) {
-      return e.what();
-    }
-    return {};
-  }
   std::string Items() {
     return Stored("select list(ID || ':' || coalesce(CODE, '-') || '/' || coalesce(NUM, -1) || '/' || coalesce(KIND, -1), ' ') "
                   "from (select * from ITEMS order by ID)");

@@ -26,14 +26,6 @@ constexpr const char* kStale =
 
 class RowVersions : public mv::testing::SaveChecksTest {
  protected:
-  static std::string CommitError(ILayer& layer) {
-    try {
-      layer.CommitUpdates(false);
-    } catch (const EBaseException& e) {
-      return e.what();
-    }
-    return {};
-  }
   std::string Amounts() {
     return Stored("select list(ID || '=' || cast(MONEYFIELD00 as integer), ' ') from (select * from LayerData order by ID)");
   }

@@ -13,6 +13,7 @@
 #include "engine/layer/uLayer.h"
 #include "engine/manager/tests/uTestHostProject.h"
 #include "engine/manager/uLayersManager.h"
+#include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/zelmar5/uQueryManager.h"
@@ -96,6 +97,15 @@ class SaveChecksTest : public ::testing::Test {
       field.SetReadOnly(readOnly);
     }
     data.Post();
+  }
+  // The message of the failed commit; empty when it succeeded.
+  static std::string CommitError(ILayer& layer) {
+    try {
+      layer.CommitUpdates(false);
+    } catch (const EBaseException& e) {
+      return e.what();
+    }
+    return {};
   }
   std::string Stored(const std::string& sql) { return QueryValue(other_, sql).AsString(); }
   void OtherExecutes(const std::string& sql) { otherManager_->Execute(sql, {}); }
