@@ -11,7 +11,9 @@
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
+#include "platform/belmaro/uProperties.h"
 #include "platform/orvanta/uController.h"
+#include "platform/orvanta/uControllerCaller.h"
 #include "platform/orvanta/uControllersDefImpl.h"
 
 namespace mv {
@@ -222,11 +224,45 @@ void RecalculateVisibleRecords(ILayer& layer, ICalculateNauralKeyQuery& query, b
 
 }  // namespace
 
+namespace {
+
+// While keys are recalculated, the reference-data requests follow the saved keys: the controller
+// "НСИ.ОбновитьНатуральныеКлючиПоДаннымСлоя" hears each save of the layer before its transaction
+// closes, when the requests layer exists and the contextual property
+// "Планирование.НеПересчитыватьНатуральныйКлючНСИ" is not "1". Disconnected when the run ends,
+// so that repeated runs on one open layer do not stack it.
+class TReferenceDataFollower {
+ public:
+  explicit TReferenceDataFollower(ILayer& layer) : layer_(layer) {
+    if (!LayersManagerOf(layer)->HasLayer("НСИ.Заявки.Заголовок") ||
+        ContextualProperties().Get("Планирование.НеПересчитыватьНатуральныйКлючНСИ", &layer, "") == "1")
+      return;
+    follower_ = MakeCom<TAbstractControllerCaller>(CreateController("НСИ.ОбновитьНатуральныеКлючиПоДаннымСлоя"),
+                                                   "Слой<Параметры:Слой");
+    Events().ConnectController(kBeforeTransactionCloses, follower_);
+  }
+  ~TReferenceDataFollower() {
+    if (follower_) Events().DisconnectController(kBeforeTransactionCloses, follower_.Get());
+  }
+  TReferenceDataFollower(const TReferenceDataFollower&) = delete;
+  TReferenceDataFollower& operator=(const TReferenceDataFollower&) = delete;
+
+ private:
+  static constexpr const char* kBeforeTransactionCloses = "ПередЗакрытиемТранзакции";
+  IConnectionPoints& Events() { return *QueryAs<IConnectionPoints>(&layer_); }
+
+  ILayer& layer_;
+  ComPtr<IController> follower_;
+};
+
+}  // namespace
+
 void RecalculateNaturalKeysInLayer(ILayer& layer, bool stopOnError, std::string& errorLog) {
   TStaticSet& data = *layer.GetData();
   ComPtr<ICalculateNauralKeyQuery> query = RequestKeyQuery(layer);
   if (!query) return;
   const std::string previousFilter = layer.GetInnerFilter();
+  TReferenceDataFollower follower(layer);
   try {
     for (const Variant& group : UpdateGroups(data)) {
       FilterGroup(layer, group);

@@ -111,7 +111,11 @@ class TReCalculateNaturalKeyInOpenedLayerController : public ComImplements<TBase
 };
 
 // Recomputes the keys of the open layer's records group by group of "UpdateGroupIndex", saving
-// each group; errors are appended to `errorLog` (after CR LF) or, with `stopOnError`, raised.
+// each group (records whose key did not change are not saved); errors are appended to `errorLog`
+// (after CR LF) or, with `stopOnError`, raised. While it runs, when the layer
+// "НСИ.Заявки.Заголовок" exists, the controller "НСИ.ОбновитьНатуральныеКлючиПоДаннымСлоя" hears
+// each save ("ПередЗакрытиемТранзакции", "Слой"), unless the contextual property
+// "Планирование.НеПересчитыватьНатуральныйКлючНСИ" is "1".
 void RecalculateNaturalKeysInLayer(ILayer& layer, bool stopOnError, std::string& errorLog);
 
 // Registers the two recalculation controllers in "System.Controllers".

@@ -11,6 +11,7 @@
 #include "platform/belmaro/uParamValues.h"
 #include "platform/orvanta/uController.h"
 #include "platform/orvanta/uControllersDefItf.h"
+#include "platform/orvanta/tests/uTestControllers.h"
 
 using namespace mv;
 using ::testing::ElementsAre;
@@ -190,4 +191,28 @@ TEST_F(NaturalKeys, RecalculationRewritesStaleKeysAndGathersErrorsWhenAskedToGoO
   EXPECT_EQ(opened->Get_AsString("ЛогОшибок"), "");
   EXPECT_EQ(LineKey(12), "\"B 2\",7,\"Капитальные вложения\",2025");
   EXPECT_FALSE(lines->GetUpdatesPending());
+}
+
+TEST_F(NaturalKeys, WhileKeysAreRecalculatedTheReferenceDataRequestsHearEachSave) {
+  std::vector<std::string> heard;
+  ControllersFactory()->Registrator()->RegisterInstance(
+      "НСИ.ОбновитьНатуральныеКлючиПоДаннымСлоя", mv::testing::MakeController([&](IParamValues* params) {
+        heard.push_back(params->Get_AsItf("Слой").As<ILayer>()->GetDescription()->Get_Alias());
+      }));
+  OtherExecutes("insert into Layers (ID, Name, Alias) values (70, 'Заявки', 'НСИ.Заявки.Заголовок')");
+  manager_->GetLayerID("НСИ.Заявки.Заголовок", true);
+  ComPtr<ILayer> lines = OpenLayer("Тест.Строки");
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("Слой", lines);
+  ComPtr<IController> recalculate = CreateController("Платформа.Слои.ОбновитьНатуральныеКлючиОткрытогоСлоя");
+  for (int run = 0; run < 2; ++run) {
+    OtherExecutes("update LayerData set NaturalKey = 'устарел'");
+    lines->Open(nullptr, false);
+    recalculate->Execute(params.Get());
+  }
+  EXPECT_THAT(heard, ElementsAre("Тест.Строки", "Тест.Строки")) << "once per save, not stacked by repeated runs";
+  heard.clear();
+  Change(*lines, 11, "Сумма", Variant(1));
+  lines->CommitUpdates(false);
+  EXPECT_TRUE(heard.empty()) << "ordinary saves are not followed";
 }
