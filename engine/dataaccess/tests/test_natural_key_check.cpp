@@ -6,7 +6,9 @@
 #include <gmock/gmock.h>
 
 #include "engine/dataaccess/tests/uSaveChecksFixture.h"
+#include "engine/components/uAssignParamsDelegate.h"
 #include "engine/dataaccess/uNaturalKey.h"
+#include "engine/dataaccess/uSaveConditions.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/orvanta/docconditions/uConditionConstructor.h"
@@ -122,4 +124,37 @@ TEST_F(NaturalKeyUniqueness, AKeyFieldThatIsNoKeyOrValueIsAConfigurationError) {
   Add(*items, {{"Код", Variant("E-5")}});
   EXPECT_EQ(CommitError(*items),
             "В слое \"Статьи\" неверно настроен натуральный ключ. Поле \"Номер\" не может быть частью натурального ключа.");
+}
+
+TEST_F(NaturalKeyUniqueness, AMultiBudgetLayerComparesKeysWithinTheRecordsBudgetAndTheSharedOne) {
+  OtherExecutes("update Layers set IsMultiBudget = 1 where ID = 60");
+  OtherExecutes("update LayerData set BudgetRef = 5 where ID = 11");
+  ComPtr<ILayer> lines = OpenLayer("Тест.Строки");
+  Add(*lines, {{"LayerRef", Variant(60)}, {"КодСтатьи", Variant("A-1")}, {"Год", Variant(2025)}, {"BudgetRef", Variant(6)}});
+  EXPECT_EQ(CommitError(*lines), "") << "another budget";
+  Add(*lines, {{"LayerRef", Variant(60)}, {"КодСтатьи", Variant("A-1")}, {"Год", Variant(2025)}, {"BudgetRef", Variant(5)}});
+  EXPECT_THAT(CommitError(*lines), ::testing::HasSubstr("Нарушена уникальность натурального ключа"));
+  lines->Rollback(false);
+  OtherExecutes("update LayerData set BudgetRef = 0 where ID = 12");
+  Add(*lines, {{"LayerRef", Variant(60)}, {"КодСтатьи", Variant("B 2")}, {"Год", Variant(2025)}, {"BudgetRef", Variant(7)}});
+  EXPECT_THAT(CommitError(*lines), ::testing::HasSubstr("Нарушена уникальность натурального ключа"))
+      << "a row of budget 0 belongs to every budget";
+}
+
+TEST_F(NaturalKeyUniqueness, ContextsForChecksAreFilledByTheLayersParameterPassing) {
+  ComPtr<ILayer> lines = OpenLayer("Тест.Строки");
+  ComPtr<ILayer> items = OpenLayer("Тест.Статьи");
+  std::vector<int32_t> variants;
+  lines->ConnectController("ПередачаПараметров", mv::testing::MakeController([&](IParamValues* params) {
+    ComPtr<IAssignParamsEvent> event = params->Get_AsItf("ОписаниеПередачи").As<IAssignParamsEvent>();
+    variants.push_back(event->GetAssignVariant());
+    event->GetTargetParams()->Set("Передано", Variant(event->GetTargetParams()->Has("$System.ControlLayerAlias")));
+  }));
+  EXPECT_EQ(CreatePassParamsContext(*lines)->Get("Передано").AsBool(), false);
+  ComPtr<IVariables> control = CreateControlContext(*lines, *items);
+  EXPECT_TRUE(control->Get("Передано").AsBool()) << "the saved layer's alias is there for the handlers";
+  EXPECT_EQ(control->Get("$System.ControlLayerAlias").AsString(), "Тест.Статьи");
+  EXPECT_EQ(control->Get("$Modification.ВыбратьПоправкиСОсновнымиДанными").AsInt32(), 1);
+  EXPECT_EQ(control->Get("$Version.ВыбратьБезОграничений").AsInt32(), 1);
+  EXPECT_THAT(variants, ::testing::ElementsAre(6, 7));
 }
