@@ -15,7 +15,6 @@ namespace mv {
 
 namespace {
 
-constexpr int32_t kPassParamsVariant = 6;
 constexpr int32_t kControlContextVariant = 7;
 
 ComPtr<TConditionConstructor> Conditions() { return MakeCom<TConditionConstructor>(); }
@@ -73,8 +72,8 @@ ComPtr<IDocCondition> NullableEqualsCondition(ILayer& layer, const std::string& 
   return conditions->CreateCondition(coOr, {Variant(equal), Variant(bothEmpty)});
 }
 
-ComPtr<IVariables> CreatePassParamsContext(ILayer& layer) {
-  return PassedContext(layer, CoVariables::Create(), kPassParamsVariant);
+ComPtr<IVariables> CreatePassParamsContext(ILayer& layer, int32_t variant) {
+  return PassedContext(layer, CoVariables::Create(), variant);
 }
 
 ComPtr<IVariables> CreateControlContext(ILayer& eventLayer, ILayer& savedLayer) {

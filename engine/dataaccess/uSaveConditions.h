@@ -32,9 +32,13 @@ ComPtr<IDocCondition> NullCondition(const std::string& column, bool alsoEmpty);
 // the layer's record.
 ComPtr<IDocCondition> NullableEqualsCondition(ILayer& layer, const std::string& fieldName);
 
-// A new context filled by the handlers of the layer's "ПередачаПараметров" (assignment variant 6)
-// from the layer's context.
-ComPtr<IVariables> CreatePassParamsContext(ILayer& layer);
+// Assignment variants of "ПередачаПараметров" the save road asks for.
+inline constexpr int32_t kHandbookContextVariant = 3;
+inline constexpr int32_t kCheckContextVariant = 6;
+
+// A new context filled by the handlers of the layer's "ПередачаПараметров" (assignment variant
+// `variant`, by default that of a check) from the layer's context.
+ComPtr<IVariables> CreatePassParamsContext(ILayer& layer, int32_t variant = kCheckContextVariant);
 // A new context for checking `savedLayer` against `eventLayer`: "$System.ControlLayerAlias" =
 // the saved layer's alias, filled by the event layer's "ПередачаПараметров" (variant 7), then
 // "$Modification.ВыбратьПоправкиСОсновнымиДанными" = 1 and "$Version.ВыбратьБезОграничений" = 1.

@@ -1,5 +1,6 @@
 #include "engine/dataaccess/uTextQueryParams.h"
 
+#include "engine/dataaccess/uSaveConditions.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "engine/manager/uLayersManagerItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -52,10 +53,7 @@ TLinkedFieldQueryParam::TLinkedFieldQueryParam(TStaticSet& dataSet, ILayer& owne
 TStaticSet& TLinkedFieldQueryParam::OpenHandbook(bool fresh) {
   if (!handbook_ || fresh) {
     ComPtr<ILayer> handbook = LayersManagerOf(owner_)->CreateLayer(Variant(handbookAlias_));
-    ComPtr<IVariables> context = CoVariables::Create();
-    if (ComPtr<IVariables> ownerContext = owner_.GetContextParams())
-      for (int32_t i = 0; i < ownerContext->Count(); ++i) context->Set(ownerContext->NameAt(i), ownerContext->ValueAt(i));
-    handbook->Open(context.Get(), false);
+    handbook->Open(CreatePassParamsContext(owner_, kHandbookContextVariant).Get(), false);
     handbook_ = handbook;
   }
   return *handbook_->GetData();

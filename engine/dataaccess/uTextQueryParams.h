@@ -43,8 +43,8 @@ class TEnumSectorQueryParam : public ComImplements<TSectorQueryParam> {
 };
 
 // The "NaturalKey" of the handbook record a reference field points to. The handbook is the layer
-// named by the reference field's ClsName, opened on first use with a copy of the owner layer's
-// context; its record is found by the reference's linked fields of roles 1 and 2 (their
+// named by the reference field's ClsName, opened on first use with the context the owner layer's
+// "ПередачаПараметров" hands a handbook (assignment variant 3); its record is found by the reference's linked fields of roles 1 and 2 (their
 // LinkedName columns, without regard to case). A record missing from the open handbook is looked
 // for once more in a freshly opened one; still missing, it raises "Нарушение ссылочной
 // целостности: не найдена запись в слое [<alias>]:" with one "<key> = <value>" line per key.
