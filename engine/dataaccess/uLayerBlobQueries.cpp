@@ -230,16 +230,38 @@ void TModifyQueryForLongStrings::Execute(IParamValues* params) {
   }
 }
 
+namespace {
+
+bool AnyField(ILayer& layer, bool (ILayerFieldsDescription::*test)()) {
+  ComPtr<ILayerFieldsDescription> fields = layer.GetDescription()->Fields();
+  for (fields->First(); !fields->Eof(); fields->Next())
+    if (((*fields).*test)()) return true;
+  return false;
+}
+
+void ConnectLongStrings(ILayer& layer) {
+  auto controller = MakeCom<TModifyQueryForLongStrings>();
+  layer.ConnectController("ФормированиеЗапросовНаВставку", controller);
+  layer.ConnectController("ФормированиеЗапросовНаИзменение", controller);
+}
+
+}  // namespace
+
+void ConnectLongStringAndBlobQueries(ILayer& layer) {
+  if (AnyField(layer, &ILayerFieldsDescription::IsCompositeDBName)) ConnectLongStrings(layer);
+  if (AnyField(layer, &ILayerFieldsDescription::IsBlob)) {
+    auto blobs = MakeCom<TCreateBlobQueries>();
+    for (const char* event :
+         {"ФормированиеЗапросовНаВставку", "ФормированиеЗапросовНаИзменение", "ФормированиеЗапросовНаУдаление"})
+      layer.ConnectController(event, blobs);
+  }
+}
+
 void TConnectLongFieldsAspect::Execute(IParamValues* params) {
   CheckRequiredParams(ClassName(), params, {"Слой"});
   ComPtr<ILayer> layer = params->Get_AsItf("Слой").As<ILayer>();
   if (!layer) throw EIllegalArgumentException(ClassName(), "Параметр \"Слой\" должен быть слоем", "Execute");
-  ComPtr<ILayerFieldsDescription> fields = layer->GetDescription()->Fields();
-  for (fields->First(); !fields->Eof(); fields->Next())
-    if (fields->IsCompositeDBName()) return;
-  auto controller = MakeCom<TModifyQueryForLongStrings>();
-  layer->ConnectController("ФормированиеЗапросовНаВставку", controller);
-  layer->ConnectController("ФормированиеЗапросовНаИзменение", controller);
+  if (!AnyField(*layer, &ILayerFieldsDescription::IsCompositeDBName)) ConnectLongStrings(*layer);
 }
 
 }  // namespace mv

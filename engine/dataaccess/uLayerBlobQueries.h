@@ -82,6 +82,11 @@ class TConnectLongFieldsAspect : public ComImplements<TBaseObject, IController> 
   void Execute(IParamValues* params) override;
 };
 
+// The save wiring of a layer's long-string and blob fields: one TModifyQueryForLongStrings on the
+// insert and modify events when a field's DBName lists several columns, then one
+// TCreateBlobQueries on the insert, modify and delete events when a field is a blob.
+void ConnectLongStringAndBlobQueries(ILayer& layer);
+
 // The piece length of a long-string column of `tableName`.
 int32_t LongStringPieceLength(const std::string& tableName, const std::string& column);
 

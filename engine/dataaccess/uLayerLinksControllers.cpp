@@ -7,6 +7,8 @@
 #include "engine/dataaccess/uCascadeState.h"
 #include "engine/dataaccess/uLayerBlobQueries.h"
 #include "engine/dataaccess/uReferenceCheck.h"
+#include "engine/dataaccess/uSaveConditions.h"
+#include "engine/dataaccess/uTextQueryParams.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "engine/manager/uLayersManagerItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -25,6 +27,8 @@ constexpr int32_t kWithOwnerLinks = 3;
 constexpr int32_t kDeleteOnReference = 0x80;
 // A handler asking for the same layer again and again stops here.
 constexpr int kMaxRepeats = 1000;
+// The parameter passing of a layer opened on behalf of another.
+constexpr int32_t kControlPassing = 7;
 
 struct LinkOptions {
   bool freeLinks;
@@ -139,7 +143,7 @@ class LinksWalk {
     ComPtr<IVariables> context = CoVariables::Create();
     CopyVariables(context_, *context);
     context->Set("$System.ControlLayerAlias", Variant(referring->GetDescription()->Get_Alias()));
-    PassControlParams(layer_, *context);
+    CopyVariables(*CreatePassParamsContext(layer_, kControlPassing), *context);
     referring->Open(context.Get(), false);
     return referring;
   }

@@ -6,7 +6,9 @@
 #include "engine/dataaccess/uCascadeState.h"
 #include "engine/dataaccess/uQueryParams.h"
 #include "engine/dataaccess/uSQLQueryProcessors.h"
+#include "engine/dataaccess/uSaveConditions.h"
 #include "engine/dataaccess/uSqlNames.h"
+#include "engine/dataaccess/uTextQueryParams.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "engine/manager/uLayersManagerItf.h"
@@ -16,7 +18,6 @@
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uProperties.h"
 #include "platform/belmaro/uText.h"
-#include "platform/orvanta/docconditions/uConditionConstructor.h"
 #include "platform/orvanta/uController.h"
 
 namespace mv {
@@ -160,18 +161,13 @@ bool TRunCheckConstraintQuery::LinkedValueChanged(RecBuf data, RecBuf oldData) {
 
 // The referring rows hold the record's old values: an empty old value is matched as null.
 ComPtr<IDocCondition> TRunCheckConstraintQuery::RecordCondition(RecBuf oldData) {
-  auto conditions = MakeCom<TConditionConstructor>();
   ComPtr<IDocCondition> joined;
   for (int32_t i = 0; i < fieldNames_->Count(); ++i) {
     const std::string name = fieldNames_->Key(i);
     const bool empty = fieldNames_->Value(i).As<IQueryParam>()->AsString(oldData).empty();
-    ComPtr<IDocCondition> part = (empty ? nullConstraints_ : equalConstraints_)->Get(name).As<IDocCondition>();
-    if (!part) continue;
-    joined = joined ? conditions->CreateCondition(coAnd, {Variant(joined), Variant(part)}) : part;
+    joined = AndConditions(joined, (empty ? nullConstraints_ : equalConstraints_)->Get(name).As<IDocCondition>());
   }
-  if (!baseCondition_) return joined;
-  if (!joined) return baseCondition_;
-  return conditions->CreateCondition(coAnd, {Variant(joined), Variant(baseCondition_)});
+  return AndConditions(joined, baseCondition_);
 }
 
 void TRunCheckConstraintQuery::RestoreCondition() {

@@ -1,10 +1,9 @@
 #include "engine/dataaccess/uReferringLinks.h"
 
-#include "engine/components/uAssignParamsDelegate.h"
-#include "engine/components/uConditionDelegate.h"
 #include "engine/dataaccess/uQueryParams.h"
 #include "engine/dataaccess/uSQLQueryProcessors.h"
-#include "engine/dataaccess/uSqlNames.h"
+#include "engine/dataaccess/uSaveConditions.h"
+#include "engine/dataaccess/uTextQueryParams.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "engine/manager/uLayersManagerItf.h"
@@ -13,7 +12,6 @@
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
-#include "platform/orvanta/docconditions/uConditionConstructor.h"
 #include "platform/orvanta/uController.h"
 
 namespace mv {
@@ -24,7 +22,6 @@ constexpr const char* kSortByDependencies = "Платформа.Слои.Сор�
 constexpr int32_t kStringFieldType = 3;
 constexpr int32_t kOwnerLinkAggregation = 3;
 constexpr uint8_t kReferringLayerOptions = 1;
-constexpr int32_t kControlContextPassing = 7;
 
 // Linked fields under a reference field, with the columns of their reference field, the
 // referring layer and the referred field.
@@ -122,88 +119,13 @@ void SetFieldFlagsMark(ILayerFieldsDescription& fields, int32_t flags) {
   rows.SectorByName("FieldFlags").SetInteger(rows.CurrentRecord(), flags);
 }
 
-void PassControlParams(ILayer& layer, IVariables& target) {
-  auto passing = MakeCom<TAssignParamsEvent>(ComPtr<IObject>(&layer), layer.GetContextParams(),
-                                             ComPtr<IVariables>(&target), kControlContextPassing);
-  auto params = MakeCom<TParamValues>();
-  params->Set_AsItf("ОписаниеПередачи", passing);
-  layer.Get_ConnectionPoints()->FireEvent("ПередачаПараметров", params.Get());
-}
-
-ComPtr<ILayersManager> LayersManagerOf(ILayer& layer) {
-  ComPtr<ILayersManager> manager = QueryAs<ILayersManager>(layer.GetManager());
-  if (!manager) throw EBaseException("ILayer", "Слой не связан с менеджером слоёв", "GetManager");
-  return manager;
-}
-
 namespace {
-
-// The conditions a link is built of, over the saving layer's dataset.
-class LinkConditions {
- public:
-  explicit LinkConditions(TStaticSet& data) : data_(data), constructor_(MakeCom<TConditionConstructor>()) {}
-
-  // The referring column (a long string compares its columns joined) equals the old value.
-  ComPtr<IDocCondition> EqualsOldValue(const std::string& column, const std::string& field) {
-    return constructor_->CreateCondition(
-        coEqual, {Variant(constructor_->CreateFieldOperand(column)),
-                  Variant(constructor_->CreateParamOperand(MakeCom<TSectorQueryParam>(data_, field, true)))});
-  }
-  // Null, or for a string column also empty.
-  ComPtr<IDocCondition> IsNull(const std::string& column, bool alsoEmpty) {
-    ComPtr<IDocCondition> isNull =
-        constructor_->CreateCondition(coIsNull, {Variant(constructor_->CreateFieldOperand(column))});
-    if (!alsoEmpty) return isNull;
-    return constructor_->CreateCondition(
-        coOr, {Variant(isNull), Variant(constructor_->CreateCondition(
-                                    coEqual, {Variant(constructor_->CreateFieldOperand(column)), Variant(std::string())}))});
-  }
-  ComPtr<IDocCondition> Equals(const std::string& column, const Variant& value) {
-    return constructor_->CreateCondition(coEqual, {Variant(constructor_->CreateFieldOperand(column)), value});
-  }
-  ComPtr<IDocCondition> And(ComPtr<IDocCondition> left, ComPtr<IDocCondition> right) {
-    if (!left) return right;
-    if (!right) return left;
-    return constructor_->CreateCondition(coAnd, {Variant(left), Variant(right)});
-  }
-
- private:
-  TStaticSet& data_;
-  ComPtr<TConditionConstructor> constructor_;
-};
-
-// A referring column as a condition names it: a long string's columns joined by "||".
-std::string ComparedColumn(const std::string& dbName) {
-  std::string joined;
-  for (const std::string& column : SplitText(dbName, ','))
-    joined += (joined.empty() ? "" : "||") + CheckSqlName(Trim(column), "поля");
-  return joined;
-}
-
-// The context in which the referring layer is asked for its restrictions on behalf of the
-// saving layer.
-ComPtr<IVariables> ControlContext(ILayer& savingLayer, const std::string& referringAlias) {
-  ComPtr<IVariables> context = CoVariables::Create();
-  context->Set("$System.ControlLayerAlias", Variant(referringAlias));
-  PassControlParams(savingLayer, *context);
-  context->Set("$Modification.ВыбратьПоправкиСОсновнымиДанными", Variant(int32_t{1}));
-  context->Set("$Version.ВыбратьБезОграничений", Variant(int32_t{1}));
-  return context;
-}
-
-ComPtr<IDocCondition> LayerRestriction(ILayer& layer, ComPtr<IVariables> context) {
-  auto params = MakeCom<TParamValues>();
-  params->Set_AsItf("ОписаниеОграничений", MakeCom<TConditionEvent>(ComPtr<IUnknown>(&layer), context, 1));
-  params->Set_Value("Контекст", Variant(context));
-  layer.Get_ConnectionPoints()->FireEvent("ПолучениеОграниченийДляСлоя", params.Get());
-  return params->HasValue("Результат") ? params->Get_AsItf("Результат").As<IDocCondition>() : ComPtr<IDocCondition>();
-}
 
 // Builds the link queries of one saving layer.
 class LinkQueryBuilder {
  public:
   LinkQueryBuilder(ILayer& layer, ReferenceCheckMode mode)
-      : layer_(layer), data_(*layer.GetData()), mode_(mode), conditions_(data_), manager_(LayersManagerOf(layer)) {}
+      : layer_(layer), data_(*layer.GetData()), mode_(mode), manager_(LayersManagerOf(layer)) {}
 
   ComPtr<IList> Build(TStaticSet& links) {
     ComPtr<IList> result = MakeCom<TArrayList>();
@@ -259,9 +181,8 @@ class LinkQueryBuilder {
 
     ComPtr<IDocCondition> condition;
     if (referring_->IsLayerDataClass())
-      condition = conditions_.Equals("LayerRef", Variant(int32_t(links.FieldByName("LayerID").AsInteger())));
-    condition = conditions_.And(condition,
-                                LayerRestriction(*referring_, ControlContext(layer_, description->Get_Alias())));
+      condition = EqualsValueCondition("LayerRef", Variant(int32_t(links.FieldByName("LayerID").AsInteger())));
+    condition = AndConditions(condition, GetLayerRestriction(*referring_, CreateControlContext(layer_, *referring_).Get()));
     query->SetCondition(condition);
 
     const std::string formula = links.FieldByName("Formula1").AsString() + links.FieldByName("Formula2").AsString();
@@ -276,11 +197,14 @@ class LinkQueryBuilder {
     if (!names->ContainsKey(field)) names->Put(field, MakeCom<TSectorQueryParam>(data_, field, false));
   }
 
+  // The referring column equals the referred field's old value, or is null (for a string also
+  // empty); a long string compares its columns joined.
   void PutConstraints(TLinkCheckQuery& query, const std::string& referred, const std::string& dbName, bool isString) {
-    const std::string column = ComparedColumn(dbName);
+    const std::string column = ColumnExpression(dbName);
     ComPtr<IParamValues> params = query.GetLinkParams();
-    params->Get_AsItf("EqualConstraints").As<IInterfaceMap>()->Put(referred, conditions_.EqualsOldValue(column, referred));
-    params->Get_AsItf("NullConstraints").As<IInterfaceMap>()->Put(referred, conditions_.IsNull(column, isString));
+    params->Get_AsItf("EqualConstraints").As<IInterfaceMap>()->Put(referred,
+                                                                    EqualsParamCondition(data_, referred, column, true));
+    params->Get_AsItf("NullConstraints").As<IInterfaceMap>()->Put(referred, NullCondition(column, isString));
     PutParam(query, referred);
   }
 
@@ -317,7 +241,6 @@ class LinkQueryBuilder {
   ILayer& layer_;
   TStaticSet& data_;
   ReferenceCheckMode mode_;
-  LinkConditions conditions_;
   ComPtr<ILayersManager> manager_;
   ComPtr<ILayer> referring_;
 };

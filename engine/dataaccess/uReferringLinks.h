@@ -82,12 +82,5 @@ struct ILayerFieldsDescription;
 // cascade bits), not as a change of the description: no edit, no change notice.
 void SetFieldFlagsMark(ILayerFieldsDescription& fields, int32_t flags);
 
-// Fills `target` through the layer's parameter-passing event "ПередачаПараметров" (kind 7: the
-// context in which another layer is checked or opened on behalf of `layer`).
-void PassControlParams(ILayer& layer, IVariables& target);
-
-// The layers manager behind a layer; raises when there is none.
-struct ILayersManager;
-ComPtr<ILayersManager> LayersManagerOf(ILayer& layer);
 
 }  // namespace mv

@@ -8,6 +8,8 @@
 #include "engine/components/uVersionsDef.h"
 #include "engine/components/uControllerFactory.h"
 #include "engine/components/uCoreEntitiesDef.h"
+#include "engine/dataaccess/uLayerQueryWiring.h"
+#include "engine/dataaccess/uNaturalKey.h"
 #include "engine/layer/uLayer.h"
 #include "engine/manager/uLayersEntityManager.h"
 #include "engine/manager/uPropertiesStoredInLayer.h"
@@ -33,13 +35,13 @@ constexpr std::array<TRegistrationProcedure, 76> kProcedures{{
     // Of the layer controller library only the call-condition compiler is built so far.
     {"RegisterLayerControllers", &RegisterCompileControllerCondition},
     {"RegisterAttachedFilesControllers", nullptr},
-    {"RegisterLayerDataAccessControllers", nullptr},
+    {"RegisterLayerDataAccessControllers", &RegisterLayerDataAccessControllers},
     {"RegisterStateControllers", nullptr},
     {"RegisterStateDefs", nullptr},
     {"RegisterStatesWorkflowFactory", nullptr},
     {"RegisterSynchronizationManager", nullptr},
     {"RegisterSynchronizationControllers", nullptr},
-    {"RegisterNaturalKeyControllers", nullptr},
+    {"RegisterNaturalKeyControllers", &RegisterNaturalKeyControllers},
     {"RegisterAssignParamsDelegate", &RegisterAssignParamsDelegate},
     {"RegisterLayerRecordImportControl", nullptr},
     {"RegisterBalanceTableControllers", nullptr},

@@ -4,7 +4,6 @@
 #include <gmock/gmock.h>
 
 #include "engine/dataaccess/uLayerBlobQueries.h"
-#include "engine/dataaccess/uLayerUpdateQueryBuilders.h"
 #include "engine/dataaccess/uUpdateQueries.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/manager/tests/uTestHostProject.h"
@@ -53,19 +52,9 @@ class LayerBlobs : public ::testing::Test {
     FreeGlobalVars();
   }
 
-  // The notes layer connected as the save wiring connects a layer with blob and long fields.
+  // The notes layer, with the save statements the wiring gives every new layer.
   ComPtr<ILayer> OpenLayer() {
     ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Заметки"));
-    layer->ConnectController("ФормированиеЗапросовНаВставку", MakeCom<TCreateInsertQueryForLayer>());
-    layer->ConnectController("ФормированиеЗапросовНаИзменение", MakeCom<TCreateModifyQueryForLayer>());
-    layer->ConnectController("ФормированиеЗапросовНаУдаление", MakeCom<TCreateDeleteQueryForLayer>());
-    auto longStrings = MakeCom<TModifyQueryForLongStrings>();
-    layer->ConnectController("ФормированиеЗапросовНаВставку", longStrings);
-    layer->ConnectController("ФормированиеЗапросовНаИзменение", longStrings);
-    auto blobs = MakeCom<TCreateBlobQueries>();
-    for (const char* event : {"ФормированиеЗапросовНаВставку", "ФормированиеЗапросовНаИзменение",
-                              "ФормированиеЗапросовНаУдаление"})
-      layer->ConnectController(event, blobs);
     layer->Open(nullptr, false);
     return layer;
   }
@@ -107,11 +96,14 @@ class LayerBlobs : public ::testing::Test {
     TField& value = fresh->GetData()->FieldByName(field);
     return value.IsNull() ? "<null>" : value.AsString();
   }
-  ComPtr<IParamValues> FormQueries(const char* event) {
+  // The statements a layer's query-forming event builds for a record kind.
+  ComPtr<IParamValues> FormQueries(const char* event, ChangeStatus status) {
     auto params = MakeCom<TParamValues>();
     auto queries = MakeCom<TParamValues>();
     params->Set_Value("Слой", Variant(layer_));
     params->Set_AsItf("Запросы", queries);
+    params->Set_AsInteger("СтатусЗаписи", static_cast<int32_t>(status));
+    params->Set_Value("ОбъектСлоя", Variant(layer_));
     layer_->Get_ConnectionPoints()->FireEvent(event, params.Get());
     return queries;
   }
@@ -125,7 +117,7 @@ class LayerBlobs : public ::testing::Test {
 }  // namespace
 
 TEST_F(LayerBlobs, StatementsOfEachRecordKindAndTheIndexesOfTheirFields) {
-  ComPtr<IParamValues> inserts = FormQueries("ФормированиеЗапросовНаВставку");
+  ComPtr<IParamValues> inserts = FormQueries("ФормированиеЗапросовНаВставку", ChangeStatus::Inserted);
   ComPtr<IUpdateQuery> insert = inserts->Get_AsItf("ВставкаБлобов3").As<IUpdateQuery>();
   ASSERT_TRUE(insert) << "BLOB3 takes index 3";
   EXPECT_TRUE(inserts->HasValue("ВставкаБлобов4")) << "the next field goes on from it";
@@ -139,7 +131,7 @@ TEST_F(LayerBlobs, StatementsOfEachRecordKindAndTheIndexesOfTheirFields) {
   EXPECT_FALSE(mainColumns->ContainsKey("BLOB3")) << "a fixed index has no column";
   EXPECT_TRUE(mainColumns->ContainsKey("TEXT3"));
 
-  ComPtr<IParamValues> modifies = FormQueries("ФормированиеЗапросовНаИзменение");
+  ComPtr<IParamValues> modifies = FormQueries("ФормированиеЗапросовНаИзменение", ChangeStatus::Modified);
   ComPtr<IUpdateQuery> update = modifies->Get_AsItf("ОбновлениеБлобов4").As<IUpdateQuery>();
   ASSERT_TRUE(update);
   EXPECT_EQ(update->GetFailAction(), faFallback);
@@ -147,7 +139,7 @@ TEST_F(LayerBlobs, StatementsOfEachRecordKindAndTheIndexesOfTheirFields) {
   EXPECT_FALSE(update->GetFallbackQuery()->GetCheckCanExecute());
   EXPECT_EQ(modifies->Get_AsItf("УдалениеБлобов4").As<IUpdateQuery>()->GetFailAction(), faIgnore);
 
-  ComPtr<IParamValues> deletes = FormQueries("ФормированиеЗапросовНаУдаление");
+  ComPtr<IParamValues> deletes = FormQueries("ФормированиеЗапросовНаУдаление", ChangeStatus::Deleted);
   EXPECT_TRUE(deletes->HasValue("УдалениеБлобов"));
   EXPECT_FALSE(deletes->HasValue("УдалениеБлобов3"));
 

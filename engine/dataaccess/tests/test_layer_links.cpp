@@ -262,7 +262,6 @@ TEST_F(LayerLinks, AnIdLookupThatFailsAfterTheLinkFoundRowsIsAnErrorNotAnEmptyLi
   Execute("create view EXPENSES_BROKEN (ID, KBK_CODE) as select 1 / (ID - ID), KBK_CODE from EXPENSES");
   Execute("update Layers set TableName = 'EXPENSES_BROKEN' where ID = 20");
   manager_->RefreshCache();
-  for (const char* alias : {"Справочники.КБК", "Бюджет.Расходы"}) ConnectSaveStatements(alias);
   handbook_ = OpenLayer("Справочники.КБК");
   ComPtr<IParamValues> params = FetchParams();
   const std::string failure = FailureOf([&] { MakeCom<TFetchLinkedRecords>()->Execute(params.Get()); });

@@ -1,6 +1,5 @@
 #pragma once
-// A budget-code handbook that an expense layer refers to, on a throw-away database with the
-// save statements connected to both layers' prototypes, the questions of cascades answered by a
+// A budget-code handbook that an expense layer refers to, on a throw-away database, the questions of cascades answered by a
 // headless dialog service, and small stand-ins for the layer controller library.
 //
 // Handbook "Справочники.КБК" (table KBK): ID, Код (CODE), Наименование (NAME).
@@ -14,7 +13,6 @@
 #include <vector>
 
 #include "engine/dataaccess/uCascadeState.h"
-#include "engine/dataaccess/uLayerUpdateQueryBuilders.h"
 #include "engine/dataaccess/uReferringLinks.h"
 #include "engine/manager/tests/uTestHostProject.h"
 #include "engine/manager/uLayerDescriptionItf.h"
@@ -59,7 +57,6 @@ class ReferencesFixture : public ::testing::Test {
   void SetUp() override {
     project_ = TestHostProject(db_, "tester", dialogs_);
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
-    for (const char* alias : {"Справочники.КБК", "Бюджет.Расходы"}) ConnectSaveStatements(alias);
     RegisterDouble("Платформа.Слои.СортировкаСлоевПоЗависимостям", [this](IParamValues*) { ++sorted_; });
     RegisterDouble("Платформа.Слои.Права.ДобавитьПараметрыДляСлоя", [this](IParamValues* params) {
       rightsAsked_.push_back(params->Get_AsString("АлиасСлоя"));
@@ -73,25 +70,13 @@ class ReferencesFixture : public ::testing::Test {
     FreeGlobalVars();
   }
 
-  void ConnectSaveStatements(const char* alias) { ConnectSaveStatements(*manager_->GetPrototype(Variant(alias))); }
-  // The save statements, as the save wiring connects them to every new layer.
-  static void ConnectSaveStatements(ILayer& layer) {
-    if (ComPtr<IControllerDelegate> connected = layer.Get_ConnectionPoints()->FindDelegate("ФормированиеЗапросовНаИзменение"))
-      if (connected->ListenerCount() > 0) return;
-    layer.ConnectController("ФормированиеЗапросовНаВставку", MakeCom<TCreateInsertQueryForLayer>());
-    layer.ConnectController("ФормированиеЗапросовНаИзменение", MakeCom<TCreateModifyQueryForLayer>());
-    layer.ConnectController("ФормированиеЗапросовНаУдаление", MakeCom<TCreateDeleteQueryForLayer>());
-  }
   static void RegisterDouble(const char* name, std::function<void(IParamValues*)> body) {
     ControllersFactory()->Registrator()->RegisterInstance(name, MakeController(std::move(body)));
   }
-  // The layer, whose cascades get the save statements of their referring layers.
+  // The layer, its cascades counted.
   ComPtr<ILayer> OpenLayer(const char* alias) {
     ComPtr<ILayer> layer = manager_->CreateLayer(Variant(alias));
-    layer->ConnectController("КаскадноеОбновление", MakeController([this](IParamValues* params) {
-      ++cascades_;
-      ConnectSaveStatements(*params->Get_AsItf("СлойСсылок").As<ILayer>());
-    }));
+    layer->ConnectController("КаскадноеОбновление", MakeController([this](IParamValues*) { ++cascades_; }));
     layer->Open(nullptr, false);
     return layer;
   }
