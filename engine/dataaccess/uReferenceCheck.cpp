@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <unordered_set>
 
 #include "engine/dataaccess/uCascadeState.h"
 #include "engine/dataaccess/uQueryParams.h"
@@ -376,6 +377,21 @@ ComPtr<ILayer> OpenReferringLayer(ILayersManager& manager, const std::string& al
   return layer;
 }
 
+// A versioned layer keeps, for what it opens next (its details), to the versions of its rows.
+void RestrictToOpenedVersions(ILayer& layer) {
+  TField* version = layer.GetData()->FindField("LayerVersion");
+  if (!layer.GetDescription()->Get_UseVersions() || !version) return;
+  std::vector<std::string> versions;
+  for (RecBuf record : layer.GetData()->VisibleRecords()) {
+    const TSector sector = version->Sector();
+    if (sector.IsNull(record)) continue;
+    const std::string value = sector.AsString(record);
+    if (std::find(versions.begin(), versions.end(), value) == versions.end()) versions.push_back(value);
+  }
+  layer.GetContextParams()->Set("$Layer.LayerVersion", Variant(Join(versions)));
+  layer.GetContextParams()->Set("$Layer.LayerVersion.Ограничение", Variant("in"));
+}
+
 void MarkFields(ILayer& layer, int32_t mask, const std::vector<std::string>& only) {
   ComPtr<ILayerFieldsDescription> fields = layer.GetDescription()->Fields();
   for (fields->First(); !fields->Eof(); fields->Next()) {
@@ -409,19 +425,29 @@ void TRunCheckConstraintQuery::ChangeReferringRows(PendingCascade& cascade, ILay
   }
   TField* acceptDate = rows.FindField("AcceptDate");
   TField* rejectDate = rows.FindField("RejectDate");
-  for (const std::string& id : SplitText(cascade.ids, ',')) {
-    if (!rows.Locate("ID", Variant(Trim(id)))) continue;
+  std::unordered_set<std::string> wanted;
+  for (const std::string& id : SplitText(cascade.ids, ',')) wanted.insert(Trim(id));
+  rows.SetIndexFieldNames("ID");
+  TField& idField = rows.FieldByName("ID");
+  // Delete moves to the next row itself: every row is visited once.
+  for (rows.First(); !rows.Eof();) {
+    const std::string id = idField.AsString();
+    if (!wanted.contains(id)) {
+      rows.Next();
+      continue;
+    }
     bool zeroRejectDate = false;
     if (acceptDate && !acceptDate->IsNull() && (!rejectDate || rejectDate->IsNull())) {
       const AcceptedDocsConsent consent =
           AskAcceptedDocsConsent(refLayerAlias_, cascade.Link(), cascade.confirmation, cascade.action);
       if (consent == AcceptedDocsConsent::Skip) {
-        skipped.push_back(Trim(id));
+        skipped.push_back(id);
+        rows.Next();
         continue;
       }
       zeroRejectDate = consent == AcceptedDocsConsent::ChangeWithZeroRejectDate && rejectDate;
     }
-    changed.push_back(Trim(id));
+    changed.push_back(id);
     if (cascade.action == CascadeAction::Delete) {
       rows.Delete();
       continue;
@@ -441,6 +467,7 @@ void TRunCheckConstraintQuery::ChangeReferringRows(PendingCascade& cascade, ILay
         WriteField(field, [&value](TField& f) { f.SetAsString(value); });
     }
     rows.Post();
+    rows.Next();
   }
 }
 
@@ -453,6 +480,7 @@ bool TRunCheckConstraintQuery::PerformCascade(PendingCascade& cascade) {
   LogCascade(std::string(deleting ? "/*Старт каскадного удаления данных в слое " : "/*Старт каскадного обновления данных в слое ") +
              refLayerAlias_ + "*/");
   ComPtr<ILayer> referring = OpenReferringLayer(*LayersManagerOf(savingLayer_), refLayerAlias_, cascade.ids);
+  RestrictToOpenedVersions(*referring);
 
   const int32_t mask = PropagationMask(cascade.action);
   if (!(cascade.modifiers & (kNoPropagation | kNoMarkingAllFields))) MarkFields(*referring, mask, {});
@@ -507,11 +535,17 @@ bool TRunCheckConstraintQuery::PerformCascade(PendingCascade& cascade) {
   return !commit || !ReferencesLeft(cascade, skipped);
 }
 
+// Whether rows still refer to the record after the cascade, the rows it skipped aside (their IDs
+// are compared here, not in the statement: there may be more than one SQL list can hold).
 bool TRunCheckConstraintQuery::ReferencesLeft(PendingCascade& cascade, const std::vector<std::string>& skipped) {
-  if (!skipped.empty())
-    return !ReferringIds(cascade.condition.Get(), cascade.oldData, "(not (ID in (" + Join(skipped) + ")))",
-                         "/*Проверка наличия ссылок, за исключением пропущенных при обновлении*/")
-                .empty();
+  if (!skipped.empty()) {
+    const std::unordered_set<std::string> skippedIds(skipped.begin(), skipped.end());
+    const std::string left = ReferringIds(cascade.condition.Get(), cascade.oldData, {},
+                                          "/*Проверка наличия ссылок, за исключением пропущенных при обновлении*/");
+    for (const std::string& id : SplitText(left, ','))
+      if (!Trim(id).empty() && !skippedIds.contains(Trim(id))) return true;
+    return false;
+  }
   linkQuery_->SetCondition(cascade.condition);
   linkQuery_->SetParams(nullptr);
   bool none = false;

@@ -271,3 +271,11 @@ TEST_F(LayerLinks, AnIdLookupThatFailsAfterTheLinkFoundRowsIsAnErrorNotAnEmptyLi
   EXPECT_THAT(FailureOf([&] { handbook_->CommitUpdates(false); }), HasSubstr("Выборка ИД по слою Бюджет.Расходы"))
       << "the save is refused with the failure, not with an empty list of IDs";
 }
+
+TEST(TakeFromMapping, HostileFormulasEndQuickly) {
+  const std::string nested = "ВЗЯТЬИЗ(" + std::string(10000, '(') + "Справочники.КБК, Код)";
+  EXPECT_EQ(TakeFromMapping(nested, "Справочники.КБК"), "");
+  std::string manyItems = "ВЗЯТЬИЗ(Справочники.КБК, Код";
+  for (int i = 0; i < 100000; ++i) manyItems += ", x";
+  EXPECT_EQ(TakeFromMapping(manyItems + ")", "Справочники.КБК"), "Код");
+}
