@@ -7,7 +7,6 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uText.h"
 #include "platform/host/uHostItf.h"
-#include "platform/orvanta/uController.h"
 
 namespace mv {
 
@@ -168,12 +167,5 @@ AcceptedDocsConsent AskAcceptedDocsConsent(const std::string& alias, const std::
 }
 
 void ResetCascadeState() { Rows().clear(); }
-
-void TAddAllModificationsParam::Execute(IParamValues* params) {
-  CheckRequiredParams(ClassName(), params, {"Слой"});
-  ComPtr<ILayer> layer = params->Get_AsItf("Слой").As<ILayer>();
-  if (!layer) throw EIllegalArgumentException(ClassName(), "Параметр \"Слой\" должен быть слоем", "Execute");
-  layer->GetContextParams()->Set("$Modification.ВыбратьПоправкиСОсновнымиДанными", Variant(int32_t{1}));
-}
 
 }  // namespace mv

@@ -68,10 +68,4 @@ class TRunCheckConstraintResetOptions : public ComImplements<TBaseObject, IContr
   void Execute(IParamValues*) override { ResetCascadeState(); }
 };
 
-// Sets "$Modification.ВыбратьПоправкиСОсновнымиДанными" = 1 in the context of "Слой" (required).
-class TAddAllModificationsParam : public ComImplements<TBaseObject, IController> {
- public:
-  void Execute(IParamValues* params) override;
-};
-
 }  // namespace mv

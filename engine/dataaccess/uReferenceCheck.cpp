@@ -407,21 +407,29 @@ void LogCascade(const std::string& line) { Log::Write(LogLevel::Info, "Каск�
 
 }  // namespace
 
+// The value a write cascade puts into the referring field of a pair: the referred field's new
+// value, on deletion the referring field's default value.
+std::string TRunCheckConstraintQuery::NewValueOf(const PendingCascade& cascade, const std::string& referred,
+                                                 ILayerFieldsDescription& referringFields,
+                                                 const std::string& referringField) {
+  if (mode_ == ReferenceCheckMode::Delete)
+    return referringFields.Find(referringField) ? referringFields.Get_DefaultValue() : std::string();
+  return fieldNames_->Get(referred).As<IQueryParam>()->AsString(cascade.data);
+}
+
 void TRunCheckConstraintQuery::ChangeReferringRows(PendingCascade& cascade, ILayer& referring,
                                                    std::vector<std::string>& changed, std::vector<std::string>& skipped) {
   TStaticSet& rows = *referring.GetData();
-  const bool onDelete = mode_ == ReferenceCheckMode::Delete;
   ComPtr<ILayerFieldsDescription> fields = referring.GetDescription()->Fields();
+  std::vector<std::string> newValues;
   for (const auto& pair : cascade.pairs) {
-    if (cascade.action == CascadeAction::Write) {
-      const std::string value = onDelete ? (fields->Find(pair.referringField) ? fields->Get_DefaultValue() : "")
-                                         : fieldNames_->Get(pair.referred).As<IQueryParam>()->AsString(cascade.data);
+    newValues.push_back(NewValueOf(cascade, pair.referred, *fields, pair.referringField));
+    if (cascade.action == CascadeAction::Write)
       LogCascade("Обновление поля " + pair.referringField + ". Старое значение: " +
-                 fieldNames_->Get(pair.referred).As<IQueryParam>()->AsString(cascade.oldData) + "; новое значение: " +
-                 value);
-    } else if (cascade.action == CascadeAction::Clear) {
+                 fieldNames_->Get(pair.referred).As<IQueryParam>()->AsString(cascade.oldData) +
+                 "; новое значение: " + newValues.back());
+    else if (cascade.action == CascadeAction::Clear)
       LogCascade("Обнуление поля " + pair.referringField);
-    }
   }
   TField* acceptDate = rows.FindField("AcceptDate");
   TField* rejectDate = rows.FindField("RejectDate");
@@ -454,14 +462,13 @@ void TRunCheckConstraintQuery::ChangeReferringRows(PendingCascade& cascade, ILay
     }
     rows.Edit();
     if (zeroRejectDate) WriteField(*rejectDate, [](TField& field) { field.SetAsDateTime(0); });
-    for (const auto& pair : cascade.pairs) {
-      TField& field = rows.FieldByName(pair.referringField);
+    for (size_t i = 0; i < cascade.pairs.size(); ++i) {
+      TField& field = rows.FieldByName(cascade.pairs[i].referringField);
       if (cascade.action == CascadeAction::Clear) {
         if (!field.IsNull() && !field.AsString().empty()) WriteField(field, [](TField& f) { f.Clear(); });
         continue;
       }
-      const std::string value = onDelete ? (fields->Find(pair.referringField) ? fields->Get_DefaultValue() : "")
-                                         : fieldNames_->Get(pair.referred).As<IQueryParam>()->AsString(cascade.data);
+      const std::string& value = newValues[i];
       if (value.empty() && !field.IsNull()) WriteField(field, [](TField& f) { f.Clear(); });
       else if (!value.empty() && (field.IsNull() || field.AsString() != value))
         WriteField(field, [&value](TField& f) { f.SetAsString(value); });

@@ -27,6 +27,8 @@
 
 namespace mv {
 
+struct ILayerFieldsDescription;
+
 // Attaches one TRunCheckConstraintQuery per link pointing at the layer to its main statement
 // "Основной" (its "МожноВыполнятьЗапрос", and "ПослеВыполненияЗапроса" when a cascade may be
 // asked for), unless the system property switches the check off. Modify: CheckCanExecute is
@@ -77,6 +79,8 @@ class TRunCheckConstraintQuery : public ComImplements<TBaseObject, IController> 
   std::string ReferringFieldOf(const std::string& referenceField, const std::string& referred);
   bool PrepareCascade(std::unique_ptr<PendingCascade> cascade);
   bool PerformCascade(PendingCascade& cascade);
+  std::string NewValueOf(const PendingCascade& cascade, const std::string& referred,
+                         ILayerFieldsDescription& referringFields, const std::string& referringField);
   void ChangeReferringRows(PendingCascade& cascade, ILayer& referring, std::vector<std::string>& changed,
                            std::vector<std::string>& skipped);
   bool ReferencesLeft(PendingCascade& cascade, const std::vector<std::string>& skipped);

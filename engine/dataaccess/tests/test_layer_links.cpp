@@ -187,8 +187,13 @@ TEST_F(LayerLinks, CascadeBitsSortTheLinksThroughTheControllerLibrary) {
             "Контроллер \"Платформа.Слои.СортировкаСлоевПоЗависимостям\" не зарегистрирован");
 }
 
+TEST_F(LayerLinks, TheEngineRegistersTheLinkAndCascadeControllers) {
+  for (const char* name : {"Платформа.Слои.ВключитьПоддержкуДлинныхПолей", "Платформа.Слои.СброситьПараметрыКаскадногоОбновления",
+                           "Платформа.Слои.ПеречислитьСсылкиНаСлой", "Платформа.Слои.ПолучитьСсылающиесяЗаписи"})
+    EXPECT_TRUE(FindController(name)) << name;
+}
+
 TEST_F(LayerLinks, ReferringRecordsOfEveryRecordOrOfTheCurrentOneOnly) {
-  RegisterLayerLinksControllers();
   ComPtr<IController> fetch = CreateController("Платформа.Слои.ПолучитьСсылающиесяЗаписи");
   SetCodeFlags(0x10 | 0x2);
   ComPtr<IParamValues> params = FetchParams();
@@ -226,7 +231,6 @@ TEST_F(LayerLinks, AFailedLookupOfReferringRecordsIsAnErrorAndTheFlagsAreRestore
 }
 
 TEST_F(LayerLinks, EnumeratingLinksRunsTheHandlerOncePerReferringLayerOpened) {
-  RegisterLayerLinksControllers();
   std::vector<std::string> calls;
   RegisterDouble("Тест.ОбработчикСсылок", [&calls](IParamValues* params) {
     ComPtr<ILayer> referring = params->Get_AsItf("СлойСсылка").As<ILayer>();
