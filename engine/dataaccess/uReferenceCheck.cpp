@@ -20,6 +20,7 @@
 #include "platform/belmaro/uProperties.h"
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
+#include "platform/zelmar5/uDataSetHolder.h"
 
 namespace mv {
 
@@ -79,6 +80,16 @@ void WriteField(TField& field, const std::function<void(TField&)>& write) {
   field.SetReadOnly(readOnly);
 }
 
+// The cascade options dataset: a dataset holder, or a dataset's handle; none for null or 0.
+TStaticSet* CascadeOptionsOf(const Variant& optionsObject) {
+  if (optionsObject.IsNullOrEmpty()) return nullptr;
+  if (optionsObject.IsUnknown()) {
+    ComPtr<IDataSetHolder> holder = optionsObject.AsInterface<IDataSetHolder>();
+    return holder ? &holder->DataSet() : nullptr;
+  }
+  return ResolveHandleAs<TStaticSet>(optionsObject.AsInt64Or(0));
+}
+
 }  // namespace
 
 struct TRunCheckConstraintQuery::PendingCascade {
@@ -127,8 +138,7 @@ TRunCheckConstraintQuery::TRunCheckConstraintQuery(ComPtr<ILinkCheckQuery> linkQ
   refLayerAlias_ = params->Get_AsString("RefLayerAlias");
   referringTable_ = LayersManagerOf(savingLayer)->GetPrototype(Variant(refLayerAlias_))->GetDescription()->GetTableName();
 
-  TStaticSet* confirmations =
-      optionsObject.IsNullOrEmpty() ? nullptr : ResolveHandleAs<TStaticSet>(optionsObject.AsInt64Or(0));
+  TStaticSet* confirmations = CascadeOptionsOf(optionsObject);
   ComPtr<ILayerFieldsDescription> fields = savingLayer.GetDescription()->Fields();
   for (fields->First(); !fields->Eof(); fields->Next()) {
     const std::string name = fields->Get_FieldName();

@@ -33,8 +33,8 @@ struct ILayerFieldsDescription;
 // "Основной" (its "МожноВыполнятьЗапрос", and "ПослеВыполненияЗапроса" when a cascade may be
 // asked for), unless the system property switches the check off. Modify: CheckCanExecute is
 // set when a link exists; delete: CheckCanExecute tells whether one exists. The layer's context
-// may carry "$CascadeOptions_Obj" (the handle of a dataset with FieldName, ConfirmOnDelete and
-// ConfirmOnUpdate) and "$CascadeOptions_Flags" (general flags).
+// may carry "$CascadeOptions_Obj" (a dataset holder or the handle of a dataset with FieldName,
+// ConfirmOnDelete and ConfirmOnUpdate: the confirmation bits of uCascadeState.h) and "$CascadeOptions_Flags" (general flags).
 void AttachReferenceChecks(ILayer& layer, IUpdateQuery& mainQuery, ReferenceCheckMode mode);
 
 // The option value of a referred field for the mode: its cascade action (1 to 4, or 0) or-ed
@@ -55,7 +55,7 @@ int32_t CascadeOptionOf(int32_t fieldFlags, ReferenceCheckMode mode);
 // The lookup of referring IDs failing is an error that reaches the caller.
 class TRunCheckConstraintQuery : public ComImplements<TBaseObject, IController> {
  public:
-  // `optionsObject`: the handle of the cascade options dataset, or null/0.
+  // `optionsObject`: the cascade options dataset (holder or handle), or null/0.
   TRunCheckConstraintQuery(ComPtr<ILinkCheckQuery> linkQuery, ReferenceCheckMode mode, int32_t generalFlags,
                            const Variant& optionsObject, ILayer& savingLayer);
   void Execute(IParamValues* params) override;

@@ -5,6 +5,7 @@
 #include "engine/dataaccess/tests/uReferencesFixture.h"
 #include "engine/dataaccess/uReferenceCheck.h"
 #include "platform/belmaro/uProperties.h"
+#include "platform/zelmar5/uDataSetHolder.h"
 
 using namespace mv;
 using mv::testing::ReferencesFixture;
@@ -230,4 +231,30 @@ TEST(CascadeOptions, TheFirstActionBitWinsAndModifiersAreKept) {
     EXPECT_EQ(CascadeOptionOf(c.flags, ReferenceCheckMode::Modify), c.modify) << std::hex << c.flags;
     EXPECT_EQ(CascadeOptionOf(c.flags, ReferenceCheckMode::Delete), c.remove) << std::hex << c.flags;
   }
+}
+
+TEST_F(ReferenceCheck, CascadeOptionsOfTheLayerAnswerForTheUserAndSwitchTheReferringLayersCascade) {
+  std::vector<int32_t> switched;
+  RegisterDouble("Платформа.Слои.КаскадноеОбновление_Включить", [&switched](IParamValues* params) {
+    EXPECT_EQ(params->Get_AsInteger("МоментВызова"), 3);
+    EXPECT_EQ(params->Get_AsInteger("ФлагиОбщие"), 7);
+    switched.push_back(params->Get_AsInteger("ФлагиЗапроса"));
+  });
+  auto options = std::make_unique<TStaticSet>();
+  options->AddField("FieldName", FieldType::String, 255);
+  options->AddField("ConfirmOnDelete", FieldType::Integer);
+  options->AddField("ConfirmOnUpdate", FieldType::Integer);
+  options->Open();
+  options->Append();
+  options->FieldByName("FieldName").SetAsString("Код");
+  options->FieldByName("ConfirmOnDelete").SetAsInteger(CascadeConfirm::NoToAll);
+  options->FieldByName("ConfirmOnUpdate").SetAsInteger(CascadeConfirm::YesToAll);
+  options->Post();
+  handbook_->GetContextParams()->Set("$CascadeOptions_Obj", Variant(MakeCom<TDataSetHolder>(std::move(options))));
+  handbook_->GetContextParams()->Set("$CascadeOptions_Flags", Variant(int32_t{7}));
+  SetCodeFlags(0x10 | 0x80);
+  SetCode(1, "0709");  // yes to all, without asking
+  handbook_->CommitUpdates(false);
+  EXPECT_EQ(Expenses(), "11:0709;12:0702;13:0709");
+  EXPECT_THAT(switched, ::testing::ElementsAre(CascadeConfirm::YesToAll));
 }
