@@ -70,8 +70,6 @@ int32_t PropagationMask(int32_t action) {
   return 0x40 | 0x200;
 }
 
-TField* FindField(ILayer& layer, const std::string& name) { return layer.GetData()->FindField(name); }
-
 // Writes a field that users may not edit (linked fields are filled by the system).
 void WriteField(TField& field, const std::function<void(TField&)>& write) {
   const bool readOnly = field.ReadOnly();
@@ -123,7 +121,6 @@ TRunCheckConstraintQuery::TRunCheckConstraintQuery(ComPtr<ILinkCheckQuery> linkQ
                                                    int32_t generalFlags, const Variant& optionsObject,
                                                    ILayer& savingLayer)
     : linkQuery_(std::move(linkQuery)),
-      data_(*savingLayer.GetData()),
       mode_(mode),
       savingLayer_(savingLayer),
       generalFlags_(generalFlags) {
@@ -133,7 +130,6 @@ TRunCheckConstraintQuery::TRunCheckConstraintQuery(ComPtr<ILinkCheckQuery> linkQ
   nullConstraints_ = params->Get_AsItf("NullConstraints").As<IInterfaceMap>();
   equalConstraints_ = params->Get_AsItf("EqualConstraints").As<IInterfaceMap>();
   refFieldNames_ = params->Get_Value("RefFieldNames").AsInterface<IVariables>();
-  linkMap_ = params->Get_Value("LinkMap").AsInterface<IVariables>();
   refLayerName_ = params->Get_AsString("RefLayerName");
   refLayerAlias_ = params->Get_AsString("RefLayerAlias");
   referringTable_ = LayersManagerOf(savingLayer)->GetPrototype(Variant(refLayerAlias_))->GetDescription()->GetTableName();
@@ -152,6 +148,8 @@ TRunCheckConstraintQuery::TRunCheckConstraintQuery(ComPtr<ILinkCheckQuery> linkQ
               .AsInteger());
   }
 }
+
+TRunCheckConstraintQuery::~TRunCheckConstraintQuery() = default;
 
 void TRunCheckConstraintQuery::Execute(IParamValues* params) {
   if (params->HasValue("ИзмененоЗаписей")) CheckAfter(params);

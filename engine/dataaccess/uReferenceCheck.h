@@ -58,6 +58,7 @@ class TRunCheckConstraintQuery : public ComImplements<TBaseObject, IController> 
   // `optionsObject`: the cascade options dataset (holder or handle), or null/0.
   TRunCheckConstraintQuery(ComPtr<ILinkCheckQuery> linkQuery, ReferenceCheckMode mode, int32_t generalFlags,
                            const Variant& optionsObject, ILayer& savingLayer);
+  ~TRunCheckConstraintQuery() override;
   void Execute(IParamValues* params) override;
   // Whether some referred field of the link asks for a cascade.
   bool HasOptions() const { return !options_.empty(); }
@@ -93,8 +94,6 @@ class TRunCheckConstraintQuery : public ComImplements<TBaseObject, IController> 
   ComPtr<IInterfaceMap> nullConstraints_;
   ComPtr<IInterfaceMap> equalConstraints_;
   ComPtr<IVariables> refFieldNames_;
-  ComPtr<IVariables> linkMap_;
-  TStaticSet& data_;
   ReferenceCheckMode mode_;
   std::string refLayerName_;
   std::string refLayerAlias_;
