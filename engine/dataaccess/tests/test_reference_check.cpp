@@ -258,3 +258,13 @@ TEST_F(ReferenceCheck, CascadeOptionsOfTheLayerAnswerForTheUserAndSwitchTheRefer
   EXPECT_EQ(Expenses(), "11:0709;12:0702;13:0709");
   EXPECT_THAT(switched, ::testing::ElementsAre(CascadeConfirm::YesToAll));
 }
+
+TEST_F(ReferenceCheck, ClearingACopiedValueLooksForTheRowsHoldingTheOldOne) {
+  Execute("insert into EXPENSES (ID, KBK_REF, KBK_CODE, AMOUNT) values (14, null, null, 400)");
+  ASSERT_TRUE(Handbook().Locate("ID", Variant(1)));
+  Handbook().Edit();
+  Handbook().FieldByName("Код").Clear();
+  Handbook().Post();
+  EXPECT_THAT(FailureOf([&] { handbook_->CommitUpdates(false); }), HasSubstr("= 0701\r\nID записей: 11,13\r\n"))
+      << "the rows that copied 0701, not those without a code";
+}
