@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/components/uProjectUtils.h"
-#include "engine/dataaccess/uLayerUpdateQueryBuilders.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/fields/uEnumStore.h"
 #include "engine/manager/uLayersManager.h"
@@ -107,13 +106,6 @@ void PrintTable(ILayer& layer, TEnumStore& enums, std::ostream& out) {
 constexpr int32_t kDemoYear = 2029;
 constexpr double kEditedAmount = 1234567.89;
 
-// The statements of the layer's save; the wiring of standard controllers comes later.
-void ConnectSaving(ILayer& layer) {
-  layer.ConnectController("ФормированиеЗапросовНаВставку", MakeCom<TCreateInsertQueryForLayer>());
-  layer.ConnectController("ФормированиеЗапросовНаИзменение", MakeCom<TCreateModifyQueryForLayer>());
-  layer.ConnectController("ФормированиеЗапросовНаУдаление", MakeCom<TCreateDeleteQueryForLayer>());
-}
-
 // A few edits of the expense layer, the same on every run: the lines of the demo year written by
 // an earlier run are deleted, one is inserted again, and the first line gets a fixed amount.
 // Returns the ID of the edited line.
@@ -198,7 +190,6 @@ void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
   out << "\nИтоги по годам (тот же слой, открытый с группировкой по году и суммой):\n";
   PrintTable(*totals, manager->GetEnumStore(), out);
 
-  ConnectSaving(*expenses);
   const int64_t editedId = EditExpenses(*expenses, out);
   ComPtr<ILayer> reopened = manager->CreateLayer(Variant(kExpensesAlias));
   reopened->Open(nullptr, false);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <utility>
 
+#include "engine/dataaccess/uLayerQueryWiring.h"
 #include "engine/dataaccess/uMultiDb.h"
 #include "engine/components/uAblEngineRoutines.h"
 #include "engine/components/uControllersStd.h"
@@ -306,8 +307,8 @@ ComPtr<ILayer> TLayersManager::RegisterPrototype(ILayerDescription* description,
 }
 
 // The standard controllers come with the units that define them (the layer controller library,
-// workflow, versions, data access); none of them is built yet, so layers get none.
-void TLayersManager::ConnectStandardControllers(ILayer*) {}
+// workflow, versions, data access); of them only the save road's are built so far.
+void TLayersManager::ConnectStandardControllers(ILayer* layer) { ConnectSaveControllers(layer); }
 
 // The handler connections of the layer's entry in the layers handbook, and its aspects through
 // the aspect controller once that is registered.

@@ -11,6 +11,8 @@
 #include "engine/components/uStandardControllers.h"
 #include "engine/components/uAspectControllers.h"
 #include "engine/components/uObjectsBindDef.h"
+#include "engine/dataaccess/uLayerQueryWiring.h"
+#include "engine/dataaccess/uNaturalKey.h"
 #include "engine/layer/uLayer.h"
 #include "engine/manager/uLayersEntityManager.h"
 #include "engine/manager/uPropertiesStoredInLayer.h"
@@ -36,13 +38,13 @@ constexpr std::array<TRegistrationProcedure, 76> kProcedures{{
     // Of the layer controller library only the call-condition compiler is built so far.
     {"RegisterLayerControllers", &RegisterCompileControllerCondition},
     {"RegisterAttachedFilesControllers", nullptr},
-    {"RegisterLayerDataAccessControllers", nullptr},
+    {"RegisterLayerDataAccessControllers", &RegisterLayerDataAccessControllers},
     {"RegisterStateControllers", nullptr},
     {"RegisterStateDefs", nullptr},
     {"RegisterStatesWorkflowFactory", nullptr},
     {"RegisterSynchronizationManager", nullptr},
     {"RegisterSynchronizationControllers", nullptr},
-    {"RegisterNaturalKeyControllers", nullptr},
+    {"RegisterNaturalKeyControllers", &RegisterNaturalKeyControllers},
     {"RegisterAssignParamsDelegate", &RegisterAssignParamsDelegate},
     {"RegisterLayerRecordImportControl", nullptr},
     {"RegisterBalanceTableControllers", nullptr},
