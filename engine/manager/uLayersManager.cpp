@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/dataaccess/uMultiDb.h"
+#include "engine/fields/uLinkedFieldInfoFactory.h"
 #include "engine/components/uAblEngineRoutines.h"
 #include "engine/components/uControllersStd.h"
 #include "engine/components/uRightSystemInfo.h"
@@ -94,6 +95,7 @@ void TLayersManager::Start() {
     const size_t count = RegistrationProcedures().size();
     RunRegistrations(0, kComponentModelRegistrations);
     RegisterLayersFactory();
+    RegisterLinkedFieldInfoFactory();
     RunRegistrations(kComponentModelRegistrations, count - 1);
     RunRegistrations(count - 1, count);
   } catch (...) {
