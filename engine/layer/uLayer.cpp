@@ -7,6 +7,7 @@
 #include "engine/components/uConditionDelegate.h"
 #include "engine/components/uPipeline2.h"
 #include "engine/components/uVariablesUtils.h"
+#include "engine/fields/uLayerCheckerItf.h"
 #include "engine/fields/uLayerFieldTypes.h"
 #include "engine/layer/uDatasetFieldsAccessor.h"
 #include "engine/layer/uLayerCustomizer.h"
@@ -35,6 +36,8 @@ constexpr int32_t kTypeDetailList = 19;
 
 // Floats of a column are equal when they differ by less than this.
 constexpr double kFloatTolerance = 1e-11;
+// The editing mode the target of a control shown in the control form gets (when it is editable).
+constexpr uint8_t kEditableControlTarget = 1;
 
 // The interface of entity managers (engine/manager).
 constexpr GUID kEntityManagerIID = GuidLiteral("{B1028C38-304A-4268-B7D4-ECA1E33930B6}");
@@ -598,9 +601,26 @@ bool TLayer::CalculateWithControl(IUnknown* controlSource, bool consistencyMode)
 void TLayer::CalculateFromSources(IInterfaceMap* sourceLayers) { Calculate(nullptr, sourceLayers, false); }
 
 void TLayer::CalculateSimple() { CalculateWithControl(nullptr, false); }
-bool TLayer::CheckData() { NotYet("CheckData"); }
-bool TLayer::RunControl(const std::string&, IUnknown*, IParamValues*, bool) { NotYet("RunControl"); }
-bool TLayer::HasControlRules() { NotYet("HasControlRules"); }
+bool TLayer::CheckData() {
+  auto checker = CreateObjectAs<ILayerChecker>(kLayerCheckerName);
+  return !checker || checker->CheckControl(Self());
+}
+bool TLayer::RunControl(const std::string& controlAlias, IUnknown* form, IParamValues*, bool show) {
+  auto manager = QueryAs<ILayersManager>(manager_.Get());
+  auto checker = CreateObjectAs<ILayerChecker>(kLayerCheckerName);
+  const int32_t controlID = manager ? manager->GetLayerID(controlAlias, true) : -1;
+  if (controlID == -1 || !checker) return false;
+  auto controlForm = QueryAs<IControlForm>(form);
+  if (!controlForm && show) {
+    controlForm = CreateObjectAs<IControlForm>(kControlFormName);
+    if (!controlForm) throw EClassNotSupported(kControlFormName);
+  }
+  return checker->ControlLayer(Self(), controlID, controlForm.Get(), show, nullptr, kEditableControlTarget, nullptr);
+}
+bool TLayer::HasControlRules() {
+  auto checker = CreateObjectAs<ILayerChecker>(kLayerCheckerName);
+  return checker && checker->HasRules(GetLayerID());
+}
 void TLayer::RevertRecord() { NotYet("RevertRecord"); }
 void TLayer::ImportData(const std::string&) { NotYet("ImportData"); }
 void TLayer::ExportData(const std::string&) { NotYet("ExportData"); }
@@ -627,7 +647,9 @@ bool TLayer::IsLayerDataClass() {
 }
 bool TLayer::IsFixedLineLayer() { NotYet("IsFixedLineLayer"); }
 ComPtr<IUnknown> TLayer::GetLayerData() { NotYet("GetLayerData"); }
-void TLayer::SetControlFilter(bool) { NotYet("SetControlFilter"); }
+// The solve context's bookkeeping of control records comes with the solver; until a context
+// keeps one, the filter lets every record through.
+void TLayer::SetControlFilter(bool on) { controlFilter_ = on; }
 ComPtr<ILayerStub> TLayer::GetLayerStub() { NotYet("GetLayerStub"); }
 bool TLayer::HasChangedDetails(const std::string&, int64_t) { return false; }
 ComPtr<IVariables> TLayer::SolverCache() {

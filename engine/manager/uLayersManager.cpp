@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/dataaccess/uMultiDb.h"
+#include "engine/fields/uLayerChecker.h"
 #include "engine/fields/uLinkedFieldInfoFactory.h"
 #include "engine/components/uAblEngineRoutines.h"
 #include "engine/components/uControllersStd.h"
@@ -96,6 +97,7 @@ void TLayersManager::Start() {
     RunRegistrations(0, kComponentModelRegistrations);
     RegisterLayersFactory();
     RegisterLinkedFieldInfoFactory();
+    RegisterLayerChecker();
     RunRegistrations(kComponentModelRegistrations, count - 1);
     RunRegistrations(count - 1, count);
   } catch (...) {
@@ -183,6 +185,7 @@ void TLayersManager::RefreshCache() {
   RefreshRightSystemInfo();
   appliedTypes_.Clear();
   budgets_.Clear();
+  ResetLayerChecker();
   ReleasePrototypes();
   enumStore_.CloseValues();
   aliasIndex_.Close();
