@@ -40,8 +40,6 @@ struct IOrganizationsService : virtual IUnknown {
   virtual Variant FindID(const std::vector<std::string>& keyFields, const std::vector<Variant>& values) = 0;
   // A column of the organisation with that ID; Null when absent.
   virtual Variant GetValue(int64_t id, const std::string& column) = 0;
-  // The organisation of an account, by the account's owner reference and number.
-  virtual Variant FindIDByAccount(const Variant& orgRef, const Variant& account) = 0;
 };
 
 struct IHandBookCollection : virtual IUnknown {

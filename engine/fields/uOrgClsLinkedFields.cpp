@@ -1,6 +1,7 @@
 #include "engine/fields/uOrgClsLinkedFields.h"
 
 #include <charconv>
+#include <map>
 #include <set>
 
 #include "engine/fields/uCommonUtils.h"
@@ -280,17 +281,20 @@ void TKDLinkedFieldInfo::LookupLinkValue(const std::string& sourceName, const st
 }
 
 void TKDLinkedFieldInfo::FillAllRecords(TStaticSet& data) {
+  std::map<RecBuf, UpdateStatus> statuses;
+  for (data.First(); !data.Eof(); data.Next()) statuses[data.CurrentRecord()] = data.GetUpdateStatus();
   TClsLinkedFieldInfo::FillAllRecords(data);
   const TFieldLinkInfo* link = FindLinkBySource("KDValue");
   TField* field = link ? LinkField(data, *link) : nullptr;
   if (!field) return;
   for (data.First(); !data.Eof(); data.Next()) {
-    if (field->IsNull()) continue;
-    const UpdateStatus status = data.GetUpdateStatus();
-    data.Edit();
-    field->SetAsString(FormatClsStr(UnFormatClsStr(field->AsString(), kIncomeCodeMask), kIncomeCodeMask, true));
-    data.Post();
-    data.SetUpdateStatus(status);
+    if (!field->IsNull()) {
+      data.Edit();
+      field->SetAsString(FormatClsStr(UnFormatClsStr(field->AsString(), kIncomeCodeMask), kIncomeCodeMask, true));
+      data.Post();
+    }
+    auto before = statuses.find(data.CurrentRecord());
+    if (before != statuses.end()) data.SetUpdateStatus(before->second);
   }
 }
 

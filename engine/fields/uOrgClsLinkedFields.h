@@ -82,8 +82,8 @@ class TKDLinkedFieldInfo : public TClsLinkedFieldInfo {
  protected:
   void LookupLinkValue(const std::string& sourceName, const std::string& mainValue, std::string& value, bool& found,
                        TStaticSet& data) override;
-  // The inherited fill, then every record's "KDValue" formatted; the formatting is no change to
-  // save: each record keeps the update status it had.
+  // The inherited fill, then every record's "KDValue" formatted; filling and formatting are no
+  // change to save: each record keeps the update status it had before.
   void FillAllRecords(TStaticSet& data) override;
 };
 
