@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "engine/fields/uLayerChecker.h"
+#include "engine/fields/uLayerUtils.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/manager/tests/uTestHostProject.h"
 #include "engine/manager/uLayersManager.h"
@@ -224,6 +225,22 @@ TEST_F(LayerControl, ControlLayerHandsTheControlLayerOut) {
   ASSERT_TRUE(control);
   EXPECT_THAT(Results(*control), ElementsAre("1:1:", "2:1:", "3:3:отрицательная сумма"));
   EXPECT_TRUE(checker_->CalculateControl(false, target.Get(), nullptr, nullptr));
+}
+
+TEST_F(LayerControl, LayerOpenedWithoutReadingTakesRowsAsNewOnes) {
+  ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Бюджет.Расходы"));
+  TStaticSet& data = *layer->GetData();
+  const std::string script = data.SQL();
+  OpenLayerWithoutQuery(*layer);
+  ASSERT_TRUE(data.Active());
+  EXPECT_EQ(data.RecordCount(), 0);
+  EXPECT_TRUE(data.FindField("Сумма"));
+  EXPECT_EQ(data.SQL(), script);
+
+  auto stored = Open("Бюджет.Расходы");
+  CopyLayerDataAsInserted(*layer, *stored->GetData());
+  EXPECT_EQ(data.RecordCount(), 3);
+  for (data.First(); !data.Eof(); data.Next()) EXPECT_EQ(data.GetUpdateStatus(), UpdateStatus::Inserted);
 }
 
 }  // namespace
