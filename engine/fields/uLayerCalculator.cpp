@@ -16,26 +16,11 @@ constexpr int32_t kTotalRole = 3;
 
 bool IsMoneyField(ILayerFieldsDescription& fields) { return fields.Get_FieldType() == kMoneyType && !fields.IsHidden(); }
 
-// Puts the description's cursor back where it was, however the work in between ends.
-class TDescriptionCursor {
- public:
-  explicit TDescriptionCursor(ILayerFieldsDescription& fields) : data_(fields.Data()), position_(data_.GetBookmark()) {}
-  ~TDescriptionCursor() {
-    if (data_.BookmarkValid(position_)) data_.GotoBookmark(position_);
-  }
-  TDescriptionCursor(const TDescriptionCursor&) = delete;
-  TDescriptionCursor& operator=(const TDescriptionCursor&) = delete;
-
- private:
-  TStaticSet& data_;
-  TBookmark position_;
-};
-
 // The display label of the field description at the parent position; empty when none is there.
 std::string ParentLabel(ILayerFieldsDescription& fields, int32_t position) {
   const int32_t parent = ParentPosition(position);
   if (parent < 0) return {};
-  TDescriptionCursor cursor(fields);
+  TPositionGuard cursor(fields.Data());
   return fields.Locate("FieldPosition", Variant(parent)) ? fields.Get_DisplayLabel() : std::string();
 }
 
@@ -54,7 +39,7 @@ void Hide(ILayerFieldsDescription& fields) {
 
 // Every ancestor of the position becomes a visible total.
 void MarkAncestors(ILayerFieldsDescription& fields, int32_t position) {
-  TDescriptionCursor cursor(fields);
+  TPositionGuard cursor(fields.Data());
   for (int32_t parent = ParentPosition(position); parent >= 0; parent = ParentPosition(parent))
     if (fields.Locate("FieldPosition", Variant(parent))) MarkTotal(fields);
 }

@@ -45,21 +45,6 @@ ComPtr<ILayer> OpenSourceLayer(IInterfaceMap* sources, const std::string& alias)
   return layer && layer->GetData() && layer->GetData()->Active() ? layer : nullptr;
 }
 
-// Keeps the layer's current record and turns its bound controls off while its rules run.
-class TCursorFrame {
- public:
-  explicit TCursorFrame(TStaticSet& data) : data_(data), position_(data.GetBookmark()) { data_.DisableControls(); }
-  ~TCursorFrame() {
-    if (data_.Active() && data_.BookmarkValid(position_)) data_.GotoBookmark(position_);
-    data_.EnableControls();
-  }
-  TCursorFrame(const TCursorFrame&) = delete;
-  TCursorFrame& operator=(const TCursorFrame&) = delete;
-
- private:
-  TStaticSet& data_;
-  TBookmark position_;
-};
 }  // namespace
 
 ComPtr<IQueryManager> TLayerChecker::QueryManager() const {
@@ -86,7 +71,7 @@ bool TLayerChecker::CheckRecordRules(ILayer* layer, int32_t recordIndex) {
 
 bool TLayerChecker::CheckControl(ILayer* layer) {
   if (!layer) return true;
-  TCursorFrame frame(DataOf(*layer));
+  TPositionGuard position(DataOf(*layer), true);
   return CheckRecordRules(layer, layer->GetLayerID());
 }
 

@@ -1,6 +1,5 @@
 #include "engine/fields/uLayerUtils.h"
 
-#include <charconv>
 
 #include "engine/fields/uCommonUtils.h"
 #include "platform/belmaro/uCollections.h"
@@ -24,14 +23,6 @@ bool IsNumber(VarType type) {
 
 bool IsWholeNumber(VarType type) { return type == VarType::Int32 || type == VarType::Int64; }
 
-// A whole number written in a text (blanks around allowed).
-bool ParseInteger(const std::string& text, int64_t& value) {
-  const std::string trimmed = Trim(text);
-  const char* end = trimmed.data() + trimmed.size();
-  auto [last, error] = std::from_chars(trimmed.data(), end, value);
-  return !trimmed.empty() && error == std::errc() && last == end;
-}
-
 bool IsBlank(const std::string& text) { return TrimView(text).empty(); }
 
 // The value a box holds; none for another object.
@@ -46,7 +37,7 @@ bool TextToBoolean(const std::string& text) {
   if (IsBlank(text)) return false;
   if (SameText(Trim(text), "true")) return true;
   int64_t number = 0;
-  return ParseInteger(text, number) && number > 0;
+  return TryStrToInt(text, number) && number > 0;
 }
 }  // namespace
 
@@ -89,7 +80,7 @@ int32_t VariantToInteger(const Variant& value) {
     }
     if (IsNumber(value.Type())) return static_cast<int32_t>(value.AsDouble());
     int64_t number = 0;
-    if (value.IsString() && ParseInteger(value.AsString(), number)) return static_cast<int32_t>(number);
+    if (value.IsString() && TryStrToInt(value.AsString(), number)) return static_cast<int32_t>(number);
     return 0;
   } catch (const std::exception&) {
     return 0;

@@ -142,17 +142,8 @@ void TLinkedFieldInfo::FillAllRecords(TStaticSet& data) {
 
 void TLinkedFieldInfo::FillDataSet(TStaticSet& data) {
   if (suppress_ || links_.empty() || !MainField(data) || data.IsEmpty()) return;
-  data.DisableControls();
-  const TBookmark position = data.GetBookmark();
-  try {
-    FillAllRecords(data);
-  } catch (...) {
-    if (data.BookmarkValid(position)) data.GotoBookmark(position);
-    data.EnableControls();
-    throw;
-  }
-  if (data.BookmarkValid(position)) data.GotoBookmark(position);
-  data.EnableControls();
+  TPositionGuard position(data, true);
+  FillAllRecords(data);
 }
 
 bool TLinkedFieldInfo::IsFieldReadOnly(const std::string& fieldName) {

@@ -1,6 +1,5 @@
 #include "engine/fields/uOrgClsLinkedFields.h"
 
-#include <charconv>
 #include <map>
 #include <set>
 
@@ -29,14 +28,6 @@ bool IsAccountSource(const std::string& source) {
   for (const char* name : {"accref", "acc", "bank_name", "BankDepNumber", "facialcode", "cor", "mfo"})
     if (SameText(source, name)) return true;
   return false;
-}
-
-// A whole number written in a text (blanks around allowed); false for anything else.
-bool ParseID(const std::string& text, int64_t& value) {
-  const std::string trimmed = Trim(text);
-  const char* end = trimmed.data() + trimmed.size();
-  auto [last, error] = std::from_chars(trimmed.data(), end, value);
-  return !trimmed.empty() && error == std::errc() && last == end;
 }
 
 std::string TextOf(const Variant& value) { return value.IsNullOrEmpty() ? std::string() : value.AsString(); }
@@ -131,7 +122,7 @@ void TOrgLinkedFieldInfo::LookupLinkValue(const std::string& sourceName, const s
     return;
   }
   int64_t id = -1;
-  if (!ParseID(mainValue, id) || !collection_) return;
+  if (!TryStrToInt(mainValue, id) || !collection_) return;
   value = TextOf(collection_->Organizations()->GetValue(id, GetCommaTextValue(kOrgColumns, sourceName)));
 }
 
@@ -221,7 +212,7 @@ void TClsLinkedFieldInfo::BeginLookup(const std::string& mainValue) {
   SetLookupFlag(false);
   currentCode_ = -1;
   int64_t code = 0;
-  if (mainValue.empty() || !ParseID(mainValue, code)) return;
+  if (mainValue.empty() || !TryStrToInt(mainValue, code)) return;
   auto classifier = Classifier();
   if (!classifier || !classifier->CodeExists(code)) return;
   currentCode_ = code;
