@@ -38,7 +38,8 @@ void AddMapping(IList& mappings, const std::string& name, int32_t direction = 0)
 }
 
 void AddStep(IList& steps, const char* controller, int32_t priority, bool calculation, const char* scriptMoment) {
-  auto step = MakeCom<TPipelineControllerDefImpl>(controller, controller, priority);
+  auto step = MakeCom<TPipelineControllerDefImpl>(controller, std::string(controller) + ":" + std::to_string(priority),
+                                                  priority);
   IList& mappings = *step->Get_ParamMappings();
   AddMapping(mappings, "Layer");
   AddMapping(mappings, "ControlSource");

@@ -231,9 +231,18 @@ void TLayerSolver::ResetCalculatedFields(ILayer& layer) {
   if (!options.empty()) layer.GetData()->GroupData(nullptr, options);
 }
 
+// A text the expression language cannot read (a filter calling Вычислить) gives the names it
+// holds outside function names.
 std::string TLayerSolver::IdentifiersOf(ILayer& layer, const std::string& expression) {
+  const std::string text = ExpandFormulaText(layer, expression);
+  std::unique_ptr<TExpressionList> parsed;
+  try {
+    parsed = CreateExpressionList(text);
+  } catch (const EExpressionError&) {
+    return JoinComma(ExtractIdentifiers(text));
+  }
   std::vector<std::string> names;
-  for (const ExprItem& item : CreateExpressionList(ExpandFormulaText(layer, expression))->Items())
+  for (const ExprItem& item : parsed->Items())
     if (item.kind == ExprItemKind::FieldRef && !item.name.empty() && IndexOfSameText(item.name, names) < 0)
       names.insert(names.begin(), item.name);
   return JoinComma(names);
@@ -469,6 +478,7 @@ void TLayerSolver::CalculateRecord(ILayer* layer, TStaticSet* record, bool copy,
     buffer.Append();
     for (int i = 0; i < buffer.FieldCount(); ++i) {
       buffer.Fields(i).SetRequired(false);
+      buffer.Fields(i).SetReadOnly(false);
       buffer.Fields(i).SetValue(record->Fields(i).Value());
     }
     buffer.Post();
@@ -476,8 +486,7 @@ void TLayerSolver::CalculateRecord(ILayer* layer, TStaticSet* record, bool copy,
   }
   const int32_t type = operations.GetOperationType();
   if (type == SolveOperation::Group || type == SolveOperation::Expression) {
-    std::unique_ptr<TStaticSet> scratch;
-    executor_.ExecRecordOperation(*layer, operations, *target, scratch, GetSolveInfoForLayer(*layer));
+    executor_.ExecRecordOperation(*layer, operations, *target, GetSolveInfoForLayer(*layer));
   }
   if (!copy) return;
   buffer.First();
@@ -489,7 +498,11 @@ void TLayerSolver::CalculateRecord(ILayer* layer, TStaticSet* record, bool copy,
       record->Edit();
       editing = true;
     }
-    record->Fields(i).SetValue(value);
+    TField& field = record->Fields(i);
+    const bool readOnly = field.ReadOnly();
+    field.SetReadOnly(false);
+    field.SetValue(value);
+    field.SetReadOnly(readOnly);
   }
   if (editing) record->Post();
 }

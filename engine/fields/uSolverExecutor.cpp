@@ -321,7 +321,7 @@ void TSolverExecutor::RecordControlLinks(TRun& run, ILayer& source, const std::s
 }
 
 void TSolverExecutor::ExecRecordOperation(ILayer& layer, TLayerSolveOperations& operations, TStaticSet& target,
-                                          std::unique_ptr<TStaticSet>& scratch, TLayerSolveInfo& roundingInfo) {
+                                          TLayerSolveInfo& roundingInfo) {
   const std::string sourceName = operations.GetSourceLayerName();
   ComPtr<ILayerSolveContext> context = layer.GetSolveContext();
   ComPtr<ILayer> source = sourceName.empty() ? ComPtr<ILayer>(&layer) : context->GetSourceLayer(sourceName);
@@ -353,15 +353,13 @@ void TSolverExecutor::ExecRecordOperation(ILayer& layer, TLayerSolveOperations& 
     GroupInto(layer, target, sourceData, options);
     return;
   }
-  if (!scratch) {
-    scratch = std::make_unique<TStaticSet>();
-    scratch->AssignFields(target);
-    scratch->Open();
+  // Inside the layer the record is its own source: the items apply to it in place (a grouping
+  // by "keys=*" that may not insert would leave nothing of an emptied target).
+  try {
+    target.GroupData(nullptr, mapping);
+  } catch (const std::exception& e) {
+    RaiseGroupingError(layer, e, mapping);
   }
-  scratch->Clear();
-  scratch->PumpData(target, UpdateStatus::Unmodified);
-  target.Clear();
-  GroupInto(layer, target, *scratch, options);
   RoundMoneyFields(roundingInfo.MoneyMasks(), target);
 }
 

@@ -51,9 +51,10 @@ class TSolverExecutor {
   void ExecOperations(ILayer& layer, TLayerSolveInfo& info, int32_t last, ILayerSolveContext& context);
 
   // Runs the current operation of `operations` on the records of `target` (one record, by the
-  // per-record formula handlers): never inserting, no bookkeeping. `scratch` is made on first use.
+  // per-record formula handlers): never inserting, no bookkeeping; an operation inside the layer
+  // applies its items to the records in place and rounds their money fields by `roundingInfo`.
   void ExecRecordOperation(ILayer& layer, TLayerSolveOperations& operations, TStaticSet& target,
-                           std::unique_ptr<TStaticSet>& scratch, TLayerSolveInfo& roundingInfo);
+                           TLayerSolveInfo& roundingInfo);
 
  private:
   struct TRun {

@@ -10,9 +10,12 @@
 #include "engine/fields/uSolveInfoBuilder.h"
 #include "engine/fields/uSolverExecutor.h"
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uParamValues.h"
+#include "platform/orvanta/tests/uTestControllers.h"
 #include "platform/tarvel5/uVariables.h"
 
 using namespace mv;
+using mv::testing::MakeController;
 using mv::testing::SolverTest;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -145,6 +148,134 @@ TEST_F(SolverTest, OnlyTheOperationsUpToTheLastRequiredFieldRun) {
       << "an inserting operation from a source always runs";
   TLayerSolveOperations empty;
   EXPECT_EQ(TLayerSolver::FindLastNeededOperation(empty, "Итог"), -1);
+}
+
+namespace {
+
+// Code/year=total of every record of a calculated layer, ordered.
+std::string Totals(ILayer& layer, const char* field = "Итог") {
+  std::map<std::string, std::string> rows;
+  TStaticSet& data = *layer.GetData();
+  for (data.First(); !data.Eof(); data.Next()) {
+    TField* code = data.FindField("КБК");
+    rows[(code ? code->AsString() + "/" : std::string()) + data.FieldByName("Год").AsString()] =
+        data.FieldByName(field).AsString();
+  }
+  std::string text;
+  for (const auto& [key, value] : rows) text += key + "=" + value + ";";
+  return text;
+}
+
+ComPtr<ILayer> OpenSource(ILayersManager& manager, const std::function<bool(TStaticSet&)>& keep = {}) {
+  ComPtr<ILayer> source = manager.CreateLayer(Variant("Бюджет.Расходы"));
+  source->Open(nullptr, false);
+  TStaticSet& data = *source->GetData();
+  if (!keep) return source;
+  for (data.First(); !data.Eof();) {
+    if (keep(data))
+      data.Next();
+    else
+      data.Delete();
+  }
+  return source;
+}
+
+}  // namespace
+
+TEST_F(SolverTest, ADivisorThatIsZeroStopsTheCalculationWithItsField) {
+  EXPECT_EQ(MessageOf([&] { Calculated("Бюджет.Деление"); }),
+            "TLayerSolver.ExecOperations: деление на ноль в поле Делитель");
+}
+
+TEST_F(SolverTest, ASourceFilterTakesContextValuesThroughItsFilterFunction) {
+  ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Бюджет.Отбор"));
+  ComPtr<IVariables> context = CoVariables::Create();
+  context->Set("$Layer.ВидОтбора", int32_t{2});
+  layer->Open(context.Get(), true);
+  EXPECT_EQ(Totals(*layer), "2025=100,5;2026=1600;");
+  context->Set("$Layer.ВидОтбора", "Вычислить(ВидОтбора");
+  EXPECT_THAT(MessageOf([&] { layer->Open(context.Get(), true); }),
+              HasSubstr("Ошибка установки фильтра при вычислении слоя Бюджет.Отбор: Не корректное выражение.\r\n"
+                        "Фильтр: Вид = Вычислить(ВидОтбора)"));
+}
+
+TEST_F(SolverTest, TheControlSourceStandsInForTheSourceOfItsAlias) {
+  ComPtr<ILayer> control = OpenSource(*manager_, [](TStaticSet& d) { return d.FieldByName("Год").AsInteger() == 2026; });
+  ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Бюджет.Итоги"));
+  layer->Open(nullptr, false);
+  EXPECT_TRUE(layer->CalculateWithControl(control.Get(), false));
+  EXPECT_EQ(Totals(*layer), "0701/2026=1600;") << "the control source's own rows, not the database's";
+  EXPECT_TRUE(layer->GetSolveContext()->IsControlledLayer(control.Get()));
+}
+
+TEST_F(SolverTest, AHandlerMayHandTheSourceAndSeesTheSourceContext) {
+  ComPtr<ILayer> given = OpenSource(*manager_, [](TStaticSet& d) { return d.FieldByName("КБК").AsString() == "0702"; });
+  ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Бюджет.Итоги"));
+  Variant seenContext;
+  layer->ConnectController("ПолучениеИсточникаДляВычисления", MakeController([&](IParamValues* params) {
+                             seenContext = params->Get_Value("Контекст");
+                             params->Set_Value("Источник", Variant(given));
+                           }));
+  ComPtr<IVariables> context = CoVariables::Create();
+  context->Set("$Solver.РазрешитьВыборНепринятых", int32_t{1});
+  layer->Open(context.Get(), true);
+  EXPECT_EQ(Totals(*layer), "0702/2025=200;");
+  ComPtr<IVariables> sourceContext = seenContext.AsInterface<IVariables>();
+  ASSERT_TRUE(sourceContext);
+  EXPECT_EQ(sourceContext->Get("ТипДатыУнивер").AsInt32Or(-1), 0);
+  EXPECT_EQ(sourceContext->Get("$Solver.РазрешитьВыборНепринятых").AsInt32Or(-1), 1);
+  EXPECT_FALSE(sourceContext->Has("$Layer.Сотояние"));
+}
+
+TEST_F(SolverTest, InConsistencyModeEverySourceRecordKnowsTheRecordItFed) {
+  ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Бюджет.Итоги"));
+  layer->Open(nullptr, false);
+  layer->Calculate(nullptr, nullptr, true);
+  TStaticSet* links = layer->GetSolveContext()->GetControlData(false);
+  ASSERT_TRUE(links);
+  std::map<int64_t, std::string> fed;  // source record ID -> code/year of the calculated record
+  TStaticSet& data = *layer->GetData();
+  for (links->First(); !links->Eof(); links->Next()) {
+    EXPECT_EQ(links->FieldByName("Source").AsString(), "Бюджет.Расходы");
+    ASSERT_TRUE(data.Locate("ID", links->FieldByName("CalcRecordID").Value()));
+    fed[links->FieldByName("SourceRecordID").AsInteger()] =
+        data.FieldByName("КБК").AsString() + "/" + data.FieldByName("Год").AsString();
+  }
+  EXPECT_EQ(fed, (std::map<int64_t, std::string>{
+                     {1, "0701/2025"}, {2, "0702/2025"}, {3, "0701/2026"}, {4, "0701/2025"}}));
+}
+
+TEST_F(SolverTest, LayerMacrosRunBeforeAndAfterTheCalculation) {
+  const std::string body =
+      "(П: вариант);\nпеременные Д: вариант;\nначало\n  Д := П.Значение(\"LayerData\");\n  Д.Append;\n"
+      "  Д.FieldValue(\"Отметка\") := \"{}\";\n  Д.Post;\nконец.";
+  for (const char* name : {"Первый", "Второй"}) {
+    std::string text = name + body;
+    text.replace(text.find("{}"), 2, name);
+    StoreMacro(std::string("Бюджет\\Ресурсы\\Макросы\\Слои\\Бюджет.Макросы\\") + name, text);
+  }
+  ComPtr<ILayer> layer = Calculated("Бюджет.Макросы");
+  std::vector<std::string> marks;
+  TStaticSet& data = *layer->GetData();
+  for (data.First(); !data.Eof(); data.Next()) marks.push_back(data.FieldByName("Отметка").AsString());
+  EXPECT_EQ(marks, (std::vector<std::string>{"Первый", "Второй"}));
+  EXPECT_FALSE(Solver().RunLayerMacros(Calculated("Бюджет.Итоги").Get(), nullptr, nullptr, false))
+      << "a layer without macros runs none";
+}
+
+TEST_F(SolverTest, ARecordIsRecalculatedByOneOperation) {
+  ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Бюджет.Итоги"));
+  layer->Open(nullptr, false);
+  layer->Calculate(nullptr, nullptr, false);
+  TStaticSet& data = *layer->GetData();
+  ASSERT_TRUE(data.Locate("КБК;Год", Variant::MakeArray({Variant("0702"), Variant(int32_t{2025})})));
+  data.Edit();
+  data.FieldByName("Итог").SetAsFloat(1000);
+  data.Post();
+  Solver().CalculateRecord(layer.Get(), &data, true, 2);
+  EXPECT_DOUBLE_EQ(data.FieldByName("СВычетом").AsFloat(), 900);
+  EXPECT_EQ(MessageOf([&] { Solver().CalculateRecord(layer.Get(), &data, true, 7); }),
+            "Не найдена операция с OperationID 7 в слое Бюджет.Итоги");
 }
 
 TEST(SolverExecutor, FilterFunctionsTakeContextValues) {

@@ -60,9 +60,22 @@ inline constexpr const char* kFormulaCompilerLibrary = R"(
 начало
   Результат := Текст;
 конец;
+
+// The divisor must not be zero once it is calculated: the check runs at the divisor's level.
+ПроверитьДелитель(Поле: строка): строка;
+переменные О: вариант;
+начало
+  О := ГлобальнаяПеременная("Операции");
+  О.Append;
+  О.FieldValue("OperationType") := 2;
+  О.FieldValue("FieldName") := Поле;
+  О.FieldValue("CheckZeroFieldName") := Поле;
+  О.Post;
+  Результат := "";
+конец;
 )";
 
-inline constexpr const char* kSolverFixture = R"(
+inline constexpr const char* kSolverFixture = R"sql(
 CREATE TABLE EXPENSES (ID INTEGER NOT NULL PRIMARY KEY, CODE VARCHAR(40), YEAR_NO INTEGER, AMOUNT NUMERIC(18,2),
   KIND INTEGER, LayerRef INTEGER);
 INSERT INTO EXPENSES VALUES (1, '0701', 2025, 1500, 1, null);
@@ -126,7 +139,36 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, Field
   VALUES (115, 11, 'Вид', 1, 1, 0, 5, 'Поле("Бюджет.Расходы", "Вид", "Год=Год,Код=КБК")');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition, Formula1)
   VALUES (116, 11, 'ОтКонтекста', 4, 1, 0, 6, '''Сумма * <!--Множитель-->''');
-)";
+
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (12, 'Деление', 'CalcData', 'Бюджет.Деление');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (121, 12, 'ID', 1, 0, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (122, 12, 'КБК', 3, 1, 40, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (123, 12, 'Год', 1, 1, 0, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition, Formula1)
+  VALUES (124, 12, 'Итог', 4, 3, 0, 4, 'Сумма("Бюджет.Расходы", "Сумма", "Год,КБК")');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition, Formula1)
+  VALUES (125, 12, 'Делитель', 4, 1, 0, 5, '''Итог - 1600''');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition, Formula1)
+  VALUES (126, 12, 'Частное', 2, 1, 0, 6, 'ПроверитьДелитель("Делитель") + Выражение("Итог / Делитель")');
+
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (13, 'Отбор', 'CalcData', 'Бюджет.Отбор');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (131, 13, 'ID', 1, 0, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (132, 13, 'Год', 1, 1, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition, Formula1)
+  VALUES (133, 13, 'Итог', 4, 3, 0, 3, 'СуммаЕсли("Бюджет.Расходы", "Сумма", "Год", "Вид = Вычислить(ВидОтбора)")');
+
+INSERT INTO Layers (ID, Name, TableName, Alias, MacrosName) VALUES (14, 'Макросы', 'CalcData', 'Бюджет.Макросы',
+  ' Первый, +Второй ');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (141, 14, 'ID', 1, 0, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (142, 14, 'Отметка', 3, 1, 40, 2);
+)sql";
 
 class SolverTest : public ::testing::Test {
  protected:
