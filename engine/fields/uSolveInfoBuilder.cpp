@@ -126,28 +126,68 @@ std::string ExtractFieldList(const std::string& text) {
   }
 }
 
-std::string SubstituteLayerContext(ILayer& layer, const std::string& text) {
-  if (text.find('<') == std::string::npos) return text;
-  ComPtr<IVariables> context = layer.GetContextParams();
-  if (!context) return text;
-  std::string out;
-  size_t from = 0;
-  while (from < text.size()) {
-    const size_t open = text.find('<', from);
-    const size_t close = open == std::string::npos ? open : text.find('>', open + 1);
-    if (close == std::string::npos) break;
-    const std::string name = text.substr(open + 1, close - open - 1);
-    out.append(text, from, open - from);
-    if (!name.empty() && context->Has(name)) {
-      out += context->Get(name).AsString();
-      from = close + 1;
-    } else {
-      out += '<';
-      from = open + 1;
+namespace {
+
+size_t FindNoCase(const std::string& text, const std::string& needle, size_t from) {
+  const std::string folded = FoldCase(text), foldedNeedle = FoldCase(needle);
+  return folded.size() == text.size() ? folded.find(foldedNeedle, from) : text.find(needle, from);
+}
+
+// Replaces the marked segment "<!--" ... ">" that starts at `at`, whose text after the marker and
+// the name is `rest` up to the ">": the value when it is not empty, else the default text
+// ("--default--") when there is one, else nothing.
+size_t ReplaceSegment(std::string& text, size_t at, size_t restFrom, const std::string& value) {
+  const size_t close = text.find('>', restFrom);
+  if (close == std::string::npos) return std::string::npos;
+  std::string rest = text.substr(restFrom, close - restFrom);
+  std::string replacement = value;
+  if (replacement.empty()) {
+    const size_t open = rest.find("--");
+    if (open != std::string::npos) {
+      replacement = rest.substr(open + 2);
+      if (replacement.size() >= 2 && replacement.compare(replacement.size() - 2, 2, "--") == 0)
+        replacement.resize(replacement.size() - 2);
     }
   }
-  out.append(text, std::min(from, text.size()));
-  return out;
+  text.replace(at, close + 1 - at, replacement);
+  return at + replacement.size();
+}
+
+void SubstituteName(std::string& text, const std::string& name, const std::string& value) {
+  const std::string plain = "<" + name + ">";
+  for (size_t at = FindNoCase(text, plain, 0); at != std::string::npos; at = FindNoCase(text, plain, at)) {
+    const std::string shown = value.empty() ? "''" : value;
+    text.replace(at, plain.size(), shown);
+    at += shown.size();
+  }
+  const std::string marked = "<!--" + name + "--";
+  for (size_t at = FindNoCase(text, marked, 0); at != std::string::npos; at = FindNoCase(text, marked, at)) {
+    at = ReplaceSegment(text, at, at + marked.size() - 2, value);
+    if (at == std::string::npos) break;
+  }
+}
+
+}  // namespace
+
+// The context values stand for "<name>" and for the marked segments "<!--name--default-->"
+// (also without a leading "$" of the name); segments no value names give their default text.
+// Every replacement moves past what it wrote, so values are never read again.
+std::string SubstituteLayerContext(ILayer& layer, const std::string& text) {
+  if (text.find('<') == std::string::npos) return text;
+  std::string result = text;
+  if (ComPtr<IVariables> context = layer.GetContextParams())
+    for (int32_t i = 0; i < context->Count(); ++i) {
+      const std::string name = context->NameAt(i);
+      if (name.empty()) continue;
+      const std::string value = context->ValueAt(i).AsString();
+      SubstituteName(result, name, value);
+      if (name[0] == '$' && name.size() > 1) SubstituteName(result, name.substr(1), value);
+    }
+  for (size_t at = result.find("<!--"); at != std::string::npos; at = result.find("<!--", at)) {
+    at = ReplaceSegment(result, at, at + 4, "");
+    if (at == std::string::npos) break;
+  }
+  return result;
 }
 
 TSolveInfoBuilder::TSolveInfoBuilder(ILayersManager& manager, std::function<ComPtr<IUnknown>()> project)

@@ -41,8 +41,10 @@ std::vector<std::string> ExtractIdentifiers(std::string_view text);
 // The identifiers of an expression as a comma list; a plain name stays as it is.
 std::string ExtractFieldList(const std::string& text);
 
-// The text with every "<name>" whose name is a context value of the layer replaced by that
-// value as text; other "<" stay as they are. One pass: substituted values are not read again.
+// The text with the layer's context values substituted: "<name>" (any letter case) becomes the
+// value ("''" for an empty one), a marked segment "<!--name--default-->" the value or, when it is
+// empty or no value has that name, its default text (nothing without one); a name beginning with
+// "$" is also found without it. Substituted values are not read again.
 std::string SubstituteLayerContext(ILayer& layer, const std::string& text);
 
 class TSolveInfoBuilder {

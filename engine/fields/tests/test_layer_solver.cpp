@@ -86,6 +86,40 @@ TEST_F(SolverTest, OperationsOfOneSourceAndKeysMergeAndContextFormulasStayOutOfT
   EXPECT_TRUE(info.IsContextDependent());
 }
 
+TEST_F(SolverTest, ALayerWhoseFormulasReadItsContextCompilesThemForEveryCalculation) {
+  ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Бюджет.ДваПоля"));
+  layer->GetContextParams()->Set("Множитель", int32_t{3});
+  TLayerSolveInfo& own = Solver().GetSolveInfo(*layer, true);
+  EXPECT_NE(&own, &InfoOf("Бюджет.ДваПоля"));
+  EXPECT_THAT(Rows(own.Operations()),
+              ::testing::Contains(::testing::Field(&TOperationRow::mapping, "ОтКонтекста=Сумма * 3;")));
+  EXPECT_EQ(&Solver().GetSolveInfo(*layer, false), &own) << "kept by the layer until it is built again";
+  layer->GetContextParams()->Set("Множитель", int32_t{4});
+  EXPECT_THAT(Rows(Solver().GetSolveInfo(*layer, true).Operations()),
+              ::testing::Contains(::testing::Field(&TOperationRow::mapping, "ОтКонтекста=Сумма * 4;")));
+}
+
+TEST_F(SolverTest, ContextValuesStandForTheirNamesAndMarkedSegments) {
+  ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Бюджет.Итоги"));
+  ComPtr<IVariables> context = layer->GetContextParams();
+  context->Set("Год", int32_t{2025});
+  context->Set("$Layer.Код", "0701");
+  context->Set("Пусто", "");
+  context->Set("Петля", "<Петля>");
+  struct TCase {
+    const char* text;
+    const char* expected;
+  };
+  for (const TCase& c : std::vector<TCase>{
+           {"Год = <год>", "Год = 2025"},
+           {"Код = '<$Layer.Код>' and '<Layer.Код>' <> ''", "Код = '0701' and '0701' <> ''"},
+           {"П = <Пусто>", "П = ''"},
+           {"x<!--Год-->y<!--Нет--по умолчанию-->z<!--Нет-->", "x2025yпо умолчаниюz"},
+           {"<!--Пусто--1--> <Петля> < 5", "1 <Петля> < 5"},
+           {"a <!--Год", "a <!--Год"}})
+    EXPECT_EQ(SubstituteLayerContext(*layer, c.text), c.expected) << c.text;
+}
+
 TEST_F(SolverTest, FormulasThatNameEachOtherAreACycle) {
   EXPECT_THAT(MessageOf([&] { InfoOf("Бюджет.Круг"); }), HasSubstr("Цикл при вычислении выражений для поля "));
   EXPECT_THAT(MessageOf([&] { InfoOf("Бюджет.Круг"); }), HasSubstr("Цикл при вычислении выражений для поля "))
