@@ -23,6 +23,7 @@ namespace mv {
 namespace {
 
 constexpr const char* kExpensesAlias = "бюджет.расходы";  // written as a user might, in any letter case
+constexpr const char* kSummaryAlias = "Бюджет.ИтогиПоКодам";
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -151,6 +152,19 @@ int64_t EditExpenses(ILayer& layer, std::ostream& out) {
   return firstId;
 }
 
+// The summary layer calculated from the saved expense lines: its formulas compile into operations
+// that pump the sums by code and year from the expense layer and work out the share of capital
+// expenses.
+void PrintSummary(ILayersManager& manager, std::ostream& out) {
+  ComPtr<ILayer> summary = manager.CreateLayer(Variant(kSummaryAlias));
+  summary->Open(nullptr, true);
+  TStaticSet& data = *summary->GetData();
+  data.SetIndexFieldNames("КБК;Год");
+  out << "\nСлой «" << kSummaryAlias << "» вычислен решателем из слоя «Бюджет.Расходы»: " << data.RecordCount()
+      << " строк (итоги по коду и году)\n";
+  PrintTable(*summary, manager.GetEnumStore(), out);
+}
+
 void ListEmptyRegistrations(std::ostream& out) {
   std::vector<std::string> empty;
   for (const auto& procedure : RegistrationProcedures())
@@ -212,6 +226,8 @@ void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
   saved.SetRange({Variant(kDemoYear)}, {Variant(kDemoYear)});
   out << "строки " << kDemoYear << " года:\n";
   PrintTable(*reopened, manager->GetEnumStore(), out);
+
+  PrintSummary(*manager, out);
 
   reopened.Reset();
   totals.Reset();

@@ -9,6 +9,7 @@
 #include "engine/components/uAblEngineRoutines.h"
 #include "engine/components/uControllersStd.h"
 #include "engine/components/uRightSystemInfo.h"
+#include "engine/fields/uLayerCalculateController.h"
 #include "engine/layer/uLayer.h"
 #include "engine/manager/uLayerDescription.h"
 #include "engine/manager/uLayerExtensions.h"
@@ -91,6 +92,10 @@ void TLayersManager::Start() {
     ObjectFactory()->RegisterClass(kManagerName,
                                    MakeCom<TRefreshableSingletoneBasedLayersManagerFactory>(ComPtr<TLayersManager>(this)));
     systemEntityManager_ = MakeCom<TSystemLayersEntityManager>(*this);
+    solver_ = MakeCom<TLayerSolver>(
+        *this, [this] { return project_; },
+        [this] { return GetLayersIniSetting(*this, LayersIniSwitch::SolverStack, Variant()).AsBoolOr(false); });
+    ObjectFactory()->RegisterObject(kLayerSolverName, ComPtr<ILayerSolver>(solver_));
     // Controller connections made from now on call through the standard caller.
     RegisterStdControllerCaller();
     const size_t count = RegistrationProcedures().size();
@@ -178,6 +183,7 @@ void TLayersManager::ReleasePrototypes() {
 }
 
 void TLayersManager::RefreshCache() {
+  if (solver_) solver_->ClearSolveInfos();
   if (systemEntityManager_) systemEntityManager_->Refresh();
   if (auto pool = CreateObjectAs<IDataBasePool>(kDataBasePoolName)) pool->Clear();  // only a pool made already
   systemAccess_->ClearCache();
@@ -311,8 +317,10 @@ ComPtr<ILayer> TLayersManager::RegisterPrototype(ILayerDescription* description,
 }
 
 // The standard controllers come with the units that define them (the layer controller library,
-// workflow, versions, data access); none of them is built yet, so layers get none.
-void TLayersManager::ConnectStandardControllers(ILayer*) {}
+// workflow, versions, data access); of them only the calculation pipeline's description is built.
+void TLayersManager::ConnectStandardControllers(ILayer* layer) {
+  layer->ConnectController("ФормированиеОписанияКонвейераДляВычисленияНаСлое", MakeCom<TFormCalcPipeDescription>());
+}
 
 // The handler connections of the layer's entry in the layers handbook, and its aspects through
 // the aspect controller once that is registered.

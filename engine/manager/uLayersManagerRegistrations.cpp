@@ -8,6 +8,7 @@
 #include "engine/components/uVersionsDef.h"
 #include "engine/components/uControllerFactory.h"
 #include "engine/components/uCoreEntitiesDef.h"
+#include "engine/fields/uLayerCalculateController.h"
 #include "engine/layer/uLayer.h"
 #include "engine/manager/uLayersEntityManager.h"
 #include "engine/manager/uPropertiesStoredInLayer.h"
@@ -15,6 +16,12 @@
 namespace mv {
 
 namespace {
+// Of the layer controller library: the call-condition compiler and the calculation steps.
+void RegisterLayerControllers() {
+  RegisterCompileControllerCondition();
+  RegisterSolverControllers();
+}
+
 constexpr std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterLayerEntities", &RegisterLayerEntities},
     {"RegisterCoreEntitiesDef", &RegisterCoreEntitiesDef},
@@ -30,8 +37,7 @@ constexpr std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterObjectCache", nullptr},
     {"RegisterPropertiesStoredInLayer", &RegisterPropertiesStoredInLayer},
     {"RegisterRightSystemInfo", &RegisterRightSystemInfo},
-    // Of the layer controller library only the call-condition compiler is built so far.
-    {"RegisterLayerControllers", &RegisterCompileControllerCondition},
+    {"RegisterLayerControllers", &RegisterLayerControllers},
     {"RegisterAttachedFilesControllers", nullptr},
     {"RegisterLayerDataAccessControllers", nullptr},
     {"RegisterStateControllers", nullptr},
