@@ -1,6 +1,7 @@
 #include "engine/fields/uLayerChecker.h"
 
 #include "engine/components/uVariablesUtils.h"
+#include "engine/fields/uCommonUtils.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/manager/uLayersManagerItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -15,6 +16,9 @@ constexpr const char* kSender = "TLayerChecker";
 constexpr const char* kControlFlagField = "_ControlRecordFlag";
 constexpr const char* kAllRecordsSwitch = "$Control.ВычислятьРезультатПоВсемЗаписям";
 constexpr const char* kAfterOpen = "ПослеОткрытияДанныхСлоя";
+// How the results of control records go back into the records that fed them.
+constexpr const char* kBackGroupOptions =
+    "insert=false;default=false;ControlResult=max(ControlResult);ControlMessage=sum(ControlMessage)";
 // Assignment variants of the parameter passing: the working copy's context, then the control
 // layer's.
 constexpr int32_t kWorkCopyParams = 4;
@@ -71,8 +75,27 @@ bool TLayerChecker::CheckRecordRules(ILayer* layer, int32_t recordIndex) {
 
 bool TLayerChecker::CheckControl(ILayer* layer) {
   if (!layer) return true;
-  TPositionGuard position(DataOf(*layer), true);
-  return CheckRecordRules(layer, layer->GetLayerID());
+  bool passed = true;
+  {
+    TPositionGuard position(DataOf(*layer), true);
+    passed = CheckRecordRules(layer, layer->GetLayerID());
+  }
+  if (auto context = layer->GetSolveContext()) DoControlBackGroup(*context, DataOf(*layer));
+  return passed;
+}
+
+void DoControlBackGroup(ILayerSolveContext& context, TStaticSet& data) {
+  auto controlled = context.GetControlSources();
+  for (int32_t i = 0; controlled && i < controlled->Count(); ++i) {
+    auto layer = QueryAs<ILayer>(controlled->Value(i).Get());
+    TStaticSet* target = layer ? layer->GetData() : nullptr;
+    if (!target)
+      throw EBaseException("TLayerSolveContext",
+                           "TLayerSolveContext.DoControlBackGroup: в ControlSource.Data требуется TStaticSet",
+                           "DoControlBackGroup");
+    target->GroupData(&data, std::string(kBackGroupOptions) + MappingToKeysString(controlled->Key(i), true));
+    if (auto further = layer->GetSolveContext()) DoControlBackGroup(*further, *target);
+  }
 }
 
 ComPtr<ILayer> TLayerChecker::MakeWorkCopy(ILayer& target) {
@@ -128,9 +151,7 @@ bool TLayerChecker::CalculateControl(bool analysis, ILayer* target, ILayer* cont
   FillWorkCopy(*work, *target, sources);
   CalculateControlLayer(*control, *target, *work, sources, analysis);
   const bool passed = control->CheckData();
-  DataOf(*target).GroupData(
-      &DataOf(*work),
-      "keys=ID;insert=false;default=false;ControlResult=max(ControlResult);ControlMessage=sum(ControlMessage)");
+  DataOf(*target).GroupData(&DataOf(*work), std::string("keys=ID;") + kBackGroupOptions);
   return passed;
 }
 

@@ -42,6 +42,11 @@ class TLayerChecker : public ComImplements<TBaseObject, ILayerChecker> {
   ComPtr<IInterfaceMap> shownSources_;  // while the control form shows
 };
 
+// Carries the results of the control records of `data` (ControlResult, the worst;
+// ControlMessage, joined) back into the controlled layers the context fed them from, by the keys
+// that matched them, and from those further down.
+void DoControlBackGroup(ILayerSolveContext& context, TStaticSet& data);
+
 // Registers the engine's checker as "TLayerChecker"; ResetLayerChecker empties its rules.
 void RegisterLayerChecker();
 void ResetLayerChecker();

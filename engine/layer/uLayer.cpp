@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 #include "engine/components/uConditionDelegate.h"
 #include "engine/components/uPipeline2.h"
@@ -647,9 +648,27 @@ bool TLayer::IsLayerDataClass() {
 }
 bool TLayer::IsFixedLineLayer() { NotYet("IsFixedLineLayer"); }
 ComPtr<IUnknown> TLayer::GetLayerData() { NotYet("GetLayerData"); }
-// The solve context's bookkeeping of control records comes with the solver; until a context
-// keeps one, the filter lets every record through.
-void TLayer::SetControlFilter(bool on) { controlFilter_ = on; }
+// With the filter on, a record shows only when the solve context's bookkeeping links its ID to a
+// flagged control record; without bookkeeping every record shows.
+void TLayer::SetControlFilter(bool on) {
+  controlFilter_ = on;
+  TStaticSet* control = on && solveContext_ ? solveContext_->GetControlData(false) : nullptr;
+  if (!control) {
+    data_->SetOnFilterRecord({});
+    data_->SetFiltered(!innerFilter_.empty());
+    return;
+  }
+  std::unordered_set<int64_t> flagged;
+  const TSector calcID = control->SectorByName("CalcRecordID");
+  const TSector flag = control->SectorByName("ControlRecordFlag");
+  for (RecBuf row : control->VisibleRecords())
+    if (!calcID.IsNull(row) && !flag.IsNull(row) && flag.AsInteger(row) == 1) flagged.insert(calcID.AsInteger(row));
+  const TSector id = data_->SectorByName("ID");
+  data_->SetOnFilterRecord([id, flagged = std::move(flagged)](TStaticSet&, RecBuf record) {
+    return !id.IsNull(record) && flagged.contains(id.AsInteger(record));
+  });
+  data_->SetFiltered(true);
+}
 ComPtr<ILayerStub> TLayer::GetLayerStub() { NotYet("GetLayerStub"); }
 bool TLayer::HasChangedDetails(const std::string&, int64_t) { return false; }
 ComPtr<IVariables> TLayer::SolverCache() {
