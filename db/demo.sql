@@ -284,6 +284,17 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, FieldType, Fi
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, FieldType, FieldRole, FieldSize, FieldPosition, Width, Mask, Formula1)
   VALUES (36, 3, 'Доля', 'Капитальных, %', 2, 3, 0, 5, 80, '0.0', 'Выражение("Капитальные * 100 / Итог")');
 
+-- Control rules of the summary layer: a rule holds when it gives 1; a failed soft rule warns
+-- (result 2), a failed hard rule fails the control (result 3).
+INSERT INTO LayerControlRules (ID, RecordIndex, ControlRule, ControlMessage, SoftControl)
+  VALUES (1, 3, 'Итог > 0', 'Нулевой или отрицательный итог', 0);
+INSERT INTO LayerControlRules (ID, RecordIndex, ControlRule, ControlMessage, SoftControl)
+  VALUES (2, 3, 'Итог <= 25000000', 'Итог выше 25 млн руб.', 1);
+INSERT INTO LayerControlRules (ID, RecordIndex, ControlRule, ControlMessage, SoftControl)
+  VALUES (3, 3, 'Итог <= 27000000', 'Итог выше лимита 27 млн руб.', 0);
+INSERT INTO LayerControlRules (ID, RecordIndex, ControlRule, ControlMessage, SoftControl)
+  VALUES (4, 3, 'Капитальные is null or Капитальные * 5 < Итог', 'Капитальные расходы от пятой части итога', 1);
+
 INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey) VALUES (6, 0, 'Макросы', 'макросы');
 INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey, ValueType, ValueData) VALUES (7, 6, 'КомпиляцияФормул.abl',
   'компиляцияформул.abl', 7,
