@@ -2,6 +2,7 @@
 
 #include "engine/components/uVariablesUtils.h"
 #include "engine/fields/uCommonUtils.h"
+#include "engine/fields/uLayerCalculateController.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/manager/uLayersManagerItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -16,6 +17,7 @@ constexpr const char* kSender = "TLayerChecker";
 constexpr const char* kControlFlagField = "_ControlRecordFlag";
 constexpr const char* kAllRecordsSwitch = "$Control.ВычислятьРезультатПоВсемЗаписям";
 constexpr const char* kAfterOpen = "ПослеОткрытияДанныхСлоя";
+constexpr const char* kDescribeCalculation = "ФормированиеОписанияКонвейераДляВычисленияНаСлое";
 // How the results of control records go back into the records that fed them.
 constexpr const char* kBackGroupOptions =
     "insert=false;default=false;ControlResult=max(ControlResult);ControlMessage=sum(ControlMessage)";
@@ -100,6 +102,8 @@ void DoControlBackGroup(ILayerSolveContext& context, TStaticSet& data) {
 
 ComPtr<ILayer> TLayerChecker::MakeWorkCopy(ILayer& target) {
   ComPtr<ILayer> work = Manager()->CreateLayerByDescription(target.GetDescription().Get());
+  // The copy calculates as the target would (the versioning controllers are not built yet).
+  work->ConnectController(kDescribeCalculation, MakeCom<TFormCalcPipeDescription>());
   TStaticSet& data = DataOf(*work);
   if (!data.FindField(kControlFlagField)) {
     data.Close();
