@@ -34,19 +34,21 @@ class TFakeHandBook : public ComImplements<TBaseObject, IHandBook> {
     if (row == codes.end() || !row->second.count(column)) return Variant::Null();
     return Variant(row->second.at(column));
   }
+  // The rows whose ID the filter names: "(id = N)" or "ID in (N,M)". The columns are those the
+  // rows hold (whole numbers or texts), and "cor" of the banks.
   void SelectRows(const std::string& filter, TStaticSet& out) override {
     filters.push_back(filter);
     out.Close();
     out.ClearFields();
-    out.AddField("ID", FieldType::Integer);
-    out.AddField("Org_ref", FieldType::Integer);
-    out.AddField("Acc", FieldType::String, 20);
-    out.AddField("bank_ref", FieldType::Integer);
-    out.AddField("BankName", FieldType::String, 40);
     out.AddField("cor", FieldType::String, 20);
+    for (const auto& row : rows)
+      for (const auto& [name, value] : row)
+        if (!out.FindField(name)) out.AddField(name, value.IsString() ? FieldType::String : FieldType::Integer, 40);
     out.Open();
     for (const auto& row : rows) {
-      if (filter != "(id = " + row.at("ID").AsString() + ")") continue;
+      const std::string id = row.at("ID").AsString();
+      const bool listed = filter.rfind("ID in (", 0) == 0 && ("," + filter.substr(7, filter.size() - 8) + ",").find("," + id + ",") != std::string::npos;
+      if (filter != "(id = " + id + ")" && !listed) continue;
       out.Append();
       for (const auto& [name, value] : row) out.FieldByName(name).SetValue(value);
       out.Post();
@@ -240,7 +242,8 @@ TEST(OrgLinkedFields, AccountAttributesComeFromTheAccountOrItsBank) {
   auto collection = MakeCom<TFakeCollection>();
   collection->GetHandBook("Accounts");
   collection->handbooks["Accounts"]->rows = {
-      {{"ID", Variant(3)}, {"Org_ref", Variant(10)}, {"Acc", Variant("40702")}, {"bank_ref", Variant(4)}}};
+      {{"ID", Variant(3)}, {"Org_ref", Variant(10)}, {"Acc", Variant("40702")}, {"bank_ref", Variant(4)},
+       {"BankName", Variant("")}}};
   collection->GetHandBook("Banks");
   collection->handbooks["Banks"]->rows = {{{"ID", Variant(4)}, {"BankName", Variant("Банк")}, {"cor", Variant("30101")}}};
   auto handler = MakeHandler<TOrgLinkedFieldInfo>(
@@ -262,6 +265,45 @@ TEST(OrgLinkedFields, AccountAttributesComeFromTheAccountOrItsBank) {
   EXPECT_THAT([&] { record.Type("Организация", "11"); },
               ::testing::ThrowsMessage<EBaseException>(
                   HasSubstr("поле \"BankDepNumber\" не найдено в справочнике счетов")));
+}
+
+TEST(OrgLinkedFields, FillAllRecordsReadsTheOrganisationsOnce) {
+  auto collection = MakeCom<TFakeCollection>();
+  collection->GetHandBook("Organizations");
+  collection->handbooks["Organizations"]->rows = {{{"ID", Variant(10)}, {"NAME", Variant("Школа")}, {"INN20", Variant("7702")}},
+                                                  {{"ID", Variant(11)}, {"NAME", Variant("Больница")}}};
+  auto handler = MakeHandler<TOrgLinkedFieldInfo>("Организация", {{"NAME", "Наименование"}, {"KPP", "КПП"}},
+                                                  static_cast<IHandBookCollection*>(collection.Get()));
+  TStaticSet data;
+  data.AddField("Организация", FieldType::Integer);
+  data.AddField("Наименование", FieldType::String, 40);
+  data.AddField("КПП", FieldType::String, 40);
+  data.Open();
+  for (int id : {11, 10, 11, 12}) {
+    data.Append();
+    data.FieldByName("Организация").SetAsInteger(id);
+    data.Post();
+  }
+  handler->FillDataSet(data);
+  EXPECT_THAT(collection->handbooks["Organizations"]->filters, ElementsAre("ID in (10,11,12)"));
+  std::vector<std::string> rows;
+  for (data.First(); !data.Eof(); data.Next())
+    rows.push_back(data.FieldByName("Наименование").AsString() + "/" + data.FieldByName("КПП").AsString());
+  EXPECT_THAT(rows, ElementsAre("Больница/", "Школа/7702", "Больница/", "/"));
+}
+
+TEST(ClsLinkedFields, ClassifierNameComesFromAPropertySource) {
+  class TProperties : public TBaseObject {
+   public:
+    Variant GetPropValue(const std::string& name) override {
+      return name == "ClsName" ? Variant("FinTypeCls") : Variant::Null();
+    }
+  };
+  auto handler = MakeCom<TClsLinkedFieldInfo>();
+  handler->ApplyProperties(nullptr);
+  EXPECT_EQ(handler->ClassifierName(), "");
+  handler->ApplyProperties(MakeCom<TProperties>().Get());
+  EXPECT_EQ(handler->ClassifierName(), "FinTypeCls");
 }
 
 TEST(OrgLinkedFields, TheHandlerFactoryMakesTheHandbookHandlersByTheirClasses) {
