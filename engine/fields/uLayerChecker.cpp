@@ -54,7 +54,6 @@ ComPtr<ILayer> OpenSourceLayer(IInterfaceMap* sources, const std::string& alias)
 }  // namespace
 
 ComPtr<IQueryManager> TLayerChecker::QueryManager() const {
-  if (queries_) return queries_;
   auto manager = CreateObjectAs<ILayersManager>("TLayersManager");
   return manager ? manager->GetQueryManager() : nullptr;
 }

@@ -14,9 +14,8 @@ namespace mv {
 
 class TLayerChecker : public ComImplements<TBaseObject, ILayerChecker> {
  public:
-  // Rules are read through this query manager; without one, through the layers manager's.
-  void SetQueryManager(ComPtr<IQueryManager> queries) { queries_ = std::move(queries); }
-  // The rules of a control layer, read on first request and kept until Reset.
+  // The rules of a control layer, read through the layers manager's query manager on first
+  // request and kept until Reset.
   TLayerControlRules& GetRules(int32_t recordIndex);
 
   bool HasRules(int32_t recordIndex) override { return !GetRules(recordIndex).IsEmpty(); }
@@ -37,7 +36,6 @@ class TLayerChecker : public ComImplements<TBaseObject, ILayerChecker> {
   void CalculateControlLayer(ILayer& control, ILayer& target, ILayer& work, IInterfaceMap* sources, bool analysis);
   bool ShowForm(IControlForm& form, ILayer& target, ILayer& control, IInterfaceMap* sources, uint8_t editMode);
 
-  ComPtr<IQueryManager> queries_;
   std::map<int32_t, std::unique_ptr<TLayerControlRules>> rules_;
   ComPtr<IInterfaceMap> shownSources_;  // while the control form shows
 };

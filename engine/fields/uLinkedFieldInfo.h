@@ -55,7 +55,6 @@ class TLinkedFieldInfo : public ComImplements<TBaseObject, ILinkedFieldHandler> 
   const TFieldLinkInfo* FindLinkBySource(const std::string& sourceName) const;
   const TFieldLinkInfo* FindLinkByField(const std::string& fieldName) const;
   const std::vector<std::unique_ptr<TFieldLinkInfo>>& Links() const { return links_; }
-  bool InLookup() const { return lookup_; }
 
  protected:
   virtual void BeginLookup(const std::string& mainValue);

@@ -128,6 +128,14 @@ TEST(LinkedFieldInfoFactory, ServesTheCalculatingHandlersAndKeepsFirstRegistrati
   EXPECT_EQ(GetHandlerNameByIndex(handbooks, 3), "LayerData");
 }
 
+TEST(LinkedFieldInfoFactory, ClassesOfOtherUnitsBecomeKnownByName) {
+  auto factory = MakeCom<TLinkedFieldInfoFactory>();
+  factory->RegisterHandler("Test", "TTestHandbookObject");
+  EXPECT_FALSE(factory->CreateHandler("Test"));
+  RegisterLinkedFieldClass("TTestHandbookObject", [] { return ComPtr<TLinkedFieldInfo>(MakeCom<TSimpleCopyLinkedInfo>()); });
+  EXPECT_TRUE(factory->CreateHandler("test"));
+}
+
 TEST(LinkedFieldInfoFactory, RegisteredInTheObjectFactoryAsANewFactoryPerRequest) {
   RegisterLinkedFieldInfoFactory();
   auto first = CreateObjectAs<ILinkedFieldHandlerFactory>(kLinkedFieldHandlerFactoryName);
