@@ -71,6 +71,13 @@ double StrToFloatDefault(std::string_view text, double defaultValue) {
   return TryStrToFloat(text, value) ? value : defaultValue;
 }
 
+bool TryStrToInt(std::string_view text, int64_t& value) {
+  const std::string_view trimmed = TrimView(text);
+  const char* end = trimmed.data() + trimmed.size();
+  auto [last, error] = std::from_chars(trimmed.data(), end, value);
+  return !trimmed.empty() && error == std::errc() && last == end;
+}
+
 // --- Variants --------------------------------------------------------------------------------
 
 int32_t VarArrayLength(const Variant& array, int dimension) {

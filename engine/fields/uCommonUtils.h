@@ -34,6 +34,9 @@ bool IsFiniteDouble(double x);
 // and for a value that does not fit a double or is not finite.
 bool TryStrToFloat(std::string_view text, double& value);
 double StrToFloatDefault(std::string_view text, double defaultValue);
+// A whole decimal number (blanks around allowed); false for anything else or one that does not
+// fit 64 bits.
+bool TryStrToInt(std::string_view text, int64_t& value);
 
 // --- Variants --------------------------------------------------------------------------------
 // High bound - low bound + 1 of a dimension (from 0); 0 for a value that is no array.

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 #include "engine/components/uConditionDelegate.h"
 #include "engine/components/uPipeline2.h"
 #include "engine/components/uVariablesUtils.h"
+#include "engine/fields/uLayerCheckerItf.h"
 #include "engine/fields/uLayerFieldTypes.h"
 #include "engine/layer/uDatasetFieldsAccessor.h"
 #include "engine/layer/uDetailListeners.h"
@@ -38,6 +40,8 @@ constexpr int32_t kTypeDetailList = 19;
 
 // Floats of a column are equal when they differ by less than this.
 constexpr double kFloatTolerance = 1e-11;
+// The editing mode the target of a control shown in the control form gets (when it is editable).
+constexpr uint8_t kEditableControlTarget = 1;
 
 // The interface of entity managers (engine/manager).
 constexpr GUID kEntityManagerIID = GuidLiteral("{B1028C38-304A-4268-B7D4-ECA1E33930B6}");
@@ -610,9 +614,26 @@ bool TLayer::CalculateWithControl(IUnknown* controlSource, bool consistencyMode)
 void TLayer::CalculateFromSources(IInterfaceMap* sourceLayers) { Calculate(nullptr, sourceLayers, false); }
 
 void TLayer::CalculateSimple() { CalculateWithControl(nullptr, false); }
-bool TLayer::CheckData() { NotYet("CheckData"); }
-bool TLayer::RunControl(const std::string&, IUnknown*, IParamValues*, bool) { NotYet("RunControl"); }
-bool TLayer::HasControlRules() { NotYet("HasControlRules"); }
+bool TLayer::CheckData() {
+  auto checker = CreateObjectAs<ILayerChecker>(kLayerCheckerName);
+  return !checker || checker->CheckControl(Self());
+}
+bool TLayer::RunControl(const std::string& controlAlias, IUnknown* form, IParamValues*, bool show) {
+  auto manager = QueryAs<ILayersManager>(manager_.Get());
+  auto checker = CreateObjectAs<ILayerChecker>(kLayerCheckerName);
+  const int32_t controlID = manager ? manager->GetLayerID(controlAlias, true) : -1;
+  if (controlID == -1 || !checker) return false;
+  auto controlForm = QueryAs<IControlForm>(form);
+  if (!controlForm && show) {
+    controlForm = CreateObjectAs<IControlForm>(kControlFormName);
+    if (!controlForm) throw EClassNotSupported(kControlFormName);
+  }
+  return checker->ControlLayer(Self(), controlID, controlForm.Get(), show, nullptr, kEditableControlTarget, nullptr);
+}
+bool TLayer::HasControlRules() {
+  auto checker = CreateObjectAs<ILayerChecker>(kLayerCheckerName);
+  return checker && checker->HasRules(GetLayerID());
+}
 void TLayer::RevertRecord() {
   data_->RevertRecord();
   details_->CancelRecordDetails();
@@ -659,7 +680,27 @@ bool TLayer::IsLayerDataClass() {
 }
 bool TLayer::IsFixedLineLayer() { NotYet("IsFixedLineLayer"); }
 ComPtr<IUnknown> TLayer::GetLayerData() { NotYet("GetLayerData"); }
-void TLayer::SetControlFilter(bool) { NotYet("SetControlFilter"); }
+// With the filter on, a record shows only when the solve context's bookkeeping links its ID to a
+// flagged control record; without bookkeeping every record shows.
+void TLayer::SetControlFilter(bool on) {
+  controlFilter_ = on;
+  TStaticSet* control = on && solveContext_ ? solveContext_->GetControlData(false) : nullptr;
+  if (!control) {
+    data_->SetOnFilterRecord({});
+    data_->SetFiltered(!innerFilter_.empty());
+    return;
+  }
+  std::unordered_set<int64_t> flagged;
+  const TSector calcID = control->SectorByName("CalcRecordID");
+  const TSector flag = control->SectorByName("ControlRecordFlag");
+  for (RecBuf row : control->VisibleRecords())
+    if (!calcID.IsNull(row) && !flag.IsNull(row) && flag.AsInteger(row) == 1) flagged.insert(calcID.AsInteger(row));
+  const TSector id = data_->SectorByName("ID");
+  data_->SetOnFilterRecord([id, flagged = std::move(flagged)](TStaticSet&, RecBuf record) {
+    return !id.IsNull(record) && flagged.contains(id.AsInteger(record));
+  });
+  data_->SetFiltered(true);
+}
 ComPtr<ILayerStub> TLayer::GetLayerStub() { NotYet("GetLayerStub"); }
 bool TLayer::HasChangedDetails(const std::string& path, int64_t recordID) {
   return details_->HasChanged(path, recordID);

@@ -13,6 +13,7 @@
 #include "engine/components/uObjectsBindDef.h"
 #include "engine/dataaccess/uLayerQueryWiring.h"
 #include "engine/dataaccess/uNaturalKey.h"
+#include "engine/fields/uLayerCalculateController.h"
 #include "engine/layer/uLayer.h"
 #include "engine/manager/uLayersEntityManager.h"
 #include "engine/manager/uPropertiesStoredInLayer.h"
@@ -20,6 +21,12 @@
 namespace mv {
 
 namespace {
+// Of the layer controller library: the call-condition compiler and the calculation steps.
+void RegisterLayerControllers() {
+  RegisterCompileControllerCondition();
+  RegisterSolverControllers();
+}
+
 constexpr std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterLayerEntities", &RegisterLayerEntities},
     {"RegisterCoreEntitiesDef", &RegisterCoreEntitiesDef},
@@ -35,8 +42,7 @@ constexpr std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterObjectCache", nullptr},
     {"RegisterPropertiesStoredInLayer", &RegisterPropertiesStoredInLayer},
     {"RegisterRightSystemInfo", &RegisterRightSystemInfo},
-    // Of the layer controller library only the call-condition compiler is built so far.
-    {"RegisterLayerControllers", &RegisterCompileControllerCondition},
+    {"RegisterLayerControllers", &RegisterLayerControllers},
     {"RegisterAttachedFilesControllers", nullptr},
     {"RegisterLayerDataAccessControllers", &RegisterLayerDataAccessControllers},
     {"RegisterStateControllers", nullptr},

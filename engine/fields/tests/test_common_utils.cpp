@@ -57,6 +57,17 @@ TEST(CommonUtils, Numbers) {
   EXPECT_DOUBLE_EQ(StrToFloatDefault(std::string(100000, '9'), 1), 1) << "a huge number is no double";
 }
 
+TEST(CommonUtils, WholeNumbersFromText) {
+  const std::pair<const char*, std::optional<int64_t>> rows[] = {
+      {"42", 42}, {" -7 ", -7}, {"", std::nullopt}, {"1.5", std::nullopt}, {"12x", std::nullopt},
+      {"99999999999999999999", std::nullopt}, {"9223372036854775807", INT64_MAX}};
+  for (const auto& [text, expected] : rows) {
+    int64_t value = 0;
+    EXPECT_EQ(TryStrToInt(text, value), expected.has_value()) << text;
+    if (expected) EXPECT_EQ(value, *expected) << text;
+  }
+}
+
 TEST(CommonUtils, Variants) {
   EXPECT_EQ(VarArrayLength(Variant::MakeArray(3, 4)), 4);
   EXPECT_EQ(VarArrayLength(Variant(5)), 0);
