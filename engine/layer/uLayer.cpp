@@ -90,6 +90,7 @@ void TLayer::ConstructFromPrototype(TLayer* prototype, ComPtr<IUnknown> entityMa
   if (!prototype) throw EBaseException(kSender, "TLayer.Create: Prototype = nil", "Create");
   entityManager_ = std::move(entityManager);
   ownsEntityManager_ = false;
+  reportsToEntityManager_ = static_cast<bool>(entityManager_);
   Initialize();
   ownerPath_.clear();
   description_ = prototype->description_->CloneDescription();
@@ -129,6 +130,7 @@ ComPtr<IObject> TLayer::Clone() {
 }
 
 TLayer::~TLayer() {
+  if (stub_) stub_->Finalize();
   Finalize();
   if (customizerObject_) customizerObject_->DetachLayer();
   // The data's handlers reach the customizer and the delegates: the data goes first.
@@ -314,6 +316,7 @@ void TLayer::DatasetBeforeAction(TStaticSet& dataset, int action) {
 }
 
 void TLayer::DatasetAfterAction(TStaticSet& dataset, int action) {
+  if (action == SetAction::Post) ReportChangeToEntityManager();
   const std::string_view eventName = DatasetActionEvent(action, true);
   if (eventName.empty()) return;
   FireWithDataset(eventName, dataset);
@@ -628,7 +631,10 @@ bool TLayer::IsLayerDataClass() {
 bool TLayer::IsFixedLineLayer() { NotYet("IsFixedLineLayer"); }
 ComPtr<IUnknown> TLayer::GetLayerData() { NotYet("GetLayerData"); }
 void TLayer::SetControlFilter(bool) { NotYet("SetControlFilter"); }
-ComPtr<ILayerStub> TLayer::GetLayerStub() { NotYet("GetLayerStub"); }
+ComPtr<ILayerStub> TLayer::GetLayerStub() {
+  if (!stub_) stub_ = MakeCom<TLayerStub>(Self());
+  return stub_;
+}
 bool TLayer::HasChangedDetails(const std::string&, int64_t) { return false; }
 ComPtr<IVariables> TLayer::SolverCache() {
   if (solveContext_) NotYet("SolverCache");
@@ -855,6 +861,19 @@ void TLayer::ReadRowsByQuery(bool& fieldListGiven) {
   auto manager = QueryAs<ILayersManager>(manager_.Get());
   if (!manager) throw EBaseException(kSender, "TLayer.Open: нет менеджера слоёв", "Open");
   manager->GetDataAccess(Self())->OpenData(description_.Get(), *data_, request);
+  if (!contextParams_->Has("$Solver.НеРегистрироватьВнешнийСлой")) RegisterWithEntityManager();
+}
+
+// Only a layer given its manager at creation reports: the layers a manager opens for its own
+// caches are kept by those caches already.
+void TLayer::RegisterWithEntityManager() {
+  if (!reportsToEntityManager_ || description_->Fields()->IsFieldsChanged()) return;
+  if (auto manager = QueryAs<ILayersEntityManager>(entityManager_.Get())) manager->RegisterOpenLayer(GetLayerStub().Get());
+}
+
+void TLayer::ReportChangeToEntityManager() {
+  if (!reportsToEntityManager_ || !description_ || description_->Fields()->IsFieldsChanged()) return;
+  if (auto manager = QueryAs<ILayersEntityManager>(entityManager_.Get())) manager->NoteLayerChanged(GetLayerStub().Get());
 }
 
 void TLayer::RegroupRows() {
