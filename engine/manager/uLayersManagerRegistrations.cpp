@@ -10,6 +10,7 @@
 #include "engine/components/uCoreEntitiesDef.h"
 #include "engine/layer/uLayer.h"
 #include "engine/manager/uLayersEntityManager.h"
+#include "engine/manager/uObjectCache.h"
 #include "engine/manager/uPropertiesStoredInLayer.h"
 
 namespace mv {
@@ -27,7 +28,7 @@ constexpr std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterObjectsBindDef", nullptr},
     {"RegisterObjectsBindStd", nullptr},
     {"RegisterLayerHelpersControllers", nullptr},
-    {"RegisterObjectCache", nullptr},
+    {"RegisterObjectCache", &RegisterObjectCache},
     {"RegisterPropertiesStoredInLayer", &RegisterPropertiesStoredInLayer},
     {"RegisterRightSystemInfo", &RegisterRightSystemInfo},
     // Of the layer controller library only the call-condition compiler is built so far.
