@@ -7,6 +7,8 @@
 #include "engine/components/uAblEngineRoutines.h"
 #include "engine/components/uControllersStd.h"
 #include "engine/components/uRightSystemInfo.h"
+#include "engine/manager/uComponentReplacementAndCustomization.h"
+#include "engine/manager/uLayerContextualPropertiesSource.h"
 #include "engine/layer/uLayer.h"
 #include "engine/manager/uLayerDescription.h"
 #include "engine/manager/uLayerExtensions.h"
@@ -89,6 +91,7 @@ void TLayersManager::Start() {
     ObjectFactory()->RegisterClass(kManagerName,
                                    MakeCom<TRefreshableSingletoneBasedLayersManagerFactory>(ComPtr<TLayersManager>(this)));
     systemEntityManager_ = MakeCom<TSystemLayersEntityManager>(*this);
+    InstallComponentCustomization();
     // Controller connections made from now on call through the standard caller.
     RegisterStdControllerCaller();
     const size_t count = RegistrationProcedures().size();
@@ -473,6 +476,7 @@ ComPtr<ILayersManager> GetLayersManager(IUnknown* project) {
   }
   ReloadDebugSettings(*manager);
   LoadSystemProperties(*manager);
+  InstallSettingsLayerSources(*manager);
   return manager;
 }
 

@@ -4,6 +4,7 @@
 
 #include "controllers/uCompileControllerCondition.h"
 #include "engine/components/uAssignParamsDelegate.h"
+#include "engine/components/uBlockDescriptorsDefImpl.h"
 #include "engine/components/uRightSystemInfo.h"
 #include "engine/components/uVersionsDef.h"
 #include "engine/components/uControllerFactory.h"
@@ -21,7 +22,7 @@ constexpr std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterCoreEntitiesDef", &RegisterCoreEntitiesDef},
     {"RegisterControllersDef", &RegisterControllersDef},
     {"RegisterControllersStd", nullptr},
-    {"RegisterBlockDescriptorsDef", nullptr},
+    {"RegisterBlockDescriptorsDef", &RegisterBlockDescriptorsDef},
     {"RegisterLayerVersions", nullptr},
     {"RegisterVersionsDef", &RegisterVersionsDef},
     {"RegisterLayer", &RegisterLayer},
