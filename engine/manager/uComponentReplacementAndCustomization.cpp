@@ -1,6 +1,6 @@
 #include "engine/manager/uComponentReplacementAndCustomization.h"
 
-#include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/components/uBlockDescriptorsDefImpl.h"
@@ -54,12 +54,11 @@ ComPtr<IStringKeyMap> TComponentReplacementAndCustomization::ExtensionMap() {
 std::string TComponentReplacementAndCustomization::ResolveReplacement(const std::string& name, bool& keepOldHandlers) {
   ComPtr<IStringKeyMap> map = ReplacementMap();
   std::vector<std::string> chain{name};
+  std::unordered_set<std::string> followed{name};
   while (auto replacement = QueryAs<IComponentReplacement>(map->Get(chain.back()))) {
     keepOldHandlers = replacement->Get_KeepOldHandlers();
-    const std::string next = replacement->Get_ReplacingName();
-    const bool seen = std::find(chain.begin(), chain.end(), next) != chain.end();
-    chain.push_back(next);
-    if (seen)
+    chain.push_back(replacement->Get_ReplacingName());
+    if (!followed.insert(chain.back()).second)
       throw EBaseException(ClassName(), "Замены компонентов образуют цикл: " + JoinChain(chain), "ResolveReplacement");
   }
   return chain.back();

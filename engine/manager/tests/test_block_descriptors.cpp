@@ -229,3 +229,26 @@ TEST_F(BlockDescriptors, SettingsLayersGiveContextualProperties) {
   ASSERT_EQ(dialogs_->ShownMessages().size(), shown + 1);
   EXPECT_THAT(dialogs_->ShownMessages().back().text, HasSubstr("имеет неверную структуру для слоя настроек"));
 }
+
+TEST(ComponentReplacements, ALongChainIsFollowedWithoutRecursion) {
+  class TService : public ComImplements<TComponentReplacementAndCustomization> {
+   public:
+    ComPtr<IStringKeyMap> map = MakeCom<TStringKeyMap>();
+    ComPtr<IStringKeyMap> ReplacementMap() override { return map; }
+  };
+  auto service = MakeCom<TService>();
+  constexpr int kLength = 100'000;
+  for (int i = 0; i < kLength; ++i)
+    service->map->Put("К" + std::to_string(i), ComPtr<IUnknown>(static_cast<IComponentReplacement*>(
+                                                   MakeCom<TComponentReplacementDefImpl>("К" + std::to_string(i + 1), false,
+                                                                                         MakeCom<TStringKeyMap>())
+                                                       .Get())));
+  bool keep = true;
+  EXPECT_EQ(service->ResolveReplacement("К0", keep), "К" + std::to_string(kLength));
+  EXPECT_FALSE(keep);
+  service->map->Put("К" + std::to_string(kLength),
+                    ComPtr<IUnknown>(static_cast<IComponentReplacement*>(
+                        MakeCom<TComponentReplacementDefImpl>("К0", false, MakeCom<TStringKeyMap>()).Get())));
+  EXPECT_THROW(service->ResolveReplacement("К5", keep), EBaseException) << "a long cycle is refused too";
+  FreeGlobalVars();
+}
