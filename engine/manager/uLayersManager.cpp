@@ -9,6 +9,7 @@
 #include "engine/components/uRightSystemInfo.h"
 #include "engine/manager/uComponentReplacementAndCustomization.h"
 #include "engine/manager/uLayerContextualPropertiesSource.h"
+#include "engine/manager/uUpdateSenderIDController.h"
 #include "engine/layer/uLayer.h"
 #include "engine/manager/uLayerDescription.h"
 #include "engine/manager/uLayerExtensions.h"
@@ -310,7 +311,10 @@ ComPtr<ILayer> TLayersManager::RegisterPrototype(ILayerDescription* description,
 
 // The standard controllers come with the units that define them (the layer controller library,
 // workflow, versions, data access); none of them is built yet, so layers get none.
-void TLayersManager::ConnectStandardControllers(ILayer*) {}
+// Of the standard controllers only the sender-ID reset of the budget system is built so far.
+void TLayersManager::ConnectStandardControllers(ILayer* layer) {
+  if (layer && GetSystemTypeCode() == 1) layer->ConnectController("ДоСохраненияИзменений", MakeCom<TUpdateSenderIDController>());
+}
 
 // The handler connections of the layer's entry in the layers handbook, and its aspects through
 // the aspect controller once that is registered.
