@@ -6,6 +6,7 @@
 #include "engine/components/uComponentSetup.h"
 #include "engine/components/uObjectPaths.h"
 #include "engine/manager/uObjectCache.h"
+#include "engine/manager/uParamValuesIterator.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uCollections.h"
 #include "platform/belmaro/uObjectFactory.h"
@@ -203,4 +204,21 @@ TEST_F(ObjectCache, SubstitutionScansTheTextOnce) {
   std::string many;
   for (int i = 0; i < 100000; ++i) many += "%x%";
   EXPECT_EQ(SubstituteCachePaths(many, root).size(), 100000u);
+}
+
+TEST(ParamValuesIterator, StepsOverTheNamesAnsweringEntriesForObjects) {
+  auto values = MakeCom<TParamValues>();
+  auto object = MakeCom<TTracked>("объект");
+  values->Set_Value("Объект", ComPtr<IUnknown>(static_cast<IObject*>(object.Get())));
+  values->Set_Value("Число", Variant(int32_t{5}));
+  auto iterator = MakeCom<TParamValuesIterator>(ComPtr<IParamValues>(values));
+  ASSERT_TRUE(iterator->HasNext());
+  auto entry = QueryAs<IMapEntry>(iterator->Next());
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->GetKey()->ToString(), "Объект");
+  EXPECT_EQ(entry->GetValue().Get(), static_cast<IObject*>(object.Get()));
+  ASSERT_TRUE(iterator->HasNext());
+  EXPECT_FALSE(iterator->Next()) << "a value that is no object";
+  EXPECT_FALSE(iterator->HasNext());
+  EXPECT_FALSE(iterator->Next()) << "past the end";
 }
