@@ -54,14 +54,6 @@ bool HasGeneralisedFacialAccounts(ILayersManager& manager, const std::string& al
   return false;
 }
 
-bool RestrictsComputedField(ILayer& prototype, const std::string& fieldName) {
-  if (prototype.IsCalculatedLayer()) return false;
-  ComPtr<ILayerFieldsDescription> fields = prototype.GetDescription()->Fields()->CloneFields();
-  if (!fields->Find(fieldName)) return false;
-  const int32_t role = fields->Get_FieldRole();
-  return role == 3 || role == 4;
-}
-
 // The columns that a copy takes from another layer of its name: fields of role below 5 that both have.
 struct PumpColumn {
   TSector from;
@@ -125,13 +117,15 @@ bool AppendMissingRecords(ILayer& copy, TStaticSet& source, const std::vector<Re
   return true;
 }
 
-// The restriction the handlers of the layer answer for `context`, or empty.
-ComPtr<IDocCondition> AskRestriction(ILayer& layer, IVariables* context) {
+// The restriction the handlers of the layer answer to a request over `variables`, or empty; the
+// handlers get the layer's own context as "Контекст".
+ComPtr<IDocCondition> AskRestriction(ILayer& layer, IVariables* variables) {
   auto params = MakeCom<TParamValues>();
-  auto contextObject = MakeCom<TVariablesObject>(ComPtr<IVariables>(context));
+  auto requestObject = MakeCom<TVariablesObject>(ComPtr<IVariables>(variables));
+  auto contextObject = MakeCom<TVariablesObject>(layer.GetContextParams());
   params->Set_Value("ОписаниеОграничений", ComPtr<IConditionEvent>(MakeCom<TConditionEvent>(
                                                ComPtr<IUnknown>(static_cast<ILayer*>(&layer)),
-                                               ComPtr<IUnknown>(static_cast<IParamValues*>(contextObject.Get())), 1)));
+                                               ComPtr<IUnknown>(static_cast<IParamValues*>(requestObject.Get())), 1)));
   params->Set_Value("Контекст", ComPtr<IUnknown>(static_cast<IParamValues*>(contextObject.Get())));
   layer.Get_ConnectionPoints()->FireEvent(kLayerRestrictions, params.Get());
   return QueryAs<IDocCondition>(params->Get_AsItf("Результат").Get());
@@ -165,30 +159,6 @@ ComPtr<IList> CollectEntities(ILayer& layer) {
   return entities;
 }
 }  // namespace
-
-ComPtr<IVariables> DataChangingVariables(ILayersManager& manager, const std::string& alias, IVariables* variables,
-                                         bool restricted, int32_t* indicator) {
-  ComPtr<IVariables> result = CoVariables::Create();
-  if (indicator) *indicator = 0;
-  if (!variables) return result;
-  ComPtr<ILayer> prototype;
-  for (int32_t i = 0; i < variables->Count(); ++i) {
-    const std::string name = variables->NameAt(i);
-    const Variant value = variables->ValueAt(i);
-    if (!StartsWithLayerPrefix(name)) {
-      if (IsDataChangingName(name)) result->Set(name, value);
-      continue;
-    }
-    if (restricted || SameText(name, "$Layer.LayerRef")) continue;
-    if (SameText(name, "$Layer.FacialAccCls") && HasGeneralisedFacialAccounts(manager, alias)) continue;
-    if (!value.IsUnknown()) result->Set(name, value);
-    if (indicator && *indicator == 0) {
-      if (!prototype) prototype = manager.GetPrototype(Variant(alias));
-      if (RestrictsComputedField(*prototype, name.substr(kLayerPrefix.size()))) *indicator = -1;
-    }
-  }
-  return result;
-}
 
 std::string ContextKeyOf(IVariables* variables) {
   std::string key;
@@ -237,6 +207,43 @@ ComPtr<ILayer> TLayerCache::Stored(const std::string& key) {
   return it == layers_.end() ? ComPtr<ILayer>() : it->second;
 }
 
+bool TLayerCache::RestrictsComputedField(const std::string& fieldName) {
+  if (!computedFields_) {
+    computedFields_.emplace();
+    ComPtr<ILayer> prototype = layersManager_->GetPrototype(Variant(alias_));
+    if (!prototype->IsCalculatedLayer()) {
+      ComPtr<ILayerFieldsDescription> fields = prototype->GetDescription()->Fields()->CloneFields();
+      for (fields->First(); !fields->Eof(); fields->Next())
+        if (const int32_t role = fields->Get_FieldRole(); role == 3 || role == 4)
+          computedFields_->emplace(UpperCase(fields->Get_FieldName()), role);
+    }
+  }
+  return computedFields_->contains(UpperCase(fieldName));
+}
+
+bool TLayerCache::DropsFacialAccounts() {
+  if (!dropsFacialAccounts_) dropsFacialAccounts_ = HasGeneralisedFacialAccounts(*layersManager_, alias_);
+  return *dropsFacialAccounts_;
+}
+
+ComPtr<IVariables> TLayerCache::DataChangingVariables(IVariables* variables, bool restricted, int32_t* indicator) {
+  ComPtr<IVariables> result = CoVariables::Create();
+  if (indicator) *indicator = 0;
+  for (int32_t i = 0; variables && i < variables->Count(); ++i) {
+    const std::string name = variables->NameAt(i);
+    const Variant value = variables->ValueAt(i);
+    if (!StartsWithLayerPrefix(name)) {
+      if (IsDataChangingName(name)) result->Set(name, value);
+      continue;
+    }
+    if (restricted || SameText(name, "$Layer.LayerRef")) continue;
+    if (SameText(name, "$Layer.FacialAccCls") && DropsFacialAccounts()) continue;
+    if (!value.IsUnknown()) result->Set(name, value);
+    if (indicator && RestrictsComputedField(name.substr(kLayerPrefix.size()))) *indicator = -1;
+  }
+  return result;
+}
+
 ComPtr<ILayer> TLayerCache::FindLayer(IVariables* variables) { return Stored(ContextKeyOf(variables)); }
 
 void TLayerCache::PutLayer(IVariables* variables, ILayer* layer) {
@@ -281,14 +288,14 @@ ComPtr<ILayer> TLayerCache::GetLayer(IVariables* variables) {
   MergeRegisteredLayers();
   ComPtr<ILayer> answer;
   int32_t indicator = 0;
-  ComPtr<IVariables> keyVariables = DataChangingVariables(*layersManager_, alias_, variables, false, &indicator);
+  ComPtr<IVariables> keyVariables = DataChangingVariables(variables, false, &indicator);
   const std::string key = ContextKeyOf(keyVariables.Get());
   answer = Stored(key);
   if (!answer) {
     // A restriction on a computed field is applied to a copy pumped from the unrestricted copy.
     ComPtr<ILayer> source;
     if (indicator == -1) {
-      ComPtr<IVariables> baseVariables = DataChangingVariables(*layersManager_, alias_, variables, true, nullptr);
+      ComPtr<IVariables> baseVariables = DataChangingVariables(variables, true, nullptr);
       const std::string baseKey = ContextKeyOf(baseVariables.Get());
       source = Stored(baseKey);
       if (!source) {
@@ -331,7 +338,7 @@ void TLayerCache::FoldPendingLayers(ILayer& answer) {
 
 void TLayerCache::MergeLayer(ILayer* layer) {
   ComPtr<IVariables> keyVariables =
-      DataChangingVariables(*layersManager_, alias_, layer->GetContextParams().Get(), false, nullptr);
+      DataChangingVariables(layer->GetContextParams().Get(), false, nullptr);
   const std::string key = ContextKeyOf(keyVariables.Get());
   ComPtr<ILayer> copy = Stored(key);
   if (!copy) {
@@ -398,6 +405,8 @@ void TLayerCache::Invalidate() {
 void TLayerCache::DropLayers() {
   auto dropped = std::exchange(layers_, {});
   merged_ = false;
+  computedFields_.reset();  // the description may change with the refresh
+  dropsFacialAccounts_.reset();
   for (auto& [key, layer] : dropped) layer->Finalize();
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -51,11 +52,6 @@ struct ILayerCache : virtual IObject {
   virtual bool IsMerged() = 0;
 };
 
-// The data-changing variables of `variables` for the layer `alias` (see the header comment);
-// `restricted` leaves out every "$Layer." name. `indicator`, when given, becomes -1 when a kept
-// "$Layer." name restricts a field of role 3 or 4 of a layer that is not calculated, else 0.
-ComPtr<IVariables> DataChangingVariables(ILayersManager& manager, const std::string& alias, IVariables* variables,
-                                         bool restricted, int32_t* indicator);
 // Equal for variables with equal names (any case) and values.
 std::string ContextKeyOf(IVariables* variables);
 
@@ -97,6 +93,16 @@ class TLayerCache : public ComImplements<TBaseObject, ILayerCache> {
   void DropLayers();
 
  private:
+  // The data-changing variables of `variables` (see the header comment); `restricted` leaves out
+  // every "$Layer." name. `indicator`, when given, becomes -1 when a kept "$Layer." name restricts
+  // a field of role 3 or 4 of a layer that is not calculated, else 0.
+  ComPtr<IVariables> DataChangingVariables(IVariables* variables, bool restricted, int32_t* indicator);
+  // Whether the layer's field is of role 3 or 4 (false for a calculated layer); the roles are read
+  // once from the prototype.
+  bool RestrictsComputedField(const std::string& fieldName);
+  // Whether "$Layer.FacialAccCls" stays out of the key: the layer has generalised personal
+  // accounts (asked once).
+  bool DropsFacialAccounts();
   ComPtr<ILayer> Stored(const std::string& key);
   ComPtr<ILayer> OpenCopy(IVariables* keyVariables, ILayer* source);
   void MergeRegisteredLayers();
@@ -112,6 +118,8 @@ class TLayerCache : public ComImplements<TBaseObject, ILayerCache> {
   std::unordered_map<std::string, ComPtr<ILayer>> layers_;
   ComPtr<IList> pendingLayers_;
   ComPtr<TRefreshLayerCacheController> refreshController_;
+  std::optional<std::unordered_map<std::string, int32_t>> computedFields_;  // upper-cased name to role 3 or 4
+  std::optional<bool> dropsFacialAccounts_;
   bool merged_ = false;
   bool stamped_ = false;
   double stampDate_ = 0;

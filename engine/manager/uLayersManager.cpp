@@ -310,8 +310,8 @@ ComPtr<ILayer> TLayersManager::RegisterPrototype(ILayerDescription* description,
 }
 
 // The standard controllers come with the units that define them (the layer controller library,
-// workflow, versions, data access); none of them is built yet, so layers get none.
-// Of the standard controllers only the sender-ID reset of the budget system is built so far.
+// workflow, versions, data access); of them only the sender-ID reset of the budget system is
+// built so far.
 void TLayersManager::ConnectStandardControllers(ILayer* layer) {
   if (layer && GetSystemTypeCode() == 1) layer->ConnectController("ДоСохраненияИзменений", MakeCom<TUpdateSenderIDController>());
 }

@@ -6,6 +6,7 @@
 #include "engine/fields/tests/uCountingQueryManager.h"
 #include "engine/manager/tests/uEntitiesFixture.h"
 #include "engine/manager/uLayerCache.h"
+#include "platform/orvanta/uDocConditionsItf.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/orvanta/tests/uTestControllers.h"
@@ -216,4 +217,22 @@ TEST_F(LayerCaches, AMovedFreshnessStampEmptiesTheCache) {
   ExecuteSql("delete from CACHE_ITEMS where ID = 2");
   refresh.RefreshChanged();
   EXPECT_NE(Entities().GetLayer(kItems, nullptr).Get(), second.Get()) << "another count";
+}
+
+TEST_F(LayerCaches, EntitiesPassTheRestrictionTheHandlersAnswer) {
+  ComPtr<ILayer> copy = Entities().GetLayer(kItems, nullptr);
+  auto constructor = CreateObjectAs<IConditionConstructor>("DocumentConditions.ConditionConstructor");
+  ASSERT_TRUE(constructor);
+  copy->ConnectController("ПолучениеОграниченийДляСлоя", MakeController([&](IParamValues* params) {
+                            params->Set_Value("Результат", constructor->CreateCondition(
+                                                              coEqual, {Variant(constructor->CreateFieldOperand("Вид")),
+                                                                        Variant(int32_t{2})}));
+                          }));
+  Statements();
+  ComPtr<IList> entities = Entities().GetEntities(kItems, nullptr);
+  ASSERT_EQ(entities->Size(), 1);
+  EXPECT_EQ(QueryAs<IEntity>(entities->Get(0))->Get_AttributeValue("Имя"), Variant("Второй"));
+  EXPECT_EQ(Statements(), 0u) << "the restriction filters the kept copy";
+  EXPECT_FALSE(copy->GetData()->Filtered()) << "the copy's data is left unfiltered";
+  EXPECT_EQ(copy->GetData()->RecordCount(), 2);
 }
