@@ -97,6 +97,7 @@ void TLayer::ConstructFromPrototype(TLayer* prototype, ComPtr<IUnknown> entityMa
   if (!prototype) throw EBaseException(kSender, "TLayer.Create: Prototype = nil", "Create");
   entityManager_ = std::move(entityManager);
   ownsEntityManager_ = false;
+  reportsToEntityManager_ = static_cast<bool>(entityManager_);
   Initialize();
   ownerPath_.clear();
   description_ = prototype->description_->CloneDescription();
@@ -137,6 +138,7 @@ ComPtr<IObject> TLayer::Clone() {
 }
 
 TLayer::~TLayer() {
+  if (stub_) stub_->Finalize();
   Finalize();
   // The details go before the listeners that point back at this layer.
   details_.reset();
@@ -325,6 +327,7 @@ void TLayer::DatasetBeforeAction(TStaticSet& dataset, int action) {
 }
 
 void TLayer::DatasetAfterAction(TStaticSet& dataset, int action) {
+  if (action == SetAction::Post) ReportChangeToEntityManager();
   const std::string_view eventName = DatasetActionEvent(action, true);
   if (eventName.empty()) return;
   FireWithDataset(eventName, dataset);
@@ -701,7 +704,10 @@ void TLayer::SetControlFilter(bool on) {
   });
   data_->SetFiltered(true);
 }
-ComPtr<ILayerStub> TLayer::GetLayerStub() { NotYet("GetLayerStub"); }
+ComPtr<ILayerStub> TLayer::GetLayerStub() {
+  if (!stub_) stub_ = MakeCom<TLayerStub>(Self());
+  return stub_;
+}
 bool TLayer::HasChangedDetails(const std::string& path, int64_t recordID) {
   return details_->HasChanged(path, recordID);
 }
@@ -932,6 +938,19 @@ void TLayer::ReadRowsByQuery(bool& fieldListGiven) {
   auto manager = QueryAs<ILayersManager>(manager_.Get());
   if (!manager) throw EBaseException(kSender, "TLayer.Open: нет менеджера слоёв", "Open");
   manager->GetDataAccess(Self())->OpenData(description_.Get(), *data_, request);
+  if (!contextParams_->Has("$Solver.НеРегистрироватьВнешнийСлой")) RegisterWithEntityManager();
+}
+
+// Only a layer given its manager at creation reports: the layers a manager opens for its own
+// caches are kept by those caches already.
+void TLayer::RegisterWithEntityManager() {
+  if (!reportsToEntityManager_ || description_->Fields()->IsFieldsChanged()) return;
+  if (auto manager = QueryAs<ILayersEntityManager>(entityManager_.Get())) manager->RegisterOpenLayer(GetLayerStub().Get());
+}
+
+void TLayer::ReportChangeToEntityManager() {
+  if (!reportsToEntityManager_ || !description_ || description_->Fields()->IsFieldsChanged()) return;
+  if (auto manager = QueryAs<ILayersEntityManager>(entityManager_.Get())) manager->NoteLayerChanged(GetLayerStub().Get());
 }
 
 void TLayer::RegroupRows() {

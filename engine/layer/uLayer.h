@@ -35,6 +35,7 @@
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/layer/uLayerImplementatorItf.h"
 #include "engine/layer/uLayerItf.h"
+#include "engine/layer/uLayerStub.h"
 #include "platform/orvanta/uDocConditionsItf.h"
 #include "platform/orvanta/uEventedObject.h"
 
@@ -319,6 +320,12 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
   ComPtr<IObject> entityList_;  // made on first request, finalized with the layer
   bool systemAccess_ = false;
   bool ownsEntityManager_ = false;
+  // Given an entity manager when it was made: such a layer shows its open rows and its unsaved
+  // records to that manager's caches through its stub.
+  bool reportsToEntityManager_ = false;
+  ComPtr<TLayerStub> stub_;  // made on first request, let go with the layer
+  void RegisterWithEntityManager();
+  void ReportChangeToEntityManager();
   bool caseSensitive_ = false;
   std::string captionAliasField_;
   ComPtr<IUnknown> ownedObject_;

@@ -59,9 +59,15 @@ struct ILayerSolveContext : virtual IUnknown {
   virtual void Clear() = 0;
 };
 
-// The weak handle on a layer that caches keep; its operations come with the layer caches.
+struct ILayer;
+
+// The weak handle on a layer that caches keep: it outlives its layer and then answers no layer.
 struct ILayerStub : virtual IUnknown {
   MV_INTERFACE("{DD26AF4C-5079-4511-9BB4-34B901C85183}", IUnknown);
+  // The layer; empty once the layer went.
+  virtual ComPtr<ILayer> GetStubLayer() = 0;
+  // Whether the layer went (the stub was let go).
+  virtual bool Finalized() = 0;
 };
 
 // Option bits of a layer (GetLayerOptions, Customize).

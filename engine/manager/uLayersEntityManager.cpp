@@ -14,17 +14,6 @@ namespace {
 constexpr const char* kBlockExtensionsController = "Платформа.ДескрипторыБлоков.ПрименитьРасширенияКСлою";
 constexpr uint8_t kNamedManagerOptions = 17;
 
-// The variables of a context as one text, so that equal contexts find the same kept layer.
-std::string ContextKey(IVariables* context) {
-  std::string key;
-  for (int32_t i = 0; context && i < context->Count(); ++i) {
-    const Variant value = context->ValueAt(i);
-    key += UpperCase(context->NameAt(i)) + "\x1F" + std::to_string(static_cast<int>(value.Type())) + "\x1F" +
-           (value.IsUnknown() ? std::to_string(reinterpret_cast<uintptr_t>(value.AsUnknown().Get())) : value.AsString()) +
-           "\x1E";
-  }
-  return key;
-}
 }  // namespace
 
 // What a layer holds as its entity manager: forwards to the manager while it lives.
@@ -79,61 +68,84 @@ ComPtr<IVariables> TLayersEntityManagerImpl::RequestContext(IVariables* context)
   return merged;
 }
 
-TLayersEntityManagerImpl::CachedLayer* TLayersEntityManagerImpl::Find(const std::string& layerName,
-                                                                      IVariables* context) {
+TLayerCache* TLayersEntityManagerImpl::FindCache(const std::string& layerName) {
   const std::string upper = UpperCase(layerName);
-  const std::string key = ContextKey(context);
-  for (CachedLayer& cached : cache_)
-    if (cached.upperName == upper && cached.contextKey == key) return &cached;
+  for (auto& [name, cache] : caches_)
+    if (name == upper) return cache.Get();
   return nullptr;
 }
 
+ComPtr<IList> TLayersEntityManagerImpl::RegisteredLayersOf(const std::string& upperName) {
+  for (auto& [name, stubs] : registered_)
+    if (name == upperName) return stubs;
+  ComPtr<IList> stubs = MakeCom<TArrayList>();
+  registered_.emplace_back(upperName, stubs);
+  return stubs;
+}
+
+TLayerCache& TLayersEntityManagerImpl::CacheOf(const std::string& layerName) {
+  if (TLayerCache* cache = FindCache(layerName)) return *cache;
+  const std::string upper = UpperCase(layerName);
+  auto cache = MakeCom<TLayerCache>(
+      *layersManager_, [this, layerName] { return CreateLayer(layerName); }, RegisteredLayersOf(upper), layerOptions_,
+      layerName);
+  caches_.emplace_back(upper, cache);
+  return *cache;
+}
+
 ComPtr<ILayer> TLayersEntityManagerImpl::FindCachedLayer(const std::string& layerName, IVariables* context) {
-  CachedLayer* cached = Find(layerName, context);
-  return cached ? cached->layer : nullptr;
+  TLayerCache* cache = FindCache(layerName);
+  return cache ? cache->FindLayer(context) : nullptr;
 }
 
 void TLayersEntityManagerImpl::PutCachedLayer(const std::string& layerName, IVariables* context, ILayer* layer) {
-  if (CachedLayer* cached = Find(layerName, context)) {
-    cached->layer = ComPtr<ILayer>(layer);
-    return;
-  }
-  cache_.push_back({UpperCase(layerName), ContextKey(context), ComPtr<ILayer>(layer)});
+  CacheOf(layerName).PutLayer(context, layer);
 }
 
 ComPtr<ILayer> TLayersEntityManagerImpl::GetLayer(const std::string& layerName, IVariables* context) {
   ComPtr<IVariables> requestContext = RequestContext(context);
-  if (ComPtr<ILayer> layer = FindCachedLayer(layerName, requestContext.Get())) return layer;
-  ComPtr<ILayer> layer = CreateLayer(layerName);
-  layer->Open(requestContext.Get(), false);
-  PutCachedLayer(layerName, requestContext.Get(), layer.Get());
-  return layer;
+  return CacheOf(layerName).GetLayer(requestContext.Get());
 }
 
 ComPtr<IList> TLayersEntityManagerImpl::GetEntities(const std::string& layerName, IVariables* context) {
-  auto list = QueryAs<ILayerEntityList>(GetLayer(layerName, context)->GetEntityList());
-  auto entities = MakeCom<TArrayList>();
-  for (int32_t i = 0; i < list->Size(); ++i) entities->Add(list->Get(i));
-  return entities;
+  ComPtr<IVariables> requestContext = RequestContext(context);
+  return CacheOf(layerName).GetEntities(requestContext.Get());
 }
 
 ComPtr<ILayerEntityList> TLayersEntityManagerImpl::GetEntityList(const std::string& layerName) {
-  return QueryAs<ILayerEntityList>(GetLayer(layerName, nullptr)->GetEntityList());
+  return QueryAs<ILayerEntityList>(CacheOf(layerName).GetLayer(variables_.Get())->GetEntityList());
 }
 
 void TLayersEntityManagerImpl::InvalidateLayer(const std::string& layerName) {
-  const std::string upper = UpperCase(layerName);
-  std::erase_if(cache_, [&](const CachedLayer& cached) { return cached.upperName == upper; });
+  if (TLayerCache* cache = FindCache(layerName)) cache->Invalidate();
+}
+
+void TLayersEntityManagerImpl::RegisterOpenLayer(ILayerStub* stub) {
+  ComPtr<ILayer> layer = stub ? stub->GetStubLayer() : nullptr;
+  if (!layer) return;
+  const std::string alias = layer->GetDescription()->Get_Alias();
+  ComPtr<IList> stubs = RegisteredLayersOf(UpperCase(alias));
+  if (stubs->IndexOf(stub) < 0) stubs->Add(ComPtr<IUnknown>(stub));
+  if (TLayerCache* cache = FindCache(alias); cache && cache->IsMerged()) cache->MergeLayer(layer.Get());
+}
+
+void TLayersEntityManagerImpl::NoteLayerChanged(ILayerStub* stub) {
+  ComPtr<ILayer> layer = stub ? stub->GetStubLayer() : nullptr;
+  if (!layer) return;
+  CacheOf(layer->GetDescription()->Get_Alias()).AddPendingLayer(stub);
+}
+
+void TLayersEntityManagerImpl::RefreshChanged() {
+  for (auto& [name, cache] : std::vector(caches_)) cache->RefreshIfChanged();
 }
 
 void TLayersEntityManagerImpl::Refresh() {
-  // Layers go after the cache is empty: finalizing one must not find itself still kept.
-  std::vector<CachedLayer> dropped = std::exchange(cache_, {});
-  for (CachedLayer& cached : dropped) cached.layer->Finalize();
+  for (auto& [name, cache] : std::vector(caches_)) cache->DropLayers();
 }
 
 void TLayersEntityManagerImpl::Finalize() {
   Refresh();
+  caches_.clear();
   TBaseObject::Finalize();
 }
 

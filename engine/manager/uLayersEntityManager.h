@@ -1,7 +1,8 @@
 #pragma once
 // Entity managers: how code reaches the metadata of the system as objects. Given the dotted name
-// of a metadata layer (any letter case) a manager opens the layer once per context, keeps it until
-// Refresh, and gives its entity list or its entities.
+// of a metadata layer (any letter case) a manager gives its entity list or its entities through
+// the layer cache of that name (uLayerCache.h): one copy per context of data-changing variables,
+// kept until Refresh, a save or cancel of an open layer of that name, or a moved freshness stamp.
 //
 // TLayersEntityManagerImpl makes its layers through the layers manager's factory with its layer
 // options; TSystemLayersEntityManager (one per layers manager) makes them directly from their
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "engine/manager/uEntityListItf.h"
+#include "engine/manager/uLayerCache.h"
 #include "engine/manager/uLayersManagerItf.h"
 #include "platform/belmaro/uBaseObject.h"
 
@@ -39,15 +41,16 @@ class TLayersEntityManagerImpl
 
   ComPtr<IList> GetEntities(const std::string& layerName, IVariables* context) override;
   ComPtr<ILayerEntityList> GetEntityList(const std::string& layerName) override;
-  // Layer stubs carry no operations yet: open layers are not merged into the caches.
-  void RegisterOpenLayer(ILayerStub*) override {}
-  void NoteLayerChanged(ILayerStub*) override {}
+  // An open layer of a metadata name: its rows join that name's copies (see uLayerCache.h).
+  void RegisterOpenLayer(ILayerStub* stub) override;
+  // A registered layer posted a record: its unsaved records join the copies until it saves or cancels.
+  void NoteLayerChanged(ILayerStub* stub) override;
   ComPtr<ILayer> GetLayer(const std::string& layerName, IVariables* context) override;
   void InvalidateLayer(const std::string& layerName) override;
   ComPtr<ILayer> FindCachedLayer(const std::string& layerName, IVariables* context) override;
   void PutCachedLayer(const std::string& layerName, IVariables* context, ILayer* layer) override;
-  // Kept layers are dropped by Refresh only: nothing tells this manager that their data changed.
-  void RefreshChanged() override {}
+  // Every cache whose table's freshness stamp moved is emptied.
+  void RefreshChanged() override;
   // Drops every kept layer; the next request opens the layer again.
   void Refresh() override;
   void Finalize() override;
@@ -64,19 +67,18 @@ class TLayersEntityManagerImpl
   ILayersManager& LayersManager() const { return *layersManager_; }
 
  private:
-  struct CachedLayer {
-    std::string upperName;
-    std::string contextKey;
-    ComPtr<ILayer> layer;
-  };
   ComPtr<IVariables> RequestContext(IVariables* context);
-  CachedLayer* Find(const std::string& layerName, IVariables* context);
+  // The cache of the name, made on first request.
+  TLayerCache& CacheOf(const std::string& layerName);
+  TLayerCache* FindCache(const std::string& layerName);
+  ComPtr<IList> RegisteredLayersOf(const std::string& upperName);
 
   ILayersManager* layersManager_;  // the layers manager outlives its entity managers
   ComPtr<IVariables> variables_;
   uint8_t layerOptions_ = 0;
   bool customized_ = false;
-  std::vector<CachedLayer> cache_;
+  std::vector<std::pair<std::string, ComPtr<TLayerCache>>> caches_;  // by upper-cased name, in first-use order
+  std::vector<std::pair<std::string, ComPtr<IList>>> registered_;  // stubs of open layers, by upper-cased name
   ComPtr<TEntityManagerLink> link_;
 };
 

@@ -11,6 +11,9 @@
 #include "engine/components/uControllersStd.h"
 #include "engine/components/uRightSystemInfo.h"
 #include "engine/fields/uLayerCalculateController.h"
+#include "engine/manager/uComponentReplacementAndCustomization.h"
+#include "engine/manager/uLayerContextualPropertiesSource.h"
+#include "engine/manager/uUpdateSenderIDController.h"
 #include "engine/layer/uLayer.h"
 #include "engine/manager/uLayerDescription.h"
 #include "engine/manager/uLayerExtensions.h"
@@ -97,6 +100,7 @@ void TLayersManager::Start() {
         *this, [this] { return project_; },
         [this] { return GetLayersIniSetting(*this, LayersIniSwitch::SolverStack, Variant()).AsBoolOr(false); });
     ObjectFactory()->RegisterObject(kLayerSolverName, ComPtr<ILayerSolver>(solver_));
+    InstallComponentCustomization();
     // Controller connections made from now on call through the standard caller.
     RegisterStdControllerCaller();
     const size_t count = RegistrationProcedures().size();
@@ -318,11 +322,12 @@ ComPtr<ILayer> TLayersManager::RegisterPrototype(ILayerDescription* description,
 }
 
 // The standard controllers come with the units that define them (the layer controller library,
-// workflow, versions, data access); of them the save road's and the calculation pipeline's
-// description are built so far.
+// workflow, versions, data access); of them the save road's, the calculation pipeline's
+// description and the sender-ID reset of the budget system are built so far.
 void TLayersManager::ConnectStandardControllers(ILayer* layer) {
   ConnectSaveControllers(layer);
   layer->ConnectController("ФормированиеОписанияКонвейераДляВычисленияНаСлое", MakeCom<TFormCalcPipeDescription>());
+  if (GetSystemTypeCode() == 1) layer->ConnectController("ДоСохраненияИзменений", MakeCom<TUpdateSenderIDController>());
 }
 
 // The handler connections of the layer's entry in the layers handbook, and its aspects through
@@ -491,6 +496,7 @@ ComPtr<ILayersManager> GetLayersManager(IUnknown* project) {
   }
   ReloadDebugSettings(*manager);
   LoadSystemProperties(*manager);
+  InstallSettingsLayerSources(*manager);
   return manager;
 }
 

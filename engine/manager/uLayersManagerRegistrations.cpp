@@ -4,6 +4,7 @@
 
 #include "controllers/uCompileControllerCondition.h"
 #include "engine/components/uAssignParamsDelegate.h"
+#include "engine/components/uBlockDescriptorsDefImpl.h"
 #include "engine/components/uRightSystemInfo.h"
 #include "engine/components/uVersionsDef.h"
 #include "engine/components/uControllerFactory.h"
@@ -16,6 +17,7 @@
 #include "engine/fields/uLayerCalculateController.h"
 #include "engine/layer/uLayer.h"
 #include "engine/manager/uLayersEntityManager.h"
+#include "engine/manager/uObjectCache.h"
 #include "engine/manager/uPropertiesStoredInLayer.h"
 
 namespace mv {
@@ -32,14 +34,14 @@ constexpr std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterCoreEntitiesDef", &RegisterCoreEntitiesDef},
     {"RegisterControllersDef", &RegisterControllersDef},
     {"RegisterControllersStd", &RegisterControllersStd},
-    {"RegisterBlockDescriptorsDef", nullptr},
+    {"RegisterBlockDescriptorsDef", &RegisterBlockDescriptorsDef},
     {"RegisterLayerVersions", nullptr},
     {"RegisterVersionsDef", &RegisterVersionsDef},
     {"RegisterLayer", &RegisterLayer},
     {"RegisterObjectsBindDef", &RegisterObjectsBindDef},
     {"RegisterObjectsBindStd", &RegisterObjectsBindStd},
     {"RegisterLayerHelpersControllers", nullptr},
-    {"RegisterObjectCache", nullptr},
+    {"RegisterObjectCache", &RegisterObjectCache},
     {"RegisterPropertiesStoredInLayer", &RegisterPropertiesStoredInLayer},
     {"RegisterRightSystemInfo", &RegisterRightSystemInfo},
     {"RegisterLayerControllers", &RegisterLayerControllers},

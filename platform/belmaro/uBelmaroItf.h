@@ -38,6 +38,15 @@ struct IIterator : virtual IUnknown {
   virtual void Remove() = 0;
 };
 
+// One entry of a map as an iterator over the map hands it out.
+struct IMapEntry : virtual IObject {
+  MV_INTERFACE("{0B6E2F64-7C1D-4E8B-A1F3-5D9C2B7E4A10}", IObject);
+  virtual ComPtr<IObject> GetKey() = 0;
+  virtual ComPtr<IObject> GetValue() = 0;
+  // Entries handed out by iterators are snapshots: setting the value changes nothing.
+  virtual void SetValue(ComPtr<IObject> value) = 0;
+};
+
 // An ordered list of objects (scalars travel boxed, see PackValue).
 struct IList : virtual IObject {
   MV_INTERFACE("{9E38C6CA-CD08-40F6-9623-4BE45FD59249}", IObject);
