@@ -21,9 +21,6 @@ constexpr int32_t kReferenceFieldType = 13;
 constexpr uint8_t kRecalculationOptions = 145;
 constexpr const char* kNaturalKeyColumn = "NaturalKey";
 constexpr const char* kGroupColumn = "UpdateGroupIndex";
-}  // namespace
-
-namespace {
 
 // The distinct values of "UpdateGroupIndex" in ascending order, null first; one null group for a
 // layer without that column.
