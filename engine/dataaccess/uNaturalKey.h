@@ -106,4 +106,7 @@ ComPtr<ILayer> OpenLayerParam(const std::string& caller, IParamValues* params);
 // The non-blank trimmed items of a comma list of names.
 std::vector<std::string> NameList(const std::string& commaText);
 
+// Registers the two recalculation controllers (uNaturalKeyRecalculation.h) in "System.Controllers".
+void RegisterNaturalKeyControllers();
+
 }  // namespace mv

@@ -36,7 +36,4 @@ class TReCalculateNaturalKeyInOpenedLayerController : public ComImplements<TBase
 // "Планирование.НеПересчитыватьНатуральныйКлючНСИ" is "1".
 void RecalculateNaturalKeysInLayer(ILayer& layer, bool stopOnError, std::string& errorLog);
 
-// Registers the two recalculation controllers in "System.Controllers".
-void RegisterNaturalKeyControllers();
-
 }  // namespace mv

@@ -9,7 +9,7 @@
 #include "engine/components/uControllerFactory.h"
 #include "engine/components/uCoreEntitiesDef.h"
 #include "engine/dataaccess/uLayerQueryWiring.h"
-#include "engine/dataaccess/uNaturalKeyRecalculation.h"
+#include "engine/dataaccess/uNaturalKey.h"
 #include "engine/layer/uLayer.h"
 #include "engine/manager/uLayersEntityManager.h"
 #include "engine/manager/uPropertiesStoredInLayer.h"
