@@ -1,5 +1,7 @@
 #include "engine/dataaccess/uLayerQueryWiring.h"
 
+#include "engine/dataaccess/uLayerBlobQueries.h"
+#include "engine/dataaccess/uLayerLinksControllers.h"
 #include "engine/dataaccess/uLayerUpdateQueryBuilders.h"
 #include "engine/dataaccess/uNaturalKey.h"
 #include "engine/dataaccess/uUpdateAfterModify.h"
@@ -33,6 +35,7 @@ void ConnectLayerQueryBuilders(ILayer* layer) {
                                MakeCom<TCreateUpdateAfterModifyQuery>("CreaterUser,CreateDate,UpdaterUser,UpdateDate"));
       layer->ConnectController(kModifyEvent, MakeCom<TCreateUpdateAfterModifyQuery>("RVersion,UpdaterUser,UpdateDate"));
     }
+    ConnectLongStringAndBlobQueries(*layer);
   }
   if (!layerData && !SameText(description->GetTableName(), "CalcData"))
     layer->ConnectController("ФормированиеОписанияКонвейераДляВычисленияНаСлое",
@@ -42,6 +45,7 @@ void ConnectLayerQueryBuilders(ILayer* layer) {
 void RegisterLayerDataAccessControllers() {
   ControllersFactory()->Registrator()->RegisterInstance("Платформа.Слои.ВычислитьНатуральныеКлючиЗаписейСлоя",
                                                         MakeCom<TCalculateNaturalKeyOnPumpRecord>());
+  RegisterLayerLinksControllers();
 }
 
 }  // namespace mv

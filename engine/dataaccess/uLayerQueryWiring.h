@@ -17,12 +17,13 @@ void ConnectSaveControllers(ILayer* layer);
 // Connects, in this order: unless the layer's description is read-only, the insert, modify and
 // delete builders and, for a layer-data table, the re-read of "CreaterUser,CreateDate,
 // UpdaterUser,UpdateDate" after an insert and of "RVersion,UpdaterUser,UpdateDate" after a
-// modify; and whatever the read-only setting, for a table that is neither a layer-data table nor
+// modify, then the statements of long-string and blob fields (uLayerBlobQueries.h); and whatever the read-only setting, for a table that is neither a layer-data table nor
 // "CalcData", the natural-key step of its calculation pipeline.
 void ConnectLayerQueryBuilders(ILayer* layer);
 
 // Registers in "System.Controllers" the controllers of the unit that metadata and scripts call
-// by name ("Платформа.Слои.ВычислитьНатуральныеКлючиЗаписейСлоя").
+// by name ("Платформа.Слои.ВычислитьНатуральныеКлючиЗаписейСлоя", then those of
+// RegisterLayerLinksControllers, uLayerLinksControllers.h).
 void RegisterLayerDataAccessControllers();
 
 }  // namespace mv

@@ -2,6 +2,7 @@
 
 #include "engine/dataaccess/uNaturalKeyCheck.h"
 #include "engine/dataaccess/uQueryParams.h"
+#include "engine/dataaccess/uReferenceCheck.h"
 #include "engine/dataaccess/uRowVersionChecks.h"
 #include "engine/dataaccess/uSQLQueryProcessors.h"
 #include "engine/dataaccess/uSqlNames.h"
@@ -103,6 +104,7 @@ void TCreateModifyQueryForLayer::Execute(IParamValues* params) {
   auto query = NewMainQuery<TModifyRecordQuery, TModifySQLQueryProcessor>(*target.layer, "Изменение записи в слое: ", 1);
   AddStoredColumns(*target.layer, *query->GetFields());
   AttachNaturalKeyCheck(*target.layer, *query, true);
+  AttachReferenceChecks(*target.layer, *query, ReferenceCheckMode::Modify);
   AttachRowVersionCheck(*target.layer, *query);
   query->SetCondition(RecordKeyCondition(*target.layer));
   target.queries->Set_AsItf("Основной", query);
@@ -114,6 +116,7 @@ void TCreateDeleteQueryForLayer::Execute(IParamValues* params) {
       NewMainQuery<TDeleteRecordQuery, TDeleteSQLQueryProcessor>(*target.layer, "Удаление записи из слоя: ", -1);
   query->SetCondition(RecordKeyCondition(*target.layer));
   target.queries->Set_AsItf("Основной", query);
+  AttachReferenceChecks(*target.layer, *query, ReferenceCheckMode::Delete);
   AttachRowVersionCheck(*target.layer, *query);
 }
 
