@@ -4,11 +4,12 @@
 // parameter gives it, uTextQueryParams.h). The key is computed in memory and written into the
 // record's "NaturalKey": while a record is saved (a query of the saving pipeline that runs
 // before the record's own statement), for every record a calculation pumped into a layer, and on
-// demand for every stored record of a layer, which is then saved again.
+// demand for every stored record of a layer (uNaturalKeyRecalculation.h).
 //
 // Threads: the layer's thread. Errors: EBaseException family.
 
 #include <string>
+#include <vector>
 
 #include "engine/dataaccess/uUpdateQueries.h"
 #include "engine/layer/uLayerItf.h"
@@ -94,31 +95,18 @@ class TSetCalculateNaturalKeyOnPumpRecord : public ComImplements<TBaseObject, IC
   void Execute(IParamValues* params) override;
 };
 
-// "Платформа.Слои.ОбновитьНатуральныеКлючиДляСлоя": recomputes the keys of every stored record of
-// the layer "Алиас" (layer-data tables other than "CalcData" with a natural key) and saves the
-// records whose key changed; layers its key refers to are brought up to date first (each layer
-// once per run, so references that loop back end there). Optional "ОстановитьсяНаОшибке"
-// (default true: the first error ends the run); result "ЛогОшибок": the errors, each after CR LF.
-class TReCalculateNaturalKeyController : public ComImplements<TBaseObject, IController> {
- public:
-  void Execute(IParamValues* params) override;
-};
+// The key query of the layer as the saving pipeline makes it for an inserted record, asked for
+// explicitly ("СоздатьЗапрос"); empty when the layer has no key to compute.
+ComPtr<ICalculateNauralKeyQuery> CreateNaturalKeyQuery(ILayer& layer);
 
-// "Платформа.Слои.ОбновитьНатуральныеКлючиОткрытогоСлоя": the same for the open layer "Слой".
-class TReCalculateNaturalKeyInOpenedLayerController : public ComImplements<TBaseObject, IController> {
- public:
-  void Execute(IParamValues* params) override;
-};
+// The layer "Слой" of a controller call, which must be open; raises EIllegalArgumentException
+// (sender `caller`) otherwise.
+ComPtr<ILayer> OpenLayerParam(const std::string& caller, IParamValues* params);
 
-// Recomputes the keys of the open layer's records group by group of "UpdateGroupIndex", saving
-// each group (records whose key did not change are not saved); errors are appended to `errorLog`
-// (after CR LF) or, with `stopOnError`, raised. While it runs, when the layer
-// "НСИ.Заявки.Заголовок" exists, the controller "НСИ.ОбновитьНатуральныеКлючиПоДаннымСлоя" hears
-// each save ("ПередЗакрытиемТранзакции", "Слой"), unless the contextual property
-// "Планирование.НеПересчитыватьНатуральныйКлючНСИ" is "1".
-void RecalculateNaturalKeysInLayer(ILayer& layer, bool stopOnError, std::string& errorLog);
+// The non-blank trimmed items of a comma list of names.
+std::vector<std::string> NameList(const std::string& commaText);
 
-// Registers the two recalculation controllers in "System.Controllers".
+// Registers the two recalculation controllers (uNaturalKeyRecalculation.h) in "System.Controllers".
 void RegisterNaturalKeyControllers();
 
 }  // namespace mv

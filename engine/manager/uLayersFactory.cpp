@@ -74,7 +74,8 @@ ComPtr<ILayer> MakeLayer(ILayersManager& manager, int32_t id, uint8_t options, I
   auto* prototypeLayer = dynamic_cast<TLayer*>(prototype.Get());
   if (!prototypeLayer) throw EBaseException(kSender, "Прототип слоя не является слоем движка", "CreateObjectGetItf");
   ComPtr<TLayer> layer = TLayer::CreateFromPrototype(prototypeLayer, entityManager);
-  layer->Customize(prototype->GetLayerOptions());
+  // The layer keeps the options it was asked for (the save road reads bits the prototype lacks).
+  layer->Customize(prototype->GetLayerOptions() | options);
   return layer;
 }
 

@@ -114,6 +114,7 @@ TEST_F(NaturalKeys, AModifiedRecordKeepsItsKeyUntilAFieldItIsBuiltFromChanges) {
 
 TEST_F(NaturalKeys, Option0x20LeavesTheKeyQueryToExplicitRequests) {
   ComPtr<ILayer> items = OpenLayer("Тест.Статьи", NaturalKeyOptions::OnRequestOnly);
+  EXPECT_TRUE(items->GetLayerOptions() & NaturalKeyOptions::OnRequestOnly) << "the layer keeps the options it was made with";
   EXPECT_THAT(QueryNames(*items, "ФормированиеЗапросовНаВставку", 2), ElementsAre("Основной"));
   EXPECT_THAT(QueryNames(*items, "ФормированиеЗапросовНаВставку", 2, true),
               UnorderedElementsAre("УстановкаНатуральногоКлюча", "Основной"));

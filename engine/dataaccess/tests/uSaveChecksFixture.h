@@ -66,10 +66,9 @@ class SaveChecksTest : public ::testing::Test {
     FreeGlobalVars();
   }
 
-  // The layer of the alias with the option bits added to its own, open.
+  // The layer of the alias created with the option bits, open.
   ComPtr<ILayer> OpenLayer(const char* alias, uint8_t options = 0) {
-    ComPtr<ILayer> layer = manager_->CreateLayer(Variant(alias));
-    if (options) layer->SetLayerOptions(layer->GetLayerOptions() | options);
+    ComPtr<ILayer> layer = manager_->CreateLayerEx(Variant(alias), options);
     layer->Open(nullptr, false);
     return layer;
   }

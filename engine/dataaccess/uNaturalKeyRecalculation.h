@@ -1,0 +1,39 @@
+#pragma once
+// Recalculation of natural keys on demand: every stored record of a layer gets its key computed
+// again (uNaturalKey.h), and the records whose key changed are saved.
+//
+// Threads: the caller's thread. Errors: EBaseException family.
+
+#include <string>
+
+#include "engine/layer/uLayerItf.h"
+#include "platform/belmaro/uBaseObject.h"
+#include "platform/orvanta/uControllerItf.h"
+
+namespace mv {
+
+// "Платформа.Слои.ОбновитьНатуральныеКлючиДляСлоя": recomputes the keys of every stored record of
+// the layer "Алиас" (layer-data tables other than "CalcData" with a natural key) and saves the
+// records whose key changed; layers its key refers to are brought up to date first (each layer
+// once per run, so references that loop back end there). Optional "ОстановитьсяНаОшибке"
+// (default true: the first error ends the run); result "ЛогОшибок": the errors, each after CR LF.
+class TReCalculateNaturalKeyController : public ComImplements<TBaseObject, IController> {
+ public:
+  void Execute(IParamValues* params) override;
+};
+
+// "Платформа.Слои.ОбновитьНатуральныеКлючиОткрытогоСлоя": the same for the open layer "Слой".
+class TReCalculateNaturalKeyInOpenedLayerController : public ComImplements<TBaseObject, IController> {
+ public:
+  void Execute(IParamValues* params) override;
+};
+
+// Recomputes the keys of the open layer's records group by group of "UpdateGroupIndex", saving
+// each group (records whose key did not change are not saved); errors are appended to `errorLog`
+// (after CR LF) or, with `stopOnError`, raised. While it runs, when the layer
+// "НСИ.Заявки.Заголовок" exists, the controller "НСИ.ОбновитьНатуральныеКлючиПоДаннымСлоя" hears
+// each save ("ПередЗакрытиемТранзакции", "Слой"), unless the contextual property
+// "Планирование.НеПересчитыватьНатуральныйКлючНСИ" is "1".
+void RecalculateNaturalKeysInLayer(ILayer& layer, bool stopOnError, std::string& errorLog);
+
+}  // namespace mv
