@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "engine/components/uMetadataRowFactory.h"
+#include "engine/dataaccess/uABLQueryManager.h"
 #include "engine/dataaccess/uLayerDataAccess.h"
+#include "engine/dataaccess/uServiceQueryManagers.h"
 #include "engine/fields/uCommonUtils.h"
 #include "engine/manager/uEntityListFactory.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -126,7 +128,23 @@ ComPtr<ILayerDataAccess> TMDbAdapterImpl::GetDataAccess() {
 }
 
 ComPtr<ILayerDataAccess> TMDbAdapterImpl::CreateDataAccess() {
-  if (!SameText(database_.driverName, "INTRBASE") || SameText(database_.type, "WEBSERVICE")) RaiseUnavailable(database_);
+  if (SameText(database_.type, "WEBSERVICE")) RaiseUnavailable(database_);
+  ComPtr<IQueryManager> queries;
+  if (SameText(database_.driverName, "INTRBASE"))
+    queries = CreateFirebirdQueryManager();
+  else if (SameText(database_.driverName, "ABL"))
+    queries = MakeCom<TABLQManager>();
+  else if (SameText(database_.driverName, "SERVICEPORT"))
+    queries = MakeCom<TServicePortQManager>(database_.params);
+  else
+    RaiseUnavailable(database_);
+  auto access = MakeCom<TLayerDataAccess>();
+  access->SetQueryManager(queries);
+  queries_ = queries;
+  return access;
+}
+
+ComPtr<IQueryManager> TMDbAdapterImpl::CreateFirebirdQueryManager() {
   ConnectionSettings settings;
   settings.database = ValueOf(ReadCommaList(database_.params), "SERVER NAME");
   if (settings.database.empty())
@@ -135,11 +153,7 @@ ComPtr<ILayerDataAccess> TMDbAdapterImpl::CreateDataAccess() {
   TRemoteLogin login = LoginWhenNeeded(database_, user_);
   settings.userName = std::move(login.login);
   settings.password = std::move(login.password);
-  auto queries = MakeCom<TQueryManager>(settings);
-  auto access = MakeCom<TLayerDataAccess>();
-  access->SetQueryManager(queries);
-  queries_ = queries;
-  return access;
+  return MakeCom<TQueryManager>(settings);
 }
 
 // --- pool ---

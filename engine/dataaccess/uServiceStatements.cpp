@@ -161,6 +161,35 @@ std::string FilterToCriteria(std::string_view filter) {
   return ReplaceAll(criteria, " = ", "=");
 }
 
+std::vector<std::string> PlaceholderColumns(std::string_view sql) {
+  std::vector<std::string> columns;
+  char quote = 0;
+  for (size_t i = 0; i < sql.size(); ++i) {
+    const char c = sql[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '\'' || c == '"') {
+      quote = c;
+      continue;
+    }
+    if (c != '?') continue;
+    size_t end = i;
+    while (end > 0 && sql[end - 1] == ' ') --end;
+    std::string column;
+    if (end > 0 && sql[end - 1] == '=') {
+      --end;
+      while (end > 0 && sql[end - 1] == ' ') --end;
+      size_t start = end;
+      while (start > 0 && (IsWordChar(sql[start - 1]) || sql[start - 1] == '.')) --start;
+      column = DropLayerAlias(sql.substr(start, end - start));
+    }
+    columns.push_back(std::move(column));
+  }
+  return columns;
+}
+
 std::string BuildXmlRecord(const std::vector<std::pair<std::string, std::string>>& values) {
   if (values.empty()) return {};
   std::unique_ptr<xmlDoc, XmlDocDeleter> doc(xmlNewDoc(BAD_CAST "1.0"));

@@ -36,6 +36,10 @@ std::string WhereToFilter(std::string_view sql);
 // "Year=2005,Month=1-3".
 std::string FilterToCriteria(std::string_view filter);
 
+// The column each "?" of the statement is assigned to ("Name = ?" gives Name), in the order of
+// the "?" outside quotes; empty for a "?" without one.
+std::vector<std::string> PlaceholderColumns(std::string_view sql);
+
 // The values of an UPDATE as an XML record: one element per name (first occurrence only) with
 // the trimmed value as its text, markup characters escaped, wrapped in
 // "<?xml version=\"1.0\"?><Record>...</Record>"; the empty text when there are no values.
