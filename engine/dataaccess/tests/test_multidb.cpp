@@ -96,7 +96,7 @@ insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 class MultiDb : public ::testing::Test {
  protected:
   void SetUp() override {
-    project_ = mv::testing::TestHostProject(main_, "tester", MakeCom<THeadlessDialogService>());
+    project_ = mv::testing::TestHostProject(main_, "tester", dialogs_);
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
     pool_ = GetDataBasePool();
   }
@@ -108,6 +108,7 @@ class MultiDb : public ::testing::Test {
 
   TestDatabase remote_{kRemoteFixture};
   TestDatabase main_{MainFixture(remote_.Settings().database)};
+  ComPtr<THeadlessDialogService> dialogs_ = MakeCom<THeadlessDialogService>();
   ComPtr<THostProject> project_;
   ComPtr<ILayersManager> manager_;
   ComPtr<TDataBasePool> pool_;
@@ -150,11 +151,23 @@ TEST_F(MultiDb, ALayerOfAnotherFirebirdDatabaseOpensThroughThePoolUnderTheFirstU
   EXPECT_NE(pool_->GetDataAccess("remote", "tester").Get(), access.Get()) << "refreshing clears the pool";
 }
 
-TEST_F(MultiDb, AskingRecordsLogInThroughTheStandardLoginController) {
+TEST_F(MultiDb, AskingRecordsLogInThroughTheStandardLoginControllerOrTheLoginBox) {
+  dialogs_->ExpectLogin("typist", "typed-Pw");
   TStaticSet who;
   ComPtr<ILayerDataAccess> access = pool_->GetDataAccess("Remote", "asker");
   access->GetQueryManager()->FetchInto("select current_user from rdb$database", {}, who);
-  EXPECT_EQ(who.Fields(0).AsString(), "NOBODY") << "without a login controller the record's login stays";
+  EXPECT_EQ(who.Fields(0).AsString(), "TYPIST") << "without a login controller the login box asks";
+  EXPECT_THAT(dialogs_->LoginPrompts(), ::testing::ElementsAre("Вход в базу данных Remote (архив)"));
+  pool_->Clear();
+  dialogs_->ExpectLoginCancelled();
+  try {
+    pool_->GetDataAccess("Remote", "asker");
+    FAIL() << "a cancelled login box connects nothing";
+  } catch (const EBaseException& e) {
+    EXPECT_THAT(e.what(), HasSubstr("Подключение к базе данных Remote отменено пользователем"));
+  }
+  EXPECT_FALSE(pool_->GetDataAccess("Remote", "tester")->GetQueryManager().Get() == nullptr)
+      << "a record that does not ask asks nobody";
 
   std::vector<std::string> asked;
   ControllersFactory()->Registrator()->RegisterInstance(
