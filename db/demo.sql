@@ -263,5 +263,92 @@ INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey, ValueType, ValueData) VA
   П.Значение("Отметка") := "слой " + П.Значение("Алиас") + " открыт; отметку поставил конвейер из метаданных";
 конец.');
 
+-- A summary layer calculated from the expense layer (its table "CalcData" is no table: the rows
+-- live in memory). Its field formulas are compiled by the project's formula compiler, the
+-- library "\Макросы\КомпиляцияФормул.abl" kept in the settings registry below: "Сумма" pumps
+-- the sum of a source field by keys (new records allowed), "СуммаЕсли" the same over the source
+-- records a filter keeps, "Выражение" is arithmetic over the layer's own fields.
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (3, 'Итоги расходов по кодам и годам', 0, 'CalcData', 'Бюджет.ИтогиПоКодам');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, FieldType, FieldRole, FieldSize, FieldPosition, Width)
+  VALUES (31, 3, 'ID', 'ИД', 1, 0, 0, 0, 60);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, FieldType, FieldRole, FieldSize, FieldPosition, Width)
+  VALUES (32, 3, 'КБК', 'Код БК', 3, 1, 4, 1, 60);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, FieldType, FieldRole, FieldSize, FieldPosition, Width)
+  VALUES (33, 3, 'Год', 'Год', 1, 1, 0, 2, 50);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, FieldType, FieldRole, FieldSize, FieldPosition, Width, Formula1)
+  VALUES (34, 3, 'Итог', 'Всего, руб.', 4, 3, 0, 3, 120, 'Сумма("Бюджет.Расходы", "Сумма", "Год,КБК")');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, FieldType, FieldRole, FieldSize, FieldPosition, Width, Formula1)
+  VALUES (35, 3, 'Капитальные', 'Капитальные, руб.', 4, 3, 0, 4, 120,
+          'СуммаЕсли("Бюджет.Расходы", "Сумма", "Год,КБК", "Вид = 2")');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, FieldType, FieldRole, FieldSize, FieldPosition, Width, Mask, Formula1)
+  VALUES (36, 3, 'Доля', 'Капитальных, %', 2, 3, 0, 5, 80, '0.0', 'Выражение("Капитальные * 100 / Итог")');
+
+-- Control rules of the summary layer: a rule holds when it gives 1; a failed soft rule warns
+-- (result 2), a failed hard rule fails the control (result 3).
+INSERT INTO LayerControlRules (ID, RecordIndex, ControlRule, ControlMessage, SoftControl)
+  VALUES (1, 3, 'Итог > 0', 'Нулевой или отрицательный итог', 0);
+INSERT INTO LayerControlRules (ID, RecordIndex, ControlRule, ControlMessage, SoftControl)
+  VALUES (2, 3, 'Итог <= 25000000', 'Итог выше 25 млн руб.', 1);
+INSERT INTO LayerControlRules (ID, RecordIndex, ControlRule, ControlMessage, SoftControl)
+  VALUES (3, 3, 'Итог <= 27000000', 'Итог выше лимита 27 млн руб.', 0);
+INSERT INTO LayerControlRules (ID, RecordIndex, ControlRule, ControlMessage, SoftControl)
+  VALUES (4, 3, 'Капитальные is null or Капитальные * 5 < Итог', 'Капитальные расходы от пятой части итога', 1);
+
+INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey) VALUES (6, 0, 'Макросы', 'макросы');
+INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey, ValueType, ValueData) VALUES (7, 6, 'КомпиляцияФормул.abl',
+  'компиляцияформул.abl', 7,
+'// The formula compiler of the demo project: routines that field formulas call.
+ДобавитьОперацию(Слой, Поле, Ключи: строка; Вставка: целое; Фильтр: строка);
+переменные О: вариант;
+начало
+  О := ГлобальнаяПеременная("Операции");
+  О.Append;
+  О.FieldValue("OperationType") := 1;
+  О.FieldValue("FieldName") := ГлобальнаяПеременная("ИмяПоля");
+  О.FieldValue("SourceLayerName") := Слой;
+  О.FieldValue("SourceFieldName") := Поле;
+  О.FieldValue("Keys") := Ключи;
+  О.FieldValue("InsertFlag") := Вставка;
+  О.FieldValue("Operand1") := Фильтр;
+  О.Post;
+конец;
+
+Поле(Слой, Поле, Ключи: строка): строка;
+начало
+  ДобавитьОперацию(Слой, Поле, Ключи, 0, "");
+  Результат := "";
+конец;
+
+Сумма(Слой, Поле, Ключи: строка): строка;
+начало
+  ДобавитьОперацию(Слой, Поле, Ключи, 1, "");
+  Результат := "";
+конец;
+
+СуммаЕсли(Слой, Поле, Ключи, Фильтр: строка): строка;
+начало
+  ДобавитьОперацию(Слой, Поле, Ключи, 1, Фильтр);
+  Результат := "";
+конец;
+
+Выражение(Текст: строка): строка;
+начало
+  Результат := Текст;
+конец;
+
+// The divisor must not be zero once it is calculated: the check runs at the divisor''s level.
+ПроверитьДелитель(Поле: строка): строка;
+переменные О: вариант;
+начало
+  О := ГлобальнаяПеременная("Операции");
+  О.Append;
+  О.FieldValue("OperationType") := 2;
+  О.FieldValue("FieldName") := Поле;
+  О.FieldValue("CheckZeroFieldName") := Поле;
+  О.Post;
+  Результат := "";
+конец;');
+
 -- New rows of the demo take their IDs from G_Shared, above those written here.
 SET GENERATOR G_Shared TO 100000;

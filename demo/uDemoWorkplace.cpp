@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/components/uProjectUtils.h"
-#include "engine/dataaccess/uLayerUpdateQueryBuilders.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/fields/uEnumStore.h"
 #include "engine/manager/uLayersManager.h"
@@ -25,6 +24,7 @@ namespace mv {
 namespace {
 
 constexpr const char* kExpensesAlias = "бюджет.расходы";  // written as a user might, in any letter case
+constexpr const char* kSummaryAlias = "Бюджет.ИтогиПоКодам";
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -133,13 +133,6 @@ void PrintTable(ILayer& layer, TEnumStore& enums, std::ostream& out) {
 constexpr int32_t kDemoYear = 2029;
 constexpr double kEditedAmount = 1234567.89;
 
-// The statements of the layer's save; the wiring of standard controllers comes later.
-void ConnectSaving(ILayer& layer) {
-  layer.ConnectController("ФормированиеЗапросовНаВставку", MakeCom<TCreateInsertQueryForLayer>());
-  layer.ConnectController("ФормированиеЗапросовНаИзменение", MakeCom<TCreateModifyQueryForLayer>());
-  layer.ConnectController("ФормированиеЗапросовНаУдаление", MakeCom<TCreateDeleteQueryForLayer>());
-}
-
 // A few edits of the expense layer, the same on every run: the lines of the demo year written by
 // an earlier run are deleted, one is inserted again, and the first line gets a fixed amount.
 // Returns the ID of the edited line.
@@ -175,6 +168,40 @@ int64_t EditExpenses(ILayer& layer, std::ostream& out) {
   out << "Изменения сохранены одной транзакцией; ожидающих изменений: " << (layer.GetUpdatesPending() ? "есть" : "нет")
       << "\n";
   return firstId;
+}
+
+// The control rules of a layer over its records: how many records got each result, and the
+// records whose rules failed with their messages.
+void PrintControl(ILayer& layer, std::ostream& out) {
+  const bool passed = layer.CheckData();
+  TStaticSet& data = *layer.GetData();
+  int counts[4] = {};
+  std::vector<std::string> failed;
+  for (data.First(); !data.Eof(); data.Next()) {
+    const int64_t result = data.FieldByName("ControlResult").AsInteger();
+    if (result >= 0 && result <= 3) ++counts[result];
+    if (result > 1)
+      failed.push_back("  " + data.FieldByName("КБК").AsString() + " " + data.FieldByName("Год").AsString() + ": " +
+                       std::to_string(result) + " — " + data.FieldByName("ControlMessage").AsString());
+  }
+  out << "\nКонтрольные соотношения слоя: " << (passed ? "контроль пройден" : "контроль не пройден")
+      << " (результат 0 — правил нет: " << counts[0] << ", 1 — выполнены: " << counts[1]
+      << ", 2 — предупреждения: " << counts[2] << ", 3 — ошибки: " << counts[3] << ")\n";
+  for (const auto& line : failed) out << line << "\n";
+}
+
+// The summary layer calculated from the saved expense lines: its formulas compile into operations
+// that pump the sums by code and year from the expense layer and work out the share of capital
+// expenses.
+void PrintSummary(ILayersManager& manager, std::ostream& out) {
+  ComPtr<ILayer> summary = manager.CreateLayer(Variant(kSummaryAlias));
+  summary->Open(nullptr, true);
+  TStaticSet& data = *summary->GetData();
+  data.SetIndexFieldNames("КБК;Год");
+  out << "\nСлой «" << kSummaryAlias << "» вычислен решателем из слоя «Бюджет.Расходы»: " << data.RecordCount()
+      << " строк (итоги по коду и году)\n";
+  PrintTable(*summary, manager.GetEnumStore(), out);
+  PrintControl(*summary, out);
 }
 
 void ListEmptyRegistrations(std::ostream& out) {
@@ -224,7 +251,6 @@ void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
   out << "\nИтоги по годам (тот же слой, открытый с группировкой по году и суммой):\n";
   PrintTable(*totals, manager->GetEnumStore(), out);
 
-  ConnectSaving(*expenses);
   const int64_t editedId = EditExpenses(*expenses, out);
   ComPtr<ILayer> reopened = manager->CreateLayer(Variant(kExpensesAlias));
   reopened->Open(nullptr, false);
@@ -238,6 +264,8 @@ void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
   saved.SetRange({Variant(kDemoYear)}, {Variant(kDemoYear)});
   out << "строки " << kDemoYear << " года:\n";
   PrintTable(*reopened, manager->GetEnumStore(), out);
+
+  PrintSummary(*manager, out);
 
   reopened.Reset();
   totals.Reset();

@@ -23,9 +23,11 @@ int PropertyIndex(const std::string& name) {
 }
 
 // The interface a property value must hold: none for an empty value, else the interface or the
-// platform's cast error.
+// platform's cast error (a number or a text holds no interface at all).
 template <class I>
 ComPtr<I> CastValue(const Variant& value) {
+  if (value.IsNullOrEmpty()) return {};
+  if (!value.IsUnknown()) throw EComError(E_NOINTERFACE, HResultText(E_NOINTERFACE));
   ComPtr<IUnknown> object = value.AsUnknown();
   if (!object) return {};
   auto cast = object.As<I>();

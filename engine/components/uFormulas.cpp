@@ -3,6 +3,7 @@
 #include "engine/components/uControllerFactory.h"
 #include "engine/components/uControllersDef.h"
 #include "engine/components/uDefinitionList.h"
+#include "engine/components/uPropValueParser.h"
 #include "engine/fields/uCommonUtils.h"
 #include "engine/manager/uEntityListFactory.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -76,10 +77,7 @@ ComPtr<IValueParser> FindCalcMethod(const std::string& methodName) {
       throw EBaseException("FindCalcMethod",
                            "Вычислитель \"" + calculatorName + "\" не поддерживает интерфейс IObjectPropsAccessor",
                            "FindCalcMethod");
-    for (int32_t i = 0; i < settings->Size(); ++i) {
-      auto setting = settings->Get(i).As<IPropertyValueDef>();
-      accessor->SetPropValue(setting->Get_PropertyName(), Variant(setting->Get_Value()));
-    }
+    ApplyPropertyValues(Variant(ComPtr<IUnknown>(calculator)), settings.Get(), nullptr);
   }
   return calculator;
 }

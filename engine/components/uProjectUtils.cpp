@@ -130,6 +130,7 @@ ComPtr<IDialogService> GetDialogService() {
 }
 
 bool IsControlKeyDown() { return KeyDown(THostKey::Control); }
+bool IsShiftKeyDown() { return KeyDown(THostKey::Shift); }
 
 int32_t GenerateIdentifier() {
   try {

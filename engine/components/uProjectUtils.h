@@ -60,6 +60,8 @@ ComPtr<IServerProgress> GetServerService();
 ComPtr<IDialogService> GetDialogService();
 // Whether the Ctrl key is held (false without a dialog service).
 bool IsControlKeyDown();
+// Whether the Shift key is held (false without a dialog service).
+bool IsShiftKeyDown();
 
 // The next value of the shared generator "G_Shared".
 int32_t GenerateIdentifier();

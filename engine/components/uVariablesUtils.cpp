@@ -24,18 +24,23 @@ std::vector<std::string> TVariablesObject::Names() {
 
 ComPtr<IVariables> CreateContextForLayer(IObject* layer, IVariables* layerContext, IConnectionPoints* eventTarget) {
   ComPtr<IVariables> context = CoVariables::Create();
+  PassLayerParams(layer, layerContext, context.Get(), kNewLayerContext, eventTarget);
+  return context;
+}
+
+void PassLayerParams(IObject* layer, IVariables* source, IVariables* target, int32_t variant,
+                     IConnectionPoints* eventTarget) {
   auto event = CreateObjectAs<IAssignParamsEvent>("System.AssignParamsEvent");
   if (!event)
     throw EBaseException("uVariablesUtils", "CreateContextForLayer: Не могу получить объект IAssignParamsEvent",
                          "CreateContextForLayer");
   event->SetObject(ComPtr<IObject>(layer));
-  event->SetSourceParams(ComPtr<IVariables>(layerContext));
-  event->SetTargetParams(context);
-  event->SetAssignVariant(kNewLayerContext);
+  event->SetSourceParams(ComPtr<IVariables>(source));
+  event->SetTargetParams(ComPtr<IVariables>(target));
+  event->SetAssignVariant(variant);
   auto params = MakeCom<TParamValues>();
   params->Set_AsItf("ОписаниеПередачи", event);
   eventTarget->FireEvent("ПередачаПараметров", params.Get());
-  return context;
 }
 
 void CopyAssignParam(IAssignParamsEvent* event, const std::string& name) {

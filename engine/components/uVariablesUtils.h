@@ -44,6 +44,10 @@ class TVariablesObject : public ComImplements<TAbstractParamValues> {
 // source its context, target the new collection, assignment variant 1); its listeners fill the
 // new collection. Raises when the object factory makes no assign-params event.
 ComPtr<IVariables> CreateContextForLayer(IObject* layer, IVariables* layerContext, IConnectionPoints* eventTarget);
+// Fires "ПередачаПараметров" on the event target with an assign-params event (object, source,
+// target, assignment variant); its listeners copy values from the source into the target.
+void PassLayerParams(IObject* layer, IVariables* source, IVariables* target, int32_t variant,
+                     IConnectionPoints* eventTarget);
 
 // Copies `name` from the event's source collection to its target collection, when the source has it.
 void CopyAssignParam(IAssignParamsEvent* event, const std::string& name);

@@ -26,17 +26,6 @@ std::vector<std::string> Columns(const TSelectField& field) {
   return columns;
 }
 
-// "BLOB" followed by digits only: the blob's fixed value index in LayerBlobs; -1 otherwise.
-int FixedBlobIndex(const std::string& dbName) {
-  if (dbName.size() < 5 || dbName.size() > 8 || !StartsText("BLOB", dbName)) return -1;
-  int index = 0;
-  for (size_t i = 4; i < dbName.size(); ++i) {
-    if (dbName[i] < '0' || dbName[i] > '9') return -1;
-    index = index * 10 + (dbName[i] - '0');
-  }
-  return index;
-}
-
 // The aggregate functions a layer context may ask for.
 const std::string& CheckAggregate(const std::string& function) {
   static const std::set<std::string> known{"SUM", "MIN", "MAX", "AVG", "COUNT", "LIST"};
@@ -235,6 +224,16 @@ std::string SqlCastTypeOfFieldType(int32_t fieldType) {
 std::string BuildSelectSQL(const TSelectSource& source, IVariables* aggregates, bool grouping,
                            const std::string& groupBy, const std::string& fieldList) {
   return TSelectWriter(source, aggregates, grouping, groupBy).Build(fieldList);
+}
+
+int FixedBlobIndex(const std::string& dbName) {
+  if (dbName.size() < 5 || dbName.size() > 8 || !StartsText("BLOB", dbName)) return -1;
+  int index = 0;
+  for (size_t i = 4; i < dbName.size(); ++i) {
+    if (dbName[i] < '0' || dbName[i] > '9') return -1;
+    index = index * 10 + (dbName[i] - '0');
+  }
+  return index;
 }
 
 std::string BuildFieldMapping(const TSelectSource& source, bool grouping, const TStaticSet* result) {

@@ -52,6 +52,10 @@ struct TSelectSource {
 
 inline constexpr int32_t kFieldNotInTable = 2;  // FieldFlags bit
 
+// A blob field's DBName of "BLOB" followed by digits only: its fixed value index in LayerBlobs
+// (it has no column of its own); -1 otherwise.
+int FixedBlobIndex(const std::string& dbName);
+
 // "integer" (codes 1, 6, 7, 8), "float" (2, 4, 5, 11) or "varchar(2048)".
 std::string SqlCastTypeOfFieldType(int32_t fieldType);
 

@@ -1,9 +1,11 @@
 #include "engine/dataaccess/uLayerUpdateQueryBuilders.h"
 
-#include <charconv>
-
+#include "engine/dataaccess/uNaturalKeyCheck.h"
 #include "engine/dataaccess/uQueryParams.h"
+#include "engine/dataaccess/uReferenceCheck.h"
+#include "engine/dataaccess/uRowVersionChecks.h"
 #include "engine/dataaccess/uSQLQueryProcessors.h"
+#include "engine/dataaccess/uSqlNames.h"
 #include "engine/dataaccess/uUpdateQueries.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
@@ -87,12 +89,13 @@ ComPtr<IDocCondition> RecordKeyCondition(ILayer& layer) {
 
 }  // namespace
 
-// The natural-key and row-version checks attach to "Основной" through its "МожноВыполнятьЗапрос"
-// where their units provide them.
+// The checks attach to "Основной" through its "МожноВыполнятьЗапрос".
 void TCreateInsertQueryForLayer::Execute(IParamValues* params) {
   const SaveTarget target = TargetOf(ClassName(), params);
   auto query = NewMainQuery<TInsertRecordQuery, TInsertSQLQueryProcessor>(*target.layer, "Вставка записи в слой: ", 1);
   AddStoredColumns(*target.layer, *query->GetFields());
+  AttachNaturalKeyCheck(*target.layer, *query, false);
+  AttachCaptionsRowVersionCheck(*target.layer, *query);
   target.queries->Set_AsItf("Основной", query);
 }
 
@@ -100,6 +103,9 @@ void TCreateModifyQueryForLayer::Execute(IParamValues* params) {
   const SaveTarget target = TargetOf(ClassName(), params);
   auto query = NewMainQuery<TModifyRecordQuery, TModifySQLQueryProcessor>(*target.layer, "Изменение записи в слое: ", 1);
   AddStoredColumns(*target.layer, *query->GetFields());
+  AttachNaturalKeyCheck(*target.layer, *query, true);
+  AttachReferenceChecks(*target.layer, *query, ReferenceCheckMode::Modify);
+  AttachRowVersionCheck(*target.layer, *query);
   query->SetCondition(RecordKeyCondition(*target.layer));
   target.queries->Set_AsItf("Основной", query);
 }
@@ -110,6 +116,8 @@ void TCreateDeleteQueryForLayer::Execute(IParamValues* params) {
       NewMainQuery<TDeleteRecordQuery, TDeleteSQLQueryProcessor>(*target.layer, "Удаление записи из слоя: ", -1);
   query->SetCondition(RecordKeyCondition(*target.layer));
   target.queries->Set_AsItf("Основной", query);
+  AttachReferenceChecks(*target.layer, *query, ReferenceCheckMode::Delete);
+  AttachRowVersionCheck(*target.layer, *query);
 }
 
 namespace {
@@ -117,17 +125,8 @@ namespace {
 // The IDs as integers: a list that is not made of integers never reaches a statement.
 std::vector<std::string> ParseIds(const std::string& ids) {
   std::vector<std::string> parsed;
-  if (Trim(ids).empty()) return parsed;
-  for (const std::string& item : SplitText(ids, ',')) {
-    const std::string id = Trim(item);
-    int64_t value = 0;
-    const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), value);
-    if (id.empty() || error != std::errc() || end != id.data() + id.size())
-      throw EIllegalArgumentException("GenerateModifySystemFieldsQuery",
-                                      "GenerateModifySystemFieldsQuery: недопустимый ID записи \"" + id + "\"",
-                                      "GenerateModifySystemFieldsQuery");
-    parsed.push_back(std::to_string(value));
-  }
+  for (int64_t id : ParseIntegerList(ids, "GenerateModifySystemFieldsQuery", "недопустимый ID записи"))
+    parsed.push_back(std::to_string(id));
   return parsed;
 }
 
@@ -156,6 +155,9 @@ ComPtr<IList> GenerateModifySystemFieldsQuery(ILayer* layer, IList* fields, IPar
     throw EBaseException("GenerateModifySystemFieldsQuery",
                          "GenerateModifySystemFieldsQuery: Несовпадение числа ID и числа значений RVersion",
                          "GenerateModifySystemFieldsQuery");
+  std::vector<std::string> versionList;
+  if (!rversions.empty() && NeedsRowVersionCheck(*layer))
+    for (const std::string& version : SplitText(rversions, ',')) versionList.push_back(Trim(version));
   ComPtr<ILayerFieldsDescription> descriptions = layer->GetDescription()->Fields();
   auto conditions = MakeCom<TConditionConstructor>();
   ComPtr<IList> queries = MakeCom<TArrayList>();
@@ -166,6 +168,12 @@ ComPtr<IList> GenerateModifySystemFieldsQuery(ILayer* layer, IList* fields, IPar
       ComPtr<IQueryParam> param = fields->Get(i).As<IQueryParam>();
       const std::string column = descriptions->FindByName(param->GetName())->Get_DBName();
       query->GetFields()->Put(column, SystemFieldValue(*layer, *param, values));
+    }
+    if (!versionList.empty()) {
+      QueryAs<IConnectionPoints>(query.Get())
+          ->ConnectController(kCanExecuteQueryEvent, MakeCom<TRunCheckRVersionMultipleQuery>(
+                                                         *query, *layer, JoinIds(idList, from, to), JoinIds(versionList, from, to)));
+      query->SetCheckCanExecute(true);
     }
     query->SetCondition(conditions->CreateCondition(
         coIn, {Variant(conditions->CreateFieldOperand("ID")), Variant(JoinIds(idList, from, to))}));

@@ -43,8 +43,9 @@ class TCreateDeleteQueryForLayer : public ComImplements<TBaseObject, IController
 // `fields`: IQueryParam objects named after fields of the layer. `values` (optional): literal
 // values by field name, bound as parameters (an empty value writes NULL); a field it does not
 // name takes the layer's current record's value. `ids`: comma-separated integers (anything else
-// raises before a query is built); `rversions`, when given, must have as many items. Empty when
-// `fields` is empty.
+// raises before a query is built); `rversions`, when given, must have as many items, and each
+// statement then first checks that its records still carry those row versions (when the layer
+// keeps them). Empty when `fields` is empty.
 ComPtr<IList> GenerateModifySystemFieldsQuery(ILayer* layer, IList* fields, IParamValues* values,
                                               const std::string& rversions, const std::string& ids);
 

@@ -1,6 +1,9 @@
 #include "engine/dataaccess/uSqlNames.h"
 
+#include <charconv>
+
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uText.h"
 
 namespace mv {
 
@@ -36,6 +39,20 @@ const std::string& CheckSqlTableName(const std::string& name) {
     if (dot == std::string::npos) return name;
     start = dot + 1;
   }
+}
+
+std::vector<int64_t> ParseIntegerList(const std::string& commaText, const std::string& sender, const std::string& what) {
+  std::vector<int64_t> values;
+  if (Trim(commaText).empty()) return values;
+  for (const std::string& item : SplitText(commaText, ',')) {
+    const std::string text = Trim(item);
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+      throw EIllegalArgumentException(sender, sender + ": " + what + " \"" + text + "\"", sender);
+    values.push_back(value);
+  }
+  return values;
 }
 
 }  // namespace mv

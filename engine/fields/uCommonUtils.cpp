@@ -71,6 +71,13 @@ double StrToFloatDefault(std::string_view text, double defaultValue) {
   return TryStrToFloat(text, value) ? value : defaultValue;
 }
 
+bool TryStrToInt(std::string_view text, int64_t& value) {
+  const std::string_view trimmed = TrimView(text);
+  const char* end = trimmed.data() + trimmed.size();
+  auto [last, error] = std::from_chars(trimmed.data(), end, value);
+  return !trimmed.empty() && error == std::errc() && last == end;
+}
+
 // --- Variants --------------------------------------------------------------------------------
 
 int32_t VarArrayLength(const Variant& array, int dimension) {
@@ -360,15 +367,10 @@ void SetBitValue(uint32_t& value, int bit, bool on) {
 
 // --- Objects and references ------------------------------------------------------------------
 
-ComPtr<IUnknown> SupportsOrRaise(IUnknown* object, const GUID& iid, const std::string& name) {
-  const std::string what = name.empty() ? GuidToString(iid) : name;
-  void* out = nullptr;
-  if (!object || object->QueryInterface(iid, &out) != S_OK || !out) {
-    std::string message = "Объект не поддерживает интерфейс " + what;
-    if (!object) message += ". Объект не задан";
-    throw EIllegalArgumentException("SupportsOrRaise", message, "SupportsOrRaise");
-  }
-  return ComPtr<IUnknown>::Attach(static_cast<IUnknown*>(out));
+void RaiseInterfaceNotSupported(const std::string& what, bool missing) {
+  std::string message = "Объект не поддерживает интерфейс " + what;
+  if (missing) message += ". Объект не задан";
+  throw EIllegalArgumentException("SupportsOrRaise", message, "SupportsOrRaise");
 }
 
 bool SplitServerAlias(std::string_view reference, std::string& server, std::string& alias) {

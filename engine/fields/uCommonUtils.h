@@ -34,6 +34,9 @@ bool IsFiniteDouble(double x);
 // and for a value that does not fit a double or is not finite.
 bool TryStrToFloat(std::string_view text, double& value);
 double StrToFloatDefault(std::string_view text, double defaultValue);
+// A whole decimal number (blanks around allowed); false for anything else or one that does not
+// fit 64 bits.
+bool TryStrToInt(std::string_view text, int64_t& value);
 
 // --- Variants --------------------------------------------------------------------------------
 // High bound - low bound + 1 of a dimension (from 0); 0 for a value that is no array.
@@ -89,9 +92,17 @@ bool IsBitSet(uint32_t value, int bit);  // bits 0 to 31
 void SetBitValue(uint32_t& value, int bit, bool on);
 
 // --- Objects and references ------------------------------------------------------------------
-// The interface `iid` of `object`; raises EIllegalArgumentException naming `name` (or the
+// Raises EIllegalArgumentException "Объект не поддерживает интерфейс <what>" (with ". Объект не
+// задан" when `missing`).
+[[noreturn]] void RaiseInterfaceNotSupported(const std::string& what, bool missing);
+// The interface `I` of `object`; raises through RaiseInterfaceNotSupported naming `name` (or the
 // interface ID) when the object is missing or does not answer it.
-ComPtr<IUnknown> SupportsOrRaise(IUnknown* object, const GUID& iid, const std::string& name);
+template <class I>
+ComPtr<I> SupportsOrRaise(IUnknown* object, const std::string& name) {
+  void* out = nullptr;
+  if (object && object->QueryInterface(I::IID, &out) == S_OK && out) return ComPtr<I>::Attach(static_cast<I*>(out));
+  RaiseInterfaceNotSupported(name.empty() ? GuidToString(I::IID) : name, object == nullptr);
+}
 // "server\alias" into its parts (the alias upper-cased); false for an empty text, a ".GDB"
 // file, a UNC path, a text with ":" or without a backslash.
 bool SplitServerAlias(std::string_view reference, std::string& server, std::string& alias);

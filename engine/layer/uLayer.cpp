@@ -3,14 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 #include "engine/components/uConditionDelegate.h"
 #include "engine/components/uPipeline2.h"
 #include "engine/components/uVariablesUtils.h"
+#include "engine/fields/uLayerCheckerItf.h"
 #include "engine/fields/uLayerFieldTypes.h"
 #include "engine/layer/uDatasetFieldsAccessor.h"
+#include "engine/layer/uDetailListeners.h"
 #include "engine/layer/uLayerCustomizer.h"
+#include "engine/layer/uLayerDetails.h"
 #include "engine/layer/uLayerEvents.h"
+#include "engine/layer/uLayerTextConstants.h"
 #include "engine/manager/uEntityListFactory.h"
 #include "engine/manager/uLayerRegisterDefs.h"
 #include "engine/manager/uLayerDescriptionItf.h"
@@ -35,6 +40,8 @@ constexpr int32_t kTypeDetailList = 19;
 
 // Floats of a column are equal when they differ by less than this.
 constexpr double kFloatTolerance = 1e-11;
+// The editing mode the target of a control shown in the control form gets (when it is editable).
+constexpr uint8_t kEditableControlTarget = 1;
 
 // The interface of entity managers (engine/manager).
 constexpr GUID kEntityManagerIID = GuidLiteral("{B1028C38-304A-4268-B7D4-ECA1E33930B6}");
@@ -97,8 +104,7 @@ void TLayer::ConstructFromPrototype(TLayer* prototype, ComPtr<IUnknown> entityMa
     detailFieldsDescription_ = prototype->detailFieldsDescription_->CloneDescription();
   options_ = prototype->options_;
   CopyConnectionsFrom(prototype);
-  deleteDetail_ = true;
-  changedDetails_ = MakeCom<TArrayList>();
+  SetDeleteDetail(true);
 }
 
 void TLayer::Initialize() {
@@ -120,6 +126,8 @@ void TLayer::Initialize() {
   chains.beforeAction = [this](TStaticSet& dataset, int action) { DatasetBeforeAction(dataset, action); };
   customizerObject_->SetOwnerManager(manager_);
   boundList_ = MakeCom<TArrayList>();
+  changedDetails_ = MakeCom<TArrayList>();
+  details_ = std::make_unique<TLayerDetails>(*this);
 }
 
 ComPtr<IObject> TLayer::Clone() {
@@ -130,6 +138,8 @@ ComPtr<IObject> TLayer::Clone() {
 
 TLayer::~TLayer() {
   Finalize();
+  // The details go before the listeners that point back at this layer.
+  details_.reset();
   if (customizerObject_) customizerObject_->DetachLayer();
   // The data's handlers reach the customizer and the delegates: the data goes first.
   data_.reset();
@@ -153,6 +163,7 @@ void TLayer::Finalize() {
   if (customizerObject_) customizerObject_->NotificationChains().newRecord = {};
   canModifyDelegate_.Reset();
   DropUpdateQueries();
+  if (details_) details_->Close();
   TEventedObject::Finalize();
 }
 
@@ -399,24 +410,29 @@ void TLayer::SetDeleteMode(bool deleteMode) {
   DropQueries(deleteQueries_);  // built for the previous mode
 }
 
-void TLayer::SetDeleteDetail(bool on) { deleteDetail_ = on; }
+// One shared controller serves every layer: it acts on the layer that fires, so a copy of the
+// connections (a layer made from another) never deletes the details of the original.
+void TLayer::SetDeleteDetail(bool on) {
+  static const ComPtr<IController> deleteCaption = MakeCom<TDeleteCaptionController>();
+  deleteDetail_ = on;
+  DisconnectController(LayerEvent::BeforeDelete, deleteCaption.Get());
+  if (on && GetDetailsCount() > 0) ConnectController(LayerEvent::BeforeDelete, deleteCaption);
+}
 
 bool TLayer::GetUpdatesPending() {
   if (!data_->Active()) return false;
   if (data_->UpdatesPending()) return true;
-  for (int32_t i = 0; changedDetails_ && i < changedDetails_->Size(); ++i)
-    if (auto detail = changedDetails_->Get(i).As<ILayer>(); detail && detail->GetUpdatesPending()) return true;
-  return false;
+  const bool editing = data_->State() == DataSetState::Edit || data_->State() == DataSetState::Insert;
+  if (editing && data_->GetUpdateStatus() != UpdateStatus::Unmodified) return true;
+  return details_->AnyPending();
 }
 
 int32_t TLayer::GetDetailsCount() {
   if (!description_) return 0;
   auto fields = description_->Fields();
   int32_t count = 0;
-  for (fields->First(); !fields->Eof(); fields->Next()) {
-    const int32_t type = fields->Get_FieldType();
-    if (type == kTypeDetail || type == kTypeDetailList) ++count;
-  }
+  for (fields->First(); !fields->Eof(); fields->Next())
+    if (IsOwnDetailField(fields->Get_FieldType(), fields->Get_FieldName())) ++count;
   return count;
 }
 
@@ -598,24 +614,61 @@ bool TLayer::CalculateWithControl(IUnknown* controlSource, bool consistencyMode)
 void TLayer::CalculateFromSources(IInterfaceMap* sourceLayers) { Calculate(nullptr, sourceLayers, false); }
 
 void TLayer::CalculateSimple() { CalculateWithControl(nullptr, false); }
-bool TLayer::CheckData() { NotYet("CheckData"); }
-bool TLayer::RunControl(const std::string&, IUnknown*, IParamValues*, bool) { NotYet("RunControl"); }
-bool TLayer::HasControlRules() { NotYet("HasControlRules"); }
-void TLayer::RevertRecord() { NotYet("RevertRecord"); }
+bool TLayer::CheckData() {
+  auto checker = CreateObjectAs<ILayerChecker>(kLayerCheckerName);
+  return !checker || checker->CheckControl(Self());
+}
+bool TLayer::RunControl(const std::string& controlAlias, IUnknown* form, IParamValues*, bool show) {
+  auto manager = QueryAs<ILayersManager>(manager_.Get());
+  auto checker = CreateObjectAs<ILayerChecker>(kLayerCheckerName);
+  const int32_t controlID = manager ? manager->GetLayerID(controlAlias, true) : -1;
+  if (controlID == -1 || !checker) return false;
+  auto controlForm = QueryAs<IControlForm>(form);
+  if (!controlForm && show) {
+    controlForm = CreateObjectAs<IControlForm>(kControlFormName);
+    if (!controlForm) throw EClassNotSupported(kControlFormName);
+  }
+  return checker->ControlLayer(Self(), controlID, controlForm.Get(), show, nullptr, kEditableControlTarget, nullptr);
+}
+bool TLayer::HasControlRules() {
+  auto checker = CreateObjectAs<ILayerChecker>(kLayerCheckerName);
+  return checker && checker->HasRules(GetLayerID());
+}
+void TLayer::RevertRecord() {
+  data_->RevertRecord();
+  details_->CancelRecordDetails();
+}
 void TLayer::ImportData(const std::string&) { NotYet("ImportData"); }
 void TLayer::ExportData(const std::string&) { NotYet("ExportData"); }
 void TLayer::CalcEnums(TStaticSet*) { NotYet("CalcEnums"); }
-ComPtr<ILayer> TLayer::GetDetail(const std::string&, bool, bool) { NotYet("GetDetail"); }
-ComPtr<ILayer> TLayer::GetDetailForRecord(RecBuf, const std::string&, bool) { NotYet("GetDetailForRecord"); }
-void TLayer::CloseDetails() {}
-void TLayer::CancelRecordDetails() { NotYet("CancelRecordDetails"); }
-std::string TLayer::GetDetailsNames(uint32_t) { NotYet("GetDetailsNames"); }
+ComPtr<ILayer> TLayer::GetDetail(const std::string& name, bool standalone, bool byOldValues) {
+  return details_->Get(name, standalone, byOldValues);
+}
+ComPtr<ILayer> TLayer::GetDetailForRecord(RecBuf record, const std::string& name, bool byOldValues) {
+  return details_->GetForRecord(record, name, byOldValues);
+}
+ComPtr<ILayer> TLayer::OpenDetail(const std::string& name, bool standalone, bool byOldValues) {
+  return details_->Open(name, standalone, byOldValues);
+}
+void TLayer::CreateDetail(const std::string& name, ILayer* detail, IVariables* context) {
+  details_->FireCreated(name, detail, context);
+}
+void TLayer::CloseDetails() { details_->Close(); }
+void TLayer::CancelRecordDetails() { details_->CancelRecordDetails(); }
+std::string TLayer::GetDetailsNames(uint32_t kinds) { return details_->Names(kinds); }
+void TLayer::DetailLinkFieldsForListener(ILayer* detail, int64_t& recordID, ComPtr<IList>& links) {
+  details_->LinkFieldsForListener(detail, recordID, links);
+}
+void TLayer::NoteChangedDetail(ILayer* detail) { details_->NoteChanged(detail); }
+void TLayer::RekeyNewRecordDetails() { details_->RekeyNewRecord(); }
 int32_t TLayer::GetReferenceFieldsCount() { NotYet("GetReferenceFieldsCount"); }
-ComPtr<ILayer> TLayer::GetDetailByID(int64_t, const std::string&) { return nullptr; }
-ComPtr<IList> TLayer::GetDetailLinkFields(const std::string&) { NotYet("GetDetailLinkFields"); }
-ComPtr<IController> TLayer::GetDetailConditionController() { NotYet("GetDetailConditionController"); }
-bool TLayer::LocateForDetail(ILayer*) { NotYet("LocateForDetail"); }
-void TLayer::DeleteDetailByID(int64_t, const std::string&) {}
+ComPtr<ILayer> TLayer::GetDetailByID(int64_t recordID, const std::string& name) {
+  return details_->GetByID(recordID, name);
+}
+ComPtr<IList> TLayer::GetDetailLinkFields(const std::string& name) { return details_->LinkFields(name); }
+ComPtr<IController> TLayer::GetDetailConditionController() { return details_->ConditionController(); }
+bool TLayer::LocateForDetail(ILayer* detail) { return details_->LocateFor(detail); }
+void TLayer::DeleteDetailByID(int64_t recordID, const std::string& name) { details_->DeleteByID(recordID, name); }
 ComPtr<IUnknown> TLayer::GetEntityList() {
   if (!entityList_) entityList_ = CreateEntityListFor(*this);
   return entityList_;
@@ -627,17 +680,41 @@ bool TLayer::IsLayerDataClass() {
 }
 bool TLayer::IsFixedLineLayer() { NotYet("IsFixedLineLayer"); }
 ComPtr<IUnknown> TLayer::GetLayerData() { NotYet("GetLayerData"); }
-void TLayer::SetControlFilter(bool) { NotYet("SetControlFilter"); }
+// With the filter on, a record shows only when the solve context's bookkeeping links its ID to a
+// flagged control record; without bookkeeping every record shows.
+void TLayer::SetControlFilter(bool on) {
+  controlFilter_ = on;
+  TStaticSet* control = on && solveContext_ ? solveContext_->GetControlData(false) : nullptr;
+  if (!control) {
+    data_->SetOnFilterRecord({});
+    data_->SetFiltered(!innerFilter_.empty());
+    return;
+  }
+  std::unordered_set<int64_t> flagged;
+  const TSector calcID = control->SectorByName("CalcRecordID");
+  const TSector flag = control->SectorByName("ControlRecordFlag");
+  for (RecBuf row : control->VisibleRecords())
+    if (!calcID.IsNull(row) && !flag.IsNull(row) && flag.AsInteger(row) == 1) flagged.insert(calcID.AsInteger(row));
+  const TSector id = data_->SectorByName("ID");
+  data_->SetOnFilterRecord([id, flagged = std::move(flagged)](TStaticSet&, RecBuf record) {
+    return !id.IsNull(record) && flagged.contains(id.AsInteger(record));
+  });
+  data_->SetFiltered(true);
+}
 ComPtr<ILayerStub> TLayer::GetLayerStub() { NotYet("GetLayerStub"); }
-bool TLayer::HasChangedDetails(const std::string&, int64_t) { return false; }
+bool TLayer::HasChangedDetails(const std::string& path, int64_t recordID) {
+  return details_->HasChanged(path, recordID);
+}
 ComPtr<IVariables> TLayer::SolverCache() {
   if (solveContext_) NotYet("SolverCache");
   return CoVariables::Create();
 }
-std::string TLayer::ReplaceConstsInText(const std::string&) { NotYet("ReplaceConstsInText"); }
+std::string TLayer::ReplaceConstsInText(const std::string& text) { return mv::ReplaceConstsInText(*this, text); }
 ComPtr<ILayer> TLayer::GetHandbookForRecord(const std::string&, RecBuf) { NotYet("GetHandbookForRecord"); }
-void TLayer::FilterDetailForCaption(ILayer*, const std::string&) { NotYet("FilterDetailForCaption"); }
-std::string TLayer::CreateDetailTabs() { NotYet("CreateDetailTabs"); }
+void TLayer::FilterDetailForCaption(ILayer* target, const std::string& detailFieldName) {
+  details_->FilterForCaption(target, detailFieldName);
+}
+std::string TLayer::CreateDetailTabs() { return details_->CreateTabs(); }
 ComPtr<IUnknown> TLayer::GetPainter() { NotYet("GetPainter"); }
 
 // Fields of type 14 or 19 with a dotted name describe the details of this layer's details: the

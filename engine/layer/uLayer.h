@@ -19,9 +19,11 @@
 // the transaction and keeps every edit pending; the data accept the changes only once the
 // transaction committed.
 //
-// Calculating, details, the entity-list view, the painter and the control filter come with
-// their own units; until then those operations raise ENotImplemented, and a layer has no cached
-// details.
+// Details (uLayerDetails.h) are opened on demand per record, kept until the layer reopens, and
+// saved inside the layer's own transaction.
+//
+// Calculating, the entity-list view, the painter and the control filter come with their own
+// units; until then those operations raise ENotImplemented.
 
 #include <cstdint>
 #include <memory>
@@ -39,6 +41,7 @@
 namespace mv {
 
 class TLayerCustomizer;
+class TLayerDetails;
 
 // Named attributes of a layer, kept by whoever needs to mark it.
 struct ILayerAttributes : virtual IUnknown {
@@ -214,6 +217,20 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
   virtual void SaveChanges();
   // Drops the cached changes of the data, the changed details and the joined layers.
   virtual void CancelChanges();
+  // Opens a new detail for the current record; empty for a name that is no detail field.
+  virtual ComPtr<ILayer> OpenDetail(const std::string& name, bool standalone, bool byOldValues);
+  // Fires the creation events of a new detail (uLayerDetails.h).
+  virtual void CreateDetail(const std::string& name, ILayer* detail, IVariables* context);
+
+  // The details this layer keeps, and the list of those with changes to save.
+  TLayerDetails& Details() { return *details_; }
+  IList& ChangedDetailsList() { return *changedDetails_; }
+  // For a kept detail: the record it belongs to (0: the current one) and its link entries
+  // (IDetailRefFieldInfo). Raises for a detail this layer does not keep.
+  void DetailLinkFieldsForListener(ILayer* detail, int64_t& recordID, ComPtr<IList>& links);
+  void NoteChangedDetail(ILayer* detail);
+  // Moves the details of the current record opened while it had no ID to its new ID.
+  void RekeyNewRecordDetails();
 
   // Named properties of their own.
   bool CaseSensitive() const { return caseSensitive_; }
@@ -295,6 +312,7 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
   bool controlFilter_ = false;
   bool deleteDetail_ = false;
   ComPtr<IList> changedDetails_;
+  std::unique_ptr<TLayerDetails> details_;
   std::string ownerPath_;
   ComPtr<ICanModifyField> canModifyDelegate_;
   ComPtr<IUnknown> entityManager_;

@@ -27,10 +27,36 @@ namespace mv {
 struct ILayerDescription;  // the layer description (engine/manager)
 struct ILayerCustomizer;   // uLayerCustomizerItf.h
 
-// The calculation context the solver leaves on a layer (its source layers, control sources and
-// control data); its operations come with the solver.
+struct ILayer;
+
+// The calculation context the solver leaves on a layer: one per calculation, made by the
+// calculation controller (engine/fields/uLayerSolveContext.h). It holds the source layers the
+// calculation read, the buffer the operations run over, the layers it controls and the
+// bookkeeping of which source records fed which calculated records.
 struct ILayerSolveContext : virtual IUnknown {
   MV_INTERFACE("{4393E648-088B-4F5E-83BB-7635DDAC18E9}", IUnknown);
+  // The source under the name (any letter case); empty when absent.
+  virtual ComPtr<ILayer> GetSourceLayer(const std::string& name) = 0;
+  // Adds the layer under the upper-cased name unless one is there already.
+  virtual void AddSourceLayer(ILayer* layer, const std::string& name) = 0;
+  // The sources by upper-cased name, in the order they were added.
+  virtual ComPtr<IInterfaceMap> GetSources() = 0;
+  // The calculation buffer (cached updates).
+  virtual TStaticSet& GetBuffer() = 0;
+  virtual void AddControlledLayer(ILayer* layer) = 0;
+  virtual bool IsControlledLayer(ILayer* layer) = 0;
+  // The controlled layers fed by the calculation, by the expanded keys that matched them.
+  virtual ComPtr<IInterfaceMap> GetControlSources() = 0;
+  virtual bool GetConsistAnalizeMode() = 0;
+  virtual void SetConsistAnalizeMode(bool on) = 0;
+  // The bookkeeping table (Source, SourceRecordID, CalcRecordID, ControlRecordFlag), made on
+  // first use with `create`; null otherwise.
+  virtual TStaticSet* GetControlData(bool create) = 0;
+  // The counter of temporary IDs starts at 0; NextTempID decreases it and answers it.
+  virtual int32_t NextTempID() = 0;
+  virtual void SetTempIDCounter(int32_t value) = 0;
+  // Lets go of the sources and the lists.
+  virtual void Clear() = 0;
 };
 
 // The weak handle on a layer that caches keep; its operations come with the layer caches.
@@ -154,6 +180,8 @@ struct ILayer : virtual IEventedObject {
   virtual bool HasChangedDetails(const std::string& path, int64_t recordID) = 0;
   // The layers of the solve context as a variables collection (names only).
   virtual ComPtr<IVariables> SolverCache() = 0;
+  // The text with the layer's constants put in (uLayerTextConstants.h). Text only: the values go
+  // in as they are, so a text that becomes SQL binds its values instead.
   virtual std::string ReplaceConstsInText(const std::string& text) = 0;
   virtual ComPtr<ILayer> GetHandbookForRecord(const std::string& fieldName, RecBuf record) = 0;
   virtual void FilterDetailForCaption(ILayer* target, const std::string& detailFieldName) = 0;

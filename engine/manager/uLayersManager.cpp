@@ -3,10 +3,14 @@
 #include <atomic>
 #include <utility>
 
+#include "engine/dataaccess/uLayerQueryWiring.h"
 #include "engine/dataaccess/uMultiDb.h"
+#include "engine/fields/uLayerChecker.h"
+#include "engine/fields/uLinkedFieldInfoFactory.h"
 #include "engine/components/uAblEngineRoutines.h"
 #include "engine/components/uControllersStd.h"
 #include "engine/components/uRightSystemInfo.h"
+#include "engine/fields/uLayerCalculateController.h"
 #include "engine/layer/uLayer.h"
 #include "engine/manager/uLayerDescription.h"
 #include "engine/manager/uLayerExtensions.h"
@@ -89,11 +93,17 @@ void TLayersManager::Start() {
     ObjectFactory()->RegisterClass(kManagerName,
                                    MakeCom<TRefreshableSingletoneBasedLayersManagerFactory>(ComPtr<TLayersManager>(this)));
     systemEntityManager_ = MakeCom<TSystemLayersEntityManager>(*this);
+    solver_ = MakeCom<TLayerSolver>(
+        *this, [this] { return project_; },
+        [this] { return GetLayersIniSetting(*this, LayersIniSwitch::SolverStack, Variant()).AsBoolOr(false); });
+    ObjectFactory()->RegisterObject(kLayerSolverName, ComPtr<ILayerSolver>(solver_));
     // Controller connections made from now on call through the standard caller.
     RegisterStdControllerCaller();
     const size_t count = RegistrationProcedures().size();
     RunRegistrations(0, kComponentModelRegistrations);
     RegisterLayersFactory();
+    RegisterLinkedFieldInfoFactory();
+    RegisterLayerChecker();
     RunRegistrations(kComponentModelRegistrations, count - 1);
     RunRegistrations(count - 1, count);
   } catch (...) {
@@ -174,6 +184,7 @@ void TLayersManager::ReleasePrototypes() {
 }
 
 void TLayersManager::RefreshCache() {
+  if (solver_) solver_->ClearSolveInfos();
   if (systemEntityManager_) systemEntityManager_->Refresh();
   if (auto pool = CreateObjectAs<IDataBasePool>(kDataBasePoolName)) pool->Clear();  // only a pool made already
   systemAccess_->ClearCache();
@@ -181,6 +192,7 @@ void TLayersManager::RefreshCache() {
   RefreshRightSystemInfo();
   appliedTypes_.Clear();
   budgets_.Clear();
+  ResetLayerChecker();
   ReleasePrototypes();
   enumStore_.CloseValues();
   aliasIndex_.Close();
@@ -306,8 +318,12 @@ ComPtr<ILayer> TLayersManager::RegisterPrototype(ILayerDescription* description,
 }
 
 // The standard controllers come with the units that define them (the layer controller library,
-// workflow, versions, data access); none of them is built yet, so layers get none.
-void TLayersManager::ConnectStandardControllers(ILayer*) {}
+// workflow, versions, data access); of them the save road's and the calculation pipeline's
+// description are built so far.
+void TLayersManager::ConnectStandardControllers(ILayer* layer) {
+  ConnectSaveControllers(layer);
+  layer->ConnectController("ФормированиеОписанияКонвейераДляВычисленияНаСлое", MakeCom<TFormCalcPipeDescription>());
+}
 
 // The handler connections of the layer's entry in the layers handbook, and its aspects through
 // the aspect controller once that is registered.
@@ -320,6 +336,8 @@ void TLayersManager::ConnectHandbookHandlers(IObject& layer, const std::string& 
     return;
   auto entry = found.As<ILayersHandbookLCDef>();
   ConnectControllers(&layer, &layer, entry->GetHandlerConnections().Get(), false);
+  // A database without aspect connections has no aspects to attach.
+  if (GetLayerID("Платформа.Компоненты.ОписаниеПодключенийАспектов", false) == -1) return;
   if (auto aspects = FindController("Платформа.Компоненты.Соединения.ПодключитьАспекты")) {
     auto params = MakeCom<TParamValues>();
     params->Set_Value("Аспекты", Variant(entry->GetAspectConnections()));

@@ -24,6 +24,7 @@
 #include "engine/dataaccess/uLayerDataAccess.h"
 #include "engine/dataaccess/uSystemLayerDataAccess.h"
 #include "engine/fields/uEnumStore.h"
+#include "engine/fields/uLayerSolver.h"
 #include "engine/manager/uAppliedTypesCache.h"
 #include "engine/manager/uBudgetsList.h"
 #include "engine/manager/uLayerAliasIndex.h"
@@ -114,6 +115,7 @@ class TLayersManager
   // Lets go of the prototypes, the template and the layers the manager keeps (the system entity
   // manager's, the budgets list): those layers hold the manager in turn.
   void DropPrototypes() {
+    if (solver_) solver_->ClearSolveInfos();  // its entries hold prototypes
     ReleasePrototypes();
     template_.Reset();
     if (systemEntityManager_) systemEntityManager_->Refresh();
@@ -145,6 +147,7 @@ class TLayersManager
   // System layers: read once per layer into a cache shared by their openings.
   ComPtr<TSystemLayerDataAccess> systemAccess_ = MakeCom<TSystemLayerDataAccess>();
   TEnumStore enumStore_;
+  ComPtr<TLayerSolver> solver_;  // registered as "TLayerSolver"
   ComPtr<IUnknown> project_;
   ComPtr<IABLScriptExecutor> scriptServer_;
   ComPtr<TSystemLayersEntityManager> systemEntityManager_;

@@ -8,6 +8,12 @@
 #include "engine/components/uVersionsDef.h"
 #include "engine/components/uControllerFactory.h"
 #include "engine/components/uCoreEntitiesDef.h"
+#include "engine/components/uStandardControllers.h"
+#include "engine/components/uAspectControllers.h"
+#include "engine/components/uObjectsBindDef.h"
+#include "engine/dataaccess/uLayerQueryWiring.h"
+#include "engine/dataaccess/uNaturalKey.h"
+#include "engine/fields/uLayerCalculateController.h"
 #include "engine/layer/uLayer.h"
 #include "engine/manager/uLayersEntityManager.h"
 #include "engine/manager/uPropertiesStoredInLayer.h"
@@ -15,31 +21,36 @@
 namespace mv {
 
 namespace {
+// Of the layer controller library: the call-condition compiler and the calculation steps.
+void RegisterLayerControllers() {
+  RegisterCompileControllerCondition();
+  RegisterSolverControllers();
+}
+
 constexpr std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterLayerEntities", &RegisterLayerEntities},
     {"RegisterCoreEntitiesDef", &RegisterCoreEntitiesDef},
     {"RegisterControllersDef", &RegisterControllersDef},
-    {"RegisterControllersStd", nullptr},
+    {"RegisterControllersStd", &RegisterControllersStd},
     {"RegisterBlockDescriptorsDef", nullptr},
     {"RegisterLayerVersions", nullptr},
     {"RegisterVersionsDef", &RegisterVersionsDef},
     {"RegisterLayer", &RegisterLayer},
-    {"RegisterObjectsBindDef", nullptr},
-    {"RegisterObjectsBindStd", nullptr},
+    {"RegisterObjectsBindDef", &RegisterObjectsBindDef},
+    {"RegisterObjectsBindStd", &RegisterObjectsBindStd},
     {"RegisterLayerHelpersControllers", nullptr},
     {"RegisterObjectCache", nullptr},
     {"RegisterPropertiesStoredInLayer", &RegisterPropertiesStoredInLayer},
     {"RegisterRightSystemInfo", &RegisterRightSystemInfo},
-    // Of the layer controller library only the call-condition compiler is built so far.
-    {"RegisterLayerControllers", &RegisterCompileControllerCondition},
+    {"RegisterLayerControllers", &RegisterLayerControllers},
     {"RegisterAttachedFilesControllers", nullptr},
-    {"RegisterLayerDataAccessControllers", nullptr},
+    {"RegisterLayerDataAccessControllers", &RegisterLayerDataAccessControllers},
     {"RegisterStateControllers", nullptr},
     {"RegisterStateDefs", nullptr},
     {"RegisterStatesWorkflowFactory", nullptr},
     {"RegisterSynchronizationManager", nullptr},
     {"RegisterSynchronizationControllers", nullptr},
-    {"RegisterNaturalKeyControllers", nullptr},
+    {"RegisterNaturalKeyControllers", &RegisterNaturalKeyControllers},
     {"RegisterAssignParamsDelegate", &RegisterAssignParamsDelegate},
     {"RegisterLayerRecordImportControl", nullptr},
     {"RegisterBalanceTableControllers", nullptr},

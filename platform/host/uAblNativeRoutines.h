@@ -37,7 +37,11 @@ class TAblNativeRoutines {
 
 // The general routines every host offers:
 //   CreateVariables — a new, empty variables collection (a parameter collection);
-//   СоздатьХэшКартуОбъектовПоСтрКлючам — a new, empty map of objects by string key.
+//   СоздатьХэшКартуОбъектовПоСтрКлючам — a new, empty map of objects by string key;
+//   УстановитьГлобальныеПеременные(Операции, ИмяПоля[, FieldsDescr]) — keeps, for the calling
+//       thread, what the formula compiler's library works on (nil and "" let go of it);
+//   ГлобальнаяПеременная(Имя) — one of them by that name ("Операции", "ИмяПоля",
+//       "FieldsDescr"); Null for another name.
 void AddStandardRoutines(TAblNativeRoutines& routines);
 
 }  // namespace mv

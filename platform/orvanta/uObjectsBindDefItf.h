@@ -16,6 +16,12 @@ struct IObjectsBindTypeDef : virtual IEntity {
   virtual ComPtr<IList> Get_ObjectNames() = 0;
 };
 
+struct IBindTypeObjectNameDef : virtual IEntity {
+  MV_INTERFACE("{BD52082B-C7D1-46EE-A612-DE0033C38D8F}", IEntity);
+  virtual std::string Get_Name() = 0;
+  virtual void Set_Name(const std::string& name) = 0;
+};
+
 struct IObjectsBindDef : virtual IEntity {
   MV_INTERFACE("{25981CEC-DDAE-4647-B1B9-6102FA776ACE}", IEntity);
   virtual std::string Get_Name() = 0;
@@ -24,6 +30,7 @@ struct IObjectsBindDef : virtual IEntity {
   virtual void Set_BindType(ComPtr<IObjectsBindTypeDef> bindType) = 0;
   // IControllerConnectionDef items.
   virtual ComPtr<IList> Get_HandlerConnections() = 0;
+  // IChildObjectsBindDef items, highest priority first.
   virtual ComPtr<IList> Get_ChildBinds() = 0;
 };
 
@@ -33,6 +40,16 @@ struct IChildObjectPathDef : virtual IEntity {
   virtual void Set_ObjectName(const std::string& name) = 0;
   virtual std::string Get_ObjectPath() = 0;
   virtual void Set_ObjectPath(const std::string& path) = 0;
+};
+
+// A bind that a parent bind fills with objects read by paths from its own.
+struct IChildObjectsBindDef : virtual IEntity {
+  MV_INTERFACE("{D59B6267-13A1-4E08-8470-AD585A8FDD58}", IEntity);
+  virtual ComPtr<IObjectsBindDef> Get_ChildBind() = 0;
+  virtual void Set_ChildBind(ComPtr<IObjectsBindDef> bind) = 0;
+  // IChildObjectPathDef items.
+  virtual ComPtr<IList> Get_PathSettings() = 0;
+  virtual int32_t Get_Priority() = 0;
 };
 
 struct IAspectConnectDef : virtual IEntity {

@@ -583,6 +583,28 @@ class TRangeGuard {
   TStaticSet& set_;
 };
 
+// Keeps a set's current record, and with `controlsOff` its bound controls off, while the guard
+// lives: the record (when it still exists and shows) and the controls come back however the work
+// in between ends.
+class TPositionGuard {
+ public:
+  explicit TPositionGuard(TStaticSet& set, bool controlsOff = false)
+      : set_(set), position_(set.GetBookmark()), controlsOff_(controlsOff) {
+    if (controlsOff_) set_.DisableControls();
+  }
+  ~TPositionGuard() {
+    if (set_.Active() && set_.BookmarkValid(position_)) set_.GotoBookmark(position_);
+    if (controlsOff_) set_.EnableControls();
+  }
+  TPositionGuard(const TPositionGuard&) = delete;
+  TPositionGuard& operator=(const TPositionGuard&) = delete;
+
+ private:
+  TStaticSet& set_;
+  TBookmark position_;
+  bool controlsOff_;
+};
+
 // Gives a set a query manager for one read: the set is detached again when the guard goes, also
 // when the read fails, so objects that are read once keep no connection.
 class TQueryManagerLease {

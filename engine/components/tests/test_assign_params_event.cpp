@@ -67,12 +67,15 @@ TEST_F(AssignParamsEvent, NamedPropertiesReadAndWriteTheEvent) {
   EXPECT_TRUE(props->GetPropValue("Приемник").IsNull()) << "a name outside the table";
   EXPECT_TRUE(props->GetPropValue("ПараметрыПриемника").IsEmpty());
 
-  try {
-    props->SetPropValue("ПараметрыПриемника", Variant(layer));
-    FAIL() << "an object that is no variables collection";
-  } catch (const EComError& e) {
-    EXPECT_EQ(e.Code(), E_NOINTERFACE);
+  for (const Variant& wrong : {Variant(layer), Variant(int32_t{5}), Variant("текст")}) {
+    try {
+      props->SetPropValue("ПараметрыПриемника", wrong);
+      FAIL() << "a value that is no variables collection: " << VarTypeName(wrong.Type());
+    } catch (const EComError& e) {
+      EXPECT_EQ(e.Code(), E_NOINTERFACE);
+    }
   }
+  EXPECT_FALSE(event->GetTargetParams());
   props->SetPropValue("ПараметрыИсточника", Variant::Null());
   EXPECT_FALSE(event->GetSourceParams());
 

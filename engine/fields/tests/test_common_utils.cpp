@@ -57,6 +57,17 @@ TEST(CommonUtils, Numbers) {
   EXPECT_DOUBLE_EQ(StrToFloatDefault(std::string(100000, '9'), 1), 1) << "a huge number is no double";
 }
 
+TEST(CommonUtils, WholeNumbersFromText) {
+  const std::pair<const char*, std::optional<int64_t>> rows[] = {
+      {"42", 42}, {" -7 ", -7}, {"", std::nullopt}, {"1.5", std::nullopt}, {"12x", std::nullopt},
+      {"99999999999999999999", std::nullopt}, {"9223372036854775807", INT64_MAX}};
+  for (const auto& [text, expected] : rows) {
+    int64_t value = 0;
+    EXPECT_EQ(TryStrToInt(text, value), expected.has_value()) << text;
+    if (expected) EXPECT_EQ(value, *expected) << text;
+  }
+}
+
 TEST(CommonUtils, Variants) {
   EXPECT_EQ(VarArrayLength(Variant::MakeArray(3, 4)), 4);
   EXPECT_EQ(VarArrayLength(Variant(5)), 0);
@@ -204,14 +215,19 @@ TEST(CommonUtils, ReferencesAndIdentifiers) {
   EXPECT_EQ(TransliterateText("cgLayerView", "Сумма 2"), "cgLayerViewSumma_2");
 
   auto object = MakeCom<TStringKeyMap>();
-  EXPECT_TRUE(SupportsOrRaise(object.Get(), IStringKeyMap::IID, "карта"));
+  // The answer is the asked interface itself, usable through its own methods.
+  ComPtr<IStringKeyMap> map = SupportsOrRaise<IStringKeyMap>(object.Get(), "карта");
+  ASSERT_TRUE(map);
+  map->Put("ключ", object);
+  EXPECT_TRUE(object->ContainsKey("ключ"));
+  map->Remove("ключ");
   try {
-    SupportsOrRaise(object.Get(), IList::IID, "список");
+    SupportsOrRaise<IList>(object.Get(), "список");
     FAIL();
   } catch (const EIllegalArgumentException& e) {
     EXPECT_EQ(std::string(e.what()), "Объект не поддерживает интерфейс список");
   }
-  EXPECT_THROW(SupportsOrRaise(nullptr, IList::IID, ""), EIllegalArgumentException);
+  EXPECT_THROW(SupportsOrRaise<IList>(nullptr, ""), EIllegalArgumentException);
 }
 
 }  // namespace

@@ -999,3 +999,26 @@ TEST(StaticSet, LargeIntegersKeepAllTheirDigits) {
   EXPECT_EQ(set.FieldByName("L").AsInteger(), int64_t{9007199254740993});
   EXPECT_EQ(set.FieldByName("L").AsString(), "9007199254740993");
 }
+
+TEST(StaticSet, PositionGuardBringsTheRecordAndTheControlsBack) {
+  TStaticSet set;
+  Fill(set, kRows);
+  set.First();
+  set.Next();
+  const int64_t id = set.FieldByName("ID").AsInteger();
+  try {
+    TPositionGuard guard(set, true);
+    EXPECT_TRUE(set.ControlsDisabled());
+    set.Last();
+    throw std::runtime_error("work failed");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(set.FieldByName("ID").AsInteger(), id);
+  EXPECT_FALSE(set.ControlsDisabled());
+  {
+    // A record deleted meanwhile leaves the cursor where the work left it.
+    TPositionGuard guard(set);
+    set.Delete();
+  }
+  EXPECT_EQ(set.RecordCount(), static_cast<int>(kRows.size()) - 1);
+}

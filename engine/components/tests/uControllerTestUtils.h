@@ -1,0 +1,31 @@
+#pragma once
+// What the controller tests share: parameter collections written in place and the message of
+// an expected failure.
+
+#include <exception>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "platform/belmaro/uParamValues.h"
+
+namespace mv::testing {
+
+inline ComPtr<IParamValues> Params(std::initializer_list<std::pair<const char*, Variant>> values) {
+  auto params = MakeCom<TParamValues>();
+  for (const auto& [name, value] : values) params->Set_Value(name, value);
+  return params;
+}
+
+// The message of what the action raised, or "no failure".
+inline std::string FailureOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "no failure";
+}
+
+}  // namespace mv::testing

@@ -1,0 +1,160 @@
+// The uniqueness of natural keys on a throw-away database seen by two connections: a duplicate
+// is refused with the key's values and nothing of the save is written, a record keeps its own
+// key, empty values, the layer's restriction, the option that switches the check off and a
+// misconfigured key.
+
+#include <gmock/gmock.h>
+
+#include "engine/dataaccess/tests/uSaveChecksFixture.h"
+#include "engine/components/uAssignParamsDelegate.h"
+#include "engine/dataaccess/uNaturalKey.h"
+#include "engine/dataaccess/uSaveConditions.h"
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uParamValues.h"
+#include "platform/orvanta/docconditions/uConditionConstructor.h"
+#include "platform/orvanta/tests/uTestControllers.h"
+
+using namespace mv;
+
+namespace {
+
+class NaturalKeyUniqueness : public mv::testing::SaveChecksTest {
+ protected:
+  std::string Items() {
+    return Stored("select list(ID || ':' || coalesce(CODE, '-') || '/' || coalesce(NUM, -1) || '/' || coalesce(KIND, -1), ' ') "
+                  "from (select * from ITEMS order by ID)");
+  }
+};
+
+constexpr const char* kDuplicateOfRow1 =
+    "Нарушена уникальность натурального ключа в слое \"Статьи\":\r\n\r\n\"Код статьи\" = A-1\r\n\"Номер\" = 5\r\n"
+    "\"Вид расходов\" = 1";
+
+}  // namespace
+
+TEST_F(NaturalKeyUniqueness, ADuplicateIsRefusedWithTheKeyValuesAndNothingIsWritten) {
+  ComPtr<ILayer> items = OpenLayer("Тест.Статьи");
+  const std::string before = Items();
+  Add(*items, {{"Код", Variant("D-4")}, {"Номер", Variant(4)}, {"Вид", Variant(1)}});
+  Add(*items, {{"Код", Variant("A-1")}, {"Номер", Variant(5)}, {"Вид", Variant(1)}});
+  EXPECT_EQ(CommitError(*items), kDuplicateOfRow1);
+  EXPECT_EQ(Items(), before) << "the record saved before the duplicate is undone too";
+  EXPECT_TRUE(items->GetUpdatesPending());
+
+  // A key another user wrote after the layer was read counts the same.
+  OtherExecutes("insert into ITEMS (ID, CODE, NUM, KIND) values (3, 'D-4', 4, 1)");
+  ASSERT_TRUE(items->GetData()->Locate("ID", Variant(101)));
+  items->GetData()->Delete();
+  EXPECT_EQ(CommitError(*items),
+            "Нарушена уникальность натурального ключа в слое \"Статьи\":\r\n\r\n\"Код статьи\" = D-4\r\n\"Номер\" = 4\r\n"
+            "\"Вид расходов\" = 1");
+  OtherExecutes("delete from ITEMS where ID = 3");
+  EXPECT_EQ(CommitError(*items), "");
+  EXPECT_EQ(Items(), before + " 100:D-4/4/1");
+}
+
+TEST_F(NaturalKeyUniqueness, AModifiedRecordKeepsItsOwnKeyButCannotTakeAnothers) {
+  ComPtr<ILayer> items = OpenLayer("Тест.Статьи");
+  Change(*items, 1, "Сумма", Variant(99));
+  EXPECT_EQ(CommitError(*items), "") << "its own row is no duplicate";
+  Change(*items, 2, "Код", Variant("A-1"));
+  Change(*items, 2, "Номер", Variant(5));
+  Change(*items, 2, "Вид", Variant(1));
+  EXPECT_EQ(CommitError(*items), kDuplicateOfRow1);
+
+  // Deleted rows are saved first: the key a deleted row frees may be taken in the same save.
+  ASSERT_TRUE(items->GetData()->Locate("ID", Variant(1)));
+  items->GetData()->Delete();
+  EXPECT_EQ(CommitError(*items), "");
+  EXPECT_EQ(Items(), "2:A-1/5/1");
+}
+
+TEST_F(NaturalKeyUniqueness, EmptyValuesMatchNullsAndATextAlsoMatchesTheEmptyText) {
+  OtherExecutes("insert into ITEMS (ID, CODE, NUM, KIND) values (3, '', 9, null)");
+  ComPtr<ILayer> items = OpenLayer("Тест.Статьи");
+  Add(*items, {{"Номер", Variant(9)}});
+  EXPECT_EQ(CommitError(*items),
+            "Нарушена уникальность натурального ключа в слое \"Статьи\":\r\n\r\n\"Код статьи\" пустой\r\n\"Номер\" = 9\r\n"
+            "\"Вид расходов\" пустой");
+  items->Rollback(false);
+  OtherExecutes("update ITEMS set KIND = 0 where ID = 3");
+  Add(*items, {{"Номер", Variant(9)}});
+  EXPECT_EQ(CommitError(*items), "") << "an empty number matches null only, not 0";
+}
+
+TEST_F(NaturalKeyUniqueness, ValuesReachTheCheckBoundSoQuotesAreJustText) {
+  ComPtr<ILayer> items = OpenLayer("Тест.Статьи");
+  const std::string hostile = "A-1' or '1'='1\"; --";
+  Add(*items, {{"Код", Variant(hostile)}, {"Номер", Variant(5)}, {"Вид", Variant(1)}});
+  EXPECT_EQ(CommitError(*items), "");
+  EXPECT_EQ(Stored("select NaturalKey from ITEMS where ID = 100"), "\"A-1' or '1'='1\"; --\",5,Текущие");
+  Add(*items, {{"Код", Variant(hostile)}, {"Номер", Variant(5)}, {"Вид", Variant(1)}});
+  EXPECT_THAT(CommitError(*items), ::testing::HasSubstr("\"Код статьи\" = " + hostile));
+}
+
+TEST_F(NaturalKeyUniqueness, TheCheckStaysWithinTheRestrictionTheLayerIsReadUnder) {
+  ComPtr<ILayer> items = manager_->CreateLayer(Variant("Тест.Статьи"));
+  items->ConnectController("ПолучениеОграниченийДляСлоя", mv::testing::MakeController([](IParamValues* params) {
+    params->Set_AsItf("Результат", MakeCom<TConditionConstructor>()->ParseCondition("Номер <> 5"));
+  }));
+  items->Open(nullptr, false);
+  EXPECT_FALSE(items->GetData()->Locate("ID", Variant(1)));
+  Add(*items, {{"Код", Variant("A-1")}, {"Номер", Variant(5)}, {"Вид", Variant(1)}});
+  EXPECT_EQ(CommitError(*items), "") << "row 1 lies outside the layer's rows";
+}
+
+TEST_F(NaturalKeyUniqueness, Option0x40SwitchesTheCheckOff) {
+  ComPtr<ILayer> items = OpenLayer("Тест.Статьи", NaturalKeyOptions::NoUniquenessCheck);
+  Add(*items, {{"Код", Variant("A-1")}, {"Номер", Variant(5)}, {"Вид", Variant(1)}});
+  EXPECT_EQ(CommitError(*items), "");
+  EXPECT_EQ(Stored("select count(*) from ITEMS where CODE = 'A-1'"), "2");
+}
+
+TEST_F(NaturalKeyUniqueness, AReferenceKeyComparesItsLinkedFields) {
+  ComPtr<ILayer> lines = OpenLayer("Тест.Строки");
+  Add(*lines, {{"LayerRef", Variant(60)}, {"КодСтатьи", Variant("A-1")}, {"Год", Variant(2025)}});
+  EXPECT_EQ(CommitError(*lines),
+            "Нарушена уникальность натурального ключа в слое \"Строки\":\r\n\r\n\"Код статьи\" = A-1\r\n\"Год\" = 2025");
+}
+
+TEST_F(NaturalKeyUniqueness, AKeyFieldThatIsNoKeyOrValueIsAConfigurationError) {
+  OtherExecutes("update LayerFields set FieldRole = 4 where ID = 5003");
+  manager_->RefreshCache();
+  ComPtr<ILayer> items = OpenLayer("Тест.Статьи");
+  Add(*items, {{"Код", Variant("E-5")}});
+  EXPECT_EQ(CommitError(*items),
+            "В слое \"Статьи\" неверно настроен натуральный ключ. Поле \"Номер\" не может быть частью натурального ключа.");
+}
+
+TEST_F(NaturalKeyUniqueness, AMultiBudgetLayerComparesKeysWithinTheRecordsBudgetAndTheSharedOne) {
+  OtherExecutes("update Layers set IsMultiBudget = 1 where ID = 60");
+  OtherExecutes("update LayerData set BudgetRef = 5 where ID = 11");
+  ComPtr<ILayer> lines = OpenLayer("Тест.Строки");
+  Add(*lines, {{"LayerRef", Variant(60)}, {"КодСтатьи", Variant("A-1")}, {"Год", Variant(2025)}, {"BudgetRef", Variant(6)}});
+  EXPECT_EQ(CommitError(*lines), "") << "another budget";
+  Add(*lines, {{"LayerRef", Variant(60)}, {"КодСтатьи", Variant("A-1")}, {"Год", Variant(2025)}, {"BudgetRef", Variant(5)}});
+  EXPECT_THAT(CommitError(*lines), ::testing::HasSubstr("Нарушена уникальность натурального ключа"));
+  lines->Rollback(false);
+  OtherExecutes("update LayerData set BudgetRef = 0 where ID = 12");
+  Add(*lines, {{"LayerRef", Variant(60)}, {"КодСтатьи", Variant("B 2")}, {"Год", Variant(2025)}, {"BudgetRef", Variant(7)}});
+  EXPECT_THAT(CommitError(*lines), ::testing::HasSubstr("Нарушена уникальность натурального ключа"))
+      << "a row of budget 0 belongs to every budget";
+}
+
+TEST_F(NaturalKeyUniqueness, ContextsForChecksAreFilledByTheLayersParameterPassing) {
+  ComPtr<ILayer> lines = OpenLayer("Тест.Строки");
+  ComPtr<ILayer> items = OpenLayer("Тест.Статьи");
+  std::vector<int32_t> variants;
+  lines->ConnectController("ПередачаПараметров", mv::testing::MakeController([&](IParamValues* params) {
+    ComPtr<IAssignParamsEvent> event = params->Get_AsItf("ОписаниеПередачи").As<IAssignParamsEvent>();
+    variants.push_back(event->GetAssignVariant());
+    event->GetTargetParams()->Set("Передано", Variant(event->GetTargetParams()->Has("$System.ControlLayerAlias")));
+  }));
+  EXPECT_EQ(CreatePassParamsContext(*lines)->Get("Передано").AsBool(), false);
+  ComPtr<IVariables> control = CreateControlContext(*lines, *items);
+  EXPECT_TRUE(control->Get("Передано").AsBool()) << "the saved layer's alias is there for the handlers";
+  EXPECT_EQ(control->Get("$System.ControlLayerAlias").AsString(), "Тест.Статьи");
+  EXPECT_EQ(control->Get("$Modification.ВыбратьПоправкиСОсновнымиДанными").AsInt32(), 1);
+  EXPECT_EQ(control->Get("$Version.ВыбратьБезОграничений").AsInt32(), 1);
+  EXPECT_THAT(variants, ::testing::ElementsAre(6, 7));
+}

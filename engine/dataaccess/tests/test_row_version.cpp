@@ -1,0 +1,146 @@
+// Row versions on a throw-away database seen by two connections: a row another user changed or
+// deleted after the layer read it is refused with the row-version message and the edit stays
+// pending; the layer's own saves keep its versions current; the switch property; headers of a
+// detail; cascades over many records checked in chunks.
+
+#include <gmock/gmock.h>
+
+#include "engine/dataaccess/tests/uSaveChecksFixture.h"
+#include "engine/dataaccess/uLayerUpdateQueryBuilders.h"
+#include "engine/dataaccess/uQueryParams.h"
+#include "engine/dataaccess/uRowVersionChecks.h"
+#include "engine/dataaccess/uSQLQueryProcessors.h"
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uCollections.h"
+#include "platform/belmaro/uParamValues.h"
+#include "platform/belmaro/uProperties.h"
+#include "platform/orvanta/tests/uTestControllers.h"
+
+using namespace mv;
+
+namespace {
+
+constexpr const char* kStale =
+    "Не удалось сохранить данные слоя: \"Строки\". Возможно, другой пользователь уже изменил или удалил сохраняемые "
+    "данные.";
+
+class RowVersions : public mv::testing::SaveChecksTest {
+ protected:
+  std::string Amounts() {
+    return Stored("select list(ID || '=' || cast(MONEYFIELD00 as integer), ' ') from (select * from LayerData order by ID)");
+  }
+};
+
+}  // namespace
+
+TEST_F(RowVersions, ARowChangedOrDeletedBehindTheLayersBackIsRefusedAndTheEditStaysPending) {
+  ComPtr<ILayer> lines = OpenLayer("Тест.Строки");
+  OtherExecutes("update LayerData set MONEYFIELD00 = 150 where ID = 11");
+  Change(*lines, 11, "Сумма", Variant(111));
+  Change(*lines, 12, "Сумма", Variant(222));
+  EXPECT_EQ(CommitError(*lines), kStale);
+  EXPECT_EQ(Amounts(), "11=150 12=200") << "nothing of the save stays";
+  EXPECT_TRUE(lines->GetUpdatesPending());
+
+  // The same for a delete, and for a row another user deleted.
+  lines->Rollback(false);
+  ASSERT_TRUE(lines->GetData()->Locate("ID", Variant(11)));
+  lines->GetData()->Delete();
+  EXPECT_EQ(CommitError(*lines), kStale);
+  lines->Rollback(false);
+  OtherExecutes("delete from LayerData where ID = 12");
+  Change(*lines, 12, "Сумма", Variant(222));
+  EXPECT_EQ(CommitError(*lines), kStale);
+  EXPECT_EQ(Amounts(), "11=150");
+  EXPECT_TRUE(lines->GetUpdatesPending());
+}
+
+TEST_F(RowVersions, TheLayersOwnSavesKeepItsRowVersionsCurrent) {
+  ComPtr<ILayer> lines = OpenLayer("Тест.Строки");
+  Change(*lines, 11, "Сумма", Variant(111));
+  Change(*lines, 12, "Сумма", Variant(222));
+  EXPECT_EQ(CommitError(*lines), "") << "a null row version matches a null one in the table";
+  Change(*lines, 11, "Сумма", Variant(112));
+  Change(*lines, 12, "Сумма", Variant(223));
+  EXPECT_EQ(CommitError(*lines), "") << "the versions the first save gave were read back";
+  EXPECT_EQ(Amounts(), "11=112 12=223");
+  EXPECT_EQ(Stored("select list(RVersion, ' ') from (select RVersion from LayerData order by ID)"), "5 2");
+}
+
+TEST_F(RowVersions, AnyValueOfTheSwitchPropertyTurnsTheCheckOff) {
+  SystemProperties().Set("Платформа.ОтключитьКонтрольАктуальностиДанных", "0");
+  ComPtr<ILayer> lines = OpenLayer("Тест.Строки");
+  EXPECT_FALSE(NeedsRowVersionCheck(*lines));
+  OtherExecutes("update LayerData set MONEYFIELD00 = 150 where ID = 11");
+  Change(*lines, 11, "Сумма", Variant(111));
+  EXPECT_EQ(CommitError(*lines), "");
+  EXPECT_EQ(Amounts(), "11=111 12=200");
+  EXPECT_FALSE(NeedsRowVersionCheck(*OpenLayer("Тест.Статьи"))) << "no layer-data table";
+}
+
+TEST_F(RowVersions, ARecordInsertedIntoADetailIsRefusedWhenItsHeaderChanged) {
+  ComPtr<ILayer> header = OpenLayer("Тест.Строки");
+  ASSERT_TRUE(header->GetData()->Locate("ID", Variant(11)));
+  ComPtr<ILayer> detail = OpenLayer("Тест.Строки");
+  ILayer* headerLayer = header.Get();
+  detail->ConnectController("ПолучитьСлойЗаголовка", mv::testing::MakeController([headerLayer](IParamValues* params) {
+    params->Set_Value("Заголовок", ComPtr<ILayer>(headerLayer));
+  }));
+  OtherExecutes("update LayerData set MONEYFIELD00 = 150 where ID = 11");
+  Add(*detail, {{"LayerRef", Variant(60)}, {"Год", Variant(2030)}});
+  EXPECT_EQ(CommitError(*detail), kStale);
+  EXPECT_EQ(Stored("select count(*) from LayerData"), "2");
+
+  header->Rollback(false);
+  ComPtr<ILayer> reread = OpenLayer("Тест.Строки");
+  ASSERT_TRUE(reread->GetData()->Locate("ID", Variant(11)));
+  ILayer* current = reread.Get();
+  ComPtr<ILayer> second = OpenLayer("Тест.Строки");
+  second->ConnectController("ПолучитьСлойЗаголовка", mv::testing::MakeController([current](IParamValues* params) {
+    params->Set_Value("Заголовок", ComPtr<ILayer>(current));
+  }));
+  Add(*second, {{"LayerRef", Variant(60)}, {"Год", Variant(2030)}});
+  EXPECT_EQ(CommitError(*second), "") << "a header as the database holds it";
+}
+
+TEST_F(RowVersions, ACascadeChecksItsRecordsInChunksBeforeWritingAny) {
+  OtherExecutes("execute block as declare i integer = 0; begin while (i < 300) do begin "
+                "insert into LayerData (ID, LayerRef, RVersion) values (1000 + :i, 60, iif(mod(:i, 3) = 0, null, mod(:i, 3))); "
+                "i = i + 1; end end");
+  std::string ids, versions;
+  for (int i = 0; i < 300; ++i) {
+    ids += (i ? "," : "") + std::to_string(1000 + i);
+    versions += (i ? "," : "") + std::to_string(i % 3);
+  }
+  ComPtr<ILayer> lines = OpenLayer("Тест.Строки");
+  auto fields = MakeCom<TArrayList>();
+  fields->Add(MakeCom<TSectorQueryParam>(*lines->GetData(), "Сумма", false));
+  auto values = MakeCom<TParamValues>();
+  values->Set_AsString("Сумма", "7");
+  ComPtr<IList> queries = GenerateModifySystemFieldsQuery(lines.Get(), fields.Get(), values.Get(), versions, ids);
+  ASSERT_EQ(queries->Size(), 1);
+  EXPECT_TRUE(queries->Get(0).As<IUpdateQuery>()->GetCheckCanExecute());
+
+  OtherExecutes("update LayerData set MONEYFIELD00 = 1 where ID = 1299");  // in the last, short chunk
+  try {
+    ProcessUpdates(*queries, kNoBuffer, kNoBuffer);
+    FAIL() << "a record of the set changed";
+  } catch (const EBaseException& e) {
+    EXPECT_STREQ(e.what(), kStale);
+  }
+  EXPECT_EQ(Stored("select count(*) from LayerData where MONEYFIELD00 = 7"), "0");
+
+  versions = versions.substr(0, versions.rfind(',') + 1) + Stored("select RVersion from LayerData where ID = 1299");
+  queries = GenerateModifySystemFieldsQuery(lines.Get(), fields.Get(), values.Get(), versions, ids);
+  EXPECT_TRUE(ProcessUpdates(*queries, kNoBuffer, kNoBuffer)) << "a version 0 matches 0 and null";
+  EXPECT_EQ(Stored("select count(*) from LayerData where MONEYFIELD00 = 7"), "300");
+
+  auto update = MakeCom<TModifyRecordQuery>("LayerData");
+  try {
+    MakeCom<TRunCheckRVersionMultipleQuery>(*update, *lines, "1,2", "1");
+    FAIL();
+  } catch (const EBaseException& e) {
+    EXPECT_STREQ(e.what(), "Проверка актуальности данных: несовпадение числа ИД записи и значений RVersion");
+  }
+  EXPECT_THROW(MakeCom<TRunCheckRVersionMultipleQuery>(*update, *lines, "1,x", "1,2"), EIllegalArgumentException);
+}

@@ -1,0 +1,146 @@
+#include "engine/dataaccess/uRowVersionChecks.h"
+
+#include <set>
+
+#include "engine/dataaccess/uQueryParams.h"
+#include "engine/dataaccess/uSQLQueryProcessors.h"
+#include "engine/dataaccess/uSaveConditions.h"
+#include "engine/dataaccess/uSqlNames.h"
+#include "engine/layer/uLayerCustomizerItf.h"
+#include "engine/manager/uLayerDescriptionItf.h"
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uParamValues.h"
+#include "platform/belmaro/uProperties.h"
+#include "platform/belmaro/uText.h"
+#include "platform/orvanta/docconditions/uConditionConstructor.h"
+
+namespace mv {
+
+namespace {
+
+constexpr const char* kRowVersion = "RVersion";
+constexpr size_t kRecordsPerCount = 128;
+
+std::string StaleDataMessage(const std::string& layerName) {
+  return "Не удалось сохранить данные слоя: \"" + layerName +
+         "\". Возможно, другой пользователь уже изменил или удалил сохраняемые данные.";
+}
+
+RecBuf RecordParam(IParamValues* params, const char* name) {
+  return static_cast<RecBuf>(params->Get_Value(name).AsInt64());
+}
+
+// The record numbers of the layer's current row: its change-log entry's, or the current record
+// as both.
+std::pair<RecBuf, RecBuf> CurrentRecordBuffers(TStaticSet& data) {
+  const RecBuf current = data.CurrentRecord();
+  for (const TChangeLogEntry& change : data.ChangeLog())
+    if (change.buffer == current) return {change.buffer, change.oldBuffer};
+  return {current, current};
+}
+
+}  // namespace
+
+bool NeedsRowVersionCheck(ILayer& layer) {
+  if (!SystemProperties().Get("Платформа.ОтключитьКонтрольАктуальностиДанных").empty()) return false;
+  return layer.IsLayerDataClass() && layer.GetData() && layer.GetData()->FindField(kRowVersion);
+}
+
+ComPtr<IModifyRecordQuery> CreateRowVersionCheckQuery(ILayer& layer) {
+  TStaticSet& data = *layer.GetData();
+  ComPtr<IModifyRecordQuery> query = NewExistsCheckQuery(layer, "Проверка актуальности записи слоя: ", 1);
+  query->SetCondition(AndConditions(query->GetCondition(), EqualsParamCondition(data, "ID", "ID")));
+  auto params = MakeCom<TParamValues>();
+  params->Set_AsItf("FieldRVersion", ComPtr<IQueryParam>(MakeCom<TSectorQueryParam>(data, kRowVersion, false)));
+  params->Set_AsItf("NullConstraint", NullCondition(kRowVersion, false));
+  params->Set_AsItf("EqualConstraint", EqualsParamCondition(data, kRowVersion, kRowVersion));
+  query->SetParams(params);
+  return query;
+}
+
+TRunCheckRVersionQuery::TRunCheckRVersionQuery(ComPtr<IModifyRecordQuery> checkQuery, ILayer& layer)
+    : query_(std::move(checkQuery)),
+      id_(MakeCom<TSectorQueryParam>(*layer.GetData(), "ID", false)),
+      layerName_(layer.GetDescription()->Get_Name()),
+      calculated_(layer.IsCalculatedLayer()) {
+  ComPtr<IParamValues> params = query_->GetParams();
+  rowVersion_ = params->Get_AsItf("FieldRVersion").As<IQueryParam>();
+  nullConstraint_ = params->Get_AsItf("NullConstraint").As<IDocCondition>();
+  equalConstraint_ = params->Get_AsItf("EqualConstraint").As<IDocCondition>();
+}
+
+void TRunCheckRVersionQuery::Execute(IParamValues* params) {
+  const RecBuf data = RecordParam(params, "Данные");
+  const RecBuf oldData = RecordParam(params, "СтарыеДанные");
+  if (calculated_ && (oldData == kNoBuffer || id_->IsNull(oldData))) return;
+  const ComPtr<IDocCondition>& version = rowVersion_->IsNull(data) ? nullConstraint_ : equalConstraint_;
+  if (!RunCheckQuery(*query_, version, data, oldData)) throw EBaseException(ClassName(), StaleDataMessage(layerName_), "Execute");
+}
+
+void TRunCheckRVersionQueryForCaptions::Execute(IParamValues*) {
+  std::set<ILayer*> seen{&layer_};
+  for (ComPtr<ILayer> header = layer_.GetCaption(); header && seen.insert(header.Get()).second;
+       header = header->GetCaption()) {
+    if (!NeedsRowVersionCheck(*header)) continue;
+    const auto [data, oldData] = CurrentRecordBuffers(*header->GetData());
+    auto params = MakeCom<TParamValues>();
+    params->Set_Value("Данные", Variant(static_cast<int64_t>(data)));
+    params->Set_Value("СтарыеДанные", Variant(static_cast<int64_t>(oldData)));
+    MakeCom<TRunCheckRVersionQuery>(CreateRowVersionCheckQuery(*header), *header)->Execute(params.Get());
+  }
+}
+
+TRunCheckRVersionMultipleQuery::TRunCheckRVersionMultipleQuery(ITableRecordUpdateQuery& guarded, ILayer& layer,
+                                                               const std::string& ids, const std::string& rowVersions)
+    : query_(MakeCom<TModifyRecordQuery>(guarded.GetTableName())),
+      layerName_(layer.GetDescription()->Get_Name()),
+      ids_(ParseIntegerList(ids, "TRunCheckRVersionMultipleQuery", "недопустимый ID записи")),
+      rowVersions_(ParseIntegerList(rowVersions, "TRunCheckRVersionMultipleQuery", "недопустимое значение RVersion")) {
+  if (ids_.size() != rowVersions_.size())
+    throw EBaseException(ClassName(), "Проверка актуальности данных: несовпадение числа ИД записи и значений RVersion",
+                         "Create");
+  query_->SetDescription("Проверка актуальности данных по набору записей в слое " + layer.GetDescription()->Get_Alias());
+  query_->SetProcessor(MakeCom<TCountRecordsQueryProcessor>(layer.GetCustomizer()->GetLayerQueryManager()));
+}
+
+void TRunCheckRVersionMultipleQuery::Execute(IParamValues* params) {
+  const RecBuf data = RecordParam(params, "Данные");
+  auto conditions = MakeCom<TConditionConstructor>();
+  auto field = [&](const char* name) { return Variant(conditions->CreateFieldOperand(name)); };
+  for (size_t from = 0; from < ids_.size(); from += kRecordsPerCount) {
+    const size_t to = std::min(ids_.size(), from + kRecordsPerCount);
+    ComPtr<IDocCondition> chunk;
+    for (size_t i = from; i < to; ++i) {
+      ComPtr<IDocCondition> version = conditions->CreateCondition(coEqual, {field(kRowVersion), Variant(rowVersions_[i])});
+      if (rowVersions_[i] == 0)
+        version = conditions->CreateCondition(
+            coOr, {Variant(version), Variant(conditions->CreateCondition(coIsNull, {field(kRowVersion)}))});
+      ComPtr<IDocCondition> record = conditions->CreateCondition(
+          coAnd, {Variant(conditions->CreateCondition(coEqual, {field("ID"), Variant(ids_[i])})), Variant(version)});
+      chunk = chunk ? conditions->CreateCondition(coOr, {Variant(chunk), Variant(record)}) : record;
+    }
+    query_->SetCondition(chunk);
+    query_->SetExpectedRowsAffected(static_cast<int32_t>(to - from));
+    query_->SetParams({});
+    if (!query_->GetProcessor()->ProcessQuery(query_.Get(), data, data)) {
+      query_->SetCondition({});
+      throw EBaseException(ClassName(), StaleDataMessage(layerName_), "Execute");
+    }
+  }
+  query_->SetCondition({});
+}
+
+void AttachRowVersionCheck(ILayer& layer, IUpdateQuery& query) {
+  if (!NeedsRowVersionCheck(layer)) return;
+  QueryAs<IConnectionPoints>(&query)->ConnectController(
+      kCanExecuteQueryEvent, MakeCom<TRunCheckRVersionQuery>(CreateRowVersionCheckQuery(layer), layer));
+  query.SetCheckCanExecute(true);
+}
+
+void AttachCaptionsRowVersionCheck(ILayer& layer, IUpdateQuery& query) {
+  if (!NeedsRowVersionCheck(layer)) return;
+  QueryAs<IConnectionPoints>(&query)->ConnectController(kCanExecuteQueryEvent,
+                                                        MakeCom<TRunCheckRVersionQueryForCaptions>(layer));
+}
+
+}  // namespace mv

@@ -1,0 +1,87 @@
+#pragma once
+// Optimistic concurrency of the save road. Rows of layer-data tables carry a row version
+// ("RVersion") that the database changes with every write. A record read and then saved may
+// meanwhile have been changed or deleted by someone else; its save is then refused with
+//   Не удалось сохранить данные слоя: "<Name>". Возможно, другой пользователь уже изменил или
+//   удалил сохраняемые данные.
+// The checks are controllers of the "МожноВыполнятьЗапрос" event of the update query they guard;
+// a refusal is their exception, which fails the record's save, and the layer's commit rolls back
+// and keeps the edits pending.
+//
+// Threads: the saving thread. Errors: EBaseException family.
+
+#include <string>
+#include <vector>
+
+#include "engine/dataaccess/uUpdateQueries.h"
+#include "engine/layer/uLayerItf.h"
+#include "platform/belmaro/uBaseObject.h"
+#include "platform/orvanta/uControllerItf.h"
+
+namespace mv {
+
+// False when the system property "Платформа.ОтключитьКонтрольАктуальностиДанных" has any value;
+// else whether the layer's table is of the layer-data class and its data has "RVersion".
+bool NeedsRowVersionCheck(ILayer& layer);
+
+// The check query of a record of the layer (never run as an update): one row of the layer's table
+// with the record's ID and row version must exist. Its Params hold "FieldRVersion" (the record's
+// row version), "NullConstraint" (RVersion is null) and "EqualConstraint" (RVersion = the
+// record's).
+ComPtr<IModifyRecordQuery> CreateRowVersionCheckQuery(ILayer& layer);
+
+// The saved record itself ("Данные": its values, "СтарыеДанные": as read): refused when its row is
+// gone or carries another row version. A record of a calculated layer that had no ID when read
+// (the calculation made it) is not compared.
+class TRunCheckRVersionQuery : public ComImplements<TBaseObject, IController> {
+ public:
+  TRunCheckRVersionQuery(ComPtr<IModifyRecordQuery> checkQuery, ILayer& layer);
+  void Execute(IParamValues* params) override;
+
+ private:
+  ComPtr<IModifyRecordQuery> query_;
+  ComPtr<IQueryParam> rowVersion_;
+  ComPtr<IQueryParam> id_;
+  ComPtr<IDocCondition> nullConstraint_;
+  ComPtr<IDocCondition> equalConstraint_;
+  std::string layerName_;
+  bool calculated_;
+};
+
+// A record inserted into a detail: the current record of every header above it (the header's
+// header, and so on) must still be as its layer read it. `layer` is the detail, which keeps the
+// query this check is connected to (so the check holds it without a reference).
+class TRunCheckRVersionQueryForCaptions : public ComImplements<TBaseObject, IController> {
+ public:
+  explicit TRunCheckRVersionQueryForCaptions(ILayer& layer) : layer_(layer) {}
+  void Execute(IParamValues* params) override;
+
+ private:
+  ILayer& layer_;
+};
+
+// A set of records given by ID and row version (a cascade over many records): each chunk of 128
+// is counted in one query and must be found whole. `ids` and `rowVersions` are comma lists of
+// integers of equal length (else "Проверка актуальности данных: несовпадение числа ИД записи и
+// значений RVersion"); a version 0 matches 0 or null.
+class TRunCheckRVersionMultipleQuery : public ComImplements<TBaseObject, IController> {
+ public:
+  TRunCheckRVersionMultipleQuery(ITableRecordUpdateQuery& guarded, ILayer& layer, const std::string& ids,
+                                 const std::string& rowVersions);
+  void Execute(IParamValues* params) override;
+
+ private:
+  ComPtr<IModifyRecordQuery> query_;
+  std::string layerName_;
+  std::vector<int64_t> ids_;
+  std::vector<int64_t> rowVersions_;
+};
+
+// Connects the check of the saved record to a modify or delete query of the layer (and makes the
+// query ask its checks), when the layer needs it.
+void AttachRowVersionCheck(ILayer& layer, IUpdateQuery& query);
+// Connects the check of the headers to an insert query of the layer, when the layer needs it; it
+// runs only when another check makes the query ask.
+void AttachCaptionsRowVersionCheck(ILayer& layer, IUpdateQuery& query);
+
+}  // namespace mv

@@ -1,0 +1,369 @@
+// The layer solver on a throw-away database: formulas compiled into operations (by the project's
+// compile script or without it), their levels, merging and source mappings, the calculation of a
+// summary layer from its source, cycles and recursion, and the executor's rules.
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+
+#include "engine/fields/tests/uSolverFixture.h"
+#include "engine/fields/uSolveInfoBuilder.h"
+#include "engine/fields/uSolverExecutor.h"
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uParamValues.h"
+#include "platform/orvanta/tests/uTestControllers.h"
+#include "platform/tarvel5/uVariables.h"
+
+using namespace mv;
+using mv::testing::MakeController;
+using mv::testing::SolverTest;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+struct TOperationRow {
+  int32_t type;
+  std::string fieldName;
+  std::string sourceLayer;
+  std::string keys;
+  int32_t insert;
+  std::string mapping;
+  int32_t level;
+  friend bool operator==(const TOperationRow&, const TOperationRow&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TOperationRow& r) {
+  return out << r.type << "|" << r.fieldName << "|" << r.sourceLayer << "|" << r.keys << "|" << r.insert << "|"
+             << r.mapping << "|" << r.level;
+}
+
+std::vector<TOperationRow> Rows(TLayerSolveOperations& operations) {
+  std::vector<TOperationRow> rows;
+  for (operations.First(); !operations.Eof(); operations.Next())
+    rows.push_back({operations.GetOperationType(), operations.GetFieldName(), operations.GetSourceLayerName(),
+                    operations.GetKeys(), operations.GetInsertFlag() ? 1 : 0, operations.GetFieldsMapping(),
+                    static_cast<int32_t>(operations.FieldByName("GroupLevel").AsInteger())});
+  return rows;
+}
+
+std::string MessageOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "(нет ошибки)";
+}
+
+}  // namespace
+
+TEST_F(SolverTest, FormulasCompileIntoLeveledOperationsWithTheirSourceAndMasks) {
+  TLayerSolveInfo& info = InfoOf("Бюджет.Итоги");
+  EXPECT_THAT(Rows(info.Operations()),
+              ::testing::ElementsAre(
+                  TOperationRow{1, "Итог", "Бюджет.Расходы", "Год,КБК", 1, "Итог=sum(Сумма);", 0},
+                  TOperationRow{1, "СВычетом", "", "*", 1, "СВычетом=sum(Итог - 100);", 1},
+                  TOperationRow{1, "Доля", "", "*", 1, "Доля=sum(СВычетом / 3);", 2}))
+      << "the script wrote the pump, the expression came back as a result, the quoted formula needed no script "
+         "and the formula beginning with @ gave nothing";
+  ASSERT_EQ(info.SourceLayerCount(), 1);
+  EXPECT_EQ(info.GetSourceLayerName(0), "БЮДЖЕТ.РАСХОДЫ");
+  EXPECT_EQ(info.GetParamMapping("Бюджет.Расходы"), "$Layer.Год=$Layer.Год,$Layer.КБК=$Layer.КБК");
+  EXPECT_EQ(info.MoneyMasks(), (std::vector<std::pair<std::string, std::string>>{{"Итог", "0.00"}, {"СВычетом", "0.00"}}))
+      << "amounts of type 4 get 0.00, the type-2 field without a mask gets none";
+  EXPECT_FALSE(info.HasExtraFields());
+  EXPECT_EQ(info.FieldTemplate().FieldCount(), info.Layer().GetDescription()->Fields()->RecordCount());
+  EXPECT_FALSE(info.IsContextDependent());
+}
+
+TEST_F(SolverTest, OperationsOfOneSourceAndKeysMergeAndContextFormulasStayOutOfTheSharedInformation) {
+  TLayerSolveInfo& info = InfoOf("Бюджет.ДваПоля");
+  EXPECT_THAT(Rows(info.Operations()),
+              ::testing::ElementsAre(TOperationRow{1, "Сумма,Вид", "Бюджет.Расходы", "Год=Год,Код=КБК", 0,
+                                                   "Сумма=Сумма;Вид=Вид;", 1}));
+  EXPECT_EQ(info.GetParamMapping("Бюджет.Расходы"), "$Layer.Год=$Layer.Год,$Layer.КБК=$Layer.Код");
+  EXPECT_TRUE(info.IsContextDependent());
+}
+
+TEST_F(SolverTest, ALayerWhoseFormulasReadItsContextCompilesThemForEveryCalculation) {
+  ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Бюджет.ДваПоля"));
+  layer->GetContextParams()->Set("Множитель", int32_t{3});
+  TLayerSolveInfo& own = Solver().GetSolveInfo(*layer, true);
+  EXPECT_NE(&own, &InfoOf("Бюджет.ДваПоля"));
+  EXPECT_THAT(Rows(own.Operations()),
+              ::testing::Contains(::testing::Field(&TOperationRow::mapping, "ОтКонтекста=Сумма * 3;")));
+  EXPECT_EQ(&Solver().GetSolveInfo(*layer, false), &own) << "kept by the layer until it is built again";
+  layer->GetContextParams()->Set("Множитель", int32_t{4});
+  EXPECT_THAT(Rows(Solver().GetSolveInfo(*layer, true).Operations()),
+              ::testing::Contains(::testing::Field(&TOperationRow::mapping, "ОтКонтекста=Сумма * 4;")));
+}
+
+TEST_F(SolverTest, ContextValuesStandForTheirNamesAndMarkedSegments) {
+  ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Бюджет.Итоги"));
+  ComPtr<IVariables> context = layer->GetContextParams();
+  context->Set("Год", int32_t{2025});
+  context->Set("$Layer.Код", "0701");
+  context->Set("Пусто", "");
+  context->Set("Петля", "<Петля>");
+  struct TCase {
+    const char* text;
+    const char* expected;
+  };
+  for (const TCase& c : std::vector<TCase>{
+           {"Год = <год>", "Год = 2025"},
+           {"Код = '<$Layer.Код>' and '<Layer.Код>' <> ''", "Код = '0701' and '0701' <> ''"},
+           {"П = <Пусто>", "П = ''"},
+           {"x<!--Год-->y<!--Нет--по умолчанию-->z<!--Нет-->", "x2025yпо умолчаниюz"},
+           {"<!--Пусто--1--> <Петля> < 5", "1 <Петля> < 5"},
+           {"a <!--Год", "a <!--Год"}})
+    EXPECT_EQ(SubstituteLayerContext(*layer, c.text), c.expected) << c.text;
+}
+
+TEST_F(SolverTest, FormulasThatNameEachOtherAreACycle) {
+  EXPECT_THAT(MessageOf([&] { InfoOf("Бюджет.Круг"); }), HasSubstr("Цикл при вычислении выражений для поля "));
+  EXPECT_THAT(MessageOf([&] { InfoOf("Бюджет.Круг"); }), HasSubstr("Цикл при вычислении выражений для поля "))
+      << "nothing half-built was cached";
+}
+
+TEST_F(SolverTest, AFailingCompileScriptNamesTheField) {
+  StoreMacro("Макросы\\КомпиляцияФормул.abl", "Другое(): строка;\nначало\n  Результат := \"\";\nконец;");
+  EXPECT_THAT(MessageOf([&] { InfoOf("Бюджет.Итоги"); }), HasSubstr("Ошибка в выражении для вычисления поля Итог: "));
+}
+
+TEST_F(SolverTest, ASummaryLayerIsCalculatedFromItsSource) {
+  ComPtr<ILayer> layer = Calculated("Бюджет.Итоги");
+  TStaticSet& data = *layer->GetData();
+  struct TRow {
+    std::string code;
+    int64_t year;
+    double total, less, share;
+    int64_t id;
+  };
+  std::map<std::string, TRow> rows;
+  std::set<int64_t> ids;
+  for (data.First(); !data.Eof(); data.Next()) {
+    const std::string key = data.FieldByName("КБК").AsString() + "/" + data.FieldByName("Год").AsString();
+    rows[key] = {data.FieldByName("КБК").AsString(), data.FieldByName("Год").AsInteger(),
+                 data.FieldByName("Итог").AsFloat(), data.FieldByName("СВычетом").AsFloat(),
+                 data.FieldByName("Доля").AsFloat(), data.FieldByName("ID").AsInteger()};
+    ids.insert(data.FieldByName("ID").AsInteger());
+  }
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_DOUBLE_EQ(rows["0701/2025"].total, 1600.5);
+  EXPECT_DOUBLE_EQ(rows["0701/2025"].less, 1500.5);
+  EXPECT_NEAR(rows["0701/2025"].share, 1500.5 / 3, 1e-9) << "a type-2 field without a mask is not rounded";
+  EXPECT_DOUBLE_EQ(rows["0701/2026"].total, 1600);
+  EXPECT_DOUBLE_EQ(rows["0702/2025"].less, 100);
+  EXPECT_EQ(ids, (std::set<int64_t>{-3, -2, -1})) << "new calculated records get temporary IDs";
+  EXPECT_TRUE(layer->GetCalculated());
+}
+
+TEST_F(SolverTest, ALayerThatIsItsOwnSourceFailsWithTheStackWhenSolverStackIsOn) {
+  const std::string withoutStack = MessageOf([&] { Calculated("Бюджет.СамСебе"); });
+  EXPECT_THAT(withoutStack, HasSubstr("Рекурсия при вычислении слоя Бюджет.СамСебе"))
+      << "the recursion ends also without the switch";
+  EXPECT_THAT(withoutStack, Not(HasSubstr("[Стек вычислений]")));
+
+  mv::testing::TestIniFile ini("[Layers]\nSolverStack=1\n");
+  manager_->RefreshCache();
+  const std::string withStack = MessageOf([&] { Calculated("Бюджет.СамСебе"); });
+  EXPECT_THAT(withStack, HasSubstr("Рекурсия при вычислении слоя Бюджет.СамСебе\r\n\r\n[Стек вычислений]\r\n"
+                                   "Бюджет.СамСебе\r\n"));
+  EXPECT_EQ(withStack.find("[Стек вычислений]"), withStack.rfind("[Стек вычислений]")) << "appended once";
+}
+
+TEST_F(SolverTest, OnlyTheOperationsUpToTheLastRequiredFieldRun) {
+  TLayerSolveOperations& operations = InfoOf("Бюджет.Итоги").Operations();
+  EXPECT_EQ(TLayerSolver::FindLastNeededOperation(operations, "Доля"), 3);
+  EXPECT_EQ(TLayerSolver::FindLastNeededOperation(operations, "СВычетом"), 2);
+  EXPECT_EQ(TLayerSolver::FindLastNeededOperation(operations, "Нет,Итог"), 1);
+  EXPECT_EQ(TLayerSolver::FindLastNeededOperation(operations, "Нет"), 1)
+      << "an inserting operation from a source always runs";
+  TLayerSolveOperations empty;
+  EXPECT_EQ(TLayerSolver::FindLastNeededOperation(empty, "Итог"), -1);
+}
+
+namespace {
+
+// Code/year=total of every record of a calculated layer, ordered.
+std::string Totals(ILayer& layer, const char* field = "Итог") {
+  std::map<std::string, std::string> rows;
+  TStaticSet& data = *layer.GetData();
+  for (data.First(); !data.Eof(); data.Next()) {
+    TField* code = data.FindField("КБК");
+    rows[(code ? code->AsString() + "/" : std::string()) + data.FieldByName("Год").AsString()] =
+        data.FieldByName(field).AsString();
+  }
+  std::string text;
+  for (const auto& [key, value] : rows) text += key + "=" + value + ";";
+  return text;
+}
+
+ComPtr<ILayer> OpenSource(ILayersManager& manager, const std::function<bool(TStaticSet&)>& keep = {}) {
+  ComPtr<ILayer> source = manager.CreateLayer(Variant("Бюджет.Расходы"));
+  source->Open(nullptr, false);
+  TStaticSet& data = *source->GetData();
+  if (!keep) return source;
+  for (data.First(); !data.Eof();) {
+    if (keep(data))
+      data.Next();
+    else
+      data.Delete();
+  }
+  return source;
+}
+
+}  // namespace
+
+TEST_F(SolverTest, ADivisorThatIsZeroStopsTheCalculationWithItsField) {
+  EXPECT_EQ(MessageOf([&] { Calculated("Бюджет.Деление"); }),
+            "TLayerSolver.ExecOperations: деление на ноль в поле Делитель");
+}
+
+TEST_F(SolverTest, ASourceFilterTakesContextValuesThroughItsFilterFunction) {
+  ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Бюджет.Отбор"));
+  ComPtr<IVariables> context = CoVariables::Create();
+  context->Set("$Layer.ВидОтбора", int32_t{2});
+  layer->Open(context.Get(), true);
+  EXPECT_EQ(Totals(*layer), "2025=100,5;2026=1600;");
+  context->Set("$Layer.ВидОтбора", "Вычислить(ВидОтбора");
+  EXPECT_THAT(MessageOf([&] { layer->Open(context.Get(), true); }),
+              HasSubstr("Ошибка установки фильтра при вычислении слоя Бюджет.Отбор: Не корректное выражение.\r\n"
+                        "Фильтр: Вид = Вычислить(ВидОтбора)"));
+}
+
+TEST_F(SolverTest, TheControlSourceStandsInForTheSourceOfItsAlias) {
+  ComPtr<ILayer> control = OpenSource(*manager_, [](TStaticSet& d) { return d.FieldByName("Год").AsInteger() == 2026; });
+  ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Бюджет.Итоги"));
+  layer->Open(nullptr, false);
+  EXPECT_TRUE(layer->CalculateWithControl(control.Get(), false));
+  EXPECT_EQ(Totals(*layer), "0701/2026=1600;") << "the control source's own rows, not the database's";
+  EXPECT_TRUE(layer->GetSolveContext()->IsControlledLayer(control.Get()));
+}
+
+TEST_F(SolverTest, AHandlerMayHandTheSourceAndSeesTheSourceContext) {
+  ComPtr<ILayer> given = OpenSource(*manager_, [](TStaticSet& d) { return d.FieldByName("КБК").AsString() == "0702"; });
+  ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Бюджет.Итоги"));
+  Variant seenContext;
+  layer->ConnectController("ПолучениеИсточникаДляВычисления", MakeController([&](IParamValues* params) {
+                             seenContext = params->Get_Value("Контекст");
+                             params->Set_Value("Источник", Variant(given));
+                           }));
+  ComPtr<IVariables> context = CoVariables::Create();
+  context->Set("$Solver.РазрешитьВыборНепринятых", int32_t{1});
+  layer->Open(context.Get(), true);
+  EXPECT_EQ(Totals(*layer), "0702/2025=200;");
+  ComPtr<IVariables> sourceContext = seenContext.AsInterface<IVariables>();
+  ASSERT_TRUE(sourceContext);
+  EXPECT_EQ(sourceContext->Get("ТипДатыУнивер").AsInt32Or(-1), 0);
+  EXPECT_EQ(sourceContext->Get("$Solver.РазрешитьВыборНепринятых").AsInt32Or(-1), 1);
+  EXPECT_FALSE(sourceContext->Has("$Layer.Сотояние"));
+}
+
+TEST_F(SolverTest, InConsistencyModeEverySourceRecordKnowsTheRecordItFed) {
+  ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Бюджет.Итоги"));
+  layer->Open(nullptr, false);
+  layer->Calculate(nullptr, nullptr, true);
+  TStaticSet* links = layer->GetSolveContext()->GetControlData(false);
+  ASSERT_TRUE(links);
+  std::map<int64_t, std::string> fed;  // source record ID -> code/year of the calculated record
+  TStaticSet& data = *layer->GetData();
+  for (links->First(); !links->Eof(); links->Next()) {
+    EXPECT_EQ(links->FieldByName("Source").AsString(), "Бюджет.Расходы");
+    ASSERT_TRUE(data.Locate("ID", links->FieldByName("CalcRecordID").Value()));
+    fed[links->FieldByName("SourceRecordID").AsInteger()] =
+        data.FieldByName("КБК").AsString() + "/" + data.FieldByName("Год").AsString();
+  }
+  EXPECT_EQ(fed, (std::map<int64_t, std::string>{
+                     {1, "0701/2025"}, {2, "0702/2025"}, {3, "0701/2026"}, {4, "0701/2025"}}));
+}
+
+TEST_F(SolverTest, LayerMacrosRunBeforeAndAfterTheCalculation) {
+  const std::string body =
+      "(П: вариант);\nпеременные Д: вариант;\nначало\n  Д := П.Значение(\"LayerData\");\n  Д.Append;\n"
+      "  Д.FieldValue(\"Отметка\") := \"{}\";\n  Д.Post;\nконец.";
+  for (const char* name : {"Первый", "Второй"}) {
+    std::string text = name + body;
+    text.replace(text.find("{}"), 2, name);
+    StoreMacro(std::string("Бюджет\\Ресурсы\\Макросы\\Слои\\Бюджет.Макросы\\") + name, text);
+  }
+  ComPtr<ILayer> layer = Calculated("Бюджет.Макросы");
+  std::vector<std::string> marks;
+  TStaticSet& data = *layer->GetData();
+  for (data.First(); !data.Eof(); data.Next()) marks.push_back(data.FieldByName("Отметка").AsString());
+  EXPECT_EQ(marks, (std::vector<std::string>{"Первый", "Второй"}));
+  EXPECT_FALSE(Solver().RunLayerMacros(Calculated("Бюджет.Итоги").Get(), nullptr, nullptr, false))
+      << "a layer without macros runs none";
+}
+
+TEST_F(SolverTest, ARecordIsRecalculatedByOneOperation) {
+  ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Бюджет.Итоги"));
+  layer->Open(nullptr, false);
+  layer->Calculate(nullptr, nullptr, false);
+  TStaticSet& data = *layer->GetData();
+  ASSERT_TRUE(data.Locate("КБК;Год", Variant::MakeArray({Variant("0702"), Variant(int32_t{2025})})));
+  data.Edit();
+  data.FieldByName("Итог").SetAsFloat(1000);
+  data.Post();
+  Solver().CalculateRecord(layer.Get(), &data, true, 2);
+  EXPECT_DOUBLE_EQ(data.FieldByName("СВычетом").AsFloat(), 900);
+  EXPECT_EQ(MessageOf([&] { Solver().CalculateRecord(layer.Get(), &data, true, 7); }),
+            "Не найдена операция с OperationID 7 в слое Бюджет.Итоги");
+}
+
+TEST(SolverExecutor, FilterFunctionsTakeContextValues) {
+  ComPtr<IVariables> context = CoVariables::Create();
+  context->Set("$Layer.Порог", int32_t{100});
+  context->Set("Год", int32_t{2025});
+  context->Set("$Layer.Петля", "Вычислить(Петля)");
+  context->Set("$Layer.Ссылка", "Вычислить(Год)");
+  EXPECT_EQ(ExpandFilterFunctions("Сумма > Вычислить(Порог)", context.Get()), "Сумма > 100");
+  EXPECT_EQ(ExpandFilterFunctions("Год = Вычислить(Год) and Х = Вычислить(Нет)", context.Get()),
+            "Год = 2025 and Х = Нет");
+  EXPECT_EQ(ExpandFilterFunctions("Год = Вычислить(Ссылка)", context.Get()), "Год = 2025");
+  for (const char* bad : {"Сумма > Вычислить Порог", "Сумма > Вычислить(Порог", "Вычислить"})
+    EXPECT_EQ(MessageOf([&] { ExpandFilterFunctions(bad, context.Get()); }), "Не корректное выражение") << bad;
+  EXPECT_THAT(MessageOf([&] { ExpandFilterFunctions("А = Вычислить(Петля)", context.Get()); }),
+              HasSubstr("цикл при подстановке Вычислить(Петля)"));
+  std::string chain;
+  for (int i = 0; i < 100000; ++i) chain += "Вычислить(Порог)+";
+  EXPECT_EQ(ExpandFilterFunctions(chain, context.Get()).size(), std::string("100+").size() * 100000);
+}
+
+TEST(SolverExecutor, GroupOptionsFollowKeysInsertAndNaturalKey) {
+  EXPECT_EQ(BuildGroupOptions("*", "*", true, "Итог=Сумма", false), "default=true;keys=*;Итог=Сумма");
+  EXPECT_EQ(BuildGroupOptions("Год,Код", "Год,Код", false, "Итог=sum(Сумма)", true),
+            "default=false;keys=Год,Код;Год=Год;Код=Код;insert=false;Итог=sum(Сумма)");
+  EXPECT_EQ(BuildGroupOptions("Год", "UpdateGroupIndex=UpdateGroupIndex,Год", true, "Итог=sum(Сумма)", true),
+            "default=false;keys=UpdateGroupIndex,Год;UpdateGroupIndex=UpdateGroupIndex;Год=Год;Итог=sum(Сумма);"
+            "NaturalKey=NaturalKey");
+}
+
+TEST(SolverExecutor, MoneyFieldsRoundHalfAwayFromZeroAndStayUnchanged) {
+  TStaticSet data;
+  data.AddField("Сумма", FieldType::Float);
+  data.AddField("Целое", FieldType::Float);
+  data.Open();
+  for (const Variant& value : {Variant(2.0005), Variant(-2.0005), Variant::Null()}) {
+    data.Append();
+    data.FieldByName("Сумма").SetValue(value);
+    data.FieldByName("Целое").SetValue(value);
+    data.Post();
+  }
+  data.CommitUpdates();
+  RoundMoneyFields({{"Сумма", "0.000"}, {"Целое", "0"}, {"Нет", "0.00"}}, data);
+  std::vector<std::string> seen;
+  for (data.First(); !data.Eof(); data.Next())
+    seen.push_back(data.FieldByName("Сумма").AsString() + " " + data.FieldByName("Целое").AsString());
+  EXPECT_EQ(seen, (std::vector<std::string>{"2,001 2", "-2,001 -2", " "}));
+  EXPECT_FALSE(data.UpdatesPending());
+}
+
+TEST(SolverExecutor, FormulaEntitiesAndFieldLists) {
+  EXPECT_EQ(DecodeFormulaEntities("a&gt&b&lt&c&comma&d&qt&e&br&f"), "a>b<c,d\"e\r\nf");
+  EXPECT_EQ(ExtractFieldList("Сумма"), "Сумма");
+  EXPECT_EQ(ExtractFieldList("Round(Сумма * Курс, 2) + 'Текст' + Сумма"), "Сумма,Курс");
+  EXPECT_EQ(ExtractIdentifiers("A.b1 + \"x y\" - _c"), (std::vector<std::string>{"A.b1", "_c"}));
+}
+

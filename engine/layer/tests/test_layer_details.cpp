@@ -1,0 +1,423 @@
+// A document header with two detail layers on a throw-away database: the details follow the
+// header's records, know their header, take the header's link values into new rows, save with the
+// header in one transaction and are rolled back with it; deleting a header record deletes its
+// detail rows; reopening the header drops what was not saved, with a warning.
+
+#include <gmock/gmock.h>
+
+#include "engine/components/uConditionDelegate.h"
+#include "engine/dataaccess/uLayerUpdateQueryBuilders.h"
+#include "engine/layer/uDetailRefFieldInfo.h"
+#include "engine/layer/uLayer.h"
+#include "engine/layer/uLayerDetails.h"
+#include "engine/layer/tests/uTestLinkConditions.h"
+#include "engine/manager/tests/uTestHostProject.h"
+#include "engine/manager/uLayersManager.h"
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uLog.h"
+#include "platform/belmaro/uObjectFactory.h"
+#include "platform/belmaro/uParamValues.h"
+#include "platform/belmaro/uText.h"
+#include "platform/orvanta/tests/uTestControllers.h"
+#include "platform/orvanta/uController.h"
+#include "platform/tarvel5/uVariables.h"
+#include "platform/zelmar5/db/uTestDatabase.h"
+
+using namespace mv;
+using mv::testing::MakeController;
+using ::testing::HasSubstr;
+
+namespace {
+
+// Documents (layer 20) with lines (21, linked by the text "ДокСсылка=ID") and notes (22, linked
+// through their reference field to the document layer, the link text left empty).
+constexpr const char* kFixture = R"(
+CREATE TABLE DOCS (ID INTEGER NOT NULL PRIMARY KEY, YEAR_NO INTEGER, CODE VARCHAR(20), TITLE VARCHAR(60), ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
+CREATE TABLE LINES (ID INTEGER NOT NULL PRIMARY KEY, DOC_REF INTEGER, AMOUNT NUMERIC(18,2) CHECK (AMOUNT >= 0), ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
+CREATE TABLE SUBLINES (ID INTEGER NOT NULL PRIMARY KEY, LINE_REF INTEGER, QTY INTEGER, ControlResult INTEGER,
+  ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
+INSERT INTO SUBLINES (ID, LINE_REF, QTY) VALUES (111, 11, 1);
+INSERT INTO SUBLINES (ID, LINE_REF, QTY) VALUES (112, 11, 2);
+INSERT INTO SUBLINES (ID, LINE_REF, QTY) VALUES (121, 12, 2025);
+INSERT INTO SUBLINES (ID, LINE_REF, QTY) VALUES (122, 12, 3);
+CREATE TABLE NOTES (ID INTEGER NOT NULL PRIMARY KEY, DOC_REF INTEGER, TXT VARCHAR(60), ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
+INSERT INTO DOCS (ID, YEAR_NO, CODE, TITLE) VALUES (1, 2025, 'A', 'Первый');
+INSERT INTO DOCS (ID, YEAR_NO, CODE, TITLE) VALUES (2, 2025, 'B', 'Второй');
+INSERT INTO LINES (ID, DOC_REF, AMOUNT) VALUES (11, 1, 100);
+INSERT INTO LINES (ID, DOC_REF, AMOUNT) VALUES (12, 1, 150);
+INSERT INTO LINES (ID, DOC_REF, AMOUNT) VALUES (21, 2, 700);
+INSERT INTO NOTES (ID, DOC_REF, TXT) VALUES (31, 2, 'заметка');
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (20, 'Документы', 'DOCS', 'Док');
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (21, 'Строки', 'LINES', 'Док.Строки');
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (22, 'Примечания', 'NOTES', 'Док.Примечания');
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (23, 'Подстроки', 'SUBLINES', 'Док.Подстроки');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, ClsName, LinkedName, AggregationType, FieldPosition) VALUES (214, 21, 'Подстроки', 14, 4, 'Док.Подстроки', 'СтрокаСсылка=ID', 2, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (231, 23, 'ID', 'ID', 1, 0, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (232, 23, 'СтрокаСсылка', 'LINE_REF', 1, 1, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (233, 23, 'Количество', 'QTY', 1, 2, 0, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (201, 20, 'ID', 'ID', 1, 0, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (202, 20, 'Год', 'YEAR_NO', 1, 1, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (203, 20, 'Код', 'CODE', 3, 1, 20, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (204, 20, 'Название', 'TITLE', 3, 2, 60, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, ClsName, LinkedName, AggregationType, FieldPosition) VALUES (205, 20, 'Строки', 14, 4, 'Док.Строки', 'ДокСсылка=ID', 2, 5);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, ClsName, AggregationType, FieldPosition) VALUES (206, 20, 'Примечания', 14, 4, 'Док.Примечания', 2, 6);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, ClsName, LinkedName, AggregationType, FieldPosition) VALUES (207, 20, 'Крупные', 14, 4, 'Док.Строки', 'ДокСсылка = ID, Сумма = "150"', 3, 7);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, ClsName, LinkedName, AggregationType, FieldPosition) VALUES (208, 20, 'Сломанная', 14, 4, 'Док.Строки', 'Нет=ID', 3, 8);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, ClsName, LinkedName, AggregationType, FieldPosition) VALUES (209, 20, 'Крупные.Подстроки', 14, 4, 'Док.Подстроки', 'СтрокаСсылка=ID, Количество=$THIS->Год', 2, 9);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (211, 21, 'ID', 'ID', 1, 0, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (212, 21, 'ДокСсылка', 'DOC_REF', 1, 1, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (213, 21, 'Сумма', 'AMOUNT', 23, 2, 0, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (221, 22, 'ID', 'ID', 1, 0, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, ClsName, FieldPosition) VALUES (222, 22, 'Документ', 'DOC_REF', 13, 1, 0, 'Док', 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (223, 22, 'Текст', 'TXT', 3, 2, 60, 3);
+)";
+
+class LayerDetails : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    project_ = mv::testing::TestHostProject(db_);
+    manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
+    for (const char* alias : {"Док", "Док.Строки", "Док.Примечания", "Док.Подстроки"}) {
+      ComPtr<ILayer> prototype = manager_->GetPrototype(Variant(alias));
+      prototype->ConnectController("ФормированиеЗапросовНаВставку", MakeCom<TCreateInsertQueryForLayer>());
+      prototype->ConnectController("ФормированиеЗапросовНаИзменение", MakeCom<TCreateModifyQueryForLayer>());
+      prototype->ConnectController("ФормированиеЗапросовНаУдаление", MakeCom<TCreateDeleteQueryForLayer>());
+      prototype->ConnectController("ПолучениеОграниченийДляСлоя", MakeCom<mv::testing::TLinkConditions>());
+    }
+    header_ = manager_->CreateLayer(Variant("Док"));
+    header_->Open(nullptr, false);
+  }
+  void TearDown() override {
+    header_.Reset();
+    manager_.Reset();
+    Log::SetSink({});
+    FreeGlobalVars();
+  }
+
+  void GoTo(int id) { ASSERT_TRUE(header_->GetData()->Locate("ID", Variant(id))); }
+  // The detail's rows as "ID:value" in ID order.
+  static std::string Rows(ILayer& detail, const char* valueField) {
+    TStaticSet& data = *detail.GetData();
+    std::vector<std::pair<int64_t, std::string>> rows;
+    for (data.First(); !data.Eof(); data.Next())
+      rows.emplace_back(data.FieldByName("ID").AsInteger(), data.FieldByName(valueField).AsString());
+    std::sort(rows.begin(), rows.end());
+    std::string text;
+    for (const auto& [id, value] : rows) text += (text.empty() ? "" : " ") + std::to_string(id) + ":" + value;
+    return text;
+  }
+  static void AddRow(ILayer& detail, int id, const char* field, const Variant& value) {
+    TStaticSet& data = *detail.GetData();
+    data.Append();
+    TField& idField = data.FieldByName("ID");
+    idField.SetReadOnly(false);
+    idField.SetAsInteger(id);
+    data.FieldByName(field).SetValue(value);
+    data.Post();
+  }
+  static void SetValue(ILayer& layer, int id, const char* field, const Variant& value) {
+    TStaticSet& data = *layer.GetData();
+    ASSERT_TRUE(data.Locate("ID", Variant(id)));
+    data.Edit();
+    data.FieldByName(field).SetValue(value);
+    data.Post();
+  }
+  std::string Stored(const std::string& sql) { return QueryValue(other_, sql).AsString(); }
+  std::string StoredLines() {
+    return Stored("select list(ID || ':' || DOC_REF || ':' || cast(AMOUNT as integer), ' ') from (select * from LINES order by ID)");
+  }
+
+  TestDatabase db_{kFixture};
+  FbConnection other_ = FbConnection::AttachDatabase(db_.Settings());
+  ComPtr<THostProject> project_;
+  ComPtr<ILayersManager> manager_;
+  ComPtr<ILayer> header_;
+};
+
+TEST_F(LayerDetails, DetailsFollowTheHeaderRecordAndKnowTheirHeader) {
+  GoTo(1);
+  ComPtr<ILayer> lines = header_->GetDetail("Строки", false, false);
+  EXPECT_EQ(Rows(*lines, "Сумма"), "11:100 12:150");
+  EXPECT_EQ(header_->GetDetail("строки", false, false).Get(), lines.Get()) << "kept per record, name in any case";
+  EXPECT_EQ(header_->GetDetailByID(1, "Строки").Get(), lines.Get());
+  EXPECT_TRUE(SameObject(lines->GetCaption().Get(), header_.Get()));
+  EXPECT_EQ(lines->GetOwnerPath(), "Док");
+  EXPECT_TRUE(header_->LocateForDetail(lines.Get()));
+
+  GoTo(2);
+  ComPtr<ILayer> otherLines = header_->GetDetail("Строки", false, false);
+  EXPECT_NE(otherLines.Get(), lines.Get());
+  EXPECT_EQ(Rows(*otherLines, "Сумма"), "21:700");
+  // The second detail is linked through its reference field to the document layer.
+  EXPECT_EQ(Rows(*header_->GetDetail("Примечания", false, false), "Текст"), "31:заметка");
+
+  EXPECT_TRUE(header_->LocateForDetail(lines.Get()));
+  EXPECT_EQ(header_->GetData()->FieldByName("ID").AsInteger(), 1) << "the header goes to the detail's record";
+  GoTo(2);
+  lines->Open(nullptr, false);
+  EXPECT_EQ(Rows(*lines, "Сумма"), "11:100 12:150") << "reopened, a detail stays with its record";
+  TStaticSet& headerData = *header_->GetData();
+  ASSERT_TRUE(headerData.Locate("ID", Variant(1)));
+  const RecBuf first = headerData.CurrentRecord();
+  GoTo(2);
+  EXPECT_EQ(header_->GetDetailForRecord(first, "Строки", false).Get(), lines.Get());
+  EXPECT_EQ(Rows(*header_->GetDetailForRecord(first, "Примечания", false), "Текст"), "");
+  EXPECT_EQ(headerData.FieldByName("ID").AsInteger(), 2) << "the header stays where it was";
+  EXPECT_FALSE(header_->LocateForDetail(header_.Get()));
+  ComPtr<ILayer> standalone = header_->GetDetail("Строки", true, false);
+  EXPECT_NE(standalone.Get(), lines.Get());
+  EXPECT_FALSE(standalone->GetCaption()) << "a standalone detail has no header";
+}
+
+TEST_F(LayerDetails, NestedDetailsReportTheirPathsAndChangesUpTheChainAndSaveWithTheDocument) {
+  std::vector<std::string> paths;
+  header_->ConnectController("СозданиеДетализацииКаскад", MakeController([&](IParamValues* params) {
+    paths.push_back(params->Get_AsString("ПутьДетализации"));
+  }));
+  header_->ConnectController("СозданиеЗакладокДетализации", MakeController([](IParamValues* params) {
+    if (params->Get_AsString("ПутьДетализации") == "Строки") params->Set_AsString("ИменаДеталей", "Подстроки");
+  }));
+  GoTo(1);
+  ComPtr<ILayer> lines = header_->GetDetail("Строки", false, false);
+  ASSERT_TRUE(lines->GetData()->Locate("ID", Variant(11)));
+  ComPtr<ILayer> sublines = lines->GetDetail("Подстроки", false, false);
+  EXPECT_EQ(Rows(*sublines, "Количество"), "111:1 112:2");
+  EXPECT_EQ(sublines->GetOwnerPath(), "Док.Строки@Док");
+  EXPECT_EQ(paths, (std::vector<std::string>{"Строки", "Строки.Подстроки"}));
+  EXPECT_EQ(lines->CreateDetailTabs(), "Подстроки");
+  EXPECT_EQ(header_->CreateDetailTabs(), "*");
+
+  SetValue(*sublines, 112, "Количество", Variant(int32_t{7}));
+  EXPECT_TRUE(header_->HasChangedDetails("Строки.Подстроки", -1));
+  EXPECT_TRUE(header_->HasChangedDetails("Строки", -1));
+  EXPECT_FALSE(header_->HasChangedDetails("Примечания.Подстроки", -1));
+  header_->CommitUpdates(false);
+  EXPECT_EQ(Stored("select list(ID || ':' || QTY, ' ') from (select * from SUBLINES order by ID)"), "111:1 112:7 121:2025 122:3");
+  EXPECT_FALSE(header_->GetUpdatesPending());
+}
+
+TEST_F(LayerDetails, AnotherLayerIsFilteredToTheDetailRowsOfTheCurrentRecord) {
+  // The filter built from restrictions (the data-forming controller) as far as this link needs.
+  ControllersFactory()->Registrator()->RegisterInstance(
+      "Платформа.Слои.ФормированиеДанных.ПрименитьФильтрПоОграничениям", MakeController([](IParamValues* params) {
+        ComPtr<ILayer> layer = params->Get_Value("Layer").AsInterface<ILayer>();
+        ComPtr<IVariables> context = layer->GetContextParams();
+        if (context->Has("$Layer.ДокСсылка"))
+          params->Set_AsString("Фильтр", "ДокСсылка = " + context->Get("$Layer.ДокСсылка").AsString());
+      }));
+  ComPtr<ILayer> allLines = manager_->CreateLayer(Variant("Док.Строки"));
+  allLines->Open(nullptr, false);
+  GoTo(1);
+  header_->FilterDetailForCaption(allLines.Get(), "Строки");
+  EXPECT_EQ(Rows(*allLines, "Сумма"), "11:100 12:150");
+  EXPECT_EQ(allLines->GetContextParams()->Get("$Layer.ДокСсылка").AsString(), "1");
+  GoTo(2);
+  header_->FilterDetailForCaption(allLines.Get(), "Строки");
+  EXPECT_EQ(Rows(*allLines, "Сумма"), "21:700");
+}
+
+TEST_F(LayerDetails, AHeaderDeclaresTheDetailsOfItsDetailsWithItsOwnValues) {
+  GoTo(1);
+  ComPtr<ILayer> large = header_->GetDetail("Крупные", false, false);
+  ASSERT_TRUE(large->GetData()->Locate("ID", Variant(12)));
+  // "Подстроки" of these lines is linked as the header declares: to the line and the header's year.
+  EXPECT_EQ(Rows(*large->GetDetail("Подстроки", false, false), "Количество"), "121:2025");
+  ComPtr<ILayer> lines = header_->GetDetail("Строки", false, false);
+  ASSERT_TRUE(lines->GetData()->Locate("ID", Variant(12)));
+  EXPECT_EQ(Rows(*lines->GetDetail("Подстроки", false, false), "Количество"), "121:2025 122:3")
+      << "the same layer under another name keeps its own link";
+}
+
+TEST_F(LayerDetails, DetailNamesKindsAndLinks) {
+  EXPECT_EQ(header_->GetDetailsCount(), 4) << "a dotted field declares a field of details";
+  EXPECT_EQ(header_->GetDetailsNames(0), "Строки,Примечания,Крупные,Сломанная");
+  EXPECT_EQ(header_->GetDetailsNames(1u << DetailKind::OwnQueries), "Строки,Примечания");
+  EXPECT_EQ(header_->GetDetailsNames(1u << 3 | 1u << DetailKind::SavedByHeader), "Крупные,Сломанная");
+  ComPtr<IList> links = header_->GetDetailLinkFields("Примечания");
+  ASSERT_EQ(links->Size(), 1);
+  auto link = links->Get(0).As<IDetailRefFieldInfo>();
+  EXPECT_EQ(link->DetailFieldName(), "Документ");
+  EXPECT_EQ(link->MasterField(), "ID");
+  EXPECT_TRUE(link->Flag());
+  EXPECT_FALSE(link->IsLiteral());
+  EXPECT_EQ(header_->GetDetailLinkFields("Название")->Size(), 0) << "no detail field";
+
+  // Pairs of detail field and header field, a quoted header side being a literal.
+  GoTo(1);
+  EXPECT_EQ(Rows(*header_->GetDetail("Крупные", false, false), "Сумма"), "12:150");
+  ComPtr<IList> pairs = header_->GetDetailLinkFields("Крупные");
+  ASSERT_EQ(pairs->Size(), 2);
+  EXPECT_EQ(pairs->Get(1).As<IObject>()->ToString(), "Сумма=\"150\"");
+  try {
+    header_->GetDetail("Сломанная", false, false);
+    FAIL();
+  } catch (const EBaseException& e) {
+    EXPECT_STREQ(e.what(),
+                 "Ошибка получения детализации \"Док.Строки\" слоя \"Док\": в слое детализации не найдено описание "
+                 "поля-ссылки Нет");
+  }
+  EXPECT_FALSE(header_->GetDetailByID(1, "Сломанная")) << "nothing kept after a failed opening";
+}
+
+TEST_F(LayerDetails, TheConditionOfADetailOfARecordBeingInsertedTestsItsLinkFieldsForNull) {
+  GoTo(1);
+  ComPtr<ILayer> lines = header_->GetDetail("Строки", false, false);
+  ComPtr<IController> condition = header_->GetDetailConditionController();
+  auto run = [&](ComPtr<IVariables> context) {
+    auto params = MakeCom<TParamValues>();
+    params->Set_Value("Слой", lines);
+    params->Set_Value("КонтекстСлоя", context);
+    params->Set_Value("ОписаниеПривязки", header_->GetDetailLinkFields("Крупные"));
+    params->Set_AsString("ИмяСсылкиЗаголовка", "Крупные");
+    condition->Execute(params.Get());
+  };
+  ComPtr<IVariables> saved = CoVariables::Create();
+  run(saved);
+  EXPECT_EQ(saved->Get("$Layer.ДокСсылка").AsString(), "1");
+  EXPECT_EQ(saved->Get("$Layer.ДокСсылка.Ограничение").AsString(), "=");
+  EXPECT_EQ(saved->Get("$Layer.Сумма").AsString(), "150");
+  EXPECT_FALSE(saved->Has("Condition"));
+
+  header_->GetData()->Append();
+  ComPtr<IVariables> inserting = CoVariables::Create();
+  run(inserting);
+  header_->GetData()->Cancel();
+  ASSERT_TRUE(inserting->Has("Condition"));
+  EXPECT_EQ(inserting->Get("Condition").AsInterface<IDocCondition>()->Text(),
+            "(ДокСсылка is null) and (Сумма = '150')");
+  EXPECT_FALSE(inserting->Has("$Layer.ДокСсылка"));
+}
+
+TEST_F(LayerDetails, NewDetailRowsTakeTheHeaderValues) {
+  GoTo(2);
+  ComPtr<ILayer> notes = header_->GetDetail("Примечания", false, false);
+  AddRow(*notes, 32, "Текст", "ещё одна");
+  EXPECT_EQ(notes->GetData()->FieldByName("Документ").AsInteger(), 2);
+  EXPECT_TRUE(header_->HasChangedDetails("", -1));
+  EXPECT_TRUE(header_->HasChangedDetails("Примечания", -1));
+  EXPECT_TRUE(header_->HasChangedDetails("*", -1));
+  EXPECT_FALSE(header_->HasChangedDetails("Строки", -1));
+  EXPECT_TRUE(header_->GetUpdatesPending()) << "a detail's change is the document's";
+}
+
+TEST_F(LayerDetails, HeaderAndDetailsSaveInOneTransaction) {
+  GoTo(1);
+  ComPtr<ILayer> lines = header_->GetDetail("Строки", false, false);
+  SetValue(*lines, 12, "Сумма", 160.0);
+  GoTo(2);
+  ComPtr<ILayer> notes = header_->GetDetail("Примечания", false, false);
+  AddRow(*notes, 32, "Текст", "вторая");
+  SetValue(*header_, 2, "Название", "Второй документ");
+
+  notes->CommitUpdates(false);  // a detail commits the whole document
+
+  EXPECT_EQ(StoredLines(), "11:1:100 12:1:160 21:2:700");
+  EXPECT_EQ(Stored("select list(ID || ':' || DOC_REF || ':' || TXT, ' ') from (select * from NOTES order by ID)"),
+            "31:2:заметка 32:2:вторая");
+  EXPECT_EQ(Stored("select TITLE from DOCS where ID = 2"), "Второй документ");
+  EXPECT_FALSE(header_->GetUpdatesPending());
+  EXPECT_FALSE(header_->HasChangedDetails("", -1));
+}
+
+TEST_F(LayerDetails, AFailingDetailRollsBackTheHeaderAndKeepsEveryEdit) {
+  GoTo(1);
+  ComPtr<ILayer> lines = header_->GetDetail("Строки", false, false);
+  SetValue(*lines, 11, "Сумма", 110.0);
+  SetValue(*lines, 12, "Сумма", -5.0);  // the table refuses a negative amount
+  SetValue(*header_, 1, "Название", "Изменён");
+
+  EXPECT_THROW(header_->CommitUpdates(false), std::exception);
+
+  EXPECT_EQ(Stored("select TITLE from DOCS where ID = 1"), "Первый");
+  EXPECT_EQ(StoredLines(), "11:1:100 12:1:150 21:2:700");
+  EXPECT_TRUE(header_->GetData()->UpdatesPending());
+  EXPECT_TRUE(lines->GetData()->UpdatesPending());
+
+  SetValue(*lines, 12, "Сумма", 5.0);
+  header_->CommitUpdates(false);
+  EXPECT_EQ(StoredLines(), "11:1:110 12:1:5 21:2:700");
+  EXPECT_EQ(Stored("select TITLE from DOCS where ID = 1"), "Изменён");
+}
+
+TEST_F(LayerDetails, RollbackOfTheHeaderRollsBackItsDetails) {
+  GoTo(1);
+  ComPtr<ILayer> lines = header_->GetDetail("Строки", false, false);
+  SetValue(*lines, 11, "Сумма", 999.0);
+  header_->Rollback(false);
+  EXPECT_FALSE(lines->GetData()->UpdatesPending());
+  EXPECT_EQ(Rows(*lines, "Сумма"), "11:100 12:150");
+}
+
+TEST_F(LayerDetails, DeletingAHeaderRecordDeletesItsDetailRows) {
+  GoTo(1);
+  header_->GetData()->Delete();
+  header_->CommitUpdates(false);
+  EXPECT_EQ(StoredLines(), "21:2:700");
+  EXPECT_EQ(Stored("select count(*) from DOCS"), "1");
+}
+
+TEST_F(LayerDetails, ReopeningTheHeaderDropsUnsavedDetailChangesWithAWarning) {
+  std::vector<std::string> warnings;
+  const LogLevel level = Log::Level();
+  Log::SetLevel(static_cast<int>(LogLevel::Warning));
+  Log::SetSink([&](LogLevel level, std::string_view, std::string_view message) {
+    if (level == LogLevel::Warning) warnings.emplace_back(message);
+  });
+  GoTo(1);
+  ComPtr<ILayer> lines = header_->GetDetail("Строки", false, false);
+  SetValue(*lines, 11, "Сумма", 1.0);
+  SetValue(*lines, 12, "Сумма", 2.0);
+  EXPECT_THROW(header_->DeleteDetailByID(1, "Строки"), EBaseException);
+
+  header_->Open(nullptr, false);
+  Log::SetLevel(static_cast<int>(level));
+
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_THAT(warnings[0], HasSubstr("\"Док\""));
+  EXPECT_THAT(warnings[0], HasSubstr("изменённых записей: 2"));
+  EXPECT_FALSE(header_->GetDetailByID(1, "Строки"));
+  EXPECT_FALSE(lines->GetCaption()) << "a dropped detail is let go by its header";
+  GoTo(1);
+  EXPECT_EQ(Rows(*header_->GetDetail("Строки", false, false), "Сумма"), "11:100 12:150");
+}
+
+TEST_F(LayerDetails, UnknownNamesAndEmptyHeadersAreRefused) {
+  GoTo(1);
+  try {
+    header_->GetDetail("Нет", false, false);
+    FAIL();
+  } catch (const EBaseException& e) {
+    EXPECT_STREQ(e.what(), "Слой \"Док\" не имеет детализации с именем \"Нет\"");
+  }
+  ComPtr<ILayer> empty = manager_->CreateLayer(Variant("Док"));
+  empty->OpenEmpty();
+  try {
+    empty->GetDetail("Строки", false, false);
+    FAIL();
+  } catch (const EBaseException& e) {
+    EXPECT_STREQ(e.what(), "TLayer.GetDetail: слой не содержит записей, поэтому детализация слоя не может быть получена");
+  }
+}
+
+TEST_F(LayerDetails, ANewRecordKeysItsDetailsByKeyValuesUntilItHasAnID) {
+  TStaticSet& data = *header_->GetData();
+  data.Append();
+  data.FieldByName("Год").SetAsInteger(2024);
+  data.FieldByName("Код").SetAsString("A_1");
+  data.Post();
+  ComPtr<ILayer> lines = header_->GetDetail("Строки", false, false);
+  EXPECT_EQ(Rows(*lines, "Сумма"), "") << "a document not saved has no lines yet";
+  auto& details = dynamic_cast<TLayer&>(*header_).Details();
+  EXPECT_EQ(details.OpenKeys(), "0,2024,A-1_СТРОКИ ");
+
+  data.Edit();
+  TField& id = data.FieldByName("ID");
+  id.SetReadOnly(false);
+  id.SetAsInteger(15);
+  data.Post();
+  dynamic_cast<TLayer&>(*header_).RekeyNewRecordDetails();
+  EXPECT_EQ(details.OpenKeys(), "15_СТРОКИ ");
+  EXPECT_EQ(header_->GetDetailByID(15, "Строки").Get(), lines.Get());
+}
+
+}  // namespace

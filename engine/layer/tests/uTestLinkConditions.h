@@ -1,0 +1,39 @@
+#pragma once
+// The part of the field conditions that detail restrictions rely on, for layer tests: the context
+// values "$Layer.<field>" with the operation "=" (or none) or "null" restrict the field;
+// "$Layer.LayerRef" restricts only the layers of the shared layer-data table.
+
+#include "engine/components/uConditionDelegate.h"
+#include "engine/layer/uLayer.h"
+#include "platform/belmaro/uBaseObject.h"
+#include "platform/belmaro/uText.h"
+#include "platform/tarvel5/uVariables.h"
+
+namespace mv::testing {
+
+class TLinkConditions : public ComImplements<TBaseObject, IController> {
+ public:
+  void Execute(IParamValues* params) override {
+    auto event = params->Get_Value("ОписаниеОграничений").AsInterface<IConditionEvent>();
+    auto context = event ? QueryAs<IVariables>(event->GetContext().Get()) : ComPtr<IVariables>();
+    if (!context) return;
+    ComPtr<IConditionConstructor> constructor = GetConditionConstructor();
+    ComPtr<IDocCondition> result;
+    for (int32_t i = 0; i < context->Count(); ++i) {
+      const std::string name = context->NameAt(i);
+      if (!StartsText("$Layer.", name) || name.find(".Ограничение") != std::string::npos) continue;
+      const std::string field = name.substr(7);
+      auto sender = event->GetSender().As<ILayer>();
+      if (field == "LayerRef" && !(sender && sender->IsLayerDataClass())) continue;
+      const std::string operation = context->Get(name + ".Ограничение").AsString();
+      auto operand = constructor->CreateFieldOperand(field);
+      ComPtr<IDocCondition> condition =
+          operation == "null" ? constructor->CreateCondition(coIsNull, {Variant(operand)})
+                              : constructor->CreateCondition(coEqual, {Variant(operand), context->ValueAt(i)});
+      result = result ? constructor->CreateCondition(coAnd, {Variant(result), Variant(condition)}) : condition;
+    }
+    if (result) params->Set_Value("Результат", Variant(result));
+  }
+};
+
+}  // namespace mv::testing

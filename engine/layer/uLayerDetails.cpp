@@ -1,0 +1,641 @@
+#include "engine/layer/uLayerDetails.h"
+
+#include "engine/components/uAssignParamsDelegate.h"
+#include "engine/components/uConditionDelegate.h"
+#include "engine/layer/uDetailListeners.h"
+#include "engine/layer/uDetailRefFieldInfo.h"
+#include "engine/layer/uLayer.h"
+#include "engine/layer/uLayerEvents.h"
+#include "engine/layer/uLayerRecordFrame.h"
+#include "engine/manager/uLayerDescriptionItf.h"
+#include "engine/manager/uLayersManagerItf.h"
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uCollections.h"
+#include "platform/belmaro/uLog.h"
+#include "platform/belmaro/uObjectFactory.h"
+#include "platform/belmaro/uParamValues.h"
+#include "platform/belmaro/uText.h"
+#include "platform/orvanta/uController.h"
+
+namespace mv {
+
+namespace {
+
+constexpr const char* kSender = "TLayer";
+constexpr int32_t kTypeReference = 13;
+constexpr int32_t kTypeDetail = 14;
+constexpr int32_t kTypeDetailByValue = 19;
+// A chain of headers longer than this is taken for a cycle.
+constexpr int kMaxHeaderChain = 256;
+
+constexpr std::string_view kPassParams = "ПередачаПараметров";
+constexpr std::string_view kCreateDetail = "СозданиеДетализации";
+constexpr std::string_view kDetailDataOpened = "ОткрытиеДанныхДетализации";
+constexpr std::string_view kCreateTabs = "СозданиеЗакладокДетализации";
+constexpr std::string_view kAddContextParams = "ДобавлениеПараметровВКонтектСлоя";
+constexpr std::string_view kLayerRestrictions = "ПолучениеОграниченийДляСлоя";
+constexpr std::string_view kDetailChanged = "ДетальИзменена";
+constexpr std::string_view kDataChangeEvents[] = {LayerEvent::AfterPost, "ПослеУдаленияЗаписи",
+                                                 LayerEvent::AfterRevertRecord, kDetailChanged};
+
+// A link text naming a literal: in double quotes.
+bool IsQuoted(std::string_view text) { return text.size() >= 2 && text.front() == '"' && text.back() == '"'; }
+
+std::string Unquoted(std::string_view text) { return std::string(text.substr(1, text.size() - 2)); }
+
+// The items of a comma list; commas inside double quotes belong to the item.
+std::vector<std::string> SplitOutsideQuotes(std::string_view text) {
+  std::vector<std::string> items(1);
+  bool quoted = false;
+  for (char c : text) {
+    if (c == '"') quoted = !quoted;
+    if (c == ',' && !quoted) items.emplace_back();
+    else items.back() += c;
+  }
+  return items;
+}
+
+// The name under which `layer` is kept by its header; empty when it has none.
+std::string NameInHeader(ILayer& layer, ILayer& header) {
+  int64_t recordID = 0;
+  std::string name;
+  if (auto* headerLayer = dynamic_cast<TLayer*>(&header)) headerLayer->Details().FindEntry(&layer, recordID, name);
+  return name;
+}
+
+std::string PrefixedPath(const std::string& name, const std::string& path) {
+  return path.empty() ? name : name + "." + path;
+}
+
+}  // namespace
+
+bool IsOwnDetailField(int32_t fieldType, const std::string& fieldName) {
+  return (fieldType == kTypeDetail || fieldType == kTypeDetailByValue) && fieldName.find('.') == std::string::npos;
+}
+
+struct TLayerDetails::DetailField {
+  std::string name;
+  int32_t type = 0;
+  std::string target;    // "ClsName": the alias, or the header field holding it
+  std::string linkText;  // "LinkedName"
+  bool readOnly = false;
+  int32_t kind = 0;      // "AGGREGATIONTYPE"
+};
+
+TLayerDetails::TLayerDetails(TLayer& header) : header_(header) {}
+
+TLayerDetails::~TLayerDetails() {
+  for (auto& [key, detail] : open_) DisconnectListeners(detail.Get());
+}
+
+// --- fields and keys ---
+
+bool TLayerDetails::FindDetailField(const std::string& name, DetailField& field) {
+  ComPtr<ILayerDescription> description = header_.GetDescription();
+  if (!description) return false;
+  ComPtr<ILayerFieldsDescription> fields = description->Fields();
+  if (!fields->Find(name) || !IsOwnDetailField(fields->Get_FieldType(), fields->Get_FieldName())) return false;
+  field.name = fields->Get_FieldName();
+  field.type = fields->Get_FieldType();
+  field.target = fields->Get_ClsNameRaw();
+  field.linkText = fields->Get_LinkedName();
+  field.readOnly = fields->IsReadOnly();
+  field.kind = fields->Get_AggregationType();
+  return true;
+}
+
+std::string TLayerDetails::DetailAlias(const DetailField& field) {
+  if (field.type == kTypeDetail) return field.target;
+  return header_.GetData()->FieldByName(field.target).AsString();
+}
+
+std::string TLayerDetails::KeyOf(RecBuf record, const std::string& name) {
+  const TSector id = header_.GetData()->FindSector("ID");
+  if (id && !id.IsNull(record) && id.AsInteger(record) != 0) return KeyFor(id.AsInteger(record), name);
+  return NewRecordKey(record, name);
+}
+
+// "0", then the record's key-field values ("_" written "-"), each after a comma, "_" and the name.
+std::string TLayerDetails::NewRecordKey(RecBuf record, const std::string& name) {
+  TStaticSet& data = *header_.GetData();
+  std::string key = "0";
+  ComPtr<ILayerFieldsDescription> fields = header_.GetDescription()->Fields();
+  for (fields->First(); !fields->Eof(); fields->Next()) {
+    if (fields->Get_FieldRole() != FieldRole::Key) continue;
+    const TSector sector = data.FindSector(fields->Get_FieldName());
+    std::string value = sector ? sector.AsString(record) : std::string();
+    for (char& c : value)
+      if (c == '_') c = '-';
+    key += "," + value;
+  }
+  return key + "_" + UpperCase(name);
+}
+
+std::string TLayerDetails::KeyFor(int64_t recordID, const std::string& name) {
+  return std::to_string(recordID) + "_" + UpperCase(name);
+}
+
+// --- getting and opening ---
+
+ComPtr<ILayer> TLayerDetails::Get(const std::string& name, bool standalone, bool byOldValues) {
+  TStaticSet& data = *header_.GetData();
+  if (!data.Active() || data.IsEmpty())
+    throw EBaseException(kSender,
+                         "TLayer.GetDetail: слой не содержит записей, поэтому детализация слоя не может быть получена",
+                         "GetDetail");
+  if (standalone) return header_.OpenDetail(name, true, byOldValues);
+  const std::string key = KeyOf(data.ActiveBuffer(), name);
+  if (auto kept = open_.find(key); kept != open_.end()) return kept->second;
+  ComPtr<ILayer> detail = header_.OpenDetail(name, false, byOldValues);
+  if (!detail)
+    throw EBaseException(kSender,
+                         "Слой \"" + header_.GetDescription()->Get_Alias() + "\" не имеет детализации с именем \"" +
+                             name + "\"",
+                         "GetDetail");
+  open_[key] = detail;
+  return detail;
+}
+
+ComPtr<ILayer> TLayerDetails::GetForRecord(RecBuf record, const std::string& name, bool byOldValues) {
+  if (auto kept = open_.find(KeyOf(record, name)); kept != open_.end()) return kept->second;
+  const TSector id = header_.GetData()->FindSector("ID");
+  const int64_t recordID = id && !id.IsNull(record) ? id.AsInteger(record) : 0;
+  TLayerRecordFrame frame(*header_.GetData(), recordID);
+  if (!frame.Found()) return {};
+  return Get(name, false, byOldValues);
+}
+
+ComPtr<ILayer> TLayerDetails::CreateDetailLayer(const std::string& alias, const std::string& name) {
+  auto params = MakeCom<TParamValues>();
+  const uint8_t options = header_.GetLayerOptions();
+  params->Set_AsInteger("Опции", options);
+  if (ComPtr<IUnknown> manager = header_.GetEntityManager()) params->Set_AsItf("МенеджерДанных", manager);
+  if (options & LayerOptions::CustomizeAsComponent) params->Set_AsInteger("$CustomizeComponent", 6);
+  ComPtr<ILayer> detail = CreateObjectAs<ILayer>(alias, params.Get());
+  if (!detail)
+    throw EBaseException(kSender,
+                         "Не удалось создать детализацию " + name + " слоя " + header_.GetDescription()->Get_Alias(),
+                         "OpenDetail");
+  return detail;
+}
+
+ComPtr<ILayer> TLayerDetails::Open(const std::string& name, bool standalone, bool byOldValues) {
+  DetailField field;
+  if (!FindDetailField(name, field)) return {};
+  const bool skipOwnRows = header_.GetSkipOwnRows();
+  const bool savedByHeader = skipOwnRows ? field.kind != DetailKind::Embedded : field.kind == DetailKind::SavedByHeader;
+  ComPtr<ILayer> detail = CreateDetailLayer(DetailAlias(field), field.name);
+  detail->SetSkipOwnRows(savedByHeader);
+  const std::string headerPath = header_.GetOwnerPath();
+  detail->SetOwnerPath(header_.GetDescription()->Get_Alias() + (headerPath.empty() ? "" : "@" + headerPath));
+  detail->GetData()->SetUpdateRecordTypes(header_.GetData()->UpdateRecordTypes());
+  if (field.type == kTypeDetailByValue)
+    if (auto* detailLayer = dynamic_cast<TLayer*>(detail.Get())) detailLayer->SetCaptionAliasField(field.target);
+  ComPtr<IList> links = BuildLinks(field, *detail->GetDescription(), !standalone);
+  ComPtr<IVariables> context = PassParams();
+  RunCondition(detail.Get(), context.Get(), links.Get(), byOldValues, field.name);
+  SetDetailEditMode(detail.Get(), field, savedByHeader);
+  header_.CreateDetail(field.name, detail.Get(), context.Get());
+  if (!standalone) {
+    if (!captionListener_) captionListener_ = MakeCom<TGetCaptionLayerListener>(&header_);
+    detail->ConnectController(LayerEvent::GetCaptionLayer, captionListener_);
+    const bool ownQueries = field.kind == DetailKind::OwnQueries && !skipOwnRows && !savedByHeader;
+    if (header_.IsLayerDataClass() && detail->IsLayerDataClass() && (ownQueries || (skipOwnRows && !savedByHeader))) {
+      if (!systemFieldListener_) systemFieldListener_ = MakeCom<TDetalSetSystemFieldValueListener>(&header_);
+      detail->ConnectController(LayerEvent::NewRecord, systemFieldListener_);
+    }
+  }
+  OpenRestricted(detail.Get(), context.Get());
+  if (header_.HasHandlers(kDetailDataOpened)) {
+    auto params = MakeCom<TParamValues>();
+    params->Set_Value("Заголовок", ComPtr<ILayer>(&header_));
+    params->Set_Value("Детализация", detail);
+    params->Set_AsString("ИмяДетализации", field.name);
+    params->Set_Value("ОписаниеСвязи", links);
+    params->Set_Value("ИсходныйКонтекст", context);
+    header_.FireEvent(kDetailDataOpened, params.Get());
+  }
+  if (!standalone) ConnectListeners(detail.Get());
+  return detail;
+}
+
+// A new context for a detail, filled by the header's "ПередачаПараметров" from its own context.
+ComPtr<IVariables> TLayerDetails::PassParams() {
+  constexpr int32_t kToDetail = 5;
+  ComPtr<IVariables> context = CoVariables::Create();
+  if (!header_.HasHandlers(kPassParams)) return context;
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("ОписаниеПередачи",
+                    ComPtr<IAssignParamsEvent>(MakeCom<TAssignParamsEvent>(ComPtr<IObject>(static_cast<ILayer*>(&header_)),
+                                                                           header_.GetContextParams(), context, kToDetail)));
+  header_.FireEvent(kPassParams, params.Get());
+  return context;
+}
+
+void TLayerDetails::RunCondition(ILayer* detail, IVariables* context, IList* links, bool byOldValues,
+                                 const std::string& name) {
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("Слой", ComPtr<ILayer>(detail));
+  params->Set_Value("КонтекстСлоя", ComPtr<IVariables>(context));
+  params->Set_Value("ОписаниеПривязки", ComPtr<IList>(links));
+  params->Set_AsBoolean("ПоСтарымЗначениям", byOldValues);
+  params->Set_AsString("ИмяСсылкиЗаголовка", name);
+  ConditionController()->Execute(params.Get());
+}
+
+void TLayerDetails::SetDetailEditMode(ILayer* detail, const DetailField& field, bool savedByHeader) {
+  if (field.readOnly || savedByHeader) detail->GetCustomizer()->SetEditMode(0);
+  else if (!header_.GetSkipOwnRows() || header_.GetSkipOwnRows() == savedByHeader)
+    detail->GetCustomizer()->SetEditMode(header_.GetCustomizer()->GetEditMode());
+}
+
+// Opens the detail with the empty-detail restriction connected for the time of opening.
+void TLayerDetails::OpenRestricted(ILayer* detail, IVariables* context) {
+  if (!emptyDetailController_) emptyDetailController_ = MakeCom<TEmptyDetailForNewDocController>(&header_);
+  detail->ConnectController(kLayerRestrictions, emptyDetailController_);
+  try {
+    detail->Open(context, true);
+  } catch (...) {
+    detail->DisconnectController(kLayerRestrictions, emptyDetailController_.Get());
+    throw;
+  }
+  detail->DisconnectController(kLayerRestrictions, emptyDetailController_.Get());
+}
+
+namespace {
+
+// Whether the byte ends a field name after "$this->": control characters and blanks, and the
+// characters from "(" to ",".
+bool EndsThisName(char c) { return static_cast<unsigned char>(c) <= ' ' || (c > '\'' && c < '-'); }
+
+// The text with every "$this->" + field name (any letter case) replaced by that field's value of
+// the layer's current record in double quotes, or NULL when it is empty.
+std::string ReplaceThisFields(const std::string& text, TStaticSet& data) {
+  constexpr std::string_view kThis = "$this->";
+  std::string out;
+  size_t from = 0;
+  for (size_t at = FindText(text, kThis); at != std::string::npos;) {
+    const size_t nameFrom = at + kThis.size();
+    size_t nameTo = nameFrom;
+    while (nameTo < text.size() && !EndsThisName(text[nameTo])) ++nameTo;
+    const std::string name = text.substr(nameFrom, nameTo - nameFrom);
+    const TField* field = data.FindField(name);
+    if (!field) throw EBaseException(kSender, "не найдено поле " + name + " для слоя $this", "CreateDetail");
+    const std::string value = field->IsNull() ? std::string() : field->AsString();
+    out.append(text, from, at - from).append(value.empty() ? "NULL" : "\"" + value + "\"");
+    from = nameTo;
+    const size_t next = FindText(std::string_view(text).substr(from), kThis);
+    at = next == std::string::npos ? next : from + next;
+  }
+  return out.append(text, from);
+}
+
+// Writes the current row of `source` over the row of `target` with the same "FieldName", or as a
+// new row; columns `target` lacks are skipped.
+void MergeFieldRow(TStaticSet& source, ILayerFieldsDescription& target, const std::string& linkedName) {
+  const std::string name = source.FieldByName("FieldName").AsString();
+  if (target.Locate("FieldName", Variant(name), LocateOptions{.caseInsensitive = true})) target.Edit();
+  else target.Append();
+  for (int i = 0; i < source.FieldCount(); ++i)
+    if (TField* column = target.FindField(source.Fields(i).FieldName())) column->SetValue(source.Fields(i).Value());
+  target.FieldByName("LinkedName").SetAsString(linkedName);
+  target.Post();
+}
+
+}  // namespace
+
+// The detail fields that `owner` declares for the details at `path` become fields of the detail,
+// their link texts taking the values of the owner's current record.
+void TLayerDetails::ApplyNestedFields(ILayer& owner, ILayer& detail, const std::string& path) {
+  ComPtr<ILayerDescription> nested = owner.GetDetailFieldsDescription();
+  if (!nested) return;
+  try {
+    TStaticSet& rows = nested->Fields()->Data();
+    ComPtr<ILayerFieldsDescription> target = detail.GetDescription()->Fields();
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+      if (!SameText(rows.FieldByName("DetailPath").AsString(), path)) continue;
+      MergeFieldRow(rows, *target, ReplaceThisFields(rows.FieldByName("LinkedName").AsString(), *owner.GetData()));
+    }
+  } catch (const std::exception& e) {
+    throw EBaseException(kSender, "Ошибка при настройке вложенной детализации по пути " + path + ":\n" + e.what(),
+                         "CreateDetail");
+  }
+}
+
+void TLayerDetails::FireCreated(const std::string& name, ILayer* detail, IVariables* context) {
+  if (header_.HasHandlers(kCreateDetail)) {
+    auto params = MakeCom<TParamValues>();
+    params->Set_Value("Слой", ComPtr<ILayer>(&header_));
+    params->Set_Value("Детализация", ComPtr<ILayer>(detail));
+    params->Set_Value("Контекст", ComPtr<IVariables>(context));
+    params->Set_AsString("ИмяДетализации", name);
+    header_.FireEvent(kCreateDetail, params.Get());
+  }
+  ComPtr<ILayer> layer(&header_);
+  std::string path = name;
+  for (int depth = 0; layer && depth < kMaxHeaderChain; ++depth) {
+    ApplyNestedFields(*layer, *detail, path);
+    auto params = MakeCom<TParamValues>();
+    params->Set_Value("Слой", layer);
+    params->Set_Value("Детализация", ComPtr<ILayer>(detail));
+    params->Set_Value("Контекст", ComPtr<IVariables>(context));
+    params->Set_AsString("ПутьДетализации", path);
+    layer->Get_ConnectionPoints()->FireEvent(LayerEvent::CreateDetailCascade, params.Get());
+    ComPtr<ILayer> header = layer->GetCaption();
+    if (header) path = PrefixedPath(NameInHeader(*layer, *header), path);
+    layer = header;
+  }
+}
+
+// --- the link ---
+
+ComPtr<IList> TLayerDetails::BuildLinks(const DetailField& field, ILayerDescription& detailDescription,
+                                        bool filledFromHeader) {
+  const std::string headerAlias = header_.GetDescription()->Get_Alias();
+  const std::string detailAlias = detailDescription.Get_Alias();
+  ComPtr<ILayerFieldsDescription> detailFields = detailDescription.Fields();
+  std::string text = field.linkText;
+  if (text.empty()) {
+    for (detailFields->First(); !detailFields->Eof(); detailFields->Next())
+      if (detailFields->Get_FieldType() == kTypeReference && SameText(detailFields->Get_ClsNameRaw(), headerAlias)) {
+        text = detailFields->Get_FieldName();
+        break;
+      }
+  } else if (field.type != kTypeDetail) {
+    text = IsQuoted(text) ? Unquoted(text) : header_.GetData()->FieldByName(text).AsString();
+  }
+  ComPtr<IList> links = MakeCom<TArrayList>();
+  if (text.empty()) return links;
+  auto add = [&](const std::string& detailField, bool flag, const std::string& master, bool literal) {
+    auto info = MakeCom<TDetailRefFieldInfo>(detailField, flag, master, literal);
+    info->SetFilledFromHeader(filledFromHeader);
+    links->Add(ComPtr<IDetailRefFieldInfo>(info));
+  };
+  const std::string prefix = "Ошибка получения детализации \"" + detailAlias + "\" слоя \"" + headerAlias +
+                             "\": в слое детализации не найдено описание поля-ссылки";
+  if (text.find('=') == std::string::npos) {
+    if (!detailFields->Find(text) || detailFields->Get_FieldType() != kTypeReference)
+      throw EBaseException(kSender, prefix, "OpenDetail");
+    const std::string referenceField = detailFields->Get_FieldName();
+    add(referenceField, detailFields->Get_FieldRole() < FieldRole::CalculatedValue, "ID", false);
+    ComPtr<IList> linked = detailFields->GetLinkedFieldList(referenceField);
+    for (int32_t i = 0; i < linked->Size(); ++i)
+      if (auto linkedField = linked->Get(i).As<ILayerFieldDescription>())
+        add(linkedField->Get_FieldName(), linkedField->Get_FieldRole() < FieldRole::CalculatedValue,
+            linkedField->Get_LinkedName(), false);
+    return links;
+  }
+  for (const std::string& pair : SplitOutsideQuotes(text)) {
+    const size_t equals = pair.find('=');
+    const std::string detailField = Trim(pair.substr(0, equals));
+    const std::string headerSide = equals == std::string::npos ? std::string() : Trim(pair.substr(equals + 1));
+    if (!detailFields->Find(detailField)) throw EBaseException(kSender, prefix + " " + detailField, "OpenDetail");
+    const bool flag = detailFields->Get_FieldRole() < FieldRole::CalculatedValue;
+    if (IsQuoted(headerSide)) add(detailField, flag, Unquoted(headerSide), true);
+    else add(detailField, flag, headerSide, false);
+  }
+  return links;
+}
+
+ComPtr<IList> TLayerDetails::LinkFields(const std::string& name) {
+  DetailField field;
+  if (!FindDetailField(name, field)) return MakeCom<TArrayList>();
+  auto manager = QueryAs<ILayersManager>(header_.GetManager().Get());
+  if (!manager) throw EBaseException(kSender, "TLayer.GetDetailLinkFields: нет менеджера слоёв", "GetDetailLinkFields");
+  ComPtr<ILayer> prototype = manager->GetPrototype(Variant(DetailAlias(field)));
+  return BuildLinks(field, *prototype->GetDescription(), false);
+}
+
+void TLayerDetails::LinkFieldsForListener(ILayer* detail, int64_t& recordID, ComPtr<IList>& links) {
+  std::string name;
+  DetailField field;
+  if (!FindEntry(detail, recordID, name) || !FindDetailField(name, field))
+    throw EBaseException("TDetailNewRecordListener",
+                         "TDetailNewRecordListener: внутренняя ошибка: не получилось найти текущую детализацию в "
+                         "списке детализаций заголовка",
+                         "Execute");
+  links = BuildLinks(field, *detail->GetDescription(), false);
+}
+
+// --- finding kept details ---
+
+bool TLayerDetails::FindEntry(ILayer* detail, int64_t& recordID, std::string& name) {
+  for (const auto& [key, kept] : open_) {
+    if (!SameObject(kept.Get(), detail)) continue;
+    const size_t underscore = key.find('_');
+    if (underscore == std::string::npos)
+      throw EBaseException(kSender, "Неверный формат идентификатора детализации: " + key, "LocateForDetail");
+    name = key.substr(underscore + 1);
+    // The key holds the name upper-cased; the field gives it as written.
+    for (const std::string& field : SplitText(Names(0), ','))
+      if (SameText(field, name)) name = field;
+    const std::string id = key.substr(0, std::min(underscore, key.find(',')));
+    recordID = Variant(id).AsInt64Or(0);
+    return true;
+  }
+  return false;
+}
+
+ComPtr<ILayer> TLayerDetails::GetByID(int64_t recordID, const std::string& name) {
+  auto kept = open_.find(KeyFor(recordID, name));
+  return kept == open_.end() ? ComPtr<ILayer>() : kept->second;
+}
+
+bool TLayerDetails::LocateFor(ILayer* detail) {
+  int64_t recordID = 0;
+  std::string name;
+  if (!FindEntry(detail, recordID, name)) return false;
+  TStaticSet& data = *header_.GetData();
+  if (recordID != 0 && CurrentRecordID(data) != recordID) data.Locate("ID", Variant(recordID));
+  return true;
+}
+
+void TLayerDetails::RekeyNewRecord() {
+  TStaticSet& data = *header_.GetData();
+  const int64_t id = CurrentRecordID(data);
+  if (id == 0) return;
+  for (const std::string& name : SplitText(Names(0), ',')) {
+    auto kept = open_.find(NewRecordKey(data.ActiveBuffer(), name));
+    if (name.empty() || kept == open_.end()) continue;
+    ComPtr<ILayer> detail = kept->second;
+    open_.erase(kept);
+    open_[KeyFor(id, name)] = detail;
+  }
+}
+
+std::string TLayerDetails::OpenKeys() {
+  std::string keys;
+  for (const auto& entry : open_) keys += entry.first + " ";
+  return keys;
+}
+
+// --- changes ---
+
+bool TLayerDetails::IsChanged(ILayer* detail) {
+  IList& changed = header_.ChangedDetailsList();
+  for (int32_t i = 0; i < changed.Size(); ++i)
+    if (SameObject(changed.Get(i).Get(), detail)) return true;
+  return false;
+}
+
+void TLayerDetails::NoteChanged(ILayer* detail) {
+  if (detail && !IsChanged(detail)) header_.ChangedDetailsList().Add(ComPtr<ILayer>(detail));
+}
+
+void TLayerDetails::DeleteByID(int64_t recordID, const std::string& name) {
+  auto kept = open_.find(KeyFor(recordID, name));
+  if (kept == open_.end()) return;
+  if (IsChanged(kept->second.Get()))
+    throw EBaseException(kSender, "TLayer.DeleteDetailByID: деталь содержит несохраненные изменения и не будет удалена из кэша!",
+                         "DeleteDetailByID");
+  DisconnectListeners(kept->second.Get());
+  open_.erase(kept);
+}
+
+int64_t TLayerDetails::PendingRowCount() {
+  int64_t rows = 0;
+  IList& changed = header_.ChangedDetailsList();
+  for (int32_t i = 0; i < changed.Size(); ++i)
+    if (ComPtr<ILayer> detail = changed.Get(i).As<ILayer>(); detail && detail->GetData()->Active())
+      rows += static_cast<int64_t>(detail->GetData()->ChangeLog().size());
+  return rows;
+}
+
+void TLayerDetails::Close() {
+  IList& changed = header_.ChangedDetailsList();
+  if (!changed.IsEmpty()) {
+    const std::string alias = header_.GetDescription() ? header_.GetDescription()->Get_Alias() : std::string();
+    Log::Format(LogLevel::Warning, "TLayer",
+                "Слой \"{}\": несохранённые изменения детализаций отброшены при повторном открытии "
+                "(детализаций: {}, изменённых записей: {})",
+                alias, changed.Size(), PendingRowCount());
+    changed.Clear();
+  }
+  for (auto& [key, detail] : open_) DisconnectListeners(detail.Get());
+  open_.clear();
+}
+
+void TLayerDetails::CancelRecordDetails() {
+  TStaticSet& data = *header_.GetData();
+  if (!data.Active() || data.IsEmpty()) return;
+  for (const std::string& name : SplitText(Names(0), ','))
+    if (auto kept = open_.find(KeyOf(data.ActiveBuffer(), name)); !name.empty() && kept != open_.end())
+      kept->second->Rollback(true);
+}
+
+bool TLayerDetails::AnyPending() {
+  try {
+    for (auto& [key, detail] : open_) {
+      TStaticSet& data = *detail->GetData();
+      if (data.Active() && detail->GetUpdatesPending()) return true;
+    }
+  } catch (const std::exception&) {
+    return false;
+  }
+  return false;
+}
+
+bool TLayerDetails::HasChanged(const std::string& path, int64_t recordID) {
+  if (open_.empty()) return false;
+  if (path.empty()) return !header_.ChangedDetailsList().IsEmpty();
+  TStaticSet& data = *header_.GetData();
+  auto keyOf = [&](const std::string& name) {
+    return recordID == -1 ? KeyOf(data.ActiveBuffer(), name) : KeyFor(recordID, name);
+  };
+  if (path == "*") {
+    for (const std::string& name : SplitText(Names(0), ','))
+      if (!name.empty() && HasChanged(name, recordID)) return true;
+    return false;
+  }
+  const size_t dot = path.find('.');
+  auto kept = open_.find(keyOf(path.substr(0, dot)));
+  if (kept == open_.end()) return false;
+  if (dot == std::string::npos) return IsChanged(kept->second.Get());
+  const std::string rest = path.substr(dot + 1);
+  TStaticSet& rows = *kept->second->GetData();
+  const TSector id = rows.FindSector("ID");
+  if (!id) return false;
+  for (RecBuf row : rows.VisibleRecords())
+    if (!id.IsNull(row) && kept->second->HasChangedDetails(rest, id.AsInteger(row))) return true;
+  return false;
+}
+
+// --- names, tabs, filtering ---
+
+std::string TLayerDetails::Names(uint32_t kinds) {
+  ComPtr<ILayerDescription> description = header_.GetDescription();
+  if (!description) return {};
+  std::string names;
+  ComPtr<ILayerFieldsDescription> fields = description->Fields();
+  for (fields->First(); !fields->Eof(); fields->Next()) {
+    if (!IsOwnDetailField(fields->Get_FieldType(), fields->Get_FieldName())) continue;
+    const int32_t kind = fields->Get_AggregationType();
+    const bool wanted = kinds == 0 || (kind >= 1 && kind <= 8 && (kinds & (1u << kind)) != 0);
+    if (wanted) names += (names.empty() ? "" : ",") + fields->Get_FieldName();
+  }
+  return names;
+}
+
+std::string TLayerDetails::CreateTabs() {
+  std::string result = "*";
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("СлойНадЗакладками", ComPtr<ILayer>(&header_));
+  ComPtr<ILayer> layer(&header_);
+  std::string path;
+  for (int depth = 0; layer && depth < kMaxHeaderChain; ++depth) {
+    params->Set_Value("Слой", layer);
+    params->Set_AsString("ПутьДетализации", path);
+    layer->Get_ConnectionPoints()->FireEvent(kCreateTabs, params.Get());
+    if (const std::string names = params->Get_AsString("ИменаДеталей"); !names.empty()) {
+      result = names;
+      params->Set_AsString("ИменаДеталей", "");
+    }
+    ComPtr<ILayer> header = layer->GetCaption();
+    if (header) path = PrefixedPath(NameInHeader(*layer, *header), path);
+    layer = header;
+  }
+  return result;
+}
+
+void TLayerDetails::FilterForCaption(ILayer* target, const std::string& fieldName) {
+  DetailField field;
+  if (!target || !FindDetailField(fieldName, field)) return;
+  ComPtr<IList> links = BuildLinks(field, *target->GetDescription(), false);
+  ComPtr<IVariables> context = PassParams();
+  RunCondition(target, context.Get(), links.Get(), false, field.name);
+  target->SetInnerFilter("");
+  ComPtr<IVariables> targetContext = target->GetContextParams();
+  targetContext->Clear();
+  targetContext->Assign(context.Get());
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("Layer", ComPtr<ILayer>(target));
+  params->Set_AsBoolean("НеОчищать", true);
+  CreateController("Платформа.Слои.ФормированиеДанных.ПрименитьФильтрПоОграничениям")->Execute(params.Get());
+  target->SetInnerFilter(params->HasValue("Фильтр") ? params->Get_AsString("Фильтр") : std::string());
+}
+
+// --- listeners ---
+
+ComPtr<IController> TLayerDetails::ConditionController() {
+  if (!conditionController_) conditionController_ = MakeCom<TDetailConditionController>(&header_);
+  return conditionController_;
+}
+
+void TLayerDetails::ConnectListeners(ILayer* detail) {
+  if (!dataChangeListener_) dataChangeListener_ = MakeCom<TDetailDataChangeListener>(&header_);
+  if (!newRecordListener_) newRecordListener_ = MakeCom<TDetailNewRecordListener>(&header_);
+  for (std::string_view event : kDataChangeEvents) detail->ConnectController(event, dataChangeListener_);
+  detail->ConnectController(LayerEvent::NewRecord, newRecordListener_);
+  detail->ConnectController(kAddContextParams, ConditionController());
+}
+
+void TLayerDetails::DisconnectListeners(ILayer* detail) {
+  if (!detail) return;
+  for (std::string_view event : kDataChangeEvents) detail->DisconnectController(event, dataChangeListener_.Get());
+  detail->DisconnectController(LayerEvent::NewRecord, newRecordListener_.Get());
+  detail->DisconnectController(LayerEvent::NewRecord, systemFieldListener_.Get());
+  detail->DisconnectController(LayerEvent::GetCaptionLayer, captionListener_.Get());
+  detail->DisconnectController(kAddContextParams, conditionController_.Get());
+}
+
+}  // namespace mv

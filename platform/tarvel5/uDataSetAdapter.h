@@ -1,0 +1,22 @@
+#pragma once
+// The dataset adapter: a TStaticSet as an object scripts and automation clients call by name.
+// It does not own the set; whoever makes the adapter keeps the set alive while it is used.
+//
+// Members (names without regard to case):
+//   First, Next, Eof, RecordCount        moving over the visible rows;
+//   Append, Edit, Post, Cancel, Delete    editing the current row;
+//   Locate(Поля, Значения)                true and the row made current when found;
+//   FieldValue(Имя)                       the value of a field of the current row, read and assigned;
+//   FieldExists(Имя)                      whether the set has the field.
+// A missing field raises the set's "Поле ... не найдено".
+
+#include "platform/com/uDispatch.h"
+#include "platform/zelmar5/uStaticSet.h"
+
+namespace mv {
+
+// `owner` is the object the adapter is made for (the host project); it is not used beyond
+// being kept as long as the adapter lives.
+ComPtr<IDispatch> GetDataSetAdapter(ComPtr<IUnknown> owner, TStaticSet& dataset);
+
+}  // namespace mv
