@@ -1,6 +1,8 @@
 #include "demo/uDemoWorkplace.h"
 
+#include <exception>
 #include <fstream>
+#include <optional>
 #include <iomanip>
 #include <sstream>
 #include <vector>
@@ -31,17 +33,41 @@ std::string ReadFile(const std::filesystem::path& path) {
   return text.str();
 }
 
-// Creates the database with the schema and the demo budget unless the file exists; true when made.
-bool EnsureDatabase(const std::filesystem::path& file) {
-  if (std::filesystem::exists(file)) return false;
-  std::filesystem::create_directories(file.parent_path());
-  ConnectionSettings settings;
-  settings.database = file.string();
-  FbConnection connection = FbConnection::CreateDatabase(settings);
+// Fills a new database with the schema and the demo budget.
+void FillDemoDatabase(FbConnection& connection) {
   const std::filesystem::path scripts(MV_DB_SCHEMA_DIR);
   RunSqlScript(connection, ReadFile(scripts / "schema.sql"));
   EnsureHostSchema(connection);  // the demo keeps a script in the host's settings registry
   RunSqlScript(connection, ReadFile(scripts / "demo.sql"));
+}
+
+// Creates the database with the schema and the demo budget unless it exists; true when made.
+// A file exists or not; a server database that cannot be attached is created, and when that
+// fails too the attach error (a wrong login, an unreachable server) is the one reported.
+bool EnsureDatabase(const std::string& database) {
+  ConnectionSettings settings;
+  settings.database = database;
+  std::exception_ptr attachError;
+  if (IsServerDatabase(database)) {
+    try {
+      FbConnection::AttachDatabase(settings).Detach();
+      return false;
+    } catch (const EDatabaseError&) {
+      attachError = std::current_exception();
+    }
+  } else {
+    const std::filesystem::path file(database);
+    if (std::filesystem::exists(file)) return false;
+    std::filesystem::create_directories(file.parent_path());
+  }
+  std::optional<FbConnection> connection;
+  try {
+    connection.emplace(FbConnection::CreateDatabase(settings));
+  } catch (const EDatabaseError&) {
+    if (attachError) std::rethrow_exception(attachError);
+    throw;
+  }
+  FillDemoDatabase(*connection);
   return true;
 }
 
@@ -189,11 +215,11 @@ void ListEmptyRegistrations(std::ostream& out) {
 }  // namespace
 
 void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
-  const bool created = EnsureDatabase(options.databaseFile);
-  out << "База данных рабочего места: " << options.databaseFile.string() << (created ? " (создана)" : "") << "\n";
+  const bool created = EnsureDatabase(options.database);
+  out << "База данных рабочего места: " << options.database << (created ? " (создана)" : "") << "\n";
 
   THostProjectOptions projectOptions;
-  projectOptions.connection.database = options.databaseFile.string();
+  projectOptions.connection.database = options.database;
   auto project = MakeCom<THostProject>(std::move(projectOptions));
   ComPtr<ILayersManager> manager = GetLayersManager(static_cast<IRegistry*>(project.Get()));
   manager->AddUser();

@@ -1,17 +1,19 @@
 #pragma once
 // The demo workplace: the budget database of the demo (db/schema.sql and the example of
-// db/demo.sql, created when the file is absent) opened by the host project, the engine started
+// db/demo.sql, created when absent, as a file or on a server) opened by the host project, the engine started
 // for it, and the expense layer created by its alias, opened and printed as a table, with its
 // totals by year read as a grouped opening of the same layer; then a few edits of the layer
 // (a changed amount, a deleted and an inserted line) committed and shown after reopening.
 
-#include <filesystem>
+#include <string>
 #include <ostream>
 
 namespace mv {
 
 struct TDemoOptions {
-  std::filesystem::path databaseFile;
+  // A file path, or `host:/path` on a server (the server's login comes from the client
+  // library's ISC_USER / ISC_PASSWORD environment).
+  std::string database;
   // Also lists the registration procedures that register nothing yet and the layer's SELECT.
   bool verbose = false;
 };

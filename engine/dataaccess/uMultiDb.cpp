@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "engine/components/uMetadataRowFactory.h"
+#include "engine/components/uProjectUtils.h"
+#include "engine/dataaccess/uABLQueryManager.h"
 #include "engine/dataaccess/uLayerDataAccess.h"
+#include "engine/dataaccess/uServiceQueryManagers.h"
 #include "engine/fields/uCommonUtils.h"
 #include "engine/manager/uEntityListFactory.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -63,23 +66,44 @@ struct TRemoteLogin {
   std::string login, password;
 };
 
-// The remote login of `user`; when the record asks for it or names no login, the standard login
-// controller (when one is registered) asks the user and may replace both.
-TRemoteLogin LoginWhenNeeded(const TMDbInfo& database, const TMDbUsersInfo& user) {
-  TRemoteLogin result{user.remoteLogin, user.remotePassword};
-  if (!user.askLogin && !result.login.empty()) return result;
-  ComPtr<IController> standardLogin = FindController(kStandardLoginController);
-  if (!standardLogin) return result;
+// Asks the standard login controller to fill in the remote login.
+TRemoteLogin AskLoginController(IController& standardLogin, const TMDbInfo& database, TRemoteLogin login) {
   auto params = MakeCom<TParamValues>();
   params->Set_Value("ИмяБазыДанных", Variant(database.name));
   params->Set_Value("Примечание", Variant(database.note));
   params->Set_Value("ТипБазыДанных", Variant(database.type));
   params->Set_Value("ИмяТипаБазыДанных", Variant(database.driverName));
-  params->Set_Value("ИмяПользователя", Variant(result.login));
-  params->Set_Value("ПарольПользователя", Variant(result.password));
-  standardLogin->Execute(params.Get());
-  result.login = params->Get_AsString("ИмяПользователя");
-  result.password = params->Get_AsString("ПарольПользователя");
+  params->Set_Value("ИмяПользователя", Variant(login.login));
+  params->Set_Value("ПарольПользователя", Variant(login.password));
+  standardLogin.Execute(params.Get());
+  login.login = params->Get_AsString("ИмяПользователя");
+  login.password = params->Get_AsString("ПарольПользователя");
+  params->Set_Value("ПарольПользователя", Variant::Null());  // the collection may outlive the call
+  return login;
+}
+
+// The login box of the project's dialog service; nullptr when it offers none.
+ComPtr<ILoginDialog> ProjectLoginDialog() {
+  ComPtr<IUnknown> project = GetProjectServer();
+  ComPtr<IDialogService> dialogs = project ? QueryAs<IDialogService>(project) : nullptr;
+  return dialogs ? QueryAs<ILoginDialog>(dialogs) : nullptr;
+}
+
+// The remote login of `user`; when the record asks for it or names no login, the standard login
+// controller asks the user, or, when none is registered, the login box of the dialog service
+// (without either the record's values stay). A cancelled login box ends the connection.
+TRemoteLogin LoginWhenNeeded(const TMDbInfo& database, const TMDbUsersInfo& user) {
+  TRemoteLogin result{user.remoteLogin, user.remotePassword};
+  if (!user.askLogin && !result.login.empty()) return result;
+  if (ComPtr<IController> standardLogin = FindController(kStandardLoginController))
+    return AskLoginController(*standardLogin, database, std::move(result));
+  ComPtr<ILoginDialog> dialog = ProjectLoginDialog();
+  if (!dialog) return result;
+  const std::string prompt =
+      "Вход в базу данных " + database.name + (database.note.empty() ? std::string() : " (" + database.note + ")");
+  if (!dialog->AskLogin("Подключение к базе данных", prompt, result.login, result.password))
+    throw EBaseException("TMDbAdapterImpl", "Подключение к базе данных " + database.name + " отменено пользователем",
+                         "CreateDataAccess");
   return result;
 }
 
@@ -126,7 +150,23 @@ ComPtr<ILayerDataAccess> TMDbAdapterImpl::GetDataAccess() {
 }
 
 ComPtr<ILayerDataAccess> TMDbAdapterImpl::CreateDataAccess() {
-  if (!SameText(database_.driverName, "INTRBASE") || SameText(database_.type, "WEBSERVICE")) RaiseUnavailable(database_);
+  if (SameText(database_.type, "WEBSERVICE")) RaiseUnavailable(database_);
+  ComPtr<IQueryManager> queries;
+  if (SameText(database_.driverName, "INTRBASE"))
+    queries = CreateFirebirdQueryManager();
+  else if (SameText(database_.driverName, "ABL"))
+    queries = MakeCom<TABLQManager>();
+  else if (SameText(database_.driverName, "SERVICEPORT"))
+    queries = MakeCom<TServicePortQManager>(database_.params);
+  else
+    RaiseUnavailable(database_);
+  auto access = MakeCom<TLayerDataAccess>();
+  access->SetQueryManager(queries);
+  queries_ = queries;
+  return access;
+}
+
+ComPtr<IQueryManager> TMDbAdapterImpl::CreateFirebirdQueryManager() {
   ConnectionSettings settings;
   settings.database = ValueOf(ReadCommaList(database_.params), "SERVER NAME");
   if (settings.database.empty())
@@ -135,11 +175,7 @@ ComPtr<ILayerDataAccess> TMDbAdapterImpl::CreateDataAccess() {
   TRemoteLogin login = LoginWhenNeeded(database_, user_);
   settings.userName = std::move(login.login);
   settings.password = std::move(login.password);
-  auto queries = MakeCom<TQueryManager>(settings);
-  auto access = MakeCom<TLayerDataAccess>();
-  access->SetQueryManager(queries);
-  queries_ = queries;
-  return access;
+  return MakeCom<TQueryManager>(settings);
 }
 
 // --- pool ---

@@ -10,10 +10,11 @@
 // never cached, so a database registered later is found on the next request.
 //
 // Drivers: "INTRBASE" opens another Firebird database through the query manager; its
-// parameter "SERVER NAME" is the database (a file path embedded, host:/path on a server). Every
-// other driver or type (the script engine "ABL", "SERVICEPORT", web services, application
-// servers of "ORACLE" or "MSSQL") is not reachable in this build and raises
-// "Драйвер <driver> базы данных <name> недоступен".
+// parameter "SERVER NAME" is the database (a file path embedded, host:/path on a server). "ABL"
+// reads through the project's script engine (TABLQManager), "SERVICEPORT" through the planning
+// wrapper the host registers (TServicePortQManager, given the database's parameters). Every
+// other driver or type (web services, application servers of "ORACLE" or "MSSQL") is not
+// reachable in this build and raises "Драйвер <driver> базы данных <name> недоступен".
 //
 // The remote login comes from the user's record; when the record asks for it ("СпроситьЛогинПароль")
 // or names no login, the host's standard login controller asks the user (without one the record's
@@ -76,6 +77,7 @@ class TMDbAdapterImpl : public TMDbAdapter {
 
  private:
   ComPtr<ILayerDataAccess> CreateDataAccess();
+  ComPtr<IQueryManager> CreateFirebirdQueryManager();
   const TMDbInfo& database_;
   const TMDbUsersInfo& user_;
   ComPtr<IQueryManager> queries_;

@@ -94,6 +94,26 @@ void THeadlessDialogService::SetKeyDown(THostKey key, bool down) {
     keysDown_.erase(key);
 }
 
+void THeadlessDialogService::ExpectLogin(std::string login, std::string password) {
+  expectedLogins_.push_back({false, std::move(login), std::move(password)});
+}
+
+void THeadlessDialogService::ExpectLoginCancelled() { expectedLogins_.push_back({true, {}, {}}); }
+
+bool THeadlessDialogService::AskLogin(const std::string& caption, const std::string& prompt, std::string& login,
+                                      std::string& password) {
+  if (expectedLogins_.empty())
+    throw EUnexpectedDialog("Неожиданный запрос имени и пароля: " + caption + " / " + prompt, "AskLogin");
+  TExpectedLogin next = std::move(expectedLogins_.front());
+  expectedLogins_.pop_front();
+  loginPrompts_.push_back(prompt);
+  Log::Format(LogLevel::Info, kLogCategory, "Запрос имени и пароля {}: {}", prompt, next.cancelled ? "отмена" : "введены");
+  if (next.cancelled) return false;
+  login = std::move(next.login);
+  password = std::move(next.password);
+  return true;
+}
+
 TDialogButton THeadlessDialogService::Ask(const TDialogRequest& request) {
   const uint32_t buttons = request.buttons ? request.buttons : dbOK;
   if (IsSingleButton(buttons)) {

@@ -41,13 +41,18 @@ class EUnexpectedDialog : public EBaseException {
   EUnexpectedDialog(const std::string& message, std::string methodName);
 };
 
-class THeadlessDialogService : public ComImplements<TBaseObject, IDialogService> {
+class THeadlessDialogService : public ComImplements<TBaseObject, IDialogService, ILoginDialog> {
  public:
   THeadlessDialogService() = default;
   explicit THeadlessDialogService(const std::vector<TExpectedQuestion>& script);
 
   void Expect(TDialogButton answer, std::string captionFragment, std::string textFragment);
   void SetKeyDown(THostKey key, bool down);
+  // The answer to the next login box: a login and a password, or a cancel.
+  void ExpectLogin(std::string login, std::string password);
+  void ExpectLoginCancelled();
+  // The prompts of the login boxes shown, in order.
+  const std::vector<std::string>& LoginPrompts() const { return loginPrompts_; }
   // Questions of the script not asked yet.
   size_t PendingQuestions() const { return expected_.size(); }
   // The one-button message boxes shown, in order.
@@ -58,12 +63,21 @@ class THeadlessDialogService : public ComImplements<TBaseObject, IDialogService>
   TDialogButton Ask(const TDialogRequest& request) override;
   void Notify(const std::string& text, int32_t milliseconds) override;
   bool IsKeyDown(THostKey key) override { return keysDown_.contains(key); }
+  // ILoginDialog: answers from the expected logins; without one raises EUnexpectedDialog.
+  bool AskLogin(const std::string& caption, const std::string& prompt, std::string& login,
+                std::string& password) override;
 
  private:
   std::deque<TExpectedQuestion> expected_;
   std::vector<TDialogRequest> messages_;
   std::vector<std::string> notifications_;
   std::set<THostKey> keysDown_;
+  struct TExpectedLogin {
+    bool cancelled;
+    std::string login, password;
+  };
+  std::deque<TExpectedLogin> expectedLogins_;
+  std::vector<std::string> loginPrompts_;
 };
 
 }  // namespace mv

@@ -142,6 +142,17 @@ struct IDialogService : virtual IUnknown {
 // --- outside services the engine asks the project for ---
 
 // The progress indicator of the host.
+// The login box of the user's side: what a dialog service offers besides IDialogService when it
+// can ask for a login and a password. The password is a secret: an implementation shows it
+// masked, never logs it and keeps no copy once it has answered.
+struct ILoginDialog : virtual IUnknown {
+  MV_INTERFACE("{6E2B9C47-1D83-4A5F-B0E6-93C7A4D2F815}", IUnknown);
+  // Shows `prompt` under `caption` with `login` and `password` filled in; true with the values
+  // the user entered, false when he cancelled (both unchanged).
+  virtual bool AskLogin(const std::string& caption, const std::string& prompt, std::string& login,
+                        std::string& password) = 0;
+};
+
 struct IServerProgress : virtual IUnknown {
   MV_INTERFACE("{3011F2F0-D425-49C7-AB47-B824CE2D19D5}", IUnknown);
   virtual void Begin(int32_t mode) = 0;

@@ -130,6 +130,8 @@ T ReadBuffer(const void* buffer, int size, FieldType type) {
   return value;
 }
 
+}  // namespace
+
 Variant ValueOfBuffer(FieldType type, int size, const void* buffer) {
   if (!buffer || size <= 0) return Variant::Null();
   const auto* bytes = static_cast<const char*>(buffer);
@@ -152,6 +154,8 @@ Variant ValueOfBuffer(FieldType type, int size, const void* buffer) {
   }
   throw EQueryManagerError("Параметр типа " + std::string(FieldTypeName(type)) + " не поддерживается", "CheckParamData");
 }
+
+namespace {
 
 std::string KindText(UpdateStatus kind) {
   switch (kind) {

@@ -42,6 +42,10 @@ class EQueryManagerError : public EBaseException {
   EQueryManagerError(const std::string& message, std::string methodName);
 };
 
+// The value of a parameter given as a dataset column keeps it (IQueryManager::CheckParamData);
+// raises EQueryManagerError for a size that does not fit the type.
+Variant ValueOfBuffer(FieldType type, int size, const void* buffer);
+
 class TQueryManager : public ComImplements<TBaseObject, IQueryManager> {
  public:
   // Bound to the host project's database access.

@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include "engine/components/uProjectUtils.h"
 #include "engine/dataaccess/uMultiDb.h"
 #include "engine/manager/uLayersManager.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -36,7 +37,8 @@ create table META_DBS (ID integer not null primary key, ITEM_ID integer, DB_NAME
                        PARAMS varchar(1000), NOTE varchar(100), DB_TYPE varchar(40));
 insert into META_DBS values (1, 1, 'Remote', 'INTRBASE', '"SERVER NAME=)" + remotePath + R"(",SQLDIALECT=3', 'архив', 'REMOTEDB');
 insert into META_DBS values (2, 2, 'Oracle1', 'ORACLE', 'SERVER NAME=orcl', '', 'REMOTEDB');
-insert into META_DBS values (3, 3, 'Quoted"Name', 'ABL', '', '', '');
+insert into META_DBS values (3, 3, 'Quoted"Name', 'MSSQL', '', '', '');
+insert into META_DBS values (4, 4, 'Scripts', 'ABL', '', '', '');
 create table META_DBUSERS (ID integer not null primary key, DB_REF integer, LOCAL_LOGIN varchar(40),
                            REMOTE_LOGIN varchar(40), REMOTE_PWD varchar(40), ASK integer);
 insert into META_DBUSERS values (1, 1, 'tester', 'archivist', 'Secret-Pw1', 0);
@@ -45,6 +47,7 @@ insert into META_DBUSERS values (3, 1, 'ivanov', 'ivanov', '', 0);
 insert into META_DBUSERS values (4, 2, 'tester', 'scott', 'Secret-Pw2', 0);
 insert into META_DBUSERS values (5, 3, 'tester', 'x', '', 0);
 insert into META_DBUSERS values (6, 1, 'asker', 'nobody', 'stale', 1);
+insert into META_DBUSERS values (7, 4, 'tester', '', '', 0);
 
 insert into Layers (ID, Name, TableName, Alias) values (500, 'Подключения', 'META_DBS', 'Платформа.БазыДанных.Подключения');
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
@@ -79,13 +82,21 @@ insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
   values (522, 520, 'Код', 'CODE', 3, 2, 2, 20);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
   values (523, 520, 'Сумма', 'AMOUNT', 2, 0, 3, 0);
+
+insert into Layers (ID, Name, TableName, Alias) values (530, 'Клиенты', 'Scripts.Clients', 'Сценарии.Клиенты');
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (531, 530, 'ID', 'ID', 1, 1, 1, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (532, 530, 'Имя', 'NAME', 3, 2, 2, 40);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (533, 530, 'Критерии', 'CRITERIA', 3, 2, 3, 100);
 )";
 }
 
 class MultiDb : public ::testing::Test {
  protected:
   void SetUp() override {
-    project_ = mv::testing::TestHostProject(main_, "tester", MakeCom<THeadlessDialogService>());
+    project_ = mv::testing::TestHostProject(main_, "tester", dialogs_);
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
     pool_ = GetDataBasePool();
   }
@@ -97,6 +108,7 @@ class MultiDb : public ::testing::Test {
 
   TestDatabase remote_{kRemoteFixture};
   TestDatabase main_{MainFixture(remote_.Settings().database)};
+  ComPtr<THeadlessDialogService> dialogs_ = MakeCom<THeadlessDialogService>();
   ComPtr<THostProject> project_;
   ComPtr<ILayersManager> manager_;
   ComPtr<TDataBasePool> pool_;
@@ -139,11 +151,23 @@ TEST_F(MultiDb, ALayerOfAnotherFirebirdDatabaseOpensThroughThePoolUnderTheFirstU
   EXPECT_NE(pool_->GetDataAccess("remote", "tester").Get(), access.Get()) << "refreshing clears the pool";
 }
 
-TEST_F(MultiDb, AskingRecordsLogInThroughTheStandardLoginController) {
+TEST_F(MultiDb, AskingRecordsLogInThroughTheStandardLoginControllerOrTheLoginBox) {
+  dialogs_->ExpectLogin("typist", "typed-Pw");
   TStaticSet who;
   ComPtr<ILayerDataAccess> access = pool_->GetDataAccess("Remote", "asker");
   access->GetQueryManager()->FetchInto("select current_user from rdb$database", {}, who);
-  EXPECT_EQ(who.Fields(0).AsString(), "NOBODY") << "without a login controller the record's login stays";
+  EXPECT_EQ(who.Fields(0).AsString(), "TYPIST") << "without a login controller the login box asks";
+  EXPECT_THAT(dialogs_->LoginPrompts(), ::testing::ElementsAre("Вход в базу данных Remote (архив)"));
+  pool_->Clear();
+  dialogs_->ExpectLoginCancelled();
+  try {
+    pool_->GetDataAccess("Remote", "asker");
+    FAIL() << "a cancelled login box connects nothing";
+  } catch (const EBaseException& e) {
+    EXPECT_THAT(e.what(), HasSubstr("Подключение к базе данных Remote отменено пользователем"));
+  }
+  EXPECT_FALSE(pool_->GetDataAccess("Remote", "tester")->GetQueryManager().Get() == nullptr)
+      << "a record that does not ask asks nobody";
 
   std::vector<std::string> asked;
   ControllersFactory()->Registrator()->RegisterInstance(
@@ -184,6 +208,47 @@ TEST_F(MultiDb, AnUnreachableDriverNamesDriverAndDatabaseWithoutThePassword) {
     FAIL();
   } catch (const EBaseException& e) {
     EXPECT_THAT(e.what(), HasSubstr("Невозможно создать адаптер"));
+  }
+}
+
+// The script answers the criteria of the where line with rows of text.
+TEST_F(MultiDb, AScriptDatabaseAnswersASelectWithItsCriteria) {
+  ComPtr<IRegistryNode> node = project_->Root()->CreateNode(ExpandRootMacro("%root%") + "\\Clients");
+  node->SetValueType(rvtMacro);
+  node->SetValue(Variant(
+      "Clients(Параметры: IVariables);\n"
+      "начало\n"
+      "  Параметры.Значение(\"Данные\") := \"ID;NAME;CRITERIA|1;\" + Параметры.Значение(\"Month\") + \";\" +\n"
+      "    Параметры.Значение(\"Критерии\") + \"|2;Второй;\" + Параметры.Значение(\"Name\");\n"
+      "конец."));
+  ComPtr<IQueryManager> queries = pool_->GetDataAccess("scripts", "tester")->GetQueryManager();
+  TStaticSet rows;
+  queries->FetchInto("select ld.ID, ld.NAME\r\nfrom Clients ld\r\nwhere (ld.Year = 2005) and (ld.Month between 1 and 3)"
+                     " and (ld.Name = 'Ab')",
+                     {}, rows);
+  ASSERT_EQ(rows.RecordCount(), 2);
+  rows.First();
+  EXPECT_EQ(rows.FieldByName("NAME").AsString(), "1-3");
+  EXPECT_EQ(rows.FieldByName("CRITERIA").AsString(), "Year=2005,Month=1-3,Name='Ab'");
+  rows.Next();
+  EXPECT_EQ(rows.FieldByName("CRITERIA").AsString(), "Ab") << "one pair of quotes removed";
+
+  ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Сценарии.Клиенты"));
+  layer->Open(nullptr, false);
+  EXPECT_EQ(layer->GetData()->RecordCount(), 2) << "a layer of the script database reads the same way";
+
+  try {
+    queries->Execute("delete from Clients where ID = ?", {Variant(1)});
+    FAIL() << "a script database deletes nothing";
+  } catch (const EBaseException& e) {
+    EXPECT_THAT(e.what(), HasSubstr("не поддерживается"));
+  }
+  node->SetValue(Variant("Clients(Параметры: IVariables);\nначало\nконец."));
+  try {
+    queries->FetchInto("select * from Clients ld", {}, rows);
+    FAIL() << "a script that answers nothing";
+  } catch (const EBaseException& e) {
+    EXPECT_THAT(e.what(), HasSubstr("получить источник данных не удалось!"));
   }
 }
 

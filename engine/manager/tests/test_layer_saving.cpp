@@ -71,7 +71,8 @@ class TRecordingProgress : public ComImplements<TBaseObject, ILayerCommitProgres
   std::vector<std::string> log;
 };
 
-class LayerSaving : public ::testing::Test {
+// Every test runs on an embedded database and once more through a server.
+class LayerSaving : public ::testing::TestWithParam<DatabaseReach> {
  protected:
   void SetUp() override {
     project_ = mv::testing::TestHostProject(db_);
@@ -128,7 +129,7 @@ class LayerSaving : public ::testing::Test {
   }
   void OtherExecutes(const std::string& sql) { otherManager_->Execute(sql, {}); }
 
-  TestDatabase db_{kFixture};
+  TestDatabase db_{kFixture, GetParam()};
   FbConnection other_ = FbConnection::AttachDatabase(db_.Settings());
   ComPtr<IQueryManager> otherManager_ = MakeCom<TQueryManager>(db_.Settings());
   ComPtr<THostProject> project_;
@@ -140,7 +141,7 @@ class LayerSaving : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(LayerSaving, InsertedModifiedAndDeletedRowsAreSavedInOneTransactionDeletedFirst) {
+TEST_P(LayerSaving, InsertedModifiedAndDeletedRowsAreSavedInOneTransactionDeletedFirst) {
   std::string insertText;
   layer_->ConnectController("ФормированиеЗапросовНаВставку", MakeController([&](IParamValues* params) {
     ComPtr<IUpdateQuery> main = params->Get_AsItf("Запросы").As<IParamValues>()->Get_AsItf("Основной").As<IUpdateQuery>();
@@ -163,7 +164,7 @@ TEST_F(LayerSaving, InsertedModifiedAndDeletedRowsAreSavedInOneTransactionDelete
             "    ?,\r\n    ?,\r\n    ?,\r\n    ?,\r\n    ?\r\n)");
 }
 
-TEST_F(LayerSaving, ColumnsTheDatabaseFillsAreReadBackIntoTheSavedRecord) {
+TEST_P(LayerSaving, ColumnsTheDatabaseFillsAreReadBackIntoTheSavedRecord) {
   layer_->ConnectController("ФормированиеЗапросовНаВставку",
                             MakeCom<TCreateUpdateAfterModifyQuery>("CreaterUser,CreateDate,UpdaterUser,UpdateDate"));
   layer_->ConnectController("ФормированиеЗапросовНаИзменение",
@@ -182,7 +183,7 @@ TEST_F(LayerSaving, ColumnsTheDatabaseFillsAreReadBackIntoTheSavedRecord) {
   EXPECT_TRUE(Data().FieldByName("UpdaterUser").IsNull()) << "rows not saved are not read";
 }
 
-TEST_F(LayerSaving, EventsFireInTheirOrderAndQueryListsAreBuiltOncePerKind) {
+TEST_P(LayerSaving, EventsFireInTheirOrderAndQueryListsAreBuiltOncePerKind) {
   Record({"ДоСохраненияИзменений", "ФормированиеЗапросовНаИзменение", "ПередЗакрытиемТранзакции",
           "ДоПримененияИзмененийВСлое", "ПослеСохраненияИзменений", "ОшибкаСохраненияИзменений"});
   layer_->CommitUpdates(false);
@@ -200,7 +201,7 @@ TEST_F(LayerSaving, EventsFireInTheirOrderAndQueryListsAreBuiltOncePerKind) {
   EXPECT_EQ(Stored(), "0701/2025=1;0701/2026=3;0702/2025=2");
 }
 
-TEST_F(LayerSaving, AFailingRowUndoesTheWholeBatchAndKeepsTheEditsForTheNextCommit) {
+TEST_P(LayerSaving, AFailingRowUndoesTheWholeBatchAndKeepsTheEditsForTheNextCommit) {
   Record({"ОшибкаСохраненияИзменений", "ПослеСохраненияИзменений"});
   SetAmount(1, 11);
   SetAmount(2, 22);
@@ -224,7 +225,7 @@ TEST_F(LayerSaving, AFailingRowUndoesTheWholeBatchAndKeepsTheEditsForTheNextComm
   EXPECT_FALSE(layer_->GetUpdatesPending());
 }
 
-TEST_F(LayerSaving, ACommitCutByALostConnectionKeepsEveryEdit) {
+TEST_P(LayerSaving, ACommitCutByALostConnectionKeepsEveryEdit) {
   Record({"ОшибкаСохраненияИзменений", "ПослеСохраненияИзменений"});
   layer_->ConnectController("ПередЗакрытиемТранзакции", MakeController([this](IParamValues*) {
     // The server drops the layer's connection just before the commit.
@@ -243,7 +244,7 @@ TEST_F(LayerSaving, ACommitCutByALostConnectionKeepsEveryEdit) {
   EXPECT_THAT(fired_, ElementsAre("ОшибкаСохраненияИзменений"));
 }
 
-TEST_F(LayerSaving, ADatabaseErrorRollsBackAndKeepsTheEdits) {
+TEST_P(LayerSaving, ADatabaseErrorRollsBackAndKeepsTheEdits) {
   SetAmount(1, 11);
   AddRow("0702", 2025, 1);  // the code and year exist: the insert fails in the database
   EXPECT_ANY_THROW(layer_->CommitUpdates(false));
@@ -251,7 +252,7 @@ TEST_F(LayerSaving, ADatabaseErrorRollsBackAndKeepsTheEdits) {
   EXPECT_TRUE(layer_->GetUpdatesPending());
 }
 
-TEST_F(LayerSaving, GatheredErrorsCarryOneHeaderPerRecord) {
+TEST_P(LayerSaving, GatheredErrorsCarryOneHeaderPerRecord) {
   SetUserBoolSetting("GatherAllErrors", true, "Layers");
   SetAmount(2, 22);
   SetAmount(3, 33);
@@ -267,7 +268,7 @@ TEST_F(LayerSaving, GatheredErrorsCarryOneHeaderPerRecord) {
   EXPECT_TRUE(layer_->GetUpdatesPending());
 }
 
-TEST_F(LayerSaving, AHandlerOfSavingReplacesTheRowStatements) {
+TEST_P(LayerSaving, AHandlerOfSavingReplacesTheRowStatements) {
   Record({"ФормированиеЗапросовНаИзменение"});
   int saved = 0;
   layer_->ConnectController("СохранениеИзменений", MakeController([&](IParamValues*) { ++saved; }));
@@ -279,7 +280,7 @@ TEST_F(LayerSaving, AHandlerOfSavingReplacesTheRowStatements) {
   EXPECT_FALSE(layer_->GetUpdatesPending()) << "the handler saved them";
 }
 
-TEST_F(LayerSaving, GroupedLayersAreNotSaved) {
+TEST_P(LayerSaving, GroupedLayersAreNotSaved) {
   layer_->GetContextParams()->Set("$GroupClause", Variant("КБК"));
   SetAmount(1, 11);
   try {
@@ -293,7 +294,7 @@ TEST_F(LayerSaving, GroupedLayersAreNotSaved) {
   EXPECT_THROW(layer_->CommitUpdates(false), EBaseException);
 }
 
-TEST_F(LayerSaving, RollbackDropsTheEditsWithItsEvents) {
+TEST_P(LayerSaving, RollbackDropsTheEditsWithItsEvents) {
   Record({"ДоОтменыИзменений", "ПослеОтменыИзменений"});
   SetAmount(1, 11);
   layer_->Rollback(false);
@@ -303,7 +304,7 @@ TEST_F(LayerSaving, RollbackDropsTheEditsWithItsEvents) {
   EXPECT_DOUBLE_EQ(Data().FieldByName("Сумма").AsFloat(), 1500);
 }
 
-TEST_F(LayerSaving, SystemFieldsOfManyRecordsGoInStatementsOf1024Ids) {
+TEST_P(LayerSaving, SystemFieldsOfManyRecordsGoInStatementsOf1024Ids) {
   auto fields = MakeCom<TArrayList>();
   fields->Add(MakeCom<TSectorQueryParam>(Data(), "Сумма", false));
   fields->Add(MakeCom<TSectorQueryParam>(Data(), "ControlMessage", false));
@@ -336,7 +337,7 @@ TEST_F(LayerSaving, SystemFieldsOfManyRecordsGoInStatementsOf1024Ids) {
   }
 }
 
-TEST_F(LayerSaving, BuildersNeedTheLayerAndTheQueryContainer) {
+TEST_P(LayerSaving, BuildersNeedTheLayerAndTheQueryContainer) {
   auto params = MakeCom<TParamValues>();
   params->Set_Value("Слой", layer_);
   EXPECT_THROW(MakeCom<TCreateInsertQueryForLayer>()->Execute(params.Get()), EIllegalArgumentException);
@@ -352,7 +353,7 @@ TEST_F(LayerSaving, BuildersNeedTheLayerAndTheQueryContainer) {
 
 // Write-back into a layer: the source record's key finds the target records of the expense
 // layer; each row tells the key (year), the amount copied, the expected count and the outcome.
-TEST_F(LayerSaving, WriteBackUpdatesAppendsOrDeletesTheRecordsOfTheKey) {
+TEST_P(LayerSaving, WriteBackUpdatesAppendsOrDeletesTheRecordsOfTheKey) {
   TStaticSet source;
   source.AddField("Год", FieldType::Integer);
   source.AddField("Сумма", FieldType::Float);
@@ -394,7 +395,7 @@ TEST_F(LayerSaving, WriteBackUpdatesAppendsOrDeletesTheRecordsOfTheKey) {
                EIllegalArgumentException);
 }
 
-TEST_F(LayerSaving, AHandedProgressHearsEveryRowAndTheFailure) {
+TEST_P(LayerSaving, AHandedProgressHearsEveryRowAndTheFailure) {
   auto progress = MakeCom<TRecordingProgress>();
   layer_->SetCommitProgress(ComPtr<IUnknown>(progress));
   DeleteRow(3);
@@ -409,7 +410,7 @@ TEST_F(LayerSaving, AHandedProgressHearsEveryRowAndTheFailure) {
   EXPECT_THAT(progress->log, ElementsAre("начало Расходы", "запись 0/1 вид 1 ID 2", "ошибка", "конец"));
 }
 
-TEST_F(LayerSaving, JoinedLayersAreSavedInTheSameTransaction) {
+TEST_P(LayerSaving, JoinedLayersAreSavedInTheSameTransaction) {
   ComPtr<ILayer> joined = OpenLayer();
   auto joinedLayers = CoVariables::Create();
   joinedLayers->Set("Второй", Variant(joined));
@@ -443,3 +444,5 @@ TEST_F(LayerSaving, JoinedLayersAreSavedInTheSameTransaction) {
   EXPECT_TRUE(layer_->GetUpdatesPending());
   EXPECT_TRUE(joined->GetUpdatesPending());
 }
+
+INSTANTIATE_TEST_SUITE_P(Reach, LayerSaving, ::testing::ValuesIn(kEveryReach), ReachInstanceName());

@@ -31,7 +31,7 @@ class HostProject : public HostDatabaseTest {
   }
 };
 
-TEST_F(HostProject, AnswersTheServicesTheEngineAsksFor) {
+TEST_P(HostProject, AnswersTheServicesTheEngineAsksFor) {
   EXPECT_TRUE(QueryAs<IHostQuery>(Unknown()));
   EXPECT_TRUE(QueryAs<IRegistry>(Unknown()));
   EXPECT_TRUE(QueryAs<IGEN>(Unknown()));
@@ -42,13 +42,13 @@ TEST_F(HostProject, AnswersTheServicesTheEngineAsksFor) {
   EXPECT_FALSE(QueryAs<IServerProgress>(Unknown())) << "a headless host shows no progress";
 }
 
-TEST_F(HostProject, OpeningAgainKeepsTheHostTablesAndWhatTheyHold) {
+TEST_P(HostProject, OpeningAgainKeepsTheHostTablesAndWhatTheyHold) {
   Project().Root()->CreateNode("Повторно\\Открыт");
   ComPtr<THostProject> again = OpenProject("tester");
   EXPECT_TRUE(again->Root()->FindNode("Повторно\\Открыт"));
 }
 
-TEST_F(HostProject, GeneratorValuesAreDrawnFromTheDatabaseGenerator) {
+TEST_P(HostProject, GeneratorValuesAreDrawnFromTheDatabaseGenerator) {
   const Variant values = Project().GetGenValues("G_Shared", 3);
   ASSERT_TRUE(values.IsArray());
   const VariantArray& drawn = values.Array();
@@ -60,14 +60,14 @@ TEST_F(HostProject, GeneratorValuesAreDrawnFromTheDatabaseGenerator) {
       << "the last value is the generator's new value";
 }
 
-TEST_F(HostProject, GeneratorNamesThatAreNoPlainIdentifierAreRefused) {
+TEST_P(HostProject, GeneratorNamesThatAreNoPlainIdentifierAreRefused) {
   for (const char* name : {"", "1G", "G_Shared, 1) from Single; --", "G Shared", "Генератор"})
     EXPECT_THROW(Project().GetGenValues(name, 1), EIllegalArgumentException) << name;
   EXPECT_THROW(Project().GetGenValues("G_Shared", 0), EIllegalArgumentException);
   EXPECT_THROW(Project().GetGenValues("G_Missing", 1), EBaseException) << "the database refuses what it lacks";
 }
 
-TEST_F(HostProject, AGeneratorIsNeverDrawnPastTheRowIDs) {
+TEST_P(HostProject, AGeneratorIsNeverDrawnPastTheRowIDs) {
   const auto current = [] {
     return QueryValue(Db().Connection(), "select Gen_Id(G_LD_BACKUP, 0) from Single").AsInt64();
   };
@@ -90,7 +90,7 @@ TEST_F(HostProject, AGeneratorIsNeverDrawnPastTheRowIDs) {
   EXPECT_EQ(last.Array().At(6).AsInt64(), 2147483647) << "the last row ID can still be drawn";
 }
 
-TEST_F(HostProject, TheCurrentUserIsTheLoginTheProjectWorksFor) {
+TEST_P(HostProject, TheCurrentUserIsTheLoginTheProjectWorksFor) {
   ComPtr<THostProject> stranger = OpenProject("nobody");
   EXPECT_EQ(stranger->GetCurrentLogin(), "nobody");
   EXPECT_EQ(stranger->GetCurrentUserName(), "nobody") << "without a registered user the name is the login";
@@ -109,7 +109,7 @@ TEST_F(HostProject, TheCurrentUserIsTheLoginTheProjectWorksFor) {
   EXPECT_EQ(OpenProject("Petrov")->GetCurrentUserName(), "Petrov") << "logins compare exactly";
 }
 
-TEST_F(HostProject, WithoutAGivenLoginTheProjectWorksForTheSystemUser) {
+TEST_P(HostProject, WithoutAGivenLoginTheProjectWorksForTheSystemUser) {
   THostProjectOptions options;
   options.connection = Db().Settings();
   ComPtr<THostProject> project = MakeCom<THostProject>(std::move(options));
@@ -117,7 +117,7 @@ TEST_F(HostProject, WithoutAGivenLoginTheProjectWorksForTheSystemUser) {
   EXPECT_FALSE(OperatingSystemLogin().empty());
 }
 
-TEST_F(HostProject, RightsComeFromTheUserOrHisGroupsAndHisOwnRejectionWins) {
+TEST_P(HostProject, RightsComeFromTheUserOrHisGroupsAndHisOwnRejectionWins) {
   constexpr int32_t kModify = 7, kLayers = 14000000, kView = 4, kBudgets = 13000000;
   const int32_t modifyLayers = Insert("insert into DBRights (ID, RightKindRef, ObjectKindRef) values (?, ?, ?)",
                                       {Variant(kModify), Variant(kLayers)});
@@ -164,7 +164,7 @@ TEST_F(HostProject, RightsComeFromTheUserOrHisGroupsAndHisOwnRejectionWins) {
       << "an unregistered login holds no rights";
 }
 
-TEST_F(HostProject, NotificationsAndQuestionsGoToTheDialogService) {
+TEST_P(HostProject, NotificationsAndQuestionsGoToTheDialogService) {
   auto dialogs = MakeCom<THeadlessDialogService>();
   dialogs->Expect(dbYes, "Подтверждение", "Удалить");
   ComPtr<THostProject> project = OpenProject("tester", dialogs);
@@ -174,5 +174,7 @@ TEST_F(HostProject, NotificationsAndQuestionsGoToTheDialogService) {
   EXPECT_EQ(service->Ask({"Подтверждение", "Удалить запись?", TDialogIcon::Question, dbYes | dbNo}), dbYes);
   EXPECT_EQ(dialogs->PendingQuestions(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Reach, HostProject, ::testing::ValuesIn(kEveryReach), ReachInstanceName());
 
 }  // namespace

@@ -56,7 +56,7 @@ class ModulesFolder {
 
 }  // namespace
 
-TEST_F(HostProjectScripts, MacrosIncludeTheShippedLibraryAndOtherMacros) {
+TEST_P(HostProjectScripts, MacrosIncludeTheShippedLibraryAndOtherMacros) {
   ASSERT_TRUE(fs::is_regular_file(HostModulesFolder() / "Библиотеки" / "LibRu.lib"));
   StoreMacro("Макросы\\Общие\\Удвоить", "Удвоить(Х: целое): целое;\nначало\n  Результат := Х * 2;\nконец.");
   StoreMacro("Сценарии\\Включения\\Главный",
@@ -68,7 +68,7 @@ TEST_F(HostProjectScripts, MacrosIncludeTheShippedLibraryAndOtherMacros) {
   EXPECT_EQ(ExecutorOf(&Project())->RunMacro("Сценарии\\Включения\\Главный", args, kAblRunMacro).AsInt32(), 8);
 }
 
-TEST_F(HostProjectScripts, TheProjectsOwnModulesComeBeforeTheShippedOnesAndNothingLeavesTheFolder) {
+TEST_P(HostProjectScripts, TheProjectsOwnModulesComeBeforeTheShippedOnesAndNothingLeavesTheFolder) {
   ModulesFolder folder;
   folder.Write(folder.Root() / "Библиотеки" / "Общая.lib",
                "Версия(): строка;\nначало\n  Результат := \"поставка\";\nконец;");
@@ -93,7 +93,7 @@ TEST_F(HostProjectScripts, TheProjectsOwnModulesComeBeforeTheShippedOnesAndNothi
   }
 }
 
-TEST_F(HostProjectScripts, TheComposerMapsNativeLibrariesAndAddsRoutines) {
+TEST_P(HostProjectScripts, TheComposerMapsNativeLibrariesAndAddsRoutines) {
   THostProjectOptions options;
   options.nativeModules = {{"\\Библиотеки\\Внешняя.lib", "НеЗарегистрированная"}};
   options.scriptRoutines = {{"Ответ", 0, 0, [](std::span<Variant>) { return Variant(int32_t{42}); }}};
@@ -108,7 +108,7 @@ TEST_F(HostProjectScripts, TheComposerMapsNativeLibrariesAndAddsRoutines) {
       << "a path that stands for a native library is that library, whatever else holds the path";
 }
 
-TEST_F(HostProjectScripts, ALibraryStartedLaterHandsItsRoutinesToTheProjectsScripts) {
+TEST_P(HostProjectScripts, ALibraryStartedLaterHandsItsRoutinesToTheProjectsScripts) {
   ComPtr<THostProject> project = OpenProject({});
   ComPtr<IABLScriptExecutor2> executor = ExecutorOf(project.Get());
   const std::string text = "П(): целое;\nначало\n  Результат := Позже;\nконец.";
@@ -119,7 +119,7 @@ TEST_F(HostProjectScripts, ALibraryStartedLaterHandsItsRoutinesToTheProjectsScri
   EXPECT_EQ(RunText(*executor, text).AsInt32(), 7) << "scripts compiled before do not keep the old routines";
 }
 
-TEST_F(HostProjectScripts, OpeningAMacroForEditingShowsItsTextThroughTheDialogService) {
+TEST_P(HostProjectScripts, OpeningAMacroForEditingShowsItsTextThroughTheDialogService) {
   const std::string text = "Показать();\nначало\nконец.";
   StoreMacro("Сценарии\\Редактор\\Показать", text);
   auto dialogs = MakeCom<THeadlessDialogService>();
@@ -134,3 +134,5 @@ TEST_F(HostProjectScripts, OpeningAMacroForEditingShowsItsTextThroughTheDialogSe
   EXPECT_EQ(dialogs->ShownMessages()[0].caption, "Сценарии\\Редактор\\Показать");
   EXPECT_EQ(dialogs->ShownMessages()[0].text, text);
 }
+
+INSTANTIATE_TEST_SUITE_P(Reach, HostProjectScripts, ::testing::ValuesIn(kEveryReach), ReachInstanceName());

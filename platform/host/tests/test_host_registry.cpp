@@ -32,7 +32,7 @@ struct TypedValueCase {
   Variant expected;
 };
 
-TEST_F(HostRegistry, ValuesRoundTripByTypeThroughAnotherWorkplace) {
+TEST_P(HostRegistry, ValuesRoundTripByTypeThroughAnotherWorkplace) {
   const std::string binary("\x00\x01\xFF\x00", 4);
   const TypedValueCase cases[] = {
       {"Целое", rvtInteger, Variant(int32_t{-42}), Variant(int32_t{-42})},
@@ -63,7 +63,7 @@ TEST_F(HostRegistry, ValuesRoundTripByTypeThroughAnotherWorkplace) {
   }
 }
 
-TEST_F(HostRegistry, AnUntypedNodeTakesTheTypeOfItsFirstValue) {
+TEST_P(HostRegistry, AnUntypedNodeTakesTheTypeOfItsFirstValue) {
   ComPtr<IRegistryNode> branch = Root()->CreateNode("Значения\\БезТипа");
   const std::pair<Variant, int32_t> cases[] = {{Variant(true), rvtBoolean},
                                                {Variant(int32_t{7}), rvtInteger},
@@ -81,7 +81,7 @@ TEST_F(HostRegistry, AnUntypedNodeTakesTheTypeOfItsFirstValue) {
   EXPECT_THROW(branch->CreateNode("Дата")->SetValue(Variant::FromDate(45000)), EIllegalArgumentException);
 }
 
-TEST_F(HostRegistry, ATypeChangeReadsTheStoredValueInTheNewTypeAndNullClearsIt) {
+TEST_P(HostRegistry, ATypeChangeReadsTheStoredValueInTheNewTypeAndNullClearsIt) {
   ComPtr<IRegistryNode> node = Root()->CreateNode("Значения\\СменаТипа");
   node->SetValueType(rvtInteger);
   node->SetValue(Variant(int32_t{5}));
@@ -92,7 +92,7 @@ TEST_F(HostRegistry, ATypeChangeReadsTheStoredValueInTheNewTypeAndNullClearsIt) 
   EXPECT_EQ(node->ValueType(), rvtString) << "clearing the value keeps the type";
 }
 
-TEST_F(HostRegistry, PathsIgnoreLetterCaseAndSurplusSeparators) {
+TEST_P(HostRegistry, PathsIgnoreLetterCaseAndSurplusSeparators) {
   ComPtr<IRegistryNode> created = Root()->CreateNode("Пути\\Пользователи\\Иванов");
   EXPECT_EQ(created->Path(), "Пути\\Пользователи\\Иванов");
   for (const char* path : {"ПУТИ\\пользователи\\иВАНОВ", "\\Пути\\\\Пользователи\\Иванов\\"}) {
@@ -105,7 +105,7 @@ TEST_F(HostRegistry, PathsIgnoreLetterCaseAndSurplusSeparators) {
       << "creating a node under another spelling finds the existing one";
 }
 
-TEST_F(HostRegistry, FindingCreatesNothingAndCreatingMakesTheWholePath) {
+TEST_P(HostRegistry, FindingCreatesNothingAndCreatingMakesTheWholePath) {
   EXPECT_FALSE(Root()->FindNode("Поиск\\Нет\\Такого"));
   EXPECT_FALSE(Root()->FindNode("Поиск")) << "a failed search leaves no nodes behind";
   ComPtr<IRegistryNode> leaf = Root()->CreateNode("Поиск\\Есть\\Такой");
@@ -114,7 +114,7 @@ TEST_F(HostRegistry, FindingCreatesNothingAndCreatingMakesTheWholePath) {
   EXPECT_EQ(Root()->FindNode("")->Path(), "") << "an empty path is the node itself";
 }
 
-TEST_F(HostRegistry, APathWithANameTooLongIsRefusedBeforeAnyNodeIsCreated) {
+TEST_P(HostRegistry, APathWithANameTooLongIsRefusedBeforeAnyNodeIsCreated) {
   const std::string longest(255, 'x');
   EXPECT_TRUE(Root()->CreateNode("Длина\\" + longest)) << "255 characters fit";
   for (const std::string& tooLong : {std::string(256, 'y'), std::string(128, 'y') + std::string(64, 'z') + [] {
@@ -132,7 +132,7 @@ TEST_F(HostRegistry, APathWithANameTooLongIsRefusedBeforeAnyNodeIsCreated) {
   }
 }
 
-TEST_F(HostRegistry, ChildrenComeInNameOrderAndRemovalTakesTheSubtree) {
+TEST_P(HostRegistry, ChildrenComeInNameOrderAndRemovalTakesTheSubtree) {
   ComPtr<IRegistryNode> branch = Root()->CreateNode("Дерево");
   for (const char* name : {"в", "А", "б"}) branch->CreateNode(name)->CreateNode("Лист");
   EXPECT_THAT(ChildNames(branch), ElementsAre("А", "б", "в"));
@@ -150,7 +150,7 @@ TEST_F(HostRegistry, ChildrenComeInNameOrderAndRemovalTakesTheSubtree) {
   EXPECT_THROW(Root()->Remove(), EIllegalArgumentException);
 }
 
-TEST_F(HostRegistry, MacroNodesAreScriptTextsForTheExecutor) {
+TEST_P(HostRegistry, MacroNodesAreScriptTextsForTheExecutor) {
   ComPtr<IRegistryNode> macro = Root()->CreateNode("Сценарии\\Макросы\\Сложить");
   macro->SetValueType(rvtMacro);
   macro->SetValue(Variant("Сложить(А, Б: целое): целое;\nначало\n  Результат := А + Б;\nконец."));
@@ -168,5 +168,7 @@ TEST_F(HostRegistry, MacroNodesAreScriptTextsForTheExecutor) {
   const Variant args = Variant::MakeArray({Variant(int32_t{0}), Variant(int32_t{2}), Variant(int32_t{3})});
   EXPECT_EQ(executor->RunMacro("Сценарии\\Макросы\\Сложить", args, kAblRunMacro).AsInt32(), 5);
 }
+
+INSTANTIATE_TEST_SUITE_P(Reach, HostRegistry, ::testing::ValuesIn(kEveryReach), ReachInstanceName());
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/zelmar5/db/uFbScript.h"
 #include "platform/zelmar5/db/uFbStatement.h"
 #include "platform/zelmar5/db/uFbTransaction.h"
+#include "platform/zelmar5/db/uTestFirebirdServer.h"
 
 namespace mv {
 
@@ -56,8 +57,12 @@ ConnectionSettings EmbeddedSettings(const std::filesystem::path& file) {
   return settings;
 }
 
-FbConnection AttachCopyOfTemplate(const ConnectionSettings& settings) {
-  std::filesystem::copy_file(SchemaTemplate::File(), settings.database);
+ConnectionSettings SettingsFor(const std::filesystem::path& file, DatabaseReach reach) {
+  return reach == DatabaseReach::Server ? TestFirebirdServer::Shared().SettingsFor(file) : EmbeddedSettings(file);
+}
+
+FbConnection AttachCopyOfTemplate(const std::filesystem::path& file, const ConnectionSettings& settings) {
+  std::filesystem::copy_file(SchemaTemplate::File(), file);
   return FbConnection::AttachDatabase(settings);
 }
 }  // namespace
@@ -92,10 +97,12 @@ TestDatabase::OwnedFolder::~OwnedFolder() {
   std::filesystem::remove_all(path, ignored);
 }
 
-TestDatabase::TestDatabase(std::string_view fixtureSql)
+const char* ReachName(DatabaseReach reach) { return reach == DatabaseReach::Server ? "Server" : "Embedded"; }
+
+TestDatabase::TestDatabase(std::string_view fixtureSql, DatabaseReach reach)
     : folder_{MakeUniqueTempFolder("mv-testdb-")},
-      settings_(EmbeddedSettings(folder_.path / "test.fdb")),
-      connection_(AttachCopyOfTemplate(settings_)) {
+      settings_(SettingsFor(folder_.path / "test.fdb", reach)),
+      connection_(AttachCopyOfTemplate(folder_.path / "test.fdb", settings_)) {
   if (!fixtureSql.empty()) RunSqlScript(connection_, fixtureSql);
 }
 

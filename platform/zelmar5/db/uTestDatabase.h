@@ -9,8 +9,13 @@
 // a copy of that file in a folder of its own (unique per process and object, so tests of
 // several processes can run side by side). Test databases are created without forced writes.
 // A test target gets it by linking mv_testdb.
+//
+// DatabaseReach::Server reaches the same kind of copy through the private server of the test
+// process (TestFirebirdServer): the connection and Settings() then go over the network, so a
+// fixture parameterised by the reach runs its tests once embedded and once through a server.
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "platform/com/uVariant.h"
@@ -18,9 +23,25 @@
 
 namespace mv {
 
+enum class DatabaseReach { Embedded, Server };
+
+inline constexpr DatabaseReach kEveryReach[] = {DatabaseReach::Embedded, DatabaseReach::Server};
+
+// "Embedded" / "Server": names of test instances.
+const char* ReachName(DatabaseReach reach);
+
+// Names the instances of a test suite parameterised by the reach:
+//   INSTANTIATE_TEST_SUITE_P(Reach, Suite, ::testing::ValuesIn(kEveryReach), ReachInstanceName());
+struct ReachInstanceName {
+  template <class ParamInfo>
+  std::string operator()(const ParamInfo& info) const {
+    return ReachName(info.param);
+  }
+};
+
 class TestDatabase {
  public:
-  explicit TestDatabase(std::string_view fixtureSql = {});
+  explicit TestDatabase(std::string_view fixtureSql = {}, DatabaseReach reach = DatabaseReach::Embedded);
   TestDatabase(const TestDatabase&) = delete;
   TestDatabase& operator=(const TestDatabase&) = delete;
   ~TestDatabase();

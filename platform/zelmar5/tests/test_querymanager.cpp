@@ -32,9 +32,10 @@ const char* const kFixture =
     " Name varchar(20), Note blob sub_type text, Data blob sub_type binary, D date, TS timestamp, Flag boolean,"
     " Small smallint, Code char(5));";
 
-class QueryManagerTest : public ::testing::Test {
+// Every test runs on an embedded database and once more through a server.
+class QueryManagerTest : public ::testing::TestWithParam<DatabaseReach> {
  protected:
-  TestDatabase db_{kFixture};
+  TestDatabase db_{kFixture, GetParam()};
   ComPtr<IHostQuery> host_ = MakeCom<TestHostQuery>(db_);
   ComPtr<TQueryManager> manager_ = MakeCom<TURMFixedQueryManager>(host_);
 
@@ -47,7 +48,7 @@ class QueryManagerTest : public ::testing::Test {
   void InsertLayer(int id) { manager_->Execute("insert into Layers (ID, Name) values (?, ?)", {Variant(id), Variant("L")}); }
 };
 
-TEST_F(QueryManagerTest, TheAliasIndexFillsASet) {
+TEST_P(QueryManagerTest, TheAliasIndexFillsASet) {
   TStaticSet index;
   index.SetQueryManager(manager_);
   index.SetSQL("select ID, Upper(Alias) as Alias, Alias as TextAlias from Layers");
@@ -60,7 +61,7 @@ TEST_F(QueryManagerTest, TheAliasIndexFillsASet) {
   EXPECT_FALSE(index.UpdatesPending());
 }
 
-TEST_F(QueryManagerTest, ALeasedQueryManagerServesOneReadOnly) {
+TEST_P(QueryManagerTest, ALeasedQueryManagerServesOneReadOnly) {
   TStaticSet set;
   set.SetSQL("select ID from Layers order by ID");
   {
@@ -77,7 +78,7 @@ TEST_F(QueryManagerTest, ALeasedQueryManagerServesOneReadOnly) {
   EXPECT_FALSE(set.QueryManager()) << "detached after a failed read too";
 }
 
-TEST_F(QueryManagerTest, AnEmptySelectTellsTheColumnsAndValuesArriveTyped) {
+TEST_P(QueryManagerTest, AnEmptySelectTellsTheColumnsAndValuesArriveTyped) {
   TStaticSet columns;
   manager_->FetchInto("select * from Probe where 2=1", {}, columns);
   struct Expected {
@@ -130,7 +131,7 @@ TEST_F(QueryManagerTest, AnEmptySelectTellsTheColumnsAndValuesArriveTyped) {
   for (int i = 1; i < rows.FieldCount(); ++i) EXPECT_TRUE(rows.Fields(i).IsNull()) << rows.Fields(i).FieldName();
 }
 
-TEST_F(QueryManagerTest, ValuesOfStatementsAreBoundNeverPasted) {
+TEST_P(QueryManagerTest, ValuesOfStatementsAreBoundNeverPasted) {
   TStaticSet set;
   set.SetQueryManager(manager_);
   set.SetSQL("[PumpData] {select ID from Layers where Alias = @pAlias or Upper(Name) = Upper('@pName')}");
@@ -144,7 +145,7 @@ TEST_F(QueryManagerTest, ValuesOfStatementsAreBoundNeverPasted) {
   EXPECT_EQ(set.RecordCount(), 2);
 }
 
-TEST_F(QueryManagerTest, MacrosPasteTheProgramsFragmentsWithTheirValues) {
+TEST_P(QueryManagerTest, MacrosPasteTheProgramsFragmentsWithTheirValues) {
   TStaticSet set;
   set.SetQueryManager(manager_);
   set.SetSQL("[PumpData]{select@pDistinct ID from @pTableName @pFilter order by ID}");
@@ -155,7 +156,7 @@ TEST_F(QueryManagerTest, MacrosPasteTheProgramsFragmentsWithTheirValues) {
   EXPECT_EQ(set.RecordCount(), 2);
 }
 
-TEST_F(QueryManagerTest, ChangesOfASetAreWrittenThroughItsStatements) {
+TEST_P(QueryManagerTest, ChangesOfASetAreWrittenThroughItsStatements) {
   TStaticSet set;
   set.SetQueryManager(manager_);
   set.SetSQL(
@@ -193,7 +194,7 @@ TEST_F(QueryManagerTest, ChangesOfASetAreWrittenThroughItsStatements) {
   EXPECT_FALSE(manager_->GetUpdateError());
 }
 
-TEST_F(QueryManagerTest, NestedBracketsCommitOnceAndAFailedBatchIsUndone) {
+TEST_P(QueryManagerTest, NestedBracketsCommitOnceAndAFailedBatchIsUndone) {
   manager_->BeginUpdates();
   InsertLayer(11);
   manager_->BeginUpdates();
@@ -236,7 +237,7 @@ TEST_F(QueryManagerTest, NestedBracketsCommitOnceAndAFailedBatchIsUndone) {
   EXPECT_EQ(Committed("select list(ID) from (select ID from Layers where ID > 17 order by ID)").AsString(), "19");
 }
 
-TEST_F(QueryManagerTest, TheClassicOperationsOfTheEngine) {
+TEST_P(QueryManagerTest, TheClassicOperationsOfTheEngine) {
   manager_->ResetParams();
   manager_->AddParam("ID", Variant(20));
   const std::string name = "Слой";
@@ -267,7 +268,7 @@ TEST_F(QueryManagerTest, TheClassicOperationsOfTheEngine) {
   }
 }
 
-TEST_F(QueryManagerTest, ParameterBuffersAsDatasetColumnsKeepValues) {
+TEST_P(QueryManagerTest, ParameterBuffersAsDatasetColumnsKeepValues) {
   const int32_t i32 = -5;
   const int64_t i64 = 1LL << 40, money = 12345;
   const double real = 2.5, day = EncodeDate(2024, 5, 9);
@@ -301,7 +302,7 @@ TEST_F(QueryManagerTest, ParameterBuffersAsDatasetColumnsKeepValues) {
   EXPECT_THROW(manager_->CheckParamData("P", FieldType::Integer, 8, &i64), EQueryManagerError);
 }
 
-TEST_F(QueryManagerTest, ErrorsCarryTheServersTextAndTheStatement) {
+TEST_P(QueryManagerTest, ErrorsCarryTheServersTextAndTheStatement) {
   manager_->BeginExec(UpdateStatus::Inserted);
   try {
     manager_->Execute("insert into Layers (ID, Name) values (?, ?)", {Variant(1), Variant("Дубль")});
@@ -317,7 +318,7 @@ TEST_F(QueryManagerTest, ErrorsCarryTheServersTextAndTheStatement) {
   EXPECT_EQ(CommittedLayers(), 4);
 }
 
-TEST_F(QueryManagerTest, RowsAffectedOfTheHostKindRaisesWhereThePlainKindAnswersMinusOne) {
+TEST_P(QueryManagerTest, RowsAffectedOfTheHostKindRaisesWhereThePlainKindAnswersMinusOne) {
   auto plain = MakeCom<TQueryManager>(host_);
   EXPECT_EQ(plain->RowsAffected(), -1);
   EXPECT_THROW(manager_->RowsAffected(), EQueryManagerError);
@@ -327,7 +328,7 @@ TEST_F(QueryManagerTest, RowsAffectedOfTheHostKindRaisesWhereThePlainKindAnswers
 
 // The server kind reaches the database through settings of its own; the test database is a file,
 // which such settings may name as well.
-TEST_F(QueryManagerTest, AManagerOverConnectionSettingsOfItsOwn) {
+TEST_P(QueryManagerTest, AManagerOverConnectionSettingsOfItsOwn) {
   auto own = MakeCom<TQueryManager>(db_.Settings());
   TStaticSet set;
   set.SetQueryManager(own);
@@ -349,7 +350,7 @@ void KillAttachment(TestDatabase& db, const std::string& sqlOfVictim, TQueryMana
   transaction.End();
 }
 
-TEST_F(QueryManagerTest, ALostConnectionRaisesAndTheManagerCanStillGo) {
+TEST_P(QueryManagerTest, ALostConnectionRaisesAndTheManagerCanStillGo) {
   auto victim = MakeCom<TQueryManager>(db_.Settings());
   victim->BeginUpdates();
   victim->Execute("insert into Layers (ID, Name) values (40, 'L')", {});
@@ -365,5 +366,7 @@ TEST_F(QueryManagerTest, ALostConnectionRaisesAndTheManagerCanStillGo) {
   victim.Reset();
   EXPECT_EQ(CommittedLayers(), 3);
 }
+
+INSTANTIATE_TEST_SUITE_P(Reach, QueryManagerTest, ::testing::ValuesIn(kEveryReach), ReachInstanceName());
 
 }  // namespace

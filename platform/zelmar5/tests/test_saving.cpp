@@ -15,7 +15,8 @@ const char* const kFixture =
     "insert into Layers (ID, Name) values (1, 'Один');"
     "insert into Layers (ID, Name) values (2, 'Два');"
     "create table Notes (ID integer not null primary key, Text varchar(20));"
-    "insert into Notes (ID, Text) values (1, 'есть');";
+    "insert into Notes (ID, Text) values (1, 'есть');"
+    "insert into CalcData (ID, UpdateStatus) values (1, 0);";
 
 const char* const kLayerStatements =
     "[PumpData]{select ID, Name from Layers order by ID}"
@@ -23,9 +24,11 @@ const char* const kLayerStatements =
     "[ModifyData]{update Layers set Name = ~Name where ID = @ID}"
     "[DeleteData]{delete from Layers where ID = @ID}";
 
-class Saving : public ::testing::Test {
+// Every test runs on an embedded database and once more through a server, where the other
+// workplace is another client of the same server.
+class Saving : public ::testing::TestWithParam<DatabaseReach> {
  protected:
-  TestDatabase db_{kFixture};
+  TestDatabase db_{kFixture, GetParam()};
   ComPtr<IQueryManager> manager_ = MakeCom<TQueryManager>(db_.Settings());
   // Another workplace on the same database.
   FbConnection other_ = FbConnection::AttachDatabase(db_.Settings());
@@ -66,7 +69,7 @@ class Saving : public ::testing::Test {
   }
 };
 
-TEST_F(Saving, WorkWaitingForTheCommitLearnsWhetherTheOutermostBracketCommitted) {
+TEST_P(Saving, WorkWaitingForTheCommitLearnsWhetherTheOutermostBracketCommitted) {
   std::vector<std::string> told;
   auto note = [&](const char* name) {
     return [&told, name](bool committed) { told.push_back(std::string(name) + (committed ? "+" : "-")); };
@@ -107,7 +110,7 @@ TEST_F(Saving, WorkWaitingForTheCommitLearnsWhetherTheOutermostBracketCommitted)
   EXPECT_EQ(told.back(), "manager gone-");
 }
 
-TEST_F(Saving, ASetWrittenInsideABracketIsAcceptedOnlyWhenTheOutermostBracketCommits) {
+TEST_P(Saving, ASetWrittenInsideABracketIsAcceptedOnlyWhenTheOutermostBracketCommits) {
   TStaticSet layers, notes;
   OpenSet(layers);
   OpenSet(notes,
@@ -142,7 +145,7 @@ TEST_F(Saving, ASetWrittenInsideABracketIsAcceptedOnlyWhenTheOutermostBracketCom
   EXPECT_EQ(CommittedNotes(), "1=есть;2=занято");
 }
 
-TEST_F(Saving, AnUndoneInnerBracketOrAGoneSetLeavesNothingAcceptedOrDangling) {
+TEST_P(Saving, AnUndoneInnerBracketOrAGoneSetLeavesNothingAcceptedOrDangling) {
   TStaticSet layers;
   OpenSet(layers);
   AddRow(layers, 3, "Три");
@@ -166,7 +169,7 @@ TEST_F(Saving, AnUndoneInnerBracketOrAGoneSetLeavesNothingAcceptedOrDangling) {
   EXPECT_EQ(CommittedLayers(), "1=Один;2=Два;4=Четыре");
 }
 
-TEST_F(Saving, WritingAgainWhileTheFirstWriteWaitsForTheCommitIsRefused) {
+TEST_P(Saving, WritingAgainWhileTheFirstWriteWaitsForTheCommitIsRefused) {
   TStaticSet layers;
   OpenSet(layers);
   AddRow(layers, 3, "Три");
@@ -183,7 +186,7 @@ TEST_F(Saving, WritingAgainWhileTheFirstWriteWaitsForTheCommitIsRefused) {
   EXPECT_FALSE(layers.UpdatesPending());
 }
 
-TEST_F(Saving, AModifyOrDeleteThatReachesNoRowFailsTheBatch) {
+TEST_P(Saving, AModifyOrDeleteThatReachesNoRowFailsTheBatch) {
   struct Case {
     const char* what;
     void (*change)(TStaticSet&);
@@ -228,7 +231,7 @@ TEST_F(Saving, AModifyOrDeleteThatReachesNoRowFailsTheBatch) {
   }
 }
 
-TEST_F(Saving, StatementsBindTheOldValueOfAField) {
+TEST_P(Saving, StatementsBindTheOldValueOfAField) {
   TStaticSet layers;
   OpenSet(layers,
           "[PumpData]{select ID, Name from Layers order by ID}"
@@ -246,7 +249,7 @@ TEST_F(Saving, StatementsBindTheOldValueOfAField) {
   EXPECT_FALSE(layers.UpdatesPending());
 }
 
-TEST_F(Saving, OnceCommittedTheChangesAreAcceptedWhateverTheBeforeAcceptHookSays) {
+TEST_P(Saving, OnceCommittedTheChangesAreAcceptedWhateverTheBeforeAcceptHookSays) {
   TStaticSet layers;
   OpenSet(layers);
   AddRow(layers, 3, "Три");
@@ -263,7 +266,7 @@ TEST_F(Saving, OnceCommittedTheChangesAreAcceptedWhateverTheBeforeAcceptHookSays
   EXPECT_EQ(CommittedLayers(), "1=Один;2=Два;3=Три") << "a retry inserts nothing twice";
 }
 
-TEST_F(Saving, AChangeWithoutStatementsOfItsKindIsRefusedNamingTheKind) {
+TEST_P(Saving, AChangeWithoutStatementsOfItsKindIsRefusedNamingTheKind) {
   const struct {
     void (*change)(TStaticSet&);
     const char* message;
@@ -293,7 +296,7 @@ TEST_F(Saving, AChangeWithoutStatementsOfItsKindIsRefusedNamingTheKind) {
   }
 }
 
-TEST_F(Saving, ARecordChangedAfterItWasWrittenStaysPendingAgainstTheValuesWritten) {
+TEST_P(Saving, ARecordChangedAfterItWasWrittenStaysPendingAgainstTheValuesWritten) {
   const struct {
     const char* what;
     void (*before)(TStaticSet&);  // the change written inside the bracket
@@ -356,5 +359,53 @@ TEST_F(Saving, ARecordChangedAfterItWasWrittenStaysPendingAgainstTheValuesWritte
     EXPECT_FALSE(layers.UpdatesPending());
   }
 }
+
+// Two workplaces on one database: each sees what the other committed, and a save over a row
+// version the other has since raised reaches no row and is refused.
+TEST_P(Saving, TwoWorkplacesSeeEachOthersCommitsAndAStaleRowVersionIsRefused) {
+  const char* const statements =
+      "[PumpData]{select ID, UpdateStatus, RVersion from CalcData order by ID}"
+      "[ModifyData]{update CalcData set UpdateStatus = ~UpdateStatus"
+      " where ID = @ID and coalesce(RVersion, 0) = coalesce(@OLD_RVersion, 0)}";
+  auto open = [&](TStaticSet& set, const ComPtr<IQueryManager>& manager) {
+    set.SetQueryManager(manager);
+    set.SetSQL(statements);
+    set.Open();
+  };
+  auto setStatus = [](TStaticSet& set, int status) {
+    ASSERT_TRUE(set.Locate("ID", Variant(1)));
+    set.Edit();
+    set.FieldByName("UpdateStatus").SetAsInteger(status);
+    set.Post();
+  };
+  TStaticSet mine, theirs;
+  open(mine, manager_);
+  open(theirs, otherManager_);
+
+  setStatus(mine, 5);
+  mine.ApplyUpdates();
+  TStaticSet theirsAgain;
+  open(theirsAgain, otherManager_);
+  EXPECT_EQ(theirsAgain.FieldByName("UpdateStatus").AsInteger(), 5);
+  EXPECT_EQ(theirsAgain.FieldByName("RVersion").AsInteger(), 1);
+
+  setStatus(theirs, 7);
+  try {
+    theirs.ApplyUpdates();
+    FAIL() << "a save over a stale row version must be refused";
+  } catch (const EStatementError& e) {
+    EXPECT_THAT(e.Message(), HasSubstr("не нашли ее в базе данных"));
+  }
+  EXPECT_TRUE(theirs.UpdatesPending());
+
+  setStatus(theirsAgain, 7);
+  theirsAgain.ApplyUpdates();
+  TStaticSet mineAgain;
+  open(mineAgain, manager_);
+  EXPECT_EQ(mineAgain.FieldByName("UpdateStatus").AsInteger(), 7);
+  EXPECT_EQ(mineAgain.FieldByName("RVersion").AsInteger(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reach, Saving, ::testing::ValuesIn(kEveryReach), ReachInstanceName());
 
 }  // namespace
