@@ -90,7 +90,12 @@ insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) values (61062, 6106, 'Ключ', 'K', 3, 1, 2, 100);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) values (61063, 6106, 'Значение', 'V', 3, 2, 3, 100);
 
-create table BLK_ASPECTS (ID integer not null primary key, ITEM_ID integer, HEADER integer);
+create table BLK_ASPECTS (ID integer not null primary key, ITEM_ID integer, HEADER integer, ASPECT_ID integer,
+  DISABLED integer, PRIORITY integer, CONTEXT_TEXT varchar(255));
 insert into Layers (ID, Name, TableName, Alias) values (6107, 'Аспекты', 'BLK_ASPECTS', 'Платформа.Компоненты.ОписаниеПодключенийАспектов');
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) values (61071, 6107, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) values (61072, 6107, 'ИДЗаголовка', 'HEADER', 1, 2, 2, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) values (61073, 6107, 'ИДАспекта', 'ASPECT_ID', 1, 2, 3, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) values (61074, 6107, 'Отключено', 'DISABLED', 1, 2, 4, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) values (61075, 6107, 'ПриоритетПодключения', 'PRIORITY', 1, 2, 5, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) values (61076, 6107, 'Контекст', 'CONTEXT_TEXT', 3, 2, 6, 255);
