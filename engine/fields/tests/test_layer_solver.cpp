@@ -10,7 +10,10 @@
 #include "engine/fields/uSolveInfoBuilder.h"
 #include "engine/fields/uSolverExecutor.h"
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uLog.h"
 #include "platform/belmaro/uParamValues.h"
+#include "platform/com/uObjectHandles.h"
+#include "platform/orvanta/uController.h"
 #include "platform/orvanta/tests/uTestControllers.h"
 #include "platform/tarvel5/uVariables.h"
 
@@ -310,6 +313,39 @@ TEST_F(SolverTest, ARecordIsRecalculatedByOneOperation) {
   EXPECT_DOUBLE_EQ(data.FieldByName("СВычетом").AsFloat(), 900);
   EXPECT_EQ(MessageOf([&] { Solver().CalculateRecord(layer.Get(), &data, true, 7); }),
             "Не найдена операция с OperationID 7 в слое Бюджет.Итоги");
+}
+
+TEST_F(SolverTest, SourcesAreCalculatedInTurnWithTheirLogLinesIndented) {
+  std::vector<std::string> lines;
+  const LogLevel level = Log::Level();
+  Log::SetLevel(static_cast<int>(LogLevel::Info));
+  Log::SetSink([&](LogLevel, std::string_view category, std::string_view message) {
+    if (category == "TLayerSolver") lines.emplace_back(message);
+  });
+  std::vector<std::string> positionalCalls;
+  ControllersFactory()->Registrator()->RegisterInstance(
+      "Платформа.ГенерироватьПозиционныйКод", MakeController([&](IParamValues* params) {
+        auto* buffer = ResolveHandleAs<TStaticSet>(params->Get_Value("Данные").AsInt64Or(0));
+        positionalCalls.push_back(params->Get_Value("ПолеКод").AsString() + "<-" +
+                                  params->Get_Value("ПолеСсылка").AsString() + " по " +
+                                  params->Get_Value("ПолеКлассификатор").AsString() + ", записей " +
+                                  std::to_string(buffer ? buffer->RecordCount() : -1));
+      }));
+  ComPtr<ILayer> layer;
+  std::string failure = MessageOf([&] { layer = Calculated("Бюджет.ИтогиИтогов"); });
+  Log::SetSink({});
+  Log::SetLevel(static_cast<int>(level));
+  ASSERT_TRUE(layer) << failure;
+  EXPECT_EQ(Totals(*layer), "2025=1600,5;2026=1500;") << "2025: 1500.5 + 100; 2026: 1500";
+  EXPECT_EQ(positionalCalls, (std::vector<std::string>{"Код<-Год по КлассификаторГодов, записей 0"}))
+      << "the positional code runs first: nothing set its level";
+  auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+  EXPECT_TRUE(has("<Слойница>: Бюджет.ИтогиИтогов: начало вычисления слоя.")) << ::testing::PrintToString(lines);
+  EXPECT_TRUE(has("<Слойница>: Бюджет.ИтогиИтогов: формируются данные слоя Бюджет.Итоги"));
+  EXPECT_TRUE(has("<Слойница>:     Бюджет.Итоги: начало вычисления слоя. Требуются поля: Год,СВычетом"))
+      << "the source is calculated one level in, for the fields the operations read";
+  EXPECT_TRUE(has("<Слойница>:     Бюджет.Итоги: окончание вычисления слоя"));
+  EXPECT_TRUE(has("<Слойница>: Бюджет.ИтогиИтогов: окончание вычисления слоя"));
 }
 
 TEST(SolverExecutor, FilterFunctionsTakeContextValues) {
