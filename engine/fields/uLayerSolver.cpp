@@ -21,6 +21,9 @@ namespace {
 constexpr const char* kSender = "TLayerSolver";
 constexpr const char* kOwnSolveInfo = "$Solver.СобственнаяИнформацияВычисления";
 constexpr const char* kAliasUsed = "$Solver.AliasUsed";
+// Sources calculate inside their consumer's calculation; past this depth the chain of layers is
+// refused before the thread's stack runs out.
+constexpr size_t kMaxCalculationDepth = 64;
 
 std::string AliasOf(ILayer& layer) {
   ComPtr<ILayerDescription> description = layer.GetDescription();
@@ -128,6 +131,8 @@ void TLayerSolver::PushCalcStack(ILayer& layer, const std::string& required) {
       overlaps = overlaps || FindText("," + required + ",", "," + field + ",") != std::string::npos;
     if (overlaps) throw EBaseException(kSender, "Рекурсия при вычислении слоя " + alias, "PushCalcStack");
   }
+  if (stack_.size() >= kMaxCalculationDepth)
+    throw EBaseException(kSender, "Слишком глубокая вложенность вычисления слоя " + alias, "PushCalcStack");
   stack_.push_back({alias, required, &layer});
 }
 

@@ -367,6 +367,27 @@ TEST(SolverExecutor, FilterFunctionsTakeContextValues) {
   EXPECT_EQ(ExpandFilterFunctions(chain, context.Get()).size(), std::string("100+").size() * 100000);
 }
 
+TEST_F(SolverTest, HostileFormulaTextsEndWithAnError) {
+  std::string nested = "'" + std::string(10000, '(') + "Сумма" + std::string(10000, ')') + "'";
+  ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Бюджет.Итоги"));
+  TLayerSolveOperations operations;
+  EXPECT_EQ(TSolveInfoBuilder::CompileExpression(nullptr, nullptr, layer.Get(), operations, nested, "Итог"),
+            nested.substr(1, nested.size() - 2))
+      << "a quoted formula needs no script";
+  EXPECT_THAT(MessageOf([&] { TSolveInfoBuilder::CompileExpression(nullptr, nullptr, layer.Get(), operations, "Ф()", "Итог"); }),
+              HasSubstr("исполнитель АБЛ не доступен"));
+  std::string chain;
+  for (int i = 0; i < 100000; ++i) chain += "Поле" + std::to_string(i % 7) + "+";
+  EXPECT_EQ(ExtractFieldList(chain), "Поле0,Поле1,Поле2,Поле3,Поле4,Поле5,Поле6");
+  EXPECT_EQ(ExtractFieldList(nested.substr(1, nested.size() - 2)), "Сумма");
+  layer->GetContextParams()->Set("Год", int32_t{2025});
+  std::string references;
+  for (int i = 0; i < 100000; ++i) references += "<Год><!--Нет";
+  const std::string expanded = SubstituteLayerContext(*layer, references);
+  EXPECT_EQ(expanded.size(), references.size() - 100000 * (std::string("<Год>").size() - 4));
+  EXPECT_EQ(expanded.rfind("2025<!--Нет2025<!--Нет", 0), 0u) << "unclosed segments stay";
+}
+
 TEST(SolverExecutor, GroupOptionsFollowKeysInsertAndNaturalKey) {
   EXPECT_EQ(BuildGroupOptions("*", "*", true, "Итог=Сумма", false), "default=true;keys=*;Итог=Сумма");
   EXPECT_EQ(BuildGroupOptions("Год,Код", "Год,Код", false, "Итог=sum(Сумма)", true),
