@@ -129,6 +129,10 @@ TEST_F(SolverTest, FormulasThatNameEachOtherAreACycle) {
       << "nothing half-built was cached";
 }
 
+TEST_F(SolverTest, AnUnknownSourceStopsTheBuild) {
+  EXPECT_THAT(MessageOf([&] { InfoOf("Бюджет.НетИсточника"); }), HasSubstr("Бюджет.НетТакого"));
+}
+
 TEST_F(SolverTest, AFailingCompileScriptNamesTheField) {
   StoreMacro("Макросы\\КомпиляцияФормул.abl", "Другое(): строка;\nначало\n  Результат := \"\";\nконец;");
   EXPECT_THAT(MessageOf([&] { InfoOf("Бюджет.Итоги"); }), HasSubstr("Ошибка в выражении для вычисления поля Итог: "));

@@ -186,6 +186,10 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, Field
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition, Formula1)
   VALUES (154, 15, 'Код', 3, 1, 40, 4, 'ПозиционныйКод("Год", "КлассификаторГодов")');
 
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (16, 'Нет источника', 'CalcData', 'Бюджет.НетИсточника');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition, Formula1)
+  VALUES (161, 16, 'Итог', 4, 3, 0, 1, 'Сумма("Бюджет.НетТакого", "Сумма", "Год")');
+
 INSERT INTO Layers (ID, Name, TableName, Alias, MacrosName) VALUES (14, 'Макросы', 'CalcData', 'Бюджет.Макросы',
   ' Первый, +Второй ');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition)
