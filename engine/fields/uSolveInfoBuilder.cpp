@@ -8,6 +8,7 @@
 #include "engine/manager/uLayersManagerItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uText.h"
+#include "platform/host/uAblNativeRoutines.h"
 #include "platform/tarvel5/uDataSetAdapter.h"
 #include "platform/zelmar5/uParsers.h"
 
@@ -202,10 +203,10 @@ std::string SubstituteLayerContext(ILayer& layer, const std::string& text) {
 TSolveInfoBuilder::TSolveInfoBuilder(ILayersManager& manager, std::function<ComPtr<IUnknown>()> project)
     : manager_(manager), project_(std::move(project)) {}
 
-ComPtr<TLayerSolveInfo> TSolveInfoBuilder::Build(ComPtr<ILayer> layer, bool fromLayer) {
+ComPtr<TLayerSolveInfo> TSolveInfoBuilder::Build(ILayer& layer, bool fromLayer, bool holdLayer) {
   dependencies_.clear();
   dependencyPairs_.clear();
-  auto info = MakeCom<TLayerSolveInfo>(std::move(layer));
+  auto info = MakeCom<TLayerSolveInfo>(&layer, holdLayer);
   BuildOperations(*info, fromLayer);
   BuildSourceLayers(*info);
   BuildFieldTemplate(*info);
@@ -213,13 +214,12 @@ ComPtr<TLayerSolveInfo> TSolveInfoBuilder::Build(ComPtr<ILayer> layer, bool from
   return info;
 }
 
-IABLScriptExecutor* TSolveInfoBuilder::ScriptServer() {
-  if (!server_) {
-    ComPtr<IUnknown> project = project_();
-    server_ = project ? QueryAs<IABLScriptExecutor>(project.Get()) : nullptr;
-    if (!server_) throw EBaseException(kSender, "Сервер АБЛ не доступен", "GetABLServer");
-  }
-  return server_.Get();
+// Asked for every formula: holding the project's executor would hold the project.
+ComPtr<IABLScriptExecutor> TSolveInfoBuilder::ScriptServer() {
+  ComPtr<IUnknown> project = project_();
+  ComPtr<IABLScriptExecutor> server = project ? QueryAs<IABLScriptExecutor>(project.Get()) : nullptr;
+  if (!server) throw EBaseException(kSender, "Сервер АБЛ не доступен", "GetABLServer");
+  return server;
 }
 
 std::string TSolveInfoBuilder::CompileExpression(IUnknown* scriptHost, IABLScriptExecutor* server, ILayer* layer,
@@ -232,21 +232,26 @@ std::string TSolveInfoBuilder::CompileExpression(IUnknown* scriptHost, IABLScrip
   TStaticSet* fields = nullptr;
   if (layer && formula.find("Подчин") != std::string::npos) fields = &layer->GetDescription()->Fields()->Data();
   Variant fieldsAdapter =
-      fields ? Variant(GetDataSetAdapter(ComPtr<IUnknown>(scriptHost), *fields)) : Variant::Null();
+      fields ? Variant(GetDataSetAdapter(scriptHost, *fields)) : Variant::Null();
   server->Reset();
   server->SetParams(Variant::MakeArray({Variant(fieldName), Variant(""),
-                                        Variant(GetDataSetAdapter(ComPtr<IUnknown>(scriptHost), operations)),
+                                        Variant(GetDataSetAdapter(scriptHost, operations)),
                                         fieldsAdapter}));
   server->SetScriptText(CompileScript(formula));
   try {
     server->Run(armNormal);
   } catch (const std::exception& e) {
+    server->Reset();
+    ResetFormulaCompilerGlobals();
     if (operations.State() != DataSetState::Browse) operations.Cancel();
     throw EBaseException(kSender, "Ошибка в выражении для вычисления поля " + fieldName + ": " + e.what(),
                          "CompileExpression");
   }
   if (fields) fields->Locate("FieldName", Variant(fieldName));
   const Variant params = server->GetParams();
+  // The arguments and the compiler's globals hold adapters over tables that do not outlive this call.
+  server->Reset();
+  ResetFormulaCompilerGlobals();
   return params.IsArray() ? params.Array().Items().at(1).AsString() : std::string();
 }
 
@@ -283,9 +288,9 @@ void TSolveInfoBuilder::CompileField(TLayerSolveInfo& info, ILayerFieldsDescript
   if (fromLayer && formula.find('<') != std::string::npos) formula = SubstituteLayerContext(info.Layer(), formula);
   TLayerSolveOperations& operations = info.Operations();
   std::string inner;
-  IABLScriptExecutor* server = IsQuotedStretch(formula, inner) ? nullptr : ScriptServer();
+  ComPtr<IABLScriptExecutor> server = IsQuotedStretch(formula, inner) ? nullptr : ScriptServer();
   const std::string result =
-      CompileExpression(project_().Get(), server, &info.Layer(), operations, formula, name);
+      CompileExpression(project_().Get(), server.Get(), &info.Layer(), operations, formula, name);
   const int32_t position = field.Get_FieldPosition();
   if (!result.empty()) {
     AddExpressionDependencies(name, result);
