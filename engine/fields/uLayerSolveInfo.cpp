@@ -60,8 +60,8 @@ int32_t GetOperationID(const TStaticSet& dataset) {
   return static_cast<int32_t>(dataset.FieldByName("OperationID").AsInteger());
 }
 
-TLayerSolveInfo::TLayerSolveInfo(ComPtr<ILayer> layer)
-    : sources_(MakeCom<TInterfaceMap>()), layer_(std::move(layer)),
+TLayerSolveInfo::TLayerSolveInfo(ILayer* layer, bool holdLayer)
+    : sources_(MakeCom<TInterfaceMap>()), layer_(layer), heldLayer_(holdLayer ? ComPtr<ILayer>(layer) : nullptr),
       operations_(std::make_unique<TLayerSolveOperations>()), fieldTemplate_(std::make_unique<TStaticSet>()) {}
 
 TLayerSolveInfo::~TLayerSolveInfo() { sources_->Clear(); }

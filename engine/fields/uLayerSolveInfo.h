@@ -68,7 +68,9 @@ struct ILayerSolveInfo : virtual IUnknown {
 
 class TLayerSolveInfo : public ComImplements<TBaseObject, ILayerSolveInfo> {
  public:
-  explicit TLayerSolveInfo(ComPtr<ILayer> layer);
+  // A shared entry holds its layer; one the layer owns itself (`holdLayer` false) does not, or
+  // the two would keep each other alive.
+  TLayerSolveInfo(ILayer* layer, bool holdLayer);
   ~TLayerSolveInfo() override;
   TLayerSolveInfo& Info() override { return *this; }
 
@@ -101,7 +103,8 @@ class TLayerSolveInfo : public ComImplements<TBaseObject, ILayerSolveInfo> {
 
  private:
   ComPtr<IInterfaceMap> sources_;
-  ComPtr<ILayer> layer_;
+  ILayer* layer_;
+  ComPtr<ILayer> heldLayer_;
   std::unique_ptr<TLayerSolveOperations> operations_;
   std::unique_ptr<TStaticSet> fieldTemplate_;
   std::vector<std::pair<std::string, std::string>> paramMappings_;  // source name (any case) = mapping

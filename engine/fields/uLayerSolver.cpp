@@ -5,6 +5,7 @@
 #include "engine/components/uAssignParamsDelegate.h"
 #include "engine/components/uProjectUtils.h"
 #include "engine/fields/uCommonUtils.h"
+#include "engine/fields/uLayerSolveContext.h"
 #include "engine/layer/uLayer.h"
 #include "engine/manager/uLayersManagerItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -21,6 +22,9 @@ namespace {
 constexpr const char* kSender = "TLayerSolver";
 constexpr const char* kOwnSolveInfo = "$Solver.СобственнаяИнформацияВычисления";
 constexpr const char* kAliasUsed = "$Solver.AliasUsed";
+// Sources calculate inside their consumer's calculation; past this depth the chain of layers is
+// refused before the thread's stack runs out.
+constexpr size_t kMaxCalculationDepth = 64;
 
 std::string AliasOf(ILayer& layer) {
   ComPtr<ILayerDescription> description = layer.GetDescription();
@@ -94,12 +98,12 @@ TLayerSolveInfo& TLayerSolver::Cache(ComPtr<TLayerSolveInfo> info) {
 
 TLayerSolveInfo& TLayerSolver::GetSolveInfoByID(int32_t layerID) {
   if (TLayerSolveInfo* cached = FindCached(layerID)) return *cached;
-  return Cache(builder_.Build(manager_.GetPrototype(Variant(layerID)), false));
+  return Cache(builder_.Build(*manager_.GetPrototype(Variant(layerID)), false, true));
 }
 
 TLayerSolveInfo& TLayerSolver::GetSolveInfoForLayer(ILayer& layer) {
   if (TLayerSolveInfo* cached = FindCached(layer.GetLayerID())) return *cached;
-  return Cache(builder_.Build(ComPtr<ILayer>(&layer), true));
+  return Cache(builder_.Build(layer, true, true));
 }
 
 TLayerSolveInfo& TLayerSolver::GetSolveInfo(ILayer& layer, bool rebuild) {
@@ -108,7 +112,7 @@ TLayerSolveInfo& TLayerSolver::GetSolveInfo(ILayer& layer, bool rebuild) {
   auto attributes = QueryAs<ILayerAttributes>(&layer);
   if (!rebuild && attributes)
     if (auto own = attributes->GetAttribute(kOwnSolveInfo).AsInterface<ILayerSolveInfo>()) return own->Info();
-  ComPtr<TLayerSolveInfo> own = builder_.Build(ComPtr<ILayer>(&layer), true);
+  ComPtr<TLayerSolveInfo> own = builder_.Build(layer, true, false);
   if (attributes) attributes->SetAttribute(kOwnSolveInfo, Variant(ComPtr<ILayerSolveInfo>(own)));
   return *own;
 }
@@ -128,6 +132,8 @@ void TLayerSolver::PushCalcStack(ILayer& layer, const std::string& required) {
       overlaps = overlaps || FindText("," + required + ",", "," + field + ",") != std::string::npos;
     if (overlaps) throw EBaseException(kSender, "Рекурсия при вычислении слоя " + alias, "PushCalcStack");
   }
+  if (stack_.size() >= kMaxCalculationDepth)
+    throw EBaseException(kSender, "Слишком глубокая вложенность вычисления слоя " + alias, "PushCalcStack");
   stack_.push_back({alias, required, &layer});
 }
 
@@ -204,9 +210,10 @@ void TLayerSolver::RunCalculation(ILayer& layer, TLayerSolveInfo& info, ILayer* 
   // otherwise recurse until the process runs out of stack.
   PushCalcStack(layer, required);
   ComPtr<ILayerSolveContext> context = layer.GetSolveContext();
-  if (!context)
-    throw EBaseException(kSender, "TLayerSolver.CalculateLayer: у слоя " + alias + " нет контекста вычисления",
-                         "CalculateLayer");
+  if (!context) {  // called directly rather than through the calculation step
+    context = MakeCom<TLayerSolveContext>();
+    layer.SetSolveContext(context);
+  }
   if (layer.GetCalculated()) ResetCalculatedFields(layer);
   const TSourceNeeds needs = CollectSourceNeeds(layer, info.Operations(), last);
   RegisterSources(layer, info, *context, needs, controlSource, sourceLayers, used);
@@ -423,14 +430,14 @@ bool TLayerSolver::RunLayerMacros(ILayer* layer, ILayer* controlSource, IInterfa
   if (list.empty()) return false;
   ComPtr<IVariables> variables = CoVariables::Create();
   variables->Set("Layer", Variant(ComPtr<ILayer>(layer)));
-  variables->Set("LayerData", Variant(GetDataSetAdapter(project_(), *layer->GetData())));
+  variables->Set("LayerData", Variant(GetDataSetAdapter(project_().Get(), *layer->GetData())));
   if (controlSource || sourceLayers) {
     ComPtr<IVariables> sources = CoVariables::Create();
     for (int32_t i = 0; sourceLayers && i < sourceLayers->Count(); ++i)
       if (auto source = sourceLayers->Value(i).As<ILayer>())
-        sources->Set(sourceLayers->Key(i), Variant(GetDataSetAdapter(project_(), *source->GetData())));
+        sources->Set(sourceLayers->Key(i), Variant(GetDataSetAdapter(project_().Get(), *source->GetData())));
     if (controlSource)
-      sources->Set(AliasOf(*controlSource), Variant(GetDataSetAdapter(project_(), *controlSource->GetData())));
+      sources->Set(AliasOf(*controlSource), Variant(GetDataSetAdapter(project_().Get(), *controlSource->GetData())));
     variables->Set("SourceLayers", Variant(sources));
   }
   const std::string path = "Ресурсы\\Макросы\\Слои\\" + Trim(AliasOf(*layer));
@@ -447,12 +454,18 @@ void TLayerSolver::RunMacro(ILayer* layer, IVariables* variables, const std::str
   ComPtr<IUnknown> project = project_();
   auto server = project ? QueryAs<IABLScriptExecutor>(project.Get()) : nullptr;
   if (!server) throw EBaseException(kSender, "Сервер АБЛ не доступен", "RunMacro");
-  if (layer) variables->Set("LayerData", Variant(GetDataSetAdapter(project, *layer->GetData())));
+  if (layer) variables->Set("LayerData", Variant(GetDataSetAdapter(project.Get(), *layer->GetData())));
   server->Reset();
   server->SetParams(Variant::MakeArray({Variant(ComPtr<IVariables>(variables))}));
   server->LoadMacro(GetSystemRootBranch() + "\\" + macroPath, macroName);
   server->SelectMacro(macroName);
-  server->Run(IsShiftKeyDown() ? armAlternative : armNormal);
+  try {
+    server->Run(IsShiftKeyDown() ? armAlternative : armNormal);
+  } catch (...) {
+    server->Reset();
+    throw;
+  }
+  server->Reset();  // the arguments hold adapters over the layer's data
 }
 
 // --- per record ---

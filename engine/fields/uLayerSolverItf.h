@@ -15,7 +15,8 @@ namespace mv {
 
 struct ILayerSolver : virtual IUnknown {
   MV_INTERFACE("{0C3E9A52-7F1B-4B9E-8D25-6E4A1F2B7C93}", IUnknown);
-  // Calculates the layer (which holds a fresh solve context) from its sources: the control
+  // Calculates the layer (normally given a fresh solve context by the calculation step; one is
+  // made when it has none) from its sources: the control
   // source (may be null) stands in for the source of its alias, `sourceLayers` (may be null)
   // gives sources formed by the caller. True when the control source was used.
   virtual bool CalculateLayer(ILayer* layer, ILayer* controlSource, IInterfaceMap* sourceLayers) = 0;

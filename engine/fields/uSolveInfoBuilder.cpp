@@ -8,6 +8,7 @@
 #include "engine/manager/uLayersManagerItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uText.h"
+#include "platform/host/uAblNativeRoutines.h"
 #include "platform/tarvel5/uDataSetAdapter.h"
 #include "platform/zelmar5/uParsers.h"
 
@@ -128,43 +129,56 @@ std::string ExtractFieldList(const std::string& text) {
 
 namespace {
 
-size_t FindNoCase(const std::string& text, const std::string& needle, size_t from) {
-  const std::string folded = FoldCase(text), foldedNeedle = FoldCase(needle);
-  return folded.size() == text.size() ? folded.find(foldedNeedle, from) : text.find(needle, from);
+// The text a marked segment gives: `rest` is what follows its marker (and name) up to the ">";
+// a "--" in it opens the default text, which ends before a closing "--".
+std::string SegmentText(std::string_view rest, const std::string& value) {
+  if (!value.empty()) return value;
+  const size_t open = rest.find("--");
+  if (open == std::string_view::npos) return {};
+  std::string_view text = rest.substr(open + 2);
+  if (text.size() >= 2 && text.substr(text.size() - 2) == "--") text.remove_suffix(2);
+  return std::string(text);
 }
 
-// Replaces the marked segment "<!--" ... ">" that starts at `at`, whose text after the marker and
-// the name is `rest` up to the ">": the value when it is not empty, else the default text
-// ("--default--") when there is one, else nothing.
-size_t ReplaceSegment(std::string& text, size_t at, size_t restFrom, const std::string& value) {
-  const size_t close = text.find('>', restFrom);
-  if (close == std::string::npos) return std::string::npos;
-  std::string rest = text.substr(restFrom, close - restFrom);
-  std::string replacement = value;
-  if (replacement.empty()) {
-    const size_t open = rest.find("--");
-    if (open != std::string::npos) {
-      replacement = rest.substr(open + 2);
-      if (replacement.size() >= 2 && replacement.compare(replacement.size() - 2, 2, "--") == 0)
-        replacement.resize(replacement.size() - 2);
+// One pass over the text: "<" + name + ">" becomes the value ("''" when empty) and a segment
+// "<!--" + name + "--...>" the segment's text; with an empty name every "<!--...>" segment gives
+// its default text. Names compare without regard to case.
+std::string SubstituteOne(const std::string& text, const std::string& name, const std::string& value) {
+  const std::string folded = FoldCase(text);
+  const bool sameBytes = folded.size() == text.size();
+  const std::string& hay = sameBytes ? folded : text;
+  const std::string plain = name.empty() ? std::string() : (sameBytes ? FoldCase("<" + name + ">") : "<" + name + ">");
+  const std::string marked =
+      name.empty() ? std::string("<!--") : (sameBytes ? FoldCase("<!--" + name + "--") : "<!--" + name + "--");
+  const size_t restOffset = name.empty() ? marked.size() : marked.size() - 2;
+  std::string out;
+  size_t from = 0;
+  size_t nextClose = 0;  // the first ">" at or after the last place asked about, or npos
+  bool closeKnown = false;
+  for (size_t at = hay.find('<'); at != std::string::npos; at = hay.find('<', from)) {
+    out.append(text, from, at - from);
+    if (!plain.empty() && hay.compare(at, plain.size(), plain) == 0) {
+      out += value.empty() ? "''" : value;
+      from = at + plain.size();
+      continue;
     }
+    if (hay.compare(at, marked.size(), marked) == 0) {
+      const size_t restFrom = at + restOffset;
+      if (!closeKnown || (nextClose != std::string::npos && nextClose < restFrom)) {
+        nextClose = text.find('>', restFrom);
+        closeKnown = true;
+      }
+      if (nextClose != std::string::npos) {
+        out += SegmentText(std::string_view(text).substr(restFrom, nextClose - restFrom), value);
+        from = nextClose + 1;
+        continue;
+      }
+    }
+    out += '<';
+    from = at + 1;
   }
-  text.replace(at, close + 1 - at, replacement);
-  return at + replacement.size();
-}
-
-void SubstituteName(std::string& text, const std::string& name, const std::string& value) {
-  const std::string plain = "<" + name + ">";
-  for (size_t at = FindNoCase(text, plain, 0); at != std::string::npos; at = FindNoCase(text, plain, at)) {
-    const std::string shown = value.empty() ? "''" : value;
-    text.replace(at, plain.size(), shown);
-    at += shown.size();
-  }
-  const std::string marked = "<!--" + name + "--";
-  for (size_t at = FindNoCase(text, marked, 0); at != std::string::npos; at = FindNoCase(text, marked, at)) {
-    at = ReplaceSegment(text, at, at + marked.size() - 2, value);
-    if (at == std::string::npos) break;
-  }
+  out.append(text, std::min(from, text.size()));
+  return out;
 }
 
 }  // namespace
@@ -180,23 +194,19 @@ std::string SubstituteLayerContext(ILayer& layer, const std::string& text) {
       const std::string name = context->NameAt(i);
       if (name.empty()) continue;
       const std::string value = context->ValueAt(i).AsString();
-      SubstituteName(result, name, value);
-      if (name[0] == '$' && name.size() > 1) SubstituteName(result, name.substr(1), value);
+      result = SubstituteOne(result, name, value);
+      if (name[0] == '$' && name.size() > 1) result = SubstituteOne(result, name.substr(1), value);
     }
-  for (size_t at = result.find("<!--"); at != std::string::npos; at = result.find("<!--", at)) {
-    at = ReplaceSegment(result, at, at + 4, "");
-    if (at == std::string::npos) break;
-  }
-  return result;
+  return SubstituteOne(result, "", "");
 }
 
 TSolveInfoBuilder::TSolveInfoBuilder(ILayersManager& manager, std::function<ComPtr<IUnknown>()> project)
     : manager_(manager), project_(std::move(project)) {}
 
-ComPtr<TLayerSolveInfo> TSolveInfoBuilder::Build(ComPtr<ILayer> layer, bool fromLayer) {
+ComPtr<TLayerSolveInfo> TSolveInfoBuilder::Build(ILayer& layer, bool fromLayer, bool holdLayer) {
   dependencies_.clear();
   dependencyPairs_.clear();
-  auto info = MakeCom<TLayerSolveInfo>(std::move(layer));
+  auto info = MakeCom<TLayerSolveInfo>(&layer, holdLayer);
   BuildOperations(*info, fromLayer);
   BuildSourceLayers(*info);
   BuildFieldTemplate(*info);
@@ -204,13 +214,12 @@ ComPtr<TLayerSolveInfo> TSolveInfoBuilder::Build(ComPtr<ILayer> layer, bool from
   return info;
 }
 
-IABLScriptExecutor* TSolveInfoBuilder::ScriptServer() {
-  if (!server_) {
-    ComPtr<IUnknown> project = project_();
-    server_ = project ? QueryAs<IABLScriptExecutor>(project.Get()) : nullptr;
-    if (!server_) throw EBaseException(kSender, "Сервер АБЛ не доступен", "GetABLServer");
-  }
-  return server_.Get();
+// Asked for every formula: holding the project's executor would hold the project.
+ComPtr<IABLScriptExecutor> TSolveInfoBuilder::ScriptServer() {
+  ComPtr<IUnknown> project = project_();
+  ComPtr<IABLScriptExecutor> server = project ? QueryAs<IABLScriptExecutor>(project.Get()) : nullptr;
+  if (!server) throw EBaseException(kSender, "Сервер АБЛ не доступен", "GetABLServer");
+  return server;
 }
 
 std::string TSolveInfoBuilder::CompileExpression(IUnknown* scriptHost, IABLScriptExecutor* server, ILayer* layer,
@@ -223,21 +232,26 @@ std::string TSolveInfoBuilder::CompileExpression(IUnknown* scriptHost, IABLScrip
   TStaticSet* fields = nullptr;
   if (layer && formula.find("Подчин") != std::string::npos) fields = &layer->GetDescription()->Fields()->Data();
   Variant fieldsAdapter =
-      fields ? Variant(GetDataSetAdapter(ComPtr<IUnknown>(scriptHost), *fields)) : Variant::Null();
+      fields ? Variant(GetDataSetAdapter(scriptHost, *fields)) : Variant::Null();
   server->Reset();
   server->SetParams(Variant::MakeArray({Variant(fieldName), Variant(""),
-                                        Variant(GetDataSetAdapter(ComPtr<IUnknown>(scriptHost), operations)),
+                                        Variant(GetDataSetAdapter(scriptHost, operations)),
                                         fieldsAdapter}));
   server->SetScriptText(CompileScript(formula));
   try {
     server->Run(armNormal);
   } catch (const std::exception& e) {
+    server->Reset();
+    ResetFormulaCompilerGlobals();
     if (operations.State() != DataSetState::Browse) operations.Cancel();
     throw EBaseException(kSender, "Ошибка в выражении для вычисления поля " + fieldName + ": " + e.what(),
                          "CompileExpression");
   }
   if (fields) fields->Locate("FieldName", Variant(fieldName));
   const Variant params = server->GetParams();
+  // The arguments and the compiler's globals hold adapters over tables that do not outlive this call.
+  server->Reset();
+  ResetFormulaCompilerGlobals();
   return params.IsArray() ? params.Array().Items().at(1).AsString() : std::string();
 }
 
@@ -274,9 +288,9 @@ void TSolveInfoBuilder::CompileField(TLayerSolveInfo& info, ILayerFieldsDescript
   if (fromLayer && formula.find('<') != std::string::npos) formula = SubstituteLayerContext(info.Layer(), formula);
   TLayerSolveOperations& operations = info.Operations();
   std::string inner;
-  IABLScriptExecutor* server = IsQuotedStretch(formula, inner) ? nullptr : ScriptServer();
+  ComPtr<IABLScriptExecutor> server = IsQuotedStretch(formula, inner) ? nullptr : ScriptServer();
   const std::string result =
-      CompileExpression(project_().Get(), server, &info.Layer(), operations, formula, name);
+      CompileExpression(project_().Get(), server.Get(), &info.Layer(), operations, formula, name);
   const int32_t position = field.Get_FieldPosition();
   if (!result.empty()) {
     AddExpressionDependencies(name, result);

@@ -54,8 +54,9 @@ class TSolveInfoBuilder {
 
   // The solve information of `layer`: with `fromLayer` the layer's own context values are
   // substituted into its formulas and context-dependent formulas are compiled; otherwise
-  // (a prototype) they are left out.
-  ComPtr<TLayerSolveInfo> Build(ComPtr<ILayer> layer, bool fromLayer);
+  // (a prototype) they are left out. `holdLayer`: the result holds the layer (see
+  // TLayerSolveInfo).
+  ComPtr<TLayerSolveInfo> Build(ILayer& layer, bool fromLayer, bool holdLayer);
 
   // Compiles one formula into `operations`; the result is the expression the field takes, or
   // empty when the script wrote the operations itself. `layer` may be null.
@@ -79,11 +80,10 @@ class TSolveInfoBuilder {
   void AddDependency(const std::string& foreignField, const std::string& primaryField, int type);
   void AddExpressionDependencies(const std::string& fieldName, const std::string& expression);
   void AddGroupingDependencies(TLayerSolveOperations& operations);
-  IABLScriptExecutor* ScriptServer();
+  ComPtr<IABLScriptExecutor> ScriptServer();
 
   ILayersManager& manager_;
   std::function<ComPtr<IUnknown>()> project_;
-  ComPtr<IABLScriptExecutor> server_;
   std::vector<TDependency> dependencies_;
   std::unordered_set<std::string> dependencyPairs_;
 };

@@ -98,6 +98,32 @@ std::string KeysWithUpdateGroupIndex(ILayer& layer, const std::string& keys, TSt
   return keys;
 }
 
+// What an operation works with, its texts expanded for the calculated layer.
+struct TOperationTexts {
+  ComPtr<ILayer> source;  // the calculated layer itself for an operation inside it
+  std::string givenKeys;  // as the table holds them
+  std::string keys;       // expanded, with the update-group key when asked
+  std::string mapping;
+  std::string filter;
+};
+
+TOperationTexts ReadOperation(ILayer& layer, ILayerSolveContext& context, TLayerSolveOperations& operations,
+                              TStaticSet& target) {
+  TOperationTexts texts;
+  const std::string sourceName = operations.GetSourceLayerName();
+  texts.source = sourceName.empty() ? ComPtr<ILayer>(&layer) : context.GetSourceLayer(sourceName);
+  if (!texts.source)
+    throw EBaseException(kSender, "TLayerSolver.ExecOperations: слой-источник не определен: " + sourceName,
+                         "ExecOperations");
+  texts.givenKeys = operations.GetKeys();
+  texts.keys = texts.givenKeys;
+  if (texts.keys != "*")
+    texts.keys = KeysWithUpdateGroupIndex(layer, ExpandFormulaText(layer, texts.keys), *texts.source->GetData(), target);
+  texts.mapping = ExpandFormulaText(layer, operations.GetFieldsMapping());
+  texts.filter = ExpandFormulaText(layer, operations.GetOperand1());
+  return texts;
+}
+
 }  // namespace
 
 std::string ExpandFormulaText(ILayer& layer, const std::string& text) {
@@ -218,18 +244,13 @@ void TSolverExecutor::ExecOperations(ILayer& layer, TLayerSolveInfo& info, int32
 
 void TSolverExecutor::ExecGroupOperation(TRun& run, TLayerSolveOperations& operations) {
   const std::string sourceName = operations.GetSourceLayerName();
-  ComPtr<ILayer> source = sourceName.empty() ? ComPtr<ILayer>(&run.layer) : run.context.GetSourceLayer(sourceName);
-  if (!source)
-    throw EBaseException(kSender, "TLayerSolver.ExecOperations: слой-источник не определен: " + sourceName,
-                         "ExecOperations");
+  const TOperationTexts texts = ReadOperation(run.layer, run.context, operations, run.buffer);
+  const ComPtr<ILayer>& source = texts.source;
   TStaticSet& sourceData = *source->GetData();
-  const std::string givenKeys = operations.GetKeys();
-  std::string keys = givenKeys;
-  if (keys != "*") keys = KeysWithUpdateGroupIndex(run.layer, ExpandFormulaText(run.layer, keys), sourceData, run.buffer);
-  const std::string mapping = ExpandFormulaText(run.layer, operations.GetFieldsMapping());
-  const std::string givenFilter = operations.GetOperand1();
-  const std::string filter = ExpandFormulaText(run.layer, givenFilter);
-  const std::string options = BuildGroupOptions(givenKeys, keys, operations.GetInsertFlag(), mapping,
+  const std::string& givenKeys = texts.givenKeys;
+  const std::string& keys = texts.keys;
+  const std::string& filter = texts.filter;
+  const std::string options = BuildGroupOptions(givenKeys, keys, operations.GetInsertFlag(), texts.mapping,
                                                 IsCalcDataLayer(run.layer));
   const std::string alias = AliasOf(run.layer);
   if (givenKeys != "*")
@@ -323,18 +344,11 @@ void TSolverExecutor::RecordControlLinks(TRun& run, ILayer& source, const std::s
 void TSolverExecutor::ExecRecordOperation(ILayer& layer, TLayerSolveOperations& operations, TStaticSet& target,
                                           TLayerSolveInfo& roundingInfo) {
   const std::string sourceName = operations.GetSourceLayerName();
-  ComPtr<ILayerSolveContext> context = layer.GetSolveContext();
-  ComPtr<ILayer> source = sourceName.empty() ? ComPtr<ILayer>(&layer) : context->GetSourceLayer(sourceName);
-  if (!source)
-    throw EBaseException(kSender, "TLayerSolver.ExecOperations: слой-источник не определен: " + sourceName,
-                         "ExecOperations");
-  TStaticSet& sourceData = *source->GetData();
-  const std::string givenKeys = operations.GetKeys();
-  std::string keys = givenKeys;
-  if (keys != "*") keys = KeysWithUpdateGroupIndex(layer, ExpandFormulaText(layer, keys), sourceData, target);
-  const std::string mapping = ExpandFormulaText(layer, operations.GetFieldsMapping());
-  const std::string filter = ExpandFormulaText(layer, operations.GetOperand1());
-  const std::string options = BuildGroupOptions(givenKeys, keys, false, mapping, false);
+  const TOperationTexts texts = ReadOperation(layer, *layer.GetSolveContext(), operations, target);
+  TStaticSet& sourceData = *texts.source->GetData();
+  const std::string& mapping = texts.mapping;
+  const std::string& filter = texts.filter;
+  const std::string options = BuildGroupOptions(texts.givenKeys, texts.keys, false, mapping, false);
   std::string mappingAsList = mapping;
   ReplaceTextAll(mappingAsList, ";", ",");
   for (const std::string& item : SplitQuotedList(mappingAsList, ',')) {

@@ -42,6 +42,8 @@ std::shared_ptr<const TAblNativeRoutine> TAblNativeRoutines::Find(std::string_vi
   return it == routines_.end() ? nullptr : it->second;
 }
 
+void ResetFormulaCompilerGlobals() { compileGlobals = {}; }
+
 void AddStandardRoutines(TAblNativeRoutines& routines) {
   routines.Add("CreateVariables", 0, 0,
                [](std::span<Variant>) { return Variant(MakeCom<TParamValues>().As<IParamValues>()); });

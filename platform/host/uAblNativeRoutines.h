@@ -44,4 +44,8 @@ class TAblNativeRoutines {
 //       "FieldsDescr"); Null for another name.
 void AddStandardRoutines(TAblNativeRoutines& routines);
 
+// Lets go of what УстановитьГлобальныеПеременные keeps for the calling thread; the formula
+// compiler calls it after every run, also when the script failed before letting go itself.
+void ResetFormulaCompilerGlobals();
+
 }  // namespace mv

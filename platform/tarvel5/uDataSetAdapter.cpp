@@ -8,7 +8,7 @@ namespace {
 
 class TDataSetAdapter : public TDispatchable<TDataSetAdapter> {
  public:
-  TDataSetAdapter(ComPtr<IUnknown> owner, TStaticSet& dataset) : owner_(std::move(owner)), dataset_(dataset) {}
+  explicit TDataSetAdapter(TStaticSet& dataset) : dataset_(dataset) {}
 
   static const TDispatchTable<TDataSetAdapter>& DispatchMembers() {
     static const auto table =
@@ -48,14 +48,11 @@ class TDataSetAdapter : public TDispatchable<TDataSetAdapter> {
     return {};
   }
 
-  ComPtr<IUnknown> owner_;
   TStaticSet& dataset_;
 };
 
 }  // namespace
 
-ComPtr<IDispatch> GetDataSetAdapter(ComPtr<IUnknown> owner, TStaticSet& dataset) {
-  return MakeCom<TDataSetAdapter>(std::move(owner), dataset);
-}
+ComPtr<IDispatch> GetDataSetAdapter(IUnknown*, TStaticSet& dataset) { return MakeCom<TDataSetAdapter>(dataset); }
 
 }  // namespace mv

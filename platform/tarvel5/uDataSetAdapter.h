@@ -15,8 +15,8 @@
 
 namespace mv {
 
-// `owner` is the object the adapter is made for (the host project); it is not used beyond
-// being kept as long as the adapter lives.
-ComPtr<IDispatch> GetDataSetAdapter(ComPtr<IUnknown> owner, TStaticSet& dataset);
+// `owner` is the object the adapter is made for (the host project). The adapter does not hold
+// it: the owner's script executor keeps adapters among the arguments of its runs.
+ComPtr<IDispatch> GetDataSetAdapter(IUnknown* owner, TStaticSet& dataset);
 
 }  // namespace mv

@@ -10,7 +10,10 @@
 #include "engine/fields/uSolveInfoBuilder.h"
 #include "engine/fields/uSolverExecutor.h"
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uLog.h"
 #include "platform/belmaro/uParamValues.h"
+#include "platform/com/uObjectHandles.h"
+#include "platform/orvanta/uController.h"
 #include "platform/orvanta/tests/uTestControllers.h"
 #include "platform/tarvel5/uVariables.h"
 
@@ -124,6 +127,10 @@ TEST_F(SolverTest, FormulasThatNameEachOtherAreACycle) {
   EXPECT_THAT(MessageOf([&] { InfoOf("Бюджет.Круг"); }), HasSubstr("Цикл при вычислении выражений для поля "));
   EXPECT_THAT(MessageOf([&] { InfoOf("Бюджет.Круг"); }), HasSubstr("Цикл при вычислении выражений для поля "))
       << "nothing half-built was cached";
+}
+
+TEST_F(SolverTest, AnUnknownSourceStopsTheBuild) {
+  EXPECT_THAT(MessageOf([&] { InfoOf("Бюджет.НетИсточника"); }), HasSubstr("Бюджет.НетТакого"));
 }
 
 TEST_F(SolverTest, AFailingCompileScriptNamesTheField) {
@@ -312,6 +319,39 @@ TEST_F(SolverTest, ARecordIsRecalculatedByOneOperation) {
             "Не найдена операция с OperationID 7 в слое Бюджет.Итоги");
 }
 
+TEST_F(SolverTest, SourcesAreCalculatedInTurnWithTheirLogLinesIndented) {
+  std::vector<std::string> lines;
+  const LogLevel level = Log::Level();
+  Log::SetLevel(static_cast<int>(LogLevel::Info));
+  Log::SetSink([&](LogLevel, std::string_view category, std::string_view message) {
+    if (category == "TLayerSolver") lines.emplace_back(message);
+  });
+  std::vector<std::string> positionalCalls;
+  ControllersFactory()->Registrator()->RegisterInstance(
+      "Платформа.ГенерироватьПозиционныйКод", MakeController([&](IParamValues* params) {
+        auto* buffer = ResolveHandleAs<TStaticSet>(params->Get_Value("Данные").AsInt64Or(0));
+        positionalCalls.push_back(params->Get_Value("ПолеКод").AsString() + "<-" +
+                                  params->Get_Value("ПолеСсылка").AsString() + " по " +
+                                  params->Get_Value("ПолеКлассификатор").AsString() + ", записей " +
+                                  std::to_string(buffer ? buffer->RecordCount() : -1));
+      }));
+  ComPtr<ILayer> layer;
+  std::string failure = MessageOf([&] { layer = Calculated("Бюджет.ИтогиИтогов"); });
+  Log::SetSink({});
+  Log::SetLevel(static_cast<int>(level));
+  ASSERT_TRUE(layer) << failure;
+  EXPECT_EQ(Totals(*layer), "2025=1600,5;2026=1500;") << "2025: 1500.5 + 100; 2026: 1500";
+  EXPECT_EQ(positionalCalls, (std::vector<std::string>{"Код<-Год по КлассификаторГодов, записей 0"}))
+      << "the positional code runs first: nothing set its level";
+  auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+  EXPECT_TRUE(has("<Слойница>: Бюджет.ИтогиИтогов: начало вычисления слоя.")) << ::testing::PrintToString(lines);
+  EXPECT_TRUE(has("<Слойница>: Бюджет.ИтогиИтогов: формируются данные слоя Бюджет.Итоги"));
+  EXPECT_TRUE(has("<Слойница>:     Бюджет.Итоги: начало вычисления слоя. Требуются поля: Год,СВычетом"))
+      << "the source is calculated one level in, for the fields the operations read";
+  EXPECT_TRUE(has("<Слойница>:     Бюджет.Итоги: окончание вычисления слоя"));
+  EXPECT_TRUE(has("<Слойница>: Бюджет.ИтогиИтогов: окончание вычисления слоя"));
+}
+
 TEST(SolverExecutor, FilterFunctionsTakeContextValues) {
   ComPtr<IVariables> context = CoVariables::Create();
   context->Set("$Layer.Порог", int32_t{100});
@@ -329,6 +369,27 @@ TEST(SolverExecutor, FilterFunctionsTakeContextValues) {
   std::string chain;
   for (int i = 0; i < 100000; ++i) chain += "Вычислить(Порог)+";
   EXPECT_EQ(ExpandFilterFunctions(chain, context.Get()).size(), std::string("100+").size() * 100000);
+}
+
+TEST_F(SolverTest, HostileFormulaTextsEndWithAnError) {
+  std::string nested = "'" + std::string(10000, '(') + "Сумма" + std::string(10000, ')') + "'";
+  ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Бюджет.Итоги"));
+  TLayerSolveOperations operations;
+  EXPECT_EQ(TSolveInfoBuilder::CompileExpression(nullptr, nullptr, layer.Get(), operations, nested, "Итог"),
+            nested.substr(1, nested.size() - 2))
+      << "a quoted formula needs no script";
+  EXPECT_THAT(MessageOf([&] { TSolveInfoBuilder::CompileExpression(nullptr, nullptr, layer.Get(), operations, "Ф()", "Итог"); }),
+              HasSubstr("исполнитель АБЛ не доступен"));
+  std::string chain;
+  for (int i = 0; i < 100000; ++i) chain += "Поле" + std::to_string(i % 7) + "+";
+  EXPECT_EQ(ExtractFieldList(chain), "Поле0,Поле1,Поле2,Поле3,Поле4,Поле5,Поле6");
+  EXPECT_EQ(ExtractFieldList(nested.substr(1, nested.size() - 2)), "Сумма");
+  layer->GetContextParams()->Set("Год", int32_t{2025});
+  std::string references;
+  for (int i = 0; i < 100000; ++i) references += "<Год><!--Нет";
+  const std::string expanded = SubstituteLayerContext(*layer, references);
+  EXPECT_EQ(expanded.size(), references.size() - 100000 * (std::string("<Год>").size() - 4));
+  EXPECT_EQ(expanded.rfind("2025<!--Нет2025<!--Нет", 0), 0u) << "unclosed segments stay";
 }
 
 TEST(SolverExecutor, GroupOptionsFollowKeysInsertAndNaturalKey) {

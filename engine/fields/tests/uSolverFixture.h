@@ -61,6 +61,20 @@ inline constexpr const char* kFormulaCompilerLibrary = R"(
   Результат := Текст;
 конец;
 
+// A positional code of the field from a reference field and a classifier.
+ПозиционныйКод(Ссылка, Классификатор: строка): строка;
+переменные О: вариант;
+начало
+  О := ГлобальнаяПеременная("Операции");
+  О.Append;
+  О.FieldValue("OperationType") := 4;
+  О.FieldValue("FieldName") := ГлобальнаяПеременная("ИмяПоля");
+  О.FieldValue("SourceFieldName") := Ссылка;
+  О.FieldValue("Operand2") := Классификатор;
+  О.Post;
+  Результат := "";
+конец;
+
 // The divisor must not be zero once it is calculated: the check runs at the divisor's level.
 ПроверитьДелитель(Поле: строка): строка;
 переменные О: вариант;
@@ -161,6 +175,20 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, Field
   VALUES (132, 13, 'Год', 1, 1, 0, 2);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition, Formula1)
   VALUES (133, 13, 'Итог', 4, 3, 0, 3, 'СуммаЕсли("Бюджет.Расходы", "Сумма", "Год", "Вид = Вычислить(ВидОтбора)")');
+
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (15, 'Итоги итогов', 'CalcData', 'Бюджет.ИтогиИтогов');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (151, 15, 'ID', 1, 0, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (152, 15, 'Год', 1, 1, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition, Formula1)
+  VALUES (153, 15, 'Итог', 4, 3, 0, 3, 'Сумма("Бюджет.Итоги", "СВычетом", "Год")');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition, Formula1)
+  VALUES (154, 15, 'Код', 3, 1, 40, 4, 'ПозиционныйКод("Год", "КлассификаторГодов")');
+
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (16, 'Нет источника', 'CalcData', 'Бюджет.НетИсточника');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition, Formula1)
+  VALUES (161, 16, 'Итог', 4, 3, 0, 1, 'Сумма("Бюджет.НетТакого", "Сумма", "Год")');
 
 INSERT INTO Layers (ID, Name, TableName, Alias, MacrosName) VALUES (14, 'Макросы', 'CalcData', 'Бюджет.Макросы',
   ' Первый, +Второй ');
