@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/belmaro/uBelmaroItf.h"
+#include "platform/zelmar5/uStaticSet.h"
 
 namespace mv {
 
@@ -22,6 +23,8 @@ struct IHandbookField : virtual IUnknown {
   virtual std::string LayerFieldName() = 0;
   // Whether the field is part of the key that finds a handbook record.
   virtual bool IsKey() = 0;
+  // Whether the field only narrows the handbook's records (a filter the owner may leave empty).
+  virtual bool IsOptional() = 0;
 };
 
 struct ILayerHandbookObject : virtual IUnknown {
@@ -30,6 +33,27 @@ struct ILayerHandbookObject : virtual IUnknown {
   virtual ComPtr<ILayer> GetHandbookLayer() = 0;
   // A new list of the handbook's IHandbookField items.
   virtual ComPtr<IList> GetHandbookFields() = 0;
+  // Binds the handbook to its owner layer and the alias of the layer it reads.
+  virtual void Bind(ILayer* owner, const std::string& sourceAlias, bool aggregated) = 0;
+  // Applies a fields mapping ("handbook field=layer field" items).
+  virtual void ApplyFieldsMapping(const std::string& mapping) = 0;
+  // Makes the handbook field of the link that feeds `layerField` one of its fields.
+  virtual void AddHandbookField(const std::string& layerField, bool key) = 0;
+  virtual void SetDisplayField(const std::string& field) = 0;
+  virtual void SetValueCheck(bool on) = 0;
+  // Whether the field's value is found in the handbook; else false and the message.
+  virtual bool CheckValueInHandbook(TField& field, std::string& message) = 0;
+  // Whether the handbook's data changed since it was opened.
+  virtual bool HandbookChanged() = 0;
+  // Lets the handbook layer go; the next use opens it again.
+  virtual void ReleaseHandbook() = 0;
+};
+
+// The classification-tree handbook.
+struct IClsTreeHandbookObject : virtual IUnknown {
+  MV_INTERFACE("{4F0D8B63-2E91-4A7C-B5D4-81C6E3A9F027}", IUnknown);
+  // Binds the tree to its owner layer, its source and the formula's second part.
+  virtual void Bind(ILayer* owner, const std::string& source, const std::string& secondPart) = 0;
 };
 
 }  // namespace mv

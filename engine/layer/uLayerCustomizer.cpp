@@ -2,12 +2,16 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
+#include <tuple>
 #include <typeinfo>
 #include <vector>
 
 #include "engine/components/uProjectUtils.h"
 #include "engine/fields/uLayerFieldTypes.h"
+#include "engine/layer/uCalcFieldLinks.h"
 #include "engine/layer/uFieldCharSet.h"
 #include "engine/layer/uLayer.h"
 #include "engine/layer/uLayerEvents.h"
@@ -28,7 +32,17 @@ constexpr const char* kSender = "TLayerCustomizer";
 constexpr int32_t kTypeUndefined = 0;
 constexpr int32_t kTypeInteger = 1;
 constexpr int32_t kTypeEnum = 8;
+constexpr int32_t kTypeClassifier = 6;
 constexpr int32_t kTypeRecordRef = 13;
+constexpr int32_t kTypeDetail = 14;
+constexpr int32_t kTypeClassifierCode = 22;
+
+// Operation types of the solver's operations table that calculated fields come from.
+constexpr int64_t kOperationPump = 1;
+constexpr int64_t kOperationExpression = 3;
+
+// A non-zero context value keeps the fields that follow a handbook's filter field when it changes.
+constexpr std::string_view kKeepReferences = "$System.НеСбрасыватьСсылки";
 constexpr int32_t kTypeMultiEnum = 18;
 
 constexpr int kEnumTextSize = 255;
@@ -254,40 +268,215 @@ void TLayerCustomizer::RefreshFields(TStaticSet* dataset, uint8_t options, const
 void TLayerCustomizer::ReleaseHandlers() {
   linkedHandlers_->Clear();
   calcHandlers_->Clear();
+  dependents_.clear();
+}
+
+std::vector<std::string> TLayerCustomizer::LinkedFieldRows(const std::vector<int32_t>* rowIDs) {
+  std::vector<std::string> names;
+  auto fields = FieldsDescription();
+  if (!fields) return names;
+  for (fields->First(); !fields->Eof(); fields->Next()) {
+    if (fields->Get_FieldType() != kTypeRecordRef && fields->Get_HandlerName().empty()) continue;
+    if (rowIDs && std::find(rowIDs->begin(), rowIDs->end(), fields->Get_ID()) == rowIDs->end()) continue;
+    names.push_back(fields->Get_FieldName());
+  }
+  return names;
 }
 
 void TLayerCustomizer::CreateLinkedFields() {
-  linkedHandlers_->Clear();
+  ReleaseHandlers();
+  for (const auto& name : LinkedFieldRows(nullptr)) CreateLinkedField(name);
+}
+
+int32_t TLayerCustomizer::CreateLinkedFieldsByNames(const std::string& fieldNames) {
   auto fields = FieldsDescription();
-  if (!handlerFactory_ || !fields) return;
-  for (fields->First(); !fields->Eof(); fields->Next()) {
-    if (fields->Get_HandlerName().empty()) continue;
-    const std::string name = fields->Get_FieldName();
-    if (auto handler = CreateLinkedField(name)) linkedHandlers_->Put(name, handler);
+  if (!fields) return 0;
+  std::optional<std::vector<int32_t>> rowIDs;
+  if (!Trim(fieldNames).empty()) {
+    rowIDs.emplace();
+    std::vector<std::string> names;
+    for (const auto& item : SplitText(fieldNames, ',')) names.push_back(Trim(item));
+    for (fields->First(); !fields->Eof(); fields->Next()) {
+      if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, fields->Get_FieldName()); }))
+        continue;
+      if (fields->Get_FieldType() == kTypeRecordRef || !fields->Get_HandlerName().empty()) rowIDs->push_back(fields->Get_ID());
+      if (fields->Get_LinkedField() != 0 && fields->Get_FieldRole() == FieldRole::Data) rowIDs->push_back(fields->Get_LinkedField());
+    }
   }
+  int32_t calls = 0;
+  for (const auto& name : LinkedFieldRows(rowIDs ? &*rowIDs : nullptr)) {
+    CreateLinkedField(name);
+    ++calls;
+  }
+  return calls;
 }
 
 ComPtr<IUnknown> TLayerCustomizer::CreateLinkedField(const std::string& fieldName) {
   auto fields = FieldsDescription();
-  if (!handlerFactory_ || !fields || !fields->Find(fieldName)) return nullptr;
+  if (!fields || !fields->Find(fieldName)) return nullptr;
+  const std::string name = fields->Get_FieldName();
+  if (auto existing = linkedHandlers_->Get(name)) return existing;
+  const int32_t type = fields->Get_FieldType();
   const std::string handlerName = fields->Get_HandlerName();
-  return handlerName.empty() ? nullptr : handlerFactory_->CreateHandler(handlerName);
+  if (!handlerFactory_) return nullptr;
+  // A record reference is a handbook over another layer's records, whatever its handler name.
+  ComPtr<IUnknown> handler = handlerFactory_->CreateHandler(type == kTypeRecordRef ? "LayerData" : handlerName);
+  if (!handler) return nullptr;
+  if (auto handlerEx = QueryAs<ILinkedFieldHandlerEx>(handler.Get()))
+    handlerEx->SetContext(GetProjectObject(), GetLayerQueryManager());
+  if (SameText(handlerName, "FacialAcc")) {
+    // Facial accounts always come from their own handbook, found by code.
+    fields->Edit();
+    fields->Set_Formula("@Платформа.СправочникЛицевыхСчетов");
+    fields->Set_LinkedName("Код");
+    fields->Post();
+  }
+  std::vector<std::string> optionalFields;
+  auto linked = QueryAs<ILinkedFieldHandler>(handler.Get());
+  auto handbook = QueryAs<ILayerHandbookObject>(handler.Get());
+  auto tree = QueryAs<IClsTreeHandbookObject>(handler.Get());
+  if (handbook && linked) optionalFields = SetUpHandbook(*fields, *handbook, *linked);
+  else if (tree) SetUpClsTree(*fields, *tree);
+  if (linked) {
+    linked->SetMainFieldName(name);
+    if ((type == kTypeClassifier || type == kTypeClassifierCode) && !fields->Get_ClsName().empty())
+      linked->SetParam("ClsName", Variant(fields->Get_ClsName()));
+    if (!tree) LinkDependents(fields->Get_ID(), type, linked.Get(), handbook.Get(), optionalFields);
+  }
+  if (layer_) {
+    auto params = MakeCom<TParamValues>();
+    params->Set_Value("Поле", handler);
+    layer_->FireEvent(LayerEvent::CreateLinkedField, params.Get());
+  }
+  linkedHandlers_->Put(name, handler);
+  return handler;
 }
 
-int32_t TLayerCustomizer::CreateLinkedFieldsByNames(const std::string& fieldNames) {
-  int32_t made = 0;
-  for (const auto& item : SplitText(fieldNames, ',')) {
-    const std::string name = Trim(item);
-    if (name.empty() || linkedHandlers_->ContainsKey(name)) continue;
-    if (auto handler = CreateLinkedField(name)) {
-      linkedHandlers_->Put(name, handler);
-      ++made;
+// Splits "@alias:mapping" (or "@alias;second") at the first separator; raises when the
+// formula names no source layer or there is no layers manager to find it.
+std::pair<std::string, std::string> TLayerCustomizer::HandbookSource(const std::string& fieldName,
+                                                                     const std::string& formula, char separator) {
+  const std::string text = Trim(formula);
+  if (text.empty() || text[0] != '@')
+    throw EBaseException(kSender, "Не определен слой-источник для разыменовки поля " + fieldName, "CreateLinkedFields");
+  if (!manager_ && !(layer_ && layer_->GetManager()))
+    throw EBaseException(kSender, "TLayerCustomizer.CreateLinkedFields: менеджер слоев не определен", "CreateLinkedFields");
+  const std::string source = text.substr(1);
+  const size_t cut = source.find(separator);
+  if (cut == std::string::npos) return {source, std::string()};
+  return {source.substr(0, cut), source.substr(cut + 1)};
+}
+
+std::vector<std::string> TLayerCustomizer::SetUpHandbook(ILayerFieldsDescription& row, ILayerHandbookObject& handbook,
+                                                         ILinkedFieldHandler& handler) {
+  const std::string name = row.Get_FieldName();
+  const bool aggregated = row.Get_AggregationType() == 3;
+  std::string sourceAlias, mapping;
+  if (row.Get_FieldType() == kTypeRecordRef) {
+    const std::string clsName = row.Get_ClsNameRaw();
+    const size_t colon = clsName.find(':');
+    sourceAlias = clsName.substr(0, colon);
+    const std::string formula = Trim(row.Get_Formula());
+    if (!formula.empty() && formula[0] == '@') mapping = formula.substr(1);
+    else if (colon != std::string::npos) mapping = clsName.substr(colon + 1);
+    if (!aggregated) handbook.SetDisplayField(row.Get_LinkedName());
+  } else {
+    std::tie(sourceAlias, mapping) = HandbookSource(name, row.Get_Formula(), ':');
+    const std::string linkedName = row.Get_LinkedName();
+    handler.AddLink(linkedName.empty() ? "ID" : linkedName, LinkFlags::Reverse, name);
+    handbook.AddHandbookField(name, true);
+  }
+  handbook.Bind(Layer(), sourceAlias, aggregated);
+  handbook.ApplyFieldsMapping(mapping);
+  if (row.Get_ValidateValues() != 0) handbook.SetValueCheck(true);
+  std::vector<std::string> optionalFields;
+  if (layer_ && (layer_->GetLayerOptions() & LayerOptions::NoLinkedFields)) return optionalFields;
+  ComPtr<IList> handbookFields = handbook.GetHandbookFields();
+  for (int32_t i = 0; handbookFields && i < handbookFields->Size(); ++i)
+    if (auto field = QueryAs<IHandbookField>(handbookFields->Get(i).Get()); field && field->IsOptional()) {
+      optionalFields.push_back(field->LayerFieldName());
+      dependents_[UpperCase(field->LayerFieldName())];
+    }
+  return optionalFields;
+}
+
+void TLayerCustomizer::SetUpClsTree(ILayerFieldsDescription& row, IClsTreeHandbookObject& tree) {
+  auto [source, second] = HandbookSource(row.Get_FieldName(), row.Get_Formula(), ';');
+  tree.Bind(Layer(), source, second);
+}
+
+void TLayerCustomizer::LinkDependents(int32_t rowID, int32_t mainType, ILinkedFieldHandler* handler,
+                                      ILayerHandbookObject* handbook, const std::vector<std::string>& optionalFields) {
+  ComPtr<IList> rows = FieldsDescription()->GetFieldList();
+  for (int32_t i = 0; i < rows->Size(); ++i) {
+    auto dependent = QueryAs<ILayerFieldDescription>(rows->Get(i).Get());
+    if (!dependent || dependent->Get_LinkedField() != rowID) continue;
+    const std::string name = dependent->Get_FieldName();
+    const int32_t role = dependent->Get_FieldRole();
+    if (!dependent->Get_LinkedName().empty()) {
+      const bool reverse =
+          (role == FieldRole::Data && !dependent->IsEffectiveReadOnly()) ||
+          (mainType == kTypeRecordRef && (role == FieldRole::Key || role == FieldRole::Value) && !dependent->IsHidden());
+      handler->AddLink(dependent->Get_LinkedName(), reverse ? LinkFlags::Reverse : 0, name);
+    }
+    if (handbook) {
+      const auto links = handler->GetLinks();
+      if (std::any_of(links.begin(), links.end(), [&](const LinkedFieldLink& l) { return SameText(l.field, name); }))
+        handbook->AddHandbookField(name, role != FieldRole::Data);
+    }
+    for (const auto& field : optionalFields) dependents_[UpperCase(field)].insert(UpperCase(name));
+  }
+}
+
+void TLayerCustomizer::CreateCalcFields() {
+  calcHandlers_->Clear();
+  if (IsRemoteWorkplaceServer()) {
+    CreateQuotedFormulaHandlers();
+  } else if (auto solver = CreateObjectAs<ILayerFieldsSolver>(kLayerSolverName); solver && layer_) {
+    if (TStaticSet* operations = solver->GetSolveOperations(Layer())) CreateSolverHandlers(*operations);
+  }
+  if (calcHandlers_->Size() > 0) OrderCalcHandlers(*calcHandlers_, LayerAlias());
+}
+
+void TLayerCustomizer::AddExpressionHandler(const std::string& fieldName, const std::string& formula) {
+  auto handler = handlerFactory_ ? QueryAs<ILinkedFieldHandler>(handlerFactory_->CreateHandler("Expression").Get()) : nullptr;
+  if (!handler) return;
+  handler->SetMainFieldName(fieldName);
+  handler->SetParam("Formula", Variant(formula));
+  calcHandlers_->Put(fieldName, handler);
+}
+
+void TLayerCustomizer::CreateQuotedFormulaHandlers() {
+  std::vector<std::pair<std::string, std::string>> formulas;
+  auto fields = FieldsDescription();
+  for (fields->First(); !fields->Eof(); fields->Next()) {
+    const std::string formula = fields->Get_Formula();
+    if (formula.size() >= 3 && (formula.front() == '"' || formula.front() == '\'') && formula.back() == formula.front())
+      formulas.emplace_back(fields->Get_FieldName(), formula.substr(1, formula.size() - 2));
+  }
+  for (const auto& [name, formula] : formulas) AddExpressionHandler(name, formula);
+}
+
+void TLayerCustomizer::CreateSolverHandlers(TStaticSet& operations) {
+  for (operations.First(); !operations.Eof(); operations.Next()) {
+    const int64_t type = operations.FieldByName("OperationType").AsInteger();
+    const bool ownLayer = operations.FieldByName("SourceLayerName").AsString().empty();
+    if (type == kOperationPump && ownLayer) {
+      for (const auto& item : SplitFormulaList(operations.FieldByName("FieldsMapping").AsString())) {
+        const size_t equals = item.find('=');
+        if (equals == std::string::npos) continue;
+        const std::string name = Trim(item.substr(0, equals));
+        const std::string formula = StripAggregate(Trim(item.substr(equals + 1)));
+        if (!name.empty() && !formula.empty()) AddExpressionHandler(name, formula);
+      }
+    } else if ((type == kOperationPump || type == kOperationExpression) && operations.FieldByName("InsertFlag").AsInteger() == 0) {
+      auto handler = MakeCom<TLinkedCalcFieldInfo>(Layer());
+      handler->SetMainFieldName(operations.FieldByName("FieldName").AsString());
+      handler->LoadOperation(operations);
+      calcHandlers_->Put(handler->GetMainFieldName(), handler);
     }
   }
-  return made;
 }
-
-void TLayerCustomizer::CreateCalcFields() { calcHandlers_->Clear(); }
 
 ComPtr<IUnknown> TLayerCustomizer::GetLinkedFieldData(const std::string&) { return nullptr; }
 
@@ -304,14 +493,80 @@ void TLayerCustomizer::CustomizeGrid(IUnknown*) {
 
 void TLayerCustomizer::FieldValidate(TField& field) {
   if (busy_) return;
+  TStaticSet& dataset = *field.DataSet();
+  oldValue_ = dataset.State() == DataSetState::Insert || dataset.IsEmpty() ? Variant::Null() : field.OldValue();
+  const std::string name = field.FieldName();
+  auto fields = FieldsDescription();
+  if (fields && fields->Find(name) && fields->Get_ValidateValues() != 0)
+    if (auto own = QueryAs<ILinkedFieldHandler>(linkedHandlers_->Get(fields->Get_FieldName()).Get())) {
+      std::string message;
+      if (!own->ValidateField(dataset, name, message)) throw EBaseException(kSender, message, "FieldValidate");
+    }
+  for (const auto& handler : HandlersLinkedBack(*linkedHandlers_, name)) {
+    if (auto handbook = QueryAs<ILayerHandbookObject>(handler.Get()))
+      CheckInHandbook(field, *handler, *handbook);
+    else
+      handler->FieldChanged(dataset, name);
+  }
   if (chains_.validate) chains_.validate(field);
   validated_ = true;
 }
 
+void TLayerCustomizer::CheckInHandbook(TField& field, ILinkedFieldHandler& handler, ILayerHandbookObject& handbook) {
+  std::string message;
+  if (handbook.CheckValueInHandbook(field, message)) return;
+  auto fields = FieldsDescription();
+  const std::string mainField = handler.GetMainFieldName();
+  const bool hasMain = fields && fields->Find(mainField);
+  const int32_t mainType = hasMain ? fields->Get_FieldType() : 0;
+  const bool mainValidates = hasMain && fields->Get_ValidateValues() != 0;
+  const bool referenceType = mainType == kTypeRecordRef || mainType == kTypeDetail;
+  // The handbook may be stale: read it again before refusing.
+  if (referenceType || handbook.HandbookChanged()) {
+    handbook.ReleaseHandbook();
+    message.clear();
+    if (handbook.CheckValueInHandbook(field, message)) return;
+  }
+  if ((mainValidates && SameText(mainField, field.FieldName())) || referenceType)
+    throw EBaseException(kSender, message, "FieldValidate");
+}
+
+std::vector<ComPtr<ILinkedFieldHandler>> TLayerCustomizer::HandlersLinkedBack(IStringKeyMap& handlers,
+                                                                             const std::string& fieldName) {
+  std::vector<ComPtr<ILinkedFieldHandler>> found;
+  for (const auto& key : handlers.Keys())
+    if (auto handler = QueryAs<ILinkedFieldHandler>(handlers.Get(key).Get()); handler && handler->IsReverseLink(fieldName))
+      found.push_back(handler);
+  return found;
+}
+
 void TLayerCustomizer::FieldChange(TField& field) {
   if (busy_) return;
+  const bool validated = validated_;
   validated_ = false;
+  const Variant oldValue = oldValue_;
+  TStaticSet& dataset = *field.DataSet();
+  const std::string name = field.FieldName();
+  auto context = layer_ ? layer_->GetContextParams() : nullptr;
+  const bool keepReferences = context && context->Has(kKeepReferences) && context->Get(kKeepReferences).AsInt32Or(0) != 0;
+  if (!field.IsNull()) {
+    auto fields = FieldsDescription();
+    if (fields && fields->Find(name))
+      if (auto own = QueryAs<ILinkedFieldHandler>(linkedHandlers_->Get(fields->Get_FieldName()).Get()))
+        own->FillCurrentRecord(dataset);
+  }
+  for (const auto& handler : HandlersLinkedBack(*linkedHandlers_, name)) handler->FieldChanged(dataset, name);
+  for (const auto& handler : HandlersLinkedBack(*calcHandlers_, name)) handler->FieldChanged(dataset, name);
+  if (!keepReferences && validated && !oldValue.IsNull() && !(!field.IsNull() && field.Value() == oldValue))
+    ClearDependents(dataset, name);
   if (chains_.change) chains_.change(field);
+}
+
+void TLayerCustomizer::ClearDependents(TStaticSet& dataset, const std::string& fieldName) {
+  const auto found = dependents_.find(UpperCase(fieldName));
+  if (found == dependents_.end()) return;
+  for (const auto& dependent : found->second)
+    if (TField* field = dataset.FindField(dependent); field && !field->IsNull()) field->Clear();
 }
 
 void TLayerCustomizer::DataSetNewRecord(TStaticSet& dataset) {

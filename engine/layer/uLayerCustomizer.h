@@ -10,8 +10,13 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "engine/layer/uLayerCustomizerItf.h"
+#include "engine/fields/uHandbookItf.h"
 #include "engine/layer/uLinkedFieldHandlersItf.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/host/uHostItf.h"
@@ -101,6 +106,25 @@ class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
   void AddStateCompanion(TStaticSet& dataset, const std::string& fieldName);
   void InstallDatasetHandlers(TStaticSet& dataset);
   void ReleaseHandlers();
+  // The names of the rows that get a linked handler (record references and rows with a
+  // handler name), in description order; only the rows of `rowIDs` when given.
+  std::vector<std::string> LinkedFieldRows(const std::vector<int32_t>* rowIDs);
+  std::pair<std::string, std::string> HandbookSource(const std::string& fieldName, const std::string& formula,
+                                                     char separator);
+  // Binds a handbook handler to its source; the owner's fields that only filter the handbook.
+  std::vector<std::string> SetUpHandbook(ILayerFieldsDescription& row, ILayerHandbookObject& handbook,
+                                         ILinkedFieldHandler& handler);
+  void SetUpClsTree(ILayerFieldsDescription& row, IClsTreeHandbookObject& tree);
+  // Links the fields whose description names the row as their main field.
+  void LinkDependents(int32_t rowID, int32_t mainType, ILinkedFieldHandler* handler, ILayerHandbookObject* handbook,
+                      const std::vector<std::string>& optionalFields);
+  void AddExpressionHandler(const std::string& fieldName, const std::string& formula);
+  void CreateQuotedFormulaHandlers();
+  void CreateSolverHandlers(TStaticSet& operations);
+  // The handlers of the map that the field recomputes.
+  static std::vector<ComPtr<ILinkedFieldHandler>> HandlersLinkedBack(IStringKeyMap& handlers, const std::string& fieldName);
+  void CheckInHandbook(TField& field, ILinkedFieldHandler& handler, ILayerHandbookObject& handbook);
+  void ClearDependents(TStaticSet& dataset, const std::string& fieldName);
   bool RecordLocked(TStaticSet& dataset);
   int64_t GenValueFromDatabase(const std::string& generator, int32_t count);
 
@@ -117,6 +141,10 @@ class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
   bool busy_ = false;
   bool recordRevertForbidden_ = false;
   bool validated_ = false;
+  Variant oldValue_;  // of the field last validated
+  // Upper-cased field -> upper-cased fields cleared when it changes (the fields that follow a
+  // handbook whose records the field filters).
+  std::unordered_map<std::string, std::unordered_set<std::string>> dependents_;
   ComPtr<IVariables> handbookCache_;
 };
 

@@ -3,7 +3,7 @@
 
 #include <gmock/gmock.h>
 
-#include "engine/fields/uHandbookItf.h"
+#include "engine/layer/tests/uTestHandbooks.h"
 #include "engine/layer/uJoinQueryBuilder.h"
 #include "engine/layer/uLayer.h"
 #include "engine/layer/uLinkedFieldHandlersItf.h"
@@ -50,34 +50,15 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (92, 9, 'Наименование', 'STRFIELD00', 3, 4, 80);
 )";
 
-class THandbookField : public ComImplements<TBaseObject, IHandbookField> {
- public:
-  THandbookField(std::string handbookField, std::string layerField)
-      : handbookField_(std::move(handbookField)), layerField_(std::move(layerField)) {}
-  std::string HandbookFieldName() override { return handbookField_; }
-  std::string LayerFieldName() override { return layerField_; }
-  bool IsKey() override { return true; }
-
- private:
-  std::string handbookField_, layerField_;
-};
-
 // A handbook over the layer of `alias`, keyed by its "ID" = the owner's `field`.
-class THandbook : public ComImplements<TBaseObject, ILayerHandbookObject> {
- public:
-  THandbook(std::string alias, std::string field) : alias_(std::move(alias)), field_(std::move(field)) {}
-  ComPtr<ILayer> GetHandbookLayer() override {
-    return CreateObjectAs<ILayersManager>("TLayersManager")->GetPrototype(Variant(alias_));
-  }
-  ComPtr<IList> GetHandbookFields() override {
-    auto fields = MakeCom<TArrayList>();
-    fields->Add(MakeCom<THandbookField>("ID", field_));
-    return fields;
-  }
-
- private:
-  std::string alias_, field_;
-};
+ComPtr<IUnknown> Handbook(const std::string& alias, const std::string& field) {
+  auto handbook = MakeCom<mv::testing::THandbookDouble<>>();
+  handbook->layer = [alias] { return CreateObjectAs<ILayersManager>("TLayersManager")->GetPrototype(Variant(alias)); };
+  handbook->fields = [field] {
+    return std::vector<ComPtr<IHandbookField>>{MakeCom<mv::testing::THandbookFieldDouble>("ID", field, true, false)};
+  };
+  return handbook;
+}
 
 // The handbook handlers of this fixture: expenses look organisations up ("LayerData"),
 // organisations regions ("FacialAcc").
@@ -85,8 +66,8 @@ class THandbookFactory : public ComImplements<TBaseObject, ILinkedFieldHandlerFa
  public:
   void RegisterHandlers(const std::vector<LinkedFieldHandlerEntry>&) override {}
   ComPtr<IUnknown> CreateHandler(const std::string& name) override {
-    if (name == "LayerData") return MakeCom<THandbook>("Справочник.Организации", "Организация");
-    if (name == "FacialAcc") return MakeCom<THandbook>("Справочник.Регионы", "Регион");
+    if (name == "LayerData") return Handbook("Справочник.Организации", "Организация");
+    if (name == "FacialAcc") return Handbook("Справочник.Регионы", "Регион");
     return nullptr;
   }
 };

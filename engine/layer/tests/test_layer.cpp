@@ -69,7 +69,7 @@ class THandlerFactory : public ComImplements<TBaseObject, ILinkedFieldHandlerFac
   }
   ComPtr<IUnknown> CreateHandler(const std::string& name) override {
     made.push_back(name);
-    return name == "Cls" ? ComPtr<IUnknown>(MakeCom<TBaseObject>()) : nullptr;
+    return name == "Cls" || name == "LayerData" ? ComPtr<IUnknown>(MakeCom<TBaseObject>()) : nullptr;
   }
   std::vector<std::string> registered, made;
 };
@@ -475,7 +475,7 @@ TEST_F(LayerTest, FloatsCloseEnoughAreEqualAndTextsDifferInCaseOnRequest) {
 // --- the customizer ---
 
 TEST_F(LayerTest, LinkedFieldHandlersComeFromTheHandlerFactoryWhenThereIsOne) {
-  ExecuteSql(db_.Connection(), "update LayerFields set HandlerName = 'Cls' where ID = 3");
+  ExecuteSql(db_.Connection(), "update LayerFields set HandlerName = 'Cls' where ID = 1");
   ExecuteSql(db_.Connection(), "update LayerFields set HandlerName = 'Нет' where ID = 4");
   EXPECT_EQ(MakeLayer()->GetCustomizer()->LinkedFieldsList()->Size(), 0) << "no factory, no handlers";
 
@@ -484,11 +484,13 @@ TEST_F(LayerTest, LinkedFieldHandlersComeFromTheHandlerFactoryWhenThereIsOne) {
   auto layer = MakeLayer();
   EXPECT_THAT(factory->registered, ElementsAre("Organization", "FacialAcc", "Cls", "LayerData", "KD", "ClsTree"));
   auto handlers = layer->GetCustomizer()->LinkedFieldsList();
-  EXPECT_THAT(handlers->Keys(), ElementsAre("Ссылка")) << "a name the factory does not know makes no handler";
+  EXPECT_THAT(handlers->Keys(), ElementsAre("Сумма", "Ссылка"))
+      << "a record reference is a handbook whatever its handler name; a name the factory does not know makes no handler";
+  EXPECT_THAT(factory->made, ElementsAre("Cls", "LayerData", "Нет"));
 
   auto bare = MakeLayer(LayerOptions::NoLinkedFields);
   EXPECT_EQ(bare->GetCustomizer()->LinkedFieldsList()->Size(), 0);
-  EXPECT_EQ(bare->GetCustomizer()->CreateLinkedFieldsByNames("Ссылка, Вид, Нет"), 1);
+  EXPECT_EQ(bare->GetCustomizer()->CreateLinkedFieldsByNames("Ссылка, Вид, Нет"), 2) << "one call per described row asked for";
   EXPECT_THAT(bare->GetCustomizer()->LinkedFieldsList()->Keys(), ElementsAre("Ссылка"));
 }
 
