@@ -35,6 +35,7 @@ constexpr int32_t kTypeEnum = 8;
 constexpr int32_t kTypeClassifier = 6;
 constexpr int32_t kTypeRecordRef = 13;
 constexpr int32_t kTypeDetail = 14;
+constexpr int32_t kTypeGeneratedID = 15;
 constexpr int32_t kTypeClassifierCode = 22;
 
 // Operation types of the solver's operations table that calculated fields come from.
@@ -570,7 +571,35 @@ void TLayerCustomizer::ClearDependents(TStaticSet& dataset, const std::string& f
 }
 
 void TLayerCustomizer::DataSetNewRecord(TStaticSet& dataset) {
+  auto description = GetLayerDescription();
+  if (description) {
+    auto fields = description->Fields();
+    if (fields->Find("ID") && fields->Get_FieldRole() == FieldRole::System) SetNewRecordID(&dataset);
+    if (TField* layerRef = dataset.FindField("LayerRef")) SetSystemValue(*layerRef, Variant(description->Get_ID()));
+    for (auto name : {kLockField, kLockFlagField})
+      if (TField* lock = dataset.FindField(name); lock && fields->Contains(std::string(name)))
+        SetSystemValue(*lock, Variant(int32_t{0}));
+    if (TField* owner = dataset.FindField("OwnerUser"))
+      SetSystemValue(*owner, Variant(GetRightInfo()->GetCurrentUserID()));
+    for (const auto& [name, generator] : GeneratedFields(*fields))
+      if (TField* field = dataset.FindField(name)) SetSystemValue(*field, Variant(GetGenValue(generator, 1)));
+  }
   if (chains_.newRecord) chains_.newRecord(dataset);
+}
+
+std::vector<std::pair<std::string, std::string>> TLayerCustomizer::GeneratedFields(ILayerFieldsDescription& fields) {
+  std::vector<std::pair<std::string, std::string>> generated;
+  TStaticSet& rows = fields.Data();
+  const TSector names = rows.FindSector("FieldName");
+  const TSector types = rows.FindSector("FieldType");
+  const TSector generators = rows.FindSector("ClsName");
+  if (!names || !types || !generators) return generated;
+  for (RecBuf row : rows.VisibleRecords()) {
+    if (types.IsNull(row) || types.AsInteger(row) != kTypeGeneratedID) continue;
+    const std::string generator = generators.IsNull(row) ? std::string() : generators.AsString(row);
+    generated.emplace_back(names.AsString(row), generator.empty() ? std::string(kSharedGenerator) : generator);
+  }
+  return generated;
 }
 
 void TLayerCustomizer::BeforeDataSetAction(TStaticSet& dataset, int action) {
@@ -624,18 +653,20 @@ void TLayerCustomizer::FillAllDefaultValues(TStaticSet* dataset) {
 // --- generators ---
 
 void TLayerCustomizer::SetNewRecordID(TStaticSet* dataset) {
-  if (!dataset) return;
-  // "ID" is read-only for the layer's users; the layer itself gives a new record its ID.
-  TField& id = dataset->FieldByName("ID");
-  const bool readOnly = id.ReadOnly();
-  id.SetReadOnly(false);
+  if (dataset) SetSystemValue(dataset->FieldByName("ID"), Variant(GetGenValue(std::string(kSharedGenerator), 1)));
+}
+
+// System fields are read-only for the layer's users; the layer itself fills them.
+void TLayerCustomizer::SetSystemValue(TField& field, const Variant& value) {
+  const bool readOnly = field.ReadOnly();
+  field.SetReadOnly(false);
   try {
-    id.SetValue(GetGenValue(std::string(kSharedGenerator), 1));
+    field.SetValue(value);
   } catch (...) {
-    id.SetReadOnly(readOnly);
+    field.SetReadOnly(readOnly);
     throw;
   }
-  id.SetReadOnly(readOnly);
+  field.SetReadOnly(readOnly);
 }
 
 int64_t TLayerCustomizer::GenValueFromDatabase(const std::string& generator, int32_t count) {

@@ -125,6 +125,9 @@ class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
   static std::vector<ComPtr<ILinkedFieldHandler>> HandlersLinkedBack(IStringKeyMap& handlers, const std::string& fieldName);
   void CheckInHandbook(TField& field, ILinkedFieldHandler& handler, ILayerHandbookObject& handbook);
   void ClearDependents(TStaticSet& dataset, const std::string& fieldName);
+  // The fields of type 15 with their generators, read in place (the description's cursor stays).
+  static std::vector<std::pair<std::string, std::string>> GeneratedFields(ILayerFieldsDescription& fields);
+  static void SetSystemValue(TField& field, const Variant& value);
   bool RecordLocked(TStaticSet& dataset);
   int64_t GenValueFromDatabase(const std::string& generator, int32_t count);
 

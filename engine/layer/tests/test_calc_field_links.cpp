@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include "engine/layer/tests/uTestLayerDescription.h"
+#include "engine/layer/tests/uTestProject.h"
 #include "engine/layer/uCalcFieldLinks.h"
 #include "engine/layer/uLayer.h"
 #include "engine/layer/uLayerCustomizer.h"
@@ -125,6 +126,8 @@ class CalcFieldLinks : public ::testing::Test {
   CalcFieldLinks() : db_(mv::testing::kTestLayerFixture), queryManager_(MakeCom<TQueryManager>(db_.Settings())) {
     ObjectFactory()->RegisterObject(kLinkedFieldHandlerFactoryName, MakeCom<THandlerFactory>());
     ObjectFactory()->RegisterObject(kLayerSolverName, solver_);
+    ObjectFactory()->RegisterObject("TLayersManager",
+                                    MakeCom<mv::testing::TManagerStub>(MakeCom<mv::testing::TGeneratorProject>()));
   }
   void TearDown() override { FreeGlobalVars(); }
   ComPtr<TLayer> MakeLayer() { return TLayer::Create(mv::testing::ReadTestLayerDescription(queryManager_), false, 0); }
