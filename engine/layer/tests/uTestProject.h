@@ -5,22 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/components/uProjectUtils.h"
+#include "engine/components/tests/uScriptHostTest.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/host/uHostItf.h"
 
 namespace mv::testing {
 
 // The layers manager as the customizer reaches the host project.
-class TManagerStub : public ComImplements<TBaseObject, ILayersManagerProject> {
- public:
-  explicit TManagerStub(ComPtr<IUnknown> project) : project_(std::move(project)) {}
-  ComPtr<IUnknown> GetProject() override { return project_; }
-  void SetCurrentBudget(int32_t) override {}
-
- private:
-  ComPtr<IUnknown> project_;
-};
+using mv::scripttest::TManagerStub;
 
 // A project that hands out generator values and knows its user.
 class TGeneratorProject : public ComImplements<TBaseObject, IGEN, IRightInfo> {
