@@ -15,6 +15,7 @@
 #include "engine/layer/uFieldCharSet.h"
 #include "engine/layer/uLayer.h"
 #include "engine/layer/uLayerEvents.h"
+#include "engine/layer/uLayerGrid.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "engine/manager/uValidateFieldByRegExp.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -486,8 +487,9 @@ ComPtr<IVariables> TLayerCustomizer::HandbookCache() {
   return handbookCache_;
 }
 
-void TLayerCustomizer::CustomizeGrid(IUnknown*) {
-  throw ENotImplemented(kSender, "TLayerCustomizer.CustomizeGrid: таблицы слоёв ещё не поддерживаются", "CustomizeGrid");
+void TLayerCustomizer::CustomizeGrid(IUnknown* grid) {
+  TLayerGrid(*this, Layer()).CustomizeGrid(grid);
+  gridCustomized_ = true;
 }
 
 // --- notifications ---

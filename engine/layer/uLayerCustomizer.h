@@ -83,6 +83,9 @@ class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
   // The host's rights information, asked once.
   // Raises "TLayerCustomizer.GetRightInfo: не могу получить интерфейс IRightInfo".
   ComPtr<IRightInfo> GetRightInfo();
+  // Whether the current record is locked ("LockFlag", else "Lock", non-zero).
+  bool RecordLocked(TStaticSet& dataset);
+  bool GridCustomized() const { return gridCustomized_; }
 
  protected:
   virtual void CreateLinkedFields();
@@ -128,7 +131,6 @@ class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
   // The fields of type 15 with their generators, read in place (the description's cursor stays).
   static std::vector<std::pair<std::string, std::string>> GeneratedFields(ILayerFieldsDescription& fields);
   static void SetSystemValue(TField& field, const Variant& value);
-  bool RecordLocked(TStaticSet& dataset);
   int64_t GenValueFromDatabase(const std::string& generator, int32_t count);
 
   TLayer* layer_;
@@ -144,6 +146,7 @@ class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
   bool busy_ = false;
   bool recordRevertForbidden_ = false;
   bool validated_ = false;
+  bool gridCustomized_ = false;
   Variant oldValue_;  // of the field last validated
   // Upper-cased field -> upper-cased fields cleared when it changes (the fields that follow a
   // handbook whose records the field filters).
