@@ -17,6 +17,7 @@
 #include "engine/layer/uLayerEvents.h"
 #include "engine/layer/uLayerGrid.h"
 #include "engine/manager/uLayerDescriptionItf.h"
+#include "engine/manager/uLayersManagerItf.h"
 #include "engine/manager/uValidateFieldByRegExp.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uCollections.h"
@@ -759,6 +760,16 @@ ComPtr<IQueryManager> TLayerCustomizer::GetLayerQueryManager() {
 ComPtr<IUnknown> TLayerCustomizer::GetProjectObject() {
   if (auto manager = QueryAs<ILayersManagerProject>(manager_.Get())) return manager->GetProject();
   return GetProjectServer();
+}
+
+TStaticSet* TLayerCustomizer::UsersLayerData() {
+  if (!usersLayer_) {
+    auto manager = QueryAs<ILayersManager>(layer_ ? layer_->GetManager().Get() : nullptr);
+    if (!manager) return nullptr;
+    usersLayer_ = manager->CreateLayer(Variant("Платформа.Права.Пользователи"));
+    usersLayer_->Open(nullptr, false);
+  }
+  return usersLayer_->GetData();
 }
 
 ComPtr<IRightInfo> TLayerCustomizer::GetRightInfo() {

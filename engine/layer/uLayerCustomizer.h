@@ -86,6 +86,8 @@ class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
   // Whether the current record is locked ("LockFlag", else "Lock", non-zero).
   bool RecordLocked(TStaticSet& dataset);
   bool GridCustomized() const { return gridCustomized_; }
+  // The rows of "Платформа.Права.Пользователи", opened on first need and kept.
+  TStaticSet* UsersLayerData();
 
  protected:
   virtual void CreateLinkedFields();
@@ -147,6 +149,7 @@ class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
   bool recordRevertForbidden_ = false;
   bool validated_ = false;
   bool gridCustomized_ = false;
+  ComPtr<ILayer> usersLayer_;
   Variant oldValue_;  // of the field last validated
   // Upper-cased field -> upper-cased fields cleared when it changes (the fields that follow a
   // handbook whose records the field filters).

@@ -11,7 +11,9 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
+#include "platform/com/uDateTime.h"
 #include "platform/orvanta/uController.h"
+#include "platform/zelmar5/uClsMasks.h"
 #include "platform/zelmar5/uFieldClasses.h"
 
 namespace mv {
@@ -228,6 +230,112 @@ void TLayerGrid::ExplainRefusal(int action) {
     if (auto host = QueryAs<IHostNotification>(customizer_.GetProjectObject().Get())) host->ShowMessage(text, 1, 5000);
   } catch (const std::exception&) {
     // The explanation is a help; the refusal stands without it.
+  }
+}
+
+// --- hints ---
+
+std::string WrapText(const std::string& text, size_t width) {
+  std::string wrapped, line;
+  auto flush = [&] {
+    if (!wrapped.empty()) wrapped += "\r\n";
+    wrapped += line;
+    line.clear();
+  };
+  for (const auto& paragraph : SplitText(text, '\n')) {
+    std::string rest = paragraph;
+    if (!rest.empty() && rest.back() == '\r') rest.pop_back();
+    for (const auto& word : SplitText(rest, ' ')) {
+      if (!line.empty() && CharacterCount(line) + 1 + CharacterCount(word) > width) flush();
+      line += (line.empty() ? "" : " ") + word;
+    }
+    flush();
+  }
+  return wrapped;
+}
+
+std::string TLayerGrid::StdGridHint(const TGridColumn& column, TStaticSet& dataset) {
+  TField* field = dataset.FindField(column.fieldName);
+  if (!field) return {};
+  try {
+    return WrapText(BuildHint(column, dataset, *field), 100);
+  } catch (const std::exception&) {
+    return WrapText(field->Text(), 100);
+  }
+}
+
+std::string TLayerGrid::BuildHint(const TGridColumn& column, TStaticSet&, TField& field) {
+  constexpr int32_t kTypeDate = 5, kTypeSet = 7, kTypeEnum = 8;
+  std::string hint;
+  auto fields = customizer_.GetLayerDescription()->Fields();
+  if (fields->Find(column.fieldName)) {
+    hint = field.Text();
+    const int32_t type = fields->Get_FieldType();
+    if (type == kTypeDate && !field.IsNull()) {
+      const DateParts date = DecodeDateTime(field.AsDateTime());
+      hint = ConvertToLongDateEx(date.year * 10000 + date.month * 100 + date.day);
+    }
+    const std::string formula = fields->Get_Formula();
+    if (fields->Get_FieldRole() == FieldRole::CalculatedValue && !formula.empty() && formula[0] != '@' &&
+        fields->Get_LinkedName() != "СкрытьФормулу")
+      hint += "\r\nФОРМУЛА=" + FormulaHint(formula);
+    if ((type == kTypeEnum || type == kTypeSet) && !field.IsNull())
+      hint = column.displayText ? column.displayText(field) : field.DisplayText();
+  }
+  if (auto hints = QueryAs<ILayerCellHints>(layer_)) {
+    std::string own;
+    if (hints->GetCellHint(column.fieldName, hint, own, 0, nullptr)) hint = own;
+  }
+  return hint;
+}
+
+std::string TLayerGrid::FormulaHint(const std::string& formula) {
+  auto fields = customizer_.GetLayerDescription()->Fields();
+  auto context = layer_ ? layer_->GetContextParams() : nullptr;
+  auto isNameChar = [](char32_t c) {
+    return (c >= '0' && c <= '9') || c == '.' || c == '\\' || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+           (c >= 0x0400 && c <= 0x04FF);
+  };
+  const std::u32string text = ToCodePoints(formula);
+  std::string result;
+  for (size_t i = 0; i < text.size();) {
+    size_t end = i;
+    while (end < text.size() && isNameChar(text[end])) ++end;
+    if (end == i) {
+      result += FromCodePoints(text.substr(i, 1));
+      ++i;
+      continue;
+    }
+    std::string name = FromCodePoints(text.substr(i, end - i));
+    if (fields->Find(name)) {
+      name = fields->Get_DisplayLabel().empty() ? name : fields->Get_DisplayLabel();
+      if (context) ExpandContextMacros(name, context.Get());
+      if (name.find(' ') != std::string::npos) name = " [" + name + "] ";
+    }
+    result += name;
+    i = end;
+  }
+  return result;
+}
+
+std::string TLayerGrid::AuthorGridHint(const TGridColumn& column, TStaticSet& dataset) {
+  TField* field = dataset.FindField(column.fieldName);
+  if (!field) return {};
+  const std::string login = field->Text();
+  std::string hint = WrapText(login, 100);
+  if (column.fieldName != "CreaterUser" && column.fieldName != "UpdaterUser") return hint;
+  try {
+    TStaticSet* users = customizer_.UsersLayerData();
+    if (!users || !users->Locate("ЛогинПользователя", Variant(login))) return hint;
+    std::string name;
+    for (const char* part : {"ИмяПользователя", "ФамилияПользователя", "ОтчествоПользователя"})
+      if (TField* value = users->FindField(part); value && !value->IsNull())
+        name += (name.empty() ? "" : " ") + value->AsString();
+    if (TField* note = users->FindField("Примечание"); note && !note->IsNull() && !note->AsString().empty())
+      name += " \r\n " + note->AsString();
+    return Trim(name).empty() ? hint : name;
+  } catch (const std::exception&) {
+    return hint;
   }
 }
 

@@ -73,6 +73,15 @@ class TLayerGrid {
   // the first three actions (0x10, 0x20, 0x40) follow the answer. A refused insert, append or
   // delete tells the user why, when the lock hints know.
   bool CanNavigatorAction(int action, TStaticSet* dataset, const TGridColumn* selected, uint32_t* disabledButtons);
+  // The hint of the column's cell in the dataset's current record: the cell's text, a date in
+  // words, the formula of a calculated field in the fields' captions, the layer's own hint of
+  // the cell ("ПодсказкаПоЯчейке") when its handlers give one; the cell's text on any failure.
+  // Lines are wrapped at 100 characters.
+  std::string StdGridHint(const TGridColumn& column, TStaticSet& dataset);
+  // The full name (and the note) of the user whose login the author column shows.
+  std::string AuthorGridHint(const TGridColumn& column, TStaticSet& dataset);
+  // The formula with every name of a field of the layer replaced by the field's caption.
+  std::string FormulaHint(const std::string& formula);
 
  private:
   void AddDescribedColumns(IGridColumns& columns, bool showHidden);
@@ -80,8 +89,14 @@ class TLayerGrid {
   bool CanEditCell(const TGridColumn& column, TStaticSet& dataset);
   void ExplainRefusal(int action);
 
+  std::string BuildHint(const TGridColumn& column, TStaticSet& dataset, TField& field);
+
   TLayerCustomizer& customizer_;
   ILayer* layer_;
 };
+
+// The text broken at blanks into lines of at most `width` characters (a longer word stands on
+// a line of its own), lines joined by "\r\n".
+std::string WrapText(const std::string& text, size_t width);
 
 }  // namespace mv

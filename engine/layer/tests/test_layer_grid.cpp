@@ -12,6 +12,7 @@
 #include "engine/manager/uLayersManager.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
+#include "platform/com/uDateTime.h"
 #include "platform/orvanta/tests/uTestControllers.h"
 
 using namespace mv;
@@ -21,9 +22,17 @@ namespace {
 
 constexpr const char* kFixture = R"(
 CREATE TABLE PLANS (ID INTEGER NOT NULL PRIMARY KEY, CODE VARCHAR(20), AMOUNT NUMERIC(18,2), NOTE VARCHAR(40),
-                    REF_ID INTEGER, LOCKFLAG INTEGER);
-INSERT INTO PLANS VALUES (1, '0701', 10, 'a', 5, 0);
-INSERT INTO PLANS VALUES (2, '0702', 20, 'b', 6, 0);
+                    REF_ID INTEGER, LOCKFLAG INTEGER, DUE INTEGER, TOTAL NUMERIC(18,2), AUTHOR VARCHAR(31));
+INSERT INTO PLANS VALUES (1, '0701', 10, 'a', 5, 0, 20240115, 20, 'ivanov');
+INSERT INTO PLANS VALUES (2, '0702', 20, 'b', 6, 0, null, 40, 'nobody');
+CREATE TABLE USERS (ID INTEGER NOT NULL PRIMARY KEY, LOGIN VARCHAR(31), FIRST_NAME VARCHAR(40), LAST_NAME VARCHAR(40),
+                    NOTE VARCHAR(40));
+INSERT INTO USERS VALUES (1, 'ivanov', 'Иван', 'Иванов', 'экономист');
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (500, 'Пользователи', 'USERS', 'Платформа.Права.Пользователи');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (501, 500, 'ЛогинПользователя', 'LOGIN', 3, 1, 31);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (502, 500, 'ИмяПользователя', 'FIRST_NAME', 3, 2, 40);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (503, 500, 'ФамилияПользователя', 'LAST_NAME', 3, 2, 40);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (504, 500, 'Примечание', 'NOTE', 3, 2, 40);
 INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (7, 'План', 'PLANS', 'Бюджет.План');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, Hidden, FieldPosition) VALUES (71, 7, 'ID', 'ID', 1, 0, 0, 1, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, DisplayLabel) VALUES (72, 7, 'КБК', 'CODE', 3, 1, 20, 10200000, 'Код');
@@ -31,6 +40,9 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, Hidden, FieldPosition) VALUES (74, 7, 'Примечание', 'NOTE', 3, 4, 40, 1, 100000000);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, DisplayLabel) VALUES (75, 7, 'Ссылка', 'REF_ID', 13, 4, 0, 0, 'Ссылка');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (76, 7, 'LockFlag', 'LOCKFLAG', 1, 4, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, Hidden) VALUES (77, 7, 'Срок', 'DUE', 5, 4, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, Hidden, Formula1) VALUES (78, 7, 'Итог', 'TOTAL', 23, 3, 0, 1, 'Сумма*2+КБК_1');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, Hidden) VALUES (79, 7, 'CreaterUser', 'AUTHOR', 3, 4, 31, 1);
 )";
 
 class LayerGrid : public ::testing::Test {
@@ -88,7 +100,7 @@ TEST_F(LayerGrid, HiddenFieldsShowOnlyWhenTheUserAsksAndThenTitledGreyWithTheIDC
                                 EXPECT_TRUE(p->Get_AsItf("Грид"));
                               }));
   auto columns = Columns();
-  EXPECT_THAT(Names(*columns), ElementsAre("Ссылка", "LockFlag", "Сумма", "КБК", "ControlMessage"));
+  EXPECT_THAT(Names(*columns), ElementsAre("Ссылка", "LockFlag", "Сумма", "КБК", "ControlMessage", "CreaterUser"));
   EXPECT_THAT(fired, ElementsAre("ДоНастройкиГрида", "ПослеНастройкиГрида"));
   EXPECT_EQ(Find(*columns, "КБК")->titleLevel, 1);
   EXPECT_EQ(Find(*columns, "Сумма")->titleLevel, 4);
@@ -100,8 +112,10 @@ TEST_F(LayerGrid, HiddenFieldsShowOnlyWhenTheUserAsksAndThenTitledGreyWithTheIDC
 
   SetUserBoolSetting("ShowHiddenColumns", true, "Layers");
   columns = Columns();
-  EXPECT_THAT(Names(*columns), ElementsAre("ControlResult", "ControlMessage", "LayerRef", "NaturalKey", "AttachedFiles", "ID",
-                                           "Ссылка", "LockFlag", "Сумма", "КБК", "Примечание", "ControlMessage", "ID"));
+  EXPECT_THAT(Names(*columns),
+              ElementsAre("Срок", "Итог", "CreaterUser", "ControlResult", "ControlMessage", "LayerRef", "NaturalKey",
+                          "AttachedFiles", "ID", "Ссылка", "LockFlag", "Сумма", "КБК", "Примечание", "ControlMessage",
+                          "CreaterUser", "ID"));
   EXPECT_EQ(Find(*columns, "LayerRef")->titleColor, -1) << "system fields are not greyed";
   const TGridColumn& note = *Find(*columns, "Примечание");
   EXPECT_EQ(note.titleColor, GridColor::Grey);
@@ -175,4 +189,44 @@ TEST_F(LayerGrid, ALockedRecordCannotBeDeletedAndTheNavigatorSaysSo) {
   EXPECT_EQ(disabled, 0x50u);
   EXPECT_FALSE(grid.CanNavigatorAction(GridAction::Append, &data, nullptr, &disabled));
   EXPECT_EQ(disabled, 0x50u) << "append has no button of its own";
+}
+
+TEST(GridHints, LongTextsWrapAtBlanks) {
+  EXPECT_EQ(WrapText("short text", 100), "short text");
+  EXPECT_EQ(WrapText("aa bb cc", 5), "aa bb\r\ncc");
+  EXPECT_EQ(WrapText("абвгд еж", 5), "абвгд\r\nеж") << "characters, not bytes";
+  EXPECT_EQ(WrapText("longerword x", 4), "longerword\r\nx");
+  EXPECT_EQ(WrapText("a\r\nb", 100), "a\r\nb");
+}
+
+TEST_F(LayerGrid, HintsShowDatesFormulasAuthorsAndTheLayersOwnText) {
+  TStaticSet& data = *layer_->GetData();
+  data.SetIndexFieldNames("ID");
+  data.First();
+  TLayerGrid grid(*customizer_, layer_.Get());
+  TGridColumn due, total, author, code;
+  due.fieldName = "Срок";
+  total.fieldName = "Итог";
+  author.fieldName = "CreaterUser";
+  code.fieldName = "КБК";
+  data.Edit();
+  data.FieldByName("Срок").SetAsDateTime(EncodeDate(2024, 1, 15));
+  data.FieldByName("Итог").SetAsFloat(20);
+  data.FieldByName("CreaterUser").SetAsString("ivanov");
+  data.Post();
+  EXPECT_EQ(grid.StdGridHint(due, data), "15 января 2024 г.");
+  EXPECT_EQ(grid.StdGridHint(total, data), "20\r\nФОРМУЛА=Сумма*2+КБК_1") << "names that are no fields stay";
+  EXPECT_EQ(grid.FormulaHint("КБК + Сумма"), "Код + Сумма");
+  EXPECT_EQ(grid.AuthorGridHint(author, data), "Иван Иванов \r\n экономист");
+  data.Last();
+  data.Edit();
+  data.FieldByName("CreaterUser").SetAsString("nobody");
+  data.Post();
+  EXPECT_EQ(grid.AuthorGridHint(author, data), "nobody");
+  EXPECT_EQ(grid.StdGridHint(due, data), "");
+
+  layer_->ConnectController("ПодсказкаПоЯчейке", MakeCom<mv::testing::TLambdaController>([](IParamValues* p) {
+                              p->Set_Value("Текст", Variant("свой: " + p->Get_AsString("Текст")));
+                            }));
+  EXPECT_EQ(grid.StdGridHint(code, data), "свой: 0702");
 }
