@@ -57,6 +57,8 @@ class TLinkedCalcFieldInfo : public ComImplements<TBaseObject, ILinkedCalcFieldI
   void FillCurrentRecord(TStaticSet&) override {}
   void FieldChanged(TStaticSet& dataset, const std::string& field) override;
   bool ValidateField(TStaticSet&, const std::string&, std::string&) override { return true; }
+  bool OffersChoice() override { return false; }
+  void ShowChoice(TStaticSet&, const std::string&, IUnknown*) override {}
   int32_t GetOperationID() override { return operationID_; }
   std::string GetSourceList() override { return sourceList_; }
   std::vector<std::string> GetTargetNames() override { return targetNames_; }

@@ -233,6 +233,31 @@ void TLayerGrid::ExplainRefusal(int action) {
   }
 }
 
+// --- the edit button ---
+
+bool TLayerGrid::EditButtonClick(const TGridColumn& column, TStaticSet& dataset, IUnknown* grid) {
+  if (layer_) {
+    auto params = MakeCom<TParamValues>();
+    params->Set_Value("Слой", ComPtr<ILayer>(layer_));
+    params->Set_Value("Датасет", Variant(static_cast<int64_t>(dataset.ObjectHandle())));
+    params->Set_AsString("ИмяПоля", column.fieldName);
+    params->Set_Value("Грид", ComPtr<IUnknown>(grid));
+    layer_->Get_ConnectionPoints()->FireEvent("НажатиеКнопкиРедактирования", params.Get());
+    if (params->HasValue("ОбработчикСработал") && params->Get_Value("ОбработчикСработал").AsBoolOr(false)) return true;
+  }
+  std::string handlerField = column.fieldName;
+  auto fields = customizer_.GetLayerDescription()->Fields();
+  if (fields->Find(column.fieldName) && fields->Get_HandlerName().empty() && fields->Get_LinkedField() != 0 &&
+      fields->GotoLinkedField())
+    handlerField = fields->Get_FieldName();
+  auto handler = QueryAs<ILinkedFieldHandler>(customizer_.LinkedFieldsList()->Get(handlerField).Get());
+  if (!handler || !handler->OffersChoice()) return false;
+  if (dataset.IsEmpty()) dataset.Append();
+  else if (dataset.State() == DataSetState::Browse) dataset.Edit();
+  handler->ShowChoice(dataset, handlerField, grid);
+  return true;
+}
+
 // --- hints ---
 
 std::string WrapText(const std::string& text, size_t width) {

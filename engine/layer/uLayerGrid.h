@@ -78,6 +78,11 @@ class TLayerGrid {
   // the cell ("ПодсказкаПоЯчейке") when its handlers give one; the cell's text on any failure.
   // Lines are wrapped at 100 characters.
   std::string StdGridHint(const TGridColumn& column, TStaticSet& dataset);
+  // The edit button of the column's cell: the handlers of "НажатиеКнопкиРедактирования" act
+  // first and one that sets "ОбработчикСработал" stops it; else the linked handler of the
+  // field (or, for a dependent field without a handler of its own, of its main field) lets the
+  // user choose. Answers whether something acted.
+  bool EditButtonClick(const TGridColumn& column, TStaticSet& dataset, IUnknown* grid);
   // The full name (and the note) of the user whose login the author column shows.
   std::string AuthorGridHint(const TGridColumn& column, TStaticSet& dataset);
   // The formula with every name of a field of the layer replaced by the field's caption.

@@ -71,6 +71,11 @@ struct ILinkedFieldHandler : virtual IUnknown {
   virtual void FieldChanged(TStaticSet& dataset, const std::string& field) = 0;
   // Whether the current record's `field` is valid; else false and the message.
   virtual bool ValidateField(TStaticSet& dataset, const std::string& field, std::string& message) = 0;
+  // Whether the handler lets the user choose the value (a handbook dialog).
+  virtual bool OffersChoice() = 0;
+  // Lets the user choose the value of `field` in the dataset's current record; `grid` is the
+  // grid the choice was asked from (may be empty).
+  virtual void ShowChoice(TStaticSet& dataset, const std::string& field, IUnknown* grid) = 0;
 };
 
 // A handler that works with the host project and the layer's query manager.

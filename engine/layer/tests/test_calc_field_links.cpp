@@ -9,11 +9,13 @@
 #include "engine/layer/uCalcFieldLinks.h"
 #include "engine/layer/uLayer.h"
 #include "engine/layer/uLayerCustomizer.h"
+#include "engine/layer/uLayerGrid.h"
 #include "engine/layer/tests/uTestHandbooks.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uCollections.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/host/uHostSql.h"
+#include "platform/orvanta/tests/uTestControllers.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/zelmar5/uParsers.h"
 #include "platform/zelmar5/uQueryManager.h"
@@ -42,6 +44,9 @@ class THandlerBase : public ComImplements<TBaseObject, ILinkedFieldHandler> {
   void FillCurrentRecord(TStaticSet&) override {}
   void FieldChanged(TStaticSet&, const std::string&) override {}
   bool ValidateField(TStaticSet&, const std::string&, std::string&) override { return true; }
+  bool OffersChoice() override { return true; }
+  void ShowChoice(TStaticSet&, const std::string& field, IUnknown*) override { choices.push_back(field); }
+  std::vector<std::string> choices;
 
  protected:
   std::string main_;
@@ -293,4 +298,28 @@ TEST_F(CalcFieldLinks, FieldsThatFollowAHandbookAreClearedWhenItsFilterChangesUn
   data.Edit();
   data.FieldByName("Вид").SetAsInteger(3);
   EXPECT_EQ(data.FieldByName("Наименование").AsString(), "Школа");
+}
+
+TEST_F(CalcFieldLinks, TheEditButtonOfADependentFieldOpensTheChoiceOfItsMainField) {
+  ExecuteSql(db_.Connection(), "update LayerFields set LinkedField = 3, LinkedName = 'Name' where ID = 2");
+  auto layer = LayerWithRecord();
+  auto* handbook = dynamic_cast<THandbook*>(layer->GetCustomizer()->LinkedFieldsList()->Get("Ссылка").Get());
+  ASSERT_TRUE(handbook);
+  auto* customizer = dynamic_cast<TLayerCustomizer*>(layer->GetCustomizer().Get());
+  TLayerGrid grid(*customizer, layer.Get());
+  TGridColumn name, amount;
+  name.fieldName = "Наименование";
+  amount.fieldName = "Сумма";
+  TStaticSet& data = *layer->GetData();
+  EXPECT_TRUE(grid.EditButtonClick(name, data, nullptr));
+  EXPECT_THAT(handbook->choices, ElementsAre("Ссылка"));
+  EXPECT_EQ(data.State(), DataSetState::Edit);
+  data.Cancel();
+  EXPECT_FALSE(grid.EditButtonClick(amount, data, nullptr)) << "no handler, nothing to choose";
+
+  layer->ConnectController("НажатиеКнопкиРедактирования", MakeCom<mv::testing::TLambdaController>([](IParamValues* p) {
+                             p->Set_Value("ОбработчикСработал", Variant(p->Get_AsString("ИмяПоля") == "Наименование"));
+                           }));
+  EXPECT_TRUE(grid.EditButtonClick(name, data, nullptr));
+  EXPECT_THAT(handbook->choices, ElementsAre("Ссылка")) << "the event's handler acted instead";
 }
