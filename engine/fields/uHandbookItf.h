@@ -47,6 +47,8 @@ struct ILayerHandbookObject : virtual IUnknown {
   virtual bool HandbookChanged() = 0;
   // Lets the handbook layer go; the next use opens it again.
   virtual void ReleaseHandbook() = 0;
+  // Positions the handbook on the record the owner's current key values point to; whether found.
+  virtual bool LocateHandbookRecord(TStaticSet& ownerData) = 0;
 };
 
 // The classification-tree handbook.

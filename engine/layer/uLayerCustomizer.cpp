@@ -483,9 +483,33 @@ void TLayerCustomizer::CreateSolverHandlers(TStaticSet& operations) {
 
 ComPtr<IUnknown> TLayerCustomizer::GetLinkedFieldData(const std::string&) { return nullptr; }
 
+ComPtr<ILayer> TLayerCustomizer::GetLinkedFieldHandbook(const std::string& fieldName, bool& found) {
+  found = false;
+  auto handbook = QueryAs<ILayerHandbookObject>(linkedHandlers_->Get(fieldName).Get());
+  if (!handbook) return nullptr;
+  ComPtr<ILayer> layer = handbook->GetHandbookLayer();
+  TStaticSet* owner = layer_ ? layer_->GetData() : nullptr;
+  if (owner && (!owner->IsEmpty() || owner->State() == DataSetState::Insert)) found = handbook->LocateHandbookRecord(*owner);
+  return layer;
+}
+
 ComPtr<IVariables> TLayerCustomizer::HandbookCache() {
-  if (!handbookCache_) handbookCache_ = CoVariables::Create();
-  return handbookCache_;
+  ComPtr<IVariables> cache = CoVariables::Create();
+  for (const auto& name : linkedHandlers_->Keys()) {
+    if (cache->Has(name)) continue;
+    try {
+      bool found = false;
+      ComPtr<ILayer> handbook = GetLinkedFieldHandbook(name, found);
+      if (!handbook) continue;
+      if (handbook->GetData() && !handbook->GetData()->IsEmpty())
+        cache->Set(name, Variant(ComPtr<IUnknown>(handbook)));
+      else
+        cache->Set("{Нет данных} " + name, Variant(ComPtr<IUnknown>(handbook)));
+    } catch (const std::exception&) {
+      cache->Set("{Ошибка!}" + name, Variant::Null());
+    }
+  }
+  return cache->Count() > 0 ? cache : nullptr;
 }
 
 void TLayerCustomizer::CustomizeGrid(IUnknown* grid) {

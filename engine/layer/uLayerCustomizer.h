@@ -86,6 +86,10 @@ class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
   // Whether the current record is locked ("LockFlag", else "Lock", non-zero).
   bool RecordLocked(TStaticSet& dataset);
   bool GridCustomized() const { return gridCustomized_; }
+  // The handbook layer of the field's handbook handler (empty for another handler or none);
+  // `found`: whether it holds the record of the owner's current key values (asked only when the
+  // owner's data has records or a record is being inserted).
+  ComPtr<ILayer> GetLinkedFieldHandbook(const std::string& fieldName, bool& found);
   // The rows of "Платформа.Права.Пользователи", opened on first need and kept.
   TStaticSet* UsersLayerData();
 
@@ -154,7 +158,6 @@ class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
   // Upper-cased field -> upper-cased fields cleared when it changes (the fields that follow a
   // handbook whose records the field filters).
   std::unordered_map<std::string, std::unordered_set<std::string>> dependents_;
-  ComPtr<IVariables> handbookCache_;
 };
 
 }  // namespace mv

@@ -323,3 +323,35 @@ TEST_F(CalcFieldLinks, TheEditButtonOfADependentFieldOpensTheChoiceOfItsMainFiel
   EXPECT_TRUE(grid.EditButtonClick(name, data, nullptr));
   EXPECT_THAT(handbook->choices, ElementsAre("Ссылка")) << "the event's handler acted instead";
 }
+
+std::vector<std::string> NamesOf(IVariables& variables) {
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < variables.Count(); ++i) names.push_back(variables.NameAt(i));
+  return names;
+}
+
+TEST_F(CalcFieldLinks, TheHandbookCacheHoldsEveryHandbookByItsStateAndFoundRecordsAreAskedOnlyWithData) {
+  auto layer = LayerWithRecord();
+  auto* handbook = dynamic_cast<THandbook*>(layer->GetCustomizer()->LinkedFieldsList()->Get("Ссылка").Get());
+  ASSERT_TRUE(handbook);
+  auto* customizer = dynamic_cast<TLayerCustomizer*>(layer->GetCustomizer().Get());
+  auto source = MakeLayer();
+  source->OpenEmpty();
+  handbook->layer = [&] { return ComPtr<ILayer>(source.Get()); };
+  handbook->located = true;
+  bool found = false;
+  EXPECT_EQ(customizer->GetLinkedFieldHandbook("Ссылка", found).Get(), static_cast<ILayer*>(source.Get()));
+  EXPECT_TRUE(found);
+  EXPECT_FALSE(customizer->GetLinkedFieldHandbook("Сумма", found));
+  EXPECT_FALSE(found);
+  EXPECT_THAT(NamesOf(*customizer->HandbookCache()), ElementsAre("{Нет данных} Ссылка"));
+
+  source->GetData()->Append();
+  source->GetData()->Post();
+  EXPECT_THAT(NamesOf(*customizer->HandbookCache()), ElementsAre("Ссылка"));
+
+  handbook->layer = []() -> ComPtr<ILayer> { throw EBaseException("test", "нет справочника"); };
+  auto cache = customizer->HandbookCache();
+  EXPECT_THAT(NamesOf(*cache), ElementsAre("{Ошибка!}Ссылка"));
+  EXPECT_TRUE(cache->Get("{Ошибка!}Ссылка").IsNull());
+}

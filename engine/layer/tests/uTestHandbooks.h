@@ -49,6 +49,8 @@ class THandbookDouble : public ComImplements<Base, ILayerHandbookObject> {
   bool CheckValueInHandbook(TField&, std::string&) override { return true; }
   bool HandbookChanged() override { return false; }
   void ReleaseHandbook() override {}
+  bool LocateHandbookRecord(TStaticSet&) override { return located; }
+  bool located = false;
 };
 
 }  // namespace mv::testing
