@@ -14,6 +14,7 @@
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/orvanta/tests/uTestControllers.h"
 #include "platform/orvanta/docconditions/uConditionConstructor.h"
+#include "platform/orvanta/uDetailRefFieldInfoItf.h"
 #include "platform/orvanta/uDocConditionsItf.h"
 
 using namespace mv;
@@ -46,6 +47,17 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (81, 8, 'ID', 'ID', 1, 0, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (82, 8, 'Наименование', 'NAME', 3, 4, 80);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, HandlerName) VALUES (83, 8, 'Регион', 'REGION_ID', 1, 4, 0, 'FacialAcc');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (74, 7, 'Строки', 'ID', 14, 4, 0);
+UPDATE LayerFields SET ClsName = 'Бюджет.Строки' WHERE ID = 74;
+CREATE TABLE LINES (ID INTEGER NOT NULL PRIMARY KEY, EXPENSE_ID INTEGER, KIND INTEGER, NOTE VARCHAR(40));
+INSERT INTO LINES VALUES (1, 1, 1, 'первая');
+INSERT INTO LINES VALUES (2, 2, 1, 'вторая');
+INSERT INTO LINES VALUES (3, 2, 2, 'первая');
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (6, 'Строки', 'LINES', 'Бюджет.Строки');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (61, 6, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (62, 6, 'Расход', 'EXPENSE_ID', 1, 1, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (63, 6, 'Вид', 'KIND', 1, 1, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (64, 6, 'Текст', 'NOTE', 3, 2, 40);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (91, 9, 'ID', 'ID', 1, 0, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (92, 9, 'Наименование', 'STRFIELD00', 3, 4, 80);
 )";
@@ -69,6 +81,37 @@ class THandbookFactory : public ComImplements<TBaseObject, ILinkedFieldHandlerFa
     if (name == "LayerData") return Handbook("Справочник.Организации", "Организация");
     if (name == "FacialAcc") return Handbook("Справочник.Регионы", "Регион");
     return nullptr;
+  }
+};
+
+class TLinkInfo : public ComImplements<TBaseObject, IDetailRefFieldInfo> {
+ public:
+  TLinkInfo(std::string detailField, std::string master, bool literal, bool flag = true)
+      : detailField_(std::move(detailField)), master_(std::move(master)), literal_(literal), flag_(flag) {}
+  std::string DetailFieldName() override { return detailField_; }
+  bool Flag() override { return flag_; }
+  std::string MasterField() override { return master_; }
+  bool IsLiteral() override { return literal_; }
+
+ private:
+  std::string detailField_, master_;
+  bool literal_, flag_;
+};
+
+// A header whose detail "Строки" follows its "ID" in the lines' "Расход", lines of kind 1 only.
+class THeaderLayer : public TLayer {
+ public:
+  static ComPtr<TLayer> Make(ComPtr<ILayerDescription> description) {
+    ComPtr<THeaderLayer> layer(new THeaderLayer());
+    layer->ConstructFromDescription(std::move(description), false, 0);
+    return layer;
+  }
+  ComPtr<IList> GetDetailLinkFields(const std::string&) override {
+    auto links = MakeCom<TArrayList>();
+    links->Add(MakeCom<TLinkInfo>("Расход", "ID", false));
+    links->Add(MakeCom<TLinkInfo>("Вид", "1", true));
+    links->Add(MakeCom<TLinkInfo>("Текст", "Сумма", false, false));
+    return links;
   }
 };
 
@@ -209,4 +252,21 @@ TEST(JoinQueryBuilder, TableNamesMustBeSqlNames) {
   EXPECT_EQ(MakeCom<TJoinQueryBuilder>("ORGS", "ld1", condition)->GetText(nullptr), "Left join ORGS ld1 on (A = 1)");
   for (const char* table : {"ORGS o on 1=1 --", "", "ORGS;drop table X", "\"ORGS\""})
     EXPECT_THROW(MakeCom<TJoinQueryBuilder>(table, "ld1", condition), EIllegalArgumentException) << table;
+}
+
+TEST_F(LayerJoins, ADetailFieldJoinsTheDetailLayerByItsLinkFields) {
+  ComPtr<TLayer> header = THeaderLayer::Make(manager_->LoadDescription(7, false));
+  header->ConnectController("ПолучениеОграниченийДляСлоя", MakeCom<mv::testing::TLambdaController>([this](IParamValues* p) {
+                              p->Set_Value("Результат", Equal("Строки.Текст", Variant("первая")));
+                            }));
+  header->Open(nullptr, false);
+  TStaticSet& data = *header->GetData();
+  data.SetIndexFieldNames("ID");
+  std::vector<std::string> ids;
+  for (data.First(); !data.Eof(); data.Next()) ids.push_back(data.FieldByName("ID").AsString());
+  EXPECT_THAT(ids, ElementsAre("1")) << "expense 2 has a line of that text, but of kind 2";
+  std::string joins, filter;
+  header->BuildQueryFilter(nullptr, joins, filter);
+  EXPECT_THAT(joins, HasSubstr("Left join LINES " + JoinAliasOf("Строки") + " on ("));
+  EXPECT_THAT(joins, HasSubstr(JoinAliasOf("Строки") + ".KIND = '1'")) << joins;
 }
