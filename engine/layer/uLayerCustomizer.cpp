@@ -635,7 +635,28 @@ void TLayerCustomizer::BeforeDataSetAction(TStaticSet& dataset, int action) {
 }
 
 void TLayerCustomizer::AfterDataSetAction(TStaticSet& dataset, int action) {
+  if (action == SetAction::Insert && linkedHandlers_->Size() > 0) RevalidateFields(dataset);
   if (chains_.afterAction) chains_.afterAction(dataset, action);
+}
+
+// A record inserted from a grid may carry values copied from another; they must pass the
+// linked handlers' checks as typed ones would.
+void TLayerCustomizer::RevalidateFields(TStaticSet& dataset) {
+  if (!gridCustomized_) return;
+  auto fields = FieldsDescription();
+  if (!fields) return;
+  for (int32_t i = 0; i < dataset.FieldCount(); ++i) {
+    TField& field = dataset.Fields(i);
+    if (field.IsNull() || !fields->Contains(field.FieldName())) continue;
+    try {
+      FieldValidate(field);
+    } catch (...) {
+      busy_ = true;
+      field.Clear();
+      busy_ = false;
+      throw;
+    }
+  }
 }
 
 // --- defaults ---

@@ -101,6 +101,9 @@ class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
   virtual void DataSetNewRecord(TStaticSet& dataset);
   virtual void BeforeDataSetAction(TStaticSet& dataset, int action);
   virtual void AfterDataSetAction(TStaticSet& dataset, int action);
+  // Validates again every filled described field of a new record, once a grid shows the layer;
+  // a field that fails is cleared and the failure passes on.
+  virtual void RevalidateFields(TStaticSet& dataset);
 
  private:
   ILayer* Layer() const;

@@ -10,6 +10,7 @@
 #include "engine/layer/uLayer.h"
 #include "engine/layer/uLayerCustomizer.h"
 #include "engine/layer/uLayerGrid.h"
+#include "engine/fields/uGridColumns.h"
 #include "engine/layer/tests/uTestHandbooks.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uCollections.h"
@@ -354,4 +355,32 @@ TEST_F(CalcFieldLinks, TheHandbookCacheHoldsEveryHandbookByItsStateAndFoundRecor
   auto cache = customizer->HandbookCache();
   EXPECT_THAT(NamesOf(*cache), ElementsAre("{Ошибка!}Ссылка"));
   EXPECT_TRUE(cache->Get("{Ошибка!}Ссылка").IsNull());
+}
+
+TEST_F(CalcFieldLinks, ANewRecordFromAGridIsCheckedAgainstItsHandbooksAndLosesARefusedValue) {
+  // "Наименование" is a key part of the reference "Ссылка": a value must be in the handbook.
+  ExecuteSql(db_.Connection(), "update LayerFields set LinkedField = 3, LinkedName = 'Name', FieldRole = 1 where ID = 2");
+  auto layer = LayerWithRecord();
+  auto* handbook = dynamic_cast<THandbook*>(layer->GetCustomizer()->LinkedFieldsList()->Get("Ссылка").Get());
+  ASSERT_TRUE(handbook);
+  ASSERT_TRUE(handbook->IsReverseLink("Наименование"));
+  layer->ConnectController("НоваяЗапись", MakeCom<mv::testing::TLambdaController>([&](IParamValues*) {
+                             handbook->refusal.clear();
+                             layer->GetData()->FieldByName("Наименование").SetAsString("копия");
+                             handbook->refusal = "Нет такого наименования";
+                           }));
+  TStaticSet& data = *layer->GetData();
+  data.Append();
+  EXPECT_EQ(data.FieldByName("Наименование").AsString(), "копия") << "no grid, no second check";
+  data.Cancel();
+
+  auto columns = MakeCom<TGridColumns>();
+  layer->GetCustomizer()->CustomizeGrid(static_cast<IGridColumns*>(columns.Get()));
+  try {
+    data.Append();
+    FAIL();
+  } catch (const EBaseException& e) {
+    EXPECT_STREQ(e.what(), "Нет такого наименования");
+  }
+  EXPECT_TRUE(data.FieldByName("Наименование").IsNull());
 }

@@ -46,7 +46,11 @@ class THandbookDouble : public ComImplements<Base, ILayerHandbookObject> {
   void AddHandbookField(const std::string&, bool) override {}
   void SetDisplayField(const std::string&) override {}
   void SetValueCheck(bool) override {}
-  bool CheckValueInHandbook(TField&, std::string&) override { return true; }
+  bool CheckValueInHandbook(TField&, std::string& message) override {
+    message = refusal;
+    return refusal.empty();
+  }
+  std::string refusal;  // a value check fails with it when set
   bool HandbookChanged() override { return false; }
   void ReleaseHandbook() override {}
   bool LocateHandbookRecord(TStaticSet&) override { return located; }
