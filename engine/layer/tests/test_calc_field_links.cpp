@@ -175,6 +175,16 @@ TEST(FormulaLists, SplitOnlyOutsideQuotes) {
   }
 }
 
+TEST(FormulaLists, HostileListsAreCutQuickly) {
+  std::string many;
+  for (int i = 0; i < 100000; ++i) many += "f" + std::to_string(i) + "=sum(a);";
+  EXPECT_EQ(SplitFormulaList(many).size(), 100001u);
+  std::string quotes(20000, '"');
+  EXPECT_THAT(SplitFormulaList(quotes + ";x"), ElementsAre(quotes, "x")) << "pairs of quotes close themselves";
+  EXPECT_THROW(SplitFormulaList(quotes + "\"" + std::string(10000, ';')), EBaseException);
+  EXPECT_EQ(StripAggregate(std::string(100000, '(')), std::string(100000, '('));
+}
+
 TEST(FormulaLists, AggregatesAreStripped) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"sum(a+b)", "a+b"}, {"MAX(x)", "x"}, {"Avg(x * 2)", "x * 2"}, {"min(y)", "y"},
