@@ -525,8 +525,8 @@ void TLayerCustomizer::FieldValidate(TField& field) {
   oldValue_ = dataset.State() == DataSetState::Insert || dataset.IsEmpty() ? Variant::Null() : field.OldValue();
   const std::string name = field.FieldName();
   auto fields = FieldsDescription();
-  if (fields && fields->Find(name) && fields->Get_ValidateValues() != 0)
-    if (auto own = QueryAs<ILinkedFieldHandler>(linkedHandlers_->Get(fields->Get_FieldName()).Get())) {
+  if (auto described = Described(name); described && described->validates)
+    if (auto own = QueryAs<ILinkedFieldHandler>(linkedHandlers_->Get(described->name).Get())) {
       std::string message;
       if (!own->ValidateField(dataset, name, message)) throw EBaseException(kSender, message, "FieldValidate");
     }
@@ -543,11 +543,10 @@ void TLayerCustomizer::FieldValidate(TField& field) {
 void TLayerCustomizer::CheckInHandbook(TField& field, ILinkedFieldHandler& handler, ILayerHandbookObject& handbook) {
   std::string message;
   if (handbook.CheckValueInHandbook(field, message)) return;
-  auto fields = FieldsDescription();
   const std::string mainField = handler.GetMainFieldName();
-  const bool hasMain = fields && fields->Find(mainField);
-  const int32_t mainType = hasMain ? fields->Get_FieldType() : 0;
-  const bool mainValidates = hasMain && fields->Get_ValidateValues() != 0;
+  const auto main = Described(mainField);
+  const int32_t mainType = main ? main->type : 0;
+  const bool mainValidates = main && main->validates;
   const bool referenceType = mainType == kTypeRecordRef || mainType == kTypeDetail;
   // The handbook may be stale: read it again before refusing.
   if (referenceType || handbook.HandbookChanged()) {
@@ -578,9 +577,8 @@ void TLayerCustomizer::FieldChange(TField& field) {
   auto context = layer_ ? layer_->GetContextParams() : nullptr;
   const bool keepReferences = context && context->Has(kKeepReferences) && context->Get(kKeepReferences).AsInt32Or(0) != 0;
   if (!field.IsNull()) {
-    auto fields = FieldsDescription();
-    if (fields && fields->Find(name))
-      if (auto own = QueryAs<ILinkedFieldHandler>(linkedHandlers_->Get(fields->Get_FieldName()).Get()))
+    if (auto described = Described(name))
+      if (auto own = QueryAs<ILinkedFieldHandler>(linkedHandlers_->Get(described->name).Get()))
         own->FillCurrentRecord(dataset);
   }
   for (const auto& handler : HandlersLinkedBack(*linkedHandlers_, name)) handler->FieldChanged(dataset, name);
@@ -601,10 +599,10 @@ void TLayerCustomizer::DataSetNewRecord(TStaticSet& dataset) {
   auto description = GetLayerDescription();
   if (description) {
     auto fields = description->Fields();
-    if (fields->Find("ID") && fields->Get_FieldRole() == FieldRole::System) SetNewRecordID(&dataset);
+    if (auto id = Described("ID"); id && id->role == FieldRole::System) SetNewRecordID(&dataset);
     if (TField* layerRef = dataset.FindField("LayerRef")) SetSystemValue(*layerRef, Variant(description->Get_ID()));
     for (auto name : {kLockField, kLockFlagField})
-      if (TField* lock = dataset.FindField(name); lock && fields->Contains(std::string(name)))
+      if (TField* lock = dataset.FindField(name); lock && Described(std::string(name)))
         SetSystemValue(*lock, Variant(int32_t{0}));
     if (TField* owner = dataset.FindField("OwnerUser"))
       SetSystemValue(*owner, Variant(GetRightInfo()->GetCurrentUserID()));
@@ -612,6 +610,24 @@ void TLayerCustomizer::DataSetNewRecord(TStaticSet& dataset) {
       if (TField* field = dataset.FindField(name)) SetSystemValue(*field, Variant(GetGenValue(generator, 1)));
   }
   if (chains_.newRecord) chains_.newRecord(dataset);
+}
+
+std::optional<TLayerCustomizer::DescribedField> TLayerCustomizer::Described(const std::string& fieldName) {
+  auto fields = FieldsDescription();
+  if (!fields) return std::nullopt;
+  TStaticSet& rows = fields->Data();
+  const TSector names = rows.FindSector("FieldName");
+  const TSector types = rows.FindSector("FieldType");
+  const TSector roles = rows.FindSector("FieldRole");
+  const TSector validates = rows.FindSector("ValidateValues");
+  if (!names || !types || !roles || !validates) return std::nullopt;
+  for (RecBuf row : rows.VisibleRecords()) {
+    if (!SameText(names.AsString(row), fieldName)) continue;
+    return DescribedField{names.AsString(row), types.IsNull(row) ? 0 : static_cast<int32_t>(types.AsInteger(row)),
+                          roles.IsNull(row) ? 0 : static_cast<int32_t>(roles.AsInteger(row)),
+                          !validates.IsNull(row) && validates.AsInteger(row) != 0};
+  }
+  return std::nullopt;
 }
 
 std::vector<std::pair<std::string, std::string>> TLayerCustomizer::GeneratedFields(ILayerFieldsDescription& fields) {

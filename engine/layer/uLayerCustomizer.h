@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -140,6 +141,15 @@ class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
   // The fields of type 15 with their generators, read in place (the description's cursor stays).
   static std::vector<std::pair<std::string, std::string>> GeneratedFields(ILayerFieldsDescription& fields);
   static void SetSystemValue(TField& field, const Variant& value);
+  // A field's description row read in place: the dataset's notifications run while others may
+  // walk the description, so its cursor must not move.
+  struct DescribedField {
+    std::string name;
+    int32_t type = 0;
+    int32_t role = 0;
+    bool validates = false;
+  };
+  std::optional<DescribedField> Described(const std::string& fieldName);
   int64_t GenValueFromDatabase(const std::string& generator, int32_t count);
 
   TLayer* layer_;
