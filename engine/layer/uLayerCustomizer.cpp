@@ -659,11 +659,9 @@ void TLayerCustomizer::AfterDataSetAction(TStaticSet& dataset, int action) {
 // linked handlers' checks as typed ones would.
 void TLayerCustomizer::RevalidateFields(TStaticSet& dataset) {
   if (!gridCustomized_) return;
-  auto fields = FieldsDescription();
-  if (!fields) return;
   for (int32_t i = 0; i < dataset.FieldCount(); ++i) {
     TField& field = dataset.Fields(i);
-    if (field.IsNull() || !fields->Contains(field.FieldName())) continue;
+    if (field.IsNull() || !Described(field.FieldName())) continue;
     try {
       FieldValidate(field);
     } catch (...) {
