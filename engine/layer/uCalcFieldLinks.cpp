@@ -15,12 +15,14 @@ constexpr const char* kSender = "TLayerCustomizer";
 // The name part of a "name=value" item, or the whole item.
 std::string ItemName(const std::string& item) { return Trim(item.substr(0, item.find('='))); }
 
-// The fields an expression handler is computed from; none for any other handler.
+// The fields an expression handler is computed from (its links' sources are the names its
+// formula reads); none for any other handler.
 std::vector<std::string> ReferencedFields(IUnknown* handler) {
   std::vector<std::string> fields;
   if (QueryAs<ILinkedCalcFieldInfo>(handler)) return fields;
   if (auto expression = QueryAs<ILinkedFieldHandler>(handler))
-    for (const auto& link : expression->GetLinks()) fields.push_back(link.field);
+    for (const auto& line : SplitText(expression->GetLinksText(), '\n'))
+      if (const std::string name = Trim(line); !name.empty()) fields.push_back(name);
   return fields;
 }
 }  // namespace
@@ -124,6 +126,14 @@ void TLinkedCalcFieldInfo::AddLink(const std::string& source, int32_t flags, con
   links_.push_back({source, field, flags});
 }
 
+bool TLinkedCalcFieldInfo::IsMainField(const std::string& name) { return SameText(name, mainField_); }
+
+std::string TLinkedCalcFieldInfo::GetLinksText() {
+  std::string text;
+  for (const auto& link : links_) text += (text.empty() ? "" : "\n") + link.source;
+  return text;
+}
+
 bool TLinkedCalcFieldInfo::IsReverseLink(const std::string& field) {
   for (const auto& link : links_)
     if (SameText(link.field, field)) return (link.flags & LinkFlags::Reverse) != 0;
@@ -132,7 +142,7 @@ bool TLinkedCalcFieldInfo::IsReverseLink(const std::string& field) {
 
 void TLinkedCalcFieldInfo::FieldChanged(TStaticSet& dataset, const std::string& field) {
   if (!IsReverseLink(field)) return;
-  auto solver = CreateObjectAs<ILayerFieldsSolver>(kLayerSolverName);
+  auto solver = CreateObjectAs<ILayerFieldsSolver>(kFieldsSolverName);
   if (!solver) throw EBaseException(kSender, "TLinkedCalcFieldInfo: решатель слоев не зарегистрирован", "FieldChanged");
   solver->RecomputeOperation(layer_, operationID_, dataset);
 }

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/layer/uLayerFieldsSolverItf.h"
 #include "engine/layer/uLinkedFieldHandlersItf.h"
 #include "platform/belmaro/uBaseObject.h"
+#include "platform/zelmar5/uStaticSet.h"
 
 namespace mv {
 
@@ -51,22 +53,33 @@ class TLinkedCalcFieldInfo : public ComImplements<TBaseObject, ILinkedCalcFieldI
   std::string GetMainFieldName() override { return mainField_; }
   void SetMainFieldName(const std::string& name) override { mainField_ = name; }
   void AddLink(const std::string& source, int32_t flags, const std::string& field) override;
-  std::vector<LinkedFieldLink> GetLinks() override { return links_; }
   bool IsReverseLink(const std::string& field) override;
-  void SetParam(const std::string&, const Variant&) override {}
+  bool IsMainField(const std::string& name) override;
+  std::string GetLinksText() override;
+  std::string GetPumpOptions(const std::string&) override { return {}; }
   void FillCurrentRecord(TStaticSet&) override {}
+  void FillDataSet(TStaticSet&) override {}
   void FieldChanged(TStaticSet& dataset, const std::string& field) override;
   bool ValidateField(TStaticSet&, const std::string&, std::string&) override { return true; }
-  bool OffersChoice() override { return false; }
-  void ShowChoice(TStaticSet&, const std::string&, IUnknown*) override {}
+  bool IsFieldReadOnly(const std::string&) override { return false; }
+  bool IsModalHandler() override { return false; }
+  void ShowHandbook(TStaticSet&, const std::string&, IUnknown*) override {}
+  int32_t AfterValuesAppended(TStaticSet&) override { return 0; }
+  void ApplyProperties(IObjectPropsAccessor*) override {}
+  void SetParam(const std::string&, const Variant&) override {}
   int32_t GetOperationID() override { return operationID_; }
   std::string GetSourceList() override { return sourceList_; }
   std::vector<std::string> GetTargetNames() override { return targetNames_; }
 
  private:
   ILayer* layer_;
+  struct Link {
+    std::string source;
+    std::string field;
+    int32_t flags;
+  };
   std::string mainField_;
-  std::vector<LinkedFieldLink> links_;
+  std::vector<Link> links_;
   std::string sourceList_ = ",";
   int32_t operationID_ = 0;
   std::vector<std::string> targetNames_;

@@ -13,6 +13,7 @@
 #include "engine/fields/uLayerFieldTypes.h"
 #include "engine/layer/uCalcFieldLinks.h"
 #include "engine/layer/uFieldCharSet.h"
+#include "engine/layer/uLayerFieldsSolverItf.h"
 #include "engine/layer/uLayer.h"
 #include "engine/layer/uLayerEvents.h"
 #include "engine/layer/uLayerGrid.h"
@@ -325,8 +326,10 @@ ComPtr<IUnknown> TLayerCustomizer::CreateLinkedField(const std::string& fieldNam
   // A record reference is a handbook over another layer's records, whatever its handler name.
   ComPtr<IUnknown> handler = handlerFactory_->CreateHandler(type == kTypeRecordRef ? "LayerData" : handlerName);
   if (!handler) return nullptr;
-  if (auto handlerEx = QueryAs<ILinkedFieldHandlerEx>(handler.Get()))
-    handlerEx->SetContext(GetProjectObject(), GetLayerQueryManager());
+  if (auto handlerEx = QueryAs<ILinkedFieldHandlerEx>(handler.Get())) {
+    handlerEx->SetContext(GetProjectObject());
+    handlerEx->SetQueryManager(GetLayerQueryManager());
+  }
   if (SameText(handlerName, "FacialAcc")) {
     // Facial accounts always come from their own handbook, found by code.
     fields->Edit();
@@ -416,16 +419,13 @@ void TLayerCustomizer::LinkDependents(int32_t rowID, int32_t mainType, ILinkedFi
     if (!dependent || dependent->Get_LinkedField() != rowID) continue;
     const std::string name = dependent->Get_FieldName();
     const int32_t role = dependent->Get_FieldRole();
+    // A dependent with a source name is linked here; only such a link gives the handbook a field.
     if (!dependent->Get_LinkedName().empty()) {
       const bool reverse =
           (role == FieldRole::Data && !dependent->IsEffectiveReadOnly()) ||
           (mainType == kTypeRecordRef && (role == FieldRole::Key || role == FieldRole::Value) && !dependent->IsHidden());
       handler->AddLink(dependent->Get_LinkedName(), reverse ? LinkFlags::Reverse : 0, name);
-    }
-    if (handbook) {
-      const auto links = handler->GetLinks();
-      if (std::any_of(links.begin(), links.end(), [&](const LinkedFieldLink& l) { return SameText(l.field, name); }))
-        handbook->AddHandbookField(name, role != FieldRole::Data);
+      if (handbook) handbook->AddHandbookField(name, role != FieldRole::Data);
     }
     for (const auto& field : optionalFields) dependents_[UpperCase(field)].insert(UpperCase(name));
   }
@@ -435,7 +435,7 @@ void TLayerCustomizer::CreateCalcFields() {
   calcHandlers_->Clear();
   if (IsRemoteWorkplaceServer()) {
     CreateQuotedFormulaHandlers();
-  } else if (auto solver = CreateObjectAs<ILayerFieldsSolver>(kLayerSolverName); solver && layer_) {
+  } else if (auto solver = CreateObjectAs<ILayerFieldsSolver>(kFieldsSolverName); solver && layer_) {
     if (TStaticSet* operations = solver->GetSolveOperations(Layer())) CreateSolverHandlers(*operations);
   }
   if (calcHandlers_->Size() > 0) OrderCalcHandlers(*calcHandlers_, LayerAlias());

@@ -251,10 +251,10 @@ bool TLayerGrid::EditButtonClick(const TGridColumn& column, TStaticSet& dataset,
       fields->GotoLinkedField())
     handlerField = fields->Get_FieldName();
   auto handler = QueryAs<ILinkedFieldHandler>(customizer_.LinkedFieldsList()->Get(handlerField).Get());
-  if (!handler || !handler->OffersChoice()) return false;
+  if (!handler) return false;
   if (dataset.IsEmpty()) dataset.Append();
   else if (dataset.State() == DataSetState::Browse) dataset.Edit();
-  handler->ShowChoice(dataset, handlerField, grid);
+  handler->ShowHandbook(dataset, handlerField, grid);
   return true;
 }
 

@@ -1,10 +1,8 @@
 #pragma once
-// What a layer customizer asks of the linked-field handlers of the field-types subsystem and of
-// the layer solver.
+// What a layer customizer asks of the linked-field handlers of the field-types subsystem.
 //
 // The handler factory is found in the object factory under kLinkedFieldHandlerFactoryName; as
-// long as nothing is registered there, layers simply have no linked-field handlers. The solver
-// is found under kLayerSolverName; without it, layers have no calculated fields from formulas.
+// long as nothing is registered there, layers simply have no linked-field handlers.
 // Threads: the layer's thread. Errors: EBaseException family.
 
 #include <cstdint>
@@ -13,14 +11,12 @@
 
 #include "platform/belmaro/uBelmaroItf.h"
 #include "platform/zelmar5/uQueryManagerItf.h"
-#include "platform/zelmar5/uStaticSet.h"
 
 namespace mv {
 
-struct ILayer;
+class TStaticSet;
 
 inline constexpr const char* kLinkedFieldHandlerFactoryName = "TLinkedFieldInfoFactory";
-inline constexpr const char* kLayerSolverName = "TLayerSolver";
 
 // One handler name the factory serves: its name in metadata ("HandlerName"), a caption for
 // people and the class that implements it.
@@ -38,61 +34,61 @@ struct ILinkedFieldHandlerFactory : virtual IUnknown {
   virtual ComPtr<IUnknown> CreateHandler(const std::string& name) = 0;
 };
 
-// Flag bits of a link.
+// Bits of a link's flags.
 namespace LinkFlags {
-// A change of the linked field recomputes the main field.
-inline constexpr int32_t Reverse = 1;
+inline constexpr int32_t Reverse = 1;        // a change of the linked field recalculates the main field
+inline constexpr int32_t FillEmptyOnly = 2;  // fill only an empty target (numeric: 0, other: null)
+inline constexpr int32_t NeverEmpty = 4;     // never write an empty value (nor "0" into a number)
+inline constexpr int32_t ReadOnly = 16;      // the linked field is read-only
+inline constexpr int32_t NullTargetOnly = 32;  // write only into a null target (tested first)
 }  // namespace LinkFlags
 
-// One link of a handler: the value named `source` in the handler's source and the dataset field
-// that receives or gives it.
-struct LinkedFieldLink {
-  std::string source;
-  std::string field;
-  int32_t flags = 0;
-};
-
-// A linked-field handler: the main field and the fields that follow from it (forward fill) or
-// recompute it (reverse links).
+// One linked-field handler: the main field of a record and its links from named sources to other
+// fields of the same record. The customizer adds the links, then calls the handler from the
+// dataset's field notifications. The dataset passed is the layer's; the handler works on its
+// current record.
 struct ILinkedFieldHandler : virtual IUnknown {
-  MV_INTERFACE("{9A4C2E71-5B3D-4F86-A0E2-7C1D8B6F3E59}", IUnknown);
+  MV_INTERFACE("{9B4E2A71-5C3D-4F80-A1E6-7D2C8B3F5E14}", IUnknown);
   virtual std::string GetMainFieldName() = 0;
   virtual void SetMainFieldName(const std::string& name) = 0;
-  virtual void AddLink(const std::string& source, int32_t flags, const std::string& field) = 0;
-  // The links in the order they were added.
-  virtual std::vector<LinkedFieldLink> GetLinks() = 0;
-  // Whether the field (without regard to case) is linked with LinkFlags::Reverse.
-  virtual bool IsReverseLink(const std::string& field) = 0;
-  // A named parameter ("Formula" of an expression, "ClsName" of a classifier); others ignored.
+  // Appends a link (duplicates stay; lookups by source find the first).
+  virtual void AddLink(const std::string& sourceName, int32_t flags, const std::string& fieldName) = 0;
+  // Whether the field is linked with LinkFlags::Reverse; names without regard to case.
+  virtual bool IsReverseLink(const std::string& fieldName) = 0;
+  virtual bool IsMainField(const std::string& name) = 0;
+  // The source names of the links, one per line.
+  virtual std::string GetLinksText() = 0;
+  // The grouping options that pump a source keyed by `sourceKey` into the layer's data:
+  // "keys=Main;Main=Key;Field=Source;..." without a closing ";".
+  virtual std::string GetPumpOptions(const std::string& sourceKey) = 0;
+
+  // Forward fill of the current record from the main field's value.
+  virtual void FillCurrentRecord(TStaticSet& data) = 0;
+  // Forward fill of every record (controls off, position kept).
+  virtual void FillDataSet(TStaticSet& data) = 0;
+  // Reverse recalculation: the main field from a changed linked field.
+  virtual void FieldChanged(TStaticSet& data, const std::string& fieldName) = 0;
+  // Whether the field's value of the current record is acceptable; `message` says why not.
+  // Never raises for an invalid value.
+  virtual bool ValidateField(TStaticSet& data, const std::string& fieldName, std::string& message) = 0;
+  virtual bool IsFieldReadOnly(const std::string& fieldName) = 0;
+  virtual bool IsModalHandler() = 0;
+  // Offers the handler's handbook for the field; `grid` is the grid column's owner or nil.
+  virtual void ShowHandbook(TStaticSet& data, const std::string& fieldName, IUnknown* grid) = 0;
+  // Called after chosen values were appended to a dataset; 0.
+  virtual int32_t AfterValuesAppended(TStaticSet& data) = 0;
+  // Takes the handler's parameters from a property source.
+  virtual void ApplyProperties(IObjectPropsAccessor* source) = 0;
+  // A named parameter ("Formula", "ClsName"); unknown names are ignored.
   virtual void SetParam(const std::string& name, const Variant& value) = 0;
-  // The forward fill of the dataset's current record from the main field.
-  virtual void FillCurrentRecord(TStaticSet& dataset) = 0;
-  // The reverse recalculation of the main field after `field` changed.
-  virtual void FieldChanged(TStaticSet& dataset, const std::string& field) = 0;
-  // Whether the current record's `field` is valid; else false and the message.
-  virtual bool ValidateField(TStaticSet& dataset, const std::string& field, std::string& message) = 0;
-  // Whether the handler lets the user choose the value (a handbook dialog).
-  virtual bool OffersChoice() = 0;
-  // Lets the user choose the value of `field` in the dataset's current record; `grid` is the
-  // grid the choice was asked from (may be empty).
-  virtual void ShowChoice(TStaticSet& dataset, const std::string& field, IUnknown* grid) = 0;
 };
 
-// A handler that works with the host project and the layer's query manager.
-struct ILinkedFieldHandlerEx : virtual ILinkedFieldHandler {
-  MV_INTERFACE("{1E7B3D95-C2A4-4B60-8F31-D5E9A7C24B18}", ILinkedFieldHandler);
-  virtual void SetContext(ComPtr<IUnknown> project, ComPtr<IQueryManager> queryManager) = 0;
-};
-
-// What the customizer asks of the layer solver.
-struct ILayerFieldsSolver : virtual IUnknown {
-  MV_INTERFACE("{C85F1A2E-6D47-4B93-9E0C-3A7B5D2F8E61}", IUnknown);
-  // The operations table of the layer's solve information (columns OperationID,
-  // OperationType, FieldName, SourceLayerName, Keys, InsertFlag, FieldsMapping); owned by the
-  // solver, valid while the layer lives.
-  virtual TStaticSet* GetSolveOperations(ILayer* layer) = 0;
-  // Recomputes one operation on the dataset's current record of the layer.
-  virtual void RecomputeOperation(ILayer* layer, int32_t operationID, TStaticSet& dataset) = 0;
+// Handlers that reach the host or the database: the customizer gives them the host project and
+// the layer's query manager right after creating them.
+struct ILinkedFieldHandlerEx : virtual IUnknown {
+  MV_INTERFACE("{2E7D9C43-8A15-4B6F-9E02-C5F1A7B3D869}", IUnknown);
+  virtual void SetContext(ComPtr<IUnknown> context) = 0;
+  virtual void SetQueryManager(ComPtr<IQueryManager> queries) = 0;
 };
 
 }  // namespace mv

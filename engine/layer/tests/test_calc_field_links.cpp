@@ -27,31 +27,47 @@ using ::testing::HasSubstr;
 
 namespace {
 
-// The links and main field every handler double keeps.
+struct TestLink {
+  std::string source;
+  std::string field;
+  int32_t flags;
+};
+
+// The links and main field every handler double keeps; the choices it was asked for.
 class THandlerBase : public ComImplements<TBaseObject, ILinkedFieldHandler> {
  public:
   std::string GetMainFieldName() override { return main_; }
   void SetMainFieldName(const std::string& name) override { main_ = name; }
   void AddLink(const std::string& source, int32_t flags, const std::string& field) override {
-    links_.push_back({source, field, flags});
+    links.push_back({source, field, flags});
   }
-  std::vector<LinkedFieldLink> GetLinks() override { return links_; }
   bool IsReverseLink(const std::string& field) override {
-    for (const auto& link : links_)
+    for (const auto& link : links)
       if (SameText(link.field, field)) return link.flags & LinkFlags::Reverse;
     return false;
   }
-  void SetParam(const std::string&, const Variant&) override {}
+  bool IsMainField(const std::string& name) override { return SameText(name, main_); }
+  std::string GetLinksText() override {
+    std::string text;
+    for (const auto& link : links) text += link.source + "\n";
+    return text;
+  }
+  std::string GetPumpOptions(const std::string&) override { return {}; }
   void FillCurrentRecord(TStaticSet&) override {}
+  void FillDataSet(TStaticSet&) override {}
   void FieldChanged(TStaticSet&, const std::string&) override {}
   bool ValidateField(TStaticSet&, const std::string&, std::string&) override { return true; }
-  bool OffersChoice() override { return true; }
-  void ShowChoice(TStaticSet&, const std::string& field, IUnknown*) override { choices.push_back(field); }
+  bool IsFieldReadOnly(const std::string&) override { return false; }
+  bool IsModalHandler() override { return false; }
+  void ShowHandbook(TStaticSet&, const std::string& field, IUnknown*) override { choices.push_back(field); }
+  int32_t AfterValuesAppended(TStaticSet&) override { return 0; }
+  void ApplyProperties(IObjectPropsAccessor*) override {}
+  void SetParam(const std::string&, const Variant&) override {}
+  std::vector<TestLink> links;
   std::vector<std::string> choices;
 
  protected:
   std::string main_;
-  std::vector<LinkedFieldLink> links_;
 };
 
 // "Expression": every name of the formula is a reverse link; a change recomputes the main field.
@@ -131,7 +147,7 @@ class CalcFieldLinks : public ::testing::Test {
  protected:
   CalcFieldLinks() : db_(mv::testing::kTestLayerFixture), queryManager_(MakeCom<TQueryManager>(db_.Settings())) {
     ObjectFactory()->RegisterObject(kLinkedFieldHandlerFactoryName, MakeCom<THandlerFactory>());
-    ObjectFactory()->RegisterObject(kLayerSolverName, solver_);
+    ObjectFactory()->RegisterObject(kFieldsSolverName, solver_);
     ObjectFactory()->RegisterObject("TLayersManager",
                                     MakeCom<mv::testing::TManagerStub>(MakeCom<mv::testing::TGeneratorProject>()));
   }
@@ -293,9 +309,9 @@ TEST_F(CalcFieldLinks, FieldsThatFollowAHandbookAreClearedWhenItsFilterChangesUn
   ASSERT_TRUE(handbook);
   EXPECT_EQ(handbook->boundTo, "Справочник.Организации");
   EXPECT_EQ(handbook->GetMainFieldName(), "Ссылка");
-  ASSERT_EQ(handbook->GetLinks().size(), 1u);
-  EXPECT_EQ(handbook->GetLinks()[0].field, "Наименование");
-  EXPECT_EQ(handbook->GetLinks()[0].flags, 0) << "the display part of a reference is read-only and recomputes nothing";
+  ASSERT_EQ(handbook->links.size(), 1u);
+  EXPECT_EQ(handbook->links[0].field, "Наименование");
+  EXPECT_EQ(handbook->links[0].flags, 0) << "the display part of a reference is read-only and recomputes nothing";
 
   TStaticSet& data = *layer->GetData();
   data.Edit();
