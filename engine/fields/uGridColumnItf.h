@@ -44,6 +44,14 @@ struct TGridColumn {
   ColumnAlignment alignment = ColumnAlignment::ByField;
   ColumnTotalKind totalKind = ColumnTotalKind::None;
   bool memo = false;  // a multi-line editor for long texts
+  // The title: its background and text colours (Windows colour values; -1: the grid's own),
+  // its level in a grid of grouped titles (0 the top) and whether it is collapsed.
+  int32_t titleColor = -1;
+  int32_t titleFontColor = -1;
+  int32_t titleLevel = 0;
+  bool titleCollapsed = false;
+  // The dataset field whose integer decides the cells' font (the companion "<field>$State").
+  std::string stateField;
   // The items of a pick list (enumeration captions with their values), in order.
   std::vector<TPickItem> pickList;
   // The cell's text; empty: the field's own display text.
@@ -64,6 +72,8 @@ struct IGridColumns : virtual IUnknown {
   virtual int32_t Count() = 0;
   // Raises EIndexOutOfBoundsException outside 0..Count()-1.
   virtual TGridColumn& Items(int32_t index) = 0;
+  // Drops every column (references to them go stale).
+  virtual void Clear() = 0;
 };
 
 inline bool HasOrdinal(uint32_t set, int ordinal) { return (set >> ordinal) & 1u; }

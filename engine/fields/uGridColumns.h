@@ -13,6 +13,7 @@ class TGridColumns : public ComImplements<ComObjectRoot, IGridColumns> {
   TGridColumn& Add() override { return columns_.emplace_back(); }
   int32_t Count() override { return static_cast<int32_t>(columns_.size()); }
   TGridColumn& Items(int32_t index) override;
+  void Clear() override { columns_.clear(); }
 
  private:
   std::deque<TGridColumn> columns_;  // references stay valid as columns are added

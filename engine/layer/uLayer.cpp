@@ -12,6 +12,7 @@
 #include "engine/fields/uLayerFieldTypes.h"
 #include "engine/layer/uDatasetFieldsAccessor.h"
 #include "engine/layer/uDetailListeners.h"
+#include "engine/layer/uJoinQueryBuilder.h"
 #include "engine/layer/uLayerCustomizer.h"
 #include "engine/layer/uLayerDetails.h"
 #include "engine/layer/uLayerEvents.h"
@@ -866,13 +867,14 @@ void TLayer::BuildQueryRestriction(IVariables* contextParams, std::string& joinT
   BuildRestriction(contextParams, joinText, &joinValues, filterText, &filterValues);
 }
 
-void TLayer::BuildRestriction(IVariables* contextParams, std::string& joinText, std::vector<Variant>*,
+void TLayer::BuildRestriction(IVariables* contextParams, std::string& joinText, std::vector<Variant>* joinValues,
                               std::string& filterText, std::vector<Variant>* filterValues) {
   ComPtr<IConditionConstructor> constructor = GetConditionConstructor();
   ComPtr<IDocCondition> task = FireRestrictionEvent(*this, kTaskRestrictions, contextParams);
   ComPtr<IDocCondition> layer = FireRestrictionEvent(*this, kLayerRestrictions, contextParams);
   if (task) QualifyFields(*task, "lt", nullptr);
   if (layer && description_) QualifyFields(*layer, "ld", description_->Fields().Get());
+  if (layer) MakeCom<TJoinQueryManager>()->BuildJoins(Self(), layer.Get(), joinText, joinValues);
   if (task) {
     if (description_ && description_->Fields()->Contains("TaskRef")) {
       ComPtr<IConditionOperandField> taskRef = constructor->CreateFieldOperand("TaskRef");

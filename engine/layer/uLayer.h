@@ -9,8 +9,8 @@
 // notifications back to the layer, where they become events.
 //
 // Opening reads the rows through the layers manager's data access, restricted by the record
-// conditions the layer's handlers answer (fields of the layer itself; paths through linked
-// layers come with the join builder).
+// conditions the layer's handlers answer: fields of the layer itself, and dotted paths through
+// linked layers, which the join builder (uJoinQueryBuilder.h) turns into joins.
 //
 // Committing (uLayerCommit.cpp) writes the pending changes of the layer, its changed details and
 // the layers joined to it ("JoinedLayers") in one transaction of the layer's query manager:

@@ -2,16 +2,23 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
+#include <tuple>
 #include <typeinfo>
 #include <vector>
 
 #include "engine/components/uProjectUtils.h"
 #include "engine/fields/uLayerFieldTypes.h"
+#include "engine/layer/uCalcFieldLinks.h"
 #include "engine/layer/uFieldCharSet.h"
+#include "engine/layer/uLayerFieldsSolverItf.h"
 #include "engine/layer/uLayer.h"
 #include "engine/layer/uLayerEvents.h"
+#include "engine/layer/uLayerGrid.h"
 #include "engine/manager/uLayerDescriptionItf.h"
+#include "engine/manager/uLayersManagerItf.h"
 #include "engine/manager/uValidateFieldByRegExp.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uCollections.h"
@@ -28,7 +35,18 @@ constexpr const char* kSender = "TLayerCustomizer";
 constexpr int32_t kTypeUndefined = 0;
 constexpr int32_t kTypeInteger = 1;
 constexpr int32_t kTypeEnum = 8;
+constexpr int32_t kTypeClassifier = 6;
 constexpr int32_t kTypeRecordRef = 13;
+constexpr int32_t kTypeDetail = 14;
+constexpr int32_t kTypeGeneratedID = 15;
+constexpr int32_t kTypeClassifierCode = 22;
+
+// Operation types of the solver's operations table that calculated fields come from.
+constexpr int64_t kOperationPump = 1;
+constexpr int64_t kOperationExpression = 3;
+
+// A non-zero context value keeps the fields that follow a handbook's filter field when it changes.
+constexpr std::string_view kKeepReferences = "$System.НеСбрасыватьСсылки";
 constexpr int32_t kTypeMultiEnum = 18;
 
 constexpr int kEnumTextSize = 255;
@@ -254,68 +272,377 @@ void TLayerCustomizer::RefreshFields(TStaticSet* dataset, uint8_t options, const
 void TLayerCustomizer::ReleaseHandlers() {
   linkedHandlers_->Clear();
   calcHandlers_->Clear();
+  dependents_.clear();
+}
+
+std::vector<std::string> TLayerCustomizer::LinkedFieldRows(const std::vector<int32_t>* rowIDs) {
+  std::vector<std::string> names;
+  auto fields = FieldsDescription();
+  if (!fields) return names;
+  for (fields->First(); !fields->Eof(); fields->Next()) {
+    if (fields->Get_FieldType() != kTypeRecordRef && fields->Get_HandlerName().empty()) continue;
+    if (rowIDs && std::find(rowIDs->begin(), rowIDs->end(), fields->Get_ID()) == rowIDs->end()) continue;
+    names.push_back(fields->Get_FieldName());
+  }
+  return names;
 }
 
 void TLayerCustomizer::CreateLinkedFields() {
-  linkedHandlers_->Clear();
+  ReleaseHandlers();
+  for (const auto& name : LinkedFieldRows(nullptr)) CreateLinkedField(name);
+}
+
+int32_t TLayerCustomizer::CreateLinkedFieldsByNames(const std::string& fieldNames) {
   auto fields = FieldsDescription();
-  if (!handlerFactory_ || !fields) return;
-  for (fields->First(); !fields->Eof(); fields->Next()) {
-    if (fields->Get_HandlerName().empty()) continue;
-    const std::string name = fields->Get_FieldName();
-    if (auto handler = CreateLinkedField(name)) linkedHandlers_->Put(name, handler);
+  if (!fields) return 0;
+  std::optional<std::vector<int32_t>> rowIDs;
+  if (!Trim(fieldNames).empty()) {
+    rowIDs.emplace();
+    std::vector<std::string> names;
+    for (const auto& item : SplitText(fieldNames, ',')) names.push_back(Trim(item));
+    for (fields->First(); !fields->Eof(); fields->Next()) {
+      if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, fields->Get_FieldName()); }))
+        continue;
+      if (fields->Get_FieldType() == kTypeRecordRef || !fields->Get_HandlerName().empty()) rowIDs->push_back(fields->Get_ID());
+      if (fields->Get_LinkedField() != 0 && fields->Get_FieldRole() == FieldRole::Data) rowIDs->push_back(fields->Get_LinkedField());
+    }
   }
+  int32_t calls = 0;
+  for (const auto& name : LinkedFieldRows(rowIDs ? &*rowIDs : nullptr)) {
+    CreateLinkedField(name);
+    ++calls;
+  }
+  return calls;
 }
 
 ComPtr<IUnknown> TLayerCustomizer::CreateLinkedField(const std::string& fieldName) {
   auto fields = FieldsDescription();
-  if (!handlerFactory_ || !fields || !fields->Find(fieldName)) return nullptr;
+  if (!fields || !fields->Find(fieldName)) return nullptr;
+  const std::string name = fields->Get_FieldName();
+  if (auto existing = linkedHandlers_->Get(name)) return existing;
+  const int32_t type = fields->Get_FieldType();
   const std::string handlerName = fields->Get_HandlerName();
-  return handlerName.empty() ? nullptr : handlerFactory_->CreateHandler(handlerName);
+  if (!handlerFactory_) return nullptr;
+  // A record reference is a handbook over another layer's records, whatever its handler name.
+  ComPtr<IUnknown> handler = handlerFactory_->CreateHandler(type == kTypeRecordRef ? "LayerData" : handlerName);
+  if (!handler) return nullptr;
+  if (auto handlerEx = QueryAs<ILinkedFieldHandlerEx>(handler.Get())) {
+    handlerEx->SetContext(GetProjectObject());
+    handlerEx->SetQueryManager(GetLayerQueryManager());
+  }
+  if (SameText(handlerName, "FacialAcc")) {
+    // Facial accounts always come from their own handbook, found by code.
+    fields->Edit();
+    fields->Set_Formula("@Платформа.СправочникЛицевыхСчетов");
+    fields->Set_LinkedName("Код");
+    fields->Post();
+  }
+  std::vector<std::string> optionalFields;
+  auto linked = QueryAs<ILinkedFieldHandler>(handler.Get());
+  auto handbook = QueryAs<ILayerHandbookObject>(handler.Get());
+  auto tree = QueryAs<IClsTreeHandbookObject>(handler.Get());
+  if (handbook && linked) optionalFields = SetUpHandbook(*fields, *handbook, *linked);
+  else if (tree) SetUpClsTree(*fields, *tree);
+  if (linked) {
+    linked->SetMainFieldName(name);
+    if ((type == kTypeClassifier || type == kTypeClassifierCode) && !fields->Get_ClsName().empty())
+      linked->SetParam("ClsName", Variant(fields->Get_ClsName()));
+    if (!tree) LinkDependents(fields->Get_ID(), type, linked.Get(), handbook.Get(), optionalFields);
+  }
+  if (layer_) {
+    auto params = MakeCom<TParamValues>();
+    params->Set_Value("Поле", handler);
+    layer_->FireEvent(LayerEvent::CreateLinkedField, params.Get());
+  }
+  linkedHandlers_->Put(name, handler);
+  return handler;
 }
 
-int32_t TLayerCustomizer::CreateLinkedFieldsByNames(const std::string& fieldNames) {
-  int32_t made = 0;
-  for (const auto& item : SplitText(fieldNames, ',')) {
-    const std::string name = Trim(item);
-    if (name.empty() || linkedHandlers_->ContainsKey(name)) continue;
-    if (auto handler = CreateLinkedField(name)) {
-      linkedHandlers_->Put(name, handler);
-      ++made;
+// Splits "@alias:mapping" (or "@alias;second") at the first separator; raises when the
+// formula names no source layer or there is no layers manager to find it.
+std::pair<std::string, std::string> TLayerCustomizer::HandbookSource(const std::string& fieldName,
+                                                                     const std::string& formula, char separator) {
+  const std::string text = Trim(formula);
+  if (text.empty() || text[0] != '@')
+    throw EBaseException(kSender, "Не определен слой-источник для разыменовки поля " + fieldName, "CreateLinkedFields");
+  if (!manager_ && !(layer_ && layer_->GetManager()))
+    throw EBaseException(kSender, "TLayerCustomizer.CreateLinkedFields: менеджер слоев не определен", "CreateLinkedFields");
+  const std::string source = text.substr(1);
+  const size_t cut = source.find(separator);
+  if (cut == std::string::npos) return {source, std::string()};
+  return {source.substr(0, cut), source.substr(cut + 1)};
+}
+
+std::vector<std::string> TLayerCustomizer::SetUpHandbook(ILayerFieldsDescription& row, ILayerHandbookObject& handbook,
+                                                         ILinkedFieldHandler& handler) {
+  const std::string name = row.Get_FieldName();
+  const bool aggregated = row.Get_AggregationType() == 3;
+  std::string sourceAlias, mapping;
+  if (row.Get_FieldType() == kTypeRecordRef) {
+    const std::string clsName = row.Get_ClsNameRaw();
+    const size_t colon = clsName.find(':');
+    sourceAlias = clsName.substr(0, colon);
+    const std::string formula = Trim(row.Get_Formula());
+    if (!formula.empty() && formula[0] == '@') mapping = formula.substr(1);
+    else if (colon != std::string::npos) mapping = clsName.substr(colon + 1);
+    if (!aggregated) handbook.SetDisplayField(row.Get_LinkedName());
+  } else {
+    std::tie(sourceAlias, mapping) = HandbookSource(name, row.Get_Formula(), ':');
+    const std::string linkedName = row.Get_LinkedName();
+    handler.AddLink(linkedName.empty() ? "ID" : linkedName, LinkFlags::Reverse, name);
+    handbook.AddHandbookField(name, true);
+  }
+  handbook.Bind(Layer(), sourceAlias, aggregated);
+  handbook.ApplyFieldsMapping(mapping);
+  if (row.Get_ValidateValues() != 0) handbook.SetValueCheck(true);
+  std::vector<std::string> optionalFields;
+  if (layer_ && (layer_->GetLayerOptions() & LayerOptions::NoLinkedFields)) return optionalFields;
+  ComPtr<IList> handbookFields = handbook.GetHandbookFields();
+  for (int32_t i = 0; handbookFields && i < handbookFields->Size(); ++i)
+    if (auto field = QueryAs<IHandbookField>(handbookFields->Get(i).Get()); field && field->IsOptional()) {
+      optionalFields.push_back(field->LayerFieldName());
+      dependents_[UpperCase(field->LayerFieldName())];
+    }
+  return optionalFields;
+}
+
+void TLayerCustomizer::SetUpClsTree(ILayerFieldsDescription& row, IClsTreeHandbookObject& tree) {
+  auto [source, second] = HandbookSource(row.Get_FieldName(), row.Get_Formula(), ';');
+  tree.Bind(Layer(), source, second);
+}
+
+void TLayerCustomizer::LinkDependents(int32_t rowID, int32_t mainType, ILinkedFieldHandler* handler,
+                                      ILayerHandbookObject* handbook, const std::vector<std::string>& optionalFields) {
+  ComPtr<IList> rows = FieldsDescription()->GetFieldList();
+  for (int32_t i = 0; i < rows->Size(); ++i) {
+    auto dependent = QueryAs<ILayerFieldDescription>(rows->Get(i).Get());
+    if (!dependent || dependent->Get_LinkedField() != rowID) continue;
+    const std::string name = dependent->Get_FieldName();
+    const int32_t role = dependent->Get_FieldRole();
+    // A dependent with a source name is linked here; only such a link gives the handbook a field.
+    if (!dependent->Get_LinkedName().empty()) {
+      const bool reverse =
+          (role == FieldRole::Data && !dependent->IsEffectiveReadOnly()) ||
+          (mainType == kTypeRecordRef && (role == FieldRole::Key || role == FieldRole::Value) && !dependent->IsHidden());
+      handler->AddLink(dependent->Get_LinkedName(), reverse ? LinkFlags::Reverse : 0, name);
+      if (handbook) handbook->AddHandbookField(name, role != FieldRole::Data);
+    }
+    for (const auto& field : optionalFields) dependents_[UpperCase(field)].insert(UpperCase(name));
+  }
+}
+
+void TLayerCustomizer::CreateCalcFields() {
+  calcHandlers_->Clear();
+  if (IsRemoteWorkplaceServer()) {
+    CreateQuotedFormulaHandlers();
+  } else if (auto solver = CreateObjectAs<ILayerFieldsSolver>(kFieldsSolverName); solver && layer_) {
+    if (TStaticSet* operations = solver->GetSolveOperations(Layer())) CreateSolverHandlers(*operations);
+  }
+  if (calcHandlers_->Size() > 0) OrderCalcHandlers(*calcHandlers_, LayerAlias());
+}
+
+void TLayerCustomizer::AddExpressionHandler(const std::string& fieldName, const std::string& formula) {
+  auto handler = handlerFactory_ ? QueryAs<ILinkedFieldHandler>(handlerFactory_->CreateHandler("Expression").Get()) : nullptr;
+  if (!handler) return;
+  handler->SetMainFieldName(fieldName);
+  handler->SetParam("Formula", Variant(formula));
+  calcHandlers_->Put(fieldName, handler);
+}
+
+void TLayerCustomizer::CreateQuotedFormulaHandlers() {
+  std::vector<std::pair<std::string, std::string>> formulas;
+  auto fields = FieldsDescription();
+  for (fields->First(); !fields->Eof(); fields->Next()) {
+    const std::string formula = fields->Get_Formula();
+    if (formula.size() >= 3 && (formula.front() == '"' || formula.front() == '\'') && formula.back() == formula.front())
+      formulas.emplace_back(fields->Get_FieldName(), formula.substr(1, formula.size() - 2));
+  }
+  for (const auto& [name, formula] : formulas) AddExpressionHandler(name, formula);
+}
+
+void TLayerCustomizer::CreateSolverHandlers(TStaticSet& operations) {
+  for (operations.First(); !operations.Eof(); operations.Next()) {
+    const int64_t type = operations.FieldByName("OperationType").AsInteger();
+    const bool ownLayer = operations.FieldByName("SourceLayerName").AsString().empty();
+    if (type == kOperationPump && ownLayer) {
+      for (const auto& item : SplitFormulaList(operations.FieldByName("FieldsMapping").AsString())) {
+        const size_t equals = item.find('=');
+        if (equals == std::string::npos) continue;
+        const std::string name = Trim(item.substr(0, equals));
+        const std::string formula = StripAggregate(Trim(item.substr(equals + 1)));
+        if (!name.empty() && !formula.empty()) AddExpressionHandler(name, formula);
+      }
+    } else if ((type == kOperationPump || type == kOperationExpression) && operations.FieldByName("InsertFlag").AsInteger() == 0) {
+      auto handler = MakeCom<TLinkedCalcFieldInfo>(Layer());
+      handler->SetMainFieldName(operations.FieldByName("FieldName").AsString());
+      handler->LoadOperation(operations);
+      calcHandlers_->Put(handler->GetMainFieldName(), handler);
     }
   }
-  return made;
 }
-
-void TLayerCustomizer::CreateCalcFields() { calcHandlers_->Clear(); }
 
 ComPtr<IUnknown> TLayerCustomizer::GetLinkedFieldData(const std::string&) { return nullptr; }
 
-ComPtr<IVariables> TLayerCustomizer::HandbookCache() {
-  if (!handbookCache_) handbookCache_ = CoVariables::Create();
-  return handbookCache_;
+ComPtr<ILayer> TLayerCustomizer::GetLinkedFieldHandbook(const std::string& fieldName, bool& found) {
+  found = false;
+  auto handbook = QueryAs<ILayerHandbookObject>(linkedHandlers_->Get(fieldName).Get());
+  if (!handbook) return nullptr;
+  ComPtr<ILayer> layer = handbook->GetHandbookLayer();
+  TStaticSet* owner = layer_ ? layer_->GetData() : nullptr;
+  if (owner && (!owner->IsEmpty() || owner->State() == DataSetState::Insert)) found = handbook->LocateHandbookRecord(*owner);
+  return layer;
 }
 
-void TLayerCustomizer::CustomizeGrid(IUnknown*) {
-  throw ENotImplemented(kSender, "TLayerCustomizer.CustomizeGrid: таблицы слоёв ещё не поддерживаются", "CustomizeGrid");
+ComPtr<IVariables> TLayerCustomizer::HandbookCache() {
+  ComPtr<IVariables> cache = CoVariables::Create();
+  for (const auto& name : linkedHandlers_->Keys()) {
+    if (cache->Has(name)) continue;
+    try {
+      bool found = false;
+      ComPtr<ILayer> handbook = GetLinkedFieldHandbook(name, found);
+      if (!handbook) continue;
+      if (handbook->GetData() && !handbook->GetData()->IsEmpty())
+        cache->Set(name, Variant(ComPtr<IUnknown>(handbook)));
+      else
+        cache->Set("{Нет данных} " + name, Variant(ComPtr<IUnknown>(handbook)));
+    } catch (const std::exception&) {
+      cache->Set("{Ошибка!}" + name, Variant::Null());
+    }
+  }
+  return cache->Count() > 0 ? cache : nullptr;
+}
+
+void TLayerCustomizer::CustomizeGrid(IUnknown* grid) {
+  TLayerGrid(*this, Layer()).CustomizeGrid(grid);
+  gridCustomized_ = true;
 }
 
 // --- notifications ---
 
 void TLayerCustomizer::FieldValidate(TField& field) {
   if (busy_) return;
+  TStaticSet& dataset = *field.DataSet();
+  oldValue_ = dataset.State() == DataSetState::Insert || dataset.IsEmpty() ? Variant::Null() : field.OldValue();
+  const std::string name = field.FieldName();
+  auto fields = FieldsDescription();
+  if (auto described = Described(name); described && described->validates)
+    if (auto own = QueryAs<ILinkedFieldHandler>(linkedHandlers_->Get(described->name).Get())) {
+      std::string message;
+      if (!own->ValidateField(dataset, name, message)) throw EBaseException(kSender, message, "FieldValidate");
+    }
+  for (const auto& handler : HandlersLinkedBack(*linkedHandlers_, name)) {
+    if (auto handbook = QueryAs<ILayerHandbookObject>(handler.Get()))
+      CheckInHandbook(field, *handler, *handbook);
+    else
+      handler->FieldChanged(dataset, name);
+  }
   if (chains_.validate) chains_.validate(field);
   validated_ = true;
 }
 
+void TLayerCustomizer::CheckInHandbook(TField& field, ILinkedFieldHandler& handler, ILayerHandbookObject& handbook) {
+  std::string message;
+  if (handbook.CheckValueInHandbook(field, message)) return;
+  const std::string mainField = handler.GetMainFieldName();
+  const auto main = Described(mainField);
+  const int32_t mainType = main ? main->type : 0;
+  const bool mainValidates = main && main->validates;
+  const bool referenceType = mainType == kTypeRecordRef || mainType == kTypeDetail;
+  // The handbook may be stale: read it again before refusing.
+  if (referenceType || handbook.HandbookChanged()) {
+    handbook.ReleaseHandbook();
+    message.clear();
+    if (handbook.CheckValueInHandbook(field, message)) return;
+  }
+  if ((mainValidates && SameText(mainField, field.FieldName())) || referenceType)
+    throw EBaseException(kSender, message, "FieldValidate");
+}
+
+std::vector<ComPtr<ILinkedFieldHandler>> TLayerCustomizer::HandlersLinkedBack(IStringKeyMap& handlers,
+                                                                             const std::string& fieldName) {
+  std::vector<ComPtr<ILinkedFieldHandler>> found;
+  for (const auto& key : handlers.Keys())
+    if (auto handler = QueryAs<ILinkedFieldHandler>(handlers.Get(key).Get()); handler && handler->IsReverseLink(fieldName))
+      found.push_back(handler);
+  return found;
+}
+
 void TLayerCustomizer::FieldChange(TField& field) {
   if (busy_) return;
+  const bool validated = validated_;
   validated_ = false;
+  const Variant oldValue = oldValue_;
+  TStaticSet& dataset = *field.DataSet();
+  const std::string name = field.FieldName();
+  auto context = layer_ ? layer_->GetContextParams() : nullptr;
+  const bool keepReferences = context && context->Has(kKeepReferences) && context->Get(kKeepReferences).AsInt32Or(0) != 0;
+  if (!field.IsNull()) {
+    if (auto described = Described(name))
+      if (auto own = QueryAs<ILinkedFieldHandler>(linkedHandlers_->Get(described->name).Get()))
+        own->FillCurrentRecord(dataset);
+  }
+  for (const auto& handler : HandlersLinkedBack(*linkedHandlers_, name)) handler->FieldChanged(dataset, name);
+  for (const auto& handler : HandlersLinkedBack(*calcHandlers_, name)) handler->FieldChanged(dataset, name);
+  if (!keepReferences && validated && !oldValue.IsNull() && !(!field.IsNull() && field.Value() == oldValue))
+    ClearDependents(dataset, name);
   if (chains_.change) chains_.change(field);
 }
 
+void TLayerCustomizer::ClearDependents(TStaticSet& dataset, const std::string& fieldName) {
+  const auto found = dependents_.find(UpperCase(fieldName));
+  if (found == dependents_.end()) return;
+  for (const auto& dependent : found->second)
+    if (TField* field = dataset.FindField(dependent); field && !field->IsNull()) field->Clear();
+}
+
 void TLayerCustomizer::DataSetNewRecord(TStaticSet& dataset) {
+  auto description = GetLayerDescription();
+  if (description) {
+    auto fields = description->Fields();
+    if (auto id = Described("ID"); id && id->role == FieldRole::System) SetNewRecordID(&dataset);
+    if (TField* layerRef = dataset.FindField("LayerRef")) SetSystemValue(*layerRef, Variant(description->Get_ID()));
+    for (auto name : {kLockField, kLockFlagField})
+      if (TField* lock = dataset.FindField(name); lock && Described(std::string(name)))
+        SetSystemValue(*lock, Variant(int32_t{0}));
+    if (TField* owner = dataset.FindField("OwnerUser"))
+      SetSystemValue(*owner, Variant(GetRightInfo()->GetCurrentUserID()));
+    for (const auto& [name, generator] : GeneratedFields(*fields))
+      if (TField* field = dataset.FindField(name)) SetSystemValue(*field, Variant(GetGenValue(generator, 1)));
+  }
   if (chains_.newRecord) chains_.newRecord(dataset);
+}
+
+std::optional<TLayerCustomizer::DescribedField> TLayerCustomizer::Described(const std::string& fieldName) {
+  auto fields = FieldsDescription();
+  if (!fields) return std::nullopt;
+  TStaticSet& rows = fields->Data();
+  const TSector names = rows.FindSector("FieldName");
+  const TSector types = rows.FindSector("FieldType");
+  const TSector roles = rows.FindSector("FieldRole");
+  const TSector validates = rows.FindSector("ValidateValues");
+  if (!names || !types || !roles || !validates) return std::nullopt;
+  for (RecBuf row : rows.VisibleRecords()) {
+    if (!SameText(names.AsString(row), fieldName)) continue;
+    return DescribedField{names.AsString(row), types.IsNull(row) ? 0 : static_cast<int32_t>(types.AsInteger(row)),
+                          roles.IsNull(row) ? 0 : static_cast<int32_t>(roles.AsInteger(row)),
+                          !validates.IsNull(row) && validates.AsInteger(row) != 0};
+  }
+  return std::nullopt;
+}
+
+std::vector<std::pair<std::string, std::string>> TLayerCustomizer::GeneratedFields(ILayerFieldsDescription& fields) {
+  std::vector<std::pair<std::string, std::string>> generated;
+  TStaticSet& rows = fields.Data();
+  const TSector names = rows.FindSector("FieldName");
+  const TSector types = rows.FindSector("FieldType");
+  const TSector generators = rows.FindSector("ClsName");
+  if (!names || !types || !generators) return generated;
+  for (RecBuf row : rows.VisibleRecords()) {
+    if (types.IsNull(row) || types.AsInteger(row) != kTypeGeneratedID) continue;
+    const std::string generator = generators.IsNull(row) ? std::string() : generators.AsString(row);
+    generated.emplace_back(names.AsString(row), generator.empty() ? std::string(kSharedGenerator) : generator);
+  }
+  return generated;
 }
 
 void TLayerCustomizer::BeforeDataSetAction(TStaticSet& dataset, int action) {
@@ -324,7 +651,26 @@ void TLayerCustomizer::BeforeDataSetAction(TStaticSet& dataset, int action) {
 }
 
 void TLayerCustomizer::AfterDataSetAction(TStaticSet& dataset, int action) {
+  if (action == SetAction::Insert && linkedHandlers_->Size() > 0) RevalidateFields(dataset);
   if (chains_.afterAction) chains_.afterAction(dataset, action);
+}
+
+// A record inserted from a grid may carry values copied from another; they must pass the
+// linked handlers' checks as typed ones would.
+void TLayerCustomizer::RevalidateFields(TStaticSet& dataset) {
+  if (!gridCustomized_) return;
+  for (int32_t i = 0; i < dataset.FieldCount(); ++i) {
+    TField& field = dataset.Fields(i);
+    if (field.IsNull() || !Described(field.FieldName())) continue;
+    try {
+      FieldValidate(field);
+    } catch (...) {
+      busy_ = true;
+      field.Clear();
+      busy_ = false;
+      throw;
+    }
+  }
 }
 
 // --- defaults ---
@@ -369,18 +715,20 @@ void TLayerCustomizer::FillAllDefaultValues(TStaticSet* dataset) {
 // --- generators ---
 
 void TLayerCustomizer::SetNewRecordID(TStaticSet* dataset) {
-  if (!dataset) return;
-  // "ID" is read-only for the layer's users; the layer itself gives a new record its ID.
-  TField& id = dataset->FieldByName("ID");
-  const bool readOnly = id.ReadOnly();
-  id.SetReadOnly(false);
+  if (dataset) SetSystemValue(dataset->FieldByName("ID"), Variant(GetGenValue(std::string(kSharedGenerator), 1)));
+}
+
+// System fields are read-only for the layer's users; the layer itself fills them.
+void TLayerCustomizer::SetSystemValue(TField& field, const Variant& value) {
+  const bool readOnly = field.ReadOnly();
+  field.SetReadOnly(false);
   try {
-    id.SetValue(GetGenValue(std::string(kSharedGenerator), 1));
+    field.SetValue(value);
   } catch (...) {
-    id.SetReadOnly(readOnly);
+    field.SetReadOnly(readOnly);
     throw;
   }
-  id.SetReadOnly(readOnly);
+  field.SetReadOnly(readOnly);
 }
 
 int64_t TLayerCustomizer::GenValueFromDatabase(const std::string& generator, int32_t count) {
@@ -471,6 +819,16 @@ ComPtr<IQueryManager> TLayerCustomizer::GetLayerQueryManager() {
 ComPtr<IUnknown> TLayerCustomizer::GetProjectObject() {
   if (auto manager = QueryAs<ILayersManagerProject>(manager_.Get())) return manager->GetProject();
   return GetProjectServer();
+}
+
+TStaticSet* TLayerCustomizer::UsersLayerData() {
+  if (!usersLayer_) {
+    auto manager = QueryAs<ILayersManager>(layer_ ? layer_->GetManager().Get() : nullptr);
+    if (!manager) return nullptr;
+    usersLayer_ = manager->CreateLayer(Variant("Платформа.Права.Пользователи"));
+    usersLayer_->Open(nullptr, false);
+  }
+  return usersLayer_->GetData();
 }
 
 ComPtr<IRightInfo> TLayerCustomizer::GetRightInfo() {

@@ -9,9 +9,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "engine/layer/uLayerCustomizerItf.h"
+#include "engine/fields/uHandbookItf.h"
 #include "engine/layer/uLinkedFieldHandlersItf.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/host/uHostItf.h"
@@ -78,6 +84,15 @@ class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
   // The host's rights information, asked once.
   // Raises "TLayerCustomizer.GetRightInfo: не могу получить интерфейс IRightInfo".
   ComPtr<IRightInfo> GetRightInfo();
+  // Whether the current record is locked ("LockFlag", else "Lock", non-zero).
+  bool RecordLocked(TStaticSet& dataset);
+  bool GridCustomized() const { return gridCustomized_; }
+  // The handbook layer of the field's handbook handler (empty for another handler or none);
+  // `found`: whether it holds the record of the owner's current key values (asked only when the
+  // owner's data has records or a record is being inserted).
+  ComPtr<ILayer> GetLinkedFieldHandbook(const std::string& fieldName, bool& found);
+  // The rows of "Платформа.Права.Пользователи", opened on first need and kept.
+  TStaticSet* UsersLayerData();
 
  protected:
   virtual void CreateLinkedFields();
@@ -87,6 +102,9 @@ class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
   virtual void DataSetNewRecord(TStaticSet& dataset);
   virtual void BeforeDataSetAction(TStaticSet& dataset, int action);
   virtual void AfterDataSetAction(TStaticSet& dataset, int action);
+  // Validates again every filled described field of a new record, once a grid shows the layer;
+  // a field that fails is cleared and the failure passes on.
+  virtual void RevalidateFields(TStaticSet& dataset);
 
  private:
   ILayer* Layer() const;
@@ -101,7 +119,37 @@ class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
   void AddStateCompanion(TStaticSet& dataset, const std::string& fieldName);
   void InstallDatasetHandlers(TStaticSet& dataset);
   void ReleaseHandlers();
-  bool RecordLocked(TStaticSet& dataset);
+  // The names of the rows that get a linked handler (record references and rows with a
+  // handler name), in description order; only the rows of `rowIDs` when given.
+  std::vector<std::string> LinkedFieldRows(const std::vector<int32_t>* rowIDs);
+  std::pair<std::string, std::string> HandbookSource(const std::string& fieldName, const std::string& formula,
+                                                     char separator);
+  // Binds a handbook handler to its source; the owner's fields that only filter the handbook.
+  std::vector<std::string> SetUpHandbook(ILayerFieldsDescription& row, ILayerHandbookObject& handbook,
+                                         ILinkedFieldHandler& handler);
+  void SetUpClsTree(ILayerFieldsDescription& row, IClsTreeHandbookObject& tree);
+  // Links the fields whose description names the row as their main field.
+  void LinkDependents(int32_t rowID, int32_t mainType, ILinkedFieldHandler* handler, ILayerHandbookObject* handbook,
+                      const std::vector<std::string>& optionalFields);
+  void AddExpressionHandler(const std::string& fieldName, const std::string& formula);
+  void CreateQuotedFormulaHandlers();
+  void CreateSolverHandlers(TStaticSet& operations);
+  // The handlers of the map that the field recomputes.
+  static std::vector<ComPtr<ILinkedFieldHandler>> HandlersLinkedBack(IStringKeyMap& handlers, const std::string& fieldName);
+  void CheckInHandbook(TField& field, ILinkedFieldHandler& handler, ILayerHandbookObject& handbook);
+  void ClearDependents(TStaticSet& dataset, const std::string& fieldName);
+  // The fields of type 15 with their generators, read in place (the description's cursor stays).
+  static std::vector<std::pair<std::string, std::string>> GeneratedFields(ILayerFieldsDescription& fields);
+  static void SetSystemValue(TField& field, const Variant& value);
+  // A field's description row read in place: the dataset's notifications run while others may
+  // walk the description, so its cursor must not move.
+  struct DescribedField {
+    std::string name;
+    int32_t type = 0;
+    int32_t role = 0;
+    bool validates = false;
+  };
+  std::optional<DescribedField> Described(const std::string& fieldName);
   int64_t GenValueFromDatabase(const std::string& generator, int32_t count);
 
   TLayer* layer_;
@@ -117,7 +165,12 @@ class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
   bool busy_ = false;
   bool recordRevertForbidden_ = false;
   bool validated_ = false;
-  ComPtr<IVariables> handbookCache_;
+  bool gridCustomized_ = false;
+  ComPtr<ILayer> usersLayer_;
+  Variant oldValue_;  // of the field last validated
+  // Upper-cased field -> upper-cased fields cleared when it changes (the fields that follow a
+  // handbook whose records the field filters).
+  std::unordered_map<std::string, std::unordered_set<std::string>> dependents_;
 };
 
 }  // namespace mv

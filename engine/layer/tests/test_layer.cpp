@@ -18,6 +18,7 @@
 #include "engine/layer/uLayerCustomizer.h"
 #include "engine/layer/uLayerEvents.h"
 #include "engine/layer/tests/uTestLayerDescription.h"
+#include "engine/layer/tests/uTestProject.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
@@ -38,28 +39,8 @@ namespace {
 using mv::testing::kTestLayerId;
 constexpr int32_t kLayerId = kTestLayerId;
 
-// The layers manager as the customizer reaches the host project.
-class TManagerStub : public ComImplements<TBaseObject, ILayersManagerProject> {
- public:
-  explicit TManagerStub(ComPtr<IUnknown> project) : project_(std::move(project)) {}
-  ComPtr<IUnknown> GetProject() override { return project_; }
-  void SetCurrentBudget(int32_t) override {}
-
- private:
-  ComPtr<IUnknown> project_;
-};
-
-// A project that hands out generator values.
-class TGeneratorProject : public ComImplements<TBaseObject, IGEN> {
- public:
-  Variant GetGenValues(const std::string& generator, int32_t count) override {
-    asked.push_back(generator + ":" + std::to_string(count));
-    std::vector<Variant> values;
-    for (int32_t i = 1; i <= count; ++i) values.push_back(Variant(int32_t(1000 + i)));
-    return Variant::MakeArray(std::move(values));
-  }
-  std::vector<std::string> asked;
-};
+using mv::testing::TGeneratorProject;
+using mv::testing::TManagerStub;
 
 // A handler factory that makes a plain object per known name.
 class THandlerFactory : public ComImplements<TBaseObject, ILinkedFieldHandlerFactory> {
@@ -69,14 +50,17 @@ class THandlerFactory : public ComImplements<TBaseObject, ILinkedFieldHandlerFac
   }
   ComPtr<IUnknown> CreateHandler(const std::string& name) override {
     made.push_back(name);
-    return name == "Cls" ? ComPtr<IUnknown>(MakeCom<TBaseObject>()) : nullptr;
+    return name == "Cls" || name == "LayerData" ? ComPtr<IUnknown>(MakeCom<TBaseObject>()) : nullptr;
   }
   std::vector<std::string> registered, made;
 };
 
 class LayerTest : public ::testing::Test {
  protected:
-  LayerTest() : db_(mv::testing::kTestLayerFixture), queryManager_(MakeCom<TQueryManager>(db_.Settings())) {}
+  // New records draw their IDs from the project's generators.
+  LayerTest() : db_(mv::testing::kTestLayerFixture), queryManager_(MakeCom<TQueryManager>(db_.Settings())) {
+    ObjectFactory()->RegisterObject("TLayersManager", MakeCom<TManagerStub>(MakeCom<TGeneratorProject>()));
+  }
   void TearDown() override { FreeGlobalVars(); }
 
   ComPtr<ILayerDescription> ReadDescription() { return mv::testing::ReadTestLayerDescription(queryManager_); }
@@ -346,6 +330,7 @@ TEST_F(LayerTest, FieldChecksAndChangesReachTheirEvents) {
                            }));
   data.Open();
   data.Append();
+  seen.clear();  // the record's own system values
   data.FieldByName("Наименование").SetAsString("x");
   EXPECT_THAT(seen, ElementsAre("проверка Наименование", "изменение Наименование"));
 }
@@ -475,7 +460,7 @@ TEST_F(LayerTest, FloatsCloseEnoughAreEqualAndTextsDifferInCaseOnRequest) {
 // --- the customizer ---
 
 TEST_F(LayerTest, LinkedFieldHandlersComeFromTheHandlerFactoryWhenThereIsOne) {
-  ExecuteSql(db_.Connection(), "update LayerFields set HandlerName = 'Cls' where ID = 3");
+  ExecuteSql(db_.Connection(), "update LayerFields set HandlerName = 'Cls' where ID = 1");
   ExecuteSql(db_.Connection(), "update LayerFields set HandlerName = 'Нет' where ID = 4");
   EXPECT_EQ(MakeLayer()->GetCustomizer()->LinkedFieldsList()->Size(), 0) << "no factory, no handlers";
 
@@ -484,11 +469,13 @@ TEST_F(LayerTest, LinkedFieldHandlersComeFromTheHandlerFactoryWhenThereIsOne) {
   auto layer = MakeLayer();
   EXPECT_THAT(factory->registered, ElementsAre("Organization", "FacialAcc", "Cls", "LayerData", "KD", "ClsTree"));
   auto handlers = layer->GetCustomizer()->LinkedFieldsList();
-  EXPECT_THAT(handlers->Keys(), ElementsAre("Ссылка")) << "a name the factory does not know makes no handler";
+  EXPECT_THAT(handlers->Keys(), ElementsAre("Сумма", "Ссылка"))
+      << "a record reference is a handbook whatever its handler name; a name the factory does not know makes no handler";
+  EXPECT_THAT(factory->made, ElementsAre("Cls", "LayerData", "Нет"));
 
   auto bare = MakeLayer(LayerOptions::NoLinkedFields);
   EXPECT_EQ(bare->GetCustomizer()->LinkedFieldsList()->Size(), 0);
-  EXPECT_EQ(bare->GetCustomizer()->CreateLinkedFieldsByNames("Ссылка, Вид, Нет"), 1);
+  EXPECT_EQ(bare->GetCustomizer()->CreateLinkedFieldsByNames("Ссылка, Вид, Нет"), 2) << "one call per described row asked for";
   EXPECT_THAT(bare->GetCustomizer()->LinkedFieldsList()->Keys(), ElementsAre("Ссылка"));
 }
 
@@ -512,6 +499,7 @@ TEST_F(LayerTest, GeneratorValuesComeFromTheProjectOrTheDatabase) {
   TStaticSet& data = *layer->GetData();
   data.Open();
   data.Append();
+  project->asked.pop_back();  // the new record's own ID
   ASSERT_TRUE(data.FieldByName("ID").ReadOnly());
   customizer->SetNewRecordID(&data);
   EXPECT_EQ(data.FieldByName("ID").AsInteger(), 1001);
@@ -530,6 +518,45 @@ TEST_F(LayerTest, GeneratorValuesComeFromTheProjectOrTheDatabase) {
   const int64_t first = remote->GetCustomizer()->GetGenValue("G_Shared", 1);
   EXPECT_EQ(remote->GetCustomizer()->GetGenValue("G_Shared", 5), first + 5);
   EXPECT_EQ(project->asked.size(), 1u);
+}
+
+TEST_F(LayerTest, ANewRecordGetsItsSystemValuesAndGeneratedIDs) {
+  ExecuteSql(db_.Connection(),
+             "insert into LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, ClsName, FieldPosition) "
+             "values (6, 100, 'Номер', 15, 4, 'G_Docs', 6)");
+  ExecuteSql(db_.Connection(),
+             "insert into LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldPosition) "
+             "values (7, 100, 'Код', 15, 4, 7)");
+  ExecuteSql(db_.Connection(),
+             "insert into LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldPosition) "
+             "values (8, 100, 'LockFlag', 1, 4, 8)");
+  auto project = MakeCom<TGeneratorProject>();
+  ObjectFactory()->RegisterObject("TLayersManager", MakeCom<TManagerStub>(project));
+  auto layer = MakeLayer();
+  Record(*layer, {LayerEvent::NewRecord});
+  TStaticSet& data = *layer->GetData();
+  data.Open();
+  data.Append();
+  EXPECT_EQ(data.FieldByName("ID").AsInteger(), 1001);
+  EXPECT_EQ(data.FieldByName("LayerRef").AsInteger(), kLayerId);
+  EXPECT_EQ(data.FieldByName("OwnerUser").AsInteger(), 77);
+  EXPECT_EQ(data.FieldByName("LockFlag").AsInteger(), 0);
+  EXPECT_FALSE(data.FieldByName("Номер").IsNull());
+  EXPECT_THAT(project->asked, ElementsAre("G_Shared:1", "G_Docs:1", "G_Shared:1"))
+      << "the record ID, then each generated field by its generator, G_Shared when it names none";
+  EXPECT_THAT(fired, ElementsAre("НоваяЗапись")) << "the layer's own handlers come after the defaults";
+  data.Cancel();
+
+  ExecuteSql(db_.Connection(), "update LayerFields set FieldType = 3 where ID in (6, 7)");
+  auto keyed = MakeLayer();
+  keyed->GetDescription()->Fields()->FindByName("ID")->Edit();
+  keyed->GetDescription()->Fields()->Set_FieldRole(FieldRole::Key);
+  keyed->GetDescription()->Fields()->Post();
+  project->asked.clear();
+  keyed->GetData()->Open();
+  keyed->GetData()->Append();
+  EXPECT_TRUE(keyed->GetData()->FieldByName("ID").IsNull()) << "an ID that is a key of the layer is given by the user";
+  EXPECT_TRUE(project->asked.empty());
 }
 
 TEST_F(LayerTest, AProjectWithoutGeneratorsIsAnError) {
@@ -643,6 +670,7 @@ TEST_F(LayerTest, RefreshingBringsTheFieldsInLineWithTheDescription) {
 
   data.Open();
   data.Append();
+  changes.clear();  // the record's own system values
   data.FieldByName("Сумма").SetAsString("10");
   data.FieldByName("Документ").SetAsInteger(1);
   EXPECT_THAT(changes, ElementsAre("Сумма", "Документ")) << "new and replaced fields report their changes";

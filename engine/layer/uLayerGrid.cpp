@@ -1,0 +1,367 @@
+#include "engine/layer/uLayerGrid.h"
+
+#include <cmath>
+
+#include "engine/components/uProjectUtils.h"
+#include "engine/fields/uLayerFieldTypes.h"
+#include "engine/layer/uLayer.h"
+#include "engine/layer/uLayerCustomizer.h"
+#include "engine/manager/uLayerDescriptionItf.h"
+#include "engine/manager/uLayersManagerItf.h"
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uParamValues.h"
+#include "platform/belmaro/uText.h"
+#include "platform/com/uDateTime.h"
+#include "platform/orvanta/uController.h"
+#include "platform/zelmar5/uClsMasks.h"
+#include "platform/zelmar5/uFieldClasses.h"
+
+namespace mv {
+
+namespace {
+constexpr const char* kSender = "TLayerCustomizer";
+
+// Column option and title option ordinals the layer sets.
+constexpr int kEditing = 0;        // column option 0x01
+constexpr int kHidden = 7;         // column option 0x80
+constexpr int kInvisible = 8;      // column option 0x100: not drawn until the user shows it
+constexpr int kReadOnlyMark = 9;   // column option 0x200
+constexpr int kTitleMarked = 4;    // title option 0x10
+
+// A system column: shown when the description has the field and, for most, when the user's
+// setting of that name is on.
+struct SystemColumn {
+  const char* field;
+  const char* setting;  // empty: no setting decides
+  int32_t fieldType;
+  int32_t width;
+  const char* caption;
+  bool teal;
+  int32_t titleLevel;
+};
+
+constexpr SystemColumn kSystemColumns[] = {
+    {"DocStateRef", "ShowDocStateRef", 1, 70, "DocStateRef", false, 0},
+    {"NaturalKey", "ShowNaturalKey", 3, 100, "NaturalKey", false, 0},
+    {"AcceptDate", "ShowAcceptDate", 5, 70, "AcceptDate", false, 0},
+    {"RejectDate", "ShowRejectDate", 5, 70, "RejectDate", false, 0},
+    {"FacialAccCls", "ShowFacialAcc", 1, 70, "FacialAccCls", false, 0},
+    {"UpdateGroupIndex", "ShowUpdateGroupIndex", 1, 70, "UpdateGroupIndex", false, 0},
+    {"BudgetRef", "ShowBudgetRef", 1, 50, "BudgetRef", false, 0},
+    {"RVersion", "ShowRVersion", 1, 50, "RVersion", false, 0},
+    {"LayerVersion", "", 1, 70, "Версия слоя", false, 0},
+    {"ControlMessage", "", 3, 200, "Результат контроля", true, 0},
+    {"Author", "", 3, 70, "Авторизация", true, 0},
+    {"CreaterUser", "", 3, 70, "Автор", true, 1},
+    {"CreateDate", "", 11, 70, "Дата создания", true, 1},
+    {"UpdaterUser", "", 3, 70, "Изменил", true, 1},
+    {"UpdateDate", "", 11, 70, "Дата изменения", true, 1},
+};
+
+bool UserSetting(const char* name) { return GetUserBoolSetting(name, "Layers"); }
+
+// A column only the layer fills: not editable, not hidden, marked read-only, of the given width.
+void FixWidth(TGridColumn& column, int32_t width) {
+  ExcludeOrdinal(column.options, kEditing);
+  ExcludeOrdinal(column.options, kHidden);
+  IncludeOrdinal(column.options, kReadOnlyMark);
+  column.width = width;
+}
+
+TEnumStore* EnumStoreOf(ILayer* layer) {
+  auto manager = layer ? QueryAs<ILayersManager>(layer->GetManager().Get()) : nullptr;
+  return manager ? &manager->GetEnumStore() : nullptr;
+}
+}  // namespace
+
+int32_t TitleLevelOfPosition(int32_t position) {
+  std::string digits = std::to_string(std::abs(static_cast<int64_t>(position)));
+  if (digits.size() > 9) digits = digits.substr(digits.size() - 9);
+  digits.insert(0, 9 - digits.size(), '0');
+  const size_t last = digits.find_last_not_of('0');
+  return last == std::string::npos ? 0 : static_cast<int32_t>(last) / 2;
+}
+
+void TLayerGrid::CustomizeGrid(IUnknown* grid) {
+  auto columns = QueryAs<IGridColumns>(grid);
+  if (!columns) throw EBaseException(kSender, "TLayerCustomizer.CustomizeGrid: нужен TCoolGrid", "CustomizeGrid");
+  auto fireGridEvent = [&](const char* name) {
+    if (!layer_) return;
+    auto params = MakeCom<TParamValues>();
+    params->Set_Value("Слой", ComPtr<ILayer>(layer_));
+    params->Set_Value("Грид", ComPtr<IUnknown>(grid));
+    layer_->Get_ConnectionPoints()->FireEvent(name, params.Get());
+  };
+  fireGridEvent("ДоНастройкиГрида");
+  const bool showHidden = UserSetting("ShowHiddenColumns");
+  if (!customizer_.GetLayerDescription())
+    throw EBaseException(kSender, "TLayerCustomizer.CustomizeData: описание слоя не определено", "CustomizeGrid");
+  columns->Clear();
+  AddDescribedColumns(*columns, showHidden);
+  AddSystemColumns(*columns, showHidden);
+  for (int32_t i = 0; i < columns->Count(); ++i) {
+    TGridColumn& column = columns->Items(i);
+    column.titleCollapsed = false;
+    if (TStaticSet* data = layer_ ? layer_->GetData() : nullptr)
+      if (data->FindField(column.fieldName + "$State")) column.stateField = column.fieldName + "$State";
+  }
+  fireGridEvent("ПослеНастройкиГрида");
+}
+
+void TLayerGrid::AddDescribedColumns(IGridColumns& columns, bool showHidden) {
+  auto fields = customizer_.GetLayerDescription()->Fields();
+  TEnumStore* enums = EnumStoreOf(layer_);
+  for (fields->First(); !fields->Eof(); fields->Next()) {
+    const bool hidden = fields->IsHidden();
+    if (hidden && !showHidden) continue;
+    TGridColumn& column = LayerFieldTypes().GetFieldType(fields->Get_FieldType()).AddColumn(columns, *fields, enums);
+    const int32_t role = fields->Get_FieldRole();
+    column.titleLevel = TitleLevelOfPosition(fields->Get_FieldPosition());
+    if (fields->IsReadOnly() || role == FieldRole::System || hidden) IncludeOrdinal(column.options, kReadOnlyMark);
+    if (showHidden && hidden && role != FieldRole::System && role != FieldRole::GroupHeader &&
+        role != FieldRole::HiddenSystem) {
+      ExcludeOrdinal(column.options, kHidden);
+      if (column.caption.empty()) column.caption = fields->Get_FieldName();
+      column.titleColor = GridColor::Grey;
+      column.titleFontColor = GridColor::White;
+    } else if (fields->IsHiddenMark()) {
+      IncludeOrdinal(column.options, kHidden);
+    }
+    IncludeOrdinal(column.titleOptions, kTitleMarked);
+    if (role == FieldRole::GroupHeader && !fields->Get_Formula().empty()) {
+      ExcludeOrdinal(column.titleOptions, kTitleMarked);
+      column.readOnly = true;
+    }
+  }
+}
+
+void TLayerGrid::AddSystemColumns(IGridColumns& columns, bool showHidden) {
+  auto description = customizer_.GetLayerDescription();
+  auto fields = description->Fields();
+  for (const SystemColumn& system : kSystemColumns) {
+    const std::string field = system.field;
+    // The control message column is always there; a description without it is an error.
+    if (field != "ControlMessage" && !fields->Contains(field)) continue;
+    if (field == "LayerVersion" && description->Get_UseVersions() == 0) continue;
+    if (*system.setting && !UserSetting(system.setting)) continue;
+    TGridColumn& column =
+        LayerFieldTypes().GetFieldType(system.fieldType).AddColumn(columns, *fields->FindByName(field), nullptr);
+    FixWidth(column, system.width);
+    column.caption = system.caption;
+    if (system.teal) column.titleColor = GridColor::Teal;
+    column.titleLevel = system.titleLevel;
+  }
+  // The record IDs are columns of their own for those who see hidden columns.
+  if (!showHidden) return;
+  for (const char* idField : {"ID", "ИД"}) {
+    if (!fields->Find(idField) || !fields->IsHidden()) continue;
+    const int32_t type = std::string(idField) == "ID" ? 1 : fields->Get_FieldType();
+    TGridColumn& column = LayerFieldTypes().GetFieldType(type).AddColumn(columns, *fields, nullptr);
+    FixWidth(column, 70);
+    IncludeOrdinal(column.options, kInvisible);
+    column.caption = idField;
+    column.titleColor = GridColor::Teal;
+    if (type != 1) column.titleOptions = 0;
+  }
+}
+
+bool TLayerGrid::CanEditCell(const TGridColumn& column, TStaticSet& dataset) {
+  return customizer_.CanModifyField(column.fieldName, &dataset, true) && HasOrdinal(column.options, kEditing);
+}
+
+void TLayerGrid::GetCellColors(const TGridColumn& column, TStaticSet& dataset, TCellColors& colors) {
+  if (!CanEditCell(column, dataset)) colors.background = GridColor::ButtonFace;
+  if (TField* state = column.stateField.empty() ? nullptr : dataset.FindField(column.stateField);
+      state && !state->IsNull()) {
+    switch (state->AsInteger()) {
+      case 1: colors.font = GridColor::Blue; break;
+      case 2: colors.font = GridColor::Red; colors.fontStyle |= FontStyle::StrikeOut; break;
+      case 3: colors.font = GridColor::Red; break;
+      case 4: colors.font = GridColor::Maroon; colors.fontStyle |= FontStyle::Bold; break;
+      case 5: case 6: case 7: colors.fontStyle |= FontStyle::Bold; break;
+      default: break;
+    }
+  }
+  TField* field = dataset.FindField(column.fieldName);
+  if (dynamic_cast<TExpressionField*>(field) && !field->IsNull() && field->AsFloat() < -0.005) colors.font = GridColor::Red;
+}
+
+bool TLayerGrid::CanNavigatorAction(int action, TStaticSet* dataset, const TGridColumn* selected,
+                                    uint32_t* disabledButtons) {
+  if (action < GridAction::Insert || action > GridAction::Append) return false;
+  const bool changesRows = action != GridAction::Edit;
+  if (changesRows) {
+    try {
+      auto params = MakeCom<TParamValues>();
+      params->Set_AsString("Контекст", "$Locks");
+      CreateController("Платформа.Подсказки.СброситьКонтекст")->Execute(params.Get());
+    } catch (const std::exception&) {
+      // Lock hints are a help, not a condition.
+    }
+  }
+  auto description = customizer_.GetLayerDescription();
+  const bool writable = description && description->Get_ReadOnly() == 0 && customizer_.GetEditMode() == 1;
+  bool answer = false;
+  switch (action) {
+    case GridAction::Insert: answer = writable && customizer_.CanInsert(); break;
+    case GridAction::Delete: answer = writable && !(dataset && customizer_.RecordLocked(*dataset)) && customizer_.CanDelete(); break;
+    case GridAction::Edit: answer = selected && dataset && CanEditCell(*selected, *dataset); break;
+    default: answer = writable; break;
+  }
+  if (!answer && changesRows) ExplainRefusal(action);
+  if (disabledButtons && action != GridAction::Append) {
+    const uint32_t bit = 0x10u << action;
+    const bool usable = answer && dataset && dataset->Active() && !dataset->IsEmpty() &&
+                        dataset->GetUpdateStatus() != UpdateStatus::Deleted;
+    *disabledButtons = usable ? (*disabledButtons & ~bit) : (*disabledButtons | bit);
+  }
+  return answer;
+}
+
+void TLayerGrid::ExplainRefusal(int action) {
+  try {
+    auto params = MakeCom<TParamValues>();
+    params->Set_AsString("Контекст", "$Locks");
+    params->Set_AsInteger("Сбросить", 1);
+    CreateController("Платформа.Подсказки.ПолучитьТекст")->Execute(params.Get());
+    const std::string reason = params->HasValue("Результат") ? params->Get_AsString("Результат") : std::string();
+    if (reason.empty()) return;
+    const std::string text = (action == GridAction::Delete ? "Удаление блокировано: " : "Добавление блокировано: ") + reason;
+    if (auto host = QueryAs<IHostNotification>(customizer_.GetProjectObject().Get())) host->ShowMessage(text, 1, 5000);
+  } catch (const std::exception&) {
+    // The explanation is a help; the refusal stands without it.
+  }
+}
+
+// --- the edit button ---
+
+bool TLayerGrid::EditButtonClick(const TGridColumn& column, TStaticSet& dataset, IUnknown* grid) {
+  if (layer_) {
+    auto params = MakeCom<TParamValues>();
+    params->Set_Value("Слой", ComPtr<ILayer>(layer_));
+    params->Set_Value("Датасет", Variant(static_cast<int64_t>(dataset.ObjectHandle())));
+    params->Set_AsString("ИмяПоля", column.fieldName);
+    params->Set_Value("Грид", ComPtr<IUnknown>(grid));
+    layer_->Get_ConnectionPoints()->FireEvent("НажатиеКнопкиРедактирования", params.Get());
+    if (params->HasValue("ОбработчикСработал") && params->Get_Value("ОбработчикСработал").AsBoolOr(false)) return true;
+  }
+  std::string handlerField = column.fieldName;
+  auto fields = customizer_.GetLayerDescription()->Fields();
+  if (fields->Find(column.fieldName) && fields->Get_HandlerName().empty() && fields->Get_LinkedField() != 0 &&
+      fields->GotoLinkedField())
+    handlerField = fields->Get_FieldName();
+  auto handler = QueryAs<ILinkedFieldHandler>(customizer_.LinkedFieldsList()->Get(handlerField).Get());
+  if (!handler) return false;
+  if (dataset.IsEmpty()) dataset.Append();
+  else if (dataset.State() == DataSetState::Browse) dataset.Edit();
+  handler->ShowHandbook(dataset, handlerField, grid);
+  return true;
+}
+
+// --- hints ---
+
+std::string WrapText(const std::string& text, size_t width) {
+  std::string wrapped, line;
+  auto flush = [&] {
+    if (!wrapped.empty()) wrapped += "\r\n";
+    wrapped += line;
+    line.clear();
+  };
+  for (const auto& paragraph : SplitText(text, '\n')) {
+    std::string rest = paragraph;
+    if (!rest.empty() && rest.back() == '\r') rest.pop_back();
+    for (const auto& word : SplitText(rest, ' ')) {
+      if (!line.empty() && CharacterCount(line) + 1 + CharacterCount(word) > width) flush();
+      line += (line.empty() ? "" : " ") + word;
+    }
+    flush();
+  }
+  return wrapped;
+}
+
+std::string TLayerGrid::StdGridHint(const TGridColumn& column, TStaticSet& dataset) {
+  TField* field = dataset.FindField(column.fieldName);
+  if (!field) return {};
+  try {
+    return WrapText(BuildHint(column, dataset, *field), 100);
+  } catch (const std::exception&) {
+    return WrapText(field->Text(), 100);
+  }
+}
+
+std::string TLayerGrid::BuildHint(const TGridColumn& column, TStaticSet&, TField& field) {
+  constexpr int32_t kTypeDate = 5, kTypeSet = 7, kTypeEnum = 8;
+  std::string hint;
+  auto fields = customizer_.GetLayerDescription()->Fields();
+  if (fields->Find(column.fieldName)) {
+    hint = field.Text();
+    const int32_t type = fields->Get_FieldType();
+    if (type == kTypeDate && !field.IsNull()) {
+      const DateParts date = DecodeDateTime(field.AsDateTime());
+      hint = ConvertToLongDateEx(date.year * 10000 + date.month * 100 + date.day);
+    }
+    const std::string formula = fields->Get_Formula();
+    if (fields->Get_FieldRole() == FieldRole::CalculatedValue && !formula.empty() && formula[0] != '@' &&
+        fields->Get_LinkedName() != "СкрытьФормулу")
+      hint += "\r\nФОРМУЛА=" + FormulaHint(formula);
+    if ((type == kTypeEnum || type == kTypeSet) && !field.IsNull())
+      hint = column.displayText ? column.displayText(field) : field.DisplayText();
+  }
+  if (auto hints = QueryAs<ILayerCellHints>(layer_)) {
+    std::string own;
+    if (hints->GetCellHint(column.fieldName, hint, own, 0, nullptr)) hint = own;
+  }
+  return hint;
+}
+
+std::string TLayerGrid::FormulaHint(const std::string& formula) {
+  auto fields = customizer_.GetLayerDescription()->Fields();
+  auto context = layer_ ? layer_->GetContextParams() : nullptr;
+  auto isNameChar = [](char32_t c) {
+    return (c >= '0' && c <= '9') || c == '.' || c == '\\' || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+           (c >= 0x0400 && c <= 0x04FF);
+  };
+  const std::u32string text = ToCodePoints(formula);
+  std::string result;
+  for (size_t i = 0; i < text.size();) {
+    size_t end = i;
+    while (end < text.size() && isNameChar(text[end])) ++end;
+    if (end == i) {
+      result += FromCodePoints(text.substr(i, 1));
+      ++i;
+      continue;
+    }
+    std::string name = FromCodePoints(text.substr(i, end - i));
+    if (fields->Find(name)) {
+      name = fields->Get_DisplayLabel().empty() ? name : fields->Get_DisplayLabel();
+      if (context) ExpandContextMacros(name, context.Get());
+      if (name.find(' ') != std::string::npos) name = " [" + name + "] ";
+    }
+    result += name;
+    i = end;
+  }
+  return result;
+}
+
+std::string TLayerGrid::AuthorGridHint(const TGridColumn& column, TStaticSet& dataset) {
+  TField* field = dataset.FindField(column.fieldName);
+  if (!field) return {};
+  const std::string login = field->Text();
+  std::string hint = WrapText(login, 100);
+  if (column.fieldName != "CreaterUser" && column.fieldName != "UpdaterUser") return hint;
+  try {
+    TStaticSet* users = customizer_.UsersLayerData();
+    if (!users || !users->Locate("ЛогинПользователя", Variant(login))) return hint;
+    std::string name;
+    for (const char* part : {"ИмяПользователя", "ФамилияПользователя", "ОтчествоПользователя"})
+      if (TField* value = users->FindField(part); value && !value->IsNull())
+        name += (name.empty() ? "" : " ") + value->AsString();
+    if (TField* note = users->FindField("Примечание"); note && !note->IsNull() && !note->AsString().empty())
+      name += " \r\n " + note->AsString();
+    return Trim(name).empty() ? hint : name;
+  } catch (const std::exception&) {
+    return hint;
+  }
+}
+
+}  // namespace mv

@@ -1,0 +1,107 @@
+#pragma once
+// The grid side of a layer: the columns its grid shows, built from the layer description and
+// the user's settings, and the answers a grid asks of the layer while it shows it (cell colours,
+// navigator buttons). No widget is involved: the columns are descriptions (uGridColumnItf.h)
+// that the user interface turns into its own grid.
+//
+// Threads: the layer's thread. Errors: EBaseException with the messages below.
+
+#include <cstdint>
+#include <string>
+
+#include "engine/fields/uGridColumnItf.h"
+
+namespace mv {
+
+class TLayerCustomizer;
+struct ILayer;
+
+// Colours are Windows colour values (blue, green, red from high byte to low).
+namespace GridColor {
+inline constexpr int32_t Red = 255;
+inline constexpr int32_t Maroon = 128;
+inline constexpr int32_t Blue = 16711680;
+inline constexpr int32_t Grey = 8421504;
+inline constexpr int32_t White = 16777215;
+inline constexpr int32_t Teal = 8421376;
+// The system colour of button faces (a read-only cell's background).
+inline constexpr int32_t ButtonFace = static_cast<int32_t>(0x8000000F);
+}  // namespace GridColor
+
+namespace FontStyle {
+inline constexpr uint8_t Bold = 1;
+inline constexpr uint8_t Italic = 2;
+inline constexpr uint8_t Underline = 4;
+inline constexpr uint8_t StrikeOut = 8;
+}  // namespace FontStyle
+
+// A cell's colours as the grid is about to draw them; a handler changes what it decides.
+struct TCellColors {
+  int32_t background = -1;
+  int32_t font = -1;
+  uint8_t fontStyle = 0;
+};
+
+// Navigator actions a grid asks about, and the bits of the navigator's disabled-buttons mask
+// that follow the answers of the first three.
+namespace GridAction {
+inline constexpr int Insert = 0;
+inline constexpr int Delete = 1;
+inline constexpr int Edit = 2;
+inline constexpr int Append = 3;
+}  // namespace GridAction
+
+// The title level of a field position: the position as nine digits, by the place of its last
+// non-zero digit: none or places 1-2 give 0, 3-4 give 1, 5-6 give 2, 7-8 give 3, 9 gives 4.
+int32_t TitleLevelOfPosition(int32_t position);
+
+class TLayerGrid {
+ public:
+  TLayerGrid(TLayerCustomizer& customizer, ILayer* layer) : customizer_(customizer), layer_(layer) {}
+
+  // Replaces the columns with those of the layer: every described field (the hidden ones too
+  // when the user's setting "ShowHiddenColumns" is on, titled grey), then the system columns the
+  // settings ask for. Fires "ДоНастройкиГрида" and "ПослеНастройкиГрида" around the work.
+  // Raises "TLayerCustomizer.CustomizeGrid: нужен TCoolGrid" when `grid` holds no columns and
+  // "TLayerCustomizer.CustomizeData: описание слоя не определено" without a description.
+  void CustomizeGrid(IUnknown* grid);
+  // The cell of the column in the dataset's current record: a cell that may not be edited has
+  // the button-face background; the column's state field decides the font; a negative
+  // calculated number is red.
+  void GetCellColors(const TGridColumn& column, TStaticSet& dataset, TCellColors& colors);
+  // Whether the grid's navigator may do the action (GridAction) now; with a mask, its bits of
+  // the first three actions (0x10, 0x20, 0x40) follow the answer. A refused insert, append or
+  // delete tells the user why, when the lock hints know.
+  bool CanNavigatorAction(int action, TStaticSet* dataset, const TGridColumn* selected, uint32_t* disabledButtons);
+  // The hint of the column's cell in the dataset's current record: the cell's text, a date in
+  // words, the formula of a calculated field in the fields' captions, the layer's own hint of
+  // the cell ("ПодсказкаПоЯчейке") when its handlers give one; the cell's text on any failure.
+  // Lines are wrapped at 100 characters.
+  std::string StdGridHint(const TGridColumn& column, TStaticSet& dataset);
+  // The edit button of the column's cell: the handlers of "НажатиеКнопкиРедактирования" act
+  // first and one that sets "ОбработчикСработал" stops it; else the linked handler of the
+  // field (or, for a dependent field without a handler of its own, of its main field) lets the
+  // user choose. Answers whether something acted.
+  bool EditButtonClick(const TGridColumn& column, TStaticSet& dataset, IUnknown* grid);
+  // The full name (and the note) of the user whose login the author column shows.
+  std::string AuthorGridHint(const TGridColumn& column, TStaticSet& dataset);
+  // The formula with every name of a field of the layer replaced by the field's caption.
+  std::string FormulaHint(const std::string& formula);
+
+ private:
+  void AddDescribedColumns(IGridColumns& columns, bool showHidden);
+  void AddSystemColumns(IGridColumns& columns, bool showHidden);
+  bool CanEditCell(const TGridColumn& column, TStaticSet& dataset);
+  void ExplainRefusal(int action);
+
+  std::string BuildHint(const TGridColumn& column, TStaticSet& dataset, TField& field);
+
+  TLayerCustomizer& customizer_;
+  ILayer* layer_;
+};
+
+// The text broken at blanks into lines of at most `width` characters (a longer word stands on
+// a line of its own), lines joined by "\r\n".
+std::string WrapText(const std::string& text, size_t width);
+
+}  // namespace mv
