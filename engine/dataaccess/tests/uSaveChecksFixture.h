@@ -59,6 +59,7 @@ class SaveChecksTest : public ::testing::Test {
  protected:
   void SetUp() override {
     project_ = TestHostProject(db_);
+    RegisterTestUser(db_);
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
   }
   void TearDown() override {

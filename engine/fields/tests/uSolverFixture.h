@@ -202,6 +202,7 @@ class SolverTest : public ::testing::Test {
  protected:
   void SetUp() override {
     project_ = TestHostProject(db_);
+    RegisterTestUser(db_);
     StoreMacro("Макросы\\КомпиляцияФормул.abl", kFormulaCompilerLibrary);
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
   }

@@ -129,6 +129,7 @@ TEST(DetailsInTheSharedTable, ANewLineTakesTheSystemFieldsOfItsDocument) {
   TestDatabase db(kSharedFixture);
   {
     ComPtr<THostProject> project = mv::testing::TestHostProject(db);
+    mv::testing::RegisterTestUser(db);
     ComPtr<ILayersManager> manager = GetLayersManager(static_cast<IRegistry*>(project.Get()));
     for (const char* alias : {"Док", "Док.Строки"})
       manager->GetPrototype(Variant(alias))->ConnectController("ПолучениеОграниченийДляСлоя",

@@ -402,6 +402,10 @@ TEST_F(LayerDetails, UnknownNamesAndEmptyHeadersAreRefused) {
 TEST_F(LayerDetails, ANewRecordKeysItsDetailsByKeyValuesUntilItHasAnID) {
   TStaticSet& data = *header_->GetData();
   data.Append();
+  // A new record draws its ID at once; one whose ID the database gives later has none yet.
+  TField& id = data.FieldByName("ID");
+  id.SetReadOnly(false);
+  id.Clear();
   data.FieldByName("Год").SetAsInteger(2024);
   data.FieldByName("Код").SetAsString("A_1");
   data.Post();
@@ -411,8 +415,6 @@ TEST_F(LayerDetails, ANewRecordKeysItsDetailsByKeyValuesUntilItHasAnID) {
   EXPECT_EQ(details.OpenKeys(), "0,2024,A-1_СТРОКИ ");
 
   data.Edit();
-  TField& id = data.FieldByName("ID");
-  id.SetReadOnly(false);
   id.SetAsInteger(15);
   data.Post();
   dynamic_cast<TLayer&>(*header_).RekeyNewRecordDetails();

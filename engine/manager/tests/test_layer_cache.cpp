@@ -24,6 +24,8 @@ create table CACHE_ITEMS (ID integer not null primary key, ITEM_ID integer, NAME
   TOTAL integer, UpdateDate timestamp);
 insert into CACHE_ITEMS values (1, 1, 'Первый', 1, 10, '2026-01-01 10:00:00');
 insert into CACHE_ITEMS values (2, 2, 'Второй', 2, 20, '2026-01-01 10:00:00');
+-- The rows above took their IDs by hand; new records draw theirs from the shared generator.
+set generator G_Shared to 100;
 insert into Layers (ID, Name, TableName, Alias) values (5500, 'Кэш', 'CACHE_ITEMS', 'Платформа.Тест.Кэш');
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
   values (5500, 500, 'ID', 'ID', 1, 0, 0, 0);

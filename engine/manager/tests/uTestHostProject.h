@@ -6,6 +6,7 @@
 
 #include "platform/host/uHostProject.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
+#include "platform/zelmar5/uQueryManager.h"
 
 namespace mv::testing {
 
@@ -16,6 +17,13 @@ inline ComPtr<THostProject> TestHostProject(TestDatabase& db, const std::string&
   options.login = login;
   if (dialogs) options.dialogs = std::move(dialogs);
   return MakeCom<THostProject>(std::move(options));
+}
+
+// Makes `login` a user of the project's database (under `userID`), as the login of a workplace
+// always is; new records take their owner from it. Call after TestHostProject made the host tables.
+inline void RegisterTestUser(TestDatabase& db, const std::string& login = "tester", int32_t userID = 1) {
+  MakeCom<TQueryManager>(db.Settings())
+      ->Execute("insert into DBUsers (ID, UserName) values (?, ?)", {Variant(userID), Variant(login)});
 }
 
 }  // namespace mv::testing
