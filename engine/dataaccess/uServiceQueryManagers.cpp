@@ -76,22 +76,6 @@ void TImplQueryManager::Execute(const std::string& sql, const std::vector<Varian
   ProcessQuery(true, sql);
 }
 
-void TImplQueryManager::CheckParamData(const std::string& name, FieldType type, int size, const void* buffer) {
-  AddParam(name, ValueOfBuffer(type, size, buffer));
-}
-
-std::string TImplQueryManager::ParamName(int index) {
-  if (index < 0 || index >= ParamCount())
-    throw EIndexOutOfBoundsException(kSender, "Нет параметра с номером " + std::to_string(index), "ParamName");
-  return params_[static_cast<size_t>(index)].first;
-}
-
-Variant TImplQueryManager::ParamValue(int index) {
-  if (index < 0 || index >= ParamCount())
-    throw EIndexOutOfBoundsException(kSender, "Нет параметра с номером " + std::to_string(index), "ParamValue");
-  return params_[static_cast<size_t>(index)].second;
-}
-
 void TImplQueryManager::ProcessQuery(bool open, const std::string& sql) {
   if (!ProcessQueryResult(open, sql)) RaiseUnsupported(sql, ClassName());
 }
@@ -109,7 +93,7 @@ void TImplQueryManager::TakeRows(IPlanningRecordset& recordset) {
 
 std::vector<std::pair<std::string, std::string>> TImplQueryManager::ParamTexts() const {
   std::vector<std::pair<std::string, std::string>> texts;
-  for (const auto& [name, value] : params_) texts.emplace_back(name, value.IsNull() ? std::string() : value.AsString());
+  for (const auto& [name, value] : params_.Items()) texts.emplace_back(name, value.IsNull() ? std::string() : value.AsString());
   return texts;
 }
 

@@ -19,6 +19,7 @@
 #include "engine/dataaccess/uPlanningWrapperItf.h"
 #include "engine/dataaccess/uServiceStatements.h"
 #include "platform/belmaro/uBaseObject.h"
+#include "platform/zelmar5/uQueryManager.h"
 #include "platform/zelmar5/uQueryManagerItf.h"
 #include "platform/zelmar5/uStaticSet.h"
 
@@ -28,12 +29,14 @@ class TImplQueryManager : public ComImplements<TBaseObject, IQueryManager> {
  public:
   void FetchInto(const std::string& sql, const std::vector<Variant>& params, TStaticSet& target) override;
   void Execute(const std::string& sql, const std::vector<Variant>& params) override;
-  void ResetParams() override { params_.clear(); }
-  void AddParam(const std::string& name, const Variant& value) override { params_.emplace_back(name, value); }
-  void CheckParamData(const std::string& name, FieldType type, int size, const void* buffer) override;
-  int ParamCount() override { return static_cast<int>(params_.size()); }
-  std::string ParamName(int index) override;
-  Variant ParamValue(int index) override;
+  void ResetParams() override { params_.Clear(); }
+  void AddParam(const std::string& name, const Variant& value) override { params_.Add(name, value); }
+  void CheckParamData(const std::string& name, FieldType type, int size, const void* buffer) override {
+    params_.AddFromBuffer(name, type, size, buffer);
+  }
+  int ParamCount() override { return params_.Count(); }
+  std::string ParamName(int index) override { return params_.Name(index); }
+  Variant ParamValue(int index) override { return params_.Value(index); }
   void BeginExec(UpdateStatus) override {}
   void EndExec(UpdateStatus) override {}
   // Raises when the service does not take the statement.
@@ -60,7 +63,7 @@ class TImplQueryManager : public ComImplements<TBaseObject, IQueryManager> {
   TStaticSet result_;
 
  private:
-  std::vector<std::pair<std::string, Variant>> params_;
+  TQueryParamList params_{"TImplQueryManager"};
   bool updateError_ = false;
 };
 

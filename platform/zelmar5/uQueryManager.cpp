@@ -235,26 +235,29 @@ void TQueryManager::Execute(const std::string& sql, const std::vector<Variant>& 
   });
 }
 
-void TQueryManager::CheckParamData(const std::string& name, FieldType type, int size, const void* buffer) {
-  AddParam(name, ValueOfBuffer(type, size, buffer));
+void TQueryParamList::AddFromBuffer(const std::string& name, FieldType type, int size, const void* buffer) {
+  Add(name, ValueOfBuffer(type, size, buffer));
 }
 
-std::string TQueryManager::ParamName(int index) {
-  if (index < 0 || index >= ParamCount())
-    throw EIndexOutOfBoundsException(kSender, "Нет параметра с номером " + std::to_string(index), "ParamName");
-  return params_[static_cast<size_t>(index)].first;
+void TQueryParamList::CheckIndex(int index, const char* method) const {
+  if (index < 0 || index >= Count())
+    throw EIndexOutOfBoundsException(sender_, "Нет параметра с номером " + std::to_string(index), method);
 }
 
-Variant TQueryManager::ParamValue(int index) {
-  if (index < 0 || index >= ParamCount())
-    throw EIndexOutOfBoundsException(kSender, "Нет параметра с номером " + std::to_string(index), "ParamValue");
-  return params_[static_cast<size_t>(index)].second;
+const std::string& TQueryParamList::Name(int index) const {
+  CheckIndex(index, "ParamName");
+  return items_[static_cast<size_t>(index)].first;
+}
+
+const Variant& TQueryParamList::Value(int index) const {
+  CheckIndex(index, "ParamValue");
+  return items_[static_cast<size_t>(index)].second;
 }
 
 std::vector<Variant> TQueryManager::ParamValues() const {
   std::vector<Variant> values;
-  values.reserve(params_.size());
-  for (const auto& p : params_) values.push_back(p.second);
+  values.reserve(params_.Items().size());
+  for (const auto& p : params_.Items()) values.push_back(p.second);
   return values;
 }
 

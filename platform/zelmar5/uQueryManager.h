@@ -46,6 +46,28 @@ class EQueryManagerError : public EBaseException {
 // raises EQueryManagerError for a size that does not fit the type.
 Variant ValueOfBuffer(FieldType type, int size, const void* buffer);
 
+// The named parameters a query manager gathers for its next statement; the parameter half of
+// IQueryManager for every manager. `sender` names the manager in its errors.
+class TQueryParamList {
+ public:
+  explicit TQueryParamList(const char* sender) : sender_(sender) {}
+  void Clear() { items_.clear(); }
+  void Add(const std::string& name, const Variant& value) { items_.emplace_back(name, value); }
+  // Adds the value a field buffer of `type` and `size` holds.
+  void AddFromBuffer(const std::string& name, FieldType type, int size, const void* buffer);
+  int Count() const { return static_cast<int>(items_.size()); }
+  // Raise EIndexOutOfBoundsException "Нет параметра с номером <index>" outside 0..Count()-1.
+  const std::string& Name(int index) const;
+  const Variant& Value(int index) const;
+  const std::vector<std::pair<std::string, Variant>>& Items() const { return items_; }
+
+ private:
+  void CheckIndex(int index, const char* method) const;
+
+  const char* sender_;
+  std::vector<std::pair<std::string, Variant>> items_;
+};
+
 class TQueryManager : public ComImplements<TBaseObject, IQueryManager> {
  public:
   // Bound to the host project's database access.
@@ -57,12 +79,14 @@ class TQueryManager : public ComImplements<TBaseObject, IQueryManager> {
   void FetchInto(const std::string& sql, const std::vector<Variant>& params, TStaticSet& target) override;
   void Execute(const std::string& sql, const std::vector<Variant>& params) override;
 
-  void ResetParams() override { params_.clear(); }
-  void AddParam(const std::string& name, const Variant& value) override { params_.emplace_back(name, value); }
-  void CheckParamData(const std::string& name, FieldType type, int size, const void* buffer) override;
-  int ParamCount() override { return static_cast<int>(params_.size()); }
-  std::string ParamName(int index) override;
-  Variant ParamValue(int index) override;
+  void ResetParams() override { params_.Clear(); }
+  void AddParam(const std::string& name, const Variant& value) override { params_.Add(name, value); }
+  void CheckParamData(const std::string& name, FieldType type, int size, const void* buffer) override {
+    params_.AddFromBuffer(name, type, size, buffer);
+  }
+  int ParamCount() override { return params_.Count(); }
+  std::string ParamName(int index) override { return params_.Name(index); }
+  Variant ParamValue(int index) override { return params_.Value(index); }
 
   void BeginExec(UpdateStatus kind) override;
   void EndExec(UpdateStatus kind) override;
@@ -112,7 +136,7 @@ class TQueryManager : public ComImplements<TBaseObject, IQueryManager> {
   std::vector<Settlement> settlements_;
   std::unordered_map<std::string, Prepared> statements_;
   FbStatement* last_ = nullptr;  // the last statement run, for RowsAffected
-  std::vector<std::pair<std::string, Variant>> params_;
+  TQueryParamList params_{"TQueryManager"};
   std::optional<UpdateStatus> execKind_;
   TStaticSet source_;
 };
