@@ -154,20 +154,6 @@ std::string AddFilterCondition(std::string_view newCondition, std::string_view o
   return "(" + std::string(newCondition) + ") " + std::string(op) + " (" + std::string(oldCondition) + ")";
 }
 
-void ReplaceTextAll(std::string& text, std::string_view pattern, std::string_view replacement) {
-  if (pattern.empty()) return;
-  std::string out;
-  std::string_view rest = text;
-  for (size_t at = FindText(rest, pattern); at != std::string_view::npos; at = FindText(rest, pattern)) {
-    // FindText matches folded characters; the match spans as many characters as the pattern.
-    const size_t length = FromCodePoints(ToCodePoints(rest.substr(at)).substr(0, CharacterCount(pattern))).size();
-    out.append(rest.substr(0, at)).append(replacement);
-    rest.remove_prefix(at + length);
-  }
-  out.append(rest);
-  text = std::move(out);
-}
-
 std::string TranslateChars(std::string_view text, std::u32string_view from, std::u32string_view to) {
   std::u32string out;
   for (char32_t c : ToCodePoints(text)) {

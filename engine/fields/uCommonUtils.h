@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/belmaro/uText.h"
 #include "platform/com/uGuid.h"
 #include "platform/com/uVariant.h"
 
@@ -57,8 +58,6 @@ std::string ExtractPairValue(std::string_view text, bool wholeWhenNoPair);
 std::string GetCommaTextValue(std::string_view commaText, std::string_view name);
 // "(new) operator (old)", or the one that is not empty.
 std::string AddFilterCondition(std::string_view newCondition, std::string_view oldCondition, std::string_view op);
-// Replaces every occurrence of `pattern` (without regard to case).
-void ReplaceTextAll(std::string& text, std::string_view pattern, std::string_view replacement);
 // A character at position p of `from` becomes the one at p of `to`, or is deleted when `to` is
 // shorter.
 std::string TranslateChars(std::string_view text, std::u32string_view from, std::u32string_view to);

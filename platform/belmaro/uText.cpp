@@ -171,6 +171,30 @@ size_t FindText(std::string_view text, std::string_view needle) {
   return pos;
 }
 
+void ReplaceTextAll(std::string& text, std::string_view pattern, std::string_view replacement) {
+  if (pattern.empty()) return;
+  // Folding keeps one code point per code point: the text is folded once, searched in code
+  // points, and the parts between matches are copied from the original bytes.
+  std::vector<size_t> starts;  // byte offset of each code point, then the end
+  std::u32string folded;
+  for (size_t i = 0; i < text.size();) {
+    starts.push_back(i);
+    folded.push_back(static_cast<char32_t>(Fold(NextCodePoint(text, i))));
+  }
+  starts.push_back(text.size());
+  std::u32string needle;
+  for (size_t i = 0; i < pattern.size();) needle.push_back(static_cast<char32_t>(Fold(NextCodePoint(pattern, i))));
+  std::string out;
+  size_t from = 0;
+  for (size_t at = folded.find(needle); at != std::u32string::npos; at = folded.find(needle, from)) {
+    out.append(text, starts[from], starts[at] - starts[from]).append(replacement);
+    from = at + needle.size();
+  }
+  if (from == 0) return;
+  out.append(text, starts[from], std::string::npos);
+  text = std::move(out);
+}
+
 size_t TextHashNoCase::operator()(std::string_view s) const noexcept {
   size_t h = 1469598103934665603ull;
   for (size_t i = 0; i < s.size();) {

@@ -24,6 +24,8 @@ int CollateText(std::string_view a, std::string_view b);
 bool StartsText(std::string_view prefix, std::string_view text);
 // Position of `needle` in `text` ignoring case, or npos.
 size_t FindText(std::string_view text, std::string_view needle);
+// Replaces every occurrence of `pattern` ignoring case, in one pass over the text.
+void ReplaceTextAll(std::string& text, std::string_view pattern, std::string_view replacement);
 
 struct TextHashNoCase {
   using is_transparent = void;

@@ -34,6 +34,21 @@ TEST(Text, FoldsCyrillicAndLatinCase) {
   EXPECT_EQ(FindText("abc", "x"), std::string::npos);
 }
 
+TEST(Text, ReplaceTextAllIgnoresCaseKeepsOtherBytesAndStaysLinear) {
+  std::string text = "Сумма + сУММА\xff + СУММ";
+  ReplaceTextAll(text, "сумма", "Итог");
+  EXPECT_EQ(text, "Итог + Итог\xff + СУММ") << "a malformed byte between matches is kept as it was";
+  text = "abc";
+  ReplaceTextAll(text, "", "x");
+  EXPECT_EQ(text, "abc");
+
+  // Each match used to fold the whole rest of the text: 200,000 matches took minutes.
+  std::string many;
+  for (int i = 0; i < 200000; ++i) many += "Поле+";
+  ReplaceTextAll(many, "поле", "ф");
+  EXPECT_EQ(many.size(), 200000u * std::string("ф+").size());
+}
+
 TEST(Text, CollationFollowsTheRussianAlphabetIgnoringCase) {
   struct Case {
     const char* a;
