@@ -503,10 +503,14 @@ void TLayerSolver::CalculateRecord(ILayer* layer, TStaticSet* record, bool copy,
   }
   if (!copy) return;
   buffer.First();
+  // The changes are taken before any is written back: writing one runs the record's own
+  // calculated fields, and a field they refresh must not get the stale copy of the buffer.
+  std::vector<std::pair<int, Variant>> changed;
+  for (int i = 0; i < buffer.FieldCount(); ++i)
+    if (Variant value = buffer.Fields(i).Value(); !value.Identical(record->Fields(i).Value()))
+      changed.emplace_back(i, std::move(value));
   bool editing = false;
-  for (int i = 0; i < buffer.FieldCount(); ++i) {
-    const Variant value = buffer.Fields(i).Value();
-    if (value.Identical(record->Fields(i).Value())) continue;
+  for (const auto& [i, value] : changed) {
     if (!editing && record->State() == DataSetState::Browse) {
       record->Edit();
       editing = true;

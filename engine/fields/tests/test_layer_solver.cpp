@@ -19,6 +19,7 @@
 
 using namespace mv;
 using mv::testing::MakeController;
+using mv::testing::MessageOf;
 using mv::testing::SolverTest;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -48,15 +49,6 @@ std::vector<TOperationRow> Rows(TLayerSolveOperations& operations) {
                     operations.GetKeys(), operations.GetInsertFlag() ? 1 : 0, operations.GetFieldsMapping(),
                     static_cast<int32_t>(operations.FieldByName("GroupLevel").AsInteger())});
   return rows;
-}
-
-std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(нет ошибки)";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "engine/fields/uLayerSolver.h"
@@ -190,6 +191,20 @@ INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (16, 'Нет источн
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition, Formula1)
   VALUES (161, 16, 'Итог', 4, 3, 0, 1, 'Сумма("Бюджет.НетТакого", "Сумма", "Год")');
 
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (17, 'Строка', 'CalcData', 'Бюджет.Строка');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (171, 17, 'ID', 1, 0, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (172, 17, 'Год', 1, 1, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (173, 17, 'Код', 3, 1, 40, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition, Formula1)
+  VALUES (174, 17, 'Сумма', 4, 1, 0, 4, 'Поле("Бюджет.Расходы", "Сумма", "Год=Год,Код=КБК")');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition, Formula1)
+  VALUES (175, 17, 'Вид', 1, 1, 0, 5, 'Поле("Бюджет.Расходы", "Вид", "Год=Год,Код=КБК")');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition, Formula1)
+  VALUES (176, 17, 'Удвоено', 4, 1, 0, 6, '''Сумма * 2''');
+
 INSERT INTO Layers (ID, Name, TableName, Alias, MacrosName) VALUES (14, 'Макросы', 'CalcData', 'Бюджет.Макросы',
   ' Первый, +Второй ');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition)
@@ -197,6 +212,16 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, Field
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition)
   VALUES (142, 14, 'Отметка', 3, 1, 40, 2);
 )sql";
+
+// The message of what the action raises; "(нет ошибки)" when it raises nothing.
+inline std::string MessageOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "(нет ошибки)";
+}
 
 class SolverTest : public ::testing::Test {
  protected:
