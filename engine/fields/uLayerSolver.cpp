@@ -110,10 +110,14 @@ TLayerSolveInfo& TLayerSolver::GetSolveInfo(ILayer& layer, bool rebuild) {
   TLayerSolveInfo& shared = GetSolveInfoByID(layer.GetLayerID());
   if (!shared.IsContextDependent()) return shared;
   auto attributes = QueryAs<ILayerAttributes>(&layer);
-  if (!rebuild && attributes)
-    if (auto own = attributes->GetAttribute(kOwnSolveInfo).AsInterface<ILayerSolveInfo>()) return own->Info();
+  ComPtr<ILayerSolveInfo> previous =
+      attributes ? attributes->GetAttribute(kOwnSolveInfo).AsInterface<ILayerSolveInfo>() : nullptr;
+  if (!rebuild && previous) return previous->Info();
   ComPtr<TLayerSolveInfo> own = builder_.Build(layer, true, false);
   if (attributes) attributes->SetAttribute(kOwnSolveInfo, Variant(ComPtr<ILayerSolveInfo>(own)));
+  // The layer's calculated fields were made from the formulas as its former context gave them.
+  if (previous && !(layer.GetLayerOptions() & LayerOptions::NoLinkedFields))
+    if (ComPtr<ILayerCustomizer> customizer = layer.GetCustomizer()) customizer->CreateCalcFields();
   return *own;
 }
 

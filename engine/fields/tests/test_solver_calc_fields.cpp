@@ -86,6 +86,26 @@ TEST_F(SolverTest, ALayerNotYetCalculatedHasNoSourcesToRecomputeFrom) {
   EXPECT_TRUE(data.FieldByName("Сумма").IsNull());
 }
 
+TEST_F(SolverTest, FieldsOfFormulasThatReadTheContextTakeTheContextOfTheLastCalculation) {
+  ComPtr<ILayer> layer = WithCalcFields(*manager_, "Бюджет.Кратное");
+  TStaticSet& data = *layer->GetData();
+  const auto multipleOf = [&](double amount) {
+    data.Append();
+    data.FieldByName("Сумма").SetAsFloat(amount);
+    const double multiple = data.FieldByName("Кратно").AsFloat();
+    data.Cancel();
+    return multiple;
+  };
+  layer->Open(nullptr, false);
+  EXPECT_DOUBLE_EQ(multipleOf(50), 50) << "the formula's own default before any context";
+  layer->GetContextParams()->Set("Множитель", int32_t{3});
+  layer->Calculate(nullptr, nullptr, false);
+  EXPECT_DOUBLE_EQ(multipleOf(50), 150);
+  layer->GetContextParams()->Set("Множитель", int32_t{4});
+  layer->Calculate(nullptr, nullptr, false);
+  EXPECT_DOUBLE_EQ(multipleOf(50), 200);
+}
+
 TEST_F(SolverTest, FieldsWhoseFormulasReadEachOtherStopTheLayer) {
   EXPECT_THAT(MessageOf([&] { WithCalcFields(*manager_, "Бюджет.Круг"); }),
               HasSubstr("Цикл при вычислении выражений для поля "));

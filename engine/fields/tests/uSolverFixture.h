@@ -205,6 +205,14 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, Field
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition, Formula1)
   VALUES (176, 17, 'Удвоено', 4, 1, 0, 6, '''Сумма * 2''');
 
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (18, 'Кратное', 'CalcData', 'Бюджет.Кратное');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (181, 18, 'ID', 1, 0, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (182, 18, 'Сумма', 4, 1, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition, Formula1)
+  VALUES (183, 18, 'Кратно', 4, 1, 0, 3, '''Сумма * <!--Множитель--1-->''');
+
 INSERT INTO Layers (ID, Name, TableName, Alias, MacrosName) VALUES (14, 'Макросы', 'CalcData', 'Бюджет.Макросы',
   ' Первый, +Второй ');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition)
