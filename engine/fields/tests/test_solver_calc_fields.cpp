@@ -7,11 +7,12 @@
 
 #include <gmock/gmock.h>
 
+#include "engine/components/tests/uControllerTestUtils.h"
 #include "engine/fields/tests/uSolverFixture.h"
 #include "engine/layer/uLayerFieldsSolverItf.h"
 
 using namespace mv;
-using mv::testing::MessageOf;
+using mv::testing::FailureOf;
 using mv::testing::SolverTest;
 using ::testing::HasSubstr;
 
@@ -107,6 +108,6 @@ TEST_F(SolverTest, FieldsOfFormulasThatReadTheContextTakeTheContextOfTheLastCalc
 }
 
 TEST_F(SolverTest, FieldsWhoseFormulasReadEachOtherStopTheLayer) {
-  EXPECT_THAT(MessageOf([&] { WithCalcFields(*manager_, "Бюджет.Круг"); }),
+  EXPECT_THAT(FailureOf([&] { WithCalcFields(*manager_, "Бюджет.Круг"); }),
               HasSubstr("Цикл при вычислении выражений для поля "));
 }

@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 
 #include "engine/fields/uLayerSolver.h"
@@ -220,16 +219,6 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, Field
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition)
   VALUES (142, 14, 'Отметка', 3, 1, 40, 2);
 )sql";
-
-// The message of what the action raises; "(нет ошибки)" when it raises nothing.
-inline std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(нет ошибки)";
-}
 
 class SolverTest : public ::testing::Test {
  protected:
