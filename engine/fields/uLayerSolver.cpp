@@ -110,10 +110,14 @@ TLayerSolveInfo& TLayerSolver::GetSolveInfo(ILayer& layer, bool rebuild) {
   TLayerSolveInfo& shared = GetSolveInfoByID(layer.GetLayerID());
   if (!shared.IsContextDependent()) return shared;
   auto attributes = QueryAs<ILayerAttributes>(&layer);
-  if (!rebuild && attributes)
-    if (auto own = attributes->GetAttribute(kOwnSolveInfo).AsInterface<ILayerSolveInfo>()) return own->Info();
+  ComPtr<ILayerSolveInfo> previous =
+      attributes ? attributes->GetAttribute(kOwnSolveInfo).AsInterface<ILayerSolveInfo>() : nullptr;
+  if (!rebuild && previous) return previous->Info();
   ComPtr<TLayerSolveInfo> own = builder_.Build(layer, true, false);
   if (attributes) attributes->SetAttribute(kOwnSolveInfo, Variant(ComPtr<ILayerSolveInfo>(own)));
+  // The layer's calculated fields were made from the formulas as its former context gave them.
+  if (previous && !(layer.GetLayerOptions() & LayerOptions::NoLinkedFields))
+    if (ComPtr<ILayerCustomizer> customizer = layer.GetCustomizer()) customizer->CreateCalcFields();
   return *own;
 }
 
@@ -503,10 +507,14 @@ void TLayerSolver::CalculateRecord(ILayer* layer, TStaticSet* record, bool copy,
   }
   if (!copy) return;
   buffer.First();
+  // The changes are taken before any is written back: writing one runs the record's own
+  // calculated fields, and a field they refresh must not get the stale copy of the buffer.
+  std::vector<std::pair<int, Variant>> changed;
+  for (int i = 0; i < buffer.FieldCount(); ++i)
+    if (Variant value = buffer.Fields(i).Value(); !value.Identical(record->Fields(i).Value()))
+      changed.emplace_back(i, std::move(value));
   bool editing = false;
-  for (int i = 0; i < buffer.FieldCount(); ++i) {
-    const Variant value = buffer.Fields(i).Value();
-    if (value.Identical(record->Fields(i).Value())) continue;
+  for (const auto& [i, value] : changed) {
     if (!editing && record->State() == DataSetState::Browse) {
       record->Edit();
       editing = true;

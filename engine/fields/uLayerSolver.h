@@ -1,13 +1,14 @@
 #pragma once
 // TLayerSolver: calculates a layer from its source layers and from itself (ILayerSolver,
-// uLayerSolverItf.h). It builds and caches the solve information of every layer ID
+// uLayerSolverItf.h), and serves the layer customizer's calculated fields (ILayerFieldsSolver,
+// engine/layer/uLayerFieldsSolverItf.h) from the same solve information. It builds and caches the solve information of every layer ID
 // (uSolveInfoBuilder.h), forms the sources a calculation needs (opening and calculating them in
 // turn), fills the calculation buffer, runs the operations (uSolverExecutor.h) and writes its
 // progress to the engine log. Metadata steers it through the layer's context values
 // "$Solver.*" and the events "ПередачаПараметров", "ПолучениеИсточникаДляВычисления" and
 // "НастройкаСлояИсточника".
 //
-// The layers manager owns it and registers it as "TLayerSolver".
+// The layers manager owns it and registers it as kLayerSolverName.
 
 #include <functional>
 #include <memory>
@@ -24,7 +25,7 @@ namespace mv {
 
 struct ILayersManager;
 
-class TLayerSolver : public ComImplements<TBaseObject, ILayerSolver> {
+class TLayerSolver : public ComImplements<TBaseObject, ILayerSolver, ILayerFieldsSolver> {
  public:
   // `project` answers the host project; `solverStack` the switch "SolverStack".
   TLayerSolver(ILayersManager& manager, std::function<ComPtr<IUnknown>()> project, std::function<bool()> solverStack);
@@ -35,6 +36,11 @@ class TLayerSolver : public ComImplements<TBaseObject, ILayerSolver> {
   void CalculateRecord(ILayer* layer, TStaticSet* record, bool copy, int32_t operationID) override;
   void RemoveSolveInfo(int32_t layerID) override;
   void ClearSolveInfos() override { solveInfos_.clear(); }
+
+  TStaticSet* GetSolveOperations(ILayer* layer) override { return &GetSolveInfo(*layer, false).Operations(); }
+  void RecomputeOperation(ILayer* layer, int32_t operationID, TStaticSet& dataset) override {
+    CalculateRecord(layer, &dataset, true, operationID);
+  }
 
   // The solve information to calculate the layer with: the shared one of its ID, or, for a
   // layer whose formulas depend on its context, its own (built again when `rebuild`).

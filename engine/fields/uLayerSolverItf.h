@@ -1,6 +1,7 @@
 #pragma once
 // The layer solver as the rest of the engine reaches it: the one solver of the layers manager,
-// kept in the object factory under "TLayerSolver" (GetLayerSolver).
+// kept in the object factory under kLayerSolverName (GetLayerSolver); the same object answers
+// the layer customizer's ILayerFieldsSolver.
 //
 // Threads: the calling host thread; calculations of sources nest inside their consumer's.
 // Errors: EBaseException with the solver's messages; with the switch "SolverStack" on, the
@@ -9,6 +10,7 @@
 
 #include <cstdint>
 
+#include "engine/layer/uLayerFieldsSolverItf.h"
 #include "engine/layer/uLayerItf.h"
 
 namespace mv {
@@ -31,7 +33,5 @@ struct ILayerSolver : virtual IUnknown {
   virtual void RemoveSolveInfo(int32_t layerID) = 0;
   virtual void ClearSolveInfos() = 0;
 };
-
-inline constexpr const char* kLayerSolverName = "TLayerSolver";
 
 }  // namespace mv

@@ -142,7 +142,7 @@ bool TLinkedCalcFieldInfo::IsReverseLink(const std::string& field) {
 
 void TLinkedCalcFieldInfo::FieldChanged(TStaticSet& dataset, const std::string& field) {
   if (!IsReverseLink(field)) return;
-  auto solver = CreateObjectAs<ILayerFieldsSolver>(kFieldsSolverName);
+  auto solver = CreateObjectAs<ILayerFieldsSolver>(kLayerSolverName);
   if (!solver) throw EBaseException(kSender, "TLinkedCalcFieldInfo: решатель слоев не зарегистрирован", "FieldChanged");
   solver->RecomputeOperation(layer_, operationID_, dataset);
 }

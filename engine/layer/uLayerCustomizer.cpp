@@ -435,7 +435,7 @@ void TLayerCustomizer::CreateCalcFields() {
   calcHandlers_->Clear();
   if (IsRemoteWorkplaceServer()) {
     CreateQuotedFormulaHandlers();
-  } else if (auto solver = CreateObjectAs<ILayerFieldsSolver>(kFieldsSolverName); solver && layer_) {
+  } else if (auto solver = CreateObjectAs<ILayerFieldsSolver>(kLayerSolverName); solver && layer_) {
     if (TStaticSet* operations = solver->GetSolveOperations(Layer())) CreateSolverHandlers(*operations);
   }
   if (calcHandlers_->Size() > 0) OrderCalcHandlers(*calcHandlers_, LayerAlias());

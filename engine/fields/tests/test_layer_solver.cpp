@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "engine/components/tests/uControllerTestUtils.h"
 #include "engine/fields/tests/uSolverFixture.h"
 #include "engine/fields/uSolveInfoBuilder.h"
 #include "engine/fields/uSolverExecutor.h"
@@ -19,6 +20,7 @@
 
 using namespace mv;
 using mv::testing::MakeController;
+using mv::testing::FailureOf;
 using mv::testing::SolverTest;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -48,15 +50,6 @@ std::vector<TOperationRow> Rows(TLayerSolveOperations& operations) {
                     operations.GetKeys(), operations.GetInsertFlag() ? 1 : 0, operations.GetFieldsMapping(),
                     static_cast<int32_t>(operations.FieldByName("GroupLevel").AsInteger())});
   return rows;
-}
-
-std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(нет ошибки)";
 }
 
 }  // namespace
@@ -124,18 +117,18 @@ TEST_F(SolverTest, ContextValuesStandForTheirNamesAndMarkedSegments) {
 }
 
 TEST_F(SolverTest, FormulasThatNameEachOtherAreACycle) {
-  EXPECT_THAT(MessageOf([&] { InfoOf("Бюджет.Круг"); }), HasSubstr("Цикл при вычислении выражений для поля "));
-  EXPECT_THAT(MessageOf([&] { InfoOf("Бюджет.Круг"); }), HasSubstr("Цикл при вычислении выражений для поля "))
+  EXPECT_THAT(FailureOf([&] { InfoOf("Бюджет.Круг"); }), HasSubstr("Цикл при вычислении выражений для поля "));
+  EXPECT_THAT(FailureOf([&] { InfoOf("Бюджет.Круг"); }), HasSubstr("Цикл при вычислении выражений для поля "))
       << "nothing half-built was cached";
 }
 
 TEST_F(SolverTest, AnUnknownSourceStopsTheBuild) {
-  EXPECT_THAT(MessageOf([&] { InfoOf("Бюджет.НетИсточника"); }), HasSubstr("Бюджет.НетТакого"));
+  EXPECT_THAT(FailureOf([&] { InfoOf("Бюджет.НетИсточника"); }), HasSubstr("Бюджет.НетТакого"));
 }
 
 TEST_F(SolverTest, AFailingCompileScriptNamesTheField) {
   StoreMacro("Макросы\\КомпиляцияФормул.abl", "Другое(): строка;\nначало\n  Результат := \"\";\nконец;");
-  EXPECT_THAT(MessageOf([&] { InfoOf("Бюджет.Итоги"); }), HasSubstr("Ошибка в выражении для вычисления поля Итог: "));
+  EXPECT_THAT(FailureOf([&] { InfoOf("Бюджет.Итоги"); }), HasSubstr("Ошибка в выражении для вычисления поля Итог: "));
 }
 
 TEST_F(SolverTest, ASummaryLayerIsCalculatedFromItsSource) {
@@ -167,14 +160,14 @@ TEST_F(SolverTest, ASummaryLayerIsCalculatedFromItsSource) {
 }
 
 TEST_F(SolverTest, ALayerThatIsItsOwnSourceFailsWithTheStackWhenSolverStackIsOn) {
-  const std::string withoutStack = MessageOf([&] { Calculated("Бюджет.СамСебе"); });
+  const std::string withoutStack = FailureOf([&] { Calculated("Бюджет.СамСебе"); });
   EXPECT_THAT(withoutStack, HasSubstr("Рекурсия при вычислении слоя Бюджет.СамСебе"))
       << "the recursion ends also without the switch";
   EXPECT_THAT(withoutStack, Not(HasSubstr("[Стек вычислений]")));
 
   mv::testing::TestIniFile ini("[Layers]\nSolverStack=1\n");
   manager_->RefreshCache();
-  const std::string withStack = MessageOf([&] { Calculated("Бюджет.СамСебе"); });
+  const std::string withStack = FailureOf([&] { Calculated("Бюджет.СамСебе"); });
   EXPECT_THAT(withStack, HasSubstr("Рекурсия при вычислении слоя Бюджет.СамСебе\r\n\r\n[Стек вычислений]\r\n"
                                    "Бюджет.СамСебе\r\n"));
   EXPECT_EQ(withStack.find("[Стек вычислений]"), withStack.rfind("[Стек вычислений]")) << "appended once";
@@ -224,7 +217,7 @@ ComPtr<ILayer> OpenSource(ILayersManager& manager, const std::function<bool(TSta
 }  // namespace
 
 TEST_F(SolverTest, ADivisorThatIsZeroStopsTheCalculationWithItsField) {
-  EXPECT_EQ(MessageOf([&] { Calculated("Бюджет.Деление"); }),
+  EXPECT_EQ(FailureOf([&] { Calculated("Бюджет.Деление"); }),
             "TLayerSolver.ExecOperations: деление на ноль в поле Делитель");
 }
 
@@ -235,7 +228,7 @@ TEST_F(SolverTest, ASourceFilterTakesContextValuesThroughItsFilterFunction) {
   layer->Open(context.Get(), true);
   EXPECT_EQ(Totals(*layer), "2025=100,5;2026=1600;");
   context->Set("$Layer.ВидОтбора", "Вычислить(ВидОтбора");
-  EXPECT_THAT(MessageOf([&] { layer->Open(context.Get(), true); }),
+  EXPECT_THAT(FailureOf([&] { layer->Open(context.Get(), true); }),
               HasSubstr("Ошибка установки фильтра при вычислении слоя Бюджет.Отбор: Не корректное выражение.\r\n"
                         "Фильтр: Вид = Вычислить(ВидОтбора)"));
 }
@@ -315,7 +308,7 @@ TEST_F(SolverTest, ARecordIsRecalculatedByOneOperation) {
   data.Post();
   Solver().CalculateRecord(layer.Get(), &data, true, 2);
   EXPECT_DOUBLE_EQ(data.FieldByName("СВычетом").AsFloat(), 900);
-  EXPECT_EQ(MessageOf([&] { Solver().CalculateRecord(layer.Get(), &data, true, 7); }),
+  EXPECT_EQ(FailureOf([&] { Solver().CalculateRecord(layer.Get(), &data, true, 7); }),
             "Не найдена операция с OperationID 7 в слое Бюджет.Итоги");
 }
 
@@ -336,7 +329,7 @@ TEST_F(SolverTest, SourcesAreCalculatedInTurnWithTheirLogLinesIndented) {
                                   std::to_string(buffer ? buffer->RecordCount() : -1));
       }));
   ComPtr<ILayer> layer;
-  std::string failure = MessageOf([&] { layer = Calculated("Бюджет.ИтогиИтогов"); });
+  std::string failure = FailureOf([&] { layer = Calculated("Бюджет.ИтогиИтогов"); });
   Log::SetSink({});
   Log::SetLevel(static_cast<int>(level));
   ASSERT_TRUE(layer) << failure;
@@ -363,8 +356,8 @@ TEST(SolverExecutor, FilterFunctionsTakeContextValues) {
             "Год = 2025 and Х = Нет");
   EXPECT_EQ(ExpandFilterFunctions("Год = Вычислить(Ссылка)", context.Get()), "Год = 2025");
   for (const char* bad : {"Сумма > Вычислить Порог", "Сумма > Вычислить(Порог", "Вычислить"})
-    EXPECT_EQ(MessageOf([&] { ExpandFilterFunctions(bad, context.Get()); }), "Не корректное выражение") << bad;
-  EXPECT_THAT(MessageOf([&] { ExpandFilterFunctions("А = Вычислить(Петля)", context.Get()); }),
+    EXPECT_EQ(FailureOf([&] { ExpandFilterFunctions(bad, context.Get()); }), "Не корректное выражение") << bad;
+  EXPECT_THAT(FailureOf([&] { ExpandFilterFunctions("А = Вычислить(Петля)", context.Get()); }),
               HasSubstr("цикл при подстановке Вычислить(Петля)"));
   std::string chain;
   for (int i = 0; i < 100000; ++i) chain += "Вычислить(Порог)+";
@@ -378,7 +371,7 @@ TEST_F(SolverTest, HostileFormulaTextsEndWithAnError) {
   EXPECT_EQ(TSolveInfoBuilder::CompileExpression(nullptr, nullptr, layer.Get(), operations, nested, "Итог"),
             nested.substr(1, nested.size() - 2))
       << "a quoted formula needs no script";
-  EXPECT_THAT(MessageOf([&] { TSolveInfoBuilder::CompileExpression(nullptr, nullptr, layer.Get(), operations, "Ф()", "Итог"); }),
+  EXPECT_THAT(FailureOf([&] { TSolveInfoBuilder::CompileExpression(nullptr, nullptr, layer.Get(), operations, "Ф()", "Итог"); }),
               HasSubstr("исполнитель АБЛ не доступен"));
   std::string chain;
   for (int i = 0; i < 100000; ++i) chain += "Поле" + std::to_string(i % 7) + "+";

@@ -190,6 +190,28 @@ INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (16, 'Нет источн
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition, Formula1)
   VALUES (161, 16, 'Итог', 4, 3, 0, 1, 'Сумма("Бюджет.НетТакого", "Сумма", "Год")');
 
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (17, 'Строка', 'CalcData', 'Бюджет.Строка');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (171, 17, 'ID', 1, 0, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (172, 17, 'Год', 1, 1, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (173, 17, 'Код', 3, 1, 40, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition, Formula1)
+  VALUES (174, 17, 'Сумма', 4, 1, 0, 4, 'Поле("Бюджет.Расходы", "Сумма", "Год=Год,Код=КБК")');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition, Formula1)
+  VALUES (175, 17, 'Вид', 1, 1, 0, 5, 'Поле("Бюджет.Расходы", "Вид", "Год=Год,Код=КБК")');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition, Formula1)
+  VALUES (176, 17, 'Удвоено', 4, 1, 0, 6, '''Сумма * 2''');
+
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (18, 'Кратное', 'CalcData', 'Бюджет.Кратное');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (181, 18, 'ID', 1, 0, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (182, 18, 'Сумма', 4, 1, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition, Formula1)
+  VALUES (183, 18, 'Кратно', 4, 1, 0, 3, '''Сумма * <!--Множитель--1-->''');
+
 INSERT INTO Layers (ID, Name, TableName, Alias, MacrosName) VALUES (14, 'Макросы', 'CalcData', 'Бюджет.Макросы',
   ' Первый, +Второй ');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition)

@@ -147,7 +147,7 @@ class CalcFieldLinks : public ::testing::Test {
  protected:
   CalcFieldLinks() : db_(mv::testing::kTestLayerFixture), queryManager_(MakeCom<TQueryManager>(db_.Settings())) {
     ObjectFactory()->RegisterObject(kLinkedFieldHandlerFactoryName, MakeCom<THandlerFactory>());
-    ObjectFactory()->RegisterObject(kFieldsSolverName, solver_);
+    ObjectFactory()->RegisterObject(kLayerSolverName, solver_);
     ObjectFactory()->RegisterObject("TLayersManager",
                                     MakeCom<mv::testing::TManagerStub>(MakeCom<mv::testing::TGeneratorProject>()));
   }
