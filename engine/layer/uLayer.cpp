@@ -20,6 +20,7 @@
 #include "engine/manager/uEntityListFactory.h"
 #include "engine/manager/uLayerRegisterDefs.h"
 #include "engine/manager/uLayerDescriptionItf.h"
+#include "engine/manager/uLayerReferenceCorrectController.h"
 #include "engine/manager/uLayersManagerItf.h"
 #include "platform/orvanta/uController.h"
 #include "platform/orvanta/docconditions/uConditionConstructor.h"
@@ -106,7 +107,21 @@ void TLayer::ConstructFromPrototype(TLayer* prototype, ComPtr<IUnknown> entityMa
     detailFieldsDescription_ = prototype->detailFieldsDescription_->CloneDescription();
   options_ = prototype->options_;
   CopyConnectionsFrom(prototype);
+  ConnectReferenceCorrector();
   SetDeleteDetail(true);
+}
+
+void TLayer::ConnectReferenceCorrector() {
+  constexpr std::string_view kEvents[] = {LayerEvent::BeforePost, LayerEvent::AfterPost, LayerEvent::BeforeRevertRecord,
+                                          LayerEvent::BeforeRollback};
+  for (std::string_view event : kEvents)
+    if (ComPtr<IControllerDelegate> delegate = FindDelegate(event))
+      for (const auto& listener : delegate->Listeners())
+        if (dynamic_cast<TLayerReferenceCorrectController*>(listener.controller.Get()))
+          DisconnectController(event, listener.controller.Get());
+  if (GetDetailsNames(1u << DetailKind::OwnQueries).empty()) return;
+  ComPtr<IController> corrector = MakeCom<TLayerReferenceCorrectController>();
+  for (std::string_view event : kEvents) ConnectController(event, corrector);
 }
 
 void TLayer::Initialize() {

@@ -68,6 +68,7 @@ ComPtr<ILayer> MakeLayer(ILayersManager& manager, int32_t id, uint8_t options, I
   if (options & LayerOptions::CustomizeAsComponent) {
     ComPtr<TLayer> layer = TLayer::Create(prototype->GetDescription()->CloneDescription(), false, options);
     if (entityManager) layer->SetEntityManager(entityManager.Get());
+    layer->ConnectReferenceCorrector();
     manager.ConnectStandardControllers(layer.Get());
     return layer;
   }

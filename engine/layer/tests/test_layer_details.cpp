@@ -6,7 +6,6 @@
 #include <gmock/gmock.h>
 
 #include "engine/components/uConditionDelegate.h"
-#include "engine/dataaccess/uLayerUpdateQueryBuilders.h"
 #include "engine/layer/uDetailRefFieldInfo.h"
 #include "engine/layer/uLayer.h"
 #include "engine/layer/uLayerDetails.h"
@@ -77,13 +76,7 @@ class LayerDetails : public ::testing::Test {
   void SetUp() override {
     project_ = mv::testing::TestHostProject(db_);
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
-    for (const char* alias : {"Док", "Док.Строки", "Док.Примечания", "Док.Подстроки"}) {
-      ComPtr<ILayer> prototype = manager_->GetPrototype(Variant(alias));
-      prototype->ConnectController("ФормированиеЗапросовНаВставку", MakeCom<TCreateInsertQueryForLayer>());
-      prototype->ConnectController("ФормированиеЗапросовНаИзменение", MakeCom<TCreateModifyQueryForLayer>());
-      prototype->ConnectController("ФормированиеЗапросовНаУдаление", MakeCom<TCreateDeleteQueryForLayer>());
-      prototype->ConnectController("ПолучениеОграниченийДляСлоя", MakeCom<mv::testing::TLinkConditions>());
-    }
+    mv::testing::PrepareDocumentLayers(*manager_, {"Док", "Док.Строки", "Док.Примечания", "Док.Подстроки"});
     header_ = manager_->CreateLayer(Variant("Док"));
     header_->Open(nullptr, false);
   }

@@ -1,10 +1,15 @@
 #pragma once
 // The part of the field conditions that detail restrictions rely on, for layer tests: the context
 // values "$Layer.<field>" with the operation "=" (or none) or "null" restrict the field;
-// "$Layer.LayerRef" restricts only the layers of the shared layer-data table.
+// "$Layer.LayerRef" restricts only the layers of the shared layer-data table. And the prototypes
+// of a document's layers made ready to save and to restrict their rows with these conditions.
+
+#include <initializer_list>
 
 #include "engine/components/uConditionDelegate.h"
+#include "engine/dataaccess/uLayerUpdateQueryBuilders.h"
 #include "engine/layer/uLayer.h"
+#include "engine/manager/uLayersManagerItf.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/belmaro/uText.h"
 #include "platform/tarvel5/uVariables.h"
@@ -35,5 +40,17 @@ class TLinkConditions : public ComImplements<TBaseObject, IController> {
     if (result) params->Set_Value("Результат", Variant(result));
   }
 };
+
+// Connects the statement builders of insert, update and delete and TLinkConditions to the
+// prototypes of the layers, so that the layers made from them save and follow their headers.
+inline void PrepareDocumentLayers(ILayersManager& manager, std::initializer_list<const char*> aliases) {
+  for (const char* alias : aliases) {
+    ComPtr<ILayer> prototype = manager.GetPrototype(Variant(alias));
+    prototype->ConnectController("ФормированиеЗапросовНаВставку", MakeCom<TCreateInsertQueryForLayer>());
+    prototype->ConnectController("ФормированиеЗапросовНаИзменение", MakeCom<TCreateModifyQueryForLayer>());
+    prototype->ConnectController("ФормированиеЗапросовНаУдаление", MakeCom<TCreateDeleteQueryForLayer>());
+    prototype->ConnectController("ПолучениеОграниченийДляСлоя", MakeCom<TLinkConditions>());
+  }
+}
 
 }  // namespace mv::testing
