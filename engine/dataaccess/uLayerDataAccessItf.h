@@ -28,6 +28,7 @@ struct TLayerOpenRequest {
   std::string fieldList;             // "СписокПолейДляВыборки": replaces the column list
   std::string groupBy;               // comma list of grouping field names
   bool grouping = false;             // "ГруппироватьДанные" = 1
+  IVariables* context = nullptr;     // the layer's context variables; accesses may add to them
 };
 
 struct ILayerDataAccess : virtual IUnknown {

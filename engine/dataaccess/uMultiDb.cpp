@@ -8,6 +8,8 @@
 #include "engine/dataaccess/uABLQueryManager.h"
 #include "engine/dataaccess/uLayerDataAccess.h"
 #include "engine/dataaccess/uServiceQueryManagers.h"
+#include "engine/dataaccess/uWebDataServiceDefs.h"
+#include "engine/dataaccess/uWebLayerDataAccess.h"
 #include "engine/fields/uCommonUtils.h"
 #include "engine/manager/uEntityListFactory.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -42,14 +44,6 @@ std::string ValueOf(const std::vector<std::string>& items, const std::string& na
 }
 
 void ReplaceAll(std::string& text, char from, char to) { std::replace(text.begin(), text.end(), from, to); }
-
-std::vector<ComPtr<IEntity>> RecordsOf(const char* layerName) {
-  ComPtr<ILayerEntityList> list = SystemEntityManager("TDataBasePool", "GetAdapter")->GetEntityList(layerName);
-  std::vector<ComPtr<IEntity>> records;
-  for (int32_t i = 0; i < list->Size(); ++i)
-    if (auto record = QueryAs<IEntity>(list->Get(i))) records.push_back(record);
-  return records;
-}
 
 std::string Text(IEntity& record, const char* field) {
   const Variant value = record.Get_AttributeValue(field);
@@ -135,6 +129,15 @@ std::string BuildLoginParams(const std::string& params, const std::string& drive
   return text;
 }
 
+std::vector<ComPtr<IEntity>> MetadataRecords(const std::string& layerName, const std::string& sender,
+                                             const char* method) {
+  ComPtr<ILayerEntityList> list = SystemEntityManager(sender, method)->GetEntityList(layerName);
+  std::vector<ComPtr<IEntity>> records;
+  for (int32_t i = 0; i < list->Size(); ++i)
+    if (auto record = QueryAs<IEntity>(list->Get(i))) records.push_back(record);
+  return records;
+}
+
 // --- adapter ---
 
 TMDbAdapterImpl::~TMDbAdapterImpl() {
@@ -150,7 +153,11 @@ ComPtr<ILayerDataAccess> TMDbAdapterImpl::GetDataAccess() {
 }
 
 ComPtr<ILayerDataAccess> TMDbAdapterImpl::CreateDataAccess() {
-  if (SameText(database_.type, "WEBSERVICE")) RaiseUnavailable(database_);
+  if (SameText(database_.type, "WEBSERVICE")) {
+    TRemoteLogin login = LoginWhenNeeded(database_, user_);
+    return MakeCom<TWebLayerDataAccess>(database_.params, database_.name, std::move(login.password),
+                                        std::move(login.login));
+  }
   ComPtr<IQueryManager> queries;
   if (SameText(database_.driverName, "INTRBASE"))
     queries = CreateFirebirdQueryManager();
@@ -183,6 +190,7 @@ ComPtr<IQueryManager> TMDbAdapterImpl::CreateFirebirdQueryManager() {
 TDataBasePool::TDataBasePool() {
   RegisterEntityListClass<TMDbMetaRecList>(kConnectionsLayer);
   RegisterEntityListClass<TMDbUsersMetaRecList>(kDbUsersLayer);
+  RegisterWebDataServiceList();
 }
 
 ComPtr<ILayerDataAccess> TDataBasePool::GetDataAccess(const std::string& databaseName, const std::string& login) {
@@ -210,7 +218,7 @@ TMDbInfo* TDataBasePool::ReadRegistration(const std::string& databaseName) {
   // The name is compared here rather than written into a filter text: a name with quotes
   // must not change the condition.
   ComPtr<IEntity> found;
-  for (const ComPtr<IEntity>& record : RecordsOf(kConnectionsLayer))
+  for (const ComPtr<IEntity>& record : MetadataRecords(kConnectionsLayer, "TDataBasePool", "GetAdapter"))
     if (SameText(Text(*record, "ИмяБазыДанных"), databaseName)) {
       found = record;
       break;
@@ -223,7 +231,7 @@ TMDbInfo* TDataBasePool::ReadRegistration(const std::string& databaseName) {
   database->note = Text(*found, "Примечание");
   database->type = Text(*found, "ТипБазыДанных");
   const Variant id = found->Get_AttributeValue("ИД");
-  for (const ComPtr<IEntity>& record : RecordsOf(kDbUsersLayer)) {
+  for (const ComPtr<IEntity>& record : MetadataRecords(kDbUsersLayer, "TDataBasePool", "GetAdapter")) {
     if (record->Get_AttributeValue("СсылкаНаБазуДанных").AsInt32Or(-1) != id.AsInt32Or(0)) continue;
     auto user = std::make_unique<TMDbUsersInfo>();
     user->localLogin = Text(*record, "ИмяПользователяЛокальное");

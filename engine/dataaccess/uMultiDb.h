@@ -12,9 +12,11 @@
 // Drivers: "INTRBASE" opens another Firebird database through the query manager; its
 // parameter "SERVER NAME" is the database (a file path embedded, host:/path on a server). "ABL"
 // reads through the project's script engine (TABLQManager), "SERVICEPORT" through the planning
-// wrapper the host registers (TServicePortQManager, given the database's parameters). Every
-// other driver or type (web services, application servers of "ORACLE" or "MSSQL") is not
-// reachable in this build and raises "Драйвер <driver> базы данных <name> недоступен".
+// wrapper the host registers (TServicePortQManager, given the database's parameters). A database
+// of type "WEBSERVICE" is read by TWebLayerDataAccess (its parameters are the connection
+// settings, with the user's remote login). Every other driver (application servers of "ORACLE"
+// or "MSSQL") is not reachable in this build and raises "Драйвер <driver> базы данных <name>
+// недоступен".
 //
 // The remote login comes from the user's record; when the record asks for it ("СпроситьЛогинПароль")
 // or names no login, the host's standard login controller asks the user (without one the record's
@@ -24,6 +26,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/dataaccess/uDataBasePoolItf.h"
 #include "engine/dataaccess/uSimpleHashTable.h"
@@ -47,6 +50,11 @@ class TMDbUsersMetaRecList : public ComImplements<TLayerEntityList> {
  public:
   using ComImplements::ComImplements;
 };
+
+// The records of a metadata layer as entities, through the system entity manager (raising its
+// "Не могу получить EntityManager" with `sender` and `method` when there is none).
+std::vector<ComPtr<IEntity>> MetadataRecords(const std::string& layerName, const std::string& sender,
+                                             const char* method);
 
 // The login parameters of an application server made from a database's parameter text: comma
 // text of name=value items, or a connection string when the text contains "SQLOLEDB". Plain
@@ -92,7 +100,8 @@ struct TMDbUsersInfo : THashTableValue {
 
 class TDataBasePool : public ComImplements<TBaseObject, IDataBasePool> {
  public:
-  // Registers the two registration layers' list classes in "Layers.EntityListFactory".
+  // Registers the list classes of the two registration layers and of the web data services in
+  // "Layers.EntityListFactory".
   TDataBasePool();
   ComPtr<ILayerDataAccess> GetDataAccess(const std::string& databaseName, const std::string& login) override;
   void Clear() override { databases_.Clear(); }

@@ -952,6 +952,7 @@ void TLayer::ReadRowsByQuery(bool& fieldListGiven) {
   fieldListGiven = contextParams_->Has(kFieldList);
   if (fieldListGiven) request.fieldList = contextParams_->Get(kFieldList).AsString();
   request.grouping = ParamEquals(*contextParams_, "ГруппироватьДанные", 1);
+  request.context = contextParams_.Get();
   auto manager = QueryAs<ILayersManager>(manager_.Get());
   if (!manager) throw EBaseException(kSender, "TLayer.Open: нет менеджера слоёв", "Open");
   manager->GetDataAccess(Self())->OpenData(description_.Get(), *data_, request);

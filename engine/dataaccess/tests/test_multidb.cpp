@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include "engine/components/uProjectUtils.h"
+#include "engine/dataaccess/tests/uRegistrationLayersFixture.h"
 #include "engine/dataaccess/uMultiDb.h"
 #include "engine/manager/uLayersManager.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -32,15 +33,11 @@ grant select on EXPENSES to user ARCHIVIST;
 
 // The connections and users layers, and a layer of the database "Remote".
 std::string MainFixture(const std::string& remotePath) {
-  return R"(
-create table META_DBS (ID integer not null primary key, ITEM_ID integer, DB_NAME varchar(100), DRIVER varchar(40),
-                       PARAMS varchar(1000), NOTE varchar(100), DB_TYPE varchar(40));
+  return std::string(mv::testing::kRegistrationLayersSql) + R"(
 insert into META_DBS values (1, 1, 'Remote', 'INTRBASE', '"SERVER NAME=)" + remotePath + R"(",SQLDIALECT=3', 'архив', 'REMOTEDB');
 insert into META_DBS values (2, 2, 'Oracle1', 'ORACLE', 'SERVER NAME=orcl', '', 'REMOTEDB');
 insert into META_DBS values (3, 3, 'Quoted"Name', 'MSSQL', '', '', '');
 insert into META_DBS values (4, 4, 'Scripts', 'ABL', '', '', '');
-create table META_DBUSERS (ID integer not null primary key, DB_REF integer, LOCAL_LOGIN varchar(40),
-                           REMOTE_LOGIN varchar(40), REMOTE_PWD varchar(40), ASK integer);
 insert into META_DBUSERS values (1, 1, 'tester', 'archivist', 'Secret-Pw1', 0);
 insert into META_DBUSERS values (2, 1, 'tester', 'second', 'other', 0);
 insert into META_DBUSERS values (3, 1, 'ivanov', 'ivanov', '', 0);
@@ -48,32 +45,6 @@ insert into META_DBUSERS values (4, 2, 'tester', 'scott', 'Secret-Pw2', 0);
 insert into META_DBUSERS values (5, 3, 'tester', 'x', '', 0);
 insert into META_DBUSERS values (6, 1, 'asker', 'nobody', 'stale', 1);
 insert into META_DBUSERS values (7, 4, 'tester', '', '', 0);
-
-insert into Layers (ID, Name, TableName, Alias) values (500, 'Подключения', 'META_DBS', 'Платформа.БазыДанных.Подключения');
-insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (501, 500, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
-insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (502, 500, 'ИмяБазыДанных', 'DB_NAME', 3, 2, 2, 100);
-insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (503, 500, 'ИмяДрайвера', 'DRIVER', 3, 2, 3, 40);
-insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (504, 500, 'ПараметрыБД', 'PARAMS', 3, 2, 4, 1000);
-insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (505, 500, 'Примечание', 'NOTE', 3, 2, 5, 100);
-insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (506, 500, 'ТипБазыДанных', 'DB_TYPE', 3, 2, 6, 40);
-
-insert into Layers (ID, Name, TableName, Alias) values (510, 'Пользователи', 'META_DBUSERS', 'Платформа.БазыДанных.Пользователи');
-insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (511, 510, 'СсылкаНаБазуДанных', 'DB_REF', 1, 2, 1, 0);
-insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (512, 510, 'ИмяПользователяЛокальное', 'LOCAL_LOGIN', 3, 1, 2, 40);
-insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (513, 510, 'ИмяПользователяУдаленное', 'REMOTE_LOGIN', 3, 2, 3, 40);
-insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (514, 510, 'ПарольУдаленный', 'REMOTE_PWD', 3, 2, 4, 40);
-insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (515, 510, 'СпроситьЛогинПароль', 'ASK', 1, 2, 5, 0);
 
 insert into Layers (ID, Name, TableName, Alias) values (520, 'Архив', 'Remote.EXPENSES', 'Архив.Расходы');
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
