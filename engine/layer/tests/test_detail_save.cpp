@@ -112,6 +112,18 @@ TEST_F(DetailSave, LinesAreSavedUnderAHeaderThatIsStillThere) {
   EXPECT_EQ(Lines(), "1/2025:150 1/2025:5") << "the new line took the document's ID and year";
 }
 
+TEST_F(DetailSave, ANewDocumentAndItsLinesAreSavedTogether) {
+  TStaticSet& documents = *header_->GetData();
+  documents.Append();
+  documents.FieldByName("Год").SetValue(Variant(int32_t{2026}));
+  documents.Post();
+  const int64_t id = documents.FieldByName("ID").AsInteger();
+  lines_ = header_->GetDetail("Строки", false, false);
+  AddLine(7);
+  EXPECT_EQ(CommitError(), "") << "the header check sees the header written earlier in the same transaction";
+  EXPECT_EQ(Lines(), "1/2025:100 " + std::to_string(id) + "/2026:7");
+}
+
 TEST_F(DetailSave, NoLineIsWrittenUnderAHeaderAnotherUserDeleted) {
   OtherExecutes("delete from LayerData where ID = 1");
   ChangeLine(11, 150);
