@@ -31,6 +31,8 @@ void ConnectLayerQueryBuilders(ILayer* layer) {
     layer->ConnectController(kModifyEvent, MakeCom<TCreateModifyQueryForLayer>());
     layer->ConnectController(kDeleteEvent, MakeCom<TCreateDeleteQueryForLayer>());
     if (layerData) {
+      layer->ConnectController(kInsertEvent, MakeCom<TCreateModifyQueryForDetailsLayer>(true));
+      layer->ConnectController(kModifyEvent, MakeCom<TCreateModifyQueryForDetailsLayer>(false));
       layer->ConnectController(kInsertEvent,
                                MakeCom<TCreateUpdateAfterModifyQuery>("CreaterUser,CreateDate,UpdaterUser,UpdateDate"));
       layer->ConnectController(kModifyEvent, MakeCom<TCreateUpdateAfterModifyQuery>("RVersion,UpdaterUser,UpdateDate"));

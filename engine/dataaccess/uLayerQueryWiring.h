@@ -15,7 +15,8 @@ namespace mv {
 void ConnectSaveControllers(ILayer* layer);
 
 // Connects, in this order: unless the layer's description is read-only, the insert, modify and
-// delete builders and, for a layer-data table, the re-read of "CreaterUser,CreateDate,
+// delete builders and, for a layer-data table, the update that carries the document's system
+// fields to its details' rows (on insert and modify), the re-read of "CreaterUser,CreateDate,
 // UpdaterUser,UpdateDate" after an insert and of "RVersion,UpdaterUser,UpdateDate" after a
 // modify, then the statements of long-string and blob fields (uLayerBlobQueries.h); and whatever the read-only setting, for a table that is neither a layer-data table nor
 // "CalcData", the natural-key step of its calculation pipeline.

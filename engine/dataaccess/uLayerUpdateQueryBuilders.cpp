@@ -120,6 +120,29 @@ void TCreateDeleteQueryForLayer::Execute(IParamValues* params) {
   AttachRowVersionCheck(*target.layer, *query);
 }
 
+void TCreateModifyQueryForDetailsLayer::Execute(IParamValues* params) {
+  const SaveTarget target = TargetOf(ClassName(), params);
+  ComPtr<ILayer> layerObject = params->Get_Value("ОбъектСлоя").AsInterface<ILayer>();
+  if (!layerObject)
+    throw EIllegalArgumentException(ClassName(), "Параметр \"ОбъектСлоя\" должен быть объектом слоя", "Execute");
+  auto query = NewMainQuery<TModifyRecordQuery, TModifySQLQueryProcessor>(*target.layer, "Изменение записи в слое: ", 1);
+  query->SetProcessor(QueryAs<IUpdateQueryProcessor>(layerObject->NewSystemFieldsDetailsProcessor(inserted_).Get()));
+  TStaticSet& data = DataOf(*target.layer);
+  for (const char* name : {"DocStateRef", "FacialAccCls", "AcceptDate", "RejectDate", "DateOpen", "DateClose"})
+    query->GetFields()->Put(name, MakeCom<TSectorQueryParam>(data, name, false));
+  if (data.FindField("SenderID")) query->GetFields()->Put("SenderID", MakeCom<TSectorQueryParam>(data, "SenderID", false));
+  target.queries->Set_AsItf("ОбновлениеСистемныхПолейДет", query);
+}
+
+void TCreateModifyQueryForDetailLayer::Execute(IParamValues* params) {
+  const SaveTarget target = TargetOf(ClassName(), params);
+  auto main = QueryAs<ITableRecordFieldsUpdateQuery>(target.queries->Get_AsItf("Основной").Get());
+  if (!main) return;
+  QueryAs<IConnectionPoints>(main.Get())
+      ->ConnectController(kCanExecuteQueryEvent, MakeCom<TRunCheckHasCaptionQuery>(*target.layer, *links_));
+  main->SetCheckCanExecute(true);
+}
+
 namespace {
 
 // The IDs as integers: a list that is not made of integers never reaches a statement.

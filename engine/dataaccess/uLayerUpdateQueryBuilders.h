@@ -39,6 +39,34 @@ class TCreateDeleteQueryForLayer : public ComImplements<TBaseObject, IController
   void Execute(IParamValues* params) override;
 };
 
+// "ОбновлениеСистемныхПолейДет" of a layer-data layer: a modify query over the document's system
+// fields (DocStateRef, FacialAccCls, AcceptDate, RejectDate, DateOpen, DateClose, and SenderID
+// when the data has it) whose processor is the layer object's detail system-field processor
+// ("ОбъектСлоя", required): the rows of its details take the changed values. `inserted`: built
+// for the insert event (the details of a new record are those the layer keeps). A dataset
+// without one of the six fields raises its field-not-found error.
+class TCreateModifyQueryForDetailsLayer : public ComImplements<TBaseObject, IController> {
+ public:
+  explicit TCreateModifyQueryForDetailsLayer(bool inserted) : inserted_(inserted) {}
+  void Execute(IParamValues* params) override;
+
+ private:
+  bool inserted_;
+};
+
+// On the insert and modify events of a detail that saves its own rows: the header check
+// (TRunCheckHasCaptionQuery, uRowVersionChecks.h) over the detail's link entries is connected to
+// "Основной", and "Основной" asks its checks, so that no row is written under a header record
+// that another user deleted or moved. No "Основной" (a read-only detail): nothing to guard.
+class TCreateModifyQueryForDetailLayer : public ComImplements<TBaseObject, IController> {
+ public:
+  explicit TCreateModifyQueryForDetailLayer(ComPtr<IList> links) : links_(std::move(links)) {}
+  void Execute(IParamValues* params) override;
+
+ private:
+  ComPtr<IList> links_;  // IDetailRefFieldInfo entries
+};
+
 // Modify queries that set the same fields on many records of the layer, 1024 IDs a statement.
 // `fields`: IQueryParam objects named after fields of the layer. `values` (optional): literal
 // values by field name, bound as parameters (an empty value writes NULL); a field it does not

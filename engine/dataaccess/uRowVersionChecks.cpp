@@ -12,6 +12,7 @@
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uProperties.h"
 #include "platform/belmaro/uText.h"
+#include "platform/orvanta/uDetailRefFieldInfoItf.h"
 #include "platform/orvanta/docconditions/uConditionConstructor.h"
 
 namespace mv {
@@ -20,6 +21,7 @@ namespace {
 
 constexpr const char* kRowVersion = "RVersion";
 constexpr size_t kRecordsPerCount = 128;
+constexpr int32_t kStringFieldType = 3;
 
 std::string StaleDataMessage(const std::string& layerName) {
   return "Не удалось сохранить данные слоя: \"" + layerName +
@@ -128,6 +130,48 @@ void TRunCheckRVersionMultipleQuery::Execute(IParamValues* params) {
     }
   }
   query_->SetCondition({});
+}
+
+TRunCheckHasCaptionQuery::TRunCheckHasCaptionQuery(ILayer& detail, IList& links)
+    : detailAlias_(detail.GetDescription()->Get_Alias()) {
+  const std::string sender = "\"TRunCheckHasCaptionQuery\"";
+  ComPtr<ILayer> header = detail.GetCaption();
+  if (!header)
+    throw EBaseException(ClassName(), sender + ": Ошибка получения заголовка для слоя \"" + detailAlias_ + "\"", "Create");
+  header->LocateForDetail(&detail);
+  const TField* headerID = header->GetData()->FindField("ID");
+  if (!headerID || headerID->IsNull())
+    throw EBaseException(ClassName(), sender + ": Не определено поле ID заголовка для слоя \"" + detailAlias_ + "\"",
+                         "Create");
+  query_ = NewExistsCheckQuery(detail, "Проверка записи заголовка на наличие и корректность: ", 1);
+  query_->SetTableName(header->GetDescription()->GetTableName());
+  TStaticSet& detailData = *detail.GetData();
+  ComPtr<ILayerFieldsDescription> headerFields = header->GetDescription()->Fields();
+  for (int32_t i = 0; i < links.Size(); ++i) {
+    ComPtr<IDetailRefFieldInfo> link = links.Get(i).As<IDetailRefFieldInfo>();
+    if (!link || !link->Flag() || link->IsLiteral()) continue;
+    ILayerFieldsDescription* field = headerFields->FindByName(link->MasterField());
+    if (field->Get_FieldRole() > 2) continue;
+    const std::string column = ColumnExpression(field->Get_DBName());
+    const std::string detailField = link->DetailFieldName();
+    linkFields_.push_back({MakeCom<TSectorQueryParam>(detailData, detailField, false),
+                           EqualsParamCondition(detailData, detailField, column),
+                           NullCondition(column, field->Get_FieldType() == kStringFieldType)});
+  }
+  query_->SetCondition(AndConditions(query_->GetCondition(), EqualsValueCondition("ID", Variant(headerID->AsInteger()))));
+}
+
+void TRunCheckHasCaptionQuery::Execute(IParamValues* params) {
+  const RecBuf data = RecordParam(params, "Данные");
+  const RecBuf oldData = RecordParam(params, "СтарыеДанные");
+  ComPtr<IDocCondition> link;
+  for (const LinkField& field : linkFields_)
+    link = AndConditions(link, field.param->AsString(data).empty() ? field.null : field.equal);
+  if (!RunCheckQuery(*query_, link, data, oldData))
+    throw EBaseException(ClassName(),
+                         "Не удалось сохранить данные детализации: " + detailAlias_ +
+                             ". Возможно, документ был изменен или удален другим пользователем",
+                         "Execute");
 }
 
 void AttachRowVersionCheck(ILayer& layer, IUpdateQuery& query) {

@@ -77,6 +77,33 @@ class TRunCheckRVersionMultipleQuery : public ComImplements<TBaseObject, IContro
   std::vector<int64_t> rowVersions_;
 };
 
+// A record inserted or modified in a detail: the header record the detail belongs to must still
+// exist and still carry the values the detail's link fields refer to. Built when the detail's
+// save queries are formed, over the header's record at that time; `links` are the detail's link
+// entries (IDetailRefFieldInfo), of which those bound to a header field (flag on, not a literal)
+// take part, unless the header field's role is above 2. Raises on creation
+//   "TRunCheckHasCaptionQuery": Ошибка получения заголовка для слоя "<detail alias>"
+// for a layer without header, and
+//   "TRunCheckHasCaptionQuery": Не определено поле ID заголовка для слоя "<detail alias>"
+// when the header record has no ID; a record whose header is gone or changed its link values is
+// refused with "Не удалось сохранить данные детализации: <detail alias>. Возможно, документ был
+// изменен или удален другим пользователем".
+class TRunCheckHasCaptionQuery : public ComImplements<TBaseObject, IController> {
+ public:
+  TRunCheckHasCaptionQuery(ILayer& detail, IList& links);
+  void Execute(IParamValues* params) override;
+
+ private:
+  struct LinkField {
+    ComPtr<IQueryParam> param;  // the detail field of the saved record
+    ComPtr<IDocCondition> equal;
+    ComPtr<IDocCondition> null;
+  };
+  ComPtr<IModifyRecordQuery> query_;
+  std::string detailAlias_;
+  std::vector<LinkField> linkFields_;
+};
+
 // Connects the check of the saved record to a modify or delete query of the layer (and makes the
 // query ask its checks), when the layer needs it.
 void AttachRowVersionCheck(ILayer& layer, IUpdateQuery& query);

@@ -17,6 +17,7 @@
 #include "engine/layer/uLayerDetails.h"
 #include "engine/layer/uLayerEvents.h"
 #include "engine/layer/uLayerTextConstants.h"
+#include "engine/layer/uUpdateSystemFieldsDetailsProcessor.h"
 #include "engine/manager/uEntityListFactory.h"
 #include "engine/manager/uLayerRegisterDefs.h"
 #include "engine/manager/uLayerDescriptionItf.h"
@@ -687,6 +688,10 @@ ComPtr<ILayer> TLayer::GetDetailByID(int64_t recordID, const std::string& name) 
 ComPtr<IList> TLayer::GetDetailLinkFields(const std::string& name) { return details_->LinkFields(name); }
 ComPtr<IController> TLayer::GetDetailConditionController() { return details_->ConditionController(); }
 bool TLayer::LocateForDetail(ILayer* detail) { return details_->LocateFor(detail); }
+
+ComPtr<IUnknown> TLayer::NewSystemFieldsDetailsProcessor(bool cachedDetails) {
+  return MakeCom<TUpdateSystemFieldsDetailsProcessor>(*this, cachedDetails, false);
+}
 void TLayer::DeleteDetailByID(int64_t recordID, const std::string& name) { details_->DeleteByID(recordID, name); }
 ComPtr<IUnknown> TLayer::GetEntityList() {
   if (!entityList_) entityList_ = CreateEntityListFor(*this);

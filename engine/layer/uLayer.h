@@ -140,6 +140,7 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
   ComPtr<IList> GetDetailLinkFields(const std::string& name) override;
   ComPtr<IController> GetDetailConditionController() override;
   bool LocateForDetail(ILayer* detail) override;
+  ComPtr<IUnknown> NewSystemFieldsDetailsProcessor(bool cachedDetails) override;
   void DeleteDetailByID(int64_t recordID, const std::string& name) override;
   std::string GetOwnerPath() override { return ownerPath_; }
   void SetOwnerPath(const std::string& path) override { ownerPath_ = path; }

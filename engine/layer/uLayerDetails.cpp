@@ -2,6 +2,7 @@
 
 #include "engine/components/uAssignParamsDelegate.h"
 #include "engine/components/uConditionDelegate.h"
+#include "engine/dataaccess/uLayerUpdateQueryBuilders.h"
 #include "engine/layer/uDetailListeners.h"
 #include "engine/layer/uDetailRefFieldInfo.h"
 #include "engine/layer/uLayer.h"
@@ -195,11 +196,12 @@ ComPtr<ILayer> TLayerDetails::Open(const std::string& name, bool standalone, boo
   ComPtr<IVariables> context = PassParams();
   RunCondition(detail.Get(), context.Get(), links.Get(), byOldValues, field.name);
   SetDetailEditMode(detail.Get(), field, savedByHeader);
+  const bool ownQueries = field.kind == DetailKind::OwnQueries && !skipOwnRows && !savedByHeader;
+  if (!standalone && ownQueries) ConnectHeaderCheck(detail.Get(), links);
   header_.CreateDetail(field.name, detail.Get(), context.Get());
   if (!standalone) {
     if (!captionListener_) captionListener_ = MakeCom<TGetCaptionLayerListener>(&header_);
     detail->ConnectController(LayerEvent::GetCaptionLayer, captionListener_);
-    const bool ownQueries = field.kind == DetailKind::OwnQueries && !skipOwnRows && !savedByHeader;
     if (header_.IsLayerDataClass() && detail->IsLayerDataClass() && (ownQueries || (skipOwnRows && !savedByHeader))) {
       if (!systemFieldListener_) systemFieldListener_ = MakeCom<TDetalSetSystemFieldValueListener>(&header_);
       detail->ConnectController(LayerEvent::NewRecord, systemFieldListener_);
@@ -217,6 +219,12 @@ ComPtr<ILayer> TLayerDetails::Open(const std::string& name, bool standalone, boo
   }
   if (!standalone) ConnectListeners(detail.Get());
   return detail;
+}
+
+// A detail that saves its own rows writes none under a header record that is gone or moved.
+void TLayerDetails::ConnectHeaderCheck(ILayer* detail, ComPtr<IList> links) {
+  detail->ConnectController("ФормированиеЗапросовНаВставку", MakeCom<TCreateModifyQueryForDetailLayer>(links));
+  detail->ConnectController("ФормированиеЗапросовНаИзменение", MakeCom<TCreateModifyQueryForDetailLayer>(links));
 }
 
 // A new context for a detail, filled by the header's "ПередачаПараметров" from its own context.

@@ -117,6 +117,7 @@ class TLayerDetails {
   void RunCondition(ILayer* detail, IVariables* context, IList* links, bool byOldValues, const std::string& name);
   void SetDetailEditMode(ILayer* detail, const DetailField& field, bool savedByHeader);
   void OpenRestricted(ILayer* detail, IVariables* context);
+  void ConnectHeaderCheck(ILayer* detail, ComPtr<IList> links);
   void ApplyNestedFields(ILayer& owner, ILayer& detail, const std::string& path);
   void ConnectListeners(ILayer* detail);
   void DisconnectListeners(ILayer* detail);

@@ -133,6 +133,11 @@ struct ILayer : virtual IEventedObject {
   virtual ComPtr<IList> GetDetailLinkFields(const std::string& name) = 0;
   virtual ComPtr<IController> GetDetailConditionController() = 0;
   virtual bool LocateForDetail(ILayer* detail) = 0;
+  // A new processor (IUpdateQueryProcessor) of the layer's system-field update that carries the
+  // changed system fields to the rows of its details: of the details it keeps when
+  // `cachedDetails` (a new record's), else of those opened for the record. It refers to the layer
+  // without keeping it alive (the layer owns the query that owns it).
+  virtual ComPtr<IUnknown> NewSystemFieldsDetailsProcessor(bool cachedDetails) = 0;
   virtual void DeleteDetailByID(int64_t recordID, const std::string& name) = 0;
   virtual std::string GetOwnerPath() = 0;
   virtual void SetOwnerPath(const std::string& path) = 0;

@@ -54,14 +54,14 @@ class TUpdateSystemFieldsDetailsProcessor::TWalk {
       for (int32_t i = 0; i < fields->GetFields()->Count(); ++i)
         if (auto param = QueryAs<IQueryParam>(fields->GetFields()->Value(i).Get()); param && Differs(*param, data, oldData))
           changed_.push_back(param);
-    ILayer& layer = *owner.layer_;
+    ILayer& layer = owner.layer_;
     versions_ = SystemProperties().Get("Платформа.ОтключитьКонтрольАктуальностиДанных").empty() &&
                 layer.GetData()->FindField("RVersion");
   }
 
   void Run() {
     if (changed_.empty()) return;
-    ILayer& layer = *owner_.layer_;
+    ILayer& layer = owner_.layer_;
     if (owner_.ownRows_) WalkOwnRows(layer);
     else if (layer.GetData()->Locate("ID", layer.GetData()->FindSector("ID").AsVariant(data_))) WalkDetails(layer);
     if (!ids_.empty()) RunCascade(layer);
@@ -91,7 +91,7 @@ class TUpdateSystemFieldsDetailsProcessor::TWalk {
       ComPtr<ILayer> detail = DetailOf(layer, name);
       if (!detail) continue;
       if (!owner_.cachedDetails_ && !SameText(detail->GetDescription()->GetTableName(), layer.GetDescription()->GetTableName())) {
-        MakeCom<TUpdateSystemFieldsDetailsProcessor>(detail, false, true)->ProcessQuery(query_, data_, oldData_);
+        MakeCom<TUpdateSystemFieldsDetailsProcessor>(*detail, false, true)->ProcessQuery(query_, data_, oldData_);
         continue;
       }
       WalkDetailRows(*detail);

@@ -23,8 +23,9 @@ class TUpdateSystemFieldsDetailsProcessor : public ComImplements<TBaseObject, IU
  public:
   // `cachedDetails`: take the details the layer keeps instead of opening them. `ownRows`: the
   // layer's own rows take the values as well.
-  TUpdateSystemFieldsDetailsProcessor(ComPtr<ILayer> layer, bool cachedDetails, bool ownRows)
-      : layer_(std::move(layer)), cachedDetails_(cachedDetails), ownRows_(ownRows) {}
+  // `layer` outlives the processor (it owns the query the processor serves).
+  TUpdateSystemFieldsDetailsProcessor(ILayer& layer, bool cachedDetails, bool ownRows)
+      : layer_(layer), cachedDetails_(cachedDetails), ownRows_(ownRows) {}
 
   // `query`: the header's update (its fields are query parameters named after fields); `data`
   // and `oldData`: the header record's new and previous values. Always true.
@@ -32,7 +33,7 @@ class TUpdateSystemFieldsDetailsProcessor : public ComImplements<TBaseObject, IU
 
  private:
   class TWalk;
-  ComPtr<ILayer> layer_;
+  ILayer& layer_;
   bool cachedDetails_;
   bool ownRows_;
 };

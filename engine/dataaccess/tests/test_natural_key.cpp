@@ -30,6 +30,7 @@ class NaturalKeys : public mv::testing::SaveChecksTest {
     params->Set_Value("Слой", ComPtr<ILayer>(&layer));
     params->Set_AsItf("Запросы", queries);
     params->Set_AsInteger("СтатусЗаписи", status);
+    params->Set_Value("ОбъектСлоя", ComPtr<ILayer>(&layer));
     if (requestKey) params->Set_AsInteger("СоздатьЗапрос", 1);
     QueryAs<IConnectionPoints>(&layer)->FireEvent(event, params.Get());
     return queries->Names();
@@ -46,7 +47,8 @@ TEST_F(NaturalKeys, EveryLayerGetsTheSaveBuildersOfItsKind) {
   EXPECT_THAT(QueryNames(*items, "ФормированиеЗапросовНаУдаление", 8), ElementsAre("Основной"));
   ComPtr<ILayer> lines = OpenLayer("Тест.Строки");
   EXPECT_THAT(QueryNames(*lines, "ФормированиеЗапросовНаИзменение", 4),
-              UnorderedElementsAre("ОбновлениеПослеИзменений", "УстановкаНатуральногоКлюча", "Основной"));
+              UnorderedElementsAre("ОбновлениеПослеИзменений", "УстановкаНатуральногоКлюча", "Основной",
+                                   "ОбновлениеСистемныхПолейДет"));
 
   auto steps = MakeCom<TArrayList>();
   auto describe = [&](ILayer& layer) {

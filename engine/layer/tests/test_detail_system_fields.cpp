@@ -62,7 +62,7 @@ class DetailSystemFields : public ::testing::Test {
     header_->ConnectController("ФормированиеЗапросовНаИзменение", MakeController([this](IParamValues* params) {
       auto query = MakeCom<TModifyRecordQuery>("PARTS");
       query->GetFields()->Put("DOCSTATEREF", MakeCom<TSectorQueryParam>(*header_->GetData(), "DocStateRef", false));
-      query->SetProcessor(MakeCom<TUpdateSystemFieldsDetailsProcessor>(header_, false, false));
+      query->SetProcessor(MakeCom<TUpdateSystemFieldsDetailsProcessor>(*header_, false, false));
       params->Get_AsItf("Запросы").As<IParamValues>()->Set_AsItf("ОбновлениеСистемныхПолейДет", ComPtr<IUnknown>(query));
     }));
     ComPtr<IVariables> documents = CoVariables::Create();
