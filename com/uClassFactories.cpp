@@ -9,12 +9,12 @@ namespace mv {
 namespace {
 constexpr TServerClass kServerClasses[] = {
     {"LayersMan", GuidLiteral("{FDEE601E-C3DE-4E55-AAD8-22C664FE12DC}"), TFactoryKind::AutomationObject,
-     TThreadingModel::Apartment, "LayersMan Object (obsolete)", nullptr},
+     TThreadingModel::Apartment, nullptr},
     {"LayersMan_AutoObject", GuidLiteral("{6079A3D9-A666-45EE-8ED4-F7D4B545DD9C}"), TFactoryKind::AutomationObject,
-     TThreadingModel::Free, "", nullptr},
+     TThreadingModel::Free, nullptr},
     // The parameter panel's "spLayer" and its parameter-event handlers take their places here.
     {"ViewWafer", GuidLiteral("{12F5694B-B347-4D5E-B25E-138C2A673534}"), TFactoryKind::ActiveXForm,
-     TThreadingModel::Single, "", nullptr},
+     TThreadingModel::Single, nullptr},
 };
 
 class TServerClassFactory : public ComImplements<TServerObjectRoot, IClassFactory> {

@@ -21,13 +21,13 @@ enum class TFactoryKind {
   ActiveXForm,
 };
 
+// A class of the library; its name and description are those of its co-class in the type
+// library "Layers".
 struct TServerClass {
   std::string_view name;
   GUID clsid;
   TFactoryKind kind;
   TThreadingModel threading;
-  // The help string of the class's type-library entry; empty when it has none.
-  std::string_view description;
   // Makes a new object of the class; null while the library does not make its objects yet.
   ComPtr<IUnknown> (*create)();
 };

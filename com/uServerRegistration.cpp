@@ -16,7 +16,8 @@ TClassEntry ClassEntryOf(const TServerClass& serverClass, const std::string& ser
   entry.clsid = serverClass.clsid;
   entry.name = serverClass.name;
   entry.progId = std::string(layers_tlb::Name) + "." + std::string(serverClass.name);
-  entry.description = serverClass.description;
+  if (const layers_tlb::TCoClass* coClass = layers_tlb::FindCoClass(serverClass.clsid))
+    entry.description = coClass->helpString;
   entry.threadingModel = ThreadingModelName(serverClass.threading);
   entry.serverPath = serverPath;
   if (serverClass.kind == TFactoryKind::ActiveXForm) {
