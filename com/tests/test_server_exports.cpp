@@ -11,10 +11,12 @@
 #include "platform/com/uClassFactory.h"
 #include "platform/host/uClassRegistry.h"
 #include "platform/host/uHostProject.h"
+#include "platform/host/uServerLoader.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 
 using namespace mv;
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 namespace {
 
@@ -173,6 +175,50 @@ TEST_F(ComServer, UnloadingIsRefusedWhileAnObjectLivesOrALockIsHeld) {
   EXPECT_EQ(factory->LockServer(false), S_OK);
   factory.Reset();
   EXPECT_EQ(lib_.canUnloadNow(), S_OK);
+}
+
+// The code and message of what `create` raised.
+template <class Create>
+std::pair<HRESULT, std::string> Refusal(Create create) {
+  try {
+    create();
+  } catch (const EComError& e) {
+    return {e.Code(), e.what()};
+  }
+  return {S_OK, ""};
+}
+
+TEST_F(ComServer, TheHostCreatesRegisteredClassesByIdOrNameThroughTheLoadedLibrary) {
+  ComPtr<IRegistryNode> registry = ClassRegistry();
+  SetHostClassRegistry(registry);
+  ASSERT_EQ(lib_.registerServer(), S_OK) << TakeErrorInfo().description;
+
+  auto [code, message] = Refusal([&] { CreateRegisteredObject(*registry, kLayersMan); });
+  EXPECT_EQ(code, E_NOTIMPL) << "the library's factory answered, with its message";
+  EXPECT_THAT(message, HasSubstr("LayersMan"));
+  std::tie(code, message) = Refusal([&] { CreateRegisteredObject(*registry, std::string("Layers.ViewWafer")); });
+  EXPECT_EQ(code, E_NOTIMPL);
+  EXPECT_THAT(message, HasSubstr("ViewWafer"));
+  EXPECT_EQ(lib_.canUnloadNow(), S_OK) << "the host let go of the factory";
+
+  std::tie(code, message) = Refusal([&] { CreateRegisteredObject(*registry, std::string("Layers.Нет")); });
+  EXPECT_EQ(code, REGDB_E_CLASSNOTREG);
+  EXPECT_THAT(message, HasSubstr("Layers.Нет"));
+
+  const GUID moved = GuidLiteral("{2D6E5A0C-3F4B-4C7D-9E8F-A0B1C2D3E4F5}");
+  TClassEntry movedEntry;
+  movedEntry.clsid = moved;
+  movedEntry.name = "Переехавший";
+  movedEntry.serverPath = "/нет/такой/libMarvesta.so";
+  WriteClassEntry(*registry, movedEntry);
+  std::tie(code, message) = Refusal([&] { CreateRegisteredObject(*registry, moved); });
+  EXPECT_EQ(code, E_FAIL);
+  EXPECT_THAT(message, StartsWith("Не удалось загрузить библиотеку /нет/такой/libMarvesta.so"));
+  RemoveClassEntry(*registry, moved);
+
+  ASSERT_EQ(lib_.unregisterServer(), S_OK);
+  std::tie(code, message) = Refusal([&] { CreateRegisteredObject(*registry, kLayersManAutoObject); });
+  EXPECT_EQ(code, REGDB_E_CLASSNOTREG);
 }
 
 }  // namespace

@@ -174,7 +174,12 @@ TEST_P(HostRegistry, ClassEntriesKeepAProgrammaticNameThatAnotherClassTookOver) 
   ComPtr<IRegistryNode> classes = Root()->CreateNode("Классы\\Перехват");
   const GUID first = GuidLiteral("{0B4C3E8A-1D2F-4A5B-9C6D-7E8F90A1B2C3}");
   const GUID second = GuidLiteral("{1C5D4F9B-2E3A-4B6C-8D7E-8F90A1B2C3D4}");
-  TClassEntry entry{first, "Первый", "Пример.Объект", "", "Apartment", "/opt/first.so"};
+  TClassEntry entry;
+  entry.clsid = first;
+  entry.name = "Первый";
+  entry.progId = "Пример.Объект";
+  entry.threadingModel = "Apartment";
+  entry.serverPath = "/opt/first.so";
   WriteClassEntry(*classes, entry);
   entry.clsid = second;
   entry.serverPath = "/opt/second.so";
