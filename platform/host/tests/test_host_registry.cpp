@@ -5,6 +5,7 @@
 
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/host/tests/uHostTestSupport.h"
+#include "platform/host/uClassRegistry.h"
 #include "platform/host/uSettingsRegistry.h"
 
 using namespace mv;
@@ -167,6 +168,30 @@ TEST_P(HostRegistry, MacroNodesAreScriptTextsForTheExecutor) {
   ASSERT_TRUE(executor) << "the project runs the registry's macros by default";
   const Variant args = Variant::MakeArray({Variant(int32_t{0}), Variant(int32_t{2}), Variant(int32_t{3})});
   EXPECT_EQ(executor->RunMacro("Сценарии\\Макросы\\Сложить", args, kAblRunMacro).AsInt32(), 5);
+}
+
+TEST_P(HostRegistry, ClassEntriesKeepAProgrammaticNameThatAnotherClassTookOver) {
+  ComPtr<IRegistryNode> classes = Root()->CreateNode("Классы\\Перехват");
+  const GUID first = GuidLiteral("{0B4C3E8A-1D2F-4A5B-9C6D-7E8F90A1B2C3}");
+  const GUID second = GuidLiteral("{1C5D4F9B-2E3A-4B6C-8D7E-8F90A1B2C3D4}");
+  TClassEntry entry;
+  entry.clsid = first;
+  entry.name = "Первый";
+  entry.progId = "Пример.Объект";
+  entry.threadingModel = "Apartment";
+  entry.serverPath = "/opt/first.so";
+  WriteClassEntry(*classes, entry);
+  entry.clsid = second;
+  entry.serverPath = "/opt/second.so";
+  WriteClassEntry(*classes, entry);
+  EXPECT_EQ(FindClassByProgId(*classes, "Пример.Объект"), second);
+
+  RemoveClassEntry(*classes, first);
+  EXPECT_FALSE(ReadClassEntry(*classes, first));
+  EXPECT_EQ(FindClassByProgId(*classes, "Пример.Объект"), second) << "the name now belongs to the second class";
+  RemoveClassEntry(*classes, second);
+  EXPECT_FALSE(FindClassByProgId(*classes, "Пример.Объект"));
+  EXPECT_FALSE(FindClassByProgId(*classes, "")) << "an empty name finds nothing, not the branch itself";
 }
 
 INSTANTIATE_TEST_SUITE_P(Reach, HostRegistry, ::testing::ValuesIn(kEveryReach), ReachInstanceName());

@@ -1,0 +1,224 @@
+// The library as the host sees it: a file loaded with dlopen and four entry points found by name.
+// Registration goes into a class registry of a throw-away project; factories, their errors and
+// the answer to "may the library be unloaded" are asked through the entry points only.
+
+#include <dlfcn.h>
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/com/uClassFactory.h"
+#include "platform/host/uClassRegistry.h"
+#include "platform/host/uHostProject.h"
+#include "platform/host/uServerLoader.h"
+#include "platform/zelmar5/db/uTestDatabase.h"
+
+using namespace mv;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+namespace {
+
+constexpr GUID kLayersMan = GuidLiteral("{FDEE601E-C3DE-4E55-AAD8-22C664FE12DC}");
+constexpr GUID kLayersManAutoObject = GuidLiteral("{6079A3D9-A666-45EE-8ED4-F7D4B545DD9C}");
+constexpr GUID kViewWafer = GuidLiteral("{12F5694B-B347-4D5E-B25E-138C2A673534}");
+constexpr GUID kLayersLibrary = GuidLiteral("{EDE44E31-0ADA-415B-BD0B-A1D50B103652}");
+
+struct ServerLibrary {
+  void* handle = nullptr;
+  inproc_server::GetClassObjectFn getClassObject = nullptr;
+  inproc_server::CanUnloadNowFn canUnloadNow = nullptr;
+  inproc_server::RegisterServerFn registerServer = nullptr;
+  inproc_server::RegisterServerFn unregisterServer = nullptr;
+
+  template <class Fn>
+  Fn Entry(const char* name) {
+    return reinterpret_cast<Fn>(dlsym(handle, name));
+  }
+};
+
+class ComServer : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    db_ = std::make_unique<TestDatabase>();
+    THostProjectOptions options;
+    options.connection = db_->Settings();
+    options.login = "tester";
+    project_ = MakeCom<THostProject>(std::move(options));
+    lib_.handle = dlopen(MV_MARVESTA_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib_.handle, nullptr) << dlerror();
+    lib_.getClassObject = lib_.Entry<inproc_server::GetClassObjectFn>("DllGetClassObject");
+    lib_.canUnloadNow = lib_.Entry<inproc_server::CanUnloadNowFn>("DllCanUnloadNow");
+    lib_.registerServer = lib_.Entry<inproc_server::RegisterServerFn>("DllRegisterServer");
+    lib_.unregisterServer = lib_.Entry<inproc_server::RegisterServerFn>("DllUnregisterServer");
+  }
+  static void TearDownTestSuite() {
+    SetHostClassRegistry({});
+    if (lib_.handle) dlclose(lib_.handle);
+    project_.Reset();
+    db_.reset();
+  }
+  void SetUp() override {
+    ASSERT_TRUE(lib_.getClassObject && lib_.canUnloadNow && lib_.registerServer && lib_.unregisterServer);
+  }
+
+  static ComPtr<IRegistryNode> ClassRegistry() { return project_->Root()->CreateNode("РеестрКлассов"); }
+
+  static ComPtr<IClassFactory> Factory(const GUID& clsid) {
+    void* out = nullptr;
+    EXPECT_EQ(lib_.getClassObject(&clsid, &IClassFactory::IID, &out), S_OK) << GuidToString(clsid);
+    return ComPtr<IClassFactory>::Attach(static_cast<IClassFactory*>(out));
+  }
+
+  static inline std::unique_ptr<TestDatabase> db_;
+  static inline ComPtr<THostProject> project_;
+  static inline ServerLibrary lib_;
+};
+
+TEST_F(ComServer, RegistrationWritesEveryClassAndTheTypeLibraryIntoTheHostRegistryAndRemovesThem) {
+  SetHostClassRegistry({});
+  EXPECT_EQ(lib_.registerServer(), E_UNEXPECTED) << "no registry of the host, no registration";
+  EXPECT_THAT(TakeErrorInfo().description, HasSubstr("реестр классов"));
+
+  ComPtr<IRegistryNode> registry = ClassRegistry();
+  SetHostClassRegistry(registry);
+  ASSERT_EQ(lib_.registerServer(), S_OK) << TakeErrorInfo().description;
+
+  struct Expected {
+    GUID clsid;
+    const char* name;
+    const char* threading;
+    const char* description;
+    bool control;
+  };
+  const Expected classes[] = {
+      {kLayersMan, "LayersMan", "Apartment", "LayersMan Object (obsolete)", false},
+      {kLayersManAutoObject, "LayersMan_AutoObject", "Free", "", false},
+      {kViewWafer, "ViewWafer", "Single", "", true},
+  };
+  for (const Expected& expected : classes) {
+    SCOPED_TRACE(expected.name);
+    std::optional<TClassEntry> entry = ReadClassEntry(*registry, expected.clsid);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->name, expected.name);
+    EXPECT_EQ(entry->threadingModel, expected.threading);
+    EXPECT_EQ(entry->description, expected.description);
+    EXPECT_TRUE(std::filesystem::equivalent(entry->serverPath, MV_MARVESTA_LIBRARY)) << entry->serverPath;
+    EXPECT_EQ(FindClassByProgId(*registry, std::string("Layers.") + expected.name), expected.clsid);
+    EXPECT_EQ(entry->control, expected.control);
+    if (expected.control) {
+      EXPECT_EQ(entry->toolboxBitmap, 1);
+      EXPECT_EQ(entry->miscStatus, 0x12000);
+      EXPECT_EQ(entry->typeLibrary, kLayersLibrary);
+    }
+  }
+  std::optional<TTypeLibraryEntry> library = ReadTypeLibraryEntry(*registry, kLayersLibrary, "1.0");
+  ASSERT_TRUE(library);
+  EXPECT_EQ(library->name, "Layers");
+  EXPECT_EQ(library->helpString, "Marvesta Library");
+  EXPECT_TRUE(std::filesystem::equivalent(library->path, MV_MARVESTA_LIBRARY));
+
+  ASSERT_EQ(lib_.registerServer(), S_OK) << "registering again rewrites the same entries";
+  ASSERT_EQ(lib_.unregisterServer(), S_OK) << TakeErrorInfo().description;
+  for (const Expected& expected : classes) {
+    EXPECT_FALSE(ReadClassEntry(*registry, expected.clsid)) << expected.name;
+    EXPECT_FALSE(FindClassByProgId(*registry, std::string("Layers.") + expected.name)) << expected.name;
+  }
+  EXPECT_FALSE(ReadTypeLibraryEntry(*registry, kLayersLibrary, "1.0"));
+}
+
+TEST_F(ComServer, EveryClassHasAFactoryAndAnUnknownClassIsNotAvailable) {
+  for (const GUID& clsid : {kLayersMan, kLayersManAutoObject, kViewWafer}) EXPECT_TRUE(Factory(clsid));
+
+  const GUID unknown = GuidLiteral("{00000000-1111-2222-3333-444444444444}");
+  void* out = reinterpret_cast<void*>(0x1);
+  EXPECT_EQ(lib_.getClassObject(&unknown, &IClassFactory::IID, &out), CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(lib_.canUnloadNow(), S_OK) << "a refused request leaves nothing alive";
+
+  const GUID notAFactoryInterface = GuidLiteral("{11111111-2222-3333-4444-555555555555}");
+  EXPECT_EQ(lib_.getClassObject(&kLayersMan, &notAFactoryInterface, &out), E_NOINTERFACE);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(lib_.getClassObject(&kLayersMan, &IClassFactory::IID, nullptr), E_POINTER);
+}
+
+TEST_F(ComServer, FactoriesOfClassesNotBuiltYetAnswerNotImplementedAndRefuseAggregation) {
+  ComPtr<IClassFactory> factory = Factory(kLayersMan);
+  ASSERT_TRUE(factory);
+  void* out = reinterpret_cast<void*>(0x1);
+  ClearErrorInfo();
+  EXPECT_EQ(factory->CreateInstance(nullptr, IUnknown::IID, &out), E_NOTIMPL);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_THAT(TakeErrorInfo().description, HasSubstr("LayersMan"));
+  EXPECT_EQ(factory->CreateInstance(factory.Get(), IUnknown::IID, &out), CLASS_E_NOAGGREGATION);
+}
+
+TEST_F(ComServer, UnloadingIsRefusedWhileAnObjectLivesOrALockIsHeld) {
+  ASSERT_EQ(lib_.canUnloadNow(), S_OK);
+  ComPtr<IClassFactory> factory = Factory(kLayersManAutoObject);
+  EXPECT_EQ(lib_.canUnloadNow(), S_FALSE) << "a factory held by the caller lives in the library";
+  factory.Reset();
+  EXPECT_EQ(lib_.canUnloadNow(), S_OK);
+
+  factory = Factory(kViewWafer);
+  EXPECT_EQ(factory->LockServer(true), S_OK);
+  factory.Reset();
+  EXPECT_EQ(lib_.canUnloadNow(), S_FALSE) << "a lock outlives the factory it was taken through";
+  factory = Factory(kViewWafer);
+  EXPECT_EQ(factory->LockServer(false), S_OK);
+  EXPECT_EQ(factory->LockServer(false), S_OK) << "an unmatched unlock is ignored";
+  EXPECT_EQ(factory->LockServer(true), S_OK);
+  factory.Reset();
+  EXPECT_EQ(lib_.canUnloadNow(), S_FALSE) << "the unmatched unlock did not cancel the new lock";
+  factory = Factory(kViewWafer);
+  EXPECT_EQ(factory->LockServer(false), S_OK);
+  factory.Reset();
+  EXPECT_EQ(lib_.canUnloadNow(), S_OK);
+}
+
+// The code and message of what `create` raised.
+template <class Create>
+std::pair<HRESULT, std::string> Refusal(Create create) {
+  try {
+    create();
+  } catch (const EComError& e) {
+    return {e.Code(), e.what()};
+  }
+  return {S_OK, ""};
+}
+
+TEST_F(ComServer, TheHostCreatesRegisteredClassesByIdOrNameThroughTheLoadedLibrary) {
+  ComPtr<IRegistryNode> registry = ClassRegistry();
+  SetHostClassRegistry(registry);
+  ASSERT_EQ(lib_.registerServer(), S_OK) << TakeErrorInfo().description;
+
+  auto [code, message] = Refusal([&] { CreateRegisteredObject(*registry, kLayersMan); });
+  EXPECT_EQ(code, E_NOTIMPL) << "the library's factory answered, with its message";
+  EXPECT_THAT(message, HasSubstr("LayersMan"));
+  std::tie(code, message) = Refusal([&] { CreateRegisteredObject(*registry, std::string("Layers.ViewWafer")); });
+  EXPECT_EQ(code, E_NOTIMPL);
+  EXPECT_THAT(message, HasSubstr("ViewWafer"));
+  EXPECT_EQ(lib_.canUnloadNow(), S_OK) << "the host let go of the factory";
+
+  std::tie(code, message) = Refusal([&] { CreateRegisteredObject(*registry, std::string("Layers.Нет")); });
+  EXPECT_EQ(code, REGDB_E_CLASSNOTREG);
+  EXPECT_THAT(message, HasSubstr("Layers.Нет"));
+
+  const GUID moved = GuidLiteral("{2D6E5A0C-3F4B-4C7D-9E8F-A0B1C2D3E4F5}");
+  TClassEntry movedEntry;
+  movedEntry.clsid = moved;
+  movedEntry.name = "Переехавший";
+  movedEntry.serverPath = "/нет/такой/libMarvesta.so";
+  WriteClassEntry(*registry, movedEntry);
+  std::tie(code, message) = Refusal([&] { CreateRegisteredObject(*registry, moved); });
+  EXPECT_EQ(code, E_FAIL);
+  EXPECT_THAT(message, StartsWith("Не удалось загрузить библиотеку /нет/такой/libMarvesta.so"));
+  RemoveClassEntry(*registry, moved);
+
+  ASSERT_EQ(lib_.unregisterServer(), S_OK);
+  std::tie(code, message) = Refusal([&] { CreateRegisteredObject(*registry, kLayersManAutoObject); });
+  EXPECT_EQ(code, REGDB_E_CLASSNOTREG);
+}
+
+}  // namespace

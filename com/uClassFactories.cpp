@@ -1,0 +1,70 @@
+#include "com/uClassFactories.h"
+
+#include <string>
+
+#include "com/uServerObjects.h"
+
+namespace mv {
+
+namespace {
+constexpr TServerClass kServerClasses[] = {
+    {"LayersMan", GuidLiteral("{FDEE601E-C3DE-4E55-AAD8-22C664FE12DC}"), TFactoryKind::AutomationObject,
+     TThreadingModel::Apartment, nullptr},
+    {"LayersMan_AutoObject", GuidLiteral("{6079A3D9-A666-45EE-8ED4-F7D4B545DD9C}"), TFactoryKind::AutomationObject,
+     TThreadingModel::Free, nullptr},
+    // The parameter panel's "spLayer" and its parameter-event handlers take their places here.
+    {"ViewWafer", GuidLiteral("{12F5694B-B347-4D5E-B25E-138C2A673534}"), TFactoryKind::ActiveXForm,
+     TThreadingModel::Single, nullptr},
+};
+
+class TServerClassFactory : public ComImplements<TServerObjectRoot, IClassFactory> {
+ public:
+  explicit TServerClassFactory(const TServerClass& serverClass) : class_(serverClass) {}
+
+  HRESULT CreateInstance(IUnknown* outer, const GUID& iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    return ComBoundary([&] {
+      if (!class_.create)
+        throw EComError(E_NOTIMPL, "Объекты класса " + std::string(class_.name) + " этой библиотекой пока не создаются",
+                        std::string(class_.name));
+      CheckHResult(class_.create()->QueryInterface(iid, out));
+    });
+  }
+
+  HRESULT LockServer(bool lock) override {
+    LockServerModule(lock);
+    return S_OK;
+  }
+
+ private:
+  const TServerClass& class_;
+};
+}  // namespace
+
+std::string_view ThreadingModelName(TThreadingModel model) {
+  switch (model) {
+    case TThreadingModel::Apartment:
+      return "Apartment";
+    case TThreadingModel::Free:
+      return "Free";
+    case TThreadingModel::Single:
+      return "Single";
+  }
+  return "";
+}
+
+std::span<const TServerClass> ServerClasses() { return kServerClasses; }
+
+const TServerClass* FindServerClass(const GUID& clsid) {
+  for (const TServerClass& serverClass : kServerClasses)
+    if (serverClass.clsid == clsid) return &serverClass;
+  return nullptr;
+}
+
+ComPtr<IClassFactory> MakeClassFactory(const TServerClass& serverClass) {
+  return MakeCom<TServerClassFactory>(serverClass);
+}
+
+}  // namespace mv
