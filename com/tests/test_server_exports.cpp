@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <unistd.h>
 #include <memory>
 
 #include "platform/com/uClassFactory.h"
@@ -214,6 +215,18 @@ TEST_F(ComServer, TheHostCreatesRegisteredClassesByIdOrNameThroughTheLoadedLibra
   std::tie(code, message) = Refusal([&] { CreateRegisteredObject(*registry, moved); });
   EXPECT_EQ(code, E_FAIL);
   EXPECT_THAT(message, StartsWith("Не удалось загрузить библиотеку /нет/такой/libMarvesta.so"));
+
+  // A registered path may only name a library beside the host's own: a copy elsewhere is refused
+  // before it is loaded.
+  const std::filesystem::path elsewhere = std::filesystem::temp_directory_path() / ("mv-foreign-" + std::to_string(getpid()));
+  std::filesystem::create_directories(elsewhere);
+  std::filesystem::copy_file(MV_MARVESTA_LIBRARY, elsewhere / "libMarvesta.so", std::filesystem::copy_options::overwrite_existing);
+  movedEntry.serverPath = (elsewhere / "libMarvesta.so").string();
+  WriteClassEntry(*registry, movedEntry);
+  std::tie(code, message) = Refusal([&] { CreateRegisteredObject(*registry, moved); });
+  std::filesystem::remove_all(elsewhere);
+  EXPECT_EQ(code, E_ACCESSDENIED);
+  EXPECT_THAT(message, HasSubstr("лежит вне папки библиотек рабочего места"));
   RemoveClassEntry(*registry, moved);
 
   ASSERT_EQ(lib_.unregisterServer(), S_OK);

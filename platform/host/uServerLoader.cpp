@@ -2,13 +2,35 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
+#include <system_error>
+
 #include "platform/com/uClassFactory.h"
 #include "platform/host/uClassRegistry.h"
 
 namespace mv {
 
 namespace {
-inproc_server::GetClassObjectFn LoadServer(const std::string& path) {
+// The folder the host's own libraries were loaded from.
+std::filesystem::path HostLibraryFolder() {
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void*>(&HostLibraryFolder), &info) || !info.dli_fname) return {};
+  return std::filesystem::weakly_canonical(info.dli_fname).parent_path();
+}
+
+// The class registry lives in the project's settings, which its users can write: a library path
+// read there loads only when the file, links followed, lies in the host's own library folder.
+std::string TrustedServerPath(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path real = std::filesystem::canonical(path, error);
+  if (error) throw EComError(E_FAIL, "Не удалось загрузить библиотеку " + path + ": " + error.message());
+  if (real.parent_path() != HostLibraryFolder())
+    throw EComError(E_ACCESSDENIED, "Библиотека " + path + " лежит вне папки библиотек рабочего места");
+  return real.string();
+}
+
+inproc_server::GetClassObjectFn LoadServer(const std::string& registeredPath) {
+  const std::string path = TrustedServerPath(registeredPath);
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* reason = dlerror();

@@ -11,8 +11,9 @@
 namespace mv {
 
 // A new object of the class `clsid` registered below `root`. Raises EComError:
-// REGDB_E_CLASSNOTREG for a class not registered there, E_FAIL when its library does not load or
-// is no server library, and the code and message of the library's factory when it refuses.
+// REGDB_E_CLASSNOTREG for a class not registered there, E_ACCESSDENIED when its library lies
+// outside the folder of the host's own libraries (the registry is project data that users can
+// write), E_FAIL when the library does not load or is no server library, and the code and message of the library's factory when it refuses.
 ComPtr<IUnknown> CreateRegisteredObject(IRegistryNode& root, const GUID& clsid);
 // The same by the class's programmatic name ("Layers.LayersMan").
 ComPtr<IUnknown> CreateRegisteredObject(IRegistryNode& root, const std::string& progId);
