@@ -5,13 +5,17 @@
 #include <gmock/gmock.h>
 
 #include "engine/fields/uClsTreeConfig.h"
+#include "engine/fields/uClsTreeControllers.h"
 #include "engine/fields/uClsTreeDefragmenter.h"
 #include "engine/layer/uLayerItf.h"
 #include "engine/manager/tests/uTestHostProject.h"
 #include "engine/manager/uLayersManager.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
+#include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uProperties.h"
+#include "engine/manager/uLayerDescriptionItf.h"
+#include "platform/orvanta/uController.h"
 #include "platform/host/uDialogService.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/zelmar5/uQueryManager.h"
@@ -183,6 +187,89 @@ TEST_F(ClsTree, DefragmentationRefusesAContextOfAllVersionsAndAHiddenFieldDefaul
   // The odd default is a value, not filter text: every record differs from it and is reset to it.
   DefragmentClsTree(true, nullptr);
   EXPECT_EQ(StoredTree().front(), "1:12,305:0') or (1=1:-");
+}
+
+// The controllers, each given the tree layer as "Слой".
+class ClsTreeControllers : public ClsTree {
+ protected:
+  void Start(const std::string& extraSql = "") {
+    ClsTree::Start(extraSql);
+    RegisterClsTreeControllers();
+    tree_ = manager_->CreateLayer(Variant(kClsTreeAlias));
+    tree_->Open(nullptr, false);
+  }
+  void TearDown() override {
+    tree_.Reset();
+    ClsTree::TearDown();
+  }
+  void Run(const std::string& name) {
+    auto params = MakeCom<TParamValues>();
+    params->Set_AsItf("Слой", ComPtr<IUnknown>(tree_));
+    CreateController(name)->Execute(params.Get());
+  }
+  bool Locate(int64_t id) { return tree_->GetData()->Locate("ID", Variant(id)); }
+
+  ComPtr<ILayer> tree_;
+};
+
+TEST_F(ClsTreeControllers, NamesComeFromTheDeepestLevelThatIsNotAllZeros) {
+  Start();
+  Run("Платформа.СтруктураБК.ЗаполнитьПолеНаименование");
+  const std::pair<int64_t, const char*> expected[] = {{1, "Связь"}, {3, "Оборона"}, {4, "Транспорт"}};
+  for (auto [id, name] : expected) {
+    ASSERT_TRUE(Locate(id));
+    EXPECT_EQ(tree_->GetData()->FieldByName("_Name").AsString(), name) << id;
+  }
+}
+
+TEST_F(ClsTreeControllers, BindingsOfADeletedTreeRecordAreDeletedWithIt) {
+  Start();
+  ASSERT_TRUE(Locate(2));
+  Run("Платформа.СтруктураБК.УдалитьСсылкиНаУдаляемыеЗаписи");
+  tree_->GetData()->Delete();
+  tree_->CommitUpdates(false);
+  EXPECT_THAT(StoredTree(), ::testing::Not(::testing::Contains(::testing::StartsWith("2:"))));
+  EXPECT_THAT(StoredBindings(), ElementsAre("1:1", "1:4", "2:6", "3:5", "3:6"));
+}
+
+TEST_F(ClsTreeControllers, BindingsAreNotTouchedUnderAContextOfAllVersions) {
+  Start();
+  tree_->GetContextParams()->Set("$Version.ВыбратьБезОграничений", Variant(1));
+  ASSERT_TRUE(Locate(2));
+  EXPECT_THROW(Run("Платформа.СтруктураБК.УдалитьСсылкиНаУдаляемыеЗаписи"), EBaseException);
+  EXPECT_EQ(StoredBindings().size(), 7u);
+}
+
+TEST_F(ClsTreeControllers, DefragmentationAsksFirst) {
+  Start();
+  dialogs_->Expect(dbNo, "", "Вы уверены, что хотите дефрагментировать");
+  Run("Платформа.СтруктураБК.ДефрагментироватьДерево");
+  EXPECT_EQ(StoredTree().size(), 6u);
+  dialogs_->Expect(dbYes, "", "Вы уверены, что хотите дефрагментировать");
+  Run("Платформа.СтруктураБК.ДефрагментироватьДерево");  // no second question
+  EXPECT_EQ(StoredTree().size(), 4u);
+  EXPECT_EQ(dialogs_->PendingQuestions(), 0u);
+}
+
+TEST_F(ClsTreeControllers, ExcludedFieldsAreHiddenAndLevelsTakeTheirPositionsInLevelOrder) {
+  Start("UPDATE LayerFields SET FieldPosition = ID WHERE RecordIndex = 11;"
+        "UPDATE LayerFields SET FieldPosition = 200 WHERE ID = 112;");
+  Run("Платформа.СтруктураБК.СкрытьЛишниеКолонки");
+  auto fields = tree_->GetDescription()->Fields();
+  std::vector<std::string> shown;
+  for (fields->First(); !fields->Eof(); fields->Next())
+    shown.push_back(fields->Get_FieldName() + ":" + std::to_string(fields->Get_FieldPosition()) +
+                    (fields->IsHidden() ? "h" : ""));
+  EXPECT_THAT(shown, ::testing::IsSupersetOf({"Раздел:113", "Подраздел:200", "Вид:114h", "Тип:115h", "Наим1:116"}));
+}
+
+TEST_F(ClsTreeControllers, ALayerIsRequired) {
+  Start();
+  auto params = MakeCom<TParamValues>();
+  for (const char* name : {"Платформа.СтруктураБК.ДефрагментироватьДерево", "Платформа.СтруктураБК.СкрытьЛишниеКолонки",
+                           "Платформа.СтруктураБК.УдалитьСсылкиНаУдаляемыеЗаписи",
+                           "Платформа.СтруктураБК.ЗаполнитьПолеНаименование"})
+    EXPECT_THROW(CreateController(name)->Execute(params.Get()), EIllegalArgumentException) << name;
 }
 
 }  // namespace

@@ -1,0 +1,198 @@
+#include "engine/fields/uClsTreeControllers.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/components/uProjectUtils.h"
+#include "engine/fields/uClsTreeConfig.h"
+#include "engine/fields/uClsTreeDefragmenter.h"
+#include "engine/layer/uLayerItf.h"
+#include "engine/manager/uLayerDescriptionItf.h"
+#include "engine/manager/uLayersManager.h"
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uBaseObject.h"
+#include "platform/host/uHostItf.h"
+#include "platform/orvanta/uController.h"
+#include "platform/orvanta/uControllerItf.h"
+
+namespace mv {
+
+namespace {
+
+ComPtr<ILayer> RequiredLayer(const std::string& className, IParamValues* params) {
+  CheckRequiredParams(className, params, {"Слой"});
+  auto layer = params->Get_AsItf("Слой").As<ILayer>();
+  if (!layer) throw EIllegalArgumentException(className, "Параметр Слой не является слоем");
+  return layer;
+}
+
+bool AllVersionsSelected(IVariables* context) {
+  return context && context->Has("$Version.ВыбратьБезОграничений") &&
+         context->Get("$Version.ВыбратьБезОграничений").AsInt32() == 1;
+}
+
+class TDefragmentClsTree : public ComImplements<TBaseObject, IController> {
+ public:
+  void Execute(IParamValues* params) override {
+    auto layer = RequiredLayer("TDefragmentClsTree", params);
+    const TDialogButton answer = GetDialogService()->Ask(
+        {"", "Вы уверены, что хотите дефрагментировать дерево бюджетной классификации?", TDialogIcon::Question,
+         dbYes | dbNo});
+    if (answer == dbYes) DefragmentClsTree(true, layer->GetContextParams().Get());
+  }
+};
+
+// Keeps the fields description's index and current field across a change of its order.
+class TDescriptionPositionKeeper {
+ public:
+  explicit TDescriptionPositionKeeper(TStaticSet& data)
+      : data_(data), index_(data.IndexFieldNames()), bookmark_(data.GetBookmark()) {}
+  ~TDescriptionPositionKeeper() {
+    data_.CheckBrowseMode();
+    data_.SetIndexFieldNames(index_);
+    if (!data_.IsEmpty()) data_.GotoBookmark(bookmark_);
+  }
+
+ private:
+  TStaticSet& data_;
+  std::string index_;
+  TBookmark bookmark_;
+};
+
+bool Contains(const std::vector<std::string>& names, const std::string& name) {
+  return std::any_of(names.begin(), names.end(), [&](const std::string& item) { return SameText(item, name); });
+}
+
+class THideColumnsInTree : public ComImplements<TBaseObject, IController> {
+ public:
+  void Execute(IParamValues* params) override {
+    auto layer = RequiredLayer("THideColumnsInTree", params);
+    const std::vector<std::string> hidden = GetHiddenTreeFields();
+    if (hidden.empty()) return;
+    const std::vector<std::string> levels = GetTreeKeyFields();
+    auto fields = layer->GetDescription()->Fields();
+    TStaticSet& data = fields->Data();
+    TDescriptionPositionKeeper keeper(data);
+    data.SetIndexFieldNames("FieldPosition");
+    std::vector<int32_t> positions;
+    for (fields->First(); !fields->Eof(); fields->Next()) {
+      const std::string name = fields->Get_FieldName();
+      if (Contains(levels, name)) positions.push_back(fields->Get_FieldPosition());
+      if (Contains(hidden, name)) {
+        fields->Edit();
+        fields->SetHidden(true);
+        data.CheckBrowseMode();
+      }
+    }
+    std::sort(positions.begin(), positions.end());
+    size_t next = 0;
+    for (const auto& level : levels) {
+      if (next == positions.size()) break;
+      if (!fields->Locate("FieldName", Variant(level), {.caseInsensitive = true})) continue;
+      fields->Edit();
+      fields->Set_FieldPosition(positions[next++]);
+      data.CheckBrowseMode();
+    }
+  }
+};
+
+class TDeleteLinksFromBind : public ComImplements<TBaseObject, IController> {
+ public:
+  void Execute(IParamValues* params) override {
+    auto tree = RequiredLayer("TDeleteLinksFromBind", params);
+    const int64_t id = tree->GetData()->FieldByName("ID").AsInteger();
+    auto context = tree->GetContextParams();
+    ComPtr<IVariables> joined = context->Get("JoinedLayers").IsUnknown()
+                                    ? context->Get("JoinedLayers").AsInterface<IVariables>()
+                                    : ComPtr<IVariables>();
+    if (!joined) joined = CoVariables::Create();
+    ComPtr<ILayer> bindings = joined->Get(kClsTreeBindingAlias).IsUnknown()
+                                  ? joined->Get(kClsTreeBindingAlias).AsInterface<ILayer>()
+                                  : ComPtr<ILayer>();
+    if (!bindings) bindings = OpenBindings(*tree);
+    TStaticSet& data = *bindings->GetData();
+    data.First();
+    while (!data.Eof()) {
+      if (!data.FieldByName("БК").IsNull() && data.FieldByName("БК").AsInteger() == id) {
+        const bool wasLast = data.RecNo() == data.RecordCount();
+        data.Delete();
+        if (wasLast) break;
+      } else {
+        data.Next();
+      }
+    }
+    joined->Set(kClsTreeBindingAlias, Variant(ComPtr<IUnknown>(bindings)));
+    context->Set("JoinedLayers", Variant(ComPtr<IUnknown>(joined)));
+  }
+
+ private:
+  static ComPtr<ILayer> OpenBindings(ILayer& tree) {
+    auto treeContext = tree.GetContextParams();
+    const int32_t assembly = GetContextAssembly(treeContext.Get());
+    if (assembly == -1 && AllVersionsSelected(treeContext.Get())) {
+      tree.Rollback(false);
+      throw EBaseException("TDeleteLinksFromBind", "Выбраны данные нескольких версий! Невозможно удалить записи!");
+    }
+    auto bindings = GetLayersManager(nullptr)->CreateLayer(Variant(kClsTreeBindingAlias));
+    bindings->Open(AssemblyContext(assembly).Get(), false);
+    return bindings;
+  }
+};
+
+// The deepest level whose code is not all zeros, or "" when every level is.
+std::string DeepestLevel(TStaticSet& data, const std::vector<std::string>& levels) {
+  for (auto level = levels.rbegin(); level != levels.rend(); ++level) {
+    std::string code = data.FieldByName(*level).AsString();
+    std::erase(code, '0');
+    if (!code.empty()) return *level;
+  }
+  return {};
+}
+
+class TSetNameField : public ComImplements<TBaseObject, IController> {
+ public:
+  void Execute(IParamValues* params) override {
+    auto layer = RequiredLayer("TSetNameField", params);
+    const std::vector<std::string> levels = GetTreeKeyFields();
+    if (levels.empty()) return;
+    auto fields = layer->GetDescription()->Fields();
+    std::string formula;
+    {
+      TDescriptionPositionKeeper keeper(fields->Data());
+      if (fields->Locate("FieldName", Variant("_Name"), {.caseInsensitive = true})) formula = fields->Get_Formula();
+    }
+    const auto names = ParseNameFieldMap(formula);
+    TStaticSet& data = *layer->GetData();
+    data.BeginUpdate();
+    try {
+      for (data.First(); !data.Eof(); data.Next()) {
+        auto name = names.find(DeepestLevel(data, levels));
+        if (name == names.end()) continue;
+        data.Edit();
+        data.FieldByName("_Name").SetAsString(data.FieldByName(name->second).AsString());
+        data.Post();
+      }
+    } catch (...) {
+      data.Cancel();
+      data.EndUpdate();
+      throw;
+    }
+    data.EndUpdate();
+  }
+};
+
+}  // namespace
+
+void RegisterClsTreeControllers() {
+  auto registrator = ControllersFactory()->Registrator();
+  registrator->RegisterInstance("Платформа.СтруктураБК.ДефрагментироватьДерево",
+                                ComPtr<IController>(MakeCom<TDefragmentClsTree>()));
+  registrator->RegisterInstance("Платформа.СтруктураБК.СкрытьЛишниеКолонки", ComPtr<IController>(MakeCom<THideColumnsInTree>()));
+  registrator->RegisterInstance("Платформа.СтруктураБК.УдалитьСсылкиНаУдаляемыеЗаписи",
+                                ComPtr<IController>(MakeCom<TDeleteLinksFromBind>()));
+  registrator->RegisterInstance("Платформа.СтруктураБК.ЗаполнитьПолеНаименование",
+                                ComPtr<IController>(MakeCom<TSetNameField>()));
+}
+
+}  // namespace mv
