@@ -3,8 +3,9 @@
 #include "engine/fields/uCommonUtils.h"
 #include "engine/layer/uLayerItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
-#include "engine/manager/uLayersManager.h"
+#include "engine/manager/uLayersManagerItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uProperties.h"
 
 namespace mv {
@@ -14,11 +15,11 @@ namespace {
 constexpr const char* kNotComputed = "Null";
 
 ComPtr<ILayerFieldsDescription> TreePrototypeFields() {
-  return GetLayersManager(nullptr)->GetPrototype(Variant(kClsTreeAlias))->GetDescription()->Fields();
+  return ClsTreeLayersManager()->GetPrototype(Variant(kClsTreeAlias))->GetDescription()->Fields();
 }
 
 std::vector<std::string> ComputeKeyFields() {
-  auto fieldList = GetLayersManager(nullptr)->CreateLayer(Variant(kClsTreeFieldListAlias));
+  auto fieldList = ClsTreeLayersManager()->CreateLayer(Variant(kClsTreeFieldListAlias));
   fieldList->Open(nullptr, false);
   TStaticSet& levels = *fieldList->GetData();
   levels.SetIndexFieldNames("Порядок");
@@ -87,6 +88,12 @@ std::map<std::string, std::string, TextLessNoCase> ParseNameFieldMap(const std::
   return names;
 }
 
+ComPtr<ILayersManager> ClsTreeLayersManager() {
+  auto manager = CreateObjectAs<ILayersManager>("TLayersManager");
+  if (!manager) throw EClassNotSupported("TLayersManager");
+  return manager;
+}
+
 ComPtr<IVariables> AssemblyContext(int32_t assembly) {
   auto context = CoVariables::Create();
   if (assembly != -1) context->Set("$Version.Сборка", Variant(assembly));
@@ -94,7 +101,7 @@ ComPtr<IVariables> AssemblyContext(int32_t assembly) {
 }
 
 std::string BuildAccountFilter(int64_t accountID, int32_t assembly) {
-  auto bindings = GetLayersManager(nullptr)->CreateLayer(Variant(kClsTreeBindingAlias));
+  auto bindings = ClsTreeLayersManager()->CreateLayer(Variant(kClsTreeBindingAlias));
   bindings->Open(AssemblyContext(assembly).Get(), false);
   TStaticSet& data = *bindings->GetData();
   std::string ids;

@@ -17,6 +17,7 @@
 namespace mv {
 
 struct ILayer;
+struct ILayersManager;
 
 inline constexpr const char* kClsTreeAlias = "Классификаторы.СтруктураБК.ДеревоБК";
 inline constexpr const char* kClsTreeFieldListAlias = "Классификаторы.СтруктураБК.СписокПолей";
@@ -37,6 +38,8 @@ std::map<std::string, std::string, TextLessNoCase> ParseNameFieldMap(const std::
 // "ID in [<bound tree IDs>]" for an account (-1: every binding), "ID in [-1]" when none is
 // bound. The bindings are read in `assembly` unless that is -1.
 std::string BuildAccountFilter(int64_t accountID, int32_t assembly);
+// The process's layers manager; EClassNotSupported before it is started.
+ComPtr<ILayersManager> ClsTreeLayersManager();
 // A context for tree layers of `assembly` (empty when -1).
 ComPtr<IVariables> AssemblyContext(int32_t assembly);
 

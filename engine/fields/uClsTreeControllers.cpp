@@ -9,7 +9,7 @@
 #include "engine/fields/uClsTreeDefragmenter.h"
 #include "engine/layer/uLayerItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
-#include "engine/manager/uLayersManager.h"
+#include "engine/manager/uLayersManagerItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/host/uHostItf.h"
@@ -134,7 +134,7 @@ class TDeleteLinksFromBind : public ComImplements<TBaseObject, IController> {
       tree.Rollback(false);
       throw EBaseException("TDeleteLinksFromBind", "Выбраны данные нескольких версий! Невозможно удалить записи!");
     }
-    auto bindings = GetLayersManager(nullptr)->CreateLayer(Variant(kClsTreeBindingAlias));
+    auto bindings = ClsTreeLayersManager()->CreateLayer(Variant(kClsTreeBindingAlias));
     bindings->Open(AssemblyContext(assembly).Get(), false);
     return bindings;
   }

@@ -10,7 +10,7 @@
 #include "engine/fields/uClsTreeConfig.h"
 #include "engine/layer/uLayerItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
-#include "engine/manager/uLayersManager.h"
+#include "engine/manager/uLayersManagerItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/host/uHostItf.h"
 #include "platform/zelmar5/uParsers.h"
@@ -173,7 +173,7 @@ void DefragmentClsTree(bool silent, IVariables* context) {
   const std::vector<std::string> hidden = GetHiddenTreeFields();
   if (hidden.empty()) return;
 
-  auto manager = GetLayersManager(nullptr);
+  auto manager = ClsTreeLayersManager();
   auto treeContext = AssemblyContext(assembly);
   auto tree = manager->CreateLayer(Variant(kClsTreeAlias));
   auto bindings = manager->CreateLayer(Variant(kClsTreeBindingAlias));

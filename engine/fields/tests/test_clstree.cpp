@@ -5,7 +5,6 @@
 #include <gmock/gmock.h>
 
 #include "engine/fields/uClsTreeConfig.h"
-#include "engine/fields/uClsTreeControllers.h"
 #include "engine/fields/uClsTreeDefragmenter.h"
 #include "engine/layer/uLayerItf.h"
 #include "engine/manager/tests/uTestHostProject.h"
@@ -193,8 +192,7 @@ TEST_F(ClsTree, DefragmentationRefusesAContextOfAllVersionsAndAHiddenFieldDefaul
 class ClsTreeControllers : public ClsTree {
  protected:
   void Start(const std::string& extraSql = "") {
-    ClsTree::Start(extraSql);
-    RegisterClsTreeControllers();
+    ClsTree::Start(extraSql);  // the manager registers the controllers as it starts
     tree_ = manager_->CreateLayer(Variant(kClsTreeAlias));
     tree_->Open(nullptr, false);
   }
