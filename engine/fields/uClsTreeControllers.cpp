@@ -7,11 +7,14 @@
 #include "engine/components/uProjectUtils.h"
 #include "engine/fields/uClsTreeConfig.h"
 #include "engine/fields/uClsTreeDefragmenter.h"
+#include "engine/fields/uLayerCalculator.h"
 #include "engine/layer/uLayerItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "engine/manager/uLayersManagerItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uBaseObject.h"
+#include "platform/belmaro/uObjectFactory.h"
+#include "platform/belmaro/uProperties.h"
 #include "platform/host/uHostItf.h"
 #include "platform/orvanta/uController.h"
 #include "platform/orvanta/uControllerItf.h"
@@ -40,6 +43,36 @@ class TDefragmentClsTree : public ComImplements<TBaseObject, IController> {
         {"", "Вы уверены, что хотите дефрагментировать дерево бюджетной классификации?", TDialogIcon::Question,
          dbYes | dbNo});
     if (answer == dbYes) DefragmentClsTree(true, layer->GetContextParams().Get());
+  }
+};
+
+// Lets the user choose the levels in the tree's field list (the layer view's modal result 1 is
+// OK): OK saves the list, makes both cached field lists be computed again and folds the tree
+// (asking first); anything else leaves list, caches and tree as they were.
+class TUpdateHiddenColumnsProperty : public ComImplements<TBaseObject, IController> {
+ public:
+  void Execute(IParamValues* params) override {
+    auto layer = RequiredLayer("TUpdateHiddenColumnsProperty", params);
+    auto view = CreateObjectAs<ILayerResultView>(kLayerResultViewName);
+    if (!view) throw EClassNotSupported(kLayerResultViewName);
+    auto fieldList = ClsTreeLayersManager()->CreateLayer(Variant(kClsTreeFieldListAlias));
+    fieldList->Open(nullptr, false);
+    auto queries = ClsTreeLayersManager()->GetQueryManager();
+    queries->BeginUpdates();
+    bool accepted = false;
+    try {
+      accepted = view->ShowModal("Список колонок для отображения в дереве", fieldList.Get(), false) == 1;
+      if (accepted) fieldList->CommitUpdates(false);
+    } catch (...) {
+      queries->SetUpdateError(true);
+      queries->EndUpdates();
+      throw;
+    }
+    if (!accepted) queries->SetUpdateError(true);
+    if (!queries->EndUpdates() || !accepted) return;
+    ContextualProperties().Set(kClsTreeHiddenProperty, "Null");
+    ContextualProperties().Set(kClsTreeKeysProperty, "Null");
+    DefragmentClsTree(false, layer->GetContextParams().Get());
   }
 };
 
@@ -186,6 +219,8 @@ class TSetNameField : public ComImplements<TBaseObject, IController> {
 
 void RegisterClsTreeControllers() {
   auto registrator = ControllersFactory()->Registrator();
+  registrator->RegisterInstance("Платформа.СтруктураБК.ИзменитьСписокПолейВДереве",
+                                ComPtr<IController>(MakeCom<TUpdateHiddenColumnsProperty>()));
   registrator->RegisterInstance("Платформа.СтруктураБК.ДефрагментироватьДерево",
                                 ComPtr<IController>(MakeCom<TDefragmentClsTree>()));
   registrator->RegisterInstance("Платформа.СтруктураБК.СкрытьЛишниеКолонки", ComPtr<IController>(MakeCom<THideColumnsInTree>()));

@@ -3,6 +3,9 @@
 // (metadata connects them to layer events by name). Each reads "Слой" (an ILayer) and raises the
 // platform's missing-parameter error without it.
 //
+// - "Платформа.СтруктураБК.ИзменитьСписокПолейВДереве": shows the tree's field list for editing
+//   in the layer view ("TfLayerView"); after OK saves it, drops the cached level and hidden lists
+//   and folds the tree (asking first). A cancelled dialog changes nothing.
 // - "Платформа.СтруктураБК.ДефрагментироватьДерево": asks whether to fold the tree, then folds it
 //   (uClsTreeDefragmenter.h) in the assembly of the layer's context.
 // - "Платформа.СтруктураБК.СкрытьЛишниеКолонки": in the layer's fields description hides the

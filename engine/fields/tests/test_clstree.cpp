@@ -6,6 +6,7 @@
 
 #include "engine/fields/uClsTreeConfig.h"
 #include "engine/fields/uClsTreeDefragmenter.h"
+#include "engine/fields/uLayerCalculator.h"
 #include "engine/layer/uLayerItf.h"
 #include "engine/manager/tests/uTestHostProject.h"
 #include "engine/manager/uLayersManager.h"
@@ -261,10 +262,50 @@ TEST_F(ClsTreeControllers, ExcludedFieldsAreHiddenAndLevelsTakeTheirPositionsInL
   EXPECT_THAT(shown, ::testing::IsSupersetOf({"Раздел:113", "Подраздел:200", "Вид:114h", "Тип:115h", "Наим1:116"}));
 }
 
+// The layer view of the level-list dialog: the "user" drops the level "Подраздел" and answers.
+class TLevelListView : public ComImplements<TBaseObject, ILayerResultView> {
+ public:
+  explicit TLevelListView(int32_t answer) : answer_(answer) {}
+  int32_t ShowModal(const std::string& caption, ILayer* layer, bool) override {
+    caption_ = caption;
+    TStaticSet& levels = *layer->GetData();
+    if (levels.Locate("ИмяПоля", Variant("ПОДРАЗДЕЛ"))) levels.Delete();
+    return answer_;
+  }
+  int32_t answer_;
+  std::string caption_;
+};
+
+TEST_F(ClsTreeControllers, ALevelListAcceptedResetsTheListsAndFoldsTheTree) {
+  Start();
+  EXPECT_THAT(GetTreeKeyFields(), ElementsAre("Раздел", "Подраздел"));
+  auto view = MakeCom<TLevelListView>(1);
+  ObjectFactory()->RegisterObject(kLayerResultViewName, ComPtr<ILayerResultView>(view));
+  dialogs_->Expect(dbYes, "", "Будет произведена дефрагментация");
+  Run("Платформа.СтруктураБК.ИзменитьСписокПолейВДереве");
+  EXPECT_EQ(view->caption_, "Список колонок для отображения в дереве");
+  EXPECT_EQ(Rows("select FNAME from CLSFIELDS").size(), 1u);
+  EXPECT_THAT(GetTreeKeyFields(), ElementsAre("Раздел"));
+  EXPECT_THAT(GetHiddenTreeFields(), ElementsAre("Подраздел", "Вид", "Тип"));
+  EXPECT_EQ(StoredTree().size(), 3u) << "one record per section";
+}
+
+TEST_F(ClsTreeControllers, ALevelListCancelledChangesNothing) {
+  Start();
+  EXPECT_THAT(GetTreeKeyFields(), ElementsAre("Раздел", "Подраздел"));
+  ObjectFactory()->RegisterObject(kLayerResultViewName, ComPtr<ILayerResultView>(MakeCom<TLevelListView>(2)));
+  Run("Платформа.СтруктураБК.ИзменитьСписокПолейВДереве");
+  EXPECT_EQ(Rows("select FNAME from CLSFIELDS").size(), 2u);
+  EXPECT_EQ(ContextualProperties().Get(kClsTreeKeysProperty, nullptr, ""), "Раздел,Подраздел");
+  EXPECT_EQ(StoredTree().size(), 6u);
+  DefragmentClsTree(true, nullptr);
+  EXPECT_EQ(StoredTree().size(), 4u) << "the cancelled bracket leaves later saves alone";
+}
+
 TEST_F(ClsTreeControllers, ALayerIsRequired) {
   Start();
   auto params = MakeCom<TParamValues>();
-  for (const char* name : {"Платформа.СтруктураБК.ДефрагментироватьДерево", "Платформа.СтруктураБК.СкрытьЛишниеКолонки",
+  for (const char* name : {"Платформа.СтруктураБК.ИзменитьСписокПолейВДереве", "Платформа.СтруктураБК.ДефрагментироватьДерево", "Платформа.СтруктураБК.СкрытьЛишниеКолонки",
                            "Платформа.СтруктураБК.УдалитьСсылкиНаУдаляемыеЗаписи",
                            "Платформа.СтруктураБК.ЗаполнитьПолеНаименование"})
     EXPECT_THROW(CreateController(name)->Execute(params.Get()), EIllegalArgumentException) << name;
