@@ -7,6 +7,7 @@
 #include "engine/components/uProjectUtils.h"
 #include "engine/fields/uClsTreeConfig.h"
 #include "engine/fields/uClsTreeDefragmenter.h"
+#include "engine/fields/uGridColumnItf.h"
 #include "engine/fields/uLayerCalculator.h"
 #include "engine/layer/uLayerItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
@@ -15,6 +16,7 @@
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uProperties.h"
+#include "platform/com/uObjectHandles.h"
 #include "platform/host/uHostItf.h"
 #include "platform/orvanta/uController.h"
 #include "platform/orvanta/uControllerItf.h"
@@ -43,6 +45,35 @@ class TDefragmentClsTree : public ComImplements<TBaseObject, IController> {
         {"", "Вы уверены, что хотите дефрагментировать дерево бюджетной классификации?", TDialogIcon::Question,
          dbYes | dbNo});
     if (answer == dbYes) DefragmentClsTree(true, layer->GetContextParams().Get());
+  }
+};
+
+IGridColumns& RequiredGrid(const std::string& className, IParamValues* params) {
+  auto* grid = ResolveHandleAs<IGridColumns>(params->Get_Value("Грид").AsInt64Or(0));
+  if (!grid) throw EIllegalArgumentException(className, "Параметр Грид не является гридом");
+  return *grid;
+}
+
+TGridColumn& ColumnOf(IGridColumns& grid, const std::string& fieldName) {
+  for (int32_t i = 0; i < grid.Count(); ++i)
+    if (SameText(grid.Items(i).fieldName, fieldName)) return grid.Items(i);
+  throw EBaseException("TGridColumns", "Колонка поля " + fieldName + " не найдена");
+}
+
+// Makes the grid's column of "ИмяПоля" a read-only pick list of the labels of the excluded tree
+// fields, so that a level is chosen among them and never typed.
+class TAddPickListToColumn : public ComImplements<TBaseObject, IController> {
+ public:
+  void Execute(IParamValues* params) override {
+    CheckRequiredParams("TAddPickListToColumn", params, {"Грид", "ИмяПоля"});
+    TGridColumn& column = ColumnOf(RequiredGrid("TAddPickListToColumn", params), params->Get_AsString("ИмяПоля"));
+    IncludeOrdinal(column.editStyle, 1);
+    column.readOnly = true;
+    column.pickList.clear();
+    auto fields = ClsTreeLayersManager()->GetPrototype(Variant(kClsTreeAlias))->GetDescription()->Fields();
+    for (const auto& name : GetHiddenTreeFields())
+      if (fields->Locate("FieldName", Variant(name), {.caseInsensitive = true}))
+        column.pickList.push_back({fields->Get_DisplayLabel(), static_cast<int64_t>(column.pickList.size())});
   }
 };
 
@@ -219,6 +250,8 @@ class TSetNameField : public ComImplements<TBaseObject, IController> {
 
 void RegisterClsTreeControllers() {
   auto registrator = ControllersFactory()->Registrator();
+  registrator->RegisterInstance("Платформа.СтруктураБК.ДобавитьРаскрывающийсяСписок",
+                                ComPtr<IController>(MakeCom<TAddPickListToColumn>()));
   registrator->RegisterInstance("Платформа.СтруктураБК.ИзменитьСписокПолейВДереве",
                                 ComPtr<IController>(MakeCom<TUpdateHiddenColumnsProperty>()));
   registrator->RegisterInstance("Платформа.СтруктураБК.ДефрагментироватьДерево",

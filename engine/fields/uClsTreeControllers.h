@@ -1,8 +1,11 @@
 #pragma once
 // Controllers of the budget-classification tree, registered as singletons in "System.Controllers"
-// (metadata connects them to layer events by name). Each reads "Слой" (an ILayer) and raises the
-// platform's missing-parameter error without it.
+// (metadata connects them to layer events by name). Each reads "Слой" (an ILayer) or "Грид" and
+// raises the platform's missing-parameter error without it.
 //
+// - "Платформа.СтруктураБК.ДобавитьРаскрывающийсяСписок" ("Грид": the handle of the grid's
+//   IGridColumns, "ИмяПоля"): that field's column becomes a read-only pick list of the display
+//   labels of the excluded tree fields.
 // - "Платформа.СтруктураБК.ИзменитьСписокПолейВДереве": shows the tree's field list for editing
 //   in the layer view ("TfLayerView"); after OK saves it, drops the cached level and hidden lists
 //   and folds the tree (asking first). A cancelled dialog changes nothing.

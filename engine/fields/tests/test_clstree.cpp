@@ -6,6 +6,7 @@
 
 #include "engine/fields/uClsTreeConfig.h"
 #include "engine/fields/uClsTreeDefragmenter.h"
+#include "engine/fields/uGridColumns.h"
 #include "engine/fields/uLayerCalculator.h"
 #include "engine/layer/uLayerItf.h"
 #include "engine/manager/tests/uTestHostProject.h"
@@ -302,13 +303,39 @@ TEST_F(ClsTreeControllers, ALevelListCancelledChangesNothing) {
   EXPECT_EQ(StoredTree().size(), 4u) << "the cancelled bracket leaves later saves alone";
 }
 
-TEST_F(ClsTreeControllers, ALayerIsRequired) {
+TEST_F(ClsTreeControllers, ThePickListOffersTheExcludedFieldsReadOnly) {
+  Start();
+  auto grid = MakeCom<TGridColumns>();
+  grid->Add().fieldName = "Порядок";
+  grid->Add().fieldName = "ИмяПоля";
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("Грид", Variant(grid->ObjectHandle()));
+  params->Set_AsString("ИмяПоля", "имяполя");
+  CreateController("Платформа.СтруктураБК.ДобавитьРаскрывающийсяСписок")->Execute(params.Get());
+  const TGridColumn& column = grid->Items(1);
+  EXPECT_TRUE(HasOrdinal(column.editStyle, 1));
+  EXPECT_TRUE(column.readOnly);
+  std::vector<std::string> items;
+  for (const auto& item : column.pickList) items.push_back(item.text);
+  EXPECT_THAT(items, ElementsAre("Вид", "Тип"));
+  EXPECT_FALSE(grid->Items(0).readOnly);
+  params->Set_AsString("ИмяПоля", "Нет");
+  EXPECT_THROW(CreateController("Платформа.СтруктураБК.ДобавитьРаскрывающийсяСписок")->Execute(params.Get()),
+               EBaseException);
+}
+
+TEST_F(ClsTreeControllers, ALayerOrAGridIsRequired) {
   Start();
   auto params = MakeCom<TParamValues>();
   for (const char* name : {"Платформа.СтруктураБК.ИзменитьСписокПолейВДереве", "Платформа.СтруктураБК.ДефрагментироватьДерево", "Платформа.СтруктураБК.СкрытьЛишниеКолонки",
                            "Платформа.СтруктураБК.УдалитьСсылкиНаУдаляемыеЗаписи",
                            "Платформа.СтруктураБК.ЗаполнитьПолеНаименование"})
     EXPECT_THROW(CreateController(name)->Execute(params.Get()), EIllegalArgumentException) << name;
+  params->Set_AsString("ИмяПоля", "ИмяПоля");
+  params->Set_Value("Грид", Variant(int32_t{12345}));
+  EXPECT_THROW(CreateController("Платформа.СтруктураБК.ДобавитьРаскрывающийсяСписок")->Execute(params.Get()),
+               EIllegalArgumentException)
+      << "a stale handle";
 }
 
 }  // namespace
