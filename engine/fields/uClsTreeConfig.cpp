@@ -100,19 +100,4 @@ ComPtr<IVariables> AssemblyContext(int32_t assembly) {
   return context;
 }
 
-std::string BuildAccountFilter(int64_t accountID, int32_t assembly) {
-  auto bindings = ClsTreeLayersManager()->CreateLayer(Variant(kClsTreeBindingAlias));
-  bindings->Open(AssemblyContext(assembly).Get(), false);
-  TStaticSet& data = *bindings->GetData();
-  std::string ids;
-  for (data.First(); !data.Eof(); data.Next()) {
-    if (accountID != -1 && (data.FieldByName("ЛицевойСчет").IsNull() ||
-                            data.FieldByName("ЛицевойСчет").AsInteger() != accountID))
-      continue;
-    if (data.FieldByName("БК").IsNull()) continue;
-    ids += (ids.empty() ? "" : ",") + data.FieldByName("БК").AsString();
-  }
-  return "ID in [" + (ids.empty() ? std::string("-1") : ids) + "]";
-}
-
 }  // namespace mv

@@ -1,7 +1,7 @@
 #pragma once
 // The configuration of the budget-classification tree shared by its handbook and controllers:
 // the level fields in level order, the hidden (excluded) fields, the assembly a context works
-// in, the name field of each level and the filter of the tree records bound to an account.
+// in and the name field of each level.
 //
 // The two field lists are computed on first use and kept as comma texts in the process-wide
 // contextual properties; writing "Null" into a property makes the next call compute it again.
@@ -35,9 +35,6 @@ std::vector<std::string> GetHiddenTreeFields();
 int32_t GetContextAssembly(IVariables* context);
 // The level field -> name field map of a "_Name" formula ("@Level1=@Name1;Level2=Name2").
 std::map<std::string, std::string, TextLessNoCase> ParseNameFieldMap(const std::string& formula);
-// "ID in [<bound tree IDs>]" for an account (-1: every binding), "ID in [-1]" when none is
-// bound. The bindings are read in `assembly` unless that is -1.
-std::string BuildAccountFilter(int64_t accountID, int32_t assembly);
 // The process's layers manager; EClassNotSupported before it is started.
 ComPtr<ILayersManager> ClsTreeLayersManager();
 // A context for tree layers of `assembly` (empty when -1).

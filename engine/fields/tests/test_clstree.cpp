@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include "engine/fields/uClsTreeAccountFilters.h"
 #include "engine/fields/uClsTreeConfig.h"
 #include "engine/fields/uClsTreeDefragmenter.h"
 #include "engine/fields/uGridColumns.h"
@@ -137,9 +138,35 @@ TEST_F(ClsTree, NameFieldMapAndAccountFilters) {
   auto names = ParseNameFieldMap("@Раздел=Наим1;@подраздел = Наим2");
   EXPECT_EQ(names["Подраздел"], "Наим2");
   EXPECT_EQ(names["раздел"], "Наим1");
-  EXPECT_EQ(BuildAccountFilter(1, -1), "ID in [1,4,2]");
-  EXPECT_EQ(BuildAccountFilter(99, -1), "ID in [-1]") << "an unbound account sees no tree record";
-  EXPECT_EQ(BuildAccountFilter(-1, -1), "ID in [1,4,2,2,6,5,6]");
+  TClsTreeAccountFilters filters(-1);
+  EXPECT_EQ(filters.ForAccount(1), "ID in [1,4,2]");
+  EXPECT_EQ(filters.ForAccount(99), "ID in [-1]") << "an unbound account sees no tree record";
+  EXPECT_EQ(filters.ForAccount(-1), "ID in [1,4,2,2,6,5,6]");
+}
+
+TEST_F(ClsTree, RightsFiltersInAccountTermsBecomeTreeFilters) {
+  Start();
+  TClsTreeAccountFilters filters(-1);
+  const std::pair<const char*, const char*> cases[] = {
+      {"ЛицевойСчет = 2", "ID in [2,6]"},
+      {"лицевойсчет in (3, 1)", "(ID in [5,6]) or (ID in [1,4,2])"},
+      {"ЛицевойСчет in (3,1,99)", "(ID in [5,6]) or (ID in [1,4,2]) or (ID in [-1])"},
+      {"Владелец = 'Иванов'", "Владелец = 'Иванов'"},
+      {"ЛицевойСчет", "ЛицевойСчет"},
+      {"ЛицевойСчетX", "ЛицевойСчетX"},
+  };
+  for (auto [filter, expected] : cases) EXPECT_EQ(filters.TranslateRightsFilter(filter), expected) << filter;
+  for (const char* bad : {"ЛицевойСчет=", "ЛицевойСчет=1 or 1=1", "ЛицевойСчет in (1,,2)", "ЛицевойСчет in ()",
+                          "ЛицевойСчет=99999999999999999999999"})
+    EXPECT_THROW(filters.TranslateRightsFilter(bad), EIllegalArgumentException) << bad;
+  std::string many = "ЛицевойСчет in (";
+  for (int i = 0; i < 100000; ++i) many += std::to_string(i % 5) + ",";
+  many.back() = ')';
+  const std::string translated = filters.TranslateRightsFilter(many);
+  EXPECT_TRUE(translated.starts_with("(ID in [-1]) or (ID in [1,4,2]) or (ID in [2,6]) or (ID in [5,6]) or (ID in [-1])"));
+  size_t joins = 0;
+  for (size_t at = translated.find(") or ("); at != std::string::npos; at = translated.find(") or (", at + 1)) ++joins;
+  EXPECT_EQ(joins, 99999u);
 }
 
 TEST_F(ClsTree, DefragmentationMergesRecordsAndRelinksBindingsAfterConsent) {
