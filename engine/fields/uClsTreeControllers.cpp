@@ -176,16 +176,7 @@ class TDeleteLinksFromBind : public ComImplements<TBaseObject, IController> {
                                   : ComPtr<ILayer>();
     if (!bindings) bindings = OpenBindings(*tree);
     TStaticSet& data = *bindings->GetData();
-    data.First();
-    while (!data.Eof()) {
-      if (!data.FieldByName("БК").IsNull() && data.FieldByName("БК").AsInteger() == id) {
-        const bool wasLast = data.RecNo() == data.RecordCount();
-        data.Delete();
-        if (wasLast) break;
-      } else {
-        data.Next();
-      }
-    }
+    while (data.Locate("БК", Variant(id))) data.Delete();
     joined->Set(kClsTreeBindingAlias, Variant(ComPtr<IUnknown>(bindings)));
     context->Set("JoinedLayers", Variant(ComPtr<IUnknown>(joined)));
   }
