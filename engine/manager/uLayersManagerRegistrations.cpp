@@ -14,6 +14,7 @@
 #include "engine/components/uObjectsBindDef.h"
 #include "engine/dataaccess/uLayerQueryWiring.h"
 #include "engine/dataaccess/uNaturalKey.h"
+#include "engine/fields/uClsTreeControllers.h"
 #include "engine/fields/uLayerCalculateController.h"
 #include "engine/layer/uLayer.h"
 #include "engine/manager/uLayersEntityManager.h"
@@ -101,7 +102,7 @@ constexpr std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterNormativeReferenceControllers", nullptr},
     {"RegisterUserLocks", nullptr},
     {"RegisterFacialAccRights", nullptr},
-    {"RegisterClsTreeControllers", nullptr},
+    {"RegisterClsTreeControllers", &RegisterClsTreeControllers},
     {"RegisterDSignControllers", nullptr},
     {"RegisterFilterByDetailControllers", nullptr},
     {"RegisterDeveloperInterfaceControllers", nullptr},

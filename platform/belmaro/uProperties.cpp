@@ -22,10 +22,13 @@ void TContextualProperties::AddSource(ComPtr<IContextualPropertiesSource> source
 
 void TContextualProperties::ClearSources() {
   sources_.clear();
+  ownValues_.clear();
   maps_.reset();
 }
 
 void TContextualProperties::Refresh() { maps_.reset(); }
+
+void TContextualProperties::Set(const std::string& name, const std::string& value) { ownValues_[name] = value; }
 
 const std::vector<ComPtr<IStringKeyMap>>& TContextualProperties::Maps() {
   if (!maps_) {
@@ -53,6 +56,7 @@ bool Lookup(IStringKeyMap* contexts, const std::string& context, const std::stri
 }  // namespace
 
 std::string TContextualProperties::Get(const std::string& name, IUnknown* contextObject, const std::string& defaultValue) {
+  if (auto own = ownValues_.find(name); own != ownValues_.end()) return own->second;
   const std::string context = ContextOf(contextObject);
   std::string value;
   for (const auto& map : Maps())

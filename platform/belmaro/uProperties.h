@@ -37,11 +37,15 @@ class TContextualProperties {
   std::string Get(const std::string& name, IUnknown* contextObject, const std::string& defaultValue);
   // Drops what was read from the sources; they are read again on next need.
   void Refresh();
+  // A common value the process keeps for itself (a list computed once, say); it wins over the
+  // sources for every context and survives Refresh. ClearSources forgets it.
+  void Set(const std::string& name, const std::string& value);
 
  private:
   const std::vector<ComPtr<IStringKeyMap>>& Maps();
   std::vector<ComPtr<IContextualPropertiesSource>> sources_;
   std::optional<std::vector<ComPtr<IStringKeyMap>>> maps_;
+  std::unordered_map<std::string, std::string, TextHashNoCase, TextEqualNoCase> ownValues_;
 };
 
 TSystemProperties& SystemProperties();

@@ -74,6 +74,13 @@ TEST_F(PropertiesTest, ContextualPropertiesPreferTheObjectsContextAndCacheUntilR
   ContextualProperties().Refresh();
   EXPECT_EQ(ContextualProperties().Get("Нет", nullptr, "@#$"), "есть");
   EXPECT_EQ(source->reads, 2);
+
+  ContextualProperties().Set("Год", "Null");
+  EXPECT_EQ(ContextualProperties().Get("Год", forecast.Get(), "@#$"), "Null") << "the process's own value wins";
+  ContextualProperties().Refresh();
+  EXPECT_EQ(ContextualProperties().Get("год", nullptr, "@#$"), "Null") << "and outlives a refresh";
+  ContextualProperties().ClearSources();
+  EXPECT_EQ(ContextualProperties().Get("Год", nullptr, "@#$"), "@#$");
 }
 
 TEST(Log, LevelsLayerLevelsAndSink) {
