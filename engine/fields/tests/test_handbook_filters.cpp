@@ -1,0 +1,123 @@
+// The texts a handbook handler restricts its handbook with: joined conditions, validity dates,
+// rights filters built from outside names, and the probe of the handbook's table with the data
+// version bound as a parameter.
+
+#include <gtest/gtest.h>
+
+#include "engine/fields/uHandbookFilters.h"
+#include "platform/com/uDateTime.h"
+#include "platform/zelmar5/db/uTestDatabase.h"
+#include "platform/zelmar5/uParsers.h"
+#include "platform/zelmar5/uQueryManager.h"
+#include "platform/zelmar5/uStaticSet.h"
+
+using namespace mv;
+
+namespace {
+
+// The values of column `name` of the records of `data` the filter text lets through.
+std::vector<std::string> Passing(TStaticSet& data, const std::string& filter, const std::string& name) {
+  data.SetFilter(filter);
+  data.SetFiltered(true);
+  std::vector<std::string> values;
+  for (data.First(); !data.Eof(); data.Next()) values.push_back(data.FieldByName(name).AsString());
+  data.SetFiltered(false);
+  return values;
+}
+
+void AppendRow(TStaticSet& data, const std::vector<Variant>& values) {
+  data.Append();
+  for (size_t i = 0; i < values.size(); ++i)
+    if (!values[i].IsEmpty()) data.Fields(static_cast<int>(i)).SetValue(values[i]);
+  data.Post();
+}
+
+}  // namespace
+
+TEST(HandbookFilters, JoinConditionsLeavesOutEmptySides) {
+  EXPECT_EQ(JoinConditions("", "b=1", "and"), "b=1");
+  EXPECT_EQ(JoinConditions("a=1", "", "and"), "a=1");
+  EXPECT_EQ(JoinConditions("a=1", "b=1", "and"), "(a=1)and(b=1)");
+  EXPECT_EQ(JoinConditions("", "", "or"), "");
+}
+
+TEST(HandbookFilters, DateFilterKeepsRecordsOpenOnTheReferenceDate) {
+  TStaticSet data;
+  data.AddField("Код", FieldType::String, 10);
+  data.AddField("DateOpen", FieldType::String, 8);
+  data.AddField("DateClose", FieldType::String, 8);
+  data.Open();
+  AppendRow(data, {Variant("всегда")});
+  AppendRow(data, {Variant("открыт"), Variant("20260101")});
+  AppendRow(data, {Variant("позже"), Variant("20260102")});
+  AppendRow(data, {Variant("закрыт"), Variant(), Variant("20260101")});
+  AppendRow(data, {Variant("открытый"), Variant(), Variant("20260102")});
+
+  EXPECT_EQ(Passing(data, HandbookDateFilter("20260101", true, true), "Код"),
+            (std::vector<std::string>{"всегда", "открыт", "открытый"}))
+      << "opened on the day passes, closed on the day does not";
+  EXPECT_EQ(Passing(data, HandbookDateFilter("20260101", false, true), "Код"),
+            (std::vector<std::string>{"всегда", "открыт", "позже", "открытый"}));
+  EXPECT_EQ(HandbookDateFilter("20260101", false, false), "");
+
+  const double day = EncodeDate(2026, 3, 15);
+  EXPECT_EQ(HandbookReferenceDate(day, 0), "20260315");
+  EXPECT_EQ(HandbookReferenceDate(day, 2026), "20260315");
+  EXPECT_EQ(HandbookReferenceDate(day, 2027), "20270101") << "a later planning year is judged on its first day";
+}
+
+TEST(HandbookFilters, RightsConditionsKeepOutsideNamesLiteral) {
+  TStaticSet rights;
+  rights.AddField("АлиасСлоя", FieldType::String, 100);
+  rights.AddField("ЛогинПользователя", FieldType::String, 100);
+  rights.Open();
+  AppendRow(rights, {Variant("Бюджет.Коды"), Variant("o'neil")});
+  AppendRow(rights, {Variant("Бюджет.Коды"), Variant("ivanov")});
+  AppendRow(rights, {Variant("Бюджет.Коды\") or (1=1"), Variant("ivanov")});
+
+  EXPECT_EQ(Passing(rights, UserRightsCondition("Бюджет.Коды", "o'neil"), "ЛогинПользователя"),
+            (std::vector<std::string>{"o'neil"}));
+  EXPECT_EQ(Passing(rights, UserRightsCondition("Бюджет.Коды", "x' or '1'='1"), "ЛогинПользователя"),
+            std::vector<std::string>()) << "a quote in a login stays inside the literal";
+  EXPECT_EQ(Passing(rights, GroupRightsCondition("Бюджет.Коды\") or (1=1"), "ЛогинПользователя"),
+            (std::vector<std::string>{"ivanov"}));
+}
+
+TEST(HandbookFilters, RightsRecordsAddTheirFiltersOrTheirNegations) {
+  const Variant null = Variant::Null();
+  EXPECT_EQ(CombineRightsFilters({{Variant(int32_t{1}), Variant("Вид=1")},
+                                  {Variant(int32_t{0}), Variant("Код='9'")},
+                                  {Variant(int32_t{2}), Variant("Год=2026")},
+                                  {null, Variant("Год=2027")},
+                                  {Variant(int32_t{1}), null}}),
+            "(Вид=1)and(not(Код='9'))");
+  EXPECT_EQ(CombineRightsFilters({}), "");
+}
+
+TEST(HandbookProbe, CountsTheLayersRowsOfTheVersionBoundAsAnInteger) {
+  TestDatabase db{
+      "create table HB (ID integer not null primary key, LayerRef integer, LayerVersion integer,"
+      " UpdateDate timestamp);"
+      "insert into HB values (1, 7, 1, '2026-01-01 10:00:00');"
+      "insert into HB values (2, 7, 2, '2026-02-01 10:00:00');"
+      "insert into HB values (3, 7, 2, '2026-03-01 10:00:00');"
+      "insert into HB values (4, 8, 2, '2026-04-01 10:00:00');"};
+  auto manager = MakeCom<TQueryManager>(db.Settings());
+  auto count = [&](bool layerData, bool byVersion, const Variant& version) {
+    TStaticSet probe;
+    probe.SetQueryManager(manager);
+    probe.SetSQL(HandbookProbeStatement("HB", 7, layerData, byVersion));
+    if (byVersion) probe.SetParam(kVersionParam, VersionParamValue(version));
+    probe.Open();
+    return probe.FieldByName("cnt").AsInteger();
+  };
+  EXPECT_EQ(count(true, true, Variant("2")), 2);
+  EXPECT_EQ(count(true, false, Variant()), 3);
+  EXPECT_EQ(count(false, false, Variant()), 4);
+  EXPECT_EQ(count(false, true, Variant(int32_t{1})), 1);
+
+  EXPECT_EQ(VersionParamValue(Variant("")), "");
+  EXPECT_EQ(VersionParamValue(Variant::Null()), "");
+  for (const char* hostile : {"2 or 1=1", "2)", " 2", "99999999999999999999999"})
+    EXPECT_THROW(VersionParamValue(Variant(hostile)), EBaseException) << hostile;
+}

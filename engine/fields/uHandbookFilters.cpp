@@ -1,0 +1,67 @@
+#include "engine/fields/uHandbookFilters.h"
+
+#include <charconv>
+
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/zelmar5/uParsers.h"
+
+namespace mv {
+
+std::string JoinConditions(const std::string& a, const std::string& b, const std::string& op) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return "(" + a + ")" + op + "(" + b + ")";
+}
+
+std::string HandbookReferenceDate(double today, int32_t planningYear) {
+  const int32_t date = DateEx(today);
+  if (planningYear > date / 10000) return std::to_string(planningYear) + "0101";
+  return std::to_string(date);
+}
+
+std::string HandbookDateFilter(const std::string& date, bool hasDateOpen, bool hasDateClose) {
+  const std::string literal = QuoteExprString(date);
+  std::string filter;
+  if (hasDateOpen) filter = "((DateOpen is null) or (DateOpen <= " + literal + "))";
+  if (hasDateClose) filter = JoinConditions(filter, "((DateClose is null) or (DateClose > " + literal + "))", "and");
+  return filter;
+}
+
+std::string UserRightsCondition(const std::string& alias, const std::string& login) {
+  return "(АлиасСлоя=" + QuoteExprString(alias) + ")and(ЛогинПользователя=" + QuoteExprString(login) + ")";
+}
+
+std::string GroupRightsCondition(const std::string& alias) { return "АлиасСлоя=" + QuoteExprString(alias); }
+
+std::string CombineRightsFilters(const std::vector<RightsRecord>& records) {
+  std::string result;
+  for (const auto& record : records) {
+    if (record.usage.IsNullOrEmpty() || record.filter.IsNullOrEmpty()) continue;
+    const std::string filter = record.filter.AsString();
+    const auto usage = record.usage.AsInt64();
+    if (usage == 1) result = JoinConditions(result, filter, "and");
+    if (usage == 0) result = JoinConditions(result, "not(" + filter + ")", "and");
+  }
+  return result;
+}
+
+std::string HandbookProbeStatement(const std::string& table, int32_t layerID, bool layerDataTable,
+                                   bool byVersion) {
+  std::string condition = layerDataTable ? "(LayerRef=" + std::to_string(layerID) + ")" : "(1=1)";
+  if (byVersion) condition += std::string(" AND LayerVersion=@") + kVersionParam;
+  return "[PumpData]{ SELECT max(UpdateDate) dt, count(*) cnt FROM " + table + " WHERE " + condition + " }";
+}
+
+std::string VersionParamValue(const Variant& version) {
+  if (version.IsNullOrEmpty()) return {};
+  const std::string text = version.AsString();
+  if (text.empty()) return {};
+  int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size())
+    throw EBaseException("TLayerHandbookObject", "Версия данных \"" + text + "\" не является целым числом",
+                         "HandbookChanged");
+  return std::to_string(value);
+}
+
+}  // namespace mv
