@@ -1,8 +1,11 @@
 #include "engine/fields/uRecordMatchers.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/manager/uEntityListItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uCollections.h"
 
 namespace mv {
 
@@ -62,6 +65,26 @@ bool TRecordMatchObjectByFilter::Match(RecBuf record) {
   context.buffer = record;
   const ExprScalar result = expression_->Eval(context);
   return result.kind == ExprKind::Number && result.num == 1;
+}
+
+ComPtr<IList> ApplyMatchers(IList& source, const std::vector<ComPtr<IRecordMatchObject>>& matchers) {
+  auto result = MakeCom<TArrayList>();
+  if (matchers.empty()) return result;
+  std::vector<int32_t> gone;
+  for (int32_t i = 0; i < source.Size(); ++i) {
+    ComPtr<IUnknown> item = source.Get(i);
+    auto entity = QueryAs<IRecordAdapter>(item.Get());
+    if (!entity) continue;
+    if (entity->Finalized()) {
+      gone.push_back(i);
+      continue;
+    }
+    const RecBuf record = entity->GetRecordBuffer();
+    if (std::all_of(matchers.begin(), matchers.end(), [&](const auto& matcher) { return matcher->Match(record); }))
+      result->Add(item);
+  }
+  for (auto index = gone.rbegin(); index != gone.rend(); ++index) source.Delete(*index);
+  return result;
 }
 
 }  // namespace mv

@@ -71,4 +71,9 @@ class TRecordMatchObjectByFilter : public ComImplements<TBaseObject, IRecordMatc
   std::unique_ptr<TExpression> expression_;
 };
 
+// A new list of the entities (IRecordAdapter items) of `source` whose records every matcher
+// accepts; empty without matchers. Entities whose records are gone (finalized adapters) are
+// removed from `source` itself on the way.
+ComPtr<IList> ApplyMatchers(IList& source, const std::vector<ComPtr<IRecordMatchObject>>& matchers);
+
 }  // namespace mv

@@ -9,6 +9,7 @@
 #include "engine/manager/tests/uEntitiesFixture.h"
 #include "engine/manager/uEntityListFactory.h"
 #include "engine/manager/uLayerEntityList.h"
+#include "engine/manager/uRecordAdapter.h"
 
 using namespace mv;
 
@@ -257,4 +258,23 @@ TEST_F(EntityListFilter, NarrowsAFilterTheDatasetHadAndPutsItBack) {
   EXPECT_EQ(data.Filter(), "Вид = 1");
   ASSERT_TRUE(data.OnFilterRecord());
   EXPECT_EQ(VisibleNames(), (std::vector<std::string>{"Первый"}));
+}
+
+TEST_F(EntityListFilter, ApplyMatchersKeepsAcceptedEntitiesAndPrunesGoneOnes) {
+  auto entities = Entities({1, 2, 3});
+  const std::vector<ComPtr<IRecordMatchObject>> matchers{
+      MakeCom<TRecordMatchObjectByFilter>(*layer_->GetData(), "Вид = 1"),
+      MakeCom<TRecordMatchObjectByFilter>(*layer_->GetData(), "Имя <> 'Второй'")};
+  auto names = [](IList& list) {
+    std::vector<std::string> result;
+    for (int32_t i = 0; i < list.Size(); ++i)
+      result.push_back(QueryAs<IEntity>(list.Get(i))->Get_AttributeValue("Имя").AsString());
+    return result;
+  };
+  EXPECT_EQ(names(*ApplyMatchers(*entities, matchers)), (std::vector<std::string>{"Первый"}));
+  EXPECT_EQ(ApplyMatchers(*entities, {})->Size(), 0);
+
+  dynamic_cast<TBaseRecordAdapter&>(*entities->Get(0)).Finalize();  // as when its record is deleted
+  EXPECT_EQ(ApplyMatchers(*entities, matchers)->Size(), 0);
+  EXPECT_EQ(names(*entities), (std::vector<std::string>{"Второй", "Третий"})) << "the gone entity left the source";
 }
