@@ -1,9 +1,47 @@
 #include "engine/fields/uHandbookFields.h"
 
+#include <algorithm>
+
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uText.h"
 
 namespace mv {
+
+namespace {
+bool IsConstant(std::string_view value) {
+  const char first = value.front();
+  return first == '\'' || first == '"' || (first >= '0' && first <= '9');
+}
+
+// Takes `quote` off either end where it stands.
+std::string_view Unquote(std::string_view value, char quote) {
+  if (!value.empty() && value.front() == quote) value.remove_prefix(1);
+  if (!value.empty() && value.back() == quote) value.remove_suffix(1);
+  return value;
+}
+}  // namespace
+
+HandbookFieldsMapping ParseFieldsMapping(std::string_view text) {
+  HandbookFieldsMapping mapping;
+  std::string items = Trim(text);
+  std::replace(items.begin(), items.end(), ';', ',');
+  std::string_view rest = items;
+  while (!rest.empty()) {
+    const size_t comma = rest.find(',');
+    const std::string_view item = rest.substr(0, comma);
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    const size_t equals = item.find('=');
+    if (equals == std::string_view::npos) continue;
+    std::string name = Trim(item.substr(0, equals));
+    const std::string value = Trim(item.substr(equals + 1));
+    if (value.empty()) continue;
+    if (IsConstant(value))
+      mapping.constants.push_back({std::move(name), std::string(Unquote(Unquote(value, '\''), '"'))});
+    else
+      mapping.columns.push_back({std::move(name), value});
+  }
+  return mapping;
+}
 
 THandbookField::THandbookField(TFieldLinkInfo& link) : link_(&link) {}
 

@@ -16,6 +16,20 @@
 
 namespace mv {
 
+// A fields mapping text ("handbook column=owner column or constant", separated by "," or ";"),
+// read: owner columns to map, and constants (a value that begins with a quote or a digit; one
+// pair of single quotes, then one of double quotes, taken off) as texts. Items without a value
+// are left out.
+struct HandbookFieldsMapping {
+  struct Item {
+    std::string handbookField, value;
+    bool operator==(const Item&) const = default;
+  };
+  std::vector<Item> columns;
+  std::vector<Item> constants;
+};
+HandbookFieldsMapping ParseFieldsMapping(std::string_view text);
+
 class THandbookField : public ComImplements<TBaseObject, IHandbookField> {
  public:
   // Over a link of the handler: neither key nor mapped.

@@ -62,3 +62,17 @@ TEST(HandbookFields, MappedFieldsOwnTheirLinksAndGoTogether) {
   EXPECT_EQ(Fields(*info), (std::vector<FieldView>{{"ID", "Код", false, false}}));
   EXPECT_EQ(info->List()->Size(), 1);
 }
+
+TEST(HandbookFieldsMapping, ReadsColumnsAndConstants) {
+  using Item = HandbookFieldsMapping::Item;
+  const auto mapping = ParseFieldsMapping(" Вид = ВидРасхода; Год='2026', Код=\"'a'\" ,Имя='\"b\"', Ставка=15,Пусто= ,Без");
+  EXPECT_EQ(mapping.columns, (std::vector<Item>{{"Вид", "ВидРасхода"}}));
+  EXPECT_EQ(mapping.constants,
+            (std::vector<Item>{{"Год", "2026"}, {"Код", "'a'"}, {"Имя", "b"}, {"Ставка", "15"}}))
+      << "one pair of single quotes, then one of double quotes, comes off; digits stay text";
+  EXPECT_TRUE(ParseFieldsMapping("").columns.empty());
+
+  std::string many;
+  for (int i = 0; i < 100000; ++i) many += "П" + std::to_string(i) + "=Поле,";
+  EXPECT_EQ(ParseFieldsMapping(many).columns.size(), 100000u);
+}
