@@ -1,8 +1,14 @@
 #include "engine/fields/uHandbookFilters.h"
 
+#include <algorithm>
 #include <charconv>
 
+#include "engine/components/uRightSystemInfoItf.h"
+#include "engine/manager/uEntityListItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uCollections.h"
+#include "platform/belmaro/uObjectFactory.h"
+#include "platform/belmaro/uText.h"
 #include "platform/zelmar5/uParsers.h"
 
 namespace mv {
@@ -43,6 +49,52 @@ std::string CombineRightsFilters(const std::vector<RightsRecord>& records) {
     if (usage == 0) result = JoinConditions(result, "not(" + filter + ")", "and");
   }
   return result;
+}
+
+namespace {
+constexpr const char* kUserRightsLayer = "Платформа.Права.ПраваПользователейНаСлои";
+constexpr const char* kGroupRightsLayer = "Платформа.Права.ПраваГруппНаСлои";
+
+template <class I>
+ComPtr<I> RequiredService(const char* name, const std::string& message) {
+  auto service = CreateObjectAs<I>(name);
+  if (!service) throw EBaseException("TLayerHandbookObject", message, "GetFilterByRights");
+  return service;
+}
+
+// The records of the rights layer that pass `condition` and `pick`, as rights records.
+template <class Pick>
+void CollectRights(ILayersEntityManager& entities, const char* layerName, const std::string& condition, Pick pick,
+                   std::vector<RightsRecord>& records) {
+  ComPtr<IList> found = entities.GetEntityList(layerName)->GetByFilter(condition);
+  for (int32_t i = 0; found && i < found->Size(); ++i) {
+    auto entity = QueryAs<IEntity>(found->Get(i));
+    if (pick(*entity)) records.push_back({entity->Get_AttributeValue("Использование"), entity->Get_AttributeValue("Фильтр")});
+  }
+}
+
+std::vector<std::string> GroupsOf(IUserAndGroupsManager& users, const std::string& login) {
+  std::vector<std::string> groups;
+  if (!users.UserExists(login)) return groups;
+  ComPtr<IList> names = users.GetUserGroups(login);
+  for (int32_t i = 0; names && i < names->Size(); ++i) groups.push_back(QueryAs<IValueBox>(names->Get(i))->Value().AsString());
+  return groups;
+}
+}  // namespace
+
+std::string HandbookRightsFilter(const std::string& alias) {
+  auto users = RequiredService<IUserAndGroupsManager>(
+      "UserAndGroupsManager", "Менеджер пользователей и групп не зарегистрирован в фабрике как сервис");
+  auto entities = RequiredService<ILayersEntityManager>("LayersEntityManager", "Не могу получить EntityManager");
+  const std::string login = users->GetCurrentUserLogin();
+  const std::vector<std::string> groups = GroupsOf(*users, login);
+  std::vector<RightsRecord> records;
+  CollectRights(*entities, kUserRightsLayer, UserRightsCondition(alias, login), [](IEntity&) { return true; }, records);
+  CollectRights(*entities, kGroupRightsLayer, GroupRightsCondition(alias), [&](IEntity& record) {
+    const std::string group = record.Get_AttributeValue("ИмяГруппы").AsString();
+    return std::any_of(groups.begin(), groups.end(), [&](const std::string& name) { return SameText(name, group); });
+  }, records);
+  return CombineRightsFilters(records);
 }
 
 std::string HandbookProbeStatement(const std::string& table, int32_t layerID, bool layerDataTable,

@@ -38,6 +38,13 @@ struct RightsRecord {
 // joined by "and".
 std::string CombineRightsFilters(const std::vector<RightsRecord>& records);
 
+// The rights filter of the current user on the handbook layer `alias`: the records of
+// "Платформа.Права.ПраваПользователейНаСлои" for the user's login, then those of
+// "Платформа.Права.ПраваГруппНаСлои" for the user's groups, combined as CombineRightsFilters does.
+// Raises EBaseException when the object factory has no "UserAndGroupsManager" or no
+// "LayersEntityManager".
+std::string HandbookRightsFilter(const std::string& alias);
+
 // The probe of a handbook's table: "[PumpData]{ SELECT max(UpdateDate) dt, count(*) cnt FROM ...}"
 // narrowed to the layer's rows in a table of layer data, and to the data version when there is
 // one (the parameter kVersionParam, which the caller sets to the value VersionParamValue gives).
