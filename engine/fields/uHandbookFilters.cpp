@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "engine/components/uRightSystemInfoItf.h"
+#include "engine/fields/uCommonUtils.h"
 #include "engine/manager/uEntityListItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uCollections.h"
@@ -12,12 +13,6 @@
 #include "platform/zelmar5/uParsers.h"
 
 namespace mv {
-
-std::string JoinConditions(const std::string& a, const std::string& b, const std::string& op) {
-  if (a.empty()) return b;
-  if (b.empty()) return a;
-  return "(" + a + ")" + op + "(" + b + ")";
-}
 
 std::string HandbookReferenceDate(double today, int32_t planningYear) {
   const int32_t date = DateEx(today);
@@ -29,7 +24,7 @@ std::string HandbookDateFilter(const std::string& date, bool hasDateOpen, bool h
   const std::string literal = QuoteExprString(date);
   std::string filter;
   if (hasDateOpen) filter = "((DateOpen is null) or (DateOpen <= " + literal + "))";
-  if (hasDateClose) filter = JoinConditions(filter, "((DateClose is null) or (DateClose > " + literal + "))", "and");
+  if (hasDateClose) filter = AddFilterCondition(filter, "((DateClose is null) or (DateClose > " + literal + "))", "and");
   return filter;
 }
 
@@ -45,8 +40,8 @@ std::string CombineRightsFilters(const std::vector<RightsRecord>& records) {
     if (record.usage.IsNullOrEmpty() || record.filter.IsNullOrEmpty()) continue;
     const std::string filter = record.filter.AsString();
     const auto usage = record.usage.AsInt64();
-    if (usage == 1) result = JoinConditions(result, filter, "and");
-    if (usage == 0) result = JoinConditions(result, "not(" + filter + ")", "and");
+    if (usage == 1) result = AddFilterCondition(result, filter, "and");
+    if (usage == 0) result = AddFilterCondition(result, "not(" + filter + ")", "and");
   }
   return result;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The texts a layer handbook handler restricts its handbook with: conditions joined into one
-// filter, the validity-date filter, the rights filter from the rights layers' records, and the
+// The texts a layer handbook handler restricts its handbook with (conditions joined by
+// AddFilterCondition): the validity-date filter, the rights filter from the rights layers' records, and the
 // statement that probes the handbook's table for its record count and last change.
 //
 // Every outside value (an alias, a login) enters a filter as a literal of the expression
@@ -14,9 +14,6 @@
 #include "platform/com/uVariant.h"
 
 namespace mv {
-
-// b when a is empty, a when b is empty, else "(a)op(b)".
-std::string JoinConditions(const std::string& a, const std::string& b, const std::string& op);
 
 // The day validity is judged on, as "yyyymmdd": today, or 1 January of the planning year when a
 // year later than today's is given (0: none).

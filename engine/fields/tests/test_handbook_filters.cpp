@@ -1,9 +1,10 @@
-// The texts a handbook handler restricts its handbook with: joined conditions, validity dates,
+// The texts a handbook handler restricts its handbook with: validity dates,
 // rights filters built from outside names, and the probe of the handbook's table with the data
 // version bound as a parameter.
 
 #include <gtest/gtest.h>
 
+#include "engine/fields/tests/uHandbookTestData.h"
 #include "engine/fields/uHandbookFilters.h"
 #include "platform/com/uDateTime.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
@@ -12,6 +13,7 @@
 #include "platform/zelmar5/uStaticSet.h"
 
 using namespace mv;
+using mv::testing::AppendRow;
 
 namespace {
 
@@ -25,21 +27,8 @@ std::vector<std::string> Passing(TStaticSet& data, const std::string& filter, co
   return values;
 }
 
-void AppendRow(TStaticSet& data, const std::vector<Variant>& values) {
-  data.Append();
-  for (size_t i = 0; i < values.size(); ++i)
-    if (!values[i].IsEmpty()) data.Fields(static_cast<int>(i)).SetValue(values[i]);
-  data.Post();
-}
 
 }  // namespace
-
-TEST(HandbookFilters, JoinConditionsLeavesOutEmptySides) {
-  EXPECT_EQ(JoinConditions("", "b=1", "and"), "b=1");
-  EXPECT_EQ(JoinConditions("a=1", "", "and"), "a=1");
-  EXPECT_EQ(JoinConditions("a=1", "b=1", "and"), "(a=1)and(b=1)");
-  EXPECT_EQ(JoinConditions("", "", "or"), "");
-}
 
 TEST(HandbookFilters, DateFilterKeepsRecordsOpenOnTheReferenceDate) {
   TStaticSet data;
@@ -90,7 +79,7 @@ TEST(HandbookFilters, RightsRecordsAddTheirFiltersOrTheirNegations) {
                                   {Variant(int32_t{2}), Variant("Год=2026")},
                                   {null, Variant("Год=2027")},
                                   {Variant(int32_t{1}), null}}),
-            "(Вид=1)and(not(Код='9'))");
+            "(Вид=1) and (not(Код='9'))");
   EXPECT_EQ(CombineRightsFilters({}), "");
 }
 

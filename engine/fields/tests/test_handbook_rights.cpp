@@ -61,12 +61,12 @@ class HandbookRights : public mv::testing::MetadataTest {
 
 TEST_F(HandbookRights, JoinsTheUsersRowsThenHisGroupsRows) {
   Begin("ivanov", 1);
-  EXPECT_EQ(HandbookRightsFilter("Бюджет.Коды"), "(((Вид=1)and(not(Код='9')))and(Год=2026))and(not(Закрыт=1))");
+  EXPECT_EQ(HandbookRightsFilter("Бюджет.Коды"), "(((Вид=1) and (not(Код='9'))) and (Год=2026)) and (not(Закрыт=1))");
   EXPECT_EQ(HandbookRightsFilter("Бюджет.Ничего"), "");
   EXPECT_EQ(HandbookRightsFilter("Бюджет.Коды') or ('1'='1"), "") << "the alias stays a literal of the condition";
 }
 
 TEST_F(HandbookRights, AnotherUserGetsOnlyHisRowsAndHisGroupsRows) {
   Begin("petrov", 2);
-  EXPECT_EQ(HandbookRightsFilter("Бюджет.Коды"), "(Вид=7)and(Год=2026)");
+  EXPECT_EQ(HandbookRightsFilter("Бюджет.Коды"), "(Вид=7) and (Год=2026)");
 }

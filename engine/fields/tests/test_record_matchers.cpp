@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/fields/tests/uHandbookTestData.h"
 #include "engine/fields/uFilterLayerForEntityList.h"
 #include "engine/fields/uHandbookFields.h"
 #include "engine/fields/uRecordMatchers.h"
@@ -12,16 +13,10 @@
 #include "engine/manager/uRecordAdapter.h"
 
 using namespace mv;
+using mv::testing::AppendRow;
 
 namespace {
 
-// Appends a record of the values given in field order (an empty variant leaves a field null).
-void AppendRow(TStaticSet& data, const std::vector<Variant>& values) {
-  data.Append();
-  for (size_t i = 0; i < values.size(); ++i)
-    if (!values[i].IsEmpty()) data.Fields(static_cast<int>(i)).SetValue(values[i]);
-  data.Post();
-}
 
 // The positions (from 0) of the records of `data` the matcher accepts.
 std::vector<int> Accepted(TStaticSet& data, IRecordMatchObject& matcher) {
