@@ -11,6 +11,7 @@
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uText.h"
 #include "platform/zelmar5/uParsers.h"
+#include "platform/zelmar5/uStaticSet.h"
 
 namespace mv {
 
@@ -109,6 +110,28 @@ std::string VersionParamValue(const Variant& version) {
     throw EBaseException("TLayerHandbookObject", "Версия данных \"" + text + "\" не является целым числом",
                          "HandbookChanged");
   return std::to_string(value);
+}
+
+HandbookProbeResult ProbeHandbook(ComPtr<IQueryManager> manager, const std::string& table, int32_t layerID,
+                                  bool layerDataTable, const Variant& version) {
+  const std::string versionValue = VersionParamValue(version);
+  TStaticSet probe;
+  probe.SetQueryManager(std::move(manager));
+  probe.SetSQL(HandbookProbeStatement(table, layerID, layerDataTable, !versionValue.empty()));
+  if (!versionValue.empty()) probe.SetParam(kVersionParam, versionValue);
+  probe.Open();
+  const TField& lastUpdate = probe.FieldByName("dt");
+  return {lastUpdate.IsNull() ? 0 : lastUpdate.AsDateTime(), probe.FieldByName("cnt").AsInteger()};
+}
+
+bool HandbookChangedSince(const HandbookProbeResult& probe, double knownUpdate, int64_t knownCount,
+                          double loadedUpdate) {
+  constexpr double kSameMoment = 0.000001;  // days
+  if (probe.lastUpdate != 0) {
+    const double reference = knownUpdate != 0 ? knownUpdate : loadedUpdate;
+    if (reference + kSameMoment < probe.lastUpdate) return true;
+  }
+  return probe.count != knownCount;
 }
 
 }  // namespace mv

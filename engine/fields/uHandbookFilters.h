@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/com/uVariant.h"
+#include "platform/zelmar5/uQueryManagerItf.h"
 
 namespace mv {
 
@@ -51,5 +52,21 @@ std::string HandbookProbeStatement(const std::string& table, int32_t layerID, bo
 // The data version ("$Version.ВерсияДанных") as the text of an integer parameter; empty when the
 // value is empty. Raises EBaseException for a value that is no whole number.
 std::string VersionParamValue(const Variant& version);
+
+// What the probe read: the last change of the handbook's rows (0 when none) and their count.
+struct HandbookProbeResult {
+  double lastUpdate = 0;
+  int64_t count = 0;
+};
+// Runs the probe through `manager`; `version` empty: not narrowed by version. Raises what the
+// database or VersionParamValue raise.
+HandbookProbeResult ProbeHandbook(ComPtr<IQueryManager> manager, const std::string& table, int32_t layerID,
+                                  bool layerDataTable, const Variant& version);
+// Whether the handbook changed since it was read (its last change `knownUpdate`, its count
+// `knownCount`): a change later than the known one by more than 0.000001 day, or, without a
+// later change, another count. `knownUpdate` 0 reads as the handbook's own latest change
+// `loadedUpdate`.
+bool HandbookChangedSince(const HandbookProbeResult& probe, double knownUpdate, int64_t knownCount,
+                          double loadedUpdate);
 
 }  // namespace mv

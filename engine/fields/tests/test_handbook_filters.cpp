@@ -83,7 +83,7 @@ TEST(HandbookFilters, RightsRecordsAddTheirFiltersOrTheirNegations) {
   EXPECT_EQ(CombineRightsFilters({}), "");
 }
 
-TEST(HandbookProbe, CountsTheLayersRowsOfTheVersionBoundAsAnInteger) {
+TEST(HandbookProbe, ReadsTheLayersRowsOfTheVersionBoundAsAnInteger) {
   TestDatabase db{
       "create table HB (ID integer not null primary key, LayerRef integer, LayerVersion integer,"
       " UpdateDate timestamp);"
@@ -92,21 +92,36 @@ TEST(HandbookProbe, CountsTheLayersRowsOfTheVersionBoundAsAnInteger) {
       "insert into HB values (3, 7, 2, '2026-03-01 10:00:00');"
       "insert into HB values (4, 8, 2, '2026-04-01 10:00:00');"};
   auto manager = MakeCom<TQueryManager>(db.Settings());
-  auto count = [&](bool layerData, bool byVersion, const Variant& version) {
-    TStaticSet probe;
-    probe.SetQueryManager(manager);
-    probe.SetSQL(HandbookProbeStatement("HB", 7, layerData, byVersion));
-    if (byVersion) probe.SetParam(kVersionParam, VersionParamValue(version));
-    probe.Open();
-    return probe.FieldByName("cnt").AsInteger();
+  auto count = [&](bool layerData, const Variant& version) {
+    return ProbeHandbook(manager, "HB", 7, layerData, version).count;
   };
-  EXPECT_EQ(count(true, true, Variant("2")), 2);
-  EXPECT_EQ(count(true, false, Variant()), 3);
-  EXPECT_EQ(count(false, false, Variant()), 4);
-  EXPECT_EQ(count(false, true, Variant(int32_t{1})), 1);
+  EXPECT_EQ(count(true, Variant("2")), 2);
+  EXPECT_EQ(count(true, Variant()), 3);
+  EXPECT_EQ(count(false, Variant("")), 4);
+  EXPECT_EQ(count(false, Variant(int32_t{1})), 1);
+  EXPECT_EQ(ProbeHandbook(manager, "HB", 7, true, Variant()).lastUpdate, EncodeDateTime({2026, 3, 1, 10, 0, 0, 0}));
+  EXPECT_EQ(ProbeHandbook(manager, "HB", 99, true, Variant()).lastUpdate, 0) << "no rows: no change date";
 
-  EXPECT_EQ(VersionParamValue(Variant("")), "");
-  EXPECT_EQ(VersionParamValue(Variant::Null()), "");
   for (const char* hostile : {"2 or 1=1", "2)", " 2", "99999999999999999999999"})
-    EXPECT_THROW(VersionParamValue(Variant(hostile)), EBaseException) << hostile;
+    EXPECT_THROW(ProbeHandbook(manager, "HB", 7, true, Variant(hostile)), EBaseException) << hostile;
+}
+
+TEST(HandbookProbe, ChangedByALaterChangeOrAnotherCount) {
+  const double known = 46000.5;
+  struct Case {
+    HandbookProbeResult probe;
+    double knownUpdate;
+    int64_t knownCount;
+    bool changed;
+    const char* why;
+  } cases[] = {
+      {{known + 0.00001, 5}, known, 5, true, "a later change"},
+      {{known + 0.0000005, 5}, known, 5, false, "within 0.000001 day is the same moment"},
+      {{known + 0.0000005, 6}, known, 5, true, "the count differs"},
+      {{0, 5}, known, 5, false, "no change date, same count"},
+      {{0, 5}, known, -1, true, "the count could not be read when opened"},
+      {{known + 0.00001, 5}, 0, 5, true, "no known date: the loaded rows' latest is older"},
+      {{known - 1, 5}, 0, 5, false, "no known date: the loaded rows' latest is newer"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HandbookChangedSince(c.probe, c.knownUpdate, c.knownCount, known), c.changed) << c.why;
 }

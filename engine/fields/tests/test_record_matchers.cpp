@@ -17,7 +17,6 @@ using mv::testing::AppendRow;
 
 namespace {
 
-
 // The positions (from 0) of the records of `data` the matcher accepts.
 std::vector<int> Accepted(TStaticSet& data, IRecordMatchObject& matcher) {
   std::vector<int> accepted;
