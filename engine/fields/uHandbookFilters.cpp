@@ -124,6 +124,17 @@ HandbookProbeResult ProbeHandbook(ComPtr<IQueryManager> manager, const std::stri
   return {lastUpdate.IsNull() ? 0 : lastUpdate.AsDateTime(), probe.FieldByName("cnt").AsInteger()};
 }
 
+double LoadedLastUpdate(TStaticSet& handbook, double now) {
+  if (!handbook.FindField("UpdateDate")) return now;
+  TStaticSet latest;
+  latest.AddField("UpdateDate", FieldType::DateTime);
+  latest.Open();
+  latest.GroupData(&handbook, "keys=; UpdateDate=max(UpdateDate);");
+  latest.First();
+  const TField& value = latest.FieldByName("UpdateDate");
+  return latest.IsEmpty() || value.IsNull() ? 0 : value.AsDateTime();
+}
+
 bool HandbookChangedSince(const HandbookProbeResult& probe, double knownUpdate, int64_t knownCount,
                           double loadedUpdate) {
   constexpr double kSameMoment = 0.000001;  // days

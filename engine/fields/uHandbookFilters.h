@@ -13,6 +13,7 @@
 
 #include "platform/com/uVariant.h"
 #include "platform/zelmar5/uQueryManagerItf.h"
+#include "platform/zelmar5/uStaticSet.h"
 
 namespace mv {
 
@@ -62,6 +63,9 @@ struct HandbookProbeResult {
 // database or VersionParamValue raise.
 HandbookProbeResult ProbeHandbook(ComPtr<IQueryManager> manager, const std::string& table, int32_t layerID,
                                   bool layerDataTable, const Variant& version);
+// The latest "UpdateDate" of the rows a handbook layer has loaded (0 when none has one); `now`
+// when its data has no such column.
+double LoadedLastUpdate(TStaticSet& handbook, double now);
 // Whether the handbook changed since it was read (its last change `knownUpdate`, its count
 // `knownCount`): a change later than the known one by more than 0.000001 day, or, without a
 // later change, another count. `knownUpdate` 0 reads as the handbook's own latest change

@@ -106,6 +106,23 @@ TEST(HandbookProbe, ReadsTheLayersRowsOfTheVersionBoundAsAnInteger) {
     EXPECT_THROW(ProbeHandbook(manager, "HB", 7, true, Variant(hostile)), EBaseException) << hostile;
 }
 
+TEST(HandbookProbe, LoadedLastUpdateIsTheLatestOfTheLoadedRows) {
+  TStaticSet data;
+  data.AddField("Код", FieldType::String, 10);
+  data.Open();
+  EXPECT_EQ(LoadedLastUpdate(data, 46000.25), 46000.25) << "without the column: the moment given";
+
+  TStaticSet dated;
+  dated.AddField("Код", FieldType::String, 10);
+  dated.AddField("UpdateDate", FieldType::DateTime);
+  dated.Open();
+  EXPECT_EQ(LoadedLastUpdate(dated, 46000.25), 0) << "no rows";
+  AppendRow(dated, {Variant("1"), Variant::FromDate(45000.5)});
+  AppendRow(dated, {Variant("2"), Variant::FromDate(45100.75)});
+  AppendRow(dated, {Variant("3")});
+  EXPECT_EQ(LoadedLastUpdate(dated, 46000.25), 45100.75);
+}
+
 TEST(HandbookProbe, ChangedByALaterChangeOrAnotherCount) {
   const double known = 46000.5;
   struct Case {
