@@ -13,6 +13,7 @@
 namespace mv {
 
 struct ILayer;
+struct TFieldLinkInfo;
 
 // One field of a handbook: a field of the handbook layer and the owner layer's field it feeds.
 struct IHandbookField : virtual IUnknown {
@@ -23,8 +24,44 @@ struct IHandbookField : virtual IUnknown {
   virtual std::string LayerFieldName() = 0;
   // Whether the field is part of the key that finds a handbook record.
   virtual bool IsKey() = 0;
-  // Whether the field only narrows the handbook's records (a filter the owner may leave empty).
+  // Whether the field only narrows the handbook's records (a filter the owner may leave empty):
+  // a field of the fields mapping.
   virtual bool IsOptional() = 0;
+  virtual void SetHandbookFieldName(const std::string& name) = 0;
+  virtual void SetLayerFieldName(const std::string& name) = 0;
+  virtual void SetKey(bool key) = 0;
+  virtual void SetOptional(bool optional) = 0;
+  // The bound fields of the handbook's and the owner's datasets; nil until bound. Not owned.
+  virtual TField* HandbookField() = 0;
+  virtual void SetHandbookField(TField* field) = 0;
+  virtual TField* LayerField() = 0;
+  virtual void SetLayerField(TField* field) = 0;
+};
+
+// The handbook fields of one handler, over the handler's links.
+struct IHandbookFieldsInfo : virtual IUnknown {
+  MV_INTERFACE("{6AA5E255-CA8C-4178-BE3C-019EC9CA8EBB}", IUnknown);
+  // Adds a link (handbook field -> layer field, reverse) to the handler and a field over it.
+  virtual ComPtr<IHandbookField> AddKeyLink(const std::string& handbookField, const std::string& layerField,
+                                            bool key) = 0;
+  // A field over a link the handler already has (its address stays valid while the handler lives).
+  virtual ComPtr<IHandbookField> AddForLink(TFieldLinkInfo& link, bool key) = 0;
+  // A mapped field with a link of its own; nothing (nil) when a field feeds `layerField` already
+  // (names compared without regard to case).
+  virtual ComPtr<IHandbookField> AddMappedField(const std::string& handbookField, const std::string& layerField,
+                                                bool key) = 0;
+  virtual int32_t Count() = 0;
+  virtual ComPtr<IHandbookField> Get(int32_t index) = 0;
+  // Without regard to case; nil when absent.
+  virtual ComPtr<IHandbookField> FindByHandbookField(const std::string& name) = 0;
+  virtual ComPtr<IHandbookField> FindByLayerField(const std::string& name) = 0;
+  virtual void RemoveMappedFields() = 0;
+};
+
+// Tests one record buffer of a handbook's dataset.
+struct IRecordMatchObject : virtual IUnknown {
+  MV_INTERFACE("{04311D3E-3FB8-4F68-A13B-D6FE4D313407}", IUnknown);
+  virtual bool Match(RecBuf record) = 0;
 };
 
 struct ILayerHandbookObject : virtual IUnknown {

@@ -20,6 +20,14 @@ class THandbookFieldDouble : public ComImplements<TBaseObject, IHandbookField> {
   std::string LayerFieldName() override { return layerField_; }
   bool IsKey() override { return key_; }
   bool IsOptional() override { return optional_; }
+  void SetHandbookFieldName(const std::string& name) override { handbookField_ = name; }
+  void SetLayerFieldName(const std::string& name) override { layerField_ = name; }
+  void SetKey(bool key) override { key_ = key; }
+  void SetOptional(bool optional) override { optional_ = optional; }
+  TField* HandbookField() override { return nullptr; }
+  void SetHandbookField(TField*) override {}
+  TField* LayerField() override { return nullptr; }
+  void SetLayerField(TField*) override {}
 
  private:
   std::string handbookField_, layerField_;

@@ -1,0 +1,72 @@
+// The rights filter of a handbook layer on a throw-away database: the users and groups of
+// rights_fixture.sql (ivanov: Экономисты, Плановики), and the two rights layers of handbooks.
+
+#include "engine/components/tests/uMetadataFixture.h"
+#include "engine/fields/uHandbookFilters.h"
+
+using namespace mv;
+
+namespace {
+
+const char* const kRightsLayers[] = {
+    "create table HB_USER_RIGHTS (ID integer not null primary key, ALIAS varchar(100), LOGIN varchar(100),"
+    " USAGE_ integer, FILTER_ varchar(200))",
+    "insert into Layers (ID, Name, TableName, Alias) values (900, 'Права пользователей', 'HB_USER_RIGHTS',"
+    " 'Платформа.Права.ПраваПользователейНаСлои')",
+    "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)"
+    " values (901, 900, 'АлиасСлоя', 'ALIAS', 3, 2, 1, 100)",
+    "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)"
+    " values (902, 900, 'ЛогинПользователя', 'LOGIN', 3, 2, 2, 100)",
+    "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition)"
+    " values (903, 900, 'Использование', 'USAGE_', 1, 2, 3)",
+    "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)"
+    " values (904, 900, 'Фильтр', 'FILTER_', 3, 2, 4, 200)",
+    "create table HB_GROUP_RIGHTS (ID integer not null primary key, ALIAS varchar(100), GROUP_NAME varchar(100),"
+    " USAGE_ integer, FILTER_ varchar(200))",
+    "insert into Layers (ID, Name, TableName, Alias) values (910, 'Права групп', 'HB_GROUP_RIGHTS',"
+    " 'Платформа.Права.ПраваГруппНаСлои')",
+    "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)"
+    " values (911, 910, 'АлиасСлоя', 'ALIAS', 3, 2, 1, 100)",
+    "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)"
+    " values (912, 910, 'ИмяГруппы', 'GROUP_NAME', 3, 2, 2, 100)",
+    "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition)"
+    " values (913, 910, 'Использование', 'USAGE_', 1, 2, 3)",
+    "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)"
+    " values (914, 910, 'Фильтр', 'FILTER_', 3, 2, 4, 200)",
+    // ivanov's own rows: one allows, one denies, one for another handbook, one without a filter.
+    "insert into HB_USER_RIGHTS values (1, 'Бюджет.Коды', 'ivanov', 1, 'Вид=1')",
+    "insert into HB_USER_RIGHTS values (2, 'Бюджет.Коды', 'ivanov', 0, 'Код=''9''')",
+    "insert into HB_USER_RIGHTS values (3, 'Бюджет.Прочее', 'ivanov', 1, 'Вид=5')",
+    "insert into HB_USER_RIGHTS values (4, 'Бюджет.Коды', 'ivanov', 1, null)",
+    "insert into HB_USER_RIGHTS values (5, 'Бюджет.Коды', 'petrov', 1, 'Вид=7')",
+    // Groups: his two groups, a group he is not in, a usage that adds nothing.
+    "insert into HB_GROUP_RIGHTS values (1, 'Бюджет.Коды', 'Экономисты', 1, 'Год=2026')",
+    "insert into HB_GROUP_RIGHTS values (2, 'Бюджет.Коды', 'Аудиторы', 1, 'Год=1999')",
+    "insert into HB_GROUP_RIGHTS values (3, 'Бюджет.Коды', 'Плановики', 0, 'Закрыт=1')",
+    "insert into HB_GROUP_RIGHTS values (4, 'Бюджет.Коды', 'Плановики', 5, 'Вид=3')",
+};
+
+class HandbookRights : public mv::testing::MetadataTest {
+ protected:
+  HandbookRights() : MetadataTest("rights_fixture.sql") {}
+  // The host's user `login`, whose ID is his row of the users layer.
+  void Begin(const std::string& login, int id) {
+    StartAs(login);
+    Execute("insert into DBUsers (ID, UserName) values (" + std::to_string(id) + ", '" + login + "')");
+    for (const char* sql : kRightsLayers) Execute(sql);
+  }
+};
+
+}  // namespace
+
+TEST_F(HandbookRights, JoinsTheUsersRowsThenHisGroupsRows) {
+  Begin("ivanov", 1);
+  EXPECT_EQ(HandbookRightsFilter("Бюджет.Коды"), "(((Вид=1) and (not(Код='9'))) and (Год=2026)) and (not(Закрыт=1))");
+  EXPECT_EQ(HandbookRightsFilter("Бюджет.Ничего"), "");
+  EXPECT_EQ(HandbookRightsFilter("Бюджет.Коды') or ('1'='1"), "") << "the alias stays a literal of the condition";
+}
+
+TEST_F(HandbookRights, AnotherUserGetsOnlyHisRowsAndHisGroupsRows) {
+  Begin("petrov", 2);
+  EXPECT_EQ(HandbookRightsFilter("Бюджет.Коды"), "(Вид=7) and (Год=2026)");
+}

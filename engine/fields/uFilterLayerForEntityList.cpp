@@ -1,0 +1,39 @@
+#include "engine/fields/uFilterLayerForEntityList.h"
+
+#include "platform/belmaro/uBaseExceptions.h"
+
+namespace mv {
+
+TFilterLayerForEntityList::TFilterLayerForEntityList(ILayer& layer, IList& entities)
+    : data_(layer.GetData()),
+      savedHandler_(data_->OnFilterRecord()),
+      savedFilter_(data_->Filter()),
+      savedFiltered_(data_->Filtered()),
+      entityIndex_(data_->FindSector("$EntityIndex")) {
+  if (!entityIndex_)
+    throw EBaseException("TFilterLayerForEntityList",
+                         "TFilterLayerForEntityList: Невозможно отфильтровать слой по списку записей: не найдено "
+                         "системное поле $EntityIndex",
+                         "Create");
+  entities_.reserve(static_cast<size_t>(entities.Size()));
+  for (int32_t i = 0; i < entities.Size(); ++i)
+    if (auto* entity = dynamic_cast<const HandleOwner*>(entities.Get(i).Get())) entities_.insert(entity);
+  data_->SetOnFilterRecord([this](TStaticSet& data, RecBuf record) { return Accepts(data, record); });
+  if (!savedFiltered_) {
+    data_->SetFilter("");
+    data_->SetFiltered(true);
+  }
+}
+
+TFilterLayerForEntityList::~TFilterLayerForEntityList() {
+  data_->SetOnFilterRecord(savedHandler_);
+  data_->SetFilter(savedFilter_);
+  data_->SetFiltered(savedFiltered_);
+}
+
+bool TFilterLayerForEntityList::Accepts(TStaticSet& data, RecBuf record) const {
+  if (savedHandler_ && savedFiltered_ && !savedHandler_(data, record)) return false;
+  return !entityIndex_.IsNull(record) && entities_.count(ResolveHandle(entityIndex_.AsInteger(record))) != 0;
+}
+
+}  // namespace mv
