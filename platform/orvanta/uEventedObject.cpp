@@ -195,6 +195,8 @@ void TEventedObject::Finalize() {
   points_.clear();
   otherSpellings_.clear();
   aspects_.clear();
+  // An aspect is attached to this one object; it goes with it, letting go of its own connections.
+  for (const auto& aspect : aspects) aspect->Finalize();
   TBaseObject::Finalize();
 }
 

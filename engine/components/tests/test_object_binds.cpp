@@ -254,6 +254,9 @@ TEST_F(ObjectBindsTest, AComponentsAspectsBecomeBindsOfItsEvents) {
             "Не удалось найти аспект 99");
   third->FireEvent("Событие", nullptr);
   EXPECT_EQ(counted_, 4) << "the bind made before the failure was finalized";
+
+  // Objects that go take their aspect binds with them.
+  for (auto* object : {component.Get(), second.Get(), third.Get(), detail.Get()}) object->Finalize();
 }
 
 TEST_F(ObjectBindsTest, OneAspectByNameConnectsItsBindsAndChildren) {

@@ -88,6 +88,11 @@ TEST_F(EventedObjectTest, AspectsJoinTheOwnersEvents) {
   bare->AddAspect(aspect);
   bare->FireEvent("Сохранение", nullptr);
   EXPECT_EQ(log, (std::vector<std::string>{"aspect", "inner"})) << "an object without handlers still runs its aspects";
+
+  log.clear();
+  bare->Finalize();
+  aspect->FireEvent("Сохранение", nullptr);
+  EXPECT_TRUE(log.empty()) << "an object that goes takes its aspects, and theirs, with it";
 }
 
 TEST_F(EventedObjectTest, ADisabledEventFiresNothing) {
