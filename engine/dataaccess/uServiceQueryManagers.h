@@ -25,18 +25,11 @@
 
 namespace mv {
 
-class TImplQueryManager : public ComImplements<TBaseObject, IQueryManager> {
+class TImplQueryManager : public TQueryManagerBase {
  public:
+  TImplQueryManager() : TQueryManagerBase("TImplQueryManager") {}
   void FetchInto(const std::string& sql, const std::vector<Variant>& params, TStaticSet& target) override;
   void Execute(const std::string& sql, const std::vector<Variant>& params) override;
-  void ResetParams() override { params_.Clear(); }
-  void AddParam(const std::string& name, const Variant& value) override { params_.Add(name, value); }
-  void CheckParamData(const std::string& name, FieldType type, int size, const void* buffer) override {
-    params_.AddFromBuffer(name, type, size, buffer);
-  }
-  int ParamCount() override { return params_.Count(); }
-  std::string ParamName(int index) override { return params_.Name(index); }
-  Variant ParamValue(int index) override { return params_.Value(index); }
   void BeginExec(UpdateStatus) override {}
   void EndExec(UpdateStatus) override {}
   // Raises when the service does not take the statement.
@@ -63,7 +56,6 @@ class TImplQueryManager : public ComImplements<TBaseObject, IQueryManager> {
   TStaticSet result_;
 
  private:
-  TQueryParamList params_{"TImplQueryManager"};
   bool updateError_ = false;
 };
 

@@ -172,11 +172,12 @@ std::string KindText(UpdateStatus kind) {
 EQueryManagerError::EQueryManagerError(const std::string& message, std::string methodName)
     : EBaseException(kSender, message, std::move(methodName)) {}
 
-TQueryManager::TQueryManager(ComPtr<IHostQuery> host) : host_(std::move(host)) {
+TQueryManager::TQueryManager(ComPtr<IHostQuery> host) : TQueryManagerBase(kSender), host_(std::move(host)) {
   if (!host_) throw EIllegalArgumentException(kSender, "Не задан доступ к базе данных проекта", "Create");
 }
 
-TQueryManager::TQueryManager(const ConnectionSettings& settings) : own_(FbConnection::AttachDatabase(settings)) {}
+TQueryManager::TQueryManager(const ConnectionSettings& settings)
+    : TQueryManagerBase(kSender), own_(FbConnection::AttachDatabase(settings)) {}
 
 TQueryManager::~TQueryManager() { Settle(1, false); }
 

@@ -68,7 +68,25 @@ class TQueryParamList {
   std::vector<std::pair<std::string, Variant>> items_;
 };
 
-class TQueryManager : public ComImplements<TBaseObject, IQueryManager> {
+// The parameter half of IQueryManager, shared by every query manager.
+class TQueryManagerBase : public ComImplements<TBaseObject, IQueryManager> {
+ public:
+  void ResetParams() override { params_.Clear(); }
+  void AddParam(const std::string& name, const Variant& value) override { params_.Add(name, value); }
+  void CheckParamData(const std::string& name, FieldType type, int size, const void* buffer) override {
+    params_.AddFromBuffer(name, type, size, buffer);
+  }
+  int ParamCount() override { return params_.Count(); }
+  std::string ParamName(int index) override { return params_.Name(index); }
+  Variant ParamValue(int index) override { return params_.Value(index); }
+
+ protected:
+  explicit TQueryManagerBase(const char* sender) : params_(sender) {}
+
+  TQueryParamList params_;
+};
+
+class TQueryManager : public TQueryManagerBase {
  public:
   // Bound to the host project's database access.
   explicit TQueryManager(ComPtr<IHostQuery> host);
@@ -79,14 +97,6 @@ class TQueryManager : public ComImplements<TBaseObject, IQueryManager> {
   void FetchInto(const std::string& sql, const std::vector<Variant>& params, TStaticSet& target) override;
   void Execute(const std::string& sql, const std::vector<Variant>& params) override;
 
-  void ResetParams() override { params_.Clear(); }
-  void AddParam(const std::string& name, const Variant& value) override { params_.Add(name, value); }
-  void CheckParamData(const std::string& name, FieldType type, int size, const void* buffer) override {
-    params_.AddFromBuffer(name, type, size, buffer);
-  }
-  int ParamCount() override { return params_.Count(); }
-  std::string ParamName(int index) override { return params_.Name(index); }
-  Variant ParamValue(int index) override { return params_.Value(index); }
 
   void BeginExec(UpdateStatus kind) override;
   void EndExec(UpdateStatus kind) override;
@@ -136,7 +146,6 @@ class TQueryManager : public ComImplements<TBaseObject, IQueryManager> {
   std::vector<Settlement> settlements_;
   std::unordered_map<std::string, Prepared> statements_;
   FbStatement* last_ = nullptr;  // the last statement run, for RowsAffected
-  TQueryParamList params_{"TQueryManager"};
   std::optional<UpdateStatus> execKind_;
   TStaticSet source_;
 };
