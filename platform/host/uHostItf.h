@@ -175,4 +175,31 @@ struct IDBServ : virtual IUnknown {
   virtual int32_t GetApplicationType() = 0;
 };
 
+// --- the host item protocol ---
+
+// Actions the host sends its items (automation objects bound to a project, and sections).
+enum THostAction : int32_t {
+  haPrimary = 1,
+  haInit = 2,
+  haDone = 3,
+  haActivate = 4,
+  haDeactivate = 5,
+};
+
+// What the host binds to one of its projects and drives by actions. A boundary interface: every
+// operation answers an HRESULT, and a failure leaves its message as error information
+// (platform/com/uHResult.h). Called on the thread the item's class admits.
+struct IHostItem : virtual IUnknown {
+  MV_INTERFACE("{A3CCB44D-C4C4-4727-B698-FF20357C9BEB}", IUnknown);
+  // The project (or parent) reference, queried for IHostItem; fails when it does not answer it.
+  virtual HRESULT Get_Project(ComPtr<IHostItem>& project) = 0;
+  virtual HRESULT Set_Project(IUnknown* project) = 0;
+  virtual HRESULT Get_Parent(ComPtr<IHostItem>& parent) = 0;
+  virtual HRESULT Set_Parent(IUnknown* parent) = 0;
+  // Whether `action` may be sent now.
+  virtual HRESULT CanAction(int32_t action, const Variant& parameter, bool& can) = 0;
+  // Performs `action`; its answer in `result` (Unassigned for actions the item does not know).
+  virtual HRESULT ExecAction(int32_t action, const Variant& parameter, Variant& result) = 0;
+};
+
 }  // namespace mv
