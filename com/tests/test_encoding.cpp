@@ -97,8 +97,8 @@ TEST(Encoding, DecodingIgnoresWhatIsNoBase64AndRefusesBrokenGroups) {
       {"=WJj", "внутри группы"},
       {"YW=j", "внутри группы"},
   };
-  for (const auto& [text, detail] : refused)
-    EXPECT_THAT(Message([&] { coder.DecodeString(text); }), HasSubstr(detail)) << text;
+  for (const auto& entry : refused)
+    EXPECT_THAT(Message([&] { coder.DecodeString(entry.first); }), HasSubstr(entry.second)) << entry.first;
 }
 
 TEST(Encoding, StreamsAreReadAndWrittenFromTheirPositionsAcrossChunkBoundaries) {
