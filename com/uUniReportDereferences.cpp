@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/components/uProjectUtils.h"
 #include "engine/fields/uCommonUtils.h"
 #include "engine/manager/uLayersEntityManager.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -102,10 +103,8 @@ std::optional<TLayerCode> ParseLayerCode(std::string_view code) {
 struct TUniReportDereferences::TCodeInfo {
   ComPtr<ILayerEntityListEx> layer;
   std::string resultField;
-  std::string code;
   std::string keyFields;  // ";"-separated; empty: the key is looked up on the data's index
   size_t indexFieldCount = 0;
-  std::string parameters;
 };
 
 TUniReportDereferences::TUniReportDereferences(ComPtr<ILayersManager> manager, ComPtr<IReportDereferences> wrapped,
@@ -114,11 +113,6 @@ TUniReportDereferences::TUniReportDereferences(ComPtr<ILayersManager> manager, C
   if (!manager_ || !wrapped_)
     throw EIllegalArgumentException(kClassName, "Не заданы менеджер слоев или объект разыменования отчетов");
   entityManager_ = MakeCom<TLayersEntityManagerImpl>(*manager_, nullptr);
-}
-
-TUniReportDereferences::~TUniReportDereferences() {
-  current_ = nullptr;
-  cache_.clear();
 }
 
 HRESULT TUniReportDereferences::Get_Code(Variant& code) {
@@ -153,6 +147,42 @@ HRESULT TUniReportDereferences::ClearCache() {
   return S_OK;
 }
 
+const TDispatchTable<TUniReportDereferences>& TUniReportDereferences::DispatchMembers() {
+  static const auto table =
+      TDispatchTable<TUniReportDereferences>()
+          .Property(
+              "Code", 0,
+              [](TUniReportDereferences& self, std::span<Variant>) {
+                Variant code;
+                CheckHResult(self.Get_Code(code));
+                return code;
+              },
+              [](TUniReportDereferences& self, std::span<Variant>, const Variant& code) { CheckHResult(self.Set_Code(code)); })
+          .Method("SelectCode", 1, 1,
+                  [](TUniReportDereferences& self, std::span<Variant> args) {
+                    bool found = false;
+                    CheckHResult(self.SelectCode(args[0], found));
+                    return Variant(found);
+                  })
+          .Method("Dereference", 1, 1,
+                  [](TUniReportDereferences& self, std::span<Variant> args) {
+                    Variant value;
+                    CheckHResult(self.Dereference(args[0], value));
+                    return value;
+                  })
+          .Method("Clone", 0, 0,
+                  [](TUniReportDereferences& self, std::span<Variant>) {
+                    ComPtr<IReportDereferences> clone;
+                    CheckHResult(self.Clone(clone));
+                    return Variant(clone);
+                  })
+          .Method("ClearCache", 0, 0, [](TUniReportDereferences& self, std::span<Variant>) {
+            CheckHResult(self.ClearCache());
+            return Variant();
+          });
+  return table;
+}
+
 bool TUniReportDereferences::Select(const Variant& code) {
   const std::string text = code.AsString();
   current_ = nullptr;
@@ -175,7 +205,7 @@ TUniReportDereferences::TCodeInfo* TUniReportDereferences::FindOrBuild(const std
     return nullptr;
   }
   try {
-    std::unique_ptr<TCodeInfo> info = BuildCodeInfo(code, *parts);
+    std::unique_ptr<TCodeInfo> info = BuildCodeInfo(*parts);
     return cache_.emplace(code, std::move(info)).first->second.get();
   } catch (const std::exception& e) {
     Log::Format(LogLevel::Warning, kClassName, "Слой кода отчета \"{}\" не открыт: {}", LoggedCode(code), e.what());
@@ -183,8 +213,7 @@ TUniReportDereferences::TCodeInfo* TUniReportDereferences::FindOrBuild(const std
   }
 }
 
-std::unique_ptr<TUniReportDereferences::TCodeInfo> TUniReportDereferences::BuildCodeInfo(const std::string& code,
-                                                                                         const TLayerCode& parts) {
+std::unique_ptr<TUniReportDereferences::TCodeInfo> TUniReportDereferences::BuildCodeInfo(const TLayerCode& parts) {
   ComPtr<IVariables> variables = LayerVariables(parts);
   ComPtr<ILayer> layer = entityManager_->GetLayer(parts.alias, variables.Get());
   if (!parts.parameters.empty() && variables->Get(kShowDataVariable).AsBoolOr(false)) ShowLayer(*layer);
@@ -194,10 +223,8 @@ std::unique_ptr<TUniReportDereferences::TCodeInfo> TUniReportDereferences::Build
   if (!info->layer) throw EBaseException(kClassName, "Слой " + parts.alias + " не дает списка записей");
   TStaticSet& data = *layer->GetData();
   info->resultField = data.FieldByName(parts.resultField).FieldName();
-  info->code = code;
   for (const std::string& keyField : parts.keyFields) data.FieldByName(keyField);  // raises for a field the layer lacks
   info->keyFields = JoinNames(parts.keyFields);
-  info->parameters = parts.parameters;
   if (info->keyFields.empty()) {
     const std::vector<std::string> index = LayerKeyFields(*layer);
     data.SetIndexFieldNames(JoinNames(index));
@@ -243,6 +270,14 @@ Variant TUniReportDereferences::DereferenceInLayer(const Variant& key) {
   else
     found = layer.FindByKey({key}, IEntity::IID, entity);
   return found ? layer.GetLayer()->GetData()->FieldByName(current_->resultField).Value() : Variant();
+}
+
+ComPtr<IReportDereferences> GetReportDereferences(ComPtr<ILayersManager> manager, ILayer* layer) {
+  ComPtr<ILayersManagerProject> bound = QueryAs<ILayersManagerProject>(manager);
+  ComPtr<IReportDereferences> own = QueryAs<IReportDereferences>(bound ? bound->GetProject() : nullptr);
+  if (!own) throw EBaseException(kClassName, "TLayersMan.Get_Derefernce: Не могу получить Pather");
+  return MakeCom<TUniReportDereferences>(std::move(manager), std::move(own),
+                                         layer ? layer->GetContextParams() : ComPtr<IVariables>());
 }
 
 }  // namespace mv

@@ -17,6 +17,9 @@
 // "TUniReportDereferences.SelfDereference: fCurrentCodeInfo = nil". Each layer code opens its
 // layer once (through an entity manager of the object's own) until ClearCache.
 //
+// Scripts reach the same operations late-bound: the property "Code" and the methods
+// "SelectCode"(code) -> found, "Dereference"(key) -> value, "Clone"() and "ClearCache"().
+//
 // Threads: the report engine's thread, one at a time. Failures reach the caller as failed
 // HRESULTs with their message.
 
@@ -28,6 +31,7 @@
 #include <vector>
 
 #include "com/uServerObjects.h"
+#include "platform/belmaro/uDispatchTable.h"
 #include "engine/manager/uLayersManagerItf.h"
 #include "platform/host/uReportDereferencesItf.h"
 #include "platform/tarvel5/uVariables.h"
@@ -48,13 +52,13 @@ bool IsLayerCode(std::string_view code);
 // The parts of a layer code; none when it is not one or lacks its alias or result field.
 std::optional<TLayerCode> ParseLayerCode(std::string_view code);
 
-class TUniReportDereferences : public ComImplements<TServerObjectRoot, IReportDereferences> {
+class TUniReportDereferences
+    : public ComImplements<TDispatchable<TUniReportDereferences, TServerObjectRoot>, IReportDereferences> {
  public:
   // `wrapped` answers the other codes; `variablesSource` (may be nil) gives the variables the
   // layers open with.
   TUniReportDereferences(ComPtr<ILayersManager> manager, ComPtr<IReportDereferences> wrapped,
                          ComPtr<IVariables> variablesSource);
-  ~TUniReportDereferences() override;
 
   HRESULT Get_Code(Variant& code) override;
   HRESULT Set_Code(const Variant& code) override;
@@ -63,11 +67,13 @@ class TUniReportDereferences : public ComImplements<TServerObjectRoot, IReportDe
   HRESULT Clone(ComPtr<IReportDereferences>& clone) override;
   HRESULT ClearCache() override;
 
+  static const TDispatchTable<TUniReportDereferences>& DispatchMembers();
+
  private:
   struct TCodeInfo;
   bool Select(const Variant& code);
   TCodeInfo* FindOrBuild(const std::string& code);
-  std::unique_ptr<TCodeInfo> BuildCodeInfo(const std::string& code, const TLayerCode& parts);
+  std::unique_ptr<TCodeInfo> BuildCodeInfo(const TLayerCode& parts);
   ComPtr<IVariables> LayerVariables(const TLayerCode& parts);
   Variant DereferenceInLayer(const Variant& key);
 
@@ -79,5 +85,11 @@ class TUniReportDereferences : public ComImplements<TServerObjectRoot, IReportDe
   std::optional<std::string> layerCode_;  // the selected code, when it is a layer code
   TCodeInfo* current_ = nullptr;          // its info, when it parsed and its layer opened
 };
+
+// The dereference object of the layers manager's project: the project's own report dereference
+// object (the project answers IReportDereferences) wrapped, the variables of `layer`'s context
+// (none without a layer) completing the layer codes' parameters. Raises "TLayersMan.Get_Derefernce:
+// Не могу получить Pather" when the project has no report dereference object.
+ComPtr<IReportDereferences> GetReportDereferences(ComPtr<ILayersManager> manager, ILayer* layer);
 
 }  // namespace mv

@@ -15,8 +15,10 @@ using ::testing::ElementsAre;
 namespace {
 
 // The host's own dereference object: it knows one code and answers keys with "host:" + key.
-class THostDereferences : public ComImplements<ComObjectRoot, IReportDereferences> {
+template <class Base>
+class THostDereferencesOf : public ComImplements<Base, IReportDereferences> {
  public:
+  using ComImplements<Base, IReportDereferences>::ComImplements;
   std::vector<std::string> calls;
 
   HRESULT Get_Code(Variant& code) override {
@@ -45,10 +47,17 @@ class THostDereferences : public ComImplements<ComObjectRoot, IReportDereference
   std::string selected_;
 };
 
+using THostDereferences = THostDereferencesOf<ComObjectRoot>;
+// A host project with a report engine: it answers its own dereference object.
+using TReportingProject = THostDereferencesOf<THostProject>;
+
 class ReportDereferences : public ::testing::Test {
  protected:
   void SetUp() override {
-    project_ = mv::testing::TestHostProject(db_);
+    THostProjectOptions options;
+    options.connection = db_.Settings();
+    options.login = "tester";
+    project_ = MakeCom<TReportingProject>(std::move(options));
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
     variables_->Set("ГодОтчета", Variant(2005));
     dereferences_ = MakeCom<TUniReportDereferences>(manager_, host_, variables_);
@@ -82,7 +91,7 @@ class ReportDereferences : public ::testing::Test {
   }
 
   TestDatabase db_{mv::testing::ReadSqlFixture("report_dereferences_fixture.sql")};
-  ComPtr<THostProject> project_;
+  ComPtr<TReportingProject> project_;
   ComPtr<ILayersManager> manager_;
   ComPtr<THostDereferences> host_ = MakeCom<THostDereferences>();
   ComPtr<IVariables> variables_ = CoVariables::Create();
@@ -243,4 +252,27 @@ TEST_F(ReportDereferences, CodesThatFailAreNotFoundAndTheirKeysAnswerAnError) {
   EXPECT_TRUE(host_->calls.empty());
   EXPECT_TRUE(Select("Слои[Orders@Year,Num].Sum")) << "a good code after the bad ones";
   EXPECT_EQ(Value(Variant("2005,17")), Variant(1500.5));
+}
+
+TEST_F(ReportDereferences, TheProjectGivesItsOwnObjectAndALayerItsVariablesAndScriptsCallThemByName) {
+  const std::vector<ComPtr<ILayer>>& shown = ShowLayers();
+  ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Orders"));
+  layer->GetContextParams()->Set("ГодОтчета", Variant(2006));
+  ComPtr<IDispatch> mapper = QueryAs<IDispatch>(GetReportDereferences(manager_, layer.Get()));
+  ASSERT_TRUE(mapper);
+
+  std::vector<Variant> args{Variant("Слои[Orders@Year,Num].Sum[$Layer.Год=<ГодОтчета>,$Debug.ShowData=1]")};
+  EXPECT_EQ(mapper->Invoke("SelectCode", DispatchKind::Method, args), Variant(true));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0]->GetContextParams()->Get("$Layer.Год"), Variant("2006"));
+  args = {Variant("2006,17")};
+  EXPECT_EQ(mapper->Invoke("dereference", DispatchKind::Method, args), Variant(300.0));
+
+  args = {Variant("Отчет.Дата")};
+  mapper->Invoke("Code", DispatchKind::PropertyPut, args);
+  args.clear();
+  EXPECT_EQ(mapper->Invoke("Code", DispatchKind::PropertyGet, args), Variant("Отчет.Дата"));
+  args = {Variant("7")};
+  EXPECT_EQ(mapper->Invoke("Dereference", DispatchKind::Method, args), Variant("host:7")) << "the project's own object";
+  EXPECT_THAT(project_->calls, ElementsAre("SelectCode Отчет.Дата", "Dereference 7"));
 }
