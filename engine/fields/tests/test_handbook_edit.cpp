@@ -1,0 +1,167 @@
+// What a layer handbook handler does with its handbook, on a throw-away database with a
+// classification handbook and a budget layer referring to it: the dereference of the budget
+// lines in one pass, the check of a typed code with its messages, the auto-fill of the line,
+// the dialog with single and multiple selection, and the filling of the dialog's copy.
+
+#include <gmock/gmock.h>
+
+#include "engine/fields/tests/uHandbookHandlerDouble.h"
+#include "engine/fields/uHandbookAutoFill.h"
+#include "engine/fields/uHandbookFill.h"
+#include "engine/layer/uLayerCustomizerItf.h"
+#include "engine/manager/tests/uTestHostProject.h"
+#include "engine/manager/uLayerDescriptionItf.h"
+#include "engine/manager/uLayersManager.h"
+#include "platform/belmaro/uCollections.h"
+#include "platform/belmaro/uParamValues.h"
+#include "platform/belmaro/uProperties.h"
+#include "platform/host/uDialogService.h"
+#include "platform/orvanta/tests/uTestControllers.h"
+#include "platform/orvanta/uController.h"
+#include "platform/zelmar5/db/uTestDatabase.h"
+
+using namespace mv;
+using mv::testing::MakeController;
+using mv::testing::THandbookHandlerDouble;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+constexpr const char* kHandbookAlias = "Классификаторы.КБК";
+constexpr const char* kBudgetAlias = "Бюджет.Расходы";
+
+// The handbook lives in the layer-data table (its document states and validity dates are system
+// columns there); the budget lines in a table of their own.
+constexpr const char* kSchema = R"(
+CREATE TABLE BUDGET_LINES (ID INTEGER NOT NULL PRIMARY KEY, CODE VARCHAR(20), CODENAME VARCHAR(255),
+  SECTION VARCHAR(10), KIND INTEGER, AMOUNT INTEGER, CODESTATE INTEGER, LayerRef INTEGER,
+  NaturalKey VARCHAR(255), ControlResult INTEGER, ControlMessage VARCHAR(255));
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (1, 'Коды бюджетной классификации', 0, 'LayerData', 'Классификаторы.КБК');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2, 'Расходы бюджета', 0, 'BUDGET_LINES', 'Бюджет.Расходы');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize)
+  VALUES (11, 1, 'ID', 'ИД', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize)
+  VALUES (12, 1, 'Код', 'Код', 'STRFIELD00', 3, 1, 20);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize)
+  VALUES (13, 1, 'Наименование', 'Наименование', 'STRFIELD01', 3, 2, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize)
+  VALUES (14, 1, 'Раздел', 'Раздел', 'STRFIELD02', 3, 1, 10);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize)
+  VALUES (15, 1, 'Вид', 'Вид', 'INTFIELD00', 1, 2, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize)
+  VALUES (21, 2, 'ID', 'ИД', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize)
+  VALUES (22, 2, 'КБК', 'Код БК', 'CODE', 3, 1, 20);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize)
+  VALUES (23, 2, 'НаименованиеКБК', 'Наименование', 'CODENAME', 3, 2, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize)
+  VALUES (24, 2, 'Раздел', 'Раздел', 'SECTION', 3, 1, 10);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, DefaultValue)
+  VALUES (25, 2, 'Вид', 'Вид', 'KIND', 1, 2, 0, '0');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize)
+  VALUES (26, 2, 'Сумма', 'Сумма', 'AMOUNT', 1, 2, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize)
+  VALUES (27, 2, 'КБК$State', 'Состояние', 'CODESTATE', 1, 2, 0);
+)";
+
+// Codes at the reference date 2026-06-01: 0409 opens that day, 0502 closes that day, 0701 is a
+// document not accepted yet, 0801 was rejected, 1001 exists in two sections.
+constexpr const char* kCodes = R"(
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, STRFIELD02, INTFIELD00)
+  VALUES (1, 1, '0102', 'Функционирование высшего должностного лица', '01', 1);
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, STRFIELD02, INTFIELD00)
+  VALUES (2, 1, '0104', 'Функционирование правительства', '01', 2);
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, STRFIELD02, INTFIELD00, DateOpen)
+  VALUES (3, 1, '0409', 'Дорожное хозяйство', '04', 3, '2026-06-01');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, STRFIELD02, INTFIELD00, DateClose)
+  VALUES (4, 1, '0502', 'Коммунальное хозяйство', '05', 4, '2026-06-01');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, STRFIELD02, DocStateRef)
+  VALUES (5, 1, '0701', 'Дошкольное образование', '07', 1);
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, STRFIELD02, DocStateRef, RejectDate)
+  VALUES (6, 1, '0801', 'Культура', '08', 1, '2026-01-10');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, STRFIELD02, INTFIELD00)
+  VALUES (7, 1, '1001', 'Пенсионное обеспечение', '10', 7);
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, STRFIELD02)
+  VALUES (8, 1, '1001', 'Пенсии военнослужащим', '11');
+)";
+
+class HandbookEdit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    project_ = mv::testing::TestHostProject(db_, "tester", dialogs_);
+    manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
+    owner_ = manager_->CreateLayer(Variant(std::string(kBudgetAlias)));
+    owner_->Open(nullptr, false);
+    handler_ = MakeCom<THandbookHandlerDouble>(owner_, kHandbookAlias);
+    handler_->SetMainFieldName("КБК");
+    handler_->AddField("Код", "КБК", true, LinkFlags::Reverse);
+    handler_->AddField("Наименование", "НаименованиеКБК", false, 0);
+    handler_->AddField("Раздел", "Раздел", false, LinkFlags::Reverse);
+  }
+  void TearDown() override {
+    handler_.Reset();
+    owner_.Reset();
+    manager_.Reset();
+    project_.Reset();
+    SystemProperties().Set(kNoCloseDateCheckProperty, "");
+    FreeGlobalVars();
+  }
+
+  TStaticSet& Lines() { return *owner_->GetData(); }
+  // Appends a budget line with these values (an empty variant leaves a column null).
+  void AppendLine(const Variant& code, const Variant& name = Variant(), const Variant& section = Variant()) {
+    Lines().Append();
+    if (!code.IsEmpty()) Lines().FieldByName("КБК").SetValue(code);
+    if (!name.IsEmpty()) Lines().FieldByName("НаименованиеКБК").SetValue(name);
+    if (!section.IsEmpty()) Lines().FieldByName("Раздел").SetValue(section);
+    Lines().Post();
+  }
+  std::string Text(const char* field) { return Lines().FieldByName(field).AsString(); }
+  // Types a code into the current line as a user does: the value is checked, then the linked
+  // fields are recalculated.
+  bool Type(const std::string& code, std::string& message) {
+    Lines().Edit();
+    TField& field = Lines().FieldByName("КБК");
+    if (code.empty()) field.Clear(); else field.SetAsString(code);
+    const bool accepted = handler_->check.Check(field, message);
+    if (accepted) handler_->FieldChanged(Lines(), "КБК");
+    return accepted;
+  }
+
+  mv::TestDatabase db_{std::string(kSchema) + kCodes};
+  ComPtr<THeadlessDialogService> dialogs_ = MakeCom<THeadlessDialogService>();
+  ComPtr<THostProject> project_;
+  ComPtr<ILayersManager> manager_;
+  ComPtr<ILayer> owner_;
+  ComPtr<THandbookHandlerDouble> handler_;
+};
+
+TEST_F(HandbookEdit, DereferencesEveryLineInOnePass) {
+  AppendLine(Variant("0102"));
+  AppendLine(Variant("0409"), Variant("старое имя"));
+  AppendLine(Variant("9999"), Variant("нет в справочнике"));
+  AppendLine(Variant(), Variant("без кода"));
+  AppendLine(Variant("0701"));
+  AppendLine(Variant("0801"));
+  AppendLine(Variant("0502"));
+  Lines().SetFilter("Сумма is null");
+  Lines().SetFiltered(true);
+
+  DereferenceDataSet(*handler_, Lines());
+  // "$State" sums 2 rejected, 1 a document not accepted (0801 is both) and 4 outside its dates.
+
+  std::vector<std::string> rows;
+  for (Lines().First(); !Lines().Eof(); Lines().Next())
+    rows.push_back(Text("КБК") + "|" + Text("НаименованиеКБК") + "|" + Text("Раздел") + "|" + Text("КБК$State"));
+  EXPECT_THAT(rows, ElementsAre("0102|Функционирование высшего должностного лица|01|0",
+                                "0409|Дорожное хозяйство|04|0", "9999|нет в справочнике||",
+                                "|без кода||", "0701|Дошкольное образование|07|1", "0801|Культура|08|3",
+                                "0502|Коммунальное хозяйство|05|4"));
+  EXPECT_EQ(Lines().RecordCount(), 7) << "no line was added";
+  EXPECT_EQ(Lines().Filter(), "Сумма is null") << "the owner's filter is back";
+  EXPECT_TRUE(Lines().Filtered());
+  EXPECT_FALSE(handler_->GetHandbookLayer()->GetData()->Filtered()) << "the handbook's filter is back";
+}
+
+}  // namespace
