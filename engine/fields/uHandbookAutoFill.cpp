@@ -117,7 +117,7 @@ void FireChoice(ILayerHandbookHandler& handler, ILayer& owner, ILayer& handbook,
 
 std::vector<TAutoFillItem> ParseAutoFillList(const std::string& list) {
   std::vector<TAutoFillItem> items;
-  for (const auto& text : ReadCommaList(list)) {
+  for (const auto& text : SplitText(list, ',')) {
     const std::string entry = Trim(text);
     if (entry.empty()) continue;
     const size_t equals = entry.find('=');

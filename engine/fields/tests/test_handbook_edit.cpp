@@ -164,4 +164,155 @@ TEST_F(HandbookEdit, DereferencesEveryLineInOnePass) {
   EXPECT_FALSE(handler_->GetHandbookLayer()->GetData()->Filtered()) << "the handbook's filter is back";
 }
 
+
+TEST_F(HandbookEdit, ATypedCodeIsCheckedAgainstTheOfferedRecordsInForce) {
+  const std::string missing = "В справочнике \"Коды бюджетной классификации\" отсутствует указанное значение: Код = ";
+  const std::string prefix = "Указано значение из справочника \"Коды бюджетной классификации\"";
+  struct Case {
+    const char* code;
+    const char* referenceDate;
+    std::string message;  // empty: accepted
+  } cases[] = {
+      {"0102", "20260601", ""},
+      {"9999", "20260601", missing + "9999"},
+      {"0409", "20260601", ""},
+      {"0409", "20260531", prefix + ", не вступившее в силу: Код = 0409"},
+      {"0502", "20260531", ""},
+      {"0502", "20260601", prefix + " с оконченным сроком действия: Код = 0502"},
+      {"0701", "20260601", missing + "0701"},
+      {"0801", "20260601", missing + "0801"},
+  };
+  AppendLine(Variant());
+  for (const auto& c : cases) {
+    handler_->referenceDate = c.referenceDate;
+    std::string message;
+    EXPECT_EQ(Type(c.code, message), c.message.empty()) << c.code << " on " << c.referenceDate;
+    EXPECT_EQ(message, c.message) << c.code << " on " << c.referenceDate;
+    Lines().Cancel();
+  }
+}
+
+TEST_F(HandbookEdit, SwitchesLetCodesThroughTheStateAndDateChecks) {
+  AppendLine(Variant());
+  std::string message;
+  handler_->stateFlags = HandbookState::Pending | HandbookState::Accepted;
+  EXPECT_TRUE(Type("0701", message)) << "a document not yet accepted is offered in header mode";
+  EXPECT_EQ(Text("НаименованиеКБК"), "Дошкольное образование");
+  Lines().Cancel();
+  EXPECT_FALSE(Type("0801", message)) << "a rejected record never is";
+  Lines().Cancel();
+
+  handler_->switches.dateFilterOff = true;
+  EXPECT_TRUE(Type("0502", message));
+  Lines().Cancel();
+  handler_->switches.dateFilterOff = false;
+  SystemProperties().Set(kNoCloseDateCheckProperty, "да");
+  EXPECT_TRUE(Type("0502", message));
+  Lines().Cancel();
+  SystemProperties().Set(kNoCloseDateCheckProperty, "");
+
+  handler_->rightsFilter = "Раздел <> '01'";
+  EXPECT_FALSE(Type("0102", message)) << "the rights filter narrows what may be typed";
+  Lines().Cancel();
+  handler_->rightsFilter.clear();
+  handler_->userFilter = "Вид = 1";
+  EXPECT_TRUE(Type("0104", message)) << "the user filter counts only when asked for on input";
+  Lines().Cancel();
+  handler_->switches.userFilterOnInput = true;
+  EXPECT_FALSE(Type("0104", message));
+  Lines().Cancel();
+}
+
+TEST_F(HandbookEdit, TypingACodeFillsTheLineAndEmptyingItClearsIt) {
+  AppendLine(Variant("0104"), Variant("Функционирование правительства"), Variant("01"));
+  std::string message;
+  ASSERT_TRUE(Type("0409", message)) << message;
+  EXPECT_TRUE(handler_->check.HasPendingEntity() == false) << "the next reading of the main value used it";
+  EXPECT_EQ(Text("НаименованиеКБК"), "Дорожное хозяйство");
+  EXPECT_EQ(Text("Раздел"), "04");
+  Lines().Post();
+
+  ASSERT_TRUE(Type("", message));
+  EXPECT_TRUE(Lines().FieldByName("НаименованиеКБК").IsNull());
+  EXPECT_TRUE(Lines().FieldByName("Раздел").IsNull());
+}
+
+TEST_F(HandbookEdit, AMappedColumnNarrowsTheCheckAndNamesItsContext) {
+  handler_->AddMapped("Вид", "Сумма", true);
+  AppendLine(Variant());
+  std::string message;
+  EXPECT_FALSE(Type("9999", message));
+  EXPECT_EQ(message,
+            "В справочнике \"Коды бюджетной классификации\" отсутствует указанное значение: Код = 9999\r\n"
+            "[Контекст] Вид: {NULL}");
+  Lines().Cancel();
+
+  Lines().Edit();
+  Lines().FieldByName("Сумма").SetAsInteger(2);
+  Lines().Post();
+  EXPECT_FALSE(Type("0102", message)) << "0102 is of kind 1";
+  EXPECT_THAT(message, HasSubstr("Код = 0102\r\n[Контекст] Вид: 2"));
+  Lines().Cancel();
+  EXPECT_TRUE(Type("0104", message)) << message;
+  EXPECT_EQ(Text("Сумма"), "2") << "a mapped field that holds a value keeps it";
+  EXPECT_EQ(Text("НаименованиеКБК"), "Функционирование правительства");
+}
+
+TEST_F(HandbookEdit, ACodeOfSeveralRecordsIsNarrowedByTheOtherKeys) {
+  handler_ = MakeCom<THandbookHandlerDouble>(owner_, kHandbookAlias);
+  handler_->SetMainFieldName("КБК");
+  handler_->AddField("Код", "КБК", true, LinkFlags::Reverse);
+  handler_->AddField("Наименование", "НаименованиеКБК", false, 0);
+  handler_->AddField("Раздел", "Раздел", true, LinkFlags::Reverse);
+  std::string message;
+  AppendLine(Variant(), Variant("старое"), Variant("11"));
+  ASSERT_TRUE(Type("1001", message));
+  EXPECT_EQ(Text("НаименованиеКБК"), "Пенсии военнослужащим");
+  Lines().Post();
+
+  AppendLine(Variant(), Variant("старое"), Variant("12"));
+  ASSERT_TRUE(Type("1001", message)) << "no record of that section: the other fields are cleared";
+  EXPECT_EQ(Text("КБК"), "1001") << "the typed key stays";
+  EXPECT_TRUE(Lines().FieldByName("НаименованиеКБК").IsNull());
+  EXPECT_TRUE(Lines().FieldByName("Раздел").IsNull());
+  Lines().Post();
+
+  AppendLine(Variant(), Variant("старое"));
+  ASSERT_TRUE(Type("1001", message));
+  EXPECT_EQ(Text("НаименованиеКБК"), "старое") << "two records and nothing to choose by: nothing is filled";
+}
+
+TEST_F(HandbookEdit, AutoFillListFillsDefaultsAndReportsItsErrors) {
+  EXPECT_EQ(ParseAutoFillList(" Вид = !~Вид, Раздел ,!Код"),
+            (std::vector<TAutoFillItem>{{"Вид", "Вид", true, true}, {"Раздел", "Раздел", false, false},
+                                        {"Код", "Код", true, false}}));
+  std::vector<std::string> warnings;
+  ControllersFactory()->Registrator()->RegisterInstance(
+      "Платформа.Подсказки.ПоказатьПредупреждение",
+      MakeController([&](IParamValues* params) { warnings.push_back(params->Get_Value("Текст").AsString()); }));
+  handler_->switches.autoFillList = "Вид=!Вид";
+  std::string message;
+  AppendLine(Variant(), Variant(), Variant());
+  Lines().Edit();
+  Lines().FieldByName("Вид").SetAsInteger(0);
+  Lines().Post();
+  ASSERT_TRUE(Type("0104", message));
+  EXPECT_EQ(Text("Вид"), "2") << "the default value is replaced";
+  ASSERT_TRUE(Type("0102", message));
+  EXPECT_EQ(Text("Вид"), "2") << "a value of the user's stays";
+  Lines().Post();
+
+  handler_->switches.autoFillList = "Вид=~Вид";
+  handler_->stateFlags = HandbookState::Pending | HandbookState::Accepted;
+  ASSERT_TRUE(Type("0701", message)) << message;
+  EXPECT_EQ(Text("Вид"), "2") << "0701 has no kind: the line keeps its own";
+  Lines().Post();
+
+  handler_->switches.autoFillList = "Нет=Вид";
+  ASSERT_TRUE(Type("0409", message));
+  EXPECT_EQ(Text("НаименованиеКБК"), "Дорожное хозяйство") << "the handbook columns are written before the list";
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_THAT(warnings[0], HasSubstr("Ошибка при автопроставлении значения поля Нет: \r\n"));
+}
+
 }  // namespace
