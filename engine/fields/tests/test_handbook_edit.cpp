@@ -13,6 +13,7 @@
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "engine/manager/uLayersManager.h"
 #include "platform/belmaro/uCollections.h"
+#include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uProperties.h"
 #include "platform/host/uDialogService.h"
@@ -85,6 +86,54 @@ INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, STRFIELD02, INTFIEL
 INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, STRFIELD02)
   VALUES (8, 1, '1001', 'Пенсии военнослужащим', '11');
 )";
+
+
+// The handbook form as a script plays it: it moves to a code, checks some, and answers.
+class TScriptedHandbookForm : public ComImplements<TBaseObject, IHandbookForm> {
+ public:
+  std::string current;               // the code the user stands on
+  std::vector<std::string> checked;  // the codes the user checks
+  bool switchToMulti = false;        // the user switches multiple selection on
+  int32_t result = 1;
+  // What the form saw.
+  bool multiCheckVisible = false, multiCheck = false, shownFlag = false;
+  std::vector<std::string> offered;
+  ComPtr<IVariables> stateIn;
+  std::function<bool()> dialogShown;
+  std::function<void(ILayer&)> whileShown;
+
+  void SetOwner(ILayer*, const std::string&) override {}
+  void SetMultiCheckVisible(bool visible) override { multiCheckVisible = visible; }
+  void SetMultiCheck(bool on) override { multiCheck = on; }
+  bool GetMultiCheck() override { return multiCheck; }
+  void SetRefresh(Refresh refresh) override { refresh_ = std::move(refresh); }
+  void SetState(IVariables* state) override { stateIn = ComPtr<IVariables>(state); }
+  ComPtr<IVariables> GetState() override {
+    auto state = CoVariables::Create();
+    state->Set("Ширина", Variant(int32_t{640}));
+    return state;
+  }
+  int32_t ShowHandbook(ILayer* copy, IParamValues*) override {
+    if (dialogShown) shownFlag = dialogShown();
+    if (whileShown) whileShown(*copy);
+    TStaticSet& data = *copy->GetData();
+    offered.clear();
+    for (data.First(); !data.Eof(); data.Next()) offered.push_back(data.FieldByName("Код").AsString());
+    if (switchToMulti) multiCheck = true;
+    for (const auto& code : checked) {
+      EXPECT_TRUE(data.Locate("Код", Variant(code))) << code;
+      data.Edit();  // as the grid marks a row
+      data.FieldByName("$Selection").SetAsInteger(1);
+      data.Post();
+    }
+    if (!current.empty()) EXPECT_TRUE(data.Locate("Код", Variant(current))) << current;
+    return result;
+  }
+  void Refresh() { refresh_(); }
+
+ private:
+  IHandbookForm::Refresh refresh_;
+};
 
 class HandbookEdit : public ::testing::Test {
  protected:
@@ -313,6 +362,117 @@ TEST_F(HandbookEdit, AutoFillListFillsDefaultsAndReportsItsErrors) {
   EXPECT_EQ(Text("НаименованиеКБК"), "Дорожное хозяйство") << "the handbook columns are written before the list";
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_THAT(warnings[0], HasSubstr("Ошибка при автопроставлении значения поля Нет: \r\n"));
+}
+
+std::vector<std::string> CodesOf(IList& entities) {
+  std::vector<std::string> codes;
+  for (int32_t i = 0; i < entities.Size(); ++i)
+    codes.push_back(QueryAs<IEntity>(entities.Get(i).Get())->Get_AttributeValue("Код").AsString());
+  return codes;
+}
+
+TEST_F(HandbookEdit, TheDialogOffersTheHandbookAndFillsTheLineFromTheChoice) {
+  auto form = MakeCom<TScriptedHandbookForm>();
+  ObjectFactory()->RegisterObject(kHandbookFormName, ComPtr<IHandbookForm>(form));
+  form->dialogShown = [this] { return handler_->dialog.Shown(); };
+  int choices = 0;
+  owner_->ConnectController("ВыборЗаписиИзСправочника", MakeController([&](IParamValues* params) {
+    auto handbook = QueryAs<ILayer>(params->Get_Value("СлойСправочника").AsUnknown().Get());
+    EXPECT_EQ(handbook->GetData()->FieldByName("Код").AsString(), "0104") << "positioned on the choice";
+    EXPECT_EQ(params->Get_Value("ИмяГлавногоПоля").AsString(), "КБК");
+    ++choices;
+  }));
+  AppendLine(Variant("0409"));
+  form->current = "0104";
+  ComPtr<IList> chosen = handler_->dialog.Show(nullptr, false);
+  EXPECT_THAT(CodesOf(*chosen), ElementsAre("0104"));
+  EXPECT_EQ(Text("КБК"), "0104");
+  EXPECT_EQ(Text("НаименованиеКБК"), "Функционирование правительства");
+  EXPECT_EQ(choices, 1);
+  EXPECT_THAT(form->offered, ElementsAre("0102", "0104", "0409", "1001", "1001"))
+      << "neither pending, rejected nor expired records are offered";
+  EXPECT_TRUE(form->shownFlag);
+  EXPECT_FALSE(handler_->dialog.Shown());
+  EXPECT_FALSE(form->multiCheckVisible);
+  EXPECT_FALSE(form->stateIn) << "the first dialog has no state yet";
+  Lines().Post();
+
+  form->current = "0102";
+  form->result = 2;
+  chosen = handler_->dialog.Show(nullptr, false);
+  EXPECT_EQ(chosen->Size(), 0) << "cancelled";
+  EXPECT_EQ(Text("КБК"), "0104") << "the line is as it was";
+  ASSERT_TRUE(form->stateIn) << "the state of the last dialog comes back";
+  EXPECT_EQ(form->stateIn->Get("Ширина").AsInt32(), 640);
+}
+
+TEST_F(HandbookEdit, AScriptedMultiSelectFillsSeveralLines) {
+  auto form = MakeCom<TScriptedHandbookForm>();
+  ObjectFactory()->RegisterObject(kHandbookFormName, ComPtr<IHandbookForm>(form));
+  bool offeredMulti = false;
+  owner_->ConnectController("ПередПоказомСправочника", MakeController([&](IParamValues* params) {
+    offeredMulti = params->Get_Value("MultiSelect").AsBool();
+    EXPECT_TRUE(QueryAs<ILayer>(params->Get_Value("Слой").AsUnknown().Get())) << "the dialog's copy";
+  }));
+  AppendLine(Variant());
+  form->checked = {"0102", "0409", "0104"};
+  form->current = "0104";
+  form->switchToMulti = true;
+  ComPtr<IList> chosen = handler_->dialog.Show(nullptr, true);
+  EXPECT_TRUE(offeredMulti);
+  EXPECT_TRUE(form->multiCheckVisible);
+  ASSERT_THAT(CodesOf(*chosen), ElementsAre("0102", "0104", "0409")) << "in the copy's order";
+  EXPECT_TRUE(Lines().FieldByName("КБК").IsNull()) << "several choices fill nothing by themselves";
+
+  // The caller fills a line per choice.
+  Lines().Delete();
+  for (int32_t i = 0; i < chosen->Size(); ++i) {
+    Lines().Append();
+    HandbookAutoFill(*handler_, *QueryAs<IEntity>(chosen->Get(i).Get()));
+    Lines().Post();
+  }
+  std::vector<std::string> lines;
+  for (Lines().First(); !Lines().Eof(); Lines().Next()) lines.push_back(Text("КБК") + " " + Text("Раздел"));
+  EXPECT_THAT(lines, ElementsAre("0102 01", "0104 01", "0409 04"));
+
+  form->checked.clear();
+  form->current = "0409";
+  AppendLine(Variant());
+  chosen = handler_->dialog.Show(nullptr, true);
+  EXPECT_THAT(CodesOf(*chosen), ElementsAre("0409")) << "nothing checked: the current record is the choice";
+  EXPECT_EQ(Text("НаименованиеКБК"), "Дорожное хозяйство");
+}
+
+TEST_F(HandbookEdit, TheDialogRefreshesItsCopyAndNeedsAForm) {
+  AppendLine(Variant());
+  EXPECT_THROW(handler_->dialog.Show(nullptr, false), EClassNotSupported);
+  EXPECT_FALSE(handler_->dialog.Shown());
+
+  auto form = MakeCom<TScriptedHandbookForm>();
+  ObjectFactory()->RegisterObject(kHandbookFormName, ComPtr<IHandbookForm>(form));
+  form->current = "0102";
+  form->whileShown = [&](ILayer& copy) {
+    const int before = copy.GetData()->RecordCount();
+    form->Refresh();
+    EXPECT_EQ(copy.GetData()->RecordCount(), before) << "emptied and filled again";
+  };
+  handler_->dialog.Show(nullptr, false);
+  EXPECT_EQ(handler_->releases, 1) << "a refresh reads the handbook again";
+  EXPECT_EQ(Text("КБК"), "0102");
+}
+
+TEST_F(HandbookEdit, AFilledLayerHoldsTheOfferedRecordsPositionedOnTheLine) {
+  handler_->rightsFilter = "Раздел <> '10'";
+  AppendLine(Variant("0409"));
+  ComPtr<ILayer> target = manager_->CreateLayer(Variant(std::string(kHandbookAlias)));
+  target->OpenEmpty();
+  FillLayerFromHandbook(*handler_, *target);
+  TStaticSet& data = *target->GetData();
+  EXPECT_EQ(data.FieldByName("Код").AsString(), "0409");
+  std::vector<std::string> codes;
+  for (data.First(); !data.Eof(); data.Next()) codes.push_back(data.FieldByName("Код").AsString());
+  EXPECT_THAT(codes, ElementsAre("0102", "0104", "0409", "1001"));
+  EXPECT_FALSE(data.UpdatesPending()) << "rows come in unchanged";
 }
 
 }  // namespace
