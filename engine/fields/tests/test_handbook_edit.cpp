@@ -8,6 +8,7 @@
 #include "engine/fields/tests/uHandbookHandlerDouble.h"
 #include "engine/fields/uHandbookAutoFill.h"
 #include "engine/fields/uHandbookFill.h"
+#include "engine/fields/uHandbookRecordHint.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/manager/tests/uTestHostProject.h"
 #include "engine/manager/uLayerDescriptionItf.h"
@@ -42,12 +43,12 @@ INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (1, 'Коды 
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2, 'Расходы бюджета', 0, 'BUDGET_LINES', 'Бюджет.Расходы');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize)
   VALUES (11, 1, 'ID', 'ИД', 'ID', 1, 0, 0);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize)
-  VALUES (12, 1, 'Код', 'Код', 'STRFIELD00', 3, 1, 20);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, NaturalKey)
+  VALUES (12, 1, 'Код', 'Код', 'STRFIELD00', 3, 1, 20, 2);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize)
   VALUES (13, 1, 'Наименование', 'Наименование', 'STRFIELD01', 3, 2, 255);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize)
-  VALUES (14, 1, 'Раздел', 'Раздел', 'STRFIELD02', 3, 1, 10);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, NaturalKey)
+  VALUES (14, 1, 'Раздел', 'Раздел раздела', 'STRFIELD02', 3, 1, 10, 1);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize)
   VALUES (15, 1, 'Вид', 'Вид', 'INTFIELD00', 1, 2, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize)
@@ -473,6 +474,40 @@ TEST_F(HandbookEdit, AFilledLayerHoldsTheOfferedRecordsPositionedOnTheLine) {
   for (data.First(); !data.Eof(); data.Next()) codes.push_back(data.FieldByName("Код").AsString());
   EXPECT_THAT(codes, ElementsAre("0102", "0104", "0409", "1001"));
   EXPECT_FALSE(data.UpdatesPending()) << "rows come in unchanged";
+}
+
+TEST_F(HandbookEdit, TheHintShowsTheNaturalKeyOfTheRecordWhateverItsState) {
+  AppendLine(Variant("0801"));
+  THandbookRecordText hint = HandbookRecordText(*handler_, false);
+  EXPECT_THAT(hint.names, ElementsAre("Раздел", "Код"));
+  EXPECT_THAT(hint.values, ElementsAre("08", "0801"));
+  EXPECT_EQ(hint.text, "Раздел раздела: 08\r\nКод: 0801");
+
+  hint = HandbookRecordText(*handler_, true);
+  EXPECT_TRUE(hint.names.empty() && hint.values.empty() && hint.text.empty()) << "nothing while the dialog is open";
+  Lines().Edit();
+  Lines().FieldByName("КБК").SetAsString("9999");
+  EXPECT_TRUE(HandbookRecordText(*handler_, false).text.empty());
+}
+
+TEST(HandbookPumpString, KeysAndMappedFieldsMatchTheRestIsCopied) {
+  auto handler = MakeCom<TLinkedFieldInfo>();
+  handler->AddLink("Код", LinkFlags::Reverse, "КБК");
+  auto fields = MakeCom<THandbookFieldsInfo>(*handler);
+  fields->Get(0)->SetKey(true);
+  THandbookPumpString pump = HandbookPumpString(*fields->List(), false);
+  EXPECT_EQ(pump.text, "keys=КБК;КБК=Код;");
+  EXPECT_EQ(pump.valueFields, 0) << "nothing to fetch";
+  EXPECT_EQ(HandbookPumpString(*fields->List(), true).valueFields, 1) << "unless the field asks for it";
+
+  fields->AddMappedField("Раздел", "РазделБК", false);
+  fields->AddKeyLink("Наименование", "Имя", false);
+  pump = HandbookPumpString(*fields->List(), false);
+  EXPECT_EQ(pump.text, "keys=КБК,РазделБК;КБК=Код;РазделБК=Раздел;Имя=Наименование;");
+  EXPECT_EQ(pump.valueFields, 1);
+  fields->Get(0)->SetKey(false);
+  fields->RemoveMappedFields();
+  EXPECT_EQ(HandbookPumpString(*fields->List(), false).text, "КБК=Код;Имя=Наименование;") << "no keys item without keys";
 }
 
 }  // namespace
