@@ -4,7 +4,6 @@
 #include "engine/fields/uHandbookFill.h"
 #include "engine/manager/uEntityListItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
-#include "platform/belmaro/uLog.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
@@ -14,7 +13,6 @@ namespace mv {
 namespace {
 
 constexpr const char* kChoiceEvent = "ВыборЗаписиИзСправочника";
-constexpr const char* kWarningController = "Платформа.Подсказки.ПоказатьПредупреждение";
 
 std::vector<ComPtr<IHandbookField>> FieldsOf(ILayerHandbookHandler& handler) {
   std::vector<ComPtr<IHandbookField>> fields;
@@ -49,20 +47,6 @@ std::string StripMarker(std::string text, char marker, bool& had) {
   return had ? text.substr(1) : text;
 }
 
-void ShowWarning(const std::string& text) {
-  try {
-    if (auto warning = FindController(kWarningController)) {
-      auto params = MakeCom<TParamValues>();
-      params->Set_AsString("Текст", text);
-      warning->Execute(params.Get());
-      return;
-    }
-  } catch (const std::exception& e) {
-    Log::Write(LogLevel::Warning, "TLayerHandbookObject", e.what());
-  }
-  Log::Write(LogLevel::Warning, "TLayerHandbookObject", text);
-}
-
 // The default value of an owner field as the field holds it.
 std::string DefaultTextOf(ILayer& owner, const std::string& fieldName) {
   auto description = owner.GetDescription();
@@ -87,7 +71,7 @@ void FillAutoFillList(ILayerHandbookHandler& handler, ILayer& owner, TStaticSet&
       FillAutoFillItem(item, owner, handbook, record);
     }
   } catch (const std::exception& e) {
-    ShowWarning("Ошибка при автопроставлении значения поля " + current + ": " + "\r\n" + e.what());
+    ShowWarning("Ошибка при автопроставлении значения поля " + current + ": " + "\r\n" + e.what(), "TLayerHandbookObject");
   }
 }
 
