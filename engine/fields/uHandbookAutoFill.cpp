@@ -7,19 +7,17 @@
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
+#include "platform/zelmar5/uClsMasks.h"
 
 namespace mv {
 
 namespace {
 
 constexpr const char* kChoiceEvent = "ВыборЗаписиИзСправочника";
+constexpr int32_t kTypeClsCodeText = 22;
 
 std::vector<ComPtr<IHandbookField>> FieldsOf(ILayerHandbookHandler& handler) {
-  std::vector<ComPtr<IHandbookField>> fields;
-  ComPtr<IList> list = handler.GetHandbookFields();
-  for (int32_t i = 0; list && i < list->Size(); ++i)
-    if (auto field = QueryAs<IHandbookField>(list->Get(i).Get())) fields.push_back(field);
-  return fields;
+  return HandbookFieldList(*handler.GetHandbookFields());
 }
 
 void EnsureEditing(TStaticSet& data) {
@@ -47,18 +45,22 @@ std::string StripMarker(std::string text, char marker, bool& had) {
   return had ? text.substr(1) : text;
 }
 
-// The default value of an owner field as the field holds it.
-std::string DefaultTextOf(ILayer& owner, const std::string& fieldName) {
+// Whether an owner field still holds the default value of its description (a classifier code
+// as text holds it without the mask's literals).
+bool HoldsDefault(ILayer& owner, TField& field) {
   auto description = owner.GetDescription();
   auto fields = description ? description->Fields() : nullptr;
-  if (!fields || !fields->Locate("FieldName", Variant(fieldName), LocateOptions{.caseInsensitive = true})) return {};
-  return fields->Get_DefaultValue();
+  if (!fields || !fields->Locate("FieldName", Variant(field.FieldName()), LocateOptions{.caseInsensitive = true}))
+    return false;
+  const std::string defaultValue = fields->Get_DefaultValue();
+  if (fields->Get_FieldType() == kTypeClsCodeText) return field.AsString() == UnFormatClsStr(defaultValue, fields->Get_Mask());
+  return field.Text() == defaultValue;
 }
 
 void FillAutoFillItem(const TAutoFillItem& item, ILayer& owner, TStaticSet& handbook, RecBuf record) {
   TField& target = owner.GetData()->FieldByName(item.ownerField);
   const TSector source = handbook.SectorByName(item.sourceField);
-  if (item.onlyWhenDefault && !target.IsNull() && target.Text() != DefaultTextOf(owner, item.ownerField)) return;
+  if (item.onlyWhenDefault && !target.IsNull() && !HoldsDefault(owner, target)) return;
   if (item.skipNull && source.IsNull(record)) return;
   WriteText(target, source.IsNull(record) ? std::string() : source.AsString(record));
 }

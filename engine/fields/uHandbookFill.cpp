@@ -1,5 +1,7 @@
 #include "engine/fields/uHandbookFill.h"
 
+#include <cctype>
+#include <optional>
 #include <vector>
 
 #include "engine/fields/uCommonUtils.h"
@@ -17,13 +19,6 @@ namespace {
 
 constexpr const char* kCalcDataTable = "CalcData";
 constexpr const char* kPositionKey = "__poskey__";
-
-std::vector<ComPtr<IHandbookField>> FieldsOf(IList& list) {
-  std::vector<ComPtr<IHandbookField>> fields;
-  for (int32_t i = 0; i < list.Size(); ++i)
-    if (auto field = QueryAs<IHandbookField>(list.Get(i).Get())) fields.push_back(field);
-  return fields;
-}
 
 // A column name as the expression language reads it: bare when it is a plain name, else in brackets.
 std::string ExprName(const std::string& name) {
@@ -94,6 +89,13 @@ class TCaseSensitiveScope {
 
 }  // namespace
 
+std::vector<ComPtr<IHandbookField>> HandbookFieldList(IList& list) {
+  std::vector<ComPtr<IHandbookField>> fields;
+  for (int32_t i = 0; i < list.Size(); ++i)
+    if (auto field = QueryAs<IHandbookField>(list.Get(i).Get())) fields.push_back(field);
+  return fields;
+}
+
 bool HandbookHasRecordStates(ILayer& handbook) {
   auto description = handbook.GetDescription();
   return handbook.IsLayerDataClass() || (description && SameText(description->GetTableName(), kCalcDataTable));
@@ -103,7 +105,7 @@ THandbookPumpString HandbookPumpString(IList& fields, bool forceDereference) {
   THandbookPumpString result;
   std::vector<std::string> keys;
   std::string pairs;
-  for (const auto& field : FieldsOf(fields)) {
+  for (const auto& field : HandbookFieldList(fields)) {
     if (field->IsKey() || field->IsOptional())
       keys.push_back(field->LayerFieldName());
     else
@@ -139,7 +141,7 @@ void DereferenceDataSet(ILayerHandbookHandler& handler, TStaticSet& owner) {
                    handler.GetHandbookAlias() + ": " + pump.text);
 
   std::vector<std::string> keyColumns;
-  for (const auto& field : FieldsOf(*fields))
+  for (const auto& field : HandbookFieldList(*fields))
     if (field->IsKey() || field->IsOptional()) keyColumns.push_back(field->LayerFieldName());
   std::optional<TOwnerFilterScope> someKey;
   if (!keyColumns.empty()) someKey.emplace(owner, SomeKeyFilter(keyColumns));
@@ -159,7 +161,7 @@ void FillLayerFromHandbook(ILayerHandbookHandler& handler, ILayer& target) {
       handler.GetDateFilter(), AddFilterCondition(handler.GetUserFilter(), handler.GetFilterByRights(), "and"), "and");
   ComPtr<IList> fields = handler.GetHandbookFields();
   auto mapped = MakeCom<TArrayList>();
-  for (const auto& field : FieldsOf(*fields))
+  for (const auto& field : HandbookFieldList(*fields))
     if (field->IsOptional()) mapped->Add(ComPtr<IUnknown>(field));
   ComPtr<ILayer> handbook = handler.GetHandbookLayer();
   ComPtr<IList> matches = handler.FilterMatches(*handler.GetMatchList(), *mapped, filter, handler.GetStateFlags());
@@ -177,7 +179,7 @@ void FillLayerFromHandbook(ILayerHandbookHandler& handler, ILayer& target) {
 
   std::string keyNames;
   std::vector<Variant> keyValues;
-  for (const auto& field : FieldsOf(*fields)) {
+  for (const auto& field : HandbookFieldList(*fields)) {
     if (!field->IsKey() || field->IsOptional() || !field->LayerField()) continue;
     keyNames += (keyNames.empty() ? "" : ";") + field->HandbookFieldName();
     keyValues.push_back(field->LayerField()->Value());

@@ -7,7 +7,9 @@
 // the owner's filter, the layer's case switch and the handbook's filter are put back on the way out.
 
 #include <string>
+#include <vector>
 
+#include "engine/fields/uHandbookItf.h"
 #include "engine/fields/uLayerHandbookHandlerItf.h"
 
 namespace mv {
@@ -25,6 +27,9 @@ THandbookPumpString HandbookPumpString(IList& fields, bool forceDereference);
 // The grouping item that sets "<main field>$State" from the handbook record: 2 rejected, 1 pending,
 // 4 outside its validity dates on `today` (yyyymmdd), summed.
 std::string HandbookStateItem(const std::string& mainField, int32_t today);
+
+// The IHandbookField items of a list, in order (other items are left out).
+std::vector<ComPtr<IHandbookField>> HandbookFieldList(IList& fields);
 
 // Whether a handbook layer's records carry document states ("<main field>$State" is filled
 // from them): a table of layer data, or "CalcData".

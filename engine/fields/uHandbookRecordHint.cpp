@@ -1,6 +1,6 @@
 #include "engine/fields/uHandbookRecordHint.h"
 
-#include "engine/fields/uHandbookItf.h"
+#include "engine/fields/uHandbookFill.h"
 #include "engine/fields/uRecordMatchers.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "platform/belmaro/uCollections.h"
@@ -16,10 +16,8 @@ constexpr int32_t kTypeClassifierCode = 6;
 
 ComPtr<IList> KeyFields(ILayerHandbookHandler& handler) {
   auto keys = MakeCom<TArrayList>();
-  ComPtr<IList> fields = handler.GetHandbookFields();
-  for (int32_t i = 0; i < fields->Size(); ++i)
-    if (auto field = QueryAs<IHandbookField>(fields->Get(i).Get()); field && field->IsKey())
-      keys->Add(ComPtr<IUnknown>(field));
+  for (const auto& field : HandbookFieldList(*handler.GetHandbookFields()))
+    if (field->IsKey()) keys->Add(ComPtr<IUnknown>(field));
   return keys;
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/fields/uCommonUtils.h"
 #include "engine/fields/uHandbookAutoFill.h"
+#include "engine/fields/uHandbookFill.h"
 #include "engine/fields/uRecordMatchers.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "engine/manager/uRecordAdapter.h"
@@ -19,20 +20,13 @@ namespace {
 constexpr int32_t kTypeRecordRef = 13;
 constexpr int32_t kHeaderAggregation = 3;
 
-std::vector<ComPtr<IHandbookField>> FieldsOf(IList& list) {
-  std::vector<ComPtr<IHandbookField>> fields;
-  for (int32_t i = 0; i < list.Size(); ++i)
-    if (auto field = QueryAs<IHandbookField>(list.Get(i).Get())) fields.push_back(field);
-  return fields;
-}
-
 bool SameField(IHandbookField& a, IHandbookField& b) { return SameText(a.LayerFieldName(), b.LayerFieldName()); }
 
 // The handbook fields other than `edited` that are keys of their own (not mapped) and whose owner
 // value is, or is not, null.
 ComPtr<IList> OtherKeys(IList& fields, IHandbookField& edited, bool nullValues) {
   auto keys = MakeCom<TArrayList>();
-  for (const auto& field : FieldsOf(fields)) {
+  for (const auto& field : HandbookFieldList(fields)) {
     if (SameField(*field, edited) || !field->IsKey() || field->IsOptional() || !field->LayerField()) continue;
     if (field->LayerField()->IsNull() == nullValues) keys->Add(ComPtr<IUnknown>(field));
   }
@@ -88,12 +82,12 @@ bool THandbookValueCheck::Check(TField& field, std::string& message) {
   if (switches.busy) return true;
   ComPtr<IList> fields = handler_.GetHandbookFields();
   ComPtr<IHandbookField> edited;
-  for (const auto& candidate : FieldsOf(*fields))
+  for (const auto& candidate : HandbookFieldList(*fields))
     if (SameText(candidate->LayerFieldName(), field.FieldName())) edited = candidate;
   if (!edited) return true;
 
   auto keys = MakeCom<TArrayList>();
-  for (const auto& candidate : FieldsOf(*fields))
+  for (const auto& candidate : HandbookFieldList(*fields))
     if (candidate->IsOptional() && !SameField(*candidate, *edited)) keys->Add(ComPtr<IUnknown>(candidate));
   keys->Add(ComPtr<IUnknown>(edited));
   const std::string filter = AddFilterCondition(
@@ -188,7 +182,7 @@ std::string THandbookValueCheck::MissingMessage(IHandbookField& edited, IList& k
                         edited.HandbookFieldName() + " = " + (edited.LayerField() ? edited.LayerField()->Text() : "");
   if (keys.Size() <= 1) return message;
   std::string context;
-  for (const auto& field : FieldsOf(keys)) {
+  for (const auto& field : HandbookFieldList(keys)) {
     if (SameField(*field, edited)) continue;
     TField* owner = field->LayerField();
     const std::string value = !owner || owner->IsNull() ? "{NULL}" : owner->DisplayText();

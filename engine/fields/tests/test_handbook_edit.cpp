@@ -37,7 +37,7 @@ constexpr const char* kBudgetAlias = "Бюджет.Расходы";
 // columns there); the budget lines in a table of their own.
 constexpr const char* kSchema = R"(
 CREATE TABLE BUDGET_LINES (ID INTEGER NOT NULL PRIMARY KEY, CODE VARCHAR(20), CODENAME VARCHAR(255),
-  SECTION VARCHAR(10), KIND INTEGER, AMOUNT INTEGER, CODESTATE INTEGER, LayerRef INTEGER,
+  SECTION VARCHAR(10), GOAL VARCHAR(10), KIND INTEGER, AMOUNT INTEGER, CODESTATE INTEGER, LayerRef INTEGER,
   NaturalKey VARCHAR(255), ControlResult INTEGER, ControlMessage VARCHAR(255));
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (1, 'Коды бюджетной классификации', 0, 'LayerData', 'Классификаторы.КБК');
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2, 'Расходы бюджета', 0, 'BUDGET_LINES', 'Бюджет.Расходы');
@@ -63,6 +63,8 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, Field
   VALUES (25, 2, 'Вид', 'Вид', 'KIND', 1, 2, 0, '0');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize)
   VALUES (26, 2, 'Сумма', 'Сумма', 'AMOUNT', 1, 2, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, Mask, DefaultValue)
+  VALUES (28, 2, 'Цель', 'Цель', 'GOAL', 22, 2, 10, '99.99', '00.00');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize)
   VALUES (27, 2, 'КБК$State', 'Состояние', 'CODESTATE', 1, 2, 0);
 )";
@@ -358,11 +360,30 @@ TEST_F(HandbookEdit, AutoFillListFillsDefaultsAndReportsItsErrors) {
   EXPECT_EQ(Text("Вид"), "2") << "0701 has no kind: the line keeps its own";
   Lines().Post();
 
+  handler_->switches.autoFillList = "Цель=!Код";
+  Lines().Edit();
+  Lines().FieldByName("Цель").SetAsString("0000");
+  Lines().Post();
+  ASSERT_TRUE(Type("0409", message));
+  EXPECT_EQ(Lines().FieldByName("Цель").AsString(), "0409") << "a classifier code at its default \"00.00\" is replaced";
+  Lines().Post();
+  ASSERT_TRUE(Type("0102", message));
+  EXPECT_EQ(Lines().FieldByName("Цель").AsString(), "0409");
+  Lines().Post();
+
   handler_->switches.autoFillList = "Нет=Вид";
   ASSERT_TRUE(Type("0409", message));
   EXPECT_EQ(Text("НаименованиеКБК"), "Дорожное хозяйство") << "the handbook columns are written before the list";
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_THAT(warnings[0], HasSubstr("Ошибка при автопроставлении значения поля Нет: \r\n"));
+  Lines().Post();
+
+  std::string longList;
+  for (int i = 0; i < 100000; ++i) longList += "Вид=~Вид,";
+  handler_->switches.autoFillList = longList + ",,=,!,~";
+  ASSERT_TRUE(Type("0104", message));
+  EXPECT_EQ(Text("Вид"), "2");
+  EXPECT_EQ(warnings.size(), 2u) << "the empty names at the end are reported once";
 }
 
 std::vector<std::string> CodesOf(IList& entities) {
