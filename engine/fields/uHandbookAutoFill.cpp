@@ -16,8 +16,8 @@ namespace {
 constexpr const char* kChoiceEvent = "ВыборЗаписиИзСправочника";
 constexpr int32_t kTypeClsCodeText = 22;
 
-std::vector<ComPtr<IHandbookField>> FieldsOf(ILayerHandbookHandler& handler) {
-  return HandbookFieldList(*handler.GetHandbookFields());
+std::vector<ComPtr<IHandbookField>> FieldsOf(ILayerHandbookLookup& handler) {
+  return HandbookFieldList(*HandbookObjectOf(handler).GetHandbookFields());
 }
 
 void EnsureEditing(TStaticSet& data) {
@@ -65,10 +65,10 @@ void FillAutoFillItem(const TAutoFillItem& item, ILayer& owner, TStaticSet& hand
   WriteText(target, source.IsNull(record) ? std::string() : source.AsString(record));
 }
 
-void FillAutoFillList(ILayerHandbookHandler& handler, ILayer& owner, TStaticSet& handbook, RecBuf record) {
+void FillAutoFillList(ILayerHandbookLookup& handler, ILayer& owner, TStaticSet& handbook, RecBuf record) {
   std::string current;
   try {
-    for (const auto& item : ParseAutoFillList(handler.GetSwitches().autoFillList)) {
+    for (const auto& item : ParseAutoFillList(handler.GetAutoFillList())) {
       current = item.ownerField;
       FillAutoFillItem(item, owner, handbook, record);
     }
@@ -89,13 +89,13 @@ int32_t RecordState(TStaticSet& handbook, RecBuf record) {
   return 0;
 }
 
-void FireChoice(ILayerHandbookHandler& handler, ILayer& owner, ILayer& handbook, RecBuf record) {
+void FireChoice(ILayerHandbookLookup& handler, ILayer& owner, ILayer& handbook, RecBuf record) {
   TStaticSet& data = *handbook.GetData();
   TPositionGuard position(data);
   if (data.CurrentRecord() != record) data.GotoRecord(record);
   auto params = MakeCom<TParamValues>();
   params->Set_Value("СлойСправочника", Variant(ComPtr<IUnknown>(&handbook)));
-  params->Set_AsString("ИмяГлавногоПоля", handler.GetMainFieldName());
+  params->Set_AsString("ИмяГлавногоПоля", MainFieldOf(handler));
   owner.Get_ConnectionPoints()->FireEvent(kChoiceEvent, params.Get());
 }
 
@@ -121,9 +121,9 @@ std::vector<TAutoFillItem> ParseAutoFillList(const std::string& list) {
   return items;
 }
 
-void HandbookAutoFill(ILayerHandbookHandler& handler, IEntity& entity) {
+void HandbookAutoFill(ILayerHandbookLookup& handler, IEntity& entity) {
   ComPtr<ILayer> owner = handler.GetOwnerLayer();
-  ComPtr<ILayer> handbook = handler.GetHandbookLayer();
+  ComPtr<ILayer> handbook = HandbookObjectOf(handler).GetHandbookLayer();
   if (!owner || !handbook) return;
   TStaticSet& handbookData = *handbook->GetData();
   const RecBuf record = RecordOf(entity);
@@ -135,7 +135,7 @@ void HandbookAutoFill(ILayerHandbookHandler& handler, IEntity& entity) {
     WriteText(*ownerField, source.IsNull(record) ? std::string() : source.AsString(record));
   }
   FillAutoFillList(handler, *owner, handbookData, record);
-  const std::string stateField = handler.GetMainFieldName() + "$State";
+  const std::string stateField = MainFieldOf(handler) + "$State";
   if (TField* state = owner->GetData()->FindField(stateField); state && HandbookHasRecordStates(*handbook)) {
     const int32_t value = RecordState(handbookData, record);
     if (state->IsNull() || state->AsInteger() != value) {
@@ -146,7 +146,7 @@ void HandbookAutoFill(ILayerHandbookHandler& handler, IEntity& entity) {
   FireChoice(handler, *owner, *handbook, record);
 }
 
-void ClearOtherHandbookFields(ILayerHandbookHandler& handler, IHandbookField* except) {
+void ClearOtherHandbookFields(ILayerHandbookLookup& handler, IHandbookField* except) {
   for (const auto& field : FieldsOf(handler)) {
     if (field->IsOptional() || (except && SameText(field->LayerFieldName(), except->LayerFieldName()))) continue;
     TField* ownerField = field->LayerField();

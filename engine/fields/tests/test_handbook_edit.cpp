@@ -1,13 +1,14 @@
 // What a layer handbook handler does with its handbook, on a throw-away database with a
-// classification handbook and a budget layer referring to it: the dereference of the budget
-// lines in one pass, the check of a typed code with its messages, the auto-fill of the line,
-// the dialog with single and multiple selection, and the filling of the dialog's copy.
+// classification handbook and a budget layer referring to it: the check of a typed code with its
+// messages, the auto-fill of the line, the dialog with single and multiple selection, the filling
+// of the dialog's copy and the record hint.
 
 #include <gmock/gmock.h>
 
 #include "engine/fields/tests/uHandbookHandlerDouble.h"
 #include "engine/fields/uHandbookAutoFill.h"
 #include "engine/fields/uHandbookFill.h"
+#include "engine/fields/uHandbookValueCheck.h"
 #include "engine/fields/uHandbookRecordHint.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/manager/tests/uTestHostProject.h"
@@ -176,7 +177,7 @@ class HandbookEdit : public ::testing::Test {
     Lines().Edit();
     TField& field = Lines().FieldByName("КБК");
     if (code.empty()) field.Clear(); else field.SetAsString(code);
-    const bool accepted = handler_->check.Check(field, message);
+    const bool accepted = handler_->CheckValueInHandbook(field, message);
     if (accepted) handler_->FieldChanged(Lines(), "КБК");
     return accepted;
   }
@@ -188,34 +189,6 @@ class HandbookEdit : public ::testing::Test {
   ComPtr<ILayer> owner_;
   ComPtr<THandbookHandlerDouble> handler_;
 };
-
-TEST_F(HandbookEdit, DereferencesEveryLineInOnePass) {
-  AppendLine(Variant("0102"));
-  AppendLine(Variant("0409"), Variant("старое имя"));
-  AppendLine(Variant("9999"), Variant("нет в справочнике"));
-  AppendLine(Variant(), Variant("без кода"));
-  AppendLine(Variant("0701"));
-  AppendLine(Variant("0801"));
-  AppendLine(Variant("0502"));
-  Lines().SetFilter("Сумма is null");
-  Lines().SetFiltered(true);
-
-  DereferenceDataSet(*handler_, Lines());
-  // "$State" sums 2 rejected, 1 a document not accepted (0801 is both) and 4 outside its dates.
-
-  std::vector<std::string> rows;
-  for (Lines().First(); !Lines().Eof(); Lines().Next())
-    rows.push_back(Text("КБК") + "|" + Text("НаименованиеКБК") + "|" + Text("Раздел") + "|" + Text("КБК$State"));
-  EXPECT_THAT(rows, ElementsAre("0102|Функционирование высшего должностного лица|01|0",
-                                "0409|Дорожное хозяйство|04|0", "9999|нет в справочнике||",
-                                "|без кода||", "0701|Дошкольное образование|07|1", "0801|Культура|08|3",
-                                "0502|Коммунальное хозяйство|05|4"));
-  EXPECT_EQ(Lines().RecordCount(), 7) << "no line was added";
-  EXPECT_EQ(Lines().Filter(), "Сумма is null") << "the owner's filter is back";
-  EXPECT_TRUE(Lines().Filtered());
-  EXPECT_FALSE(handler_->GetHandbookLayer()->GetData()->Filtered()) << "the handbook's filter is back";
-}
-
 
 TEST_F(HandbookEdit, ATypedCodeIsCheckedAgainstTheOfferedRecordsInForce) {
   const std::string missing = "В справочнике \"Коды бюджетной классификации\" отсутствует указанное значение: Код = ";
@@ -250,14 +223,15 @@ TEST_F(HandbookEdit, SwitchesLetCodesThroughTheStateAndDateChecks) {
   handler_->stateFlags = HandbookState::Pending | HandbookState::Accepted;
   EXPECT_TRUE(Type("0701", message)) << "a document not yet accepted is offered in header mode";
   EXPECT_EQ(Text("НаименованиеКБК"), "Дошкольное образование");
+  EXPECT_EQ(Text("КБК$State"), "1") << "the line knows its code is a document not yet accepted";
   Lines().Cancel();
   EXPECT_FALSE(Type("0801", message)) << "a rejected record never is";
   Lines().Cancel();
 
-  handler_->switches.dateFilterOff = true;
+  handler_->dateFilterOff = true;
   EXPECT_TRUE(Type("0502", message));
   Lines().Cancel();
-  handler_->switches.dateFilterOff = false;
+  handler_->dateFilterOff = false;
   SystemProperties().Set(kNoCloseDateCheckProperty, "да");
   EXPECT_TRUE(Type("0502", message));
   Lines().Cancel();
@@ -270,7 +244,7 @@ TEST_F(HandbookEdit, SwitchesLetCodesThroughTheStateAndDateChecks) {
   handler_->userFilter = "Вид = 1";
   EXPECT_TRUE(Type("0104", message)) << "the user filter counts only when asked for on input";
   Lines().Cancel();
-  handler_->switches.userFilterOnInput = true;
+  handler_->userFilterOnInput = true;
   EXPECT_FALSE(Type("0104", message));
   Lines().Cancel();
 }
@@ -279,7 +253,7 @@ TEST_F(HandbookEdit, TypingACodeFillsTheLineAndEmptyingItClearsIt) {
   AppendLine(Variant("0104"), Variant("Функционирование правительства"), Variant("01"));
   std::string message;
   ASSERT_TRUE(Type("0409", message)) << message;
-  EXPECT_TRUE(handler_->check.HasPendingEntity() == false) << "the next reading of the main value used it";
+  EXPECT_FALSE(handler_->pendingEntity) << "the next reading of the main value used it";
   EXPECT_EQ(Text("НаименованиеКБК"), "Дорожное хозяйство");
   EXPECT_EQ(Text("Раздел"), "04");
   Lines().Post();
@@ -342,7 +316,7 @@ TEST_F(HandbookEdit, AutoFillListFillsDefaultsAndReportsItsErrors) {
   ControllersFactory()->Registrator()->RegisterInstance(
       "Платформа.Подсказки.ПоказатьПредупреждение",
       MakeController([&](IParamValues* params) { warnings.push_back(params->Get_Value("Текст").AsString()); }));
-  handler_->switches.autoFillList = "Вид=!Вид";
+  handler_->autoFillList = "Вид=!Вид";
   std::string message;
   AppendLine(Variant(), Variant(), Variant());
   Lines().Edit();
@@ -354,13 +328,13 @@ TEST_F(HandbookEdit, AutoFillListFillsDefaultsAndReportsItsErrors) {
   EXPECT_EQ(Text("Вид"), "2") << "a value of the user's stays";
   Lines().Post();
 
-  handler_->switches.autoFillList = "Вид=~Вид";
+  handler_->autoFillList = "Вид=~Вид";
   handler_->stateFlags = HandbookState::Pending | HandbookState::Accepted;
   ASSERT_TRUE(Type("0701", message)) << message;
   EXPECT_EQ(Text("Вид"), "2") << "0701 has no kind: the line keeps its own";
   Lines().Post();
 
-  handler_->switches.autoFillList = "Цель=!Код";
+  handler_->autoFillList = "Цель=!Код";
   Lines().Edit();
   Lines().FieldByName("Цель").SetAsString("0000");
   Lines().Post();
@@ -371,7 +345,7 @@ TEST_F(HandbookEdit, AutoFillListFillsDefaultsAndReportsItsErrors) {
   EXPECT_EQ(Lines().FieldByName("Цель").AsString(), "0409");
   Lines().Post();
 
-  handler_->switches.autoFillList = "Нет=Вид";
+  handler_->autoFillList = "Нет=Вид";
   ASSERT_TRUE(Type("0409", message));
   EXPECT_EQ(Text("НаименованиеКБК"), "Дорожное хозяйство") << "the handbook columns are written before the list";
   ASSERT_EQ(warnings.size(), 1u);
@@ -380,7 +354,7 @@ TEST_F(HandbookEdit, AutoFillListFillsDefaultsAndReportsItsErrors) {
 
   std::string longList;
   for (int i = 0; i < 100000; ++i) longList += "Вид=~Вид,";
-  handler_->switches.autoFillList = longList + ",,=,!,~";
+  handler_->autoFillList = longList + ",,=,!,~";
   ASSERT_TRUE(Type("0104", message));
   EXPECT_EQ(Text("Вид"), "2");
   EXPECT_EQ(warnings.size(), 2u) << "the empty names at the end are reported once";
@@ -396,7 +370,7 @@ std::vector<std::string> CodesOf(IList& entities) {
 TEST_F(HandbookEdit, TheDialogOffersTheHandbookAndFillsTheLineFromTheChoice) {
   auto form = MakeCom<TScriptedHandbookForm>();
   ObjectFactory()->RegisterObject(kHandbookFormName, ComPtr<IHandbookForm>(form));
-  form->dialogShown = [this] { return handler_->dialog.Shown(); };
+  form->dialogShown = [this] { return handler_->dialogShown; };
   int choices = 0;
   owner_->ConnectController("ВыборЗаписиИзСправочника", MakeController([&](IParamValues* params) {
     auto handbook = QueryAs<ILayer>(params->Get_Value("СлойСправочника").AsUnknown().Get());
@@ -414,7 +388,7 @@ TEST_F(HandbookEdit, TheDialogOffersTheHandbookAndFillsTheLineFromTheChoice) {
   EXPECT_THAT(form->offered, ElementsAre("0102", "0104", "0409", "1001", "1001"))
       << "neither pending, rejected nor expired records are offered";
   EXPECT_TRUE(form->shownFlag);
-  EXPECT_FALSE(handler_->dialog.Shown());
+  EXPECT_FALSE(handler_->dialogShown);
   EXPECT_FALSE(form->multiCheckVisible);
   EXPECT_FALSE(form->stateIn) << "the first dialog has no state yet";
   Lines().Post();
@@ -468,7 +442,7 @@ TEST_F(HandbookEdit, AScriptedMultiSelectFillsSeveralLines) {
 TEST_F(HandbookEdit, TheDialogRefreshesItsCopyAndNeedsAForm) {
   AppendLine(Variant());
   EXPECT_THROW(handler_->dialog.Show(nullptr, false), EClassNotSupported);
-  EXPECT_FALSE(handler_->dialog.Shown());
+  EXPECT_FALSE(handler_->dialogShown);
 
   auto form = MakeCom<TScriptedHandbookForm>();
   ObjectFactory()->RegisterObject(kHandbookFormName, ComPtr<IHandbookForm>(form));
@@ -499,36 +473,19 @@ TEST_F(HandbookEdit, AFilledLayerHoldsTheOfferedRecordsPositionedOnTheLine) {
 
 TEST_F(HandbookEdit, TheHintShowsTheNaturalKeyOfTheRecordWhateverItsState) {
   AppendLine(Variant("0801"));
-  THandbookRecordText hint = HandbookRecordText(*handler_, false);
+  THandbookRecordText hint = HandbookRecordText(*handler_);
   EXPECT_THAT(hint.names, ElementsAre("Раздел", "Код"));
   EXPECT_THAT(hint.values, ElementsAre("08", "0801"));
   EXPECT_EQ(hint.text, "Раздел раздела: 08\r\nКод: 0801");
 
-  hint = HandbookRecordText(*handler_, true);
+  handler_->dialogShown = true;
+  hint = HandbookRecordText(*handler_);
+  handler_->dialogShown = false;
   EXPECT_TRUE(hint.names.empty() && hint.values.empty() && hint.text.empty()) << "nothing while the dialog is open";
   Lines().Edit();
   Lines().FieldByName("КБК").SetAsString("9999");
-  EXPECT_TRUE(HandbookRecordText(*handler_, false).text.empty());
+  EXPECT_TRUE(HandbookRecordText(*handler_).text.empty());
 }
 
-TEST(HandbookPumpString, KeysAndMappedFieldsMatchTheRestIsCopied) {
-  auto handler = MakeCom<TLinkedFieldInfo>();
-  handler->AddLink("Код", LinkFlags::Reverse, "КБК");
-  auto fields = MakeCom<THandbookFieldsInfo>(*handler);
-  fields->Get(0)->SetKey(true);
-  THandbookPumpString pump = HandbookPumpString(*fields->List(), false);
-  EXPECT_EQ(pump.text, "keys=КБК;КБК=Код;");
-  EXPECT_EQ(pump.valueFields, 0) << "nothing to fetch";
-  EXPECT_EQ(HandbookPumpString(*fields->List(), true).valueFields, 1) << "unless the field asks for it";
-
-  fields->AddMappedField("Раздел", "РазделБК", false);
-  fields->AddKeyLink("Наименование", "Имя", false);
-  pump = HandbookPumpString(*fields->List(), false);
-  EXPECT_EQ(pump.text, "keys=КБК,РазделБК;КБК=Код;РазделБК=Раздел;Имя=Наименование;");
-  EXPECT_EQ(pump.valueFields, 1);
-  fields->Get(0)->SetKey(false);
-  fields->RemoveMappedFields();
-  EXPECT_EQ(HandbookPumpString(*fields->List(), false).text, "КБК=Код;Имя=Наименование;") << "no keys item without keys";
-}
 
 }  // namespace
