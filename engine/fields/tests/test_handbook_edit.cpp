@@ -11,6 +11,8 @@
 #include "engine/fields/uHandbookValueCheck.h"
 #include "engine/fields/uHandbookRecordHint.h"
 #include "engine/layer/uLayerCustomizerItf.h"
+#include "engine/fields/tests/uTestFixture.h"
+#include "engine/fields/uLayerHandbookObject.h"
 #include "engine/manager/tests/uTestHostProject.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "engine/manager/uLayersManager.h"
@@ -37,7 +39,7 @@ constexpr const char* kBudgetAlias = "Бюджет.Расходы";
 // The handbook lives in the layer-data table (its document states and validity dates are system
 // columns there); the budget lines in a table of their own.
 constexpr const char* kSchema = R"(
-CREATE TABLE BUDGET_LINES (ID INTEGER NOT NULL PRIMARY KEY, CODE VARCHAR(20), CODENAME VARCHAR(255),
+CREATE TABLE BUDGET_LINES (ID INTEGER NOT NULL PRIMARY KEY, CODE_REF INTEGER, CODE VARCHAR(20), CODENAME VARCHAR(255),
   SECTION VARCHAR(10), GOAL VARCHAR(10), KIND INTEGER, AMOUNT INTEGER, CODESTATE INTEGER, LayerRef INTEGER,
   NaturalKey VARCHAR(255), ControlResult INTEGER, ControlMessage VARCHAR(255));
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (1, 'Коды бюджетной классификации', 0, 'LayerData', 'Классификаторы.КБК');
@@ -487,5 +489,87 @@ TEST_F(HandbookEdit, TheHintShowsTheNaturalKeyOfTheRecordWhateverItsState) {
   EXPECT_TRUE(HandbookRecordText(*handler_).text.empty());
 }
 
+
+// The same layers with the budget line's code a reference to the handbook ("Ссылка", its code and
+// name linked to it), served by the layer handbook handler the layer makes itself.
+constexpr const char* kReference = R"(
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, ClsName, AggregationType, LinkedName)
+  VALUES (29, 2, 'Ссылка', 'Ссылка', 'CODE_REF', 13, 1, 0, 'Классификаторы.КБК', 1, 'Ссылка=ID');
+UPDATE LayerFields SET LinkedField = 29, LinkedName = 'Код' WHERE ID = 22;
+UPDATE LayerFields SET LinkedField = 29, LinkedName = 'Наименование', FieldRole = 4 WHERE ID = 23;
+INSERT INTO RIGHTS_USERS VALUES (5, 'Тестер', 'tester');
+)";
+
+class HandbookHandlerEdit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    project_ = mv::testing::TestHostProject(db_, "tester", dialogs_);
+    mv::testing::RegisterTestUser(db_, "tester", 5);
+    manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
+    lines_ = manager_->CreateLayerEx(Variant(std::string(kBudgetAlias)), LayerOptions::CustomizeAsComponent);
+    lines_->Open(nullptr, false);
+  }
+  void TearDown() override {
+    lines_.Reset();
+    manager_.Reset();
+    project_.Reset();
+    FreeGlobalVars();
+  }
+  TStaticSet& Lines() { return *lines_->GetData(); }
+  std::string Text(const char* field) { return Lines().FieldByName(field).AsString(); }
+  TLayerHandbookObject& Handler() {
+    auto* handler =
+        dynamic_cast<TLayerHandbookObject*>(lines_->GetCustomizer()->LinkedFieldsList()->Get("Ссылка").Get());
+    if (!handler) throw std::runtime_error("no handbook handler on Ссылка");
+    return *handler;
+  }
+
+  mv::TestDatabase db_{std::string(kSchema) + kCodes + ReadFixture("rights_fixture.sql") +
+                       ReadFixture("handbook_rights_fixture.sql") + kReference};
+  ComPtr<THeadlessDialogService> dialogs_ = MakeCom<THeadlessDialogService>();
+  ComPtr<THostProject> project_;
+  ComPtr<ILayersManager> manager_;
+  ComPtr<ILayer> lines_;
+};
+
+TEST_F(HandbookHandlerEdit, TypingACodeFillsTheLineAndAWrongOneIsRefused) {
+  Lines().Append();
+  Lines().FieldByName("КБК").SetAsString("0104");
+  EXPECT_EQ(Text("НаименованиеКБК"), "Функционирование правительства");
+  EXPECT_EQ(Text("Ссылка"), "2") << "the reference takes the record's ID through the auto-fill list";
+  try {
+    Lines().FieldByName("КБК").SetAsString("9999");
+    ADD_FAILURE() << "a code the handbook does not have is refused";
+  } catch (const EBaseException& e) {
+    EXPECT_EQ(e.Message(), "В справочнике \"Коды бюджетной классификации\" отсутствует указанное значение: Код = 9999");
+  }
+}
+
+TEST_F(HandbookHandlerEdit, TheEditButtonsDialogFillsTheLine) {
+  auto form = MakeCom<TScriptedHandbookForm>();
+  ObjectFactory()->RegisterObject(kHandbookFormName, ComPtr<IHandbookForm>(form));
+  form->current = "0102";
+  form->dialogShown = [this] { return Handler().IsDialogShown(); };
+  Lines().Append();
+  Handler().ShowHandbook(Lines(), "КБК", nullptr);
+  EXPECT_TRUE(form->shownFlag);
+  EXPECT_FALSE(Handler().IsDialogShown());
+  EXPECT_EQ(Text("КБК"), "0102");
+  EXPECT_EQ(Text("НаименованиеКБК"), "Функционирование высшего должностного лица");
+
+  form->checked = {"0104", "0409"};
+  form->switchToMulti = true;
+  ComPtr<IList> chosen;
+  Handler().ShowHandbookForMultiselect(Lines(), "КБК", chosen, nullptr, true);
+  ASSERT_THAT(CodesOf(*chosen), ElementsAre("0104", "0409"));
+  for (int32_t i = 0; i < chosen->Size(); ++i) {
+    Lines().Append();
+    Handler().AutoFill(chosen->Get(i).Get());
+    Lines().Post();
+  }
+  std::vector<std::string> lines;
+  for (Lines().First(); !Lines().Eof(); Lines().Next()) lines.push_back(Text("КБК") + " " + Text("Ссылка"));
+  EXPECT_THAT(lines, ElementsAre("0102 1", "0104 2", "0409 3"));
+}
 
 }  // namespace
