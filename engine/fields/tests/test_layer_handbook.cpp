@@ -15,6 +15,7 @@
 #include "engine/components/uVariablesUtils.h"
 #include "engine/dataaccess/uLayerDataAccess.h"
 #include "engine/fields/tests/uCountingQueryManager.h"
+#include "engine/fields/tests/uHandbookRightsLayers.h"
 #include "engine/fields/uHandbookDereference.h"
 #include "engine/fields/uLayerHandbookObject.h"
 #include "engine/layer/uLayerCustomizerItf.h"
@@ -79,33 +80,10 @@ const char* const kFixture[] = {
     "insert into BUDGET_LINES (ID, KBK_CODE, AMOUNT) values (7, '0901', 70)",
     "insert into BUDGET_LINES (ID, KBK_CODE, AMOUNT) values (8, '9999', 80)",
     "insert into BUDGET_LINES (ID, KBK_CODE, AMOUNT) values (9, null, 90)",
+};
 
-    // The rights of users and groups on handbooks.
-    "create table HB_USER_RIGHTS (ID integer not null primary key, ALIAS varchar(100), LOGIN varchar(100),"
-    " USAGE_ integer, FILTER_ varchar(200))",
-    "insert into Layers (ID, Name, TableName, Alias) values (900, 'Права пользователей', 'HB_USER_RIGHTS',"
-    " 'Платформа.Права.ПраваПользователейНаСлои')",
-    "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)"
-    " values (901, 900, 'АлиасСлоя', 'ALIAS', 3, 2, 1, 100)",
-    "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)"
-    " values (902, 900, 'ЛогинПользователя', 'LOGIN', 3, 2, 2, 100)",
-    "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition)"
-    " values (903, 900, 'Использование', 'USAGE_', 1, 2, 3)",
-    "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)"
-    " values (904, 900, 'Фильтр', 'FILTER_', 3, 2, 4, 200)",
-    "create table HB_GROUP_RIGHTS (ID integer not null primary key, ALIAS varchar(100), GROUP_NAME varchar(100),"
-    " USAGE_ integer, FILTER_ varchar(200))",
-    "insert into Layers (ID, Name, TableName, Alias) values (910, 'Права групп', 'HB_GROUP_RIGHTS',"
-    " 'Платформа.Права.ПраваГруппНаСлои')",
-    "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)"
-    " values (911, 910, 'АлиасСлоя', 'ALIAS', 3, 2, 1, 100)",
-    "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)"
-    " values (912, 910, 'ИмяГруппы', 'GROUP_NAME', 3, 2, 2, 100)",
-    "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition)"
-    " values (913, 910, 'Использование', 'USAGE_', 1, 2, 3)",
-    "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)"
-    " values (914, 910, 'Фильтр', 'FILTER_', 3, 2, 4, 200)",
-    // ivanov may see codes of kind 1 and 2; his group Плановики may not see 0801.
+// ivanov may see codes of kind 1 and 2; his group Плановики may not see 0801.
+const char* const kRights[] = {
     "insert into HB_USER_RIGHTS values (1, 'Справочник.КБК', 'ivanov', 1, 'Вид<3')",
     "insert into HB_GROUP_RIGHTS values (1, 'Справочник.КБК', 'Плановики', 0, 'Код=''0801''')",
 };
@@ -117,6 +95,8 @@ class LayerHandbook : public mv::testing::MetadataTest {
     StartAs("ivanov");
     Execute("insert into DBUsers (ID, UserName) values (1, 'ivanov')");
     for (const char* sql : kFixture) Execute(sql);
+    for (const char* sql : mv::testing::kHandbookRightsLayers) Execute(sql);
+    for (const char* sql : kRights) Execute(sql);
     queries_ = MakeCom<TCountingQueryManager>(QueryAs<IHostQuery>(project_.Get()));
     dynamic_cast<TLayerDataAccess&>(*Manager().GetDataAccess(nullptr)).SetQueryManager(queries_);
     lines_ = manager_->CreateLayerEx(Variant(kLinesAlias), LayerOptions::CustomizeAsComponent);
