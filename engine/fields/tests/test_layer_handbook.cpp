@@ -379,3 +379,42 @@ TEST(HandbookState, ARecordIsInForceFromItsOpeningDayUntilTheDayBeforeItCloses) 
         << "open " << c.open.AsString() << ", close " << c.close.AsString();
   }
 }
+
+TEST_F(LayerHandbook, AFieldsMappingNarrowsByOwnerColumnsAndPassesConstantsAndRestrictions) {
+  TLayerHandbookObject& handler = Handler();
+  lines_->GetContextParams()->Set("$Layer.Сумма", Variant(int32_t{10}));
+  lines_->GetContextParams()->Set("$Layer.Сумма.Ограничение", Variant("Сумма<100"));
+  handler.ApplyFieldsMapping(" Вид = Сумма; Год='2026', Наименование=\"x\", Пусто= ");
+  ASSERT_EQ(handler.GetMappedFields()->Size(), 1);
+  auto kind = QueryAs<IHandbookField>(handler.GetMappedFields()->Get(0));
+  EXPECT_EQ(kind->HandbookFieldName(), "Вид");
+  EXPECT_TRUE(kind->IsKey()) << "a data column of the owner keys the handbook";
+
+  handler.ReleaseHandbook();
+  ComPtr<IVariables> context = handler.GetHandbookLayer()->GetContextParams();
+  EXPECT_EQ(context->Get("$Layer.Год").Type(), VarType::String) << "a constant of digits stays a text";
+  EXPECT_EQ(context->Get("$Layer.Год").AsString(), "2026");
+  EXPECT_EQ(context->Get("$Layer.Наименование").AsString(), "x");
+  EXPECT_FALSE(context->Has("$Layer.Пусто"));
+  EXPECT_EQ(context->Get("$Layer.Вид").AsString(), "10") << "the owner's restriction of the mapped column";
+  EXPECT_EQ(context->Get("$Layer.Вид.Ограничение").AsString(), "Сумма<100");
+
+  GoToLine(1);
+  EXPECT_TRUE(Offered("").empty()) << "line 1's sum 10 is no kind of 0701";
+  Lines().Edit();
+  Lines().FieldByName("Сумма").Clear();
+  Lines().Post();
+  EXPECT_THAT(Offered(""), ElementsAre("0701")) << "a mapped key without a value does not narrow";
+  EXPECT_THROW(handler.ApplyFieldsMapping("Вид=НетТакогоПоля"), EBaseException);
+}
+
+TEST_F(LayerHandbook, AnExtraFilterNarrowsTheMatchListOnceItsCacheIsCleared) {
+  GoToLine(1);
+  EXPECT_THAT(Offered(""), ElementsAre("0701"));
+  Handler().SetHandbookFilter("Вид=2");
+  EXPECT_THAT(Offered(""), ElementsAre("0701")) << "the cached list stands until cleared";
+  Handler().ClearMatchCache();
+  EXPECT_TRUE(Offered("").empty());
+  GoToLine(5);
+  EXPECT_THAT(Offered(""), ElementsAre("0801"));
+}
