@@ -18,6 +18,7 @@
 #include "engine/fields/tests/uHandbookRightsLayers.h"
 #include "engine/fields/uHandbookDereference.h"
 #include "engine/fields/uLayerHandbookObject.h"
+#include "engine/fields/uRecordMatchers.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/manager/uEntityListItf.h"
 #include "platform/belmaro/uCollections.h"
@@ -417,4 +418,21 @@ TEST_F(LayerHandbook, AnExtraFilterNarrowsTheMatchListOnceItsCacheIsCleared) {
   EXPECT_TRUE(Offered("").empty());
   GoToLine(5);
   EXPECT_THAT(Offered(""), ElementsAre("0801"));
+}
+
+TEST_F(LayerHandbook, AReferenceToTheHeaderTakesTheHeadersContextAndEveryRecordOfItsDocument) {
+  ComPtr<ILayer> header = manager_->CreateLayer(Variant(kHandbookAlias));
+  header->Open(nullptr, false);
+  header->GetContextParams()->Set("$Layer.Вид", Variant(int32_t{1}));
+  lines_->ConnectController("ПолучитьСлойЗаголовка", MakeController([&](IParamValues* params) {
+    params->Set_Value("Заголовок", header);
+  }));
+  Handler().Bind(lines_.Get(), kHandbookAlias, true);
+  Handler().ReleaseHandbook();
+  EXPECT_EQ(Handler().GetStateFlags(), HandbookState::Pending | HandbookState::Accepted);
+  ComPtr<ILayer> handbook = Handler().GetHandbookLayer();
+  EXPECT_EQ(handbook->GetContextParams()->Get("$Layer.Вид").AsString(), "1") << "the header's context";
+  EXPECT_EQ(Handler().GetMatchList()->Size(), handbook->GetData()->RecordCount());
+  EXPECT_THAT(OfferedFor(3), ElementsAre("0703")) << "the pending document of the header";
+  EXPECT_TRUE(OfferedFor(4).empty());
 }
