@@ -436,3 +436,18 @@ TEST_F(LayerHandbook, AReferenceToTheHeaderTakesTheHeadersContextAndEveryRecordO
   EXPECT_THAT(OfferedFor(3), ElementsAre("0703")) << "the pending document of the header";
   EXPECT_TRUE(OfferedFor(4).empty());
 }
+
+TEST_F(LayerHandbook, AHugeMappingIsReadWithoutTroubleAndABadFilterIsRefusedByTheParser) {
+  std::string mapping;
+  for (int i = 0; i < 100000; ++i) mapping += "К" + std::to_string(i) + "='" + std::to_string(i) + "';";
+  mapping += "Вид=Сумма,Вид=Сумма";
+  Handler().ApplyFieldsMapping(mapping);
+  EXPECT_EQ(Handler().GetMappedFields()->Size(), 1);
+  Handler().ApplyFieldsMapping("");
+
+  Handler().SetHandbookFilter(std::string(10000, '(') + "Вид=1" + std::string(10000, ')'));
+  Handler().ClearMatchCache();
+  EXPECT_THROW(Handler().GetMatchList(), EExpressionError);
+  Handler().SetHandbookFilter("Вид=");
+  EXPECT_THROW(Handler().GetMatchList(), EExpressionError);
+}
