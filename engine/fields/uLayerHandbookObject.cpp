@@ -1,6 +1,5 @@
 #include "engine/fields/uLayerHandbookObject.h"
 
-#include "engine/components/uAssignParamsDelegate.h"
 #include "engine/components/uVariablesUtils.h"
 #include "engine/dataaccess/uSqlNames.h"
 #include "engine/fields/uHandbookContext.h"
