@@ -195,6 +195,15 @@ TEST_F(LayerHandbook, AWholeDatasetIsDereferencedInOneGroupingPassWithTheStateOf
   EXPECT_FALSE(Lines().UpdatesPending()) << "names read from the handbook are no edits";
   EXPECT_FALSE(Lines().Filtered());
 
+  GoToLine(2);
+  Lines().Edit();
+  Lines().FieldByName("Сумма").SetAsInteger(25);
+  Lines().Post();
+  Handler().FillDataSet(Lines());
+  GoToLine(2);
+  EXPECT_EQ(Lines().GetUpdateStatus(), UpdateStatus::Modified) << "the user's edit is still saved";
+  EXPECT_EQ(Lines().FieldByName("Наименование").AsString(), "Общее");
+
   Lines().SetFilter("Сумма > 50");
   Lines().SetFiltered(true);
   Handler().FillDataSet(Lines());
