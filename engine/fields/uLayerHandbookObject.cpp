@@ -1,6 +1,5 @@
 #include "engine/fields/uLayerHandbookObject.h"
 
-#include "engine/components/uAssignParamsDelegate.h"
 #include "engine/components/uVariablesUtils.h"
 #include "engine/dataaccess/uSqlNames.h"
 #include "engine/fields/uHandbookContext.h"
@@ -384,19 +383,17 @@ void TLayerHandbookObject::FillDataSet(TStaticSet& data) {
   std::string state;
   if (data.FindField(GetMainFieldName() + "$State") && (handbook->IsLayerDataClass() || handbook->IsCalculatedLayer()))
     state = HandbookStateAssignment(GetMainFieldName(), DateEx(Now()));
-  const bool hadPending = data.UpdatesPending();
-  {
-    TFilterGuard filter(data);
-    if (!pump.ownerKeys.empty()) {
-      data.SetFilter(OwnerKeyFilter(pump.ownerKeys, data.Filtered() ? data.Filter() : std::string()));
-      data.SetFiltered(true);
-    }
-    data.SetCaseSensitiveKeys(true);
-    TFilterLayerForEntityList restriction(*handbook, *matches);
-    data.GroupData(handbook->GetData(), "insert=false;default=false;" + pump.options + state);
+  // Names read from the handbook are no edits of the owner's rows: rows without changes stay
+  // unchanged (rows the user changed keep their state, so their edits are still saved).
+  const std::string status = data.UpdatesPending() ? "" : "$updatestatus=0;";
+  TFilterGuard filter(data);
+  if (!pump.ownerKeys.empty()) {
+    data.SetFilter(OwnerKeyFilter(pump.ownerKeys, data.Filtered() ? data.Filter() : std::string()));
+    data.SetFiltered(true);
   }
-  // Names read from the handbook are no edits of the owner's rows.
-  if (!hadPending) data.CommitUpdates();
+  data.SetCaseSensitiveKeys(true);
+  TFilterLayerForEntityList restriction(*handbook, *matches);
+  data.GroupData(handbook->GetData(), "insert=false;default=false;" + status + pump.options + state);
 }
 
 // --- operations of the dialog, fill and check units ---

@@ -14,6 +14,7 @@
 
 #include "engine/dataaccess/uCascadeState.h"
 #include "engine/dataaccess/uReferringLinks.h"
+#include "engine/fields/tests/uHandbookRightsLayers.h"
 #include "engine/fields/tests/uTestFixture.h"
 #include "engine/manager/tests/uTestHostProject.h"
 #include "engine/manager/uLayerDescriptionItf.h"
@@ -148,7 +149,7 @@ class ReferencesFixture : public ::testing::Test {
   // A cascaded code is checked against its handbook under the user's rights: the rights layers
   // and the user are there.
   static constexpr int32_t kTesterID = 5;
-  TestDatabase db_{std::string(kReferencesFixture) + ReadFixture("rights_fixture.sql") + ReadFixture("handbook_rights_fixture.sql") +
+  TestDatabase db_{std::string(kReferencesFixture) + ReadFixture("rights_fixture.sql") + HandbookRightsLayersScript() +
                    "insert into RIGHTS_USERS values (5, 'Тестер', 'tester');"};
   ComPtr<THeadlessDialogService> dialogs_ = MakeCom<THeadlessDialogService>();
   ComPtr<THostProject> project_;

@@ -11,6 +11,7 @@
 #include "engine/fields/uHandbookValueCheck.h"
 #include "engine/fields/uHandbookRecordHint.h"
 #include "engine/layer/uLayerCustomizerItf.h"
+#include "engine/fields/tests/uHandbookRightsLayers.h"
 #include "engine/fields/tests/uTestFixture.h"
 #include "engine/fields/uLayerHandbookObject.h"
 #include "engine/manager/tests/uTestHostProject.h"
@@ -525,7 +526,7 @@ class HandbookHandlerEdit : public ::testing::Test {
   }
 
   mv::TestDatabase db_{std::string(kSchema) + kCodes + ReadFixture("rights_fixture.sql") +
-                       ReadFixture("handbook_rights_fixture.sql") + kReference};
+                       mv::testing::HandbookRightsLayersScript() + kReference};
   ComPtr<THeadlessDialogService> dialogs_ = MakeCom<THeadlessDialogService>();
   ComPtr<THostProject> project_;
   ComPtr<ILayersManager> manager_;

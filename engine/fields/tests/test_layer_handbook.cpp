@@ -15,8 +15,10 @@
 #include "engine/components/uVariablesUtils.h"
 #include "engine/dataaccess/uLayerDataAccess.h"
 #include "engine/fields/tests/uCountingQueryManager.h"
+#include "engine/fields/tests/uHandbookRightsLayers.h"
 #include "engine/fields/uHandbookDereference.h"
 #include "engine/fields/uLayerHandbookObject.h"
+#include "engine/fields/uRecordMatchers.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/manager/uEntityListItf.h"
 #include "platform/belmaro/uCollections.h"
@@ -79,33 +81,10 @@ const char* const kFixture[] = {
     "insert into BUDGET_LINES (ID, KBK_CODE, AMOUNT) values (7, '0901', 70)",
     "insert into BUDGET_LINES (ID, KBK_CODE, AMOUNT) values (8, '9999', 80)",
     "insert into BUDGET_LINES (ID, KBK_CODE, AMOUNT) values (9, null, 90)",
+};
 
-    // The rights of users and groups on handbooks.
-    "create table HB_USER_RIGHTS (ID integer not null primary key, ALIAS varchar(100), LOGIN varchar(100),"
-    " USAGE_ integer, FILTER_ varchar(200))",
-    "insert into Layers (ID, Name, TableName, Alias) values (900, 'Права пользователей', 'HB_USER_RIGHTS',"
-    " 'Платформа.Права.ПраваПользователейНаСлои')",
-    "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)"
-    " values (901, 900, 'АлиасСлоя', 'ALIAS', 3, 2, 1, 100)",
-    "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)"
-    " values (902, 900, 'ЛогинПользователя', 'LOGIN', 3, 2, 2, 100)",
-    "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition)"
-    " values (903, 900, 'Использование', 'USAGE_', 1, 2, 3)",
-    "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)"
-    " values (904, 900, 'Фильтр', 'FILTER_', 3, 2, 4, 200)",
-    "create table HB_GROUP_RIGHTS (ID integer not null primary key, ALIAS varchar(100), GROUP_NAME varchar(100),"
-    " USAGE_ integer, FILTER_ varchar(200))",
-    "insert into Layers (ID, Name, TableName, Alias) values (910, 'Права групп', 'HB_GROUP_RIGHTS',"
-    " 'Платформа.Права.ПраваГруппНаСлои')",
-    "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)"
-    " values (911, 910, 'АлиасСлоя', 'ALIAS', 3, 2, 1, 100)",
-    "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)"
-    " values (912, 910, 'ИмяГруппы', 'GROUP_NAME', 3, 2, 2, 100)",
-    "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition)"
-    " values (913, 910, 'Использование', 'USAGE_', 1, 2, 3)",
-    "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)"
-    " values (914, 910, 'Фильтр', 'FILTER_', 3, 2, 4, 200)",
-    // ivanov may see codes of kind 1 and 2; his group Плановики may not see 0801.
+// ivanov may see codes of kind 1 and 2; his group Плановики may not see 0801.
+const char* const kRights[] = {
     "insert into HB_USER_RIGHTS values (1, 'Справочник.КБК', 'ivanov', 1, 'Вид<3')",
     "insert into HB_GROUP_RIGHTS values (1, 'Справочник.КБК', 'Плановики', 0, 'Код=''0801''')",
 };
@@ -117,6 +96,8 @@ class LayerHandbook : public mv::testing::MetadataTest {
     StartAs("ivanov");
     Execute("insert into DBUsers (ID, UserName) values (1, 'ivanov')");
     for (const char* sql : kFixture) Execute(sql);
+    for (const char* sql : mv::testing::kHandbookRightsLayers) Execute(sql);
+    for (const char* sql : kRights) Execute(sql);
     queries_ = MakeCom<TCountingQueryManager>(QueryAs<IHostQuery>(project_.Get()));
     dynamic_cast<TLayerDataAccess&>(*Manager().GetDataAccess(nullptr)).SetQueryManager(queries_);
     lines_ = manager_->CreateLayerEx(Variant(kLinesAlias), LayerOptions::CustomizeAsComponent);
@@ -213,6 +194,15 @@ TEST_F(LayerHandbook, AWholeDatasetIsDereferencedInOneGroupingPassWithTheStateOf
   }
   EXPECT_FALSE(Lines().UpdatesPending()) << "names read from the handbook are no edits";
   EXPECT_FALSE(Lines().Filtered());
+
+  GoToLine(2);
+  Lines().Edit();
+  Lines().FieldByName("Сумма").SetAsInteger(25);
+  Lines().Post();
+  Handler().FillDataSet(Lines());
+  GoToLine(2);
+  EXPECT_EQ(Lines().GetUpdateStatus(), UpdateStatus::Modified) << "the user's edit is still saved";
+  EXPECT_EQ(Lines().FieldByName("Наименование").AsString(), "Общее");
 
   Lines().SetFilter("Сумма > 50");
   Lines().SetFiltered(true);
@@ -395,4 +385,75 @@ TEST(HandbookState, ARecordIsInForceFromItsOpeningDayUntilTheDayBeforeItCloses) 
     EXPECT_EQ(owner.FieldByName("Ref$State").AsInteger(), c.state)
         << "open " << c.open.AsString() << ", close " << c.close.AsString();
   }
+}
+
+TEST_F(LayerHandbook, AFieldsMappingNarrowsByOwnerColumnsAndPassesConstantsAndRestrictions) {
+  TLayerHandbookObject& handler = Handler();
+  lines_->GetContextParams()->Set("$Layer.Сумма", Variant(int32_t{10}));
+  lines_->GetContextParams()->Set("$Layer.Сумма.Ограничение", Variant("Сумма<100"));
+  handler.ApplyFieldsMapping(" Вид = Сумма; Год='2026', Наименование=\"x\", Пусто= ");
+  ASSERT_EQ(handler.GetMappedFields()->Size(), 1);
+  auto kind = QueryAs<IHandbookField>(handler.GetMappedFields()->Get(0));
+  EXPECT_EQ(kind->HandbookFieldName(), "Вид");
+  EXPECT_TRUE(kind->IsKey()) << "a data column of the owner keys the handbook";
+
+  handler.ReleaseHandbook();
+  ComPtr<IVariables> context = handler.GetHandbookLayer()->GetContextParams();
+  EXPECT_EQ(context->Get("$Layer.Год").Type(), VarType::String) << "a constant of digits stays a text";
+  EXPECT_EQ(context->Get("$Layer.Год").AsString(), "2026");
+  EXPECT_EQ(context->Get("$Layer.Наименование").AsString(), "x");
+  EXPECT_FALSE(context->Has("$Layer.Пусто"));
+  EXPECT_EQ(context->Get("$Layer.Вид").AsString(), "10") << "the owner's restriction of the mapped column";
+  EXPECT_EQ(context->Get("$Layer.Вид.Ограничение").AsString(), "Сумма<100");
+
+  GoToLine(1);
+  EXPECT_TRUE(Offered("").empty()) << "line 1's sum 10 is no kind of 0701";
+  Lines().Edit();
+  Lines().FieldByName("Сумма").Clear();
+  Lines().Post();
+  EXPECT_THAT(Offered(""), ElementsAre("0701")) << "a mapped key without a value does not narrow";
+  EXPECT_THROW(handler.ApplyFieldsMapping("Вид=НетТакогоПоля"), EBaseException);
+}
+
+TEST_F(LayerHandbook, AnExtraFilterNarrowsTheMatchListOnceItsCacheIsCleared) {
+  GoToLine(1);
+  EXPECT_THAT(Offered(""), ElementsAre("0701"));
+  Handler().SetHandbookFilter("Вид=2");
+  EXPECT_THAT(Offered(""), ElementsAre("0701")) << "the cached list stands until cleared";
+  Handler().ClearMatchCache();
+  EXPECT_TRUE(Offered("").empty());
+  GoToLine(5);
+  EXPECT_THAT(Offered(""), ElementsAre("0801"));
+}
+
+TEST_F(LayerHandbook, AReferenceToTheHeaderTakesTheHeadersContextAndEveryRecordOfItsDocument) {
+  ComPtr<ILayer> header = manager_->CreateLayer(Variant(kHandbookAlias));
+  header->Open(nullptr, false);
+  header->GetContextParams()->Set("$Layer.Вид", Variant(int32_t{1}));
+  lines_->ConnectController("ПолучитьСлойЗаголовка", MakeController([&](IParamValues* params) {
+    params->Set_Value("Заголовок", header);
+  }));
+  Handler().Bind(lines_.Get(), kHandbookAlias, true);
+  Handler().ReleaseHandbook();
+  EXPECT_EQ(Handler().GetStateFlags(), HandbookState::Pending | HandbookState::Accepted);
+  ComPtr<ILayer> handbook = Handler().GetHandbookLayer();
+  EXPECT_EQ(handbook->GetContextParams()->Get("$Layer.Вид").AsString(), "1") << "the header's context";
+  EXPECT_EQ(Handler().GetMatchList()->Size(), handbook->GetData()->RecordCount());
+  EXPECT_THAT(OfferedFor(3), ElementsAre("0703")) << "the pending document of the header";
+  EXPECT_TRUE(OfferedFor(4).empty());
+}
+
+TEST_F(LayerHandbook, AHugeMappingIsReadWithoutTroubleAndABadFilterIsRefusedByTheParser) {
+  std::string mapping;
+  for (int i = 0; i < 100000; ++i) mapping += "К" + std::to_string(i) + "='" + std::to_string(i) + "';";
+  mapping += "Вид=Сумма,Вид=Сумма";
+  Handler().ApplyFieldsMapping(mapping);
+  EXPECT_EQ(Handler().GetMappedFields()->Size(), 1);
+  Handler().ApplyFieldsMapping("");
+
+  Handler().SetHandbookFilter(std::string(10000, '(') + "Вид=1" + std::string(10000, ')'));
+  Handler().ClearMatchCache();
+  EXPECT_THROW(Handler().GetMatchList(), EExpressionError);
+  Handler().SetHandbookFilter("Вид=");
+  EXPECT_THROW(Handler().GetMatchList(), EExpressionError);
 }
