@@ -460,6 +460,50 @@ TEST_F(HandbookEdit, TheDialogRefreshesItsCopyAndNeedsAForm) {
   EXPECT_EQ(Text("КБК"), "0102");
 }
 
+TEST_F(HandbookEdit, TheDialogOffersOnlyTheMappedKindAndHidesItsColumn) {
+  handler_->AddMapped("Вид", "Сумма", true);
+  auto form = MakeCom<TScriptedHandbookForm>();
+  ObjectFactory()->RegisterObject(kHandbookFormName, ComPtr<IHandbookForm>(form));
+  bool kindHidden = false, codeHidden = true;
+  form->whileShown = [&](ILayer& copy) {
+    auto fields = copy.GetDescription()->Fields();
+    kindHidden = fields->FindByName("Вид")->IsHidden();
+    codeHidden = fields->FindByName("Код")->IsHidden();
+    EXPECT_TRUE(fields->FindByName("$Selection")->IsHidden());
+  };
+  AppendLine(Variant());
+  Lines().Edit();
+  Lines().FieldByName("Сумма").SetAsInteger(1);
+  Lines().Post();
+  form->current = "0102";
+  handler_->dialog.Show(nullptr, false);
+  EXPECT_THAT(form->offered, ElementsAre("0102")) << "only the records of the line's kind";
+  EXPECT_TRUE(kindHidden) << "the kind the line fixes is no choice";
+  EXPECT_FALSE(codeHidden);
+  EXPECT_EQ(Text("КБК"), "0102");
+}
+
+TEST_F(HandbookEdit, AChoiceGoneFromTheHandbookIsAnInternalErrorAndTheDialogEnds) {
+  auto form = MakeCom<TScriptedHandbookForm>();
+  ObjectFactory()->RegisterObject(kHandbookFormName, ComPtr<IHandbookForm>(form));
+  form->current = "0104";
+  form->whileShown = [this](ILayer&) {
+    TStaticSet& handbook = *handler_->GetHandbookLayer()->GetData();
+    ASSERT_TRUE(handbook.Locate("Код", Variant("0104")));
+    handbook.Delete();  // as when another save drops it meanwhile
+  };
+  AppendLine(Variant());
+  try {
+    handler_->dialog.Show(nullptr, false);
+    ADD_FAILURE() << "the choice cannot be found";
+  } catch (const EBaseException& e) {
+    EXPECT_EQ(e.Message(),
+              "TLayerHandbookObject.ShowHandbookForMultiselect: внутренняя ошибка: не удалось найти в кэше запись с ID=2");
+  }
+  EXPECT_FALSE(handler_->dialogShown);
+  EXPECT_TRUE(Lines().FieldByName("КБК").IsNull());
+}
+
 TEST_F(HandbookEdit, AFilledLayerHoldsTheOfferedRecordsPositionedOnTheLine) {
   handler_->rightsFilter = "Раздел <> '10'";
   AppendLine(Variant("0409"));
