@@ -27,7 +27,7 @@
 // half of its interface by accident.
 //
 // The object answers QueryInterface for IDispatch, IDispatchById, and the IDs of its library
-// interface and of the library interfaces that interface extends. It counts as a live object of
+// interface and of the library interfaces that interface extends (those as IDispatch). It counts as a live object of
 // the server (com/uServerObjects.h) unless the class chooses another base.
 
 #include <concepts>
@@ -177,8 +177,9 @@ class TAutomationObject : public ComImplements<Base, IDispatchById> {
   }
 
   HRESULT QueryInterface(const GUID& iid, void** out) override {
+    // A library interface is a dispatch interface: its ID answers the IDispatch pointer.
     if (out && Derived::AutomationMembers().Layout().Answers(iid)) {
-      *out = static_cast<IDispatchById*>(this);
+      *out = static_cast<IDispatch*>(this);
       static_cast<IUnknown*>(this)->AddRef();
       return S_OK;
     }

@@ -101,8 +101,8 @@ TEST(AutomationObject, MembersAnswerByNameAndByTheirDispatchIds) {
   // The library interface's own ID reaches the same object.
   void* raw = nullptr;
   ASSERT_EQ(description->QueryInterface(layers_tlb::FindInterface("ILayerDescription")->iid, &raw), S_OK);
-  EXPECT_EQ(static_cast<IDispatchById*>(raw), object.Get());
-  static_cast<IDispatchById*>(raw)->Release();
+  EXPECT_EQ(static_cast<IDispatch*>(raw), static_cast<IDispatch*>(object.Get()));
+  static_cast<IDispatch*>(raw)->Release();
   EXPECT_EQ(description->QueryInterface(layers_tlb::FindInterface("ILayer")->iid, &raw), E_NOINTERFACE);
 }
 
@@ -126,7 +126,7 @@ TEST(AutomationObject, InheritedMembersAndByReferenceAnswers) {
   for (const char* name : {"IAblParamEventsHandler", "IParamEventsHandler"}) {
     void* raw = nullptr;
     EXPECT_EQ(object->QueryInterface(layers_tlb::FindInterface(name)->iid, &raw), S_OK) << name;
-    if (raw) static_cast<IUnknown*>(static_cast<IDispatchById*>(raw))->Release();
+    if (raw) static_cast<IDispatch*>(raw)->Release();
   }
 }
 

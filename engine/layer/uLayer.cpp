@@ -6,12 +6,14 @@
 #include <unordered_set>
 
 #include "engine/components/uConditionDelegate.h"
+#include "engine/components/uProjectUtils.h"
 #include "engine/components/uPipeline2.h"
 #include "engine/components/uVariablesUtils.h"
 #include "engine/fields/uLayerCheckerItf.h"
 #include "engine/fields/uLayerFieldTypes.h"
 #include "engine/layer/uDatasetFieldsAccessor.h"
 #include "engine/layer/uDetailListeners.h"
+#include "engine/layer/uLayerAutomationFace.h"
 #include "engine/layer/uJoinQueryBuilder.h"
 #include "engine/layer/uLayerCustomizer.h"
 #include "engine/layer/uLayerDetails.h"
@@ -532,9 +534,7 @@ bool TLayer::GetCellHint(const std::string& fieldName, const std::string& text, 
 
 // --- automation ---
 
-Variant TLayer::GetImplementator() {
-  throw EBaseException(kSender, "TLayer.GetImplementator: Не могу получить интерфейс ILayersMan", "GetImplementator");
-}
+Variant TLayer::GetImplementator() { return MakeLayerAutomationFace(*Self(), GetProjectServer().Get()); }
 
 Variant TLayer::GetNativeLayer() { return Variant(ComPtr<ILayer>(Self())); }
 

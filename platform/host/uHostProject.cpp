@@ -54,7 +54,20 @@ HRESULT THostProject::QueryInterface(const GUID& iid, void** out) {
   if (iid == IDialogService::IID) return dialogs_->QueryInterface(iid, out);
   if (iid == IABLScriptExecutor::IID || iid == IABLScriptExecutor2::IID || iid == IABLRoutineHost::IID)
     return executor_->QueryInterface(iid, out);
+  if (auto item = published_.find(iid); item != published_.end()) return item->second->QueryInterface(iid, out);
   return own;
+}
+
+void THostProject::PublishInterface(const GUID& iid, IUnknown* item) {
+  if (item)
+    published_[iid] = item;
+  else
+    published_.erase(iid);
+}
+
+void THostProject::WithdrawInterface(const GUID& iid, IUnknown* item) {
+  if (auto published = published_.find(iid); published != published_.end() && published->second == item)
+    published_.erase(published);
 }
 
 ComPtr<IRegistryNode> THostProject::Root() { return OpenRegistryRoot(db_); }
