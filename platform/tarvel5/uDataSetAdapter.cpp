@@ -1,18 +1,14 @@
 #include "platform/tarvel5/uDataSetAdapter.h"
 
-#include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uDispatchTable.h"
 
 namespace mv {
 
 namespace {
 
-class TDataSetAdapter : public ComImplements<TDispatchable<TDataSetAdapter>, IDataSetAdapter> {
+class TDataSetAdapter : public TDispatchable<TDataSetAdapter> {
  public:
   explicit TDataSetAdapter(TStaticSet& dataset) : dataset_(dataset) {}
-  explicit TDataSetAdapter(std::unique_ptr<TStaticSet> owned) : owned_(std::move(owned)), dataset_(*owned_) {}
-
-  TStaticSet& DataSet() override { return dataset_; }
 
   static const TDispatchTable<TDataSetAdapter>& DispatchMembers() {
     static const auto table =
@@ -52,25 +48,11 @@ class TDataSetAdapter : public ComImplements<TDispatchable<TDataSetAdapter>, IDa
     return {};
   }
 
-  std::unique_ptr<TStaticSet> owned_;  // declared first: dataset_ may refer to it
   TStaticSet& dataset_;
 };
 
 }  // namespace
 
 ComPtr<IDispatch> GetDataSetAdapter(IUnknown*, TStaticSet& dataset) { return MakeCom<TDataSetAdapter>(dataset); }
-
-ComPtr<IDispatch> GetOwningDataSetAdapter(IUnknown*, std::unique_ptr<TStaticSet> dataset) {
-  if (!dataset) throw EIllegalArgumentException("TDataSetAdapter", "Не задан набор данных", "GetOwningDataSetAdapter");
-  return MakeCom<TDataSetAdapter>(std::move(dataset));
-}
-
-TStaticSet* DataSetOfAdapter(IUnknown* object) {
-  if (!object) return nullptr;
-  void* out = nullptr;
-  if (Failed(object->QueryInterface(IDataSetAdapter::IID, &out))) return nullptr;
-  auto adapter = ComPtr<IDataSetAdapter>::Attach(static_cast<IDataSetAdapter*>(out));
-  return &adapter->DataSet();
-}
 
 }  // namespace mv

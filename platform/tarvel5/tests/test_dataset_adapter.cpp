@@ -63,19 +63,3 @@ TEST_F(DataSetAdapter, TheCompilerGlobalsAreKeptUntilLetGo) {
   Eval("УстановитьГлобальныеПеременные(nil, \"\")");
   EXPECT_TRUE(Eval("ГлобальнаяПеременная(\"Операции\")").IsNullOrEmpty()) << "let go";
 }
-
-TEST_F(DataSetAdapter, AnOwningAdapterKeepsItsSetAndEveryAdapterShowsItsSet) {
-  auto owned = std::make_unique<TStaticSet>();
-  owned->AssignFields(data);
-  owned->Open();
-  owned->PumpData(data, UpdateStatus::Unmodified);
-  TStaticSet* ownedSet = owned.get();
-  ComPtr<IDispatch> adapter = GetOwningDataSetAdapter(nullptr, std::move(owned));
-  std::vector<Variant> none;
-  EXPECT_EQ(adapter->Invoke("RecordCount", DispatchKind::PropertyGet, none).AsInt32(), 2);
-  EXPECT_EQ(DataSetOfAdapter(adapter.Get()), ownedSet);
-  EXPECT_EQ(DataSetOfAdapter(GetDataSetAdapter(nullptr, data).Get()), &data);
-  EXPECT_EQ(DataSetOfAdapter(nullptr), nullptr);
-  EXPECT_EQ(DataSetOfAdapter(static_cast<IUnknown*>(MakeCom<TBaseObject>().Get())), nullptr);
-  EXPECT_THROW(GetOwningDataSetAdapter(nullptr, nullptr), EComError);
-}
