@@ -9,8 +9,8 @@
 
 namespace mv {
 
-void CheckAdapterOwner(IAdapterOwner* owner, const char* adapterClass) {
-  if (!owner) throw EIllegalArgumentException(adapterClass, "Не задан владелец адаптера (ILayersMan)", "Create");
+void CheckAdapterOwner(IAdapterOwner* owner) {
+  if (!owner) throw EIllegalArgumentException("TLayersAdapter", "Не задан владелец адаптера (ILayersMan)", "Create");
 }
 
 ComPtr<IDispatch> MakeLayerAdapter(IAdapterOwner* owner, ComPtr<ILayer> layer) {

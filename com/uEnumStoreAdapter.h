@@ -10,7 +10,7 @@ class TEnumStoreAdapter : public TLayersAdapter<TEnumStoreAdapter> {
  public:
   // The store belongs to the engine manager, which the owner keeps alive.
   TEnumStoreAdapter(IAdapterOwner* owner, TEnumStore& store) : TLayersAdapter(owner), store_(store) {}
-  static const TDispatchTable<TEnumStoreAdapter>& DispatchMembers();
+  static const TAutomationTable<TEnumStoreAdapter>& AutomationMembers();
 
  private:
   TEnumStore& store_;

@@ -35,12 +35,10 @@ constexpr int32_t kEditModeMask = 0x7F;
 
 enum TLayerDataAction { laInsert = 1, laModify = 2, laDelete = 3 };
 
-using Args = std::span<Variant>;
+using Args = TAutomationArgs;
 
-// An argument a caller may leave out: Empty, or the omitted-argument marker.
-bool Given(Args args, size_t index) { return index < args.size() && !args[index].IsMissing() && !args[index].IsEmpty(); }
-
-std::string Text(Args args, size_t index) { return Given(args, index) ? args[index].AsString() : std::string(); }
+// An optional text argument; empty when the caller left it out.
+std::string OptionalText(const Variant& value) { return value.IsMissing() ? std::string() : value.AsString(); }
 
 ComPtr<ILayerBufferFactory> BufferFactory() {
   auto factory = CreateObjectAs<ILayerBufferFactory>(kLayerBufferFactoryName);
@@ -65,176 +63,83 @@ TLayerAdapter::TLayerAdapter(IAdapterOwner* owner, ComPtr<ILayer> layer)
   if (!layer_) throw EIllegalArgumentException(kSender, "Не задан слой", "Create");
 }
 
-const TDispatchTable<TLayerAdapter>& TLayerAdapter::DispatchMembers() {
+const TAutomationTable<TLayerAdapter>& TLayerAdapter::AutomationMembers() {
   using A = TLayerAdapter;
   static const auto table =
-      TDispatchTable<A>()
-          .Property("Manager", 0, &A::ManagerMember)
-          .Property("LayerId", 0, [](A& a, Args) { return Variant(a.layer_->GetLayerID()); })
-          .Property("Description", 0,
-                    [](A& a, Args) { return Variant(MakeLayerDescriptionAdapter(a.Owner(), a.layer_->GetDescription())); })
-          .Property("Customizer", 0,
-                    [](A& a, Args) { return Variant(MakeLayerCustomizerAdapter(a.Owner(), a.Customizer())); })
-          .Property("LayerData", 0, [](A& a, Args) { return Variant(a.LayerData()); })
-          .Method("Clone", 0, 0, [](A& a, Args) { return a.Wrap(a.layer_->Clone().As<ILayer>()); })
-          .Method("Open", 0, 0,
-                  [](A& a, Args) {
-                    a.layer_->Open(nullptr, false);
-                    return Variant();
-                  })
-          .Method("OpenWithCalculate", 0, 0,
-                  [](A& a, Args) {
-                    a.layer_->Open(nullptr, true);
-                    return Variant();
-                  })
-          .Method("OpenEmpty", 0, 0,
-                  [](A& a, Args) {
-                    a.layer_->OpenEmpty();
-                    return Variant();
-                  })
-          .Method("Calculate", 0, 0,
-                  [](A& a, Args) {
-                    a.layer_->CalculateSimple();
-                    return Variant();
-                  })
-          .Method("CalculateFromSource", 1, 1, [](A& a, Args args) { return a.CalculateFromSource(args[0]); })
-          .Property("InnerObject", 0, [](A& a, Args) { return Variant(ObjectHandleOf(a.layer_.Get())); })
-          .Method("Commit", 0, 0,
-                  [](A& a, Args) {
-                    a.layer_->CommitUpdates(false);
-                    return Variant();
-                  })
-          .Method("Rollback", 0, 0,
-                  [](A& a, Args) {
-                    a.layer_->Rollback(false);
-                    return Variant();
-                  })
-          .Method("IsCalculatedLayer", 0, 0, [](A& a, Args) { return Variant(a.layer_->IsCalculatedLayer()); })
-          .Method("SelectData", 0, 1,
-                  [](A& a, Args args) {
-                    ComPtr<IVariables> params = Given(args, 0) ? OptionalVariables(args[0]) : ComPtr<IVariables>();
-                    a.layer_->Open(params.Get(), true);
-                    return Variant();
-                  })
-          .Method("ShowModal", 0, 2,
+      TAutomationTable<A>("ILayer")
+          .Member("Manager", &A::ManagerMember)
+          .Member("LayerId", [](A& a, Args) { return a.layer_->GetLayerID(); })
+          .Member("Description",
+                  [](A& a, Args) { return MakeLayerDescriptionAdapter(a.Owner(), a.layer_->GetDescription()); })
+          .Member("Customizer", [](A& a, Args) { return MakeLayerCustomizerAdapter(a.Owner(), a.Customizer()); })
+          .Member("LayerData", [](A& a, Args) { return a.LayerData(); })
+          .Member("Clone", [](A& a, Args) { return a.Wrap(a.layer_->Clone().As<ILayer>()); })
+          .Member("Open", [](A& a, Args) { a.layer_->Open(nullptr, false); })
+          .Member("OpenWithCalculate", [](A& a, Args) { a.layer_->Open(nullptr, true); })
+          .Member("OpenEmpty", [](A& a, Args) { a.layer_->OpenEmpty(); })
+          .Member("Calculate", [](A& a, Args) { a.layer_->CalculateSimple(); })
+          .Member("CalculateFromSource", [](A& a, Args args) { a.CalculateFromSource(args[0]); })
+          .Member("InnerObject", [](A& a, Args) { return ObjectHandleOf(a.layer_.Get()); })
+          .Member("Commit", [](A& a, Args) { a.layer_->CommitUpdates(false); })
+          .Member("Rollback", [](A& a, Args) { a.layer_->Rollback(false); })
+          .Member("IsCalculatedLayer", [](A& a, Args) { return a.layer_->IsCalculatedLayer(); })
+          .Member("SelectData", [](A& a, Args args) { a.layer_->Open(OptionalVariables(args[0]).Get(), true); })
+          .Member("ShowModal",
                   [](A&, Args) -> Variant {
                     throw ENotImplemented(kSender, "Показ слоя в форме справочника недоступен: экранные формы не подключены",
                                           "ShowModal");
                   })
-          .Property(
-              "EditMode", 0,
-              [](A& a, Args) { return Variant(int32_t{a.Customizer()->GetEditMode()} & kEditModeMask); },
-              [](A& a, Args, const Variant& value) { a.Customizer()->SetEditMode(static_cast<uint8_t>(value.AsInt32())); })
-          .Method("CreateLayerCalculator", 0, 0,
+          .Member("EditMode", [](A& a, Args) { return int32_t{a.Customizer()->GetEditMode()} & kEditModeMask; })
+          .Put("EditMode", [](A& a, Args args) { a.Customizer()->SetEditMode(static_cast<uint8_t>(args[0].AsInt32())); })
+          .Member("CreateLayerCalculator",
                   [](A& a, Args) {
-                    return Variant(MakeLayerCalculatorAdapter(a.Owner(), std::make_unique<TLayerCalculator>(a.layer_)));
+                    return MakeLayerCalculatorAdapter(a.Owner(), std::make_unique<TLayerCalculator>(a.layer_));
                   })
-          .Method("CheckData", 0, 0, [](A& a, Args) { return Variant(a.layer_->CheckData()); })
-          .Method("ControlLayerData", 1, 2,
-                  [](A& a, Args args) {
-                    return Variant(a.ControlLayerData(args[0].AsString(), Given(args, 1) ? args[1].AsInt32() : 0));
-                  })
-          .Property("ContextParams", 0, [](A& a, Args) { return Variant(a.layer_->GetContextParams()); })
-          .Method("BeginUpdates", 0, 0,
-                  [](A& a, Args) {
-                    a.layer_->BeginUpdates();
-                    return Variant();
-                  })
-          .Method("EndUpdates", 0, 0,
-                  [](A& a, Args) {
-                    a.layer_->EndUpdates();
-                    return Variant();
-                  })
-          .Method("GetDetail", 1, 1,
-                  [](A& a, Args args) { return a.Wrap(a.layer_->GetDetail(args[0].AsString(), false, false)); })
-          .Method("GetCaption", 0, 0, [](A& a, Args) { return a.Wrap(a.layer_->GetCaption()); })
-          .Method("GetDetailsNames", 0, 0, [](A& a, Args) { return Variant(a.layer_->GetDetailsNames(0)); })
-          .Method("GetExtendedContext", 0, 0, [](A& a, Args) { return Variant(a.layer_->GetExtendedContext()); })
-          .Method("DoControl", 3, 3,
-                  [](A& a, Args args) { return Variant(a.DoControl(args[0], args[1], args[2].AsBool())); })
-          .Method("FireEvent", 1, 2,
-                  [](A& a, Args args) {
-                    a.FireEvent(args[0].AsString(), Given(args, 1) ? args[1] : Variant());
-                    return Variant();
-                  })
-          .Method("LocateForDetail", 1, 1, [](A& a, Args args) { return Variant(a.LocateForDetail(args[0])); })
-          .Method("IsFixedLineLayer", 0, 0, [](A& a, Args) { return Variant(a.layer_->IsFixedLineLayer()); })
-          .Method("DisableEvents", 1, 1,
-                  [](A& a, Args args) {
-                    a.layer_->DisableEvents(args[0].AsString());
-                    return Variant();
-                  })
-          .Method("EnableEvents", 1, 1,
-                  [](A& a, Args args) {
-                    a.layer_->EnableEvents(args[0].AsString());
-                    return Variant();
-                  })
-          .Method("GetDetailByID", 2, 2,
+          .Member("CheckData", [](A& a, Args) { return a.layer_->CheckData(); })
+          .Member("ControlLayerData",
+                  [](A& a, Args args) { return a.ControlLayerData(args[0].AsString(), args[1].AsInt32()); })
+          .Member("ContextParams", [](A& a, Args) { return a.layer_->GetContextParams(); })
+          .Member("BeginUpdates", [](A& a, Args) { a.layer_->BeginUpdates(); })
+          .Member("EndUpdates", [](A& a, Args) { a.layer_->EndUpdates(); })
+          .Member("GetDetail", [](A& a, Args args) { return a.Wrap(a.layer_->GetDetail(args[0].AsString(), false, false)); })
+          .Member("GetCaption", [](A& a, Args) { return a.Wrap(a.layer_->GetCaption()); })
+          .Member("GetDetailsNames", [](A& a, Args) { return a.layer_->GetDetailsNames(0); })
+          .Member("GetExtendedContext", [](A& a, Args) { return a.layer_->GetExtendedContext(); })
+          .Member("DoControl", [](A& a, Args args) { return a.DoControl(args[0], args[1], args[2].AsBool()); })
+          .Member("FireEvent", [](A& a, Args args) { a.FireEvent(args[0].AsString(), args[1]); })
+          .Member("LocateForDetail", [](A& a, Args args) { return a.LocateForDetail(args[0]); })
+          .Member("IsFixedLineLayer", [](A& a, Args) { return a.layer_->IsFixedLineLayer(); })
+          .Member("DisableEvents", [](A& a, Args args) { a.layer_->DisableEvents(args[0].AsString()); })
+          .Member("EnableEvents", [](A& a, Args args) { a.layer_->EnableEvents(args[0].AsString()); })
+          .Member("GetDetailByID",
                   [](A& a, Args args) { return a.Wrap(a.layer_->GetDetailByID(args[0].AsInt64(), args[1].AsString())); })
-          .Method("DeleteDetailByID", 2, 2,
-                  [](A& a, Args args) {
-                    a.layer_->DeleteDetailByID(args[0].AsInt64(), args[1].AsString());
-                    return Variant();
-                  })
-          .Property("UpdatesPending", 0, [](A& a, Args) { return Variant(a.layer_->GetUpdatesPending()); })
-          .Method("IsGeneralized", 0, 0, [](A& a, Args) { return Variant(a.layer_->GetDescription()->IsGeneralized()); })
-          .Method("IsMultiBudget", 0, 0, [](A& a, Args) { return Variant(a.layer_->GetDescription()->IsMultiBudget()); })
-          .Method("HasChangedDetails", 1, 2,
-                  [](A& a, Args args) {
-                    return Variant(a.layer_->HasChangedDetails(args[0].AsString(), Given(args, 1) ? args[1].AsInt64() : -1));
-                  })
-          .Method("GetOptions", 0, 0, [](A& a, Args) { return Variant(int32_t{a.layer_->GetLayerOptions()}); })
-          .Method("SetOptions", 1, 1, [](A& a, Args args) { return Variant(a.SetOptions(args[0].AsInt32())); })
-          .Method("SetControlSources", 1, 1,
-                  [](A& a, Args args) {
-                    a.controlSources_ = EngineLayerMap(OptionalVariables(args[0]).Get());
-                    return Variant();
-                  })
-          .Property("SolverCache", 0,
-                    [](A& a, Args) { return Variant(CacheView(a.Owner(), a.layer_->SolverCache().Get())); })
-          .Method("GetHandbookForRecord", 1, 2,
-                  [](A& a, Args args) { return a.GetHandbookForRecord(args[0].AsString(), args.size() > 1 ? &args[1] : nullptr); })
-          .Method("FilterDetailForCaption", 2, 2,
-                  [](A& a, Args args) {
-                    a.FilterDetailForCaption(args[0].AsString(), args[1]);
-                    return Variant();
-                  })
-          .Method("ReplaceConstsInText", 1, 1,
-                  [](A& a, Args args) { return Variant(a.layer_->ReplaceConstsInText(args[0].AsString())); })
-          .Property(
-              "EntityManager", 0, [](A& a, Args) { return Variant(a.layer_->GetEntityManager()); },
-              [](A& a, Args, const Variant& value) { a.layer_->SetEntityManager(value.IfUnknown()); })
-          .Method("GroupDataAuto", 2, 3,
-                  [](A& a, Args args) {
-                    a.GroupDataAuto(args[0], args[1].AsString(), Given(args, 2) ? args[2].AsInt32() : 0);
-                    return Variant();
-                  })
-          .Method("CreateBuffer", 0, 1, [](A& a, Args args) { return a.CreateBuffer(Given(args, 0) ? args[0].AsInt32() : 0); })
-          .Method("GroupDataFromBuffer", 2, 2,
-                  [](A& a, Args args) {
-                    a.GroupDataFromBuffer(args[0], args[1].AsInt32());
-                    return Variant();
-                  })
-          .Method("DeleteAllData", 0, 0,
-                  [](A& a, Args) {
-                    a.DeleteAllData();
-                    return Variant();
-                  })
-          .Method("LocateForBuffer", 1, 2,
-                  [](A& a, Args args) { return Variant(a.LocateForBuffer(args[0], Given(args, 1) ? args[1].AsInt32() : 1)); })
-          .Method("GroupDataInternal", 1, 1,
-                  [](A& a, Args args) {
-                    a.GroupDataInternal(args[0].AsString());
-                    return Variant();
-                  })
-          .Method("CanAction", 1, 2,
-                  [](A& a, Args args) { return Variant(a.CanAction(args[0].AsInt32(), Text(args, 1))); })
-          .Property(
-              "Attribute", 1,
-              [](A& a, Args args) { return a.layer_.As<ILayerAttributes>()->GetAttribute(args[0].AsString()); },
-              [](A& a, Args index, const Variant& value) {
-                a.layer_.As<ILayerAttributes>()->SetAttribute(index[0].AsString(), value);
-              });
+          .Member("DeleteDetailByID",
+                  [](A& a, Args args) { a.layer_->DeleteDetailByID(args[0].AsInt64(), args[1].AsString()); })
+          .Member("UpdatesPending", [](A& a, Args) { return a.layer_->GetUpdatesPending(); })
+          .Member("IsGeneralized", [](A& a, Args) { return a.layer_->GetDescription()->IsGeneralized(); })
+          .Member("HasChangedDetails",
+                  [](A& a, Args args) { return a.layer_->HasChangedDetails(args[0].AsString(), args[1].AsInt64()); })
+          .Member("IsMultiBudget", [](A& a, Args) { return a.layer_->GetDescription()->IsMultiBudget(); })
+          .Member("GetOptions", [](A& a, Args) { return int32_t{a.layer_->GetLayerOptions()}; })
+          .Member("SetOptions", [](A& a, Args args) { return a.SetOptions(args[0].AsInt32()); })
+          .Member("SetControlSources",
+                  [](A& a, Args args) { a.controlSources_ = EngineLayerMap(OptionalVariables(args[0]).Get()); })
+          .Member("SolverCache", [](A& a, Args) { return CacheView(a.Owner(), a.layer_->SolverCache().Get()); })
+          .Member("GetHandbookForRecord", [](A& a, Args args) { return a.GetHandbookForRecord(args[0].AsString(), args[1]); })
+          .Member("FilterDetailForCaption", [](A& a, Args args) { a.FilterDetailForCaption(args[0].AsString(), args[1]); })
+          .Member("ReplaceConstsInText", [](A& a, Args args) { return a.layer_->ReplaceConstsInText(args[0].AsString()); })
+          .Member("EntityManager", [](A& a, Args) { return a.layer_->GetEntityManager(); })
+          .Put("EntityManager", [](A& a, Args args) { a.layer_->SetEntityManager(args[0].IfUnknown()); })
+          .Member("GroupDataAuto",
+                  [](A& a, Args args) { a.GroupDataAuto(args[0], args[1].AsString(), args[2].AsInt32()); })
+          .Member("CreateBuffer", [](A& a, Args args) { return a.CreateBuffer(args[0].AsInt32()); })
+          .Member("GroupDataFromBuffer", [](A& a, Args args) { a.GroupDataFromBuffer(args[0], args[1].AsInt32()); })
+          .Member("DeleteAllData", [](A& a, Args) { a.DeleteAllData(); })
+          .Member("LocateForBuffer", [](A& a, Args args) { return a.LocateForBuffer(args[0], args[1].AsInt32()); })
+          .Member("GroupDataInternal", [](A& a, Args args) { a.GroupDataInternal(args[0].AsString()); })
+          .Member("CanAction", [](A& a, Args args) { return a.CanAction(args[0].AsInt32(), OptionalText(args[1])); })
+          .Member("Attribute", [](A& a, Args args) { return a.Attributes()->GetAttribute(args[0].AsString()); })
+          .Put("Attribute", [](A& a, Args args) { a.Attributes()->SetAttribute(args[0].AsString(), args[1]); });
   return table;
 }
 
@@ -261,7 +166,7 @@ std::string TLayerAdapter::GetClass() { return layer_->GetClass(); }
 std::string TLayerAdapter::GetInternalObjectName() { return layer_->GetInternalObjectName(); }
 void TLayerAdapter::SetInternalObjectName(const std::string& name) { layer_->SetInternalObjectName(name); }
 
-Variant TLayerAdapter::GetImplementator() { return Variant(ComPtr<IDispatch>(this)); }
+Variant TLayerAdapter::GetImplementator() { return Variant(ComPtr<IDispatch>(static_cast<IDispatchById*>(this))); }
 Variant TLayerAdapter::GetNativeLayer() { return Variant(layer_); }
 
 ComPtr<IConnectionPoints> TLayerAdapter::EventTarget() { return layer_->Get_ConnectionPoints(); }
@@ -269,6 +174,12 @@ ComPtr<IConnectionPoints> TLayerAdapter::EventTarget() { return layer_->Get_Conn
 Variant TLayerAdapter::Wrap(ComPtr<ILayer> layer) const {
   if (!layer) return Variant(ComPtr<IUnknown>());
   return Variant(MakeLayerAdapter(Owner(), std::move(layer)));
+}
+
+ComPtr<ILayerAttributes> TLayerAdapter::Attributes() const {
+  auto attributes = layer_.As<ILayerAttributes>();
+  if (!attributes) throw EBaseException(kSender, "Слой не хранит атрибуты", "Attribute");
+  return attributes;
 }
 
 ComPtr<ILayerCustomizer> TLayerAdapter::Customizer() const {
@@ -283,7 +194,7 @@ ComPtr<IDispatch> TLayerAdapter::LayerData() {
   return GetDataSetAdapter(nullptr, *data, ComPtr<IUnknown>(layer_));
 }
 
-Variant TLayerAdapter::CalculateFromSource(const Variant& sourceLayers) {
+void TLayerAdapter::CalculateFromSource(const Variant& sourceLayers) {
   auto sources = MakeCom<TInterfaceMap>();
   if (ComPtr<IVariables> variables = OptionalVariables(sourceLayers)) {
     for (int32_t i = 0; i < variables->Count(); ++i) {
@@ -299,7 +210,6 @@ Variant TLayerAdapter::CalculateFromSource(const Variant& sourceLayers) {
     }
   }
   layer_->Calculate(nullptr, sources.Get(), false);
-  return {};
 }
 
 std::vector<int32_t> TLayerAdapter::ControlLayerIDs(const std::string& controlAlias) {
@@ -365,13 +275,13 @@ bool TLayerAdapter::LocateForDetail(const Variant& detail) {
   return layer_->LocateForDetail(RequireEngineLayer(detail, kCastFailure).Get());
 }
 
-Variant TLayerAdapter::GetHandbookForRecord(const std::string& handbookName, Variant* found) {
-  if (found) *found = Variant(int32_t{0});
+Variant TLayerAdapter::GetHandbookForRecord(const std::string& handbookName, Variant& found) {
+  found = Variant(int32_t{0});
   ComPtr<ILayer> handbook = layer_->GetHandbookForRecord(handbookName, layer_->GetData()->CurrentRecord());
   if (!handbook) return Variant(ComPtr<IUnknown>());
   // Found: the handbook stands on the record that belongs to the layer's current record.
   TStaticSet* rows = handbook->GetData();
-  if (found && rows && rows->Active() && !rows->IsEmpty() && !rows->Eof()) *found = Variant(int32_t{1});
+  if (rows && rows->Active() && !rows->IsEmpty() && !rows->Eof()) found = Variant(int32_t{1});
   return Wrap(std::move(handbook));
 }
 

@@ -4,20 +4,21 @@
 // ILayerImplementator (itself as the automation face, the layer as the engine object); a query
 // for the engine ILayer is answered by the wrapped layer itself.
 
-#include <span>
 #include <string>
+#include <vector>
 
 #include "com/uLayersAdapter.h"
+#include "engine/layer/uLayer.h"
 #include "engine/layer/uLayerImplementatorItf.h"
 #include "platform/orvanta/uInterfaceCollections.h"
 
 namespace mv {
 
-class TLayerAdapter : public ComImplements<TLayersAdapter<TLayerAdapter>, ILayerImplementator> {
+class TLayerAdapter : public ComImplements<TLayersAdapter<TLayerAdapter>, IObject, ILayerImplementator> {
  public:
   TLayerAdapter(IAdapterOwner* owner, ComPtr<ILayer> layer);
 
-  static const TDispatchTable<TLayerAdapter>& DispatchMembers();
+  static const TAutomationTable<TLayerAdapter>& AutomationMembers();
 
   HRESULT QueryInterface(const GUID& iid, void** out) override;
 
@@ -45,15 +46,17 @@ class TLayerAdapter : public ComImplements<TLayersAdapter<TLayerAdapter>, ILayer
   // A new layer adapter with the same owner; no object for no layer.
   Variant Wrap(ComPtr<ILayer> layer) const;
   ComPtr<ILayerCustomizer> Customizer() const;
+  ComPtr<ILayerAttributes> Attributes() const;
   ComPtr<IDispatch> LayerData();
 
-  Variant CalculateFromSource(const Variant& sourceLayers);
+  void CalculateFromSource(const Variant& sourceLayers);
   bool ControlLayerData(const std::string& controlAlias, int32_t showForm);
   std::vector<int32_t> ControlLayerIDs(const std::string& controlAlias);
   bool DoControl(const Variant& controlLayer, const Variant& sources, bool analysis);
   void FireEvent(const std::string& eventName, const Variant& params);
   bool LocateForDetail(const Variant& detail);
-  Variant GetHandbookForRecord(const std::string& handbookName, Variant* found);
+  // `found` is the caller's by-reference argument.
+  Variant GetHandbookForRecord(const std::string& handbookName, Variant& found);
   void FilterDetailForCaption(const std::string& detailPath, const Variant& layer);
   int32_t SetOptions(int32_t flags);
   bool CanAction(int32_t action, const std::string& fieldName);

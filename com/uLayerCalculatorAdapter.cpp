@@ -5,7 +5,7 @@
 namespace mv {
 
 namespace {
-using Args = std::span<Variant>;
+using Args = TAutomationArgs;
 }  // namespace
 
 TLayerCalculatorAdapter::TLayerCalculatorAdapter(IAdapterOwner* owner, std::unique_ptr<TLayerCalculator> calculator)
@@ -13,17 +13,12 @@ TLayerCalculatorAdapter::TLayerCalculatorAdapter(IAdapterOwner* owner, std::uniq
   if (!calculator_) throw EIllegalArgumentException("TLayerCalculatorAdapter", "Не задан калькулятор слоя", "Create");
 }
 
-const TDispatchTable<TLayerCalculatorAdapter>& TLayerCalculatorAdapter::DispatchMembers() {
+const TAutomationTable<TLayerCalculatorAdapter>& TLayerCalculatorAdapter::AutomationMembers() {
   using A = TLayerCalculatorAdapter;
-  static const auto table = TDispatchTable<A>()
-                                .Method("CalcSumLayer", 1, 1,
-                                        [](A& a, Args args) {
-                                          a.calculator_->CalcSumLayer(args[0].AsString());
-                                          return Variant();
-                                        })
-                                .Method("ShowModal", 1, 1, [](A& a, Args args) {
-                                  return Variant(a.calculator_->ShowModal(args[0].AsString()));
-                                });
+  static const auto table =
+      TAutomationTable<A>("ILayerCalculator")
+          .Member("CalcSumLayer", [](A& a, Args args) { a.calculator_->CalcSumLayer(args[0].AsString()); })
+          .Member("ShowModal", [](A& a, Args args) { return a.calculator_->ShowModal(args[0].AsString()); });
   return table;
 }
 

@@ -11,7 +11,7 @@ namespace mv {
 class TLayerCalculatorAdapter : public TLayersAdapter<TLayerCalculatorAdapter> {
  public:
   TLayerCalculatorAdapter(IAdapterOwner* owner, std::unique_ptr<TLayerCalculator> calculator);
-  static const TDispatchTable<TLayerCalculatorAdapter>& DispatchMembers();
+  static const TAutomationTable<TLayerCalculatorAdapter>& AutomationMembers();
 
  private:
   std::unique_ptr<TLayerCalculator> calculator_;

@@ -7,7 +7,7 @@
 namespace mv {
 
 namespace {
-using Args = std::span<Variant>;
+using Args = TAutomationArgs;
 constexpr const char* kSender = "TLayerCustomizerAdapter";
 }  // namespace
 
@@ -16,28 +16,20 @@ TLayerCustomizerAdapter::TLayerCustomizerAdapter(IAdapterOwner* owner, ComPtr<IL
   if (!customizer_) throw EIllegalArgumentException(kSender, "Не задан настройщик слоя", "Create");
 }
 
-const TDispatchTable<TLayerCustomizerAdapter>& TLayerCustomizerAdapter::DispatchMembers() {
+const TAutomationTable<TLayerCustomizerAdapter>& TLayerCustomizerAdapter::AutomationMembers() {
   using A = TLayerCustomizerAdapter;
   static const auto table =
-      TDispatchTable<A>()
-          .Method("CustomizeData", 2, 2,
+      TAutomationTable<A>("ILayerCustomizer")
+          .Member("CustomizeData",
                   [](A& a, Args args) {
                     TStaticSet* dataset = DataSetOfAdapter(args[0].IfUnknown());
                     if (!dataset) throw EBaseException(kSender, "CustomizeData: передан не набор данных", "CustomizeData");
                     a.customizer_->CustomizeData(dataset, static_cast<uint8_t>(args[1].AsInt32()));
-                    return Variant();
                   })
-          .Method("CustomizeGrid", 1, 1,
-                  [](A& a, Args args) {
-                    a.customizer_->CustomizeGrid(args[0].IfUnknown());
-                    return Variant();
-                  })
-          .Property("LinkedFieldsList", 0,
-                    [](A& a, Args) { return Variant(ObjectHandleOf(a.customizer_->LinkedFieldsList().Get())); })
-          .Method("GetLinkedFieldData", 1, 1,
-                  [](A& a, Args args) { return Variant(a.customizer_->GetLinkedFieldData(args[0].AsString())); })
-          .Property("HandbookCache", 0,
-                    [](A& a, Args) { return Variant(CacheView(a.Owner(), a.customizer_->HandbookCache().Get())); });
+          .Member("CustomizeGrid", [](A& a, Args args) { a.customizer_->CustomizeGrid(args[0].IfUnknown()); })
+          .Member("LinkedFieldsList", [](A& a, Args) { return ObjectHandleOf(a.customizer_->LinkedFieldsList().Get()); })
+          .Member("GetLinkedFieldData", [](A& a, Args args) { return a.customizer_->GetLinkedFieldData(args[0].AsString()); })
+          .Member("HandbookCache", [](A& a, Args) { return CacheView(a.Owner(), a.customizer_->HandbookCache().Get()); });
   return table;
 }
 

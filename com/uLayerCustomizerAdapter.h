@@ -9,7 +9,7 @@ namespace mv {
 class TLayerCustomizerAdapter : public TLayersAdapter<TLayerCustomizerAdapter> {
  public:
   TLayerCustomizerAdapter(IAdapterOwner* owner, ComPtr<ILayerCustomizer> customizer);
-  static const TDispatchTable<TLayerCustomizerAdapter>& DispatchMembers();
+  static const TAutomationTable<TLayerCustomizerAdapter>& AutomationMembers();
 
  private:
   ComPtr<ILayerCustomizer> customizer_;

@@ -8,7 +8,7 @@ namespace mv {
 
 namespace {
 
-using Args = std::span<Variant>;
+using Args = TAutomationArgs;
 
 constexpr const char* kDescriptionSender = "TLayerDescriptionAdapter";
 constexpr const char* kFieldsSender = "TLayerFieldsDescriptionAdapter";
@@ -35,40 +35,29 @@ TLayerDescriptionAdapter::TLayerDescriptionAdapter(IAdapterOwner* owner, ComPtr<
   if (!description_) throw EIllegalArgumentException(kDescriptionSender, "Не задано описание слоя", "Create");
 }
 
-const TDispatchTable<TLayerDescriptionAdapter>& TLayerDescriptionAdapter::DispatchMembers() {
+const TAutomationTable<TLayerDescriptionAdapter>& TLayerDescriptionAdapter::AutomationMembers() {
   using A = TLayerDescriptionAdapter;
   static const auto table =
-      TDispatchTable<A>()
-          .Property("Manager", 0, &A::ManagerMember)
-          .Property("Fields", 0,
-                    [](A& a, Args) { return Variant(MakeFieldsDescriptionAdapter(a.Owner(), a.description_->Fields())); })
-          .Property(
-              "Params", 1, [](A& a, Args args) { return a.GetParam(args[0].AsString()); },
-              [](A& a, Args index, const Variant& value) { a.SetParam(index[0].AsString(), value); })
-          .Method("Pump", 1, 1,
-                  [](A& a, Args args) {
-                    a.Pump(args[0]);
-                    return Variant();
-                  })
-          .Property("Data", 0,
-                    [](A& a, Args) {
-                      return Variant(GetDataSetAdapter(nullptr, a.description_->Data(), ComPtr<IUnknown>(a.description_)));
-                    })
-          .Method("Clone", 0, 0,
-                  [](A& a, Args) { return Variant(MakeLayerDescriptionAdapter(a.Owner(), a.description_->CloneDescription())); })
-          .Method("ResetNaturalKey", 0, 0,
+      TAutomationTable<A>("ILayerDescription")
+          .Member("Manager", &A::ManagerMember)
+          .Member("Fields", [](A& a, Args) { return MakeFieldsDescriptionAdapter(a.Owner(), a.description_->Fields()); })
+          .Member("Params", [](A& a, Args args) { return a.GetParam(args[0].AsString()); })
+          .Put("Params", [](A& a, Args args) { a.SetParam(args[0].AsString(), args[1]); })
+          .Member("Pump", [](A& a, Args args) { a.Pump(args[0]); })
+          .Member("Data",
                   [](A& a, Args) {
-                    a.description_->ResetNaturalKey();
-                    return Variant();
+                    return GetDataSetAdapter(nullptr, a.description_->Data(), ComPtr<IUnknown>(a.description_));
                   })
-          .Method("GetNaturalKeyStoreList", 0, 1,
+          .Member("Clone",
+                  [](A& a, Args) { return MakeLayerDescriptionAdapter(a.Owner(), a.description_->CloneDescription()); })
+          .Member("ResetNaturalKey", [](A& a, Args) { a.description_->ResetNaturalKey(); })
+          .Member("GetNaturalKeyStoreList",
                   [](A& a, Args args) {
-                    const bool withCaptionContext = !args.empty() && !args[0].IsMissing() && args[0].AsBoolOr(false);
-                    return Variant(withCaptionContext ? a.description_->GetExtendedNaturalKeyStoreList()
-                                                      : a.description_->GetNaturalKeyStoreList());
+                    return args[0].AsBool() ? a.description_->GetExtendedNaturalKeyStoreList()
+                                            : a.description_->GetNaturalKeyStoreList();
                   })
-          .Method("GetNaturalKeyList", 0, 0, [](A& a, Args) { return Variant(a.description_->GetNaturalKeyList(false)); })
-          .Method("IsDefineNaturalKey", 0, 0, [](A& a, Args) { return Variant(a.description_->IsDefineNaturalKey()); });
+          .Member("GetNaturalKeyList", [](A& a, Args) { return a.description_->GetNaturalKeyList(false); })
+          .Member("IsDefineNaturalKey", [](A& a, Args) { return a.description_->IsDefineNaturalKey(); });
   return table;
 }
 
@@ -94,42 +83,27 @@ TLayerFieldsDescriptionAdapter::TLayerFieldsDescriptionAdapter(IAdapterOwner* ow
   if (!fields_) throw EIllegalArgumentException(kFieldsSender, "Не задано описание полей", "Create");
 }
 
-const TDispatchTable<TLayerFieldsDescriptionAdapter>& TLayerFieldsDescriptionAdapter::DispatchMembers() {
+const TAutomationTable<TLayerFieldsDescriptionAdapter>& TLayerFieldsDescriptionAdapter::AutomationMembers() {
   using A = TLayerFieldsDescriptionAdapter;
   static const auto table =
-      TDispatchTable<A>()
-          .Property("Manager", 0, &A::ManagerMember)
-          .Method("GetLinkedFieldList", 0, 0,
+      TAutomationTable<A>("ILayerFieldsDescription")
+          .Member("Manager", &A::ManagerMember)
+          .Member("GetLinkedFieldList",
                   [](A& a, Args) {
                     return a.Wrap(a.fields_->CloneFiltered("LinkedField = " + std::to_string(a.fields_->Get_ID())));
                   })
-          .Method("Find", 1, 1, [](A& a, Args args) { return Variant(a.fields_->Find(args[0].AsString())); })
-          .Method("First", 0, 0,
-                  [](A& a, Args) {
-                    a.fields_->First();
-                    return Variant();
-                  })
-          .Method("Next", 0, 0,
-                  [](A& a, Args) {
-                    a.fields_->Next();
-                    return Variant();
-                  })
-          .Method("Prior", 0, 0,
-                  [](A& a, Args) {
-                    a.fields_->Prior();
-                    return Variant();
-                  })
-          .Method("Eof", 0, 0, [](A& a, Args) { return Variant(a.fields_->Eof()); })
-          .Property("RecordCount", 0, [](A& a, Args) { return Variant(a.fields_->RecordCount()); })
-          .Property(
-              "Params", 1, [](A& a, Args args) { return a.GetParam(args[0].AsString()); },
-              [](A& a, Args index, const Variant& value) { a.SetParam(index[0].AsString(), value); })
-          .Property("Data", 0,
-                    [](A& a, Args) {
-                      return Variant(GetDataSetAdapter(nullptr, a.fields_->Data(), ComPtr<IUnknown>(a.fields_)));
-                    })
-          .Method("Clone", 0, 1, [](A& a, Args args) {
-            const std::string filter = args.empty() || args[0].IsMissing() ? std::string() : args[0].AsString();
+          .Member("Find", [](A& a, Args args) { return a.fields_->Find(args[0].AsString()); })
+          .Member("First", [](A& a, Args) { a.fields_->First(); })
+          .Member("Next", [](A& a, Args) { a.fields_->Next(); })
+          .Member("Prior", [](A& a, Args) { a.fields_->Prior(); })
+          .Member("Eof", [](A& a, Args) { return a.fields_->Eof(); })
+          .Member("RecordCount", [](A& a, Args) { return a.fields_->RecordCount(); })
+          .Member("Params", [](A& a, Args args) { return a.GetParam(args[0].AsString()); })
+          .Put("Params", [](A& a, Args args) { a.SetParam(args[0].AsString(), args[1]); })
+          .Member("Data",
+                  [](A& a, Args) { return GetDataSetAdapter(nullptr, a.fields_->Data(), ComPtr<IUnknown>(a.fields_)); })
+          .Member("Clone", [](A& a, Args args) {
+            const std::string filter = args[0].AsString();
             return a.Wrap(filter.empty() ? a.fields_->CloneFields() : a.fields_->CloneFiltered(filter));
           });
   return table;

@@ -4,7 +4,6 @@
 // as `Layers_TLB.ILayerFieldsDescription`, a cursor over the field rows). Each answers an
 // internal interface that gives the engine object back to the library's own code.
 
-#include <span>
 #include <string>
 
 #include "com/uLayersAdapter.h"
@@ -27,7 +26,7 @@ class TLayerDescriptionAdapter
     : public ComImplements<TLayersAdapter<TLayerDescriptionAdapter>, ILayerDescriptionAdapterInternal> {
  public:
   TLayerDescriptionAdapter(IAdapterOwner* owner, ComPtr<ILayerDescription> description);
-  static const TDispatchTable<TLayerDescriptionAdapter>& DispatchMembers();
+  static const TAutomationTable<TLayerDescriptionAdapter>& AutomationMembers();
   ComPtr<ILayerDescription> WrappedDescription() override { return description_; }
 
  private:
@@ -42,7 +41,7 @@ class TLayerFieldsDescriptionAdapter
     : public ComImplements<TLayersAdapter<TLayerFieldsDescriptionAdapter>, ILayerFieldsDescriptionAdapterInternal> {
  public:
   TLayerFieldsDescriptionAdapter(IAdapterOwner* owner, ComPtr<ILayerFieldsDescription> fields);
-  static const TDispatchTable<TLayerFieldsDescriptionAdapter>& DispatchMembers();
+  static const TAutomationTable<TLayerFieldsDescriptionAdapter>& AutomationMembers();
   ComPtr<ILayerFieldsDescription> WrappedFields() override { return fields_; }
 
  private:

@@ -1,39 +1,31 @@
 #pragma once
-// The base of the automation adapters (uAutomationAdapters.h): the owner every adapter keeps and
-// the member every adapter interface starts with, `Manager`.
-
-#include <span>
-#include <string>
+// The base of the automation adapters (uAutomationAdapters.h): an automation object of the type
+// library "Layers" that keeps the owner it was made for, and the member every adapter interface
+// with a `Manager` answers with it.
 
 #include "com/uAutomationAdapters.h"
-#include "platform/belmaro/uDispatchTable.h"
+#include "com/uAutomationObject.h"
 
 namespace mv {
 
+// Raises EIllegalArgumentException for a missing owner.
+void CheckAdapterOwner(IAdapterOwner* owner);
+
 template <class Derived>
-class TLayersAdapter : public TDispatchable<Derived> {
+class TLayersAdapter : public TAutomationObject<Derived> {
  public:
-  explicit TLayersAdapter(IAdapterOwner* owner) : owner_(RequireOwner(owner)) {}
+  explicit TLayersAdapter(IAdapterOwner* owner) : owner_((CheckAdapterOwner(owner), owner)) {}
 
   IAdapterOwner* Owner() const { return owner_.Get(); }
-  // What `Manager` answers: the owner as `ILayersMan`.
-  Variant ManagerValue() const { return Variant(owner_->LayersManDispatch()); }
 
  protected:
-  static Variant ManagerMember(Derived& self, std::span<Variant>) { return self.ManagerValue(); }
+  // The body of `Manager`: the owner as `ILayersMan`.
+  static Variant ManagerMember(Derived& self, TAutomationArgs) {
+    return Variant(self.Owner()->LayersManDispatch());
+  }
 
  private:
-  static ComPtr<IAdapterOwner> RequireOwner(IAdapterOwner* owner);
   ComPtr<IAdapterOwner> owner_;
 };
-
-// Raises EIllegalArgumentException naming `adapterClass` for a missing owner.
-void CheckAdapterOwner(IAdapterOwner* owner, const char* adapterClass);
-
-template <class Derived>
-ComPtr<IAdapterOwner> TLayersAdapter<Derived>::RequireOwner(IAdapterOwner* owner) {
-  CheckAdapterOwner(owner, "TLayersAdapter");
-  return ComPtr<IAdapterOwner>(owner);
-}
 
 }  // namespace mv

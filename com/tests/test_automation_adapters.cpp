@@ -8,6 +8,8 @@
 #include <map>
 
 #include "com/uAutomationAdapters.h"
+#include "com/uLayersTypeLibrary.h"
+#include "platform/com/uDispatchById.h"
 #include "engine/fields/uLayerCheckerItf.h"
 #include "engine/layer/uLayerImplementatorItf.h"
 #include "engine/manager/tests/uTestHostProject.h"
@@ -378,7 +380,7 @@ TEST_F(AutomationAdapters, EventsFiredByNameHandTheirParametersBack) {
   Call(*layer, "FireEvent", {Variant("НачалоИзменений"), Variant(params)});
   EXPECT_EQ(seen, "запрос");
   EXPECT_EQ(params->Get("Выход").AsString(), "ответ");
-  Call(*layer, "FireEvent", {Variant("НачалоИзменений")});
+  Call(*layer, "FireEvent", {Variant("НачалоИзменений"), Variant()});
 
   Call(*layer, "DisableEvents", {Variant("НачалоИзменений")});
   seen.clear();
@@ -426,4 +428,36 @@ TEST_F(AutomationAdapters, CalculatorTotalsTheLayer) {
   auto calculator = Object(Call(*layer, "CreateLayerCalculator"));
   Call(*calculator, "CalcSumLayer", {Variant("")});
   Call(*calculator, "CalcSumLayer", {Variant("1,3")});
+}
+
+TEST_F(AutomationAdapters, CallersResolveNamesOnceAndCallByDispatchID) {
+  auto layer = Layer().As<IDispatchById>();
+  ASSERT_TRUE(layer);
+  struct Case {
+    const char* name;
+    int32_t dispid;
+  };
+  for (const Case& c : {Case{"LayerId", 2}, Case{"Open", 8}, Case{"LayerData", 6}, Case{"Commit", 5},
+                        Case{"OpenWithCalculate", 9}, Case{"Calculate", 11}, Case{"controllayerdata", 20}})
+    EXPECT_EQ(DispatchIdOf(*layer, c.name), c.dispid) << c.name;
+
+  EXPECT_EQ(InvokeDispatchId(*layer, 2, DispatchKind::PropertyGet).AsInt32(), 7);
+  InvokeDispatchId(*layer, 8, DispatchKind::Method);
+  auto data = InvokeDispatchId(*layer, 6, DispatchKind::PropertyGet).AsInterface<IDispatch>();
+  EXPECT_EQ(Call(*data, "RecordCount").AsInt32(), 3);
+
+  // A failure reaches the caller as a failed result with the engine's message.
+  std::vector<Variant> args{Variant("Деталь"), Variant(5)};
+  Variant result;
+  EXPECT_TRUE(Failed(layer->InvokeById(46, DispatchKind::Method, args, result)));
+  EXPECT_EQ(TakeErrorInfo().description, "FilterDetailForCaption: Не могу привести переданный слой к ILayer!");
+  int32_t dispid = 0;
+  EXPECT_EQ(layer->GetIDsOfNames("НетТакого", dispid), DISP_E_UNKNOWNNAME);
+
+  // Every adapter answers its library interface.
+  EXPECT_TRUE(Supports(layer.Get(), layers_tlb::FindInterface("ILayer")->iid));
+  auto description = Call(*layer, "Description").AsUnknown();
+  EXPECT_TRUE(Supports(description.Get(), layers_tlb::FindInterface("ILayerDescription")->iid));
+  auto store = MakeEnumStoreAdapter(owner_.Get(), manager_->GetEnumStore());
+  EXPECT_TRUE(Supports(store.Get(), layers_tlb::FindInterface("IEnumStore")->iid));
 }
