@@ -6,9 +6,11 @@ namespace mv {
 
 namespace {
 
-class TDataSetAdapter : public TDispatchable<TDataSetAdapter> {
+class TDataSetAdapter : public ComImplements<TDispatchable<TDataSetAdapter>, IStaticSet> {
  public:
-  explicit TDataSetAdapter(TStaticSet& dataset) : dataset_(dataset) {}
+  TDataSetAdapter(TStaticSet& dataset, ComPtr<IUnknown> keepAlive) : keepAlive_(std::move(keepAlive)), dataset_(dataset) {}
+
+  TStaticSet& DataSet() override { return dataset_; }
 
   static const TDispatchTable<TDataSetAdapter>& DispatchMembers() {
     static const auto table =
@@ -48,11 +50,19 @@ class TDataSetAdapter : public TDispatchable<TDataSetAdapter> {
     return {};
   }
 
+  ComPtr<IUnknown> keepAlive_;
   TStaticSet& dataset_;
 };
 
 }  // namespace
 
-ComPtr<IDispatch> GetDataSetAdapter(IUnknown*, TStaticSet& dataset) { return MakeCom<TDataSetAdapter>(dataset); }
+ComPtr<IDispatch> GetDataSetAdapter(IUnknown*, TStaticSet& dataset, ComPtr<IUnknown> keepAlive) {
+  return MakeCom<TDataSetAdapter>(dataset, std::move(keepAlive));
+}
+
+TStaticSet* DataSetOfAdapter(IUnknown* object) {
+  ComPtr<IStaticSet> adapter = object ? QueryAs<IStaticSet>(object) : ComPtr<IStaticSet>();
+  return adapter ? &adapter->DataSet() : nullptr;
+}
 
 }  // namespace mv

@@ -63,3 +63,22 @@ TEST_F(DataSetAdapter, TheCompilerGlobalsAreKeptUntilLetGo) {
   Eval("УстановитьГлобальныеПеременные(nil, \"\")");
   EXPECT_TRUE(Eval("ГлобальнаяПеременная(\"Операции\")").IsNullOrEmpty()) << "let go";
 }
+
+// An owner of a set that counts its holders, as a layer owns its rows.
+class TSetOwner : public ComObjectRoot {
+ public:
+  TStaticSet rows;
+};
+
+TEST(DataSetAdapterOwner, TheAdapterKeepsTheSetsOwnerAndGivesTheSetBack) {
+  ComPtr<TSetOwner> owner = MakeCom<TSetOwner>();
+  owner->rows.AddField("Код", FieldType::String, 10);
+  owner->rows.Open();
+  TSetOwner* raw = owner.Get();
+  ComPtr<IDispatch> adapter = GetDataSetAdapter(nullptr, owner->rows, ComPtr<IUnknown>(owner));
+  owner.Reset();
+  EXPECT_EQ(raw->RefCount(), 1u) << "held by the adapter alone";
+  EXPECT_EQ(DataSetOfAdapter(adapter.Get()), &raw->rows);
+  EXPECT_EQ(DataSetOfAdapter(nullptr), nullptr);
+  EXPECT_EQ(DataSetOfAdapter(raw), nullptr) << "not an adapter";
+}
