@@ -1,5 +1,6 @@
 #include "platform/tarvel5/uDataSetAdapter.h"
 
+#include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uDispatchTable.h"
 
 namespace mv {
@@ -58,6 +59,25 @@ class TDataSetAdapter : public ComImplements<TDispatchable<TDataSetAdapter>, ISt
 
 ComPtr<IDispatch> GetDataSetAdapter(IUnknown*, TStaticSet& dataset, ComPtr<IUnknown> keepAlive) {
   return MakeCom<TDataSetAdapter>(dataset, std::move(keepAlive));
+}
+
+namespace {
+// A set made for one adapter alone, kept alive by it.
+class TOwnedSet : public ComObjectRoot {
+ public:
+  explicit TOwnedSet(std::unique_ptr<TStaticSet> set) : set_(std::move(set)) {}
+  TStaticSet& Set() { return *set_; }
+
+ private:
+  std::unique_ptr<TStaticSet> set_;
+};
+}  // namespace
+
+ComPtr<IDispatch> GetOwningDataSetAdapter(IUnknown* owner, std::unique_ptr<TStaticSet> dataset) {
+  if (!dataset) throw EIllegalArgumentException("TDataSetAdapter", "Не задан набор данных", "GetOwningDataSetAdapter");
+  auto holder = MakeCom<TOwnedSet>(std::move(dataset));
+  TStaticSet& set = holder->Set();
+  return GetDataSetAdapter(owner, set, ComPtr<IUnknown>(holder));
 }
 
 TStaticSet* DataSetOfAdapter(IUnknown* object) {

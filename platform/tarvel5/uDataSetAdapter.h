@@ -11,6 +11,8 @@
 //   FieldExists(Имя)                      whether the set has the field.
 // A missing field raises the set's "Поле ... не найдено".
 
+#include <memory>
+
 #include "platform/com/uDispatch.h"
 #include "platform/zelmar5/uStaticSet.h"
 
@@ -27,6 +29,8 @@ struct IStaticSet : virtual IUnknown {
 // it: the owner's script executor keeps adapters among the arguments of its runs. `keepAlive`,
 // when given, is held by the adapter for its whole life (the owner of `dataset`).
 ComPtr<IDispatch> GetDataSetAdapter(IUnknown* owner, TStaticSet& dataset, ComPtr<IUnknown> keepAlive = {});
+// The same over a set the adapter owns: the set goes with the adapter's final release.
+ComPtr<IDispatch> GetOwningDataSetAdapter(IUnknown* owner, std::unique_ptr<TStaticSet> dataset);
 // The set behind `object` when it is a dataset adapter; null otherwise.
 TStaticSet* DataSetOfAdapter(IUnknown* object);
 

@@ -82,3 +82,18 @@ TEST(DataSetAdapterOwner, TheAdapterKeepsTheSetsOwnerAndGivesTheSetBack) {
   EXPECT_EQ(DataSetOfAdapter(nullptr), nullptr);
   EXPECT_EQ(DataSetOfAdapter(raw), nullptr) << "not an adapter";
 }
+
+TEST(DataSetAdapterOwner, AnOwningAdapterKeepsItsSetUntilItsFinalRelease) {
+  auto owned = std::make_unique<TStaticSet>();
+  owned->AddField("Код", FieldType::String, 10);
+  owned->Open();
+  owned->Append();
+  owned->FieldByName("Код").SetAsString("А");
+  owned->Post();
+  TStaticSet* set = owned.get();
+  ComPtr<IDispatch> adapter = GetOwningDataSetAdapter(nullptr, std::move(owned));
+  std::vector<Variant> none;
+  EXPECT_EQ(adapter->Invoke("RecordCount", DispatchKind::PropertyGet, none).AsInt32(), 1);
+  EXPECT_EQ(DataSetOfAdapter(adapter.Get()), set);
+  EXPECT_THROW(GetOwningDataSetAdapter(nullptr, nullptr), EComError);
+}
