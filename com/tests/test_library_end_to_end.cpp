@@ -4,6 +4,8 @@
 // through the registry, binds the project by the host item protocol, and drives layers by
 // dispatch ID: the expense layer opened, edited and committed, the summary layer calculated from
 // it. Unloading is refused while anything the library made is alive, and allowed afterwards.
+// The same runs from a script of the host's interpreter, late-bound by name, and the library's
+// failures reach the script with their codes and messages.
 
 #include <dlfcn.h>
 #include <gmock/gmock.h>
@@ -13,6 +15,8 @@
 
 #include "platform/com/uClassFactory.h"
 #include "platform/com/uDispatchById.h"
+#include "platform/host/uAblErrors.h"
+#include "platform/host/uAblExecutorItf.h"
 #include "platform/host/uClassRegistry.h"
 #include "platform/host/uHostProject.h"
 #include "platform/host/uHostSchema.h"
@@ -147,4 +151,75 @@ TEST_F(LibraryEndToEnd, AHostDrivesLayersByDispatchIdThroughTheRegisteredLibrary
     EXPECT_EQ(canUnloadNow_(), S_FALSE) << "the layers and their data are still held";
   }
   EXPECT_EQ(canUnloadNow_(), S_OK) << "everything the library made is gone";
+}
+
+namespace {
+constexpr const char* kScript = R"(П(): вариант;
+переменные Менеджер, Слой, Данные, Итоги, Строки: вариант;
+  Сумма: вещественное;
+начало
+  Менеджер := СоздатьОбъект("Layers.LayersMan");
+  Слой := Менеджер.CreateLayerByAlias("Бюджет.Расходы");
+  Слой.Open;
+  Данные := Слой.LayerData;
+  Данные.First;
+  Данные.Edit;
+  Данные.FieldValue("Сумма") := Данные.FieldValue("Сумма") + 1000;
+  Данные.Post;
+  Слой.Commit;
+  Итоги := Менеджер.CreateLayerByAlias("Бюджет.ИтогиПоКодам");
+  Итоги.OpenWithCalculate;
+  Строки := Итоги.LayerData;
+  Сумма := 0;
+  Строки.First;
+  пока не Строки.Eof цикл
+    Сумма := Сумма + Строки.FieldValue("Итог");
+    Строки.Next;
+  конец;
+  Результат := Сумма;
+конец.)";
+
+Variant RunScript(IUnknown* project, const std::string& text) {
+  auto executor = QueryAs<IABLScriptExecutor>(project);
+  executor->Reset();
+  executor->SetScriptText(text);
+  executor->Run(armNormal);
+  return executor->GetResult();
+}
+
+// The code and detail of the script's failure.
+std::pair<HRESULT, std::string> ScriptFailure(IUnknown* project, const std::string& body) {
+  try {
+    RunScript(project, "П();\nпеременные М: вариант;\nначало\n" + body + "\nконец.");
+  } catch (const EAblRuntimeError& e) {
+    return {e.Code(), e.Detail()};
+  }
+  return {S_OK, "(no failure)"};
+}
+}  // namespace
+
+TEST_F(LibraryEndToEnd, AScriptCreatesLayersManThroughTheHostAndDrivesLayersByName) {
+  ASSERT_EQ(registerServer_(), S_OK) << TakeErrorInfo().description;
+  IUnknown* project = static_cast<IRegistry*>(project_.Get());
+  const double before = QuerySql(db_.Connection(), "select sum(AMOUNT) from DEMO_EXPENSES")[0][0].AsDouble();
+  EXPECT_DOUBLE_EQ(RunScript(project, kScript).AsDouble(), before + 1000);
+  EXPECT_DOUBLE_EQ(QuerySql(db_.Connection(), "select sum(AMOUNT) from DEMO_EXPENSES")[0][0].AsDouble(), before + 1000);
+
+  struct Case {
+    std::string body;
+    HRESULT code;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"  М := СоздатьОбъект(\"Layers.LayersMan\");\n  М.ControlData(1, nil, \"Контроль\");", E_NOTIMPL,
+       "TLayersMan.ControlData: проверка данных слоя не реализована"},
+      {"  М := СоздатьОбъект(\"Layers.LayersMan\");\n  М.PerformController1(\"Тест\", \"А,Б\", 1);", E_FAIL,
+       "PerformController1: Не заданы параметры вызова!"},
+      {"  М := СоздатьОбъект(\"Layers.LayersMan\");\n  М.CreateLayerByAlias(\"Нет.Такого\");", E_FAIL, "Нет.Такого"},
+  };
+  for (const Case& c : cases) {
+    auto [code, detail] = ScriptFailure(project, c.body);
+    EXPECT_EQ(code, c.code) << c.body;
+    EXPECT_THAT(detail, ::testing::HasSubstr(c.message));
+  }
 }

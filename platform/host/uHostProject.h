@@ -6,6 +6,11 @@
 // service (IDialogService) and the script executor (IABLScriptExecutor, IABLScriptExecutor2), and
 // the interfaces the items bound to it publish (IHostItemInterfaces).
 //
+// Besides the standard routines, the host's executor offers scripts СоздатьОбъект(ИмяКласса): a new
+// object of a class registered in the host's class registry (uClassRegistry.h), by programmatic
+// name ("Layers.LayersMan") or class ID; an object that is a host item (IHostItem) comes bound to
+// this project and initialised (action 2), as the host binds its own items.
+//
 // The dialog service and the script executor are separate objects the project passes requests
 // for their interfaces on to; by default they are a headless dialog service that expects no
 // questions and the host's script executor.
