@@ -10,6 +10,7 @@
 #include "engine/layer/uLayerAutomationFace.h"
 #include "engine/layer/uLayerImplementatorItf.h"
 #include "engine/manager/tests/uTestHostProject.h"
+#include "platform/belmaro/uLog.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uProperties.h"
 #include "platform/host/uClassRegistry.h"
@@ -36,6 +37,11 @@ INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (7, 'Расходы', 'EX
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (71, 7, 'ID', 'ID', 1, 0, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (72, 7, 'КБК', 'CODE', 3, 1, 40);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (73, 7, 'Сумма', 'AMOUNT', 23, 2, 0);
+INSERT INTO LayerControlRules (ID, RecordIndex, ControlRule, ControlMessage, SoftControl) VALUES (1, 7, 'Сумма > 0', 'Нулевая сумма', 0);
+INSERT INTO LayerControlRules (ID, RecordIndex, ControlRule, ControlMessage, SoftControl) VALUES (2, 7, 'Сумма < 10000', 'Большая сумма', 1);
+INSERT INTO Enums (ID, Name) VALUES (5, 'Виды расходов');
+INSERT INTO EnumValues (EnumRef, Val, Name) VALUES (5, 1, 'Текущие');
+INSERT INTO EnumValues (EnumRef, Val, Name) VALUES (5, 2, 'Капитальные');
 )";
 
 Variant Call(IDispatch& object, std::string_view name, std::vector<Variant> args = {}) {
@@ -175,6 +181,36 @@ TEST_F(LayersMan, LayersComeInAdaptersAndOnlyEngineLayersGetOne) {
   }
   EXPECT_THAT(Failure([&] { Call(Man(), "CreateLayerByAlias", {Variant("Нет.Такого")}); }).second,
               HasSubstr("Нет.Такого"));
+}
+
+TEST_F(LayersMan, RulesEnumerationsPrototypesAndTheLog) {
+  // The rules come as a copy: a cache refresh in between leaves the copy readable.
+  auto rules = Object(Call(Man(), "GetControlConditions", {Variant(7)}));
+  Call(Man(), "RefreshCache");
+  EXPECT_EQ(Call(*rules, "RecordCount").AsInt32(), 2);
+  Call(*rules, "First");
+  EXPECT_EQ(Call(*rules, "FieldValue", {Variant("ControlRule")}).AsString(), "Сумма > 0");
+
+  auto store = Object(Call(Man(), "EnumStore"));
+  EXPECT_EQ(Call(*store, "GetName", {Variant(5), Variant(2)}).AsString(), "Капитальные");
+
+  // A description registered again is refused unless it may replace the registered one.
+  auto description = Call(*Object(Call(Man(), "LayerPrototype", {Variant(7)})), "Description");
+  EXPECT_THAT(Failure([&] { Call(Man(), "RegisterPrototype", {description, Variant(false)}); }).second,
+              HasSubstr("уже зарегистрирован"));
+  Call(Man(), "RegisterPrototype", {description, Variant(true)});
+  EXPECT_EQ(Call(*Object(Call(Man(), "CreateLayerByAlias", {Variant("Бюджет.Расходы")})), "LayerId").AsInt32(), 7);
+
+  const LogLevel level = Log::Level();
+  const bool showParams = Log::ShowParams();
+  Call(Man(), "SetLayerLog", {Variant(4)});
+  EXPECT_EQ(Log::Level(), LogLevel::Debug);
+  EXPECT_FALSE(Log::ShowParams()) << "an omitted switch is off";
+  Call(Man(), "SetLayerLog", {Variant(2), Variant(1)});
+  EXPECT_EQ(Log::Level(), LogLevel::Warning);
+  EXPECT_TRUE(Log::ShowParams());
+  Log::SetLevel(static_cast<int>(level));
+  Log::SetShowParams(showParams);
 }
 
 TEST_F(LayersMan, ControllersAnswerThroughTheirParameters) {
