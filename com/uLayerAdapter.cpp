@@ -169,8 +169,6 @@ void TLayerAdapter::SetInternalObjectName(const std::string& name) { layer_->Set
 Variant TLayerAdapter::GetImplementator() { return Variant(ComPtr<IDispatch>(static_cast<IDispatchById*>(this))); }
 Variant TLayerAdapter::GetNativeLayer() { return Variant(layer_); }
 
-ComPtr<IConnectionPoints> TLayerAdapter::EventTarget() { return layer_->Get_ConnectionPoints(); }
-
 Variant TLayerAdapter::Wrap(ComPtr<ILayer> layer) const {
   if (!layer) return Variant(ComPtr<IUnknown>());
   return Variant(MakeLayerAdapter(Owner(), std::move(layer)));
@@ -266,7 +264,7 @@ bool TLayerAdapter::DoControl(const Variant& controlLayer, const Variant& source
 void TLayerAdapter::FireEvent(const std::string& eventName, const Variant& params) {
   ComPtr<IVariables> variables = OptionalVariables(params);
   ComPtr<IParamValues> values = variables ? VariablesToParamValues(variables.Get()) : ComPtr<IParamValues>();
-  EventTarget()->FireEvent(eventName, values.Get());
+  layer_->Get_ConnectionPoints()->FireEvent(eventName, values.Get());
   if (variables) ParamValuesToVariables(values.Get(), variables);
 }
 
