@@ -218,7 +218,12 @@ std::vector<int32_t> TLayerAdapter::ControlLayerIDs(const std::string& controlAl
     return ids;
   }
   ComPtr<ILayersManager> manager = Owner()->EngineManager();
-  for (const std::string& alias : ReadCommaList(controlAlias)) ids.push_back(manager->GetLayerID(alias, true));
+  for (const std::string& alias : ReadCommaList(controlAlias)) {
+    const int32_t id = manager->GetLayerID(alias, true);
+    // Stop at the first unknown alias: no control runs under an ID that names no layer.
+    if (id == -1) throw EBaseException(kSender, "ControlLayerData: не найден контрольный слой \"" + alias + "\"");
+    ids.push_back(id);
+  }
   return ids;
 }
 

@@ -296,6 +296,13 @@ TEST_F(AutomationAdapters, TwoControlsOfOneRecordKeepTheWorstResultAndBothMessag
   // Without the failing control the run passes.
   EXPECT_TRUE(Call(*layer, "ControlLayerData", {Variant("Бюджет.КонтрольРазмера")}).AsBool());
   EXPECT_THAT(Column(*data, "ControlResult"), ElementsAre("1:2", "2:1", "3:1"));
+
+  // An unknown alias stops the run before any control, however long the list.
+  std::string aliases = "Бюджет.КонтрольРазмера";
+  for (int i = 0; i < 100000; ++i) aliases += ",Нет" + std::to_string(i);
+  EXPECT_EQ(Failure([&] { Call(*layer, "ControlLayerData", {Variant(aliases)}); }),
+            "ControlLayerData: не найден контрольный слой \"Нет0\"");
+  EXPECT_THAT(Column(*data, "ControlResult"), ElementsAre("1:2", "2:1", "3:1"));
 }
 
 TEST_F(AutomationAdapters, ControlSourcesServeOneControlRunOnly) {
@@ -338,6 +345,13 @@ TEST_F(AutomationAdapters, MembersThatNeedALayerRefuseOtherObjects) {
             "FilterDetailForCaption: Не могу привести переданный слой к ILayer!");
   EXPECT_EQ(Failure([&] { Call(*layer, "GroupDataAuto", {Variant(notALayer), Variant("keys=*")}); }),
             "ILayer::GroupDataAuto: В Source передан неподходящий объект");
+  // A detail path of any length ends at its first unknown detail.
+  std::string path;
+  for (int i = 0; i < 100000; ++i) path += "Деталь.";
+  EXPECT_THAT(Failure([&] { Call(*layer, "FilterDetailForCaption", {Variant(path), Variant(layer)}); }),
+              HasSubstr("Деталь"));
+  EXPECT_THAT(Failure([&] { Call(*layer, "FilterDetailForCaption", {Variant(std::string(10000, '.')), Variant(layer)}); }),
+              HasSubstr("не имеет детализации"));
   EXPECT_FALSE(Call(*layer, "LocateForDetail", {Variant(ComPtr<IUnknown>())}).AsBool());
   EXPECT_THAT(Failure([&] { Call(*layer, "DoControl", {Variant(notALayer), Variant(), Variant(false)}); }),
               HasSubstr("не является слоем"));
