@@ -265,6 +265,13 @@ TEST_F(AutomationAdapters, AppliedTypeContextNameOnlyForFieldsOfAnAppliedType) {
   EXPECT_THAT(owner_->askedTypes, ElementsAre("12:ContextAlias"));
 }
 
+TEST_F(AutomationAdapters, AttributesAreKeptByTheLayerNotByItsAdapter) {
+  ComPtr<ILayer> engine = manager_->CreateLayer(Variant("Бюджет.Расходы"));
+  Call(*MakeLayerAdapter(owner_.Get(), engine), "Attribute", {Variant("Отметка"), Variant(42)}, DispatchKind::PropertyPut);
+  EXPECT_EQ(Call(*MakeLayerAdapter(owner_.Get(), engine), "Attribute", {Variant("Отметка")}).AsInt32(), 42);
+  EXPECT_TRUE(Call(*MakeLayerAdapter(owner_.Get(), engine), "Attribute", {Variant("Нет")}).IsNull());
+}
+
 TEST_F(AutomationAdapters, SetOptionsAnswersTheOptionsInForceBefore) {
   auto layer = Layer();
   const int32_t before = Call(*layer, "GetOptions").AsInt32();
@@ -378,6 +385,9 @@ TEST_F(AutomationAdapters, EventsFiredByNameHandTheirParametersBack) {
   EXPECT_EQ(seen, "запрос");
   EXPECT_EQ(params->Get("Выход").AsString(), "ответ");
   Call(*layer, "FireEvent", {Variant("НачалоИзменений"), Variant()});
+
+  EXPECT_THAT(Failure([&] { Call(*layer, "FireEvent", {Variant("НачалоИзменений"), Variant(layer)}); }),
+              HasSubstr("не является коллекцией переменных"));
 
   Call(*layer, "DisableEvents", {Variant("НачалоИзменений")});
   seen.clear();
