@@ -55,8 +55,11 @@ ComPtr<IVariables> CacheView(IAdapterOwner* owner, IVariables* cache) {
 }
 
 ComPtr<IVariables> OptionalVariables(const Variant& value) {
-  if (!value.IsUnknown()) return {};
-  return value.AsInterface<IVariables>();
+  IUnknown* object = value.IfUnknown();
+  if (!object) return {};
+  auto variables = QueryAs<IVariables>(object);
+  if (!variables) throw EBaseException(kSender, "Переданный объект не является коллекцией переменных");
+  return variables;
 }
 
 }  // namespace mv

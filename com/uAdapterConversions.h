@@ -27,7 +27,8 @@ int32_t ObjectHandleOf(IUnknown* object);
 // value the automation face of the layer it holds (a new layer adapter for `owner`), or
 // "Нет данных" when it holds none. Null in, null out.
 ComPtr<IVariables> CacheView(IAdapterOwner* owner, IVariables* cache);
-// The variables collection a caller passed as an optional argument; null when none was passed.
+// The variables collection a caller passed as an optional argument; null when none was passed
+// (no object); EBaseException for an object that is no variables collection.
 ComPtr<IVariables> OptionalVariables(const Variant& value);
 
 }  // namespace mv

@@ -169,8 +169,6 @@ void TLayerAdapter::SetInternalObjectName(const std::string& name) { layer_->Set
 Variant TLayerAdapter::GetImplementator() { return Variant(ComPtr<IDispatch>(static_cast<IDispatchById*>(this))); }
 Variant TLayerAdapter::GetNativeLayer() { return Variant(layer_); }
 
-ComPtr<IConnectionPoints> TLayerAdapter::EventTarget() { return layer_->Get_ConnectionPoints(); }
-
 Variant TLayerAdapter::Wrap(ComPtr<ILayer> layer) const {
   if (!layer) return Variant(ComPtr<IUnknown>());
   return Variant(MakeLayerAdapter(Owner(), std::move(layer)));
@@ -220,7 +218,12 @@ std::vector<int32_t> TLayerAdapter::ControlLayerIDs(const std::string& controlAl
     return ids;
   }
   ComPtr<ILayersManager> manager = Owner()->EngineManager();
-  for (const std::string& alias : ReadCommaList(controlAlias)) ids.push_back(manager->GetLayerID(alias, true));
+  for (const std::string& alias : ReadCommaList(controlAlias)) {
+    const int32_t id = manager->GetLayerID(alias, true);
+    // Stop at the first unknown alias: no control runs under an ID that names no layer.
+    if (id == -1) throw EBaseException(kSender, "ControlLayerData: не найден контрольный слой \"" + alias + "\"");
+    ids.push_back(id);
+  }
   return ids;
 }
 
@@ -266,7 +269,7 @@ bool TLayerAdapter::DoControl(const Variant& controlLayer, const Variant& source
 void TLayerAdapter::FireEvent(const std::string& eventName, const Variant& params) {
   ComPtr<IVariables> variables = OptionalVariables(params);
   ComPtr<IParamValues> values = variables ? VariablesToParamValues(variables.Get()) : ComPtr<IParamValues>();
-  EventTarget()->FireEvent(eventName, values.Get());
+  layer_->Get_ConnectionPoints()->FireEvent(eventName, values.Get());
   if (variables) ParamValuesToVariables(values.Get(), variables);
 }
 

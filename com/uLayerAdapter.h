@@ -38,10 +38,6 @@ class TLayerAdapter : public ComImplements<TLayersAdapter<TLayerAdapter>, IObjec
 
   ILayer& Layer() const { return *layer_; }
 
- protected:
-  // Where FireEvent fires: the layer's own connection points.
-  virtual ComPtr<IConnectionPoints> EventTarget();
-
  private:
   // A new layer adapter with the same owner; no object for no layer.
   Variant Wrap(ComPtr<ILayer> layer) const;

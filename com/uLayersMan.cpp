@@ -5,6 +5,7 @@
 #include "engine/fields/uLayerChecker.h"
 #include "engine/fields/uLayerUtils.h"
 #include "engine/layer/uLayerAutomationFace.h"
+#include "engine/layer/uLayerRegisterItf.h"
 #include "engine/manager/uLayerDescription.h"
 #include "engine/manager/uSystemProperties.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -119,11 +120,16 @@ const TAutomationTable<TLayersMan>& TLayersMan::AutomationMembers() {
                   [](Self& self, Args args) {
                     return self.Manager().AppliedTypes().GetAppliedTypeProperty(args[0].AsInt32(), args[1].AsString());
                   })
-          // The engine has no accounting registers yet, so nothing passed here is one.
           .Member("CreateNewRegisterAdapter",
-                  [](Self&, Args) -> Variant {
-                    throw EBaseException(kSender, "CreateNewRegisterAdapter: объект не является регистром",
-                                         "CreateNewRegisterAdapter");
+                  [](Self& self, Args args) {
+                    if (!args[0].AsInterface<ILayerRegister>())
+                      throw EBaseException(kSender, "CreateNewRegisterAdapter: объект не является регистром",
+                                           "CreateNewRegisterAdapter");
+                    // Handed out through the register's own interface, the other face of the adapter.
+                    ComPtr<IDispatch> adapter = MakeLayerRegisterAdapter(&self, args[0].AsUnknown());
+                    void* out = nullptr;
+                    CheckHResult(adapter->QueryInterface(layers_tlb::FindInterface("ILayerRegister")->iid, &out));
+                    return ComPtr<IDispatch>::Attach(static_cast<IDispatch*>(out));
                   })
           .Member("Variables",
                   [](Self& self, Args args) { return GetManagerVariable(self.Manager(), args[0].AsString()); })
@@ -200,8 +206,10 @@ void TLayersMan::InsertData(const Variant& layerIdent, const Variant& layerData)
 }
 
 Variant TLayersMan::CreateLayerByAlias(const std::string& layerName) {
-  // Accounting registers are not part of the engine yet, so every layer gets a layer adapter.
-  return Variant(MakeLayerAdapter(this, Manager().CreateLayer(Variant(layerName))));
+  ComPtr<ILayer> layer = Manager().CreateLayer(Variant(layerName));
+  if (auto layerRegister = layer.As<ILayerRegister>())
+    return Variant(MakeLayerRegisterAdapter(this, ComPtr<IUnknown>(layerRegister)));
+  return Variant(MakeLayerAdapter(this, layer));
 }
 
 void TLayersMan::RegisterPrototype(const Variant& description, bool replaceIfExists) {

@@ -8,7 +8,11 @@
 #include <map>
 
 #include "com/uAutomationAdapters.h"
+#include "com/tests/uTestAdapterOwner.h"
+#include "com/uAdapterConversions.h"
 #include "com/uLayersTypeLibrary.h"
+#include "engine/layer/uLayerBufferItf.h"
+#include "engine/layer/uLayerRegisterItf.h"
 #include "platform/com/uDispatchById.h"
 #include "engine/fields/uLayerCheckerItf.h"
 #include "engine/layer/uLayerImplementatorItf.h"
@@ -26,6 +30,7 @@ using namespace mv;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using mv::testing::MakeController;
+using mv::testing::TTestOwner;
 
 namespace {
 
@@ -56,29 +61,6 @@ INSERT INTO Enums (ID, Name) VALUES (5, 'Виды расходов');
 INSERT INTO EnumValues (EnumRef, Val, Name) VALUES (5, 1, 'Текущие');
 INSERT INTO EnumValues (EnumRef, Val, Name) VALUES (5, 2, 'Капитальные');
 )";
-
-// The layers-manager automation object as the adapters see it: its ILayersMan face answers
-// the applied-type property the fields description asks for.
-class TTestOwner : public ComImplements<TDispatchable<TTestOwner>, IAdapterOwner> {
- public:
-  explicit TTestOwner(ComPtr<ILayersManager> manager) : manager_(std::move(manager)) {}
-
-  static const TDispatchTable<TTestOwner>& DispatchMembers() {
-    static const auto table = TDispatchTable<TTestOwner>().Method(
-        "GetAppliedTypeProperty", 2, 2, [](TTestOwner& owner, std::span<Variant> args) {
-          owner.askedTypes.push_back(args[0].AsString() + ":" + args[1].AsString());
-          return Variant("Контекст" + args[0].AsString());
-        });
-    return table;
-  }
-  ComPtr<IDispatch> LayersManDispatch() override { return ComPtr<IDispatch>(this); }
-  ComPtr<ILayersManager> EngineManager() override { return manager_; }
-
-  std::vector<std::string> askedTypes;
-
- private:
-  ComPtr<ILayersManager> manager_;
-};
 
 // A checker whose controls give fixed results: per control layer ID, "record ID -> result and
 // message" written into the target's rows; it notes the sources of every run.
@@ -132,8 +114,9 @@ class AutomationAdapters : public ::testing::Test {
   ComPtr<IDispatch> Layer(const char* alias = "Бюджет.Расходы") {
     return MakeLayerAdapter(owner_.Get(), manager_->CreateLayer(Variant(alias)));
   }
-  static Variant Call(IDispatch& object, std::string_view name, std::vector<Variant> args = {}) {
-    return object.Invoke(name, DispatchKind::MethodOrPropertyGet, args);
+  static Variant Call(IDispatch& object, std::string_view name, std::vector<Variant> args = {},
+                      DispatchKind kind = DispatchKind::MethodOrPropertyGet) {
+    return object.Invoke(name, kind, args);
   }
   static ComPtr<IDispatch> Object(const Variant& value) { return value.AsInterface<IDispatch>(); }
   static void Put(IDispatch& object, std::string_view name, std::vector<Variant> args) {
@@ -282,6 +265,13 @@ TEST_F(AutomationAdapters, AppliedTypeContextNameOnlyForFieldsOfAnAppliedType) {
   EXPECT_THAT(owner_->askedTypes, ElementsAre("12:ContextAlias"));
 }
 
+TEST_F(AutomationAdapters, AttributesAreKeptByTheLayerNotByItsAdapter) {
+  ComPtr<ILayer> engine = manager_->CreateLayer(Variant("Бюджет.Расходы"));
+  Call(*MakeLayerAdapter(owner_.Get(), engine), "Attribute", {Variant("Отметка"), Variant(42)}, DispatchKind::PropertyPut);
+  EXPECT_EQ(Call(*MakeLayerAdapter(owner_.Get(), engine), "Attribute", {Variant("Отметка")}).AsInt32(), 42);
+  EXPECT_TRUE(Call(*MakeLayerAdapter(owner_.Get(), engine), "Attribute", {Variant("Нет")}).IsNull());
+}
+
 TEST_F(AutomationAdapters, SetOptionsAnswersTheOptionsInForceBefore) {
   auto layer = Layer();
   const int32_t before = Call(*layer, "GetOptions").AsInt32();
@@ -312,6 +302,13 @@ TEST_F(AutomationAdapters, TwoControlsOfOneRecordKeepTheWorstResultAndBothMessag
 
   // Without the failing control the run passes.
   EXPECT_TRUE(Call(*layer, "ControlLayerData", {Variant("Бюджет.КонтрольРазмера")}).AsBool());
+  EXPECT_THAT(Column(*data, "ControlResult"), ElementsAre("1:2", "2:1", "3:1"));
+
+  // An unknown alias stops the run before any control, however long the list.
+  std::string aliases = "Бюджет.КонтрольРазмера";
+  for (int i = 0; i < 100000; ++i) aliases += ",Нет" + std::to_string(i);
+  EXPECT_EQ(Failure([&] { Call(*layer, "ControlLayerData", {Variant(aliases)}); }),
+            "ControlLayerData: не найден контрольный слой \"Нет0\"");
   EXPECT_THAT(Column(*data, "ControlResult"), ElementsAre("1:2", "2:1", "3:1"));
 }
 
@@ -355,6 +352,13 @@ TEST_F(AutomationAdapters, MembersThatNeedALayerRefuseOtherObjects) {
             "FilterDetailForCaption: Не могу привести переданный слой к ILayer!");
   EXPECT_EQ(Failure([&] { Call(*layer, "GroupDataAuto", {Variant(notALayer), Variant("keys=*")}); }),
             "ILayer::GroupDataAuto: В Source передан неподходящий объект");
+  // A detail path of any length ends at its first unknown detail.
+  std::string path;
+  for (int i = 0; i < 100000; ++i) path += "Деталь.";
+  EXPECT_THAT(Failure([&] { Call(*layer, "FilterDetailForCaption", {Variant(path), Variant(layer)}); }),
+              HasSubstr("Деталь"));
+  EXPECT_THAT(Failure([&] { Call(*layer, "FilterDetailForCaption", {Variant(std::string(10000, '.')), Variant(layer)}); }),
+              HasSubstr("не имеет детализации"));
   EXPECT_FALSE(Call(*layer, "LocateForDetail", {Variant(ComPtr<IUnknown>())}).AsBool());
   EXPECT_THAT(Failure([&] { Call(*layer, "DoControl", {Variant(notALayer), Variant(), Variant(false)}); }),
               HasSubstr("не является слоем"));
@@ -381,6 +385,9 @@ TEST_F(AutomationAdapters, EventsFiredByNameHandTheirParametersBack) {
   EXPECT_EQ(seen, "запрос");
   EXPECT_EQ(params->Get("Выход").AsString(), "ответ");
   Call(*layer, "FireEvent", {Variant("НачалоИзменений"), Variant()});
+
+  EXPECT_THAT(Failure([&] { Call(*layer, "FireEvent", {Variant("НачалоИзменений"), Variant(layer)}); }),
+              HasSubstr("не является коллекцией переменных"));
 
   Call(*layer, "DisableEvents", {Variant("НачалоИзменений")});
   seen.clear();
@@ -460,4 +467,171 @@ TEST_F(AutomationAdapters, CallersResolveNamesOnceAndCallByDispatchID) {
   EXPECT_TRUE(Supports(description.Get(), layers_tlb::FindInterface("ILayerDescription")->iid));
   auto store = MakeEnumStoreAdapter(owner_.Get(), manager_->GetEnumStore());
   EXPECT_TRUE(Supports(store.Get(), layers_tlb::FindInterface("IEnumStore")->iid));
+}
+
+namespace {
+
+// An accounting register for the tests: a layer of the fixture that notes what it is asked.
+class TTestRegister : public ComImplements<TBaseObject, ILayerRegister> {
+ public:
+  explicit TTestRegister(ComPtr<ILayer> layer) : layer_(std::move(layer)) {}
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    if (out && iid == ILayer::IID) return layer_->QueryInterface(iid, out);
+    return ComImplements::QueryInterface(iid, out);
+  }
+  void ImportData(ILayer* source, int32_t importType) override {
+    calls.push_back("import " + source->GetDescription()->Get_Alias() + " " + std::to_string(importType));
+  }
+  void GetCurrentData(IVariables* context) override {
+    calls.push_back("current " + (context ? context->Get("Год").AsString() : std::string("-")));
+  }
+  std::vector<std::string> calls;
+  ComPtr<ILayer> layer_;
+};
+
+}  // namespace
+
+TEST_F(AutomationAdapters, ARegisterIsALayerLateBoundAndARegisterThroughItsInterface) {
+  ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Бюджет.Расходы"));
+  auto engineRegister = MakeCom<TTestRegister>(layer);
+  auto adapter = MakeLayerRegisterAdapter(owner_.Get(), ComPtr<IUnknown>(static_cast<ILayerRegister*>(engineRegister.Get())));
+  EXPECT_EQ(Call(*adapter, "LayerId").AsInt32(), 7) << "late bound: the layer's members";
+  EXPECT_EQ(QueryAs<ILayerRegister>(adapter.Get()).Get(), static_cast<ILayerRegister*>(engineRegister.Get()));
+  EXPECT_EQ(QueryAs<ILayer>(adapter.Get()).Get(), layer.Get());
+  EXPECT_EQ(QueryAs<IObject>(adapter.Get())->ToString(), "TLayerRegisterAdapter");
+  EXPECT_TRUE(QueryAs<ILayerImplementator>(adapter.Get())->GetImplementator().IsEmpty());
+
+  ComPtr<IUnknown> face;
+  ASSERT_EQ(adapter->QueryInterface(layers_tlb::FindInterface("ILayerRegister")->iid, reinterpret_cast<void**>(&face)), S_OK);
+  auto registerFace = ComPtr<IDispatchById>::Attach(reinterpret_cast<IDispatchById*>(face.Detach()));
+  EXPECT_TRUE(SameObject(registerFace.Get(), adapter.Get())) << "one object";
+  EXPECT_EQ(InvokeDispatchId(*registerFace, DispatchIdOf(*registerFace, "InnerObject"), DispatchKind::PropertyGet).AsInt64(),
+            Call(*adapter, "InnerObject").AsInt64());
+  InvokeDispatchId(*registerFace, 108, DispatchKind::Method, {Variant()});  // SelectData
+  auto data = Object(InvokeDispatchId(*registerFace, 101, DispatchKind::PropertyGet));
+  EXPECT_EQ(Call(*data, "RecordCount").AsInt32(), 3);
+
+  Call(*registerFace, "ImportData", {Variant(Layer()), Variant(2)});
+  auto context = CoVariables::Create();
+  context->Set("Год", Variant(2025));
+  Call(*registerFace, "GetCurrentData", {Variant(context)});
+  EXPECT_THAT(engineRegister->calls, ElementsAre("import Бюджет.Расходы 2", "current 2025"));
+
+  Call(*registerFace, "Filter", {Variant("Сумма > 0")}, DispatchKind::PropertyPut);
+  EXPECT_EQ(layer->GetData()->RecordCount(), 2);
+  Call(*registerFace, "PushFilter");
+  Call(*registerFace, "Filter", {Variant("")}, DispatchKind::PropertyPut);
+  EXPECT_EQ(layer->GetData()->RecordCount(), 3);
+  Call(*registerFace, "PopFilter");
+  EXPECT_EQ(Call(*registerFace, "Filter").AsString(), "Сумма > 0");
+  EXPECT_EQ(layer->GetData()->RecordCount(), 2);
+  EXPECT_FALSE(Call(*registerFace, "InternalLayer").IfUnknown());
+
+  EXPECT_THAT(Failure([&] { MakeLayerRegisterAdapter(owner_.Get(), ComPtr<IUnknown>(layer)); }),
+              HasSubstr("не является регистром"));
+}
+
+TEST_F(AutomationAdapters, CacheViewsNameLayersByCommasAndMarkTheRest) {
+  auto cache = CoVariables::Create();
+  ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Бюджет.Расходы"));
+  cache->Set("Бюджет.Расходы", Variant(layer));
+  cache->Set("Бюджет.Пусто", Variant::Null());
+  cache->Set("Число", Variant(5));
+  ComPtr<IVariables> view = CacheView(owner_.Get(), cache.Get());
+  ASSERT_EQ(view->Count(), 3);
+  EXPECT_EQ(EngineLayerOf(view->Get("Бюджет,Расходы").IfUnknown()).Get(), layer.Get());
+  EXPECT_TRUE(Supports(view->Get("Бюджет,Расходы").IfUnknown(), layers_tlb::FindInterface("ILayer")->iid));
+  EXPECT_EQ(view->Get("Бюджет,Пусто").AsString(), "Нет данных");
+  EXPECT_EQ(view->Get("Число").AsString(), "Нет данных");
+  EXPECT_FALSE(CacheView(owner_.Get(), nullptr));
+}
+
+TEST_F(AutomationAdapters, PumpTakesAnotherDescriptionsRowsAndFields) {
+  auto target = Object(Call(*Layer(), "Description"));
+  auto source = Object(Call(*Layer("Бюджет.КонтрольЗнака"), "Description"));
+  Call(*target, "Pump", {Variant(source)});
+  EXPECT_EQ(Call(*target, "Params", {Variant("Alias")}).AsString(), "Бюджет.КонтрольЗнака");
+  EXPECT_EQ(Call(*Object(Call(*target, "Fields")), "RecordCount").AsInt32(),
+            Call(*Object(Call(*source, "Fields")), "RecordCount").AsInt32());
+  auto fields = Object(Call(*target, "Fields"));
+  EXPECT_FALSE(Call(*fields, "Find", {Variant("КБК")}).AsBool()) << "the target's own fields are gone";
+  EXPECT_THAT(Failure([&] { Call(*target, "Pump", {Variant(CoVariables::Create())}); }),
+              HasSubstr("не является описанием слоя"));
+}
+
+namespace {
+
+// A layer buffer of the exchange subsystem, as the layer adapter uses it: rows keyed by "КБК",
+// grouped into from a source and merged back into a layer by mode (noted).
+class TTestBuffer : public ComImplements<TDispatchable<TTestBuffer>, ILayerBufferInternal> {
+ public:
+  TTestBuffer(std::vector<std::string>& calls, std::string keyValue) : calls_(calls), keyValue_(std::move(keyValue)) {
+    rows.AddField("КБК", FieldType::String, 40);
+    rows.AddField("Сумма", FieldType::Float);
+    rows.Open();
+  }
+  static const TDispatchTable<TTestBuffer>& DispatchMembers() {
+    static const auto table =
+        TDispatchTable<TTestBuffer>()
+            .Property("Data", 0, [](TTestBuffer& b, std::span<Variant>) { return Variant(GetDataSetAdapter(nullptr, b.rows)); })
+            .Method("GetKeys", 0, 0, [](TTestBuffer&, std::span<Variant>) { return Variant("КБК,Сумма"); })
+            .Method("GetKeyValues", 0, 1, [](TTestBuffer& b, std::span<Variant>) {
+              if (b.keyValue_.empty()) throw EBaseException("TTestBuffer", "ключи не заданы");
+              return Variant::MakeArray({Variant(b.keyValue_), Variant(200)});
+            });
+    return table;
+  }
+  void GroupFromBuffer(ILayer* target, int32_t mode) override {
+    calls_.push_back("merge into " + target->GetDescription()->Get_Alias() + " by " + std::to_string(mode) + " of " +
+                     std::to_string(rows.RecordCount()) + " rows");
+  }
+  TStaticSet rows;
+
+ private:
+  std::vector<std::string>& calls_;
+  std::string keyValue_;
+};
+
+class TTestBufferFactory : public ComImplements<TBaseObject, ILayerBufferFactory> {
+ public:
+  ComPtr<IDispatch> CreateBuffer(ILayer* layer, int32_t copyData) override {
+    calls.push_back("buffer over " + layer->GetDescription()->Get_Alias() + " copying " + std::to_string(copyData));
+    return MakeCom<TTestBuffer>(calls, keyValue);
+  }
+  void GroupDataInternal(IDispatch* layer, const std::string& mapping) override {
+    calls.push_back("group " + std::to_string(Supports(layer, layers_tlb::FindInterface("ILayer")->iid)) + " " + mapping);
+  }
+  std::vector<std::string> calls;
+  std::string keyValue = "0702";
+};
+
+}  // namespace
+
+TEST_F(AutomationAdapters, LayerBuffersGroupLocateAndMergeThroughTheExchangeSubsystem) {
+  auto factory = MakeCom<TTestBufferFactory>();
+  ObjectFactory()->RegisterObject(kLayerBufferFactoryName, ComPtr<ILayerBufferFactory>(factory));
+  auto layer = Layer();
+  Call(*layer, "Open");
+
+  Call(*layer, "GroupDataAuto", {Variant(Layer()), Variant("keys=КБК;Сумма=Sum(Сумма)"), Variant(5)});
+  auto source = Layer();
+  Call(*source, "Open");
+  Call(*layer, "GroupDataAuto", {Variant(Call(*source, "LayerData")), Variant("keys=КБК;Сумма=Sum(Сумма)")});
+  EXPECT_THAT(factory->calls, ElementsAre("buffer over Бюджет.Расходы copying 3", "merge into Бюджет.Расходы by 5 of 0 rows",
+                                          "buffer over Бюджет.Расходы copying 3", "merge into Бюджет.Расходы by 0 of 3 rows"))
+      << "an unopened source gives no rows";
+
+  auto buffer = Object(Call(*layer, "CreateBuffer"));
+  EXPECT_TRUE(Call(*layer, "LocateForBuffer", {Variant(buffer)}).AsBool());
+  EXPECT_EQ(Call(*Object(Call(*layer, "LayerData")), "FieldValue", {Variant("ID")}).AsInt32(), 2);
+  factory->keyValue = "0799";
+  EXPECT_FALSE(Call(*layer, "LocateForBuffer", {Variant(Object(Call(*layer, "CreateBuffer"))), Variant(0)}).AsBool());
+  factory->keyValue.clear();
+  EXPECT_EQ(Failure([&] { Call(*layer, "LocateForBuffer", {Variant(Object(Call(*layer, "CreateBuffer")))}); }),
+            "Ошибка при поиске записи по ключам буфера: \r\nключи не заданы");
+
+  factory->calls.clear();
+  Call(*layer, "GroupDataFromBuffer", {Variant(buffer), Variant(7)});
+  Call(*layer, "GroupDataInternal", {Variant("keys=*")});
+  EXPECT_THAT(factory->calls, ElementsAre("merge into Бюджет.Расходы by 7 of 0 rows", "group 1 keys=*"));
 }

@@ -30,6 +30,13 @@ class TDataSetAdapter : public ComImplements<TDispatchable<TDataSetAdapter>, ISt
                     [](TDataSetAdapter& a, std::span<Variant> args) {
                       return Variant(a.dataset_.Locate(args[0].AsString(), args[1]));
                     })
+            .Method("GroupData", 2, 2,
+                    [](TDataSetAdapter& a, std::span<Variant> args) {
+                      TStaticSet* source = DataSetOfAdapter(args[0].IfUnknown());
+                      if (!source) throw EComError(DISP_E_TYPEMISMATCH, "GroupData: источник не является набором данных");
+                      a.dataset_.GroupData(source, args[1].AsString());
+                      return Variant();
+                    })
             .Method("FieldExists", 1, 1,
                     [](TDataSetAdapter& a, std::span<Variant> args) {
                       return Variant(a.dataset_.FindField(args[0].AsString()) != nullptr);

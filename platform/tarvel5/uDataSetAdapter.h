@@ -8,7 +8,9 @@
 //   Append, Edit, Post, Cancel, Delete    editing the current row;
 //   Locate(Поля, Значения)                true and the row made current when found;
 //   FieldValue(Имя)                       the value of a field of the current row, read and assigned;
-//   FieldExists(Имя)                      whether the set has the field.
+//   FieldExists(Имя)                      whether the set has the field;
+//   GroupData(Источник, Правила)          merges the rows of another dataset adapter by a
+//                                         grouping option text (uGroupData.h).
 // A missing field raises the set's "Поле ... не найдено".
 
 #include <memory>

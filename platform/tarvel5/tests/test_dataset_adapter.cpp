@@ -97,3 +97,27 @@ TEST(DataSetAdapterOwner, AnOwningAdapterKeepsItsSetUntilItsFinalRelease) {
   EXPECT_EQ(DataSetOfAdapter(adapter.Get()), set);
   EXPECT_THROW(GetOwningDataSetAdapter(nullptr, nullptr), EComError);
 }
+
+TEST(DataSetAdapterGrouping, GroupDataMergesTheRowsOfAnotherAdapter) {
+  TStaticSet target, source;
+  for (TStaticSet* set : {&target, &source}) {
+    set->AddField("Код", FieldType::String, 10);
+    set->AddField("Сумма", FieldType::Float);
+    set->Open();
+  }
+  for (auto [code, amount] : {std::pair{"А", 1.0}, std::pair{"А", 2.0}, std::pair{"Б", 4.0}}) {
+    source.Append();
+    source.FieldByName("Код").SetAsString(code);
+    source.FieldByName("Сумма").SetAsFloat(amount);
+    source.Post();
+  }
+  ComPtr<IDispatch> adapter = GetDataSetAdapter(nullptr, target);
+  std::vector<Variant> args{Variant(GetDataSetAdapter(nullptr, source)), Variant("keys=Код;Сумма=Sum(Сумма)")};
+  adapter->Invoke("GroupData", DispatchKind::Method, args);
+  ASSERT_EQ(target.RecordCount(), 2);
+  ASSERT_TRUE(target.Locate("Код", Variant("А")));
+  EXPECT_DOUBLE_EQ(target.FieldByName("Сумма").AsFloat(), 3.0);
+
+  std::vector<Variant> wrong{Variant(5), Variant("keys=Код")};
+  EXPECT_THROW(adapter->Invoke("GroupData", DispatchKind::Method, wrong), EComError);
+}
