@@ -1,5 +1,6 @@
 #include "com/uLayersMan.h"
 
+#include "com/uUniReportDereferences.h"
 #include "engine/components/uComValueConversion.h"
 #include "engine/fields/uCommonUtils.h"
 #include "engine/fields/uLayerChecker.h"
@@ -80,10 +81,11 @@ const TAutomationTable<TLayersMan>& TLayersMan::AutomationMembers() {
           .Member("RefreshCache", [](Self& self, Args) { self.Manager().RefreshCache(); })
           .Member("RegisterPrototype",
                   [](Self& self, Args args) { self.RegisterPrototype(args[0], args[1].AsBoolOr(false)); })
-          // Report dereferences are not built yet: say so rather than answer nothing.
+          // The layer's own dereference object, or the project's for anything that is no layer.
           .Member("GetMapper",
-                  [](Self&, Args) -> Variant {
-                    throw EComError(E_NOTIMPL, "TLayersMan.GetMapper: разыменования для отчётов не реализованы", kSender);
+                  [](Self& self, Args args) {
+                    ComPtr<ILayer> layer = EngineLayerOf(args[0].IfUnknown());
+                    return Variant(ComPtr<IUnknown>(GetReportDereferences(self.EngineManager(), layer.Get())));
                   })
           .Member("CreateLayerByAliasEx",
                   [](Self& self, Args args) {

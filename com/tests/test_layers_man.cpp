@@ -14,6 +14,7 @@
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uProperties.h"
 #include "platform/host/uClassRegistry.h"
+#include "platform/host/uReportDereferencesItf.h"
 #include "platform/host/uWorkplaceServerItf.h"
 #include "platform/orvanta/tests/uTestControllers.h"
 #include "platform/orvanta/uController.h"
@@ -173,6 +174,7 @@ TEST_F(LayersMan, LayersComeInAdaptersAndOnlyEngineLayersGetOne) {
        "TLayersMan.ControlData: проверка данных слоя не реализована"},
       {"ChangeAppliedTypeInDescriptor", {Variant(layer)}, E_FAIL,
        "TLayersMan.ChangeAppliedTypeInDescriptor: Source не является описанием полей"},
+      {"GetMapper", {Variant(layer)}, E_FAIL, "TLayersMan.Get_Derefernce: Не могу получить Pather"},
   };
   for (const Case& c : cases) {
     auto [code, message] = Failure([&] { Call(Man(), c.member, c.args); });
@@ -211,6 +213,42 @@ TEST_F(LayersMan, RulesEnumerationsPrototypesAndTheLog) {
   EXPECT_TRUE(Log::ShowParams());
   Log::SetLevel(static_cast<int>(level));
   Log::SetShowParams(showParams);
+}
+
+namespace {
+// The host's own report dereference object: it knows the code "Год".
+class THostDereferences : public ComImplements<ComObjectRoot, IReportDereferences> {
+ public:
+  HRESULT Get_Code(Variant& code) override { code = Variant(code_); return S_OK; }
+  HRESULT Set_Code(const Variant& code) override { code_ = code.AsString(); return S_OK; }
+  HRESULT Dereference(const Variant&, Variant& value) override { value = Variant(2024); return S_OK; }
+  HRESULT SelectCode(const Variant& code, bool& found) override {
+    code_ = code.AsString();
+    found = code_ == "Год";
+    return S_OK;
+  }
+  HRESULT Clone(ComPtr<IReportDereferences>& clone) override { clone = MakeCom<THostDereferences>(); return S_OK; }
+  HRESULT ClearCache() override { return S_OK; }
+
+ private:
+  std::string code_;
+};
+}  // namespace
+
+TEST_F(LayersMan, TheMapperAnswersLayerCodesAndPassesTheOthersToTheHosts) {
+  auto host = MakeCom<THostDereferences>();
+  IUnknown* hostUnknown = static_cast<IReportDereferences*>(host.Get());
+  project_->PublishInterface(IReportDereferences::IID, hostUnknown);
+  auto layer = Object(Call(Man(), "CreateLayerByAlias", {Variant("Бюджет.Расходы")}));
+  for (Variant argument : {Variant(layer), Variant()}) {
+    auto mapper = Object(Call(Man(), "GetMapper", {argument}));
+    ASSERT_TRUE(mapper);
+    EXPECT_TRUE(Call(*mapper, "SelectCode", {Variant("Год")}).AsBool());
+    EXPECT_EQ(Call(*mapper, "Dereference", {Variant(1)}).AsInt32(), 2024);
+    EXPECT_TRUE(Call(*mapper, "SelectCode", {Variant("Слои[Бюджет.Расходы@КБК].Сумма")}).AsBool());
+    EXPECT_EQ(Call(*mapper, "Dereference", {Variant("0701")}).AsInt32(), 5000);
+  }
+  project_->WithdrawInterface(IReportDereferences::IID, hostUnknown);
 }
 
 TEST_F(LayersMan, ControllersAnswerThroughTheirParameters) {

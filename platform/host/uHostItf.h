@@ -202,4 +202,48 @@ struct IHostItem : virtual IUnknown {
   virtual HRESULT ExecAction(int32_t action, const Variant& parameter, Variant& result) = 0;
 };
 
+// --- the host's frame: tool buttons, menus and status bar of the active section ---
+
+// One tool button of a section, as the host shows it.
+struct TToolButton {
+  std::string caption;
+  std::string hint;
+  int32_t imageIndex = -1;  // in the section's image list; -1 for none
+  bool enabled = true;
+  bool visible = true;
+};
+
+// The tool buttons a section shows in the host's frame while it is active. Host thread.
+struct IToolButtonList : virtual IUnknown {
+  MV_INTERFACE("{3E1D8A52-7C44-4F0B-9B6E-2A5D10C7E934}", IUnknown);
+  virtual int32_t Count() = 0;
+  // The button at `index` (0 to Count() - 1); raises for any other index.
+  virtual TToolButton Button(int32_t index) = 0;
+  // The item whose buttons they are (not held: the item clears it before it goes).
+  virtual IUnknown* Owner() = 0;
+  virtual void SetOwner(IUnknown* owner) = 0;
+  // The user pressed the button at `index`: runs its handler (raises for a bad index).
+  virtual void Click(int32_t index) = 0;
+};
+
+// What the host's frame does for the section that is active in it. A boundary interface: every
+// operation answers an HRESULT, and a failure leaves its message as error information. Host thread.
+struct IProjectManager : virtual IUnknown {
+  MV_INTERFACE("{6C4C56E9-03E8-4DD5-A6ED-C14BE26CA413}", IUnknown);
+  // Shows / takes away the buttons of `buttons` (an IToolButtonList).
+  virtual HRESULT AddToolButtons(IUnknown* buttons) = 0;
+  virtual HRESULT RemoveToolButtons(IUnknown* buttons) = 0;
+  // Merges the menu array `menu` of `item` into the frame's menu; `menuID` receives the ID the
+  // merged menu goes by. A click on one of its items comes back as action 20 to `item`, with the
+  // item's command ID as parameter.
+  virtual HRESULT AddMenu(IHostItem* item, const Variant& menu, int32_t& menuID) = 0;
+  // Puts `menu` in place of the merged menu `menuID`, keeping the ID.
+  virtual HRESULT ReplaceMenu(IHostItem* item, const Variant& menu, int32_t menuID) = 0;
+  virtual HRESULT RemoveMenu(const Variant& menuID) = 0;
+  // Shows the panel array `panels` in the frame's status bar; Null clears it.
+  virtual HRESULT SetStatusBar(const Variant& panels) = 0;
+  // Asks the project to perform `action` with `parameter`.
+  virtual HRESULT ProjectAction(int32_t action, const Variant& parameter) = 0;
+};
+
 }  // namespace mv
