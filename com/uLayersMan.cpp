@@ -25,8 +25,8 @@ constexpr const char* kSender = "TLayersMan";
 
 // A variables collection passed as an argument: none for Null, Empty or an omitted argument.
 ComPtr<IVariables> VariablesArgument(const Variant& value, const char* member) {
-  if (value.IsNullOrEmpty() || value.IsMissing() || !value.IfUnknown()) return {};
-  auto variables = value.AsInterface<IVariables>();
+  if (value.IsNullOrEmpty() || value.IsMissing()) return {};
+  auto variables = value.IfUnknown() ? value.AsInterface<IVariables>() : ComPtr<IVariables>();
   if (!variables) throw EBaseException(kSender, std::string(member) + ": параметры не являются набором переменных", member);
   return variables;
 }
@@ -144,13 +144,16 @@ const TAutomationTable<TLayersMan>& TLayersMan::AutomationMembers() {
 // --- binding ---
 
 void TLayersMan::SetProject(ComPtr<IUnknown> project) {
+  Publish(false);  // from the project it was bound to until now
   TProjectAutoObject::SetProject(project);
-  if (!project || manager_) return;
-  ComPtr<ILayersManager> manager = GetLayersManager(project.Get());
-  manager_ = ComPtr<TLayersManager>(dynamic_cast<TLayersManager*>(manager.Get()));
-  if (!manager_) throw EBaseException(kSender, "TLayersMan.SetProject: менеджер слоёв проекта недоступен", "SetProject");
-  manager_->AddUser();
-  Publish(true);
+  if (project && !manager_) {
+    ComPtr<ILayersManager> manager = GetLayersManager(project.Get());
+    manager_ = ComPtr<TLayersManager>(dynamic_cast<TLayersManager*>(manager.Get()));
+    if (!manager_)
+      throw EBaseException(kSender, "TLayersMan.SetProject: менеджер слоёв проекта недоступен", "SetProject");
+    manager_->AddUser();
+  }
+  if (manager_) Publish(true);
 }
 
 bool TLayersMan::DoDone(int32_t parameter) {
