@@ -3,17 +3,24 @@
 #include <string>
 #include <vector>
 
+#include "com/uLayersMan.h"
+#include "com/uLayersManAutoObject.h"
 #include "com/uScriptLibraryFactories.h"
 #include "com/uServerObjects.h"
 
 namespace mv {
 
 namespace {
+template <class T>
+ComPtr<IUnknown> CreateAutomationObject() {
+  return ComPtr<IUnknown>(static_cast<IDispatch*>(MakeCom<T>().Get()));
+}
+
 constexpr TServerClass kServerClasses[] = {
     {"LayersMan", GuidLiteral("{FDEE601E-C3DE-4E55-AAD8-22C664FE12DC}"), TFactoryKind::AutomationObject,
-     TThreadingModel::Apartment, nullptr},
+     TThreadingModel::Apartment, CreateAutomationObject<TLayersMan>},
     {"LayersMan_AutoObject", GuidLiteral("{6079A3D9-A666-45EE-8ED4-F7D4B545DD9C}"), TFactoryKind::AutomationObject,
-     TThreadingModel::Free, nullptr},
+     TThreadingModel::Free, CreateAutomationObject<TLayersMan_AutoObject>},
     // The parameter panel's "spLayer" and its parameter-event handlers take their places here.
     {"ViewWafer", GuidLiteral("{12F5694B-B347-4D5E-B25E-138C2A673534}"), TFactoryKind::ActiveXForm,
      TThreadingModel::Single, nullptr},

@@ -57,7 +57,7 @@ Variant NewTable(ILayersManager& layers, ComPtr<IQueryManager> manager) {
   dataset->SetQueryManager(std::move(manager));
   auto owner = QueryAs<ILayersManagerProject>(&layers);
   ComPtr<IUnknown> project = owner ? owner->GetProject() : ComPtr<IUnknown>();
-  return Variant(GetDataSetAdapter(project.Get(), std::move(dataset)));
+  return Variant(GetOwningDataSetAdapter(project.Get(), std::move(dataset)));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "platform/com/uClassFactory.h"
 #include "platform/host/uAblScriptLibraryItf.h"
+#include "platform/com/uDispatch.h"
 #include "platform/host/uClassRegistry.h"
 #include "platform/host/uHostProject.h"
 #include "platform/host/uServerLoader.h"
@@ -148,14 +149,28 @@ TEST_F(ComServer, EveryClassHasAFactoryAndAnUnknownClassIsNotAvailable) {
 }
 
 TEST_F(ComServer, FactoriesOfClassesNotBuiltYetAnswerNotImplementedAndRefuseAggregation) {
-  ComPtr<IClassFactory> factory = Factory(kLayersMan);
+  ComPtr<IClassFactory> factory = Factory(kViewWafer);
   ASSERT_TRUE(factory);
   void* out = reinterpret_cast<void*>(0x1);
   ClearErrorInfo();
   EXPECT_EQ(factory->CreateInstance(nullptr, IUnknown::IID, &out), E_NOTIMPL);
   EXPECT_EQ(out, nullptr);
-  EXPECT_THAT(TakeErrorInfo().description, HasSubstr("LayersMan"));
-  EXPECT_EQ(factory->CreateInstance(factory.Get(), IUnknown::IID, &out), CLASS_E_NOAGGREGATION);
+  EXPECT_THAT(TakeErrorInfo().description, HasSubstr("ViewWafer"));
+  EXPECT_EQ(Factory(kLayersMan)->CreateInstance(factory.Get(), IUnknown::IID, &out), CLASS_E_NOAGGREGATION);
+}
+
+TEST_F(ComServer, TheLayersManagerClassesAreMadeAndAnswerTheirInterfaces) {
+  const GUID iLayersMan = GuidLiteral("{A9E0BDB6-B729-44D0-8BFF-D24315E26536}");
+  const GUID iAutoObject = GuidLiteral("{9EB1FE0D-A373-477C-8201-5B4AB303C742}");
+  for (auto [clsid, iid] : {std::pair{kLayersMan, iLayersMan}, std::pair{kLayersManAutoObject, iAutoObject}}) {
+    void* out = nullptr;
+    ASSERT_EQ(Factory(clsid)->CreateInstance(nullptr, iid, &out), S_OK) << TakeErrorInfo().description;
+    auto object = ComPtr<IDispatch>::Attach(static_cast<IDispatch*>(out));
+    EXPECT_EQ(lib_.canUnloadNow(), S_FALSE);
+    EXPECT_TRUE(object.As<IHostItem>()) << "both are bound to projects by the host item protocol";
+    object.Reset();
+    EXPECT_EQ(lib_.canUnloadNow(), S_OK);
+  }
 }
 
 TEST_F(ComServer, UnloadingIsRefusedWhileAnObjectLivesOrALockIsHeld) {
@@ -197,10 +212,8 @@ TEST_F(ComServer, TheHostCreatesRegisteredClassesByIdOrNameThroughTheLoadedLibra
   SetHostClassRegistry(registry);
   ASSERT_EQ(lib_.registerServer(), S_OK) << TakeErrorInfo().description;
 
-  auto [code, message] = Refusal([&] { CreateRegisteredObject(*registry, kLayersMan); });
-  EXPECT_EQ(code, E_NOTIMPL) << "the library's factory answered, with its message";
-  EXPECT_THAT(message, HasSubstr("LayersMan"));
-  std::tie(code, message) = Refusal([&] { CreateRegisteredObject(*registry, std::string("Layers.ViewWafer")); });
+  EXPECT_TRUE(CreateRegisteredObject(*registry, kLayersMan).As<IDispatch>());
+  auto [code, message] = Refusal([&] { CreateRegisteredObject(*registry, std::string("Layers.ViewWafer")); });
   EXPECT_EQ(code, E_NOTIMPL);
   EXPECT_THAT(message, HasSubstr("ViewWafer"));
   EXPECT_EQ(lib_.canUnloadNow(), S_OK) << "the host let go of the factory";

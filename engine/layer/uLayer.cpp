@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "engine/components/uConditionDelegate.h"
+#include "engine/components/uProjectUtils.h"
 #include "engine/components/uPipeline2.h"
 #include "engine/components/uVariablesUtils.h"
 #include "engine/fields/uHandbookItf.h"
@@ -13,6 +14,7 @@
 #include "engine/fields/uLayerFieldTypes.h"
 #include "engine/layer/uDatasetFieldsAccessor.h"
 #include "engine/layer/uDetailListeners.h"
+#include "engine/layer/uLayerAutomationFace.h"
 #include "engine/layer/uJoinQueryBuilder.h"
 #include "engine/layer/uLayerCustomizer.h"
 #include "engine/layer/uLayerDetails.h"
@@ -533,9 +535,7 @@ bool TLayer::GetCellHint(const std::string& fieldName, const std::string& text, 
 
 // --- automation ---
 
-Variant TLayer::GetImplementator() {
-  throw EBaseException(kSender, "TLayer.GetImplementator: Не могу получить интерфейс ILayersMan", "GetImplementator");
-}
+Variant TLayer::GetImplementator() { return MakeLayerAutomationFace(*Self(), GetProjectServer().Get()); }
 
 Variant TLayer::GetNativeLayer() { return Variant(ComPtr<ILayer>(Self())); }
 

@@ -38,9 +38,23 @@ void TDispatchMembers::CheckArgCount(const Member& member, size_t count) {
                          DISP_E_BADPARAMCOUNT);
 }
 
+int32_t TDispatchMembers::IdOf(std::string_view name) const {
+  auto it = index_.find(name);
+  return it == index_.end() ? DISPID_UNKNOWN : static_cast<int32_t>(it->second + 1);
+}
+
+Variant TDispatchMembers::InvokeById(void* self, int32_t id, DispatchKind kind, std::vector<Variant>& args) const {
+  if (id < 1 || static_cast<size_t>(id) > members_.size())
+    throw EBaseException(kSender, "Нет члена с номером " + std::to_string(id), "Invoke", DISP_E_MEMBERNOTFOUND);
+  return Invoke(self, members_[static_cast<size_t>(id) - 1], kind, args);
+}
+
 Variant TDispatchMembers::Invoke(void* self, std::string_view name, DispatchKind kind,
                                  std::vector<Variant>& args) const {
-  const Member& member = Find(name);
+  return Invoke(self, Find(name), kind, args);
+}
+
+Variant TDispatchMembers::Invoke(void* self, const Member& member, DispatchKind kind, std::vector<Variant>& args) const {
   if (Asks(kind, DispatchKind::PropertyPut)) {
     if (!member.put)
       throw EBaseException(kSender, "Член \"" + member.name + "\" недоступен для записи", "Invoke",

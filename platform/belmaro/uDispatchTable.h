@@ -18,6 +18,9 @@
 // a property are served by either kind of member, so `a.b` and `a.b()` both work for scripts.
 // Failures follow the IDispatch contract: DISP_E_MEMBERNOTFOUND for a missing member or a write
 // to a read-only property, DISP_E_BADPARAMCOUNT for a wrong argument count.
+//
+// The objects answer IDispatchById too: a member's dispatch ID is its position in the table,
+// from 1, so callers may resolve a name once and call by ID.
 
 #include <functional>
 #include <span>
@@ -28,7 +31,7 @@
 
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/belmaro/uText.h"
-#include "platform/com/uDispatch.h"
+#include "platform/com/uDispatchById.h"
 
 namespace mv {
 
@@ -44,6 +47,10 @@ class TDispatchMembers {
   bool Has(std::string_view name) const { return index_.find(name) != index_.end(); }
   // `args` is changed in place by members that pass values back through them.
   Variant Invoke(void* self, std::string_view name, DispatchKind kind, std::vector<Variant>& args) const;
+  // The member's position from 1; DISPID_UNKNOWN when there is none.
+  int32_t IdOf(std::string_view name) const;
+  // As Invoke, for the member `id`; DISP_E_MEMBERNOTFOUND for an ID that is none.
+  Variant InvokeById(void* self, int32_t id, DispatchKind kind, std::vector<Variant>& args) const;
 
  private:
   struct Member {
@@ -56,6 +63,7 @@ class TDispatchMembers {
   };
   void Add(Member member);
   const Member& Find(std::string_view name) const;
+  Variant Invoke(void* self, const Member& member, DispatchKind kind, std::vector<Variant>& args) const;
   static void CheckArgCount(const Member& member, size_t count);
 
   std::vector<Member> members_;
@@ -87,6 +95,10 @@ class TDispatchTable {
   Variant Invoke(Self& self, std::string_view name, DispatchKind kind, std::vector<Variant>& args) const {
     return members_.Invoke(&self, name, kind, args);
   }
+  int32_t IdOf(std::string_view name) const { return members_.IdOf(name); }
+  Variant InvokeById(Self& self, int32_t id, DispatchKind kind, std::vector<Variant>& args) const {
+    return members_.InvokeById(&self, id, kind, args);
+  }
 
  private:
   using Getter = TDispatchMembers::Getter;
@@ -98,15 +110,26 @@ class TDispatchTable {
   TDispatchMembers members_;
 };
 
-// Implements IDispatch for `Derived` from its static `DispatchMembers()` table.
+// Implements IDispatch and IDispatchById for `Derived` from its static `DispatchMembers()` table.
 template <class Derived, class Base = TBaseObject>
-class TDispatchable : public ComImplements<Base, IDispatch> {
+class TDispatchable : public ComImplements<Base, IDispatchById> {
  public:
-  using ComImplements<Base, IDispatch>::ComImplements;
+  using ComImplements<Base, IDispatchById>::ComImplements;
 
   bool HasMember(std::string_view name) override { return Derived::DispatchMembers().Has(name); }
   Variant Invoke(std::string_view name, DispatchKind kind, std::vector<Variant>& args) override {
     return Derived::DispatchMembers().Invoke(static_cast<Derived&>(*this), name, kind, args);
+  }
+  HRESULT GetIDsOfNames(std::string_view name, int32_t& dispid) override {
+    dispid = Derived::DispatchMembers().IdOf(name);
+    if (dispid != DISPID_UNKNOWN) return S_OK;
+    SetErrorInfo({{}, "Неизвестное имя \"" + std::string(name) + "\""});
+    return DISP_E_UNKNOWNNAME;
+  }
+  HRESULT InvokeById(int32_t dispid, DispatchKind kind, std::vector<Variant>& args, Variant& result) override {
+    result = Variant();
+    return ComBoundary(
+        [&] { result = Derived::DispatchMembers().InvokeById(static_cast<Derived&>(*this), dispid, kind, args); });
   }
 };
 

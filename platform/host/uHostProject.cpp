@@ -5,6 +5,8 @@
 #include "platform/host/uDialogService.h"
 #include "platform/host/uHostGenerators.h"
 #include "platform/host/uHostSchema.h"
+#include "platform/host/uServerLoader.h"
+#include "platform/host/uClassRegistry.h"
 #include "platform/host/uSettingsRegistry.h"
 
 namespace mv {
@@ -21,11 +23,28 @@ std::shared_ptr<FbConnection> AttachWithHostSchema(const ConnectionSettings& set
   return connection;
 }
 
+// A new object of a class registered in the host's class registry, by programmatic name or class
+// ID text; a host item is bound to `project` and initialised, as the host binds its own items.
+Variant CreateHostObject(IUnknown* project, const std::string& className) {
+  const std::optional<GUID> clsid = TryParseGuid(className);
+  ComPtr<IUnknown> object = clsid ? CreateRegisteredObject(*HostClassRegistry(), *clsid)
+                                  : CreateRegisteredObject(*HostClassRegistry(), className);
+  if (auto item = object.As<IHostItem>()) {
+    CheckHResult(item->Set_Project(project));
+    Variant initialised;
+    CheckHResult(item->ExecAction(haInit, Variant(0), initialised));
+  }
+  return Variant(object);
+}
+
+// `project` is the project that owns the executor (it outlives every run of it).
 ComPtr<IABLScriptExecutor> MakeHostScriptExecutor(THostProjectOptions& options, ComPtr<IRegistryNode> registryRoot,
-                                                  ComPtr<IDialogService> dialogs) {
+                                                  ComPtr<IDialogService> dialogs, IUnknown* project) {
   auto executor = MakeCom<TAblScriptExecutor>(AblChainResolvers(
       {AblNativeModuleResolver(std::move(options.nativeModules)), RegistryMacroResolver(std::move(registryRoot)),
        AblFolderResolver(options.modulesFolder.empty() ? HostModulesFolder() : std::move(options.modulesFolder))}));
+  executor->AddRoutine("СоздатьОбъект", 1, 1,
+                       [project](std::span<Variant> args) { return CreateHostObject(project, args[0].AsString()); });
   for (auto& routine : options.scriptRoutines)
     executor->AddRoutine(std::move(routine.name), routine.minArgs, routine.maxArgs, std::move(routine.body));
   executor->SetMacroEditor([dialogs = std::move(dialogs)](const std::string& fullName, const std::string& text) {
@@ -46,7 +65,8 @@ THostProject::THostProject(THostProjectOptions options)
       dialogs_(options.dialogs ? std::move(options.dialogs)
                                : ComPtr<IDialogService>(MakeCom<THeadlessDialogService>())),
       executor_(options.scriptExecutor ? std::move(options.scriptExecutor)
-                                       : MakeHostScriptExecutor(options, OpenRegistryRoot(db_), dialogs_)) {}
+                                       : MakeHostScriptExecutor(options, OpenRegistryRoot(db_), dialogs_,
+                                                                         static_cast<IRegistry*>(this))) {}
 
 HRESULT THostProject::QueryInterface(const GUID& iid, void** out) {
   const HRESULT own = Base::QueryInterface(iid, out);
@@ -54,7 +74,20 @@ HRESULT THostProject::QueryInterface(const GUID& iid, void** out) {
   if (iid == IDialogService::IID) return dialogs_->QueryInterface(iid, out);
   if (iid == IABLScriptExecutor::IID || iid == IABLScriptExecutor2::IID || iid == IABLRoutineHost::IID)
     return executor_->QueryInterface(iid, out);
+  if (auto item = published_.find(iid); item != published_.end()) return item->second->QueryInterface(iid, out);
   return own;
+}
+
+void THostProject::PublishInterface(const GUID& iid, IUnknown* item) {
+  if (item)
+    published_[iid] = item;
+  else
+    published_.erase(iid);
+}
+
+void THostProject::WithdrawInterface(const GUID& iid, IUnknown* item) {
+  if (auto published = published_.find(iid); published != published_.end() && published->second == item)
+    published_.erase(published);
 }
 
 ComPtr<IRegistryNode> THostProject::Root() { return OpenRegistryRoot(db_); }

@@ -3,7 +3,13 @@
 // file, or a server by connection string) and answers the services the engine asks a project
 // for: the database access (IHostQuery), the settings registry (IRegistry), generators (IGEN),
 // the current user and his rights (IRightInfo), notifications (IHostNotification), the dialog
-// service (IDialogService) and the script executor (IABLScriptExecutor, IABLScriptExecutor2).
+// service (IDialogService) and the script executor (IABLScriptExecutor, IABLScriptExecutor2), and
+// the interfaces the items bound to it publish (IHostItemInterfaces).
+//
+// Besides the standard routines, the host's executor offers scripts СоздатьОбъект(ИмяКласса): a new
+// object of a class registered in the host's class registry (uClassRegistry.h), by programmatic
+// name ("Layers.LayersMan") or class ID; an object that is a host item (IHostItem) comes bound to
+// this project and initialised (action 2), as the host binds its own items.
 //
 // The dialog service and the script executor are separate objects the project passes requests
 // for their interfaces on to; by default they are a headless dialog service that expects no
@@ -19,12 +25,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/host/uAblExecutorItf.h"
 #include "platform/host/uAblNativeRoutines.h"
+#include "platform/host/uHostItemInterfaces.h"
 #include "platform/host/uHostItf.h"
 #include "platform/zelmar5/uHostQueryItf.h"
 #include "platform/host/uHostUsers.h"
@@ -51,8 +59,10 @@ struct THostProjectOptions {
 // The script modules shipped with the host (the folder "modules" beside its sources).
 std::filesystem::path HostModulesFolder();
 
-class THostProject : public ComImplements<TBaseObject, IHostQuery, IRegistry, IGEN, IRightInfo, IHostNotification> {
-  using Base = ComImplements<TBaseObject, IHostQuery, IRegistry, IGEN, IRightInfo, IHostNotification>;
+class THostProject : public ComImplements<TBaseObject, IHostQuery, IRegistry, IGEN, IRightInfo, IHostNotification,
+                                           IHostItemInterfaces> {
+  using Base = ComImplements<TBaseObject, IHostQuery, IRegistry, IGEN, IRightInfo, IHostNotification,
+                             IHostItemInterfaces>;
 
  public:
   // Attaches to the database and creates the host's tables when they are missing.
@@ -74,6 +84,9 @@ class THostProject : public ComImplements<TBaseObject, IHostQuery, IRegistry, IG
   bool CheckRight(int32_t rightKind, const Variant& user, int32_t objectID, int32_t objectKind) override;
   // IHostNotification
   void ShowMessage(const std::string& text, int32_t flags, int32_t milliseconds) override;
+  // IHostItemInterfaces
+  void PublishInterface(const GUID& iid, IUnknown* item) override;
+  void WithdrawInterface(const GUID& iid, IUnknown* item) override;
 
  private:
   std::optional<int32_t> CurrentUserID();
@@ -85,6 +98,8 @@ class THostProject : public ComImplements<TBaseObject, IHostQuery, IRegistry, IG
   std::optional<int32_t> currentUserID_;
   ComPtr<IDialogService> dialogs_;
   ComPtr<IABLScriptExecutor> executor_;
+  // Interfaces items published, by ID; not owned (see IHostItemInterfaces).
+  std::unordered_map<GUID, IUnknown*> published_;
 };
 
 }  // namespace mv

@@ -1,15 +1,17 @@
 #include "platform/tarvel5/uDataSetAdapter.h"
 
+#include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uDispatchTable.h"
 
 namespace mv {
 
 namespace {
 
-class TDataSetAdapter : public TDispatchable<TDataSetAdapter> {
+class TDataSetAdapter : public ComImplements<TDispatchable<TDataSetAdapter>, IStaticSet> {
  public:
-  explicit TDataSetAdapter(TStaticSet& dataset) : dataset_(dataset) {}
-  explicit TDataSetAdapter(std::unique_ptr<TStaticSet> owned) : owned_(std::move(owned)), dataset_(*owned_) {}
+  TDataSetAdapter(TStaticSet& dataset, ComPtr<IUnknown> keepAlive) : keepAlive_(std::move(keepAlive)), dataset_(dataset) {}
+
+  TStaticSet& DataSet() override { return dataset_; }
 
   static const TDispatchTable<TDataSetAdapter>& DispatchMembers() {
     static const auto table =
@@ -27,6 +29,13 @@ class TDataSetAdapter : public TDispatchable<TDataSetAdapter> {
             .Method("Locate", 2, 2,
                     [](TDataSetAdapter& a, std::span<Variant> args) {
                       return Variant(a.dataset_.Locate(args[0].AsString(), args[1]));
+                    })
+            .Method("GroupData", 2, 2,
+                    [](TDataSetAdapter& a, std::span<Variant> args) {
+                      TStaticSet* source = DataSetOfAdapter(args[0].IfUnknown());
+                      if (!source) throw EComError(DISP_E_TYPEMISMATCH, "GroupData: источник не является набором данных");
+                      a.dataset_.GroupData(source, args[1].AsString());
+                      return Variant();
                     })
             .Method("FieldExists", 1, 1,
                     [](TDataSetAdapter& a, std::span<Variant> args) {
@@ -49,17 +58,38 @@ class TDataSetAdapter : public TDispatchable<TDataSetAdapter> {
     return {};
   }
 
-  std::unique_ptr<TStaticSet> owned_;  // declared first: the reference below may point into it
+  ComPtr<IUnknown> keepAlive_;
   TStaticSet& dataset_;
 };
 
 }  // namespace
 
-ComPtr<IDispatch> GetDataSetAdapter(IUnknown*, TStaticSet& dataset) { return MakeCom<TDataSetAdapter>(dataset); }
+ComPtr<IDispatch> GetDataSetAdapter(IUnknown*, TStaticSet& dataset, ComPtr<IUnknown> keepAlive) {
+  return MakeCom<TDataSetAdapter>(dataset, std::move(keepAlive));
+}
 
-ComPtr<IDispatch> GetDataSetAdapter(IUnknown*, std::unique_ptr<TStaticSet> dataset) {
-  if (!dataset) throw EComError(E_POINTER, HResultText(E_POINTER));
-  return MakeCom<TDataSetAdapter>(std::move(dataset));
+namespace {
+// A set made for one adapter alone, kept alive by it.
+class TOwnedSet : public ComObjectRoot {
+ public:
+  explicit TOwnedSet(std::unique_ptr<TStaticSet> set) : set_(std::move(set)) {}
+  TStaticSet& Set() { return *set_; }
+
+ private:
+  std::unique_ptr<TStaticSet> set_;
+};
+}  // namespace
+
+ComPtr<IDispatch> GetOwningDataSetAdapter(IUnknown* owner, std::unique_ptr<TStaticSet> dataset) {
+  if (!dataset) throw EIllegalArgumentException("TDataSetAdapter", "Не задан набор данных", "GetOwningDataSetAdapter");
+  auto holder = MakeCom<TOwnedSet>(std::move(dataset));
+  TStaticSet& set = holder->Set();
+  return GetDataSetAdapter(owner, set, ComPtr<IUnknown>(holder));
+}
+
+TStaticSet* DataSetOfAdapter(IUnknown* object) {
+  ComPtr<IStaticSet> adapter = object ? QueryAs<IStaticSet>(object) : ComPtr<IStaticSet>();
+  return adapter ? &adapter->DataSet() : nullptr;
 }
 
 }  // namespace mv

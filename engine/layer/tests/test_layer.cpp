@@ -15,6 +15,8 @@
 #include "engine/components/uVariablesUtils.h"
 #include "engine/components/uPipeline2.h"
 #include "engine/layer/uLayer.h"
+#include "engine/layer/uLayerAutomationFace.h"
+#include "platform/com/uDispatch.h"
 #include "engine/layer/uLayerCustomizer.h"
 #include "engine/layer/uLayerEvents.h"
 #include "engine/layer/tests/uTestLayerDescription.h"
@@ -847,4 +849,44 @@ TEST_F(LayerTest, CalculatingRunsTheDescribedPipelineOverAllRows) {
   EXPECT_EQ(data.RecordCount(), 2);
   EXPECT_EQ(data.FieldByName("Наименование").AsString(), current);
   EXPECT_FALSE(data.ControlsDisabled());
+}
+
+namespace {
+// The library surface's ILayersMan as far as a layer asks it: CreateNewAdapter answers a marker.
+class TLayersManFace : public ComImplements<TBaseObject, IDispatch> {
+ public:
+  ComPtr<IUnknown> askedFor;
+  bool HasMember(std::string_view name) override { return name == "CreateNewAdapter"; }
+  Variant Invoke(std::string_view name, DispatchKind, std::vector<Variant>& args) override {
+    EXPECT_EQ(name, "CreateNewAdapter");
+    askedFor = args.at(0).AsUnknown();
+    return Variant("адаптер");
+  }
+};
+
+class TProjectWithLayersMan : public ComImplements<TBaseObject, IUnknown> {
+ public:
+  ComPtr<TLayersManFace> face = MakeCom<TLayersManFace>();
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    if (iid == kILayersManIID) return face->QueryInterface(IDispatch::IID, out);
+    return ComImplements::QueryInterface(iid, out);
+  }
+};
+}  // namespace
+
+TEST_F(LayerTest, TheAutomationFaceIsAskedFromTheProjectsLayersMan) {
+  auto layer = MakeLayer();
+  auto project = MakeCom<TProjectWithLayersMan>();
+  EXPECT_EQ(MakeLayerAutomationFace(*layer, project.Get()).AsString(), "адаптер");
+  EXPECT_EQ(project->face->askedFor.Get(), static_cast<IUnknown*>(static_cast<ILayer*>(layer.Get())));
+
+  auto plain = MakeCom<TLayersManFace>();  // a project that does not answer ILayersMan
+  for (IUnknown* without : {static_cast<IUnknown*>(nullptr), static_cast<IUnknown*>(static_cast<IDispatch*>(plain.Get()))}) {
+    try {
+      MakeLayerAutomationFace(*layer, without);
+      FAIL();
+    } catch (const EBaseException& e) {
+      EXPECT_STREQ(e.what(), "TLayer.GetImplementator: Не могу получить интерфейс ILayersMan");
+    }
+  }
 }

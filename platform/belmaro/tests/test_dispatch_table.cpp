@@ -88,3 +88,26 @@ TEST(DispatchTable, RefusesAMemberDeclaredTwice) {
   EXPECT_THROW(table.Method("ВЗЯТЬ", 0, 0, [](TStore&, std::span<Variant>) { return Variant(); }),
                EIllegalArgumentException);
 }
+
+TEST(DispatchTable, MembersAreReachedByTheirPositionAsDispatchId) {
+  auto store = MakeCom<TStore>().As<IDispatchById>();
+  ASSERT_TRUE(store);
+  EXPECT_EQ(DispatchIdOf(*store, "значение"), 1);
+  EXPECT_EQ(DispatchIdOf(*store, "Взять"), 3);
+  InvokeDispatchId(*store, 1, DispatchKind::PropertyPut, {Variant("ключ"), Variant(7)});
+  std::vector<Variant> byRef{Variant("ключ")};
+  EXPECT_EQ(InvokeDispatchId(*store, 3, DispatchKind::Method, byRef).AsString(), "один");
+  EXPECT_EQ(byRef[0].AsInt32(), 7);
+
+  int32_t id = 0;
+  EXPECT_EQ(store->GetIDsOfNames("Нет", id), DISP_E_UNKNOWNNAME);
+  EXPECT_EQ(id, DISPID_UNKNOWN);
+  TakeErrorInfo();
+  for (int32_t wrong : {0, 4, -1}) {
+    std::vector<Variant> none;
+    Variant result;
+    EXPECT_EQ(store->InvokeById(wrong, DispatchKind::Method, none, result), DISP_E_MEMBERNOTFOUND) << wrong;
+    TakeErrorInfo();
+  }
+  EXPECT_EQ(CodeOf([&] { InvokeDispatchId(*store, 2, DispatchKind::PropertyPut, {Variant(1)}); }), DISP_E_MEMBERNOTFOUND);
+}

@@ -175,6 +175,30 @@ TEST_P(HostProject, NotificationsAndQuestionsGoToTheDialogService) {
   EXPECT_EQ(dialogs->PendingQuestions(), 0u);
 }
 
+TEST_P(HostProject, AnswersTheInterfacesItsItemsPublishUntilTheyWithdrawThem) {
+  auto project = QueryAs<IHostItemInterfaces>(Unknown());
+  ASSERT_TRUE(project);
+  auto item = MakeCom<THeadlessDialogService>();
+  auto later = MakeCom<THeadlessDialogService>();
+  IUnknown* itemUnknown = static_cast<IDialogService*>(item.Get());
+  IUnknown* laterUnknown = static_cast<IDialogService*>(later.Get());
+  EXPECT_FALSE(QueryAs<ILoginDialog>(Unknown()));
+
+  project->PublishInterface(ILoginDialog::IID, itemUnknown);
+  auto answered = QueryAs<ILoginDialog>(Unknown());
+  EXPECT_EQ(answered.Get(), QueryAs<ILoginDialog>(itemUnknown).Get());
+  // A later item replaces the earlier; the earlier's withdrawal leaves the later's in place.
+  project->PublishInterface(ILoginDialog::IID, laterUnknown);
+  project->WithdrawInterface(ILoginDialog::IID, itemUnknown);
+  EXPECT_EQ(QueryAs<ILoginDialog>(Unknown()).Get(), QueryAs<ILoginDialog>(laterUnknown).Get());
+  project->WithdrawInterface(ILoginDialog::IID, laterUnknown);
+  EXPECT_FALSE(QueryAs<ILoginDialog>(Unknown()));
+  // The project's own services cannot be taken over.
+  project->PublishInterface(IRegistry::IID, itemUnknown);
+  EXPECT_EQ(QueryAs<IRegistry>(Unknown()).Get(), static_cast<IRegistry*>(&Project()));
+  project->WithdrawInterface(IRegistry::IID, itemUnknown);
+}
+
 INSTANTIATE_TEST_SUITE_P(Reach, HostProject, ::testing::ValuesIn(kEveryReach), ReachInstanceName());
 
 }  // namespace

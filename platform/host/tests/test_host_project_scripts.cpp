@@ -10,6 +10,7 @@
 #include "platform/host/tests/uAblTestSupport.h"
 #include "platform/host/tests/uHostTestSupport.h"
 #include "platform/host/uAblErrors.h"
+#include "platform/host/uClassRegistry.h"
 #include "platform/host/uDialogService.h"
 
 using namespace mv;
@@ -133,6 +134,17 @@ TEST_P(HostProjectScripts, OpeningAMacroForEditingShowsItsTextThroughTheDialogSe
   ASSERT_EQ(dialogs->ShownMessages().size(), 1u);
   EXPECT_EQ(dialogs->ShownMessages()[0].caption, "Сценарии\\Редактор\\Показать");
   EXPECT_EQ(dialogs->ShownMessages()[0].text, text);
+}
+
+TEST_P(HostProjectScripts, ScriptsCreateOnlyClassesOfTheHostsClassRegistry) {
+  ComPtr<THostProject> project = OpenProject({});
+  auto executor = ExecutorOf(project.Get());
+  SetHostClassRegistry(project->Root()->CreateNode("РеестрКлассов"));
+  const EAblRuntimeError e = Caught<EAblRuntimeError>(
+      [&] { RunText(*executor, "П(): вариант;\nначало\n  Результат := СоздатьОбъект(\"Нет.Такого\");\nконец."); });
+  EXPECT_THAT(e.Detail(), HasSubstr("Нет.Такого"));
+  EXPECT_EQ(e.Code(), REGDB_E_CLASSNOTREG);
+  SetHostClassRegistry({});
 }
 
 INSTANTIATE_TEST_SUITE_P(Reach, HostProjectScripts, ::testing::ValuesIn(kEveryReach), ReachInstanceName());

@@ -74,7 +74,7 @@ TEST_F(DataSetAdapter, AnAdapterGivenItsSetFreesItWithItsLastReference) {
   auto owned = std::make_unique<TWatchedSet>(freed);
   owned->AddField("Код", FieldType::String, 10);
   owned->Open();
-  std::vector<Variant> args{Variant(GetDataSetAdapter(nullptr, std::move(owned)))};
+  std::vector<Variant> args{Variant(GetOwningDataSetAdapter(nullptr, std::move(owned)))};
   EXPECT_EQ(Run("П(Д: СтатическиеДанные): вариант;\nначало\n  Д.Append;\n  Д.FieldValue(\"Код\") := \"А\";\n"
                 "  Д.Post;\n  Результат := Д.RecordCount;\nконец.",
                 args)
@@ -84,4 +84,62 @@ TEST_F(DataSetAdapter, AnAdapterGivenItsSetFreesItWithItsLastReference) {
   args.clear();
   executor->Reset();
   EXPECT_TRUE(freed);
+}
+
+// An owner of a set that counts its holders, as a layer owns its rows.
+class TSetOwner : public ComObjectRoot {
+ public:
+  TStaticSet rows;
+};
+
+TEST(DataSetAdapterOwner, TheAdapterKeepsTheSetsOwnerAndGivesTheSetBack) {
+  ComPtr<TSetOwner> owner = MakeCom<TSetOwner>();
+  owner->rows.AddField("Код", FieldType::String, 10);
+  owner->rows.Open();
+  TSetOwner* raw = owner.Get();
+  ComPtr<IDispatch> adapter = GetDataSetAdapter(nullptr, owner->rows, ComPtr<IUnknown>(owner));
+  owner.Reset();
+  EXPECT_EQ(raw->RefCount(), 1u) << "held by the adapter alone";
+  EXPECT_EQ(DataSetOfAdapter(adapter.Get()), &raw->rows);
+  EXPECT_EQ(DataSetOfAdapter(nullptr), nullptr);
+  EXPECT_EQ(DataSetOfAdapter(raw), nullptr) << "not an adapter";
+}
+
+TEST(DataSetAdapterOwner, AnOwningAdapterKeepsItsSetUntilItsFinalRelease) {
+  auto owned = std::make_unique<TStaticSet>();
+  owned->AddField("Код", FieldType::String, 10);
+  owned->Open();
+  owned->Append();
+  owned->FieldByName("Код").SetAsString("А");
+  owned->Post();
+  TStaticSet* set = owned.get();
+  ComPtr<IDispatch> adapter = GetOwningDataSetAdapter(nullptr, std::move(owned));
+  std::vector<Variant> none;
+  EXPECT_EQ(adapter->Invoke("RecordCount", DispatchKind::PropertyGet, none).AsInt32(), 1);
+  EXPECT_EQ(DataSetOfAdapter(adapter.Get()), set);
+  EXPECT_THROW(GetOwningDataSetAdapter(nullptr, nullptr), EComError);
+}
+
+TEST(DataSetAdapterGrouping, GroupDataMergesTheRowsOfAnotherAdapter) {
+  TStaticSet target, source;
+  for (TStaticSet* set : {&target, &source}) {
+    set->AddField("Код", FieldType::String, 10);
+    set->AddField("Сумма", FieldType::Float);
+    set->Open();
+  }
+  for (auto [code, amount] : {std::pair{"А", 1.0}, std::pair{"А", 2.0}, std::pair{"Б", 4.0}}) {
+    source.Append();
+    source.FieldByName("Код").SetAsString(code);
+    source.FieldByName("Сумма").SetAsFloat(amount);
+    source.Post();
+  }
+  ComPtr<IDispatch> adapter = GetDataSetAdapter(nullptr, target);
+  std::vector<Variant> args{Variant(GetDataSetAdapter(nullptr, source)), Variant("keys=Код;Сумма=Sum(Сумма)")};
+  adapter->Invoke("GroupData", DispatchKind::Method, args);
+  ASSERT_EQ(target.RecordCount(), 2);
+  ASSERT_TRUE(target.Locate("Код", Variant("А")));
+  EXPECT_DOUBLE_EQ(target.FieldByName("Сумма").AsFloat(), 3.0);
+
+  std::vector<Variant> wrong{Variant(5), Variant("keys=Код")};
+  EXPECT_THROW(adapter->Invoke("GroupData", DispatchKind::Method, wrong), EComError);
 }

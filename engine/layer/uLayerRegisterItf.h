@@ -1,0 +1,22 @@
+#pragma once
+// The accounting register as the rest of the system drives it: a layer (it answers ILayer as
+// well) whose rows are the register's entries, filled by importing the rows of other layers and
+// read for a context. The register subsystem implements it; until it exists no object answers it.
+//
+// Threads: the register's thread. Errors: exceptions of the EBaseException family.
+
+#include <cstdint>
+
+#include "engine/layer/uLayerItf.h"
+
+namespace mv {
+
+struct ILayerRegister : virtual IUnknown {
+  MV_INTERFACE("{82D76960-D6F6-42CC-BCD9-801863A0003C}", IUnknown);
+  // Takes the rows of `source` into the register by the import type.
+  virtual void ImportData(ILayer* source, int32_t importType) = 0;
+  // Reads the register's entries for the context (may be empty).
+  virtual void GetCurrentData(IVariables* context) = 0;
+};
+
+}  // namespace mv
