@@ -10,7 +10,6 @@
 #include "engine/layer/uLayer.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
-#include "platform/belmaro/uText.h"
 #include "platform/tarvel5/uDataSetAdapter.h"
 
 namespace mv {
