@@ -279,11 +279,10 @@ bool TLayerAdapter::LocateForDetail(const Variant& detail) {
 
 Variant TLayerAdapter::GetHandbookForRecord(const std::string& handbookName, Variant& found) {
   found = Variant(int32_t{0});
-  ComPtr<ILayer> handbook = layer_->GetHandbookForRecord(handbookName, layer_->GetData()->CurrentRecord());
+  bool located = false;
+  ComPtr<ILayer> handbook = layer_->FindHandbookForRecord(handbookName, kNoBuffer, located);
   if (!handbook) return Variant(ComPtr<IUnknown>());
-  // Found: the handbook stands on the record that belongs to the layer's current record.
-  TStaticSet* rows = handbook->GetData();
-  if (rows && rows->Active() && !rows->IsEmpty() && !rows->Eof()) found = Variant(int32_t{1});
+  if (located) found = Variant(int32_t{1});
   return Wrap(std::move(handbook));
 }
 
