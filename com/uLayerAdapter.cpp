@@ -10,7 +10,6 @@
 #include "engine/layer/uLayer.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
-#include "platform/belmaro/uText.h"
 #include "platform/tarvel5/uDataSetAdapter.h"
 
 namespace mv {
@@ -280,11 +279,10 @@ bool TLayerAdapter::LocateForDetail(const Variant& detail) {
 
 Variant TLayerAdapter::GetHandbookForRecord(const std::string& handbookName, Variant& found) {
   found = Variant(int32_t{0});
-  ComPtr<ILayer> handbook = layer_->GetHandbookForRecord(handbookName, layer_->GetData()->CurrentRecord());
+  bool located = false;
+  ComPtr<ILayer> handbook = layer_->FindHandbookForRecord(handbookName, kNoBuffer, located);
   if (!handbook) return Variant(ComPtr<IUnknown>());
-  // Found: the handbook stands on the record that belongs to the layer's current record.
-  TStaticSet* rows = handbook->GetData();
-  if (rows && rows->Active() && !rows->IsEmpty() && !rows->Eof()) found = Variant(int32_t{1});
+  if (located) found = Variant(int32_t{1});
   return Wrap(std::move(handbook));
 }
 
