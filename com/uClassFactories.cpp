@@ -1,7 +1,9 @@
 #include "com/uClassFactories.h"
 
 #include <string>
+#include <vector>
 
+#include "com/uScriptLibraryFactories.h"
 #include "com/uServerObjects.h"
 
 namespace mv {
@@ -55,10 +57,19 @@ std::string_view ThreadingModelName(TThreadingModel model) {
   return "";
 }
 
-std::span<const TServerClass> ServerClasses() { return kServerClasses; }
+std::span<const TServerClass> ServerClasses() {
+  // Taken once the library has loaded, so every script library unit has registered.
+  static const std::vector<TServerClass> classes = [] {
+    std::vector<TServerClass> all(std::begin(kServerClasses), std::end(kServerClasses));
+    const auto libraries = ScriptLibraryClasses();
+    all.insert(all.end(), libraries.begin(), libraries.end());
+    return all;
+  }();
+  return classes;
+}
 
 const TServerClass* FindServerClass(const GUID& clsid) {
-  for (const TServerClass& serverClass : kServerClasses)
+  for (const TServerClass& serverClass : ServerClasses())
     if (serverClass.clsid == clsid) return &serverClass;
   return nullptr;
 }

@@ -19,6 +19,8 @@ enum class TFactoryKind {
   AutomationObject,
   // An ActiveX form: registered as a control as well (toolbox bitmap, status bits, type library).
   ActiveXForm,
+  // A library of the script language (uScriptLibraryFactories.h): no type library describes it.
+  ScriptLibrary,
 };
 
 // A class of the library; its name and description are those of its co-class in the type
@@ -32,7 +34,8 @@ struct TServerClass {
   ComPtr<IUnknown> (*create)();
 };
 
-// Every class of the library, each served by one multi-instance factory.
+// Every class of the library, each served by one multi-instance factory: the fixed ones, then
+// the script libraries registered while the library loaded.
 std::span<const TServerClass> ServerClasses();
 // The class with `clsid`, or null.
 const TServerClass* FindServerClass(const GUID& clsid);

@@ -27,170 +27,164 @@ constexpr const char* kSender = "TMainImpl";
 
 // --- declarations ---
 
-struct TParamDecl {
-  const char* name;
-  int32_t type;
-};
-
-struct TMemberDecl {
-  const char* name;
-  int32_t id;
-  int32_t resultType;
-  int32_t argRange;
-  std::vector<TParamDecl> params;
-  int32_t flag = kAblDeclareReadOnly;
-};
-
-struct TClassDecl {
-  const char* name;  // "" with ID 0: the global functions
-  int32_t id;
-  int32_t parentType;
-  std::vector<TMemberDecl> members;
-};
-
-constexpr int32_t kNone = AblArgRange(0, 0);
-constexpr int32_t kOne = AblArgRange(1, 1);
-constexpr int32_t kTwo = AblArgRange(2, 2);
-
 // The members of the two iterator classes; the string iterator's "Следующий" gives a string.
-std::vector<TMemberDecl> IteratorMembers(int32_t nextType) {
-  return {{"ЕстьСледующий", 1, atcInteger, kNone, {}},
-          {"Следующий", 2, nextType, kNone, {}},
-          {"УдалитьТекущий", 3, atcAny, kNone, {}}};
+void DeclareIteratorMembers(TScriptDeclarations& declare, int32_t nextType) {
+  declare.Method("ЕстьСледующий", 1, atcInteger).Method("Следующий", 2, nextType).Method("УдалитьТекущий", 3, atcAny);
 }
 
-// The members of the two map classes: keys of `keyType`; member 6 and the type of "Размер" differ.
-std::vector<TMemberDecl> MapMembers(int32_t keyType, TMemberDecl keysMember, int32_t sizeType) {
-  return {{"Очистить", 1, atcAny, kNone, {}},
-          {"ПроверитьКлюч", 2, atcInteger, kOne, {{"Ключ", keyType}}},
-          {"ПроверитьОбъект", 3, atcInteger, kOne, {{"Объект", atcVariantObject}}},
-          {"ПолучитьОбъектПоКлючу", 4, atcVariantObject, kOne, {{"Ключ", keyType}}},
-          {"Пустой", 5, atcInteger, kNone, {}},
-          std::move(keysMember),
-          {"Добавить", 7, atcVariantObject, kTwo, {{"Ключ", keyType}, {"Объект", atcVariantObject}}},
-          {"ДобавитьВсе", 8, atcAny, kOne, {{"КартаОбъектов", atcVariantObject}}},
-          {"Удалить", 9, atcVariantObject, kOne, {{"Ключ", keyType}}},
-          {"Размер", 10, sizeType, kNone, {}},
-          {"Значения", 11, clsCollection, kNone, {}},
-          {"ЭлементыКарты", 12, clsCollection, kNone, {}}};
+// The members of the two map classes: keys of `keyType`; member 6 (`keysName` of `keysType`) and
+// the result type of "Размер" differ.
+void DeclareMapMembers(TScriptDeclarations& declare, int32_t keyType, const char* keysName, int32_t keysType,
+                       int32_t sizeType) {
+  declare.Method("Очистить", 1, atcAny)
+      .Method("ПроверитьКлюч", 2, atcInteger, 1, 1)
+      .Param("Ключ", keyType)
+      .Method("ПроверитьОбъект", 3, atcInteger, 1, 1)
+      .Param("Объект", atcVariantObject)
+      .Method("ПолучитьОбъектПоКлючу", 4, atcVariantObject, 1, 1)
+      .Param("Ключ", keyType)
+      .Method("Пустой", 5, atcInteger)
+      .Method(keysName, 6, keysType)
+      .Method("Добавить", 7, atcVariantObject, 2, 2)
+      .Param("Ключ", keyType)
+      .Param("Объект", atcVariantObject)
+      .Method("ДобавитьВсе", 8, atcAny, 1, 1)
+      .Param("КартаОбъектов", atcVariantObject)
+      .Method("Удалить", 9, atcVariantObject, 1, 1)
+      .Param("Ключ", keyType)
+      .Method("Размер", 10, sizeType)
+      .Method("Значения", 11, clsCollection)
+      .Method("ЭлементыКарты", 12, clsCollection);
 }
 
-const std::vector<TClassDecl>& Declarations() {
-  static const std::vector<TClassDecl> classes = {
-      {"",
-       0,
-       kAblNoParent,
-       {{"ВозвестиВСтепень", 1, atcFloat, kTwo, {{"Число", atcFloat}, {"Показатель", atcFloat}}},
-        {"СохранитьОбъектДанных", 2, atcAny, kTwo, {{"ОбъектДанных", clsEntity}, {"ИмяСущности", atcString}}},
-        {"УдалитьОбъектДанных", 3, atcAny, kTwo, {{"ОбъектДанных", clsEntity}, {"ИмяСущности", atcString}}},
-        {"СоздатьСписок", 4, atcAny, kNone, {}},
-        {"СоздатьАдаптерЗаписиСлоя", 5, atcVariantObject, kOne, {{"ЗаписьСлоя", atcObject}}},
-        {"СоздатьХэшКартуОбъектов", 6, atcAny, kNone, {}},
-        {"СоздатьХэшКартуОбъектовПоСтрКлючам", 7, atcAny, kNone, {}},
-        {"ПолучитьСистемноеСвойство",
-         8,
-         atcString,
-         AblArgRange(1, 2),
-         {{"ИмяСвойства", atcString}, {"ЗначениеПоУмолчанию", atcString}}},
-        {"УстановитьСистемноеСвойство", 9, atcAny, kTwo, {{"ИмяСвойства", atcString}, {"Значение", atcString}}},
-        {"ГлобальныеКонстанты", 10, clsContextualConstants, kNone, {}},
-        {"ВызватьКонтроллер",
-         11,
-         atcAny,
-         AblArgRange(1, 2),
-         {{"ИмяКонтроллера", atcString}, {"[Параметры]", atcVariantObject}}},
-        {"ЛогинТекущегоПользователя", 12, atcString, kNone, {}},
-        {"ПолучитьСвойствоОбъекта",
-         13,
-         atcAny,
-         AblArgRange(2, 3),
-         {{"Объект", atcObjectInVariant}, {"ИмяСвойства", atcString}, {"ЗначениеПоУмолчанию", atcAny}}},
-        {"ЗаписатьСвойствоОбъекта",
-         14,
-         atcAny,
-         AblArgRange(3, 3),
-         {{"Объект", atcObjectInVariant}, {"ИмяСвойства", atcString}, {"Значение", atcAny}}}}},
-      {"Итератор", clsIterator, kAblNoParent, IteratorMembers(atcVariantObject)},
-      {"ИтераторПоСтрокам", clsStringIterator, kAblNoParent, IteratorMembers(atcString)},
-      {"ИтераторСписка",
-       clsListIterator,
-       clsIterator,
-       {{"Вставить", 101, atcAny, kOne, {{"Объект", atcVariantObject}}},
-        {"ЕстьПредыдущий", 102, atcInteger, kNone, {}},
-        {"СледующийИндекс", 103, atcInteger, kNone, {}},
-        {"Предыдущий", 104, atcVariantObject, kNone, {}},
-        {"ПредыдущийИндекс", 105, atcInteger, kNone, {}},
-        {"Заменить", 106, atcAny, kOne, {{"Объект", atcVariantObject}}}}},
-      {"Коллекция",
-       clsCollection,
-       kAblNoParent,
-       {{"Итератор", 1, clsIterator, kNone, {}},
-        {"Добавить", 2, atcInteger, kOne, {{"Объект", atcVariantObject}}},
-        {"ДобавитьВсе", 3, atcInteger, kOne, {{"Коллекция", clsCollection}}},
-        {"Очистить", 4, atcAny, kNone, {}},
-        {"Содержит", 5, atcInteger, kOne, {{"Объект", atcVariantObject}}},
-        {"СодержитВсе", 6, atcInteger, kOne, {{"Коллекция", clsCollection}}},
-        {"Пустая", 7, atcInteger, kNone, {}},
-        {"Удалить", 8, atcInteger, kOne, {{"Объект", atcVariantObject}}},
-        {"УдалитьВсе", 9, atcInteger, kOne, {{"Коллекция", clsCollection}}},
-        {"ОставитьВсе", 10, atcInteger, kOne, {{"Коллекция", clsCollection}}},
-        {"Размер", 11, atcInteger, kNone, {}}}},
-      {"Список",
-       clsList,
-       clsCollection,
-       {{"Вставить", 101, atcAny, kTwo, {{"Индекс", atcInteger}, {"Объект", atcVariantObject}}},
-        {"ВставитьВсе", 102, atcInteger, kTwo, {{"Индекс", atcInteger}, {"Коллекция", clsCollection}}},
-        {"ВзятьОбъект", 103, atcVariantObject, kOne, {{"Индекс", atcInteger}}},
-        {"ИндексОбъекта", 104, atcInteger, kOne, {{"Объект", atcVariantObject}}},
-        {"ИндексОбъектаПоследний", 105, atcInteger, kOne, {{"Объект", atcVariantObject}}},
-        {"ИтераторСписка", 106, clsListIterator, AblArgRange(0, 1), {{"[НачальныйИндекс]", atcInteger}}},
-        {"УдалитьПоИндексу", 107, atcVariantObject, kOne, {{"Индекс", atcInteger}}},
-        {"Заменить", 108, atcVariantObject, kTwo, {{"Индекс", atcInteger}, {"Объект", atcVariantObject}}},
-        {"Подсписок", 109, clsList, kTwo, {{"НачальныйИндекс", atcInteger}, {"КонечныйИндекс", atcInteger}}}}},
-      {"Сущность",
-       clsEntity,
-       kAblNoParent,
-       {{"Атрибут", 1, atcAny, kOne, {{"ИмяАтрибута", atcString}}, kAblDeclareWritable},
-        {"АтрибутПустой", 2, atcInteger, kOne, {{"ИмяАтрибута", atcString}}},
-        {"Источник", 3, atcVariantObject, kNone, {}},
-        {"АтрибутСуществует", 4, atcInteger, kOne, {{"ИмяАтрибута", atcString}}}}},
-      {"КартаОбъектов",
-       clsObjectMap,
-       kAblNoParent,
-       MapMembers(atcVariantObject, {"СписокКлючей", 6, clsCollection, kNone, {}}, atcAny)},
-      {"КартаОбъектовПоСтроковымКлючам",
-       clsStringKeyMap,
-       kAblNoParent,
-       MapMembers(atcString, {"ИтераторКлючей", 6, clsStringIterator, kNone, {}}, atcInteger)},
-      {"ИмплементаторПроизвольногоОбъекта",
-       clsImplementator,
-       kAblNoParent,
-       {{"ПолучитьИмплементатор", 1, atcVariantObject, kNone, {}},
-        {"ПолучитьОбъект", 2, atcVariantObject, kNone, {}}}},
-      {"РасширенияОбъекта", clsObjectExtensions, kAblNoParent, {{"ОбработатьСобытие", 1, atcAny, AblArgRange(1, 2), {}}}},
-      {"КонтекстнозависимыеКонстанты",
-       clsContextualConstants,
-       kAblNoParent,
-       {{"ПолучитьЗначение",
-         1,
-         atcString,
-         AblArgRange(1, 2),
-         {{"ИмяПараметра", atcString}, {"[ЗначениеПоУмолчанию]", atcString}}},
-        {"УстановитьЗначение", 2, atcAny, kTwo, {{"ИмяПараметра", atcString}, {"Значение", atcString}}},
-        {"ПолучитьЗначениеВКонтексте",
-         3,
-         atcString,
-         AblArgRange(2, 3),
-         {{"ИмяПараметра", atcString}, {"Контекст", atcVariantObject}, {"[ЗначениеПоУмолчанию]", atcString}}},
-        {"УстановитьЗначениеВКонтексте",
-         4,
-         atcAny,
-         AblArgRange(3, 3),
-         {{"ИмяПараметра", atcString}, {"Контекст", atcVariantObject}, {"Значение", atcString}}},
-        {"ПолучитьПараметрыВКонтексте", 5, clsStringKeyMap, kOne, {{"Контекст", atcVariantObject}}},
-        {"Обновить", 6, atcAny, kNone, {}}}},
-  };
-  return classes;
+void DeclareGlobals(TScriptDeclarations& declare) {
+  declare.Globals()
+      .Method("ВозвестиВСтепень", 1, atcFloat, 2, 2)
+      .Param("Число", atcFloat)
+      .Param("Показатель", atcFloat)
+      .Method("СохранитьОбъектДанных", 2, atcAny, 2, 2)
+      .Param("ОбъектДанных", clsEntity)
+      .Param("ИмяСущности", atcString)
+      .Method("УдалитьОбъектДанных", 3, atcAny, 2, 2)
+      .Param("ОбъектДанных", clsEntity)
+      .Param("ИмяСущности", atcString)
+      .Method("СоздатьСписок", 4, atcAny)
+      .Method("СоздатьАдаптерЗаписиСлоя", 5, atcVariantObject, 1, 1)
+      .Param("ЗаписьСлоя", atcObject)
+      .Method("СоздатьХэшКартуОбъектов", 6, atcAny)
+      .Method("СоздатьХэшКартуОбъектовПоСтрКлючам", 7, atcAny)
+      .Method("ПолучитьСистемноеСвойство", 8, atcString, 1, 2)
+      .Param("ИмяСвойства", atcString)
+      .Param("ЗначениеПоУмолчанию", atcString)
+      .Method("УстановитьСистемноеСвойство", 9, atcAny, 2, 2)
+      .Param("ИмяСвойства", atcString)
+      .Param("Значение", atcString)
+      .Method("ГлобальныеКонстанты", 10, clsContextualConstants)
+      .Method("ВызватьКонтроллер", 11, atcAny, 1, 2)
+      .Param("ИмяКонтроллера", atcString)
+      .Param("[Параметры]", atcVariantObject)
+      .Method("ЛогинТекущегоПользователя", 12, atcString)
+      .Method("ПолучитьСвойствоОбъекта", 13, atcAny, 2, 3)
+      .Param("Объект", atcObjectInVariant)
+      .Param("ИмяСвойства", atcString)
+      .Param("ЗначениеПоУмолчанию", atcAny)
+      .Method("ЗаписатьСвойствоОбъекта", 14, atcAny, 3, 3)
+      .Param("Объект", atcObjectInVariant)
+      .Param("ИмяСвойства", atcString)
+      .Param("Значение", atcAny);
+}
+
+void DeclareIteratorsAndCollections(TScriptDeclarations& declare) {
+  DeclareIteratorMembers(declare.Class("Итератор", clsIterator), atcVariantObject);
+  DeclareIteratorMembers(declare.Class("ИтераторПоСтрокам", clsStringIterator), atcString);
+  declare.Class("ИтераторСписка", clsListIterator, clsIterator)
+      .Method("Вставить", 101, atcAny, 1, 1)
+      .Param("Объект", atcVariantObject)
+      .Method("ЕстьПредыдущий", 102, atcInteger)
+      .Method("СледующийИндекс", 103, atcInteger)
+      .Method("Предыдущий", 104, atcVariantObject)
+      .Method("ПредыдущийИндекс", 105, atcInteger)
+      .Method("Заменить", 106, atcAny, 1, 1)
+      .Param("Объект", atcVariantObject);
+  declare.Class("Коллекция", clsCollection)
+      .Method("Итератор", 1, clsIterator)
+      .Method("Добавить", 2, atcInteger, 1, 1)
+      .Param("Объект", atcVariantObject)
+      .Method("ДобавитьВсе", 3, atcInteger, 1, 1)
+      .Param("Коллекция", clsCollection)
+      .Method("Очистить", 4, atcAny)
+      .Method("Содержит", 5, atcInteger, 1, 1)
+      .Param("Объект", atcVariantObject)
+      .Method("СодержитВсе", 6, atcInteger, 1, 1)
+      .Param("Коллекция", clsCollection)
+      .Method("Пустая", 7, atcInteger)
+      .Method("Удалить", 8, atcInteger, 1, 1)
+      .Param("Объект", atcVariantObject)
+      .Method("УдалитьВсе", 9, atcInteger, 1, 1)
+      .Param("Коллекция", clsCollection)
+      .Method("ОставитьВсе", 10, atcInteger, 1, 1)
+      .Param("Коллекция", clsCollection)
+      .Method("Размер", 11, atcInteger);
+  declare.Class("Список", clsList, clsCollection)
+      .Method("Вставить", 101, atcAny, 2, 2)
+      .Param("Индекс", atcInteger)
+      .Param("Объект", atcVariantObject)
+      .Method("ВставитьВсе", 102, atcInteger, 2, 2)
+      .Param("Индекс", atcInteger)
+      .Param("Коллекция", clsCollection)
+      .Method("ВзятьОбъект", 103, atcVariantObject, 1, 1)
+      .Param("Индекс", atcInteger)
+      .Method("ИндексОбъекта", 104, atcInteger, 1, 1)
+      .Param("Объект", atcVariantObject)
+      .Method("ИндексОбъектаПоследний", 105, atcInteger, 1, 1)
+      .Param("Объект", atcVariantObject)
+      .Method("ИтераторСписка", 106, clsListIterator, 0, 1)
+      .Param("[НачальныйИндекс]", atcInteger)
+      .Method("УдалитьПоИндексу", 107, atcVariantObject, 1, 1)
+      .Param("Индекс", atcInteger)
+      .Method("Заменить", 108, atcVariantObject, 2, 2)
+      .Param("Индекс", atcInteger)
+      .Param("Объект", atcVariantObject)
+      .Method("Подсписок", 109, clsList, 2, 2)
+      .Param("НачальныйИндекс", atcInteger)
+      .Param("КонечныйИндекс", atcInteger);
+}
+
+void DeclareEntitiesMapsAndObjects(TScriptDeclarations& declare) {
+  declare.Class("Сущность", clsEntity)
+      .Method("Атрибут", 1, atcAny, 1, 1, kAblDeclareWritable)
+      .Param("ИмяАтрибута", atcString)
+      .Method("АтрибутПустой", 2, atcInteger, 1, 1)
+      .Param("ИмяАтрибута", atcString)
+      .Method("Источник", 3, atcVariantObject)
+      .Method("АтрибутСуществует", 4, atcInteger, 1, 1)
+      .Param("ИмяАтрибута", atcString);
+  DeclareMapMembers(declare.Class("КартаОбъектов", clsObjectMap), atcVariantObject, "СписокКлючей", clsCollection,
+                    atcAny);
+  DeclareMapMembers(declare.Class("КартаОбъектовПоСтроковымКлючам", clsStringKeyMap), atcString, "ИтераторКлючей",
+                    clsStringIterator, atcInteger);
+  declare.Class("ИмплементаторПроизвольногоОбъекта", clsImplementator)
+      .Method("ПолучитьИмплементатор", 1, atcVariantObject)
+      .Method("ПолучитьОбъект", 2, atcVariantObject);
+  declare.Class("РасширенияОбъекта", clsObjectExtensions).Method("ОбработатьСобытие", 1, atcAny, 1, 2);
+  declare.Class("КонтекстнозависимыеКонстанты", clsContextualConstants)
+      .Method("ПолучитьЗначение", 1, atcString, 1, 2)
+      .Param("ИмяПараметра", atcString)
+      .Param("[ЗначениеПоУмолчанию]", atcString)
+      .Method("УстановитьЗначение", 2, atcAny, 2, 2)
+      .Param("ИмяПараметра", atcString)
+      .Param("Значение", atcString)
+      .Method("ПолучитьЗначениеВКонтексте", 3, atcString, 2, 3)
+      .Param("ИмяПараметра", atcString)
+      .Param("Контекст", atcVariantObject)
+      .Param("[ЗначениеПоУмолчанию]", atcString)
+      .Method("УстановитьЗначениеВКонтексте", 4, atcAny, 3, 3)
+      .Param("ИмяПараметра", atcString)
+      .Param("Контекст", atcVariantObject)
+      .Param("Значение", atcString)
+      .Method("ПолучитьПараметрыВКонтексте", 5, clsStringKeyMap, 1, 1)
+      .Param("Контекст", atcVariantObject)
+      .Method("Обновить", 6, atcAny);
 }
 
 // --- what members read and answer ---
@@ -645,14 +639,10 @@ bool InvokeContextualConstants(IScriptCallContext& c, int32_t memberId, uint16_t
 
 }  // namespace
 
-void DeclareTypes(IScriptDeclarer& declarer) {
-  for (const TClassDecl& cls : Declarations()) {
-    CheckHResult(declarer.DeclareClass(cls.name, cls.id, cls.parentType, -1));
-    for (const TMemberDecl& member : cls.members) {
-      CheckHResult(declarer.DeclareMethod(member.name, member.id, member.resultType, member.flag, member.argRange));
-      for (const TParamDecl& param : member.params) CheckHResult(declarer.DeclareParam(param.name, param.type));
-    }
-  }
+void DeclareTypes(TScriptDeclarations& declare) {
+  DeclareGlobals(declare);
+  DeclareIteratorsAndCollections(declare);
+  DeclareEntitiesMapsAndObjects(declare);
 }
 
 bool Invoke(IScriptCallContext& context, int32_t memberId, uint16_t classId, uint16_t argCount) {

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "com/uScriptDeclarations.h"
 #include "platform/host/uAblScriptLibraryItf.h"
 
 namespace mv::corebase {
@@ -37,8 +38,8 @@ enum TClassId : uint16_t {
 };
 
 // Declares the global functions, then every class with its members and their parameters.
-// Raises on the first failing HRESULT of the declarer.
-void DeclareTypes(IScriptDeclarer& declarer);
+// Raises on the first declaration the engine refuses.
+void DeclareTypes(TScriptDeclarations& declare);
 
 // Performs the call of member `memberId` of class `classId` (0: a global function) with
 // `argCount` arguments; false for a class or member it does not know. The caller has checked

@@ -189,6 +189,10 @@ TEST(LayersTypeLibrary, CoClassesNameDeclaredDefaultInterfacesAndTheServedClasse
     }
 
   for (const TServerClass& served : ServerClasses()) {
+    if (served.kind == TFactoryKind::ScriptLibrary) {
+      EXPECT_FALSE(FindCoClass(served.clsid)) << served.name << ": no type library describes a script library";
+      continue;
+    }
     const TCoClass* coClass = FindCoClass(served.clsid);
     ASSERT_TRUE(coClass) << served.name;
     EXPECT_EQ(coClass->name, served.name);
