@@ -40,19 +40,20 @@ HRESULT TBaseImpl::DeclareTypes(IScriptDeclarer* declarer) {
 
 HRESULT TBaseImpl::Invoke(IScriptCallContext* context, int32_t memberId, uint16_t classId, uint16_t argCount,
                           int16_t& handled) {
-  handled = kNotHandled;
-  return ComBoundary([&] {
-    if (classId != 0) CheckSelf(Required(context), memberId, classId);
-    handled = InvokeMember(Required(context), memberId, classId, argCount) ? kHandled : kNotHandled;
-  });
+  return Dispatch(&TBaseImpl::InvokeMember, context, memberId, classId, argCount, handled);
 }
 
 HRESULT TBaseImpl::InvokeSet(IScriptCallContext* context, int32_t memberId, uint16_t classId, uint16_t argCount,
                              int16_t& handled) {
+  return Dispatch(&TBaseImpl::InvokeSetMember, context, memberId, classId, argCount, handled);
+}
+
+HRESULT TBaseImpl::Dispatch(TMemberCall call, IScriptCallContext* context, int32_t memberId, uint16_t classId,
+                            uint16_t argCount, int16_t& handled) {
   handled = kNotHandled;
   return ComBoundary([&] {
     if (classId != 0) CheckSelf(Required(context), memberId, classId);
-    handled = InvokeSetMember(Required(context), memberId, classId, argCount) ? kHandled : kNotHandled;
+    handled = (this->*call)(Required(context), memberId, classId, argCount) ? kHandled : kNotHandled;
   });
 }
 

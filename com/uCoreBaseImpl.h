@@ -71,6 +71,10 @@ class TBaseImpl : public ComImplements<TServerObjectRoot, IScriptLibrary> {
   static std::string OptionalArgStr(IScriptCallContext& context, uint16_t argCount, int index);
 
  private:
+  using TMemberCall = bool (TBaseImpl::*)(IScriptCallContext&, int32_t, uint16_t, uint16_t);
+  // Checks the object of a class member, then performs the call in the COM boundary.
+  HRESULT Dispatch(TMemberCall call, IScriptCallContext* context, int32_t memberId, uint16_t classId,
+                   uint16_t argCount, int16_t& handled);
   [[noreturn]] static void RaiseCastError();
 };
 

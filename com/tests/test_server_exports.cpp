@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/com/uClassFactory.h"
+#include "platform/host/uAblScriptLibraryItf.h"
 #include "platform/host/uClassRegistry.h"
 #include "platform/host/uHostProject.h"
 #include "platform/host/uServerLoader.h"
@@ -25,6 +26,7 @@ constexpr GUID kLayersMan = GuidLiteral("{FDEE601E-C3DE-4E55-AAD8-22C664FE12DC}"
 constexpr GUID kLayersManAutoObject = GuidLiteral("{6079A3D9-A666-45EE-8ED4-F7D4B545DD9C}");
 constexpr GUID kViewWafer = GuidLiteral("{12F5694B-B347-4D5E-B25E-138C2A673534}");
 constexpr GUID kLayersLibrary = GuidLiteral("{EDE44E31-0ADA-415B-BD0B-A1D50B103652}");
+constexpr GUID kEncoding = GuidLiteral("{2158BA57-6E2C-4846-ABA7-1BDA10A4C4C7}");
 
 struct ServerLibrary {
   void* handle = nullptr;
@@ -97,6 +99,7 @@ TEST_F(ComServer, RegistrationWritesEveryClassAndTheTypeLibraryIntoTheHostRegist
       {kLayersMan, "LayersMan", "Apartment", "LayersMan Object (obsolete)", false},
       {kLayersManAutoObject, "LayersMan_AutoObject", "Free", "", false},
       {kViewWafer, "ViewWafer", "Single", "", true},
+      {kEncoding, "Encoding", "Single", "", false},
   };
   for (const Expected& expected : classes) {
     SCOPED_TRACE(expected.name);
@@ -201,6 +204,15 @@ TEST_F(ComServer, TheHostCreatesRegisteredClassesByIdOrNameThroughTheLoadedLibra
   EXPECT_EQ(code, E_NOTIMPL);
   EXPECT_THAT(message, HasSubstr("ViewWafer"));
   EXPECT_EQ(lib_.canUnloadNow(), S_OK) << "the host let go of the factory";
+
+  ComPtr<IScriptLibrary> encoding = CreateRegisteredObject(*registry, std::string("Layers.Encoding")).As<IScriptLibrary>();
+  ASSERT_TRUE(encoding) << "a script library is created by its program name";
+  uint16_t libraryId = 0;
+  EXPECT_EQ(encoding->GetLibraryId(libraryId), S_OK);
+  EXPECT_EQ(libraryId, 20015);
+  EXPECT_EQ(lib_.canUnloadNow(), S_FALSE) << "the library object lives in the server";
+  encoding.Reset();
+  EXPECT_EQ(lib_.canUnloadNow(), S_OK);
 
   std::tie(code, message) = Refusal([&] { CreateRegisteredObject(*registry, std::string("Layers.Нет")); });
   EXPECT_EQ(code, REGDB_E_CLASSNOTREG);

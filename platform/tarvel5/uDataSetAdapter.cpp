@@ -9,6 +9,7 @@ namespace {
 class TDataSetAdapter : public TDispatchable<TDataSetAdapter> {
  public:
   explicit TDataSetAdapter(TStaticSet& dataset) : dataset_(dataset) {}
+  explicit TDataSetAdapter(std::unique_ptr<TStaticSet> owned) : owned_(std::move(owned)), dataset_(*owned_) {}
 
   static const TDispatchTable<TDataSetAdapter>& DispatchMembers() {
     static const auto table =
@@ -48,11 +49,17 @@ class TDataSetAdapter : public TDispatchable<TDataSetAdapter> {
     return {};
   }
 
+  std::unique_ptr<TStaticSet> owned_;  // declared first: the reference below may point into it
   TStaticSet& dataset_;
 };
 
 }  // namespace
 
 ComPtr<IDispatch> GetDataSetAdapter(IUnknown*, TStaticSet& dataset) { return MakeCom<TDataSetAdapter>(dataset); }
+
+ComPtr<IDispatch> GetDataSetAdapter(IUnknown*, std::unique_ptr<TStaticSet> dataset) {
+  if (!dataset) throw EComError(E_POINTER, HResultText(E_POINTER));
+  return MakeCom<TDataSetAdapter>(std::move(dataset));
+}
 
 }  // namespace mv

@@ -105,6 +105,9 @@ class TQueryManager : public TQueryManagerBase {
   // -1 when the count cannot be had (no statement ran, the connection is gone).
   int64_t RowsAffected() override { return LastRowsAffected(false); }
   TStaticSet& GetSource() override { return source_; }
+  // The host's database access the manager is bound to; empty for a manager over a connection
+  // of its own.
+  const ComPtr<IHostQuery>& Host() const { return host_; }
 
   bool BeginUpdates() override;
   bool EndUpdates() override;

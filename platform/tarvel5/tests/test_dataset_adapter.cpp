@@ -63,3 +63,25 @@ TEST_F(DataSetAdapter, TheCompilerGlobalsAreKeptUntilLetGo) {
   Eval("УстановитьГлобальныеПеременные(nil, \"\")");
   EXPECT_TRUE(Eval("ГлобальнаяПеременная(\"Операции\")").IsNullOrEmpty()) << "let go";
 }
+
+TEST_F(DataSetAdapter, AnAdapterGivenItsSetFreesItWithItsLastReference) {
+  struct TWatchedSet : TStaticSet {
+    explicit TWatchedSet(bool& freed) : freed_(freed) {}
+    ~TWatchedSet() override { freed_ = true; }
+    bool& freed_;
+  };
+  bool freed = false;
+  auto owned = std::make_unique<TWatchedSet>(freed);
+  owned->AddField("Код", FieldType::String, 10);
+  owned->Open();
+  std::vector<Variant> args{Variant(GetDataSetAdapter(nullptr, std::move(owned)))};
+  EXPECT_EQ(Run("П(Д: СтатическиеДанные): вариант;\nначало\n  Д.Append;\n  Д.FieldValue(\"Код\") := \"А\";\n"
+                "  Д.Post;\n  Результат := Д.RecordCount;\nконец.",
+                args)
+                .AsInt32(),
+            1);
+  EXPECT_FALSE(freed) << "the script's argument still holds the adapter";
+  args.clear();
+  executor->Reset();
+  EXPECT_TRUE(freed);
+}

@@ -1,0 +1,47 @@
+#include "com/uRecordLocks.h"
+
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/zelmar5/uAppServerItf.h"
+#include "platform/zelmar5/uQueryManager.h"
+
+namespace mv {
+
+namespace {
+
+constexpr const char* kSender = "TLayersTransactionsManagerImpl";
+
+[[noreturn]] void RaiseUnsupported(int kind) {
+  throw EBaseException(kSender, "Тип подключения не поддерживает данный метод (" + std::to_string(kind) + ")",
+                       "ЗаблокироватьЗаписи");
+}
+
+// The lock service of the server behind the manager.
+ComPtr<IDBTools> LockServiceOf(IQueryManager& manager) {
+  if (auto* bound = dynamic_cast<TQueryManager*>(&manager); bound && bound->Host()) {
+    if (auto tools = bound->Host().As<IDBTools>()) return tools;
+    RaiseUnsupported(3);
+  }
+  auto appServerManager = QueryAs<IAppServerQueryManager>(&manager);
+  if (!appServerManager) RaiseUnsupported(1);
+  ComPtr<IUnknown> server = appServerManager->GetAppServer();
+  auto tools = server ? server.As<IDBTools>() : ComPtr<IDBTools>();
+  if (!tools) RaiseUnsupported(2);
+  return tools;
+}
+
+}  // namespace
+
+void LockRecordsOnServer(IQueryManager& manager, const std::string& table, const std::string& ids) {
+  ComPtr<IDBTools> tools = LockServiceOf(manager);
+  try {
+    CheckHResult(tools->LockRecords(table, ids, "ID", "UpdateDate"));
+  } catch (const EComError& e) {
+    throw EBaseException(kSender,
+                         std::string("Одна или несколько записей уже заблокированы для изменения другим "
+                                     "пользователем\r\n") +
+                             e.what(),
+                         "ЗаблокироватьЗаписи", e.Code());
+  }
+}
+
+}  // namespace mv
