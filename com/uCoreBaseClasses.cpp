@@ -449,10 +449,12 @@ bool InvokeList(IScriptCallContext& c, int32_t memberId, uint16_t argCount) {
 
 // --- entities ---
 
+// The layer of an entity of a layer's list, for the COM side; Null for any other entity.
 Variant EntitySource(IEntity& entity) {
   auto layerEntity = QueryAs<ILayerEntity>(&entity);
-  if (!layerEntity) return Variant::Null();
-  return NativeToComVariant(Variant(ComPtr<IUnknown>(layerEntity->GetOwnerLayer())));
+  ComPtr<ILayer> layer = layerEntity ? layerEntity->GetOwnerLayer() : ComPtr<ILayer>();
+  if (!layer) return Variant::Null();
+  return NativeToComVariant(Variant(ComPtr<IUnknown>(layer)));
 }
 
 bool InvokeEntity(IScriptCallContext& c, int32_t memberId) {

@@ -116,16 +116,23 @@ TEST_F(CoreBaseScripts, AScriptWalksALayersEntitiesAndSavesAChange) {
           "  конец;\n"
           "  Результат := Результат + Сущности.Размер + \"/\" + Е.АтрибутСуществует(\"Родитель\") + \"/\" +\n"
           "               Е.АтрибутСуществует(\"Нет\");\n"
+          "  УдалитьОбъектДанных(Сущности.ВзятьОбъект(0), \"" +
+          std::string(kKinds) +
+          "\");\n"
           "конец.",
       args);
   EXPECT_EQ(result.AsString(), "3:Третья:0;1:Первая:1;2:Вторая:0;3/1/0");
   EXPECT_EQ(QueryValue(db_->Connection(), "select NAME from SCRIPT_ITEMS where ITEM_ID = 2").AsString(), "Вторая изменена")
       << "the changed attribute reached the database";
+  EXPECT_EQ(QueryValue(db_->Connection(), "select count(*) from SCRIPT_ITEMS where ITEM_ID = 3").AsInt32(), 0)
+      << "the first entity was deleted";
 }
 
 TEST_F(CoreBaseScripts, TheCurrentRecordOfALayerAsAnEntityAndTheLayersProperties) {
   auto kinds = Kinds();
   ComPtr<ILayer> layer = kinds->GetLayer();
+  const std::string current =
+      QueryAs<ILayerEntityListEx>(kinds)->GetCurrentEntity()->Get_AttributeValue("Имя").AsString();
   std::vector<Variant> args{Variant(ComPtr<IUnknown>(layer))};
   const Variant result = Run(
       "П(Слой: вариант): строка;\n"
@@ -141,7 +148,7 @@ TEST_F(CoreBaseScripts, TheCurrentRecordOfALayerAsAnEntityAndTheLayersProperties
       "               (СоздатьАдаптерЗаписиСлоя(\"не слой\") = nil);\n"
       "конец.",
       args);
-  EXPECT_EQ(result.AsString(), "Третья/9500/ИД > 0/по умолчанию/True/True")
+  EXPECT_EQ(result.AsString(), current + "/9500/ИД > 0/по умолчанию/True/True")
       << "the entity of the current record, the layer's own properties read and written by path";
 }
 
