@@ -155,16 +155,16 @@ ComPtr<IIterator> TStringKeyMap::Values() {
 }
 
 void ListInsert(IList& list, int32_t index, ComPtr<IUnknown> item) {
-  const int32_t size = list.Size();
-  CheckListIndex(list, index, size, "Insert");
-  list.Add(std::move(item));
-  if (list.Size() != size + 1) return;  // a set that held the item already
-  // IList appends only: the new last item travels down to its place.
-  for (int32_t i = size; i > index; --i) {
-    ComPtr<IUnknown> moved = list.Get(i - 1);
-    list.Set(i - 1, list.Get(i));
-    list.Set(i, std::move(moved));
+  CheckListIndex(list, index, list.Size(), "Insert");
+  if (auto* array = dynamic_cast<TArrayList*>(&list)) return array->Insert(index, std::move(item));
+  // IList appends only: the items from the index on are taken off and put back after the item.
+  std::vector<ComPtr<IUnknown>> tail;
+  for (int32_t i = list.Size() - 1; i >= index; --i) {
+    tail.push_back(list.Get(i));
+    list.Delete(i);
   }
+  list.Add(std::move(item));
+  for (auto it = tail.rbegin(); it != tail.rend(); ++it) list.Add(std::move(*it));
 }
 
 bool ListInsertAll(IList& list, int32_t index, IList* items) {

@@ -41,6 +41,8 @@ class TArrayList : public ComImplements<TAbstractList> {
   int32_t Size() override { return static_cast<int32_t>(items_.size()); }
   void Clear() override { items_.clear(); }
   ComPtr<IObject> Clone() override;  // a new list of the same items
+  // Puts `item` at `index` (0..Size(), checked by the caller: ListInsert).
+  void Insert(int32_t index, ComPtr<IUnknown> item) { items_.insert(items_.begin() + index, std::move(item)); }
 
  private:
   std::vector<ComPtr<IUnknown>> items_;
@@ -79,7 +81,8 @@ class TStringKeyMap : public ComImplements<TBaseObject, IStringKeyMap> {
 // Operations any IList answers through its own, for callers that need more than IList gives.
 // Items compare as IndexOf compares them. Indexes outside the list raise EIndexOutOfBoundsException.
 
-// Puts `item` at `index` (0..Size()), moving the items from there one place on.
+// Puts `item` at `index` (0..Size()), moving the items from there one place on (a set that
+// holds the item already keeps it where it was).
 void ListInsert(IList& list, int32_t index, ComPtr<IUnknown> item);
 // Puts the items of `items` at `index`, in their order; whether the list grew.
 bool ListInsertAll(IList& list, int32_t index, IList* items);

@@ -115,8 +115,10 @@ TEST(Collections, ListOperationsBuiltOnIList) {
   EXPECT_TRUE(list->IsEmpty()) << "a list removes all of itself";
 
   auto set = MakeCom<TListToSetAdapter>(ListOf({"а", "б"}));
-  ListInsert(*set, 0, PackValue("б"));
-  EXPECT_EQ(Joined(*set), "аб") << "a set that holds the item stays as it was";
+  ListInsert(*set, 1, PackValue("в"));
+  EXPECT_EQ(Joined(*set), "авб") << "any list takes an item at an index through its own operations";
+  ListInsert(*set, 1, PackValue("а"));
+  EXPECT_EQ(Joined(*set), "авб") << "a set that holds the item keeps it where it was";
 }
 
 TEST(Collections, ListIteratorWalksBothWaysAndChangesTheList) {
