@@ -281,7 +281,27 @@ TEST_F(CoreBaseScripts, FailuresReachTheScriptAtTheirLine) {
        "Индекс списка вне границ: 0"},
       {"a list that is no map", "переменные К: КартаОбъектов;\nначало\n  К := СоздатьСписок;\n  К.Размер;",
        "Объект не поддерживает интерфейс КартаОбъектов"},
+      {"a start beyond the list",
+       "переменные С: Список;\nначало\n  С := СоздатьСписок;\n  С.ИтераторСписка(2147483647);",
+       "Индекс списка вне границ: 2147483647"},
+      {"a sub-list backwards", "переменные С: Список;\nначало\n  С := СоздатьСписок;\n  С.Подсписок(1, 0);",
+       "Индекс списка вне границ"},
   };
   for (const auto& c : cases)
     EXPECT_THAT(detailAndLine(std::string("П();\n") + c.body + "\nконец.").first, HasSubstr(c.detail)) << c.what;
+}
+
+TEST_F(CoreBaseScripts, AHostilePathReadsNothingAndWritesNothing) {
+  std::string path;
+  for (int i = 0; i < 100000; ++i) path += "Шаг[" + std::to_string(i) + "].";
+  path += "Конец";
+  std::vector<Variant> args{Variant(path)};
+  EXPECT_EQ(Run("П(Путь: строка): вариант;\n"
+                "начало\n"
+                "  ЗаписатьСвойствоОбъекта(СоздатьСписок, Путь, 1);\n"
+                "  Результат := ПолучитьСвойствоОбъекта(СоздатьСписок, Путь, \"нет\");\n"
+                "конец.",
+                args)
+                .AsString(),
+            "нет");
 }
