@@ -5,7 +5,7 @@
 namespace mv {
 
 TParamValueMapEntry::TParamValueMapEntry(const std::string& key, ComPtr<IObject> value)
-    : key_(MakeCom<TStringValue>(key)), value_(std::move(value)) {}
+    : TMapEntry(MakeCom<TStringValue>(key), std::move(value)) {}
 
 TParamValuesIterator::TParamValuesIterator(ComPtr<IParamValues> values)
     : values_(std::move(values)), names_(values_->Names()) {}

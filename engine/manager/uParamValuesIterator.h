@@ -7,20 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/belmaro/uBaseObject.h"
+#include "platform/belmaro/uCollections.h"
 
 namespace mv {
 
-class TParamValueMapEntry : public ComImplements<TBaseObject, IMapEntry> {
+// An entry whose key is a name (a boxed text).
+class TParamValueMapEntry : public TMapEntry {
  public:
   TParamValueMapEntry(const std::string& key, ComPtr<IObject> value);
-  ComPtr<IObject> GetKey() override { return key_; }
-  ComPtr<IObject> GetValue() override { return value_; }
-  void SetValue(ComPtr<IObject>) override {}
-
- private:
-  ComPtr<IObject> key_;
-  ComPtr<IObject> value_;
 };
 
 class TParamValuesIterator : public ComImplements<TBaseObject, IIterator> {

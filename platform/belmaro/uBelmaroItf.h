@@ -38,6 +38,21 @@ struct IIterator : virtual IUnknown {
   virtual void Remove() = 0;
 };
 
+// An iterator over a list that also walks back and changes the list where it stands. Between
+// the items: Next and Previous step over one and make it the current one, which Set replaces and
+// Remove deletes; Insert puts an item before the cursor (it is no current one).
+struct IListIterator : virtual IIterator {
+  MV_INTERFACE("{A1611954-5EE8-406F-922F-78E6E00F9C49}", IIterator);
+  virtual bool HasPrevious() = 0;
+  virtual ComPtr<IUnknown> Previous() = 0;
+  // The index of the item Next would return (the list's size at the end).
+  virtual int32_t NextIndex() = 0;
+  // The index of the item Previous would return (-1 at the start).
+  virtual int32_t PreviousIndex() = 0;
+  virtual void Insert(ComPtr<IUnknown> item) = 0;
+  virtual void Set(ComPtr<IUnknown> item) = 0;
+};
+
 // One entry of a map as an iterator over the map hands it out.
 struct IMapEntry : virtual IObject {
   MV_INTERFACE("{0B6E2F64-7C1D-4E8B-A1F3-5D9C2B7E4A10}", IObject);
@@ -74,6 +89,28 @@ struct IStringKeyMap : virtual IObject {
   // Values in the order their keys were first put.
   virtual ComPtr<IIterator> Values() = 0;
   virtual std::vector<std::string> Keys() = 0;
+};
+
+// Objects by object key: keys compare by Equals and HashCode (boxed scalars by value).
+// Entries keep the order their keys were first put.
+struct IObjectMap : virtual IObject {
+  MV_INTERFACE("{978327EE-54EB-40AD-8D38-D7E8E808F0E4}", IObject);
+  // Nil for a key not held.
+  virtual ComPtr<IUnknown> Get(IObject* key) = 0;
+  // Holds `value` under `key`; the value held before, nil when none.
+  virtual ComPtr<IUnknown> Put(ComPtr<IObject> key, ComPtr<IUnknown> value) = 0;
+  // Drops the entry; its value, nil when the key was not held.
+  virtual ComPtr<IUnknown> Remove(IObject* key) = 0;
+  virtual bool ContainsKey(IObject* key) = 0;
+  // Whether an entry holds the value (by Equals for objects that answer IObject, else by identity).
+  virtual bool ContainsValue(IUnknown* value) = 0;
+  virtual void Clear() = 0;
+  virtual int32_t Size() = 0;
+  virtual bool IsEmpty() = 0;
+  // New lists, in entry order: the keys, the values, the entries (IMapEntry snapshots).
+  virtual ComPtr<IList> Keys() = 0;
+  virtual ComPtr<IList> Values() = 0;
+  virtual ComPtr<IList> Entries() = 0;
 };
 
 // Named values: the argument of every controller call and event.
@@ -228,6 +265,26 @@ struct IContextualPropertiesSource : virtual IUnknown {
   MV_INTERFACE("{DD5EB6E3-A1C8-45CA-9A1F-41B38F4C6249}", IUnknown);
   // Empty when the source has nothing to offer.
   virtual ComPtr<IStringKeyMap> GetProperties() = 0;
+};
+
+// The process-wide contextual properties as an object that scripts hold. A context object names
+// its context through its property "Контекст"; nil, or an object without one, is no context.
+// Any thread that owns the process's metadata; nothing is locked.
+struct IContextualProperties : virtual IUnknown {
+  MV_INTERFACE("{8865758B-5433-4D26-BD7B-7AECF842D7AC}", IUnknown);
+  // The common value of `name`, or `defaultValue` when no one gives it.
+  virtual std::string GetValue(const std::string& name, const std::string& defaultValue) = 0;
+  // A common value of the process's own: it wins over the sources and survives Refresh.
+  virtual void SetValue(const std::string& name, const std::string& value) = 0;
+  // The value valid in the context of `context`: the context's own before the common one.
+  virtual std::string GetValueInContext(const std::string& name, IUnknown* context,
+                                        const std::string& defaultValue) = 0;
+  // A value of the process's own for the context of `context` (the common one without a context).
+  virtual void SetValueInContext(const std::string& name, IUnknown* context, const std::string& value) = 0;
+  // Every property valid in the context with its value (a boxed text), in name order.
+  virtual ComPtr<IStringKeyMap> GetParametersInContext(IUnknown* context) = 0;
+  // Reads the sources again on next need.
+  virtual void Refresh() = 0;
 };
 
 }  // namespace mv

@@ -1,6 +1,7 @@
 #pragma once
 // Lists, maps and boxed values passed between subsystems.
 
+#include <list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,6 +41,8 @@ class TArrayList : public ComImplements<TAbstractList> {
   int32_t Size() override { return static_cast<int32_t>(items_.size()); }
   void Clear() override { items_.clear(); }
   ComPtr<IObject> Clone() override;  // a new list of the same items
+  // Puts `item` at `index` (0..Size(), checked by the caller: ListInsert).
+  void Insert(int32_t index, ComPtr<IUnknown> item) { items_.insert(items_.begin() + index, std::move(item)); }
 
  private:
   std::vector<ComPtr<IUnknown>> items_;
@@ -73,6 +76,67 @@ class TStringKeyMap : public ComImplements<TBaseObject, IStringKeyMap> {
  private:
   std::unordered_map<std::string, ComPtr<IUnknown>> values_;
   std::vector<std::string> order_;
+};
+
+// Operations any IList answers through its own, for callers that need more than IList gives.
+// Items compare as IndexOf compares them. Indexes outside the list raise EIndexOutOfBoundsException.
+
+// Puts `item` at `index` (0..Size()), moving the items from there one place on (a set that
+// holds the item already keeps it where it was).
+void ListInsert(IList& list, int32_t index, ComPtr<IUnknown> item);
+// Puts the items of `items` at `index`, in their order; whether the list grew.
+bool ListInsertAll(IList& list, int32_t index, IList* items);
+// The index of the last item equal to `item`, or -1.
+int32_t ListLastIndexOf(IList& list, IUnknown* item);
+// Deletes the first item equal to `item`; whether one was there.
+bool ListRemoveItem(IList& list, IUnknown* item);
+bool ListContainsAll(IList& list, IList* items);
+// Deletes every item that `items` holds / does not hold; whether the list changed.
+bool ListRemoveAll(IList& list, IList* items);
+bool ListRetainAll(IList& list, IList* items);
+// A new list of the items from `from` up to, not including, `to`.
+ComPtr<IList> SubList(IList& list, int32_t from, int32_t to);
+// An iterator over `list` whose cursor stands before the item at `start` (0..Size()).
+ComPtr<IListIterator> ListIterator(ComPtr<IList> list, int32_t start = 0);
+
+// One key and value; a snapshot that setting the value does not change.
+class TMapEntry : public ComImplements<TBaseObject, IMapEntry> {
+ public:
+  TMapEntry(ComPtr<IObject> key, ComPtr<IObject> value) : key_(std::move(key)), value_(std::move(value)) {}
+  ComPtr<IObject> GetKey() override { return key_; }
+  ComPtr<IObject> GetValue() override { return value_; }
+  void SetValue(ComPtr<IObject>) override {}
+
+ private:
+  ComPtr<IObject> key_;
+  ComPtr<IObject> value_;
+};
+
+class THashMap : public ComImplements<TBaseObject, IObjectMap> {
+ public:
+  // A nil key raises EIllegalArgumentException.
+  ComPtr<IUnknown> Get(IObject* key) override;
+  ComPtr<IUnknown> Put(ComPtr<IObject> key, ComPtr<IUnknown> value) override;
+  ComPtr<IUnknown> Remove(IObject* key) override;
+  bool ContainsKey(IObject* key) override;
+  bool ContainsValue(IUnknown* value) override;
+  void Clear() override;
+  int32_t Size() override { return static_cast<int32_t>(entries_.size()); }
+  bool IsEmpty() override { return entries_.empty(); }
+  ComPtr<IList> Keys() override;
+  ComPtr<IList> Values() override;
+  ComPtr<IList> Entries() override;
+
+ private:
+  struct Entry {
+    ComPtr<IObject> key;
+    ComPtr<IUnknown> value;
+  };
+  using EntryList = std::list<Entry>;
+  EntryList::iterator Find(IObject* key);
+
+  EntryList entries_;  // in the order keys were first put
+  std::unordered_multimap<int32_t, EntryList::iterator> byHash_;
 };
 
 // A value held as an object, so it can go into lists and maps.

@@ -1,5 +1,7 @@
 #include "platform/belmaro/uProperties.h"
 
+#include <algorithm>
+
 #include "platform/belmaro/uCollections.h"
 
 namespace mv {
@@ -28,7 +30,7 @@ void TContextualProperties::ClearSources() {
 
 void TContextualProperties::Refresh() { maps_.reset(); }
 
-void TContextualProperties::Set(const std::string& name, const std::string& value) { ownValues_[name] = value; }
+void TContextualProperties::Set(const std::string& name, const std::string& value) { ownValues_[""][name] = value; }
 
 const std::vector<ComPtr<IStringKeyMap>>& TContextualProperties::Maps() {
   if (!maps_) {
@@ -55,14 +57,66 @@ bool Lookup(IStringKeyMap* contexts, const std::string& context, const std::stri
 }
 }  // namespace
 
+const std::string* TContextualProperties::FindOwn(const std::string& context, const std::string& name) const {
+  auto values = ownValues_.find(context);
+  if (values == ownValues_.end()) return nullptr;
+  auto it = values->second.find(name);
+  return it == values->second.end() ? nullptr : &it->second;
+}
+
 std::string TContextualProperties::Get(const std::string& name, IUnknown* contextObject, const std::string& defaultValue) {
-  if (auto own = ownValues_.find(name); own != ownValues_.end()) return own->second;
   const std::string context = ContextOf(contextObject);
+  if (const std::string* own = context.empty() ? nullptr : FindOwn(context, name)) return *own;
+  if (const std::string* own = FindOwn("", name)) return *own;
   std::string value;
   for (const auto& map : Maps())
     if ((!context.empty() && Lookup(map.Get(), context, name, value)) || Lookup(map.Get(), "", name, value)) return value;
   return defaultValue;
 }
+
+void TContextualProperties::SetInContext(const std::string& name, IUnknown* contextObject, const std::string& value) {
+  ownValues_[ContextOf(contextObject)][name] = value;
+}
+
+std::vector<std::pair<std::string, std::string>> TContextualProperties::ValuesIn(IUnknown* contextObject) {
+  const std::string context = ContextOf(contextObject);
+  Values seen;  // one spelling per name
+  for (const std::string& scope : {context, std::string()}) {
+    if (auto own = ownValues_.find(scope); own != ownValues_.end())
+      for (const auto& [name, value] : own->second) seen.emplace(name, std::string());
+    for (const auto& map : Maps())
+      if (auto properties = QueryAs<IStringKeyMap>(map->Get(scope).Get()))
+        for (const auto& name : properties->Keys()) seen.emplace(name, std::string());
+  }
+  std::vector<std::pair<std::string, std::string>> result;
+  for (const auto& [name, unused] : seen) result.emplace_back(name, Get(name, contextObject, std::string()));
+  std::sort(result.begin(), result.end());
+  return result;
+}
+
+namespace {
+class TContextualPropertiesObject : public ComImplements<ComObjectRoot, IContextualProperties> {
+ public:
+  std::string GetValue(const std::string& name, const std::string& defaultValue) override {
+    return ContextualProperties().Get(name, nullptr, defaultValue);
+  }
+  void SetValue(const std::string& name, const std::string& value) override { ContextualProperties().Set(name, value); }
+  std::string GetValueInContext(const std::string& name, IUnknown* context, const std::string& defaultValue) override {
+    return ContextualProperties().Get(name, context, defaultValue);
+  }
+  void SetValueInContext(const std::string& name, IUnknown* context, const std::string& value) override {
+    ContextualProperties().SetInContext(name, context, value);
+  }
+  ComPtr<IStringKeyMap> GetParametersInContext(IUnknown* context) override {
+    auto map = MakeCom<TStringKeyMap>();
+    for (const auto& [name, value] : ContextualProperties().ValuesIn(context)) map->Put(name, PackValue(value));
+    return map;
+  }
+  void Refresh() override { ContextualProperties().Refresh(); }
+};
+}  // namespace
+
+ComPtr<IContextualProperties> ContextualPropertiesObject() { return MakeCom<TContextualPropertiesObject>(); }
 
 TSystemProperties& SystemProperties() {
   static TSystemProperties* store = new TSystemProperties;

@@ -40,16 +40,25 @@ class TContextualProperties {
   // A common value the process keeps for itself (a list computed once, say); it wins over the
   // sources for every context and survives Refresh. ClearSources forgets it.
   void Set(const std::string& name, const std::string& value);
+  // As Set, for the context of `contextObject` only (the common value without a context).
+  void SetInContext(const std::string& name, IUnknown* contextObject, const std::string& value);
+  // Every name some source or own value gives for the context of `contextObject` or in common,
+  // in name order, each with the value Get answers.
+  std::vector<std::pair<std::string, std::string>> ValuesIn(IUnknown* contextObject);
 
  private:
+  using Values = std::unordered_map<std::string, std::string, TextHashNoCase, TextEqualNoCase>;
   const std::vector<ComPtr<IStringKeyMap>>& Maps();
+  const std::string* FindOwn(const std::string& context, const std::string& name) const;
   std::vector<ComPtr<IContextualPropertiesSource>> sources_;
   std::optional<std::vector<ComPtr<IStringKeyMap>>> maps_;
-  std::unordered_map<std::string, std::string, TextHashNoCase, TextEqualNoCase> ownValues_;
+  std::unordered_map<std::string, Values> ownValues_;  // by context, "" for the common ones
 };
 
 TSystemProperties& SystemProperties();
 TContextualProperties& ContextualProperties();
+// The store of ContextualProperties() behind the object interface.
+ComPtr<IContextualProperties> ContextualPropertiesObject();
 // Empties both stores (part of FreeGlobalVars).
 void ResetPropertyStores();
 

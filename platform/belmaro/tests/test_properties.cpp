@@ -83,6 +83,34 @@ TEST_F(PropertiesTest, ContextualPropertiesPreferTheObjectsContextAndCacheUntilR
   EXPECT_EQ(ContextualProperties().Get("Год", nullptr, "@#$"), "@#$");
 }
 
+TEST_F(PropertiesTest, OwnValuesPerContextAndEverythingValidInAContext) {
+  auto source = MakeCom<TMapSource>();
+  source->rows = {{"", "Год", "2024"}, {"Прогноз", "Год", "2025"}, {"", "Валюта", "RUB"}, {"Отчёт", "Лист", "1"}};
+  ContextualProperties().AddSource(source);
+  auto properties = ContextualPropertiesObject();
+  auto forecast = MakeCom<TContextHolder>("Прогноз");
+  auto other = MakeCom<TContextHolder>("Другой");
+
+  properties->SetValueInContext("Валюта", forecast.Get(), "USD");
+  properties->SetValueInContext("Шаг", forecast.Get(), "месяц");
+  EXPECT_EQ(properties->GetValueInContext("Валюта", forecast.Get(), "@"), "USD");
+  EXPECT_EQ(properties->GetValueInContext("Валюта", other.Get(), "@"), "RUB") << "only that context sees it";
+  EXPECT_EQ(properties->GetValue("Шаг", "@"), "@");
+
+  auto valid = properties->GetParametersInContext(forecast.Get());
+  EXPECT_EQ(valid->Keys(), (std::vector<std::string>{"Валюта", "Год", "Шаг"}))
+      << "own and sources' names of the context and the common ones; \"Лист\" is another context's";
+  std::vector<std::string> values;
+  for (const auto& name : valid->Keys()) values.push_back(UnpackValue(valid->Get(name).Get()).AsString());
+  EXPECT_EQ(values, (std::vector<std::string>{"USD", "2025", "месяц"}));
+  EXPECT_EQ(properties->GetParametersInContext(nullptr)->Keys(), (std::vector<std::string>{"Валюта", "Год"}));
+
+  properties->SetValueInContext("Год", nullptr, "2030");
+  EXPECT_EQ(properties->GetValue("Год", "@"), "2030") << "no context sets the common own value";
+  EXPECT_EQ(properties->GetValueInContext("Год", forecast.Get(), "@"), "2030")
+      << "which wins over the sources as Set's does";
+}
+
 TEST(Log, LevelsLayerLevelsAndSink) {
   std::vector<std::string> lines;
   Log::SetSink([&lines](LogLevel, std::string_view category, std::string_view message) {
