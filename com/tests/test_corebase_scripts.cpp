@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include "com/uLayersMan.h"
 #include "engine/components/uRightSystemInfoItf.h"
 #include "engine/manager/tests/uEntitiesFixture.h"
 #include "engine/manager/uEntityListItf.h"
@@ -150,6 +151,28 @@ TEST_F(CoreBaseScripts, TheCurrentRecordOfALayerAsAnEntityAndTheLayersProperties
       args);
   EXPECT_EQ(result.AsString(), current + "/9500/ИД > 0/по умолчанию/True/True")
       << "the entity of the current record, the layer's own properties read and written by path";
+}
+
+TEST_F(CoreBaseScripts, ALayersAutomationFaceComesFromTheLayersManBoundToTheProject) {
+  ComPtr<ILayer> layer = Kinds()->GetLayer();
+  std::vector<Variant> args{Variant(ComPtr<IUnknown>(layer))};
+  const std::string script =
+      "П(Слой: вариант): строка;\n"
+      "переменные Им: ИмплементаторПроизвольногоОбъекта; А: вариант;\n"
+      "начало\n"
+      "  Им := Слой;\n"
+      "  А := Им.ПолучитьИмплементатор;\n"
+      "  Результат := А.LayerId + \"/\" + ПолучитьСвойствоОбъекта(А, \"LayerID\");\n"
+      "конец.";
+  EXPECT_THROW(Run(script, args), EAblRuntimeError) << "no LayersMan bound to the project yet";
+
+  auto man = MakeCom<TLayersMan>();
+  ASSERT_EQ(man->Set_Project(static_cast<IRegistry*>(project_.Get())), S_OK) << TakeErrorInfo().description;
+  Variant done;
+  ASSERT_EQ(man->ExecAction(haInit, Variant(0), done), S_OK) << TakeErrorInfo().description;
+  EXPECT_EQ(Run(script, args).AsString(), "9500/9500")
+      << "the adapter read late-bound, and through the engine layer behind it";
+  ASSERT_EQ(man->ExecAction(haDone, Variant(0), done), S_OK);
 }
 
 TEST_F(CoreBaseScripts, ListsIteratorsAndMaps) {
