@@ -2,20 +2,10 @@
 
 namespace mv {
 
-namespace {
-// The reference asked for IHostItem: nil stays nil, a reference that does not answer it fails.
-ComPtr<IHostItem> AsHostItem(const ComPtr<IUnknown>& reference) {
-  if (!reference) return {};
-  void* out = nullptr;
-  CheckHResult(reference->QueryInterface(IHostItem::IID, &out));
-  return ComPtr<IHostItem>::Attach(static_cast<IHostItem*>(out));
-}
-}  // namespace
-
 TProjectAutoObject::TProjectAutoObject(std::string className) : className_(std::move(className)) {}
 
 HRESULT TProjectAutoObject::Get_Project(ComPtr<IHostItem>& project) {
-  return ComBoundary([&] { project = AsHostItem(project_); });
+  return HostItemOf(project_, project);
 }
 
 HRESULT TProjectAutoObject::Set_Project(IUnknown* project) {
@@ -23,7 +13,7 @@ HRESULT TProjectAutoObject::Set_Project(IUnknown* project) {
 }
 
 HRESULT TProjectAutoObject::Get_Parent(ComPtr<IHostItem>& parent) {
-  return ComBoundary([&] { parent = AsHostItem(parent_); });
+  return HostItemOf(parent_, parent);
 }
 
 HRESULT TProjectAutoObject::Set_Parent(IUnknown* parent) {

@@ -8,22 +8,16 @@ namespace mv {
 
 namespace {
 bool TakenBeforeInit(int32_t action) { return action == haInit || action == haDone; }
-
-// `reference` as IHostItem; none stays none, an object that does not answer it is an error.
-HRESULT AsHostItem(const ComPtr<IUnknown>& reference, ComPtr<IHostItem>& item) {
-  item = QueryAs<IHostItem>(reference);
-  return reference && !item ? E_NOINTERFACE : S_OK;
-}
 }  // namespace
 
-HRESULT TProjectSection::Get_Project(ComPtr<IHostItem>& project) { return AsHostItem(project_, project); }
+HRESULT TProjectSection::Get_Project(ComPtr<IHostItem>& project) { return HostItemOf(project_, project); }
 
 HRESULT TProjectSection::Set_Project(IUnknown* project) {
   project_ = ComPtr<IUnknown>(project);
   return S_OK;
 }
 
-HRESULT TProjectSection::Get_Parent(ComPtr<IHostItem>& parent) { return AsHostItem(parent_, parent); }
+HRESULT TProjectSection::Get_Parent(ComPtr<IHostItem>& parent) { return HostItemOf(parent_, parent); }
 
 HRESULT TProjectSection::Set_Parent(IUnknown* parent) {
   parent_ = ComPtr<IUnknown>(parent);

@@ -202,6 +202,13 @@ struct IHostItem : virtual IUnknown {
   virtual HRESULT ExecAction(int32_t action, const Variant& parameter, Variant& result) = 0;
 };
 
+// The project or parent reference an item keeps, as IHostItem for Get_Project / Get_Parent: none
+// stays none, a reference that does not answer IHostItem is E_NOINTERFACE.
+inline HRESULT HostItemOf(const ComPtr<IUnknown>& reference, ComPtr<IHostItem>& item) {
+  item = QueryAs<IHostItem>(reference);
+  return reference && !item ? E_NOINTERFACE : S_OK;
+}
+
 // --- the host's frame: tool buttons, menus and status bar of the active section ---
 
 // One tool button of a section, as the host shows it.
