@@ -29,7 +29,7 @@ ComPtr<IVariables> CreateContextForLayer(IObject* layer, IVariables* layerContex
 }
 
 void PassLayerParams(IObject* layer, IVariables* source, IVariables* target, int32_t variant,
-                     IConnectionPoints* eventTarget) {
+                     IConnectionPoints* eventTarget, IParamValues* params) {
   auto event = CreateObjectAs<IAssignParamsEvent>("System.AssignParamsEvent");
   if (!event)
     throw EBaseException("uVariablesUtils", "CreateContextForLayer: Не могу получить объект IAssignParamsEvent",
@@ -38,9 +38,10 @@ void PassLayerParams(IObject* layer, IVariables* source, IVariables* target, int
   event->SetSourceParams(ComPtr<IVariables>(source));
   event->SetTargetParams(ComPtr<IVariables>(target));
   event->SetAssignVariant(variant);
-  auto params = MakeCom<TParamValues>();
-  params->Set_AsItf("ОписаниеПередачи", event);
-  eventTarget->FireEvent("ПередачаПараметров", params.Get());
+  ComPtr<IParamValues> eventParams(params);
+  if (!eventParams) eventParams = MakeCom<TParamValues>();
+  eventParams->Set_AsItf("ОписаниеПередачи", event);
+  eventTarget->FireEvent("ПередачаПараметров", eventParams.Get());
 }
 
 void CopyAssignParam(IAssignParamsEvent* event, const std::string& name) {

@@ -46,8 +46,9 @@ class TVariablesObject : public ComImplements<TAbstractParamValues> {
 ComPtr<IVariables> CreateContextForLayer(IObject* layer, IVariables* layerContext, IConnectionPoints* eventTarget);
 // Fires "ПередачаПараметров" on the event target with an assign-params event (object, source,
 // target, assignment variant); its listeners copy values from the source into the target.
+// `params` (may be nil): the event's parameters besides the event, such as the asking field.
 void PassLayerParams(IObject* layer, IVariables* source, IVariables* target, int32_t variant,
-                     IConnectionPoints* eventTarget);
+                     IConnectionPoints* eventTarget, IParamValues* params = nullptr);
 
 // Copies `name` from the event's source collection to its target collection, when the source has it.
 void CopyAssignParam(IAssignParamsEvent* event, const std::string& name);

@@ -1,5 +1,7 @@
 #include "engine/fields/uClsTreeConfig.h"
 
+#include <algorithm>
+
 #include "engine/fields/uCommonUtils.h"
 #include "engine/layer/uLayerItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
@@ -92,6 +94,24 @@ ComPtr<ILayersManager> ClsTreeLayersManager() {
   auto manager = CreateObjectAs<ILayersManager>("TLayersManager");
   if (!manager) throw EClassNotSupported("TLayersManager");
   return manager;
+}
+
+void PutLevelsInLevelOrder(ILayerFieldsDescription& fields, const std::vector<std::string>& levels) {
+  TStaticSet& data = fields.Data();
+  TDescriptionPositionKeeper keeper(data);
+  data.SetIndexFieldNames("FieldPosition");
+  std::vector<int32_t> positions;
+  for (fields.First(); !fields.Eof(); fields.Next())
+    if (IndexOfSameText(fields.Get_FieldName(), levels) >= 0) positions.push_back(fields.Get_FieldPosition());
+  std::sort(positions.begin(), positions.end());
+  size_t next = 0;
+  for (const auto& level : levels) {
+    if (next == positions.size()) break;
+    if (!fields.Locate("FieldName", Variant(level), {.caseInsensitive = true})) continue;
+    fields.Edit();
+    fields.Set_FieldPosition(positions[next++]);
+    data.CheckBrowseMode();
+  }
 }
 
 ComPtr<IVariables> AssemblyContext(int32_t assembly) {

@@ -29,11 +29,17 @@ std::string HandbookDateFilter(const std::string& date, bool hasDateOpen, bool h
   return filter;
 }
 
-std::string UserRightsCondition(const std::string& alias, const std::string& login) {
-  return "(АлиасСлоя=" + QuoteExprString(alias) + ")and(ЛогинПользователя=" + QuoteExprString(login) + ")";
+std::string GroupRightsCondition(const std::string& alias, const std::string& alsoAlias) {
+  const std::string condition = "АлиасСлоя=" + QuoteExprString(alias);
+  if (alsoAlias.empty()) return condition;
+  return "(" + condition + " or (АлиасСлоя=" + QuoteExprString(alsoAlias) + "))";
 }
 
-std::string GroupRightsCondition(const std::string& alias) { return "АлиасСлоя=" + QuoteExprString(alias); }
+std::string UserRightsCondition(const std::string& alias, const std::string& login, const std::string& alsoAlias) {
+  const std::string aliasCondition = GroupRightsCondition(alias, alsoAlias);
+  return (alsoAlias.empty() ? "(" + aliasCondition + ")" : aliasCondition) + "and(ЛогинПользователя=" +
+         QuoteExprString(login) + ")";
+}
 
 std::string CombineRightsFilters(const std::vector<RightsRecord>& records) {
   std::string result;
@@ -78,15 +84,15 @@ std::vector<std::string> GroupsOf(IUserAndGroupsManager& users, const std::strin
 }
 }  // namespace
 
-std::string HandbookRightsFilter(const std::string& alias) {
+std::string HandbookRightsFilter(const std::string& alias, const std::string& alsoAlias) {
   auto users = RequiredService<IUserAndGroupsManager>(
       "UserAndGroupsManager", "Менеджер пользователей и групп не зарегистрирован в фабрике как сервис");
   auto entities = RequiredService<ILayersEntityManager>("LayersEntityManager", "Не могу получить EntityManager");
   const std::string login = users->GetCurrentUserLogin();
   const std::vector<std::string> groups = GroupsOf(*users, login);
   std::vector<RightsRecord> records;
-  CollectRights(*entities, kUserRightsLayer, UserRightsCondition(alias, login), [](IEntity&) { return true; }, records);
-  CollectRights(*entities, kGroupRightsLayer, GroupRightsCondition(alias), [&](IEntity& record) {
+  CollectRights(*entities, kUserRightsLayer, UserRightsCondition(alias, login, alsoAlias), [](IEntity&) { return true; }, records);
+  CollectRights(*entities, kGroupRightsLayer, GroupRightsCondition(alias, alsoAlias), [&](IEntity& record) {
     const std::string group = record.Get_AttributeValue("ИмяГруппы").AsString();
     return std::any_of(groups.begin(), groups.end(), [&](const std::string& name) { return SameText(name, group); });
   }, records);

@@ -25,9 +25,9 @@ std::string HandbookReferenceDate(double today, int32_t planningYear);
 std::string HandbookDateFilter(const std::string& date, bool hasDateOpen, bool hasDateClose);
 
 // Conditions on the rights layers' records: the user's rights on the handbook layer, and any
-// group's rights on it.
-std::string UserRightsCondition(const std::string& alias, const std::string& login);
-std::string GroupRightsCondition(const std::string& alias);
+// group's rights on it; with `alsoAlias`, rights on that layer count as well.
+std::string UserRightsCondition(const std::string& alias, const std::string& login, const std::string& alsoAlias = {});
+std::string GroupRightsCondition(const std::string& alias, const std::string& alsoAlias = {});
 // One record of the rights layers: "Использование" and "Фильтр" (null when missing).
 struct RightsRecord {
   Variant usage;
@@ -41,8 +41,8 @@ std::string CombineRightsFilters(const std::vector<RightsRecord>& records);
 // "Платформа.Права.ПраваПользователейНаСлои" for the user's login, then those of
 // "Платформа.Права.ПраваГруппНаСлои" for the user's groups, combined as CombineRightsFilters does.
 // Raises EBaseException when the object factory has no "UserAndGroupsManager" or no
-// "LayersEntityManager".
-std::string HandbookRightsFilter(const std::string& alias);
+// "LayersEntityManager". With `alsoAlias`, the records on that layer count as well.
+std::string HandbookRightsFilter(const std::string& alias, const std::string& alsoAlias = {});
 
 // The probe of a handbook's table: "[PumpData]{ SELECT max(UpdateDate) dt, count(*) cnt FROM ...}"
 // narrowed to the layer's rows in a table of layer data, and to the data version when there is
