@@ -33,7 +33,9 @@ std::vector<std::string> GetTreeKeyFields();
 // Fields of role 1 of the tree that are not levels, in description order.
 std::vector<std::string> GetHiddenTreeFields();
 // "$Version.Сборка" of the context, else -1; a context naming "$Version.ВерсияДанных" takes
-// the assembly of that version of the tree layer.
+// the assembly (its code) that version of the tree layer was made from, when the versions
+// metadata ("Платформа.Версионность.ОписаниеВерсий") describes it. Raises EBaseException for a
+// data version that is no whole number.
 int32_t GetContextAssembly(IVariables* context);
 // The level field -> name field map of a "_Name" formula ("@Level1=@Name1;Level2=Name2").
 std::map<std::string, std::string, TextLessNoCase> ParseNameFieldMap(const std::string& formula);

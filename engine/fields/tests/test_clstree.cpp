@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include "engine/components/tests/uMetadataFixture.h"
 #include "engine/fields/uClsTreeAccountFilters.h"
 #include "engine/fields/uClsTreeConfig.h"
 #include "engine/fields/uClsTreeDefragmenter.h"
@@ -173,6 +174,21 @@ TEST_F(ClsTree, RightsFiltersInAccountTermsBecomeTreeFilters) {
   size_t joins = 0;
   for (size_t at = translated.find(") or ("); at != std::string::npos; at = translated.find(") or (", at + 1)) ++joins;
   EXPECT_EQ(joins, 99999u);
+}
+
+TEST_F(ClsTree, TheDataVersionOfAContextSelectsTheAssemblyItWasMadeFrom) {
+  Start(mv::testing::ReadComponentsFixture("versions_fixture.sql") +
+        "insert into VERSIONS values (9, 'Классификаторы.СтруктураБК.ДеревоБК', 4, 'Дерево', 1, 3002);");
+  auto context = CoVariables::Create();
+  EXPECT_EQ(GetContextAssembly(context.Get()), -1);
+  context->Set("$Version.Сборка", Variant(7));
+  EXPECT_EQ(GetContextAssembly(context.Get()), 7);
+  context->Set("$Version.ВерсияДанных", Variant(4));
+  EXPECT_EQ(GetContextAssembly(context.Get()), 3002);
+  context->Set("$Version.ВерсияДанных", Variant(2));
+  EXPECT_EQ(GetContextAssembly(context.Get()), 7) << "a version of another layer";
+  context->Set("$Version.ВерсияДанных", Variant("4) or (1=1"));
+  EXPECT_THROW(GetContextAssembly(context.Get()), EBaseException);
 }
 
 TEST_F(ClsTree, DefragmentationMergesRecordsAndRelinksBindingsAfterConsent) {
