@@ -274,7 +274,13 @@ void TClsTreeHandbookObject::ShowHandbookForMultiselect(TStaticSet&, const std::
   params->Set_AsItf("Слой", ComPtr<IUnknown>(copy));
   params->Set_AsString("ИмяГлавногоПоля", GetMainFieldName());
   owner_->Get_ConnectionPoints()->FireEvent("ПередПоказомСправочника", params.Get());
-  const int32_t result = form->ShowHandbook(copy.Get(), options);
+  int32_t result = 0;
+  try {
+    result = form->ShowHandbook(copy.Get(), options);
+  } catch (...) {
+    form->SetRefresh({});  // the callback refers to the copy and the handler
+    throw;
+  }
   form->SetRefresh({});
   if (result != 1 || copy->GetData()->IsEmpty()) return;
   CollectChosen(*copy, form->GetMultiSelect(), *chosen);
