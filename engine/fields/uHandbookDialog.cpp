@@ -1,0 +1,159 @@
+#include "engine/fields/uHandbookDialog.h"
+
+#include <string>
+
+#include "engine/fields/uHandbookAutoFill.h"
+#include "engine/fields/uHandbookFill.h"
+#include "engine/fields/uHandbookItf.h"
+#include "engine/layer/uLayerCustomizerItf.h"
+#include "engine/manager/uEntityListItf.h"
+#include "engine/manager/uLayerDescriptionItf.h"
+#include "engine/manager/uLayersManagerItf.h"
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uCollections.h"
+#include "platform/belmaro/uObjectFactory.h"
+#include "platform/belmaro/uParamValues.h"
+#include "platform/belmaro/uText.h"
+
+namespace mv {
+
+namespace {
+
+constexpr const char* kSender = "TLayerHandbookObject";
+constexpr const char* kSelection = "$Selection";
+constexpr const char* kBeforeShowEvent = "ПередПоказомСправочника";
+constexpr int32_t kModalOK = 1;
+
+bool IsChecked(const TField& selection) {
+  if (selection.IsNull()) return false;
+  const int64_t mark = selection.AsInteger();
+  return mark == 1 || mark == 3 || mark == 5;
+}
+
+// The entity of the handbook record with this ID; raises when the handbook has no such record.
+ComPtr<IEntity> HandbookEntity(ILayer& handbook, const Variant& id) {
+  auto list = QueryAs<ILayerEntityListEx>(handbook.GetEntityList().Get());
+  if (!list || !handbook.GetData()->Locate("ID", id))
+    throw EBaseException(kSender,
+                         "TLayerHandbookObject.ShowHandbookForMultiselect: внутренняя ошибка: не удалось найти в кэше "
+                         "запись с ID=" + id.AsString(),
+                         "ShowHandbookForMultiselect");
+  return list->GetCurrentEntity();
+}
+
+// Adds the hidden selection column to the copy's data and its description.
+void AddSelectionColumn(ILayer& copy) {
+  TStaticSet& data = *copy.GetData();
+  if (!data.FindField(kSelection)) data.AddField(kSelection, FieldType::Integer);
+  auto description = copy.GetDescription();
+  ComPtr<ILayerFieldsDescription> fields = description ? description->Fields() : nullptr;
+  if (!fields) return;
+  fields->Append();
+  fields->Set_FieldName(kSelection);
+  fields->Set_DBName(kSelection);
+  fields->Set_DisplayLabel(kSelection);
+  fields->Set_FieldType(1);
+  fields->Set_FieldRole(-1);
+  fields->SetHidden(true);
+  fields->Post();
+}
+
+}  // namespace
+
+ComPtr<ILayer> THandbookDialog::CreateCopy() {
+  ComPtr<ILayer> owner = handler_.GetOwnerLayer();
+  auto manager = QueryAs<ILayersManager>(owner ? owner->GetManager().Get() : nullptr);
+  if (!manager) throw EBaseException(kSender, "Менеджер слоев не определен", "ShowHandbookForMultiselect");
+  ComPtr<ILayer> copy = manager->CreateLayer(Variant(handler_.GetHandbookAlias()));
+  AddSelectionColumn(*copy);
+  copy->OpenEmpty();
+  return copy;
+}
+
+void THandbookDialog::Refill(ILayer& copy) {
+  copy.OpenEmpty();
+  handler_.ReleaseHandbook();
+  FillLayerFromHandbook(handler_, copy);
+}
+
+// Columns the owner has fixed through the mapping are of no use in the dialog: they are hidden,
+// and so are the key fields that belong to the same reference.
+void THandbookDialog::HideMappedColumns(ILayer& copy) {
+  auto description = copy.GetDescription();
+  ComPtr<ILayerFieldsDescription> fields = description ? description->Fields() : nullptr;
+  if (!fields) return;
+  ComPtr<IList> handbookFields = handler_.GetHandbookFields();
+  ComPtr<IList> rows = fields->GetFieldList();
+  for (int32_t i = 0; i < handbookFields->Size(); ++i) {
+    auto field = QueryAs<IHandbookField>(handbookFields->Get(i).Get());
+    if (!field || !field->IsOptional() || !field->LayerField() || field->LayerField()->IsNull()) continue;
+    int32_t linkedField = 0;
+    for (int32_t r = 0; r < rows->Size(); ++r)
+      if (auto row = QueryAs<ILayerFieldDescription>(rows->Get(r).Get());
+          row && SameText(row->Get_FieldName(), field->HandbookFieldName())) {
+        row->SetHidden(true);
+        linkedField = row->Get_LinkedField();
+      }
+    if (linkedField <= 0) continue;
+    for (int32_t r = 0; r < rows->Size(); ++r)
+      if (auto row = QueryAs<ILayerFieldDescription>(rows->Get(r).Get());
+          row && row->Get_LinkedField() == linkedField && row->Get_FieldRole() == 4 && !row->IsHidden())
+        row->SetHiddenMark(true);
+  }
+}
+
+void THandbookDialog::Collect(IHandbookForm& form, ILayer& copy, IList& chosen) {
+  ComPtr<ILayer> handbook = handler_.GetHandbookLayer();
+  TStaticSet& data = *copy.GetData();
+  TField& selection = data.FieldByName(kSelection);
+  if (form.GetMultiCheck()) {
+    TPositionGuard position(data);
+    for (data.First(); !data.Eof(); data.Next())
+      if (IsChecked(selection)) chosen.Add(ComPtr<IUnknown>(HandbookEntity(*handbook, data.FieldByName("ID").Value())));
+  }
+  if (chosen.Size() > 0) return;
+  data.Edit();
+  selection.SetAsInteger(1);
+  data.Post();
+  ComPtr<IEntity> entity = HandbookEntity(*handbook, data.FieldByName("ID").Value());
+  chosen.Add(ComPtr<IUnknown>(entity));
+  HandbookAutoFill(handler_, *entity);
+}
+
+ComPtr<IList> THandbookDialog::Show(IParamValues* options, bool multi) {
+  ComPtr<ILayer> copy = CreateCopy();
+  FillLayerFromHandbook(handler_, *copy);
+  auto form = CreateObjectAs<IHandbookForm>(kHandbookFormName);
+  if (!form) throw EClassNotSupported(kHandbookFormName);
+  ComPtr<ILayer> owner = handler_.GetOwnerLayer();
+  form->SetOwner(owner.Get(), handler_.GetMainFieldName());
+  shown_ = true;
+  struct TDialogEnd {
+    THandbookDialog& dialog;
+    IHandbookForm& form;
+    ~TDialogEnd() {
+      dialog.formState_ = form.GetState();
+      dialog.shown_ = false;
+    }
+  } end{*this, *form};
+  form->SetMultiCheckVisible(multi);
+  form->SetRefresh([this, copy] { Refill(*copy); });
+  form->SetState(formState_.Get());
+
+  auto chosen = MakeCom<TArrayList>();
+  if (auto customizer = copy->GetCustomizer()) customizer->SetEditMode(0);
+  HideMappedColumns(*copy);
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("Слой", Variant(ComPtr<IUnknown>(copy)));
+  params->Set_AsString("ИмяГлавногоПоля", handler_.GetMainFieldName());
+  params->Set_Value("MultiSelect", Variant(multi));
+  owner->Get_ConnectionPoints()->FireEvent(kBeforeShowEvent, params.Get());
+  form->SetMultiCheck(params->Get_Value("MultiSelect").AsBool());
+  if (params->HasValue("Обновить") && params->Get_Value("Обновить").AsBool()) Refill(*copy);
+
+  if (form->ShowHandbook(copy.Get(), options) != kModalOK || copy->GetData()->IsEmpty()) return chosen;
+  Collect(*form, *copy, *chosen);
+  return chosen;
+}
+
+}  // namespace mv
