@@ -6,6 +6,7 @@
 #include "engine/fields/uCommonUtils.h"
 #include "engine/fields/uHandbookFields.h"
 #include "engine/fields/uHandbookFilters.h"
+#include "engine/fields/uHandbookSelection.h"
 #include "engine/fields/uLinkedFieldInfoFactory.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/manager/uEntityListItf.h"
@@ -24,33 +25,10 @@ namespace {
 
 constexpr const char* kSender = "TClsTreeHandbookObject";
 constexpr const char* kAccountColumn = "ЛицевойСчет";
-constexpr const char* kSelection = "$Selection";
 constexpr const char* kAccountsHandbookAlias = "Платформа.СправочникЛицевыхСчетов";
 constexpr int32_t kSystemLayerTypeGroup = 99;
 
 std::string JoinAnd(const std::string& a, const std::string& b) { return AddFilterCondition(a, b, "and"); }
-
-// "$Selection" values of a ticked record (the form marks ticks with the odd values it uses).
-bool IsTicked(const TField& selection) {
-  if (selection.IsNull()) return false;
-  const int64_t value = selection.AsInteger();
-  return value == 1 || value == 3 || value == 5;
-}
-
-// Gives the copy (not open yet) the hidden integer column the form ticks records in.
-void AddSelectionColumn(ILayer& copy) {
-  auto fields = copy.GetDescription()->Fields();
-  fields->Append();
-  fields->Set_FieldName(kSelection);
-  fields->Set_DBName(kSelection);
-  fields->Set_DisplayLabel(kSelection);
-  fields->Set_FieldType(1);
-  fields->Set_FieldRole(FieldRole::HiddenSystem);
-  fields->SetHidden(true);
-  fields->Post();
-  TStaticSet& data = *copy.GetData();
-  if (!data.FindField(kSelection)) data.AddField(kSelection, FieldType::Integer);
-}
 
 }  // namespace
 
@@ -229,31 +207,6 @@ ComPtr<ILayer> TClsTreeHandbookObject::NewCopy() {
   return copy;
 }
 
-ComPtr<IEntity> TClsTreeHandbookObject::HandbookEntityOf(ILayer& handbook, const Variant& id) {
-  if (!handbook.GetData()->Locate("ID", id))
-    throw EBaseException(
-        kSender, "TLayerHandbookObject.ShowHandbookForMultiselect: внутренняя ошибка: не удалось найти в кэше запись с ID=" +
-        id.AsString(), "ShowHandbookForMultiselect");
-  return QueryAs<ILayerEntityListEx>(handbook.GetEntityList().Get())->GetCurrentEntity();
-}
-
-void TClsTreeHandbookObject::CollectChosen(ILayer& copy, bool multiSelect, IList& chosen) {
-  ComPtr<ILayer> handbook = GetHandbookLayer();
-  TStaticSet& data = *copy.GetData();
-  if (multiSelect) {
-    TPositionGuard position(data);
-    for (data.First(); !data.Eof(); data.Next())
-      if (IsTicked(data.FieldByName(kSelection))) chosen.Add(HandbookEntityOf(*handbook, data.FieldByName("ID").Value()));
-  }
-  if (chosen.Size() > 0) return;
-  data.Edit();
-  data.FieldByName(kSelection).SetAsInteger(1);
-  data.Post();
-  ComPtr<IEntity> entity = HandbookEntityOf(*handbook, data.FieldByName("ID").Value());
-  chosen.Add(entity);
-  AutoFill(entity.Get());
-}
-
 void TClsTreeHandbookObject::ShowHandbookForMultiselect(TStaticSet&, const std::string&, ComPtr<IList>& chosen,
                                                         IParamValues* options, bool multiSelect) {
   chosen = MakeCom<TArrayList>();
@@ -283,7 +236,7 @@ void TClsTreeHandbookObject::ShowHandbookForMultiselect(TStaticSet&, const std::
   }
   form->SetRefresh({});
   if (result != 1 || copy->GetData()->IsEmpty()) return;
-  CollectChosen(*copy, form->GetMultiSelect(), *chosen);
+  CollectChosen(*copy, *GetHandbookLayer(), form->GetMultiSelect(), *chosen, [this](IEntity& entity) { AutoFill(&entity); });
 }
 
 void TClsTreeHandbookObject::ShowHandbook(TStaticSet& data, const std::string& fieldName, IUnknown*) {

@@ -72,8 +72,6 @@ class TClsTreeHandbookObject : public ComImplements<TLinkedFieldInfo, IClsTreeHa
   std::string AccountFilter();
   std::string UserFilter(ILayer& handbook);
   ComPtr<ILayer> NewCopy();
-  void CollectChosen(ILayer& copy, bool multiSelect, IList& chosen);
-  ComPtr<IEntity> HandbookEntityOf(ILayer& handbook, const Variant& id);
   TClsTreeAccountFilters& AccountFilters();
 
   ILayer* owner_ = nullptr;  // not counted: the owner keeps its handlers

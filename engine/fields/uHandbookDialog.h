@@ -31,7 +31,6 @@ class THandbookDialog {
   ComPtr<ILayer> CreateCopy();
   void HideMappedColumns(ILayer& copy);
   void Refill(ILayer& copy);
-  void Collect(IHandbookForm& form, ILayer& copy, IList& chosen);
 
   ILayerHandbookHandler& handler_;
   bool shown_ = false;

@@ -474,7 +474,9 @@ class TScriptedTreeForm : public ComImplements<TBaseObject, IClsTreeHandbookForm
       data.FieldByName("$Selection").SetAsInteger(1);
       data.Post();
     }
-    if (current != 0) EXPECT_TRUE(data.Locate("ID", Variant(current))) << current;
+    if (current != 0) {
+      EXPECT_TRUE(data.Locate("ID", Variant(current))) << current;
+    }
     return answer;
   }
 
