@@ -38,10 +38,10 @@ void PassLayerParams(IObject* layer, IVariables* source, IVariables* target, int
   event->SetSourceParams(ComPtr<IVariables>(source));
   event->SetTargetParams(ComPtr<IVariables>(target));
   event->SetAssignVariant(variant);
-  ComPtr<IParamValues> eventParams(params);
-  if (!eventParams) eventParams = MakeCom<TParamValues>();
-  eventParams->Set_AsItf("ОписаниеПередачи", event);
-  eventTarget->FireEvent("ПередачаПараметров", eventParams.Get());
+  ComPtr<IParamValues> fired(params);
+  if (!fired) fired = MakeCom<TParamValues>();
+  fired->Set_AsItf("ОписаниеПередачи", event);
+  eventTarget->FireEvent("ПередачаПараметров", fired.Get());
 }
 
 void CopyAssignParam(IAssignParamsEvent* event, const std::string& name) {

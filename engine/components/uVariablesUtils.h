@@ -46,7 +46,7 @@ class TVariablesObject : public ComImplements<TAbstractParamValues> {
 ComPtr<IVariables> CreateContextForLayer(IObject* layer, IVariables* layerContext, IConnectionPoints* eventTarget);
 // Fires "ПередачаПараметров" on the event target with an assign-params event (object, source,
 // target, assignment variant); its listeners copy values from the source into the target.
-// `params` (may be nil): the event's parameters besides the event, such as the asking field.
+// `params` (may be nil) are further event parameters, fired with the event in them.
 void PassLayerParams(IObject* layer, IVariables* source, IVariables* target, int32_t variant,
                      IConnectionPoints* eventTarget, IParamValues* params = nullptr);
 

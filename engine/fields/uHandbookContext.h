@@ -4,6 +4,7 @@
 // Threads: the owner layer's thread. Errors: none of their own.
 
 #include "engine/fields/uHandbookItf.h"
+#include "engine/manager/uLayersManagerItf.h"
 #include "platform/tarvel5/uVariables.h"
 
 namespace mv {
@@ -20,5 +21,9 @@ HandbookContextFlags ReadHandbookContextFlags(IVariables& context);
 // For each mapped field of `fields` (IList of IHandbookField): the owner's "$Layer.<owner column>"
 // becomes the handbook context's "$Layer.<handbook column>", and its ".Ограничение" likewise.
 void HandOnMappedContext(IVariables& owner, IList& fields, IVariables& handbook);
+
+// Whether the layer `alias` is listed in "Платформа.СлоиСОбобщеннымиЛицевымиСчетами" (its
+// "$Layer.FacialAccCls" restriction does not apply). False when that layer does not exist.
+bool HasGeneralisedFacialAccounts(ILayersManager& manager, const std::string& alias);
 
 }  // namespace mv

@@ -22,10 +22,12 @@ std::string HandbookReferenceDate(double today, int32_t planningYear) {
 }
 
 std::string HandbookDateFilter(const std::string& date, bool hasDateOpen, bool hasDateClose) {
-  const std::string literal = QuoteExprString(date);
+  // The columns are read as yyyymmdd codes: a date column compared with the code as it stands
+  // would compare a day number with it.
+  const std::string code = std::to_string(StringToDateEx(date));
   std::string filter;
-  if (hasDateOpen) filter = "((DateOpen is null) or (DateOpen <= " + literal + "))";
-  if (hasDateClose) filter = AddFilterCondition(filter, "((DateClose is null) or (DateClose > " + literal + "))", "and");
+  if (hasDateOpen) filter = "((DateOpen is null) or (DateEx(DateOpen) <= " + code + "))";
+  if (hasDateClose) filter = AddFilterCondition(filter, "((DateClose is null) or (DateEx(DateClose) > " + code + "))", "and");
   return filter;
 }
 

@@ -20,8 +20,9 @@ namespace mv {
 // The day validity is judged on, as "yyyymmdd": today, or 1 January of the planning year when a
 // year later than today's is given (0: none).
 std::string HandbookReferenceDate(double today, int32_t planningYear);
-// Records open on `date` ("yyyymmdd"): DateOpen empty or not later, DateClose empty or later;
-// each part only for a column the handbook has. Empty when it has neither.
+// Records open on `date` ("yyyymmdd"): DateOpen empty or not later, DateClose empty or later,
+// both read as yyyymmdd codes (date and text columns alike); each part only for a column the
+// handbook has. Empty when it has neither.
 std::string HandbookDateFilter(const std::string& date, bool hasDateOpen, bool hasDateClose);
 
 // Conditions on the rights layers' records: the user's rights on the handbook layer, and any

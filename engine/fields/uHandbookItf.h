@@ -89,6 +89,75 @@ struct ILayerHandbookObject : virtual IUnknown {
   virtual bool LocateHandbookRecord(TStaticSet& ownerData) = 0;
 };
 
+// What the dialog, the fills and the value check of a layer handbook handler ask of it beyond
+// ILayerHandbookObject: the handbook's records as entities, the filters that narrow them, the
+// handler's switches and its pending action. Entities are those of the handbook layer's entity
+// list (IRecordAdapter items); fields lists hold IHandbookField items.
+//
+// Threads: the owner layer's thread. Errors: EBaseException family; GetFilterByRights raises
+// when the user or entity manager service is missing.
+struct ILayerHandbookLookup : virtual IUnknown {
+  MV_INTERFACE("{A9A7D63D-28BF-4DA5-A673-ABE173EFD8BC}", IUnknown);
+  // The owner layer and the alias of the handbook layer (after component replacement).
+  virtual ComPtr<ILayer> GetOwnerLayer() = 0;
+  virtual std::string GetHandbookAlias() = 0;
+  // Opens the handbook layer when it is not open.
+  virtual void PrepareHandbook() = 0;
+  // An expression over handbook columns that narrows the match list from its next filling on.
+  virtual void SetHandbookFilter(const std::string& filter) = 0;
+  virtual void ClearMatchCache() = 0;
+  // Moves the handbook's data to the record whose key columns hold the owner's key values, read
+  // from `ownerRecord` of the owner's data (kNoBuffer: its current record). A null owner value
+  // leaves its key out when `skipNullKeys`, else only when the key is mapped. Whether found.
+  virtual bool LocateHandbookRecordAt(RecBuf ownerRecord, bool skipNullKeys) = 0;
+  // True when every key that is not mapped has a null owner value (and when there is none).
+  virtual bool KeyFieldsAreNull() = 0;
+
+  // The handbook's entities under the handler's context, narrowed by the handbook filter; kept
+  // until the handbook reopens or the cache is cleared.
+  virtual ComPtr<IList> GetMatchList() = 0;
+  // A new list of the `matches` whose records hold the owner's current values of `fields`, have
+  // one of the document states `stateFlags` (HandbookState bits; not asked while the state
+  // filter is off) and pass `filter` (an expression over handbook columns; empty: none).
+  // Entities whose records are gone are removed from `matches`.
+  virtual ComPtr<IList> FilterMatches(IList& matches, IList& fields, const std::string& filter, int32_t stateFlags) = 0;
+  // The document states offered: pending and accepted in header mode or when not-approved
+  // documents are shown, else accepted only.
+  virtual int32_t GetStateFlags() = 0;
+  // The filter the handlers of the owner's "ФильтрацияСправочника" answer; empty when none.
+  virtual std::string GetUserFilter() = 0;
+  // Records in force on the reference date (DateOpen / DateClose); empty when switched off or
+  // the handbook has neither column.
+  virtual std::string GetDateFilter() = 0;
+  // The current user's rights filter on the handbook (computed once per handler).
+  virtual std::string GetFilterByRights() = 0;
+  // New lists of the key fields, and of the mapped fields, in fields order.
+  virtual ComPtr<IList> GetKeyFields() = 0;
+  virtual ComPtr<IList> GetMappedFields() = 0;
+
+  // The handler's switches, read from the handbook context when the handbook opens.
+  virtual bool IsHeaderMode() = 0;
+  virtual bool ShowsNotApproved() = 0;
+  virtual bool IsStateFilterOff() = 0;
+  virtual bool IsDateFilterOff() = 0;
+  virtual bool IsUserFilterOnInput() = 0;
+  // The main field's "ValidateValues": dereference even without value fields.
+  virtual bool IsForceDereference() = 0;
+  // The comma list of further owner fields an auto-fill writes (SetDisplayField).
+  virtual std::string GetAutoFillList() = 0;
+  // Whether the handler's own writes are under way (checks answer true meanwhile).
+  virtual bool IsBusy() = 0;
+  // Whether the handbook dialog is open (record hints are empty meanwhile).
+  virtual bool IsDialogShown() = 0;
+  virtual void SetDialogShown(bool shown) = 0;
+
+  // The pending action the next read of the main value performs: fill the owner record from the
+  // entity, or clear the owner fields fed by the handbook but `except` (may be nil). A pending
+  // clear takes precedence; nil entity drops the pending fill.
+  virtual void SetPendingEntity(ComPtr<IUnknown> entity) = 0;
+  virtual void SetPendingClear(ComPtr<IHandbookField> except) = 0;
+};
+
 // The classification-tree handbook.
 struct IClsTreeHandbookObject : virtual IUnknown {
   MV_INTERFACE("{4F0D8B63-2E91-4A7C-B5D4-81C6E3A9F027}", IUnknown);

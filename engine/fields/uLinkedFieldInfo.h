@@ -83,6 +83,8 @@ class TLinkedFieldInfo : public ComImplements<TBaseObject, ILinkedFieldHandler> 
   // Puts the data into edit unless it edits, inserts or takes a key already.
   static void EnsureEditing(TStaticSet& data);
   void SetLookupFlag(bool on) { lookup_ = on; }
+  // Whether the handler is writing fields itself.
+  bool Busy() const { return busy_; }
 
  private:
   std::string mainField_;

@@ -8,6 +8,7 @@
 #include "engine/components/uConditionDelegate.h"
 #include "engine/components/uPipeline2.h"
 #include "engine/components/uVariablesUtils.h"
+#include "engine/fields/uHandbookItf.h"
 #include "engine/fields/uLayerCheckerItf.h"
 #include "engine/fields/uLayerFieldTypes.h"
 #include "engine/layer/uDatasetFieldsAccessor.h"
@@ -737,7 +738,28 @@ ComPtr<IVariables> TLayer::SolverCache() {
   return CoVariables::Create();
 }
 std::string TLayer::ReplaceConstsInText(const std::string& text) { return mv::ReplaceConstsInText(*this, text); }
-ComPtr<ILayer> TLayer::GetHandbookForRecord(const std::string&, RecBuf) { NotYet("GetHandbookForRecord"); }
+ComPtr<ILayer> TLayer::GetHandbookForRecord(const std::string& fieldName, RecBuf record) {
+  bool found = false;
+  return FindHandbookForRecord(fieldName, record, found);
+}
+ComPtr<ILayer> TLayer::FindHandbookForRecord(const std::string& fieldName, RecBuf record, bool& found) {
+  found = false;
+  if (!description_ || !customizer_) return nullptr;
+  ComPtr<ILayerFieldsDescription> fields = description_->Fields()->CloneFields();
+  if (!fields->Find(fieldName)) return nullptr;
+  auto handbook = QueryAs<ILayerHandbookLookup>(customizer_->CreateLinkedField(fields->Get_FieldName()).Get());
+  // A field without a handbook of its own shows the handbook of its main field (one step only).
+  if (const int32_t parentID = fields->Get_LinkedField(); !handbook && parentID != 0)
+    for (fields->First(); !fields->Eof(); fields->Next())
+      if (fields->Get_ID() == parentID) {
+        handbook = QueryAs<ILayerHandbookLookup>(customizer_->CreateLinkedField(fields->Get_FieldName()).Get());
+        break;
+      }
+  if (!handbook) return nullptr;
+  ComPtr<ILayer> layer = QueryAs<ILayerHandbookObject>(handbook.Get())->GetHandbookLayer();
+  if (!data_->IsEmpty() || data_->State() == DataSetState::Insert) found = handbook->LocateHandbookRecordAt(record, false);
+  return layer;
+}
 void TLayer::FilterDetailForCaption(ILayer* target, const std::string& detailFieldName) {
   details_->FilterForCaption(target, detailFieldName);
 }

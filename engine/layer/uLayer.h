@@ -178,6 +178,7 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
   ComPtr<IVariables> SolverCache() override;
   std::string ReplaceConstsInText(const std::string& text) override;
   ComPtr<ILayer> GetHandbookForRecord(const std::string& fieldName, RecBuf record) override;
+  ComPtr<ILayer> FindHandbookForRecord(const std::string& fieldName, RecBuf record, bool& found) override;
   void FilterDetailForCaption(ILayer* target, const std::string& detailFieldName) override;
   ComPtr<IUnknown> GetOwnedObject() override { return ownedObject_; }
   void SetOwnedObject(ComPtr<IUnknown> object) override { ownedObject_ = std::move(object); }

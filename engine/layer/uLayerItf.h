@@ -194,7 +194,13 @@ struct ILayer : virtual IEventedObject {
   // The text with the layer's constants put in (uLayerTextConstants.h). Text only: the values go
   // in as they are, so a text that becomes SQL binds its values instead.
   virtual std::string ReplaceConstsInText(const std::string& text) = 0;
+  // The handbook layer of the field's handbook handler (or, for a field without one, of the
+  // field it is linked to), standing on the handbook record of the owner's key values in
+  // `record` (kNoBuffer: the current record); empty when the field has no handbook.
   virtual ComPtr<ILayer> GetHandbookForRecord(const std::string& fieldName, RecBuf record) = 0;
+  // As GetHandbookForRecord; `found` tells whether the handbook record was found (asked only
+  // while the layer has records or inserts one).
+  virtual ComPtr<ILayer> FindHandbookForRecord(const std::string& fieldName, RecBuf record, bool& found) = 0;
   virtual void FilterDetailForCaption(ILayer* target, const std::string& detailFieldName) = 0;
   // An object kept for its owner; replacing it releases the previous one.
   virtual ComPtr<IUnknown> GetOwnedObject() = 0;

@@ -6,6 +6,7 @@
 #include "engine/components/uConditionDelegate.h"
 #include "engine/components/uVariablesUtils.h"
 #include "engine/dataaccess/uSqlNames.h"
+#include "engine/fields/uHandbookContext.h"
 #include "engine/fields/uLayerFieldTypes.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/manager/uEntityListItf.h"
@@ -19,7 +20,6 @@ namespace mv {
 
 namespace {
 constexpr std::string_view kLayerPrefix = "$Layer.";
-constexpr const char* kGeneralisedFacialAccLayers = "Платформа.СлоиСОбобщеннымиЛицевымиСчетами";
 constexpr const char* kContextFilter = "$EntityManager.ФильтрПоКонтексту";
 constexpr std::string_view kLayerRestrictions = "ПолучениеОграниченийДляСлоя";
 constexpr std::string_view kAfterSave = "ПослеСохраненияИзменений";
@@ -41,17 +41,6 @@ bool IsDataChangingName(std::string_view name) {
 
 bool StartsWithLayerPrefix(const std::string& name) {
   return name.size() >= kLayerPrefix.size() && SameText(std::string_view(name).substr(0, kLayerPrefix.size()), kLayerPrefix);
-}
-
-// Whether the layer is listed among the layers with generalised personal accounts. The alias
-// is compared here, not pasted into a filter text, so no alias can change the filter.
-bool HasGeneralisedFacialAccounts(ILayersManager& manager, const std::string& alias) {
-  if (!manager.HasLayer(kGeneralisedFacialAccLayers)) return false;
-  ComPtr<ILayerEntityList> listed = manager.GetSystemEntityManager()->GetEntityList(kGeneralisedFacialAccLayers);
-  for (int32_t i = 0; i < listed->Size(); ++i)
-    if (auto entity = QueryAs<IEntity>(listed->Get(i)))
-      if (entity->Get_AttributeValue("АлиасСлоя").AsString() == alias) return true;
-  return false;
 }
 
 // The columns that a copy takes from another layer of its name: fields of role below 5 that both have.

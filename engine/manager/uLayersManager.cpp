@@ -6,6 +6,7 @@
 #include "engine/dataaccess/uLayerQueryWiring.h"
 #include "engine/dataaccess/uMultiDb.h"
 #include "engine/fields/uLayerChecker.h"
+#include "engine/fields/uLayerHandbookObject.h"
 #include "engine/fields/uLinkedFieldInfoFactory.h"
 #include "engine/components/uAblEngineRoutines.h"
 #include "engine/components/uControllersStd.h"
@@ -107,6 +108,7 @@ void TLayersManager::Start() {
     RunRegistrations(0, kComponentModelRegistrations);
     RegisterLayersFactory();
     RegisterLinkedFieldInfoFactory();
+    RegisterLayerHandbookObject();
     RegisterLayerChecker();
     RunRegistrations(kComponentModelRegistrations, count - 1);
     RunRegistrations(count - 1, count);
