@@ -246,7 +246,7 @@ void TClsTreeHandbookObject::ShowHandbook(TStaticSet& data, const std::string& f
 
 // --- filling the owner ---
 
-void TClsTreeHandbookObject::AutoFill(IEntity* entity) {
+void TClsTreeHandbookObject::AutoFill(IUnknown* entity) {
   auto record = QueryAs<IRecordAdapter>(entity);
   if (!record) throw EIllegalArgumentException(kSender, "Запись справочника не является записью слоя", "AutoFill");
   ComPtr<ILayer> handbook = GetHandbookLayer();

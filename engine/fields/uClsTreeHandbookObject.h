@@ -23,7 +23,7 @@
 
 #include "engine/fields/uClsTreeAccountFilters.h"
 #include "engine/fields/uHandbookItf.h"
-#include "engine/fields/uLinkedFieldInfo.h"
+#include "engine/fields/uLayerDataLinkedInfo.h"
 #include "engine/layer/uLayerItf.h"
 
 namespace mv {
@@ -31,7 +31,7 @@ namespace mv {
 struct ILayerFieldsDescription;
 struct ILayersEntityManager;
 
-class TClsTreeHandbookObject : public ComImplements<TLinkedFieldInfo, IClsTreeHandbookObject> {
+class TClsTreeHandbookObject : public ComImplements<TLayerDataLinkedInfo, IClsTreeHandbookObject> {
  public:
   // IClsTreeHandbookObject
   void Bind(ILayer* owner, const std::string& source, const std::string& mapping) override;
@@ -39,7 +39,7 @@ class TClsTreeHandbookObject : public ComImplements<TLinkedFieldInfo, IClsTreeHa
   void ReleaseHandbook() override;
   void ShowHandbookForMultiselect(TStaticSet& data, const std::string& fieldName, ComPtr<IList>& chosen,
                                   IParamValues* options, bool multiSelect) override;
-  void AutoFill(IEntity* entity) override;
+  void AutoFill(IUnknown* entity) override;
 
   // ILinkedFieldHandler: the dialog with a single choice. The handler neither fills nor
   // recalculates fields on its own.

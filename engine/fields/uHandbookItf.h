@@ -12,7 +12,6 @@
 
 namespace mv {
 
-struct IEntity;
 struct ILayer;
 struct TFieldLinkInfo;
 
@@ -172,8 +171,9 @@ struct IClsTreeHandbookObject : virtual IUnknown {
   // also fills the owner record (AutoFill). `data` and `fieldName` are the edit's, not read.
   virtual void ShowHandbookForMultiselect(TStaticSet& data, const std::string& fieldName, ComPtr<IList>& chosen,
                                           IParamValues* options, bool multiSelect) = 0;
-  // Copies the tree record's values into the owner's current record (the linked owner fields).
-  virtual void AutoFill(IEntity* entity) = 0;
+  // Copies the tree record's values (an IEntity of the tree layer) into the owner's current
+  // record (the linked owner fields).
+  virtual void AutoFill(IUnknown* entity) = 0;
 };
 
 }  // namespace mv
