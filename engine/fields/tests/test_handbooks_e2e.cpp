@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include "engine/fields/tests/uClsTreeTestData.h"
 #include "engine/fields/uClsTreeConfig.h"
 #include "engine/fields/uClsTreeDefragmenter.h"
 #include "engine/fields/uClsTreeHandbookFormItf.h"
@@ -78,86 +79,6 @@ INSERT INTO BUDGET_LINES (ID, CODE, CODENAME, AMOUNT) VALUES (102, '0409', 'ст
 INSERT INTO BUDGET_LINES (ID, CODE, CODENAME, AMOUNT) VALUES (103, '0104', NULL, 30);
 )";
 
-// The tree: levels "Раздел" and "Подраздел", the excluded level "Вид"; records 1 and 2 differ only
-// in it. Accounts 1 and 2 are bound to them; a budget line picks its tree record in the tree
-// dialog ("БК"), offered the records of its account "Счет".
-constexpr const char* kTree = R"(
-CREATE TABLE CLSTREE (ID INTEGER NOT NULL PRIMARY KEY, L1 VARCHAR(10), L2 VARCHAR(10), KIND VARCHAR(30),
-  ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
-CREATE TABLE CLSFIELDS (ID INTEGER NOT NULL PRIMARY KEY, FNAME VARCHAR(50), ORD INTEGER);
-CREATE TABLE CLSBIND (ID INTEGER NOT NULL PRIMARY KEY, ACC INTEGER, BK INTEGER,
-  ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (11, 'Дерево', 'CLSTREE', 'Классификаторы.СтруктураБК.ДеревоБК');
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (12, 'Поля', 'CLSFIELDS', 'Классификаторы.СтруктураБК.СписокПолей');
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (13, 'Привязка', 'CLSBIND', 'Классификаторы.СтруктураБК.ПривязкаБКкЛицевымСчетам');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, DisplayLabel, DefaultValue)
-  VALUES (111, 11, 'ID', 'ID', 1, 0, 0, NULL, NULL);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, DisplayLabel, DefaultValue)
-  VALUES (112, 11, 'Раздел', 'L1', 3, 1, 10, 'Раздел', NULL);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, DisplayLabel, DefaultValue)
-  VALUES (113, 11, 'Подраздел', 'L2', 3, 1, 10, 'Подраздел', NULL);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, DisplayLabel, DefaultValue)
-  VALUES (114, 11, 'Вид', 'KIND', 3, 1, 30, 'Вид', '0');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, DisplayLabel)
-  VALUES (121, 12, 'ID', 'ID', 1, 0, 0, NULL);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, DisplayLabel)
-  VALUES (122, 12, 'ИмяПоля', 'FNAME', 3, 2, 50, 'Поле');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, DisplayLabel)
-  VALUES (123, 12, 'Порядок', 'ORD', 1, 2, 0, 'Порядок');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, DisplayLabel)
-  VALUES (131, 13, 'ID', 'ID', 1, 0, 0, NULL);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, DisplayLabel)
-  VALUES (132, 13, 'ЛицевойСчет', 'ACC', 1, 1, 0, 'Счет');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, DisplayLabel)
-  VALUES (133, 13, 'БК', 'BK', 1, 2, 0, 'БК');
-INSERT INTO CLSFIELDS VALUES (1, 'Раздел', 1);
-INSERT INTO CLSFIELDS VALUES (2, 'Подраздел', 2);
-INSERT INTO CLSTREE (ID, L1, L2, KIND) VALUES (1, '01', '02', '0');
-INSERT INTO CLSTREE (ID, L1, L2, KIND) VALUES (2, '01', '02', '7');
-INSERT INTO CLSTREE (ID, L1, L2, KIND) VALUES (3, '04', '09', '0');
-INSERT INTO CLSBIND (ID, ACC, BK) VALUES (1, 1, 1);
-INSERT INTO CLSBIND (ID, ACC, BK) VALUES (2, 1, 3);
-INSERT INTO CLSBIND (ID, ACC, BK) VALUES (3, 2, 2);
-)";
-
-// The rights layers the handlers read (nobody has rights recorded), and the user.
-constexpr const char* kRights = R"(
-CREATE TABLE HB_RIGHTS (ID INTEGER NOT NULL PRIMARY KEY, ALIAS VARCHAR(100), LOGIN VARCHAR(100), USAGE_ INTEGER,
-  FILTER_ VARCHAR(200));
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (15, 'Права', 'HB_RIGHTS', 'Платформа.Права.ПраваПользователейНаСлои');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize)
-  VALUES (151, 15, 'АлиасСлоя', 'ALIAS', 3, 2, 100);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize)
-  VALUES (152, 15, 'ЛогинПользователя', 'LOGIN', 3, 2, 100);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize)
-  VALUES (153, 15, 'Использование', 'USAGE_', 1, 2, 0);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize)
-  VALUES (154, 15, 'Фильтр', 'FILTER_', 3, 2, 200);
-CREATE TABLE HB_GROUP_RIGHTS (ID INTEGER NOT NULL PRIMARY KEY, ALIAS VARCHAR(100), GROUP_NAME VARCHAR(100));
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (16, 'Права групп', 'HB_GROUP_RIGHTS', 'Платформа.Права.ПраваГруппНаСлои');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize)
-  VALUES (161, 16, 'АлиасСлоя', 'ALIAS', 3, 2, 100);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize)
-  VALUES (162, 16, 'ИмяГруппы', 'GROUP_NAME', 3, 2, 100);
-CREATE TABLE HB_USERS (ID INTEGER NOT NULL PRIMARY KEY, FULL_NAME VARCHAR(100), LOGIN VARCHAR(100));
-INSERT INTO HB_USERS VALUES (1, 'Тестер', 'tester');
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (17, 'Пользователи', 'HB_USERS', 'Платформа.Права.Пользователи');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize)
-  VALUES (171, 17, 'ЛогинПользователя', 'LOGIN', 3, 1, 100);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize)
-  VALUES (172, 17, 'ИмяПользователя', 'FULL_NAME', 3, 2, 100);
-CREATE TABLE HB_GROUPS (ID INTEGER NOT NULL PRIMARY KEY, GROUP_NAME VARCHAR(100));
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (18, 'Группы', 'HB_GROUPS', 'Платформа.Права.Группы');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize)
-  VALUES (181, 18, 'ИмяГруппы', 'GROUP_NAME', 3, 1, 100);
-CREATE TABLE HB_MEMBERS (ID INTEGER NOT NULL PRIMARY KEY, USER_REF INTEGER, GROUP_REF INTEGER);
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (19, 'Члены', 'HB_MEMBERS', 'Платформа.Права.ГруппыПользователей');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize)
-  VALUES (191, 19, 'СсылкаНаПользователя', 'USER_REF', 1, 2, 0);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize)
-  VALUES (192, 19, 'СсылкаНаГруппу', 'GROUP_REF', 1, 2, 0);
-)";
-
 // The handbook dialog as the user plays it: stands on a code or checks several, and answers OK.
 class TScriptedHandbookForm : public ComImplements<TBaseObject, IHandbookForm> {
  public:
@@ -187,26 +108,23 @@ class TScriptedHandbookForm : public ComImplements<TBaseObject, IHandbookForm> {
   }
 };
 
-// The tree dialog as the user plays it: what it offered, and the records checked.
+// The tree dialog as the user plays it: what it offered, and the record chosen.
 class TScriptedTreeForm : public ComImplements<TBaseObject, IClsTreeHandbookForm> {
  public:
-  std::vector<int64_t> checked;
+  int64_t current = 0;
   std::vector<int64_t> offered;
 
   void SetLevels(const std::string&, const std::string&, const std::string&) override {}
   void SetMultiCheckVisible(bool) override {}
   void SetMultiSelect(bool) override {}
-  bool GetMultiSelect() override { return true; }
+  bool GetMultiSelect() override { return false; }
   void SetRefresh(std::function<void()>) override {}
   int32_t ShowHandbook(ILayer* copy, IParamValues*) override {
     TStaticSet& data = *copy->GetData();
     offered.clear();
     for (data.First(); !data.Eof(); data.Next()) offered.push_back(data.FieldByName("ID").AsInteger());
-    for (int64_t id : checked) {
-      EXPECT_TRUE(data.Locate("ID", Variant(id))) << id;
-      data.Edit();
-      data.FieldByName("$Selection").SetAsInteger(1);
-      data.Post();
+    if (current != 0) {
+      EXPECT_TRUE(data.Locate("ID", Variant(current))) << current;
     }
     return 1;
   }
@@ -248,7 +166,8 @@ class HandbooksEndToEnd : public ::testing::Test {
     Lines().FieldByName("КБК").SetAsString(code);
   }
 
-  TestDatabase db_{std::string(kBudget) + kTree + kRights};
+  TestDatabase db_{std::string(kBudget) + mv::testing::kTreeSchema + mv::testing::kTreeRows +
+                  mv::testing::kHandbookRightsLayers};
   ComPtr<THeadlessDialogService> dialogs_ = MakeCom<THeadlessDialogService>();
   ComPtr<THostProject> project_;
   ComPtr<ILayersManager> manager_;
@@ -267,41 +186,42 @@ TEST_F(HandbooksEndToEnd, NamesDereferenceInOnePass) {
                                  "0104|Функционирование правительства|01"));
 }
 
-TEST_F(HandbooksEndToEnd, DefragmentationMergesTheTreeAndRelinksTheBindingsInOneBracket) {
-  DefragmentClsTree(true, nullptr);
-  EXPECT_THAT(Rows("select ID || ':' || KIND from CLSTREE order by ID"), ElementsAre("1:0", "3:0"));
-  EXPECT_THAT(Rows("select ACC || ':' || BK from CLSBIND order by ACC, BK"), ElementsAre("1:1", "1:3", "2:1"));
-  EXPECT_FALSE(manager_->GetQueryManager()->GetUpdateError());
-}
+// The tree as a budget line sees it: account 2 is offered its bound records 2 and 6. Records 1
+// and 2, 5 and 6 differ only in excluded fields: a failed folding changes nothing, a folding
+// merges them and moves the account's bindings to the kept records 1 and 5.
+TEST_F(HandbooksEndToEnd, TheTreeDialogOffersWhatTheDefragmentationKeptAndAFailedOneChangesNothing) {
+  const auto treeOfAccount2 = [this] {
+    // The bindings are read once per handler: every look is through a layer opened anew.
+    lines_ = manager_->CreateLayerEx(Variant(kBudgetAlias), LayerOptions::CustomizeAsComponent);
+    lines_->Open(nullptr, false);
+    auto tree = QueryAs<IClsTreeHandbookObject>(Handler("БК").Get());
+    EXPECT_TRUE(tree);
+    Lines().Append();
+    Lines().FieldByName("Счет").SetAsInteger(2);
+    ComPtr<IList> chosen;
+    tree->ShowHandbookForMultiselect(Lines(), "БК", chosen, nullptr, false);
+    return treeForm_->offered;
+  };
+  const auto stored = [this] {
+    return Rows("select count(*) from CLSTREE")[0] + " " + Rows("select list(ACC || ':' || BK) from CLSBIND")[0];
+  };
+  treeForm_->current = 6;
+  EXPECT_THAT(treeOfAccount2(), ElementsAre(2, 6));
+  EXPECT_EQ(Text("Подраздел") + ":" + Text("БК"), "100:6") << "the chosen record fills the line";
 
-TEST_F(HandbooksEndToEnd, DefragmentationRollsBackTreeAndBindingsOnAFailure) {
+  const std::string before = stored();
   Execute("ALTER TABLE CLSBIND ADD CONSTRAINT CK_NO_ACC2_ON_1 CHECK (ACC <> 2 OR BK <> 1)");
   EXPECT_THROW(DefragmentClsTree(true, nullptr), EComError);
-  EXPECT_THAT(Rows("select ID || ':' || KIND from CLSTREE order by ID"), ElementsAre("1:0", "2:7", "3:0"));
-  EXPECT_THAT(Rows("select ACC || ':' || BK from CLSBIND order by ACC, BK"), ElementsAre("1:1", "1:3", "2:2"));
+  EXPECT_EQ(stored(), before);
   EXPECT_FALSE(manager_->GetQueryManager()->GetUpdateError()) << "the bracket is closed";
-}
+  EXPECT_THAT(treeOfAccount2(), ElementsAre(2, 6));
 
-TEST_F(HandbooksEndToEnd, TheTreeDialogOffersTheRecordsTheDefragmentationKept) {
-  auto tree = QueryAs<IClsTreeHandbookObject>(Handler("БК").Get());
-  ASSERT_TRUE(tree);
-  Lines().Append();
-  Lines().FieldByName("Счет").SetAsInteger(2);
-  ComPtr<IList> chosen;
-  tree->ShowHandbookForMultiselect(Lines(), "БК", chosen, nullptr, true);
-  EXPECT_THAT(treeForm_->offered, ElementsAre(2));
-  EXPECT_EQ(Text("Подраздел") + ":" + Text("БК"), "02:2") << "nothing checked: the current record fills the line";
-  Lines().Cancel();
+  Execute("ALTER TABLE CLSBIND DROP CONSTRAINT CK_NO_ACC2_ON_1");
   DefragmentClsTree(true, nullptr);
-  // The bindings are read once per handler: a layer opened after the folding sees the new ones.
-  lines_ = manager_->CreateLayerEx(Variant(kBudgetAlias), LayerOptions::CustomizeAsComponent);
-  lines_->Open(nullptr, false);
-  tree = QueryAs<IClsTreeHandbookObject>(Handler("БК").Get());
-  Lines().Append();
-  Lines().FieldByName("Счет").SetAsInteger(2);
-  tree->ShowHandbookForMultiselect(Lines(), "БК", chosen, nullptr, false);
-  EXPECT_THAT(treeForm_->offered, ElementsAre(1)) << "account 2 was relinked to the kept record";
-  EXPECT_EQ(Text("Подраздел") + ":" + Text("БК"), "02:1");
+  EXPECT_THAT(Rows("select ID from CLSTREE order by ID"), ElementsAre("1", "3", "4", "5"));
+  treeForm_->current = 5;
+  EXPECT_THAT(treeOfAccount2(), ElementsAre(1, 5));
+  EXPECT_EQ(Text("Подраздел") + ":" + Text("БК"), "100:5");
 }
 
 }  // namespace
