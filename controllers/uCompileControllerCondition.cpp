@@ -16,7 +16,6 @@
 namespace mv {
 
 namespace {
-constexpr const char* kWarningControllerName = "Платформа.Подсказки.ПоказатьПредупреждение";
 
 enum TLexemeKind : uint8_t { lkOperand = 0, lkOperator = 1, lkGroup = 2 };
 
@@ -35,19 +34,7 @@ using LexemeList = std::vector<TControllerCallerLexeme>;
 
 [[noreturn]] void Fail(const std::string& message) { throw EBaseException({}, message); }
 
-void ShowWarning(const std::string& text) {
-  try {
-    if (auto warning = FindController(kWarningControllerName)) {
-      auto params = MakeCom<TParamValues>();
-      params->Set_Value("Текст", text);
-      warning->Execute(params.Get());
-      return;
-    }
-  } catch (const std::exception& e) {
-    Log::Write(LogLevel::Warning, "Условия вызова", e.what());
-  }
-  Log::Write(LogLevel::Warning, "Условия вызова", text);
-}
+constexpr const char* kLogSender = "Условия вызова";
 
 bool IsTwoOperand(uint8_t operation) {
   return operation != ccoIdentity && operation != ccoTruth && operation != ccoNot;
@@ -438,7 +425,8 @@ bool TCompileControllerCondition::Compile(const std::string& text, TControllerCa
     operations.reserve(static_cast<size_t>(count));
     TEmitter(operations).Emit(lexemes);
   } catch (const std::exception& e) {
-    ShowWarning("Ошибка при компиляции условия вызова контроллера: " + LowerCase(expression) + "\r\n" + e.what());
+    ShowWarning("Ошибка при компиляции условия вызова контроллера: " + LowerCase(expression) + "\r\n" + e.what(),
+                kLogSender);
     throw;
   }
   condition.Operations = std::move(operations);
@@ -457,7 +445,8 @@ bool TCompileControllerCondition::Evaluate(TAbstractControllerCaller* caller, IP
     return truth;
   } catch (const std::exception& e) {
     ShowWarning("Ошибка при вычислении условия вызова контроллера " +
-                (caller ? caller->GetInternalObjectName() : std::string()) + ": \r\n" + e.what());
+                (caller ? caller->GetInternalObjectName() : std::string()) + ": \r\n" + e.what(),
+                kLogSender);
     return false;
   }
 }

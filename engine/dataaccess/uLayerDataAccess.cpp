@@ -12,7 +12,6 @@ namespace mv {
 
 namespace {
 
-constexpr const char* kWarningController = "Платформа.Подсказки.ПоказатьПредупреждение";
 
 // The layer SELECT with its macros filled, as the set runs it on open.
 void SetSelect(TStaticSet& set, const std::string& sql, const TLayerOpenRequest& request) {
@@ -39,21 +38,6 @@ bool ColumnsExist(IMetadataCache& cache, const std::string& dbName, const std::s
   return true;
 }
 
-void ShowWarning(const std::string& text) {
-  ComPtr<IController> controller;
-  try {
-    controller = CreateController(kWarningController);
-  } catch (const EBaseException&) {
-    // No hint controller registered: the log keeps the warning.
-  }
-  if (!controller) {
-    Log::Write(LogLevel::Warning, "TLayerDataAccess", text);
-    return;
-  }
-  auto params = MakeCom<TParamValues>();
-  params->Set_AsString("Текст", text);
-  controller->Execute(params.Get());
-}
 
 }  // namespace
 
@@ -93,7 +77,7 @@ void ValidateLayerFieldsAgainstTable(ILayerDescription& description, IQueryManag
       flags.SetInteger(rows.CurrentRecord(), fieldFlags);
     }
     if ((fieldFlags & kFieldNotInTable) && !silent)
-      ShowWarning("Поле " + fields->Get_DBName() + " не найдено в таблице " + table);
+      ShowWarning("Поле " + fields->Get_DBName() + " не найдено в таблице " + table, "TLayerDataAccess");
   }
 }
 

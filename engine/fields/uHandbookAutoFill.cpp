@@ -4,24 +4,20 @@
 #include "engine/fields/uHandbookFill.h"
 #include "engine/manager/uEntityListItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
-#include "platform/belmaro/uLog.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
+#include "platform/zelmar5/uClsMasks.h"
 
 namespace mv {
 
 namespace {
 
 constexpr const char* kChoiceEvent = "ВыборЗаписиИзСправочника";
-constexpr const char* kWarningController = "Платформа.Подсказки.ПоказатьПредупреждение";
+constexpr int32_t kTypeClsCodeText = 22;
 
-std::vector<ComPtr<IHandbookField>> FieldsOf(ILayerHandbookHandler& handler) {
-  std::vector<ComPtr<IHandbookField>> fields;
-  ComPtr<IList> list = handler.GetHandbookFields();
-  for (int32_t i = 0; list && i < list->Size(); ++i)
-    if (auto field = QueryAs<IHandbookField>(list->Get(i).Get())) fields.push_back(field);
-  return fields;
+std::vector<ComPtr<IHandbookField>> FieldsOf(ILayerHandbookLookup& handler) {
+  return HandbookFieldList(*HandbookObjectOf(handler).GetHandbookFields());
 }
 
 void EnsureEditing(TStaticSet& data) {
@@ -49,45 +45,35 @@ std::string StripMarker(std::string text, char marker, bool& had) {
   return had ? text.substr(1) : text;
 }
 
-void ShowWarning(const std::string& text) {
-  try {
-    if (auto warning = FindController(kWarningController)) {
-      auto params = MakeCom<TParamValues>();
-      params->Set_AsString("Текст", text);
-      warning->Execute(params.Get());
-      return;
-    }
-  } catch (const std::exception& e) {
-    Log::Write(LogLevel::Warning, "TLayerHandbookObject", e.what());
-  }
-  Log::Write(LogLevel::Warning, "TLayerHandbookObject", text);
-}
-
-// The default value of an owner field as the field holds it.
-std::string DefaultTextOf(ILayer& owner, const std::string& fieldName) {
+// Whether an owner field still holds the default value of its description (a classifier code
+// as text holds it without the mask's literals).
+bool HoldsDefault(ILayer& owner, TField& field) {
   auto description = owner.GetDescription();
   auto fields = description ? description->Fields() : nullptr;
-  if (!fields || !fields->Locate("FieldName", Variant(fieldName), LocateOptions{.caseInsensitive = true})) return {};
-  return fields->Get_DefaultValue();
+  if (!fields || !fields->Locate("FieldName", Variant(field.FieldName()), LocateOptions{.caseInsensitive = true}))
+    return false;
+  const std::string defaultValue = fields->Get_DefaultValue();
+  if (fields->Get_FieldType() == kTypeClsCodeText) return field.AsString() == UnFormatClsStr(defaultValue, fields->Get_Mask());
+  return field.Text() == defaultValue;
 }
 
 void FillAutoFillItem(const TAutoFillItem& item, ILayer& owner, TStaticSet& handbook, RecBuf record) {
   TField& target = owner.GetData()->FieldByName(item.ownerField);
   const TSector source = handbook.SectorByName(item.sourceField);
-  if (item.onlyWhenDefault && !target.IsNull() && target.Text() != DefaultTextOf(owner, item.ownerField)) return;
+  if (item.onlyWhenDefault && !target.IsNull() && !HoldsDefault(owner, target)) return;
   if (item.skipNull && source.IsNull(record)) return;
   WriteText(target, source.IsNull(record) ? std::string() : source.AsString(record));
 }
 
-void FillAutoFillList(ILayerHandbookHandler& handler, ILayer& owner, TStaticSet& handbook, RecBuf record) {
+void FillAutoFillList(ILayerHandbookLookup& handler, ILayer& owner, TStaticSet& handbook, RecBuf record) {
   std::string current;
   try {
-    for (const auto& item : ParseAutoFillList(handler.GetSwitches().autoFillList)) {
+    for (const auto& item : ParseAutoFillList(handler.GetAutoFillList())) {
       current = item.ownerField;
       FillAutoFillItem(item, owner, handbook, record);
     }
   } catch (const std::exception& e) {
-    ShowWarning("Ошибка при автопроставлении значения поля " + current + ": " + "\r\n" + e.what());
+    ShowWarning("Ошибка при автопроставлении значения поля " + current + ": " + "\r\n" + e.what(), "TLayerHandbookObject");
   }
 }
 
@@ -103,13 +89,13 @@ int32_t RecordState(TStaticSet& handbook, RecBuf record) {
   return 0;
 }
 
-void FireChoice(ILayerHandbookHandler& handler, ILayer& owner, ILayer& handbook, RecBuf record) {
+void FireChoice(ILayerHandbookLookup& handler, ILayer& owner, ILayer& handbook, RecBuf record) {
   TStaticSet& data = *handbook.GetData();
   TPositionGuard position(data);
   if (data.CurrentRecord() != record) data.GotoRecord(record);
   auto params = MakeCom<TParamValues>();
   params->Set_Value("СлойСправочника", Variant(ComPtr<IUnknown>(&handbook)));
-  params->Set_AsString("ИмяГлавногоПоля", handler.GetMainFieldName());
+  params->Set_AsString("ИмяГлавногоПоля", MainFieldOf(handler));
   owner.Get_ConnectionPoints()->FireEvent(kChoiceEvent, params.Get());
 }
 
@@ -135,9 +121,9 @@ std::vector<TAutoFillItem> ParseAutoFillList(const std::string& list) {
   return items;
 }
 
-void HandbookAutoFill(ILayerHandbookHandler& handler, IEntity& entity) {
+void HandbookAutoFill(ILayerHandbookLookup& handler, IEntity& entity) {
   ComPtr<ILayer> owner = handler.GetOwnerLayer();
-  ComPtr<ILayer> handbook = handler.GetHandbookLayer();
+  ComPtr<ILayer> handbook = HandbookObjectOf(handler).GetHandbookLayer();
   if (!owner || !handbook) return;
   TStaticSet& handbookData = *handbook->GetData();
   const RecBuf record = RecordOf(entity);
@@ -149,7 +135,7 @@ void HandbookAutoFill(ILayerHandbookHandler& handler, IEntity& entity) {
     WriteText(*ownerField, source.IsNull(record) ? std::string() : source.AsString(record));
   }
   FillAutoFillList(handler, *owner, handbookData, record);
-  const std::string stateField = handler.GetMainFieldName() + "$State";
+  const std::string stateField = MainFieldOf(handler) + "$State";
   if (TField* state = owner->GetData()->FindField(stateField); state && HandbookHasRecordStates(*handbook)) {
     const int32_t value = RecordState(handbookData, record);
     if (state->IsNull() || state->AsInteger() != value) {
@@ -160,7 +146,7 @@ void HandbookAutoFill(ILayerHandbookHandler& handler, IEntity& entity) {
   FireChoice(handler, *owner, *handbook, record);
 }
 
-void ClearOtherHandbookFields(ILayerHandbookHandler& handler, IHandbookField* except) {
+void ClearOtherHandbookFields(ILayerHandbookLookup& handler, IHandbookField* except) {
   for (const auto& field : FieldsOf(handler)) {
     if (field->IsOptional() || (except && SameText(field->LayerFieldName(), except->LayerFieldName()))) continue;
     TField* ownerField = field->LayerField();

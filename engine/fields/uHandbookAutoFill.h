@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "engine/fields/uHandbookItf.h"
-#include "engine/fields/uLayerHandbookHandlerItf.h"
 #include "platform/orvanta/uEntityItf.h"
 
 namespace mv {
@@ -31,10 +30,10 @@ std::vector<TAutoFillItem> ParseAutoFillList(const std::string& list);
 // owner's current record: every handbook field (a mapped one only while its owner field is
 // null), then the auto-fill list, then "<main field>$State"; last fires "ВыборЗаписиИзСправочника"
 // on the owner layer with the handbook positioned on the record (its position put back).
-void HandbookAutoFill(ILayerHandbookHandler& handler, IEntity& entity);
+void HandbookAutoFill(ILayerHandbookLookup& handler, IEntity& entity);
 
 // Clears every owner field of a handbook field other than `except` (nil: none) that is not
 // mapped and holds a value, keys included.
-void ClearOtherHandbookFields(ILayerHandbookHandler& handler, IHandbookField* except);
+void ClearOtherHandbookFields(ILayerHandbookLookup& handler, IHandbookField* except);
 
 }  // namespace mv

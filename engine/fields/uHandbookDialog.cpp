@@ -5,7 +5,6 @@
 #include "engine/fields/uHandbookAutoFill.h"
 #include "engine/fields/uHandbookFill.h"
 #include "engine/fields/uHandbookSelection.h"
-#include "engine/fields/uHandbookItf.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/manager/uEntityListItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
@@ -38,7 +37,7 @@ ComPtr<ILayer> THandbookDialog::CreateCopy() {
 
 void THandbookDialog::Refill(ILayer& copy) {
   copy.OpenEmpty();
-  handler_.ReleaseHandbook();
+  HandbookObjectOf(handler_).ReleaseHandbook();
   FillLayerFromHandbook(handler_, copy);
 }
 
@@ -48,11 +47,11 @@ void THandbookDialog::HideMappedColumns(ILayer& copy) {
   auto description = copy.GetDescription();
   ComPtr<ILayerFieldsDescription> fields = description ? description->Fields() : nullptr;
   if (!fields) return;
-  ComPtr<IList> handbookFields = handler_.GetHandbookFields();
+  ComPtr<IList> handbookFields = handler_.GetMappedFields();
   ComPtr<IList> rows = fields->GetFieldList();
   for (int32_t i = 0; i < handbookFields->Size(); ++i) {
     auto field = QueryAs<IHandbookField>(handbookFields->Get(i).Get());
-    if (!field || !field->IsOptional() || !field->LayerField() || field->LayerField()->IsNull()) continue;
+    if (!field || !field->LayerField() || field->LayerField()->IsNull()) continue;
     int32_t linkedField = 0;
     for (int32_t r = 0; r < rows->Size(); ++r)
       if (auto row = QueryAs<ILayerFieldDescription>(rows->Get(r).Get());
@@ -74,14 +73,15 @@ ComPtr<IList> THandbookDialog::Show(IParamValues* options, bool multi) {
   auto form = CreateObjectAs<IHandbookForm>(kHandbookFormName);
   if (!form) throw EClassNotSupported(kHandbookFormName);
   ComPtr<ILayer> owner = handler_.GetOwnerLayer();
-  form->SetOwner(owner.Get(), handler_.GetMainFieldName());
-  shown_ = true;
+  const std::string mainField = MainFieldOf(handler_);
+  form->SetOwner(owner.Get(), mainField);
+  handler_.SetDialogShown(true);
   struct TDialogEnd {
     THandbookDialog& dialog;
     IHandbookForm& form;
     ~TDialogEnd() {
       dialog.formState_ = form.GetState();
-      dialog.shown_ = false;
+      dialog.handler_.SetDialogShown(false);
     }
   } end{*this, *form};
   form->SetMultiCheckVisible(multi);
@@ -93,14 +93,14 @@ ComPtr<IList> THandbookDialog::Show(IParamValues* options, bool multi) {
   HideMappedColumns(*copy);
   auto params = MakeCom<TParamValues>();
   params->Set_Value("Слой", Variant(ComPtr<IUnknown>(copy)));
-  params->Set_AsString("ИмяГлавногоПоля", handler_.GetMainFieldName());
+  params->Set_AsString("ИмяГлавногоПоля", mainField);
   params->Set_Value("MultiSelect", Variant(multi));
   owner->Get_ConnectionPoints()->FireEvent(kBeforeShowEvent, params.Get());
   form->SetMultiCheck(params->Get_Value("MultiSelect").AsBool());
   if (params->HasValue("Обновить") && params->Get_Value("Обновить").AsBool()) Refill(*copy);
 
   if (form->ShowHandbook(copy.Get(), options) != kModalOK || copy->GetData()->IsEmpty()) return chosen;
-  CollectChosen(*copy, *handler_.GetHandbookLayer(), form->GetMultiCheck(), *chosen,
+  CollectChosen(*copy, *HandbookObjectOf(handler_).GetHandbookLayer(), form->GetMultiCheck(), *chosen,
                 [this](IEntity& entity) { HandbookAutoFill(handler_, entity); });
   return chosen;
 }

@@ -155,6 +155,9 @@ struct ILayerHandbookLookup : virtual IUnknown {
   // clear takes precedence; nil entity drops the pending fill.
   virtual void SetPendingEntity(ComPtr<IUnknown> entity) = 0;
   virtual void SetPendingClear(ComPtr<IHandbookField> except) = 0;
+  // The day the validity of a record is judged on, as "yyyymmdd": today, or 1 January of a later
+  // planning year of the owner.
+  virtual std::string GetReferenceDate() = 0;
 };
 
 // The classification-tree handbook.

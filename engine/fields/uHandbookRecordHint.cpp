@@ -1,9 +1,9 @@
 #include "engine/fields/uHandbookRecordHint.h"
 
-#include "engine/fields/uHandbookItf.h"
+#include "engine/fields/uHandbookFill.h"
+#include "engine/layer/uLayerItf.h"
 #include "engine/fields/uRecordMatchers.h"
 #include "engine/manager/uLayerDescriptionItf.h"
-#include "platform/belmaro/uCollections.h"
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uEntityItf.h"
 
@@ -14,15 +14,6 @@ namespace {
 constexpr int32_t kTypeInteger = 1;
 constexpr int32_t kTypeClassifierCode = 6;
 
-ComPtr<IList> KeyFields(ILayerHandbookHandler& handler) {
-  auto keys = MakeCom<TArrayList>();
-  ComPtr<IList> fields = handler.GetHandbookFields();
-  for (int32_t i = 0; i < fields->Size(); ++i)
-    if (auto field = QueryAs<IHandbookField>(fields->Get(i).Get()); field && field->IsKey())
-      keys->Add(ComPtr<IUnknown>(field));
-  return keys;
-}
-
 // Whether the handbook describes the field as a whole number (integer or classifier code).
 bool IsWholeNumberField(ILayerFieldsDescription* fields, const std::string& name) {
   if (!fields || !fields->Locate("FieldName", Variant(name), LocateOptions{.caseInsensitive = true})) return false;
@@ -32,13 +23,13 @@ bool IsWholeNumberField(ILayerFieldsDescription* fields, const std::string& name
 
 }  // namespace
 
-THandbookRecordText HandbookRecordText(ILayerHandbookHandler& handler, bool dialogShown) {
+THandbookRecordText HandbookRecordText(ILayerHandbookLookup& handler) {
   THandbookRecordText hint;
-  if (dialogShown) return hint;
-  ComPtr<IList> matches = handler.FilterMatches(*handler.GetMatchList(), *KeyFields(handler), "", HandbookState::Any);
+  if (handler.IsDialogShown()) return hint;
+  ComPtr<IList> matches = handler.FilterMatches(*handler.GetMatchList(), *handler.GetKeyFields(), "", HandbookState::Any);
   if (matches->Size() == 0) return hint;
   auto entity = QueryAs<IEntity>(matches->Get(0).Get());
-  ComPtr<ILayer> handbook = handler.GetHandbookLayer();
+  ComPtr<ILayer> handbook = HandbookObjectOf(handler).GetHandbookLayer();
   TStaticSet& data = *handbook->GetData();
   auto description = handbook->GetDescription();
   ComPtr<ILayerFieldsDescription> described = description ? description->Fields() : nullptr;

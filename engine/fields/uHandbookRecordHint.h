@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/fields/uLayerHandbookHandlerItf.h"
+#include "engine/fields/uHandbookItf.h"
 
 namespace mv {
 
@@ -19,7 +19,7 @@ struct THandbookRecordText {
 };
 
 // The hint for the owner's current record, whatever the record's document state; empty when no
-// record is found and while `dialogShown`. The handbook's position is put back.
-THandbookRecordText HandbookRecordText(ILayerHandbookHandler& handler, bool dialogShown);
+// record is found and while the handler's dialog is open. The handbook's position is put back.
+THandbookRecordText HandbookRecordText(ILayerHandbookLookup& handler);
 
 }  // namespace mv

@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "engine/fields/uCommonUtils.h"
-#include "engine/fields/uHandbookAutoFill.h"
+#include "engine/fields/uHandbookFill.h"
 #include "engine/fields/uRecordMatchers.h"
 #include "engine/manager/uLayerDescriptionItf.h"
-#include "engine/manager/uRecordAdapter.h"
+#include "engine/manager/uEntityListItf.h"
 #include "platform/belmaro/uCollections.h"
 #include "platform/belmaro/uProperties.h"
 #include "platform/belmaro/uText.h"
@@ -19,20 +19,13 @@ namespace {
 constexpr int32_t kTypeRecordRef = 13;
 constexpr int32_t kHeaderAggregation = 3;
 
-std::vector<ComPtr<IHandbookField>> FieldsOf(IList& list) {
-  std::vector<ComPtr<IHandbookField>> fields;
-  for (int32_t i = 0; i < list.Size(); ++i)
-    if (auto field = QueryAs<IHandbookField>(list.Get(i).Get())) fields.push_back(field);
-  return fields;
-}
-
 bool SameField(IHandbookField& a, IHandbookField& b) { return SameText(a.LayerFieldName(), b.LayerFieldName()); }
 
 // The handbook fields other than `edited` that are keys of their own (not mapped) and whose owner
 // value is, or is not, null.
 ComPtr<IList> OtherKeys(IList& fields, IHandbookField& edited, bool nullValues) {
   auto keys = MakeCom<TArrayList>();
-  for (const auto& field : FieldsOf(fields)) {
+  for (const auto& field : HandbookFieldList(fields)) {
     if (SameField(*field, edited) || !field->IsKey() || field->IsOptional() || !field->LayerField()) continue;
     if (field->LayerField()->IsNull() == nullValues) keys->Add(ComPtr<IUnknown>(field));
   }
@@ -43,8 +36,8 @@ ComPtr<IList> MatchingOwnerValues(IList& matches, IList& keys) {
   return ApplyMatchers(matches, {MakeCom<TRecordMatchObjectByDataFields>(keys, kNoBuffer)});
 }
 
-std::string HandbookName(ILayerHandbookHandler& handler) {
-  ComPtr<ILayer> handbook = handler.GetHandbookLayer();
+std::string HandbookName(ILayerHandbookLookup& handler) {
+  ComPtr<ILayer> handbook = HandbookObjectOf(handler).GetHandbookLayer();
   auto description = handbook ? handbook->GetDescription() : nullptr;
   return description ? description->Get_Name() : handler.GetHandbookAlias();
 }
@@ -81,69 +74,26 @@ int CompareWithDateCode(const Variant& value, const std::string& referenceDate) 
   return code < reference ? -1 : (code > reference ? 1 : 0);
 }
 
-}  // namespace
-
-bool THandbookValueCheck::Check(TField& field, std::string& message) {
-  const THandbookHandlerSwitches switches = handler_.GetSwitches();
-  if (switches.busy) return true;
-  ComPtr<IList> fields = handler_.GetHandbookFields();
-  ComPtr<IHandbookField> edited;
-  for (const auto& candidate : FieldsOf(*fields))
-    if (SameText(candidate->LayerFieldName(), field.FieldName())) edited = candidate;
-  if (!edited) return true;
-
-  auto keys = MakeCom<TArrayList>();
-  for (const auto& candidate : FieldsOf(*fields))
-    if (candidate->IsOptional() && !SameField(*candidate, *edited)) keys->Add(ComPtr<IUnknown>(candidate));
-  keys->Add(ComPtr<IUnknown>(edited));
-  const std::string filter = AddFilterCondition(
-      handler_.GetFilterByRights(), switches.userFilterOnInput ? handler_.GetUserFilter() : std::string(), "and");
-  ComPtr<IList> matches = handler_.FilterMatches(*handler_.GetMatchList(), *keys, filter, handler_.GetStateFlags());
-  if (matches->Size() == 0) {
-    if (field.IsNull() || field.Text().empty()) {
-      pendingClear_ = true;
-      pendingEntity_.Reset();
-      return true;
-    }
-    message = MissingMessage(*edited, *keys);
-    return false;
+// The message for a value the handbook does not have; with the other keys as context.
+std::string MissingMessage(ILayerHandbookLookup& handler, IHandbookField& edited, IList& keys) {
+  std::string message = "В справочнике \"" + HandbookName(handler) + "\" отсутствует указанное значение: " +
+                        edited.HandbookFieldName() + " = " + (edited.LayerField() ? edited.LayerField()->Text() : "");
+  if (keys.Size() <= 1) return message;
+  std::string context;
+  for (const auto& field : HandbookFieldList(keys)) {
+    if (SameField(*field, edited)) continue;
+    TField* owner = field->LayerField();
+    const std::string value = !owner || owner->IsNull() ? "{NULL}" : owner->DisplayText();
+    context += (context.empty() ? "" : "; ") + field->HandbookFieldName() + ": " + value;
   }
-  return CheckFound(*edited, *keys, matches, message);
+  return message + "\r\n" + "[Контекст] " + context;
 }
 
-bool THandbookValueCheck::CheckFound(IHandbookField& edited, IList&, ComPtr<IList> matches, std::string& message) {
-  if (matches->Size() > 1) {
-    bool narrowed = false;
-    matches = NarrowByOtherKeys(edited, *matches, narrowed);
-    if (narrowed && matches->Size() == 0) {
-      pendingClear_ = true;
-      pendingClearField_ = ComPtr<IHandbookField>(&edited);
-      pendingEntity_.Reset();
-      return true;
-    }
-    if (matches->Size() != 1) return true;
-  }
-  auto entity = QueryAs<IEntity>(matches->Get(0).Get());
-  if (!entity) return true;
-  if (!handler_.GetSwitches().dateFilterOff && !InForce(edited, *entity, message)) return false;
-  pendingEntity_ = entity;
-  return true;
-}
-
-ComPtr<IList> THandbookValueCheck::NarrowByOtherKeys(IHandbookField& edited, IList& matches, bool& narrowed) {
-  ComPtr<IList> fields = handler_.GetHandbookFields();
-  ComPtr<IList> withValues = OtherKeys(*fields, edited, false);
-  narrowed = withValues->Size() > 0;
-  if (!narrowed) return ComPtr<IList>(&matches);
-  ComPtr<IList> result = MatchingOwnerValues(matches, *withValues);
-  if (result->Size() > 1 && handler_.GetSwitches().headerMode) result = NarrowToOwnerHeader(*result);
-  if (result->Size() > 1) result = MatchingOwnerValues(*result, *OtherKeys(*fields, edited, true));
-  return result;
-}
-
-ComPtr<IList> THandbookValueCheck::NarrowToOwnerHeader(IList& matches) {
+// Several records of a detail's handbook: those of the owner's own layer, named by the column
+// the header reference of the owner points through.
+ComPtr<IList> NarrowToOwnerHeader(ILayerHandbookLookup& handler, IList& matches) {
   ComPtr<IList> all(&matches);
-  ComPtr<ILayer> owner = handler_.GetOwnerLayer();
+  ComPtr<ILayer> owner = handler.GetOwnerLayer();
   auto props = QueryAs<IObjectPropsAccessor>(owner.Get());
   const Variant captionField = props ? props->GetPropValue("CaptionAliasField") : Variant::Null();
   ComPtr<ILayer> header = owner ? owner->GetCaption() : nullptr;
@@ -159,19 +109,32 @@ ComPtr<IList> THandbookValueCheck::NarrowToOwnerHeader(IList& matches) {
   return kept;
 }
 
-bool THandbookValueCheck::InForce(IHandbookField& edited, IEntity& entity, std::string& message) {
-  if (SameText(SystemProperties().Get(kNoCloseDateCheckProperty), "да") || handler_.GetSwitches().stateFilterOff)
-    return true;
-  ComPtr<ILayer> handbook = handler_.GetHandbookLayer();
+// Several records found by the typed key: those that hold the owner's other key values.
+// `narrowed`: whether there were other keys with values to narrow by.
+ComPtr<IList> NarrowByOtherKeys(ILayerHandbookLookup& handler, IHandbookField& edited, IList& matches, bool& narrowed) {
+  ComPtr<IList> fields = HandbookObjectOf(handler).GetHandbookFields();
+  ComPtr<IList> withValues = OtherKeys(*fields, edited, false);
+  narrowed = withValues->Size() > 0;
+  if (!narrowed) return ComPtr<IList>(&matches);
+  ComPtr<IList> result = MatchingOwnerValues(matches, *withValues);
+  if (result->Size() > 1 && handler.IsHeaderMode()) result = NarrowToOwnerHeader(handler, *result);
+  if (result->Size() > 1) result = MatchingOwnerValues(*result, *OtherKeys(*fields, edited, true));
+  return result;
+}
+
+// Whether the record is in force on the handler's reference date; else false and the message.
+bool InForce(ILayerHandbookLookup& handler, IHandbookField& edited, IEntity& entity, std::string& message) {
+  if (SameText(SystemProperties().Get(kNoCloseDateCheckProperty), "да") || handler.IsStateFilterOff()) return true;
+  ComPtr<ILayer> handbook = HandbookObjectOf(handler).GetHandbookLayer();
   TStaticSet& data = *handbook->GetData();
   const TSector dateOpen = data.FindSector("DateOpen");
   const TSector dateClose = data.FindSector("DateClose");
   auto adapter = QueryAs<IRecordAdapter>(&entity);
   if (!dateOpen || !dateClose || !adapter) return true;
   const RecBuf record = adapter->GetRecordBuffer();
-  const std::string referenceDate = handler_.GetReferenceDate();
+  const std::string referenceDate = handler.GetReferenceDate();
   const std::string tail = edited.HandbookFieldName() + " = " + (edited.LayerField() ? edited.LayerField()->Text() : "");
-  const std::string prefix = "Указано значение из справочника \"" + HandbookName(handler_) + "\"";
+  const std::string prefix = "Указано значение из справочника \"" + HandbookName(handler) + "\"";
   if (!dateOpen.IsNull(record) && CompareWithDateCode(dateOpen.AsVariant(record), referenceDate) > 0) {
     message = prefix + ", не вступившее в силу: " + tail;
     return false;
@@ -183,32 +146,48 @@ bool THandbookValueCheck::InForce(IHandbookField& edited, IEntity& entity, std::
   return true;
 }
 
-std::string THandbookValueCheck::MissingMessage(IHandbookField& edited, IList& keys) {
-  std::string message = "В справочнике \"" + HandbookName(handler_) + "\" отсутствует указанное значение: " +
-                        edited.HandbookFieldName() + " = " + (edited.LayerField() ? edited.LayerField()->Text() : "");
-  if (keys.Size() <= 1) return message;
-  std::string context;
-  for (const auto& field : FieldsOf(keys)) {
-    if (SameField(*field, edited)) continue;
-    TField* owner = field->LayerField();
-    const std::string value = !owner || owner->IsNull() ? "{NULL}" : owner->DisplayText();
-    context += (context.empty() ? "" : "; ") + field->HandbookFieldName() + ": " + value;
+// The typed key found records: one in force becomes the pending entity; several are narrowed.
+bool CheckFound(ILayerHandbookLookup& handler, IHandbookField& edited, ComPtr<IList> matches, std::string& message) {
+  if (matches->Size() > 1) {
+    bool narrowed = false;
+    matches = NarrowByOtherKeys(handler, edited, *matches, narrowed);
+    if (narrowed && matches->Size() == 0) {
+      handler.SetPendingClear(ComPtr<IHandbookField>(&edited));
+      return true;
+    }
+    if (matches->Size() != 1) return true;
   }
-  return message + "\r\n" + "[Контекст] " + context;
+  auto entity = QueryAs<IEntity>(matches->Get(0).Get());
+  if (!entity) return true;
+  if (!handler.IsDateFilterOff() && !InForce(handler, edited, *entity, message)) return false;
+  handler.SetPendingEntity(ComPtr<IUnknown>(entity));
+  return true;
 }
 
-void THandbookValueCheck::RunPendingAction() {
-  if (pendingClear_) {
-    ComPtr<IHandbookField> except = std::move(pendingClearField_);
-    pendingClear_ = false;
-    pendingClearField_.Reset();
-    ClearOtherHandbookFields(handler_, except.Get());
-    return;
+}  // namespace
+
+bool CheckValueInHandbook(ILayerHandbookLookup& handler, TField& field, std::string& message) {
+  if (handler.IsBusy()) return true;
+  ComPtr<IList> fields = HandbookObjectOf(handler).GetHandbookFields();
+  ComPtr<IHandbookField> edited;
+  for (const auto& candidate : HandbookFieldList(*fields))
+    if (SameText(candidate->LayerFieldName(), field.FieldName())) edited = candidate;
+  if (!edited) return true;
+
+  auto keys = MakeCom<TArrayList>();
+  for (const auto& candidate : HandbookFieldList(*fields))
+    if (candidate->IsOptional() && !SameField(*candidate, *edited)) keys->Add(ComPtr<IUnknown>(candidate));
+  keys->Add(ComPtr<IUnknown>(edited));
+  const std::string filter = AddFilterCondition(
+      handler.GetFilterByRights(), handler.IsUserFilterOnInput() ? handler.GetUserFilter() : std::string(), "and");
+  ComPtr<IList> matches = handler.FilterMatches(*handler.GetMatchList(), *keys, filter, handler.GetStateFlags());
+  if (matches->Size() > 0) return CheckFound(handler, *edited, matches, message);
+  if (field.IsNull() || field.Text().empty()) {
+    handler.SetPendingClear(nullptr);
+    return true;
   }
-  if (!pendingEntity_) return;
-  ComPtr<IEntity> entity = std::move(pendingEntity_);
-  pendingEntity_.Reset();
-  if (IsEntityAlive(entity.Get())) HandbookAutoFill(handler_, *entity);
+  message = MissingMessage(handler, *edited, *keys);
+  return false;
 }
 
 }  // namespace mv

@@ -1,19 +1,21 @@
 #include "engine/fields/uLayerHandbookObject.h"
 
-#include "engine/components/uAssignParamsDelegate.h"
 #include "engine/components/uVariablesUtils.h"
 #include "engine/dataaccess/uSqlNames.h"
 #include "engine/fields/uHandbookContext.h"
+#include "engine/fields/uHandbookAutoFill.h"
 #include "engine/fields/uHandbookDereference.h"
 #include "engine/fields/uHandbookFilters.h"
 #include "engine/fields/uLayerFieldTypes.h"
 #include "engine/fields/uLayerUtils.h"
 #include "engine/fields/uLinkedFieldInfoFactory.h"
+#include "engine/fields/uHandbookValueCheck.h"
 #include "engine/fields/uRecordMatchers.h"
 #include "engine/fields/uFilterLayerForEntityList.h"
 #include "engine/fields/uSolverLog.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
+#include "engine/manager/uRecordAdapter.h"
 #include "engine/manager/uLayersManagerItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uCollections.h"
@@ -68,10 +70,6 @@ Variant OwnerValue(IHandbookField& field, RecBuf record) {
 
 TLayerHandbookObject::TLayerHandbookObject()
     : fields_(MakeCom<THandbookFieldsInfo>(*this)), ownContext_(CoVariables::Create()), lastUpdate_(Now()) {}
-
-void TLayerHandbookObject::NotYet(const char* method) const {
-  throw ENotImplemented(kSender, std::string("TLayerHandbookObject.") + method + " не реализован", method);
-}
 
 // --- set-up ---
 
@@ -332,10 +330,12 @@ int32_t TLayerHandbookObject::PlanningYear() {
   return context->Has("ГодПланирования") ? context->Get("ГодПланирования").AsInt32Or(0) : 0;
 }
 
+std::string TLayerHandbookObject::GetReferenceDate() { return HandbookReferenceDate(Now(), PlanningYear()); }
+
 std::string TLayerHandbookObject::GetDateFilter() {
   if (dateFilterOff_ || OwnerContextSays("$Filter.ОтключитьФильтрациюСправочникаПоДатам")) return {};
   TStaticSet& data = *GetHandbookLayer()->GetData();
-  return HandbookDateFilter(HandbookReferenceDate(Now(), PlanningYear()), data.FindField("DateOpen") != nullptr,
+  return HandbookDateFilter(GetReferenceDate(), data.FindField("DateOpen") != nullptr,
                             data.FindField("DateClose") != nullptr);
 }
 
@@ -369,15 +369,7 @@ std::string TLayerHandbookObject::GetMainValue(TStaticSet& data, const TFieldLin
   return TLayerDataLinkedInfo::GetMainValue(data, link);
 }
 
-void TLayerHandbookObject::ClearOtherFields(IHandbookField* except) {
-  for (int32_t i = 0; i < fields_->Count(); ++i) {
-    ComPtr<IHandbookField> field = fields_->Get(i);
-    if (field.Get() == except || field->IsOptional() || !field->LayerField() || field->LayerField()->IsNull()) continue;
-    TStaticSet& data = *field->LayerField()->DataSet();
-    EnsureEditing(data);
-    field->LayerField()->Clear();
-  }
-}
+void TLayerHandbookObject::ClearOtherFields(IHandbookField* except) { ClearOtherHandbookFields(*this, except); }
 
 // --- dereference ---
 
@@ -391,19 +383,17 @@ void TLayerHandbookObject::FillDataSet(TStaticSet& data) {
   std::string state;
   if (data.FindField(GetMainFieldName() + "$State") && (handbook->IsLayerDataClass() || handbook->IsCalculatedLayer()))
     state = HandbookStateAssignment(GetMainFieldName(), DateEx(Now()));
-  const bool hadPending = data.UpdatesPending();
-  {
-    TFilterGuard filter(data);
-    if (!pump.ownerKeys.empty()) {
-      data.SetFilter(OwnerKeyFilter(pump.ownerKeys, data.Filtered() ? data.Filter() : std::string()));
-      data.SetFiltered(true);
-    }
-    data.SetCaseSensitiveKeys(true);
-    TFilterLayerForEntityList restriction(*handbook, *matches);
-    data.GroupData(handbook->GetData(), "insert=false;default=false;" + pump.options + state);
+  // Names read from the handbook are no edits of the owner's rows: rows without changes stay
+  // unchanged (rows the user changed keep their state, so their edits are still saved).
+  const std::string status = data.UpdatesPending() ? "" : "$updatestatus=0;";
+  TFilterGuard filter(data);
+  if (!pump.ownerKeys.empty()) {
+    data.SetFilter(OwnerKeyFilter(pump.ownerKeys, data.Filtered() ? data.Filter() : std::string()));
+    data.SetFiltered(true);
   }
-  // Names read from the handbook are no edits of the owner's rows.
-  if (!hadPending) data.CommitUpdates();
+  data.SetCaseSensitiveKeys(true);
+  TFilterLayerForEntityList restriction(*handbook, *matches);
+  data.GroupData(handbook->GetData(), "insert=false;default=false;" + status + pump.options + state);
 }
 
 // --- operations of the dialog, fill and check units ---
@@ -413,16 +403,18 @@ void TLayerHandbookObject::ShowHandbook(TStaticSet& data, const std::string& fie
   ShowHandbookForMultiselect(data, fieldName, chosen, nullptr, false);
 }
 
-void TLayerHandbookObject::ShowHandbookForMultiselect(TStaticSet&, const std::string&, ComPtr<IList>&, IParamValues*,
-                                                      bool) {
-  NotYet("ShowHandbookForMultiselect");
+void TLayerHandbookObject::ShowHandbookForMultiselect(TStaticSet&, const std::string&, ComPtr<IList>& chosen,
+                                                      IParamValues* options, bool multi) {
+  chosen = dialog_.Show(options, multi);
 }
 
-void TLayerHandbookObject::AutoFill(IUnknown*) { NotYet("AutoFill"); }
+void TLayerHandbookObject::AutoFill(IUnknown* entity) {
+  if (auto chosen = QueryAs<IEntity>(entity); chosen && IsEntityAlive(entity)) HandbookAutoFill(*this, *chosen);
+}
 
-// The value check comes with its own unit; until it is wired in, an entered value is taken as it
-// stands, as it was before layers had handbook handlers.
-bool TLayerHandbookObject::CheckValueInHandbook(TField&, std::string&) { return true; }
+bool TLayerHandbookObject::CheckValueInHandbook(TField& field, std::string& message) {
+  return mv::CheckValueInHandbook(*this, field, message);
+}
 
 void RegisterLayerHandbookObject() {
   RegisterLinkedFieldClass("TLayerHandbookObject", [] { return ComPtr<TLinkedFieldInfo>(MakeCom<TLayerHandbookObject>()); });

@@ -11,14 +11,16 @@
 // handbook's entities (the match list) with record matchers; the database is asked only for the
 // record count and the change probe.
 //
-// The dialog and the auto-fill are operations of their own units and are not part of this one
-// yet: they raise ENotImplemented; the value check accepts every value until its unit is wired in.
+// The dialog, the value check, the auto-fill and the clearing of dependent fields are the
+// operations of their own units (uHandbookDialog, uHandbookValueCheck, uHandbookAutoFill), which
+// this handler serves through ILayerHandbookLookup.
 //
 // Threads: the owner layer's thread. Errors: EBaseException family; a missing owner or handbook
 // column raises the dataset's error for the missing field.
 
 #include <string>
 
+#include "engine/fields/uHandbookDialog.h"
 #include "engine/fields/uHandbookFields.h"
 #include "engine/fields/uHandbookItf.h"
 #include "engine/fields/uLayerDataLinkedInfo.h"
@@ -76,6 +78,7 @@ class TLayerHandbookObject : public ComImplements<TLayerDataLinkedInfo, ILayerHa
   void SetDialogShown(bool shown) override { dialogShown_ = shown; }
   void SetPendingEntity(ComPtr<IUnknown> entity) override { pendingEntity_ = std::move(entity); }
   void SetPendingClear(ComPtr<IHandbookField> except) override;
+  std::string GetReferenceDate() override;
 
   // TLinkedFieldInfo: the handbook fills the owner record itself (pending action, dereference).
   void FillCurrentRecord(TStaticSet&) override {}
@@ -95,7 +98,6 @@ class TLayerHandbookObject : public ComImplements<TLayerDataLinkedInfo, ILayerHa
   bool ValidateMainField(TStaticSet&, std::string&) override { return true; }
 
  private:
-  [[noreturn]] void NotYet(const char* method) const;
   ComPtr<ILayersEntityManager> EntityManager();
   ComPtr<IVariables> BuildHandbookContext();
   void FireParamsPassing(IVariables& target);
@@ -134,6 +136,7 @@ class TLayerHandbookObject : public ComImplements<TLayerDataLinkedInfo, ILayerHa
   std::string autoFillList_;
   double lastUpdate_ = 0;
   int64_t lastCount_ = 0;
+  THandbookDialog dialog_{*this};
 };
 
 // Makes the class known to the linked-field handler factories (the customizer serves it under

@@ -1,6 +1,8 @@
 #include "platform/orvanta/uController.h"
 
+#include "platform/belmaro/uLog.h"
 #include "platform/belmaro/uObjectFactory.h"
+#include "platform/belmaro/uParamValues.h"
 #include "platform/orvanta/uOrvantaExceptions.h"
 
 namespace mv {
@@ -32,6 +34,20 @@ ComPtr<IController> FindController(const std::string& name) {
 ComPtr<IController> CreateController(const std::string& name) {
   if (auto controller = FindController(name)) return controller;
   throw EControllerNotRegistered(name);
+}
+
+void ShowWarning(const std::string& text, const std::string& sender) {
+  try {
+    if (auto warning = FindController(kShowWarningController)) {
+      auto params = MakeCom<TParamValues>();
+      params->Set_AsString("Текст", text);
+      warning->Execute(params.Get());
+      return;
+    }
+  } catch (const std::exception& e) {
+    Log::Write(LogLevel::Warning, sender, e.what());
+  }
+  Log::Write(LogLevel::Warning, sender, text);
 }
 
 void CheckRequiredParams(const std::string& className, IParamValues* params,

@@ -22,6 +22,13 @@ ComPtr<IController> CreateController(const std::string& name);
 // As CreateController, but empty instead of raising when nothing answers.
 ComPtr<IController> FindController(const std::string& name);
 
+// Shows `text` to the user as a warning through the hint controller
+// "Платформа.Подсказки.ПоказатьПредупреждение" (parameter "Текст"); without one, or when it
+// fails, the warning goes to the log under `sender`. Never raises: a warning must not break the
+// work that reports it.
+inline constexpr const char* kShowWarningController = "Платформа.Подсказки.ПоказатьПредупреждение";
+void ShowWarning(const std::string& text, const std::string& sender);
+
 // Raises EIllegalArgumentException (sender `className`) naming the first of `names` that
 // `params` does not hold.
 void CheckRequiredParams(const std::string& className, IParamValues* params,

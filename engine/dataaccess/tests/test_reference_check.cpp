@@ -69,7 +69,8 @@ TEST_F(ReferenceCheck, EachCascadeActionChangesTheReferringRowsAfterAYes) {
        "11:0709;12:0702;13:0709"},
       {"clear on modification", 0x20, false, "", "Обновить данные слоя", "11:-;12:0702;13:-"},
       {"delete on modification", 0x40, false, "", "Удалить данные из слоя Бюджет.Расходы (ссылка КБК)?", "12:0702"},
-      {"default value on deletion", 0x80, true, "0000", "Обновить данные слоя", "11:0000;12:0702;13:0000"},
+      // The default is a code of the handbook: the referring code is checked against it.
+      {"default value on deletion", 0x80, true, "0702", "Обновить данные слоя", "11:0702;12:0702;13:0702"},
       {"clear on deletion", 0x100, true, "", "Обновить данные слоя", "11:-;12:0702;13:-"},
       {"delete on deletion", 0x200, true, "", "Удалить данные из слоя", "12:0702"},
   };

@@ -14,6 +14,8 @@
 
 #include "engine/dataaccess/uCascadeState.h"
 #include "engine/dataaccess/uReferringLinks.h"
+#include "engine/fields/tests/uHandbookRightsLayers.h"
+#include "engine/fields/tests/uTestFixture.h"
 #include "engine/manager/tests/uTestHostProject.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "engine/manager/uLayersManager.h"
@@ -56,6 +58,7 @@ class ReferencesFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     project_ = TestHostProject(db_, "tester", dialogs_);
+    RegisterTestUser(db_, "tester", kTesterID);
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
     RegisterDouble("Платформа.Слои.СортировкаСлоевПоЗависимостям", [this](IParamValues*) { ++sorted_; });
     RegisterDouble("Платформа.Слои.Права.ДобавитьПараметрыДляСлоя", [this](IParamValues* params) {
@@ -143,7 +146,11 @@ class ReferencesFixture : public ::testing::Test {
     return "<нет ошибки>";
   }
 
-  TestDatabase db_{kReferencesFixture};
+  // A cascaded code is checked against its handbook under the user's rights: the rights layers
+  // and the user are there.
+  static constexpr int32_t kTesterID = 5;
+  TestDatabase db_{std::string(kReferencesFixture) + ReadFixture("rights_fixture.sql") + HandbookRightsLayersScript() +
+                   "insert into RIGHTS_USERS values (5, 'Тестер', 'tester');"};
   ComPtr<THeadlessDialogService> dialogs_ = MakeCom<THeadlessDialogService>();
   ComPtr<THostProject> project_;
   ComPtr<ILayersManager> manager_;

@@ -6,6 +6,7 @@
 
 #include "engine/components/tests/uMetadataFixture.h"
 #include "engine/fields/tests/uClsTreeTestData.h"
+#include "engine/fields/tests/uHandbookRightsLayers.h"
 #include "engine/fields/uClsTreeAccountFilters.h"
 #include "engine/fields/uClsTreeConfig.h"
 #include "engine/fields/uClsTreeDefragmenter.h"
@@ -41,7 +42,7 @@ class ClsTree : public ::testing::Test {
  protected:
   void Start(const std::string& extraSql = "") {
     db_ = std::make_unique<TestDatabase>(std::string(kTreeSchema) + kTreeRows + extraSql);
-    project_ = mv::testing::TestHostProject(*db_, "tester", dialogs_);
+    project_ = mv::testing::TestHostProject(*db_, login_, dialogs_);
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
   }
   void TearDown() override {
@@ -64,6 +65,7 @@ class ClsTree : public ::testing::Test {
     return out;
   }
 
+  std::string login_ = "tester";
   std::unique_ptr<TestDatabase> db_;
   ComPtr<THeadlessDialogService> dialogs_ = MakeCom<THeadlessDialogService>();
   ComPtr<THostProject> project_;
@@ -403,8 +405,10 @@ class TScriptedTreeForm : public ComImplements<TBaseObject, IClsTreeHandbookForm
 class ClsTreeHandbook : public ClsTree {
  protected:
   void Start(const std::string& extraSql = "") {
-    ClsTree::Start(std::string(kBudgetLines) + mv::testing::kHandbookRightsLayers + extraSql);
-    MakeCom<TQueryManager>(db_->Settings())->Execute("INSERT INTO DBUsers (ID, UserName) VALUES (1, 'tester')", {});
+    login_ = "ivanov";  // the first user of the rights fixture, in no group with handbook rights
+    ClsTree::Start(std::string(kBudgetLines) + mv::testing::ReadComponentsFixture("rights_fixture.sql") +
+                   mv::testing::HandbookRightsLayersScript() + extraSql);
+    MakeCom<TQueryManager>(db_->Settings())->Execute("INSERT INTO DBUsers (ID, UserName) VALUES (1, 'ivanov')", {});
     form_ = MakeCom<TScriptedTreeForm>();
     ObjectFactory()->RegisterObject(kClsTreeHandbookFormName, ComPtr<IClsTreeHandbookForm>(form_));
     lines_ = manager_->CreateLayerEx(Variant("Бюджет.Строки"), LayerOptions::CustomizeAsComponent);
@@ -485,7 +489,7 @@ TEST_F(ClsTreeHandbook, AnUnboundAccountIsOfferedNothingAndAnEmptyAccountEveryth
 }
 
 TEST_F(ClsTreeHandbook, RightsOnTheBindingsAreReadInTreeTermsAndTheOwnersFilterNarrowsFurther) {
-  Start("INSERT INTO HB_RIGHTS VALUES (1, 'Классификаторы.СтруктураБК.ПривязкаБКкЛицевымСчетам', 'tester', 1,"
+  Start("INSERT INTO HB_USER_RIGHTS VALUES (1, 'Классификаторы.СтруктураБК.ПривязкаБКкЛицевымСчетам', 'ivanov', 1,"
         " 'ЛицевойСчет in (2, 3)');");
   NewLine(0);
   Show(false);

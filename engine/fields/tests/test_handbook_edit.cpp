@@ -1,15 +1,19 @@
 // What a layer handbook handler does with its handbook, on a throw-away database with a
-// classification handbook and a budget layer referring to it: the dereference of the budget
-// lines in one pass, the check of a typed code with its messages, the auto-fill of the line,
-// the dialog with single and multiple selection, and the filling of the dialog's copy.
+// classification handbook and a budget layer referring to it: the check of a typed code with its
+// messages, the auto-fill of the line, the dialog with single and multiple selection, the filling
+// of the dialog's copy and the record hint.
 
 #include <gmock/gmock.h>
 
 #include "engine/fields/tests/uHandbookHandlerDouble.h"
 #include "engine/fields/uHandbookAutoFill.h"
 #include "engine/fields/uHandbookFill.h"
+#include "engine/fields/uHandbookValueCheck.h"
 #include "engine/fields/uHandbookRecordHint.h"
 #include "engine/layer/uLayerCustomizerItf.h"
+#include "engine/fields/tests/uHandbookRightsLayers.h"
+#include "engine/fields/tests/uTestFixture.h"
+#include "engine/fields/uLayerHandbookObject.h"
 #include "engine/manager/tests/uTestHostProject.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "engine/manager/uLayersManager.h"
@@ -36,8 +40,8 @@ constexpr const char* kBudgetAlias = "Бюджет.Расходы";
 // The handbook lives in the layer-data table (its document states and validity dates are system
 // columns there); the budget lines in a table of their own.
 constexpr const char* kSchema = R"(
-CREATE TABLE BUDGET_LINES (ID INTEGER NOT NULL PRIMARY KEY, CODE VARCHAR(20), CODENAME VARCHAR(255),
-  SECTION VARCHAR(10), KIND INTEGER, AMOUNT INTEGER, CODESTATE INTEGER, LayerRef INTEGER,
+CREATE TABLE BUDGET_LINES (ID INTEGER NOT NULL PRIMARY KEY, CODE_REF INTEGER, CODE VARCHAR(20), CODENAME VARCHAR(255),
+  SECTION VARCHAR(10), GOAL VARCHAR(10), KIND INTEGER, AMOUNT INTEGER, CODESTATE INTEGER, LayerRef INTEGER,
   NaturalKey VARCHAR(255), ControlResult INTEGER, ControlMessage VARCHAR(255));
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (1, 'Коды бюджетной классификации', 0, 'LayerData', 'Классификаторы.КБК');
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2, 'Расходы бюджета', 0, 'BUDGET_LINES', 'Бюджет.Расходы');
@@ -63,6 +67,8 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, Field
   VALUES (25, 2, 'Вид', 'Вид', 'KIND', 1, 2, 0, '0');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize)
   VALUES (26, 2, 'Сумма', 'Сумма', 'AMOUNT', 1, 2, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, Mask, DefaultValue)
+  VALUES (28, 2, 'Цель', 'Цель', 'GOAL', 22, 2, 10, '99.99', '00.00');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize)
   VALUES (27, 2, 'КБК$State', 'Состояние', 'CODESTATE', 1, 2, 0);
 )";
@@ -174,7 +180,7 @@ class HandbookEdit : public ::testing::Test {
     Lines().Edit();
     TField& field = Lines().FieldByName("КБК");
     if (code.empty()) field.Clear(); else field.SetAsString(code);
-    const bool accepted = handler_->check.Check(field, message);
+    const bool accepted = handler_->CheckValueInHandbook(field, message);
     if (accepted) handler_->FieldChanged(Lines(), "КБК");
     return accepted;
   }
@@ -186,34 +192,6 @@ class HandbookEdit : public ::testing::Test {
   ComPtr<ILayer> owner_;
   ComPtr<THandbookHandlerDouble> handler_;
 };
-
-TEST_F(HandbookEdit, DereferencesEveryLineInOnePass) {
-  AppendLine(Variant("0102"));
-  AppendLine(Variant("0409"), Variant("старое имя"));
-  AppendLine(Variant("9999"), Variant("нет в справочнике"));
-  AppendLine(Variant(), Variant("без кода"));
-  AppendLine(Variant("0701"));
-  AppendLine(Variant("0801"));
-  AppendLine(Variant("0502"));
-  Lines().SetFilter("Сумма is null");
-  Lines().SetFiltered(true);
-
-  DereferenceDataSet(*handler_, Lines());
-  // "$State" sums 2 rejected, 1 a document not accepted (0801 is both) and 4 outside its dates.
-
-  std::vector<std::string> rows;
-  for (Lines().First(); !Lines().Eof(); Lines().Next())
-    rows.push_back(Text("КБК") + "|" + Text("НаименованиеКБК") + "|" + Text("Раздел") + "|" + Text("КБК$State"));
-  EXPECT_THAT(rows, ElementsAre("0102|Функционирование высшего должностного лица|01|0",
-                                "0409|Дорожное хозяйство|04|0", "9999|нет в справочнике||",
-                                "|без кода||", "0701|Дошкольное образование|07|1", "0801|Культура|08|3",
-                                "0502|Коммунальное хозяйство|05|4"));
-  EXPECT_EQ(Lines().RecordCount(), 7) << "no line was added";
-  EXPECT_EQ(Lines().Filter(), "Сумма is null") << "the owner's filter is back";
-  EXPECT_TRUE(Lines().Filtered());
-  EXPECT_FALSE(handler_->GetHandbookLayer()->GetData()->Filtered()) << "the handbook's filter is back";
-}
-
 
 TEST_F(HandbookEdit, ATypedCodeIsCheckedAgainstTheOfferedRecordsInForce) {
   const std::string missing = "В справочнике \"Коды бюджетной классификации\" отсутствует указанное значение: Код = ";
@@ -248,14 +226,15 @@ TEST_F(HandbookEdit, SwitchesLetCodesThroughTheStateAndDateChecks) {
   handler_->stateFlags = HandbookState::Pending | HandbookState::Accepted;
   EXPECT_TRUE(Type("0701", message)) << "a document not yet accepted is offered in header mode";
   EXPECT_EQ(Text("НаименованиеКБК"), "Дошкольное образование");
+  EXPECT_EQ(Text("КБК$State"), "1") << "the line knows its code is a document not yet accepted";
   Lines().Cancel();
   EXPECT_FALSE(Type("0801", message)) << "a rejected record never is";
   Lines().Cancel();
 
-  handler_->switches.dateFilterOff = true;
+  handler_->dateFilterOff = true;
   EXPECT_TRUE(Type("0502", message));
   Lines().Cancel();
-  handler_->switches.dateFilterOff = false;
+  handler_->dateFilterOff = false;
   SystemProperties().Set(kNoCloseDateCheckProperty, "да");
   EXPECT_TRUE(Type("0502", message));
   Lines().Cancel();
@@ -268,7 +247,7 @@ TEST_F(HandbookEdit, SwitchesLetCodesThroughTheStateAndDateChecks) {
   handler_->userFilter = "Вид = 1";
   EXPECT_TRUE(Type("0104", message)) << "the user filter counts only when asked for on input";
   Lines().Cancel();
-  handler_->switches.userFilterOnInput = true;
+  handler_->userFilterOnInput = true;
   EXPECT_FALSE(Type("0104", message));
   Lines().Cancel();
 }
@@ -277,7 +256,7 @@ TEST_F(HandbookEdit, TypingACodeFillsTheLineAndEmptyingItClearsIt) {
   AppendLine(Variant("0104"), Variant("Функционирование правительства"), Variant("01"));
   std::string message;
   ASSERT_TRUE(Type("0409", message)) << message;
-  EXPECT_TRUE(handler_->check.HasPendingEntity() == false) << "the next reading of the main value used it";
+  EXPECT_FALSE(handler_->pendingEntity) << "the next reading of the main value used it";
   EXPECT_EQ(Text("НаименованиеКБК"), "Дорожное хозяйство");
   EXPECT_EQ(Text("Раздел"), "04");
   Lines().Post();
@@ -340,7 +319,7 @@ TEST_F(HandbookEdit, AutoFillListFillsDefaultsAndReportsItsErrors) {
   ControllersFactory()->Registrator()->RegisterInstance(
       "Платформа.Подсказки.ПоказатьПредупреждение",
       MakeController([&](IParamValues* params) { warnings.push_back(params->Get_Value("Текст").AsString()); }));
-  handler_->switches.autoFillList = "Вид=!Вид";
+  handler_->autoFillList = "Вид=!Вид";
   std::string message;
   AppendLine(Variant(), Variant(), Variant());
   Lines().Edit();
@@ -352,17 +331,36 @@ TEST_F(HandbookEdit, AutoFillListFillsDefaultsAndReportsItsErrors) {
   EXPECT_EQ(Text("Вид"), "2") << "a value of the user's stays";
   Lines().Post();
 
-  handler_->switches.autoFillList = "Вид=~Вид";
+  handler_->autoFillList = "Вид=~Вид";
   handler_->stateFlags = HandbookState::Pending | HandbookState::Accepted;
   ASSERT_TRUE(Type("0701", message)) << message;
   EXPECT_EQ(Text("Вид"), "2") << "0701 has no kind: the line keeps its own";
   Lines().Post();
 
-  handler_->switches.autoFillList = "Нет=Вид";
+  handler_->autoFillList = "Цель=!Код";
+  Lines().Edit();
+  Lines().FieldByName("Цель").SetAsString("0000");
+  Lines().Post();
+  ASSERT_TRUE(Type("0409", message));
+  EXPECT_EQ(Lines().FieldByName("Цель").AsString(), "0409") << "a classifier code at its default \"00.00\" is replaced";
+  Lines().Post();
+  ASSERT_TRUE(Type("0102", message));
+  EXPECT_EQ(Lines().FieldByName("Цель").AsString(), "0409");
+  Lines().Post();
+
+  handler_->autoFillList = "Нет=Вид";
   ASSERT_TRUE(Type("0409", message));
   EXPECT_EQ(Text("НаименованиеКБК"), "Дорожное хозяйство") << "the handbook columns are written before the list";
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_THAT(warnings[0], HasSubstr("Ошибка при автопроставлении значения поля Нет: \r\n"));
+  Lines().Post();
+
+  std::string longList;
+  for (int i = 0; i < 100000; ++i) longList += "Вид=~Вид,";
+  handler_->autoFillList = longList + ",,=,!,~";
+  ASSERT_TRUE(Type("0104", message));
+  EXPECT_EQ(Text("Вид"), "2");
+  EXPECT_EQ(warnings.size(), 2u) << "the empty names at the end are reported once";
 }
 
 std::vector<std::string> CodesOf(IList& entities) {
@@ -375,7 +373,7 @@ std::vector<std::string> CodesOf(IList& entities) {
 TEST_F(HandbookEdit, TheDialogOffersTheHandbookAndFillsTheLineFromTheChoice) {
   auto form = MakeCom<TScriptedHandbookForm>();
   ObjectFactory()->RegisterObject(kHandbookFormName, ComPtr<IHandbookForm>(form));
-  form->dialogShown = [this] { return handler_->dialog.Shown(); };
+  form->dialogShown = [this] { return handler_->dialogShown; };
   int choices = 0;
   owner_->ConnectController("ВыборЗаписиИзСправочника", MakeController([&](IParamValues* params) {
     auto handbook = QueryAs<ILayer>(params->Get_Value("СлойСправочника").AsUnknown().Get());
@@ -393,7 +391,7 @@ TEST_F(HandbookEdit, TheDialogOffersTheHandbookAndFillsTheLineFromTheChoice) {
   EXPECT_THAT(form->offered, ElementsAre("0102", "0104", "0409", "1001", "1001"))
       << "neither pending, rejected nor expired records are offered";
   EXPECT_TRUE(form->shownFlag);
-  EXPECT_FALSE(handler_->dialog.Shown());
+  EXPECT_FALSE(handler_->dialogShown);
   EXPECT_FALSE(form->multiCheckVisible);
   EXPECT_FALSE(form->stateIn) << "the first dialog has no state yet";
   Lines().Post();
@@ -447,7 +445,7 @@ TEST_F(HandbookEdit, AScriptedMultiSelectFillsSeveralLines) {
 TEST_F(HandbookEdit, TheDialogRefreshesItsCopyAndNeedsAForm) {
   AppendLine(Variant());
   EXPECT_THROW(handler_->dialog.Show(nullptr, false), EClassNotSupported);
-  EXPECT_FALSE(handler_->dialog.Shown());
+  EXPECT_FALSE(handler_->dialogShown);
 
   auto form = MakeCom<TScriptedHandbookForm>();
   ObjectFactory()->RegisterObject(kHandbookFormName, ComPtr<IHandbookForm>(form));
@@ -460,6 +458,50 @@ TEST_F(HandbookEdit, TheDialogRefreshesItsCopyAndNeedsAForm) {
   handler_->dialog.Show(nullptr, false);
   EXPECT_EQ(handler_->releases, 1) << "a refresh reads the handbook again";
   EXPECT_EQ(Text("КБК"), "0102");
+}
+
+TEST_F(HandbookEdit, TheDialogOffersOnlyTheMappedKindAndHidesItsColumn) {
+  handler_->AddMapped("Вид", "Сумма", true);
+  auto form = MakeCom<TScriptedHandbookForm>();
+  ObjectFactory()->RegisterObject(kHandbookFormName, ComPtr<IHandbookForm>(form));
+  bool kindHidden = false, codeHidden = true;
+  form->whileShown = [&](ILayer& copy) {
+    auto fields = copy.GetDescription()->Fields();
+    kindHidden = fields->FindByName("Вид")->IsHidden();
+    codeHidden = fields->FindByName("Код")->IsHidden();
+    EXPECT_TRUE(fields->FindByName("$Selection")->IsHidden());
+  };
+  AppendLine(Variant());
+  Lines().Edit();
+  Lines().FieldByName("Сумма").SetAsInteger(1);
+  Lines().Post();
+  form->current = "0102";
+  handler_->dialog.Show(nullptr, false);
+  EXPECT_THAT(form->offered, ElementsAre("0102")) << "only the records of the line's kind";
+  EXPECT_TRUE(kindHidden) << "the kind the line fixes is no choice";
+  EXPECT_FALSE(codeHidden);
+  EXPECT_EQ(Text("КБК"), "0102");
+}
+
+TEST_F(HandbookEdit, AChoiceGoneFromTheHandbookIsAnInternalErrorAndTheDialogEnds) {
+  auto form = MakeCom<TScriptedHandbookForm>();
+  ObjectFactory()->RegisterObject(kHandbookFormName, ComPtr<IHandbookForm>(form));
+  form->current = "0104";
+  form->whileShown = [this](ILayer&) {
+    TStaticSet& handbook = *handler_->GetHandbookLayer()->GetData();
+    ASSERT_TRUE(handbook.Locate("Код", Variant("0104")));
+    handbook.Delete();  // as when another save drops it meanwhile
+  };
+  AppendLine(Variant());
+  try {
+    handler_->dialog.Show(nullptr, false);
+    ADD_FAILURE() << "the choice cannot be found";
+  } catch (const EBaseException& e) {
+    EXPECT_EQ(e.Message(),
+              "TLayerHandbookObject.ShowHandbookForMultiselect: внутренняя ошибка: не удалось найти в кэше запись с ID=2");
+  }
+  EXPECT_FALSE(handler_->dialogShown);
+  EXPECT_TRUE(Lines().FieldByName("КБК").IsNull());
 }
 
 TEST_F(HandbookEdit, AFilledLayerHoldsTheOfferedRecordsPositionedOnTheLine) {
@@ -478,36 +520,101 @@ TEST_F(HandbookEdit, AFilledLayerHoldsTheOfferedRecordsPositionedOnTheLine) {
 
 TEST_F(HandbookEdit, TheHintShowsTheNaturalKeyOfTheRecordWhateverItsState) {
   AppendLine(Variant("0801"));
-  THandbookRecordText hint = HandbookRecordText(*handler_, false);
+  THandbookRecordText hint = HandbookRecordText(*handler_);
   EXPECT_THAT(hint.names, ElementsAre("Раздел", "Код"));
   EXPECT_THAT(hint.values, ElementsAre("08", "0801"));
   EXPECT_EQ(hint.text, "Раздел раздела: 08\r\nКод: 0801");
 
-  hint = HandbookRecordText(*handler_, true);
+  handler_->dialogShown = true;
+  hint = HandbookRecordText(*handler_);
+  handler_->dialogShown = false;
   EXPECT_TRUE(hint.names.empty() && hint.values.empty() && hint.text.empty()) << "nothing while the dialog is open";
   Lines().Edit();
   Lines().FieldByName("КБК").SetAsString("9999");
-  EXPECT_TRUE(HandbookRecordText(*handler_, false).text.empty());
+  EXPECT_TRUE(HandbookRecordText(*handler_).text.empty());
 }
 
-TEST(HandbookPumpString, KeysAndMappedFieldsMatchTheRestIsCopied) {
-  auto handler = MakeCom<TLinkedFieldInfo>();
-  handler->AddLink("Код", LinkFlags::Reverse, "КБК");
-  auto fields = MakeCom<THandbookFieldsInfo>(*handler);
-  fields->Get(0)->SetKey(true);
-  THandbookPumpString pump = HandbookPumpString(*fields->List(), false);
-  EXPECT_EQ(pump.text, "keys=КБК;КБК=Код;");
-  EXPECT_EQ(pump.valueFields, 0) << "nothing to fetch";
-  EXPECT_EQ(HandbookPumpString(*fields->List(), true).valueFields, 1) << "unless the field asks for it";
 
-  fields->AddMappedField("Раздел", "РазделБК", false);
-  fields->AddKeyLink("Наименование", "Имя", false);
-  pump = HandbookPumpString(*fields->List(), false);
-  EXPECT_EQ(pump.text, "keys=КБК,РазделБК;КБК=Код;РазделБК=Раздел;Имя=Наименование;");
-  EXPECT_EQ(pump.valueFields, 1);
-  fields->Get(0)->SetKey(false);
-  fields->RemoveMappedFields();
-  EXPECT_EQ(HandbookPumpString(*fields->List(), false).text, "КБК=Код;Имя=Наименование;") << "no keys item without keys";
+// The same layers with the budget line's code a reference to the handbook ("Ссылка", its code and
+// name linked to it), served by the layer handbook handler the layer makes itself.
+constexpr const char* kReference = R"(
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, ClsName, AggregationType, LinkedName)
+  VALUES (29, 2, 'Ссылка', 'Ссылка', 'CODE_REF', 13, 1, 0, 'Классификаторы.КБК', 1, 'Ссылка=ID');
+UPDATE LayerFields SET LinkedField = 29, LinkedName = 'Код' WHERE ID = 22;
+UPDATE LayerFields SET LinkedField = 29, LinkedName = 'Наименование', FieldRole = 4 WHERE ID = 23;
+INSERT INTO RIGHTS_USERS VALUES (5, 'Тестер', 'tester');
+)";
+
+class HandbookHandlerEdit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    project_ = mv::testing::TestHostProject(db_, "tester", dialogs_);
+    mv::testing::RegisterTestUser(db_, "tester", 5);
+    manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
+    lines_ = manager_->CreateLayerEx(Variant(std::string(kBudgetAlias)), LayerOptions::CustomizeAsComponent);
+    lines_->Open(nullptr, false);
+  }
+  void TearDown() override {
+    lines_.Reset();
+    manager_.Reset();
+    project_.Reset();
+    FreeGlobalVars();
+  }
+  TStaticSet& Lines() { return *lines_->GetData(); }
+  std::string Text(const char* field) { return Lines().FieldByName(field).AsString(); }
+  TLayerHandbookObject& Handler() {
+    auto* handler =
+        dynamic_cast<TLayerHandbookObject*>(lines_->GetCustomizer()->LinkedFieldsList()->Get("Ссылка").Get());
+    if (!handler) throw std::runtime_error("no handbook handler on Ссылка");
+    return *handler;
+  }
+
+  mv::TestDatabase db_{std::string(kSchema) + kCodes + ReadFixture("rights_fixture.sql") +
+                       mv::testing::HandbookRightsLayersScript() + kReference};
+  ComPtr<THeadlessDialogService> dialogs_ = MakeCom<THeadlessDialogService>();
+  ComPtr<THostProject> project_;
+  ComPtr<ILayersManager> manager_;
+  ComPtr<ILayer> lines_;
+};
+
+TEST_F(HandbookHandlerEdit, TypingACodeFillsTheLineAndAWrongOneIsRefused) {
+  Lines().Append();
+  Lines().FieldByName("КБК").SetAsString("0104");
+  EXPECT_EQ(Text("НаименованиеКБК"), "Функционирование правительства");
+  EXPECT_EQ(Text("Ссылка"), "2") << "the reference takes the record's ID through the auto-fill list";
+  try {
+    Lines().FieldByName("КБК").SetAsString("9999");
+    ADD_FAILURE() << "a code the handbook does not have is refused";
+  } catch (const EBaseException& e) {
+    EXPECT_EQ(e.Message(), "В справочнике \"Коды бюджетной классификации\" отсутствует указанное значение: Код = 9999");
+  }
+}
+
+TEST_F(HandbookHandlerEdit, TheEditButtonsDialogFillsTheLine) {
+  auto form = MakeCom<TScriptedHandbookForm>();
+  ObjectFactory()->RegisterObject(kHandbookFormName, ComPtr<IHandbookForm>(form));
+  form->current = "0102";
+  form->dialogShown = [this] { return Handler().IsDialogShown(); };
+  Lines().Append();
+  Handler().ShowHandbook(Lines(), "КБК", nullptr);
+  EXPECT_TRUE(form->shownFlag);
+  EXPECT_FALSE(Handler().IsDialogShown());
+  EXPECT_EQ(Text("КБК"), "0102");
+  EXPECT_EQ(Text("НаименованиеКБК"), "Функционирование высшего должностного лица");
+
+  form->checked = {"0104", "0409"};
+  form->switchToMulti = true;
+  ComPtr<IList> chosen;
+  Handler().ShowHandbookForMultiselect(Lines(), "КБК", chosen, nullptr, true);
+  ASSERT_THAT(CodesOf(*chosen), ElementsAre("0104", "0409"));
+  for (int32_t i = 0; i < chosen->Size(); ++i) {
+    Lines().Append();
+    Handler().AutoFill(chosen->Get(i).Get());
+    Lines().Post();
+  }
+  std::vector<std::string> lines;
+  for (Lines().First(); !Lines().Eof(); Lines().Next()) lines.push_back(Text("КБК") + " " + Text("Ссылка"));
+  EXPECT_THAT(lines, ElementsAre("0102 1", "0104 2", "0409 3"));
 }
 
 }  // namespace

@@ -49,6 +49,19 @@ TEST(HandbookFilters, DateFilterKeepsRecordsOpenOnTheReferenceDate) {
             (std::vector<std::string>{"всегда", "открыт", "позже", "открытый"}));
   EXPECT_EQ(HandbookDateFilter("20260101", false, false), "");
 
+  TStaticSet dates;
+  dates.AddField("Код", FieldType::String, 10);
+  dates.AddField("DateOpen", FieldType::Date);
+  dates.AddField("DateClose", FieldType::Date);
+  dates.Open();
+  AppendRow(dates, {Variant("открыт"), Variant::FromDate(EncodeDate(2026, 1, 1))});
+  AppendRow(dates, {Variant("позже"), Variant::FromDate(EncodeDate(2026, 1, 2))});
+  AppendRow(dates, {Variant("закрыт"), Variant(), Variant::FromDate(EncodeDate(2026, 1, 1))});
+  AppendRow(dates, {Variant("открытый"), Variant(), Variant::FromDate(EncodeDate(2026, 1, 2))});
+  EXPECT_EQ(Passing(dates, HandbookDateFilter("20260101", true, true), "Код"),
+            (std::vector<std::string>{"открыт", "открытый"}))
+      << "date columns are judged on the same day";
+
   const double day = EncodeDate(2026, 3, 15);
   EXPECT_EQ(HandbookReferenceDate(day, 0), "20260315");
   EXPECT_EQ(HandbookReferenceDate(day, 2026), "20260315");

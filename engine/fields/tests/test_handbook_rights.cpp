@@ -2,37 +2,14 @@
 // rights_fixture.sql (ivanov: Экономисты, Плановики), and the two rights layers of handbooks.
 
 #include "engine/components/tests/uMetadataFixture.h"
+#include "engine/fields/tests/uHandbookRightsLayers.h"
 #include "engine/fields/uHandbookFilters.h"
 
 using namespace mv;
 
 namespace {
 
-const char* const kRightsLayers[] = {
-    "create table HB_USER_RIGHTS (ID integer not null primary key, ALIAS varchar(100), LOGIN varchar(100),"
-    " USAGE_ integer, FILTER_ varchar(200))",
-    "insert into Layers (ID, Name, TableName, Alias) values (900, 'Права пользователей', 'HB_USER_RIGHTS',"
-    " 'Платформа.Права.ПраваПользователейНаСлои')",
-    "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)"
-    " values (901, 900, 'АлиасСлоя', 'ALIAS', 3, 2, 1, 100)",
-    "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)"
-    " values (902, 900, 'ЛогинПользователя', 'LOGIN', 3, 2, 2, 100)",
-    "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition)"
-    " values (903, 900, 'Использование', 'USAGE_', 1, 2, 3)",
-    "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)"
-    " values (904, 900, 'Фильтр', 'FILTER_', 3, 2, 4, 200)",
-    "create table HB_GROUP_RIGHTS (ID integer not null primary key, ALIAS varchar(100), GROUP_NAME varchar(100),"
-    " USAGE_ integer, FILTER_ varchar(200))",
-    "insert into Layers (ID, Name, TableName, Alias) values (910, 'Права групп', 'HB_GROUP_RIGHTS',"
-    " 'Платформа.Права.ПраваГруппНаСлои')",
-    "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)"
-    " values (911, 910, 'АлиасСлоя', 'ALIAS', 3, 2, 1, 100)",
-    "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)"
-    " values (912, 910, 'ИмяГруппы', 'GROUP_NAME', 3, 2, 2, 100)",
-    "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition)"
-    " values (913, 910, 'Использование', 'USAGE_', 1, 2, 3)",
-    "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)"
-    " values (914, 910, 'Фильтр', 'FILTER_', 3, 2, 4, 200)",
+const char* const kRightsRows[] = {
     // ivanov's own rows: one allows, one denies, one for another handbook, one without a filter.
     "insert into HB_USER_RIGHTS values (1, 'Бюджет.Коды', 'ivanov', 1, 'Вид=1')",
     "insert into HB_USER_RIGHTS values (2, 'Бюджет.Коды', 'ivanov', 0, 'Код=''9''')",
@@ -53,7 +30,8 @@ class HandbookRights : public mv::testing::MetadataTest {
   void Begin(const std::string& login, int id) {
     StartAs(login);
     Execute("insert into DBUsers (ID, UserName) values (" + std::to_string(id) + ", '" + login + "')");
-    for (const char* sql : kRightsLayers) Execute(sql);
+    for (const char* sql : mv::testing::kHandbookRightsLayers) Execute(sql);
+    for (const char* sql : kRightsRows) Execute(sql);
   }
 };
 

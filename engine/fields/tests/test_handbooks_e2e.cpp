@@ -5,13 +5,15 @@
 
 #include <gmock/gmock.h>
 
+#include "engine/components/tests/uMetadataFixture.h"
 #include "engine/fields/tests/uClsTreeTestData.h"
+#include "engine/fields/tests/uHandbookRightsLayers.h"
 #include "engine/fields/uClsTreeConfig.h"
 #include "engine/fields/uClsTreeDefragmenter.h"
 #include "engine/fields/uClsTreeHandbookFormItf.h"
 #include "engine/fields/uHandbookItf.h"
 #include "engine/fields/uLayerDataLinkedInfo.h"
-#include "engine/fields/uLayerHandbookHandlerItf.h"
+#include "engine/fields/uHandbookFormItf.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/manager/tests/uTestHostProject.h"
 #include "engine/manager/uEntityListItf.h"
@@ -133,8 +135,9 @@ class TScriptedTreeForm : public ComImplements<TBaseObject, IClsTreeHandbookForm
 class HandbooksEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    project_ = mv::testing::TestHostProject(db_, "tester", dialogs_);
-    Execute("INSERT INTO DBUsers (ID, UserName) VALUES (1, 'tester')");
+    // The first user of the rights fixture; nobody has handbook rights recorded.
+    project_ = mv::testing::TestHostProject(db_, "ivanov", dialogs_);
+    Execute("INSERT INTO DBUsers (ID, UserName) VALUES (1, 'ivanov')");
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
     ObjectFactory()->RegisterObject(kHandbookFormName, ComPtr<IHandbookForm>(form_));
     ObjectFactory()->RegisterObject(kClsTreeHandbookFormName, ComPtr<IClsTreeHandbookForm>(treeForm_));
@@ -167,7 +170,7 @@ class HandbooksEndToEnd : public ::testing::Test {
   }
 
   TestDatabase db_{std::string(kBudget) + mv::testing::kTreeSchema + mv::testing::kTreeRows +
-                  mv::testing::kHandbookRightsLayers};
+                  mv::testing::ReadComponentsFixture("rights_fixture.sql") + mv::testing::HandbookRightsLayersScript()};
   ComPtr<THeadlessDialogService> dialogs_ = MakeCom<THeadlessDialogService>();
   ComPtr<THostProject> project_;
   ComPtr<ILayersManager> manager_;

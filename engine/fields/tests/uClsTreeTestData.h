@@ -1,7 +1,6 @@
 #pragma once
-// Metadata and rows for tests of the budget-classification tree and of the handbooks: the tree
-// with its level list and account bindings, and the rights, users and groups layers a handbook
-// reads its rights filter from (the host user "tester" has no rights recorded).
+// The budget-classification tree for tests on a throw-away database: the tree with its level list
+// and account bindings.
 
 namespace mv::testing {
 
@@ -65,45 +64,6 @@ ALTER TABLE CLSTREE ADD ControlResult INTEGER, ADD ControlMessage VARCHAR(255), 
   ADD NaturalKey VARCHAR(255);
 ALTER TABLE CLSBIND ADD ControlResult INTEGER, ADD ControlMessage VARCHAR(255), ADD LayerRef INTEGER,
   ADD NaturalKey VARCHAR(255);
-)";
-
-// The rights layers of handbooks and the users and groups layers, with the user "tester" in no
-// group. The host's own user row (DBUsers) is the test's to add once the host has made its tables.
-inline constexpr const char* kHandbookRightsLayers = R"(
-CREATE TABLE HB_RIGHTS (ID INTEGER NOT NULL PRIMARY KEY, ALIAS VARCHAR(100), LOGIN VARCHAR(100), USAGE_ INTEGER,
-  FILTER_ VARCHAR(200));
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (15, 'Права', 'HB_RIGHTS', 'Платформа.Права.ПраваПользователейНаСлои');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize)
-  VALUES (151, 15, 'АлиасСлоя', 'ALIAS', 3, 2, 100);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize)
-  VALUES (152, 15, 'ЛогинПользователя', 'LOGIN', 3, 2, 100);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize)
-  VALUES (153, 15, 'Использование', 'USAGE_', 1, 2, 0);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize)
-  VALUES (154, 15, 'Фильтр', 'FILTER_', 3, 2, 200);
-CREATE TABLE HB_GROUP_RIGHTS (ID INTEGER NOT NULL PRIMARY KEY, ALIAS VARCHAR(100), GROUP_NAME VARCHAR(100));
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (16, 'Права групп', 'HB_GROUP_RIGHTS', 'Платформа.Права.ПраваГруппНаСлои');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize)
-  VALUES (161, 16, 'АлиасСлоя', 'ALIAS', 3, 2, 100);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize)
-  VALUES (162, 16, 'ИмяГруппы', 'GROUP_NAME', 3, 2, 100);
-CREATE TABLE HB_USERS (ID INTEGER NOT NULL PRIMARY KEY, FULL_NAME VARCHAR(100), LOGIN VARCHAR(100));
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (17, 'Пользователи', 'HB_USERS', 'Платформа.Права.Пользователи');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize)
-  VALUES (171, 17, 'ЛогинПользователя', 'LOGIN', 3, 1, 100);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize)
-  VALUES (172, 17, 'ИмяПользователя', 'FULL_NAME', 3, 2, 100);
-INSERT INTO HB_USERS VALUES (1, 'Тестер', 'tester');
-CREATE TABLE HB_GROUPS (ID INTEGER NOT NULL PRIMARY KEY, GROUP_NAME VARCHAR(100));
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (18, 'Группы', 'HB_GROUPS', 'Платформа.Права.Группы');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize)
-  VALUES (181, 18, 'ИмяГруппы', 'GROUP_NAME', 3, 1, 100);
-CREATE TABLE HB_MEMBERS (ID INTEGER NOT NULL PRIMARY KEY, USER_REF INTEGER, GROUP_REF INTEGER);
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (19, 'Члены', 'HB_MEMBERS', 'Платформа.Права.ГруппыПользователей');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize)
-  VALUES (191, 19, 'СсылкаНаПользователя', 'USER_REF', 1, 2, 0);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize)
-  VALUES (192, 19, 'СсылкаНаГруппу', 'GROUP_REF', 1, 2, 0);
 )";
 
 }  // namespace mv::testing

@@ -1,10 +1,13 @@
 #pragma once
 // A layer handbook handler for tests of what the handler does with its handbook: the handbook
-// is a real layer of the entity manager's cache, the switches and filters are set by the test,
-// and the handler keeps the value check and the dialog the real handler keeps.
+// is a real layer of the entity manager's cache, the switches, filters and reference date are
+// set by the test, and the pending action runs on the next reading of the main value, as in the
+// real handler.
 
 #include <string>
+#include <utility>
 
+#include "engine/fields/uHandbookAutoFill.h"
 #include "engine/fields/uHandbookDialog.h"
 #include "engine/fields/uHandbookFields.h"
 #include "engine/fields/uHandbookFilters.h"
@@ -15,7 +18,7 @@
 
 namespace mv::testing {
 
-class THandbookHandlerDouble : public ComImplements<TLinkedFieldInfo, ILayerHandbookHandler> {
+class THandbookHandlerDouble : public ComImplements<TLinkedFieldInfo, ILayerHandbookLookup, ILayerHandbookObject> {
  public:
   THandbookHandlerDouble(ComPtr<ILayer> owner, std::string alias)
       : owner_(std::move(owner)), alias_(std::move(alias)), fields_(MakeCom<THandbookFieldsInfo>(*this)) {}
@@ -31,54 +34,94 @@ class THandbookHandlerDouble : public ComImplements<TLinkedFieldInfo, ILayerHand
     BindOwner();
   }
 
-  std::string GetMainFieldName() override { return TLinkedFieldInfo::GetMainFieldName(); }
-  std::string GetHandbookAlias() override { return alias_; }
-  ComPtr<ILayer> GetOwnerLayer() override { return owner_; }
+  // ILayerHandbookObject
   ComPtr<ILayer> GetHandbookLayer() override {
     ComPtr<ILayer> layer = Entities()->GetLayer(alias_, nullptr);
     for (int32_t i = 0; i < fields_->Count(); ++i)
       fields_->Get(i)->SetHandbookField(&layer->GetData()->FieldByName(fields_->Get(i)->HandbookFieldName()));
-    ++handbookRequests;
     return layer;
   }
   ComPtr<IList> GetHandbookFields() override { return fields_->List(); }
-  ComPtr<IList> GetMatchList() override {
-    GetHandbookLayer();
-    return Entities()->GetEntities(alias_, nullptr);
+  void Bind(ILayer*, const std::string&, bool) override {}
+  void ApplyFieldsMapping(const std::string&) override {}
+  void AddHandbookField(const std::string&, bool) override {}
+  void SetDisplayField(const std::string&) override {}
+  void SetValueCheck(bool) override {}
+  bool CheckValueInHandbook(TField& field, std::string& message) override {
+    return mv::CheckValueInHandbook(*this, field, message);
   }
-  ComPtr<IList> FilterMatches(IList& matches, IList& fields, const std::string& filter, int32_t stateFlags) override {
-    TStaticSet& data = *GetHandbookLayer()->GetData();
-    std::vector<ComPtr<IRecordMatchObject>> matchers{MakeCom<TRecordMatchObjectByDataFields>(fields, kNoBuffer)};
-    if (!switches.stateFilterOff) matchers.push_back(MakeCom<TRecordMatchObjectByState>(data, stateFlags));
-    if (!filter.empty()) matchers.push_back(MakeCom<TRecordMatchObjectByFilter>(data, filter));
-    return ApplyMatchers(matches, matchers);
-  }
-  int32_t GetStateFlags() override { return stateFlags; }
-  std::string GetFilterByRights() override { return rightsFilter; }
-  std::string GetUserFilter() override { return userFilter; }
-  std::string GetDateFilter() override {
-    if (switches.dateFilterOff) return {};
-    TStaticSet& data = *GetHandbookLayer()->GetData();
-    return HandbookDateFilter(referenceDate, data.FindField("DateOpen"), data.FindField("DateClose"));
-  }
-  std::string GetReferenceDate() override { return referenceDate; }
-  THandbookHandlerSwitches GetSwitches() override { return switches; }
+  bool HandbookChanged() override { return false; }
   void ReleaseHandbook() override {
     Entities()->InvalidateLayer(alias_);
     ++releases;
   }
+  bool LocateHandbookRecord(TStaticSet&) override { return false; }
 
-  THandbookValueCheck check{*this};
+  // ILayerHandbookLookup
+  ComPtr<ILayer> GetOwnerLayer() override { return owner_; }
+  std::string GetHandbookAlias() override { return alias_; }
+  void PrepareHandbook() override { GetHandbookLayer(); }
+  void SetHandbookFilter(const std::string&) override {}
+  void ClearMatchCache() override {}
+  bool LocateHandbookRecordAt(RecBuf, bool) override { return false; }
+  bool KeyFieldsAreNull() override { return false; }
+  ComPtr<IList> GetMatchList() override {
+    GetHandbookLayer();
+    return Entities()->GetEntities(alias_, nullptr);
+  }
+  ComPtr<IList> FilterMatches(IList& matches, IList& fields, const std::string& filter, int32_t flags) override {
+    TStaticSet& data = *GetHandbookLayer()->GetData();
+    std::vector<ComPtr<IRecordMatchObject>> matchers{MakeCom<TRecordMatchObjectByDataFields>(fields, kNoBuffer)};
+    if (!stateFilterOff) matchers.push_back(MakeCom<TRecordMatchObjectByState>(data, flags));
+    if (!filter.empty()) matchers.push_back(MakeCom<TRecordMatchObjectByFilter>(data, filter));
+    return ApplyMatchers(matches, matchers);
+  }
+  int32_t GetStateFlags() override { return stateFlags; }
+  std::string GetUserFilter() override { return userFilter; }
+  std::string GetDateFilter() override {
+    if (dateFilterOff) return {};
+    TStaticSet& data = *GetHandbookLayer()->GetData();
+    return HandbookDateFilter(referenceDate, data.FindField("DateOpen"), data.FindField("DateClose"));
+  }
+  std::string GetFilterByRights() override { return rightsFilter; }
+  ComPtr<IList> GetKeyFields() override { return fields_->ListOf([](IHandbookField& f) { return f.IsKey(); }); }
+  ComPtr<IList> GetMappedFields() override { return fields_->ListOf([](IHandbookField& f) { return f.IsOptional(); }); }
+  bool IsHeaderMode() override { return false; }
+  bool ShowsNotApproved() override { return false; }
+  bool IsStateFilterOff() override { return stateFilterOff; }
+  bool IsDateFilterOff() override { return dateFilterOff; }
+  bool IsUserFilterOnInput() override { return userFilterOnInput; }
+  bool IsForceDereference() override { return false; }
+  std::string GetAutoFillList() override { return autoFillList; }
+  bool IsBusy() override { return Busy(); }
+  bool IsDialogShown() override { return dialogShown; }
+  void SetDialogShown(bool shown) override { dialogShown = shown; }
+  void SetPendingEntity(ComPtr<IUnknown> entity) override { pendingEntity = std::move(entity); }
+  void SetPendingClear(ComPtr<IHandbookField> except) override {
+    pendingClear = true;
+    pendingClearField = std::move(except);
+  }
+  std::string GetReferenceDate() override { return referenceDate; }
+
   THandbookDialog dialog{*this};
-  THandbookHandlerSwitches switches;
   int32_t stateFlags = HandbookState::Accepted;
-  std::string rightsFilter, userFilter, referenceDate = "20260601";
-  int handbookRequests = 0, releases = 0;
+  bool stateFilterOff = false, dateFilterOff = false, userFilterOnInput = false, dialogShown = false;
+  std::string rightsFilter, userFilter, autoFillList, referenceDate = "20260601";
+  ComPtr<IUnknown> pendingEntity;
+  bool pendingClear = false;
+  ComPtr<IHandbookField> pendingClearField;
+  int releases = 0;
 
  protected:
-  // The pending action of the check runs first, as in the real handler.
+  // The pending action runs first, as in the real handler.
   std::string GetMainValue(TStaticSet& data, const TFieldLinkInfo&) override {
-    check.RunPendingAction();
+    if (pendingClear) {
+      pendingClear = false;
+      pendingEntity.Reset();
+      ClearOtherHandbookFields(*this, std::exchange(pendingClearField, nullptr).Get());
+    } else if (auto entity = QueryAs<IEntity>(std::exchange(pendingEntity, nullptr).Get())) {
+      HandbookAutoFill(*this, *entity);
+    }
     TField* main = MainField(data);
     return main ? main->Text() : std::string();
   }

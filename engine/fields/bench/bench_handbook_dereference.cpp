@@ -1,0 +1,140 @@
+// Speed of the dereference of a whole layer from its handbook: 10,000 budget lines get the names
+// of their 1,000 classification codes through the layer handbook handler (one grouping pass over
+// the handbook's match list, the handbook already open), beside a hand-written pass that builds a
+// hash map of code to name and writes each line's name into its record. Prints the ratio at the end.
+//
+//   build/bin/bench_handbook_dereference [--benchmark_filter=...]
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <unordered_map>
+
+#include "engine/fields/uLayerHandbookObject.h"
+#include "engine/layer/uLayerCustomizerItf.h"
+#include "engine/manager/uLayersManager.h"
+#include "platform/belmaro/uObjectFactory.h"
+#include "platform/host/uHostProject.h"
+#include "platform/zelmar5/bench/uRatioReporter.h"
+#include "platform/zelmar5/db/uFbStatement.h"
+#include "platform/zelmar5/db/uFbTransaction.h"
+#include "platform/zelmar5/db/uTestDatabase.h"
+
+using namespace mv;
+
+namespace {
+
+constexpr int kCodes = 1'000;
+constexpr int kLines = 10'000;
+
+constexpr const char* kFixture = R"(
+CREATE TABLE CODES (ID INTEGER NOT NULL PRIMARY KEY, CODE VARCHAR(20), NAME VARCHAR(100));
+CREATE TABLE LINES (ID INTEGER NOT NULL PRIMARY KEY, CODE_REF INTEGER, CODE VARCHAR(20), AMOUNT INTEGER,
+  ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (1, 'Коды', 'CODES', 'Справочник.Коды');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (11, 1, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (12, 1, 'Код', 'CODE', 3, 1, 20);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (13, 1, 'Наименование', 'NAME', 3, 2, 100);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (2, 'Строки', 'LINES', 'Бюджет.Строки');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (21, 2, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, ClsName, AggregationType) VALUES (22, 2, 'КБК', 'CODE_REF', 13, 1, 0, 'Справочник.Коды', 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, LinkedField, LinkedName) VALUES (23, 2, 'КодКБК', 'CODE', 3, 1, 20, 22, 'Код');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, LinkedField, LinkedName) VALUES (24, 2, 'Наименование', 'NAME', 3, 4, 100, 22, 'Наименование');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (25, 2, 'Сумма', 'AMOUNT', 1, 2, 0);
+)";
+
+std::string CodeOf(int i) { return std::to_string(1000 + i % kCodes); }
+
+void Fill(TestDatabase& db) {
+  FbTransaction transaction(db.Connection());
+  transaction.Begin();
+  FbStatement code(transaction, "insert into CODES values (?, ?, ?)");
+  for (int i = 0; i < kCodes; ++i) {
+    code.Bind(0, Variant(i + 1));
+    code.Bind(1, Variant(CodeOf(i)));
+    code.Bind(2, Variant("Наименование кода " + CodeOf(i)));
+    code.Execute(transaction);
+  }
+  FbStatement line(transaction, "insert into LINES (ID, CODE, AMOUNT) values (?, ?, ?)");
+  for (int i = 0; i < kLines; ++i) {
+    line.Bind(0, Variant(i + 1));
+    line.Bind(1, Variant(CodeOf(i * 7)));
+    line.Bind(2, Variant(i));
+    line.Execute(transaction);
+  }
+  transaction.End();
+}
+
+struct Bench {
+  TestDatabase db{kFixture};
+  ComPtr<THostProject> project;
+  ComPtr<ILayersManager> manager;
+  ComPtr<ILayer> lines;
+  TLayerHandbookObject* handler = nullptr;
+
+  Bench() {
+    Fill(db);
+    THostProjectOptions options;
+    options.connection = db.Settings();
+    options.login = "bench";
+    project = MakeCom<THostProject>(std::move(options));
+    manager = GetLayersManager(static_cast<IRegistry*>(project.Get()));
+    lines = manager->CreateLayerEx(Variant("Бюджет.Строки"), LayerOptions::CustomizeAsComponent);
+    lines->Open(nullptr, false);
+    handler = dynamic_cast<TLayerHandbookObject*>(lines->GetCustomizer()->LinkedFieldsList()->Get("КБК").Get());
+    handler->FillDataSet(*lines->GetData());  // the handbook opened and its match list kept
+  }
+  // Every line's name emptied, so each pass writes them all.
+  void ClearNames() {
+    TStaticSet& data = *lines->GetData();
+    const TSector name = data.SectorByName("Наименование");
+    for (RecBuf record : data.RecordBuffers()) name.Clear(record);
+  }
+};
+
+Bench& Shared() {
+  static Bench* bench = new Bench();
+  return *bench;
+}
+
+void BM_DereferenceThroughHandler(benchmark::State& state) {
+  Bench& b = Shared();
+  for (auto _ : state) {
+    state.PauseTiming();
+    b.ClearNames();
+    state.ResumeTiming();
+    b.handler->FillDataSet(*b.lines->GetData());
+  }
+  state.SetItemsProcessed(state.iterations() * kLines);
+}
+BENCHMARK(BM_DereferenceThroughHandler)->Unit(benchmark::kMillisecond);
+
+void BM_HashMapBaseline(benchmark::State& state) {
+  Bench& b = Shared();
+  TStaticSet& handbook = *b.handler->GetHandbookLayer()->GetData();
+  TStaticSet& data = *b.lines->GetData();
+  for (auto _ : state) {
+    state.PauseTiming();
+    b.ClearNames();
+    state.ResumeTiming();
+    const TSector code = handbook.SectorByName("Код"), name = handbook.SectorByName("Наименование");
+    std::unordered_map<std::string, std::string> names;
+    for (RecBuf record : handbook.RecordBuffers()) names.emplace(code.AsString(record), name.AsString(record));
+    const TSector lineCode = data.SectorByName("КодКБК"), lineName = data.SectorByName("Наименование");
+    for (RecBuf record : data.RecordBuffers())
+      if (auto found = names.find(lineCode.AsString(record)); found != names.end()) lineName.SetString(record, found->second);
+  }
+  state.SetItemsProcessed(state.iterations() * kLines);
+}
+BENCHMARK(BM_HashMapBaseline)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatio("BM_DereferenceThroughHandler", "BM_HashMapBaseline");
+  benchmark::Shutdown();
+  return 0;
+}
