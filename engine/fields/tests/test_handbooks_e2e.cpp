@@ -189,6 +189,51 @@ TEST_F(HandbooksEndToEnd, NamesDereferenceInOnePass) {
                                  "0104|Функционирование правительства|01"));
 }
 
+TEST_F(HandbooksEndToEnd, AMissingOrClosedCodeIsRefusedWithItsMessage) {
+  const std::pair<const char*, const char*> refused[] = {
+      {"9999", "В справочнике \"Коды бюджетной классификации\" отсутствует указанное значение: Код = 9999"},
+      {"0502", "Указано значение из справочника \"Коды бюджетной классификации\" с оконченным сроком действия: "
+               "Код = 0502"},
+  };
+  Lines().First();
+  for (auto [code, message] : refused) {
+    try {
+      Type(code);
+      ADD_FAILURE() << code << " was accepted";
+    } catch (const EBaseException& e) {
+      EXPECT_EQ(e.Message(), message);
+    }
+    Lines().Cancel();
+  }
+}
+
+TEST_F(HandbooksEndToEnd, TypingACodeFillsTheLine) {
+  Lines().Append();
+  Lines().FieldByName("КБК").SetAsString("0409");
+  EXPECT_EQ(Line(), "0409|Дорожное хозяйство|04");
+  Lines().FieldByName("КБК").SetAsString("0104");
+  EXPECT_EQ(Line(), "0104|Функционирование правительства|01");
+}
+
+TEST_F(HandbooksEndToEnd, AScriptedMultiSelectFillsSeveralLines) {
+  auto handler = ComPtr<TLayerDataLinkedInfo>(dynamic_cast<TLayerDataLinkedInfo*>(Handler("КБК").Get()));
+  ASSERT_TRUE(handler);
+  form_->checked = {"0104", "0409"};
+  form_->multi = true;
+  ComPtr<IList> chosen;
+  handler->ShowHandbookForMultiselect(Lines(), "КБК", chosen, nullptr, true);
+  ASSERT_EQ(chosen->Size(), 2);
+  for (int32_t i = 0; i < chosen->Size(); ++i) {
+    Lines().Append();
+    handler->AutoFill(chosen->Get(i).Get());
+    Lines().Post();
+  }
+  std::vector<std::string> lines;
+  for (Lines().First(); !Lines().Eof(); Lines().Next()) lines.push_back(Line());
+  EXPECT_THAT(lines, ::testing::IsSupersetOf({"0104|Функционирование правительства|01", "0409|Дорожное хозяйство|04"}));
+  EXPECT_EQ(Lines().RecordCount(), 5);
+}
+
 // The tree as a budget line sees it: account 2 is offered its bound records 2 and 6. Records 1
 // and 2, 5 and 6 differ only in excluded fields: a failed folding changes nothing, a folding
 // merges them and moves the account's bindings to the kept records 1 and 5.
