@@ -158,11 +158,15 @@ std::string TClsTreeHandbookObject::RightsFilter() {
     rightsFilter_.emplace();
     return *rightsFilter_;
   }
-  // Rights given on the account bindings count for the tree as well.
-  std::string filter = IsTree() ? HandbookRightsFilter(alias_, kClsTreeBindingAlias) : HandbookRightsFilter(alias_);
-  if (IsTree()) filter = AccountFilters().TranslateRightsFilter(filter);
-  rightsFilter_ = filter;
-  return filter;
+  // Rights given on the account bindings count for the tree as well, each written in account
+  // terms read as the tree records bound to those accounts (one by one, so that several rights
+  // combine).
+  rightsFilter_ = IsTree() ? HandbookRightsFilter(alias_, kClsTreeBindingAlias,
+                                                  [this](const std::string& filter) {
+                                                    return AccountFilters().TranslateRightsFilter(filter);
+                                                  })
+                           : HandbookRightsFilter(alias_);
+  return *rightsFilter_;
 }
 
 std::string TClsTreeHandbookObject::UserFilter(ILayer& handbook) {

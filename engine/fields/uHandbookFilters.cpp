@@ -43,11 +43,11 @@ std::string UserRightsCondition(const std::string& alias, const std::string& log
          QuoteExprString(login) + ")";
 }
 
-std::string CombineRightsFilters(const std::vector<RightsRecord>& records) {
+std::string CombineRightsFilters(const std::vector<RightsRecord>& records, const RightsFilterTranslation& translate) {
   std::string result;
   for (const auto& record : records) {
     if (record.usage.IsNullOrEmpty() || record.filter.IsNullOrEmpty()) continue;
-    const std::string filter = record.filter.AsString();
+    const std::string filter = translate ? translate(record.filter.AsString()) : record.filter.AsString();
     const auto usage = record.usage.AsInt64();
     if (usage == 1) result = AddFilterCondition(result, filter, "and");
     if (usage == 0) result = AddFilterCondition(result, "not(" + filter + ")", "and");
@@ -86,7 +86,8 @@ std::vector<std::string> GroupsOf(IUserAndGroupsManager& users, const std::strin
 }
 }  // namespace
 
-std::string HandbookRightsFilter(const std::string& alias, const std::string& alsoAlias) {
+std::string HandbookRightsFilter(const std::string& alias, const std::string& alsoAlias,
+                                 const RightsFilterTranslation& translate) {
   auto users = RequiredService<IUserAndGroupsManager>(
       "UserAndGroupsManager", "Менеджер пользователей и групп не зарегистрирован в фабрике как сервис");
   auto entities = RequiredService<ILayersEntityManager>("LayersEntityManager", "Не могу получить EntityManager");
@@ -98,7 +99,7 @@ std::string HandbookRightsFilter(const std::string& alias, const std::string& al
     const std::string group = record.Get_AttributeValue("ИмяГруппы").AsString();
     return std::any_of(groups.begin(), groups.end(), [&](const std::string& name) { return SameText(name, group); });
   }, records);
-  return CombineRightsFilters(records);
+  return CombineRightsFilters(records, translate);
 }
 
 std::string HandbookProbeStatement(const std::string& table, int32_t layerID, bool layerDataTable,

@@ -488,19 +488,20 @@ TEST_F(ClsTreeHandbook, AnUnboundAccountIsOfferedNothingAndAnEmptyAccountEveryth
   EXPECT_EQ(Line(), "15,100:6");
 }
 
-TEST_F(ClsTreeHandbook, RightsOnTheBindingsAreReadInTreeTermsAndTheOwnersFilterNarrowsFurther) {
+TEST_F(ClsTreeHandbook, RightsOnTheBindingsAreReadInTreeTermsAndCombineWithTheTreesOwnAndTheOwnersFilter) {
   Start("INSERT INTO HB_USER_RIGHTS VALUES (1, 'Классификаторы.СтруктураБК.ПривязкаБКкЛицевымСчетам', 'ivanov', 1,"
-        " 'ЛицевойСчет in (2, 3)');");
+        " 'ЛицевойСчет in (2, 3)');"
+        "INSERT INTO HB_USER_RIGHTS VALUES (2, 'Классификаторы.СтруктураБК.ДеревоБК', 'ivanov', 0, 'Тип=''Б''');");
   NewLine(0);
   Show(false);
-  EXPECT_THAT(form_->offered, ElementsAre(2, 5, 6)) << "the records of accounts 2 and 3";
+  EXPECT_THAT(form_->offered, ElementsAre(2, 5)) << "the records of accounts 2 and 3 but 6, of kind Б";
   lines_->Get_ConnectionPoints()->ConnectController(
       "ФильтрацияСправочника", mv::testing::MakeController([](IParamValues* p) {
         EXPECT_TRUE(QueryAs<ILayer>(p->Get_AsItf("СлойСправочника").Get()));
-        p->Set_AsString("Фильтр", "Тип is null");
+        p->Set_AsString("Фильтр", "Подраздел='100'");
       }));
   Show(false);
-  EXPECT_THAT(form_->offered, ElementsAre(2, 5));
+  EXPECT_THAT(form_->offered, ElementsAre(5));
 }
 
 TEST_F(ClsTreeHandbook, SeveralTickedRecordsAreChosenWithoutFillingAndNoTickChoosesTheCurrentOne) {
