@@ -547,6 +547,16 @@ TEST_F(ClsTreeHandbook, TheMappingNamesExistingFieldsAndTheFormNeedsToBeThere) {
       EXPECT_EQ(e.Message(), message);
     }
   }
+  try {
+    tree->Bind(lines_.Get(), kClsTreeAlias, "=");
+    ADD_FAILURE() << "an empty name";
+  } catch (const EBaseException& e) {
+    EXPECT_EQ(e.Message(), "Поле с именем  не найдено в слое Бюджет.Строки");
+  }
+  std::string huge;
+  for (int i = 0; i < 100000; ++i) huge += "Нет=Тип,";
+  tree->Bind(lines_.Get(), kClsTreeAlias, huge);  // every pair over an excluded field: nothing linked
+  EXPECT_EQ(tree->GetLinksText(), "");
   tree->Bind(lines_.Get(), kClsTreeAlias, "Счет=ЛицевойСчет, Код1=Раздел, Нет=Тип");
   EXPECT_EQ(tree->AccountField(), "Счет");
   EXPECT_EQ(tree->GetLinksText(), "Раздел\n");
