@@ -1,12 +1,19 @@
 #include "engine/fields/uClsTreeConfig.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "engine/fields/uCommonUtils.h"
+#include "engine/fields/uHandbookFilters.h"
+#include "engine/manager/uEntityListItf.h"
 #include "engine/layer/uLayerItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "engine/manager/uLayersManagerItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uProperties.h"
+#include "platform/orvanta/uVersionsDefItf.h"
+#include "platform/zelmar5/uParsers.h"
 
 namespace mv {
 
@@ -65,14 +72,28 @@ std::vector<std::string> GetTreeKeyFields() { return CachedList(kClsTreeKeysProp
 
 std::vector<std::string> GetHiddenTreeFields() { return CachedList(kClsTreeHiddenProperty, ComputeHiddenFields); }
 
+namespace {
+constexpr const char* kVersionsLayer = "Платформа.Версионность.ОписаниеВерсий";
+
+// The assembly the tree's data version was made from; nothing for a version nobody describes.
+std::optional<int32_t> VersionAssembly(const Variant& version) {
+  const std::string number = VersionParamValue(version);
+  if (number.empty()) return std::nullopt;
+  ComPtr<IList> found = ClsTreeLayersManager()->GetSystemEntityManager()->GetEntityList(kVersionsLayer)->GetByFilter(
+      "(АлиасСлоя=" + QuoteExprString(kClsTreeAlias) + ") and (НомерВерсии=" + number + ")");
+  if (!found || found->Size() == 0) return std::nullopt;
+  auto definition = QueryAs<IVersionDef>(found->Get(0));
+  ComPtr<IAssemblyDef> assembly = definition ? definition->Get_SourceAssembly() : ComPtr<IAssemblyDef>();
+  if (!assembly) return std::nullopt;
+  return assembly->Get_Code();
+}
+}  // namespace
+
 int32_t GetContextAssembly(IVariables* context) {
   if (!context) return -1;
   int32_t assembly = context->Has("$Version.Сборка") ? context->Get("$Version.Сборка").AsInt32() : -1;
   if (context->Has("$Version.ВерсияДанных"))
-    // The versions helper of the document workflow answers this; until it is there the
-    // question cannot be answered and must not be guessed.
-    throw ENotImplemented("GetContextAssembly", "Сборка версии данных " + context->Get("$Version.ВерсияДанных").AsString() +
-                                                   " слоя " + kClsTreeAlias + " не может быть определена: справочник версий недоступен");
+    if (auto ofVersion = VersionAssembly(context->Get("$Version.ВерсияДанных"))) assembly = *ofVersion;
   return assembly;
 }
 
@@ -92,6 +113,24 @@ ComPtr<ILayersManager> ClsTreeLayersManager() {
   auto manager = CreateObjectAs<ILayersManager>("TLayersManager");
   if (!manager) throw EClassNotSupported("TLayersManager");
   return manager;
+}
+
+void PutLevelsInLevelOrder(ILayerFieldsDescription& fields, const std::vector<std::string>& levels) {
+  TStaticSet& data = fields.Data();
+  TDescriptionPositionKeeper keeper(data);
+  data.SetIndexFieldNames("FieldPosition");
+  std::vector<int32_t> positions;
+  for (fields.First(); !fields.Eof(); fields.Next())
+    if (IndexOfSameText(fields.Get_FieldName(), levels) >= 0) positions.push_back(fields.Get_FieldPosition());
+  std::sort(positions.begin(), positions.end());
+  size_t next = 0;
+  for (const auto& level : levels) {
+    if (next == positions.size()) break;
+    if (!fields.Locate("FieldName", Variant(level), {.caseInsensitive = true})) continue;
+    fields.Edit();
+    fields.Set_FieldPosition(positions[next++]);
+    data.CheckBrowseMode();
+  }
 }
 
 ComPtr<IVariables> AssemblyContext(int32_t assembly) {

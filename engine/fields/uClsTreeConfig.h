@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "platform/tarvel5/uVariables.h"
+#include "platform/zelmar5/uStaticSet.h"
 
 namespace mv {
 
 struct ILayer;
 struct ILayersManager;
+struct ILayerFieldsDescription;
 
 inline constexpr const char* kClsTreeAlias = "Классификаторы.СтруктураБК.ДеревоБК";
 inline constexpr const char* kClsTreeFieldListAlias = "Классификаторы.СтруктураБК.СписокПолей";
@@ -31,7 +33,9 @@ std::vector<std::string> GetTreeKeyFields();
 // Fields of role 1 of the tree that are not levels, in description order.
 std::vector<std::string> GetHiddenTreeFields();
 // "$Version.Сборка" of the context, else -1; a context naming "$Version.ВерсияДанных" takes
-// the assembly of that version of the tree layer.
+// the assembly (its code) that version of the tree layer was made from, when the versions
+// metadata ("Платформа.Версионность.ОписаниеВерсий") describes it. Raises EBaseException for a
+// data version that is no whole number.
 int32_t GetContextAssembly(IVariables* context);
 // The level field -> name field map of a "_Name" formula ("@Level1=@Name1;Level2=Name2").
 std::map<std::string, std::string, TextLessNoCase> ParseNameFieldMap(const std::string& formula);
@@ -39,5 +43,27 @@ std::map<std::string, std::string, TextLessNoCase> ParseNameFieldMap(const std::
 ComPtr<ILayersManager> ClsTreeLayersManager();
 // A context for tree layers of `assembly` (empty when -1).
 ComPtr<IVariables> AssemblyContext(int32_t assembly);
+// In a fields description, gives the level fields, in level order, the positions ("FieldPosition")
+// they hold, taken in ascending order. Position and index of the description are kept.
+void PutLevelsInLevelOrder(ILayerFieldsDescription& fields, const std::vector<std::string>& levels);
+
+// Keeps a fields description's index and current field across a walk or a change of its order.
+class TDescriptionPositionKeeper {
+ public:
+  explicit TDescriptionPositionKeeper(TStaticSet& data)
+      : data_(data), index_(data.IndexFieldNames()), bookmark_(data.GetBookmark()) {}
+  ~TDescriptionPositionKeeper() {
+    data_.CheckBrowseMode();
+    data_.SetIndexFieldNames(index_);
+    if (!data_.IsEmpty() && data_.BookmarkValid(bookmark_)) data_.GotoBookmark(bookmark_);
+  }
+  TDescriptionPositionKeeper(const TDescriptionPositionKeeper&) = delete;
+  TDescriptionPositionKeeper& operator=(const TDescriptionPositionKeeper&) = delete;
+
+ private:
+  TStaticSet& data_;
+  std::string index_;
+  TBookmark bookmark_;
+};
 
 }  // namespace mv

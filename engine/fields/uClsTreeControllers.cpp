@@ -7,8 +7,12 @@
 #include "engine/components/uProjectUtils.h"
 #include "engine/fields/uClsTreeConfig.h"
 #include "engine/fields/uClsTreeDefragmenter.h"
+#include "engine/fields/uClsTreeHandbookObject.h"
+#include "engine/fields/uHandbookItf.h"
 #include "engine/fields/uGridColumnItf.h"
 #include "engine/fields/uLayerCalculator.h"
+#include "engine/layer/uLayerCustomizerItf.h"
+#include "engine/layer/uLayerGrid.h"
 #include "engine/layer/uLayerItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "engine/manager/uLayersManagerItf.h"
@@ -107,23 +111,6 @@ class TUpdateHiddenColumnsProperty : public ComImplements<TBaseObject, IControll
   }
 };
 
-// Keeps the fields description's index and current field across a change of its order.
-class TDescriptionPositionKeeper {
- public:
-  explicit TDescriptionPositionKeeper(TStaticSet& data)
-      : data_(data), index_(data.IndexFieldNames()), bookmark_(data.GetBookmark()) {}
-  ~TDescriptionPositionKeeper() {
-    data_.CheckBrowseMode();
-    data_.SetIndexFieldNames(index_);
-    if (!data_.IsEmpty()) data_.GotoBookmark(bookmark_);
-  }
-
- private:
-  TStaticSet& data_;
-  std::string index_;
-  TBookmark bookmark_;
-};
-
 bool Contains(const std::vector<std::string>& names, const std::string& name) {
   return std::any_of(names.begin(), names.end(), [&](const std::string& item) { return SameText(item, name); });
 }
@@ -134,30 +121,17 @@ class THideColumnsInTree : public ComImplements<TBaseObject, IController> {
     auto layer = RequiredLayer("THideColumnsInTree", params);
     const std::vector<std::string> hidden = GetHiddenTreeFields();
     if (hidden.empty()) return;
-    const std::vector<std::string> levels = GetTreeKeyFields();
     auto fields = layer->GetDescription()->Fields();
-    TStaticSet& data = fields->Data();
-    TDescriptionPositionKeeper keeper(data);
-    data.SetIndexFieldNames("FieldPosition");
-    std::vector<int32_t> positions;
-    for (fields->First(); !fields->Eof(); fields->Next()) {
-      const std::string name = fields->Get_FieldName();
-      if (Contains(levels, name)) positions.push_back(fields->Get_FieldPosition());
-      if (Contains(hidden, name)) {
-        fields->Edit();
-        fields->SetHidden(true);
-        data.CheckBrowseMode();
-      }
+    {
+      TDescriptionPositionKeeper keeper(fields->Data());
+      for (fields->First(); !fields->Eof(); fields->Next())
+        if (Contains(hidden, fields->Get_FieldName())) {
+          fields->Edit();
+          fields->SetHidden(true);
+          fields->Data().CheckBrowseMode();
+        }
     }
-    std::sort(positions.begin(), positions.end());
-    size_t next = 0;
-    for (const auto& level : levels) {
-      if (next == positions.size()) break;
-      if (!fields->Locate("FieldName", Variant(level), {.caseInsensitive = true})) continue;
-      fields->Edit();
-      fields->Set_FieldPosition(positions[next++]);
-      data.CheckBrowseMode();
-    }
+    PutLevelsInLevelOrder(*fields, GetTreeKeyFields());
   }
 };
 
@@ -237,9 +211,49 @@ class TSetNameField : public ComImplements<TBaseObject, IController> {
   }
 };
 
+// Shows on the level columns of a tree grid the name of the level's code: the record the layer's
+// handbook field "БК" points to names each level in the field its "_Name" formula maps the level
+// to. The last layer given wins for every grid decorated so far (the controller is a singleton).
+class TConnectHintControllerToColumns : public ComImplements<TBaseObject, IController> {
+ public:
+  void Execute(IParamValues* params) override {
+    CheckRequiredParams("TConnectHintControllerToColumns", params, {"Грид", "Слой"});
+    IGridColumns& grid = RequiredGrid("TConnectHintControllerToColumns", params);
+    layer_ = RequiredLayer("TConnectHintControllerToColumns", params);
+    ComPtr<TConnectHintControllerToColumns> self(this);
+    for (const auto& level : GetTreeKeyFields())
+      ColumnOf(grid, level).hint = [self](TField& cell, std::string& hint) { return self->LevelName(cell, hint); };
+  }
+
+ private:
+  bool LevelName(TField& cell, std::string& hint) {
+    if (!layer_) return false;
+    auto handbook = QueryAs<ILayerHandbookObject>(layer_->GetCustomizer()->LinkedFieldsList()->Get("БК").Get());
+    if (!handbook || !handbook->LocateHandbookRecord(*layer_->GetData())) return false;
+    ComPtr<ILayer> source = handbook->GetHandbookLayer();
+    auto fields = source->GetDescription()->Fields();
+    std::string formula;
+    {
+      TDescriptionPositionKeeper keeper(fields->Data());
+      if (!fields->Find("_Name")) return false;
+      formula = fields->Get_Formula();
+    }
+    const auto names = ParseNameFieldMap(formula);
+    const auto name = names.find(cell.FieldName());
+    if (name == names.end()) return false;
+    TField* nameField = source->GetData()->FindField(name->second);
+    if (!nameField) return false;
+    hint = WrapText(nameField->Text(), 100);
+    return true;
+  }
+
+  ComPtr<ILayer> layer_;
+};
+
 }  // namespace
 
 void RegisterClsTreeControllers() {
+  RegisterClsTreeHandbookObject();
   auto registrator = ControllersFactory()->Registrator();
   registrator->RegisterInstance("Платформа.СтруктураБК.ДобавитьРаскрывающийсяСписок",
                                 ComPtr<IController>(MakeCom<TAddPickListToColumn>()));
@@ -252,6 +266,8 @@ void RegisterClsTreeControllers() {
                                 ComPtr<IController>(MakeCom<TDeleteLinksFromBind>()));
   registrator->RegisterInstance("Платформа.СтруктураБК.ЗаполнитьПолеНаименование",
                                 ComPtr<IController>(MakeCom<TSetNameField>()));
+  registrator->RegisterInstance("Платформа.СтруктураБК.ПодключитьОбработчикХинтаККолонкам",
+                                ComPtr<IController>(MakeCom<TConnectHintControllerToColumns>()));
 }
 
 }  // namespace mv

@@ -193,6 +193,12 @@ std::vector<std::string> ReadCommaList(std::string_view text) {
   return items;
 }
 
+std::string JoinText(const std::vector<std::string>& items, std::string_view separator) {
+  std::string text;
+  for (size_t i = 0; i < items.size(); ++i) text += (i ? std::string(separator) : std::string()) + items[i];
+  return text;
+}
+
 std::string CommaText(const std::vector<std::string>& items) {
   std::string out;
   for (size_t n = 0; n < items.size(); ++n) {

@@ -67,6 +67,8 @@ std::string TranslateChars(std::string_view text, std::u32string_view from, std:
 std::vector<std::string> ReadCommaList(std::string_view text);
 // The comma text of items: an item holding a blank, a comma or a double quote is quoted.
 std::string CommaText(const std::vector<std::string>& items);
+// The items as they are, joined by `separator`.
+std::string JoinText(const std::vector<std::string>& items, std::string_view separator);
 // Splits at `delimiter` outside quotes and parentheses (with ","), keeping blanks and quotes
 // inside items: "a,'b,c',f(x,y)" gives a, 'b,c', f(x,y).
 std::vector<std::string> SplitQuotedList(std::string_view text, char delimiter);

@@ -63,6 +63,9 @@ struct TGridColumn {
   std::function<void(TField&, int item, int state, bool controlDown)> toggle;
   // The user picked item i of the pick list.
   std::function<void(TField&, int item)> pick;
+  // The column's own hint of the cell: sets `hint` and answers true when it has one; the grid
+  // shows its standard hint otherwise.
+  std::function<bool(TField&, std::string& hint)> hint;
 };
 
 // The columns of one grid, in order. References stay valid while the collection lives.

@@ -4,6 +4,7 @@
 
 #include "engine/fields/uHandbookAutoFill.h"
 #include "engine/fields/uHandbookFill.h"
+#include "engine/fields/uHandbookSelection.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/manager/uEntityListItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
@@ -19,43 +20,8 @@ namespace mv {
 namespace {
 
 constexpr const char* kSender = "TLayerHandbookObject";
-constexpr const char* kSelection = "$Selection";
 constexpr const char* kBeforeShowEvent = "ПередПоказомСправочника";
 constexpr int32_t kModalOK = 1;
-
-bool IsChecked(const TField& selection) {
-  if (selection.IsNull()) return false;
-  const int64_t mark = selection.AsInteger();
-  return mark == 1 || mark == 3 || mark == 5;
-}
-
-// The entity of the handbook record with this ID; raises when the handbook has no such record.
-ComPtr<IEntity> HandbookEntity(ILayer& handbook, const Variant& id) {
-  auto list = QueryAs<ILayerEntityListEx>(handbook.GetEntityList().Get());
-  if (!list || !handbook.GetData()->Locate("ID", id))
-    throw EBaseException(kSender,
-                         "TLayerHandbookObject.ShowHandbookForMultiselect: внутренняя ошибка: не удалось найти в кэше "
-                         "запись с ID=" + id.AsString(),
-                         "ShowHandbookForMultiselect");
-  return list->GetCurrentEntity();
-}
-
-// Adds the hidden selection column to the copy's data and its description.
-void AddSelectionColumn(ILayer& copy) {
-  TStaticSet& data = *copy.GetData();
-  if (!data.FindField(kSelection)) data.AddField(kSelection, FieldType::Integer);
-  auto description = copy.GetDescription();
-  ComPtr<ILayerFieldsDescription> fields = description ? description->Fields() : nullptr;
-  if (!fields) return;
-  fields->Append();
-  fields->Set_FieldName(kSelection);
-  fields->Set_DBName(kSelection);
-  fields->Set_DisplayLabel(kSelection);
-  fields->Set_FieldType(1);
-  fields->Set_FieldRole(-1);
-  fields->SetHidden(true);
-  fields->Post();
-}
 
 }  // namespace
 
@@ -101,24 +67,6 @@ void THandbookDialog::HideMappedColumns(ILayer& copy) {
   }
 }
 
-void THandbookDialog::Collect(IHandbookForm& form, ILayer& copy, IList& chosen) {
-  ComPtr<ILayer> handbook = HandbookObjectOf(handler_).GetHandbookLayer();
-  TStaticSet& data = *copy.GetData();
-  TField& selection = data.FieldByName(kSelection);
-  if (form.GetMultiCheck()) {
-    TPositionGuard position(data);
-    for (data.First(); !data.Eof(); data.Next())
-      if (IsChecked(selection)) chosen.Add(ComPtr<IUnknown>(HandbookEntity(*handbook, data.FieldByName("ID").Value())));
-  }
-  if (chosen.Size() > 0) return;
-  data.Edit();
-  selection.SetAsInteger(1);
-  data.Post();
-  ComPtr<IEntity> entity = HandbookEntity(*handbook, data.FieldByName("ID").Value());
-  chosen.Add(ComPtr<IUnknown>(entity));
-  HandbookAutoFill(handler_, *entity);
-}
-
 ComPtr<IList> THandbookDialog::Show(IParamValues* options, bool multi) {
   ComPtr<ILayer> copy = CreateCopy();
   FillLayerFromHandbook(handler_, *copy);
@@ -152,7 +100,8 @@ ComPtr<IList> THandbookDialog::Show(IParamValues* options, bool multi) {
   if (params->HasValue("Обновить") && params->Get_Value("Обновить").AsBool()) Refill(*copy);
 
   if (form->ShowHandbook(copy.Get(), options) != kModalOK || copy->GetData()->IsEmpty()) return chosen;
-  Collect(*form, *copy, *chosen);
+  CollectChosen(*copy, *HandbookObjectOf(handler_).GetHandbookLayer(), form->GetMultiCheck(), *chosen,
+                [this](IEntity& entity) { HandbookAutoFill(handler_, entity); });
   return chosen;
 }
 

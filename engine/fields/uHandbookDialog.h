@@ -30,7 +30,6 @@ class THandbookDialog {
   ComPtr<ILayer> CreateCopy();
   void HideMappedColumns(ILayer& copy);
   void Refill(ILayer& copy);
-  void Collect(IHandbookForm& form, ILayer& copy, IList& chosen);
 
   ILayerHandbookLookup& handler_;
   ComPtr<IVariables> formState_;

@@ -31,17 +31,23 @@ std::string HandbookDateFilter(const std::string& date, bool hasDateOpen, bool h
   return filter;
 }
 
-std::string UserRightsCondition(const std::string& alias, const std::string& login) {
-  return "(АлиасСлоя=" + QuoteExprString(alias) + ")and(ЛогинПользователя=" + QuoteExprString(login) + ")";
+std::string GroupRightsCondition(const std::string& alias, const std::string& alsoAlias) {
+  const std::string condition = "АлиасСлоя=" + QuoteExprString(alias);
+  if (alsoAlias.empty()) return condition;
+  return "(" + condition + " or (АлиасСлоя=" + QuoteExprString(alsoAlias) + "))";
 }
 
-std::string GroupRightsCondition(const std::string& alias) { return "АлиасСлоя=" + QuoteExprString(alias); }
+std::string UserRightsCondition(const std::string& alias, const std::string& login, const std::string& alsoAlias) {
+  const std::string aliasCondition = GroupRightsCondition(alias, alsoAlias);
+  return (alsoAlias.empty() ? "(" + aliasCondition + ")" : aliasCondition) + "and(ЛогинПользователя=" +
+         QuoteExprString(login) + ")";
+}
 
-std::string CombineRightsFilters(const std::vector<RightsRecord>& records) {
+std::string CombineRightsFilters(const std::vector<RightsRecord>& records, const RightsFilterTranslation& translate) {
   std::string result;
   for (const auto& record : records) {
     if (record.usage.IsNullOrEmpty() || record.filter.IsNullOrEmpty()) continue;
-    const std::string filter = record.filter.AsString();
+    const std::string filter = translate ? translate(record.filter.AsString()) : record.filter.AsString();
     const auto usage = record.usage.AsInt64();
     if (usage == 1) result = AddFilterCondition(result, filter, "and");
     if (usage == 0) result = AddFilterCondition(result, "not(" + filter + ")", "and");
@@ -80,19 +86,20 @@ std::vector<std::string> GroupsOf(IUserAndGroupsManager& users, const std::strin
 }
 }  // namespace
 
-std::string HandbookRightsFilter(const std::string& alias) {
+std::string HandbookRightsFilter(const std::string& alias, const std::string& alsoAlias,
+                                 const RightsFilterTranslation& translate) {
   auto users = RequiredService<IUserAndGroupsManager>(
       "UserAndGroupsManager", "Менеджер пользователей и групп не зарегистрирован в фабрике как сервис");
   auto entities = RequiredService<ILayersEntityManager>("LayersEntityManager", "Не могу получить EntityManager");
   const std::string login = users->GetCurrentUserLogin();
   const std::vector<std::string> groups = GroupsOf(*users, login);
   std::vector<RightsRecord> records;
-  CollectRights(*entities, kUserRightsLayer, UserRightsCondition(alias, login), [](IEntity&) { return true; }, records);
-  CollectRights(*entities, kGroupRightsLayer, GroupRightsCondition(alias), [&](IEntity& record) {
+  CollectRights(*entities, kUserRightsLayer, UserRightsCondition(alias, login, alsoAlias), [](IEntity&) { return true; }, records);
+  CollectRights(*entities, kGroupRightsLayer, GroupRightsCondition(alias, alsoAlias), [&](IEntity& record) {
     const std::string group = record.Get_AttributeValue("ИмяГруппы").AsString();
     return std::any_of(groups.begin(), groups.end(), [&](const std::string& name) { return SameText(name, group); });
   }, records);
-  return CombineRightsFilters(records);
+  return CombineRightsFilters(records, translate);
 }
 
 std::string HandbookProbeStatement(const std::string& table, int32_t layerID, bool layerDataTable,

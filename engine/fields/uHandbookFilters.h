@@ -8,6 +8,7 @@
 // Threads: any. Errors: see each function.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,9 @@ std::string HandbookReferenceDate(double today, int32_t planningYear);
 std::string HandbookDateFilter(const std::string& date, bool hasDateOpen, bool hasDateClose);
 
 // Conditions on the rights layers' records: the user's rights on the handbook layer, and any
-// group's rights on it.
-std::string UserRightsCondition(const std::string& alias, const std::string& login);
-std::string GroupRightsCondition(const std::string& alias);
+// group's rights on it; with `alsoAlias`, rights on that layer count as well.
+std::string UserRightsCondition(const std::string& alias, const std::string& login, const std::string& alsoAlias = {});
+std::string GroupRightsCondition(const std::string& alias, const std::string& alsoAlias = {});
 // One record of the rights layers: "Использование" and "Фильтр" (null when missing).
 struct RightsRecord {
   Variant usage;
@@ -36,14 +37,17 @@ struct RightsRecord {
 };
 // The records in order: usage 1 adds the filter, usage 0 its negation, anything else nothing;
 // joined by "and".
-std::string CombineRightsFilters(const std::vector<RightsRecord>& records);
+// `translate` (may be empty) rewrites each record's filter before it is combined.
+using RightsFilterTranslation = std::function<std::string(const std::string&)>;
+std::string CombineRightsFilters(const std::vector<RightsRecord>& records, const RightsFilterTranslation& translate = {});
 
 // The rights filter of the current user on the handbook layer `alias`: the records of
 // "Платформа.Права.ПраваПользователейНаСлои" for the user's login, then those of
 // "Платформа.Права.ПраваГруппНаСлои" for the user's groups, combined as CombineRightsFilters does.
 // Raises EBaseException when the object factory has no "UserAndGroupsManager" or no
-// "LayersEntityManager".
-std::string HandbookRightsFilter(const std::string& alias);
+// "LayersEntityManager". With `alsoAlias`, the records on that layer count as well.
+std::string HandbookRightsFilter(const std::string& alias, const std::string& alsoAlias = {},
+                                 const RightsFilterTranslation& translate = {});
 
 // The probe of a handbook's table: "[PumpData]{ SELECT max(UpdateDate) dt, count(*) cnt FROM ...}"
 // narrowed to the layer's rows in a table of layer data, and to the data version when there is

@@ -165,6 +165,18 @@ struct IClsTreeHandbookObject : virtual IUnknown {
   MV_INTERFACE("{4F0D8B63-2E91-4A7C-B5D4-81C6E3A9F027}", IUnknown);
   // Binds the tree to its owner layer, its source and the formula's second part.
   virtual void Bind(ILayer* owner, const std::string& source, const std::string& secondPart) = 0;
+  // The tree layer, opened under a context the owner's "ПередачаПараметров" fills when missing.
+  virtual ComPtr<ILayer> GetHandbookLayer() = 0;
+  // Lets the tree layer go; the next use opens it again.
+  virtual void ReleaseHandbook() = 0;
+  // Shows the tree dialog over the owner's current record; `chosen` becomes a new list of the
+  // entities (IEntity) of the records chosen, empty when the user cancelled. A single choice
+  // also fills the owner record (AutoFill). `data` and `fieldName` are the edit's, not read.
+  virtual void ShowHandbookForMultiselect(TStaticSet& data, const std::string& fieldName, ComPtr<IList>& chosen,
+                                          IParamValues* options, bool multiSelect) = 0;
+  // Copies the tree record's values (an IEntity of the tree layer) into the owner's current
+  // record (the linked owner fields).
+  virtual void AutoFill(IUnknown* entity) = 0;
 };
 
 }  // namespace mv

@@ -4,9 +4,17 @@
 
 #include <gmock/gmock.h>
 
+#include "engine/components/tests/uMetadataFixture.h"
+#include "engine/fields/tests/uClsTreeTestData.h"
+#include "engine/fields/tests/uHandbookRightsLayers.h"
 #include "engine/fields/uClsTreeAccountFilters.h"
 #include "engine/fields/uClsTreeConfig.h"
 #include "engine/fields/uClsTreeDefragmenter.h"
+#include "engine/fields/uClsTreeHandbookFormItf.h"
+#include "engine/fields/uClsTreeHandbookObject.h"
+#include "engine/fields/uHandbookItf.h"
+#include "engine/layer/uLayerCustomizerItf.h"
+#include "engine/manager/uEntityListItf.h"
 #include "engine/fields/uGridColumns.h"
 #include "engine/fields/uLayerCalculator.h"
 #include "engine/layer/uLayerItf.h"
@@ -19,81 +27,22 @@
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "platform/orvanta/uController.h"
 #include "platform/host/uDialogService.h"
+#include "platform/orvanta/tests/uTestControllers.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/zelmar5/uQueryManager.h"
 
 using namespace mv;
 using ::testing::ElementsAre;
+using mv::testing::kTreeRows;
+using mv::testing::kTreeSchema;
 
 namespace {
-
-// Levels "Раздел" and "Подраздел"; "Вид" (default '0') and "Тип" (no default) are excluded.
-constexpr const char* kTreeSchema = R"(
-CREATE TABLE CLSTREE (ID INTEGER NOT NULL PRIMARY KEY, L1 VARCHAR(10), L2 VARCHAR(10), KIND VARCHAR(30),
-  SORT VARCHAR(10), NAME1 VARCHAR(50), NAME2 VARCHAR(50), NM VARCHAR(50));
-CREATE TABLE CLSFIELDS (ID INTEGER NOT NULL PRIMARY KEY, FNAME VARCHAR(50), ORD INTEGER);
-CREATE TABLE CLSBIND (ID INTEGER NOT NULL PRIMARY KEY, ACC INTEGER, BK INTEGER);
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (11, 'Дерево', 'CLSTREE', 'Классификаторы.СтруктураБК.ДеревоБК');
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (12, 'Поля', 'CLSFIELDS', 'Классификаторы.СтруктураБК.СписокПолей');
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (13, 'Привязка', 'CLSBIND', 'Классификаторы.СтруктураБК.ПривязкаБКкЛицевымСчетам');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, DisplayLabel, DefaultValue, Formula1)
-  VALUES (111, 11, 'ID', 'ID', 1, 0, 0, NULL, NULL, NULL);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, DisplayLabel, DefaultValue, Formula1)
-  VALUES (112, 11, 'Раздел', 'L1', 3, 1, 10, 'раздел', NULL, NULL);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, DisplayLabel, DefaultValue, Formula1)
-  VALUES (113, 11, 'Подраздел', 'L2', 3, 1, 10, 'Подраздел', NULL, NULL);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, DisplayLabel, DefaultValue, Formula1)
-  VALUES (114, 11, 'Вид', 'KIND', 3, 1, 10, 'Вид', '0', NULL);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, DisplayLabel, DefaultValue, Formula1)
-  VALUES (115, 11, 'Тип', 'SORT', 3, 1, 10, 'Тип', NULL, NULL);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, DisplayLabel, DefaultValue, Formula1)
-  VALUES (116, 11, 'Наим1', 'NAME1', 3, 2, 50, 'Наим1', NULL, NULL);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, DisplayLabel, DefaultValue, Formula1)
-  VALUES (117, 11, 'Наим2', 'NAME2', 3, 2, 50, 'Наим2', NULL, NULL);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, DisplayLabel, DefaultValue, Formula1)
-  VALUES (118, 11, '_Name', 'NM', 3, 2, 50, 'Наименование', NULL, '@Раздел=Наим1;@Подраздел=Наим2');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, DisplayLabel)
-  VALUES (121, 12, 'ID', 'ID', 1, 0, 0, NULL);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, DisplayLabel)
-  VALUES (122, 12, 'ИмяПоля', 'FNAME', 3, 2, 50, 'Поле');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, DisplayLabel)
-  VALUES (123, 12, 'Порядок', 'ORD', 1, 2, 0, 'Порядок');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, DisplayLabel)
-  VALUES (131, 13, 'ID', 'ID', 1, 0, 0, NULL);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, DisplayLabel)
-  VALUES (132, 13, 'ЛицевойСчет', 'ACC', 1, 1, 0, 'Счет');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, DisplayLabel)
-  VALUES (133, 13, 'БК', 'BK', 1, 2, 0, 'БК');
-INSERT INTO CLSFIELDS VALUES (1, 'ПОДРАЗДЕЛ', 2);
-INSERT INTO CLSFIELDS VALUES (2, 'Раздел', 1);
-)";
-
-// Records 1 and 2 differ only in "Вид", 5 and 6 only in "Тип" (5 already null): each pair folds.
-constexpr const char* kTreeRows = R"(
-INSERT INTO CLSTREE VALUES (1, '12', '305', '0', NULL, 'Оборона', 'Связь', NULL);
-INSERT INTO CLSTREE VALUES (2, '12', '305', '7', NULL, 'Оборона', 'Связь', NULL);
-INSERT INTO CLSTREE VALUES (3, '12', '000', '5', NULL, 'Оборона', 'Ничего', NULL);
-INSERT INTO CLSTREE VALUES (4, '14', '100', '0', NULL, 'Экономика', 'Транспорт', NULL);
-INSERT INTO CLSTREE VALUES (5, '15', '100', '0', NULL, 'Связь', 'Почта', NULL);
-INSERT INTO CLSTREE VALUES (6, '15', '100', '0', 'Б', 'Связь', 'Почта', NULL);
-INSERT INTO CLSBIND VALUES (1, 1, 1);
-INSERT INTO CLSBIND VALUES (2, 1, 4);
-INSERT INTO CLSBIND VALUES (3, 1, 2);
-INSERT INTO CLSBIND VALUES (4, 2, 2);
-INSERT INTO CLSBIND VALUES (5, 2, 6);
-INSERT INTO CLSBIND VALUES (6, 3, 5);
-INSERT INTO CLSBIND VALUES (7, 3, 6);
-ALTER TABLE CLSTREE ADD ControlResult INTEGER, ADD ControlMessage VARCHAR(255), ADD LayerRef INTEGER,
-  ADD NaturalKey VARCHAR(255);
-ALTER TABLE CLSBIND ADD ControlResult INTEGER, ADD ControlMessage VARCHAR(255), ADD LayerRef INTEGER,
-  ADD NaturalKey VARCHAR(255);
-)";
 
 class ClsTree : public ::testing::Test {
  protected:
   void Start(const std::string& extraSql = "") {
     db_ = std::make_unique<TestDatabase>(std::string(kTreeSchema) + kTreeRows + extraSql);
-    project_ = mv::testing::TestHostProject(*db_, "tester", dialogs_);
+    project_ = mv::testing::TestHostProject(*db_, login_, dialogs_);
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
   }
   void TearDown() override {
@@ -116,6 +65,7 @@ class ClsTree : public ::testing::Test {
     return out;
   }
 
+  std::string login_ = "tester";
   std::unique_ptr<TestDatabase> db_;
   ComPtr<THeadlessDialogService> dialogs_ = MakeCom<THeadlessDialogService>();
   ComPtr<THostProject> project_;
@@ -167,6 +117,21 @@ TEST_F(ClsTree, RightsFiltersInAccountTermsBecomeTreeFilters) {
   size_t joins = 0;
   for (size_t at = translated.find(") or ("); at != std::string::npos; at = translated.find(") or (", at + 1)) ++joins;
   EXPECT_EQ(joins, 99999u);
+}
+
+TEST_F(ClsTree, TheDataVersionOfAContextSelectsTheAssemblyItWasMadeFrom) {
+  Start(mv::testing::ReadComponentsFixture("versions_fixture.sql") +
+        "insert into VERSIONS values (9, 'Классификаторы.СтруктураБК.ДеревоБК', 4, 'Дерево', 1, 3002);");
+  auto context = CoVariables::Create();
+  EXPECT_EQ(GetContextAssembly(context.Get()), -1);
+  context->Set("$Version.Сборка", Variant(7));
+  EXPECT_EQ(GetContextAssembly(context.Get()), 7);
+  context->Set("$Version.ВерсияДанных", Variant(4));
+  EXPECT_EQ(GetContextAssembly(context.Get()), 3002);
+  context->Set("$Version.ВерсияДанных", Variant(2));
+  EXPECT_EQ(GetContextAssembly(context.Get()), 7) << "a version of another layer";
+  context->Set("$Version.ВерсияДанных", Variant("4) or (1=1"));
+  EXPECT_THROW(GetContextAssembly(context.Get()), EBaseException);
 }
 
 TEST_F(ClsTree, DefragmentationMergesRecordsAndRelinksBindingsAfterConsent) {
@@ -363,6 +328,296 @@ TEST_F(ClsTreeControllers, ALayerOrAGridIsRequired) {
   EXPECT_THROW(CreateController("Платформа.СтруктураБК.ДобавитьРаскрывающийсяСписок")->Execute(params.Get()),
                EIllegalArgumentException)
       << "a stale handle";
+}
+
+}  // namespace
+
+namespace {
+
+// Budget lines that pick their classification in the tree: "БК" is the tree handler's field, the
+// account "Счет" narrows the offer, "Код1"/"Код2" receive the levels, and the pair over the
+// excluded tree field "Вид" is ignored. Tree records get validity dates; record 4 is closed.
+constexpr const char* kBudgetLines = R"(
+CREATE TABLE LINES (ID INTEGER NOT NULL PRIMARY KEY, ACC INTEGER, C1 VARCHAR(10), C2 VARCHAR(10), BK INTEGER,
+  ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (14, 'Строки', 'LINES', 'Бюджет.Строки');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, DisplayLabel)
+  VALUES (141, 14, 'ID', 'ID', 1, 0, 0, NULL);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, DisplayLabel)
+  VALUES (142, 14, 'Счет', 'ACC', 1, 1, 0, 'Счет');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, DisplayLabel)
+  VALUES (143, 14, 'Код1', 'C1', 3, 1, 10, 'Код1');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, DisplayLabel)
+  VALUES (144, 14, 'Код2', 'C2', 3, 1, 10, 'Код2');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, DisplayLabel, HandlerName, Formula1)
+  VALUES (145, 14, 'БК', 'BK', 1, 2, 0, 'БК', 'ClsTree',
+          '@Классификаторы.СтруктураБК.ДеревоБК;Счет=ЛицевойСчет,Код1=Раздел,Код2=Подраздел,Нет=Вид,БК=ID');
+ALTER TABLE CLSTREE ADD DOPEN VARCHAR(8), ADD DCLOSE VARCHAR(8);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, DisplayLabel)
+  VALUES (119, 11, 'DateOpen', 'DOPEN', 3, 2, 8, 'Открыт');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, DisplayLabel)
+  VALUES (120, 11, 'DateClose', 'DCLOSE', 3, 2, 8, 'Закрыт');
+UPDATE LayerFields SET Mask = '00' WHERE ID = 112;
+UPDATE CLSTREE SET DOPEN = '20000101';
+UPDATE CLSTREE SET DCLOSE = '20010101' WHERE ID = 4;
+)";
+
+// The tree dialog as a script: records what it was given and answers as told.
+class TScriptedTreeForm : public ComImplements<TBaseObject, IClsTreeHandbookForm> {
+ public:
+  void SetLevels(const std::string& codes, const std::string& names, const std::string& masks) override {
+    levels = codes + "|" + names + "|" + masks;
+  }
+  void SetMultiCheckVisible(bool visible) override { multiCheckVisible = visible; }
+  void SetMultiSelect(bool on) override { multiSelect = on; }
+  bool GetMultiSelect() override { return multiSelect; }
+  void SetRefresh(std::function<void()> refresh) override { refresh_ = std::move(refresh); }
+  int32_t ShowHandbook(ILayer* copy, IParamValues*) override {
+    TStaticSet& data = *copy->GetData();
+    if (refreshFirst && refresh_) refresh_();
+    offered.clear();
+    for (data.First(); !data.Eof(); data.Next()) offered.push_back(data.FieldByName("ID").AsInteger());
+    for (int64_t id : ticked) {
+      EXPECT_TRUE(data.Locate("ID", Variant(id))) << id;
+      data.Edit();
+      data.FieldByName("$Selection").SetAsInteger(1);
+      data.Post();
+    }
+    if (current != 0) {
+      EXPECT_TRUE(data.Locate("ID", Variant(current))) << current;
+    }
+    return answer;
+  }
+
+  int32_t answer = 1;
+  int64_t current = 0;
+  std::vector<int64_t> ticked;
+  bool refreshFirst = false;
+  std::vector<int64_t> offered;
+  std::string levels;
+  bool multiCheckVisible = true;
+  bool multiSelect = false;
+
+ private:
+  std::function<void()> refresh_;
+};
+
+class ClsTreeHandbook : public ClsTree {
+ protected:
+  void Start(const std::string& extraSql = "") {
+    login_ = "ivanov";  // the first user of the rights fixture, in no group with handbook rights
+    ClsTree::Start(std::string(kBudgetLines) + mv::testing::ReadComponentsFixture("rights_fixture.sql") +
+                   mv::testing::HandbookRightsLayersScript() + extraSql);
+    MakeCom<TQueryManager>(db_->Settings())->Execute("INSERT INTO DBUsers (ID, UserName) VALUES (1, 'ivanov')", {});
+    form_ = MakeCom<TScriptedTreeForm>();
+    ObjectFactory()->RegisterObject(kClsTreeHandbookFormName, ComPtr<IClsTreeHandbookForm>(form_));
+    lines_ = manager_->CreateLayerEx(Variant("Бюджет.Строки"), LayerOptions::CustomizeAsComponent);
+    lines_->Open(nullptr, false);
+    tree_ = QueryAs<IClsTreeHandbookObject>(lines_->GetCustomizer()->LinkedFieldsList()->Get("БК").Get());
+    ASSERT_TRUE(tree_);
+    lines_->Get_ConnectionPoints()->ConnectController(
+        "ПередПоказомСправочника", mv::testing::MakeController([this](IParamValues* p) {
+          EXPECT_EQ(p->Get_AsString("ИмяГлавногоПоля"), "БК");
+          shownCopies_ += QueryAs<ILayer>(p->Get_AsItf("Слой").Get()) ? 1 : 0;
+        }));
+    lines_->Get_ConnectionPoints()->ConnectController(
+        "ВыборЗаписиИзСправочника", mv::testing::MakeController([this](IParamValues* p) {
+          auto handbook = QueryAs<ILayer>(p->Get_AsItf("СлойСправочника").Get());
+          chosenEvents_.push_back(handbook->GetData()->FieldByName("ID").AsInteger());
+        }));
+  }
+  void TearDown() override {
+    tree_.Reset();
+    lines_.Reset();
+    form_.Reset();
+    ClsTree::TearDown();
+  }
+  // A new line of the account (0: none).
+  void NewLine(int64_t account) {
+    TStaticSet& data = *lines_->GetData();
+    data.Append();
+    if (account != 0) data.FieldByName("Счет").SetAsInteger(account);
+  }
+  std::string Line() {
+    TStaticSet& data = *lines_->GetData();
+    return data.FieldByName("Код1").Text() + "," + data.FieldByName("Код2").Text() + ":" + data.FieldByName("БК").Text();
+  }
+  std::vector<int64_t> IDsOf(IList& entities) {
+    std::vector<int64_t> ids;
+    for (int32_t i = 0; i < entities.Size(); ++i)
+      ids.push_back(QueryAs<IEntity>(entities.Get(i))->Get_AttributeValue("ID").AsInt64());
+    return ids;
+  }
+  ComPtr<IList> Show(bool multi) {
+    ComPtr<IList> chosen;
+    tree_->ShowHandbookForMultiselect(*lines_->GetData(), "БК", chosen, nullptr, multi);
+    return chosen;
+  }
+
+  ComPtr<TScriptedTreeForm> form_;
+  ComPtr<ILayer> lines_;
+  ComPtr<IClsTreeHandbookObject> tree_;
+  int shownCopies_ = 0;
+  std::vector<int64_t> chosenEvents_;
+};
+
+TEST_F(ClsTreeHandbook, TheDialogOffersTheOpenRecordsBoundToTheAccountAndFillsTheLineFromTheChoice) {
+  Start();
+  NewLine(1);
+  form_->current = 2;
+  ComPtr<IList> chosen = Show(false);
+  EXPECT_THAT(form_->offered, ElementsAre(1, 2)) << "4 is bound to account 1 but closed";
+  EXPECT_EQ(form_->levels, "Раздел;Подраздел|Наим1;Наим2|00;");
+  EXPECT_FALSE(form_->multiCheckVisible);
+  EXPECT_EQ(shownCopies_, 1);
+  EXPECT_THAT(IDsOf(*chosen), ElementsAre(2));
+  EXPECT_EQ(Line(), "12,305:2");
+  EXPECT_THAT(chosenEvents_, ElementsAre(2));
+}
+
+TEST_F(ClsTreeHandbook, AnUnboundAccountIsOfferedNothingAndAnEmptyAccountEverythingOpen) {
+  Start();
+  NewLine(99);
+  EXPECT_EQ(Show(false)->Size(), 0);
+  EXPECT_TRUE(form_->offered.empty());
+  lines_->GetData()->Cancel();
+  NewLine(0);
+  form_->current = 6;
+  EXPECT_THAT(IDsOf(*Show(false)), ElementsAre(6));
+  EXPECT_THAT(form_->offered, ElementsAre(1, 2, 3, 5, 6));
+  EXPECT_EQ(Line(), "15,100:6");
+}
+
+TEST_F(ClsTreeHandbook, RightsOnTheBindingsAreReadInTreeTermsAndCombineWithTheTreesOwnAndTheOwnersFilter) {
+  Start("INSERT INTO HB_USER_RIGHTS VALUES (1, 'Классификаторы.СтруктураБК.ПривязкаБКкЛицевымСчетам', 'ivanov', 1,"
+        " 'ЛицевойСчет in (2, 3)');"
+        "INSERT INTO HB_USER_RIGHTS VALUES (2, 'Классификаторы.СтруктураБК.ДеревоБК', 'ivanov', 0, 'Тип=''Б''');");
+  NewLine(0);
+  Show(false);
+  EXPECT_THAT(form_->offered, ElementsAre(2, 5)) << "the records of accounts 2 and 3 but 6, of kind Б";
+  lines_->Get_ConnectionPoints()->ConnectController(
+      "ФильтрацияСправочника", mv::testing::MakeController([](IParamValues* p) {
+        EXPECT_TRUE(QueryAs<ILayer>(p->Get_AsItf("СлойСправочника").Get()));
+        p->Set_AsString("Фильтр", "Подраздел='100'");
+      }));
+  Show(false);
+  EXPECT_THAT(form_->offered, ElementsAre(5));
+}
+
+TEST_F(ClsTreeHandbook, SeveralTickedRecordsAreChosenWithoutFillingAndNoTickChoosesTheCurrentOne) {
+  Start();
+  NewLine(2);
+  form_->ticked = {2, 6};
+  EXPECT_THAT(IDsOf(*Show(true)), ElementsAre(2, 6));
+  EXPECT_TRUE(form_->multiCheckVisible);
+  EXPECT_EQ(Line(), ",:") << "the caller fills a line per chosen record";
+  form_->ticked.clear();
+  form_->current = 6;
+  EXPECT_THAT(IDsOf(*Show(true)), ElementsAre(6));
+  EXPECT_EQ(Line(), "15,100:6");
+}
+
+TEST_F(ClsTreeHandbook, ACancelledDialogChoosesNothingAndTheRefreshReadsTheTreeAgain) {
+  Start();
+  NewLine(2);
+  form_->answer = 2;
+  form_->current = 2;
+  EXPECT_EQ(Show(false)->Size(), 0);
+  EXPECT_EQ(Line(), ",:");
+  EXPECT_TRUE(chosenEvents_.empty());
+  EXPECT_THAT(form_->offered, ElementsAre(2, 6));
+  MakeCom<TQueryManager>(db_->Settings())->ExecQuery("update CLSTREE set DCLOSE = '20010101' where ID = 6");
+  form_->refreshFirst = true;
+  Show(false);
+  EXPECT_THAT(form_->offered, ElementsAre(2));
+}
+
+TEST_F(ClsTreeHandbook, TheMappingNamesExistingFieldsAndTheFormNeedsToBeThere) {
+  Start();
+  auto tree = MakeCom<TClsTreeHandbookObject>();
+  const std::pair<const char*, const char*> bad[] = {
+      {"Нет=Раздел", "Поле с именем Нет не найдено в слое Бюджет.Строки"},
+      {"Код1=Нет", "Поле с именем Нет не найдено в справочнике бюджетной классификации"},
+  };
+  for (auto [mapping, message] : bad) {
+    try {
+      tree->Bind(lines_.Get(), kClsTreeAlias, mapping);
+      ADD_FAILURE() << mapping;
+    } catch (const EBaseException& e) {
+      EXPECT_EQ(e.Message(), message);
+    }
+  }
+  try {
+    tree->Bind(lines_.Get(), kClsTreeAlias, "=");
+    ADD_FAILURE() << "an empty name";
+  } catch (const EBaseException& e) {
+    EXPECT_EQ(e.Message(), "Поле с именем  не найдено в слое Бюджет.Строки");
+  }
+  std::string huge;
+  for (int i = 0; i < 100000; ++i) huge += "Нет=Тип,";
+  tree->Bind(lines_.Get(), kClsTreeAlias, huge);  // every pair over an excluded field: nothing linked
+  EXPECT_EQ(tree->GetLinksText(), "");
+  tree->Bind(lines_.Get(), kClsTreeAlias, "Счет=ЛицевойСчет, Код1=Раздел, Нет=Тип");
+  EXPECT_EQ(tree->AccountField(), "Счет");
+  EXPECT_EQ(tree->GetLinksText(), "Раздел\n");
+  EXPECT_TRUE(tree->IsFieldReadOnly("БК") == false) << "no main field yet";
+  ObjectFactory()->RegisterObject(kClsTreeHandbookFormName, ComPtr<IClsTreeHandbookForm>());
+  NewLine(1);
+  EXPECT_THROW(Show(false), EClassNotSupported);
+}
+
+// The handbook handler of "БК" as far as the hint asks it: positioned on the tree record the
+// line's "БК" names.
+class TTreeRecordHandbook : public ComImplements<TBaseObject, ILayerHandbookObject> {
+ public:
+  explicit TTreeRecordHandbook(ComPtr<ILayer> tree) : tree_(std::move(tree)) {}
+  ComPtr<ILayer> GetHandbookLayer() override { return tree_; }
+  bool LocateHandbookRecord(TStaticSet& owner) override {
+    return tree_->GetData()->Locate("ID", owner.FieldByName("БК").Value());
+  }
+  ComPtr<IList> GetHandbookFields() override { return nullptr; }
+  void Bind(ILayer*, const std::string&, bool) override {}
+  void ApplyFieldsMapping(const std::string&) override {}
+  void AddHandbookField(const std::string&, bool) override {}
+  void SetDisplayField(const std::string&) override {}
+  void SetValueCheck(bool) override {}
+  bool CheckValueInHandbook(TField&, std::string&) override { return true; }
+  bool HandbookChanged() override { return false; }
+  void ReleaseHandbook() override {}
+
+ private:
+  ComPtr<ILayer> tree_;
+};
+
+TEST_F(ClsTreeHandbook, LevelColumnsHintTheNameOfTheirLevel) {
+  Start();
+  auto grid = MakeCom<TGridColumns>();
+  for (const char* field : {"Раздел", "Подраздел", "Вид"}) grid->Add().fieldName = field;
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("Грид", Variant(grid->ObjectHandle()));
+  params->Set_AsItf("Слой", ComPtr<IUnknown>(lines_));
+  CreateController("Платформа.СтруктураБК.ПодключитьОбработчикХинтаККолонкам")->Execute(params.Get());
+  EXPECT_FALSE(grid->Items(2).hint) << "only levels";
+  TStaticSet cells;
+  cells.AddField("Раздел", FieldType::String, 10);
+  cells.AddField("Подраздел", FieldType::String, 10);
+  cells.Open();
+  std::string hint;
+  NewLine(1);
+  lines_->GetData()->FieldByName("БК").SetAsInteger(5);
+  EXPECT_FALSE(grid->Items(0).hint(cells.FieldByName("Раздел"), hint)) << "the tree handler is no record handbook";
+  auto treeLayer = manager_->CreateLayer(Variant(kClsTreeAlias));
+  treeLayer->Open(nullptr, false);
+  lines_->GetCustomizer()->LinkedFieldsList()->Put("БК", ComPtr<IUnknown>(MakeCom<TTreeRecordHandbook>(treeLayer)));
+  ASSERT_TRUE(grid->Items(0).hint(cells.FieldByName("Раздел"), hint));
+  EXPECT_EQ(hint, "Связь");
+  ASSERT_TRUE(grid->Items(1).hint(cells.FieldByName("Подраздел"), hint));
+  EXPECT_EQ(hint, "Почта");
+  lines_->GetData()->FieldByName("БК").SetAsInteger(77);
+  EXPECT_FALSE(grid->Items(0).hint(cells.FieldByName("Раздел"), hint)) << "no such tree record";
+  params->Set_AsItf("Слой", ComPtr<IUnknown>());
+  EXPECT_THROW(CreateController("Платформа.СтруктураБК.ПодключитьОбработчикХинтаККолонкам")->Execute(params.Get()),
+               EIllegalArgumentException);
 }
 
 }  // namespace

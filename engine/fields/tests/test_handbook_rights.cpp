@@ -48,3 +48,10 @@ TEST_F(HandbookRights, AnotherUserGetsOnlyHisRowsAndHisGroupsRows) {
   Begin("petrov", 2);
   EXPECT_EQ(HandbookRightsFilter("Бюджет.Коды"), "(Вид=7) and (Год=2026)");
 }
+
+TEST_F(HandbookRights, RightsOnASecondLayerCountAsWell) {
+  Begin("ivanov", 1);
+  EXPECT_EQ(HandbookRightsFilter("Бюджет.Коды", "Бюджет.Прочее"),
+            "((((Вид=1) and (not(Код='9'))) and (Вид=5)) and (Год=2026)) and (not(Закрыт=1))");
+  EXPECT_EQ(GroupRightsCondition("А", "Б"), "(АлиасСлоя='А' or (АлиасСлоя='Б'))");
+}
