@@ -1,7 +1,7 @@
 -- The demo workplace's budget: a handbook of budget classification codes (sections and
--- subsections of expenses, with the dates they are in force), an expense layer of planned amounts by code, year and kind of
--- expense, the enumeration of kinds, and the metadata rows that describe both layers.
--- Run after schema.sql on a fresh database.
+-- subsections of expenses, with the dates they are in force), an expense layer of planned amounts
+-- by code, year and kind of expense, the enumeration of kinds, and the metadata rows that describe
+-- them. Run after schema.sql and the host's schema (its users' tables) on a fresh database.
 
 -- Kinds of expense.
 INSERT INTO Enums (ID, Name) VALUES (1, 'Виды расходов');
