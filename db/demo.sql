@@ -1,55 +1,54 @@
 -- The demo workplace's budget: a handbook of budget classification codes (sections and
--- subsections of expenses), an expense layer of planned amounts by code, year and kind of
--- expense, the enumeration of kinds, and the metadata rows that describe both layers.
--- Run after schema.sql on a fresh database.
+-- subsections of expenses, with the dates they are in force), an expense layer of planned amounts
+-- by code, year and kind of expense, the enumeration of kinds, and the metadata rows that describe
+-- them. Run after schema.sql and the host's schema (its users' tables) on a fresh database.
 
 -- Kinds of expense.
 INSERT INTO Enums (ID, Name) VALUES (1, 'Виды расходов');
 INSERT INTO EnumValues (ID, EnumRef, Val, Name) VALUES (1, 1, 1, 'Текущие');
 INSERT INTO EnumValues (ID, EnumRef, Val, Name) VALUES (2, 1, 2, 'Капитальные');
 
--- The handbook of budget classification codes.
-CREATE TABLE DEMO_KBK (
-  ID    INTEGER NOT NULL,
-  CODE  VARCHAR(4) NOT NULL,
-  NAME  VARCHAR(255) NOT NULL,
-  CONSTRAINT PK_DEMO_KBK PRIMARY KEY (ID)
-);
-INSERT INTO DEMO_KBK VALUES (101, '0102', 'Функционирование высшего должностного лица');
-INSERT INTO DEMO_KBK VALUES (102, '0103', 'Функционирование законодательных органов');
-INSERT INTO DEMO_KBK VALUES (103, '0104', 'Функционирование местных администраций');
-INSERT INTO DEMO_KBK VALUES (104, '0106', 'Обеспечение деятельности финансовых органов');
-INSERT INTO DEMO_KBK VALUES (105, '0111', 'Резервные фонды');
-INSERT INTO DEMO_KBK VALUES (106, '0113', 'Другие общегосударственные вопросы');
-INSERT INTO DEMO_KBK VALUES (107, '0310', 'Пожарная безопасность');
-INSERT INTO DEMO_KBK VALUES (108, '0405', 'Сельское хозяйство');
-INSERT INTO DEMO_KBK VALUES (109, '0408', 'Транспорт');
-INSERT INTO DEMO_KBK VALUES (110, '0409', 'Дорожное хозяйство');
-INSERT INTO DEMO_KBK VALUES (111, '0412', 'Другие вопросы национальной экономики');
-INSERT INTO DEMO_KBK VALUES (112, '0501', 'Жилищное хозяйство');
-INSERT INTO DEMO_KBK VALUES (113, '0502', 'Коммунальное хозяйство');
-INSERT INTO DEMO_KBK VALUES (114, '0503', 'Благоустройство');
-INSERT INTO DEMO_KBK VALUES (115, '0605', 'Охрана окружающей среды');
-INSERT INTO DEMO_KBK VALUES (116, '0701', 'Дошкольное образование');
-INSERT INTO DEMO_KBK VALUES (117, '0702', 'Общее образование');
-INSERT INTO DEMO_KBK VALUES (118, '0703', 'Дополнительное образование детей');
-INSERT INTO DEMO_KBK VALUES (119, '0707', 'Молодёжная политика');
-INSERT INTO DEMO_KBK VALUES (120, '0801', 'Культура');
-INSERT INTO DEMO_KBK VALUES (121, '0901', 'Стационарная медицинская помощь');
-INSERT INTO DEMO_KBK VALUES (122, '0902', 'Амбулаторная помощь');
-INSERT INTO DEMO_KBK VALUES (123, '1001', 'Пенсионное обеспечение');
-INSERT INTO DEMO_KBK VALUES (124, '1003', 'Социальное обеспечение населения');
-INSERT INTO DEMO_KBK VALUES (125, '1004', 'Охрана семьи и детства');
-INSERT INTO DEMO_KBK VALUES (126, '1101', 'Физическая культура');
-INSERT INTO DEMO_KBK VALUES (127, '1102', 'Массовый спорт');
-INSERT INTO DEMO_KBK VALUES (128, '1202', 'Периодическая печать и издательства');
-INSERT INTO DEMO_KBK VALUES (129, '1301', 'Обслуживание муниципального долга');
-INSERT INTO DEMO_KBK VALUES (130, '1403', 'Прочие межбюджетные трансферты');
+-- The handbook of budget classification codes, a layer kept in LayerData (layer 1, below): the
+-- code, its name and the dates it is in force. Every code is open since 2019; 0108 was closed at
+-- the end of 2022, so no line of a later budget may take it.
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (101, 1, '0102', 'Функционирование высшего должностного лица', '2019-01-01');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (102, 1, '0103', 'Функционирование законодательных органов', '2019-01-01');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (103, 1, '0104', 'Функционирование местных администраций', '2019-01-01');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (104, 1, '0106', 'Обеспечение деятельности финансовых органов', '2019-01-01');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (105, 1, '0111', 'Резервные фонды', '2019-01-01');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (106, 1, '0113', 'Другие общегосударственные вопросы', '2019-01-01');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (107, 1, '0310', 'Пожарная безопасность', '2019-01-01');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (108, 1, '0405', 'Сельское хозяйство', '2019-01-01');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (109, 1, '0408', 'Транспорт', '2019-01-01');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (110, 1, '0409', 'Дорожное хозяйство', '2019-01-01');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (111, 1, '0412', 'Другие вопросы национальной экономики', '2019-01-01');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (112, 1, '0501', 'Жилищное хозяйство', '2019-01-01');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (113, 1, '0502', 'Коммунальное хозяйство', '2019-01-01');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (114, 1, '0503', 'Благоустройство', '2019-01-01');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (115, 1, '0605', 'Охрана окружающей среды', '2019-01-01');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (116, 1, '0701', 'Дошкольное образование', '2019-01-01');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (117, 1, '0702', 'Общее образование', '2019-01-01');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (118, 1, '0703', 'Дополнительное образование детей', '2019-01-01');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (119, 1, '0707', 'Молодёжная политика', '2019-01-01');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (120, 1, '0801', 'Культура', '2019-01-01');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (121, 1, '0901', 'Стационарная медицинская помощь', '2019-01-01');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (122, 1, '0902', 'Амбулаторная помощь', '2019-01-01');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (123, 1, '1001', 'Пенсионное обеспечение', '2019-01-01');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (124, 1, '1003', 'Социальное обеспечение населения', '2019-01-01');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (125, 1, '1004', 'Охрана семьи и детства', '2019-01-01');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (126, 1, '1101', 'Физическая культура', '2019-01-01');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (127, 1, '1102', 'Массовый спорт', '2019-01-01');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (128, 1, '1202', 'Периодическая печать и издательства', '2019-01-01');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (129, 1, '1301', 'Обслуживание муниципального долга', '2019-01-01');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (130, 1, '1403', 'Прочие межбюджетные трансферты', '2019-01-01');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen, DateClose)
+  VALUES (131, 1, '0108', 'Международные отношения и международное сотрудничество', '2019-01-01', '2022-12-31');
 
 -- The expense lines: the planned amount of a code, a year and a kind of expense.
 CREATE TABLE DEMO_EXPENSES (
   ID       INTEGER NOT NULL,
   CODE     VARCHAR(4) NOT NULL,
+  CODENAME VARCHAR(255),
   YEAR_NO  INTEGER NOT NULL,
   KIND     INTEGER NOT NULL,
   AMOUNT   NUMERIC(18,2) NOT NULL,
@@ -61,7 +60,7 @@ CREATE TABLE DEMO_EXPENSES (
   CONSTRAINT PK_DEMO_EXPENSES PRIMARY KEY (ID)
 );
 
--- One line per code, year (2024 to 2028) and kind: current expenses grow by 4 % a
+-- One line per code in force, year (2024 to 2028) and kind: current expenses grow by 4 % a
 -- year from a base that depends on the code; capital expenses are a tenth of them, and every
 -- third code has none.
 SET TERM ^ ;
@@ -72,7 +71,7 @@ EXECUTE BLOCK AS
   DECLARE base NUMERIC(18,2);
   DECLARE line INTEGER = 1000;
 BEGIN
-  FOR SELECT ID, CODE FROM DEMO_KBK ORDER BY CODE INTO :kbk_id, :code DO
+  FOR SELECT ID, STRFIELD00 FROM LayerData WHERE LayerRef = 1 AND DateClose IS NULL ORDER BY STRFIELD00 INTO :kbk_id, :code DO
   BEGIN
     base = 1500000 + MOD(kbk_id * 7919, 97) * 250000;
     yr = 2024;
@@ -92,24 +91,30 @@ BEGIN
 END^
 SET TERM ; ^
 
--- The layers. Field roles: 0 system field (ID), 1 key field, 2 value field. Field types:
--- 1 integer, 3 string, 8 enumeration, 23 currency.
+-- The layers. Field roles: 0 system field (ID), 1 key field, 2 value field, 4 a field read from a
+-- handbook. Field types: 1 integer, 3 string, 8 enumeration, 23 currency.
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
-  VALUES (1, 'Коды бюджетной классификации', 0, 'DEMO_KBK', 'Справочник.КБК');
+  VALUES (1, 'Коды бюджетной классификации', 0, 'LayerData', 'Справочник.КБК');
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
   VALUES (2, 'Расходы бюджета', 0, 'DEMO_EXPENSES', 'Бюджет.Расходы');
 
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
   VALUES (11, 1, 'ID', 'ИД', 'ID', 1, 0, 0, 0, 60);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width, NaturalKey)
+  VALUES (12, 1, 'Код', 'Код', 'STRFIELD00', 3, 1, 4, 1, 60, 1);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
-  VALUES (12, 1, 'Код', 'Код', 'CODE', 3, 1, 4, 1, 60);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
-  VALUES (13, 1, 'Наименование', 'Наименование', 'NAME', 3, 1, 255, 2, 300);
+  VALUES (13, 1, 'Наименование', 'Наименование', 'STRFIELD01', 3, 2, 255, 2, 300);
 
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
   VALUES (21, 2, 'ID', 'ИД', 'ID', 1, 0, 0, 0, 60);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
-  VALUES (22, 2, 'КБК', 'Код БК', 'CODE', 3, 1, 4, 1, 60);
+-- The code of a line is a handbook field over the codes: a typed code must be in the handbook and in
+-- force, and fills the line's "НаименованиеКБК" with the code's name.
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width,
+  HandlerName, Formula1, LinkedName, ValidateValues)
+  VALUES (22, 2, 'КБК', 'Код БК', 'CODE', 3, 1, 4, 1, 60, 'LayerData', '@Справочник.КБК', 'Код', 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width,
+  LinkedField, LinkedName)
+  VALUES (26, 2, 'НаименованиеКБК', 'Наименование', 'CODENAME', 3, 4, 255, 5, 300, 22, 'Наименование');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
   VALUES (23, 2, 'Год', 'Год', 'YEAR_NO', 1, 1, 0, 2, 50);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width, EnumRef)
@@ -250,6 +255,52 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
   VALUES (1066, 106, 'ИмяКонвертера', 'CONVERTER', 3, 2, 255, 6, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
   VALUES (1067, 106, 'ИДПодключения', 'CONNECTION_ID', 1, 2, 0, 7, 1);
+
+-- The users and groups of the workplace as the engine reads them: layers over the host's own tables
+-- (a user's "ID" is his ID in DBUsers, the host's current user).
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (109, 'Пользователи', 0, 'DBUsers', 'Платформа.Права.Пользователи');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (110, 'Группы', 0, 'DBGroups', 'Платформа.Права.Группы');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (111, 'Группы пользователей', 0, 'UsersInGroups', 'Платформа.Права.ГруппыПользователей');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1091, 109, 'ИмяПользователя', 'FullName', 3, 2, 255, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1092, 109, 'ЛогинПользователя', 'UserName', 3, 1, 31, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1101, 110, 'ИмяГруппы', 'Name', 3, 1, 255, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1111, 111, 'СсылкаНаПользователя', 'UserRef', 1, 2, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1112, 111, 'СсылкаНаГруппу', 'GroupRef', 1, 2, 0, 2);
+
+-- The handbooks' rights of users and groups: a row may narrow the records of a handbook a user or
+-- a group sees (by a filter) or deny it. The demo grants no rights, so every user sees every code.
+CREATE TABLE DEMO_USER_RIGHTS (ID INTEGER NOT NULL PRIMARY KEY, ALIAS VARCHAR(100), LOGIN VARCHAR(100),
+  USAGE_ INTEGER, FILTER_ VARCHAR(255));
+CREATE TABLE DEMO_GROUP_RIGHTS (ID INTEGER NOT NULL PRIMARY KEY, ALIAS VARCHAR(100), GROUP_NAME VARCHAR(100),
+  USAGE_ INTEGER, FILTER_ VARCHAR(255));
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (107, 'Права пользователей на слои', 0, 'DEMO_USER_RIGHTS', 'Платформа.Права.ПраваПользователейНаСлои');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (108, 'Права групп на слои', 0, 'DEMO_GROUP_RIGHTS', 'Платформа.Права.ПраваГруппНаСлои');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1071, 107, 'АлиасСлоя', 'ALIAS', 3, 2, 100, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1072, 107, 'ЛогинПользователя', 'LOGIN', 3, 2, 100, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1073, 107, 'Использование', 'USAGE_', 1, 2, 0, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1074, 107, 'Фильтр', 'FILTER_', 3, 2, 255, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1081, 108, 'АлиасСлоя', 'ALIAS', 3, 2, 100, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1082, 108, 'ИмяГруппы', 'GROUP_NAME', 3, 2, 100, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1083, 108, 'Использование', 'USAGE_', 1, 2, 0, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1084, 108, 'Фильтр', 'FILTER_', 3, 2, 255, 4);
 
 -- The script of "Демо.Отметка" in the settings registry (value type 7, a macro); NameKey is the
 -- name in lower case, as the registry looks names up.

@@ -9,14 +9,18 @@
 
 #include "engine/components/uProjectUtils.h"
 #include "engine/layer/uLayerCustomizerItf.h"
+#include "engine/layer/uLinkedFieldHandlersItf.h"
 #include "engine/fields/uEnumStore.h"
 #include "engine/manager/uLayersManager.h"
 #include "engine/manager/uLayersManagerRegistrations.h"
+#include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uProperties.h"
 #include "platform/belmaro/uText.h"
 #include "platform/host/uHostProject.h"
 #include "platform/host/uHostSchema.h"
+#include "platform/host/uHostSql.h"
+#include "platform/host/uHostUsers.h"
 #include "platform/zelmar5/db/uFbScript.h"
 
 namespace mv {
@@ -68,6 +72,20 @@ bool EnsureDatabase(const std::string& database) {
     throw;
   }
   FillDemoDatabase(*connection);
+  return true;
+}
+
+// Registers the operating-system user the demo runs as (the workplace's login) in the database
+// unless he is there: the handbooks read the rights of the registered user. True when added.
+bool RegisterWorkplaceUser(const std::string& database) {
+  const std::string login = OperatingSystemLogin();
+  if (login.empty()) return false;
+  ConnectionSettings settings;
+  settings.database = database;
+  FbConnection connection = FbConnection::AttachDatabase(settings);
+  if (THostUsers(connection).FindUserID(login)) return false;
+  ExecuteSql(connection, "insert into DBUsers (ID, UserName) select coalesce(max(ID), 0) + 1, ? from DBUsers",
+             {Variant(login)});
   return true;
 }
 
@@ -128,6 +146,34 @@ void PrintTable(ILayer& layer, TEnumStore& enums, std::ostream& out) {
   for (size_t width : widths) rule.push_back(std::string(width, '-'));
   printRow(rule);
   for (const auto& row : rows) printRow(row);
+}
+
+// Connects the lines' code to the handbook of codes (a layer made by its alias has no handlers of
+// its linked fields until asked, as a form does), then reads the names of all lines' codes from
+// the handbook in one grouping pass (the layer's rows stay unchanged: the names are no edits).
+void DereferenceCodeNames(ILayer& layer) {
+  auto handler = QueryAs<ILinkedFieldHandler>(layer.GetCustomizer()->CreateLinkedField("КБК").Get());
+  if (!handler) throw EBaseException("Демо", "Поле \"КБК\" слоя расходов не связано со справочником кодов");
+  handler->FillDataSet(*layer.GetData());
+}
+
+// Codes typed into a new line as a user would: a code missing from the handbook and a closed one
+// are refused with the handbook's message, a code in force fills the line's name. The line is
+// dropped afterwards.
+void TypeCodes(ILayer& layer, std::ostream& out) {
+  TStaticSet& data = *layer.GetData();
+  out << "\nВвод кода в новую строку слоя расходов:\n";
+  for (const char* code : {"9999", "0108", "0409"}) {
+    data.Append();
+    try {
+      data.FieldByName("КБК").SetAsString(code);
+      out << "  " << code << ": принят, наименование строки — «" << data.FieldByName("НаименованиеКБК").AsString()
+          << "»\n";
+    } catch (const EBaseException& e) {
+      out << "  " << code << ": отклонён — " << e.Message() << "\n";
+    }
+    data.Cancel();
+  }
 }
 
 constexpr int32_t kDemoYear = 2029;
@@ -217,13 +263,15 @@ void ListEmptyRegistrations(std::ostream& out) {
 void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
   const bool created = EnsureDatabase(options.database);
   out << "База данных рабочего места: " << options.database << (created ? " (создана)" : "") << "\n";
+  const bool registered = RegisterWorkplaceUser(options.database);
 
   THostProjectOptions projectOptions;
   projectOptions.connection.database = options.database;
   auto project = MakeCom<THostProject>(std::move(projectOptions));
   ComPtr<ILayersManager> manager = GetLayersManager(static_cast<IRegistry*>(project.Get()));
   manager->AddUser();
-  out << "Пользователь: " << project->GetCurrentLogin() << ", тип системы: " << SystemProperties().Get("ТипСистемы")
+  out << "Пользователь: " << project->GetCurrentLogin() << (registered ? " (зарегистрирован в базе данных)" : "")
+      << ", тип системы: " << SystemProperties().Get("ТипСистемы")
       << ", слоёв в метаданных: " << manager->GetLayerAliases().size() << "\n";
   if (options.verbose) ListEmptyRegistrations(out);
 
@@ -236,6 +284,8 @@ void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
       << description->GetTableName() << ") создан по алиасу «" << kExpensesAlias << "» и открыт: " << data.RecordCount()
       << " строк\n";
   if (options.verbose) out << data.SQL() << "\n";
+  DereferenceCodeNames(*expenses);
+  out << "Наименования кодов прочитаны из справочника «Справочник.КБК» одним проходом по всем строкам\n";
   PrintTable(*expenses, manager->GetEnumStore(), out);
   out << "Отметка обработчика из метаданных: "
       << expenses->GetContextParams()->Get("ОтметкаОткрытия").AsString() << "\n";
@@ -246,14 +296,16 @@ void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
   ComPtr<ILayer> totals = manager->CreateLayer(Variant(kExpensesAlias));
   totals->Open(byYear.Get(), false);
   totals->GetData()->SetIndexFieldNames("Год");
-  for (const char* hidden : {"КБК", "Вид"})
+  for (const char* hidden : {"КБК", "Вид", "НаименованиеКБК"})
     if (TField* field = totals->GetData()->FindField(hidden)) field->SetVisible(false);
   out << "\nИтоги по годам (тот же слой, открытый с группировкой по году и суммой):\n";
   PrintTable(*totals, manager->GetEnumStore(), out);
 
+  TypeCodes(*expenses, out);
   const int64_t editedId = EditExpenses(*expenses, out);
   ComPtr<ILayer> reopened = manager->CreateLayer(Variant(kExpensesAlias));
   reopened->Open(nullptr, false);
+  DereferenceCodeNames(*reopened);
   TStaticSet& saved = *reopened->GetData();
   saved.SetIndexFieldNames("ID");
   saved.SetRange({Variant(editedId)}, {Variant(editedId)});

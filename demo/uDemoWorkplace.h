@@ -1,9 +1,10 @@
 #pragma once
 // The demo workplace: the budget database of the demo (db/schema.sql and the example of
 // db/demo.sql, created when absent, as a file or on a server) opened by the host project, the engine started
-// for it, and the expense layer created by its alias, opened and printed as a table, with its
-// totals by year read as a grouped opening of the same layer; then a few edits of the layer
-// (a changed amount, a deleted and an inserted line) committed and shown after reopening.
+// for it, and the expense layer created by its alias, opened and printed as a table with the names
+// of its codes read from the handbook of codes, with its totals by year read as a grouped opening
+// of the same layer; codes typed into a new line checked by the handbook; then a few edits of the
+// layer (a changed amount, a deleted and an inserted line) committed and shown after reopening.
 
 #include <string>
 #include <ostream>
