@@ -64,6 +64,8 @@ class CoreBaseScripts : public ::testing::Test {
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
   }
   void TearDown() override {
+    // The executor keeps the last run's arguments (layers holding the manager and the project).
+    QueryAs<IABLScriptExecutor>(static_cast<IRegistry*>(project_.Get()))->Reset();
     manager_.Reset();
     project_.Reset();
     FreeGlobalVars();

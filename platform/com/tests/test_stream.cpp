@@ -40,8 +40,10 @@ TEST(MemoryStream, RefusesPositionsOutsideWhatItCanHold) {
   EXPECT_EQ(stream->Seek(INT64_MAX, soFromEnd, nullptr), E_INVALIDARG);
   EXPECT_EQ(stream->Seek(0, 7, nullptr), E_INVALIDARG);
   EXPECT_EQ(stream->Seek(INT64_MAX - 3, soFromBeginning, nullptr), S_OK);
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer aborts on such a request instead of refusing it
   EXPECT_EQ(stream->Write("x", 1, nullptr), E_OUTOFMEMORY) << "no write that cannot be held";
   EXPECT_EQ(stream->Bytes(), "abc");
+#endif
 
   ASSERT_EQ(stream->SetSize(1), S_OK);
   EXPECT_EQ(stream->Bytes(), "a");
