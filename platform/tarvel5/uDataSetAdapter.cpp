@@ -2,6 +2,7 @@
 
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uDispatchTable.h"
+#include "platform/zelmar5/uDataSetHolder.h"
 
 namespace mv {
 
@@ -68,23 +69,10 @@ ComPtr<IDispatch> GetDataSetAdapter(IUnknown*, TStaticSet& dataset, ComPtr<IUnkn
   return MakeCom<TDataSetAdapter>(dataset, std::move(keepAlive));
 }
 
-namespace {
-// A set made for one adapter alone, kept alive by it.
-class TOwnedSet : public ComObjectRoot {
- public:
-  explicit TOwnedSet(std::unique_ptr<TStaticSet> set) : set_(std::move(set)) {}
-  TStaticSet& Set() { return *set_; }
-
- private:
-  std::unique_ptr<TStaticSet> set_;
-};
-}  // namespace
-
 ComPtr<IDispatch> GetOwningDataSetAdapter(IUnknown* owner, std::unique_ptr<TStaticSet> dataset) {
   if (!dataset) throw EIllegalArgumentException("TDataSetAdapter", "Не задан набор данных", "GetOwningDataSetAdapter");
-  auto holder = MakeCom<TOwnedSet>(std::move(dataset));
-  TStaticSet& set = holder->Set();
-  return GetDataSetAdapter(owner, set, ComPtr<IUnknown>(holder));
+  auto holder = MakeCom<TDataSetHolder>(std::move(dataset));
+  return GetDataSetAdapter(owner, holder->DataSet(), ComPtr<IUnknown>(static_cast<IDataSetHolder*>(holder.Get())));
 }
 
 TStaticSet* DataSetOfAdapter(IUnknown* object) {
