@@ -68,7 +68,6 @@ class TRecordingProject : public ComImplements<TPlainProject, IProjectManager> {
   int32_t lastMenuID_ = 100;
 };
 
-
 Variant Exec(IHostItem& item, int32_t action, const Variant& parameter = Variant()) {
   Variant result;
   CheckHResult(item.ExecAction(action, parameter, result));

@@ -12,7 +12,6 @@ namespace mv {
 
 namespace {
 
-
 // The layer SELECT with its macros filled, as the set runs it on open.
 void SetSelect(TStaticSet& set, const std::string& sql, const TLayerOpenRequest& request) {
   set.SetSQL(sql);
@@ -37,7 +36,6 @@ bool ColumnsExist(IMetadataCache& cache, const std::string& dbName, const std::s
     if (!cache.FieldExists(Trim(column), table)) return false;
   return true;
 }
-
 
 }  // namespace
 

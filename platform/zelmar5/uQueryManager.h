@@ -97,7 +97,6 @@ class TQueryManager : public TQueryManagerBase {
   void FetchInto(const std::string& sql, const std::vector<Variant>& params, TStaticSet& target) override;
   void Execute(const std::string& sql, const std::vector<Variant>& params) override;
 
-
   void BeginExec(UpdateStatus kind) override;
   void EndExec(UpdateStatus kind) override;
   void ProcessQuery(bool open, const std::string& sql) override;

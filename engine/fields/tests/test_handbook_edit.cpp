@@ -94,7 +94,6 @@ INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, STRFIELD02)
   VALUES (8, 1, '1001', 'Пенсии военнослужащим', '11');
 )";
 
-
 // The handbook form as a script plays it: it moves to a code, checks some, and answers.
 class TScriptedHandbookForm : public ComImplements<TBaseObject, IHandbookForm> {
  public:
@@ -533,7 +532,6 @@ TEST_F(HandbookEdit, TheHintShowsTheNaturalKeyOfTheRecordWhateverItsState) {
   Lines().FieldByName("КБК").SetAsString("9999");
   EXPECT_TRUE(HandbookRecordText(*handler_).text.empty());
 }
-
 
 // The same layers with the budget line's code a reference to the handbook ("Ссылка", its code and
 // name linked to it), served by the layer handbook handler the layer makes itself.

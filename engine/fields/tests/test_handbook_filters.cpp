@@ -27,7 +27,6 @@ std::vector<std::string> Passing(TStaticSet& data, const std::string& filter, co
   return values;
 }
 
-
 }  // namespace
 
 TEST(HandbookFilters, DateFilterKeepsRecordsOpenOnTheReferenceDate) {
