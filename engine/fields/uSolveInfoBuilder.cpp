@@ -274,17 +274,13 @@ void TSolveInfoBuilder::BuildOperations(TLayerSolveInfo& info, bool fromLayer) {
 void TSolveInfoBuilder::CompileField(TLayerSolveInfo& info, ILayerFieldsDescription& field, bool fromLayer) {
   const std::string name = field.Get_FieldName();
   std::string formula = field.Get_Formula();
-  const int32_t type = field.Get_FieldType();
-  if (IsMoneyType(type)) {
-    std::string mask = field.Get_Mask();
-    if (mask.empty() && type == 4) mask = "0.00";
-    if (!mask.empty()) info.MoneyMasks().emplace_back(name, mask);
-  }
   if (Trim(formula).empty() || formula[0] == '@') return;
   if (formula.find("<!--") != std::string::npos) {
     info.SetContextDependent(true);
     if (!fromLayer) return;
   }
+  // Only what a formula computes is rounded: a money field the user types keeps its decimals.
+  AddMoneyMask(info, field);
   if (fromLayer && formula.find('<') != std::string::npos) formula = SubstituteLayerContext(info.Layer(), formula);
   TLayerSolveOperations& operations = info.Operations();
   std::string inner;
@@ -317,6 +313,14 @@ void TSolveInfoBuilder::CompileField(TLayerSolveInfo& info, ILayerFieldsDescript
     operations.FieldByName("SourceFieldName").SetAsString(source);
     operations.Post();
   }
+}
+
+void TSolveInfoBuilder::AddMoneyMask(TLayerSolveInfo& info, ILayerFieldsDescription& field) {
+  const int32_t type = field.Get_FieldType();
+  if (!IsMoneyType(type)) return;
+  std::string mask = field.Get_Mask();
+  if (mask.empty() && type == 4) mask = "0.00";
+  if (!mask.empty()) info.MoneyMasks().emplace_back(field.Get_FieldName(), mask);
 }
 
 void TSolveInfoBuilder::AddDependency(const std::string& foreignField, const std::string& primaryField, int type) {

@@ -73,6 +73,8 @@ class TSolveInfoBuilder {
 
   void BuildOperations(TLayerSolveInfo& info, bool fromLayer);
   void CompileField(TLayerSolveInfo& info, ILayerFieldsDescription& field, bool fromLayer);
+  // The rounding mask of a money field (type 2 or 4; "0.00" for a type 4 without one).
+  static void AddMoneyMask(TLayerSolveInfo& info, ILayerFieldsDescription& field);
   void BuildSourceLayers(TLayerSolveInfo& info);
   void BuildFieldTemplate(TLayerSolveInfo& info);
   void ComputeGroupLevels(TLayerSolveInfo& info);

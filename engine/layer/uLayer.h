@@ -215,8 +215,8 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
 
   // Writes the rows (through the update queries, or the handlers of "СохранениеИзменений"),
   // then the changed details and the joined layers; called by CommitUpdates inside its
-  // transaction. Row errors are gathered into one message when the user's setting
-  // "GatherAllErrors" (branch "Layers") is on, else the first one stops the save.
+  // transaction. Row errors are gathered into one message when the switch "GatherAllErrors" of
+  // the initialisation file is on, else the first one stops the save.
   virtual void SaveChanges();
   // Drops the cached changes of the data, the changed details and the joined layers.
   virtual void CancelChanges();

@@ -2,11 +2,11 @@
 
 #include <exception>
 
-#include "engine/components/uProjectUtils.h"
 #include "engine/dataaccess/uSQLQueryProcessors.h"
 #include "engine/layer/uLayer.h"
 #include "engine/layer/uLayerEvents.h"
 #include "engine/manager/uLayerDescriptionItf.h"
+#include "engine/manager/uLayersManagerItf.h"
 #include "platform/belmaro/uCollections.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/tarvel5/uVariables.h"
@@ -70,7 +70,7 @@ class CursorMoveGuard {
 // The errors of one SaveChanges, each under the header of its record or detail.
 class TLayer::TGatheredErrors {
  public:
-  explicit TGatheredErrors(ILayerCommitProgress* progress) : progress_(progress), gather_(GetUserBoolSetting("GatherAllErrors", "Layers")) {}
+  TGatheredErrors(ILayerCommitProgress* progress, bool gather) : progress_(progress), gather_(gather) {}
   // Runs `save`; while gathering, an ordinary error is reported, kept under `header` and the
   // save goes on. A cancelled progress, and anything outside the exception family, always stop it.
   void Run(const std::string& header, const std::function<void()>& save) {
@@ -207,7 +207,7 @@ ComPtr<ILayerCommitProgress> TLayer::StartCommitProgress() {
 void TLayer::SaveChanges() {
   if (data_->Active()) data_->CheckBrowseMode();
   ComPtr<ILayerCommitProgress> progress = StartCommitProgress();
-  TGatheredErrors errors(progress.Get());
+  TGatheredErrors errors(progress.Get(), LayersIniSwitchOn(manager_.Get(), LayersIniSwitch::GatherAllErrors));
   if (!skipOwnRows_ && data_->Active()) {
     CheckNoWritesAwaitingCommit(*data_, "CommitUpdates");
     ChangeOrderGuard order(*data_);

@@ -734,8 +734,13 @@ void TLayerCustomizer::SetSystemValue(TField& field, const Variant& value) {
 int64_t TLayerCustomizer::GenValueFromDatabase(const std::string& generator, int32_t count) {
   auto queryManager = GetLayerQueryManager();
   if (!queryManager) throw EBaseException(kSender, "Нет менеджера запросов слоя", "GetGenValue");
+  // A database that stores the empty text as NULL draws one value per call through the sequence.
+  auto manager = QueryAs<ILayersManager>(manager_.Get());
+  const bool sequence = manager && manager->GetDBType(queryManager.Get()) == 1;
   TStaticSet result;
-  queryManager->FetchInto("select Gen_Id(" + generator + ", " + std::to_string(count) + ") Gen from Single", {}, result);
+  queryManager->FetchInto(sequence ? "select " + generator + ".NextVal Gen from Single"
+                                   : "select Gen_Id(" + generator + ", " + std::to_string(count) + ") Gen from Single",
+                          {}, result);
   if (result.RecordCount() != 1) throw EBaseException(kSender, "GetGenValue: RecordCount <> 1.", "GetGenValue");
   result.First();
   return result.FieldByName("Gen").AsInteger();

@@ -55,7 +55,8 @@ struct ILayerCustomizer : virtual IObject {
   // The handbook data of the field's handler; empty when it has none.
   virtual ComPtr<IUnknown> GetLinkedFieldData(const std::string& fieldName) = 0;
   virtual void CreateCalcFields() = 0;
-  // The next value of a database generator advanced by `count`.
+  // The next value of a database generator advanced by `count` (by one through the generator's
+  // sequence on a database that stores the empty text as NULL).
   // Raises "TLayerCustomizer.GetGenValue: ошибка получения значения генератора %s. %s".
   virtual int64_t GetGenValue(const std::string& generator, int32_t count) = 0;
   // Rebuilds the dataset's fields from the description for the layer option bits.

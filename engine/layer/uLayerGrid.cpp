@@ -28,11 +28,11 @@ constexpr int kInvisible = 8;      // column option 0x100: not drawn until the u
 constexpr int kReadOnlyMark = 9;   // column option 0x200
 constexpr int kTitleMarked = 4;    // title option 0x10
 
-// A system column: shown when the description has the field and, for most, when the user's
-// setting of that name is on.
+// A system column: shown when the description has the field and, for most, when the display
+// switch of the initialisation file is on.
 struct SystemColumn {
   const char* field;
-  const char* setting;  // empty: no setting decides
+  int iniSwitch;  // LayersIniSwitch; 0: no switch decides
   int32_t fieldType;
   int32_t width;
   const char* caption;
@@ -41,24 +41,25 @@ struct SystemColumn {
 };
 
 constexpr SystemColumn kSystemColumns[] = {
-    {"DocStateRef", "ShowDocStateRef", 1, 70, "DocStateRef", false, 0},
-    {"NaturalKey", "ShowNaturalKey", 3, 100, "NaturalKey", false, 0},
-    {"AcceptDate", "ShowAcceptDate", 5, 70, "AcceptDate", false, 0},
-    {"RejectDate", "ShowRejectDate", 5, 70, "RejectDate", false, 0},
-    {"FacialAccCls", "ShowFacialAcc", 1, 70, "FacialAccCls", false, 0},
-    {"UpdateGroupIndex", "ShowUpdateGroupIndex", 1, 70, "UpdateGroupIndex", false, 0},
-    {"BudgetRef", "ShowBudgetRef", 1, 50, "BudgetRef", false, 0},
-    {"RVersion", "ShowRVersion", 1, 50, "RVersion", false, 0},
-    {"LayerVersion", "", 1, 70, "Версия слоя", false, 0},
-    {"ControlMessage", "", 3, 200, "Результат контроля", true, 0},
-    {"Author", "", 3, 70, "Авторизация", true, 0},
-    {"CreaterUser", "", 3, 70, "Автор", true, 1},
-    {"CreateDate", "", 11, 70, "Дата создания", true, 1},
-    {"UpdaterUser", "", 3, 70, "Изменил", true, 1},
-    {"UpdateDate", "", 11, 70, "Дата изменения", true, 1},
+    {"DocStateRef", LayersIniSwitch::ShowDocStateRef, 1, 70, "DocStateRef", false, 0},
+    {"NaturalKey", LayersIniSwitch::ShowNaturalKey, 3, 100, "NaturalKey", false, 0},
+    {"AcceptDate", LayersIniSwitch::ShowAcceptDate, 5, 70, "AcceptDate", false, 0},
+    {"RejectDate", LayersIniSwitch::ShowRejectDate, 5, 70, "RejectDate", false, 0},
+    {"FacialAccCls", LayersIniSwitch::ShowFacialAcc, 1, 70, "FacialAccCls", false, 0},
+    {"UpdateGroupIndex", LayersIniSwitch::ShowUpdateGroupIndex, 1, 70, "UpdateGroupIndex", false, 0},
+    {"BudgetRef", LayersIniSwitch::ShowBudgetRef, 1, 50, "BudgetRef", false, 0},
+    {"RVersion", LayersIniSwitch::ShowRVersion, 1, 50, "RVersion", false, 0},
+    {"LayerVersion", 0, 1, 70, "Версия слоя", false, 0},
+    {"ControlMessage", 0, 3, 200, "Результат контроля", true, 0},
+    {"Author", 0, 3, 70, "Авторизация", true, 0},
+    {"CreaterUser", 0, 3, 70, "Автор", true, 1},
+    {"CreateDate", 0, 11, 70, "Дата создания", true, 1},
+    {"UpdaterUser", 0, 3, 70, "Изменил", true, 1},
+    {"UpdateDate", 0, 11, 70, "Дата изменения", true, 1},
 };
 
-bool UserSetting(const char* name) { return GetUserBoolSetting(name, "Layers"); }
+// A display switch of the host's initialisation file; off for a layer without a manager.
+bool IniSwitchOn(ILayer* layer, int index) { return layer && LayersIniSwitchOn(layer->GetManager().Get(), index); }
 
 // A column only the layer fills: not editable, not hidden, marked read-only, of the given width.
 void FixWidth(TGridColumn& column, int32_t width) {
@@ -93,7 +94,7 @@ void TLayerGrid::CustomizeGrid(IUnknown* grid) {
     layer_->Get_ConnectionPoints()->FireEvent(name, params.Get());
   };
   fireGridEvent("ДоНастройкиГрида");
-  const bool showHidden = UserSetting("ShowHiddenColumns");
+  const bool showHidden = IniSwitchOn(layer_, LayersIniSwitch::ShowHiddenColumns);
   if (!customizer_.GetLayerDescription())
     throw EBaseException(kSender, "TLayerCustomizer.CustomizeData: описание слоя не определено", "CustomizeGrid");
   columns->Clear();
@@ -143,7 +144,7 @@ void TLayerGrid::AddSystemColumns(IGridColumns& columns, bool showHidden) {
     // The control message column is always there; a description without it is an error.
     if (field != "ControlMessage" && !fields->Contains(field)) continue;
     if (field == "LayerVersion" && description->Get_UseVersions() == 0) continue;
-    if (*system.setting && !UserSetting(system.setting)) continue;
+    if (system.iniSwitch != 0 && !IniSwitchOn(layer_, system.iniSwitch)) continue;
     TGridColumn& column =
         LayerFieldTypes().GetFieldType(system.fieldType).AddColumn(columns, *fields->FindByName(field), nullptr);
     FixWidth(column, system.width);

@@ -60,8 +60,8 @@ class TLayerGrid {
   TLayerGrid(TLayerCustomizer& customizer, ILayer* layer) : customizer_(customizer), layer_(layer) {}
 
   // Replaces the columns with those of the layer: every described field (the hidden ones too
-  // when the user's setting "ShowHiddenColumns" is on, titled grey), then the system columns the
-  // settings ask for. Fires "ДоНастройкиГрида" and "ПослеНастройкиГрида" around the work.
+  // when the switch "ShowHiddenColumns" of the initialisation file is on, titled grey), then the
+  // system columns the file's display switches ask for. Fires "ДоНастройкиГрида" and "ПослеНастройкиГрида" around the work.
   // Raises "TLayerCustomizer.CustomizeGrid: нужен TCoolGrid" when `grid` holds no columns and
   // "TLayerCustomizer.CustomizeData: описание слоя не определено" without a description.
   void CustomizeGrid(IUnknown* grid);

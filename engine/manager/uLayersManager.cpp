@@ -13,6 +13,7 @@
 #include "engine/components/uRightSystemInfo.h"
 #include "engine/fields/uLayerCalculateController.h"
 #include "engine/manager/uComponentReplacementAndCustomization.h"
+#include "engine/manager/uDescendantLinkFields.h"
 #include "engine/manager/uLayerContextualPropertiesSource.h"
 #include "engine/manager/uUpdateSenderIDController.h"
 #include "engine/layer/uLayer.h"
@@ -27,6 +28,7 @@
 #include "platform/belmaro/uText.h"
 #include "platform/host/uHostItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uInitializationLibraries.h"
 #include "platform/belmaro/uLog.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uProperties.h"
@@ -99,7 +101,7 @@ void TLayersManager::Start() {
     systemEntityManager_ = MakeCom<TSystemLayersEntityManager>(*this);
     solver_ = MakeCom<TLayerSolver>(
         *this, [this] { return project_; },
-        [this] { return GetLayersIniSetting(*this, LayersIniSwitch::SolverStack, Variant()).AsBoolOr(false); });
+        [this] { return GetLayersIniSetting(LayersIniSwitch::SolverStack, Variant()).AsBoolOr(false); });
     ObjectFactory()->RegisterObject(kLayerSolverName, ComPtr<ILayerSolver>(solver_));
     InstallComponentCustomization();
     // Controller connections made from now on call through the standard caller.
@@ -111,6 +113,7 @@ void TLayersManager::Start() {
     RegisterLayerHandbookObject();
     RegisterLayerChecker();
     RunRegistrations(kComponentModelRegistrations, count - 1);
+    TInitializationLibraries extensions("");
     RunRegistrations(count - 1, count);
   } catch (...) {
     FreeEngine();
@@ -148,6 +151,10 @@ ComPtr<IABLScriptExecutor> TLayersManager::GetABLServer() {
 IVariables* TLayersManager::ManagerVariables(bool create) {
   if (!variables_ && create) variables_ = CoVariables::Create();
   return variables_.Get();
+}
+
+Variant TLayersManager::GetLayersIniSetting(int index, const Variant& context) {
+  return mv::GetLayersIniSetting(*this, index, context);
 }
 
 int32_t TLayersManager::GetDBType(IQueryManager* queries) {
@@ -198,6 +205,7 @@ void TLayersManager::RefreshCache() {
   RefreshRightSystemInfo();
   appliedTypes_.Clear();
   budgets_.Clear();
+  variables_.Reset();
   ResetLayerChecker();
   ReleasePrototypes();
   enumStore_.CloseValues();
@@ -286,6 +294,8 @@ ComPtr<ILayer> TLayersManager::AddPrototypeByID(int32_t layerID) {
                              std::to_string(layerID),
                          "AddPrototypeByID");
   description->Data().SetQueryManager(GetQueryManager());
+  // Before the layer is made, so that its data has the link fields too.
+  if (description->IsGeneralized()) AddDescendantLinkFields(*this, *description);
   ComPtr<ILayer> prototype = TLayer::Create(description, false, 1);
   ConnectStandardControllers(prototype.Get());
   ConnectMetadataHandlers(prototype.Get());
@@ -310,6 +320,8 @@ ComPtr<ILayer> TLayersManager::RegisterPrototype(ILayerDescription* description,
                          "TLayersManager.RegisterPrototype: прототип с идентификатором " + found + " уже зарегистрирован.",
                          "RegisterPrototype");
   if (existing) {
+    // The solve information of the old prototype holds it and its formulas.
+    solver_->RemoveSolveInfo(existing->GetLayerID());
     std::erase(prototypes_, existing);
     existing->Finalize();
   }
@@ -496,8 +508,9 @@ ComPtr<ILayersManager> GetLayersManager(IUnknown* project) {
     ObjectFactory()->UnregisterObject(kQueryManagerName);
     throw;
   }
-  ReloadDebugSettings(*manager);
+  // The initialisation file has the last word over a stored property of the same name.
   LoadSystemProperties(*manager);
+  ReloadDebugSettings(*manager);
   InstallSettingsLayerSources(*manager);
   return manager;
 }

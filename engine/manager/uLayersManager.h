@@ -68,6 +68,8 @@ class TLayersManager
   bool HasLayer(const std::string& alias) override { return GetLayerID(alias, false) != -1; }
   std::vector<std::string> GetLayerAliases() override { return aliasIndex_.Aliases(); }
   TEnumStore& GetEnumStore() override { return enumStore_; }
+  Variant GetLayersIniSetting(int index, const Variant& context) override;
+  int32_t GetDBType(IQueryManager* queries) override;
   ComPtr<ILayerDescription> LoadDescription(int32_t layerID, bool applyAppliedTypes) override;
   ComPtr<ILayer> FindPrototype(const Variant& aliasOrID) override;
   ComPtr<ILayer> GetPrototype(const Variant& aliasOrID) override;
@@ -102,9 +104,6 @@ class TLayersManager
   }
   // The user's budgets in multi-budget mode (a new layer per call); nil otherwise.
   ComPtr<ILayer> GetBudgetsList() { return budgets_.Get(*this, project_.Get()); }
-  // 1 when the database stores the empty text as NULL, else 0; asked once, through `queries` or
-  // the engine's query manager.
-  int32_t GetDBType(IQueryManager* queries);
   // The mask of the applied type `alias` in the context ("-1": the user's) as the layer of
   // applied types "Платформа.ПрикладныеТипы.ПрикладныеТипы" gives it; empty without one.
   std::string GetMaskForApplyedType(const std::string& alias, const std::string& context);

@@ -20,6 +20,25 @@ namespace mv {
 
 class TEnumStore;
 
+// The switches of section "Layers" of the host's initialisation file (GetLayersIniSetting).
+namespace LayersIniSwitch {
+inline constexpr int ShowDocStateRef = 1;
+inline constexpr int ShowNaturalKey = 2;
+inline constexpr int ShowAcceptDate = 3;
+inline constexpr int ShowRejectDate = 4;
+inline constexpr int ShowHiddenColumns = 5;
+inline constexpr int ShowFacialAcc = 6;
+inline constexpr int SenderSaveXML = 7;
+inline constexpr int InterfaceProperties = 8;
+inline constexpr int ShowUpdateGroupIndex = 9;
+inline constexpr int ShowBudgetRef = 10;
+inline constexpr int GatherAllErrors = 11;
+inline constexpr int ShowRVersion = 12;
+inline constexpr int EDSSaveXML = 13;
+inline constexpr int SolverStack = 14;
+inline constexpr int LayerCommitProgress = 15;
+}  // namespace LayersIniSwitch
+
 struct ILayersManager : virtual IUnknown {
   MV_INTERFACE("{6D0C2E8B-5A41-4F7E-9B3D-2C81F0A4E917}", IUnknown);
 
@@ -52,6 +71,16 @@ struct ILayersManager : virtual IUnknown {
   // The engine's cache of enumerations (read through the query manager; emptied by RefreshCache).
   virtual TEnumStore& GetEnumStore() = 0;
 
+  // --- Settings ---
+  // The switch `index` (LayersIniSwitch, 1 to 15) of section "Layers" of the host's
+  // initialisation file: a boolean, or the text "1" / "" for SenderSaveXML; Null outside 1 to 15.
+  // `context` is a layer's own request for LayerCommitProgress (1 on, -1 off, else none).
+  // Without a file every switch reads its default (off; LayerCommitProgress on).
+  virtual Variant GetLayersIniSetting(int index, const Variant& context) = 0;
+  // 1 when the database behind `queries` (nil: the engine's query manager) stores the empty text
+  // as NULL, else 0; asked once for the manager's life, whatever query manager later calls pass.
+  virtual int32_t GetDBType(IQueryManager* queries) = 0;
+
   // --- Descriptions and prototypes ---
   // A layer's description, cut from the template of all layers (read once), or read from the
   // database when the template lacks the layer. A layer nobody describes gives a description
@@ -65,7 +94,8 @@ struct ILayersManager : virtual IUnknown {
   virtual ComPtr<ILayer> GetPrototype(const Variant& aliasOrID) = 0;
   // Makes an in-memory description a layer that can be created by its alias. Raises
   // "TLayersManager.RegisterPrototype: прототип с идентификатором <value> уже зарегистрирован."
-  // when one is registered under its ID or alias, unless `replace`.
+  // when one is registered under its ID or alias, unless `replace`; a replaced prototype goes
+  // with the solve information built over it.
   virtual ComPtr<ILayer> RegisterPrototype(ILayerDescription* description, bool replace, bool connectMetadata) = 0;
   // Connects the standard controllers of every layer to the layer's events.
   virtual void ConnectStandardControllers(ILayer* layer) = 0;
@@ -89,5 +119,12 @@ struct ILayersManager : virtual IUnknown {
   virtual ComPtr<ILayerDataAccess> GetDataAccess(ILayer* layer) = 0;
   virtual ComPtr<ILayerDataAccess> GetLayerAccess(const std::string& databaseName) = 0;
 };
+
+// A boolean switch (LayersIniSwitch) as the layers manager `manager` (a layer's GetManager)
+// answers it; off when `manager` is no layers manager.
+inline bool LayersIniSwitchOn(IUnknown* manager, int index) {
+  auto layers = QueryAs<ILayersManager>(manager);
+  return layers && layers->GetLayersIniSetting(index, Variant()).AsBoolOr(false);
+}
 
 }  // namespace mv

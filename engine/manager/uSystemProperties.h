@@ -7,30 +7,12 @@
 
 #include <string>
 
+#include "engine/manager/uLayersManagerItf.h"
 #include "platform/com/uVariant.h"
 
 namespace mv {
 
 class TLayersManager;
-
-// Indexes of GetLayersIniSetting.
-namespace LayersIniSwitch {
-inline constexpr int ShowDocStateRef = 1;
-inline constexpr int ShowNaturalKey = 2;
-inline constexpr int ShowAcceptDate = 3;
-inline constexpr int ShowRejectDate = 4;
-inline constexpr int ShowHiddenColumns = 5;
-inline constexpr int ShowFacialAcc = 6;
-inline constexpr int SenderSaveXML = 7;
-inline constexpr int InterfaceProperties = 8;
-inline constexpr int ShowUpdateGroupIndex = 9;
-inline constexpr int ShowBudgetRef = 10;
-inline constexpr int GatherAllErrors = 11;
-inline constexpr int ShowRVersion = 12;
-inline constexpr int EDSSaveXML = 13;
-inline constexpr int SolverStack = 14;
-inline constexpr int LayerCommitProgress = 15;
-}  // namespace LayersIniSwitch
 
 // Sets a system property per row of "Платформа.Свойства" ("Ключ" to "Значение"), in the layer's
 // order; nothing when the layer does not exist.

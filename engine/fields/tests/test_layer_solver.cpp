@@ -312,6 +312,38 @@ TEST_F(SolverTest, ARecordIsRecalculatedByOneOperation) {
             "Не найдена операция с OperationID 7 в слое Бюджет.Итоги");
 }
 
+TEST_F(SolverTest, OnlyComputedMoneyFieldsAreRoundedByTheirMasks) {
+  ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Бюджет.Кратное"));
+  layer->Open(nullptr, false);
+  TStaticSet& data = *layer->GetData();
+  data.Append();
+  data.FieldByName("Сумма").SetAsFloat(12.345);
+  data.Post();
+  layer->GetContextParams()->Set("Множитель", int32_t{3});
+  EXPECT_EQ(Solver().GetSolveInfo(*layer, true).MoneyMasks(),
+            (std::vector<std::pair<std::string, std::string>>{{"Кратно", "0.00"}}))
+      << "the typed amount has a mask of its own but no formula";
+  layer->Calculate(nullptr, nullptr, false);
+  data.First();
+  EXPECT_DOUBLE_EQ(data.FieldByName("Сумма").AsFloat(), 12.345) << "its mask #,##0.0 does not cut it";
+  EXPECT_DOUBLE_EQ(data.FieldByName("Кратно").AsFloat(), 37.04) << "12.345 * 3, rounded to its default mask";
+}
+
+TEST_F(SolverTest, AReplacedPrototypeIsCalculatedByItsNewFormulas) {
+  const int32_t id = manager_->GetLayerID("Бюджет.Итоги", true);
+  ASSERT_THAT(Rows(InfoOf("Бюджет.Итоги").Operations()),
+              ::testing::Contains(::testing::Field(&TOperationRow::mapping, "СВычетом=sum(Итог - 100);")));
+  ComPtr<ILayerDescription> description = manager_->LoadDescription(id, true)->CloneDescription();
+  description->Fields()->FindByName("СВычетом")->Edit();
+  description->Fields()->Set_Formula("Выражение(\"Итог - 1\")");
+  description->Fields()->Post();
+  manager_->RegisterPrototype(description.Get(), true, false);
+  TLayerSolveInfo& info = InfoOf("Бюджет.Итоги");
+  EXPECT_THAT(Rows(info.Operations()),
+              ::testing::Contains(::testing::Field(&TOperationRow::mapping, "СВычетом=sum(Итог - 1);")));
+  EXPECT_EQ(&info.Layer(), manager_->FindPrototype(Variant(id)).Get()) << "built over the new prototype";
+}
+
 TEST_F(SolverTest, SourcesAreCalculatedInTurnWithTheirLogLinesIndented) {
   std::vector<std::string> lines;
   const LogLevel level = Log::Level();

@@ -5,15 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "engine/fields/uLayerSolver.h"
 #include "engine/manager/tests/uTestHostProject.h"
 #include "engine/manager/uLayersManager.h"
 #include "platform/belmaro/uObjectFactory.h"
-#include "platform/host/uCommandLine.h"
 #include "platform/host/uHostProject.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 
@@ -207,8 +204,8 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, Field
 INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (18, 'Кратное', 'CalcData', 'Бюджет.Кратное');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition)
   VALUES (181, 18, 'ID', 1, 0, 0, 1);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (182, 18, 'Сумма', 4, 1, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition, Mask)
+  VALUES (182, 18, 'Сумма', 4, 1, 0, 2, '#,##0.0');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition, Formula1)
   VALUES (183, 18, 'Кратно', 4, 1, 0, 3, '''Сумма * <!--Множитель--1-->''');
 
@@ -248,18 +245,6 @@ class SolverTest : public ::testing::Test {
   TestDatabase db_{kSolverFixture};
   ComPtr<THostProject> project_;
   ComPtr<ILayersManager> manager_;
-};
-
-// The host's initialisation file (beside the test program) while a test runs.
-class TestIniFile {
- public:
-  explicit TestIniFile(const std::string& text) : path_(HostExecutablePath().replace_extension(".ini")) {
-    std::ofstream(path_) << text;
-  }
-  ~TestIniFile() { std::filesystem::remove(path_); }
-
- private:
-  std::filesystem::path path_;
 };
 
 }  // namespace mv::testing

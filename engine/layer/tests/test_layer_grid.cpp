@@ -1,5 +1,6 @@
 // The grid side of a layer on a throw-away database: the columns built from the description and
-// the user's settings, cell colours by state, and the navigator's answers.
+// the display switches of the initialisation file, cell colours by state, and the navigator's
+// answers.
 
 #include <gmock/gmock.h>
 
@@ -92,7 +93,7 @@ TEST(GridTitles, LevelsFollowTheLastDigitOfThePosition) {
   for (const auto& [position, level] : cases) EXPECT_EQ(TitleLevelOfPosition(position), level) << position;
 }
 
-TEST_F(LayerGrid, HiddenFieldsShowOnlyWhenTheUserAsksAndThenTitledGreyWithTheIDColumns) {
+TEST_F(LayerGrid, HiddenFieldsShowOnlyWhenTheIniFileAsksAndThenTitledGreyWithTheIDColumns) {
   std::vector<std::string> fired;
   for (const char* event : {"ДоНастройкиГрида", "ПослеНастройкиГрида"})
     layer_->ConnectController(event, MakeCom<mv::testing::TLambdaController>([&fired, event](IParamValues* p) {
@@ -111,11 +112,15 @@ TEST_F(LayerGrid, HiddenFieldsShowOnlyWhenTheUserAsksAndThenTitledGreyWithTheIDC
   EXPECT_EQ(control.titleColor, GridColor::Teal);
 
   SetUserBoolSetting("ShowHiddenColumns", true, "Layers");
+  EXPECT_EQ(Names(*Columns()), Names(*columns)) << "the user's settings do not decide";
+  mv::testing::TestIniFile ini("[Layers]\nShowHiddenColumns=1\nShowNaturalKey=1\n");
+  manager_->RefreshCache();
   columns = Columns();
   EXPECT_THAT(Names(*columns),
               ElementsAre("Срок", "Итог", "CreaterUser", "ControlResult", "ControlMessage", "LayerRef", "NaturalKey",
-                          "AttachedFiles", "ID", "Ссылка", "LockFlag", "Сумма", "КБК", "Примечание", "ControlMessage",
-                          "CreaterUser", "ID"));
+                          "AttachedFiles", "ID", "Ссылка", "LockFlag", "Сумма", "КБК", "Примечание", "NaturalKey",
+                          "ControlMessage", "CreaterUser", "ID"))
+      << "the file's switches show the hidden fields and the natural key's system column";
   EXPECT_EQ(Find(*columns, "LayerRef")->titleColor, -1) << "system fields are not greyed";
   const TGridColumn& note = *Find(*columns, "Примечание");
   EXPECT_EQ(note.titleColor, GridColor::Grey);

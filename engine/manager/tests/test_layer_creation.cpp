@@ -5,6 +5,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 #include "engine/fields/uEnumStore.h"
 #include "engine/layer/uLayer.h"
 #include "engine/manager/uLayerDescription.h"
@@ -39,8 +41,50 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (74, 7, 'Сумма', 'AMOUNT', 23, 2, 0);
 )";
 
+// A generalized layer and the metadata layer of its links to descendant layers (one row of
+// another layer among them).
+constexpr const char* kDescendantLinks = R"(
+CREATE TABLE DESCENDANT_LINKS (ID INTEGER NOT NULL PRIMARY KEY, LAYER_ALIAS VARCHAR(255), CHILD_ALIAS VARCHAR(255),
+  KEYS_TEXT VARCHAR(255), MAPPING VARCHAR(255), FILTER_TEXT VARCHAR(255));
+INSERT INTO DESCENDANT_LINKS VALUES (1, 'Бюджет.Свод', ' бюджет.расходы ', null, '  ', ' Год = 2025 ');
+INSERT INTO DESCENDANT_LINKS VALUES (2, 'Бюджет.Свод', 'Бюджет.Нет', 'КБК', 'Итог=Сумма', null);
+INSERT INTO DESCENDANT_LINKS VALUES (3, 'Бюджет.Другой', 'Бюджет.Расходы', null, null, null);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (60, 'Потомки', 'DESCENDANT_LINKS', 'Платформа.Слои.ОписаниеПодключенияСлоевПотомков');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (601, 60, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (602, 60, 'АлиасСлоя', 'LAYER_ALIAS', 3, 2, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (603, 60, 'АлиасСлояПотомка', 'CHILD_ALIAS', 3, 2, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (604, 60, 'Ключи', 'KEYS_TEXT', 3, 2, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (605, 60, 'Маппинг', 'MAPPING', 3, 2, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (606, 60, 'Фильтр', 'FILTER_TEXT', 3, 2, 255);
+INSERT INTO Layers (ID, Name, TableName, Alias, Version) VALUES (8, 'Свод', 'CalcData', 'Бюджет.Свод', 'Generalized');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize) VALUES (81, 8, 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize) VALUES (82, 8, 'КБК', 3, 1, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize) VALUES (83, 8, 'Год', 1, 1, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize) VALUES (84, 8, 'Итог', 23, 2, 0);
+)";
+
+// A database that stores the empty text as NULL: its dialect probe says so, and it draws a
+// generator's values through "<generator>.NextVal" (run here as one step of the generator).
+class TNullEmptyTextQueryManager : public TQueryManager {
+ public:
+  using TQueryManager::TQueryManager;
+  void FetchInto(const std::string& sql, const std::vector<Variant>& params, TStaticSet& target) override {
+    selects.push_back(sql);
+    std::string run = sql;
+    if (sql.find("when '' is null") != std::string::npos) {
+      run = "select 1 DBType from Single";
+    } else if (const size_t next = sql.find(".NextVal"); next != std::string::npos) {
+      const size_t start = sql.find("select ") + 7;
+      run = "select Gen_Id(" + sql.substr(start, next - start) + ", 1) Gen from Single";
+    }
+    TQueryManager::FetchInto(run, params, target);
+  }
+  std::vector<std::string> selects;
+};
+
 class LayerCreation : public ::testing::Test {
  protected:
+  explicit LayerCreation(const std::string& fixture = kFixture) : db_(fixture) {}
   void SetUp() override {
     project_ = mv::testing::TestHostProject(db_);
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
@@ -60,9 +104,14 @@ class LayerCreation : public ::testing::Test {
     return values;
   }
 
-  TestDatabase db_{kFixture};
+  TestDatabase db_;
   ComPtr<THostProject> project_;
   ComPtr<ILayersManager> manager_;
+};
+
+class GeneralizedLayerCreation : public LayerCreation {
+ protected:
+  GeneralizedLayerCreation() : LayerCreation(std::string(kFixture) + kDescendantLinks) {}
 };
 
 }  // namespace
@@ -295,6 +344,48 @@ TEST_F(LayerCreation, ContextSwitchesOfOpening) {
   layer->Open(nullptr, false);
   EXPECT_EQ(histories, 1) << "without a context no context controller runs";
   EXPECT_EQ(layer->GetData()->RecordCount(), 3);
+}
+
+TEST_F(GeneralizedLayerCreation, AGeneralizedLayerGetsAFieldPerDescendantLink) {
+  ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Бюджет.Свод"));
+  ComPtr<ILayerFieldsDescription> fields = layer->GetDescription()->Fields();
+  struct TLink {
+    const char* name;
+    const char* formula;
+    bool readOnly;
+  };
+  for (const TLink& link : std::vector<TLink>{
+           {"LayerRef_7", "ВзятьИзСингл(\"бюджет.расходы\",\"LayerRef_7=7\",\"ID,КБК,Год,LayerRef\",1,\"Год = 2025\",-1)",
+            false},
+           {"LayerRef_-1", "ВзятьИзСингл(\"Бюджет.Нет\",\"Итог=Сумма;LayerRef_-1=-1\",\"КБК\",1,\"\",-1)", true}}) {
+    ASSERT_TRUE(fields->Find(link.name)) << link.name;
+    EXPECT_EQ(fields->Get_DisplayLabel(), link.name);
+    EXPECT_EQ(fields->Get_FieldType(), 4) << link.name;
+    EXPECT_EQ(fields->Get_FieldRole(), FieldRole::CalculatedValue) << link.name;
+    EXPECT_EQ(fields->Get_AggregateFunc(), "sum") << link.name;
+    EXPECT_EQ(fields->Get_Formula(), link.formula);
+    EXPECT_EQ(fields->Get_FieldPosition(), 990000000) << link.name;
+    EXPECT_EQ(fields->Get_Width(), 90) << link.name;
+    EXPECT_EQ(fields->IsReadOnly(), link.readOnly) << "only a link by the layer's own keys is editable: " << link.name;
+    EXPECT_TRUE(layer->GetData()->FindField(link.name)) << link.name;
+  }
+  EXPECT_EQ(fields->GetFieldList("FieldName='LayerRef_7'")->Size(), 1) << "the row of another layer adds nothing";
+  EXPECT_FALSE(manager_->CreateLayer(Variant("Бюджет.Расходы"))->GetDescription()->Fields()->Find("LayerRef_7"))
+      << "a layer that is not generalized has no link fields";
+}
+
+TEST_F(LayerCreation, ADatabaseThatStoresTheEmptyTextAsNullDrawsGeneratorValuesByTheSequence) {
+  ComPtr<ILayerDescription> description = manager_->LoadDescription(7, true)->CloneDescription();
+  description->Edit();
+  description->FieldByName("TableName").SetAsString("other.EXPENSES");
+  description->Post();
+  ComPtr<ILayer> layer = manager_->CreateLayerByDescription(description.Get());
+  auto queries = MakeCom<TNullEmptyTextQueryManager>(db_.Settings());
+  layer->GetData()->SetQueryManager(queries);
+  const int64_t first = layer->GetCustomizer()->GetGenValue("G_Shared", 1);
+  EXPECT_EQ(layer->GetCustomizer()->GetGenValue("G_Shared", 5), first + 1) << "a sequence advances by one";
+  EXPECT_EQ(std::count(queries->selects.begin(), queries->selects.end(), "select G_Shared.NextVal Gen from Single"), 2);
+  EXPECT_EQ(manager_->GetDBType(nullptr), 1) << "the dialect was asked once, of the layer's database";
 }
 
 TEST_F(LayerCreation, ACalculatedLayerOpensEmptyWithoutAQuery) {

@@ -253,7 +253,8 @@ TEST_P(LayerSaving, ADatabaseErrorRollsBackAndKeepsTheEdits) {
 }
 
 TEST_P(LayerSaving, GatheredErrorsCarryOneHeaderPerRecord) {
-  SetUserBoolSetting("GatherAllErrors", true, "Layers");
+  mv::testing::TestIniFile ini("[Layers]\nGatherAllErrors=1\n");
+  manager_->RefreshCache();
   SetAmount(2, 22);
   SetAmount(3, 33);
   OtherExecutes("delete from EXPENSES where ID in (2, 3)");

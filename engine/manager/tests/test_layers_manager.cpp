@@ -8,6 +8,7 @@
 #include "engine/manager/uLayersManager.h"
 #include "engine/manager/uLayersManagerRegistrations.h"
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uInitializationLibraries.h"
 #include "platform/belmaro/uLog.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uProperties.h"
@@ -113,6 +114,27 @@ TEST_F(LayersManager, RegistrationsRunOnceInTheirFixedOrder) {
   EXPECT_TRUE(CreateController("Платформа.Системные.СкомпилироватьУсловиеВызова"));
   EXPECT_TRUE(ObjectFactory()->FindChild("DocumentConditions.ConditionConstructor") ||
               CreateObjectAs<IUnknown>("DocumentConditions.ConditionConstructor"));
+}
+
+TEST_F(LayersManager, ExtensionLibrariesStartAfterTheEnginesRegistrationsAndBeforeTheLastOne) {
+  std::vector<std::string> ran;
+  Log::SetLevel(static_cast<int>(LogLevel::Debug));
+  Log::SetSink([&](LogLevel, std::string_view category, std::string_view message) {
+    if (category == "TLayersManager" && message.starts_with("Регистрация ")) ran.emplace_back(message);
+  });
+  RegisterExtensionLibrary("", "Тест.Расширение", [&] {
+    ran.emplace_back("расширение");
+    EXPECT_TRUE(ObjectFactory()->FindChild("System.Layers")) << "the engine's factories are there to extend";
+  });
+  struct Withdraw {
+    ~Withdraw() { UnregisterExtensionLibrary("", "Тест.Расширение"); }
+  } withdraw;
+  auto project = MakeProject();
+  GetLayersManager(AsUnknown(project).Get());
+  ASSERT_EQ(ran.size(), 77u);
+  EXPECT_THAT(ran[74], ::testing::StartsWith("Регистрация 75: "));
+  EXPECT_EQ(ran[75], "расширение");
+  EXPECT_THAT(ran[76], ::testing::StartsWith("Регистрация 76: "));
 }
 
 TEST_F(LayersManager, AFailedBindLeavesNoManagerBehind) {

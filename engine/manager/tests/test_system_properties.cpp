@@ -2,14 +2,11 @@
 // "Платформа.Свойства" and kept there by key, the fifteen switches of the initialisation file,
 // and the manager variables.
 
-#include <filesystem>
-#include <fstream>
-
 #include "engine/manager/tests/uEntitiesFixture.h"
 #include "engine/manager/uPropertiesStoredInLayer.h"
 #include "engine/manager/uSystemProperties.h"
 #include "platform/belmaro/uProperties.h"
-#include "platform/host/uCommandLine.h"
+#include "platform/zelmar5/uQueryManager.h"
 
 using namespace mv;
 
@@ -17,17 +14,7 @@ namespace {
 
 class SystemPropertiesTest : public mv::testing::EntitiesTest {};
 
-// The host's initialisation file (beside the test program) for one test.
-class IniFile {
- public:
-  explicit IniFile(const std::string& text) : path_(HostExecutablePath().replace_extension(".ini")) {
-    std::ofstream(path_) << text;
-  }
-  ~IniFile() { std::filesystem::remove(path_); }
-
- private:
-  std::filesystem::path path_;
-};
+using IniFile = mv::testing::TestIniFile;
 
 }  // namespace
 
@@ -59,6 +46,24 @@ TEST_F(SystemPropertiesTest, ManagerVariables) {
   EXPECT_EQ(GetManagerVariable(Manager(), ""), Variant("a,b"));
   EXPECT_TRUE(CheckManagerVariable(Manager(), "a"));
   EXPECT_FALSE(CheckManagerVariable(Manager(), "c"));
+  manager_->RefreshCache();
+  EXPECT_TRUE(GetManagerVariable(Manager(), "").IsNull()) << "a refresh drops them";
+  EXPECT_FALSE(CheckManagerVariable(Manager(), "a"));
+}
+
+TEST_F(SystemPropertiesTest, TheIniFileDecidesTheDebugPropertyOverAStoredOne) {
+  manager_.Reset();
+  FreeGlobalVars();
+  MakeCom<TQueryManager>(db_.Settings())
+      ->Execute("insert into PLATFORM_PROPS values (3, 'Debug.SenderSaveXML', 'из слоя')", {});
+  for (const auto& [text, expected] : std::vector<std::pair<std::string, std::string>>{
+           {"[Layers]\nSenderSaveXML=/tmp/отправка\n", "1"}, {"[Layers]\n", ""}}) {
+    IniFile ini(text);
+    StartManager();
+    EXPECT_EQ(SystemProperties().Get("Debug.SenderSaveXML"), expected) << text;
+    manager_.Reset();
+    FreeGlobalVars();
+  }
 }
 
 TEST_F(SystemPropertiesTest, WithoutAnIniFileEverySwitchTakesItsDefault) {
