@@ -4,7 +4,9 @@
 #include <deque>
 
 #include "engine/components/uProjectUtils.h"
+#include "engine/manager/uEntityListItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uText.h"
 #include "platform/host/uHostItf.h"
 
@@ -48,6 +50,26 @@ int32_t GivenForAll(int32_t CascadeRow::*consent, std::initializer_list<int32_t>
     if (std::any_of(Rows().begin(), Rows().end(), [&](const CascadeRow& row) { return row.*consent == answer; }))
       return answer;
   return kNone;
+}
+
+// The objects cascades keep for later saves. They are held by the object factory, so that they
+// go with the process's other global objects (the layers of the cache before their manager).
+class TCascadeSharedObjects : public ComImplements<TBaseObject> {
+ public:
+  ComPtr<IUnknown> entityManager;
+  std::vector<std::pair<std::string, ComPtr<ILayer>>> changes;  // alias -> gathering layer or null
+};
+constexpr const char* kSharedObjectsName = "TRunCheckConstraintQuery.SharedObjects";
+
+TCascadeSharedObjects* FindSharedObjects() {
+  return dynamic_cast<TCascadeSharedObjects*>(CreateObjectAs<IUnknown>(kSharedObjectsName).Get());
+}
+
+TCascadeSharedObjects& SharedObjects() {
+  if (TCascadeSharedObjects* shared = FindSharedObjects()) return *shared;
+  auto shared = MakeCom<TCascadeSharedObjects>();
+  ObjectFactory()->RegisterObject(kSharedObjectsName, shared);
+  return *shared;
 }
 
 enum class Buttons { YesNoCancel, All, YesCancelYesToAll };
@@ -166,6 +188,40 @@ AcceptedDocsConsent AskAcceptedDocsConsent(const std::string& alias, const std::
   }
 }
 
-void ResetCascadeState() { Rows().clear(); }
+ComPtr<IUnknown> CascadeEntityManager() {
+  TCascadeSharedObjects& shared = SharedObjects();
+  if (!shared.entityManager) shared.entityManager = CreateObjectAs<ILayersEntityManager>("LayersEntityManager");
+  if (!shared.entityManager) throw EBaseException("TRunCheckConstraintQuery", "Не могу получить EntityManager", "CascadeEntityManager");
+  return shared.entityManager;
+}
+
+ComPtr<ILayer> CascadeChangesOf(const std::string& alias, bool& known) {
+  known = false;
+  if (TCascadeSharedObjects* shared = FindSharedObjects())
+    for (const auto& [name, layer] : shared->changes)
+      if (SameText(name, alias)) {
+        known = true;
+        return layer;
+      }
+  return nullptr;
+}
+
+void SetCascadeChangesOf(const std::string& alias, ComPtr<ILayer> layer) {
+  auto& changes = SharedObjects().changes;
+  for (auto& [name, kept] : changes)
+    if (SameText(name, alias)) {
+      kept = std::move(layer);
+      return;
+    }
+  changes.emplace_back(alias, std::move(layer));
+}
+
+void ResetCascadeState() {
+  Rows().clear();
+  if (TCascadeSharedObjects* shared = FindSharedObjects()) {
+    shared->entityManager.Reset();
+    shared->changes.clear();
+  }
+}
 
 }  // namespace mv

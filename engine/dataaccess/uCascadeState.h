@@ -59,7 +59,19 @@ CascadeConsent AskCascadeConsent(const std::string& alias, const std::string& li
 AcceptedDocsConsent AskAcceptedDocsConsent(const std::string& alias, const std::string& link, int32_t confirmation,
                                            int32_t action);
 
-// Forgets every running cascade and every answer.
+// The entity manager every layer a cascade opens shares: "LayersEntityManager" of the object
+// factory, fetched on first use and kept until the reset. Raises "Не могу получить EntityManager"
+// when the factory has none.
+ComPtr<IUnknown> CascadeEntityManager();
+
+// The changes cache: per referring layer alias (any case), the layer that gathers the rows
+// cascades opened in it, or a null layer when the alias gathers nothing. `known` tells whether
+// the alias has an entry at all.
+ComPtr<ILayer> CascadeChangesOf(const std::string& alias, bool& known);
+void SetCascadeChangesOf(const std::string& alias, ComPtr<ILayer> layer);
+
+// Forgets every running cascade and every answer, the changes cache and the shared entity
+// manager. The objects are held by the object factory, so they go with it as well.
 void ResetCascadeState();
 
 // "Платформа.Слои.СброситьПараметрыКаскадногоОбновления".

@@ -61,7 +61,7 @@ ComPtr<IQueryParam> KeyFieldParam(ILayer& layer, TStaticSet& data, ILayerFieldsD
       return MakeCom<TEnumSectorQueryParam>(data, LayersManagerOf(layer)->GetEnumStore().GetEnumValues(field.Get_EnumRef()),
                                             name);
     case kReferenceFieldType:
-      return MakeCom<TLinkedFieldQueryParam>(data, layer, name);
+      return MakeCom<TLinkedFieldQueryParam>(data, *layer.GetCustomizer(), name);
     default:
       return MakeCom<TSectorQueryParamWithQuote>(data, name);
   }

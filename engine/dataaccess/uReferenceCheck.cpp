@@ -4,6 +4,7 @@
 #include <functional>
 #include <unordered_set>
 
+#include "engine/dataaccess/uCascadeChanges.h"
 #include "engine/dataaccess/uCascadeState.h"
 #include "engine/dataaccess/uQueryParams.h"
 #include "engine/dataaccess/uSQLQueryProcessors.h"
@@ -54,6 +55,16 @@ std::string Join(const std::vector<std::string>& items) {
   return joined;
 }
 
+// The comma list `ids` with those of `more` it lacks appended.
+std::string JoinNew(const std::string& ids, const std::vector<std::string>& more) {
+  std::vector<std::string> all;
+  for (const std::string& id : SplitText(ids, ','))
+    if (!Trim(id).empty()) all.push_back(Trim(id));
+  for (const std::string& id : more)
+    if (std::find(all.begin(), all.end(), id) == all.end()) all.push_back(id);
+  return Join(all);
+}
+
 // The action of two fields of one link taken together: write wins over all, clear over delete
 // and leave, and between delete and leave the later field wins.
 int32_t CombineActions(int32_t combined, int32_t action) {
@@ -64,7 +75,7 @@ int32_t CombineActions(int32_t combined, int32_t action) {
 }
 
 // The FieldFlags bits a cascade marks the referring layer's fields with, for both modes.
-int32_t PropagationMask(int32_t action) {
+int32_t PropagationMaskOf(int32_t action) {
   if (action == CascadeAction::Write) return 0x10 | 0x80;
   if (action == CascadeAction::Clear) return 0x20 | 0x100;
   return 0x40 | 0x200;
@@ -130,6 +141,7 @@ TRunCheckConstraintQuery::TRunCheckConstraintQuery(ComPtr<ILinkCheckQuery> linkQ
   nullConstraints_ = params->Get_AsItf("NullConstraints").As<IInterfaceMap>();
   equalConstraints_ = params->Get_AsItf("EqualConstraints").As<IInterfaceMap>();
   refFieldNames_ = params->Get_Value("RefFieldNames").AsInterface<IVariables>();
+  linkMap_ = params->Get_Value("LinkMap").AsInterface<IVariables>();
   refLayerName_ = params->Get_AsString("RefLayerName");
   refLayerAlias_ = params->Get_AsString("RefLayerAlias");
   referringTable_ = LayersManagerOf(savingLayer)->GetPrototype(Variant(refLayerAlias_))->GetDescription()->GetTableName();
@@ -212,12 +224,14 @@ void TRunCheckConstraintQuery::CheckBefore(IParamValues* params) {
     effectiveCondition_ = RecordCondition(oldData);
     linkQuery_->SetCondition(effectiveCondition_);
     linkQuery_->SetParams(nullptr);
-    if (linkQuery_->GetProcessor()->ProcessQuery(linkQuery_.Get(), data, oldData)) {
+    const std::vector<std::string> cached = CachedReferringIds(data, oldData);
+    if (linkQuery_->GetProcessor()->ProcessQuery(linkQuery_.Get(), data, oldData) && cached.empty()) {
       RestoreCondition();
       return;
     }
     ids = ReferringIds(effectiveCondition_.Get(), oldData, {},
                        "/*Выборка ИД по слою " + refLayerAlias_ + ", ссылающихся на запись проверяемого слоя*/");
+    ids = JoinNew(ids, cached);
     if (params->HasValue("ВернутьСписокСсылок")) params->Set_AsString("СписокСсылок", ids);
     if (params->HasValue("ИгнорироватьСсылки") ||
         (!options_.empty() && !ids.empty() && DecideCascade(data, oldData, ids))) {
@@ -230,6 +244,41 @@ void TRunCheckConstraintQuery::CheckBefore(IParamValues* params) {
   }
   RestoreCondition();
   RaiseViolation(oldData, ids);
+}
+
+// Rows that cascades opened in the referring layer (since the last reset) and that held the
+// record's old values then count as references too, for a link over several fields whose linked
+// value changed.
+std::vector<std::string> TRunCheckConstraintQuery::CachedReferringIds(RecBuf data, RecBuf oldData) {
+  if (fieldNames_->Count() < 2) return {};
+  bool known = false;
+  ComPtr<ILayer> cached = CascadeChangesOf(refLayerAlias_, known);
+  if (!cached) return {};
+  ComPtr<IDocCondition> condition;
+  bool changed = false;
+  for (int32_t i = 0; i < fieldNames_->Count(); ++i) {
+    const std::string name = fieldNames_->Key(i);
+    if (refFieldNames_->Has(name) && ValueChanged(name, data, oldData)) changed = true;
+    if (!linkMap_->Has(name)) continue;
+    const Variant old = fieldNames_->Value(i).As<IQueryParam>()->GetParamData(oldData);
+    condition = AndConditions(condition, EqualsValueCondition(linkMap_->Get(name).AsString(), old));
+  }
+  if (!changed || !condition) return {};
+  condition = AndConditions(condition, baseCondition_);
+  TStaticSet& rows = *cached->GetData();
+  std::vector<std::string> ids;
+  rows.SetFilter(condition->Text());
+  rows.SetFiltered(true);
+  try {
+    TField& id = rows.FieldByName("ID");
+    for (rows.First(); !rows.Eof(); rows.Next())
+      if (!id.IsNull()) ids.push_back(id.AsString());
+  } catch (...) {
+    rows.SetFiltered(false);
+    throw;
+  }
+  rows.SetFiltered(false);
+  return ids;
 }
 
 void TRunCheckConstraintQuery::RaiseViolation(RecBuf oldData, const std::string& ids) {
@@ -362,9 +411,12 @@ void TRunCheckConstraintQuery::CheckAfter(IParamValues* params) {
 namespace {
 
 // The referring layer opened for the cascade: only its rows that refer to the record, with the
-// rights of changing it.
-ComPtr<ILayer> OpenReferringLayer(ILayersManager& manager, const std::string& alias, const std::string& ids) {
+// rights of changing it, on the entity manager every cascaded layer shares; `details` hears the
+// creation of its details.
+ComPtr<ILayer> OpenReferringLayer(ILayersManager& manager, const std::string& alias, const std::string& ids,
+                                  ComPtr<IController> details) {
   ComPtr<ILayer> layer = manager.CreateLayerEx(Variant(alias), kCascadeLayerOptions);
+  layer->SetOwnerEntityManager(CascadeEntityManager().Get());
   ComPtr<IVariables> context = CoVariables::Create();
   context->Set("$Layer.ID", Variant(ids));
   context->Set("$Layer.ID.Ограничение", Variant("in"));
@@ -381,6 +433,7 @@ ComPtr<ILayer> OpenReferringLayer(ILayersManager& manager, const std::string& al
   params->Set_AsString("АлиасСлоя", alias);
   CreateController(kRightsParams)->Execute(params.Get());
   if (rights->HasValue("Condition")) context->Set("Condition", rights->Get_Value("Condition"));
+  layer->ConnectController("СозданиеДетализацииКаскад", std::move(details));
   layer->Open(context.Get(), false);
   return layer;
 }
@@ -398,17 +451,6 @@ void RestrictToOpenedVersions(ILayer& layer) {
   }
   layer.GetContextParams()->Set("$Layer.LayerVersion", Variant(Join(versions)));
   layer.GetContextParams()->Set("$Layer.LayerVersion.Ограничение", Variant("in"));
-}
-
-void MarkFields(ILayer& layer, int32_t mask, const std::vector<std::string>& only) {
-  ComPtr<ILayerFieldsDescription> fields = layer.GetDescription()->Fields();
-  for (fields->First(); !fields->Eof(); fields->Next()) {
-    if (!only.empty() && std::find_if(only.begin(), only.end(), [&](const std::string& name) {
-                           return SameText(name, fields->Get_FieldName());
-                         }) == only.end())
-      continue;
-    SetFieldFlagsMark(*fields, fields->Get_FieldFlags() | mask);
-  }
 }
 
 void LogCascade(const std::string& line) { Log::Write(LogLevel::Info, "Каскадное обновление", line); }
@@ -491,18 +533,22 @@ bool TRunCheckConstraintQuery::PerformCascade(PendingCascade& cascade) {
       AskCascadeConsent(refLayerAlias_, cascade.Link(), cascade.confirmation, cascade.action);
   if (consent == CascadeConsent::No) return true;
   if (consent == CascadeConsent::Cancel) return false;
-  const bool deleting = cascade.action == CascadeAction::Delete;
-  LogCascade(std::string(deleting ? "/*Старт каскадного удаления данных в слое " : "/*Старт каскадного обновления данных в слое ") +
+  const bool deletes = cascade.action == CascadeAction::Delete;
+  LogCascade(std::string(deletes ? "/*Старт каскадного удаления данных в слое " : "/*Старт каскадного обновления данных в слое ") +
              refLayerAlias_ + "*/");
-  ComPtr<ILayer> referring = OpenReferringLayer(*LayersManagerOf(savingLayer_), refLayerAlias_, cascade.ids);
+  ComPtr<ILayer> referring =
+      OpenReferringLayer(*LayersManagerOf(savingLayer_), refLayerAlias_, cascade.ids,
+                         MakeCom<TRunCheckConstraintWriteChangesInCache>(ComPtr<TRunCheckConstraintQuery>(this)));
   RestrictToOpenedVersions(*referring);
 
-  const int32_t mask = PropagationMask(cascade.action);
-  if (!(cascade.modifiers & (kNoPropagation | kNoMarkingAllFields))) MarkFields(*referring, mask, {});
-  if (!(cascade.modifiers & kNoPropagation)) {
-    std::vector<std::string> referringFields;
-    for (const auto& pair : cascade.pairs) referringFields.push_back(pair.referringField);
-    MarkFields(*referring, mask, referringFields);
+  const int32_t mask = PropagationMaskOf(cascade.action);
+  ComPtr<ILayerFieldsDescription> referringFields = referring->GetDescription()->Fields();
+  if (!(cascade.modifiers & (kNoPropagation | kNoMarkingAllFields))) MarkFieldFlags(*referringFields, mask);
+  propagationMask_ = cascade.modifiers & kNoPropagation ? 0 : mask;
+  if (propagationMask_) {
+    std::vector<std::string> pairFields;
+    for (const auto& pair : cascade.pairs) pairFields.push_back(pair.referringField);
+    MarkFieldFlags(*referringFields, mask, pairFields);
   }
   if (cascade.confirmation) {
     auto params = MakeCom<TParamValues>();
@@ -513,23 +559,31 @@ bool TRunCheckConstraintQuery::PerformCascade(PendingCascade& cascade) {
     CreateController(kSwitchCascade)->Execute(params.Get());
   }
 
+  if (cascade.action == CascadeAction::Write || cascade.action == CascadeAction::Clear)
+    RegisterCascadeChanges(*referring);
+
   std::vector<std::string> changed, skipped;
   ChangeReferringRows(cascade, *referring, changed, skipped);
 
   bool commit = true;
+  int32_t action = cascade.action;
   std::vector<ILayer*> listeners = ActiveCascadeLayers();
   listeners.push_back(&savingLayer_);
   for (ILayer* layer : listeners) {
     auto params = MakeCom<TParamValues>();
     params->Set_Value("СлойСсылок", Variant(referring));
-    params->Set_AsInteger("Операция", cascade.action);
+    params->Set_AsInteger("Операция", action);
     params->Set_AsBoolean("ДляУдаления", mode_ == ReferenceCheckMode::Delete);
     layer->Get_ConnectionPoints()->FireEvent("КаскадноеОбновление", params.Get());
     if (!params->HasValue("ВыполнятьОперацию")) continue;
     const int32_t verdict = params->Get_AsInteger("ВыполнятьОперацию");
     if (verdict == 0) return false;
     if (verdict == CascadeAction::Leave) commit = false;
+    // A listener that did the work another way names what was done, for the listeners after it
+    // and for the log.
+    else if (verdict >= CascadeAction::Write && verdict <= CascadeAction::Delete) action = verdict;
   }
+  const bool deleted = action == CascadeAction::Delete;
   if (commit && referring->GetUpdatesPending()) {
     ActivateCascade(refLayerAlias_, cascade.Link(), &savingLayer_);
     try {
@@ -540,7 +594,7 @@ bool TRunCheckConstraintQuery::PerformCascade(PendingCascade& cascade) {
     }
     DeactivateCascade(refLayerAlias_, cascade.Link());
   }
-  LogCascade((deleting ? "Удалено записей: " : "Изменено записей: ") + std::to_string(changed.size()));
+  LogCascade((deleted ? "Удалено записей: " : "Изменено записей: ") + std::to_string(changed.size()));
   LogCascade("ID записей: " + Join(changed));
   if (!skipped.empty()) {
     LogCascade("Пропущено записей: " + std::to_string(skipped.size()));

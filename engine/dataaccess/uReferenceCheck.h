@@ -50,8 +50,13 @@ int32_t CascadeOptionOf(int32_t fieldFlags, ReferenceCheckMode mode);
 // "Нарушение ссылочной целостности: в слое "<referring>" присутствуют ссылки на удаляемую из слоя
 // "<saving>" запись:" (on modification "...на старые значения текущей записи слоя "<saving>":")
 // followed by the values and "ID записей: <ids>".
+// For a link over several fields, the rows earlier cascades opened in the referring layer (the
+// changes cache, uCascadeChanges.h) count as referring rows too when they held the old values.
 // After the statement ("ПослеВыполненияЗапроса", with "ИзмененоЗаписей"): performs the prepared
-// cascade and raises "не удалось обновить ссылки. ..." when referring rows are left.
+// cascade and raises "не удалось обновить ссылки. ..." when referring rows are left. The
+// referring layer is opened on the entity manager cascades share (uCascadeState.h); a listener of
+// "КаскадноеОбновление" may set "ВыполнятьОперацию": 0 fails the cascade, 4 keeps it from being
+// committed, 1 to 3 name the action done for the listeners after it and the log.
 // The lookup of referring IDs failing is an error that reaches the caller.
 class TRunCheckConstraintQuery : public ComImplements<TBaseObject, IController> {
  public:
@@ -62,6 +67,9 @@ class TRunCheckConstraintQuery : public ComImplements<TBaseObject, IController> 
   void Execute(IParamValues* params) override;
   // Whether some referred field of the link asks for a cascade.
   bool HasOptions() const { return !options_.empty(); }
+  // The FieldFlags bits the last cascade marks the details of the referring layer with (0 when
+  // it does not propagate).
+  int32_t PropagationMask() const { return propagationMask_; }
 
  private:
   struct PendingCascade;
@@ -70,6 +78,7 @@ class TRunCheckConstraintQuery : public ComImplements<TBaseObject, IController> 
   bool ValueChanged(const std::string& field, RecBuf data, RecBuf oldData);
   bool LinkedValueChanged(RecBuf data, RecBuf oldData);
   ComPtr<IDocCondition> RecordCondition(RecBuf oldData);
+  std::vector<std::string> CachedReferringIds(RecBuf data, RecBuf oldData);
   // The IDs of the referring rows meeting `condition` (and `extra`, SQL over the referring table)
   // for the record's old values, comma-separated.
   std::string ReferringIds(IDocCondition* condition, RecBuf oldData, const std::string& extra,
@@ -94,12 +103,14 @@ class TRunCheckConstraintQuery : public ComImplements<TBaseObject, IController> 
   ComPtr<IInterfaceMap> nullConstraints_;
   ComPtr<IInterfaceMap> equalConstraints_;
   ComPtr<IVariables> refFieldNames_;
+  ComPtr<IVariables> linkMap_;
   ReferenceCheckMode mode_;
   std::string refLayerName_;
   std::string refLayerAlias_;
   std::string referringTable_;
   ILayer& savingLayer_;  // the layer owns the statement that owns this check
   int32_t generalFlags_;
+  int32_t propagationMask_ = 0;
   std::map<std::string, int32_t, std::less<>> options_;       // referred field -> option value
   std::map<std::string, int32_t, std::less<>> confirmation_;  // referred field -> confirmation bits
   std::map<RecBuf, std::unique_ptr<PendingCascade>> pending_;

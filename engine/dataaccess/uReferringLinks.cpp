@@ -1,5 +1,7 @@
 #include "engine/dataaccess/uReferringLinks.h"
 
+#include <algorithm>
+
 #include "engine/dataaccess/uQueryParams.h"
 #include "engine/dataaccess/uSQLQueryProcessors.h"
 #include "engine/dataaccess/uSaveConditions.h"
@@ -117,6 +119,16 @@ std::string TakeFromMapping(const std::string& formula, const std::string& alias
 void SetFieldFlagsMark(ILayerFieldsDescription& fields, int32_t flags) {
   TStaticSet& rows = fields.Data();
   rows.SectorByName("FieldFlags").SetInteger(rows.CurrentRecord(), flags);
+}
+
+void MarkFieldFlags(ILayerFieldsDescription& fields, int32_t mask, const std::vector<std::string>& only) {
+  for (fields.First(); !fields.Eof(); fields.Next()) {
+    if (!only.empty() && std::none_of(only.begin(), only.end(), [&](const std::string& name) {
+          return SameText(name, fields.Get_FieldName());
+        }))
+      continue;
+    SetFieldFlagsMark(fields, fields.Get_FieldFlags() | mask);
+  }
 }
 
 namespace {

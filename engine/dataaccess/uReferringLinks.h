@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/dataaccess/uUpdateQueries.h"
 #include "engine/layer/uLayerItf.h"
@@ -81,6 +82,9 @@ struct ILayerFieldsDescription;
 // Sets FieldFlags of the current field of a fields description as a mark of this run (the
 // cascade bits), not as a change of the description: no edit, no change notice.
 void SetFieldFlagsMark(ILayerFieldsDescription& fields, int32_t flags);
+// Or-s `mask` into FieldFlags of every field of the description, or of the fields named in
+// `only` (any case), the same way.
+void MarkFieldFlags(ILayerFieldsDescription& fields, int32_t mask, const std::vector<std::string>& only = {});
 
 
 }  // namespace mv

@@ -32,8 +32,7 @@ ComPtr<IDocCondition> NullCondition(const std::string& column, bool alsoEmpty);
 // the layer's record.
 ComPtr<IDocCondition> NullableEqualsCondition(ILayer& layer, const std::string& fieldName);
 
-// Assignment variants of "ПередачаПараметров" the save road asks for.
-inline constexpr int32_t kHandbookContextVariant = 3;
+// The assignment variant of "ПередачаПараметров" the checks of the save road ask for.
 inline constexpr int32_t kCheckContextVariant = 6;
 
 // A new context filled by the handlers of the layer's "ПередачаПараметров" (assignment variant

@@ -1,6 +1,5 @@
 #include "engine/dataaccess/uTextQueryParams.h"
 
-#include "engine/dataaccess/uSaveConditions.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "engine/manager/uLayersManagerItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -36,11 +35,10 @@ std::string TEnumSectorQueryParam::AsString(RecBuf record) {
   return QuoteKeyPart(values_->FieldByName("Name").AsString());
 }
 
-TLinkedFieldQueryParam::TLinkedFieldQueryParam(TStaticSet& dataSet, ILayer& owner, const std::string& referenceField)
-    : ComImplements(dataSet, referenceField, false), owner_(owner) {
-  ComPtr<ILayerFieldsDescription> fields = owner.GetDescription()->Fields();
-  handbookAlias_ = fields->FindByName(referenceField)->Get_ClsName();
-  ComPtr<IList> linked = fields->GetLinkedFieldList(referenceField);
+TLinkedFieldQueryParam::TLinkedFieldQueryParam(TStaticSet& dataSet, ILayerCustomizer& customizer,
+                                               const std::string& referenceField)
+    : ComImplements(dataSet, referenceField, false), customizer_(customizer), referenceField_(referenceField) {
+  ComPtr<IList> linked = customizer.GetLayerDescription()->Fields()->GetLinkedFieldList(referenceField);
   for (int32_t i = 0; i < linked->Size(); ++i) {
     ComPtr<ILayerFieldDescription> field = linked->Get(i).As<ILayerFieldDescription>();
     if (!field || field->Get_FieldRole() > FieldRole::Value) continue;
@@ -50,13 +48,14 @@ TLinkedFieldQueryParam::TLinkedFieldQueryParam(TStaticSet& dataSet, ILayer& owne
   }
 }
 
-TStaticSet& TLinkedFieldQueryParam::OpenHandbook(bool fresh) {
-  if (!handbook_ || fresh) {
-    ComPtr<ILayer> handbook = LayersManagerOf(owner_)->CreateLayer(Variant(handbookAlias_));
-    handbook->Open(CreatePassParamsContext(owner_, kHandbookContextVariant).Get(), false);
-    handbook_ = handbook;
-  }
-  return *handbook_->GetData();
+ComPtr<ILayerHandbookObject> TLinkedFieldQueryParam::Handbook() {
+  if (!handbook_) handbook_ = QueryAs<ILayerHandbookObject>(customizer_.CreateLinkedField(referenceField_).Get());
+  if (!handbook_)
+    throw EBaseException(ClassName(),
+                         "Поле " + referenceField_ + " слоя " + customizer_.GetLayerDescription()->Get_Alias() +
+                             " не связано со справочником",
+                         "AsString");
+  return handbook_;
 }
 
 std::string TLinkedFieldQueryParam::AsString(RecBuf record) {
@@ -69,11 +68,16 @@ std::string TLinkedFieldQueryParam::AsString(RecBuf record) {
   if (allNull) return {};
   const Variant key = values.size() == 1 ? values.front() : Variant::MakeArray(values);
   const LocateOptions options{.caseInsensitive = true};
-  for (bool fresh : {false, true}) {
-    TStaticSet& handbook = OpenHandbook(fresh);
-    if (handbook.Locate(keyList_, key, options)) return handbook.FieldByName("NaturalKey").AsString();
+  ComPtr<ILayerHandbookObject> handbook = Handbook();
+  ComPtr<ILayer> layer = handbook->GetHandbookLayer();
+  if (!layer->GetData()->Locate(keyList_, key, options)) {
+    handbook->ReleaseHandbook();  // a record added since the handbook was read
+    layer = handbook->GetHandbookLayer();
   }
-  std::string message = "Нарушение ссылочной целостности: не найдена запись в слое [" + handbookAlias_ + "]:";
+  TStaticSet& data = *layer->GetData();
+  if (data.Locate(keyList_, key, options)) return data.FieldByName("NaturalKey").AsString();
+  std::string message = "Нарушение ссылочной целостности: не найдена запись в слое [" +
+                        layer->GetDescription()->Get_Alias() + "]:";
   for (size_t i = 0; i < keyNames_.size(); ++i) message += "\r\n" + keyNames_[i] + " = " + values[i].AsString();
   throw EBaseException(ClassName(), message, "AsString");
 }

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/dataaccess/uQueryParams.h"
+#include "engine/fields/uHandbookItf.h"
+#include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/layer/uLayerItf.h"
 
 namespace mv {
@@ -42,29 +44,30 @@ class TEnumSectorQueryParam : public ComImplements<TSectorQueryParam> {
   std::unique_ptr<TStaticSet> values_;
 };
 
-// The "NaturalKey" of the handbook record a reference field points to. The handbook is the layer
-// named by the reference field's ClsName, opened on first use with the context the owner layer's
-// "ПередачаПараметров" hands a handbook (assignment variant 3); its record is found by the reference's linked fields of roles 1 and 2 (their
-// LinkedName columns, without regard to case). A record missing from the open handbook is looked
-// for once more in a freshly opened one; still missing, it raises "Нарушение ссылочной
-// целостности: не найдена запись в слое [<alias>]:" with one "<key> = <value>" line per key.
-// All linked fields null: an empty text, nothing opened.
-// `owner` is the layer whose dataset is given; the layer keeps the parameter (through its save
-// queries), so the parameter holds it without a reference.
+// The "NaturalKey" of the handbook record a reference field points to. The record is looked for
+// in the layer of the field's handbook handler (its handbook object, made by the customizer on
+// first use): opened with the handler's context and served from its entity manager's cache, as
+// the layer's own handbook lookups see it. It is found by the reference's linked fields of roles
+// 1 and 2 (their LinkedName columns, without regard to case). A record missing from it is looked
+// for once more after the handler let its layer go (a fresh reading); still missing, it raises
+// "Нарушение ссылочной целостности: не найдена запись в слое [<alias>]:" with one
+// "<key> = <value>" line per key. All linked fields null: an empty text, nothing opened.
+// `customizer` is that of the layer whose dataset is given; the layer keeps the parameter
+// (through its save queries), so the parameter holds it without a reference.
 class TLinkedFieldQueryParam : public ComImplements<TSectorQueryParam> {
  public:
-  TLinkedFieldQueryParam(TStaticSet& dataSet, ILayer& owner, const std::string& referenceField);
+  TLinkedFieldQueryParam(TStaticSet& dataSet, ILayerCustomizer& customizer, const std::string& referenceField);
   std::string AsString(RecBuf record) override;
 
  private:
-  TStaticSet& OpenHandbook(bool fresh);
+  ComPtr<ILayerHandbookObject> Handbook();
 
-  ILayer& owner_;
-  std::string handbookAlias_;
+  ILayerCustomizer& customizer_;
+  std::string referenceField_;
   std::string keyList_;
   std::vector<std::string> keyNames_;
   std::vector<TSector> linkSectors_;
-  ComPtr<ILayer> handbook_;
+  ComPtr<ILayerHandbookObject> handbook_;
 };
 
 }  // namespace mv

@@ -698,7 +698,18 @@ ComPtr<IUnknown> TLayer::GetEntityList() {
   if (!entityList_) entityList_ = CreateEntityListFor(*this);
   return entityList_;
 }
-void TLayer::SetOwnerEntityManager(IUnknown*) { NotYet("SetOwnerEntityManager"); }
+// A manager that several layers share (a save's cascades give one to every layer they open):
+// the layer answers it as its entity manager and reports its records to it, as a layer given its
+// manager at creation does. Only an engine entity manager, one that can also be refreshed, will do.
+void TLayer::SetOwnerEntityManager(IUnknown* manager) {
+  if (entityManager_)
+    throw EBaseException(kSender, "TLayer.SetOwnerEntityManager: в слое уже есть EntityManager", "SetOwnerEntityManager");
+  if (!Supports(manager, ILayersEntityManager::IID) || !Supports(manager, IRefreshable::IID))
+    throw EBaseException(kSender, "TLayer.SetOwnerEntityManager: неверный тип EntityManager", "SetOwnerEntityManager");
+  entityManager_ = ComPtr<IUnknown>(manager);
+  ownsEntityManager_ = false;
+  reportsToEntityManager_ = true;
+}
 bool TLayer::IsLayerDataClass() {
   if (dataClassOverride_ != 0) return dataClassOverride_ > 0;
   return description_ && IsTableOfLayerDataClass(description_->GetTableName());

@@ -147,7 +147,9 @@ struct ILayer : virtual IEventedObject {
   virtual ComPtr<IUnknown> GetEntityList() = 0;
   // The entity manager of the layer (ILayersEntityManager).
   virtual ComPtr<IUnknown> GetEntityManager() = 0;
-  // Raises when the layer already has one or the object is no entity manager of the engine.
+  // Makes a manager shared with other layers the layer's entity manager: the layer reports its
+  // opening and its posted records to it. Raises when the layer already has one or the object is
+  // no entity manager of the engine (ILayersEntityManager that is also IRefreshable).
   virtual void SetOwnerEntityManager(IUnknown* manager) = 0;
 
   // --- kind of layer ---

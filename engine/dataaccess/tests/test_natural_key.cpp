@@ -139,6 +139,8 @@ TEST_F(NaturalKeys, AReferenceContributesTheKeyOfTheRecordItPointsTo) {
   EXPECT_EQ(LineKey(101), "C-3,1,Текущие,2026");
   EXPECT_EQ(LineKey(102), "2027") << "an empty reference reads no handbook";
 
+  // A layer whose handbook handler is not made yet takes the typed code unchecked.
+  lines = OpenLayer("Тест.Строки");
   Add(*lines, {{"LayerRef", Variant(60)}, {"КодСтатьи", Variant("нет")}, {"Год", Variant(2026)}});
   try {
     lines->CommitUpdates(false);
@@ -148,6 +150,22 @@ TEST_F(NaturalKeys, AReferenceContributesTheKeyOfTheRecordItPointsTo) {
   }
   EXPECT_TRUE(lines->GetUpdatesPending());
   EXPECT_EQ(Stored("select count(*) from LayerData where ID = 103"), "0");
+}
+
+TEST_F(NaturalKeys, AReferenceIsReadInTheHandbookTheFieldsHandlerHolds) {
+  ComPtr<ILayer> lines = OpenLayer("Тест.Строки");
+  ComPtr<ILayer> handbook = lines->GetHandbookForRecord("Статья", kNoBuffer);
+  ASSERT_TRUE(handbook);
+  TStaticSet& items = *handbook->GetData();
+  ASSERT_TRUE(items.Locate("ID", Variant(2)));
+  items.Edit();
+  TField& key = items.FieldByName("NaturalKey");
+  key.SetReadOnly(false);
+  key.SetAsString("ключ в памяти");  // as a cascade leaves it in the handbook it changed
+  items.Post();
+  Add(*lines, {{"LayerRef", Variant(60)}, {"Статья", Variant(2)}, {"КодСтатьи", Variant("B 2")}, {"Год", Variant(2026)}});
+  lines->CommitUpdates(false);
+  EXPECT_EQ(LineKey(100), "ключ в памяти,2026") << "the handbook the layer's own lookups see, not a fresh reading";
 }
 
 TEST_F(NaturalKeys, ThePumpStepComputesTheKeyOfEveryRecordInPlace) {

@@ -3,11 +3,15 @@
 // the user's (scripted) answer.
 
 #include "engine/dataaccess/tests/uReferencesFixture.h"
+#include "engine/dataaccess/uCascadeChanges.h"
 #include "engine/dataaccess/uReferenceCheck.h"
+#include "engine/manager/uLayersEntityManager.h"
+#include "platform/belmaro/uLog.h"
 #include "platform/belmaro/uProperties.h"
 #include "platform/zelmar5/uDataSetHolder.h"
 
 using namespace mv;
+using mv::testing::MakeController;
 using mv::testing::ReferencesFixture;
 using ::testing::HasSubstr;
 
@@ -268,4 +272,172 @@ TEST_F(ReferenceCheck, ClearingACopiedValueLooksForTheRowsHoldingTheOldOne) {
   Handbook().Post();
   EXPECT_THAT(FailureOf([&] { handbook_->CommitUpdates(false); }), HasSubstr("= 0701\r\nID записей: 11,13\r\n"))
       << "the rows that copied 0701, not those without a code";
+}
+
+TEST_F(ReferenceCheck, CascadedLayersShareOneEntityManagerFetchedOnceUntilTheReset) {
+  std::vector<ComPtr<IUnknown>> managers;
+  handbook_->ConnectController("КаскадноеОбновление", MakeController([&managers](IParamValues* params) {
+                                 managers.push_back(params->Get_Value("СлойСсылок").AsInterface<ILayer>()->GetEntityManager());
+                               }));
+  SetCodeFlags(0x10);
+  dialogs_->Expect(dbYesToAll, "", "Обновить данные слоя");
+  SetCode(1, "0709");
+  handbook_->CommitUpdates(false);
+  const ComPtr<IUnknown> registered = CreateObjectAs<IUnknown>("LayersEntityManager");
+  ASSERT_EQ(managers.size(), 1u);
+  EXPECT_TRUE(SameObject(managers[0].Get(), registered.Get())) << "the manager of the object factory";
+
+  auto replacement = MakeCom<TLayersEntityManagerImpl>(*manager_, nullptr);
+  ObjectFactory()->RegisterObject("LayersEntityManager", replacement);
+  SetCode(2, "0708");  // yes to all holds
+  handbook_->CommitUpdates(false);
+  MakeCom<TRunCheckConstraintResetOptions>()->Execute(nullptr);
+  dialogs_->Expect(dbYes, "", "Обновить данные слоя");
+  SetCode(1, "0710");
+  handbook_->CommitUpdates(false);
+  EXPECT_EQ(Expenses(), "11:0710;12:0708;13:0710");
+  ASSERT_EQ(managers.size(), 3u);
+  EXPECT_TRUE(SameObject(managers[1].Get(), registered.Get())) << "fetched once";
+  EXPECT_TRUE(SameObject(managers[2].Get(), replacement.Get())) << "fetched again after the reset";
+}
+
+// "ВыполнятьОперацию" of a listener: the layers of running cascades hear before the saving layer.
+TEST_F(ReferenceCheck, AListenerOfTheCascadeFailsItKeepsItOrNamesTheActionDone) {
+  struct Case {
+    int32_t verdict;
+    const char* failure;
+    std::vector<int32_t> savingLayerHears;
+    const char* expenses;
+    const char* logged;
+  } cases[] = {
+      {0, "не удалось обновить ссылки. Возможно нет прав на изменение данных слоя. \r\nID записей: 11,13", {}, "11:0701;12:0702;13:0701", ""},
+      {4, "", {1}, "11:0701;12:0702;13:0701", "Изменено записей: 2"},
+      {3, "", {3}, "11:0709;12:0702;13:0709", "Удалено записей: 2"},
+  };
+  const LogLevel level = Log::Level();
+  Log::SetLevel(static_cast<int>(LogLevel::Info));
+  std::vector<std::string> logged;
+  Log::SetSink([&logged](LogLevel, std::string_view, std::string_view line) { logged.emplace_back(line); });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.verdict);
+    ResetData();
+    logged.clear();
+    ComPtr<ILayer> running = OpenLayer("Бюджет.Расходы");
+    running->ConnectController("КаскадноеОбновление", MakeController([&c](IParamValues* params) {
+                                 params->Set_AsInteger("ВыполнятьОперацию", c.verdict);
+                               }));
+    ActivateCascade("Бюджет.Доходы", "КБК", running.Get());
+    std::vector<int32_t> heard;
+    handbook_->ConnectController("КаскадноеОбновление", MakeController([&heard](IParamValues* params) {
+                                   heard.push_back(params->Get_AsInteger("Операция"));
+                                 }));
+    SetCodeFlags(0x10);
+    dialogs_->Expect(dbYes, "", "Обновить данные слоя");
+    SetCode(1, "0709");
+    const std::string failure = c.failure[0] ? FailureOf([&] { handbook_->CommitUpdates(false); }) : "";
+    if (!c.failure[0]) handbook_->CommitUpdates(false);
+    DeactivateCascade("Бюджет.Доходы", "КБК");
+    EXPECT_THAT(failure, HasSubstr(c.failure));
+    EXPECT_EQ(heard, c.savingLayerHears);
+    EXPECT_EQ(Expenses(), c.expenses);
+    if (c.logged[0]) EXPECT_THAT(logged, ::testing::Contains(std::string(c.logged)));
+  }
+  Log::SetSink({});
+  Log::SetLevel(static_cast<int>(level));
+}
+
+TEST(CascadeChangesParams, AllModificationsNeedTheLayer) {
+  auto params = MakeCom<TParamValues>();
+  EXPECT_THROW(MakeCom<TAddAllModificationsParam>()->Execute(params.Get()), EIllegalArgumentException);
+}
+
+namespace {
+
+// Budget allocations copy both the code and the name of a budget code, and their reference maps
+// the code by its formula: the rows cascades open in them are gathered in the changes cache. Row
+// 41 refers to 0801 (ID 3), which no expense refers to.
+constexpr const char* kAllocationsAlias = "ПланированиеБА.ГРБСБА.БюджетныеАссигнованияГРБС";
+const char* const kAllocations[] = {
+    "CREATE TABLE PLANS (ID INTEGER NOT NULL PRIMARY KEY, KBK_REF INTEGER, KBK_CODE VARCHAR(20), KBK_NAME VARCHAR(100), "
+    "ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255))",
+    "INSERT INTO PLANS (ID, KBK_REF, KBK_CODE, KBK_NAME) VALUES (41, 3, '0801', 'Культура')",
+    "INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (30, 'Ассигнования', 'PLANS', "
+    "'ПланированиеБА.ГРБСБА.БюджетныеАссигнованияГРБС')",
+    "INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) "
+    "VALUES (301, 30, 'ID', 'ID', 1, 0, 0)",
+    "INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, ClsName, "
+    "AggregationType, Formula1) VALUES (302, 30, 'КБК', 'KBK_REF', 13, 1, 0, 'Справочники.КБК', 1, '@Код=КодКБК')",
+    "INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, LinkedField, "
+    "LinkedName) VALUES (303, 30, 'КодКБК', 'KBK_CODE', 3, 1, 20, 302, 'Код')",
+    "INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, LinkedField, "
+    "LinkedName) VALUES (304, 30, 'НаимКБК', 'KBK_NAME', 3, 1, 100, 302, 'Наименование')",
+};
+
+class CascadeChanges : public ReferencesFixture {
+ protected:
+  void SetUp() override {
+    for (const char* statement : kAllocations) Execute(statement);
+    ReferencesFixture::SetUp();
+  }
+};
+
+}  // namespace
+
+TEST_F(CascadeChanges, RowsCascadesOpenedStillReferToTheValuesTheyHeldThen) {
+  ComPtr<ILayer> allocations = OpenLayer(kAllocationsAlias);
+  RegisterCascadeChanges(*allocations);
+  ComPtr<ILayer> expenses = OpenLayer("Бюджет.Расходы");
+  RegisterCascadeChanges(*expenses);
+  bool known = false;
+  EXPECT_FALSE(CascadeChangesOf("бюджет.расходы", known)) << "no reference with a formula: nothing gathered";
+  EXPECT_TRUE(known);
+
+  // The row changes in the database afterwards; the cache keeps the version it gathered first.
+  Execute("update PLANS set KBK_REF = 2, KBK_CODE = '0702', KBK_NAME = 'Общее образование' where ID = 41");
+  allocations = OpenLayer(kAllocationsAlias);
+  RegisterCascadeChanges(*allocations);
+  ComPtr<ILayer> gathered = CascadeChangesOf(kAllocationsAlias, known);
+  ASSERT_TRUE(gathered);
+  ASSERT_TRUE(gathered->GetData()->Locate("ID", Variant(41)));
+  EXPECT_EQ(gathered->GetData()->FieldByName("КодКБК").AsString(), "0801");
+
+  SetCode(3, "0802");  // no row of the database refers to 0801 any more
+  const std::string failure = FailureOf([&] { handbook_->CommitUpdates(false); });
+  EXPECT_THAT(failure, HasSubstr("в слое \"Ассигнования\" присутствуют ссылки на старые значения"));
+  EXPECT_THAT(failure, HasSubstr("ID записей: 41\r\n"));
+  EXPECT_EQ(Codes(), "1:0701;2:0702;3:0801");
+
+  MakeCom<TRunCheckConstraintResetOptions>()->Execute(nullptr);
+  EXPECT_FALSE(CascadeChangesOf(kAllocationsAlias, known));
+  EXPECT_FALSE(known) << "the reset forgets the cache";
+  handbook_->CommitUpdates(false);
+  EXPECT_EQ(Codes(), "1:0701;2:0702;3:0802");
+}
+
+// The referring layer of a cascade hands its mask to its details as they are made, and a detail
+// of the budget allocations reads amendments with its main data.
+TEST_F(CascadeChanges, TheDetailsOfACascadedLayerCascadeOnWithItsMask) {
+  ComPtr<ILayer> detail;
+  handbook_->ConnectController("КаскадноеОбновление", MakeController([&](IParamValues* params) {
+                                 ComPtr<ILayer> referring = params->Get_Value("СлойСсылок").AsInterface<ILayer>();
+                                 detail = manager_->CreateLayer(Variant("Бюджет.Расходы"));
+                                 auto made = MakeCom<TParamValues>();
+                                 made->Set_Value("Слой", Variant(referring));
+                                 made->Set_Value("Детализация", Variant(detail));
+                                 referring->Get_ConnectionPoints()->FireEvent("СозданиеДетализацииКаскад", made.Get());
+                                 detail->Open(nullptr, false);
+                               }));
+  SetCodeFlags(0x10);
+  dialogs_->Expect(dbYes, "", "Обновить данные слоя ПланированиеБА.ГРБСБА.БюджетныеАссигнованияГРБС");
+  SetCode(3, "0802");
+  handbook_->CommitUpdates(false);
+  ASSERT_TRUE(detail);
+  ComPtr<ILayerFieldsDescription> fields = detail->GetDescription()->Fields();
+  for (const char* name : {"ID", "КодКБК", "Сумма"})
+    EXPECT_EQ(fields->FindByName(name)->Get_FieldFlags() & 0x90, 0x90) << name;
+  EXPECT_EQ(detail->GetContextParams()->Get("$Modification.ВыбратьПоправкиСОсновнымиДанными").AsInt32Or(0), 1);
+  bool known = false;
+  CascadeChangesOf("Бюджет.Расходы", known);
+  EXPECT_TRUE(known) << "the opened detail's rows were offered to the cache";
+  EXPECT_EQ(Query("select KBK_CODE from PLANS where ID = 41"), "0802");
 }

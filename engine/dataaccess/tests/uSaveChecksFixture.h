@@ -5,11 +5,15 @@
 //     its "NaturalKey" a column the layer reads (role 0);
 //   - "Тест.Строки" (table LayerData, row versions kept by the database): natural key Статья
 //     (a reference to "Тест.Статьи" through its linked field КодСтатьи) and Год.
+// The user "tester" and the rights layers are there: a reference's key is read through its
+// handbook, which asks them.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "engine/fields/tests/uHandbookRightsLayers.h"
+#include "engine/fields/tests/uTestFixture.h"
 #include "engine/layer/uLayer.h"
 #include "engine/manager/tests/uTestHostProject.h"
 #include "engine/manager/uLayersManager.h"
@@ -59,7 +63,7 @@ class SaveChecksTest : public ::testing::Test {
  protected:
   void SetUp() override {
     project_ = TestHostProject(db_);
-    RegisterTestUser(db_);
+    RegisterTestUser(db_, "tester", kTesterID);
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
   }
   void TearDown() override {
@@ -110,7 +114,9 @@ class SaveChecksTest : public ::testing::Test {
   std::string Stored(const std::string& sql) { return QueryValue(other_, sql).AsString(); }
   void OtherExecutes(const std::string& sql) { otherManager_->Execute(sql, {}); }
 
-  TestDatabase db_{kSaveChecksFixture};
+  static constexpr int32_t kTesterID = 5;
+  TestDatabase db_{std::string(kSaveChecksFixture) + ReadFixture("rights_fixture.sql") + HandbookRightsLayersScript() +
+                   "insert into RIGHTS_USERS values (5, 'Тестер', 'tester');"};
   FbConnection other_ = FbConnection::AttachDatabase(db_.Settings());
   ComPtr<IQueryManager> otherManager_ = MakeCom<TQueryManager>(db_.Settings());
   ComPtr<THostProject> project_;

@@ -21,6 +21,7 @@
 #include "engine/layer/uLayerEvents.h"
 #include "engine/layer/tests/uTestLayerDescription.h"
 #include "engine/layer/tests/uTestProject.h"
+#include "engine/manager/uEntityListItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
@@ -711,6 +712,66 @@ TEST_F(LayerTest, EntityManagerRules) {
   }
   layer->SetEntityManager(nullptr);
   EXPECT_FALSE(layer->GetEntityManager()) << "the same (no) manager changes nothing";
+}
+
+namespace {
+// An engine entity manager as far as a layer can tell.
+class TFakeEntityManager : public ComImplements<TBaseObject, ILayersEntityManager, IRefreshable> {
+ public:
+  ComPtr<IList> GetEntities(const std::string&, IVariables*) override { return nullptr; }
+  ComPtr<ILayerEntityList> GetEntityList(const std::string&) override { return nullptr; }
+  void RegisterOpenLayer(ILayerStub*) override {}
+  void NoteLayerChanged(ILayerStub*) override {}
+  ComPtr<ILayer> GetLayer(const std::string&, IVariables*) override { return nullptr; }
+  void InvalidateLayer(const std::string&) override {}
+  ComPtr<ILayer> FindCachedLayer(const std::string&, IVariables*) override { return nullptr; }
+  void PutCachedLayer(const std::string&, IVariables*, ILayer*) override {}
+  void Refresh() override {}
+};
+// Answers the entity-manager interface only, as the link a manager's own layers hold does.
+class TEntityManagerFace : public TFakeEntityManager {
+ public:
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    if (iid == IRefreshable::IID) {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    return TFakeEntityManager::QueryInterface(iid, out);
+  }
+};
+}  // namespace
+
+TEST_F(LayerTest, AnOwnerEntityManagerMustBeAnEngineOneAndIsSetOnce) {
+  struct Case {
+    const char* name;
+    ComPtr<IUnknown> manager;
+  } refused[] = {
+      {"no object", nullptr},
+      {"no entity manager", MakeCom<TBaseObject>()},
+      {"an entity manager that cannot be refreshed", MakeCom<TEntityManagerFace>()},
+  };
+  for (const Case& c : refused) {
+    auto layer = MakeLayer();
+    try {
+      layer->SetOwnerEntityManager(c.manager.Get());
+      ADD_FAILURE() << c.name << ": no error";
+    } catch (const EBaseException& e) {
+      EXPECT_EQ(e.Message(), "TLayer.SetOwnerEntityManager: неверный тип EntityManager") << c.name;
+    }
+    EXPECT_FALSE(layer->GetEntityManager()) << c.name;
+  }
+
+  auto layer = MakeLayer();
+  auto shared = MakeCom<TFakeEntityManager>();
+  layer->SetOwnerEntityManager(shared.Get());
+  EXPECT_TRUE(SameObject(layer->GetEntityManager().Get(), shared.Get()));
+  try {
+    layer->SetOwnerEntityManager(MakeCom<TFakeEntityManager>().Get());
+    FAIL() << "no error";
+  } catch (const EBaseException& e) {
+    EXPECT_EQ(e.Message(), "TLayer.SetOwnerEntityManager: в слое уже есть EntityManager");
+  }
+  EXPECT_TRUE(SameObject(layer->GetEntityManager().Get(), shared.Get())) << "the first one stays";
 }
 
 TEST_F(LayerTest, ContextsAndFieldPaths) {
