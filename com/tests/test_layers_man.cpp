@@ -43,6 +43,9 @@ INSERT INTO LayerControlRules (ID, RecordIndex, ControlRule, ControlMessage, Sof
 INSERT INTO Enums (ID, Name) VALUES (5, 'Виды расходов');
 INSERT INTO EnumValues (EnumRef, Val, Name) VALUES (5, 1, 'Текущие');
 INSERT INTO EnumValues (EnumRef, Val, Name) VALUES (5, 2, 'Капитальные');
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (8, 'Расходы по видам', 'EXPENSES', 'Бюджет.РасходыПоВидам');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (81, 8, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, EnumRef) VALUES (82, 8, 'Вид', 'KIND', 8, 2, 0, 5);
 )";
 
 Variant Call(IDispatch& object, std::string_view name, std::vector<Variant> args = {}) {
@@ -146,6 +149,14 @@ TEST_F(LayersMan, LayerDataComesAsAPrivateCopyAndInsertedRowsReachTheTable) {
   std::tie(code, message) =
       Failure([&] { Call(Man(), "GetLayerData", {Variant("Бюджет.Расходы"), Variant(data)}); });
   EXPECT_EQ(message, "GetLayerData: параметры не являются набором переменных");
+}
+
+TEST_F(LayersMan, NamedLayerDataShowsEnumerationValuesByTheirNames) {
+  auto named = Object(Call(Man(), "GetLayerNamedData", {Variant("Бюджет.РасходыПоВидам"), Variant()}));
+  ASSERT_TRUE(named);
+  EXPECT_THAT(ColumnOf(*named, "Вид"), ElementsAre("1:Текущие", "2:Капитальные"));
+  auto plain = Object(Call(Man(), "GetLayerData", {Variant("Бюджет.РасходыПоВидам"), Variant()}));
+  EXPECT_THAT(ColumnOf(*plain, "Вид"), ElementsAre("1:1", "2:2"));
 }
 
 TEST_F(LayersMan, LayersComeInAdaptersAndOnlyEngineLayersGetOne) {

@@ -34,6 +34,8 @@ class TLayerSolver : public ComImplements<TBaseObject, ILayerSolver, ILayerField
   bool CalculateLayer(ILayer* layer, ILayer* controlSource, IInterfaceMap* sourceLayers) override;
   bool RunLayerMacros(ILayer* layer, ILayer* controlSource, IInterfaceMap* sourceLayers, bool after) override;
   void CalculateRecord(ILayer* layer, TStaticSet* record, bool copy, int32_t operationID) override;
+  void RunMacro(ILayer* layer, IVariables* variables, const std::string& macroName,
+                const std::string& macroPath) override;
   void RemoveSolveInfo(int32_t layerID) override;
   void ClearSolveInfos() override { solveInfos_.clear(); }
 
@@ -49,9 +51,6 @@ class TLayerSolver : public ComImplements<TBaseObject, ILayerSolver, ILayerField
   TLayerSolveInfo& GetSolveInfoByID(int32_t layerID);
   // The shared solve information of the layer's ID, built from the layer itself when absent.
   TLayerSolveInfo& GetSolveInfoForLayer(ILayer& layer);
-
-  // Runs one macro of the module path (below the system's root branch) with `variables`.
-  void RunMacro(ILayer* layer, IVariables* variables, const std::string& macroName, const std::string& macroPath);
 
   // The record number of the last operation that must run to produce the required fields
   // (comma list); -1 when none needs to.

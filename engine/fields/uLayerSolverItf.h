@@ -9,6 +9,7 @@
 // calculated to the message.
 
 #include <cstdint>
+#include <string>
 
 #include "engine/layer/uLayerFieldsSolverItf.h"
 #include "engine/layer/uLayerItf.h"
@@ -29,6 +30,12 @@ struct ILayerSolver : virtual IUnknown {
   // the current one); with `copy` the current record is copied into the buffer and changed
   // values are copied back. Nothing without a solve context on the layer.
   virtual void CalculateRecord(ILayer* layer, TStaticSet* record, bool copy, int32_t operationID) = 0;
+  // Runs the macro `macroName` of the module `macroPath` (below the system's root branch) with
+  // `variables` as its one argument, the layer's data (a dataset adapter) added to them as
+  // "LayerData" when a layer is given. Raises "Сервер АБЛ не доступен" when the project has no
+  // script executor; the macro's errors pass through.
+  virtual void RunMacro(ILayer* layer, IVariables* variables, const std::string& macroName,
+                        const std::string& macroPath) = 0;
   // Drops the cached solve information of one layer ID / of every layer.
   virtual void RemoveSolveInfo(int32_t layerID) = 0;
   virtual void ClearSolveInfos() = 0;

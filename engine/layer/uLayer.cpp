@@ -12,13 +12,16 @@
 #include "engine/fields/uHandbookItf.h"
 #include "engine/fields/uLayerCheckerItf.h"
 #include "engine/fields/uLayerFieldTypes.h"
+#include "engine/fields/uLayerSolverItf.h"
 #include "engine/layer/uDatasetFieldsAccessor.h"
 #include "engine/layer/uDetailListeners.h"
 #include "engine/layer/uLayerAutomationFace.h"
 #include "engine/layer/uJoinQueryBuilder.h"
 #include "engine/layer/uLayerCustomizer.h"
 #include "engine/layer/uLayerDetails.h"
+#include "engine/layer/uLayerEnumNames.h"
 #include "engine/layer/uLayerEvents.h"
+#include "engine/layer/uLayerFieldsSolverItf.h"
 #include "engine/layer/uLayerTextConstants.h"
 #include "engine/layer/uUpdateSystemFieldsDetailsProcessor.h"
 #include "engine/manager/uEntityListFactory.h"
@@ -33,6 +36,7 @@
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
+#include "platform/tarvel5/uDataSetAdapter.h"
 
 namespace mv {
 
@@ -41,8 +45,13 @@ constexpr const char* kSender = "TLayer";
 constexpr std::string_view kLayerParam = "Слой";
 constexpr std::string_view kDatasetParam = "НаборДанных";
 
+constexpr int32_t kTypeReference = 13;
 constexpr int32_t kTypeDetail = 14;
 constexpr int32_t kTypeDetailList = 19;
+
+// Operations of the solver's operations table that insert the lines they compute.
+constexpr int64_t kOperationPump = 1;
+constexpr int64_t kOperationExpression = 3;
 
 // Floats of a column are equal when they differ by less than this.
 constexpr double kFloatTolerance = 1e-11;
@@ -71,6 +80,20 @@ ComPtr<IParamValues> OptionParams(uint8_t options) {
 }
 
 Variant Optional(const ComPtr<IUnknown>& object) { return object ? Variant(object) : Variant::Null(); }
+
+// Whether a pump or expression operation inserts records and reads them from a source layer.
+bool InsertsLinesFromSource(TStaticSet& operations) {
+  const TSector type = operations.SectorByName("OperationType");
+  const TSector insert = operations.SectorByName("InsertFlag");
+  const TSector source = operations.SectorByName("SourceLayerName");
+  for (RecBuf row : operations.VisibleRecords()) {
+    const int64_t kind = type.IsNull(row) ? 0 : type.AsInteger(row);
+    if ((kind == kOperationPump || kind == kOperationExpression) && !insert.IsNull(row) && insert.AsInteger(row) != 0 &&
+        !source.IsNull(row) && !source.AsString(row).empty())
+      return true;
+  }
+  return false;
+}
 }  // namespace
 
 // --- making a layer ---
@@ -467,14 +490,34 @@ ComPtr<ILayer> TLayer::GetCaption() {
   return params->Get_Value("Заголовок").AsInterface<ILayer>();
 }
 
+// "Справочник.Поле": the field of the handbook record the current record is linked to through
+// its handbook field "Справочник".
 Variant TLayer::GetFieldValue(const std::string& path) {
-  if (path.find('.') != std::string::npos) NotYet("GetFieldValue");
-  return data_->FieldByName(path).Value();
+  const size_t dot = path.find('.');
+  if (dot == std::string::npos) return data_->FieldByName(path).Value();
+  ComPtr<ILayer> handbook = LinkedHandbook(path.substr(0, dot));
+  return handbook ? handbook->GetData()->FieldByName(path.substr(dot + 1)).Value() : Variant::Null();
 }
 
 void TLayer::SetFieldValue(const std::string& path, const Variant& value) {
-  if (path.find('.') != std::string::npos) NotYet("SetFieldValue");
-  data_->FieldByName(path).SetValue(value);
+  const size_t dot = path.find('.');
+  if (dot == std::string::npos) return data_->FieldByName(path).SetValue(value);
+  const std::string name = path.substr(0, dot);
+  ComPtr<ILayer> handbook = LinkedHandbook(name);
+  if (!handbook)
+    throw EBaseException(kSender, "Текущая запись не связана с записью справочника " + name, "SetFieldValue");
+  // Finding the linked record moved the handbook's cursor, which ends any edit begun before.
+  TStaticSet& rows = *handbook->GetData();
+  if (rows.State() == DataSetState::Browse) rows.Edit();
+  rows.FieldByName(path.substr(dot + 1)).SetValue(value);
+}
+
+ComPtr<ILayer> TLayer::LinkedHandbook(const std::string& name) {
+  bool found = false;
+  ComPtr<ILayer> handbook = FindHandbookForRecord(name, kNoBuffer, found);
+  if (!handbook)
+    throw EBaseException(kSender, "Не удалось получить справочник " + name + " для слоя " + Alias(), "GetFieldValue");
+  return found ? handbook : nullptr;
 }
 
 // --- entity manager ---
@@ -538,6 +581,20 @@ bool TLayer::GetCellHint(const std::string& fieldName, const std::string& text, 
 Variant TLayer::GetImplementator() { return MakeLayerAutomationFace(*Self(), GetProjectServer().Get()); }
 
 Variant TLayer::GetNativeLayer() { return Variant(ComPtr<ILayer>(Self())); }
+
+// The changes are announced also without an automation face, so that the end always has its start.
+Variant TLayer::BeginExternalChanges() {
+  Variant face = FindLayerAutomationFace(*Self(), GetProjectServer().Get());
+  BeginUpdates();
+  return face;
+}
+
+void TLayer::EndExternalChanges() { EndUpdates(); }
+
+// --- details as owned objects ---
+
+ComPtr<IList> TLayer::GetOwnedObjects() { return details_->RecordDetails(); }
+std::string TLayer::GetOwnedObjectNames() { return details_->OpenKeys(); }
 
 // --- operations built by the units of opening, calculating, saving and details ---
 
@@ -659,9 +716,24 @@ void TLayer::RevertRecord() {
   data_->RevertRecord();
   details_->CancelRecordDetails();
 }
-void TLayer::ImportData(const std::string&) { NotYet("ImportData"); }
-void TLayer::ExportData(const std::string&) { NotYet("ExportData"); }
-void TLayer::CalcEnums(TStaticSet*) { NotYet("CalcEnums"); }
+void TLayer::ImportData(const std::string& code) { RunExchangeMacro("Импорт", "ImportCode", code); }
+void TLayer::ExportData(const std::string& code) { RunExchangeMacro("Экспорт", "ExportCode", code); }
+// The exchange of a layer's rows is written as macros of the project's scripts.
+void TLayer::RunExchangeMacro(const char* macroName, const char* codeName, const std::string& code) {
+  auto solver = CreateObjectAs<ILayerSolver>(kLayerSolverName);
+  if (!solver) throw EClassNotSupported(kLayerSolverName);
+  ComPtr<IVariables> variables = CoVariables::Create();
+  variables->Set(codeName, code);
+  variables->Set("LayerAlias", Alias());
+  variables->Set("LayerContext", Variant(contextParams_));
+  solver->RunMacro(Self(), variables.Get(), macroName, "Ресурсы\\Макросы\\Слои\\ЭкспортИмпортДанных");
+}
+void TLayer::CalcEnums(TStaticSet* target) {
+  if (!target) throw EBaseException(kSender, "TLayer.CalcEnums: в ss требуется TStaticSet", "CalcEnums");
+  auto manager = QueryAs<ILayersManager>(manager_.Get());
+  if (!manager) throw EBaseException(kSender, "TLayer.CalcEnums: нет менеджера слоёв", "CalcEnums");
+  FillWithEnumNames(*data_, *description_->Fields(), manager->GetEnumStore(), *target);
+}
 ComPtr<ILayer> TLayer::GetDetail(const std::string& name, bool standalone, bool byOldValues) {
   return details_->Get(name, standalone, byOldValues);
 }
@@ -674,6 +746,7 @@ ComPtr<ILayer> TLayer::OpenDetail(const std::string& name, bool standalone, bool
 void TLayer::CreateDetail(const std::string& name, ILayer* detail, IVariables* context) {
   details_->FireCreated(name, detail, context);
 }
+void TLayer::FireCreateDetailView(ILayer* detail, IUnknown* view) { details_->FireViewCreated(detail, view); }
 void TLayer::CloseDetails() { details_->Close(); }
 void TLayer::CancelRecordDetails() { details_->CancelRecordDetails(); }
 std::string TLayer::GetDetailsNames(uint32_t kinds) { return details_->Names(kinds); }
@@ -682,7 +755,14 @@ void TLayer::DetailLinkFieldsForListener(ILayer* detail, int64_t& recordID, ComP
 }
 void TLayer::NoteChangedDetail(ILayer* detail) { details_->NoteChanged(detail); }
 void TLayer::RekeyNewRecordDetails() { details_->RekeyNewRecord(); }
-int32_t TLayer::GetReferenceFieldsCount() { NotYet("GetReferenceFieldsCount"); }
+int32_t TLayer::GetReferenceFieldsCount() {
+  if (!description_) return 0;
+  auto fields = description_->Fields();
+  int32_t count = 0;
+  for (fields->First(); !fields->Eof(); fields->Next())
+    if (fields->Get_FieldType() == kTypeReference) ++count;
+  return count;
+}
 ComPtr<ILayer> TLayer::GetDetailByID(int64_t recordID, const std::string& name) {
   return details_->GetByID(recordID, name);
 }
@@ -714,8 +794,18 @@ bool TLayer::IsLayerDataClass() {
   if (dataClassOverride_ != 0) return dataClassOverride_ > 0;
   return description_ && IsTableOfLayerDataClass(description_->GetTableName());
 }
-bool TLayer::IsFixedLineLayer() { NotYet("IsFixedLineLayer"); }
-ComPtr<IUnknown> TLayer::GetLayerData() { NotYet("GetLayerData"); }
+// A fixed-line layer shows the lines its formulas insert from a source before any of them is
+// stored; a generalized layer never does.
+bool TLayer::IsFixedLineLayer() {
+  if (!description_ || !IsLayerDataClass() || IsCalculatedLayer() || description_->IsGeneralized()) return false;
+  auto solver = CreateObjectAs<ILayerFieldsSolver>(kLayerSolverName);
+  TStaticSet* operations = solver ? solver->GetSolveOperations(Self()) : nullptr;
+  return operations && InsertsLinesFromSource(*operations);
+}
+// The adapter holds the layer, so the data it shows lives as long as the adapter.
+ComPtr<IUnknown> TLayer::GetLayerData() {
+  return ComPtr<IUnknown>(GetDataSetAdapter(GetProjectServer().Get(), *data_, ComPtr<IUnknown>(Self())).As<IStaticSet>());
+}
 // With the filter on, a record shows only when the solve context's bookkeeping links its ID to a
 // flagged control record; without bookkeeping every record shows.
 void TLayer::SetControlFilter(bool on) {
@@ -745,8 +835,21 @@ bool TLayer::HasChangedDetails(const std::string& path, int64_t recordID) {
   return details_->HasChanged(path, recordID);
 }
 ComPtr<IVariables> TLayer::SolverCache() {
-  if (solveContext_) NotYet("SolverCache");
-  return CoVariables::Create();
+  auto cache = CoVariables::Create();
+  if (!solveContext_) return cache;
+  auto add = [&](const std::string& prefix, IInterfaceMap& layers) {
+    for (int32_t i = 0; i < layers.Count(); ++i) {
+      ComPtr<ILayer> layer = QueryAs<ILayer>(layers.Value(i).Get());
+      if (!layer) continue;
+      const TStaticSet* rows = layer->GetData();
+      const bool empty = !rows || !rows->Active() || rows->IsEmpty();
+      const std::string alias = layer->GetDescription() ? layer->GetDescription()->Get_Alias() : std::string();
+      cache->Set((empty ? "{Нет данных} " : "") + prefix + alias, Variant(layer));
+    }
+  };
+  add("", *solveContext_->GetSources());
+  add("Control: ", *solveContext_->GetControlSources());
+  return cache;
 }
 std::string TLayer::ReplaceConstsInText(const std::string& text) { return mv::ReplaceConstsInText(*this, text); }
 ComPtr<ILayer> TLayer::GetHandbookForRecord(const std::string& fieldName, RecBuf record) {

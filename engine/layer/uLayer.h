@@ -22,20 +22,22 @@
 // Details (uLayerDetails.h) are opened on demand per record, kept until the layer reopens, and
 // saved inside the layer's own transaction.
 //
-// Calculating, the entity-list view, the painter and the control filter come with their own
-// units; until then those operations raise ENotImplemented.
+// The cell painter comes with the screens; until then GetPainter raises ENotImplemented.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/layer/uLayerAutomationItf.h"
 #include "engine/layer/uLayerCommitProgressItf.h"
 #include "engine/layer/uLayerControllerDelegate.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/layer/uLayerImplementatorItf.h"
 #include "engine/layer/uLayerItf.h"
 #include "engine/layer/uLayerStub.h"
+#include "engine/manager/uEntityListItf.h"
+#include "platform/belmaro/uOwnedObjectsItf.h"
 #include "platform/orvanta/uDocConditionsItf.h"
 #include "platform/orvanta/uEventedObject.h"
 
@@ -70,8 +72,11 @@ struct ILayerBoundList : virtual IObject {
   virtual ComPtr<IList> GetBoundList() = 0;
 };
 
+// Besides ILayer the layer answers the list family of its entity list (ILayerEntityListEx and the
+// interfaces it extends), every operation forwarded to the layer's entity list (GetEntityList),
+// and IOwnedObjects with the open details of its current record.
 class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, ILayerCellHints, ILayerBoundList,
-                                    ILayerImplementator> {
+                                    ILayerImplementator, ILayerAutomation, IOwnedObjects, ILayerEntityListEx> {
  public:
   // A prototype: keeps the description, lets it add its system fields, builds the nested
   // detail-fields description and customizes for the options. `systemAccess`: the layer may be
@@ -213,6 +218,40 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
   Variant GetImplementator() override;
   Variant GetNativeLayer() override;
 
+  // ILayerAutomation
+  Variant BeginExternalChanges() override;
+  void EndExternalChanges() override;
+
+  // IOwnedObjects: the open details of the current record, in the order of the detail fields,
+  // and the keys of every open detail, each followed by a blank ("15_СТРОКИ 16_СТРОКИ ").
+  ComPtr<IList> GetOwnedObjects() override;
+  std::string GetOwnedObjectNames() override;
+
+  // The list family, forwarded to the entity list (uLayerEntityListFace.cpp).
+  void Add(ComPtr<IUnknown> item) override;
+  void AddAll(IList* items) override;
+  ComPtr<IUnknown> Get(int32_t index) override;
+  void Set(int32_t index, ComPtr<IUnknown> item) override;
+  void Delete(int32_t index) override;
+  int32_t IndexOf(IUnknown* item) override;
+  int32_t Size() override;
+  bool IsEmpty() override;
+  void Clear() override;
+  ComPtr<IIterator> Iterator() override;
+  bool FindByKey(const std::vector<Variant>& keyValues, const GUID& iid, ComPtr<IUnknown>& result) override;
+  bool FindByKeyFields(const std::string& keyFields, const Variant& keyValues, const GUID& iid,
+                       ComPtr<IUnknown>& result) override;
+  ComPtr<IList> GetByFilter(const std::string& filter) override;
+  ComPtr<IList> GetByRange(const std::vector<Variant>& keyValues) override;
+  int32_t ChangeCount() override;
+  // The layer itself.
+  ComPtr<ILayer> GetLayer() override { return ComPtr<ILayer>(Self()); }
+  ComPtr<ILayer> GetSourceLayer() override { return GetLayer(); }
+  ComPtr<IEntity> CreateEntity(RecBuf buffer) override;
+  bool LocateEntity(IEntity* entity) override;
+  ComPtr<IEntity> GetCurrentEntity() override;
+  bool IsFieldRequired(const std::string& fieldName) override;
+
   // Writes the rows (through the update queries, or the handlers of "СохранениеИзменений"),
   // then the changed details and the joined layers; called by CommitUpdates inside its
   // transaction. Row errors are gathered into one message when the switch "GatherAllErrors" of
@@ -224,6 +263,10 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
   virtual ComPtr<ILayer> OpenDetail(const std::string& name, bool standalone, bool byOldValues);
   // Fires the creation events of a new detail (uLayerDetails.h).
   virtual void CreateDetail(const std::string& name, ILayer* detail, IVariables* context);
+  // Fires "СозданиеПредставленияДетализации" for the view `view` the user interface made for
+  // `detail`, a detail this layer keeps: on this layer, then on every header above it, each with
+  // the detail's path as seen from there.
+  void FireCreateDetailView(ILayer* detail, IUnknown* view);
 
   // The details this layer keeps, and the list of those with changes to save.
   TLayerDetails& Details() { return *details_; }
@@ -265,6 +308,13 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
  private:
   std::string Alias();
   ILayer* Self() { return static_cast<ILayer*>(this); }
+  // The handbook layer of the handbook field `name`, standing on the record linked to the current
+  // record; empty when no handbook record is linked. Raises "Не удалось получить справочник
+  // <name> для слоя <alias>" for a field without a handbook.
+  ComPtr<ILayer> LinkedHandbook(const std::string& name);
+  ILayerEntityListEx& EntityList();
+  // Runs the exchange macro `macroName` with the code under `codeName`, the alias and the context.
+  void RunExchangeMacro(const char* macroName, const char* codeName, const std::string& code);
   // Fires when someone listens; the parameters are made only then.
   template <class Fill>
   void FireIfHandled(std::string_view eventName, Fill fill);

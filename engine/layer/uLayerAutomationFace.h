@@ -13,9 +13,12 @@ namespace mv {
 // The ID of the dispatch interface ILayersMan of the type library "Layers".
 constexpr GUID kILayersManIID = GuidLiteral("{A9E0BDB6-B729-44D0-8BFF-D24315E26536}");
 
-// A new automation adapter over `layer` (a variant holding its IDispatch), asked from the
-// `project`'s ILayersMan. Raises "TLayer.GetImplementator: Не могу получить интерфейс ILayersMan"
-// when there is no project or it does not answer ILayersMan; the adapter's failure otherwise.
+// A new automation adapter over `layer` (a variant holding its IDispatch) asked from the
+// `project`'s ILayersMan; empty when there is no project or it does not answer ILayersMan, the
+// adapter's failure otherwise.
+Variant FindLayerAutomationFace(ILayer& layer, IUnknown* project);
+// As FindLayerAutomationFace for callers that need the adapter. Raises "TLayer.GetImplementator:
+// Не могу получить интерфейс ILayersMan" when there is no project or it does not answer ILayersMan.
 Variant MakeLayerAutomationFace(ILayer& layer, IUnknown* project);
 
 }  // namespace mv

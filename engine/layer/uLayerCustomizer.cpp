@@ -15,6 +15,7 @@
 #include "engine/layer/uFieldCharSet.h"
 #include "engine/layer/uLayerFieldsSolverItf.h"
 #include "engine/layer/uLayer.h"
+#include "engine/layer/uLayerEnumNames.h"
 #include "engine/layer/uLayerEvents.h"
 #include "engine/layer/uLayerGrid.h"
 #include "engine/manager/uLayerDescriptionItf.h"
@@ -48,9 +49,6 @@ constexpr int64_t kOperationExpression = 3;
 // A non-zero context value keeps the fields that follow a handbook's filter field when it changes.
 constexpr std::string_view kKeepReferences = "$System.НеСбрасыватьСсылки";
 constexpr int32_t kTypeMultiEnum = 18;
-
-constexpr int kEnumTextSize = 255;
-constexpr int kMultiEnumTextSize = 8192;
 
 // Dataset options every layer dataset carries: cached updates, required fields checked on post,
 // and an edit that changed nothing leaves its record unmodified.
@@ -173,7 +171,7 @@ void TLayerCustomizer::BuildFields(TStaticSet& dataset, uint8_t options) {
     const std::string name = fields->Get_FieldName();
     const int32_t type = fields->Get_FieldType();
     if ((options & LayerOptions::EnumsAsStrings) && (type == kTypeEnum || type == kTypeMultiEnum)) {
-      dataset.AddField(name, FieldType::String, type == kTypeEnum ? kEnumTextSize : kMultiEnumTextSize);
+      dataset.AddField(name, FieldType::String, type == kTypeEnum ? kEnumNameSize : kMultiEnumNamesSize);
       continue;
     }
     if (type == kTypeUndefined) throw EBaseException(kSender, "Неуказанный тип у поля " + name, "CustomizeData");

@@ -68,6 +68,18 @@ std::string PrefixedPath(const std::string& name, const std::string& path) {
   return path.empty() ? name : name + "." + path;
 }
 
+// Calls `visit`(layer, path) for `layer` and every header above it, the path growing in front by
+// the name each layer has in its header.
+template <class Visit>
+void WalkUpHeaders(ComPtr<ILayer> layer, std::string path, Visit visit) {
+  for (int depth = 0; layer && depth < kMaxHeaderChain; ++depth) {
+    visit(layer, path);
+    ComPtr<ILayer> header = layer->GetCaption();
+    if (header) path = PrefixedPath(NameInHeader(*layer, *header), path);
+    layer = header;
+  }
+}
+
 }  // namespace
 
 bool IsOwnDetailField(int32_t fieldType, const std::string& fieldName) {
@@ -339,9 +351,7 @@ void TLayerDetails::FireCreated(const std::string& name, ILayer* detail, IVariab
     params->Set_AsString("ИмяДетализации", name);
     header_.FireEvent(kCreateDetail, params.Get());
   }
-  ComPtr<ILayer> layer(&header_);
-  std::string path = name;
-  for (int depth = 0; layer && depth < kMaxHeaderChain; ++depth) {
+  WalkUpHeaders(ComPtr<ILayer>(&header_), name, [&](const ComPtr<ILayer>& layer, const std::string& path) {
     ApplyNestedFields(*layer, *detail, path);
     auto params = MakeCom<TParamValues>();
     params->Set_Value("Слой", layer);
@@ -349,10 +359,21 @@ void TLayerDetails::FireCreated(const std::string& name, ILayer* detail, IVariab
     params->Set_Value("Контекст", ComPtr<IVariables>(context));
     params->Set_AsString("ПутьДетализации", path);
     layer->Get_ConnectionPoints()->FireEvent(LayerEvent::CreateDetailCascade, params.Get());
-    ComPtr<ILayer> header = layer->GetCaption();
-    if (header) path = PrefixedPath(NameInHeader(*layer, *header), path);
-    layer = header;
-  }
+  });
+}
+
+void TLayerDetails::FireViewCreated(ILayer* detail, IUnknown* view) {
+  if (!detail) return;
+  const std::string name = NameInHeader(*detail, header_);
+  WalkUpHeaders(ComPtr<ILayer>(&header_), name, [&](const ComPtr<ILayer>& layer, const std::string& path) {
+    auto params = MakeCom<TParamValues>();
+    params->Set_Value("Слой", layer);
+    params->Set_Value("Детализация", ComPtr<ILayer>(detail));
+    params->Set_Value("Контекст", detail->GetContextParams());
+    params->Set_AsString("ПутьДетализации", path);
+    params->Set_Value("Представление", ComPtr<IUnknown>(view));
+    layer->Get_ConnectionPoints()->FireEvent(LayerEvent::CreateDetailView, params.Get());
+  });
 }
 
 // --- the link ---
@@ -523,12 +544,24 @@ void TLayerDetails::Close() {
   open_.clear();
 }
 
-void TLayerDetails::CancelRecordDetails() {
+std::vector<ComPtr<ILayer>> TLayerDetails::KeptForCurrentRecord() {
+  std::vector<ComPtr<ILayer>> details;
   TStaticSet& data = *header_.GetData();
-  if (!data.Active() || data.IsEmpty()) return;
+  if (!data.Active() || data.IsEmpty()) return details;
   for (const std::string& name : SplitText(Names(0), ','))
     if (auto kept = open_.find(KeyOf(data.ActiveBuffer(), name)); !name.empty() && kept != open_.end())
-      kept->second->Rollback(true);
+      details.push_back(kept->second);
+  return details;
+}
+
+void TLayerDetails::CancelRecordDetails() {
+  for (const ComPtr<ILayer>& detail : KeptForCurrentRecord()) detail->Rollback(true);
+}
+
+ComPtr<IList> TLayerDetails::RecordDetails() {
+  auto list = MakeCom<TArrayList>();
+  for (const ComPtr<ILayer>& detail : KeptForCurrentRecord()) list->Add(detail);
+  return list;
 }
 
 bool TLayerDetails::AnyPending() {
@@ -588,9 +621,7 @@ std::string TLayerDetails::CreateTabs() {
   std::string result = "*";
   auto params = MakeCom<TParamValues>();
   params->Set_Value("СлойНадЗакладками", ComPtr<ILayer>(&header_));
-  ComPtr<ILayer> layer(&header_);
-  std::string path;
-  for (int depth = 0; layer && depth < kMaxHeaderChain; ++depth) {
+  WalkUpHeaders(ComPtr<ILayer>(&header_), "", [&](const ComPtr<ILayer>& layer, const std::string& path) {
     params->Set_Value("Слой", layer);
     params->Set_AsString("ПутьДетализации", path);
     layer->Get_ConnectionPoints()->FireEvent(kCreateTabs, params.Get());
@@ -598,10 +629,7 @@ std::string TLayerDetails::CreateTabs() {
       result = names;
       params->Set_AsString("ИменаДеталей", "");
     }
-    ComPtr<ILayer> header = layer->GetCaption();
-    if (header) path = PrefixedPath(NameInHeader(*layer, *header), path);
-    layer = header;
-  }
+  });
   return result;
 }
 

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/layer/uLayerItf.h"
 #include "platform/orvanta/uControllerItf.h"
@@ -60,6 +61,10 @@ class TLayerDetails {
   // "Ошибка при настройке вложенной детализации по пути <path>:" and the cause, such as "не
   // найдено поле <field> для слоя $this".
   void FireCreated(const std::string& name, ILayer* detail, IVariables* context);
+  // "СозданиеПредставленияДетализации" for the view made for a kept detail, on the header and on
+  // every header above it with the detail's path ("Слой", "Детализация", "Контекст" the detail's
+  // context params, "ПутьДетализации", "Представление").
+  void FireViewCreated(ILayer* detail, IUnknown* view);
   // A kept detail only; empty when it is not open.
   ComPtr<ILayer> GetByID(int64_t recordID, const std::string& name);
   // Forgets a kept detail. Raises "TLayer.DeleteDetailByID: деталь содержит несохраненные
@@ -70,6 +75,8 @@ class TLayerDetails {
   void Close();
   // Rolls back every kept detail of the current record.
   void CancelRecordDetails();
+  // A new list of the kept details of the current record, in the order of the detail fields.
+  ComPtr<IList> RecordDetails();
   // The detail field names, comma-separated in description order, whose kind k has the bit
   // (1 << k) in `kinds`; 0 gives every detail field.
   std::string Names(uint32_t kinds);
@@ -122,6 +129,7 @@ class TLayerDetails {
   void ConnectListeners(ILayer* detail);
   void DisconnectListeners(ILayer* detail);
   bool IsChanged(ILayer* detail);
+  std::vector<ComPtr<ILayer>> KeptForCurrentRecord();
   int64_t PendingRowCount();
 
   TLayer& header_;

@@ -110,11 +110,17 @@ struct ILayer : virtual IEventedObject {
   virtual void ApplyUpdates() = 0;
   // Reverts the current record's cached change and rolls back its open details.
   virtual void RevertRecord() = 0;
+  // Run the layer solver's macro "Импорт" / "Экспорт" of the module
+  // "Ресурсы\Макросы\Слои\ЭкспортИмпортДанных" with "ImportCode" / "ExportCode" = the code,
+  // "LayerAlias", "LayerContext" (the context params) and "LayerData" (the data). Raise
+  // EClassNotSupported without a solver.
   virtual void ImportData(const std::string& code) = 0;
   virtual void ExportData(const std::string& code) = 0;
   // The restriction of the layer's query: the join text (in out) and the filter text.
   virtual void BuildQueryFilter(IVariables* contextParams, std::string& joinText, std::string& filterText) = 0;
-  // Fills `target` with the layer's rows with enumeration values as their names.
+  // Fills `target` (its fields replaced) with the layer's rows, enumeration fields (types 8 and
+  // 18) made text fields holding the names of their values (uLayerEnumNames.h). Raises
+  // "TLayer.CalcEnums: в ss требуется TStaticSet" without a target.
   virtual void CalcEnums(TStaticSet* target) = 0;
 
   // --- details ---
@@ -127,6 +133,7 @@ struct ILayer : virtual IEventedObject {
   virtual ComPtr<ILayer> GetCaption() = 0;
   // Detail field names, comma-separated, whose detail kind (1..8) is in `kinds` (0: all).
   virtual std::string GetDetailsNames(uint32_t kinds) = 0;
+  // The number of reference fields (type 13) of the description.
   virtual int32_t GetReferenceFieldsCount() = 0;
   // A cached detail only; empty when not open.
   virtual ComPtr<ILayer> GetDetailByID(int64_t recordID, const std::string& name) = 0;
@@ -155,11 +162,14 @@ struct ILayer : virtual IEventedObject {
   // --- kind of layer ---
   virtual bool IsLayerDataClass() = 0;
   virtual bool IsCalculatedLayer() = 0;
+  // A layer-data-class layer, neither calculated nor generalized, one of whose solve operations
+  // (pump or expression) inserts records from a source layer: it shows a fixed set of lines.
   virtual bool IsFixedLineLayer() = 0;
 
   // --- data, description, context ---
   virtual TStaticSet* GetData() = 0;
-  // The data as a COM static set (IStaticSet).
+  // A new dataset adapter over the data (IStaticSet, platform/tarvel5/uDataSetAdapter.h) made for
+  // the host project; it keeps the layer alive.
   virtual ComPtr<IUnknown> GetLayerData() = 0;
   virtual ComPtr<ILayerDescription> GetDescription() = 0;
   virtual ComPtr<ILayerCustomizer> GetCustomizer() = 0;
@@ -191,7 +201,10 @@ struct ILayer : virtual IEventedObject {
   virtual bool GetUpdatesPending() = 0;
   virtual ComPtr<ILayerStub> GetLayerStub() = 0;
   virtual bool HasChangedDetails(const std::string& path, int64_t recordID) = 0;
-  // The layers of the solve context as a variables collection (names only).
+  // The layers of the solve context as a new variables collection: each source under its alias,
+  // each controlled layer the calculation fed under "Control: " and its alias, a layer without
+  // rows named with "{Нет данных} " in front; the values are the layers. Empty without a solve
+  // context.
   virtual ComPtr<IVariables> SolverCache() = 0;
   // The text with the layer's constants put in (uLayerTextConstants.h). Text only: the values go
   // in as they are, so a text that becomes SQL binds its values instead.
@@ -217,8 +230,12 @@ struct ILayer : virtual IEventedObject {
   virtual bool HasPainter() = 0;
   // The cell painter (ILayerPainter), made on first use.
   virtual ComPtr<IUnknown> GetPainter() = 0;
-  // A field of the data ("Сумма") or of the handbook linked to the current record
-  // ("Справочник.Поле").
+  // A field of the data ("Сумма") or of the handbook record linked to the current record through
+  // the handbook field before the point ("Справочник.Поле"). Reading gives Null when no handbook
+  // record is linked; writing then raises "Текущая запись не связана с записью справочника
+  // <name>". A name without a handbook raises "Не удалось получить справочник <name> для слоя
+  // <alias>". Writing a field of the data needs the data in edit; writing a handbook field puts
+  // the handbook's record in edit (posting it is the caller's).
   virtual Variant GetFieldValue(const std::string& path) = 0;
   virtual void SetFieldValue(const std::string& path, const Variant& value) = 0;
   // The progress reporter of a save, shared down to the details.

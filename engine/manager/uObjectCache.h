@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/belmaro/uBaseObject.h"
+#include "platform/belmaro/uOwnedObjectsItf.h"
 #include "platform/orvanta/uControllerItf.h"
 
 namespace mv {
@@ -45,14 +46,6 @@ struct IObjectCache : virtual IObject {
   virtual int32_t GetOwnedCount() = 0;
 };
 
-// The objects an object owns.
-struct IOwnedObjects : virtual IUnknown {
-  MV_INTERFACE("{BD8BC9E0-3AFE-4065-B446-A492CE6EB169}", IUnknown);
-  virtual ComPtr<IList> GetOwnedObjects() = 0;
-  // Their internal object names joined by ";" (empty names skipped).
-  virtual std::string GetOwnedObjectNames() = 0;
-};
-
 class TObjectCache : public ComImplements<TBaseObject, IObjectCache, IOwnedObjects, IRefreshable> {
  public:
   TObjectCache();
@@ -68,6 +61,8 @@ class TObjectCache : public ComImplements<TBaseObject, IObjectCache, IOwnedObjec
   ComPtr<IObject> GetOwnedObject(int32_t index) override;
   int32_t GetOwnedCount() override { return static_cast<int32_t>(owned_.size()); }
 
+  // IOwnedObjects: the owned objects and their internal object names joined by
+  // ";" (empty names skipped).
   ComPtr<IList> GetOwnedObjects() override;
   std::string GetOwnedObjectNames() override;
   void Refresh() override { Clear(); }

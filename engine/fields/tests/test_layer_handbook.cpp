@@ -10,6 +10,7 @@
 
 #include <gmock/gmock.h>
 
+#include "engine/components/tests/uControllerTestUtils.h"
 #include "engine/components/tests/uMetadataFixture.h"
 #include "engine/components/uAssignParamsDelegate.h"
 #include "engine/components/uVariablesUtils.h"
@@ -27,6 +28,7 @@
 #include "platform/zelmar5/uParsers.h"
 
 using namespace mv;
+using mv::testing::FailureOf;
 using mv::testing::MakeController;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -333,6 +335,26 @@ TEST_F(LayerHandbook, TheLayerFindsTheHandbookRecordOfALineForTheReferenceAndIts
   EXPECT_FALSE(found) << "line 8's code 9999 is not in the handbook";
   EXPECT_FALSE(lines_->GetHandbookForRecord("Сумма", kNoBuffer)) << "a field without a handbook";
   EXPECT_FALSE(lines_->GetHandbookForRecord("Нет", kNoBuffer));
+}
+
+TEST_F(LayerHandbook, AFieldPathThroughAHandbookFieldReachesTheLinkedHandbookRecord) {
+  GoToLine(5);
+  EXPECT_EQ(lines_->GetFieldValue("КБК.Наименование").AsString(), "Культура");
+  EXPECT_EQ(lines_->GetFieldValue("Наименование.Код").AsString(), "0801") << "a dependent field's main handbook";
+  GoToLine(8);
+  EXPECT_TRUE(lines_->GetFieldValue("КБК.Наименование").IsNull()) << "code 9999 is in no handbook record";
+  EXPECT_EQ(FailureOf([&] { lines_->SetFieldValue("КБК.Наименование", Variant("x")); }),
+            "Текущая запись не связана с записью справочника КБК");
+  EXPECT_EQ(FailureOf([&] { lines_->GetFieldValue("Сумма.Код"); }),
+            "Не удалось получить справочник Сумма для слоя Бюджет.Строки");
+
+  GoToLine(1);
+  ComPtr<ILayer> handbook = lines_->GetHandbookForRecord("КБК", kNoBuffer);
+  lines_->SetFieldValue("КБК.Наименование", Variant("Дошкольное образование"));
+  EXPECT_EQ(handbook->GetData()->State(), DataSetState::Edit);
+  EXPECT_EQ(handbook->GetData()->FieldByName("Наименование").AsString(), "Дошкольное образование");
+  EXPECT_EQ(handbook->GetData()->FieldByName("Код").AsString(), "0701");
+  handbook->GetData()->Cancel();
 }
 
 TEST_F(LayerHandbook, LocatingSkipsNullKeysOnlyWhenAsked) {

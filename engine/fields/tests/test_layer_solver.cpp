@@ -242,6 +242,42 @@ TEST_F(SolverTest, TheControlSourceStandsInForTheSourceOfItsAlias) {
   EXPECT_TRUE(layer->GetSolveContext()->IsControlledLayer(control.Get()));
 }
 
+TEST_F(SolverTest, TheSolverCacheNamesTheLayersOfTheLastCalculation) {
+  auto names = [](IVariables& cache) {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < cache.Count(); ++i) out.push_back(cache.NameAt(i));
+    return out;
+  };
+  ComPtr<ILayer> layer = Calculated("Бюджет.Итоги");
+  ComPtr<IVariables> cache = layer->SolverCache();
+  EXPECT_THAT(names(*cache), ::testing::ElementsAre("Бюджет.Расходы"));
+  EXPECT_EQ(cache->Get("Бюджет.Расходы").AsInterface<ILayer>().Get(),
+            layer->GetSolveContext()->GetSourceLayer("Бюджет.Расходы").Get());
+
+  ComPtr<ILayer> control = OpenSource(*manager_, [](TStaticSet& d) { return d.FieldByName("Год").AsInteger() == 2026; });
+  layer->CalculateWithControl(control.Get(), false);
+  cache = layer->SolverCache();
+  EXPECT_THAT(names(*cache), ::testing::ElementsAre("Бюджет.Расходы", "Control: Бюджет.Расходы"));
+  EXPECT_EQ(cache->Get("Control: Бюджет.Расходы").AsInterface<ILayer>().Get(), control.Get());
+
+  ComPtr<ILayer> empty = OpenSource(*manager_, [](TStaticSet&) { return false; });
+  layer->CalculateWithControl(empty.Get(), false);
+  EXPECT_THAT(names(*layer->SolverCache()), ::testing::Contains("{Нет данных} Бюджет.Расходы"));
+}
+
+TEST_F(SolverTest, ALayerDataLayerWhoseFormulasInsertLinesFromASourceIsFixedLine) {
+  struct TCase {
+    const char* alias;
+    bool fixed;
+  };
+  for (const TCase& c : std::vector<TCase>{{"Бюджет.СтрокиФормы", true},
+                                           {"Бюджет.ОбобщённыеСтроки", false},  // generalized
+                                           {"Бюджет.ПоляФормы", false},         // reads a source, inserts nothing
+                                           {"Бюджет.Итоги", false},             // calculated
+                                           {"Бюджет.Расходы", false}})          // not of the layer-data class
+    EXPECT_EQ(manager_->CreateLayer(Variant(c.alias))->IsFixedLineLayer(), c.fixed) << c.alias;
+}
+
 TEST_F(SolverTest, AHandlerMayHandTheSourceAndSeesTheSourceContext) {
   ComPtr<ILayer> given = OpenSource(*manager_, [](TStaticSet& d) { return d.FieldByName("КБК").AsString() == "0702"; });
   ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Бюджет.Итоги"));
@@ -295,6 +331,22 @@ TEST_F(SolverTest, LayerMacrosRunBeforeAndAfterTheCalculation) {
   EXPECT_EQ(marks, (std::vector<std::string>{"Первый", "Второй"}));
   EXPECT_FALSE(Solver().RunLayerMacros(Calculated("Бюджет.Итоги").Get(), nullptr, nullptr, false))
       << "a layer without macros runs none";
+}
+
+TEST_F(SolverTest, ImportAndExportRunTheExchangeMacrosWithTheCodeAliasContextAndData) {
+  for (auto [name, code] : {std::pair{"Импорт", "ImportCode"}, std::pair{"Экспорт", "ExportCode"}})
+    StoreMacro(std::string("Бюджет\\Ресурсы\\Макросы\\Слои\\ЭкспортИмпортДанных\\") + name,
+               std::string(name) + "(П: вариант);\nпеременные К, Д: вариант;\nначало\n" +
+                   "  К := П.Значение(\"LayerContext\");\n  Д := П.Значение(\"LayerData\");\n" + "  К.Значение(\"" +
+                   name + "\") := П.Значение(\"" + code + "\") + \"/\" + П.Значение(\"LayerAlias\");\n" +
+                   "  К.Значение(\"Строк\") := Д.RecordCount;\nконец.");
+  ComPtr<ILayer> layer = OpenSource(*manager_);
+  layer->ImportData("И-1");
+  layer->ExportData("Э-2");
+  ComPtr<IVariables> context = layer->GetContextParams();
+  EXPECT_EQ(context->Get("Импорт").AsString(), "И-1/Бюджет.Расходы");
+  EXPECT_EQ(context->Get("Экспорт").AsString(), "Э-2/Бюджет.Расходы");
+  EXPECT_EQ(context->Get("Строк").AsInt32Or(-1), 4) << "the macro sees the layer's rows";
 }
 
 TEST_F(SolverTest, ARecordIsRecalculatedByOneOperation) {

@@ -209,6 +209,23 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, Field
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition, Formula1)
   VALUES (183, 18, 'Кратно', 4, 1, 0, 3, '''Сумма * <!--Множитель--1-->''');
 
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (19, 'Строки формы', 'LayerData', 'Бюджет.СтрокиФормы');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (191, 19, 'Год', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition, Formula1)
+  VALUES (192, 19, 'Итог', 4, 3, 0, 2, 'Сумма("Бюджет.Расходы", "Сумма", "Год")');
+INSERT INTO Layers (ID, Name, TableName, Alias, Version) VALUES (20, 'Обобщённые строки', 'LayerData',
+  'Бюджет.ОбобщённыеСтроки', 'generalized');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (201, 20, 'Год', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition, Formula1)
+  VALUES (202, 20, 'Итог', 4, 3, 0, 2, 'Сумма("Бюджет.Расходы", "Сумма", "Год")');
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (21, 'Поля формы', 'LayerData', 'Бюджет.ПоляФормы');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (211, 21, 'Год', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition, Formula1)
+  VALUES (212, 21, 'Итог', 4, 3, 0, 2, 'Поле("Бюджет.Расходы", "Сумма", "Год")');
+
 INSERT INTO Layers (ID, Name, TableName, Alias, MacrosName) VALUES (14, 'Макросы', 'CalcData', 'Бюджет.Макросы',
   ' Первый, +Второй ');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition)

@@ -951,3 +951,19 @@ TEST_F(LayerTest, TheAutomationFaceIsAskedFromTheProjectsLayersMan) {
     }
   }
 }
+
+TEST_F(LayerTest, ExternalChangesGetTheAutomationFaceAndAreAlwaysAnnounced) {
+  auto layer = MakeLayer();
+  Record(*layer, {LayerEvent::BeginChanges, LayerEvent::EndChanges});
+  auto automation = QueryAs<ILayerAutomation>(static_cast<ILayer*>(layer.Get()));
+  ASSERT_TRUE(automation);
+  EXPECT_TRUE(automation->BeginExternalChanges().IsEmpty()) << "the project offers no ILayersMan";
+  automation->EndExternalChanges();
+
+  auto project = MakeCom<TProjectWithLayersMan>();
+  ObjectFactory()->UnregisterObject("TLayersManager");
+  ObjectFactory()->RegisterObject("TLayersManager", MakeCom<TManagerStub>(project));
+  EXPECT_EQ(automation->BeginExternalChanges().AsString(), "адаптер");
+  automation->EndExternalChanges();
+  EXPECT_THAT(fired, ElementsAre("НачалоИзменений", "ОкончаниеИзменений", "НачалоИзменений", "ОкончаниеИзменений"));
+}

@@ -189,6 +189,41 @@ TEST_F(LayerDetails, NestedDetailsReportTheirPathsAndChangesUpTheChainAndSaveWit
   EXPECT_FALSE(header_->GetUpdatesPending());
 }
 
+TEST_F(LayerDetails, TheViewOfANestedDetailIsAnnouncedUpTheHeaderChain) {
+  GoTo(1);
+  ComPtr<ILayer> lines = header_->GetDetail("Строки", false, false);
+  ASSERT_TRUE(lines->GetData()->Locate("ID", Variant(11)));
+  ComPtr<ILayer> sublines = lines->GetDetail("Подстроки", false, false);
+  auto view = MakeCom<TBaseObject>();
+  std::vector<std::string> seen;
+  for (ILayer* layer : {header_.Get(), lines.Get()})
+    layer->ConnectController("СозданиеПредставленияДетализации", MakeController([&, layer](IParamValues* p) {
+      EXPECT_TRUE(SameObject(p->Get_AsItf("Слой").Get(), layer));
+      EXPECT_TRUE(SameObject(p->Get_AsItf("Детализация").Get(), sublines.Get()));
+      EXPECT_TRUE(SameObject(p->Get_AsItf("Контекст").Get(), sublines->GetContextParams().Get()));
+      EXPECT_TRUE(SameObject(p->Get_AsItf("Представление").Get(), view.Get()));
+      seen.push_back(layer->GetDescription()->Get_Alias() + ":" + p->Get_AsString("ПутьДетализации"));
+    }));
+  dynamic_cast<TLayer&>(*lines).FireCreateDetailView(sublines.Get(), view.Get());
+  EXPECT_THAT(seen, ::testing::ElementsAre("Док.Строки:Подстроки", "Док:Строки.Подстроки"));
+}
+
+TEST_F(LayerDetails, TheOpenDetailsOfTheCurrentRecordAreTheHeadersOwnedObjects) {
+  auto owned = QueryAs<IOwnedObjects>(header_.Get());
+  ASSERT_TRUE(owned);
+  GoTo(2);
+  ComPtr<ILayer> otherLines = header_->GetDetail("Строки", false, false);
+  GoTo(1);
+  EXPECT_EQ(owned->GetOwnedObjects()->Size(), 0) << "nothing open for this record yet";
+  ComPtr<ILayer> notes = header_->GetDetail("Примечания", false, false);
+  ComPtr<ILayer> lines = header_->GetDetail("Строки", false, false);
+  ComPtr<IList> details = owned->GetOwnedObjects();
+  ASSERT_EQ(details->Size(), 2);
+  EXPECT_TRUE(SameObject(details->Get(0).Get(), lines.Get())) << "in the order of the detail fields";
+  EXPECT_TRUE(SameObject(details->Get(1).Get(), notes.Get()));
+  EXPECT_EQ(owned->GetOwnedObjectNames(), "1_ПРИМЕЧАНИЯ 1_СТРОКИ 2_СТРОКИ ");
+}
+
 TEST_F(LayerDetails, AnotherLayerIsFilteredToTheDetailRowsOfTheCurrentRecord) {
   // The filter built from restrictions (the data-forming controller) as far as this link needs.
   ControllersFactory()->Registrator()->RegisterInstance(
