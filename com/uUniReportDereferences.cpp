@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/components/uProjectUtils.h"
+#include "engine/components/uVariablesUtils.h"
 #include "engine/fields/uCommonUtils.h"
 #include "engine/manager/uLayersEntityManager.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -276,8 +277,12 @@ ComPtr<IReportDereferences> GetReportDereferences(ComPtr<ILayersManager> manager
   ComPtr<ILayersManagerProject> bound = QueryAs<ILayersManagerProject>(manager);
   ComPtr<IReportDereferences> own = QueryAs<IReportDereferences>(bound ? bound->GetProject() : nullptr);
   if (!own) throw EBaseException(kClassName, "TLayersMan.Get_Derefernce: Не могу получить Pather");
-  return MakeCom<TUniReportDereferences>(std::move(manager), std::move(own),
-                                         layer ? layer->GetContextParams() : ComPtr<IVariables>());
+  // The layer's handlers of "ПередачаПараметров" choose what of its context the codes see.
+  ComPtr<IVariables> variables;
+  if (layer)
+    variables = CreateContextForLayer(QueryAs<IObject>(layer).Get(), layer->GetContextParams().Get(),
+                                      QueryAs<IConnectionPoints>(layer).Get());
+  return MakeCom<TUniReportDereferences>(std::move(manager), std::move(own), std::move(variables));
 }
 
 }  // namespace mv

@@ -87,8 +87,9 @@ class TUniReportDereferences
 };
 
 // The dereference object of the layers manager's project: the project's own report dereference
-// object (the project answers IReportDereferences) wrapped, the variables of `layer`'s context
-// (none without a layer) completing the layer codes' parameters. Raises "TLayersMan.Get_Derefernce:
+// object (the project answers IReportDereferences) wrapped, with variables completing the layer
+// codes' parameters: for a `layer`, a new collection its handlers of "ПередачаПараметров" fill
+// from its context (assignment variant 1); none without a layer. Raises "TLayersMan.Get_Derefernce:
 // Не могу получить Pather" when the project has no report dereference object.
 ComPtr<IReportDereferences> GetReportDereferences(ComPtr<ILayersManager> manager, ILayer* layer);
 

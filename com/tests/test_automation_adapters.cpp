@@ -497,6 +497,11 @@ TEST_F(AutomationAdapters, ARegisterIsALayerLateBoundAndARegisterThroughItsInter
   auto adapter = MakeLayerRegisterAdapter(owner_.Get(), ComPtr<IUnknown>(static_cast<ILayerRegister*>(engineRegister.Get())));
   EXPECT_EQ(Call(*adapter, "LayerId").AsInt32(), 7) << "late bound: the layer's members";
   EXPECT_EQ(QueryAs<ILayerRegister>(adapter.Get()).Get(), static_cast<ILayerRegister*>(engineRegister.Get()));
+  void* byPublishedID = nullptr;
+  ASSERT_EQ(adapter->QueryInterface(ParseGuid("{AEADE699-62BD-4B14-9B00-D2B7BC635ABB}"), &byPublishedID), S_OK)
+      << "the register interface as other components ask for it";
+  auto published = ComPtr<ILayerRegister>::Attach(static_cast<ILayerRegister*>(byPublishedID));
+  EXPECT_EQ(published.Get(), static_cast<ILayerRegister*>(engineRegister.Get()));
   EXPECT_EQ(QueryAs<ILayer>(adapter.Get()).Get(), layer.Get());
   EXPECT_EQ(QueryAs<IObject>(adapter.Get())->ToString(), "TLayerRegisterAdapter");
   EXPECT_TRUE(QueryAs<ILayerImplementator>(adapter.Get())->GetImplementator().IsEmpty());

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include "com/uUniReportDereferences.h"
+#include "engine/components/uVariablesUtils.h"
 #include "engine/manager/tests/uEntitiesFixture.h"
 #include "platform/orvanta/tests/uTestControllers.h"
 #include "platform/orvanta/uController.h"
@@ -258,13 +259,22 @@ TEST_F(ReportDereferences, TheProjectGivesItsOwnObjectAndALayerItsVariablesAndSc
   const std::vector<ComPtr<ILayer>>& shown = ShowLayers();
   ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Orders"));
   layer->GetContextParams()->Set("ГодОтчета", Variant(2006));
+  layer->GetContextParams()->Set("Вид", Variant("не передается"));
+  std::vector<int32_t> variants;
+  layer->ConnectController("ПередачаПараметров", mv::testing::MakeController([&](IParamValues* params) {
+                             auto event = params->Get_AsItf("ОписаниеПередачи").As<IAssignParamsEvent>();
+                             variants.push_back(event->GetAssignVariant());
+                             CopyAssignParam(event.Get(), "ГодОтчета");
+                           }));
   ComPtr<IDispatch> mapper = QueryAs<IDispatch>(GetReportDereferences(manager_, layer.Get()));
   ASSERT_TRUE(mapper);
+  EXPECT_THAT(variants, ElementsAre(1)) << "the layer's handlers pass what the codes may see";
 
   std::vector<Variant> args{Variant("Слои[Orders@Year,Num].Sum[$Layer.Год=<ГодОтчета>,$Debug.ShowData=1]")};
   EXPECT_EQ(mapper->Invoke("SelectCode", DispatchKind::Method, args), Variant(true));
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0]->GetContextParams()->Get("$Layer.Год"), Variant("2006"));
+  EXPECT_FALSE(shown[0]->GetContextParams()->Has("Вид")) << "what no handler passed stays with the layer";
   args = {Variant("2006,17")};
   EXPECT_EQ(mapper->Invoke("dereference", DispatchKind::Method, args), Variant(300.0));
 

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "engine/dataaccess/uSqlNames.h"
+#include "engine/manager/uLayerFieldsDescription.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uText.h"
 #include "platform/zelmar5/uStaticSet.h"
@@ -104,23 +105,16 @@ class TSelectWriter {
 
   bool Grouped() const { return grouping_ || !groupByNames_.empty(); }
 
-  bool InGroupBy(const TSelectField& field) const {
-    for (const auto& name : groupByNames_)
-      if (SameText(name, field.fieldName)) return true;
-    return false;
-  }
-
   // The aggregate the caller asked for this field; empty for none.
   std::string AggregateOf(const TSelectField& field) const {
     if (!aggregates_ || !aggregates_->Has(field.fieldName)) return {};
     return CheckAggregate(aggregates_->Get(field.fieldName).AsString());
   }
 
-  // A column read plainly, by the caller's aggregate, or as MAX when grouped by other fields. A
-  // field that is itself grouped is read plainly: summing a grouped column gives nonsense.
+  // A column read plainly, by the caller's aggregate, or, under a group-by list, as MAX: the
+  // grouped columns too, whose MAX is their one value in the group.
   std::string ColumnExpression(const TSelectField& field, const std::string& column, bool& aggregated) const {
     aggregated = false;
-    if (InGroupBy(field)) return "ld." + column;
     if (std::string aggregate = AggregateOf(field); !aggregate.empty()) {
       aggregated = true;
       return aggregate + "(ld." + column + ") as " + column;
@@ -170,7 +164,8 @@ class TSelectWriter {
     if (IsNotInTable(field)) {
       sql_ += " cast(null as " + SqlCastTypeOfFieldType(field.fieldType) + ") " + column + "," + kCrLf;
     } else if (IsBlob(field) && Grouped()) {
-      // Blobs can be neither grouped nor aggregated: grouped rows have none.
+      // The database can neither group nor aggregate blobs: grouped rows read them as typed
+      // nulls.
       sql_ += " cast(null as " + SqlCastTypeOfFieldType(field.fieldType) + ") " + column + "," + kCrLf;
     } else if (IsBlob(field)) {
       WriteBlob(field);
@@ -193,10 +188,7 @@ class TSelectWriter {
     std::string list;
     for (const auto& name : groupByNames_) {
       const TSelectField* field = FindField(source_, name);
-      if (!field)
-        throw EBaseException(kSender,
-                             "Неизвестное поле \"" + name + "\" в условии группировки по слою " + source_.name,
-                             "BuildSelectSQL");
+      if (!field) throw FieldNotFoundError(name);
       for (const auto& column : Columns(*field)) list += (list.empty() ? "ld." : ",ld.") + column;
     }
     return list + "," + kCrLf;

@@ -63,7 +63,9 @@ std::string SqlCastTypeOfFieldType(int32_t fieldType);
 // that reads it ("sum", "min", "max", "avg", "count", "list"); `grouping` groups by the role 1
 // and 2 columns; `groupBy` (a comma list of field names) groups by those fields instead;
 // `fieldList` (comma list of column names) replaces the generated column list.
-// Raises "Неизвестное поле \"X\" в условии группировки по слою <name>" for an unknown group-by field.
+// Under a group-by list every column is read as MAX unless an aggregate is asked for it.
+// Raises the description's "TLayerFieldsDescription.FindByName: описание поля с именем X не
+// найдено" for an unknown group-by field.
 std::string BuildSelectSQL(const TSelectSource& source, IVariables* aggregates, bool grouping,
                            const std::string& groupBy, const std::string& fieldList);
 

@@ -59,9 +59,14 @@ bool TUpdateAfterModifyProcessor::ProcessQuery(IUpdateQuery* query, RecBuf data,
   const std::vector<std::string> columns = fieldMap->Names();
   std::string list;
   for (const std::string& column : columns) list += (list.empty() ? "" : ",") + CheckSqlName(column, "поля");
+  if (id.IsNull()) return true;
+  // The ID is the record's integer: written in decimal it cannot change the statement.
   TStaticSet stored;
-  queryManager_->FetchInto("select " + list + " from " + CheckSqlTableName(table->GetTableName()) + " where ID = ?",
-                           {id}, stored);
+  stored.SetQueryManager(queryManager_);
+  stored.SetSQL("[PumpData] {select " + list + " from " + CheckSqlTableName(table->GetTableName()) +
+                " where ID = " + std::to_string(id.AsInt64()) + "}");
+  stored.Open();
+  stored.SetQueryManager({});
   if (stored.RecordCount() != 1) return true;
   stored.First();
   for (const std::string& column : columns)

@@ -59,6 +59,14 @@ class TLayerIntegerFieldType : public TLayerFieldTypeBase {
     field.SetEditMask(fields.Get_Mask());
     return field;
   }
+
+ protected:
+  // A record of another layer (13) and the detail fields (14, 19) are shown in hidden columns.
+  static TGridColumn& AddHiddenColumn(IGridColumns& columns, ILayerFieldsDescription& fields) {
+    TGridColumn& column = AddCommonColumn(columns, fields);
+    IncludeOrdinal(column.options, ColumnOption::Hidden);
+    return column;
+  }
 };
 
 class TLayerFlagFieldType : public TLayerIntegerFieldType {
@@ -156,13 +164,19 @@ class TLayerMultiEnumFieldType : public TLayerIntegerFieldType {
   }
 };
 
-// A record of another layer (13) and the detail fields (14, 19): shown in hidden columns.
-class TLayerHiddenColumnIntegerType : public TLayerIntegerFieldType {
+class TLayerRefFieldType : public TLayerIntegerFieldType {};
+
+class TLayerReferenceFieldType : public TLayerIntegerFieldType {
  public:
   TGridColumn& AddColumn(IGridColumns& columns, ILayerFieldsDescription& fields, TEnumStore*) override {
-    TGridColumn& column = AddCommonColumn(columns, fields);
-    IncludeOrdinal(column.options, ColumnOption::Hidden);
-    return column;
+    return AddHiddenColumn(columns, fields);
+  }
+};
+
+class TLayerDetailFieldType : public TLayerIntegerFieldType {
+ public:
+  TGridColumn& AddColumn(IGridColumns& columns, ILayerFieldsDescription& fields, TEnumStore*) override {
+    return AddHiddenColumn(columns, fields);
   }
 };
 
@@ -233,6 +247,16 @@ class TLayerStringFieldType : public TLayerFieldTypeBase {
 
  private:
   std::u32string validChars_;
+};
+
+class TLayerIntToStrFieldType : public TLayerStringFieldType {
+ public:
+  TLayerIntToStrFieldType() : TLayerStringFieldType(kSignedDigits) {}
+};
+
+class TLayerDocumentNumberFieldType : public TLayerStringFieldType {
+ public:
+  TLayerDocumentNumberFieldType() : TLayerStringFieldType(kRomanNumberChars) {}
 };
 
 class TLayerMultiNumericFieldType : public TLayerStringFieldType {
@@ -464,17 +488,17 @@ TLayerFieldTypes::TLayerFieldTypes() {
   RegisterFieldType(6, std::make_unique<TLayerClsFieldType>());
   RegisterFieldType(7, std::make_unique<TLayerFlagFieldType>());
   RegisterFieldType(8, std::make_unique<TLayerEnumFieldType>());
-  RegisterFieldType(9, std::make_unique<TLayerIntegerFieldType>());
-  RegisterFieldType(10, std::make_unique<TLayerStringFieldType>(kSignedDigits));
+  RegisterFieldType(9, std::make_unique<TLayerRefFieldType>());
+  RegisterFieldType(10, std::make_unique<TLayerIntToStrFieldType>());
   RegisterFieldType(11, std::make_unique<TLayerDateTimeFieldType>());
-  RegisterFieldType(12, std::make_unique<TLayerStringFieldType>(kRomanNumberChars));
-  RegisterFieldType(13, std::make_unique<TLayerHiddenColumnIntegerType>());
-  RegisterFieldType(14, std::make_unique<TLayerHiddenColumnIntegerType>());
+  RegisterFieldType(12, std::make_unique<TLayerDocumentNumberFieldType>());
+  RegisterFieldType(13, std::make_unique<TLayerReferenceFieldType>());
+  RegisterFieldType(14, std::make_unique<TLayerDetailFieldType>());
   RegisterFieldType(15, std::make_unique<TLayerIntegerFieldType>());
   RegisterFieldType(16, std::make_unique<TLayerBlobFieldType>());
   RegisterFieldType(17, std::make_unique<TLayerTextBlobFieldType>());
   RegisterFieldType(18, std::make_unique<TLayerMultiEnumFieldType>());
-  RegisterFieldType(19, std::make_unique<TLayerHiddenColumnIntegerType>());
+  RegisterFieldType(19, std::make_unique<TLayerDetailFieldType>());
   RegisterFieldType(20, std::make_unique<TLayerMultiNumericFieldType>());
   RegisterFieldType(23, std::make_unique<TLayerBCDFieldType>());
   RegisterFieldType(24, std::make_unique<TLayerMemoFieldType>());

@@ -1052,8 +1052,22 @@ void TLayer::BuildRestriction(IVariables* contextParams, std::string& joinText, 
 }
 
 void TLayer::ApplyVersionContext() {
-  // Applied types by version context come with the applied-type tables; until then only the
-  // data-class override is taken from the context.
+  constexpr const char* kVersionContext = "$Version.Контекст";
+  const bool wasActive = data_->Active();
+  const bool contextGiven = contextParams_->Has(kVersionContext);
+  // A layer that had a version context goes back to the user's own when it is gone.
+  if ((contextGiven || versionContextSeen_) && description_) {
+    ILayersManager& manager = LayersManager("ApplyVersionContext");
+    if (manager.FillAppliedTypeFields(*description_, GetLayerID(), nullptr) > 0) {
+      manager.ApplyAppliedTypes(*description_,
+                                contextGiven ? contextParams_->Get(kVersionContext).AsString() : std::string("-1"));
+      versionContextSeen_ = contextGiven;
+      const std::string neededFields =
+          contextParams_->Has("$Solver.НеобходимыеПоля") ? contextParams_->Get("$Solver.НеобходимыеПоля").AsString() : "";
+      customizer_->RefreshFields(data_.get(), options_, neededFields);
+      if (wasActive && !data_->Active()) data_->Open();
+    }
+  }
   if (contextParams_->Has("$System.OverrideLayerDataClass"))
     dataClassOverride_ = static_cast<int16_t>(contextParams_->Get("$System.OverrideLayerDataClass").AsInt32Or(0));
 }
@@ -1094,10 +1108,24 @@ void TLayer::ReadRowsByQuery(bool& fieldListGiven) {
   if (fieldListGiven) request.fieldList = contextParams_->Get(kFieldList).AsString();
   request.grouping = ParamEquals(*contextParams_, "ГруппироватьДанные", 1);
   request.context = contextParams_.Get();
-  auto manager = QueryAs<ILayersManager>(manager_.Get());
-  if (!manager) throw EBaseException(kSender, "TLayer.Open: нет менеджера слоёв", "Open");
-  manager->GetDataAccess(Self())->OpenData(description_.Get(), *data_, request);
+  LayersManager("Open").GetDataAccess(Self())->OpenData(description_.Get(), *data_, request);
   if (!contextParams_->Has("$Solver.НеРегистрироватьВнешнийСлой")) RegisterWithEntityManager();
+}
+
+// Only a layer made with the system access reads a system layer whole from the manager's cache
+// of them; any other layer of a system type reads its table under its restrictions.
+bool TLayer::ReadSystemRows() {
+  if (!systemAccess_ || !IsLayerDataClass()) return false;
+  ComPtr<ILayerDataAccess> access = LayersManager("Open").GetSystemDataAccess(*description_);
+  if (!access) return false;
+  access->OpenData(description_.Get(), *data_, {});
+  return true;
+}
+
+ILayersManager& TLayer::LayersManager(const std::string& method) {
+  auto manager = QueryAs<ILayersManager>(manager_.Get());
+  if (!manager) throw EBaseException(kSender, "TLayer." + method + ": нет менеджера слоёв", method);
+  return *manager;  // held by manager_
 }
 
 // Only a layer given its manager at creation reports: the layers a manager opens for its own
@@ -1142,10 +1170,8 @@ void TLayer::Open(IVariables* context, bool calculate) {
     data_->Reopen();
     data_->SetQueryManager(queries);
   } else {
-    // System layers read through the system data access once it exists; until then they read
-    // their table like any other layer.
     if (!description_) throw EBaseException(kSender, "TLayer.Open: нет описания слоя", "Open");
-    ReadRowsByQuery(fieldListGiven);
+    if (!ReadSystemRows()) ReadRowsByQuery(fieldListGiven);
   }
   calculated_ = false;
   if (ownsEntityManager_)

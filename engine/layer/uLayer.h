@@ -45,6 +45,7 @@ namespace mv {
 
 class TLayerCustomizer;
 class TLayerDetails;
+struct ILayersManager;
 
 // Named attributes of a layer, kept by whoever needs to mark it.
 struct ILayerAttributes : virtual IUnknown {
@@ -348,6 +349,9 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
   void RunContextControllers();
   void SetLayerRefParam();
   void ReadRowsByQuery(bool& fieldListGiven);
+  bool ReadSystemRows();
+  // Raises "TLayer.<method>: нет менеджера слоёв" for a layer made without one.
+  ILayersManager& LayersManager(const std::string& method);
   void RegroupRows();
   // Restrictions as SQL; values bound when `values` are given, else written as literals.
   void BuildRestriction(IVariables* contextParams, std::string& joinText, std::vector<Variant>* joinValues,
@@ -389,6 +393,7 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
   // "$System.OverrideLayerDataClass": positive forces, negative forbids the layer-data-class
   // treatment; 0 leaves it to the table name.
   int16_t dataClassOverride_ = 0;
+  bool versionContextSeen_ = false;  // the last version context applied came from the context
   ComPtr<IList> boundList_;
   ComPtr<IVariables> attributes_;
   ComPtr<IUnknown> painter_;

@@ -12,7 +12,7 @@
 namespace mv {
 
 struct ILayerRegister : virtual IUnknown {
-  MV_INTERFACE("{82D76960-D6F6-42CC-BCD9-801863A0003C}", IUnknown);
+  MV_INTERFACE("{AEADE699-62BD-4B14-9B00-D2B7BC635ABB}", IUnknown);
   // Takes the rows of `source` into the register by the import type.
   virtual void ImportData(ILayer* source, int32_t importType) = 0;
   // Reads the register's entries for the context (may be empty).

@@ -478,11 +478,14 @@ bool TLayerFieldsDescription::Find(const std::string& name) {
 }
 
 ILayerFieldsDescription* TLayerFieldsDescription::FindByName(const std::string& name) {
-  if (!SameText(Get_FieldName(), name) && !Find(name))
-    throw EBaseException(ClassName(),
-                         "TLayerFieldsDescription.FindByName: описание поля с именем " + name + " не найдено",
-                         "FindByName");
+  if (!SameText(Get_FieldName(), name) && !Find(name)) throw FieldNotFoundError(name);
   return this;
+}
+
+EBaseException FieldNotFoundError(const std::string& name) {
+  return EBaseException("TLayerFieldsDescription",
+                        "TLayerFieldsDescription.FindByName: описание поля с именем " + name + " не найдено",
+                        "FindByName");
 }
 
 bool TLayerFieldsDescription::Contains(const std::string& name) { return nameIndex_.contains(FoldCase(name)); }

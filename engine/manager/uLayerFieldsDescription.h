@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "engine/manager/uGroupDataSet.h"
+#include "platform/belmaro/uBaseExceptions.h"
 
 namespace mv {
 
@@ -253,6 +254,11 @@ class TLayerFieldDescription : public ComImplements<TBaseObject, ILayerFieldDesc
   TLayerFieldsDescription* owner_;  // not owned; cleared when the row is released
   RecBuf record_;
 };
+
+// What FindByName raises for a name no field has: "TLayerFieldsDescription.FindByName: описание
+// поля с именем <name> не найдено"; readers of a description's fields that look names up on
+// their own raise it too.
+EBaseException FieldNotFoundError(const std::string& name);
 
 // "ClsName" as the engine reads it: six stored names stand for other handbooks.
 std::string MapClsName(const std::string& stored);

@@ -422,14 +422,6 @@ ComPtr<ILayer> TLayersManager::CreateLayerByDescription(ILayerDescription* descr
 namespace {
 // The database a layer reads: its context's choice, else the database part of its table,
 // replaced when the context maps it to another.
-// A system layer: its type in the system range and its table a shared layer-data table.
-bool IsSystemLayer(ILayerDescription& description) {
-  const int32_t type = description.Get_LayerType();
-  if (type < kFirstSystemLayerType || type > kLastSystemLayerType) return false;
-  auto* own = dynamic_cast<TLayerDescription*>(&description);
-  return own && own->IsDataTable();
-}
-
 std::string DatabaseOf(ILayer& layer) {
   ComPtr<IVariables> context = layer.GetContextParams();
   std::string name;
@@ -448,8 +440,13 @@ std::string DatabaseOf(ILayer& layer) {
 
 ComPtr<ILayerDataAccess> TLayersManager::GetDataAccess(ILayer* layer) {
   if (!layer || !layer->GetDescription()) return dataAccess_;
-  if (IsSystemLayer(*layer->GetDescription()) && !IsRemoteWorkplaceServer()) return systemAccess_;
   return GetLayerAccess(DatabaseOf(*layer));
+}
+
+ComPtr<ILayerDataAccess> TLayersManager::GetSystemDataAccess(ILayerDescription& description) {
+  const int32_t type = description.Get_LayerType();
+  if (type < kFirstSystemLayerType || type > kLastSystemLayerType || IsRemoteWorkplaceServer()) return {};
+  return systemAccess_;
 }
 
 ComPtr<ILayerDataAccess> TLayersManager::GetLayerAccess(const std::string& databaseName) {

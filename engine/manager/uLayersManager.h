@@ -84,6 +84,7 @@ class TLayersManager
   ComPtr<ILayer> CreateLayerByDescription(ILayerDescription* description) override;
   ComPtr<ILayerDataAccess> GetDataAccess(ILayer* layer) override;
   ComPtr<ILayerDataAccess> GetLayerAccess(const std::string& databaseName) override;
+  ComPtr<ILayerDataAccess> GetSystemDataAccess(ILayerDescription& description) override;
   // Copies of the template's layer rows and field rows; empty before the template is read.
   std::unique_ptr<TStaticSet> CopyLayersTable();
   std::unique_ptr<TStaticSet> CopyFieldsTable();
@@ -97,10 +98,12 @@ class TLayersManager
   std::string GetAppliedTypeErrorMessage(int32_t appliedTypeID) override {
     return appliedTypes_.GetAppliedType(appliedTypeID)->Get_ErrorMessage();
   }
-  // Undoes the applied types of the description of layer `layerID` (see UndoAppliedTypes), so
-  // that they can be applied for another context; the number of applied-type fields.
-  int32_t FillAppliedTypeFields(ILayerDescription& description, int32_t layerID, TStaticSet* target) {
+  // See UndoAppliedTypes.
+  int32_t FillAppliedTypeFields(ILayerDescription& description, int32_t layerID, TStaticSet* target) override {
     return UndoAppliedTypes(*description.Fields(), *LoadDescription(layerID, false)->Fields(), target);
+  }
+  void ApplyAppliedTypes(ILayerDescription& description, const std::string& context) override {
+    appliedTypes_.ApplyAppliedTypes(description, context);
   }
   // The user's budgets in multi-budget mode (a new layer per call); nil otherwise.
   ComPtr<ILayer> GetBudgetsList() { return budgets_.Get(*this, project_.Get()); }

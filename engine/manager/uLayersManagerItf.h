@@ -118,6 +118,18 @@ struct ILayersManager : virtual IUnknown {
   // ("database.table") names.
   virtual ComPtr<ILayerDataAccess> GetDataAccess(ILayer* layer) = 0;
   virtual ComPtr<ILayerDataAccess> GetLayerAccess(const std::string& databaseName) = 0;
+  // The access that reads system layers from the manager's cache of their rows, for the layer
+  // of `description` when its type is a system type (99000000 to 99999999) and this is not the
+  // workplace server; empty otherwise. Only layers made with the system access read through it.
+  virtual ComPtr<ILayerDataAccess> GetSystemDataAccess(ILayerDescription& description) = 0;
+
+  // --- Applied types ---
+  // Undoes the applied types of the description of layer `layerID`, so that they can be applied
+  // for another context; with a `target`, the field rows as they were are merged into it. The
+  // number of applied-type fields.
+  virtual int32_t FillAppliedTypeFields(ILayerDescription& description, int32_t layerID, TStaticSet* target) = 0;
+  // Substitutes the applied types of the description for the version context ("-1": the user's).
+  virtual void ApplyAppliedTypes(ILayerDescription& description, const std::string& context) = 0;
 };
 
 // A boolean switch (LayersIniSwitch) as the layers manager `manager` (a layer's GetManager)

@@ -96,14 +96,15 @@ TEST(LayerSelect, SummedColumnsAreNotGroupedBy) {
   EXPECT_THAT(sql, Not(HasSubstr("    ld.AMOUNT")));
 }
 
-TEST(LayerSelect, GroupByListReadsOtherColumnsAsMaxOrTheirAggregate) {
+TEST(LayerSelect, GroupByListReadsEveryColumnAsMaxOrItsAggregateAndBlobsAsNulls) {
   auto aggregates = CoVariables::Create();
   aggregates->Set("Сумма", Variant("SUM"));
   const auto source = Layer({Field("ID", "ID", 1), Field("Код", "CODE", 2, 3), Field("Сумма", "AMOUNT", 0, 2),
-                             Field("Части", "P1,P2", 2, 3)});
+                             Field("Части", "P1,P2", 2, 3), Field("Файл", "BLOB3", 0, 17)});
   EXPECT_EQ(Select(source, false, " Код, Части ", aggregates.Get()),
             "/*Бюджет.Расходы*/\r\nselect@pDistinct\r\n"
-            " MAX(ld.ID) as ID,\r\n ld.CODE,\r\n SUM(ld.AMOUNT) as AMOUNT,\r\n    ld.P1,\r\n    ld.P2\r\n"
+            " MAX(ld.ID) as ID,\r\n MAX(ld.CODE) as CODE,\r\n SUM(ld.AMOUNT) as AMOUNT,\r\n"
+            "    MAX(ld.P1) as P1,\r\n    MAX(ld.P2) as P2,\r\n cast(null as varchar(2048)) BLOB3\r\n"
             "from\r\n    EXPENSES ld\r\n@pJoins @pFilter\r\n GROUP BY ld.CODE,ld.P1,ld.P2");
 }
 
@@ -135,12 +136,12 @@ TEST(LayerSelect, RefusesWhatWouldChangeTheStatement) {
   EXPECT_THAT(Select(comment), ::testing::StartsWith("/*x* / delete from Layers /**/\r\n"));
 }
 
-TEST(LayerSelect, UnknownGroupByFieldNamesTheLayer) {
+TEST(LayerSelect, UnknownGroupByFieldIsRefusedAsTheDescriptionRefusesIt) {
   try {
-    Select(Layer({Field("Код", "CODE", 2, 3)}), false, "Код,Нет");
+    Select(Layer({Field("Код", "CODE", 2, 3)}), false, "Код,Xyz");
     FAIL();
   } catch (const EBaseException& e) {
-    EXPECT_STREQ(e.what(), "Неизвестное поле \"Нет\" в условии группировки по слою Расходы");
+    EXPECT_STREQ(e.what(), "TLayerFieldsDescription.FindByName: описание поля с именем Xyz не найдено");
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/belmaro/uProperties.h"
 #include "engine/dataaccess/uSystemLayerDataAccess.h"
+#include "engine/layer/tests/uTestLinkConditions.h"
 #include "engine/manager/uLayersManager.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/host/uDialogService.h"
@@ -59,6 +60,16 @@ class SystemLayers : public ::testing::Test {
     FreeGlobalVars();
   }
 
+  // The names of the role layer's rows after opening it, in ID order.
+  static std::vector<std::string> Names(ILayer& layer, IVariables* context = nullptr) {
+    layer.Open(context, false);
+    TStaticSet& data = *layer.GetData();
+    data.SetIndexFieldNames("ID");
+    std::vector<std::string> names;
+    for (data.First(); !data.Eof(); data.Next()) names.push_back(data.FieldByName("Имя").AsString());
+    return names;
+  }
+
   std::vector<std::string> Read(const char* alias, const char* field) {
     ComPtr<ILayer> layer = manager_->CreateLayer(Variant(alias));
     TStaticSet& data = *layer->GetData();
@@ -94,13 +105,33 @@ TEST_F(SystemLayers, TwoLayersOfOneTableRunOneColumnQueryAndOneLoadQueryEach) {
   EXPECT_EQ(queries_->loadQueries, 3);
 }
 
-TEST_F(SystemLayers, TheLayersManagerOpensSystemLayersThroughItsCache) {
-  ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Система.Роли"));
-  layer->Open(nullptr, false);
-  EXPECT_EQ(layer->GetData()->RecordCount(), 2);
-  EXPECT_TRUE(dynamic_cast<TSystemLayerDataAccess*>(manager_->GetDataAccess(layer.Get()).Get()));
+// A layer made with the system access reads through the cache: a change made behind the cache
+// shows only once the cache is emptied, or at once on the workplace server.
+TEST_F(SystemLayers, ALayerMadeWithTheSystemAccessReadsThroughTheManagersCache) {
+  ComPtr<ILayer> layer = manager_->CreateLayerWithConditions(Variant("Система.Роли"));
+  layer->ConnectController("ПолучениеОграниченийДляСлоя", MakeCom<mv::testing::TLinkConditions>());
+  EXPECT_THAT(Names(*layer), ElementsAre("администратор", "оператор"));
+  queries_->Execute("update LayerData set STRFIELD10 = 'гость' where ID = 2", {});
+  EXPECT_THAT(Names(*layer), ElementsAre("администратор", "оператор")) << "from the cache";
 
+  const auto systemType = SystemProperties().Get("ТипСистемы");
   SystemProperties().Set("ТипСистемы", "СерверУРМ");
-  EXPECT_FALSE(dynamic_cast<TSystemLayerDataAccess*>(manager_->GetDataAccess(layer.Get()).Get()))
-      << "the workplace server reads system layers with the layer SELECT";
+  EXPECT_THAT(Names(*layer), ElementsAre("администратор", "гость")) << "the workplace server reads the table";
+  SystemProperties().Set("ТипСистемы", systemType);
+  manager_->RefreshCache();
+  EXPECT_THAT(Names(*layer), ElementsAre("администратор", "гость"));
+}
+
+// A layer of a system type made by its alias is an ordinary layer: it reads its table under its
+// restrictions and sees what was committed since its last opening.
+TEST_F(SystemLayers, ALayerMadeByAliasReadsItsTableUnderItsRestrictions) {
+  ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Система.Роли"));
+  layer->ConnectController("ПолучениеОграниченийДляСлоя", MakeCom<mv::testing::TLinkConditions>());
+  EXPECT_THAT(Names(*layer), ElementsAre("администратор", "оператор"));
+  queries_->Execute("update LayerData set STRFIELD10 = 'гость' where ID = 2", {});  // another workplace's commit
+  EXPECT_THAT(Names(*layer), ElementsAre("администратор", "гость"));
+
+  auto context = CoVariables::Create();
+  context->Set("$Layer.Имя", Variant("администратор"));
+  EXPECT_THAT(Names(*layer, context.Get()), ElementsAre("администратор")) << "the restriction";
 }

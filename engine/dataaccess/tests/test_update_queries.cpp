@@ -5,6 +5,7 @@
 
 #include "engine/dataaccess/uQueryParams.h"
 #include "engine/dataaccess/uSQLQueryProcessors.h"
+#include "engine/dataaccess/uUpdateAfterModify.h"
 #include "engine/dataaccess/uUpdateQueries.h"
 #include "platform/belmaro/uCollections.h"
 #include "platform/belmaro/uParamValues.h"
@@ -380,3 +381,41 @@ TEST_F(UpdateQueries, LiteralValuesOfAConditionAreBoundToo) {
 }
 
 }  // namespace
+
+namespace {
+// Remembers every select it runs, with the number of values bound to it.
+class TRecordingQueryManager : public TQueryManager {
+ public:
+  using TQueryManager::TQueryManager;
+  void FetchInto(const std::string& sql, const std::vector<Variant>& params, TStaticSet& target) override {
+    selects.push_back(sql + " [" + std::to_string(params.size()) + "]");
+    TQueryManager::FetchInto(sql, params, target);
+  }
+  std::vector<std::string> selects;
+};
+}  // namespace
+
+TEST_F(UpdateQueries, SystemFieldsAreReadBackForTheSavedRowByItsID) {
+  auto recording = MakeCom<TRecordingQueryManager>(db_.Settings());
+  auto query = MakeCom<TTableRecordUpdateQuery>("Notes");
+  query->SetProcessor(MakeCom<TUpdateAfterModifyProcessor>(recording, set_));
+  auto bag = MakeCom<TParamValues>();
+  bag->Set_AsInteger("IDStore", set_.SectorByName("ID").Index());
+  auto fieldMap = MakeCom<TParamValues>();
+  fieldMap->Set_AsInteger("Text", set_.SectorByName("Text").Index());
+  fieldMap->Set_AsInteger("Amount", set_.SectorByName("Amount").Index());
+  bag->Set_AsItf("FieldMap", fieldMap);
+  query->SetParams(bag);
+
+  RecBuf saved = AddRecord(2, "в памяти", 0);
+  RecBuf unsaved = AddRecord(7, "нет в базе", 5);
+  EXPECT_TRUE(query->GetProcessor()->ProcessQuery(query.Get(), saved, kNoBuffer));
+  EXPECT_TRUE(query->GetProcessor()->ProcessQuery(query.Get(), unsaved, kNoBuffer)) << "no row: nothing copied";
+  EXPECT_THAT(recording->selects, ::testing::ElementsAre("select Text,Amount from Notes where ID = 2 [0]",
+                                                         "select Text,Amount from Notes where ID = 7 [0]"));
+  set_.Locate("ID", Variant(2));
+  EXPECT_EQ(set_.FieldByName("Text").AsString(), "два");
+  EXPECT_EQ(set_.FieldByName("Amount").AsInteger(), 20);
+  set_.Locate("ID", Variant(7));
+  EXPECT_EQ(set_.FieldByName("Text").AsString(), "нет в базе");
+}

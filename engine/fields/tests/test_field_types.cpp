@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
 #include <typeinfo>
 
 #include "engine/fields/uEnumStore.h"
@@ -111,6 +116,33 @@ TEST(FieldTypeRegistry, EveryCodeBuildsItsFieldAndUnknownCodesRaise) {
     EXPECT_NE(&LayerFieldTypes().GetFieldType(a), &LayerFieldTypes().GetFieldType(b));
     EXPECT_EQ(typeid(LayerFieldTypes().GetFieldType(a)), typeid(LayerFieldTypes().GetFieldType(b)));
   }
+}
+
+namespace {
+// The class of the object registered for a code, without its namespaces.
+std::string ClassOfCode(int32_t code) {
+  const TLayerFieldTypeBase& type = LayerFieldTypes().GetFieldType(code);
+  int status = 0;
+  std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(typeid(type).name(), nullptr, nullptr, &status),
+                                                   &std::free);
+  const std::string full = status == 0 ? name.get() : typeid(type).name();
+  return full.substr(full.rfind("::") == std::string::npos ? 0 : full.rfind("::") + 2);
+}
+}  // namespace
+
+TEST(FieldTypeRegistry, EveryCodeIsServedByTheClassNamedForIt) {
+  const std::map<int32_t, std::string> classes{
+      {1, "TLayerIntegerFieldType"},        {2, "TLayerSummaFieldType"},     {3, "TLayerStringFieldType"},
+      {4, "TLayerSummaFieldType"},          {5, "TLayerNewDateFieldType"},   {6, "TLayerClsFieldType"},
+      {7, "TLayerFlagFieldType"},           {8, "TLayerEnumFieldType"},      {9, "TLayerRefFieldType"},
+      {10, "TLayerIntToStrFieldType"},      {11, "TLayerDateTimeFieldType"}, {12, "TLayerDocumentNumberFieldType"},
+      {13, "TLayerReferenceFieldType"},     {14, "TLayerDetailFieldType"},   {15, "TLayerIntegerFieldType"},
+      {16, "TLayerBlobFieldType"},          {17, "TLayerTextBlobFieldType"}, {18, "TLayerMultiEnumFieldType"},
+      {19, "TLayerDetailFieldType"},        {20, "TLayerMultiNumericFieldType"}, {22, "TLayerStringClsFieldType"},
+      {23, "TLayerBCDFieldType"},           {24, "TLayerMemoFieldType"},
+  };
+  for (const auto& [code, name] : classes) EXPECT_EQ(ClassOfCode(code), name) << code;
+  EXPECT_EQ(LayerFieldTypes().Codes().size(), classes.size());
 }
 
 TEST(FieldTypeRegistry, CommonSetupFromTheDescription) {

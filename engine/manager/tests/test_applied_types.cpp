@@ -159,3 +159,26 @@ TEST(RegExpPatterns, HostilePatternsAreRefusedNotRun) {
   }
   EXPECT_FALSE(RegExpMatchesWhole("[0-9]+", std::string(100000, '1') + "x"));
 }
+
+TEST_F(AppliedTypes, AVersionContextGivesTheLayerTheTypesOfItsContextUntilItIsGone) {
+  ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Бюджет.Счета"));
+  struct Case {
+    const char* context;  // nullptr: opened without a version context
+    std::string mask;
+    int size;
+  };
+  for (const Case& c : {Case{nullptr, "99999", 5}, Case{"А", "999-99", 6}, Case{nullptr, "99999", 5},
+                        Case{"", "99999", 5}, Case{"А", "999-99", 6}}) {
+    SCOPED_TRACE(c.context ? c.context : "нет");
+    auto context = CoVariables::Create();
+    if (c.context) context->Set("$Version.Контекст", Variant(c.context));
+    layer->Open(context.Get(), false);
+    EXPECT_EQ(layer->GetDescription()->Fields()->FindByName("Счёт")->Get_Mask(), c.mask);
+    TStaticSet& data = *layer->GetData();
+    EXPECT_EQ(data.FieldByName("Счёт").EditMask(), "!" + c.mask + ";0;0") << "the dataset follows";
+    EXPECT_EQ(data.FieldByName("Счёт").Size(), c.size);
+    ASSERT_EQ(data.RecordCount(), 1);
+    data.First();
+    EXPECT_EQ(data.FieldByName("Счёт").AsString(), "40101");
+  }
+}
