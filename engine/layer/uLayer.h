@@ -337,6 +337,7 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
   // The layers of "JoinedLayers" with their names; other values are skipped.
   std::vector<std::pair<std::string, ComPtr<ILayer>>> JoinedLayerList();
   class TGatheredErrors;
+  void KeepRowsUntilCommitted(const std::vector<TChangeLogEntry>& log);
   void SaveRows(const std::vector<TChangeLogEntry>& log, ILayerCommitProgress* progress, TGatheredErrors& errors);
   void SaveRow(const TChangeLogEntry& change, int32_t position, int32_t count, ILayerCommitProgress* progress);
   IList& QueriesFor(ChangeStatus status);

@@ -212,6 +212,7 @@ void TLayer::SaveChanges() {
     CheckNoWritesAwaitingCommit(*data_, "CommitUpdates");
     ChangeOrderGuard order(*data_);
     const std::vector<TChangeLogEntry> log = data_->ChangeLog();
+    KeepRowsUntilCommitted(log);
     if (HasHandlers("СохранениеИзменений")) FireEvent("СохранениеИзменений", MakeCom<TParamValues>().Get());
     else SaveRows(log, progress.Get(), errors);
     errors.RaiseIfAny();
@@ -222,6 +223,16 @@ void TLayer::SaveChanges() {
   errors.RaiseIfAny();
   CommitJoinedLayers(progress.Get());
   if (progress) progress->FinishSave();
+}
+
+// The save writes into the rows it saves (the values the database filled in, natural keys): a
+// transaction undone must take that back with it, or the retry would check row versions the
+// database never kept.
+void TLayer::KeepRowsUntilCommitted(const std::vector<TChangeLogEntry>& log) {
+  std::vector<RecBuf> rows;
+  rows.reserve(log.size());
+  for (const TChangeLogEntry& change : log) rows.push_back(change.buffer);
+  RestoreWhenRolledBack(*data_, *customizer_->GetLayerQueryManager(), rows);
 }
 
 void TLayer::SaveRows(const std::vector<TChangeLogEntry>& log, ILayerCommitProgress* progress,

@@ -1,6 +1,7 @@
 #include "engine/layer/uUpdateSystemFieldsDetailsProcessor.h"
 
 #include "engine/dataaccess/uLayerUpdateQueryBuilders.h"
+#include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/layer/uLayerDetails.h"
 #include "engine/layer/uLayerRecordFrame.h"
 #include "engine/manager/uLayerDescriptionItf.h"
@@ -8,6 +9,7 @@
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uProperties.h"
 #include "platform/belmaro/uText.h"
+#include "platform/zelmar5/uDataSetStatements.h"
 
 namespace mv {
 
@@ -74,11 +76,11 @@ class TUpdateSystemFieldsDetailsProcessor::TWalk {
     for (rows.First(); !rows.Eof(); rows.Next()) {
       const bool pending = rows.GetUpdateStatus() != UpdateStatus::Unmodified;
       if (pending) {
-        WriteChanged(rows);
+        WriteChanged(layer, rows);
         continue;
       }
       if (rows.FieldByName("ID").IsNull()) continue;
-      WriteChanged(rows);
+      WriteChanged(layer, rows);
       List(rows);
       WalkDetails(layer);
     }
@@ -118,14 +120,16 @@ class TUpdateSystemFieldsDetailsProcessor::TWalk {
       if (rows.GetUpdateStatus() == UpdateStatus::Deleted) continue;
       const bool pending = rows.GetUpdateStatus() != UpdateStatus::Unmodified;
       const bool hasID = !rows.FieldByName("ID").IsNull();
-      if (hasID) WriteChanged(rows);
+      if (hasID) WriteChanged(detail, rows);
       if (!pending && hasID) List(rows);
       WalkDetails(detail);
     }
   }
 
-  // The changed values written into the current row, which is posted.
-  void WriteChanged(TStaticSet& rows) {
+  // The changed values written into the current row, which is posted. The row is kept as it was
+  // until the header's transaction ends: undone, it gets back its values, row version and status.
+  void WriteChanged(ILayer& layer, TStaticSet& rows) {
+    RestoreWhenRolledBack(rows, *layer.GetCustomizer()->GetLayerQueryManager(), {rows.CurrentRecord()});
     rows.Edit();
     for (const ComPtr<IQueryParam>& param : changed_) {
       if (TField* field = rows.FindField(param->GetName()))

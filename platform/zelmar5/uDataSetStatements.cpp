@@ -330,4 +330,13 @@ void AcceptWhenCommitted(TStaticSet& set, IQueryManager& manager, const std::vec
   manager.WhenCommitted(SettleWhenCommitted(set));
 }
 
+void RestoreWhenRolledBack(TStaticSet& set, IQueryManager& manager, const std::vector<RecBuf>& records) {
+  std::vector<RecBuf> kept = set.KeepImages(records);
+  if (kept.empty()) return;
+  manager.WhenCommitted(
+      [&set, weak = std::weak_ptr<TWrittenChanges>(set.WrittenChanges()), kept = std::move(kept)](bool committed) {
+        if (weak.lock()) set.SettleImages(kept, !committed);
+      });
+}
+
 }  // namespace mv

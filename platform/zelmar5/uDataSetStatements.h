@@ -36,6 +36,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/belmaro/uBaseExceptions.h"
@@ -99,6 +100,16 @@ struct TWrittenChanges {
     RecBuf values;
   };
   std::vector<Written> records;
+  // Records as they were before a save wrote into them, by record: put back when the save's
+  // transaction is undone (TStaticSet::KeepImages). Copies are scratch slots, kNoBuffer for old
+  // values the record had none of.
+  struct Image {
+    uint32_t generation;
+    UpdateStatus status;
+    RecBuf values;
+    RecBuf oldValues;
+  };
+  std::unordered_map<RecBuf, Image> images;
 };
 
 // Writes every pending change of the set through its statements, in the order of the change
@@ -120,5 +131,11 @@ void CheckNoWritesAwaitingCommit(const TStaticSet& set, const char* methodName);
 // update bracket of `manager`, lets the set accept them when that transaction commits, or keep
 // them pending when it is undone.
 void AcceptWhenCommitted(TStaticSet& set, IQueryManager& manager, const std::vector<TChangeLogEntry>& written);
+// For writers that put values into the records they save (what the database filled in, keys they
+// computed) or change their statuses: called before that, inside the open update bracket of
+// `manager`, it keeps `records` as they are now and puts them back (values, old values, status)
+// when that transaction is undone, so that a failed save leaves the set as it was and the retry
+// starts from there. A record already kept for a transaction not ended keeps its first image.
+void RestoreWhenRolledBack(TStaticSet& set, IQueryManager& manager, const std::vector<RecBuf>& records);
 
 }  // namespace mv

@@ -1527,6 +1527,54 @@ void TStaticSet::KeepPendingAgainstWritten(const TWrittenChanges::Written& writt
   rel_.CopySlot(written.values, rel_.OldOf(record));
 }
 
+std::vector<RecBuf> TStaticSet::KeepImages(const std::vector<RecBuf>& records) {
+  std::vector<RecBuf> kept;
+  for (RecBuf record : records) {
+    if (!rel_.IsRecord(record) || written_->images.contains(record)) continue;
+    const RecBuf values = rel_.NewScratch();
+    rel_.CopySlot(record, values);
+    const RecBuf old = rel_.OldOf(record);
+    RecBuf oldValues = kNoBuffer;
+    if (old != kNoBuffer && old != record) {
+      oldValues = rel_.NewScratch();
+      rel_.CopySlot(old, oldValues);
+    }
+    written_->images.emplace(record, TWrittenChanges::Image{rel_.Generation(record), rel_.StatusOf(record), values, oldValues});
+    kept.push_back(record);
+  }
+  return kept;
+}
+
+void TStaticSet::SettleImages(const std::vector<RecBuf>& records, bool restore) {
+  bool restored = false;
+  for (RecBuf record : records) {
+    const auto found = written_->images.find(record);
+    if (found == written_->images.end()) continue;
+    const TWrittenChanges::Image image = found->second;
+    written_->images.erase(found);
+    if (restore && rel_.IsRecord(record) && rel_.Generation(record) == image.generation) {
+      RestoreImage(record, image);
+      restored = true;
+    }
+    rel_.FreeSlot(image.values);
+    if (image.oldValues != kNoBuffer) rel_.FreeSlot(image.oldValues);
+  }
+  if (!restored) return;
+  rel_.Touch();
+  viewDirty_ = true;
+  EnsureView();
+  Notify(SetNotify::Refill);
+}
+
+void TStaticSet::RestoreImage(RecBuf record, const TWrittenChanges::Image& image) {
+  if (rel_.StatusOf(record) != image.status) {
+    rel_.SetStatus(record, UpdateStatus::Unmodified);  // drops old values taken since
+    if (image.status != UpdateStatus::Unmodified) rel_.SetStatus(record, image.status);
+  }
+  rel_.CopySlot(image.values, record);
+  if (image.oldValues != kNoBuffer) rel_.CopySlot(image.oldValues, rel_.OldOf(record));
+}
+
 // =============================================================================================
 
 void TGenStaticSet::DoBeforePost() {

@@ -442,6 +442,12 @@ class TStaticSet : public HandleOwner {
   // CommitUpdates), but the before hook cannot stop it, the rows being in the database already:
   // what it raises is logged.
   void SettleWrittenChanges(bool committed);
+  // Keeps an image (values, old values, status) of each of `records` that is a record of the set
+  // and has none yet in WrittenChanges; answers the records imaged now.
+  std::vector<RecBuf> KeepImages(const std::vector<RecBuf>& records);
+  // Drops the images of `records`; with `restore`, a record still in the set gets back what its
+  // image holds first (one removed since is left alone).
+  void SettleImages(const std::vector<RecBuf>& records, bool restore);
 
  protected:
   // Fills the store when the set opens: the [PumpData] statements of the query manager.
@@ -502,6 +508,7 @@ class TStaticSet : public HandleOwner {
   void FieldWritten(TField& field);
   void AcceptCommittedChanges(const std::vector<TWrittenChanges::Written>& records);
   void KeepPendingAgainstWritten(const TWrittenChanges::Written& written);
+  void RestoreImage(RecBuf record, const TWrittenChanges::Image& image);
 
   TRelation rel_;
   std::shared_ptr<TWrittenChanges> written_ = std::make_shared<TWrittenChanges>();

@@ -27,7 +27,6 @@ namespace mv::testing {
 inline constexpr const char* kSaveChecksFixture = R"(
 CREATE TABLE ITEMS (ID INTEGER NOT NULL PRIMARY KEY, CODE VARCHAR(40), NUM INTEGER, KIND INTEGER,
   AMOUNT NUMERIC(18,2), ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
-ALTER TABLE LayerData ADD ControlResult INTEGER, ADD ControlMessage VARCHAR(255);
 INSERT INTO Enums (ID, Name) VALUES (900, 'Виды');
 INSERT INTO EnumValues (ID, EnumRef, Val, Name) VALUES (901, 900, 1, 'Текущие');
 INSERT INTO EnumValues (ID, EnumRef, Val, Name) VALUES (902, 900, 2, 'Капитальные вложения');

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include "engine/dataaccess/uRowVersionChecks.h"
+#include "engine/layer/tests/uDocumentLinesLayers.h"
 #include "engine/layer/tests/uTestLinkConditions.h"
 #include "engine/layer/uLayer.h"
 #include "engine/manager/tests/uTestHostProject.h"
@@ -21,20 +22,8 @@ using ::testing::HasSubstr;
 
 namespace {
 
-// "Док" (documents by year) with the detail "Строки" of kind 2 (saved by its own statements),
-// linked by the document's ID and year.
-constexpr const char* kFixture = R"(
-ALTER TABLE LayerData ADD ControlResult INTEGER, ADD ControlMessage VARCHAR(255);
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (70, 'Документы', 'LayerData', 'Док');
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (71, 'Строки', 'LayerData', 'Док.Строки');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole) VALUES (701, 70, 'ID', 'ID', 1, 0);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole) VALUES (702, 70, 'Год', 'INTFIELD00', 1, 1);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, ClsName, LinkedName, AggregationType)
-  VALUES (703, 70, 'Строки', 14, 4, 'Док.Строки', 'Документ=ID,Год=Год', 2);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole) VALUES (711, 71, 'ID', 'ID', 1, 0);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole) VALUES (712, 71, 'Документ', 'INTFIELD01', 1, 1);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole) VALUES (713, 71, 'Год', 'INTFIELD00', 1, 1);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole) VALUES (714, 71, 'Сумма', 'MONEYFIELD00', 23, 2);
+// Document 1 of 2025 with one line.
+constexpr const char* kRows = R"(
 INSERT INTO LayerData (ID, LayerRef, INTFIELD00, DocStateRef) VALUES (1, 70, 2025, 1);
 INSERT INTO LayerData (ID, LayerRef, INTFIELD01, INTFIELD00, MONEYFIELD00, DocStateRef) VALUES (11, 71, 1, 2025, 100, 1);
 set generator G_Shared to 100;
@@ -78,14 +67,7 @@ class DetailSave : public ::testing::Test {
     data.Post();
   }
   // The message of the header's failed commit; empty when it succeeded.
-  std::string CommitError() {
-    try {
-      header_->CommitUpdates(false);
-    } catch (const EBaseException& e) {
-      return e.what();
-    }
-    return {};
-  }
+  std::string CommitError() { return mv::testing::CommitError(*header_); }
   std::string Lines() {
     return Stored(
         "select list(INTFIELD01 || '/' || INTFIELD00 || ':' || cast(MONEYFIELD00 as integer), ' ') "
@@ -94,7 +76,7 @@ class DetailSave : public ::testing::Test {
   std::string Stored(const std::string& sql) { return QueryValue(other_, sql).AsString(); }
   void OtherExecutes(const std::string& sql) { otherManager_->Execute(sql, {}); }
 
-  TestDatabase db_{kFixture};
+  TestDatabase db_{std::string(mv::testing::kDocumentLinesLayers) + kRows};
   FbConnection other_ = FbConnection::AttachDatabase(db_.Settings());
   ComPtr<IQueryManager> otherManager_ = MakeCom<TQueryManager>(db_.Settings());
   ComPtr<THostProject> project_;

@@ -3,13 +3,16 @@
 // values "$Layer.<field>" with the operation "=" (or none) or "null" restrict the field;
 // "$Layer.LayerRef" restricts only the layers of the shared layer-data table. And the prototypes
 // of a document's layers made ready to save and to restrict their rows with these conditions.
+// And the outcome of a commit as a text.
 
 #include <initializer_list>
+#include <string>
 
 #include "engine/components/uConditionDelegate.h"
 #include "engine/dataaccess/uLayerUpdateQueryBuilders.h"
 #include "engine/layer/uLayer.h"
 #include "engine/manager/uLayersManagerItf.h"
+#include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/belmaro/uText.h"
 #include "platform/tarvel5/uVariables.h"
@@ -51,6 +54,16 @@ inline void PrepareDocumentLayers(ILayersManager& manager, std::initializer_list
     prototype->ConnectController("ФормированиеЗапросовНаУдаление", MakeCom<TCreateDeleteQueryForLayer>());
     prototype->ConnectController("ПолучениеОграниченийДляСлоя", MakeCom<TLinkConditions>());
   }
+}
+
+// The message of the layer's failed commit; empty when it succeeded.
+inline std::string CommitError(ILayer& layer) {
+  try {
+    layer.CommitUpdates(false);
+  } catch (const EBaseException& e) {
+    return e.what();
+  }
+  return {};
 }
 
 }  // namespace mv::testing

@@ -406,6 +406,42 @@ TEST_P(Saving, TwoWorkplacesSeeEachOthersCommitsAndAStaleRowVersionIsRefused) {
   EXPECT_EQ(mineAgain.FieldByName("RVersion").AsInteger(), 2);
 }
 
+TEST_P(Saving, WhatASaveWroteIntoItsRecordsGoesWhenItsTransactionIsUndone) {
+  // Every record as ID=Name, with its old name and a star while pending.
+  auto state = [](TStaticSet& set) {
+    std::string text;
+    const TSector id = set.FindSector("ID");
+    const TSector name = set.FindSector("Name");
+    for (RecBuf record : set.RecordBuffers()) {
+      text += (text.empty() ? "" : ";") + id.AsString(record) + "=" + name.AsString(record);
+      if (set.Relation().StatusOf(record) != UpdateStatus::Unmodified)
+        text += "(" + name.AsString(set.Relation().OldOf(record)) + ")*";
+    }
+    return text;
+  };
+  for (const bool committed : {false, true}) {
+    SCOPED_TRACE(committed ? "committed" : "undone");
+    TStaticSet layers;
+    OpenSet(layers);
+    Rename(layers, 1, "Первый");
+    const RecBuf first = layers.CurrentRecord();
+    ASSERT_TRUE(layers.Locate("ID", Variant(2)));
+    const RecBuf second = layers.CurrentRecord();
+
+    manager_->BeginUpdates();
+    RestoreWhenRolledBack(layers, *manager_, {first, second});
+    // What a save does to its records: a value the database gave is written in, a record that
+    // went with another one's statement is marked saved.
+    layers.FindSector("Name").SetVariant(first, Variant("Прочитан"));
+    Rename(layers, 2, "Второй");
+    layers.SetUpdateStatus(UpdateStatus::Unmodified);
+    RestoreWhenRolledBack(layers, *manager_, {first});  // its image from before the save stands
+    if (!committed) manager_->SetUpdateError(true);
+    EXPECT_EQ(manager_->EndUpdates(), committed);
+    EXPECT_EQ(state(layers), committed ? "1=Прочитан(Один)*;2=Второй" : "1=Первый(Один)*;2=Два");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Reach, Saving, ::testing::ValuesIn(kEveryReach), ReachInstanceName());
 
 }  // namespace
