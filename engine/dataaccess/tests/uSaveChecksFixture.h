@@ -1,7 +1,8 @@
 #pragma once
-// A throw-away budget database for the checks of the save road, seen by the layers manager and,
-// through a second connection, by "another user":
-//   - "Тест.Статьи" (table ITEMS): natural key Код (text), Номер (number), Вид (enumeration),
+// A throw-away budget database for the checks of the save road (a file opened inside the process,
+// or reached through the test server), seen by the layers manager and, through a second
+// connection, by "another user":
+//   - "Тест.Статьи" (table ITEMS, no row versions): natural key Код (text), Номер (number), Вид (enumeration),
 //     its "NaturalKey" a column the layer reads (role 0);
 //   - "Тест.Строки" (table LayerData, row versions kept by the database): natural key Статья
 //     (a reference to "Тест.Статьи" through its linked field КодСтатьи) and Год.
@@ -57,6 +58,7 @@ INSERT INTO LayerData (ID, LayerRef, INTFIELD01, STRFIELD01, INTFIELD00, MONEYFI
 
 class SaveChecksTest : public ::testing::Test {
  protected:
+  explicit SaveChecksTest(DatabaseReach reach = DatabaseReach::Embedded) : db_(kSaveChecksFixture, reach) {}
   void SetUp() override {
     project_ = TestHostProject(db_);
     RegisterTestUser(db_);
@@ -110,7 +112,7 @@ class SaveChecksTest : public ::testing::Test {
   std::string Stored(const std::string& sql) { return QueryValue(other_, sql).AsString(); }
   void OtherExecutes(const std::string& sql) { otherManager_->Execute(sql, {}); }
 
-  TestDatabase db_{kSaveChecksFixture};
+  TestDatabase db_;
   FbConnection other_ = FbConnection::AttachDatabase(db_.Settings());
   ComPtr<IQueryManager> otherManager_ = MakeCom<TQueryManager>(db_.Settings());
   ComPtr<THostProject> project_;
