@@ -29,6 +29,7 @@
 #include "engine/manager/uLayersManager.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/host/uHostProject.h"
+#include "platform/host/uHostSchema.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/zelmar5/uQueryManager.h"
 
@@ -171,6 +172,7 @@ int WaitAll(std::vector<pid_t>& pids, Clock::time_point deadline) {
 
 bool RunRound(int workplaces, int seconds) {
   TestDatabase db(kFixture, DatabaseReach::Server);
+  EnsureHostSchema(db.Connection());  // the users table the workplaces' login is registered in
   MakeCom<TQueryManager>(db.Settings())->Execute("insert into DBUsers (ID, UserName) values (1, 'loadtest')", {});
   std::vector<pid_t> pids;
   for (int i = 0; i < workplaces; ++i)
