@@ -43,10 +43,10 @@ void Sizes(benchmark::internal::Benchmark* b) {
   for (int values : kSizes) b->Arg(values);
 }
 
-// Every other row from the start, n of them.
-std::vector<Variant> EveryOther(int count) {
+// The first n IDs, in a scrambled order (as picked rows come).
+std::vector<Variant> FirstIds(int count) {
   std::vector<Variant> ids;
-  for (int i = 0; i < count; ++i) ids.emplace_back(2 * i);
+  for (int i = 0; i < count; ++i) ids.emplace_back(static_cast<int32_t>((int64_t{i} * 7919) % count));
   return ids;
 }
 
@@ -61,7 +61,7 @@ void BM_IntegerList(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   auto conditions = MakeCom<TConditionConstructor>();
   const ComPtr<IDocCondition> listed = conditions->CreateCondition(
-      coIn, {Variant(conditions->CreateFieldOperand("ID")), Variant::MakeArray(EveryOther(count))});
+      coIn, {Variant(conditions->CreateFieldOperand("ID")), Variant::MakeArray(FirstIds(count))});
   for (auto _ : state) {
     std::vector<Variant> params;
     const std::string where = listed->SqlText(params);
@@ -71,12 +71,12 @@ void BM_IntegerList(benchmark::State& state) {
 }
 BENCHMARK(BM_IntegerList)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 
-// The same rows by a range and a remainder.
+// The same rows by a range.
 void BM_RangeBaseline(benchmark::State& state) {
   Bench& b = Shared();
   const int count = static_cast<int>(state.range(0));
   for (auto _ : state)
-    if (Fetch(*b.manager, "ID < ? and mod(ID, 2) = 0", {Variant(2 * count)}) != static_cast<size_t>(count))
+    if (Fetch(*b.manager, "ID < ?", {Variant(count)}) != static_cast<size_t>(count))
       state.SkipWithError("wrong rows");
   state.SetItemsProcessed(state.iterations() * count);
 }
