@@ -33,6 +33,16 @@ CREATE TABLE Single (
 );
 INSERT INTO Single (ID) VALUES (1);
 
+-- Long lists of integers a statement filters by: the client puts the values here under a list
+-- number in the statement's transaction and the statement reads them by "ListID" through the
+-- index, instead of tens of thousands of values in its text. The rows last as long as the
+-- transaction and are seen by it alone.
+CREATE GLOBAL TEMPORARY TABLE IntegerLists (
+  ListID INTEGER NOT NULL,
+  Val    BIGINT NOT NULL
+) ON COMMIT DELETE ROWS;
+CREATE INDEX IX_IntegerLists ON IntegerLists (ListID, Val);
+
 -- Layer descriptions: one row per layer. TableName is "[database.][sourceLayerID@]table";
 -- Alias is the dotted name layers are created by (looked up without regard to case);
 -- Version "Generalized" marks a generalized layer; IsMultiBudget marks a layer that keeps

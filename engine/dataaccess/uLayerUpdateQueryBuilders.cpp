@@ -5,6 +5,7 @@
 #include "engine/dataaccess/uReferenceCheck.h"
 #include "engine/dataaccess/uRowVersionChecks.h"
 #include "engine/dataaccess/uSQLQueryProcessors.h"
+#include "engine/dataaccess/uSaveConditions.h"
 #include "engine/dataaccess/uSqlNames.h"
 #include "engine/dataaccess/uUpdateQueries.h"
 #include "engine/layer/uLayerCustomizerItf.h"
@@ -63,17 +64,25 @@ bool IsStoredColumn(ILayerFieldsDescription& field) {
          (field.Get_FieldFlags() & kNotStoredFlag) == 0;
 }
 
-// One column per stored field, its value read from the record's current values.
-void AddStoredColumns(ILayer& layer, IInterfaceMap& columns) {
-  TStaticSet& data = DataOf(layer);
+// The stored fields in description order.
+std::vector<TStoredColumn> StoredColumns(ILayer& layer) {
+  std::vector<TStoredColumn> stored;
   ComPtr<ILayerFieldsDescription> fields = layer.GetDescription()->Fields();
-  for (fields->First(); !fields->Eof(); fields->Next()) {
-    if (!IsStoredColumn(*fields)) continue;
-    const std::string name = fields->Get_FieldName();
+  for (fields->First(); !fields->Eof(); fields->Next())
+    if (IsStoredColumn(*fields))
+      stored.push_back({fields->Get_DBName(), fields->Get_FieldName(), fields->Get_FieldType() == kMemoFieldType,
+                        fields->Get_FieldRole() >= 0});
+  return stored;
+}
+
+// One column per stored field, its value read from the record's current values.
+void AddStoredColumns(ILayer& layer, const std::vector<TStoredColumn>& stored, IInterfaceMap& columns) {
+  TStaticSet& data = DataOf(layer);
+  for (const TStoredColumn& column : stored) {
     ComPtr<IQueryValue> value;
-    if (fields->Get_FieldType() == kMemoFieldType) value = MakeCom<TBlobStringSectorQueryParam>(data, name, false, true);
-    else value = MakeCom<TSectorQueryParam>(data, name, false);
-    columns.Put(fields->Get_DBName(), value);
+    if (column.memo) value = MakeCom<TBlobStringSectorQueryParam>(data, column.fieldName, false, true);
+    else value = MakeCom<TSectorQueryParam>(data, column.fieldName, false);
+    columns.Put(column.column, value);
   }
 }
 
@@ -93,7 +102,7 @@ ComPtr<IDocCondition> RecordKeyCondition(ILayer& layer) {
 void TCreateInsertQueryForLayer::Execute(IParamValues* params) {
   const SaveTarget target = TargetOf(ClassName(), params);
   auto query = NewMainQuery<TInsertRecordQuery, TInsertSQLQueryProcessor>(*target.layer, "Вставка записи в слой: ", 1);
-  AddStoredColumns(*target.layer, *query->GetFields());
+  AddStoredColumns(*target.layer, StoredColumns(*target.layer), *query->GetFields());
   AttachNaturalKeyCheck(*target.layer, *query, false);
   AttachCaptionsRowVersionCheck(*target.layer, *query);
   target.queries->Set_AsItf("Основной", query);
@@ -102,11 +111,12 @@ void TCreateInsertQueryForLayer::Execute(IParamValues* params) {
 void TCreateModifyQueryForLayer::Execute(IParamValues* params) {
   const SaveTarget target = TargetOf(ClassName(), params);
   auto query = NewMainQuery<TModifyRecordQuery, TModifySQLQueryProcessor>(*target.layer, "Изменение записи в слое: ", 1);
-  AddStoredColumns(*target.layer, *query->GetFields());
+  const std::vector<TStoredColumn> stored = StoredColumns(*target.layer);
+  AddStoredColumns(*target.layer, stored, *query->GetFields());
   AttachNaturalKeyCheck(*target.layer, *query, true);
   AttachReferenceChecks(*target.layer, *query, ReferenceCheckMode::Modify);
   AttachRowVersionCheck(*target.layer, *query);
-  query->SetCondition(RecordKeyCondition(*target.layer));
+  query->SetCondition(AndConditions(RecordKeyCondition(*target.layer), GuardByReadValues(*target.layer, *query, stored)));
   target.queries->Set_AsItf("Основной", query);
 }
 
@@ -114,7 +124,8 @@ void TCreateDeleteQueryForLayer::Execute(IParamValues* params) {
   const SaveTarget target = TargetOf(ClassName(), params);
   auto query =
       NewMainQuery<TDeleteRecordQuery, TDeleteSQLQueryProcessor>(*target.layer, "Удаление записи из слоя: ", -1);
-  query->SetCondition(RecordKeyCondition(*target.layer));
+  query->SetCondition(
+      AndConditions(RecordKeyCondition(*target.layer), GuardByReadValues(*target.layer, *query, StoredColumns(*target.layer))));
   target.queries->Set_AsItf("Основной", query);
   AttachReferenceChecks(*target.layer, *query, ReferenceCheckMode::Delete);
   AttachRowVersionCheck(*target.layer, *query);

@@ -8,7 +8,9 @@
 // Stored columns: the description's fields, in its order, whose role is below 3, that are saved
 // into the database, that are neither long-string (DBName with a comma) nor blob (types 16, 17)
 // fields, and whose flags lack bit 2. A memo field (type 24) is written as a blob-string
-// parameter. A modified or deleted record is found by its ID column.
+// parameter. A modified or deleted record is found by its ID column; where the layer's rows carry
+// no row version, also by the values it read in every stored column (GuardByReadValues,
+// uRowVersionChecks.h), so that no save overwrites a change it did not see.
 //
 // Event parameters: "Слой" (ILayer) and "Запросы" (IParamValues) are required; a missing one
 // raises EIllegalArgumentException and nothing is added.
@@ -33,7 +35,8 @@ class TCreateModifyQueryForLayer : public ComImplements<TBaseObject, IController
   void Execute(IParamValues* params) override;
 };
 
-// Order 1000, stop on failure, any row count (a record another user deleted is gone anyway).
+// Order 1000, stop on failure, any row count (a record another user deleted is gone anyway),
+// except where the values read guard the record: then one row, or the stale-data refusal.
 class TCreateDeleteQueryForLayer : public ComImplements<TBaseObject, IController> {
  public:
   void Execute(IParamValues* params) override;

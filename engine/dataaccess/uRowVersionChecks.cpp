@@ -23,9 +23,14 @@ constexpr const char* kRowVersion = "RVersion";
 constexpr size_t kRecordsPerCount = 128;
 constexpr int32_t kStringFieldType = 3;
 
-std::string StaleDataMessage(const std::string& layerName) {
-  return "Не удалось сохранить данные слоя: \"" + layerName +
-         "\". Возможно, другой пользователь уже изменил или удалил сохраняемые данные.";
+// The column holds the value the parameter reads, a null matching a null.
+ComPtr<IDocCondition> SameValueCondition(const std::string& column, ComPtr<IQueryParam> read) {
+  auto conditions = MakeCom<TConditionConstructor>();
+  const Variant field(conditions->CreateFieldOperand(column));
+  const Variant value(conditions->CreateParamOperand(read));
+  ComPtr<IDocCondition> bothNull = conditions->CreateCondition(
+      coAnd, {Variant(conditions->CreateCondition(coIsNull, {field})), Variant(conditions->CreateCondition(coIsNull, {value}))});
+  return conditions->CreateCondition(coOr, {Variant(conditions->CreateCondition(coEqual, {field, value})), Variant(bothNull)});
 }
 
 RecBuf RecordParam(IParamValues* params, const char* name) {
@@ -42,6 +47,11 @@ std::pair<RecBuf, RecBuf> CurrentRecordBuffers(TStaticSet& data) {
 }
 
 }  // namespace
+
+std::string StaleDataMessage(ILayer& layer) {
+  return "Не удалось сохранить данные слоя: \"" + layer.GetDescription()->Get_Name() +
+         "\". Возможно, другой пользователь уже изменил или удалил сохраняемые данные.";
+}
 
 bool NeedsRowVersionCheck(ILayer& layer) {
   if (!SystemProperties().Get("Платформа.ОтключитьКонтрольАктуальностиДанных").empty()) return false;
@@ -63,7 +73,7 @@ ComPtr<IModifyRecordQuery> CreateRowVersionCheckQuery(ILayer& layer) {
 TRunCheckRVersionQuery::TRunCheckRVersionQuery(ComPtr<IModifyRecordQuery> checkQuery, ILayer& layer)
     : query_(std::move(checkQuery)),
       id_(MakeCom<TSectorQueryParam>(*layer.GetData(), "ID", false)),
-      layerName_(layer.GetDescription()->Get_Name()),
+      message_(StaleDataMessage(layer)),
       calculated_(layer.IsCalculatedLayer()) {
   ComPtr<IParamValues> params = query_->GetParams();
   rowVersion_ = params->Get_AsItf("FieldRVersion").As<IQueryParam>();
@@ -76,7 +86,7 @@ void TRunCheckRVersionQuery::Execute(IParamValues* params) {
   const RecBuf oldData = RecordParam(params, "СтарыеДанные");
   if (calculated_ && (oldData == kNoBuffer || id_->IsNull(oldData))) return;
   const ComPtr<IDocCondition>& version = rowVersion_->IsNull(data) ? nullConstraint_ : equalConstraint_;
-  if (!RunCheckQuery(*query_, version, data, oldData)) throw EBaseException(ClassName(), StaleDataMessage(layerName_), "Execute");
+  if (!RunCheckQuery(*query_, version, data, oldData)) throw EBaseException(ClassName(), message_, "Execute");
 }
 
 void TRunCheckRVersionQueryForCaptions::Execute(IParamValues*) {
@@ -95,7 +105,7 @@ void TRunCheckRVersionQueryForCaptions::Execute(IParamValues*) {
 TRunCheckRVersionMultipleQuery::TRunCheckRVersionMultipleQuery(ITableRecordUpdateQuery& guarded, ILayer& layer,
                                                                const std::string& ids, const std::string& rowVersions)
     : query_(MakeCom<TModifyRecordQuery>(guarded.GetTableName())),
-      layerName_(layer.GetDescription()->Get_Name()),
+      message_(StaleDataMessage(layer)),
       ids_(ParseIntegerList(ids, "TRunCheckRVersionMultipleQuery", "недопустимый ID записи")),
       rowVersions_(ParseIntegerList(rowVersions, "TRunCheckRVersionMultipleQuery", "недопустимое значение RVersion")) {
   if (ids_.size() != rowVersions_.size())
@@ -126,7 +136,7 @@ void TRunCheckRVersionMultipleQuery::Execute(IParamValues* params) {
     query_->SetParams({});
     if (!query_->GetProcessor()->ProcessQuery(query_.Get(), data, data)) {
       query_->SetCondition({});
-      throw EBaseException(ClassName(), StaleDataMessage(layerName_), "Execute");
+      throw EBaseException(ClassName(), message_, "Execute");
     }
   }
   query_->SetCondition({});
@@ -179,6 +189,29 @@ void AttachRowVersionCheck(ILayer& layer, IUpdateQuery& query) {
   QueryAs<IConnectionPoints>(&query)->ConnectController(
       kCanExecuteQueryEvent, MakeCom<TRunCheckRVersionQuery>(CreateRowVersionCheckQuery(layer), layer));
   query.SetCheckCanExecute(true);
+}
+
+ComPtr<IDocCondition> GuardByReadValues(ILayer& layer, IUpdateQuery& query, const std::vector<TStoredColumn>& columns) {
+  if (!SystemProperties().Get("Платформа.ОтключитьКонтрольАктуальностиДанных").empty() || NeedsRowVersionCheck(layer))
+    return {};
+  TStaticSet& data = *layer.GetData();
+  ComPtr<IDocCondition> guard;
+  for (const TStoredColumn& stored : columns) {
+    if (!stored.read) continue;
+    ComPtr<IQueryParam> read;
+    if (stored.memo) read = MakeCom<TBlobStringSectorQueryParam>(data, stored.fieldName, true, true);
+    else read = MakeCom<TSectorQueryParam>(data, stored.fieldName, true);
+    guard = AndConditions(guard, SameValueCondition(stored.column, read));
+  }
+  query.SetExpectedRowsAffected(1);
+  QueryAs<IConnectionPoints>(&query)->ConnectController(kAfterExecuteQueryEvent, MakeCom<TRefuseUnreachedRecord>(layer));
+  return guard;
+}
+
+TRefuseUnreachedRecord::TRefuseUnreachedRecord(ILayer& layer) : message_(StaleDataMessage(layer)) {}
+
+void TRefuseUnreachedRecord::Execute(IParamValues* params) {
+  if (params->Get_Value("ИзмененоЗаписей").AsInt64() == 0) throw EBaseException(ClassName(), message_, "Execute");
 }
 
 void AttachCaptionsRowVersionCheck(ILayer& layer, IUpdateQuery& query) {

@@ -1,12 +1,13 @@
 #pragma once
 // Optimistic concurrency of the save road. Rows of layer-data tables carry a row version
-// ("RVersion") that the database changes with every write. A record read and then saved may
-// meanwhile have been changed or deleted by someone else; its save is then refused with
+// ("RVersion") that the database changes with every write; rows of tables without one are
+// compared by the values the layer read. A record read and then saved may meanwhile have been
+// changed or deleted by someone else; its save is then refused with
 //   Не удалось сохранить данные слоя: "<Name>". Возможно, другой пользователь уже изменил или
 //   удалил сохраняемые данные.
-// The checks are controllers of the "МожноВыполнятьЗапрос" event of the update query they guard;
-// a refusal is their exception, which fails the record's save, and the layer's commit rolls back
-// and keeps the edits pending.
+// The checks are controllers of the events of the update query they guard; a refusal is their
+// exception, which fails the record's save, and the layer's commit rolls back and keeps the
+// edits pending.
 //
 // Threads: the saving thread. Errors: EBaseException family.
 
@@ -19,6 +20,9 @@
 #include "platform/orvanta/uControllerItf.h"
 
 namespace mv {
+
+// The refusal of a record of the layer that someone else changed or deleted (above).
+std::string StaleDataMessage(ILayer& layer);
 
 // False when the system property "Платформа.ОтключитьКонтрольАктуальностиДанных" has any value;
 // else whether the layer's table is of the layer-data class and its data has "RVersion".
@@ -44,7 +48,7 @@ class TRunCheckRVersionQuery : public ComImplements<TBaseObject, IController> {
   ComPtr<IQueryParam> id_;
   ComPtr<IDocCondition> nullConstraint_;
   ComPtr<IDocCondition> equalConstraint_;
-  std::string layerName_;
+  std::string message_;
   bool calculated_;
 };
 
@@ -72,7 +76,7 @@ class TRunCheckRVersionMultipleQuery : public ComImplements<TBaseObject, IContro
 
  private:
   ComPtr<IModifyRecordQuery> query_;
-  std::string layerName_;
+  std::string message_;
   std::vector<int64_t> ids_;
   std::vector<int64_t> rowVersions_;
 };
@@ -107,6 +111,36 @@ class TRunCheckHasCaptionQuery : public ComImplements<TBaseObject, IController> 
 // Connects the check of the saved record to a modify or delete query of the layer (and makes the
 // query ask its checks), when the layer needs it.
 void AttachRowVersionCheck(ILayer& layer, IUpdateQuery& query);
+
+// A stored column of a record: its column expression and the layer field it holds. `memo`: the
+// field is a memo written into a blob column. `read`: the layer reads the field from the column
+// (a system field of role -1, such as "LayerRef", gets its value from the layer instead).
+struct TStoredColumn {
+  std::string column;
+  std::string fieldName;
+  bool memo = false;
+  bool read = true;
+};
+
+// For a modify or delete query of a layer whose rows carry no row version (no
+// NeedsRowVersionCheck, the switch property empty): the condition under which the statement
+// still reaches the record as the layer read it, each of `columns` the layer reads (what a
+// modify writes, the ID among them) holding its value in the record's old data, a null matching
+// a null. The query
+// then expects one row, and a statement that reaches none refuses the save with the stale-data
+// message ("ПослеВыполненияЗапроса"). Empty, and the query unchanged, for any other layer.
+ComPtr<IDocCondition> GuardByReadValues(ILayer& layer, IUpdateQuery& query, const std::vector<TStoredColumn>& columns);
+
+// After a statement of a row change ("ПослеВыполненияЗапроса"): a statement that reached no row
+// refuses the save with the stale-data message of the layer.
+class TRefuseUnreachedRecord : public ComImplements<TBaseObject, IController> {
+ public:
+  explicit TRefuseUnreachedRecord(ILayer& layer);
+  void Execute(IParamValues* params) override;
+
+ private:
+  std::string message_;
+};
 // Connects the check of the headers to an insert query of the layer, when the layer needs it; it
 // runs only when another check makes the query ask.
 void AttachCaptionsRowVersionCheck(ILayer& layer, IUpdateQuery& query);

@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "engine/components/uProjectUtils.h"
+#include "engine/dataaccess/uRowVersionChecks.h"
 #include "engine/dataaccess/uSQLQueryProcessors.h"
 #include "engine/layer/uLayer.h"
 #include "engine/layer/uLayerEvents.h"
@@ -10,6 +12,7 @@
 #include "platform/belmaro/uCollections.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/tarvel5/uVariables.h"
+#include "platform/zelmar5/db/uFbError.h"
 #include "platform/zelmar5/uDataSetStatements.h"
 
 namespace mv {
@@ -258,7 +261,16 @@ void TLayer::SaveRow(const TChangeLogEntry& change, int32_t position, int32_t co
   // A deleted row is removed by its values as read, the key it has in the database.
   const bool deleted = change.status == ChangeStatus::Deleted && change.oldBuffer != kNoBuffer;
   const RecBuf values = deleted ? change.oldBuffer : change.buffer;
-  if (!ProcessUpdates(queries, values, change.oldBuffer)) throw EBaseException(kSender, kRowNotSaved, "SaveChanges");
+  bool saved = false;
+  try {
+    saved = ProcessUpdates(queries, values, change.oldBuffer);
+  } catch (const EDatabaseError& e) {
+    // The row was written by a transaction running beside this one: the user must see the
+    // other's change before his own can be saved, as with any record changed behind his back.
+    if (!e.ConcurrentUpdate()) throw;
+    throw EBaseException(kSender, StaleDataMessage(*this), "SaveChanges");
+  }
+  if (!saved) throw EBaseException(kSender, kRowNotSaved, "SaveChanges");
 }
 
 IList& TLayer::QueriesFor(ChangeStatus status) {

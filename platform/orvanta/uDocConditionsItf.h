@@ -70,9 +70,10 @@ struct IDocCondition : virtual IUnknown {
   // its names are Latin and none a word of the server's own (SQL quotes names), and it holds no
   // query parameter (written "?"). ParseCondition reads it back to an equal condition.
   virtual std::string Text() = 0;
-  // The condition as SQL with every value a "?" parameter (the integers of an IN list longer
-  // than 1500 excepted, written as literals) and every name quoted; the values are appended to
-  // `params` in order (a query-parameter operand appends its parameter object). Raises
+  // The condition as SQL with every value a "?" parameter (a list of over 1500 integers is one
+  // parameter, an array read through a subquery; the integers of a longer mixed IN list are
+  // written as literals) and every name quoted; the values are appended to `params` in order (a
+  // query-parameter operand appends its parameter object). Raises
   // EConditionError for an IN list longer than SQL can carry (uDocConditions.h).
   virtual std::string SqlText(std::vector<Variant>& params) = 0;
   // Every field operand, nested conditions included, in operand order.

@@ -6,6 +6,7 @@
 
 #include "platform/belmaro/uLog.h"
 #include "platform/belmaro/uText.h"
+#include "platform/zelmar5/db/uFbIntegerLists.h"
 #include "platform/zelmar5/db/uFbResultSet.h"
 
 namespace mv {
@@ -217,22 +218,36 @@ TQueryManager::Prepared& TQueryManager::Prepare(FbTransaction& transaction, cons
   return statements_.emplace(sql, Prepared{std::make_unique<FbStatement>(transaction, sql)}).first->second;
 }
 
+template <class Run>
+void TQueryManager::WithIntegerLists(FbTransaction& transaction, const std::vector<Variant>& params, Run run) {
+  if (std::none_of(params.begin(), params.end(), [](const Variant& p) { return p.IsArray(); })) return run(params);
+  std::vector<Variant> values = params;
+  const std::vector<int32_t> lists = PutIntegerLists(transaction, values);
+  run(values);
+  // A bracket's transaction goes on: its lists would pile up until it ends.
+  if (&transaction == updates_.get()) DropIntegerLists(transaction, lists);
+}
+
 void TQueryManager::FetchInto(const std::string& sql, const std::vector<Variant>& params, TStaticSet& target) {
   InTransaction(sql, [&](FbTransaction& transaction) {
     Prepared& prepared = Prepare(transaction, sql);
-    Bind(*prepared.statement, params, sql);
-    FbResultSet rows = prepared.statement->Open(transaction);
-    prepared.lastRows = FillSet(rows, target, prepared.lastRows);
-    last_ = prepared.statement.get();
+    WithIntegerLists(transaction, params, [&](const std::vector<Variant>& values) {
+      Bind(*prepared.statement, values, sql);
+      FbResultSet rows = prepared.statement->Open(transaction);
+      prepared.lastRows = FillSet(rows, target, prepared.lastRows);
+      last_ = prepared.statement.get();
+    });
   });
 }
 
 void TQueryManager::Execute(const std::string& sql, const std::vector<Variant>& params) {
   InTransaction(sql, [&](FbTransaction& transaction) {
     FbStatement& statement = *Prepare(transaction, sql).statement;
-    Bind(statement, params, sql);
-    statement.Execute(transaction);
-    last_ = &statement;
+    WithIntegerLists(transaction, params, [&](const std::vector<Variant>& values) {
+      Bind(statement, values, sql);
+      statement.Execute(transaction);
+      last_ = &statement;
+    });
   });
 }
 

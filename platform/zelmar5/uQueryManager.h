@@ -7,7 +7,9 @@
 //   - over connection settings of its own: a server ("host:/path"), or a database file opened
 //     inside the process (tools, tests).
 // Text is UTF8. Values always travel as bound parameters; the manager never writes a value into
-// a statement's text.
+// a statement's text. A parameter holding an array of integers is a long list read through
+// kIntegerListSelect (platform/zelmar5/db/uFbIntegerLists.h), filled in the statement's
+// transaction.
 //
 // Statements are prepared once per text and kept (a save runs the same insert for every row).
 // Outside update brackets every statement runs in a transaction of its own; inside them, in the
@@ -133,6 +135,10 @@ class TQueryManager : public TQueryManagerBase {
     size_t lastRows = 0;
   };
   Prepared& Prepare(FbTransaction& transaction, const std::string& sql);
+  // Runs `run` with the values, the integer lists among them (uFbIntegerLists.h) filled in
+  // `transaction`.
+  template <class Run>
+  void WithIntegerLists(FbTransaction& transaction, const std::vector<Variant>& params, Run run);
   std::vector<Variant> ParamValues() const;
   // Tells the work given at bracket depth `depth` or deeper whether it committed, and forgets it.
   void Settle(int depth, bool committed);

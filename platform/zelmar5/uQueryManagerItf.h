@@ -1,6 +1,9 @@
 #pragma once
 // A query manager: how datasets and the engine reach a database. Statements carry positional
-// "?" parameters whose values always travel apart from the text. The implementation over the
+// "?" parameters whose values always travel apart from the text. A value that is an array of
+// integers is a long list a condition reads through a subquery (the record conditions write it
+// so, platform/orvanta/docconditions/uDocConditions.h); the manager over the database joins it
+// from a table filled in the statement's transaction (uQueryManager.h). The implementation over the
 // database is TQueryManager (uQueryManager.h); every other kind of query manager serves the
 // same operations.
 //

@@ -1,9 +1,15 @@
 // Row versions on a throw-away database seen by two connections: a row another user changed or
 // deleted after the layer read it is refused with the row-version message and the edit stays
-// pending; the layer's own saves keep its versions current; the switch property; headers of a
+// pending, also in a table without row versions (compared by the values read) and when the
+// other change is not yet committed; the layer's own saves keep its versions current; the switch property; headers of a
 // detail; cascades over many records checked in chunks.
 
 #include <gmock/gmock.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <thread>
 
 #include "engine/dataaccess/tests/uSaveChecksFixture.h"
 #include "engine/dataaccess/uLayerUpdateQueryBuilders.h"
@@ -15,6 +21,8 @@
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uProperties.h"
 #include "platform/orvanta/tests/uTestControllers.h"
+#include "platform/zelmar5/db/uFbStatement.h"
+#include "platform/zelmar5/db/uFbTransaction.h"
 
 using namespace mv;
 
@@ -144,3 +152,100 @@ TEST_F(RowVersions, ACascadeChecksItsRecordsInChunksBeforeWritingAny) {
   }
   EXPECT_THROW(MakeCom<TRunCheckRVersionMultipleQuery>(*update, *lines, "1,x", "1,2"), EIllegalArgumentException);
 }
+
+namespace {
+
+constexpr const char* kStaleItems =
+    "Не удалось сохранить данные слоя: \"Статьи\". Возможно, другой пользователь уже изменил или удалил сохраняемые "
+    "данные.";
+
+// Two workplaces on one database: each opening of a layer holds the rows as it read them.
+class TwoWorkplaces : public mv::testing::SaveChecksTest, public ::testing::WithParamInterface<DatabaseReach> {
+ protected:
+  TwoWorkplaces() : SaveChecksTest(GetParam()) {}
+  std::string Items() {
+    return Stored("select list(ID || ':' || coalesce(CODE, '-') || ':' || coalesce(cast(AMOUNT as integer), '-'), ' ') "
+                  "from (select * from ITEMS order by ID)");
+  }
+};
+
+}  // namespace
+
+// A table without row versions: a save reaches its row only while every column it writes holds
+// what the workplace read, so the later of two saves of one row is refused, keeps its edit
+// pending and goes through once the workplace has read the row again.
+TEST_P(TwoWorkplaces, TheLaterSaveOfARowWithoutRowVersionIsRefusedUntilItIsReadAgain) {
+  OtherExecutes("update ITEMS set AMOUNT = null where ID = 2");
+  ComPtr<ILayer> first = OpenLayer("Тест.Статьи");
+  ComPtr<ILayer> second = OpenLayer("Тест.Статьи");
+  Change(*first, 1, "Сумма", Variant(11));
+  Change(*first, 2, "Код", Variant("B 3"));
+  ASSERT_EQ(CommitError(*first), "") << "a null read matches the null stored";
+  ASSERT_EQ(Items(), "1:A-1:11 2:B 3:-");
+
+  struct Edit {
+    const char* what;
+    std::function<void(ILayer&)> edit;
+  };
+  const Edit edits[] = {
+      {"the same column", [](ILayer& layer) { Change(layer, 1, "Сумма", Variant(12)); }},
+      {"another column of the row", [](ILayer& layer) { Change(layer, 2, "Сумма", Variant(25)); }},
+      {"a delete", [](ILayer& layer) {
+         ASSERT_TRUE(layer.GetData()->Locate("ID", Variant(2)));
+         layer.GetData()->Delete();
+       }},
+  };
+  for (const Edit& edit : edits) {
+    edit.edit(*second);
+    EXPECT_EQ(CommitError(*second), kStaleItems) << edit.what;
+    EXPECT_TRUE(second->GetUpdatesPending()) << edit.what;
+    EXPECT_EQ(Items(), "1:A-1:11 2:B 3:-") << edit.what;
+    second->Rollback(false);
+  }
+
+  second = OpenLayer("Тест.Статьи");
+  Change(*second, 1, "Сумма", Variant(12));
+  Change(*second, 2, "Сумма", Variant(25));
+  EXPECT_EQ(CommitError(*second), "");
+  EXPECT_EQ(Items(), "1:A-1:12 2:B 3:25");
+  Change(*second, 1, "Сумма", Variant(13));
+  EXPECT_EQ(CommitError(*second), "") << "the workplace's own save is what it read next";
+  EXPECT_EQ(Items(), "1:A-1:13 2:B 3:25");
+}
+
+// A save that meets a row another transaction has changed and not yet committed waits for it;
+// when that transaction commits, the server's update conflict refuses the save with the same
+// message as any record changed behind the workplace's back, with or without row versions.
+TEST_P(TwoWorkplaces, ASaveThatMeetsAConcurrentUncommittedChangeIsRefusedWhenItCommits) {
+  struct Case {
+    const char* alias;
+    int id;
+    const char* otherChange;
+    const char* stale;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"Тест.Статьи", 1, "update ITEMS set AMOUNT = 15 where ID = 1", kStaleItems,
+       "select cast(AMOUNT as integer) from ITEMS where ID = 1"},
+      {"Тест.Строки", 11, "update LayerData set MONEYFIELD00 = 150 where ID = 11", kStale,
+       "select cast(MONEYFIELD00 as integer) from LayerData where ID = 11"},
+  };
+  for (const Case& c : cases) {
+    ComPtr<ILayer> layer = OpenLayer(c.alias);
+    Change(*layer, c.id, "Сумма", Variant(99));
+    FbTransaction other(other_);
+    other.Begin();
+    FbStatement change(other, c.otherChange);
+    change.Execute(other);
+    std::future<void> commitLater = std::async(std::launch::async, [&other] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      other.End();
+    });
+    EXPECT_EQ(CommitError(*layer), c.stale) << c.alias;
+    commitLater.get();
+    EXPECT_TRUE(layer->GetUpdatesPending()) << c.alias;
+    EXPECT_EQ(Stored(c.stored), c.alias == std::string("Тест.Статьи") ? "15" : "150") << c.alias;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reach, TwoWorkplaces, ::testing::ValuesIn(kEveryReach), ReachInstanceName());

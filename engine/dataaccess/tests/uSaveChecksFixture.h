@@ -1,7 +1,8 @@
 #pragma once
-// A throw-away budget database for the checks of the save road, seen by the layers manager and,
-// through a second connection, by "another user":
-//   - "Тест.Статьи" (table ITEMS): natural key Код (text), Номер (number), Вид (enumeration),
+// A throw-away budget database for the checks of the save road (a file opened inside the process,
+// or reached through the test server), seen by the layers manager and, through a second
+// connection, by "another user":
+//   - "Тест.Статьи" (table ITEMS, no row versions): natural key Код (text), Номер (number), Вид (enumeration),
 //     its "NaturalKey" a column the layer reads (role 0);
 //   - "Тест.Строки" (table LayerData, row versions kept by the database): natural key Статья
 //     (a reference to "Тест.Статьи" through its linked field КодСтатьи) and Год.
@@ -60,6 +61,10 @@ INSERT INTO LayerData (ID, LayerRef, INTFIELD01, STRFIELD01, INTFIELD00, MONEYFI
 
 class SaveChecksTest : public ::testing::Test {
  protected:
+  explicit SaveChecksTest(DatabaseReach reach = DatabaseReach::Embedded)
+      : db_(std::string(kSaveChecksFixture) + ReadFixture("rights_fixture.sql") + HandbookRightsLayersScript() +
+                "insert into RIGHTS_USERS values (5, 'Тестер', 'tester');",
+            reach) {}
   void SetUp() override {
     project_ = TestHostProject(db_);
     RegisterTestUser(db_, "tester", kTesterID);
@@ -114,8 +119,7 @@ class SaveChecksTest : public ::testing::Test {
   void OtherExecutes(const std::string& sql) { otherManager_->Execute(sql, {}); }
 
   static constexpr int32_t kTesterID = 5;
-  TestDatabase db_{std::string(kSaveChecksFixture) + ReadFixture("rights_fixture.sql") + HandbookRightsLayersScript() +
-                   "insert into RIGHTS_USERS values (5, 'Тестер', 'tester');"};
+  TestDatabase db_;
   FbConnection other_ = FbConnection::AttachDatabase(db_.Settings());
   ComPtr<IQueryManager> otherManager_ = MakeCom<TQueryManager>(db_.Settings());
   ComPtr<THostProject> project_;

@@ -12,6 +12,7 @@
 #include "platform/belmaro/uText.h"
 #include "platform/com/uDateTime.h"
 #include "platform/orvanta/docconditions/uConditionErrors.h"
+#include "platform/zelmar5/db/uIntegerListSql.h"
 
 namespace mv {
 
@@ -229,5 +230,10 @@ void ConditionWriter::WriteIdentifier(const std::string& identifier) {
 }
 
 void ConditionWriter::WriteIntegerLiteral(int64_t value) { text_ += "'" + std::to_string(value) + "'"; }
+
+void ConditionWriter::WriteIntegerList(std::vector<Variant> values) {
+  params_->push_back(Variant::MakeArray(std::move(values)));
+  text_ += std::string("(") + kIntegerListSelect + ")";
+}
 
 }  // namespace mv

@@ -18,8 +18,8 @@ constexpr size_t kMaxInItems = 1500;
 // Bound values of one IN condition: preparing more takes the server seconds, and it takes no
 // more than 32767 parameters in a statement.
 constexpr size_t kMaxBoundInItems = 10000;
-// Integers of one IN condition written as literals: keeps the statement well within the size
-// the server takes.
+// Integers of one IN condition read from the list table or, in a list that also holds other
+// values, written as literals (which keeps the statement well within the size the server takes).
 constexpr size_t kMaxLiteralInItems = 100000;
 
 std::string OperationName(int32_t operation) { return std::string("\"") + kOperationNames[operation] + "\""; }
@@ -308,8 +308,22 @@ void TDocCondition::WriteIn(ConditionWriter& writer) {
     writer << "1 = 0";  // nothing is in an empty list
     return;
   }
-  // In SQL past one list, integers are written as literals: binding tens of thousands of
-  // values is slow to prepare and beyond what the server takes.
+  // In SQL a list of integers longer than the database takes in one list is read from a table
+  // the client fills with it, which costs the server time in proportion to its length.
+  if (writer.IsSql() && bound.size() > kMaxInItems && std::all_of(bound.begin(), bound.end(), [](TConditionPart* item) {
+        return IsIntegerValue(*item);
+      })) {
+    CheckLongList(bound.size(), 0);
+    std::vector<Variant> values;
+    values.reserve(bound.size());
+    for (TConditionPart* item : bound) values.push_back(AsValue(*item).Value());
+    operands_[0]->Write(writer, true);
+    writer << " in ";
+    writer.WriteIntegerList(std::move(values));
+    return;
+  }
+  // In SQL past one list, the integers of a mixed list are written as literals: binding tens of
+  // thousands of values is slow to prepare and beyond what the server takes.
   if (writer.IsSql() && bound.size() > kMaxInItems) {
     const auto firstBound = std::stable_partition(bound.begin(), bound.end(), [](TConditionPart* item) {
       return IsIntegerValue(*item);

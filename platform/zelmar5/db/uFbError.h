@@ -19,23 +19,28 @@ class EDatabaseError : public EBaseException {
   // A failure the server or the client library reported: the message is
   // "Ошибка базы данных: " + the server's text, followed by the codes when there are any.
   EDatabaseError(std::string sender, std::string serverText, int32_t sqlCode = 0, intptr_t gdsCode = 0,
-                 std::string sqlState = {});
+                 std::string sqlState = {}, bool concurrentUpdate = false);
 
   const std::string& ServerText() const { return serverText_; }
   int32_t SqlCode() const { return sqlCode_; }
   intptr_t GdsCode() const { return gdsCode_; }
   const std::string& SqlState() const { return sqlState_; }
+  // The server refused a write because another transaction changed or locked the same row
+  // (an update conflict, a deadlock, a lock conflict or a lock that outlasted the wait): the
+  // data the writer read is no longer what the database holds, and a retry needs a re-read.
+  bool ConcurrentUpdate() const { return concurrentUpdate_; }
 
   // The same failure with a line of context (which statement of a script, for instance) added.
   EDatabaseError WithContext(const std::string& context) const;
 
  private:
   EDatabaseError(std::string sender, std::string message, std::string serverText, int32_t sqlCode, intptr_t gdsCode,
-                 std::string sqlState);
+                 std::string sqlState, bool concurrentUpdate);
   std::string serverText_;
   int32_t sqlCode_;
   intptr_t gdsCode_;
   std::string sqlState_;
+  bool concurrentUpdate_;
 };
 
 // The status object every client call takes. It raises EDatabaseError as soon as a call fails,

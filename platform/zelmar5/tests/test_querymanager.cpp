@@ -6,6 +6,7 @@
 
 #include "platform/com/uComObject.h"
 #include "platform/com/uDateTime.h"
+#include "platform/zelmar5/db/uIntegerListSql.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/zelmar5/uQueryManager.h"
 
@@ -300,6 +301,32 @@ TEST_P(QueryManagerTest, ParameterBuffersAsDatasetColumnsKeepValues) {
     EXPECT_TRUE(manager_->ParamValue(i).Identical(cases[i].expected)) << manager_->ParamValue(i).AsString();
   }
   EXPECT_THROW(manager_->CheckParamData("P", FieldType::Integer, 8, &i64), EQueryManagerError);
+}
+
+// An array of integers is a list read through the list table: the statement sees exactly its
+// values, outside brackets and inside one, where each statement's list is gone afterwards.
+TEST_P(QueryManagerTest, AnIntegerArrayIsAListTheStatementJoins) {
+  manager_->Execute("execute block as declare i integer = 1; begin while (i <= 3000) do begin "
+                    "insert into Probe (ID) values (:i); i = i + 1; end end",
+                    {});
+  std::vector<Variant> odd, some;
+  for (int id = 1; id <= 5001; id += 2) odd.emplace_back(id);  // 1..2999 are rows, the rest are not
+  for (int64_t id : {int64_t{7}, int64_t{7}, int64_t{2999}, int64_t{1} << 40}) some.emplace_back(id);
+  const std::string select = std::string("select count(*) N, sum(ID) S from Probe where ID in (") + kIntegerListSelect + ")";
+  auto count = [&](const std::vector<Variant>& list) {
+    TStaticSet rows;
+    manager_->FetchInto(select, {Variant::MakeArray(list)}, rows);
+    return std::to_string(rows.FieldByName("N").AsInteger()) + "/" + std::to_string(rows.FieldByName("S").AsInteger());
+  };
+  EXPECT_EQ(count(odd), "1500/2250000");
+  manager_->BeginUpdates();
+  EXPECT_EQ(count(some), "2/3006") << "duplicates and values beyond the rows change nothing";
+  EXPECT_EQ(count(odd), "1500/2250000");
+  TStaticSet left;
+  manager_->FetchInto("select count(*) N from IntegerLists", {}, left);
+  EXPECT_EQ(left.FieldByName("N").AsInteger(), 0);
+  manager_->EndUpdates();
+  EXPECT_THROW(count({Variant(1), Variant("2")}), EDatabaseError) << "integers only";
 }
 
 TEST_P(QueryManagerTest, ErrorsCarryTheServersTextAndTheStatement) {

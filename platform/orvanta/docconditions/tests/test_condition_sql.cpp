@@ -7,6 +7,7 @@
 #include "platform/orvanta/docconditions/uConditionErrors.h"
 #include "platform/orvanta/docconditions/tests/uConditionCases.h"
 #include "platform/orvanta/docconditions/uConditionConstructor.h"
+#include "platform/zelmar5/db/uFbIntegerLists.h"
 #include "platform/zelmar5/db/uFbStatement.h"
 #include "platform/zelmar5/db/uFbTransaction.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
@@ -33,6 +34,7 @@ class ConditionSql : public ::testing::Test {
   std::vector<int> SelectedRows(IDocCondition& condition) {
     std::vector<Variant> params;
     FbStatement select(transaction_, "select ID from CondProbe where " + condition.SqlText(params) + " order by ID");
+    PutIntegerLists(transaction_, params);
     for (size_t i = 0; i < params.size(); ++i) {
       // Query parameters of the cases are value boxes holding what the data access would bind.
       auto box = params[i].IsUnknown() ? params[i].AsInterface<IValueBox>() : nullptr;
@@ -59,7 +61,9 @@ TEST_F(ConditionSql, TheDatabaseSelectsWhatEveryConditionMeans) {
   }
 }
 
-TEST_F(ConditionSql, LongListsAreSplitAndTheirIntegersWrittenAsLiterals) {
+// A long list of integers only is read from the list table the client fills; a long mixed list
+// is split into lists the database takes, its integers written as literals.
+TEST_F(ConditionSql, LongListsAreReadFromTheListTableOrSplitWithTheirIntegersAsLiterals) {
   auto k = MakeCom<TConditionConstructor>();
   auto integers = [](int count) {
     std::vector<Variant> values;
@@ -77,10 +81,13 @@ TEST_F(ConditionSql, LongListsAreSplitAndTheirIntegersWrittenAsLiterals) {
     size_t bound;
     std::vector<int> rows;  // of NOT IN
     const char* start;
+    bool split;
   } cases[] = {
-      {"70,000 integers", "ID", integers(70000), 0, {1}, "not ((\"ID\" in ('70001', '70000', "},
-      {"5,000 texts", "Name", texts(4998, {"Иванов", "Петров"}), 5000, {1, 2, 5}, "not ((\"NAME\" in (?, ?, "},
-      {"integers and texts", "Code", texts(1000, integers(1600)), 1000, {1, 2, 3, 5, 6}, "not ((\"CODE\" in ('1601', "},
+      {"70,000 integers", "ID", integers(70000), 1, {1},
+       "not (\"ID\" in (select Val from IntegerLists where ListID = ?))", false},
+      {"5,000 texts", "Name", texts(4998, {"Иванов", "Петров"}), 5000, {1, 2, 5}, "not ((\"NAME\" in (?, ?, ", true},
+      {"integers and texts", "Code", texts(1000, integers(1600)), 1000, {1, 2, 3, 5, 6}, "not ((\"CODE\" in ('1601', ",
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -91,7 +98,7 @@ TEST_F(ConditionSql, LongListsAreSplitAndTheirIntegersWrittenAsLiterals) {
     const std::string sql = condition->SqlText(params);
     EXPECT_EQ(params.size(), c.bound);
     EXPECT_TRUE(sql.starts_with(c.start)) << sql.substr(0, 60);
-    EXPECT_NE(sql.find(")) or (\"" + UpperCase(c.field) + "\" in ("), std::string::npos) << "lists of 1500 at most";
+    EXPECT_EQ(sql.find(")) or (\"" + UpperCase(c.field) + "\" in (") != std::string::npos, c.split) << "lists of 1500 at most";
   }
 
   for (const auto& tooLong : {integers(100001), texts(10001, {})}) {
