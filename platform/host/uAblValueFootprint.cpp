@@ -1,7 +1,7 @@
 #include "platform/host/uAblValueFootprint.h"
 
-#include "platform/belmaro/uBelmaroItf.h"
 #include "platform/belmaro/uCollections.h"
+#include "platform/belmaro/uParamValues.h"
 #include "platform/host/uAblNativeLibraries.h"
 
 namespace mv {
@@ -38,19 +38,19 @@ void TAblFootprint::CountObject(IUnknown* object) {
   const ComPtr<IUnknown> identity = QueryAs<IUnknown>(object);
   if (!identity || !seen_.insert(identity.Get()).second) return;
   try {
-    if (auto list = QueryAs<IList>(object)) {
+    if (auto* list = dynamic_cast<TArrayList*>(object)) {
       const int32_t size = list->Size();
       bytes_ += static_cast<size_t>(size) * kEntryBytes;
       for (int32_t i = 0; i < size && !Over(); ++i) work_.push_back(UnpackValue(list->Get(i).Get()));
-    } else if (auto map = QueryAs<IStringKeyMap>(object)) {
+    } else if (auto* map = dynamic_cast<TStringKeyMap*>(object)) {
       for (const std::string& key : map->Keys()) bytes_ += key.capacity() + kEntryBytes;
       for (auto values = map->Values(); values->HasNext() && !Over();) work_.push_back(UnpackValue(values->Next().Get()));
-    } else if (auto params = QueryAs<IParamValues>(object)) {
+    } else if (auto* params = dynamic_cast<TParamValues*>(object)) {
       for (const std::string& name : params->Names()) {
         bytes_ += name.capacity() + kEntryBytes;
         if (!Over()) work_.push_back(params->Get_Value(name));
       }
-    } else if (auto objects = QueryAs<IObjectMap>(object)) {
+    } else if (auto* objects = dynamic_cast<THashMap*>(object)) {
       work_.push_back(Variant(objects->Keys()));
       work_.push_back(Variant(objects->Values()));
     }

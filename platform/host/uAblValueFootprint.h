@@ -1,9 +1,10 @@
 #pragma once
 // The bytes script values hold, as the memory limit of script runs counts them: a text by its
-// length, an array by its items, the collections scripts make and fill (lists, maps by string
-// key or by object, variables collections) by their entries and what the entries hold. Other
-// objects (layers, the host's own) are the engine's, not the script's, and count nothing; an
-// object reached twice counts once.
+// length, an array by its items, the collections scripts make and fill (the platform's lists,
+// maps by string key or by object, variables collections) by their entries and what the entries
+// hold. Other objects (layers, the host's own, collections the engine keeps behind interfaces of
+// its own) are the engine's, not the script's, and count nothing; an object reached twice counts
+// once.
 //
 // The walk keeps a work list of its own (collections nested however deep need no C++
 // recursion) and ends early once the count passes the cap it was given: past the cap the

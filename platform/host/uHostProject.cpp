@@ -53,8 +53,12 @@ std::optional<uint64_t> ScriptLimitSetting(IRegistryNode* limits, const char* na
   return count == 0 ? 0 : std::max<uint64_t>(1, static_cast<uint64_t>(count * unit));
 }
 
-// The run limits the project's settings give.
-TAblRunLimits ProjectScriptLimits(IRegistryNode& root, std::function<bool()> cancelled) {
+// The run limits of the host's executor: those the project's settings registry gives under
+// "Платформа\\Сценарии" when the project opens ("ПределШагов" in steps, "ПределВремени" in seconds,
+// "ПределПамяти" in megabytes of script values; 0 lifts that limit for long trusted jobs, a missing
+// or unreadable value leaves the default), and the stop of the workplace: a run ends when the
+// progress indicator the workplace published on `project` says the user asked to stop.
+TAblRunLimits ProjectScriptLimits(IRegistryNode& root, IUnknown* project) {
   const ComPtr<IRegistryNode> node = root.FindNode("Платформа\\Сценарии");
   TAblRunLimits limits;
   if (auto steps = ScriptLimitSetting(node.Get(), "ПределШагов", 1)) limits.maxSteps = *steps ? *steps : kAblNoStepLimit;
@@ -62,14 +66,17 @@ TAblRunLimits ProjectScriptLimits(IRegistryNode& root, std::function<bool()> can
     limits.maxTime = *ms ? std::chrono::milliseconds(*ms) : kAblNoTimeLimit;
   if (auto bytes = ScriptLimitSetting(node.Get(), "ПределПамяти", 1 << 20))
     limits.maxMemory = *bytes ? static_cast<size_t>(*bytes) : kAblNoMemoryLimit;
-  limits.cancelled = std::move(cancelled);
+  limits.cancelled = [project] {
+    const ComPtr<IServerProgress> progress = QueryAs<IServerProgress>(project);
+    return progress && progress->Cancelled();
+  };
   return limits;
 }
 
 // `project` is the project that owns the executor (it outlives every run of it).
 ComPtr<IABLScriptExecutor> MakeHostScriptExecutor(THostProjectOptions& options, ComPtr<IRegistryNode> registryRoot,
                                                   ComPtr<IDialogService> dialogs, IUnknown* project) {
-  TAblRunLimits limits = ProjectScriptLimits(*registryRoot, std::move(options.scriptCancelled));
+  TAblRunLimits limits = ProjectScriptLimits(*registryRoot, project);
   auto executor = MakeCom<TAblScriptExecutor>(AblChainResolvers(
       {AblNativeModuleResolver(std::move(options.nativeModules)), RegistryMacroResolver(std::move(registryRoot)),
        AblFolderResolver(options.modulesFolder.empty() ? HostModulesFolder() : std::move(options.modulesFolder))}));

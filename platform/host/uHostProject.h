@@ -20,15 +20,8 @@
 // (by their full path), then the modules shipped with the host (HostModulesFolder). A project
 // that keeps its own module under a shipped module's path so overrides it. Opening a macro for
 // editing shows its text through the dialog service, captioned with the macro's full name.
-//
-// The runs of the host's executor keep within the limits the project's settings registry gives
-// under "Платформа\Сценарии" when the project opens: "ПределШагов" (steps), "ПределВремени"
-// (seconds) and "ПределПамяти" (megabytes of script values). A value of 0 lifts that limit (for
-// long trusted jobs); a missing or unreadable one leaves the default (uAblThreadRuns.h). The
-// workplace stops a running script through the cancel hook it hands the project.
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,9 +54,6 @@ struct THostProjectOptions {
   std::vector<std::pair<std::string, std::string>> nativeModules;
   // Routines scripts get besides the standard ones (the engine's own, for instance).
   std::vector<TAblNativeRoutine> scriptRoutines;
-  // Asked now and then, on the running thread, while a script of the host's executor runs; true
-  // stops the run (and the runs it started). Empty: scripts are not cancelled.
-  std::function<bool()> scriptCancelled;
 };
 
 // The script modules shipped with the host (the folder "modules" beside its sources).

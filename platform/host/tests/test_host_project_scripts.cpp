@@ -4,7 +4,6 @@
 
 #include <gmock/gmock.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 
@@ -184,20 +183,31 @@ TEST_P(HostProjectScripts, TheProjectSettingsSetTheScriptLimitsAndZeroLiftsOne) 
   }
 }
 
-TEST_P(HostProjectScripts, TheWorkplaceCancelsARunningScriptThroughItsHook) {
-  std::atomic<bool> stopPressed = false;
+TEST_P(HostProjectScripts, TheStopOfTheWorkplacesProgressIndicatorStopsARunningScript) {
+  // The progress indicator of a workplace: its stop button is pressed by the script itself.
+  class TStopButton : public ComImplements<ComObjectRoot, IServerProgress> {
+   public:
+    void Begin(int32_t) override {}
+    void Close() override {}
+    void SetPosition(int32_t, int32_t) override {}
+    void SetText(const std::string&) override {}
+    bool Cancelled() override { return pressed; }
+    bool pressed = false;
+  };
+  auto button = MakeCom<TStopButton>();
   THostProjectOptions options;
   options.scriptRoutines.push_back({"НажатьСтоп", 0, 0, [&](std::span<Variant>) {
-                                      stopPressed = true;
+                                      button->pressed = true;
                                       return Variant();
                                     }});
-  options.scriptCancelled = [&] { return stopPressed.load(); };
   ComPtr<THostProject> project = OpenProject(std::move(options));
-  const EAblRunStopped e = Caught<EAblRunStopped>([&] {
-    RunText(*ExecutorOf(project.Get()),
-            "П();\nначало\n  НажатьСтоп;\n  попытка\n    пока 1 = 1 цикл\n    конец;\n  неудача\n  конец;\nконец.");
-  });
+  project->PublishInterface(IServerProgress::IID, static_cast<IServerProgress*>(button.Get()));
+  const std::string script =
+      "П();\nначало\n  НажатьСтоп;\n"
+      "  попытка\n    пока 1 = 1 цикл\n    конец;\n  неудача\n  конец;\nконец.";
+  const EAblRunStopped e = Caught<EAblRunStopped>([&] { RunText(*ExecutorOf(project.Get()), script); });
   EXPECT_THAT(e.Detail(), HasSubstr("прервано по запросу"));
+  project->WithdrawInterface(IServerProgress::IID, static_cast<IServerProgress*>(button.Get()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Reach, HostProjectScripts, ::testing::ValuesIn(kEveryReach), ReachInstanceName());
