@@ -6,6 +6,7 @@
 #include "platform/belmaro/uText.h"
 #include "platform/host/uAblErrors.h"
 #include "platform/host/uAblLateBinding.h"
+#include "platform/host/uAblValueFootprint.h"
 
 namespace mv {
 
@@ -62,8 +63,8 @@ bool WholeArithmetic(TAblBinaryOp op, int64_t a, int64_t b, int64_t& out) {
   }
 }
 
+// Numbers only: "+" with a text on either side joins texts (TAblMachine::Join).
 Variant Arithmetic(TAblBinaryOp op, const Variant& l, const Variant& r) {
-  if (op == TAblBinaryOp::Add && (l.IsString() || r.IsString())) return Variant(l.AsString() + r.AsString());
   if (int64_t out = 0; IsWhole(l) && IsWhole(r) && WholeArithmetic(op, l.AsInt64(), r.AsInt64(), out))
     return FromInt64(out);
   const double a = l.AsDouble(), b = r.AsDouble();
@@ -203,7 +204,7 @@ class TStacksLease {
 };
 
 // One run of a program: its module variables, its value and call stacks.
-class TAblMachine {
+class TAblMachine final : public TAblValueHolder {
  public:
   TAblMachine(const TAblProgram& program, TAblLibraryCatalog& catalog, TAblThreadRuns& runs)
       : program_(program),
@@ -211,7 +212,8 @@ class TAblMachine {
         runs_(runs),
         globals_(program.InitialGlobals()),
         stack_((*lease_).values),
-        frames_((*lease_).frames) {}
+        frames_((*lease_).frames),
+        hold_(runs, *this) {}
 
   ~TAblMachine() {
     for (size_t i = 1; i < frames_.size(); ++i) runs_.Leave();
@@ -253,6 +255,12 @@ class TAblMachine {
     return i >= 0 ? registers[i] : constants[-1 - i];
   }
 
+  void AddValuesTo(TAblFootprint& footprint) const override {
+    for (size_t i = 0; i < (*lease_).used && !footprint.Over(); ++i) footprint.Add(stack_[i]);
+    for (const Variant& value : globals_) footprint.Add(value);
+    for (const Variant& value : lateArgs_) footprint.Add(value);
+  }
+
   void Loop();
   void Call(const TAblInstr& in);
   bool Return();
@@ -261,9 +269,15 @@ class TAblMachine {
   const TAblLibraryMember* LibraryMember(const Variant& object, const TAblMemberRef& member);
   // A loop back-edge or a call: one step of the run's budget.
   void CountStep() {
-    if (const char* why = runs_.Step()) Stop(why);
+    if (const std::string* why = runs_.Step()) Stop(*why);
   }
-  [[noreturn]] void Stop(const char* why);
+  // Back from a host call: what it holds is measured with the rest of the run's values.
+  void AfterHostCall() {
+    if (const std::string* why = runs_.AfterHostCall()) Stop(*why);
+  }
+  Variant Join(const Variant& l, const Variant& r);
+  [[noreturn]] void Stop(const std::string& why);
+  std::exception_ptr Stopped(const std::string& why);
   TAblPlace Place() const;
   std::exception_ptr AsScriptFailure(std::exception_ptr failure);
   void Handle(std::exception_ptr failure);
@@ -283,7 +297,9 @@ class TAblMachine {
   std::vector<Variant>& stack_;
   std::vector<TCallFrame>& frames_;
   std::vector<TKeptFailure> kept_;
+  std::exception_ptr ownStop_;  // the stop this run raised, if any
   std::vector<Variant> lateArgs_;  // the arguments of a late-bound call, reused
+  TAblThreadRuns::THoldScope hold_;
 };
 
 void TAblMachine::Loop() {
@@ -317,7 +333,8 @@ void TAblMachine::Loop() {
         int64_t a = 0, b = 0, out = 0;
         if (HeldWhole(l, a) && HeldWhole(r, b) && WholeArithmetic(op, a, b, out) && StoreWhole(R[in.a], out, kind))
           break;
-        Store(R[in.a], Arithmetic(op, l, r), kind);
+        const bool joins = op == TAblBinaryOp::Add && (l.IsString() || r.IsString());
+        Store(R[in.a], joins ? Join(l, r) : Arithmetic(op, l, r), kind);
         break;
       }
       case TAblOp::Compare:
@@ -358,12 +375,14 @@ void TAblMachine::Loop() {
         const std::span<Variant> args(R + in.b, static_cast<size_t>(in.c));
         AblUnwrapAll(args);
         R[in.b + in.c] = routine.body(args);
+        AfterHostCall();
         break;
       }
       case TAblOp::CallLibrary: {
         CountStep();
         const std::span<const Variant> args(R + in.b, static_cast<size_t>(in.c));
         R[in.b + in.c] = catalog_.Invoke(program_.FunctionAt(static_cast<size_t>(in.a)), Variant(), args);
+        AfterHostCall();
         break;
       }
       case TAblOp::Member: CallMember(in, R); break;
@@ -447,12 +466,13 @@ void TAblMachine::CallMember(const TAblInstr& in, Variant* R) {
   const size_t count = static_cast<size_t>(in.c);
   if (const TAblLibraryMember* found = LibraryMember(object, member)) {
     R[in.b + in.c + 1] = catalog_.Invoke(*found, object, std::span<const Variant>(args, count));
-    return;
+  } else {
+    lateArgs_.assign(std::make_move_iterator(args), std::make_move_iterator(args + count));
+    R[in.b + in.c + 1] =
+        AblLateCall(object, member.name, lateArgs_, member.asStatement ? TAblLateUse::Statement : TAblLateUse::Value);
+    std::move(lateArgs_.begin(), lateArgs_.end(), args);
   }
-  lateArgs_.assign(std::make_move_iterator(args), std::make_move_iterator(args + count));
-  R[in.b + in.c + 1] =
-      AblLateCall(object, member.name, lateArgs_, member.asStatement ? TAblLateUse::Statement : TAblLateUse::Value);
-  std::move(lateArgs_.begin(), lateArgs_.end(), args);
+  AfterHostCall();
 }
 
 void TAblMachine::PutMember(const TAblInstr& in, Variant* R) {
@@ -464,11 +484,12 @@ void TAblMachine::PutMember(const TAblInstr& in, Variant* R) {
   Variant& value = R[in.b - 1];
   if (const TAblLibraryMember* found = LibraryMember(object, member)) {
     catalog_.InvokeSet(*found, object, std::span<const Variant>(args, count), value);
-    return;
+  } else {
+    lateArgs_.assign(std::make_move_iterator(args), std::make_move_iterator(args + count));
+    lateArgs_.push_back(std::move(value));
+    AblLatePut(object, member.name, lateArgs_);
   }
-  lateArgs_.assign(std::make_move_iterator(args), std::make_move_iterator(args + count));
-  lateArgs_.push_back(std::move(value));
-  AblLatePut(object, member.name, lateArgs_);
+  AfterHostCall();
 }
 
 TAblPlace TAblMachine::Place() const {
@@ -476,21 +497,36 @@ TAblPlace TAblMachine::Place() const {
   return {frame.routine->name, frame.routine->module, frame.routine->lines[frame.pc]};
 }
 
-void TAblMachine::Stop(const char* why) {
-  runs_.MarkStopping();
+// "+" with a text on either side: the texts joined, the result counted against the memory limit
+// before it is made.
+Variant TAblMachine::Join(const Variant& l, const Variant& r) {
+  std::string joined = l.AsString();
+  const std::string right = r.AsString();
+  if (const std::string* why = runs_.Allocate(joined.size() + right.size())) Stop(*why);
+  joined += right;
+  return Variant(std::move(joined));
+}
+
+void TAblMachine::Stop(const std::string& why) { std::rethrow_exception(Stopped(why)); }
+
+// The failure that stops the run where the script stands; from now on no handler catches.
+std::exception_ptr TAblMachine::Stopped(const std::string& why) {
+  runs_.MarkStopping(why);
   const TAblPlace place = Place();
-  throw EAblRunStopped(place.routine, place.module, place.line, why, E_ABORT, nullptr);
+  ownStop_ = std::make_exception_ptr(EAblRunStopped(place.routine, place.module, place.line, why, E_ABORT, nullptr));
+  return ownStop_;
 }
 
 // The failure as the script reports it: with the place of the instruction that failed, and for
 // a failure out of a nested run, this run's place as its caller.
 std::exception_ptr TAblMachine::AsScriptFailure(std::exception_ptr failure) {
+  if (failure == ownStop_) return failure;  // raised here, already with its place
   const TCallFrame& frame = frames_.back();
   const bool fromHost = IsHostCall(frame.routine->code[frame.pc].op);
   try {
     std::rethrow_exception(failure);
   } catch (const EAblRuntimeError& e) {
-    if (dynamic_cast<const EAblRunStopped*>(&e)) runs_.MarkStopping();
+    if (dynamic_cast<const EAblRunStopped*>(&e)) runs_.MarkStopping(e.Detail());
     return fromHost ? e.CalledFrom(Place()) : failure;
   } catch (const std::exception& e) {
     const auto* com = dynamic_cast<const EComError*>(&e);
@@ -503,7 +539,8 @@ std::exception_ptr TAblMachine::AsScriptFailure(std::exception_ptr failure) {
 }
 
 // Finds the innermost handler of the failure and goes on there; raises it out of the run when no
-// routine of the run handles it (or when the run is being stopped).
+// routine of the run handles it (or when the run is being stopped). A caught failure costs its
+// steps, and the stop they may bring passes every handler.
 void TAblMachine::Handle(std::exception_ptr failure) {
   failure = AsScriptFailure(std::move(failure));
   for (;;) {
@@ -511,6 +548,10 @@ void TAblMachine::Handle(std::exception_ptr failure) {
     if (!runs_.Stopping()) {
       for (const TAblHandler& h : frame.routine->handlers) {
         if (frame.pc < h.begin || frame.pc >= h.end) continue;
+        if (const std::string* why = runs_.Charge(kAblCaughtFailureSteps)) {
+          failure = Stopped(*why);
+          break;
+        }
         if (h.isFinally) {
           const size_t slot = frame.base + static_cast<size_t>(h.keep);
           while (!kept_.empty() && kept_.back().slot >= slot) kept_.pop_back();

@@ -59,8 +59,9 @@
 // "попытка … обязательно … конец" always runs the second part and lets a failure continue.
 // A failure that leaves a routine becomes EAblRuntimeError naming the routine, module and line of
 // the innermost statement that failed. Calls, nested runs and includes share one nesting count
-// per thread (uAblThreadRuns.h). A run stopped by its host (EAblRunStopped: the step budget spent
-// or the cancel hook answering yes) passes every handler, "обязательно" parts included.
+// per thread (uAblThreadRuns.h). A run stopped by its host (EAblRunStopped: the step budget, the
+// time or the memory limit spent, or the cancel hook answering yes) passes every handler,
+// "обязательно" parts included. A failure a handler catches counts against the step budget.
 //
 // Arguments may be left out at the end of a call: those parameters start at their type's zero
 // (nil for objects). More arguments than parameters fail when the call runs, not when the script

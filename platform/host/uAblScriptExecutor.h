@@ -10,8 +10,8 @@
 // same, so running a macro again costs a run, not a compilation. An executor serves one thread at
 // a time, as the host calls it; a script may run another macro through it while it runs.
 //
-// Every run keeps within the executor's run limits (uAblThreadRuns.h): a step budget and a
-// cancel hook; a run that passes them ends with EAblRunStopped.
+// Every run keeps within the executor's run limits (uAblThreadRuns.h): a step budget, a time
+// limit, a memory limit and a cancel hook; a run that passes them ends with EAblRunStopped.
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,7 @@
 #include "platform/host/uHostProject.h"
 
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uLog.h"
 #include "platform/host/uAblScriptExecutor.h"
 #include "platform/host/uDialogService.h"
 #include "platform/host/uHostGenerators.h"
@@ -37,9 +38,45 @@ Variant CreateHostObject(IUnknown* project, const std::string& className) {
   return Variant(object);
 }
 
+// The setting `name` of the script limits as a count of `unit`: 0 for a lifted limit, at least 1
+// else; none when the setting is missing or not a number of 0 and up.
+std::optional<uint64_t> ScriptLimitSetting(IRegistryNode* limits, const char* name, double unit) {
+  ComPtr<IRegistryNode> node = limits ? limits->FindNode(name) : ComPtr<IRegistryNode>();
+  const Variant value = node ? node->Value() : Variant();
+  if (value.IsNullOrEmpty()) return std::nullopt;
+  double count = 0;
+  if (!value.TryAsDouble(count) || !(count >= 0) || count > 1e12) {
+    Log::Format(LogLevel::Warning, "АБЛ", "Недопустимое значение настройки \"Платформа\\Сценарии\\{}\": {}", name,
+                value.AsString());
+    return std::nullopt;
+  }
+  return count == 0 ? 0 : std::max<uint64_t>(1, static_cast<uint64_t>(count * unit));
+}
+
+// The run limits of the host's executor: those the project's settings registry gives under
+// "Платформа\\Сценарии" when the project opens ("ПределШагов" in steps, "ПределВремени" in seconds,
+// "ПределПамяти" in megabytes of script values; 0 lifts that limit for long trusted jobs, a missing
+// or unreadable value leaves the default), and the stop of the workplace: a run ends when the
+// progress indicator the workplace published on `project` says the user asked to stop.
+TAblRunLimits ProjectScriptLimits(IRegistryNode& root, IUnknown* project) {
+  const ComPtr<IRegistryNode> node = root.FindNode("Платформа\\Сценарии");
+  TAblRunLimits limits;
+  if (auto steps = ScriptLimitSetting(node.Get(), "ПределШагов", 1)) limits.maxSteps = *steps ? *steps : kAblNoStepLimit;
+  if (auto ms = ScriptLimitSetting(node.Get(), "ПределВремени", 1000))
+    limits.maxTime = *ms ? std::chrono::milliseconds(*ms) : kAblNoTimeLimit;
+  if (auto bytes = ScriptLimitSetting(node.Get(), "ПределПамяти", 1 << 20))
+    limits.maxMemory = *bytes ? static_cast<size_t>(*bytes) : kAblNoMemoryLimit;
+  limits.cancelled = [project] {
+    const ComPtr<IServerProgress> progress = QueryAs<IServerProgress>(project);
+    return progress && progress->Cancelled();
+  };
+  return limits;
+}
+
 // `project` is the project that owns the executor (it outlives every run of it).
 ComPtr<IABLScriptExecutor> MakeHostScriptExecutor(THostProjectOptions& options, ComPtr<IRegistryNode> registryRoot,
                                                   ComPtr<IDialogService> dialogs, IUnknown* project) {
+  TAblRunLimits limits = ProjectScriptLimits(*registryRoot, project);
   auto executor = MakeCom<TAblScriptExecutor>(AblChainResolvers(
       {AblNativeModuleResolver(std::move(options.nativeModules)), RegistryMacroResolver(std::move(registryRoot)),
        AblFolderResolver(options.modulesFolder.empty() ? HostModulesFolder() : std::move(options.modulesFolder))}));
@@ -47,6 +84,7 @@ ComPtr<IABLScriptExecutor> MakeHostScriptExecutor(THostProjectOptions& options, 
                        [project](std::span<Variant> args) { return CreateHostObject(project, args[0].AsString()); });
   for (auto& routine : options.scriptRoutines)
     executor->AddRoutine(std::move(routine.name), routine.minArgs, routine.maxArgs, std::move(routine.body));
+  executor->SetRunLimits(std::move(limits));
   executor->SetMacroEditor([dialogs = std::move(dialogs)](const std::string& fullName, const std::string& text) {
     dialogs->Ask(TDialogRequest{fullName, text, TDialogIcon::None, dbOK});
   });

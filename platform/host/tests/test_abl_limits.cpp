@@ -61,6 +61,17 @@ class AblLimits : public TAblTest {
       marks.push_back(a[0].AsString());
       return Variant();
     });
+    executor->AddRoutine("Упасть", 0, 0, [](std::span<Variant>) -> Variant {
+      throw EBaseException("Хост", "Отказ хоста", "Упасть");
+    });
+    // Host code that swallows whatever the macro it runs raises.
+    executor->AddRoutine("ВыполнитьМолча", 1, 1, [this](std::span<Variant> a) {
+      try {
+        executor->RunMacro(a[0].AsString(), Variant(), kAblRunMacro);
+      } catch (const std::exception&) {
+      }
+      return Variant();
+    });
   }
 
   Variant RunOnSmallStack(const std::string& text) {
@@ -74,6 +85,22 @@ class AblLimits : public TAblTest {
 
 const char* const kEndless =
     "Вечно();\nпеременные Н: целое;\nначало\n  пока 1 = 1 цикл\n    Н := Н + 1;\n  конец;\nконец;\n";
+
+// `routines` (the last one named Враг) run from a routine that catches every failure of Враг and
+// closes in an "обязательно" part, marking either.
+std::string Guarded(const std::string& routines) {
+  return routines +
+         "\nП();\nначало\n  попытка\n    попытка Враг неудача Отметить(\"поймано\") конец;\n"
+         "  обязательно Отметить(\"закрыто\") конец;\nконец.";
+}
+
+const TAblRunLimits kUnlimited{.maxSteps = kAblNoStepLimit, .maxTime = kAblNoTimeLimit, .maxMemory = kAblNoMemoryLimit};
+
+TAblRunLimits With(const std::function<void(TAblRunLimits&)>& set) {
+  TAblRunLimits limits = kUnlimited;
+  set(limits);
+  return limits;
+}
 
 }  // namespace
 
@@ -153,7 +180,7 @@ TEST_F(AblLimits, ANestedRunsFailureNamesTheOuterScriptsToo) {
 }
 
 TEST_F(AblLimits, TheStepBudgetStopsAnEndlessLoopThatNoHandlerCatches) {
-  executor->SetRunLimits({100000, {}});
+  executor->SetRunLimits({.maxSteps = 100000});
   const std::vector<std::pair<const char*, std::string>> cases = {
       {"a plain endless loop", std::string(kEndless) + "П();\nначало\n  Вечно;\nконец."},
       {"a loop catching everything",
@@ -176,7 +203,7 @@ TEST_F(AblLimits, TheStepBudgetStopsAnEndlessLoopThatNoHandlerCatches) {
 
 TEST_F(AblLimits, TheCancelHookStopsARunAndTheRunsItStarted) {
   std::atomic<int> asked = 0;
-  executor->SetRunLimits({kAblDefaultMaxSteps, [&] { return ++asked > 3; }});
+  executor->SetRunLimits({.cancelled = [&] { return ++asked > 3; }});
   modules.Add("Тест\\Вечный", std::string(kEndless));
   const EAblRunStopped e = Caught<EAblRunStopped>(
       [&] { RunOnSmallStack("П();\nначало\n  попытка ВыполнитьМакрос(\"Тест\\Вечный\") неудача конец;\nконец."); });
@@ -231,4 +258,74 @@ TEST_F(AblLimits, OperatorsBindAsBeforeWhateverTheDepthOfTheText) {
   for (const char* refused : {"1 < 2 < 3", "1 = 1 и 2 = 2 = 3", "не 1 = 1 = 2", "1 = не 2"}) {
     EXPECT_THROW(Eval(refused), EAblSyntaxError) << refused;
   }
+}
+
+TEST_F(AblLimits, EveryLimitStopsItsHostileScriptAndNoHandlerCatchesTheStop) {
+  using namespace std::chrono_literals;
+  int asked = 0;
+  struct Case {
+    const char* what;
+    TAblRunLimits limits;
+    std::string body;
+    const char* detail;
+  };
+  const std::vector<Case> cases = {
+      {"a loop catching a host failure on every turn", With([](auto& l) { l.maxSteps = 100000; }),
+       "Враг();\nначало\n  пока 1 = 1 цикл\n    попытка Упасть неудача Отметить(\"в цикле\") конец;\n  конец;\nконец;",
+       "исчерпан предел шагов"},
+      {"a doubly recursive routine", With([](auto& l) { l.maxTime = 100ms; }),
+       "Фиб(Н: целое): целое;\nначало\n  если Н < 2 тогда Результат := Н\n"
+       "  иначе Результат := Фиб(Н - 1) + Фиб(Н - 2);\nконец;\n"
+       "Враг();\nпеременные Ф: целое;\nначало\n  Ф := Фиб(60);\nконец;",
+       "превышен предел времени выполнения (100 мс)"},
+      {"a text doubling itself", With([](auto& l) { l.maxMemory = 1 << 20; }),
+       "Враг();\nпеременные Т: строка;\nначало\n  Т := \"ab\";\n  пока 1 = 1 цикл\n    Т := Т + Т;\n  конец;\nконец;",
+       "превышен предел памяти (1 МБ)"},
+      {"variables collections nested ever deeper", With([](auto& l) { l.maxMemory = 1 << 20; }),
+       "Враг();\nпеременные Т: строка; П, Н: вариант; К: целое;\nначало\n  Т := \"0123456789\";\n"
+       "  пока К < 10 цикл Т := Т + Т; К := К + 1; конец;\n"
+       "  пока 1 = 1 цикл\n    Н := CreateVariables;\n    Н.Значение(\"прежний\") := П;\n"
+       "    Н.Значение(\"текст\") := Т + \"!\";\n    П := Н;\n  конец;\nконец;",
+       "превышен предел памяти (1 МБ)"},
+      {"a cancelled endless loop", With([&](auto& l) { l.cancelled = [&] { return ++asked > 3; }; }),
+       "Враг();\nначало\n  пока 1 = 1 цикл\n  конец;\nконец;", "прервано по запросу"},
+  };
+  for (const auto& c : cases) {
+    marks.clear();
+    asked = 0;
+    executor->SetRunLimits(c.limits);
+    const EAblRunStopped e = Caught<EAblRunStopped>([&] { RunOnSmallStack(Guarded(c.body)); });
+    EXPECT_THAT(e.Detail(), HasSubstr(c.detail)) << c.what;
+    EXPECT_THAT(marks, Not(::testing::Contains("поймано"))) << c.what;
+    EXPECT_THAT(marks, Not(::testing::Contains("закрыто"))) << c.what;
+  }
+}
+
+TEST_F(AblLimits, ACaughtFailureCostsItsStepsAndAStopHostCodeSwallowedStillStopsTheScript) {
+  executor->SetRunLimits(With([](auto& l) { l.maxSteps = 100000; }));
+  const EAblRunStopped e = Caught<EAblRunStopped>([&] {
+    Run("П();\nначало\n  пока 1 = 1 цикл\n    попытка Упасть неудача Отметить(\"в цикле\") конец;\n  конец;\nконец.");
+  });
+  EXPECT_THAT(e.Detail(), HasSubstr("исчерпан предел шагов"));
+  EXPECT_LE(marks.size(), 100000 / kAblCaughtFailureSteps) << "each caught failure costs a thousand steps";
+
+  marks.clear();
+  int asked = 0;
+  executor->SetRunLimits(With([&](auto& l) { l.cancelled = [&] { return ++asked == 3; }; }));
+  modules.Add("Тест\\Вечный", std::string(kEndless));
+  const EAblRunStopped swallowed = Caught<EAblRunStopped>([&] {
+    Run("П();\nначало\n  ВыполнитьМолча(\"Тест\\Вечный\");\n  Отметить(\"дальше\");\nконец.");
+  });
+  EXPECT_THAT(swallowed.Detail(), HasSubstr("прервано по запросу"));
+  EXPECT_EQ(swallowed.Line(), 3) << "stopped where the host code came back";
+  EXPECT_THAT(marks, Not(::testing::Contains("дальше")));
+}
+
+TEST_F(AblLimits, TheMemoryLimitCountsWhatTheScriptHoldsNotWhatItMadeAndLetGo) {
+  executor->SetRunLimits(With([](auto& l) { l.maxMemory = 1 << 20; }));
+  const std::string churn =
+      "П(): строка;\nпеременные Т: строка; Н: целое;\nначало\n  Т := \"0123456789\";\n"
+      "  пока Н < 13 цикл Т := Т + Т; Н := Н + 1; конец;\n"
+      "  пока Н < 1000 цикл\n    Результат := Т + Т;\n    Н := Н + 1;\n  конец;\nконец.";
+  EXPECT_EQ(Run(churn).AsString().size(), 2u * 81920) << "160 MB made in all, never more than 300 KB held";
 }

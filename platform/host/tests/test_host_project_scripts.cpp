@@ -147,4 +147,67 @@ TEST_P(HostProjectScripts, ScriptsCreateOnlyClassesOfTheHostsClassRegistry) {
   SetHostClassRegistry({});
 }
 
+TEST_P(HostProjectScripts, TheProjectSettingsSetTheScriptLimitsAndZeroLiftsOne) {
+  const std::string doubling =
+      "П(): строка;\nпеременные Н: целое;\nначало\n  Результат := \"ab\";\n"
+      "  пока Н < 21 цикл Результат := Результат + Результат; Н := Н + 1; конец;\nконец.";
+  const std::string endless = "П();\nначало\n  пока 1 = 1 цикл\n  конец;\nконец.";
+  const std::string recursive =
+      "Фиб(Н: целое): целое;\nначало\n  если Н < 2 тогда Результат := Н\n"
+      "  иначе Результат := Фиб(Н - 1) + Фиб(Н - 2);\nконец;\nП(): целое;\nначало\n  Результат := Фиб(60);\nконец.";
+  struct Case {
+    const char* setting;
+    Variant value;
+    const std::string& script;
+    const char* stopped;  // empty: the script ends
+  };
+  const Case cases[] = {
+      {"ПределШагов", int32_t{5000}, endless, "исчерпан предел шагов"},
+      {"ПределВремени", 0.1, recursive, "превышен предел времени выполнения (100 мс)"},
+      {"ПределПамяти", int32_t{2}, doubling, "превышен предел памяти (2 МБ)"},
+      {"ПределПамяти", int32_t{0}, doubling, ""},
+      {"ПределПамяти", "много", doubling, ""},
+  };
+  for (const Case& c : cases) {
+    ComPtr<IRegistryNode> limits = Project().Root()->CreateNode("Платформа\\Сценарии");
+    limits->CreateNode(c.setting)->SetValue(c.value);
+    ComPtr<THostProject> project = OpenProject({});
+    limits->Remove();
+    const std::string what = std::string(c.setting) + " = " + c.value.AsString();
+    if (!*c.stopped) {
+      EXPECT_EQ(RunText(*ExecutorOf(project.Get()), c.script).AsString().size(), 2u << 21) << what;
+      continue;
+    }
+    const EAblRunStopped e = Caught<EAblRunStopped>([&] { RunText(*ExecutorOf(project.Get()), c.script); });
+    EXPECT_THAT(e.Detail(), HasSubstr(c.stopped)) << what;
+  }
+}
+
+TEST_P(HostProjectScripts, TheStopOfTheWorkplacesProgressIndicatorStopsARunningScript) {
+  // The progress indicator of a workplace: its stop button is pressed by the script itself.
+  class TStopButton : public ComImplements<ComObjectRoot, IServerProgress> {
+   public:
+    void Begin(int32_t) override {}
+    void Close() override {}
+    void SetPosition(int32_t, int32_t) override {}
+    void SetText(const std::string&) override {}
+    bool Cancelled() override { return pressed; }
+    bool pressed = false;
+  };
+  auto button = MakeCom<TStopButton>();
+  THostProjectOptions options;
+  options.scriptRoutines.push_back({"НажатьСтоп", 0, 0, [&](std::span<Variant>) {
+                                      button->pressed = true;
+                                      return Variant();
+                                    }});
+  ComPtr<THostProject> project = OpenProject(std::move(options));
+  project->PublishInterface(IServerProgress::IID, static_cast<IServerProgress*>(button.Get()));
+  const std::string script =
+      "П();\nначало\n  НажатьСтоп;\n"
+      "  попытка\n    пока 1 = 1 цикл\n    конец;\n  неудача\n  конец;\nконец.";
+  const EAblRunStopped e = Caught<EAblRunStopped>([&] { RunText(*ExecutorOf(project.Get()), script); });
+  EXPECT_THAT(e.Detail(), HasSubstr("прервано по запросу"));
+  project->WithdrawInterface(IServerProgress::IID, static_cast<IServerProgress*>(button.Get()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Reach, HostProjectScripts, ::testing::ValuesIn(kEveryReach), ReachInstanceName());
