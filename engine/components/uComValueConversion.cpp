@@ -7,13 +7,11 @@
 #include "engine/layer/uLayerImplementatorItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uParamValues.h"
+#include "platform/belmaro/uValueCollections.h"
 
 namespace mv {
 
 namespace {
-// Collections nest at most this deep; a deeper one is refused like a cycle.
-constexpr size_t kMaxCollectionNesting = 200;
-
 // One conversion of a value and everything inside it. It keeps the collections being converted,
 // from the outermost, with the name each stands under, so that a collection met again inside
 // itself (directly or through another) is refused instead of being converted without end.
@@ -46,14 +44,14 @@ class TConversion {
   }
 
   ComPtr<IVariables> ParamsToVariables(IParamValues* params, ComPtr<IVariables> target, const std::string& name) {
-    const TEntered entered(*this, params, name);
+    const TCollectionTrail::TEntered entered(trail_, params, name);
     if (!target) target = CoVariables::Create();
     for (const auto& item : params->Names()) target->Set(item, ToCom(params->Get_Value(item), target->Get(item), item));
     return target;
   }
 
   ComPtr<IParamValues> VariablesToParams(IVariables* variables, ComPtr<IParamValues> target, const std::string& name) {
-    const TEntered entered(*this, variables, name);
+    const TCollectionTrail::TEntered entered(trail_, variables, name);
     if (!target) target = MakeCom<TParamValues>();
     for (int32_t i = 0; i < variables->Count(); ++i) {
       const std::string item = variables->NameAt(i);
@@ -63,7 +61,7 @@ class TConversion {
   }
 
   ComPtr<IVariables> MapToVariables(IInterfaceMap* map, ComPtr<IVariables> target, const std::string& name) {
-    const TEntered entered(*this, map, name);
+    const TCollectionTrail::TEntered entered(trail_, map, name);
     if (!target) target = CoVariables::Create();
     for (int32_t i = 0; i < map->Count(); ++i)
       target->Set(map->Key(i), ToCom(Variant(map->Value(i)), Variant::Null(), map->Key(i)));
@@ -71,38 +69,7 @@ class TConversion {
   }
 
  private:
-  // Keeps a collection on the trail while its values are converted.
-  class TEntered {
-   public:
-    TEntered(TConversion& conversion, IUnknown* collection, const std::string& name) : conversion_(conversion) {
-      conversion_.Enter(collection, name);
-    }
-    ~TEntered() { conversion_.trail_.pop_back(); }
-    TEntered(const TEntered&) = delete;
-    TEntered& operator=(const TEntered&) = delete;
-
-   private:
-    TConversion& conversion_;
-  };
-
-  void Enter(IUnknown* collection, const std::string& name) {
-    for (const auto& [entered, _] : trail_)
-      if (SameObject(entered, collection))
-        throw EBaseException({}, "Коллекция значений содержит саму себя: " + PathTo(name));
-    if (trail_.size() >= kMaxCollectionNesting)
-      throw EBaseException({}, "Слишком глубокая вложенность коллекций значений (больше " +
-                                   std::to_string(kMaxCollectionNesting) + "): " + PathTo(name));
-    trail_.emplace_back(collection, name);
-  }
-
-  // The names that lead from the outermost collection to `name`, joined with dots.
-  std::string PathTo(const std::string& name) const {
-    std::string path;
-    for (size_t i = 1; i < trail_.size(); ++i) path += trail_[i].second + ".";
-    return path + name;
-  }
-
-  std::vector<std::pair<IUnknown*, std::string>> trail_;
+  TCollectionTrail trail_;
 };
 }  // namespace
 

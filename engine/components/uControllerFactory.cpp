@@ -5,6 +5,7 @@
 #include "engine/components/uAblControllers.h"
 #include "engine/components/uControllersDef.h"
 #include "engine/components/uFormulas.h"
+#include "engine/components/uNameChainGuard.h"
 #include "engine/components/uPipeline2.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uParamValues.h"
@@ -29,6 +30,8 @@ ComPtr<IControllerDef> FindDefinition(const std::string& name) {
 ComPtr<IObjectFactory> SingleInstance(ComPtr<IUnknown> object) {
   return MakeCom<TSingletoneBasedFactory>(std::move(object));
 }
+
+[[noreturn]] void RaisePipelineCycle(const std::string& message) { throw EPipelineCycleDefined(message); }
 
 bool ContainsNoCase(const std::vector<std::string>& names, const std::string& name) {
   return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, name); });
@@ -66,19 +69,15 @@ ComPtr<IObjectFactory> TControllerFactory::Build(const std::string& name) {
   auto definition = FindDefinition(name);
   if (!definition) return {};
   if (auto pipeline = definition.As<IPipelineDef>()) {
-    if (ContainsNoCase(building_, name)) throw EPipelineCycleDefined(name);
-    if (building_.size() >= kMaxNestedPipelines)
-      throw EBaseException(ClassName(), "Конвейер \"" + name + "\": вложенность конвейеров больше " +
-                                            std::to_string(kMaxNestedPipelines), "GetChild");
-    building_.push_back(name);
     ComPtr<IObjectFactory> child;
-    try {
+    {
+      const TNameChainGuard guard(building_, name, kMaxNestedPipelines, ClassName(),
+                                  "Конвейер \"" + name + "\" вызывает сам себя, цикл",
+                                  "Конвейер \"" + name + "\": вложенность конвейеров больше " +
+                                      std::to_string(kMaxNestedPipelines),
+                                  &RaisePipelineCycle);
       child = SingleInstance(ComPtr<IController>(MakeCom<TPipeline2>(pipeline->Get_Steps().Get(), nullptr)));
-    } catch (...) {
-      building_.pop_back();
-      throw;
     }
-    building_.pop_back();
     RegisterClass(name, child);
     pipelineNames_.push_back(name);
     return child;

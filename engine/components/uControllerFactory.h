@@ -10,8 +10,9 @@
 //        definition applies at the next lookup;
 //   3. nothing else: GetChild raises EClassNotSupported with the name, CreateController
 //      EControllerNotRegistered.
-// A pipeline whose steps lead back to the pipeline being built raises EPipelineCycleDefined with
-// its name instead of recursing; pipelines nested deeper than 64 are refused. Errors of building
+// A pipeline whose steps lead back to the pipeline being built raises EPipelineCycleDefined
+// naming the chain ("Конвейер "А" вызывает сам себя, цикл: А -> Б -> А") instead of recursing;
+// pipelines nested deeper than 64 are refused. Errors of building
 // pass through; nothing is registered then. The formula factories below follow the same lookup.
 // Threads: the host thread; nothing is locked.
 

@@ -9,13 +9,15 @@ namespace mv {
 
 TNameChainGuard::TNameChainGuard(std::vector<std::string>& chain, const std::string& name, size_t maxDepth,
                                  const std::string& sender, const std::string& cycleMessage,
-                                 const std::string& depthMessage)
+                                 const std::string& depthMessage, CycleRaiser raiseCycle)
     : chain_(chain) {
   const bool cycle = std::any_of(chain.begin(), chain.end(), [&](const std::string& n) { return SameText(n, name); });
   if (cycle || chain.size() >= maxDepth) {
     std::string text;
     for (const auto& running : chain) text += running + " -> ";
-    throw EBaseException(sender, (cycle ? cycleMessage : depthMessage) + ": " + text + name, "Create");
+    const std::string message = (cycle ? cycleMessage : depthMessage) + ": " + text + name;
+    if (cycle && raiseCycle) raiseCycle(message);
+    throw EBaseException(sender, message, "Create");
   }
   chain.push_back(name);
 }

@@ -3,7 +3,8 @@
 // binds, aspects with child aspects); a chain that leads back to itself would recurse without
 // end. A TNameChainGuard keeps a name on its chain while the work it names runs and refuses a
 // name already on the chain, or a chain as deep as the limit, with EBaseException(sender,
-// "<message>: a -> b -> ... -> name").
+// "<message>: a -> b -> ... -> name"); a caller whose cycles are an exception of their own gives
+// `raiseCycle`, which gets that text for a name already on the chain and must throw.
 // Threads: each chain belongs to one thread (callers keep them thread_local).
 
 #include <string>
@@ -13,8 +14,9 @@ namespace mv {
 
 class TNameChainGuard {
  public:
+  using CycleRaiser = void (*)(const std::string& message);
   TNameChainGuard(std::vector<std::string>& chain, const std::string& name, size_t maxDepth, const std::string& sender,
-                  const std::string& cycleMessage, const std::string& depthMessage);
+                  const std::string& cycleMessage, const std::string& depthMessage, CycleRaiser raiseCycle = nullptr);
   ~TNameChainGuard() { chain_.pop_back(); }
   TNameChainGuard(const TNameChainGuard&) = delete;
   TNameChainGuard& operator=(const TNameChainGuard&) = delete;

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "engine/dataaccess/uQueryParams.h"
+#include "engine/fields/uLayerFieldTypes.h"
 #include "engine/layer/uLayerItf.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/orvanta/uControllerItf.h"
@@ -25,7 +26,6 @@
 namespace mv {
 
 inline constexpr int32_t kBlobQueriesOrder = 500;
-inline constexpr int32_t kLongStringPieceLength = 1024;
 // Formula columns of the fields table are shorter.
 inline constexpr int32_t kFormulaPieceLength = 512;
 

@@ -1,5 +1,7 @@
 #include "engine/fields/uLayerFieldTypes.h"
 
+#include <algorithm>
+
 #include "engine/fields/uCommonUtils.h"
 #include "engine/fields/uEnumStore.h"
 #include "engine/fields/uMaskedStringField.h"
@@ -35,6 +37,15 @@ const std::u32string kRomanNumberChars = U"+-0123456789CILVX";
 const std::u32string kNumberChars = U".0123456789";
 
 int SizeOrDefault(int32_t size) { return size > 0 ? size : kDefaultStringSize; }
+
+// A text field keeps its "FieldSize"; a long text keeps what its pieces hold, so a value that
+// fits is saved whole and a longer one is refused when it is written, not cut at the save.
+int TextSize(ILayerFieldsDescription& fields) {
+  const size_t columns = fields.IsCompositeDBName() ? ReadCommaList(fields.Get_DBName()).size() : 1;
+  if (columns < 2) return SizeOrDefault(fields.Get_FieldSize());
+  const int pieces = static_cast<int>(columns) * kLongStringPieceLength;
+  return fields.Get_FieldSize() > 0 ? std::min(fields.Get_FieldSize(), pieces) : pieces;
+}
 
 // Puts the field's dataset into edit unless a record is being edited or a key set already.
 void BeginEdit(TField& field) {
@@ -240,7 +251,7 @@ class TLayerStringFieldType : public TLayerFieldTypeBase {
       created = std::make_unique<TLongStringField>(fields.Get_FieldName(), kDefaultStringSize);
     }
     TField& field = AttachDescribed(owner, std::move(created), fields);
-    field.SetSize(SizeOrDefault(fields.Get_FieldSize()));
+    field.SetSize(TextSize(fields));
     if (!validChars_.empty()) field.SetValidChars(validChars_);
     return field;
   }

@@ -63,6 +63,11 @@ class TLayerFieldTypes {
 // The process-wide registry with the system's 23 types.
 const TLayerFieldTypes& LayerFieldTypes();
 
+// A long text is a text field whose DBName lists several columns: its value is saved cut into
+// pieces of this many characters, piece i into the i-th column, so its dataset field holds as many
+// characters as its pieces do (no more than its "FieldSize" when that is given).
+inline constexpr int32_t kLongStringPieceLength = 1024;
+
 // Shorthands over the registry: the field of a description row, a bare field, a text written.
 TField& CreateLayerField(TStaticSet& owner, ILayerFieldsDescription& fields);
 TField& CreateLayerField(TStaticSet& owner, int32_t typeCode, const std::string& name);

@@ -34,6 +34,11 @@ void TAbstractParamValues::Assign(IParamValues* source) {
   for (const auto& name : source->Names()) Set_Value(name, source->Get_Value(name));
 }
 
+void TAbstractParamValues::VisitValues(
+    const std::function<void(const std::string& name, const Variant& value)>& visit) {
+  for (const auto& name : Names()) visit(name, Get_Value(name));
+}
+
 ComPtr<IList> TAbstractParamValues::EnumProps() {
   auto list = MakeCom<TArrayList>();
   for (const auto& name : Names()) {
@@ -114,6 +119,7 @@ Variant TParamValues::Get_Value(std::string_view name) {
 }
 
 void TParamValues::Set_Value(std::string_view name, const Variant& value) {
+  RefuseSelfHolding(static_cast<IParamValues*>(this), name, value);
   auto it = FindEntry(name);
   if (it == entries_.end())
     entries_.emplace_back(std::string(name), value);
@@ -133,6 +139,10 @@ std::vector<std::string> TParamValues::Names() {
   names.reserve(entries_.size());
   for (const auto& e : entries_) names.push_back(e.first);
   return names;
+}
+
+void TParamValues::VisitValues(const std::function<void(const std::string& name, const Variant& value)>& visit) {
+  for (const auto& [name, value] : entries_) visit(name, value);
 }
 
 void TParamValues::Clear() { entries_.clear(); }

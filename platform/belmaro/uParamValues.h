@@ -2,16 +2,18 @@
 // Parameter collections: TAbstractParamValues supplies the typed readers and writers, Assign,
 // Equals, HashCode and ToString on top of six storage operations; TParamValues stores the
 // values itself, in the order names were first set. Names compare without regard to case.
+// A collection refuses a value that is itself or holds it (uValueCollections.h).
 
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/belmaro/uBaseObject.h"
+#include "platform/belmaro/uValueCollections.h"
 
 namespace mv {
 
-class TAbstractParamValues : public ComImplements<TBaseObject, IParamValues> {
+class TAbstractParamValues : public ComImplements<TBaseObject, IParamValues, IValueCollection> {
  public:
   int32_t Get_AsInteger(std::string_view name) override;
   void Set_AsInteger(std::string_view name, int32_t value) override;
@@ -40,6 +42,9 @@ class TAbstractParamValues : public ComImplements<TBaseObject, IParamValues> {
   Variant Get_PropValue(const std::string& name) override { return Get_Value(name); }
   void Set_PropValue(const std::string& name, const Variant& value) override { Set_Value(name, value); }
   ComPtr<IList> EnumProps() override;
+
+  // Every name with its value, read through Names and Get_Value.
+  void VisitValues(const std::function<void(const std::string& name, const Variant& value)>& visit) override;
 };
 
 class TParamValues : public ComImplements<TAbstractParamValues> {
@@ -57,6 +62,7 @@ class TParamValues : public ComImplements<TAbstractParamValues> {
   int32_t GetCount() override;
   // A new collection with the same names and values (interfaces are shared, not copied).
   ComPtr<IObject> Clone() override;
+  void VisitValues(const std::function<void(const std::string& name, const Variant& value)>& visit) override;
 
  private:
   std::vector<std::pair<std::string, Variant>>::iterator FindEntry(std::string_view name);

@@ -51,6 +51,13 @@ bool IsValidDate(int y, int m, int d) {
 
 double EncodeDate(int y, int m, int d) { return DaysFromCivil(y, m, d); }
 
+bool IsStorableDateTime(double value) {
+  if (!std::isfinite(value)) return false;
+  // A day before the epoch keeps a positive time fraction, so the whole part is the day.
+  const double day = std::trunc(value);
+  return day >= EncodeDate(1, 1, 1) && day <= EncodeDate(9999, 12, 31);
+}
+
 double EncodeDateTime(const DateParts& p) {
   const double days = DaysFromCivil(p.year, p.month, p.day);
   const double ms = ((p.hour * 60.0 + p.minute) * 60.0 + p.second) * 1000.0 + p.millisecond;

@@ -18,6 +18,9 @@ double EncodeDateTime(const DateParts& p);
 DateParts DecodeDateTime(double value);
 double EncodeDate(int year, int month, int day);
 bool IsValidDate(int year, int month, int day);
+// Whether a value is a day the database can keep: a number (not NaN, not infinite) of a day in
+// the years 1 to 9999, whatever its time of day.
+bool IsStorableDateTime(double value);
 
 double Now();
 double Today();

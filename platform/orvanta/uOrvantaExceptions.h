@@ -17,7 +17,7 @@ class EControllerNotRegistered : public EBaseException {
   std::string controllerName_;
 };
 
-// A pipeline's steps depend on each other in a circle; the message is the name given.
+// A pipeline's steps depend on each other in a circle; the message is the text given.
 class EPipelineCycleDefined : public EBaseException {
  public:
   explicit EPipelineCycleDefined(const std::string& name);

@@ -32,6 +32,7 @@ Variant TVariables::Get(std::string_view name) {
 }
 
 void TVariables::Set(std::string_view name, const Variant& value) {
+  RefuseSelfHolding(static_cast<IVariables*>(this), name, value);
   auto found = Find(name);
   if (found == entries_.end()) {
     positions_.emplace(std::string(name), entries_.size());
@@ -49,9 +50,16 @@ void TVariables::Remove(std::string_view name) {
 
 void TVariables::Assign(IVariables* source) {
   Entries copy;
-  for (int32_t i = 0; source && i < source->Count(); ++i) copy.emplace_back(source->NameAt(i), source->ValueAt(i));
+  for (int32_t i = 0; source && i < source->Count(); ++i) {
+    copy.emplace_back(source->NameAt(i), source->ValueAt(i));
+    RefuseSelfHolding(static_cast<IVariables*>(this), copy.back().first, copy.back().second);
+  }
   entries_ = std::move(copy);
   Reindex();
+}
+
+void TVariables::VisitValues(const std::function<void(const std::string& name, const Variant& value)>& visit) {
+  for (const auto& [name, value] : entries_) visit(name, value);
 }
 
 }  // namespace mv

@@ -1,7 +1,8 @@
 #pragma once
 // The variables collection of projects, layers and scripts: named values in the order they were
-// first set, names compared without regard to case. Values may be interfaces. A plain COM
-// collection: its values are reached by name through its own operations, not as properties.
+// first set, names compared without regard to case. Values may be interfaces; a value that is
+// the collection itself or holds it is refused (uValueCollections.h). A plain COM collection: its
+// values are reached by name through its own operations, not as properties.
 
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/belmaro/uText.h"
+#include "platform/belmaro/uValueCollections.h"
 #include "platform/com/uComObject.h"
 #include "platform/com/uVariant.h"
 
@@ -30,7 +32,7 @@ struct IVariables : virtual IUnknown {
   virtual void Assign(IVariables* source) = 0;
 };
 
-class TVariables : public ComImplements<ComObjectRoot, IVariables> {
+class TVariables : public ComImplements<ComObjectRoot, IVariables, IValueCollection> {
  public:
   Variant Get(std::string_view name) override;
   void Set(std::string_view name, const Variant& value) override;
@@ -41,6 +43,7 @@ class TVariables : public ComImplements<ComObjectRoot, IVariables> {
   Variant ValueAt(int32_t index) override { return Entry(index).second; }
   void Clear() override;
   void Assign(IVariables* source) override;
+  void VisitValues(const std::function<void(const std::string& name, const Variant& value)>& visit) override;
 
  private:
   using Entries = std::vector<std::pair<std::string, Variant>>;

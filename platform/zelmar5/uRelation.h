@@ -115,6 +115,8 @@ class Column {
   void SetBool(RecBuf b, bool v);
   void SetString(RecBuf b, std::string_view v);
   void Set(RecBuf b, const Variant& v);
+  // Whether a text is written whole, not cut to the size of a String column.
+  bool Fits(std::string_view v) const { return CutToSize(v).size() == v.size(); }
 
   // Value comparison of two buffers of this column: nulls first; <0, 0, >0.
   int CompareBuffers(RecBuf a, RecBuf b) const;

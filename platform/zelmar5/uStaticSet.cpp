@@ -5,6 +5,7 @@
 
 #include "platform/belmaro/uLog.h"
 #include "platform/belmaro/uText.h"
+#include "platform/com/uDateTime.h"
 #include "platform/zelmar5/uGroupData.h"
 
 namespace mv {
@@ -114,27 +115,6 @@ std::string TField::DisplayText() const {
   return AsString();
 }
 
-template <class WriteFn>
-void TField::Write(WriteFn write) {
-  if (!set_) throw EStaticSetError("Поле " + name_ + " не принадлежит набору данных", "SetValue");
-  set_->CheckEditing(*this);
-  const RecBuf b = set_->ActiveBuffer();
-  Column& col = set_->rel_.ColumnAt(column_);
-  const bool hooks = set_->EventsEnabled(SetEvents::FieldChanges);
-  Variant old;
-  if (hooks && OnValidate) old = col.Get(b);
-  write(col, b);
-  if (hooks && OnValidate) {
-    try {
-      OnValidate(*this);
-    } catch (...) {
-      col.Set(b, old);
-      throw;
-    }
-  }
-  set_->FieldWritten(*this);
-}
-
 namespace {
 void CheckValidChars(const TField& field, std::string_view text) {
   if (field.ValidChars().empty()) return;
@@ -149,15 +129,64 @@ void CheckValidChars(const TField& field, std::string_view text) {
     offset += len;
   }
 }
+
+// The column would cut a longer text to its size and the rest would be lost without a word.
+void CheckFits(const TField& field, const Column& column, std::string_view text) {
+  if (column.Fits(text)) return;
+  throw EStaticSetError("Текст длиной " + std::to_string(ToCodePoints(text).size()) + " не помещается в поле " +
+                            field.FieldName() + " размером " + std::to_string(field.Size()),
+                        "SetValue");
+}
+
+// The database keeps only the days of the years 1 to 9999; anything else would be refused at save.
+void CheckStorableDate(const TField& field, const Column& column, RecBuf b) {
+  if (column.IsNull(b) || IsStorableDateTime(column.GetFloat(b))) return;
+  throw EStaticSetError("Недопустимая дата в значении поля " + field.FieldName() +
+                            ": допустимы даты с 01.01.0001 по 31.12.9999",
+                        "SetValue");
+}
 }  // namespace
 
+template <class WriteFn>
+void TField::Write(WriteFn write) {
+  if (!set_) throw EStaticSetError("Поле " + name_ + " не принадлежит набору данных", "SetValue");
+  set_->CheckEditing(*this);
+  const RecBuf b = set_->ActiveBuffer();
+  Column& col = set_->rel_.ColumnAt(column_);
+  const bool validate = set_->EventsEnabled(SetEvents::FieldChanges) && OnValidate;
+  // A date is known to be out of range only once it is converted, so the old value comes back then.
+  const bool date = IsDateType(type_);
+  Variant old;
+  if (validate || date) old = col.Get(b);
+  write(col, b);
+  try {
+    if (date) CheckStorableDate(*this, col, b);
+    if (validate) OnValidate(*this);
+  } catch (...) {
+    col.Set(b, old);
+    throw;
+  }
+  set_->FieldWritten(*this);
+}
+
 void TField::SetValue(const Variant& v) {
-  if (v.IsString()) CheckValidChars(*this, v.AsString());
-  Write([&](Column& col, RecBuf b) { col.Set(b, v); });
+  if (!v.IsString()) {
+    Write([&](Column& col, RecBuf b) { col.Set(b, v); });
+    return;
+  }
+  const std::string text = v.AsString();
+  CheckValidChars(*this, text);
+  Write([&](Column& col, RecBuf b) {
+    CheckFits(*this, col, text);
+    col.Set(b, v);
+  });
 }
 void TField::SetAsString(std::string_view v) {
   CheckValidChars(*this, v);
-  Write([&](Column& col, RecBuf b) { col.SetString(b, v); });
+  Write([&](Column& col, RecBuf b) {
+    CheckFits(*this, col, v);
+    col.SetString(b, v);
+  });
 }
 void TField::SetAsInteger(int64_t v) {
   Write([&](Column& col, RecBuf b) { col.SetInt(b, v); });

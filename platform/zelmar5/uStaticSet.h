@@ -194,6 +194,9 @@ class TField : public HandleOwner {
   std::string Text() const;         // for editing (OnGetText with displayText false)
   std::string DisplayText() const;  // for display: the display format, or OnGetText
 
+  // Writes raise EStaticSetError, leaving the value as it was, for a text longer than a text
+  // field's size (it would be cut), a character outside ValidChars, and a date that is NaN or
+  // outside the years 1 to 9999 (the database would refuse it).
   void SetValue(const Variant& v);
   void SetAsString(std::string_view v);
   void SetAsInteger(int64_t v);

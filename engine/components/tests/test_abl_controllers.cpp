@@ -10,6 +10,7 @@
 #include "platform/host/uAblErrors.h"
 #include "platform/orvanta/tests/uTestControllers.h"
 #include "platform/orvanta/uControllersDefImpl.h"
+#include "platform/orvanta/uInterfaceCollections.h"
 
 using namespace mv;
 using namespace mv::scripttest;
@@ -185,10 +186,11 @@ TEST_F(ScriptControllers, ACallWithoutParametersOrWithACollectionHoldingItselfIs
   EXPECT_EQ(Caught<EIllegalArgumentException>([&] { controller->Execute(nullptr); }).Message(),
             "Не передана коллекция параметров вызова скрипта");
 
+  // The collections refuse to hold themselves; an interface map between them does not.
   auto params = MakeCom<TParamValues>();
-  auto inner = MakeCom<TParamValues>();
-  params->Set_Value("Внутри", Variant(inner.As<IParamValues>()));
-  inner->Set_Value("Снаружи", Variant(params.As<IParamValues>()));
+  auto inner = MakeCom<TInterfaceMap>();
+  params->Set_Value("Внутри", Variant(inner.As<IInterfaceMap>()));
+  inner->Put("Снаружи", params.As<IUnknown>());
   EXPECT_EQ(Caught<EBaseException>([&] { controller->Execute(params.Get()); }).Message(),
             "Коллекция значений содержит саму себя: Внутри.Снаружи");
   inner->Clear();

@@ -121,6 +121,8 @@ TEST(ComValueConversion, MapsValueSourcesAndOtherValues) {
   EXPECT_TRUE(NativeToComVariant(Variant()).IsEmpty());
 }
 
+// The collections refuse to hold themselves (uValueCollections.h), but an interface map holds
+// whatever it is given, so a conversion still meets collections that hold themselves through one.
 TEST(ComValueConversion, ACollectionHoldingItselfIsRefusedWithTheWayRound) {
   const auto refusal = [](const std::function<void()>& convert) {
     try {
@@ -131,31 +133,41 @@ TEST(ComValueConversion, ACollectionHoldingItselfIsRefusedWithTheWayRound) {
     return std::string("converted");
   };
   auto params = MakeCom<TParamValues>();
-  auto inner = MakeCom<TParamValues>();
+  auto map = MakeCom<TInterfaceMap>();
   params->Set_Value("Число", 1);
-  params->Set_Value("Сам", Variant(ComPtr<IParamValues>(params)));
-  EXPECT_EQ(refusal([&] { ParamValuesToVariables(params.Get()); }), "Коллекция значений содержит саму себя: Сам");
-  params->Set_Value("Сам", Variant::Null());
-  params->Set_Value("А", Variant(ComPtr<IParamValues>(inner)));
-  inner->Set_Value("Б", Variant(ComPtr<IParamValues>(params)));
+  params->Set_Value("Карта", Variant(ComPtr<IInterfaceMap>(map)));
+  map->Put("Сам", params.As<IUnknown>());
+  EXPECT_EQ(refusal([&] { ParamValuesToVariables(params.Get()); }), "Коллекция значений содержит саму себя: Карта.Сам");
+  map->Clear();
+
+  auto outer = MakeCom<TParamValues>();
+  auto inner = MakeCom<TParamValues>();
+  auto between = MakeCom<TInterfaceMap>();
+  outer->Set_Value("А", Variant(ComPtr<IParamValues>(inner)));
+  inner->Set_Value("Карта", Variant(ComPtr<IInterfaceMap>(between)));
+  between->Put("Б", outer.As<IUnknown>());
   EXPECT_EQ(refusal([&] { NativeToComVariant(Variant(ComPtr<IParamValues>(inner))); }),
-            "Коллекция значений содержит саму себя: Б.А");
-  inner->Set_Value("Б", Variant::Null());
-  EXPECT_EQ(refusal([&] { ParamValuesToVariables(params.Get()); }), "converted")
+            "Коллекция значений содержит саму себя: Карта.Б.А");
+  between->Clear();
+  outer->Set_Value("Ещё", Variant(ComPtr<IParamValues>(inner)));
+  EXPECT_EQ(refusal([&] { ParamValuesToVariables(outer.Get()); }), "converted")
       << "the same collection twice side by side is no cycle";
 
   auto variables = CoVariables::Create();
   auto other = CoVariables::Create();
   variables->Set("Другие", Variant(other));
-  other->Set("Первые", Variant(variables));
-  EXPECT_EQ(refusal([&] { VariablesToParamValues(variables.Get()); }),
-            "Коллекция значений содержит саму себя: Другие.Первые");
-  other->Set("Первые", Variant::Null());
+  EXPECT_EQ(refusal([&] { other->Set("Первые", Variant(variables)); }),
+            "Коллекция значений содержит саму себя: Первые.Другие")
+      << "a variables collection does not take the cycle a conversion would meet";
+  EXPECT_EQ(refusal([&] { VariablesToParamValues(variables.Get()); }), "converted");
 
+  // Nesting through maps, which do not count how deep they hold.
   auto deepest = MakeCom<TParamValues>();
   for (int i = 0; i < 300; ++i) {
+    auto holder = MakeCom<TInterfaceMap>();
+    holder->Put("В", deepest.As<IUnknown>());
     auto outer = MakeCom<TParamValues>();
-    outer->Set_Value("В", Variant(ComPtr<IParamValues>(deepest)));
+    outer->Set_Value("В", Variant(ComPtr<IInterfaceMap>(holder)));
     deepest = outer;
   }
   EXPECT_EQ(refusal([&] { ParamValuesToVariables(deepest.Get()); }).rfind(

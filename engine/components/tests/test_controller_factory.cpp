@@ -292,3 +292,43 @@ TEST_F(ControllerFactoryTest, PipelinesNestedWithoutEndAreRefused) {
   auto params = MakeCom<TParamValues>();
   EXPECT_NO_THROW(deep->Execute(params.Get()));
 }
+
+// A pipeline met again while it is being built is refused with the chain that led back to it:
+// its own step, two pipelines calling each other, and a cycle entered from outside.
+TEST_F(ControllerFactoryTest, APipelineThatCallsItselfIsRefusedNamingTheCycle) {
+  auto rows = [&](const char* layer) {
+    return manager_->GetSystemEntityManager()->GetEntityList(layer)->GetLayer()->GetData();
+  };
+  TStaticSet* controllers = rows(kControllerDefsLayer);
+  TStaticSet* steps = rows(kPipelineStepDefsLayer);
+  // ИД of the pipeline, its name, ИД of the pipeline that is its one step.
+  const std::tuple<int, const char*, int> pipelines[] = {
+      {3001, "Тест.ЦепьА", 3002}, {3002, "Тест.ЦепьБ", 3001}, {3003, "Тест.ВходВЦепь", 3002}};
+  for (const auto& [id, name, step] : pipelines) {
+    controllers->Append();
+    controllers->FieldByName("ИД").SetAsInteger(id);
+    controllers->FieldByName("Наименование").SetAsString(name);
+    controllers->FieldByName("Вид").SetAsInteger(ckPipeline);
+    controllers->Post();
+    steps->Append();
+    steps->FieldByName("ИД").SetAsInteger(id + 1000);
+    steps->FieldByName("ИДКонтроллера").SetAsInteger(step);
+    steps->FieldByName("ИДЗаголовка").SetAsInteger(id);
+    steps->Post();
+  }
+  const std::pair<const char*, const char*> cases[] = {
+      {"Тест.СамСебя", "Конвейер \"Тест.СамСебя\" вызывает сам себя, цикл: Тест.СамСебя -> Тест.СамСебя"},
+      {"Тест.ЦепьА", "Конвейер \"Тест.ЦепьА\" вызывает сам себя, цикл: Тест.ЦепьА -> Тест.ЦепьБ -> Тест.ЦепьА"},
+      {"Тест.ВходВЦепь",
+       "Конвейер \"Тест.ЦепьБ\" вызывает сам себя, цикл: Тест.ВходВЦепь -> Тест.ЦепьБ -> Тест.ЦепьА -> Тест.ЦепьБ"},
+  };
+  for (const auto& [name, message] : cases) {
+    SCOPED_TRACE(name);
+    try {
+      CreateController(name);
+      ADD_FAILURE() << "a pipeline calling itself was built";
+    } catch (const EPipelineCycleDefined& e) {
+      EXPECT_STREQ(e.what(), message);
+    }
+  }
+}

@@ -36,6 +36,7 @@ struct FieldRow {
   int validate = 0;
   std::string defaultValue = "";
   std::string clsName = "";
+  std::string dbName = "F";
 };
 
 // A fields description positioned on one row of the given metadata, named "F".
@@ -59,6 +60,7 @@ ComPtr<TLayerFieldsDescription> Describe(const FieldRow& row) {
   fields->Set_ValidateValues(row.validate != 0);
   fields->Set_DefaultValue(row.defaultValue);
   fields->Set_ClsNameRaw(row.clsName);
+  fields->Set_DBName(row.dbName);
   fields->Post();
   return fields;
 }
@@ -193,6 +195,33 @@ TEST(FieldTypeRegistry, StringsAndTheirMasks) {
     s.Append();
     EXPECT_NO_THROW(f.SetAsString(c.accepted));
     EXPECT_THROW(f.SetAsString(c.refused), EBaseException);
+  }
+}
+
+// A long text (several columns) holds what its pieces of 1024 characters hold, its "FieldSize"
+// when smaller; a text field of one column holds its "FieldSize". A longer value is refused
+// when written, so nothing is cut at the save.
+TEST(FieldTypeRegistry, ALongTextHoldsWhatItsColumnsHold) {
+  struct Case {
+    const char* dbName;
+    int size;
+    int holds;
+  };
+  const Case cases[] = {
+      {"T1,T2,T3", 0, 3072}, {"T1,T2,T3", 4096, 3072}, {"T1, T2", 1500, 1500},
+      {"\"T1,T2\"", 0, 255},  // one quoted column whose name holds a comma
+      {"T1", 40, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dbName + std::string(" ") + std::to_string(c.size));
+    TStaticSet set;
+    TField& text = Create(set, FieldRow{.type = 3, .size = c.size, .dbName = c.dbName});
+    EXPECT_EQ(text.Size(), c.holds);
+    set.Open();
+    set.Append();
+    text.SetAsString(std::string(static_cast<size_t>(c.holds - 1), 'x') + "я");
+    EXPECT_EQ(text.AsString().size(), static_cast<size_t>(c.holds) + 1) << "kept whole, the last character too";
+    EXPECT_THROW(text.SetAsString(std::string(static_cast<size_t>(c.holds) + 1, 'x')), EBaseException);
   }
 }
 

@@ -121,3 +121,29 @@ TEST_F(AblObjects, ObjectsCompareByIdentity) {
       RunWithRecorder("  Результат := (Р = Р) и не (Р = CreateVariables) и не (Р = nil) и (Р <> nil);");
   EXPECT_TRUE(result.AsBool());
 }
+
+// A collection made to hold itself would leak on every run: the collection refuses it, and the
+// script sees the refusal like any other failure of a call.
+TEST_F(AblObjects, AScriptCannotMakeACollectionHoldItself) {
+  ComPtr<IVariables> given = CoVariables::Create();
+  const std::pair<const char*, const char*> cases[] = {
+      {"  Свои.Значени := Свои;", "Коллекция значений содержит саму себя: Значени"},
+      {"  Свои.Значение(\"Сам\") := Свои;", "Коллекция значений содержит саму себя: Сам"},
+      {"  Другие.Значение(\"Свои\") := Свои;\n  Свои.Значение(\"Другие\") := Другие;",
+       "Коллекция значений содержит саму себя: Другие.Свои"},
+      {"  Параметры.Значение(\"Свои\") := Свои;\n  Свои.Значение(\"Вход\") := Параметры;",
+       "Коллекция значений содержит саму себя: Вход.Свои"},
+  };
+  for (const auto& [body, message] : cases) {
+    SCOPED_TRACE(body);
+    given->Clear();
+    const std::string text = std::string(
+                                 "П(Параметры: IVariables);\n"
+                                 "переменные Свои, Другие: IVariables;\n"
+                                 "начало\n"
+                                 "  Свои := CreateVariables;\n"
+                                 "  Другие := CreateVariables;\n") +
+                             body + "\nконец.";
+    EXPECT_THAT(Caught<EAblRuntimeError>([&] { RunWith(text, Variant(given)); }).Detail(), HasSubstr(message));
+  }
+}

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uCollections.h"
+#include "platform/belmaro/uParamValues.h"
 #include "platform/tarvel5/uVariables.h"
 
 using namespace mv;
@@ -46,4 +50,88 @@ TEST(Variables, AHundredThousandNamesAreSetAndFoundWhateverTheirCase) {
   for (int i = 0; i < 100000; ++i) vars->Set("v" + std::to_string(i), i);
   for (int i = 0; i < 100000; i += 997) EXPECT_EQ(vars->Get("V" + std::to_string(i)).AsInt32(), i);
   EXPECT_EQ(vars->NameAt(99999), "v99999");
+}
+
+namespace {
+// The message of the refusal `set` raises; "set" when it raises nothing.
+std::string Refusal(const std::function<void()>& set) {
+  try {
+    set();
+  } catch (const EBaseException& e) {
+    return e.what();
+  }
+  return "set";
+}
+
+Variant Held(const ComPtr<TParamValues>& p) { return Variant(ComPtr<IParamValues>(p)); }
+Variant Held(const ComPtr<IVariables>& v) { return Variant(v); }
+}  // namespace
+
+// A collection that held itself would never be freed: both kinds of collection refuse the value
+// that closes the cycle, directly or through the other kind, by Set and by Assign, and keep what
+// they held.
+TEST(Variables, ACollectionRefusesToHoldItselfDirectlyOrThroughOthers) {
+  auto params = MakeCom<TParamValues>();
+  auto vars = CoVariables::Create();
+  auto source = CoVariables::Create();
+  struct Case {
+    const char* name;
+    std::function<void()> set;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"parameters hold themselves", [&] { params->Set_Value("Сам", Held(params)); }, "Сам"},
+      {"variables hold themselves", [&] { vars->Set("Сам", Held(vars)); }, "Сам"},
+      {"parameters through variables",
+       [&] {
+         vars->Set("Параметры", Held(params));
+         params->Set_Value("Переменные", Held(vars));
+       },
+       "Переменные.Параметры"},
+      {"variables through parameters, by Assign",
+       [&] {
+         params->Set_Value("Назад", Held(vars));
+         source->Set("Вперёд", Held(params));
+         vars->Assign(source.Get());
+       },
+       "Вперёд.Назад"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    params->Clear();
+    vars->Clear();
+    vars->Set("Старое", 1);
+    EXPECT_EQ(Refusal(c.set), std::string("Коллекция значений содержит саму себя: ") + c.message);
+    EXPECT_EQ(vars->Get("Старое").AsInt32(), 1) << "what was held stays";
+    EXPECT_FALSE(params->HasValue("Сам") || params->HasValue("Переменные") || vars->Has("Сам"));
+  }
+  params->Clear();
+  vars->Clear();
+  source->Clear();
+  EXPECT_EQ(params->RefCount(), 1u) << "nothing refused keeps a reference";
+}
+
+TEST(Variables, CollectionsSharedOrNestedDeepAreWalkedOnceAndWithinBounds) {
+  // Every level holds the one below twice: a walk that went down both ways would take 2^60 steps.
+  auto top = MakeCom<TParamValues>();
+  for (int i = 0; i < 60; ++i) {
+    auto level = MakeCom<TParamValues>();
+    level->Set_Value("Левая", Held(top));
+    level->Set_Value("Правая", Held(top));
+    top = level;
+  }
+  auto vars = CoVariables::Create();
+  EXPECT_EQ(Refusal([&] { vars->Set("Дерево", Held(top)); }), "set");
+  EXPECT_EQ(Refusal([&] { vars->Set("Ещё", Held(top)); }), "set") << "the same collection twice side by side";
+
+  auto deepest = CoVariables::Create();
+  for (int i = 0; i < 198; ++i) {
+    auto outer = CoVariables::Create();
+    outer->Set("В", Held(deepest));
+    deepest = outer;
+  }
+  auto holder = CoVariables::Create();
+  EXPECT_EQ(Refusal([&] { holder->Set("В", Held(deepest)); }), "set") << "200 collections, the holder's and 199 nested in it";
+  const std::string tooDeep = Refusal([&] { MakeCom<TParamValues>()->Set_Value("В", Held(holder)); });
+  EXPECT_EQ(tooDeep.rfind("Слишком глубокая вложенность коллекций значений (больше 200): В.В.", 0), 0u) << tooDeep;
 }

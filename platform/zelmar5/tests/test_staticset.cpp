@@ -1,5 +1,10 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+
+#include "platform/com/uDateTime.h"
 #include "platform/zelmar5/uStaticSet.h"
 
 using namespace mv;
@@ -88,7 +93,7 @@ TEST(StaticSet, AllFieldTypesStoreAndConvert) {
   set.FieldByName("L").SetAsInteger(int64_t{1} << 40);
   set.FieldByName("F").SetAsString("12,5");
   set.FieldByName("C").SetAsFloat(12.3456);
-  set.FieldByName("S").SetAsString("абвгдеж");  // cut to 5 characters
+  set.FieldByName("S").SetAsString("абвгд");
   set.FieldByName("M").SetAsString(std::string(10000, 'x'));
   set.FieldByName("B").SetAsString(std::string("\0\1\2", 3));
   set.FieldByName("Flag").SetAsString("True");
@@ -708,6 +713,69 @@ TEST(StaticSet, FieldHandlers) {
   set.Edit();
   EXPECT_THROW(name.SetAsString("x"), EStaticSetError);
   set.Cancel();
+}
+
+// A value the field could not keep whole, or the database would refuse at save, is refused when
+// it is written, with the field named, and the field keeps its value.
+TEST(StaticSet, TextsLongerThanTheFieldAndDatesOutsideTheYears1To9999AreRefusedAtEntry) {
+  TStaticSet set;
+  set.AddField("Код", FieldType::String, 5);
+  set.AddField("Дата", FieldType::Date);
+  set.AddField("Момент", FieldType::DateTime);
+  set.Open();
+  set.Append();
+  TField& code = set.FieldByName("Код");
+  code.SetAsString("абвгд");
+  EXPECT_EQ(code.AsString(), "абвгд") << "five Cyrillic characters fill the five places, bytes do not count";
+  struct Write {
+    const char* name;
+    std::function<void()> write;
+  };
+  const Write texts[] = {
+      {"SetAsString", [&] { code.SetAsString("абвгде"); }},
+      {"SetValue", [&] { code.SetValue(Variant("abcdef")); }},
+      {"SetText", [&] { code.SetText("абвгде"); }},
+  };
+  for (const auto& t : texts) {
+    SCOPED_TRACE(t.name);
+    try {
+      t.write();
+      ADD_FAILURE() << "a text of 6 characters went into a field of 5";
+    } catch (const EStaticSetError& e) {
+      EXPECT_STREQ(e.what(), "Текст длиной 6 не помещается в поле Код размером 5");
+    }
+    EXPECT_EQ(code.AsString(), "абвгд");
+  }
+
+  TField& date = set.FieldByName("Дата");
+  TField& moment = set.FieldByName("Момент");
+  date.SetAsDateTime(EncodeDate(1, 1, 1));
+  moment.SetAsDateTime(EncodeDate(9999, 12, 31) + 0.5);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Write dates[] = {
+      {"NaN", [&] { date.SetAsDateTime(nan); }},
+      {"NaN as a value", [&] { moment.SetValue(Variant::FromDate(nan)); }},
+      {"infinity", [&] { moment.SetAsFloat(std::numeric_limits<double>::infinity()); }},
+      {"the day before 01.01.0001", [&] { date.SetAsDateTime(EncodeDate(1, 1, 1) - 1); }},
+      {"the day after 31.12.9999", [&] { moment.SetAsDateTime(EncodeDate(9999, 12, 31) + 1); }},
+      {"a number far away", [&] { date.SetAsInteger(int64_t{1} << 40); }},
+      {"a number as text", [&] { moment.SetAsString("-700000"); }},
+  };
+  for (const auto& d : dates) {
+    SCOPED_TRACE(d.name);
+    try {
+      d.write();
+      ADD_FAILURE() << "an impossible date was taken";
+    } catch (const EStaticSetError& e) {
+      EXPECT_THAT(e.what(), ::testing::StartsWith("Недопустимая дата в значении поля "));
+      EXPECT_THAT(e.what(), ::testing::EndsWith(": допустимы даты с 01.01.0001 по 31.12.9999"));
+    }
+    EXPECT_EQ(date.AsDateTime(), EncodeDate(1, 1, 1)) << "the old value stays";
+    EXPECT_EQ(moment.AsDateTime(), EncodeDate(9999, 12, 31) + 0.5);
+  }
+  date.Clear();
+  EXPECT_TRUE(date.IsNull()) << "null is no date and is taken";
+  set.Post();
 }
 
 TEST(StaticSet, RequiredFieldsWithTheOption) {
