@@ -38,8 +38,12 @@ class TSelfHoldingWalk {
 
 TCollectionTrail::TEntered::TEntered(TCollectionTrail& trail, IUnknown* collection, const std::string& name)
     : trail_(trail) {
+  // Every interface of the object model derives virtually from one IUnknown, so the IUnknown
+  // pointer is the object's identity. Comparing without QueryInterface matters: the outermost
+  // collection may still be under construction with a count of zero, and a QueryInterface and
+  // Release pair would free it.
   for (const auto& [entered, _] : trail.entries_)
-    if (SameObject(entered, collection))
+    if (entered == collection)
       throw EBaseException({}, "Коллекция значений содержит саму себя: " + trail.PathTo(name));
   if (trail.entries_.size() >= kMaxCollectionNesting)
     throw EBaseException({}, "Слишком глубокая вложенность коллекций значений (больше " +
