@@ -71,7 +71,7 @@ std::vector<TStoredColumn> StoredColumns(ILayer& layer) {
   for (fields->First(); !fields->Eof(); fields->Next())
     if (IsStoredColumn(*fields))
       stored.push_back({fields->Get_DBName(), fields->Get_FieldName(), fields->Get_FieldType() == kMemoFieldType,
-                        fields->Get_FieldRole() >= 0});
+                        fields->Get_FieldRole() >= 0 && !SameText(fields->Get_FieldName(), "NaturalKey")});
   return stored;
 }
 

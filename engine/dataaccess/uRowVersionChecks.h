@@ -113,8 +113,9 @@ class TRunCheckHasCaptionQuery : public ComImplements<TBaseObject, IController> 
 void AttachRowVersionCheck(ILayer& layer, IUpdateQuery& query);
 
 // A stored column of a record: its column expression and the layer field it holds. `memo`: the
-// field is a memo written into a blob column. `read`: the layer reads the field from the column
-// (a system field of role -1, such as "LayerRef", gets its value from the layer instead).
+// field is a memo written into a blob column. `read`: the layer holds the column's value as read
+// (not so a system field of role -1, such as "LayerRef", whose value the layer gives, nor the
+// "NaturalKey" the engine computes from the other columns, also while it reads them).
 struct TStoredColumn {
   std::string column;
   std::string fieldName;

@@ -54,6 +54,11 @@ void TBaseRecordAdapter::Finalize() {
 TRecordAdapter::TRecordAdapter(TLayerEntityList& list, RecBuf buffer)
     : ComImplements(list.DataSet(), buffer), list_(&list) {}
 
+void TRecordAdapter::Set_AttributeValue(const std::string& name, const Variant& value) {
+  if (list_ && GetRecordBuffer() != kNoBuffer) DataSet().Relation().MarkModified(GetRecordBuffer());
+  TBaseRecordAdapter::Set_AttributeValue(name, value);
+}
+
 void TRecordAdapter::Finalize() {
   TBaseRecordAdapter::Finalize();
   list_ = nullptr;

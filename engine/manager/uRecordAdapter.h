@@ -68,6 +68,9 @@ class TRecordAdapter : public ComImplements<TBaseRecordAdapter, ILayerEntity> {
 
   // A null detail field (type 14) of a layer of layer data reads as its opened detail layer.
   Variant Get_AttributeValue(const std::string& name) override;
+  // An item of a list marks its record modified before the first change, so that the record
+  // keeps the values it was read with: its save reaches the row only while they still stand.
+  void Set_AttributeValue(const std::string& name, const Variant& value) override;
   // Outside a list the base text; inside, "label=text" of each natural-key store field of the
   // record the list's data stands on, joined by ",".
   std::string ToString() override;

@@ -212,8 +212,8 @@ TEST_P(LayerSaving, AFailingRowUndoesTheWholeBatchAndKeepsTheEditsForTheNextComm
     layer_->CommitUpdates(false);
     FAIL() << "a modify that reaches no row must fail";
   } catch (const EBaseException& e) {
-    EXPECT_STREQ(e.what(),
-                 "Не удалось сохранить данные. Возможно, другой пользователь уже изменил или удалил сохраняемые данные.");
+    EXPECT_STREQ(e.what(), "Не удалось сохранить данные слоя: \"Расходы\". Возможно, другой пользователь уже изменил или "
+                           "удалил сохраняемые данные.");
   }
   EXPECT_EQ(Stored(), "0701/2025=1500;0701/2026=1600") << "nothing of the batch stays";
   EXPECT_TRUE(layer_->GetUpdatesPending());
@@ -259,7 +259,8 @@ TEST_P(LayerSaving, GatheredErrorsCarryOneHeaderPerRecord) {
   SetAmount(3, 33);
   OtherExecutes("delete from EXPENSES where ID in (2, 3)");
   const std::string message =
-      "Не удалось сохранить данные. Возможно, другой пользователь уже изменил или удалил сохраняемые данные.";
+      "Не удалось сохранить данные слоя: \"Расходы\". Возможно, другой пользователь уже изменил или удалил сохраняемые "
+      "данные.";
   try {
     layer_->CommitUpdates(false);
     FAIL();
