@@ -11,7 +11,6 @@
 namespace mv {
 
 namespace {
-constexpr const char* kSender = "TImplQueryManager";
 
 [[noreturn]] void RaiseUnsupported(const std::string& sql, const std::string& className) {
   throw EQueryManagerError("Запрос не поддерживается источником данных " + className + ":\n" + sql, "ProcessQuery");
