@@ -104,7 +104,9 @@ struct ILayer : virtual IEventedObject {
   // Runs the named control; false when the alias is unknown.
   virtual bool RunControl(const std::string& controlAlias, IUnknown* form, IParamValues* params, bool show) = 0;
   virtual bool HasControlRules() = 0;
-  // Writes the changes in one transaction; nested when a header commits its detail.
+  // Writes the changes in one transaction; nested when a header commits its detail. When that
+  // transaction is undone the changes stay pending and the records (of the layer and of the
+  // details the save wrote into) hold what they held before, so the commit can be tried again.
   virtual void CommitUpdates(bool nested) = 0;
   virtual void Rollback(bool nested) = 0;
   virtual void ApplyUpdates() = 0;
