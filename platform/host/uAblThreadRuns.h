@@ -16,9 +16,9 @@
 // Every kAblPollSteps steps, and after a host call once the clock has moved on by
 // kAblPollInterval, the runs check the time, ask the cancel hooks and, now and then, measure the
 // memory. Memory is what the values of the running scripts hold (uAblValueFootprint.h): it is
-// measured by walking them, at most every kAblMeasureInterval and no more often than keeps the
-// walk under a fifth of the run's time, and at once when the texts the scripts made since the
-// last walk could pass the limit, before the next one is made.
+// measured by walking them, kAblMeasureInterval apart at the least and far enough apart to keep
+// the walks under a fifth of the run's time, and at once when the texts the scripts joined since
+// the last walk could pass the limit, before the next one is made.
 //
 // A stop, once decided, stays: until the outermost run has ended no script handler catches
 // anything, and a script whose host code swallowed the stop is stopped again when that code
