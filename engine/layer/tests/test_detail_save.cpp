@@ -38,9 +38,7 @@ class DetailSave : public ::testing::Test {
     project_ = mv::testing::TestHostProject(db_);
     mv::testing::RegisterTestUser(db_);
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
-    for (const char* alias : {"Док", "Док.Строки"})
-      manager_->GetPrototype(Variant(alias))->ConnectController("ПолучениеОграниченийДляСлоя",
-                                                                MakeCom<mv::testing::TLinkConditions>());
+    mv::testing::RestrictByLinks(*manager_, {"Док", "Док.Строки"});
     header_ = manager_->CreateLayer(Variant("Док"));
     header_->Open(nullptr, false);
     ASSERT_TRUE(header_->GetData()->Locate("ID", Variant(1)));

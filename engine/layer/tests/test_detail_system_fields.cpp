@@ -131,9 +131,7 @@ TEST(DetailsInTheSharedTable, ANewLineTakesTheSystemFieldsOfItsDocument) {
     ComPtr<THostProject> project = mv::testing::TestHostProject(db);
     mv::testing::RegisterTestUser(db);
     ComPtr<ILayersManager> manager = GetLayersManager(static_cast<IRegistry*>(project.Get()));
-    for (const char* alias : {"Док", "Док.Строки"})
-      manager->GetPrototype(Variant(alias))->ConnectController("ПолучениеОграниченийДляСлоя",
-                                                               MakeCom<mv::testing::TLinkConditions>());
+    mv::testing::RestrictByLinks(*manager, {"Док", "Док.Строки"});
     ComPtr<ILayer> header = manager->CreateLayer(Variant("Док"));
     header->Open(nullptr, false);
     ASSERT_EQ(header->GetData()->RecordCount(), 1) << "the document layer reads its own rows of the table";

@@ -54,9 +54,7 @@ class Workplace {
     project_ = mv::testing::TestHostProject(db_);
     mv::testing::RegisterTestUser(db_);
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
-    for (const char* alias : {"Док", "Док.Строки"})
-      manager_->GetPrototype(Variant(alias))->ConnectController("ПолучениеОграниченийДляСлоя",
-                                                                MakeCom<mv::testing::TLinkConditions>());
+    mv::testing::RestrictByLinks(*manager_, {"Док", "Док.Строки"});
     header_ = manager_->CreateLayer(Variant("Док"));
     header_->Open(nullptr, false);
     other_ = MakeCom<TQueryManager>(db_.Settings());

@@ -44,6 +44,13 @@ class TLinkConditions : public ComImplements<TBaseObject, IController> {
   }
 };
 
+// Connects TLinkConditions to the prototypes of the layers, so that the layers made from them
+// read only their own rows and follow their headers.
+inline void RestrictByLinks(ILayersManager& manager, std::initializer_list<const char*> aliases) {
+  for (const char* alias : aliases)
+    manager.GetPrototype(Variant(alias))->ConnectController("ПолучениеОграниченийДляСлоя", MakeCom<TLinkConditions>());
+}
+
 // Connects the statement builders of insert, update and delete and TLinkConditions to the
 // prototypes of the layers, so that the layers made from them save and follow their headers.
 inline void PrepareDocumentLayers(ILayersManager& manager, std::initializer_list<const char*> aliases) {
@@ -52,8 +59,8 @@ inline void PrepareDocumentLayers(ILayersManager& manager, std::initializer_list
     prototype->ConnectController("ФормированиеЗапросовНаВставку", MakeCom<TCreateInsertQueryForLayer>());
     prototype->ConnectController("ФормированиеЗапросовНаИзменение", MakeCom<TCreateModifyQueryForLayer>());
     prototype->ConnectController("ФормированиеЗапросовНаУдаление", MakeCom<TCreateDeleteQueryForLayer>());
-    prototype->ConnectController("ПолучениеОграниченийДляСлоя", MakeCom<TLinkConditions>());
   }
+  RestrictByLinks(manager, aliases);
 }
 
 // The message of the layer's failed commit; empty when it succeeded.
