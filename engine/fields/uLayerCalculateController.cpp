@@ -86,10 +86,4 @@ void TFormCalcPipeDescription::Execute(IParamValues* params) {
   }
 }
 
-void RegisterSolverControllers() {
-  auto registrator = ControllersFactory()->Registrator();
-  registrator->RegisterInstance(kCalculateFormulasController, MakeCom<TLayerCalculateController>());
-  registrator->RegisterInstance(kRunLayerMacrosController, MakeCom<TLayerScriptController>());
-}
-
 }  // namespace mv

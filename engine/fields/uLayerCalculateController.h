@@ -35,7 +35,4 @@ class TFormCalcPipeDescription : public ComImplements<TBaseObject, IController> 
   void Execute(IParamValues* params) override;
 };
 
-// Registers the two steps in "System.Controllers".
-void RegisterSolverControllers();
-
 }  // namespace mv

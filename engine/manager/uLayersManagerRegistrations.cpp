@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "controllers/uCompileControllerCondition.h"
+#include "controllers/uLayerControllersCatalogue.h"
 #include "engine/components/uAssignParamsDelegate.h"
 #include "engine/components/uBlockDescriptorsDefImpl.h"
 #include "engine/components/uRightSystemInfo.h"
@@ -24,12 +24,6 @@
 namespace mv {
 
 namespace {
-// Of the layer controller library: the call-condition compiler and the calculation steps.
-void RegisterLayerControllers() {
-  RegisterCompileControllerCondition();
-  RegisterSolverControllers();
-}
-
 constexpr std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterLayerEntities", &RegisterLayerEntities},
     {"RegisterCoreEntitiesDef", &RegisterCoreEntitiesDef},

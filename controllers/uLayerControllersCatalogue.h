@@ -1,0 +1,28 @@
+#pragma once
+// The layer controller library's catalogue: the controllers that metadata, pipelines and scripts
+// reach only by name in "System.Controllers", one row each. The names are the system's
+// vocabulary and are binding letter for letter.
+//
+// Each row's controller is a singleton: RegisterLayerControllers creates it once and the factory
+// holds it for the life of the process's object factory; every caller and every layer shares it.
+
+#include <span>
+
+#include "platform/orvanta/uControllerItf.h"
+
+namespace mv {
+
+struct TLayerControllerRow {
+  const char* name;                   // the registered name
+  ComPtr<IController> (*create)();    // makes the instance, with its constructor argument if any
+};
+
+// The rows built so far, in catalogue order.
+std::span<const TLayerControllerRow> LayerControllerCatalogue();
+
+// Creates each row's controller in row order and registers the instance under its name in
+// "System.Controllers". Called once by the layers manager's construction, on the thread that
+// builds it, after the component model's factories exist. Raises what a constructor raises.
+void RegisterLayerControllers();
+
+}  // namespace mv
