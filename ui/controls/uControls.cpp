@@ -1,0 +1,193 @@
+#include "ui/controls/uControls.h"
+
+#include <QEvent>
+#include <QVariant>
+#include <algorithm>
+
+namespace mv {
+
+namespace {
+
+constexpr const char* kControlProperty = "mvControl";
+
+int Clamp(int value, int minimum, int maximum) {
+  if (maximum > 0) value = std::min(value, maximum);
+  return std::max(value, minimum);
+}
+
+}  // namespace
+
+// --- TControl ---
+
+TControl::TControl(QWidget* widget) : QObject(widget), widget_(widget) {
+  widget->setProperty(kControlProperty, QVariant::fromValue(static_cast<void*>(this)));
+  widget->installEventFilter(this);
+}
+
+TControl::~TControl() {
+  if (parent_) parent_->Remove(this);
+  if (widget_) widget_->setProperty(kControlProperty, QVariant());
+}
+
+TControl* TControl::Of(const QWidget* widget) {
+  if (!widget) return nullptr;
+  return static_cast<TControl*>(widget->property(kControlProperty).value<void*>());
+}
+
+void TControl::SetParent(TWinControl* parent) {
+  if (parent == parent_) return;
+  if (parent_) {
+    TWinControl* old = parent_;
+    old->Remove(this);
+    widget_->setParent(nullptr);
+    old->AlignControls();
+  }
+  parent_ = parent;
+  if (!parent) return;
+  widget_->setParent(parent->Widget());
+  // A widget given a parent stays hidden until shown; the control keeps its own visibility.
+  widget_->setVisible(visible_);
+  parent->Insert(this);
+  parent->AlignControls();
+}
+
+void TControl::SetAlign(TAlign align) {
+  if (align == align_) return;
+  align_ = align;
+  RequestParentAlign();
+}
+
+void TControl::SetVisible(bool visible) {
+  visible_ = visible;
+  // A control without a parent is not put on the screen as a window of its own (forms show
+  // themselves); it appears with its visibility once it gets a parent.
+  if (widget_->parentWidget() || !visible) widget_->setVisible(visible);
+  RequestParentAlign();
+}
+
+QString TControl::Hint() const { return widget_->toolTip(); }
+
+void TControl::SetHint(const QString& hint) { widget_->setToolTip(hint); }
+
+std::string TControl::Name() const { return widget_->objectName().toStdString(); }
+
+void TControl::SetName(const std::string& name) { widget_->setObjectName(QString::fromStdString(name)); }
+
+QRect TControl::BoundsRect() const { return widget_ ? widget_->geometry() : QRect(); }
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  width = Clamp(width, constraints_.minWidth, constraints_.maxWidth);
+  height = Clamp(height, constraints_.minHeight, constraints_.maxHeight);
+  const QRect bounds(left, top, width, height);
+  if (bounds == widget_->geometry()) return;
+  widget_->setGeometry(bounds);
+  BoundsChanged();
+  RequestParentAlign();
+}
+
+void TControl::SetConstraints(const TSizeConstraints& constraints) {
+  constraints_ = constraints;
+  const QRect bounds = BoundsRect();
+  SetBounds(bounds.left(), bounds.top(), bounds.width(), bounds.height());
+}
+
+void TControl::RequestParentAlign() {
+  if (parent_ && !parent_->aligning_) parent_->AlignControls();
+}
+
+bool TControl::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == widget_ && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)) {
+    visible_ = event->type() == QEvent::ShowToParent;
+    RequestParentAlign();
+  }
+  return false;
+}
+
+// --- TWinControl ---
+
+TWinControl::TWinControl(QWidget* widget) : TControl(widget) {}
+
+TWinControl::~TWinControl() {
+  for (auto& child : children_)
+    if (child) child->parent_ = nullptr;
+}
+
+std::vector<TControl*> TWinControl::Controls() const {
+  std::vector<TControl*> controls;
+  for (const auto& child : children_)
+    if (child) controls.push_back(child);
+  return controls;
+}
+
+QRect TWinControl::ClientRect() const { return Widget()->contentsRect(); }
+
+void TWinControl::Insert(TControl* child) { children_.emplace_back(child); }
+
+void TWinControl::Remove(TControl* child) {
+  std::erase_if(children_, [child](const QPointer<TControl>& c) { return !c || c == child; });
+}
+
+void TWinControl::EnableAlign() {
+  if (alignDisabled_ > 0 && --alignDisabled_ == 0) AlignControls();
+}
+
+void TWinControl::AlignControls() {
+  if (alignDisabled_ > 0 || aligning_ || !Widget()) return;
+  aligning_ = true;
+  const QRect client = ClientRect();
+  int left = client.left(), top = client.top();
+  int right = left + client.width(), bottom = top + client.height();
+  for (TAlign align : {TAlign::alTop, TAlign::alBottom, TAlign::alLeft, TAlign::alRight, TAlign::alClient})
+    AlignGroup(align, left, top, right, bottom);
+  aligning_ = false;
+}
+
+// Places the visible children of one alignment in the free rectangle and shrinks it by them.
+void TWinControl::AlignGroup(TAlign align, int& left, int& top, int& right, int& bottom) {
+  std::vector<TControl*> group;
+  for (TControl* child : Controls())
+    if (child->Align() == align && child->Visible()) group.push_back(child);
+  // The current position orders the group: the edge a control stands nearer goes first.
+  auto key = [align](TControl* c) {
+    const QRect r = c->BoundsRect();
+    switch (align) {
+      case TAlign::alTop: return r.top();
+      case TAlign::alBottom: return -(r.top() + r.height());
+      case TAlign::alLeft: return r.left();
+      case TAlign::alRight: return -(r.left() + r.width());
+      default: return 0;
+    }
+  };
+  std::stable_sort(group.begin(), group.end(), [&](TControl* a, TControl* b) { return key(a) < key(b); });
+  for (TControl* child : group) {
+    const int width = std::max(0, right - left), height = std::max(0, bottom - top);
+    switch (align) {
+      case TAlign::alTop:
+        child->SetBounds(left, top, width, child->Height());
+        top += child->Height();
+        break;
+      case TAlign::alBottom:
+        child->SetBounds(left, bottom - child->Height(), width, child->Height());
+        bottom -= child->Height();
+        break;
+      case TAlign::alLeft:
+        child->SetBounds(left, top, child->Width(), height);
+        left += child->Width();
+        break;
+      case TAlign::alRight:
+        child->SetBounds(right - child->Width(), top, child->Width(), height);
+        right -= child->Width();
+        break;
+      default:
+        child->SetBounds(left, top, width, height);
+        break;
+    }
+  }
+}
+
+bool TWinControl::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Widget() && event->type() == QEvent::Resize) AlignControls();
+  return TControl::eventFilter(watched, event);
+}
+
+}  // namespace mv

@@ -1,0 +1,56 @@
+#pragma once
+// A top-level window of the class library's kind: a caption, a position rule applied when it is
+// first shown, and a modal result that ends a modal show.
+
+#include <QString>
+
+#include "ui/controls/uControls.h"
+
+namespace mv {
+
+// Where a form appears when shown: as designed (its bounds), where the system puts windows
+// (position, size or both), centred on the screen or the desktop, or centred on the main or the
+// owner form (the screen when there is none).
+enum class TPosition {
+  poDesigned,
+  poDefault,
+  poDefaultPosOnly,
+  poDefaultSizeOnly,
+  poScreenCenter,
+  poDesktopCenter,
+  poMainFormCenter,
+  poOwnerFormCenter
+};
+
+// 0 while a modal show runs; closing the window gives mrCancel.
+enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7 };
+
+class TForm : public TWinControl {
+ public:
+  // A new window; `owner` is the form it is centred on for poOwnerFormCenter.
+  explicit TForm(TForm* owner = nullptr);
+
+  QString Caption() const;
+  void SetCaption(const QString& caption);
+  TPosition Position() const { return position_; }
+  void SetPosition(TPosition position) { position_ = position; }
+  int ModalResult() const { return modalResult_; }
+  // A non-zero result ends a running modal show.
+  void SetModalResult(int result);
+
+  // Places the form by its position rule and shows it.
+  void Show();
+  // Shows the form modally and waits until its modal result is set or it is closed.
+  int ShowModal();
+
+ private:
+  class TFormWidget;
+  void ApplyPosition();
+
+  QPointer<TForm> owner_;
+  TPosition position_ = TPosition::poDesigned;
+  int modalResult_ = mrNone;
+  bool placed_ = false;
+};
+
+}  // namespace mv
