@@ -1,6 +1,7 @@
 #include "engine/manager/uLayersManagerRegistrations.h"
 
 #include <array>
+#include <cstring>
 
 #include "controllers/uLayerControllersCatalogue.h"
 #include "engine/components/uAssignParamsDelegate.h"
@@ -20,11 +21,12 @@
 #include "engine/manager/uLayersEntityManager.h"
 #include "engine/manager/uObjectCache.h"
 #include "engine/manager/uPropertiesStoredInLayer.h"
+#include "platform/belmaro/uBaseExceptions.h"
 
 namespace mv {
 
 namespace {
-constexpr std::array<TRegistrationProcedure, 76> kProcedures{{
+std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterLayerEntities", &RegisterLayerEntities},
     {"RegisterCoreEntitiesDef", &RegisterCoreEntitiesDef},
     {"RegisterControllersDef", &RegisterControllersDef},
@@ -104,5 +106,15 @@ constexpr std::array<TRegistrationProcedure, 76> kProcedures{{
 }  // namespace
 
 std::span<const TRegistrationProcedure> RegistrationProcedures() { return kProcedures; }
+
+void SetRegistrationProcedure(const char* name, void (*run)()) {
+  for (auto& procedure : kProcedures)
+    if (std::strcmp(procedure.name, name) == 0) {
+      procedure.run = run;
+      return;
+    }
+  throw EBaseException("TLayersManager", std::string("Неизвестная процедура регистрации: ") + name,
+                       "SetRegistrationProcedure");
+}
 
 }  // namespace mv

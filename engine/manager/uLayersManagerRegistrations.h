@@ -25,4 +25,9 @@ std::span<const TRegistrationProcedure> RegistrationProcedures();
 // follow it, the last one after the extension libraries are initialised.
 inline constexpr size_t kComponentModelRegistrations = 5;
 
+// The user-interface library fills its procedures here when it starts (the engine links no
+// toolkit, so a headless run leaves them empty). Raises EBaseException for a name the table
+// does not hold.
+void SetRegistrationProcedure(const char* name, void (*run)());
+
 }  // namespace mv

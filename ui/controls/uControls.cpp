@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QVariant>
 #include <algorithm>
+#include <stdexcept>
 
 namespace mv {
 
@@ -36,6 +37,8 @@ TControl* TControl::Of(const QWidget* widget) {
 
 void TControl::SetParent(TWinControl* parent) {
   if (parent == parent_) return;
+  for (TControl* up = parent; up; up = up->Parent())
+    if (up == this) throw std::runtime_error("Элемент управления не может быть родителем самого себя");
   if (parent_) {
     TWinControl* old = parent_;
     old->Remove(this);

@@ -50,7 +50,9 @@ class TControl : public QObject {
   virtual bool IsWindowed() const { return false; }
 
   TWinControl* Parent() const { return parent_; }
-  // Moves the control into `parent` (nullptr: out of any), after its other children.
+  // Moves the control into `parent` (nullptr: out of any), after its other children. Raises
+  // "Элемент управления не может быть родителем самого себя" when `parent` is the control or
+  // lies inside it.
   void SetParent(TWinControl* parent);
 
   TAlign Align() const { return align_; }

@@ -109,6 +109,8 @@ TEST_F(LayersManager, RegistrationsRunOnceInTheirFixedOrder) {
   EXPECT_STREQ(procedures[5].name, "RegisterLayerVersions");
   EXPECT_STREQ(procedures[23].name, "RegisterAssignParamsDelegate");
   EXPECT_STREQ(procedures[30].name, "RegisterLayerViews");
+  EXPECT_STREQ(procedures[31].name, "RegisterLayerLayouts");
+  EXPECT_FALSE(procedures[31].run) << "the user-interface side stays empty in an engine without screens";
   EXPECT_STREQ(procedures[75].name, "RegisterNoActionController");
   EXPECT_TRUE(ObjectFactory()->FindChild("System.AssignParamsEvent")) << "a built unit registered its names";
   EXPECT_TRUE(CreateController("Платформа.Системные.СкомпилироватьУсловиеВызова"));

@@ -120,6 +120,15 @@ TEST(Align, ConstraintsBoundTheSizeAlignGives) {
   EXPECT_EQ(left->BoundsRect(), QRect(0, 0, 20, 100)) << "minimum width and maximum height hold";
 }
 
+TEST(Control, AControlCannotHoldItselfOrItsParent) {
+  Parent parent;
+  auto* inner = new TPanel(parent.panel);
+  EXPECT_THROW(parent.panel->SetParent(inner), std::runtime_error);
+  EXPECT_THROW(inner->SetParent(inner), std::runtime_error);
+  EXPECT_EQ(inner->Parent(), parent.panel);
+  EXPECT_EQ(parent.panel->Parent(), nullptr);
+}
+
 TEST(Panel, BevelsNarrowTheClientRectangle) {
   Parent parent;
   TPanel& panel = *parent.panel;
