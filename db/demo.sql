@@ -401,5 +401,95 @@ INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey, ValueType, ValueData) VA
   Результат := "";
 конец;');
 
+-- The layout of the workplace's first window, "Бюджет.РабочееМесто": a border layout with a
+-- caption band (north), a navigator (west, a container with its own layout: the list of
+-- layers in its centre), the area "Содержимое" (centre) that the window fills with the
+-- expense layer's summary, and a status line (south). Controls come from the window's control
+-- source "РабочееМесто"; an item's constraint text is a row of the layout properties.
+CREATE TABLE DEMO_LAYOUT_MANAGERS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255));
+INSERT INTO DEMO_LAYOUT_MANAGERS VALUES (1, 1, 'Платформа.Представления.РаскладчикПоБордюрам');
+
+CREATE TABLE DEMO_LAYOUT_PROPS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, VALUE_ VARCHAR(255));
+INSERT INTO DEMO_LAYOUT_PROPS VALUES (1, 1, 'NORTH');
+INSERT INTO DEMO_LAYOUT_PROPS VALUES (2, 2, 'WEST');
+INSERT INTO DEMO_LAYOUT_PROPS VALUES (3, 3, 'CENTER');
+INSERT INTO DEMO_LAYOUT_PROPS VALUES (4, 4, 'SOUTH');
+
+CREATE TABLE DEMO_LAYOUTS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255), MANAGER_ID INTEGER);
+INSERT INTO DEMO_LAYOUTS VALUES (1, 1, 'Бюджет.РабочееМесто', 1);
+INSERT INTO DEMO_LAYOUTS VALUES (2, 2, 'Бюджет.РабочееМесто.Навигатор', 1);
+
+CREATE TABLE DEMO_LAYOUT_ITEMS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, LAYOUT_ID INTEGER,
+  NAME VARCHAR(255), KIND INTEGER, CLASS_NAME VARCHAR(255), SOURCE_NAME VARCHAR(255), CONTAINER_ID INTEGER,
+  PROPERTY_ID INTEGER, MIN_W INTEGER, MIN_H INTEGER, MAX_W INTEGER, MAX_H INTEGER, PREF_W INTEGER, PREF_H INTEGER,
+  MULTIPLE_ INTEGER, ALIGN_X DOUBLE PRECISION, ALIGN_Y DOUBLE PRECISION);
+INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, PROPERTY_ID, PREF_H)
+  VALUES (1, 1, 1, 'Заголовок', 0, 'TPanel', 'РабочееМесто', 1, 56);
+INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, CONTAINER_ID, PROPERTY_ID, PREF_W)
+  VALUES (2, 2, 1, 'Навигатор', 1, 'TPanel', 'РабочееМесто', 2, 2, 280);
+INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, PROPERTY_ID, MULTIPLE_)
+  VALUES (3, 3, 1, 'Содержимое', 2, 3, 0);
+INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, PROPERTY_ID, PREF_H)
+  VALUES (4, 4, 1, 'СтрокаСостояния', 0, 'TPanel', 'РабочееМесто', 4, 24);
+INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, PROPERTY_ID)
+  VALUES (5, 5, 2, 'СписокСлоев', 0, 'TTreeView', 'РабочееМесто', 3);
+
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (120, 'Раскладчики', 0, 'DEMO_LAYOUT_MANAGERS', 'Платформа.Представления.Раскладки.ОписаниеРаскладчиков');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (121, 'Свойства раскладчиков', 0, 'DEMO_LAYOUT_PROPS', 'Платформа.Представления.Раскладки.ОписаниеСвойствРаскладчиков');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (122, 'Раскладки', 0, 'DEMO_LAYOUTS', 'Платформа.Представления.Раскладки.ОписаниеРаскладок');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (123, 'Элементы раскладок', 0, 'DEMO_LAYOUT_ITEMS', 'Платформа.Представления.Раскладки.ОписаниеКомпонентовРаскладки');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1201, 120, 'ИД', 'ITEM_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1202, 120, 'Имя', 'NAME', 3, 2, 255, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1211, 121, 'ИД', 'ITEM_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1212, 121, 'ЗначениеСвойства', 'VALUE_', 3, 2, 255, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1221, 122, 'ИД', 'ITEM_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1222, 122, 'Имя', 'NAME', 3, 2, 255, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1223, 122, 'ИДРаскладчика', 'MANAGER_ID', 1, 2, 0, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1231, 123, 'ИД', 'ITEM_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1232, 123, 'ИДРаскладки', 'LAYOUT_ID', 1, 2, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1233, 123, 'Имя', 'NAME', 3, 2, 255, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1234, 123, 'ТипЭлемента', 'KIND', 1, 2, 0, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1235, 123, 'КлассЭлемента', 'CLASS_NAME', 3, 2, 255, 5);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1236, 123, 'Источник', 'SOURCE_NAME', 3, 2, 255, 6);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1237, 123, 'ИДРаскладкиКонтейнера', 'CONTAINER_ID', 1, 2, 0, 7);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1238, 123, 'ИДСвойстваРаскладки', 'PROPERTY_ID', 1, 2, 0, 8);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1239, 123, 'МинимальнаяШирина', 'MIN_W', 1, 2, 0, 9);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1240, 123, 'МинимальнаяВысота', 'MIN_H', 1, 2, 0, 10);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1241, 123, 'МаксимальнаяШирина', 'MAX_W', 1, 2, 0, 11);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1242, 123, 'МаксимальнаяВысота', 'MAX_H', 1, 2, 0, 12);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1243, 123, 'РекомендуемаяШирина', 'PREF_W', 1, 2, 0, 13);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1244, 123, 'РекомендуемаяВысота', 'PREF_H', 1, 2, 0, 14);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1245, 123, 'МножественнаяОбласть', 'MULTIPLE_', 1, 2, 0, 15);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1246, 123, 'ВыравниваниеПоГоризонтали', 'ALIGN_X', 2, 2, 0, 16);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1247, 123, 'ВыравниваниеПоВертикали', 'ALIGN_Y', 2, 2, 0, 17);
+
 -- New rows of the demo take their IDs from G_Shared, above those written here.
 SET GENERATOR G_Shared TO 100000;

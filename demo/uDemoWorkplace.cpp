@@ -27,7 +27,6 @@ namespace mv {
 
 namespace {
 
-constexpr const char* kExpensesAlias = "бюджет.расходы";  // written as a user might, in any letter case
 constexpr const char* kSummaryAlias = "Бюджет.ИтогиПоКодам";
 
 std::string ReadFile(const std::filesystem::path& path) {
@@ -260,17 +259,34 @@ void ListEmptyRegistrations(std::ostream& out) {
 
 }  // namespace
 
-void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
-  const bool created = EnsureDatabase(options.database);
-  out << "База данных рабочего места: " << options.database << (created ? " (создана)" : "") << "\n";
-  const bool registered = RegisterWorkplaceUser(options.database);
-
+TDemoSession OpenDemoWorkplace(const TDemoOptions& options) {
+  TDemoSession session;
+  session.created = EnsureDatabase(options.database);
+  session.registered = RegisterWorkplaceUser(options.database);
   THostProjectOptions projectOptions;
   projectOptions.connection.database = options.database;
-  auto project = MakeCom<THostProject>(std::move(projectOptions));
-  ComPtr<ILayersManager> manager = GetLayersManager(static_cast<IRegistry*>(project.Get()));
-  manager->AddUser();
-  out << "Пользователь: " << project->GetCurrentLogin() << (registered ? " (зарегистрирован в базе данных)" : "")
+  session.project = MakeCom<THostProject>(std::move(projectOptions));
+  session.manager = GetLayersManager(static_cast<IRegistry*>(session.project.Get()));
+  session.manager->AddUser();
+  return session;
+}
+
+ComPtr<ILayer> OpenExpenseTotalsByYear(ILayersManager& manager) {
+  auto byYear = CoVariables::Create();
+  byYear->Set("$GroupBy.Fields", Variant("Год"));
+  byYear->Set("$Layer.Сумма.Агрегат", Variant("sum"));
+  ComPtr<ILayer> totals = manager.CreateLayer(Variant(kExpensesAlias));
+  totals->Open(byYear.Get(), false);
+  totals->GetData()->SetIndexFieldNames("Год");
+  return totals;
+}
+
+void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
+  TDemoSession session = OpenDemoWorkplace(options);
+  out << "База данных рабочего места: " << options.database << (session.created ? " (создана)" : "") << "\n";
+  ComPtr<THostProject> project = session.project;
+  ComPtr<ILayersManager> manager = session.manager;
+  out << "Пользователь: " << project->GetCurrentLogin() << (session.registered ? " (зарегистрирован в базе данных)" : "")
       << ", тип системы: " << SystemProperties().Get("ТипСистемы")
       << ", слоёв в метаданных: " << manager->GetLayerAliases().size() << "\n";
   if (options.verbose) ListEmptyRegistrations(out);
@@ -290,12 +306,7 @@ void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
   out << "Отметка обработчика из метаданных: "
       << expenses->GetContextParams()->Get("ОтметкаОткрытия").AsString() << "\n";
 
-  auto byYear = CoVariables::Create();
-  byYear->Set("$GroupBy.Fields", Variant("Год"));
-  byYear->Set("$Layer.Сумма.Агрегат", Variant("sum"));
-  ComPtr<ILayer> totals = manager->CreateLayer(Variant(kExpensesAlias));
-  totals->Open(byYear.Get(), false);
-  totals->GetData()->SetIndexFieldNames("Год");
+  ComPtr<ILayer> totals = OpenExpenseTotalsByYear(*manager);
   for (const char* hidden : {"КБК", "Вид", "НаименованиеКБК"})
     if (TField* field = totals->GetData()->FindField(hidden)) field->SetVisible(false);
   out << "\nИтоги по годам (тот же слой, открытый с группировкой по году и суммой):\n";

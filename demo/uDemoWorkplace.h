@@ -9,6 +9,10 @@
 #include <string>
 #include <ostream>
 
+#include "engine/layer/uLayerItf.h"
+#include "engine/manager/uLayersManagerItf.h"
+#include "platform/host/uHostProject.h"
+
 namespace mv {
 
 struct TDemoOptions {
@@ -19,6 +23,23 @@ struct TDemoOptions {
   bool verbose = false;
 };
 
+// The demo database (made when absent) with the workplace's user registered in it, and the
+// engine started for it through the host project.
+struct TDemoSession {
+  ComPtr<THostProject> project;
+  ComPtr<ILayersManager> manager;
+  bool created = false;     // the database was made now
+  bool registered = false;  // the user was added to it now
+};
+TDemoSession OpenDemoWorkplace(const TDemoOptions& options);
+
+// The expense layer opened grouped by year with the sum of its amounts, ordered by year.
+ComPtr<ILayer> OpenExpenseTotalsByYear(ILayersManager& manager);
+
+// The demo's alias of the expense layer.
+inline constexpr const char* kExpensesAlias = "бюджет.расходы";  // written as a user might, in any letter case
+
+// The printed run.
 void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out);
 
 }  // namespace mv
