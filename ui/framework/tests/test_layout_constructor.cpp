@@ -104,7 +104,7 @@ TEST(LayoutConstructor, ErrorsNameTheSourceTheItemAndTheClass) {
   };
   for (const auto& c : cases) {
     TFilledContainer filled;
-    EXPECT_EQ(ErrorText([&] {
+    EXPECT_EQ(FailureOf([&] {
                 filled.constructor->FillContainer(filled.container.Get(), BorderDescription({c.item}).Get(), true);
               }),
               c.message);
@@ -121,10 +121,10 @@ TEST(LayoutConstructor, ADescriptionThatContainsItselfEndsInAnError) {
   loop->Set_LayoutDescription(description);
   const std::string expected = "TLayoutConstructor.FillContainer: раскладка \"Тест.Раскладка\" содержит саму себя или вложена глубже 64 уровней";
   // The plain constructor recurses through the fill, the area constructor first through its search.
-  EXPECT_EQ(ErrorText([&] { filled.constructor->TLayoutConstructor::FillContainer(filled.container.Get(), description.Get(), true); }),
+  EXPECT_EQ(FailureOf([&] { filled.constructor->TLayoutConstructor::FillContainer(filled.container.Get(), description.Get(), true); }),
             expected);
-  EXPECT_EQ(ErrorText([&] { filled.constructor->FillContainer(filled.container.Get(), description.Get(), true); }), expected);
-  EXPECT_NE(ErrorText([&] { description->Clone(); }), "no error") << "a copy is bounded too";
+  EXPECT_EQ(FailureOf([&] { filled.constructor->FillContainer(filled.container.Get(), description.Get(), true); }), expected);
+  EXPECT_NE(FailureOf([&] { description->Clone(); }), "no failure") << "a copy is bounded too";
   loop->Set_LayoutDescription(nullptr);
 }
 
@@ -143,8 +143,8 @@ TEST(LayoutConstructor, NestingIsBoundedAt64Levels) {
     return inner;
   };
   TFilledContainer deep, deeper;
-  EXPECT_EQ(ErrorText([&] { deep.constructor->FillContainer(deep.container.Get(), chain(63).Get(), true); }), "no error");
-  EXPECT_EQ(ErrorText([&] { deeper.constructor->FillContainer(deeper.container.Get(), chain(64).Get(), true); }),
+  EXPECT_EQ(FailureOf([&] { deep.constructor->FillContainer(deep.container.Get(), chain(63).Get(), true); }), "no failure");
+  EXPECT_EQ(FailureOf([&] { deeper.constructor->FillContainer(deeper.container.Get(), chain(64).Get(), true); }),
             "TLayoutConstructor.FillContainer: раскладка \"Тест.Раскладка\" содержит саму себя или вложена глубже 64 уровней");
 }
 
@@ -171,7 +171,7 @@ TEST(AreaLayouts, ASecondControlInANonMultipleAreaReplacesTheFirst) {
   EXPECT_EQ(third->GetControl()->Parent(), filled.panel) << "a multiple area keeps both";
   EXPECT_EQ(fourth->GetControl()->Parent(), filled.panel);
 
-  EXPECT_EQ(ErrorText([&] { areas->AddLayoutControl(Wrapped(filled, "Лишний").Get(), "Нет"); }),
+  EXPECT_EQ(FailureOf([&] { areas->AddLayoutControl(Wrapped(filled, "Лишний").Get(), "Нет"); }),
             "TAreaLayoutManager.AddLayoutControl: не найдена область с именем: Нет");
   EXPECT_EQ(filled.Control("Лишний")->Parent(), nullptr);
 }
@@ -258,7 +258,7 @@ TEST(BorderLayout, SlotsPreferredSizeAndRemoval) {
   layout->RemoveLayoutControl(twice.Get());
   EXPECT_FALSE(layout->Slot(TBorderLayout::EAST));
   EXPECT_FALSE(layout->Slot(TBorderLayout::AFTER_LINE_ENDS));
-  EXPECT_EQ(ErrorText([&] { layout->AddLayoutControl(twice.Get(), "MIDDLE"); }),
+  EXPECT_EQ(FailureOf([&] { layout->AddLayoutControl(twice.Get(), "MIDDLE"); }),
             "Не могу добавить элеамент раскладки, неизвестное ограничение \"MIDDLE\"");
   EXPECT_FALSE(layout->Slot(TBorderLayout::CENTER));
 }

@@ -109,7 +109,7 @@ TEST_F(LayoutDefs, OperationsMetadataDoesNotSupportAndCopies) {
   ASSERT_TRUE(nested);
   EXPECT_EQ(nested->Get_LayoutDescription()->Get_Items()->Count(), 2);
   EXPECT_TRUE(QueryAs<ILayoutDescriptionArea>(copy->Get_Items()->Item(2)));
-  EXPECT_NE(ErrorText([&] { Layout("Тест.Цикл")->Clone(); }), "no error");
+  EXPECT_NE(FailureOf([&] { Layout("Тест.Цикл")->Clone(); }), "no failure");
 }
 
 TEST_F(LayoutDefs, TheFactoryListsRegisteredNamesThenEveryLayout) {
@@ -143,6 +143,6 @@ TEST_F(LayoutDefs, TheWorkplaceLayoutFillsAContainer) {
 
 TEST_F(LayoutDefs, AMetadataLayoutThatContainsItselfEndsInAnError) {
   TFilledContainer filled;
-  EXPECT_EQ(ErrorText([&] { filled.constructor->FillContainer(filled.container.Get(), Layout("Тест.Цикл").Get(), true); }),
+  EXPECT_EQ(FailureOf([&] { filled.constructor->FillContainer(filled.container.Get(), Layout("Тест.Цикл").Get(), true); }),
             "TLayoutConstructor.FillContainer: раскладка \"Тест.Цикл\" содержит саму себя или вложена глубже 64 уровней");
 }

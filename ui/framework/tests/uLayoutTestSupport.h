@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 
+#include "engine/components/tests/uControllerTestUtils.h"
 #include "platform/orvanta/uLayoutDescriptions.h"
 #include "ui/controls/uPanel.h"
 #include "ui/framework/uAreaLayoutConstructor.h"
@@ -71,16 +72,5 @@ struct TFilledContainer {
   ComPtr<TLayoutContainer> container;
   ComPtr<TAreaLayoutConstructor> constructor;
 };
-
-// The message of the std::exception the call raises; "no error" when it raises none.
-template <class F>
-std::string ErrorText(F call) {
-  try {
-    call();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "no error";
-}
 
 }  // namespace mv::testing
