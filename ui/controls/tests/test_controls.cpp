@@ -35,11 +35,11 @@ struct Parent {
     panel->SetBevelOuter(TBevelCut::bvNone);
     panel->SetBounds(0, 0, 400, 300);
   }
-  TControl* Add(const Child& spec) {
+  TControl* Add(const Child& wanted) {
     auto* control = new TWinControl(new QWidget());
-    control->SetBounds(spec.bounds.left(), spec.bounds.top(), spec.bounds.width(), spec.bounds.height());
-    control->SetVisible(spec.visible);
-    control->SetAlign(spec.align);
+    control->SetBounds(wanted.bounds.left(), wanted.bounds.top(), wanted.bounds.width(), wanted.bounds.height());
+    control->SetVisible(wanted.visible);
+    control->SetAlign(wanted.align);
     control->SetParent(panel);
     return control;
   }
@@ -81,7 +81,7 @@ TEST(Align, TheTableOfPlacements) {
     std::vector<TControl*> children;
     // All children arrive before the first aligning, so their given positions decide the order.
     parent.panel->DisableAlign();
-    for (const auto& spec : c.children) children.push_back(parent.Add(spec));
+    for (const auto& wanted : c.children) children.push_back(parent.Add(wanted));
     parent.panel->EnableAlign();
     for (size_t i = 0; i < children.size(); ++i) EXPECT_EQ(children[i]->BoundsRect(), c.expected[i]) << c.rule << ", child " << i;
   }
