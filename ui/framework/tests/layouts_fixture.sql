@@ -4,6 +4,9 @@
 --   "Тест.Навигатор": a list in its centre and an area "Left" at its top.
 --   "Тест.Цикл": a container whose contents are "Тест.Цикл" again.
 --   "Тест.Элементы": a plain item (kind 5) and a container pointing at no description.
+--   "Тест.Строки": sizes given as null and as 0, line constraints beside the edges they replace,
+--     and a non-multiple area "Left" in the centre.
+--   "Тест.Неизвестное": a control under a constraint the border layout does not know.
 
 create table TL_MANAGERS (ID integer not null primary key, ITEM_ID integer, NAME varchar(255));
 insert into TL_MANAGERS values (1, 1, 'Платформа.Представления.РаскладчикПоБордюрам');
@@ -13,12 +16,17 @@ insert into TL_PROPS values (1, 1, 'NORTH');
 insert into TL_PROPS values (2, 2, 'WEST');
 insert into TL_PROPS values (3, 3, 'CENTER');
 insert into TL_PROPS values (4, 4, 'SOUTH');
+insert into TL_PROPS values (5, 5, 'BEFORE_LINE_BEGINS');
+insert into TL_PROPS values (6, 6, 'BEFORE_FIRST_LINE');
+insert into TL_PROPS values (7, 7, 'НЕТАКОГО');
 
 create table TL_LAYOUTS (ID integer not null primary key, ITEM_ID integer, NAME varchar(255), MANAGER_ID integer);
 insert into TL_LAYOUTS values (1, 1, 'Тест.РабочееМесто', 1);
 insert into TL_LAYOUTS values (2, 2, 'Тест.Навигатор', 1);
 insert into TL_LAYOUTS values (3, 3, 'Тест.Цикл', 1);
 insert into TL_LAYOUTS values (4, 4, 'Тест.Элементы', 7);
+insert into TL_LAYOUTS values (5, 5, 'Тест.Строки', 1);
+insert into TL_LAYOUTS values (6, 6, 'Тест.Неизвестное', 1);
 
 create table TL_ITEMS (ID integer not null primary key, ITEM_ID integer, LAYOUT_ID integer, NAME varchar(255),
   KIND integer, CLASS_NAME varchar(255), SOURCE_NAME varchar(255), CONTAINER_ID integer, PROPERTY_ID integer,
@@ -41,6 +49,20 @@ insert into TL_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAM
 insert into TL_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND) values (8, 41, 4, 'Простой', 5);
 insert into TL_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, CONTAINER_ID)
   values (9, 42, 4, 'Пустой', 1, 'TPanel', 'Тест', 99);
+insert into TL_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, PROPERTY_ID, MAX_W, PREF_H, ALIGN_X)
+  values (10, 51, 5, 'Размеры', 0, 'TLabel', 'Тест', 4, 0, 0, 0);
+insert into TL_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, PROPERTY_ID, PREF_W)
+  values (11, 52, 5, 'НачалоСтроки', 0, 'TLabel', 'Тест', 5, 100);
+insert into TL_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, PROPERTY_ID)
+  values (12, 53, 5, 'Запад', 0, 'TLabel', 'Тест', 2);
+insert into TL_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, PROPERTY_ID)
+  values (13, 54, 5, 'Первая', 0, 'TLabel', 'Тест', 6);
+insert into TL_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, PROPERTY_ID)
+  values (14, 55, 5, 'Север', 0, 'TLabel', 'Тест', 1);
+insert into TL_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, PROPERTY_ID, MULTIPLE_)
+  values (15, 56, 5, 'Left', 2, 3, 0);
+insert into TL_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, PROPERTY_ID)
+  values (16, 61, 6, 'Чужое', 0, 'TLabel', 'Тест', 7);
 
 insert into Layers (ID, Name, TableName, Alias)
   values (700, 'Раскладчики', 'TL_MANAGERS', 'Платформа.Представления.Раскладки.ОписаниеРаскладчиков');

@@ -36,16 +36,6 @@ ComPtr<TLayoutDescription> BorderDescription(std::initializer_list<ComPtr<ILayou
   return description;
 }
 
-TBorderLayout& BorderOf(ILayoutContainer& container) {
-  auto manager = container.Get_LayoutManager();
-  if (auto areas = QueryAs<IAreaLayoutManager>(manager)) manager = areas->Get_ParentManager();
-  return dynamic_cast<TBorderLayout&>(*manager);
-}
-
-ComPtr<TLayoutControl> Wrapped(TFilledContainer& filled, const std::string& name) {
-  return MakeCom<TLayoutControl>(filled.source->GetControl(name, "TLabel"), false);
-}
-
 }  // namespace
 
 TEST(LayoutConstructor, SizesOfMinusOneAreNotAppliedAndZeroIs) {

@@ -116,7 +116,8 @@ TEST_F(LayoutDefs, TheFactoryListsRegisteredNamesThenEveryLayout) {
   auto factory = ObjectFactory()->GetFactory(kLayoutDefFactoryName);
   factory->RegisterClass("Своя", MakeCom<TSingletoneBasedFactory>(MakeCom<TLayoutStyle>()));
   EXPECT_THAT(factory->GetSupportedClassNames(),
-              ::testing::ElementsAre("Своя", "Тест.РабочееМесто", "Тест.Навигатор", "Тест.Цикл", "Тест.Элементы"));
+              ::testing::ElementsAre("Своя", "Тест.РабочееМесто", "Тест.Навигатор", "Тест.Цикл", "Тест.Элементы",
+                                     "Тест.Строки", "Тест.Неизвестное"));
   ComPtr<IUnknown> none;
   EXPECT_FALSE(factory->CreateObjectGetItf("Нет такой", ILayoutDescription::IID, none));
 }
@@ -139,6 +140,41 @@ TEST_F(LayoutDefs, TheWorkplaceLayoutFillsAContainer) {
   EXPECT_EQ(filled.Control("Содержание")->BoundsRect(), QRect(200, 40, 600, 538)) << "content fills the rest";
   EXPECT_EQ(filled.Control("Вверху")->Parent(), filled.Control("Навигатор"));
   EXPECT_EQ(filled.Control("Вверху")->BoundsRect(), QRect(1, 1, 198, 30)) << "inside the navigator's bevel";
+}
+
+TEST_F(LayoutDefs, SizesLinesAndAreasOfAMetadataLayout) {
+  for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+    TFilledContainer filled;
+    filled.panel->Widget()->setLayoutDirection(direction);
+    filled.constructor->FillContainer(filled.container.Get(), Layout("Тест.Строки").Get(), true);
+    filled.Control("Первая")->SetVisible(false);
+    filled.container->DoLayout();
+
+    ILayoutControl* sized = BorderOf(*filled.container).Slot(TBorderLayout::SOUTH);
+    EXPECT_EQ(sized->Get_MaximumSize(), TDimension(0, -1)) << "0 is applied, null is not";
+    EXPECT_EQ(sized->Get_PreferredSize(), TDimension(77, 0));
+    EXPECT_EQ(sized->Get_AlignmentX(), 0.0);
+    EXPECT_EQ(sized->Get_AlignmentY(), 0.5);
+
+    EXPECT_EQ(filled.Control("Север")->Align(), TAlign::alNone) << "a hidden first line leaves the top empty";
+    EXPECT_EQ(filled.Control("Первая")->Align(), TAlign::alNone);
+    const bool leftToRight = direction == Qt::LeftToRight;
+    EXPECT_EQ(filled.Control("НачалоСтроки")->Align(), leftToRight ? TAlign::alLeft : TAlign::alRight);
+    EXPECT_EQ(filled.Control("Запад")->Align(), leftToRight ? TAlign::alNone : TAlign::alLeft);
+
+    auto areas = QueryAs<IAreaLayoutManager>(filled.container->Get_LayoutManager());
+    auto first = Wrapped(filled, "Первый"), second = Wrapped(filled, "Второй");
+    areas->AddLayoutControl(first.Get(), "LEFT");
+    areas->AddLayoutControl(second.Get(), "Left");
+    EXPECT_EQ(first->GetControl()->Parent(), nullptr) << "one area under both names, holding one control";
+    EXPECT_EQ(second->GetControl()->Align(), TAlign::alClient);
+  }
+}
+
+TEST_F(LayoutDefs, AnUnknownConstraintInMetadataRaisesItsMessage) {
+  TFilledContainer filled;
+  EXPECT_EQ(FailureOf([&] { filled.constructor->FillContainer(filled.container.Get(), Layout("Тест.Неизвестное").Get(), true); }),
+            "Не могу добавить элеамент раскладки, неизвестное ограничение \"НЕТАКОГО\"");
 }
 
 TEST_F(LayoutDefs, AMetadataLayoutThatContainsItselfEndsInAnError) {

@@ -73,4 +73,16 @@ struct TFilledContainer {
   ComPtr<TAreaLayoutConstructor> constructor;
 };
 
+// The border layout of a container, behind its area manager when it has one.
+inline TBorderLayout& BorderOf(ILayoutContainer& container) {
+  auto manager = container.Get_LayoutManager();
+  if (auto areas = QueryAs<IAreaLayoutManager>(manager)) manager = areas->Get_ParentManager();
+  return dynamic_cast<TBorderLayout&>(*manager);
+}
+
+// A label of the test source, wrapped for layout.
+inline ComPtr<TLayoutControl> Wrapped(TFilledContainer& filled, const std::string& name) {
+  return MakeCom<TLayoutControl>(filled.source->GetControl(name, "TLabel"), false);
+}
+
 }  // namespace mv::testing
