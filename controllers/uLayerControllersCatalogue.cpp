@@ -8,6 +8,9 @@
 #include "controllers/uCheckUniqueOnAttributs.h"
 #include "controllers/uCompileControllerCondition.h"
 #include "controllers/uLayerDataSetters.h"
+#include "controllers/uLayerEditLock.h"
+#include "controllers/uLayerRightSystemInfoProvider.h"
+#include "controllers/uLayerRights.h"
 #include "controllers/uNewRecordSetters.h"
 #include "controllers/uRunCheckDataController.h"
 #include "engine/fields/uLayerCalculateController.h"
@@ -27,6 +30,9 @@ ComPtr<IController> Make() {
 constexpr std::array kCatalogue{
     TLayerControllerRow{"Платформа.Слои.ФормированиеДанных.ВычислитьФормулы", &Make<TLayerCalculateController>},
     TLayerControllerRow{"Платформа.Слои.ФормированиеДанных.ВызватьАБЛОбработчик", &Make<TLayerScriptController>},
+    TLayerControllerRow{"Платформа.Слои.Права.РазрешитьРедактирование", &Make<TIsBlockedLayer>},
+    TLayerControllerRow{"Платформа.Слои.Права.ПодключитьРазрешениеРедактирования", &Make<TAddLockRightToLayer>},
+    TLayerControllerRow{"Платформа.Слои.Права.ДобавитьПараметрыДляСлоя", &Make<TGenerateRightParams>},
     TLayerControllerRow{"Платформа.Слои.ПересчитатьВычислимыеПоля", &Make<TLayerRecalcFieldsController>},
     TLayerControllerRow{"Платформа.Слои.ВыполнитьКонтрольСсылочнойЦелостности", &Make<TCheckConstrainController>},
     TLayerControllerRow{"Платформа.Слои.ПроставитьДатуСозданияВНовойЗаписи", &Make<TSetCreateDateInNewRecord>},
@@ -51,6 +57,7 @@ std::span<const TLayerControllerRow> LayerControllerCatalogue() { return kCatalo
 void RegisterLayerControllers() {
   auto registrator = ControllersFactory()->Registrator();
   for (const TLayerControllerRow& row : kCatalogue) registrator->RegisterInstance(row.name, row.create());
+  RegisterLayerRightSystemInfoProvider();
 }
 
 }  // namespace mv

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "controllers/uLayerControllersCatalogue.h"
+#include "engine/components/uRightSystemInfo.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/orvanta/uController.h"
 
@@ -112,9 +113,6 @@ const std::set<std::string> kStillMissing{
     "Платформа.Слои.ПолучитьАлгоритмВычисленияСлоя",
     "Платформа.Слои.ПреобразоватьПараметрыОграниченийВФильтр",
     "Платформа.Слои.Детализации.ЗаполнитьПустыеЗначенияИзЗаголовка",
-    "Платформа.Слои.Права.РазрешитьРедактирование",
-    "Платформа.Слои.Права.ПодключитьРазрешениеРедактирования",
-    "Платформа.Слои.Права.ДобавитьПараметрыДляСлоя",
     "Платформа.Слои.Права.ПроверитьПраваГруппНаОперации",
     "Платформа.Слои.УстановитьФильтрИсточникаДляСправочника",
     "Платформа.Слои.ПроставитьПоследнийНомерВЗаписиСлоя",
@@ -152,7 +150,10 @@ const std::set<std::string> kStillMissing{
 
 class LayerControllersCatalogueTest : public ::testing::Test {
  protected:
-  void SetUp() override { RegisterLayerControllers(); }
+  void SetUp() override {
+    ObjectFactory()->RegisterObject("RightSystemInfoManager", MakeCom<TRightSystemInfoManager>());
+    RegisterLayerControllers();
+  }
   void TearDown() override { FreeGlobalVars(); }
 };
 
