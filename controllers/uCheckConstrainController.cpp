@@ -71,75 +71,87 @@ struct TFieldCheck {
   }
 };
 
-// The findings for one key field of the handbook; `text` is the text so far, every message
-// begins with it.
+// One key field of the handbook whose record is missing: `text` is the log of the field so far,
+// and every message begins with it.
+struct TKeyFinding {
+  const TFieldCheck& check;
+  IHandbookField& key;
+  TField& field;
+  const std::string& text;
+
+  std::string Name() const { return key.LayerFieldName(); }
+  std::string Missing(std::string_view tail) const {
+    return Fmt(std::string("%s[ID:%s]В справочнике \"%s\" отсутствует значение \"%s\"") + std::string(tail),
+               {text, check.id, check.handbookAlias, check.keys});
+  }
+  std::string NotChanged() const {
+    return Fmt("%sЗначение поля \"%s\" не изменено т.к. отсутствует значение по умолчанию\r", {Missing(".\r"), Name()});
+  }
+};
+
+std::string Report(const TKeyFinding& f) {
+  if (f.field.IsNull() && !f.field.Required()) return f.text;
+  return Fmt("%s[ID:%s]Нарушение ссылочной целостности: не найдена запись в слое \"%s\": %s\r",
+             {f.text, f.check.id, f.check.handbookAlias, f.check.keys});
+}
+
+std::string Clear(const TKeyFinding& f) {
+  const TFieldCheck& c = f.check;
+  auto clear = [&] {
+    std::string result = Fmt("%s. Значение поля \"%s\" очищено.\r", {f.Missing(""), f.Name()});
+    c.SetField(f.field, Variant::Null());
+    return result;
+  };
+  if (c.stateFilter) {
+    if (!c.StateInControl()) return f.Missing(". Запись пропущена т.к. имеет состояние не вошедшее в контроль.\r");
+    if (!f.field.Required() && !f.field.IsNull()) return clear();
+    return Fmt("%s[ID:%s]Поле \"%s\" является обязательным или имеет Null значение, изменения не произведены.\r",
+               {f.text, c.id, f.Name()});
+  }
+  if (f.field.Required())
+    return Fmt("%s[ID:%s]Поле \"%s\" является обязательным, обнуление ссылки невозможно.\r", {f.text, c.id, f.Name()});
+  return f.field.IsNull() ? f.text : clear();  // an empty reference has nothing to clear
+}
+
+// The replacement is the handbook record whose "NaturalKey" the run parameter named like the
+// reference field gives.
+std::string Replace(const TKeyFinding& f, const std::string& referenceField, ILayer& handbook) {
+  const TFieldCheck& c = f.check;
+  if (!c.StateInControl())
+    return f.Missing(".+#13+ Запись пропущена т.к. имеет состояние не вошедшее в контроль.\r");
+  const bool given = c.run.HasValue(referenceField);
+  const Variant value = given ? c.run.Get_Value(referenceField) : Variant::Null();
+  if ((value.IsNullOrEmpty() || value.AsString().empty()) && f.field.Required())
+    return Fmt("%s[ID:%s]Поле \"%s\" является обязательным. Нельзя присвоить Null значение.\r", {f.text, c.id, f.Name()});
+  if (c.stateFilter && !given) return f.NotChanged();
+  TStaticSet& records = *handbook.GetData();
+  if (!records.Locate("NaturalKey", value)) return c.stateFilter ? f.text : f.NotChanged();
+  const Variant replacement = records.FieldByName(f.key.HandbookFieldName()).Value();
+  std::string result = Fmt("%sЗначение поля \"%s\" изменено на \"%s\"\r",
+                           {f.Missing(".\r"), f.Name(), replacement.IsNull() ? std::string() : replacement.AsString()});
+  c.SetField(f.field, replacement);
+  return result;
+}
+
+std::string Delete(const TKeyFinding& f) {
+  if (f.field.IsNull() && !f.field.Required()) return f.text;
+  if (!f.check.StateInControl()) return f.Missing(". Запись пропущена т.к. имеет состояние не вошедшее в контроль\r");
+  std::string result = f.Missing(". Запись удалена.\r");
+  f.check.data.Delete();
+  return result;
+}
+
+// The findings for one key field; a record the layer holds as deleted is only reported.
 std::string CheckKeyField(const TFieldCheck& c, const std::string& referenceField, IHandbookField& key,
-                          ILayer& handbook, std::string text) {
-  TField& field = c.data.FieldByName(key.LayerFieldName());
-  const std::string& F = key.LayerFieldName();
-  const std::string& T = text;
-  const bool reportable = !field.IsNull() || field.Required();
+                          ILayer& handbook, const std::string& text) {
+  const TKeyFinding finding{c, key, c.data.FieldByName(key.LayerFieldName()), text};
+  if (c.action != 0 && c.Deleted()) return text;
   switch (c.action) {
-    case 0:
-      if (reportable)
-        return Fmt("%s[ID:%s]Нарушение ссылочной целостности: не найдена запись в слое \"%s\": %s\r",
-                   {T, c.id, c.handbookAlias, c.keys});
-      return text;
-    case 1: {
-      if (c.Deleted()) return text;
-      auto clear = [&] {
-        std::string result = Fmt("%s[ID:%s]В справочнике \"%s\" отсутствует значение \"%s\". Значение поля \"%s\" очищено.\r",
-                                 {T, c.id, c.handbookAlias, c.keys, F});
-        c.SetField(field, Variant::Null());
-        return result;
-      };
-      if (c.stateFilter) {
-        if (!c.StateInControl())
-          return Fmt("%s[ID:%s]В справочнике \"%s\" отсутствует значение \"%s\". Запись пропущена т.к. имеет состояние не вошедшее в контроль.\r",
-                     {T, c.id, c.handbookAlias, c.keys});
-        if (!field.Required() && !field.IsNull()) return clear();
-        return Fmt("%s[ID:%s]Поле \"%s\" является обязательным или имеет Null значение, изменения не произведены.\r",
-                   {T, c.id, F});
-      }
-      if (field.Required())
-        return Fmt("%s[ID:%s]Поле \"%s\" является обязательным, обнуление ссылки невозможно.\r", {T, c.id, F});
-      return field.IsNull() ? text : clear();  // an empty reference has nothing to clear
-    }
-    case 2: {
-      if (c.Deleted()) return text;
-      if (!c.StateInControl())
-        return Fmt("%s[ID:%s]В справочнике \"%s\" отсутствует значение \"%s\".+#13+ Запись пропущена т.к. имеет состояние не вошедшее в контроль.\r",
-                   {T, c.id, c.handbookAlias, c.keys});
-      const bool given = c.run.HasValue(referenceField);
-      const Variant value = given ? c.run.Get_Value(referenceField) : Variant::Null();
-      if ((!given || value.IsNullOrEmpty() || value.AsString().empty()) && field.Required())
-        return Fmt("%s[ID:%s]Поле \"%s\" является обязательным. Нельзя присвоить Null значение.\r", {T, c.id, F});
-      if (c.stateFilter && !given) {
-        return Fmt("%sЗначение поля \"%s\" не изменено т.к. отсутствует значение по умолчанию\r",
-                   {Fmt("%s[ID:%s]В справочнике \"%s\" отсутствует значение \"%s\".\r", {T, c.id, c.handbookAlias, c.keys}), F});
-      }
-      TStaticSet& records = *handbook.GetData();
-      if (records.Locate("NaturalKey", value)) {
-        const Variant replacement = records.FieldByName(key.HandbookFieldName()).Value();
-        std::string result = Fmt("%s[ID:%s]В справочнике \"%s\" отсутствует значение \"%s\".\r", {T, c.id, c.handbookAlias, c.keys});
-        result = Fmt("%sЗначение поля \"%s\" изменено на \"%s\"\r", {result, F, replacement.IsNull() ? std::string() : replacement.AsString()});
-        c.SetField(field, replacement);
-        return result;
-      }
-      if (c.stateFilter) return text;
-      return Fmt("%sЗначение поля \"%s\" не изменено т.к. отсутствует значение по умолчанию\r",
-                 {Fmt("%s[ID:%s]В справочнике \"%s\" отсутствует значение \"%s\".\r", {T, c.id, c.handbookAlias, c.keys}), F});
-    }
-    case 3:
-      if (!reportable || c.Deleted()) return text;
-      if (!c.StateInControl())
-        return Fmt("%s[ID:%s]В справочнике \"%s\" отсутствует значение \"%s\". Запись пропущена т.к. имеет состояние не вошедшее в контроль\r",
-                   {T, c.id, c.handbookAlias, c.keys});
-      text = Fmt("%s[ID:%s]В справочнике \"%s\" отсутствует значение \"%s\". Запись удалена.\r", {T, c.id, c.handbookAlias, c.keys});
-      c.data.Delete();
-      return text;
-    default:
-      return text;
+    case 0: return Report(finding);
+    case 1: return Clear(finding);
+    case 2: return Replace(finding, referenceField, handbook);
+    case 3: return Delete(finding);
+    default: return text;
   }
 }
 
@@ -176,7 +188,7 @@ std::string TCheckConstrainController::CheckField(ILayer& layer, const std::stri
     check.keys += Fmt("[%s = %s]", {key->HandbookFieldName(), field.IsNull() ? std::string() : field.AsString()});
   }
   std::string text;
-  for (const auto& key : keys) text = CheckKeyField(check, fieldName, *key, *handbook, std::move(text));
+  for (const auto& key : keys) text = CheckKeyField(check, fieldName, *key, *handbook, text);
   return text;
 }
 
