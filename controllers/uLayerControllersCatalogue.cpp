@@ -2,7 +2,17 @@
 
 #include <array>
 
+#include "controllers/uCheckConstrainController.h"
+#include "controllers/uCheckDateControllers.h"
+#include "controllers/uCheckHandbookValue.h"
+#include "controllers/uCheckUniqueOnAttributs.h"
 #include "controllers/uCompileControllerCondition.h"
+#include "controllers/uLayerDataSetters.h"
+#include "controllers/uLayerEditLock.h"
+#include "controllers/uLayerRightSystemInfoProvider.h"
+#include "controllers/uLayerRights.h"
+#include "controllers/uNewRecordSetters.h"
+#include "controllers/uRunCheckDataController.h"
 #include "engine/fields/uLayerCalculateController.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/orvanta/uController.h"
@@ -20,7 +30,24 @@ ComPtr<IController> Make() {
 constexpr std::array kCatalogue{
     TLayerControllerRow{"Платформа.Слои.ФормированиеДанных.ВычислитьФормулы", &Make<TLayerCalculateController>},
     TLayerControllerRow{"Платформа.Слои.ФормированиеДанных.ВызватьАБЛОбработчик", &Make<TLayerScriptController>},
+    TLayerControllerRow{"Платформа.Слои.Права.РазрешитьРедактирование", &Make<TIsBlockedLayer>},
+    TLayerControllerRow{"Платформа.Слои.Права.ПодключитьРазрешениеРедактирования", &Make<TAddLockRightToLayer>},
+    TLayerControllerRow{"Платформа.Слои.Права.ДобавитьПараметрыДляСлоя", &Make<TGenerateRightParams>},
+    TLayerControllerRow{"Платформа.Слои.ПересчитатьВычислимыеПоля", &Make<TLayerRecalcFieldsController>},
+    TLayerControllerRow{"Платформа.Слои.ВыполнитьКонтрольСсылочнойЦелостности", &Make<TCheckConstrainController>},
+    TLayerControllerRow{"Платформа.Слои.ПроставитьДатуСозданияВНовойЗаписи", &Make<TSetCreateDateInNewRecord>},
+    TLayerControllerRow{"Платформа.УстановитьФильтрСлояПоОграничению", &Make<TSetLayerFilterByCondition>},
+    TLayerControllerRow{"Платформа.Слои.МногострочныеСлои.ЗапретитьВычисления", &Make<TLayerFixedLineLockCalcController>},
+    TLayerControllerRow{kCheckHandbookValueName, &Make<TCheckHandbookValueController>},
+    TLayerControllerRow{"Платформа.Слои.ПодключитьКонтроллерПроверкиАктуальностиЗначения",
+                        &Make<TConnectCheckHBValueController>},
+    TLayerControllerRow{"Платформа.Слои.ПроверитьДатуОткрытияИлиЗакрытия", &Make<TCheckDateOpenCloseController>},
+    TLayerControllerRow{"Платформа.Слои.ПроверитьДатуНаВхождениеВДиапазон", &Make<TCheckDateInIntervalController>},
+    TLayerControllerRow{"Платформа.Слои.ПроверкаУникальностиЗаписиПоАтрибутам", &Make<TCheckUniqueOnAttributs>},
+    TLayerControllerRow{"Платформа.Слои.ВыполнитьКонтрольныеСоотношения", &Make<TRunCheckDataController>},
     TLayerControllerRow{"Платформа.Системные.СкомпилироватьУсловиеВызова", &Make<TCompileControllerCondition>},
+    TLayerControllerRow{"РеестрПоправок.ПоправкиКЗакону.ЗаполнитьСистемныеПоляНовойОперации",
+                        &Make<TFillSystemFieldsForNewOper>},
 };
 
 }  // namespace
@@ -30,6 +57,7 @@ std::span<const TLayerControllerRow> LayerControllerCatalogue() { return kCatalo
 void RegisterLayerControllers() {
   auto registrator = ControllersFactory()->Registrator();
   for (const TLayerControllerRow& row : kCatalogue) registrator->RegisterInstance(row.name, row.create());
+  RegisterLayerRightSystemInfoProvider();
 }
 
 }  // namespace mv

@@ -21,8 +21,11 @@ struct TLayerControllerRow {
 std::span<const TLayerControllerRow> LayerControllerCatalogue();
 
 // Creates each row's controller in row order and registers the instance under its name in
-// "System.Controllers". Called once by the layers manager's construction, on the thread that
-// builds it, after the component model's factories exist. Raises what a constructor raises.
+// "System.Controllers", then registers the rights provider of layers with the rights service
+// "RightSystemInfoManager". Called once by the layers manager's construction, on the thread that
+// builds it, after the component model's factories and the rights service exist. Raises what a
+// constructor raises, and EClassNotSupported "RightSystemInfoManager" (the controllers
+// registered already) without the rights service.
 void RegisterLayerControllers();
 
 }  // namespace mv

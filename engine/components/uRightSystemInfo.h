@@ -119,9 +119,12 @@ class TCommonRightSystemInfoProvider : public ComImplements<TBaseObject, IRightS
   bool CheckRights(IUnknown* object, const std::string& login, const std::string& operation) override;
 
   const std::vector<std::string>& Operations() const { return operations_; }
-  // The rights rows of the object (IEntity items).
-  ComPtr<IList> GetUserRights(IUnknown* object) { return RowsOf(userRightsLayer_, object); }
-  ComPtr<IList> GetGroupRights(IUnknown* object) { return RowsOf(groupRightsLayer_, object); }
+  const std::string& UserRightsLayer() const { return userRightsLayer_; }
+  const std::string& GroupRightsLayer() const { return groupRightsLayer_; }
+  // The rights rows of the object (IEntity items) the questions are answered from; a provider
+  // may keep them or narrow them.
+  virtual ComPtr<IList> GetUserRights(IUnknown* object) { return RowsOf(userRightsLayer_, object); }
+  virtual ComPtr<IList> GetGroupRights(IUnknown* object) { return RowsOf(groupRightsLayer_, object); }
   // The filter that selects the object's rows: "(key='value') and(...)" in key order, values
   // quoted as literals of the filter language; empty (every row) without keys.
   static std::string KeysFilter(const std::map<std::string, std::string>& keys);

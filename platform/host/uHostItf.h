@@ -95,6 +95,14 @@ struct IRightInfo : virtual IUnknown {
   virtual bool CheckRight(int32_t rightKind, const Variant& user, int32_t objectID, int32_t objectKind) = 0;
 };
 
+// The project's database connection, as far as the engine reads it.
+struct IDataBaseConnect : virtual IUnknown {
+  MV_INTERFACE("{A5CD182B-7A40-4F20-823E-1DE7D25094A6}", IUnknown);
+  // The user the connection works for: the login the project works under (what records it
+  // writes name as their author).
+  virtual std::string GetUserName() = 0;
+};
+
 // --- notifications, messages, questions and the keyboard ---
 
 struct IHostNotification : virtual IUnknown {

@@ -59,9 +59,9 @@ struct THostProjectOptions {
 // The script modules shipped with the host (the folder "modules" beside its sources).
 std::filesystem::path HostModulesFolder();
 
-class THostProject : public ComImplements<TBaseObject, IHostQuery, IRegistry, IGEN, IRightInfo, IHostNotification,
-                                           IHostItemInterfaces> {
-  using Base = ComImplements<TBaseObject, IHostQuery, IRegistry, IGEN, IRightInfo, IHostNotification,
+class THostProject : public ComImplements<TBaseObject, IHostQuery, IRegistry, IGEN, IRightInfo, IDataBaseConnect,
+                                           IHostNotification, IHostItemInterfaces> {
+  using Base = ComImplements<TBaseObject, IHostQuery, IRegistry, IGEN, IRightInfo, IDataBaseConnect, IHostNotification,
                              IHostItemInterfaces>;
 
  public:
@@ -82,6 +82,8 @@ class THostProject : public ComImplements<TBaseObject, IHostQuery, IRegistry, IG
   int32_t GetCurrentUserID() override;
   std::string GetCurrentUserName() override;
   bool CheckRight(int32_t rightKind, const Variant& user, int32_t objectID, int32_t objectKind) override;
+  // IDataBaseConnect
+  std::string GetUserName() override { return login_; }
   // IHostNotification
   void ShowMessage(const std::string& text, int32_t flags, int32_t milliseconds) override;
   // IHostItemInterfaces

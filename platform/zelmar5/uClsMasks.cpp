@@ -86,6 +86,23 @@ size_t PositionCount(const std::vector<MaskLevel>& levels) {
   return count;
 }
 
+// Replaces the characters of the trailing levels of `chars` whose characters are all "0" by the
+// level's upper character; stops at the first level with another character.
+void RaiseTrailingZeroLevels(std::u32string& chars, std::string_view mask) {
+  const std::vector<MaskLevel> levels = Levels(mask);
+  const std::u32string maskChars = MaskChars(mask);
+  std::vector<char32_t> uppers;  // per position: the character that ends the position's range
+  for (char32_t m : maskChars)
+    if (IsPlaceholder(m)) uppers.push_back(m == U'A' || m == U'a' ? U'\u042F' : U'9');
+  size_t end = PositionCount(levels);
+  for (size_t level = levels.size(); level-- > 0;) {
+    const size_t start = end - levels[level].length;
+    if (chars.substr(start, levels[level].length).find_first_not_of(U'0') != std::u32string::npos) break;
+    for (size_t i = start; i < end; ++i) chars[i] = uppers[i];
+    end = start;
+  }
+}
+
 }  // namespace
 
 std::string UnFormatClsStr(std::string_view text, std::string_view mask) {
@@ -180,6 +197,25 @@ std::string ClsUpperText(std::string_view text, std::string_view mask) {
     else if (!IsSeparator(under)) chars[i] = U'9';
   }
   return UnFormatClsStr(FromCodePoints(chars), mask);
+}
+
+int64_t UpLastNullsClsVal(std::string_view mask, int64_t code) {
+  const std::vector<MaskLevel> levels = Levels(mask);
+  const size_t positions = PositionCount(levels);
+  const std::string digits = std::to_string(code < 0 ? -code : code);
+  if (code < 0 || digits.size() > positions) BadValue(std::to_string(code));
+  std::u32string chars = ToCodePoints(std::string(positions - digits.size(), '0') + digits);
+  RaiseTrailingZeroLevels(chars, mask);
+  return UnFormatCLS(FromCodePoints(chars), "");
+}
+
+std::string UpLastNullsClsStr(std::string_view text, std::string_view mask) {
+  std::u32string chars = ToCodePoints(text);
+  const size_t positions = PositionCount(Levels(mask));
+  if (chars.size() < positions) chars.append(positions - chars.size(), U'0');
+  std::u32string head = chars.substr(0, positions);
+  RaiseTrailingZeroLevels(head, mask);
+  return FromCodePoints(head + chars.substr(positions));
 }
 
 std::string ConvertToLongDateEx(int32_t dateCode) {

@@ -39,6 +39,16 @@ std::string UpLastNullsCls(std::string_view text, std::string_view fill);
 // the mask's literals. With an empty mask: UpLastNullsCls (text, "9").
 std::string ClsUpperText(std::string_view text, std::string_view mask);
 
+// The last code of the subtree of `code` under `mask` (integer classifiers): the trailing levels
+// that are all zeros become all nines ("999.99.999.9": 001.02.000.0 gives 001.02.999.9), so
+// `code` and this bound enclose the code and every code below it. 0 gives the largest code.
+// A code with more digits than the mask has positions raises as UnFormatCLS does.
+int64_t UpLastNullsClsVal(std::string_view mask, int64_t code);
+// The same for a text code kept without literals: missing positions count as "0"; the trailing
+// all-"0" levels become "Я" under a mask character "A" (either case), "9" under the others.
+// Characters beyond the mask's positions are kept as they are.
+std::string UpLastNullsClsStr(std::string_view text, std::string_view mask);
+
 // A date code (yyyymmdd) as a long Russian date: "15 января 2024 г."; empty for 0 or a code
 // that is no date.
 std::string ConvertToLongDateEx(int32_t dateCode);

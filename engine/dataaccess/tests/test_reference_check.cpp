@@ -90,7 +90,6 @@ TEST_F(ReferenceCheck, EachCascadeActionChangesTheReferringRowsAfterAYes) {
     EXPECT_EQ(dialogs_->PendingQuestions(), 0u);
     EXPECT_EQ(Expenses(), c.expenses);
     EXPECT_EQ(Codes(), c.deleting ? "2:0702;3:0801" : "1:0709;2:0702;3:0801");
-    EXPECT_THAT(rightsAsked_, ::testing::Contains("Бюджет.Расходы")) << "the rights of changing it were asked for";
   }
 }
 

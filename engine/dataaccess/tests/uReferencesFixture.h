@@ -1,6 +1,6 @@
 #pragma once
 // A budget-code handbook that an expense layer refers to, on a throw-away database, the questions of cascades answered by a
-// headless dialog service, and small stand-ins for the layer controller library.
+// headless dialog service, and a stand-in for the sorting controller of the layer controller library.
 //
 // Handbook "Справочники.КБК" (table KBK): ID, Код (CODE), Наименование (NAME).
 // Expenses "Бюджет.Расходы" (table EXPENSES): ID, КБК (reference, KBK_REF), КодКБК (linked to
@@ -61,9 +61,6 @@ class ReferencesFixture : public ::testing::Test {
     RegisterTestUser(db_, "tester", kTesterID);
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
     RegisterDouble("Платформа.Слои.СортировкаСлоевПоЗависимостям", [this](IParamValues*) { ++sorted_; });
-    RegisterDouble("Платформа.Слои.Права.ДобавитьПараметрыДляСлоя", [this](IParamValues* params) {
-      rightsAsked_.push_back(params->Get_AsString("АлиасСлоя"));
-    });
     handbook_ = OpenLayer("Справочники.КБК");
   }
   void TearDown() override {
@@ -146,8 +143,9 @@ class ReferencesFixture : public ::testing::Test {
     return "<нет ошибки>";
   }
 
-  // A cascaded code is checked against its handbook under the user's rights: the rights layers
-  // and the user are there.
+  // A cascaded code is checked against its handbook under the user's rights, and the referring
+  // rows are opened under his right of changing them (the rights controller of the controller
+  // library): the rights layers and the user are there.
   static constexpr int32_t kTesterID = 5;
   TestDatabase db_{std::string(kReferencesFixture) + ReadFixture("rights_fixture.sql") + HandbookRightsLayersScript() +
                    "insert into RIGHTS_USERS values (5, 'Тестер', 'tester');"};
@@ -157,7 +155,6 @@ class ReferencesFixture : public ::testing::Test {
   ComPtr<ILayer> handbook_;
   int sorted_ = 0;
   int cascades_ = 0;
-  std::vector<std::string> rightsAsked_;
 };
 
 }  // namespace mv::testing

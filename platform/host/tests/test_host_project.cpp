@@ -36,6 +36,7 @@ TEST_P(HostProject, AnswersTheServicesTheEngineAsksFor) {
   EXPECT_TRUE(QueryAs<IRegistry>(Unknown()));
   EXPECT_TRUE(QueryAs<IGEN>(Unknown()));
   EXPECT_TRUE(QueryAs<IRightInfo>(Unknown()));
+  EXPECT_TRUE(QueryAs<IDataBaseConnect>(Unknown()));
   EXPECT_TRUE(QueryAs<IHostNotification>(Unknown()));
   EXPECT_TRUE(QueryAs<IDialogService>(Unknown()));
   EXPECT_TRUE(QueryAs<IABLScriptExecutor>(Unknown()));
@@ -93,6 +94,7 @@ TEST_P(HostProject, AGeneratorIsNeverDrawnPastTheRowIDs) {
 TEST_P(HostProject, TheCurrentUserIsTheLoginTheProjectWorksFor) {
   ComPtr<THostProject> stranger = OpenProject("nobody");
   EXPECT_EQ(stranger->GetCurrentLogin(), "nobody");
+  EXPECT_EQ(QueryAs<IDataBaseConnect>(stranger)->GetUserName(), "nobody") << "the connection's user";
   EXPECT_EQ(stranger->GetCurrentUserName(), "nobody") << "without a registered user the name is the login";
   try {
     stranger->GetCurrentUserID();

@@ -86,3 +86,23 @@ TEST(ClsMasks, LongDates) {
 }
 
 }  // namespace
+
+TEST(ClsMasks, LastCodesOfSubtrees) {
+  struct Case {
+    const char* mask;
+    int64_t code;
+    int64_t last;
+  };
+  const Case cases[] = {{"999.99.999.9", 1020000, 1029999},  // 001.02.000.0 .. 001.02.999.9
+                        {"999.99.999.9", 1020034, 1020034},  // a leaf is its own subtree
+                        {"999.99.999.9", 1000030, 1000039},  // an inner zero level stays
+                        {"999.99.999.9", 0, 999999999},      {"99.99", 1200, 1299}};
+  for (const Case& c : cases) EXPECT_EQ(UpLastNullsClsVal(c.mask, c.code), c.last) << c.mask << " " << c.code;
+  EXPECT_THROW(UpLastNullsClsVal("99.99", 123456), EIllegalArgumentException);
+
+  EXPECT_EQ(UpLastNullsClsStr("0102000", "99.99.999"), "0102999");
+  EXPECT_EQ(UpLastNullsClsStr("01", "99.99.999"), "0199999") << "missing positions count as zeros";
+  EXPECT_EQ(UpLastNullsClsStr("АБ00", "AA.AA"), "АБЯЯ");
+  EXPECT_EQ(UpLastNullsClsStr("0102999x", "99.99.999"), "0102999x") << "characters past the mask are kept";
+  EXPECT_EQ(UpLastNullsClsStr("12", ""), "12");
+}

@@ -1,0 +1,36 @@
+#include "controllers/uControllerParams.h"
+
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/com/uObjectHandles.h"
+#include "platform/orvanta/uController.h"
+#include "platform/zelmar5/uParsers.h"
+
+namespace mv {
+
+ComPtr<ILayer> RequiredLayerParam(const std::string& className, IParamValues* params, std::string_view name) {
+  CheckRequiredParams(className, params, {name});
+  const Variant value = params->Get_Value(name);
+  ComPtr<ILayer> layer = value.Type() == VarType::Unknown ? value.AsInterface<ILayer>() : nullptr;
+  if (!layer)
+    throw EIllegalArgumentException(className, className + ".Perform: в " + std::string(name) + " требуется слой",
+                                    "Perform");
+  return layer;
+}
+
+TField& RequiredFieldParam(const std::string& className, IParamValues* params, std::string_view name) {
+  CheckRequiredParams(className, params, {name});
+  const Variant value = params->Get_Value(name);
+  TField* field = value.IsNullOrEmpty() || value.Type() == VarType::Unknown ? nullptr : ResolveHandleAs<TField>(value.AsInt64());
+  if (!field)
+    throw EIllegalArgumentException(className, className + ".Perform: в " + std::string(name) + " требуется поле",
+                                    "Perform");
+  return *field;
+}
+
+int32_t DateCodeOf(const TField& field) {
+  return field.DataType() == FieldType::Date || field.DataType() == FieldType::DateTime
+             ? DateEx(field.AsDateTime())
+             : static_cast<int32_t>(field.AsInteger());
+}
+
+}  // namespace mv

@@ -1,0 +1,25 @@
+#pragma once
+// What the controllers of the library read in the same way: a required layer of their
+// parameters, a field passed as an object reference, and a date field's date code.
+
+#include <string>
+#include <string_view>
+
+#include "engine/layer/uLayerItf.h"
+#include "platform/belmaro/uBelmaroItf.h"
+
+namespace mv {
+
+// The layer under `name`. Raises CheckRequiredParams's error (sender `className`) when the
+// collection lacks it, and EIllegalArgumentException "<className>.Perform: в <name> требуется
+// слой" when the value is no layer.
+ComPtr<ILayer> RequiredLayerParam(const std::string& className, IParamValues* params, std::string_view name = "Слой");
+// The dataset field whose handle (an integer) is held under `name`. Raises CheckRequiredParams's
+// error when the collection lacks it, and EIllegalArgumentException "<className>.Perform: в
+// <name> требуется поле" when the handle names no field.
+TField& RequiredFieldParam(const std::string& className, IParamValues* params, std::string_view name = "Поле");
+// The value of a date field as a date code (yyyymmdd): a date column gives the code of its date,
+// any other column its integer value.
+int32_t DateCodeOf(const TField& field);
+
+}  // namespace mv

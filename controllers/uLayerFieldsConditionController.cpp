@@ -1,0 +1,262 @@
+#include "controllers/uLayerFieldsConditionController.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "controllers/uLayerHelpers.h"
+#include "engine/layer/uJoinQueryBuilder.h"
+#include "engine/manager/uLayerDescriptionItf.h"
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uText.h"
+#include "platform/orvanta/docconditions/uDocConditions.h"
+#include "platform/zelmar5/uClsMasks.h"
+#include "platform/zelmar5/uParsers.h"
+
+namespace mv {
+
+namespace {
+
+constexpr const char* kSender = "TLayerFieldsConditionController";
+
+// Field types that change how a field is restricted.
+constexpr int32_t kDateType = 5;
+constexpr int32_t kIntClsType = 6;
+constexpr int32_t kEnumType = 8;
+constexpr int32_t kReferenceType = 13;
+constexpr int32_t kDetailType = 14;
+constexpr int32_t kStrClsType = 22;
+
+// An IN list up to this many items is one IN condition; a longer one is cut into runs of
+// kInRun items joined by OR.
+constexpr size_t kInSingle = 254;
+constexpr size_t kInRun = 255;
+
+struct Keyword {
+  std::string_view text;
+  int32_t operation;
+};
+constexpr Keyword kKeywords[] = {
+    {"<>", coNotEqual},  {"=", coEqual},     {">", coGreater},           {">=", coGreaterOrEqual},
+    {"<", coLess},       {"<=", coLessOrEqual}, {"IN", coIn},           {"LIKE", coLike},
+    {"STARTING", coStarting}, {"CONTAINING", coContaining}, {"NULL", coIsNull}, {"BETWEEN", coBetween},
+};
+
+[[noreturn]] void Fail(const std::string& message, const char* method) {
+  throw EBaseException(kSender, "TLayerFieldsConditionController." + std::string(method) + ": " + message, method);
+}
+
+ComPtr<IDocCondition> Condition(int32_t operation, const std::vector<Variant>& operands) {
+  return ConditionConstructor()->CreateCondition(operation, operands);
+}
+
+ComPtr<IDocCondition> Join(int32_t operation, const ComPtr<IDocCondition>& left, const ComPtr<IDocCondition>& right) {
+  return Condition(operation, {Variant(left), Variant(right)});
+}
+
+}  // namespace
+
+struct TLayerFieldsConditionController::FieldInfo {
+  std::string name;
+  int32_t type = 0;
+  int32_t role = 0;
+  std::string mask;
+  std::string dbName;
+};
+
+namespace {
+
+using FieldInfo = TLayerFieldsConditionController::FieldInfo;
+
+// The fields of the layer's description, read before any of them is restricted: a link field's
+// restriction walks other descriptions.
+std::vector<FieldInfo> ReadFields(ILayer& layer) {
+  std::vector<FieldInfo> fields;
+  ComPtr<ILayerDescription> description = layer.GetDescription();
+  if (!description) return fields;
+  ComPtr<ILayerFieldsDescription> cursor = description->Fields();
+  for (cursor->First(); !cursor->Eof(); cursor->Next())
+    fields.push_back({cursor->Get_FieldName(), cursor->Get_FieldType(), cursor->Get_FieldRole(), cursor->Get_Mask(),
+                      cursor->Get_DBName()});
+  return fields;
+}
+
+bool IsClassifier(const FieldInfo& field) { return field.type == kIntClsType || field.type == kStrClsType; }
+
+int32_t DefaultOperation(const FieldInfo& field) {
+  if (IsClassifier(field) && field.mask.find('.') != std::string::npos) return coBetween;
+  if (field.type == kEnumType) return coIn;
+  return coEqual;
+}
+
+// The operation text: its code, and whether it is negated ("NOT" in front).
+int32_t ParseOperation(std::string text, int32_t defaultOperation, bool& negate) {
+  text = Trim(text);
+  negate = StartsText("NOT", text);
+  if (negate) text = Trim(text.substr(3));
+  if (text.empty()) return defaultOperation;
+  const std::string upper = UpperCase(text);
+  for (const Keyword& keyword : kKeywords)
+    if (keyword.text == upper) return keyword.operation;
+  Fail("операция \"" + text + "\" не поддерживается", "GetFieldCondition");
+}
+
+// One value as the field keeps it: dates as yyyymmdd, classifier codes without their mask.
+Variant NormalizeItem(const FieldInfo& field, const Variant& item) {
+  switch (field.type) {
+    case kDateType:
+      if (item.IsString() && item.AsString().find('.') != std::string::npos)
+        return Variant(StringToDateEx(item.AsString()));
+      return item;
+    case kIntClsType: {
+      const std::string text = item.AsString();
+      if (text.find_first_of("_%") != std::string::npos) return item;
+      return Variant(UnFormatCLS(text, field.mask));
+    }
+    case kStrClsType: return Variant(UnFormatClsStr(item.AsString(), field.mask));
+    default: return item;
+  }
+}
+
+// The value's items as the field keeps them; in range mode the value is a comma list.
+std::vector<Variant> NormalizeValue(const FieldInfo& field, const Variant& value, bool range) {
+  std::vector<Variant> items;
+  if (!range) {
+    items.push_back(NormalizeItem(field, value));
+    return items;
+  }
+  for (const std::string& item : SplitText(value.AsString(), ',')) items.push_back(NormalizeItem(field, Variant(Trim(item))));
+  return items;
+}
+
+std::string JoinItems(const std::vector<Variant>& items, size_t from = 0) {
+  std::string text;
+  for (size_t i = from; i < items.size(); ++i) text += (i > from ? "," : "") + items[i].AsString();
+  return text;
+}
+
+// field IN list; a list longer than the database takes in one IN is cut into runs joined by OR.
+ComPtr<IDocCondition> InCondition(const ComPtr<IConditionOperandField>& field, const Variant& value) {
+  std::vector<Variant> items;
+  if (value.IsString()) items = SplitValueList(value.AsString());
+  if (items.size() <= kInSingle) return Condition(coIn, {Variant(field), value});
+  ComPtr<IDocCondition> result;
+  for (size_t from = 0; from < items.size(); from += kInRun) {
+    const size_t to = std::min(items.size(), from + kInRun);
+    ComPtr<IDocCondition> run =
+        Condition(coIn, {Variant(field), Variant::MakeArray({items.begin() + from, items.begin() + to})});
+    result = result ? Join(coOr, run, result) : run;
+  }
+  return result;
+}
+
+// field BETWEEN low AND high over the normalized range items.
+ComPtr<IDocCondition> RangeCondition(const FieldInfo& field, const ComPtr<IConditionOperandField>& operand,
+                                     const std::vector<Variant>& items) {
+  const std::string text = JoinItems(items);
+  if (IsClassifier(field) && text.find('_') != std::string::npos)
+    return Condition(coLike, {Variant(operand), Variant(text)});
+  Variant low, high;
+  if (field.type == kIntClsType) {
+    const int64_t code = items.size() == 1 && !items[0].IsString() ? items[0].AsInt64() : Variant(text).AsInt64();
+    low = Variant(code);
+    high = Variant(UpLastNullsClsVal(field.mask, code));
+  } else if (field.type == kStrClsType) {
+    low = Variant(text);
+    high = Variant(UpLastNullsClsStr(text, field.mask));
+  } else {
+    const std::string range = "значение для ограничения по диапазону для поля " + field.name;
+    if (items.size() < 2 || Trim(items[0].AsString()).empty()) Fail("невозможно получить первое " + range, "GetFieldCondition");
+    low = items[0];
+    high = items.size() == 2 ? items[1] : Variant(JoinItems(items, 1));
+    if (Trim(high.AsString()).empty()) Fail("невозможно получить второе " + range, "GetFieldCondition");
+  }
+  return Condition(coBetween, {Variant(operand), low, high});
+}
+
+}  // namespace
+
+ComPtr<IDocCondition> TLayerFieldsConditionController::GetCondition(IConditionEvent* event) {
+  return GetCondition(event, "");
+}
+
+ComPtr<IDocCondition> TLayerFieldsConditionController::GetCondition(IConditionEvent* event, const std::string& prefix) {
+  return LayerCondition(event, prefix, 0);
+}
+
+ComPtr<IDocCondition> TLayerFieldsConditionController::LayerCondition(IConditionEvent* event,
+                                                                     const std::string& prefix, int depth) {
+  if (depth > kMaxLinkDepth) Fail("слишком глубокая вложенность связанных слоев: " + prefix, "GetCondition");
+  ComPtr<IUnknown> sender = event ? event->GetSender() : nullptr;
+  if (!sender) Fail("не задан вызывающий объект (Sender)", "GetCondition");
+  auto layer = QueryAs<ILayer>(sender.Get());
+  if (!layer) Fail("вызывающий объект не является слоем", "GetCondition");
+  ComPtr<IVariables> params = EventParams(event);
+  ComPtr<IDocCondition> result;
+  for (const FieldInfo& field : ReadFields(*layer)) {
+    if (!ParamHasValue(params.Get(), "$Layer." + prefix + field.name)) continue;
+    ComPtr<IDocCondition> condition = GetFieldCondition(field, *layer, event, prefix, depth);
+    if (!condition) continue;
+    // Rows without a facial account belong to every account.
+    if (SameText(field.name, "FacialAccCls")) condition = ConditionOrNull(condition.Get(), prefix + field.name);
+    result = result ? Join(coAnd, result, condition) : condition;
+  }
+  return result;
+}
+
+ComPtr<IDocCondition> TLayerFieldsConditionController::GetFieldCondition(const FieldInfo& field, ILayer& layer,
+                                                                         IConditionEvent* event,
+                                                                         const std::string& prefix, int depth) {
+  if (field.type == kReferenceType || field.type == kDetailType) return LinkCondition(field, layer, event, prefix, depth);
+  return ValueCondition(field, event, prefix);
+}
+
+ComPtr<IDocCondition> TLayerFieldsConditionController::LinkCondition(const FieldInfo& field, ILayer& layer,
+                                                                     IConditionEvent* event,
+                                                                     const std::string& prefix, int depth) {
+  if (!EventForQuery(event)) return {};
+  const Variant value = EventParams(event)->Get("$Layer." + prefix + field.name);
+  ComPtr<IVariables> nested = value.IsUnknown() ? value.AsInterface<IVariables>() : nullptr;
+  if (!nested) return {};
+  ComPtr<ILayer> linked = MakeCom<TJoinQueryBuilderOnLayer>(ComPtr<ILayer>(&layer), field.name)->GetJoinedLayer();
+  auto request = MakeCom<TConditionEvent>(ComPtr<IUnknown>(linked), ComPtr<IUnknown>(nested), event->GetFlag());
+  return LayerCondition(request.Get(), prefix + field.name + ".", depth + 1);
+}
+
+ComPtr<IDocCondition> TLayerFieldsConditionController::ValueCondition(const FieldInfo& field, IConditionEvent* event,
+                                                                      const std::string& prefix) {
+  const bool forQuery = EventForQuery(event);
+  // Roles are unsigned: a negative role is no table column either.
+  if (forQuery && (static_cast<uint32_t>(field.role) >= 3 || field.dbName.find(',') != std::string::npos)) return {};
+  ComPtr<IVariables> params = EventParams(event);
+  const std::string name = "$Layer." + prefix + field.name;
+  bool negate = false;
+  int32_t operation = DefaultOperation(field);
+  if (ParamHasValue(params.Get(), name + ".Ограничение"))
+    operation = ParseOperation(params->Get(name + ".Ограничение").AsString(), operation, negate);
+
+  ComPtr<IConditionOperandField> operand = ConditionConstructor()->CreateFieldOperand(prefix + field.name);
+  const Variant value = params->Get(name);
+  ComPtr<IDocCondition> condition;
+  if (operation == coIn) {
+    condition = InCondition(operand, value);
+  } else {
+    const std::vector<Variant> items = NormalizeValue(field, value, operation == coBetween);
+    Variant item = items.front();
+    if (!forQuery && operation == coStarting) {
+      operation = coLike;
+      item = Variant(item.AsString() + "*");
+    } else if (!forQuery && operation == coContaining) {
+      operation = coLike;
+      item = Variant("*" + item.AsString() + "*");
+    }
+    if (operation == coBetween)
+      condition = RangeCondition(field, operand, items);
+    else if (operation == coIsNull)
+      condition = Condition(coIsNull, {Variant(operand)});
+    else
+      condition = Condition(operation, {Variant(operand), item});
+  }
+  return negate ? Condition(coNot, {Variant(condition)}) : condition;
+}
+
+}  // namespace mv
