@@ -69,6 +69,7 @@ class StandardConditions : public ::testing::Test {
   void TearDown() override {
     manager_.Reset();
     SystemProperties().Set("Платформа.ВключитьМногобюджетность", "");
+    SystemProperties().Set("Платформа.ТекущийБюджет", "");
     FreeGlobalVars();
   }
 
@@ -157,6 +158,11 @@ TEST_F(StandardConditions, StandaloneLayersGetTheirFieldConditions) {
 TEST_F(StandardConditions, AMultiBudgetLayerReadsTheRowsOfItsBudget) {
   SystemProperties().Set("Платформа.ВключитьМногобюджетность", "1");
   EXPECT_THAT(Open("Док.Г", Context({{"$BudgetRef", Variant(int32_t{7})}})), ElementsAre(6, 7));
+  SystemProperties().Set("Платформа.ТекущийБюджет", "9");
+  EXPECT_THAT(Open("Док.Г", Context({{"$BudgetRef", Variant(int32_t{-2})}})), ElementsAre(7, 8))
+      << "-2 stands for the current budget";
+  EXPECT_THAT(Open("Док.А", Context({{"$BudgetRef", Variant(int32_t{7})}})), ElementsAre(1, 2))
+      << "a layer that is not multi-budget has no budget";
 }
 
 }  // namespace
