@@ -128,6 +128,9 @@ TEST_F(StandardConditions, DocumentsAreRestrictedByTheirState) {
   EXPECT_THAT(Open("Платформа.Слои.ОписаниеПостоянныхОграничений", Context({{"$Layer.Сотояние", Variant("1")}})),
               ElementsAre(1, 2, 3))
       << "a table that keeps no documents has no state to restrict";
+  EXPECT_THAT(Open("Док.А", Context({{"НачальнаяДата", Variant("01.02.2024")}, {"$Layer.ВыбратьНезакрытые", Variant("1")}})),
+              ElementsAre(1))
+      << "a date range leaves the rows without a state and those accepted in it";
 }
 
 TEST_F(StandardConditions, FixedRestrictionsApplyWhereTheirKindSaysAndNameTheirLayerWhenBroken) {
