@@ -97,7 +97,13 @@ struct ILayersManager : virtual IUnknown {
   // when one is registered under its ID or alias, unless `replace`; a replaced prototype goes
   // with the solve information built over it.
   virtual ComPtr<ILayer> RegisterPrototype(ILayerDescription* description, bool replace, bool connectMetadata) = 0;
-  // Connects the standard controllers of every layer to the layer's events.
+  // Connects the standard controllers of every layer to the layer's events, new instances, in a
+  // fixed order per event: the restrictions ("ПолучениеОграниченийДляСлоя") of documents (state,
+  // state codes, open dates; layer-data tables but "CalcData"), of the budget (multi-budget work
+  // on), of the layer's fields, deletion marks and the caller's condition, and last the fixed
+  // restrictions of "Платформа.Слои.ОписаниеПостоянныхОграничений" once that layer exists; the
+  // save road's builders, the calculation pipeline's description and, in the budget system, the
+  // sender-ID reset.
   virtual void ConnectStandardControllers(ILayer* layer) = 0;
 
   // --- Creating layers ---
@@ -106,10 +112,10 @@ struct ILayersManager : virtual IUnknown {
   // factory's "Слой не найден: <name>", or "Не удалось создать слой: <name>".
   virtual ComPtr<ILayer> CreateLayer(const Variant& aliasOrID) = 0;
   virtual ComPtr<ILayer> CreateLayerEx(const Variant& aliasOrID, uint8_t options) = 0;
-  // A standalone layer with the system access, not made from a prototype; empty for an
-  // unknown alias.
+  // A standalone layer with the system access, not made from a prototype, restricted by its
+  // fields' context values and its budget; empty for an unknown alias.
   virtual ComPtr<ILayer> CreateLayerWithConditions(const Variant& aliasOrID) = 0;
-  // A standalone layer over a copy of the description.
+  // A standalone layer over a copy of the description, restricted by its fields' context values.
   virtual ComPtr<ILayer> CreateLayerByDescription(ILayerDescription* description) = 0;
 
   // --- Data access ---
