@@ -2,7 +2,14 @@
 
 #include <array>
 
+#include "controllers/uCalcFormulaCalcField.h"
+#include "controllers/uCalcFormulaInLayers.h"
+#include "controllers/uCalcHandbookController.h"
 #include "controllers/uCompileControllerCondition.h"
+#include "controllers/uInitLayerRecordController.h"
+#include "controllers/uHandbookFormShower.h"
+#include "controllers/uLayerCheckRecordForFilterOnPost.h"
+#include "controllers/uLayerHandbookHandlerControllers.h"
 #include "engine/fields/uLayerCalculateController.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/orvanta/uController.h"
@@ -20,6 +27,15 @@ ComPtr<IController> Make() {
 constexpr std::array kCatalogue{
     TLayerControllerRow{"Платформа.Слои.ФормированиеДанных.ВычислитьФормулы", &Make<TLayerCalculateController>},
     TLayerControllerRow{"Платформа.Слои.ФормированиеДанных.ВызватьАБЛОбработчик", &Make<TLayerScriptController>},
+    TLayerControllerRow{"Платформа.Слои.ФормированиеДанных.ЗакачатьПоляХранимогоСправочника",
+                        &Make<TCalcHandbookController>},
+    TLayerControllerRow{kCalcFormulaInLayersController, &Make<TCalcFormulaInLayers>, true},
+    TLayerControllerRow{"Платформа.Слои.ВычислитьФормулуВиртуальногоПоля", &Make<TCalcFormulaCalcField>},
+    TLayerControllerRow{kInitLayerRecordController, &Make<TInitLayerRecordController>},
+    TLayerControllerRow{"Платформа.Слои.ПроверитьТекущуюЗаписьПоФильтру", &Make<TLayerCheckRecordForFilterOnPost>},
+    TLayerControllerRow{"Платформа.ПоказатьСправочникМодально", &Make<THandbookFormShower>},
+    TLayerControllerRow{"Платформа.Слои.ОбновитьДанныеСправочника", &Make<TRefreshLayerHBO>},
+    TLayerControllerRow{"Платформа.Слои.ПолучитьСлойСправочника", &Make<TGetSourceLayerHBO>},
     TLayerControllerRow{"Платформа.Системные.СкомпилироватьУсловиеВызова", &Make<TCompileControllerCondition>},
 };
 
@@ -29,7 +45,12 @@ std::span<const TLayerControllerRow> LayerControllerCatalogue() { return kCatalo
 
 void RegisterLayerControllers() {
   auto registrator = ControllersFactory()->Registrator();
-  for (const TLayerControllerRow& row : kCatalogue) registrator->RegisterInstance(row.name, row.create());
+  for (const TLayerControllerRow& row : kCatalogue) {
+    if (row.cloned)
+      registrator->RegisterPrototype(row.name, row.create());
+    else
+      registrator->RegisterInstance(row.name, row.create());
+  }
 }
 
 }  // namespace mv

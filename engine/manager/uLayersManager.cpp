@@ -1,8 +1,8 @@
 #include "engine/manager/uLayersManager.h"
 
-#include <atomic>
 #include <utility>
 
+#include "controllers/uLayerFixedLineControllers.h"
 #include "engine/dataaccess/uLayerQueryWiring.h"
 #include "engine/dataaccess/uMultiDb.h"
 #include "engine/fields/uLayerChecker.h"
@@ -46,8 +46,6 @@ namespace {
 constexpr const char* kManagerName = "TLayersManager";
 constexpr const char* kQueryManagerName = "TQueryManager";
 constexpr const char* kLogCategory = "TLayersManager";
-
-std::atomic<int32_t> temporaryID{-10000};
 
 // What "TLayersManager" is registered as: a factory that answers the one manager and whose
 // refresh empties the manager's caches.
@@ -300,6 +298,7 @@ ComPtr<ILayer> TLayersManager::AddPrototypeByID(int32_t layerID) {
   ConnectStandardControllers(prototype.Get());
   ConnectMetadataHandlers(prototype.Get());
   prototypes_.push_back(prototype);
+  ConnectFixedLineControllersIfFixed(*prototype);
   return prototype;
 }
 
@@ -332,6 +331,7 @@ ComPtr<ILayer> TLayersManager::RegisterPrototype(ILayerDescription* description,
   aliasIndex_.Find("", true);
   aliasIndex_.AddInMemory(id, alias);
   ObjectFactory()->RegisterRoute(alias, kLayersFactoryName);
+  ConnectFixedLineControllersIfFixed(*prototype);
   return prototype;
 }
 
@@ -342,6 +342,10 @@ void TLayersManager::ConnectStandardControllers(ILayer* layer) {
   ConnectSaveControllers(layer);
   layer->ConnectController("ФормированиеОписанияКонвейераДляВычисленияНаСлое", MakeCom<TFormCalcPipeDescription>());
   if (GetSystemTypeCode() == 1) layer->ConnectController("ДоСохраненияИзменений", MakeCom<TUpdateSenderIDController>());
+}
+
+void TLayersManager::ConnectFixedLineControllersIfFixed(ILayer& prototype) {
+  if (prototype.IsFixedLineLayer()) ConnectFixedLineControllers(prototype);
 }
 
 // The handler connections of the layer's entry in the layers handbook, and its aspects through
@@ -511,8 +515,6 @@ ComPtr<ILayersManager> GetLayersManager(IUnknown* project) {
   InstallSettingsLayerSources(*manager);
   return manager;
 }
-
-int32_t NextTemporaryID() { return temporaryID.fetch_sub(1) - 1; }
 
 bool MetadataLayerExists(const std::string& alias) { return GetLayersManager(nullptr)->HasLayer(alias); }
 
