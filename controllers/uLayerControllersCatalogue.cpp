@@ -2,13 +2,20 @@
 
 #include <array>
 
+#include "controllers/uCalcFormulaCalcField.h"
+#include "controllers/uCalcFormulaInLayers.h"
+#include "controllers/uCalcHandbookController.h"
 #include "controllers/uCheckConstrainController.h"
 #include "controllers/uCheckDateControllers.h"
 #include "controllers/uCheckHandbookValue.h"
 #include "controllers/uCheckUniqueOnAttributs.h"
 #include "controllers/uCompileControllerCondition.h"
+#include "controllers/uHandbookFormShower.h"
+#include "controllers/uInitLayerRecordController.h"
+#include "controllers/uLayerCheckRecordForFilterOnPost.h"
 #include "controllers/uLayerDataSetters.h"
 #include "controllers/uLayerEditLock.h"
+#include "controllers/uLayerHandbookHandlerControllers.h"
 #include "controllers/uLayerRightSystemInfoProvider.h"
 #include "controllers/uLayerRights.h"
 #include "controllers/uNewRecordSetters.h"
@@ -45,6 +52,15 @@ constexpr std::array kCatalogue{
     TLayerControllerRow{"Платформа.Слои.ПроверитьДатуНаВхождениеВДиапазон", &Make<TCheckDateInIntervalController>},
     TLayerControllerRow{"Платформа.Слои.ПроверкаУникальностиЗаписиПоАтрибутам", &Make<TCheckUniqueOnAttributs>},
     TLayerControllerRow{"Платформа.Слои.ВыполнитьКонтрольныеСоотношения", &Make<TRunCheckDataController>},
+    TLayerControllerRow{"Платформа.Слои.ФормированиеДанных.ЗакачатьПоляХранимогоСправочника",
+                        &Make<TCalcHandbookController>},
+    TLayerControllerRow{kCalcFormulaInLayersController, &Make<TCalcFormulaInLayers>, true},
+    TLayerControllerRow{"Платформа.Слои.ВычислитьФормулуВиртуальногоПоля", &Make<TCalcFormulaCalcField>},
+    TLayerControllerRow{kInitLayerRecordController, &Make<TInitLayerRecordController>},
+    TLayerControllerRow{"Платформа.Слои.ПроверитьТекущуюЗаписьПоФильтру", &Make<TLayerCheckRecordForFilterOnPost>},
+    TLayerControllerRow{"Платформа.ПоказатьСправочникМодально", &Make<THandbookFormShower>},
+    TLayerControllerRow{"Платформа.Слои.ОбновитьДанныеСправочника", &Make<TRefreshLayerHBO>},
+    TLayerControllerRow{"Платформа.Слои.ПолучитьСлойСправочника", &Make<TGetSourceLayerHBO>},
     TLayerControllerRow{"Платформа.Системные.СкомпилироватьУсловиеВызова", &Make<TCompileControllerCondition>},
     TLayerControllerRow{"РеестрПоправок.ПоправкиКЗакону.ЗаполнитьСистемныеПоляНовойОперации",
                         &Make<TFillSystemFieldsForNewOper>},
@@ -56,7 +72,12 @@ std::span<const TLayerControllerRow> LayerControllerCatalogue() { return kCatalo
 
 void RegisterLayerControllers() {
   auto registrator = ControllersFactory()->Registrator();
-  for (const TLayerControllerRow& row : kCatalogue) registrator->RegisterInstance(row.name, row.create());
+  for (const TLayerControllerRow& row : kCatalogue) {
+    if (row.cloned)
+      registrator->RegisterPrototype(row.name, row.create());
+    else
+      registrator->RegisterInstance(row.name, row.create());
+  }
   RegisterLayerRightSystemInfoProvider();
 }
 

@@ -97,14 +97,9 @@ const std::set<std::string> kStillMissing{
     "Платформа.Слои.ФормированиеДанных.ВыполнитьРазыменовкиСОбновлениемКэша",
     "Платформа.Слои.ФормированиеДанных.ПрименитьФильтрПоОграничениям",
     "Платформа.Слои.ФормированиеДанных.ВычислитьОбобщенныеКодыКлассификаторов",
-    "Платформа.Слои.ФормированиеДанных.ЗакачатьПоляХранимогоСправочника",
-    "Платформа.Слои.ВычислитьФормулу",
-    "Платформа.Слои.ВычислитьФормулуВиртуальногоПоля",
     "Платформа.Слои.СгруппироватьПоКлючам",
-    "Платформа.Слои.СтандартнаяИнициализацияЗаписи",
     "Платформа.Слои.ДобавитьПараметрыВКонтекстСлоя",
     "Платформа.Слои.СоздатьСлой",
-    "Платформа.Слои.ПроверитьТекущуюЗаписьПоФильтру",
     "Платформа.Слои.РасчетИтогов.ВычислитьСтрокиИтогов",
     "Платформа.Слои.РасчетИтогов.ОбновитьСтрокиИтоговНаИзменениеЗаписи",
     "Платформа.Слои.РасчетИтогов.ПодготовитьСлойИтогов",
@@ -126,10 +121,7 @@ const std::set<std::string> kStillMissing{
     "Платформа.Слои.ЛинкиКДокументу.ПоказМодальногоОкна",
     "Платформа.Слои.ЛинкиКДокументу.НайтиЗаголовкиДокументов",
     "Платформа.Слои.ПолучитьСписокПолейОграниченияДетализации",
-    "Платформа.ПоказатьСправочникМодально",
     "Платформа.Слои.Права.ПолучитьОграниченияПоПравам",
-    "Платформа.Слои.ОбновитьДанныеСправочника",
-    "Платформа.Слои.ПолучитьСлойСправочника",
     "Платформа.Слои.ПостроитьЗапросОписанияСлоев",
     "Платформа.Слои.СортировкаСлоевПоЗависимостям",
     "Платформа.ДескрипторыБлоков.ПрименитьРасширенияКСлою",
@@ -168,11 +160,17 @@ TEST_F(LayerControllersCatalogueTest, RowsAreTheCatalogueInItsOrderWithNothingMi
     EXPECT_NE(std::find(kAllNames.begin(), kAllNames.end(), name), kAllNames.end()) << name;
 }
 
-TEST_F(LayerControllersCatalogueTest, EveryRowResolvesToOneSingleton) {
+TEST_F(LayerControllersCatalogueTest, EveryRowResolvesToOneSingletonOrAFreshCloneOfIt) {
   for (const TLayerControllerRow& row : LayerControllerCatalogue()) {
     ComPtr<IController> first = CreateController(row.name);
     ASSERT_TRUE(first) << row.name;
-    EXPECT_EQ(first.Get(), CreateController(row.name).Get()) << row.name;
+    ComPtr<IController> second = CreateController(row.name);
+    if (row.cloned) {
+      EXPECT_NE(first.Get(), second.Get()) << row.name;
+      EXPECT_EQ(first->GetClass(), second->GetClass()) << row.name;
+    } else {
+      EXPECT_EQ(first.Get(), second.Get()) << row.name;
+    }
   }
 }
 

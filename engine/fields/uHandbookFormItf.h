@@ -2,6 +2,8 @@
 // The handbook dialog of the screens: shows a copy of a handbook layer and lets the user pick one
 // record, or check several ("$Selection" of the copy's records) in multiple-selection mode. The
 // object factory creates it under kHandbookFormName; without one a dialog raises EClassNotSupported.
+// Created with the parameter "Контрольная" = true it is the form of a control (a check of the
+// layer's records) rather than of a choice.
 //
 // Threads: the owner layer's thread; the dialog is modal. Errors: the form's own.
 
@@ -32,8 +34,8 @@ struct IHandbookForm : virtual IUnknown {
   // The form's state (position, columns, search) kept between dialogs of one handler; nil: none.
   virtual void SetState(IVariables* state) = 0;
   virtual ComPtr<IVariables> GetState() = 0;
-  // Shows `copy` modally with the dialog options; the modal result (1: OK). The copy's current
-  // record is the one chosen.
+  // Shows `copy` modally with the dialog options ("Заголовок": the window's caption); the modal
+  // result (1: OK). The copy's current record is the one chosen.
   virtual int32_t ShowHandbook(ILayer* copy, IParamValues* options) = 0;
 };
 

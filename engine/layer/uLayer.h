@@ -277,7 +277,7 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
   void DetailLinkFieldsForListener(ILayer* detail, int64_t& recordID, ComPtr<IList>& links);
   void NoteChangedDetail(ILayer* detail);
   // Moves the details of the current record opened while it had no ID to its new ID.
-  void RekeyNewRecordDetails();
+  void RekeyNewRecordDetails() override;
   // Gives a layer with detail fields of kind 2 its own reference corrector
   // (uLayerReferenceCorrectController.h) on the four events it serves; one copied from the layer
   // this one was made from is let go, since a corrector keeps state for its layer.

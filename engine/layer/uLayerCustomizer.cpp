@@ -843,4 +843,15 @@ ComPtr<IRightInfo> TLayerCustomizer::GetRightInfo() {
   return rightInfo_;
 }
 
+ComPtr<IUnknown> LinkedFieldHandlerOf(ILayerCustomizer& customizer, const std::string& fieldName) {
+  ComPtr<ILayerDescription> description = customizer.GetLayerDescription();
+  std::string handlerField = fieldName;
+  if (description) {
+    ComPtr<ILayerFieldsDescription> fields = description->Fields()->CloneFields();
+    if (fields->Find(fieldName) && fields->Get_HandlerName().empty() && fields->GotoLinkedField())
+      handlerField = fields->Get_FieldName();
+  }
+  return customizer.LinkedFieldsList()->Get(handlerField);
+}
+
 }  // namespace mv

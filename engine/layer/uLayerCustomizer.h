@@ -47,6 +47,8 @@ class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
   void SetBusy(bool busy) { busy_ = busy; }
   // The layer goes before its customizer.
   void DetachLayer() { layer_ = nullptr; }
+  // Writes a system field, which is read-only for the layer's users, keeping it read-only.
+  static void SetSystemValue(TField& field, const Variant& value);
 
   // ILayerCustomizer
   ComPtr<ILayerDescription> GetLayerDescription() override;
@@ -140,7 +142,6 @@ class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
   void ClearDependents(TStaticSet& dataset, const std::string& fieldName);
   // The fields of type 15 with their generators, read in place (the description's cursor stays).
   static std::vector<std::pair<std::string, std::string>> GeneratedFields(ILayerFieldsDescription& fields);
-  static void SetSystemValue(TField& field, const Variant& value);
   // A field's description row read in place: the dataset's notifications run while others may
   // walk the description, so its cursor must not move.
   struct DescribedField {
@@ -172,5 +173,10 @@ class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
   // handbook whose records the field filters).
   std::unordered_map<std::string, std::unordered_set<std::string>> dependents_;
 };
+
+// The linked-field handler that serves `fieldName` among the customizer's handlers: the field's
+// own when its description names a handler, else that of its main field (the linked field that
+// carries the handler); empty when there is none. The description's cursor does not move.
+ComPtr<IUnknown> LinkedFieldHandlerOf(ILayerCustomizer& customizer, const std::string& fieldName);
 
 }  // namespace mv

@@ -246,16 +246,11 @@ bool TLayerGrid::EditButtonClick(const TGridColumn& column, TStaticSet& dataset,
     layer_->Get_ConnectionPoints()->FireEvent("НажатиеКнопкиРедактирования", params.Get());
     if (params->HasValue("ОбработчикСработал") && params->Get_Value("ОбработчикСработал").AsBoolOr(false)) return true;
   }
-  std::string handlerField = column.fieldName;
-  auto fields = customizer_.GetLayerDescription()->Fields();
-  if (fields->Find(column.fieldName) && fields->Get_HandlerName().empty() && fields->Get_LinkedField() != 0 &&
-      fields->GotoLinkedField())
-    handlerField = fields->Get_FieldName();
-  auto handler = QueryAs<ILinkedFieldHandler>(customizer_.LinkedFieldsList()->Get(handlerField).Get());
+  auto handler = QueryAs<ILinkedFieldHandler>(LinkedFieldHandlerOf(customizer_, column.fieldName).Get());
   if (!handler) return false;
   if (dataset.IsEmpty()) dataset.Append();
   else if (dataset.State() == DataSetState::Browse) dataset.Edit();
-  handler->ShowHandbook(dataset, handlerField, grid);
+  handler->ShowHandbook(dataset, handler->GetMainFieldName(), grid);
   return true;
 }
 

@@ -148,6 +148,8 @@ struct ILayer : virtual IEventedObject {
   // without keeping it alive (the layer owns the query that owns it).
   virtual ComPtr<IUnknown> NewSystemFieldsDetailsProcessor(bool cachedDetails) = 0;
   virtual void DeleteDetailByID(int64_t recordID, const std::string& name) = 0;
+  // Moves the details kept for the current record while it had no ID to the key of its new ID.
+  virtual void RekeyNewRecordDetails() = 0;
   virtual std::string GetOwnerPath() = 0;
   virtual void SetOwnerPath(const std::string& path) = 0;
 

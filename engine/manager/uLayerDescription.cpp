@@ -1,6 +1,7 @@
 #include "engine/manager/uLayerDescription.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 
 #include "engine/fields/uCommonUtils.h"
@@ -132,6 +133,12 @@ bool IsMultiBudgetEnabled() {
   const std::string value = SystemProperties().Get("Платформа.ВключитьМногобюджетность");
   return !value.empty() && value != "0";
 }
+
+namespace {
+std::atomic<int32_t> temporaryID{-10000};
+}  // namespace
+
+int32_t NextTemporaryID() { return temporaryID.fetch_sub(1) - 1; }
 
 // =============================================================================================
 // TLayerControlDescription

@@ -108,5 +108,7 @@ ComPtr<IMetadataCache> GetCurrentMetadataCache();
 // Whether multi-budget working is on for the system (the system property
 // "Платформа.ВключитьМногобюджетность" is set and not "0").
 bool IsMultiBudgetEnabled();
+// The next temporary ID for records and layers not stored yet: -10001, -10002, ... (atomic).
+int32_t NextTemporaryID();
 
 }  // namespace mv

@@ -1,6 +1,5 @@
 #include "engine/manager/uLayersManager.h"
 
-#include <atomic>
 #include <utility>
 
 #include "controllers/uBudgetConditions.h"
@@ -9,6 +8,7 @@
 #include "controllers/uDummyDeleteConditionController.h"
 #include "controllers/uLayerFieldsConditionController.h"
 #include "controllers/uUserConditionController.h"
+#include "controllers/uLayerFixedLineControllers.h"
 #include "engine/dataaccess/uLayerQueryWiring.h"
 #include "engine/dataaccess/uMultiDb.h"
 #include "engine/fields/uLayerChecker.h"
@@ -52,8 +52,6 @@ namespace {
 constexpr const char* kManagerName = "TLayersManager";
 constexpr const char* kQueryManagerName = "TQueryManager";
 constexpr const char* kLogCategory = "TLayersManager";
-
-std::atomic<int32_t> temporaryID{-10000};
 
 // What "TLayersManager" is registered as: a factory that answers the one manager and whose
 // refresh empties the manager's caches.
@@ -306,6 +304,7 @@ ComPtr<ILayer> TLayersManager::AddPrototypeByID(int32_t layerID) {
   ConnectStandardControllers(prototype.Get());
   ConnectMetadataHandlers(prototype.Get());
   prototypes_.push_back(prototype);
+  ConnectFixedLineControllersIfFixed(*prototype);
   return prototype;
 }
 
@@ -338,6 +337,7 @@ ComPtr<ILayer> TLayersManager::RegisterPrototype(ILayerDescription* description,
   aliasIndex_.Find("", true);
   aliasIndex_.AddInMemory(id, alias);
   ObjectFactory()->RegisterRoute(alias, kLayersFactoryName);
+  ConnectFixedLineControllersIfFixed(*prototype);
   return prototype;
 }
 
@@ -393,6 +393,10 @@ void TLayersManager::ConnectStandardControllers(ILayer* layer) {
 bool TLayersManager::ConstantRestrictionsApply(ILayer& layer) {
   return !SameText(layer.GetDescription()->Get_Alias(), kConstantRestrictionsLayer) &&
          GetLayerID(kConstantRestrictionsLayer, true) != -1;
+}
+
+void TLayersManager::ConnectFixedLineControllersIfFixed(ILayer& prototype) {
+  if (prototype.IsFixedLineLayer()) ConnectFixedLineControllers(prototype);
 }
 
 // The handler connections of the layer's entry in the layers handbook, and its aspects through
@@ -567,8 +571,6 @@ ComPtr<ILayersManager> GetLayersManager(IUnknown* project) {
   InstallSettingsLayerSources(*manager);
   return manager;
 }
-
-int32_t NextTemporaryID() { return temporaryID.fetch_sub(1) - 1; }
 
 bool MetadataLayerExists(const std::string& alias) { return GetLayersManager(nullptr)->HasLayer(alias); }
 

@@ -79,6 +79,9 @@ class TLayersManager
   bool ConstantRestrictionsApply(ILayer& layer);
   // Connects the handler connections that metadata declares for the layer ("Слои:<alias>").
   void ConnectMetadataHandlers(ILayer* layer);
+  // Keeps the lines of a fixed-line prototype; asked once the prototype is listed, since telling
+  // a fixed-line layer needs the solve information built over it.
+  void ConnectFixedLineControllersIfFixed(ILayer& prototype);
   void ConnectHandbookHandlers(IObject& layer, const std::string& alias);
   ComPtr<ILayer> CreateLayer(const Variant& aliasOrID) override { return CreateLayerEx(aliasOrID, 0); }
   ComPtr<ILayer> CreateLayerEx(const Variant& aliasOrID, uint8_t options) override;
@@ -166,9 +169,6 @@ class TLayersManager
 // The manager of the process, built and bound to `project` when there is none yet (`project`
 // may be nil for callers that only need an existing manager).
 ComPtr<ILayersManager> GetLayersManager(IUnknown* project);
-
-// The next temporary ID for records and layers not stored yet: -10001, -10002, ... (atomic).
-int32_t NextTemporaryID();
 
 // Whether the layer `alias` is in the alias index (no reread) of the process's manager.
 bool MetadataLayerExists(const std::string& alias);

@@ -147,6 +147,16 @@ struct IDialogService : virtual IUnknown {
   virtual bool IsKeyDown(THostKey key) = 0;
 };
 
+// The keyboard focus of the host's windows, for code that shows a modal window of its own and
+// gives the focus back afterwards. The project answers it when its host has windows.
+struct IFocusKeeper : virtual IUnknown {
+  MV_INTERFACE("{78B0AF0E-94FB-4288-B449-5BE52895EA72}", IUnknown);
+  // A token of the window that has the keyboard focus now (Null when none has).
+  virtual Variant SaveFocus() = 0;
+  // Gives the focus back to the token's window, when it still exists.
+  virtual void RestoreFocus(const Variant& token) = 0;
+};
+
 // --- outside services the engine asks the project for ---
 
 // The progress indicator of the host.

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include "engine/components/uProjectUtils.h"
+#include "engine/manager/uLayerDescription.h"
 #include "engine/manager/uLayersManager.h"
 #include "engine/manager/uLayersManagerRegistrations.h"
 #include "platform/belmaro/uBaseExceptions.h"
