@@ -1,6 +1,7 @@
 #pragma once
 // A budget-code handbook that an expense layer refers to, on a throw-away database, the questions of cascades answered by a
-// headless dialog service, and small stand-ins for the layer controller library.
+// headless dialog service; the layer controller library's controllers, with a stand-in for the
+// rights controller it lacks.
 //
 // Handbook "Справочники.КБК" (table KBK): ID, Код (CODE), Наименование (NAME).
 // Expenses "Бюджет.Расходы" (table EXPENSES): ID, КБК (reference, KBK_REF), КодКБК (linked to
@@ -60,7 +61,13 @@ class ReferencesFixture : public ::testing::Test {
     project_ = TestHostProject(db_, "tester", dialogs_);
     RegisterTestUser(db_, "tester", kTesterID);
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
-    RegisterDouble("Платформа.Слои.СортировкаСлоевПоЗависимостям", [this](IParamValues*) { ++sorted_; });
+    // The controller library's sorting, counted.
+    RegisterDouble("Платформа.Слои.СортировкаСлоевПоЗависимостям",
+                   [this, sort = CreateController("Платформа.Слои.СортировкаСлоевПоЗависимостям")](IParamValues* params) {
+                     ++sorted_;
+                     sort->Execute(params);
+                   });
+    // The rights controller is not built yet: a double notes whose rights were asked for.
     RegisterDouble("Платформа.Слои.Права.ДобавитьПараметрыДляСлоя", [this](IParamValues* params) {
       rightsAsked_.push_back(params->Get_AsString("АлиасСлоя"));
     });
