@@ -4,6 +4,7 @@
 
 #include "controllers/uCompileControllerCondition.h"
 #include "controllers/uEnableCascadeUpdates.h"
+#include "controllers/uGenPositionKey.h"
 #include "controllers/uLayerSortByDependencyController.h"
 #include "engine/fields/uLayerCalculateController.h"
 #include "platform/belmaro/uBaseObject.h"
@@ -25,6 +26,7 @@ constexpr std::array kCatalogue{
     TLayerControllerRow{"Платформа.Слои.СортировкаСлоевПоЗависимостям", &Make<TLayerSortByDependencyController>},
     TLayerControllerRow{"Платформа.Системные.СкомпилироватьУсловиеВызова", &Make<TCompileControllerCondition>},
     TLayerControllerRow{"Платформа.Слои.КаскадноеОбновление_Включить", &Make<TEnableCascadeUpdates>},
+    TLayerControllerRow{"Платформа.ГенерироватьПозиционныйКод", &Make<TGenPositionKey>},
 };
 
 }  // namespace
