@@ -15,28 +15,6 @@ namespace {
 constexpr const char* kClassName = "TLayerCascadeDeleteRecords";
 constexpr const char* kReferrersExist = "Существуют записи ссылающиеся на удаляемую запись!";
 
-// The dataset shows what it showed (filter text and switch, update kinds) when the guard goes,
-// however the work under it ends.
-class ViewGuard {
- public:
-  explicit ViewGuard(TStaticSet& data)
-      : data_(data), filter_(data.Filter()), filtered_(data.Filtered()), kinds_(data.UpdateRecordTypes()) {}
-  ~ViewGuard() {
-    if (data_.State() == DataSetState::Edit || data_.State() == DataSetState::Insert) data_.Cancel();
-    data_.SetUpdateRecordTypes(kinds_);
-    data_.SetFilter(filter_);
-    data_.SetFiltered(filtered_);
-  }
-  ViewGuard(const ViewGuard&) = delete;
-  ViewGuard& operator=(const ViewGuard&) = delete;
-
- private:
-  TStaticSet& data_;
-  std::string filter_;
-  bool filtered_;
-  uint32_t kinds_;
-};
-
 // The records leave this set when the guard goes.
 class DeletingMark {
  public:
@@ -90,7 +68,7 @@ void TLayerCascadeDeleteRecords::Execute(IParamValues* params) {
 }
 
 // Shows the records the filter finds among the modified, inserted and unchanged ones (the caller
-// keeps a ViewGuard) and answers them, those being deleted further up aside.
+// keeps a TViewGuard) and answers them, those being deleted further up aside.
 std::vector<TBookmark> TLayerCascadeDeleteRecords::ShowReferrers(TStaticSet& data, const std::string& filter) {
   data.SetUpdateRecordTypes(UpdateKinds::Live);
   data.SetFilter(filter);
@@ -102,13 +80,13 @@ std::vector<TBookmark> TLayerCascadeDeleteRecords::ShowReferrers(TStaticSet& dat
 }
 
 bool TLayerCascadeDeleteRecords::HasReferrers(TStaticSet& data, const std::string& filter) {
-  ViewGuard view(data);
+  TViewGuard view(data);
   return !ShowReferrers(data, filter).empty();
 }
 
 // A referrer's own delete may take others of the list with it: each is handled once, if still there.
 void TLayerCascadeDeleteRecords::ChangeReferrers(TStaticSet& data, const std::string& filter) {
-  ViewGuard view(data);
+  TViewGuard view(data);
   for (const TBookmark& referrer : ShowReferrers(data, filter)) {
     if (!data.BookmarkValid(referrer)) continue;
     data.GotoBookmark(referrer);
