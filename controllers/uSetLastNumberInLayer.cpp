@@ -112,32 +112,37 @@ int64_t NumberFrom(int64_t next, int32_t multiplier) {
 }
 
 // The group key of the current row: its group values, each followed by ",".
-std::string CacheKey(TStaticSet& data, const std::vector<std::string>& groupFields) {
+std::string CacheKey(const std::vector<TField*>& groupFields) {
   if (groupFields.empty()) return "Номер";
   std::string key;
-  for (const std::string& name : groupFields)
-    if (TField* field = data.FindField(name)) key += field->AsString() + ",";
+  for (const TField* field : groupFields) key += field->AsString() + ",";
   return key;
 }
 
-// Numbers every live row whose field is empty, in the order the rows show, each once.
+// Numbers every live row whose field is empty, in the order the rows show, each once: the
+// group's maximum is read for its first row and counted on from there.
 void NumberAllRows(ILayer& layer, const std::string& fieldName, const std::vector<std::string>& groupFields,
                    int32_t multiplier) {
   TStaticSet& data = *layer.GetData();
-  std::vector<TBookmark> empty;
+  TField& number = data.FieldByName(fieldName);
+  std::vector<TField*> keyFields;
+  for (const std::string& name : groupFields)
+    if (TField* field = data.FindField(name)) keyFields.push_back(field);
+  std::vector<RecBuf> empty;
+  const TSector numbers = number.Sector();
   for (RecBuf record : data.VisibleRecords())
-    if (data.SectorByName(fieldName).IsNull(record) && data.GotoRecord(record)) empty.push_back(data.GetBookmark());
+    if (numbers.IsNull(record)) empty.push_back(record);
   std::map<std::string, int64_t> last;
-  for (const TBookmark& row : empty) {
-    if (!data.BookmarkValid(row)) continue;
-    data.GotoBookmark(row);
-    const std::string key = CacheKey(data, groupFields);
+  for (RecBuf record : empty) {
+    if (!data.GotoRecord(record)) continue;
+    const std::string key = CacheKey(keyFields);
     auto found = last.find(key);
-    if (found == last.end())
+    if (found == last.end()) {
       found = last.emplace(key, TSetLastNumberInLayer::GetLastNumber(layer, fieldName, groupFields)).first;
-    data.GotoBookmark(row);
+      data.GotoRecord(record);
+    }
     data.Edit();
-    data.FieldByName(fieldName).SetAsInteger(NumberFrom(++found->second, multiplier));
+    number.SetAsInteger(NumberFrom(++found->second, multiplier));
     data.Post();
   }
 }
