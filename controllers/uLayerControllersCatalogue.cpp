@@ -10,6 +10,8 @@
 #include "controllers/uCheckHandbookValue.h"
 #include "controllers/uCheckUniqueOnAttributs.h"
 #include "controllers/uCompileControllerCondition.h"
+#include "controllers/uEnableCascadeUpdates.h"
+#include "controllers/uGenPositionKey.h"
 #include "controllers/uHandbookFormShower.h"
 #include "controllers/uInitLayerRecordController.h"
 #include "controllers/uLayerCheckRecordForFilterOnPost.h"
@@ -18,8 +20,10 @@
 #include "controllers/uLayerHandbookHandlerControllers.h"
 #include "controllers/uLayerRightSystemInfoProvider.h"
 #include "controllers/uLayerRights.h"
+#include "controllers/uLayerSortByDependencyController.h"
 #include "controllers/uNewRecordSetters.h"
 #include "controllers/uRunCheckDataController.h"
+#include "controllers/uSetLastNumberInLayer.h"
 #include "engine/fields/uLayerCalculateController.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/orvanta/uController.h"
@@ -37,10 +41,20 @@ ComPtr<IController> Make() {
 constexpr std::array kCatalogue{
     TLayerControllerRow{"Платформа.Слои.ФормированиеДанных.ВычислитьФормулы", &Make<TLayerCalculateController>},
     TLayerControllerRow{"Платформа.Слои.ФормированиеДанных.ВызватьАБЛОбработчик", &Make<TLayerScriptController>},
+    TLayerControllerRow{"Платформа.Слои.ФормированиеДанных.ЗакачатьПоляХранимогоСправочника",
+                        &Make<TCalcHandbookController>},
+    TLayerControllerRow{kCalcFormulaInLayersController, &Make<TCalcFormulaInLayers>, true},
+    TLayerControllerRow{"Платформа.Слои.ВычислитьФормулуВиртуальногоПоля", &Make<TCalcFormulaCalcField>},
+    TLayerControllerRow{kInitLayerRecordController, &Make<TInitLayerRecordController>},
+    TLayerControllerRow{"Платформа.Слои.ПроверитьТекущуюЗаписьПоФильтру", &Make<TLayerCheckRecordForFilterOnPost>},
     TLayerControllerRow{"Платформа.Слои.Права.РазрешитьРедактирование", &Make<TIsBlockedLayer>},
     TLayerControllerRow{"Платформа.Слои.Права.ПодключитьРазрешениеРедактирования", &Make<TAddLockRightToLayer>},
     TLayerControllerRow{"Платформа.Слои.Права.ДобавитьПараметрыДляСлоя", &Make<TGenerateRightParams>},
+    TLayerControllerRow{"Платформа.Слои.ПроставитьПоследнийНомерВЗаписиСлоя", &Make<TSetLastNumberInLayer>},
     TLayerControllerRow{"Платформа.Слои.ПересчитатьВычислимыеПоля", &Make<TLayerRecalcFieldsController>},
+    TLayerControllerRow{"Платформа.ПоказатьСправочникМодально", &Make<THandbookFormShower>},
+    TLayerControllerRow{"Платформа.Слои.ОбновитьДанныеСправочника", &Make<TRefreshLayerHBO>},
+    TLayerControllerRow{"Платформа.Слои.ПолучитьСлойСправочника", &Make<TGetSourceLayerHBO>},
     TLayerControllerRow{"Платформа.Слои.ВыполнитьКонтрольСсылочнойЦелостности", &Make<TCheckConstrainController>},
     TLayerControllerRow{"Платформа.Слои.ПроставитьДатуСозданияВНовойЗаписи", &Make<TSetCreateDateInNewRecord>},
     TLayerControllerRow{"Платформа.УстановитьФильтрСлояПоОграничению", &Make<TSetLayerFilterByCondition>},
@@ -52,16 +66,10 @@ constexpr std::array kCatalogue{
     TLayerControllerRow{"Платформа.Слои.ПроверитьДатуНаВхождениеВДиапазон", &Make<TCheckDateInIntervalController>},
     TLayerControllerRow{"Платформа.Слои.ПроверкаУникальностиЗаписиПоАтрибутам", &Make<TCheckUniqueOnAttributs>},
     TLayerControllerRow{"Платформа.Слои.ВыполнитьКонтрольныеСоотношения", &Make<TRunCheckDataController>},
-    TLayerControllerRow{"Платформа.Слои.ФормированиеДанных.ЗакачатьПоляХранимогоСправочника",
-                        &Make<TCalcHandbookController>},
-    TLayerControllerRow{kCalcFormulaInLayersController, &Make<TCalcFormulaInLayers>, true},
-    TLayerControllerRow{"Платформа.Слои.ВычислитьФормулуВиртуальногоПоля", &Make<TCalcFormulaCalcField>},
-    TLayerControllerRow{kInitLayerRecordController, &Make<TInitLayerRecordController>},
-    TLayerControllerRow{"Платформа.Слои.ПроверитьТекущуюЗаписьПоФильтру", &Make<TLayerCheckRecordForFilterOnPost>},
-    TLayerControllerRow{"Платформа.ПоказатьСправочникМодально", &Make<THandbookFormShower>},
-    TLayerControllerRow{"Платформа.Слои.ОбновитьДанныеСправочника", &Make<TRefreshLayerHBO>},
-    TLayerControllerRow{"Платформа.Слои.ПолучитьСлойСправочника", &Make<TGetSourceLayerHBO>},
+    TLayerControllerRow{"Платформа.Слои.СортировкаСлоевПоЗависимостям", &Make<TLayerSortByDependencyController>},
     TLayerControllerRow{"Платформа.Системные.СкомпилироватьУсловиеВызова", &Make<TCompileControllerCondition>},
+    TLayerControllerRow{"Платформа.Слои.КаскадноеОбновление_Включить", &Make<TEnableCascadeUpdates>},
+    TLayerControllerRow{"Платформа.ГенерироватьПозиционныйКод", &Make<TGenPositionKey>},
     TLayerControllerRow{"РеестрПоправок.ПоправкиКЗакону.ЗаполнитьСистемныеПоляНовойОперации",
                         &Make<TFillSystemFieldsForNewOper>},
 };

@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "engine/components/uProjectUtils.h"
+#include "engine/dataaccess/uCascadeOptions.h"
 #include "engine/manager/uEntityListItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
@@ -222,6 +223,12 @@ void ResetCascadeState() {
     shared->entityManager.Reset();
     shared->changes.clear();
   }
+}
+
+void TRunCheckConstraintResetOptions::Execute(IParamValues* params) {
+  ResetCascadeState();
+  if (!params || !params->HasValue("Слой")) return;
+  if (ComPtr<ILayer> layer = params->Get_Value("Слой").AsInterface<ILayer>()) DropCascadeOptions(*layer);
 }
 
 }  // namespace mv

@@ -74,10 +74,11 @@ void SetCascadeChangesOf(const std::string& alias, ComPtr<ILayer> layer);
 // manager. The objects are held by the object factory, so they go with it as well.
 void ResetCascadeState();
 
-// "Платформа.Слои.СброситьПараметрыКаскадногоОбновления".
+// "Платформа.Слои.СброситьПараметрыКаскадногоОбновления": ResetCascadeState, and with "Слой"
+// (connected to a layer's end of saving) that layer's cascade options (uCascadeOptions.h) go too.
 class TRunCheckConstraintResetOptions : public ComImplements<TBaseObject, IController> {
  public:
-  void Execute(IParamValues*) override { ResetCascadeState(); }
+  void Execute(IParamValues* params) override;
 };
 
 }  // namespace mv

@@ -249,7 +249,7 @@ void TFetchLinkedRecords::Execute(IParamValues* params) {
     ComPtr<ILayersManager> manager = LayersManagerOf(*layer);
     for (int32_t i = 0; i < links->Size(); ++i) {
       ComPtr<ILinkCheckQuery> link = links->Get(i).As<ILinkCheckQuery>();
-      auto check = MakeCom<TRunCheckConstraintQuery>(link, ReferenceCheckMode::Delete, 0, Variant::Null(), *layer);
+      auto check = MakeCom<TRunCheckConstraintQuery>(link, ReferenceCheckMode::Delete, 0, nullptr, *layer);
       if (!check->HasOptions()) continue;
       ComPtr<ILayerDescription> referring =
           manager->GetPrototype(Variant(link->GetLinkParams()->Get_AsString("RefLayerAlias")))->GetDescription();

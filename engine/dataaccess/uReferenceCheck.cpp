@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "engine/dataaccess/uCascadeChanges.h"
+#include "engine/dataaccess/uCascadeOptions.h"
 #include "engine/dataaccess/uCascadeState.h"
 #include "engine/dataaccess/uQueryParams.h"
 #include "engine/dataaccess/uSQLQueryProcessors.h"
@@ -21,7 +22,6 @@
 #include "platform/belmaro/uProperties.h"
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
-#include "platform/zelmar5/uDataSetHolder.h"
 
 namespace mv {
 
@@ -89,16 +89,6 @@ void WriteField(TField& field, const std::function<void(TField&)>& write) {
   field.SetReadOnly(readOnly);
 }
 
-// The cascade options dataset: a dataset holder, or a dataset's handle; none for null or 0.
-TStaticSet* CascadeOptionsOf(const Variant& optionsObject) {
-  if (optionsObject.IsNullOrEmpty()) return nullptr;
-  if (optionsObject.IsUnknown()) {
-    ComPtr<IDataSetHolder> holder = optionsObject.AsInterface<IDataSetHolder>();
-    return holder ? &holder->DataSet() : nullptr;
-  }
-  return ResolveHandleAs<TStaticSet>(optionsObject.AsInt64Or(0));
-}
-
 }  // namespace
 
 struct TRunCheckConstraintQuery::PendingCascade {
@@ -129,7 +119,7 @@ int32_t CascadeOptionOf(int32_t fieldFlags, ReferenceCheckMode mode) {
 }
 
 TRunCheckConstraintQuery::TRunCheckConstraintQuery(ComPtr<ILinkCheckQuery> linkQuery, ReferenceCheckMode mode,
-                                                   int32_t generalFlags, const Variant& optionsObject,
+                                                   int32_t generalFlags, TStaticSet* confirmations,
                                                    ILayer& savingLayer)
     : linkQuery_(std::move(linkQuery)),
       mode_(mode),
@@ -146,7 +136,6 @@ TRunCheckConstraintQuery::TRunCheckConstraintQuery(ComPtr<ILinkCheckQuery> linkQ
   refLayerAlias_ = params->Get_AsString("RefLayerAlias");
   referringTable_ = LayersManagerOf(savingLayer)->GetPrototype(Variant(refLayerAlias_))->GetDescription()->GetTableName();
 
-  TStaticSet* confirmations = CascadeOptionsOf(optionsObject);
   ComPtr<ILayerFieldsDescription> fields = savingLayer.GetDescription()->Fields();
   for (fields->First(); !fields->Eof(); fields->Next()) {
     const std::string name = fields->Get_FieldName();
@@ -633,9 +622,8 @@ void AttachReferenceChecks(ILayer& layer, IUpdateQuery& mainQuery, ReferenceChec
   ComPtr<IList> links = BuildReferenceCheckQueries(layer, mode, false, 0);
   const bool any = links->Size() > 0;
   mainQuery.SetCheckCanExecute(mode == ReferenceCheckMode::Modify ? mainQuery.GetCheckCanExecute() || any : any);
-  ComPtr<IVariables> context = layer.GetContextParams();
-  const Variant options = context->Has("$CascadeOptions_Obj") ? context->Get("$CascadeOptions_Obj") : Variant::Null();
-  const int32_t flags = context->Has("$CascadeOptions_Flags") ? context->Get("$CascadeOptions_Flags").AsInt32Or(0) : 0;
+  TStaticSet* options = FindCascadeOptions(layer);
+  const int32_t flags = CascadeGeneralFlags(layer);
   ComPtr<IEventedObject> events = QueryAs<IEventedObject>(&mainQuery);
   for (int32_t i = 0; i < links->Size(); ++i) {
     auto check = MakeCom<TRunCheckConstraintQuery>(links->Get(i).As<ILinkCheckQuery>(), mode, flags, options, layer);

@@ -32,9 +32,9 @@ struct ILayerFieldsDescription;
 // Attaches one TRunCheckConstraintQuery per link pointing at the layer to its main statement
 // "Основной" (its "МожноВыполнятьЗапрос", and "ПослеВыполненияЗапроса" when a cascade may be
 // asked for), unless the system property switches the check off. Modify: CheckCanExecute is
-// set when a link exists; delete: CheckCanExecute tells whether one exists. The layer's context
-// may carry "$CascadeOptions_Obj" (a dataset holder or the handle of a dataset with FieldName,
-// ConfirmOnDelete and ConfirmOnUpdate: the confirmation bits of uCascadeState.h) and "$CascadeOptions_Flags" (general flags).
+// set when a link exists; delete: CheckCanExecute tells whether one exists. The confirmation
+// table and the general flags are the layer's cascade options (uCascadeOptions.h) as they are
+// when the statement is built.
 void AttachReferenceChecks(ILayer& layer, IUpdateQuery& mainQuery, ReferenceCheckMode mode);
 
 // The option value of a referred field for the mode: its cascade action (1 to 4, or 0) or-ed
@@ -60,9 +60,10 @@ int32_t CascadeOptionOf(int32_t fieldFlags, ReferenceCheckMode mode);
 // The lookup of referring IDs failing is an error that reaches the caller.
 class TRunCheckConstraintQuery : public ComImplements<TBaseObject, IController> {
  public:
-  // `optionsObject`: the cascade options dataset (holder or handle), or null/0.
+  // `confirmations`: the cascade options table of the saving layer (uCascadeOptions.h), or null;
+  // read here only.
   TRunCheckConstraintQuery(ComPtr<ILinkCheckQuery> linkQuery, ReferenceCheckMode mode, int32_t generalFlags,
-                           const Variant& optionsObject, ILayer& savingLayer);
+                           TStaticSet* confirmations, ILayer& savingLayer);
   ~TRunCheckConstraintQuery() override;
   void Execute(IParamValues* params) override;
   // Whether some referred field of the link asks for a cascade.

@@ -47,17 +47,6 @@ class TLayerCustomizer;
 class TLayerDetails;
 struct ILayersManager;
 
-// Named attributes of a layer, kept by whoever needs to mark it.
-struct ILayerAttributes : virtual IUnknown {
-  MV_INTERFACE("{B04FC641-64B5-4EE1-97EC-5AD1742C71C7}", IUnknown);
-  // Null for an attribute not set.
-  virtual Variant GetAttribute(const std::string& name) = 0;
-  virtual void SetAttribute(const std::string& name, const Variant& value) = 0;
-  virtual bool HasAttribute(const std::string& name) = 0;
-  // The names, comma-separated.
-  virtual std::string AttributeNames() = 0;
-};
-
 // Hints for cells of a layer's grid, given by the handlers of "ПодсказкаПоЯчейке" (kind 0) and
 // "ПодсказкаПоЯчейкеСправочника" (kind 3).
 struct ILayerCellHints : virtual IUnknown {

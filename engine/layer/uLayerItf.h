@@ -79,6 +79,19 @@ inline constexpr uint8_t NoCrossConversion = 8;
 inline constexpr uint8_t CustomizeAsComponent = 128;
 }  // namespace LayerOptions
 
+// The layer's object variables: named values each layer keeps for itself (not copied to the
+// layers made from it), made on first write. Controllers keep their per-layer state here (the
+// cascade options, uCascadeOptions.h); scripts reach them as the layer's "Attribute".
+struct ILayerAttributes : virtual IUnknown {
+  MV_INTERFACE("{B04FC641-64B5-4EE1-97EC-5AD1742C71C7}", IUnknown);
+  // Null for a variable not set.
+  virtual Variant GetAttribute(const std::string& name) = 0;
+  virtual void SetAttribute(const std::string& name, const Variant& value) = 0;
+  virtual bool HasAttribute(const std::string& name) = 0;
+  // The names, comma-separated.
+  virtual std::string AttributeNames() = 0;
+};
+
 struct ILayer : virtual IEventedObject {
   MV_INTERFACE("{17F91095-2E90-42B1-BCBD-FE45209D8B55}", IEventedObject);
 

@@ -80,4 +80,11 @@ TStaticSet* DataSetOfAdapter(IUnknown* object) {
   return adapter ? &adapter->DataSet() : nullptr;
 }
 
+TStaticSet* DataSetOfValue(const Variant& value) {
+  if (value.IsNullOrEmpty()) return nullptr;
+  if (value.IsUnknown()) return DataSetOfAdapter(value.IfUnknown());
+  if (!value.IsNumeric()) return nullptr;
+  return ResolveHandleAs<TStaticSet>(value.AsInt64Or(0));
+}
+
 }  // namespace mv

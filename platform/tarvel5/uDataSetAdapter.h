@@ -35,5 +35,8 @@ ComPtr<IDispatch> GetDataSetAdapter(IUnknown* owner, TStaticSet& dataset, ComPtr
 ComPtr<IDispatch> GetOwningDataSetAdapter(IUnknown* owner, std::unique_ptr<TStaticSet> dataset);
 // The set behind `object` when it is a dataset adapter; null otherwise.
 TStaticSet* DataSetOfAdapter(IUnknown* object);
+// A dataset as controllers receive one: a dataset adapter, or the integer handle of a set
+// (uObjectHandles.h); null for anything else, a stale handle or null.
+TStaticSet* DataSetOfValue(const Variant& value);
 
 }  // namespace mv

@@ -615,6 +615,23 @@ class TPositionGuard {
   bool controlsOff_;
 };
 
+// Keeps a set's view (PushView: filter text and switch, record-filter callback, update kinds,
+// index, range) while the guard lives and puts it back (PopView) however the work in between
+// ends; an edit or insert left open by a failure is cancelled first.
+class TViewGuard {
+ public:
+  explicit TViewGuard(TStaticSet& set) : set_(set) { set_.PushView(); }
+  ~TViewGuard() {
+    if (set_.State() == DataSetState::Edit || set_.State() == DataSetState::Insert) set_.Cancel();
+    set_.PopView();
+  }
+  TViewGuard(const TViewGuard&) = delete;
+  TViewGuard& operator=(const TViewGuard&) = delete;
+
+ private:
+  TStaticSet& set_;
+};
+
 // Gives a set a query manager for one read: the set is detached again when the guard goes, also
 // when the read fails, so objects that are read once keep no connection.
 class TQueryManagerLease {

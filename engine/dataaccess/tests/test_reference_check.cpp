@@ -4,11 +4,11 @@
 
 #include "engine/dataaccess/tests/uReferencesFixture.h"
 #include "engine/dataaccess/uCascadeChanges.h"
+#include "engine/dataaccess/uCascadeOptions.h"
 #include "engine/dataaccess/uReferenceCheck.h"
 #include "engine/manager/uLayersEntityManager.h"
 #include "platform/belmaro/uLog.h"
 #include "platform/belmaro/uProperties.h"
-#include "platform/zelmar5/uDataSetHolder.h"
 
 using namespace mv;
 using mv::testing::MakeController;
@@ -237,30 +237,48 @@ TEST(CascadeOptions, TheFirstActionBitWinsAndModifiersAreKept) {
   }
 }
 
-TEST_F(ReferenceCheck, CascadeOptionsOfTheLayerAnswerForTheUserAndSwitchTheReferringLayersCascade) {
-  std::vector<int32_t> switched;
-  RegisterDouble("Платформа.Слои.КаскадноеОбновление_Включить", [&switched](IParamValues* params) {
-    EXPECT_EQ(params->Get_AsInteger("МоментВызова"), 3);
-    EXPECT_EQ(params->Get_AsInteger("ФлагиОбщие"), 7);
-    switched.push_back(params->Get_AsInteger("ФлагиЗапроса"));
-  });
-  auto options = std::make_unique<TStaticSet>();
-  options->AddField("FieldName", FieldType::String, 255);
-  options->AddField("ConfirmOnDelete", FieldType::Integer);
-  options->AddField("ConfirmOnUpdate", FieldType::Integer);
-  options->Open();
-  options->Append();
-  options->FieldByName("FieldName").SetAsString("Код");
-  options->FieldByName("ConfirmOnDelete").SetAsInteger(CascadeConfirm::NoToAll);
-  options->FieldByName("ConfirmOnUpdate").SetAsInteger(CascadeConfirm::YesToAll);
-  options->Post();
-  handbook_->GetContextParams()->Set("$CascadeOptions_Obj", Variant(MakeCom<TDataSetHolder>(std::move(options))));
-  handbook_->GetContextParams()->Set("$CascadeOptions_Flags", Variant(int32_t{7}));
-  SetCodeFlags(0x10 | 0x80);
-  SetCode(1, "0709");  // yes to all, without asking
-  handbook_->CommitUpdates(false);
-  EXPECT_EQ(Expenses(), "11:0709;12:0702;13:0709");
-  EXPECT_THAT(switched, ::testing::ElementsAre(CascadeConfirm::YesToAll));
+// The switch of the controller library turns the cascade on for the handbook's code; its letters
+// answer for the user, the cascade hands the confirmation and the general flags on to the
+// referring layer, and the options go once the save is over.
+TEST_F(ReferenceCheck, TheSwitchControllerTurnsCascadesOnAndItsLettersAnswerForTheUser) {
+  struct Case {
+    const char* name;
+    const char* modeParam;
+    const char* lettersParam;
+    bool deleting;
+    const char* expenses;
+  } cases[] = {
+      {"update writes the new code", "Обновление", "ОбновлениеЗапрос", false, "11:0709;12:0702;13:0709"},
+      {"delete deletes the referring rows", "Удаление", "УдалениеЗапрос", true, "12:0702"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetData();
+    auto params = MakeCom<TParamValues>();
+    params->Set_Value("Слой", Variant(handbook_));
+    params->Set_AsString("Поля", "Код");
+    params->Set_AsInteger(c.modeParam, c.deleting ? 3 : 1);
+    params->Set_AsString(c.lettersParam, "Y");
+    params->Set_AsInteger("ФлагиОбщие", 6);
+    CreateController("Платформа.Слои.КаскадноеОбновление_Включить")->Execute(params.Get());
+    int32_t referringConfirmation = -1, referringFlags = -1;
+    handbook_->ConnectController("КаскадноеОбновление", MakeController([&](IParamValues* event) {
+                                   ComPtr<ILayer> referring = event->Get_Value("СлойСсылок").AsInterface<ILayer>();
+                                   TStaticSet* options = FindCascadeOptions(*referring);
+                                   ASSERT_TRUE(options && options->Locate("FieldName", Variant("КодКБК")));
+                                   referringConfirmation = static_cast<int32_t>(
+                                       options->FieldByName(c.deleting ? "ConfirmOnDelete" : "ConfirmOnUpdate").AsInteger());
+                                   referringFlags = CascadeGeneralFlags(*referring);
+                                 }));
+    if (c.deleting) DeleteCode(1);
+    else SetCode(1, "0709");
+    handbook_->CommitUpdates(false);  // yes to all, without asking
+    EXPECT_EQ(Expenses(), c.expenses);
+    EXPECT_EQ(referringConfirmation, CascadeConfirm::YesToAll);
+    EXPECT_EQ(referringFlags, 6);
+    EXPECT_EQ(FindCascadeOptions(*handbook_), nullptr) << "dropped after the save";
+    EXPECT_EQ(CascadeGeneralFlags(*handbook_), 0);
+  }
 }
 
 TEST_F(ReferenceCheck, ClearingACopiedValueLooksForTheRowsHoldingTheOldOne) {

@@ -1,6 +1,6 @@
 #pragma once
 // A budget-code handbook that an expense layer refers to, on a throw-away database, the questions of cascades answered by a
-// headless dialog service, and a stand-in for the sorting controller of the layer controller library.
+// headless dialog service; the layer controller library's controllers, the sorting one counted.
 //
 // Handbook "Справочники.КБК" (table KBK): ID, Код (CODE), Наименование (NAME).
 // Expenses "Бюджет.Расходы" (table EXPENSES): ID, КБК (reference, KBK_REF), КодКБК (linked to
@@ -60,7 +60,12 @@ class ReferencesFixture : public ::testing::Test {
     project_ = TestHostProject(db_, "tester", dialogs_);
     RegisterTestUser(db_, "tester", kTesterID);
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
-    RegisterDouble("Платформа.Слои.СортировкаСлоевПоЗависимостям", [this](IParamValues*) { ++sorted_; });
+    // The controller library's sorting, counted.
+    RegisterDouble("Платформа.Слои.СортировкаСлоевПоЗависимостям",
+                   [this, sort = CreateController("Платформа.Слои.СортировкаСлоевПоЗависимостям")](IParamValues* params) {
+                     ++sorted_;
+                     sort->Execute(params);
+                   });
     handbook_ = OpenLayer("Справочники.КБК");
   }
   void TearDown() override {
