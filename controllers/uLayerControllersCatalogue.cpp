@@ -14,13 +14,18 @@
 #include "controllers/uGenPositionKey.h"
 #include "controllers/uHandbookFormShower.h"
 #include "controllers/uInitLayerRecordController.h"
+#include "controllers/uLayerCalcClsLevelController.h"
+#include "controllers/uLayerCalcSourcesControllers.h"
 #include "controllers/uLayerCheckRecordForFilterOnPost.h"
 #include "controllers/uLayerDataSetters.h"
+#include "controllers/uLayerDereferenceController.h"
 #include "controllers/uLayerEditLock.h"
+#include "controllers/uLayerFilterController.h"
 #include "controllers/uLayerHandbookHandlerControllers.h"
 #include "controllers/uLayerRightSystemInfoProvider.h"
 #include "controllers/uLayerRights.h"
 #include "controllers/uLayerSortByDependencyController.h"
+#include "controllers/uLayerUtilityControllers.h"
 #include "controllers/uNewRecordSetters.h"
 #include "controllers/uRunCheckDataController.h"
 #include "controllers/uSetLastNumberInLayer.h"
@@ -37,16 +42,35 @@ ComPtr<IController> Make() {
   return MakeCom<T>();
 }
 
+template <bool refreshCache>
+ComPtr<IController> MakeDereference() {
+  return MakeCom<TLayerDereferenceController>(refreshCache);
+}
+
 // Row order is registration order; later rows of the same name would replace earlier ones.
 constexpr std::array kCatalogue{
+    TLayerControllerRow{"Платформа.Слои.СброситьКэш", &Make<TLayerManagerCacheThrowDownController>},
     TLayerControllerRow{"Платформа.Слои.ФормированиеДанных.ВычислитьФормулы", &Make<TLayerCalculateController>},
+    TLayerControllerRow{"Платформа.Слои.ФормированиеДанных.ВыполнитьРазыменовки", &MakeDereference<false>},
+    TLayerControllerRow{"Платформа.Слои.ФормированиеДанных.ВыполнитьРазыменовкиСОбновлениемКэша",
+                        &MakeDereference<true>},
     TLayerControllerRow{"Платформа.Слои.ФормированиеДанных.ВызватьАБЛОбработчик", &Make<TLayerScriptController>},
+    TLayerControllerRow{"Платформа.Слои.ФормированиеДанных.ПрименитьФильтрПоОграничениям",
+                        &Make<TLayerFilterController>},
+    TLayerControllerRow{"Платформа.Слои.ФормированиеДанных.ВычислитьОбобщенныеКодыКлассификаторов",
+                        &Make<TLayerCalcClsLevelController>},
     TLayerControllerRow{"Платформа.Слои.ФормированиеДанных.ЗакачатьПоляХранимогоСправочника",
                         &Make<TCalcHandbookController>},
     TLayerControllerRow{kCalcFormulaInLayersController, &Make<TCalcFormulaInLayers>, true},
     TLayerControllerRow{"Платформа.Слои.ВычислитьФормулуВиртуальногоПоля", &Make<TCalcFormulaCalcField>},
+    TLayerControllerRow{"Платформа.Слои.СгруппироватьПоКлючам", &Make<TLayerInnerGroupDataController>},
     TLayerControllerRow{kInitLayerRecordController, &Make<TInitLayerRecordController>},
+    TLayerControllerRow{"Платформа.Слои.ДобавитьПараметрыВКонтекстСлоя", &Make<TAddContextParamsController>},
+    TLayerControllerRow{"Платформа.Слои.СоздатьСлой", &Make<TLayerConstructorController>},
     TLayerControllerRow{"Платформа.Слои.ПроверитьТекущуюЗаписьПоФильтру", &Make<TLayerCheckRecordForFilterOnPost>},
+    TLayerControllerRow{"Платформа.Слои.ПолучитьАлиасыСлоевИсточников", &Make<TGetDependenciesForLayer>},
+    TLayerControllerRow{"Платформа.Слои.ПолучитьДанныеИсточников", &Make<TGetLayerCalcSources>},
+    TLayerControllerRow{"Платформа.Слои.ПолучитьАлгоритмВычисленияСлоя", &Make<TGetLayerCalcSolveInfo>},
     TLayerControllerRow{"Платформа.Слои.Права.РазрешитьРедактирование", &Make<TIsBlockedLayer>},
     TLayerControllerRow{"Платформа.Слои.Права.ПодключитьРазрешениеРедактирования", &Make<TAddLockRightToLayer>},
     TLayerControllerRow{"Платформа.Слои.Права.ДобавитьПараметрыДляСлоя", &Make<TGenerateRightParams>},

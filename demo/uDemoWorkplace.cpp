@@ -9,7 +9,6 @@
 
 #include "engine/components/uProjectUtils.h"
 #include "engine/layer/uLayerCustomizerItf.h"
-#include "engine/layer/uLinkedFieldHandlersItf.h"
 #include "engine/fields/uEnumStore.h"
 #include "engine/manager/uLayersManager.h"
 #include "engine/manager/uLayersManagerRegistrations.h"
@@ -145,15 +144,6 @@ void PrintTable(ILayer& layer, TEnumStore& enums, std::ostream& out) {
   for (size_t width : widths) rule.push_back(std::string(width, '-'));
   printRow(rule);
   for (const auto& row : rows) printRow(row);
-}
-
-// Connects the lines' code to the handbook of codes (a layer made by its alias has no handlers of
-// its linked fields until asked, as a form does), then reads the names of all lines' codes from
-// the handbook in one grouping pass (the layer's rows stay unchanged: the names are no edits).
-void DereferenceCodeNames(ILayer& layer) {
-  auto handler = QueryAs<ILinkedFieldHandler>(layer.GetCustomizer()->CreateLinkedField("КБК").Get());
-  if (!handler) throw EBaseException("Демо", "Поле \"КБК\" слоя расходов не связано со справочником кодов");
-  handler->FillDataSet(*layer.GetData());
 }
 
 // Codes typed into a new line as a user would: a code missing from the handbook and a closed one
@@ -293,15 +283,14 @@ void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
 
   ComPtr<ILayer> expenses = manager->CreateLayer(Variant(kExpensesAlias));
   ComPtr<ILayerDescription> description = expenses->GetDescription();
-  expenses->Open(nullptr, false);
+  expenses->Open(nullptr, true);  // the calculation reads the names of the lines' codes
   TStaticSet& data = *expenses->GetData();
   data.SetIndexFieldNames("КБК;Год;Вид");
   out << "\nСлой «" << description->Get_Alias() << "» (" << description->Get_Name() << ", таблица "
       << description->GetTableName() << ") создан по алиасу «" << kExpensesAlias << "» и открыт: " << data.RecordCount()
       << " строк\n";
   if (options.verbose) out << data.SQL() << "\n";
-  DereferenceCodeNames(*expenses);
-  out << "Наименования кодов прочитаны из справочника «Справочник.КБК» одним проходом по всем строкам\n";
+  out << "Наименования кодов прочитаны из справочника «Справочник.КБК» при вычислении слоя\n";
   PrintTable(*expenses, manager->GetEnumStore(), out);
   out << "Отметка обработчика из метаданных: "
       << expenses->GetContextParams()->Get("ОтметкаОткрытия").AsString() << "\n";
@@ -315,8 +304,7 @@ void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
   TypeCodes(*expenses, out);
   const int64_t editedId = EditExpenses(*expenses, out);
   ComPtr<ILayer> reopened = manager->CreateLayer(Variant(kExpensesAlias));
-  reopened->Open(nullptr, false);
-  DereferenceCodeNames(*reopened);
+  reopened->Open(nullptr, true);
   TStaticSet& saved = *reopened->GetData();
   saved.SetIndexFieldNames("ID");
   saved.SetRange({Variant(editedId)}, {Variant(editedId)});

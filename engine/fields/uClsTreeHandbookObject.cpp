@@ -119,9 +119,12 @@ ComPtr<ILayer> TClsTreeHandbookObject::GetHandbookLayer() {
   return layer;
 }
 
+// A refresh reads the account bindings and the rights on them again too.
 void TClsTreeHandbookObject::ReleaseHandbook() {
   if (owner_) EntityManager()->InvalidateLayer(alias_);
   stub_.Reset();
+  accountFilters_.reset();
+  rightsFilter_.reset();
 }
 
 // --- filters ---
@@ -222,6 +225,8 @@ void TClsTreeHandbookObject::ShowHandbookForMultiselect(TStaticSet&, const std::
   form->SetMultiCheckVisible(multiSelect);
   form->SetMultiSelect(multiSelect);
   form->SetRefresh([this, layer = copy.Get()] {
+    // Every record goes, also those the previous offer's filter hid.
+    layer->GetData()->SetFiltered(false);
     layer->GetData()->Clear();
     ReleaseHandbook();
     FillCopy(*layer);

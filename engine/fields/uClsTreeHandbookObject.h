@@ -36,6 +36,7 @@ class TClsTreeHandbookObject : public ComImplements<TLayerDataLinkedInfo, IClsTr
   // IClsTreeHandbookObject
   void Bind(ILayer* owner, const std::string& source, const std::string& mapping) override;
   ComPtr<ILayer> GetHandbookLayer() override;
+  // Lets the tree layer go, with the account filters and the rights filter read for it.
   void ReleaseHandbook() override;
   void ShowHandbookForMultiselect(TStaticSet& data, const std::string& fieldName, ComPtr<IList>& chosen,
                                   IParamValues* options, bool multiSelect) override;

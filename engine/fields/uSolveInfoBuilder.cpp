@@ -274,7 +274,8 @@ void TSolveInfoBuilder::BuildOperations(TLayerSolveInfo& info, bool fromLayer) {
 void TSolveInfoBuilder::CompileField(TLayerSolveInfo& info, ILayerFieldsDescription& field, bool fromLayer) {
   const std::string name = field.Get_FieldName();
   std::string formula = field.Get_Formula();
-  if (Trim(formula).empty() || formula[0] == '@') return;
+  const std::string trimmed = Trim(formula);
+  if (trimmed.empty() || trimmed[0] == '@') return;  // a link, not a formula
   if (formula.find("<!--") != std::string::npos) {
     info.SetContextDependent(true);
     if (!fromLayer) return;

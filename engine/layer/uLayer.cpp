@@ -983,15 +983,6 @@ std::string GroupingFields(IVariables& params, ILayerDescription& description, C
   return joined;
 }
 
-// Fires a restriction event; the condition the handlers answered, or empty.
-ComPtr<IDocCondition> FireRestrictionEvent(TLayer& layer, std::string_view eventName, IVariables* context) {
-  auto params = MakeCom<TParamValues>();
-  params->Set_Value("ОписаниеОграничений",
-                    ComPtr<IConditionEvent>(MakeCom<TConditionEvent>(ComPtr<ILayer>(static_cast<ILayer*>(&layer)), ComPtr<IUnknown>(context), 1)));
-  params->Set_Value("Контекст", ComPtr<IUnknown>(context));
-  layer.FireEvent(eventName, params.Get());
-  return QueryAs<IDocCondition>(params->Get_AsItf("Результат").Get());
-}
 
 // Points every operand field of the condition at the table alias `alias`; with a description,
 // operands that name a field of the layer read the field's column, others stay as they are.
@@ -1026,8 +1017,8 @@ void TLayer::BuildQueryRestriction(IVariables* contextParams, std::string& joinT
 void TLayer::BuildRestriction(IVariables* contextParams, std::string& joinText, std::vector<Variant>* joinValues,
                               std::string& filterText, std::vector<Variant>* filterValues) {
   ComPtr<IConditionConstructor> constructor = GetConditionConstructor();
-  ComPtr<IDocCondition> task = FireRestrictionEvent(*this, kTaskRestrictions, contextParams);
-  ComPtr<IDocCondition> layer = FireRestrictionEvent(*this, kLayerRestrictions, contextParams);
+  ComPtr<IDocCondition> task = FireRestrictionEvent(*this, kTaskRestrictions, contextParams, true);
+  ComPtr<IDocCondition> layer = FireRestrictionEvent(*this, kLayerRestrictions, contextParams, true);
   if (task) QualifyFields(*task, "lt", nullptr);
   if (layer && description_) QualifyFields(*layer, "ld", description_->Fields().Get());
   if (layer) MakeCom<TJoinQueryManager>()->BuildJoins(Self(), layer.Get(), joinText, joinValues);
@@ -1211,6 +1202,16 @@ ComPtr<IConditionConstructor> GetConditionConstructor() {
 ComPtr<IVariables> CreateContextForLayer(ILayer* layer) {
   if (!layer) throw EIllegalArgumentException(kSender, "CreateContextForLayer: не задан слой", "CreateContextForLayer");
   return CreateContextForLayer(layer, layer->GetContextParams().Get(), layer->Get_ConnectionPoints().Get());
+}
+
+ComPtr<IDocCondition> FireRestrictionEvent(ILayer& layer, std::string_view eventName, IVariables* context,
+                                           bool forQuery) {
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("ОписаниеОграничений", ComPtr<IConditionEvent>(MakeCom<TConditionEvent>(
+                                               ComPtr<ILayer>(&layer), ComPtr<IUnknown>(context), forQuery ? 1 : 0)));
+  params->Set_Value("Контекст", ComPtr<IUnknown>(context));
+  layer.Get_ConnectionPoints()->FireEvent(eventName, params.Get());
+  return QueryAs<IDocCondition>(params->Get_AsItf("Результат").Get());
 }
 
 }  // namespace mv

@@ -395,6 +395,12 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
 // The unit's registration at engine start-up: the condition constructor of the document
 // conditions, registered as "DocumentConditions.ConditionConstructor".
 void RegisterLayer();
+// Fires a restriction event ("ПолучениеОграниченийДляСлоя", "ПолучениеОграниченийДляЗадачи") on
+// the layer with "ОписаниеОграничений" (the layer as sender, `context` as its params, the
+// for-query flag) and "Контекст" (`context`); the condition the handlers answered in "Результат",
+// or empty. Raises what the handlers raise.
+ComPtr<IDocCondition> FireRestrictionEvent(ILayer& layer, std::string_view eventName, IVariables* context,
+                                           bool forQuery);
 // The registered condition constructor.
 // Raises "TLayer.GetConditionConstructor: Не заригестрирован класс DocumentConditions.ConditionConstructor".
 ComPtr<IConditionConstructor> GetConditionConstructor();

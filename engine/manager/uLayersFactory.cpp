@@ -75,8 +75,9 @@ ComPtr<ILayer> MakeLayer(ILayersManager& manager, int32_t id, uint8_t options, I
   auto* prototypeLayer = dynamic_cast<TLayer*>(prototype.Get());
   if (!prototypeLayer) throw EBaseException(kSender, "Прототип слоя не является слоем движка", "CreateObjectGetItf");
   ComPtr<TLayer> layer = TLayer::CreateFromPrototype(prototypeLayer, entityManager);
-  // The layer keeps the options it was asked for (the save road reads bits the prototype lacks).
-  layer->Customize(prototype->GetLayerOptions() | options);
+  // The layer takes the options it was asked for, not the prototype's: a prototype is built
+  // without linked fields, a layer gets the handlers of its linked fields unless asked not to.
+  layer->Customize(options);
   return layer;
 }
 

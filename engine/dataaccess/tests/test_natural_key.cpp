@@ -125,8 +125,10 @@ TEST_F(NaturalKeys, Option0x20LeavesTheKeyQueryToExplicitRequests) {
   EXPECT_EQ(ItemKey(100), "");
 }
 
+// The lines are made without the handlers of their linked fields: the save road reads the
+// reference's key through the handbook itself.
 TEST_F(NaturalKeys, AReferenceContributesTheKeyOfTheRecordItPointsTo) {
-  ComPtr<ILayer> lines = OpenLayer("Тест.Строки");
+  ComPtr<ILayer> lines = OpenLayer("Тест.Строки", LayerOptions::NoLinkedFields);
   Add(*lines, {{"LayerRef", Variant(60)}, {"Статья", Variant(2)}, {"КодСтатьи", Variant("b 2")}, {"Год", Variant(2026)}});
   lines->CommitUpdates(false);
   EXPECT_EQ(LineKey(100), "\"B 2\",7,\"Капитальные вложения\",2026") << "found without regard to case";
@@ -140,7 +142,7 @@ TEST_F(NaturalKeys, AReferenceContributesTheKeyOfTheRecordItPointsTo) {
   EXPECT_EQ(LineKey(102), "2027") << "an empty reference reads no handbook";
 
   // A layer whose handbook handler is not made yet takes the typed code unchecked.
-  lines = OpenLayer("Тест.Строки");
+  lines = OpenLayer("Тест.Строки", LayerOptions::NoLinkedFields);
   Add(*lines, {{"LayerRef", Variant(60)}, {"КодСтатьи", Variant("нет")}, {"Год", Variant(2026)}});
   try {
     lines->CommitUpdates(false);

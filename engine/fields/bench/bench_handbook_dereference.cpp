@@ -10,15 +10,13 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/fields/bench/uHandbookLinesBench.h"
 #include "engine/fields/uLayerHandbookObject.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/manager/uLayersManager.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/host/uHostProject.h"
 #include "platform/zelmar5/bench/uRatioReporter.h"
-#include "platform/zelmar5/db/uFbStatement.h"
-#include "platform/zelmar5/db/uFbTransaction.h"
-#include "platform/zelmar5/db/uTestDatabase.h"
 
 using namespace mv;
 
@@ -27,53 +25,15 @@ namespace {
 constexpr int kCodes = 1'000;
 constexpr int kLines = 10'000;
 
-constexpr const char* kFixture = R"(
-CREATE TABLE CODES (ID INTEGER NOT NULL PRIMARY KEY, CODE VARCHAR(20), NAME VARCHAR(100));
-CREATE TABLE LINES (ID INTEGER NOT NULL PRIMARY KEY, CODE_REF INTEGER, CODE VARCHAR(20), AMOUNT INTEGER,
-  ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (1, 'Коды', 'CODES', 'Справочник.Коды');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (11, 1, 'ID', 'ID', 1, 0, 0);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (12, 1, 'Код', 'CODE', 3, 1, 20);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (13, 1, 'Наименование', 'NAME', 3, 2, 100);
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (2, 'Строки', 'LINES', 'Бюджет.Строки');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (21, 2, 'ID', 'ID', 1, 0, 0);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, ClsName, AggregationType) VALUES (22, 2, 'КБК', 'CODE_REF', 13, 1, 0, 'Справочник.Коды', 1);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, LinkedField, LinkedName) VALUES (23, 2, 'КодКБК', 'CODE', 3, 1, 20, 22, 'Код');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, LinkedField, LinkedName) VALUES (24, 2, 'Наименование', 'NAME', 3, 4, 100, 22, 'Наименование');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (25, 2, 'Сумма', 'AMOUNT', 1, 2, 0);
-)";
-
-std::string CodeOf(int i) { return std::to_string(1000 + i % kCodes); }
-
-void Fill(TestDatabase& db) {
-  FbTransaction transaction(db.Connection());
-  transaction.Begin();
-  FbStatement code(transaction, "insert into CODES values (?, ?, ?)");
-  for (int i = 0; i < kCodes; ++i) {
-    code.Bind(0, Variant(i + 1));
-    code.Bind(1, Variant(CodeOf(i)));
-    code.Bind(2, Variant("Наименование кода " + CodeOf(i)));
-    code.Execute(transaction);
-  }
-  FbStatement line(transaction, "insert into LINES (ID, CODE, AMOUNT) values (?, ?, ?)");
-  for (int i = 0; i < kLines; ++i) {
-    line.Bind(0, Variant(i + 1));
-    line.Bind(1, Variant(CodeOf(i * 7)));
-    line.Bind(2, Variant(i));
-    line.Execute(transaction);
-  }
-  transaction.End();
-}
-
 struct Bench {
-  TestDatabase db{kFixture};
+  TestDatabase db{bench::kHandbookLinesFixture};
   ComPtr<THostProject> project;
   ComPtr<ILayersManager> manager;
   ComPtr<ILayer> lines;
   TLayerHandbookObject* handler = nullptr;
 
   Bench() {
-    Fill(db);
+    bench::FillHandbookLines(db, kCodes, kLines);
     THostProjectOptions options;
     options.connection = db.Settings();
     options.login = "bench";

@@ -532,6 +532,20 @@ TEST_F(ClsTreeHandbook, ACancelledDialogChoosesNothingAndTheRefreshReadsTheTreeA
   EXPECT_THAT(form_->offered, ElementsAre(2));
 }
 
+// The account bindings are read again on a refresh: a record bound to the account since the
+// dialog was first shown is offered after it.
+TEST_F(ClsTreeHandbook, TheRefreshReadsTheAccountBindingsAgain) {
+  Start();
+  NewLine(2);
+  form_->answer = 2;
+  Show(false);
+  EXPECT_THAT(form_->offered, ElementsAre(2, 6));
+  MakeCom<TQueryManager>(db_->Settings())->ExecQuery("insert into CLSBIND (ID, ACC, BK) values (8, 2, 5)");
+  form_->refreshFirst = true;
+  Show(false);
+  EXPECT_THAT(form_->offered, ElementsAre(2, 5, 6));
+}
+
 TEST_F(ClsTreeHandbook, TheMappingNamesExistingFieldsAndTheFormNeedsToBeThere) {
   Start();
   auto tree = MakeCom<TClsTreeHandbookObject>();

@@ -83,7 +83,8 @@ TEST_F(SolverTest, OperationsOfOneSourceAndKeysMergeAndContextFormulasStayOutOfT
 }
 
 TEST_F(SolverTest, ALayerWhoseFormulasReadItsContextCompilesThemForEveryCalculation) {
-  ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Бюджет.ДваПоля"));
+  // Without calculated fields: they would be made from the formulas before the context is set.
+  ComPtr<ILayer> layer = manager_->CreateLayerEx(Variant("Бюджет.ДваПоля"), LayerOptions::NoLinkedFields);
   layer->GetContextParams()->Set("Множитель", int32_t{3});
   TLayerSolveInfo& own = Solver().GetSolveInfo(*layer, true);
   EXPECT_NE(&own, &InfoOf("Бюджет.ДваПоля"));

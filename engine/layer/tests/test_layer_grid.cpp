@@ -51,7 +51,8 @@ class LayerGrid : public ::testing::Test {
   void SetUp() override {
     project_ = mv::testing::TestHostProject(db_);
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
-    layer_ = manager_->CreateLayer(Variant("Бюджет.План"));
+    // Without calculated fields: the project has no compiler for the formula of "Итог".
+    layer_ = manager_->CreateLayerEx(Variant("Бюджет.План"), LayerOptions::NoLinkedFields);
     layer_->Open(nullptr, false);
     customizer_ = dynamic_cast<TLayerCustomizer*>(layer_->GetCustomizer().Get());
   }

@@ -347,7 +347,8 @@ TEST_F(LayerCreation, ContextSwitchesOfOpening) {
 }
 
 TEST_F(GeneralizedLayerCreation, AGeneralizedLayerGetsAFieldPerDescendantLink) {
-  ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Бюджет.Свод"));
+  // Without calculated fields: the project has no compiler for the links' formulas.
+  ComPtr<ILayer> layer = manager_->CreateLayerEx(Variant("Бюджет.Свод"), LayerOptions::NoLinkedFields);
   ComPtr<ILayerFieldsDescription> fields = layer->GetDescription()->Fields();
   struct TLink {
     const char* name;
