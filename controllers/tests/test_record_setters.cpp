@@ -4,7 +4,6 @@
 
 #include "controllers/tests/uBudgetLinesFixture.h"
 #include "controllers/uNewRecordSetters.h"
-#include "engine/layer/tests/uTestLinkConditions.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "platform/belmaro/uProperties.h"
 #include "platform/com/uDateTime.h"
@@ -45,7 +44,6 @@ class RecordSetters : public BudgetLinesTest {
     BudgetLinesTest::SetUp();
     for (const char* sql : kAmendments) Execute(sql);
     manager_->RefreshCache();
-    mv::testing::RestrictByLinks(*manager_, {"Поправки", "Поправки.Операции"});
   }
   // The fields the operation got, as "type|name|state|author".
   static std::string OperationFields(ILayer& operations) {
