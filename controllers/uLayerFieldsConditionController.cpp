@@ -206,7 +206,12 @@ ComPtr<IDocCondition> TLayerFieldsConditionController::LayerCondition(ICondition
 ComPtr<IDocCondition> TLayerFieldsConditionController::GetFieldCondition(const FieldInfo& field, ILayer& layer,
                                                                          IConditionEvent* event,
                                                                          const std::string& prefix, int depth) {
-  if (field.type == kReferenceType || field.type == kDetailType) return LinkCondition(field, layer, event, prefix, depth);
+  if (field.type == kDetailType) return LinkCondition(field, layer, event, prefix, depth);
+  // A reference keeps the referred record's key in its column: a plain value restricts that
+  // column (a detail linked through its reference follows its header), a nested collection the
+  // referred layer.
+  if (field.type == kReferenceType && EventParams(event)->Get("$Layer." + prefix + field.name).IsUnknown())
+    return LinkCondition(field, layer, event, prefix, depth);
   return ValueCondition(field, event, prefix);
 }
 

@@ -8,9 +8,10 @@
 // texts to yyyymmdd, classifier codes written through their mask to stored codes. Values reach
 // SQL only as bound parameters, never as text of the query.
 //
-// A link field (detail or handbook reference) carries a nested variables collection instead of
-// a value: its values restrict the linked layer's fields, addressed through the link
-// ("$Layer.<link>.<field>" in the nested collection), down to kMaxLinkDepth links.
+// A detail field, or a handbook reference given a nested variables collection instead of a
+// value, restricts the linked layer: the collection's values restrict the linked layer's fields,
+// addressed through the link ("$Layer.<link>.<field>" in the nested collection), down to
+// kMaxLinkDepth links. A reference given a plain value restricts its own column.
 //
 // For the query (the request's ForQuery flag) fields that are not table columns (role 3 and
 // above, and negative roles) and fields kept in several columns are skipped; link fields count

@@ -22,6 +22,7 @@ namespace {
 constexpr std::string_view kLayerPrefix = "$Layer.";
 constexpr const char* kContextFilter = "$EntityManager.ФильтрПоКонтексту";
 constexpr std::string_view kLayerRestrictions = "ПолучениеОграниченийДляСлоя";
+constexpr std::string_view kLayerRef = "$Layer.LayerRef";
 constexpr std::string_view kAfterSave = "ПослеСохраненияИзменений";
 constexpr std::string_view kAfterCancel = "ПослеОтменыИзменений";
 constexpr int kResetAllButIndex = 30;
@@ -107,14 +108,22 @@ bool AppendMissingRecords(ILayer& copy, TStaticSet& source, const std::vector<Re
 }
 
 // The restriction the handlers of the layer answer to a request over `variables`, or empty; the
-// handlers get the layer's own context as "Контекст".
+// handlers get the layer's own context as "Контекст". A copy holds the rows of its own layer
+// whatever "$Layer.LayerRef" the request carries (keys ignore it), so the request is asked with
+// the copy's own.
 ComPtr<IDocCondition> AskRestriction(ILayer& layer, IVariables* variables) {
   auto params = MakeCom<TParamValues>();
-  auto requestObject = MakeCom<TVariablesObject>(ComPtr<IVariables>(variables));
-  auto contextObject = MakeCom<TVariablesObject>(layer.GetContextParams());
-  params->Set_Value("ОписаниеОграничений", ComPtr<IConditionEvent>(MakeCom<TConditionEvent>(
-                                               ComPtr<IUnknown>(static_cast<ILayer*>(&layer)),
-                                               ComPtr<IUnknown>(static_cast<IParamValues*>(requestObject.Get())), 1)));
+  ComPtr<IVariables> context = layer.GetContextParams();
+  auto contextObject = MakeCom<TVariablesObject>(context);
+  ComPtr<IVariables> request = CoVariables::Create();
+  if (variables) request->Assign(variables);
+  if (context->Has(kLayerRef))
+    request->Set(kLayerRef, context->Get(kLayerRef));
+  else
+    request->Remove(kLayerRef);
+  params->Set_Value("ОписаниеОграничений",
+                    ComPtr<IConditionEvent>(MakeCom<TConditionEvent>(ComPtr<IUnknown>(static_cast<ILayer*>(&layer)),
+                                                                     ComPtr<IUnknown>(request), 1)));
   params->Set_Value("Контекст", ComPtr<IUnknown>(static_cast<IParamValues*>(contextObject.Get())));
   layer.Get_ConnectionPoints()->FireEvent(kLayerRestrictions, params.Get());
   return QueryAs<IDocCondition>(params->Get_AsItf("Результат").Get());
@@ -130,6 +139,11 @@ std::string ContextFilterOf(ILayer& copy) {
   return filter;
 }
 
+// Back to where the data stood; a set that showed no record had no position to go back to.
+void ReturnTo(TStaticSet& data, const TBookmark& position) {
+  if (data.BookmarkValid(position)) data.GotoBookmark(position);
+}
+
 ComPtr<IList> CollectEntities(ILayer& layer) {
   auto entities = MakeCom<TArrayList>();
   auto list = QueryAs<ILayerEntityListEx>(layer.GetEntityList());
@@ -139,11 +153,11 @@ ComPtr<IList> CollectEntities(ILayer& layer) {
   try {
     for (data.First(); !data.Eof(); data.Next()) entities->Add(list->GetCurrentEntity());
   } catch (...) {
-    data.GotoBookmark(position);
+    ReturnTo(data, position);
     data.EndUpdate();
     throw;
   }
-  data.GotoBookmark(position);
+  ReturnTo(data, position);
   data.EndUpdate();
   return entities;
 }
@@ -225,7 +239,7 @@ ComPtr<IVariables> TLayerCache::DataChangingVariables(IVariables* variables, boo
       if (IsDataChangingName(name)) result->Set(name, value);
       continue;
     }
-    if (restricted || SameText(name, "$Layer.LayerRef")) continue;
+    if (restricted || SameText(name, kLayerRef)) continue;
     if (SameText(name, "$Layer.FacialAccCls") && DropsFacialAccounts()) continue;
     if (!value.IsUnknown()) result->Set(name, value);
     if (indicator && RestrictsComputedField(name.substr(kLayerPrefix.size()))) *indicator = -1;
@@ -352,7 +366,7 @@ ComPtr<IList> TLayerCache::GetEntities(IVariables* variables) {
   auto restore = [&] {
     data.SetFilter(filter);
     data.SetFiltered(filtered);
-    data.GotoBookmark(position);
+    ReturnTo(data, position);
     data.EndUpdate();
   };
   try {

@@ -3,6 +3,12 @@
 #include <atomic>
 #include <utility>
 
+#include "controllers/uBudgetConditions.h"
+#include "controllers/uConstantConditionController.h"
+#include "controllers/uDocumentStateConditions.h"
+#include "controllers/uDummyDeleteConditionController.h"
+#include "controllers/uLayerFieldsConditionController.h"
+#include "controllers/uUserConditionController.h"
 #include "engine/dataaccess/uLayerQueryWiring.h"
 #include "engine/dataaccess/uMultiDb.h"
 #include "engine/fields/uLayerChecker.h"
@@ -335,13 +341,58 @@ ComPtr<ILayer> TLayersManager::RegisterPrototype(ILayerDescription* description,
   return prototype;
 }
 
-// The standard controllers come with the units that define them (the layer controller library,
-// workflow, versions, data access); of them the save road's, the calculation pipeline's
-// description and the sender-ID reset of the budget system are built so far.
+namespace {
+
+constexpr const char* kLayerRestrictions = "ПолучениеОграниченийДляСлоя";
+
+bool IsCalcData(ILayer& layer) { return SameText(layer.GetDescription()->GetTableName(), "CalcData"); }
+
+// The restrictions of documents: by state, by state codes, by open dates. (The facial-account
+// rights condition of the workflow comes third when it is built.)
+void ConnectDocumentConditions(ILayer& layer) {
+  layer.ConnectController(kLayerRestrictions, MakeCom<TStateConditionController>());
+  layer.ConnectController(kLayerRestrictions, MakeCom<TStatesGetTaskCondition>());
+  layer.ConnectController(kLayerRestrictions, MakeCom<TDateOpenConditionController>());
+}
+
+// The restrictions every layer gets: by the context values of its fields, by the deletion mark,
+// by the caller's own condition.
+void ConnectFieldConditions(ILayer& layer) {
+  layer.ConnectController(kLayerRestrictions, MakeCom<TLayerFieldsConditionController>());
+  layer.ConnectController(kLayerRestrictions, MakeCom<TDummyDeleteConditionController>());
+  layer.ConnectController(kLayerRestrictions, MakeCom<TUserConditionController>());
+}
+
+}  // namespace
+
+// Each controller is a new instance; within one event they run in the order connected here.
+// The units still missing (workflow, versions, amendments) add theirs at the places named.
 void TLayersManager::ConnectStandardControllers(ILayer* layer) {
+  const bool calcData = IsCalcData(*layer);
+  if (layer->IsLayerDataClass() && !calcData) ConnectDocumentConditions(*layer);
+  if (IsMultiBudgetEnabled() && !calcData) {
+    layer->ConnectController(kLayerRestrictions, MakeCom<TBudgetConditionController>());
+    // Here: the budget of new records ("НоваяЗапись", TBudgetInitController).
+  }
+  ConnectFieldConditions(*layer);
+  // Here: the parameter passing to "ПередачаПараметров" (TLayerFieldsAssignParamsController,
+  // TDateAssignParamsController, TStateAssignParamsController, TRejectDocAssignParamsController,
+  // TTaskFacialAccClsAssignParamsController, TUserAssignParamsController,
+  // TStatesAssignParamsController, in this order).
+  // Then the versioning listeners.
   ConnectSaveControllers(layer);
+  // Here: the layer's script hooks, unless the system is the workplace server
+  // (IsRemoteWorkplaceServer). Then the amendment handlers.
+  if (ConstantRestrictionsApply(*layer))
+    layer->ConnectController(kLayerRestrictions, MakeCom<TConstantConditionController>());
   layer->ConnectController("ФормированиеОписанияКонвейераДляВычисленияНаСлое", MakeCom<TFormCalcPipeDescription>());
   if (GetSystemTypeCode() == 1) layer->ConnectController("ДоСохраненияИзменений", MakeCom<TUpdateSenderIDController>());
+}
+
+// The fixed restrictions apply to every layer but the one that keeps them, once it exists.
+bool TLayersManager::ConstantRestrictionsApply(ILayer& layer) {
+  return !SameText(layer.GetDescription()->Get_Alias(), kConstantRestrictionsLayer) &&
+         GetLayerID(kConstantRestrictionsLayer, true) != -1;
 }
 
 // The handler connections of the layer's entry in the layers handbook, and its aspects through
@@ -407,14 +458,19 @@ ComPtr<ILayer> TLayersManager::CreateLayerEx(const Variant& aliasOrID, uint8_t o
 ComPtr<ILayer> TLayersManager::CreateLayerWithConditions(const Variant& aliasOrID) {
   const int32_t id = aliasOrID.IsString() ? GetLayerID(aliasOrID.AsString(), true) : aliasOrID.AsInt32();
   if (id == -1) return {};
-  return TLayer::Create(LoadDescription(id, true), true, 1);
+  ComPtr<ILayer> layer = TLayer::Create(LoadDescription(id, true), true, 1);
+  layer->ConnectController(kLayerRestrictions, MakeCom<TLayerFieldsConditionController>());
+  layer->ConnectController(kLayerRestrictions, MakeCom<TBudgetConditionController>());
+  return layer;
 }
 
 ComPtr<ILayer> TLayersManager::CreateLayerByDescription(ILayerDescription* description) {
   if (!description)
     throw EIllegalArgumentException(kManagerName, "TLayersManager.CreateLayerByDescription: нет описания слоя",
                                     "CreateLayerByDescription");
-  return TLayer::Create(description->CloneDescription(), false, 1);
+  ComPtr<ILayer> layer = TLayer::Create(description->CloneDescription(), false, 1);
+  layer->ConnectController(kLayerRestrictions, MakeCom<TLayerFieldsConditionController>());
+  return layer;
 }
 
 // --- data access ---

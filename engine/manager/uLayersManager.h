@@ -75,6 +75,8 @@ class TLayersManager
   ComPtr<ILayer> GetPrototype(const Variant& aliasOrID) override;
   ComPtr<ILayer> RegisterPrototype(ILayerDescription* description, bool replace, bool connectMetadata) override;
   void ConnectStandardControllers(ILayer* layer) override;
+  // Whether the layer gets the fixed restrictions of "Платформа.Слои.ОписаниеПостоянныхОграничений".
+  bool ConstantRestrictionsApply(ILayer& layer);
   // Connects the handler connections that metadata declares for the layer ("Слои:<alias>").
   void ConnectMetadataHandlers(ILayer* layer);
   void ConnectHandbookHandlers(IObject& layer, const std::string& alias);

@@ -5,7 +5,6 @@
 
 #include "platform/belmaro/uProperties.h"
 #include "engine/dataaccess/uSystemLayerDataAccess.h"
-#include "engine/layer/tests/uTestLinkConditions.h"
 #include "engine/manager/uLayersManager.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/host/uDialogService.h"
@@ -109,7 +108,6 @@ TEST_F(SystemLayers, TwoLayersOfOneTableRunOneColumnQueryAndOneLoadQueryEach) {
 // shows only once the cache is emptied, or at once on the workplace server.
 TEST_F(SystemLayers, ALayerMadeWithTheSystemAccessReadsThroughTheManagersCache) {
   ComPtr<ILayer> layer = manager_->CreateLayerWithConditions(Variant("Система.Роли"));
-  layer->ConnectController("ПолучениеОграниченийДляСлоя", MakeCom<mv::testing::TLinkConditions>());
   EXPECT_THAT(Names(*layer), ElementsAre("администратор", "оператор"));
   queries_->Execute("update LayerData set STRFIELD10 = 'гость' where ID = 2", {});
   EXPECT_THAT(Names(*layer), ElementsAre("администратор", "оператор")) << "from the cache";
@@ -126,7 +124,6 @@ TEST_F(SystemLayers, ALayerMadeWithTheSystemAccessReadsThroughTheManagersCache) 
 // restrictions and sees what was committed since its last opening.
 TEST_F(SystemLayers, ALayerMadeByAliasReadsItsTableUnderItsRestrictions) {
   ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Система.Роли"));
-  layer->ConnectController("ПолучениеОграниченийДляСлоя", MakeCom<mv::testing::TLinkConditions>());
   EXPECT_THAT(Names(*layer), ElementsAre("администратор", "оператор"));
   queries_->Execute("update LayerData set STRFIELD10 = 'гость' where ID = 2", {});  // another workplace's commit
   EXPECT_THAT(Names(*layer), ElementsAre("администратор", "гость"));

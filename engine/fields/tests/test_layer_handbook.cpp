@@ -412,7 +412,7 @@ TEST(HandbookState, ARecordIsInForceFromItsOpeningDayUntilTheDayBeforeItCloses) 
 TEST_F(LayerHandbook, AFieldsMappingNarrowsByOwnerColumnsAndPassesConstantsAndRestrictions) {
   TLayerHandbookObject& handler = Handler();
   lines_->GetContextParams()->Set("$Layer.Сумма", Variant(int32_t{10}));
-  lines_->GetContextParams()->Set("$Layer.Сумма.Ограничение", Variant("Сумма<100"));
+  lines_->GetContextParams()->Set("$Layer.Сумма.Ограничение", Variant("="));
   handler.ApplyFieldsMapping(" Вид = Сумма; Год='2026', Наименование=\"x\", Пусто= ");
   ASSERT_EQ(handler.GetMappedFields()->Size(), 1);
   auto kind = QueryAs<IHandbookField>(handler.GetMappedFields()->Get(0));
@@ -426,8 +426,13 @@ TEST_F(LayerHandbook, AFieldsMappingNarrowsByOwnerColumnsAndPassesConstantsAndRe
   EXPECT_EQ(context->Get("$Layer.Наименование").AsString(), "x");
   EXPECT_FALSE(context->Has("$Layer.Пусто"));
   EXPECT_EQ(context->Get("$Layer.Вид").AsString(), "10") << "the owner's restriction of the mapped column";
-  EXPECT_EQ(context->Get("$Layer.Вид.Ограничение").AsString(), "Сумма<100");
+  EXPECT_EQ(context->Get("$Layer.Вид.Ограничение").AsString(), "=");
 
+  // Those values restrict the handbook's rows; the narrowing by the mapped key shows without them.
+  lines_->GetContextParams()->Remove("$Layer.Сумма");
+  lines_->GetContextParams()->Remove("$Layer.Сумма.Ограничение");
+  handler.ApplyFieldsMapping("Вид = Сумма");
+  handler.ReleaseHandbook();
   GoToLine(1);
   EXPECT_TRUE(Offered("").empty()) << "line 1's sum 10 is no kind of 0701";
   Lines().Edit();

@@ -7,7 +7,7 @@
 
 #include "engine/dataaccess/uRowVersionChecks.h"
 #include "engine/layer/tests/uDocumentLinesLayers.h"
-#include "engine/layer/tests/uTestLinkConditions.h"
+#include "engine/layer/tests/uTestCommit.h"
 #include "engine/layer/uLayer.h"
 #include "engine/manager/tests/uTestHostProject.h"
 #include "engine/manager/uLayersManager.h"
@@ -38,7 +38,6 @@ class DetailSave : public ::testing::Test {
     project_ = mv::testing::TestHostProject(db_);
     mv::testing::RegisterTestUser(db_);
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
-    mv::testing::RestrictByLinks(*manager_, {"Док", "Док.Строки"});
     header_ = manager_->CreateLayer(Variant("Док"));
     header_->Open(nullptr, false);
     ASSERT_TRUE(header_->GetData()->Locate("ID", Variant(1)));

@@ -10,7 +10,6 @@
 #include "engine/dataaccess/uUpdateQueries.h"
 #include "engine/layer/uLayer.h"
 #include "engine/layer/uLayerRecordFrame.h"
-#include "engine/layer/tests/uTestLinkConditions.h"
 #include "engine/layer/uUpdateSystemFieldsDetailsProcessor.h"
 #include "engine/manager/tests/uTestHostProject.h"
 #include "engine/manager/uLayersManager.h"
@@ -55,7 +54,6 @@ class DetailSystemFields : public ::testing::Test {
     for (const char* alias : {"Док", "Док.Части"}) {
       ComPtr<ILayer> prototype = manager_->GetPrototype(Variant(alias));
       prototype->ConnectController("ФормированиеЗапросовНаИзменение", MakeCom<TCreateModifyQueryForLayer>());
-      prototype->ConnectController("ПолучениеОграниченийДляСлоя", MakeCom<mv::testing::TLinkConditions>());
     }
     header_ = manager_->CreateLayer(Variant("Док"));
     // The update of the document's system fields, whose processor carries them to the parts.
@@ -131,7 +129,6 @@ TEST(DetailsInTheSharedTable, ANewLineTakesTheSystemFieldsOfItsDocument) {
     ComPtr<THostProject> project = mv::testing::TestHostProject(db);
     mv::testing::RegisterTestUser(db);
     ComPtr<ILayersManager> manager = GetLayersManager(static_cast<IRegistry*>(project.Get()));
-    mv::testing::RestrictByLinks(*manager, {"Док", "Док.Строки"});
     ComPtr<ILayer> header = manager->CreateLayer(Variant("Док"));
     header->Open(nullptr, false);
     ASSERT_EQ(header->GetData()->RecordCount(), 1) << "the document layer reads its own rows of the table";

@@ -9,7 +9,6 @@
 #include "engine/layer/uDetailRefFieldInfo.h"
 #include "engine/layer/uLayer.h"
 #include "engine/layer/uLayerDetails.h"
-#include "engine/layer/tests/uTestLinkConditions.h"
 #include "engine/manager/tests/uTestHostProject.h"
 #include "engine/manager/uLayersManager.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -76,7 +75,6 @@ class LayerDetails : public ::testing::Test {
   void SetUp() override {
     project_ = mv::testing::TestHostProject(db_);
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
-    mv::testing::PrepareDocumentLayers(*manager_, {"Док", "Док.Строки", "Док.Примечания", "Док.Подстроки"});
     header_ = manager_->CreateLayer(Variant("Док"));
     header_->Open(nullptr, false);
   }

@@ -4,7 +4,6 @@
 
 #include <gmock/gmock.h>
 
-#include "engine/layer/tests/uTestLinkConditions.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/manager/tests/uTestHostProject.h"
 #include "engine/manager/uLayerReferenceCorrectController.h"
@@ -60,7 +59,6 @@ class ReferenceCorrection : public ::testing::Test {
   void SetUp() override {
     project_ = mv::testing::TestHostProject(db_);
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
-    mv::testing::PrepareDocumentLayers(*manager_, {"Рк", "Рк.Строки", "Рк.Выбор"});
     header_ = manager_->CreateLayer(Variant("Рк"));
     header_->Open(nullptr, false);
   }

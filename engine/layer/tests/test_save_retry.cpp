@@ -7,7 +7,7 @@
 #include <gmock/gmock.h>
 
 #include "engine/layer/tests/uDocumentLinesLayers.h"
-#include "engine/layer/tests/uTestLinkConditions.h"
+#include "engine/layer/tests/uTestCommit.h"
 #include "engine/layer/uLayer.h"
 #include "engine/layer/uLayerRecordFrame.h"
 #include "engine/manager/tests/uTestHostProject.h"
@@ -54,7 +54,6 @@ class Workplace {
     project_ = mv::testing::TestHostProject(db_);
     mv::testing::RegisterTestUser(db_);
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
-    mv::testing::RestrictByLinks(*manager_, {"Док", "Док.Строки"});
     header_ = manager_->CreateLayer(Variant("Док"));
     header_->Open(nullptr, false);
     other_ = MakeCom<TQueryManager>(db_.Settings());

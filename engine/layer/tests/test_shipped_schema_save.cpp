@@ -9,7 +9,7 @@
 
 #include "engine/dataaccess/uLayerUpdateQueryBuilders.h"
 #include "engine/dataaccess/uUpdateQueryItf.h"
-#include "engine/layer/tests/uTestLinkConditions.h"
+#include "engine/layer/tests/uTestCommit.h"
 #include "engine/layer/uLayer.h"
 #include "engine/manager/tests/uTestHostProject.h"
 #include "engine/manager/uLayerDescriptionItf.h"

@@ -125,7 +125,8 @@ TEST_F(LayerCaches, ARequestWithTheSameDataChangingContextReadsNothing) {
     EXPECT_EQ(Entities().GetLayer(kItems, c.context.Get()).Get(), first.Get()) << c.what;
     EXPECT_EQ(Statements(), 0u) << c.what;
   }
-  EXPECT_EQ(Entities().GetEntities(kItems, Context({{"$Layer.Вид", Variant(1)}}).Get())->Size(), 2);
+  EXPECT_EQ(Entities().GetEntities(kItems, Context({{"$Layer.Вид", Variant(1)}}).Get())->Size(), 1)
+      << "the rows of that kind";
   EXPECT_EQ(Statements(), 0u) << "entities come from the same copy";
 
   const Case other[] = {
@@ -236,5 +237,13 @@ TEST_F(LayerCaches, EntitiesPassTheRestrictionTheHandlersAnswer) {
   EXPECT_EQ(QueryAs<IEntity>(entities->Get(0))->Get_AttributeValue("Имя"), Variant("Второй"));
   EXPECT_EQ(Statements(), 0u) << "the restriction filters the kept copy";
   EXPECT_FALSE(copy->GetData()->Filtered()) << "the copy's data is left unfiltered";
+  EXPECT_EQ(copy->GetData()->RecordCount(), 2);
+
+  copy->ConnectController("ПолучениеОграниченийДляСлоя", MakeController([&](IParamValues* params) {
+                            params->Set_Value("Результат", constructor->CreateCondition(
+                                                              coEqual, {Variant(constructor->CreateFieldOperand("Вид")),
+                                                                        Variant(int32_t{9})}));
+                          }));
+  EXPECT_EQ(Entities().GetEntities(kItems, nullptr)->Size(), 0) << "a restriction no row meets leaves no entity";
   EXPECT_EQ(copy->GetData()->RecordCount(), 2);
 }
