@@ -3,6 +3,9 @@
 #include <array>
 
 #include "controllers/uCompileControllerCondition.h"
+#include "controllers/uConvertLayerParamsToConditionWithNull.h"
+#include "controllers/uFillNullKeysInDetailFromCaption.h"
+#include "controllers/uLayerLinkedFieldSetSourceFilter.h"
 #include "engine/fields/uLayerCalculateController.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/orvanta/uController.h"
@@ -20,6 +23,12 @@ ComPtr<IController> Make() {
 constexpr std::array kCatalogue{
     TLayerControllerRow{"Платформа.Слои.ФормированиеДанных.ВычислитьФормулы", &Make<TLayerCalculateController>},
     TLayerControllerRow{"Платформа.Слои.ФормированиеДанных.ВызватьАБЛОбработчик", &Make<TLayerScriptController>},
+    TLayerControllerRow{"Платформа.Слои.ПреобразоватьПараметрыОграниченийВФильтр",
+                        &Make<TConvertLayerParamsToConditionWithNull>},
+    TLayerControllerRow{"Платформа.Слои.Детализации.ЗаполнитьПустыеЗначенияИзЗаголовка",
+                        &Make<TFillNullKeysInDetailFromCaption>},
+    TLayerControllerRow{"Платформа.Слои.УстановитьФильтрИсточникаДляСправочника",
+                        &Make<TLayerLinkedFieldSetSourceFilter>},
     TLayerControllerRow{"Платформа.Системные.СкомпилироватьУсловиеВызова", &Make<TCompileControllerCondition>},
 };
 

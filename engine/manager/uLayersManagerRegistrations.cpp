@@ -3,6 +3,7 @@
 #include <array>
 
 #include "controllers/uLayerControllersCatalogue.h"
+#include "controllers/uLayerHelpersControllers.h"
 #include "engine/components/uAssignParamsDelegate.h"
 #include "engine/components/uBlockDescriptorsDefImpl.h"
 #include "engine/components/uRightSystemInfo.h"
@@ -35,7 +36,7 @@ constexpr std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterLayer", &RegisterLayer},
     {"RegisterObjectsBindDef", &RegisterObjectsBindDef},
     {"RegisterObjectsBindStd", &RegisterObjectsBindStd},
-    {"RegisterLayerHelpersControllers", nullptr},
+    {"RegisterLayerHelpersControllers", &RegisterLayerHelpersControllers},
     {"RegisterObjectCache", &RegisterObjectCache},
     {"RegisterPropertiesStoredInLayer", &RegisterPropertiesStoredInLayer},
     {"RegisterRightSystemInfo", &RegisterRightSystemInfo},
