@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "controllers/uBudgetConditions.h"
+#include "engine/layer/uLayerRecordFrame.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/orvanta/uController.h"
 #include "platform/zelmar5/uStaticSet.h"
@@ -17,7 +18,8 @@ void TBudgetInitController::Execute(IParamValues* params) {
   // The budget a workplace reads while its user has chosen none.
   if (budget == std::numeric_limits<int32_t>::max())
     throw EBaseException(ClassName(), "Не выбран текущий бюджет!", "Execute");
-  layer->GetData()->FieldByName("BudgetRef").SetValue(Variant(budget));
+  // "BudgetRef" is a system field, closed to the user's edits.
+  WriteFieldValue(layer->GetData()->FieldByName("BudgetRef"), Variant(budget));
 }
 
 }  // namespace mv

@@ -5,7 +5,11 @@
 
 #include <algorithm>
 
+#include "controllers/uBudgetInitController.h"
 #include "engine/components/uVariablesUtils.h"
+#include "engine/layer/uLayerRecordFrame.h"
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uParamValues.h"
 #include "engine/manager/tests/uTestHostProject.h"
 #include "engine/manager/uLayersManager.h"
 #include "platform/belmaro/uObjectFactory.h"
@@ -25,6 +29,8 @@ INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (21, 'Строки', 'LIN
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (201, 20, 'ID', 'ID', 1, 0, 0, 1);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, ClsName, LinkedName, AggregationType, FieldPosition) VALUES (202, 20, 'Строки', 14, 4, 'Док.Строки', 'ДокСсылка=ID', 2, 2);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (211, 21, 'ID', 'ID', 1, 0, 0, 1);
+INSERT INTO Layers (ID, Name, TableName, Alias, IsMultiBudget) VALUES (30, 'Бюджетный', 'LayerData', 'Бюджетный', 1);
+INSERT INTO Layers (ID, Name, TableName, Alias, IsMultiBudget) VALUES (31, 'Общий', 'LayerData', 'Общий', 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (212, 21, 'ДокСсылка', 'DOC_REF', 1, 1, 0, 2);
 )";
 
@@ -74,6 +80,34 @@ TEST_F(StandardPassing, AHandbookGetsTheBudgetTheAccountAndTheVersion) {
                   header_->Get_ConnectionPoints().Get());
   EXPECT_THAT(Names(*handbook),
               ::testing::ElementsAre("$BudgetRef", "$Layer.FacialAccCls", "$Version.Контекст", "ОбщийКонтекст"));
+}
+
+// A new record of a multi-budget layer takes the layer's budget; with no budget chosen it is refused.
+TEST_F(StandardPassing, ANewRecordTakesTheBudgetOfItsLayer) {
+  mv::testing::RegisterTestUser(db_);  // new records take their owner from the login
+  auto budgetOfNewRecord = [&](const char* alias, int32_t budget) {
+    ComPtr<ILayer> layer = manager_->CreateLayer(Variant(alias));
+    ComPtr<IVariables> context = CoVariables::Create();
+    context->Set("$BudgetRef", Variant(budget));
+    layer->Open(context.Get(), false);
+    TStaticSet& data = *layer->GetData();
+    data.Append();
+    WriteFieldValue(data.FieldByName("BudgetRef"), Variant(int32_t{3}));
+    auto params = MakeCom<TParamValues>();
+    params->Set_Value("Слой", layer);
+    MakeCom<TBudgetInitController>()->Execute(params.Get());
+    const Variant value = data.FieldByName("BudgetRef").Value();
+    data.Cancel();
+    return value.AsInt32();
+  };
+  EXPECT_EQ(budgetOfNewRecord("Бюджетный", 7), 7);
+  EXPECT_EQ(budgetOfNewRecord("Общий", 7), 3) << "a layer that is not multi-budget is left alone";
+  try {
+    budgetOfNewRecord("Бюджетный", 2147483647);
+    FAIL() << "no error";
+  } catch (const EBaseException& e) {
+    EXPECT_EQ(e.Message(), "Не выбран текущий бюджет!");
+  }
 }
 
 }  // namespace
