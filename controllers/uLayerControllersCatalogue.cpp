@@ -10,7 +10,9 @@
 #include "controllers/uCheckHandbookValue.h"
 #include "controllers/uCheckUniqueOnAttributs.h"
 #include "controllers/uCompileControllerCondition.h"
+#include "controllers/uConvertLayerParamsToConditionWithNull.h"
 #include "controllers/uEnableCascadeUpdates.h"
+#include "controllers/uFillNullKeysInDetailFromCaption.h"
 #include "controllers/uGenPositionKey.h"
 #include "controllers/uHandbookFormShower.h"
 #include "controllers/uInitLayerRecordController.h"
@@ -22,6 +24,7 @@
 #include "controllers/uLayerEditLock.h"
 #include "controllers/uLayerFilterController.h"
 #include "controllers/uLayerHandbookHandlerControllers.h"
+#include "controllers/uLayerLinkedFieldSetSourceFilter.h"
 #include "controllers/uLayerRightSystemInfoProvider.h"
 #include "controllers/uLayerRights.h"
 #include "controllers/uLayerSortByDependencyController.h"
@@ -71,9 +74,15 @@ constexpr std::array kCatalogue{
     TLayerControllerRow{"Платформа.Слои.ПолучитьАлиасыСлоевИсточников", &Make<TGetDependenciesForLayer>},
     TLayerControllerRow{"Платформа.Слои.ПолучитьДанныеИсточников", &Make<TGetLayerCalcSources>},
     TLayerControllerRow{"Платформа.Слои.ПолучитьАлгоритмВычисленияСлоя", &Make<TGetLayerCalcSolveInfo>},
+    TLayerControllerRow{"Платформа.Слои.ПреобразоватьПараметрыОграниченийВФильтр",
+                        &Make<TConvertLayerParamsToConditionWithNull>},
+    TLayerControllerRow{"Платформа.Слои.Детализации.ЗаполнитьПустыеЗначенияИзЗаголовка",
+                        &Make<TFillNullKeysInDetailFromCaption>},
     TLayerControllerRow{"Платформа.Слои.Права.РазрешитьРедактирование", &Make<TIsBlockedLayer>},
     TLayerControllerRow{"Платформа.Слои.Права.ПодключитьРазрешениеРедактирования", &Make<TAddLockRightToLayer>},
     TLayerControllerRow{"Платформа.Слои.Права.ДобавитьПараметрыДляСлоя", &Make<TGenerateRightParams>},
+    TLayerControllerRow{"Платформа.Слои.УстановитьФильтрИсточникаДляСправочника",
+                        &Make<TLayerLinkedFieldSetSourceFilter>},
     TLayerControllerRow{"Платформа.Слои.ПроставитьПоследнийНомерВЗаписиСлоя", &Make<TSetLastNumberInLayer>},
     TLayerControllerRow{"Платформа.Слои.ПересчитатьВычислимыеПоля", &Make<TLayerRecalcFieldsController>},
     TLayerControllerRow{"Платформа.ПоказатьСправочникМодально", &Make<THandbookFormShower>},

@@ -100,21 +100,8 @@ int32_t ParseOperation(std::string text, int32_t defaultOperation, bool& negate)
   Fail("операция \"" + text + "\" не поддерживается", "GetFieldCondition");
 }
 
-// One value as the field keeps it: dates as yyyymmdd, classifier codes without their mask.
 Variant NormalizeItem(const FieldInfo& field, const Variant& item) {
-  switch (field.type) {
-    case kDateType:
-      if (item.IsString() && item.AsString().find('.') != std::string::npos)
-        return Variant(StringToDateEx(item.AsString()));
-      return item;
-    case kIntClsType: {
-      const std::string text = item.AsString();
-      if (text.find_first_of("_%") != std::string::npos) return item;
-      return Variant(UnFormatCLS(text, field.mask));
-    }
-    case kStrClsType: return Variant(UnFormatClsStr(item.AsString(), field.mask));
-    default: return item;
-  }
+  return ConditionValueOfField(field.type, field.mask, item);
 }
 
 // The value's items as the field keeps them; in range mode the value is a comma list.
@@ -174,6 +161,22 @@ ComPtr<IDocCondition> RangeCondition(const FieldInfo& field, const ComPtr<ICondi
 }
 
 }  // namespace
+
+Variant ConditionValueOfField(int32_t fieldType, const std::string& mask, const Variant& item) {
+  switch (fieldType) {
+    case kDateType:
+      if (item.IsString() && item.AsString().find('.') != std::string::npos)
+        return Variant(StringToDateEx(item.AsString()));
+      return item;
+    case kIntClsType: {
+      const std::string text = item.AsString();
+      if (text.find_first_of("_%") != std::string::npos) return item;
+      return Variant(UnFormatCLS(text, mask));
+    }
+    case kStrClsType: return Variant(UnFormatClsStr(item.AsString(), mask));
+    default: return item;
+  }
+}
 
 ComPtr<IDocCondition> TLayerFieldsConditionController::GetCondition(IConditionEvent* event) {
   return GetCondition(event, "");

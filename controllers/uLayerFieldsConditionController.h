@@ -32,6 +32,12 @@
 
 namespace mv {
 
+// One context value as a field of `fieldType` keeps it, the conversion every layer-field
+// restriction applies: date texts to yyyymmdd, classifier codes written through their `mask` to
+// stored codes (a pattern with "_" or "%" stays); other values unchanged. Raises the
+// conversion's error for a text that is no date or code.
+Variant ConditionValueOfField(int32_t fieldType, const std::string& mask, const Variant& value);
+
 class TLayerFieldsConditionController : public ComImplements<TConditionController> {
  public:
   // How many link fields a restriction may go through.

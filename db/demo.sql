@@ -91,8 +91,33 @@ BEGIN
 END^
 SET TERM ; ^
 
+-- The quarters of every expense line, kept in LayerData beside the handbook of codes (layer 4,
+-- below): the line's amount split into four, the last quarter taking what rounding leaves.
+SET TERM ^ ;
+EXECUTE BLOCK AS
+  DECLARE line_id INTEGER;
+  DECLARE amount NUMERIC(18,2);
+  DECLARE part NUMERIC(18,2);
+  DECLARE quarter INTEGER;
+  DECLARE row_id INTEGER = 10000;
+BEGIN
+  FOR SELECT ID, AMOUNT FROM DEMO_EXPENSES ORDER BY ID INTO :line_id, :amount DO
+  BEGIN
+    part = ROUND(amount / 4, 2);
+    quarter = 1;
+    WHILE (quarter <= 4) DO
+    BEGIN
+      row_id = row_id + 1;
+      INSERT INTO LayerData (ID, LayerRef, INTFIELD00, INTFIELD01, MONEYFIELD00)
+        VALUES (:row_id, 4, :line_id, :quarter, IIF(:quarter = 4, :amount - 3 * :part, :part));
+      quarter = quarter + 1;
+    END
+  END
+END^
+SET TERM ; ^
+
 -- The layers. Field roles: 0 system field (ID), 1 key field, 2 value field, 4 a field read from a
--- handbook. Field types: 1 integer, 3 string, 8 enumeration, 23 currency.
+-- handbook or a detail. Field types: 1 integer, 3 string, 8 enumeration, 14 detail, 23 currency.
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
   VALUES (1, 'Коды бюджетной классификации', 0, 'LayerData', 'Справочник.КБК');
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
@@ -121,6 +146,22 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, Field
   VALUES (24, 2, 'Вид', 'Вид расходов', 'KIND', 8, 1, 0, 3, 100, 1);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
   VALUES (25, 2, 'Сумма', 'Сумма, руб.', 'AMOUNT', 23, 2, 0, 4, 120);
+-- The quarters of a line are its detail (kind 2: saved by their own statements), linked by the
+-- line's ID; the layer of quarters shares LayerData with the handbook and reads only its own rows.
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, FieldType, FieldRole, FieldPosition, ClsName, LinkedName,
+  AggregationType)
+  VALUES (27, 2, 'Кварталы', 'Кварталы', 14, 4, 6, 'Бюджет.Расходы.Кварталы', 'Расход=ID', 2);
+
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (4, 'Расходы бюджета по кварталам', 0, 'LayerData', 'Бюджет.Расходы.Кварталы');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
+  VALUES (41, 4, 'ID', 'ИД', 'ID', 1, 0, 0, 0, 60);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
+  VALUES (42, 4, 'Расход', 'Строка расходов', 'INTFIELD00', 1, 1, 0, 1, 60);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
+  VALUES (43, 4, 'Квартал', 'Квартал', 'INTFIELD01', 1, 1, 0, 2, 50);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
+  VALUES (44, 4, 'Сумма', 'Сумма, руб.', 'MONEYFIELD00', 23, 2, 0, 3, 120);
 
 -- Behaviour from metadata alone: when the expense layer has opened its data, the pipeline
 -- "Демо.ПриОткрытии" runs; its one step, the script controller "Демо.Отметка" (the macro

@@ -95,6 +95,7 @@ std::string Pad(const std::string& text, size_t width, bool right) {
 }
 
 constexpr int32_t kEnumerationType = 8;
+constexpr int32_t kDetailType = 14;
 
 // One printed column: a field of the layer and, for an enumeration, the enumeration's ID.
 struct TColumn {
@@ -102,9 +103,9 @@ struct TColumn {
   int32_t enumID;
 };
 
-// The layer's own fields (key, value and data fields of its description) with their rows as
-// display texts (enumeration values by their captions), printed in columns (numbers aligned to
-// the right).
+// The layer's own fields (key, value and data fields of its description, details left out) with
+// their rows as display texts (enumeration values by their captions), printed in columns (numbers
+// aligned to the right).
 void PrintTable(ILayer& layer, TEnumStore& enums, std::ostream& out) {
   TStaticSet& data = *layer.GetData();
   std::vector<TColumn> columns;
@@ -112,7 +113,8 @@ void PrintTable(ILayer& layer, TEnumStore& enums, std::ostream& out) {
   for (described->First(); !described->Eof(); described->Next()) {
     const int32_t role = described->Get_FieldRole();
     TField* field = data.FindField(described->Get_FieldName());
-    if (field && field->Visible() && role >= 1 && role <= 4)
+    // A detail field holds no value of the row: its rows are a layer of their own.
+    if (field && field->Visible() && role >= 1 && role <= 4 && described->Get_FieldType() != kDetailType)
       columns.push_back({field, described->Get_FieldType() == kEnumerationType ? described->Get_EnumRef() : 0});
   }
   auto text = [&](const TColumn& column) {
@@ -163,6 +165,31 @@ void TypeCodes(ILayer& layer, std::ostream& out) {
     }
     data.Cancel();
   }
+}
+
+// The quarters of the first two lines, each opened as its line's detail: a detail follows its
+// line, and the layer of quarters, kept in LayerData beside the handbook of codes, reads only its
+// own rows. Then the handbook, which for the same reason reads only its codes.
+void PrintQuartersAndCodes(ILayersManager& manager, std::ostream& out) {
+  ComPtr<ILayer> lines = manager.CreateLayer(Variant(kExpensesAlias));
+  lines->Open(nullptr, false);
+  TStaticSet& data = *lines->GetData();
+  data.SetIndexFieldNames("КБК;Год;Вид");
+  data.First();
+  for (int shown = 0; shown < 2 && !data.Eof(); ++shown, data.Next()) {
+    out << "\nКварталы строки " << data.FieldByName("ID").AsString() << " (код " << data.FieldByName("КБК").AsString()
+        << ", " << data.FieldByName("Год").AsString() << " год, сумма " << data.FieldByName("Сумма").DisplayText()
+        << "):\n";
+    ComPtr<ILayer> quarters = lines->GetDetail("Кварталы", true, false);
+    quarters->GetData()->SetIndexFieldNames("Квартал");
+    PrintTable(*quarters, manager.GetEnumStore(), out);
+  }
+  ComPtr<ILayer> codes = manager.CreateLayer(Variant("Справочник.КБК"));
+  codes->Open(nullptr, false);
+  codes->GetData()->SetIndexFieldNames("Код");
+  out << "\nСправочник «Справочник.КБК» (в той же таблице LayerData, что и кварталы), кодов: "
+      << codes->GetData()->RecordCount() << "\n";
+  PrintTable(*codes, manager.GetEnumStore(), out);
 }
 
 constexpr int32_t kDemoYear = 2029;
@@ -301,6 +328,7 @@ void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
   out << "\nИтоги по годам (тот же слой, открытый с группировкой по году и суммой):\n";
   PrintTable(*totals, manager->GetEnumStore(), out);
 
+  PrintQuartersAndCodes(*manager, out);
   TypeCodes(*expenses, out);
   const int64_t editedId = EditExpenses(*expenses, out);
   ComPtr<ILayer> reopened = manager->CreateLayer(Variant(kExpensesAlias));

@@ -320,6 +320,10 @@ TAblScriptIterator::TAblScriptIterator(const std::string& branch) {
   if (node) children_ = node->Children();
 }
 
+TAblScriptIterator::TAblScriptIterator(const ComPtr<IRegistryNode>& folder) {
+  if (folder) children_ = folder->Children();
+}
+
 bool TAblScriptIterator::HasNext() {
   const auto count = static_cast<int32_t>(children_.size());
   ++position_;

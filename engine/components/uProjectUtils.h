@@ -126,6 +126,8 @@ Variant ReadRegistryValue(const std::string& path, const std::string& valueName)
 class TAblScriptIterator : public ComImplements<TBaseObject, IIterator> {
  public:
   explicit TAblScriptIterator(const std::string& branch);
+  // The macro nodes among the children of `folder` (none when it is empty).
+  explicit TAblScriptIterator(const ComPtr<IRegistryNode>& folder);
   bool HasNext() override;
   ComPtr<IUnknown> Next() override;
   // Raises ENotImplemented.

@@ -142,6 +142,10 @@ std::string ExtractPairValue(std::string_view text, bool wholeWhenNoPair) {
   return std::string(text.substr(eq + 1));
 }
 
+bool CommaTextHas(std::string_view list, std::string_view item) {
+  return FindText("," + std::string(list) + ",", "," + std::string(item) + ",") != std::string::npos;
+}
+
 std::string GetCommaTextValue(std::string_view commaText, std::string_view name) {
   for (const std::string& item : ReadCommaList(commaText))
     if (item.find('=') != std::string::npos && SameText(ExtractPairName(item), name)) return ExtractPairValue(item, false);

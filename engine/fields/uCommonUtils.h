@@ -56,6 +56,9 @@ std::string ExtractPairValue(std::string_view text, bool wholeWhenNoPair);
 // The value of `name` in a comma list of name=value items (names without regard to case), or
 // the name itself when the list has none.
 std::string GetCommaTextValue(std::string_view commaText, std::string_view name);
+// Whether `item` is one of the comma-separated items of `list`, ignoring case; blanks count as
+// part of an item.
+bool CommaTextHas(std::string_view list, std::string_view item);
 // "(new) operator (old)", or the one that is not empty.
 std::string AddFilterCondition(std::string_view newCondition, std::string_view oldCondition, std::string_view op);
 // A character at position p of `from` becomes the one at p of `to`, or is deleted when `to` is

@@ -2,6 +2,7 @@
 
 #include "platform/belmaro/uLog.h"
 #include "platform/belmaro/uParamValues.h"
+#include "platform/belmaro/uText.h"
 
 namespace mv {
 
@@ -69,6 +70,21 @@ bool TCanModifyFieldDelegate::CanModify(ILayer* layer, const std::string& fieldN
     if (answer && params->HasValue(kResult)) answer = params->Get_AsBoolean(kResult);
   }
   return answer;
+}
+
+std::string TCanModifyFieldDelegate::GetHint(ILayer* layer, const std::string& fieldName) {
+  std::string hint;
+  if (Get_Disabled()) return hint;
+  const auto listeners = Snapshot();
+  for (const auto& listener : *listeners) {
+    auto hinting = listener.controller.As<ICanModifyFieldHint>();
+    if (!hinting) continue;
+    const std::string reply = Trim(hinting->GetHint(layer, fieldName));
+    if (reply.empty()) continue;
+    if (!hint.empty()) hint += "\r\n";
+    hint += reply;
+  }
+  return hint;
 }
 
 }  // namespace mv

@@ -8,7 +8,7 @@
 //
 // TCanModifyFieldDelegate answers "may this field of this record be edited" for
 // "МожноРедактироватьПоле" as the conjunction of its listeners' answers; the layer keeps it as
-// ICanModifyField to ask it directly.
+// ICanModifyField to ask it directly. Through ICanModifyFieldHint it gathers the listeners' hints.
 
 #include <cstdint>
 #include <string>
@@ -23,6 +23,13 @@ namespace mv {
 struct ICanModifyField : virtual IController {
   MV_INTERFACE("{BCF693E9-EEC3-480B-8265-FC3D82C1EA69}", IController);
   virtual bool CanModify(ILayer* layer, const std::string& fieldName, bool isCurrentRecord) = 0;
+};
+
+// Why a field may not be edited, for the user: listeners of "МожноРедактироватьПоле" that can
+// tell (lock controllers) answer it; an empty text when they have nothing to say.
+struct ICanModifyFieldHint : virtual IController {
+  MV_INTERFACE("{5E0D9A47-2C61-4B83-9F1E-7A3C8D2B6E15}", IController);
+  virtual std::string GetHint(ILayer* layer, const std::string& fieldName) = 0;
 };
 
 class TLayerControllerDelegate : public ComImplements<TControllerDelegate> {
@@ -47,7 +54,7 @@ class TLayerControllerDelegate : public ComImplements<TControllerDelegate> {
   std::string logName_;
 };
 
-class TCanModifyFieldDelegate : public ComImplements<TLayerControllerDelegate, ICanModifyField> {
+class TCanModifyFieldDelegate : public ComImplements<TLayerControllerDelegate, ICanModifyField, ICanModifyFieldHint> {
  public:
   using ComImplements::ComImplements;
   // Reads "ИмяПоля" and "ЭтоТекущаяЗапись", writes the answer into "Результат".
@@ -57,6 +64,9 @@ class TCanModifyFieldDelegate : public ComImplements<TLayerControllerDelegate, I
   // answer is true; the others always run (with "Слой", "ИмяПоля", "ЭтоТекущаяЗапись") and a
   // "Результат" they leave joins the answer.
   bool CanModify(ILayer* layer, const std::string& fieldName, bool isCurrentRecord) override;
+  // The trimmed non-empty hints of the ICanModifyFieldHint listeners, in listener order, one per
+  // line (CR LF between them); empty when disabled. Other listeners are not asked.
+  std::string GetHint(ILayer* layer, const std::string& fieldName) override;
 };
 
 }  // namespace mv

@@ -2,11 +2,14 @@
 
 #include <utility>
 
+#include "controllers/uAssignParamsControllers.h"
 #include "controllers/uBudgetConditions.h"
+#include "controllers/uBudgetInitController.h"
 #include "controllers/uConstantConditionController.h"
 #include "controllers/uDocumentStateConditions.h"
 #include "controllers/uDummyDeleteConditionController.h"
 #include "controllers/uLayerFieldsConditionController.h"
+#include "controllers/uLayerScriptHooks.h"
 #include "controllers/uUserConditionController.h"
 #include "controllers/uLayerFixedLineControllers.h"
 #include "engine/dataaccess/uLayerQueryWiring.h"
@@ -372,17 +375,15 @@ void TLayersManager::ConnectStandardControllers(ILayer* layer) {
   if (layer->IsLayerDataClass() && !calcData) ConnectDocumentConditions(*layer);
   if (IsMultiBudgetEnabled() && !calcData) {
     layer->ConnectController(kLayerRestrictions, MakeCom<TBudgetConditionController>());
-    // Here: the budget of new records ("НоваяЗапись", TBudgetInitController).
+    layer->ConnectController("НоваяЗапись", MakeCom<TBudgetInitController>());
   }
   ConnectFieldConditions(*layer);
-  // Here: the parameter passing to "ПередачаПараметров" (TLayerFieldsAssignParamsController,
-  // TDateAssignParamsController, TStateAssignParamsController, TRejectDocAssignParamsController,
-  // TTaskFacialAccClsAssignParamsController, TUserAssignParamsController,
-  // TStatesAssignParamsController, in this order).
-  // Then the versioning listeners.
+  ConnectStandardAssignParamsControllers(layer);
+  // Here: the versioning listeners.
   ConnectSaveControllers(layer);
-  // Here: the layer's script hooks, unless the system is the workplace server
-  // (IsRemoteWorkplaceServer). Then the amendment handlers.
+  // The workplace server runs no scripts of the registry for its layers.
+  if (!IsRemoteWorkplaceServer()) ConnectLayerABLHandlers(project_, layer);
+  // Here: the amendment handlers.
   if (ConstantRestrictionsApply(*layer))
     layer->ConnectController(kLayerRestrictions, MakeCom<TConstantConditionController>());
   layer->ConnectController("ФормированиеОписанияКонвейераДляВычисленияНаСлое", MakeCom<TFormCalcPipeDescription>());

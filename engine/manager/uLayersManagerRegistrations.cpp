@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "controllers/uLayerControllersCatalogue.h"
+#include "controllers/uLayerHelpersControllers.h"
 #include "engine/components/uAssignParamsDelegate.h"
 #include "engine/components/uBlockDescriptorsDefImpl.h"
 #include "engine/components/uRightSystemInfo.h"
@@ -37,7 +38,7 @@ std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterLayer", &RegisterLayer},
     {"RegisterObjectsBindDef", &RegisterObjectsBindDef},
     {"RegisterObjectsBindStd", &RegisterObjectsBindStd},
-    {"RegisterLayerHelpersControllers", nullptr},
+    {"RegisterLayerHelpersControllers", &RegisterLayerHelpersControllers},
     {"RegisterObjectCache", &RegisterObjectCache},
     {"RegisterPropertiesStoredInLayer", &RegisterPropertiesStoredInLayer},
     {"RegisterRightSystemInfo", &RegisterRightSystemInfo},

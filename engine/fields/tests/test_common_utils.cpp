@@ -86,6 +86,15 @@ TEST(CommonUtils, Escapes) {
   for (const auto& [text, plain] : unescapes) EXPECT_EQ(UnescapeText(text), plain) << text;
 }
 
+TEST(CommonUtils, CommaTextHasWholeItemsOnlyInAnyCase) {
+  EXPECT_TRUE(CommaTextHas("Клиент,Договор", "договор"));
+  EXPECT_TRUE(CommaTextHas("Строки,Итоги", "СТРОКИ"));
+  EXPECT_FALSE(CommaTextHas("Клиент,Договор", "Договор2"));
+  EXPECT_FALSE(CommaTextHas("Клиент,Договор", "лиент"));
+  EXPECT_FALSE(CommaTextHas("Клиент,Договор", "Клиент,Дог"));
+  EXPECT_FALSE(CommaTextHas("", "Договор"));
+}
+
 TEST(CommonUtils, PairsAndLists) {
   EXPECT_EQ(ExtractPairName("a=b=c"), "a");
   EXPECT_EQ(ExtractPairName("abc"), "abc");

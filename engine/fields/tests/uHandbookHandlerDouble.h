@@ -61,7 +61,7 @@ class THandbookHandlerDouble : public ComImplements<TLinkedFieldInfo, ILayerHand
   ComPtr<ILayer> GetOwnerLayer() override { return owner_; }
   std::string GetHandbookAlias() override { return alias_; }
   void PrepareHandbook() override { GetHandbookLayer(); }
-  void SetHandbookFilter(const std::string&) override {}
+  void SetHandbookFilter(const std::string& filter) override { handbookFilter = filter; }
   void ClearMatchCache() override {}
   bool LocateHandbookRecordAt(RecBuf, bool) override { return false; }
   bool KeyFieldsAreNull() override { return false; }
@@ -106,7 +106,7 @@ class THandbookHandlerDouble : public ComImplements<TLinkedFieldInfo, ILayerHand
   THandbookDialog dialog{*this};
   int32_t stateFlags = HandbookState::Accepted;
   bool stateFilterOff = false, dateFilterOff = false, userFilterOnInput = false, dialogShown = false;
-  std::string rightsFilter, userFilter, autoFillList, referenceDate = "20260601";
+  std::string rightsFilter, userFilter, autoFillList, referenceDate = "20260601", handbookFilter;
   ComPtr<IUnknown> pendingEntity;
   bool pendingClear = false;
   ComPtr<IHandbookField> pendingClearField;

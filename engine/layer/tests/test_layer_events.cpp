@@ -178,6 +178,35 @@ TEST_F(LayerDelegateTest, APlainListenersRefusalCountsAndItsSilenceAbstains) {
   EXPECT_FALSE(delegate->CanModify(nullptr, "Сумма", false));
 }
 
+// Tells why a field is closed, and may also answer the field-edit question.
+class THint : public ComImplements<TBaseObject, ICanModifyFieldHint> {
+ public:
+  explicit THint(std::string hint) : hint_(std::move(hint)) {}
+  void Execute(IParamValues*) override {}
+  std::string GetHint(ILayer*, const std::string& fieldName) override {
+    EXPECT_EQ(fieldName, "Сумма");
+    return hint_;
+  }
+
+ private:
+  std::string hint_;
+};
+
+TEST_F(LayerDelegateTest, HintsOfTheListenersThatGiveOneAreJoinedOnePerLine) {
+  auto delegate = MakeCom<TCanModifyFieldDelegate>("МожноРедактироватьПоле", nullptr, 3, "Тест");
+  ComPtr<ICanModifyFieldHint> hints(delegate.Get());
+  EXPECT_EQ(hints->GetHint(nullptr, "Сумма"), "") << "nobody to ask";
+  int plainRuns = 0;
+  delegate->AddListener(MakeCom<THint>(" A\t"), 0);
+  delegate->AddListener(MakeController([&](IParamValues*) { ++plainRuns; }), 0);
+  delegate->AddListener(MakeCom<THint>("  \r\n"), 0);
+  delegate->AddListener(MakeCom<THint>("B"), 0);
+  EXPECT_EQ(hints->GetHint(nullptr, "Сумма"), "A\r\nB");
+  EXPECT_EQ(plainRuns, 0) << "listeners that cannot hint are not run for a hint";
+  delegate->Set_Disabled(true);
+  EXPECT_EQ(hints->GetHint(nullptr, "Сумма"), "");
+}
+
 TEST(LayerRegistration, RegistersTheConditionConstructorTheLayersAskFor) {
   try {
     GetConditionConstructor();

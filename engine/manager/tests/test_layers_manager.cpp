@@ -115,6 +115,8 @@ TEST_F(LayersManager, RegistrationsRunOnceInTheirFixedOrder) {
   EXPECT_STREQ(procedures[75].name, "RegisterNoActionController");
   EXPECT_TRUE(ObjectFactory()->FindChild("System.AssignParamsEvent")) << "a built unit registered its names";
   EXPECT_TRUE(CreateController("Платформа.Системные.СкомпилироватьУсловиеВызова"));
+  EXPECT_TRUE(CreateController("Платформа.Слои.РазрешитьВыборНепринятыхДокументовПриВычисленияхКвенди"))
+      << "the layer helpers registered theirs";
   EXPECT_TRUE(ObjectFactory()->FindChild("DocumentConditions.ConditionConstructor") ||
               CreateObjectAs<IUnknown>("DocumentConditions.ConditionConstructor"));
 }

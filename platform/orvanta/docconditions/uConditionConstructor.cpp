@@ -26,6 +26,37 @@ ComPtr<IConditionOperand> TConditionConstructor::CreateParamOperand(ComPtr<IUnkn
   return TValueOperand::MakeParam(std::move(queryParam));
 }
 
+namespace {
+
+// The operands of a scripted CreateCondition: its arguments after the operation, or the items
+// of the one array given there.
+std::vector<Variant> ScriptOperands(std::span<Variant> args) {
+  if (args.size() == 2 && args[1].IsArray()) return args[1].Array().Items();
+  return std::vector<Variant>(args.begin() + 1, args.end());
+}
+
+}  // namespace
+
+const TDispatchTable<TConditionConstructor>& TConditionConstructor::DispatchMembers() {
+  using Self = TConditionConstructor;
+  static const auto table =
+      TDispatchTable<Self>()
+          .Method("CreateFieldOperand", 1, 1,
+                  [](Self& self, std::span<Variant> a) {
+                    return Variant(ComPtr<IUnknown>(self.CreateFieldOperand(a[0].AsString())));
+                  })
+          .Method("CreateValueOperand", 1, 1,
+                  [](Self& self, std::span<Variant> a) { return Variant(ComPtr<IUnknown>(self.CreateValueOperand(a[0]))); })
+          .Method("CreateCondition", 1, 4,
+                  [](Self& self, std::span<Variant> a) {
+                    return Variant(ComPtr<IUnknown>(self.CreateCondition(a[0].AsInt32(), ScriptOperands(a))));
+                  })
+          .Method("ParseCondition", 1, 1, [](Self& self, std::span<Variant> a) {
+            return Variant(ComPtr<IUnknown>(self.ParseCondition(a[0].AsString())));
+          });
+  return table;
+}
+
 void RegisterConditionConstructor() {
   ObjectFactory()->RegisterObject("DocumentConditions.ConditionConstructor", MakeCom<TConditionConstructor>());
 }

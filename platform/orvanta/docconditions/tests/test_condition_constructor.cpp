@@ -52,4 +52,24 @@ TEST_F(ConditionConstructorRegistration, RestrictionsComposeThroughTheInterface)
   EXPECT_THROW(k->ParseCondition("AcceptDate between 20240101"), EConditionSyntaxError);
 }
 
+TEST_F(ConditionConstructorRegistration, ScriptsBuildConditionsByName) {
+  RegisterConditionConstructor();
+  auto k = CreateObjectAs<IDispatch>("DocumentConditions.ConditionConstructor");
+  ASSERT_TRUE(k);
+  auto call = [&](const char* name, std::vector<Variant> args) {
+    return k->Invoke(name, DispatchKind::Method, args).AsInterface<IUnknown>();
+  };
+  ComPtr<IUnknown> year = call("createfieldoperand", {Variant("Год")});
+  auto spread = QueryAs<IDocCondition>(call("CreateCondition", {Variant(int32_t{coEqual}), Variant(year), Variant(2025)}));
+  auto packed = QueryAs<IDocCondition>(
+      call("CreateCondition", {Variant(int32_t{coEqual}), Variant::MakeArray({Variant(year), Variant(2025)})}));
+  auto parsed = QueryAs<IDocCondition>(call("ParseCondition", {Variant("Год = 2025")}));
+  ASSERT_TRUE(spread && packed && parsed);
+  EXPECT_EQ(spread->Text(), parsed->Text());
+  EXPECT_EQ(packed->Text(), parsed->Text());
+  EXPECT_TRUE(QueryAs<IConditionOperand>(call("CreateValueOperand", {Variant(5)})));
+  std::vector<Variant> none;
+  EXPECT_THROW(k->Invoke("CreateCondition", DispatchKind::Method, none), EComError);
+}
+
 }  // namespace
