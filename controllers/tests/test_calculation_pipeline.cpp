@@ -154,22 +154,12 @@ TEST_F(CalculationTest, RefreshingDereferenceReadsTheHandbookAgain) {
   EXPECT_EQ(data.FieldByName("Наименование").AsString(), "Новое имя");
 }
 
-// Until the standard condition controllers are connected by the engine, the test connects its own
-// small one: "$Layer.Код" of the asking context restricts "Код", for the post-filter only.
+// The layer's standard condition controllers answer the filter's request: "$Layer.Код" of the
+// layer's context restricts "Код".
 class RestrictionFilter : public CalculationTest {
  protected:
   ComPtr<ILayer> OpenedLines(const char* code) {
     ComPtr<ILayer> lines = Layer("Бюджет.Строки");
-    lines->ConnectController("ПолучениеОграниченийДляСлоя", MakeController([](IParamValues* params) {
-                               auto event = QueryAs<IConditionEvent>(params->Get_AsItf("ОписаниеОграничений").Get());
-                               auto context = QueryAs<IVariables>(event->GetContext().Get());
-                               if (event->GetFlag() != 0 || !context->Has("$Layer.Код")) return;
-                               auto constructor = GetConditionConstructor();
-                               params->Set_Value("Результат",
-                                                 constructor->CreateCondition(
-                                                     coEqual, {Variant(constructor->CreateFieldOperand("Код")),
-                                                               context->Get("$Layer.Код")}));
-                             }));
     lines->Open(nullptr, false);
     if (code) lines->GetContextParams()->Set("$Layer.Код", Variant(code));
     return lines;
@@ -215,7 +205,7 @@ TEST_F(RestrictionFilter, KeepsEveryRowWhenAskedOrSwitchedOffOrUnrestricted) {
   EXPECT_EQ(Codes(*off).size(), 3u);
 
   ComPtr<ILayer> free = OpenedLines(nullptr);
-  EXPECT_FALSE(Filter(*free)->HasValue("Фильтр")) << "no handler answered";
+  EXPECT_EQ(Filter(*free)->Get_AsString("Фильтр"), "LayerRef = 2") << "only the layer's own rows are asked for";
   EXPECT_EQ(Codes(*free).size(), 3u);
 }
 
