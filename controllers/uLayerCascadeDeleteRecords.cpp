@@ -2,8 +2,12 @@
 
 #include <vector>
 
+#include "controllers/uLayerHelpers.h"
 #include "engine/components/uProjectUtils.h"
+#include "engine/fields/uLayerSolveInfo.h"
+#include "engine/layer/uLayerItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
 #include "platform/tarvel5/uDataSetAdapter.h"
 #include "platform/zelmar5/uParsers.h"
@@ -97,6 +101,24 @@ void TLayerCascadeDeleteRecords::ChangeReferrers(TStaticSet& data, const std::st
     data.Edit();
     data.FieldByName(referenceField_).SetAsString("");
     data.Post();
+  }
+}
+
+void ConnectCascadeDeleteGuards(ILayer& layer, TStaticSet& operations) {
+  const TSector type = operations.SectorByName("OperationType");
+  const TSector operand1 = operations.SectorByName("Operand1");
+  const TSector operand2 = operations.SectorByName("Operand2");
+  const TSector sourceField = operations.SectorByName("SourceFieldName");
+  const TSector field = operations.SectorByName("FieldName");
+  auto text = [](const TSector& sector, RecBuf row) { return sector.IsNull(row) ? std::string() : sector.AsString(row); };
+  for (RecBuf row : operations.VisibleRecords()) {
+    if (type.IsNull(row) || type.AsInteger(row) != SolveOperation::PositionalCode) continue;
+    int32_t mode = 0;
+    const std::string modeText = Trim(text(operand1, row));
+    if ((!modeText.empty() && !TryTextToInteger(modeText, mode)) || mode < 0) continue;
+    layer.ConnectController("ДоУдаленияЗаписи",
+                            MakeCom<TLayerCascadeDeleteRecords>(text(operand2, row), mode, text(sourceField, row),
+                                                                text(field, row)));
   }
 }
 

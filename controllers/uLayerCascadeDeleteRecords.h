@@ -64,4 +64,13 @@ class TLayerCascadeDeleteRecords : public ComImplements<TBaseObject, IController
   std::set<std::pair<const TStaticSet*, RecBuf>> deleting_;
 };
 
+struct ILayer;
+
+// Connects a guard to "ДоУдаленияЗаписи" of `layer` for each positional-code operation of its
+// solve operations (`operations`, the solver's table): mode from the first operand (empty: 0),
+// key field from the second, reference field from the source field name, the kept name from the
+// field name. A negative or non-numeric mode connects nothing. Called by the layers manager on
+// the thread that builds the prototype.
+void ConnectCascadeDeleteGuards(ILayer& layer, TStaticSet& operations);
+
 }  // namespace mv

@@ -5,8 +5,10 @@
 #include <gmock/gmock.h>
 
 #include "controllers/uInitLayerRecordController.h"
+#include "controllers/uLayerCascadeDeleteRecords.h"
 #include "controllers/uLayerFixedLineControllers.h"
 #include "engine/fields/tests/uSolverFixture.h"
+#include "engine/fields/uLayerSolveInfo.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/orvanta/tests/uTestControllers.h"
@@ -68,6 +70,51 @@ TEST_F(FixedLineTest, TheManagerGivesTheControllersToFixedLineLayersOnly) {
   }
   EXPECT_TRUE(HasFixedLineControllers(*manager_->CreateLayer(Variant("Бюджет.СтрокиФормы"))))
       << "a layer made from the prototype shares its controllers";
+}
+
+// The delete guard of hierarchical layers comes from the same solve operations.
+std::vector<std::string> Guards(ILayer& layer) {
+  std::vector<std::string> guards;
+  ComPtr<IControllerDelegate> delegate = layer.Get_ConnectionPoints()->FindDelegate("ДоУдаленияЗаписи");
+  if (!delegate) return guards;
+  for (const DelegateListener& listener : delegate->Listeners())
+    if (auto* guard = dynamic_cast<TLayerCascadeDeleteRecords*>(listener.controller.Get()))
+      guards.push_back(guard->KeyField() + "|" + std::to_string(guard->Mode()) + "|" + guard->ReferenceField() + "|" +
+                       guard->FieldName());
+  return guards;
+}
+
+TEST_F(FixedLineTest, TheManagerGuardsDeletesOfLayersWhoseCalculationMakesPositionalCodes) {
+  manager_->CreateLayer(Variant("Бюджет.ИтогиИтогов"));
+  EXPECT_EQ(Guards(*manager_->FindPrototype(Variant("Бюджет.ИтогиИтогов"))),
+            std::vector<std::string>{"КлассификаторГодов|0|Год|Код"});
+  for (const char* alias : {"Бюджет.Итоги", "Бюджет.Расходы"}) {  // formulas without codes; no formulas
+    manager_->CreateLayer(Variant(alias));
+    EXPECT_TRUE(Guards(*manager_->FindPrototype(Variant(alias))).empty()) << alias;
+  }
+}
+
+TEST_F(FixedLineTest, APositionalCodeOperationGivesItsModeOrNoGuard) {
+  struct TCase {
+    const char* mode;
+    std::vector<std::string> guards;
+  };
+  for (const TCase& c : std::vector<TCase>{{"", {"Ключ|0|Родитель|Код"}},
+                                           {" 1 ", {"Ключ|1|Родитель|Код"}},
+                                           {"-1", {}},
+                                           {"x", {}}}) {
+    TLayerSolveOperations operations;
+    operations.Append();
+    operations.FieldByName("OperationType").SetAsInteger(SolveOperation::PositionalCode);
+    operations.FieldByName("FieldName").SetAsString("Код");
+    operations.FieldByName("SourceFieldName").SetAsString("Родитель");
+    operations.FieldByName("Operand2").SetAsString("Ключ");
+    if (*c.mode) operations.FieldByName("Operand1").SetAsString(c.mode);
+    operations.Post();
+    ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Бюджет.Расходы"));
+    ConnectCascadeDeleteGuards(*layer, operations);
+    EXPECT_EQ(Guards(*layer), c.guards) << "\"" << c.mode << "\"";
+  }
 }
 
 TEST_F(FixedLineTest, AnEditedLineNeverStoredBecomesAnInsertedRecordWithAGeneratorID) {

@@ -17,12 +17,8 @@
 
 namespace mv {
 
-namespace {
-
-ComPtr<ILayer> LayerParam(IParamValues* params, const char* name) { return params->Get_Value(name).AsInterface<ILayer>(); }
-
-
-// D3: a field whose formula (Formula1 then Formula2) is not blank and does not begin with "@".
+// D3 of the pipeline: a field whose formula (Formula1 then Formula2) is not blank and does not
+// begin with "@".
 bool HasFormulas(ILayerDescription& description) {
   ComPtr<ILayerFieldsDescription> fields = description.Fields()->CloneFields();
   for (fields->First(); !fields->Eof(); fields->Next()) {
@@ -31,6 +27,11 @@ bool HasFormulas(ILayerDescription& description) {
   }
   return false;
 }
+
+namespace {
+
+ComPtr<ILayer> LayerParam(IParamValues* params, const char* name) { return params->Get_Value(name).AsInterface<ILayer>(); }
+
 
 // D4: the customizer holds a linked-field handler.
 bool HasLinkedFields(ILayer& layer) {

@@ -60,6 +60,11 @@ class TLayerScriptController : public ComImplements<TBaseObject, IController> {
   void Execute(IParamValues* params) override;
 };
 
+struct ILayerDescription;
+// Whether a field of the description has a formula that is not blank and does not begin with "@":
+// such a layer calculates its fields through the solver.
+bool HasFormulas(ILayerDescription& description);
+
 class TFormCalcPipeDescription : public ComImplements<TBaseObject, IController> {
  public:
   // "Описание": the step list (IList); "Слой": the layer.

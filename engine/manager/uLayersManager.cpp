@@ -11,6 +11,7 @@
 #include "controllers/uLayerFieldsConditionController.h"
 #include "controllers/uLayerScriptHooks.h"
 #include "controllers/uUserConditionController.h"
+#include "controllers/uLayerCascadeDeleteRecords.h"
 #include "controllers/uLayerFixedLineControllers.h"
 #include "engine/dataaccess/uLayerQueryWiring.h"
 #include "engine/dataaccess/uMultiDb.h"
@@ -307,7 +308,7 @@ ComPtr<ILayer> TLayersManager::AddPrototypeByID(int32_t layerID) {
   ConnectStandardControllers(prototype.Get());
   ConnectMetadataHandlers(prototype.Get());
   prototypes_.push_back(prototype);
-  ConnectFixedLineControllersIfFixed(*prototype);
+  ConnectSolveDependentControllers(*prototype);
   return prototype;
 }
 
@@ -340,7 +341,7 @@ ComPtr<ILayer> TLayersManager::RegisterPrototype(ILayerDescription* description,
   aliasIndex_.Find("", true);
   aliasIndex_.AddInMemory(id, alias);
   ObjectFactory()->RegisterRoute(alias, kLayersFactoryName);
-  ConnectFixedLineControllersIfFixed(*prototype);
+  ConnectSolveDependentControllers(*prototype);
   return prototype;
 }
 
@@ -396,8 +397,19 @@ bool TLayersManager::ConstantRestrictionsApply(ILayer& layer) {
          GetLayerID(kConstantRestrictionsLayer, true) != -1;
 }
 
-void TLayersManager::ConnectFixedLineControllersIfFixed(ILayer& prototype) {
+void TLayersManager::ConnectSolveDependentControllers(ILayer& prototype) {
   if (prototype.IsFixedLineLayer()) ConnectFixedLineControllers(prototype);
+  if (!HasFormulas(*prototype.GetDescription())) return;
+  TStaticSet* operations = nullptr;
+  try {
+    operations = solver_->GetSolveOperations(&prototype);
+  } catch (const std::exception& e) {
+    // The layer's calculation reports its formulas' errors; the prototype is still made.
+    Log::Format(LogLevel::Warning, kLogCategory, "{}: операции вычисления не построены: {}",
+                prototype.GetDescription()->Get_Alias(), e.what());
+    return;
+  }
+  if (operations) ConnectCascadeDeleteGuards(prototype, *operations);
 }
 
 // The handler connections of the layer's entry in the layers handbook, and its aspects through

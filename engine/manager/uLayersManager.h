@@ -79,9 +79,10 @@ class TLayersManager
   bool ConstantRestrictionsApply(ILayer& layer);
   // Connects the handler connections that metadata declares for the layer ("Слои:<alias>").
   void ConnectMetadataHandlers(ILayer* layer);
-  // Keeps the lines of a fixed-line prototype; asked once the prototype is listed, since telling
-  // a fixed-line layer needs the solve information built over it.
-  void ConnectFixedLineControllersIfFixed(ILayer& prototype);
+  // The controllers a prototype gets from its solve operations: the fixed-line controllers of a
+  // fixed-line layer and the delete guards of its positional codes. Asked once the prototype is
+  // listed, since the solve information is built over it; a layer without formulas compiles none.
+  void ConnectSolveDependentControllers(ILayer& prototype);
   void ConnectHandbookHandlers(IObject& layer, const std::string& alias);
   ComPtr<ILayer> CreateLayer(const Variant& aliasOrID) override { return CreateLayerEx(aliasOrID, 0); }
   ComPtr<ILayer> CreateLayerEx(const Variant& aliasOrID, uint8_t options) override;
