@@ -12,16 +12,10 @@ constexpr const char* kSender = "TLayerFilterController";
 
 // Clears the rows visible through the negated restriction; the view comes back as it was.
 void ClearFailingRows(TStaticSet& data, const std::string& restriction) {
-  data.PushView();
-  try {
-    data.SetFilter("not (" + restriction + ")");
-    data.SetFiltered(true);
-    data.Clear();
-  } catch (...) {
-    data.PopView();
-    throw;
-  }
-  data.PopView();
+  TViewGuard view(data);
+  data.SetFilter("not (" + restriction + ")");
+  data.SetFiltered(true);
+  data.Clear();
 }
 
 }  // namespace

@@ -46,19 +46,13 @@ void HideRecords(TStaticSet& data, const TRecordMarks& hidden) {
 
 // Clears exactly the marked records, through the set's own clear (its hooks run).
 void ClearMarked(TStaticSet& data, const TRecordMarks& marks) {
-  data.PushView();
-  try {
-    data.ResetView(ViewReset::Filter | ViewReset::Range | ViewReset::FilterRecord);
-    data.SetUpdateRecordTypes(UpdateKinds::All);
-    data.SetFilter("");
-    data.SetOnFilterRecord([&marks](TStaticSet&, RecBuf record) { return marks.Has(record); });
-    data.SetFiltered(true);
-    data.Clear();
-  } catch (...) {
-    data.PopView();
-    throw;
-  }
-  data.PopView();
+  TViewGuard view(data);
+  data.ResetView(ViewReset::Filter | ViewReset::Range | ViewReset::FilterRecord);
+  data.SetUpdateRecordTypes(UpdateKinds::All);
+  data.SetFilter("");
+  data.SetOnFilterRecord([&marks](TStaticSet&, RecBuf record) { return marks.Has(record); });
+  data.SetFiltered(true);
+  data.Clear();
 }
 
 // After a failure: the records that were not there before leave the store, without hooks.
@@ -82,15 +76,11 @@ void RegroupVisibleRows(TStaticSet& data, std::string_view rule, bool replace) {
   const TRecordMarks grouped(data.VisibleRecords());
   const TRecordMarks before(data.RecordBuffers());
   try {
-    data.PushView();
-    try {
+    {
+      TViewGuard view(data);
       HideRecords(data, grouped);
       data.GroupData(copy.get(), rule);
-    } catch (...) {
-      data.PopView();
-      throw;
     }
-    data.PopView();
     ClearMarked(data, grouped);
   } catch (...) {
     DropAddedRecords(data, before);
