@@ -1,6 +1,7 @@
 #include "controllers/uCalcFormulaCalcField.h"
 
 #include "controllers/uCalcFormulaInLayers.h"
+#include "engine/fields/uLayerFieldTypeCodes.h"
 #include "engine/layer/uLayerItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "engine/manager/uLayersManagerItf.h"
@@ -11,7 +12,6 @@ namespace mv {
 
 namespace {
 
-constexpr int32_t kStringType = 3;
 constexpr int32_t kCalculatedValueRole = 3;
 
 ComPtr<ILayer> SourceLayer(IUnknown* source) {
@@ -29,7 +29,7 @@ void SetFormula(ILayerFieldsDescription& fields, const std::string& fieldName, c
     fields.Append();
     fields.Set_FieldName(fieldName);
   }
-  fields.Set_FieldType(kStringType);
+  fields.Set_FieldType(LayerFieldType::String);
   fields.Set_FieldRole(kCalculatedValueRole);
   fields.Set_Formula(formula);
   fields.Post();

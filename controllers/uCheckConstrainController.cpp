@@ -5,6 +5,7 @@
 
 #include "controllers/uControllerParams.h"
 #include "engine/fields/uHandbookItf.h"
+#include "engine/fields/uLayerFieldTypeCodes.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "platform/orvanta/uController.h"
@@ -14,7 +15,6 @@ namespace mv {
 namespace {
 
 constexpr const char* kClassName = "TCheckConstrainController";
-constexpr int32_t kReferenceType = 13;
 constexpr int32_t kReferenceRole = 5;
 constexpr uint32_t kAllButInserted = UpdateKinds::Modified | UpdateKinds::Deleted | UpdateKinds::Unmodified;
 
@@ -37,7 +37,7 @@ std::vector<std::string> ReferenceFields(ILayer& layer) {
   std::vector<std::string> names;
   ComPtr<ILayerFieldsDescription> fields = layer.GetDescription()->Fields()->CloneFields();
   for (fields->First(); !fields->Eof(); fields->Next())
-    if (fields->Get_FieldType() == kReferenceType && fields->Get_FieldRole() == kReferenceRole)
+    if (fields->Get_FieldType() == LayerFieldType::Reference && fields->Get_FieldRole() == kReferenceRole)
       names.push_back(fields->Get_FieldName());
   return names;
 }

@@ -6,6 +6,7 @@
 #include "engine/components/uProjectUtils.h"
 #include "engine/fields/uCommonUtils.h"
 #include "engine/fields/uLayerCalculateController.h"
+#include "engine/fields/uLayerFieldTypeCodes.h"
 #include "engine/fields/uLayerSolver.h"
 #include "engine/manager/uLayersManagerItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -18,7 +19,6 @@ namespace mv {
 
 namespace {
 
-constexpr int32_t kReferenceFieldType = 13;
 
 // Names in order of first appearance, each once without regard to case.
 class TUniqueNames {
@@ -50,7 +50,7 @@ void AddFieldDependencies(ILayerDescription& description, TUniqueNames& names) {
   ComPtr<ILayerFieldsDescription> fields = description.Fields()->CloneFields();
   for (fields->First(); !fields->Eof(); fields->Next()) {
     const std::string classifier = fields->Get_ClsName();
-    if (fields->Get_FieldType() == kReferenceFieldType && !classifier.empty()) {
+    if (fields->Get_FieldType() == LayerFieldType::Reference && !classifier.empty()) {
       names.Add(classifier);
       continue;
     }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "controllers/uLayerHelpers.h"
+#include "engine/fields/uLayerFieldTypeCodes.h"
 #include "engine/layer/uJoinQueryBuilder.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -17,14 +18,6 @@ namespace mv {
 namespace {
 
 constexpr const char* kSender = "TLayerFieldsConditionController";
-
-// Field types that change how a field is restricted.
-constexpr int32_t kDateType = 5;
-constexpr int32_t kIntClsType = 6;
-constexpr int32_t kEnumType = 8;
-constexpr int32_t kReferenceType = 13;
-constexpr int32_t kDetailType = 14;
-constexpr int32_t kStrClsType = 22;
 
 // An IN list up to this many items is one IN condition; a longer one is cut into runs of
 // kInRun items joined by OR.
@@ -80,11 +73,11 @@ std::vector<FieldInfo> ReadFields(ILayer& layer) {
   return fields;
 }
 
-bool IsClassifier(const FieldInfo& field) { return field.type == kIntClsType || field.type == kStrClsType; }
+bool IsClassifier(const FieldInfo& field) { return field.type == LayerFieldType::Classifier || field.type == LayerFieldType::ClassifierText; }
 
 int32_t DefaultOperation(const FieldInfo& field) {
   if (IsClassifier(field) && field.mask.find('.') != std::string::npos) return coBetween;
-  if (field.type == kEnumType) return coIn;
+  if (field.type == LayerFieldType::Enumeration) return coIn;
   return coEqual;
 }
 
@@ -143,11 +136,11 @@ ComPtr<IDocCondition> RangeCondition(const FieldInfo& field, const ComPtr<ICondi
   if (IsClassifier(field) && text.find('_') != std::string::npos)
     return Condition(coLike, {Variant(operand), Variant(text)});
   Variant low, high;
-  if (field.type == kIntClsType) {
+  if (field.type == LayerFieldType::Classifier) {
     const int64_t code = items.size() == 1 && !items[0].IsString() ? items[0].AsInt64() : Variant(text).AsInt64();
     low = Variant(code);
     high = Variant(UpLastNullsClsVal(field.mask, code));
-  } else if (field.type == kStrClsType) {
+  } else if (field.type == LayerFieldType::ClassifierText) {
     low = Variant(text);
     high = Variant(UpLastNullsClsStr(text, field.mask));
   } else {
@@ -164,16 +157,16 @@ ComPtr<IDocCondition> RangeCondition(const FieldInfo& field, const ComPtr<ICondi
 
 Variant ConditionValueOfField(int32_t fieldType, const std::string& mask, const Variant& item) {
   switch (fieldType) {
-    case kDateType:
+    case LayerFieldType::Date:
       if (item.IsString() && item.AsString().find('.') != std::string::npos)
         return Variant(StringToDateEx(item.AsString()));
       return item;
-    case kIntClsType: {
+    case LayerFieldType::Classifier: {
       const std::string text = item.AsString();
       if (text.find_first_of("_%") != std::string::npos) return item;
       return Variant(UnFormatCLS(text, mask));
     }
-    case kStrClsType: return Variant(UnFormatClsStr(item.AsString(), mask));
+    case LayerFieldType::ClassifierText: return Variant(UnFormatClsStr(item.AsString(), mask));
     default: return item;
   }
 }
@@ -209,11 +202,11 @@ ComPtr<IDocCondition> TLayerFieldsConditionController::LayerCondition(ICondition
 ComPtr<IDocCondition> TLayerFieldsConditionController::GetFieldCondition(const FieldInfo& field, ILayer& layer,
                                                                          IConditionEvent* event,
                                                                          const std::string& prefix, int depth) {
-  if (field.type == kDetailType) return LinkCondition(field, layer, event, prefix, depth);
+  if (field.type == LayerFieldType::Detail) return LinkCondition(field, layer, event, prefix, depth);
   // A reference keeps the referred record's key in its column: a plain value restricts that
   // column (a detail linked through its reference follows its header), a nested collection the
   // referred layer.
-  if (field.type == kReferenceType && EventParams(event)->Get("$Layer." + prefix + field.name).IsUnknown())
+  if (field.type == LayerFieldType::Reference && EventParams(event)->Get("$Layer." + prefix + field.name).IsUnknown())
     return LinkCondition(field, layer, event, prefix, depth);
   return ValueCondition(field, event, prefix);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/components/uProjectUtils.h"
+#include "engine/fields/uLayerFieldTypeCodes.h"
 #include "engine/fields/uLayerFieldTypes.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "engine/manager/uLayersManagerItf.h"
@@ -23,10 +24,6 @@ namespace {
 
 constexpr const char* kClassName = "TLayerSortByDependencyController";
 constexpr const char* kOrderField = "Layers_DependencyOrder";
-constexpr int32_t kReferenceType = 13;
-constexpr int32_t kDetailType = 14;
-constexpr int32_t kIntegerType = 1;
-constexpr int32_t kStringType = 3;
 constexpr uint8_t kScanOptions = 1;
 
 struct LayerEntry {
@@ -118,10 +115,10 @@ class SortRun {
     ComPtr<ILayerFieldsDescription> fields = layer->GetDescription()->Fields()->CloneFields();
     for (fields->First(); !fields->Eof(); fields->Next()) {
       const int32_t type = fields->Get_FieldType();
-      if (type != kDetailType && type != kReferenceType) continue;
-      const std::string linked = Resolved(type == kDetailType ? fields->Get_ClsNameRaw() : fields->Get_ClsName());
+      if (type != LayerFieldType::Detail && type != LayerFieldType::Reference) continue;
+      const std::string linked = Resolved(type == LayerFieldType::Detail ? fields->Get_ClsNameRaw() : fields->Get_ClsName());
       if (linked.empty()) continue;
-      if (type == kDetailType) AddDetailLink(alias, linked, depth);
+      if (type == LayerFieldType::Detail) AddDetailLink(alias, linked, depth);
       else AddReferenceLink(alias, linked, depth);
     }
   }
@@ -179,11 +176,11 @@ std::string DistinctAliases(TStaticSet& set, const std::string& field) {
 
 std::unique_ptr<TStaticSet> WorkingSet(const std::vector<const LayerEntry*>& ordered) {
   auto set = std::make_unique<TStaticSet>();
-  CreateLayerField(*set, kIntegerType, "Order");
-  CreateLayerField(*set, kStringType, "Alias").SetSize(255);
-  CreateLayerField(*set, kStringType, "Captions").SetSize(1024);
-  CreateLayerField(*set, kStringType, "Objects").SetSize(16384);
-  CreateLayerField(*set, kIntegerType, "NumDependencies");
+  CreateLayerField(*set, LayerFieldType::Integer, "Order");
+  CreateLayerField(*set, LayerFieldType::String, "Alias").SetSize(255);
+  CreateLayerField(*set, LayerFieldType::String, "Captions").SetSize(1024);
+  CreateLayerField(*set, LayerFieldType::String, "Objects").SetSize(16384);
+  CreateLayerField(*set, LayerFieldType::Integer, "NumDependencies");
   set->Open();
   for (const LayerEntry* entry : ordered) {
     set->Append();
@@ -202,7 +199,7 @@ std::unique_ptr<TStaticSet> WorkingSet(const std::vector<const LayerEntry*>& ord
 // Each record's place in `aliases` (any case), -1 when absent; the rows are written as marks, not
 // as edits of the caller's data.
 void WritePlaces(TStaticSet& set, const std::string& field, const std::vector<std::string>& aliases) {
-  if (!set.FindField(kOrderField)) CreateLayerField(set, kIntegerType, kOrderField);
+  if (!set.FindField(kOrderField)) CreateLayerField(set, LayerFieldType::Integer, kOrderField);
   const TSector alias = set.SectorByName(field);
   const TSector place = set.SectorByName(kOrderField);
   for (RecBuf record : set.RecordBuffers()) {

@@ -3,7 +3,7 @@
 // of its description); the registry maps each code to a field-type object that knows which
 // dataset field holds a value of the type and how it is set up from the field's metadata, how a
 // grid column shows and edits it, and how a text is written into it. No other part of the
-// system defines type codes.
+// system defines type codes; uLayerFieldTypeCodes.h names the ones code tests for.
 //
 // Codes (21 does not exist): 1 integer, 2 and 4 amount, 3 string, 5 date, 6 classifier code,
 // 7 flag, 8 enumeration, 9 reference, 10 digits as text, 11 date and time, 12 document number,

@@ -1,0 +1,18 @@
+#pragma once
+// The names of the layer field type codes (column "FieldType" of a field's description) that
+// code tests for; the field-type registry (uLayerFieldTypes.h) says what each code holds.
+
+#include <cstdint>
+
+namespace mv::LayerFieldType {
+
+inline constexpr int32_t Integer = 1;
+inline constexpr int32_t String = 3;
+inline constexpr int32_t Date = 5;
+inline constexpr int32_t Classifier = 6;
+inline constexpr int32_t Enumeration = 8;
+inline constexpr int32_t Reference = 13;  // a record of another layer
+inline constexpr int32_t Detail = 14;
+inline constexpr int32_t ClassifierText = 22;
+
+}  // namespace mv::LayerFieldType
