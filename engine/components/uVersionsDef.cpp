@@ -10,11 +10,6 @@
 namespace mv {
 
 namespace {
-constexpr const char* kAssemblyTypes = "Платформа.Версионность.ОписаниеТиповСборок";
-constexpr const char* kAssemblies = "Платформа.Версионность.ОписаниеСборок";
-constexpr const char* kVersions = "Платформа.Версионность.ОписаниеВерсий";
-constexpr const char* kVersionsInAssemblies = "Платформа.Версионность.ОписаниеВерсийВСборках";
-constexpr const char* kAssemblyTree = "Платформа.Версионность.ОписаниеПодчиненныхСборок";
 constexpr const char* kContext = "Контекст";
 
 // Every column must exist (SectorByName raises for a missing one); the index serves FindByKey.
@@ -58,7 +53,7 @@ class TAssemblyDef : public ComImplements<TRecordAdapter, IAssemblyDef> {
   int32_t Get_Code() override { return Get_AttributeValue("КодСборки").AsInt32Or(0); }
   ComPtr<IAssemblyTypeDef> Get_AssemblyType() override {
     return QueryAs<IAssemblyTypeDef>(
-        ResolveReference(type_, "ТипСборки", kAssemblyTypes, IAssemblyTypeDef::IID, "Get_AssemblyType"));
+        ResolveReference(type_, "ТипСборки", kAssemblyTypesLayer, IAssemblyTypeDef::IID, "Get_AssemblyType"));
   }
   void Set_AssemblyType(IAssemblyTypeDef* type) override {
     Assign(*this, type_, type, {{"ТипСборки", "ТипСборки"}});
@@ -73,15 +68,15 @@ class TAssemblyDef : public ComImplements<TRecordAdapter, IAssemblyDef> {
   void Set_Remark(const std::string& remark) override { Set_AttributeValue("Примечание", Variant(remark)); }
 
   ComPtr<IList> GetVersionsTree() override {
-    if (!tree_ || IsChildListChanged(kVersionsInAssemblies) || IsChildListChanged(kAssemblyTree))
+    if (!tree_ || IsChildListChanged(kVersionsInAssembliesLayer) || IsChildListChanged(kAssemblyTreeLayer))
       tree_ = MakeCom<TVersionsInAssemblyTree>(EntitiesOf(*this), Get_Code());
     return tree_;
   }
   ComPtr<IList> GetVersions() override {
-    return GetChildEntities(kVersionsInAssemblies, "КодСборки", std::to_string(Get_Code()));
+    return GetChildEntities(kVersionsInAssembliesLayer, "КодСборки", std::to_string(Get_Code()));
   }
   ComPtr<IList> GetSubAssemblies() override {
-    return GetChildEntities(kAssemblyTree, "КодГлавнойСборки", std::to_string(Get_Code()));
+    return GetChildEntities(kAssemblyTreeLayer, "КодГлавнойСборки", std::to_string(Get_Code()));
   }
   std::string Get_Context() override { return HasAttribute(kContext) ? Get_AttributeValue(kContext).AsString() : ""; }
   void Set_Context(const std::string& context) override {
@@ -91,8 +86,7 @@ class TAssemblyDef : public ComImplements<TRecordAdapter, IAssemblyDef> {
  private:
   // "КодСборки" := type × 1000 + number (an empty type counts as 0).
   void RecomputeCode() {
-    const int32_t type = Get_AttributeValue("ТипСборки").AsInt32Or(0);
-    Set_AttributeValue("КодСборки", Variant(type * 1000 + Get_Number()));
+    Set_AttributeValue("КодСборки", Variant(AssemblyCode(Get_AttributeValue("ТипСборки").AsInt32Or(0), Get_Number())));
   }
   ComPtr<IUnknown> type_;
   ComPtr<IList> tree_;
@@ -110,7 +104,7 @@ class TVersionDef : public ComImplements<TRecordAdapter, IVersionDef> {
   bool Get_IsCurrent() override { return Get_AttributeValue("ТекущаяВерсия").AsInt32Or(0) == 1; }
   void Set_IsCurrent(bool current) override { Set_AttributeValue("ТекущаяВерсия", Variant(current ? 1 : 0)); }
   ComPtr<IAssemblyDef> Get_SourceAssembly() override {
-    return QueryAs<IAssemblyDef>(ResolveReference(source_, "КодСборки", kAssemblies, IAssemblyDef::IID, "Get_SourceAssembly"));
+    return QueryAs<IAssemblyDef>(ResolveReference(source_, "КодСборки", kAssembliesLayer, IAssemblyDef::IID, "Get_SourceAssembly"));
   }
   void Set_SourceAssembly(IAssemblyDef* assembly) override {
     Assign(*this, source_, assembly, {{"КодСборки", "КодСборки"}});
@@ -128,7 +122,7 @@ class TVersionInAssemblyDef : public ComImplements<TRecordAdapter, IVersionInAss
  public:
   using ComImplements::ComImplements;
   ComPtr<IAssemblyDef> Get_Assembly() override {
-    return QueryAs<IAssemblyDef>(ResolveReference(assembly_, "КодСборки", kAssemblies, IAssemblyDef::IID, "Get_Assembly"));
+    return QueryAs<IAssemblyDef>(ResolveReference(assembly_, "КодСборки", kAssembliesLayer, IAssemblyDef::IID, "Get_Assembly"));
   }
   void Set_Assembly(IAssemblyDef* assembly) override { Assign(*this, assembly_, assembly, {{"КодСборки", "КодСборки"}}); }
   ComPtr<IVersionDef> Get_Version() override {
@@ -138,7 +132,7 @@ class TVersionInAssemblyDef : public ComImplements<TRecordAdapter, IVersionInAss
                                 " объекта " + (complete ? alias.AsString() : std::string());
     if (!IsEntityAlive(version_.Get())) version_.Reset();
     if (!version_ && complete)
-      EntitiesOf(*this).GetEntityList(kVersions)->FindByKey({alias, number}, IVersionDef::IID, version_);
+      EntitiesOf(*this).GetEntityList(kVersionsLayer)->FindByKey({alias, number}, IVersionDef::IID, version_);
     if (!version_ && OwnerList() && OwnerList()->IsFieldRequired("АлиасСлоя"))
       throw EUnresolvRef(ClassName(), message, "Get_Version");
     return QueryAs<IVersionDef>(version_);
@@ -154,13 +148,13 @@ class TAssemblyTreeEntity : public ComImplements<TRecordAdapter, IAssemblyTreeEn
  public:
   using ComImplements::ComImplements;
   ComPtr<IAssemblyDef> Get_Parent() override {
-    return QueryAs<IAssemblyDef>(ResolveReference(parent_, "КодГлавнойСборки", kAssemblies, IAssemblyDef::IID, "Get_Parent"));
+    return QueryAs<IAssemblyDef>(ResolveReference(parent_, "КодГлавнойСборки", kAssembliesLayer, IAssemblyDef::IID, "Get_Parent"));
   }
   void Set_Parent(IAssemblyDef* assembly) override {
     Assign(*this, parent_, assembly, {{"КодГлавнойСборки", "КодСборки"}});
   }
   ComPtr<IAssemblyDef> Get_Child() override {
-    return QueryAs<IAssemblyDef>(ResolveReference(child_, "КодПодчиненнойСборки", kAssemblies, IAssemblyDef::IID, "Get_Child"));
+    return QueryAs<IAssemblyDef>(ResolveReference(child_, "КодПодчиненнойСборки", kAssembliesLayer, IAssemblyDef::IID, "Get_Child"));
   }
   void Set_Child(IAssemblyDef* assembly) override {
     Assign(*this, child_, assembly, {{"КодПодчиненнойСборки", "КодСборки"}});
@@ -244,8 +238,8 @@ void TAssemblyTreeDefList::InitIndex(const std::string&) {
 TVersionsInAssemblyTree::TVersionsInAssemblyTree(ILayersEntityManager& entities, int32_t assemblyCode)
     : assemblyCode_(assemblyCode) {
   const std::string code = std::to_string(assemblyCode);
-  AddAll(entities.GetEntityList(kVersionsInAssemblies)->GetByFilter("КодСборки=" + code).Get());
-  AddAll(entities.GetEntityList(kAssemblyTree)->GetByFilter("КодГлавнойСборки=" + code).Get());
+  AddAll(entities.GetEntityList(kVersionsInAssembliesLayer)->GetByFilter("КодСборки=" + code).Get());
+  AddAll(entities.GetEntityList(kAssemblyTreeLayer)->GetByFilter("КодГлавнойСборки=" + code).Get());
 }
 
 ComPtr<IIterator> TVersionsInAssemblyTree::Iterator() {
@@ -267,11 +261,11 @@ ComPtr<IObjectFactory> TPacketClassificationChangeFactory::GetChild(const std::s
 // --- registration ---
 
 void RegisterVersionsDef() {
-  RegisterEntityListClass<TAssemblyTypeDefList>(kAssemblyTypes);
-  RegisterEntityListClass<TAssemblyDefList>(kAssemblies);
-  RegisterEntityListClass<TVersionDefList>(kVersions);
-  RegisterEntityListClass<TVersionInAssemblyDefList>(kVersionsInAssemblies);
-  RegisterEntityListClass<TAssemblyTreeDefList>(kAssemblyTree);
+  RegisterEntityListClass<TAssemblyTypeDefList>(kAssemblyTypesLayer);
+  RegisterEntityListClass<TAssemblyDefList>(kAssembliesLayer);
+  RegisterEntityListClass<TVersionDefList>(kVersionsLayer);
+  RegisterEntityListClass<TVersionInAssemblyDefList>(kVersionsInAssembliesLayer);
+  RegisterEntityListClass<TAssemblyTreeDefList>(kAssemblyTreeLayer);
   ObjectFactory()->RegisterFactory("System.PacketClassificationChanges", MakeCom<TPacketClassificationChangeFactory>(),
                                    "ПакетнаяЗаменаКлассификации");
 }

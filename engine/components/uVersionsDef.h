@@ -20,6 +20,13 @@
 
 namespace mv {
 
+// The metadata layers of versioning.
+inline constexpr const char* kAssemblyTypesLayer = "Платформа.Версионность.ОписаниеТиповСборок";
+inline constexpr const char* kAssembliesLayer = "Платформа.Версионность.ОписаниеСборок";
+inline constexpr const char* kVersionsLayer = "Платформа.Версионность.ОписаниеВерсий";
+inline constexpr const char* kVersionsInAssembliesLayer = "Платформа.Версионность.ОписаниеВерсийВСборках";
+inline constexpr const char* kAssemblyTreeLayer = "Платформа.Версионность.ОписаниеПодчиненныхСборок";
+
 class TAssemblyTypeDefList : public ComImplements<TLayerEntityList> {
  public:
   using ComImplements::ComImplements;
@@ -87,6 +94,9 @@ class TPacketClassificationChangeFactory : public ComImplements<TMetadataRowFact
   // FindChild stays with the registered children: the root factory asks it for every name.
   ComPtr<IObjectFactory> GetChild(const std::string& name) override;
 };
+
+// "КодСборки" of the assembly of that type and number: type × 1000 + number.
+constexpr int32_t AssemblyCode(int32_t type, int32_t number) { return type * 1000 + number; }
 
 // Registers the five definition lists with "Layers.EntityListFactory" and the factory
 // "System.PacketClassificationChanges".

@@ -1,6 +1,8 @@
 #include "engine/dataaccess/uNaturalKeyRecalculation.h"
 
+#include <optional>
 #include <set>
+#include <vector>
 
 #include "engine/dataaccess/uNaturalKey.h"
 #include "engine/dataaccess/uTextQueryParams.h"
@@ -13,6 +15,7 @@
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
 #include "platform/orvanta/uControllerCaller.h"
+#include "platform/orvanta/uVersionsHelperItf.h"
 
 namespace mv {
 
@@ -141,9 +144,28 @@ bool StopOnError(IParamValues* params) {
 
 // Recomputes the keys of the layer `alias` after those of the layers its key refers to;
 // `visited` holds the layers of this run, each recalculated once.
-void RecalculateLayerByAlias(ILayersManager& manager, const std::string& alias, bool stopOnError,
-                             std::set<std::string, TextLessNoCase>& visited, std::string& errorLog) {
-  if (!visited.insert(alias).second) return;
+struct TRecalculationRun {
+  bool byCurrentVersion;
+  bool stopOnError;
+  std::set<std::string, TextLessNoCase> visited;
+  std::string errorLog;
+};
+
+// The data versions to recalculate one by one: every version of a versioned layer, in the
+// versions helper's order, unless only the current one is asked for; nothing (one opening
+// without a version) otherwise.
+std::optional<std::vector<int32_t>> VersionsToWalk(ILayerDescription& description, const std::string& alias,
+                                                   bool byCurrentVersion) {
+  if (description.Get_UseVersions() == 0 || byCurrentVersion) return std::nullopt;
+  std::vector<int32_t> numbers;
+  ComPtr<IList> versions = CreateVersionsHelper()->GetVersions(alias);
+  for (int32_t i = 0; i < versions->Size(); ++i)
+    if (auto version = QueryAs<IVersionDef>(versions->Get(i))) numbers.push_back(version->Get_Number());
+  return numbers;
+}
+
+void RecalculateLayerByAlias(ILayersManager& manager, const std::string& alias, TRecalculationRun& run) {
+  if (!run.visited.insert(alias).second) return;
   ComPtr<ILayer> layer = manager.CreateLayerEx(Variant(alias), kRecalculationOptions);
   ComPtr<ILayerDescription> description = layer->GetDescription();
   if (!description->IsDefineNaturalKey() || !layer->IsLayerDataClass() || SameText(description->GetTableName(), "CalcData"))
@@ -151,15 +173,24 @@ void RecalculateLayerByAlias(ILayersManager& manager, const std::string& alias, 
   ComPtr<ILayerFieldsDescription> fields = description->Fields();
   for (const std::string& name : NameList(description->GetNaturalKeyList(false)))
     if (fields->FindByName(name)->Get_FieldType() == kReferenceFieldType)
-      RecalculateLayerByAlias(manager, fields->Get_ClsName(), stopOnError, visited, errorLog);
+      RecalculateLayerByAlias(manager, fields->Get_ClsName(), run);
 
   ComPtr<IVariables> context = CoVariables::Create();
   context->Set("LayerAliasParam", Variant(alias));
   context->Set("$Modification.ВыбратьПоправкиСОсновнымиДанными", Variant("1"));
   context->Set("$BudgetRef", Variant(-1));
   context->Set("$Filter.ОтключитьФильтрациюСправочниковПоСостоянию", Variant("*"));
-  layer->Open(context.Get(), true);
-  RecalculateNaturalKeysInLayer(*layer, stopOnError, errorLog);
+  const auto versions = VersionsToWalk(*description, alias, run.byCurrentVersion);
+  if (!versions) {
+    layer->Open(context.Get(), true);
+    RecalculateNaturalKeysInLayer(*layer, run.stopOnError, run.errorLog);
+    return;
+  }
+  for (int32_t version : *versions) {
+    context->Set("$Version.ВерсияДанных", Variant(version));
+    layer->Open(context.Get(), true);
+    RecalculateNaturalKeysInLayer(*layer, run.stopOnError, run.errorLog);
+  }
 }
 
 }  // namespace
@@ -168,10 +199,10 @@ void TReCalculateNaturalKeyController::Execute(IParamValues* params) {
   CheckRequiredParams("Пересчет натуральных ключей", params, {"Алиас"});
   ComPtr<ILayersManager> manager = CreateObjectAs<ILayersManager>("TLayersManager");
   if (!manager) throw EBaseException(ClassName(), "Менеджер слоев не создан", "Execute");
-  std::set<std::string, TextLessNoCase> visited;
-  std::string errorLog;
-  RecalculateLayerByAlias(*manager, params->Get_AsString("Алиас"), StopOnError(params), visited, errorLog);
-  params->Set_AsString("ЛогОшибок", errorLog);
+  TRecalculationRun run{params->HasValue("ПоТекущейВерсии") && params->Get_AsBoolean("ПоТекущейВерсии"),
+                        StopOnError(params), {}, {}};
+  RecalculateLayerByAlias(*manager, params->Get_AsString("Алиас"), run);
+  params->Set_AsString("ЛогОшибок", run.errorLog);
 }
 
 void TReCalculateNaturalKeyInOpenedLayerController::Execute(IParamValues* params) {

@@ -15,7 +15,9 @@ namespace mv {
 // "Платформа.Слои.ОбновитьНатуральныеКлючиДляСлоя": recomputes the keys of every stored record of
 // the layer "Алиас" (layer-data tables other than "CalcData" with a natural key) and saves the
 // records whose key changed; layers its key refers to are brought up to date first (each layer
-// once per run, so references that loop back end there). Optional "ОстановитьсяНаОшибке"
+// once per run, so references that loop back end there). A layer that keeps data versions is
+// recalculated once per version (in the versions helper's order, "$Version.ВерсияДанных" set in
+// its context), or once as opened when "ПоТекущейВерсии" is true. Optional "ОстановитьсяНаОшибке"
 // (default true: the first error ends the run); result "ЛогОшибок": the errors, each after CR LF.
 class TReCalculateNaturalKeyController : public ComImplements<TBaseObject, IController> {
  public:

@@ -1,6 +1,7 @@
 #include "engine/fields/uClsTreeConfig.h"
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 
 #include "engine/fields/uCommonUtils.h"
@@ -12,8 +13,7 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uProperties.h"
-#include "platform/orvanta/uVersionsDefItf.h"
-#include "platform/zelmar5/uParsers.h"
+#include "platform/orvanta/uVersionsHelperItf.h"
 
 namespace mv {
 
@@ -73,16 +73,14 @@ std::vector<std::string> GetTreeKeyFields() { return CachedList(kClsTreeKeysProp
 std::vector<std::string> GetHiddenTreeFields() { return CachedList(kClsTreeHiddenProperty, ComputeHiddenFields); }
 
 namespace {
-constexpr const char* kVersionsLayer = "Платформа.Версионность.ОписаниеВерсий";
-
 // The assembly the tree's data version was made from; nothing for a version nobody describes.
 std::optional<int32_t> VersionAssembly(const Variant& version) {
   const std::string number = VersionParamValue(version);
-  if (number.empty()) return std::nullopt;
-  ComPtr<IList> found = ClsTreeLayersManager()->GetSystemEntityManager()->GetEntityList(kVersionsLayer)->GetByFilter(
-      "(АлиасСлоя=" + QuoteExprString(kClsTreeAlias) + ") and (НомерВерсии=" + number + ")");
-  if (!found || found->Size() == 0) return std::nullopt;
-  auto definition = QueryAs<IVersionDef>(found->Get(0));
+  int32_t value = 0;
+  // A number beyond those versions have names no version.
+  if (number.empty() || std::from_chars(number.data(), number.data() + number.size(), value).ec != std::errc())
+    return std::nullopt;
+  ComPtr<IVersionDef> definition = CreateVersionsHelper()->GetVersion(kClsTreeAlias, value);
   ComPtr<IAssemblyDef> assembly = definition ? definition->Get_SourceAssembly() : ComPtr<IAssemblyDef>();
   if (!assembly) return std::nullopt;
   return assembly->Get_Code();

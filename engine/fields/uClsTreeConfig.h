@@ -34,7 +34,7 @@ std::vector<std::string> GetTreeKeyFields();
 std::vector<std::string> GetHiddenTreeFields();
 // "$Version.Сборка" of the context, else -1; a context naming "$Version.ВерсияДанных" takes
 // the assembly (its code) that version of the tree layer was made from, when the versions
-// metadata ("Платформа.Версионность.ОписаниеВерсий") describes it. Raises EBaseException for a
+// helper (CreateVersionsHelper) describes it. Raises EBaseException for a
 // data version that is no whole number.
 int32_t GetContextAssembly(IVariables* context);
 // The level field -> name field map of a "_Name" formula ("@Level1=@Name1;Level2=Name2").

@@ -23,6 +23,7 @@
 #include "engine/manager/uObjectCache.h"
 #include "engine/manager/uPropertiesStoredInLayer.h"
 #include "platform/belmaro/uBaseExceptions.h"
+#include "workflow/versions/uVersioningRegistration.h"
 
 namespace mv {
 
@@ -33,7 +34,7 @@ std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterControllersDef", &RegisterControllersDef},
     {"RegisterControllersStd", &RegisterControllersStd},
     {"RegisterBlockDescriptorsDef", &RegisterBlockDescriptorsDef},
-    {"RegisterLayerVersions", nullptr},
+    {"RegisterLayerVersions", &RegisterLayerVersions},
     {"RegisterVersionsDef", &RegisterVersionsDef},
     {"RegisterLayer", &RegisterLayer},
     {"RegisterObjectsBindDef", &RegisterObjectsBindDef},

@@ -1,6 +1,7 @@
 #pragma once
-// Failures of the controller framework.
+// Failures of the controller framework and of the versioning metadata.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/belmaro/uBaseExceptions.h"
@@ -27,6 +28,25 @@ class EPipelineCycleDefined : public EBaseException {
 class EUnresolvRef : public EBaseException {
  public:
   EUnresolvRef(std::string sender, const std::string& message, std::string methodName);
+};
+
+// Data versions: callers tell these failures apart by class.
+// "Для слоя <alias> не определена текущая версия данных: две или более версии помечены как текущие"
+class EDoubleCurrentVersion : public EBaseException {
+ public:
+  explicit EDoubleCurrentVersion(const std::string& alias);
+};
+
+// "Не определена текущая версия данных для слоя <alias>"
+class ECurrentVersionNotFound : public EBaseException {
+ public:
+  explicit ECurrentVersionNotFound(const std::string& alias);
+};
+
+// "Сборка "<type name>" с номером <number> включает две разные версии слоя <alias>"
+class EDoubleVersionInAssembly : public EBaseException {
+ public:
+  EDoubleVersionInAssembly(const std::string& typeName, int32_t number, const std::string& alias);
 };
 
 }  // namespace mv

@@ -239,3 +239,62 @@ TEST_F(NaturalKeys, WhileKeysAreRecalculatedTheReferenceDataRequestsHearEachSave
   lines->CommitUpdates(false);
   EXPECT_TRUE(heard.empty()) << "ordinary saves are not followed";
 }
+
+namespace {
+
+// "Тест.ВерсииСтрок" (LayerData, versioned): key Год; version 1 (current) holds row 21, version 2
+// rows 22 and 23. Its versions are described in the versioning metadata.
+constexpr const char* kVersionedLines = R"(
+INSERT INTO Layers (ID, Name, TableName, Alias, UseVersions) VALUES (61, 'Версии строк', 'LayerData', 'Тест.ВерсииСтрок', 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole) VALUES (6101, 61, 'ID', 'ID', 1, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, NaturalKey)
+  VALUES (6102, 61, 'Год', 'Год', 'INTFIELD00', 1, 1, 1);
+INSERT INTO LayerData (ID, LayerRef, LayerVersion, INTFIELD00, NaturalKey) VALUES (21, 61, 1, 2025, 'устарел');
+INSERT INTO LayerData (ID, LayerRef, LayerVersion, INTFIELD00, NaturalKey) VALUES (22, 61, 2, 2025, 'устарел');
+INSERT INTO LayerData (ID, LayerRef, LayerVersion, INTFIELD00, NaturalKey) VALUES (23, 61, 2, 2026, 'устарел');
+INSERT INTO VERSIONS VALUES (21, 'Тест.ВерсииСтрок', 1, 'Первая', 1, null);
+INSERT INTO VERSIONS VALUES (22, 'Тест.ВерсииСтрок', 2, 'Вторая', 0, null);
+)";
+
+class VersionedNaturalKeys : public mv::testing::SaveChecksTest {
+ protected:
+  VersionedNaturalKeys()
+      : SaveChecksTest(DatabaseReach::Embedded, ReadFixture("versions_fixture.sql") + kVersionedLines) {}
+  // A restriction script of the layer stands for the restriction of a versioned layer to one data
+  // version: the context's "$Version.ВерсияДанных", else the current version 1.
+  void SetUp() override {
+    SaveChecksTest::SetUp();
+    ComPtr<IRegistryNode> script = project_->Root()->CreateNode(
+        "Бюджет\\Ресурсы\\Макросы\\Слои\\Тест.ВерсииСтрок\\ОбработкаОграничений\\ОднаВерсия");
+    script->SetValueType(rvtMacro);
+    script->SetValue(Variant(
+        "Огр(П: IVariables; К: вариант; ДляЗапроса: целое): вариант;\n"
+        "переменные В: вариант;\n"
+        "начало\n"
+        "  В := 1;\n"
+        "  если П.ПараметрСуществует(\"$Version.ВерсияДанных\") тогда В := П.Значение(\"$Version.ВерсияДанных\");\n"
+        "  Результат := К.CreateCondition(1, К.CreateFieldOperand(\"LayerVersion\"), В);\n"
+        "конец."));
+  }
+  std::string Keys() {
+    std::string keys;
+    for (int id : {21, 22, 23}) keys += Stored("select NaturalKey from LayerData where ID = " + std::to_string(id)) + ";";
+    return keys;
+  }
+};
+
+}  // namespace
+
+TEST_F(VersionedNaturalKeys, EveryDataVersionIsRecalculatedUnlessOnlyTheCurrentOneIsAskedFor) {
+  ComPtr<IController> recalculate = CreateController("Платформа.Слои.ОбновитьНатуральныеКлючиДляСлоя");
+  auto params = MakeCom<TParamValues>();
+  params->Set_AsString("Алиас", "Тест.ВерсииСтрок");
+  recalculate->Execute(params.Get());
+  EXPECT_EQ(Keys(), "2025;2025;2026;");
+  EXPECT_EQ(params->Get_AsString("ЛогОшибок"), "");
+
+  OtherExecutes("update LayerData set NaturalKey = 'устарел' where LayerRef = 61");
+  params->Set_AsBoolean("ПоТекущейВерсии", true);
+  recalculate->Execute(params.Get());
+  EXPECT_EQ(Keys(), "2025;устарел;устарел;");
+}

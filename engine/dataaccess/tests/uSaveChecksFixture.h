@@ -61,9 +61,10 @@ INSERT INTO LayerData (ID, LayerRef, INTFIELD01, STRFIELD01, INTFIELD00, MONEYFI
 
 class SaveChecksTest : public ::testing::Test {
  protected:
-  explicit SaveChecksTest(DatabaseReach reach = DatabaseReach::Embedded)
+  // `moreSql` adds to the fixture.
+  explicit SaveChecksTest(DatabaseReach reach = DatabaseReach::Embedded, const std::string& moreSql = {})
       : db_(std::string(kSaveChecksFixture) + ReadFixture("rights_fixture.sql") + HandbookRightsLayersScript() +
-                "insert into RIGHTS_USERS values (5, 'Тестер', 'tester');",
+                "insert into RIGHTS_USERS values (5, 'Тестер', 'tester');" + moreSql,
             reach) {}
   void SetUp() override {
     project_ = TestHostProject(db_);

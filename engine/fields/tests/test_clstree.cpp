@@ -121,13 +121,18 @@ TEST_F(ClsTree, RightsFiltersInAccountTermsBecomeTreeFilters) {
 
 TEST_F(ClsTree, TheDataVersionOfAContextSelectsTheAssemblyItWasMadeFrom) {
   Start(mv::testing::ReadComponentsFixture("versions_fixture.sql") +
-        "insert into VERSIONS values (9, 'Классификаторы.СтруктураБК.ДеревоБК', 4, 'Дерево', 1, 3002);");
+        "insert into VERSIONS values (9, 'Классификаторы.СтруктураБК.ДеревоБК', 4, 'Дерево', 1, 3002);"
+        "insert into VERSIONS values (10, 'классификаторы.структурабк.деревобк', 5, 'Дерево', 0, 5001);");
   auto context = CoVariables::Create();
   EXPECT_EQ(GetContextAssembly(context.Get()), -1);
   context->Set("$Version.Сборка", Variant(7));
   EXPECT_EQ(GetContextAssembly(context.Get()), 7);
   context->Set("$Version.ВерсияДанных", Variant(4));
   EXPECT_EQ(GetContextAssembly(context.Get()), 3002);
+  context->Set("$Version.ВерсияДанных", Variant(5));
+  EXPECT_EQ(GetContextAssembly(context.Get()), 5001) << "the versions helper's alias in any letter case";
+  context->Set("$Version.ВерсияДанных", Variant(int64_t{1} << 40));
+  EXPECT_EQ(GetContextAssembly(context.Get()), 7) << "beyond any version's number";
   context->Set("$Version.ВерсияДанных", Variant(2));
   EXPECT_EQ(GetContextAssembly(context.Get()), 7) << "a version of another layer";
   context->Set("$Version.ВерсияДанных", Variant("4) or (1=1"));

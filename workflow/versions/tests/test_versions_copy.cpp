@@ -1,0 +1,120 @@
+// Copying versions and assemblies and replacing a version in an assembly, on the metadata of
+// versions_fixture.sql: what each call writes to the database, and that a call the database
+// refuses halfway writes nothing and leaves the helper reading the database's state.
+
+#include "workflow/versions/tests/uVersionsTestSupport.h"
+
+using namespace mv;
+
+namespace {
+
+class VersionsCopy : public mv::testing::VersionsTest {
+ protected:
+  std::string Assemblies(const std::string& where) {
+    return Column("select CODE || ':' || NUM || ':' || coalesce(REMARK, '') || ':' || coalesce(CTX, '') from ASSEMBLIES where " +
+                  where + " order by CODE");
+  }
+  std::string VersionsIn(int32_t code) {
+    return Column("select ALIAS || ' ' || NUM || ':' || coalesce(cast(NO_COPY as varchar(10)), '-') from VERSIONS_IN_ASM where ASM_CODE = " +
+                  std::to_string(code) + " order by ALIAS, NUM");
+  }
+  std::string SubAssemblies(int32_t code) {
+    return Column("select CHILD from ASM_TREE where PARENT = " + std::to_string(code) + " order by CHILD");
+  }
+  std::string Versions(const std::string& alias) {
+    return Column("select NUM || ':' || NAME || ':' || coalesce(cast(IS_CURRENT as varchar(10)), '-') || ':' || coalesce(cast(ASM_CODE as varchar(10)), '-') || ':' || "
+                  "coalesce(CTX, '') from VERSIONS where ALIAS = '" + alias + "' order by NUM");
+  }
+};
+
+}  // namespace
+
+TEST_F(VersionsCopy, AVersionIsCopiedUnderTheNextNumberAndNeverCurrent) {
+  ComPtr<IVersionsHelper> helper = CreateVersionsHelper();
+  ComPtr<IVersionDef> copy = helper->CopyVersion("бюджет.расходы", 2, "");
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->Get_Number(), 4);
+  EXPECT_EQ(Versions("Бюджет.Расходы"),
+            "1:Проект:0:2003:,2:Утвержденная:1:2003:к2,3:Годовая:0:1001:,4:Утвержденная:-:2003:к2");
+  EXPECT_EQ(helper->CopyVersion("Бюджет.Расходы", 1, "Копия")->Get_Number(), 5) << "the copy just made counts";
+  EXPECT_FALSE(helper->CopyVersion("Бюджет.Расходы", 9, "")) << "no such version: nothing written";
+  EXPECT_EQ(Column("select count(*) from VERSIONS where ALIAS = 'Бюджет.Расходы'"), "5");
+  EXPECT_EQ(helper->GetCurrentVersion("Бюджет.Расходы"), 2);
+}
+
+TEST_F(VersionsCopy, AnAssemblyIsCopiedUnderItsTypesNextNumber) {
+  ComPtr<IVersionsHelper> helper = CreateVersionsHelper();
+  // Options 0: the copy shares the source's versions and sub-assemblies.
+  ComPtr<IAssemblyDef> shared = helper->CopyAssembly(2003, "", 0);
+  ASSERT_TRUE(shared);
+  EXPECT_EQ(shared->Get_Code(), 2006);
+  EXPECT_EQ(Assemblies("CODE = 2006"), "2006:6:Квартал 3:Год=2024,Вид=1");
+  EXPECT_EQ(VersionsIn(2006), "Бюджет.Доходы 1:0,Бюджет.Расходы 2:1") << "\"НеКопировать\" carried as an integer";
+  EXPECT_EQ(SubAssemblies(2006), "3001,3004");
+  EXPECT_EQ(Column("select count(*) from VERSIONS"), "8");
+  EXPECT_EQ(helper->GetVersionFromAssembly("Бюджет.Доходы", 2006), 1) << "the lists hold the new rows";
+
+  // Option 2: each version is copied; one made for an assembly of the copy's type is made for the copy.
+  ASSERT_TRUE(helper->CopyAssembly(2003, "Новая", kCopyVersions));
+  EXPECT_EQ(Assemblies("CODE = 2007"), "2007:7:Новая:Год=2024,Вид=1");
+  EXPECT_EQ(VersionsIn(2007), "Бюджет.Доходы 3:0,Бюджет.Расходы 4:1");
+  EXPECT_EQ(Versions("Бюджет.Расходы"), "1:Проект:0:2003:,2:Утвержденная:1:2003:к2,3:Годовая:0:1001:,4:Новая:-:2007:к2");
+  EXPECT_EQ(Versions("Бюджет.Доходы"), "1:Первая:1:3001:,2:Вторая:0:4001:,3:Новая:-:3001:") << "made for a monthly one: kept";
+  EXPECT_EQ(SubAssemblies(2007), "3001,3004");
+
+  // Option 1: the sub-assemblies are copied too, each under its own type's next number.
+  ASSERT_TRUE(helper->CopyAssembly(2003, "", kCopySubAssemblies));
+  EXPECT_EQ(SubAssemblies(2008), "3005,3006");
+  EXPECT_EQ(Assemblies("CODE in (3005, 3006)"), "3005:5:Квартал 3:,3006:6:Квартал 3:") << "the note of the call passes down";
+  EXPECT_EQ(VersionsIn(3005), "Бюджет.Доходы 1:0");
+  EXPECT_EQ(helper->FindSubordinateAssemblyByType(2008, 3, false)->Get_Code(), 3006);
+
+  EXPECT_FALSE(helper->CopyAssembly(7777, "", 0)) << "no such assembly: nothing written";
+  EXPECT_EQ(Column("select count(*) from ASSEMBLIES"), "20");
+}
+
+TEST_F(VersionsCopy, ACopyTheDatabaseRefusesHalfwayWritesNothing) {
+  Execute("alter table ASM_TREE add constraint NO_SHARED_3004 check (CHILD <> 3004)");
+  ComPtr<IVersionsHelper> helper = CreateVersionsHelper();
+  EXPECT_THROW(helper->CopyAssembly(2003, "", kCopyVersions), EBaseException) << "the tree row 2006 > 3004 is refused";
+  EXPECT_EQ(Column("select count(*) from ASSEMBLIES where CODE = 2006"), "0");
+  EXPECT_EQ(Column("select count(*) from VERSIONS"), "8") << "the version copies went with it";
+  EXPECT_EQ(Column("select count(*) from VERSIONS_IN_ASM where ASM_CODE = 2006"), "0");
+  EXPECT_EQ(Column("select count(*) from ASM_TREE where PARENT = 2006"), "0");
+  EXPECT_FALSE(helper->FindAssembly(2006)) << "the lists show what the database holds";
+  EXPECT_EQ(helper->GetVersions("Бюджет.Расходы")->Size(), 3);
+
+  // A cycle of sub-assemblies copied with them is refused before anything is written.
+  EXPECT_THROW(helper->CopyAssembly(9001, "", kCopySubAssemblies), EBaseException);
+  EXPECT_EQ(Column("select count(*) from ASSEMBLIES where ASM_TYPE = 9"), "2");
+
+  Execute("alter table ASM_TREE drop constraint NO_SHARED_3004");
+  ASSERT_TRUE(helper->CopyAssembly(2003, "", kCopyVersions)) << "the call can be made again";
+  EXPECT_EQ(SubAssemblies(2006), "3001,3004");
+  EXPECT_EQ(VersionsIn(2006), "Бюджет.Доходы 3:0,Бюджет.Расходы 4:1");
+}
+
+TEST_F(VersionsCopy, ReplacingAVersionInAnAssemblyReachesEveryRowOfItsTree) {
+  ComPtr<IVersionsHelper> helper = CreateVersionsHelper();
+  // An existing version: every row of the tree that holds the layer now holds it.
+  helper->ReplaceVersionInAssembly(2003, "бюджет.доходы", 2);
+  EXPECT_EQ(VersionsIn(2003), "Бюджет.Доходы 2:-,Бюджет.Расходы 2:1");
+  EXPECT_EQ(VersionsIn(3001), "Бюджет.Доходы 2:-");
+  EXPECT_EQ(Column("select count(*) from VERSIONS where ALIAS = 'Бюджет.Доходы'"), "2") << "none made";
+
+  // A missing number: made from the first row's version, for that row's assembly, named by its note.
+  helper->ReplaceVersionInAssembly(2003, "Бюджет.Доходы", 9);
+  EXPECT_EQ(Versions("Бюджет.Доходы"), "1:Первая:1:3001:,2:Вторая:0:4001:,9:Квартал 3:-:2003:");
+  EXPECT_EQ(VersionsIn(3001), "Бюджет.Доходы 9:-");
+
+  // -1: a new copy under the next number. Copied from a version made for an assembly of another
+  // type, it keeps that source until a later row's version was made for its row's assembly's type.
+  helper->ReplaceVersionInAssembly(4003, "Бюджет.Доходы", -1);
+  EXPECT_EQ(Versions("Бюджет.Доходы"), "1:Первая:1:3001:,2:Вторая:0:4001:,9:Квартал 3:-:2003:,10:Спорная:-:4004:");
+  EXPECT_EQ(VersionsIn(4003) + ";" + VersionsIn(4004), "Бюджет.Доходы 10:-;Бюджет.Доходы 10:-");
+
+  helper->ReplaceVersionInAssembly(2003, "Бюджет.Нигде", -1);
+  EXPECT_EQ(VersionsIn(2003), "Бюджет.Доходы 9:-,Бюджет.Расходы 2:1") << "a layer no row holds: nothing changes";
+  EXPECT_EQ(mv::testing::MetadataTest::ErrorOf([&] { helper->ReplaceVersionInAssembly(7777, "Бюджет.Доходы", 1); }),
+            "Сборка с кодом 7777 не найдена");
+}
