@@ -8,11 +8,17 @@
 #include "com/tests/uScriptLibraryTestSupport.h"
 #include "com/uEncodingImpl.h"
 #include "com/uLayersLib.h"
+#include "com/uVersionsImpl.h"
 
 using namespace mv;
 using namespace mv::scripttest;
 
 namespace {
+
+// CoreBase's "Сущность", "Список" and "Коллекция", as other libraries name them.
+constexpr int32_t kEntity = 20000 * 65536 + 3010;
+constexpr int32_t kList = 20000 * 65536 + 2021;
+constexpr int32_t kCollection = 20000 * 65536 + 2020;
 
 struct TLibraryTable {
   const char* name;
@@ -70,6 +76,91 @@ const std::vector<TLibraryTable>& Tables() {
            Param("ТаблицаБД", 3),
            Param("ПереченьID", 3),
            Param("[АлиасПодключения]", 3),
+       }},
+      {"Versions",
+       Create<TVersionsImpl>,
+       20001,
+       {
+           Const("опцКопироватьПодчиненныеСборки"),
+           Const("опцКопироватьВерсии"),
+           Globals(),
+           Method("Версионность", 1, 1060, 0, 0),
+           Method("БлокировщикВерсий", 2, 1070, 0, 0),
+           Class("ТипСборки", 1010, kEntity),
+           Property("Код", 1, 1, true),
+           Property("Наименование", 2, 3, true),
+           Class("Сборка", 1020, kEntity),
+           Property("Код", 1, 1),
+           Property("ТипСборки", 2, 1010, true),
+           Property("Номер", 3, 1, true),
+           Property("Примечание", 4, 3, true),
+           Property("Версии", 5, kList),
+           Property("СобственныеВерсии", 6, kList),
+           Property("ПодчиненныеСборки", 7, kList),
+           Property("Контекст", 8, 3),
+           Class("Версия", 1030, kEntity),
+           Property("ИмяОбъекта", 1, 3, true),
+           Property("Номер", 2, 1, true),
+           Property("Наименование", 3, 3, true),
+           Property("ЭтоТекущаяВерсия", 4, 1, true),
+           Property("СборкаДляИсточников", 5, 1020, true),
+           Property("Контекст", 6, 5, true),
+           Class("ВерсияВСборке", 1040, kEntity),
+           Property("Сборка", 1, 1020, true),
+           Property("Версия", 2, 1030, true),
+           Property("Некопируемая", 3, 1, true),
+           Class("ПодчиненнаяСборка", 1050, kEntity),
+           Property("ГлавнаяСборка", 1, 1020, true),
+           Property("ПодчиненнаяСборка", 2, 1020, true),
+           Class("Версии", 1060),
+           Method("ПолучитьВерсиюИзСборки", 1, 1, 2, 2),
+           Param("ИмяОбъекта", 3),
+           Param("ИДСборки", 1),
+           Method("ПолучитьСписокВерсий", 2, kCollection, 1, 1),
+           Param("ИмяОбъекта", 3),
+           Method("ПолучитьТекущуюВерсию", 3, 1, 1, 1),
+           Param("ИмяОбъекта", 3),
+           Method("ПолучитьОписаниеВерсии", 4, 1030, 2, 2),
+           Param("ИмяОбъекта", 3),
+           Param("НомерВерсии", 1),
+           Method("НайтиВерсииОбъектаПоПодчиненнойВерсии", 5, kList, 3, 3),
+           Param("ИмяОбъекта", 3),
+           Param("ИмяПодчиненногоОбъекта", 3),
+           Param("НомерВерсииПодчиненногоОбъекта", 1),
+           Method("ПолучитьОписаниеСборки", 6, 1020, 1, 1),
+           Param("НомерСборки", 1),
+           Method("КопироватьВерсиюСНовымНомером", 7, 1030, 2, 3),
+           Param("ИмяОбъекта", 3),
+           Param("НомерВерсии", 1),
+           Param("[ИмяНовойВерсии]", 3),
+           Method("КопироватьСборкуСНовымНомером", 8, 1020, 1, 3),
+           Param("НомерСборки", 1),
+           Param("[Примечание]", 3),
+           Param("[ОпцииКопирования]", 1),
+           Method("ЗаменитьВерсиюВСборке", 9, 1030, 2, 3),
+           Param("НомерСборки", 1),
+           Param("ИмяОбъекта", 3),
+           Param("[НомерНовойВерсии]", 1),
+           Method("ПолучитьВсеСборки", 10, kList, 0, 0),
+           Method("НайтиСборкиПоПодчиненной", 11, kList, 1, 4),
+           Param("НомерПодчиненнойСборки", 1),
+           Param("[КонтекстныеПараметры]", 3),
+           Param("[ТипСборок]", 1),
+           Param("[РекурсивныйПоиск]", 1),
+           Method("НайтиПодчиненнуюСборкуПоТипу", 12, 1020, 2, 3),
+           Param("НомерЗаглавнойСборки", 1),
+           Param("ТипПодчиненнойСборки", 1),
+           Param("[РекурсивныйПоиск]", 1),
+           Class("БлокировкиВерсий", 1070),
+           Method("ВерсияЗаблокированна", 1, 1, 2, 2),
+           Param("Алиас", 3),
+           Param("Версия", 1),
+           Method("ПолучитьСписокЗаблокированныхВерсий", 2, 3, 1, 1),
+           Param("Алиас", 3),
+           Method("УстановитьБлокировкуВерсииСлоя", 3, 0, 3, 3),
+           Param("Алиас", 3),
+           Param("Версия", 1),
+           Param("Блокировать", 1),
        }},
   };
   return tables;

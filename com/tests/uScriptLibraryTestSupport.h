@@ -68,6 +68,10 @@ inline TDeclaration Method(std::string name, int32_t id, int32_t result, int min
   return {"method", std::move(name), id, result, writable ? 0 : -1, minArgs * 256 + maxArgs};
 }
 inline TDeclaration Param(std::string name, int32_t type) { return {"param", std::move(name), 0, type, 0, 0}; }
+inline TDeclaration Property(std::string name, int32_t id, int32_t type, bool writable = false) {
+  return {"property", std::move(name), id, type, writable ? 0 : -1, 0};
+}
+inline TDeclaration Const(std::string name) { return {"const", std::move(name), 0, 0, 1, 0}; }
 
 inline std::vector<TDeclaration> RecordDeclarations(IScriptLibrary& library) {
   auto declarer = MakeCom<TRecordingDeclarer>();
