@@ -142,8 +142,8 @@ bool StopOnError(IParamValues* params) {
   return !params->HasValue("ОстановитьсяНаОшибке") || params->Get_AsBoolean("ОстановитьсяНаОшибке");
 }
 
-// Recomputes the keys of the layer `alias` after those of the layers its key refers to;
-// `visited` holds the layers of this run, each recalculated once.
+// One run of the controller: its switches, the layers already recalculated (each once) and the
+// errors gathered.
 struct TRecalculationRun {
   bool byCurrentVersion;
   bool stopOnError;
@@ -164,6 +164,7 @@ std::optional<std::vector<int32_t>> VersionsToWalk(ILayerDescription& descriptio
   return numbers;
 }
 
+// Recomputes the keys of the layer `alias` after those of the layers its key refers to.
 void RecalculateLayerByAlias(ILayersManager& manager, const std::string& alias, TRecalculationRun& run) {
   if (!run.visited.insert(alias).second) return;
   ComPtr<ILayer> layer = manager.CreateLayerEx(Variant(alias), kRecalculationOptions);

@@ -50,6 +50,12 @@ TEST_P(VersionLocker, AVersionIsLockedByTheAssembliesThatHoldIt) {
   EXPECT_EQ(Locked("Бюджет.Доходы", 2), "0") << "4001 holds version 1 only";
   EXPECT_EQ(locker_->GetLockedVersions("Бюджет.Прочее"), "1");
   EXPECT_EQ(locker_->GetLockedVersions("Бюджет.Нигде"), "");
+
+  // Which assemblies hold a version the locker reads again when refreshed.
+  OtherWorkplace("insert into VERSIONS_IN_ASM (ID, ASM_CODE, ALIAS, NUM) values (205, 2003, 'Бюджет.Расходы', 1)");
+  EXPECT_EQ(Locked("Бюджет.Расходы", 1), "0");
+  QueryAs<IRefreshable>(locker_)->Refresh();
+  EXPECT_EQ(Locked("Бюджет.Расходы", 1), "1");
 }
 
 TEST_P(VersionLocker, ALockSetThroughTheLockerIsOneRowAndCounts) {
@@ -68,6 +74,9 @@ TEST_P(VersionLocker, ALockSetThroughTheLockerIsOneRowAndCounts) {
   EXPECT_EQ(Locked("Бюджет.Доходы", 2), "1");
   locker_->SetVersionLock("Бюджет.Доходы", 2, false);
   EXPECT_EQ(Locked("Бюджет.Доходы", 2), "0");
+  locker_->SetVersionLock("Бюджет.Доходы", 2, true);
+  EXPECT_EQ(QueryValue(db_.Connection(), "select count(*) from VERSION_LOCKS where VER = 2 and ALIAS = 'Бюджет.Доходы'").AsInt32(), 1)
+      << "a row not in force is found too";
 }
 
 TEST_P(VersionLocker, AnAliasIsDataInEveryFilter) {
