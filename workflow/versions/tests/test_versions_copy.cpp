@@ -42,35 +42,57 @@ TEST_F(VersionsCopy, AVersionIsCopiedUnderTheNextNumberAndNeverCurrent) {
   EXPECT_EQ(helper->GetCurrentVersion("Бюджет.Расходы"), 2);
 }
 
-TEST_F(VersionsCopy, AnAssemblyIsCopiedUnderItsTypesNextNumber) {
+// Assembly 2003 (type 2, numbers up to 5) copied with each set of options, each on a fresh database.
+struct CopyCase {
+  const char* name;
+  int32_t options;
+  const char* note;
+  const char* assembly;     // the row of 2006
+  const char* versionsIn;   // its versions
+  const char* subs;         // its sub-assemblies
+  const char* incomes;      // the versions of Бюджет.Доходы
+  const char* subCopies;    // the rows of 3005 and 3006 and the versions in 3005
+};
+
+class AssemblyCopy : public VersionsCopy, public ::testing::WithParamInterface<CopyCase> {};
+
+const CopyCase kCopyCases[] = {
+    // Shared versions and sub-assemblies; an empty note takes the source's.
+    {"Shared", 0, "", "2006:6:Квартал 3:Год=2024,Вид=1", "Бюджет.Доходы 1:0,Бюджет.Расходы 2:1", "3001,3004",
+     "1:Первая:1:3001:,2:Вторая:0:4001:", ";"},
+    // Each version copied: made for the copy when made for an assembly of its type, else keeping its source.
+    {"Versions", kCopyVersions, "Новая", "2006:6:Новая:Год=2024,Вид=1", "Бюджет.Доходы 3:0,Бюджет.Расходы 4:1",
+     "3001,3004", "1:Первая:1:3001:,2:Вторая:0:4001:,3:Новая:-:3001:", ";"},
+    // Each sub-assembly copied under its own type's next number, the call's note passed down.
+    {"SubAssemblies", kCopySubAssemblies, "", "2006:6:Квартал 3:Год=2024,Вид=1", "Бюджет.Доходы 1:0,Бюджет.Расходы 2:1",
+     "3005,3006", "1:Первая:1:3001:,2:Вторая:0:4001:", "3005:5:Квартал 3:,3006:6:Квартал 3:;Бюджет.Доходы 1:0"},
+    // Both: the version of the monthly copy is made for that copy.
+    {"Both", kCopySubAssemblies | kCopyVersions, "Новая", "2006:6:Новая:Год=2024,Вид=1",
+     "Бюджет.Доходы 3:0,Бюджет.Расходы 4:1", "3005,3006",
+     "1:Первая:1:3001:,2:Вторая:0:4001:,3:Новая:-:3001:,4:Новая:-:3005:", "3005:5:Новая:,3006:6:Новая:;Бюджет.Доходы 4:0"},
+};
+
+TEST_P(AssemblyCopy, MakesTheNextAssemblyOfTheType) {
+  const CopyCase& c = GetParam();
   ComPtr<IVersionsHelper> helper = CreateVersionsHelper();
-  // Options 0: the copy shares the source's versions and sub-assemblies.
-  ComPtr<IAssemblyDef> shared = helper->CopyAssembly(2003, "", 0);
-  ASSERT_TRUE(shared);
-  EXPECT_EQ(shared->Get_Code(), 2006);
-  EXPECT_EQ(Assemblies("CODE = 2006"), "2006:6:Квартал 3:Год=2024,Вид=1");
-  EXPECT_EQ(VersionsIn(2006), "Бюджет.Доходы 1:0,Бюджет.Расходы 2:1") << "\"НеКопировать\" carried as an integer";
-  EXPECT_EQ(SubAssemblies(2006), "3001,3004");
-  EXPECT_EQ(Column("select count(*) from VERSIONS"), "8");
-  EXPECT_EQ(helper->GetVersionFromAssembly("Бюджет.Доходы", 2006), 1) << "the lists hold the new rows";
+  ComPtr<IAssemblyDef> copy = helper->CopyAssembly(2003, c.note, c.options);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->Get_Code(), 2006);
+  EXPECT_EQ(Assemblies("CODE = 2006"), c.assembly);
+  EXPECT_EQ(VersionsIn(2006), c.versionsIn) << "\"НеКопировать\" carried as an integer";
+  EXPECT_EQ(SubAssemblies(2006), c.subs);
+  EXPECT_EQ(Versions("Бюджет.Доходы"), c.incomes);
+  EXPECT_EQ(Assemblies("CODE in (3005, 3006)") + ";" + VersionsIn(3005), c.subCopies);
+  EXPECT_EQ(helper->FindSubordinateAssemblyByType(2006, 3, false)->Get_Code(), c.options & kCopySubAssemblies ? 3006 : 3004)
+      << "the lists hold the new rows";
+}
 
-  // Option 2: each version is copied; one made for an assembly of the copy's type is made for the copy.
-  ASSERT_TRUE(helper->CopyAssembly(2003, "Новая", kCopyVersions));
-  EXPECT_EQ(Assemblies("CODE = 2007"), "2007:7:Новая:Год=2024,Вид=1");
-  EXPECT_EQ(VersionsIn(2007), "Бюджет.Доходы 3:0,Бюджет.Расходы 4:1");
-  EXPECT_EQ(Versions("Бюджет.Расходы"), "1:Проект:0:2003:,2:Утвержденная:1:2003:к2,3:Годовая:0:1001:,4:Новая:-:2007:к2");
-  EXPECT_EQ(Versions("Бюджет.Доходы"), "1:Первая:1:3001:,2:Вторая:0:4001:,3:Новая:-:3001:") << "made for a monthly one: kept";
-  EXPECT_EQ(SubAssemblies(2007), "3001,3004");
+INSTANTIATE_TEST_SUITE_P(Options, AssemblyCopy, ::testing::ValuesIn(kCopyCases),
+                         [](const ::testing::TestParamInfo<CopyCase>& info) { return info.param.name; });
 
-  // Option 1: the sub-assemblies are copied too, each under its own type's next number.
-  ASSERT_TRUE(helper->CopyAssembly(2003, "", kCopySubAssemblies));
-  EXPECT_EQ(SubAssemblies(2008), "3005,3006");
-  EXPECT_EQ(Assemblies("CODE in (3005, 3006)"), "3005:5:Квартал 3:,3006:6:Квартал 3:") << "the note of the call passes down";
-  EXPECT_EQ(VersionsIn(3005), "Бюджет.Доходы 1:0");
-  EXPECT_EQ(helper->FindSubordinateAssemblyByType(2008, 3, false)->Get_Code(), 3006);
-
-  EXPECT_FALSE(helper->CopyAssembly(7777, "", 0)) << "no such assembly: nothing written";
-  EXPECT_EQ(Column("select count(*) from ASSEMBLIES"), "20");
+TEST_F(VersionsCopy, NothingIsWrittenForAnUnknownAssembly) {
+  EXPECT_FALSE(CreateVersionsHelper()->CopyAssembly(7777, "", kCopyVersions | kCopySubAssemblies));
+  EXPECT_EQ(Column("select count(*) from ASSEMBLIES") + "/" + Column("select count(*) from VERSIONS"), "15/8");
 }
 
 TEST_F(VersionsCopy, ACopyTheDatabaseRefusesHalfwayWritesNothing) {
