@@ -31,33 +31,38 @@ bool LocateLock(TStaticSet& data, const std::string& alias, int32_t number) {
   return false;
 }
 
+// A context restricting a layer's query to the rows whose field holds the value (a bound value).
 ComPtr<IVariables> Restriction(const char* field, const Variant& value) {
   ComPtr<IVariables> context = CoVariables::Create();
   context->Set(std::string("$Layer.") + field, value);
   return context;
 }
 
+// A layer of the alias, made through the layers manager.
+ComPtr<ILayer> CreateLayer(const char* alias) {
+  auto manager = CreateObjectAs<ILayersManager>("TLayersManager");
+  if (!manager) throw EClassNotSupported("TLayersManager");
+  return manager->CreateLayer(Variant(alias));
+}
+
 }  // namespace
 
-ILayer& TVersionLocker::Layer(ComPtr<ILayer>& held, const char* alias) {
-  if (!held) {
-    auto manager = CreateObjectAs<ILayersManager>("TLayersManager");
-    if (!manager) throw EClassNotSupported("TLayersManager");
-    ComPtr<ILayer> layer = manager->CreateLayer(Variant(alias));
-    layer->Open(nullptr, false);
-    held = layer;
+TStaticSet& TVersionLocker::VersionsInAssemblies() {
+  if (!versionsInAssemblies_) {
+    versionsInAssemblies_ = CreateLayer(kVersionsInAssembliesLayer);
+    versionsInAssemblies_->Open(nullptr, false);
   }
-  return *held;
+  return *versionsInAssemblies_->GetData();
 }
 
 TStaticSet& TVersionLocker::ReadLocks(IVariables* restriction) {
-  ILayer& locks = Layer(locks_, kLocksLayer);
-  locks.Open(restriction, false);
-  return *locks.GetData();
+  if (!locks_) locks_ = CreateLayer(kLocksLayer);
+  locks_->Open(restriction, false);
+  return *locks_->GetData();
 }
 
 std::string TVersionLocker::AssemblyTest(const std::string& alias, int32_t number) {
-  TStaticSet& rows = *Layer(versionsInAssemblies_, kVersionsInAssembliesLayer).GetData();
+  TStaticSet& rows = VersionsInAssemblies();
   TViewGuard view(rows);
   rows.SetFilter("(АлиасСлоя=" + QuoteExprString(alias) + ") and (НомерВерсии=" + std::to_string(number) + ")");
   rows.SetFiltered(true);

@@ -34,9 +34,10 @@ class TVersionLocker : public ComImplements<TBaseObject, IVersionLocker, IRefres
   // The filter text that picks the lock rows naming an assembly that holds the version; empty
   // when no assembly holds it.
   std::string AssemblyTest(const std::string& alias, int32_t number);
+  // The locker's copy of the versions in assemblies, read on first use.
+  TStaticSet& VersionsInAssemblies();
   // The lock rows committed now, restricted by the context's "$Layer." values (nil: all).
   TStaticSet& ReadLocks(IVariables* restriction);
-  ILayer& Layer(ComPtr<ILayer>& held, const char* alias);
 
   ComPtr<ILayer> locks_;
   ComPtr<ILayer> versionsInAssemblies_;
