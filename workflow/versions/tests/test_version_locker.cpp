@@ -86,6 +86,11 @@ TEST_P(VersionLocker, AnAliasIsDataInEveryFilter) {
   EXPECT_EQ(Locked("Слой '\"", 5) + Locked("Слой %", 5) + Locked("Бюджет.Расходы", 5) + Locked(odd, 4), "0000");
   EXPECT_EQ(locker_->GetLockedVersions(odd), "5");
   EXPECT_EQ(locker_->GetLockedVersions("Бюджет.Прочее"), "1");
+
+  const std::string listed = "Бюджет.Прочее,Слой";
+  locker_->SetVersionLock(listed, 2, true);
+  EXPECT_EQ(locker_->GetLockedVersions(listed) + "/" + Locked(listed, 2) + Locked("Бюджет.Прочее", 2), "2/10")
+      << "a comma is part of the alias";
 }
 
 INSTANTIATE_TEST_SUITE_P(Reach, VersionLocker, ::testing::ValuesIn(kEveryReach), ReachInstanceName());
