@@ -64,6 +64,14 @@ struct Bench {
     project = MakeCom<THostProject>(std::move(options));
     manager = GetLayersManager(static_cast<IRegistry*>(project.Get()));
   }
+
+  // The layer of the table, open, saving through its main modify statement.
+  ComPtr<ILayer> OpenLayer() {
+    ComPtr<ILayer> layer = manager->CreateLayer(Variant("Бюджет.Расходы"));
+    layer->ConnectController("ФормированиеЗапросовНаИзменение", MakeCom<TCreateModifyQueryForLayer>());
+    layer->Open(nullptr, false);
+    return layer;
+  }
 };
 
 Bench& Shared() {
@@ -89,9 +97,7 @@ void BindUpdate(FbStatement& update, int id, double amount) {
 
 void BM_CommitModifiedRows(benchmark::State& state) {
   Bench& b = Shared();
-  ComPtr<ILayer> layer = b.manager->CreateLayer(Variant("Бюджет.Расходы"));
-  layer->ConnectController("ФормированиеЗапросовНаИзменение", MakeCom<TCreateModifyQueryForLayer>());
-  layer->Open(nullptr, false);
+  ComPtr<ILayer> layer = b.OpenLayer();
   TStaticSet& data = *layer->GetData();
   for (auto _ : state) {
     state.PauseTiming();
@@ -128,9 +134,7 @@ BENCHMARK(BM_PreparedUpdateBaseline)->Unit(benchmark::kMillisecond);
 // One row of the open layer edited and committed, again and again, through the server.
 void BM_CommitOneRowOnServer(benchmark::State& state) {
   Bench& b = OnServer();
-  ComPtr<ILayer> layer = b.manager->CreateLayer(Variant("Бюджет.Расходы"));
-  layer->ConnectController("ФормированиеЗапросовНаИзменение", MakeCom<TCreateModifyQueryForLayer>());
-  layer->Open(nullptr, false);
+  ComPtr<ILayer> layer = b.OpenLayer();
   TStaticSet& data = *layer->GetData();
   for (auto _ : state) {
     state.PauseTiming();
