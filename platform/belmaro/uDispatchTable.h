@@ -20,8 +20,12 @@
 // to a read-only property, DISP_E_BADPARAMCOUNT for a wrong argument count.
 //
 // The objects answer IDispatchById too: a member's dispatch ID is its position in the table,
-// from 1, so callers may resolve a name once and call by ID.
+// from 1, so callers may resolve a name once and call by ID. They also answer IDispatchTableObject,
+// which names the table itself: a caller that meets many objects at one place (a script's call
+// site) matches the name once per table instead of once per call.
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -41,6 +45,12 @@ class TDispatchMembers {
   using Getter = std::function<Variant(void* self, std::span<Variant> args)>;
   using Setter = std::function<void(void* self, std::span<Variant> index, const Variant& value)>;
 
+  TDispatchMembers() : serial_(NextSerial()) {}
+  // A copy is a table of its own: members added to one do not show in the other.
+  TDispatchMembers(const TDispatchMembers& other)
+      : members_(other.members_), index_(other.index_), serial_(NextSerial()) {}
+  TDispatchMembers& operator=(const TDispatchMembers&) = delete;
+
   void AddMethod(std::string name, int minArgs, int maxArgs, Getter body);
   void AddProperty(std::string name, int indexArgs, Getter get, Setter put);
 
@@ -51,6 +61,9 @@ class TDispatchMembers {
   int32_t IdOf(std::string_view name) const;
   // As Invoke, for the member `id`; DISP_E_MEMBERNOTFOUND for an ID that is none.
   Variant InvokeById(void* self, int32_t id, DispatchKind kind, std::vector<Variant>& args) const;
+  // Tells this table from every other table of the process (never 0). Members are only ever
+  // added, so an ID found in the table of a serial stays the same member.
+  uint32_t Serial() const { return serial_; }
 
  private:
   struct Member {
@@ -66,8 +79,25 @@ class TDispatchMembers {
   Variant Invoke(void* self, const Member& member, DispatchKind kind, std::vector<Variant>& args) const;
   static void CheckArgCount(const Member& member, size_t count);
 
+  static uint32_t NextSerial() {
+    static std::atomic<uint32_t> tables{0};
+    return tables.fetch_add(1, std::memory_order_relaxed) + 1;
+  }
+
   std::vector<Member> members_;
   std::unordered_map<std::string, size_t, TextHashNoCase, TextEqualNoCase> index_;
+  uint32_t serial_;
+};
+
+// An object whose members are exactly those of one dispatch table (what TDispatchable answers).
+// HasMember(name) is then DispatchTable().IdOf(name) != DISPID_UNKNOWN, and Invoke(name, …) is
+// InvokeMember(DispatchTable().IdOf(name), …), failures alike.
+struct IDispatchTableObject : virtual IDispatch {
+  MV_INTERFACE("{F2FA46D2-8C57-4507-B789-329C622A4E08}", IDispatch);
+  // The table of the object's members: one table for every object of its class.
+  virtual const TDispatchMembers& DispatchTable() = 0;
+  // Calls the member at `id` of that table as Invoke calls it by name.
+  virtual Variant InvokeMember(int32_t id, DispatchKind kind, std::vector<Variant>& args) = 0;
 };
 
 template <class Self>
@@ -99,6 +129,7 @@ class TDispatchTable {
   Variant InvokeById(Self& self, int32_t id, DispatchKind kind, std::vector<Variant>& args) const {
     return members_.InvokeById(&self, id, kind, args);
   }
+  const TDispatchMembers& Members() const { return members_; }
 
  private:
   using Getter = TDispatchMembers::Getter;
@@ -110,15 +141,21 @@ class TDispatchTable {
   TDispatchMembers members_;
 };
 
-// Implements IDispatch and IDispatchById for `Derived` from its static `DispatchMembers()` table.
+// Implements IDispatch, IDispatchById and IDispatchTableObject for `Derived` from its static
+// `DispatchMembers()` table. The name-based calls are final: callers that keep the table's IDs
+// rely on the table being all there is.
 template <class Derived, class Base = TBaseObject>
-class TDispatchable : public ComImplements<Base, IDispatchById> {
+class TDispatchable : public ComImplements<Base, IDispatchById, IDispatchTableObject> {
  public:
-  using ComImplements<Base, IDispatchById>::ComImplements;
+  using ComImplements<Base, IDispatchById, IDispatchTableObject>::ComImplements;
 
-  bool HasMember(std::string_view name) override { return Derived::DispatchMembers().Has(name); }
-  Variant Invoke(std::string_view name, DispatchKind kind, std::vector<Variant>& args) override {
+  bool HasMember(std::string_view name) final { return Derived::DispatchMembers().Has(name); }
+  Variant Invoke(std::string_view name, DispatchKind kind, std::vector<Variant>& args) final {
     return Derived::DispatchMembers().Invoke(static_cast<Derived&>(*this), name, kind, args);
+  }
+  const TDispatchMembers& DispatchTable() override { return Derived::DispatchMembers().Members(); }
+  Variant InvokeMember(int32_t id, DispatchKind kind, std::vector<Variant>& args) override {
+    return Derived::DispatchMembers().InvokeById(static_cast<Derived&>(*this), id, kind, args);
   }
   HRESULT GetIDsOfNames(std::string_view name, int32_t& dispid) override {
     dispid = Derived::DispatchMembers().IdOf(name);

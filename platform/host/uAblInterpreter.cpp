@@ -469,7 +469,8 @@ void TAblMachine::CallMember(const TAblInstr& in, Variant* R) {
   } else {
     lateArgs_.assign(std::make_move_iterator(args), std::make_move_iterator(args + count));
     R[in.b + in.c + 1] =
-        AblLateCall(object, member.name, lateArgs_, member.asStatement ? TAblLateUse::Statement : TAblLateUse::Value);
+        AblLateCall(object, member.name, lateArgs_, member.asStatement ? TAblLateUse::Statement : TAblLateUse::Value,
+                    &member.site);
     std::move(lateArgs_.begin(), lateArgs_.end(), args);
   }
   AfterHostCall();

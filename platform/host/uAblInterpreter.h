@@ -79,6 +79,7 @@
 #include <vector>
 
 #include "platform/host/uAblAst.h"
+#include "platform/host/uAblLateBinding.h"
 #include "platform/host/uAblNativeLibraries.h"
 #include "platform/host/uAblNativeRoutines.h"
 #include "platform/host/uAblThreadRuns.h"
@@ -163,6 +164,7 @@ struct TAblMemberRef {
   std::string name;
   const TAblLibraryClass* declaredClass = nullptr;  // the class the object's variable was declared with
   bool asStatement = false;                        // the value is dropped (a call statement)
+  mutable TAblLateSite site;                       // what late binding learnt at this call
 };
 
 struct TAblSlot {

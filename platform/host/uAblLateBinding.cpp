@@ -47,44 +47,70 @@ bool InvokeVariablesMember(IUnknown* object, std::string_view name, DispatchKind
          InvokeMemberOf<IVariables>(object, name, kind, args, result);
 }
 
-ComPtr<IUnknown> ObjectOf(const Variant& value, std::string_view name) {
-  const Variant object = AblUnwrap(value);
-  if (object.IsNullOrEmpty())
+// The object a call by name reaches: the value's own, or the one a library object wrapper holds
+// (kept alive by `unwrapped`). The value itself is borrowed: its holder keeps it for the call,
+// and each path below takes its own reference through the interface it asks for.
+IUnknown* ObjectOf(const Variant& value, std::string_view name, Variant& unwrapped) {
+  const Variant* object = &value;
+  if (AsAblNativeObject(value)) object = &(unwrapped = AblUnwrap(value));
+  if (object->IsNullOrEmpty())
     throw EAblError("Обращение к \"" + std::string(name) + "\" у пустого объекта (nil)", E_POINTER);
-  if (!object.IsUnknown())
+  IUnknown* unknown = object->IfUnknown();
+  if (!unknown)
     throw EAblError("Обращение к \"" + std::string(name) + "\" у значения, которое не является объектом: \"" +
-                        object.AsString() + "\"",
+                        object->AsString() + "\"",
                     DISP_E_TYPEMISMATCH);
-  return object.AsUnknown();
+  return unknown;
 }
 
 [[noreturn]] void NoMember(std::string_view name) {
   throw EAblError("Объект не имеет члена \"" + std::string(name) + "\"", DISP_E_MEMBERNOTFOUND);
 }
 
+// Calls the member through the object's dispatch table when it has one holding the name (the ID
+// the site learnt, or found now); false when it has none.
+bool InvokeTableMember(IUnknown* object, std::string_view name, std::vector<Variant>& args, TAblLateSite* site,
+                       Variant& result) {
+  auto tableObject = QueryAs<IDispatchTableObject>(object);
+  if (!tableObject) return false;
+  const TDispatchMembers& table = tableObject->DispatchTable();
+  int32_t id = site ? site->IdIn(table.Serial()) : 0;
+  if (id == 0) {
+    id = table.IdOf(name);
+    if (id == DISPID_UNKNOWN) return false;
+    if (site) site->Learn(table.Serial(), id);
+  }
+  result = tableObject->InvokeMember(id, DispatchKind::MethodOrPropertyGet, args);
+  return true;
+}
+
 }  // namespace
 
-Variant AblLateCall(const Variant& objectValue, std::string_view name, std::vector<Variant>& args, TAblLateUse use) {
-  const ComPtr<IUnknown> object = ObjectOf(objectValue, name);
+Variant AblLateCall(const Variant& objectValue, std::string_view name, std::vector<Variant>& args, TAblLateUse use,
+                    TAblLateSite* site) {
+  Variant unwrapped;
+  IUnknown* object = ObjectOf(objectValue, name, unwrapped);
   AblUnwrapAll(args);
-  if (auto dispatch = object.As<IDispatch>(); dispatch && dispatch->HasMember(name))
+  if (Variant result; InvokeTableMember(object, name, args, site, result)) return result;
+  if (auto dispatch = QueryAs<IDispatch>(object); dispatch && dispatch->HasMember(name))
     return dispatch->Invoke(name, DispatchKind::MethodOrPropertyGet, args);
-  if (Variant result; InvokeVariablesMember(object.Get(), name, DispatchKind::MethodOrPropertyGet, args, result))
+  if (Variant result; InvokeVariablesMember(object, name, DispatchKind::MethodOrPropertyGet, args, result))
     return result;
-  if (auto accessor = object.As<IObjectPropsAccessor>(); accessor && args.empty() && use == TAblLateUse::Value)
+  if (auto accessor = QueryAs<IObjectPropsAccessor>(object); accessor && args.empty() && use == TAblLateUse::Value)
     return accessor->GetPropValue(std::string(name));
   NoMember(name);
 }
 
 void AblLatePut(const Variant& objectValue, std::string_view name, std::vector<Variant>& args) {
-  const ComPtr<IUnknown> object = ObjectOf(objectValue, name);
+  Variant unwrapped;
+  IUnknown* object = ObjectOf(objectValue, name, unwrapped);
   AblUnwrapAll(args);
-  if (auto dispatch = object.As<IDispatch>(); dispatch && dispatch->HasMember(name)) {
+  if (auto dispatch = QueryAs<IDispatch>(object); dispatch && dispatch->HasMember(name)) {
     dispatch->Invoke(name, DispatchKind::PropertyPut, args);
     return;
   }
-  if (Variant ignored; InvokeVariablesMember(object.Get(), name, DispatchKind::PropertyPut, args, ignored)) return;
-  if (auto accessor = object.As<IObjectPropsAccessor>(); accessor && args.size() == 1) {
+  if (Variant ignored; InvokeVariablesMember(object, name, DispatchKind::PropertyPut, args, ignored)) return;
+  if (auto accessor = QueryAs<IObjectPropsAccessor>(object); accessor && args.size() == 1) {
     accessor->SetPropValue(std::string(name), args[0]);
     return;
   }

@@ -10,6 +10,8 @@
 // Arguments are changed in place by callees that pass values back; the engine's wrappers of
 // library objects are taken off before anything is handed over.
 
+#include <atomic>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -19,8 +21,32 @@ namespace mv {
 
 enum class TAblLateUse { Value, Statement };
 
-// A method call or a property read.
-Variant AblLateCall(const Variant& object, std::string_view name, std::vector<Variant>& args, TAblLateUse use);
+// What one call site learnt of the member it calls: the dispatch table it last found the name in
+// (IDispatchTableObject, by the table's serial) and the member's ID there, so the next object of
+// that table is called without matching the name again. Copies start afresh; a site may be
+// shared by the threads that run one program (a lost update only costs a lookup).
+class TAblLateSite {
+ public:
+  TAblLateSite() = default;
+  TAblLateSite(const TAblLateSite&) {}
+  TAblLateSite& operator=(const TAblLateSite&) { return *this; }
+
+  // The member's ID when the site last met the table `serial`; 0 otherwise.
+  int32_t IdIn(uint32_t serial) const {
+    const uint64_t known = known_.load(std::memory_order_relaxed);
+    return static_cast<uint32_t>(known >> 32) == serial ? static_cast<int32_t>(known & UINT32_MAX) : 0;
+  }
+  void Learn(uint32_t serial, int32_t id) {
+    known_.store((uint64_t{serial} << 32) | static_cast<uint32_t>(id), std::memory_order_relaxed);
+  }
+
+ private:
+  std::atomic<uint64_t> known_{0};
+};
+
+// A method call or a property read; `site` (may be null) keeps what the lookup found.
+Variant AblLateCall(const Variant& object, std::string_view name, std::vector<Variant>& args, TAblLateUse use,
+                    TAblLateSite* site = nullptr);
 // An assignment: `args` holds the index arguments followed by the value.
 void AblLatePut(const Variant& object, std::string_view name, std::vector<Variant>& args);
 

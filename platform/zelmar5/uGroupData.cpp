@@ -729,17 +729,31 @@ class ScratchSlots {
 // =============================================================================================
 // The grouping
 
-// A target row the grouping changes: its new values wait in `values` (kNoBuffer: only its
-// status changes).
+// A target row the grouping changes: its new values wait in `values`, or are the fields of the
+// source row `from` that the items copy (both kNoBuffer: only its status changes).
 struct RowUpdate {
   RecBuf row;
   RecBuf values;
+  RecBuf from = kNoBuffer;
 };
+
+// Whether a field that takes the value of a source field holding its values alike (MatchesInPlace)
+// keeps the value it has, as Column::SameValue tells it (NaN keeps NaN).
+bool CopyKeeps(const Column& target, RecBuf row, const Column& source, RecBuf from) {
+  if (target.Kind() == StorageKind::Float64 && !target.IsNull(row) && !source.IsNull(from) &&
+      std::isnan(target.FloatData()[row]) && std::isnan(source.FloatData()[from]))
+    return true;
+  return SameKeyValue(target, row, source, from, false);
+}
 
 class Grouper {
  public:
   Grouper(TStaticSet& target, GroupPlan& plan, const GroupOptions& options)
       : target_(target), rel_(target.Relation()), plan_(plan), options_(options), noCase_(!target.CaseSensitiveKeys()),
+        copiesInPlace_(std::all_of(plan.assignments.begin(), plan.assignments.end(),
+                                   [](const Assignment& a) {
+                                     return a.kind == Assignment::Kind::Copy && MatchesInPlace(*a.source, *a.column);
+                                   })),
         slots_(rel_) {
     values_ = slots_.New();
   }
@@ -768,6 +782,11 @@ class Grouper {
         Evaluate(g, last, group.rep);
         CopyAssigned(values_, group.rep);
         inserted_.push_back(group.rep);
+        continue;
+      }
+      if (copiesInPlace_) {
+        StageCopy(group.rep, last);
+        for (uint32_t i = group.more; i != kNone; i = extra_[i].next) StageCopy(extra_[i].row, last);
         continue;
       }
       Evaluate(g, last, group.rep);
@@ -1108,6 +1127,17 @@ class Grouper {
     updates_.push_back({row, kept});
   }
 
+  // A matched row whose items all copy source fields that hold their values as its fields do (a
+  // handbook's names into the lines that refer to it): the copies cannot fail, so the row waits
+  // for the commit with the source row to copy from instead of a copy of the values of its own.
+  void StageCopy(RecBuf row, RecBuf from) {
+    const bool changed = std::any_of(plan_.assignments.begin(), plan_.assignments.end(), [&](const Assignment& a) {
+      return !CopyKeeps(*a.column, row, *a.source, from);
+    });
+    if (changed) updates_.push_back({row, kNoBuffer, from});
+    else if (options_.hasStatus) updates_.push_back({row, kNoBuffer});
+  }
+
   // From here nothing can fail: the rows take their values, statuses and places.
   void Commit() {
     committed_ = true;  // the new rows now belong to the set
@@ -1115,6 +1145,8 @@ class Grouper {
     for (const RowUpdate& u : updates_) {
       if (options_.hasStatus) rel_.SetStatus(u.row, options_.status);  // before the values: keeps the old ones
       else if (cached) rel_.MarkModified(u.row);
+      if (u.from != kNoBuffer)
+        for (Assignment& a : plan_.assignments) a.column->CopyValueFrom(*a.source, u.from, u.row);
       if (u.values == kNoBuffer) continue;
       CopyAssigned(u.values, u.row);
     }
@@ -1133,6 +1165,7 @@ class Grouper {
   GroupPlan& plan_;
   const GroupOptions& options_;
   bool noCase_;
+  bool copiesInPlace_;  // every item copies a source field the target field holds alike
   const uint64_t seed_ = NewGroupingSeed();
   ScratchSlots slots_;
   RecBuf values_;

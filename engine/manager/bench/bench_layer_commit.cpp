@@ -1,7 +1,9 @@
 // Speed of the save road: committing 10,000 modified rows of a layer (the main modify statement
 // built once, bound and run per row, its row count checked, the rows accepted after the commit),
-// beside a plain loop of the same prepared UPDATE through the client layer in one transaction.
-// Prints the ratio at the end.
+// beside a plain loop of the same prepared UPDATE through the client layer in one transaction;
+// and one workplace saving one edited row again and again through a Firebird server (what a save
+// pays whatever its size), beside a transaction of the client layer running the same UPDATE,
+// prepared once, for that row. Prints the ratios at the end.
 //
 //   build/bin/bench_layer_commit [--benchmark_filter=...]
 
@@ -39,12 +41,12 @@ constexpr const char* kUpdate =
     "    \"ID\" = ?";
 
 struct Bench {
-  TestDatabase db{kFixture};
+  TestDatabase db;
   ComPtr<THostProject> project;
   ComPtr<ILayersManager> manager;
   int round = 0;
 
-  Bench() {
+  explicit Bench(DatabaseReach reach) : db(kFixture, reach) {
     FbTransaction transaction(db.Connection());
     transaction.Begin();
     FbStatement insert(transaction, "insert into EXPENSES (ID, CODE, YEAR_NO, AMOUNT) values (?, ?, ?, ?)");
@@ -62,18 +64,40 @@ struct Bench {
     project = MakeCom<THostProject>(std::move(options));
     manager = GetLayersManager(static_cast<IRegistry*>(project.Get()));
   }
+
+  // The layer of the table, open, saving through its main modify statement.
+  ComPtr<ILayer> OpenLayer() {
+    ComPtr<ILayer> layer = manager->CreateLayer(Variant("Бюджет.Расходы"));
+    layer->ConnectController("ФормированиеЗапросовНаИзменение", MakeCom<TCreateModifyQueryForLayer>());
+    layer->Open(nullptr, false);
+    return layer;
+  }
 };
 
 Bench& Shared() {
-  static Bench* bench = new Bench();
+  static Bench* bench = new Bench(DatabaseReach::Embedded);
   return *bench;
+}
+
+Bench& OnServer() {
+  static Bench* bench = new Bench(DatabaseReach::Server);
+  return *bench;
+}
+
+// The layer's UPDATE for the row of ID `id` with the amount `amount`, bound as the layer binds it.
+void BindUpdate(FbStatement& update, int id, double amount) {
+  const int i = id - 1;
+  update.Bind(0, Variant(id));
+  update.Bind(1, Variant(std::to_string(1000 + i % 900)));
+  update.Bind(2, Variant(2024 + i % 5));
+  update.Bind(3, Variant(amount));
+  for (int k = 4; k < 8; ++k) update.Bind(k, Variant::Null());
+  update.Bind(8, Variant(id));
 }
 
 void BM_CommitModifiedRows(benchmark::State& state) {
   Bench& b = Shared();
-  ComPtr<ILayer> layer = b.manager->CreateLayer(Variant("Бюджет.Расходы"));
-  layer->ConnectController("ФормированиеЗапросовНаИзменение", MakeCom<TCreateModifyQueryForLayer>());
-  layer->Open(nullptr, false);
+  ComPtr<ILayer> layer = b.OpenLayer();
   TStaticSet& data = *layer->GetData();
   for (auto _ : state) {
     state.PauseTiming();
@@ -98,12 +122,7 @@ void BM_PreparedUpdateBaseline(benchmark::State& state) {
     transaction.Begin();
     FbStatement update(transaction, kUpdate);
     for (int i = 0; i < kRows; ++i) {
-      update.Bind(0, Variant(i + 1));
-      update.Bind(1, Variant(std::to_string(1000 + i % 900)));
-      update.Bind(2, Variant(2024 + i % 5));
-      update.Bind(3, Variant(double(b.round)));
-      for (int k = 4; k < 8; ++k) update.Bind(k, Variant::Null());
-      update.Bind(8, Variant(i + 1));
+      BindUpdate(update, i + 1, double(b.round));
       update.Execute(transaction);
     }
     transaction.End();
@@ -112,6 +131,44 @@ void BM_PreparedUpdateBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_PreparedUpdateBaseline)->Unit(benchmark::kMillisecond);
 
+// One row of the open layer edited and committed, again and again, through the server.
+void BM_CommitOneRowOnServer(benchmark::State& state) {
+  Bench& b = OnServer();
+  ComPtr<ILayer> layer = b.OpenLayer();
+  TStaticSet& data = *layer->GetData();
+  for (auto _ : state) {
+    state.PauseTiming();
+    ++b.round;
+    data.First();
+    data.Edit();
+    data.FieldByName("Сумма").SetAsFloat(b.round);
+    data.Post();
+    state.ResumeTiming();
+    layer->CommitUpdates(false);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CommitOneRowOnServer)->Unit(benchmark::kMillisecond);
+
+// The UPDATE prepared once, then a transaction of its own for each run of it.
+void BM_OneRowUpdateTransactionOnServer(benchmark::State& state) {
+  Bench& b = OnServer();
+  FbTransaction preparing(b.db.Connection());
+  preparing.Begin();
+  FbStatement update(preparing, kUpdate);
+  preparing.End();
+  for (auto _ : state) {
+    ++b.round;
+    FbTransaction transaction(b.db.Connection());
+    transaction.Begin();
+    BindUpdate(update, 1, double(b.round));
+    update.Execute(transaction);
+    transaction.End();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_OneRowUpdateTransactionOnServer)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,6 +176,7 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatio("BM_CommitModifiedRows", "BM_PreparedUpdateBaseline");
+  reporter.PrintRatio("BM_CommitOneRowOnServer", "BM_OneRowUpdateTransactionOnServer");
   benchmark::Shutdown();
   FreeGlobalVars();
   return 0;

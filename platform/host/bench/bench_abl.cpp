@@ -5,7 +5,8 @@
 //
 // The reference interpreters run as processes of their own (/usr/bin/lua5.4, /usr/bin/python3, the
 // Debian packages), time their work themselves (the best of three) and print milliseconds; the
-// counters "x_lua" and "x_python" are this language's time over theirs. All sides count processor
+// counters "x_lua" and "x_python" are this language's time over theirs ("ms" and "lua_ms" the two
+// times, which the table row of the member calls compares). All sides count processor
 // time, so other work on the machine does not tilt the ratios. A missing interpreter leaves its
 // counter out.
 
@@ -21,6 +22,7 @@
 #include "platform/belmaro/uDispatchTable.h"
 #include "platform/host/uAblCompiler.h"
 #include "platform/host/uAblScriptExecutor.h"
+#include "platform/zelmar5/bench/uRatioReporter.h"
 
 using namespace mv;
 
@@ -260,7 +262,11 @@ void RunAgainstReferences(benchmark::State& state, const TWorkload& work) {
     total += ProcessMilliseconds() - start;
   }
   const double ours = total / static_cast<double>(state.iterations());
-  if (const auto lua = LuaMilliseconds(work)) state.counters["x_lua"] = ours / *lua;
+  state.counters["ms"] = ours;
+  if (const auto lua = LuaMilliseconds(work)) {
+    state.counters["x_lua"] = ours / *lua;
+    state.counters["lua_ms"] = *lua;
+  }
   if (const auto python = PythonMilliseconds(work)) state.counters["x_python"] = ours / *python;
 }
 
@@ -278,4 +284,12 @@ BENCHMARK(BM_HundredThousandLateBoundMemberCalls)->Unit(benchmark::kMillisecond)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  // The late-bound member calls are the row scripts pay on every host object they touch.
+  reporter.PrintCounterRatio("BM_HundredThousandLateBoundMemberCalls", "ms", "lua_ms");
+  benchmark::Shutdown();
+  return 0;
+}

@@ -26,7 +26,36 @@ class AblObjects : public TAblTest {
   }
 };
 
+// An object of another class whose members hold a name of the recorder's at another place, and
+// the name the recorder answers only as a named property.
+class TPlate : public TDispatchable<TPlate> {
+ public:
+  static const TDispatchTable<TPlate>& DispatchMembers() {
+    static const auto table =
+        TDispatchTable<TPlate>()
+            .Property("Имя", 0, [](TPlate&, std::span<Variant>) { return Variant("табличка"); })
+            .Property("Счетчик", 0, [](TPlate&, std::span<Variant>) { return Variant(100); });
+    return table;
+  }
+};
+
 }  // namespace
+
+TEST_F(AblObjects, OneCallSiteServesObjectsOfDifferentClassesInTurn) {
+  // Each member is read at one place of the script, from objects of both classes in turn: what
+  // that place learnt of one class must not answer for the other.
+  recorder->counter = 7;
+  const Variant plate(MakeCom<TPlate>().As<IDispatch>());
+  std::vector<Variant> args{recorder.As<IDispatch>(), plate};
+  const Variant result = Run(
+      "Прочесть(О: вариант): строка;\nначало\n  Результат := О.Счетчик + \"/\" + О.Имя;\nконец;\n"
+      "П(А, Б: вариант): строка;\nпеременные Н: целое; С: строка;\nначало\n"
+      "  Н := 0; С := \"\";\n"
+      "  пока Н < 2 цикл\n    Н := Н + 1;\n    С := С + Прочесть(А) + \" \" + Прочесть(Б) + \"; \";\n  конец;\n"
+      "  Результат := С;\nконец.",
+      args);
+  EXPECT_EQ(result.AsString(), "7/регистратор 100/табличка; 7/регистратор 100/табличка; ");
+}
 
 TEST_F(AblObjects, MethodsAndPropertiesAreReachedByNameOnBothSidesOfAssignment) {
   const Variant result = RunWithRecorder(

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <sstream>
 
@@ -502,6 +503,31 @@ TEST(GroupData, ChangedRowsKeepTheirOldValuesAndCanBeUndone) {
   EXPECT_EQ(target->FieldByName("N").OldValue().AsInt32(), 1);
   target->CancelUpdates();
   EXPECT_EQ(Dump(*target), (std::vector<std::string>{"1|1", "2|2"}));
+}
+
+TEST(GroupData, CopiedFieldsMarkOnlyTheRowsTheyAlter) {
+  // Names copied into every row that refers to a key (several rows per key, no new rows): rows
+  // that hold the values already stay unchanged, NaN included.
+  auto target = MakeSet("K:i S:s F:f", {"1|old|1", "1|new|2", "2|x|3", "3|keep|4"});
+  auto source = MakeSet("K:i S:s F:f", {"1|new|2", "2|x|0"});
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  target->Relation().ColumnAt(2).SetFloat(target->RecordBuffers()[2], nan);
+  target->CommitUpdates();
+  source->Relation().ColumnAt(2).SetFloat(source->RecordBuffers()[1], nan);
+  target->GroupData(source.get(), "keys=K;insert=false");
+  const std::vector<std::string> rows = Dump(*target);
+  EXPECT_EQ(rows[0], "1|new|2 #1");
+  EXPECT_EQ(rows[1], "1|new|2");
+  EXPECT_EQ(rows[2].find('#'), std::string::npos) << rows[2];
+  EXPECT_EQ(rows[3], "3|keep|4");
+  // A text cut to a shorter target field is no plain copy: it still arrives, cut.
+  auto narrow = std::make_unique<TStaticSet>();
+  narrow->AddField("K", FieldType::Integer);
+  narrow->AddField("S", FieldType::String, 2);
+  narrow->Open();
+  AddRows(*narrow, {"1|ab"});
+  narrow->GroupData(source.get(), "keys=K;insert=false;default=true");
+  EXPECT_EQ(Dump(*narrow), (std::vector<std::string>{"1|ne #1"}));
 }
 
 TEST(GroupData, WithoutCachedUpdatesNothingIsMarked) {
