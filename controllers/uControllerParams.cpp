@@ -1,6 +1,7 @@
 #include "controllers/uControllerParams.h"
 
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uObjectFactory.h"
 #include "platform/com/uObjectHandles.h"
 #include "platform/orvanta/uController.h"
 #include "platform/zelmar5/uParsers.h"
@@ -31,6 +32,12 @@ int32_t DateCodeOf(const TField& field) {
   return field.DataType() == FieldType::Date || field.DataType() == FieldType::DateTime
              ? DateEx(field.AsDateTime())
              : static_cast<int32_t>(field.AsInteger());
+}
+
+ComPtr<ILayersManager> RequiredLayersManager(const std::string& className) {
+  auto manager = CreateObjectAs<ILayersManager>("TLayersManager");
+  if (!manager) throw EBaseException(className, className + ".Perform: менеджер слоёв не создан", "Perform");
+  return manager;
 }
 
 }  // namespace mv
