@@ -34,6 +34,14 @@ int32_t DateCodeOf(const TField& field) {
              : static_cast<int32_t>(field.AsInteger());
 }
 
+bool OptionalBoolParam(IParamValues& params, std::string_view name, bool byDefault) {
+  return params.HasValue(name) ? params.Get_AsBoolean(name) : byDefault;
+}
+
+int32_t OptionalIntParam(IParamValues& params, std::string_view name, int32_t byDefault) {
+  return params.HasValue(name) ? params.Get_AsInteger(name) : byDefault;
+}
+
 ComPtr<ILayersManager> RequiredLayersManager(const std::string& className) {
   auto manager = CreateObjectAs<ILayersManager>("TLayersManager");
   if (!manager) throw EBaseException(className, className + ".Perform: менеджер слоёв не создан", "Perform");

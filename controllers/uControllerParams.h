@@ -23,6 +23,10 @@ TField& RequiredFieldParam(const std::string& className, IParamValues* params, s
 // The value of a date field as a date code (yyyymmdd): a date column gives the code of its date,
 // any other column its integer value.
 int32_t DateCodeOf(const TField& field);
+// An optional parameter: its value when the collection holds `name` (a Null reads as false / 0),
+// else `byDefault`.
+bool OptionalBoolParam(IParamValues& params, std::string_view name, bool byDefault);
+int32_t OptionalIntParam(IParamValues& params, std::string_view name, int32_t byDefault);
 // The process's layers manager; raises EBaseException "<className>.Perform: менеджер слоёв не
 // создан" before one exists.
 ComPtr<ILayersManager> RequiredLayersManager(const std::string& className);

@@ -44,10 +44,6 @@ struct TSetGuard {
   TViewGuard view;
 };
 
-bool OptionalBool(IParamValues& params, const char* name, bool byDefault) {
-  return params.HasValue(name) ? params.Get_AsBoolean(name) : byDefault;
-}
-
 void ShowOnly(TStaticSet& set, const std::string& filter) {
   set.SetFilter(filter);
   set.SetFiltered(true);
@@ -96,7 +92,6 @@ class TLinkSearch {
 
   bool SearchField(ILayer& document, const std::string& alias, const TReferringField& field, const TSearchFlags& flags,
                    IList& result) {
-    layers_.SetFiltered(false);
     if (!layers_.Locate("ID", Variant(field.layerID))) return true;
     const std::string linkAlias = layers_.FieldByName("АлиасСлоя").AsString();
     if (FindText(excluded_, linkAlias) != std::string::npos) return true;
@@ -194,10 +189,10 @@ void TFindLinksOnDocument::Execute(IParamValues* params) {
   CheckRequiredParams(ClassName(), params, {"Документ"});
   ComPtr<ILayer> document = DocumentOf(ClassName(), params->Get_Value("Документ"));
   TSearchFlags flags;
-  flags.all = OptionalBool(*params, "НайтиВсе", true);
-  flags.recursive = OptionalBool(*params, "Рекурсивно", false);
-  flags.detailOnly = OptionalBool(*params, "ТолькоДеталь", false);
-  flags.transitiveOnly = OptionalBool(*params, "ТолькоТранзитивные", false);
+  flags.all = OptionalBoolParam(*params, "НайтиВсе", true);
+  flags.recursive = OptionalBoolParam(*params, "Рекурсивно", false);
+  flags.detailOnly = OptionalBoolParam(*params, "ТолькоДеталь", false);
+  flags.transitiveOnly = OptionalBoolParam(*params, "ТолькоТранзитивные", false);
   const std::string excluded = params->HasValue("ИсключитьСлои") ? params->Get_AsString("ИсключитьСлои") : std::string();
 
   ComPtr<ILayersManager> manager = RequiredLayersManager(ClassName());

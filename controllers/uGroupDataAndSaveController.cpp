@@ -16,10 +16,6 @@ namespace {
 constexpr const char* kSender = "TGroupDataAndSaveController";
 constexpr int32_t kMatchByID = 1;
 
-bool OptionalBool(IParamValues& params, const char* name, bool byDefault) {
-  return params.HasValue(name) ? params.Get_AsBoolean(name) : byDefault;
-}
-
 Variant Call(IDispatch& object, std::string_view name, std::vector<Variant> args = {}) {
   return object.Invoke(name, DispatchKind::MethodOrPropertyGet, args);
 }
@@ -71,25 +67,25 @@ void GroupChanges(IDispatch& buffer, ILayer& source, const std::string& rule) {
 void TGroupDataAndSaveController::Execute(IParamValues* params) {
   CheckRequiredParams(kSender, params, {"Слой", "Приемник"});
   ComPtr<ILayer> source = RequiredLayerParam(kSender, params);
-  const bool clearFields = OptionalBool(*params, "ОчищатьПоля", true);
+  const bool clearFields = OptionalBoolParam(*params, "ОчищатьПоля", true);
   ComPtr<ILayer> receiver = Receiver(*params, *source);
 
   auto factory = CreateObjectAs<ILayerBufferFactory>(kLayerBufferFactoryName);
   if (!factory) throw EClassNotSupported(kLayerBufferFactoryName);
   ComPtr<IDispatch> buffer = factory->CreateBuffer(receiver.Get(), 0);
   const std::string rule = params->HasValue("Маппинг") ? params->Get_AsString("Маппинг") : std::string("keys=*;");
-  if (OptionalBool(*params, "ИгнорироватьСтатус", false))
+  if (OptionalBoolParam(*params, "ИгнорироватьСтатус", false))
     Call(*buffer, "GroupData", {Variant(GetDataSetAdapter(nullptr, *source->GetData())), Variant(rule)});
   else
     GroupChanges(*buffer, *source, rule);
 
-  int32_t flags = params->HasValue("ФлагиСопоставления") ? params->Get_AsInteger("ФлагиСопоставления") : 0;
-  if (OptionalBool(*params, "СопоставитьПоID", false)) flags |= kMatchByID;
+  int32_t flags = OptionalIntParam(*params, "ФлагиСопоставления", 0);
+  if (OptionalBoolParam(*params, "СопоставитьПоID", false)) flags |= kMatchByID;
   if (clearFields) Call(*buffer, "ClearFields", {Variant("*"), Variant(0), Variant(2)});
   auto merge = QueryAs<ILayerBufferInternal>(buffer.Get());
   if (!merge) throw EClassNotSupported(kLayerBufferFactoryName);
   merge->GroupFromBuffer(receiver.Get(), flags);
-  if (OptionalBool(*params, "СохранитьВБД", false)) receiver->CommitUpdates(false);
+  if (OptionalBoolParam(*params, "СохранитьВБД", false)) receiver->CommitUpdates(false);
 }
 
 void RegisterGroupDataAndSaveController() {

@@ -13,14 +13,6 @@ namespace mv {
 
 namespace {
 
-bool OptionalBool(IParamValues& params, const char* name, bool byDefault) {
-  return params.HasValue(name) ? params.Get_AsBoolean(name) : byDefault;
-}
-
-int32_t OptionalInt(IParamValues& params, const char* name, int32_t byDefault) {
-  return params.HasValue(name) ? params.Get_AsInteger(name) : byDefault;
-}
-
 TDialogButton Ask(const std::string& caption, const std::string& text, TDialogIcon icon, uint32_t buttons) {
   return GetDialogService()->Ask(TDialogRequest{caption, text, icon, buttons});
 }
@@ -36,8 +28,8 @@ void TLayerRegisterImportData::Execute(IParamValues* params) {
   ComPtr<ILayerRegister> target = QueryAs<ILayerRegister>(params->Get_Value("Регистр").IfUnknown());
   if (!target) throw EBaseException(ClassName(), ClassName() + ": Переданный параметр не является регистром!", "Perform");
   ComPtr<ILayer> source = RequiredLayerParam(ClassName(), params);
-  const bool imported = target->ImportData(source.Get(), OptionalInt(*params, "ТипИмпорта", 1));
-  if (!imported || !OptionalBool(*params, "ДобавитьВОбъединенные", false)) return;
+  const bool imported = target->ImportData(source.Get(), OptionalIntParam(*params, "ТипИмпорта", 1));
+  if (!imported || !OptionalBoolParam(*params, "ДобавитьВОбъединенные", false)) return;
   auto join = MakeCom<TParamValues>();
   join->Set_Value("Слой", Variant(ComPtr<IUnknown>(target)));
   join->Set_Value("Заголовок", Variant(source));
@@ -47,7 +39,7 @@ void TLayerRegisterImportData::Execute(IParamValues* params) {
 void TLayerRegisterRecalcIndexes::Execute(IParamValues* params) {
   CheckRequiredParams(ClassName(), params, {"АлиасРегистра"});
   const std::string alias = params->Get_AsString("АлиасРегистра");
-  const bool quiet = OptionalBool(*params, "БезСообщений", true);
+  const bool quiet = OptionalBoolParam(*params, "БезСообщений", true);
   if (!quiet && Ask("Подтверждение", "Обновить индексы регистра " + alias + "?", TDialogIcon::Question, dbYes | dbNo) != dbYes)
     return;
   ComPtr<ILayerRegister> target = QueryAs<ILayerRegister>(LayerByAlias(ClassName(), alias).Get());
@@ -70,7 +62,7 @@ void TLayerRegisterCollapse::Execute(IParamValues* params) {
     const std::string alias = params->Get_AsString("АлиасРегистра");
     target = SupportsOrRaise<ILayerRegister>(LayerByAlias(ClassName(), alias).Get(), "ILayerRegister");
   }
-  params->Set_AsInteger("результат", target->Collapse(OptionalInt(*params, "ДатаОт", 0), params->Get_AsInteger("ДатаПо")));
+  params->Set_AsInteger("результат", target->Collapse(OptionalIntParam(*params, "ДатаОт", 0), params->Get_AsInteger("ДатаПо")));
 }
 
 }  // namespace mv

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include "controllers/uDocLinkInfo.h"
+#include "engine/manager/uEntityListItf.h"
 #include "engine/manager/tests/uTestHostProject.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "engine/manager/uLayersManager.h"
@@ -28,6 +29,7 @@ namespace {
 //   requests with the sub-field НомерЗаявки = the request's Номер; НомерЗаявки and Строка (keys).
 // "Документы.Расчет" (930, kept in CalcData): refers to the requests too, and is never searched.
 // "Документы.Цикл" (940): each record's header is the record of Номер = its Родитель.
+// "Документы.Ссылки" (950): the five fields links are written into.
 constexpr const char* kLinksFixture = R"(
 INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (990, 'Описания полей', 'LayerFields', 'Платформа.Слои.ОписанияПолей');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9901, 990, 'ID', 'ID', 1, 0, 0);
@@ -69,6 +71,13 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldPosition, ClsName, AggregationType) VALUES (942, 940, 'Заголовок', 'Цикл', 'INTFIELD00', 1, 2, 2, 'Документы.Цикл', 3);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, LinkedField, LinkedName) VALUES (943, 940, 'Родитель', 'STRFIELD11', 3, 2, 3, 100, 942, 'Номер');
 
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (950, 'Ссылки', 'LayerData', 'Документы.Ссылки');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (951, 950, 'ВидДокумента', 'STRFIELD10', 3, 2, 1, 100);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (952, 950, 'ПутьКДокументу', 'STRFIELD01', 3, 2, 2, 1000);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (953, 950, 'ВидСвязи', 'STRFIELD11', 3, 2, 3, 100);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (954, 950, 'КодВидСвязи', 'INTFIELD00', 1, 2, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (955, 950, 'Версия', 'INTFIELD01', 1, 2, 5);
+
 INSERT INTO LayerData (ID, LayerRef, STRFIELD10, STRFIELD11) VALUES (1, 900, 'З-1', 'З-1');
 INSERT INTO LayerData (ID, LayerRef, STRFIELD10, STRFIELD11) VALUES (2, 900, 'O''Brien "X"', 'O''Brien "X"');
 INSERT INTO LayerData (ID, LayerRef, STRFIELD10, STRFIELD11) VALUES (3, 900, 'O''Brien', 'O''Brien');
@@ -78,6 +87,7 @@ INSERT INTO LayerData (ID, LayerRef, INTFIELD00, STRFIELD10, INTFIELD01) VALUES 
 INSERT INTO LayerData (ID, LayerRef, INTFIELD00, STRFIELD10, INTFIELD01) VALUES (14, 910, 3, 'O''Brien', 400);
 INSERT INTO LayerData (ID, LayerRef, STRFIELD10, INTFIELD00) VALUES (21, 920, 'З-1', 1);
 INSERT INTO LayerData (ID, LayerRef, STRFIELD10, INTFIELD00) VALUES (22, 920, 'O''Brien "X"', 1);
+INSERT INTO CalcData (ID, LayerRef, INTFIELD00, STRFIELD10) VALUES (31, 930, 1, 'З-1');
 INSERT INTO LayerData (ID, LayerRef, STRFIELD10, STRFIELD11) VALUES (41, 940, 'A', 'B');
 INSERT INTO LayerData (ID, LayerRef, STRFIELD10, STRFIELD11) VALUES (42, 940, 'B', 'A');
 )";
@@ -211,6 +221,98 @@ TEST_F(DocumentLinks, CaptionsWalkFromADetailToItsHeader) {
 TEST_F(DocumentLinks, ACircleOfHeadersStopsWithAnErrorNamingTheLayer) {
   EXPECT_THAT(FailureOf([&] { Captions(LinkTo("Документы.Цикл", 41)); }),
               HasSubstr("Зацикливание заголовков документов в слое Документы.Цикл"));
+}
+
+// The user-interface controllers the modal list runs, noting what they are given.
+class TInterfaceDouble : public ComImplements<TBaseObject, IController> {
+ public:
+  explicit TInterfaceDouble(std::vector<std::string>& calls, std::string name) : calls_(calls), name_(std::move(name)) {}
+  void Execute(IParamValues* params) override {
+    std::string text = name_;
+    for (const std::string& key : params->Names()) {
+      const Variant value = params->Get_Value(key);
+      if (auto inner = QueryAs<IParamValues>(value.IfUnknown()))
+        text += " " + key + "=[" + std::to_string(QueryAs<IList>(inner->Get_Value("Линки").IfUnknown())->Size()) + " links]";
+      else
+        text += " " + key + "=" + (value.IfUnknown() ? std::string("<object>") : value.AsString());
+    }
+    calls_.push_back(text);
+    if (name_ == "create") params->Set_Value("Представление", Variant(ComPtr<IUnknown>(view_)));
+    if (name_ == "show") params->Set_AsInteger("МодальныйРезультат", 7);
+  }
+
+ private:
+  std::vector<std::string>& calls_;
+  std::string name_;
+  ComPtr<TParamValues> view_ = MakeCom<TParamValues>();
+};
+
+TEST_F(DocumentLinks, TheModalListShowsTheKeptLinksThroughTheInterfaceControllersAndFinalisesTheView) {
+  std::vector<std::string> calls;
+  auto registrator = ControllersFactory()->Registrator();
+  registrator->RegisterInstance("Платформа.Интерфейсы.СоздатьИнтерфейсПоИмени",
+                                ComPtr<IController>(MakeCom<TInterfaceDouble>(calls, "create")));
+  registrator->RegisterInstance("Платформа.Интерфейсы.МодальнаяФорма.ПоказатьПредставление",
+                                ComPtr<IController>(MakeCom<TInterfaceDouble>(calls, "show")));
+  registrator->RegisterInstance("Платформа.ФинализироватьОбъект", ComPtr<IController>(MakeCom<TInterfaceDouble>(calls, "finalize")));
+  const auto show = [&](ComPtr<IList> links, bool rejectedToo) {
+    auto params = MakeCom<TParamValues>();
+    params->Set_AsString("ИмяИнтерфейса", "Ссылки.Список");
+    params->Set_AsString("ИмяФормы", "ФормаСсылок");
+    params->Set_Value("Линки", Variant(ComPtr<IUnknown>(links)));
+    params->Set_AsBoolean("ПоказатьОтклоненные", rejectedToo);
+    CreateController("Платформа.Слои.ЛинкиКДокументу.ПоказМодальногоОкна")->Execute(params.Get());
+    return params->HasValue("Результат") ? params->Get_AsString("Результат") : std::string("-");
+  };
+  Links(1);
+  EXPECT_EQ(show(found_, false), "7");
+  EXPECT_THAT(calls, ElementsAre("create ИмяИнтерфейса=Ссылки.Список Параметры=[2 links]",
+                                 "show ЗаголовокФормы=Ссылки на документ ИмяФормы=ФормаСсылок ОбъектПредставления=<object> "
+                                 "СписокАспектов=Платформа.Интерфейсы.МодальнаяФорма.Аспекты.ФинализироватьСвязьПриЗакрытии",
+                                 "finalize Объект=<object>"))
+      << "the rejected payment is left out";
+  calls.clear();
+  auto onlyRejected = MakeCom<TArrayList>();
+  onlyRejected->Add(found_->Get(1));
+  EXPECT_EQ(show(onlyRejected, false), "-");
+  EXPECT_EQ(show(MakeCom<TArrayList>(), true), "-");
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(DocumentLinks, LinksAreWrittenIntoALayerWithTheFiveFields) {
+  Links(1);
+  ComPtr<ILayer> target = manager_->CreateLayer(Variant("Документы.Ссылки"));
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("Линки", Variant(ComPtr<IUnknown>(found_)));
+  params->Set_Value("Слой", Variant(target));
+  CreateController("Платформа.Слои.ЛинкиКДокументу.ЗаписатьЛинкиВСлой")->Execute(params.Get());
+  std::vector<std::string> rows;
+  TStaticSet& data = *target->GetData();
+  for (data.First(); !data.Eof(); data.Next())
+    rows.push_back(data.FieldByName("ВидДокумента").AsString() + "|" + data.FieldByName("ПутьКДокументу").AsString() + "|" +
+                   data.FieldByName("ВидСвязи").AsString() + "|" + data.FieldByName("КодВидСвязи").AsString() + "|" +
+                   data.FieldByName("Версия").AsString());
+  EXPECT_THAT(rows, ElementsAre("Оплаты|НомерЗаявки=З-1; Сумма=100; LayerRef=910;|Ссылка|0|-1",
+                                "Оплаты|НомерЗаявки=З-1; Сумма=200; LayerRef=910;|Ссылка|0|-1",
+                                "Строки заявок|НомерЗаявки=З-1; Строка=1; LayerRef=920;|Ссылка|1|-1"));
+  params->Set_Value("Слой", Variant(requests_));
+  EXPECT_THAT(FailureOf([&] { CreateController("Платформа.Слои.ЛинкиКДокументу.ЗаписатьЛинкиВСлой")->Execute(params.Get()); }),
+              HasSubstr("ВидДокумента"));
+}
+
+TEST_F(DocumentLinks, ADocumentGivenAsAnEntityIsSearchedFromItsRecord) {
+  auto entities = CreateObjectAs<ILayersEntityManager>("LayersEntityManager");
+  ComPtr<ILayerEntityList> list = entities->GetEntityList("Документы.Заявки");
+  ComPtr<IUnknown> third;
+  for (int32_t i = 0; i < list->Size(); ++i)
+    if (QueryAs<IEntity>(list->Get(i).Get())->Get_AttributeValue("ID").AsInt32() == 3) third = list->Get(i);
+  ASSERT_TRUE(third);
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("Документ", Variant(third));
+  CreateController("Платформа.Слои.ЛинкиКДокументу.НайтиЛинки")->Execute(params.Get());
+  auto links = QueryAs<IList>(params->Get_Value("Линки").IfUnknown());
+  ASSERT_EQ(links->Size(), 1);
+  EXPECT_EQ(QueryAs<IDocLinkInfo>(links->Get(0).Get())->Get_RecordID(), 14);
 }
 
 }  // namespace
