@@ -244,7 +244,7 @@ class TInterfaceDouble : public ComImplements<TBaseObject, IController> {
  private:
   std::vector<std::string>& calls_;
   std::string name_;
-  ComPtr<TParamValues> view_ = MakeCom<TParamValues>();
+  ComPtr<TStringKeyMap> view_ = MakeCom<TStringKeyMap>();
 };
 
 TEST_F(DocumentLinks, TheModalListShowsTheKeptLinksThroughTheInterfaceControllersAndFinalisesTheView) {
