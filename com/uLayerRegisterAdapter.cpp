@@ -51,7 +51,7 @@ class TLayerRegisterFace : public TAutomationObject<TLayerRegisterFace> {
             .Member("ImportData",
                     [](F& f, Args args) {
                       ComPtr<ILayer> source = RequireEngineLayer(args[0], "Переданный объект не является слоем");
-                      f.adapter_->Register().ImportData(source.Get(), args[1].AsInt32());
+                      return Variant(f.adapter_->Register().ImportData(source.Get(), args[1].AsInt32()));
                     })
             .Member("GetCurrentData",
                     [](F& f, Args args) { f.adapter_->Register().GetCurrentData(OptionalVariables(args[0]).Get()); })

@@ -1,6 +1,7 @@
 #include "controllers/uControllerParams.h"
 
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uObjectFactory.h"
 #include "platform/com/uObjectHandles.h"
 #include "platform/orvanta/uController.h"
 #include "platform/zelmar5/uParsers.h"
@@ -31,6 +32,20 @@ int32_t DateCodeOf(const TField& field) {
   return field.DataType() == FieldType::Date || field.DataType() == FieldType::DateTime
              ? DateEx(field.AsDateTime())
              : static_cast<int32_t>(field.AsInteger());
+}
+
+bool OptionalBoolParam(IParamValues& params, std::string_view name, bool byDefault) {
+  return params.HasValue(name) ? params.Get_AsBoolean(name) : byDefault;
+}
+
+int32_t OptionalIntParam(IParamValues& params, std::string_view name, int32_t byDefault) {
+  return params.HasValue(name) ? params.Get_AsInteger(name) : byDefault;
+}
+
+ComPtr<ILayersManager> RequiredLayersManager(const std::string& className) {
+  auto manager = CreateObjectAs<ILayersManager>("TLayersManager");
+  if (!manager) throw EBaseException(className, className + ".Perform: менеджер слоёв не создан", "Perform");
+  return manager;
 }
 
 }  // namespace mv

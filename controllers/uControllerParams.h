@@ -1,11 +1,13 @@
 #pragma once
 // What the controllers of the library read in the same way: a required layer of their
-// parameters, a field passed as an object reference, and a date field's date code.
+// parameters, a field passed as an object reference, a date field's date code, and the layers
+// manager they reach the engine through.
 
 #include <string>
 #include <string_view>
 
 #include "engine/layer/uLayerItf.h"
+#include "engine/manager/uLayersManagerItf.h"
 #include "platform/belmaro/uBelmaroItf.h"
 
 namespace mv {
@@ -21,5 +23,12 @@ TField& RequiredFieldParam(const std::string& className, IParamValues* params, s
 // The value of a date field as a date code (yyyymmdd): a date column gives the code of its date,
 // any other column its integer value.
 int32_t DateCodeOf(const TField& field);
+// An optional parameter: its value when the collection holds `name` (a Null reads as false / 0),
+// else `byDefault`.
+bool OptionalBoolParam(IParamValues& params, std::string_view name, bool byDefault);
+int32_t OptionalIntParam(IParamValues& params, std::string_view name, int32_t byDefault);
+// The process's layers manager; raises EBaseException "<className>.Perform: менеджер слоёв не
+// создан" before one exists.
+ComPtr<ILayersManager> RequiredLayersManager(const std::string& className);
 
 }  // namespace mv

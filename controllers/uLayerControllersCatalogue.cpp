@@ -11,8 +11,11 @@
 #include "controllers/uCheckUniqueOnAttributs.h"
 #include "controllers/uCompileControllerCondition.h"
 #include "controllers/uConvertLayerParamsToConditionWithNull.h"
+#include "controllers/uDocumentLinksControllers.h"
 #include "controllers/uEnableCascadeUpdates.h"
 #include "controllers/uFillNullKeysInDetailFromCaption.h"
+#include "controllers/uFindDocumentsCaptions.h"
+#include "controllers/uFindLinksOnDocument.h"
 #include "controllers/uGenPositionKey.h"
 #include "controllers/uHandbookFormShower.h"
 #include "controllers/uInitLayerRecordController.h"
@@ -25,6 +28,7 @@
 #include "controllers/uLayerFilterController.h"
 #include "controllers/uLayerHandbookHandlerControllers.h"
 #include "controllers/uLayerLinkedFieldSetSourceFilter.h"
+#include "controllers/uLayerRegisterControllers.h"
 #include "controllers/uLayerRightSystemInfoProvider.h"
 #include "controllers/uLayerRights.h"
 #include "controllers/uLayerSortByDependencyController.h"
@@ -85,6 +89,10 @@ constexpr std::array kCatalogue{
                         &Make<TLayerLinkedFieldSetSourceFilter>},
     TLayerControllerRow{"Платформа.Слои.ПроставитьПоследнийНомерВЗаписиСлоя", &Make<TSetLastNumberInLayer>},
     TLayerControllerRow{"Платформа.Слои.ПересчитатьВычислимыеПоля", &Make<TLayerRecalcFieldsController>},
+    TLayerControllerRow{"Платформа.Слои.ЛинкиКДокументу.НайтиЛинки", &Make<TFindLinksOnDocument>},
+    TLayerControllerRow{"Платформа.Слои.ЛинкиКДокументу.ЗаписатьЛинкиВСлой", &Make<TFillLinksInLayer>},
+    TLayerControllerRow{"Платформа.Слои.ЛинкиКДокументу.ПоказМодальногоОкна", &Make<TShowLinksModalController>},
+    TLayerControllerRow{"Платформа.Слои.ЛинкиКДокументу.НайтиЗаголовкиДокументов", &Make<TFindDocumentsCaptions>},
     TLayerControllerRow{"Платформа.ПоказатьСправочникМодально", &Make<THandbookFormShower>},
     TLayerControllerRow{"Платформа.Слои.ОбновитьДанныеСправочника", &Make<TRefreshLayerHBO>},
     TLayerControllerRow{"Платформа.Слои.ПолучитьСлойСправочника", &Make<TGetSourceLayerHBO>},
@@ -102,6 +110,9 @@ constexpr std::array kCatalogue{
     TLayerControllerRow{"Платформа.Слои.СортировкаСлоевПоЗависимостям", &Make<TLayerSortByDependencyController>},
     TLayerControllerRow{"Платформа.Системные.СкомпилироватьУсловиеВызова", &Make<TCompileControllerCondition>},
     TLayerControllerRow{"Платформа.Слои.КаскадноеОбновление_Включить", &Make<TEnableCascadeUpdates>},
+    TLayerControllerRow{"Платформа.Слои.Регистры.ИмпортДанных", &Make<TLayerRegisterImportData>},
+    TLayerControllerRow{"Платформа.Слои.Регистры.ПересчитатьИндексы", &Make<TLayerRegisterRecalcIndexes>},
+    TLayerControllerRow{"Платформа.Слои.Регистры.СвернутьРегистр", &Make<TLayerRegisterCollapse>},
     TLayerControllerRow{"Платформа.ГенерироватьПозиционныйКод", &Make<TGenPositionKey>},
     TLayerControllerRow{"РеестрПоправок.ПоправкиКЗакону.ЗаполнитьСистемныеПоляНовойОперации",
                         &Make<TFillSystemFieldsForNewOper>},

@@ -525,6 +525,73 @@ CREATE TABLE LayerTasks (
 );
 CREATE INDEX IX_LayerTasks_LayerRef ON LayerTasks (LayerRef);
 
+-- Attached files of documents. A packet row holds one file; a link row ties it ("ChildID") to
+-- the document ("ParentID", the document's ID) through a link type; attached files are the
+-- link types from document class 439900 to class 490200. Their signatures live in the
+-- signature database (signschema.sql), found by the packet's ID.
+CREATE TABLE LinkType (
+  ID INTEGER NOT NULL,
+  ParentDocCls INTEGER,
+  ChildDocCls INTEGER,
+  Name VARCHAR(255),
+  CONSTRAINT PK_LinkType PRIMARY KEY (ID)
+);
+
+CREATE TABLE LinkRecords (
+  ID INTEGER NOT NULL,
+  LinkTypeRef INTEGER,
+  ParentID INTEGER,
+  ChildID INTEGER,
+  SenderID INTEGER,
+  SenderRecordID INTEGER,
+  IsRejected SMALLINT,
+  CreaterUser VARCHAR(31),
+  CreateDate TIMESTAMP,
+  UpdaterUser VARCHAR(31),
+  UpdateDate TIMESTAMP,
+  CONSTRAINT PK_LinkRecords PRIMARY KEY (ID)
+);
+CREATE INDEX IX_LinkRecords_ParentID ON LinkRecords (ParentID);
+CREATE INDEX IX_LinkRecords_LinkTypeRef ON LinkRecords (LinkTypeRef);
+
+CREATE TABLE DataPacket (
+  ID INTEGER NOT NULL,
+  ClientCode INTEGER,
+  PacketID VARCHAR(64),
+  RecipientCode INTEGER,
+  PacketCreateDate TIMESTAMP,
+  RejectDate TIMESTAMP,
+  PacketDeliveryDate TIMESTAMP,
+  RejectDeliveryDate TIMESTAMP,
+  CreateDate TIMESTAMP,
+  UpdateDate TIMESTAMP,
+  CreaterUser VARCHAR(31),
+  UpdaterUser VARCHAR(31),
+  PrimaryDocRef INTEGER,
+  Note VARCHAR(255),
+  RVersion INTEGER,
+  ProgIndex INTEGER,
+  CryptoStatus INTEGER,
+  DocumentData BLOB SUB_TYPE 0,
+  SignData BLOB SUB_TYPE 0,
+  PacketState INTEGER,
+  DocStateRef INTEGER,
+  ArchiveDocType INTEGER,
+  Name VARCHAR(255),
+  DocParams BLOB SUB_TYPE 1,
+  BinaryDocData BLOB SUB_TYPE 0,
+  BudgetRef INTEGER,
+  RSFO INTEGER,
+  DocNumber VARCHAR(64),
+  RejectCause VARCHAR(255),
+  BinaryDataSize INTEGER,
+  DataLocation INTEGER,
+  PacketTypeCls INTEGER,
+  FacialAcc_Cls INTEGER,
+  ReportDate INTEGER,
+  CONSTRAINT PK_DataPacket PRIMARY KEY (ID)
+);
+
 SET TERM ^ ;
 
 CREATE TRIGGER Layers_BIU FOR Layers ACTIVE BEFORE INSERT OR UPDATE POSITION 0 AS
@@ -713,6 +780,45 @@ BEGIN
     NEW.UpdaterUser = CURRENT_USER;
     NEW.UpdateDate = CURRENT_TIMESTAMP;
     NEW.RVersion = COALESCE(OLD.RVersion, 0) + 1;
+  END
+END^
+
+CREATE TRIGGER LinkType_BI FOR LinkType ACTIVE BEFORE INSERT POSITION 0 AS
+BEGIN
+  IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(G_Shared, 1);
+END^
+
+CREATE TRIGGER LinkRecords_BIU FOR LinkRecords ACTIVE BEFORE INSERT OR UPDATE POSITION 0 AS
+BEGIN
+  IF (INSERTING) THEN
+  BEGIN
+    IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(G_Shared, 1);
+    NEW.CreaterUser = CURRENT_USER;
+    NEW.CreateDate = CURRENT_TIMESTAMP;
+  END
+  ELSE
+  BEGIN
+    NEW.CreaterUser = OLD.CreaterUser;
+    NEW.CreateDate = OLD.CreateDate;
+    NEW.UpdaterUser = CURRENT_USER;
+    NEW.UpdateDate = CURRENT_TIMESTAMP;
+  END
+END^
+
+CREATE TRIGGER DataPacket_BIU FOR DataPacket ACTIVE BEFORE INSERT OR UPDATE POSITION 0 AS
+BEGIN
+  IF (INSERTING) THEN
+  BEGIN
+    IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(G_Shared, 1);
+    NEW.CreaterUser = CURRENT_USER;
+    NEW.CreateDate = CURRENT_TIMESTAMP;
+  END
+  ELSE
+  BEGIN
+    NEW.CreaterUser = OLD.CreaterUser;
+    NEW.CreateDate = OLD.CreateDate;
+    NEW.UpdaterUser = CURRENT_USER;
+    NEW.UpdateDate = CURRENT_TIMESTAMP;
   END
 END^
 

@@ -479,9 +479,12 @@ class TTestRegister : public ComImplements<TBaseObject, ILayerRegister> {
     if (out && iid == ILayer::IID) return layer_->QueryInterface(iid, out);
     return ComImplements::QueryInterface(iid, out);
   }
-  void ImportData(ILayer* source, int32_t importType) override {
+  bool ImportData(ILayer* source, int32_t importType) override {
     calls.push_back("import " + source->GetDescription()->Get_Alias() + " " + std::to_string(importType));
+    return true;
   }
+  int32_t RecalcIndexes() override { return 0; }
+  int32_t Collapse(int32_t, int32_t) override { return 0; }
   void GetCurrentData(IVariables* context) override {
     calls.push_back("current " + (context ? context->Get("Год").AsString() : std::string("-")));
   }

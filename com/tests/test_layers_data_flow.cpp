@@ -104,6 +104,7 @@ class TLockingTools : public ComImplements<ComObjectRoot, IDBTools> {
     SetErrorInfo({"сервер", "запись 7 занята пользователем ivanov"});
     return E_FAIL;
   }
+  HRESULT GetConnectionSetting(int32_t, int32_t, std::string&) override { return E_NOTIMPL; }
 };
 
 class TLockingHost : public ComImplements<TLockingTools, IHostQuery> {

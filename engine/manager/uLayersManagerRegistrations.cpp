@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "controllers/uAttachedFilesControllers.h"
+#include "controllers/uGroupDataAndSaveController.h"
 #include "controllers/uLayerControllersCatalogue.h"
 #include "controllers/uLayerHelpersControllers.h"
 #include "engine/components/uAssignParamsDelegate.h"
@@ -44,7 +46,7 @@ std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterPropertiesStoredInLayer", &RegisterPropertiesStoredInLayer},
     {"RegisterRightSystemInfo", &RegisterRightSystemInfo},
     {"RegisterLayerControllers", &RegisterLayerControllers},
-    {"RegisterAttachedFilesControllers", nullptr},
+    {"RegisterAttachedFilesControllers", &RegisterAttachedFilesControllers},
     {"RegisterLayerDataAccessControllers", &RegisterLayerDataAccessControllers},
     {"RegisterStateControllers", nullptr},
     {"RegisterStateDefs", nullptr},
@@ -57,7 +59,7 @@ std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterBalanceTableControllers", nullptr},
     {"RegisterMasterDlg", nullptr},
     {"RegisterRegistryExchangeControllers", nullptr},
-    {"RegisterGroupDataAndSaveController", nullptr},
+    {"RegisterGroupDataAndSaveController", &RegisterGroupDataAndSaveController},
     {"RegisterViewDef", nullptr},
     {"RegisterLayerViews", nullptr},
     {"RegisterLayerLayouts", nullptr},

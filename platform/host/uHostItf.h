@@ -103,6 +103,16 @@ struct IDataBaseConnect : virtual IUnknown {
   virtual std::string GetUserName() = 0;
 };
 
+// The account of the project's own database connection, which the project's IDataBaseConnect
+// object answers when it may hand it on (to reach a companion database of the workplace under
+// the same account). The password is a secret: callers pass it to a connection only and never
+// show, log or store it.
+struct IDBConnectInfo : virtual IUnknown {
+  MV_INTERFACE("{FBA9501D-BDA0-4EEF-946F-BFFD764B0E9B}", IUnknown);
+  virtual std::string GetUserName() = 0;
+  virtual std::string GetPassword() = 0;
+};
+
 // --- notifications, messages, questions and the keyboard ---
 
 struct IHostNotification : virtual IUnknown {

@@ -3,6 +3,7 @@
 // system; it lives in another process or machine). Code that needs a service only such a server
 // gives asks the query manager for its server and the server for the interface.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/com/uComPtr.h"
@@ -18,6 +19,11 @@ struct IDBTools : virtual IUnknown {
   // holds a lock.
   virtual HRESULT LockRecords(const std::string& table, const std::string& ids, const std::string& keyField,
                               const std::string& versionField) = 0;
+  // The connection setting `number` of the workplace (for `scope` -1: the workplace's own), such
+  // as 28, 29 and 30: the alias, user name and password of the signature database. An empty
+  // text when the setting is not made; a failure code when the host cannot answer. A password
+  // setting is a secret: callers pass it on to a connection and never show or log it.
+  virtual HRESULT GetConnectionSetting(int32_t scope, int32_t number, std::string& value) = 0;
 };
 
 // A query manager over an application server rather than a database connection.
