@@ -2,7 +2,8 @@
 
 #include "controllers/uControllerParams.h"
 #include "platform/belmaro/uBaseExceptions.h"
-#include "platform/belmaro/uObjectFactory.h"
+#include "platform/orvanta/uVersionsDefItf.h"
+#include "platform/orvanta/uVersionsHelperItf.h"
 #include "platform/tarvel5/uVariables.h"
 #include "platform/zelmar5/uParsers.h"
 
@@ -10,9 +11,20 @@ namespace mv {
 
 std::vector<int32_t> VersionsUsingDocument(const std::string& alias, const std::string& documentAlias,
                                            int32_t documentVersion) {
-  auto helper = CreateObjectAs<IVersionsUsingDocument>(kVersionsHelperName);
-  if (!helper) throw EClassNotSupported(kVersionsHelperName);
-  return helper->VersionsUsing(alias, documentAlias, documentVersion);
+  ComPtr<IVersionsHelper> helper = CreateVersionsHelper();
+  ComPtr<IList> versions = helper->GetVersions(alias);
+  std::vector<int32_t> numbers;
+  for (int32_t i = 0; i < versions->Size(); ++i) {
+    auto version = QueryAs<IVersionDef>(versions->Get(i));
+    if (!version) continue;
+    ComPtr<IAssemblyDef> assembly = version->Get_SourceAssembly();
+    if (!assembly)
+      throw EBaseException("GetVersionsUsingDocument", "Не задана сборка для источников в версии " +
+                                                           std::to_string(version->Get_Number()) + " слоя " + alias);
+    if (helper->IsVersionInAssembly(assembly->Get_Code(), documentAlias, documentVersion))
+      numbers.push_back(version->Get_Number());
+  }
+  return numbers;
 }
 
 void TLinkFilter::Equals(const std::string& field, const Variant& value) {

@@ -14,21 +14,10 @@
 
 namespace mv {
 
-// The version assemblies of multi-version layers, served by the versions subsystem under
-// kVersionsHelperName in the object factory.
-inline constexpr const char* kVersionsHelperName = "TVersionsHelper";
-
-struct IVersionsUsingDocument : virtual IUnknown {
-  MV_INTERFACE("{3F0C9B41-6E2A-4D8B-9A17-5C4E2B70D1A3}", IUnknown);
-  // The versions of layer `alias` whose assembly for sources uses layer `documentAlias` at
-  // exactly `documentVersion`, ascending. Raises "Не задана сборка для источников в версии <n>
-  // слоя <alias>" for a version without an assembly.
-  virtual std::vector<int32_t> VersionsUsing(const std::string& alias, const std::string& documentAlias,
-                                             int32_t documentVersion) = 0;
-};
-
-// IVersionsUsingDocument of the registered versions helper; raises EClassNotSupported
-// kVersionsHelperName without one.
+// The versions of multi-version layer `alias` whose assembly for sources holds version
+// `documentVersion` of layer `documentAlias`, ascending, asked of the versions helper. Raises
+// "Не задана сборка для источников в версии <n> слоя <alias>" for a version without an assembly
+// and EClassNotSupported when no versions helper is registered.
 std::vector<int32_t> VersionsUsingDocument(const std::string& alias, const std::string& documentAlias,
                                            int32_t documentVersion);
 
