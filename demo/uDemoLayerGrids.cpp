@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "demo/uDemoWorkplace.h"
+#include "engine/layer/uLayerCustomizerItf.h"
 
 namespace mv {
 
@@ -52,6 +53,7 @@ TDemoLayerGrids::TDemoLayerGrids(ILayersManager& manager) : content_(new TPanel(
   quartersLink_ = std::make_unique<TLayerGridLink>(*quarters_);
   ComPtr<ILayer> layer = manager.CreateLayer(Variant(kExpensesAlias));
   layer->Open(nullptr, true);  // the calculation reads the names of the lines' codes
+  layer->GetCustomizer()->SetEditMode(1);  // the workplace opens the lines for editing
   linesLink_->SetLayer(layer);
   // The quarters follow the current line once the move is over (not inside the set's notice).
   linesLink_->Source().Subscribe([this](int kind) {
@@ -94,7 +96,9 @@ void TDemoLayerGrids::ShowQuarters() {
   TStaticSet* data = lines ? lines->GetData() : nullptr;
   if (!data || data->IsEmpty() || data->State() == DataSetState::Insert) return quartersLink_->SetLayer({});
   try {
-    quartersLink_->SetLayer(lines->GetDetail(kQuartersDetail, false, false));
+    ComPtr<ILayer> quarters = lines->GetDetail(kQuartersDetail, false, false);
+    if (quarters) quarters->GetCustomizer()->SetEditMode(1);
+    quartersLink_->SetLayer(quarters);
   } catch (const std::exception& e) {
     quartersLink_->SetLayer({});
     lines_->ReportEditError(e.what());
