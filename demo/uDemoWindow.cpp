@@ -3,13 +3,13 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLocale>
-#include <QTextBrowser>
 #include <QTreeWidget>
 #include <algorithm>
 #include <map>
 
 #include "platform/belmaro/uText.h"
 
+#include "demo/uDemoLayerGrids.h"
 #include "demo/uDemoWorkplace.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
@@ -31,7 +31,6 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 // What the window shows, read through the engine before it is built.
 struct TWorkplaceFacts {
   std::vector<std::pair<std::string, std::string>> layers;  // alias, name
-  int64_t expenseLines = 0;
   std::vector<std::pair<int64_t, double>> totalsByYear;
 };
 
@@ -41,9 +40,6 @@ TWorkplaceFacts ReadFacts(ILayersManager& manager) {
     if (!StartsText("Платформа.", alias))
       facts.layers.emplace_back(alias, manager.GetPrototype(Variant(alias))->GetDescription()->Get_Name());
   std::sort(facts.layers.begin(), facts.layers.end());
-  ComPtr<ILayer> expenses = manager.CreateLayer(Variant(kExpensesAlias));
-  expenses->Open(nullptr, false);
-  facts.expenseLines = expenses->GetData()->RecordCount();
   ComPtr<ILayer> totals = OpenExpenseTotalsByYear(manager);
   TStaticSet& data = *totals->GetData();
   for (data.First(); !data.Eof(); data.Next())
@@ -73,20 +69,6 @@ TWinControl* LayersList(const TWorkplaceFacts& facts) {
   for (const auto& [alias, name] : facts.layers) tree->addTopLevelItem(new QTreeWidgetItem({Text(alias), Text(name)}));
   tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   return new TWinControl(tree);
-}
-
-QString Money(double value) { return QLocale(QLocale::Russian).toString(value, 'f', 2); }
-
-TWinControl* ExpenseSummary(const TWorkplaceFacts& facts) {
-  QString html = "<h2>Расходы бюджета</h2><p>Слой «Бюджет.Расходы»: <b>" + QString::number(facts.expenseLines) +
-                 "</b> строк.</p><h3>Итоги по годам</h3><table cellpadding='6' border='1' cellspacing='0'>"
-                 "<tr><th>Год</th><th align='right'>Сумма, руб.</th></tr>";
-  for (const auto& [year, sum] : facts.totalsByYear)
-    html += "<tr><td>" + QString::number(year) + "</td><td align='right'>" + Money(sum) + "</td></tr>";
-  html += "</table>";
-  auto* browser = new QTextBrowser();
-  browser->setHtml(html);
-  return new TWinControl(browser);
 }
 
 // The controls the layout names, made on request and remembered by name.
@@ -129,6 +111,7 @@ struct TDemoWindow::TParts {
   ComPtr<TWorkplaceControlSource> source;
   ComPtr<TLayoutContainer> container;
   ComPtr<TLayoutControl> content;
+  std::unique_ptr<TDemoLayerGrids> grids;
 };
 
 TDemoWindow::TDemoWindow(ILayersManager& manager, const std::string& login, const std::string& database)
@@ -159,13 +142,19 @@ TDemoWindow::TDemoWindow(ILayersManager& manager, const std::string& login, cons
   MakeCom<TAreaLayoutConstructor>(layouts, sources)->FillContainer(parts_->container.Get(), description.Get(), true);
   parts_->container->DoLayout();
 
-  // Until the layer grid takes the area, the content is the expense layer's summary.
-  TWinControl* summary = ExpenseSummary(facts);
-  summary->SetName("Содержание");
-  parts_->source->controls["Содержание"] = summary;
-  parts_->content = MakeCom<TLayoutControl>(summary, false);
+  PlaceLayerGrids(manager);
+}
+
+void TDemoWindow::PlaceLayerGrids(ILayersManager& manager) {
+  parts_->grids = std::make_unique<TDemoLayerGrids>(manager);
+  TWinControl* content = parts_->grids->Content();
+  content->SetName("Содержание");
+  parts_->source->controls["Содержание"] = content;
+  parts_->content = MakeCom<TLayoutControl>(content, false);
   parts_->container->Get_LayoutManager()->AddLayoutControl(parts_->content.Get(), kContentArea);
 }
+
+TDemoLayerGrids& TDemoWindow::Grids() { return *parts_->grids; }
 
 TDemoWindow::~TDemoWindow() {
   parts_.reset();

@@ -1,8 +1,8 @@
 #pragma once
 // The budget workplace's first window, laid out from the metadata layout "Бюджет.РабочееМесто"
 // (db/demo.sql): a caption band (workplace, user, budget years), a navigator listing the demo's
-// layers, the area "Содержимое" holding the expense layer's line count and totals by year read
-// through the engine, and a status line. The window is 1280x800; it can be shown or rendered
+// layers, the area "Содержимое" holding the expense layer's grids (uDemoLayerGrids.h), and a
+// status line. The window is 1280x800; it can be shown or rendered
 // into a PNG without a display.
 //
 // Needs a QApplication and an engine started with the user-interface registrations installed
@@ -20,6 +20,8 @@ namespace mv {
 
 inline constexpr const char* kWorkplaceLayout = "Бюджет.РабочееМесто";
 
+class TDemoLayerGrids;
+
 class TDemoWindow {
  public:
   TDemoWindow(ILayersManager& manager, const std::string& login, const std::string& database);
@@ -33,8 +35,12 @@ class TDemoWindow {
   QRect BoundsOf(const std::string& name) const;
   // Renders the window into a PNG file; false when the file cannot be written.
   bool SaveScreenshot(const QString& file);
+  // The expense layer's grids in the content area.
+  TDemoLayerGrids& Grids();
 
  private:
+  void PlaceLayerGrids(ILayersManager& manager);
+
   struct TParts;
   std::unique_ptr<QWidget> window_;
   TForm* form_;

@@ -4,13 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QHeaderView>
 #include <QImage>
+#include <QTableView>
+#include <QTest>
 #include <filesystem>
 #include <set>
 
+#include "demo/uDemoLayerGrids.h"
 #include "demo/uDemoWindow.h"
 #include "demo/uDemoWorkplace.h"
 #include "platform/belmaro/uObjectFactory.h"
+#include "platform/zelmar5/db/uTestDatabase.h"
 #include "ui/framework/uUserInterfaceRegistrations.h"
 
 using namespace mv;
@@ -63,4 +69,74 @@ TEST_F(DemoWindow, TheScreenshotIsA1280By800Picture) {
     for (int x = 0; x < image.width(); x += 8) colours.insert(image.pixel(x, y));
   EXPECT_GT(colours.size(), 4u) << "caption, navigator, content and text are drawn";
   EXPECT_NE(image.pixel(10, 10), image.pixel(640, 400)) << "the caption band differs from the content";
+}
+
+namespace {
+
+QStringList Titles(TCoolGrid& grid) {
+  QStringList titles;
+  QAbstractItemModel* model = grid.View()->model();
+  for (int section = 0; section < model->columnCount(); ++section)
+    titles << model->headerData(section, Qt::Horizontal).toString();
+  return titles;
+}
+
+int SectionOf(TCoolGrid& grid, const std::string& fieldName) {
+  QAbstractItemModel* model = grid.View()->model();
+  for (int section = 0; section < model->columnCount(); ++section)
+    if (grid.ColumnAtSection(section)->FieldName() == fieldName) return section;
+  return -1;
+}
+
+}  // namespace
+
+TEST_F(DemoWindow, TheContentIsTheExpenseLayerInAGridWithItsQuartersBelow) {
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  TDemoLayerGrids& grids = window.Grids();
+  const QStringList titles = Titles(grids.Lines());
+  for (const char* title : {"Код БК", "Наименование", "Год", "Вид расходов", "Сумма, руб."})
+    EXPECT_TRUE(titles.contains(QString::fromUtf8(title).remove("⚷ ")) ||
+                titles.contains("⚷ " + QString::fromUtf8(title)))
+        << title << " in " << titles.join("|").toStdString();
+  QAbstractItemModel* lines = grids.Lines().View()->model();
+  ASSERT_GT(lines->rowCount(), 0);
+  EXPECT_FALSE(lines->data(lines->index(0, SectionOf(grids.Lines(), "НаименованиеКБК"))).toString().isEmpty())
+      << "the code's name read from the handbook";
+  QApplication::processEvents();
+  EXPECT_EQ(grids.Quarters().View()->model()->rowCount(), 4) << "the current line's four quarters";
+  grids.Lines().View()->setCurrentIndex(lines->index(1, 0));
+  QApplication::processEvents();
+  ASSERT_NE(grids.Quarters().GetActiveDataSet(), nullptr);
+  const int64_t line = grids.LinesLayer().GetData()->FieldByName("ID").AsInteger();
+  EXPECT_EQ(grids.Quarters().GetActiveDataSet()->FieldByName("Расход").AsInteger(), line);
+}
+
+TEST_F(DemoWindow, AnAmountTypedIntoTheGridIsSavedThroughTheLayer) {
+  int64_t line = 0;
+  {
+    TDemoWindow window(*session_.manager, "tester", options_.database);
+    TDemoLayerGrids& grids = window.Grids();
+    window.Form().Show();
+    QTableView* view = grids.Lines().View();
+    const QModelIndex cell = view->model()->index(0, SectionOf(grids.Lines(), "Сумма"));
+    view->setFocus();
+    view->setCurrentIndex(cell);
+    line = grids.LinesLayer().GetData()->FieldByName("ID").AsInteger();
+    std::string refused;
+    grids.Lines().OnEditError = [&](TCoolGrid&, const std::string& message) { refused = message; };
+    view->edit(cell);
+    QWidget* editor = view->indexWidget(cell);
+    ASSERT_NE(editor, nullptr) << "an in-place editor is open";
+    QTest::keySequence(editor, QKeySequence::SelectAll);
+    QTest::keyClicks(editor, "4321,5");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();  // the view commits the editor's text after the key
+    EXPECT_EQ(refused, "");
+    EXPECT_EQ(grids.LinesLayer().GetData()->FieldByName("Сумма").AsFloat(), 4321.5);
+    grids.SaveButton().Click();
+    EXPECT_EQ(grids.LastError(), "");
+    EXPECT_FALSE(grids.LinesLayer().GetUpdatesPending());
+  }
+  FbConnection other = FbConnection::AttachDatabase({options_.database, "", ""});
+  EXPECT_EQ(QueryValue(other, "select AMOUNT from DEMO_EXPENSES where ID = " + std::to_string(line)).AsDouble(), 4321.5);
 }

@@ -68,6 +68,20 @@ struct TGridColumn {
   std::function<bool(TField&, std::string& hint)> hint;
 };
 
+namespace FontStyle {
+inline constexpr uint8_t Bold = 1;
+inline constexpr uint8_t Italic = 2;
+inline constexpr uint8_t Underline = 4;
+inline constexpr uint8_t StrikeOut = 8;
+}  // namespace FontStyle
+
+// A cell's colours as the grid is about to draw them; a handler changes what it decides.
+struct TCellColors {
+  int32_t background = -1;
+  int32_t font = -1;
+  uint8_t fontStyle = 0;
+};
+
 // The columns of one grid, in order. References stay valid while the collection lives.
 struct IGridColumns : virtual IUnknown {
   MV_INTERFACE("{1C70BC64-B168-4A81-B19E-761B07BC7FC0}", IUnknown);

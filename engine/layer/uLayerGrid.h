@@ -28,20 +28,6 @@ inline constexpr int32_t Teal = 8421376;
 inline constexpr int32_t ButtonFace = static_cast<int32_t>(0x8000000F);
 }  // namespace GridColor
 
-namespace FontStyle {
-inline constexpr uint8_t Bold = 1;
-inline constexpr uint8_t Italic = 2;
-inline constexpr uint8_t Underline = 4;
-inline constexpr uint8_t StrikeOut = 8;
-}  // namespace FontStyle
-
-// A cell's colours as the grid is about to draw them; a handler changes what it decides.
-struct TCellColors {
-  int32_t background = -1;
-  int32_t font = -1;
-  uint8_t fontStyle = 0;
-};
-
 // Navigator actions a grid asks about, and the bits of the navigator's disabled-buttons mask
 // that follow the answers of the first three.
 namespace GridAction {

@@ -1,6 +1,9 @@
 #include "ui/controls/uControls.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QPalette>
+#include <QTextDocument>
 #include <QVariant>
 #include <algorithm>
 #include <stdexcept>
@@ -68,9 +71,67 @@ void TControl::SetVisible(bool visible) {
   RequestParentAlign();
 }
 
-QString TControl::Hint() const { return widget_->toolTip(); }
+QString TControl::Hint() const { return hint_; }
 
-void TControl::SetHint(const QString& hint) { widget_->setToolTip(hint); }
+void TControl::SetHint(const QString& hint) {
+  hint_ = hint;
+  widget_->setToolTip(PlainToolTip(hint));
+}
+
+const TPublishedProps& TControl::Published() const {
+  static const TPublishedProps table = TPublishedProps()
+      .Add<TControl>("Name", pkString, [](TControl& c) { return c.Name(); },
+                     [](TControl& c, const Variant& v) { c.SetName(v.AsString()); })
+      .Add<TControl>("Visible", pkBoolean, [](TControl& c) { return c.Visible(); },
+                     [](TControl& c, const Variant& v) { c.SetVisible(v.AsBool()); })
+      .Add<TControl>("Enabled", pkBoolean, [](TControl& c) { return c.Enabled(); },
+                     [](TControl& c, const Variant& v) { c.SetEnabled(v.AsBool()); })
+      .Add<TControl>("Left", pkInteger, [](TControl& c) { return c.Left(); },
+                     [](TControl& c, const Variant& v) { c.SetBounds(v.AsInt32(), c.Top(), c.Width(), c.Height()); })
+      .Add<TControl>("Top", pkInteger, [](TControl& c) { return c.Top(); },
+                     [](TControl& c, const Variant& v) { c.SetBounds(c.Left(), v.AsInt32(), c.Width(), c.Height()); })
+      .Add<TControl>("Width", pkInteger, [](TControl& c) { return c.Width(); },
+                     [](TControl& c, const Variant& v) { c.SetBounds(c.Left(), c.Top(), v.AsInt32(), c.Height()); })
+      .Add<TControl>("Height", pkInteger, [](TControl& c) { return c.Height(); },
+                     [](TControl& c, const Variant& v) { c.SetBounds(c.Left(), c.Top(), c.Width(), v.AsInt32()); })
+      .Add<TControl>("Hint", pkString, [](TControl& c) { return c.Hint().toStdString(); },
+                     [](TControl& c, const Variant& v) { c.SetHint(QString::fromStdString(v.AsString())); })
+      .Add<TControl>("Tag", pkInteger, [](TControl& c) { return static_cast<int64_t>(c.Tag()); },
+                     [](TControl& c, const Variant& v) { c.SetTag(static_cast<intptr_t>(v.AsInt64())); })
+      .Add<TControl>("Color", pkInteger, [](TControl& c) { return WindowsValueOfColor(c.Widget()->palette().color(QPalette::Window)); },
+                     [](TControl& c, const Variant& v) {
+                       QPalette palette = c.Widget()->palette();
+                       palette.setColor(QPalette::Window, ColorOfWindowsValue(static_cast<int32_t>(v.AsInt32())));
+                       c.Widget()->setPalette(palette);
+                       c.Widget()->setAutoFillBackground(true);
+                     });
+  return table;
+}
+
+QColor ColorOfWindowsValue(int32_t value) {
+  const auto bits = static_cast<uint32_t>(value);
+  if (bits & 0x80000000u) {
+    // System colours: the few the grid's users ask for, from the application's palette.
+    const QPalette palette = QApplication::palette();
+    switch (bits & 0xFF) {
+      case 5: return palette.color(QPalette::Base);
+      case 8: return palette.color(QPalette::Text);
+      case 15: return palette.color(QPalette::Button);
+      case 13: return palette.color(QPalette::Highlight);
+      default: return palette.color(QPalette::Window);
+    }
+  }
+  return QColor(bits & 0xFF, (bits >> 8) & 0xFF, (bits >> 16) & 0xFF);
+}
+
+int32_t WindowsValueOfColor(const QColor& color) {
+  return static_cast<int32_t>(color.red() | (color.green() << 8) | (color.blue() << 16));
+}
+
+QString PlainToolTip(const QString& text) {
+  // Text Qt would not read as markup shows as it is already.
+  return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpacePre) : text;
+}
 
 std::string TControl::Name() const { return widget_->objectName().toStdString(); }
 
@@ -132,6 +193,12 @@ void TWinControl::Remove(TControl* child) {
 
 void TWinControl::EnableAlign() {
   if (alignDisabled_ > 0 && --alignDisabled_ == 0) AlignControls();
+}
+
+TControl* TWinControl::FindChild(const std::string& name) const {
+  for (const auto& child : children_)
+    if (child && child->Name() == name) return child;
+  return nullptr;
 }
 
 void TWinControl::AlignControls() {

@@ -16,12 +16,16 @@
 // A control is a QObject child of its widget and dies with it; parents and children hold one
 // another weakly. Threads: the GUI thread.
 
+#include <QColor>
 #include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QWidget>
 #include <string>
 #include <vector>
+
+#include "platform/com/uObjectHandles.h"
+#include "ui/controls/uPublishedProps.h"
 
 namespace mv {
 
@@ -34,7 +38,8 @@ struct TSizeConstraints {
 
 class TWinControl;
 
-class TControl : public QObject {
+// A control travels in parameters as its object handle.
+class TControl : public QObject, public HandleOwner {
  public:
   // Wraps `widget`; the control lives as long as the widget.
   explicit TControl(QWidget* widget);
@@ -48,6 +53,15 @@ class TControl : public QObject {
   QWidget* Widget() const { return widget_; }
   // Only windowed controls can hold children.
   virtual bool IsWindowed() const { return false; }
+  // The class name metadata knows the control by ("TPanel", "TCoolGrid"…); set by whoever
+  // creates a plain control under a class name.
+  const std::string& ClassName() const { return className_; }
+  void SetClassName(std::string name) { className_ = std::move(name); }
+  // The properties views fall back on, by the names metadata uses ("Caption", "Visible",
+  // "Width"…); each control class extends its parent's table.
+  virtual const TPublishedProps& Published() const;
+  bool Enabled() const { return widget_ && widget_->isEnabled(); }
+  void SetEnabled(bool enabled) { widget_->setEnabled(enabled); }
 
   TWinControl* Parent() const { return parent_; }
   // Moves the control into `parent` (nullptr: out of any), after its other children. Raises
@@ -62,6 +76,7 @@ class TControl : public QObject {
   void SetVisible(bool visible);
   intptr_t Tag() const { return tag_; }
   void SetTag(intptr_t tag) { tag_ = tag; }
+  // The hint shows as plain text, whatever it looks like.
   QString Hint() const;
   void SetHint(const QString& hint);
   std::string Name() const;
@@ -88,11 +103,22 @@ class TControl : public QObject {
 
   QPointer<QWidget> widget_;
   QPointer<TWinControl> parent_;
+  std::string className_ = "TControl";
   TAlign align_ = TAlign::alNone;
   bool visible_ = true;
   intptr_t tag_ = 0;
+  QString hint_;
   TSizeConstraints constraints_;
 };
+
+// Windows colour values (blue, green, red from high byte to low; system colours with the high
+// bit and their index) and Qt colours.
+QColor ColorOfWindowsValue(int32_t value);
+int32_t WindowsValueOfColor(const QColor& color);
+
+// A tool tip that shows `text` exactly as written: Qt reads a tool tip that looks like markup
+// ("<b>…") as rich text, and texts from data or metadata must never be read so.
+QString PlainToolTip(const QString& text);
 
 class TWinControl : public TControl {
  public:
@@ -100,6 +126,8 @@ class TWinControl : public TControl {
   ~TWinControl() override;
 
   bool IsWindowed() const override { return true; }
+  // The first direct child of that name (exactly), or nullptr.
+  TControl* FindChild(const std::string& name) const;
   // The children, in child order.
   std::vector<TControl*> Controls() const;
   // The rectangle children are aligned in (the widget's contents rectangle).

@@ -84,6 +84,14 @@ struct ILayoutControlSource : virtual IUnknown {
   virtual ComPtr<ILayoutControl> GetLayoutControl(const std::string& name, const std::string& controlClass) = 0;
 };
 
+// Keeps the controls created for a view's layout, by component name.
+struct IControlStorage : virtual IUnknown {
+  MV_INTERFACE("{BF257019-A8EF-4665-90FC-A3596D3B8CB8}", IUnknown);
+  virtual void AddControl(TControl* control) = 0;
+  // nullptr when no kept control has that name.
+  virtual TControl* FindControl(const std::string& name) = 0;
+};
+
 struct ILayoutControlsManager : virtual IUnknown {
   MV_INTERFACE("{96BDF435-F3A3-40C9-A920-4D6EE04C6627}", IUnknown);
   // Registers the source under `name`, replacing one registered so before.

@@ -1,0 +1,31 @@
+#pragma once
+// The grid's in-place editors, chosen by the column's edit style and its field's type: a
+// drop-down of the pick list, an ellipsis button beside the text (the grid's edit button), a
+// drop-down calendar for dates, an up-down box for integers, a line for everything else. Check
+// boxes need no editor: the model toggles them.
+
+#include <QStyledItemDelegate>
+
+namespace mv {
+
+class TCoolGrid;
+class TCoolGridColumn;
+
+class TCellEditorDelegate : public QStyledItemDelegate {
+ public:
+  TCellEditorDelegate(TCoolGrid& grid, QObject* parent) : QStyledItemDelegate(parent), grid_(grid) {}
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+ private:
+  TCoolGrid& grid_;
+};
+
+// The text-entry dialog of a long text: "Редактирование: " and the column's caption, the
+// field's text to edit; OK writes it into the field (the set must be editing). Answers whether
+// the text was written.
+bool EditTextInDialog(TCoolGrid& grid, TCoolGridColumn& column);
+
+}  // namespace mv

@@ -1,0 +1,468 @@
+#include "platform/zelmar5/qt/uCoolGrid.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uText.h"
+#include "platform/zelmar5/qt/uCellEditors.h"
+#include "platform/zelmar5/qt/uCoolGridModel.h"
+#include "platform/zelmar5/qt/uGridFooter.h"
+#include "platform/zelmar5/qt/uVirtualKeys.h"
+
+namespace mv {
+
+// --- columns ---
+
+TGridColumn& TCoolGridColumns::Add() {
+  TGridColumn& added = columns_.emplace_back().description;
+  changed_();
+  return added;
+}
+
+void TCoolGridColumns::Clear() {
+  columns_.clear();
+  changed_();
+}
+
+TCoolGridColumn& TCoolGridColumns::Column(int32_t index) {
+  if (index < 0 || index >= Count())
+    throw EIndexOutOfBoundsException("TCoolGridColumns", "Индекс колонки вне диапазона: " + std::to_string(index), "Column");
+  return columns_[static_cast<size_t>(index)];
+}
+
+TCoolGridColumn* TCoolGridColumns::ColumnByFieldName(const std::string& fieldName) {
+  for (TCoolGridColumn& column : columns_)
+    if (SameText(column.FieldName(), fieldName)) return &column;
+  return nullptr;
+}
+
+TCoolGridColumn* TCoolGridColumns::FindColumn(const std::string& name) {
+  for (TCoolGridColumn& column : columns_)
+    if (SameText(column.description.name, name)) return &column;
+  return nullptr;
+}
+
+int32_t TCoolGridColumns::IndexOf(const TCoolGridColumn* column) const {
+  for (size_t i = 0; i < columns_.size(); ++i)
+    if (&columns_[i] == column) return static_cast<int32_t>(i);
+  return -1;
+}
+
+// --- the view ---
+
+// The Qt table view of the grid: passes keys and mouse events through the grid's handlers.
+class TCoolGrid::TGridView : public QTableView {
+ public:
+  explicit TGridView(TCoolGrid& grid) : grid_(grid) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (int key = VirtualKeyOfQtKey(event->key()); key && grid_.OnKeyDown) {
+      grid_.OnKeyDown(grid_, key, event->modifiers());
+      if (!key) return event->accept();  // the handler took the key
+    }
+    if ((event->modifiers() & Qt::ControlModifier) && event->key() == Qt::Key_Space) {
+      grid_.SelectRow(currentIndex().row(), !grid_.model_->Marked(grid_.model_->RecordAt(currentIndex().row())));
+      return event->accept();
+    }
+    if (event->key() == Qt::Key_Escape) {
+      if (TStaticSet* set = grid_.GetActiveDataSet(); set && set->State() != DataSetState::Browse) {
+        grid_.Guard([&] { set->Cancel(); });
+        return event->accept();
+      }
+    }
+    QTableView::keyPressEvent(event);
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    if (grid_.OnMouseDown) grid_.OnMouseDown(grid_, event->button(), event->modifiers(), event->pos());
+    const QModelIndex index = indexAt(event->pos());
+    if (index.isValid() && (event->modifiers() & Qt::ControlModifier)) {
+      grid_.SelectRow(index.row(), !grid_.model_->Marked(grid_.model_->RecordAt(index.row())));
+      return event->accept();
+    }
+    QTableView::mousePressEvent(event);
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (grid_.OnMouseUp) grid_.OnMouseUp(grid_, event->button(), event->modifiers(), event->pos());
+    QTableView::mouseReleaseEvent(event);
+  }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    if (grid_.OnMouseMove) grid_.OnMouseMove(grid_, event->modifiers(), event->pos());
+    QTableView::mouseMoveEvent(event);
+  }
+  void mouseDoubleClickEvent(QMouseEvent* event) override {
+    if (grid_.OnDblClick) return grid_.OnDblClick(grid_);
+    QTableView::mouseDoubleClickEvent(event);
+  }
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+    QTableView::currentChanged(current, previous);
+    if (current.row() != previous.row()) grid_.RowChanged(current.row());
+  }
+
+ private:
+  TCoolGrid& grid_;
+};
+
+// --- the grid ---
+
+TCoolGrid::TCoolGrid(TWinControl* parent) : TWinControl(new QWidget()) {
+  SetClassName("TCoolGrid");
+  columns_ = MakeCom<TCoolGridColumns>([this] { ColumnsChanged(); });
+  view_ = new TGridView(*this);
+  model_ = new TCoolGridModel(*this);
+  model_->setParent(view_);
+  view_->setModel(model_);
+  view_->setSelectionMode(QAbstractItemView::SingleSelection);
+  view_->setItemDelegate(new TCellEditorDelegate(*this, view_));
+  view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                         QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+  view_->verticalHeader()->setDefaultSectionSize(22);
+  view_->verticalHeader()->setFixedWidth(24);
+  view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  view_->horizontalHeader()->setSectionsMovable(true);
+  view_->horizontalHeader()->setSectionsClickable(true);
+  view_->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+  footer_ = new TGridFooter(*this);
+  footer_->setVisible(false);
+  auto* layout = new QVBoxLayout(Widget());
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(view_);
+  layout->addWidget(footer_);
+
+  QHeaderView* header = view_->horizontalHeader();
+  QObject::connect(header, &QHeaderView::sectionClicked, this, [this](int section) { TitleClicked(section); });
+  QObject::connect(header, &QHeaderView::sectionMoved, this, [this] { Notify(GridNotify::ColumnMoved); });
+  QObject::connect(header, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+    if (TCoolGridColumn* column = model_->ColumnAt(section)) column->description.width = size;
+    footer_->update();
+    Notify(GridNotify::ColumnResized);
+  });
+  QObject::connect(header, &QHeaderView::customContextMenuRequested, this,
+                   [this](const QPoint& at) { ShowFilterList(view_->horizontalHeader()->logicalIndexAt(at), at); });
+  if (parent) SetParent(parent);
+}
+
+TCoolGrid::~TCoolGrid() { SetDataSource(nullptr); }
+
+void TCoolGrid::SetDataSource(TDataSource* source) {
+  if (source == source_) return;
+  if (source_) source_->Unsubscribe(subscription_);
+  source_ = source;
+  subscription_ = source ? source->Subscribe([this](int kind) { DataChanged(kind); }) : 0;
+  DataChanged(SetNotify::ActiveChanged);
+}
+
+TStaticSet* TCoolGrid::GetActiveDataSet() const { return source_ ? source_->DataSet() : nullptr; }
+
+void TCoolGrid::ColumnsChanged() {
+  if (layoutDepth_ > 0) return;
+  model_->Reset();
+  ApplyColumnWidths();
+  footer_->update();
+}
+
+void TCoolGrid::ApplyColumnWidths() {
+  for (int section = 0; section < model_->columnCount(); ++section)
+    if (const int width = model_->ColumnAt(section)->description.width; width > 0) view_->setColumnWidth(section, width);
+}
+
+void TCoolGrid::BeginLayout() { ++layoutDepth_; }
+
+void TCoolGrid::EndLayout() {
+  if (layoutDepth_ > 0 && --layoutDepth_ == 0) ColumnsChanged();
+}
+
+void TCoolGrid::DataChanged(int kind) {
+  switch (kind) {
+    case SetNotify::Scrolled: FollowCursor(); break;
+    case SetNotify::FieldChanged: model_->RowChanged(model_->CurrentRow()); break;
+    case SetNotify::StateChanged:
+    case SetNotify::EnterCurrent: {
+      // An insert adds the new row, a post or cancel may take it away: rebuild the rows.
+      model_->Reset();
+      FollowCursor();
+      if (TStaticSet* set = GetActiveDataSet(); set && set->State() == DataSetState::Edit)
+        Notify(GridNotify::ModifyStatus);
+      break;
+    }
+    default:
+      model_->Reset();
+      ApplyColumnWidths();
+      FollowCursor();
+  }
+  if (footer_->isVisible()) footer_->update();
+}
+
+void TCoolGrid::FollowCursor() {
+  const int row = model_->CurrentRow();
+  if (row < 0 || following_) return;
+  following_ = true;
+  int column = view_->currentIndex().column();
+  if (column < 0) column = 0;
+  view_->setCurrentIndex(model_->index(row, column));
+  view_->verticalHeader()->viewport()->update();
+  following_ = false;
+}
+
+void TCoolGrid::RowChanged(int row) {
+  view_->verticalHeader()->viewport()->update();
+  TStaticSet* set = GetActiveDataSet();
+  if (following_ || !set || row < 0 || row == model_->CurrentRow()) return;
+  following_ = true;
+  const bool moved = Guard([&] {
+    set->CheckBrowseMode();
+    set->SetRecNo(row + 1);
+  });
+  following_ = false;
+  // A post the set refused keeps the user on the record being edited.
+  if (!moved) FollowCursor();
+}
+
+bool TCoolGrid::Guard(const std::function<void()>& action) {
+  try {
+    action();
+    return true;
+  } catch (const std::exception& e) {
+    ReportEditError(e.what());
+    return false;
+  }
+}
+
+void TCoolGrid::ReportEditError(const std::string& message) {
+  if (OnEditError) return OnEditError(*this, message);
+  auto* box = new QMessageBox(QMessageBox::Warning, Widget()->windowTitle(), QString::fromStdString(message),
+                              QMessageBox::Ok, Widget());
+  box->setTextFormat(Qt::PlainText);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->show();
+}
+
+TCoolGridColumn* TCoolGrid::ColumnAtSection(int section) { return model_->ColumnAt(section); }
+
+TCoolGridColumn* TCoolGrid::GetSelectedColumn() {
+  const QModelIndex current = view_->currentIndex();
+  return current.isValid() ? model_->ColumnAt(current.column()) : nullptr;
+}
+
+void TCoolGrid::SetSelectedColumn(TCoolGridColumn* column) {
+  const int section = model_->SectionOf(column);
+  if (section >= 0) view_->setCurrentIndex(model_->index(std::max(0, model_->CurrentRow()), section));
+  else view_->setCurrentIndex({});
+  Notify(section >= 0 ? GridNotify::ColumnSelected : GridNotify::ColumnUnselected);
+}
+
+void TCoolGrid::SetColumnFixed(TCoolGridColumn& column, bool fixed) {
+  column.SetFixed(fixed);
+  view_->horizontalHeader()->viewport()->update();
+  Notify(GridNotify::ColumnFixed);
+}
+
+void TCoolGrid::TitleClicked(int section) {
+  TCoolGridColumn* column = model_->ColumnAt(section);
+  if (!column) return;
+  if (HasOrdinal(column->description.options, ColumnOption::TitleSelectable)) SetSelectedColumn(column);
+  // A second click on the sorted column turns the order round.
+  const std::string& field = column->FieldName();
+  const std::string names = SameText(sorted_, field) ? "-" + field : field;
+  if (OnSortByColumns) return OnSortByColumns(*this, names);
+  Guard([&] { SetSortedColumns(names); });
+}
+
+void TCoolGrid::SetSortedColumns(const std::string& indexFieldNames) {
+  TStaticSet* set = GetActiveDataSet();
+  if (set && set->Active()) set->SetIndexFieldNames(indexFieldNames);
+  sorted_ = indexFieldNames;
+  QHeaderView* header = view_->horizontalHeader();
+  const bool descending = !sorted_.empty() && sorted_.front() == '-';
+  TCoolGridColumn* column = sorted_.empty() ? nullptr : ColumnByFieldName(descending ? sorted_.substr(1) : sorted_);
+  header->setSortIndicatorShown(column != nullptr);
+  if (column) header->setSortIndicator(model_->SectionOf(column), descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+std::string TCoolGrid::GetColumnsFilter() {
+  std::string filter;
+  for (int32_t i = 0; i < columns_->Count(); ++i) {
+    const TCoolGridColumn& column = columns_->Column(i);
+    if (column.filterText.empty()) continue;
+    if (!filter.empty()) filter += " and ";
+    filter += column.FieldName() + " = " + QuotedFilterText(column.filterText);
+  }
+  return filter;
+}
+
+void TCoolGrid::SetColumnFilter(TCoolGridColumn& column, const std::string& text) {
+  column.filterText = text;
+  view_->horizontalHeader()->viewport()->update();
+  const std::string filter = GetColumnsFilter();
+  if (OnSetColumnsFilter) OnSetColumnsFilter(*this, filter);
+  Notify(GridNotify::ColumnsFilter);
+}
+
+void TCoolGrid::ShowFilterList(int section, const QPoint& at) {
+  TCoolGridColumn* column = model_->ColumnAt(section);
+  if (!column) return;
+  TField* field = model_->FieldAt(section);
+  QStringList items;
+  if (OnBuildFilterList) {
+    if (!OnBuildFilterList(*this, *column, field, items)) return;
+  } else {
+    items = DistinctTexts(section);
+  }
+  QMenu menu;
+  for (const QString& item : items) menu.addAction(item)->setData(item);
+  QAction* chosen = menu.exec(view_->horizontalHeader()->mapToGlobal(at));
+  const int index = chosen ? static_cast<int>(items.indexOf(chosen->data().toString())) : -1;
+  if (OnCloseFilterList && !OnCloseFilterList(*this, *column, field, items, index)) return;
+  if (index >= 0) SetColumnFilter(*column, index == 0 ? std::string() : items[index].toStdString());
+}
+
+QStringList TCoolGrid::DistinctTexts(int section) {
+  // The first item lets the filter go; the list is bounded so that a huge set stays quick.
+  constexpr int kMaxItems = 500;
+  QStringList texts{"(Все)"};
+  for (int row = 0; row < model_->rowCount() && texts.size() <= kMaxItems; ++row) {
+    const QString text = model_->data(model_->index(row, section), Qt::DisplayRole).toString();
+    if (!texts.contains(text)) texts << text;
+  }
+  return texts;
+}
+
+const TPublishedProps& TCoolGrid::Published() const {
+  static const TPublishedProps table = TPublishedProps(&TWinControl::Published())
+      .Add<TCoolGrid>("ReadOnly", pkBoolean, [](TCoolGrid& g) { return g.GetReadOnly(); },
+                      [](TCoolGrid& g, const Variant& v) { g.SetReadOnly(v.AsBool()); })
+      .Add<TCoolGrid>("PlaneView", pkBoolean, [](TCoolGrid& g) { return g.GetPlaneView(); },
+                      [](TCoolGrid& g, const Variant& v) { g.SetPlaneView(v.AsBool()); })
+      .Add<TCoolGrid>("Options", pkInteger, [](TCoolGrid& g) { return static_cast<int64_t>(g.GetOptions()); },
+                      [](TCoolGrid& g, const Variant& v) { g.SetOptions(static_cast<uint32_t>(v.AsInt64())); })
+      .Add<TCoolGrid>("Dimensions.IndicatorSize", pkInteger, [](TCoolGrid& g) { return g.GetIndicatorSize(); },
+                      [](TCoolGrid& g, const Variant& v) { g.SetIndicatorSize(static_cast<int>(v.AsInt64())); })
+      .Add<TCoolGrid>("Dimensions.TitleSize", pkInteger, [](TCoolGrid& g) { return g.GetTitleSize(); },
+                      [](TCoolGrid& g, const Variant& v) { g.SetTitleSize(static_cast<int>(v.AsInt64())); })
+      .Add<TCoolGrid>("Dimensions.RowHeight", pkInteger, [](TCoolGrid& g) { return g.GetRowHeight(); },
+                      [](TCoolGrid& g, const Variant& v) { g.SetRowHeight(static_cast<int>(v.AsInt64())); })
+      .Add<TCoolGrid>("Dimensions.MarkerSize", pkInteger, [](TCoolGrid& g) { return g.markerSize; },
+                      [](TCoolGrid& g, const Variant& v) { g.markerSize = static_cast<int>(v.AsInt64()); })
+      .Add<TCoolGrid>("Dimensions.ButtonSize", pkInteger, [](TCoolGrid& g) { return g.buttonSize; },
+                      [](TCoolGrid& g, const Variant& v) { g.buttonSize = static_cast<int>(v.AsInt64()); })
+      .Add<TCoolGrid>("KeyMissions", pkInteger, [](TCoolGrid& g) { return g.keyMissions; },
+                      [](TCoolGrid& g, const Variant& v) { g.keyMissions = static_cast<int>(v.AsInt64()); })
+      .Add<TCoolGrid>("RecordImages", pkObjectRef,
+                      [](TCoolGrid& g) { return g.GetRecordImages() ? g.GetRecordImages()->ObjectHandle() : 0; },
+                      [](TCoolGrid& g, const Variant& v) { g.SetRecordImages(ResolveHandleAs<TImageList>(v.AsInt64())); });
+  return table;
+}
+
+void TCoolGrid::SetOptions(uint32_t options) {
+  options_ = options;
+  footer_->setVisible(Option(GridOption::Footer));
+  footer_->update();
+}
+
+void TCoolGrid::SetReadOnly(bool readOnly) {
+  readOnly_ = readOnly;
+  if (readOnly) HideEditor();
+}
+
+int TCoolGrid::GetTitleSize() const { return view_->horizontalHeader()->height(); }
+
+void TCoolGrid::SetTitleSize(int height) { view_->horizontalHeader()->setFixedHeight(height); }
+
+int TCoolGrid::GetRowHeight() const { return view_->verticalHeader()->defaultSectionSize(); }
+
+void TCoolGrid::SetRowHeight(int height) { view_->verticalHeader()->setDefaultSectionSize(height); }
+
+int TCoolGrid::GetIndicatorSize() const { return view_->verticalHeader()->width(); }
+
+void TCoolGrid::SetIndicatorSize(int width) { view_->verticalHeader()->setFixedWidth(width); }
+
+void TCoolGrid::SetRecordImages(TImageList* images) {
+  imagesHandle_ = images ? images->ObjectHandle() : 0;
+  view_->verticalHeader()->viewport()->update();
+}
+
+TImageList* TCoolGrid::GetRecordImages() const { return ResolveHandleAs<TImageList>(imagesHandle_); }
+
+std::string TCoolGrid::FooterText(TCoolGridColumn& column) {
+  if (!column.footerCaption.empty()) return column.footerCaption;
+  TStaticSet* set = GetActiveDataSet();
+  TField* field = set ? set->FindField(column.FieldName()) : nullptr;
+  if (!field || column.description.totalKind == ColumnTotalKind::None) return {};
+  return ColumnTotalText(*set, *field, column.description.totalKind);
+}
+
+void TCoolGrid::HideEditor() {
+  if (QWidget* editor = view_->indexWidget(view_->currentIndex())) editor->close();
+  view_->closePersistentEditor(view_->currentIndex());
+  view_->setFocus();
+}
+
+void TCoolGrid::ShowEditor() { view_->edit(view_->currentIndex()); }
+
+bool TCoolGrid::EditButtonClick(TCoolGridColumn& column) {
+  TStaticSet* set = GetActiveDataSet();
+  if (!set) return false;
+  bool acted = false;
+  Guard([&] {
+    if (OnEditButtonClick && OnEditButtonClick(column, *set)) acted = true;
+    else if (column.description.memo) acted = EditTextInDialog(*this, column);
+  });
+  model_->RowChanged(model_->CurrentRow());
+  return acted;
+}
+
+int TCoolGrid::SelectionCount() const { return static_cast<int>(model_->marks.size()); }
+
+void TCoolGrid::SelectRow(int row, bool selected) {
+  if (row < 0 || row >= model_->rowCount()) return;
+  const RecBuf record = model_->RecordAt(row);
+  auto& marks = model_->marks;
+  const bool marked = model_->Marked(record);
+  if (marked == selected) return;
+  if (selected) marks.push_back(record);
+  else std::erase(marks, record);
+  model_->RowChanged(row);
+  Notify(GridNotify::SelectionChanged);
+}
+
+void TCoolGrid::ForSelection(bool currentWhenNone, const std::function<void(TStaticSet&)>& visit) {
+  TStaticSet* set = GetActiveDataSet();
+  if (!set || !set->Active()) return;
+  set->CheckBrowseMode();
+  std::vector<RecBuf> records;
+  for (RecBuf record : set->ViewRecords())
+    if (model_->Marked(record)) records.push_back(record);
+  if (records.empty() && currentWhenNone && !set->IsEmpty()) records.push_back(set->CurrentRecord());
+  TPositionGuard position(*set);
+  for (RecBuf record : records) {
+    if (!set->GotoRecord(record)) continue;
+    if (OnForSelection) OnForSelection(*this, *set, visit);
+    else visit(*set);
+  }
+}
+
+void TCoolGrid::Notify(int code) {
+  if (OnNotify) OnNotify(*this, code);
+}
+
+// --- helpers ---
+
+std::string QuotedFilterText(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') quoted += '\'';
+    quoted += c;
+  }
+  return quoted + "'";
+}
+
+}  // namespace mv

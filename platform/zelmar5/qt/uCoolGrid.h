@@ -1,0 +1,298 @@
+#pragma once
+// TCoolGrid: the grid that shows a dataset (through a TDataSource) and edits it in place.
+//
+// The grid is a Qt table view over a model that reads the set's visible records
+// (TStaticSet::ViewRecords) at paint time: no row is ever copied, so attaching a set of a
+// million rows costs what one screen of cells costs. The set's current record and the grid's
+// current row follow each other both ways; leaving a row posts its pending edit.
+//
+// Columns are descriptions (TGridColumn, uGridColumnItf.h) kept in the grid's column collection,
+// which answers IGridColumns, so that a layer's customizer fills them (CustomizeGrid) the same way
+// it fills any column list. A column with option ordinal 7 (0x80) is hidden; ordinal 0 (0x01)
+// allows editing; ordinal 3 (8) lets the title be selected; ordinal 9 (0x200) keeps the column out
+// of copied records. A column's handlers (display text, ticks, pick, hint) act on its field.
+//
+// The in-place editor follows the column's edit style: a pick list (drop-down), a check box, an
+// ellipsis button (the grid's OnEditButtonClick, else the text-entry dialog "Редактирование: "
+// for long texts), a drop-down calendar for dates, an up-down box for integers, a line otherwise.
+// A value the field refuses is reported through OnEditError and the cell keeps its old value.
+//
+// Grid option bits (GetOptions/SetOptions): 23 the footer of column totals, 26 the grouping mode
+// (kept for the grouping helper), 28 totals rows. Notification codes sent to OnNotify: 0 the
+// selected column is let go, 1 a column is selected (a title click), 7 the marked records
+// changed, 11 a column moved, 12 a column resized, 18 the modify status changed (an edit began),
+// 19 a column was fixed or unfixed, 24 and 25 around pasted records, 32 the column filter changed.
+//
+// Texts from data and metadata (cells, titles, hints) always show as plain text.
+// Events: one handler per event; assigning one replaces the previous one.
+// Threads: the GUI thread.
+
+#include <QFont>
+#include <QIcon>
+#include <QStringList>
+#include <QTableView>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/fields/uGridColumnItf.h"
+#include "platform/com/uComObject.h"
+#include "platform/zelmar5/qt/uDataSource.h"
+#include "ui/controls/uControls.h"
+
+
+
+namespace mv {
+
+class TCoolGrid;
+class TCoolGridModel;
+class TGridFooter;
+
+// Grid option bits.
+namespace GridOption {
+inline constexpr int Footer = 23;
+inline constexpr int Grouping = 26;
+inline constexpr int TotalsRows = 28;
+}  // namespace GridOption
+
+// Column option ordinals beyond those of uGridColumnItf.h.
+namespace ColumnOption {
+inline constexpr int Editable = 0;        // 0x01
+inline constexpr int TitleSelectable = 3; // 0x08
+inline constexpr int Hidden = 7;          // 0x80
+inline constexpr int NotCopied = 9;       // 0x200
+}  // namespace ColumnOption
+
+namespace GridNotify {
+inline constexpr int ColumnUnselected = 0;
+inline constexpr int ColumnSelected = 1;
+inline constexpr int SelectionChanged = 7;
+inline constexpr int ColumnMoved = 11;
+inline constexpr int ColumnResized = 12;
+inline constexpr int ModifyStatus = 18;
+inline constexpr int ColumnFixed = 19;
+inline constexpr int BeforePaste = 24;
+inline constexpr int AfterPaste = 25;
+inline constexpr int ColumnsFilter = 32;
+}  // namespace GridNotify
+
+// Images shown beside records in the indicator column, by index. Travels as an object handle.
+class TImageList : public HandleOwner {
+ public:
+  std::vector<QIcon> images;
+};
+
+// One column of the grid: the description the layer filled, and what only the widget keeps.
+// Travels in event parameters as its object handle.
+class TCoolGridColumn : public HandleOwner {
+ public:
+  TGridColumn description;
+
+  const std::string& FieldName() const { return description.fieldName; }
+  bool Visible() const { return !HasOrdinal(description.options, ColumnOption::Hidden); }
+  bool GetFixed() const { return fixed_; }
+  void SetFixed(bool fixed) { fixed_ = fixed; }
+  QFont& TitleFont() { return titleFont_; }
+  // The filter text chosen in the title's drop-down list ("" none).
+  std::string filterText;
+  // The footer's text when set; else the total of the column's kind.
+  std::string footerCaption;
+
+ private:
+  bool fixed_ = false;
+  QFont titleFont_;
+};
+
+// The grid's columns, in order; answers IGridColumns over their descriptions.
+class TCoolGridColumns : public ComImplements<ComObjectRoot, IGridColumns> {
+ public:
+  explicit TCoolGridColumns(std::function<void()> changed) : changed_(std::move(changed)) {}
+  TGridColumn& Add() override;
+  int32_t Count() override { return static_cast<int32_t>(columns_.size()); }
+  TGridColumn& Items(int32_t index) override { return Column(index).description; }
+  void Clear() override;
+
+  // Raises EIndexOutOfBoundsException outside 0..Count()-1.
+  TCoolGridColumn& Column(int32_t index);
+  // The column showing the field (any letter case), or nullptr.
+  TCoolGridColumn* ColumnByFieldName(const std::string& fieldName);
+  // The column by component name, or nullptr.
+  TCoolGridColumn* FindColumn(const std::string& name);
+  int32_t IndexOf(const TCoolGridColumn* column) const;
+  // Tells the grid that descriptions were changed in place.
+  void Changed() { changed_(); }
+
+ private:
+  std::deque<TCoolGridColumn> columns_;
+  std::function<void()> changed_;
+};
+
+// What a row is drawn with; handlers may change the state, the colours and the font.
+struct TRowDrawInfo {
+  int32_t state = 0;          // bit 0 current, bit 1 marked, bit 2 edited
+  int32_t font = 0;           // handle of the row's TRowFont
+  int32_t color = -1;         // Windows colour of the cells; -1 the grid's own
+  int32_t panelColor = -1;    // of the indicator
+};
+
+// The font of a drawn row (passed by handle so that handlers can change it).
+class TRowFont : public HandleOwner {
+ public:
+  QFont font;
+};
+
+class TCoolGrid : public TWinControl {
+ public:
+  explicit TCoolGrid(TWinControl* parent = nullptr);
+  ~TCoolGrid() override;
+
+  QTableView* View() const { return view_; }
+
+  // --- data ---
+  void SetDataSource(TDataSource* source);
+  TDataSource* GetDataSource() const { return source_; }
+  // The set of the data source; nullptr when none.
+  TStaticSet* GetActiveDataSet() const;
+
+  // --- columns ---
+  TCoolGridColumns& GetActiveColumns() { return *columns_; }
+  IGridColumns* ColumnsInterface() { return columns_.Get(); }
+  TCoolGridColumn* ColumnByFieldName(const std::string& fieldName) { return columns_->ColumnByFieldName(fieldName); }
+  TCoolGridColumn* FindColumn(const std::string& name) { return columns_->FindColumn(name); }
+  // The visible column shown in a section of the view, or nullptr.
+  TCoolGridColumn* ColumnAtSection(int section);
+  // The column of the current cell, or nullptr when there is no current cell.
+  TCoolGridColumn* GetSelectedColumn();
+  // Makes the column's cell current (nullptr: no current cell); notification 1, or 0.
+  void SetSelectedColumn(TCoolGridColumn* column);
+  // Fixes or unfixes a column (notification 19).
+  void SetColumnFixed(TCoolGridColumn& column, bool fixed);
+  // Sorts by the comma-separated field names ("-name" descending; "" drops the sort).
+  void SetSortedColumns(const std::string& indexFieldNames);
+  std::string GetSortedColumns() const { return sorted_; }
+  // The filter texts of the columns joined into one condition ("" none); setting a column's
+  // filter fires OnSetColumnsFilter and notification 32.
+  std::string GetColumnsFilter();
+  void SetColumnFilter(TCoolGridColumn& column, const std::string& text);
+  // Field names the grid's rows are grouped by (kept for the grouping helper).
+  std::vector<std::string>& GroupingFields() { return groupingFields_; }
+  // Bracket changes of many columns: the view is rebuilt once at the end.
+  void BeginLayout();
+  void EndLayout();
+
+  // --- look ---
+  uint32_t GetOptions() const { return options_; }
+  void SetOptions(uint32_t options);
+  bool Option(int bit) const { return (options_ >> bit) & 1u; }
+  bool GetPlaneView() const { return planeView_; }
+  void SetPlaneView(bool flat) { planeView_ = flat; }
+  void ResetPlaneView() { planeView_ = false; }
+  const TPublishedProps& Published() const override;
+  bool GetReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool readOnly);
+  int GetTitleSize() const;
+  void SetTitleSize(int height);
+  int GetRowHeight() const;
+  void SetRowHeight(int height);
+  int GetIndicatorSize() const;
+  void SetIndicatorSize(int width);
+  // The width of the marks panel and of the cells' editor buttons (kept for the painter).
+  int markerSize = 12;
+  int buttonSize = 16;
+  // The navigator actions the grid's keys stand for (a bit per action; kept for controllers).
+  int keyMissions = 0;
+  // Images of the indicator column (OnGetImageIndex chooses them); the list is not owned.
+  void SetRecordImages(TImageList* images);
+  TImageList* GetRecordImages() const;
+  // The footer's text of a column (what is painted).
+  std::string FooterText(TCoolGridColumn& column);
+
+  // --- editing ---
+  void HideEditor();
+  // Opens the editor of the current cell.
+  void ShowEditor();
+  // The edit button of a column's cell: OnEditButtonClick, else the text-entry dialog for long
+  // texts. Answers whether something acted.
+  bool EditButtonClick(TCoolGridColumn& column);
+
+  // --- marks ---
+  int SelectionCount() const;
+  bool HasSelection() const { return SelectionCount() > 0; }
+  // Marks or unmarks the row of the visible record at `row` (from 0).
+  void SelectRow(int row, bool selected);
+  // Visits every marked record in view order with the set positioned on it (through
+  // OnForSelection when assigned, which may turn one row into several records), then puts the
+  // cursor back. Without marks, the current record alone when `currentWhenNone` is set.
+  void ForSelection(bool currentWhenNone, const std::function<void(TStaticSet&)>& visit);
+
+  // Sends a notification code to OnNotify (the grid's own events use it too).
+  void Notify(int code);
+
+  // --- events ---
+  std::function<void(TCoolGrid&)> OnDblClick;
+  std::function<void(TCoolGrid&, Qt::MouseButton, Qt::KeyboardModifiers, QPoint)> OnMouseDown;
+  std::function<void(TCoolGrid&, Qt::MouseButton, Qt::KeyboardModifiers, QPoint)> OnMouseUp;
+  std::function<void(TCoolGrid&, Qt::KeyboardModifiers, QPoint)> OnMouseMove;
+  // `key` is the key's virtual-key code; setting it to 0 swallows the key.
+  std::function<void(TCoolGrid&, int& key, Qt::KeyboardModifiers)> OnKeyDown;
+  using ImageSetter = std::function<void(const std::vector<int>& indexes, const std::string& hint)>;
+  std::function<void(TCoolGrid&, const ImageSetter&)> OnGetImageIndex;
+  // Replaces the grid's own sorting on a title click: the names are the index it would use.
+  std::function<void(TCoolGrid&, const std::string& indexFieldNames)> OnSortByColumns;
+  std::function<void(TCoolGrid&, int code)> OnNotify;
+  // A navigator action asked of the grid; true: handled.
+  std::function<bool(TCoolGrid&, int action)> OnGridAction;
+  // The drop-down filter list of a column title: fills `items`; false shows no list.
+  std::function<bool(TCoolGrid&, TCoolGridColumn&, TField*, QStringList& items)> OnBuildFilterList;
+  std::function<bool(TCoolGrid&, TCoolGridColumn&, TField*, QStringList& items, int index)> OnCloseFilterList;
+  std::function<void(TCoolGrid&, const std::string& filter)> OnSetColumnsFilter;
+  std::function<void(TCoolGrid&, TRowDrawInfo&)> OnDrawRow;
+  // The hint about to show; clearing it shows none.
+  std::function<void(TCoolGrid&, QString& hint)> OnShowHint;
+  std::function<void(TCoolGrid&, int code, int& status)> OnModifyStatus;
+  std::function<void(TCoolGrid&, TStaticSet&, const std::function<void(TStaticSet&)>&)> OnForSelection;
+  // What the layer answers about cells: colours, hints, the edit button.
+  std::function<void(TCoolGridColumn&, TStaticSet&, TCellColors&)> OnGetCellColors;
+  std::function<std::string(TCoolGridColumn&, TStaticSet&)> OnCellHint;
+  std::function<bool(TCoolGridColumn&, TStaticSet&)> OnEditButtonClick;
+  // A value the set refused while editing; by default a message next to the grid.
+  std::function<void(TCoolGrid&, const std::string& message)> OnEditError;
+
+  void ReportEditError(const std::string& message);
+  // Runs an action on the set; a failure is reported (ReportEditError) and answers false.
+  bool Guard(const std::function<void()>& action);
+
+ private:
+  friend class TCoolGridModel;
+  class TGridView;
+  void ColumnsChanged();
+  void DataChanged(int kind);
+  void FollowCursor();
+  void RowChanged(int row);
+  void TitleClicked(int section);
+  void ApplyColumnWidths();
+  void ShowFilterList(int section, const QPoint& at);
+  QStringList DistinctTexts(int section);
+
+  QTableView* view_;
+  TCoolGridModel* model_;
+  TGridFooter* footer_;
+  ComPtr<TCoolGridColumns> columns_;
+  TDataSource* source_ = nullptr;
+  int subscription_ = 0;
+  uint32_t options_ = 0;
+  bool planeView_ = false;
+  bool readOnly_ = false;
+  int layoutDepth_ = 0;
+  bool following_ = false;
+  std::string sorted_;
+  std::vector<std::string> groupingFields_;
+  int32_t imagesHandle_ = 0;
+};
+
+// A text as a string literal of the dataset's filter language (quotes doubled).
+std::string QuotedFilterText(const std::string& text);
+
+}  // namespace mv

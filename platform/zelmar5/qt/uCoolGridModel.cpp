@@ -1,0 +1,314 @@
+#include "platform/zelmar5/qt/uCoolGridModel.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <algorithm>
+#include <exception>
+
+#include "platform/belmaro/uText.h"
+
+namespace mv {
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// The set's fields read `record` while the scope lives.
+class TRecordScope {
+ public:
+  TRecordScope(TStaticSet& set, RecBuf record) : set_(set) { set_.InitTempBuffer(record); }
+  ~TRecordScope() { set_.DoneTempBuffer(); }
+  TRecordScope(const TRecordScope&) = delete;
+  TRecordScope& operator=(const TRecordScope&) = delete;
+
+ private:
+  TStaticSet& set_;
+};
+
+bool IsCheckColumn(const TGridColumn& column) { return HasOrdinal(column.editStyle, 0); }
+
+Qt::Alignment AlignmentOf(const TGridColumn& column, const TField* field) {
+  switch (column.alignment) {
+    case ColumnAlignment::Left: return Qt::AlignLeft | Qt::AlignVCenter;
+    case ColumnAlignment::Right: return Qt::AlignRight | Qt::AlignVCenter;
+    case ColumnAlignment::Center: return Qt::AlignHCenter | Qt::AlignVCenter;
+    case ColumnAlignment::ByField: break;
+  }
+  return (field && field->IsNumeric() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+}
+
+}  // namespace
+
+void TCoolGridModel::Resolve() const {
+  if (resolved_) return;
+  visible_.clear();
+  fields_.clear();
+  TCoolGridColumns& columns = grid_.GetActiveColumns();
+  TStaticSet* set = grid_.GetActiveDataSet();
+  for (int32_t i = 0; i < columns.Count(); ++i) {
+    TCoolGridColumn& column = columns.Column(i);
+    if (!column.Visible()) continue;
+    visible_.push_back(&column);
+    fields_.push_back(set ? set->FindField(column.FieldName()) : nullptr);
+  }
+  resolved_ = true;
+}
+
+void TCoolGridModel::Reset() {
+  beginResetModel();
+  resolved_ = false;
+  if (TStaticSet* set = grid_.GetActiveDataSet(); !set || !set->Active()) marks.clear();
+  endResetModel();
+}
+
+void TCoolGridModel::RowChanged(int row) {
+  if (row < 0 || row >= rowCount()) return;
+  Q_EMIT dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1)));
+  Q_EMIT headerDataChanged(Qt::Vertical, row, row);
+}
+
+TCoolGridColumn* TCoolGridModel::ColumnAt(int section) const {
+  Resolve();
+  return section >= 0 && section < static_cast<int>(visible_.size()) ? visible_[section] : nullptr;
+}
+
+int TCoolGridModel::SectionOf(const TCoolGridColumn* column) const {
+  Resolve();
+  auto found = std::find(visible_.begin(), visible_.end(), column);
+  return found == visible_.end() ? -1 : static_cast<int>(found - visible_.begin());
+}
+
+TField* TCoolGridModel::FieldAt(int section) const {
+  Resolve();
+  return section >= 0 && section < static_cast<int>(fields_.size()) ? fields_[section] : nullptr;
+}
+
+int TCoolGridModel::rowCount(const QModelIndex& parent) const {
+  TStaticSet* set = grid_.GetActiveDataSet();
+  if (parent.isValid() || !set || !set->Active()) return 0;
+  const int visible = static_cast<int>(set->ViewRecords().size());
+  return set->State() == DataSetState::Insert ? visible + 1 : visible;
+}
+
+int TCoolGridModel::columnCount(const QModelIndex& parent) const {
+  if (parent.isValid()) return 0;
+  Resolve();
+  return static_cast<int>(visible_.size());
+}
+
+int TCoolGridModel::CurrentRow() const {
+  TStaticSet* set = grid_.GetActiveDataSet();
+  if (!set || !set->Active()) return -1;
+  if (set->State() == DataSetState::Insert) return static_cast<int>(set->ViewRecords().size());
+  return set->RecNo() - 1;
+}
+
+RecBuf TCoolGridModel::RecordAt(int row) const {
+  TStaticSet& set = *grid_.GetActiveDataSet();
+  const bool editing = set.State() == DataSetState::Edit || set.State() == DataSetState::Insert;
+  if (editing && row == CurrentRow()) return set.ActiveBuffer();
+  const auto& view = set.ViewRecords();
+  return row >= 0 && row < static_cast<int>(view.size()) ? view[row] : kNoBuffer;
+}
+
+bool TCoolGridModel::Marked(RecBuf record) const {
+  return std::find(marks.begin(), marks.end(), record) != marks.end();
+}
+
+template <class Read>
+auto TCoolGridModel::ReadRow(int row, Read read) const {
+  TStaticSet& set = *grid_.GetActiveDataSet();
+  TRecordScope scope(set, RecordAt(row));
+  return read(set);
+}
+
+QVariant TCoolGridModel::data(const QModelIndex& index, int role) const {
+  TCoolGridColumn* column = ColumnAt(index.column());
+  if (!index.isValid() || !column || index.row() >= rowCount()) return {};
+  try {
+    return CellData(index.row(), *column, fields_[index.column()], role);
+  } catch (const std::exception&) {
+    // A handler that fails on one cell must not take the paint down: the cell shows empty.
+    return {};
+  }
+}
+
+QVariant TCoolGridModel::CellData(int row, TCoolGridColumn& column, TField* field, int role) const {
+  const TGridColumn& description = column.description;
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+      if (!field || IsCheckColumn(description)) return {};
+      return ReadRow(row, [&](TStaticSet&) {
+        if (role == Qt::EditRole) return Q(field->Text());
+        return Q(description.displayText ? description.displayText(*field) : field->DisplayText());
+      });
+    case Qt::CheckStateRole:
+      if (!field || !IsCheckColumn(description)) return {};
+      return ReadRow(row, [&](TStaticSet&) {
+        const bool ticked = description.ticked ? description.ticked(*field, -1) : field->AsBoolean();
+        return QVariant(ticked ? Qt::Checked : Qt::Unchecked);
+      });
+    case Qt::TextAlignmentRole: return QVariant(AlignmentOf(description, field));
+    case Qt::ToolTipRole:
+      if (!field) return {};
+      return ReadRow(row, [&](TStaticSet& set) -> QVariant {
+        std::string hint;
+        if (grid_.OnCellHint) hint = grid_.OnCellHint(column, set);
+        else if (!description.hint || !description.hint(*field, hint)) hint = field->DisplayText();
+        QString text = Q(hint);
+        if (grid_.OnShowHint) grid_.OnShowHint(grid_, text);
+        return PlainToolTip(text);
+      });
+    case Qt::BackgroundRole:
+    case Qt::ForegroundRole:
+    case Qt::FontRole: {
+      TCellColors colors;
+      if (grid_.OnGetCellColors) ReadRow(row, [&](TStaticSet& set) { grid_.OnGetCellColors(column, set, colors); return 0; });
+      if (role == Qt::BackgroundRole) {
+        if (const int32_t rowColor = RowColor(row); rowColor != -1) return ColorOfWindowsValue(rowColor);
+        if (Marked(RecordAt(row))) return QApplication::palette().color(QPalette::Highlight).lighter(160);
+        return colors.background == -1 ? QVariant() : QVariant(ColorOfWindowsValue(colors.background));
+      }
+      if (role == Qt::ForegroundRole)
+        return colors.font == -1 ? QVariant() : QVariant(ColorOfWindowsValue(colors.font));
+      if (!colors.fontStyle) return {};
+      QFont font = grid_.View()->font();
+      font.setBold(colors.fontStyle & FontStyle::Bold);
+      font.setItalic(colors.fontStyle & FontStyle::Italic);
+      font.setUnderline(colors.fontStyle & FontStyle::Underline);
+      font.setStrikeOut(colors.fontStyle & FontStyle::StrikeOut);
+      return font;
+    }
+    default: return {};
+  }
+}
+
+int32_t TCoolGridModel::RowColor(int row) const {
+  if (!grid_.OnDrawRow) return -1;
+  TRowFont font;
+  font.font = grid_.View()->font();
+  TRowDrawInfo info;
+  TStaticSet& set = *grid_.GetActiveDataSet();
+  info.state = (row == CurrentRow() ? 1 : 0) | (Marked(RecordAt(row)) ? 2 : 0) |
+               (row == CurrentRow() && set.State() != DataSetState::Browse ? 4 : 0);
+  info.font = font.ObjectHandle();
+  ReadRow(row, [&](TStaticSet&) {
+    grid_.OnDrawRow(grid_, info);
+    return 0;
+  });
+  return info.color;
+}
+
+QVariant TCoolGridModel::IndicatorData(int row, int role) const {
+  TStaticSet& set = *grid_.GetActiveDataSet();
+  if (role == Qt::DisplayRole) {
+    if (row != CurrentRow()) return Marked(RecordAt(row)) ? QString("•") : QString();
+    if (set.State() == DataSetState::Insert) return QString("✱");
+    return set.State() == DataSetState::Edit ? QString("✎") : QString("▶");
+  }
+  if ((role != Qt::DecorationRole && role != Qt::ToolTipRole) || !grid_.OnGetImageIndex) return {};
+  std::vector<int> indexes;
+  std::string hint;
+  ReadRow(row, [&](TStaticSet&) {
+    grid_.OnGetImageIndex(grid_, [&](const std::vector<int>& chosen, const std::string& text) {
+      indexes = chosen;
+      hint = text;
+    });
+    return 0;
+  });
+  if (role == Qt::ToolTipRole) return hint.empty() ? QVariant() : QVariant(PlainToolTip(Q(hint)));
+  TImageList* images = grid_.GetRecordImages();
+  if (!images) return {};
+  for (int image : indexes)
+    if (image >= 0 && image < static_cast<int>(images->images.size())) return images->images[image];
+  return {};
+}
+
+QVariant TCoolGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation == Qt::Vertical) {
+    if (section < 0 || section >= rowCount()) return {};
+    try {
+      return IndicatorData(section, role);
+    } catch (const std::exception&) {
+      return {};
+    }
+  }
+  TCoolGridColumn* column = ColumnAt(section);
+  if (!column) return {};
+  const TGridColumn& description = column->description;
+  switch (role) {
+    case Qt::DisplayRole: {
+      QString title = Q(description.caption);
+      // A key column is marked in its title; an active filter shows under the caption.
+      if (HasOrdinal(description.titleOptions, 0)) title = "⚷ " + title;
+      if (!column->filterText.empty()) title += "\n[" + Q(column->filterText) + "]";
+      return title;
+    }
+    case Qt::FontRole: {
+      QFont font = column->TitleFont();
+      if (column->GetFixed()) font.setBold(true);
+      return font;
+    }
+    case Qt::BackgroundRole:
+      return description.titleColor == -1 ? QVariant() : QVariant(ColorOfWindowsValue(description.titleColor));
+    case Qt::ForegroundRole:
+      return description.titleFontColor == -1 ? QVariant() : QVariant(ColorOfWindowsValue(description.titleFontColor));
+    case Qt::ToolTipRole: return PlainToolTip(Q(description.caption));
+    default: return {};
+  }
+}
+
+Qt::ItemFlags TCoolGridModel::flags(const QModelIndex& index) const {
+  TCoolGridColumn* column = ColumnAt(index.column());
+  if (!column) return Qt::NoItemFlags;
+  Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  TStaticSet* set = grid_.GetActiveDataSet();
+  const TGridColumn& description = column->description;
+  const bool editable = !grid_.GetReadOnly() && set && !set->ReadOnly() && !description.readOnly &&
+                        HasOrdinal(description.options, ColumnOption::Editable) && FieldAt(index.column());
+  if (!editable) return flags;
+  return IsCheckColumn(description) ? flags | Qt::ItemIsUserCheckable : flags | Qt::ItemIsEditable;
+}
+
+bool TCoolGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  TCoolGridColumn* column = ColumnAt(index.column());
+  TField* field = FieldAt(index.column());
+  if (!column || !field || !(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable))) return false;
+  try {
+    return WriteCell(index.row(), *column, *field, value, role);
+  } catch (const std::exception& e) {
+    grid_.ReportEditError(e.what());
+    return false;
+  }
+}
+
+bool TCoolGridModel::WriteCell(int row, TCoolGridColumn& column, TField& field, const QVariant& value, int role) {
+  TStaticSet& set = *grid_.GetActiveDataSet();
+  if (row != CurrentRow()) {
+    set.CheckBrowseMode();
+    set.SetRecNo(row + 1);
+  }
+  if (set.State() == DataSetState::Browse) set.Edit();
+  const TGridColumn& description = column.description;
+  if (role == Qt::CheckStateRole) {
+    const bool ticked = value.toInt() == Qt::Checked;
+    const bool control = QApplication::keyboardModifiers() & Qt::ControlModifier;
+    if (description.toggle) description.toggle(field, -1, ticked ? 1 : 0, control);
+    else field.SetAsBoolean(ticked);
+  } else if (role == Qt::EditRole) {
+    const std::string text = value.toString().toStdString();
+    auto item = std::find_if(description.pickList.begin(), description.pickList.end(),
+                             [&](const TPickItem& pick) { return pick.text == text; });
+    if (item != description.pickList.end() && description.pick)
+      description.pick(field, static_cast<int>(item - description.pickList.begin()));
+    else
+      field.SetText(text);
+  } else {
+    return false;
+  }
+  RowChanged(row);
+  return true;
+}
+
+}  // namespace mv

@@ -1,0 +1,57 @@
+#pragma once
+// The table model of TCoolGrid: rows are the set's visible records (plus the new record while
+// one is being inserted, shown last), columns the grid's visible columns. Cells are read at
+// paint time with the set's fields pointed at the row's record; nothing is copied.
+
+#include <QAbstractTableModel>
+#include <vector>
+
+#include "platform/zelmar5/qt/uCoolGrid.h"
+
+namespace mv {
+
+class TCoolGridModel : public QAbstractTableModel {
+ public:
+  explicit TCoolGridModel(TCoolGrid& grid) : grid_(grid) {}
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+  // Everything may have changed (rows, columns, fields).
+  void Reset();
+  // The cells of one row changed.
+  void RowChanged(int row);
+  TCoolGridColumn* ColumnAt(int section) const;
+  int SectionOf(const TCoolGridColumn* column) const;
+  TField* FieldAt(int section) const;
+  // The row of the set's current record; -1 when there is none.
+  int CurrentRow() const;
+  // The record a row shows (the edit buffer for the row being edited or inserted).
+  RecBuf RecordAt(int row) const;
+
+  // Marks: records by buffer, in marking order.
+  std::vector<RecBuf> marks;
+  bool Marked(RecBuf record) const;
+
+ private:
+  void Resolve() const;
+  // Runs `read` with the set's fields reading the row's record.
+  template <class Read>
+  auto ReadRow(int row, Read read) const;
+  QVariant CellData(int row, TCoolGridColumn& column, TField* field, int role) const;
+  QVariant IndicatorData(int row, int role) const;
+  // The colour the grid's row-drawing handler gives the row; -1 none.
+  int32_t RowColor(int row) const;
+  bool WriteCell(int row, TCoolGridColumn& column, TField& field, const QVariant& value, int role);
+
+  TCoolGrid& grid_;
+  mutable bool resolved_ = false;
+  mutable std::vector<TCoolGridColumn*> visible_;
+  mutable std::vector<TField*> fields_;
+};
+
+}  // namespace mv

@@ -1,0 +1,126 @@
+#include "ui/controls/uControlView.h"
+
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uCollections.h"
+#include "platform/belmaro/uParamValues.h"
+
+namespace mv {
+
+void RaiseBadHandle(int64_t handle) {
+  throw EBaseException("TControlView", "Неверная ссылка на объект: " + std::to_string(handle), "ObjectOfHandle");
+}
+
+void RaiseInvalidCast(const std::string& actual, const std::string& wanted) {
+  throw EBaseException("TControlView", "Неверное приведение типа: " + actual + " не является " + wanted, "ControlAs");
+}
+
+TControlView::TControlView(TControl* control, bool owns) : control_(control), owns_(owns) {}
+
+TControlView::~TControlView() {
+  if (owns_ && control_) delete control_->Widget();
+}
+
+TControl* TControlView::RequireControl() const {
+  if (!control_) throw EBaseException("TControlView", "Элемент управления представления уничтожен", "GetControl");
+  return control_;
+}
+
+std::string TControlView::MapThroughTable(const std::string& name, std::span<const std::string_view> russian,
+                                          std::span<const std::string_view> english) {
+  const int index = IndexOfString(name, russian);
+  return index >= 0 && index < static_cast<int>(english.size()) ? std::string(english[index]) : name;
+}
+
+Variant TControlView::Get_PropValue(const std::string& name) {
+  const std::string mapped = MapPropName(name);
+  TControl* control = RequireControl();
+  const TPublishedProp* prop = control->Published().Find(mapped);
+  if (!prop)
+    throw EBaseException(ClassName(), "Свойство \"" + name + "\" не найдено у " + control->ClassName(), "Get_PropValue");
+  return prop->get(*control);
+}
+
+void TControlView::Set_PropValue(const std::string& name, const Variant& value) {
+  const std::string mapped = MapPropName(name);
+  TControl* control = RequireControl();
+  const TPublishedProp* prop = control->Published().Find(mapped);
+  if (!prop)
+    throw EBaseException(ClassName(), "Свойство \"" + name + "\" не найдено у " + control->ClassName(), "Set_PropValue");
+  if (!prop->set)
+    throw EBaseException(ClassName(), "Свойство \"" + name + "\" только для чтения", "Set_PropValue");
+  prop->set(*control, value);
+}
+
+ComPtr<IList> TControlView::EnumProps() {
+  ComPtr<IList> list = TEventedObject::EnumProps();
+  if (TControl* control = control_)
+    for (const TPublishedProp* prop : control->Published().All())
+      list->Add(MakePropDescription(prop->name, prop->kind, prop->get(*control)));
+  return list;
+}
+
+ComPtr<IParamValues> TControlView::EventParams(TControl* sender) {
+  auto params = MakeCom<TParamValues>();
+  TControl* object = sender ? sender : control_.data();
+  params->Set_Value(ViewParam::Object, Variant(object ? object->ObjectHandle() : 0));
+  return params;
+}
+
+// --- the standard wrapper ---
+
+int32_t ShiftStateOf(Qt::KeyboardModifiers modifiers) {
+  return ((modifiers & Qt::ShiftModifier) ? 1 : 0) | ((modifiers & Qt::AltModifier) ? 2 : 0) |
+         ((modifiers & Qt::ControlModifier) ? 4 : 0);
+}
+
+namespace {
+
+ComPtr<TParamValues> SenderParams(TControl* sender) {
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value(ViewParam::Object, Variant(sender ? sender->ObjectHandle() : 0));
+  return params;
+}
+
+int32_t ButtonNumber(Qt::MouseButton button) {
+  if (button == Qt::RightButton) return 1;
+  return button == Qt::MiddleButton ? 2 : 0;
+}
+
+}  // namespace
+
+void TDelegateStdEventWrapper::NotifyEventConnector(TControl* sender) { Perform(SenderParams(sender).Get()); }
+
+void TDelegateStdEventWrapper::MouseEventConnector(TControl* sender, Qt::MouseButton button,
+                                                   Qt::KeyboardModifiers shift, QPoint at) {
+  auto params = SenderParams(sender);
+  params->Set_AsInteger(ViewParam::Button, ButtonNumber(button));
+  params->Set_AsInteger(ViewParam::Shift, ShiftStateOf(shift));
+  params->Set_AsInteger(ViewParam::X, at.x());
+  params->Set_AsInteger(ViewParam::Y, at.y());
+  Perform(params.Get());
+}
+
+void TDelegateStdEventWrapper::MouseMoveEventConnector(TControl* sender, Qt::KeyboardModifiers shift, QPoint at) {
+  auto params = SenderParams(sender);
+  params->Set_AsInteger(ViewParam::Shift, ShiftStateOf(shift));
+  params->Set_AsInteger(ViewParam::X, at.x());
+  params->Set_AsInteger(ViewParam::Y, at.y());
+  Perform(params.Get());
+}
+
+void TDelegateStdEventWrapper::KeyEventConnector(TControl* sender, int& key, Qt::KeyboardModifiers shift) {
+  auto params = SenderParams(sender);
+  params->Set_AsInteger(ViewParam::Key, key);
+  params->Set_AsInteger(ViewParam::Shift, ShiftStateOf(shift));
+  Perform(params.Get());
+  if (params->HasValue(ViewParam::Key)) key = params->Get_AsInteger(ViewParam::Key);
+}
+
+void TDelegateStdEventWrapper::HintShow(TControl* sender, QString& hint) {
+  auto params = SenderParams(sender);
+  params->Set_AsString("Хинт", hint.toStdString());
+  Perform(params.Get());
+  if (params->HasValue("Хинт")) hint = QString::fromStdString(params->Get_AsString("Хинт"));
+}
+
+}  // namespace mv

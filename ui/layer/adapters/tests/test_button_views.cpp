@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uParamValues.h"
+#include "platform/orvanta/tests/uTestControllers.h"
+#include "ui/layer/adapters/uButtonViews.h"
+#include "ui/layer/adapters/uCoolGridView.h"
+#include "ui/layer/adapters/uDataControlViews.h"
+#include "ui/layer/adapters/uViewControllers.h"
+
+namespace mv {
+namespace {
+
+using testing::MakeController;
+
+template <class View, class Control>
+struct Viewed {
+  Control* control = new Control();
+  ComPtr<View> view = MakeCom<View>(control, true);
+  IObjectPropsAccessor& Props() { return *view.template As<IObjectPropsAccessor>(); }
+  ~Viewed() { view->Finalize(); }
+};
+
+ComPtr<TParamValues> Params(std::initializer_list<std::pair<const char*, Variant>> values) {
+  auto params = MakeCom<TParamValues>();
+  for (const auto& [name, value] : values) params->Set_Value(name, value);
+  return params;
+}
+
+std::string Listed(IObjectPropsAccessor& props, const std::string& name) {
+  ComPtr<IList> list = props.EnumPropsList();
+  for (int32_t i = 0; i < list->Size(); ++i) {
+    auto row = QueryAs<IParamValues>(list->Get(i).Get());
+    if (row->Get_AsString(AccPropParams::Name) == name) return row->Get_Value(AccPropParams::Value).AsString();
+  }
+  return "<не указано>";
+}
+
+TEST(ButtonViews, ModalResultFromRussianTextsListedInLatin) {
+  Viewed<TButtonView, TButton> button;
+  button.Props().SetPropValue("МодальныйРезультат", Variant("ОК"));
+  EXPECT_EQ(button.control->ModalResult(), 1);
+  EXPECT_EQ(Listed(button.Props(), "МодальныйРезультат"), "OK");
+  EXPECT_EQ(button.Props().GetPropValue("ModalResult").AsInt32(), 1);
+  button.Props().SetPropValue("ModalResult", Variant("Нет"));
+  EXPECT_EQ(button.control->ModalResult(), 7);
+  EXPECT_THROW(button.Props().SetPropValue("МодальныйРезультат", Variant("OK")), EBaseException);
+  EXPECT_EQ(button.control->ModalResult(), 7);
+}
+
+TEST(ButtonViews, StatusPanelsMergeTheirTextsAndKeepTextsWithBlanksWhole) {
+  Viewed<TStatusBarView, TStatusBar> bar;
+  bar.Props().SetPropValue("ЧислоПанелей", Variant("5"));
+  bar.Props().SetPropValue("ТекстПанелей", Variant("1=a"));
+  bar.Props().SetPropValue("ТекстПанелей", Variant("0=b,1=c,4=e"));
+  EXPECT_EQ(bar.Props().GetPropValue("PanelsText").AsString(), "1=c,0=b,4=e");
+  bar.Props().SetPropValue("ЧислоПанелей", Variant("3"));
+  ASSERT_EQ(bar.control->PanelCount(), 3);
+  EXPECT_EQ(bar.control->PanelText(1), "c");
+  bar.Props().SetPropValue("РазмерыПанелей", Variant("2=120"));
+  EXPECT_EQ(bar.control->PanelWidth(2), 120);
+  EXPECT_THROW(bar.Props().SetPropValue("ЧислоПанелей", Variant("много")), EBaseException);
+
+  TSetTextToStatusPanel().Execute(
+      Params({{"ПанельСтатуса", Variant(ComPtr<IView>(bar.view))}, {"Текст", Variant("Сохранено 5 записей, всё")}})
+          .Get());
+  EXPECT_EQ(bar.control->PanelText(0), "Сохранено 5 записей, всё");
+  TSetTextToStatusPanel().Execute(Params({{"ПанельСтатуса", Variant(ComPtr<IView>(bar.view))},
+                                          {"Текст", Variant("\"в кавычках\"")},
+                                          {"ИндексПанели", Variant(2)}})
+                                      .Get());
+  EXPECT_EQ(bar.control->PanelText(2), "\"в кавычках\"");
+  EXPECT_THROW(TSetTextToStatusPanel().Execute(Params({{"Текст", Variant("x")}}).Get()), EBaseException);
+}
+
+TEST(ButtonViews, ToolBarBordersAndNavigatorButtonsFromCommaText) {
+  Viewed<TToolBarView, TToolBar> bar;
+  const std::pair<const char*, int> borders[] = {
+      {"справа", EdgeBorder::Right}, {"Вверху,Слева", EdgeBorder::Top | EdgeBorder::Left}, {"", 0}, {"вверху слева", 0}};
+  for (const auto& [text, expected] : borders) {
+    bar.Props().SetPropValue("ВнутренниеБордюры", Variant(text));
+    EXPECT_EQ(bar.control->EdgeBorders(), expected) << text;
+  }
+  EXPECT_THROW(bar.Props().SetPropValue("АвтоРазмер", Variant("да")), EBaseException);
+
+  Viewed<TDBNavigatorView, TDBNavigatorEx> navigator;
+  navigator.Props().SetPropValue("Кнопки", Variant("вначало,вконец,Обновление"));
+  EXPECT_EQ(navigator.control->VisibleButtons(), (1u << NavButton::First) | (1u << NavButton::Last) | (1u << NavButton::Refresh));
+  TStaticSet set;
+  set.AddField("A", FieldType::Integer);
+  set.Open();
+  navigator.Props().SetPropValue("Dataset", Variant(set.ObjectHandle()));
+  EXPECT_EQ(navigator.Props().GetPropValue("Dataset").AsInt32(), set.ObjectHandle());
+  TDisconnectNavigatorFromData().Execute(Params({{"Навигатор", Variant(ComPtr<IView>(navigator.view))}}).Get());
+  EXPECT_EQ(navigator.Props().GetPropValue("Dataset").AsInt32(), 0);
+}
+
+TEST(ButtonViews, ACheckToolButtonFiresBeforeClickAfterAndTheControllerPressesIt) {
+  Viewed<TToolButtonView, TToolButton> button;
+  std::vector<std::string> fired;
+  for (const char* event : {"ДоПереключенияСостояния", "Клик", "ПослеПереключенияСостояния"})
+    button.view->ConnectController(event, MakeController([&fired, event](IParamValues* p) {
+      fired.push_back(std::string(event) +
+                      (p->HasValue("Состояние.Нажата") ? (p->Get_AsBoolean("Состояние.Нажата") ? "+" : "-") : ""));
+    }));
+  button.control->SetStyle(TToolButtonStyle::tbsCheck);
+  button.control->Click();
+  EXPECT_EQ(fired, (std::vector<std::string>{"ДоПереключенияСостояния-", "Клик", "ПослеПереключенияСостояния+"}));
+  fired.clear();
+  auto press = [&](std::initializer_list<std::pair<const char*, Variant>> extra) {
+    auto params = Params({{"Кнопка", Variant(ComPtr<IView>(button.view))}});
+    for (const auto& [name, value] : extra) params->Set_Value(name, value);
+    TToolButtonClick().Execute(params.Get());
+  };
+  press({{"Нажать", Variant(false)}});
+  EXPECT_TRUE(fired.empty());
+  press({{"Нажать", Variant::Null()}, {"Нажата", Variant(false)}});
+  EXPECT_FALSE(button.control->Down());
+  EXPECT_EQ(fired.size(), 3u);
+  button.control->SetStyle(TToolButtonStyle::tbsButton);
+  fired.clear();
+  press({{"Нажата", Variant(true)}});
+  EXPECT_FALSE(button.control->Down()) << "only a check button takes the state";
+  EXPECT_EQ(fired, (std::vector<std::string>{"Клик"}));
+}
+
+TEST(ButtonViews, CrystalsLightTheGridToolButtonAndCountsNeedADataset) {
+  Viewed<TGridToolButtonView, TGridToolButton> button;
+  TCrystalTurnOn().Execute(Params({{"Кнопка", Variant(ComPtr<IView>(button.view))}}).Get());
+  EXPECT_TRUE(button.Props().GetPropValue("ЕстьИзменения").AsBool());
+  EXPECT_TRUE(button.control->UpdatesPending());
+  TCrystalTurnOff().Execute(Params({{"Кнопка", Variant(ComPtr<IView>(button.view))}}).Get());
+  EXPECT_FALSE(button.control->UpdatesPending());
+  std::vector<bool> failures;
+  button.view->ConnectController("ПослеСохраненияДанных",
+                                 MakeController([&](IParamValues* p) { failures.push_back(p->Get_AsBoolean("ФлагСбоя")); }));
+  button.control->OnError = [](TGridToolButton&, const std::string&) {};
+  button.control->OnSave = [](TGridToolButton&) { throw std::runtime_error("отказ"); };
+  button.control->Click();
+  button.control->OnSave = nullptr;
+  button.control->Click();
+  EXPECT_EQ(failures, (std::vector<bool>{true, false}));
+
+  Viewed<TCoolGridView, TCoolGrid> grid;
+  auto params = Params({{"Грид", Variant(ComPtr<IView>(grid.view))}});
+  TGetGridRecordCount().Execute(params.Get());
+  EXPECT_EQ(params->Get_AsInteger("ЧислоЗаписей"), -1);
+  button.Props().SetPropValue("Грид", Variant(ComPtr<IView>(grid.view)));
+  EXPECT_EQ(button.control->Grid(), grid.control);
+}
+
+}  // namespace
+}  // namespace mv

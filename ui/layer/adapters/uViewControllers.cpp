@@ -1,0 +1,103 @@
+#include "ui/layer/adapters/uViewControllers.h"
+
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/orvanta/uController.h"
+#include "ui/controls/uStdControls.h"
+#include "ui/layer/adapters/uButtonViews.h"
+#include "ui/layer/adapters/uCoolGridView.h"
+
+namespace mv {
+
+namespace {
+
+// The view under `name` as an interface; the interface-cast error for anything else.
+template <class I>
+ComPtr<I> ViewParamAs(IParamValues* params, const char* name, const char* itfName) {
+  auto view = params->Get_Value(name).AsInterface<I>();
+  if (!view) throw EBaseException("TViewController", std::string("Параметр \"") + name + "\" не поддерживает " + itfName,
+                                  "Execute");
+  return view;
+}
+
+template <class T>
+T* ControlOfView(IParamValues* params, const char* name, const char* className) {
+  auto view = ViewParamAs<IViewControl>(params, name, "IViewControl");
+  TControl* control = view->GetControl();
+  auto* typed = dynamic_cast<T*>(control);
+  if (!typed) RaiseInvalidCast(control ? control->ClassName() : "", className);
+  return typed;
+}
+
+bool PresentAndNotNull(IParamValues* params, const char* name) {
+  return params->HasValue(name) && !params->Get_Value(name).IsNullOrEmpty();
+}
+
+}  // namespace
+
+void TDisconnectGridFromData::Execute(IParamValues* params) {
+  CheckRequiredParams("TDisconnectGridFromData", params, {"Грид"});
+  auto view = params->Get_Value("Грид").AsInterface<IViewControl>();
+  auto* grid = view ? dynamic_cast<TCoolGrid*>(view->GetControl()) : nullptr;
+  if (!grid) return;
+  const bool flat = grid->GetPlaneView();
+  grid->SetPlaneView(false);
+  grid->ResetPlaneView();
+  grid->HideEditor();
+  ViewParamAs<IObjectPropsAccessor>(params, "Грид", "IObjectPropsAccessor")->SetPropValue("Dataset", Variant(0));
+  grid->SetSortedColumns({});
+  grid->GroupingFields().clear();
+  grid->GetActiveColumns().Clear();
+  grid->SetPlaneView(flat);
+}
+
+void TGetGridRecordCount::Execute(IParamValues* params) {
+  CheckRequiredParams("TGetGridRecordCount", params, {"Грид"});
+  auto view = ViewParamAs<IObjectPropsAccessor>(params, "Грид", "IObjectPropsAccessor");
+  auto* set = ResolveHandleAs<TStaticSet>(view->GetPropValue("Dataset").AsInt64Or(0));
+  params->Set_AsInteger("ЧислоЗаписей", set ? set->RecordCount() : -1);
+}
+
+void TGridCheckModifyStatus::Execute(IParamValues* params) {
+  CheckRequiredParams("TGridCheckModifyStatus", params, {"Грид"});
+  TCoolGrid* grid = ControlOfView<TCoolGrid>(params, "Грид", "TCoolGrid");
+  if (!grid->OnModifyStatus) return;
+  int status = 0;
+  grid->OnModifyStatus(*grid, 0, status);
+  grid->OnModifyStatus(*grid, 1, status);
+}
+
+void TToolButtonClick::Execute(IParamValues* params) {
+  CheckRequiredParams("TToolButtonClick", params, {"Кнопка"});
+  if (PresentAndNotNull(params, "Нажать") && !params->Get_Value("Нажать").AsBool()) return;
+  TToolButton* button = ControlOfView<TToolButton>(params, "Кнопка", "TToolButton");
+  if (PresentAndNotNull(params, "Нажата") && button->Style() == TToolButtonStyle::tbsCheck)
+    button->SetDown(params->Get_Value("Нажата").AsBool());
+  // The click handler runs as on a user's click, without toggling the state set above.
+  if (button->OnClick) button->OnClick(*button);
+}
+
+void TSetTextToStatusPanel::Execute(IParamValues* params) {
+  CheckRequiredParams("TSetTextToStatusPanel", params, {"ПанельСтатуса", "Текст"});
+  const int panel = PresentAndNotNull(params, "ИндексПанели") ? params->Get_AsInteger("ИндексПанели") : 0;
+  // Quoted, the item keeps its blanks and commas when the view reads it as comma text.
+  const std::string item = NamedCommaText({{std::to_string(panel), params->Get_AsString("Текст")}});
+  ViewParamAs<IObjectPropsAccessor>(params, "ПанельСтатуса", "IObjectPropsAccessor")
+      ->SetPropValue("ТекстПанелей", Variant(item));
+}
+
+void TCrystalTurnOn::Execute(IParamValues* params) {
+  CheckRequiredParams("TCrystalTurnOn", params, {"Кнопка"});
+  ViewParamAs<IObjectPropsAccessor>(params, "Кнопка", "IObjectPropsAccessor")->SetPropValue("ЕстьИзменения", Variant(true));
+}
+
+void TCrystalTurnOff::Execute(IParamValues* params) {
+  CheckRequiredParams("TCrystalTurnOff", params, {"Кнопка"});
+  ViewParamAs<IObjectPropsAccessor>(params, "Кнопка", "IObjectPropsAccessor")->SetPropValue("ЕстьИзменения", Variant(false));
+}
+
+void TDisconnectNavigatorFromData::Execute(IParamValues* params) {
+  CheckRequiredParams("TDisconnectNavigatorFromData", params, {"Навигатор"});
+  ViewParamAs<IObjectPropsAccessor>(params, "Навигатор", "IObjectPropsAccessor")->SetPropValue("Dataset", Variant(0));
+}
+
+}  // namespace mv

@@ -1,0 +1,43 @@
+#pragma once
+// Controllers that act on views of grids, tool buttons, status bars and navigators. Each checks
+// its required parameters first (CheckRequiredParams under its class name); views are read as
+// interfaces and their properties set through the view's own names.
+//
+//   TDisconnectGridFromData   "Грид": leaves flat view as it was, closes the editor, detaches
+//                             the data, drops the sort, the grouping fields and the columns.
+//   TGetGridRecordCount       "Грид": writes "ЧислоЗаписей", the record count of the view's
+//                             "Dataset", or -1 without one.
+//   TGridCheckModifyStatus    "Грид": asks the grid's modify-status hook with codes 0 and 1.
+//   TToolButtonClick          "Кнопка" (a tool button view), optional "Нажать" (false: nothing
+//                             happens) and "Нажата" (the down state of a check button): clicks it.
+//   TSetTextToStatusPanel     "ПанельСтатуса", "Текст", optional "ИндексПанели" (0): sets that
+//                             panel's text; the item is quoted, so a text with blanks or commas
+//                             arrives whole.
+//   TCrystalTurnOn / TCrystalTurnOff
+//                             "Кнопка" (a grid tool button view): "ЕстьИзменения" on or off.
+//   TDisconnectNavigatorFromData
+//                             "Навигатор": "Dataset" 0.
+
+#include "platform/orvanta/uControllerItf.h"
+#include "platform/belmaro/uBaseObject.h"
+
+namespace mv {
+
+#define MV_VIEW_CONTROLLER(Name)                                      \
+  class Name : public ComImplements<TBaseObject, IController> {       \
+   public:                                                            \
+    void Execute(IParamValues* params) override;                      \
+  };
+
+MV_VIEW_CONTROLLER(TDisconnectGridFromData)
+MV_VIEW_CONTROLLER(TGetGridRecordCount)
+MV_VIEW_CONTROLLER(TGridCheckModifyStatus)
+MV_VIEW_CONTROLLER(TToolButtonClick)
+MV_VIEW_CONTROLLER(TSetTextToStatusPanel)
+MV_VIEW_CONTROLLER(TCrystalTurnOn)
+MV_VIEW_CONTROLLER(TCrystalTurnOff)
+MV_VIEW_CONTROLLER(TDisconnectNavigatorFromData)
+
+#undef MV_VIEW_CONTROLLER
+
+}  // namespace mv
