@@ -81,10 +81,11 @@ class TControl : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   virtual void BoundsChanged() {}
+  // Asks the parent to align its children again (not while it is aligning them).
+  void RequestParentAlign();
 
  private:
   friend class TWinControl;
-  void RequestParentAlign();
 
   QPointer<QWidget> widget_;
   QPointer<TWinControl> parent_;
@@ -105,11 +106,13 @@ class TWinControl : public TControl {
   // The rectangle children are aligned in (the widget's contents rectangle).
   QRect ClientRect() const;
 
-  // Aligns the children now (or once the outermost EnableAlign comes, while disabled).
-  void AlignControls();
+  // Aligns the children now (or once the outermost EnableAlign comes, while disabled). Controls
+  // that place their unaligned children themselves (tool bars, cool bars) add that placement.
+  virtual void AlignControls();
   // Nest: aligning waits for the matching number of EnableAlign calls.
   void DisableAlign() { ++alignDisabled_; }
   void EnableAlign();
+  bool AlignDisabled() const { return alignDisabled_ > 0; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -6,6 +6,8 @@
 
 #include <QFrame>
 
+class QPainter;
+
 #include "ui/controls/uControls.h"
 
 namespace mv {
@@ -27,6 +29,10 @@ class TPanel : public TWinControl {
   void SetCaption(const QString& caption);
   // Qt::AlignLeft, Qt::AlignHCenter or Qt::AlignRight.
   void SetCaptionAlignment(Qt::Alignment alignment);
+
+ protected:
+  // Paints over the bevels and the caption.
+  virtual void PaintOver(QPainter&) {}
 
  private:
   class TPanelWidget;
