@@ -1,8 +1,10 @@
 #pragma once
 // A list of equally sized pictures picked by index, shared by the tool bars, grids and views
 // that show them. Published in the object factory by name, so it is a reference-counted object.
+// Pictures are images, not pixmaps: lists are made at the engine's start, also in runs without
+// a GUI application.
 
-#include <QPixmap>
+#include <QImage>
 #include <vector>
 
 #include "platform/belmaro/uBaseObject.h"
@@ -14,8 +16,8 @@ struct IImageList : virtual IUnknown {
   virtual int Count() = 0;
   virtual int Width() = 0;
   virtual int Height() = 0;
-  // A null pixmap for an index outside the list.
-  virtual QPixmap Picture(int index) = 0;
+  // A null image for an index outside the list.
+  virtual QImage Picture(int index) = 0;
 };
 
 class TImageList : public ComImplements<TBaseObject, IImageList> {
@@ -23,16 +25,16 @@ class TImageList : public ComImplements<TBaseObject, IImageList> {
   TImageList(int width, int height) : width_(width), height_(height) {}
 
   // Adds the picture scaled to the list's size; answers its index.
-  int Add(const QPixmap& picture);
+  int Add(const QImage& picture);
 
   int Count() override { return static_cast<int>(pictures_.size()); }
   int Width() override { return width_; }
   int Height() override { return height_; }
-  QPixmap Picture(int index) override;
+  QImage Picture(int index) override;
 
  private:
   int width_, height_;
-  std::vector<QPixmap> pictures_;
+  std::vector<QImage> pictures_;
 };
 
 }  // namespace mv

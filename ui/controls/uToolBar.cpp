@@ -132,15 +132,15 @@ class TToolBarButton::TButtonWidget : public QWidget {
  private:
   void PaintContents(QPainter& painter) {
     TToolBar* bar = owner_->Bar();
-    const QPixmap picture =
-        bar && bar->Images() && owner_->imageIndex_ >= 0 ? bar->Images()->Picture(owner_->imageIndex_) : QPixmap();
+    const QImage picture =
+        bar && bar->Images() && owner_->imageIndex_ >= 0 ? bar->Images()->Picture(owner_->imageIndex_) : QImage();
     const bool list = bar && bar->List();
     const int shift = owner_->down_ ? 1 : 0;
     QRect area = rect().adjusted(3 + shift, 2 + shift, -3 + shift, -2 + shift);
     if (!picture.isNull()) {
       const int top = area.top() + (area.height() - picture.height()) / 2;
       const int left = list ? area.left() : area.left() + (area.width() - picture.width()) / 2;
-      painter.drawPixmap(left, top, picture);
+      painter.drawImage(left, top, picture);
       if (!list) return;
       area.setLeft(left + picture.width() + 3);
     }

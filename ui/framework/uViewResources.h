@@ -12,7 +12,7 @@
 //                    8 cut, 9 copy, 10 paste, 11 help;
 //   document states (16x16): 0 draft, 1 sent, 2 accepted, 3 refused, 4 being reviewed.
 //
-// Needs a QGuiApplication (the pictures are pixmaps).
+// The pictures are images drawn from shapes: the lists are made in runs without a GUI too.
 
 #include "platform/belmaro/uBaseObject.h"
 #include "ui/controls/uImageList.h"

@@ -124,6 +124,7 @@ TEST(ViewResources, ThreeListsAndTheModuleAreRegisteredByName) {
     EXPECT_EQ(registered.Get(), static_cast<IImageList*>(l.list)) << "the module's own list";
     EXPECT_EQ(registered->Count(), l.count) << l.name;
     EXPECT_EQ(registered->Picture(0).size(), QSize(l.width, l.height));
+    EXPECT_NE(registered->Picture(0).pixel(l.width / 2, l.height / 2), QColor(Qt::transparent).rgba()) << "drawn";
     EXPECT_TRUE(registered->Picture(l.count).isNull());
   }
   FreeGlobalVars();
