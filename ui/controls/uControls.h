@@ -106,9 +106,8 @@ class TWinControl : public TControl {
   // The rectangle children are aligned in (the widget's contents rectangle).
   QRect ClientRect() const;
 
-  // Aligns the children now (or once the outermost EnableAlign comes, while disabled). Controls
-  // that place their unaligned children themselves (tool bars, cool bars) add that placement.
-  virtual void AlignControls();
+  // Aligns the children now (or once the outermost EnableAlign comes, while disabled).
+  void AlignControls();
   // Nest: aligning waits for the matching number of EnableAlign calls.
   void DisableAlign() { ++alignDisabled_; }
   void EnableAlign();
@@ -117,6 +116,10 @@ class TWinControl : public TControl {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void BoundsChanged() override { AlignControls(); }
+  // Places what is left after aligning: controls that lay out their unaligned children
+  // themselves (tool bars, cool bars) do it here. Runs inside aligning, so the children it
+  // places do not ask for aligning again.
+  virtual void PlaceUnaligned() {}
 
  private:
   friend class TControl;

@@ -43,16 +43,7 @@ void TCoolBar::DeleteBand(int index) {
   AlignControls();
 }
 
-void TCoolBar::AlignControls() {
-  // Placing a control asks the bar to align again; the placement under way answers that.
-  if (arranging_ || AlignDisabled() || !Widget()) return;
-  arranging_ = true;
-  TWinControl::AlignControls();
-  Arrange();
-  arranging_ = false;
-}
-
-void TCoolBar::Arrange() {
+void TCoolBar::PlaceUnaligned() {
   const QRect client = ClientRect();
   int top = client.top();
   for (size_t first = 0; first < bands_.size();) {

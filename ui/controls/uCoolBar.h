@@ -47,13 +47,12 @@ class TCoolBar : public TWinControl {
   // Removes the band; its control stays a child of the bar, hidden.
   void DeleteBand(int index);
 
-  void AlignControls() override;
+ protected:
+  // Places the bands' controls in their rows.
+  void PlaceUnaligned() override;
 
  private:
-  void Arrange();
-
   std::vector<std::unique_ptr<TCoolBand>> bands_;
-  bool arranging_ = false;
 };
 
 }  // namespace mv

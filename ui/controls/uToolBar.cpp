@@ -77,16 +77,7 @@ void TToolBar::SetImages(ComPtr<IImageList> images) {
   for (TControl* child : Controls()) child->Widget()->update();
 }
 
-void TToolBar::AlignControls() {
-  // Placing a child asks its parent to align again; the placement under way answers that.
-  if (arranging_ || AlignDisabled() || !Widget()) return;
-  arranging_ = true;
-  TWinControl::AlignControls();
-  Arrange();
-  arranging_ = false;
-}
-
-void TToolBar::Arrange() {
+void TToolBar::PlaceUnaligned() {
   const QRect client = ClientRect();
   const bool vertical = IsVertical(Align());
   int x = client.left(), y = client.top();

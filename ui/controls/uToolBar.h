@@ -41,15 +41,16 @@ class TToolBar : public TWinControl {
   IImageList* Images() const { return images_.Get(); }
   void SetImages(ComPtr<IImageList> images);
 
-  void AlignControls() override;
+ protected:
+  // Lines the buttons up.
+  void PlaceUnaligned() override;
 
  private:
   class TBarWidget;
-  void Arrange();
 
   int buttonWidth_ = 23, buttonHeight_ = 22;
   int edgeBorders_ = ebTop;
-  bool showHint_ = true, list_ = false, arranging_ = false;
+  bool showHint_ = true, list_ = false;
   ComPtr<IImageList> images_;
 };
 

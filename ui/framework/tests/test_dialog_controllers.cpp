@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/components/tests/uScriptHostTest.h"
 #include "engine/components/uProjectUtils.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uCollections.h"
@@ -17,22 +18,12 @@ using namespace mv;
 
 namespace {
 
-// The layers manager as the project utilities see it, its project being the dialog service.
-class TManagerStub : public ComImplements<TBaseObject, ILayersManagerProject> {
- public:
-  explicit TManagerStub(ComPtr<IUnknown> project) : project_(std::move(project)) {}
-  ComPtr<IUnknown> GetProject() override { return project_; }
-  void SetCurrentBudget(int32_t) override {}
-
- private:
-  ComPtr<IUnknown> project_;
-};
-
 class DialogControllers : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The layers manager's project is the dialog service itself.
     ObjectFactory()->RegisterObject("TLayersManager",
-                                    MakeCom<TManagerStub>(ComPtr<IUnknown>(static_cast<IDialogService*>(dialogs_.Get()))));
+                                    MakeCom<scripttest::TManagerStub>(ComPtr<IUnknown>(static_cast<IDialogService*>(dialogs_.Get()))));
     RegisterDialogControllers();
   }
   void TearDown() override { FreeGlobalVars(); }
