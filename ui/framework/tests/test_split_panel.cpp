@@ -310,3 +310,17 @@ TEST(SplitPanel, AVerticalDragKeepsTheBottomPanesMinimum) {
   EXPECT_EQ(panes.second->Height(), 100);
   EXPECT_EQ(bar.Top(), 497);
 }
+
+TEST(SplitPanel, LosingTheApplicationsActivationEndsADragWithoutMoving) {
+  TwoPanes panes(TSplitPane::HorizontalKind());
+  TSplitPanel& bar = panes.Bar();
+  int newPositions = 0;
+  bar.OnNewPosition = [&] { ++newPositions; };
+  Send(bar.Widget(), QEvent::MouseButtonPress, {1, 10});
+  ASSERT_TRUE(bar.Dragging());
+  Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive);
+  EXPECT_FALSE(bar.Dragging());
+  Send(bar.Widget(), QEvent::MouseButtonRelease, {101, 10});
+  EXPECT_EQ(panes.first->Width(), 200);
+  EXPECT_EQ(newPositions, 0);
+}
