@@ -86,7 +86,6 @@ class TControl : public QObject {
 
  private:
   friend class TWinControl;
-
   QPointer<QWidget> widget_;
   QPointer<TWinControl> parent_;
   TAlign align_ = TAlign::alNone;

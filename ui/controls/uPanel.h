@@ -6,9 +6,9 @@
 
 #include <QFrame>
 
-class QPainter;
-
 #include "ui/controls/uControls.h"
+
+class QPainter;
 
 namespace mv {
 

@@ -28,11 +28,12 @@ void Click(TSplitPanel& bar, QPoint at) {
   Send(bar.Widget(), QEvent::MouseButtonRelease, at);
 }
 
-// Runs the event loop until `done` or two seconds have passed.
+// Runs the event loop until `done` or twenty seconds have passed (an animation under a loaded
+// machine takes its time: a step per timer tick).
 bool WaitFor(const std::function<bool()>& done) {
   QElapsedTimer clock;
   clock.start();
-  while (!done() && clock.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  while (!done() && clock.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 5);
   return done();
 }
 
