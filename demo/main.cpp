@@ -14,6 +14,7 @@
 #include "demo/uDemoWindow.h"
 #include "demo/uDemoWorkplace.h"
 #include "platform/zelmar5/db/uFbConnection.h"
+#include "ui/controls/uQtDialogService.h"
 #include "ui/framework/uUserInterfaceRegistrations.h"
 
 namespace {
@@ -21,9 +22,11 @@ namespace {
 bool DisplayPresent() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
 
 // The window on the display, or rendered into `screenshot` offscreen; the process's exit code.
-int RunWindow(const mv::TDemoOptions& options, const std::string& screenshot, int argc, char** argv) {
+// On the display the engine's questions reach the user in message boxes.
+int RunWindow(mv::TDemoOptions options, const std::string& screenshot, int argc, char** argv) {
   if (!screenshot.empty()) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
+  if (screenshot.empty()) options.dialogs = mv::MakeCom<mv::TQtDialogService>();
   mv::TDemoSession session = mv::OpenDemoWorkplace(options);
   int code = 0;
   {

@@ -14,10 +14,14 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "ui/controls/uPanel.h"
+#include "ui/controls/uToolBar.h"
 #include "ui/framework/uAreaLayoutConstructor.h"
 #include "ui/framework/uBorderLayout.h"
 #include "ui/framework/uLayoutDefs.h"
 #include "ui/framework/uNamedLayoutFactory.h"
+#include "ui/framework/uSplitPaneLayout.h"
+#include "ui/framework/uToolBarLayout.h"
+#include "ui/framework/uViewResources.h"
 
 namespace mv {
 
@@ -104,6 +108,21 @@ class TWorkplaceControlSource : public ComImplements<TBaseObject, ILayoutControl
   QString caption_, status_;
 };
 
+// The tool bar under the caption: its buttons (picture index in the shared button pictures,
+// hint, divider before it) laid out by the tool-bar layout.
+struct TToolButtonDef {
+  const char* name;
+  int image;
+  const char* hint;
+  bool dividerBefore;
+};
+constexpr TToolButtonDef kToolButtons[] = {
+    {"Создать", 0, "Новая строка", false},   {"Открыть", 1, "Открыть слой", false},
+    {"Сохранить", 2, "Сохранить изменения", false}, {"Обновить", 4, "Перечитать слой", true},
+    {"Фильтр", 5, "Отбор строк", false},     {"Печать", 6, "Печать", true},
+};
+constexpr int kToolBarHeight = 30;
+
 }  // namespace
 
 struct TDemoWindow::TParts {
@@ -112,7 +131,52 @@ struct TDemoWindow::TParts {
   ComPtr<TLayoutContainer> container;
   ComPtr<TLayoutControl> content;
   std::unique_ptr<TDemoLayerGrids> grids;
+  ComPtr<TLayoutContainer> toolBar, split;
+  std::vector<ComPtr<TLayoutControl>> barParts;
 };
+
+// Puts a tool bar under the caption and splits the navigator from the content by a split pane
+// whose button collapses the navigator.
+void TDemoWindow::AddToolBarAndSplit() {
+  auto* bar = new TToolBar();
+  bar->SetName("ПанельИнструментов");
+  bar->SetImages(CreateObjectAs<IImageList>(kToolbarImagesName));
+  bar->SetBounds(0, BoundsOf("Заголовок").bottom() + 1, form_->Width(), kToolBarHeight);
+  bar->SetAlign(TAlign::alTop);
+  bar->SetParent(form_);
+  parts_->toolBar = MakeCom<TLayoutContainer>(bar, false);
+  parts_->toolBar->Set_LayoutManager(MakeCom<TToolBarLayout>());
+  double order = 0;
+  for (const TToolButtonDef& def : kToolButtons) {
+    auto* button = new TToolBarButton();
+    button->SetName(def.name);
+    button->SetImageIndex(def.image);
+    button->SetHint(Text(def.hint));
+    auto wrapper = MakeCom<TLayoutControl>(button, false);
+    wrapper->Set_AlignmentX(++order);
+    parts_->toolBar->AddLayoutControl(wrapper.Get());
+    parts_->toolBar->Get_LayoutManager()->AddLayoutControl(wrapper.Get(), def.dividerBefore ? "DIVIDER_BEFORE" : "");
+    parts_->barParts.push_back(wrapper);
+  }
+  parts_->toolBar->DoLayout();
+  parts_->source->controls["ПанельИнструментов"] = bar;
+
+  auto* pane = new TSplitPane();
+  pane->Splitter().SetName("Разделитель");
+  pane->SetBounds(0, 0, form_->Width(), form_->Height());
+  parts_->split = MakeCom<TLayoutContainer>(pane, false);
+  parts_->split->Set_LayoutManager(MakeCom<TSplitPaneLayout>());
+  auto navigator = MakeCom<TLayoutControl>(parts_->source->controls["Навигатор"].data(), false);
+  for (auto [part, constraint] : {std::pair{navigator.Get(), "LEFT"}, std::pair{parts_->content.Get(), "RIGHT_MAIN"}}) {
+    parts_->split->AddLayoutControl(part);
+    parts_->split->Get_LayoutManager()->AddLayoutControl(part, constraint);
+  }
+  parts_->barParts.push_back(navigator);
+  pane->SetAlign(TAlign::alClient);
+  pane->SetParent(form_);
+  parts_->split->DoLayout();
+  parts_->source->controls["Разделитель"] = &pane->Splitter();
+}
 
 TDemoWindow::TDemoWindow(ILayersManager& manager, const std::string& login, const std::string& database)
     : form_(new TForm()), parts_(std::make_unique<TParts>()) {
@@ -152,6 +216,8 @@ void TDemoWindow::PlaceLayerGrids(ILayersManager& manager) {
   parts_->source->controls["Содержание"] = content;
   parts_->content = MakeCom<TLayoutControl>(content, false);
   parts_->container->Get_LayoutManager()->AddLayoutControl(parts_->content.Get(), kContentArea);
+
+  AddToolBarAndSplit();
 }
 
 TDemoLayerGrids& TDemoWindow::Grids() { return *parts_->grids; }

@@ -1,7 +1,8 @@
 #pragma once
 // The budget workplace's first window, laid out from the metadata layout "Бюджет.РабочееМесто"
-// (db/demo.sql): a caption band (workplace, user, budget years), a navigator listing the demo's
-// layers, the area "Содержимое" holding the expense layer's grids (uDemoLayerGrids.h), and a
+// (db/demo.sql): a caption band (workplace, user, budget years), a tool bar under it, a navigator
+// listing the demo's layers, split by a bar with a collapse button from the area "Содержимое"
+// holding the expense layer's grids (uDemoLayerGrids.h), and a
 // status line. The window is 1280x800; it can be shown or rendered
 // into a PNG without a display.
 //
@@ -30,7 +31,8 @@ class TDemoWindow {
   TDemoWindow& operator=(const TDemoWindow&) = delete;
 
   TForm& Form() { return *form_; }
-  // The bounds of a named control of the window (caption, navigator, content, status line), in
+  // The bounds of a named control of the window (caption, tool bar, navigator, splitter, content,
+  // status line), in
   // the window's coordinates; empty for a name it has not.
   QRect BoundsOf(const std::string& name) const;
   // Renders the window into a PNG file; false when the file cannot be written.
@@ -40,6 +42,7 @@ class TDemoWindow {
 
  private:
   void PlaceLayerGrids(ILayersManager& manager);
+  void AddToolBarAndSplit();
 
   struct TParts;
   std::unique_ptr<QWidget> window_;

@@ -282,6 +282,7 @@ TDemoSession OpenDemoWorkplace(const TDemoOptions& options) {
   session.registered = RegisterWorkplaceUser(options.database);
   THostProjectOptions projectOptions;
   projectOptions.connection.database = options.database;
+  projectOptions.dialogs = options.dialogs;
   session.project = MakeCom<THostProject>(std::move(projectOptions));
   session.manager = GetLayersManager(static_cast<IRegistry*>(session.project.Get()));
   session.manager->AddUser();

@@ -21,6 +21,8 @@ struct TDemoOptions {
   std::string database;
   // Also lists the registration procedures that register nothing yet and the layer's SELECT.
   bool verbose = false;
+  // Where the engine's questions go; none: the headless service, which answers from a script.
+  ComPtr<IDialogService> dialogs;
 };
 
 // The demo database (made when absent) with the workplace's user registered in it, and the

@@ -1,6 +1,7 @@
 // The workplace window over a demo database made for the test (db/schema.sql and db/demo.sql),
-// offscreen at 1280x800: the caption band across the top, the navigator at the left, the content
-// filling the rest, the status line at the bottom; and its screenshot is a picture, not a blank.
+// offscreen at 1280x800: the caption band across the top, the tool bar under it, the navigator
+// at the left split from the content filling the rest, the status line at the bottom; and its
+// screenshot is a picture, not a blank.
 
 #include <gtest/gtest.h>
 
@@ -48,14 +49,16 @@ class DemoWindow : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(DemoWindow, CaptionAcrossTheTopNavigatorAtTheLeftContentFillingTheRest) {
+TEST_F(DemoWindow, CaptionToolBarAndTheNavigatorSplitFromTheContent) {
   TDemoWindow window(*session_.manager, "tester", options_.database);
   EXPECT_EQ(window.Form().Widget()->size(), QSize(1280, 800));
   EXPECT_EQ(window.BoundsOf("Заголовок"), QRect(0, 0, 1280, 56));
+  EXPECT_EQ(window.BoundsOf("ПанельИнструментов"), QRect(0, 56, 1280, 30));
   EXPECT_EQ(window.BoundsOf("СтрокаСостояния"), QRect(0, 776, 1280, 24));
-  EXPECT_EQ(window.BoundsOf("Навигатор"), QRect(0, 56, 280, 720));
-  EXPECT_EQ(window.BoundsOf("Содержание"), QRect(280, 56, 1000, 720));
-  EXPECT_EQ(window.BoundsOf("СписокСлоев"), QRect(1, 57, 278, 718)) << "the layers list inside the navigator's bevel";
+  EXPECT_EQ(window.BoundsOf("Навигатор"), QRect(0, 86, 280, 690));
+  EXPECT_EQ(window.BoundsOf("Разделитель"), QRect(280, 86, 9, 690)) << "a splitter with the collapse button";
+  EXPECT_EQ(window.BoundsOf("Содержание"), QRect(289, 86, 991, 690));
+  EXPECT_EQ(window.BoundsOf("СписокСлоев"), QRect(1, 87, 278, 688)) << "the layers list inside the navigator's bevel";
 }
 
 TEST_F(DemoWindow, TheScreenshotIsA1280By800Picture) {

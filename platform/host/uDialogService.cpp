@@ -114,6 +114,32 @@ bool THeadlessDialogService::AskLogin(const std::string& caption, const std::str
   return true;
 }
 
+void THeadlessDialogService::ExpectFolder(std::string folder) { expectedFolders_.emplace_back(std::move(folder)); }
+
+void THeadlessDialogService::ExpectFolderCancelled() { expectedFolders_.emplace_back(std::nullopt); }
+
+void THeadlessDialogService::ExpectOpenFiles(TOpenFileAnswer answer) { expectedOpenFiles_.push_back(std::move(answer)); }
+
+bool THeadlessDialogService::ChooseFolder(std::string& folder) {
+  if (expectedFolders_.empty()) throw EUnexpectedDialog("Неожиданный выбор каталога: " + folder, "ChooseFolder");
+  std::optional<std::string> next = std::move(expectedFolders_.front());
+  expectedFolders_.pop_front();
+  Log::Format(LogLevel::Info, kLogCategory, "Выбор каталога: {}", next ? *next : "отмена");
+  if (!next) return false;
+  folder = std::move(*next);
+  return true;
+}
+
+TOpenFileAnswer THeadlessDialogService::OpenFiles(const TOpenFileRequest& request) {
+  if (expectedOpenFiles_.empty()) throw EUnexpectedDialog("Неожиданный выбор файлов: " + request.title, "OpenFiles");
+  TOpenFileAnswer next = std::move(expectedOpenFiles_.front());
+  expectedOpenFiles_.pop_front();
+  openFileRequests_.push_back(request);
+  Log::Format(LogLevel::Info, kLogCategory, "Выбор файлов \"{}\": {}", request.title,
+              next.confirmed ? std::to_string(next.files.size()) + " файл(ов)" : "отмена");
+  return next;
+}
+
 TDialogButton THeadlessDialogService::Ask(const TDialogRequest& request) {
   const uint32_t buttons = request.buttons ? request.buttons : dbOK;
   if (IsSingleButton(buttons)) {

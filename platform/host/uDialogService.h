@@ -6,7 +6,9 @@
 // in the script's order and match its entries; any other question fails the run loudly with
 // EUnexpectedDialog, never with a guessed answer. A message box with one button asks nothing:
 // it is recorded (and logged) and answered with that button. Notifications are recorded the
-// same way. Keys count as released until a test presses them.
+// same way. Keys count as released until a test presses them. Folder and open-file dialogs are
+// answered from their own queues of expected answers, in order; one without an expected answer
+// fails with EUnexpectedDialog.
 //
 // Script text: one question per line, "answer | caption fragment | text fragment". The answer
 // is a button name (OK, Cancel, Yes, No, Abort, Retry, Ignore, YesToAll, NoToAll, in any case);
@@ -16,6 +18,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -41,7 +44,7 @@ class EUnexpectedDialog : public EBaseException {
   EUnexpectedDialog(const std::string& message, std::string methodName);
 };
 
-class THeadlessDialogService : public ComImplements<TBaseObject, IDialogService, ILoginDialog> {
+class THeadlessDialogService : public ComImplements<TBaseObject, IDialogService, ILoginDialog, IFileDialogs> {
  public:
   THeadlessDialogService() = default;
   explicit THeadlessDialogService(const std::vector<TExpectedQuestion>& script);
@@ -51,6 +54,13 @@ class THeadlessDialogService : public ComImplements<TBaseObject, IDialogService,
   // The answer to the next login box: a login and a password, or a cancel.
   void ExpectLogin(std::string login, std::string password);
   void ExpectLoginCancelled();
+  // The answer to the next folder dialog: a chosen folder, or a cancel.
+  void ExpectFolder(std::string folder);
+  void ExpectFolderCancelled();
+  // The answer to the next open-file dialog.
+  void ExpectOpenFiles(TOpenFileAnswer answer);
+  // The open-file dialogs shown, in order.
+  const std::vector<TOpenFileRequest>& OpenFileRequests() const { return openFileRequests_; }
   // The prompts of the login boxes shown, in order.
   const std::vector<std::string>& LoginPrompts() const { return loginPrompts_; }
   // Questions of the script not asked yet.
@@ -66,6 +76,9 @@ class THeadlessDialogService : public ComImplements<TBaseObject, IDialogService,
   // ILoginDialog: answers from the expected logins; without one raises EUnexpectedDialog.
   bool AskLogin(const std::string& caption, const std::string& prompt, std::string& login,
                 std::string& password) override;
+  // IFileDialogs
+  bool ChooseFolder(std::string& folder) override;
+  TOpenFileAnswer OpenFiles(const TOpenFileRequest& request) override;
 
  private:
   std::deque<TExpectedQuestion> expected_;
@@ -78,6 +91,9 @@ class THeadlessDialogService : public ComImplements<TBaseObject, IDialogService,
   };
   std::deque<TExpectedLogin> expectedLogins_;
   std::vector<std::string> loginPrompts_;
+  std::deque<std::optional<std::string>> expectedFolders_;  // nullopt: cancelled
+  std::deque<TOpenFileAnswer> expectedOpenFiles_;
+  std::vector<TOpenFileRequest> openFileRequests_;
 };
 
 }  // namespace mv

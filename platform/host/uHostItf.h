@@ -157,6 +157,34 @@ struct IDialogService : virtual IUnknown {
   virtual bool IsKeyDown(THostKey key) = 0;
 };
 
+// What the open-file dialog is asked and what it answers. The filter is a list of
+// "description|patterns" pairs joined by "|" ("Тексты|*.txt;*.csv|Все файлы|*.*"); the filter
+// index counts its pairs from 1.
+struct TOpenFileRequest {
+  std::string defaultExtension;
+  std::string filter;
+  std::string initialFolder;
+  std::string title;
+  bool fileMustExist = false;
+  bool multiSelect = false;
+};
+
+struct TOpenFileAnswer {
+  bool confirmed = false;
+  std::vector<std::string> files;  // empty when cancelled; at most one without multiSelect
+  int32_t filterIndex = 1;         // the pair chosen last (1 when the user never chose)
+};
+
+// The standard file dialogs of the user's side: what a dialog service offers besides
+// IDialogService when it can ask for files and folders.
+struct IFileDialogs : virtual IUnknown {
+  MV_INTERFACE("{03478544-D110-4AF9-B513-171A396C4C46}", IUnknown);
+  // Shows the folder dialog starting at `folder`; true with the chosen folder in `folder`,
+  // false when the user cancelled (`folder` unchanged).
+  virtual bool ChooseFolder(std::string& folder) = 0;
+  virtual TOpenFileAnswer OpenFiles(const TOpenFileRequest& request) = 0;
+};
+
 // The keyboard focus of the host's windows, for code that shows a modal window of its own and
 // gives the focus back afterwards. The project answers it when its host has windows.
 struct IFocusKeeper : virtual IUnknown {

@@ -209,6 +209,7 @@ void TWinControl::AlignControls() {
   int right = left + client.width(), bottom = top + client.height();
   for (TAlign align : {TAlign::alTop, TAlign::alBottom, TAlign::alLeft, TAlign::alRight, TAlign::alClient})
     AlignGroup(align, left, top, right, bottom);
+  PlaceUnaligned();
   aligning_ = false;
 }
 

@@ -96,11 +96,11 @@ class TControl : public QObject, public HandleOwner {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   virtual void BoundsChanged() {}
+  // Asks the parent to align its children again (not while it is aligning them).
+  void RequestParentAlign();
 
  private:
   friend class TWinControl;
-  void RequestParentAlign();
-
   QPointer<QWidget> widget_;
   QPointer<TWinControl> parent_;
   std::string className_ = "TControl";
@@ -138,10 +138,15 @@ class TWinControl : public TControl {
   // Nest: aligning waits for the matching number of EnableAlign calls.
   void DisableAlign() { ++alignDisabled_; }
   void EnableAlign();
+  bool AlignDisabled() const { return alignDisabled_ > 0; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void BoundsChanged() override { AlignControls(); }
+  // Places what is left after aligning: controls that lay out their unaligned children
+  // themselves (tool bars, cool bars) do it here. Runs inside aligning, so the children it
+  // places do not ask for aligning again.
+  virtual void PlaceUnaligned() {}
 
  private:
   friend class TControl;

@@ -9,6 +9,7 @@
 // ignores requests. With `owns` set the wrapper deletes the control's widget when it goes.
 
 #include <string>
+#include <typeinfo>
 
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/orvanta/uInterfaceCollections.h"
@@ -26,6 +27,15 @@ struct IControlLayoutControl : virtual IUnknown {
 
 // The control of a layout control, or nullptr when it has none.
 TControl* ControlOf(ILayoutControl* control);
+
+// The control of a layout control as the class a layout manager needs; std::bad_cast when it
+// has none or one of another class.
+template <class T>
+T& ControlAs(ILayoutControl* control) {
+  auto* typed = dynamic_cast<T*>(ControlOf(control));
+  if (!typed) throw std::bad_cast();
+  return *typed;
+}
 
 class TLayoutControl : public ComImplements<TBaseObject, ILayoutControl, IControlLayoutControl> {
  public:

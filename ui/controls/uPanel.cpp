@@ -17,9 +17,11 @@ class TPanel::TPanelWidget : public QFrame {
     QRect rect = this->rect();
     DrawBevel(painter, rect, owner_->outer_);
     DrawBevel(painter, rect, owner_->inner_);
-    if (owner_->caption_.isEmpty()) return;
-    painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(rect.adjusted(4, 0, -4, 0), Qt::AlignVCenter | owner_->captionAlignment_, owner_->caption_);
+    if (!owner_->caption_.isEmpty()) {
+      painter.setPen(palette().color(QPalette::WindowText));
+      painter.drawText(rect.adjusted(4, 0, -4, 0), Qt::AlignVCenter | owner_->captionAlignment_, owner_->caption_);
+    }
+    owner_->PaintOver(painter);
   }
 
  private:

@@ -8,6 +8,8 @@
 
 #include "ui/controls/uControls.h"
 
+class QPainter;
+
 namespace mv {
 
 enum class TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
@@ -27,6 +29,10 @@ class TPanel : public TWinControl {
   void SetCaption(const QString& caption);
   // Qt::AlignLeft, Qt::AlignHCenter or Qt::AlignRight.
   void SetCaptionAlignment(Qt::Alignment alignment);
+
+ protected:
+  // Paints over the bevels and the caption.
+  virtual void PaintOver(QPainter&) {}
 
  private:
   class TPanelWidget;

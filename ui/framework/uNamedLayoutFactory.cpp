@@ -1,6 +1,10 @@
 #include "ui/framework/uNamedLayoutFactory.h"
 
 #include "platform/belmaro/uBaseExceptions.h"
+#include "ui/framework/uBorderLayout.h"
+#include "ui/framework/uCoolBarLayout.h"
+#include "ui/framework/uSplitPaneLayout.h"
+#include "ui/framework/uToolBarLayout.h"
 
 namespace mv {
 
@@ -12,6 +16,15 @@ ComPtr<ILayoutManager> TNamedLayoutFactory::GetLayoutManager(const std::string& 
   auto prototype = QueryAs<ILayoutManager>(prototypes_->Get(name));
   if (!prototype) throw EBaseException(ClassName(), "Раскладчик не зарегистрирован: " + name, "GetLayoutManager");
   return prototype->CreateCopy();
+}
+
+ComPtr<TNamedLayoutFactory> MakeStandardLayoutFactory() {
+  auto factory = MakeCom<TNamedLayoutFactory>();
+  factory->Register(kBorderLayoutName, MakeCom<TBorderLayout>());
+  factory->Register(kToolBarLayoutName, MakeCom<TToolBarLayout>());
+  factory->Register(kCoolBarLayoutName, MakeCom<TCoolBarLayout>());
+  factory->Register(kSplitPaneLayoutName, MakeCom<TSplitPaneLayout>());
+  return factory;
 }
 
 }  // namespace mv

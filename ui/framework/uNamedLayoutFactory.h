@@ -24,4 +24,8 @@ class TNamedLayoutFactory : public ComImplements<TBaseObject, ILayoutFactory> {
   ComPtr<TInterfaceMap> prototypes_ = MakeCom<TInterfaceMap>();
 };
 
+// A factory of the layout managers built so far, each under its metadata name: the border,
+// tool-bar, cool-bar and split-pane layouts.
+ComPtr<TNamedLayoutFactory> MakeStandardLayoutFactory();
+
 }  // namespace mv

@@ -70,6 +70,26 @@ TEST(HeadlessDialogs, KeysAreReleasedUntilPressed) {
   EXPECT_FALSE(dialogs.IsKeyDown(THostKey::Control));
 }
 
+TEST(HeadlessDialogs, FileAndFolderDialogsTakeTheirExpectedAnswersInOrder) {
+  THeadlessDialogService dialogs;
+  std::string folder = "/start";
+  EXPECT_THROW(dialogs.ChooseFolder(folder), EUnexpectedDialog);
+  dialogs.ExpectFolderCancelled();
+  dialogs.ExpectFolder("/chosen");
+  EXPECT_FALSE(dialogs.ChooseFolder(folder));
+  EXPECT_EQ(folder, "/start") << "a cancel leaves the folder";
+  EXPECT_TRUE(dialogs.ChooseFolder(folder));
+  EXPECT_EQ(folder, "/chosen");
+
+  EXPECT_THROW(dialogs.OpenFiles({}), EUnexpectedDialog);
+  dialogs.ExpectOpenFiles({true, {"/a.txt"}, 2});
+  const TOpenFileAnswer answer = dialogs.OpenFiles({"txt", "Тексты|*.txt", "/", "Открыть", true, false});
+  EXPECT_THAT(answer.files, ElementsAre("/a.txt"));
+  EXPECT_EQ(answer.filterIndex, 2);
+  ASSERT_EQ(dialogs.OpenFileRequests().size(), 1u);
+  EXPECT_EQ(dialogs.OpenFileRequests().front().title, "Открыть");
+}
+
 TEST(HeadlessDialogs, AMalformedScriptNamesItsLine) {
   const std::pair<const char*, const char*> cases[] = {
       {"Yes | a\nМожет быть | b", "Строка 2 сценария диалогов: неизвестный ответ \"Может быть\""},

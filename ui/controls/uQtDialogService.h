@@ -1,0 +1,30 @@
+#pragma once
+// The dialog service of a desktop host: the engine's questions and messages reach the user in
+// Qt message boxes, notifications in a message that closes itself, files and folders through
+// the standard file dialogs. Keys: Shift and Ctrl are read from the keyboard; Return cannot be
+// asked of the toolkit and counts as released. Headless runs keep THeadlessDialogService.
+//
+// Threads: the GUI thread; needs a QApplication.
+
+#include <QStringList>
+#include <string>
+
+#include "platform/belmaro/uBaseObject.h"
+#include "platform/host/uHostItf.h"
+
+namespace mv {
+
+// The Qt name filters of a "description|patterns|..." filter text (patterns separated by ";").
+QStringList QtNameFilters(const std::string& filter);
+
+class TQtDialogService : public ComImplements<TBaseObject, IDialogService, IFileDialogs> {
+ public:
+  TDialogButton Ask(const TDialogRequest& request) override;
+  void Notify(const std::string& text, int32_t milliseconds) override;
+  bool IsKeyDown(THostKey key) override;
+
+  bool ChooseFolder(std::string& folder) override;
+  TOpenFileAnswer OpenFiles(const TOpenFileRequest& request) override;
+};
+
+}  // namespace mv
