@@ -1,6 +1,7 @@
 #include "controllers/uControllerParams.h"
 
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uObjectFactory.h"
 #include "platform/com/uObjectHandles.h"
 #include "platform/orvanta/uController.h"
 #include "platform/zelmar5/uParsers.h"
@@ -15,6 +16,12 @@ ComPtr<ILayer> RequiredLayerParam(const std::string& className, IParamValues* pa
     throw EIllegalArgumentException(className, className + ".Perform: в " + std::string(name) + " требуется слой",
                                     "Perform");
   return layer;
+}
+
+ComPtr<ILayersManager> RequiredLayersManager(const std::string& className) {
+  auto manager = CreateObjectAs<ILayersManager>("TLayersManager");
+  if (!manager) throw EBaseException(className, className + ".Perform: менеджер слоёв не создан", "Perform");
+  return manager;
 }
 
 TField& RequiredFieldParam(const std::string& className, IParamValues* params, std::string_view name) {

@@ -1,11 +1,13 @@
 #pragma once
 // What the controllers of the library read in the same way: a required layer of their
-// parameters, a field passed as an object reference, and a date field's date code.
+// parameters, the layers manager, a field passed as an object reference, and a date field's date
+// code.
 
 #include <string>
 #include <string_view>
 
 #include "engine/layer/uLayerItf.h"
+#include "engine/manager/uLayersManagerItf.h"
 #include "platform/belmaro/uBelmaroItf.h"
 
 namespace mv {
@@ -14,6 +16,9 @@ namespace mv {
 // collection lacks it, and EIllegalArgumentException "<className>.Perform: в <name> требуется
 // слой" when the value is no layer.
 ComPtr<ILayer> RequiredLayerParam(const std::string& className, IParamValues* params, std::string_view name = "Слой");
+// The process's layers manager ("TLayersManager"). Raises EBaseException
+// "<className>.Perform: менеджер слоёв не создан" before the engine has started.
+ComPtr<ILayersManager> RequiredLayersManager(const std::string& className);
 // The dataset field whose handle (an integer) is held under `name`. Raises CheckRequiredParams's
 // error when the collection lacks it, and EIllegalArgumentException "<className>.Perform: в
 // <name> требуется поле" when the handle names no field.

@@ -16,11 +16,13 @@
 #include "controllers/uGenPositionKey.h"
 #include "controllers/uHandbookFormShower.h"
 #include "controllers/uInitLayerRecordController.h"
+#include "controllers/uJoinedLayersControllers.h"
 #include "controllers/uLayerCalcClsLevelController.h"
 #include "controllers/uLayerCalcSourcesControllers.h"
 #include "controllers/uLayerCheckRecordForFilterOnPost.h"
 #include "controllers/uLayerDataSetters.h"
 #include "controllers/uLayerDereferenceController.h"
+#include "controllers/uLayerDescriptionBuildQueryController.h"
 #include "controllers/uLayerEditLock.h"
 #include "controllers/uLayerFilterController.h"
 #include "controllers/uLayerHandbookHandlerControllers.h"
@@ -30,6 +32,7 @@
 #include "controllers/uLayerSortByDependencyController.h"
 #include "controllers/uLayerUtilityControllers.h"
 #include "controllers/uNewRecordSetters.h"
+#include "controllers/uReportPanelContext.h"
 #include "controllers/uRunCheckDataController.h"
 #include "controllers/uSetLastNumberInLayer.h"
 #include "engine/fields/uLayerCalculateController.h"
@@ -86,6 +89,7 @@ constexpr std::array kCatalogue{
     TLayerControllerRow{"Платформа.Слои.ПроставитьПоследнийНомерВЗаписиСлоя", &Make<TSetLastNumberInLayer>},
     TLayerControllerRow{"Платформа.Слои.ПересчитатьВычислимыеПоля", &Make<TLayerRecalcFieldsController>},
     TLayerControllerRow{"Платформа.ПоказатьСправочникМодально", &Make<THandbookFormShower>},
+    TLayerControllerRow{"Платформа.Слои.Права.ПолучитьОграниченияПоПравам", &Make<TGetConditionsByRights>},
     TLayerControllerRow{"Платформа.Слои.ОбновитьДанныеСправочника", &Make<TRefreshLayerHBO>},
     TLayerControllerRow{"Платформа.Слои.ПолучитьСлойСправочника", &Make<TGetSourceLayerHBO>},
     TLayerControllerRow{"Платформа.Слои.ВыполнитьКонтрольСсылочнойЦелостности", &Make<TCheckConstrainController>},
@@ -99,7 +103,12 @@ constexpr std::array kCatalogue{
     TLayerControllerRow{"Платформа.Слои.ПроверитьДатуНаВхождениеВДиапазон", &Make<TCheckDateInIntervalController>},
     TLayerControllerRow{"Платформа.Слои.ПроверкаУникальностиЗаписиПоАтрибутам", &Make<TCheckUniqueOnAttributs>},
     TLayerControllerRow{"Платформа.Слои.ВыполнитьКонтрольныеСоотношения", &Make<TRunCheckDataController>},
+    TLayerControllerRow{"Платформа.Слои.ПостроитьЗапросОписанияСлоев", &Make<TLayerDescriptionBuildQueryController>},
     TLayerControllerRow{"Платформа.Слои.СортировкаСлоевПоЗависимостям", &Make<TLayerSortByDependencyController>},
+    TLayerControllerRow{"Платформа.Слои.ДобавитьСлойВОбъединенные", &Make<TAddLayerToJoinedController>},
+    TLayerControllerRow{"Платформа.Слои.УдалитьСлойИзОбъединенных", &Make<TRemoveLayerFromJoinedController>},
+    TLayerControllerRow{"Платформа.Слои.СохранениеОбъединенныхСлоев", &Make<TCommitJoinedLayersController>},
+    TLayerControllerRow{"Платформа.Отчеты.ПолучитьКонтекстИзПанелиОтчета", &Make<TGetCustomConditionFromSPLayer>},
     TLayerControllerRow{"Платформа.Системные.СкомпилироватьУсловиеВызова", &Make<TCompileControllerCondition>},
     TLayerControllerRow{"Платформа.Слои.КаскадноеОбновление_Включить", &Make<TEnableCascadeUpdates>},
     TLayerControllerRow{"Платформа.ГенерироватьПозиционныйКод", &Make<TGenPositionKey>},

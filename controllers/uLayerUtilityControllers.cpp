@@ -1,5 +1,6 @@
 #include "controllers/uLayerUtilityControllers.h"
 
+#include "controllers/uControllerParams.h"
 #include "controllers/uRegroupData.h"
 #include "engine/components/uProjectUtils.h"
 #include "engine/fields/uCommonUtils.h"
@@ -15,12 +16,6 @@
 namespace mv {
 
 namespace {
-
-ComPtr<ILayersManager> LayersManager(const char* sender) {
-  auto manager = CreateObjectAs<ILayersManager>("TLayersManager");
-  if (!manager) throw EBaseException(sender, std::string(sender) + ".Perform: менеджер слоёв не создан", "Perform");
-  return manager;
-}
 
 // The keys, the layer's version and reference, then every field to itself or its aggregate.
 std::string DefaultGroupingRule(ILayerDescription& description) {
@@ -55,7 +50,7 @@ void TLayerConstructorController::Execute(IParamValues* params) {
     throw EBaseException(kSender, std::string(kSender) + ".Perform :" + " Не задан идентификатор слоя", "Perform");
   const Variant identifier = params->Get_Value("Идентификатор");
   const int32_t options = params->HasValue("Опции") ? params->Get_Value("Опции").AsInt32Or(0) : 0;
-  ComPtr<ILayer> layer = LayersManager(kSender)->CreateLayerEx(identifier, static_cast<uint8_t>(options));
+  ComPtr<ILayer> layer = RequiredLayersManager(kSender)->CreateLayerEx(identifier, static_cast<uint8_t>(options));
   params->Set_Value("Слой", ComPtr<ILayer>(layer));
 }
 
@@ -63,7 +58,7 @@ void TLayerManagerCacheThrowDownController::Execute(IParamValues*) {
   constexpr const char* kSender = "TLayerManagerCacheThrowDownController";
   // The automation side is emptied even when the engine's own caches could not be.
   try {
-    LayersManager(kSender)->RefreshCache();
+    RequiredLayersManager(kSender)->RefreshCache();
   } catch (const std::exception& e) {
     Log::Write(LogLevel::Warning, kSender, std::string("Сброс кэшей менеджера слоёв не удался: ") + e.what());
   }

@@ -84,6 +84,7 @@ class TLayersManager
   // listed, since the solve information is built over it; a layer without formulas compiles none.
   void ConnectSolveDependentControllers(ILayer& prototype);
   void ConnectHandbookHandlers(IObject& layer, const std::string& alias);
+  void SetLayersListSQL(TStaticSet& data, bool all) override;
   ComPtr<ILayer> CreateLayer(const Variant& aliasOrID) override { return CreateLayerEx(aliasOrID, 0); }
   ComPtr<ILayer> CreateLayerEx(const Variant& aliasOrID, uint8_t options) override;
   ComPtr<ILayer> CreateLayerWithConditions(const Variant& aliasOrID) override;

@@ -106,6 +106,11 @@ struct ILayersManager : virtual IUnknown {
   // sender-ID reset.
   virtual void ConnectStandardControllers(ILayer* layer) = 0;
 
+  // Sets the statement of a dataset of layer descriptions: "[PumpData] {select <columns> from
+  // Layers}" when `all`, else "... where ID in (@pID)" (the parameter bound when it opens). The
+  // columns are those a description reads, cut to those the database has.
+  virtual void SetLayersListSQL(TStaticSet& data, bool all) = 0;
+
   // --- Creating layers ---
   // A new layer from the prototype of the alias or ID, through the layers factory
   // "System.Layers"; `options` are the layer's option bits (LayerOptions). Raises the
