@@ -23,6 +23,7 @@
 #include "controllers/uLayerDataSetters.h"
 #include "controllers/uLayerDereferenceController.h"
 #include "controllers/uLayerDescriptionBuildQueryController.h"
+#include "controllers/uLayerDescriptionSetters.h"
 #include "controllers/uLayerEditLock.h"
 #include "controllers/uLayerFilterController.h"
 #include "controllers/uLayerHandbookHandlerControllers.h"
@@ -35,6 +36,7 @@
 #include "controllers/uReportPanelContext.h"
 #include "controllers/uRunCheckDataController.h"
 #include "controllers/uSetLastNumberInLayer.h"
+#include "controllers/uTotalsControllers.h"
 #include "engine/fields/uLayerCalculateController.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/orvanta/uController.h"
@@ -74,6 +76,10 @@ constexpr std::array kCatalogue{
     TLayerControllerRow{"Платформа.Слои.ДобавитьПараметрыВКонтекстСлоя", &Make<TAddContextParamsController>},
     TLayerControllerRow{"Платформа.Слои.СоздатьСлой", &Make<TLayerConstructorController>},
     TLayerControllerRow{"Платформа.Слои.ПроверитьТекущуюЗаписьПоФильтру", &Make<TLayerCheckRecordForFilterOnPost>},
+    TLayerControllerRow{"Платформа.Слои.РасчетИтогов.ВычислитьСтрокиИтогов", &Make<TCalcTotalsByLayer>},
+    TLayerControllerRow{"Платформа.Слои.РасчетИтогов.ОбновитьСтрокиИтоговНаИзменениеЗаписи",
+                        &Make<TRecalcTotalsByLayerOnPost>},
+    TLayerControllerRow{"Платформа.Слои.РасчетИтогов.ПодготовитьСлойИтогов", &Make<TPrepareTotalsLayer>},
     TLayerControllerRow{"Платформа.Слои.ПолучитьАлиасыСлоевИсточников", &Make<TGetDependenciesForLayer>},
     TLayerControllerRow{"Платформа.Слои.ПолучитьДанныеИсточников", &Make<TGetLayerCalcSources>},
     TLayerControllerRow{"Платформа.Слои.ПолучитьАлгоритмВычисленияСлоя", &Make<TGetLayerCalcSolveInfo>},
@@ -88,6 +94,14 @@ constexpr std::array kCatalogue{
                         &Make<TLayerLinkedFieldSetSourceFilter>},
     TLayerControllerRow{"Платформа.Слои.ПроставитьПоследнийНомерВЗаписиСлоя", &Make<TSetLastNumberInLayer>},
     TLayerControllerRow{"Платформа.Слои.ПересчитатьВычислимыеПоля", &Make<TLayerRecalcFieldsController>},
+    TLayerControllerRow{"Платформа.Слои.ПодключитьАспектКДетализацииПоИмени", &Make<TConnectAspectToLayerDetail>},
+    TLayerControllerRow{"Платформа.Слои.УдалитьДетализацииИзОписанияСлоя", &Make<TDeleteDetailsFromLayerDescription>},
+    TLayerControllerRow{"Платформа.Слои.ЗадатьОписаниеПоля", &Make<TSetFieldDescrForLayerField>},
+    TLayerControllerRow{"Платформа.Слои.ЗадатьОписаниеСлоя", &Make<TSetLayerDescr>},
+    TLayerControllerRow{"Платформа.Слои.ЗаменитьСлойДетализацииВОписанииСлоя",
+                        &Make<TReplaceDetailInCaptionDescription>},
+    TLayerControllerRow{"Платформа.Слои.ПолучитьСписокПолейОграниченияДетализации",
+                        &Make<TGetLinkedFieldsByDetailFieldName>},
     TLayerControllerRow{"Платформа.ПоказатьСправочникМодально", &Make<THandbookFormShower>},
     TLayerControllerRow{"Платформа.Слои.Права.ПолучитьОграниченияПоПравам", &Make<TGetConditionsByRights>},
     TLayerControllerRow{"Платформа.Слои.ОбновитьДанныеСправочника", &Make<TRefreshLayerHBO>},

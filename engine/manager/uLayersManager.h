@@ -112,6 +112,13 @@ class TLayersManager
   void ApplyAppliedTypes(ILayerDescription& description, const std::string& context) override {
     appliedTypes_.ApplyAppliedTypes(description, context);
   }
+  int32_t GetAppliedTypeIDByName(const std::string& alias) override {
+    return appliedTypes_.GetAppliedTypeIDByName(alias);
+  }
+  void ChangeAppliedTypesInDescriptor(ILayerFieldsDescription& fields, const std::string& layerAlias,
+                                      const std::string& context) override {
+    appliedTypes_.ChangeAppliedTypesInDescriptor(fields, layerAlias, context);
+  }
   // The user's budgets in multi-budget mode (a new layer per call); nil otherwise.
   ComPtr<ILayer> GetBudgetsList() { return budgets_.Get(*this, project_.Get()); }
   // The mask of the applied type `alias` in the context ("-1": the user's) as the layer of

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "controllers/uFilterByDetail.h"
 #include "controllers/uLayerControllersCatalogue.h"
 #include "controllers/uLayerHelpersControllers.h"
 #include "engine/components/uAssignParamsDelegate.h"
@@ -101,7 +102,7 @@ std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterFacialAccRights", nullptr},
     {"RegisterClsTreeControllers", &RegisterClsTreeControllers},
     {"RegisterDSignControllers", nullptr},
-    {"RegisterFilterByDetailControllers", nullptr},
+    {"RegisterFilterByDetailControllers", &RegisterFilterByDetailControllers},
     {"RegisterDeveloperInterfaceControllers", nullptr},
     {"RegisterNoActionController", nullptr},}};
 }  // namespace
