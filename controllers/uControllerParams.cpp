@@ -18,6 +18,12 @@ ComPtr<ILayer> RequiredLayerParam(const std::string& className, IParamValues* pa
   return layer;
 }
 
+ComPtr<ILayersManager> RequiredLayersManager(const std::string& className) {
+  auto manager = CreateObjectAs<ILayersManager>("TLayersManager");
+  if (!manager) throw EBaseException(className, className + ".Perform: менеджер слоёв не создан", "Perform");
+  return manager;
+}
+
 TField& RequiredFieldParam(const std::string& className, IParamValues* params, std::string_view name) {
   CheckRequiredParams(className, params, {name});
   const Variant value = params->Get_Value(name);
@@ -40,12 +46,6 @@ bool OptionalBoolParam(IParamValues& params, std::string_view name, bool byDefau
 
 int32_t OptionalIntParam(IParamValues& params, std::string_view name, int32_t byDefault) {
   return params.HasValue(name) ? params.Get_AsInteger(name) : byDefault;
-}
-
-ComPtr<ILayersManager> RequiredLayersManager(const std::string& className) {
-  auto manager = CreateObjectAs<ILayersManager>("TLayersManager");
-  if (!manager) throw EBaseException(className, className + ".Perform: менеджер слоёв не создан", "Perform");
-  return manager;
 }
 
 }  // namespace mv

@@ -16,6 +16,9 @@ namespace mv {
 // collection lacks it, and EIllegalArgumentException "<className>.Perform: в <name> требуется
 // слой" when the value is no layer.
 ComPtr<ILayer> RequiredLayerParam(const std::string& className, IParamValues* params, std::string_view name = "Слой");
+// The process's layers manager ("TLayersManager"). Raises EBaseException
+// "<className>.Perform: менеджер слоёв не создан" before the engine has started.
+ComPtr<ILayersManager> RequiredLayersManager(const std::string& className);
 // The dataset field whose handle (an integer) is held under `name`. Raises CheckRequiredParams's
 // error when the collection lacks it, and EIllegalArgumentException "<className>.Perform: в
 // <name> требуется поле" when the handle names no field.
@@ -27,8 +30,5 @@ int32_t DateCodeOf(const TField& field);
 // else `byDefault`.
 bool OptionalBoolParam(IParamValues& params, std::string_view name, bool byDefault);
 int32_t OptionalIntParam(IParamValues& params, std::string_view name, int32_t byDefault);
-// The process's layers manager; raises EBaseException "<className>.Perform: менеджер слоёв не
-// создан" before one exists.
-ComPtr<ILayersManager> RequiredLayersManager(const std::string& className);
 
 }  // namespace mv

@@ -19,11 +19,14 @@
 #include "controllers/uGenPositionKey.h"
 #include "controllers/uHandbookFormShower.h"
 #include "controllers/uInitLayerRecordController.h"
+#include "controllers/uJoinedLayersControllers.h"
 #include "controllers/uLayerCalcClsLevelController.h"
 #include "controllers/uLayerCalcSourcesControllers.h"
 #include "controllers/uLayerCheckRecordForFilterOnPost.h"
 #include "controllers/uLayerDataSetters.h"
 #include "controllers/uLayerDereferenceController.h"
+#include "controllers/uLayerDescriptionBuildQueryController.h"
+#include "controllers/uLayerDescriptionSetters.h"
 #include "controllers/uLayerEditLock.h"
 #include "controllers/uLayerFilterController.h"
 #include "controllers/uLayerHandbookHandlerControllers.h"
@@ -34,8 +37,10 @@
 #include "controllers/uLayerSortByDependencyController.h"
 #include "controllers/uLayerUtilityControllers.h"
 #include "controllers/uNewRecordSetters.h"
+#include "controllers/uReportPanelContext.h"
 #include "controllers/uRunCheckDataController.h"
 #include "controllers/uSetLastNumberInLayer.h"
+#include "controllers/uTotalsControllers.h"
 #include "engine/fields/uLayerCalculateController.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/orvanta/uController.h"
@@ -75,6 +80,10 @@ constexpr std::array kCatalogue{
     TLayerControllerRow{"Платформа.Слои.ДобавитьПараметрыВКонтекстСлоя", &Make<TAddContextParamsController>},
     TLayerControllerRow{"Платформа.Слои.СоздатьСлой", &Make<TLayerConstructorController>},
     TLayerControllerRow{"Платформа.Слои.ПроверитьТекущуюЗаписьПоФильтру", &Make<TLayerCheckRecordForFilterOnPost>},
+    TLayerControllerRow{"Платформа.Слои.РасчетИтогов.ВычислитьСтрокиИтогов", &Make<TCalcTotalsByLayer>},
+    TLayerControllerRow{"Платформа.Слои.РасчетИтогов.ОбновитьСтрокиИтоговНаИзменениеЗаписи",
+                        &Make<TRecalcTotalsByLayerOnPost>},
+    TLayerControllerRow{"Платформа.Слои.РасчетИтогов.ПодготовитьСлойИтогов", &Make<TPrepareTotalsLayer>},
     TLayerControllerRow{"Платформа.Слои.ПолучитьАлиасыСлоевИсточников", &Make<TGetDependenciesForLayer>},
     TLayerControllerRow{"Платформа.Слои.ПолучитьДанныеИсточников", &Make<TGetLayerCalcSources>},
     TLayerControllerRow{"Платформа.Слои.ПолучитьАлгоритмВычисленияСлоя", &Make<TGetLayerCalcSolveInfo>},
@@ -89,11 +98,20 @@ constexpr std::array kCatalogue{
                         &Make<TLayerLinkedFieldSetSourceFilter>},
     TLayerControllerRow{"Платформа.Слои.ПроставитьПоследнийНомерВЗаписиСлоя", &Make<TSetLastNumberInLayer>},
     TLayerControllerRow{"Платформа.Слои.ПересчитатьВычислимыеПоля", &Make<TLayerRecalcFieldsController>},
+    TLayerControllerRow{"Платформа.Слои.ПодключитьАспектКДетализацииПоИмени", &Make<TConnectAspectToLayerDetail>},
+    TLayerControllerRow{"Платформа.Слои.УдалитьДетализацииИзОписанияСлоя", &Make<TDeleteDetailsFromLayerDescription>},
+    TLayerControllerRow{"Платформа.Слои.ЗадатьОписаниеПоля", &Make<TSetFieldDescrForLayerField>},
+    TLayerControllerRow{"Платформа.Слои.ЗадатьОписаниеСлоя", &Make<TSetLayerDescr>},
+    TLayerControllerRow{"Платформа.Слои.ЗаменитьСлойДетализацииВОписанииСлоя",
+                        &Make<TReplaceDetailInCaptionDescription>},
     TLayerControllerRow{"Платформа.Слои.ЛинкиКДокументу.НайтиЛинки", &Make<TFindLinksOnDocument>},
     TLayerControllerRow{"Платформа.Слои.ЛинкиКДокументу.ЗаписатьЛинкиВСлой", &Make<TFillLinksInLayer>},
     TLayerControllerRow{"Платформа.Слои.ЛинкиКДокументу.ПоказМодальногоОкна", &Make<TShowLinksModalController>},
     TLayerControllerRow{"Платформа.Слои.ЛинкиКДокументу.НайтиЗаголовкиДокументов", &Make<TFindDocumentsCaptions>},
+    TLayerControllerRow{"Платформа.Слои.ПолучитьСписокПолейОграниченияДетализации",
+                        &Make<TGetLinkedFieldsByDetailFieldName>},
     TLayerControllerRow{"Платформа.ПоказатьСправочникМодально", &Make<THandbookFormShower>},
+    TLayerControllerRow{"Платформа.Слои.Права.ПолучитьОграниченияПоПравам", &Make<TGetConditionsByRights>},
     TLayerControllerRow{"Платформа.Слои.ОбновитьДанныеСправочника", &Make<TRefreshLayerHBO>},
     TLayerControllerRow{"Платформа.Слои.ПолучитьСлойСправочника", &Make<TGetSourceLayerHBO>},
     TLayerControllerRow{"Платформа.Слои.ВыполнитьКонтрольСсылочнойЦелостности", &Make<TCheckConstrainController>},
@@ -107,7 +125,12 @@ constexpr std::array kCatalogue{
     TLayerControllerRow{"Платформа.Слои.ПроверитьДатуНаВхождениеВДиапазон", &Make<TCheckDateInIntervalController>},
     TLayerControllerRow{"Платформа.Слои.ПроверкаУникальностиЗаписиПоАтрибутам", &Make<TCheckUniqueOnAttributs>},
     TLayerControllerRow{"Платформа.Слои.ВыполнитьКонтрольныеСоотношения", &Make<TRunCheckDataController>},
+    TLayerControllerRow{"Платформа.Слои.ПостроитьЗапросОписанияСлоев", &Make<TLayerDescriptionBuildQueryController>},
     TLayerControllerRow{"Платформа.Слои.СортировкаСлоевПоЗависимостям", &Make<TLayerSortByDependencyController>},
+    TLayerControllerRow{"Платформа.Слои.ДобавитьСлойВОбъединенные", &Make<TAddLayerToJoinedController>},
+    TLayerControllerRow{"Платформа.Слои.УдалитьСлойИзОбъединенных", &Make<TRemoveLayerFromJoinedController>},
+    TLayerControllerRow{"Платформа.Слои.СохранениеОбъединенныхСлоев", &Make<TCommitJoinedLayersController>},
+    TLayerControllerRow{"Платформа.Отчеты.ПолучитьКонтекстИзПанелиОтчета", &Make<TGetCustomConditionFromSPLayer>},
     TLayerControllerRow{"Платформа.Системные.СкомпилироватьУсловиеВызова", &Make<TCompileControllerCondition>},
     TLayerControllerRow{"Платформа.Слои.КаскадноеОбновление_Включить", &Make<TEnableCascadeUpdates>},
     TLayerControllerRow{"Платформа.Слои.Регистры.ИмпортДанных", &Make<TLayerRegisterImportData>},

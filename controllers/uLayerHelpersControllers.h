@@ -4,6 +4,7 @@
 namespace mv {
 
 // Registers into "System.Controllers", in this order, the singletons
+// "Платформа.Слои.ФормированиеДанных.РазыменоватьПеречисленияВДанныхСлоя",
 // "Платформа.Слои.РазрешитьВыборНепринятыхДокументовИзСправочника" and
 // "Платформа.Слои.РазрешитьВыборНепринятыхДокументовПриВычисленияхКвенди". The layers manager
 // runs it once at start-up among its registrations.

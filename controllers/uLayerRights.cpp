@@ -7,9 +7,12 @@
 #include "engine/components/uProjectUtils.h"
 #include "engine/components/uRightSystemInfo.h"
 #include "engine/components/uVariablesUtils.h"
+#include "engine/layer/uLayerItf.h"
+#include "engine/manager/uLayerDescriptionItf.h"
 #include "engine/manager/uEntityListItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
+#include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
 #include "platform/orvanta/uDocConditionsItf.h"
@@ -127,6 +130,19 @@ void TGenerateRightParams::Execute(IParamValues* params) {
   if (right.empty()) right = "Просмотр";
   if (right != "Просмотр" && right != "Изменение" && right != "Использование") return;
   GenerateRestrictionsByRights(target.Get(), params->Get_AsString("АлиасСлоя"), users->GetCurrentUserLogin(), right);
+}
+
+ComPtr<IDocCondition> TGetConditionsByRights::GetCondition(IConditionEvent* event) {
+  if (IsRemoteWorkplaceServer()) return {};
+  ComPtr<ILayer> layer = QueryAs<ILayer>(event->GetSender().Get());
+  if (!layer) return {};
+  auto users = CreateObjectAs<IUserAndGroupsManager>("UserAndGroupsManager");
+  if (!users) throw EBaseException(ClassName(), kNoUsersService, "Perform");
+  auto restriction = MakeCom<TParamValues>();
+  GenerateRestrictionsByRights(restriction.Get(), layer->GetDescription()->Get_Alias(), users->GetCurrentUserLogin(),
+                               "Просмотр");
+  if (!restriction->HasValue("Condition")) return {};
+  return restriction->Get_Value("Condition").AsInterface<IDocCondition>();
 }
 
 }  // namespace mv

@@ -17,6 +17,7 @@
 
 #include <string>
 
+#include "controllers/uConditionController.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/orvanta/uControllerItf.h"
 
@@ -36,6 +37,16 @@ void GenerateRestrictionsByRights(IParamValues* params, const std::string& alias
 class TGenerateRightParams : public ComImplements<TBaseObject, IController> {
  public:
   void Execute(IParamValues* params) override;
+};
+
+// "Платформа.Слои.Права.ПолучитьОграниченияПоПравам" (TGetConditionsByRights): answers a layer's
+// restriction event ("ОписаниеОграничений") with what the current user's rights to view the
+// layer ("Просмотр") restrict it to, or with nothing when they restrict nothing (and on the
+// workplace server). Raises "Менеджер пользователей и групп не зарегистрирован в фабрике как
+// сервис" without the users service.
+class TGetConditionsByRights : public TConditionController {
+ public:
+  ComPtr<IDocCondition> GetCondition(IConditionEvent* event) override;
 };
 
 }  // namespace mv

@@ -116,6 +116,22 @@ TEST_F(LayerRights, TheRightsRowsRestrictTheLayer) {
   }
 }
 
+TEST_F(LayerRights, ARestrictionEventGetsTheViewRightsOfTheAskingLayer) {
+  auto answer = [&] {
+    auto params = MakeCom<TParamValues>();
+    params->Set_AsItf("ОписаниеОграничений",
+                      MakeCom<TConditionEvent>(ComPtr<IUnknown>(lines_), ComPtr<IUnknown>(lines_->GetContextParams()), 1));
+    Run("Платформа.Слои.Права.ПолучитьОграниченияПоПравам", params.Get());
+    EXPECT_TRUE(params->HasValue("Результат")) << "the answer is written, also when empty";
+    ComPtr<IDocCondition> condition = params->Get_Value("Результат").AsInterface<IDocCondition>();
+    return condition ? condition->Text() : std::string("-");
+  };
+  EXPECT_EQ(answer(), "-") << "no rights rows";
+  Grant("LR_USERS", "Бюджет.Строки", "ivanov", "Сумма > 15", 0, 1);
+  manager_->RefreshCache();
+  EXPECT_EQ(answer(), Text("not(Сумма > 15)"));
+}
+
 TEST_F(LayerRights, AnExistingConditionIsJoinedAndValuesAreBound) {
   Grant("LR_GROUPS", "Бюджет.Строки", "Экономисты", "Код > 10", 0);
   Grant("LR_USERS", "Бюджет.Строки", "ivanov", "Наименование = 'x'' or ''1''=''1'", 1);

@@ -8,11 +8,15 @@ namespace mv::LayerFieldType {
 
 inline constexpr int32_t Integer = 1;
 inline constexpr int32_t String = 3;
+inline constexpr int32_t Money = 4;
 inline constexpr int32_t Date = 5;
 inline constexpr int32_t Classifier = 6;
 inline constexpr int32_t Enumeration = 8;
 inline constexpr int32_t Reference = 13;  // a record of another layer
 inline constexpr int32_t Detail = 14;
+inline constexpr int32_t MultiEnumeration = 18;
+inline constexpr int32_t DynamicDetail = 19;  // the detail's alias is a value of the record
+inline constexpr int32_t AppliedType = 21;
 inline constexpr int32_t ClassifierText = 22;
 
 }  // namespace mv::LayerFieldType

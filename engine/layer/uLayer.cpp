@@ -14,6 +14,8 @@
 #include "engine/fields/uLayerFieldTypes.h"
 #include "engine/fields/uLayerSolverItf.h"
 #include "engine/layer/uDatasetFieldsAccessor.h"
+#include "engine/layer/uLayerDetailsAccessor.h"
+#include "engine/layer/uLayerHandbookAccessor.h"
 #include "engine/layer/uDetailListeners.h"
 #include "engine/layer/uLayerAutomationFace.h"
 #include "engine/layer/uJoinQueryBuilder.h"
@@ -227,8 +229,8 @@ std::string TLayer::MapPropName(const std::string& name) {
 Variant TLayer::Get_PropValue(const std::string& name) {
   const std::string mapped = MapPropName(name);
   if (SameText(mapped, "ContextParams")) return Variant(contextParams_);
-  if (SameText(mapped, "Detail") || SameText(mapped, "Field") || SameText(mapped, "Handbook"))
-    return Variant(ComPtr<ILayer>(Self()));
+  if (SameText(mapped, "Field")) return Variant(ComPtr<ILayer>(Self()));
+  if (ComPtr<IObjectPropsAccessor> accessor = NamedAccessor(mapped)) return Variant(accessor);
   if (SameText(mapped, "DetailsCount")) return GetDetailsCount();
   if (SameText(mapped, "Caption")) return Optional(GetCaption());
   if (SameText(mapped, "Alias")) return Alias();
@@ -237,9 +239,17 @@ Variant TLayer::Get_PropValue(const std::string& name) {
   return TEventedObject::Get_PropValue(mapped);
 }
 
+// The accessor behind "Поле", "Детализация" or "Справочник"; empty for any other property.
+ComPtr<IObjectPropsAccessor> TLayer::NamedAccessor(const std::string& mappedName) {
+  if (SameText(mappedName, "Field")) return MakeCom<TDatasetFieldsAccessor>(ComPtr<ILayer>(Self()));
+  if (SameText(mappedName, "Detail")) return MakeCom<TLayerDetailsAccessor>(ComPtr<ILayer>(Self()));
+  if (SameText(mappedName, "Handbook")) return MakeCom<TLayerHandbookAccessor>(ComPtr<ILayer>(Self()));
+  return {};
+}
+
 bool TLayer::CheckOverridingAccessor(const std::string& name, ComPtr<IObjectPropsAccessor>& accessor) {
-  if (SameText(MapPropName(name), "Field")) {
-    accessor = MakeCom<TDatasetFieldsAccessor>(ComPtr<ILayer>(Self()));
+  if (ComPtr<IObjectPropsAccessor> named = NamedAccessor(MapPropName(name))) {
+    accessor = named;
     return true;
   }
   return TEventedObject::CheckOverridingAccessor(name, accessor);
@@ -248,13 +258,13 @@ bool TLayer::CheckOverridingAccessor(const std::string& name, ComPtr<IObjectProp
 ComPtr<IList> TLayer::EnumProps() {
   auto list = TEventedObject::EnumProps();
   list->Add(MakePropDescription("Параметры", pkObject, Variant(contextParams_)));
-  list->Add(MakePropDescription("Детализация", pkSubAccessor, Variant(ComPtr<ILayer>(Self()))));
+  list->Add(MakePropDescription("Детализация", pkSubAccessor, Variant(NamedAccessor("Detail"))));
   list->Add(MakePropDescription("КоличествоДетализаций", pkInteger, GetDetailsCount()));
-  list->Add(MakePropDescription("Поле", pkSubAccessor, Variant(ComPtr<IUnknown>(MakeCom<TDatasetFieldsAccessor>(ComPtr<ILayer>(Self()))))));
+  list->Add(MakePropDescription("Поле", pkSubAccessor, Variant(NamedAccessor("Field"))));
   list->Add(MakePropDescription("Заголовок", pkObject, Optional(GetCaption())));
   list->Add(MakePropDescription("Алиас", pkString, Alias()));
   list->Add(MakePropDescription("ЕстьИзменения", pkBoolean, GetUpdatesPending()));
-  list->Add(MakePropDescription("Справочник", pkSubAccessor, Variant(ComPtr<ILayer>(Self()))));
+  list->Add(MakePropDescription("Справочник", pkSubAccessor, Variant(NamedAccessor("Handbook"))));
   list->Add(MakePropDescription("ВыводТаблицы", pkObject, Optional(painter_)));
   return list;
 }
@@ -513,11 +523,7 @@ void TLayer::SetFieldValue(const std::string& path, const Variant& value) {
 }
 
 ComPtr<ILayer> TLayer::LinkedHandbook(const std::string& name) {
-  bool found = false;
-  ComPtr<ILayer> handbook = FindHandbookForRecord(name, kNoBuffer, found);
-  if (!handbook)
-    throw EBaseException(kSender, "Не удалось получить справочник " + name + " для слоя " + Alias(), "GetFieldValue");
-  return found ? handbook : nullptr;
+  return MakeCom<TLayerHandbookAccessor>(ComPtr<ILayer>(Self()))->GetPropValue(name).AsInterface<ILayer>();
 }
 
 // --- entity manager ---

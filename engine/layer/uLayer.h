@@ -90,6 +90,7 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
   Variant Get_PropValue(const std::string& name) override;
   // "Field" ("Поле") reaches the data's fields by name.
   bool CheckOverridingAccessor(const std::string& name, ComPtr<IObjectPropsAccessor>& accessor) override;
+  ComPtr<IObjectPropsAccessor> NamedAccessor(const std::string& mappedName);
   ComPtr<IList> EnumProps() override;
 
   // Events.

@@ -22,12 +22,18 @@ struct TEnumColumn {
   TSector source, target;
 };
 
+// Whether the description's current field is an enumeration field that `data` has.
+bool AtEnumFieldOf(TStaticSet& data, ILayerFieldsDescription& fields) {
+  const int32_t type = fields.Get_FieldType();
+  return (type == kTypeEnum || type == kTypeMultiEnum) && data.FindField(fields.Get_FieldName());
+}
+
 // The enumeration fields that `data` has, read from the description.
 std::vector<TEnumColumn> EnumColumns(TStaticSet& data, ILayerFieldsDescription& fields, TEnumStore& store) {
   std::vector<TEnumColumn> columns;
   for (fields.First(); !fields.Eof(); fields.Next()) {
+    if (!AtEnumFieldOf(data, fields)) continue;
     const int32_t type = fields.Get_FieldType();
-    if ((type != kTypeEnum && type != kTypeMultiEnum) || !data.FindField(fields.Get_FieldName())) continue;
     TEnumColumn column;
     column.name = data.FindField(fields.Get_FieldName())->FieldName();
     column.multi = type == kTypeMultiEnum;
@@ -68,6 +74,12 @@ class TNamingHook {
 };
 
 }  // namespace
+
+bool HasEnumFields(TStaticSet& data, ILayerFieldsDescription& fields) {
+  for (fields.First(); !fields.Eof(); fields.Next())
+    if (AtEnumFieldOf(data, fields)) return true;
+  return false;
+}
 
 void FillWithEnumNames(TStaticSet& data, ILayerFieldsDescription& fields, TEnumStore& store, TStaticSet& target) {
   data.CheckBrowseMode();

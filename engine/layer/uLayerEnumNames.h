@@ -19,6 +19,9 @@ class TEnumStore;
 inline constexpr int kEnumNameSize = 255;
 inline constexpr int kMultiEnumNamesSize = 8192;
 
+// Whether `fields` types any field of `data` as an enumeration (moves the description's cursor).
+bool HasEnumFields(TStaticSet& data, ILayerFieldsDescription& fields);
+
 // Gives `target` (emptied, its fields replaced) the fields of `data` with every field that
 // `fields` types as an enumeration made a text field, and a copy of the visible rows of `data`,
 // each enumeration holding the name of its value and each multi-enumeration the names of its

@@ -127,6 +127,14 @@ std::vector<FieldRow> ReadFieldRows(TLayerFieldsDescription& fields) {
 }  // namespace
 
 void SetCurrentMetadataCache(ComPtr<IMetadataCache> cache) { CurrentMetadataCache() = std::move(cache); }
+
+void SetLayersListSQL(TStaticSet& data, bool all, IQueryManager* database) {
+  std::string columns = kLayerColumns;
+  if (const ComPtr<IMetadataCache> cache = GetCurrentMetadataCache(); cache && database)
+    columns = cache->FilterFieldList("Layers", columns, database);
+  data.SetSQL(all ? "[PumpData] {select " + columns + " from Layers}"
+                  : "[PumpData] {select " + columns + " from Layers where ID in (@pID)}");
+}
 ComPtr<IMetadataCache> GetCurrentMetadataCache() { return CurrentMetadataCache(); }
 
 bool IsMultiBudgetEnabled() {
@@ -479,13 +487,7 @@ void TLayerDescription::Open(int32_t layerId) {
   TStaticSet& data = Data();
   const ComPtr<IQueryManager> manager = data.QueryManager();
   if (!manager) throw EBaseException(ClassName(), "TLayerDescription.Open: объект не соединен с базой данных", "Open");
-  if (Trim(data.SQL()).empty()) {
-    std::string columns = kLayerColumns;
-    if (const ComPtr<IMetadataCache> cache = GetCurrentMetadataCache())
-      columns = cache->FilterFieldList("Layers", columns, manager.Get());
-    data.SetSQL(layerId == -1 ? "[PumpData] {select " + columns + " from Layers}"
-                              : "[PumpData] {select " + columns + " from Layers where ID in (@pID)}");
-  }
+  if (Trim(data.SQL()).empty()) SetLayersListSQL(data, layerId == -1, manager.Get());
   data.SetParam("pID", std::to_string(layerId));
   naturalKeyState_ = 0;
   naturalKey_ = {};

@@ -105,6 +105,11 @@ class TLayerDescription : public ComImplements<TGroupDataSet, ILayerDescription>
 // nullptr clears it (outside the database-compatibility mode).
 void SetCurrentMetadataCache(ComPtr<IMetadataCache> cache);
 ComPtr<IMetadataCache> GetCurrentMetadataCache();
+// Sets the statement of a dataset of layer descriptions (the columns of Layers the descriptions
+// read): every layer when `all`, else the layers of the bound parameter "pID". In the
+// database-compatibility mode the columns that `database` lacks are read as nulls, so the
+// statement runs on an older database too.
+void SetLayersListSQL(TStaticSet& data, bool all, IQueryManager* database);
 // Whether multi-budget working is on for the system (the system property
 // "Платформа.ВключитьМногобюджетность" is set and not "0").
 bool IsMultiBudgetEnabled();

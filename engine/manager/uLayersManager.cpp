@@ -165,6 +165,11 @@ Variant TLayersManager::GetLayersIniSetting(int index, const Variant& context) {
   return mv::GetLayersIniSetting(*this, index, context);
 }
 
+void TLayersManager::SetLayersListSQL(TStaticSet& data, bool all) {
+  const ComPtr<IQueryManager> database = data.QueryManager() ? data.QueryManager() : GetQueryManager();
+  mv::SetLayersListSQL(data, all, database.Get());
+}
+
 int32_t TLayersManager::GetDBType(IQueryManager* queries) {
   if (!dbType_) {
     TStaticSet probe;

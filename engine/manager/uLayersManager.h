@@ -84,6 +84,7 @@ class TLayersManager
   // listed, since the solve information is built over it; a layer without formulas compiles none.
   void ConnectSolveDependentControllers(ILayer& prototype);
   void ConnectHandbookHandlers(IObject& layer, const std::string& alias);
+  void SetLayersListSQL(TStaticSet& data, bool all) override;
   ComPtr<ILayer> CreateLayer(const Variant& aliasOrID) override { return CreateLayerEx(aliasOrID, 0); }
   ComPtr<ILayer> CreateLayerEx(const Variant& aliasOrID, uint8_t options) override;
   ComPtr<ILayer> CreateLayerWithConditions(const Variant& aliasOrID) override;
@@ -110,6 +111,13 @@ class TLayersManager
   }
   void ApplyAppliedTypes(ILayerDescription& description, const std::string& context) override {
     appliedTypes_.ApplyAppliedTypes(description, context);
+  }
+  int32_t GetAppliedTypeIDByName(const std::string& alias) override {
+    return appliedTypes_.GetAppliedTypeIDByName(alias);
+  }
+  void ChangeAppliedTypesInDescriptor(ILayerFieldsDescription& fields, const std::string& layerAlias,
+                                      const std::string& context) override {
+    appliedTypes_.ChangeAppliedTypesInDescriptor(fields, layerAlias, context);
   }
   // The user's budgets in multi-budget mode (a new layer per call); nil otherwise.
   ComPtr<ILayer> GetBudgetsList() { return budgets_.Get(*this, project_.Get()); }

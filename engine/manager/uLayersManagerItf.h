@@ -106,6 +106,11 @@ struct ILayersManager : virtual IUnknown {
   // sender-ID reset.
   virtual void ConnectStandardControllers(ILayer* layer) = 0;
 
+  // Sets the statement of a dataset of layer descriptions: "[PumpData] {select <columns> from
+  // Layers}" when `all`, else "... where ID in (@pID)" (the parameter bound when it opens). The
+  // columns are those a description reads, cut to those the database has.
+  virtual void SetLayersListSQL(TStaticSet& data, bool all) = 0;
+
   // --- Creating layers ---
   // A new layer from the prototype of the alias or ID, through the layers factory
   // "System.Layers"; `options` are the layer's option bits (LayerOptions). Raises the
@@ -136,6 +141,13 @@ struct ILayersManager : virtual IUnknown {
   virtual int32_t FillAppliedTypeFields(ILayerDescription& description, int32_t layerID, TStaticSet* target) = 0;
   // Substitutes the applied types of the description for the version context ("-1": the user's).
   virtual void ApplyAppliedTypes(ILayerDescription& description, const std::string& context) = 0;
+  // The ID of the applied type with that alias; 0 when there is none.
+  virtual int32_t GetAppliedTypeIDByName(const std::string& alias) = 0;
+  // Substitutes the applied type of the field at the cursor of `fields` (type 21 only; the row is
+  // posted) for the context. Raises "TLayersManager.ChangeAppliedTypesInDescriptor: ..." naming
+  // `layerAlias` and the field when its type has no detail for the context.
+  virtual void ChangeAppliedTypesInDescriptor(ILayerFieldsDescription& fields, const std::string& layerAlias,
+                                              const std::string& context) = 0;
 };
 
 // A boolean switch (LayersIniSwitch) as the layers manager `manager` (a layer's GetManager)

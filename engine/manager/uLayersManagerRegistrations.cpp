@@ -5,6 +5,7 @@
 
 #include "controllers/uAttachedFilesControllers.h"
 #include "controllers/uGroupDataAndSaveController.h"
+#include "controllers/uFilterByDetail.h"
 #include "controllers/uLayerControllersCatalogue.h"
 #include "controllers/uLayerHelpersControllers.h"
 #include "engine/components/uAssignParamsDelegate.h"
@@ -104,7 +105,7 @@ std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterFacialAccRights", nullptr},
     {"RegisterClsTreeControllers", &RegisterClsTreeControllers},
     {"RegisterDSignControllers", nullptr},
-    {"RegisterFilterByDetailControllers", nullptr},
+    {"RegisterFilterByDetailControllers", &RegisterFilterByDetailControllers},
     {"RegisterDeveloperInterfaceControllers", nullptr},
     {"RegisterNoActionController", nullptr},}};
 }  // namespace

@@ -21,6 +21,7 @@
 #include "engine/fields/uLayerHandbookObject.h"
 #include "engine/fields/uRecordMatchers.h"
 #include "engine/layer/uLayerCustomizerItf.h"
+#include "engine/layer/uLayerHandbookAccessor.h"
 #include "engine/manager/uEntityListItf.h"
 #include "platform/belmaro/uCollections.h"
 #include "platform/orvanta/tests/uTestControllers.h"
@@ -355,6 +356,62 @@ TEST_F(LayerHandbook, AFieldPathThroughAHandbookFieldReachesTheLinkedHandbookRec
   EXPECT_EQ(handbook->GetData()->FieldByName("Наименование").AsString(), "Дошкольное образование");
   EXPECT_EQ(handbook->GetData()->FieldByName("Код").AsString(), "0701");
   handbook->GetData()->Cancel();
+}
+
+TEST_F(LayerHandbook, TheHandbookPropertyGivesTheHandbookOfAMissingValueOnlyWhenAskedWithAt) {
+  const Variant property = QueryAs<IObjectPropsAccessor>(lines_.Get())->GetPropValue("Справочник");
+  ComPtr<IObjectPropsAccessor> handbooks = property.IsUnknown() ? property.AsInterface<IObjectPropsAccessor>() : nullptr;
+  ASSERT_TRUE(handbooks);
+  GoToLine(8);  // code 9999 is in no handbook record
+  EXPECT_TRUE(handbooks->GetPropValue("КБК").IsNull());
+  ComPtr<ILayer> handbook = handbooks->GetPropValue("@КБК").AsInterface<ILayer>();
+  ASSERT_TRUE(handbook);
+  EXPECT_EQ(handbook->GetDescription()->Get_Alias(), kHandbookAlias);
+  EXPECT_TRUE(handbooks->GetPropValue("").IsNull());
+  EXPECT_EQ(FailureOf([&] { handbooks->GetPropValue("@Сумма"); }),
+            "Не удалось получить справочник Сумма для слоя Бюджет.Строки");
+  GoToLine(5);
+  ASSERT_TRUE(handbooks->GetPropValue("КБК").AsInterface<ILayer>());
+  EXPECT_EQ(handbook->GetData()->FieldByName("Код").AsString(), "0801");
+
+  ComPtr<IList> list = handbooks->EnumPropsList();
+  bool listed = false;
+  for (int32_t i = 0; i < list->Size(); ++i) {
+    auto entry = list->Get(i).As<IParamValues>();
+    if (entry->Get_AsString(AccPropParams::Name) != "КБК") continue;
+    listed = true;
+    EXPECT_EQ(entry->Get_AsInteger(AccPropParams::Kind), 5);
+    EXPECT_TRUE(entry->Get_Value(AccPropParams::Value).AsInterface<ILayer>());
+  }
+  EXPECT_TRUE(listed);
+}
+
+TEST_F(LayerHandbook, ALayerWithoutLinkedFieldsFindsTheCurrentRecordsHandbookThroughOneProxyLayer) {
+  ComPtr<ILayer> bare = manager_->CreateLayerEx(Variant(kLinesAlias), LayerOptions::NoLinkedFields);
+  bare->Open(nullptr, false);
+  bare->GetContextParams()->Set("Метка", Variant("из контекста"));
+  auto handbooks = MakeCom<TLayerHandbookAccessor>(bare);
+  auto proxyOf = [&] { return bare->GetContextParams()->Get("$System.HandbookProxyLayer").AsInterface<ILayer>(); };
+  for (int line : {5, 8}) {
+    SCOPED_TRACE(line);
+    ASSERT_TRUE(bare->GetData()->Locate("ID", Variant(line)));
+    const Variant found = handbooks->GetPropValue("*КБК");
+    EXPECT_EQ(found.IsNull(), line == 8) << "code 9999 is in no handbook record";
+    ComPtr<ILayer> handbook = handbooks->GetPropValue("@*КБК").AsInterface<ILayer>();
+    ASSERT_TRUE(handbook);
+    if (line == 5) EXPECT_EQ(handbook->GetData()->FieldByName("Код").AsString(), "0801");
+    ComPtr<ILayer> proxy = proxyOf();
+    ASSERT_TRUE(proxy);
+    EXPECT_NE(proxy, bare);
+    EXPECT_EQ(proxy->GetData()->RecordCount(), 0) << "the record copied into the proxy is cancelled";
+    EXPECT_EQ(proxy->GetData()->State(), DataSetState::Browse);
+    EXPECT_EQ(proxy->GetContextParams()->Get("Метка").AsString(), "из контекста");
+  }
+  ComPtr<ILayer> first = proxyOf();
+  handbooks->GetPropValue("*КБК");
+  EXPECT_EQ(proxyOf(), first) << "one proxy per layer";
+  EXPECT_EQ(bare->GetData()->FieldByName("КодКБК").AsString(), "9999") << "the layer's own record is untouched";
+  EXPECT_EQ(bare->GetData()->State(), DataSetState::Browse);
 }
 
 TEST_F(LayerHandbook, LocatingSkipsNullKeysOnlyWhenAsked) {

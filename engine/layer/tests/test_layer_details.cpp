@@ -285,6 +285,26 @@ TEST_F(LayerDetails, DetailNamesKindsAndLinks) {
   EXPECT_FALSE(header_->GetDetailByID(1, "Сломанная")) << "nothing kept after a failed opening";
 }
 
+TEST_F(LayerDetails, TheDetailPropertyReachesTheDetailsOfTheCurrentRecordAndListsAFailingOneAsAnEntry) {
+  GoTo(1);
+  const Variant property = QueryAs<IObjectPropsAccessor>(header_.Get())->GetPropValue("Детализация");
+  ComPtr<IObjectPropsAccessor> details = property.IsUnknown() ? property.AsInterface<IObjectPropsAccessor>() : nullptr;
+  ASSERT_TRUE(details) << "the property is an accessor of details, not the layer";
+  EXPECT_FALSE(QueryAs<ILayer>(details.Get()));
+  EXPECT_EQ(details->GetPropValue("Строки").AsInterface<ILayer>(), header_->GetDetail("Строки", false, false));
+  EXPECT_THROW(details->GetPropValue("Сломанная"), EBaseException);
+
+  std::string entries;
+  ComPtr<IList> list = details->EnumPropsList();
+  for (int32_t i = 0; i < list->Size(); ++i) {
+    auto entry = list->Get(i).As<IParamValues>();
+    const Variant value = entry->Get_Value(AccPropParams::Value);
+    entries += entry->Get_AsString(AccPropParams::Name) + ":" + std::to_string(entry->Get_AsInteger(AccPropParams::Kind)) +
+               ":" + (value.IsUnknown() ? (value.AsInterface<ILayer>() ? "слой" : "?") : value.AsString()) + ";";
+  }
+  EXPECT_EQ(entries, "Строки:11:слой;Примечания:11:слой;Крупные:11:слой;Сломанная:3:Ошибка при получении детализации!;");
+}
+
 TEST_F(LayerDetails, TheConditionOfADetailOfARecordBeingInsertedTestsItsLinkFieldsForNull) {
   GoTo(1);
   ComPtr<ILayer> lines = header_->GetDetail("Строки", false, false);
