@@ -299,11 +299,12 @@ insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
   values (993, 990, 'Note', 'F2', 3, 2, 3, 255);
 
--- the panels of the groups, one of them missing
+-- the panels of the groups, one missing and one not given
 create table P_MEMBERS (ID integer not null primary key, ITEM_ID integer, F1 integer, F2 integer);
 insert into P_MEMBERS values (1, 1, 1, 10);
 insert into P_MEMBERS values (2, 2, 1, 11);
 insert into P_MEMBERS values (3, 3, 1, 99);
+insert into P_MEMBERS values (4, 4, 1, null);
 insert into Layers (ID, Name, TableName, Alias) values (1000, 'Состав', 'P_MEMBERS', 'Платформа.Интерфейсы.ПанелиИнструментов.Группы.Состав');
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
   values (1001, 1000, 'ИД', 'ITEM_ID', 1, 1, 1, 0);

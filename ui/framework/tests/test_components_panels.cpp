@@ -42,7 +42,7 @@ TEST_F(ComponentsPanels, AGroupIsBuiltByNameWithItsPanelsAndButtonsInOrder) {
   ComPtr<IComponentsPanels> group = Group("тест.группа");
   ASSERT_TRUE(group) << "the object factory routes a bare group name";
   EXPECT_EQ(group->GetName(), "Тест.Группа");
-  ASSERT_EQ(group->GetPanels()->Size(), 2) << "a member naming no panel is left out";
+  ASSERT_EQ(group->GetPanels()->Size(), 2) << "members naming no panel, or none, are left out";
 
   ComPtr<IComponentsPanel> file = PanelAt(*group, 0), edit = PanelAt(*group, 1);
   EXPECT_EQ(file->GetName(), "Тест.Файл");
@@ -85,6 +85,10 @@ TEST_F(ComponentsPanels, TheFactoriesListTheirRowsAndRefuseUnknownNames) {
   ComPtr<IUnknown> object;
   EXPECT_FALSE(panels->CreateObjectGetItf("Тест.Файл", IComponentsPanels::IID, object));
   EXPECT_FALSE(object);
+
+  ObjectFactory()->RegisterObject("Тест.Правка", MakeCom<TParamValues>());
+  EXPECT_EQ(FailureOf([&] { Group("Тест.Группа"); }), "Объект \"Тест.Правка\" не является компонентной панелью")
+      << "a panel name the object factory answers with something else";
 }
 
 TEST_F(ComponentsPanels, PanelsAndButtonsAreNamedPropertiesOfTheModel) {
