@@ -71,11 +71,7 @@ struct TControllerConnectionDefList : ComImplements<TDefinitionList<TControllerC
 std::string Text(TRecordAdapter& row, const char* column) { return row.Get_AttributeValue(column).AsString(); }
 int32_t Integer(TRecordAdapter& row, const char* column) { return row.Get_AttributeValue(column).AsInt32Or(0); }
 
-// Stored 0 and 1 read as they are; anything else reads 2.
-int32_t Direction(TRecordAdapter& row) {
-  const int32_t stored = Integer(row, "Направление");
-  return stored == pdIn || stored == pdOut ? stored : pdInOut;
-}
+int32_t Direction(TRecordAdapter& row) { return ParamDirectionOf(Integer(row, "Направление")); }
 
 ComPtr<IList> ChildRows(TRecordAdapter& row, const char* layer, const char* backReference) {
   return row.GetChildEntities(layer, backReference, Text(row, "ИД"));

@@ -26,6 +26,10 @@
 #include "engine/manager/uObjectCache.h"
 #include "engine/manager/uPropertiesStoredInLayer.h"
 #include "platform/belmaro/uBaseExceptions.h"
+#include "ui/framework/uComponentsPanelsDefs.h"
+#include "ui/framework/uDocItemTypeDefs.h"
+#include "ui/framework/uPainterControllers.h"
+#include "ui/framework/uViewDefs.h"
 #include "workflow/versions/uVersioningRegistration.h"
 
 namespace mv {
@@ -61,7 +65,7 @@ std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterMasterDlg", nullptr},
     {"RegisterRegistryExchangeControllers", nullptr},
     {"RegisterGroupDataAndSaveController", &RegisterGroupDataAndSaveController},
-    {"RegisterViewDef", nullptr},
+    {"RegisterViewDef", &RegisterViewDef},
     {"RegisterLayerViews", nullptr},
     {"RegisterLayerLayouts", nullptr},
     {"RegisterUserInterfacesDef", nullptr},
@@ -69,14 +73,14 @@ std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterModificationControllers", nullptr},
     {"RegisterMenuDef", nullptr},
     {"RegisterIDEControllers", nullptr},
-    {"RegisterDocItemTypeDef", nullptr},
+    {"RegisterDocItemTypeDef", &RegisterDocItemTypeDef},
     {"RegisterTruncTableControllers", nullptr},
     {"RegisterAutoGroupOnGrid", nullptr},
     {"RegisterCoolGridControllers", nullptr},
     {"RegisterVersioningControllers", nullptr},
     {"RegisterPictureColumns", nullptr},
     {"RegisterPicturesListFactory", nullptr},
-    {"RegisterPainterControllers", nullptr},
+    {"RegisterPainterControllers", &RegisterPainterControllers},
     {"RegisterLocks", nullptr},
     {"RegisterColCtxtMenu", nullptr},
     {"RegisterToolBarDef", nullptr},
@@ -87,7 +91,7 @@ std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterTreeModelDef", nullptr},
     {"RegisterParamsConstraintFactory", nullptr},
     {"RegisterParamsConstraintDefs", nullptr},
-    {"RegisterComponentsPanels", nullptr},
+    {"RegisterComponentsPanels", &RegisterComponentsPanels},
     {"RegisterStateErrorsControllers", nullptr},
     {"RegisterStateJumpControllers", nullptr},
     {"RegisterSupportOutputReportControllers", nullptr},

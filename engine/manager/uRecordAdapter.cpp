@@ -132,7 +132,7 @@ ComPtr<IUnknown> TRecordAdapter::ResolveReference(ComPtr<IUnknown>& cache, const
     ComPtr<ILayerEntityList> list = EntityManager()->GetEntityList(targetLayer);
     list->FindByKey({Variant(TBaseRecordAdapter::Get_AttributeValue(column).AsInt32())}, iid, cache);
   }
-  if (!cache && list_ && list_->IsFieldRequired(column)) throw EUnresolvRef(ClassName(), "", getterName);
+  if (!cache && getterName && list_ && list_->IsFieldRequired(column)) throw EUnresolvRef(ClassName(), "", getterName);
   return cache;
 }
 

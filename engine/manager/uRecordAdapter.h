@@ -87,7 +87,8 @@ class TRecordAdapter : public ComImplements<TBaseRecordAdapter, ILayerEntity> {
  protected:
   // A reference of a definition: the entity of `targetLayer` whose key is the integer in `column`,
   // as `iid`, kept in `cache` while it lives. An unresolved reference answers nil, or raises
-  // EUnresolvRef (method `getterName`) when the list declares the column required.
+  // EUnresolvRef (method `getterName`) when the list declares the column required; without a
+  // getter name it never raises.
   ComPtr<IUnknown> ResolveReference(ComPtr<IUnknown>& cache, const std::string& column, const std::string& targetLayer,
                                     const GUID& iid, const char* getterName);
   // A child collection of a definition: the entities of `layerName` whose `keyColumn` holds this

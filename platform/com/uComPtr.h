@@ -10,6 +10,30 @@
 namespace mv {
 
 template <class I>
+class ComPtr;
+
+namespace com_detail {
+template <class J>
+concept SharedIDInterface = std::is_same_v<typename J::SharedIDInterface, J>;
+
+// The object's J, with a new reference; nullptr when it has none.
+template <class J>
+J* QueryInterfaceAs(IUnknown* p) {
+  if (!p) return nullptr;
+  if constexpr (SharedIDInterface<J>) {
+    // The ID alone cannot tell J from the other interfaces that carry it.
+    J* typed = dynamic_cast<J*>(p);
+    if (typed) static_cast<IUnknown*>(typed)->AddRef();
+    return typed;
+  } else {
+    void* out = nullptr;
+    if (Failed(p->QueryInterface(J::IID, &out)) || !out) return nullptr;
+    return static_cast<J*>(out);
+  }
+}
+}  // namespace com_detail
+
+template <class I>
 class ComPtr {
  public:
   ComPtr() = default;
@@ -53,10 +77,7 @@ class ComPtr {
   // Asks the object for another interface; empty when it does not answer it.
   template <class J>
   ComPtr<J> As() const {
-    if (!p_) return {};
-    void* out = nullptr;
-    if (Failed(AsUnknown(p_)->QueryInterface(J::IID, &out)) || !out) return {};
-    return ComPtr<J>::Attach(static_cast<J*>(out));
+    return ComPtr<J>::Attach(p_ ? com_detail::QueryInterfaceAs<J>(AsUnknown(p_)) : nullptr);
   }
 
   friend bool operator==(const ComPtr& a, const ComPtr& b) { return a.p_ == b.p_; }
@@ -75,10 +96,7 @@ ComPtr<T> MakeCom(Args&&... args) {
 // Asks any object for an interface; empty when it does not answer.
 template <class J>
 ComPtr<J> QueryAs(IUnknown* p) {
-  if (!p) return {};
-  void* out = nullptr;
-  if (Failed(p->QueryInterface(J::IID, &out)) || !out) return {};
-  return ComPtr<J>::Attach(static_cast<J*>(out));
+  return ComPtr<J>::Attach(com_detail::QueryInterfaceAs<J>(p));
 }
 
 template <class J, class I>

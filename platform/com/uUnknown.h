@@ -21,6 +21,14 @@ struct InterfaceList {};
   static constexpr ::mv::GUID IID = ::mv::GuidLiteral(guidText);     \
   using InterfaceBases = ::mv::InterfaceList<__VA_ARGS__>
 
+// An interface whose ID other, unrelated interfaces carry too (records of different metadata
+// lists answer one ID, each with its own interface). QueryInterface by that ID answers whichever
+// of them the object has, so C++ callers reach such an interface only through a checked cast
+// (QueryAs, ComPtr::As): an object answers it only when it implements that very interface itself.
+#define MV_SHARED_ID_INTERFACE(Self, guidText, ...) \
+  MV_INTERFACE(guidText, __VA_ARGS__);              \
+  using SharedIDInterface = Self
+
 struct IUnknown {
   MV_INTERFACE("{00000000-0000-0000-C000-000000000046}");
 

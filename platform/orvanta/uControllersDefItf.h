@@ -17,6 +17,9 @@ enum ParamDirection : int32_t {
   pdInOut = 2,  // both
 };
 
+// A stored direction as callers read it: 0 and 1 as they are, anything else both ways.
+inline int32_t ParamDirectionOf(int32_t stored) { return stored == pdIn || stored == pdOut ? stored : pdInOut; }
+
 struct IControllerParamDef : virtual IEntity {
   MV_INTERFACE("{A53B7962-6A7C-4B73-9376-8BE85AD3793A}", IEntity);
   virtual std::string Get_Name() = 0;
@@ -32,7 +35,7 @@ struct IControllerParamDef : virtual IEntity {
 };
 
 struct IControllerDef : virtual IEntity {
-  MV_INTERFACE("{EDF82B86-D7C4-4DF6-83FE-DA41628DE072}", IEntity);
+  MV_SHARED_ID_INTERFACE(IControllerDef, "{EDF82B86-D7C4-4DF6-83FE-DA41628DE072}", IEntity);
   virtual std::string Get_Name() = 0;
   virtual void Set_Name(const std::string& name) = 0;
   // IControllerParamDef rows.

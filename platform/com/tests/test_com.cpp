@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/com/uComObject.h"
+#include "platform/com/uVariant.h"
 
 using namespace mv;
 
@@ -19,6 +20,17 @@ struct IPet : virtual IAnimal {
 };
 struct ICat : virtual IUnknown {
   MV_INTERFACE("{6C1C4A40-0004-4B53-9E7B-0E4B2C0C0004}", IUnknown);
+};
+
+// Two unrelated interfaces under one ID, as the records of different metadata lists answer it.
+struct IKennel : virtual IUnknown {
+  MV_SHARED_ID_INTERFACE(IKennel, "{6C1C4A40-0005-4B53-9E7B-0E4B2C0C0005}", IUnknown);
+  virtual int Places() = 0;
+};
+struct IStable : virtual IUnknown {
+  MV_SHARED_ID_INTERFACE(IStable, "{6C1C4A40-0005-4B53-9E7B-0E4B2C0C0005}", IUnknown);
+  virtual std::string Horse() = 0;
+  virtual int Stalls() = 0;
 };
 
 int liveAnimals = 0;
@@ -69,6 +81,27 @@ TEST(ComObject, AnswersDeclaredInterfacesAndTheirBasesWithOneIdentity) {
     EXPECT_EQ(dog->RefCount(), 4u);
   }
   EXPECT_EQ(liveAnimals, 0);
+}
+
+TEST(ComObject, AnInterfaceIDSharedByUnrelatedInterfacesAnswersOnlyTheImplementedOne) {
+  struct TKennel : ComImplements<ComObjectRoot, IKennel> {
+    int Places() override { return 3; }
+  };
+  struct TStable : ComImplements<ComObjectRoot, IStable> {
+    std::string Horse() override { return "Буран"; }
+    int Stalls() override { return 7; }
+  };
+  ComPtr<IUnknown> kennel(static_cast<IKennel*>(MakeCom<TKennel>().Get()));
+  ComPtr<IUnknown> stable(static_cast<IStable*>(MakeCom<TStable>().Get()));
+  EXPECT_TRUE(Supports(kennel.Get(), IStable::IID)) << "by the ID alone both answer";
+  EXPECT_FALSE(QueryAs<IStable>(kennel)) << "a kennel is no stable";
+  EXPECT_FALSE(kennel.As<IStable>());
+  EXPECT_FALSE(QueryAs<IKennel>(stable.Get()));
+  ASSERT_TRUE(QueryAs<IKennel>(kennel));
+  EXPECT_EQ(QueryAs<IKennel>(kennel)->Places(), 3);
+  ASSERT_TRUE(stable.As<IStable>());
+  EXPECT_EQ(stable.As<IStable>()->Stalls(), 7);
+  EXPECT_EQ(Variant(stable).AsInterface<IStable>()->Horse(), "Буран");
 }
 
 TEST(ComObject, LivesAsLongAsReferencesExist) {
