@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "controllers/uApplyExtensionsToLayerController.h"
 #include "controllers/uCalcFormulaCalcField.h"
 #include "controllers/uCalcFormulaInLayers.h"
 #include "controllers/uCalcHandbookController.h"
@@ -32,6 +33,8 @@
 #include "controllers/uNewRecordSetters.h"
 #include "controllers/uRunCheckDataController.h"
 #include "controllers/uSetLastNumberInLayer.h"
+#include "controllers/uSetUserPassword.h"
+#include "controllers/uSmallUtilityControllers.h"
 #include "engine/fields/uLayerCalculateController.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/orvanta/uController.h"
@@ -100,9 +103,14 @@ constexpr std::array kCatalogue{
     TLayerControllerRow{"Платформа.Слои.ПроверкаУникальностиЗаписиПоАтрибутам", &Make<TCheckUniqueOnAttributs>},
     TLayerControllerRow{"Платформа.Слои.ВыполнитьКонтрольныеСоотношения", &Make<TRunCheckDataController>},
     TLayerControllerRow{"Платформа.Слои.СортировкаСлоевПоЗависимостям", &Make<TLayerSortByDependencyController>},
+    TLayerControllerRow{"Платформа.ДескрипторыБлоков.ПрименитьРасширенияКСлою", &Make<TApplyExtensionsToLayerController>},
     TLayerControllerRow{"Платформа.Системные.СкомпилироватьУсловиеВызова", &Make<TCompileControllerCondition>},
+    TLayerControllerRow{"Платформа.ПолучитьЗначениеИзРеестра", &Make<TGetRegistryValue>},
+    TLayerControllerRow{"Платформа.ВызватьОшибку", &Make<TThrowExceptionController>},
     TLayerControllerRow{"Платформа.Слои.КаскадноеОбновление_Включить", &Make<TEnableCascadeUpdates>},
+    TLayerControllerRow{"Платформа.ЗадатьПарольПользователю", &Make<TSetUserPassword>},
     TLayerControllerRow{"Платформа.ГенерироватьПозиционныйКод", &Make<TGenPositionKey>},
+    TLayerControllerRow{"Платформа.ЗадатьСимволыПоля", &Make<TSetFieldValidChars>},
     TLayerControllerRow{"РеестрПоправок.ПоправкиКЗакону.ЗаполнитьСистемныеПоляНовойОперации",
                         &Make<TFillSystemFieldsForNewOper>},
 };

@@ -5,6 +5,8 @@
 
 #include "controllers/uLayerControllersCatalogue.h"
 #include "controllers/uLayerHelpersControllers.h"
+#include "controllers/uNoActionController.h"
+#include "controllers/uRegistryExchangeControllers.h"
 #include "engine/components/uAssignParamsDelegate.h"
 #include "engine/components/uBlockDescriptorsDefImpl.h"
 #include "engine/components/uRightSystemInfo.h"
@@ -55,7 +57,7 @@ std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterLayerRecordImportControl", nullptr},
     {"RegisterBalanceTableControllers", nullptr},
     {"RegisterMasterDlg", nullptr},
-    {"RegisterRegistryExchangeControllers", nullptr},
+    {"RegisterRegistryExchangeControllers", &RegisterRegistryExchangeControllers},
     {"RegisterGroupDataAndSaveController", nullptr},
     {"RegisterViewDef", nullptr},
     {"RegisterLayerViews", nullptr},
@@ -103,7 +105,7 @@ std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterDSignControllers", nullptr},
     {"RegisterFilterByDetailControllers", nullptr},
     {"RegisterDeveloperInterfaceControllers", nullptr},
-    {"RegisterNoActionController", nullptr},}};
+    {"RegisterNoActionController", &RegisterNoActionController},}};
 }  // namespace
 
 std::span<const TRegistrationProcedure> RegistrationProcedures() { return kProcedures; }

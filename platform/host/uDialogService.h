@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -41,7 +42,7 @@ class EUnexpectedDialog : public EBaseException {
   EUnexpectedDialog(const std::string& message, std::string methodName);
 };
 
-class THeadlessDialogService : public ComImplements<TBaseObject, IDialogService, ILoginDialog> {
+class THeadlessDialogService : public ComImplements<TBaseObject, IDialogService, ILoginDialog, ISaveFileDialog> {
  public:
   THeadlessDialogService() = default;
   explicit THeadlessDialogService(const std::vector<TExpectedQuestion>& script);
@@ -53,6 +54,11 @@ class THeadlessDialogService : public ComImplements<TBaseObject, IDialogService,
   void ExpectLoginCancelled();
   // The prompts of the login boxes shown, in order.
   const std::vector<std::string>& LoginPrompts() const { return loginPrompts_; }
+  // The answer to the next save-file box: a path, or a cancel.
+  void ExpectSaveFile(std::string fileName);
+  void ExpectSaveFileCancelled();
+  // The save-file boxes shown, in order.
+  const std::vector<TSaveFileRequest>& SaveFileRequests() const { return saveFileRequests_; }
   // Questions of the script not asked yet.
   size_t PendingQuestions() const { return expected_.size(); }
   // The one-button message boxes shown, in order.
@@ -66,6 +72,8 @@ class THeadlessDialogService : public ComImplements<TBaseObject, IDialogService,
   // ILoginDialog: answers from the expected logins; without one raises EUnexpectedDialog.
   bool AskLogin(const std::string& caption, const std::string& prompt, std::string& login,
                 std::string& password) override;
+  // ISaveFileDialog: answers from the expected files; without one raises EUnexpectedDialog.
+  bool AskSaveFile(const TSaveFileRequest& request, std::string& fileName) override;
 
  private:
   std::deque<TExpectedQuestion> expected_;
@@ -78,6 +86,8 @@ class THeadlessDialogService : public ComImplements<TBaseObject, IDialogService,
   };
   std::deque<TExpectedLogin> expectedLogins_;
   std::vector<std::string> loginPrompts_;
+  std::deque<std::optional<std::string>> expectedSaveFiles_;  // nullopt: a cancel
+  std::vector<TSaveFileRequest> saveFileRequests_;
 };
 
 }  // namespace mv

@@ -92,6 +92,8 @@ class TGeneratorsOnly : public ComImplements<TBaseObject, IGEN> {
 class TStreamImporter : public ComImplements<TBaseObject, IRegistryExchange, IDBServ> {
  public:
   explicit TStreamImporter(int32_t applicationType) : applicationType_(applicationType) {}
+  HRESULT ExportNode(const std::string&, const std::string&, const Variant&, int32_t) override { return E_NOTIMPL; }
+  HRESULT ImportFile(const std::string&, const std::string&, int32_t, int32_t) override { return E_NOTIMPL; }
   void ImportStream(const std::string& stream, int32_t option1, int32_t option2) override {
     imported = stream + "|" + std::to_string(option1) + "|" + std::to_string(option2);
   }
