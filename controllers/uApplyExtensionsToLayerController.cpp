@@ -298,7 +298,9 @@ void TApplyExtensionsToLayerController::ApplySystemData(ILayer& target, bool mar
   ComPtr<ILayer> handbook = Manager().CreateLayer(Variant(kSystemDataHandbook));
   handbook->Open(nullptr, false);
   const std::string alias = Alias(target);
-  if (!handbook->GetData()->Locate("АлиасСлоя", Variant(alias), kNoCase)) return;
+  // A handbook without the alias column lists no data set.
+  TStaticSet& listed = *handbook->GetData();
+  if (!listed.FindField("АлиасСлоя") || !listed.Locate("АлиасСлоя", Variant(alias), kNoCase)) return;
   TStaticSet& data = *target.GetData();
   if (mark) AddRecordModifiedField(data);
   const ComPtr<IQueryManager> own = data.QueryManager();

@@ -368,7 +368,7 @@ TEST_F(ProjectUtils, StreamsAreStoredAsMacrosAndHandedToImporters) {
   auto importer = MakeCom<TStreamImporter>(1);
   EXPECT_TRUE(PassStreamToObject(static_cast<IRegistryExchange*>(importer.Get()), "данные", 1, 0));
   EXPECT_EQ(importer->imported, "данные|1|0");
-  EXPECT_FALSE(PassStreamToObject(static_cast<IRegistry*>(project_.Get()), "данные", 1, 0));
+  EXPECT_FALSE(PassStreamToObject(MakeCom<TBaseObject>().Get(), "данные", 1, 0)) << "an object that imports nothing";
   EXPECT_TRUE(IsApplicationTypeOne(static_cast<IDBServ*>(importer.Get())));
   EXPECT_FALSE(IsApplicationTypeOne(static_cast<IDBServ*>(MakeCom<TStreamImporter>(2).Get())));
   EXPECT_FALSE(IsApplicationTypeOne(static_cast<IRegistry*>(project_.Get())));
