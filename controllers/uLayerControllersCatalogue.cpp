@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "controllers/uApplyExtensionsToLayerController.h"
 #include "controllers/uCalcFormulaCalcField.h"
 #include "controllers/uCalcFormulaInLayers.h"
 #include "controllers/uCalcHandbookController.h"
@@ -40,6 +41,8 @@
 #include "controllers/uReportPanelContext.h"
 #include "controllers/uRunCheckDataController.h"
 #include "controllers/uSetLastNumberInLayer.h"
+#include "controllers/uSetUserPassword.h"
+#include "controllers/uSmallUtilityControllers.h"
 #include "controllers/uTotalsControllers.h"
 #include "engine/fields/uLayerCalculateController.h"
 #include "platform/belmaro/uBaseObject.h"
@@ -127,16 +130,21 @@ constexpr std::array kCatalogue{
     TLayerControllerRow{"Платформа.Слои.ВыполнитьКонтрольныеСоотношения", &Make<TRunCheckDataController>},
     TLayerControllerRow{"Платформа.Слои.ПостроитьЗапросОписанияСлоев", &Make<TLayerDescriptionBuildQueryController>},
     TLayerControllerRow{"Платформа.Слои.СортировкаСлоевПоЗависимостям", &Make<TLayerSortByDependencyController>},
+    TLayerControllerRow{"Платформа.ДескрипторыБлоков.ПрименитьРасширенияКСлою", &Make<TApplyExtensionsToLayerController>},
     TLayerControllerRow{"Платформа.Слои.ДобавитьСлойВОбъединенные", &Make<TAddLayerToJoinedController>},
     TLayerControllerRow{"Платформа.Слои.УдалитьСлойИзОбъединенных", &Make<TRemoveLayerFromJoinedController>},
     TLayerControllerRow{"Платформа.Слои.СохранениеОбъединенныхСлоев", &Make<TCommitJoinedLayersController>},
     TLayerControllerRow{"Платформа.Отчеты.ПолучитьКонтекстИзПанелиОтчета", &Make<TGetCustomConditionFromSPLayer>},
     TLayerControllerRow{"Платформа.Системные.СкомпилироватьУсловиеВызова", &Make<TCompileControllerCondition>},
+    TLayerControllerRow{"Платформа.ПолучитьЗначениеИзРеестра", &Make<TGetRegistryValue>},
+    TLayerControllerRow{"Платформа.ВызватьОшибку", &Make<TThrowExceptionController>},
     TLayerControllerRow{"Платформа.Слои.КаскадноеОбновление_Включить", &Make<TEnableCascadeUpdates>},
     TLayerControllerRow{"Платформа.Слои.Регистры.ИмпортДанных", &Make<TLayerRegisterImportData>},
     TLayerControllerRow{"Платформа.Слои.Регистры.ПересчитатьИндексы", &Make<TLayerRegisterRecalcIndexes>},
     TLayerControllerRow{"Платформа.Слои.Регистры.СвернутьРегистр", &Make<TLayerRegisterCollapse>},
+    TLayerControllerRow{"Платформа.ЗадатьПарольПользователю", &Make<TSetUserPassword>},
     TLayerControllerRow{"Платформа.ГенерироватьПозиционныйКод", &Make<TGenPositionKey>},
+    TLayerControllerRow{"Платформа.ЗадатьСимволыПоля", &Make<TSetFieldValidChars>},
     TLayerControllerRow{"РеестрПоправок.ПоправкиКЗакону.ЗаполнитьСистемныеПоляНовойОперации",
                         &Make<TFillSystemFieldsForNewOper>},
 };

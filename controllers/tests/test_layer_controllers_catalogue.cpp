@@ -93,11 +93,6 @@ const std::vector<std::string> kAllNames{
 // The rows whose controllers are not built yet; each controller issue takes its rows out.
 const std::set<std::string> kStillMissing{
     "Платформа.Слои.Права.ПроверитьПраваГруппНаОперации",
-    "Платформа.ДескрипторыБлоков.ПрименитьРасширенияКСлою",
-    "Платформа.ПолучитьЗначениеИзРеестра",
-    "Платформа.ВызватьОшибку",
-    "Платформа.ЗадатьПарольПользователю",
-    "Платформа.ЗадатьСимволыПоля",
 };
 
 class LayerControllersCatalogueTest : public ::testing::Test {

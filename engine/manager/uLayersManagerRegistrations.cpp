@@ -8,6 +8,8 @@
 #include "controllers/uFilterByDetail.h"
 #include "controllers/uLayerControllersCatalogue.h"
 #include "controllers/uLayerHelpersControllers.h"
+#include "controllers/uNoActionController.h"
+#include "controllers/uRegistryExchangeControllers.h"
 #include "engine/components/uAssignParamsDelegate.h"
 #include "engine/components/uBlockDescriptorsDefImpl.h"
 #include "engine/components/uRightSystemInfo.h"
@@ -63,7 +65,7 @@ std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterLayerRecordImportControl", nullptr},
     {"RegisterBalanceTableControllers", nullptr},
     {"RegisterMasterDlg", nullptr},
-    {"RegisterRegistryExchangeControllers", nullptr},
+    {"RegisterRegistryExchangeControllers", &RegisterRegistryExchangeControllers},
     {"RegisterGroupDataAndSaveController", &RegisterGroupDataAndSaveController},
     {"RegisterViewDef", &RegisterViewDef},
     {"RegisterLayerViews", nullptr},
@@ -111,7 +113,7 @@ std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterDSignControllers", nullptr},
     {"RegisterFilterByDetailControllers", &RegisterFilterByDetailControllers},
     {"RegisterDeveloperInterfaceControllers", nullptr},
-    {"RegisterNoActionController", nullptr},}};
+    {"RegisterNoActionController", &RegisterNoActionController},}};
 }  // namespace
 
 std::span<const TRegistrationProcedure> RegistrationProcedures() { return kProcedures; }

@@ -140,6 +140,21 @@ TOpenFileAnswer THeadlessDialogService::OpenFiles(const TOpenFileRequest& reques
   return next;
 }
 
+void THeadlessDialogService::ExpectSaveFile(std::string fileName) { expectedSaveFiles_.emplace_back(std::move(fileName)); }
+
+void THeadlessDialogService::ExpectSaveFileCancelled() { expectedSaveFiles_.emplace_back(std::nullopt); }
+
+bool THeadlessDialogService::AskSaveFile(const TSaveFileRequest& request, std::string& fileName) {
+  if (expectedSaveFiles_.empty()) throw EUnexpectedDialog("Неожиданный запрос файла: " + request.title, "AskSaveFile");
+  std::optional<std::string> next = std::move(expectedSaveFiles_.front());
+  expectedSaveFiles_.pop_front();
+  saveFileRequests_.push_back(request);
+  Log::Format(LogLevel::Info, kLogCategory, "Запрос файла {}: {}", request.title, next ? *next : "отмена");
+  if (!next) return false;
+  fileName = std::move(*next);
+  return true;
+}
+
 TDialogButton THeadlessDialogService::Ask(const TDialogRequest& request) {
   const uint32_t buttons = request.buttons ? request.buttons : dbOK;
   if (IsSingleButton(buttons)) {

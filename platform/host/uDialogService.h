@@ -44,7 +44,8 @@ class EUnexpectedDialog : public EBaseException {
   EUnexpectedDialog(const std::string& message, std::string methodName);
 };
 
-class THeadlessDialogService : public ComImplements<TBaseObject, IDialogService, ILoginDialog, IFileDialogs> {
+class THeadlessDialogService
+    : public ComImplements<TBaseObject, IDialogService, ILoginDialog, IFileDialogs, ISaveFileDialog> {
  public:
   THeadlessDialogService() = default;
   explicit THeadlessDialogService(const std::vector<TExpectedQuestion>& script);
@@ -63,6 +64,11 @@ class THeadlessDialogService : public ComImplements<TBaseObject, IDialogService,
   const std::vector<TOpenFileRequest>& OpenFileRequests() const { return openFileRequests_; }
   // The prompts of the login boxes shown, in order.
   const std::vector<std::string>& LoginPrompts() const { return loginPrompts_; }
+  // The answer to the next save-file box: a path, or a cancel.
+  void ExpectSaveFile(std::string fileName);
+  void ExpectSaveFileCancelled();
+  // The save-file boxes shown, in order.
+  const std::vector<TSaveFileRequest>& SaveFileRequests() const { return saveFileRequests_; }
   // Questions of the script not asked yet.
   size_t PendingQuestions() const { return expected_.size(); }
   // The one-button message boxes shown, in order.
@@ -79,6 +85,8 @@ class THeadlessDialogService : public ComImplements<TBaseObject, IDialogService,
   // IFileDialogs
   bool ChooseFolder(std::string& folder) override;
   TOpenFileAnswer OpenFiles(const TOpenFileRequest& request) override;
+  // ISaveFileDialog: answers from the expected files; without one raises EUnexpectedDialog.
+  bool AskSaveFile(const TSaveFileRequest& request, std::string& fileName) override;
 
  private:
   std::deque<TExpectedQuestion> expected_;
@@ -94,6 +102,8 @@ class THeadlessDialogService : public ComImplements<TBaseObject, IDialogService,
   std::deque<std::optional<std::string>> expectedFolders_;  // nullopt: cancelled
   std::deque<TOpenFileAnswer> expectedOpenFiles_;
   std::vector<TOpenFileRequest> openFileRequests_;
+  std::deque<std::optional<std::string>> expectedSaveFiles_;  // nullopt: a cancel
+  std::vector<TSaveFileRequest> saveFileRequests_;
 };
 
 }  // namespace mv

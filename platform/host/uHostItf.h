@@ -8,6 +8,7 @@
 // The engine reaches these by asking the project bound to the layers manager for them; a project
 // that does not answer one is normal, and each caller says what it does then.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -209,6 +210,26 @@ struct ILoginDialog : virtual IUnknown {
                         std::string& password) = 0;
 };
 
+// The save-file box of the user's side: what a dialog service offers besides IDialogService when
+// it can ask where a file goes.
+struct TSaveFileRequest {
+  std::string title;
+  std::string filterName;        // the one file type offered, e.g. "XML-files"
+  std::string filterPattern;     // its pattern, e.g. "*.xml"
+  std::string defaultExtension;  // added to a name typed without one (no dot)
+  bool confirmOverwrite = true;  // warns before an existing file is chosen
+  bool pathMustExist = true;     // the folder of the name must exist
+  bool refuseReadOnly = true;    // a read-only file cannot be chosen
+  size_t maxNameLength = 2048;   // the longest name the box accepts, in characters
+};
+
+struct ISaveFileDialog : virtual IUnknown {
+  MV_INTERFACE("{447942AE-521F-4494-9FBD-26FFE7178590}", IUnknown);
+  // Asks for the file; true with its path in `fileName`, false when the user cancelled
+  // (`fileName` unchanged).
+  virtual bool AskSaveFile(const TSaveFileRequest& request, std::string& fileName) = 0;
+};
+
 struct IServerProgress : virtual IUnknown {
   MV_INTERFACE("{3011F2F0-D425-49C7-AB47-B824CE2D19D5}", IUnknown);
   virtual void Begin(int32_t mode) = 0;
@@ -219,11 +240,47 @@ struct IServerProgress : virtual IUnknown {
   virtual bool Cancelled() = 0;
 };
 
-// Import of registry contents exported earlier.
+// Export of registry nodes into files and their import into another database's registry. The
+// file and stream format belongs to the implementation (the host's is XML, uRegistryXmlExchange.h).
+// ExportNode and ImportFile are boundary operations: they answer a result code and leave the
+// message of a failure as error information (platform/com/uHResult.h).
+namespace RegistryExchangeFlags {
+// ExportNode: the node is written with every node below it.
+inline constexpr int32_t WithSubnodes = 1;
+// ExportNode: the node is added to the file (without it the file is written anew).
+inline constexpr int32_t AddToFile = 2;
+// ExportNode: only the node's value named by `valueName` is written.
+inline constexpr int32_t SingleValue = 16;
+// ImportFile: values already in the registry are replaced (without it they are kept).
+inline constexpr int32_t ReplaceValues = 1;
+}  // namespace RegistryExchangeFlags
+
 struct IRegistryExchange : virtual IUnknown {
   MV_INTERFACE("{CE4292DF-A7A3-439E-9EC2-3CDE71A3ED6D}", IUnknown);
+  // Writes the node at `nodePath` (or its value `valueName`, a text, with SingleValue; Null
+  // otherwise) into the file `fileName` as the flags say.
+  virtual HRESULT ExportNode(const std::string& fileName, const std::string& nodePath, const Variant& valueName,
+                             int32_t flags) = 0;
+  // Reads the file `fileName` into the registry. `parts` names what is taken: "1" the nodes, "2"
+  // their values ("12" both); `reserved` is 0. A file that cannot be read whole is refused
+  // before the registry changes.
+  virtual HRESULT ImportFile(const std::string& fileName, const std::string& parts, int32_t reserved,
+                             int32_t flags) = 0;
+  // Reads the contents of an exported file, given as a stream, into the registry (nodes and
+  // values, replacing values); the options are 0. Raises what ImportFile reports.
   virtual void ImportStream(const std::string& stream, int32_t option1, int32_t option2) = 0;
 };
+
+// An XML document object, as far as the registry import reads it: its text.
+struct IXMLDOMDocument : virtual IUnknown {
+  MV_INTERFACE("{2933BF81-7B36-11D2-B20E-00C04F983E60}", IUnknown);
+  virtual std::string Get_xml() = 0;
+};
+
+// The right that lets a user change the settings registry, asked through IRightInfo::CheckRight:
+// right kind kRightModify on the object kind kObjectKindSettingsRegistry, object 0 (the root).
+inline constexpr int32_t kRightModify = 7;
+inline constexpr int32_t kObjectKindSettingsRegistry = 15000000;
 
 // The outside database-server object, as far as the engine reads it.
 struct IDBServ : virtual IUnknown {

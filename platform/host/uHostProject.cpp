@@ -6,6 +6,7 @@
 #include "platform/host/uDialogService.h"
 #include "platform/host/uHostGenerators.h"
 #include "platform/host/uHostSchema.h"
+#include "platform/host/uRegistryXmlExchange.h"
 #include "platform/host/uServerLoader.h"
 #include "platform/host/uClassRegistry.h"
 #include "platform/host/uSettingsRegistry.h"
@@ -110,6 +111,9 @@ HRESULT THostProject::QueryInterface(const GUID& iid, void** out) {
   const HRESULT own = Base::QueryInterface(iid, out);
   if (Succeeded(own)) return own;
   if (iid == IDialogService::IID) return dialogs_->QueryInterface(iid, out);
+  // Every request gets its own exchange over this project's registry.
+  if (iid == IRegistryExchange::IID)
+    return MakeCom<TRegistryXmlExchange>(ComPtr<IRegistry>(static_cast<IRegistry*>(this)))->QueryInterface(iid, out);
   if (iid == IABLScriptExecutor::IID || iid == IABLScriptExecutor2::IID || iid == IABLRoutineHost::IID)
     return executor_->QueryInterface(iid, out);
   if (auto item = published_.find(iid); item != published_.end()) return item->second->QueryInterface(iid, out);

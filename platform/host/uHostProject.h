@@ -4,7 +4,8 @@
 // for: the database access (IHostQuery), the settings registry (IRegistry), generators (IGEN),
 // the current user and his rights (IRightInfo), notifications (IHostNotification), the dialog
 // service (IDialogService) and the script executor (IABLScriptExecutor, IABLScriptExecutor2), and
-// the interfaces the items bound to it publish (IHostItemInterfaces).
+// the interfaces the items bound to it publish (IHostItemInterfaces), and the registry exchange
+// in XML files (IRegistryExchange, uRegistryXmlExchange.h).
 //
 // Besides the standard routines, the host's executor offers scripts СоздатьОбъект(ИмяКласса): a new
 // object of a class registered in the host's class registry (uClassRegistry.h), by programmatic

@@ -117,7 +117,7 @@ std::string TField::DisplayText() const {
 
 namespace {
 void CheckValidChars(const TField& field, std::string_view text) {
-  if (field.ValidChars().empty()) return;
+  if (!field.RestrictsChars()) return;
   size_t offset = 0;
   for (char32_t cp : ToCodePoints(text)) {
     size_t len = 1;
@@ -305,6 +305,7 @@ void TStaticSet::AssignFields(const TStaticSet& source, std::string_view fieldNa
     f->displayFormat_ = src->displayFormat_;
     f->editFormat_ = src->editFormat_;
     f->validChars_ = src->validChars_;
+    f->restrictsChars_ = src->restrictsChars_;
     f->tag_ = src->tag_;
     AttachField(std::move(f));
   }

@@ -170,8 +170,18 @@ class TField : public HandleOwner {
   const std::string& EditFormat() const { return editFormat_; }
   void SetEditFormat(std::string v) { editFormat_ = std::move(v); }
   // Characters allowed in a text written to the field; empty allows any.
+  // The characters editing may write into the field. An empty set puts no restriction, unless
+  // it was given through RestrictChars, where an empty set admits no character at all.
   const std::u32string& ValidChars() const { return validChars_; }
-  void SetValidChars(std::u32string chars) { validChars_ = std::move(chars); }
+  void SetValidChars(std::u32string chars) {
+    validChars_ = std::move(chars);
+    restrictsChars_ = !validChars_.empty();
+  }
+  void RestrictChars(std::u32string chars) {
+    validChars_ = std::move(chars);
+    restrictsChars_ = true;
+  }
+  bool RestrictsChars() const { return restrictsChars_; }
   int64_t Tag() const { return tag_; }
   void SetTag(int64_t v) { tag_ = v; }
 
@@ -225,6 +235,7 @@ class TField : public HandleOwner {
   bool visible_ = true;
   std::string editMask_, displayFormat_, editFormat_;
   std::u32string validChars_;
+  bool restrictsChars_ = false;
   int64_t tag_ = 0;
 };
 

@@ -92,6 +92,8 @@ class TGeneratorsOnly : public ComImplements<TBaseObject, IGEN> {
 class TStreamImporter : public ComImplements<TBaseObject, IRegistryExchange, IDBServ> {
  public:
   explicit TStreamImporter(int32_t applicationType) : applicationType_(applicationType) {}
+  HRESULT ExportNode(const std::string&, const std::string&, const Variant&, int32_t) override { return E_NOTIMPL; }
+  HRESULT ImportFile(const std::string&, const std::string&, int32_t, int32_t) override { return E_NOTIMPL; }
   void ImportStream(const std::string& stream, int32_t option1, int32_t option2) override {
     imported = stream + "|" + std::to_string(option1) + "|" + std::to_string(option2);
   }
@@ -366,7 +368,7 @@ TEST_F(ProjectUtils, StreamsAreStoredAsMacrosAndHandedToImporters) {
   auto importer = MakeCom<TStreamImporter>(1);
   EXPECT_TRUE(PassStreamToObject(static_cast<IRegistryExchange*>(importer.Get()), "данные", 1, 0));
   EXPECT_EQ(importer->imported, "данные|1|0");
-  EXPECT_FALSE(PassStreamToObject(static_cast<IRegistry*>(project_.Get()), "данные", 1, 0));
+  EXPECT_FALSE(PassStreamToObject(MakeCom<TBaseObject>().Get(), "данные", 1, 0)) << "an object that imports nothing";
   EXPECT_TRUE(IsApplicationTypeOne(static_cast<IDBServ*>(importer.Get())));
   EXPECT_FALSE(IsApplicationTypeOne(static_cast<IDBServ*>(MakeCom<TStreamImporter>(2).Get())));
   EXPECT_FALSE(IsApplicationTypeOne(static_cast<IRegistry*>(project_.Get())));

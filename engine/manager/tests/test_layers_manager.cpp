@@ -113,6 +113,10 @@ TEST_F(LayersManager, RegistrationsRunOnceInTheirFixedOrder) {
   EXPECT_STREQ(procedures[31].name, "RegisterLayerLayouts");
   EXPECT_FALSE(procedures[31].run) << "the user-interface side stays empty in an engine without screens";
   EXPECT_STREQ(procedures[75].name, "RegisterNoActionController");
+  EXPECT_TRUE(CreateController("Платформа.КонтроллерБезДействия")) << "the last registration registered its controller";
+  for (const char* name : {"Платформа.ВыгрузитьУзелРеестра", "Платформа.Контроллеры.ВыгрузитьАБЛКонтроллеры",
+                           "Платформа.ЗагрузитьФайлРеестра"})
+    EXPECT_TRUE(CreateController(name)) << name;
   EXPECT_TRUE(ObjectFactory()->FindChild("System.AssignParamsEvent")) << "a built unit registered its names";
   EXPECT_TRUE(CreateController("Платформа.Системные.СкомпилироватьУсловиеВызова"));
   EXPECT_TRUE(CreateController("Платформа.Слои.РазрешитьВыборНепринятыхДокументовПриВычисленияхКвенди"))

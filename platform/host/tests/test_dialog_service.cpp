@@ -60,6 +60,22 @@ TEST(HeadlessDialogs, MessagesWithOneButtonAreRecordedWithoutAScript) {
   EXPECT_THAT(dialogs.Notifications(), ElementsAre("Схема блокировки нарушена"));
 }
 
+TEST(HeadlessDialogs, SaveFileBoxesAreAnsweredInOrderAndUnexpectedOnesFail) {
+  THeadlessDialogService dialogs;
+  const TSaveFileRequest request{"Export registry node to...", "XML-files", "*.xml", "xml"};
+  std::string fileName = "прежнее";
+  EXPECT_THROW(dialogs.AskSaveFile(request, fileName), EUnexpectedDialog);
+  dialogs.ExpectSaveFile("/tmp/узел.xml");
+  dialogs.ExpectSaveFileCancelled();
+  EXPECT_TRUE(dialogs.AskSaveFile(request, fileName));
+  EXPECT_EQ(fileName, "/tmp/узел.xml");
+  fileName = "прежнее";
+  EXPECT_FALSE(dialogs.AskSaveFile(request, fileName));
+  EXPECT_EQ(fileName, "прежнее");
+  ASSERT_EQ(dialogs.SaveFileRequests().size(), 2u);
+  EXPECT_EQ(dialogs.SaveFileRequests()[0].filterPattern, "*.xml");
+}
+
 TEST(HeadlessDialogs, KeysAreReleasedUntilPressed) {
   THeadlessDialogService dialogs;
   EXPECT_FALSE(dialogs.IsKeyDown(THostKey::Shift));

@@ -701,7 +701,11 @@ TEST(StaticSet, FieldHandlers) {
   name.SetValidChars(U"0123456789.");
   EXPECT_THROW(name.SetAsString("12a"), EStaticSetError);
   name.SetAsString("1.2");
+  name.RestrictChars({});
+  EXPECT_THROW(name.SetAsString("1"), EStaticSetError);
+  name.SetAsString("");
   name.SetValidChars({});
+  name.SetAsString("1.2");
   set.Post();
   TField& amount = set.FieldByName("Amount");
   amount.SetDisplayFormat("#,##0.00");

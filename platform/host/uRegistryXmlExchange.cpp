@@ -1,0 +1,344 @@
+#include "platform/host/uRegistryXmlExchange.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uText.h"
+#include "platform/com/uHResult.h"
+
+namespace mv {
+
+namespace {
+
+constexpr const char* kSender = "TRegistryXmlExchange";
+constexpr uintmax_t kMaxFileBytes = 64u << 20;
+constexpr int kMaxDepth = 64;
+constexpr size_t kMaxNodes = 100000;
+constexpr size_t kMaxNameLength = 255;
+
+using XmlDoc = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
+
+// One node read from a file, checked and converted before anything is written.
+struct TFileNode {
+  std::string name;
+  int32_t type = rvtNone;
+  std::optional<Variant> value;
+  std::vector<TFileNode> children;
+};
+
+struct TFileBranch {
+  std::string path;
+  std::vector<TFileNode> nodes;
+};
+
+const xmlChar* X(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
+
+std::optional<std::string> Attribute(xmlNode* element, const char* name) {
+  xmlChar* value = xmlGetProp(element, X(name));
+  if (!value) return std::nullopt;
+  std::string text(reinterpret_cast<const char*>(value));
+  xmlFree(value);
+  return text;
+}
+
+bool IsElement(xmlNode* node, const char* name) {
+  return node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, X(name)) == 0;
+}
+
+// --- values as text ---
+
+std::string ToHex(const std::string& bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  text.reserve(bytes.size() * 2);
+  for (unsigned char c : bytes) {
+    text += kDigits[c >> 4];
+    text += kDigits[c & 15];
+  }
+  return text;
+}
+
+std::optional<std::string> FromHex(std::string_view text) {
+  if (text.size() % 2 != 0) return std::nullopt;
+  std::string bytes(text.size() / 2, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(text.data() + 2 * i, text.data() + 2 * i + 2, value, 16);
+    if (error != std::errc() || end != text.data() + 2 * i + 2) return std::nullopt;
+    bytes[i] = static_cast<char>(value);
+  }
+  return bytes;
+}
+
+template <class T>
+std::optional<T> FromDecimal(std::string_view text) {
+  T value{};
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return value;
+}
+
+std::string ValueText(int32_t type, const Variant& value, const std::string& path) {
+  switch (type) {
+    case rvtInteger:
+      return std::to_string(value.AsInt32());
+    case rvtFloat: {
+      char buffer[64];
+      return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value.AsDouble()).ptr);
+    }
+    case rvtBoolean:
+      return value.AsBool() ? "1" : "0";
+    case rvtString:
+    case rvtText:
+      return value.AsString();
+    case rvtBytes:
+    case rvtMacro:
+      return ToHex(value.AsString());
+    default:
+      throw EBaseException(kSender, "Неизвестный тип значения " + std::to_string(type) + " в узле реестра " + path,
+                           "ExportNode");
+  }
+}
+
+std::optional<Variant> ValueFromText(int32_t type, const std::string& text) {
+  switch (type) {
+    case rvtInteger:
+      if (auto value = FromDecimal<int32_t>(text)) return Variant(*value);
+      return std::nullopt;
+    case rvtFloat:
+      if (auto value = FromDecimal<double>(text)) return Variant(*value);
+      return std::nullopt;
+    case rvtBoolean:
+      if (text == "0" || text == "1") return Variant(text == "1");
+      return std::nullopt;
+    case rvtString:
+    case rvtText:
+      return Variant(text);
+    case rvtBytes:
+    case rvtMacro:
+      if (auto bytes = FromHex(text)) return Variant(*bytes);
+      return std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
+
+// --- writing ---
+
+xmlNode* WriteNode(xmlNode* parent, IRegistryNode& node, bool withSubnodes) {
+  xmlNode* element = xmlNewChild(parent, nullptr, X("node"), nullptr);
+  xmlNewProp(element, X("name"), X(node.Name().c_str()));
+  const int32_t type = node.ValueType();
+  xmlNewProp(element, X("type"), X(std::to_string(type).c_str()));
+  if (type != rvtNone) {
+    const Variant value = node.Value();
+    if (!value.IsNullOrEmpty()) xmlNewProp(element, X("value"), X(ValueText(type, value, node.Path()).c_str()));
+  }
+  if (withSubnodes)
+    for (const ComPtr<IRegistryNode>& child : node.Children()) WriteNode(element, *child, true);
+  return element;
+}
+
+std::string ParentPath(const std::string& path) {
+  const size_t split = path.rfind('\\');
+  return split == std::string::npos ? std::string() : path.substr(0, split);
+}
+
+// --- reading ---
+
+class TFileReader {
+ public:
+  explicit TFileReader(std::string source) : source_(std::move(source)) {}
+
+  [[noreturn]] void Refuse(const std::string& reason) const {
+    throw EBaseException(kSender, "Файл реестра " + source_ + " отклонён: " + reason, "Import");
+  }
+
+  XmlDoc Parse(const std::string& content) const {
+    if (content.size() > kMaxFileBytes) Refuse("размер больше 64 МБ");
+    xmlResetLastError();
+    XmlDoc doc(xmlReadMemory(content.data(), static_cast<int>(content.size()), nullptr, "UTF-8",
+                             XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
+               &xmlFreeDoc);
+    if (!doc) {
+      const xmlError* error = xmlGetLastError();
+      Refuse(error && error->message ? Trim(error->message) : "неверный XML");
+    }
+    if (doc->intSubset || doc->extSubset) Refuse("объявление типа документа не допускается");
+    xmlNode* root = xmlDocGetRootElement(doc.get());
+    if (!root || !IsElement(root, "registry")) Refuse("нет корневого элемента registry");
+    return doc;
+  }
+
+  std::vector<TFileBranch> Read(const std::string& content) {
+    XmlDoc doc = Parse(content);
+    std::vector<TFileBranch> branches;
+    for (xmlNode* child = xmlDocGetRootElement(doc.get())->children; child; child = child->next) {
+      if (child->type != XML_ELEMENT_NODE) continue;
+      if (!IsElement(child, "branch")) Refuse("неизвестный элемент " + std::string(reinterpret_cast<const char*>(child->name)));
+      branches.push_back(ReadBranch(child));
+    }
+    return branches;
+  }
+
+ private:
+  TFileBranch ReadBranch(xmlNode* element) {
+    TFileBranch branch;
+    branch.path = Attribute(element, "path").value_or("");
+    int depth = 0;
+    for (const std::string& name : SplitText(branch.path, '\\'))
+      if (!name.empty()) {
+        CheckName(name);
+        ++depth;
+      }
+    for (xmlNode* child = element->children; child; child = child->next)
+      if (child->type == XML_ELEMENT_NODE) branch.nodes.push_back(ReadNode(child, depth + 1));
+    return branch;
+  }
+
+  TFileNode ReadNode(xmlNode* element, int depth) {
+    if (depth > kMaxDepth) Refuse("вложенность больше " + std::to_string(kMaxDepth) + " узлов");
+    if (++nodes_ > kMaxNodes) Refuse("больше " + std::to_string(kMaxNodes) + " узлов");
+    if (!IsElement(element, "node")) Refuse("неизвестный элемент " + std::string(reinterpret_cast<const char*>(element->name)));
+    TFileNode node;
+    node.name = Attribute(element, "name").value_or("");
+    CheckName(node.name);
+    const std::optional<int32_t> type = FromDecimal<int32_t>(Attribute(element, "type").value_or("0"));
+    if (!type || (*type != rvtNone && !IsKnownType(*type)))
+      Refuse("неизвестный тип значения узла " + node.name);
+    node.type = *type;
+    if (std::optional<std::string> text = Attribute(element, "value")) {
+      node.value = ValueFromText(node.type, *text);
+      if (!node.value) Refuse("значение узла " + node.name + " не соответствует его типу");
+    }
+    for (xmlNode* child = element->children; child; child = child->next)
+      if (child->type == XML_ELEMENT_NODE) node.children.push_back(ReadNode(child, depth + 1));
+    return node;
+  }
+
+  static bool IsKnownType(int32_t type) {
+    switch (type) {
+      case rvtInteger:
+      case rvtFloat:
+      case rvtString:
+      case rvtBoolean:
+      case rvtBytes:
+      case rvtMacro:
+      case rvtText:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  void CheckName(const std::string& name) const {
+    if (name.empty()) Refuse("пустое имя узла");
+    if (CharacterCount(name) > kMaxNameLength) Refuse("имя узла длиннее 255 символов");
+    for (unsigned char c : name)
+      if (c < 0x20 || c == '\\' || c == 0x7F) Refuse("недопустимый символ в имени узла " + name);
+  }
+
+  std::string source_;
+  size_t nodes_ = 0;
+};
+
+// --- applying ---
+
+struct TImportParts {
+  bool nodes;
+  bool values;
+  bool replace;
+};
+
+void ApplyNode(IRegistryNode& parent, const TFileNode& node, const TImportParts& parts) {
+  ComPtr<IRegistryNode> target = parent.FindNode(node.name);
+  if (!target && parts.nodes) target = parent.CreateNode(node.name);
+  if (!target) return;
+  if (parts.values && node.type != rvtNone && (parts.replace || target->ValueType() == rvtNone)) {
+    target->SetValueType(node.type);
+    if (node.value) target->SetValue(*node.value);
+  }
+  for (const TFileNode& child : node.children) ApplyNode(*target, child, parts);
+}
+
+std::string ReadWholeFile(const std::string& fileName, const TFileReader& reader) {
+  std::error_code error;
+  const uintmax_t size = std::filesystem::file_size(fileName, error);
+  if (error) reader.Refuse(error.message());
+  if (size > kMaxFileBytes) reader.Refuse("размер больше 64 МБ");
+  std::ifstream file(fileName, std::ios::binary);
+  std::ostringstream content;
+  content << file.rdbuf();
+  if (!file) reader.Refuse("файл не читается");
+  return content.str();
+}
+
+}  // namespace
+
+HRESULT TRegistryXmlExchange::ExportNode(const std::string& fileName, const std::string& nodePath,
+                                         const Variant& valueName, int32_t flags) {
+  return ComBoundary([&] {
+    ComPtr<IRegistryNode> node = registry_->Root()->FindNode(nodePath);
+    if (!node) throw EBaseException(kSender, "Узел реестра не найден: " + nodePath, "ExportNode");
+    std::string branchPath = ParentPath(node->Path());
+    if (flags & RegistryExchangeFlags::SingleValue) {
+      const std::string name = valueName.AsString();
+      ComPtr<IRegistryNode> value = name.empty() ? ComPtr<IRegistryNode>() : node->FindNode(name);
+      if (!value || value->ValueType() == rvtNone)
+        throw EBaseException(kSender, "Значение " + name + " не найдено в узле реестра " + nodePath, "ExportNode");
+      branchPath = node->Path();
+      node = value;
+    }
+    XmlDoc doc(nullptr, &xmlFreeDoc);
+    if ((flags & RegistryExchangeFlags::AddToFile) && std::filesystem::exists(fileName)) {
+      TFileReader reader(fileName);
+      doc = reader.Parse(ReadWholeFile(fileName, reader));
+    } else {
+      doc.reset(xmlNewDoc(X("1.0")));
+      xmlNode* root = xmlNewNode(nullptr, X("registry"));
+      xmlNewProp(root, X("version"), X("1"));
+      xmlDocSetRootElement(doc.get(), root);
+    }
+    xmlNode* branch = xmlNewChild(xmlDocGetRootElement(doc.get()), nullptr, X("branch"), nullptr);
+    xmlNewProp(branch, X("path"), X(branchPath.c_str()));
+    WriteNode(branch, *node, (flags & RegistryExchangeFlags::WithSubnodes) != 0);
+    if (xmlSaveFormatFileEnc(fileName.c_str(), doc.get(), "UTF-8", 1) < 0)
+      throw EBaseException(kSender, "Не удалось записать файл " + fileName, "ExportNode");
+  });
+}
+
+HRESULT TRegistryXmlExchange::ImportFile(const std::string& fileName, const std::string& parts, int32_t,
+                                         int32_t flags) {
+  return ComBoundary([&] {
+    TFileReader reader(fileName);
+    Import(ReadWholeFile(fileName, reader), fileName, parts, (flags & RegistryExchangeFlags::ReplaceValues) != 0);
+  });
+}
+
+void TRegistryXmlExchange::ImportStream(const std::string& stream, int32_t, int32_t) {
+  Import(stream, "(поток)", "12", true);
+}
+
+void TRegistryXmlExchange::Import(const std::string& content, const std::string& source, const std::string& parts,
+                                  bool replace) {
+  const std::vector<TFileBranch> branches = TFileReader(source).Read(content);
+  const TImportParts what{parts.find('1') != std::string::npos, parts.find('2') != std::string::npos, replace};
+  ComPtr<IRegistryNode> root = registry_->Root();
+  for (const TFileBranch& branch : branches) {
+    ComPtr<IRegistryNode> parent = what.nodes ? root->CreateNode(branch.path) : root->FindNode(branch.path);
+    if (!parent) continue;
+    for (const TFileNode& node : branch.nodes) ApplyNode(*parent, node, what);
+  }
+}
+
+}  // namespace mv
