@@ -23,6 +23,7 @@
 #include "engine/manager/uObjectCache.h"
 #include "engine/manager/uPropertiesStoredInLayer.h"
 #include "platform/belmaro/uBaseExceptions.h"
+#include "workflow/rights/uFacialAccRightsControllers.h"
 #include "workflow/versions/uVersioningRegistration.h"
 
 namespace mv {
@@ -99,7 +100,7 @@ std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterConstraintParamsControllers", nullptr},
     {"RegisterNormativeReferenceControllers", nullptr},
     {"RegisterUserLocks", nullptr},
-    {"RegisterFacialAccRights", nullptr},
+    {"RegisterFacialAccRights", &RegisterFacialAccRights},
     {"RegisterClsTreeControllers", &RegisterClsTreeControllers},
     {"RegisterDSignControllers", nullptr},
     {"RegisterFilterByDetailControllers", nullptr},
