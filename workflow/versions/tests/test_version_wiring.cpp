@@ -4,6 +4,7 @@
 
 #include "engine/components/uVariablesUtils.h"
 #include "engine/layer/uLayerCustomizerItf.h"
+#include "platform/orvanta/uController.h"
 #include "workflow/versions/tests/uVersionedLayersFixture.h"
 #include "workflow/versions/uLayerDataVersion.h"
 
@@ -65,6 +66,28 @@ TEST_F(VersionWiring, OldModeReadsTheGreatestLiveVersion) {
                                    Context({{kOldDataVersionParam, Variant(2)}, {kOldNoRestrictionParam, Variant(0)}}))),
             "")
       << "the no-restriction parameter stops stamping by its presence";
+}
+
+TEST_F(VersionWiring, CalculatedRowsGetTheContextsVersionUnlessTold) {
+  ComPtr<IController> setVersion = CreateController("Платформа.Версионность.ПроставитьВерсиюВСлоеИзКонтекста");
+  ComPtr<ILayer> layer = Open("Бюджет.Расходы", Context({{kSelectAllVersionsParam, Variant(1)}}));
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("Layer", Variant(layer));
+  auto versions = [&] {
+    std::string text;
+    TStaticSet& data = *layer->GetData();
+    for (data.First(); !data.Eof(); data.Next()) text += data.FieldByName(kLayerVersionField).AsString();
+    return text;
+  };
+  layer->GetContextParams()->Set(kDataVersionParam, Variant(5));
+  layer->GetContextParams()->Set(kDontStampVersionParam, Variant(1));
+  setVersion->Execute(params.Get());
+  EXPECT_EQ(versions(), "1122");
+  layer->GetContextParams()->Set(kDontStampVersionParam, Variant(""));
+  setVersion->Execute(params.Get());
+  EXPECT_EQ(versions(), "5555");
+  layer->GetContextParams()->Set(kDataVersionParam, Variant("5x"));
+  EXPECT_THAT(ErrorOf([&] { setVersion->Execute(params.Get()); }), ::testing::HasSubstr("целым числом"));
 }
 
 }  // namespace
