@@ -65,11 +65,13 @@ ComPtr<IDocCondition> TLayerOldVersionConditionListener::GetCondition(ICondition
   if (!layer)
     throw EBaseException(kOldListener, "TLayerOldVersionConditionListener.GetCodition: Неправильно задан вызывающий "
                                        "объект (ConditionEvent.Sender <> ILayer)");
+  // Every layer carries this listener in the old mode; only a versioned one of the shared layer
+  // data needs the request's parameters (the engine asks for joins and filters without them).
+  if (layer->GetDescription()->Get_UseVersions() == 0 || !layer->IsLayerDataClass()) return {};
   ComPtr<IVariables> params = EventParams(event);
   if (!params) throw EBaseException(kOldListener, "TLayerOldVersionConditionListener.GetConditionConditionEvent.Params = nil");
   const std::optional<int32_t> noRestriction = VersionParam(params.Get(), kOldNoRestrictionParam);
   if (noRestriction && *noRestriction != 0) return {};
-  if (layer->GetDescription()->Get_UseVersions() == 0 || !layer->IsLayerDataClass()) return {};
   if (ParamHasValue(params.Get(), kOldTaskVersionParam)) return {};
   std::optional<int32_t> version = VersionParam(params.Get(), kOldDataVersionParam);
   if (!version && !params->Has(kOldDataVersionParam)) version = GreatestLiveVersion(*layer);

@@ -9,10 +9,10 @@
 //
 // TLayerOldVersionConditionListener (old mode): answers "LayerVersion" in (version) for any flag,
 // the version being "СлоиВерсия", else the greatest version of the layer's rows whose task was not
-// rejected (rows without a task count). No answer when "НеОграничиватьПоВерсии" is not 0, for a
-// layer without versions or outside the shared layer data, or when "ВерсияЗадачи" has a value.
-// Raises its three messages for a request without a sender, with a sender that is no layer, and
-// without parameters.
+// rejected (rows without a task count). No answer for a layer without versions or outside the
+// shared layer data (whatever the request holds), when "НеОграничиватьПоВерсии" is not 0, or when
+// "ВерсияЗадачи" has a value. Raises its three messages for a request without a sender, with a
+// sender that is no layer, and without parameters (for a versioned layer).
 
 #include "controllers/uConditionController.h"
 
