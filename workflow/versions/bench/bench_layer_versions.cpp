@@ -41,11 +41,12 @@ insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 create index IX_BENCH_VERSION on LayerData (LayerRef, LayerVersion);
 )";
 
-// The rights fixture of the rights tests ("tester" may use 1 020 000 to 1 029 999), then the layer.
+// The versioning metadata and the rights of the tests ("tester" may use 1 020 000 to 1 029 999),
+// then the layer.
 std::string Fixture() {
-  std::ifstream file(MV_RIGHTS_FIXTURE);
   std::stringstream text;
-  text << file.rdbuf() << kLayer;
+  for (const char* path : {MV_VERSIONS_FIXTURE, MV_RIGHTS_FIXTURE}) text << std::ifstream(path).rdbuf() << "\n";
+  text << kLayer;
   return text.str();
 }
 
