@@ -53,12 +53,16 @@ bool GetIntParam(IVariables* vars, std::string_view name, int32_t& value) {
   } catch (const std::exception&) {
     text = "?";
   }
+  value = IntParamText(name, text);
+  return true;
+}
+
+int32_t IntParamText(std::string_view name, const std::string& text) {
   int32_t read = 0;
   if (!TryTextToInteger(text, read))
     throw EBaseException({}, "uLayerHelpers.GetIntParam: " + std::string(name) + " = \"" + text +
                                  "\" . Параметр должен быть целым числом");
-  value = read;
-  return true;
+  return read;
 }
 
 ComPtr<IAdvancedConditionConstructor> ConditionConstructor() {

@@ -26,6 +26,8 @@ bool GetIntParam(IVariables* vars, std::string_view name, int32_t& value);
 
 // The integer a text writes (blanks around it allowed); false for any other text.
 bool TryTextToInteger(std::string_view text, int32_t& value);
+// The integer `text` writes, the text of parameter `name`; any other text raises GetIntParam's error.
+int32_t IntParamText(std::string_view name, const std::string& text);
 
 // The process-wide condition constructor ("DocumentConditions.ConditionConstructor"), looked up
 // at each call. Raises "uLayerHelpers.ConditionConstructor = nil" when none is registered.

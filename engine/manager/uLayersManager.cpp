@@ -48,6 +48,8 @@
 #include "engine/manager/uLayerRegisterDefs.h"
 #include "platform/orvanta/uController.h"
 #include "platform/zelmar5/uQueryManager.h"
+#include "workflow/rights/uFacialAccRightsControllers.h"
+#include "workflow/versions/uVersionWiring.h"
 
 namespace mv {
 
@@ -356,12 +358,14 @@ constexpr const char* kLayerRestrictions = "ПолучениеОграничен
 
 bool IsCalcData(ILayer& layer) { return SameText(layer.GetDescription()->GetTableName(), "CalcData"); }
 
-// The restrictions of documents: by state, by state codes, by open dates. (The facial-account
-// rights condition of the workflow comes third when it is built.)
+// The restrictions of documents: by state, by state codes, by personal-account rights, by open
+// dates; and the check of personal-account rights before a save, once it is registered.
 void ConnectDocumentConditions(ILayer& layer) {
   layer.ConnectController(kLayerRestrictions, MakeCom<TStateConditionController>());
   layer.ConnectController(kLayerRestrictions, MakeCom<TStatesGetTaskCondition>());
+  layer.ConnectController(kLayerRestrictions, MakeCom<TGetFacialAccRightsConditionController>());
   layer.ConnectController(kLayerRestrictions, MakeCom<TDateOpenConditionController>());
+  if (auto check = FindController(kFacialAccRightsCheck)) layer.ConnectController("ДоСохраненияИзменений", check);
 }
 
 // The restrictions every layer gets: by the context values of its fields, by the deletion mark,
@@ -375,7 +379,7 @@ void ConnectFieldConditions(ILayer& layer) {
 }  // namespace
 
 // Each controller is a new instance; within one event they run in the order connected here.
-// The units still missing (workflow, versions, amendments) add theirs at the places named.
+// The units still missing (workflow, amendments) add theirs at the places named.
 void TLayersManager::ConnectStandardControllers(ILayer* layer) {
   const bool calcData = IsCalcData(*layer);
   if (layer->IsLayerDataClass() && !calcData) ConnectDocumentConditions(*layer);
@@ -385,7 +389,7 @@ void TLayersManager::ConnectStandardControllers(ILayer* layer) {
   }
   ConnectFieldConditions(*layer);
   ConnectStandardAssignParamsControllers(layer);
-  // Here: the versioning listeners.
+  ConnectVersionControllersToLayer(layer);
   ConnectSaveControllers(layer);
   // The workplace server runs no scripts of the registry for its layers.
   if (!IsRemoteWorkplaceServer()) ConnectLayerABLHandlers(project_, layer);

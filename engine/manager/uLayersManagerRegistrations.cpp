@@ -32,6 +32,7 @@
 #include "ui/framework/uDocItemTypeDefs.h"
 #include "ui/framework/uPainterControllers.h"
 #include "ui/framework/uViewDefs.h"
+#include "workflow/rights/uFacialAccRightsControllers.h"
 #include "workflow/versions/uVersioningRegistration.h"
 
 namespace mv {
@@ -108,7 +109,7 @@ std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterConstraintParamsControllers", nullptr},
     {"RegisterNormativeReferenceControllers", nullptr},
     {"RegisterUserLocks", nullptr},
-    {"RegisterFacialAccRights", nullptr},
+    {"RegisterFacialAccRights", &RegisterFacialAccRights},
     {"RegisterClsTreeControllers", &RegisterClsTreeControllers},
     {"RegisterDSignControllers", nullptr},
     {"RegisterFilterByDetailControllers", &RegisterFilterByDetailControllers},

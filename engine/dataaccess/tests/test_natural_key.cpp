@@ -9,6 +9,7 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uCollections.h"
 #include "platform/belmaro/uParamValues.h"
+#include "platform/belmaro/uProperties.h"
 #include "platform/orvanta/uController.h"
 #include "platform/orvanta/uControllersDefItf.h"
 #include "platform/orvanta/tests/uTestControllers.h"
@@ -264,6 +265,8 @@ class VersionedNaturalKeys : public mv::testing::SaveChecksTest {
   // version: the context's "$Version.ВерсияДанных", else the current version 1.
   void SetUp() override {
     SaveChecksTest::SetUp();
+    // The recalculation walks data versions, which the new versioning mode keeps.
+    SystemProperties().Set("Системные.Версии.ИспользоватьНовуюВерсионность", "да");
     ComPtr<IRegistryNode> script = project_->Root()->CreateNode(
         "Бюджет\\Ресурсы\\Макросы\\Слои\\Тест.ВерсииСтрок\\ОбработкаОграничений\\ОднаВерсия");
     script->SetValueType(rvtMacro);
@@ -275,6 +278,10 @@ class VersionedNaturalKeys : public mv::testing::SaveChecksTest {
         "  если П.ПараметрСуществует(\"$Version.ВерсияДанных\") тогда В := П.Значение(\"$Version.ВерсияДанных\");\n"
         "  Результат := К.CreateCondition(1, К.CreateFieldOperand(\"LayerVersion\"), В);\n"
         "конец."));
+  }
+  void TearDown() override {
+    SystemProperties().Set("Системные.Версии.ИспользоватьНовуюВерсионность", "");
+    SaveChecksTest::TearDown();
   }
   std::string Keys() {
     std::string keys;

@@ -1,0 +1,132 @@
+// Personal-account rights on layers the layers manager builds: what a user reads and what he may
+// save, as the rights and the system property say.
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+
+#include "engine/components/tests/uMetadataFixture.h"
+#include "engine/manager/tests/uTestHostProject.h"
+#include "platform/belmaro/uBelmaroItf.h"
+#include "platform/belmaro/uObjectFactory.h"
+#include "platform/belmaro/uProperties.h"
+#include "workflow/rights/uFacialAccRightsControllers.h"
+#include "workflow/rights/uFacialAccsRightInfoItf.h"
+
+using namespace mv;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+namespace {
+
+constexpr const char* kAlgorithm =
+    "ПлатформаУРМ.Синхронизация.СлоиСОбобщеннымиЛицевымиСчетами.АлгоритмПолученияОбобщенногоЛС";
+
+class FacialAccRights : public mv::testing::MetadataTest {
+ protected:
+  FacialAccRights() : MetadataTest("rights_fixture.sql") {}
+  void SetUp() override {
+    StartAs("tester");
+    int32_t id = 0;
+    for (const char* login : {"tester", "boss", "nohb", "stranger"}) mv::testing::RegisterTestUser(db_, login, ++id);
+  }
+  void TearDown() override {
+    SystemProperties().Set(kAlgorithm, "");
+    MetadataTest::TearDown();
+  }
+  ComPtr<ILayer> Open(const char* alias, std::initializer_list<std::pair<const char*, Variant>> values = {}) {
+    auto context = CoVariables::Create();
+    for (const auto& [name, value] : values) context->Set(name, value);
+    ComPtr<ILayer> layer = manager_->CreateLayer(Variant(alias));
+    layer->Open(context.Get(), false);
+    return layer;
+  }
+  static std::vector<int64_t> IDs(ILayer& layer) {
+    std::vector<int64_t> ids;
+    for (RecBuf record : layer.GetData()->VisibleRecords())
+      ids.push_back(layer.GetData()->FieldByName("ID").Sector().AsInteger(record));
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  }
+  // The rights and the current user read again.
+  static void Refresh() {
+    CreateObjectAs<IRefreshable>("UserAndGroupsManager")->Refresh();
+    CreateObjectAs<IRefreshable>(kFacialAccsRightInfoName)->Refresh();
+  }
+  // Inserts a row of `account` into the open layer and saves it; the error, or empty.
+  static std::string SaveNew(ILayer& layer, int32_t account) {
+    TStaticSet& data = *layer.GetData();
+    data.Append();
+    data.FieldByName("FacialAccCls").SetAsInteger(account);
+    data.Post();
+    return ErrorOf([&] { layer.CommitUpdates(false); });
+  }
+};
+
+TEST_F(FacialAccRights, AccountsCoverTheirRanges) {
+  const std::pair<int32_t, int32_t> cases[] = {
+      {1020000, 1029999}, {3000000, 3999999}, {1230, 1239}, {1234, 1234}, {0, 999999}};
+  for (const auto& [code, end] : cases) EXPECT_EQ(AccountRangeEnd(code), end) << code;
+}
+
+TEST_F(FacialAccRights, UsersReadTheirAccountsAndRowsWithoutOne) {
+  struct Case {
+    const char* login;
+    const char* alias;
+    const char* algorithm;
+    std::vector<int64_t> ids;
+  };
+  const Case cases[] = {
+      {"tester", "Док.Счета", "", {1, 3, 4}},
+      {"tester", "Док.Обобщенные", "1", {11, 13, 14}},     // widened to 1 000 000 .. 1 999 999
+      {"tester", "Док.Обобщенные", "2", {12, 13, 14}},     // widened to the manager's 2 000 000
+      {"tester", "Док.Обобщенные", "3", {11, 13, 14}},     // any other algorithm as "1"
+      {"nohb", "Док.Обобщенные", "1", {14}},               // no handbook row: nothing added
+      {"boss", "Док.Счета", "", {1, 2, 3, 4, 5, 6}},       // 0: every account
+      {"stranger", "Док.Счета", "", {1, 2, 3, 4, 5, 6}},  // no rows: unrestricted
+  };
+  for (const Case& c : cases) {
+    MetadataTest::TearDown();  // a new start as the case's user
+    StartAs(c.login);
+    SystemProperties().Set(kAlgorithm, c.algorithm);
+    EXPECT_THAT(IDs(*Open(c.alias)), ElementsAreArray(c.ids)) << c.login << " " << c.alias << " " << c.algorithm;
+  }
+}
+
+TEST_F(FacialAccRights, OnlyATrueDisableLiftsTheReadRestriction) {
+  StartAs("tester");
+  Refresh();
+  const std::pair<Variant, bool> cases[] = {{Variant(false), false}, {Variant(0), false}, {Variant(""), false},
+                                            {Variant("нет"), false}, {Variant(true), true}, {Variant(1), true},
+                                            {Variant("True"), true}};
+  for (const auto& [value, lifted] : cases)
+    EXPECT_EQ(IDs(*Open("Док.Счета", {{"$FacialAccRights.Disable", value}})).size(), lifted ? 6u : 3u)
+        << value.AsString();
+}
+
+TEST_F(FacialAccRights, SavingAnotherAccountIsRefusedAndFollowsRightChanges) {
+  StartAs("tester");
+  Refresh();
+  ComPtr<ILayer> layer = Open("Док.Счета", {{"$FacialAccRights.Disable", Variant(1)}});
+  EXPECT_EQ(SaveNew(*layer, 5), "Вам не разрешена запись по лицевому счёту 5!");
+  EXPECT_EQ(layer->GetData()->RecordCount(), 7) << "the view is back, the row still pending";
+  layer->GetData()->CancelUpdates();
+  EXPECT_EQ(SaveNew(*layer, 1020500), "no error");
+
+  Execute("update ACC_RIGHTS set ACC = 5 where ID = 1");
+  Refresh();
+  EXPECT_THAT(IDs(*Open("Док.Счета")), ElementsAre(1, 2)) << "the new rights, the saved row of 1 020 500 hidden";
+  ComPtr<ILayer> again = Open("Док.Счета", {{"$FacialAccRights.Disable", Variant(1)}});
+  EXPECT_EQ(SaveNew(*again, 5), "no error");
+  EXPECT_EQ(SaveNew(*again, 1020000), "Вам не разрешена запись по лицевому счёту 1020000!")
+      << "the check follows the new rights too";
+}
+
+TEST_F(FacialAccRights, ProviderKeepsEachLoginsAccountsInRowOrder) {
+  StartAs("tester");
+  auto provider = CreateObjectAs<IFacialAccsRightInfo>(kFacialAccsRightInfoName);
+  EXPECT_THAT(provider->GetUserRightInfo("boss"), ElementsAre(1020000, 0));
+  EXPECT_TRUE(provider->GetUserRightInfo("stranger").empty());
+}
+
+}  // namespace

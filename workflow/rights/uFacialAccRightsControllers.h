@@ -1,0 +1,46 @@
+#pragma once
+// The two places personal-account rights act, both asking the provider
+// "FacialAccsRightInfoProvider" (restricting nothing without one, or for a user without rows or
+// with account 0 among them), and both leaving the rights layer itself alone:
+//
+// TGetFacialAccRightsConditionController ("ПолучениеОграниченийДляСлоя" of data layers): rows
+// without an account or with one in the range of the user's accounts, widened by their
+// generalized accounts for the layers that use them. "$FacialAccRights.Disable" with a true value
+// (not false, 0 or empty) lifts it for that layer.
+//
+// TFacialAccRightsCheckController ("Платформа.Права.ПроверитьПраваНаЛицевыеСчета", given "Слой";
+// metadata connects it before changes are saved): raises "Вам не разрешена запись по лицевому
+// счёту <code>!" for the first modified or inserted record outside the user's own accounts
+// (without generalized ones); deleted records pass. The layer's view, position and controls are
+// restored however it ends. Its filter follows the current user's list, so a refreshed provider
+// or another user is checked against the rights in force.
+
+#include <vector>
+
+#include "controllers/uConditionController.h"
+
+namespace mv {
+
+inline constexpr const char* kFacialAccRightsCheck = "Платформа.Права.ПроверитьПраваНаЛицевыеСчета";
+
+class TGetFacialAccRightsConditionController : public ComImplements<TConditionController> {
+ public:
+  ComPtr<IDocCondition> GetCondition(IConditionEvent* event) override;
+};
+
+class TFacialAccRightsCheckController : public ComImplements<TBaseObject, IController> {
+ public:
+  void Execute(IParamValues* params) override;
+
+ private:
+  // The filter of the records the list allows; "0" when it allows every account.
+  const std::string& Filter(const std::vector<int32_t>& codes);
+
+  std::vector<int32_t> filterCodes_;
+  std::string filter_;
+};
+
+// Registers the provider in the object factory and the check in "System.Controllers".
+void RegisterFacialAccRights();
+
+}  // namespace mv
