@@ -2,9 +2,8 @@
 // The budget workplace's first window, laid out from the metadata layout "Бюджет.РабочееМесто"
 // (db/demo.sql): a caption band (workplace, user, budget years), a tool bar under it, a navigator
 // listing the demo's layers, split by a bar with a collapse button from the area "Содержимое"
-// holding the expense layer's grids (uDemoLayerGrids.h), and a
-// status line. The window is 1280x800; it can be shown or rendered
-// into a PNG without a display.
+// holding the expense layer's grids (uDemoLayerGrids.h), and a status line. The window is
+// 1280x800; it can be shown or rendered into a PNG without a display.
 //
 // Needs a QApplication and an engine started with the user-interface registrations installed
 // (InstallUserInterfaceRegistrations). Errors: those of the layout and of the engine.
@@ -32,8 +31,7 @@ class TDemoWindow {
 
   TForm& Form() { return *form_; }
   // The bounds of a named control of the window (caption, tool bar, navigator, splitter, content,
-  // status line), in
-  // the window's coordinates; empty for a name it has not.
+  // status line), in the window's coordinates; empty for a name it has not.
   QRect BoundsOf(const std::string& name) const;
   // Renders the window into a PNG file; false when the file cannot be written.
   bool SaveScreenshot(const QString& file);

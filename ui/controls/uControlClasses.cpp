@@ -17,6 +17,7 @@
 #include "ui/controls/uForm.h"
 #include "ui/controls/uPanel.h"
 #include "ui/controls/uStdControls.h"
+#include "ui/controls/uToolBar.h"
 
 namespace mv {
 
@@ -86,7 +87,7 @@ void RegisterStandardControlClasses() {
              Own<TLabel>("TExtLabel"),
              Plain<TControl, QComboBox>("TImageComboBox"),
              Own<TButton>("TBitBtn"),
-             Own<TToolButton>("TSpeedButton"),
+             Own<TToolBarButton>("TSpeedButton"),
              NoControl("TMainMenu"),
              Own<TToolBar>("TToolBar"),
              Plain<TWinControl, QFrame>("TCoolBar"),
@@ -97,7 +98,7 @@ void RegisterStandardControlClasses() {
              Own<TTabControl>("TTabControl"),
              Plain<TWinControl, QWidget>("TTabSheet"),
              Plain<TWinControl, QTreeWidget>("TTreeView"),
-             Own<TToolButton>("TToolButton"),
+             Own<TToolBarButton>("TToolButton"),
          })
       RegisterControlClass(controlClass);
   });

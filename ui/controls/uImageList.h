@@ -2,7 +2,7 @@
 // A list of equally sized pictures picked by index, shared by the tool bars, grids and views
 // that show them. Published in the object factory by name, so it is a reference-counted object.
 // Pictures are images, not pixmaps: lists are made at the engine's start, also in runs without
-// a GUI application.
+// a GUI application. A list travels in property values as its object handle (uObjectHandles.h).
 
 #include <QImage>
 #include <vector>

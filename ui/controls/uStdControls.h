@@ -1,12 +1,11 @@
 #pragma once
-// The standard controls of screens built from metadata, over Qt widgets: buttons, tool buttons
-// and tool bars, the status bar, the tab control and labels. Captions and texts always show as
-// plain text. Events: one handler each; assigning replaces.
+// The standard controls of screens built from metadata, over Qt widgets: buttons, the status
+// bar, the tab control and labels (tool bars and their buttons: uToolBar.h). Captions and texts
+// always show as plain text. Events: one handler each; assigning replaces.
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
-#include <QToolButton>
 #include <functional>
 #include <vector>
 
@@ -31,54 +30,6 @@ class TButton : public TControl {
 
  private:
   int modalResult_ = 0;
-};
-
-enum class TToolButtonStyle { tbsButton, tbsCheck, tbsDropDown, tbsSeparator, tbsDivider };
-
-class TToolButton : public TControl {
- public:
-  explicit TToolButton(TWinControl* parent = nullptr);
-  QToolButton* Button() const { return static_cast<QToolButton*>(Widget()); }
-  TToolButtonStyle Style() const { return style_; }
-  void SetStyle(TToolButtonStyle style);
-  bool Down() const { return Button()->isChecked(); }
-  void SetDown(bool down);
-  int ImageIndex() const { return imageIndex_; }
-  void SetImageIndex(int index) { imageIndex_ = index; }
-  const TPublishedProps& Published() const override;
-  // Runs the click handler, as a click of the user does (a check button toggles first).
-  void Click();
-
-  std::function<void(TControl&)> OnClick;
-
- private:
-  TToolButtonStyle style_ = TToolButtonStyle::tbsButton;
-  int imageIndex_ = -1;
-};
-
-// Edge borders of a tool bar (bits) and the edges' look.
-namespace EdgeBorder {
-inline constexpr int Left = 1, Top = 2, Right = 4, Bottom = 8;
-}
-enum class TEdgeStyle { esNone, esRaised, esLowered };
-
-class TToolBar : public TWinControl {
- public:
-  explicit TToolBar(TWinControl* parent = nullptr);
-  int EdgeBorders() const { return edgeBorders_; }
-  void SetEdgeBorders(int borders);
-  TEdgeStyle EdgeInner() const { return edgeInner_; }
-  TEdgeStyle EdgeOuter() const { return edgeOuter_; }
-  void SetEdges(TEdgeStyle inner, TEdgeStyle outer);
-  bool autoSize = false, flat = true, list = false, showCaptions = false, showHint = true;
-  int buttonWidth = 23;
-  int32_t imagesHandle = 0;  // the buttons' image list
-  const TPublishedProps& Published() const override;
-
- private:
-  void Restyle();
-  int edgeBorders_ = EdgeBorder::Top;
-  TEdgeStyle edgeInner_ = TEdgeStyle::esRaised, edgeOuter_ = TEdgeStyle::esLowered;
 };
 
 class TStatusBar : public TWinControl {

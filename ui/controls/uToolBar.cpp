@@ -2,7 +2,10 @@
 
 #include <QEvent>
 #include <QFrame>
+#include <QMouseEvent>
 #include <QPainter>
+
+#include "ui/controls/uControlView.h"
 
 namespace mv {
 
@@ -12,11 +15,17 @@ constexpr int kEdgeWidth = 2;
 
 bool IsVertical(TAlign align) { return align == TAlign::alLeft || align == TAlign::alRight; }
 
-void DrawEtchedLine(QPainter& painter, const QPalette& palette, QPoint from, QPoint to, QPoint shift) {
-  painter.setPen(palette.color(QPalette::Dark));
-  painter.drawLine(from, to);
-  painter.setPen(palette.color(QPalette::Light));
-  painter.drawLine(from + shift, to + shift);
+// The outer line from `from` to `to`, the inner one beside it by `shift`: a lowered side is
+// dark, a raised one light.
+void DrawEdgeLine(QPainter& painter, const QPalette& palette, QPoint from, QPoint to, QPoint shift,
+                  TEdgeStyle outer = TEdgeStyle::esLowered, TEdgeStyle inner = TEdgeStyle::esRaised) {
+  auto line = [&](TEdgeStyle style, QPoint offset) {
+    if (style == TEdgeStyle::esNone) return;
+    painter.setPen(palette.color(style == TEdgeStyle::esLowered ? QPalette::Dark : QPalette::Light));
+    painter.drawLine(from + offset, to + offset);
+  };
+  line(outer, {0, 0});
+  line(inner, shift);
 }
 
 }  // namespace
@@ -33,17 +42,19 @@ class TToolBar::TBarWidget : public QFrame {
     QPainter painter(this);
     const QRect r = rect();
     const int edges = owner_->edgeBorders_;
-    if (edges & ebTop) DrawEtchedLine(painter, palette(), r.topLeft(), r.topRight(), {0, 1});
-    if (edges & ebBottom)
-      DrawEtchedLine(painter, palette(), r.bottomLeft() - QPoint(0, 1), r.bottomRight() - QPoint(0, 1), {0, 1});
-    if (edges & ebLeft) DrawEtchedLine(painter, palette(), r.topLeft(), r.bottomLeft(), {1, 0});
-    if (edges & ebRight)
-      DrawEtchedLine(painter, palette(), r.topRight() - QPoint(1, 0), r.bottomRight() - QPoint(1, 0), {1, 0});
+    auto edge = [&](QPoint from, QPoint to, QPoint shift) {
+      DrawEdgeLine(painter, palette(), from, to, shift, owner_->edgeOuter_, owner_->edgeInner_);
+    };
+    if (edges & ebTop) edge(r.topLeft(), r.topRight(), {0, 1});
+    if (edges & ebBottom) edge(r.bottomLeft() - QPoint(0, 1), r.bottomRight() - QPoint(0, 1), {0, 1});
+    if (edges & ebLeft) edge(r.topLeft(), r.bottomLeft(), {1, 0});
+    if (edges & ebRight) edge(r.topRight() - QPoint(1, 0), r.bottomRight() - QPoint(1, 0), {1, 0});
   }
 };
 
 TToolBar::TToolBar(TWinControl* parent) : TWinControl(new TBarWidget()) {
   static_cast<TBarWidget*>(Widget())->owner_ = this;
+  SetClassName("TToolBar");
   Widget()->setAutoFillBackground(true);
   SetEdgeBorders(edgeBorders_);
   if (parent) SetParent(parent);
@@ -67,6 +78,12 @@ void TToolBar::SetEdgeBorders(int borders) {
   AlignControls();
 }
 
+void TToolBar::SetEdges(TEdgeStyle inner, TEdgeStyle outer) {
+  edgeInner_ = inner;
+  edgeOuter_ = outer;
+  Widget()->update();
+}
+
 void TToolBar::SetList(bool list) {
   list_ = list;
   for (TControl* child : Controls()) child->Widget()->update();
@@ -75,6 +92,35 @@ void TToolBar::SetList(bool list) {
 void TToolBar::SetImages(ComPtr<IImageList> images) {
   images_ = std::move(images);
   for (TControl* child : Controls()) child->Widget()->update();
+}
+
+const TPublishedProps& TToolBar::Published() const {
+  static const TPublishedProps table = TPublishedProps(&TWinControl::Published())
+      .Add<TToolBar>("ButtonWidth", pkInteger, [](TToolBar& t) { return t.ButtonWidth(); },
+                     [](TToolBar& t, const Variant& v) { t.SetButtonWidth(static_cast<int>(v.AsInt32())); })
+      .Add<TToolBar>("ButtonHeight", pkInteger, [](TToolBar& t) { return t.ButtonHeight(); },
+                     [](TToolBar& t, const Variant& v) { t.SetButtonHeight(static_cast<int>(v.AsInt32())); })
+      .Add<TToolBar>("EdgeBorders", pkInteger, [](TToolBar& t) { return t.EdgeBorders(); },
+                     [](TToolBar& t, const Variant& v) { t.SetEdgeBorders(static_cast<int>(v.AsInt32())); })
+      .Add<TToolBar>("Flat", pkBoolean, [](TToolBar& t) { return t.Flat(); },
+                     [](TToolBar& t, const Variant& v) { t.SetFlat(v.AsBool()); })
+      .Add<TToolBar>("List", pkBoolean, [](TToolBar& t) { return t.List(); },
+                     [](TToolBar& t, const Variant& v) { t.SetList(v.AsBool()); })
+      .Add<TToolBar>("ShowCaptions", pkBoolean, [](TToolBar& t) { return t.ShowCaptions(); },
+                     [](TToolBar& t, const Variant& v) { t.SetShowCaptions(v.AsBool()); })
+      .Add<TToolBar>("ShowHint", pkBoolean, [](TToolBar& t) { return t.ShowHint(); },
+                     [](TToolBar& t, const Variant& v) { t.SetShowHint(v.AsBool()); })
+      .Add<TToolBar>("AutoSize", pkBoolean, [](TToolBar& t) { return t.AutoSize(); },
+                     [](TToolBar& t, const Variant& v) { t.SetAutoSize(v.AsBool()); })
+      .Add<TToolBar>("Images", pkObjectRef,
+                     [](TToolBar& t) {
+                       auto* list = dynamic_cast<TImageList*>(t.Images());
+                       return list ? list->ObjectHandle() : 0;
+                     },
+                     [](TToolBar& t, const Variant& v) {
+                       t.SetImages(ObjectOfHandle<TImageList>(v.IsNullOrEmpty() ? 0 : v.AsInt64(), "TImageList"));
+                     });
+  return table;
 }
 
 void TToolBar::PlaceUnaligned() {
@@ -108,16 +154,31 @@ class TToolBarButton::TButtonWidget : public QWidget {
     QPainter painter(this);
     if (owner_->style_ == TToolBarButtonStyle::tbsDivider) {
       const int middle = width() / 2 - 1;
-      DrawEtchedLine(painter, palette(), {middle, 2}, {middle, height() - 3}, {1, 0});
+      DrawEdgeLine(painter, palette(), {middle, 2}, {middle, height() - 3}, {1, 0});
       return;
     }
     if (owner_->style_ == TToolBarButtonStyle::tbsSeparator) return;
-    if (owner_->down_) {
+    if (owner_->down_ || owner_->pressed_) {
       painter.fillRect(rect(), palette().color(QPalette::Midlight));
       painter.setPen(palette().color(QPalette::Dark));
       painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
     PaintContents(painter);
+  }
+
+  void mousePressEvent(QMouseEvent* event) override {
+    if (!owner_ || event->button() != Qt::LeftButton || owner_->IsSpacer()) return QWidget::mousePressEvent(event);
+    owner_->pressed_ = true;
+    update();
+  }
+
+  // A release over the button clicks it; the click's handler may destroy the button, so
+  // nothing follows it.
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (!owner_ || !owner_->pressed_ || event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+    owner_->pressed_ = false;
+    update();
+    if (rect().contains(event->position().toPoint())) owner_->Click();
   }
 
  private:
@@ -126,7 +187,7 @@ class TToolBarButton::TButtonWidget : public QWidget {
     const QImage picture =
         bar && bar->Images() && owner_->imageIndex_ >= 0 ? bar->Images()->Picture(owner_->imageIndex_) : QImage();
     const bool list = bar && bar->List();
-    const int shift = owner_->down_ ? 1 : 0;
+    const int shift = owner_->down_ || owner_->pressed_ ? 1 : 0;
     QRect area = rect().adjusted(3 + shift, 2 + shift, -3 + shift, -2 + shift);
     if (!picture.isNull()) {
       const int top = area.top() + (area.height() - picture.height()) / 2;
@@ -142,6 +203,7 @@ class TToolBarButton::TButtonWidget : public QWidget {
 
 TToolBarButton::TToolBarButton(TToolBar* bar) : TControl(new TButtonWidget()) {
   static_cast<TButtonWidget*>(Widget())->owner_ = this;
+  SetClassName("TToolButton");
   if (bar) SetParent(bar);
 }
 
@@ -163,6 +225,25 @@ void TToolBarButton::SetImageIndex(int index) {
 void TToolBarButton::SetDown(bool down) {
   down_ = down;
   Changed();
+}
+
+void TToolBarButton::Click() {
+  if (IsSpacer()) return;
+  if (style_ == TToolBarButtonStyle::tbsCheck) SetDown(!down_);
+  if (OnClick) OnClick(*this);
+}
+
+const TPublishedProps& TToolBarButton::Published() const {
+  static const TPublishedProps table = TPublishedProps(&TControl::Published())
+      .Add<TToolBarButton>("Caption", pkString, [](TToolBarButton& b) { return b.Caption().toStdString(); },
+                           [](TToolBarButton& b, const Variant& v) { b.SetCaption(QString::fromStdString(v.AsString())); })
+      .Add<TToolBarButton>("Style", pkInteger, [](TToolBarButton& b) { return static_cast<int32_t>(b.Style()); },
+                           [](TToolBarButton& b, const Variant& v) { b.SetStyle(static_cast<TToolBarButtonStyle>(v.AsInt32())); })
+      .Add<TToolBarButton>("Down", pkBoolean, [](TToolBarButton& b) { return b.Down(); },
+                           [](TToolBarButton& b, const Variant& v) { b.SetDown(v.AsBool()); })
+      .Add<TToolBarButton>("ImageIndex", pkInteger, [](TToolBarButton& b) { return b.ImageIndex(); },
+                           [](TToolBarButton& b, const Variant& v) { b.SetImageIndex(static_cast<int>(v.AsInt32())); });
+  return table;
 }
 
 // The style decides the width the bar gives the button.

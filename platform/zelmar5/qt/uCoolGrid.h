@@ -28,7 +28,6 @@
 // Threads: the GUI thread.
 
 #include <QFont>
-#include <QIcon>
 #include <QStringList>
 #include <QTableView>
 #include <deque>
@@ -41,6 +40,7 @@
 #include "platform/com/uComObject.h"
 #include "platform/zelmar5/qt/uDataSource.h"
 #include "ui/controls/uControls.h"
+#include "ui/controls/uImageList.h"
 
 
 
@@ -77,12 +77,6 @@ inline constexpr int BeforePaste = 24;
 inline constexpr int AfterPaste = 25;
 inline constexpr int ColumnsFilter = 32;
 }  // namespace GridNotify
-
-// Images shown beside records in the indicator column, by index. Travels as an object handle.
-class TImageList : public HandleOwner {
- public:
-  std::vector<QIcon> images;
-};
 
 // One column of the grid: the description the layer filled, and what only the widget keeps.
 // Travels in event parameters as its object handle.
@@ -203,7 +197,8 @@ class TCoolGrid : public TWinControl {
   int buttonSize = 16;
   // The navigator actions the grid's keys stand for (a bit per action; kept for controllers).
   int keyMissions = 0;
-  // Images of the indicator column (OnGetImageIndex chooses them); the list is not owned.
+  // Images of the indicator column (OnGetImageIndex chooses them); the list is held by its
+  // handle, not owned: a list that is gone shows no images.
   void SetRecordImages(TImageList* images);
   TImageList* GetRecordImages() const;
   // The footer's text of a column (what is painted).

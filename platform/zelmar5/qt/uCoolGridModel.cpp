@@ -1,7 +1,9 @@
 #include "platform/zelmar5/qt/uCoolGridModel.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QPalette>
+#include <QPixmap>
 #include <algorithm>
 #include <exception>
 
@@ -221,7 +223,7 @@ QVariant TCoolGridModel::IndicatorData(int row, int role) const {
   TImageList* images = grid_.GetRecordImages();
   if (!images) return {};
   for (int image : indexes)
-    if (image >= 0 && image < static_cast<int>(images->images.size())) return images->images[image];
+    if (image >= 0 && image < images->Count()) return QIcon(QPixmap::fromImage(images->Picture(image)));
   return {};
 }
 

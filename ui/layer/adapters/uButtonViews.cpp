@@ -144,13 +144,13 @@ bool TButtonView::BindClick(TDelegateStdEventWrapper& wrapper) {
 // --- TToolButtonView ---
 
 TToolButtonView::TToolButtonView(TControl* control, bool owns) : ComImplements(control, owns) {
-  if (auto* button = dynamic_cast<TToolButton*>(control))
-    button->OnClick = [this](TControl& sender) { ButtonClick(static_cast<TToolButton&>(sender)); };
+  if (auto* button = dynamic_cast<TToolBarButton*>(control))
+    button->OnClick = [this](TControl& sender) { ButtonClick(static_cast<TToolBarButton&>(sender)); };
 }
 
 TToolButtonView::~TToolButtonView() {
   // The button may outlive its view: its click must not reach a view that is gone.
-  if (auto* button = dynamic_cast<TToolButton*>(GetControl())) button->OnClick = nullptr;
+  if (auto* button = dynamic_cast<TToolBarButton*>(GetControl())) button->OnClick = nullptr;
 }
 
 std::string TToolButtonView::MapPropName(const std::string& name) {
@@ -168,7 +168,7 @@ ComPtr<IControllerDelegate> TToolButtonView::CreateDelegateForEvent(const std::s
   return TButtonLikeView::CreateDelegateForEvent(eventName);
 }
 
-void TToolButtonView::ButtonClick(TToolButton& button) {
+void TToolButtonView::ButtonClick(TToolBarButton& button) {
   auto params = [&](std::optional<bool> pressed) {
     ComPtr<IParamValues> values = EventParams(&button);
     if (pressed) {
@@ -177,7 +177,7 @@ void TToolButtonView::ButtonClick(TToolButton& button) {
     }
     return values;
   };
-  if (button.Style() != TToolButtonStyle::tbsCheck) return FireEvent("Клик", params({}).Get());
+  if (button.Style() != TToolBarButtonStyle::tbsCheck) return FireEvent("Клик", params({}).Get());
   // The state the button has now; "before" tells the state it is about to leave for.
   const bool down = button.Down();
   FireEvent("ДоПереключенияСостояния", params(!down).Get());
@@ -203,10 +203,10 @@ void TToolBarView::Set_PropValue(const std::string& name, const Variant& value) 
   if (mapped == "EdgeBorders") {
     const std::string text = "," + LowerCase(value.AsString()) + ",";
     int borders = 0;
-    if (text.find(",вверху,") != std::string::npos) borders |= EdgeBorder::Top;
-    if (text.find(",внизу,") != std::string::npos) borders |= EdgeBorder::Bottom;
-    if (text.find(",слева,") != std::string::npos) borders |= EdgeBorder::Left;
-    if (text.find(",справа,") != std::string::npos) borders |= EdgeBorder::Right;
+    if (text.find(",вверху,") != std::string::npos) borders |= ebTop;
+    if (text.find(",внизу,") != std::string::npos) borders |= ebBottom;
+    if (text.find(",слева,") != std::string::npos) borders |= ebLeft;
+    if (text.find(",справа,") != std::string::npos) borders |= ebRight;
     return bar.SetEdgeBorders(borders);
   }
   if (mapped == "EdgeStyle") {
@@ -220,8 +220,7 @@ void TToolBarView::Set_PropValue(const std::string& name, const Variant& value) 
     return bar.SetEdges(inner, outer);
   }
   if (mapped == "AutoSize") {
-    bar.autoSize = IntegerOfText(value.AsString()) != 0;
-    return;
+    return bar.SetAutoSize(IntegerOfText(value.AsString()) != 0);
   }
   TButtonLikeView::Set_PropValue(name, value);
 }

@@ -27,6 +27,7 @@
 
 #include "ui/controls/uControlView.h"
 #include "ui/controls/uStdControls.h"
+#include "ui/controls/uToolBar.h"
 
 namespace mv {
 
@@ -65,7 +66,7 @@ class TToolButtonView : public ComImplements<TButtonLikeView> {
   std::span<const std::string_view> EventNames() const override;
 
  private:
-  void ButtonClick(TToolButton& button);
+  void ButtonClick(TToolBarButton& button);
 };
 
 class TToolBarView : public ComImplements<TButtonLikeView> {

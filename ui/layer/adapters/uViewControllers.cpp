@@ -3,6 +3,7 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/orvanta/uController.h"
 #include "ui/controls/uStdControls.h"
+#include "ui/controls/uToolBar.h"
 #include "ui/layer/adapters/uButtonViews.h"
 #include "ui/layer/adapters/uCoolGridView.h"
 
@@ -69,8 +70,8 @@ void TGridCheckModifyStatus::Execute(IParamValues* params) {
 void TToolButtonClick::Execute(IParamValues* params) {
   CheckRequiredParams("TToolButtonClick", params, {"Кнопка"});
   if (PresentAndNotNull(params, "Нажать") && !params->Get_Value("Нажать").AsBool()) return;
-  TToolButton* button = ControlOfView<TToolButton>(params, "Кнопка", "TToolButton");
-  if (PresentAndNotNull(params, "Нажата") && button->Style() == TToolButtonStyle::tbsCheck)
+  TToolBarButton* button = ControlOfView<TToolBarButton>(params, "Кнопка", "TToolButton");
+  if (PresentAndNotNull(params, "Нажата") && button->Style() == TToolBarButtonStyle::tbsCheck)
     button->SetDown(params->Get_Value("Нажата").AsBool());
   // The click handler runs as on a user's click, without toggling the state set above.
   if (button->OnClick) button->OnClick(*button);

@@ -5,6 +5,7 @@
 #include "platform/zelmar5/qt/uCoolGrid.h"
 #include "platform/zelmar5/qt/uVirtualKeys.h"
 #include "ui/controls/uStdControls.h"
+#include "ui/controls/uToolBar.h"
 
 namespace mv {
 
@@ -80,7 +81,7 @@ TControl* FindDirectChild(TControl* parent, const std::string& name) {
 }
 
 void ToggleDetailsButton(TCoolGrid& grid) {
-  auto* button = dynamic_cast<TToolButton*>(FindDirectChild(FindDirectChild(grid.Parent(), kToolPanel), kDetailsButton));
+  auto* button = dynamic_cast<TToolBarButton*>(FindDirectChild(FindDirectChild(grid.Parent(), kToolPanel), kDetailsButton));
   if (!button || !button->Enabled() || !button->Visible()) return;
   button->SetDown(!button->Down());
   if (button->OnClick) button->OnClick(*button);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QIcon>
 #include <QTableView>
 #include <QTest>
 #include <memory>
@@ -195,6 +196,24 @@ TEST_F(CoolGridTest, KeysReachTheHandlerAsVirtualKeyCodes) {
   QTest::keyClick(grid.View(), Qt::Key_Semicolon, Qt::ControlModifier);
   QTest::keyClick(grid.View(), Qt::Key_L, Qt::ControlModifier);
   EXPECT_EQ(keys, (std::vector<int>{221, 186, 76}));
+}
+
+TEST_F(CoolGridTest, RecordImagesAreTheSharedPictureListHeldByItsHandle) {
+  auto images = MakeCom<TImageList>(12, 16);
+  QImage picture(12, 16, QImage::Format_ARGB32);
+  picture.fill(Qt::red);
+  images->Add(picture);
+  grid.OnGetImageIndex = [](TCoolGrid&, const TCoolGrid::ImageSetter& answer) { answer({7, 0}, "подсказка"); };
+  auto decoration = [&] { return qvariant_cast<QIcon>(Model().headerData(1, Qt::Vertical, Qt::DecorationRole)); };
+  EXPECT_TRUE(decoration().isNull()) << "no list, no picture";
+  grid.SetRecordImages(images.Get());
+  EXPECT_EQ(grid.Published().Find("RecordImages")->get(grid).AsInt32(), images->ObjectHandle());
+  const QIcon shown = decoration();
+  ASSERT_FALSE(shown.isNull()) << "an index outside the list is passed over for the next";
+  EXPECT_EQ(shown.pixmap(12, 16).toImage().pixel(6, 8), QColor(Qt::red).rgb());
+  images = nullptr;
+  EXPECT_EQ(grid.GetRecordImages(), nullptr);
+  EXPECT_TRUE(decoration().isNull()) << "a list that is gone shows nothing";
 }
 
 TEST_F(CoolGridTest, NavigatorFollowsTheSetsState) {

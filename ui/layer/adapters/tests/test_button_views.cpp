@@ -76,7 +76,7 @@ TEST(ButtonViews, StatusPanelsMergeTheirTextsAndKeepTextsWithBlanksWhole) {
 TEST(ButtonViews, ToolBarBordersAndNavigatorButtonsFromCommaText) {
   Viewed<TToolBarView, TToolBar> bar;
   const std::pair<const char*, int> borders[] = {
-      {"справа", EdgeBorder::Right}, {"Вверху,Слева", EdgeBorder::Top | EdgeBorder::Left}, {"", 0}, {"вверху слева", 0}};
+      {"справа", ebRight}, {"Вверху,Слева", ebTop | ebLeft}, {"", 0}, {"вверху слева", 0}};
   for (const auto& [text, expected] : borders) {
     bar.Props().SetPropValue("ВнутренниеБордюры", Variant(text));
     EXPECT_EQ(bar.control->EdgeBorders(), expected) << text;
@@ -95,15 +95,59 @@ TEST(ButtonViews, ToolBarBordersAndNavigatorButtonsFromCommaText) {
   EXPECT_EQ(navigator.Props().GetPropValue("Dataset").AsInt32(), 0);
 }
 
+TEST(ButtonViews, EveryToolBarAndToolButtonNameReachesTheBarAndItsButtons) {
+  Viewed<TToolBarView, TToolBar> bar;
+  const std::pair<const char*, Variant> barValues[] = {
+      {"ПлоскиеКнопки", Variant(false)},        {"ШиринаКнопок", Variant(31)},       {"ВЛинию", Variant(true)},
+      {"ПоказыватьПодписиКнопок", Variant(true)}, {"ПоказыватьПодсказки", Variant(false)}, {"ButtonHeight", Variant(27)}};
+  for (const auto& [name, value] : barValues) {
+    bar.Props().SetPropValue(name, value);
+    EXPECT_EQ(bar.Props().GetPropValue(name).AsString(), value.AsString()) << name;
+  }
+  EXPECT_EQ(bar.control->ButtonWidth(), 31);
+  EXPECT_EQ(bar.control->ButtonHeight(), 27);
+  EXPECT_TRUE(bar.control->List());
+  EXPECT_FALSE(bar.control->ShowHint());
+  bar.Props().SetPropValue("АвтоРазмер", Variant("1"));
+  EXPECT_TRUE(bar.control->AutoSize());
+  bar.Props().SetPropValue("СтильВнутреннихБордюров", Variant("выпуклый"));
+  EXPECT_EQ(bar.control->EdgeInner(), TEdgeStyle::esRaised);
+  EXPECT_EQ(bar.control->EdgeOuter(), TEdgeStyle::esNone);
+
+  Viewed<TToolButtonView, TToolBarButton> button;
+  button.Props().SetPropValue("СтильКнопки", Variant(static_cast<int32_t>(TToolBarButtonStyle::tbsCheck)));
+  button.Props().SetPropValue("Нажата", Variant(true));
+  button.Props().SetPropValue("ИндексКартинки", Variant(4));
+  button.Props().SetPropValue("Caption", Variant("Печать"));
+  EXPECT_EQ(button.control->Style(), TToolBarButtonStyle::tbsCheck);
+  EXPECT_TRUE(button.control->Down());
+  EXPECT_EQ(button.Props().GetPropValue("ИндексКартинки").AsInt32(), 4);
+  EXPECT_EQ(button.Props().GetPropValue("Caption").AsString(), "Печать");
+}
+
+TEST(ButtonViews, TheBarsPicturesTravelAsTheListsHandleAndAStaleOneRaises) {
+  Viewed<TToolBarView, TToolBar> bar;
+  auto pictures = MakeCom<TImageList>(16, 16);
+  bar.Props().SetPropValue("КартинкиДляКнопок", Variant(pictures->ObjectHandle()));
+  EXPECT_EQ(bar.control->Images(), pictures.Get());
+  EXPECT_EQ(bar.Props().GetPropValue("Images").AsInt32(), pictures->ObjectHandle());
+  bar.Props().SetPropValue("КартинкиДляКнопок", Variant(0));
+  EXPECT_EQ(bar.control->Images(), nullptr);
+  const int32_t stale = pictures->ObjectHandle();
+  pictures = nullptr;
+  EXPECT_THROW(bar.Props().SetPropValue("КартинкиДляКнопок", Variant(stale)), EBaseException);
+  EXPECT_EQ(bar.control->Images(), nullptr);
+}
+
 TEST(ButtonViews, ACheckToolButtonFiresBeforeClickAfterAndTheControllerPressesIt) {
-  Viewed<TToolButtonView, TToolButton> button;
+  Viewed<TToolButtonView, TToolBarButton> button;
   std::vector<std::string> fired;
   for (const char* event : {"ДоПереключенияСостояния", "Клик", "ПослеПереключенияСостояния"})
     button.view->ConnectController(event, MakeController([&fired, event](IParamValues* p) {
       fired.push_back(std::string(event) +
                       (p->HasValue("Состояние.Нажата") ? (p->Get_AsBoolean("Состояние.Нажата") ? "+" : "-") : ""));
     }));
-  button.control->SetStyle(TToolButtonStyle::tbsCheck);
+  button.control->SetStyle(TToolBarButtonStyle::tbsCheck);
   button.control->Click();
   EXPECT_EQ(fired, (std::vector<std::string>{"ДоПереключенияСостояния-", "Клик", "ПослеПереключенияСостояния+"}));
   fired.clear();
@@ -117,7 +161,7 @@ TEST(ButtonViews, ACheckToolButtonFiresBeforeClickAfterAndTheControllerPressesIt
   press({{"Нажать", Variant::Null()}, {"Нажата", Variant(false)}});
   EXPECT_FALSE(button.control->Down());
   EXPECT_EQ(fired.size(), 3u);
-  button.control->SetStyle(TToolButtonStyle::tbsButton);
+  button.control->SetStyle(TToolBarButtonStyle::tbsButton);
   fired.clear();
   press({{"Нажата", Variant(true)}});
   EXPECT_FALSE(button.control->Down()) << "only a check button takes the state";
