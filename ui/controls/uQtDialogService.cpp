@@ -1,7 +1,9 @@
 #include "ui/controls/uQtDialogService.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
 #include <array>
@@ -103,6 +105,32 @@ TOpenFileAnswer TQtDialogService::OpenFiles(const TOpenFileRequest& request) {
   if (answer.confirmed)
     for (const QString& file : dialog.selectedFiles()) answer.files.push_back(file.toStdString());
   return answer;
+}
+
+bool TQtDialogService::AskSaveFile(const TSaveFileRequest& request, std::string& fileName) {
+  QFileDialog dialog(QApplication::activeWindow(), Text(request.title));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setDefaultSuffix(Text(request.defaultExtension));
+  if (!request.filterPattern.empty())
+    dialog.setNameFilter(Text(request.filterName) + " (" + Text(request.filterPattern) + ")");
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  const QString chosen = dialog.selectedFiles().first();
+  const QFileInfo info(chosen);
+  QString refusal;
+  if (static_cast<size_t>(chosen.size()) > request.maxNameLength)
+    refusal = "Слишком длинное имя файла";
+  else if (request.pathMustExist && !info.dir().exists())
+    refusal = "Папка файла не существует";
+  else if (request.refuseReadOnly && info.exists() && !info.isWritable())
+    refusal = "Файл доступен только для чтения";
+  if (!refusal.isEmpty()) {
+    Ask({request.title, refusal.toStdString() + ": " + chosen.toStdString(), TDialogIcon::Warning, dbOK});
+    return false;
+  }
+  fileName = chosen.toStdString();
+  return true;
 }
 
 }  // namespace mv

@@ -17,7 +17,7 @@ namespace mv {
 // The Qt name filters of a "description|patterns|..." filter text (patterns separated by ";").
 QStringList QtNameFilters(const std::string& filter);
 
-class TQtDialogService : public ComImplements<TBaseObject, IDialogService, IFileDialogs> {
+class TQtDialogService : public ComImplements<TBaseObject, IDialogService, IFileDialogs, ISaveFileDialog> {
  public:
   TDialogButton Ask(const TDialogRequest& request) override;
   void Notify(const std::string& text, int32_t milliseconds) override;
@@ -25,6 +25,10 @@ class TQtDialogService : public ComImplements<TBaseObject, IDialogService, IFile
 
   bool ChooseFolder(std::string& folder) override;
   TOpenFileAnswer OpenFiles(const TOpenFileRequest& request) override;
+  // The toolkit's save box: its one filter, the default extension and the overwrite warning as
+  // asked; a name longer than the request allows, or a read-only file when the request refuses
+  // one, is told to the user and counts as a cancel.
+  bool AskSaveFile(const TSaveFileRequest& request, std::string& fileName) override;
 };
 
 }  // namespace mv

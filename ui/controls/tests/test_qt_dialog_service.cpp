@@ -1,12 +1,16 @@
 // The Qt dialog service, offscreen: the answer is the button the user pressed (or the refusal
-// when he closed the box), and filter texts become Qt name filters.
+// when he closed the box), the save box answers the chosen file, and filter texts become Qt
+// name filters.
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QTimer>
+
+#include <filesystem>
 
 #include "ui/controls/uQtDialogService.h"
 
@@ -23,7 +27,53 @@ void WhenShown(const std::function<void(QMessageBox&)>& act) {
   });
 }
 
+// Acts on the file box once it is shown.
+void WhenFileBoxShown(const std::function<void(QFileDialog&)>& act) {
+  QTimer::singleShot(0, [act] {
+    auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_TRUE(box);
+    act(*box);
+  });
+}
+
 }  // namespace
+
+TEST(QtDialogService, AsksWhereAFileGoesWithItsFilterAndExtension) {
+  auto dialogs = MakeCom<TQtDialogService>();
+  const std::filesystem::path folder = std::filesystem::temp_directory_path();
+  const TSaveFileRequest request{"Export registry node to...", "XML-files", "*.xml", "xml"};
+  WhenFileBoxShown([&](QFileDialog& box) {
+    EXPECT_EQ(box.windowTitle(), QString("Export registry node to..."));
+    EXPECT_EQ(box.nameFilters(), QStringList{"XML-files (*.xml)"});
+    EXPECT_EQ(box.acceptMode(), QFileDialog::AcceptSave);
+    box.setDirectory(QString::fromStdString(folder.string()));
+    box.selectFile("узел");
+    static_cast<QDialog&>(box).accept();
+  });
+  std::string fileName = "прежнее";
+  ASSERT_TRUE(dialogs->AskSaveFile(request, fileName));
+  EXPECT_EQ(std::filesystem::path(fileName), folder / "узел.xml");
+
+  WhenFileBoxShown([](QFileDialog& box) { box.reject(); });
+  fileName = "прежнее";
+  EXPECT_FALSE(dialogs->AskSaveFile(request, fileName));
+  EXPECT_EQ(fileName, "прежнее");
+
+  // A name longer than the request allows is told to the user and counts as a cancel.
+  TSaveFileRequest shortNames = request;
+  shortNames.maxNameLength = 5;
+  WhenFileBoxShown([&](QFileDialog& box) {
+    box.setDirectory(QString::fromStdString(folder.string()));
+    box.selectFile("узел");
+    WhenShown([](QMessageBox& warning) {
+      EXPECT_TRUE(warning.text().startsWith("Слишком длинное имя файла"));
+      warning.button(QMessageBox::Ok)->click();
+    });
+    static_cast<QDialog&>(box).accept();
+  });
+  EXPECT_FALSE(dialogs->AskSaveFile(shortNames, fileName));
+  EXPECT_EQ(fileName, "прежнее");
+}
 
 TEST(QtDialogService, AnswersTheButtonPressedOrTheRefusalWhenClosed) {
   auto dialogs = MakeCom<TQtDialogService>();
