@@ -125,8 +125,8 @@ void TRegistryExportController::Execute(IParamValues* params) {
   const std::vector<std::string> nodes = CommaList(params->Get_AsString("Узел"));
   std::string fileName = params->HasValue("Файл") ? params->Get_AsString("Файл") : std::string();
   if (fileName.empty()) {
-    auto dialog = QueryAs<ISaveFileDialog>(GetDialogService());
-    if (!dialog) throw EClassNotSupported("ISaveFileDialog");
+    auto dialog = QueryAs<IFileDialogs>(GetDialogService());
+    if (!dialog) throw EClassNotSupported("IFileDialogs");
     if (!dialog->AskSaveFile({"Export registry node to...", "XML-files", "*.xml", "xml"}, fileName)) return;
   }
   ComPtr<IRegistryExchange> exchange = Exchange();

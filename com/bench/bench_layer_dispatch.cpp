@@ -107,10 +107,8 @@ BENCHMARK(BM_ReadByScript)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("BM_ReadByDispatchId", "BM_ReadInCpp");
-  reporter.PrintRatio("BM_ReadByScript", "BM_ReadInCpp");
-  benchmark::Shutdown();
+  return RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+    reporter.PrintRatio("BM_ReadByDispatchId", "BM_ReadInCpp");
+    reporter.PrintRatio("BM_ReadByScript", "BM_ReadInCpp");
+  });
 }

@@ -77,10 +77,7 @@ BENCHMARK(BM_SolverAndOneFill)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("BM_StandardPipeline", "BM_SolverAndOneFill");
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+    reporter.PrintRatio("BM_StandardPipeline", "BM_SolverAndOneFill");
+  });
 }

@@ -135,10 +135,7 @@ BENCHMARK(BM_BoundSelectsBaseline)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("BM_DetailsThroughConditionControllers", "BM_BoundSelectsBaseline");
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+    reporter.PrintRatio("BM_DetailsThroughConditionControllers", "BM_BoundSelectsBaseline");
+  });
 }

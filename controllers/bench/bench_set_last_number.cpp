@@ -116,10 +116,7 @@ BENCHMARK(BM_PlainLoopBaseline)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("BM_NumberAllRows", "BM_PlainLoopBaseline");
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+    reporter.PrintRatio("BM_NumberAllRows", "BM_PlainLoopBaseline");
+  });
 }

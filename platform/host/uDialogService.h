@@ -45,7 +45,7 @@ class EUnexpectedDialog : public EBaseException {
 };
 
 class THeadlessDialogService
-    : public ComImplements<TBaseObject, IDialogService, ILoginDialog, IFileDialogs, ISaveFileDialog> {
+    : public ComImplements<TBaseObject, IDialogService, ILoginDialog, IFileDialogs> {
  public:
   THeadlessDialogService() = default;
   explicit THeadlessDialogService(const std::vector<TExpectedQuestion>& script);
@@ -85,7 +85,7 @@ class THeadlessDialogService
   // IFileDialogs
   bool ChooseFolder(std::string& folder) override;
   TOpenFileAnswer OpenFiles(const TOpenFileRequest& request) override;
-  // ISaveFileDialog: answers from the expected files; without one raises EUnexpectedDialog.
+  // The save box answers from the expected files; without one raises EUnexpectedDialog.
   bool AskSaveFile(const TSaveFileRequest& request, std::string& fileName) override;
 
  private:

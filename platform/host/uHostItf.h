@@ -176,6 +176,17 @@ struct TOpenFileAnswer {
   int32_t filterIndex = 1;         // the pair chosen last (1 when the user never chose)
 };
 
+struct TSaveFileRequest {
+  std::string title;
+  std::string filterName;        // the one file type offered, e.g. "XML-files"
+  std::string filterPattern;     // its pattern, e.g. "*.xml"
+  std::string defaultExtension;  // added to a name typed without one (no dot)
+  bool confirmOverwrite = true;  // warns before an existing file is chosen
+  bool pathMustExist = true;     // the folder of the name must exist
+  bool refuseReadOnly = true;    // a read-only file cannot be chosen
+  size_t maxNameLength = 2048;   // the longest name the box accepts, in characters
+};
+
 // The standard file dialogs of the user's side: what a dialog service offers besides
 // IDialogService when it can ask for files and folders.
 struct IFileDialogs : virtual IUnknown {
@@ -184,6 +195,9 @@ struct IFileDialogs : virtual IUnknown {
   // false when the user cancelled (`folder` unchanged).
   virtual bool ChooseFolder(std::string& folder) = 0;
   virtual TOpenFileAnswer OpenFiles(const TOpenFileRequest& request) = 0;
+  // Asks where a file goes; true with its path in `fileName`, false when the user cancelled
+  // (`fileName` unchanged).
+  virtual bool AskSaveFile(const TSaveFileRequest& request, std::string& fileName) = 0;
 };
 
 // The keyboard focus of the host's windows, for code that shows a modal window of its own and
@@ -198,7 +212,6 @@ struct IFocusKeeper : virtual IUnknown {
 
 // --- outside services the engine asks the project for ---
 
-// The progress indicator of the host.
 // The login box of the user's side: what a dialog service offers besides IDialogService when it
 // can ask for a login and a password. The password is a secret: an implementation shows it
 // masked, never logs it and keeps no copy once it has answered.
@@ -210,26 +223,7 @@ struct ILoginDialog : virtual IUnknown {
                         std::string& password) = 0;
 };
 
-// The save-file box of the user's side: what a dialog service offers besides IDialogService when
-// it can ask where a file goes.
-struct TSaveFileRequest {
-  std::string title;
-  std::string filterName;        // the one file type offered, e.g. "XML-files"
-  std::string filterPattern;     // its pattern, e.g. "*.xml"
-  std::string defaultExtension;  // added to a name typed without one (no dot)
-  bool confirmOverwrite = true;  // warns before an existing file is chosen
-  bool pathMustExist = true;     // the folder of the name must exist
-  bool refuseReadOnly = true;    // a read-only file cannot be chosen
-  size_t maxNameLength = 2048;   // the longest name the box accepts, in characters
-};
-
-struct ISaveFileDialog : virtual IUnknown {
-  MV_INTERFACE("{447942AE-521F-4494-9FBD-26FFE7178590}", IUnknown);
-  // Asks for the file; true with its path in `fileName`, false when the user cancelled
-  // (`fileName` unchanged).
-  virtual bool AskSaveFile(const TSaveFileRequest& request, std::string& fileName) = 0;
-};
-
+// The progress indicator of the host.
 struct IServerProgress : virtual IUnknown {
   MV_INTERFACE("{3011F2F0-D425-49C7-AB47-B824CE2D19D5}", IUnknown);
   virtual void Begin(int32_t mode) = 0;

@@ -17,7 +17,7 @@ namespace mv {
 // The Qt name filters of a "description|patterns|..." filter text (patterns separated by ";").
 QStringList QtNameFilters(const std::string& filter);
 
-class TQtDialogService : public ComImplements<TBaseObject, IDialogService, IFileDialogs, ISaveFileDialog> {
+class TQtDialogService : public ComImplements<TBaseObject, IDialogService, IFileDialogs> {
  public:
   TDialogButton Ask(const TDialogRequest& request) override;
   void Notify(const std::string& text, int32_t milliseconds) override;

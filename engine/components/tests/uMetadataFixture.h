@@ -18,16 +18,24 @@
 
 namespace mv::testing {
 
-inline std::string ReadComponentsFixture(const char* name) {
-  std::ifstream file(std::string(MV_TEST_FIXTURE_DIR) + "/" + name);
+inline std::string ReadFixtureFile(const std::string& path) {
+  std::ifstream file(path);
   std::stringstream text;
   text << file.rdbuf();
   return text.str();
 }
 
+inline std::string ReadComponentsFixture(const char* name) {
+  return ReadFixtureFile(std::string(MV_TEST_FIXTURE_DIR) + "/" + name);
+}
+
 class MetadataTest : public ::testing::Test {
  protected:
   explicit MetadataTest(const char* fixture) : db_(ReadComponentsFixture(fixture)) {}
+  // The fixture of this folder followed by the script at `morePath`, for tests elsewhere that
+  // add their own layers to it.
+  MetadataTest(const char* fixture, const std::string& morePath)
+      : db_(ReadComponentsFixture(fixture) + "\n" + ReadFixtureFile(morePath)) {}
   void TearDown() override {
     manager_.Reset();
     FreeGlobalVars();

@@ -91,10 +91,7 @@ BENCHMARK(BM_HashMapBaseline)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("BM_DereferenceThroughHandler", "BM_HashMapBaseline");
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+    reporter.PrintRatio("BM_DereferenceThroughHandler", "BM_HashMapBaseline");
+  });
 }

@@ -108,11 +108,9 @@ BENCHMARK(BM_DatabaseGroupBy)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("BM_SolverSummary", "BM_DatabaseGroupBy");
-  benchmark::Shutdown();
+  const int result = RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+    reporter.PrintRatio("BM_SolverSummary", "BM_DatabaseGroupBy");
+  });
   FreeGlobalVars();
-  return 0;
+  return result;
 }

@@ -85,11 +85,8 @@ BENCHMARK(BM_Post);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("BM_UnheardEvent", "BM_UnheardEventBaseline");
-  reporter.PrintRatio("BM_Post", "BM_PostBaseline");
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+    reporter.PrintRatio("BM_UnheardEvent", "BM_UnheardEventBaseline");
+    reporter.PrintRatio("BM_Post", "BM_PostBaseline");
+  });
 }

@@ -115,10 +115,8 @@ BENCHMARK(BM_LocateBaseline)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("BM_WarmLookup", "BM_LocateBaseline");
-  reporter.PrintRatio("BM_ColdLookup", "BM_LocateBaseline");
-  benchmark::Shutdown();
+  return RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+    reporter.PrintRatio("BM_WarmLookup", "BM_LocateBaseline");
+    reporter.PrintRatio("BM_ColdLookup", "BM_LocateBaseline");
+  });
 }

@@ -172,12 +172,10 @@ BENCHMARK(BM_OneRowUpdateTransactionOnServer)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("BM_CommitModifiedRows", "BM_PreparedUpdateBaseline");
-  reporter.PrintRatio("BM_CommitOneRowOnServer", "BM_OneRowUpdateTransactionOnServer");
-  benchmark::Shutdown();
+  const int result = RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+    reporter.PrintRatio("BM_CommitModifiedRows", "BM_PreparedUpdateBaseline");
+    reporter.PrintRatio("BM_CommitOneRowOnServer", "BM_OneRowUpdateTransactionOnServer");
+  });
   FreeGlobalVars();
-  return 0;
+  return result;
 }

@@ -285,11 +285,8 @@ BENCHMARK(BM_HundredThousandLateBoundMemberCalls)->Unit(benchmark::kMillisecond)
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  // The late-bound member calls are the row scripts pay on every host object they touch.
-  reporter.PrintCounterRatio("BM_HundredThousandLateBoundMemberCalls", "ms", "lua_ms");
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+    // The late-bound member calls are the row scripts pay on every host object they touch.
+    reporter.PrintCounterRatio("BM_HundredThousandLateBoundMemberCalls", "ms", "lua_ms");
+  });
 }

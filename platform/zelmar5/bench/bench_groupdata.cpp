@@ -168,12 +168,9 @@ BENCHMARK(BM_GroupDataKeys)->ArgName("chosen")->Arg(0)->Arg(1)->Unit(benchmark::
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (int rows : kSizes)
-    reporter.PrintRatio("BM_GroupData/" + std::to_string(rows), "BM_GroupDataBaseline/" + std::to_string(rows));
-  reporter.PrintRatio("BM_GroupDataKeys/chosen:1", "BM_GroupDataKeys/chosen:0");
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+    for (int rows : kSizes)
+      reporter.PrintRatio("BM_GroupData/" + std::to_string(rows), "BM_GroupDataBaseline/" + std::to_string(rows));
+    reporter.PrintRatio("BM_GroupDataKeys/chosen:1", "BM_GroupDataKeys/chosen:0");
+  });
 }

@@ -271,15 +271,12 @@ BENCHMARK(BM_InsertBaseline)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (int rows : kSizes) {
-    const std::string size = "/" + std::to_string(rows);
-    reporter.PrintRatio("BM_OpenSet" + size, "BM_OpenBaseline" + size);
-    reporter.PrintRatio("BM_ReopenSet" + size, "BM_OpenBaseline" + size);
-    reporter.PrintRatio("BM_InsertManager" + size, "BM_InsertBaseline" + size);
-  }
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+    for (int rows : kSizes) {
+      const std::string size = "/" + std::to_string(rows);
+      reporter.PrintRatio("BM_OpenSet" + size, "BM_OpenBaseline" + size);
+      reporter.PrintRatio("BM_ReopenSet" + size, "BM_OpenBaseline" + size);
+      reporter.PrintRatio("BM_InsertManager" + size, "BM_InsertBaseline" + size);
+    }
+  });
 }

@@ -318,17 +318,14 @@ BENCHMARK(BM_ChangeLogWalk)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (int rows : kFilterSizes) {
-    const std::string size = "/" + std::to_string(rows);
-    reporter.PrintRatio("BM_Filter3" + size, "BM_Filter3Baseline" + size);
-    reporter.PrintRatio("BM_Filter3" + size, "BM_Filter3BranchFree" + size);
-  }
-  reporter.PrintRatio("BM_Append", "BM_AppendBaseline");
-  reporter.PrintFigure("BM_MemoryOfTenColumns/iterations:1", "bytes_per_raw_byte");
-  reporter.PrintFigure("BM_MemoryOfTenColumns/iterations:1", "resident_per_raw_byte");
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+    for (int rows : kFilterSizes) {
+      const std::string size = "/" + std::to_string(rows);
+      reporter.PrintRatio("BM_Filter3" + size, "BM_Filter3Baseline" + size);
+      reporter.PrintRatio("BM_Filter3" + size, "BM_Filter3BranchFree" + size);
+    }
+    reporter.PrintRatio("BM_Append", "BM_AppendBaseline");
+    reporter.PrintFigure("BM_MemoryOfTenColumns/iterations:1", "bytes_per_raw_byte");
+    reporter.PrintFigure("BM_MemoryOfTenColumns/iterations:1", "resident_per_raw_byte");
+  });
 }

@@ -88,4 +88,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, Times> last_;
 };
 
+// The body of every benchmark program's main: runs the benchmarks the command line selects with
+// a RatioReporter, then lets `compare` print the program's comparisons from it.
+template <class Compare>
+int RunBenchmarks(int argc, char** argv, Compare compare) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  compare(std::as_const(reporter));
+  benchmark::Shutdown();
+  return 0;
+}
+
 }  // namespace mv

@@ -106,10 +106,7 @@ BENCHMARK(BM_AddWidgetsToQVBoxLayout)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("BM_FillContainerFromDescription", "BM_AddWidgetsToQVBoxLayout");
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+    reporter.PrintRatio("BM_FillContainerFromDescription", "BM_AddWidgetsToQVBoxLayout");
+  });
 }

@@ -24,11 +24,11 @@ constexpr const char* kAlgorithm =
 
 class FacialAccRights : public mv::testing::MetadataTest {
  protected:
-  FacialAccRights() : MetadataTest("rights_fixture.sql") {}
+  FacialAccRights() : MetadataTest("rights_fixture.sql", MV_FACIAL_RIGHTS_FIXTURE) {}
   void SetUp() override {
-    StartAs("tester");
+    StartAs("ivanov");
     int32_t id = 0;
-    for (const char* login : {"tester", "boss", "nohb", "stranger"}) mv::testing::RegisterTestUser(db_, login, ++id);
+    for (const char* login : {"ivanov", "petrov", "sidorov", "kozlov"}) mv::testing::RegisterTestUser(db_, login, ++id);
   }
   void TearDown() override {
     SystemProperties().Set(kAlgorithm, "");
@@ -77,13 +77,13 @@ TEST_F(FacialAccRights, UsersReadTheirAccountsAndRowsWithoutOne) {
     std::vector<int64_t> ids;
   };
   const Case cases[] = {
-      {"tester", "Док.Счета", "", {1, 3, 4}},
-      {"tester", "Док.Обобщенные", "1", {11, 13, 14}},     // widened to 1 000 000 .. 1 999 999
-      {"tester", "Док.Обобщенные", "2", {12, 13, 14}},     // widened to the manager's 2 000 000
-      {"tester", "Док.Обобщенные", "3", {11, 13, 14}},     // any other algorithm as "1"
-      {"nohb", "Док.Обобщенные", "1", {14}},               // no handbook row: nothing added
-      {"boss", "Док.Счета", "", {1, 2, 3, 4, 5, 6}},       // 0: every account
-      {"stranger", "Док.Счета", "", {1, 2, 3, 4, 5, 6}},  // no rows: unrestricted
+      {"ivanov", "Док.Счета", "", {1, 3, 4}},
+      {"ivanov", "Док.Обобщенные", "1", {11, 13, 14}},     // widened to 1 000 000 .. 1 999 999
+      {"ivanov", "Док.Обобщенные", "2", {12, 13, 14}},     // widened to the manager's 2 000 000
+      {"ivanov", "Док.Обобщенные", "3", {11, 13, 14}},     // any other algorithm as "1"
+      {"sidorov", "Док.Обобщенные", "1", {14}},               // no handbook row: nothing added
+      {"petrov", "Док.Счета", "", {1, 2, 3, 4, 5, 6}},       // 0: every account
+      {"kozlov", "Док.Счета", "", {1, 2, 3, 4, 5, 6}},  // no rows: unrestricted
   };
   for (const Case& c : cases) {
     MetadataTest::TearDown();  // a new start as the case's user
@@ -94,7 +94,7 @@ TEST_F(FacialAccRights, UsersReadTheirAccountsAndRowsWithoutOne) {
 }
 
 TEST_F(FacialAccRights, OnlyATrueDisableLiftsTheReadRestriction) {
-  StartAs("tester");
+  StartAs("ivanov");
   Refresh();
   const std::pair<Variant, bool> cases[] = {{Variant(false), false}, {Variant(0), false}, {Variant(""), false},
                                             {Variant("нет"), false}, {Variant(true), true}, {Variant(1), true},
@@ -105,7 +105,7 @@ TEST_F(FacialAccRights, OnlyATrueDisableLiftsTheReadRestriction) {
 }
 
 TEST_F(FacialAccRights, SavingAnotherAccountIsRefusedAndFollowsRightChanges) {
-  StartAs("tester");
+  StartAs("ivanov");
   Refresh();
   ComPtr<ILayer> layer = Open("Док.Счета", {{"$FacialAccRights.Disable", Variant(1)}});
   EXPECT_EQ(SaveNew(*layer, 5), "Вам не разрешена запись по лицевому счёту 5!");
@@ -123,10 +123,10 @@ TEST_F(FacialAccRights, SavingAnotherAccountIsRefusedAndFollowsRightChanges) {
 }
 
 TEST_F(FacialAccRights, ProviderKeepsEachLoginsAccountsInRowOrder) {
-  StartAs("tester");
+  StartAs("ivanov");
   auto provider = CreateObjectAs<IFacialAccsRightInfo>(kFacialAccsRightInfoName);
-  EXPECT_THAT(provider->GetUserRightInfo("boss"), ElementsAre(1020000, 0));
-  EXPECT_TRUE(provider->GetUserRightInfo("stranger").empty());
+  EXPECT_THAT(provider->GetUserRightInfo("petrov"), ElementsAre(1020000, 0));
+  EXPECT_TRUE(provider->GetUserRightInfo("kozlov").empty());
 }
 
 }  // namespace

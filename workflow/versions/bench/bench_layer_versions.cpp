@@ -41,11 +41,12 @@ insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 create index IX_BENCH_VERSION on LayerData (LayerRef, LayerVersion);
 )";
 
-// The versioning metadata and the rights of the tests ("tester" may use 1 020 000 to 1 029 999),
-// then the layer.
+// The versioning metadata, the users and the account rights of the tests ("ivanov" may use
+// 1 020 000 to 1 029 999), then the layer.
 std::string Fixture() {
   std::stringstream text;
-  for (const char* path : {MV_VERSIONS_FIXTURE, MV_RIGHTS_FIXTURE}) text << std::ifstream(path).rdbuf() << "\n";
+  for (const char* path : {MV_VERSIONS_FIXTURE, MV_RIGHTS_FIXTURE, MV_FACIAL_RIGHTS_FIXTURE})
+    text << std::ifstream(path).rdbuf() << "\n";
   text << kLayer;
   return text.str();
 }
@@ -72,8 +73,8 @@ struct Bench {
 
   Bench() {
     Fill(db);
-    project = mv::testing::TestHostProject(db, "tester");
-    mv::testing::RegisterTestUser(db, "tester", 1);
+    project = mv::testing::TestHostProject(db, "ivanov");
+    mv::testing::RegisterTestUser(db, "ivanov", 1);
     manager = GetLayersManager(static_cast<IRegistry*>(project.Get()));
     SystemProperties().Set("Системные.Версии.ИспользоватьНовуюВерсионность", "да");
     if (Open()->GetData()->RecordCount() != kRows / 2) throw std::runtime_error("the layer read the wrong rows");
@@ -87,7 +88,7 @@ struct Bench {
   }
   void SetRights(bool restricted) {
     MakeCom<TQueryManager>(db.Settings())
-        ->Execute(restricted ? "update ACC_RIGHTS set LOGIN = 'tester' where ID = 1"
+        ->Execute(restricted ? "update ACC_RIGHTS set LOGIN = 'ivanov' where ID = 1"
                              : "update ACC_RIGHTS set LOGIN = 'nobody' where ID = 1",
                   {});
     CreateObjectAs<IRefreshable>(kFacialAccsRightInfoName)->Refresh();
@@ -156,11 +157,8 @@ BENCHMARK(BM_SaveUnrestrictedBaseline)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("BM_OpenThroughVersionAndRights", "BM_OpenBoundSelectBaseline");
-  reporter.PrintRatio("BM_SaveWithRightsCheck", "BM_SaveUnrestrictedBaseline");
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+    reporter.PrintRatio("BM_OpenThroughVersionAndRights", "BM_OpenBoundSelectBaseline");
+    reporter.PrintRatio("BM_SaveWithRightsCheck", "BM_SaveUnrestrictedBaseline");
+  });
 }

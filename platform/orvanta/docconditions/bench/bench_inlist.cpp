@@ -85,13 +85,10 @@ BENCHMARK(BM_RangeBaseline)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (int values : kSizes) {
-    const std::string size = "/" + std::to_string(values);
-    reporter.PrintRatio("BM_IntegerList" + size, "BM_RangeBaseline" + size);
-  }
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+    for (int values : kSizes) {
+      const std::string size = "/" + std::to_string(values);
+      reporter.PrintRatio("BM_IntegerList" + size, "BM_RangeBaseline" + size);
+    }
+  });
 }

@@ -246,11 +246,8 @@ BENCHMARK(BM_TestDatabaseFromTemplate)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintCounterRatio("BM_Fetch100kRows/manual_time", "layer_ms", "raw_ms");
-  reporter.PrintCounterRatio("BM_Insert10kRowsInOneTransaction/manual_time", "layer_ms", "raw_ms");
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+    reporter.PrintCounterRatio("BM_Fetch100kRows/manual_time", "layer_ms", "raw_ms");
+    reporter.PrintCounterRatio("BM_Insert10kRowsInOneTransaction/manual_time", "layer_ms", "raw_ms");
+  });
 }

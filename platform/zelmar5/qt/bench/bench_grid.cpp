@@ -146,14 +146,11 @@ BENCHMARK(BM_StableSortRowNumbers)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("BM_AttachAndPaintFirstPage/100000", "BM_AttachAndPaintFirstPage/1000");
-  reporter.PrintRatio("BM_JumpToLastRowAndPaint", "BM_PaintFirstPage");
-  reporter.PrintRatio("BM_TitleClickSort", "BM_StableSortRowNumbers");
-  reporter.PrintFigure("BM_AttachAndPaintFirstPage/1000", "attach_bytes");
-  reporter.PrintFigure("BM_AttachAndPaintFirstPage/100000", "attach_bytes");
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+    reporter.PrintRatio("BM_AttachAndPaintFirstPage/100000", "BM_AttachAndPaintFirstPage/1000");
+    reporter.PrintRatio("BM_JumpToLastRowAndPaint", "BM_PaintFirstPage");
+    reporter.PrintRatio("BM_TitleClickSort", "BM_StableSortRowNumbers");
+    reporter.PrintFigure("BM_AttachAndPaintFirstPage/1000", "attach_bytes");
+    reporter.PrintFigure("BM_AttachAndPaintFirstPage/100000", "attach_bytes");
+  });
 }
