@@ -11,16 +11,7 @@ namespace {
 constexpr std::string_view kListRussian[] = {"Элементы", "ТекстВыбранногоЭлемента", "ВыбранныйЭлемент"};
 constexpr std::string_view kListEnglish[] = {"Items", "SelectedString", "ItemIndex"};
 
-constexpr TViewEvent kCheckListEvents[] = {{"Клик", TStdEvent::Click},
-                                           {"НажатиеКнопкиМыши", TStdEvent::MouseDown},
-                                           {"ОтпусканиеКнопкиМыши", TStdEvent::MouseUp},
-                                           {"ПеремещениеМыши", TStdEvent::MouseMove},
-                                           {"ОтпусканиеКнопки", TStdEvent::KeyUp},
-                                           {"НажатиеКнопки", TStdEvent::KeyDown},
-                                           {"ПечатьСимвола", TStdEvent::KeyPress},
-                                           {"ДвойнойКлик", TStdEvent::DblClick},
-                                           {"ВызовМеню", TStdEvent::ContextPopup},
-                                           {"КликЧек", TStdEvent::Click, true}};
+constexpr std::string_view kCheckClick = "КликЧек";
 
 constexpr TViewEvent kComboEvents[] = {{"Клик", TStdEvent::Click, true},
                                        {"ОтпусканиеКнопки", TStdEvent::KeyUp},
@@ -70,9 +61,17 @@ ComPtr<IList> TListBoxView::EnumProps() {
 
 // --- TCheckBoxListView ---
 
-std::span<const TViewEvent> TCheckBoxListView::Events() const { return kCheckListEvents; }
+// "КликЧек" follows the list box's events.
+ComPtr<IControllerDelegate> TCheckBoxListView::CreateDelegateForEvent(const std::string& eventName) {
+  if (!SameText(eventName, kCheckClick)) return TListBoxView::CreateDelegateForEvent(eventName);
+  auto wrapper = MakeCom<TDelegateStdEventWrapper>(std::string(kCheckClick));
+  Checks().OnClickCheck = [w = wrapper](TControl& sender) { w->NotifyEventConnector(&sender); };
+  return wrapper;
+}
 
-std::function<void(TControl&)>* TCheckBoxListView::NotifyHandler(std::string_view) { return &Checks().OnClickCheck; }
+ComPtr<IList> TCheckBoxListView::EnumConnectionPoints() {
+  return AppendEventNames(TListBoxView::EnumConnectionPoints(), std::initializer_list<std::string_view>{kCheckClick});
+}
 
 int32_t TCheckBoxListView::CurrentState() const {
   const int current = Checks().ItemIndex();

@@ -37,10 +37,8 @@ class TCheckBoxListView : public ComImplements<TListBoxView> {
   using ComImplements::ComImplements;
   Variant Get_PropValue(const std::string& name) override;
   ComPtr<IList> EnumProps() override;
-
- protected:
-  std::span<const TViewEvent> Events() const override;
-  std::function<void(TControl&)>* NotifyHandler(std::string_view) override;
+  ComPtr<IControllerDelegate> CreateDelegateForEvent(const std::string& eventName) override;
+  ComPtr<IList> EnumConnectionPoints() override;
 
  private:
   TCheckListBox& Checks() const { return ControlAs<TCheckListBox>("TCheckListBox"); }

@@ -8,6 +8,7 @@
 #include "ui/controls/uPanel.h"
 #include "ui/controls/uStdControls.h"
 #include "ui/layer/adapters/uControlSourceStd.h"
+#include "ui/layer/adapters/tests/uViewTestSupport.h"
 
 namespace mv {
 namespace {
@@ -22,14 +23,7 @@ class TTestStorage : public ComImplements<TBaseObject, IControlStorage> {
   std::map<std::string, TControl*> kept;
 };
 
-std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return {};
-}
+using testing::MessageOf;
 
 TEST(ControlDefaultFactory, FindsKeptControlsByTheirTransliteratedNameOrMakesThem) {
   auto source = MakeCom<TControlDefaultFactory>();

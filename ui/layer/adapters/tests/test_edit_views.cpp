@@ -15,16 +15,8 @@ namespace {
 using testing::ConnectionPoints;
 using testing::Listed;
 using testing::MakeController;
+using testing::MessageOf;
 using testing::Viewed;
-
-std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "";
-}
 
 TEST(EditViews, ScrollBarsOfTheTextEditorFromRussianTextsOrANumber) {
   Viewed<TMemoView, TMemo> memo;

@@ -1,7 +1,8 @@
 #pragma once
 // Helpers of the view adapter tests: an adapter over a new control, parameter collections from
-// lists, the value a view lists under a name.
+// lists, the value a view lists under a name, the message of a failure, the events a view lists.
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -36,6 +37,16 @@ inline std::string Listed(IObjectPropsAccessor& props, const std::string& name) 
     if (row->Get_AsString(AccPropParams::Name) == name) return row->Get_Value(AccPropParams::Value).AsString();
   }
   return "<не указано>";
+}
+
+// The message of what `action` raises; empty when it raises nothing.
+inline std::string MessageOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+  return {};
 }
 
 // The event names a view lists, in order.
