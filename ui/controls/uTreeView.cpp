@@ -81,10 +81,7 @@ TTreeView::TTreeView(TWinControl* parent) : TWinControl(new QTreeWidget()) {
   if (parent) SetParent(parent);
 }
 
-TTreeView::~TTreeView() {
-  // The widget's items go with it; no handler may hear of that.
-  Tree()->disconnect(this);
-}
+TTreeView::~TTreeView() = default;
 
 TTreeNode& TTreeView::AddChild(TTreeNode* parent, const QString& text) {
   auto* node = new TTreeNode();
@@ -131,8 +128,9 @@ bool TTreeView::Collapse(TTreeNode& node) {
 
 void TTreeView::EditText(TTreeNode& node) { Tree()->editItem(&node); }
 
+// A tree going away (its widget first) tells no handler of the nodes it drops.
 void TTreeView::CurrentChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous) {
-  if (reverting_) return;
+  if (reverting_ || !Widget()) return;
   auto* node = dynamic_cast<TTreeNode*>(current);
   bool allow = true;
   if (OnChanging) OnChanging(*this, node, allow);
@@ -148,7 +146,7 @@ void TTreeView::CurrentChanged(QTreeWidgetItem* current, QTreeWidgetItem* previo
 
 void TTreeView::ExpandedChanged(QTreeWidgetItem* item, bool expanded) {
   auto* node = dynamic_cast<TTreeNode*>(item);
-  if (reverting_ || !node) return;
+  if (reverting_ || !node || !Widget()) return;
   bool allow = true;
   auto& ask = expanded ? OnExpanding : OnCollapsing;
   if (ask) ask(*this, *node, allow);

@@ -180,6 +180,12 @@ TEST_F(TabControlViewTest, TabEventsAskRefuseAndPickPictures) {
   tabs.control->SetBounds(0, 0, 300, 200);
   host->Widget()->grab();
   EXPECT_EQ(drawn, (std::vector<std::pair<int, bool>>{{0, true}, {1, false}}));
+
+  int entered = 0;
+  tabs.view->ConnectController("Ввод", MakeController([&](IParamValues*) { ++entered; }));
+  QFocusEvent focus(QEvent::FocusIn);
+  QCoreApplication::sendEvent(tabs.control->Tabs(), &focus);
+  EXPECT_EQ(entered, 1);
 }
 
 }  // namespace

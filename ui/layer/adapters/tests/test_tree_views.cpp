@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
 
 #include "platform/belmaro/uBaseExceptions.h"
@@ -134,6 +136,26 @@ TEST_F(StdTreeViewTest, ClearingTellsOfEveryNodeChildrenFirstAndRefusesOtherCont
   Viewed<TBlockTreeView, TBlockTree> blocks;
   EXPECT_THROW(TClearTreeView().Execute(Params({{"Дерево", blocks.AsParam()}}).Get()), EBaseException);
   EXPECT_THROW(TClearTreeView().Execute(Params({}).Get()), EBaseException);
+}
+
+TEST_F(StdTreeViewTest, DragsOverTheTreeAreAcceptedUnlessAListenerRefusesAndDropsAreReported) {
+  std::vector<std::string> drops;
+  tree.view->ConnectController("БуксировкаУзла", MakeController([](IParamValues* p) {
+    p->Set_AsBoolean("Принять", p->Get_AsInteger("Y") < 50);
+  }));
+  tree.view->ConnectController("ПарковкаУзла", MakeController([&](IParamValues* p) {
+    drops.push_back(p->Get_AsString("X") + "," + p->Get_AsString("Y") + "," + p->Get_AsString("Источник"));
+  }));
+  QWidget* viewport = tree.control->Tree()->viewport();
+  QMimeData data;
+  for (const auto& [y, accepted] : {std::pair{10, true}, std::pair{70, false}}) {
+    QDragEnterEvent enter(QPoint(5, y), Qt::MoveAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(viewport, &enter);
+    EXPECT_EQ(enter.isAccepted(), accepted) << y;
+  }
+  QDropEvent drop(QPointF(6, 12), Qt::MoveAction, &data, Qt::LeftButton, {});
+  QCoreApplication::sendEvent(viewport, &drop);
+  EXPECT_EQ(drops, (std::vector<std::string>{"6,12,0"})) << "a drag from outside the screens has no source";
 }
 
 TEST_F(StdTreeViewTest, EventsAreListedInTableOrderAfterTheBases) {
