@@ -4,20 +4,20 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
-#include <QTreeWidget>
 #include <map>
 #include <mutex>
 
+#include "ui/controls/uEditControls.h"
 #include "ui/controls/uForm.h"
+#include "ui/controls/uListControls.h"
 #include "ui/controls/uPanel.h"
+#include "ui/controls/uSpeedButton.h"
 #include "ui/controls/uStdControls.h"
 #include "ui/controls/uToolBar.h"
+#include "ui/controls/uTreeView.h"
 
 namespace mv {
 
@@ -67,12 +67,12 @@ void RegisterStandardControlClasses() {
     for (const TControlClass& controlClass : std::initializer_list<TControlClass>{
              Own<TButton>("TButton"),
              Plain<TControl, QCheckBox>("TCheckBox"),
-             Plain<TControl, QComboBox>("TComboBox"),
-             Plain<TControl, QLineEdit>("TEdit"),
+             Own<TComboBox>("TComboBox"),
+             Own<TEdit>("TEdit"),
              Plain<TWinControl, QGroupBox>("TGroupBox"),
              Own<TLabel>("TLabel"),
-             Plain<TWinControl, QListWidget>("TListBox"),
-             Plain<TWinControl, QPlainTextEdit>("TMemo"),
+             Own<TListBox>("TListBox"),
+             Own<TMemo>("TMemo"),
              Plain<TControl, QRadioButton>("TRadioButton"),
              Plain<TControl, QScrollBar>("TScrollBar"),
              Own<TLabel>("TStaticText"),
@@ -87,7 +87,7 @@ void RegisterStandardControlClasses() {
              Own<TLabel>("TExtLabel"),
              Plain<TControl, QComboBox>("TImageComboBox"),
              Own<TButton>("TBitBtn"),
-             Own<TToolBarButton>("TSpeedButton"),
+             Own<TSpeedButton>("TSpeedButton"),
              NoControl("TMainMenu"),
              Own<TToolBar>("TToolBar"),
              Plain<TWinControl, QFrame>("TCoolBar"),
@@ -97,7 +97,7 @@ void RegisterStandardControlClasses() {
              NoControl("TStatusPanel"),
              Own<TTabControl>("TTabControl"),
              Plain<TWinControl, QWidget>("TTabSheet"),
-             Plain<TWinControl, QTreeWidget>("TTreeView"),
+             Own<TTreeView>("TTreeView"),
              Own<TToolBarButton>("TToolButton"),
          })
       RegisterControlClass(controlClass);

@@ -10,6 +10,14 @@ void RaiseBadHandle(int64_t handle) {
   throw EBaseException("TControlView", "Неверная ссылка на объект: " + std::to_string(handle), "ObjectOfHandle");
 }
 
+int64_t HandleOfValue(const Variant& value) { return value.IsNullOrEmpty() ? 0 : value.AsInt64(); }
+
+int64_t LiveHandleOfValue(const Variant& value) {
+  const int64_t handle = HandleOfValue(value);
+  if (handle != 0 && !ResolveHandle(handle)) RaiseBadHandle(handle);
+  return handle;
+}
+
 void RaiseInvalidCast(const std::string& actual, const std::string& wanted) {
   throw EBaseException("TControlView", "Неверное приведение типа: " + actual + " не является " + wanted, "ControlAs");
 }
@@ -56,6 +64,15 @@ ComPtr<IList> TControlView::EnumProps() {
   if (TControl* control = control_)
     for (const TPublishedProp* prop : control->Published().All())
       list->Add(MakePropDescription(prop->name, prop->kind, prop->get(*control)));
+  return list;
+}
+
+ComPtr<IList> TControlView::AppendEventNames(ComPtr<IList> list, std::span<const std::string_view> names) {
+  for (std::string_view name : names) {
+    auto point = MakeCom<TParamValues>();
+    point->Set_AsString("Name", std::string(name));
+    list->Add(point);
+  }
   return list;
 }
 
@@ -114,6 +131,42 @@ void TDelegateStdEventWrapper::KeyEventConnector(TControl* sender, int& key, Qt:
   params->Set_AsInteger(ViewParam::Shift, ShiftStateOf(shift));
   Perform(params.Get());
   if (params->HasValue(ViewParam::Key)) key = params->Get_AsInteger(ViewParam::Key);
+}
+
+void TDelegateStdEventWrapper::KeyPressEventConnector(TControl* sender, QString& key) {
+  auto params = SenderParams(sender);
+  params->Set_AsString(ViewParam::Key, key.toStdString());
+  Perform(params.Get());
+  if (params->HasValue(ViewParam::Key)) key = QString::fromStdString(params->Get_AsString(ViewParam::Key));
+}
+
+void TDelegateStdEventWrapper::ContextPopupEventConnector(TControl* sender, QPoint at, bool& handled) {
+  auto params = SenderParams(sender);
+  params->Set_AsInteger(ViewParam::X, at.x());
+  params->Set_AsInteger(ViewParam::Y, at.y());
+  params->Set_AsBoolean(ViewParam::Handled, handled);
+  Perform(params.Get());
+  if (params->HasValue(ViewParam::Handled)) handled = params->Get_AsBoolean(ViewParam::Handled);
+}
+
+void TDelegateStdEventWrapper::DragOverEventConnector(TControl* sender, TControl* source, QPoint at, int state,
+                                                      bool& accept) {
+  auto params = SenderParams(sender);
+  params->Set_AsInteger(ViewParam::Source, source ? source->ObjectHandle() : 0);
+  params->Set_AsInteger(ViewParam::X, at.x());
+  params->Set_AsInteger(ViewParam::Y, at.y());
+  params->Set_AsInteger(ViewParam::State, state);
+  params->Set_AsBoolean(ViewParam::Accept, accept);
+  Perform(params.Get());
+  if (params->HasValue(ViewParam::Accept)) accept = params->Get_AsBoolean(ViewParam::Accept);
+}
+
+void TDelegateStdEventWrapper::DragDropEventConnector(TControl* sender, TControl* source, QPoint at) {
+  auto params = SenderParams(sender);
+  params->Set_AsInteger(ViewParam::Source, source ? source->ObjectHandle() : 0);
+  params->Set_AsInteger(ViewParam::X, at.x());
+  params->Set_AsInteger(ViewParam::Y, at.y());
+  Perform(params.Get());
 }
 
 void TDelegateStdEventWrapper::HintShow(TControl* sender, QString& hint) {

@@ -36,6 +36,10 @@ inline constexpr const char* X = "X";
 inline constexpr const char* Y = "Y";
 inline constexpr const char* Key = "Клавиша";
 inline constexpr const char* Shift = "Shift";
+inline constexpr const char* Source = "Источник";
+inline constexpr const char* State = "Состояние";
+inline constexpr const char* Accept = "Принять";
+inline constexpr const char* Handled = "Обработано";
 }  // namespace ViewParam
 
 // The control behind a view.
@@ -51,6 +55,10 @@ struct IViewControl : virtual IUnknown {
 template <class T>
 T* ObjectOfHandle(int64_t handle, const char* className);
 void RaiseBadHandle(int64_t handle);
+// The object handle a property value carries: 0 for Null or empty.
+int64_t HandleOfValue(const Variant& value);
+// The same, raising "Неверная ссылка на объект" for a handle of no live object.
+int64_t LiveHandleOfValue(const Variant& value);
 void RaiseInvalidCast(const std::string& actual, const std::string& wanted);
 
 class TControlView : public ComImplements<TEventedObject, IView, IViewControl> {
@@ -78,6 +86,8 @@ class TControlView : public ComImplements<TEventedObject, IView, IViewControl> {
   // the name unchanged. Adapters' MapPropName use it over their tables.
   static std::string MapThroughTable(const std::string& name, std::span<const std::string_view> russian,
                                      std::span<const std::string_view> english);
+  // Appends one record per event name, each holding "Name" (EnumConnectionPoints of adapters).
+  static ComPtr<IList> AppendEventNames(ComPtr<IList> list, std::span<const std::string_view> names);
   // The view's own parameter collection for an event: "Объект" = the control's handle.
   ComPtr<IParamValues> EventParams(TControl* sender = nullptr);
   TControl* RequireControl() const;
@@ -111,8 +121,17 @@ class TDelegateStdEventWrapper : public ComImplements<TDirectControllerDelegate>
   void MouseMoveEventConnector(TControl* sender, Qt::KeyboardModifiers shift, QPoint at);
   // "Объект", "Клавиша" (virtual-key code, read back: 0 swallows the key), "Shift".
   void KeyEventConnector(TControl* sender, int& key, Qt::KeyboardModifiers shift);
+  // "Объект", "Клавиша" (the typed character as text, read back: empty swallows it).
+  void KeyPressEventConnector(TControl* sender, QString& key);
   // "Объект", "Хинт" (read back).
   void HintShow(TControl* sender, QString& hint);
+  // "Объект", "X", "Y", "Обработано" (false; read back: true keeps the control's own menu away).
+  void ContextPopupEventConnector(TControl* sender, QPoint at, bool& handled);
+  // "Объект", "Источник" (the dragged control's handle, 0 for a drag from elsewhere), "X", "Y",
+  // "Состояние" (0 entering, 1 leaving, 2 moving), "Принять" (read back into `accept`).
+  void DragOverEventConnector(TControl* sender, TControl* source, QPoint at, int state, bool& accept);
+  // "Объект", "Источник", "X", "Y".
+  void DragDropEventConnector(TControl* sender, TControl* source, QPoint at);
 };
 
 // The Shift set as the integer the connectors pass: 1 Shift, 2 Alt, 4 Ctrl.

@@ -1,5 +1,6 @@
 #include "ui/controls/uControls.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
 #include <QPalette>
@@ -31,6 +32,11 @@ TControl::TControl(QWidget* widget) : QObject(widget), widget_(widget) {
 TControl::~TControl() {
   if (parent_) parent_->Remove(this);
   if (widget_) widget_->setProperty(kControlProperty, QVariant());
+}
+
+QWidget* TControl::InputWidget() const {
+  if (auto* scrolling = qobject_cast<QAbstractScrollArea*>(widget_.data())) return scrolling->viewport();
+  return widget_;
 }
 
 TControl* TControl::Of(const QWidget* widget) {

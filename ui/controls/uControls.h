@@ -51,6 +51,9 @@ class TControl : public QObject, public HandleOwner {
   static TControl* Of(const QWidget* widget);
 
   QWidget* Widget() const { return widget_; }
+  // The widget that takes the control's mouse input: the viewport of a scrolling widget, the
+  // widget itself otherwise; controls made of several widgets name the one users click.
+  virtual QWidget* InputWidget() const;
   // Only windowed controls can hold children.
   virtual bool IsWindowed() const { return false; }
   // The class name metadata knows the control by ("TPanel", "TCoolGrid"…); set by whoever

@@ -1,6 +1,5 @@
 #include "ui/layer/adapters/uButtonViews.h"
 
-#include <QContextMenuEvent>
 #include <charconv>
 
 #include "platform/belmaro/uBaseExceptions.h"
@@ -8,6 +7,7 @@
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
 #include "ui/controls/uForm.h"
+#include "ui/layer/adapters/uStdEventFilter.h"
 
 namespace mv {
 
@@ -36,48 +36,6 @@ int IntegerOfText(const std::string& text) {
   return value;
 }
 
-// Mouse events reach the view through an event filter on the control's widget.
-class TMouseFilter : public QObject {
- public:
-  TMouseFilter(TControl& control, QObject* parent) : QObject(parent), control_(control) {}
-  ComPtr<TDelegateStdEventWrapper> down, up, move, popup;
-
-  bool eventFilter(QObject*, QEvent* event) override {
-    switch (event->type()) {
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonRelease: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        auto& wrapper = event->type() == QEvent::MouseButtonPress ? down : up;
-        if (wrapper) wrapper->MouseEventConnector(&control_, mouse->button(), mouse->modifiers(), mouse->pos());
-        break;
-      }
-      case QEvent::MouseMove:
-        if (move) {
-          auto* mouse = static_cast<QMouseEvent*>(event);
-          move->MouseMoveEventConnector(&control_, mouse->modifiers(), mouse->pos());
-        }
-        break;
-      case QEvent::ContextMenu:
-        if (popup) popup->NotifyEventConnector(&control_);
-        break;
-      default: break;
-    }
-    return false;
-  }
-
- private:
-  TControl& control_;
-};
-
-TMouseFilter& MouseFilterOf(TControl& control) {
-  auto* filter = control.Widget()->findChild<TMouseFilter*>(QString(), Qt::FindDirectChildrenOnly);
-  if (!filter) {
-    filter = new TMouseFilter(control, control.Widget());
-    control.Widget()->installEventFilter(filter);
-  }
-  return *filter;
-}
-
 }  // namespace
 
 // --- common events ---
@@ -90,25 +48,19 @@ ComPtr<IControllerDelegate> TButtonLikeView::CreateDelegateForEvent(const std::s
   const int event = IndexOfString(eventName, EventNames());
   if (event < 0 || event > kMouseMove) return TControlCompositeView::CreateDelegateForEvent(eventName);
   auto wrapper = MakeCom<TDelegateStdEventWrapper>(std::string(EventNames()[event]));
-  TMouseFilter& filter = MouseFilterOf(*RequireControl());
+  TControl& control = *RequireControl();
   switch (event) {
     case kClick: BindClick(*wrapper); break;
-    case kPopup: filter.popup = wrapper; break;
-    case kMouseDown: filter.down = wrapper; break;
-    case kMouseUp: filter.up = wrapper; break;
-    case kMouseMove: filter.move = wrapper; break;
+    case kPopup: BindStdEvent(control, TStdEvent::ContextPopup, wrapper); break;
+    case kMouseDown: BindStdEvent(control, TStdEvent::MouseDown, wrapper); break;
+    case kMouseUp: BindStdEvent(control, TStdEvent::MouseUp, wrapper); break;
+    case kMouseMove: BindStdEvent(control, TStdEvent::MouseMove, wrapper); break;
   }
   return wrapper;
 }
 
 ComPtr<IList> TButtonLikeView::EnumConnectionPoints() {
-  ComPtr<IList> list = TControlCompositeView::EnumConnectionPoints();
-  for (std::string_view name : EventNames()) {
-    auto point = MakeCom<TParamValues>();
-    point->Set_AsString("Name", std::string(name));
-    list->Add(point);
-  }
-  return list;
+  return AppendEventNames(TControlCompositeView::EnumConnectionPoints(), EventNames());
 }
 
 // --- TButtonView ---
@@ -308,7 +260,7 @@ ComPtr<IList> TStatusBarView::EnumProps() {
 
 // --- comma text ---
 
-std::vector<std::pair<std::string, std::string>> ParseNamedCommaText(const std::string& text) {
+std::vector<std::string> ParseCommaText(const std::string& text) {
   std::vector<std::string> items;
   size_t at = 0;
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -335,8 +287,12 @@ std::vector<std::pair<std::string, std::string>> ParseNamedCommaText(const std::
     while (at < text.size() && blank(text[at])) ++at;
     if (at < text.size() && text[at] == ',') ++at;
   }
+  return items;
+}
+
+std::vector<std::pair<std::string, std::string>> ParseNamedCommaText(const std::string& text) {
   std::vector<std::pair<std::string, std::string>> named;
-  for (const std::string& item : items) {
+  for (const std::string& item : ParseCommaText(text)) {
     const size_t equals = item.find('=');
     if (equals == std::string::npos) named.emplace_back(item, std::string());
     else named.emplace_back(item.substr(0, equals), item.substr(equals + 1));

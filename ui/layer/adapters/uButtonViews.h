@@ -92,6 +92,9 @@ class TStatusBarView : public ComImplements<TButtonLikeView> {
   std::optional<TNamedValues> texts_, sizes_;
 };
 
+// The items of comma text: separated by commas or blanks; an item in double quotes may hold
+// blanks and commas, a quote inside doubled.
+std::vector<std::string> ParseCommaText(const std::string& text);
 // name=value items of comma text (an item in double quotes may hold blanks and commas, a quote
 // inside doubled), and back.
 std::vector<std::pair<std::string, std::string>> ParseNamedCommaText(const std::string& text);

@@ -144,13 +144,7 @@ ComPtr<IObjectPropsAccessor> TCoolGridView::ColumnsAccessor() {
 }
 
 ComPtr<IList> TCoolGridView::EnumConnectionPoints() {
-  ComPtr<IList> list = TControlCompositeView::EnumConnectionPoints();
-  for (std::string_view name : kGridViewEvents) {
-    auto point = MakeCom<TParamValues>();
-    point->Set_AsString("Name", std::string(name));
-    list->Add(point);
-  }
-  return list;
+  return AppendEventNames(TControlCompositeView::EnumConnectionPoints(), kGridViewEvents);
 }
 
 ComPtr<IControllerDelegate> TCoolGridView::NotifyDelegate(const std::string& eventName) {

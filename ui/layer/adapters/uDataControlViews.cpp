@@ -18,17 +18,6 @@ constexpr std::string_view kToolEvents[] = {"Клик",
                                             "АварийноеСохранение",
                                             "ПослеСохраненияДанных"};
 
-ComPtr<IList> EventList(ComPtr<IList> list, std::span<const std::string_view> names) {
-  for (std::string_view name : names) {
-    auto point = MakeCom<TParamValues>();
-    point->Set_AsString("Name", std::string(name));
-    list->Add(point);
-  }
-  return list;
-}
-
-int64_t HandleOf(const Variant& value) { return value.IsNullOrEmpty() ? 0 : value.AsInt64(); }
-
 }  // namespace
 
 // --- TGridToolButtonView ---
@@ -54,7 +43,7 @@ void TGridToolButtonView::Set_PropValue(const std::string& name, const Variant& 
     return button.SetGrid(grid);
   }
   if (mapped == "Dataset") {
-    TStaticSet* set = ObjectOfHandle<TStaticSet>(HandleOf(value), "TStaticSet");
+    TStaticSet* set = ObjectOfHandle<TStaticSet>(HandleOfValue(value), "TStaticSet");
     return button.DataSetCount() > 0 ? button.SetDataSet(0, set) : button.AddDataSet(set);
   }
   if (mapped == "UpdatesPending") {
@@ -96,7 +85,7 @@ ComPtr<IControllerDelegate> TGridToolButtonView::CreateDelegateForEvent(const st
 }
 
 ComPtr<IList> TGridToolButtonView::EnumConnectionPoints() {
-  return EventList(TControlView::EnumConnectionPoints(), kToolEvents);
+  return AppendEventNames(TControlView::EnumConnectionPoints(), kToolEvents);
 }
 
 // --- TDBNavigatorView ---
@@ -130,7 +119,7 @@ Variant TDBNavigatorView::Get_PropValue(const std::string& name) {
 
 void TDBNavigatorView::Set_PropValue(const std::string& name, const Variant& value) {
   const std::string mapped = MapPropName(name);
-  if (mapped == "Dataset") return Source().SetDataSet(ObjectOfHandle<TStaticSet>(HandleOf(value), "TStaticSet"));
+  if (mapped == "Dataset") return Source().SetDataSet(ObjectOfHandle<TStaticSet>(HandleOfValue(value), "TStaticSet"));
   if (mapped == "EnabledButtons") return Navigator().SetEnabledButtons(NavigatorButtonsOfText(value.AsString()));
   if (mapped == "DisabledButtons") return Navigator().SetDisabledButtons(NavigatorButtonsOfText(value.AsString()));
   if (mapped == "VisibleButtons") return Navigator().SetVisibleButtons(NavigatorButtonsOfText(value.AsString()));

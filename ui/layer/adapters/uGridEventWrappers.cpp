@@ -96,12 +96,7 @@ void TGridEventWrapper::DrawRowConnector(TCoolGrid& grid, TRowDrawInfo& info) {
 void TGridKeyMissionEventWrapper::Perform(IParamValues* params) {
   if (Get_Disabled()) return;
   params->Set_AsBoolean("Обработано", false);
-  for (const DelegateListener& listener : *Snapshot()) {
-    auto copy = MakeCom<TParamValues>();
-    copy->Assign(params);
-    listener.controller->Execute(copy.Get());
-    if (copy->HasValue("Обработано") && copy->Get_AsBoolean("Обработано")) params->Set_AsBoolean("Обработано", true);
-  }
+  RunOnCopies(params, [params](IParamValues& copy) { MergeFlag(*params, copy, "Обработано", true); });
 }
 
 bool TGridKeyMissionEventWrapper::Connector(TCoolGrid& grid, int action) {

@@ -16,6 +16,7 @@
 
 #include "platform/zelmar5/qt/uCoolGrid.h"
 #include "ui/controls/uControlView.h"
+#include "ui/layer/adapters/uCopyingDelegate.h"
 
 namespace mv {
 
@@ -45,7 +46,7 @@ class TGridEventWrapper : public ComImplements<TDirectControllerDelegate> {
   void DrawRowConnector(TCoolGrid& grid, TRowDrawInfo& info);
 };
 
-class TGridKeyMissionEventWrapper : public ComImplements<TControllerDelegate> {
+class TGridKeyMissionEventWrapper : public ComImplements<TCopyingDelegate> {
  public:
   explicit TGridKeyMissionEventWrapper(std::string eventName) : ComImplements(std::move(eventName), 1) {}
   void Perform(IParamValues* params) override;

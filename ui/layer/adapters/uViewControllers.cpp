@@ -4,6 +4,8 @@
 #include "platform/orvanta/uController.h"
 #include "ui/controls/uStdControls.h"
 #include "ui/controls/uToolBar.h"
+#include "ui/controls/uTreeView.h"
+#include "platform/zelmar5/qt/uBlockTree.h"
 #include "ui/layer/adapters/uButtonViews.h"
 #include "ui/layer/adapters/uCoolGridView.h"
 
@@ -99,6 +101,41 @@ void TCrystalTurnOff::Execute(IParamValues* params) {
 void TDisconnectNavigatorFromData::Execute(IParamValues* params) {
   CheckRequiredParams("TDisconnectNavigatorFromData", params, {"Навигатор"});
   ViewParamAs<IObjectPropsAccessor>(params, "Навигатор", "IObjectPropsAccessor")->SetPropValue("Dataset", Variant(0));
+}
+
+void TClearBlockTree::Execute(IParamValues* params) {
+  CheckRequiredParams("TClearBlockTree", params, {"Блоки"});
+  ControlOfView<TBlockTree>(params, "Блоки", "TBlockTree")->Clear();
+}
+
+void TClearTreeView::Execute(IParamValues* params) {
+  CheckRequiredParams("TClearTreeView", params, {"Дерево"});
+  ControlOfView<TTreeView>(params, "Дерево", "TTreeView")->Clear();
+}
+
+void TAddTabInTabControl::Execute(IParamValues* params) {
+  CheckRequiredParams("TAddTabInTabControl", params, {"ПанельЗакладок", "ИмяЗакладки"});
+  TTabControl* tabs = ControlOfView<TTabControl>(params, "ПанельЗакладок", "TTabControl");
+  const QString name = QString::fromStdString(params->Get_AsString("ИмяЗакладки"));
+  if (!tabs->Parent() || tabs->IndexOfTab(name) >= 0) return;
+  int32_t object = 0;
+  if (PresentAndNotNull(params, "Объект")) {
+    // The tab keeps the object's handle, not the object: it reads 0 once the object is gone.
+    auto* owner = dynamic_cast<HandleOwner*>(params->Get_Value("Объект").AsUnknown().Get());
+    object = owner ? owner->ObjectHandle() : 0;
+  }
+  tabs->AddTab(name, object);
+}
+
+void THighLightItemTabControl::Execute(IParamValues* params) {
+  CheckRequiredParams("THighLightItemTabControl", params, {"ПанельЗакладок", "Подсветка"});
+  TTabControl* tabs = ControlOfView<TTabControl>(params, "ПанельЗакладок", "TTabControl");
+  int tab = tabs->TabIndex();
+  if (PresentAndNotNull(params, "ИндексЗакладки")) {
+    const int asked = params->Get_AsInteger("ИндексЗакладки");
+    if (asked >= 0 && asked < tabs->TabCount()) tab = asked;
+  }
+  tabs->HighlightTab(tab, params->Get_Value("Подсветка").AsBool());
 }
 
 }  // namespace mv

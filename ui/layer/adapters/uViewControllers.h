@@ -17,6 +17,14 @@
 //                             "Кнопка" (a grid tool button view): "ЕстьИзменения" on or off.
 //   TDisconnectNavigatorFromData
 //                             "Навигатор": "Dataset" 0.
+//   TClearBlockTree           "Блоки" (a block tree view): removes every block.
+//   TClearTreeView            "Дерево" (a tree view): deletes every node.
+//   TAddTabInTabControl       "ПанельЗакладок" (a tab control view), "ИмяЗакладки", optional
+//                             "Объект": appends a tab of that name, carrying the object, unless
+//                             the control is not placed or has a tab of that name (any case).
+//   THighLightItemTabControl  "ПанельЗакладок", "Подсветка", optional "ИндексЗакладки" (the
+//                             current tab when absent or out of range): highlights the tab or
+//                             takes its highlight away.
 
 #include "platform/orvanta/uControllerItf.h"
 #include "platform/belmaro/uBaseObject.h"
@@ -37,6 +45,10 @@ MV_VIEW_CONTROLLER(TSetTextToStatusPanel)
 MV_VIEW_CONTROLLER(TCrystalTurnOn)
 MV_VIEW_CONTROLLER(TCrystalTurnOff)
 MV_VIEW_CONTROLLER(TDisconnectNavigatorFromData)
+MV_VIEW_CONTROLLER(TClearBlockTree)
+MV_VIEW_CONTROLLER(TClearTreeView)
+MV_VIEW_CONTROLLER(TAddTabInTabControl)
+MV_VIEW_CONTROLLER(THighLightItemTabControl)
 
 #undef MV_VIEW_CONTROLLER
 

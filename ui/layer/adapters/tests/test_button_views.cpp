@@ -7,34 +7,15 @@
 #include "ui/layer/adapters/uCoolGridView.h"
 #include "ui/layer/adapters/uDataControlViews.h"
 #include "ui/layer/adapters/uViewControllers.h"
+#include "ui/layer/adapters/tests/uViewTestSupport.h"
 
 namespace mv {
 namespace {
 
+using testing::Listed;
 using testing::MakeController;
-
-template <class View, class Control>
-struct Viewed {
-  Control* control = new Control();
-  ComPtr<View> view = MakeCom<View>(control, true);
-  IObjectPropsAccessor& Props() { return *view.template As<IObjectPropsAccessor>(); }
-  ~Viewed() { view->Finalize(); }
-};
-
-ComPtr<TParamValues> Params(std::initializer_list<std::pair<const char*, Variant>> values) {
-  auto params = MakeCom<TParamValues>();
-  for (const auto& [name, value] : values) params->Set_Value(name, value);
-  return params;
-}
-
-std::string Listed(IObjectPropsAccessor& props, const std::string& name) {
-  ComPtr<IList> list = props.EnumPropsList();
-  for (int32_t i = 0; i < list->Size(); ++i) {
-    auto row = QueryAs<IParamValues>(list->Get(i).Get());
-    if (row->Get_AsString(AccPropParams::Name) == name) return row->Get_Value(AccPropParams::Value).AsString();
-  }
-  return "<не указано>";
-}
+using testing::Params;
+using testing::Viewed;
 
 TEST(ButtonViews, ModalResultFromRussianTextsListedInLatin) {
   Viewed<TButtonView, TButton> button;

@@ -5,9 +5,14 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "ui/controls/uControlClasses.h"
 #include "ui/controls/uControlView.h"
+#include "ui/controls/uEditControls.h"
+#include "ui/controls/uListControls.h"
 #include "ui/controls/uPanel.h"
+#include "ui/controls/uSpeedButton.h"
 #include "ui/controls/uStdControls.h"
+#include "ui/controls/uTreeView.h"
 #include "ui/layer/adapters/uControlSourceStd.h"
+#include "ui/layer/adapters/tests/uViewTestSupport.h"
 
 namespace mv {
 namespace {
@@ -22,14 +27,7 @@ class TTestStorage : public ComImplements<TBaseObject, IControlStorage> {
   std::map<std::string, TControl*> kept;
 };
 
-std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return {};
-}
+using testing::MessageOf;
 
 TEST(ControlDefaultFactory, FindsKeptControlsByTheirTransliteratedNameOrMakesThem) {
   auto source = MakeCom<TControlDefaultFactory>();
@@ -70,6 +68,25 @@ TEST(ControlDefaultFactory, ClassesByNameAndTheirRefusals) {
   EXPECT_TRUE(panel.As<ILayoutContainer>());
   delete ControlOf(label.Get())->Widget();
   delete ControlOf(panel.Get())->Widget();
+}
+
+// Controls made by class name are of the classes the views of their kinds work over.
+template <class T>
+bool Is(TControl* control) {
+  return dynamic_cast<T*>(control) != nullptr;
+}
+
+TEST(ControlDefaultFactory, ControlsByClassNameAreTheOnesTheirViewsWorkOver) {
+  auto source = MakeCom<TControlDefaultFactory>();
+  const std::pair<const char*, bool (*)(TControl*)> cases[] = {
+      {"TEdit", Is<TEdit>},         {"TMemo", Is<TMemo>},           {"TListBox", Is<TListBox>},
+      {"TComboBox", Is<TComboBox>}, {"TTreeView", Is<TTreeView>},   {"TSpeedButton", Is<TSpeedButton>},
+      {"TTabControl", Is<TTabControl>}};
+  for (const auto& [name, is] : cases) {
+    TControl* control = source->CreateControlInstance(name);
+    EXPECT_TRUE(is(control)) << name;
+    delete control->Widget();
+  }
 }
 
 TEST(ControlDefaultFactory, MetadataCaptionsAndHintsShowAsWritten) {
