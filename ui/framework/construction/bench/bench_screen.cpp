@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/host/uDialogService.h"
+#include "engine/manager/uLayersManager.h"
 #include "platform/host/uHostProject.h"
 #include "platform/orvanta/uTransliterate.h"
 #include "platform/zelmar5/bench/uRatioReporter.h"
