@@ -10,11 +10,18 @@ ComPtr<ILayersEntityManager> SystemEntityManager(const std::string& sender, cons
   return manager;
 }
 
+std::vector<std::string> MetadataRowNames(const std::string& layerName, const std::string& nameField,
+                                          const std::string& sender) {
+  std::vector<std::string> names;
+  ComPtr<ILayerEntityList> rows = SystemEntityManager(sender, "GetSupportedClassNames")->GetEntityList(layerName);
+  for (int32_t i = 0; i < rows->Size(); ++i)
+    names.push_back(QueryAs<IEntity>(rows->Get(i))->Get_AttributeValue(nameField).AsString());
+  return names;
+}
+
 std::vector<std::string> TMetadataRowFactory::GetSupportedClassNames() {
   std::vector<std::string> names = TDynamicObjectFactory::GetSupportedClassNames();
-  ComPtr<ILayerEntityList> rows = SystemEntityManager(ClassName(), "GetSupportedClassNames")->GetEntityList(layerName_);
-  for (int32_t i = 0; i < rows->Size(); ++i)
-    names.push_back(QueryAs<IEntity>(rows->Get(i))->Get_AttributeValue(nameField_).AsString());
+  for (std::string& name : MetadataRowNames(layerName_, nameField_, ClassName())) names.push_back(std::move(name));
   return names;
 }
 

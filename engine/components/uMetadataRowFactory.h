@@ -18,6 +18,11 @@ namespace mv {
 // and `method`) when there is none.
 ComPtr<ILayersEntityManager> SystemEntityManager(const std::string& sender, const char* method);
 
+// The text of `nameField` of every row of the metadata layer, in the layer's order (errors of
+// SystemEntityManager under `sender`).
+std::vector<std::string> MetadataRowNames(const std::string& layerName, const std::string& nameField,
+                                          const std::string& sender);
+
 class TMetadataRowFactory : public ComImplements<TDynamicObjectFactory, IFactoryMetadataSource> {
  public:
   TMetadataRowFactory(std::string layerName, std::string nameField)

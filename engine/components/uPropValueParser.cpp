@@ -28,25 +28,32 @@ Variant ReadThroughCaller(const std::string& sourceName, const std::string& path
 }
 }  // namespace
 
-Variant TPropValueParser::Parse(const std::string& text, IUnknown* source) {
+std::optional<TValueReference> SplitValueReference(const std::string& text, const std::string& sender) {
   const std::string trimmed = Trim(text);
-  if (trimmed.empty() || trimmed[0] != '>') return Variant(trimmed);
+  if (trimmed.empty() || trimmed[0] != '>') return std::nullopt;
   const std::string reference = trimmed.substr(1);
   const size_t colon = reference.find(':');
-  if (colon == std::string::npos)
-    throw EBaseException(ClassName(), "Неверный формат строки значения: " + text, "Parse");
-  const std::string sourceName = reference.substr(0, colon);
-  const std::string path = reference.substr(colon + 1);
-  if (path.empty()) throw EBaseException(ClassName(), "Не указано имя объекта в строке значения: " + text, "Parse");
-  switch (IndexOfString(sourceName, {"Фабрика", "Контейнер", "Контроллер", "Настройки", "Реестр"})) {
+  if (colon == std::string::npos) throw EBaseException(sender, "Неверный формат строки значения: " + text, "Parse");
+  TValueReference parts{reference.substr(0, colon), reference.substr(colon + 1)};
+  if (parts.path.empty()) throw EBaseException(sender, "Не указано имя объекта в строке значения: " + text, "Parse");
+  return parts;
+}
+
+void RaiseUnknownValueSource(const std::string& source, const std::string& text, const std::string& sender) {
+  throw EBaseException(sender, "Неизвестный источник \"" + source + "\" в строке значения: " + text, "Parse");
+}
+
+Variant TPropValueParser::Parse(const std::string& text, IUnknown* source) {
+  const std::optional<TValueReference> reference = SplitValueReference(text, ClassName());
+  if (!reference) return Variant(Trim(text));
+  const std::string& path = reference->path;
+  switch (IndexOfString(reference->source, {"Фабрика", "Контейнер", "Контроллер", "Настройки", "Реестр"})) {
     case rsFactory: return GetValueByPath(Variant(ComPtr<IUnknown>(ObjectFactory())), path);
     case rsContainer: return GetValueByPath(Variant(ComPtr<IUnknown>(source)), path);
     case rsController:
     case rsSettings:
-    case rsRegistry: return ReadThroughCaller(sourceName, path, source);
-    default:
-      throw EBaseException(ClassName(),
-                           "Неизвестный источник \"" + sourceName + "\" в строке значения: " + text, "Parse");
+    case rsRegistry: return ReadThroughCaller(reference->source, path, source);
+    default: RaiseUnknownValueSource(reference->source, text, ClassName());
   }
 }
 

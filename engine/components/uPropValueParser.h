@@ -19,6 +19,7 @@
 // delegates, handler connections, aspects.
 // Threads: the host thread.
 
+#include <optional>
 #include <string>
 
 #include "engine/components/uCoreEntitiesDef.h"
@@ -27,6 +28,20 @@
 namespace mv {
 
 inline constexpr const char* kConnectAspectsControllerName = "Платформа.Компоненты.Соединения.ПодключитьАспекты";
+
+// The parts of a reference text: ">" source ":" path.
+struct TValueReference {
+  std::string source;
+  std::string path;
+};
+
+// The reference a value text holds, or nothing for a plain text (callers take the trimmed text).
+// Raises the two format errors above (sender `sender`, method "Parse"); which sources exist is
+// the caller's.
+std::optional<TValueReference> SplitValueReference(const std::string& text, const std::string& sender);
+// Raises the unknown-source error above.
+[[noreturn]] void RaiseUnknownValueSource(const std::string& source, const std::string& text,
+                                          const std::string& sender);
 
 class TPropValueParser : public ComImplements<TAbstractValueParserController> {
  public:

@@ -233,12 +233,14 @@ void ReplaceAll(std::string& text, std::string_view what, std::string_view with)
     text.replace(at, what.size(), with);
 }
 
-// Hides the commas that do not separate items: those inside quotes or parentheses.
-std::string MaskNestedCommas(std::string_view text) {
+// Turns the delimiters that separate items into commas, and hides what must not separate them:
+// other commas, and delimiters inside quotes or parentheses.
+std::string MaskNestedDelimiters(std::string_view text, char delimiter) {
   std::string out;
   int depth = 0;
   char quote = 0;
   for (char c : text) {
+    const bool nested = quote || depth > 0;
     if (quote) {
       if (c == quote) quote = 0;
     } else if (c == '\'' || c == '"') {
@@ -248,7 +250,8 @@ std::string MaskNestedCommas(std::string_view text) {
     } else if (c == ')') {
       --depth;
     }
-    if (c == ',' && (quote || depth > 0)) out += kCommaMarker;
+    if (c == delimiter && !nested) out += ',';
+    else if (c == ',') out += kCommaMarker;
     else out += c;
   }
   return out;
@@ -256,14 +259,7 @@ std::string MaskNestedCommas(std::string_view text) {
 }  // namespace
 
 std::vector<std::string> SplitQuotedList(std::string_view text, char delimiter) {
-  std::string masked;
-  if (delimiter == ',') {
-    masked = MaskNestedCommas(text);
-  } else {
-    masked = std::string(text);
-    ReplaceAll(masked, ",", kCommaMarker);
-    std::replace(masked.begin(), masked.end(), delimiter, ',');
-  }
+  std::string masked = MaskNestedDelimiters(text, delimiter);
   ReplaceAll(masked, " ", kBlankMarker);
   std::vector<std::string> items = ReadCommaList(masked);
   for (std::string& item : items) {

@@ -72,8 +72,8 @@ std::vector<std::string> ReadCommaList(std::string_view text);
 std::string CommaText(const std::vector<std::string>& items);
 // The items as they are, joined by `separator`.
 std::string JoinText(const std::vector<std::string>& items, std::string_view separator);
-// Splits at `delimiter` outside quotes and parentheses (with ","), keeping blanks and quotes
-// inside items: "a,'b,c',f(x,y)" gives a, 'b,c', f(x,y).
+// Splits at `delimiter` outside quotes and parentheses, keeping blanks and quotes inside items:
+// "a,'b,c',f(x,y)" gives a, 'b,c', f(x,y); "a.'b.c'.f(x.y)" split at "." gives a, 'b.c', f(x.y).
 std::vector<std::string> SplitQuotedList(std::string_view text, char delimiter);
 // A fields mapping ("A=B,C") as grouping options: ";keys=A,C;A=B;C=C"; "*" gives ";keys=*".
 // Reversed, the sides swap and items whose value starts with a quote, "(" or a digit are skipped.

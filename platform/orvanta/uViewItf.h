@@ -25,6 +25,8 @@ struct ICompositeView : virtual IView {
   virtual void AddView(const std::string& name, ComPtr<IView> view) = 0;
   // Empty for a name no child has.
   virtual ComPtr<IView> GetView(const std::string& name) = 0;
+  // Drops every child entry that holds the view; a view it does not hold is no error.
+  virtual void RemoveView(IView* view) = 0;
 };
 
 }  // namespace mv

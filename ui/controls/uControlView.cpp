@@ -3,6 +3,7 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uCollections.h"
 #include "platform/belmaro/uParamValues.h"
+#include "platform/orvanta/uTransliterate.h"
 
 namespace mv {
 
@@ -22,7 +23,15 @@ void RaiseInvalidCast(const std::string& actual, const std::string& wanted) {
   throw EBaseException("TControlView", "Неверное приведение типа: " + actual + " не является " + wanted, "ControlAs");
 }
 
-TControlView::TControlView(TControl* control, bool owns) : control_(control), owns_(owns) {}
+TControlView::TControlView(TControl* control, bool owns) : control_(control), owns_(owns) {
+  if (control && control->IsWindowed()) layout_ = MakeCom<TLayoutContainer>(static_cast<TWinControl*>(control), false);
+  else layout_ = MakeCom<TLayoutControl>(control, false);
+}
+
+void TControlView::SetInternalObjectName(const std::string& name) {
+  TEventedObject::SetInternalObjectName(name);
+  if (control_) control_->SetName(TransliterateText(name));
+}
 
 TControlView::~TControlView() {
   if (owns_ && control_) delete control_->Widget();
@@ -81,6 +90,58 @@ ComPtr<IParamValues> TControlView::EventParams(TControl* sender) {
   TControl* object = sender ? sender : control_.data();
   params->Set_Value(ViewParam::Object, Variant(object ? object->ObjectHandle() : 0));
   return params;
+}
+
+// --- the composite view ---
+
+void TControlCompositeView::RemoveView(IView* view) {
+  for (int32_t i = children_->Count() - 1; i >= 0; --i)
+    if (QueryAs<IView>(children_->Value(i).Get()).Get() == view) children_->Remove(children_->Key(i));
+}
+
+void TControlCompositeView::AddLayoutControl(ILayoutControl* control) {
+  if (TLayoutContainer* container = Container()) container->AddLayoutControl(control);
+}
+
+void TControlCompositeView::RemoveLayoutControl(ILayoutControl* control) {
+  if (TLayoutContainer* container = Container()) container->RemoveLayoutControl(control);
+}
+
+void TControlCompositeView::DoLayout() {
+  if (TLayoutContainer* container = Container()) container->DoLayout();
+}
+
+ComPtr<ILayoutManager> TControlCompositeView::Get_LayoutManager() {
+  TLayoutContainer* container = Container();
+  return container ? container->Get_LayoutManager() : ComPtr<ILayoutManager>();
+}
+
+void TControlCompositeView::Set_LayoutManager(ComPtr<ILayoutManager> manager) {
+  if (TLayoutContainer* container = Container()) container->Set_LayoutManager(std::move(manager));
+}
+
+TComponentOrientation TControlCompositeView::Get_ComponentOrientation() {
+  TLayoutContainer* container = Container();
+  return container ? container->Get_ComponentOrientation() : TComponentOrientation::LeftToRight;
+}
+
+TControl* TControlCompositeView::GetControl(const std::string& name, const std::string&) {
+  auto child = GetView(name).As<IViewControl>();
+  return child ? child->GetControl() : nullptr;
+}
+
+ComPtr<ILayoutControl> TControlCompositeView::GetLayoutControl(const std::string& name, const std::string&) {
+  return GetView(name).As<ILayoutControl>();
+}
+
+void TControlCompositeView::AddControl(TControl* control) {
+  if (control) stored_.emplace_back(control);
+}
+
+TControl* TControlCompositeView::FindControl(const std::string& name) {
+  for (const QPointer<TControl>& control : stored_)
+    if (control && control->Name() == name) return control;
+  return nullptr;
 }
 
 // --- the standard wrapper ---

@@ -11,6 +11,12 @@
 // Object references in parameters and property values are object handles (uObjectHandles.h),
 // never addresses: an unknown or dead handle raises "Неверная ссылка на объект: <handle>".
 //
+// Layout. A view is also its control's layout control (ILayoutControl), so layout managers place
+// views; a composite view over a windowed control is a layout container (its manager places its
+// controls), the control source of its child views' controls by child name, and the storage of
+// the controls a layout made for it. Naming a view (SetInternalObjectName) names its control with
+// the transliterated name, as layouts name controls.
+//
 // Events. The standard wrapper (TDelegateStdEventWrapper) is a delegate whose connectors become
 // a control's handlers; they give the listeners the names of ViewParam below. A view binds at
 // most one handler to each control event.
@@ -25,6 +31,7 @@
 #include "platform/orvanta/uInterfaceCollections.h"
 #include "platform/orvanta/uViewItf.h"
 #include "ui/controls/uControls.h"
+#include "ui/controls/uLayoutControls.h"
 
 namespace mv {
 
@@ -61,7 +68,8 @@ int64_t HandleOfValue(const Variant& value);
 int64_t LiveHandleOfValue(const Variant& value);
 void RaiseInvalidCast(const std::string& actual, const std::string& wanted);
 
-class TControlView : public ComImplements<TEventedObject, IView, IViewControl> {
+class TControlView
+    : public ComImplements<TEventedObject, IView, IViewControl, ILayoutControl, IControlLayoutControl> {
  public:
   // `owns`: the view deletes the control's widget when it goes.
   TControlView(TControl* control, bool owns);
@@ -69,6 +77,7 @@ class TControlView : public ComImplements<TEventedObject, IView, IViewControl> {
 
   // IViewControl / IView
   TControl* GetControl() override { return control_; }
+  void SetInternalObjectName(const std::string& name) override;
   int32_t Get_ControlHandle() override { return control_ ? control_->ObjectHandle() : 0; }
   // The control as its class; the invalid-cast error for another class, and an error once the
   // control is gone.
@@ -80,6 +89,19 @@ class TControlView : public ComImplements<TEventedObject, IView, IViewControl> {
   void Set_PropValue(const std::string& name, const Variant& value) override;
   ComPtr<IList> EnumProps() override;
   std::string GetClass() override { return ClassName(); }
+
+  // ILayoutControl, over the control's layout wrapper.
+  std::string Get_Name() override { return layout_->Get_Name(); }
+  TDimension& Get_MinimumSize() override { return layout_->Get_MinimumSize(); }
+  TDimension& Get_MaximumSize() override { return layout_->Get_MaximumSize(); }
+  TDimension& Get_PreferredSize() override { return layout_->Get_PreferredSize(); }
+  double Get_AlignmentX() override { return layout_->Get_AlignmentX(); }
+  double Get_AlignmentY() override { return layout_->Get_AlignmentY(); }
+  void Set_AlignmentX(double value) override { layout_->Set_AlignmentX(value); }
+  void Set_AlignmentY(double value) override { layout_->Set_AlignmentY(value); }
+  bool Get_Visible() override { return layout_->Get_Visible(); }
+  TDimension Get_Size() override { return layout_->Get_Size(); }
+  void SetSize(int32_t width, int32_t height) override { layout_->SetSize(width, height); }
 
  protected:
   // The name at `index` of `english`, when `name` is found in `russian` (any letter case); else
@@ -95,17 +117,43 @@ class TControlView : public ComImplements<TEventedObject, IView, IViewControl> {
  private:
   QPointer<TControl> control_;
   bool owns_;
+
+ protected:
+  // A layout container for a windowed control, else a layout control; it never owns the control.
+  ComPtr<TLayoutControl> layout_;
 };
 
 // A view that holds named child views.
-class TControlCompositeView : public ComImplements<TControlView, ICompositeView> {
+class TControlCompositeView
+    : public ComImplements<TControlView, ICompositeView, ILayoutContainer, ILayoutControlSource, IControlStorage> {
  public:
   using ComImplements::ComImplements;
   void AddView(const std::string& name, ComPtr<IView> view) override { children_->Put(name, view); }
   ComPtr<IView> GetView(const std::string& name) override { return QueryAs<IView>(children_->Get(name).Get()); }
+  void RemoveView(IView* view) override;
+
+  // ILayoutContainer: nothing happens (and no manager is kept) over a control that is not windowed.
+  void AddLayoutControl(ILayoutControl* control) override;
+  void RemoveLayoutControl(ILayoutControl* control) override;
+  void DoLayout() override;
+  ComPtr<ILayoutManager> Get_LayoutManager() override;
+  void Set_LayoutManager(ComPtr<ILayoutManager> manager) override;
+  TComponentOrientation Get_ComponentOrientation() override;
+
+  // ILayoutControlSource: the control of the child view of that name, and the child view itself.
+  TControl* GetControl(const std::string& name, const std::string& controlClass) override;
+  ComPtr<ILayoutControl> GetLayoutControl(const std::string& name, const std::string& controlClass) override;
+  TControl* GetControl() override { return TControlView::GetControl(); }
+
+  // IControlStorage.
+  void AddControl(TControl* control) override;
+  TControl* FindControl(const std::string& name) override;
 
  private:
+  TLayoutContainer* Container() const { return dynamic_cast<TLayoutContainer*>(layout_.Get()); }
+
   ComPtr<TInterfaceMap> children_ = MakeCom<TInterfaceMap>();
+  std::vector<QPointer<TControl>> stored_;
 };
 
 // The delegate of one control event, with the connectors that turn the control's handler

@@ -45,10 +45,4 @@ void TShowOpenFileDialog::Execute(IParamValues* params) {
   params->Set_AsObject("СписокФайлов", ComPtr<IObject>(files));
 }
 
-void RegisterDialogControllers() {
-  auto registrator = ControllersFactory()->Registrator();
-  registrator->RegisterInstance(kShowDirDialogName, ComPtr<IController>(MakeCom<TShowDirDialog>()));
-  registrator->RegisterInstance(kShowOpenFileDialogName, ComPtr<IController>(MakeCom<TShowOpenFileDialog>()));
-}
-
 }  // namespace mv

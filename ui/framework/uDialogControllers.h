@@ -34,7 +34,4 @@ class TShowOpenFileDialog : public ComImplements<TBaseObject, IController> {
   void Execute(IParamValues* params) override;
 };
 
-// Registers both in "System.Controllers".
-void RegisterDialogControllers();
-
 }  // namespace mv

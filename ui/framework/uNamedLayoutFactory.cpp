@@ -18,12 +18,16 @@ ComPtr<ILayoutManager> TNamedLayoutFactory::GetLayoutManager(const std::string& 
   return prototype->CreateCopy();
 }
 
+std::vector<std::pair<std::string, ComPtr<ILayoutManager>>> StandardLayoutManagers() {
+  return {{kBorderLayoutName, MakeCom<TBorderLayout>()},
+          {kToolBarLayoutName, MakeCom<TToolBarLayout>()},
+          {kSplitPaneLayoutName, MakeCom<TSplitPaneLayout>()},
+          {kCoolBarLayoutName, MakeCom<TCoolBarLayout>()}};
+}
+
 ComPtr<TNamedLayoutFactory> MakeStandardLayoutFactory() {
   auto factory = MakeCom<TNamedLayoutFactory>();
-  factory->Register(kBorderLayoutName, MakeCom<TBorderLayout>());
-  factory->Register(kToolBarLayoutName, MakeCom<TToolBarLayout>());
-  factory->Register(kCoolBarLayoutName, MakeCom<TCoolBarLayout>());
-  factory->Register(kSplitPaneLayoutName, MakeCom<TSplitPaneLayout>());
+  for (auto& [name, manager] : StandardLayoutManagers()) factory->Register(name, manager);
   return factory;
 }
 

@@ -6,6 +6,8 @@
 // Errors: a name nobody registered raises EBaseException "Раскладчик не зарегистрирован: <name>".
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/orvanta/uInterfaceCollections.h"
@@ -24,8 +26,11 @@ class TNamedLayoutFactory : public ComImplements<TBaseObject, ILayoutFactory> {
   ComPtr<TInterfaceMap> prototypes_ = MakeCom<TInterfaceMap>();
 };
 
-// A factory of the layout managers built so far, each under its metadata name: the border,
-// tool-bar, cool-bar and split-pane layouts.
+// The layout managers built so far, each a new instance under its metadata name, in registration
+// order: the border, tool-bar, split-pane and cool-bar layouts.
+std::vector<std::pair<std::string, ComPtr<ILayoutManager>>> StandardLayoutManagers();
+
+// A factory of the standard layout managers.
 ComPtr<TNamedLayoutFactory> MakeStandardLayoutFactory();
 
 }  // namespace mv

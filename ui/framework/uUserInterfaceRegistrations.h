@@ -1,8 +1,9 @@
 #pragma once
 // The user-interface side of the engine's registration table: the procedures of the screen
 // units built so far, installed into engine/manager's table by name: "RegisterLayerViews" (the
-// file and folder dialog controllers, the view resources) and "RegisterLayerLayouts". Call
-// once at start, before the engine starts; an engine started without it registers no screens.
+// layer user interface's view kinds, layout managers and controllers,
+// ui/layer/registration/uLayerViewsRegistration.h) and "RegisterLayerLayouts". Call once at
+// start, before the engine starts; an engine started without it registers no screens.
 
 namespace mv {
 

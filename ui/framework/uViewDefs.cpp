@@ -3,6 +3,7 @@
 #include "engine/components/uControllersDef.h"
 #include "engine/components/uDefinitionList.h"
 #include "engine/manager/uEntityListFactory.h"
+#include "platform/belmaro/uObjectFactory.h"
 #include "ui/framework/uDefinitionRow.h"
 #include "ui/framework/uLayoutDefs.h"
 #include "ui/framework/uStyleDefs.h"
@@ -275,6 +276,7 @@ void RegisterViewDef() {
   RegisterEntityListClass<TViewComponentListenerDefList>(kViewComponentListenerDefsLayer);
   RegisterEntityListClass<TViewListenerParamPassDefList>(kViewListenerParamPassDefsLayer);
   RegisterStyleDefs();
+  ObjectFactory()->RegisterFactory(kViewsFactoryName, MakeCom<TDynamicObjectFactory>(), "Представления");
 }
 
 }  // namespace mv

@@ -37,11 +37,16 @@ inline constexpr const char* kViewComponentListenerDefsLayer = "Платформ
 inline constexpr const char* kViewListenerParamPassDefsLayer = "Платформа.Представления.ОписаниеПередачиПараметров";
 inline constexpr const char* kComponentDelegateDefsLayer = "Платформа.Компоненты.ОписанияТочекПодключения";
 
+// The views by kind name: an empty dynamic factory here; the screens' library registers the
+// factories of view kinds and controls in it (child factories by name).
+inline constexpr const char* kViewsFactoryName = "System.Views";
+
 // The view definition kind of a composite view ("Вид").
 inline constexpr int32_t kCompositeViewKind = 1;
 
 // Maps the seven view layers to their list classes in "Layers.EntityListFactory", then the style
-// layers and the style factories (uStyleDefs.h). Called once by the layers manager's start.
+// layers and the style factories (uStyleDefs.h), and registers the empty "System.Views". Called
+// once by the layers manager's start.
 void RegisterViewDef();
 
 }  // namespace mv

@@ -119,6 +119,7 @@ TEST(CommonUtils, PairsAndLists) {
   };
   const Split splits[] = {{"a,'b,c',f(x,y)", ',', {"a", "'b,c'", "f(x,y)"}},
                           {"a b;c", ';', {"a b", "c"}},
+                          {"a.'b.c'.f(x.y),g", '.', {"a", "'b.c'", "f(x.y),g"}},
                           {"x = 1, y=\"a,b\"", ',', {"x = 1", " y=\"a,b\""}},  // blanks stay
                           {"a,,b", ',', {"a", "", "b"}},
                           {"", ',', {}}};

@@ -24,7 +24,9 @@ class DialogControllers : public ::testing::Test {
     // The layers manager's project is the dialog service itself.
     ObjectFactory()->RegisterObject("TLayersManager",
                                     MakeCom<scripttest::TManagerStub>(ComPtr<IUnknown>(static_cast<IDialogService*>(dialogs_.Get()))));
-    RegisterDialogControllers();
+    auto registrator = ControllersFactory()->Registrator();
+    registrator->RegisterInstance(kShowDirDialogName, ComPtr<IController>(MakeCom<TShowDirDialog>()));
+    registrator->RegisterInstance(kShowOpenFileDialogName, ComPtr<IController>(MakeCom<TShowOpenFileDialog>()));
   }
   void TearDown() override { FreeGlobalVars(); }
 

@@ -1,0 +1,134 @@
+#include "ui/layer/registration/uLayerViewsRegistration.h"
+
+#include "platform/belmaro/uObjectFactory.h"
+#include "platform/orvanta/uController.h"
+#include "platform/zelmar5/qt/uCoolGrid.h"
+#include "ui/controls/uControlClasses.h"
+#include "ui/controls/uCoolBar.h"
+#include "ui/framework/construction/uFictiveForm.h"
+#include "ui/framework/construction/uLayoutFactoryWrapper.h"
+#include "ui/framework/construction/uPopupMenuControllers.h"
+#include "ui/framework/construction/uValueParsers.h"
+#include "ui/framework/construction/uViewPlacementControllers.h"
+#include "ui/framework/uDialogControllers.h"
+#include "ui/framework/uSplitPane.h"
+#include "ui/framework/uViewResources.h"
+#include "ui/layer/adapters/uButtonViews.h"
+#include "ui/layer/adapters/uCoolGridView.h"
+#include "ui/layer/adapters/uDataControlViews.h"
+#include "ui/layer/adapters/uViewControllers.h"
+#include "ui/layer/registration/uLayerModalForm.h"
+#include "ui/layer/registration/uWorkplaceDefFactory.h"
+
+namespace mv {
+
+namespace {
+
+// A control of a standard class of the control-class registry.
+TControlMaker Standard(const char* className) {
+  return [className] {
+    RegisterStandardControlClasses();
+    return FindControlClass(className)->create();
+  };
+}
+
+// A control of its own class, known by `className`.
+template <class Control>
+TControlMaker Own(const char* className) {
+  return [className] {
+    TControl* control = new Control();
+    control->SetClassName(className);
+    return control;
+  };
+}
+
+template <class View>
+TViewMaker Adapter() {
+  return [](TControl* control) -> ComPtr<TControlView> { return MakeCom<View>(control, true); };
+}
+
+template <class Controller>
+TUiControllerRow Shared(const char* name) {
+  return {name, [] { return ComPtr<IUnknown>(ComPtr<IController>(MakeCom<Controller>())); }, false};
+}
+
+void RegisterViewKinds() {
+  ComPtr<IDynamicObjectFactory> views = ViewsFactory();
+  views->RegisterClass("TForm", MakeCom<TControlsFactory>(Standard("TForm")));
+  for (const TViewKindRow& row : LayerViewKinds()) {
+    if (row.underClassName) views->RegisterClass(row.controlClass, MakeCom<TControlsFactory>(row.makeControl));
+    views->RegisterClass(std::string("_") + row.kind, MakeCom<TControlsFactory>(row.makeControl));
+    if (row.makeView) views->RegisterClass(row.kind, MakeCom<TControlViewsFactory>(row.makeView));
+  }
+}
+
+}  // namespace
+
+void RegisterUiControllers(std::span<const TUiControllerRow> rows) {
+  ComPtr<IClassRegistrator> registrator = ControllersFactory()->Registrator();
+  for (const TUiControllerRow& row : rows) {
+    if (row.perLookup) registrator->RegisterClass(row.name, [make = row.make](IParamValues*) { return make(); });
+    else registrator->RegisterInstance(row.name, row.make());
+  }
+}
+
+std::span<const TViewKindRow> LayerViewKinds() {
+  static const TViewKindRow kinds[] = {
+      {"Платформа.Представления.Форма", "TLayerModalForm", Own<TLayerModalForm>("TLayerModalForm"), {}, true},
+      {"Платформа.Представления.Панель", "TPanel", Standard("TPanel"), Adapter<TControlCompositeView>(), true},
+      {"Платформа.Представления.Кнопка", "TButton", Standard("TButton"), Adapter<TButtonView>(), true},
+      {"Платформа.Представления.ПанельИнструментов.Кнопка", "TToolButton", Standard("TToolButton"),
+       Adapter<TToolButtonView>(), true},
+      {"Платформа.Представления.Метка", "TLabel", Standard("TLabel"), Adapter<TControlView>(), true},
+      {"Платформа.Представления.Чек", "TCheckBox", Standard("TCheckBox"), Adapter<TControlView>(), true},
+      {"Платформа.Представления.КнопкаВыбора", "TRadioButton", Standard("TRadioButton"), Adapter<TControlView>(), true},
+      {"Платформа.Представления.Прокрутка", "TScrollBar", Standard("TScrollBar"), Adapter<TControlView>(), true},
+      {"Платформа.Представления.Грид", "TCoolGrid", Own<TCoolGrid>("TCoolGrid"), Adapter<TCoolGridView>(), true},
+      {"Платформа.Представления.Грид.КнопкаУправления", "TGridToolButton", Own<TGridToolButton>("TGridToolButton"),
+       Adapter<TGridToolButtonView>(), true},
+      {"Платформа.Представления.ПанельИнструментов", "TToolBar", Standard("TToolBar"), Adapter<TToolBarView>(), true},
+      {"Платформа.Представления.РасширеннаяПанельИнструментов", "TCoolBar", Own<TCoolBar>("TCoolBar"),
+       Adapter<TControlCompositeView>(), true},
+      {"Платформа.Представления.ПанельСтатуса", "TStatusBar", Standard("TStatusBar"), Adapter<TStatusBarView>(), true},
+      {"Платформа.Представления.НавигаторДанных", "TDBNavigatorEx", Own<TDBNavigatorEx>("TDBNavigatorEx"),
+       Adapter<TDBNavigatorView>(), true},
+      {"Платформа.Представления.КонтейнерРазделитель", "TSplitPane", Own<TSplitPane>("TSplitPane"),
+       Adapter<TControlCompositeView>(), true},
+  };
+  return kinds;
+}
+
+std::span<const TUiControllerRow> LayerUiControllers() {
+  static const TUiControllerRow controllers[] = {
+      Shared<TShowDirDialog>(kShowDirDialogName),
+      Shared<TShowOpenFileDialog>(kShowOpenFileDialogName),
+      Shared<TViewSourceStringParser>("Платформа.Представления.ПарсерСтрокиИсточника"),
+      Shared<TPlaceViewToCompositeView>("Платформа.Представления.ПоместитьПредставление"),
+      Shared<TRemoveViewFromCompositeView>("Платформа.Представления.УбратьПредставление"),
+      Shared<TConnectViewToModel>("Платформа.Представления.СвязатьСМоделью"),
+      Shared<TFinalizeViewController>("Платформа.ФинализироватьПредставление"),
+      Shared<TDestroyViewInCacheController>("Платформа.Представления.УдалитьПредставлениеВКэше"),
+      Shared<TDisconnectGridFromData>("Платформа.Представления.Грид.ОтвязатьОтДанных"),
+      Shared<TGetGridRecordCount>("Платформа.Представления.Грид.ПолучитьЧислоЗаписей"),
+      Shared<TGridCheckModifyStatus>("Платформа.Представления.Грид.УточнитьСтатусИзменения"),
+      Shared<TCrystalTurnOn>("Платформа.Представления.Грид.КнопкаУправления.ЗажечьКристалл"),
+      Shared<TCrystalTurnOff>("Платформа.Представления.Грид.КнопкаУправления.ПогаситьКристалл"),
+      Shared<TDisconnectNavigatorFromData>("Платформа.Представления.Навигатор.ОтвязкаДанных"),
+      Shared<TSetTextToStatusPanel>("Платформа.Представления.ПанельСтатуса.УстановкаТекста"),
+      Shared<TShowPopupMenuForStrings>("Платформа.Представления.Меню.СоздатьИПоказатьМенюСНаборомСтрок"),
+      Shared<TShowPopupMenuEx>("Платформа.Представления.Меню.СоздатьИПоказатьМенюРасширенное"),
+      Shared<TToolButtonClick>("Платформа.Представления.ПанельИнструментов.Кнопка.НажатьКнопку"),
+  };
+  return controllers;
+}
+
+void RegisterLayerViews() {
+  RegisterLayoutsFactory();
+  RegisterViewKinds();
+  RegisterFictiveObjects();
+  RegisterUiControllers(LayerUiControllers());
+  RegisterViewResources();
+  ObjectFactory()->RegisterFactory(kWorkplaceDefsFactoryName, MakeCom<TWorkplaceDefFactory>(), "Описания.РабочиеМеста");
+}
+
+}  // namespace mv

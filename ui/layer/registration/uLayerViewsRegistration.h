@@ -1,0 +1,52 @@
+#pragma once
+// The registration of the layer user interface ("RegisterLayerViews" of the engine's registration
+// table): one table of view kinds and one of controllers, registered in table order.
+//
+//  1. "System.Layouts" with the four standard layout managers.
+//  2. In "System.Views" (made by RegisterViewDef): "TForm", then per view kind K its control class
+//     under its class name (where the row says so), the control under "_" + K and the adapter
+//     under K; each lookup makes a new control (and adapter).
+//  3. "FictiveForm" and "FictiveDataset" in the root object factory.
+//  4. The controllers in "System.Controllers": one shared instance each, except the rows marked
+//     per lookup, which make a new controller on every lookup.
+//  5. The view resources' picture lists.
+//  6. "System.WorkplaceDefs".
+// A failure passes on and ends the registration (a missing "System.Views" or
+// "System.Controllers" raises EClassNotSupported).
+//
+// Rows are kept in the order of the registration table the screens' metadata was made for; the
+// kinds and controllers whose classes are not built yet have no row until they are.
+// Threads: the GUI thread, once, while the layers manager starts.
+
+#include <functional>
+#include <span>
+
+#include "ui/framework/construction/uViewsFactory.h"
+
+namespace mv {
+
+struct TViewKindRow {
+  const char* kind;
+  // The control's class name, as ClassName gives it.
+  const char* controlClass;
+  TControlMaker makeControl;
+  // Empty while the kind's adapter is not built: only the control is registered.
+  TViewMaker makeView;
+  bool underClassName;
+};
+
+struct TUiControllerRow {
+  const char* name;
+  std::function<ComPtr<IUnknown>()> make;
+  bool perLookup;
+};
+
+std::span<const TViewKindRow> LayerViewKinds();
+std::span<const TUiControllerRow> LayerUiControllers();
+
+// Registers controller rows in "System.Controllers", in their order.
+void RegisterUiControllers(std::span<const TUiControllerRow> rows);
+
+void RegisterLayerViews();
+
+}  // namespace mv
