@@ -2,9 +2,13 @@
 
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/orvanta/uController.h"
+#include "platform/zelmar5/qt/uBlockTree.h"
+#include "platform/zelmar5/qt/uButtonEdit.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
 #include "ui/controls/uControlClasses.h"
 #include "ui/controls/uCoolBar.h"
+#include "ui/controls/uFramerControl.h"
+#include "ui/controls/uListControls.h"
 #include "ui/framework/construction/uFictiveForm.h"
 #include "ui/framework/construction/uLayoutFactoryWrapper.h"
 #include "ui/framework/construction/uPopupMenuControllers.h"
@@ -13,9 +17,15 @@
 #include "ui/framework/uDialogControllers.h"
 #include "ui/framework/uSplitPane.h"
 #include "ui/framework/uViewResources.h"
+#include "ui/layer/adapters/uButtonEditView.h"
 #include "ui/layer/adapters/uButtonViews.h"
 #include "ui/layer/adapters/uCoolGridView.h"
 #include "ui/layer/adapters/uDataControlViews.h"
+#include "ui/layer/adapters/uEditViews.h"
+#include "ui/layer/adapters/uListViews.h"
+#include "ui/layer/adapters/uSpeedButtonView.h"
+#include "ui/layer/adapters/uTabControlView.h"
+#include "ui/layer/adapters/uTreeViews.h"
 #include "ui/layer/adapters/uViewControllers.h"
 #include "ui/layer/registration/uLayerModalForm.h"
 #include "ui/layer/registration/uWorkplaceDefFactory.h"
@@ -79,9 +89,16 @@ std::span<const TViewKindRow> LayerViewKinds() {
       {"Платформа.Представления.Кнопка", "TButton", Standard("TButton"), Adapter<TButtonView>(), true},
       {"Платформа.Представления.ПанельИнструментов.Кнопка", "TToolButton", Standard("TToolButton"),
        Adapter<TToolButtonView>(), true},
+      {"Платформа.Представления.КнопкаСКартинкой", "TSpeedButton", Standard("TSpeedButton"), Adapter<TSpeedButtonView>(),
+       true},
+      {"Платформа.Представления.ОкноВвода", "TEdit", Standard("TEdit"), Adapter<TEditView>(), true},
       {"Платформа.Представления.Метка", "TLabel", Standard("TLabel"), Adapter<TControlView>(), true},
       {"Платформа.Представления.Чек", "TCheckBox", Standard("TCheckBox"), Adapter<TControlView>(), true},
       {"Платформа.Представления.КнопкаВыбора", "TRadioButton", Standard("TRadioButton"), Adapter<TControlView>(), true},
+      {"Платформа.Представления.ОкноСписка", "TListBox", Standard("TListBox"), Adapter<TListBoxView>(), true},
+      {"Платформа.Представления.ОкноСпискаЧек", "TCheckListBox", Own<TCheckListBox>("TCheckListBox"),
+       Adapter<TCheckBoxListView>(), true},
+      {"Платформа.Представления.ОкноВводаСВыбором", "TComboBox", Standard("TComboBox"), Adapter<TComboBoxView>(), true},
       {"Платформа.Представления.Прокрутка", "TScrollBar", Standard("TScrollBar"), Adapter<TControlView>(), true},
       {"Платформа.Представления.Грид", "TCoolGrid", Own<TCoolGrid>("TCoolGrid"), Adapter<TCoolGridView>(), true},
       {"Платформа.Представления.Грид.КнопкаУправления", "TGridToolButton", Own<TGridToolButton>("TGridToolButton"),
@@ -92,8 +109,18 @@ std::span<const TViewKindRow> LayerViewKinds() {
       {"Платформа.Представления.ПанельСтатуса", "TStatusBar", Standard("TStatusBar"), Adapter<TStatusBarView>(), true},
       {"Платформа.Представления.НавигаторДанных", "TDBNavigatorEx", Own<TDBNavigatorEx>("TDBNavigatorEx"),
        Adapter<TDBNavigatorView>(), true},
+      {"Платформа.Представления.ДеревоБлоков", "TBlockTree", Own<TBlockTree>("TBlockTree"), Adapter<TBlockTreeView>(),
+       true},
       {"Платформа.Представления.КонтейнерРазделитель", "TSplitPane", Own<TSplitPane>("TSplitPane"),
        Adapter<TControlCompositeView>(), true},
+      {"Платформа.Представления.Дерево", "TTreeView", Standard("TTreeView"), Adapter<TStdTreeView>(), true},
+      {"Платформа.Представления.РедакторТекста", "TMemo", Standard("TMemo"), Adapter<TMemoView>(), true},
+      {"Платформа.Представления.ОффисныйБраузер", "TFramerControl", Own<TFramerControl>("TFramerControl"),
+       Adapter<TFramerView>(), true},
+      {"Платформа.Представления.ПанельЗакладок", "TTabControl", Standard("TTabControl"), Adapter<TTabControlView>(),
+       true},
+      {"Платформа.Представления.КнопкаРедактор", "TButtonEdit", Own<TButtonEdit>("TButtonEdit"),
+       Adapter<TButtonEditView>(), true},
   };
   return kinds;
 }
@@ -115,6 +142,10 @@ std::span<const TUiControllerRow> LayerUiControllers() {
       Shared<TCrystalTurnOff>("Платформа.Представления.Грид.КнопкаУправления.ПогаситьКристалл"),
       Shared<TDisconnectNavigatorFromData>("Платформа.Представления.Навигатор.ОтвязкаДанных"),
       Shared<TSetTextToStatusPanel>("Платформа.Представления.ПанельСтатуса.УстановкаТекста"),
+      Shared<TClearBlockTree>("Платформа.Представления.ДеревоБлоков.ОчиститьДеревоБлоков"),
+      Shared<TClearTreeView>("Платформа.Представления.Дерево.Очистить"),
+      Shared<TAddTabInTabControl>("Платформа.Представления.ПанельЗакладок.ДобавитьЗакладку"),
+      Shared<THighLightItemTabControl>("Платформа.Представления.ПанельЗакладок.ПодсветкаВкладки"),
       Shared<TShowPopupMenuForStrings>("Платформа.Представления.Меню.СоздатьИПоказатьМенюСНаборомСтрок"),
       Shared<TShowPopupMenuEx>("Платформа.Представления.Меню.СоздатьИПоказатьМенюРасширенное"),
       Shared<TToolButtonClick>("Платформа.Представления.ПанельИнструментов.Кнопка.НажатьКнопку"),

@@ -43,9 +43,14 @@ TEST_F(LayerRegistration, EveryViewKindIsItsAdapterOverANewControl) {
       {"Платформа.Представления.Панель", "TControlCompositeView", "TPanel"},
       {"Платформа.Представления.Кнопка", "TButtonView", "TButton"},
       {"Платформа.Представления.ПанельИнструментов.Кнопка", "TToolButtonView", "TToolButton"},
+      {"Платформа.Представления.КнопкаСКартинкой", "TSpeedButtonView", "TSpeedButton"},
+      {"Платформа.Представления.ОкноВвода", "TEditView", "TEdit"},
       {"Платформа.Представления.Метка", "TControlView", "TLabel"},
       {"Платформа.Представления.Чек", "TControlView", "TCheckBox"},
       {"Платформа.Представления.КнопкаВыбора", "TControlView", "TRadioButton"},
+      {"Платформа.Представления.ОкноСписка", "TListBoxView", "TListBox"},
+      {"Платформа.Представления.ОкноСпискаЧек", "TCheckBoxListView", "TCheckListBox"},
+      {"Платформа.Представления.ОкноВводаСВыбором", "TComboBoxView", "TComboBox"},
       {"Платформа.Представления.Прокрутка", "TControlView", "TScrollBar"},
       {"Платформа.Представления.Грид", "TCoolGridView", "TCoolGrid"},
       {"Платформа.Представления.Грид.КнопкаУправления", "TGridToolButtonView", "TGridToolButton"},
@@ -53,7 +58,13 @@ TEST_F(LayerRegistration, EveryViewKindIsItsAdapterOverANewControl) {
       {"Платформа.Представления.РасширеннаяПанельИнструментов", "TControlCompositeView", "TCoolBar"},
       {"Платформа.Представления.ПанельСтатуса", "TStatusBarView", "TStatusBar"},
       {"Платформа.Представления.НавигаторДанных", "TDBNavigatorView", "TDBNavigatorEx"},
+      {"Платформа.Представления.ДеревоБлоков", "TBlockTreeView", "TBlockTree"},
       {"Платформа.Представления.КонтейнерРазделитель", "TControlCompositeView", "TSplitPane"},
+      {"Платформа.Представления.Дерево", "TStdTreeView", "TTreeView"},
+      {"Платформа.Представления.РедакторТекста", "TMemoView", "TMemo"},
+      {"Платформа.Представления.ОффисныйБраузер", "TFramerView", "TFramerControl"},
+      {"Платформа.Представления.ПанельЗакладок", "TTabControlView", "TTabControl"},
+      {"Платформа.Представления.КнопкаРедактор", "TButtonEditView", "TButtonEdit"},
   };
   for (const Case& c : cases) {
     auto view = CreateObjectAs<IView>(c.kind);
