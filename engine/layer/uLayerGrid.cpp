@@ -303,11 +303,21 @@ std::string TLayerGrid::BuildHint(const TGridColumn& column, TStaticSet&, TField
     if ((type == kTypeEnum || type == kTypeSet) && !field.IsNull())
       hint = column.displayText ? column.displayText(field) : field.DisplayText();
   }
+  AppendLockHint(column.fieldName, hint);
   if (auto hints = QueryAs<ILayerCellHints>(layer_)) {
     std::string own;
     if (hints->GetCellHint(column.fieldName, hint, own, 0, nullptr)) hint = own;
   }
   return hint;
+}
+
+void TLayerGrid::AppendLockHint(const std::string& fieldName, std::string& hint) {
+  if (!layer_ || !AreLockHintsEnabled()) return;
+  auto locks = QueryAs<ICanModifyFieldDelegate>(layer_->Get_ConnectionPoints()->FindDelegate("МожноРедактироватьПоле"));
+  const std::string explanation = locks ? locks->GetHint(layer_, fieldName) : std::string();
+  if (explanation.empty()) return;
+  if (!hint.empty()) hint += "\r\n";
+  hint += "БЛОКИРОВКА: " + explanation;
 }
 
 std::string TLayerGrid::FormulaHint(const std::string& formula) {

@@ -28,6 +28,8 @@ inline std::string ReadComponentsFixture(const char* name) {
 class MetadataTest : public ::testing::Test {
  protected:
   explicit MetadataTest(const char* fixture) : db_(ReadComponentsFixture(fixture)) {}
+  // Several fixtures (paths relative to the fixture folder), applied in order.
+  explicit MetadataTest(std::initializer_list<const char*> fixtures) : db_(JoinedFixtures(fixtures)) {}
   void TearDown() override {
     manager_.Reset();
     FreeGlobalVars();
@@ -50,6 +52,12 @@ class MetadataTest : public ::testing::Test {
       return e.what();
     }
     return "no error";
+  }
+
+  static std::string JoinedFixtures(std::initializer_list<const char*> fixtures) {
+    std::string text;
+    for (const char* fixture : fixtures) text += ReadComponentsFixture(fixture) + "\n";
+    return text;
   }
 
   TestDatabase db_;

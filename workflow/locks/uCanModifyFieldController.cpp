@@ -1,0 +1,101 @@
+#include "workflow/locks/uCanModifyFieldController.h"
+
+#include "engine/manager/uLayerDescriptionItf.h"
+#include "platform/belmaro/uCollections.h"
+#include "platform/orvanta/uController.h"
+#include "workflow/locks/uLockChecks.h"
+#include "workflow/locks/uLockCtrls.h"
+
+namespace mv {
+
+namespace {
+constexpr char kNotDecided = 'X', kMay = 'E', kMayNot = 'D';
+
+}  // namespace
+
+void TCanModifyFieldController::Execute(IParamValues* params) {
+  CheckRequiredParams(ClassName(), params, {"Слой", "ИмяПоля", "Модель", "Путь", "ГлавныйСлой"});
+  auto mainLayer = params->Get_Value("ГлавныйСлой").AsInterface<ILayer>();
+  auto layer = params->Get_Value("Слой").AsInterface<ILayer>();
+  const std::string path = LockPathText(params->Get_Value("Путь"));
+  auto schema = params->Get_Value("Модель").AsInterface<ILockSchema>();
+  if (!schema) throw EIllegalArgumentException(ClassName(), ClassName() + ".Perform: в Модель требуется схема блокировок", "Perform");
+  const bool isCurrent = params->HasValue("ЭтоТекущаяЗапись") && params->Get_AsBoolean("ЭтоТекущаяЗапись");
+  params->Set_Value("Результат",
+                    Decide(layer.Get(), params->Get_AsString("ИмяПоля"), isCurrent, mainLayer.Get(), path, *schema));
+}
+
+bool TCanModifyFieldController::ReadAspect() {
+  if (!aspect_) return false;
+  if (!aspectRead_) {
+    schema_ = aspect_->GetPropValue("Модель").AsInterface<ILockSchema>();
+    path_ = LockPathText(aspect_->GetPropValue("Путь"));
+    aspectRead_ = static_cast<bool>(schema_);
+  }
+  return aspectRead_;
+}
+
+ComPtr<ILayer> TCanModifyFieldController::AspectMainLayer() {
+  return aspect_->GetPropValue("ГлавныйСлой").AsInterface<ILayer>();
+}
+
+bool TCanModifyFieldController::CanModifyField(ILayer* layer, const std::string& fieldName, bool isCurrentRecord) {
+  if (!ReadAspect()) return true;
+  auto mainLayer = AspectMainLayer();
+  return Decide(layer, fieldName, isCurrentRecord, mainLayer.Get(), path_, *schema_);
+}
+
+std::string TCanModifyFieldController::GetFieldLockHint(ILayer* layer, const std::string& fieldName) {
+  if (!ReadAspect()) return {};
+  auto mainLayer = AspectMainLayer();
+  return CollectLockHints(*schema_, mainLayer.Get(), layer, path_, fieldName);
+}
+
+TCanModifyFieldController::FieldNumbers& TCanModifyFieldController::NumbersFor(ILayer& layer) {
+  auto description = layer.GetDescription();
+  FieldNumbers& numbers = numbers_[aspect_ ? std::string() : description->Get_Alias()];
+  if (numbers.count > 0) return numbers;
+  // The list, not the description's cursor: a caller may be walking the description.
+  auto fields = description->Fields()->GetFieldList();
+  for (int32_t i = 0; i < fields->Size(); ++i)
+    numbers.numbers.emplace(QueryAs<ILayerFieldDescription>(fields->Get(i))->Get_FieldName(), i + 1);
+  numbers.count = static_cast<size_t>(fields->Size());
+  return numbers;
+}
+
+bool TCanModifyFieldController::DecideUncached(ILayer* layer, const std::string& fieldName, bool isCurrentRecord,
+                                               ILayer* mainLayer, const std::string& path, ILockSchema& schema) {
+  auto visitor = MakeCom<TCanModifyFieldLockVisitor>(fieldName, path);
+  VisitUsedLocks(schema, layer, mainLayer, isCurrentRecord, *visitor, &layer->GetData()->FieldByName(kLockStatesField));
+  return visitor->GetAnswer();
+}
+
+bool TCanModifyFieldController::Decide(ILayer* layer, const std::string& fieldName, bool isCurrentRecord,
+                                       ILayer* mainLayer, const std::string& path, ILockSchema& schema) {
+  if (!LayerDataActive(mainLayer) || !LayerDataActive(layer)) return true;
+  TStaticSet& data = *layer->GetData();
+  data.FieldByName(kLockStatesField);
+  if (data.State() == DataSetState::Insert && isCurrentRecord)
+    return DecideUncached(layer, fieldName, isCurrentRecord, mainLayer, path, schema);
+
+  const FieldNumbers& numbers = NumbersFor(*layer);
+  auto found = numbers.numbers.find(fieldName);
+  if (found == numbers.numbers.end()) return true;
+  const size_t at = found->second - 1;
+  const TSector cache = data.FieldByName(kFieldLockCacheField).Sector();
+  const RecBuf record = data.ActiveBuffer();
+  if (record == kNoBuffer) return DecideUncached(layer, fieldName, isCurrentRecord, mainLayer, path, schema);
+  const std::string mark = LockCacheMark(schema);
+  const std::string_view stored = cache.GetColumn().Text(record);
+  const bool current = LockCacheCurrent(stored, numbers.count, mark);
+  if (current && stored[at] != kNotDecided) return stored[at] == kMay;
+
+  std::string text = current ? std::string(stored) : std::string(numbers.count, kNotDecided) + mark;
+  const bool may = DecideUncached(layer, fieldName, isCurrentRecord, mainLayer, path, schema);
+  text[at] = may ? kMay : kMayNot;
+  const bool notEditing = data.State() == DataSetState::Browse || !isCurrentRecord;
+  if (!LayerDataEmpty(data) && notEditing && cache.GetColumn().Fits(text)) cache.SetString(record, text);
+  return may;
+}
+
+}  // namespace mv

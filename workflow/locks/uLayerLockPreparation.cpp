@@ -1,0 +1,78 @@
+#include "workflow/locks/uLayerLockPreparation.h"
+
+#include <memory>
+
+#include "engine/layer/uLockItf.h"
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/zelmar5/uFieldClasses.h"
+#include "workflow/locks/uCanModifyFieldController.h"
+#include "workflow/locks/uLockChecks.h"
+
+namespace mv {
+
+namespace {
+constexpr int kLockStatesSize = 1024;
+constexpr int kFieldStatesReserve = 128;
+constexpr int kLongestPlainString = 1024;
+
+void AddHiddenField(TStaticSet& data, std::unique_ptr<TField> field) {
+  field->SetReadOnly(true);
+  field->SetRequired(false);
+  field->SetVisible(false);
+  data.AttachField(std::move(field));
+}
+
+void RemoveFieldController(ILayer& layer) {
+  auto delegate = layer.Get_ConnectionPoints()->FindDelegate(kCanModifyFieldEvent);
+  if (!delegate) return;
+  for (const auto& listener : delegate->Listeners())
+    if (listener.controller && listener.controller->GetClass() == "TCanModifyFieldController") {
+      layer.DisconnectController(kCanModifyFieldEvent, listener.controller.Get());
+      return;
+    }
+}
+}  // namespace
+
+namespace {
+// The interface of an object parameter; none for a value that is no object.
+template <class I>
+ComPtr<I> ObjectParamAs(IParamValues* params, std::string_view name) {
+  const Variant value = params->Get_Value(name);
+  return value.IsUnknown() ? value.AsInterface<I>() : ComPtr<I>();
+}
+}  // namespace
+
+ComPtr<ILayer> LockedLayerParam(IParamValues* params) {
+  auto layer = ObjectParamAs<ILayer>(params, "Слой");
+  if (!layer) throw EBaseException("", "TAfterCustomizeLayerController.Perform: Интерфейс ILayer не поддерживается объектом!");
+  return layer;
+}
+
+ComPtr<ILockSchema> LockSchemaParam(IParamValues* params) {
+  auto schema = ObjectParamAs<ILockSchema>(params, "Модель");
+  if (!schema)
+    throw EBaseException("", "TAfterCustomizeLayerController.Perform: Интерфейс ILockSchema не поддерживается моделью!");
+  return schema;
+}
+
+void TAfterCustomizeLayerController::Execute(IParamValues* params) {
+  if (!params->HasValue("Слой") || !params->HasValue("Модель") || !params->HasValue("Кэш")) return;
+  auto layer = LockedLayerParam(params);
+  LockSchemaParam(params);
+  RemoveFieldController(*layer);
+  TStaticSet& data = *layer->GetData();
+  const int fieldCount = data.FieldCount();
+  auto aspect = params->Get_Value("Кэш").AsInterface<IObjectPropsAccessor>();
+  layer->ConnectController(kCanModifyFieldEvent, MakeCom<TCanModifyFieldController>(aspect));
+  if (!data.FindField(kFieldLockCacheField)) {
+    const int size = fieldCount + kFieldStatesReserve;
+    if (size > kLongestPlainString)
+      AddHiddenField(data, std::make_unique<TLongStringField>(kFieldLockCacheField, size));
+    else
+      AddHiddenField(data, std::make_unique<TField>(kFieldLockCacheField, FieldType::String, size));
+  }
+  if (!data.FindField(kLockStatesField))
+    AddHiddenField(data, std::make_unique<TField>(kLockStatesField, FieldType::String, kLockStatesSize));
+}
+
+}  // namespace mv
