@@ -31,6 +31,7 @@ bool TCanModifyFieldController::ReadAspect() {
     schema_ = aspect_->GetPropValue("Модель").AsInterface<ILockSchema>();
     path_ = LockPathText(aspect_->GetPropValue("Путь"));
     aspectRead_ = static_cast<bool>(schema_);
+    revision_ = QueryAs<ILockSchemaRevision>(schema_);
   }
   return aspectRead_;
 }
@@ -52,8 +53,9 @@ std::string TCanModifyFieldController::GetFieldLockHint(ILayer* layer, const std
 }
 
 TCanModifyFieldController::FieldNumbers& TCanModifyFieldController::NumbersFor(ILayer& layer) {
+  if (aspect_ && aspectNumbers_.count > 0) return aspectNumbers_;
   auto description = layer.GetDescription();
-  FieldNumbers& numbers = numbers_[aspect_ ? std::string() : description->Get_Alias()];
+  FieldNumbers& numbers = aspect_ ? aspectNumbers_ : numbers_[description->Get_Alias()];
   if (numbers.count > 0) return numbers;
   // The list, not the description's cursor: a caller may be walking the description.
   auto fields = description->Fields()->GetFieldList();
@@ -63,10 +65,30 @@ TCanModifyFieldController::FieldNumbers& TCanModifyFieldController::NumbersFor(I
   return numbers;
 }
 
+TField& TCanModifyFieldController::HiddenField(TStaticSet& data, const char* name, FieldPlace& place) {
+  if (place.dataset == &data && place.index < data.FieldCount() && &data.Fields(place.index) == place.field &&
+      place.field->FieldName() == name)
+    return data.Fields(place.index);
+  TField& field = data.FieldByName(name);
+  place = {&data, field.Index(), &field};
+  return field;
+}
+
+std::string TCanModifyFieldController::MarkOf(ILockSchema& schema) {
+  if (!revision_ || &schema != schema_.Get()) return LockCacheMark(schema);
+  const int64_t revision = revision_->GetRevision();
+  if (mark_.empty() || revision != markRevision_) {
+    mark_ = LockCacheMark(schema);
+    markRevision_ = revision;
+  }
+  return mark_;
+}
+
 bool TCanModifyFieldController::DecideUncached(ILayer* layer, const std::string& fieldName, bool isCurrentRecord,
                                                ILayer* mainLayer, const std::string& path, ILockSchema& schema) {
   auto visitor = MakeCom<TCanModifyFieldLockVisitor>(fieldName, path);
-  VisitUsedLocks(schema, layer, mainLayer, isCurrentRecord, *visitor, &layer->GetData()->FieldByName(kLockStatesField));
+  VisitUsedLocks(schema, layer, mainLayer, isCurrentRecord, *visitor,
+                 &HiddenField(*layer->GetData(), kLockStatesField, statesPlace_));
   return visitor->GetAnswer();
 }
 
@@ -74,7 +96,7 @@ bool TCanModifyFieldController::Decide(ILayer* layer, const std::string& fieldNa
                                        ILayer* mainLayer, const std::string& path, ILockSchema& schema) {
   if (!LayerDataActive(mainLayer) || !LayerDataActive(layer)) return true;
   TStaticSet& data = *layer->GetData();
-  data.FieldByName(kLockStatesField);
+  HiddenField(data, kLockStatesField, statesPlace_);
   if (data.State() == DataSetState::Insert && isCurrentRecord)
     return DecideUncached(layer, fieldName, isCurrentRecord, mainLayer, path, schema);
 
@@ -82,10 +104,10 @@ bool TCanModifyFieldController::Decide(ILayer* layer, const std::string& fieldNa
   auto found = numbers.numbers.find(fieldName);
   if (found == numbers.numbers.end()) return true;
   const size_t at = found->second - 1;
-  const TSector cache = data.FieldByName(kFieldLockCacheField).Sector();
+  const TSector cache = HiddenField(data, kFieldLockCacheField, answersPlace_).Sector();
   const RecBuf record = data.ActiveBuffer();
   if (record == kNoBuffer) return DecideUncached(layer, fieldName, isCurrentRecord, mainLayer, path, schema);
-  const std::string mark = LockCacheMark(schema);
+  const std::string mark = MarkOf(schema);
   const std::string_view stored = cache.GetColumn().Text(record);
   const bool current = LockCacheCurrent(stored, numbers.count, mark);
   if (current && stored[at] != kNotDecided) return stored[at] == kMay;

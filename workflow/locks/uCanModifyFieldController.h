@@ -23,6 +23,7 @@
 
 #include "engine/layer/uLayerControllerDelegate.h"
 #include "engine/layer/uLockItf.h"
+#include "workflow/locks/uLockSchema.h"
 #include "platform/belmaro/uBaseObject.h"
 
 namespace mv {
@@ -52,6 +53,16 @@ class TCanModifyFieldController : public ComImplements<TBaseObject, ICanModifyFi
     std::unordered_map<std::string, size_t> numbers;
     size_t count = 0;
   };
+  // Where a hidden field was found last, so that a check of every painted cell does not look it
+  // up by name again while the dataset still holds that very field at that place.
+  struct FieldPlace {
+    const TStaticSet* dataset = nullptr;
+    int index = -1;
+    const TField* field = nullptr;
+  };
+  static TField& HiddenField(TStaticSet& data, const char* name, FieldPlace& place);
+  // The cache mark of the schema; the aspect's schema's mark is kept until its revision changes.
+  std::string MarkOf(ILockSchema& schema);
   bool Decide(ILayer* layer, const std::string& fieldName, bool isCurrentRecord, ILayer* mainLayer,
               const std::string& path, ILockSchema& schema);
   bool DecideUncached(ILayer* layer, const std::string& fieldName, bool isCurrentRecord, ILayer* mainLayer,
@@ -67,6 +78,11 @@ class TCanModifyFieldController : public ComImplements<TBaseObject, ICanModifyFi
   bool aspectRead_ = false;
   // Per layer alias: one for a per-layer instance, one per layer the registered instance met.
   std::unordered_map<std::string, FieldNumbers> numbers_;
+  FieldNumbers aspectNumbers_;
+  FieldPlace statesPlace_, answersPlace_;
+  ComPtr<ILockSchemaRevision> revision_;
+  int64_t markRevision_ = 0;
+  std::string mark_;
 };
 
 }  // namespace mv
