@@ -15,10 +15,10 @@ constexpr char kNotDecided = 'X', kMay = 'E', kMayNot = 'D';
 
 void TCanModifyFieldController::Execute(IParamValues* params) {
   CheckRequiredParams(ClassName(), params, {"Слой", "ИмяПоля", "Модель", "Путь", "ГлавныйСлой"});
-  auto mainLayer = params->Get_Value("ГлавныйСлой").AsInterface<ILayer>();
-  auto layer = params->Get_Value("Слой").AsInterface<ILayer>();
+  auto mainLayer = ObjectValueAs<ILayer>(params->Get_Value("ГлавныйСлой"));
+  auto layer = ObjectValueAs<ILayer>(params->Get_Value("Слой"));
   const std::string path = LockPathText(params->Get_Value("Путь"));
-  auto schema = params->Get_Value("Модель").AsInterface<ILockSchema>();
+  auto schema = ObjectValueAs<ILockSchema>(params->Get_Value("Модель"));
   if (!schema) throw EIllegalArgumentException(ClassName(), ClassName() + ".Perform: в Модель требуется схема блокировок", "Perform");
   const bool isCurrent = params->HasValue("ЭтоТекущаяЗапись") && params->Get_AsBoolean("ЭтоТекущаяЗапись");
   params->Set_Value("Результат",
@@ -28,7 +28,7 @@ void TCanModifyFieldController::Execute(IParamValues* params) {
 bool TCanModifyFieldController::ReadAspect() {
   if (!aspect_) return false;
   if (!aspectRead_) {
-    schema_ = aspect_->GetPropValue("Модель").AsInterface<ILockSchema>();
+    schema_ = ObjectValueAs<ILockSchema>(aspect_->GetPropValue("Модель"));
     path_ = LockPathText(aspect_->GetPropValue("Путь"));
     aspectRead_ = static_cast<bool>(schema_);
     revision_ = QueryAs<ILockSchemaRevision>(schema_);
@@ -37,7 +37,7 @@ bool TCanModifyFieldController::ReadAspect() {
 }
 
 ComPtr<ILayer> TCanModifyFieldController::AspectMainLayer() {
-  return aspect_->GetPropValue("ГлавныйСлой").AsInterface<ILayer>();
+  return ObjectValueAs<ILayer>(aspect_->GetPropValue("ГлавныйСлой"));
 }
 
 bool TCanModifyFieldController::CanModifyField(ILayer* layer, const std::string& fieldName, bool isCurrentRecord) {

@@ -5,6 +5,7 @@
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
+#include "workflow/locks/uLockChecks.h"
 
 namespace mv {
 
@@ -15,14 +16,14 @@ constexpr int kEditButtonStyle = 2;
 // An object passed as itself or as its handle.
 ComPtr<IUnknown> ObjectParam(IParamValues* params, std::string_view name) {
   const Variant value = params->Get_Value(name);
-  if (auto object = value.AsInterface<IUnknown>()) return object;
+  if (auto object = ObjectValueAs<IUnknown>(value)) return object;
   if (value.IsNullOrEmpty()) return {};
   return ComPtr<IUnknown>(dynamic_cast<IUnknown*>(ResolveHandle(value.AsInt64())));
 }
 
 TStaticSet* DataSetParam(IParamValues* params) {
   const Variant value = params->Get_Value("Датасет");
-  return value.IsNullOrEmpty() || value.AsInterface<IUnknown>() ? nullptr : ResolveHandleAs<TStaticSet>(value.AsInt64());
+  return value.IsNullOrEmpty() || value.IsUnknown() ? nullptr : ResolveHandleAs<TStaticSet>(value.AsInt64());
 }
 
 }  // namespace

@@ -59,10 +59,10 @@ std::string DetailFieldName(ILayer& parent, ILayer& detail) {
 
 void TOnCreateDetailController::Execute(IParamValues* params) {
   CheckRequiredParams(ClassName(), params, {"Слой", "Детализация", "Модель", "Кэш", "ГлавныйСлой"});
-  auto detail = params->Get_Value("Детализация").AsInterface<ILayer>();
-  auto parent = params->Get_Value("Слой").AsInterface<ILayer>();
-  auto mainLayer = params->Get_Value("ГлавныйСлой").AsInterface<ILayer>();
-  auto cache = params->Get_Value("Кэш").AsInterface<IObjectCache>();
+  auto detail = ObjectValueAs<ILayer>(params->Get_Value("Детализация"));
+  auto parent = ObjectValueAs<ILayer>(params->Get_Value("Слой"));
+  auto mainLayer = ObjectValueAs<ILayer>(params->Get_Value("ГлавныйСлой"));
+  auto cache = ObjectValueAs<IObjectCache>(params->Get_Value("Кэш"));
   if (!detail || !parent || !cache)
     throw EIllegalArgumentException(ClassName(), ClassName() + ".Perform: неверные параметры", "Perform");
   auto definition = FindBindDef(kLockAspectBindName);
@@ -73,7 +73,7 @@ void TOnCreateDetailController::Execute(IParamValues* params) {
   const std::string parentPath = params->HasValue("Путь") ? LockPathText(params->Get_Value("Путь")) : std::string();
   const std::string path = JoinLockPath(parentPath, DetailFieldName(*parent, *detail));
   bind->Set_Obj("Объект", detail);
-  bind->Set_Obj("Модель", params->Get_Value("Модель").AsInterface<IObject>());
+  bind->Set_Obj("Модель", ObjectValueAs<IObject>(params->Get_Value("Модель")));
   bind->Set_Obj("Путь", PathObject(path));
   bind->Set_Obj("ГлавныйСлой", mainLayer);
   if (!bind->Connect()) throw EBaseException(ClassName(), kMissingBind, "Perform");
@@ -82,7 +82,7 @@ void TOnCreateDetailController::Execute(IParamValues* params) {
 
 void TCreatePathForBind::Execute(IParamValues* params) {
   CheckRequiredParams(ClassName(), params, {"Связь"});
-  auto bind = params->Get_Value("Связь").AsInterface<IObjectsBind>();
+  auto bind = ObjectValueAs<IObjectsBind>(params->Get_Value("Связь"));
   if (!bind) throw EIllegalArgumentException(ClassName(), ClassName() + ".Perform: в Связь требуется связь объектов", "Perform");
   bind->Set_Obj("Путь", PathObject(std::string()));
 }

@@ -33,23 +33,14 @@ void RemoveFieldController(ILayer& layer) {
 }
 }  // namespace
 
-namespace {
-// The interface of an object parameter; none for a value that is no object.
-template <class I>
-ComPtr<I> ObjectParamAs(IParamValues* params, std::string_view name) {
-  const Variant value = params->Get_Value(name);
-  return value.IsUnknown() ? value.AsInterface<I>() : ComPtr<I>();
-}
-}  // namespace
-
 ComPtr<ILayer> LockedLayerParam(IParamValues* params) {
-  auto layer = ObjectParamAs<ILayer>(params, "Слой");
+  auto layer = ObjectValueAs<ILayer>(params->Get_Value("Слой"));
   if (!layer) throw EBaseException("", "TAfterCustomizeLayerController.Perform: Интерфейс ILayer не поддерживается объектом!");
   return layer;
 }
 
 ComPtr<ILockSchema> LockSchemaParam(IParamValues* params) {
-  auto schema = ObjectParamAs<ILockSchema>(params, "Модель");
+  auto schema = ObjectValueAs<ILockSchema>(params->Get_Value("Модель"));
   if (!schema)
     throw EBaseException("", "TAfterCustomizeLayerController.Perform: Интерфейс ILockSchema не поддерживается моделью!");
   return schema;
@@ -62,7 +53,7 @@ void TAfterCustomizeLayerController::Execute(IParamValues* params) {
   RemoveFieldController(*layer);
   TStaticSet& data = *layer->GetData();
   const int fieldCount = data.FieldCount();
-  auto aspect = params->Get_Value("Кэш").AsInterface<IObjectPropsAccessor>();
+  auto aspect = ObjectValueAs<IObjectPropsAccessor>(params->Get_Value("Кэш"));
   layer->ConnectController(kCanModifyFieldEvent, MakeCom<TCanModifyFieldController>(aspect));
   if (!data.FindField(kFieldLockCacheField)) {
     const int size = fieldCount + kFieldStatesReserve;

@@ -49,7 +49,7 @@ bool LockCacheCurrent(std::string_view stored, size_t count, std::string_view ma
 }
 
 std::string LockPathText(const Variant& value) {
-  auto object = value.AsInterface<IUnknown>();
+  auto object = ObjectValueAs<IUnknown>(value);
   return object ? UnpackValue(object.Get()).AsString() : value.AsString();
 }
 

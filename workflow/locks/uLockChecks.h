@@ -94,6 +94,12 @@ std::string LockCacheMark(ILockSchema& schema);
 // Whether a cache text holds `count` characters written under `mark`.
 bool LockCacheCurrent(std::string_view stored, size_t count, std::string_view mark);
 
+// The interface of an object held as a value; none for a value that is no object.
+template <class I>
+ComPtr<I> ObjectValueAs(const Variant& value) {
+  return value.IsUnknown() ? value.AsInterface<I>() : ComPtr<I>();
+}
+
 // The text of a path held as a string value object (or as a plain value).
 std::string LockPathText(const Variant& value);
 // `name` alone for an empty path, else path + "." + name.

@@ -3,6 +3,7 @@
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "platform/belmaro/uLog.h"
 #include "platform/belmaro/uParamValues.h"
+#include "workflow/locks/uLockChecks.h"
 
 namespace mv {
 
@@ -46,8 +47,8 @@ bool TLockControllerDelegate::CheckLock(ILayer* layer, ILayer* mainLayer, bool& 
 
 void TLockControllerDelegate::Perform(IParamValues* params) {
   if (Get_Disabled()) return;
-  auto mainLayer = params->Get_Value(kMainLayerParam).AsInterface<ILayer>();
-  auto layer = params->Get_Value(kLayerParam).AsInterface<ILayer>();
+  auto mainLayer = ObjectValueAs<ILayer>(params->Get_Value(kMainLayerParam));
+  auto layer = ObjectValueAs<ILayer>(params->Get_Value(kLayerParam));
   bool noCache = false;
   params->Set_Value(kResult, CheckLock(layer.Get(), mainLayer.Get(), noCache));
   if (noCache) params->Set_Value(kLockNoCacheParam, true);
@@ -96,7 +97,7 @@ bool TForModifyRecordsLockController::CheckLock(ILayer* layer, ILayer*, bool&) {
 }
 
 void TForModifyRecordsLockController::Execute(IParamValues* params) {
-  auto layer = params->Get_Value(kLayerParam).AsInterface<ILayer>();
+  auto layer = ObjectValueAs<ILayer>(params->Get_Value(kLayerParam));
   TStaticSet* data = layer ? layer->GetData() : nullptr;
   params->Set_Value(kResult, data && data->State() != DataSetState::Insert && !LayerDataEmpty(*data));
 }

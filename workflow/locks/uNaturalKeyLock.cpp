@@ -8,6 +8,7 @@
 #include "platform/belmaro/uCollections.h"
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
+#include "workflow/locks/uLockChecks.h"
 #include "workflow/locks/uLockCtrls.h"
 #include "workflow/locks/uLockEntries.h"
 #include "workflow/locks/uLockSchema.h"
@@ -84,11 +85,11 @@ void TCreateLockForNaturalKey::Execute(IParamValues* params) {
 
 void TAddLockForNaturalKey::Execute(IParamValues* params) {
   CheckRequiredParams(ClassName(), params, {"Модель", "Слой"});
-  auto schema = params->Get_Value("Модель").AsInterface<ILockSchema>();
+  auto schema = ObjectValueAs<ILockSchema>(params->Get_Value("Модель"));
   if (!schema)
     throw EIllegalArgumentException(ClassName(), ClassName() + ".Perform: в Модель требуется схема блокировок", "Perform");
   CreateController(kCreateNaturalKeyLockController)->Execute(params);
-  auto locks = params->Get_Value("СписокБлокировок").AsInterface<IList>();
+  auto locks = ObjectValueAs<IList>(params->Get_Value("СписокБлокировок"));
   for (int32_t i = 0; locks && i < locks->Size(); ++i) schema->AddLockInfo(QueryAs<ILockInfo>(locks->Get(i)));
 }
 

@@ -24,7 +24,7 @@ void EmptyHiddenField(TStaticSet& data, const char* name) {
 void TCanInsertOrDeleteController::Execute(IParamValues* params) {
   CheckRequiredParams(ClassName(), params, {"Слой", "Модель", "Путь", "ГлавныйСлой"});
   const std::string path = LockPathText(params->Get_Value("Путь"));
-  auto mainLayer = params->Get_Value("ГлавныйСлой").AsInterface<ILayer>();
+  auto mainLayer = ObjectValueAs<ILayer>(params->Get_Value("ГлавныйСлой"));
   auto layer = LockedLayerParam(params);
   if (!LayerDataActive(mainLayer.Get()) || !LayerDataActive(layer.Get())) return;
   auto schema = LockSchemaParam(params);

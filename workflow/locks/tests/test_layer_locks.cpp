@@ -211,3 +211,58 @@ TEST_F(LayerLocks, TheFifteenControllersAreRegistered) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LayerLocks, RecordChecksAskOpenLayersAndTheNaturalKeyConditionSeesStoredRecordsOnly) {
+  ComPtr<ILayer> layer = OpenLocked();
+  TStaticSet& data = *layer->GetData();
+  auto stored = MakeCom<TForModifyRecordsLockController>();
+  bool noCache = false;
+  EXPECT_TRUE(stored->CheckLock(layer.Get(), layer.Get(), noCache)) << "a stored record";
+  data.Edit();
+  EXPECT_TRUE(stored->CheckLock(layer.Get(), layer.Get(), noCache)) << "a stored record being edited";
+  data.Cancel();
+  data.Append();
+  EXPECT_FALSE(stored->CheckLock(layer.Get(), layer.Get(), noCache)) << "a record being inserted";
+  data.FieldByName("Номер").SetAsInteger(9);
+  data.Post();
+  EXPECT_FALSE(stored->CheckLock(layer.Get(), layer.Get(), noCache)) << "posted, not yet saved";
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("Слой", layer);
+  stored->Execute(params.Get());
+  EXPECT_TRUE(params->Get_AsBoolean("Результат")) << "as a handler it does not look at the update status";
+
+  ComPtr<ILayer> closed = manager_->CreateLayer(Variant("Док"));
+  auto empty = CreateObjectAs<ILocksHelper>(kLocksHelperName)->CreateLockSchema();
+  struct Case {
+    ILayer* layer;
+    ILockSchema* schema;
+    const char* answer;  // "" when nothing is written
+  };
+  const Case cases[] = {{closed.Get(), schema_.Get(), ""}, {layer.Get(), empty.Get(), "0"}, {layer.Get(), schema_.Get(), "1"}};
+  for (const Case& c : cases)
+    for (const char* controller : {"ОбработкаВставкиЗаписи", "ОбработкаУдаленияЗаписи"}) {
+      auto asked = MakeCom<TParamValues>();
+      asked->Set_Value("Слой", ComPtr<ILayer>(c.layer));
+      asked->Set_Value("Модель", ComPtr<ILockSchema>(c.schema));
+      asked->Set_Value("Путь", std::string());
+      asked->Set_Value("ГлавныйСлой", layer);
+      CreateController(std::string("Платформа.Блокировки.") + controller)->Execute(asked.Get());
+      const char* result = std::string(controller) == "ОбработкаВставкиЗаписи" ? "ВставкаРазрешена" : "УдалениеРазрешено";
+      EXPECT_EQ(asked->HasValue(result) ? (asked->Get_AsBoolean(result) ? "1" : "0") : "", std::string(c.answer)) << controller;
+    }
+}
+
+TEST_F(LayerLocks, EveryDetailAspectKeepsAKeyOfItsOwn) {
+  ComPtr<ILayer> layer = OpenLocked();
+  ComPtr<ILayer> lines = layer->GetDetail("Строки", false, false);
+  auto params = AspectParams(*layer);
+  params->Set_Value("Слой", layer);
+  params->Set_Value("Детализация", lines);
+  for (int i = 0; i < 3; ++i) CreateController("Платформа.Блокировки.КонтроллерНаСозданиеДетализации")->Execute(params.Get());
+  EXPECT_EQ(cache_->GetValues()->GetCount(), 4) << "the detail opened by the layer and three more";
+  for (const auto& key : cache_->GetValues()->Names()) EXPECT_TRUE(cache_->Get(key).AsInterface<IObjectsBind>()) << key;
+}
+
+}  // namespace

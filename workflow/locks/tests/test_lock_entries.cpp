@@ -4,9 +4,11 @@
 
 #include <functional>
 
+#include "engine/fields/uGridColumns.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uCollections.h"
 #include "platform/belmaro/uParamValues.h"
+#include "workflow/locks/uColumnEditorControllers.h"
 #include "workflow/locks/uLockChecks.h"
 #include "workflow/locks/uLockCtrls.h"
 #include "workflow/locks/uLockEntries.h"
@@ -235,6 +237,52 @@ TEST(LocksHelper, BuildsEmptySchemasAndLocksOfTheirOwn) {
   auto action = helper->CreateActionInfo(3, 2, "*");
   EXPECT_EQ(field->GetFieldName() + std::to_string(field->GetLockAction()), "Сумма1");
   EXPECT_EQ(std::to_string(action->GetLayerAction()) + std::to_string(action->GetLockAction()) + action->GetPath(), "32*");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ColumnEditors, AnEditButtonGoesOnTheNamedColumnOnly) {
+  auto columns = MakeCom<TGridColumns>();
+  columns->Add().fieldName = "Сумма";
+  columns->Add().fieldName = "Код";
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("Грид", ComPtr<IUnknown>(columns.As<IGridColumns>()));
+  params->Set_Value("ИмяКолонки", std::string("Код"));
+  MakeCom<TAddEllipsisForColumn>()->Execute(params.Get());
+  EXPECT_EQ(columns->Items(0).editStyle, 0u);
+  EXPECT_EQ(columns->Items(1).editStyle, 4u) << "the edit-button element (value 4)";
+  params->Set_Value("Грид", int64_t{columns->ObjectHandle()});
+  params->Set_Value("ИмяКолонки", std::string("Нет"));
+  EXPECT_EQ(ErrorOf([&] { MakeCom<TAddEllipsisForColumn>()->Execute(params.Get()); }),
+            "Поле Нет не найдено и добавить кнопку редактирования на него не удалось.");
+}
+
+TEST(ColumnEditors, OnlyTheResultColumnWithAnAliasOpensTheFieldTree) {
+  TStaticSet data;
+  data.AddField("Алиас", FieldType::String, 100);
+  data.AddField("Путь", FieldType::String, 100);
+  data.Open();
+  data.Append();
+  data.Post();
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("Датасет", int64_t{data.ObjectHandle()});
+  params->Set_Value("ПолеАлиаса", std::string("Алиас"));
+  params->Set_Value("ПоказыватьПоля", true);
+  params->Set_Value("ПолеРезультата", std::string("Путь"));
+  params->Set_Value("КликнутоеПоле", std::string("путь"));
+  MakeCom<TCallEditorController>()->Execute(params.Get());
+  EXPECT_FALSE(params->HasValue("ОбработчикСработал")) << "another column (letter case counts)";
+  params->Set_Value("КликнутоеПоле", std::string("Путь"));
+  MakeCom<TCallEditorController>()->Execute(params.Get());
+  EXPECT_FALSE(params->Get_AsBoolean("ОбработчикСработал")) << "no alias";
+  data.Edit();
+  data.FieldByName("Алиас").SetAsString("Док");
+  data.Post();
+  MakeCom<TCallEditorController>()->Execute(params.Get());
+  EXPECT_TRUE(params->Get_AsBoolean("ОбработчикСработал")) << "the dialog is not registered: nothing else happens";
+  EXPECT_EQ(data.FieldByName("Путь").AsString(), "");
 }
 
 }  // namespace
