@@ -312,9 +312,10 @@ std::string TLayerGrid::BuildHint(const TGridColumn& column, TStaticSet&, TField
 }
 
 void TLayerGrid::AppendLockHint(const std::string& fieldName, std::string& hint) {
-  if (!layer_ || !AreLockHintsEnabled()) return;
+  if (!layer_) return;
   auto locks = QueryAs<ICanModifyFieldDelegate>(layer_->Get_ConnectionPoints()->FindDelegate("МожноРедактироватьПоле"));
-  const std::string explanation = locks ? locks->GetHint(layer_, fieldName) : std::string();
+  if (!locks || !AreLockHintsEnabled()) return;
+  const std::string explanation = locks->GetHint(layer_, fieldName);
   if (explanation.empty()) return;
   if (!hint.empty()) hint += "\r\n";
   hint += "БЛОКИРОВКА: " + explanation;

@@ -19,6 +19,7 @@
 #include "workflow/locks/uLockChecks.h"
 #include "workflow/locks/uLockCtrls.h"
 #include "workflow/locks/uLockSchema.h"
+#include "workflow/locks/uNaturalKeyLock.h"
 
 using namespace mv;
 using mv::testing::WithParams;
@@ -263,6 +264,34 @@ TEST_F(LayerLocks, EveryDetailAspectKeepsAKeyOfItsOwn) {
   for (int i = 0; i < 3; ++i) CreateController("Платформа.Блокировки.КонтроллерНаСозданиеДетализации")->Execute(params.Get());
   EXPECT_EQ(cache_->GetValues()->GetCount(), 4) << "the detail opened by the layer and three more";
   for (const auto& key : cache_->GetValues()->Names()) EXPECT_TRUE(cache_->Get(key).AsInterface<IObjectsBind>()) << key;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LayerLocks, TheNaturalKeyWalkEndsAtACycleOfDetails) {
+  ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Цикл.А"));
+  auto lock = CreateNaturalKeyLock(*layer);
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < lock->GetFieldInfoCount(); ++i) names.push_back(lock->GetFieldInfo(i)->GetFieldName());
+  EXPECT_THAT(names, ::testing::ElementsAre("Ключ", "Б.Ключ")) << "Б's detail А is on the way down";
+  EXPECT_EQ(lock->GetOrder(), 2147483647);
+  EXPECT_EQ(lock->GetActionInfoCount(), 0);
+}
+
+TEST_F(LayerLocks, TheHiddenFieldsNeverReachAStatement) {
+  ComPtr<ILayer> layer = OpenLocked();
+  TStaticSet& data = *layer->GetData();
+  EXPECT_TRUE(MayEdit(*layer, "Сумма"));
+  ASSERT_NE(FieldCache(*layer), "");
+  data.Edit();
+  data.FieldByName("Сумма").SetAsFloat(250);
+  data.Post();
+  EXPECT_TRUE(MayEdit(*layer, "Сумма")) << "the caches are written again";
+  EXPECT_EQ(ErrorOf([&] { layer->CommitUpdates(false); }), "no error");
+  ComPtr<ILayer> again = Open("Док");
+  EXPECT_DOUBLE_EQ(again->GetData()->FieldByName("Сумма").AsFloat(), 250);
 }
 
 }  // namespace
