@@ -264,79 +264,18 @@ TEST_F(LayerRights, AUserWithoutChangeFindsTheLayerBlocked) {
   EXPECT_FALSE(check->CheckLock(other.Get(), other.Get(), noCache));
 }
 
-// Lock schemas of a later subsystem, as doubles: the locks and entries they are handed.
-class TActionInfoDouble : public ComImplements<TBaseObject, IActionInfo> {
- public:
-  TActionInfoDouble(int32_t layerAction, int32_t lockAction, std::string path)
-      : layerAction_(layerAction), lockAction_(lockAction), path_(std::move(path)) {}
-  int32_t GetLayerAction() override { return layerAction_; }
-  int32_t GetLockAction() override { return lockAction_; }
-  std::string GetPath() override { return path_; }
-
- private:
-  int32_t layerAction_, lockAction_;
-  std::string path_;
-};
-
-class TLockSetDouble : public ComImplements<TEventedObject, ILockController> {
- public:
-  bool CheckLock(ILayer* layer, ILayer*, bool&) override {
-    auto params = MakeCom<TParamValues>();
-    params->Set_Value("Слой", ComPtr<ILayer>(layer));
-    FireEvent(kLockFiredEvent, params.Get());
-    return params->Get_AsBoolean("Результат");
-  }
-};
-
-class TLockDouble : public ComImplements<TBaseObject, ILockInfo> {
- public:
-  TLockDouble(std::string name, int32_t order) : name_(std::move(name)), order_(order) {}
-  std::string GetName() override { return name_; }
-  int32_t GetOrder() override { return order_; }
-  int32_t GetFieldInfoCount() override { return 0; }
-  int32_t GetActionInfoCount() override { return static_cast<int32_t>(actions_.size()); }
-  ComPtr<IActionInfo> GetActionInfo(int32_t index) override { return actions_.at(static_cast<size_t>(index)); }
-  ComPtr<ILockController> GetControllers() override { return controllers_; }
-  void AddActionInfo(ComPtr<IActionInfo> info) override { actions_.push_back(info); }
-
- private:
-  std::string name_;
-  int32_t order_;
-  std::vector<ComPtr<IActionInfo>> actions_;
-  ComPtr<ILockController> controllers_ = MakeCom<TLockSetDouble>();
-};
-
-class TLockSchemaDouble : public ComImplements<TBaseObject, ILockSchema> {
- public:
-  int32_t GetLockCount() override { return static_cast<int32_t>(locks_.size()); }
-  ComPtr<ILockInfo> GetLock(int32_t index) override { return locks_.at(static_cast<size_t>(index)); }
-  void AddLockInfo(ComPtr<ILockInfo> lock) override { locks_.push_back(lock); }
-
- private:
-  std::vector<ComPtr<ILockInfo>> locks_;
-};
-
-class TLocksHelperDouble : public ComImplements<TBaseObject, ILocksHelper> {
- public:
-  ComPtr<ILockInfo> CreateLock(const std::string& name, int32_t order) override { return MakeCom<TLockDouble>(name, order); }
-  ComPtr<IActionInfo> CreateActionInfo(int32_t layerAction, int32_t lockAction, const std::string& path) override {
-    return MakeCom<TActionInfoDouble>(layerAction, lockAction, path);
-  }
-};
-
 TEST_F(LayerRights, TheEditLockForbidsEveryOperationOnTheLayerAndBelowIt) {
-  auto schema = MakeCom<TLockSchemaDouble>();
+  auto locks = CreateObjectAs<ILocksHelper>(kLocksHelperName);
+  ASSERT_TRUE(locks) << "the engine registers the lock builder";
+  ComPtr<ILockSchema> schema = locks->CreateLockSchema();
   auto params = MakeCom<TParamValues>();
-  params->Set_AsItf("СхемаБлокировок", ComPtr<ILockSchema>(schema));
+  params->Set_AsItf("СхемаБлокировок", schema);
   params->Set_AsString("АлиасСлоя", "Бюджет.Строки");
   Run("Платформа.Слои.Права.ПодключитьРазрешениеРедактирования", params.Get());
   EXPECT_EQ(schema->GetLockCount(), 0) << "no rights rows for the layer";
 
   Grant("LR_GROUPS", "Бюджет.Строки", "Плановики", nullptr, 2, 0);
   manager_->RefreshCache();
-  EXPECT_THAT(FailureOf([&] { Run("Платформа.Слои.Права.ПодключитьРазрешениеРедактирования", params.Get()); }),
-              HasSubstr(kLocksHelperName)) << "nothing builds locks yet";
-  ObjectFactory()->RegisterObject(kLocksHelperName, MakeCom<TLocksHelperDouble>());
   Run("Платформа.Слои.Права.ПодключитьРазрешениеРедактирования", params.Get());
   ASSERT_EQ(schema->GetLockCount(), 2);
   std::vector<std::string> paths;
@@ -352,7 +291,7 @@ TEST_F(LayerRights, TheEditLockForbidsEveryOperationOnTheLayerAndBelowIt) {
     bool noCache = false;
     EXPECT_TRUE(lock->GetControllers()->CheckLock(lines_.Get(), lines_.Get(), noCache)) << "ivanov may not change it";
   }
-  EXPECT_THAT(paths, ElementsAre("", "*"));
+  EXPECT_THAT(paths, ElementsAre("*", "")) << "of equal orders the lock added later comes first";
   EXPECT_NE(schema->GetLock(0)->GetControllers().Get(), schema->GetLock(1)->GetControllers().Get());
 }
 

@@ -284,7 +284,7 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
   void BuildQueryRestriction(IVariables* contextParams, std::string& joinText, std::vector<Variant>& joinValues,
                              std::string& filterText, std::vector<Variant>& filterValues);
   // The delegate of "МожноРедактироватьПоле" once a controller is connected to it.
-  ComPtr<ICanModifyField> CanModifyFieldDelegate() const { return canModifyDelegate_; }
+  ComPtr<ICanModifyFieldDelegate> CanModifyFieldDelegate() const { return canModifyDelegate_; }
 
  protected:
   // The work of Create and CreateFromPrototype runs once the object is referenced, since it
@@ -366,7 +366,7 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
   ComPtr<IList> changedDetails_;
   std::unique_ptr<TLayerDetails> details_;
   std::string ownerPath_;
-  ComPtr<ICanModifyField> canModifyDelegate_;
+  ComPtr<ICanModifyFieldDelegate> canModifyDelegate_;
   ComPtr<IUnknown> entityManager_;
   ComPtr<IObject> entityList_;  // made on first request, finalized with the layer
   bool systemAccess_ = false;

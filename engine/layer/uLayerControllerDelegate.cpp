@@ -58,7 +58,7 @@ bool TCanModifyFieldDelegate::CanModify(ILayer* layer, const std::string& fieldN
   const auto listeners = Snapshot();
   for (const auto& listener : *listeners) {
     if (auto direct = listener.controller.As<ICanModifyField>()) {
-      if (answer) answer = direct->CanModify(layer, fieldName, isCurrentRecord);
+      if (answer) answer = direct->CanModifyField(layer, fieldName, isCurrentRecord);
       continue;
     }
     auto params = MakeCom<TParamValues>();
@@ -79,7 +79,7 @@ std::string TCanModifyFieldDelegate::GetHint(ILayer* layer, const std::string& f
   for (const auto& listener : *listeners) {
     auto hinting = listener.controller.As<ICanModifyFieldHint>();
     if (!hinting) continue;
-    const std::string reply = Trim(hinting->GetHint(layer, fieldName));
+    const std::string reply = Trim(hinting->GetFieldLockHint(layer, fieldName));
     if (reply.empty()) continue;
     if (!hint.empty()) hint += "\r\n";
     hint += reply;

@@ -7,8 +7,8 @@
 // are not logged either. The delegate holds its layer without a reference (the layer owns it).
 //
 // TCanModifyFieldDelegate answers "may this field of this record be edited" for
-// "МожноРедактироватьПоле" as the conjunction of its listeners' answers; the layer keeps it as
-// ICanModifyField to ask it directly. Through ICanModifyFieldHint it gathers the listeners' hints.
+// "МожноРедактироватьПоле" as the conjunction of its listeners' answers, and gathers their hints;
+// the layer keeps it as ICanModifyFieldDelegate to ask it directly.
 
 #include <cstdint>
 #include <string>
@@ -18,17 +18,26 @@
 
 namespace mv {
 
-// A question about editing a field; listeners of "МожноРедактироватьПоле" (lock controllers)
-// may answer it directly instead of through a parameter collection.
+// A question about editing a field, which listeners of "МожноРедактироватьПоле" (lock
+// controllers) answer directly instead of through a parameter collection: whether the field of
+// the layer's record (the current one when `isCurrentRecord`) may be modified.
 struct ICanModifyField : virtual IController {
-  MV_INTERFACE("{BCF693E9-EEC3-480B-8265-FC3D82C1EA69}", IController);
-  virtual bool CanModify(ILayer* layer, const std::string& fieldName, bool isCurrentRecord) = 0;
+  MV_INTERFACE("{56DBA908-22E1-4BA9-B452-29FC8EE4ADCE}", IController);
+  virtual bool CanModifyField(ILayer* layer, const std::string& fieldName, bool isCurrentRecord) = 0;
 };
 
 // Why a field may not be edited, for the user: listeners of "МожноРедактироватьПоле" that can
 // tell (lock controllers) answer it; an empty text when they have nothing to say.
 struct ICanModifyFieldHint : virtual IController {
-  MV_INTERFACE("{5E0D9A47-2C61-4B83-9F1E-7A3C8D2B6E15}", IController);
+  MV_INTERFACE("{BE197A73-89E9-4B69-B00B-6F0A7C0F9D83}", IController);
+  virtual std::string GetFieldLockHint(ILayer* layer, const std::string& fieldName) = 0;
+};
+
+// The layer's delegate of "МожноРедактироватьПоле" as the layer keeps it (its lock object): the
+// listeners' joined answer and hints.
+struct ICanModifyFieldDelegate : virtual IController {
+  MV_INTERFACE("{BCF693E9-EEC3-480B-8265-FC3D82C1EA69}", IController);
+  virtual bool CanModify(ILayer* layer, const std::string& fieldName, bool isCurrentRecord) = 0;
   virtual std::string GetHint(ILayer* layer, const std::string& fieldName) = 0;
 };
 
@@ -54,7 +63,7 @@ class TLayerControllerDelegate : public ComImplements<TControllerDelegate> {
   std::string logName_;
 };
 
-class TCanModifyFieldDelegate : public ComImplements<TLayerControllerDelegate, ICanModifyField, ICanModifyFieldHint> {
+class TCanModifyFieldDelegate : public ComImplements<TLayerControllerDelegate, ICanModifyFieldDelegate> {
  public:
   using ComImplements::ComImplements;
   // Reads "ИмяПоля" and "ЭтоТекущаяЗапись", writes the answer into "Результат".

@@ -777,12 +777,16 @@ bool TLayerCustomizer::RecordLocked(TStaticSet& dataset) {
   return false;
 }
 
-bool TLayerCustomizer::CanModifyField(const std::string& fieldName, TStaticSet* dataset, bool) {
+bool TLayerCustomizer::CanModifyField(const std::string& fieldName, TStaticSet* dataset, bool currentRecord) {
   if (SameText(fieldName, "_Tree") || SameText(fieldName, "_AutoGroupData")) return false;
   auto description = GetLayerDescription();
   if (!description || description->Get_ReadOnly() != 0) return false;
   auto fields = description->Fields();
   if (fields->Find(fieldName) && fields->Get_FieldRole() == FieldRole::CalculatedValue) return false;
+  // The layer's lock object (its "МожноРедактироватьПоле" delegate) may close a field the
+  // description leaves open, never open one it closes.
+  if (auto locks = layer_ ? layer_->CanModifyFieldDelegate() : nullptr)
+    if (!locks->CanModify(Layer(), fieldName, currentRecord)) return false;
   const bool lockColumn = SameText(fieldName, kLockField) || SameText(fieldName, kLockFlagField);
   if (lockColumn) {
     if (!lockFieldsEditable_) return false;

@@ -303,11 +303,22 @@ std::string TLayerGrid::BuildHint(const TGridColumn& column, TStaticSet&, TField
     if ((type == kTypeEnum || type == kTypeSet) && !field.IsNull())
       hint = column.displayText ? column.displayText(field) : field.DisplayText();
   }
+  AppendLockHint(column.fieldName, hint);
   if (auto hints = QueryAs<ILayerCellHints>(layer_)) {
     std::string own;
     if (hints->GetCellHint(column.fieldName, hint, own, 0, nullptr)) hint = own;
   }
   return hint;
+}
+
+void TLayerGrid::AppendLockHint(const std::string& fieldName, std::string& hint) {
+  if (!layer_) return;
+  auto locks = QueryAs<ICanModifyFieldDelegate>(layer_->Get_ConnectionPoints()->FindDelegate("МожноРедактироватьПоле"));
+  if (!locks || !AreLockHintsEnabled()) return;
+  const std::string explanation = locks->GetHint(layer_, fieldName);
+  if (explanation.empty()) return;
+  if (!hint.empty()) hint += "\r\n";
+  hint += "БЛОКИРОВКА: " + explanation;
 }
 
 std::string TLayerGrid::FormulaHint(const std::string& formula) {

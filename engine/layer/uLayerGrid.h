@@ -73,6 +73,9 @@ class TLayerGrid {
   std::string AuthorGridHint(const TGridColumn& column, TStaticSet& dataset);
   // The formula with every name of a field of the layer replaced by the field's caption.
   std::string FormulaHint(const std::string& formula);
+  // "БЛОКИРОВКА: " and what the layer's lock object says about the field, on a line of its own,
+  // when the user's setting "ПодсказкиБлокировок" is on and the lock object has something to say.
+  void AppendLockHint(const std::string& fieldName, std::string& hint);
 
  private:
   void AddDescribedColumns(IGridColumns& columns, bool showHidden);

@@ -32,6 +32,7 @@
 #include "ui/framework/uDocItemTypeDefs.h"
 #include "ui/framework/uPainterControllers.h"
 #include "ui/framework/uViewDefs.h"
+#include "workflow/locks/uLocksRegistration.h"
 #include "workflow/rights/uFacialAccRightsControllers.h"
 #include "workflow/versions/uVersioningRegistration.h"
 
@@ -84,7 +85,7 @@ std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterPictureColumns", nullptr},
     {"RegisterPicturesListFactory", nullptr},
     {"RegisterPainterControllers", &RegisterPainterControllers},
-    {"RegisterLocks", nullptr},
+    {"RegisterLocks", &RegisterLocks},
     {"RegisterColCtxtMenu", nullptr},
     {"RegisterToolBarDef", nullptr},
     {"RegisterLayerEntityControllers", nullptr},

@@ -18,24 +18,18 @@
 
 namespace mv::testing {
 
-inline std::string ReadFixtureFile(const std::string& path) {
-  std::ifstream file(path);
+inline std::string ReadComponentsFixture(const char* name) {
+  std::ifstream file(std::string(MV_TEST_FIXTURE_DIR) + "/" + name);
   std::stringstream text;
   text << file.rdbuf();
   return text.str();
 }
 
-inline std::string ReadComponentsFixture(const char* name) {
-  return ReadFixtureFile(std::string(MV_TEST_FIXTURE_DIR) + "/" + name);
-}
-
 class MetadataTest : public ::testing::Test {
  protected:
   explicit MetadataTest(const char* fixture) : db_(ReadComponentsFixture(fixture)) {}
-  // The fixture of this folder followed by the script at `morePath`, for tests elsewhere that
-  // add their own layers to it.
-  MetadataTest(const char* fixture, const std::string& morePath)
-      : db_(ReadComponentsFixture(fixture) + "\n" + ReadFixtureFile(morePath)) {}
+  // Several fixtures (paths relative to the fixture folder), applied in order.
+  explicit MetadataTest(std::initializer_list<const char*> fixtures) : db_(JoinedFixtures(fixtures)) {}
   void TearDown() override {
     manager_.Reset();
     FreeGlobalVars();
@@ -58,6 +52,12 @@ class MetadataTest : public ::testing::Test {
       return e.what();
     }
     return "no error";
+  }
+
+  static std::string JoinedFixtures(std::initializer_list<const char*> fixtures) {
+    std::string text;
+    for (const char* fixture : fixtures) text += ReadComponentsFixture(fixture) + "\n";
+    return text;
   }
 
   TestDatabase db_;

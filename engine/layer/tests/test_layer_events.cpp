@@ -132,7 +132,7 @@ class TFixedAnswer : public ComImplements<TBaseObject, ICanModifyField> {
  public:
   explicit TFixedAnswer(bool answer, int* asked) : answer_(answer), asked_(asked) {}
   void Execute(IParamValues*) override {}
-  bool CanModify(ILayer*, const std::string&, bool) override {
+  bool CanModifyField(ILayer*, const std::string&, bool) override {
     ++*asked_;
     return answer_;
   }
@@ -183,7 +183,7 @@ class THint : public ComImplements<TBaseObject, ICanModifyFieldHint> {
  public:
   explicit THint(std::string hint) : hint_(std::move(hint)) {}
   void Execute(IParamValues*) override {}
-  std::string GetHint(ILayer*, const std::string& fieldName) override {
+  std::string GetFieldLockHint(ILayer*, const std::string& fieldName) override {
     EXPECT_EQ(fieldName, "Сумма");
     return hint_;
   }
@@ -194,7 +194,7 @@ class THint : public ComImplements<TBaseObject, ICanModifyFieldHint> {
 
 TEST_F(LayerDelegateTest, HintsOfTheListenersThatGiveOneAreJoinedOnePerLine) {
   auto delegate = MakeCom<TCanModifyFieldDelegate>("МожноРедактироватьПоле", nullptr, 3, "Тест");
-  ComPtr<ICanModifyFieldHint> hints(delegate.Get());
+  ComPtr<ICanModifyFieldDelegate> hints(delegate.Get());
   EXPECT_EQ(hints->GetHint(nullptr, "Сумма"), "") << "nobody to ask";
   int plainRuns = 0;
   delegate->AddListener(MakeCom<THint>(" A\t"), 0);

@@ -24,7 +24,7 @@ constexpr const char* kAlgorithm =
 
 class FacialAccRights : public mv::testing::MetadataTest {
  protected:
-  FacialAccRights() : MetadataTest("rights_fixture.sql", MV_FACIAL_RIGHTS_FIXTURE) {}
+  FacialAccRights() : MetadataTest({"../../../engine/components/tests/rights_fixture.sql", "facial_rights_fixture.sql"}) {}
   void SetUp() override {
     StartAs("ivanov");
     int32_t id = 0;

@@ -1,0 +1,69 @@
+#include "workflow/locks/uLayerLockPreparation.h"
+
+#include <memory>
+
+#include "engine/layer/uLockItf.h"
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/zelmar5/uFieldClasses.h"
+#include "workflow/locks/uCanModifyFieldController.h"
+#include "workflow/locks/uLockChecks.h"
+
+namespace mv {
+
+namespace {
+constexpr int kLockStatesSize = 1024;
+constexpr int kFieldStatesReserve = 128;
+constexpr int kLongestPlainString = 1024;
+
+void AddHiddenField(TStaticSet& data, std::unique_ptr<TField> field) {
+  field->SetReadOnly(true);
+  field->SetRequired(false);
+  field->SetVisible(false);
+  data.AttachField(std::move(field));
+}
+
+void RemoveFieldController(ILayer& layer) {
+  auto delegate = layer.Get_ConnectionPoints()->FindDelegate(kCanModifyFieldEvent);
+  if (!delegate) return;
+  for (const auto& listener : delegate->Listeners())
+    if (listener.controller && listener.controller->GetClass() == "TCanModifyFieldController") {
+      layer.DisconnectController(kCanModifyFieldEvent, listener.controller.Get());
+      return;
+    }
+}
+}  // namespace
+
+ComPtr<ILayer> LockedLayerParam(IParamValues* params) {
+  auto layer = ObjectValueAs<ILayer>(params->Get_Value("Слой"));
+  if (!layer) throw EBaseException("", "TAfterCustomizeLayerController.Perform: Интерфейс ILayer не поддерживается объектом!");
+  return layer;
+}
+
+ComPtr<ILockSchema> LockSchemaParam(IParamValues* params) {
+  auto schema = ObjectValueAs<ILockSchema>(params->Get_Value("Модель"));
+  if (!schema)
+    throw EBaseException("", "TAfterCustomizeLayerController.Perform: Интерфейс ILockSchema не поддерживается моделью!");
+  return schema;
+}
+
+void TAfterCustomizeLayerController::Execute(IParamValues* params) {
+  if (!params->HasValue("Слой") || !params->HasValue("Модель") || !params->HasValue("Кэш")) return;
+  auto layer = LockedLayerParam(params);
+  LockSchemaParam(params);
+  RemoveFieldController(*layer);
+  TStaticSet& data = *layer->GetData();
+  const int fieldCount = data.FieldCount();
+  auto aspect = ObjectValueAs<IObjectPropsAccessor>(params->Get_Value("Кэш"));
+  layer->ConnectController(kCanModifyFieldEvent, MakeCom<TCanModifyFieldController>(aspect));
+  if (!data.FindField(kFieldLockCacheField)) {
+    const int size = fieldCount + kFieldStatesReserve;
+    if (size > kLongestPlainString)
+      AddHiddenField(data, std::make_unique<TLongStringField>(kFieldLockCacheField, size));
+    else
+      AddHiddenField(data, std::make_unique<TField>(kFieldLockCacheField, FieldType::String, size));
+  }
+  if (!data.FindField(kLockStatesField))
+    AddHiddenField(data, std::make_unique<TField>(kLockStatesField, FieldType::String, kLockStatesSize));
+}
+
+}  // namespace mv
