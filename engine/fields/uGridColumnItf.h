@@ -53,6 +53,8 @@ struct TGridColumn {
   uint32_t titleOptions = 0;
   uint32_t editStyle = 0;
   bool readOnly = false;
+  // A read-only cell still offers its pick list (the "Очистить" of a handbook's read-only field).
+  bool listWhenReadOnly = false;
   int32_t width = 0;  // 0: the grid's default
   ColumnAlignment alignment = ColumnAlignment::ByField;
   ColumnTotalKind totalKind = ColumnTotalKind::None;

@@ -231,6 +231,7 @@ void TLayerGrid::SetUpLinkedColumns(IGridColumns& columns) {
       if (column->readOnly || !HasOrdinal(column->options, kEditing)) {
         IncludeOrdinal(column->editStyle, kPickList);
         column->pickList = {{"Очистить", 0}};
+        column->listWhenReadOnly = true;
         column->pick = [](TField& cleared, int) { cleared.Clear(); };
       } else {
         column->editChange = [customizer = ComPtr<TLayerCustomizer>(&customizer_), name](TEditDropDown& list) {

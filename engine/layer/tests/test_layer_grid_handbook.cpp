@@ -84,6 +84,8 @@ TEST_F(LayerGridHandbook, TheCodeAndTheNameItFillsAreHandbookColumns) {
   EXPECT_FALSE(name.editChange);
   ASSERT_EQ(name.pickList.size(), 1u);
   EXPECT_EQ(name.pickList[0].text, "Очистить");
+  EXPECT_TRUE(name.listWhenReadOnly);
+  EXPECT_FALSE(code.listWhenReadOnly);
 
   for (const char* plain : {"Год", "Вид", "Сумма"}) {
     EXPECT_FALSE(HasOrdinal(Column(plain).editStyle, kEditButton)) << plain;
