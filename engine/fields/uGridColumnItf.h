@@ -3,7 +3,8 @@
 // per shown field, and the grid of the user interface builds its real column from it.
 //
 // Options, title options and edit styles are sets of ordinals (bit n = ordinal n):
-//   column options (13): 0 editing allowed, 5 offered in the column chooser, 7 hidden;
+//   column options (13): 0 editing allowed, 3 selected by a click on its title, 5 offered in
+//                        the column chooser, 7 hidden, 9 left out when records are copied;
 //   title options (7):   0 key column (marked in the title), 2, 3 and 5 the title's sort,
 //                        resize and wrap behaviour;
 //   edit styles (13):    0 check box, 1 pick list, 2 ellipsis button (an editor dialog),
@@ -32,6 +33,18 @@ struct TPickItem {
   int64_t value;
 };
 
+// The drop-down list of an in-place editor while the user types into the cell (a handbook
+// column's records). The column's handler loads the items once and says what to look for; the
+// grid shows the list and points it at the first item that matches.
+struct TEditDropDown {
+  bool loaded = false;
+  std::vector<std::string> items;  // in order; an item's value is its text before the first " - "
+  std::string text;                // what the editor holds
+  std::string searchText;          // what the list looks for
+  int32_t matchMode = 0;           // 0: items beginning with it; 2: a mask ('?' one character, '*' any run)
+  int32_t selected = -1;           // the item the list points at; -1 none
+};
+
 struct TGridColumn {
   std::string fieldName;
   std::string name;  // the column's component name
@@ -40,6 +53,8 @@ struct TGridColumn {
   uint32_t titleOptions = 0;
   uint32_t editStyle = 0;
   bool readOnly = false;
+  // A read-only cell still offers its pick list (the "Очистить" of a handbook's read-only field).
+  bool listWhenReadOnly = false;
   int32_t width = 0;  // 0: the grid's default
   ColumnAlignment alignment = ColumnAlignment::ByField;
   ColumnTotalKind totalKind = ColumnTotalKind::None;
@@ -63,6 +78,9 @@ struct TGridColumn {
   std::function<void(TField&, int item, int state, bool controlDown)> toggle;
   // The user picked item i of the pick list.
   std::function<void(TField&, int item)> pick;
+  // Runs while the user types into the cell: loads and searches the editor's drop-down list;
+  // empty: the editor has no such list.
+  std::function<void(TEditDropDown&)> editChange;
   // The column's own hint of the cell: sets `hint` and answers true when it has one; the grid
   // shows its standard hint otherwise.
   std::function<bool(TField&, std::string& hint)> hint;

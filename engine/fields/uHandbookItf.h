@@ -160,6 +160,18 @@ struct ILayerHandbookLookup : virtual IUnknown {
   virtual std::string GetReferenceDate() = 0;
 };
 
+// What a grid of the owner layer asks of a layer handbook handler: the hint of a cell and the
+// records of an in-grid drop-down list.
+struct ILayerHandbookRecords : virtual IUnknown {
+  MV_INTERFACE("{52771976-5BFF-489F-882F-21376C7B20C9}", IUnknown);
+  // The text of the handbook record the owner's current key values point to; empty when no
+  // record is found and while the handler's dialog is open.
+  virtual std::string GetHandbookRecordText() = 0;
+  // Appends to `target` (an open layer over the handbook's alias) the handbook records the
+  // handler offers, as the dialog shows them.
+  virtual void FillLayerFromHandbook(ILayer& target) = 0;
+};
+
 // The classification-tree handbook.
 struct IClsTreeHandbookObject : virtual IUnknown {
   MV_INTERFACE("{4F0D8B63-2E91-4A7C-B5D4-81C6E3A9F027}", IUnknown);

@@ -5,7 +5,9 @@
 #include "engine/fields/uHandbookContext.h"
 #include "engine/fields/uHandbookAutoFill.h"
 #include "engine/fields/uHandbookDereference.h"
+#include "engine/fields/uHandbookFill.h"
 #include "engine/fields/uHandbookFilters.h"
+#include "engine/fields/uHandbookRecordHint.h"
 #include "engine/fields/uLayerFieldTypes.h"
 #include "engine/fields/uLayerUtils.h"
 #include "engine/fields/uLinkedFieldInfoFactory.h"
@@ -419,5 +421,9 @@ bool TLayerHandbookObject::CheckValueInHandbook(TField& field, std::string& mess
 void RegisterLayerHandbookObject() {
   RegisterLinkedFieldClass("TLayerHandbookObject", [] { return ComPtr<TLinkedFieldInfo>(MakeCom<TLayerHandbookObject>()); });
 }
+
+std::string TLayerHandbookObject::GetHandbookRecordText() { return HandbookRecordText(*this).text; }
+
+void TLayerHandbookObject::FillLayerFromHandbook(ILayer& target) { mv::FillLayerFromHandbook(*this, target); }
 
 }  // namespace mv

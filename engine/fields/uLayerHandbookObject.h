@@ -30,7 +30,8 @@
 
 namespace mv {
 
-class TLayerHandbookObject : public ComImplements<TLayerDataLinkedInfo, ILayerHandbookObject, ILayerHandbookLookup> {
+class TLayerHandbookObject
+    : public ComImplements<TLayerDataLinkedInfo, ILayerHandbookObject, ILayerHandbookLookup, ILayerHandbookRecords> {
  public:
   TLayerHandbookObject();
 
@@ -79,6 +80,10 @@ class TLayerHandbookObject : public ComImplements<TLayerDataLinkedInfo, ILayerHa
   void SetPendingEntity(ComPtr<IUnknown> entity) override { pendingEntity_ = std::move(entity); }
   void SetPendingClear(ComPtr<IHandbookField> except) override;
   std::string GetReferenceDate() override;
+
+  // ILayerHandbookRecords
+  std::string GetHandbookRecordText() override;
+  void FillLayerFromHandbook(ILayer& target) override;
 
   // TLinkedFieldInfo: the handbook fills the owner record itself (pending action, dereference).
   void FillCurrentRecord(TStaticSet&) override {}

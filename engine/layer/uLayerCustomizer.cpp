@@ -510,6 +510,10 @@ ComPtr<IVariables> TLayerCustomizer::HandbookCache() {
   return cache->Count() > 0 ? cache : nullptr;
 }
 
+void TLayerCustomizer::ColumnEditChange(const std::string& fieldName, TEditDropDown& list) {
+  if (layer_) TLayerGrid(*this, Layer()).ColumnEditChange(fieldName, list);
+}
+
 void TLayerCustomizer::CustomizeGrid(IUnknown* grid) {
   TLayerGrid(*this, Layer()).CustomizeGrid(grid);
   gridCustomized_ = true;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/layer/uLayerCustomizerItf.h"
+#include "engine/fields/uGridColumnItf.h"
 #include "engine/fields/uHandbookItf.h"
 #include "engine/layer/uLinkedFieldHandlersItf.h"
 #include "platform/belmaro/uBaseObject.h"
@@ -93,6 +94,9 @@ class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
   // `found`: whether it holds the record of the owner's current key values (asked only when the
   // owner's data has records or a record is being inserted).
   ComPtr<ILayer> GetLinkedFieldHandbook(const std::string& fieldName, bool& found);
+  // The drop-down list of a handbook column while the user types (TLayerGrid::ColumnEditChange);
+  // nothing once the layer is gone.
+  void ColumnEditChange(const std::string& fieldName, TEditDropDown& list);
   // The rows of "Платформа.Права.Пользователи", opened on first need and kept.
   TStaticSet* UsersLayerData();
 

@@ -1,8 +1,10 @@
 #include "engine/layer/uLayerGrid.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/components/uProjectUtils.h"
+#include "engine/fields/uHandbookItf.h"
 #include "engine/fields/uLayerFieldTypes.h"
 #include "engine/layer/uLayer.h"
 #include "engine/layer/uLayerCustomizer.h"
@@ -69,6 +71,38 @@ void FixWidth(TGridColumn& column, int32_t width) {
   column.width = width;
 }
 
+TGridColumn* ColumnOf(IGridColumns& columns, const std::string& fieldName) {
+  for (int32_t i = 0; i < columns.Count(); ++i)
+    if (SameText(columns.Items(i).fieldName, fieldName)) return &columns.Items(i);
+  return nullptr;
+}
+
+// Edit styles of handbook columns.
+constexpr int kPickList = 1;      // 0x02
+constexpr int kEditButton = 2;    // 0x04
+
+// Field types whose values are classifier codes typed with a mask.
+constexpr int32_t kTypeClsCode = 6;
+constexpr int32_t kTypeMaskedCode = 22;
+
+// A handbook's display fields stop after a long text: it fills the list's width alone.
+bool IsLongText(ILayerFieldsDescription& row) {
+  constexpr int32_t kTypeString = 3;
+  return row.Get_FieldType() == kTypeString && row.Get_FieldSize() > 256 && row.Get_Mask().empty();
+}
+
+// The item text of the handbook's current record: the display fields' texts joined by " - ",
+// on one line.
+std::string ListItemOf(TStaticSet& data, const std::vector<std::string>& displayFields) {
+  std::string item;
+  for (const std::string& name : displayFields) {
+    if (!item.empty()) item += " - ";
+    item += data.FieldByName(name).DisplayText();
+  }
+  std::erase_if(item, [](char c) { return c == '\n' || c == '\r'; });
+  return item;
+}
+
 TEnumStore* EnumStoreOf(ILayer* layer) {
   auto manager = layer ? QueryAs<ILayersManager>(layer->GetManager().Get()) : nullptr;
   return manager ? &manager->GetEnumStore() : nullptr;
@@ -106,6 +140,7 @@ void TLayerGrid::CustomizeGrid(IUnknown* grid) {
     if (TStaticSet* data = layer_ ? layer_->GetData() : nullptr)
       if (data->FindField(column.fieldName + "$State")) column.stateField = column.fieldName + "$State";
   }
+  SetUpLinkedColumns(*columns);
   fireGridEvent("ПослеНастройкиГрида");
 }
 
@@ -164,6 +199,111 @@ void TLayerGrid::AddSystemColumns(IGridColumns& columns, bool showHidden) {
     column.titleColor = GridColor::Teal;
     if (type != 1) column.titleOptions = 0;
   }
+}
+
+void TLayerGrid::SetUpLinkedColumns(IGridColumns& columns) {
+  TStaticSet* data = layer_ ? layer_->GetData() : nullptr;
+  auto description = customizer_.GetLayerDescription();
+  ComPtr<IStringKeyMap> handlers = customizer_.LinkedFieldsList();
+  if (!description || !handlers) return;
+  auto fields = description->Fields();
+  for (const std::string& key : handlers->Keys()) {
+    auto handler = QueryAs<ILinkedFieldHandler>(handlers->Get(key).Get());
+    if (!handler) continue;
+    const std::string main = handler->GetMainFieldName();
+    const std::string state = data && data->FindField(main + "$State") ? main + "$State" : std::string();
+    std::vector<std::string> linked;
+    ComPtr<IList> rows = fields->GetLinkedFieldList(main);
+    for (int32_t i = 0; i < rows->Size(); ++i)
+      if (auto row = QueryAs<ILayerFieldDescription>(rows->Get(i).Get())) linked.push_back(row->Get_FieldName());
+    if (!QueryAs<ILayerHandbookObject>(handler)) {
+      if (state.empty()) continue;
+      for (const std::string& name : linked)
+        if (TGridColumn* column = ColumnOf(columns, name)) column->stateField = state;
+      continue;
+    }
+    // The handbook's columns: the main field and the fields the handbook fills.
+    linked.insert(linked.begin(), main);
+    for (const std::string& name : linked) {
+      TGridColumn* column = ColumnOf(columns, name);
+      if (!column) continue;
+      IncludeOrdinal(column->editStyle, kEditButton);
+      if (column->readOnly || !HasOrdinal(column->options, kEditing)) {
+        IncludeOrdinal(column->editStyle, kPickList);
+        column->pickList = {{"Очистить", 0}};
+        column->listWhenReadOnly = true;
+        column->pick = [](TField& cleared, int) { cleared.Clear(); };
+      } else {
+        column->editChange = [customizer = ComPtr<TLayerCustomizer>(&customizer_), name](TEditDropDown& list) {
+          customizer->ColumnEditChange(name, list);
+        };
+      }
+      if (!state.empty()) column->stateField = state;
+    }
+  }
+}
+
+void TLayerGrid::ColumnEditChange(const std::string& fieldName, TEditDropDown& list) {
+  int32_t type = 0;
+  if (!list.loaded) LoadHandbookList(fieldName, list, type);
+  if (!list.loaded) return;
+  if (type == 0) {
+    ComPtr<ILayerFieldsDescription> fields = customizer_.GetLayerDescription()->Fields()->CloneFields();
+    if (fields->Find(fieldName)) type = fields->Get_FieldType();
+  }
+  list.searchText = list.text;
+  list.matchMode = 0;
+  if (type == kTypeClsCode || type == kTypeMaskedCode) {
+    std::replace(list.searchText.begin(), list.searchText.end(), '_', '?');
+    list.searchText += '*';
+    list.matchMode = 2;
+  }
+  if (list.selected < 0 && !list.items.empty()) list.selected = 0;
+}
+
+void TLayerGrid::LoadHandbookList(const std::string& fieldName, TEditDropDown& list, int32_t& fieldType) {
+  auto description = customizer_.GetLayerDescription();
+  if (!description) return;
+  // A copy: the dataset's notifications may walk the description meanwhile.
+  ComPtr<ILayerFieldsDescription> fields = description->Fields()->CloneFields();
+  if (!fields->Find(fieldName)) return;
+  fieldType = fields->Get_FieldType();
+  const std::string displayName = fields->Get_LinkedName();
+  fields->GotoLinkedField();
+  ComPtr<IUnknown> handler = customizer_.LinkedFieldsList()->Get(fields->Get_FieldName());
+  auto lookup = QueryAs<ILayerHandbookLookup>(handler.Get());
+  auto records = QueryAs<ILayerHandbookRecords>(handler.Get());
+  auto manager = QueryAs<ILayersManager>(layer_ ? layer_->GetManager().Get() : nullptr);
+  if (!lookup || !records || !manager) return;
+  ComPtr<ILayer> handbook = manager->CreateLayer(Variant(lookup->GetHandbookAlias()));
+  handbook->OpenEmpty();
+  records->FillLayerFromHandbook(*handbook);
+  TStaticSet& data = *handbook->GetData();
+
+  std::vector<std::string> displayFields;
+  ComPtr<ILayerFieldsDescription> shown = handbook->GetDescription()->Fields()->CloneFields();
+  bool goOn = true;
+  if (data.FindField(displayName) && shown->Find(displayName)) {
+    displayFields.push_back(displayName);
+    goOn = !IsLongText(*shown);
+  }
+  constexpr int kMoreFields = 5;
+  int more = 0;
+  for (shown->First(); goOn && more < kMoreFields && !shown->Eof(); shown->Next()) {
+    const int32_t role = shown->Get_FieldRole();
+    const std::string name = shown->Get_FieldName();
+    if (shown->IsHidden() || role < FieldRole::Key || role > FieldRole::CalculatedValue || SameText(name, displayName) ||
+        !data.FindField(name))
+      continue;
+    displayFields.push_back(name);
+    ++more;
+    goOn = !IsLongText(*shown);
+  }
+  if (displayFields.empty()) return;
+  list.items.clear();
+  TPositionGuard position(data);
+  for (data.First(); !data.Eof(); data.Next()) list.items.push_back(ListItemOf(data, displayFields));
+  list.loaded = true;
 }
 
 bool TLayerGrid::CanEditCell(const TGridColumn& column, TStaticSet& dataset) {
@@ -303,6 +443,8 @@ std::string TLayerGrid::BuildHint(const TGridColumn& column, TStaticSet&, TField
     if ((type == kTypeEnum || type == kTypeSet) && !field.IsNull())
       hint = column.displayText ? column.displayText(field) : field.DisplayText();
   }
+  if (std::optional<std::string> handbook = HandbookHint(column.fieldName))
+    hint = handbook->empty() ? field.Text() : *handbook;
   AppendLockHint(column.fieldName, hint);
   if (auto hints = QueryAs<ILayerCellHints>(layer_)) {
     std::string own;
@@ -319,6 +461,22 @@ void TLayerGrid::AppendLockHint(const std::string& fieldName, std::string& hint)
   if (explanation.empty()) return;
   if (!hint.empty()) hint += "\r\n";
   hint += "БЛОКИРОВКА: " + explanation;
+}
+
+std::optional<std::string> TLayerGrid::HandbookHint(const std::string& fieldName) {
+  ComPtr<IStringKeyMap> handlers = customizer_.LinkedFieldsList();
+  if (!handlers) return std::nullopt;
+  ComPtr<IUnknown> handler = handlers->Get(fieldName);
+  // A field the handbook fills is explained by the handbook of its main field.
+  if (!handler)
+    for (const std::string& key : handlers->Keys())
+      if (auto linked = QueryAs<ILinkedFieldHandler>(handlers->Get(key).Get()); linked && linked->IsReverseLink(fieldName)) {
+        handler = linked;
+        break;
+      }
+  auto records = QueryAs<ILayerHandbookRecords>(handler.Get());
+  if (!records) return std::nullopt;
+  return records->GetHandbookRecordText();
 }
 
 std::string TLayerGrid::FormulaHint(const std::string& formula) {

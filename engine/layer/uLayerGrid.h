@@ -7,6 +7,7 @@
 // Threads: the layer's thread. Errors: EBaseException with the messages below.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/fields/uGridColumnItf.h"
@@ -64,6 +65,11 @@ class TLayerGrid {
   // the cell ("ПодсказкаПоЯчейке") when its handlers give one; the cell's text on any failure.
   // Lines are wrapped at 100 characters.
   std::string StdGridHint(const TGridColumn& column, TStaticSet& dataset);
+  // The drop-down list of a handbook column while the user types into its cell: on first use
+  // the handbook records the field's handler offers (its display fields joined by " - "); then
+  // what to look for: the editor's text, as a mask for classifier codes (types 6 and 22).
+  // Leaves the list unloaded for a field without a layer handbook.
+  void ColumnEditChange(const std::string& fieldName, TEditDropDown& list);
   // The edit button of the column's cell: the handlers of "НажатиеКнопкиРедактирования" act
   // first and one that sets "ОбработчикСработал" stops it; else the linked handler of the
   // field (or, for a dependent field without a handler of its own, of its main field) lets the
@@ -81,6 +87,13 @@ class TLayerGrid {
   void AddDescribedColumns(IGridColumns& columns, bool showHidden);
   void AddSystemColumns(IGridColumns& columns, bool showHidden);
   bool CanEditCell(const TGridColumn& column, TStaticSet& dataset);
+  // The columns of the fields a linked handler fills: handbook columns get the edit button, the
+  // drop-down while typing (or "Очистить" when read-only) and the state field of the main field.
+  void SetUpLinkedColumns(IGridColumns& columns);
+  void LoadHandbookList(const std::string& fieldName, TEditDropDown& list, int32_t& fieldType);
+  // The text of the handbook record the field's value points to (through its own handler, or
+  // the handler that recomputes its main field from it); nothing without a layer handbook.
+  std::optional<std::string> HandbookHint(const std::string& fieldName);
   void ExplainRefusal(int action);
 
   std::string BuildHint(const TGridColumn& column, TStaticSet& dataset, TField& field);

@@ -1,13 +1,17 @@
 #include "platform/zelmar5/qt/uCellEditors.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSpinBox>
+#include <QStringListModel>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -41,6 +45,55 @@ class TEllipsisEditor : public QWidget {
     QObject::connect(button, &QToolButton::clicked, this, [&grid, &column] { grid.EditButtonClick(column); });
   }
   QLineEdit* line;
+};
+
+// The drop-down list of a column that lists values while the user types (its editChange): the
+// column's handler loads it on the first keystroke; each keystroke points it at the first item
+// that matches. Choosing an item puts its value into the line. The list is the line's child.
+class TTypingList : public QObject {
+ public:
+  TTypingList(TCoolGrid& grid, TCoolGridColumn& column, QLineEdit* line)
+      : QObject(line), grid_(grid), column_(column), line_(line) {
+    completer_ = new QCompleter(this);
+    completer_->setModel(new QStringListModel(completer_));
+    completer_->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    completer_->setCaseSensitivity(Qt::CaseInsensitive);
+    // Only the widget, not QLineEdit::setCompleter: the line must take the item's value, not
+    // the whole item.
+    completer_->setWidget(line);
+    QObject::connect(line, &QLineEdit::textEdited, this, [this](const QString& text) { TextEdited(text); });
+    QObject::connect(completer_, qOverload<const QString&>(&QCompleter::activated), this,
+                     [this](const QString& item) { Choose(item); });
+  }
+
+ private:
+  void TextEdited(const QString& text) {
+    list_.text = text.toStdString();
+    const bool loaded = list_.loaded;
+    if (!grid_.Guard([&] { column_.description.editChange(list_); }) || !list_.loaded) return;
+    auto* model = static_cast<QStringListModel*>(completer_->model());
+    if (!loaded) {
+      QStringList items;
+      for (const std::string& item : list_.items) items << QString::fromStdString(item);
+      model->setStringList(items);
+    }
+    if (const int found = FindEditDropDownItem(list_); found >= 0) list_.selected = found;
+    completer_->complete();
+    if (list_.selected >= 0) {
+      completer_->popup()->setCurrentIndex(model->index(list_.selected, 0));
+      completer_->popup()->scrollTo(model->index(list_.selected, 0));
+    }
+  }
+  void Choose(const QString& item) {
+    line_->setText(QString::fromStdString(EditDropDownValue(item.toStdString())));
+    line_->setModified(true);
+  }
+
+  TCoolGrid& grid_;
+  TCoolGridColumn& column_;
+  QLineEdit* line_;
+  QCompleter* completer_;
+  TEditDropDown list_;
 };
 
 int KindOf(const TGridColumn& description, const TField* field) {
@@ -85,7 +138,12 @@ QWidget* TCellEditorDelegate::createEditor(QWidget* parent, const QStyleOptionVi
     }
     default: editor = QStyledItemDelegate::createEditor(parent, option, index);
   }
-  if (editor) editor->setProperty(kEditorKind, kind);
+  if (!editor) return nullptr;
+  editor->setProperty(kEditorKind, kind);
+  if (column->description.editChange) {
+    QLineEdit* line = kind == kEllipsis ? static_cast<TEllipsisEditor*>(editor)->line : qobject_cast<QLineEdit*>(editor);
+    if (line) new TTypingList(grid_, *column, line);
+  }
   return editor;
 }
 
@@ -127,6 +185,26 @@ void TCellEditorDelegate::setModelData(QWidget* editor, QAbstractItemModel* mode
     case kUpDown: model->setData(index, QString::number(static_cast<QSpinBox*>(editor)->value()), Qt::EditRole); return;
     default: QStyledItemDelegate::setModelData(editor, model, index);
   }
+}
+
+std::string EditDropDownValue(const std::string& item) {
+  const size_t dash = item.find(" - ");
+  return dash == std::string::npos ? item : item.substr(0, dash);
+}
+
+int FindEditDropDownItem(const TEditDropDown& list) {
+  const QString search = QString::fromStdString(list.searchText);
+  // '?' stands for one character and '*' for any run, '/' included.
+  QString pattern;
+  for (const QChar c : search)
+    pattern += c == '?' ? QString(".") : c == '*' ? QString(".*") : QRegularExpression::escape(QString(c));
+  const QRegularExpression mask(QRegularExpression::anchoredPattern(pattern), QRegularExpression::CaseInsensitiveOption);
+  for (size_t i = 0; i < list.items.size(); ++i) {
+    const QString item = QString::fromStdString(list.items[i]);
+    const bool matches = list.matchMode == 2 ? mask.match(item).hasMatch() : item.startsWith(search, Qt::CaseInsensitive);
+    if (matches) return static_cast<int>(i);
+  }
+  return -1;
 }
 
 bool EditTextInDialog(TCoolGrid& grid, TCoolGridColumn& column) {

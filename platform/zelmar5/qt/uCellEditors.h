@@ -2,9 +2,13 @@
 // The grid's in-place editors, chosen by the column's edit style and its field's type: a
 // drop-down of the pick list, an ellipsis button beside the text (the grid's edit button), a
 // drop-down calendar for dates, an up-down box for integers, a line for everything else. Check
-// boxes need no editor: the model toggles them.
+// boxes need no editor: the model toggles them. A column with an editChange handler (a handbook
+// column) drops a list of values down while the user types into its line.
 
 #include <QStyledItemDelegate>
+#include <string>
+
+#include "engine/fields/uGridColumnItf.h"
 
 namespace mv {
 
@@ -22,6 +26,12 @@ class TCellEditorDelegate : public QStyledItemDelegate {
  private:
   TCoolGrid& grid_;
 };
+
+// The value an item of a typing list puts into the editor: its text before the first " - ".
+std::string EditDropDownValue(const std::string& item);
+// The first item of the list that matches its search text (matchMode 0: beginning with it, any
+// letter case; 2: as a mask with '?' and '*'); -1 none.
+int FindEditDropDownItem(const TEditDropDown& list);
 
 // The text-entry dialog of a long text: "Редактирование: " and the column's caption, the
 // field's text to edit; OK writes it into the field (the set must be editing). Answers whether

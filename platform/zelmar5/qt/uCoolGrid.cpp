@@ -1,6 +1,8 @@
 #include "platform/zelmar5/qt/uCoolGrid.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -69,6 +71,14 @@ class TCoolGrid::TGridView : public QTableView {
       grid_.OnKeyDown(grid_, key, event->modifiers());
       if (!key) return event->accept();  // the handler took the key
     }
+    if (event->modifiers() == Qt::ControlModifier && event->key() == Qt::Key_C) {
+      grid_.CopyRecords();
+      return event->accept();
+    }
+    if (event->modifiers() == Qt::ControlModifier && event->key() == Qt::Key_V) {
+      grid_.PasteRecords();
+      return event->accept();
+    }
     if ((event->modifiers() & Qt::ControlModifier) && event->key() == Qt::Key_Space) {
       grid_.SelectRow(currentIndex().row(), !grid_.model_->Marked(grid_.model_->RecordAt(currentIndex().row())));
       return event->accept();
@@ -86,6 +96,10 @@ class TCoolGrid::TGridView : public QTableView {
     const QModelIndex index = indexAt(event->pos());
     if (index.isValid() && (event->modifiers() & Qt::ControlModifier)) {
       grid_.SelectRow(index.row(), !grid_.model_->Marked(grid_.model_->RecordAt(index.row())));
+      return event->accept();
+    }
+    if (index.isValid() && grid_.model_->OnNodeSign(index, event->pos().x() - visualRect(index).left())) {
+      grid_.ToggleNode(index.row());
       return event->accept();
     }
     QTableView::mousePressEvent(event);
@@ -167,6 +181,7 @@ void TCoolGrid::ColumnsChanged() {
   if (layoutDepth_ > 0) return;
   model_->Reset();
   ApplyColumnWidths();
+  footer_->updateGeometry();
   footer_->update();
 }
 
@@ -364,8 +379,15 @@ const TPublishedProps& TCoolGrid::Published() const {
 
 void TCoolGrid::SetOptions(uint32_t options) {
   options_ = options;
-  footer_->setVisible(Option(GridOption::Footer));
+  footer_->setVisible(Option(GridOption::Footer) || Option(GridOption::TotalsRows));
+  footer_->updateGeometry();
   footer_->update();
+}
+
+void TCoolGrid::SetPlaneView(bool flat) {
+  if (flat == planeView_) return;
+  planeView_ = flat;
+  view_->viewport()->update();
 }
 
 void TCoolGrid::SetReadOnly(bool readOnly) {
@@ -447,6 +469,93 @@ void TCoolGrid::ForSelection(bool currentWhenNone, const std::function<void(TSta
     if (!set->GotoRecord(record)) continue;
     if (OnForSelection) OnForSelection(*this, *set, visit);
     else visit(*set);
+  }
+}
+
+TCoolGridColumn* TCoolGrid::NodeColumn() {
+  for (int32_t i = 0; i < columns_->Count(); ++i)
+    if (columns_->Column(i).IsNodeColumn()) return &columns_->Column(i);
+  return nullptr;
+}
+
+void TCoolGrid::ToggleNode(int row) {
+  TCoolGridColumn* column = NodeColumn();
+  TStaticSet* set = GetActiveDataSet();
+  if (planeView_ || !column || !column->node.state || !column->node.changeState || !set || row < 0 ||
+      row >= model_->rowCount())
+    return;
+  Guard([&] {
+    TRecordScope scope(*set, model_->RecordAt(row));
+    const int state = column->node.state(*set);
+    if (state == NodeState::Collapsed) column->node.changeState(*set, NodeState::Expanded);
+    if (state == NodeState::Expanded) column->node.changeState(*set, NodeState::Collapsed);
+  });
+  model_->Reset();
+  FollowCursor();
+}
+
+std::vector<TCoolGridColumn*> TCoolGrid::CopiedColumns() {
+  std::vector<TCoolGridColumn*> copied;
+  QHeaderView* header = view_->horizontalHeader();
+  for (int visual = 0; visual < header->count(); ++visual) {
+    TCoolGridColumn* column = model_->ColumnAt(header->logicalIndex(visual));
+    if (column && !HasOrdinal(column->description.options, ColumnOption::NotCopied)) copied.push_back(column);
+  }
+  return copied;
+}
+
+void TCoolGrid::CopyRecords() {
+  TStaticSet* set = GetActiveDataSet();
+  if (!set) return;
+  const std::vector<TCoolGridColumn*> columns = CopiedColumns();
+  QStringList lines;
+  Guard([&] {
+    ForSelection(true, [&](TStaticSet& records) {
+      QStringList texts;
+      for (TCoolGridColumn* column : columns) {
+        TField* field = records.FindField(column->FieldName());
+        texts << (field ? QString::fromStdString(field->Text()) : QString());
+      }
+      lines << texts.join('\t');
+    });
+  });
+  if (!lines.isEmpty()) QGuiApplication::clipboard()->setText(lines.join('\n'));
+}
+
+void TCoolGrid::PasteRecords() {
+  TStaticSet* set = GetActiveDataSet();
+  if (readOnly_ || !set || !set->Active() || set->ReadOnly()) return;
+  QStringList lines = QGuiApplication::clipboard()->text().split('\n');
+  while (!lines.isEmpty() && lines.back().trimmed().isEmpty()) lines.removeLast();
+  if (lines.isEmpty()) return;
+  const std::vector<TCoolGridColumn*> columns = CopiedColumns();
+  HideEditor();
+  Notify(GridNotify::BeforePaste);
+  struct TAfterPaste {
+    TCoolGrid& grid;
+    ~TAfterPaste() { grid.Notify(GridNotify::AfterPaste); }
+  } after{*this};
+  if (!Guard([&] { set->CheckBrowseMode(); })) return;
+  for (QString line : lines) {
+    if (line.endsWith('\r')) line.chop(1);
+    const QStringList texts = line.split('\t');
+    const bool pasted = Guard([&] {
+      set->Append();
+      try {
+        for (qsizetype i = 0; i < texts.size() && i < static_cast<qsizetype>(columns.size()); ++i) {
+          const TGridColumn& description = columns[i]->description;
+          TField* field = set->FindField(description.fieldName);
+          if (!field || field->ReadOnly() || description.readOnly || !HasOrdinal(description.options, ColumnOption::Editable))
+            continue;
+          field->SetText(texts[i].toStdString());
+        }
+        set->Post();
+      } catch (...) {
+        set->Cancel();
+        throw;
+      }
+    });
+    if (!pasted) return;
   }
 }
 

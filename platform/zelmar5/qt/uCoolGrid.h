@@ -18,8 +18,13 @@
 // A value the field refuses is reported through OnEditError and the cell keeps its old value.
 //
 // Grid option bits (GetOptions/SetOptions): 23 the footer of column totals, 26 the grouping mode
-// (kept for the grouping helper), 28 totals rows. Notification codes sent to OnNotify: 0 the
-// selected column is let go, 1 a column is selected (a title click), 7 the marked records
+// (kept for the grouping helper), 28 the columns' fixed rows (totals rows) under the rows.
+// A node column shows each record's place in a tree (indented by level, with the sign of a
+// collapsed or expanded node that a click turns); in plane view it shows the records flat.
+// Ctrl+C copies the marked records (else the current one) as lines of tab-separated texts of
+// the visible columns; Ctrl+V pastes such lines as new records (PasteRecords).
+//
+// Notification codes sent to OnNotify: 0 the selected column is let go, 1 a column is selected (a title click), 7 the marked records
 // changed, 11 a column moved, 12 a column resized, 18 the modify status changed (an edit began),
 // 19 a column was fixed or unfixed, 24 and 25 around pasted records, 32 the column filter changed.
 //
@@ -78,6 +83,28 @@ inline constexpr int AfterPaste = 25;
 inline constexpr int ColumnsFilter = 32;
 }  // namespace GridNotify
 
+// A fixed row of a column (a totals row): drawn under the rows while grid option 28 is set.
+struct TFixedRow {
+  std::string text;
+  int32_t color = -1;      // Windows colours; -1 the grid's own
+  int32_t fontColor = -1;
+  bool bold = false;
+  ColumnAlignment alignment = ColumnAlignment::Right;
+};
+
+// What makes a column a node column: the record's level, its node state (NodeState) and the
+// change of the state a click asks for. Each runs with the set reading the row's record.
+namespace NodeState {
+inline constexpr int Collapsed = 1;
+inline constexpr int Expanded = 2;
+inline constexpr int Leaf = 3;
+}  // namespace NodeState
+struct TNodeHooks {
+  std::function<int(TStaticSet&)> level;
+  std::function<int(TStaticSet&)> state;
+  std::function<void(TStaticSet&, int state)> changeState;
+};
+
 // One column of the grid: the description the layer filled, and what only the widget keeps.
 // Travels in event parameters as its object handle.
 class TCoolGridColumn : public HandleOwner {
@@ -93,6 +120,9 @@ class TCoolGridColumn : public HandleOwner {
   std::string filterText;
   // The footer's text when set; else the total of the column's kind.
   std::string footerCaption;
+  std::vector<TFixedRow> fixedRows;
+  TNodeHooks node;
+  bool IsNodeColumn() const { return static_cast<bool>(node.level); }
 
  private:
   bool fixed_ = false;
@@ -181,8 +211,9 @@ class TCoolGrid : public TWinControl {
   void SetOptions(uint32_t options);
   bool Option(int bit) const { return (options_ >> bit) & 1u; }
   bool GetPlaneView() const { return planeView_; }
-  void SetPlaneView(bool flat) { planeView_ = flat; }
-  void ResetPlaneView() { planeView_ = false; }
+  // Plane view shows the records of a node column flat: no levels, no node signs.
+  void SetPlaneView(bool flat);
+  void ResetPlaneView() { SetPlaneView(false); }
   const TPublishedProps& Published() const override;
   bool GetReadOnly() const { return readOnly_; }
   void SetReadOnly(bool readOnly);
@@ -221,6 +252,24 @@ class TCoolGrid : public TWinControl {
   // OnForSelection when assigned, which may turn one row into several records), then puts the
   // cursor back. Without marks, the current record alone when `currentWhenNone` is set.
   void ForSelection(bool currentWhenNone, const std::function<void(TStaticSet&)>& visit);
+
+  // --- tree ---
+  // Asks the node column to expand a collapsed node of the row (from 0) or collapse an expanded
+  // one; nothing in plane view, for a leaf or without a node column.
+  void ToggleNode(int row);
+  // The node column, or nullptr.
+  TCoolGridColumn* NodeColumn();
+
+  // --- copy and paste ---
+  // The visible columns, in view order, that records are copied by (column option 9 clear).
+  std::vector<TCoolGridColumn*> CopiedColumns();
+  // The marked records (else the current one) to the clipboard: a line per record, the texts of
+  // the copied columns separated by tabs.
+  void CopyRecords();
+  // Appends a record per line of the clipboard's text, its tab-separated texts written into the
+  // copied columns in order (read-only columns and fields are skipped), between notifications
+  // 24 and 25. A refused record is cancelled, reported (ReportEditError) and ends the paste.
+  void PasteRecords();
 
   // Sends a notification code to OnNotify (the grid's own events use it too).
   void Notify(int code);

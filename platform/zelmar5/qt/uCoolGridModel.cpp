@@ -1,6 +1,7 @@
 #include "platform/zelmar5/qt/uCoolGridModel.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QPalette>
 #include <QPixmap>
@@ -14,18 +15,6 @@ namespace mv {
 namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-// The set's fields read `record` while the scope lives.
-class TRecordScope {
- public:
-  TRecordScope(TStaticSet& set, RecBuf record) : set_(set) { set_.InitTempBuffer(record); }
-  ~TRecordScope() { set_.DoneTempBuffer(); }
-  TRecordScope(const TRecordScope&) = delete;
-  TRecordScope& operator=(const TRecordScope&) = delete;
-
- private:
-  TStaticSet& set_;
-};
 
 bool IsCheckColumn(const TGridColumn& column) { return HasOrdinal(column.editStyle, 0); }
 
@@ -141,9 +130,10 @@ QVariant TCoolGridModel::CellData(int row, TCoolGridColumn& column, TField* fiel
     case Qt::DisplayRole:
     case Qt::EditRole:
       if (!field || IsCheckColumn(description)) return {};
-      return ReadRow(row, [&](TStaticSet&) {
+      return ReadRow(row, [&](TStaticSet& set) {
         if (role == Qt::EditRole) return Q(field->Text());
-        return Q(description.displayText ? description.displayText(*field) : field->DisplayText());
+        const QString text = Q(description.displayText ? description.displayText(*field) : field->DisplayText());
+        return NodePrefix(column, set) + text;
       });
     case Qt::CheckStateRole:
       if (!field || !IsCheckColumn(description)) return {};
@@ -184,6 +174,23 @@ QVariant TCoolGridModel::CellData(int row, TCoolGridColumn& column, TField* fiel
     }
     default: return {};
   }
+}
+
+QString TCoolGridModel::NodePrefix(TCoolGridColumn& column, TStaticSet& set) const {
+  if (!column.IsNodeColumn() || grid_.GetPlaneView()) return {};
+  const int level = std::max(0, column.node.level(set));
+  const int state = column.node.state ? column.node.state(set) : NodeState::Leaf;
+  const QString sign = state == NodeState::Collapsed ? "▸ " : state == NodeState::Expanded ? "▾ " : "  ";
+  return QString(level * 2, ' ') + sign;
+}
+
+bool TCoolGridModel::OnNodeSign(const QModelIndex& index, int x) const {
+  TCoolGridColumn* column = ColumnAt(index.column());
+  if (!column || !column->IsNodeColumn() || grid_.GetPlaneView() || index.row() >= rowCount()) return false;
+  const QString prefix = ReadRow(index.row(), [&](TStaticSet& set) { return NodePrefix(*column, set); });
+  // The cell's text starts after the view's margin.
+  constexpr int kMargin = 4;
+  return x < QFontMetrics(grid_.View()->font()).horizontalAdvance(prefix) + kMargin;
 }
 
 int32_t TCoolGridModel::RowColor(int row) const {
@@ -267,7 +274,8 @@ Qt::ItemFlags TCoolGridModel::flags(const QModelIndex& index) const {
   Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
   TStaticSet* set = grid_.GetActiveDataSet();
   const TGridColumn& description = column->description;
-  const bool editable = !grid_.GetReadOnly() && set && !set->ReadOnly() && !description.readOnly &&
+  const bool editable = !grid_.GetReadOnly() && set && !set->ReadOnly() &&
+                        (!description.readOnly || (description.listWhenReadOnly && !description.pickList.empty())) &&
                         HasOrdinal(description.options, ColumnOption::Editable) && FieldAt(index.column());
   if (!editable) return flags;
   return IsCheckColumn(description) ? flags | Qt::ItemIsUserCheckable : flags | Qt::ItemIsEditable;

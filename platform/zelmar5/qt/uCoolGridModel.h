@@ -10,6 +10,18 @@
 
 namespace mv {
 
+// The set's fields read `record` while the scope lives.
+class TRecordScope {
+ public:
+  TRecordScope(TStaticSet& set, RecBuf record) : set_(set) { set_.InitTempBuffer(record); }
+  ~TRecordScope() { set_.DoneTempBuffer(); }
+  TRecordScope(const TRecordScope&) = delete;
+  TRecordScope& operator=(const TRecordScope&) = delete;
+
+ private:
+  TStaticSet& set_;
+};
+
 class TCoolGridModel : public QAbstractTableModel {
  public:
   explicit TCoolGridModel(TCoolGrid& grid) : grid_(grid) {}
@@ -33,6 +45,9 @@ class TCoolGridModel : public QAbstractTableModel {
   // The record a row shows (the edit buffer for the row being edited or inserted).
   RecBuf RecordAt(int row) const;
 
+  // Whether `x` (from the cell's left edge) falls on the node sign of a node column's cell.
+  bool OnNodeSign(const QModelIndex& index, int x) const;
+
   // Marks: records by buffer, in marking order.
   std::vector<RecBuf> marks;
   bool Marked(RecBuf record) const;
@@ -44,6 +59,8 @@ class TCoolGridModel : public QAbstractTableModel {
   auto ReadRow(int row, Read read) const;
   QVariant CellData(int row, TCoolGridColumn& column, TField* field, int role) const;
   QVariant IndicatorData(int row, int role) const;
+  // The indentation and node sign of a node column's cell; "" elsewhere and in plane view.
+  QString NodePrefix(TCoolGridColumn& column, TStaticSet& set) const;
   // The colour the grid's row-drawing handler gives the row; -1 none.
   int32_t RowColor(int row) const;
   bool WriteCell(int row, TCoolGridColumn& column, TField& field, const QVariant& value, int role);

@@ -12,17 +12,50 @@ namespace mv {
 
 TGridFooter::TGridFooter(TCoolGrid& grid) : grid_(grid) { setAutoFillBackground(true); }
 
-QSize TGridFooter::sizeHint() const { return {100, fontMetrics().height() + 8}; }
+QSize TGridFooter::sizeHint() const {
+  const int lines = FixedRowCount() + (grid_.Option(GridOption::Footer) ? 1 : 0);
+  return {100, std::max(1, lines) * LineHeight()};
+}
+
+int TGridFooter::FixedRowCount() const {
+  if (!grid_.Option(GridOption::TotalsRows)) return 0;
+  size_t rows = 0;
+  for (int section = 0; TCoolGridColumn* column = grid_.ColumnAtSection(section); ++section)
+    rows = std::max(rows, column->fixedRows.size());
+  return static_cast<int>(rows);
+}
 
 void TGridFooter::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), palette().color(QPalette::Button));
   QHeaderView* header = grid_.View()->horizontalHeader();
   const int offset = grid_.View()->verticalHeader()->width() + grid_.View()->frameWidth();
+  const int fixedRows = FixedRowCount();
+  const int line = LineHeight();
+  const QFont plain = painter.font();
   for (int section = 0; section < header->count(); ++section) {
     TCoolGridColumn* column = grid_.ColumnAtSection(section);
     if (!column || header->isSectionHidden(section)) continue;
-    const QRect cell(offset + header->sectionViewportPosition(section), 0, header->sectionSize(section), height());
+    const int left = offset + header->sectionViewportPosition(section);
+    for (int row = 0; row < fixedRows && row < static_cast<int>(column->fixedRows.size()); ++row) {
+      const TFixedRow& fixed = column->fixedRows[row];
+      const QRect cell(left, row * line, header->sectionSize(section), line);
+      if (fixed.color != -1) painter.fillRect(cell, ColorOfWindowsValue(fixed.color));
+      painter.setPen(fixed.fontColor != -1 ? ColorOfWindowsValue(fixed.fontColor) : palette().color(QPalette::ButtonText));
+      QFont font = plain;
+      font.setBold(fixed.bold);
+      painter.setFont(font);
+      const Qt::Alignment align = fixed.alignment == ColumnAlignment::Left     ? Qt::AlignLeft
+                                  : fixed.alignment == ColumnAlignment::Center ? Qt::AlignHCenter
+                                                                               : Qt::AlignRight;
+      painter.drawText(cell.adjusted(4, 0, -4, 0), align | Qt::AlignVCenter, QString::fromStdString(fixed.text));
+      painter.setPen(palette().color(QPalette::Mid));
+      painter.drawRect(cell.adjusted(0, 0, -1, -1));
+    }
+    painter.setFont(plain);
+    painter.setPen(palette().color(QPalette::ButtonText));
+    if (!grid_.Option(GridOption::Footer)) continue;
+    const QRect cell(left, fixedRows * line, header->sectionSize(section), line);
     painter.drawRect(cell.adjusted(0, 0, -1, -1));
     painter.drawText(cell.adjusted(4, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter,
                      QString::fromStdString(grid_.FooterText(*column)));

@@ -1,6 +1,7 @@
 #pragma once
-// The footer of a grid: one line under the rows with each column's total (or the caption set
-// for it), drawn under the column's title.
+// The band under a grid's rows, drawn under the columns' titles: the columns' fixed rows (totals
+// rows, grid option 28), then the footer line with each column's total or the caption set for
+// it (grid option 23).
 
 #include <QWidget>
 #include <string>
@@ -20,6 +21,10 @@ class TGridFooter : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  int LineHeight() const { return fontMetrics().height() + 8; }
+  // The number of fixed rows shown: the most any visible column has, while option 28 is set.
+  int FixedRowCount() const;
+
   TCoolGrid& grid_;
 };
 

@@ -5,7 +5,7 @@
 #include "platform/orvanta/uObjectsBind.h"
 #include "platform/orvanta/uViewItf.h"
 #include "ui/controls/uControlView.h"
-#include "ui/framework/construction/uFictiveForm.h"
+#include "ui/controls/uFictiveForm.h"
 #include "ui/framework/uAreaLayoutManager.h"
 
 namespace mv {
@@ -20,7 +20,7 @@ TControl* ControlOfView(IUnknown* view) {
 }  // namespace
 
 void FinalizeViewParked(IView* view) {
-  TParkedControl parked(ControlOfView(view));
+  TFictiveParentScope parked(ControlOfView(view));
   view->Finalize();
 }
 
@@ -56,7 +56,7 @@ void TRemoveViewFromCompositeView::Execute(IParamValues* params) {
   if (!backing || !layoutControl) return;
   TControl* backingControl = ControlOfView(backing.Get());
   const bool shown = backingControl && backingControl->Parent();
-  TParkedControl parked(shown ? nullptr : backingControl);
+  TFictiveParentScope parked(shown ? nullptr : backingControl);
   auto composite = backing.As<ICompositeView>();
   if (shown && composite) composite->RemoveView(view.Get());
   // The control leaves the backing in both cases, so no removed view stays on screen.

@@ -4,7 +4,7 @@
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uEntityItf.h"
 #include "ui/controls/uControlView.h"
-#include "ui/framework/construction/uFictiveForm.h"
+#include "ui/controls/uFictiveForm.h"
 #include "ui/framework/construction/uValueParsers.h"
 
 namespace mv {
@@ -59,7 +59,7 @@ void TViewStyleInstaller::InstallComponentSettings(IView* view, IViewComponentDe
 }
 
 void TViewStyleInstaller::InstallStyle(IView* view, IViewDef* definition, IViewStyleDef* style) {
-  TParkedControl parked(ControlOfView(view));
+  TFictiveParentScope parked(ControlOfView(view));
   InstallSettings(view, style->Get_AllSettings().Get(), nullptr);
   auto composite = ComPtr<IUnknown>(view).As<ICompositeView>();
   auto compositeDef = ComPtr<IUnknown>(definition).As<ICompositeViewDef>();

@@ -1,5 +1,6 @@
 #include "ui/layer/adapters/uGridEventWrappers.h"
 
+#include "platform/belmaro/uLog.h"
 #include "platform/belmaro/uParamValues.h"
 #include "ui/layer/adapters/uCoolGridView.h"
 
@@ -25,6 +26,8 @@ void TGetImageIndexEventWrapper::Perform(IParamValues* params) {
     own->Set_Value(ViewParam::Object, params->Get_Value(ViewParam::Object));
     own->Set_AsInteger("Индекс", -1);
     own->Set_AsString("Хинт", "");
+    // Below debug level the listeners' calls are not logged either.
+    if (static_cast<int>(Log::Level()) < static_cast<int>(LogLevel::Debug)) own->Set_Value("$Платформа.DisableLog", true);
     listener.controller->Execute(own.Get());
     if (list) list->items.emplace_back(own->Get_AsString("Хинт"), own->Get_Value("Индекс").AsInt64());
   }

@@ -2,6 +2,7 @@
 
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/orvanta/uController.h"
+#include "ui/controls/uFictiveForm.h"
 #include "ui/controls/uStdControls.h"
 #include "ui/controls/uToolBar.h"
 #include "ui/controls/uTreeView.h"
@@ -42,6 +43,7 @@ void TDisconnectGridFromData::Execute(IParamValues* params) {
   auto view = params->Get_Value("Грид").AsInterface<IViewControl>();
   auto* grid = view ? dynamic_cast<TCoolGrid*>(view->GetControl()) : nullptr;
   if (!grid) return;
+  TFictiveParentScope parked(grid);
   const bool flat = grid->GetPlaneView();
   grid->SetPlaneView(false);
   grid->ResetPlaneView();

@@ -4,7 +4,8 @@
 // interfaces and their properties set through the view's own names.
 //
 //   TDisconnectGridFromData   "Грид": leaves flat view as it was, closes the editor, detaches
-//                             the data, drops the sort, the grouping fields and the columns.
+//                             the data, drops the sort, the grouping fields and the columns;
+//                             meanwhile a grid outside any form sits on "FictiveForm".
 //   TGetGridRecordCount       "Грид": writes "ЧислоЗаписей", the record count of the view's
 //                             "Dataset", or -1 without one.
 //   TGridCheckModifyStatus    "Грид": asks the grid's modify-status hook with codes 0 and 1.

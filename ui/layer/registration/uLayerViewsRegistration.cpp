@@ -5,11 +5,12 @@
 #include "platform/zelmar5/qt/uBlockTree.h"
 #include "platform/zelmar5/qt/uButtonEdit.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
+#include "platform/zelmar5/uDataSetHolder.h"
 #include "ui/controls/uControlClasses.h"
 #include "ui/controls/uCoolBar.h"
+#include "ui/controls/uFictiveForm.h"
 #include "ui/controls/uFramerControl.h"
 #include "ui/controls/uListControls.h"
-#include "ui/framework/construction/uFictiveForm.h"
 #include "ui/framework/construction/uLayoutFactoryWrapper.h"
 #include "ui/framework/construction/uPopupMenuControllers.h"
 #include "ui/framework/construction/uValueParsers.h"
@@ -156,7 +157,8 @@ std::span<const TUiControllerRow> LayerUiControllers() {
 void RegisterLayerViews() {
   RegisterLayoutsFactory();
   RegisterViewKinds();
-  RegisterFictiveObjects();
+  RegisterFictiveForm();
+  ObjectFactory()->RegisterObject(kFictiveDatasetName, MakeCom<TDataSetHolder>(std::make_unique<TStaticSet>()));
   RegisterUiControllers(LayerUiControllers());
   RegisterViewResources();
   ObjectFactory()->RegisterFactory(kWorkplaceDefsFactoryName, MakeCom<TWorkplaceDefFactory>(), "Описания.РабочиеМеста");

@@ -25,6 +25,8 @@
 
 namespace mv {
 
+inline constexpr const char* kFictiveDatasetName = "FictiveDataset";
+
 struct TViewKindRow {
   const char* kind;
   // The control's class name, as ClassName gives it.

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QCompleter>
+#include <QAbstractItemView>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QIcon>
 #include <QTableView>
 #include <QTest>
+#include <map>
 #include <memory>
 
+#include "platform/zelmar5/qt/uCellEditors.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
 #include "platform/zelmar5/qt/uDBNavigator.h"
 #include "platform/zelmar5/qt/uGridFooter.h"
@@ -233,6 +239,185 @@ TEST_F(CoolGridTest, NavigatorFollowsTheSetsState) {
   EXPECT_FALSE(navigator.ButtonEnabled(NavButton::Delete));
   navigator.OnCanAction = [](TDBNavigatorEx&, int button) { return button != NavButton::Edit; };
   EXPECT_FALSE(navigator.ButtonEnabled(NavButton::Edit));
+}
+
+
+std::vector<std::string> Codes(TStaticSet& set) {
+  std::vector<std::string> codes;
+  for (set.First(); !set.Eof(); set.Next()) codes.push_back(set.FieldByName("Код").AsString());
+  return codes;
+}
+
+TEST_F(CoolGridTest, PasteAppendsARecordPerLineBetweenItsNotifications) {
+  std::vector<std::string> seen;
+  grid.OnNotify = [&](TCoolGrid&, int code) {
+    if (code == GridNotify::BeforePaste || code == GridNotify::AfterPaste)
+      seen.push_back(std::to_string(code) + ":" + std::to_string(set.RecordCount()));
+  };
+  QGuiApplication::clipboard()->setText("г\t40\r\nд\t50\n");
+  grid.View()->setFocus();
+  QTest::keyClick(grid.View(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(seen, (std::vector<std::string>{"24:3", "25:5"}));
+  EXPECT_EQ(Codes(set), (std::vector<std::string>{"в", "а", "б", "г", "д"}));
+  ASSERT_TRUE(set.Locate("Код", Variant("д")));
+  EXPECT_EQ(set.FieldByName("Сумма").AsInteger(), 50);
+  EXPECT_TRUE(errors.empty());
+
+  // A refused value cancels its record, is reported and ends the paste; 25 still comes.
+  seen.clear();
+  QGuiApplication::clipboard()->setText("е\t60\nж\tмного\nз\t70");
+  grid.PasteRecords();
+  EXPECT_EQ(seen, (std::vector<std::string>{"24:5", "25:6"}));
+  EXPECT_EQ(Codes(set).back(), "е");
+  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_EQ(set.State(), DataSetState::Browse);
+}
+
+TEST_F(CoolGridTest, CopiedRecordsLeaveOutColumnsMarkedSoAndPasteBack) {
+  grid.SelectRow(2, true);
+  grid.SelectRow(0, true);
+  grid.CopyRecords();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "в\t30\nб\t20");
+
+  // Column option 9 keeps a column out of copies; pasted texts go to the copied columns in order.
+  grid.BeginLayout();
+  IncludeOrdinal(grid.GetActiveColumns().Column(0).description.options, ColumnOption::NotCopied);
+  grid.EndLayout();
+  grid.CopyRecords();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "30\n20");
+  QGuiApplication::clipboard()->setText("90");
+  grid.PasteRecords();
+  set.Last();
+  EXPECT_TRUE(set.FieldByName("Код").IsNull());
+  EXPECT_EQ(set.FieldByName("Сумма").AsInteger(), 90);
+
+  // A read-only grid pastes nothing.
+  grid.SetReadOnly(true);
+  grid.PasteRecords();
+  EXPECT_EQ(set.RecordCount(), 4);
+}
+
+TEST_F(CoolGridTest, EditDropDownItemsMatchByBeginningOrByMask) {
+  TEditDropDown list;
+  list.items = {"0102 - Функционирование", "0701 - Дошкольное", "0702 - Общее/среднее", "Культура - 0801"};
+  struct Case {
+    const char* search;
+    int mode;
+    int found;
+  };
+  const Case cases[] = {{"07", 0, 1},     {"0702", 0, 2},     {"культ", 0, 3},   {"x", 0, -1},  {"", 0, 0},
+                        {"07?2*", 2, 2},  {"?1*", 2, 0},      {"*Общее/*", 2, 2}, {"07", 2, -1}, {"*0801", 2, 3}};
+  for (const Case& c : cases) {
+    list.searchText = c.search;
+    list.matchMode = c.mode;
+    EXPECT_EQ(FindEditDropDownItem(list), c.found) << c.search << " mode " << c.mode;
+  }
+  EXPECT_EQ(EditDropDownValue("0701 - Дошкольное - ясли"), "0701");
+  EXPECT_EQ(EditDropDownValue("0701"), "0701");
+}
+
+TEST_F(CoolGridTest, TypingIntoAColumnWithAListDropsItDownAndAChoiceTakesTheValue) {
+  int loads = 0;
+  std::vector<std::string> texts;
+  TCoolGridColumn& code = grid.GetActiveColumns().Column(0);
+  code.description.editChange = [&](TEditDropDown& list) {
+    texts.push_back(list.text);
+    if (!list.loaded) {
+      ++loads;
+      list.items = {"0102 - Функционирование", "0701 - Дошкольное", "0702 - Общее"};
+      list.loaded = true;
+    }
+    list.searchText = list.text;
+    if (list.selected < 0) list.selected = 0;
+  };
+  grid.Widget()->show();
+  const QModelIndex cell = Model().index(0, 0);
+  grid.View()->setCurrentIndex(cell);
+  grid.View()->edit(cell);
+  auto* line = qobject_cast<QLineEdit*>(grid.View()->indexWidget(cell));
+  ASSERT_NE(line, nullptr);
+  line->clear();
+  QTest::keyClicks(line, "070");
+  EXPECT_EQ(texts, (std::vector<std::string>{"0", "07", "070"}));
+  EXPECT_EQ(loads, 1) << "loaded on the first keystroke only";
+  auto* completer = line->findChild<QCompleter*>();
+  ASSERT_NE(completer, nullptr);
+  EXPECT_EQ(completer->popup()->model()->rowCount(), 3);
+  EXPECT_EQ(completer->popup()->currentIndex().row(), 1) << "the first item that matches";
+  Q_EMIT completer->activated(QString("0702 - Общее"));
+  EXPECT_EQ(line->text(), "0702");
+  EXPECT_TRUE(line->isModified());
+  grid.Widget()->hide();
+}
+
+TEST_F(CoolGridTest, AReadOnlyColumnOffersItsListOnlyWhenItSaysSo) {
+  TGridColumn& code = grid.GetActiveColumns().Column(0).description;
+  code.readOnly = true;
+  code.pickList = {{"Очистить", 0}};
+  code.pick = [](TField& field, int) { field.Clear(); };
+  const QModelIndex cell = Model().index(0, 0);
+  EXPECT_FALSE(Model().flags(cell) & Qt::ItemIsEditable);
+  code.listWhenReadOnly = true;
+  ASSERT_TRUE(Model().flags(cell) & Qt::ItemIsEditable);
+  EXPECT_TRUE(Model().setData(cell, "Очистить", Qt::EditRole));
+  set.Post();
+  set.First();
+  EXPECT_TRUE(set.FieldByName("Код").IsNull());
+}
+
+TEST_F(CoolGridTest, ANodeColumnShowsLevelsAndSignsAndAClickTurnsTheNode) {
+  // Levels by amount: 10 at the top, 20 and 30 below it; the node of "а" (10) is collapsed.
+  std::map<std::string, int> states{{"в", NodeState::Leaf}, {"а", NodeState::Collapsed}, {"б", NodeState::Leaf}};
+  TCoolGridColumn& code = grid.GetActiveColumns().Column(0);
+  code.node.level = [](TStaticSet& s) { return s.FieldByName("Сумма").AsInteger() == 10 ? 0 : 1; };
+  code.node.state = [&](TStaticSet& s) { return states[s.FieldByName("Код").AsString()]; };
+  code.node.changeState = [&](TStaticSet& s, int state) { states[s.FieldByName("Код").AsString()] = state; };
+  grid.GetActiveColumns().Changed();
+  EXPECT_EQ(Cell(0, 0), "    в");
+  EXPECT_EQ(Cell(1, 0), "▸ а");
+  EXPECT_EQ(Cell(1, 0, Qt::EditRole), "а") << "the editor gets the value alone";
+
+  grid.Widget()->show();
+  const QRect signAt = grid.View()->visualRect(Model().index(1, 0));
+  QTest::mouseClick(grid.View()->viewport(), Qt::LeftButton, {}, signAt.topLeft() + QPoint(3, 3));
+  EXPECT_EQ(states["а"], NodeState::Expanded);
+  EXPECT_EQ(Cell(1, 0), "▾ а");
+  QTest::mouseClick(grid.View()->viewport(), Qt::LeftButton, {}, signAt.topRight() + QPoint(-3, 3));
+  EXPECT_EQ(states["а"], NodeState::Expanded) << "a click on the text selects, it does not turn the node";
+  grid.Widget()->hide();
+
+  // Plane view: the records flat, and nothing turns.
+  grid.SetPlaneView(true);
+  EXPECT_EQ(Cell(1, 0), "а");
+  grid.ToggleNode(1);
+  EXPECT_EQ(states["а"], NodeState::Expanded);
+  grid.ResetPlaneView();
+  grid.ToggleNode(1);
+  EXPECT_EQ(states["а"], NodeState::Collapsed);
+}
+
+TEST_F(CoolGridTest, FixedRowsShowUnderTheRowsWhileOption28IsSet) {
+  TGridFooter* band = nullptr;  // not a Q_OBJECT: found by its C++ class
+  for (QWidget* child : grid.Widget()->findChildren<QWidget*>())
+    if (auto* footer = dynamic_cast<TGridFooter*>(child)) band = footer;
+  ASSERT_NE(band, nullptr);
+  const int line = band->fontMetrics().height() + 8;
+  grid.BeginLayout();
+  grid.GetActiveColumns().Column(1).fixedRows = {{"60", -1, -1, true}, {"6", 255, -1, false}};
+  grid.EndLayout();
+  grid.Widget()->show();
+  EXPECT_FALSE(band->isVisible());
+  const std::vector<std::pair<uint32_t, int>> cases = {
+      {1u << GridOption::TotalsRows, 2}, {1u << GridOption::Footer, 1},
+      {(1u << GridOption::TotalsRows) | (1u << GridOption::Footer), 3}};
+  for (const auto& [options, lines] : cases) {
+    grid.SetOptions(options);
+    EXPECT_TRUE(band->isVisible()) << options;
+    EXPECT_EQ(band->sizeHint().height(), lines * line) << options;
+  }
+  grid.SetOptions(0);
+  EXPECT_FALSE(band->isVisible());
+  grid.Widget()->hide();
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "ui/controls/uControlView.h"
 #include "ui/controls/uPanel.h"
 #include "ui/controls/uStdControls.h"
-#include "ui/framework/construction/uFictiveForm.h"
+#include "ui/controls/uFictiveForm.h"
 #include "ui/framework/construction/uViewPlacementControllers.h"
 #include "ui/framework/uBorderLayout.h"
 
@@ -23,7 +23,7 @@ namespace {
 class ViewPlacement : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterFictiveObjects();
+    RegisterFictiveForm();
     backing->Set_LayoutManager(layout);
   }
   void TearDown() override {

@@ -9,7 +9,7 @@
 #include "ui/controls/uControlView.h"
 #include "ui/controls/uPanel.h"
 #include "ui/framework/construction/uCompositeViewConstructor.h"
-#include "ui/framework/construction/uFictiveForm.h"
+#include "ui/controls/uFictiveForm.h"
 #include "ui/framework/construction/uViewStyleInstaller.h"
 #include "ui/framework/uViewDefs.h"
 
@@ -31,7 +31,7 @@ inline ComPtr<TControlCompositeView> BuildScreen(ICompositeViewDef* def) {
   auto view = MakeCom<TControlCompositeView>(panel, true);
   try {
     MakeCom<TCompositeViewConstructor>()->BuildCompositeView(def, view.Get());
-    TParkedControl parked(panel);
+    TFictiveParentScope parked(panel);
     ComPtr<ILayoutStyle> layout = def->Get_Layout();
     if (!layout) throw EBaseException("test", "Не задана раскладка для составного представления: " + def->Get_Name());
     MakeCom<TViewLayoutConstructor>()->SetViewLayout(layout.Get(), view.Get());

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QTableView>
 #include <QTest>
 
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uLog.h"
+#include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/orvanta/tests/uTestControllers.h"
+#include "ui/controls/uFictiveForm.h"
 #include "ui/controls/uStdControls.h"
 #include "ui/layer/adapters/uCoolGridView.h"
+#include "ui/layer/adapters/uViewControllers.h"
 #include "ui/layer/adapters/uViewSysKeyEvent.h"
 
 namespace mv {
@@ -133,6 +138,59 @@ TEST_F(GridViewTest, ImageIndexesOfEveryListenerAndTheirHintsJoined) {
   });
   EXPECT_EQ(indexes, (std::vector<int>{3, 5}));
   EXPECT_EQ(hint, "a;b");
+}
+
+TEST_F(GridViewTest, PastedRecordsRunTheEventsBeforeAndAfterInsertingWithTheView) {
+  view->ConnectController("ДоВставкиЗаписей", MakeController([this](IParamValues* p) {
+    EXPECT_EQ(p->Get_Value("Объект").AsInterface<IView>().Get(), static_cast<IView*>(view.Get()));
+    calls.push_back("до:" + std::to_string(set.RecordCount()));
+  }));
+  view->ConnectController("ПослеВставкиЗаписей", MakeController([this](IParamValues*) {
+    calls.push_back("после:" + std::to_string(set.RecordCount()));
+  }));
+  Props().SetPropValue("Dataset", Variant(set.ObjectHandle()));
+  QGuiApplication::clipboard()->setText("г\nд");
+  grid->PasteRecords();
+  EXPECT_EQ(calls, (std::vector<std::string>{"до:3", "после:5"}));
+}
+
+TEST_F(GridViewTest, ImageIndexListenersAreToldNotToLogBelowTheDebugLevel) {
+  std::vector<bool> disabled;
+  view->ConnectController("ПолучениеИндексаКартинки", MakeController([&](IParamValues* p) {
+    disabled.push_back(p->HasValue("$Платформа.DisableLog") && p->Get_AsBoolean("$Платформа.DisableLog"));
+  }));
+  const LogLevel before = Log::Level();
+  for (int level : {0, 3, 4, 5}) {
+    Log::SetLevel(level);
+    grid->OnGetImageIndex(*grid, [](const std::vector<int>&, const std::string&) {});
+  }
+  Log::SetLevel(static_cast<int>(before));
+  EXPECT_EQ(disabled, (std::vector<bool>{true, true, false, false}));
+}
+
+TEST_F(GridViewTest, ADetachedGridWithoutAFormSitsOnTheFictiveFormMeanwhile) {
+  RegisterFictiveForm();
+  ASSERT_NE(FictiveForm(), nullptr);
+  Props().SetPropValue("Dataset", Variant(set.ObjectHandle()));
+  TWinControl* parentWhileDetaching = nullptr;
+  const int watch = view->DataSource().Subscribe([&](int) { parentWhileDetaching = grid->Parent(); });
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("Грид", Variant(ComPtr<IUnknown>(static_cast<IView*>(view.Get()))));
+  MakeCom<TDisconnectGridFromData>()->Execute(params.Get());
+  EXPECT_EQ(parentWhileDetaching, FictiveForm());
+  EXPECT_EQ(grid->Parent(), nullptr) << "taken off again";
+  EXPECT_EQ(grid->GetActiveColumns().Count(), 0);
+
+  // A grid on a form of its own stays there.
+  TForm form;
+  grid->SetParent(&form);
+  Props().SetPropValue("Dataset", Variant(set.ObjectHandle()));
+  MakeCom<TDisconnectGridFromData>()->Execute(params.Get());
+  EXPECT_EQ(parentWhileDetaching, &form);
+  EXPECT_EQ(grid->Parent(), &form);
+  view->DataSource().Unsubscribe(watch);
+  grid->SetParent(nullptr);
+  FreeGlobalVars();
 }
 
 TEST_F(GridViewTest, SortIndexIsRefinedBeforeTheSortingControllersAndActionsAreHandledByAny) {

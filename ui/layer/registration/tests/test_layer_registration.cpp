@@ -12,6 +12,7 @@
 #include "platform/orvanta/uController.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
 #include "platform/zelmar5/uDataSetHolder.h"
+#include "ui/controls/uFictiveForm.h"
 #include "ui/controls/uStdControls.h"
 #include "ui/framework/construction/tests/uScreenTestSupport.h"
 #include "ui/framework/construction/uLayoutFactoryWrapper.h"
