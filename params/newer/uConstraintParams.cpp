@@ -2,6 +2,7 @@
 
 #include "engine/components/uComponentSetup.h"
 #include "engine/components/uControllerConnections.h"
+#include "engine/components/uNameChainGuard.h"
 #include "engine/components/uObjectPaths.h"
 #include "engine/components/uPipeline2.h"
 #include "params/newer/uConstraintParamsDefs.h"
@@ -33,11 +34,22 @@ TConstraintParams::TConstraintParams() : connections_(MakeCom<TArrayList>()), ca
 
 ComPtr<TConstraintParams> TConstraintParams::Create(IConstraintParamsDef* definition, IParamValues* creationParams) {
   auto panel = MakeCom<TConstraintParams>();
-  if (definition) panel->Build(*definition, creationParams);
+  if (!definition) return panel;
+  try {
+    panel->Build(*definition, creationParams);
+  } catch (...) {
+    panel->Finalize();  // what was built may hold the panel through its connections
+    throw;
+  }
   return panel;
 }
 
 void TConstraintParams::Build(IConstraintParamsDef& definition, IParamValues* creationParams) {
+  // A panel whose components make panels is built depth first: one that makes itself, directly
+  // or through others, is refused instead of recursing without end.
+  static thread_local std::vector<std::string> chain;
+  TNameChainGuard guard(chain, definition.GetName(), kMaxPanelNesting, ClassName(),
+                        "Панель параметров строится из самой себя", "Слишком глубокая вложенность панелей параметров");
   if (creationParams) cache_->PutAll(creationParams);
   ComPtr<IList> structure = definition.GetComponentStructure();
   if (structure && structure->Size() > 0) {

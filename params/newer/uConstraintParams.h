@@ -19,8 +19,12 @@
 // "ИмяПараметра" and "Параметры" (a panel); removes that parameter.
 //
 // Threads: the host thread. Errors: those of the filler, component set-up, pipeline and
-// connected controllers pass through; an error while building aborts it.
+// connected controllers pass through; an error while building aborts it and finalizes what was
+// built. A panel among whose components (at any depth) it is itself raises EBaseException
+// "Панель параметров строится из самой себя: a -> ... -> a"; more than kMaxPanelNesting levels
+// raise "Слишком глубокая вложенность панелей параметров".
 
+#include <cstddef>
 #include <string>
 
 #include "engine/manager/uObjectCache.h"
@@ -28,6 +32,9 @@
 #include "platform/orvanta/uEventedObject.h"
 
 namespace mv {
+
+// How deep panels may be built from panels among their components.
+inline constexpr size_t kMaxPanelNesting = 16;
 
 inline constexpr const char* kDelParamFromPanelName = "Платформа.ПараметрыОграничений.УдалитьПараметрПоИмени";
 

@@ -5,6 +5,11 @@
 -- panel's second event reach the counting controller "Тест.Счетчик" the tests register.
 INSERT INTO DEMO_PANELS VALUES (2, 9002, 'Тест.Панель');
 INSERT INTO DEMO_PANELS VALUES (3, 9003, 'Тест.ПустаяПанель');
+-- A panel made of a panel that is made of the first one.
+INSERT INTO DEMO_PANELS VALUES (4, 9004, 'Тест.Круг');
+INSERT INTO DEMO_PANELS VALUES (5, 9005, 'Тест.КругВнутри');
+INSERT INTO DEMO_COMPONENTS VALUES (6, 9206, 'Внутри', 'Фабрика', 'Объект[Тест.КругВнутри]', 0, 1, 9004);
+INSERT INTO DEMO_COMPONENTS VALUES (7, 9207, 'Снаружи', 'Фабрика', 'Объект[Тест.Круг]', 0, 1, 9005);
 INSERT INTO DEMO_PANEL_PARAMS VALUES (4, 9104, 'Тест.Строка', 'Строка', 'Строка', NULL, 0, 'а=1', 0, 0, 0, 1, 3, 'abc', NULL);
 INSERT INTO DEMO_PANEL_PARAMS VALUES (5, 9105, 'Тест.Флаг', 'Флаг', 'Флаг', NULL, 1, NULL, 1, 0, 0, 0, 5, NULL, NULL);
 INSERT INTO DEMO_PANEL_PARAMS VALUES (6, 9106, 'Тест.Ребенок', 'Строка.Ограничение', 'Операция', NULL, 0, NULL, 0, 0, 0, 1, 3,

@@ -71,6 +71,19 @@ TEST_F(ConstraintPanel, APanelWithoutComponentsStillRunsItsSetUp) {
   EXPECT_EQ(panel->GetResult()->Count(), 0);
 }
 
+TEST_F(ConstraintPanel, APanelMadeOfItselfIsRefused) {
+  const std::string error = [&] {
+    try {
+      Panel("Тест.Круг");
+    } catch (const EBaseException& e) {
+      return std::string(e.what());
+    }
+    return std::string("no error");
+  }();
+  EXPECT_THAT(error, ::testing::HasSubstr("Панель параметров строится из самой себя"));
+  EXPECT_THAT(error, ::testing::HasSubstr("Тест.Круг -> Тест.КругВнутри -> Тест.Круг"));
+}
+
 TEST_F(ConstraintPanel, EachRequestMakesANewObjectAndOnlyOfItsInterface) {
   ComPtr<IConstraintParams> first = Panel("Тест.Панель");
   ComPtr<IConstraintParams> second = Panel("Тест.Панель");
