@@ -532,5 +532,121 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
   VALUES (1247, 123, 'ВыравниваниеПоВертикали', 'ALIGN_Y', 2, 2, 0, 17);
 
+-- The expense filter: a panel of restriction parameters built by name from metadata. Its two
+-- parameters are components of the panel made by the parameter factory from their definitions
+-- (the year holds 2026, the codes are typed in; the codes' operation is a child definition of
+-- theirs); each answers "ПолучитьРезультат" through the string result builder, and the panel's
+-- result opens the expense layer restricted to the matching lines. Rows of the component layers
+-- belong to their owner through "ИДЗаголовка", unique across those layers.
+CREATE TABLE DEMO_PANELS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255));
+INSERT INTO DEMO_PANELS VALUES (1, 9001, 'Демо.ОтборРасходов');
+
+CREATE TABLE DEMO_PANEL_PARAMS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, COMPONENT_NAME VARCHAR(255),
+  NAME VARCHAR(255), CAPTION VARCHAR(255), MASK VARCHAR(100), CHECK_STATE INTEGER, VALUE_LIST VARCHAR(255),
+  READ_ONLY INTEGER, IS_LIST INTEGER, IS_HANDBOOK INTEGER, ACTIVE_ INTEGER, VALUE_TYPE INTEGER, VALUE_ VARCHAR(255),
+  HEADER_ID INTEGER);
+INSERT INTO DEMO_PANEL_PARAMS VALUES (1, 9101, 'Демо.Параметр.Год', '$Layer.Год', 'Год', NULL, 0, NULL, 0, 0, 0, 1, 1,
+  '2026', NULL);
+INSERT INTO DEMO_PANEL_PARAMS VALUES (2, 9102, 'Демо.Параметр.КБК', '$Layer.КБК', 'Коды БК', NULL, 0, NULL, 0, 1, 1, 1, 3,
+  NULL, NULL);
+INSERT INTO DEMO_PANEL_PARAMS VALUES (3, 9103, 'Демо.Параметр.Операция', '$Layer.КБК.Ограничение', 'Операция', NULL, 0,
+  '=,containing,starting', 0, 0, 0, 1, 3, '=', 9102);
+
+CREATE TABLE DEMO_COMPONENTS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, OBJECT_NAME VARCHAR(255),
+  SOURCE_NAME VARCHAR(100), RETRIEVAL VARCHAR(255), PRIORITY INTEGER, INNER_ INTEGER, HEADER_ID INTEGER);
+INSERT INTO DEMO_COMPONENTS VALUES (1, 9201, '$Layer.Год', 'Фабрика', 'Объект[Демо.Параметр.Год]', 0, 1, 9001);
+INSERT INTO DEMO_COMPONENTS VALUES (2, 9202, '$Layer.КБК', 'Фабрика', 'Объект[Демо.Параметр.КБК]', 0, 1, 9001);
+
+CREATE TABLE DEMO_PROPERTY_SETTINGS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, PROPERTY_NAME VARCHAR(255),
+  VALUE_ VARCHAR(255), HEADER_ID INTEGER);
+CREATE TABLE DEMO_ASPECTS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, HEADER_ID INTEGER, ASPECT_ID INTEGER,
+  DISABLED INTEGER, PRIORITY INTEGER, CONTEXT_TEXT VARCHAR(255));
+
+INSERT INTO DEMO_CONTROLLERS VALUES (3, 3, 'Платформа.ПараметрыОграничений.Параметр.СтрокаПолучитьРезультат', 0, 0);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (2, 9301, '', '', 9101, 'ПолучитьРезультат', 3, 0, 0, 0, NULL);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (3, 9302, '', '', 9102, 'ПолучитьРезультат', 3, 0, 0, 0, NULL);
+
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (130, 'Панели параметров', 0, 'DEMO_PANELS', 'Платформа.ПараметрыОграничений.ОписаниеПараметров');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (131, 'Параметры панелей', 0, 'DEMO_PANEL_PARAMS', 'Платформа.ПараметрыОграничений.Параметр.Описание');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (132, 'Состав компонентов', 0, 'DEMO_COMPONENTS', 'Платформа.Компоненты.ОписаниеСтруктурыКомпонента');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (133, 'Настройки свойств', 0, 'DEMO_PROPERTY_SETTINGS', 'Платформа.Компоненты.ОписаниеНастроекСвойств');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (134, 'Подключения аспектов', 0, 'DEMO_ASPECTS', 'Платформа.Компоненты.ОписаниеПодключенийАспектов');
+
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1301, 130, 'ИД', 'ITEM_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1302, 130, 'Наименование', 'NAME', 3, 2, 255, 2);
+
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1311, 131, 'ИД', 'ITEM_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1312, 131, 'НаименованиеКомпонента', 'COMPONENT_NAME', 3, 2, 255, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1313, 131, 'Наименование', 'NAME', 3, 2, 255, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1314, 131, 'Название', 'CAPTION', 3, 2, 255, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1315, 131, 'Маска', 'MASK', 3, 2, 100, 5);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1316, 131, 'СостояниеЧек', 'CHECK_STATE', 1, 2, 0, 6);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1317, 131, 'СписокЗначений', 'VALUE_LIST', 3, 2, 255, 7);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1318, 131, 'ТолькоЧтение', 'READ_ONLY', 1, 2, 0, 8);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1319, 131, 'ЭтоСписок', 'IS_LIST', 1, 2, 0, 9);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1320, 131, 'ЭтоСправочник', 'IS_HANDBOOK', 1, 2, 0, 10);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1321, 131, 'Активность', 'ACTIVE_', 1, 2, 0, 11);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1322, 131, 'ТипЗначения', 'VALUE_TYPE', 1, 2, 0, 12);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1323, 131, 'Значение', 'VALUE_', 3, 2, 255, 13);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1324, 131, 'ИДЗаголовка', 'HEADER_ID', 1, 2, 0, 14);
+
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1331, 132, 'ИД', 'ITEM_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1332, 132, 'ИмяОбъекта', 'OBJECT_NAME', 3, 2, 255, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1333, 132, 'ИмяИсточника', 'SOURCE_NAME', 3, 2, 100, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1334, 132, 'СтрокаПолучения', 'RETRIEVAL', 3, 2, 255, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1335, 132, 'Приоритет', 'PRIORITY', 1, 2, 0, 5);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1336, 132, 'ВнутреннийОбъект', 'INNER_', 1, 2, 0, 6);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1337, 132, 'ИДЗаголовка', 'HEADER_ID', 1, 2, 0, 7);
+
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1341, 133, 'ИД', 'ITEM_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1342, 133, 'ИмяСвойства', 'PROPERTY_NAME', 3, 2, 255, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1343, 133, 'Значение', 'VALUE_', 3, 2, 255, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1344, 133, 'ИДЗаголовка', 'HEADER_ID', 1, 2, 0, 4);
+
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1351, 134, 'ИД', 'ITEM_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1352, 134, 'ИДЗаголовка', 'HEADER_ID', 1, 2, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1353, 134, 'ИДАспекта', 'ASPECT_ID', 1, 2, 0, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1354, 134, 'Отключено', 'DISABLED', 1, 2, 0, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1355, 134, 'ПриоритетПодключения', 'PRIORITY', 1, 2, 0, 5);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1356, 134, 'Контекст', 'CONTEXT_TEXT', 3, 2, 255, 6);
+
 -- New rows of the demo take their IDs from G_Shared, above those written here.
 SET GENERATOR G_Shared TO 100000;

@@ -12,6 +12,8 @@
 #include "engine/fields/uEnumStore.h"
 #include "engine/manager/uLayersManager.h"
 #include "engine/manager/uLayersManagerRegistrations.h"
+#include "params/newer/uConstraintParamsItf.h"
+#include "params/newer/uConstraintParamsRegistrations.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uProperties.h"
@@ -20,6 +22,8 @@
 #include "platform/host/uHostSchema.h"
 #include "platform/host/uHostSql.h"
 #include "platform/host/uHostUsers.h"
+#include "platform/orvanta/uController.h"
+#include "platform/belmaro/uParamValues.h"
 #include "platform/zelmar5/db/uFbScript.h"
 
 namespace mv {
@@ -192,6 +196,38 @@ void PrintQuartersAndCodes(ILayersManager& manager, std::ostream& out) {
   PrintTable(*codes, manager.GetEnumStore(), out);
 }
 
+// The expense lines a panel of restriction parameters selects: the panel "Демо.ОтборРасходов" is
+// built by name from metadata (its year parameter holds 2026), the codes are typed into its
+// code parameter under the operation its definition offers, and the panel's result, asked for
+// through its named controller, becomes the context the expense layer opens with.
+void PrintExpensesByPanel(ILayersManager& manager, std::ostream& out) {
+  ComPtr<IUnknown> made;
+  auto panels = ObjectFactory()->GetFactory("System.ConstraintParams");
+  if (!panels || !panels->CreateObjectGetItf("Демо.ОтборРасходов", IConstraintParams::IID, made)) {
+    out << "\nПанель параметров «Демо.ОтборРасходов» не построена: её описания нет в метаданных\n";
+    return;
+  }
+  auto panel = QueryAs<IConstraintParams>(made);
+  auto codes = QueryAs<IParamDescription>(panel->GetPropValue("$Layer.КБК").IfUnknown());
+  auto operation = CreateObjectAs<IParamDescription>("Демо.Параметр.Операция");
+  codes->AttachChild(operation.Get());
+  codes->SetValue(Variant("0102,0104"));
+  auto call = MakeCom<TParamValues>();
+  call->Set_Value("ПараметрыОграничений", ComPtr<IUnknown>(panel));
+  CreateController("Платформа.ПараметрыОграничений.ПолучитьРезультат")->Execute(call.Get());
+  auto restriction = QueryAs<IVariables>(call->Get_AsItf("Результат"));
+  panel->Finalize();
+
+  out << "\nПанель параметров «Демо.ОтборРасходов» из метаданных, её результат:";
+  for (int32_t i = 0; i < restriction->Count(); ++i)
+    out << (i ? ", " : " ") << restriction->NameAt(i) << " = " << restriction->ValueAt(i).AsString();
+  ComPtr<ILayer> selected = manager.CreateLayer(Variant(kExpensesAlias));
+  selected->Open(restriction.Get(), true);
+  selected->GetData()->SetIndexFieldNames("КБК;Год;Вид");
+  out << "\nСтроки расходов, отобранные панелью: " << selected->GetData()->RecordCount() << "\n";
+  PrintTable(*selected, manager.GetEnumStore(), out);
+}
+
 constexpr int32_t kDemoYear = 2029;
 constexpr double kEditedAmount = 1234567.89;
 
@@ -284,6 +320,7 @@ TDemoSession OpenDemoWorkplace(const TDemoOptions& options) {
   projectOptions.connection.database = options.database;
   projectOptions.dialogs = options.dialogs;
   session.project = MakeCom<THostProject>(std::move(projectOptions));
+  InstallConstraintParamsRegistrations();
   session.manager = GetLayersManager(static_cast<IRegistry*>(session.project.Get()));
   session.manager->AddUser();
   return session;
@@ -329,6 +366,7 @@ void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
   out << "\nИтоги по годам (тот же слой, открытый с группировкой по году и суммой):\n";
   PrintTable(*totals, manager->GetEnumStore(), out);
 
+  PrintExpensesByPanel(*manager, out);
   PrintQuartersAndCodes(*manager, out);
   TypeCodes(*expenses, out);
   const int64_t editedId = EditExpenses(*expenses, out);

@@ -29,4 +29,18 @@ bool TMetadataRowFactory::FindRow(const std::string& name, const GUID& iid, ComP
   return SystemEntityManager(ClassName(), "FindRow")->GetEntityList(layerName_)->FindByKeyFields(nameField_, Variant(name), iid, row);
 }
 
+bool TMetadataRowFactory::GuardedRowLookup(const std::function<bool()>& lookup) {
+  static thread_local bool lookingUp = false;
+  if (lookingUp) return false;
+  lookingUp = true;
+  try {
+    const bool found = lookup();
+    lookingUp = false;
+    return found;
+  } catch (...) {
+    lookingUp = false;
+    throw;
+  }
+}
+
 }  // namespace mv

@@ -5,6 +5,7 @@
 //
 // Threads: the host thread. Errors: see each operation.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ class TMetadataRowFactory : public ComImplements<TDynamicObjectFactory, IFactory
  protected:
   // The row named `name` as interface `iid`; false when no row has that name.
   bool FindRow(const std::string& name, const GUID& iid, ComPtr<IUnknown>& row);
+  // Runs `lookup` for a factory answering bare names in FindChild. Reaching the rows asks the
+  // object factory for the layers manager by name, which routes through FindChild again: such
+  // nested questions answer false from the registrations alone. An error of `lookup` passes.
+  static bool GuardedRowLookup(const std::function<bool()>& lookup);
 
  private:
   std::string layerName_, nameField_;

@@ -182,6 +182,7 @@ ComPtr<IList> TComVariablesAccessor::EnumPropsList() {
 }
 
 Variant TObjectFactoryAccessor::GetPropValue(const std::string& name) {
+  if (SameText(name, "Объект")) return Variant(ComPtr<IUnknown>(factory_));
   ComPtr<IUnknown> object;
   if (!factory_->CreateObjectGetItf(name, IUnknown::IID, object) || !object) return Variant::Null();
   return Variant(object);

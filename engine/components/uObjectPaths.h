@@ -56,7 +56,9 @@ class TComVariablesAccessor : public ComImplements<ComObjectRoot, IObjectPropsAc
   ComPtr<IVariables> variables_;
 };
 
-// The objects an object factory gives, as read-only properties.
+// The objects an object factory gives, as read-only properties. The property "Объект" (any
+// letter case) is the factory itself as the collection of its objects, so "Объект[<name>]" names
+// an object by its whole name, dots included.
 class TObjectFactoryAccessor : public ComImplements<ComObjectRoot, IObjectPropsAccessor> {
  public:
   explicit TObjectFactoryAccessor(ComPtr<IObjectFactory> factory) : factory_(std::move(factory)) {}

@@ -62,4 +62,9 @@ void TVariables::VisitValues(const std::function<void(const std::string& name, c
   for (const auto& [name, value] : entries_) visit(name, value);
 }
 
+void CopyVariables(IVariables* source, IVariables* target) {
+  if (!source || !target || source == target) return;
+  for (int32_t i = 0; i < source->Count(); ++i) target->Set(source->NameAt(i), source->ValueAt(i));
+}
+
 }  // namespace mv

@@ -55,6 +55,10 @@ class TVariables : public ComImplements<ComObjectRoot, IVariables, IValueCollect
   std::unordered_map<std::string, size_t, TextHashNoCase, TextEqualNoCase> positions_;
 };
 
+// Copies every variable of `source` into `target` (a name `target` holds takes the source's
+// value; its other variables stay). Nothing for a nil collection on either side.
+void CopyVariables(IVariables* source, IVariables* target);
+
 // The creator of variables collections.
 struct CoVariables {
   static ComPtr<IVariables> Create() { return MakeCom<TVariables>(); }

@@ -58,20 +58,8 @@ class TPanelRowsFactory : public ComImplements<TMetadataRowFactory> {
   // bare panel name here.
   ComPtr<IObjectFactory> FindChild(const std::string& name) override {
     if (auto child = TDynamicObjectFactory::FindChild(name)) return child;
-    // Reaching the rows asks the object factory for the layers manager by name, which routes
-    // through here again: such nested questions are answered from the registrations alone.
-    static thread_local bool lookingUp = false;
-    if (lookingUp) return {};
-    lookingUp = true;
-    ComPtr<IEntity> row;
-    try {
-      row = RowNamed(MetadataLayerName(), name);
-    } catch (...) {
-      lookingUp = false;
-      throw;
-    }
-    lookingUp = false;
-    return row ? ComPtr<IObjectFactory>(this) : nullptr;
+    const bool found = GuardedRowLookup([&] { return static_cast<bool>(RowNamed(MetadataLayerName(), name)); });
+    return found ? ComPtr<IObjectFactory>(this) : nullptr;
   }
   ComPtr<IUnknown> CreateObject(const std::string& name) override {
     ComPtr<IEntity> row = RowNamed(MetadataLayerName(), name);

@@ -146,6 +146,9 @@ TEST_F(ObjectPathsTest, TheFactoryAndAutomationObjectsAreReachable) {
   ObjectFactory()->RegisterObject("Тест.Объект", registered);
   EXPECT_EQ(GetValueByPath(Variant(ObjectFactory()), "\"Тест.Объект\".Имя").AsString(), "Справочник");
   EXPECT_TRUE(GetValueByPath(Variant(ObjectFactory()), "Тест.Нет").IsNull()) << "a dotted name is two steps";
+  EXPECT_EQ(GetValueByPath(Variant(ObjectFactory()), "Объект[Тест.Объект].Имя").AsString(), "Справочник")
+      << "\"Объект\" indexes the factory's objects by their whole name";
+  EXPECT_TRUE(GetValueByPath(Variant(ObjectFactory()), "объект[Тест.Нет]").IsNull());
 
   auto native = Document();
   const Variant automation(MakeCom<TAutomationLayer>(native));

@@ -135,3 +135,20 @@ TEST(Variables, CollectionsSharedOrNestedDeepAreWalkedOnceAndWithinBounds) {
   const std::string tooDeep = Refusal([&] { MakeCom<TParamValues>()->Set_Value("В", Held(holder)); });
   EXPECT_EQ(tooDeep.rfind("Слишком глубокая вложенность коллекций значений (больше 200): В.В.", 0), 0u) << tooDeep;
 }
+
+TEST(Variables, CopyingAddsTheSourcesValuesAndKeepsTheTargetsOthers) {
+  auto source = CoVariables::Create();
+  source->Set("$Layer.Год", 2026);
+  source->Set("Общее", "из источника");
+  auto target = CoVariables::Create();
+  target->Set("Свое", 1);
+  target->Set("общее", "прежнее");
+  CopyVariables(source.Get(), target.Get());
+  ASSERT_EQ(target->Count(), 3);
+  EXPECT_EQ(target->NameAt(0), "Свое");
+  EXPECT_EQ(target->Get("Общее").AsString(), "из источника");
+  EXPECT_EQ(target->Get("$layer.год").AsInt32(), 2026);
+  CopyVariables(target.Get(), target.Get());
+  CopyVariables(nullptr, target.Get());
+  EXPECT_EQ(target->Count(), 3);
+}

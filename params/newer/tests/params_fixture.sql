@@ -1,0 +1,52 @@
+-- Added to the demo database (db/demo.sql) by the panel tests.
+
+-- A test panel: two parameters made by the parameter factory, a plain text component, one
+-- pipeline step and one handler connection of its own; the parameters' initialisation and the
+-- panel's second event reach the counting controller "Тест.Счетчик" the tests register.
+INSERT INTO DEMO_PANELS VALUES (2, 9002, 'Тест.Панель');
+INSERT INTO DEMO_PANELS VALUES (3, 9003, 'Тест.ПустаяПанель');
+-- A panel made of a panel that is made of the first one.
+INSERT INTO DEMO_PANELS VALUES (4, 9004, 'Тест.Круг');
+INSERT INTO DEMO_PANELS VALUES (5, 9005, 'Тест.КругВнутри');
+INSERT INTO DEMO_COMPONENTS VALUES (6, 9206, 'Внутри', 'Фабрика', 'Объект[Тест.КругВнутри]', 0, 1, 9004);
+INSERT INTO DEMO_COMPONENTS VALUES (7, 9207, 'Снаружи', 'Фабрика', 'Объект[Тест.Круг]', 0, 1, 9005);
+INSERT INTO DEMO_PANEL_PARAMS VALUES (4, 9104, 'Тест.Строка', 'Строка', 'Строка', NULL, 0, 'а=1', 0, 0, 0, 1, 3, 'abc', NULL);
+INSERT INTO DEMO_PANEL_PARAMS VALUES (5, 9105, 'Тест.Флаг', 'Флаг', 'Флаг', NULL, 1, NULL, 1, 0, 0, 0, 5, NULL, NULL);
+INSERT INTO DEMO_PANEL_PARAMS VALUES (6, 9106, 'Тест.Ребенок', 'Строка.Ограничение', 'Операция', NULL, 0, NULL, 0, 0, 0, 1, 3,
+  'containing', 9104);
+INSERT INTO DEMO_COMPONENTS VALUES (3, 9203, 'Строка', 'Фабрика', 'Объект[Тест.Строка]', 0, 1, 9002);
+INSERT INTO DEMO_COMPONENTS VALUES (4, 9204, 'Флаг', 'Фабрика', 'Объект[Тест.Флаг]', 0, 1, 9002);
+INSERT INTO DEMO_COMPONENTS VALUES (5, 9205, 'Заметка', 'Константа', 'просто текст', 0, 0, 9002);
+
+INSERT INTO DEMO_CONTROLLERS VALUES (4, 4, 'Тест.Счетчик', 0, 0);
+INSERT INTO DEMO_CONTROLLERS VALUES (5, 5, 'Платформа.ПараметрыОграничений.Параметр.ФлагПолучитьРезультат', 0, 0);
+INSERT INTO DEMO_PIPELINE_STEPS VALUES (2, 2, 4, 'счет', 0, NULL, 9002);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (4, 9303, '', '', 9104, 'ДоИнициализации', 4, 0, 0, 0, NULL);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (5, 9304, '', '', 9105, 'ДоИнициализации', 4, 0, 0, 0, NULL);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (6, 9305, '', '', 9105, 'ПолучитьРезультат', 5, 0, 0, 0, NULL);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (7, 9306, '', '', 9002, 'ПослеИнициализации', 4, 0, 0, 0, NULL);
+
+-- Propagation: names of a handbook and the records whose "Имя" is a handbook field over it
+-- (checked against the handbook), filling "Код".
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (140, 'Тестовый справочник', 0, 'LayerData', 'Тест.Справочник');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (141, 'Тестовые записи', 0, 'T_RECORDS', 'Тест.Записи');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, NaturalKey)
+  VALUES (1401, 140, 'ID', 'ID', 1, 0, 0, 0, NULL);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, NaturalKey)
+  VALUES (1402, 140, 'Имя', 'STRFIELD00', 3, 1, 20, 1, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, NaturalKey)
+  VALUES (1403, 140, 'Код', 'STRFIELD01', 3, 2, 20, 2, NULL);
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01) VALUES (90001, 140, '10', '11');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01) VALUES (90002, 140, '20', '1');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01) VALUES (90003, 140, '30', '11');
+
+CREATE TABLE T_RECORDS (ID INTEGER NOT NULL PRIMARY KEY, NAME_ VARCHAR(20), CODE VARCHAR(20), ControlResult INTEGER,
+  ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1411, 141, 'ID', 'ID', 1, 0, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition,
+  HandlerName, Formula1, LinkedName, ValidateValues)
+  VALUES (1412, 141, 'Имя', 'NAME_', 3, 1, 20, 1, 'LayerData', '@Тест.Справочник', 'Имя', 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition,
+  LinkedField, LinkedName)
+  VALUES (1413, 141, 'Код', 'CODE', 3, 4, 20, 2, 1412, 'Код');
