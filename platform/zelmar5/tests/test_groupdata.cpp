@@ -593,6 +593,7 @@ TEST(PumpData, PumpedChangesKeepStatusesAndOldValues) {
   PumpChanges(*aside, *source);
   source->Clear();
   EXPECT_FALSE(source->UpdatesPending()) << "emptying records no delete";
+  aside->SetUpdateRecordTypes(UpdateKinds::All);
   PumpChanges(*source, *aside);
   EXPECT_EQ(Dump(*source), (std::vector<std::string>{"1|11 #1", "2|20 #3", "3|30", "4|null #2"}));
   source->CancelUpdates();
