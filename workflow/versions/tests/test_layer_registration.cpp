@@ -56,6 +56,49 @@ TEST_F(LayerRegistration, AliasesAreTextsNotPatterns) {
               HasSubstr("TRegLayerInVersioning: не найдено описание версий слоя Бюджет.%"));
 }
 
+// The layer descriptions as an editor has them: the versioned rows added or changed since they
+// were read are registered, the others are not.
+class RegistrationFromDescriptions : public LayerRegistration {
+ protected:
+  void SetUp() override {
+    Execute("create table LAYER_DESCS (ID integer not null primary key, ALIAS varchar(100), MULTI integer)");
+    Execute("insert into LAYER_DESCS values (1, 'Бюджет.Старый', 1)");
+    Execute("insert into LAYER_DESCS values (2, 'Бюджет.Правленый', 0)");
+    Execute("insert into Layers (ID, Name, TableName, Alias) values (760, 'Описания', 'LAYER_DESCS', "
+            "'Платформа.Слои.ОписанияСлоев')");
+    Execute("insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) "
+            "values (7601, 760, 'ID', 'ID', 1, 0, 0)");
+    Execute("insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, "
+            "FieldSize) values (7602, 760, 'АлиасСлоя', 'ALIAS', 3, 2, 1, 100)");
+    Execute("insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) "
+            "values (7603, 760, 'Многоверсионный', 'MULTI', 1, 2, 2)");
+    LayerRegistration::SetUp();
+  }
+  static void AppendDescription(TStaticSet& data, const char* alias, int32_t versioned) {
+    data.Append();
+    data.FieldByName("АлиасСлоя").SetAsString(alias);
+    data.FieldByName("Многоверсионный").SetAsInteger(versioned);
+    data.Post();
+  }
+};
+
+TEST_F(RegistrationFromDescriptions, NewAndChangedVersionedRowsAreRegistered) {
+  ComPtr<ILayer> descriptions = Layer("Платформа.Слои.ОписанияСлоев");
+  descriptions->Open(nullptr, false);
+  TStaticSet& data = *descriptions->GetData();
+  ASSERT_TRUE(data.Locate("АлиасСлоя", Variant("Бюджет.Правленый")));
+  data.Edit();
+  data.FieldByName("Многоверсионный").SetAsInteger(1);
+  data.Post();
+  AppendDescription(data, "Бюджет.Новый", 1);
+  AppendDescription(data, "Бюджет.Простой", 0);
+  Register({{"АлиасИсточника", Variant("Бюджет.Две")}, {"Слой", Variant(descriptions)}});
+  EXPECT_EQ(Versions("Бюджет.Новый"), "1:Одна:1:-,2:Другая:1:-");
+  EXPECT_EQ(Versions("Бюджет.Правленый"), "1:Одна:1:-,2:Другая:1:-");
+  EXPECT_EQ(Versions("Бюджет.Старый"), "") << "an unchanged row";
+  EXPECT_EQ(Versions("Бюджет.Простой"), "") << "a row that is not versioned";
+}
+
 TEST_F(LayerRegistration, ErrorsNameWhatIsMissing) {
   const struct {
     Params params;
