@@ -648,5 +648,75 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
   VALUES (1356, 134, 'Контекст', 'CONTEXT_TEXT', 3, 2, 255, 6);
 
+-- The system properties: the demo works in the new versioning mode, where a versioned layer
+-- reads the current version of its versioning metadata unless told another.
+CREATE TABLE DEMO_PROPERTIES (ID INTEGER NOT NULL PRIMARY KEY, PROP_KEY VARCHAR(255), PROP_VALUE VARCHAR(1024));
+INSERT INTO DEMO_PROPERTIES VALUES (1, 'Системные.Версии.ИспользоватьНовуюВерсионность', 'да');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (140, 'Свойства', 0, 'DEMO_PROPERTIES', 'Платформа.Свойства');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1401, 140, 'ID', 'ID', 1, 0, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1402, 140, 'Ключ', 'PROP_KEY', 3, 1, 255, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1403, 140, 'Значение', 'PROP_VALUE', 3, 2, 1024, 2);
+
+-- The versioning metadata: the data versions of the limits layer (below), 2 the current one, and
+-- the assemblies, of which the demo has none yet.
+CREATE TABLE DEMO_VERSIONS (ID INTEGER NOT NULL PRIMARY KEY, ALIAS VARCHAR(100), NUM INTEGER, NAME VARCHAR(100),
+  IS_CURRENT INTEGER, ASM_CODE INTEGER, CTX VARCHAR(100));
+INSERT INTO DEMO_VERSIONS VALUES (1, 'Бюджет.Лимиты', 1, 'Проект', 0, NULL, NULL);
+INSERT INTO DEMO_VERSIONS VALUES (2, 'Бюджет.Лимиты', 2, 'Утверждённые лимиты', 1, NULL, NULL);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (141, 'Версии данных', 0, 'DEMO_VERSIONS', 'Платформа.Версионность.ОписаниеВерсий');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1411, 141, 'ID', 'ID', 1, 0, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1412, 141, 'АлиасСлоя', 'ALIAS', 3, 1, 100, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1413, 141, 'НомерВерсии', 'NUM', 1, 1, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1414, 141, 'Название', 'NAME', 3, 2, 100, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1415, 141, 'ТекущаяВерсия', 'IS_CURRENT', 1, 2, 0, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1416, 141, 'КодСборки', 'ASM_CODE', 1, 2, 0, 5);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1417, 141, 'Контекст', 'CTX', 3, 2, 100, 6);
+CREATE TABLE DEMO_ASSEMBLIES (ID INTEGER NOT NULL PRIMARY KEY, CODE INTEGER, ASM_TYPE INTEGER, NUM INTEGER,
+  REMARK VARCHAR(100), CTX VARCHAR(100));
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (142, 'Сборки', 0, 'DEMO_ASSEMBLIES', 'Платформа.Версионность.ОписаниеСборок');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1421, 142, 'ID', 'ID', 1, 0, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1422, 142, 'КодСборки', 'CODE', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1423, 142, 'ТипСборки', 'ASM_TYPE', 1, 2, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1424, 142, 'НомерСборки', 'NUM', 1, 2, 0, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1425, 142, 'Примечание', 'REMARK', 3, 2, 100, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1426, 142, 'Контекст', 'CTX', 3, 2, 100, 5);
+
+-- The limits of expenses by code, a versioned layer in LayerData: the draft (version 1) and the
+-- approved limits (version 2, current), each row marked with its version in LayerVersion.
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias, UseVersions)
+  VALUES (5, 'Лимиты расходов', 0, 'LayerData', 'Бюджет.Лимиты', 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
+  VALUES (51, 5, 'ID', 'ИД', 'ID', 1, 0, 0, 0, 60);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
+  VALUES (52, 5, 'КБК', 'Код БК', 'STRFIELD00', 3, 1, 4, 1, 60);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
+  VALUES (53, 5, 'Лимит', 'Лимит, руб.', 'MONEYFIELD00', 23, 2, 0, 2, 120);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
+  VALUES (54, 5, 'LayerVersion', 'Версия', 'LayerVersion', 1, 2, 0, 3, 60);
+INSERT INTO LayerData (ID, LayerRef, LayerVersion, STRFIELD00, MONEYFIELD00) VALUES (20001, 5, 1, '0102', 1000000);
+INSERT INTO LayerData (ID, LayerRef, LayerVersion, STRFIELD00, MONEYFIELD00) VALUES (20002, 5, 1, '0104', 2500000);
+INSERT INTO LayerData (ID, LayerRef, LayerVersion, STRFIELD00, MONEYFIELD00) VALUES (20003, 5, 2, '0102', 1100000);
+INSERT INTO LayerData (ID, LayerRef, LayerVersion, STRFIELD00, MONEYFIELD00) VALUES (20004, 5, 2, '0104', 2400000);
+INSERT INTO LayerData (ID, LayerRef, LayerVersion, STRFIELD00, MONEYFIELD00) VALUES (20005, 5, 2, '0801', 900000);
+
 -- New rows of the demo take their IDs from G_Shared, above those written here.
 SET GENERATOR G_Shared TO 100000;

@@ -25,12 +25,14 @@
 #include "platform/orvanta/uController.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/zelmar5/db/uFbScript.h"
+#include "workflow/versions/uLayerDataVersion.h"
 
 namespace mv {
 
 namespace {
 
 constexpr const char* kSummaryAlias = "Бюджет.ИтогиПоКодам";
+constexpr const char* kLimitsAlias = "Бюджет.Лимиты";
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -302,6 +304,21 @@ void PrintSummary(ILayersManager& manager, std::ostream& out) {
   PrintControl(*summary, out);
 }
 
+// A versioned layer opened without naming a data version reads the rows of the current one.
+void PrintCurrentLimits(ILayersManager& manager, std::ostream& out) {
+  if (manager.GetLayerID(kLimitsAlias, false) == -1) {
+    out << "\nСлоя «" << kLimitsAlias << "» в базе нет: она создана прежней версией демо\n";
+    return;
+  }
+  ComPtr<ILayer> limits = manager.CreateLayer(Variant(kLimitsAlias));
+  limits->Open(nullptr, false);
+  limits->GetData()->SetIndexFieldNames("КБК");
+  out << "\nСлой «" << kLimitsAlias << "» ведётся по версиям данных; открыт в текущей версии "
+      << limits->GetContextParams()->Get(kDataVersionParam).AsString() << ", строк: " << limits->GetData()->RecordCount()
+      << "\n";
+  PrintTable(*limits, manager.GetEnumStore(), out);
+}
+
 void ListEmptyRegistrations(std::ostream& out) {
   std::vector<std::string> empty;
   for (const auto& procedure : RegistrationProcedures())
@@ -384,6 +401,7 @@ void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
   PrintTable(*reopened, manager->GetEnumStore(), out);
 
   PrintSummary(*manager, out);
+  PrintCurrentLimits(*manager, out);
 
   reopened.Reset();
   totals.Reset();

@@ -4,8 +4,9 @@
 // for it, and the expense layer created by its alias, opened and printed as a table with the names
 // of its codes read from the handbook of codes, with its totals by year read as a grouped opening
 // of the same layer; the lines a panel of restriction parameters built from metadata selects;
-// codes typed into a new line checked by the handbook; then a few edits of the
-// layer (a changed amount, a deleted and an inserted line) committed and shown after reopening.
+// codes typed into a new line checked by the handbook; then a few edits of the layer (a changed
+// amount, a deleted and an inserted line) committed and shown after reopening; the summary layer
+// calculated from it; the rows of the current data version of the versioned limits layer.
 
 #include <string>
 #include <ostream>

@@ -26,6 +26,8 @@ constexpr const char* kBackGroupOptions =
 constexpr int32_t kWorkCopyParams = 4;
 constexpr int32_t kControlLayerParams = 2;
 
+TWorkCopyConnector workCopyConnector = nullptr;
+
 ComPtr<ILayersManager> Manager() {
   auto manager = CreateObjectAs<ILayersManager>("TLayersManager");
   if (!manager) throw EClassNotSupported("TLayersManager");
@@ -101,8 +103,9 @@ void DoControlBackGroup(ILayerSolveContext& context, TStaticSet& data) {
 
 ComPtr<ILayer> TLayerChecker::MakeWorkCopy(ILayer& target) {
   ComPtr<ILayer> work = Manager()->CreateLayerByDescription(target.GetDescription().Get());
-  // The copy calculates as the target would (the versioning controllers are not built yet).
+  // The copy calculates as the target would.
   work->ConnectController(kDescribeCalculation, MakeCom<TFormCalcPipeDescription>());
+  if (workCopyConnector) workCopyConnector(work.Get());
   TStaticSet& data = DataOf(*work);
   if (!data.FindField(kControlFlagField)) {
     data.Close();
@@ -157,6 +160,8 @@ bool TLayerChecker::CalculateControl(bool analysis, ILayer* target, ILayer* cont
   DataOf(*target).GroupData(&DataOf(*work), std::string("keys=ID;") + kBackGroupOptions);
   return passed;
 }
+
+void SetControlWorkCopyConnector(TWorkCopyConnector connector) { workCopyConnector = connector; }
 
 bool TLayerChecker::ShowForm(IControlForm& form, ILayer& target, ILayer& control, IInterfaceMap* sources,
                              uint8_t editMode) {

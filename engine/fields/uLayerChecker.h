@@ -45,6 +45,12 @@ class TLayerChecker : public ComImplements<TBaseObject, ILayerChecker> {
 // that matched them, and from those further down.
 void DoControlBackGroup(ILayerSolveContext& context, TStaticSet& data);
 
+// What a control's working copy gets connected besides its calculation pipeline, so that it reads
+// and calculates as the layer it copies: a library connecting its own machinery to layers (the
+// versioning) sets it while it registers. None at first; null takes it back.
+using TWorkCopyConnector = void (*)(ILayer* workCopy);
+void SetControlWorkCopyConnector(TWorkCopyConnector connector);
+
 // Registers the engine's checker as "TLayerChecker"; ResetLayerChecker empties its rules.
 void RegisterLayerChecker();
 void ResetLayerChecker();

@@ -15,6 +15,7 @@
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
+#include "workflow/versions/uLayerDataVersion.h"
 
 namespace mv {
 
@@ -229,7 +230,16 @@ bool TLayerCache::DropsFacialAccounts() {
   return *dropsFacialAccounts_;
 }
 
+bool TLayerCache::Versioned() {
+  if (!versioned_) versioned_ = layersManager_->GetPrototype(Variant(alias_))->GetDescription()->Get_UseVersions() != 0;
+  return *versioned_;
+}
+
 ComPtr<IVariables> TLayerCache::DataChangingVariables(IVariables* variables, bool restricted, int32_t* indicator) {
+  // Two data versions of a layer are two sets of rows: the version a request leaves unsaid is
+  // settled first, so that it keys the copy as the copy will read it.
+  if (variables && UseNewVersioning() && Versioned())
+    FillLayerDataVersion(layersManager_->GetPrototype(Variant(alias_)).Get(), variables);
   ComPtr<IVariables> result = CoVariables::Create();
   if (indicator) *indicator = 0;
   for (int32_t i = 0; variables && i < variables->Count(); ++i) {

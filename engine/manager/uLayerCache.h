@@ -1,7 +1,9 @@
 #pragma once
 // The layer cache of an entity manager: the opened copies of one metadata layer, one per context
 // of data-changing variables (the "$Layer." restrictions but "$Layer.LayerRef", and the seven
-// system variables that choose the data: see DataChangingVariables). Every later request with
+// system variables that choose the data: see DataChangingVariables). In the new versioning mode
+// the data version of a versioned layer is settled in the request's variables first
+// (FillLayerDataVersion), so each data version has a copy of its own. Every later request with
 // an equal context is served from its copy without reading the database. The records that open
 // layers of the same name added and have not saved yet are folded into the copy served; the
 // cache empties itself when such a layer saves or cancels, when the table's freshness stamp
@@ -103,6 +105,8 @@ class TLayerCache : public ComImplements<TBaseObject, ILayerCache> {
   // Whether "$Layer.FacialAccCls" stays out of the key: the layer has generalised personal
   // accounts (asked once).
   bool DropsFacialAccounts();
+  // Whether the layer's description says it is versioned (asked once).
+  bool Versioned();
   ComPtr<ILayer> Stored(const std::string& key);
   ComPtr<ILayer> OpenCopy(IVariables* keyVariables, ILayer* source);
   void MergeRegisteredLayers();
@@ -120,6 +124,7 @@ class TLayerCache : public ComImplements<TBaseObject, ILayerCache> {
   ComPtr<TRefreshLayerCacheController> refreshController_;
   std::optional<std::unordered_map<std::string, int32_t>> computedFields_;  // upper-cased name to role 3 or 4
   std::optional<bool> dropsFacialAccounts_;
+  std::optional<bool> versioned_;
   bool merged_ = false;
   bool stamped_ = false;
   double stampDate_ = 0;

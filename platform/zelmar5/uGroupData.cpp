@@ -1199,7 +1199,7 @@ void ApplyGroupData(TStaticSet& target, TStaticSet* source, std::string_view opt
   else grouper.GroupSelf();
 }
 
-void ApplyPumpData(TStaticSet& target, TStaticSet& source, UpdateStatus status) {
+void ApplyPumpData(TStaticSet& target, TStaticSet& source, std::optional<UpdateStatus> status) {
   TRelation& rel = target.Relation();
   TRelation& src = source.Relation();
   std::vector<std::pair<Column*, const Column*>> columns;
@@ -1220,11 +1220,24 @@ void ApplyPumpData(TStaticSet& target, TStaticSet& source, UpdateStatus status) 
     rel.RemoveRecordsIf([&](RecBuf r) { return std::binary_search(added.begin(), added.end(), r); });
     throw;
   }
-  if (status != UpdateStatus::Unmodified)
-    for (RecBuf r : added) rel.SetStatus(r, status);
+  for (size_t i = 0; i < added.size(); ++i) {
+    const UpdateStatus rowStatus = status ? *status : src.StatusOf(rows[i]);
+    if (rowStatus == UpdateStatus::Unmodified) continue;
+    rel.SetStatus(added[i], rowStatus);
+    // A modified or deleted row's old values are a copy of its current ones until set here.
+    const RecBuf old = rel.OldOf(added[i]);
+    if (!status && old != added[i] && old != kNoBuffer)
+      for (auto& [to, from] : columns) to->CopyValueFrom(*from, src.OldOf(rows[i]), old);
+  }
   target.Synchronize();
   const int count = static_cast<int>(added.size());
   for (int i = 0; i < count; ++i) target.FireRecordPumped(added[static_cast<size_t>(i)], i, count);
+}
+
+void PumpChanges(TStaticSet& target, TStaticSet& source) {
+  target.CheckBrowseMode();
+  if (&source != &target) source.CheckBrowseMode();
+  ApplyPumpData(target, source, std::nullopt);
 }
 
 }  // namespace mv

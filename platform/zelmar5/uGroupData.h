@@ -7,6 +7,10 @@
 //
 // PumpData (source, status) appends every visible source row: fields of the same name copied
 // (calculated ones too: it is a plain copy), the others null; each new row gets `status`.
+// PumpChanges (target, source) appends them in the same way, each with the update status and the
+// old values its source row has, so that the target holds the same pending changes: moving rows
+// between sets this way (PumpChanges, then Clear on the source) records no insert in the target
+// and no delete in the source.
 //
 // GroupData (source, options) merges by an option text of items separated by ";" (blanks
 // around items do not count; a ";" inside quotes or parentheses belongs to its item, as in
@@ -68,6 +72,7 @@
 // grouping is all or nothing: when any item fails, the target is left as it was. The
 // record-pumped hook fires for every row written, once all are written.
 
+#include <optional>
 #include <string_view>
 
 #include "platform/belmaro/uBaseExceptions.h"
@@ -84,6 +89,9 @@ class EGroupDataError : public EBaseException {
 
 // `source` may be the target itself (its rows are then taken from a copy) or null.
 void ApplyGroupData(TStaticSet& target, TStaticSet* source, std::string_view options);
-void ApplyPumpData(TStaticSet& target, TStaticSet& source, UpdateStatus status);
+// Without `status` each row keeps its source row's update status and old values.
+void ApplyPumpData(TStaticSet& target, TStaticSet& source, std::optional<UpdateStatus> status);
+// Both sets leave an edit or insert first (it is posted), as PumpData does.
+void PumpChanges(TStaticSet& target, TStaticSet& source);
 
 }  // namespace mv

@@ -1,5 +1,7 @@
 #include "workflow/rights/uFacialAccRightsControllers.h"
 
+#include <algorithm>
+
 #include "controllers/uLayerHelpers.h"
 #include "engine/layer/uLayerItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
@@ -59,19 +61,16 @@ ComPtr<IDocCondition> TGetFacialAccRightsConditionController::GetCondition(ICond
   return condition;
 }
 
-const std::string& TFacialAccRightsCheckController::Filter(const std::vector<int32_t>& codes) {
-  if (!filter_.empty() && codes == filterCodes_) return filter_;
-  filterCodes_ = codes;
-  filter_ = "(FACIALACCCLS is NULL)";
-  for (int32_t code : codes) {
-    if (code == 0) {
-      filter_ = "0";
-      break;
-    }
-    filter_ += " or (FACIALACCCLS between " + std::to_string(code) + " and " + std::to_string(AccountRangeEnd(code)) + ")";
-  }
-  return filter_;
+namespace {
+
+// Whether the account lies in the range of one of `codes` (none of them 0).
+bool Allowed(const std::vector<int32_t>& codes, int64_t account) {
+  for (int32_t code : codes)
+    if (account >= code && account <= AccountRangeEnd(code)) return true;
+  return false;
 }
+
+}  // namespace
 
 void TFacialAccRightsCheckController::Execute(IParamValues* params) {
   CheckRequiredParams("TFacialAccRightsCheckController", params, {"Слой"});
@@ -81,21 +80,22 @@ void TFacialAccRightsCheckController::Execute(IParamValues* params) {
   ComPtr<IFacialAccsRightInfo> provider = Provider();
   if (!provider) return;
   const std::vector<int32_t> codes = provider->GetCurrentUserRightInfo();
-  if (codes.empty()) return;
-  const std::string filter = Filter(codes);
-  if (filter == "0" || !data->FindField(kAccountField)) return;
-
-  TPositionGuard position(*data, true);
-  TViewGuard view(*data);
-  data->ResetView(ViewReset::All);
-  data->SetFilter("not (" + filter + ")");
-  data->SetFiltered(true);
-  for (data->First(); !data->Eof(); data->Next()) {
-    const UpdateStatus status = data->GetUpdateStatus();
-    if (status == UpdateStatus::Modified || status == UpdateStatus::Inserted)
-      throw EBaseException("TFacialAccRightsCheckController",
-                           "Вам не разрешена запись по лицевому счёту " + data->FieldByName(kAccountField).AsString() + "!");
+  const TSector account = data->FindSector(kAccountField);
+  if (codes.empty() || std::find(codes.begin(), codes.end(), 0) != codes.end() || !account) return;
+  data->CheckBrowseMode();
+  // Only what is to be saved can break the rights: the pending changes are read where they are
+  // stored, without touching the layer's view. The first offending record in storage order is named.
+  const std::vector<TChangeLogEntry> changes = data->ChangeLog();
+  const TChangeLogEntry* refused = nullptr;
+  for (const TChangeLogEntry& change : changes) {
+    if (change.status == ChangeStatus::Deleted || account.IsNull(change.buffer) ||
+        Allowed(codes, account.AsInteger(change.buffer)))
+      continue;
+    if (!refused || change.recordNo < refused->recordNo) refused = &change;
   }
+  if (refused)
+    throw EBaseException("TFacialAccRightsCheckController",
+                         "Вам не разрешена запись по лицевому счёту " + account.AsString(refused->buffer) + "!");
 }
 
 void RegisterFacialAccRights() {

@@ -11,9 +11,10 @@
 // TFacialAccRightsCheckController ("Платформа.Права.ПроверитьПраваНаЛицевыеСчета", given "Слой";
 // metadata connects it before changes are saved): raises "Вам не разрешена запись по лицевому
 // счёту <code>!" for the first modified or inserted record outside the user's own accounts
-// (without generalized ones); deleted records pass. The layer's view, position and controls are
-// restored however it ends. Its filter follows the current user's list, so a refreshed provider
-// or another user is checked against the rights in force.
+// (without generalized ones), in storage order; deleted records pass. Only the pending changes
+// are read, and the layer's view and position are left alone. It asks for the current user's
+// list on every check, so a refreshed provider or another user is checked against the rights in
+// force.
 
 #include <vector>
 
@@ -31,13 +32,6 @@ class TGetFacialAccRightsConditionController : public ComImplements<TConditionCo
 class TFacialAccRightsCheckController : public ComImplements<TBaseObject, IController> {
  public:
   void Execute(IParamValues* params) override;
-
- private:
-  // The filter of the records the list allows; "0" when it allows every account.
-  const std::string& Filter(const std::vector<int32_t>& codes);
-
-  std::vector<int32_t> filterCodes_;
-  std::string filter_;
 };
 
 // Registers the provider in the object factory and the check in "System.Controllers".

@@ -1,8 +1,13 @@
 #pragma once
 // RegisterLayerVersions: the versioning unit's registration procedure, run by the layers manager
 // while it starts. It registers, in this order, the version locker "VersionLocker" (one shared
-// TVersionLocker) in the object factory, and the class of the versions helper, which every
-// CreateVersionsHelper makes anew.
+// TVersionLocker) in the object factory, the class of the versions helper, which every
+// CreateVersionsHelper makes anew, and the controllers
+// "Платформа.Версионность.ПроставитьВерсиюВСлоеИзКонтекста" (TSetVersionController),
+// "Платформа.Версионность.ВычислитьДанныеСлояДляНесколькихВерсий" (TMultiVersionsCalcController)
+// and "Платформа.Версионность.ЗарегистрироватьСлойВВерсионности" (TRegLayerInVersioning without a
+// default source), one instance each. It also has the layer checker give the working copy of a
+// control the version machinery (ConnectVersionControllersToLayer).
 
 namespace mv {
 

@@ -575,6 +575,31 @@ TEST(PumpData, AppendsTheVisibleSourceRowsByFieldName) {
   EXPECT_EQ(target->ChangeLog().size(), 2u) << "rows pumped unchanged are no pending change";
 }
 
+// Moving rows out and back (PumpChanges, then Clear) leaves every pending change as it was:
+// the old values of a modified row, a deleted row, an inserted one.
+TEST(PumpData, PumpedChangesKeepStatusesAndOldValues) {
+  auto source = MakeSet("ID:i S:i", {"1|10", "2|20", "3|30"});
+  source->First();
+  source->Edit();
+  source->FieldByName("S").SetAsInteger(11);
+  source->Post();
+  source->Next();
+  source->Delete();
+  source->Append();
+  source->FieldByName("ID").SetAsInteger(4);
+  source->Post();
+  source->SetUpdateRecordTypes(UpdateKinds::All);
+  auto aside = MakeSet("ID:i S:i", {});
+  PumpChanges(*aside, *source);
+  source->Clear();
+  EXPECT_FALSE(source->UpdatesPending()) << "emptying records no delete";
+  aside->SetUpdateRecordTypes(UpdateKinds::All);
+  PumpChanges(*source, *aside);
+  EXPECT_EQ(Dump(*source), (std::vector<std::string>{"1|11 #1", "2|20 #3", "3|30", "4|null #2"}));
+  source->CancelUpdates();
+  EXPECT_EQ(Dump(*source), (std::vector<std::string>{"1|10", "2|20", "3|30"})) << "old values came along";
+}
+
 TEST(PumpData, AFailingPumpAddsNothing) {
   auto target = MakeSet("ID:i", {"1"});
   auto source = MakeSet("ID:s", {"2", "drei"});

@@ -122,6 +122,22 @@ TEST_F(FacialAccRights, SavingAnotherAccountIsRefusedAndFollowsRightChanges) {
       << "the check follows the new rights too";
 }
 
+// Of several refused rows the one the layer holds first is named, whatever order they changed in.
+TEST_F(FacialAccRights, TheFirstRefusedRowOfTheLayerIsNamed) {
+  Refresh();
+  ComPtr<ILayer> layer = Open("Док.Счета", {{"$FacialAccRights.Disable", Variant(1)}});
+  TStaticSet& data = *layer->GetData();
+  data.Append();
+  data.FieldByName("FacialAccCls").SetAsInteger(7);
+  data.Post();
+  data.First();
+  data.Edit();
+  data.FieldByName("FacialAccCls").SetAsInteger(6);
+  data.Post();
+  EXPECT_EQ(ErrorOf([&] { layer->CommitUpdates(false); }), "Вам не разрешена запись по лицевому счёту 6!");
+  EXPECT_TRUE(layer->GetUpdatesPending());
+}
+
 TEST_F(FacialAccRights, ProviderKeepsEachLoginsAccountsInRowOrder) {
   StartAs("ivanov");
   auto provider = CreateObjectAs<IFacialAccsRightInfo>(kFacialAccsRightInfoName);

@@ -3,7 +3,11 @@
 #include <gmock/gmock.h>
 
 #include "engine/components/uVariablesUtils.h"
+#include "engine/fields/uLayerCheckerItf.h"
+#include "engine/manager/uEntityListItf.h"
 #include "engine/layer/uLayerCustomizerItf.h"
+#include "platform/belmaro/uObjectFactory.h"
+#include "platform/orvanta/tests/uTestControllers.h"
 #include "platform/orvanta/uController.h"
 #include "workflow/versions/tests/uVersionedLayersFixture.h"
 #include "workflow/versions/uLayerDataVersion.h"
@@ -88,6 +92,37 @@ TEST_F(VersionWiring, CalculatedRowsGetTheContextsVersionUnlessTold) {
   EXPECT_EQ(versions(), "5555");
   layer->GetContextParams()->Set(kDataVersionParam, Variant("5x"));
   EXPECT_THAT(ErrorOf([&] { setVersion->Execute(params.Get()); }), ::testing::HasSubstr("целым числом"));
+}
+
+// The layer cache keys a versioned layer by the data version it reads, settled before the key is
+// made: the current version asked for by name or left unsaid is one copy, another version another.
+TEST_F(VersionWiring, TheLayerCacheKeepsACopyPerDataVersion) {
+  ILayersEntityManager& entities = Manager().SystemEntityManager();
+  ComPtr<IVariables> unsaid = Context({});
+  ComPtr<ILayer> current = entities.GetLayer("Бюджет.Расходы", unsaid.Get());
+  EXPECT_EQ(Text(*unsaid, kDataVersionParam), "2") << "the request's variables get the version settled";
+  EXPECT_EQ(entities.GetLayer("Бюджет.Расходы", Context({{kDataVersionParam, Variant(2)}}).Get()).Get(), current.Get());
+
+  ComPtr<ILayer> first = entities.GetLayer("Бюджет.Расходы", Context({{kDataVersionParam, Variant(1)}}).Get());
+  EXPECT_NE(first.Get(), current.Get());
+  EXPECT_EQ(Text(*first->GetContextParams(), kDataVersionParam), "1");
+  EXPECT_EQ(Text(*current->GetContextParams(), kDataVersionParam), "2");
+}
+
+// A control works on a copy of the layer it checks; the copy reads the version the layer reads.
+TEST_F(VersionWiring, AControlsWorkingCopyReadsTheVersionOfTheLayerItCopies) {
+  ComPtr<ILayer> target = Open("Бюджет.Расходы", Context({{kDataVersionParam, Variant(1)}}));
+  ComPtr<ILayer> control = Layer("Бюджет.Прочее");
+  std::vector<int64_t> copied;
+  std::string version;
+  control->ConnectController("ПослеВычисленияСлоя", mv::testing::MakeController([&](IParamValues* params) {
+    auto work = params->Get_Value("ControlSource").AsInterface<ILayer>();
+    copied = IDs(*work);
+    version = Text(*work->GetContextParams(), kDataVersionParam);
+  }));
+  CreateObjectAs<ILayerChecker>(kLayerCheckerName)->CalculateControl(false, target.Get(), control.Get(), nullptr);
+  EXPECT_THAT(copied, ElementsAre(1, 2));
+  EXPECT_EQ(version, "1");
 }
 
 }  // namespace
