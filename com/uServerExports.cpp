@@ -3,11 +3,13 @@
 
 #include <dlfcn.h>
 
+#include <mutex>
 #include <string>
 
 #include "com/uClassFactories.h"
 #include "com/uServerObjects.h"
 #include "com/uServerRegistration.h"
+#include "params/newer/uConstraintParamsRegistrations.h"
 #include "platform/host/uClassRegistry.h"
 
 using namespace mv;
@@ -20,6 +22,13 @@ std::string LoadedLibraryPath() {
     throw EComError(E_UNEXPECTED, "Не удалось определить путь загруженной библиотеки");
   return info.dli_fname;
 }
+
+// The libraries that build on the layers manager join its registration table before the first
+// object of the server is made (the manager's own libraries cannot name them).
+void InstallServerRegistrations() {
+  static std::once_flag once;
+  std::call_once(once, InstallConstraintParamsRegistrations);
+}
 }  // namespace
 
 extern "C" {
@@ -30,7 +39,10 @@ __attribute__((visibility("default"))) HRESULT DllGetClassObject(const GUID* cls
   if (!clsid || !iid) return E_INVALIDARG;
   const TServerClass* serverClass = FindServerClass(*clsid);
   if (!serverClass) return CLASS_E_CLASSNOTAVAILABLE;
-  return ComBoundary([&] { CheckHResult(MakeClassFactory(*serverClass)->QueryInterface(*iid, out)); });
+  return ComBoundary([&] {
+    InstallServerRegistrations();
+    CheckHResult(MakeClassFactory(*serverClass)->QueryInterface(*iid, out));
+  });
 }
 
 __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() { return ServerCanUnload() ? S_OK : S_FALSE; }

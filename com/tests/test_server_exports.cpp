@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <memory>
 
+#include "engine/manager/uLayersManagerRegistrations.h"
 #include "platform/com/uClassFactory.h"
 #include "platform/host/uAblScriptLibraryItf.h"
 #include "platform/com/uDispatch.h"
@@ -146,6 +147,18 @@ TEST_F(ComServer, EveryClassHasAFactoryAndAnUnknownClassIsNotAvailable) {
   EXPECT_EQ(lib_.getClassObject(&kLayersMan, &notAFactoryInterface, &out), E_NOINTERFACE);
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(lib_.getClassObject(&kLayersMan, &IClassFactory::IID, nullptr), E_POINTER);
+}
+
+// The parameter panels build on the layers manager, so the manager cannot name their
+// registrations; the server puts them into its table before it makes its first object.
+TEST_F(ComServer, AFactoryRequestInstallsThePanelRegistrationsIntoTheManagersTable) {
+  Factory(kLayersMan);
+  for (const char* name : {"RegisterConstraintParamsDefs", "RegisterConstraintParamsControllers"}) {
+    bool installed = false;
+    for (const TRegistrationProcedure& procedure : RegistrationProcedures())
+      if (std::string(procedure.name) == name) installed = procedure.run != nullptr;
+    EXPECT_TRUE(installed) << name;
+  }
 }
 
 TEST_F(ComServer, FactoriesOfClassesNotBuiltYetAnswerNotImplementedAndRefuseAggregation) {
