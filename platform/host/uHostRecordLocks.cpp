@@ -59,28 +59,20 @@ TLockedTable FindLockedTable(FbTransaction& batch, const std::string& table, con
   return {name, Quoted(name), Quoted(found[0][1].AsString())};
 }
 
-// Runs `statement` for each ID in `transaction`, handing `each` the ID and its rows.
-template <class Each>
-void ForEachId(FbStatement& statement, FbTransaction& transaction, const std::vector<int64_t>& ids, Each each) {
-  for (const int64_t id : ids) {
-    statement.Bind(0, Variant(id));
-    FbResultSet rows = statement.Open(transaction);
-    each(id, rows);
-  }
-}
-
 // The IDs whose records the batch does not hold yet (neither locked nor changed them); raises
 // for an ID that names no record.
 std::vector<int64_t> NotHeldByBatch(FbTransaction& batch, const TLockedTable& locked, const std::vector<int64_t>& ids) {
   FbStatement versions(batch, "select count(*), sum(iif(rdb$record_version = current_transaction, 0, 1)) from " +
                                   locked.table + " where " + locked.key + " = ?");
   std::vector<int64_t> others;
-  ForEachId(versions, batch, ids, [&](int64_t id, FbResultSet& rows) {
+  for (const int64_t id : ids) {
+    versions.Bind(0, Variant(id));
+    FbResultSet rows = versions.Open(batch);
     rows.Next();
     if (rows.AsInt64(0) == 0)
       RaiseArgument("В таблице " + locked.name + " нет записи с ID = " + std::to_string(id));
     if (rows.AsInt64(1) > 0) others.push_back(id);
-  });
+  }
   return others;
 }
 
@@ -88,19 +80,19 @@ std::vector<int64_t> NotHeldByBatch(FbTransaction& batch, const TLockedTable& lo
 // another transaction holds refuses with a message naming it.
 void LockRows(FbTransaction& transaction, const TLockedTable& locked, const std::vector<int64_t>& ids) {
   FbStatement lock(transaction, "select " + locked.key + " from " + locked.table + " where " + locked.key + " = ? with lock");
-  int64_t current = 0;
-  try {
-    ForEachId(lock, transaction, ids, [&](int64_t id, FbResultSet& rows) {
-      current = id;
+  for (const int64_t id : ids) {
+    lock.Bind(0, Variant(id));
+    try {
+      FbResultSet rows = lock.Open(transaction);
       while (rows.Next()) {
       }
-    });
-  } catch (const EDatabaseError& e) {
-    if (!e.ConcurrentUpdate()) throw;
-    throw EBaseException(kSender,
-                         "Запись с ID = " + std::to_string(current) + " таблицы " + locked.name +
-                             " изменяется или заблокирована в незавершённом пакете изменений другого подключения",
-                         kMethod);
+    } catch (const EDatabaseError& e) {
+      if (!e.ConcurrentUpdate()) throw;
+      throw EBaseException(kSender,
+                           "Запись с ID = " + std::to_string(id) + " таблицы " + locked.name +
+                               " изменяется или заблокирована в незавершённом пакете изменений другого подключения",
+                           kMethod);
+    }
   }
 }
 

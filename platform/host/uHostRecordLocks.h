@@ -5,7 +5,8 @@
 //
 // The records are locked with SELECT ... WITH LOCK in the batch's own transaction. A locked row
 // is held as if the batch had changed it, without changing it: no new values, no triggers. So
-//   - a lock lasts until the batch commits or rolls back; it lives in the transaction alone, so
+//   - a lock lasts until the batch commits or rolls back (taken in an inner bracket that is
+//     undone, it is undone with the bracket's other work); it lives in the transaction alone, so
 //     a connection that dies loses its locks when the server drops it (embedded: when the
 //     process ends) and no lock is left behind to be cleaned up;
 //   - another connection's write of a locked row (a save) waits for the batch as it waits for
