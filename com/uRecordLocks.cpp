@@ -18,6 +18,8 @@ constexpr const char* kSender = "TLayersTransactionsManagerImpl";
 // The lock service of the server behind the manager.
 ComPtr<IDBTools> LockServiceOf(IQueryManager& manager) {
   if (auto* bound = dynamic_cast<TQueryManager*>(&manager); bound && bound->Host()) {
+    // The host locks in the manager's batch: the locks end with it.
+    if (auto host = bound->Host().As<IHostDBTools>()) return host->DBToolsFor(bound->OpenBatch());
     if (auto tools = bound->Host().As<IDBTools>()) return tools;
     RaiseUnsupported(3);
   }
@@ -36,6 +38,10 @@ void LockRecordsOnServer(IQueryManager& manager, const std::string& table, const
   try {
     CheckHResult(tools->LockRecords(table, ids, "ID", "UpdateDate"));
   } catch (const EComError& e) {
+    // A list or table the server does not take, or a call where no lock can be held, is no
+    // conflict with another user: its own message says what is wrong.
+    if (e.Code() == E_INVALIDARG || e.Code() == E_UNEXPECTED)
+      throw EBaseException(kSender, e.what(), "ЗаблокироватьЗаписи", e.Code());
     throw EBaseException(kSender,
                          std::string("Одна или несколько записей уже заблокированы для изменения другим "
                                      "пользователем\r\n") +

@@ -2,17 +2,20 @@
 // Locking records on the application server behind a query manager, for the script library
 // "LayersDataFlow" ("ЗаблокироватьЗаписи").
 //
-// Only an application server locks records (IDBTools, uAppServerItf.h). It is reached
-//   - for a query manager bound to the host's database access: through that access ("(3)" when
-//     it offers no locks);
-//   - for a query manager over an application server (IAppServerQueryManager): through its
+// Records are locked by an application server (IDBTools, uAppServerItf.h) or by the host:
+//   - a query manager bound to the host's database access locks through it: in the manager's
+//     open batch when the host locks records itself (IHostDBTools, uHostRecordLocks.h: outside a
+//     batch the host refuses), else through the access's own IDBTools ("(3)" when it offers
+//     neither);
+//   - a query manager over an application server (IAppServerQueryManager) locks through its
 //     server ("(2)" when the server offers no locks);
-//   - any other query manager (a database connection of its own) cannot lock ("(1)").
-// The host and the databases this build reaches offer no locks: every call ends with one of
-// the messages "Тип подключения не поддерживает данный метод (n)".
+//   - any other query manager (a database connection of its own) cannot lock ("(1)"); the
+//     messages are "Тип подключения не поддерживает данный метод (n)".
 //
 // A refusal of the server raises its message after the line "Одна или несколько записей уже
-// заблокированы для изменения другим пользователем". Threads: the caller's.
+// заблокированы для изменения другим пользователем". A table, field or list the server does not
+// take (E_INVALIDARG) and a call where no lock can be held (E_UNEXPECTED) raise the server's
+// message alone: they are no conflict with another user. Threads: the caller's.
 
 #include <string>
 

@@ -1,6 +1,6 @@
 // "LayersDataFlow" on throw-away databases: batches kept and undone on the main connection and
 // on an additional database, the error flag, statements, empty datasets, the connection an
-// alias names, and record locks on the application server.
+// alias names, and record locks by the host or on the application server.
 
 #include <gmock/gmock.h>
 
@@ -91,8 +91,8 @@ class LayersDataFlow : public ::testing::Test {
   ComPtr<IScriptLibrary> library_ = MakeCom<TLayersTransactionsManagerImpl>().As<IScriptLibrary>();
 };
 
-// A host database access that also offers the server's tools, and a query manager over an
-// application server: the two roads to record locks, neither of which this build has.
+// A host database access that offers the server's tools itself, and a query manager over an
+// application server: the roads to record locks besides the host's own.
 class TLockingTools : public ComImplements<ComObjectRoot, IDBTools> {
  public:
   std::vector<std::string> calls;
@@ -108,6 +108,13 @@ class TLockingTools : public ComImplements<ComObjectRoot, IDBTools> {
 };
 
 class TLockingHost : public ComImplements<TLockingTools, IHostQuery> {
+ public:
+  FbConnection& Connection() override { throw EComError(E_UNEXPECTED, "не нужно"); }
+  const ConnectionSettings& Settings() override { throw EComError(E_UNEXPECTED, "не нужно"); }
+};
+
+// A host database access that offers no record locks at all.
+class TBareHost : public ComImplements<ComObjectRoot, IHostQuery> {
  public:
   FbConnection& Connection() override { throw EComError(E_UNEXPECTED, "не нужно"); }
   const ConnectionSettings& Settings() override { throw EComError(E_UNEXPECTED, "не нужно"); }
@@ -185,12 +192,45 @@ TEST_F(LayersDataFlow, TheManagerAndEmptyTablesAreHandedToScripts) {
   }
 }
 
-TEST_F(LayersDataFlow, RecordsAreLockedOnlyThroughAnApplicationServer) {
-  EXPECT_EQ(Failure(kLock, {Variant("NOTES"), Variant("1,2")}), "Тип подключения не поддерживает данный метод (3)")
-      << "the host's database access offers no locks";
+TEST_F(LayersDataFlow, TheHostLocksRecordsForTheBatchOfTheMainConnection) {
+  EXPECT_EQ(Failure(kLock, {Variant("NOTES"), Variant("1")}),
+            "Записи блокируются только внутри пакета изменений: начните его перед блокировкой");
+  ASSERT_EQ(Call(kBegin), Variant(true));
+  EXPECT_EQ(Failure(kLock, {Variant("NOTES"), Variant("1,2);drop table NOTES")}),
+            "Неверный ID записи в перечне: \"2)\"")
+      << "a wrong list is no conflict with another user";
+  Call(kLock, {Variant("NOTES"), Variant("1")});
+
+  // Another workplace on the same database, its query manager bound to its own project.
+  ComPtr<THostProject> colleague = mv::testing::TestHostProject(main_);
+  auto theirs = MakeCom<TQueryManager>(ComPtr<IHostQuery>(colleague.As<IHostQuery>()));
+  ASSERT_TRUE(theirs->BeginUpdates());
+  try {
+    LockRecordsOnServer(*theirs, "NOTES", "1");
+    ADD_FAILURE() << "the record is locked by the script's batch";
+  } catch (const EBaseException& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Одна или несколько записей уже заблокированы для изменения другим пользователем\r\n"
+              "Запись с ID = 1 таблицы NOTES изменяется или заблокирована в незавершённом пакете изменений другого "
+              "подключения");
+  }
+  EXPECT_EQ(Call(kRollBack), Variant(true)) << "undoing the batch's work frees its locks";
+  LockRecordsOnServer(*theirs, "NOTES", "1");
+  EXPECT_TRUE(theirs->EndUpdates());
+  EXPECT_EQ(Call(kEnd), Variant(true));
+  EXPECT_EQ(NameIn(main_, "NOTES"), "первая");
+}
+
+TEST_F(LayersDataFlow, OtherConnectionsLockOnlyThroughAnApplicationServer) {
   EXPECT_EQ(Failure(kLock, {Variant("ARCHIVE"), Variant("1"), Variant("Remote")}),
             "Тип подключения не поддерживает данный метод (1)")
       << "a database connection of its own cannot lock";
+  try {
+    LockRecordsOnServer(*MakeCom<TQueryManager>(MakeCom<TBareHost>().As<IHostQuery>()), "NOTES", "1");
+    ADD_FAILURE() << "a host database access without locks";
+  } catch (const EBaseException& e) {
+    EXPECT_STREQ(e.what(), "Тип подключения не поддерживает данный метод (3)");
+  }
 
   auto host = MakeCom<TLockingHost>();
   auto hostBound = MakeCom<TQueryManager>(host.As<IHostQuery>());

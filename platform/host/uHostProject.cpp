@@ -5,6 +5,7 @@
 #include "platform/host/uAblScriptExecutor.h"
 #include "platform/host/uDialogService.h"
 #include "platform/host/uHostGenerators.h"
+#include "platform/host/uHostRecordLocks.h"
 #include "platform/host/uHostSchema.h"
 #include "platform/host/uRegistryXmlExchange.h"
 #include "platform/host/uServerLoader.h"
@@ -130,6 +131,10 @@ void THostProject::PublishInterface(const GUID& iid, IUnknown* item) {
 void THostProject::WithdrawInterface(const GUID& iid, IUnknown* item) {
   if (auto published = published_.find(iid); published != published_.end() && published->second == item)
     published_.erase(published);
+}
+
+ComPtr<IDBTools> THostProject::DBToolsFor(FbTransaction* batch) {
+  return MakeCom<THostRecordLocks>(db_, batch).As<IDBTools>();
 }
 
 ComPtr<IRegistryNode> THostProject::Root() { return OpenRegistryRoot(db_); }

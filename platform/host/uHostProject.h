@@ -1,7 +1,8 @@
 #pragma once
 // THostProject: the project the host hands the engine. It is bound to one database (an embedded
 // file, or a server by connection string) and answers the services the engine asks a project
-// for: the database access (IHostQuery), the settings registry (IRegistry), generators (IGEN),
+// for: the database access (IHostQuery) and its record locks (IHostDBTools), the settings registry
+// (IRegistry), generators (IGEN),
 // the current user and his rights (IRightInfo), notifications (IHostNotification), the dialog
 // service (IDialogService) and the script executor (IABLScriptExecutor, IABLScriptExecutor2), and
 // the interfaces the items bound to it publish (IHostItemInterfaces), and the registry exchange
@@ -60,10 +61,10 @@ struct THostProjectOptions {
 // The script modules shipped with the host (the folder "modules" beside its sources).
 std::filesystem::path HostModulesFolder();
 
-class THostProject : public ComImplements<TBaseObject, IHostQuery, IRegistry, IGEN, IRightInfo, IDataBaseConnect,
-                                           IHostNotification, IHostItemInterfaces> {
-  using Base = ComImplements<TBaseObject, IHostQuery, IRegistry, IGEN, IRightInfo, IDataBaseConnect, IHostNotification,
-                             IHostItemInterfaces>;
+class THostProject : public ComImplements<TBaseObject, IHostQuery, IHostDBTools, IRegistry, IGEN, IRightInfo,
+                                           IDataBaseConnect, IHostNotification, IHostItemInterfaces> {
+  using Base = ComImplements<TBaseObject, IHostQuery, IHostDBTools, IRegistry, IGEN, IRightInfo, IDataBaseConnect,
+                             IHostNotification, IHostItemInterfaces>;
 
  public:
   // Attaches to the database and creates the host's tables when they are missing.
@@ -74,6 +75,8 @@ class THostProject : public ComImplements<TBaseObject, IHostQuery, IRegistry, IG
   // IHostQuery
   FbConnection& Connection() override { return *db_; }
   const ConnectionSettings& Settings() override { return settings_; }
+  // IHostDBTools: record locks in a batch on the project's connection (uHostRecordLocks.h).
+  ComPtr<IDBTools> DBToolsFor(FbTransaction* batch) override;
   // IRegistry
   ComPtr<IRegistryNode> Root() override;
   // IGEN

@@ -26,6 +26,12 @@ std::vector<TSqlRow> QuerySql(const FbConnection& connection, std::string_view s
                               const std::vector<Variant>& params) {
   FbTransaction transaction(connection);
   transaction.Begin();
+  std::vector<TSqlRow> rows = QuerySql(transaction, sql, params);
+  transaction.End();
+  return rows;
+}
+
+std::vector<TSqlRow> QuerySql(FbTransaction& transaction, std::string_view sql, const std::vector<Variant>& params) {
   FbStatement statement(transaction, sql);
   BindAll(statement, params);
   FbResultSet cursor = statement.Open(transaction);
@@ -34,8 +40,6 @@ std::vector<TSqlRow> QuerySql(const FbConnection& connection, std::string_view s
     TSqlRow& row = rows.emplace_back();
     for (int column = 0; column < cursor.ColumnCount(); ++column) row.push_back(cursor.AsVariant(column));
   }
-  cursor.Close();
-  transaction.End();
   return rows;
 }
 

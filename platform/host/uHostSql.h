@@ -1,7 +1,8 @@
 #pragma once
 // Short statements of the host's own services (registry, users, generators), each in a
 // transaction of its own: what they write is committed at once, so every workplace on the same
-// database sees it. Values are always bound to "?" parameters.
+// database sees it (or, where a transaction is given, in that one). Values are always bound to
+// "?" parameters.
 
 #include <cstdint>
 #include <string_view>
@@ -9,6 +10,7 @@
 
 #include "platform/com/uVariant.h"
 #include "platform/zelmar5/db/uFbConnection.h"
+#include "platform/zelmar5/db/uFbTransaction.h"
 
 namespace mv {
 
@@ -19,5 +21,7 @@ int64_t ExecuteSql(const FbConnection& connection, std::string_view sql, const s
 // The rows of a select, each as its column values.
 std::vector<TSqlRow> QuerySql(const FbConnection& connection, std::string_view sql,
                               const std::vector<Variant>& params = {});
+// The same in `transaction`, which runs on and keeps what it holds.
+std::vector<TSqlRow> QuerySql(FbTransaction& transaction, std::string_view sql, const std::vector<Variant>& params = {});
 
 }  // namespace mv

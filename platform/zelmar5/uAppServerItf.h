@@ -14,9 +14,11 @@ namespace mv {
 struct IDBTools : virtual IUnknown {
   MV_INTERFACE("{9AFD9A78-C331-46F5-B75C-B6F044261914}", IUnknown);
   // Locks the records of `table` whose `keyField` values `ids` lists (the list as the server
-  // reads it) for the current user, checking their row versions in `versionField`. A failure
-  // code (with error information) when the server refuses, for instance because another user
-  // holds a lock.
+  // reads it) for the current user; `versionField` names the row-version column (what the
+  // server does with it is its own). A failure code with error information when the server
+  // refuses: E_INVALIDARG for a table, field or list it does not take, E_UNEXPECTED when the
+  // call comes where no lock can be held (outside a batch), any other failure code when a record
+  // cannot be locked, for instance because another user holds it.
   virtual HRESULT LockRecords(const std::string& table, const std::string& ids, const std::string& keyField,
                               const std::string& versionField) = 0;
   // The connection setting `number` of the workplace (for `scope` -1: the workplace's own), such

@@ -109,6 +109,8 @@ class TQueryManager : public TQueryManagerBase {
   // The host's database access the manager is bound to; empty for a manager over a connection
   // of its own.
   const ComPtr<IHostQuery>& Host() const { return host_; }
+  // The transaction of the open update bracket (the batch); null outside brackets.
+  FbTransaction* OpenBatch() const { return updates_ && updates_->Active() ? updates_.get() : nullptr; }
 
   bool BeginUpdates() override;
   bool EndUpdates() override;

@@ -34,8 +34,12 @@ void FbTransaction::Begin() {
   tpb->insertTag(&status_, isc_tpb_read_committed);
   tpb->insertTag(&status_, isc_tpb_rec_version);
   tpb->insertTag(&status_, options_.readOnly ? isc_tpb_read : isc_tpb_write);
-  tpb->insertTag(&status_, isc_tpb_wait);
-  tpb->insertInt(&status_, isc_tpb_lock_timeout, kLockTimeoutSeconds);
+  if (options_.noWait) {
+    tpb->insertTag(&status_, isc_tpb_nowait);
+  } else {
+    tpb->insertTag(&status_, isc_tpb_wait);
+    tpb->insertInt(&status_, isc_tpb_lock_timeout, kLockTimeoutSeconds);
+  }
   transaction_ = FbRef<Firebird::ITransaction>(
       attachment_->startTransaction(&status_, tpb->getBufferLength(&status_), tpb->getBuffer(&status_)));
   depth_ = 1;

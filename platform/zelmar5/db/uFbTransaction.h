@@ -10,7 +10,8 @@
 // Begin / End / RollBack / SetFailed.
 //
 // The transaction reads committed data (the latest committed version of each row) and waits
-// a limited time for rows locked by other transactions, then fails with the server's text.
+// a limited time for rows locked by other transactions, then fails with the server's text; a
+// transaction made with `noWait` fails at once instead.
 // A transaction still open when the object goes is rolled back.
 
 #include <string>
@@ -23,6 +24,9 @@ namespace mv {
 
 struct TransactionOptions {
   bool readOnly = false;
+  // Refuse a row another transaction holds at once rather than wait for it (a probe that must
+  // answer without delay).
+  bool noWait = false;
 };
 
 class FbTransaction {
