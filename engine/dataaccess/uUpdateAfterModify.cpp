@@ -60,11 +60,12 @@ bool TUpdateAfterModifyProcessor::ProcessQuery(IUpdateQuery* query, RecBuf data,
   std::string list;
   for (const std::string& column : columns) list += (list.empty() ? "" : ",") + CheckSqlName(column, "поля");
   if (id.IsNull()) return true;
-  // The ID is the record's integer: written in decimal it cannot change the statement.
+  // The ID is bound, so every row of a save runs the one statement the query manager prepared.
   TStaticSet stored;
   stored.SetQueryManager(queryManager_);
   stored.SetSQL("[PumpData] {select " + list + " from " + CheckSqlTableName(table->GetTableName()) +
-                " where ID = " + std::to_string(id.AsInt64()) + "}");
+                " where ID = @pRecordID}");
+  stored.SetParam("pRecordID", std::to_string(id.AsInt64()));
   stored.Open();
   stored.SetQueryManager({});
   if (stored.RecordCount() != 1) return true;

@@ -411,8 +411,9 @@ TEST_F(UpdateQueries, SystemFieldsAreReadBackForTheSavedRowByItsID) {
   RecBuf unsaved = AddRecord(7, "нет в базе", 5);
   EXPECT_TRUE(query->GetProcessor()->ProcessQuery(query.Get(), saved, kNoBuffer));
   EXPECT_TRUE(query->GetProcessor()->ProcessQuery(query.Get(), unsaved, kNoBuffer)) << "no row: nothing copied";
-  EXPECT_THAT(recording->selects, ::testing::ElementsAre("select Text,Amount from Notes where ID = 2 [0]",
-                                                         "select Text,Amount from Notes where ID = 7 [0]"));
+  // One statement with the ID bound: the query manager prepares it once for every row of a save.
+  EXPECT_THAT(recording->selects, ::testing::ElementsAre("select Text,Amount from Notes where ID = ? [1]",
+                                                         "select Text,Amount from Notes where ID = ? [1]"));
   set_.Locate("ID", Variant(2));
   EXPECT_EQ(set_.FieldByName("Text").AsString(), "два");
   EXPECT_EQ(set_.FieldByName("Amount").AsInteger(), 20);

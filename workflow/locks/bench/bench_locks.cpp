@@ -173,11 +173,8 @@ BENCHMARK(BM_BaseAnswerWithoutSchemaBaseline)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("BM_FieldChecksWarm", "BM_BaseAnswerWithoutSchemaBaseline");
-  reporter.PrintRatio("BM_FieldChecksCold", "BM_BaseAnswerWithoutSchemaBaseline");
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+    reporter.PrintRatio("BM_FieldChecksWarm", "BM_BaseAnswerWithoutSchemaBaseline");
+    reporter.PrintRatio("BM_FieldChecksCold", "BM_BaseAnswerWithoutSchemaBaseline");
+  });
 }
