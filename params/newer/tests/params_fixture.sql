@@ -28,25 +28,25 @@ INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (7, 9306, '', '', 9002, 'После�
 
 -- Propagation: names of a handbook and the records whose "Имя" is a handbook field over it
 -- (checked against the handbook), filling "Код".
-INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (140, 'Тестовый справочник', 0, 'LayerData', 'Тест.Справочник');
-INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (141, 'Тестовые записи', 0, 'T_RECORDS', 'Тест.Записи');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (190, 'Тестовый справочник', 0, 'LayerData', 'Тест.Справочник');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (191, 'Тестовые записи', 0, 'T_RECORDS', 'Тест.Записи');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, NaturalKey)
-  VALUES (1401, 140, 'ID', 'ID', 1, 0, 0, 0, NULL);
+  VALUES (1901, 190, 'ID', 'ID', 1, 0, 0, 0, NULL);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, NaturalKey)
-  VALUES (1402, 140, 'Имя', 'STRFIELD00', 3, 1, 20, 1, 1);
+  VALUES (1902, 190, 'Имя', 'STRFIELD00', 3, 1, 20, 1, 1);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, NaturalKey)
-  VALUES (1403, 140, 'Код', 'STRFIELD01', 3, 2, 20, 2, NULL);
-INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01) VALUES (90001, 140, '10', '11');
-INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01) VALUES (90002, 140, '20', '1');
-INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01) VALUES (90003, 140, '30', '11');
+  VALUES (1903, 190, 'Код', 'STRFIELD01', 3, 2, 20, 2, NULL);
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01) VALUES (90001, 190, '10', '11');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01) VALUES (90002, 190, '20', '1');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01) VALUES (90003, 190, '30', '11');
 
 CREATE TABLE T_RECORDS (ID INTEGER NOT NULL PRIMARY KEY, NAME_ VARCHAR(20), CODE VARCHAR(20), ControlResult INTEGER,
   ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (1411, 141, 'ID', 'ID', 1, 0, 0, 0);
+  VALUES (1911, 191, 'ID', 'ID', 1, 0, 0, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition,
   HandlerName, Formula1, LinkedName, ValidateValues)
-  VALUES (1412, 141, 'Имя', 'NAME_', 3, 1, 20, 1, 'LayerData', '@Тест.Справочник', 'Имя', 1);
+  VALUES (1912, 191, 'Имя', 'NAME_', 3, 1, 20, 1, 'LayerData', '@Тест.Справочник', 'Имя', 1);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition,
   LinkedField, LinkedName)
-  VALUES (1413, 141, 'Код', 'CODE', 3, 4, 20, 2, 1412, 'Код');
+  VALUES (1913, 191, 'Код', 'CODE', 3, 4, 20, 2, 1912, 'Код');
