@@ -67,8 +67,11 @@ int main(int argc, char** argv) {
     if (options.database.empty())
       options.database =
           (std::filesystem::canonical("/proc/self/exe").parent_path() / "demo-data" / "budget.fdb").string();
-    mv::InstallUserInterfaceRegistrations();
-    if (!screenshot.empty() || (!text && DisplayPresent())) return RunWindow(options, screenshot, argc, argv);
+    if (!screenshot.empty() || (!text && DisplayPresent())) {
+      // The screens' registrations make widgets, so only a run with a window installs them.
+      mv::InstallUserInterfaceRegistrations();
+      return RunWindow(options, screenshot, argc, argv);
+    }
     mv::RunDemoWorkplace(options, std::cout);
     return 0;
   } catch (const std::exception& e) {
