@@ -19,7 +19,7 @@ namespace mv {
 
 namespace {
 
-constexpr const char* kEvents[] = {"ДоИнициализации", "ПослеИнициализации", "ДобавлениеПараметра", "УдалениеПараметра"};
+constexpr std::string_view kEvents[] = {"ДоИнициализации", "ПослеИнициализации", "ДобавлениеПараметра", "УдалениеПараметра"};
 constexpr const char* kCacheName = "Кэш";
 
 ComPtr<IParamValues> ParamEvent(const Variant& param) {
@@ -132,19 +132,13 @@ ComPtr<IList> TConstraintParams::EnumProps() {
 }
 
 ComPtr<IControllerDelegate> TConstraintParams::CreateDelegateForEvent(const std::string& eventName) {
-  for (const char* event : kEvents)
+  for (std::string_view event : kEvents)
     if (SameText(eventName, event)) return MakeCom<TDirectControllerDelegate>(eventName, 1);
   return TEventedObject::CreateDelegateForEvent(eventName);
 }
 
 ComPtr<IList> TConstraintParams::EnumConnectionPoints() {
-  ComPtr<IList> list = TEventedObject::EnumConnectionPoints();
-  for (const char* event : kEvents) {
-    auto point = MakeCom<TParamValues>();
-    point->Set_Value("Name", event);
-    list->Add(point);
-  }
-  return list;
+  return AppendEventNames(TEventedObject::EnumConnectionPoints(), kEvents);
 }
 
 void TConstraintParams::Finalize() {

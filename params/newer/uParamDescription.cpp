@@ -16,7 +16,7 @@ namespace mv {
 
 namespace {
 
-constexpr std::array<const char*, 14> kEvents = {
+constexpr std::array<std::string_view, 14> kEvents = {
     "УстановитьЗначение",        "ПолучитьЗначение",
     "ДоИнициализации",           "ПослеИнициализации",
     "ВызватьСправочник",         "ПолучитьВладелца",
@@ -272,19 +272,13 @@ void TParamDescription::Set_PropValue(const std::string& name, const Variant& va
 ComPtr<IControllerDelegate> TParamDescription::CreateDelegateForEvent(const std::string& eventName) {
   if (SameText(eventName, "ДоИнициализации") || SameText(eventName, "ПослеИнициализации"))
     return MakeCom<TControllerDelegate>(eventName, 1);
-  for (const char* event : kEvents)
+  for (std::string_view event : kEvents)
     if (SameText(eventName, event)) return MakeCom<TDirectControllerDelegate>(eventName, 3);
   return TEventedObject::CreateDelegateForEvent(eventName);
 }
 
 ComPtr<IList> TParamDescription::EnumConnectionPoints() {
-  ComPtr<IList> list = TEventedObject::EnumConnectionPoints();
-  for (const char* event : kEvents) {
-    auto point = MakeCom<TParamValues>();
-    point->Set_Value("Name", event);
-    list->Add(point);
-  }
-  return list;
+  return AppendEventNames(TEventedObject::EnumConnectionPoints(), kEvents);
 }
 
 void TParamDescription::Finalize() {

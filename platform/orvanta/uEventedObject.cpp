@@ -206,6 +206,15 @@ ComPtr<IControllerDelegate> TEventedObject::CreateDelegateForEvent(const std::st
 
 ComPtr<IList> TEventedObject::EnumConnectionPoints() { return MakeCom<TArrayList>(); }
 
+ComPtr<IList> TEventedObject::AppendEventNames(ComPtr<IList> list, std::span<const std::string_view> names) {
+  for (std::string_view name : names) {
+    auto point = MakeCom<TParamValues>();
+    point->Set_AsString("Name", std::string(name));
+    list->Add(point);
+  }
+  return list;
+}
+
 void TEventedObject::CopyConnectionsFrom(IConnectionPoints* source) {
   if (!source) return;
   for (const auto& delegate : source->Delegates()) {

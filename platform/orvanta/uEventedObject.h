@@ -11,6 +11,7 @@
 // "Результат" is put back as it was before the firing, so a half-made answer is never read as
 // the event's answer.
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -62,6 +63,8 @@ class TEventedObject : public ComImplements<TBaseObject, IEventedObject, IConnec
   void CopyConnectionsFrom(IConnectionPoints* source);
 
  protected:
+  // Appends one record per event name, each holding "Name" (what EnumConnectionPoints lists).
+  static ComPtr<IList> AppendEventNames(ComPtr<IList> list, std::span<const std::string_view> names);
   void InstallDelegate(std::string_view eventName, ComPtr<IControllerDelegate> delegate);
 
  private:

@@ -76,15 +76,6 @@ ComPtr<IList> TControlView::EnumProps() {
   return list;
 }
 
-ComPtr<IList> TControlView::AppendEventNames(ComPtr<IList> list, std::span<const std::string_view> names) {
-  for (std::string_view name : names) {
-    auto point = MakeCom<TParamValues>();
-    point->Set_AsString("Name", std::string(name));
-    list->Add(point);
-  }
-  return list;
-}
-
 ComPtr<IParamValues> TControlView::EventParams(TControl* sender) {
   auto params = MakeCom<TParamValues>();
   TControl* object = sender ? sender : control_.data();

@@ -108,8 +108,6 @@ class TControlView
   // the name unchanged. Adapters' MapPropName use it over their tables.
   static std::string MapThroughTable(const std::string& name, std::span<const std::string_view> russian,
                                      std::span<const std::string_view> english);
-  // Appends one record per event name, each holding "Name" (EnumConnectionPoints of adapters).
-  static ComPtr<IList> AppendEventNames(ComPtr<IList> list, std::span<const std::string_view> names);
   // The view's own parameter collection for an event: "Объект" = the control's handle.
   ComPtr<IParamValues> EventParams(TControl* sender = nullptr);
   TControl* RequireControl() const;
