@@ -21,14 +21,18 @@ function(mv_test name)
   endif()
 endfunction()
 
-# mv_benchmark(<name> SOURCES ... [DEPS ...]): a Google Benchmark program (not run by ctest).
+# mv_benchmark(<name> SOURCES ... [DEPS ...] [DEFINITIONS ...]): a Google Benchmark program (not run
+# by ctest), left out when benchmarks are off (the fuzz build).
 function(mv_benchmark name)
   if(NOT MV_BENCHMARKS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;DEFINITIONS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  if(ARG_DEFINITIONS)
+    target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
+  endif()
 endfunction()
 
 # mv_fuzz(<name> SOURCES ... [DEPS ...]): a libFuzzer target (MV_FUZZ builds only, not run by ctest).
