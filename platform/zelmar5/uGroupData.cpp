@@ -754,6 +754,7 @@ class Grouper {
                                    [](const Assignment& a) {
                                      return a.kind == Assignment::Kind::Copy && MatchesInPlace(*a.source, *a.column);
                                    })),
+        noAggregates_(plan.aggregates.empty()),
         slots_(rel_) {
     values_ = slots_.New();
   }
@@ -767,6 +768,7 @@ class Grouper {
   }
 
   void GroupFrom(TStaticSet& source) {
+    if (options_.allKeys && noAggregates_) return CopyEveryRow(source.ViewRecords());
     if (options_.allKeys) {
       EveryRowNew keys;
       MergeBy(source.ViewRecords(), keys);
@@ -794,6 +796,33 @@ class Grouper {
       for (uint32_t i = group.more; i != kNone; i = extra_[i].next) {
         Evaluate(g, last, extra_[i].row);
         Stage(extra_[i].row);
+      }
+    }
+    Commit();
+  }
+
+  // keys=* without aggregates (the usual pump of a fetched set into a layer): every source row
+  // becomes a new row, its items written straight into it. Items read the target row as the
+  // general path shows it to them, empty: values_ is never written here.
+  void CopyEveryRow(const std::vector<RecBuf>& sources) {
+    if (options_.insert) {
+      rel_.Reserve(rel_.SlotCapacity() + sources.size());
+      inserted_.reserve(sources.size());
+      EvalContext ctx;
+      ctx.other = values_;
+      try {
+        for (RecBuf s : sources) {
+          const RecBuf row = rel_.NewScratch();
+          inserted_.push_back(row);
+          ctx.buffer = s;
+          for (Assignment& a : plan_.assignments) {
+            if (a.kind == Assignment::Kind::Copy) a.column->CopyValueFrom(*a.source, s, row);
+            else WriteScalar(*a.column, row, a.expression->Eval(ctx));
+          }
+        }
+      } catch (...) {
+        for (RecBuf rep : inserted_) rel_.FreeSlot(rep);
+        throw;
       }
     }
     Commit();
@@ -1166,6 +1195,7 @@ class Grouper {
   const GroupOptions& options_;
   bool noCase_;
   bool copiesInPlace_;  // every item copies a source field the target field holds alike
+  bool noAggregates_;
   const uint64_t seed_ = NewGroupingSeed();
   ScratchSlots slots_;
   RecBuf values_;

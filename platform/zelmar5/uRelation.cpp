@@ -521,7 +521,10 @@ RecBuf TRelation::AllocSlot(SlotUse use) {
     // Column room grows by half again at a time, so appending stays a plain write; the room is
     // only reserved, so that memory not yet used is not touched.
     if (gens_.size() > columnRoom_) ReserveColumns(std::max<size_t>(gens_.size(), columnRoom_ + columnRoom_ / 2 + 16));
-    ResizeColumns(gens_.size());
+    // Values are made for a run of slots at a time (null until a slot is taken): growing every
+    // column by one value per slot cost more than the appends themselves.
+    constexpr size_t kSlotRun = 256;
+    if (gens_.size() > columnSlots_) ResizeColumns(std::min(columnRoom_, gens_.size() + kSlotRun - 1));
   }
   ++gens_[b];
   SetUse(b, use);

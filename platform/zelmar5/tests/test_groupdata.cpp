@@ -400,6 +400,7 @@ TEST(GroupData, AFailingGroupingLeavesTheTargetAsItWas) {
       {"keys=K;N=Z", "K:i Z:s", {"1|5", "3|много"}},        // a text that is no number
       {"keys=K;N=sum(Z)", "K:i Z:s", {"1|5", "3|много"}},   // a sum of a text that is no number
       {"keys=K", "K:s", {"4", "five"}},                      // a key that the target cannot hold
+      {"keys=*;N=Z", "K:i Z:s", {"1|5", "3|много"}},        // a copied text that is no number
   };
   for (const Failure& f : failures) {
     SCOPED_TRACE(f.options);
