@@ -10,6 +10,7 @@
 #include "com/uServerObjects.h"
 #include "com/uServerRegistration.h"
 #include "params/newer/uConstraintParamsRegistrations.h"
+#include "params/older/uParamsConstraintRegistrations.h"
 #include "platform/host/uClassRegistry.h"
 
 using namespace mv;
@@ -27,7 +28,10 @@ std::string LoadedLibraryPath() {
 // object of the server is made (the manager's own libraries cannot name them).
 void InstallServerRegistrations() {
   static std::once_flag once;
-  std::call_once(once, InstallConstraintParamsRegistrations);
+  std::call_once(once, [] {
+    InstallConstraintParamsRegistrations();
+    InstallParamsConstraintRegistrations();
+  });
 }
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "engine/manager/uLayersManagerRegistrations.h"
 #include "params/newer/uConstraintParamsItf.h"
 #include "params/newer/uConstraintParamsRegistrations.h"
+#include "params/older/uParamsConstraintRegistrations.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uProperties.h"
@@ -338,6 +339,7 @@ TDemoSession OpenDemoWorkplace(const TDemoOptions& options) {
   projectOptions.dialogs = options.dialogs;
   session.project = MakeCom<THostProject>(std::move(projectOptions));
   InstallConstraintParamsRegistrations();
+  InstallParamsConstraintRegistrations();
   session.manager = GetLayersManager(static_cast<IRegistry*>(session.project.Get()));
   session.manager->AddUser();
   return session;

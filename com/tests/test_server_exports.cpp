@@ -153,7 +153,8 @@ TEST_F(ComServer, EveryClassHasAFactoryAndAnUnknownClassIsNotAvailable) {
 // registrations; the server puts them into its table before it makes its first object.
 TEST_F(ComServer, AFactoryRequestInstallsThePanelRegistrationsIntoTheManagersTable) {
   Factory(kLayersMan);
-  for (const char* name : {"RegisterConstraintParamsDefs", "RegisterConstraintParamsControllers"}) {
+  for (const char* name : {"RegisterConstraintParamsDefs", "RegisterConstraintParamsControllers",
+                           "RegisterParamsConstraintFactory", "RegisterParamsConstraintDefs"}) {
     bool installed = false;
     for (const TRegistrationProcedure& procedure : RegistrationProcedures())
       if (std::string(procedure.name) == name) installed = procedure.run != nullptr;

@@ -7,15 +7,11 @@ void ThrowWrongArgument(const std::string& name, const std::string& what, const 
 }
 
 ComPtr<IParamDescription> ParamArgument(IParamValues* params, const std::string& name, const std::string& className) {
-  auto param = QueryAs<IParamDescription>(params->Get_Value(name).IfUnknown());
-  if (!param) ThrowWrongArgument(name, "параметром ограничения", className);
-  return param;
+  return InterfaceArgument<IParamDescription>(params, name, "параметром ограничения", className);
 }
 
 ComPtr<IConstraintParams> PanelArgument(IParamValues* params, const std::string& name, const std::string& className) {
-  auto panel = QueryAs<IConstraintParams>(params->Get_Value(name).IfUnknown());
-  if (!panel) ThrowWrongArgument(name, "панелью параметров ограничений", className);
-  return panel;
+  return InterfaceArgument<IConstraintParams>(params, name, "панелью параметров ограничений", className);
 }
 
 }  // namespace mv

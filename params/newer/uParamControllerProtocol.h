@@ -23,6 +23,16 @@ ComPtr<IConstraintParams> PanelArgument(IParamValues* params, const std::string&
 // Raises the error above for `name`, which does not hold `what`.
 [[noreturn]] void ThrowWrongArgument(const std::string& name, const std::string& what, const std::string& className);
 
+// `name` of the call as interface I; a value without it raises the error above, saying it is not
+// `what`.
+template <class I>
+ComPtr<I> InterfaceArgument(IParamValues* params, const std::string& name, const std::string& what,
+                            const std::string& className) {
+  auto value = QueryAs<I>(params->Get_Value(name).IfUnknown());
+  if (!value) ThrowWrongArgument(name, what, className);
+  return value;
+}
+
 // The live object of class T whose handle `name` of the call holds.
 template <class T>
 T& HandleArgument(IParamValues* params, const std::string& name, const std::string& className) {

@@ -1,0 +1,34 @@
+#include "params/older/uParamsConstraintProtocol.h"
+
+#include "params/newer/uParamControllerProtocol.h"
+#include "platform/orvanta/uController.h"
+
+namespace mv {
+
+ComPtr<IParamBase> ParamBaseArgument(IParamValues* params, const std::string& name, const std::string& className) {
+  return InterfaceArgument<IParamBase>(params, name, "параметром панели", className);
+}
+
+ComPtr<IParamsConstraint> ParamsConstraintArgument(IParamValues* params, const std::string& name,
+                                                   const std::string& className) {
+  return InterfaceArgument<IParamsConstraint>(params, name, "моделью панели параметров", className);
+}
+
+void TEditButtonClickController::Execute(IParamValues* params) {
+  CheckRequiredParams(ClassName(), params, {"Модель"});
+  ButtonClick(*ParamBaseArgument(params, "Модель", ClassName()));
+}
+
+void TSetValueController::Execute(IParamValues* params) {
+  CheckRequiredParams(ClassName(), params, {"Модель", "Текст"});
+  SetParamValue(*ParamBaseArgument(params, "Модель", ClassName()), params->Get_AsString("Текст"));
+}
+
+void TSetValueController::SetParamValue(IParamBase& param, const std::string& text) { param.SetValue(Variant(text)); }
+
+void TSetCheckStateController::Execute(IParamValues* params) {
+  CheckRequiredParams(ClassName(), params, {"Модель", "Состояние"});
+  SetParamCheckState(*ParamBaseArgument(params, "Модель", ClassName()), params->Get_AsInteger("Состояние"));
+}
+
+}  // namespace mv
