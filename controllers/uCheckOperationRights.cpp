@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controllers/uLayerRights.h"
 #include "engine/components/uMetadataRowFactory.h"
 #include "engine/components/uObjectPaths.h"
 #include "engine/components/uRightSystemInfo.h"
@@ -9,7 +10,6 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uText.h"
-#include "platform/belmaro/uCollections.h"
 #include "platform/orvanta/uController.h"
 #include "platform/orvanta/uInterfaceCollections.h"
 #include "platform/orvanta/uUserInterfaceItf.h"
@@ -93,11 +93,7 @@ void TCheckOperationRights::ReadCurrentUser() {
   if (!users)
     throw EBaseException(kClassName, "Менеджер пользователей и групп не зарегистрирован в фабрике как сервис", kMethod);
   login_ = users->GetCurrentUserLogin();
-  groups_.clear();
-  if (users->UserExists(login_)) {
-    ComPtr<IList> names = users->GetUserGroups(login_);
-    for (int32_t i = 0; i < names->Size(); ++i) groups_.push_back(QueryAs<IValueBox>(names->Get(i))->Value().AsString());
-  }
+  groups_ = GroupsOf(*users, login_);
   userRead_ = true;
 }
 

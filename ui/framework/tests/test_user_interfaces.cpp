@@ -299,6 +299,39 @@ TEST_F(UserInterfaces, TheStructureFormShowsTheInterfacesObjects) {
   EXPECT_TRUE(SameObject(shown->Get(0).Get(), static_cast<IView*>(other.Get())));
 }
 
+// The developer form of an object's properties: what it was given.
+class TPropFormProbe : public ComImplements<TBaseObject, IPropViewForm> {
+ public:
+  explicit TPropFormProbe(std::string& shown) : shown_(shown) {}
+  void SetSelectionType(int32_t selectionType) override { shown_ = std::to_string(selectionType); }
+  void SetObject(IObject* object) override { shown_ += object ? ":" + object->ToString() : ":-"; }
+  int32_t ShowModal() override { return 1; }
+
+ private:
+  std::string& shown_;
+};
+
+TEST_F(UserInterfaces, ThePropertiesFormShowsAGivenOrCreatedObject) {
+  std::string shown;
+  ObjectFactory()->RegisterObject(kPropViewFormName, MakeCom<TPropFormProbe>(shown));
+  ObjectFactory()->RegisterObject("Тест.Объект", MakeCom<TChangesFlag>(false));
+  struct Case {
+    const char* name;
+    ComPtr<IParamValues> params;
+    const char* shown;  // or the failure
+  } cases[] = {
+      {"an object to create by name", Params({{"Объект", Variant("Тест.Объект")}}), "1:TChangesFlag"},
+      {"no object with a free choice", Params({{"ТипВыбора", Variant(0)}}), "0:-"},
+      {"no object where one is required", Params({}), "Не задан обязательный параметр"},
+      {"a name nothing creates", Params({{"Объект", Variant("Тест.Нет")}}), "Невозможно создать объект \"Тест.Нет\""},
+  };
+  for (const Case& c : cases) {
+    shown.clear();
+    const std::string failure = FailureOf([&] { Run("Платформа.Интерфейсы.ПоказатьСвойстваОбъекта", c.params.Get()); });
+    EXPECT_THAT(failure == "no failure" ? shown : failure, HasSubstr(c.shown)) << c.name;
+  }
+}
+
 TEST_F(UserInterfaces, TheDefinitionsHandlersReachAnyObjectAndWorkplacesAreTheirRows) {
   auto object = MakeCom<TEventedObject>();
   auto params = Params({{"Объект", Variant(ComPtr<IUnknown>(static_cast<IEventedObject*>(object.Get())))},
