@@ -649,11 +649,12 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
   VALUES (1356, 134, 'Контекст', 'CONTEXT_TEXT', 3, 2, 255, 6);
 
 -- The declared interfaces: "Бюджет.ИнтерфейсРабочегоМеста" is the workplace window as an interface
--- created by name ("System.UserInterfaces") over the workplace's view, whose row of the view
--- definitions has the "ИД" in VIEW_ID. Its child rows (inner objects, handlers, settings, the
--- initialisation pipeline) would sit in the component layers above under "ИДЗаголовка" 9501.
+-- created by name ("System.UserInterfaces") over the workplace's composite view
+-- "Бюджет.РабочееМесто" (VIEW_ID: the "ИД" 9501 of its view definition). Its own child rows
+-- (inner objects, handlers, settings, an initialisation pipeline) would sit in the component
+-- layers under "ИДЗаголовка" 9701.
 CREATE TABLE DEMO_INTERFACES (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255), VIEW_ID INTEGER);
-INSERT INTO DEMO_INTERFACES VALUES (1, 9501, 'Бюджет.ИнтерфейсРабочегоМеста', 1);
+INSERT INTO DEMO_INTERFACES VALUES (1, 9701, 'Бюджет.ИнтерфейсРабочегоМеста', 9501);
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
   VALUES (170, 'Интерфейсы', 0, 'DEMO_INTERFACES', 'Платформа.Интерфейсы.ОписаниеИнтерфейсов');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)

@@ -86,14 +86,14 @@ ComPtr<IParamValues> TControlView::EventParams(TControl* sender) {
 
 // --- the composite view ---
 
-Variant TControlCompositeView::Get_PropValue(const std::string& name) {
-  if (SameText(name, "ChildViews") || SameText(name, "Элемент")) return Variant(ComPtr<IUnknown>(children_));
-  return TControlView::Get_PropValue(name);
-}
-
 void TControlCompositeView::RemoveView(IView* view) {
   for (int32_t i = children_->Count() - 1; i >= 0; --i)
     if (QueryAs<IView>(children_->Value(i).Get()).Get() == view) children_->Remove(children_->Key(i));
+}
+
+Variant TControlCompositeView::Get_PropValue(const std::string& name) {
+  if (SameText(name, "ChildViews") || SameText(name, "Элемент")) return Variant(ComPtr<IUnknown>(children_));
+  return TControlView::Get_PropValue(name);
 }
 
 void TControlCompositeView::AddLayoutControl(ILayoutControl* control) {
