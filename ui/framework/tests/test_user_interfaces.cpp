@@ -136,6 +136,28 @@ TEST_F(UserInterfaces, AViewNothingMakesStopsTheBuildBeforeAnythingIsBuilt) {
   }
 }
 
+// Builds the fixture's screens and keeps the last one made.
+class TRecordingViews : public ComImplements<TAbstractObjectFactory> {
+ public:
+  ComPtr<IUnknown> last;
+
+ protected:
+  ComPtr<IUnknown> DoCreateObject(const std::string& name, IParamValues*) override {
+    last = ComPtr<IUnknown>(ComPtr<IView>(mv::testing::BuildScreen(mv::testing::CompositeViewDef(name).Get())));
+    return last;
+  }
+};
+
+TEST_F(UserInterfaces, AFailedBuildLetsTheHalfBuiltInterfaceGo) {
+  ControllersFactory()->Registrator()->RegisterInstance(
+      "Тест.Сбой", MakeController([](IParamValues*) { throw EBaseException("test", "сбой шага"); }));
+  auto views = MakeCom<TRecordingViews>();
+  ObjectFactory()->GetFactory("Test.CompositeViews")->RegisterClass("Тест.Экран", views);
+  EXPECT_EQ(FailureOf([&] { Create("Тест.СбойКонвейера"); }), "сбой шага");
+  ASSERT_TRUE(views->last);
+  EXPECT_TRUE(IsFinalized(views->last.Get())) << "the interface's cache let its view go";
+}
+
 TEST_F(UserInterfaces, PlacingNeedsAViewThatIsALayoutControl) {
   struct Case {
     const char* name;
