@@ -9,6 +9,7 @@
 #include "controllers/uCheckConstrainController.h"
 #include "controllers/uCheckDateControllers.h"
 #include "controllers/uCheckHandbookValue.h"
+#include "controllers/uCheckOperationRights.h"
 #include "controllers/uCheckUniqueOnAttributs.h"
 #include "controllers/uCompileControllerCondition.h"
 #include "controllers/uConvertLayerParamsToConditionWithNull.h"
@@ -97,6 +98,7 @@ constexpr std::array kCatalogue{
     TLayerControllerRow{"Платформа.Слои.Права.РазрешитьРедактирование", &Make<TIsBlockedLayer>},
     TLayerControllerRow{"Платформа.Слои.Права.ПодключитьРазрешениеРедактирования", &Make<TAddLockRightToLayer>},
     TLayerControllerRow{"Платформа.Слои.Права.ДобавитьПараметрыДляСлоя", &Make<TGenerateRightParams>},
+    TLayerControllerRow{"Платформа.Слои.Права.ПроверитьПраваГруппНаОперации", &Make<TCheckOperationRights>},
     TLayerControllerRow{"Платформа.Слои.УстановитьФильтрИсточникаДляСправочника",
                         &Make<TLayerLinkedFieldSetSourceFilter>},
     TLayerControllerRow{"Платформа.Слои.ПроставитьПоследнийНомерВЗаписиСлоя", &Make<TSetLastNumberInLayer>},

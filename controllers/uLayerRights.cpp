@@ -65,14 +65,6 @@ void ForEachRow(IList& rows, F visit) {
   for (int32_t i = 0; i < rows.Size(); ++i) visit(*QueryAs<IEntity>(rows.Get(i)));
 }
 
-std::vector<std::string> GroupsOf(IUserAndGroupsManager& users, const std::string& login) {
-  std::vector<std::string> groups;
-  if (!users.UserExists(login)) return groups;
-  ComPtr<IList> names = users.GetUserGroups(login);
-  for (int32_t i = 0; i < names->Size(); ++i) groups.push_back(QueryAs<IValueBox>(names->Get(i))->Value().AsString());
-  return groups;
-}
-
 // "Condition" of `params` AND `condition`.
 void JoinCondition(IParamValues& params, ComPtr<IDocCondition> condition) {
   ComPtr<IAdvancedConditionConstructor> constructor = ConditionConstructor();
@@ -88,6 +80,14 @@ void JoinCondition(IParamValues& params, ComPtr<IDocCondition> condition) {
 }
 
 }  // namespace
+
+std::vector<std::string> GroupsOf(IUserAndGroupsManager& users, const std::string& login) {
+  std::vector<std::string> groups;
+  if (!users.UserExists(login)) return groups;
+  ComPtr<IList> names = users.GetUserGroups(login);
+  for (int32_t i = 0; i < names->Size(); ++i) groups.push_back(QueryAs<IValueBox>(names->Get(i))->Value().AsString());
+  return groups;
+}
 
 void GenerateRestrictionsByRights(IParamValues* params, const std::string& alias, const std::string& login,
                                   const std::string& right) {

@@ -16,12 +16,17 @@
 // constructor's error for a filter it cannot read.
 
 #include <string>
+#include <vector>
 
 #include "controllers/uConditionController.h"
+#include "engine/components/uRightSystemInfoItf.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/orvanta/uControllerItf.h"
 
 namespace mv {
+
+// The names of the groups of `login`; none for a user the metadata does not know.
+std::vector<std::string> GroupsOf(IUserAndGroupsManager& users, const std::string& login);
 
 // Joins the restriction of the rights `right` of `login` (and his groups) on the layer `alias`
 // into "Condition" of `params`: it becomes the condition when there is none, else the existing

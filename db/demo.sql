@@ -648,6 +648,22 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
   VALUES (1356, 134, 'Контекст', 'CONTEXT_TEXT', 3, 2, 255, 6);
 
+-- The declared interfaces: "Бюджет.ИнтерфейсРабочегоМеста" is the workplace window as an interface
+-- created by name ("System.UserInterfaces") over the workplace's composite view
+-- "Бюджет.РабочееМесто" (VIEW_ID: the "ИД" 9501 of its view definition). Its own child rows
+-- (inner objects, handlers, settings, an initialisation pipeline) would sit in the component
+-- layers under "ИДЗаголовка" 9701.
+CREATE TABLE DEMO_INTERFACES (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255), VIEW_ID INTEGER);
+INSERT INTO DEMO_INTERFACES VALUES (1, 9701, 'Бюджет.ИнтерфейсРабочегоМеста', 9501);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (170, 'Интерфейсы', 0, 'DEMO_INTERFACES', 'Платформа.Интерфейсы.ОписаниеИнтерфейсов');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1701, 170, 'ИД', 'ITEM_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1702, 170, 'Наименование', 'NAME', 3, 2, 255, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1703, 170, 'ИДПредставления', 'VIEW_ID', 1, 2, 0, 3);
+
 -- The system properties: the demo works in the new versioning mode, where a versioned layer
 -- reads the current version of its versioning metadata unless told another.
 CREATE TABLE DEMO_PROPERTIES (ID INTEGER NOT NULL PRIMARY KEY, PROP_KEY VARCHAR(255), PROP_VALUE VARCHAR(1024));

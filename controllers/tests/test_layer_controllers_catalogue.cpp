@@ -92,7 +92,6 @@ const std::vector<std::string> kAllNames{
 
 // The rows whose controllers are not built yet; each controller issue takes its rows out.
 const std::set<std::string> kStillMissing{
-    "Платформа.Слои.Права.ПроверитьПраваГруппНаОперации",
 };
 
 class LayerControllersCatalogueTest : public ::testing::Test {

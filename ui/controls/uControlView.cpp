@@ -3,6 +3,7 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uCollections.h"
 #include "platform/belmaro/uParamValues.h"
+#include "platform/belmaro/uText.h"
 #include "platform/orvanta/uTransliterate.h"
 
 namespace mv {
@@ -88,6 +89,11 @@ ComPtr<IParamValues> TControlView::EventParams(TControl* sender) {
 void TControlCompositeView::RemoveView(IView* view) {
   for (int32_t i = children_->Count() - 1; i >= 0; --i)
     if (QueryAs<IView>(children_->Value(i).Get()).Get() == view) children_->Remove(children_->Key(i));
+}
+
+Variant TControlCompositeView::Get_PropValue(const std::string& name) {
+  if (SameText(name, "ChildViews") || SameText(name, "Элемент")) return Variant(ComPtr<IUnknown>(children_));
+  return TControlView::Get_PropValue(name);
 }
 
 void TControlCompositeView::AddLayoutControl(ILayoutControl* control) {

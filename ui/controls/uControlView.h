@@ -130,6 +130,10 @@ class TControlCompositeView
   ComPtr<IView> GetView(const std::string& name) override { return QueryAs<IView>(children_->Get(name).Get()); }
   void RemoveView(IView* view) override;
 
+  // "ChildViews" and "Элемент" are the child views by name (IInterfaceMap), so object paths step
+  // into them ("Элемент[Кнопка]"); other names are the control's.
+  Variant Get_PropValue(const std::string& name) override;
+
   // ILayoutContainer: nothing happens (and no manager is kept) over a control that is not windowed.
   void AddLayoutControl(ILayoutControl* control) override;
   void RemoveLayoutControl(ILayoutControl* control) override;

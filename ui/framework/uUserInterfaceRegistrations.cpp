@@ -2,6 +2,8 @@
 
 #include "engine/manager/uLayersManagerRegistrations.h"
 #include "ui/framework/uLayoutDefs.h"
+#include "ui/framework/uUserInterfaceControllers.h"
+#include "ui/framework/uUserInterfacesFactory.h"
 #include "ui/layer/registration/uLayerViewsRegistration.h"
 
 namespace mv {
@@ -9,6 +11,8 @@ namespace mv {
 void InstallUserInterfaceRegistrations() {
   SetRegistrationProcedure("RegisterLayerViews", &RegisterLayerViews);
   SetRegistrationProcedure("RegisterLayerLayouts", &RegisterLayerLayouts);
+  SetRegistrationProcedure("RegisterUserInterfacesDef", &RegisterUserInterfacesDef);
+  SetRegistrationProcedure("RegisterUserInterfacesStd", &RegisterUserInterfacesStd);
 }
 
 }  // namespace mv

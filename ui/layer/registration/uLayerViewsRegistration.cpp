@@ -16,6 +16,7 @@
 #include "ui/framework/construction/uValueParsers.h"
 #include "ui/framework/construction/uViewPlacementControllers.h"
 #include "ui/framework/uDialogControllers.h"
+#include "ui/framework/uFormControllers.h"
 #include "ui/framework/uSplitPane.h"
 #include "ui/framework/uViewResources.h"
 #include "ui/layer/adapters/uButtonEditView.h"
@@ -161,6 +162,7 @@ void RegisterLayerViews() {
   ObjectFactory()->RegisterObject(kFictiveDatasetName, MakeCom<TDataSetHolder>(std::make_unique<TStaticSet>()));
   RegisterUiControllers(LayerUiControllers());
   RegisterViewResources();
+  RegisterFormControllers();
   ObjectFactory()->RegisterFactory(kWorkplaceDefsFactoryName, MakeCom<TWorkplaceDefFactory>(), "Описания.РабочиеМеста");
 }
 
