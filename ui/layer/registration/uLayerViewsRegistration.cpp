@@ -28,6 +28,7 @@
 #include "ui/layer/adapters/uTabControlView.h"
 #include "ui/layer/adapters/uTreeViews.h"
 #include "ui/layer/adapters/uViewControllers.h"
+#include "ui/layer/forms/uLayerResultForm.h"
 #include "ui/layer/registration/uLayerModalForm.h"
 #include "ui/layer/registration/uWorkplaceDefFactory.h"
 
@@ -162,6 +163,7 @@ void RegisterLayerViews() {
   RegisterUiControllers(LayerUiControllers());
   RegisterViewResources();
   ObjectFactory()->RegisterFactory(kWorkplaceDefsFactoryName, MakeCom<TWorkplaceDefFactory>(), "Описания.РабочиеМеста");
+  RegisterLayerForms();
 }
 
 }  // namespace mv
