@@ -7,7 +7,6 @@
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
-#include "platform/host/uHostUsers.h"
 #include "ui/layer/paint/uGridColumnsState.h"
 
 namespace mv {
@@ -55,11 +54,9 @@ void ApplyGridSortText(TCoolGrid& grid, const std::string& text) {
 }
 
 std::string TLayerRemoteReg::NodePath() {
-  std::string login = OperatingSystemLogin();
-  std::replace(login.begin(), login.end(), '\\', '_');
   std::string alias = layer_->GetDescription()->Get_Alias();
   std::replace(alias.begin(), alias.end(), '.', '\\');
-  return "Бюджет\\Пользователи\\" + login + "\\Слои\\" + alias;
+  return "Бюджет\\Пользователи\\" + OperatingSystemLoginNode() + "\\Слои\\" + alias;
 }
 
 ComPtr<IRegistryNode> TLayerRemoteReg::Root(bool required) {

@@ -23,71 +23,12 @@
 #include "ui/layer/forms/uLayerRemoteReg.h"
 #include "ui/layer/forms/uLayerResultForm.h"
 #include "ui/layer/forms/uLayerViewForm.h"
+#include "ui/layer/forms/tests/uLayerFormsFixture.h"
 
 namespace mv {
 namespace {
 
-constexpr const char* kFixture = R"(
-CREATE TABLE INCOMES (ID INTEGER NOT NULL PRIMARY KEY, CODE VARCHAR(40), AMOUNT NUMERIC(18,2), Author VARCHAR(40),
-  LayerVersion INTEGER, ControlResult INTEGER, ControlMessage VARCHAR(255));
-INSERT INTO INCOMES (ID, CODE, AMOUNT) VALUES (5, '0101', 100);
-INSERT INTO INCOMES (ID, CODE, AMOUNT) VALUES (6, '0102', 200);
-INSERT INTO INCOMES (ID, CODE, AMOUNT) VALUES (7, '0103', 300);
-INSERT INTO INCOMES (ID, CODE, AMOUNT) VALUES (8, '0104', 400);
-INSERT INTO INCOMES (ID, CODE, AMOUNT) VALUES (9, '0105', -500);
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (7, 'Доходы', 'INCOMES', 'Бюджет.Доходы');
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (8, 'Доходы Х', 'INCOMES', 'Бюджет.Доходы.Х');
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (9, 'Коды', 'INCOMES', 'Коды');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (71, 7, 'ID', 'ID', 1, 0, 0);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (72, 7, 'Код', 'CODE', 3, 1, 40);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (73, 7, 'Сумма', 'AMOUNT', 4, 2, 0);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (74, 7, 'Author', 'Author', 3, 4, 40);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (75, 7, 'LayerVersion', 'LayerVersion', 1, 4, 0);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (76, 7, 'ControlResult', 'ControlResult', 1, 4, 0);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (77, 7, 'ControlMessage', 'ControlMessage', 3, 4, 255);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (81, 8, 'ID', 'ID', 1, 0, 0);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (82, 8, 'Код', 'CODE', 3, 1, 40);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (91, 9, 'ID', 'ID', 1, 0, 0);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (92, 9, 'Код', 'CODE', 3, 1, 40);
-INSERT INTO LayerControlRules (RecordIndex, ControlRule, ControlMessage, SoftControl) VALUES (7, 'Сумма > 0', 'Сумма не положительна', 0);
-)";
-
-class LayerViewFormTest : public ::testing::Test {
- protected:
-  LayerViewFormTest() {
-    project_ = testing::TestHostProject(db_, "tester", dialogs_);
-    testing::RegisterTestUser(db_);
-    InstallUserInterfaceRegistrations();
-    manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
-    view_ = new TfLayerView();
-    window_.reset(view_->Widget());
-  }
-  ~LayerViewFormTest() override {
-    SetModalRunner(nullptr);
-    window_.reset();
-    manager_.Reset();
-    FreeGlobalVars();
-  }
-  ComPtr<ILayer> Open(const char* alias) {
-    ComPtr<ILayer> layer = manager_->CreateLayer(Variant(alias));
-    layer->Open(nullptr, false);
-    return layer;
-  }
-  bool OnBar(TControl* button) const { return button->Parent() == view_->tbLayerView; }
-  bool ColumnVisible(const char* field) const {
-    TCoolGridColumn* column = view_->cgLayerView->ColumnByFieldName(field);
-    return column && column->Visible();
-  }
-  ComPtr<IRegistryNode> Registry(const std::string& path) { return project_->Root()->FindNode(path); }
-  std::string UserNode() { return "Бюджет\\Пользователи\\" + OperatingSystemLogin() + "\\Слои\\"; }
-
-  TestDatabase db_{kFixture};
-  ComPtr<THeadlessDialogService> dialogs_ = MakeCom<THeadlessDialogService>();
-  ComPtr<THostProject> project_;
-  ComPtr<ILayersManager> manager_;
-  TfLayerView* view_;
-  std::unique_ptr<QWidget> window_;
-};
+using LayerViewFormTest = testing::LayerFormsTest;
 
 TEST_F(LayerViewFormTest, OptionsOfferTheButtonsAndColumnsTheLayerCanUse) {
   ComPtr<ILayer> layer = Open("Бюджет.Доходы");
@@ -178,6 +119,7 @@ TEST_F(LayerViewFormTest, SettingsOfAnAliasAreSavedLoadedAndDeletedWithoutTouchi
 
   ComPtr<ILayer> layer = Open("Бюджет.Доходы");
   view_->SetLayer(layer, 0);
+  const std::string moved = view_->cgLayerView->GetActiveColumns().Column(0).FieldName();
   view_->cgLayerView->GetActiveColumns().Move(0, 2);
   view_->cgLayerView->SetSortedColumns("-Код");
   view_->SaveSettingsClick();
@@ -189,7 +131,7 @@ TEST_F(LayerViewFormTest, SettingsOfAnAliasAreSavedLoadedAndDeletedWithoutTouchi
 
   view_->SetLayer(nullptr, 0);
   view_->SetLayer(Open("Бюджет.Доходы"), 0);
-  EXPECT_EQ(view_->cgLayerView->GetActiveColumns().Column(2).FieldName(), "ID");
+  EXPECT_EQ(view_->cgLayerView->GetActiveColumns().Column(2).FieldName(), moved);
   EXPECT_EQ(view_->cgLayerView->GetSortedColumns(), "-Код");
 
   view_->DeleteSettingsClick();
