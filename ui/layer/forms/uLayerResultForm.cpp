@@ -5,6 +5,7 @@
 #include "platform/belmaro/uObjectFactory.h"
 #include "ui/controls/uForm.h"
 #include "ui/controls/uStdControls.h"
+#include "ui/layer/forms/uControlForm.h"
 #include "ui/layer/forms/uLayerViewForm.h"
 
 namespace mv {
@@ -52,6 +53,9 @@ int32_t TLayerResultForm::ShowModal(const std::string& caption, ILayer* layer, b
 void RegisterLayerForms() {
   ObjectFactory()->Registrator()->RegisterClass(kLayerResultViewName, [](IParamValues*) {
     return ComPtr<IUnknown>(ComPtr<ILayerResultView>(MakeCom<TLayerResultForm>()));
+  });
+  ObjectFactory()->Registrator()->RegisterClass(kControlFormName, [](IParamValues*) {
+    return ComPtr<IUnknown>(ComPtr<IControlForm>(MakeCom<TfControlForm>()));
   });
 }
 

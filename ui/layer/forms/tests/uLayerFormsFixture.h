@@ -40,6 +40,12 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (82, 8, 'Код', 'CODE', 3, 1, 40);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (91, 9, 'ID', 'ID', 1, 0, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (92, 9, 'Код', 'CODE', 3, 1, 40);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (10, 'Контроль доходов', 'INCOMES', 'Бюджет.КонтрольДоходов');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (101, 10, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (102, 10, 'Сумма', 'AMOUNT', 4, 2, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (103, 10, 'ControlResult', 'ControlResult', 1, 4, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (104, 10, 'ControlMessage', 'ControlMessage', 3, 4, 255);
+INSERT INTO LayerControlRules (RecordIndex, ControlRule, ControlMessage, SoftControl) VALUES (10, 'Сумма > 0', 'Сумма не положительна', 0);
 INSERT INTO LayerControlRules (RecordIndex, ControlRule, ControlMessage, SoftControl) VALUES (7, 'Сумма > 0', 'Сумма не положительна', 0);
 )";
 
