@@ -84,6 +84,19 @@ TEST_F(LayerViewFormTest, ExportSeesOnlyTheMarkedRecordsAndTheOldFilterAfter) {
   EXPECT_EQ(layer->GetContextParams()->Get("Строк").AsInt32Or(-1), 5) << "no mark: every record, filtered or not";
 }
 
+TEST_F(LayerViewFormTest, ExportMenuListsTheLayersConfigurationsByCodeAndBringsItsButtons) {
+  view_->SetLayer(Open("Бюджет.Доходы"), LayerViewOption::Export | LayerViewOption::Settings);
+  std::vector<std::string> items;
+  for (QAction* item : view_->pmExportData.actions())
+    items.push_back(item->text().toStdString() + "=" + std::to_string(item->data().toInt()));
+  EXPECT_EQ(items, (std::vector<std::string>{"В файл обмена=1", "В таблицу=2"}));
+  EXPECT_TRUE(view_->pmImportData.actions().isEmpty()) << "no import configuration layer: no menu, no error";
+  for (TControl* button : std::initializer_list<TControl*>{view_->tbDivider3, view_->btnExportData, view_->tbDivider4,
+                                                           view_->btnLayerRemoteReg})
+    EXPECT_TRUE(OnBar(button)) << button->Name();
+  EXPECT_FALSE(OnBar(view_->btnImportData));
+}
+
 TEST_F(LayerViewFormTest, ImportIntoALayerNotInEditModeIsRefused) {
   ComPtr<ILayer> layer = Open("Бюджет.Доходы");
   view_->SetLayer(layer, 0);

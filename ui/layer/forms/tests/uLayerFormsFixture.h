@@ -45,6 +45,15 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (102, 10, 'Сумма', 'AMOUNT', 4, 2, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (103, 10, 'ControlResult', 'ControlResult', 1, 4, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (104, 10, 'ControlMessage', 'ControlMessage', 3, 4, 255);
+CREATE TABLE EXCHANGES (ID INTEGER NOT NULL PRIMARY KEY, CODE INTEGER, NAME VARCHAR(40), DATALAYER VARCHAR(80));
+INSERT INTO EXCHANGES (ID, CODE, NAME, DATALAYER) VALUES (1, 2, 'В таблицу', 'Бюджет.Доходы');
+INSERT INTO EXCHANGES (ID, CODE, NAME, DATALAYER) VALUES (2, 1, 'В файл обмена', 'Бюджет.Доходы');
+INSERT INTO EXCHANGES (ID, CODE, NAME, DATALAYER) VALUES (3, 5, 'Чужой', 'Бюджет.Расходы');
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (11, 'КонфигурацияЭкспорта', 'EXCHANGES', 'Платформа.Слои.ЭкспортИмпорт.КонфигурацияЭкспорта');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (111, 11, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (112, 11, 'Код', 'CODE', 1, 1, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (113, 11, 'Наименование', 'NAME', 3, 2, 40);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (114, 11, 'СлойДанных', 'DATALAYER', 3, 2, 80);
 INSERT INTO LayerControlRules (RecordIndex, ControlRule, ControlMessage, SoftControl) VALUES (10, 'Сумма > 0', 'Сумма не положительна', 0);
 INSERT INTO LayerControlRules (RecordIndex, ControlRule, ControlMessage, SoftControl) VALUES (7, 'Сумма > 0', 'Сумма не положительна', 0);
 )";
