@@ -1,5 +1,6 @@
 #include "engine/components/uProjectUtils.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 
@@ -129,6 +130,12 @@ ComPtr<IDialogService> GetDialogService() {
       "GetDialogService", "uProjectUtils.GetDialogService: Не могу получить интерфейс IDialogService");
 }
 
+void ShowMessageViaHost(const std::string& text, const std::string& caption, int32_t milliseconds, bool raise) {
+  if (auto host = ProjectService<IHostNotification>()) return host->ShowMessage(text, 0, milliseconds);
+  if (raise) throw EBaseException(kSender, text, "ShowMessageViaHost");
+  GetDialogService()->Ask({caption, text, TDialogIcon::Information, dbOK});
+}
+
 bool IsControlKeyDown() { return KeyDown(THostKey::Control); }
 bool IsShiftKeyDown() { return KeyDown(THostKey::Shift); }
 
@@ -242,6 +249,12 @@ std::unique_ptr<THostIniFile> OpenHostIniFile() {
 std::string GetWindowsUserName() {
   auto rights = ProjectService<IRightInfo>();
   return rights ? rights->GetCurrentLogin() : OperatingSystemLogin();
+}
+
+std::string OperatingSystemLoginNode() {
+  std::string login = OperatingSystemLogin();
+  std::replace(login.begin(), login.end(), '\\', '_');
+  return login;
 }
 
 std::string GetUserSettingsPath() { return GetSystemRootBranch() + "\\Пользователи\\" + GetWindowsUserName(); }

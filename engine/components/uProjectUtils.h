@@ -52,12 +52,20 @@ std::string ExpandRootMacro(const std::string& path);
 
 // --- the project and its services ---
 
+// What a caller that needs the project's registry says when the registry has no root.
+inline constexpr const char* kRemoteRegistryError =
+    "Ошибка обращения к удаленному реестру, возможно реестр не иницилизирован";
+
 // The project bound to the layers manager; empty when there is no manager or no project.
 ComPtr<IUnknown> GetProjectServer();
 // The project's progress indicator; empty when there is none.
 ComPtr<IServerProgress> GetServerService();
 // The project's dialog service; raises when there is none.
 ComPtr<IDialogService> GetDialogService();
+// Shows `text` for `milliseconds` through the project's notification service (the caption is not
+// used there); without one, raises EBaseException with the text when `raise` is set, else shows
+// it in a message box of the dialog service under the caption.
+void ShowMessageViaHost(const std::string& text, const std::string& caption, int32_t milliseconds, bool raise);
 // Whether the Ctrl key is held (false without a dialog service).
 bool IsControlKeyDown();
 // Whether the Shift key is held (false without a dialog service).
@@ -96,6 +104,9 @@ std::unique_ptr<THostIniFile> OpenHostIniFile();
 
 // The login the host works for: the project's, or the operating-system login without a project.
 std::string GetWindowsUserName();
+// The operating system's login as one node name of the settings registry (a "\" in it written
+// as "_", so that it makes no extra nodes): the user's node of the per-user grid settings.
+std::string OperatingSystemLoginNode();
 std::string GetUserSettingsPath();
 // The node of the setting `name` (below the sub-branch, when one is given) of the current user;
 // empty without a registry, or when the node is missing and `create` is off. With `create` on,

@@ -368,7 +368,7 @@ void TLayerGrid::ExplainRefusal(int action) {
     const std::string reason = params->HasValue("Результат") ? params->Get_AsString("Результат") : std::string();
     if (reason.empty()) return;
     const std::string text = (action == GridAction::Delete ? "Удаление блокировано: " : "Добавление блокировано: ") + reason;
-    if (auto host = QueryAs<IHostNotification>(customizer_.GetProjectObject().Get())) host->ShowMessage(text, 1, 5000);
+    ShowMessageViaHost(text, "Схема блокировки", 5000, true);
   } catch (const std::exception&) {
     // The explanation is a help; the refusal stands without it.
   }

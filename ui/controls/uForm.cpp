@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QScreen>
+#include <utility>
 
 namespace mv {
 
@@ -42,9 +43,25 @@ void TForm::Show() {
   Widget()->show();
 }
 
+namespace {
+TModalRunner& InstalledRunner() {
+  static TModalRunner runner;
+  return runner;
+}
+}  // namespace
+
+TModalRunner SetModalRunner(TModalRunner runner) { return std::exchange(InstalledRunner(), std::move(runner)); }
+
 int TForm::ShowModal() {
   auto* widget = static_cast<TFormWidget*>(Widget());
   modalResult_ = mrNone;
+  if (TModalRunner runner = InstalledRunner()) {
+    Show();
+    runner(*this);
+    if (modalResult_ == mrNone) modalResult_ = mrCancel;
+    SetVisible(false);
+    return modalResult_;
+  }
   QEventLoop loop;
   widget->loop_ = &loop;
   widget->setWindowModality(Qt::ApplicationModal);

@@ -3,6 +3,7 @@
 // first shown, and a modal result that ends a modal show.
 
 #include <QString>
+#include <functional>
 
 #include "ui/controls/uControls.h"
 
@@ -25,6 +26,15 @@ enum class TPosition {
 // 0 while a modal show runs; closing the window gives mrCancel.
 enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7 };
 
+class TForm;
+
+// What runs a modal show in place of waiting for the user: it acts on the shown form (presses
+// its buttons, sets its modal result) and returns; the show then answers the modal result it
+// left, mrCancel when none. Tests install one to drive every form the code under test shows.
+using TModalRunner = std::function<void(TForm&)>;
+// Installs `runner` (empty: modal shows wait for the user again); answers the previous one.
+TModalRunner SetModalRunner(TModalRunner runner);
+
 class TForm : public TWinControl {
  public:
   // A new window; `owner` is the form it is centred on for poOwnerFormCenter.
@@ -40,7 +50,8 @@ class TForm : public TWinControl {
 
   // Places the form by its position rule and shows it.
   void Show();
-  // Shows the form modally and waits until its modal result is set or it is closed.
+  // Shows the form modally and waits until its modal result is set or it is closed (or runs the
+  // installed modal runner).
   int ShowModal();
 
  private:

@@ -4,6 +4,7 @@
 #include "ui/framework/uLayoutDefs.h"
 #include "ui/framework/uUserInterfaceControllers.h"
 #include "ui/framework/uUserInterfacesFactory.h"
+#include "ui/layer/paint/uPictureLists.h"
 #include "ui/layer/registration/uLayerViewsRegistration.h"
 
 namespace mv {
@@ -13,6 +14,7 @@ void InstallUserInterfaceRegistrations() {
   SetRegistrationProcedure("RegisterLayerLayouts", &RegisterLayerLayouts);
   SetRegistrationProcedure("RegisterUserInterfacesDef", &RegisterUserInterfacesDef);
   SetRegistrationProcedure("RegisterUserInterfacesStd", &RegisterUserInterfacesStd);
+  SetRegistrationProcedure("RegisterPicturesListFactory", &RegisterPicturesListFactory);
 }
 
 }  // namespace mv

@@ -1,9 +1,7 @@
 #pragma once
-// The user-interface side of the engine's registration table: the procedures of the screen
-// units built so far, installed into engine/manager's table by name: "RegisterLayerViews" (the
-// layer user interface's view kinds, layout managers and controllers,
-// ui/layer/registration/uLayerViewsRegistration.h), "RegisterLayerLayouts" and the declared user
-// interfaces' "RegisterUserInterfacesDef" and "RegisterUserInterfacesStd". Call once at
+// The user-interface side of the engine's registration table: the procedures of the screen units
+// (view kinds, layouts, declared interfaces, picture lists, tool bars, menus, grid controllers …),
+// installed into engine/manager's table under their slot names; the .cpp lists them. Call once at
 // start, before the engine starts; an engine started without it registers no screens.
 
 namespace mv {

@@ -421,6 +421,20 @@ TEST_F(ProjectUtils, TheInitialisationFileSitsBesideTheHostProgram) {
   std::filesystem::remove_all(folder);
 }
 
+TEST_F(ProjectUtils, MessagesViaTheHostAreNotifiedElseRaisedOrShownInABox) {
+  ShowMessageViaHost("Схема блокировки нарушена", "Схема блокировки", 5000, true);
+  ASSERT_FALSE(dialogs_->Notifications().empty());
+  EXPECT_EQ(dialogs_->Notifications().back(), "Схема блокировки нарушена");
+  // A project without notifications: the dialog service alone.
+  BindProject(ComPtr<IUnknown>(static_cast<IDialogService*>(dialogs_.Get())));
+  EXPECT_EQ(FailureOf([] { ShowMessageViaHost("Нельзя", "Схема блокировки", 5000, true); }), "Нельзя");
+  const size_t shown = dialogs_->ShownMessages().size();
+  ShowMessageViaHost("Можно", "Схема блокировки", 5000, false);
+  ASSERT_EQ(dialogs_->ShownMessages().size(), shown + 1);
+  EXPECT_EQ(dialogs_->ShownMessages().back().text, "Можно");
+  EXPECT_EQ(dialogs_->ShownMessages().back().caption, "Схема блокировки");
+}
+
 TEST_F(ProjectUtils, QuestionsAndKeysComeFromTheProjectsDialogService) {
   EXPECT_EQ(GetDialogService().Get(), static_cast<IDialogService*>(dialogs_.Get()));
   EXPECT_FALSE(IsControlKeyDown());

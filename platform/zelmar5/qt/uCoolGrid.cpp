@@ -24,7 +24,7 @@ namespace mv {
 // --- columns ---
 
 TGridColumn& TCoolGridColumns::Add() {
-  TGridColumn& added = columns_.emplace_back().description;
+  TGridColumn& added = columns_.emplace_back(std::make_unique<TCoolGridColumn>())->description;
   changed_();
   return added;
 }
@@ -37,25 +37,35 @@ void TCoolGridColumns::Clear() {
 TCoolGridColumn& TCoolGridColumns::Column(int32_t index) {
   if (index < 0 || index >= Count())
     throw EIndexOutOfBoundsException("TCoolGridColumns", "Индекс колонки вне диапазона: " + std::to_string(index), "Column");
-  return columns_[static_cast<size_t>(index)];
+  return *columns_[static_cast<size_t>(index)];
 }
 
 TCoolGridColumn* TCoolGridColumns::ColumnByFieldName(const std::string& fieldName) {
-  for (TCoolGridColumn& column : columns_)
-    if (SameText(column.FieldName(), fieldName)) return &column;
+  for (const auto& column : columns_)
+    if (SameText(column->FieldName(), fieldName)) return column.get();
   return nullptr;
 }
 
 TCoolGridColumn* TCoolGridColumns::FindColumn(const std::string& name) {
-  for (TCoolGridColumn& column : columns_)
-    if (SameText(column.description.name, name)) return &column;
+  for (const auto& column : columns_)
+    if (SameText(column->description.name, name)) return column.get();
   return nullptr;
 }
 
 int32_t TCoolGridColumns::IndexOf(const TCoolGridColumn* column) const {
   for (size_t i = 0; i < columns_.size(); ++i)
-    if (&columns_[i] == column) return static_cast<int32_t>(i);
+    if (columns_[i].get() == column) return static_cast<int32_t>(i);
   return -1;
+}
+
+void TCoolGridColumns::Move(int32_t from, int32_t to) {
+  Column(from);
+  Column(to);
+  if (from == to) return;
+  auto moved = std::move(columns_[static_cast<size_t>(from)]);
+  columns_.erase(columns_.begin() + from);
+  columns_.insert(columns_.begin() + to, std::move(moved));
+  changed_();
 }
 
 // --- the view ---
@@ -296,11 +306,28 @@ void TCoolGrid::SetSortedColumns(const std::string& indexFieldNames) {
   TStaticSet* set = GetActiveDataSet();
   if (set && set->Active()) set->SetIndexFieldNames(indexFieldNames);
   sorted_ = indexFieldNames;
+  for (int32_t i = 0; i < columns_->Count(); ++i) columns_->Column(i).sortDirection = 0;
+  for (const std::string& name : SplitText(indexFieldNames, ',')) {
+    if (name.empty()) continue;
+    const bool down = name.front() == '-';
+    if (TCoolGridColumn* sorted = ColumnByFieldName(down ? name.substr(1) : name)) sorted->sortDirection = down ? 2 : 1;
+  }
   QHeaderView* header = view_->horizontalHeader();
   const bool descending = !sorted_.empty() && sorted_.front() == '-';
   TCoolGridColumn* column = sorted_.empty() ? nullptr : ColumnByFieldName(descending ? sorted_.substr(1) : sorted_);
   header->setSortIndicatorShown(column != nullptr);
   if (column) header->setSortIndicator(model_->SectionOf(column), descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void TCoolGrid::ResortColumns() {
+  std::string names;
+  for (int32_t i = 0; i < columns_->Count(); ++i) {
+    const TCoolGridColumn& column = columns_->Column(i);
+    if (column.FieldName().empty() || column.sortDirection == 0) continue;
+    if (!names.empty()) names += ',';
+    names += (column.sortDirection == 2 ? "-" : "") + column.FieldName();
+  }
+  SetSortedColumns(names);
 }
 
 std::string TCoolGrid::GetColumnsFilter() {

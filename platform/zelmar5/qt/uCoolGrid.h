@@ -123,6 +123,13 @@ class TCoolGridColumn : public HandleOwner {
   std::vector<TFixedRow> fixedRows;
   TNodeHooks node;
   bool IsNodeColumn() const { return static_cast<bool>(node.level); }
+  // The title's sort mark: 0 none, 1 ascending, 2 descending (the grid's SetSortedColumns sets
+  // it; ResortColumns sorts by it).
+  int sortDirection = 0;
+  // What the user chose as the column's default text and check state (kept with the user's
+  // column state).
+  std::string defaultText;
+  int defaultCheckState = 0;
 
  private:
   bool fixed_ = false;
@@ -145,11 +152,14 @@ class TCoolGridColumns : public ComImplements<ComObjectRoot, IGridColumns> {
   // The column by component name, or nullptr.
   TCoolGridColumn* FindColumn(const std::string& name);
   int32_t IndexOf(const TCoolGridColumn* column) const;
+  // Moves the column at `from` to `to` (both within 0..Count()-1); columns stay where they are
+  // in memory, so references and handles to them stay valid.
+  void Move(int32_t from, int32_t to);
   // Tells the grid that descriptions were changed in place.
   void Changed() { changed_(); }
 
  private:
-  std::deque<TCoolGridColumn> columns_;
+  std::deque<std::unique_ptr<TCoolGridColumn>> columns_;
   std::function<void()> changed_;
 };
 
@@ -193,8 +203,11 @@ class TCoolGrid : public TWinControl {
   void SetSelectedColumn(TCoolGridColumn* column);
   // Fixes or unfixes a column (notification 19).
   void SetColumnFixed(TCoolGridColumn& column, bool fixed);
-  // Sorts by the comma-separated field names ("-name" descending; "" drops the sort).
+  // Sorts by the comma-separated field names ("-name" descending; "" drops the sort) and sets
+  // the columns' sort marks to match.
   void SetSortedColumns(const std::string& indexFieldNames);
+  // Sorts by the columns' sort marks, in column order.
+  void ResortColumns();
   std::string GetSortedColumns() const { return sorted_; }
   // The filter texts of the columns joined into one condition ("" none); setting a column's
   // filter fires OnSetColumnsFilter and notification 32.

@@ -171,3 +171,21 @@ TEST(Form, ModalShowEndsWithTheModalResultOrWithClosing) {
   EXPECT_EQ(form.ShowModal(), mrCancel);
   EXPECT_EQ(form.Caption(), QString("Окно"));
 }
+
+TEST(Form, InstalledModalRunnerActsOnTheShownFormInsteadOfTheUser) {
+  TForm& form = *new TForm();
+  std::unique_ptr<QWidget> window(form.Widget());
+  bool wasVisible = false;
+  SetModalRunner([&](TForm& shown) {
+    wasVisible = shown.Widget()->isVisible();
+    if (&shown == &form) shown.SetModalResult(mrYes);
+  });
+  EXPECT_EQ(form.ShowModal(), mrYes);
+  EXPECT_TRUE(wasVisible);
+  EXPECT_FALSE(form.Widget()->isVisible());
+  SetModalRunner([](TForm&) {});
+  EXPECT_EQ(form.ShowModal(), mrCancel);  // a runner that leaves no result cancels
+  SetModalRunner(nullptr);
+  QTimer::singleShot(0, [&] { form.SetModalResult(mrOk); });
+  EXPECT_EQ(form.ShowModal(), mrOk);
+}

@@ -27,10 +27,32 @@
 //                             current tab when absent or out of range): highlights the tab or
 //                             takes its highlight away.
 
+#include "platform/belmaro/uBaseExceptions.h"
 #include "platform/orvanta/uControllerItf.h"
 #include "platform/belmaro/uBaseObject.h"
+#include "ui/controls/uControlView.h"
 
 namespace mv {
+
+// The view under `name` as an interface; raises "Параметр "<name>" не поддерживает <itfName>"
+// for anything else.
+template <class I>
+ComPtr<I> ViewParamAs(IParamValues* params, const char* name, const char* itfName) {
+  auto view = params->Get_Value(name).AsInterface<I>();
+  if (!view) throw EBaseException("TViewController", std::string("Параметр \"") + name + "\" не поддерживает " + itfName,
+                                  "Execute");
+  return view;
+}
+
+// The control of the view under `name`; the invalid-cast error when it is no `T`.
+template <class T>
+T* ControlOfView(IParamValues* params, const char* name, const char* className) {
+  auto view = ViewParamAs<IViewControl>(params, name, "IViewControl");
+  TControl* control = view->GetControl();
+  auto* typed = dynamic_cast<T*>(control);
+  if (!typed) RaiseInvalidCast(control ? control->ClassName() : "", className);
+  return typed;
+}
 
 #define MV_VIEW_CONTROLLER(Name)                                      \
   class Name : public ComImplements<TBaseObject, IController> {       \

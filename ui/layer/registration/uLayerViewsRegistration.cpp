@@ -24,11 +24,13 @@
 #include "ui/layer/adapters/uCoolGridView.h"
 #include "ui/layer/adapters/uDataControlViews.h"
 #include "ui/layer/adapters/uEditViews.h"
+#include "ui/layer/adapters/uGridStateControllers.h"
 #include "ui/layer/adapters/uListViews.h"
 #include "ui/layer/adapters/uSpeedButtonView.h"
 #include "ui/layer/adapters/uTabControlView.h"
 #include "ui/layer/adapters/uTreeViews.h"
 #include "ui/layer/adapters/uViewControllers.h"
+#include "ui/layer/forms/uLayerResultForm.h"
 #include "ui/layer/registration/uLayerModalForm.h"
 #include "ui/layer/registration/uWorkplaceDefFactory.h"
 
@@ -151,6 +153,10 @@ std::span<const TUiControllerRow> LayerUiControllers() {
       Shared<TShowPopupMenuForStrings>("Платформа.Представления.Меню.СоздатьИПоказатьМенюСНаборомСтрок"),
       Shared<TShowPopupMenuEx>("Платформа.Представления.Меню.СоздатьИПоказатьМенюРасширенное"),
       Shared<TToolButtonClick>("Платформа.Представления.ПанельИнструментов.Кнопка.НажатьКнопку"),
+      Shared<TCoolGridSaveState>("Платформа.Представления.Грид.СохранитьСостояние"),
+      Shared<TCoolGridLoadState>("Платформа.Представления.Грид.ЗагрузитьСостояние"),
+      Shared<TCoolGridResetState>("Платформа.Представления.Грид.СброситьСостояние"),
+      Shared<TLoadToolBarImagesController>("Платформа.Представления.ПанельИнструментов.ЗагрузитьКартинки"),
   };
   return controllers;
 }
@@ -164,6 +170,7 @@ void RegisterLayerViews() {
   RegisterViewResources();
   RegisterFormControllers();
   ObjectFactory()->RegisterFactory(kWorkplaceDefsFactoryName, MakeCom<TWorkplaceDefFactory>(), "Описания.РабочиеМеста");
+  RegisterLayerForms();
 }
 
 }  // namespace mv

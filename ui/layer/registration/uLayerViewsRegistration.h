@@ -11,6 +11,7 @@
 //     per lookup, which make a new controller on every lookup.
 //  5. The view resources' picture lists.
 //  6. "System.WorkplaceDefs".
+//  7. The layer forms reached by class name (ui/layer/forms/uLayerResultForm.h).
 // A failure passes on and ends the registration (a missing "System.Views" or
 // "System.Controllers" raises EClassNotSupported).
 //

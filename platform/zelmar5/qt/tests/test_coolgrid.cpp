@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/belmaro/uBaseExceptions.h"
 #include "platform/zelmar5/qt/uCellEditors.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
 #include "platform/zelmar5/qt/uDBNavigator.h"
@@ -60,6 +61,29 @@ class CoolGridTest : public ::testing::Test {
   TCoolGrid grid;
   std::vector<std::string> errors;
 };
+
+TEST_F(CoolGridTest, MovedColumnsKeepTheirHandlesAndSortMarksFollowTheSortBothWays) {
+  AddColumn("Код", "Копия кода").name = "Копия";
+  TCoolGridColumns& columns = grid.GetActiveColumns();
+  TCoolGridColumn* amount = grid.ColumnByFieldName("Сумма");
+  const int32_t handle = amount->ObjectHandle();
+  columns.Move(1, 2);
+  EXPECT_EQ(columns.IndexOf(amount), 2);
+  EXPECT_EQ(&columns.Column(2), amount);
+  EXPECT_EQ(amount->ObjectHandle(), handle);
+  EXPECT_EQ(columns.Column(1).description.name, "Копия");
+  EXPECT_THROW(columns.Move(0, 3), EIndexOutOfBoundsException);
+
+  grid.SetSortedColumns("-Сумма");
+  EXPECT_EQ(amount->sortDirection, 2);
+  EXPECT_EQ(columns.Column(0).sortDirection, 0);
+  amount->sortDirection = 0;
+  columns.Column(0).sortDirection = 1;
+  grid.ResortColumns();
+  EXPECT_EQ(grid.GetSortedColumns(), "Код");
+  set.First();
+  EXPECT_EQ(set.FieldByName("Сумма").AsInteger(), 10);
+}
 
 TEST_F(CoolGridTest, RowsAreTheSetsVisibleRecordsReadLive) {
   ASSERT_EQ(Model().rowCount(), 3);
