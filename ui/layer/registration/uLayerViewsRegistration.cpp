@@ -24,11 +24,18 @@
 #include "ui/layer/adapters/uDataControlViews.h"
 #include "ui/layer/adapters/uEditViews.h"
 #include "ui/layer/adapters/uListViews.h"
+#include "ui/layer/adapters/uParamsInspectorExView.h"
+#include "ui/layer/adapters/uParamsInspectorView.h"
 #include "ui/layer/adapters/uSpeedButtonView.h"
 #include "ui/layer/adapters/uTabControlView.h"
 #include "ui/layer/adapters/uTreeViews.h"
 #include "ui/layer/adapters/uViewControllers.h"
+#include "ui/layer/forms/uMultiNumericForm.h"
+#include "ui/layer/forms/uSetUserPasswordForm.h"
+#include "ui/layer/registration/uAlertControllers.h"
+#include "ui/layer/registration/uCheckListControllers.h"
 #include "ui/layer/registration/uLayerModalForm.h"
+#include "ui/layer/registration/uToolButtonControllers.h"
 #include "ui/layer/registration/uWorkplaceDefFactory.h"
 
 namespace mv {
@@ -120,6 +127,10 @@ std::span<const TViewKindRow> LayerViewKinds() {
        Adapter<TFramerView>(), true},
       {"Платформа.Представления.ПанельЗакладок", "TTabControl", Standard("TTabControl"), Adapter<TTabControlView>(),
        true},
+      {"Платформа.Представления.ПанельПараметров", "TParamsObjectInspector",
+       Own<TParamsObjectInspector>("TParamsObjectInspector"), Adapter<TParamsObjectInspectorView>(), true},
+      {"Платформа.Представления.ПанельПараметровНовая", "TParamsObjectInspectorEx",
+       Own<TParamsObjectInspectorEx>("TParamsObjectInspectorEx"), Adapter<TParamsObjectInspectorExView>(), false},
       {"Платформа.Представления.КнопкаРедактор", "TButtonEdit", Own<TButtonEdit>("TButtonEdit"),
        Adapter<TButtonEditView>(), true},
   };
@@ -128,6 +139,7 @@ std::span<const TViewKindRow> LayerViewKinds() {
 
 std::span<const TUiControllerRow> LayerUiControllers() {
   static const TUiControllerRow controllers[] = {
+      Shared<TUnVisibleButtons>("Платформа.Представления.ОтключитьВидимостьКнопок"),
       Shared<TShowDirDialog>(kShowDirDialogName),
       Shared<TShowOpenFileDialog>(kShowOpenFileDialogName),
       Shared<TViewSourceStringParser>("Платформа.Представления.ПарсерСтрокиИсточника"),
@@ -143,6 +155,10 @@ std::span<const TUiControllerRow> LayerUiControllers() {
       Shared<TCrystalTurnOff>("Платформа.Представления.Грид.КнопкаУправления.ПогаситьКристалл"),
       Shared<TDisconnectNavigatorFromData>("Платформа.Представления.Навигатор.ОтвязкаДанных"),
       Shared<TSetTextToStatusPanel>("Платформа.Представления.ПанельСтатуса.УстановкаТекста"),
+      Shared<TShowAlertController>(kShowAlertName),
+      Shared<TSaveAlertController>("Платформа.Подсказки.СохранитьТекст"),
+      Shared<TGetAlertController>("Платформа.Подсказки.ПолучитьТекст"),
+      Shared<TFlushAlertController>("Платформа.Подсказки.СброситьКонтекст"),
       Shared<TClearBlockTree>("Платформа.Представления.ДеревоБлоков.ОчиститьДеревоБлоков"),
       Shared<TClearTreeView>("Платформа.Представления.Дерево.Очистить"),
       Shared<TAddTabInTabControl>("Платформа.Представления.ПанельЗакладок.ДобавитьЗакладку"),
@@ -150,8 +166,22 @@ std::span<const TUiControllerRow> LayerUiControllers() {
       Shared<TShowPopupMenuForStrings>("Платформа.Представления.Меню.СоздатьИПоказатьМенюСНаборомСтрок"),
       Shared<TShowPopupMenuEx>("Платформа.Представления.Меню.СоздатьИПоказатьМенюРасширенное"),
       Shared<TToolButtonClick>("Платформа.Представления.ПанельИнструментов.Кнопка.НажатьКнопку"),
+      Shared<TBtnEditSetCheckStateListController>("Платформа.Представления.КнопкаРедактор.УстановитьЧекВСписке"),
+      Shared<TBtnEditGetCheckStateListController>("Платформа.Представления.КнопкаРедактор.ПолучитьЧекВСписке"),
+      Shared<TCreateCheckListController>("Платформа.Представления.ОкноСпискаЧек.СоздатьСписокЧек"),
+      Shared<TButtonVisibleResetFilter>("Платформа.Представления.Грид.ВидимостьКнопкиСбросаФильтраНаГриде"),
   };
   return controllers;
+}
+
+void RegisterLayerForms() {
+  ComPtr<IClassRegistrator> registrator = ObjectFactory()->Registrator();
+  registrator->RegisterClass(kSetUserPasswordFormName, [](IParamValues*) {
+    return ComPtr<IUnknown>(ComPtr<ISetUserPasswordForm>(MakeCom<TSetUserPasswordDialog>()));
+  });
+  registrator->RegisterClass(kMultiNumericFormName, [](IParamValues*) {
+    return ComPtr<IUnknown>(ComPtr<IMultiNumericForm>(MakeCom<TMultiNumericDialog>()));
+  });
 }
 
 void RegisterLayerViews() {
@@ -162,6 +192,7 @@ void RegisterLayerViews() {
   RegisterUiControllers(LayerUiControllers());
   RegisterViewResources();
   ObjectFactory()->RegisterFactory(kWorkplaceDefsFactoryName, MakeCom<TWorkplaceDefFactory>(), "Описания.РабочиеМеста");
+  RegisterLayerForms();
 }
 
 }  // namespace mv

@@ -11,6 +11,7 @@
 //     per lookup, which make a new controller on every lookup.
 //  5. The view resources' picture lists.
 //  6. "System.WorkplaceDefs".
+//  7. The dialogs engine code asks the object factory for (RegisterLayerForms).
 // A failure passes on and ends the registration (a missing "System.Views" or
 // "System.Controllers" raises EClassNotSupported).
 //
@@ -48,6 +49,10 @@ std::span<const TUiControllerRow> LayerUiControllers();
 
 // Registers controller rows in "System.Controllers", in their order.
 void RegisterUiControllers(std::span<const TUiControllerRow> rows);
+
+// The password dialog (kSetUserPasswordFormName) and the numeric values dialog
+// (kMultiNumericFormName), each a new dialog per lookup.
+void RegisterLayerForms();
 
 void RegisterLayerViews();
 
