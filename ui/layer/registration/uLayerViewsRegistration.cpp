@@ -169,6 +169,7 @@ std::span<const TUiControllerRow> LayerUiControllers() {
       Shared<TBtnEditSetCheckStateListController>("Платформа.Представления.КнопкаРедактор.УстановитьЧекВСписке"),
       Shared<TBtnEditGetCheckStateListController>("Платформа.Представления.КнопкаРедактор.ПолучитьЧекВСписке"),
       Shared<TCreateCheckListController>("Платформа.Представления.ОкноСпискаЧек.СоздатьСписокЧек"),
+      Shared<TButtonResetFilter>("Платформа.Представления.Грид.КнопкаСбросаФильтров"),
       Shared<TButtonVisibleResetFilter>("Платформа.Представления.Грид.ВидимостьКнопкиСбросаФильтраНаГриде"),
   };
   return controllers;

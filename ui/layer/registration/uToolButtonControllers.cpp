@@ -11,6 +11,7 @@
 #include "platform/zelmar5/qt/uGridToolButton.h"
 #include "ui/controls/uControlView.h"
 #include "ui/controls/uToolBar.h"
+#include "ui/layer/paint/uPictureLists.h"
 
 namespace mv {
 
@@ -53,6 +54,22 @@ void TUnVisibleButtons::Execute(IParamValues* params) {
     });
     if (found != buttons.end()) (*found)->SetVisible(false);
   }
+}
+
+void TButtonResetFilter::Execute(IParamValues* params) {
+  CheckRequiredParams("TButtonResetFilter", params, {"Грид", "Кнопка"});
+  auto& grid = Typed<TCoolGrid>(ControlOfParam(params, "Грид"), "TCoolGrid");
+  auto& button = Typed<TGridToolButton>(ControlOfParam(params, "Кнопка"), "TGridToolButton");
+  auto pictures = CreateObjectAs<IPictureResource>(kGridButtonPictures);
+  if (!pictures) throw EClassNotSupported(kGridButtonPictures);
+  grid.SetButtonImages(pictures->Images());
+  button.SetImageIndex(0);
+  button.SetVisible(false);
+  auto container = params->Get_Value("Грид").AsInterface<ILayoutContainer>();
+  auto control = params->Get_Value("Кнопка").AsInterface<ILayoutControl>();
+  if (!container || !control) RaiseInvalidCast("IView", "ILayoutContainer");
+  container->AddLayoutControl(control.Get());
+  button.RefreshImage();
 }
 
 void TButtonVisibleResetFilter::Execute(IParamValues* params) {

@@ -7,6 +7,12 @@
 //                              whose component name is the name's transliteration; a name no
 //                              button has is skipped. A view without a control raises
 //                              "Невозможно получить панель инструментов".
+//   TButtonResetFilter         "Платформа.Представления.Грид.КнопкаСбросаФильтров": "Грид" (a grid
+//                              view), "Кнопка" (a grid tool button view): the grid's button images
+//                              become the picture list kGridButtonPictures, the button shows its
+//                              picture 0, is hidden, and is laid out with the grid (added to the
+//                              grid view's layout container). A picture list that cannot be had
+//                              raises as the picture lists do.
 //   TButtonVisibleResetFilter  "Платформа.Представления.Грид.ВидимостьКнопкиСбросаФильтраНаГриде":
 //                              "Грид" (a grid view), "Кнопка" (a grid tool button view): the
 //                              button shows exactly while a column of the grid has a title filter
@@ -19,6 +25,8 @@
 
 namespace mv {
 
+inline constexpr const char* kGridButtonPictures = "КоллекцииКартинок.%root%\\Ресурсы\\Наборы картинок\\Грид";
+
 #define MV_TOOL_BUTTON_CONTROLLER(Name)                         \
   class Name : public ComImplements<TBaseObject, IController> { \
    public:                                                      \
@@ -26,6 +34,7 @@ namespace mv {
   };
 
 MV_TOOL_BUTTON_CONTROLLER(TUnVisibleButtons)
+MV_TOOL_BUTTON_CONTROLLER(TButtonResetFilter)
 MV_TOOL_BUTTON_CONTROLLER(TButtonVisibleResetFilter)
 
 #undef MV_TOOL_BUTTON_CONTROLLER

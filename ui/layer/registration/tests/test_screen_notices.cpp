@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/belmaro/uObjectFactory.h"
 #include "platform/orvanta/uController.h"
 #include "platform/orvanta/uTransliterate.h"
 #include "platform/zelmar5/qt/uButtonEdit.h"
@@ -16,6 +17,7 @@
 #include "ui/layer/adapters/uListViews.h"
 #include "ui/layer/registration/uAlertControllers.h"
 #include "ui/layer/registration/uCheckListControllers.h"
+#include "ui/layer/paint/uPictureLists.h"
 #include "ui/layer/registration/uToolButtonControllers.h"
 
 namespace mv {
@@ -88,6 +90,36 @@ TEST(ResetFilterButton, ShowsOnlyWhileATitleFilterIsSet) {
   }
   auto wrong = Params({{"Грид", button.AsParam()}, {"Кнопка", button.AsParam()}});
   EXPECT_NE(MessageOf([&] { TButtonVisibleResetFilter().Execute(wrong.Get()); }), "");
+}
+
+// The grid's picture list, as the picture lists would give it.
+class TGridPictures : public ComImplements<TBaseObject, IPictureResource> {
+ public:
+  TGridPictures() {
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    images_->Add(picture);
+  }
+  int IndexOfPicture(std::string_view) override { return 0; }
+  ComPtr<IImageList> Images() override { return images_; }
+  bool Loaded() override { return true; }
+
+ private:
+  ComPtr<TImageList> images_ = MakeCom<TImageList>(16, 16);
+};
+
+TEST(ResetFilterButton, IsPreparedHiddenWithTheGridsPicturesAndLaidOutWithTheGrid) {
+  Viewed<TCoolGridView, TCoolGrid> grid;
+  Viewed<TGridToolButtonView, TGridToolButton> button;
+  auto pictures = MakeCom<TGridPictures>();
+  ObjectFactory()->RegisterObject(kGridButtonPictures, ComPtr<IUnknown>(ComPtr<IPictureResource>(pictures)));
+  TButtonResetFilter().Execute(Params({{"Грид", grid.AsParam()}, {"Кнопка", button.AsParam()}}).Get());
+  ObjectFactory()->UnregisterObject(kGridButtonPictures);
+  EXPECT_EQ(grid.control->GetButtonImages(), static_cast<IImageList*>(pictures->Images().Get()));
+  EXPECT_EQ(button.control->ImageIndex(), 0);
+  EXPECT_FALSE(button.control->Button()->icon().isNull());
+  EXPECT_FALSE(button.control->Visible());
+  EXPECT_EQ(button.control->Parent(), grid.control) << "laid out with the grid";
 }
 
 TEST(UnVisibleButtons, HidesTheFirstButtonOfEachTransliteratedName) {
