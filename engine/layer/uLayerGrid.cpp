@@ -8,9 +8,11 @@
 #include "engine/fields/uLayerFieldTypes.h"
 #include "engine/layer/uLayer.h"
 #include "engine/layer/uLayerCustomizer.h"
+#include "engine/layer/uMultiNumericFormItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "engine/manager/uLayersManagerItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
 #include "platform/com/uDateTime.h"
@@ -387,10 +389,29 @@ bool TLayerGrid::EditButtonClick(const TGridColumn& column, TStaticSet& dataset,
     if (params->HasValue("ОбработчикСработал") && params->Get_Value("ОбработчикСработал").AsBoolOr(false)) return true;
   }
   auto handler = QueryAs<ILinkedFieldHandler>(LinkedFieldHandlerOf(customizer_, column.fieldName).Get());
-  if (!handler) return false;
+  if (!handler) return IsMultiNumeric(column.fieldName) && EditMultiNumeric(column.fieldName, dataset);
   if (dataset.IsEmpty()) dataset.Append();
   else if (dataset.State() == DataSetState::Browse) dataset.Edit();
   handler->ShowHandbook(dataset, handler->GetMainFieldName(), grid);
+  return true;
+}
+
+bool TLayerGrid::IsMultiNumeric(const std::string& fieldName) {
+  constexpr int32_t kTypeMultiNumeric = 20;
+  auto fields = customizer_.GetLayerDescription()->Fields();
+  return fields->Find(fieldName) && fields->Get_FieldType() == kTypeMultiNumeric;
+}
+
+bool TLayerGrid::EditMultiNumeric(const std::string& fieldName, TStaticSet& dataset) {
+  TField* field = dataset.FindField(fieldName);
+  if (!field) return false;
+  auto form = CreateObjectAs<IMultiNumericForm>(kMultiNumericFormName);
+  if (!form) throw EClassNotSupported(kMultiNumericFormName);
+  std::string text = field->Text();
+  if (form->EditValue(text, field->ValidChars()) != kModalResultOk) return false;
+  if (dataset.IsEmpty()) dataset.Append();
+  else if (dataset.State() == DataSetState::Browse) dataset.Edit();
+  field->SetText(text);
   return true;
 }
 

@@ -73,7 +73,9 @@ class TLayerGrid {
   // The edit button of the column's cell: the handlers of "НажатиеКнопкиРедактирования" act
   // first and one that sets "ОбработчикСработал" stops it; else the linked handler of the
   // field (or, for a dependent field without a handler of its own, of its main field) lets the
-  // user choose. Answers whether something acted.
+  // user choose; a multi-numeric field (type 20) without one opens the numeric values dialog
+  // (uMultiNumericFormItf.h) on the cell's text, and an OK writes the edited text back.
+  // Answers whether something acted.
   bool EditButtonClick(const TGridColumn& column, TStaticSet& dataset, IUnknown* grid);
   // The full name (and the note) of the user whose login the author column shows.
   std::string AuthorGridHint(const TGridColumn& column, TStaticSet& dataset);
@@ -95,6 +97,8 @@ class TLayerGrid {
   // the handler that recomputes its main field from it); nothing without a layer handbook.
   std::optional<std::string> HandbookHint(const std::string& fieldName);
   void ExplainRefusal(int action);
+  bool IsMultiNumeric(const std::string& fieldName);
+  bool EditMultiNumeric(const std::string& fieldName, TStaticSet& dataset);
 
   std::string BuildHint(const TGridColumn& column, TStaticSet& dataset, TField& field);
 

@@ -9,6 +9,7 @@
 #include "engine/layer/uLayer.h"
 #include "engine/layer/uLayerCustomizer.h"
 #include "engine/layer/uLayerGrid.h"
+#include "engine/layer/uMultiNumericFormItf.h"
 #include "engine/manager/tests/uTestHostProject.h"
 #include "engine/manager/uLayersManager.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -248,4 +249,60 @@ TEST_F(LayerGrid, HintsShowDatesFormulasAuthorsAndTheLayersOwnText) {
                               p->Set_Value("Текст", Variant("свой: " + p->Get_AsString("Текст")));
                             }));
   EXPECT_EQ(grid.StdGridHint(code, data), "свой: 0702");
+}
+
+namespace {
+
+// The numeric values dialog as the screens would give it: it records what it was shown and
+// answers as told.
+class TPlayedNumericForm : public ComImplements<TBaseObject, IMultiNumericForm> {
+ public:
+  int32_t EditValue(std::string& value, const std::u32string& allowed) override {
+    shown.push_back(value);
+    this->allowed = allowed;
+    if (answer == 1) value = edited;
+    return answer;
+  }
+  std::vector<std::string> shown;
+  std::u32string allowed;
+  std::string edited;
+  int32_t answer = 1;
+};
+
+}  // namespace
+
+TEST_F(LayerGrid, TheEditButtonOfAMultiNumericFieldOpensTheNumericValuesDialog) {
+  auto fields = customizer_->GetLayerDescription()->Fields();
+  ASSERT_TRUE(fields->Find("Примечание"));
+  fields->Edit();
+  fields->Set_FieldType(20);
+  fields->Post();
+  auto form = MakeCom<TPlayedNumericForm>();
+  ObjectFactory()->Registrator()->RegisterClass(
+      kMultiNumericFormName, [form](IParamValues*) { return ComPtr<IUnknown>(ComPtr<IMultiNumericForm>(form)); });
+  TStaticSet& data = *layer_->GetData();
+  data.SetIndexFieldNames("ID");
+  data.First();
+  data.Edit();
+  data.FieldByName("Примечание").SetAsString("1,2");
+  data.Post();
+  TLayerGrid grid(*customizer_, layer_.Get());
+  TGridColumn note, code;
+  note.fieldName = "Примечание";
+  code.fieldName = "КБК";
+
+  form->edited = "1-3";
+  EXPECT_TRUE(grid.EditButtonClick(note, data, nullptr));
+  EXPECT_THAT(form->shown, ElementsAre("1,2"));
+  EXPECT_EQ(data.FieldByName("Примечание").AsString(), "1-3");
+  EXPECT_EQ(data.State(), DataSetState::Edit);
+  data.Cancel();
+
+  form->answer = 2;
+  EXPECT_FALSE(grid.EditButtonClick(note, data, nullptr)) << "cancelled";
+  EXPECT_EQ(data.FieldByName("Примечание").AsString(), "1,2");
+  EXPECT_EQ(data.State(), DataSetState::Browse);
+  EXPECT_FALSE(grid.EditButtonClick(code, data, nullptr)) << "another type opens nothing";
+  EXPECT_EQ(form->shown.size(), 2u);
+  ObjectFactory()->UnregisterClass(kMultiNumericFormName);
 }

@@ -13,7 +13,7 @@ struct ButtonLook {
   const char* text;
 };
 constexpr ButtonLook kButtons[] = {{ebCheck, "\u2713"},     {ebPickList, "\u25be"}, {ebEllipsis, "\u2026"},
-                                   {ebUpDown, "\u21c5"},    {ebCheckList, "\u2630"}, {ebCalendar, "\u25a6"}};
+                                   {ebUpDown, "\u25b4"},    {ebCheckList, "\u2630"}, {ebCalendar, "\u25a6"}};
 
 Qt::CheckState CheckStateOf(int state) {
   return state == 1 ? Qt::Checked : state == 2 ? Qt::PartiallyChecked : Qt::Unchecked;
@@ -67,7 +67,18 @@ void TButtonEdit::RebuildButtons() {
     buttons_->layout()->addWidget(button);
     if (look.bit == ebPickList || look.bit == ebCheckList)
       QObject::connect(button, &QToolButton::clicked, this, [this] { DroppedDown() ? CloseUp(-1) : DropDown(); });
+    if (look.bit == ebUpDown) {
+      QObject::connect(button, &QToolButton::clicked, this, [this] { UpDown(1); });
+      auto* down = new QToolButton(buttons_);
+      down->setText(QString::fromUtf8("\u25be"));
+      buttons_->layout()->addWidget(down);
+      QObject::connect(down, &QToolButton::clicked, this, [this] { UpDown(-1); });
+    }
   }
+}
+
+void TButtonEdit::UpDown(int step) {
+  if (OnUpDown) OnUpDown(*this, step);
 }
 
 bool TButtonEdit::DroppedDown() const { return list_->Widget()->isVisible(); }

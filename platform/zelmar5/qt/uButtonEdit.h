@@ -5,7 +5,8 @@
 // OnGetCheckState when the list drops down and told through OnSetCheckState when the user
 // changes one. Closing the list (CloseUp, with the picked item's index or -1) asks OnCloseUp
 // first; unless it answers that it handled the close, a picked item of a pick list becomes the
-// text. The other buttons are shown for their look. Texts are plain. Hooks: one each.
+// text. The up-down style shows an up and a down button, each telling OnUpDown its step (+1 up,
+// -1 down). The other buttons are shown for their look. Texts are plain. Hooks: one each.
 
 #include <QLineEdit>
 #include <functional>
@@ -33,6 +34,8 @@ class TButtonEdit : public TControl {
   bool DroppedDown() const;
   void DropDown();
   void CloseUp(int index);
+  // The up (+1) or down (-1) button was pressed: runs OnUpDown.
+  void UpDown(int step);
   // Adds "Text" and "EditStyle".
   const TPublishedProps& Published() const override;
 
@@ -41,6 +44,7 @@ class TButtonEdit : public TControl {
   std::function<void(TButtonEdit&, TListBox& list, int index, int state)> OnSetCheckState;
   // True: the close was handled.
   std::function<bool(TButtonEdit&, TListBox& list, int index)> OnCloseUp;
+  std::function<void(TButtonEdit&, int step)> OnUpDown;
 
  protected:
   // A list the user closes by clicking elsewhere closes up as CloseUp(-1) would.

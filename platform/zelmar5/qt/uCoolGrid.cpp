@@ -17,6 +17,7 @@
 #include "platform/zelmar5/qt/uCellEditors.h"
 #include "platform/zelmar5/qt/uCoolGridModel.h"
 #include "platform/zelmar5/qt/uGridFooter.h"
+#include "platform/zelmar5/qt/uGridToolButton.h"
 #include "platform/zelmar5/qt/uVirtualKeys.h"
 
 namespace mv {
@@ -456,6 +457,12 @@ void TCoolGrid::HideEditor() {
 }
 
 void TCoolGrid::ShowEditor() { view_->edit(view_->currentIndex()); }
+
+void TCoolGrid::SetButtonImages(ComPtr<IImageList> images) {
+  buttonImages_ = std::move(images);
+  for (TControl* child : Controls())
+    if (auto* button = dynamic_cast<TGridToolButton*>(child)) button->RefreshImage();
+}
 
 bool TCoolGrid::EditButtonClick(TCoolGridColumn& column) {
   TStaticSet* set = GetActiveDataSet();

@@ -245,6 +245,10 @@ class TCoolGrid : public TWinControl {
   // handle, not owned: a list that is gone shows no images.
   void SetRecordImages(TImageList* images);
   TImageList* GetRecordImages() const;
+  // Pictures of the grid tool buttons laid out with the grid (their ImageIndex); setting them
+  // shows them on the buttons the grid holds.
+  void SetButtonImages(ComPtr<IImageList> images);
+  IImageList* GetButtonImages() const { return buttonImages_.Get(); }
   // The footer's text of a column (what is painted).
   std::string FooterText(TCoolGridColumn& column);
 
@@ -344,6 +348,7 @@ class TCoolGrid : public TWinControl {
   bool readOnly_ = false;
   int layoutDepth_ = 0;
   bool following_ = false;
+  ComPtr<IImageList> buttonImages_;
   std::string sorted_;
   std::vector<std::string> groupingFields_;
   int32_t imagesHandle_ = 0;

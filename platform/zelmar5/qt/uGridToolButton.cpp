@@ -45,6 +45,19 @@ TCoolGrid* TGridToolButton::Grid() const { return ResolveHandleAs<TCoolGrid>(gri
 
 void TGridToolButton::SetGrid(TCoolGrid* grid) { gridHandle_ = grid ? grid->ObjectHandle() : 0; }
 
+void TGridToolButton::SetImageIndex(int index) {
+  imageIndex_ = index;
+  RefreshImage();
+}
+
+void TGridToolButton::RefreshImage() {
+  TCoolGrid* grid = Grid() ? Grid() : dynamic_cast<TCoolGrid*>(Parent());
+  IImageList* images = grid ? grid->GetButtonImages() : nullptr;
+  const QImage picture = images ? images->Picture(imageIndex_) : QImage();
+  Button()->setIcon(picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture)));
+  Button()->setToolButtonStyle(picture.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
+}
+
 void TGridToolButton::SetToolKind(TGridToolKind kind) {
   kind_ = kind;
   SetUpdatesPending(pending_);

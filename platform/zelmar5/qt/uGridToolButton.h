@@ -28,6 +28,11 @@ class TGridToolButton : public TControl {
 
   TCoolGrid* Grid() const;
   void SetGrid(TCoolGrid* grid);
+  // The button's picture: picture `index` (-1 none) of the button images of its grid (the grid
+  // it is bound to, else the grid it is laid out in). RefreshImage shows it again.
+  int ImageIndex() const { return imageIndex_; }
+  void SetImageIndex(int index);
+  void RefreshImage();
   TGridToolKind ToolKind() const { return kind_; }
   void SetToolKind(TGridToolKind kind);
   bool UpdatesPending() const { return pending_; }
@@ -56,6 +61,7 @@ class TGridToolButton : public TControl {
   int32_t gridHandle_ = 0;
   TGridToolKind kind_ = TGridToolKind::Save;
   bool pending_ = false;
+  int imageIndex_ = -1;
   std::vector<int32_t> sets_;
 };
 

@@ -2,10 +2,8 @@
 
 #include <memory>
 
-#include "platform/belmaro/uObjectFactory.h"
 #include "ui/controls/uForm.h"
 #include "ui/controls/uStdControls.h"
-#include "ui/layer/forms/uControlForm.h"
 #include "ui/layer/forms/uLayerViewForm.h"
 
 namespace mv {
@@ -48,15 +46,6 @@ int32_t TLayerResultForm::ShowModal(const std::string& caption, ILayer* layer, b
   }
   view->SetLayer(nullptr, 0);
   return result;
-}
-
-void RegisterLayerForms() {
-  ObjectFactory()->Registrator()->RegisterClass(kLayerResultViewName, [](IParamValues*) {
-    return ComPtr<IUnknown>(ComPtr<ILayerResultView>(MakeCom<TLayerResultForm>()));
-  });
-  ObjectFactory()->Registrator()->RegisterClass(kControlFormName, [](IParamValues*) {
-    return ComPtr<IUnknown>(ComPtr<IControlForm>(MakeCom<TfControlForm>()));
-  });
 }
 
 }  // namespace mv

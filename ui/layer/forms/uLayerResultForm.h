@@ -16,7 +16,4 @@ class TLayerResultForm : public ComImplements<TBaseObject, ILayerResultView> {
   int32_t ShowModal(const std::string& caption, ILayer* layer, bool singleRecord) override;
 };
 
-// Registers the layer forms reached by class name: "TfLayerView" and "TfControlForm".
-void RegisterLayerForms();
-
 }  // namespace mv

@@ -26,12 +26,20 @@
 #include "ui/layer/adapters/uEditViews.h"
 #include "ui/layer/adapters/uGridStateControllers.h"
 #include "ui/layer/adapters/uListViews.h"
+#include "ui/layer/adapters/uParamsInspectorExView.h"
+#include "ui/layer/adapters/uParamsInspectorView.h"
 #include "ui/layer/adapters/uSpeedButtonView.h"
 #include "ui/layer/adapters/uTabControlView.h"
 #include "ui/layer/adapters/uTreeViews.h"
 #include "ui/layer/adapters/uViewControllers.h"
+#include "ui/layer/forms/uControlForm.h"
 #include "ui/layer/forms/uLayerResultForm.h"
+#include "ui/layer/forms/uMultiNumericForm.h"
+#include "ui/layer/forms/uSetUserPasswordForm.h"
+#include "ui/layer/registration/uAlertControllers.h"
+#include "ui/layer/registration/uCheckListControllers.h"
 #include "ui/layer/registration/uLayerModalForm.h"
+#include "ui/layer/registration/uToolButtonControllers.h"
 #include "ui/layer/registration/uWorkplaceDefFactory.h"
 
 namespace mv {
@@ -123,6 +131,10 @@ std::span<const TViewKindRow> LayerViewKinds() {
        Adapter<TFramerView>(), true},
       {"Платформа.Представления.ПанельЗакладок", "TTabControl", Standard("TTabControl"), Adapter<TTabControlView>(),
        true},
+      {"Платформа.Представления.ПанельПараметров", "TParamsObjectInspector",
+       Own<TParamsObjectInspector>("TParamsObjectInspector"), Adapter<TParamsObjectInspectorView>(), true},
+      {"Платформа.Представления.ПанельПараметровНовая", "TParamsObjectInspectorEx",
+       Own<TParamsObjectInspectorEx>("TParamsObjectInspectorEx"), Adapter<TParamsObjectInspectorExView>(), false},
       {"Платформа.Представления.КнопкаРедактор", "TButtonEdit", Own<TButtonEdit>("TButtonEdit"),
        Adapter<TButtonEditView>(), true},
   };
@@ -131,6 +143,7 @@ std::span<const TViewKindRow> LayerViewKinds() {
 
 std::span<const TUiControllerRow> LayerUiControllers() {
   static const TUiControllerRow controllers[] = {
+      Shared<TUnVisibleButtons>("Платформа.Представления.ОтключитьВидимостьКнопок"),
       Shared<TShowDirDialog>(kShowDirDialogName),
       Shared<TShowOpenFileDialog>(kShowOpenFileDialogName),
       Shared<TViewSourceStringParser>("Платформа.Представления.ПарсерСтрокиИсточника"),
@@ -146,6 +159,10 @@ std::span<const TUiControllerRow> LayerUiControllers() {
       Shared<TCrystalTurnOff>("Платформа.Представления.Грид.КнопкаУправления.ПогаситьКристалл"),
       Shared<TDisconnectNavigatorFromData>("Платформа.Представления.Навигатор.ОтвязкаДанных"),
       Shared<TSetTextToStatusPanel>("Платформа.Представления.ПанельСтатуса.УстановкаТекста"),
+      Shared<TShowAlertController>(kShowAlertName),
+      Shared<TSaveAlertController>("Платформа.Подсказки.СохранитьТекст"),
+      Shared<TGetAlertController>("Платформа.Подсказки.ПолучитьТекст"),
+      Shared<TFlushAlertController>("Платформа.Подсказки.СброситьКонтекст"),
       Shared<TClearBlockTree>("Платформа.Представления.ДеревоБлоков.ОчиститьДеревоБлоков"),
       Shared<TClearTreeView>("Платформа.Представления.Дерево.Очистить"),
       Shared<TAddTabInTabControl>("Платформа.Представления.ПанельЗакладок.ДобавитьЗакладку"),
@@ -157,8 +174,29 @@ std::span<const TUiControllerRow> LayerUiControllers() {
       Shared<TCoolGridLoadState>("Платформа.Представления.Грид.ЗагрузитьСостояние"),
       Shared<TCoolGridResetState>("Платформа.Представления.Грид.СброситьСостояние"),
       Shared<TLoadToolBarImagesController>("Платформа.Представления.ПанельИнструментов.ЗагрузитьКартинки"),
+      Shared<TBtnEditSetCheckStateListController>("Платформа.Представления.КнопкаРедактор.УстановитьЧекВСписке"),
+      Shared<TBtnEditGetCheckStateListController>("Платформа.Представления.КнопкаРедактор.ПолучитьЧекВСписке"),
+      Shared<TCreateCheckListController>("Платформа.Представления.ОкноСпискаЧек.СоздатьСписокЧек"),
+      Shared<TButtonResetFilter>("Платформа.Представления.Грид.КнопкаСбросаФильтров"),
+      Shared<TButtonVisibleResetFilter>("Платформа.Представления.Грид.ВидимостьКнопкиСбросаФильтраНаГриде"),
   };
   return controllers;
+}
+
+void RegisterLayerForms() {
+  ComPtr<IClassRegistrator> registrator = ObjectFactory()->Registrator();
+  registrator->RegisterClass(kLayerResultViewName, [](IParamValues*) {
+    return ComPtr<IUnknown>(ComPtr<ILayerResultView>(MakeCom<TLayerResultForm>()));
+  });
+  registrator->RegisterClass(kControlFormName, [](IParamValues*) {
+    return ComPtr<IUnknown>(ComPtr<IControlForm>(MakeCom<TfControlForm>()));
+  });
+  registrator->RegisterClass(kSetUserPasswordFormName, [](IParamValues*) {
+    return ComPtr<IUnknown>(ComPtr<ISetUserPasswordForm>(MakeCom<TSetUserPasswordDialog>()));
+  });
+  registrator->RegisterClass(kMultiNumericFormName, [](IParamValues*) {
+    return ComPtr<IUnknown>(ComPtr<IMultiNumericForm>(MakeCom<TMultiNumericDialog>()));
+  });
 }
 
 void RegisterLayerViews() {

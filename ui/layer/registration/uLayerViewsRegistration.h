@@ -11,7 +11,8 @@
 //     per lookup, which make a new controller on every lookup.
 //  5. The view resources' picture lists.
 //  6. "System.WorkplaceDefs".
-//  7. The layer forms reached by class name (ui/layer/forms/uLayerResultForm.h).
+//  7. The forms and dialogs engine code asks the object factory for by class name
+//     (RegisterLayerForms).
 // A failure passes on and ends the registration (a missing "System.Views" or
 // "System.Controllers" raises EClassNotSupported).
 //
@@ -49,6 +50,11 @@ std::span<const TUiControllerRow> LayerUiControllers();
 
 // Registers controller rows in "System.Controllers", in their order.
 void RegisterUiControllers(std::span<const TUiControllerRow> rows);
+
+// The forms engine code reaches by class name, each a new one per lookup: the layer's modal
+// window (kLayerResultViewName), the control form (kControlFormName), the password dialog
+// (kSetUserPasswordFormName) and the numeric values dialog (kMultiNumericFormName).
+void RegisterLayerForms();
 
 void RegisterLayerViews();
 

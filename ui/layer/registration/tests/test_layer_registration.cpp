@@ -6,7 +6,9 @@
 
 #include <QTest>
 
+#include "controllers/uSetUserPasswordFormItf.h"
 #include "engine/layer/uLayerItf.h"
+#include "engine/layer/uMultiNumericFormItf.h"
 #include "engine/manager/uLayersManagerRegistrations.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/orvanta/uController.h"
@@ -65,6 +67,7 @@ TEST_F(LayerRegistration, EveryViewKindIsItsAdapterOverANewControl) {
       {"Платформа.Представления.РедакторТекста", "TMemoView", "TMemo"},
       {"Платформа.Представления.ОффисныйБраузер", "TFramerView", "TFramerControl"},
       {"Платформа.Представления.ПанельЗакладок", "TTabControlView", "TTabControl"},
+      {"Платформа.Представления.ПанельПараметров", "TParamsObjectInspectorView", "TParamsObjectInspector"},
       {"Платформа.Представления.КнопкаРедактор", "TButtonEditView", "TButtonEdit"},
   };
   for (const Case& c : cases) {
@@ -85,6 +88,23 @@ TEST_F(LayerRegistration, EveryViewKindIsItsAdapterOverANewControl) {
   EXPECT_TRUE(dynamic_cast<TCoolGrid*>(CreateObjectAs<IControlHolder>("TCoolGrid")->GetControl()));
   EXPECT_TRUE(dynamic_cast<TLayerModalForm*>(CreateObjectAs<IControlHolder>("_Платформа.Представления.Форма")->GetControl()));
   EXPECT_TRUE(dynamic_cast<TLayerModalForm*>(CreateObjectAs<IControlHolder>("TLayerModalForm")->GetControl()));
+}
+
+TEST_F(LayerRegistration, TheNewerParameterPanelsControlIsNotKnownByItsClassName) {
+  auto view = CreateObjectAs<IView>("Платформа.Представления.ПанельПараметровНовая");
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->GetClass(), "TParamsObjectInspectorExView");
+  EXPECT_EQ(view.As<IViewControl>()->GetControl()->ClassName(), "TParamsObjectInspectorEx");
+  view->Finalize();
+  EXPECT_TRUE(CreateObjectAs<IControlHolder>("_Платформа.Представления.ПанельПараметровНовая"));
+  EXPECT_FALSE(CreateObjectAs<IControlHolder>("TParamsObjectInspectorEx"));
+}
+
+TEST_F(LayerRegistration, TheDialogsEngineCodeAsksForAreNewPerLookup) {
+  auto password = CreateObjectAs<ISetUserPasswordForm>(kSetUserPasswordFormName);
+  ASSERT_TRUE(password);
+  EXPECT_NE(CreateObjectAs<ISetUserPasswordForm>(kSetUserPasswordFormName).Get(), password.Get());
+  EXPECT_TRUE(CreateObjectAs<IMultiNumericForm>(kMultiNumericFormName));
 }
 
 TEST_F(LayerRegistration, PlainControlsServeAsViewsOnlyAsFarAsTheyCan) {
