@@ -221,6 +221,20 @@ void TDelegateStdEventWrapper::DragDropEventConnector(TControl* sender, TControl
   Perform(params.Get());
 }
 
+void TDelegateStdEventWrapper::FormCloseEventConnecter(TControl* sender, int& action) {
+  auto params = SenderParams(sender);
+  params->Set_AsInteger(ViewParam::CloseAction, action);
+  Perform(params.Get());
+  if (params->HasValue(ViewParam::CloseAction)) action = params->Get_AsInteger(ViewParam::CloseAction);
+}
+
+void TDelegateStdEventWrapper::FormCloseQueryEventConnecter(TControl* sender, bool& canClose) {
+  auto params = SenderParams(sender);
+  params->Set_AsBoolean(ViewParam::CanClose, canClose);
+  Perform(params.Get());
+  if (params->HasValue(ViewParam::CanClose)) canClose = params->Get_AsBoolean(ViewParam::CanClose);
+}
+
 void TDelegateStdEventWrapper::HintShow(TControl* sender, QString& hint) {
   auto params = SenderParams(sender);
   params->Set_AsString("Хинт", hint.toStdString());

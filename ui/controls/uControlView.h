@@ -47,6 +47,8 @@ inline constexpr const char* Source = "Источник";
 inline constexpr const char* State = "Состояние";
 inline constexpr const char* Accept = "Принять";
 inline constexpr const char* Handled = "Обработано";
+inline constexpr const char* CloseAction = "Действие";
+inline constexpr const char* CanClose = "МожноЗакрыть";
 }  // namespace ViewParam
 
 // The control behind a view.
@@ -178,6 +180,10 @@ class TDelegateStdEventWrapper : public ComImplements<TDirectControllerDelegate>
   void DragOverEventConnector(TControl* sender, TControl* source, QPoint at, int state, bool& accept);
   // "Объект", "Источник", "X", "Y".
   void DragDropEventConnector(TControl* sender, TControl* source, QPoint at);
+  // "Объект", "Действие" (a TCloseAction of uForm.h; read back: 0 keeps the form open).
+  void FormCloseEventConnecter(TControl* sender, int& action);
+  // "Объект", "МожноЗакрыть" (true; read back: false keeps the form open).
+  void FormCloseQueryEventConnecter(TControl* sender, bool& canClose);
 };
 
 // The Shift set as the integer the connectors pass: 1 Shift, 2 Alt, 4 Ctrl.

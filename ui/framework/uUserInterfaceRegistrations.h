@@ -1,8 +1,10 @@
 #pragma once
 // The user-interface side of the engine's registration table: the procedures of the screen
-// units built so far, installed into engine/manager's table by name: "RegisterLayerViews" (the
-// layer user interface's view kinds, layout managers and controllers,
-// ui/layer/registration/uLayerViewsRegistration.h) and "RegisterLayerLayouts". Call once at
+// units built so far, installed into engine/manager's table by name: "RegisterViewDef" (the view
+// definitions with the views factory that builds composite views, uViewsFactory.h),
+// "RegisterLayerViews" (the layer user interface's view kinds, layout managers and controllers,
+// ui/layer/registration/uLayerViewsRegistration.h), "RegisterLayerLayouts" and "RegisterMenuDef"
+// (menus from metadata, uPopupMenuFactory.h). Call once at
 // start, before the engine starts; an engine started without it registers no screens.
 
 namespace mv {

@@ -16,6 +16,9 @@
 #include "ui/framework/construction/uValueParsers.h"
 #include "ui/framework/construction/uViewPlacementControllers.h"
 #include "ui/framework/uDialogControllers.h"
+#include "ui/framework/uFormView.h"
+#include "ui/framework/uMenuView.h"
+#include "ui/framework/uPopupMenuFactory.h"
 #include "ui/framework/uSplitPane.h"
 #include "ui/framework/uViewResources.h"
 #include "ui/layer/adapters/uButtonEditView.h"
@@ -64,7 +67,7 @@ TUiControllerRow Shared(const char* name) {
 }
 
 void RegisterViewKinds() {
-  ComPtr<IDynamicObjectFactory> views = ViewsFactory();
+  ComPtr<IDynamicObjectFactory> views = EnsureViewsFactory();
   views->RegisterClass("TForm", MakeCom<TControlsFactory>(Standard("TForm")));
   for (const TViewKindRow& row : LayerViewKinds()) {
     if (row.underClassName) views->RegisterClass(row.controlClass, MakeCom<TControlsFactory>(row.makeControl));
@@ -85,7 +88,8 @@ void RegisterUiControllers(std::span<const TUiControllerRow> rows) {
 
 std::span<const TViewKindRow> LayerViewKinds() {
   static const TViewKindRow kinds[] = {
-      {"Платформа.Представления.Форма", "TLayerModalForm", Own<TLayerModalForm>("TLayerModalForm"), {}, true},
+      {"Платформа.Представления.Форма", "TLayerModalForm", Own<TLayerModalForm>("TLayerModalForm"),
+       Adapter<TFormView>(), true},
       {"Платформа.Представления.Панель", "TPanel", Standard("TPanel"), Adapter<TControlCompositeView>(), true},
       {"Платформа.Представления.Кнопка", "TButton", Standard("TButton"), Adapter<TButtonView>(), true},
       {"Платформа.Представления.ПанельИнструментов.Кнопка", "TToolButton", Standard("TToolButton"),
@@ -122,6 +126,10 @@ std::span<const TViewKindRow> LayerViewKinds() {
        true},
       {"Платформа.Представления.КнопкаРедактор", "TButtonEdit", Own<TButtonEdit>("TButtonEdit"),
        Adapter<TButtonEditView>(), true},
+      {"Платформа.Представления.ГлавноеМеню", "TMainMenu", [] { return new TMainMenuControl(); }, Adapter<TMenuView>(),
+       true},
+      {"Платформа.Представления.КонтекстноеМеню", "TPopupMenu", [] { return new TPopupMenuControl(); },
+       Adapter<TMenuView>(), true},
   };
   return kinds;
 }
@@ -149,6 +157,7 @@ std::span<const TUiControllerRow> LayerUiControllers() {
       Shared<THighLightItemTabControl>("Платформа.Представления.ПанельЗакладок.ПодсветкаВкладки"),
       Shared<TShowPopupMenuForStrings>("Платформа.Представления.Меню.СоздатьИПоказатьМенюСНаборомСтрок"),
       Shared<TShowPopupMenuEx>("Платформа.Представления.Меню.СоздатьИПоказатьМенюРасширенное"),
+      Shared<TViewMenu>(kViewMenuControllerName),
       Shared<TToolButtonClick>("Платформа.Представления.ПанельИнструментов.Кнопка.НажатьКнопку"),
   };
   return controllers;
