@@ -85,6 +85,8 @@ ComPtr<IParamValues> TControlView::EventParams(TControl* sender) {
 
 // --- the composite view ---
 
+TControlCompositeView::~TControlCompositeView() { Set_LayoutManager({}); }
+
 void TControlCompositeView::RemoveView(IView* view) {
   for (int32_t i = children_->Count() - 1; i >= 0; --i)
     if (QueryAs<IView>(children_->Value(i).Get()).Get() == view) children_->Remove(children_->Key(i));

@@ -128,6 +128,9 @@ class TControlCompositeView
     : public ComImplements<TControlView, ICompositeView, ILayoutContainer, ILayoutControlSource, IControlStorage> {
  public:
   using ComImplements::ComImplements;
+  // Lets the layout manager go first: the areas of an area manager empty themselves into the
+  // view they were declared on.
+  ~TControlCompositeView() override;
   void AddView(const std::string& name, ComPtr<IView> view) override { children_->Put(name, view); }
   ComPtr<IView> GetView(const std::string& name) override { return QueryAs<IView>(children_->Get(name).Get()); }
   void RemoveView(IView* view) override;
