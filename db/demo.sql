@@ -443,10 +443,12 @@ INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey, ValueType, ValueData) VA
 конец;');
 
 -- The layout of the workplace's first window, "Бюджет.РабочееМесто": a border layout with a
--- caption band (north), a navigator (west, a container with its own layout: the list of
--- layers in its centre), the area "Содержимое" (centre) that the window fills with the
--- expense layer's summary, and a status line (south). Controls come from the window's control
--- source "РабочееМесто"; an item's constraint text is a row of the layout properties.
+-- heading (north, a container with its own layout: the main menu above the caption band), a
+-- navigator (west, a container with its own layout: the list of layers in its centre), the area
+-- "Содержимое" (centre) that the window fills with the expense layer's grids, and a status line
+-- (south). Controls are the workplace view's components (source "Представление"), the heading a
+-- panel made by class name (source "Фабрика"); an item's constraint text is a row of the layout
+-- properties.
 CREATE TABLE DEMO_LAYOUT_MANAGERS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255));
 INSERT INTO DEMO_LAYOUT_MANAGERS VALUES (1, 1, 'Платформа.Представления.РаскладчикПоБордюрам');
 
@@ -459,21 +461,26 @@ INSERT INTO DEMO_LAYOUT_PROPS VALUES (4, 4, 'SOUTH');
 CREATE TABLE DEMO_LAYOUTS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255), MANAGER_ID INTEGER);
 INSERT INTO DEMO_LAYOUTS VALUES (1, 1, 'Бюджет.РабочееМесто', 1);
 INSERT INTO DEMO_LAYOUTS VALUES (2, 2, 'Бюджет.РабочееМесто.Навигатор', 1);
+INSERT INTO DEMO_LAYOUTS VALUES (3, 3, 'Бюджет.РабочееМесто.Шапка', 1);
 
 CREATE TABLE DEMO_LAYOUT_ITEMS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, LAYOUT_ID INTEGER,
   NAME VARCHAR(255), KIND INTEGER, CLASS_NAME VARCHAR(255), SOURCE_NAME VARCHAR(255), CONTAINER_ID INTEGER,
   PROPERTY_ID INTEGER, MIN_W INTEGER, MIN_H INTEGER, MAX_W INTEGER, MAX_H INTEGER, PREF_W INTEGER, PREF_H INTEGER,
   MULTIPLE_ INTEGER, ALIGN_X DOUBLE PRECISION, ALIGN_Y DOUBLE PRECISION);
-INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, PROPERTY_ID, PREF_H)
-  VALUES (1, 1, 1, 'Заголовок', 0, 'TPanel', 'РабочееМесто', 1, 56);
+INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, CONTAINER_ID, PROPERTY_ID, PREF_H)
+  VALUES (1, 1, 1, 'Шапка', 1, 'TPanel', 'Фабрика', 3, 1, 80);
 INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, CONTAINER_ID, PROPERTY_ID, PREF_W)
-  VALUES (2, 2, 1, 'Навигатор', 1, 'TPanel', 'РабочееМесто', 2, 2, 280);
+  VALUES (2, 2, 1, 'Навигатор', 1, 'TPanel', 'Представление', 2, 2, 280);
 INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, PROPERTY_ID, MULTIPLE_)
   VALUES (3, 3, 1, 'Содержимое', 2, 3, 0);
 INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, PROPERTY_ID, PREF_H)
-  VALUES (4, 4, 1, 'СтрокаСостояния', 0, 'TPanel', 'РабочееМесто', 4, 24);
+  VALUES (4, 4, 1, 'СтрокаСостояния', 0, 'TPanel', 'Представление', 4, 24);
 INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, PROPERTY_ID)
-  VALUES (5, 5, 2, 'СписокСлоев', 0, 'TTreeView', 'РабочееМесто', 3);
+  VALUES (5, 5, 2, 'СписокСлоев', 0, 'TTreeView', 'Представление', 3);
+INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, PROPERTY_ID, PREF_H)
+  VALUES (6, 6, 3, 'ГлавноеМеню', 0, 'TMainMenu', 'Представление', 1, 24);
+INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, PROPERTY_ID)
+  VALUES (7, 7, 3, 'Заголовок', 0, 'TPanel', 'Представление', 3);
 
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
   VALUES (120, 'Раскладчики', 0, 'DEMO_LAYOUT_MANAGERS', 'Платформа.Представления.Раскладки.ОписаниеРаскладчиков');
@@ -531,6 +538,188 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
   VALUES (1246, 123, 'ВыравниваниеПоГоризонтали', 'ALIGN_X', 2, 2, 0, 16);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
   VALUES (1247, 123, 'ВыравниваниеПоВертикали', 'ALIGN_Y', 2, 2, 0, 17);
+
+-- The workplace window as a composite view from view metadata: "Бюджет.РабочееМесто" holds the
+-- main menu "Бюджет.ГлавноеМеню", the caption band, the navigator with the list of layers and the
+-- status line, laid out by the layout "Бюджет.РабочееМесто" and coloured by the style sheet
+-- "Бюджет.Стили". The main menu's items ("Файл": save, exit; "Справка": about) come from the
+-- menu metadata; the window connects their clicks to its controllers. Definition rows take
+-- "ИД" values from 9500 on, apart from the other component layers' headers.
+CREATE TABLE DEMO_VIEWS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255), KIND INTEGER, LAYOUT_ID INTEGER, SHEET_ID INTEGER);
+INSERT INTO DEMO_VIEWS VALUES (1, 9501, 'Бюджет.РабочееМесто', 1, 1, 9531);
+INSERT INTO DEMO_VIEWS VALUES (2, 9502, 'Платформа.Представления.Панель', 0, NULL, NULL);
+INSERT INTO DEMO_VIEWS VALUES (3, 9503, 'Платформа.Представления.ГлавноеМеню', 0, NULL, NULL);
+INSERT INTO DEMO_VIEWS VALUES (4, 9504, 'Платформа.Представления.Дерево', 0, NULL, NULL);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (150, 'Представления', 0, 'DEMO_VIEWS', 'Платформа.Представления.ОписаниеПредставлений');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1501, 150, 'ИД', 'ITEM_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1502, 150, 'ИмяПредставления', 'NAME', 3, 2, 255, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1503, 150, 'Вид', 'KIND', 1, 2, 0, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1504, 150, 'ИДРаскладки', 'LAYOUT_ID', 1, 2, 0, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1505, 150, 'ИДТаблицыСтилей', 'SHEET_ID', 1, 2, 0, 5);
+CREATE TABLE DEMO_VIEW_EVENTS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255), VIEW_ID INTEGER);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (151, 'События представлений', 0, 'DEMO_VIEW_EVENTS', 'Платформа.Представления.ОписаниеТочекПодключения');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1511, 151, 'ИД', 'ITEM_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1512, 151, 'ИмяТочкиПодключения', 'NAME', 3, 2, 255, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1513, 151, 'ИДПредставления', 'VIEW_ID', 1, 2, 0, 3);
+CREATE TABLE DEMO_VIEW_PROPS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255), VIEW_ID INTEGER, DEFAULT_VALUE VARCHAR(255));
+INSERT INTO DEMO_VIEW_PROPS VALUES (1, 9511, 'Имя', 9503, NULL);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (152, 'Свойства представлений', 0, 'DEMO_VIEW_PROPS', 'Платформа.Представления.ОписаниеСвойств');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1521, 152, 'ИД', 'ITEM_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1522, 152, 'ИмяСвойства', 'NAME', 3, 2, 255, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1523, 152, 'ИДПредставления', 'VIEW_ID', 1, 2, 0, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1524, 152, 'ЗначениеПоУмолчанию', 'DEFAULT_VALUE', 3, 2, 255, 4);
+CREATE TABLE DEMO_VIEW_COMPONENTS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255), VIEW_ID INTEGER, KIND_ID INTEGER, STYLE_ID INTEGER);
+INSERT INTO DEMO_VIEW_COMPONENTS VALUES (1, 9521, 'ГлавноеМеню', 9501, 9503, NULL);
+INSERT INTO DEMO_VIEW_COMPONENTS VALUES (2, 9522, 'Заголовок', 9501, 9502, 9541);
+INSERT INTO DEMO_VIEW_COMPONENTS VALUES (3, 9523, 'Навигатор', 9501, 9502, NULL);
+INSERT INTO DEMO_VIEW_COMPONENTS VALUES (4, 9524, 'СписокСлоев', 9501, 9504, NULL);
+INSERT INTO DEMO_VIEW_COMPONENTS VALUES (5, 9525, 'СтрокаСостояния', 9501, 9502, 9542);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (153, 'Компоненты представлений', 0, 'DEMO_VIEW_COMPONENTS', 'Платформа.Представления.ОписаниеСтруктурыПредставлений');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1531, 153, 'ИД', 'ITEM_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1532, 153, 'ИмяКомпонента', 'NAME', 3, 2, 255, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1533, 153, 'ИДПредставления', 'VIEW_ID', 1, 2, 0, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1534, 153, 'ИДТипаКомпонента', 'KIND_ID', 1, 2, 0, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1535, 153, 'ИДСтиля', 'STYLE_ID', 1, 2, 0, 5);
+CREATE TABLE DEMO_VIEW_SETTINGS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, COMPONENT_ID INTEGER, PROPERTY_ID INTEGER, VALUE_ VARCHAR(255));
+INSERT INTO DEMO_VIEW_SETTINGS VALUES (1, 9526, 9521, 9511, 'Бюджет.ГлавноеМеню');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (154, 'Настройки компонентов', 0, 'DEMO_VIEW_SETTINGS', 'Платформа.Представления.ОписаниеНастроекКомпонентов');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1541, 154, 'ИД', 'ITEM_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1542, 154, 'ИДКомпонента', 'COMPONENT_ID', 1, 2, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1543, 154, 'ИДСвойства', 'PROPERTY_ID', 1, 2, 0, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1544, 154, 'Значение', 'VALUE_', 3, 2, 255, 4);
+CREATE TABLE DEMO_VIEW_HANDLERS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, COMPONENT_ID INTEGER, EVENT_ID INTEGER, CONTROLLER_ID INTEGER);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (155, 'Обработчики компонентов', 0, 'DEMO_VIEW_HANDLERS', 'Платформа.Представления.ОписаниеОбработчиковКомпонентов');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1551, 155, 'ИД', 'ITEM_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1552, 155, 'ИДКомпонента', 'COMPONENT_ID', 1, 2, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1553, 155, 'ИДТочкиПодключения', 'EVENT_ID', 1, 2, 0, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1554, 155, 'ИДКонтроллера', 'CONTROLLER_ID', 1, 2, 0, 4);
+CREATE TABLE DEMO_VIEW_PASSES (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, HANDLER_ID INTEGER, PARAM_ID INTEGER, SOURCE_NAME VARCHAR(255), SOURCE_STRING VARCHAR(255), CONVERTER VARCHAR(255), DIRECTION INTEGER);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (156, 'Передача параметров обработчикам', 0, 'DEMO_VIEW_PASSES', 'Платформа.Представления.ОписаниеПередачиПараметров');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1561, 156, 'ИД', 'ITEM_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1562, 156, 'ИДОбработчика', 'HANDLER_ID', 1, 2, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1563, 156, 'ИДПараметра', 'PARAM_ID', 1, 2, 0, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1564, 156, 'ИмяПровайдераЗначения', 'SOURCE_NAME', 3, 2, 255, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1565, 156, 'СтрокаПолучения', 'SOURCE_STRING', 3, 2, 255, 5);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1566, 156, 'ИмяКонвертераТипа', 'CONVERTER', 3, 2, 255, 6);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1567, 156, 'НаправлениеПередачи', 'DIRECTION', 1, 2, 0, 7);
+CREATE TABLE DEMO_DELEGATES (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, HEADER_ID INTEGER, DELEGATE_NAME VARCHAR(255), EVENT_NAME VARCHAR(255));
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (157, 'Делегаты компонентов', 0, 'DEMO_DELEGATES', 'Платформа.Компоненты.ОписанияТочекПодключения');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1571, 157, 'ИД', 'ITEM_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1572, 157, 'ИДЗаголовка', 'HEADER_ID', 1, 2, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1573, 157, 'ИмяДелегата', 'DELEGATE_NAME', 3, 2, 255, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1574, 157, 'ИмяТочкиПодключения', 'EVENT_NAME', 3, 2, 255, 4);
+CREATE TABLE DEMO_STYLE_SHEETS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255));
+INSERT INTO DEMO_STYLE_SHEETS VALUES (1, 9531, 'Бюджет.Стили');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (158, 'Таблицы стилей', 0, 'DEMO_STYLE_SHEETS', 'Платформа.Стили.ОписаниеСтилевыхТаблиц');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1581, 158, 'ИД', 'ITEM_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1582, 158, 'ИмяСтилевойТаблицы', 'NAME', 3, 2, 255, 2);
+CREATE TABLE DEMO_STYLES (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255), SHEET_ID INTEGER, PARENT_ID INTEGER);
+INSERT INTO DEMO_STYLES VALUES (1, 9541, 'Заголовок', 9531, NULL);
+INSERT INTO DEMO_STYLES VALUES (2, 9542, 'СтрокаСостояния', 9531, NULL);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (159, 'Стили', 0, 'DEMO_STYLES', 'Платформа.Стили.ОписаниеСтилей');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1591, 159, 'ИД', 'ITEM_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1592, 159, 'ИмяСтиля', 'NAME', 3, 2, 255, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1593, 159, 'ИДСтилевойТаблицы', 'SHEET_ID', 1, 2, 0, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1594, 159, 'ИДПредка', 'PARENT_ID', 1, 2, 0, 4);
+CREATE TABLE DEMO_STYLE_SETTINGS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, STYLE_ID INTEGER, NAME VARCHAR(255), VALUE_ VARCHAR(255));
+INSERT INTO DEMO_STYLE_SETTINGS VALUES (1, 9551, 9541, 'Color', '6240799');
+INSERT INTO DEMO_STYLE_SETTINGS VALUES (2, 9552, 9542, 'Color', '15460324');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (160, 'Настройки стилей', 0, 'DEMO_STYLE_SETTINGS', 'Платформа.Стили.ОписаниеНастроек');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1601, 160, 'ИД', 'ITEM_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1602, 160, 'ИДСтиля', 'STYLE_ID', 1, 2, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1603, 160, 'ИмяСвойства', 'NAME', 3, 2, 255, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1604, 160, 'Значение', 'VALUE_', 3, 2, 255, 4);
+CREATE TABLE DEMO_MENUS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255));
+INSERT INTO DEMO_MENUS VALUES (1, 9601, 'Бюджет.ГлавноеМеню');
+INSERT INTO DEMO_MENUS VALUES (2, 9602, 'Бюджет.Меню.Файл');
+INSERT INTO DEMO_MENUS VALUES (3, 9603, 'Бюджет.Меню.Справка');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (161, 'Меню', 0, 'DEMO_MENUS', 'Платформа.Представления.Меню.ОписаниеМеню');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1611, 161, 'ИД', 'ITEM_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1612, 161, 'Название', 'NAME', 3, 2, 255, 2);
+CREATE TABLE DEMO_MENU_ITEMS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, MENU_ID INTEGER, SUBMENU_ID INTEGER, NAME VARCHAR(255), MENU_NAME VARCHAR(255), SUBMENU_NAME VARCHAR(255), POS INTEGER, TEXT_ VARCHAR(255));
+INSERT INTO DEMO_MENU_ITEMS VALUES (1, 9611, 9601, 9603, 'Справка', 'Бюджет.ГлавноеМеню', 'Бюджет.Меню.Справка', 20, '&Справка');
+INSERT INTO DEMO_MENU_ITEMS VALUES (2, 9612, 9601, 9602, 'Файл', 'Бюджет.ГлавноеМеню', 'Бюджет.Меню.Файл', 10, '&Файл');
+INSERT INTO DEMO_MENU_ITEMS VALUES (3, 9613, 9602, NULL, 'Сохранить', 'Бюджет.Меню.Файл', NULL, 10, 'Сохранить изменения');
+INSERT INTO DEMO_MENU_ITEMS VALUES (4, 9614, 9602, NULL, 'Выход', 'Бюджет.Меню.Файл', NULL, 20, 'Выход');
+INSERT INTO DEMO_MENU_ITEMS VALUES (5, 9615, 9603, NULL, 'ОПрограмме', 'Бюджет.Меню.Справка', NULL, 10, 'О программе');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (162, 'Элементы меню', 0, 'DEMO_MENU_ITEMS', 'Платформа.Представления.Меню.ОписаниеЭлементовМеню');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1621, 162, 'ИД', 'ITEM_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1622, 162, 'ИДМеню', 'MENU_ID', 1, 2, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1623, 162, 'ИДПодменю', 'SUBMENU_ID', 1, 2, 0, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1624, 162, 'Имя', 'NAME', 3, 2, 255, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1625, 162, 'ИмяМеню', 'MENU_NAME', 3, 2, 255, 5);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1626, 162, 'ИмяПодменю', 'SUBMENU_NAME', 3, 2, 255, 6);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1627, 162, 'Позиция', 'POS', 1, 2, 0, 7);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1628, 162, 'Текст', 'TEXT_', 3, 2, 255, 8);
 
 -- The expense filter: a panel of restriction parameters built by name from metadata. Its two
 -- parameters are components of the panel made by the parameter factory from their definitions

@@ -5,20 +5,23 @@
 #include <QLocale>
 #include <QTreeWidget>
 #include <algorithm>
+#include <functional>
 #include <map>
-
-#include "platform/belmaro/uText.h"
 
 #include "demo/uDemoLayerGrids.h"
 #include "demo/uDemoWorkplace.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
+#include "platform/belmaro/uText.h"
+#include "platform/orvanta/uControllerItf.h"
+#include "platform/orvanta/uEventedObject.h"
+#include "platform/orvanta/uInterfaceCollections.h"
+#include "ui/controls/uControlView.h"
 #include "ui/controls/uPanel.h"
 #include "ui/controls/uToolBar.h"
-#include "ui/framework/uAreaLayoutConstructor.h"
-#include "ui/framework/uBorderLayout.h"
-#include "ui/framework/uLayoutDefs.h"
-#include "ui/framework/uNamedLayoutFactory.h"
+#include "ui/controls/uTreeView.h"
+#include "ui/framework/construction/uViewsFactory.h"
+#include "ui/framework/uSplitPane.h"
 #include "ui/framework/uSplitPaneLayout.h"
 #include "ui/framework/uToolBarLayout.h"
 #include "ui/framework/uViewResources.h"
@@ -27,7 +30,6 @@ namespace mv {
 
 namespace {
 
-constexpr const char* kSourceName = "РабочееМесто";
 constexpr const char* kContentArea = "Содержимое";
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
@@ -51,61 +53,38 @@ TWorkplaceFacts ReadFacts(ILayersManager& manager) {
   return facts;
 }
 
-TPanel* Band(const QString& caption, const QColor& background, const QColor& text, int pointSize) {
-  auto* panel = new TPanel();
-  panel->SetBevelOuter(TBevelCut::bvNone);
-  panel->SetCaption(caption);
-  panel->SetCaptionAlignment(Qt::AlignLeft);
-  QPalette palette = panel->Widget()->palette();
-  palette.setColor(QPalette::Window, background);
+// The text of a band: its caption at the left, in the band's text colour and size.
+void SetBandText(TControl& band, const QString& caption, const QColor& text, int pointSize) {
+  auto& panel = dynamic_cast<TPanel&>(band);
+  panel.SetBevelOuter(TBevelCut::bvNone);
+  panel.SetCaption(caption);
+  panel.SetCaptionAlignment(Qt::AlignLeft);
+  QPalette palette = panel.Widget()->palette();
   palette.setColor(QPalette::WindowText, text);
-  panel->Widget()->setPalette(palette);
-  QFont font = panel->Widget()->font();
+  panel.Widget()->setPalette(palette);
+  QFont font = panel.Widget()->font();
   font.setPointSize(pointSize);
-  panel->Widget()->setFont(font);
-  return panel;
+  panel.Widget()->setFont(font);
 }
 
-TWinControl* LayersList(const TWorkplaceFacts& facts) {
-  auto* tree = new QTreeWidget();
+void FillLayersList(TControl& control, const TWorkplaceFacts& facts) {
+  QTreeWidget* tree = dynamic_cast<TTreeView&>(control).Tree();
+  tree->setColumnCount(2);
   tree->setHeaderLabels({"Слой", "Наименование"});
+  tree->setHeaderHidden(false);
   tree->setRootIsDecorated(false);
   for (const auto& [alias, name] : facts.layers) tree->addTopLevelItem(new QTreeWidgetItem({Text(alias), Text(name)}));
   tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-  return new TWinControl(tree);
 }
 
-// The controls the layout names, made on request and remembered by name.
-class TWorkplaceControlSource : public ComImplements<TBaseObject, ILayoutControlSource> {
+// A controller of the window: what a menu item runs.
+class TWindowController : public ComImplements<TBaseObject, IController> {
  public:
-  TWorkplaceControlSource(const TWorkplaceFacts& facts, QString caption, QString status)
-      : facts_(facts), caption_(std::move(caption)), status_(std::move(status)) {}
-
-  TControl* GetControl(const std::string& name, const std::string&) override {
-    QPointer<TControl>& control = controls[name];
-    if (!control) control = Make(name);
-    if (control) control->SetName(name);
-    return control;
-  }
-  ComPtr<ILayoutControl> GetLayoutControl(const std::string&, const std::string&) override { return {}; }
-
-  std::map<std::string, QPointer<TControl>> controls;
+  explicit TWindowController(std::function<void()> run) : run_(std::move(run)) {}
+  void Execute(IParamValues*) override { run_(); }
 
  private:
-  TControl* Make(const std::string& name) {
-    if (name == "Заголовок") return Band(caption_, QColor(0x1f, 0x3a, 0x5f), Qt::white, 15);
-    if (name == "СтрокаСостояния") return Band(status_, QColor(0xe4, 0xe7, 0xeb), Qt::black, 9);
-    if (name == "Навигатор") {
-      auto* panel = new TPanel();
-      panel->SetBevelOuter(TBevelCut::bvLowered);
-      return panel;
-    }
-    if (name == "СписокСлоев") return LayersList(facts_);
-    return nullptr;
-  }
-
-  const TWorkplaceFacts& facts_;
-  QString caption_, status_;
+  std::function<void()> run_;
 };
 
 // The tool bar under the caption: its buttons (picture index in the shared button pictures,
@@ -127,8 +106,10 @@ constexpr int kToolBarHeight = 30;
 
 struct TDemoWindow::TParts {
   TWorkplaceFacts facts;
-  ComPtr<TWorkplaceControlSource> source;
-  ComPtr<TLayoutContainer> container;
+  ComPtr<ICompositeView> workplace;
+  TWinControl* panel = nullptr;
+  // The window's own parts, by name.
+  std::map<std::string, QPointer<TControl>> controls;
   ComPtr<TLayoutControl> content;
   std::unique_ptr<TDemoLayerGrids> grids;
   ComPtr<TLayoutContainer> toolBar, split;
@@ -143,7 +124,7 @@ void TDemoWindow::AddToolBarAndSplit() {
   bar->SetImages(CreateObjectAs<IImageList>(kToolbarImagesName));
   bar->SetBounds(0, BoundsOf("Заголовок").bottom() + 1, form_->Width(), kToolBarHeight);
   bar->SetAlign(TAlign::alTop);
-  bar->SetParent(form_);
+  bar->SetParent(parts_->panel);
   parts_->toolBar = MakeCom<TLayoutContainer>(bar, false);
   parts_->toolBar->Set_LayoutManager(MakeCom<TToolBarLayout>());
   double order = 0;
@@ -159,23 +140,23 @@ void TDemoWindow::AddToolBarAndSplit() {
     parts_->barParts.push_back(wrapper);
   }
   parts_->toolBar->DoLayout();
-  parts_->source->controls["ПанельИнструментов"] = bar;
+  parts_->controls["ПанельИнструментов"] = bar;
 
   auto* pane = new TSplitPane();
   pane->Splitter().SetName("Разделитель");
   pane->SetBounds(0, 0, form_->Width(), form_->Height());
   parts_->split = MakeCom<TLayoutContainer>(pane, false);
   parts_->split->Set_LayoutManager(MakeCom<TSplitPaneLayout>());
-  auto navigator = MakeCom<TLayoutControl>(parts_->source->controls["Навигатор"].data(), false);
-  for (auto [part, constraint] : {std::pair{navigator.Get(), "LEFT"}, std::pair{parts_->content.Get(), "RIGHT_MAIN"}}) {
+  auto navigator = parts_->workplace->GetView("Навигатор").As<ILayoutControl>();
+  for (auto [part, constraint] :
+       {std::pair<ILayoutControl*, const char*>{navigator.Get(), "LEFT"}, {parts_->content.Get(), "RIGHT_MAIN"}}) {
     parts_->split->AddLayoutControl(part);
     parts_->split->Get_LayoutManager()->AddLayoutControl(part, constraint);
   }
-  parts_->barParts.push_back(navigator);
   pane->SetAlign(TAlign::alClient);
-  pane->SetParent(form_);
+  pane->SetParent(parts_->panel);
   parts_->split->DoLayout();
-  parts_->source->controls["Разделитель"] = &pane->Splitter();
+  parts_->controls["Разделитель"] = &pane->Splitter();
 }
 
 TDemoWindow::TDemoWindow(ILayersManager& manager, const std::string& login, const std::string& database)
@@ -184,53 +165,87 @@ TDemoWindow::TDemoWindow(ILayersManager& manager, const std::string& login, cons
   form_->SetCaption("Marvesta — рабочее место «Бюджет»");
   form_->SetPosition(TPosition::poScreenCenter);
   form_->SetBounds(0, 0, 1280, 800);
+  parts_->facts = ReadFacts(manager);
 
-  TWorkplaceFacts& facts = parts_->facts;
-  facts = ReadFacts(manager);
+  parts_->workplace = CreateObjectAs<ICompositeView>(kWorkplaceView, nullptr, ViewsFactory().Get());
+  if (!parts_->workplace)
+    throw EBaseException("TDemoWindow", std::string("Нет представления ") + kWorkplaceView, "Create");
+  parts_->panel = dynamic_cast<TWinControl*>(parts_->workplace.As<IViewControl>()->GetControl());
+  parts_->panel->SetAlign(TAlign::alClient);
+  parts_->panel->SetParent(form_);
+  FillComponents(login, database);
+  parts_->workplace.As<ILayoutContainer>()->DoLayout();
+
+  PlaceLayerGrids(manager);
+  ConnectMenu();
+}
+
+void TDemoWindow::FillComponents(const std::string& login, const std::string& database) {
+  const TWorkplaceFacts& facts = parts_->facts;
   QString years;
   if (!facts.totalsByYear.empty())
     years = QString::number(facts.totalsByYear.front().first) + "–" + QString::number(facts.totalsByYear.back().first);
-  parts_->source = MakeCom<TWorkplaceControlSource>(
-      facts, "Рабочее место «Бюджет»   ·   пользователь: " + Text(login) + "   ·   бюджетные годы: " + years,
-      "База данных: " + Text(database) + "   ·   слоёв: " + QString::number(facts.layers.size()));
-
-  auto description = CreateObjectAs<ILayoutDescription>(kWorkplaceLayout, nullptr,
-                                                        ObjectFactory()->GetFactory(kLayoutDefFactoryName).Get());
-  if (!description)
-    throw EBaseException("TDemoWindow", std::string("Нет описания раскладки ") + kWorkplaceLayout, "Create");
-  auto layouts = MakeCom<TNamedLayoutFactory>();
-  layouts->Register(kBorderLayoutName, MakeCom<TBorderLayout>());
-  auto sources = MakeCom<TLayoutControlsManager>();
-  sources->RegisterSource(kSourceName, parts_->source);
-  parts_->container = MakeCom<TLayoutContainer>(form_, false);
-  MakeCom<TAreaLayoutConstructor>(layouts, sources)->FillContainer(parts_->container.Get(), description.Get(), true);
-  parts_->container->DoLayout();
-
-  PlaceLayerGrids(manager);
+  auto control = [this](const char* name) -> TControl& {
+    auto view = parts_->workplace->GetView(name).As<IViewControl>();
+    if (!view) throw EBaseException("TDemoWindow", std::string("Нет компонента ") + name, "Create");
+    return *view->GetControl();
+  };
+  SetBandText(control("Заголовок"),
+              "Рабочее место «Бюджет»   ·   пользователь: " + Text(login) + "   ·   бюджетные годы: " + years,
+              Qt::white, 15);
+  SetBandText(control("СтрокаСостояния"),
+              "База данных: " + Text(database) + "   ·   слоёв: " + QString::number(facts.layers.size()), Qt::black, 9);
+  dynamic_cast<TPanel&>(control("Навигатор")).SetBevelOuter(TBevelCut::bvLowered);
+  FillLayersList(control("СписокСлоев"), facts);
 }
 
 void TDemoWindow::PlaceLayerGrids(ILayersManager& manager) {
   parts_->grids = std::make_unique<TDemoLayerGrids>(manager);
   TWinControl* content = parts_->grids->Content();
   content->SetName("Содержание");
-  parts_->source->controls["Содержание"] = content;
+  parts_->controls["Содержание"] = content;
   parts_->content = MakeCom<TLayoutControl>(content, false);
-  parts_->container->Get_LayoutManager()->AddLayoutControl(parts_->content.Get(), kContentArea);
+  parts_->workplace.As<ILayoutContainer>()->Get_LayoutManager()->AddLayoutControl(parts_->content.Get(), kContentArea);
 
   AddToolBarAndSplit();
+}
+
+// The menu's items run the window's controllers.
+void TDemoWindow::ConnectMenu() {
+  auto items = parts_->workplace->GetView("ГлавноеМеню").As<IObjectPropsAccessor>()->GetPropValue("Элемент");
+  auto map = QueryAs<IInterfaceMap>(items.AsUnknown().Get());
+  if (!map) throw EBaseException("TDemoWindow", "Главное меню не построено", "Create");
+  const std::pair<const char*, std::function<void()>> runs[] = {
+      {"Файл.Сохранить", [this] { parts_->grids->SaveButton().Click(); }},
+      {"Файл.Выход", [this] { form_->Widget()->close(); }},
+      {"Справка.ОПрограмме",
+       [this] {
+         dynamic_cast<TPanel&>(*parts_->workplace->GetView("СтрокаСостояния").As<IViewControl>()->GetControl())
+             .SetCaption("Marvesta: слои бюджета, их расчёт и экраны из метаданных");
+       }},
+  };
+  for (const auto& [path, run] : runs)
+    if (auto item = QueryAs<IEventedObject>(map->Get(path).Get()))
+      item->ConnectController("Клик", MakeCom<TWindowController>(run));
 }
 
 TDemoLayerGrids& TDemoWindow::Grids() { return *parts_->grids; }
 
 TDemoWindow::~TDemoWindow() {
+  if (parts_->workplace) parts_->workplace->Finalize();
   parts_.reset();
   window_.reset();
 }
 
+ICompositeView& TDemoWindow::Workplace() { return *parts_->workplace; }
+
 QRect TDemoWindow::BoundsOf(const std::string& name) const {
-  auto found = parts_->source->controls.find(name);
-  if (found == parts_->source->controls.end() || !found->second) return {};
-  QWidget* widget = found->second->Widget();
+  TControl* control = nullptr;
+  if (auto view = parts_->workplace->GetView(name).As<IViewControl>()) control = view->GetControl();
+  auto found = parts_->controls.find(name);
+  if (!control && found != parts_->controls.end()) control = found->second;
+  if (!control) return {};
+  QWidget* widget = control->Widget();
   return QRect(widget->mapTo(window_.get(), QPoint(0, 0)), widget->size());
 }
 

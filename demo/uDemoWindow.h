@@ -1,12 +1,16 @@
 #pragma once
-// The budget workplace's first window, laid out from the metadata layout "Бюджет.РабочееМесто"
-// (db/demo.sql): a caption band (workplace, user, budget years), a tool bar under it, a navigator
-// listing the demo's layers, split by a bar with a collapse button from the area "Содержимое"
-// holding the expense layer's grids (uDemoLayerGrids.h), and a status line. The window is
-// 1280x800; it can be shown or rendered into a PNG without a display.
+// The budget workplace's first window: the composite view "Бюджет.РабочееМесто" built from view
+// metadata (db/demo.sql) through "System.Views" and laid over the whole window: the main menu
+// "Бюджет.ГлавноеМеню" above a caption band (workplace, user, budget years), a navigator listing
+// the demo's layers, the area "Содержимое" holding the expense layer's grids
+// (uDemoLayerGrids.h), and a status line; coloured by the view's style sheet. The window puts a
+// tool bar under the heading and splits the navigator from the content by a bar with a collapse
+// button, and connects the menu's items to its controllers: "Файл.Сохранить" saves the expense
+// layer, "Файл.Выход" closes the window, "Справка.ОПрограмме" shows what the workplace is in the
+// status line. The window is 1280x800; it can be shown or rendered into a PNG without a display.
 //
 // Needs a QApplication and an engine started with the user-interface registrations installed
-// (InstallUserInterfaceRegistrations). Errors: those of the layout and of the engine.
+// (InstallUserInterfaceRegistrations). Errors: those of the view, its layout and of the engine.
 
 #include <QRect>
 #include <QString>
@@ -14,11 +18,12 @@
 #include <string>
 
 #include "engine/manager/uLayersManagerItf.h"
+#include "platform/orvanta/uViewItf.h"
 #include "ui/controls/uForm.h"
 
 namespace mv {
 
-inline constexpr const char* kWorkplaceLayout = "Бюджет.РабочееМесто";
+inline constexpr const char* kWorkplaceView = "Бюджет.РабочееМесто";
 
 class TDemoLayerGrids;
 
@@ -30,8 +35,11 @@ class TDemoWindow {
   TDemoWindow& operator=(const TDemoWindow&) = delete;
 
   TForm& Form() { return *form_; }
-  // The bounds of a named control of the window (caption, tool bar, navigator, splitter, content,
-  // status line), in the window's coordinates; empty for a name it has not.
+  // The workplace view the window shows.
+  ICompositeView& Workplace();
+  // The bounds of a named part of the window (a component of the workplace view, the tool bar
+  // "ПанельИнструментов", the bar "Разделитель", the content "Содержание"), in the window's
+  // coordinates; empty for a name it has not.
   QRect BoundsOf(const std::string& name) const;
   // Renders the window into a PNG file; false when the file cannot be written.
   bool SaveScreenshot(const QString& file);
@@ -39,8 +47,10 @@ class TDemoWindow {
   TDemoLayerGrids& Grids();
 
  private:
+  void FillComponents(const std::string& login, const std::string& database);
   void PlaceLayerGrids(ILayersManager& manager);
   void AddToolBarAndSplit();
+  void ConnectMenu();
 
   struct TParts;
   std::unique_ptr<QWidget> window_;

@@ -1,13 +1,16 @@
 // The workplace window over a demo database made for the test (db/schema.sql and db/demo.sql),
-// offscreen at 1280x800: the caption band across the top, the tool bar under it, the navigator
-// at the left split from the content filling the rest, the status line at the bottom; and its
-// screenshot is a picture, not a blank.
+// offscreen at 1280x800: the workplace view from metadata with its main menu and the caption band
+// across the top, the tool bar under them, the navigator at the left split from the content
+// filling the rest, the status line at the bottom; the menu's items run the window's
+// controllers; and its screenshot is a picture, not a blank.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTableView>
 #include <QTest>
 #include <filesystem>
@@ -18,6 +21,8 @@
 #include "demo/uDemoWorkplace.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
+#include "ui/controls/uControlView.h"
+#include "ui/controls/uPanel.h"
 #include "ui/framework/uUserInterfaceRegistrations.h"
 
 using namespace mv;
@@ -49,16 +54,38 @@ class DemoWindow : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(DemoWindow, CaptionToolBarAndTheNavigatorSplitFromTheContent) {
+TEST_F(DemoWindow, MenuCaptionToolBarAndTheNavigatorSplitFromTheContent) {
   TDemoWindow window(*session_.manager, "tester", options_.database);
   EXPECT_EQ(window.Form().Widget()->size(), QSize(1280, 800));
-  EXPECT_EQ(window.BoundsOf("Заголовок"), QRect(0, 0, 1280, 56));
-  EXPECT_EQ(window.BoundsOf("ПанельИнструментов"), QRect(0, 56, 1280, 30));
+  EXPECT_EQ(window.BoundsOf("ГлавноеМеню"), QRect(0, 0, 1280, 24));
+  EXPECT_EQ(window.BoundsOf("Заголовок"), QRect(0, 24, 1280, 56));
+  EXPECT_EQ(window.BoundsOf("ПанельИнструментов"), QRect(0, 80, 1280, 30));
   EXPECT_EQ(window.BoundsOf("СтрокаСостояния"), QRect(0, 776, 1280, 24));
-  EXPECT_EQ(window.BoundsOf("Навигатор"), QRect(0, 86, 280, 690));
-  EXPECT_EQ(window.BoundsOf("Разделитель"), QRect(280, 86, 9, 690)) << "a splitter with the collapse button";
-  EXPECT_EQ(window.BoundsOf("Содержание"), QRect(289, 86, 991, 690));
-  EXPECT_EQ(window.BoundsOf("СписокСлоев"), QRect(1, 87, 278, 688)) << "the layers list inside the navigator's bevel";
+  EXPECT_EQ(window.BoundsOf("Навигатор"), QRect(0, 110, 280, 666));
+  EXPECT_EQ(window.BoundsOf("Разделитель"), QRect(280, 110, 9, 666)) << "a splitter with the collapse button";
+  EXPECT_EQ(window.BoundsOf("Содержание"), QRect(289, 110, 991, 666));
+  EXPECT_EQ(window.BoundsOf("СписокСлоев"), QRect(1, 111, 278, 664)) << "the layers list inside the navigator's bevel";
+  auto* caption = dynamic_cast<TPanel*>(window.Workplace().GetView("Заголовок").As<IViewControl>()->GetControl());
+  ASSERT_TRUE(caption);
+  EXPECT_EQ(caption->Widget()->palette().color(QPalette::Window), QColor(0x1f, 0x3a, 0x5f)) << "from the style sheet";
+}
+
+TEST_F(DemoWindow, TheMainMenuComesFromMetadataAndItsItemsRunTheWindowsControllers) {
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  auto* bar = qobject_cast<QMenuBar*>(window.Workplace().GetView("ГлавноеМеню").As<IViewControl>()->GetControl()->Widget());
+  ASSERT_TRUE(bar);
+  QStringList captions;
+  for (QAction* action : bar->actions()) captions << action->text();
+  EXPECT_EQ(captions, (QStringList{"&Файл", "&Справка"}));
+  window.Form().Show();
+  QMenu* help = bar->actions().at(1)->menu();
+  ASSERT_TRUE(help);
+  help->actions().at(0)->trigger();
+  EXPECT_TRUE(dynamic_cast<TPanel*>(window.Workplace().GetView("СтрокаСостояния").As<IViewControl>()->GetControl())
+                  ->Caption()
+                  .startsWith("Marvesta"));
+  bar->actions().at(0)->menu()->actions().at(1)->trigger();  // "Выход"
+  EXPECT_FALSE(window.Form().Widget()->isVisible());
 }
 
 TEST_F(DemoWindow, TheScreenshotIsA1280By800Picture) {

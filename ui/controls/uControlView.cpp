@@ -86,6 +86,8 @@ ComPtr<IParamValues> TControlView::EventParams(TControl* sender) {
 
 // --- the composite view ---
 
+TControlCompositeView::~TControlCompositeView() { Set_LayoutManager({}); }
+
 void TControlCompositeView::RemoveView(IView* view) {
   for (int32_t i = children_->Count() - 1; i >= 0; --i)
     if (QueryAs<IView>(children_->Value(i).Get()).Get() == view) children_->Remove(children_->Key(i));
@@ -225,6 +227,20 @@ void TDelegateStdEventWrapper::DragDropEventConnector(TControl* sender, TControl
   params->Set_AsInteger(ViewParam::X, at.x());
   params->Set_AsInteger(ViewParam::Y, at.y());
   Perform(params.Get());
+}
+
+void TDelegateStdEventWrapper::FormCloseEventConnecter(TControl* sender, int& action) {
+  auto params = SenderParams(sender);
+  params->Set_AsInteger(ViewParam::CloseAction, action);
+  Perform(params.Get());
+  if (params->HasValue(ViewParam::CloseAction)) action = params->Get_AsInteger(ViewParam::CloseAction);
+}
+
+void TDelegateStdEventWrapper::FormCloseQueryEventConnecter(TControl* sender, bool& canClose) {
+  auto params = SenderParams(sender);
+  params->Set_AsBoolean(ViewParam::CanClose, canClose);
+  Perform(params.Get());
+  if (params->HasValue(ViewParam::CanClose)) canClose = params->Get_AsBoolean(ViewParam::CanClose);
 }
 
 void TDelegateStdEventWrapper::HintShow(TControl* sender, QString& hint) {

@@ -47,6 +47,8 @@ inline constexpr const char* Source = "Источник";
 inline constexpr const char* State = "Состояние";
 inline constexpr const char* Accept = "Принять";
 inline constexpr const char* Handled = "Обработано";
+inline constexpr const char* CloseAction = "Действие";
+inline constexpr const char* CanClose = "МожноЗакрыть";
 }  // namespace ViewParam
 
 // The control behind a view.
@@ -126,6 +128,9 @@ class TControlCompositeView
     : public ComImplements<TControlView, ICompositeView, ILayoutContainer, ILayoutControlSource, IControlStorage> {
  public:
   using ComImplements::ComImplements;
+  // Lets the layout manager go first: the areas of an area manager empty themselves into the
+  // view they were declared on.
+  ~TControlCompositeView() override;
   void AddView(const std::string& name, ComPtr<IView> view) override { children_->Put(name, view); }
   ComPtr<IView> GetView(const std::string& name) override { return QueryAs<IView>(children_->Get(name).Get()); }
   void RemoveView(IView* view) override;
@@ -182,6 +187,10 @@ class TDelegateStdEventWrapper : public ComImplements<TDirectControllerDelegate>
   void DragOverEventConnector(TControl* sender, TControl* source, QPoint at, int state, bool& accept);
   // "Объект", "Источник", "X", "Y".
   void DragDropEventConnector(TControl* sender, TControl* source, QPoint at);
+  // "Объект", "Действие" (a TCloseAction of uForm.h; read back: 0 keeps the form open).
+  void FormCloseEventConnecter(TControl* sender, int& action);
+  // "Объект", "МожноЗакрыть" (true; read back: false keeps the form open).
+  void FormCloseQueryEventConnecter(TControl* sender, bool& canClose);
 };
 
 // The Shift set as the integer the connectors pass: 1 Shift, 2 Alt, 4 Ctrl.

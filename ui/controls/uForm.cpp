@@ -6,19 +6,64 @@
 #include <QScreen>
 #include <utility>
 
+#include "platform/belmaro/uLog.h"
+
 namespace mv {
 
 class TForm::TFormWidget : public QWidget {
  public:
   TFormWidget() : QWidget(nullptr, Qt::Window) { setAttribute(Qt::WA_DeleteOnClose, false); }
+  ~TFormWidget() override {
+    // Before the children go: the form (a child object) is still whole here.
+    if (!owner_ || !owner_->OnDestroy) return;
+    try {
+      owner_->OnDestroy(*owner_);
+    } catch (const std::exception& error) {
+      Log::Format(LogLevel::Error, "TForm", "Ошибка при удалении формы: {}", error.what());
+    }
+  }
   TForm* owner_ = nullptr;
   QEventLoop* loop_ = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* event) override {
+    if (!MayClose()) return event->ignore();
     if (owner_ && owner_->modalResult_ == mrNone && loop_) owner_->modalResult_ = mrCancel;
     if (loop_) loop_->quit();
     QWidget::closeEvent(event);
+  }
+  void showEvent(QShowEvent* event) override {
+    QWidget::showEvent(event);
+    Notify(owner_->OnShow);
+  }
+  void hideEvent(QHideEvent* event) override {
+    QWidget::hideEvent(event);
+    Notify(owner_->OnHide);
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    Notify(owner_->OnResize);
+  }
+  void changeEvent(QEvent* event) override {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange) Notify(isActiveWindow() ? owner_->OnActivate : owner_->OnDeactivate);
+  }
+
+ private:
+  void Notify(const std::function<void(TForm&)>& handler) {
+    if (owner_ && handler) handler(*owner_);
+  }
+  // Asks the handlers; a form freed by its close handler is deleted once the event is done.
+  bool MayClose() {
+    if (!owner_) return true;
+    bool canClose = true;
+    if (owner_->OnCloseQuery) owner_->OnCloseQuery(*owner_, canClose);
+    if (!canClose) return false;
+    TCloseAction action = caHide;
+    if (owner_->OnClose) owner_->OnClose(*owner_, action);
+    if (action == caMinimize) showMinimized();
+    if (action == caFree) deleteLater();
+    return action == caHide || action == caFree;
   }
 };
 

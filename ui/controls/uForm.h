@@ -23,6 +23,10 @@ enum class TPosition {
   poOwnerFormCenter
 };
 
+// What closing a form does, as its close handler leaves it: nothing (the form stays open), hide
+// it (the default), free it, minimise it.
+enum TCloseAction : int { caNone = 0, caHide = 1, caFree = 2, caMinimize = 3 };
+
 // 0 while a modal show runs; closing the window gives mrCancel.
 enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7 };
 
@@ -53,6 +57,14 @@ class TForm : public TWinControl {
   // Shows the form modally and waits until its modal result is set or it is closed (or runs the
   // installed modal runner).
   int ShowModal();
+
+  // The form's own events; one handler each, a new one replacing the earlier. Closing asks
+  // OnCloseQuery first (false keeps the form open), then OnClose (caNone keeps it open; caFree
+  // deletes the form later; caMinimize minimises it). OnDestroy runs while the form's window
+  // goes; what it raises is logged, not passed on.
+  std::function<void(TForm&)> OnShow, OnHide, OnActivate, OnDeactivate, OnResize, OnDestroy;
+  std::function<void(TForm&, bool& canClose)> OnCloseQuery;
+  std::function<void(TForm&, TCloseAction& action)> OnClose;
 
  private:
   class TFormWidget;

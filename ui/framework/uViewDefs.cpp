@@ -267,7 +267,23 @@ struct TViewListenerParamPassDefList : ComImplements<TDefinitionList<TViewListen
 
 }  // namespace
 
-void RegisterViewDef() {
+ComPtr<IViewDef> FindViewDef(const std::string& name) {
+  ComPtr<ILayerEntityList> views = SystemDefinitionList(kViewDefsLayer);
+  ComPtr<IUnknown> row;
+  if (!views || !views->FindByKeyFields("ИмяПредставления", Variant(name), IEntity::IID, row)) return {};
+  return QueryAs<IViewDef>(row);
+}
+
+void AdoptViewsFactory(ComPtr<IDynamicObjectFactory> views) {
+  if (ComPtr<IDynamicObjectFactory> earlier = ObjectFactory()->GetFactory(kViewsFactoryName)) {
+    if (earlier.Get() == views.Get()) return;
+    for (const std::string& name : earlier->GetSupportedClassNames())
+      if (ComPtr<IObjectFactory> child = earlier->FindChild(name)) views->RegisterClass(name, child);
+  }
+  ObjectFactory()->RegisterFactory(kViewsFactoryName, std::move(views), "Представления");
+}
+
+void RegisterViewDefWith(ComPtr<IDynamicObjectFactory> views) {
   RegisterEntityListClass<TViewDefList>(kViewDefsLayer);
   RegisterEntityListClass<TConnectionPointDefList>(kConnectionPointDefsLayer);
   RegisterEntityListClass<TViewPropertyDefList>(kViewPropertyDefsLayer);
@@ -275,8 +291,10 @@ void RegisterViewDef() {
   RegisterEntityListClass<TViewComponentPropValueDefList>(kViewComponentPropValueDefsLayer);
   RegisterEntityListClass<TViewComponentListenerDefList>(kViewComponentListenerDefsLayer);
   RegisterEntityListClass<TViewListenerParamPassDefList>(kViewListenerParamPassDefsLayer);
+  AdoptViewsFactory(std::move(views));
   RegisterStyleDefs();
-  ObjectFactory()->RegisterFactory(kViewsFactoryName, MakeCom<TDynamicObjectFactory>(), "Представления");
 }
+
+void RegisterViewDef() { RegisterViewDefWith(MakeCom<TDynamicObjectFactory>()); }
 
 }  // namespace mv

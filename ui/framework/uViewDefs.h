@@ -24,6 +24,7 @@
 // A list refuses, when it is made, a layer that lacks a column its rows read.
 // Threads: the thread of the system entity manager.
 
+#include "platform/belmaro/uBelmaroItf.h"
 #include "ui/framework/uViewDefsItf.h"
 
 namespace mv {
@@ -37,15 +38,27 @@ inline constexpr const char* kViewComponentListenerDefsLayer = "Платформ
 inline constexpr const char* kViewListenerParamPassDefsLayer = "Платформа.Представления.ОписаниеПередачиПараметров";
 inline constexpr const char* kComponentDelegateDefsLayer = "Платформа.Компоненты.ОписанияТочекПодключения";
 
-// The views by kind name: an empty dynamic factory here; the screens' library registers the
-// factories of view kinds and controls in it (child factories by name).
+// The views by name ("Представления"): a plain dynamic factory without screens; the screens'
+// library registers its views factory instead and the factories of view kinds and controls in it
+// (child factories by name).
 inline constexpr const char* kViewsFactoryName = "System.Views";
 
 // The view definition kind of a composite view ("Вид").
 inline constexpr int32_t kCompositeViewKind = 1;
 
-// Maps the seven view layers to their list classes in "Layers.EntityListFactory", then the style
-// layers and the style factories (uStyleDefs.h), and registers the empty "System.Views". Called
+// The first view definition named `name` (any letter case) in the system entity manager's list;
+// empty when none, also without a started engine or a view layer in its database.
+ComPtr<IViewDef> FindViewDef(const std::string& name);
+
+// Registers `views` as "System.Views", first moving into it the child factories of the
+// "System.Views" registered before (whichever registration lands first makes the factory; the
+// later one keeps what the earlier registered).
+void AdoptViewsFactory(ComPtr<IDynamicObjectFactory> views);
+
+// Maps the seven view layers to their list classes in "Layers.EntityListFactory", adopts `views`
+// as "System.Views", then maps the style layers and registers the style factories (uStyleDefs.h).
+void RegisterViewDefWith(ComPtr<IDynamicObjectFactory> views);
+// RegisterViewDefWith a plain dynamic factory: the engine's registration without screens. Called
 // once by the layers manager's start.
 void RegisterViewDef();
 

@@ -1,7 +1,12 @@
 #include "ui/framework/construction/uViewsFactory.h"
 
+#include <algorithm>
+
+#include "engine/components/uMetadataRowFactory.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
+#include "ui/framework/construction/uCompositeViewFactory.h"
+#include "ui/framework/construction/uViewStyleInstaller.h"
 #include "ui/framework/uViewDefs.h"
 
 namespace mv {
@@ -54,11 +59,57 @@ bool TControlViewsFactory::CreateObjectGetItf(const std::string& name, const GUI
   return true;
 }
 
+ComPtr<IUnknown> TViewsFactory::CreateObject(const std::string& name) { return GetChild(name)->CreateObject(name); }
+
+bool TViewsFactory::CreateObjectGetItf(const std::string& name, const GUID& iid, ComPtr<IUnknown>& object,
+                                       IParamValues*) {
+  if (!GetChild(name)->CreateObjectGetItf(name, iid, object, nullptr)) return false;
+  if (auto view = object.As<IView>())
+    if (ComPtr<IViewDef> def = FindViewDef(name)) MakeCom<TViewStyleInstaller>()->InstallViewProperties(view.Get(), def.Get());
+  return true;
+}
+
+ComPtr<IObjectFactory> TViewsFactory::CompositeViews() {
+  if (!composites_) composites_ = MakeCom<TCompositeViewFactory>();
+  return composites_;
+}
+
+ComPtr<IObjectFactory> TViewsFactory::FindChild(const std::string& name) {
+  if (auto child = TDynamicObjectFactory::FindChild(name)) return child;
+  const bool composite = GuardedRowLookup([&] { return static_cast<bool>(FindViewDef(name).As<ICompositeViewDef>()); });
+  return composite ? CompositeViews() : nullptr;
+}
+
+ComPtr<IObjectFactory> TViewsFactory::GetChild(const std::string& name) {
+  if (auto child = TDynamicObjectFactory::FindChild(name)) return child;
+  return CompositeViews();
+}
+
+TViewsFactory::TViewsFactory() : ComImplements(kViewDefsLayer, "ИмяПредставления") {}
+
+// A name both registered and defined is listed once.
+std::vector<std::string> TViewsFactory::GetSupportedClassNames() {
+  std::vector<std::string> names;
+  for (std::string& name : TMetadataRowFactory::GetSupportedClassNames())
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+  return names;
+}
+
 ComPtr<IDynamicObjectFactory> ViewsFactory() {
   auto factory = ObjectFactory()->GetFactory(kViewsFactoryName);
   if (!factory) throw EClassNotSupported(kViewsFactoryName);
   return factory;
 }
+
+ComPtr<IDynamicObjectFactory> EnsureViewsFactory() {
+  ComPtr<IDynamicObjectFactory> current = ObjectFactory()->GetFactory(kViewsFactoryName);
+  if (current && dynamic_cast<TViewsFactory*>(current.Get())) return current;
+  ComPtr<IDynamicObjectFactory> views = MakeCom<TViewsFactory>();
+  AdoptViewsFactory(views);
+  return views;
+}
+
+void RegisterViewDefWithViews() { RegisterViewDefWith(EnsureViewsFactory()); }
 
 TControl* CreateControlByName(const std::string& name) {
   auto holder = CreateObjectAs<IControlHolder>(name);

@@ -3,6 +3,7 @@
 // reading direction and visibility, and the constructor's errors, a description that contains
 // itself among them.
 
+#include "ui/controls/uControlView.h"
 #include "ui/framework/tests/uLayoutTestSupport.h"
 
 using namespace mv;
@@ -180,6 +181,19 @@ TEST(AreaLayouts, AlignmentAdditionsAboveZeroOnlyAndAParentlessManager) {
   auto parentless = MakeCom<TAreaLayoutManager>();
   EXPECT_EQ(parentless->GetLayoutAlignmentX(filled.container.Get()), 0.5);
   EXPECT_FALSE(parentless->PreferredLayoutSize(filled.container.Get()));
+}
+
+TEST(AreaLayouts, AViewHoldingAreasGoesWithoutCallingItselfHalfGone) {
+  TFilledContainer filled;
+  auto view = MakeCom<TControlCompositeView>(new TPanel(), true);
+  filled.constructor->FillContainer(view.Get(), BorderDescription({AreaItem("Все", "CENTER", false)}).Get(), true);
+  auto control = Wrapped(filled, "А");
+  QueryAs<IAreaLayoutManager>(view->Get_LayoutManager())->AddLayoutControl(control.Get(), "Все");
+  EXPECT_EQ(control->GetControl()->Parent(), view->GetControl());
+  QPointer<TControl> child = control->GetControl();
+  view.Reset();  // the area empties itself into the view as the view goes
+  ASSERT_TRUE(child) << "the area's control is not the view's to delete";
+  EXPECT_EQ(child->Parent(), nullptr);
 }
 
 TEST(AreaLayouts, AnAreaInANestedContainerIsDeclaredInTheTopLevelManager) {

@@ -17,6 +17,9 @@
 #include "ui/framework/construction/uViewPlacementControllers.h"
 #include "ui/framework/uDialogControllers.h"
 #include "ui/framework/uFormControllers.h"
+#include "ui/framework/uFormView.h"
+#include "ui/framework/uMenuView.h"
+#include "ui/framework/uPopupMenuFactory.h"
 #include "ui/framework/uSplitPane.h"
 #include "ui/framework/uViewResources.h"
 #include "ui/layer/adapters/uButtonEditView.h"
@@ -75,7 +78,7 @@ TUiControllerRow Shared(const char* name) {
 }
 
 void RegisterViewKinds() {
-  ComPtr<IDynamicObjectFactory> views = ViewsFactory();
+  ComPtr<IDynamicObjectFactory> views = EnsureViewsFactory();
   views->RegisterClass("TForm", MakeCom<TControlsFactory>(Standard("TForm")));
   for (const TViewKindRow& row : LayerViewKinds()) {
     if (row.underClassName) views->RegisterClass(row.controlClass, MakeCom<TControlsFactory>(row.makeControl));
@@ -96,7 +99,8 @@ void RegisterUiControllers(std::span<const TUiControllerRow> rows) {
 
 std::span<const TViewKindRow> LayerViewKinds() {
   static const TViewKindRow kinds[] = {
-      {"Платформа.Представления.Форма", "TLayerModalForm", Own<TLayerModalForm>("TLayerModalForm"), {}, true},
+      {"Платформа.Представления.Форма", "TLayerModalForm", Own<TLayerModalForm>("TLayerModalForm"),
+       Adapter<TFormView>(), true},
       {"Платформа.Представления.Панель", "TPanel", Standard("TPanel"), Adapter<TControlCompositeView>(), true},
       {"Платформа.Представления.Кнопка", "TButton", Standard("TButton"), Adapter<TButtonView>(), true},
       {"Платформа.Представления.ПанельИнструментов.Кнопка", "TToolButton", Standard("TToolButton"),
@@ -131,6 +135,10 @@ std::span<const TViewKindRow> LayerViewKinds() {
        Adapter<TFramerView>(), true},
       {"Платформа.Представления.ПанельЗакладок", "TTabControl", Standard("TTabControl"), Adapter<TTabControlView>(),
        true},
+      {"Платформа.Представления.ГлавноеМеню", "TMainMenu", [] { return new TMainMenuControl(); }, Adapter<TMenuView>(),
+       true},
+      {"Платформа.Представления.КонтекстноеМеню", "TPopupMenu", [] { return new TPopupMenuControl(); },
+       Adapter<TMenuView>(), true},
       {"Платформа.Представления.ПанельПараметров", "TParamsObjectInspector",
        Own<TParamsObjectInspector>("TParamsObjectInspector"), Adapter<TParamsObjectInspectorView>(), true},
       {"Платформа.Представления.ПанельПараметровНовая", "TParamsObjectInspectorEx",
@@ -169,6 +177,7 @@ std::span<const TUiControllerRow> LayerUiControllers() {
       Shared<THighLightItemTabControl>("Платформа.Представления.ПанельЗакладок.ПодсветкаВкладки"),
       Shared<TShowPopupMenuForStrings>("Платформа.Представления.Меню.СоздатьИПоказатьМенюСНаборомСтрок"),
       Shared<TShowPopupMenuEx>("Платформа.Представления.Меню.СоздатьИПоказатьМенюРасширенное"),
+      Shared<TViewMenu>(kViewMenuControllerName),
       Shared<TToolButtonClick>("Платформа.Представления.ПанельИнструментов.Кнопка.НажатьКнопку"),
       Shared<TCoolGridSaveState>("Платформа.Представления.Грид.СохранитьСостояние"),
       Shared<TCoolGridLoadState>("Платформа.Представления.Грид.ЗагрузитьСостояние"),

@@ -3,7 +3,8 @@
 // table): one table of view kinds and one of controllers, registered in table order.
 //
 //  1. "System.Layouts" with the four standard layout managers.
-//  2. In "System.Views" (made by RegisterViewDef): "TForm", then per view kind K its control class
+//  2. In "System.Views" (the views factory; made here when RegisterViewDef has not made it):
+//     "TForm", then per view kind K its control class
 //     under its class name (where the row says so), the control under "_" + K and the adapter
 //     under K; each lookup makes a new control (and adapter).
 //  3. "FictiveForm" and "FictiveDataset" in the root object factory.
@@ -13,8 +14,8 @@
 //  6. "System.WorkplaceDefs".
 //  7. The forms and dialogs engine code asks the object factory for by class name
 //     (RegisterLayerForms).
-// A failure passes on and ends the registration (a missing "System.Views" or
-// "System.Controllers" raises EClassNotSupported).
+// A failure passes on and ends the registration (a missing "System.Controllers" raises
+// EClassNotSupported).
 //
 // Rows are kept in the order of the registration table the screens' metadata was made for; the
 // kinds and controllers whose classes are not built yet have no row until they are.

@@ -55,9 +55,9 @@ Engine& Shared() {
 
 void BM_ScreenFromMetadata(benchmark::State& state) {
   Shared();
-  testing::BuildScreen(testing::CompositeViewDef("Тест.Экран").Get())->Finalize();  // definitions read once
+  BuildView(testing::CompositeViewDef("Тест.Экран").Get())->Finalize();  // definitions read once
   for (auto _ : state) {
-    auto screen = testing::BuildScreen(testing::CompositeViewDef("Тест.Экран").Get());
+    auto screen = BuildView(testing::CompositeViewDef("Тест.Экран").Get());
     screen->GetControl()->SetBounds(0, 0, 400, 300);
     screen->DoLayout();
     screen->Finalize();

@@ -6,6 +6,9 @@
 --     caption is its own setting.
 --   "Тест.Петля" holds itself; "Тест.Внешний" and "Тест.Внутренний" hold each other.
 --   "Тест.Неизвестный" holds a component of the kind "X", which nothing registers.
+--   "Тест.Окно": a button laid over the whole view (layout "Тест.Окно"), the view's hint by
+--     default, an initialisation pipeline of one step ("Тест.ИнициализацияОкна"); every button
+--     ("Платформа.Представления.Кнопка") has a hint by default. "Тест.БезРаскладки" has no layout.
 create table V_VIEWS (ID integer not null primary key, ITEM_ID integer, F1 varchar(255), F2 integer, F3 integer, F4 integer);
 insert into Layers (ID, Name, TableName, Alias) values (800, 'ОписаниеПредставлений', 'V_VIEWS', 'Платформа.Представления.ОписаниеПредставлений');
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
@@ -133,6 +136,24 @@ insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
   values (895, 890, 'Условие', 'F4', 3, 2, 5, 255);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
   values (896, 890, 'ИДЗаголовка', 'F5', 1, 2, 6, 0);
+
+create table C_STEP_PASSES (ID integer not null primary key, ITEM_ID integer, PARAM_ID integer,
+  SOURCE_NAME varchar(100), SOURCE_STRING varchar(255), DIRECTION integer, CONVERTER varchar(255), ACTION_ID integer);
+insert into Layers (ID, Name, TableName, Alias) values (910, 'ОписаниеПередачиПараметров', 'C_STEP_PASSES', 'Платформа.Контроллеры.Конвейеры.ОписаниеПередачиПараметров');
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (911, 910, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (912, 910, 'ИДПараметра', 'PARAM_ID', 1, 2, 2, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (913, 910, 'ИмяИсточника', 'SOURCE_NAME', 3, 2, 3, 100);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (914, 910, 'СтрокаИсточника', 'SOURCE_STRING', 3, 2, 4, 255);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (915, 910, 'Направление', 'DIRECTION', 1, 2, 5, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (916, 910, 'ИмяКонвертера', 'CONVERTER', 3, 2, 6, 255);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (917, 910, 'ИДДействия', 'ACTION_ID', 1, 2, 7, 0);
 
 create table C_DELEGATES (ID integer not null primary key, ITEM_ID integer, F1 integer, F2 varchar(255), F3 varchar(255));
 insert into Layers (ID, Name, TableName, Alias) values (900, 'ОписанияТочекПодключения', 'C_DELEGATES', 'Платформа.Компоненты.ОписанияТочекПодключения');
@@ -277,8 +298,12 @@ insert into V_VIEWS values (6, 6, 'Тест.Внешний', 1, null, null);
 insert into V_VIEWS values (7, 7, 'Тест.Внутренний', 1, null, null);
 insert into V_VIEWS values (8, 8, 'Тест.Неизвестный', 1, null, null);
 insert into V_VIEWS values (9, 9, 'X', 0, null, null);
+insert into V_VIEWS values (10, 10, 'Тест.Окно', 1, 2, null);
+insert into V_VIEWS values (11, 11, 'Тест.БезРаскладки', 1, null, null);
 
 insert into V_PROPS values (1, 1, 'Caption', 4, null);
+insert into V_PROPS values (2, 2, 'Hint', 4, 'Кнопка по умолчанию');
+insert into V_PROPS values (3, 3, 'Hint', 10, 'Окно по умолчанию');
 
 insert into V_COMPONENTS values (1, 1, 'Панель', 1, 2, null);
 insert into V_COMPONENTS values (2, 2, 'Грид', 1, 3, 2);
@@ -288,6 +313,11 @@ insert into V_COMPONENTS values (5, 5, 'Внутренний', 6, 7, null);
 insert into V_COMPONENTS values (6, 6, 'Внешний', 7, 6, null);
 insert into V_COMPONENTS values (7, 7, 'Кнопка', 8, 4, null);
 insert into V_COMPONENTS values (8, 8, 'Неизвестный', 8, 9, null);
+insert into V_COMPONENTS values (9, 9, 'Кнопка', 10, 4, null);
+insert into V_COMPONENTS values (10, 10, 'Кнопка', 11, 4, null);
+
+insert into C_DEFS values (1, 1, 'Тест.ИнициализацияОкна', 0, 0);
+insert into C_STEPS values (1, 1, 1, 'Шаг', 0, null, 10);
 
 insert into V_SETTINGS values (1, 1, 3, 1, 'Сохранить');
 
@@ -304,6 +334,9 @@ insert into TL_PROPS values (2, 2, 'CENTER');
 insert into TL_PROPS values (3, 3, 'SOUTH');
 insert into TL_PROPS values (4, 4, 'WEST');
 insert into TL_LAYOUTS values (1, 1, 'Тест.Экран', 1);
+insert into TL_LAYOUTS values (2, 2, 'Тест.Окно', 1);
+insert into TL_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, PROPERTY_ID)
+  values (5, 15, 2, 'Кнопка', 0, 'TButton', 'Представление', 2);
 insert into TL_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, PROPERTY_ID, PREF_H)
   values (1, 11, 1, 'Панель', 0, 'TPanel', 'Представление', 1, 30);
 insert into TL_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, PROPERTY_ID)
@@ -312,6 +345,45 @@ insert into TL_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAM
   values (3, 13, 1, 'Кнопка', 0, 'TButton', 'Представление', 3, 25);
 insert into TL_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, PROPERTY_ID, PREF_W)
   values (4, 14, 1, 'Подпись', 0, 'TLabel', 'Фабрика', 4, 80);
+
+-- menus: "Тест.Главное" holds "Правка" (10), "Вид" (20) and "Файл" (30), given in the order
+-- 30, 10, 20; "Файл" opens "Тест.Файл" ("Открыть", "Выход", "Закрыть", the last two at one
+-- position). "Тест.Петля" opens itself.
+create table M_MENUS (ID integer not null primary key, ITEM_ID integer, F1 varchar(255));
+insert into Layers (ID, Name, TableName, Alias) values (1200, 'ОписаниеМеню', 'M_MENUS', 'Платформа.Представления.Меню.ОписаниеМеню');
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (1201, 1200, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (1202, 1200, 'Название', 'F1', 3, 2, 2, 255);
+create table M_ITEMS (ID integer not null primary key, ITEM_ID integer, F1 integer, F2 integer, F3 varchar(255),
+  F4 varchar(255), F5 varchar(255), F6 integer, F7 varchar(255));
+insert into Layers (ID, Name, TableName, Alias) values (1210, 'ОписаниеЭлементовМеню', 'M_ITEMS', 'Платформа.Представления.Меню.ОписаниеЭлементовМеню');
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (1211, 1210, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (1212, 1210, 'ИДМеню', 'F1', 1, 2, 2, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (1213, 1210, 'ИДПодменю', 'F2', 1, 2, 3, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (1214, 1210, 'Имя', 'F3', 3, 2, 4, 255);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (1215, 1210, 'ИмяМеню', 'F4', 3, 2, 5, 255);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (1216, 1210, 'ИмяПодменю', 'F5', 3, 2, 6, 255);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (1217, 1210, 'Позиция', 'F6', 1, 2, 7, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  values (1218, 1210, 'Текст', 'F7', 3, 2, 8, 255);
+insert into M_MENUS values (1, 1, 'Тест.Главное');
+insert into M_MENUS values (2, 2, 'Тест.Файл');
+insert into M_MENUS values (3, 3, 'Тест.Петля');
+insert into M_ITEMS values (1, 1, 1, 2, 'Файл', 'Тест.Главное', 'Тест.Файл', 30, '&Файл');
+insert into M_ITEMS values (2, 2, 1, null, 'Правка', 'Тест.Главное', null, 10, 'Правка');
+insert into M_ITEMS values (3, 3, 1, null, 'Вид', 'Тест.Главное', null, 20, 'Вид');
+insert into M_ITEMS values (4, 4, 2, null, 'Открыть', 'Тест.Файл', null, 1, 'Открыть…');
+insert into M_ITEMS values (5, 5, 2, null, 'Выход', 'Тест.Файл', null, 2, 'Выход');
+insert into M_ITEMS values (6, 6, 2, null, 'Закрыть', 'Тест.Файл', null, 2, 'Закрыть');
+insert into M_ITEMS values (7, 7, 3, 3, 'Снова', 'Тест.Петля', 'Тест.Петля', 1, 'Снова');
 
 -- workplaces
 create table W_PLACES (ID integer not null primary key, ITEM_ID integer, F1 varchar(255));

@@ -6,6 +6,8 @@
 #include "platform/zelmar5/qt/uCoolGrid.h"
 #include "ui/controls/uStdControls.h"
 #include "ui/framework/construction/tests/uScreenTestSupport.h"
+#include "ui/framework/construction/uCompositeViewConstructor.h"
+#include "ui/framework/construction/uViewStyleInstaller.h"
 
 using namespace mv;
 using namespace mv::testing;

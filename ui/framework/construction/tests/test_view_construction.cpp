@@ -6,6 +6,7 @@
 
 #include "platform/orvanta/uTransliterate.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
+#include "ui/framework/construction/uCompositeViewConstructor.h"
 #include "ui/controls/uStdControls.h"
 #include "ui/framework/construction/tests/uScreenTestSupport.h"
 
@@ -23,7 +24,7 @@ T* ChildControl(ICompositeView& view, const char* name) {
 }
 
 TEST_F(ViewConstruction, AScreenBuildsLaidOutAndStyledOffscreen) {
-  ComPtr<TControlCompositeView> screen = BuildScreen(CompositeViewDef("Тест.Экран").Get());
+  ComPtr<TControlCompositeView> screen = BuildView(CompositeViewDef("Тест.Экран").Get());
   TControl* panel = screen->GetControl();
   panel->SetBounds(0, 0, 400, 300);
   screen->DoLayout();
@@ -51,13 +52,13 @@ TEST_F(ViewConstruction, AScreenBuildsLaidOutAndStyledOffscreen) {
 }
 
 TEST_F(ViewConstruction, UnknownKindsAndDefinitionsThatContainThemselvesAreRefused) {
-  EXPECT_EQ(MessageOf([] { BuildScreen(CompositeViewDef("Тест.Неизвестный").Get()); }), "Представление не найдено: X");
-  EXPECT_EQ(MessageOf([] { BuildScreen(CompositeViewDef("Тест.Петля").Get()); }),
+  EXPECT_EQ(MessageOf([] { BuildView(CompositeViewDef("Тест.Неизвестный").Get()); }), "Представление не найдено: X");
+  EXPECT_EQ(MessageOf([] { BuildView(CompositeViewDef("Тест.Петля").Get()); }),
             "Описание представления содержит само себя: Тест.Петля -> Тест.Петля");
-  EXPECT_EQ(MessageOf([] { BuildScreen(CompositeViewDef("Тест.Внешний").Get()); }),
+  EXPECT_EQ(MessageOf([] { BuildView(CompositeViewDef("Тест.Внешний").Get()); }),
             "Описание представления содержит само себя: Тест.Внешний -> Тест.Внутренний -> Тест.Внешний");
   // A refused build leaves nothing behind on this thread: the same definition builds again.
-  EXPECT_EQ(MessageOf([] { BuildScreen(CompositeViewDef("Тест.Экран").Get())->Finalize(); }), "no error");
+  EXPECT_EQ(MessageOf([] { BuildView(CompositeViewDef("Тест.Экран").Get())->Finalize(); }), "no error");
 }
 
 TEST_F(ViewConstruction, ComponentsBeforeAnUnknownKindStayInTheOwner) {
@@ -99,7 +100,7 @@ TEST_F(ViewConstruction, ArgumentErrorsNameTheirMethod) {
 }
 
 TEST_F(ViewConstruction, ANewLayoutReplacesTheOldOne) {
-  ComPtr<TControlCompositeView> screen = BuildScreen(CompositeViewDef("Тест.Экран").Get());
+  ComPtr<TControlCompositeView> screen = BuildView(CompositeViewDef("Тест.Экран").Get());
   ComPtr<ILayoutManager> first = screen->Get_LayoutManager();
   MakeCom<TViewLayoutConstructor>()->SetViewLayout(CompositeViewDef("Тест.Экран")->Get_Layout().Get(), screen.Get());
   EXPECT_NE(screen->Get_LayoutManager().Get(), first.Get());
