@@ -1,7 +1,10 @@
 #include "ui/framework/uUserInterfaceRegistrations.h"
 
 #include "engine/manager/uLayersManagerRegistrations.h"
+#include "ui/framework/uComponentsPanelsControllers.h"
+#include "ui/framework/uCoolGridControllers.h"
 #include "ui/framework/uLayoutDefs.h"
+#include "ui/framework/uToolBars.h"
 #include "ui/layer/registration/uLayerViewsRegistration.h"
 
 namespace mv {
@@ -9,6 +12,9 @@ namespace mv {
 void InstallUserInterfaceRegistrations() {
   SetRegistrationProcedure("RegisterLayerViews", &RegisterLayerViews);
   SetRegistrationProcedure("RegisterLayerLayouts", &RegisterLayerLayouts);
+  SetRegistrationProcedure("RegisterCoolGridControllers", &RegisterCoolGridControllers);
+  SetRegistrationProcedure("RegisterToolBarDef", &RegisterToolBarDef);
+  SetRegistrationProcedure("RegisterComponentsPanels", &RegisterComponentsPanelsOnScreen);
 }
 
 }  // namespace mv

@@ -52,6 +52,22 @@ TCoolGridColumn* TCoolGridColumns::FindColumn(const std::string& name) {
   return nullptr;
 }
 
+void TCoolGridColumns::Assign(const TCoolGridColumns& source) {
+  if (&source == this) return;
+  columns_.assign(source.columns_.begin(), source.columns_.end());
+  changed_();
+}
+
+void TCoolGridColumns::Move(int32_t from, int32_t to) {
+  Column(from);
+  Column(to);
+  if (from == to) return;
+  TCoolGridColumn moved = columns_[static_cast<size_t>(from)];
+  columns_.erase(columns_.begin() + from);
+  columns_.insert(columns_.begin() + to, std::move(moved));
+  changed_();
+}
+
 int32_t TCoolGridColumns::IndexOf(const TCoolGridColumn* column) const {
   for (size_t i = 0; i < columns_.size(); ++i)
     if (&columns_[i] == column) return static_cast<int32_t>(i);
@@ -322,6 +338,16 @@ void TCoolGrid::SetColumnFilter(TCoolGridColumn& column, const std::string& text
   Notify(GridNotify::ColumnsFilter);
 }
 
+void TCoolGrid::ApplyColumnsFilter() {
+  TStaticSet* set = GetActiveDataSet();
+  if (!set) return;
+  const std::string filter = GetColumnsFilter();
+  set->SetFilter(filter);
+  set->SetFiltered(!filter.empty());
+  view_->horizontalHeader()->viewport()->update();
+  if (OnSetColumnsFilter) OnSetColumnsFilter(*this, set->Filter());
+}
+
 void TCoolGrid::ShowFilterList(int section, const QPoint& at) {
   TCoolGridColumn* column = model_->ColumnAt(section);
   if (!column) return;
@@ -398,6 +424,47 @@ void TCoolGrid::SetReadOnly(bool readOnly) {
 int TCoolGrid::GetTitleSize() const { return view_->horizontalHeader()->height(); }
 
 void TCoolGrid::SetTitleSize(int height) { view_->horizontalHeader()->setFixedHeight(height); }
+
+namespace {
+
+// The grid's own settings as the saved state names them.
+struct TStateEntry {
+  const char* name;
+  int64_t (*get)(const TCoolGrid&);
+  void (*set)(TCoolGrid&, int64_t);
+};
+constexpr TStateEntry kStateEntries[] = {
+    {"TitleSize", [](const TCoolGrid& g) -> int64_t { return g.GetTitleSize(); },
+     [](TCoolGrid& g, int64_t v) { g.SetTitleSize(static_cast<int>(v)); }},
+    {"Options", [](const TCoolGrid& g) -> int64_t { return g.GetOptions(); },
+     [](TCoolGrid& g, int64_t v) { g.SetOptions(static_cast<uint32_t>(v)); }},
+    {"RowHeight", [](const TCoolGrid& g) -> int64_t { return g.GetRowHeight(); },
+     [](TCoolGrid& g, int64_t v) { g.SetRowHeight(static_cast<int>(v)); }},
+    {"IndicatorSize", [](const TCoolGrid& g) -> int64_t { return g.GetIndicatorSize(); },
+     [](TCoolGrid& g, int64_t v) { g.SetIndicatorSize(static_cast<int>(v)); }},
+};
+
+}  // namespace
+
+std::string TCoolGrid::SaveState() const {
+  std::string state;
+  for (const TStateEntry& entry : kStateEntries)
+    state += (state.empty() ? "" : ",") + std::string(entry.name) + "=" + std::to_string(entry.get(*this));
+  return state;
+}
+
+void TCoolGrid::LoadState(const std::string& state) {
+  // Every value is read before any is applied, so a bad one changes nothing.
+  std::vector<std::pair<const TStateEntry*, int64_t>> values;
+  for (const std::string& item : SplitText(state, ',')) {
+    const size_t equals = item.find('=');
+    if (equals == std::string::npos) continue;
+    const std::string name = Trim(item.substr(0, equals));
+    for (const TStateEntry& entry : kStateEntries)
+      if (SameText(name, entry.name)) values.emplace_back(&entry, Variant(item.substr(equals + 1)).AsInt64());
+  }
+  for (const auto& [entry, value] : values) entry->set(*this, value);
+}
 
 int TCoolGrid::GetRowHeight() const { return view_->verticalHeader()->defaultSectionSize(); }
 

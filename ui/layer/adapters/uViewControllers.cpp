@@ -14,24 +14,6 @@ namespace mv {
 
 namespace {
 
-// The view under `name` as an interface; the interface-cast error for anything else.
-template <class I>
-ComPtr<I> ViewParamAs(IParamValues* params, const char* name, const char* itfName) {
-  auto view = params->Get_Value(name).AsInterface<I>();
-  if (!view) throw EBaseException("TViewController", std::string("Параметр \"") + name + "\" не поддерживает " + itfName,
-                                  "Execute");
-  return view;
-}
-
-template <class T>
-T* ControlOfView(IParamValues* params, const char* name, const char* className) {
-  auto view = ViewParamAs<IViewControl>(params, name, "IViewControl");
-  TControl* control = view->GetControl();
-  auto* typed = dynamic_cast<T*>(control);
-  if (!typed) RaiseInvalidCast(control ? control->ClassName() : "", className);
-  return typed;
-}
-
 bool PresentAndNotNull(IParamValues* params, const char* name) {
   return params->HasValue(name) && !params->Get_Value(name).IsNullOrEmpty();
 }

@@ -28,9 +28,31 @@
 //                             takes its highlight away.
 
 #include "platform/orvanta/uControllerItf.h"
+#include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uBaseObject.h"
+#include "ui/controls/uControlView.h"
 
 namespace mv {
+
+// The view under `name` as an interface; the interface-cast error for anything else.
+template <class I>
+ComPtr<I> ViewParamAs(IParamValues* params, const char* name, const char* itfName) {
+  auto view = params->Get_Value(name).AsInterface<I>();
+  if (!view) throw EBaseException("TViewController", std::string("Параметр \"") + name + "\" не поддерживает " + itfName,
+                                  "Execute");
+  return view;
+}
+
+// The control of the view under `name`, of class T; the interface-cast error for a value that is
+// no view, the invalid-cast error for a control of another class.
+template <class T>
+T* ControlOfView(IParamValues* params, const char* name, const char* className) {
+  auto view = ViewParamAs<IViewControl>(params, name, "IViewControl");
+  TControl* control = view->GetControl();
+  auto* typed = dynamic_cast<T*>(control);
+  if (!typed) RaiseInvalidCast(control ? control->ClassName() : "", className);
+  return typed;
+}
 
 #define MV_VIEW_CONTROLLER(Name)                                      \
   class Name : public ComImplements<TBaseObject, IController> {       \
