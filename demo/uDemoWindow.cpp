@@ -12,7 +12,10 @@
 #include "demo/uDemoLayerGrids.h"
 #include "demo/uDemoWorkplace.h"
 #include "platform/belmaro/uBaseExceptions.h"
+#include "engine/manager/uObjectCache.h"
 #include "platform/belmaro/uObjectFactory.h"
+#include "platform/belmaro/uParamValues.h"
+#include "platform/orvanta/uController.h"
 #include "ui/controls/uPanel.h"
 #include "ui/controls/uToolBar.h"
 #include "ui/framework/uAreaLayoutConstructor.h"
@@ -21,7 +24,11 @@
 #include "ui/framework/uNamedLayoutFactory.h"
 #include "ui/framework/uSplitPaneLayout.h"
 #include "ui/framework/uToolBarLayout.h"
+#include "ui/framework/uComponentsPanelsControllers.h"
+#include "ui/framework/uComponentsPanelsModel.h"
+#include "ui/framework/uToolBars.h"
 #include "ui/framework/uViewResources.h"
+#include "ui/layer/adapters/uButtonViews.h"
 
 namespace mv {
 
@@ -108,19 +115,9 @@ class TWorkplaceControlSource : public ComImplements<TBaseObject, ILayoutControl
   QString caption_, status_;
 };
 
-// The tool bar under the caption: its buttons (picture index in the shared button pictures,
-// hint, divider before it) laid out by the tool-bar layout.
-struct TToolButtonDef {
-  const char* name;
-  int image;
-  const char* hint;
-  bool dividerBefore;
-};
-constexpr TToolButtonDef kToolButtons[] = {
-    {"Создать", 0, "Новая строка", false},   {"Открыть", 1, "Открыть слой", false},
-    {"Сохранить", 2, "Сохранить изменения", false}, {"Обновить", 4, "Перечитать слой", true},
-    {"Фильтр", 5, "Отбор строк", false},     {"Печать", 6, "Печать", true},
-};
+// The tool bar under the caption and the components panel under it, both from metadata.
+constexpr const char* kMainToolBar = "Бюджет.Главная";
+constexpr const char* kToolPanels = "Бюджет.Инструменты";
 constexpr int kToolBarHeight = 30;
 
 }  // namespace
@@ -131,35 +128,50 @@ struct TDemoWindow::TParts {
   ComPtr<TLayoutContainer> container;
   ComPtr<TLayoutControl> content;
   std::unique_ptr<TDemoLayerGrids> grids;
-  ComPtr<TLayoutContainer> toolBar, split;
+  ComPtr<TToolBarView> toolBar, panelBar;
+  ComPtr<TObjectCache> panelViews;
+  ComPtr<TLayoutContainer> split;
   std::vector<ComPtr<TLayoutControl>> barParts;
 };
 
-// Puts a tool bar under the caption and splits the navigator from the content by a split pane
-// whose button collapses the navigator.
-void TDemoWindow::AddToolBarAndSplit() {
+// A tool bar view across the window under `top`, its buttons laid out by the tool-bar layout,
+// captions beside their pictures.
+ComPtr<TToolBarView> TDemoWindow::AddBar(const std::string& name, int top) {
+  constexpr int kButtonWidth = 100;
   auto* bar = new TToolBar();
-  bar->SetName("ПанельИнструментов");
+  bar->SetName(name);
+  bar->SetButtonWidth(kButtonWidth);
+  bar->SetList(true);
   bar->SetImages(CreateObjectAs<IImageList>(kToolbarImagesName));
-  bar->SetBounds(0, BoundsOf("Заголовок").bottom() + 1, form_->Width(), kToolBarHeight);
+  bar->SetBounds(0, top, form_->Width(), kToolBarHeight);
   bar->SetAlign(TAlign::alTop);
   bar->SetParent(form_);
-  parts_->toolBar = MakeCom<TLayoutContainer>(bar, false);
-  parts_->toolBar->Set_LayoutManager(MakeCom<TToolBarLayout>());
-  double order = 0;
-  for (const TToolButtonDef& def : kToolButtons) {
-    auto* button = new TToolBarButton();
-    button->SetName(def.name);
-    button->SetImageIndex(def.image);
-    button->SetHint(Text(def.hint));
-    auto wrapper = MakeCom<TLayoutControl>(button, false);
-    wrapper->Set_AlignmentX(++order);
-    parts_->toolBar->AddLayoutControl(wrapper.Get());
-    parts_->toolBar->Get_LayoutManager()->AddLayoutControl(wrapper.Get(), def.dividerBefore ? "DIVIDER_BEFORE" : "");
-    parts_->barParts.push_back(wrapper);
-  }
+  auto view = MakeCom<TToolBarView>(bar, false);
+  view->Set_LayoutManager(MakeCom<TToolBarLayout>());
+  parts_->source->controls[name] = bar;
+  return view;
+}
+
+// Puts the tool bar "Бюджет.Главная" under the caption and the components panel
+// "Бюджет.Инструменты" under it, and splits the navigator from the content by a split pane whose
+// button collapses the navigator.
+void TDemoWindow::AddToolBarAndSplit() {
+  parts_->toolBar = AddBar("ПанельИнструментов", BoundsOf("Заголовок").bottom() + 1);
+  auto buttons = ObjectFactory()->GetFactory(kToolBarsFactoryName)->CreateObject(kMainToolBar);
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("Источник", Variant(buttons));
+  params->Set_Value("Назначение", Variant(ComPtr<IView>(parts_->toolBar)));
+  CreateController(kInjectToolBarControllerName)->Execute(params.Get());
   parts_->toolBar->DoLayout();
-  parts_->source->controls["ПанельИнструментов"] = bar;
+
+  parts_->panelBar = AddBar("ПанельКомпонентов", BoundsOf("ПанельИнструментов").bottom() + 1);
+  parts_->panelViews = MakeCom<TObjectCache>();
+  auto panel = MakeCom<TParamValues>();
+  panel->Set_Value("Модель", Variant(CreateObjectAs<IComponentsPanels>(kToolPanels)));
+  panel->Set_Value("Подложка", Variant(ComPtr<IView>(parts_->panelBar)));
+  panel->Set_Value("Кэш", Variant(ComPtr<IObjectCache>(parts_->panelViews)));
+  CreateController(kInjectPanelsControllerName)->Execute(panel.Get());
+  parts_->panelBar->DoLayout();
 
   auto* pane = new TSplitPane();
   pane->Splitter().SetName("Разделитель");
@@ -223,6 +235,9 @@ void TDemoWindow::PlaceLayerGrids(ILayersManager& manager) {
 TDemoLayerGrids& TDemoWindow::Grids() { return *parts_->grids; }
 
 TDemoWindow::~TDemoWindow() {
+  if (parts_->panelViews) parts_->panelViews->Clear();
+  for (auto& bar : {parts_->toolBar, parts_->panelBar})
+    if (bar) bar->Finalize();
   parts_.reset();
   window_.reset();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The budget workplace's first window, laid out from the metadata layout "Бюджет.РабочееМесто"
-// (db/demo.sql): a caption band (workplace, user, budget years), a tool bar under it, a navigator
+// (db/demo.sql): a caption band (workplace, user, budget years), the tool bar and the components
+// panel declared in the metadata under it, a navigator
 // listing the demo's layers, split by a bar with a collapse button from the area "Содержимое"
 // holding the expense layer's grids (uDemoLayerGrids.h), and a status line. The window is
 // 1280x800; it can be shown or rendered into a PNG without a display.
@@ -21,6 +22,7 @@ namespace mv {
 inline constexpr const char* kWorkplaceLayout = "Бюджет.РабочееМесто";
 
 class TDemoLayerGrids;
+class TToolBarView;
 
 class TDemoWindow {
  public:
@@ -41,6 +43,7 @@ class TDemoWindow {
  private:
   void PlaceLayerGrids(ILayersManager& manager);
   void AddToolBarAndSplit();
+  ComPtr<TToolBarView> AddBar(const std::string& name, int top);
 
   struct TParts;
   std::unique_ptr<QWidget> window_;

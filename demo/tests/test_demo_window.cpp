@@ -17,6 +17,7 @@
 #include "demo/uDemoWindow.h"
 #include "demo/uDemoWorkplace.h"
 #include "platform/belmaro/uObjectFactory.h"
+#include "ui/controls/uToolBar.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "ui/framework/uUserInterfaceRegistrations.h"
 
@@ -54,11 +55,36 @@ TEST_F(DemoWindow, CaptionToolBarAndTheNavigatorSplitFromTheContent) {
   EXPECT_EQ(window.Form().Widget()->size(), QSize(1280, 800));
   EXPECT_EQ(window.BoundsOf("Заголовок"), QRect(0, 0, 1280, 56));
   EXPECT_EQ(window.BoundsOf("ПанельИнструментов"), QRect(0, 56, 1280, 30));
+  EXPECT_EQ(window.BoundsOf("ПанельКомпонентов"), QRect(0, 86, 1280, 30));
   EXPECT_EQ(window.BoundsOf("СтрокаСостояния"), QRect(0, 776, 1280, 24));
-  EXPECT_EQ(window.BoundsOf("Навигатор"), QRect(0, 86, 280, 690));
-  EXPECT_EQ(window.BoundsOf("Разделитель"), QRect(280, 86, 9, 690)) << "a splitter with the collapse button";
-  EXPECT_EQ(window.BoundsOf("Содержание"), QRect(289, 86, 991, 690));
-  EXPECT_EQ(window.BoundsOf("СписокСлоев"), QRect(1, 87, 278, 688)) << "the layers list inside the navigator's bevel";
+  EXPECT_EQ(window.BoundsOf("Навигатор"), QRect(0, 116, 280, 660));
+  EXPECT_EQ(window.BoundsOf("Разделитель"), QRect(280, 116, 9, 660)) << "a splitter with the collapse button";
+  EXPECT_EQ(window.BoundsOf("Содержание"), QRect(289, 116, 991, 660));
+  EXPECT_EQ(window.BoundsOf("СписокСлоев"), QRect(1, 117, 278, 658)) << "the layers list inside the navigator's bevel";
+}
+
+namespace {
+
+// The captions of the buttons on a bar of the window, in bar order.
+std::vector<std::string> ButtonCaptions(TDemoWindow& window, const char* bar) {
+  std::vector<std::string> captions;
+  auto* widget = window.Form().Widget()->findChild<QWidget*>(bar);
+  auto* control = widget ? dynamic_cast<TWinControl*>(TControl::Of(widget)) : nullptr;
+  if (!control) return {"no bar"};
+  for (TControl* child : control->Controls())
+    if (auto* button = dynamic_cast<TToolBarButton*>(child)) captions.push_back(button->Caption().toStdString());
+  return captions;
+}
+
+}  // namespace
+
+TEST_F(DemoWindow, TheToolBarAndTheComponentsPanelComeFromTheMetadata) {
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  EXPECT_EQ(ButtonCaptions(window, "ПанельИнструментов"),
+            (std::vector<std::string>{"Создать", "Открыть", "Сохранить", "Обновить", "Фильтр", "Печать"}));
+  EXPECT_EQ(ButtonCaptions(window, "ПанельКомпонентов"),
+            (std::vector<std::string>{"Копировать", "Вставить", "", "Итоги", "Контроль", ""}))
+      << "each panel's buttons, then a separator";
 }
 
 TEST_F(DemoWindow, TheScreenshotIsA1280By800Picture) {
