@@ -52,6 +52,10 @@ std::string ExpandRootMacro(const std::string& path);
 
 // --- the project and its services ---
 
+// What a caller that needs the project's registry says when the registry has no root.
+inline constexpr const char* kRemoteRegistryError =
+    "Ошибка обращения к удаленному реестру, возможно реестр не иницилизирован";
+
 // The project bound to the layers manager; empty when there is no manager or no project.
 ComPtr<IUnknown> GetProjectServer();
 // The project's progress indicator; empty when there is none.

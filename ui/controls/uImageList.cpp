@@ -9,6 +9,12 @@ int TImageList::Add(const QImage& picture) {
   return Count() - 1;
 }
 
+void TImageList::Reset(int width, int height) {
+  pictures_.clear();
+  width_ = width;
+  height_ = height;
+}
+
 QImage TImageList::Picture(int index) {
   if (index < 0 || index >= Count()) return {};
   return pictures_[static_cast<size_t>(index)];

@@ -26,6 +26,8 @@ class TImageList : public ComImplements<TBaseObject, IImageList> {
 
   // Adds the picture scaled to the list's size; answers its index.
   int Add(const QImage& picture);
+  // Drops every picture and takes a new picture size, as a list being filled again does.
+  void Reset(int width, int height);
 
   int Count() override { return static_cast<int>(pictures_.size()); }
   int Width() override { return width_; }

@@ -5,6 +5,7 @@
 #include "ui/framework/uCoolGridControllers.h"
 #include "ui/framework/uLayoutDefs.h"
 #include "ui/framework/uToolBars.h"
+#include "ui/layer/paint/uPictureLists.h"
 #include "ui/layer/registration/uLayerViewsRegistration.h"
 
 namespace mv {
@@ -13,6 +14,7 @@ void InstallUserInterfaceRegistrations() {
   SetRegistrationProcedure("RegisterLayerViews", &RegisterLayerViews);
   SetRegistrationProcedure("RegisterLayerLayouts", &RegisterLayerLayouts);
   SetRegistrationProcedure("RegisterCoolGridControllers", &RegisterCoolGridControllers);
+  SetRegistrationProcedure("RegisterPicturesListFactory", &RegisterPicturesListFactory);
   SetRegistrationProcedure("RegisterToolBarDef", &RegisterToolBarDef);
   SetRegistrationProcedure("RegisterComponentsPanels", &RegisterComponentsPanelsOnScreen);
 }
