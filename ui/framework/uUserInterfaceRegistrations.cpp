@@ -4,6 +4,7 @@
 #include "ui/framework/uComponentsPanelsControllers.h"
 #include "ui/framework/uCoolGridControllers.h"
 #include "ui/framework/uLayoutDefs.h"
+#include "ui/framework/uPictureColumnControllers.h"
 #include "ui/framework/uToolBars.h"
 #include "ui/layer/paint/uPictureLists.h"
 #include "ui/layer/registration/uLayerViewsRegistration.h"
@@ -14,6 +15,7 @@ void InstallUserInterfaceRegistrations() {
   SetRegistrationProcedure("RegisterLayerViews", &RegisterLayerViews);
   SetRegistrationProcedure("RegisterLayerLayouts", &RegisterLayerLayouts);
   SetRegistrationProcedure("RegisterCoolGridControllers", &RegisterCoolGridControllers);
+  SetRegistrationProcedure("RegisterPictureColumns", &RegisterPictureColumns);
   SetRegistrationProcedure("RegisterPicturesListFactory", &RegisterPicturesListFactory);
   SetRegistrationProcedure("RegisterToolBarDef", &RegisterToolBarDef);
   SetRegistrationProcedure("RegisterComponentsPanels", &RegisterComponentsPanelsOnScreen);

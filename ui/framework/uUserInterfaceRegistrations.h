@@ -3,7 +3,7 @@
 // units built so far, installed into engine/manager's table by name: "RegisterLayerViews" (the
 // layer user interface's view kinds, layout managers and controllers,
 // ui/layer/registration/uLayerViewsRegistration.h), "RegisterLayerLayouts",
-// "RegisterCoolGridControllers", "RegisterPicturesListFactory" (ui/layer/paint/uPictureLists.h),
+// "RegisterCoolGridControllers", "RegisterPictureColumns", "RegisterPicturesListFactory" (ui/layer/paint/uPictureLists.h),
 // "RegisterToolBarDef" and "RegisterComponentsPanels" (the panels' definitions with their screen
 // controllers). Call once at
 // start, before the engine starts; an engine started without it registers no screens.

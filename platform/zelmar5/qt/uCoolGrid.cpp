@@ -502,7 +502,10 @@ bool TCoolGrid::EditButtonClick(TCoolGridColumn& column) {
   if (!set) return false;
   bool acted = false;
   Guard([&] {
-    if (OnEditButtonClick && OnEditButtonClick(column, *set)) acted = true;
+    if (column.editButton) {
+      column.editButton(column);
+      acted = true;
+    } else if (OnEditButtonClick && OnEditButtonClick(column, *set)) acted = true;
     else if (column.description.memo) acted = EditTextInDialog(*this, column);
   });
   model_->RowChanged(model_->CurrentRow());

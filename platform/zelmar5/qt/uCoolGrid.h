@@ -128,6 +128,12 @@ class TCoolGridColumn : public HandleOwner {
   std::vector<TFixedRow> fixedRows;
   TNodeHooks node;
   bool IsNodeColumn() const { return static_cast<bool>(node.level); }
+  // An image column: its cells show picture `imageIndex` (read on the cell's row; -1 none) of
+  // `images`.
+  ComPtr<IImageList> images;
+  std::function<int(TCoolGridColumn&)> imageIndex;
+  // Runs instead of the grid's own answer when the edit button of the column's cell is clicked.
+  std::function<void(TCoolGridColumn&)> editButton;
 
  private:
   bool fixed_ = false;
@@ -258,8 +264,8 @@ class TCoolGrid : public TWinControl {
   void HideEditor();
   // Opens the editor of the current cell.
   void ShowEditor();
-  // The edit button of a column's cell: OnEditButtonClick, else the text-entry dialog for long
-  // texts. Answers whether something acted.
+  // The edit button of a column's cell: the column's own editButton, else OnEditButtonClick,
+  // else the text-entry dialog for long texts. Answers whether something acted.
   bool EditButtonClick(TCoolGridColumn& column);
 
   // --- marks ---

@@ -141,6 +141,12 @@ QVariant TCoolGridModel::CellData(int row, TCoolGridColumn& column, TField* fiel
         const bool ticked = description.ticked ? description.ticked(*field, -1) : field->AsBoolean();
         return QVariant(ticked ? Qt::Checked : Qt::Unchecked);
       });
+    case Qt::DecorationRole: {
+      if (!column.imageIndex || !column.images) return {};
+      const int image = ReadRow(row, [&](TStaticSet&) { return column.imageIndex(column); });
+      if (image < 0 || image >= column.images->Count()) return {};
+      return QIcon(QPixmap::fromImage(column.images->Picture(image)));
+    }
     case Qt::TextAlignmentRole: return QVariant(AlignmentOf(description, field));
     case Qt::ToolTipRole:
       if (!field) return {};
