@@ -923,5 +923,106 @@ INSERT INTO LayerData (ID, LayerRef, LayerVersion, STRFIELD00, MONEYFIELD00) VAL
 INSERT INTO LayerData (ID, LayerRef, LayerVersion, STRFIELD00, MONEYFIELD00) VALUES (20004, 5, 2, '0104', 2400000);
 INSERT INTO LayerData (ID, LayerRef, LayerVersion, STRFIELD00, MONEYFIELD00) VALUES (20005, 5, 2, '0801', 900000);
 
+-- The workplace's tool bar "Бюджет.Главная" (its buttons' pictures are the shared button
+-- pictures) and the components panel group "Бюджет.Инструменты" under it: two panels of two
+-- buttons each.
+CREATE TABLE DEMO_TOOLBARS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255), SHOW_HINTS INTEGER);
+INSERT INTO DEMO_TOOLBARS VALUES (1, 1, 'Бюджет.Главная', 1);
+CREATE TABLE DEMO_TOOLBAR_BUTTONS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255),
+  CAPTION VARCHAR(255), HINT VARCHAR(255), IMAGE INTEGER, STYLE INTEGER, DOWN_ INTEGER, BAR_ID INTEGER, POSITION_ INTEGER);
+INSERT INTO DEMO_TOOLBAR_BUTTONS VALUES (1, 1, 'Создать', 'Создать', 'Новая строка', 0, 0, 0, 1, 1);
+INSERT INTO DEMO_TOOLBAR_BUTTONS VALUES (2, 2, 'Открыть', 'Открыть', 'Открыть слой', 1, 0, 0, 1, 2);
+INSERT INTO DEMO_TOOLBAR_BUTTONS VALUES (3, 3, 'Сохранить', 'Сохранить', 'Сохранить изменения', 2, 0, 0, 1, 3);
+INSERT INTO DEMO_TOOLBAR_BUTTONS VALUES (4, 4, 'Обновить', 'Обновить', 'Перечитать слой', 4, 0, 0, 1, 4);
+INSERT INTO DEMO_TOOLBAR_BUTTONS VALUES (5, 5, 'Фильтр', 'Фильтр', 'Отбор строк', 5, 1, 0, 1, 5);
+INSERT INTO DEMO_TOOLBAR_BUTTONS VALUES (6, 6, 'Печать', 'Печать', 'Печать', 6, 0, 0, 1, 6);
+CREATE TABLE DEMO_PANEL_GROUPS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255), NOTE VARCHAR(255));
+INSERT INTO DEMO_PANEL_GROUPS VALUES (1, 1, 'Бюджет.Инструменты', 'Панель компонентов рабочего места');
+CREATE TABLE DEMO_PANEL_MEMBERS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, GROUP_ID INTEGER, PANEL_ID INTEGER);
+INSERT INTO DEMO_PANEL_MEMBERS VALUES (1, 1, 1, 1);
+INSERT INTO DEMO_PANEL_MEMBERS VALUES (2, 2, 1, 2);
+CREATE TABLE DEMO_TOOL_PANELS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255), NOTE VARCHAR(255));
+INSERT INTO DEMO_TOOL_PANELS VALUES (1, 1, 'Бюджет.Правка', NULL);
+INSERT INTO DEMO_TOOL_PANELS VALUES (2, 2, 'Бюджет.Отчеты', NULL);
+CREATE TABLE DEMO_TOOL_ELEMENTS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, PANEL_ID INTEGER, NAME VARCHAR(255),
+  NOTE VARCHAR(255), IMAGE INTEGER, HINT VARCHAR(255), STYLE INTEGER, DOWN_ INTEGER, POSITION_ INTEGER);
+INSERT INTO DEMO_TOOL_ELEMENTS VALUES (1, 1, 1, 'Копировать', NULL, 3, 'Копировать строки', 0, 0, 1);
+INSERT INTO DEMO_TOOL_ELEMENTS VALUES (2, 2, 1, 'Вставить', NULL, 0, 'Вставить строки', 0, 0, 2);
+INSERT INTO DEMO_TOOL_ELEMENTS VALUES (3, 3, 2, 'Итоги', NULL, 4, 'Итоги по годам', 0, 0, 1);
+INSERT INTO DEMO_TOOL_ELEMENTS VALUES (4, 4, 2, 'Контроль', NULL, 5, 'Контроль данных', 0, 0, 2);
+
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (190, 'Панели кнопок', 0, 'DEMO_TOOLBARS', 'Платформа.Представления.ПанелиКнопок.ОписаниеПанелей');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (191, 'Кнопки панелей', 0, 'DEMO_TOOLBAR_BUTTONS', 'Платформа.Представления.ПанелиКнопок.ОписаниеКнопок');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (192, 'Группы панелей', 0, 'DEMO_PANEL_GROUPS', 'Платформа.Интерфейсы.ПанелиИнструментов.Группы');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (193, 'Состав групп панелей', 0, 'DEMO_PANEL_MEMBERS', 'Платформа.Интерфейсы.ПанелиИнструментов.Группы.Состав');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (194, 'Панели компонентов', 0, 'DEMO_TOOL_PANELS', 'Платформа.Интерфейсы.ПанелиИнструментов.Панели');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (195, 'Компоненты панелей', 0, 'DEMO_TOOL_ELEMENTS', 'Платформа.Интерфейсы.ПанелиИнструментов.Компоненты');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1901, 190, 'ИД', 'ITEM_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1902, 190, 'Название', 'NAME', 3, 2, 255, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1903, 190, 'ПоказыватьПодсказки', 'SHOW_HINTS', 1, 2, 0, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1911, 191, 'ИД', 'ITEM_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1912, 191, 'Название', 'NAME', 3, 2, 255, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1913, 191, 'Текст', 'CAPTION', 3, 2, 255, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1914, 191, 'Подсказка', 'HINT', 3, 2, 255, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1915, 191, 'Картинка', 'IMAGE', 1, 2, 0, 5);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1916, 191, 'Стиль', 'STYLE', 1, 2, 0, 6);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1917, 191, 'Нажата', 'DOWN_', 1, 2, 0, 7);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1918, 191, 'СсылкаНаПанельКнопок', 'BAR_ID', 1, 2, 0, 8);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1919, 191, 'Индекс', 'POSITION_', 1, 2, 0, 9);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1921, 192, 'ИД', 'ITEM_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1922, 192, 'Name', 'NAME', 3, 2, 255, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1923, 192, 'Note', 'NOTE', 3, 2, 255, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1931, 193, 'ИД', 'ITEM_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1932, 193, 'ИДГруппы', 'GROUP_ID', 1, 2, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1933, 193, 'ИдПанели', 'PANEL_ID', 1, 2, 0, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1941, 194, 'ИД', 'ITEM_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1942, 194, 'Name', 'NAME', 3, 2, 255, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1943, 194, 'Note', 'NOTE', 3, 2, 255, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1951, 195, 'ИД', 'ITEM_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1952, 195, 'ИдПанели', 'PANEL_ID', 1, 2, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1953, 195, 'Name', 'NAME', 3, 2, 255, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1954, 195, 'Note', 'NOTE', 3, 2, 255, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1955, 195, 'Картинка', 'IMAGE', 1, 2, 0, 5);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1956, 195, 'Подсказка', 'HINT', 3, 2, 255, 6);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1957, 195, 'Стиль', 'STYLE', 1, 2, 0, 7);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1958, 195, 'Нажата', 'DOWN_', 1, 2, 0, 8);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1959, 195, 'Индекс', 'POSITION_', 1, 2, 0, 9);
+
 -- New rows of the demo take their IDs from G_Shared, above those written here.
 SET GENERATOR G_Shared TO 100000;

@@ -56,6 +56,7 @@ struct TGridColumn {
   // A read-only cell still offers its pick list (the "Очистить" of a handbook's read-only field).
   bool listWhenReadOnly = false;
   int32_t width = 0;  // 0: the grid's default
+  int32_t color = -1;  // the cells' background (a Windows colour value); -1: the grid's own
   ColumnAlignment alignment = ColumnAlignment::ByField;
   ColumnTotalKind totalKind = ColumnTotalKind::None;
   bool memo = false;  // a multi-line editor for long texts

@@ -7,7 +7,11 @@
 #include <QTextDocument>
 #include <QVariant>
 #include <algorithm>
+#include <charconv>
 #include <stdexcept>
+
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uText.h"
 
 namespace mv {
 
@@ -132,6 +136,36 @@ QColor ColorOfWindowsValue(int32_t value) {
 
 int32_t WindowsValueOfColor(const QColor& color) {
   return static_cast<int32_t>(color.red() | (color.green() << 8) | (color.blue() << 16));
+}
+
+int32_t ColorValueOfText(const std::string& text) {
+  static const std::pair<std::string_view, uint32_t> kNames[] = {
+      {"clBlack", 0x000000},       {"clMaroon", 0x000080},      {"clGreen", 0x008000},
+      {"clOlive", 0x008080},       {"clNavy", 0x800000},        {"clPurple", 0x800080},
+      {"clTeal", 0x808000},        {"clGray", 0x808080},        {"clSilver", 0xC0C0C0},
+      {"clRed", 0x0000FF},         {"clLime", 0x00FF00},        {"clYellow", 0x00FFFF},
+      {"clBlue", 0xFF0000},        {"clFuchsia", 0xFF00FF},     {"clAqua", 0xFFFF00},
+      {"clWhite", 0xFFFFFF},       {"clMoneyGreen", 0xC0DCC0},  {"clSkyBlue", 0xF0CAA6},
+      {"clCream", 0xF0FBFF},       {"clMedGray", 0xA4A0A0},     {"clNone", 0x1FFFFFFF},
+      {"clDefault", 0x20000000},   {"clWindow", 0x80000005},    {"clWindowText", 0x80000008},
+      {"clBtnFace", 0x8000000F},   {"clHighlight", 0x8000000D}, {"clHighlightText", 0x8000000E},
+      {"clGrayText", 0x80000011},  {"clBtnText", 0x80000012},   {"clInfoBk", 0x80000018}};
+  const std::string trimmed = Trim(text);
+  for (const auto& [name, value] : kNames)
+    if (SameText(trimmed, name)) return static_cast<int32_t>(value);
+  std::string_view digits = trimmed;
+  int base = 10;
+  if (StartsText("$", digits) || StartsText("0x", digits)) {
+    digits.remove_prefix(digits.front() == '$' ? 1 : 2);
+    base = 16;
+  }
+  const bool negative = base == 10 && !digits.empty() && digits.front() == '-';
+  if (negative) digits.remove_prefix(1);
+  uint32_t value = 0;
+  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
+    throw EBaseException("TColor", "Неверное значение цвета: \"" + text + "\"", "StringToColor");
+  return negative ? -static_cast<int32_t>(value) : static_cast<int32_t>(value);
 }
 
 QString PlainToolTip(const QString& text) {

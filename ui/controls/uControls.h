@@ -118,6 +118,10 @@ class TControl : public QObject, public HandleOwner {
 // bit and their index) and Qt colours.
 QColor ColorOfWindowsValue(int32_t value);
 int32_t WindowsValueOfColor(const QColor& color);
+// The Windows colour value a text names: a colour name of the class library ("clRed",
+// "clBtnFace", any letter case) or a number (decimal, or hexadecimal after "$" or "0x").
+// Raises EBaseException "Неверное значение цвета: \"<text>\"" for anything else.
+int32_t ColorValueOfText(const std::string& text);
 
 // A tool tip that shows `text` exactly as written: Qt reads a tool tip that looks like markup
 // ("<b>…") as rich text, and texts from data or metadata must never be read so.

@@ -2,11 +2,15 @@
 
 #include "engine/manager/uLayersManagerRegistrations.h"
 #include "ui/framework/construction/uViewsFactory.h"
+#include "ui/framework/uComponentsPanelsControllers.h"
+#include "ui/framework/uCoolGridControllers.h"
 #include "ui/framework/uLayoutDefs.h"
+#include "ui/framework/uPictureColumnControllers.h"
+#include "ui/framework/uPopupMenuFactory.h"
+#include "ui/framework/uToolBars.h"
 #include "ui/framework/uUserInterfaceControllers.h"
 #include "ui/framework/uUserInterfacesFactory.h"
 #include "ui/layer/paint/uPictureLists.h"
-#include "ui/framework/uPopupMenuFactory.h"
 #include "ui/layer/registration/uLayerViewsRegistration.h"
 
 namespace mv {
@@ -17,8 +21,12 @@ void InstallUserInterfaceRegistrations() {
   SetRegistrationProcedure("RegisterLayerLayouts", &RegisterLayerLayouts);
   SetRegistrationProcedure("RegisterUserInterfacesDef", &RegisterUserInterfacesDef);
   SetRegistrationProcedure("RegisterUserInterfacesStd", &RegisterUserInterfacesStd);
-  SetRegistrationProcedure("RegisterPicturesListFactory", &RegisterPicturesListFactory);
   SetRegistrationProcedure("RegisterMenuDef", &RegisterMenuDef);
+  SetRegistrationProcedure("RegisterCoolGridControllers", &RegisterCoolGridControllers);
+  SetRegistrationProcedure("RegisterPictureColumns", &RegisterPictureColumns);
+  SetRegistrationProcedure("RegisterPicturesListFactory", &RegisterPicturesListFactory);
+  SetRegistrationProcedure("RegisterToolBarDef", &RegisterToolBarDef);
+  SetRegistrationProcedure("RegisterComponentsPanels", &RegisterComponentsPanelsOnScreen);
 }
 
 }  // namespace mv

@@ -53,6 +53,13 @@ TCoolGridColumn* TCoolGridColumns::FindColumn(const std::string& name) {
   return nullptr;
 }
 
+void TCoolGridColumns::Assign(const TCoolGridColumns& source) {
+  if (&source == this) return;
+  columns_.clear();
+  for (const auto& column : source.columns_) columns_.push_back(std::make_unique<TCoolGridColumn>(*column));
+  changed_();
+}
+
 int32_t TCoolGridColumns::IndexOf(const TCoolGridColumn* column) const {
   for (size_t i = 0; i < columns_.size(); ++i)
     if (columns_[i].get() == column) return static_cast<int32_t>(i);
@@ -350,6 +357,16 @@ void TCoolGrid::SetColumnFilter(TCoolGridColumn& column, const std::string& text
   Notify(GridNotify::ColumnsFilter);
 }
 
+void TCoolGrid::ApplyColumnsFilter() {
+  TStaticSet* set = GetActiveDataSet();
+  if (!set) return;
+  const std::string filter = GetColumnsFilter();
+  set->SetFilter(filter);
+  set->SetFiltered(!filter.empty());
+  view_->horizontalHeader()->viewport()->update();
+  if (OnSetColumnsFilter) OnSetColumnsFilter(*this, set->Filter());
+}
+
 void TCoolGrid::ShowFilterList(int section, const QPoint& at) {
   TCoolGridColumn* column = model_->ColumnAt(section);
   if (!column) return;
@@ -427,6 +444,47 @@ int TCoolGrid::GetTitleSize() const { return view_->horizontalHeader()->height()
 
 void TCoolGrid::SetTitleSize(int height) { view_->horizontalHeader()->setFixedHeight(height); }
 
+namespace {
+
+// The grid's own settings as the saved state names them.
+struct TStateEntry {
+  const char* name;
+  int64_t (*get)(const TCoolGrid&);
+  void (*set)(TCoolGrid&, int64_t);
+};
+constexpr TStateEntry kStateEntries[] = {
+    {"TitleSize", [](const TCoolGrid& g) -> int64_t { return g.GetTitleSize(); },
+     [](TCoolGrid& g, int64_t v) { g.SetTitleSize(static_cast<int>(v)); }},
+    {"Options", [](const TCoolGrid& g) -> int64_t { return g.GetOptions(); },
+     [](TCoolGrid& g, int64_t v) { g.SetOptions(static_cast<uint32_t>(v)); }},
+    {"RowHeight", [](const TCoolGrid& g) -> int64_t { return g.GetRowHeight(); },
+     [](TCoolGrid& g, int64_t v) { g.SetRowHeight(static_cast<int>(v)); }},
+    {"IndicatorSize", [](const TCoolGrid& g) -> int64_t { return g.GetIndicatorSize(); },
+     [](TCoolGrid& g, int64_t v) { g.SetIndicatorSize(static_cast<int>(v)); }},
+};
+
+}  // namespace
+
+std::string TCoolGrid::SaveState() const {
+  std::string state;
+  for (const TStateEntry& entry : kStateEntries)
+    state += (state.empty() ? "" : ",") + std::string(entry.name) + "=" + std::to_string(entry.get(*this));
+  return state;
+}
+
+void TCoolGrid::LoadState(const std::string& state) {
+  // Every value is read before any is applied, so a bad one changes nothing.
+  std::vector<std::pair<const TStateEntry*, int64_t>> values;
+  for (const std::string& item : SplitText(state, ',')) {
+    const size_t equals = item.find('=');
+    if (equals == std::string::npos) continue;
+    const std::string name = Trim(item.substr(0, equals));
+    for (const TStateEntry& entry : kStateEntries)
+      if (SameText(name, entry.name)) values.emplace_back(&entry, Variant(item.substr(equals + 1)).AsInt64());
+  }
+  for (const auto& [entry, value] : values) entry->set(*this, value);
+}
+
 int TCoolGrid::GetRowHeight() const { return view_->verticalHeader()->defaultSectionSize(); }
 
 void TCoolGrid::SetRowHeight(int height) { view_->verticalHeader()->setDefaultSectionSize(height); }
@@ -469,7 +527,10 @@ bool TCoolGrid::EditButtonClick(TCoolGridColumn& column) {
   if (!set) return false;
   bool acted = false;
   Guard([&] {
-    if (OnEditButtonClick && OnEditButtonClick(column, *set)) acted = true;
+    if (column.editButton) {
+      column.editButton(column);
+      acted = true;
+    } else if (OnEditButtonClick && OnEditButtonClick(column, *set)) acted = true;
     else if (column.description.memo) acted = EditTextInDialog(*this, column);
   });
   model_->RowChanged(model_->CurrentRow());

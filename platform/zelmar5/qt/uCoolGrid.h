@@ -70,6 +70,11 @@ inline constexpr int Hidden = 7;          // 0x80
 inline constexpr int NotCopied = 9;       // 0x200
 }  // namespace ColumnOption
 
+// Title option ordinals of a column (TGridColumn::titleOptions) that the grid reads.
+namespace TitleOption {
+inline constexpr int FilterInUse = 3;  // 8: the title's filter is in use
+}  // namespace TitleOption
+
 namespace GridNotify {
 inline constexpr int ColumnUnselected = 0;
 inline constexpr int ColumnSelected = 1;
@@ -130,6 +135,12 @@ class TCoolGridColumn : public HandleOwner {
   // column state).
   std::string defaultText;
   int defaultCheckState = 0;
+  // An image column: its cells show picture `imageIndex` (read on the cell's row; -1 none) of
+  // `images`.
+  ComPtr<IImageList> images;
+  std::function<int(TCoolGridColumn&)> imageIndex;
+  // Runs instead of the grid's own answer when the edit button of the column's cell is clicked.
+  std::function<void(TCoolGridColumn&)> editButton;
 
  private:
   bool fixed_ = false;
@@ -152,6 +163,9 @@ class TCoolGridColumns : public ComImplements<ComObjectRoot, IGridColumns> {
   // The column by component name, or nullptr.
   TCoolGridColumn* FindColumn(const std::string& name);
   int32_t IndexOf(const TCoolGridColumn* column) const;
+  // Makes the columns copies of the source's (descriptions with their handlers, title filters,
+  // footers, fixed rows, node hooks and fixing).
+  void Assign(const TCoolGridColumns& source);
   // Moves the column at `from` to `to` (both within 0..Count()-1); columns stay where they are
   // in memory, so references and handles to them stay valid.
   void Move(int32_t from, int32_t to);
@@ -175,6 +189,7 @@ struct TRowDrawInfo {
 class TRowFont : public HandleOwner {
  public:
   QFont font;
+  int32_t color = -1;  // Windows colour of the row's text; -1 the grid's own
 };
 
 class TCoolGrid : public TWinControl {
@@ -213,6 +228,9 @@ class TCoolGrid : public TWinControl {
   // filter fires OnSetColumnsFilter and notification 32.
   std::string GetColumnsFilter();
   void SetColumnFilter(TCoolGridColumn& column, const std::string& text);
+  // Filters the active set by GetColumnsFilter (filtered exactly when it is not empty) and
+  // tells OnSetColumnsFilter the set's filter text; nothing without an active set.
+  void ApplyColumnsFilter();
   // Field names the grid's rows are grouped by (kept for the grouping helper).
   std::vector<std::string>& GroupingFields() { return groupingFields_; }
   // Bracket changes of many columns: the view is rebuilt once at the end.
@@ -232,6 +250,11 @@ class TCoolGrid : public TWinControl {
   void SetReadOnly(bool readOnly);
   int GetTitleSize() const;
   void SetTitleSize(int height);
+  // The grid's own settings as comma text of name=value entries: "TitleSize", "Options",
+  // "RowHeight" and "IndicatorSize", each an integer. LoadState applies the entries it knows
+  // (others are skipped); a value that is no integer raises EConvertError and changes nothing.
+  std::string SaveState() const;
+  void LoadState(const std::string& state);
   int GetRowHeight() const;
   void SetRowHeight(int height);
   int GetIndicatorSize() const;
@@ -256,8 +279,8 @@ class TCoolGrid : public TWinControl {
   void HideEditor();
   // Opens the editor of the current cell.
   void ShowEditor();
-  // The edit button of a column's cell: OnEditButtonClick, else the text-entry dialog for long
-  // texts. Answers whether something acted.
+  // The edit button of a column's cell: the column's own editButton, else OnEditButtonClick,
+  // else the text-entry dialog for long texts. Answers whether something acted.
   bool EditButtonClick(TCoolGridColumn& column);
 
   // --- marks ---

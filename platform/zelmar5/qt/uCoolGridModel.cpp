@@ -141,6 +141,12 @@ QVariant TCoolGridModel::CellData(int row, TCoolGridColumn& column, TField* fiel
         const bool ticked = description.ticked ? description.ticked(*field, -1) : field->AsBoolean();
         return QVariant(ticked ? Qt::Checked : Qt::Unchecked);
       });
+    case Qt::DecorationRole: {
+      if (!column.imageIndex || !column.images) return {};
+      const int image = ReadRow(row, [&](TStaticSet&) { return column.imageIndex(column); });
+      if (image < 0 || image >= column.images->Count()) return {};
+      return QIcon(QPixmap::fromImage(column.images->Picture(image)));
+    }
     case Qt::TextAlignmentRole: return QVariant(AlignmentOf(description, field));
     case Qt::ToolTipRole:
       if (!field) return {};
@@ -156,14 +162,18 @@ QVariant TCoolGridModel::CellData(int row, TCoolGridColumn& column, TField* fiel
     case Qt::ForegroundRole:
     case Qt::FontRole: {
       TCellColors colors;
+      colors.background = description.color;
       if (grid_.OnGetCellColors) ReadRow(row, [&](TStaticSet& set) { grid_.OnGetCellColors(column, set, colors); return 0; });
       if (role == Qt::BackgroundRole) {
-        if (const int32_t rowColor = RowColor(row); rowColor != -1) return ColorOfWindowsValue(rowColor);
+        if (const int32_t rowColor = RowColors(row).background; rowColor != -1) return ColorOfWindowsValue(rowColor);
         if (Marked(RecordAt(row))) return QApplication::palette().color(QPalette::Highlight).lighter(160);
         return colors.background == -1 ? QVariant() : QVariant(ColorOfWindowsValue(colors.background));
       }
-      if (role == Qt::ForegroundRole)
-        return colors.font == -1 ? QVariant() : QVariant(ColorOfWindowsValue(colors.font));
+      if (role == Qt::ForegroundRole) {
+        // The cell's own text colour, else the one the row is drawn with.
+        const int32_t font = colors.font != -1 ? colors.font : RowColors(row).font;
+        return font == -1 ? QVariant() : QVariant(ColorOfWindowsValue(font));
+      }
       if (!colors.fontStyle) return {};
       QFont font = grid_.View()->font();
       font.setBold(colors.fontStyle & FontStyle::Bold);
@@ -193,8 +203,8 @@ bool TCoolGridModel::OnNodeSign(const QModelIndex& index, int x) const {
   return x < QFontMetrics(grid_.View()->font()).horizontalAdvance(prefix) + kMargin;
 }
 
-int32_t TCoolGridModel::RowColor(int row) const {
-  if (!grid_.OnDrawRow) return -1;
+TCoolGridModel::TRowColors TCoolGridModel::RowColors(int row) const {
+  if (!grid_.OnDrawRow) return {};
   TRowFont font;
   font.font = grid_.View()->font();
   TRowDrawInfo info;
@@ -206,7 +216,7 @@ int32_t TCoolGridModel::RowColor(int row) const {
     grid_.OnDrawRow(grid_, info);
     return 0;
   });
-  return info.color;
+  return {info.color, font.color};
 }
 
 QVariant TCoolGridModel::IndicatorData(int row, int role) const {

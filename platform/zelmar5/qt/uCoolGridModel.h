@@ -61,8 +61,12 @@ class TCoolGridModel : public QAbstractTableModel {
   QVariant IndicatorData(int row, int role) const;
   // The indentation and node sign of a node column's cell; "" elsewhere and in plane view.
   QString NodePrefix(TCoolGridColumn& column, TStaticSet& set) const;
-  // The colour the grid's row-drawing handler gives the row; -1 none.
-  int32_t RowColor(int row) const;
+  // The colours the grid's row-drawing handler gives the row and its text; -1 none.
+  struct TRowColors {
+    int32_t background = -1;
+    int32_t font = -1;
+  };
+  TRowColors RowColors(int row) const;
   bool WriteCell(int row, TCoolGridColumn& column, TField& field, const QVariant& value, int role);
 
   TCoolGrid& grid_;

@@ -27,7 +27,7 @@ constexpr const char* kEntryNumber = "mvEntryNumber";
 
 // Runs the menu and writes the chosen entry's number into "Индекс".
 void ChooseAndAnswer(QMenu& menu, IParamValues* params) {
-  QAction* chosen = Chooser()(menu);
+  QAction* chosen = ChoosePopupMenuItem(menu);
   const QVariant number = chosen ? chosen->property(kEntryNumber) : QVariant();
   params->Set_AsInteger("Индекс", number.isValid() ? number.toInt() : -1);
 }
@@ -55,6 +55,8 @@ QMenu& SubmenuOf(QAction& item) {
 }  // namespace
 
 void SetPopupMenuChooser(TPopupMenuChooser chooser) { Chooser() = chooser ? std::move(chooser) : ShowAtCursor; }
+
+QAction* ChoosePopupMenuItem(QMenu& menu) { return Chooser()(menu); }
 
 void TShowPopupMenuForStrings::Execute(IParamValues* params) {
   CheckRequiredParams(ClassName(), params, {"СписокИмен"});

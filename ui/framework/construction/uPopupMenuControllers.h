@@ -29,6 +29,8 @@ namespace mv {
 using TPopupMenuChooser = std::function<QAction*(QMenu& menu)>;
 // An empty chooser restores the standard one (the menu at the mouse cursor).
 void SetPopupMenuChooser(TPopupMenuChooser chooser);
+// Shows the menu through the process's chooser; the item chosen, or nullptr.
+QAction* ChoosePopupMenuItem(QMenu& menu);
 
 class TShowPopupMenuForStrings : public ComImplements<TBaseObject, IController> {
  public:

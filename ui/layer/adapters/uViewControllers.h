@@ -34,8 +34,7 @@
 
 namespace mv {
 
-// The view under `name` as an interface; raises "Параметр "<name>" не поддерживает <itfName>"
-// for anything else.
+// The view under `name` as an interface; the interface-cast error for anything else.
 template <class I>
 ComPtr<I> ViewParamAs(IParamValues* params, const char* name, const char* itfName) {
   auto view = params->Get_Value(name).AsInterface<I>();
@@ -44,7 +43,8 @@ ComPtr<I> ViewParamAs(IParamValues* params, const char* name, const char* itfNam
   return view;
 }
 
-// The control of the view under `name`; the invalid-cast error when it is no `T`.
+// The control of the view under `name`, of class T; the interface-cast error for a value that is
+// no view, the invalid-cast error for a control of another class.
 template <class T>
 T* ControlOfView(IParamValues* params, const char* name, const char* className) {
   auto view = ViewParamAs<IViewControl>(params, name, "IViewControl");

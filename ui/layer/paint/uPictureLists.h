@@ -42,6 +42,8 @@ struct IPictureResource : virtual IUnknown {
   virtual int IndexOfPicture(std::string_view name) = 0;
   // The list's pictures; the same object for the list's whole life.
   virtual ComPtr<IImageList> Images() = 0;
+  // The pictures' names, in image order.
+  virtual std::vector<std::string> Names() = 0;
   virtual bool Loaded() = 0;
 };
 
@@ -56,6 +58,7 @@ class TPictureResource : public ComImplements<TBaseObject, IPictureResource> {
 
   int IndexOfPicture(std::string_view name) override;
   ComPtr<IImageList> Images() override { return images_; }
+  std::vector<std::string> Names() override { return names_; }
   bool Loaded() override { return loaded_; }
 
  private:

@@ -74,7 +74,7 @@ TViewMaker Adapter() {
 
 template <class Controller>
 TUiControllerRow Shared(const char* name) {
-  return {name, [] { return ComPtr<IUnknown>(ComPtr<IController>(MakeCom<Controller>())); }, false};
+  return SharedUiController<Controller>(name);
 }
 
 void RegisterViewKinds() {

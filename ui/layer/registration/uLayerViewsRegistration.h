@@ -24,6 +24,7 @@
 #include <functional>
 #include <span>
 
+#include "platform/orvanta/uControllerItf.h"
 #include "ui/framework/construction/uViewsFactory.h"
 
 namespace mv {
@@ -48,6 +49,12 @@ struct TUiControllerRow {
 
 std::span<const TViewKindRow> LayerViewKinds();
 std::span<const TUiControllerRow> LayerUiControllers();
+
+// The row of one shared instance of Controller under `name`.
+template <class Controller>
+TUiControllerRow SharedUiController(const char* name) {
+  return {name, [] { return ComPtr<IUnknown>(ComPtr<IController>(MakeCom<Controller>())); }, false};
+}
 
 // Registers controller rows in "System.Controllers", in their order.
 void RegisterUiControllers(std::span<const TUiControllerRow> rows);

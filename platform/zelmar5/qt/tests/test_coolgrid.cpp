@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -442,6 +443,47 @@ TEST_F(CoolGridTest, FixedRowsShowUnderTheRowsWhileOption28IsSet) {
   grid.SetOptions(0);
   EXPECT_FALSE(band->isVisible());
   grid.Widget()->hide();
+}
+
+TEST_F(CoolGridTest, TheSavedStateCarriesTitleSizeAndOptionsAndABadValueChangesNothing) {
+  grid.SetTitleSize(31);
+  grid.SetOptions((1u << GridOption::Footer) | 1u);
+  const std::string state = grid.SaveState();
+  EXPECT_THAT(state, ::testing::HasSubstr("TitleSize=31"));
+  EXPECT_THAT(state, ::testing::HasSubstr("Options=8388609"));
+  TCoolGrid other;
+  other.LoadState(state + ",Неизвестное=1");
+  EXPECT_EQ(other.GetTitleSize(), 31);
+  EXPECT_EQ(other.GetOptions(), grid.GetOptions());
+  EXPECT_EQ(other.SaveState(), state);
+  EXPECT_THROW(other.LoadState("TitleSize=40,Options=много"), std::exception);
+  EXPECT_EQ(other.GetTitleSize(), 31) << "nothing is applied from a state with a bad value";
+}
+
+TEST_F(CoolGridTest, ColumnAndRowDrawingColoursReachTheCells) {
+  grid.GetActiveColumns().Column(0).description.color = 0x00FF00;
+  grid.GetActiveColumns().Changed();
+  EXPECT_EQ(Model().data(Model().index(0, 0), Qt::BackgroundRole).value<QColor>(), QColor(0, 255, 0));
+  EXPECT_FALSE(Model().data(Model().index(0, 1), Qt::BackgroundRole).isValid());
+  grid.OnDrawRow = [](TCoolGrid& g, TRowDrawInfo& info) {
+    if (g.GetActiveDataSet()->FieldByName("Сумма").AsInteger() == 10) ResolveHandleAs<TRowFont>(info.font)->color = 255;
+  };
+  EXPECT_EQ(Model().data(Model().index(1, 1), Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0)) << "the row of 10";
+  EXPECT_FALSE(Model().data(Model().index(0, 1), Qt::ForegroundRole).isValid());
+}
+
+TEST_F(CoolGridTest, ColumnsAreCopiedFromAnotherGridAndMoved) {
+  grid.GetActiveColumns().Column(0).filterText = "а";
+  TCoolGrid other;
+  other.GetActiveColumns().Assign(grid.GetActiveColumns());
+  ASSERT_EQ(other.GetActiveColumns().Count(), 2);
+  EXPECT_EQ(other.GetActiveColumns().Column(1).description.caption, "Сумма, руб.");
+  EXPECT_EQ(other.GetActiveColumns().Column(0).filterText, "а");
+  EXPECT_NE(other.GetActiveColumns().Column(0).ObjectHandle(), grid.GetActiveColumns().Column(0).ObjectHandle());
+  other.GetActiveColumns().Move(1, 0);
+  EXPECT_EQ(other.GetActiveColumns().Column(0).FieldName(), "Сумма");
+  EXPECT_EQ(grid.GetActiveColumns().Column(0).FieldName(), "Код") << "the source keeps its order";
+  EXPECT_THROW(other.GetActiveColumns().Move(0, 2), EIndexOutOfBoundsException);
 }
 
 }  // namespace
