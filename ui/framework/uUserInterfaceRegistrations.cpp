@@ -2,6 +2,7 @@
 
 #include "engine/manager/uLayersManagerRegistrations.h"
 #include "ui/framework/uLayoutDefs.h"
+#include "ui/layer/grouping/uAutoGroupOnGrid.h"
 #include "ui/layer/registration/uLayerViewsRegistration.h"
 
 namespace mv {
@@ -9,6 +10,7 @@ namespace mv {
 void InstallUserInterfaceRegistrations() {
   SetRegistrationProcedure("RegisterLayerViews", &RegisterLayerViews);
   SetRegistrationProcedure("RegisterLayerLayouts", &RegisterLayerLayouts);
+  SetRegistrationProcedure("RegisterAutoGroupOnGrid", &RegisterAutoGroupOnGrid);
 }
 
 }  // namespace mv
