@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "engine/fields/uCommonUtils.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/orvanta/uControllerDelegate.h"
 #include "ui/layer/grouping/uSetValueInFictiveRecord.h"
@@ -15,18 +16,6 @@ namespace {
 constexpr std::array<int, 9> kActionsOnAnyRecord{SetAction::Open, SetAction::Close, SetAction::Refresh,
                                                  SetAction::Post, SetAction::CommitUpdates, SetAction::CancelUpdates,
                                                  SetAction::Filter, 14, 15};
-
-std::vector<std::string> SplitCommaText(const std::string& text) {
-  std::vector<std::string> names;
-  size_t start = 0;
-  while (start <= text.size()) {
-    const size_t end = std::min(text.find(',', start), text.size());
-    std::string name = Trim(text.substr(start, end - start));
-    if (!name.empty()) names.push_back(std::move(name));
-    start = end + 1;
-  }
-  return names;
-}
 
 class TUpdateBracket {
  public:
@@ -65,13 +54,9 @@ TGroupHelperEx::~TGroupHelperEx() {
   if (attached_) Finalize();
 }
 
-std::string TGroupHelperEx::GetGroupingColumns() {
-  std::string text;
-  for (const std::string& field : grid_->GroupingFields()) text += (text.empty() ? "" : ",") + field;
-  return text;
-}
+std::string TGroupHelperEx::GetGroupingColumns() { return CommaText(grid_->GroupingFields()); }
 
-void TGroupHelperEx::SetGroupingColumns(const std::string& fields) { grid_->SetGroupingFields(SplitCommaText(fields)); }
+void TGroupHelperEx::SetGroupingColumns(const std::string& fields) { grid_->SetGroupingFields(ReadCommaList(fields)); }
 
 void TGroupHelperEx::SetColumnController(const std::string& fieldName, ComPtr<IUnknown> controller) {
   ComPtr<IController> typed = controller ? controller.As<IController>() : ComPtr<IController>();

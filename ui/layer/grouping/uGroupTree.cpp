@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/fields/uCommonUtils.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uText.h"
 #include "platform/zelmar5/qt/uGridFooter.h"
@@ -63,24 +64,6 @@ Variant KeyValue(const TSector& sector, RecBuf record) {
   return Variant::Null();
 }
 
-std::vector<std::string> SplitNames(const std::string& text, char separator) {
-  std::vector<std::string> names;
-  size_t start = 0;
-  while (start <= text.size()) {
-    const size_t end = std::min(text.find(separator, start), text.size());
-    std::string name = Trim(text.substr(start, end - start));
-    if (!name.empty()) names.push_back(std::move(name));
-    start = end + 1;
-  }
-  return names;
-}
-
-std::string JoinNames(const std::vector<std::string>& names, const char* separator) {
-  std::string text;
-  for (const std::string& name : names) text += (text.empty() ? "" : separator) + name;
-  return text;
-}
-
 int64_t LevelOf(const TSector& node, RecBuf record, int levels) {
   return node.IsNull(record) ? levels : Get_Data(node, record, TInfoType::Level);
 }
@@ -103,10 +86,19 @@ class TGroupBuild {
   int Levels() const { return levels_; }
   const TSector& Node() const { return node_; }
 
-  std::vector<Variant> Keys(RecBuf record) const {
-    std::vector<Variant> values;
-    for (TField* key : keys_) values.push_back(KeyValue(key->Sector(), record));
-    return values;
+  // The first level whose key differs between two records (null standing for its type's
+  // default), or levels when none does.
+  int FirstDifference(RecBuf a, RecBuf b) const {
+    for (int level = 0; level < levels_; ++level) {
+      const TSector sector = keys_[static_cast<size_t>(level)]->Sector();
+      const bool nullA = sector.IsNull(a), nullB = sector.IsNull(b);
+      if (!nullA && !nullB) {
+        if (!sector.GetColumn().SameValue(a, b)) return level;
+      } else if (nullA != nullB && KeyValue(sector, a) != KeyValue(sector, b)) {
+        return level;
+      }
+    }
+    return levels_;
   }
 
   // Appends the group row of `level` over the group whose first data record is `first`.
@@ -345,7 +337,7 @@ std::vector<RecBuf> TGroupHelper::TreeOrder(TStaticSet& set) {
 
 void TGroupHelper::BuildGroups(TCoolGrid& grid, const std::string& fields, bool update, int from, int to) {
   TStaticSet& set = *grid.GetActiveDataSet();
-  const std::vector<std::string> names = SplitNames(fields, ',');
+  const std::vector<std::string> names = ReadCommaList(fields);
   if (names.empty() || !set.Active()) return;
   TGroupBuild build(grid, set, names, summaryTexts_);
   const int levels = build.Levels();
@@ -358,7 +350,6 @@ void TGroupHelper::BuildGroups(TCoolGrid& grid, const std::string& fields, bool 
       any = true;
       const int last = from < 0 ? static_cast<int>(order.size()) - 1 : from;
       const int first = to < 0 ? 0 : to;
-      std::vector<Variant> previous = build.Keys(order[static_cast<size_t>(last)]);
       // Backwards, so that a group's records are summed before its row is met or made.
       for (int i = last; i >= first; --i) {
         const RecBuf record = order[static_cast<size_t>(i)];
@@ -366,14 +357,13 @@ void TGroupHelper::BuildGroups(TCoolGrid& grid, const std::string& fields, bool 
           build.Fill(record, static_cast<int>(LevelOf(build.Node(), record, levels)));
           continue;
         }
-        const std::vector<Variant> keys = build.Keys(record);
         build.Node().SetInteger(record, BuiltDataNodeWord(levels));
-        const auto differs = std::mismatch(keys.begin(), keys.end(), previous.begin());
-        if (differs.first != keys.end())
-          for (int level = levels - 1; level >= static_cast<int>(differs.first - keys.begin()); --level)
-            build.EmitGroupRow(level, order[static_cast<size_t>(i) + 1]);
+        if (i < last) {
+          const RecBuf next = order[static_cast<size_t>(i) + 1];
+          const int differs = build.FirstDifference(record, next);
+          for (int level = levels - 1; level >= differs; --level) build.EmitGroupRow(level, next);
+        }
         build.Fill(record, levels);
-        previous = keys;
       }
       if (!update)
         for (int level = levels - 1; level >= 0; --level) build.EmitGroupRow(level, order[static_cast<size_t>(first)]);
@@ -407,7 +397,7 @@ void TGroupHelper::Regroup(TCoolGrid& grid) {
   TStaticSet& set = *grid.GetActiveDataSet();
   const RecBuf current = IsGroupRow(set) ? kNoBuffer : set.CurrentRecord();
   RemoveGroupRows(grid);
-  BuildGroups(grid, JoinNames(grid.GroupingFields(), ","), false);
+  BuildGroups(grid, CommaText(grid.GroupingFields()), false);
   if (current != kNoBuffer && set.Relation().IsRecord(current)) RevealRecord(grid, current);
 }
 
@@ -440,7 +430,7 @@ void TGroupHelper::RefreshGroup(TCoolGrid& grid, bool keep) {
   while (start != order.begin() && !topLevel(*start)) --start;
   auto end = at + 1;
   while (end != order.end() && !topLevel(*end)) ++end;
-  BuildGroups(grid, JoinNames(grid.GroupingFields(), ","), true, static_cast<int>(end - order.begin()) - 1,
+  BuildGroups(grid, CommaText(grid.GroupingFields()), true, static_cast<int>(end - order.begin()) - 1,
               static_cast<int>(start - order.begin()));
 }
 
@@ -450,7 +440,7 @@ void TGroupHelper::SortByColumns(TCoolGrid& grid, const std::string& sortFields)
   TStaticSet* set = grid.GetActiveDataSet();
   if (!set || !set->Active()) return;
   if (grid.GroupingFields().empty()) return set->SetIndexFieldNames(sortFields);
-  std::string index = JoinNames(grid.GroupingFields(), ";") + ";" + kGroupNodeField;
+  std::string index = JoinText(grid.GroupingFields(), ";") + ";" + kGroupNodeField;
   if (!sortFields.empty()) index += ";" + sortFields;
   set->SetIndexFieldNames(index);
 }
@@ -464,7 +454,7 @@ void TGroupHelper::GroupingChanged(TCoolGrid& grid, const std::string& groupingI
   if (!groupingIndex.empty()) {
     RemoveGroupRows(grid);
     set->SetIndexFieldNames(groupingIndex + ";" + kGroupNodeField + (sortIndex.empty() ? "" : ";" + sortIndex));
-    BuildGroups(grid, JoinNames(grid.GroupingFields(), ","), false);
+    BuildGroups(grid, CommaText(grid.GroupingFields()), false);
     if (!set->OnFilterRecord()) {
       set->SetOnFilterRecord([this](TStaticSet& s, RecBuf record) { return FilterRecord(s, record); });
       entry.ownsFilter = true;
