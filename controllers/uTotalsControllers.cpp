@@ -17,7 +17,6 @@ namespace mv {
 namespace {
 
 constexpr const char* kTotalType = "_total_type";
-constexpr const char* kGroupRowField = "_AutoGroupData";
 constexpr int32_t kTotalOfAll = 1;
 constexpr int32_t kTotalOfFiltered = 2;
 // The notification kinds of the layer's data that stay off while the totals are computed.
@@ -133,10 +132,7 @@ void TCalcTotalsByLayer::Execute(IParamValues* params) {
     TPositionGuard position(data, true);
     TQuietGuard quiet(data, *totalsLayer);
     TViewGuard view(data);
-    if (TField* groupRow = data.FindField(kGroupRowField)) {
-      const TSector node = groupRow->Sector();
-      data.SetOnFilterRecord([node](TStaticSet&, RecBuf row) { return !FictiveNode(node.AsVariant(row)); });
-    }
+    HookGroupDataFilter(data);  // the view guard puts the filter back
     GroupTotals(data, totals, params->Get_Value("ТипыИтогов").AsInt32Or(0), sumRule);
   }
   NullSumsToZero(totals, summed);

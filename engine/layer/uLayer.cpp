@@ -1,4 +1,5 @@
 #include "engine/layer/uLayer.h"
+#include "engine/layer/uLayerPainterItf.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,6 +137,8 @@ void TLayer::ConstructFromPrototype(TLayer* prototype, ComPtr<IUnknown> entityMa
     detailFieldsDescription_ = prototype->detailFieldsDescription_->CloneDescription();
   options_ = prototype->options_;
   CopyConnectionsFrom(prototype);
+  if (prototype->painter_)
+    painter_ = ComPtr<IUnknown>(QueryAs<ILayerPainter>(PainterOf(prototype->painter_)->CloneWithControllers().Get()));
   ConnectReferenceCorrector();
   SetDeleteDetail(true);
 }
@@ -235,7 +238,7 @@ Variant TLayer::Get_PropValue(const std::string& name) {
   if (SameText(mapped, "Caption")) return Optional(GetCaption());
   if (SameText(mapped, "Alias")) return Alias();
   if (SameText(mapped, "UpdatesPendingAll")) return GetUpdatesPending();
-  if (SameText(mapped, "Painter")) return Optional(painter_);
+  if (SameText(mapped, "Painter")) return Variant(PainterOf(GetPainter())->GetObject());
   return TEventedObject::Get_PropValue(mapped);
 }
 
@@ -265,7 +268,7 @@ ComPtr<IList> TLayer::EnumProps() {
   list->Add(MakePropDescription("Алиас", pkString, Alias()));
   list->Add(MakePropDescription("ЕстьИзменения", pkBoolean, GetUpdatesPending()));
   list->Add(MakePropDescription("Справочник", pkSubAccessor, Variant(NamedAccessor("Handbook"))));
-  list->Add(MakePropDescription("ВыводТаблицы", pkObject, Optional(painter_)));
+  list->Add(MakePropDescription("ВыводТаблицы", pkObject, painter_ ? Variant(PainterOf(painter_)->GetObject()) : Variant::Null()));
   return list;
 }
 
@@ -377,6 +380,9 @@ void TLayer::DatasetBeforeAction(TStaticSet& dataset, int action) {
                          "всего документа.",
                          "DatasetBeforeAction");
   FireWithDataset(eventName, dataset);
+  // The record's painted cells go back with its values.
+  if (action == SetAction::Revert && painter_)
+    if (TField* id = dataset.FindField("ID"); id && !id->IsNull()) PainterOf(painter_)->RestoreRecord(id->AsInteger());
 }
 
 void TLayer::DatasetAfterAction(TStaticSet& dataset, int action) {
@@ -384,6 +390,7 @@ void TLayer::DatasetAfterAction(TStaticSet& dataset, int action) {
   const std::string_view eventName = DatasetActionEvent(action, true);
   if (eventName.empty()) return;
   FireWithDataset(eventName, dataset);
+  if (action == SetAction::Post) FireCellPropsEvent(*this, "ПослеПринятияИзменений");
 }
 
 void TLayer::BeginUpdates() { FireWithLayer(LayerEvent::BeginChanges); }
@@ -397,6 +404,7 @@ void TLayer::Customize(uint8_t options) {
   if (HasHandlers(LayerEvent::BeforeCustomize)) FireEvent(LayerEvent::BeforeCustomize, CloneParams(optionParams.Get()).Get());
   if (options & LayerOptions::ClassifierGeneralisationFields) description_->AddLevelFields();
   customizer_->CustomizeData(data_.get(), options);
+  if (painter_) PainterOf(painter_)->AttachLayer(this);
   if (HasHandlers(LayerEvent::AfterCustomize)) FireEvent(LayerEvent::AfterCustomize, CloneParams(optionParams.Get()).Get());
 }
 
@@ -884,7 +892,32 @@ void TLayer::FilterDetailForCaption(ILayer* target, const std::string& detailFie
   details_->FilterForCaption(target, detailFieldName);
 }
 std::string TLayer::CreateDetailTabs() { return details_->CreateTabs(); }
-ComPtr<IUnknown> TLayer::GetPainter() { NotYet("GetPainter"); }
+// The painter is made and attached on first demand; it is kept as its ILayerPainter.
+ComPtr<IUnknown> TLayer::GetPainter() {
+  if (!painter_) {
+    ComPtr<ILayerPainterInternal> painter = CreateObjectAs<ILayerPainterInternal>(kLayerPainterClass);
+    if (!painter) throw EClassNotSupported(kLayerPainterClass);
+    painter->AttachLayer(this);
+    painter_ = ComPtr<IUnknown>(QueryAs<ILayerPainter>(painter.Get()));
+  }
+  return painter_;
+}
+
+ComPtr<ILayerPainterInternal> PainterOf(const ComPtr<IUnknown>& painter) {
+  return QueryAs<ILayerPainterInternal>(painter.Get());
+}
+
+void FireCellPropsEvent(ILayer& layer, const char* when) {
+  if (!layer.HasPainter()) return;
+  ComPtr<IUnknown> painter = layer.GetPainter();
+  auto evented = QueryAs<IConnectionPoints>(painter.Get());
+  if (!evented) return;
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("Слой", Variant(ComPtr<ILayer>(&layer)));
+  params->Set_Value("Свойства", Variant(painter));
+  params->Set_AsString("Событие", when);
+  evented->FireEvent(kCellPropsEvent, params.Get());
+}
 
 // Fields of type 14 or 19 with a dotted name describe the details of this layer's details: the
 // second description holds them under the path before the last dot ("DetailPath") with the name

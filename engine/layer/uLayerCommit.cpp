@@ -6,6 +6,7 @@
 #include "engine/dataaccess/uRowVersionChecks.h"
 #include "engine/dataaccess/uSQLQueryProcessors.h"
 #include "engine/layer/uLayer.h"
+#include "engine/layer/uLayerPainterItf.h"
 #include "engine/layer/uLayerEvents.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "engine/manager/uLayersManagerItf.h"
@@ -196,6 +197,7 @@ void TLayer::CommitUpdates(bool nested) {
     throw EBaseException(kSender, "Слой \"" + Alias() + "\": изменения не сохранены, транзакция отменена",
                          "CommitUpdates");
   }
+  if (painter_) PainterOf(painter_)->ApplyUpdates();
   if (!nested) ApplyDetailsAndJoined();
   if (ComPtr<IVariables> joined = JoinedLayers()) joined->Clear();
   FireWithoutParams("ПослеСохраненияИзменений");
@@ -380,6 +382,7 @@ void TLayer::Rollback(bool nested) {
 
 void TLayer::CancelChanges() {
   if (data_->Active()) data_->CancelUpdates();
+  if (painter_) PainterOf(painter_)->CancelUpdates();
   if (changedDetails_) {
     for (int32_t i = 0; i < changedDetails_->Size(); ++i)
       if (ComPtr<ILayer> detail = changedDetails_->Get(i).As<ILayer>()) detail->Rollback(true);

@@ -144,6 +144,7 @@ void TLayerGrid::CustomizeGrid(IUnknown* grid) {
   }
   SetUpLinkedColumns(*columns);
   fireGridEvent("ПослеНастройкиГрида");
+  if (layer_ && layer_->GetData() && layer_->GetData()->Active()) FireCellPropsEvent(*layer_, "ПослеНастройкиГрида");
 }
 
 void TLayerGrid::AddDescribedColumns(IGridColumns& columns, bool showHidden) {
@@ -327,6 +328,23 @@ void TLayerGrid::GetCellColors(const TGridColumn& column, TStaticSet& dataset, T
   }
   TField* field = dataset.FindField(column.fieldName);
   if (dynamic_cast<TExpressionField*>(field) && !field->IsNull() && field->AsFloat() < -0.005) colors.font = GridColor::Red;
+  if (layer_ && layer_->HasPainter()) ApplyPaintedCell(column, dataset, colors);
+}
+
+void TLayerGrid::ApplyPaintedCell(const TGridColumn& column, TStaticSet& dataset, TCellColors& colors) {
+  if (!paintProps_) {
+    painter_ = QueryAs<ILayerPainter>(layer_->GetPainter().Get());
+    paintCells_ = QueryAs<ILayerPainterInternal>(painter_.Get());
+    if (!painter_ || !paintCells_) return;
+    paintProps_ = painter_->PropsNew();
+  }
+  TField* id = dataset.FindField("ID");
+  if (!id || id->IsNull() || !paintCells_->LocateCell(id->AsInteger(), column.fieldName)) return;
+  painter_->Fetch(paintProps_.Get());
+  const uint32_t nulls = paintProps_->NullMask();
+  if (!(nulls & 1)) colors.background = paintProps_->Get_BgColor();
+  if (!(nulls & 2)) colors.font = paintProps_->Get_TextColor();
+  if (!(nulls & 8)) colors.fontStyle = static_cast<uint8_t>(paintProps_->OptionBits() & 15);
 }
 
 bool TLayerGrid::CanNavigatorAction(int action, TStaticSet* dataset, const TGridColumn* selected,

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/fields/uGridColumnItf.h"
+#include "engine/layer/uLayerPainterItf.h"
 
 namespace mv {
 
@@ -54,7 +55,8 @@ class TLayerGrid {
   void CustomizeGrid(IUnknown* grid);
   // The cell of the column in the dataset's current record: a cell that may not be edited has
   // the button-face background; the column's state field decides the font; a negative
-  // calculated number is red.
+  // calculated number is red; last, the properties the layer's painter holds for the cell (its
+  // record's "ID" and the column's field) win where they are set.
   void GetCellColors(const TGridColumn& column, TStaticSet& dataset, TCellColors& colors);
   // Whether the grid's navigator may do the action (GridAction) now; with a mask, its bits of
   // the first three actions (0x10, 0x20, 0x40) follow the answer. A refused insert, append or
@@ -101,9 +103,15 @@ class TLayerGrid {
   bool EditMultiNumeric(const std::string& fieldName, TStaticSet& dataset);
 
   std::string BuildHint(const TGridColumn& column, TStaticSet& dataset, TField& field);
+  // The cell's properties in the layer's painter override the colours and font found so far.
+  void ApplyPaintedCell(const TGridColumn& column, TStaticSet& dataset, TCellColors& colors);
 
   TLayerCustomizer& customizer_;
   ILayer* layer_;
+  // Taken when the first cell is painted and the layer has a painter; the props object is kept.
+  ComPtr<ILayerPainter> painter_;
+  ComPtr<ILayerPainterInternal> paintCells_;
+  ComPtr<ILayerPaintProps> paintProps_;
 };
 
 // The text broken at blanks into lines of at most `width` characters (a longer word stands on

@@ -4,6 +4,7 @@
 #include "platform/belmaro/uParamValues.h"
 #include "platform/orvanta/uController.h"
 #include "platform/zelmar5/uStaticSet.h"
+#include "ui/layer/paint/uLayerPainter.h"
 
 namespace mv {
 
@@ -56,6 +57,7 @@ class TIfRecordInsertBlockedController : public ComImplements<TLockConditionCont
 }  // namespace
 
 void RegisterPainterControllers() {
+  RegisterLayerPainter();
   auto registrator = ControllersFactory()->Registrator();
   registrator->RegisterInstance(kCellEditBlockedController, ComPtr<IController>(MakeCom<TIfCellEditBlockedController>()));
   registrator->RegisterInstance(kRecordDeleteBlockedController,

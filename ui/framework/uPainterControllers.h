@@ -1,5 +1,6 @@
 #pragma once
-// Lock conditions of the layer painter, registered as singletons in "System.Controllers": each
+// The layer cell painter's class "TLayerPainter" in the object factory (ui/layer/paint), and the
+// lock conditions of the layer painter, registered as singletons in "System.Controllers": each
 // asks the layer through one of its permission events (answered by the layer's own lock, state
 // and rights handlers) and writes the opposite into the caller's "Результат" (true: blocked).
 //

@@ -10,6 +10,7 @@
 #include "ui/framework/uToolBars.h"
 #include "ui/framework/uUserInterfaceControllers.h"
 #include "ui/framework/uUserInterfacesFactory.h"
+#include "ui/layer/grouping/uAutoGroupOnGrid.h"
 #include "ui/layer/paint/uPictureLists.h"
 #include "ui/layer/registration/uLayerViewsRegistration.h"
 
@@ -27,6 +28,7 @@ void InstallUserInterfaceRegistrations() {
   SetRegistrationProcedure("RegisterPicturesListFactory", &RegisterPicturesListFactory);
   SetRegistrationProcedure("RegisterToolBarDef", &RegisterToolBarDef);
   SetRegistrationProcedure("RegisterComponentsPanels", &RegisterComponentsPanelsOnScreen);
+  SetRegistrationProcedure("RegisterAutoGroupOnGrid", &RegisterAutoGroupOnGrid);
 }
 
 }  // namespace mv

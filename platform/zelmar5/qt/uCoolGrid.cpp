@@ -30,6 +30,12 @@ TGridColumn& TCoolGridColumns::Add() {
   return added;
 }
 
+TCoolGridColumn& TCoolGridColumns::AddFirst() {
+  TCoolGridColumn& added = columns_.emplace_front();
+  changed_();
+  return added;
+}
+
 void TCoolGridColumns::Clear() {
   columns_.clear();
   changed_();
@@ -388,7 +394,7 @@ void TCoolGrid::ShowFilterList(int section, const QPoint& at) {
 QStringList TCoolGrid::DistinctTexts(int section) {
   // The first item lets the filter go; the list is bounded so that a huge set stays quick.
   constexpr int kMaxItems = 500;
-  QStringList texts{"(Все)"};
+  QStringList texts{kCancelColumnFilterText};
   for (int row = 0; row < model_->rowCount() && texts.size() <= kMaxItems; ++row) {
     const QString text = model_->data(model_->index(row, section), Qt::DisplayRole).toString();
     if (!texts.contains(text)) texts << text;
@@ -505,7 +511,10 @@ std::string TCoolGrid::FooterText(TCoolGridColumn& column) {
   TStaticSet* set = GetActiveDataSet();
   TField* field = set ? set->FindField(column.FieldName()) : nullptr;
   if (!field || column.description.totalKind == ColumnTotalKind::None) return {};
-  return ColumnTotalText(*set, *field, column.description.totalKind);
+  const std::string total = ColumnTotalText(*set, *field, column.description.totalKind);
+  const size_t at = column.summaryFormat.find("%s");
+  if (at == std::string::npos) return total;
+  return column.summaryFormat.substr(0, at) + total + column.summaryFormat.substr(at + 2);
 }
 
 void TCoolGrid::HideEditor() {
@@ -565,6 +574,19 @@ void TCoolGrid::ForSelection(bool currentWhenNone, const std::function<void(TSta
     if (OnForSelection) OnForSelection(*this, *set, visit);
     else visit(*set);
   }
+}
+
+bool TCoolGrid::IsRecordSelected(RecBuf record) const { return model_->Marked(record); }
+
+void TCoolGrid::SetGroupingFields(std::vector<std::string> fields) {
+  groupingFields_ = std::move(fields);
+  if (!OnGroupingChanged) return;
+  std::string grouping;
+  for (const std::string& field : groupingFields_) grouping += (grouping.empty() ? "" : ";") + field;
+  std::string sort = sorted_;
+  std::replace(sort.begin(), sort.end(), ',', ';');
+  OnGroupingChanged(*this, grouping, sort);
+  model_->Reset();
 }
 
 TCoolGridColumn* TCoolGrid::NodeColumn() {

@@ -125,6 +125,8 @@ class TCoolGridColumn : public HandleOwner {
   std::string filterText;
   // The footer's text when set; else the total of the column's kind.
   std::string footerCaption;
+  // The footer's format of the total ("%s" stands for it; "" shows the total alone).
+  std::string summaryFormat;
   std::vector<TFixedRow> fixedRows;
   TNodeHooks node;
   bool IsNodeColumn() const { return static_cast<bool>(node.level); }
@@ -152,6 +154,8 @@ class TCoolGridColumns : public ComImplements<ComObjectRoot, IGridColumns> {
  public:
   explicit TCoolGridColumns(std::function<void()> changed) : changed_(std::move(changed)) {}
   TGridColumn& Add() override;
+  // Adds a column before every other one (references to the others stay valid).
+  TCoolGridColumn& AddFirst();
   int32_t Count() override { return static_cast<int32_t>(columns_.size()); }
   TGridColumn& Items(int32_t index) override { return Column(index).description; }
   void Clear() override;
@@ -233,6 +237,9 @@ class TCoolGrid : public TWinControl {
   void ApplyColumnsFilter();
   // Field names the grid's rows are grouped by (kept for the grouping helper).
   std::vector<std::string>& GroupingFields() { return groupingFields_; }
+  // Sets them and reports the change (OnGroupingChanged), also when the list is the same: a
+  // grouped grid builds its groups anew on every report.
+  void SetGroupingFields(std::vector<std::string> fields);
   // Bracket changes of many columns: the view is rebuilt once at the end.
   void BeginLayout();
   void EndLayout();
@@ -292,6 +299,7 @@ class TCoolGrid : public TWinControl {
   // OnForSelection when assigned, which may turn one row into several records), then puts the
   // cursor back. Without marks, the current record alone when `currentWhenNone` is set.
   void ForSelection(bool currentWhenNone, const std::function<void(TStaticSet&)>& visit);
+  bool IsRecordSelected(RecBuf record) const;
 
   // --- tree ---
   // Asks the node column to expand a collapsed node of the row (from 0) or collapse an expanded
@@ -337,6 +345,9 @@ class TCoolGrid : public TWinControl {
   std::function<void(TCoolGrid&, QString& hint)> OnShowHint;
   std::function<void(TCoolGrid&, int code, int& status)> OnModifyStatus;
   std::function<void(TCoolGrid&, TStaticSet&, const std::function<void(TStaticSet&)>&)> OnForSelection;
+  // The grouping fields changed: their names joined by ";" ("" when grouping is removed) and the
+  // sort fields, as index texts.
+  std::function<void(TCoolGrid&, const std::string& groupingIndex, const std::string& sortIndex)> OnGroupingChanged;
   // What the layer answers about cells: colours, hints, the edit button.
   std::function<void(TCoolGridColumn&, TStaticSet&, TCellColors&)> OnGetCellColors;
   std::function<std::string(TCoolGridColumn&, TStaticSet&)> OnCellHint;
@@ -376,6 +387,9 @@ class TCoolGrid : public TWinControl {
   std::vector<std::string> groupingFields_;
   int32_t imagesHandle_ = 0;
 };
+
+// The first item of a column's filter list: choosing it lets the column's filter go.
+inline constexpr const char* kCancelColumnFilterText = "(Все)";
 
 // A text as a string literal of the dataset's filter language (quotes doubled).
 std::string QuotedFilterText(const std::string& text);

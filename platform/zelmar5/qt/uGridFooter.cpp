@@ -77,14 +77,15 @@ std::string ColumnTotalText(TStaticSet& set, TField& field, ColumnTotalKind kind
     sum += value;
     ++count;
   }
-  const QLocale locale(QLocale::Russian);
   switch (kind) {
     case ColumnTotalKind::Count: return std::to_string(count);
-    case ColumnTotalKind::Avg: return locale.toString(count ? sum / count : 0, 'f', 2).toStdString();
-    case ColumnTotalKind::Max: return locale.toString(maximum, 'f', 2).toStdString();
-    case ColumnTotalKind::Min: return locale.toString(minimum, 'f', 2).toStdString();
-    default: return locale.toString(sum, 'f', 2).toStdString();
+    case ColumnTotalKind::Avg: return TotalNumberText(count ? sum / count : 0);
+    case ColumnTotalKind::Max: return TotalNumberText(maximum);
+    case ColumnTotalKind::Min: return TotalNumberText(minimum);
+    default: return TotalNumberText(sum);
   }
 }
+
+std::string TotalNumberText(double value) { return QLocale(QLocale::Russian).toString(value, 'f', 2).toStdString(); }
 
 }  // namespace mv

@@ -31,5 +31,7 @@ class TGridFooter : public QWidget {
 // The total of a field over the set's visible records, as text: average, count, maximum,
 // minimum or sum (ColumnTotalKind); "" for None. Null values are left out (count counts them not).
 std::string ColumnTotalText(TStaticSet& set, TField& field, ColumnTotalKind kind);
+// A total as the grid shows it: two decimals and grouped thousands, in the Russian locale.
+std::string TotalNumberText(double value);
 
 }  // namespace mv

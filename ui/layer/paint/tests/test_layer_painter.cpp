@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include "engine/layer/tests/uDocumentLinesLayers.h"
+#include "engine/layer/uLayer.h"
+#include "engine/manager/tests/uTestHostProject.h"
+#include "engine/manager/uLayersManager.h"
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uObjectFactory.h"
+#include "platform/zelmar5/db/uTestDatabase.h"
+#include "ui/layer/paint/uLayerPainter.h"
+
+using namespace mv;
+
+namespace {
+
+// The paint row of a cell as "bg/text/font/options" ("-" for null), "none" when there is none.
+std::string Row(TLayerPainter& painter, int64_t record, const std::string& field) {
+  if (!painter.LocateCell(record, field)) return "none";
+  TStaticSet& paint = painter.PaintTable();
+  std::string row;
+  for (const char* column : {"BgColor", "TextColor", "TextFont", "TextOptions"}) {
+    TField& f = paint.FieldByName(column);
+    row += (row.empty() ? "" : "/") + (f.IsNull() ? std::string("-") : f.AsString());
+  }
+  return row;
+}
+
+}  // namespace
+
+TEST(LayerPainter, FontsAndNewFieldIDs) {
+  auto painter = MakeCom<TLayerPainter>();
+  EXPECT_EQ(painter->Font("Arial"), 1);
+  EXPECT_EQ(painter->Font("arial"), 1) << "faces compare without regard to case";
+  EXPECT_EQ(painter->Font("Courier"), 2);
+
+  auto props = painter->PropsNew();
+  props->Set_BgColor(255);
+  painter->Write(7, "A, B", props.Get());
+  EXPECT_EQ(Row(*painter, 7, "A"), "255/-/-/-");
+  EXPECT_EQ(Row(*painter, 7, "B"), "255/-/-/-");
+  EXPECT_EQ(painter->PaintTable().FieldByName("FieldID").AsInteger(), -1001) << "new names from -1000 down";
+  EXPECT_EQ(Row(*painter, 7, "C"), "none");
+  EXPECT_FALSE(painter->LocateCell(7, "C")) << "painting never registers a name";
+
+  painter->Read(7, "A, B", props.Get());
+  EXPECT_EQ(Row(*painter, 7, "A, B"), "-/-/-/-") << "Read takes the text whole as one field name";
+}
+
+TEST(LayerPainter, StoreAndFetchFollowTheMasks) {
+  auto painter = MakeCom<TLayerPainter>();
+  auto props = painter->PropsNew();
+  props->Set_BgColor(255);
+  props->Set_TextColor(16711680);
+  props->Set_TextFont("Arial");
+  props->Set_TextOptions("fsBold,fsUnderline");
+  painter->Write(1, "A", props.Get());
+  EXPECT_EQ(Row(*painter, 1, "A"), "255/16711680/1/5");
+
+  auto read = painter->PropsNew();
+  painter->Fetch(read.Get());
+  EXPECT_EQ(read->Get_TextOptions(), "fsBold,fsUnderline");
+  EXPECT_EQ(read->Get_TextFont(), "Arial");
+  EXPECT_EQ(read->OptionBits(), 5u);
+  EXPECT_EQ(read->NullMask(), 0u);
+
+  struct Case {
+    const char* name;
+    std::function<void(ILayerPaintProps&)> change;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Clear(0): only attributes are written", [](ILayerPaintProps& p) { p.Clear(0); }, "255/16711680/1/5"},
+      {"Clear(1): the background becomes null", [](ILayerPaintProps& p) { p.Clear(0); p.Clear(1); }, "-/16711680/1/5"},
+      {"an empty face makes the font null", [](ILayerPaintProps& p) { p.Clear(0); p.Set_TextFont(""); }, "255/16711680/-/5"},
+      {"null options leave the font", [](ILayerPaintProps& p) { p.Clear(0); p.Clear(8); }, "255/16711680/1/-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = painter->PropsNew();
+    p->Set_BgColor(255);
+    p->Set_TextColor(16711680);
+    p->Set_TextFont("Arial");
+    p->Set_TextOptions("fsBold,fsUnderline");
+    painter->Write(2, "A", p.Get());
+    c.change(*p);
+    painter->Write(2, "A", p.Get());
+    EXPECT_EQ(Row(*painter, 2, "A"), c.expected);
+  }
+
+  auto wrong = painter->PropsNew();
+  wrong->Set_BgColor(1);
+  wrong->Set_TextOptions("fsBold,fsShadow");
+  try {
+    painter->Write(3, "A", wrong.Get());
+    ADD_FAILURE() << "an unknown option name";
+  } catch (const EBaseException& e) {
+    EXPECT_STREQ(e.what(), "Неизвестное свойство текста: fsShadow");
+  }
+  EXPECT_EQ(Row(*painter, 3, "A"), "1/-/-/-") << "what was written before the failure stays";
+}
+
+TEST(LayerPainter, CancelsReturnToTheSnapshot) {
+  auto painter = MakeCom<TLayerPainter>();
+  auto props = painter->PropsNew();
+  props->Set_BgColor(1);
+  painter->Write(1, "A", props.Get());
+  painter->CancelUpdates();
+  EXPECT_EQ(Row(*painter, 1, "A"), "none") << "without a snapshot a cancel drops the unsaved rows";
+
+  painter->Write(1, "A", props.Get());
+  painter->Write(2, "A", props.Get());
+  painter->StartUpdates();
+  props->Set_BgColor(2);
+  painter->Write(1, "A", props.Get());
+  painter->Write(2, "A", props.Get());
+  painter->Write(3, "A", props.Get());
+  painter->RestoreRecord(1);
+  EXPECT_EQ(Row(*painter, 1, "A"), "1/-/-/-") << "one record back to the snapshot";
+  EXPECT_EQ(Row(*painter, 2, "A"), "2/-/-/-");
+  painter->CancelUpdates();
+  EXPECT_EQ(Row(*painter, 2, "A"), "1/-/-/-");
+  EXPECT_EQ(Row(*painter, 3, "A"), "none");
+
+  props->Set_BgColor(3);
+  painter->Write(2, "A", props.Get());
+  painter->ApplyUpdates();
+  painter->CancelUpdates();
+  EXPECT_EQ(Row(*painter, 2, "A"), "3/-/-/-") << "a save renews the snapshot";
+}
+
+namespace {
+
+constexpr const char* kDocuments = R"(
+INSERT INTO LayerData (ID, LayerRef, INTFIELD00, DocStateRef) VALUES (1, 70, 2025, 1);
+INSERT INTO LayerData (ID, LayerRef, INTFIELD00, DocStateRef) VALUES (2, 70, 2026, 1);
+)";
+
+struct PaintedLayer : ::testing::Test {
+  TestDatabase db{std::string(mv::testing::kDocumentLinesLayers) + kDocuments};
+  ComPtr<THostProject> project;
+  ComPtr<ILayersManager> manager;
+  ComPtr<ILayer> layer;
+  void SetUp() override {
+    project = mv::testing::TestHostProject(db);
+    mv::testing::RegisterTestUser(db);
+    manager = GetLayersManager(static_cast<IRegistry*>(project.Get()));
+    RegisterLayerPainter();
+    layer = manager->CreateLayer(Variant("Док"));
+  }
+  void TearDown() override {
+    layer.Reset();
+    manager.Reset();
+    FreeGlobalVars();
+  }
+  ComPtr<ILayerPainter> Painter() { return QueryAs<ILayerPainter>(layer->GetPainter().Get()); }
+};
+
+}  // namespace
+
+TEST_F(PaintedLayer, TheLayerMakesItsPainterOnceAndItKnowsTheLayersFields) {
+  ComPtr<ILayerPainter> painter = Painter();
+  ASSERT_TRUE(painter);
+  EXPECT_TRUE(layer->HasPainter());
+  EXPECT_EQ(Painter().Get(), painter.Get());
+  auto props = painter->PropsNew();
+  props->Set_BgColor(255);
+  EXPECT_THROW(painter->Seek(0, "Год"), EBaseException) << "no records before the layer opens";
+  try {
+    painter->Seek(0, "Год");
+  } catch (const EBaseException& e) {
+    EXPECT_STREQ(e.what(), "TLayerPainter::Seek. Нет записей в слое");
+  }
+  painter->Write(LayerPainterOpts::AllRecords, "Год", props.Get());
+  auto* internal = dynamic_cast<TLayerPainter*>(painter.Get());
+  EXPECT_TRUE(internal->PaintTable().IsEmpty()) << "all records of a closed layer: nothing";
+
+  layer->Open(nullptr, false);
+  painter->Write(LayerPainterOpts::AllRecords, "Год", props.Get());
+  EXPECT_TRUE(internal->LocateCell(1, "Год"));
+  EXPECT_TRUE(internal->LocateCell(2, "Год"));
+  EXPECT_GT(internal->PaintTable().FieldByName("FieldID").AsInteger(), 0) << "the described field's own ID";
+
+  painter->Write(1, "*", props.Get());
+  EXPECT_TRUE(internal->LocateCell(1, "ID")) << "every field of the record";
+
+  painter->StartUpdates();
+  props->Set_BgColor(1);
+  TStaticSet& data = *layer->GetData();
+  ASSERT_TRUE(data.Locate("ID", Variant(2)));
+  data.Edit();
+  data.FieldByName("Год").SetAsInteger(2030);
+  data.Post();
+  painter->Write(2, "Год", props.Get());
+  layer->Rollback(false);
+  ASSERT_TRUE(internal->LocateCell(2, "Год"));
+  EXPECT_EQ(internal->PaintTable().FieldByName("BgColor").AsInteger(), 255) << "the layer's cancel restores the snapshot";
+}

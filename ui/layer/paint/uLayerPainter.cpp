@@ -1,0 +1,344 @@
+#include "ui/layer/paint/uLayerPainter.h"
+
+#include <array>
+#include <string_view>
+
+#include "engine/fields/uCommonUtils.h"
+#include "engine/manager/uLayerDescriptionItf.h"
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uObjectFactory.h"
+#include "platform/belmaro/uText.h"
+#include "platform/orvanta/uControllerDelegate.h"
+#include "platform/tarvel5/uDataSetAdapter.h"
+
+namespace mv {
+
+namespace {
+
+constexpr std::array<const char*, 4> kOptionNames{"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
+constexpr const char* kPaintColumns[] = {"RecordID", "FieldID", "BgColor", "TextColor", "TextFont", "TextOptions"};
+
+class TUpdateBracket {
+ public:
+  explicit TUpdateBracket(TStaticSet& set) : set_(set) { set_.BeginUpdate(); }
+  ~TUpdateBracket() { set_.EndUpdate(); }
+  TUpdateBracket(const TUpdateBracket&) = delete;
+  TUpdateBracket& operator=(const TUpdateBracket&) = delete;
+
+ private:
+  TStaticSet& set_;
+};
+
+// Switches a set's filter off when it goes, also when the work under the filter fails.
+class TFilterOff {
+ public:
+  TFilterOff(TStaticSet& set, const std::string& filter) : set_(set) {
+    set_.SetFilter(filter);
+    set_.SetFiltered(true);
+  }
+  ~TFilterOff() { set_.SetFiltered(false); }
+  TFilterOff(const TFilterOff&) = delete;
+  TFilterOff& operator=(const TFilterOff&) = delete;
+
+ private:
+  TStaticSet& set_;
+};
+
+uint32_t ParseOptions(const std::string& text) {
+  uint32_t bits = 0;
+  for (const std::string& name : ReadCommaList(text)) {
+    size_t bit = 0;
+    while (bit < kOptionNames.size() && !SameText(kOptionNames[bit], name)) ++bit;
+    if (bit == kOptionNames.size()) throw EBaseException("TLayerPainter", "Неизвестное свойство текста: " + name, "Store");
+    bits |= 1u << bit;
+  }
+  return bits;
+}
+
+std::string OptionNames(uint32_t bits) {
+  std::string text;
+  for (size_t bit = 0; bit < kOptionNames.size(); ++bit)
+    if (bits & (1u << bit)) text += (text.empty() ? "" : ",") + std::string(kOptionNames[bit]);
+  return text;
+}
+
+std::string RecordRule(int64_t recordId) {
+  return "keys=RecordID,FieldID; default=true; update=false; FieldID=ID; RecordID=" + std::to_string(recordId) + ";";
+}
+
+}  // namespace
+
+TLayerPainter::TLayerPainter() {
+  int i = 0;
+  for (const char* column : kPaintColumns) columns_[i++] = &paint_.AddField(column, FieldType::Integer);
+  paint_.Open();
+  paint_.SetIndexFieldNames("RecordID;FieldID");
+  fontId_ = &fonts_.AddField("FontID", FieldType::Integer);
+  fontFace_ = &fonts_.AddField("FontFace", FieldType::String, 255);
+  fonts_.Open();
+  fonts_.SetIndexFieldNames("FontID");
+  buffer_ = MakeCom<TLayerPaintProps>([this](const std::string& column) { return paint_.FieldByName(column).Value(); });
+}
+
+ComPtr<TLayerPainter> TLayerPainter::CreateForLayer(ILayer* layer) {
+  auto painter = MakeCom<TLayerPainter>();
+  painter->AttachLayer(layer);
+  return painter;
+}
+
+ComPtr<ILayerPaintProps> TLayerPainter::PropsNew() {
+  return MakeCom<TLayerPaintProps>([this](const std::string& column) { return paint_.FieldByName(column).Value(); });
+}
+
+// --- the field list and fonts -----------------------------------------------------------------
+
+TStaticSet& TLayerPainter::FieldList() {
+  if (!fields_) {
+    fields_ = std::make_unique<TStaticSet>();
+    fields_->AddField("ID", FieldType::Integer);
+    fields_->AddField("FieldName", FieldType::String, 255);
+    fields_->Open();
+    fields_->SetIndexFieldNames("FieldName");
+  }
+  return *fields_;
+}
+
+void TLayerPainter::AttachLayer(ILayer* layer) {
+  layer_ = layer;
+  fields_.reset();
+  ComPtr<ILayerDescription> description = layer ? layer->GetDescription() : ComPtr<ILayerDescription>();
+  if (description) {
+    TStaticSet& source = description->Fields()->Data();
+    fields_ = std::make_unique<TStaticSet>();
+    fields_->AssignFields(source);
+    fields_->Open();
+    fields_->PumpData(source, UpdateStatus::Unmodified);
+    fields_->SetIndexFieldNames("FieldName");
+  }
+  TStaticSet& list = FieldList();
+  nextNegativeId_ = -1000;
+  while (list.Locate("ID", Variant(nextNegativeId_))) --nextNegativeId_;
+}
+
+int64_t TLayerPainter::FieldIDByName(const std::string& name) {
+  TStaticSet& list = FieldList();
+  if (list.FindKey({Variant(name)})) return list.FieldByName("ID").AsInteger();
+  list.Append();
+  list.FieldByName("ID").SetAsInteger(nextNegativeId_);
+  list.FieldByName("FieldName").SetAsString(name);
+  list.Post();
+  return nextNegativeId_--;
+}
+
+std::string TLayerPainter::AllFieldNames() {
+  std::string names;
+  TStaticSet& list = FieldList();
+  for (RecBuf record : list.VisibleRecords())
+    names += (names.empty() ? "" : ",") + list.FieldByName("FieldName").Sector().AsString(record);
+  return names;
+}
+
+int32_t TLayerPainter::Font(const std::string& face) {
+  if (!fonts_.Locate("FontFace", Variant(face), LocateOptions{true, false})) {
+    int64_t last = 0;
+    if (!fonts_.IsEmpty()) {
+      fonts_.Last();
+      last = fontId_->AsInteger();
+    }
+    fonts_.Append();
+    fonts_.FieldByName("FontID").SetAsInteger(last + 1);
+    fonts_.FieldByName("FontFace").SetAsString(face);
+    fonts_.Post();
+  }
+  return static_cast<int32_t>(fontId_->AsInteger());
+}
+
+// --- cells ------------------------------------------------------------------------------------
+
+void TLayerPainter::GroupFieldsInto(int64_t recordId) { paint_.GroupData(&FieldList(), RecordRule(recordId)); }
+
+bool TLayerPainter::Seek(int32_t recordId, const std::string& fieldName) {
+  int64_t record = recordId;
+  if (record == 0 && fieldName.empty()) {
+    TStaticSet& data = *layer_->GetData();
+    for (data.First(); !data.Eof(); data.Next()) GroupFieldsInto(data.FieldByName("ID").AsInteger());
+    paint_.First();
+    paint_.Locate("RecordID", Variant(0));
+    return false;
+  }
+  if (fieldName.empty()) {
+    paint_.First();
+    if (paint_.Locate("RecordID", Variant(record))) return true;
+    GroupFieldsInto(record);
+    paint_.First();
+    paint_.Locate("RecordID", Variant(record));
+    return false;
+  }
+  if (record == 0) {
+    TStaticSet* data = layer_ ? layer_->GetData() : nullptr;
+    if (!data || !data->Active() || data->IsEmpty())
+      throw EBaseException("TLayerPainter", "TLayerPainter::Seek. Нет записей в слое", "Seek");
+    record = data->FieldByName("ID").AsInteger();
+  }
+  const int64_t fieldId = FieldIDByName(fieldName);
+  if (paint_.FindKey({Variant(record), Variant(fieldId)})) return true;
+  paint_.Append();
+  paint_.FieldByName("RecordID").SetAsInteger(record);
+  paint_.FieldByName("FieldID").SetAsInteger(fieldId);
+  paint_.Post();
+  return false;
+}
+
+bool TLayerPainter::LocateCell(int64_t recordId, const std::string& fieldName) {
+  TStaticSet& list = FieldList();
+  if (!list.FindKey({Variant(fieldName)})) return false;
+  return paint_.FindKey({Variant(recordId), Variant(list.FieldByName("ID").AsInteger())});
+}
+
+void TLayerPainter::Read(int32_t recordId, const std::string& fields, ILayerPaintProps* props) {
+  Seek(recordId, fields);
+  Fetch(props);
+}
+
+void TLayerPainter::Write(int32_t recordId, const std::string& fields, ILayerPaintProps* props) {
+  if (recordId == LayerPainterOpts::AllRecords) {
+    TStaticSet* data = layer_ ? layer_->GetData() : nullptr;
+    if (!data || !data->Active()) return;
+    TUpdateBracket bracket(*data);
+    for (data->First(); !data->Eof(); data->Next())
+      Write(static_cast<int32_t>(data->FieldByName("ID").AsInteger()), fields, props);
+    return;
+  }
+  const std::string list = fields == "*" ? AllFieldNames() : fields;
+  if (list.find(',') == std::string::npos) {
+    Seek(recordId, list);
+    return Store(props);
+  }
+  for (const std::string& field : ReadCommaList(list)) {
+    Seek(recordId, field);
+    Store(props);
+  }
+}
+
+TLayerPaintProps& TLayerPainter::PropsOf(ILayerPaintProps* props) {
+  if (!props) return *buffer_;
+  auto* own = dynamic_cast<TLayerPaintProps*>(props);
+  if (!own) throw EIllegalArgumentException("TLayerPainter", "Объект не является свойствами ячейки", "PropsOf");
+  return *own;
+}
+
+void TLayerPainter::Fetch(ILayerPaintProps* to) {
+  TLayerPaintProps& target = PropsOf(to);
+  TField& font = *columns_[4];
+  TField& options = *columns_[5];
+  std::string face;
+  if (!font.IsNull() && fonts_.FindKey({Variant(font.AsInteger())})) face = fontFace_->AsString();
+  const auto bits = static_cast<uint32_t>(options.IsNull() ? 0 : options.AsInteger());
+  uint32_t nulls = 0;
+  for (uint32_t bit = 0; bit < 4; ++bit)
+    if (columns_[2 + bit]->IsNull()) nulls |= 1u << bit;
+  target.Load(static_cast<int32_t>(columns_[2]->AsInteger()), static_cast<int32_t>(columns_[3]->AsInteger()), face,
+              OptionNames(bits), bits, nulls);
+}
+
+void TLayerPainter::Store(ILayerPaintProps* from) {
+  TLayerPaintProps& source = PropsOf(from);
+  paint_.Edit();
+  try {
+    StoreInto(source);
+  } catch (...) {
+    // What was written before the failure stays.
+    paint_.Post();
+    throw;
+  }
+  paint_.Post();
+}
+
+void TLayerPainter::StoreInto(TLayerPaintProps& source) {
+  if (source.Get_TextFont().empty()) source.SetNullMask(source.NullMask() | PaintMask::TextFont);
+  const uint32_t nulls = source.NullMask();
+  auto write = [&](uint32_t bit, const char* column, auto value) {
+    if (!(source.assigned & bit)) return;
+    TField& field = paint_.FieldByName(column);
+    if (nulls & bit) field.Clear();
+    else field.SetAsInteger(value());
+  };
+  write(PaintMask::BgColor, "BgColor", [&] { return int64_t{source.Get_BgColor()}; });
+  write(PaintMask::TextColor, "TextColor", [&] { return int64_t{source.Get_TextColor()}; });
+  write(PaintMask::TextFont, "TextFont", [&] { return int64_t{Font(source.Get_TextFont())}; });
+  write(PaintMask::TextOptions, "TextOptions", [&] { return int64_t{ParseOptions(source.Get_TextOptions())}; });
+  if (IVariables* attributes = source.Attributes())
+    for (int32_t i = 0; i < attributes->Count(); ++i) paint_.FieldByName(attributes->NameAt(i)).SetValue(attributes->ValueAt(i));
+}
+
+// --- snapshots --------------------------------------------------------------------------------
+
+void TLayerPainter::StartUpdates() {
+  if (snapshot_ && snapshot_->FieldCount() != paint_.FieldCount()) snapshot_.reset();
+  if (!snapshot_) {
+    snapshot_ = std::make_unique<TStaticSet>();
+    snapshot_->AssignFields(paint_);
+    snapshot_->Open();
+  }
+  snapshot_->Clear();
+  snapshot_->PumpData(paint_, UpdateStatus::Unmodified);
+}
+
+void TLayerPainter::ApplyUpdates() {
+  if (snapshot_) StartUpdates();
+  paint_.CommitUpdates();
+}
+
+void TLayerPainter::CancelUpdates() {
+  paint_.CancelUpdates();
+  if (!snapshot_) return;
+  paint_.Clear();
+  paint_.PumpData(*snapshot_, UpdateStatus::Unmodified);
+}
+
+void TLayerPainter::RestoreRecord(int64_t recordId) {
+  if (!snapshot_) return;
+  const std::string filter = "RecordID=" + std::to_string(recordId);
+  {
+    TFilterOff own(paint_, filter);
+    paint_.Clear();
+  }
+  TFilterOff saved(*snapshot_, filter);
+  paint_.GroupData(snapshot_.get(), "keys=*;");
+}
+
+// --- adapters, clones and events -----------------------------------------------------------------
+
+ComPtr<IDispatch> TLayerPainter::Data() {
+  // Each adapter holds the painter, so a script keeping one never reaches a freed table.
+  return GetDataSetAdapter(nullptr, paint_, ComPtr<IUnknown>(static_cast<IObject*>(this)));
+}
+
+ComPtr<IDispatch> TLayerPainter::Fields() {
+  return GetDataSetAdapter(nullptr, FieldList(), ComPtr<IUnknown>(static_cast<IObject*>(this)));
+}
+
+ComPtr<ILayerPainterInternal> TLayerPainter::CloneWithControllers() {
+  auto clone = MakeCom<TLayerPainter>();
+  clone->CopyConnectionsFrom(this);
+  return clone;
+}
+
+ComPtr<IControllerDelegate> TLayerPainter::CreateDelegateForEvent(const std::string& eventName) {
+  if (SameText(eventName, kCellPropsEvent) || SameText(eventName, kFieldValueChangedPaintEvent))
+    return MakeCom<TDirectControllerDelegate>(eventName, 1);
+  return TEventedObject::CreateDelegateForEvent(eventName);
+}
+
+ComPtr<IList> TLayerPainter::EnumConnectionPoints() {
+  static constexpr std::string_view kEvents[] = {kCellPropsEvent, kFieldValueChangedPaintEvent};
+  return AppendEventNames(TEventedObject::EnumConnectionPoints(), kEvents);
+}
+
+void RegisterLayerPainter() {
+  ObjectFactory()->Registrator()->RegisterClass(kLayerPainterClass, [](IParamValues*) -> ComPtr<IUnknown> {
+    return ComPtr<IUnknown>(static_cast<IObject*>(MakeCom<TLayerPainter>().Get()));
+  });
+}
+
+}  // namespace mv

@@ -1,0 +1,90 @@
+#pragma once
+// TLayerPainter: the cell painter of one layer (engine/layer/uLayerPainterItf.h), without a
+// screen of its own: the layer reaches it through ILayerPainterInternal and scripts through
+// ILayerPainter; the customizer's grid painting reads it for every cell drawn.
+//
+// Tables, all in memory:
+//   paint table  RecordID, FieldID, BgColor, TextColor, TextFont (a font ID), TextOptions (bits),
+//                integers indexed by "RecordID;FieldID" with cached changes; a null column is a
+//                property not set for that cell;
+//   fonts        FontID, FontFace, IDs from 1 in the order faces are first used;
+//   field list   a copy of the layer's field descriptions ("ID", "FieldName"), indexed by name; a
+//                name it lacks is added with an ID from -1000 down that no description uses;
+//   snapshot     the paint table as the last StartUpdates (or save) left it.
+//
+// Events: "ОпределениеСвойствЯчеек" and "ИзменениеЗначенияВПоле" (direct delegates); the
+// customizer fires the first after the grid is set up and after accepted changes. The painter
+// fires nothing itself. "RegisterLayerPainter" registers the class "TLayerPainter" in the
+// object factory. Threads: the layer's thread.
+
+#include <memory>
+#include <string>
+
+#include "engine/layer/uLayerItf.h"
+#include "engine/layer/uLayerPainterItf.h"
+#include "platform/orvanta/uEventedObject.h"
+#include "platform/zelmar5/uStaticSet.h"
+#include "ui/layer/paint/uLayerPaintProps.h"
+
+namespace mv {
+
+inline constexpr const char* kFieldValueChangedPaintEvent = "ИзменениеЗначенияВПоле";
+
+class TLayerPainter : public ComImplements<TEventedObject, ILayerPainter, ILayerPainterInternal> {
+ public:
+  TLayerPainter();
+  static ComPtr<TLayerPainter> CreateForLayer(ILayer* layer);
+
+  // ILayerPainter
+  ComPtr<ILayerPaintProps> PropsBuf() override { return buffer_; }
+  ComPtr<ILayerPaintProps> PropsNew() override;
+  void Read(int32_t recordId, const std::string& fields, ILayerPaintProps* props) override;
+  void Write(int32_t recordId, const std::string& fields, ILayerPaintProps* props) override;
+  bool Seek(int32_t recordId, const std::string& fieldName) override;
+  ComPtr<IDispatch> Data() override;
+  ComPtr<IDispatch> Fields() override;
+  int32_t Font(const std::string& face) override;
+  void Fetch(ILayerPaintProps* to) override;
+  void Store(ILayerPaintProps* from) override;
+  void StartUpdates() override;
+
+  // ILayerPainterInternal
+  ComPtr<IObject> GetObject() override { return ComPtr<IObject>(static_cast<IObject*>(this)); }
+  ComPtr<ILayerPainterInternal> CloneWithControllers() override;
+  void AttachLayer(ILayer* layer) override;
+  void RestoreRecord(int64_t recordId) override;
+  void ApplyUpdates() override;
+  void CancelUpdates() override;
+  bool LocateCell(int64_t recordId, const std::string& fieldName) override;
+
+  ComPtr<IControllerDelegate> CreateDelegateForEvent(const std::string& eventName) override;
+  ComPtr<IList> EnumConnectionPoints() override;
+  std::string GetClass() override { return "TLayerPainter"; }
+
+  TStaticSet& PaintTable() { return paint_; }
+
+ private:
+  int64_t FieldIDByName(const std::string& name);
+  void GroupFieldsInto(int64_t recordId);
+  TLayerPaintProps& PropsOf(ILayerPaintProps* props);
+  void StoreInto(TLayerPaintProps& source);
+  std::string AllFieldNames();
+  TStaticSet& FieldList();
+
+  TStaticSet paint_;
+  // The paint table's columns in their order, and the font table's, found once (cells are read
+  // per painted cell).
+  TField* columns_[6] = {};
+  TStaticSet fonts_;
+  TField* fontId_ = nullptr;
+  TField* fontFace_ = nullptr;
+  std::unique_ptr<TStaticSet> fields_;
+  std::unique_ptr<TStaticSet> snapshot_;
+  ILayer* layer_ = nullptr;  // not counted: the layer owns its painter
+  ComPtr<TLayerPaintProps> buffer_;
+  int64_t nextNegativeId_ = -1000;
+};
+
+void RegisterLayerPainter();
+
+}  // namespace mv
