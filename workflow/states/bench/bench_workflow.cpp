@@ -21,6 +21,7 @@
 #include "platform/zelmar5/db/uFbStatement.h"
 #include "platform/zelmar5/db/uFbTransaction.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
+#include "platform/zelmar5/uFieldWriteGuard.h"
 #include "workflow/states/uLayerStatefulDocument.h"
 #include "workflow/states/uStatesWorkflowFactory.h"
 
@@ -115,6 +116,7 @@ void BM_WriteStateFieldBaseline(benchmark::State& state) {
   TStaticSet& data = *b.layer->GetData();
   for (auto _ : state) {
     TField& field = data.FieldByName(kDocStateField);
+    TFieldWriteGuard writable(field);
     for (data.First(); !data.Eof(); data.Next()) {
       data.Edit();
       field.SetAsInteger(kSubmitted);
