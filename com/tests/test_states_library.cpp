@@ -13,6 +13,7 @@
 #include "engine/manager/uLayersManager.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/host/uAblExecutorItf.h"
+#include "platform/orvanta/uController.h"
 #include "platform/tarvel5/uVariables.h"
 #include "workflow/states/uDocContext.h"
 #include "workflow/states/uLayerStatefulDocument.h"
@@ -29,6 +30,13 @@ std::string Fixture(const char* path) {
   text << file.rdbuf();
   return text.str() + "\n";
 }
+
+// The fixture scheme's handler of its jump: it counts the moves.
+class TCountingController : public ComImplements<TBaseObject, IController> {
+ public:
+  void Execute(IParamValues*) override { ++calls; }
+  int calls = 0;
+};
 
 TEST(StatesLibrary, DeclaresItsClassesInTableOrder) {
   auto library = MakeCom<TStatesImpl>().As<IScriptLibrary>();
@@ -87,6 +95,8 @@ TEST(StatesLibrary, AScriptMakesADocumentRecordsAnErrorAndRunsAnAction) {
   auto project = MakeCom<THostProject>(std::move(options));
   mv::testing::RegisterTestUser(db);
   ComPtr<ILayersManager> manager = GetLayersManager(static_cast<IRegistry*>(project.Get()));
+  auto handler = MakeCom<TCountingController>();
+  ControllersFactory()->Registrator()->RegisterInstance("Тест.Состояния.Запись", handler);
   {
     auto factory = ObjectFactory()->GetFactory(kWorkflowsFactoryName);
     auto workflow = factory->GetChild("Заявка")->CreateObject("Заявка");
@@ -101,13 +111,14 @@ TEST(StatesLibrary, AScriptMakesADocumentRecordsAnErrorAndRunsAnAction) {
         "включить \"\\Библиотеки\\States.lib\";\n"
         "П(Слой, Схема, Контекст: вариант): строка;\n"
         "переменные Д: Документ; К: КонтекстДокумента; С: СхемаСостояний; Дс: ДействиеНаПереходСостояния;\n"
-        "  П2: ПереходСостояния; Сп: Список;\n"
+        "  П2: ПереходСостояния; Сп, Ош: Список;\n"
         "начало\n"
         "  С := Схема; К := Контекст;\n"
         "  Д := СоздатьАдаптерДокумента(Слой, С);\n"
         "  Результат := Д.ПолучитьСостояние + \"/\" + Д.ПолучитьИмяКлассаДокумента;\n"
         "  К.ДобавитьОшибку(\"Нет суммы\", 0, 1);\n"
-        "  Результат := Результат + \"/\" + К.НетОшибок + \"/\" + К.ПолучитьСписокОшибок.Размер;\n"
+        "  Ош := К.ПолучитьСписокОшибок;\n"
+        "  Результат := Результат + \"/\" + К.НетОшибок + \"/\" + Ош.Размер;\n"
         "  Дс := С.Действия.ВзятьОбъект(1);\n"
         "  П2 := Дс.ДоступныеПереходы.ВзятьОбъект(0);\n"
         "  Результат := Результат + \"/\" + Дс.Имя + \"/\" + П2.КонечноеСостояние.Имя + \"/\" + П2.ПереходДоступен;\n"
@@ -120,6 +131,7 @@ TEST(StatesLibrary, AScriptMakesADocumentRecordsAnErrorAndRunsAnAction) {
     executor->Run(armNormal);
     EXPECT_EQ(executor->GetResult().AsString(), "11/Заявки/0/1/Подать/Подана/1/12");
     EXPECT_EQ(layer->GetData()->FieldByName("DocStateRef").AsInteger(), 12) << "the layer's record moved";
+    EXPECT_EQ(handler->calls, 2) << "the jump's handlers ran before and after the move";
     executor->Reset();
   }
   manager.Reset();
