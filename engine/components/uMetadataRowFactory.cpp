@@ -43,4 +43,24 @@ bool TMetadataRowFactory::GuardedRowLookup(const std::function<bool()>& lookup) 
   }
 }
 
+ComPtr<IUnknown> TMetadataRowObjectFactory::BuildNamed(const std::string& name) {
+  ComPtr<IUnknown> row;
+  if (!FindRow(name, IObject::IID, row)) return {};
+  return Build(row.Get());
+}
+
+ComPtr<IObjectFactory> TMetadataRowObjectFactory::GetChild(const std::string& name) {
+  if (auto registered = FindChild(name)) return registered;
+  auto object = BuildNamed(name);
+  if (!object) throw EBaseException(ClassName(), missingPrefix_ + name + " отсутствует", "GetChild");
+  return MakeCom<TSingletoneBasedFactory>(object);
+}
+
+bool TMetadataRowObjectFactory::CreateObjectGetItf(const std::string& name, const GUID& iid, ComPtr<IUnknown>& object,
+                                                   IParamValues* params) {
+  if (FindChild(name)) return TMetadataRowFactory::CreateObjectGetItf(name, iid, object, params);
+  auto built = BuildNamed(name);
+  return built && MakeCom<TSingletoneBasedFactory>(built)->CreateObjectGetItf(name, iid, object, params);
+}
+
 }  // namespace mv

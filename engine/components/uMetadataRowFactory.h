@@ -46,4 +46,26 @@ class TMetadataRowFactory : public ComImplements<TDynamicObjectFactory, IFactory
   std::string layerName_, nameField_;
 };
 
+// A named factory that builds one new object from the row of a name at every request: GetChild
+// answers a single-instance factory holding it, CreateObjectGetItf the object itself. Registered
+// children answer first. A name without a row: GetChild raises `missingPrefix` + name + "
+// отсутствует" (method "GetChild"); CreateObjectGetItf answers false.
+class TMetadataRowObjectFactory : public ComImplements<TMetadataRowFactory> {
+ public:
+  TMetadataRowObjectFactory(std::string layerName, std::string nameField, std::string missingPrefix)
+      : ComImplements(std::move(layerName), std::move(nameField)), missingPrefix_(std::move(missingPrefix)) {}
+  ComPtr<IObjectFactory> GetChild(const std::string& name) override;
+  bool CreateObjectGetItf(const std::string& name, const GUID& iid, ComPtr<IUnknown>& object,
+                          IParamValues* params = nullptr) override;
+
+ protected:
+  // The object of a row (IObject of the row's entity).
+  virtual ComPtr<IUnknown> Build(IUnknown* row) = 0;
+
+ private:
+  // A new object for the row of that name; empty when there is none.
+  ComPtr<IUnknown> BuildNamed(const std::string& name);
+  std::string missingPrefix_;
+};
+
 }  // namespace mv

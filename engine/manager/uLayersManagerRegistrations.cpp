@@ -34,6 +34,8 @@
 #include "ui/framework/uViewDefs.h"
 #include "workflow/locks/uLocksRegistration.h"
 #include "workflow/rights/uFacialAccRightsControllers.h"
+#include "workflow/states/uStateDefs.h"
+#include "workflow/states/uStatesWorkflowFactory.h"
 #include "workflow/versions/uVersioningRegistration.h"
 
 namespace mv {
@@ -58,8 +60,8 @@ std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterAttachedFilesControllers", &RegisterAttachedFilesControllers},
     {"RegisterLayerDataAccessControllers", &RegisterLayerDataAccessControllers},
     {"RegisterStateControllers", nullptr},
-    {"RegisterStateDefs", nullptr},
-    {"RegisterStatesWorkflowFactory", nullptr},
+    {"RegisterStateDefs", &RegisterStateDefs},
+    {"RegisterStatesWorkflowFactory", &RegisterStatesWorkflowFactory},
     {"RegisterSynchronizationManager", nullptr},
     {"RegisterSynchronizationControllers", nullptr},
     {"RegisterNaturalKeyControllers", &RegisterNaturalKeyControllers},

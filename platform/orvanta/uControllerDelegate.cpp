@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uCollections.h"
 #include "platform/belmaro/uLog.h"
 #include "platform/belmaro/uText.h"
 
@@ -141,6 +142,32 @@ void TBoolResultAllErrorsControllerDelegate::Perform(IParamValues* params) {
   }
   if (failures.size() == 1) std::rethrow_exception(failures.front());
   throw EBaseException(ClassName(), messages, "Perform");
+}
+
+TMergeListsControllerDelegate::TMergeListsControllerDelegate(std::string eventName, std::string listName,
+                                                             int32_t number)
+    : ComImplements(std::move(eventName), number), listName_(std::move(listName)) {}
+
+void TMergeListsControllerDelegate::Perform(IParamValues* params) {
+  if (Get_Disabled()) return;
+  const auto listeners = Snapshot();
+  const ComPtr<IUnknown> prior = params->HasValue(listName_) ? params->Get_AsItf(listName_) : ComPtr<IUnknown>();
+  auto merged = MakeCom<TArrayList>();
+  if (auto own = prior.As<IList>()) merged->AddAll(own.Get());
+  try {
+    for (const auto& listener : *listeners) {
+      params->RemoveValue(listName_);
+      listener.controller->Execute(params);
+      if (auto answered = params->Get_AsItf(listName_).As<IList>()) merged->AddAll(answered.Get());
+    }
+  } catch (...) {
+    if (prior)
+      params->Set_AsItf(listName_, prior);
+    else
+      params->RemoveValue(listName_);
+    throw;
+  }
+  params->Set_AsItf(listName_, merged);
 }
 
 }  // namespace mv

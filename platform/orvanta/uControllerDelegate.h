@@ -28,6 +28,13 @@
 //                              and nothing is raised; without one, a single failure is raised
 //                              again unchanged and several become one EBaseException with
 //                              every message, one per line.
+//   TMergeListsControllerDelegate
+//                              gathers lists: each listener starts without a list under the
+//                              list name and may leave one there; after the round the list name
+//                              holds one new list with the items of the caller's own list (when
+//                              it put one there before firing) and then of every listener's
+//                              list, in listener order. When a listener raises, the caller's
+//                              list is put back as it was.
 
 #include <memory>
 #include <optional>
@@ -102,6 +109,16 @@ class TBoolResultAllErrorsControllerDelegate : public ComImplements<TBoolResultC
 
  private:
   std::string errorsName_;
+};
+
+class TMergeListsControllerDelegate : public ComImplements<TControllerDelegate> {
+ public:
+  TMergeListsControllerDelegate(std::string eventName, std::string listName, int32_t number);
+  void Perform(IParamValues* params) override;
+  const std::string& ListName() const { return listName_; }
+
+ private:
+  std::string listName_;
 };
 
 }  // namespace mv

@@ -7,18 +7,16 @@
 
 #include <string>
 
-#include "engine/manager/uRecordAdapter.h"
+#include "engine/components/uDefinitionList.h"
 #include "platform/belmaro/uBaseExceptions.h"
 
 namespace mv {
 
-class TDefinitionRow : public ComImplements<TRecordAdapter> {
+class TDefinitionRow : public ComImplements<TMetadataRow> {
  public:
   TDefinitionRow(TLayerEntityList& list, RecBuf buffer) : ComImplements(list, buffer) {}
 
  protected:
-  // Null reads as "".
-  std::string Text(const char* column) { return Get_AttributeValue(column).AsString(); }
   void Write(const char* column, const Variant& value) { Set_AttributeValue(column, value); }
 
   // The kept list of the rows of `layer` whose `keyColumn` holds this row's "ИД"; read again

@@ -7,26 +7,6 @@
 
 namespace mv {
 
-ComPtr<IUnknown> TLockMetaFactory::BuildNamed(const std::string& name) {
-  ComPtr<IUnknown> row;
-  if (!FindRow(name, IObject::IID, row)) return {};
-  return Build(row.Get());
-}
-
-ComPtr<IObjectFactory> TLockMetaFactory::GetChild(const std::string& name) {
-  if (auto registered = FindChild(name)) return registered;
-  auto object = BuildNamed(name);
-  if (!object) throw EBaseException(ClassName(), missingMessage_ + name + " отсутствует", "GetChild");
-  return MakeCom<TSingletoneBasedFactory>(object);
-}
-
-bool TLockMetaFactory::CreateObjectGetItf(const std::string& name, const GUID& iid, ComPtr<IUnknown>& object,
-                                          IParamValues* params) {
-  if (FindChild(name)) return TMetadataRowFactory::CreateObjectGetItf(name, iid, object, params);
-  auto built = BuildNamed(name);
-  return built && MakeCom<TSingletoneBasedFactory>(built)->CreateObjectGetItf(name, iid, object, params);
-}
-
 TLockFactory::TLockFactory()
     : ComImplements(kLockDefsLayer, "НаименованиеБлокировки", "Блокировка под названием ") {}
 

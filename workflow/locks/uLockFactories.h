@@ -24,25 +24,7 @@ namespace mv {
 
 inline constexpr const char* kLockSchemasFactoryName = "System.LockSchemas";
 
-// The shared part: a metadata row by name, built into an object by the subclass.
-class TLockMetaFactory : public ComImplements<TMetadataRowFactory> {
- public:
-  TLockMetaFactory(std::string layerName, std::string keyField, std::string missingMessage)
-      : ComImplements(std::move(layerName), std::move(keyField)), missingMessage_(std::move(missingMessage)) {}
-  ComPtr<IObjectFactory> GetChild(const std::string& name) override;
-  bool CreateObjectGetItf(const std::string& name, const GUID& iid, ComPtr<IUnknown>& object,
-                          IParamValues* params = nullptr) override;
-
- protected:
-  virtual ComPtr<IUnknown> Build(IUnknown* row) = 0;
-
- private:
-  // A new object for the row of that name; empty when there is none.
-  ComPtr<IUnknown> BuildNamed(const std::string& name);
-  std::string missingMessage_;
-};
-
-class TLockFactory : public ComImplements<TLockMetaFactory> {
+class TLockFactory : public ComImplements<TMetadataRowObjectFactory> {
  public:
   TLockFactory();
 
@@ -50,7 +32,7 @@ class TLockFactory : public ComImplements<TLockMetaFactory> {
   ComPtr<IUnknown> Build(IUnknown* row) override;
 };
 
-class TLockSchemaFactory : public ComImplements<TLockMetaFactory> {
+class TLockSchemaFactory : public ComImplements<TMetadataRowObjectFactory> {
  public:
   TLockSchemaFactory();
 

@@ -10,28 +10,7 @@ namespace mv {
 
 namespace {
 
-// A row of a lock metadata layer: its columns by name, its related rows by a key column.
-class TLockMetaRow : public ComImplements<TRecordAdapter> {
- public:
-  using ComImplements::ComImplements;
-
- protected:
-  std::string Text(const char* column) { return Get_AttributeValue(column).AsString(); }
-  int32_t Integer(const char* column) { return Get_AttributeValue(column).AsInt32Or(0); }
-  // The rows of `layer` whose `keyColumn` holds this row's `ownColumn`.
-  ComPtr<IList> Related(const char* layer, const char* keyColumn, const char* ownColumn = "ИД") {
-    return GetChildEntities(layer, keyColumn, Text(ownColumn));
-  }
-  // The only such row as `I`; EBaseException (`message`, `method`) unless exactly one matches.
-  template <class I>
-  ComPtr<I> TheOnly(const char* layer, const char* ownColumn, const char* message, const char* method) {
-    auto rows = Related(layer, "ИД", ownColumn);
-    if (rows->Size() != 1) throw EBaseException(ClassName(), message, method);
-    return QueryAs<I>(rows->Get(0));
-  }
-};
-
-class TLockMetaRec : public ComImplements<TLockMetaRow, ILockMetaRec> {
+class TLockMetaRec : public ComImplements<TMetadataRow, ILockMetaRec> {
  public:
   using ComImplements::ComImplements;
   int32_t GetOwnerID() override { return Integer("ИДВладельца"); }
@@ -45,7 +24,7 @@ class TLockMetaRec : public ComImplements<TLockMetaRow, ILockMetaRec> {
   std::string GetLayerAlias() override { return Text("АлиасСлоя"); }
 };
 
-class TLockFieldMetaRec : public ComImplements<TLockMetaRow, ILockFieldMetaRec> {
+class TLockFieldMetaRec : public ComImplements<TMetadataRow, ILockFieldMetaRec> {
  public:
   using ComImplements::ComImplements;
   int32_t GetID() override { return Integer("ИД"); }
@@ -54,7 +33,7 @@ class TLockFieldMetaRec : public ComImplements<TLockMetaRow, ILockFieldMetaRec> 
   int32_t GetLockAction() override { return Integer("ДействиеБлокировки"); }
 };
 
-class TLockLayerMetaRec : public ComImplements<TLockMetaRow, ILockLayerMetaRec> {
+class TLockLayerMetaRec : public ComImplements<TMetadataRow, ILockLayerMetaRec> {
  public:
   using ComImplements::ComImplements;
   std::string GetPath() override { return Text("ПутьКСлою"); }
@@ -64,22 +43,22 @@ class TLockLayerMetaRec : public ComImplements<TLockMetaRow, ILockLayerMetaRec> 
   int32_t GetLockAction() override { return Integer("ДействиеБлокировки"); }
 };
 
-class TLockSchemaMetaRec : public ComImplements<TLockMetaRow, ILockSchemaMetaRec> {
+class TLockSchemaMetaRec : public ComImplements<TMetadataRow, ILockSchemaMetaRec> {
  public:
   using ComImplements::ComImplements;
   std::string GetSchemaName() override { return Text("ИмяСхемы"); }
   ComPtr<IList> GetLocks() override;
 };
 
-class TLockInSchemaMetaRec : public ComImplements<TLockMetaRow, ILockInSchemaMetaRec> {
+class TLockInSchemaMetaRec : public ComImplements<TMetadataRow, ILockInSchemaMetaRec> {
  public:
   using ComImplements::ComImplements;
   ComPtr<ILockMetaRec> GetLock() override {
-    return TheOnly<ILockMetaRec>(kLockDefsLayer, "ИДБлокировки", "Не удалось найти запись блокировки", "GetLock");
+    return Referenced<ILockMetaRec>(kLockDefsLayer, "ИД", "ИДБлокировки", "Не удалось найти запись блокировки", "GetLock", true);
   }
   ComPtr<ILockSchemaMetaRec> GetSchema() override {
-    return TheOnly<ILockSchemaMetaRec>(kLockSchemaDefsLayer, "ИДЗаголовка", "Не удалось найти запись схемы блокировок",
-                                       "GetSchema");
+    return Referenced<ILockSchemaMetaRec>(kLockSchemaDefsLayer, "ИД", "ИДЗаголовка", "Не удалось найти запись схемы блокировок",
+                                          "GetSchema", true);
   }
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/belmaro/uCollections.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/orvanta/tests/uTestControllers.h"
 #include "platform/orvanta/uControllerDelegate.h"
@@ -156,4 +157,67 @@ TEST(Delegates, ChangesMadeByAListenerApplyToTheNextFiring) {
   delegate->Perform(nullptr);
   EXPECT_EQ(ran, (std::vector<std::string>{"self", "second", "second", "late"}));
   self.Reset();
+}
+
+namespace {
+constexpr const char* kLocks = "СписокБлокировок";
+
+// A list of boxed texts.
+ComPtr<IList> Texts(const std::vector<std::string>& items) {
+  auto list = MakeCom<TArrayList>();
+  for (const auto& item : items) list->Add(PackValue(Variant(item)));
+  return list;
+}
+
+std::vector<std::string> TextsOf(IParamValues& params) {
+  std::vector<std::string> texts;
+  auto list = params.Get_AsItf(kLocks).As<IList>();
+  for (int32_t i = 0; list && i < list->Size(); ++i) texts.push_back(UnpackValue(list->Get(i).Get()).AsString());
+  return texts;
+}
+}  // namespace
+
+TEST(MergeListsDelegate, GathersTheCallersListAndEveryListenersListInOrder) {
+  struct Case {
+    const char* title;
+    std::optional<std::vector<std::string>> preset;
+    std::vector<std::optional<std::vector<std::string>>> replies;  // nullopt: the listener leaves nothing
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"nobody listens", std::nullopt, {}, {}},
+      {"the caller's list stays first", {{"своя"}}, {{{"а", "б"}}, {{"в"}}}, {"своя", "а", "б", "в"}},
+      {"a listener that leaves nothing adds nothing", std::nullopt, {std::nullopt, {{"а"}}, {{}}}, {"а"}},
+      {"the same item twice stays twice", std::nullopt, {{{"а"}}, {{"а"}}}, {"а", "а"}},
+  };
+  for (const Case& c : cases) {
+    auto delegate = MakeCom<TMergeListsControllerDelegate>("НастройкаБлокировок", kLocks, 1);
+    bool sawEarlierList = false;
+    for (const auto& reply : c.replies)
+      delegate->AddListener(MakeController([reply, &sawEarlierList](IParamValues* p) {
+                              if (p->HasValue(kLocks)) sawEarlierList = true;
+                              if (reply) p->Set_AsItf(kLocks, Texts(*reply));
+                            }),
+                            0);
+    auto params = MakeCom<TParamValues>();
+    if (c.preset) params->Set_AsItf(kLocks, Texts(*c.preset));
+
+    delegate->Perform(params.Get());
+
+    SCOPED_TRACE(c.title);
+    EXPECT_EQ(TextsOf(*params), c.expected);
+    EXPECT_FALSE(sawEarlierList) << "each listener starts without a list";
+  }
+}
+
+TEST(MergeListsDelegate, AFailingListenerPutsTheCallersListBack) {
+  auto delegate = MakeCom<TMergeListsControllerDelegate>("НастройкаБлокировок", kLocks, 1);
+  delegate->AddListener(MakeController([](IParamValues* p) { p->Set_AsItf(kLocks, Texts({"а"})); }), 0);
+  delegate->AddListener(MakeController([](IParamValues*) { throw std::runtime_error("сбой"); }), 0);
+  auto params = MakeCom<TParamValues>();
+  auto own = Texts({"своя"});
+  params->Set_AsItf(kLocks, own);
+  EXPECT_THROW(delegate->Perform(params.Get()), std::runtime_error);
+  EXPECT_TRUE(SameObject(params->Get_AsItf(kLocks).Get(), own.Get()));
+  EXPECT_EQ(TextsOf(*params), std::vector<std::string>{"своя"});
 }
