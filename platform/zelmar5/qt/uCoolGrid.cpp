@@ -31,7 +31,7 @@ TGridColumn& TCoolGridColumns::Add() {
 }
 
 TCoolGridColumn& TCoolGridColumns::AddFirst() {
-  TCoolGridColumn& added = columns_.emplace_front();
+  TCoolGridColumn& added = *columns_.emplace_front(std::make_unique<TCoolGridColumn>());
   changed_();
   return added;
 }

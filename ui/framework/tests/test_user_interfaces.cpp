@@ -53,9 +53,6 @@ class UserInterfaces : public mv::testing::MetadataTest {
     ControllersFactory()->Registrator()->RegisterInstance(
         "Тест.Счетчик", MakeController([this](IParamValues*) { ++counted_; }));
     StartAs("tester");
-    auto composites = MakeCom<TDynamicObjectFactory>();
-    composites->RegisterClass("Тест.Экран", MakeCom<mv::testing::TTestCompositeViews>());
-    ObjectFactory()->RegisterFactory("Test.CompositeViews", composites, "");
   }
   void TearDown() override {
     Log::SetSink({});
@@ -143,7 +140,7 @@ class TRecordingViews : public ComImplements<TAbstractObjectFactory> {
 
  protected:
   ComPtr<IUnknown> DoCreateObject(const std::string& name, IParamValues*) override {
-    last = ComPtr<IUnknown>(ComPtr<IView>(mv::testing::BuildScreen(mv::testing::CompositeViewDef(name).Get())));
+    last = ComPtr<IUnknown>(ComPtr<IView>(BuildView(mv::testing::CompositeViewDef(name).Get())));
     return last;
   }
 };
@@ -152,7 +149,7 @@ TEST_F(UserInterfaces, AFailedBuildLetsTheHalfBuiltInterfaceGo) {
   ControllersFactory()->Registrator()->RegisterInstance(
       "Тест.Сбой", MakeController([](IParamValues*) { throw EBaseException("test", "сбой шага"); }));
   auto views = MakeCom<TRecordingViews>();
-  ObjectFactory()->GetFactory("Test.CompositeViews")->RegisterClass("Тест.Экран", views);
+  ObjectFactory()->GetFactory("System.Views")->RegisterClass("Тест.Экран", views);
   EXPECT_EQ(FailureOf([&] { Create("Тест.СбойКонвейера"); }), "сбой шага");
   ASSERT_TRUE(views->last);
   EXPECT_TRUE(IsFinalized(views->last.Get())) << "the interface's cache let its view go";

@@ -8,127 +8,127 @@
 --   "Тест.СбойКонвейера" (104): the view "Тест.Экран" and a pipeline step "Тест.Сбой" that fails.
 -- Remote workplaces: "Филиал".
 create table UI_DEFS (ID integer not null primary key, ITEM_ID integer, NAME varchar(255), VIEW_ID integer);
-insert into Layers (ID, Name, TableName, Alias) values (1200, 'ОписаниеИнтерфейсов', 'UI_DEFS', 'Платформа.Интерфейсы.ОписаниеИнтерфейсов');
+insert into Layers (ID, Name, TableName, Alias) values (1300, 'ОписаниеИнтерфейсов', 'UI_DEFS', 'Платформа.Интерфейсы.ОписаниеИнтерфейсов');
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1201, 1200, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
+  values (1301, 1300, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1202, 1200, 'Наименование', 'NAME', 3, 2, 2, 255);
+  values (1302, 1300, 'Наименование', 'NAME', 3, 2, 2, 255);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1203, 1200, 'ИДПредставления', 'VIEW_ID', 1, 2, 3, 0);
+  values (1303, 1300, 'ИДПредставления', 'VIEW_ID', 1, 2, 3, 0);
 
 create table UI_STRUCTURE (ID integer not null primary key, ITEM_ID integer, OBJECT_NAME varchar(100),
   SOURCE_NAME varchar(100), RETRIEVAL varchar(255), PRIORITY integer, IS_INNER integer, HEADER_ID integer);
-insert into Layers (ID, Name, TableName, Alias) values (1210, 'ОписаниеСтруктурыКомпонента', 'UI_STRUCTURE', 'Платформа.Компоненты.ОписаниеСтруктурыКомпонента');
+insert into Layers (ID, Name, TableName, Alias) values (1310, 'ОписаниеСтруктурыКомпонента', 'UI_STRUCTURE', 'Платформа.Компоненты.ОписаниеСтруктурыКомпонента');
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1211, 1210, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
+  values (1311, 1310, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1212, 1210, 'ИмяОбъекта', 'OBJECT_NAME', 3, 2, 2, 100);
+  values (1312, 1310, 'ИмяОбъекта', 'OBJECT_NAME', 3, 2, 2, 100);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1213, 1210, 'ИмяИсточника', 'SOURCE_NAME', 3, 2, 3, 100);
+  values (1313, 1310, 'ИмяИсточника', 'SOURCE_NAME', 3, 2, 3, 100);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1214, 1210, 'СтрокаПолучения', 'RETRIEVAL', 3, 2, 4, 255);
+  values (1314, 1310, 'СтрокаПолучения', 'RETRIEVAL', 3, 2, 4, 255);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1215, 1210, 'Приоритет', 'PRIORITY', 1, 2, 5, 0);
+  values (1315, 1310, 'Приоритет', 'PRIORITY', 1, 2, 5, 0);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1216, 1210, 'ВнутреннийОбъект', 'IS_INNER', 1, 2, 6, 0);
+  values (1316, 1310, 'ВнутреннийОбъект', 'IS_INNER', 1, 2, 6, 0);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1217, 1210, 'ИДЗаголовка', 'HEADER_ID', 1, 2, 7, 0);
+  values (1317, 1310, 'ИДЗаголовка', 'HEADER_ID', 1, 2, 7, 0);
 
 create table UI_HANDLERS (ID integer not null primary key, ITEM_ID integer, OBJECT_NAME varchar(255),
   OBJECT_PATH varchar(255), HEADER_ID integer, EVENT_NAME varchar(255), CONTROLLER_ID integer, KIND integer,
   DISABLED integer, PRIORITY integer, COND varchar(255));
-insert into Layers (ID, Name, TableName, Alias) values (1220, 'ОписаниеПодключенийОбработчиков', 'UI_HANDLERS', 'Платформа.Компоненты.ОписаниеПодключенийОбработчиков');
+insert into Layers (ID, Name, TableName, Alias) values (1320, 'ОписаниеПодключенийОбработчиков', 'UI_HANDLERS', 'Платформа.Компоненты.ОписаниеПодключенийОбработчиков');
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1221, 1220, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
+  values (1321, 1320, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1222, 1220, 'ИмяОбъекта', 'OBJECT_NAME', 3, 2, 2, 255);
+  values (1322, 1320, 'ИмяОбъекта', 'OBJECT_NAME', 3, 2, 2, 255);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1223, 1220, 'ПутьКОбъекту', 'OBJECT_PATH', 3, 2, 3, 255);
+  values (1323, 1320, 'ПутьКОбъекту', 'OBJECT_PATH', 3, 2, 3, 255);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1224, 1220, 'ИДЗаголовка', 'HEADER_ID', 1, 2, 4, 0);
+  values (1324, 1320, 'ИДЗаголовка', 'HEADER_ID', 1, 2, 4, 0);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1225, 1220, 'ИмяТочкиПодключения', 'EVENT_NAME', 3, 2, 5, 255);
+  values (1325, 1320, 'ИмяТочкиПодключения', 'EVENT_NAME', 3, 2, 5, 255);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1226, 1220, 'ИДКонтроллера', 'CONTROLLER_ID', 1, 2, 6, 0);
+  values (1326, 1320, 'ИДКонтроллера', 'CONTROLLER_ID', 1, 2, 6, 0);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1227, 1220, 'Тип', 'KIND', 1, 2, 7, 0);
+  values (1327, 1320, 'Тип', 'KIND', 1, 2, 7, 0);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1228, 1220, 'Отключено', 'DISABLED', 1, 2, 8, 0);
+  values (1328, 1320, 'Отключено', 'DISABLED', 1, 2, 8, 0);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1229, 1220, 'ПриоритетПодключения', 'PRIORITY', 1, 2, 9, 0);
+  values (1329, 1320, 'ПриоритетПодключения', 'PRIORITY', 1, 2, 9, 0);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1230, 1220, 'Условие', 'COND', 3, 2, 10, 255);
+  values (1330, 1320, 'Условие', 'COND', 3, 2, 10, 255);
 
 create table UI_MAPPINGS (ID integer not null primary key, ITEM_ID integer, PARAM_ID integer,
   SOURCE_NAME varchar(100), SOURCE_STRING varchar(255), DIRECTION integer, CONVERTER varchar(255), CONNECTION_ID integer);
-insert into Layers (ID, Name, TableName, Alias) values (1270, 'ОписаниеПередачиПараметров', 'UI_MAPPINGS', 'Платформа.Компоненты.ОписаниеПередачиПараметров');
+insert into Layers (ID, Name, TableName, Alias) values (1370, 'ОписаниеПередачиПараметров', 'UI_MAPPINGS', 'Платформа.Компоненты.ОписаниеПередачиПараметров');
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1271, 1270, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
+  values (1371, 1370, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1272, 1270, 'ИДПараметра', 'PARAM_ID', 1, 2, 2, 0);
+  values (1372, 1370, 'ИДПараметра', 'PARAM_ID', 1, 2, 2, 0);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1273, 1270, 'ИмяИсточника', 'SOURCE_NAME', 3, 2, 3, 100);
+  values (1373, 1370, 'ИмяИсточника', 'SOURCE_NAME', 3, 2, 3, 100);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1274, 1270, 'СтрокаИсточника', 'SOURCE_STRING', 3, 2, 4, 255);
+  values (1374, 1370, 'СтрокаИсточника', 'SOURCE_STRING', 3, 2, 4, 255);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1275, 1270, 'Направление', 'DIRECTION', 1, 2, 5, 0);
+  values (1375, 1370, 'Направление', 'DIRECTION', 1, 2, 5, 0);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1276, 1270, 'ИмяКонвертера', 'CONVERTER', 3, 2, 6, 255);
+  values (1376, 1370, 'ИмяКонвертера', 'CONVERTER', 3, 2, 6, 255);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1277, 1270, 'ИДПодключения', 'CONNECTION_ID', 1, 2, 7, 0);
+  values (1377, 1370, 'ИДПодключения', 'CONNECTION_ID', 1, 2, 7, 0);
 
 create table UI_STEP_PASSES (ID integer not null primary key, ITEM_ID integer, PARAM_ID integer,
   SOURCE_NAME varchar(100), SOURCE_STRING varchar(255), DIRECTION integer, CONVERTER varchar(255), ACTION_ID integer);
-insert into Layers (ID, Name, TableName, Alias) values (1280, 'ОписаниеПередачиПараметров', 'UI_STEP_PASSES', 'Платформа.Контроллеры.Конвейеры.ОписаниеПередачиПараметров');
+insert into Layers (ID, Name, TableName, Alias) values (1380, 'ОписаниеПередачиПараметров', 'UI_STEP_PASSES', 'Платформа.Контроллеры.Конвейеры.ОписаниеПередачиПараметров');
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1281, 1280, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
+  values (1381, 1380, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1282, 1280, 'ИДПараметра', 'PARAM_ID', 1, 2, 2, 0);
+  values (1382, 1380, 'ИДПараметра', 'PARAM_ID', 1, 2, 2, 0);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1283, 1280, 'ИмяИсточника', 'SOURCE_NAME', 3, 2, 3, 100);
+  values (1383, 1380, 'ИмяИсточника', 'SOURCE_NAME', 3, 2, 3, 100);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1284, 1280, 'СтрокаИсточника', 'SOURCE_STRING', 3, 2, 4, 255);
+  values (1384, 1380, 'СтрокаИсточника', 'SOURCE_STRING', 3, 2, 4, 255);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1285, 1280, 'Направление', 'DIRECTION', 1, 2, 5, 0);
+  values (1385, 1380, 'Направление', 'DIRECTION', 1, 2, 5, 0);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1286, 1280, 'ИмяКонвертера', 'CONVERTER', 3, 2, 6, 255);
+  values (1386, 1380, 'ИмяКонвертера', 'CONVERTER', 3, 2, 6, 255);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1287, 1280, 'ИДДействия', 'ACTION_ID', 1, 2, 7, 0);
+  values (1387, 1380, 'ИДДействия', 'ACTION_ID', 1, 2, 7, 0);
 
 create table UI_SETTINGS (ID integer not null primary key, ITEM_ID integer, HEADER_ID integer,
   PROP_NAME varchar(100), PROP_VALUE varchar(255));
-insert into Layers (ID, Name, TableName, Alias) values (1240, 'ОписаниеНастроекСвойств', 'UI_SETTINGS', 'Платформа.Компоненты.ОписаниеНастроекСвойств');
+insert into Layers (ID, Name, TableName, Alias) values (1340, 'ОписаниеНастроекСвойств', 'UI_SETTINGS', 'Платформа.Компоненты.ОписаниеНастроекСвойств');
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1241, 1240, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
+  values (1341, 1340, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1242, 1240, 'ИДЗаголовка', 'HEADER_ID', 1, 2, 2, 0);
+  values (1342, 1340, 'ИДЗаголовка', 'HEADER_ID', 1, 2, 2, 0);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1243, 1240, 'ИмяСвойства', 'PROP_NAME', 3, 2, 3, 100);
+  values (1343, 1340, 'ИмяСвойства', 'PROP_NAME', 3, 2, 3, 100);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1244, 1240, 'Значение', 'PROP_VALUE', 3, 2, 4, 255);
+  values (1344, 1340, 'Значение', 'PROP_VALUE', 3, 2, 4, 255);
 
 create table UI_ASPECTS (ID integer not null primary key, ITEM_ID integer, HEADER_ID integer, ASPECT_ID integer,
   DISABLED integer, PRIORITY integer, CONTEXT_TEXT varchar(255));
-insert into Layers (ID, Name, TableName, Alias) values (1250, 'ОписаниеПодключенийАспектов', 'UI_ASPECTS', 'Платформа.Компоненты.ОписаниеПодключенийАспектов');
+insert into Layers (ID, Name, TableName, Alias) values (1350, 'ОписаниеПодключенийАспектов', 'UI_ASPECTS', 'Платформа.Компоненты.ОписаниеПодключенийАспектов');
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1251, 1250, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
+  values (1351, 1350, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1252, 1250, 'ИДЗаголовка', 'HEADER_ID', 1, 2, 2, 0);
+  values (1352, 1350, 'ИДЗаголовка', 'HEADER_ID', 1, 2, 2, 0);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1253, 1250, 'ИДАспекта', 'ASPECT_ID', 1, 2, 3, 0);
+  values (1353, 1350, 'ИДАспекта', 'ASPECT_ID', 1, 2, 3, 0);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1254, 1250, 'Отключено', 'DISABLED', 1, 2, 4, 0);
+  values (1354, 1350, 'Отключено', 'DISABLED', 1, 2, 4, 0);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1255, 1250, 'ПриоритетПодключения', 'PRIORITY', 1, 2, 5, 0);
+  values (1355, 1350, 'ПриоритетПодключения', 'PRIORITY', 1, 2, 5, 0);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1256, 1250, 'Контекст', 'CONTEXT_TEXT', 3, 2, 6, 255);
+  values (1356, 1350, 'Контекст', 'CONTEXT_TEXT', 3, 2, 6, 255);
 
 create table UI_URM (ID integer not null primary key, NAME varchar(255), URM_NAME varchar(255));
-insert into Layers (ID, Name, TableName, Alias) values (1260, 'ОписаниеРабочихМестУРМ', 'UI_URM', 'Платформа.Интерфейсы.РабочиеМеста.ОписаниеРабочихМестУРМ');
+insert into Layers (ID, Name, TableName, Alias) values (1360, 'ОписаниеРабочихМестУРМ', 'UI_URM', 'Платформа.Интерфейсы.РабочиеМеста.ОписаниеРабочихМестУРМ');
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1261, 1260, 'Наименование', 'NAME', 3, 2, 1, 255);
+  values (1361, 1360, 'Наименование', 'NAME', 3, 2, 1, 255);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (1262, 1260, 'ИмяРабочегоМестаУРМ', 'URM_NAME', 3, 1, 2, 255);
+  values (1362, 1360, 'ИмяРабочегоМестаУРМ', 'URM_NAME', 3, 1, 2, 255);
 
 -- the data
 insert into UI_DEFS values (1, 101, 'Тест.Интерфейс', 1);

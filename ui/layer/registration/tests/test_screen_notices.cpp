@@ -102,6 +102,7 @@ class TGridPictures : public ComImplements<TBaseObject, IPictureResource> {
   }
   int IndexOfPicture(std::string_view) override { return 0; }
   ComPtr<IImageList> Images() override { return images_; }
+  std::vector<std::string> Names() override { return {"Фильтр"}; }
   bool Loaded() override { return true; }
 
  private:
