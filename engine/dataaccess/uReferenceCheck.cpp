@@ -22,6 +22,7 @@
 #include "platform/belmaro/uProperties.h"
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
+#include "platform/zelmar5/uFieldWriteGuard.h"
 
 namespace mv {
 
@@ -83,10 +84,8 @@ int32_t PropagationMaskOf(int32_t action) {
 
 // Writes a field that users may not edit (linked fields are filled by the system).
 void WriteField(TField& field, const std::function<void(TField&)>& write) {
-  const bool readOnly = field.ReadOnly();
-  field.SetReadOnly(false);
+  TFieldWriteGuard writable(field);
   write(field);
-  field.SetReadOnly(readOnly);
 }
 
 }  // namespace

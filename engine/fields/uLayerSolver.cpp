@@ -13,6 +13,7 @@
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
 #include "platform/tarvel5/uDataSetAdapter.h"
+#include "platform/zelmar5/uFieldWriteGuard.h"
 #include "platform/zelmar5/uParsers.h"
 
 namespace mv {
@@ -520,10 +521,8 @@ void TLayerSolver::CalculateRecord(ILayer* layer, TStaticSet* record, bool copy,
       editing = true;
     }
     TField& field = record->Fields(i);
-    const bool readOnly = field.ReadOnly();
-    field.SetReadOnly(false);
+    TFieldWriteGuard writable(field);
     field.SetValue(value);
-    field.SetReadOnly(readOnly);
   }
   if (editing) record->Post();
 }

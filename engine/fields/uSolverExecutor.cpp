@@ -8,6 +8,7 @@
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
+#include "platform/zelmar5/uFieldWriteGuard.h"
 
 namespace mv {
 
@@ -204,15 +205,15 @@ void AssignTemporaryIDs(ILayer& layer, TStaticSet& dataset, ILayerSolveContext& 
       dataset.SetFiltered(false);
       dataset.SetFilter("");
     }
-    const bool wasReadOnly = id.ReadOnly();
-    id.SetReadOnly(false);
-    for (dataset.First(); !dataset.Eof() && next != 0; dataset.Next()) {
-      if (!id.IsNull()) continue;
-      dataset.Edit();
-      id.SetAsInteger(next--);
-      dataset.Post();
+    {
+      TFieldWriteGuard writable(id);
+      for (dataset.First(); !dataset.Eof() && next != 0; dataset.Next()) {
+        if (!id.IsNull()) continue;
+        dataset.Edit();
+        id.SetAsInteger(next--);
+        dataset.Post();
+      }
     }
-    id.SetReadOnly(wasReadOnly);
     if (next < 0) context.SetTempIDCounter(next);
   }
   dataset.CommitUpdates();
