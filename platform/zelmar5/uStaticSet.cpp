@@ -7,6 +7,7 @@
 #include "platform/belmaro/uText.h"
 #include "platform/com/uDateTime.h"
 #include "platform/zelmar5/uGroupData.h"
+#include "platform/zelmar5/uNumberFormat.h"
 
 namespace mv {
 
@@ -27,8 +28,8 @@ std::vector<std::string> SplitNames(std::string_view text) {
   return names;
 }
 
-// A number by a display format such as "0.00", "#,##0.00" or "0": the digits after the point
-// give the decimals; a comma before the point asks for thousands groups.
+}  // namespace
+
 std::string FormatNumber(double v, const std::string& format) {
   const size_t point = format.find('.');
   int decimals = 0;
@@ -53,8 +54,6 @@ std::string FormatNumber(double v, const std::string& format) {
   }
   return frac.empty() ? whole : whole + ProcessNumberFormat().decimalSeparator + frac;
 }
-
-}  // namespace
 
 // =============================================================================================
 // TField

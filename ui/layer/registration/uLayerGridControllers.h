@@ -7,6 +7,17 @@
 //     the grid's own columns; plane view kept), the first selectable visible column current, the
 //     column filters kept by a disconnection put back, and the view's "Слой" set. A view whose
 //     control is no grid is left alone.
+//   TDisconnectGridFromLayer  "Платформа.Слои.Грид.ОтвязатьСлойОтГрида" ("Грид", "Слой"): keeps
+//     the grid's title filters (a variables collection, or an empty interface when none) and the
+//     dataset's filter text (then cleared) in the layer's context, then unbinds the grid through
+//     "Платформа.Представления.Грид.ОтвязатьОтДанных".
+//   TSetNoCopyGridColumn      "Платформа.Интерфейсы.НастроитьНекопируемыеПоляИнтерфейса" ("Грид",
+//     "Слой"): the columns the contextual property "Платформа.НастройкаНекопируемыхПолей" lists
+//     (asked in the layer's extended context with its alias set) are left out of copied records;
+//     the view's "Слой" becomes Null.
+//   TRefreshParamsInGridColumnTitles "Платформа.Слои.Грид.ПодставитьКонстантыВЗаголовкиКолонок"
+//     ("Грид", a grid's handle, "Слой"): a column whose field's label holds "<name>" macros shows
+//     them expanded in the layer's extended context.
 //
 // Errors: a missing parameter (CheckRequiredParams), a value that is no layer or no view, and the
 // customizer's failures pass on as raised.
@@ -24,9 +35,17 @@ class TCoolGrid;
 inline constexpr const char* kGridColumnFiltersParam = "$Grid.ColumnFilters";
 inline constexpr const char* kGridColumnFiltersStrParam = "$Grid.ColumnFiltersStr";
 
-class TConnectGridToLayer : public ComImplements<TBaseObject, IController> {
- public:
-  void Execute(IParamValues* params) override;
-};
+#define MV_LAYER_GRID_CONTROLLER(Name)                          \
+  class Name : public ComImplements<TBaseObject, IController> { \
+   public:                                                      \
+    void Execute(IParamValues* params) override;                \
+  };
+
+MV_LAYER_GRID_CONTROLLER(TConnectGridToLayer)
+MV_LAYER_GRID_CONTROLLER(TDisconnectGridFromLayer)
+MV_LAYER_GRID_CONTROLLER(TSetNoCopyGridColumn)
+MV_LAYER_GRID_CONTROLLER(TRefreshParamsInGridColumnTitles)
+
+#undef MV_LAYER_GRID_CONTROLLER
 
 }  // namespace mv

@@ -41,7 +41,13 @@
 #include "ui/layer/forms/uSetUserPasswordForm.h"
 #include "ui/layer/registration/uAlertControllers.h"
 #include "ui/layer/registration/uCheckListControllers.h"
+#include "ui/layer/registration/uDetailControllers.h"
+#include "ui/layer/registration/uGridTotalsControllers.h"
+#include "ui/layer/registration/uHighlightChangesInGrid.h"
+#include "ui/layer/registration/uInterfaceBlockControllers.h"
+#include "ui/layer/registration/uLayerDataControllers.h"
 #include "ui/layer/registration/uLayerGridControllers.h"
+#include "ui/layer/registration/uLayerVisualizerControllers.h"
 #include "ui/layer/registration/uLayerModalForm.h"
 #include "ui/layer/registration/uToolButtonControllers.h"
 #include "ui/layer/registration/uWorkplaceDefFactory.h"
@@ -76,6 +82,12 @@ TViewMaker Adapter() {
 template <class Controller>
 TUiControllerRow Shared(const char* name) {
   return SharedUiController<Controller>(name);
+}
+
+// A controller that keeps state for whoever looked it up: a new instance per lookup.
+template <class Controller>
+TUiControllerRow PerLookup(const char* name) {
+  return {name, [] { return ComPtr<IUnknown>(ComPtr<IController>(MakeCom<Controller>())); }, true};
 }
 
 void RegisterViewKinds() {
@@ -153,30 +165,67 @@ std::span<const TViewKindRow> LayerViewKinds() {
 std::span<const TUiControllerRow> LayerUiControllers() {
   static const TUiControllerRow controllers[] = {
       Shared<TUnVisibleButtons>("Платформа.Представления.ОтключитьВидимостьКнопок"),
+      Shared<TSaveLayerInQuestion>("Платформа.Слои.ЗапросНаСохранениеИзменений"),
+      Shared<TSortDataInLayer>("Платформа.Слои.СортироватьДанные"),
+      Shared<TGetImageIndexForControlRecord>("Платформа.Слои.Грид.ПолучениеИндексаКартинкиКонтроля"),
+      Shared<TLayerApplyUpdates>("Платформа.Слои.ПринятьИзменения"),
+      Shared<TLayerCancelUpdates>("Платформа.Слои.ОтменитьИзменения"),
+      Shared<TLayerDetailsCount>("Платформа.Слои.ПолучитьКоличествоДетализаций"),
+      Shared<TGridKeyMissionForLayer>("Платформа.Слои.Грид.ОбработкаДействияГрида"),
+      Shared<TOpenLayerData>("Платформа.Слои.ОткрытьДанные"),
+      Shared<TOpenLayerDataIfNotActive>("Платформа.Слои.ОткрытьДанныеЕслиНеОткрыты"),
+      Shared<TCreateLayerVisualizer>("Платформа.Слои.СоздатьВизуализаторСлоя"),
+      Shared<TLayerIsEmpty>("Платформа.Слои.ПроверитьСлойНаПустоту"),
+      Shared<TShowTotalsLayerInGrid>("Платформа.Слои.Грид.ПоказатьИтогиВГриде"),
+      Shared<TUpdateTotalInGrid>("Платформа.Слои.Грид.ОбновитьЗначениеИтогаВГриде"),
+      Shared<TClearTotalsInGrid>("Платформа.Слои.Грид.ОчиститьИтогиВГриде"),
+      Shared<TGetSelectionValuesInGrid>("Платформа.Слои.Грид.ПолучитьЗначенияПолейПоВыделеннымДокументам"),
       Shared<TShowDirDialog>(kShowDirDialogName),
       Shared<TShowOpenFileDialog>(kShowOpenFileDialogName),
       Shared<TViewSourceStringParser>("Платформа.Представления.ПарсерСтрокиИсточника"),
       Shared<TPlaceViewToCompositeView>("Платформа.Представления.ПоместитьПредставление"),
       Shared<TRemoveViewFromCompositeView>("Платформа.Представления.УбратьПредставление"),
+      Shared<TInstallLayoutController>("Платформа.Представления.УстановитьРаскладку"),
+      Shared<TLayoutContainerController>("Платформа.Представления.Раскладки.ВыполнитьРаскладку"),
       Shared<TConnectViewToModel>("Платформа.Представления.СвязатьСМоделью"),
+      Shared<TRemoveVisualizer>("Платформа.Слои.УдалитьВизуализаторСлоя"),
       Shared<TFinalizeViewController>("Платформа.ФинализироватьПредставление"),
       Shared<TDestroyViewInCacheController>("Платформа.Представления.УдалитьПредставлениеВКэше"),
       Shared<TDisconnectGridFromData>("Платформа.Представления.Грид.ОтвязатьОтДанных"),
       Shared<TGetGridRecordCount>("Платформа.Представления.Грид.ПолучитьЧислоЗаписей"),
       Shared<TGridCheckModifyStatus>("Платформа.Представления.Грид.УточнитьСтатусИзменения"),
       Shared<TConnectGridToLayer>("Платформа.Слои.Грид.СвязатьСлойСГридом"),
+      Shared<TDisconnectGridFromLayer>("Платформа.Слои.Грид.ОтвязатьСлойОтГрида"),
+      Shared<TRefreshParamsInGridColumnTitles>("Платформа.Слои.Грид.ПодставитьКонстантыВЗаголовкиКолонок"),
       Shared<TCrystalTurnOn>("Платформа.Представления.Грид.КнопкаУправления.ЗажечьКристалл"),
       Shared<TCrystalTurnOff>("Платформа.Представления.Грид.КнопкаУправления.ПогаситьКристалл"),
       Shared<TDisconnectNavigatorFromData>("Платформа.Представления.Навигатор.ОтвязкаДанных"),
+      Shared<TConnectNavigatorToLayer>("Платформа.Представления.Навигатор.ПривязкаДанныхКСлою"),
       Shared<TSetTextToStatusPanel>("Платформа.Представления.ПанельСтатуса.УстановкаТекста"),
+      Shared<TDetailsBlockCreator>("Платформа.Интерфейсы.РедакторДокументов.Слои.ЗаполнитьСписокДетализаций"),
+      Shared<TDetailsTabCreator>("Платформа.Интерфейсы.РедакторДокументов.Слои.ЗаполнитьТабыДетализаций"),
+      Shared<TGetCurrentDetail>("Платформа.Интерфейсы.РедакторДокументов.Слои.ПолучитьТекущуюДеталь"),
+      Shared<TGetCurrentDetailByID>("Платформа.Интерфейсы.РедакторДокументов.Слои.ПолучитьТекущуюДетальПоИД"),
+      Shared<TInterfaceBlocksCreator>("Платформа.Интерфейсы.РабочиеМеста.ЗаполнитьБлоки"),
+      Shared<TCreateDetailsCascadeEvent>(
+          "Платформа.Интерфейсы.РедакторДокументов.Слои.ВызватьСобытиеСозданиеДетализации"),
+      PerLookup<THighlightChangesInGrid>("Платформа.Интерфейсы.ПодсветкаИзмененийВСлое"),
       Shared<TShowAlertController>(kShowAlertName),
       Shared<TSaveAlertController>("Платформа.Подсказки.СохранитьТекст"),
       Shared<TGetAlertController>("Платформа.Подсказки.ПолучитьТекст"),
       Shared<TFlushAlertController>("Платформа.Подсказки.СброситьКонтекст"),
+      Shared<TSetNoCopyGridColumn>("Платформа.Интерфейсы.НастроитьНекопируемыеПоляИнтерфейса"),
+      Shared<TSetNameSpaceFilter>("Платформа.Разработка.УстановитьФильтрНаИнтерфейс"),
       Shared<TClearBlockTree>("Платформа.Представления.ДеревоБлоков.ОчиститьДеревоБлоков"),
+      Shared<TGetCurrentInterfaceName>("Платформа.Интерфейсы.РабочиеМеста.ПолучитьИмяТекущегоИнтерфейса"),
       Shared<TClearTreeView>("Платформа.Представления.Дерево.Очистить"),
+      Shared<TSetTextInLayer>("Платформа.Представления.РедакторТекста.ИзменитьЗначениеВПоле"),
+      Shared<TSetMemoTextFromLayer>("Платформа.Представления.РедакторТекста.ВывестиЗначениеПоля"),
+      Shared<TRefreshCurrentDetail>("Платформа.Интерфейсы.РедакторДокументов.Слои.ОбновитьТекущуюДеталь"),
       Shared<TAddTabInTabControl>("Платформа.Представления.ПанельЗакладок.ДобавитьЗакладку"),
       Shared<THighLightItemTabControl>("Платформа.Представления.ПанельЗакладок.ПодсветкаВкладки"),
+      Shared<TPutItfAsDetailView>("Платформа.Интерфейсы.РедакторДокументов.ВыложитьИнтерфейсКакДеталь"),
+      Shared<TGetLayerRefAtLevel>("Платформа.Интерфейсы.РедакторДокументов.Слои.ПолучитьСлойТекущейДетали"),
       Shared<TShowPopupMenuForStrings>("Платформа.Представления.Меню.СоздатьИПоказатьМенюСНаборомСтрок"),
       Shared<TShowPopupMenuEx>("Платформа.Представления.Меню.СоздатьИПоказатьМенюРасширенное"),
       Shared<TViewMenu>(kViewMenuControllerName),
@@ -184,7 +233,10 @@ std::span<const TUiControllerRow> LayerUiControllers() {
       Shared<TCoolGridSaveState>("Платформа.Представления.Грид.СохранитьСостояние"),
       Shared<TCoolGridLoadState>("Платформа.Представления.Грид.ЗагрузитьСостояние"),
       Shared<TCoolGridResetState>("Платформа.Представления.Грид.СброситьСостояние"),
+      Shared<TCoolGridRefreshView>("Платформа.Представления.Грид.ОбновитьПредставление"),
+      Shared<TCoolGridCalcSelectionSumms>("Платформа.Представления.Грид.ПересчитатьСуммуВыделенныхЗаписей"),
       Shared<TLoadToolBarImagesController>("Платформа.Представления.ПанельИнструментов.ЗагрузитьКартинки"),
+      Shared<TChangeDetailButtonHint>("Платформа.Интерфейсы.РедакторДокументов.НастроитьКнопкуДетализации"),
       Shared<TBtnEditSetCheckStateListController>("Платформа.Представления.КнопкаРедактор.УстановитьЧекВСписке"),
       Shared<TBtnEditGetCheckStateListController>("Платформа.Представления.КнопкаРедактор.ПолучитьЧекВСписке"),
       Shared<TCreateCheckListController>("Платформа.Представления.ОкноСпискаЧек.СоздатьСписокЧек"),

@@ -1,10 +1,14 @@
 -- Documents with two details, for the layer and grid controllers and the detail builders: the
--- document layer 2000 (number, amount, the detail fields "Строки" and "Платежи", and a hidden
--- detail "Журнал"), its lines 2001 and payments 2002, each linked by the document's ID.
-create table LC_DOCS (ID integer not null primary key, NUM varchar(20), AMOUNT numeric(18,2));
-insert into LC_DOCS values (1, 'Д-1', 100.50);
-insert into LC_DOCS values (2, 'Д 2', 20);
-insert into LC_DOCS values (3, 'Д,3', 3);
+-- document layer 2000 (number, a summed amount, a change status, the detail fields "Строки" and
+-- "Платежи", and a hidden detail "Журнал"), its lines 2001 and payments 2002, each linked by the
+-- document's ID. The numbers hold a hyphen, a blank, a comma and a double quote. The documents'
+-- table has the system columns a save writes.
+create table LC_DOCS (ID integer not null primary key, NUM varchar(20), AMOUNT numeric(18,2), STATUS integer,
+  LayerRef integer, ControlResult integer, ControlMessage varchar(255), NaturalKey varchar(1024));
+insert into LC_DOCS (ID, NUM, AMOUNT, STATUS) values (1, 'Д-1', 1100.50, 1);
+insert into LC_DOCS (ID, NUM, AMOUNT, STATUS) values (2, 'Д 2', 20, 2);
+insert into LC_DOCS (ID, NUM, AMOUNT, STATUS) values (3, 'Д,3', 3, 3);
+insert into LC_DOCS (ID, NUM, AMOUNT, STATUS) values (4, 'Д"4', 4, 4);
 create table LC_LINES (ID integer not null primary key, DOC_ID integer, ITEM varchar(40), AMOUNT numeric(18,2));
 insert into LC_LINES values (11, 1, 'бумага', 60.50);
 insert into LC_LINES values (12, 1, 'краска', 40);
@@ -17,8 +21,11 @@ insert into LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, Field
   values (20001, 2000, 'ID', 'ИД', 'ID', 1, 0, 0, 0);
 insert into LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
   values (20002, 2000, 'Номер', 'Номер', 'NUM', 3, 1, 20, 1);
+insert into LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition,
+  AggregateFunc)
+  values (20003, 2000, 'Сумма', 'Сумма', 'AMOUNT', 4, 2, 0, 2, 'Sum');
 insert into LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  values (20003, 2000, 'Сумма', 'Сумма', 'AMOUNT', 23, 2, 0, 2);
+  values (20007, 2000, '_History_UpdateStatus', 'Изменение', 'STATUS', 1, 2, 0, 6);
 insert into LayerFields (ID, RecordIndex, FieldName, DisplayLabel, FieldType, FieldRole, FieldPosition, ClsName, LinkedName,
   AggregationType)
   values (20004, 2000, 'Строки', 'Строки документа', 14, 4, 3, 'Тест.Документы.Строки', 'Документ=ID', 2);

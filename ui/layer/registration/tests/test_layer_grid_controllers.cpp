@@ -1,18 +1,14 @@
-// The controllers that tie layers of layer_controllers_fixture.sql to grid views, on a started
-// engine with the user interface's registrations: a grid connected to a layer shows it with the
-// customizer's columns, and the filters a disconnection keeps come back on the next connection.
+// The controllers that tie layers of layer_controllers_fixture.sql to grid views: a grid
+// connected to a layer shows it with the customizer's columns, the filters a disconnection keeps
+// come back on the next connection, totals rows and selection sums fill the grid's fixed rows and
+// footers, the values of marked rows come out quoted where they must, changed rows are coloured.
 
 #include <gtest/gtest.h>
 
-#include "engine/components/tests/uControllerTestUtils.h"
-#include "engine/components/tests/uMetadataFixture.h"
-#include "engine/layer/uLayerItf.h"
-#include "platform/belmaro/uObjectFactory.h"
-#include "platform/orvanta/uController.h"
 #include "platform/tarvel5/uVariables.h"
-#include "platform/zelmar5/qt/uCoolGrid.h"
-#include "ui/controls/uControlView.h"
-#include "ui/framework/uUserInterfaceRegistrations.h"
+#include "ui/layer/registration/tests/uLayerControllersTestSupport.h"
+#include "ui/layer/registration/uGridTotalsControllers.h"
+#include "ui/layer/registration/uHighlightChangesInGrid.h"
 #include "ui/layer/registration/uLayerGridControllers.h"
 
 using namespace mv;
@@ -20,32 +16,16 @@ using namespace mv::testing;
 
 namespace {
 
-class LayerGridControllers : public MetadataTest {
+class LayerGridControllers : public LayerControllersTest {
  protected:
-  LayerGridControllers() : MetadataTest("layer_controllers_fixture.sql") {}
-  void SetUp() override {
-    InstallUserInterfaceRegistrations();
-    StartAs("tester");
-    layer = Manager().CreateLayer(Variant("Тест.Документы"));
-    layer->Open(nullptr, true);
-    view = CreateObjectAs<IView>("Платформа.Представления.Грид");
-    grid = dynamic_cast<TCoolGrid*>(view.As<IViewControl>()->GetControl());
-  }
-  void TearDown() override {
-    view->Finalize();
-    view.Reset();
-    layer.Reset();
-    MetadataTest::TearDown();
-  }
-  void Run(const char* name) {
-    CreateController(name)->Execute(Params({{"Грид", Variant(view)}, {"Слой", Variant(layer)}}).Get());
-  }
-  void Connect() { Run("Платформа.Слои.Грид.СвязатьСлойСГридом"); }
   ComPtr<IVariables> Context() { return layer->GetContextParams(); }
-
-  ComPtr<ILayer> layer;
-  ComPtr<IView> view;
-  TCoolGrid* grid = nullptr;
+  void Disconnect() { RunOnGrid("Платформа.Слои.Грид.ОтвязатьСлойОтГрида"); }
+  TCoolGridColumn& Column(const char* field) {
+    TCoolGridColumn* column = grid->ColumnByFieldName(field);
+    EXPECT_TRUE(column) << field;
+    return *column;
+  }
+  std::string DecimalSeparator() { return std::string(1, ProcessNumberFormat().decimalSeparator); }
 };
 
 TEST_F(LayerGridControllers, ConnectingShowsTheLayersDataWithItsColumns) {
@@ -62,15 +42,15 @@ TEST_F(LayerGridControllers, ConnectingShowsTheLayersDataWithItsColumns) {
 TEST_F(LayerGridControllers, KeptFiltersComeBackOnConnecting) {
   struct Case {
     const char* what;
-    bool keepColumns;      // "$Grid.ColumnFilters" holds a collection (else an empty interface)
-    bool keepColumnsKey;   // the context holds "$Grid.ColumnFilters" at all
+    bool keepColumnsKey;  // the context holds "$Grid.ColumnFilters" at all
+    bool keepColumns;     // ... as a collection (else an empty interface value)
     const char* filterText;
     const char* titleAfter;
     const char* dataFilterAfter;
   };
   const Case cases[] = {
       {"title filters and the data filter", true, true, "Номер = 'Д-1'", "Д-1", "Номер = 'Д-1'"},
-      {"an empty interface: no titles, still the data filter", false, true, "Номер = 'Д 2'", "", "Номер = 'Д 2'"},
+      {"an empty interface: no titles, still the data filter", true, false, "Номер = 'Д 2'", "", "Номер = 'Д 2'"},
       {"no kept filters: nothing, despite the data filter text", false, false, "Номер = 'Д 2'", "", ""},
   };
   for (const Case& c : cases) {
@@ -85,10 +65,35 @@ TEST_F(LayerGridControllers, KeptFiltersComeBackOnConnecting) {
     }
     Context()->Set(kGridColumnFiltersStrParam, Variant(c.filterText));
     Connect();
-    EXPECT_EQ(grid->ColumnByFieldName("Номер")->filterText, c.titleAfter) << c.what;
+    EXPECT_EQ(Column("Номер").filterText, c.titleAfter) << c.what;
     EXPECT_EQ(layer->GetData()->Filter(), c.dataFilterAfter) << c.what;
     EXPECT_FALSE(layer->GetData()->Filtered()) << c.what << ": the filtered state is not the grid's to change";
   }
+}
+
+TEST_F(LayerGridControllers, FiltersSurviveADisconnectionAndTheNextConnection) {
+  Connect();
+  Column("Номер").filterText = "Д-1";
+  layer->GetData()->SetFilter("Сумма > 10");
+  layer->GetData()->SetFiltered(true);
+  Disconnect();
+  EXPECT_EQ(grid->GetActiveDataSet(), nullptr) << "the grid lets the data go";
+  EXPECT_EQ(layer->GetData()->Filter(), "");
+  EXPECT_TRUE(layer->GetData()->Filtered()) << "a disconnection leaves the filtered state alone";
+  Connect();
+  EXPECT_EQ(Column("Номер").filterText, "Д-1");
+  EXPECT_EQ(layer->GetData()->Filter(), "Сумма > 10");
+  EXPECT_TRUE(layer->GetData()->Filtered());
+
+  // Without title filters an empty value is kept: the next connection sets no title filter.
+  Column("Номер").filterText.clear();
+  layer->GetData()->SetFilter("");
+  Disconnect();
+  EXPECT_TRUE(Context()->Has(kGridColumnFiltersParam));
+  EXPECT_TRUE(Context()->Get(kGridColumnFiltersParam).IsEmpty());
+  Connect();
+  EXPECT_EQ(Column("Номер").filterText, "");
+  EXPECT_EQ(layer->GetData()->Filter(), "Сумма > 10") << "the text kept before stays the layer's";
 }
 
 TEST_F(LayerGridControllers, AViewThatHoldsNoGridIsLeftAloneAndBothParametersAreRequired) {
@@ -99,6 +104,106 @@ TEST_F(LayerGridControllers, AViewThatHoldsNoGridIsLeftAloneAndBothParametersAre
   panel->Finalize();
   EXPECT_NE(FailureOf([&] { connect->Execute(Params({{"Грид", Variant(view)}}).Get()); }), "no failure");
   EXPECT_EQ(grid->GetActiveDataSet(), nullptr);
+}
+
+TEST_F(LayerGridControllers, TotalsRowsFollowTheTotalsLayersRecords) {
+  Connect();
+  ComPtr<ILayer> totals = OpenLayer("Тест.Документы");
+  Run("Платформа.Слои.Грид.ПоказатьИтогиВГриде", Params({{"Грид", Variant(view)}, {"Слой", Variant(totals)}}));
+  EXPECT_TRUE(grid->Option(GridOption::TotalsRows));
+  const std::vector<TFixedRow>& rows = Column("Сумма").fixedRows;
+  ASSERT_EQ(rows.size(), 4u) << "one fixed row per totals record";
+  EXPECT_TRUE(rows[0].bold);
+  EXPECT_EQ(rows[0].color, -1) << "the first row keeps the grid's colours";
+  EXPECT_NE(rows[1].color, -1) << "later rows are highlighted";
+  EXPECT_TRUE(Column("Номер").fixedRows.empty()) << "only summed money fields get totals";
+
+  // One totals value changes: the row of the totals' current record shows it.
+  TStaticSet& data = *totals->GetData();
+  data.First();
+  data.Next();
+  TField& amount = data.FieldByName("Сумма");
+  data.Edit();
+  amount.SetValue(Variant(77.0));
+  data.Post();
+  auto update = [&] {
+    Run("Платформа.Слои.Грид.ОбновитьЗначениеИтогаВГриде",
+        Params({{"Грид", Variant(view)}, {"Слой", Variant(totals)}, {"Поле", Variant(amount.ObjectHandle())}}));
+  };
+  update();
+  EXPECT_EQ(Column("Сумма").fixedRows[1].text, amount.DisplayText());
+  // A totals record past the last fixed row changes nothing.
+  Column("Сумма").fixedRows.resize(1);
+  update();
+  EXPECT_EQ(Column("Сумма").fixedRows.size(), 1u);
+
+  Run("Платформа.Слои.Грид.ОчиститьИтогиВГриде", Params({{"Грид", Variant(view)}}));
+  EXPECT_FALSE(grid->Option(GridOption::TotalsRows));
+}
+
+TEST_F(LayerGridControllers, SelectionSumsFillTheFootersOfSumColumns) {
+  Connect();
+  Column("Сумма").description.totalKind = ColumnTotalKind::Sum;
+  auto sums = [&] {
+    Run("Платформа.Представления.Грид.ПересчитатьСуммуВыделенныхЗаписей",
+        Params({{"Грид", Variant(view)}, {"Таблица", Variant(layer)}}));
+  };
+  grid->SelectRow(0, true);
+  grid->SelectRow(2, true);
+  sums();
+  EXPECT_TRUE(grid->Option(GridOption::Footer));
+  EXPECT_EQ(Column("Сумма").footerCaption, "1 103" + DecimalSeparator() + "50");
+  grid->SelectRow(0, false);
+  grid->SelectRow(2, false);
+  sums();
+  EXPECT_FALSE(grid->Option(GridOption::Footer)) << "no marks: no footer";
+}
+
+TEST_F(LayerGridControllers, ValuesOfMarkedRowsAreQuotedWhereASeparatorOrABlankWouldSplitThem) {
+  Connect();
+  auto values = [&](std::initializer_list<std::pair<const char*, Variant>> more) {
+    auto params = Params({{"Грид", Variant(view)}, {"Поля", Variant("Номер")}});
+    for (const auto& [name, value] : more) params->Set_Value(name, value);
+    return Run("Платформа.Слои.Грид.ПолучитьЗначенияПолейПоВыделеннымДокументам", params)->Get_AsString("результат");
+  };
+  EXPECT_EQ(values({}), "Д-1") << "no marks: the current row";
+  for (int row = 0; row < 4; ++row) grid->SelectRow(row, true);
+  EXPECT_EQ(values({}), "Д-1,\"Д 2\",\"Д,3\",Д\"4");
+  EXPECT_EQ(values({{"РазделительСтрок", Variant(";")}, {"Поля", Variant("ID,Номер")}}),
+            "1,Д-1;2,\"Д 2\";3,\"Д,3\";4,Д\"4");
+  EXPECT_NE(FailureOf([&] {
+              Run("Платформа.Слои.Грид.ПолучитьЗначенияПолейПоВыделеннымДокументам",
+                  Params({{"Грид", Variant::Null()}, {"Поля", Variant("Номер")}}));
+            }),
+            "no failure");
+}
+
+TEST_F(LayerGridControllers, ChangedRowsTakeTheColourOfTheirChangeWhileTheChangesAreShown) {
+  Connect();
+  Run("Платформа.Интерфейсы.ПодсветкаИзмененийВСлое", Params({{"Грид", Variant(view)}, {"Слой", Variant(layer)}}));
+  auto background = [&](int id) {
+    GoTo(id);
+    TCellColors colors;
+    grid->OnGetCellColors(Column("Номер"), *layer->GetData(), colors);
+    return colors.background;
+  };
+  EXPECT_EQ(background(1), -1) << "no changes layer up the chain: no colour";
+  Context()->Set("$LayerDocChanges.Data", Variant(OpenLayer("Тест.Документы.Строки")));
+  const struct {
+    int id;
+    int32_t color;
+  } cases[] = {{1, 239 | 238 << 8 | 158 << 16}, {2, 127 | 235 << 8 | 137 << 16}, {3, 244 | 170 << 8 | 136 << 16}, {4, -1}};
+  for (const auto& c : cases) EXPECT_EQ(background(c.id), c.color) << c.id;
+  EXPECT_EQ(THighlightChangesInGrid::StatusColor(5), 255 | 64 << 8 | 64 << 16);
+  EXPECT_NE(CreateController("Платформа.Интерфейсы.ПодсветкаИзмененийВСлое").Get(),
+            CreateController("Платформа.Интерфейсы.ПодсветкаИзмененийВСлое").Get())
+      << "a new instance per lookup";
+  try {
+    Run("Платформа.Интерфейсы.ПодсветкаИзмененийВСлое", Params({{"Грид", Variant(view)}}));
+    ADD_FAILURE() << "\"Слой\" is required";
+  } catch (const EBaseException& e) {
+    EXPECT_EQ(e.Sender(), "Применение стиля в соответствии с изменениями");
+  }
 }
 
 }  // namespace

@@ -121,7 +121,8 @@ TEST_F(LayerRegistration, PlainControlsServeAsViewsOnlyAsFarAsTheyCan) {
 TEST_F(LayerRegistration, ControllersAreSharedUnlessTheirRowSaysPerLookup) {
   for (const TUiControllerRow& row : LayerUiControllers()) {
     ComPtr<IController> first = CreateController(row.name);
-    EXPECT_EQ(CreateController(row.name).Get(), first.Get()) << row.name;
+    if (row.perLookup) EXPECT_NE(CreateController(row.name).Get(), first.Get()) << row.name;
+    else EXPECT_EQ(CreateController(row.name).Get(), first.Get()) << row.name;
   }
   const TUiControllerRow perLookup[] = {
       {"Тест.КаждыйРаз", [] { return ComPtr<IUnknown>(ComPtr<IController>(MakeCom<TShowPopupMenuEx>())); }, true}};

@@ -1,0 +1,169 @@
+// The builders of a document editor's detail pieces over layer_controllers_fixture.sql (the
+// documents with the details "Строки", "Платежи" and the hidden "Журнал"): detail blocks and tabs,
+// the current detail by ID, the visualizer's refusals, and the name filter of
+// development lists.
+
+#include <gtest/gtest.h>
+
+#include "platform/orvanta/tests/uTestControllers.h"
+#include "platform/zelmar5/qt/uBlockTree.h"
+#include "ui/controls/uStdControls.h"
+#include "ui/layer/registration/tests/uLayerControllersTestSupport.h"
+#include "ui/layer/registration/uInterfaceBlockControllers.h"
+
+using namespace mv;
+using namespace mv::testing;
+
+namespace {
+
+class DetailControllers : public LayerControllersTest {
+ protected:
+  void SetUp() override {
+    LayerControllersTest::SetUp();
+    tabsView = CreateObjectAs<IView>("Платформа.Представления.ПанельЗакладок");
+    tabs = dynamic_cast<TTabControl*>(tabsView.As<IViewControl>()->GetControl());
+    tabs->SetParent(&Form());
+    tabs->OnChange = [this](TTabControl&) { ++changes; };
+    // The layer's tab list: what "СозданиеЗакладокДетализации" answers ("" leaves every detail).
+    layer->Get_ConnectionPoints()->ConnectController(
+        "СозданиеЗакладокДетализации", MakeController([this](IParamValues* params) {
+          if (!tabList.empty()) params->Set_AsString("ИменаДеталей", tabList);
+        }));
+  }
+  void TearDown() override {
+    tabsView->Finalize();
+    tabsView.Reset();
+    LayerControllersTest::TearDown();
+  }
+  ComPtr<IParamValues> FillTabs(bool create, bool update) {
+    return Run("Платформа.Интерфейсы.РедакторДокументов.Слои.ЗаполнитьТабыДетализаций",
+               Params({{"ПанельЗакладок", Variant(tabsView)}, {"Слой", Variant(layer)}, {"Создать", Variant(create)},
+                       {"Представление", Variant(view)}, {"Обновление", Variant(update)}}));
+  }
+  std::vector<std::string> Captions() {
+    std::vector<std::string> captions;
+    for (const QString& text : tabs->TabTexts()) captions.push_back(text.toStdString());
+    return captions;
+  }
+  Variant DetailByID(const Variant& id) {
+    return Run("Платформа.Интерфейсы.РедакторДокументов.Слои.ПолучитьТекущуюДетальПоИД",
+               Params({{"Модель", Variant(layer)}, {"ИДДетализации", id}}))
+        ->Get_Value("Детализация");
+  }
+
+  ComPtr<IView> tabsView;
+  TTabControl* tabs = nullptr;
+  int changes = 0;
+  std::string tabList;
+};
+
+TEST_F(DetailControllers, CreatedTabsShowTheVisibleDetailsAndTheFirstBecomesCurrentOnce) {
+  FillTabs(true, false);
+  EXPECT_EQ(Captions(), (std::vector<std::string>{"Строки документа", "Платежи"}));
+  EXPECT_EQ(tabs->TabIndex(), 0);
+  EXPECT_EQ(changes, 1);
+  FillTabs(true, false);
+  EXPECT_EQ(Captions(), (std::vector<std::string>{"Строки документа", "Платежи"})) << "a caption shown is not added twice";
+}
+
+TEST_F(DetailControllers, DroppingTheCurrentTabWritesTheDetailKeptNearestBeforeIt) {
+  FillTabs(true, false);
+  tabs->SetTabIndex(1);
+  changes = 0;
+  tabList = "Строки,Журнал";
+  auto answer = FillTabs(false, true);
+  EXPECT_EQ(Captions(), (std::vector<std::string>{"Строки документа", "Журнал"})) << "a listed hidden detail shows";
+  EXPECT_EQ(answer->Get_AsInteger("ИДДетализации"), 20004);
+  EXPECT_EQ(tabs->TabIndex(), 0);
+  EXPECT_EQ(changes, 1);
+
+  // Keeping the current tab writes nothing and fires nothing.
+  changes = 0;
+  EXPECT_FALSE(FillTabs(false, true)->HasValue("ИДДетализации"));
+  EXPECT_EQ(changes, 0);
+}
+
+TEST_F(DetailControllers, NoTabsAtAllAndNeitherCreatingNorUpdating) {
+  FillTabs(true, false);
+  changes = 0;
+  tabList = "-";
+  FillTabs(true, false);
+  EXPECT_TRUE(Captions().empty());
+  EXPECT_EQ(changes, 0) << "\"-\" clears without a change";
+  tabList.clear();
+  FillTabs(true, false);
+  changes = 0;
+  FillTabs(false, false);
+  EXPECT_TRUE(Captions().empty());
+  EXPECT_EQ(changes, 1);
+}
+
+TEST_F(DetailControllers, ATabControlOnNoWindowIsLeftAlone) {
+  tabs->SetParent(nullptr);
+  FillTabs(true, false);
+  EXPECT_TRUE(Captions().empty());
+  EXPECT_EQ(changes, 0);
+}
+
+TEST_F(DetailControllers, DetailBlocksListEveryDetailAndSelectTheFirst) {
+  auto blocksView = CreateObjectAs<IView>("Платформа.Представления.ДеревоБлоков");
+  auto* tree = dynamic_cast<TBlockTree*>(blocksView.As<IViewControl>()->GetControl());
+  auto fill = [&](bool create) {
+    Run("Платформа.Интерфейсы.РедакторДокументов.Слои.ЗаполнитьСписокДетализаций",
+        Params({{"ДеревоБлоков", Variant(blocksView)}, {"Слой", Variant(layer)}, {"Создать", Variant(create)}}));
+  };
+  fill(true);
+  ASSERT_EQ(tree->Count(), 3) << "hidden details too";
+  EXPECT_EQ(tree->Block(2).id, 20006);
+  EXPECT_EQ(tree->Selected(), &tree->Block(0));
+  auto detail = Run("Платформа.Интерфейсы.РедакторДокументов.Слои.ПолучитьТекущуюДеталь",
+                    Params({{"Модель", Variant(layer)}, {"Блок", Variant(tree->Block(0).ObjectHandle())}}));
+  EXPECT_TRUE(detail->Get_Value("Детализация").AsInterface<ILayer>());
+  fill(false);
+  EXPECT_EQ(tree->Count(), 0);
+  blocksView->Finalize();
+}
+
+TEST_F(DetailControllers, TheCurrentDetailByID) {
+  GoTo(1);
+  EXPECT_TRUE(DetailByID(Variant(0)).IsNull()) << "no ID: no detail";
+  ComPtr<ILayer> lines = DetailByID(Variant(20004)).AsInterface<ILayer>();
+  ASSERT_TRUE(lines);
+  EXPECT_EQ(lines->GetData()->RecordCount(), 2) << "the lines of the current document";
+  EXPECT_NE(FailureOf([&] { DetailByID(Variant(999)); }).find("Не найдена детализация слоя: ИД=999"), std::string::npos);
+}
+
+TEST_F(DetailControllers, VisualizersRefuseWhatIsNotThere) {
+  auto visualize = [&](std::initializer_list<std::pair<const char*, Variant>> names) {
+    auto params = Params({{"Модель", Variant(layer)}});
+    for (const auto& [name, value] : names) params->Set_Value(name, value);
+    return FailureOf([&] { Run("Платформа.Слои.СоздатьВизуализаторСлоя", params); });
+  };
+  EXPECT_NE(visualize({{"ИмяПредставления", Variant("Тест.Вид")}}).find("не определено имя связи модели с визуализатором"),
+            std::string::npos);
+  EXPECT_NE(visualize({{"ИмяПредставления", Variant("Тест.Вид")}, {"ИмяСвязи", Variant("Тест.Связь")}})
+                .find("Представление с именем \"Тест.Вид\" не зарегистрировано"),
+            std::string::npos);
+  auto none = Run("Платформа.Слои.СоздатьВизуализаторСлоя", Params({{"Модель", Variant::Null()}}));
+  EXPECT_TRUE(none->Get_Value("Представление").IsNull());
+  EXPECT_TRUE(none->Get_Value("Связь").IsNull());
+
+}
+
+TEST_F(DetailControllers, TheNameFilterTakesTheTypedTextAsALiteral) {
+  TStaticSet& data = *layer->GetData();
+  auto matches = [&](const std::string& typed) {
+    data.SetFilter(NameSpaceFilterText("Номер", typed));
+    data.SetFiltered(true);
+    const int count = data.RecordCount();
+    data.SetFiltered(false);
+    return count;
+  };
+  const struct {
+    const char* typed;
+    int count;
+  } cases[] = {{"Д", 4}, {"-1", 1}, {"Д\"4", 1}, {"x' or Номер like '*", 0}, {"*') or (1=1", 0}, {"'", 0}};
+  for (const auto& c : cases) EXPECT_EQ(matches(c.typed), c.count) << c.typed;
+}
+
+}  // namespace
