@@ -42,6 +42,7 @@
 #include "ui/layer/registration/uAlertControllers.h"
 #include "ui/layer/registration/uCheckListControllers.h"
 #include "ui/layer/registration/uDetailControllers.h"
+#include "ui/layer/registration/uGridCopyDetailHandler.h"
 #include "ui/layer/registration/uGridTotalsControllers.h"
 #include "ui/layer/registration/uHighlightChangesInGrid.h"
 #include "ui/layer/registration/uInterfaceBlockControllers.h"
@@ -242,6 +243,7 @@ std::span<const TUiControllerRow> LayerUiControllers() {
       Shared<TCreateCheckListController>("Платформа.Представления.ОкноСпискаЧек.СоздатьСписокЧек"),
       Shared<TButtonResetFilter>("Платформа.Представления.Грид.КнопкаСбросаФильтров"),
       Shared<TButtonVisibleResetFilter>("Платформа.Представления.Грид.ВидимостьКнопкиСбросаФильтраНаГриде"),
+      PerLookup<TGridCopyDetailHandler>("Платформа.Представление.Грид.ОбработчикиКопированияДетали"),
   };
   return controllers;
 }
