@@ -8,6 +8,7 @@
 #include "platform/orvanta/tests/uTestControllers.h"
 #include "platform/zelmar5/qt/uBlockTree.h"
 #include "ui/controls/uStdControls.h"
+#include "ui/controls/uToolBar.h"
 #include "ui/layer/registration/tests/uLayerControllersTestSupport.h"
 #include "ui/layer/registration/uInterfaceBlockControllers.h"
 
@@ -148,6 +149,59 @@ TEST_F(DetailControllers, VisualizersRefuseWhatIsNotThere) {
   EXPECT_TRUE(none->Get_Value("Представление").IsNull());
   EXPECT_TRUE(none->Get_Value("Связь").IsNull());
 
+}
+
+TEST_F(DetailControllers, TheCurrentTabIsCheckedAgainstTheHeadersDetailClass) {
+  FillTabs(true, false);
+  auto check = [&](const char* alias) {
+    return Run("Платформа.Интерфейсы.РедакторДокументов.Слои.ПолучитьСлойТекущейДетали",
+               Params({{"Объект", Variant(tabs->ObjectHandle())}, {"АлиасСлоя", Variant(alias)},
+                       {"АлиасСлояЗаголовка", Variant("Тест.Документы")}}))
+        ->Get_Value("РезультатКонтроля")
+        .AsBool();
+  };
+  EXPECT_TRUE(check("Тест.Документы.Строки"));
+  EXPECT_FALSE(check("Тест.Документы.Платежи"));
+  tabs->SetTabIndex(1);
+  EXPECT_TRUE(check("Тест.Документы.Платежи"));
+}
+
+TEST_F(DetailControllers, TheDetailViewEventRisesToTheHeaderOnlyWithAView) {
+  GoTo(1);
+  ComPtr<ILayer> lines = layer->GetDetail("Строки", false, false);
+  int raised = 0;
+  layer->Get_ConnectionPoints()->ConnectController("СозданиеПредставленияДетализации",
+                                                   MakeController([&](IParamValues*) { ++raised; }));
+  auto fire = [&](const Variant& detail, const Variant& shown) {
+    Run("Платформа.Интерфейсы.РедакторДокументов.Слои.ВызватьСобытиеСозданиеДетализации",
+        Params({{"Детализация", detail}, {"Представление", shown}, {"Связь", Variant::Null()}}));
+  };
+  fire(Variant::Null(), Variant(view));
+  fire(Variant(lines), Variant::Null());
+  fire(Variant(layer), Variant(view));
+  EXPECT_EQ(raised, 0) << "no detail, no view, or a layer without a header";
+  fire(Variant(lines), Variant(view));
+  EXPECT_EQ(raised, 1);
+}
+
+TEST_F(DetailControllers, TheDetailButtonShowsTheHintAndPictureOfItsState) {
+  auto buttonView = CreateObjectAs<IView>("Платформа.Представления.ПанельИнструментов.Кнопка");
+  auto* button = dynamic_cast<TToolBarButton*>(buttonView.As<IViewControl>()->GetControl());
+  button->SetImageIndex(7);
+  auto set = [&](std::initializer_list<std::pair<const char*, Variant>> pictures) {
+    auto params = Params({{"ХинтЗаголовка", Variant("К документу")}, {"ХинтДетали", Variant("К строкам")},
+                          {"Кнопка", Variant(buttonView)}});
+    for (const auto& [name, value] : pictures) params->Set_Value(name, value);
+    Run("Платформа.Интерфейсы.РедакторДокументов.НастроитьКнопкуДетализации", params);
+  };
+  set({{"ИндексКартинкиЗаголовка", Variant(-1)}});
+  EXPECT_EQ(button->Hint().toStdString(), "К документу");
+  EXPECT_EQ(button->ImageIndex(), 7) << "-1 keeps the picture";
+  button->SetDown(true);
+  set({{"ИндексКартинкиДетализации", Variant(3)}});
+  EXPECT_EQ(button->Hint().toStdString(), "К строкам");
+  EXPECT_EQ(button->ImageIndex(), 3);
+  buttonView->Finalize();
 }
 
 TEST_F(DetailControllers, TheNameFilterTakesTheTypedTextAsALiteral) {

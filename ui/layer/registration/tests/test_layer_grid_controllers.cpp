@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/belmaro/uProperties.h"
 #include "platform/tarvel5/uVariables.h"
 #include "ui/layer/registration/tests/uLayerControllersTestSupport.h"
 #include "ui/layer/registration/uGridTotalsControllers.h"
@@ -104,6 +105,18 @@ TEST_F(LayerGridControllers, AViewThatHoldsNoGridIsLeftAloneAndBothParametersAre
   panel->Finalize();
   EXPECT_NE(FailureOf([&] { connect->Execute(Params({{"Грид", Variant(view)}}).Get()); }), "no failure");
   EXPECT_EQ(grid->GetActiveDataSet(), nullptr);
+}
+
+TEST_F(LayerGridControllers, ColumnsTheContextualPropertyListsAreLeftOutOfCopies) {
+  Connect();
+  const bool idCopied = !HasOrdinal(Column("ID").description.options, ColumnOption::NotCopied);
+  ContextualProperties().Set("Платформа.НастройкаНекопируемыхПолей", "номер, Сумма");
+  RunOnGrid("Платформа.Интерфейсы.НастроитьНекопируемыеПоляИнтерфейса");
+  ContextualProperties().Set("Платформа.НастройкаНекопируемыхПолей", "");
+  EXPECT_TRUE(HasOrdinal(Column("Номер").description.options, ColumnOption::NotCopied));
+  EXPECT_TRUE(HasOrdinal(Column("Сумма").description.options, ColumnOption::NotCopied));
+  EXPECT_EQ(!HasOrdinal(Column("ID").description.options, ColumnOption::NotCopied), idCopied) << "unlisted: as it was";
+  EXPECT_TRUE(view.As<IObjectPropsAccessor>()->GetPropValue("Слой").IsNullOrEmpty());
 }
 
 TEST_F(LayerGridControllers, TotalsRowsFollowTheTotalsLayersRecords) {
