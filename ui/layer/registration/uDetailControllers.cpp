@@ -16,6 +16,7 @@
 #include "ui/controls/uToolBar.h"
 #include "ui/layer/adapters/uViewControllers.h"
 #include "ui/layer/registration/uLayerDataControllers.h"
+#include "ui/layer/registration/uSplitPaneControllers.h"
 
 namespace mv {
 
@@ -170,7 +171,8 @@ void TDetailsTabCreator::Execute(IParamValues* params) {
   const bool updating = OptionalBoolParam(*params, "Обновление", false);
   if (!creating && !updating) {
     TTabEdit(*tabs).Clear();
-    return FireChange(*tabs);
+    FireChange(*tabs);
+    return OpenCollapsedItemsIfPossible(ViewParamAs<IView>(params, "Представление", "IView").Get());
   }
   bool removedCurrent = false;
   int32_t nextID = 0;

@@ -10,7 +10,8 @@
 //     false clears the blocks.
 //   TDetailsTabCreator    "ПанельЗакладок" (a tab control view), "Слой", "Создать",
 //     "Представление", optional "Обновление": builds the tabs (creating), or keeps those the
-//     layer's tab list names (updating); a dropped current tab makes the first tab current and
+//     layer's tab list names (updating), or clears them and opens the collapsed panes below the
+//     view (neither); a dropped current tab makes the first tab current and
 //     writes "ИДДетализации", the kept detail nearest before it (else after it; 0 none). Nothing
 //     while the tab control is on no window.
 //   TGetCurrentDetail     "Модель", "Блок" (a block's handle): "Детализация", the open detail of

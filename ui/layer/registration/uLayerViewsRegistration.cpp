@@ -49,6 +49,7 @@
 #include "ui/layer/registration/uLayerDataControllers.h"
 #include "ui/layer/registration/uLayerGridControllers.h"
 #include "ui/layer/registration/uLayerVisualizerControllers.h"
+#include "ui/layer/registration/uSplitPaneControllers.h"
 #include "ui/layer/registration/uLayerModalForm.h"
 #include "ui/layer/registration/uToolButtonControllers.h"
 #include "ui/layer/registration/uWorkplaceDefFactory.h"
@@ -241,6 +242,8 @@ std::span<const TUiControllerRow> LayerUiControllers() {
       Shared<TBtnEditSetCheckStateListController>("Платформа.Представления.КнопкаРедактор.УстановитьЧекВСписке"),
       Shared<TBtnEditGetCheckStateListController>("Платформа.Представления.КнопкаРедактор.ПолучитьЧекВСписке"),
       Shared<TCreateCheckListController>("Платформа.Представления.ОкноСпискаЧек.СоздатьСписокЧек"),
+      Shared<TCollapseParentSplitsIfNeeded>(
+          "Платформа.Интерфейсы.РедакторДокументов.СкрытьДетализацииВерхнегоУровняЕслиНужно"),
       Shared<TButtonResetFilter>("Платформа.Представления.Грид.КнопкаСбросаФильтров"),
       Shared<TButtonVisibleResetFilter>("Платформа.Представления.Грид.ВидимостьКнопкиСбросаФильтраНаГриде"),
       PerLookup<TGridCopyDetailHandler>("Платформа.Представление.Грид.ОбработчикиКопированияДетали"),

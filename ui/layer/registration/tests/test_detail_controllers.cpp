@@ -9,6 +9,8 @@
 #include "platform/zelmar5/qt/uBlockTree.h"
 #include "ui/controls/uStdControls.h"
 #include "ui/controls/uToolBar.h"
+#include "ui/controls/uPanel.h"
+#include "ui/framework/uSplitPane.h"
 #include "ui/layer/registration/tests/uLayerControllersTestSupport.h"
 #include "ui/layer/registration/uInterfaceBlockControllers.h"
 
@@ -202,6 +204,37 @@ TEST_F(DetailControllers, TheDetailButtonShowsTheHintAndPictureOfItsState) {
   EXPECT_EQ(button->Hint().toStdString(), "К строкам");
   EXPECT_EQ(button->ImageIndex(), 3);
   buttonView->Finalize();
+}
+
+TEST_F(DetailControllers, ALowDetailCollapsesTheOutermostPaneAboveIt) {
+  // form > outer pane (top panel | inner pane) > inner pane (top panel | the detail), both with
+  // their buttons pointing up (a click turns a button round).
+  Form().SetBounds(0, 0, 400, 600);
+  auto detail = CreateObjectAs<IView>("Платформа.Представления.Панель");
+  auto* detailPanel = static_cast<TWinControl*>(detail.As<IViewControl>()->GetControl());
+  auto* inner = new TSplitPane(nullptr, TSplitPane::VerticalKind(), new TPanel(), detailPanel);
+  auto* outer = new TSplitPane(&Form(), TSplitPane::VerticalKind(), new TPanel(), inner);
+  outer->SetBounds(0, 0, 400, 600);
+  for (TSplitPane* pane : {inner, outer}) {
+    pane->SetMainPane(1);
+    pane->SetKind(TSplitPane::VerticalKind());
+    pane->Splitter().SplitButton().SetVisible(true);
+    ASSERT_EQ(pane->Splitter().SplitButton().Vector(), TSplitButtonType::sbtTop);
+  }
+  // The detail keeps the height it is given, whatever room its pane leaves.
+  detailPanel->SetAlign(TAlign::alNone);
+  auto collapse = [&](int height) {
+    detailPanel->SetBounds(detailPanel->Left(), detailPanel->Top(), detailPanel->Width(), height);
+    Run("Платформа.Интерфейсы.РедакторДокументов.СкрытьДетализацииВерхнегоУровняЕслиНужно",
+        Params({{"ПредставлениеДетали", Variant(detail)}}));
+  };
+  collapse(120);
+  EXPECT_EQ(outer->Splitter().SplitButton().Vector(), TSplitButtonType::sbtTop) << "120 pixels leave every pane";
+  collapse(119);
+  EXPECT_EQ(outer->Splitter().SplitButton().Vector(), TSplitButtonType::sbtBottom) << "the outermost pane collapsed";
+  EXPECT_EQ(inner->Splitter().SplitButton().Vector(), TSplitButtonType::sbtTop);
+  Run("Платформа.Интерфейсы.РедакторДокументов.СкрытьДетализацииВерхнегоУровняЕслиНужно",
+      Params({{"ПредставлениеДетали", Variant::Null()}}));
 }
 
 TEST_F(DetailControllers, TheNameFilterTakesTheTypedTextAsALiteral) {
