@@ -53,3 +53,40 @@ insert into LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, Field
   values (20022, 2002, 'Документ', 'Документ', 'DOC_ID', 1, 1, 0, 1);
 insert into LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
   values (20023, 2002, 'Сумма', 'Сумма', 'AMOUNT', 23, 2, 0, 2);
+
+-- A workplace (layer 2003) whose detail "Интерфейсы" (layer 2004) lists its interfaces as a tree:
+-- a row heads the rows whose "ИДЗаглавногоИнтерфейса" is its "ИДИнтерфейса". The row "Петля"
+-- heads the interface 10 again, a loop the tree must not follow.
+create table LC_PLACES (ID integer not null primary key, NAME varchar(40));
+insert into LC_PLACES values (1, 'Бюджет');
+create table LC_ITFS (ID integer not null primary key, PLACE_ID integer, PARENT_ID integer, ITF_ID integer,
+  POS integer, CAPTION varchar(40), NAME varchar(80));
+insert into LC_ITFS values (1, 1, 0, 10, 2, 'Бюджет', 'Тест.Бюджет');
+insert into LC_ITFS values (2, 1, 0, 20, 1, 'Отчёты', 'Тест.Отчёты');
+insert into LC_ITFS values (3, 1, 10, 30, 1, 'Расходы', 'Тест.Расходы');
+insert into LC_ITFS values (4, 1, 30, 10, 1, 'Петля', 'Тест.Петля');
+
+insert into Layers (ID, Name, TableName, Alias) values (2003, 'Рабочие места', 'LC_PLACES', 'Тест.РабочиеМеста');
+insert into LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  values (20031, 2003, 'ID', 'ИД', 'ID', 1, 0, 0, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  values (20032, 2003, 'Имя', 'Имя', 'NAME', 3, 1, 40, 1);
+insert into LayerFields (ID, RecordIndex, FieldName, DisplayLabel, FieldType, FieldRole, FieldPosition, ClsName, LinkedName,
+  AggregationType)
+  values (20033, 2003, 'Интерфейсы', 'Интерфейсы', 14, 4, 2, 'Тест.РабочиеМеста.Интерфейсы', 'Место=ID', 2);
+
+insert into Layers (ID, Name, TableName, Alias) values (2004, 'Интерфейсы мест', 'LC_ITFS', 'Тест.РабочиеМеста.Интерфейсы');
+insert into LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  values (20041, 2004, 'ID', 'ИД', 'ID', 1, 0, 0, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  values (20042, 2004, 'Место', 'Место', 'PLACE_ID', 1, 1, 0, 1);
+insert into LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  values (20043, 2004, 'ИДЗаглавногоИнтерфейса', 'Заглавный', 'PARENT_ID', 1, 2, 0, 2);
+insert into LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  values (20044, 2004, 'ИДИнтерфейса', 'Интерфейс', 'ITF_ID', 1, 2, 0, 3);
+insert into LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  values (20045, 2004, 'Позиция', 'Позиция', 'POS', 1, 2, 0, 4);
+insert into LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  values (20046, 2004, 'Заголовок', 'Заголовок', 'CAPTION', 3, 2, 40, 5);
+insert into LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  values (20047, 2004, 'Имя', 'Имя', 'NAME', 3, 2, 80, 6);

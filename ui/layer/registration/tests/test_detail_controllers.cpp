@@ -237,6 +237,23 @@ TEST_F(DetailControllers, ALowDetailCollapsesTheOutermostPaneAboveIt) {
       Params({{"ПредставлениеДетали", Variant::Null()}}));
 }
 
+TEST_F(DetailControllers, TheInterfaceTreeFollowsItsHeadsAndEndsALoop) {
+  ComPtr<ILayer> place = OpenLayer("Тест.РабочиеМеста");
+  auto blocksView = CreateObjectAs<IView>("Платформа.Представления.ДеревоБлоков");
+  auto* tree = dynamic_cast<TBlockTree*>(blocksView.As<IViewControl>()->GetControl());
+  Run("Платформа.Интерфейсы.РабочиеМеста.ЗаполнитьБлоки",
+      Params({{"Модель", Variant(place)}, {"Селектор", Variant(blocksView)}}));
+  std::vector<std::pair<std::string, int>> blocks;
+  for (int i = 0; i < tree->Count(); ++i) blocks.emplace_back(tree->Block(i).caption.toStdString(), tree->Block(i).level);
+  EXPECT_EQ(blocks, (std::vector<std::pair<std::string, int>>{{"Отчёты", 0}, {"Бюджет", 0}, {"Расходы", 1}, {"Петля", 2}}))
+      << "by position under each head; the loop back to \"Бюджет\" ends";
+  EXPECT_TRUE(tree->Block(1).collapsed);
+  auto name = Run("Платформа.Интерфейсы.РабочиеМеста.ПолучитьИмяТекущегоИнтерфейса",
+                  Params({{"Модель", Variant(place)}, {"Блок", Variant(tree->Block(2).ObjectHandle())}}));
+  EXPECT_EQ(name->Get_AsString("ИмяИнтерфейса"), "Тест.Расходы");
+  blocksView->Finalize();
+}
+
 TEST_F(DetailControllers, TheNameFilterTakesTheTypedTextAsALiteral) {
   TStaticSet& data = *layer->GetData();
   auto matches = [&](const std::string& typed) {
