@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 
 #include "engine/components/tests/uMetadataFixture.h"
+#include "engine/components/uControllersDef.h"
+#include "engine/manager/uEntityListItf.h"
 #include "engine/manager/uObjectCache.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
@@ -163,6 +165,14 @@ TEST_F(SidePicturesTest, SchemesComeFromMetadataOncePerName) {
   EXPECT_EQ(scheme->PictureByIndex(1)->Images()->Count(), 3);
   EXPECT_EQ(scheme->Images()->Count(), 5);
   EXPECT_EQ(Scheme("Пустая")->Count(), 0);
+
+  // The rows of both lists carry one interface ID; each answers only its own interface.
+  auto schemeRow = SystemDefinitionList(kSidePictureSchemesLayer)->Get(0);
+  auto pictureRow = SystemDefinitionList(kSidePicturesLayer)->Get(0);
+  EXPECT_TRUE(schemeRow.As<ISidePictureSchemaDef>());
+  EXPECT_FALSE(schemeRow.As<ISidePictureDef>());
+  EXPECT_TRUE(pictureRow.As<ISidePictureDef>());
+  EXPECT_FALSE(pictureRow.As<ISidePictureSchemaDef>());
 
   EXPECT_EQ(ErrorOf([] { Scheme("Нет такой"); }), "Не удалось найти схему боковых картинок");
   auto factory = ObjectFactory()->GetFactory(kSidePicturesFactoryName);
