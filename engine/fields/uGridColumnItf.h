@@ -99,6 +99,8 @@ struct TCellColors {
   int32_t background = -1;
   int32_t font = -1;
   uint8_t fontStyle = 0;
+  // The font face of the cell; empty: the grid's own.
+  std::string fontName;
 };
 
 // The columns of one grid, in order. References stay valid while the collection lives.

@@ -344,6 +344,7 @@ void TLayerGrid::ApplyPaintedCell(const TGridColumn& column, TStaticSet& dataset
   const uint32_t nulls = paintProps_->NullMask();
   if (!(nulls & 1)) colors.background = paintProps_->Get_BgColor();
   if (!(nulls & 2)) colors.font = paintProps_->Get_TextColor();
+  if (!(nulls & 4)) colors.fontName = paintProps_->Get_TextFont();
   if (!(nulls & 8)) colors.fontStyle = static_cast<uint8_t>(paintProps_->OptionBits() & 15);
 }
 

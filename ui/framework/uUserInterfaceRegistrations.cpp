@@ -12,6 +12,7 @@
 #include "ui/framework/uUserInterfacesFactory.h"
 #include "ui/layer/grouping/uAutoGroupOnGrid.h"
 #include "ui/layer/paint/uPictureLists.h"
+#include "ui/layer/paint/uSidePictures.h"
 #include "ui/layer/registration/uLayerViewsRegistration.h"
 
 namespace mv {
@@ -29,6 +30,7 @@ void InstallUserInterfaceRegistrations() {
   SetRegistrationProcedure("RegisterToolBarDef", &RegisterToolBarDef);
   SetRegistrationProcedure("RegisterComponentsPanels", &RegisterComponentsPanelsOnScreen);
   SetRegistrationProcedure("RegisterAutoGroupOnGrid", &RegisterAutoGroupOnGrid);
+  SetRegistrationProcedure("RegisterSidePictures", &RegisterSidePictures);
 }
 
 }  // namespace mv

@@ -174,8 +174,9 @@ QVariant TCoolGridModel::CellData(int row, TCoolGridColumn& column, TField* fiel
         const int32_t font = colors.font != -1 ? colors.font : RowColors(row).font;
         return font == -1 ? QVariant() : QVariant(ColorOfWindowsValue(font));
       }
-      if (!colors.fontStyle) return {};
+      if (!colors.fontStyle && colors.fontName.empty()) return {};
       QFont font = grid_.View()->font();
+      if (!colors.fontName.empty()) font.setFamily(Q(colors.fontName));
       font.setBold(colors.fontStyle & FontStyle::Bold);
       font.setItalic(colors.fontStyle & FontStyle::Italic);
       font.setUnderline(colors.fontStyle & FontStyle::Underline);

@@ -2,6 +2,25 @@
 
 namespace mv {
 
+const TAutomationTable<TLayerPaintProps>& TLayerPaintProps::AutomationMembers() {
+  using P = TLayerPaintProps;
+  using Args = TAutomationArgs;
+  static const auto table =
+      TAutomationTable<P>("ILayerPaintProps")
+          .Member("BgColor", [](P& p, Args) { return p.Get_BgColor(); })
+          .Put("BgColor", [](P& p, Args a) { p.Set_BgColor(a[0].AsInt32()); })
+          .Member("TextColor", [](P& p, Args) { return p.Get_TextColor(); })
+          .Put("TextColor", [](P& p, Args a) { p.Set_TextColor(a[0].AsInt32()); })
+          .Member("TextFont", [](P& p, Args) { return p.Get_TextFont(); })
+          .Put("TextFont", [](P& p, Args a) { p.Set_TextFont(a[0].IsNullOrEmpty() ? std::string() : a[0].AsString()); })
+          .Member("TextOptions", [](P& p, Args) { return p.Get_TextOptions(); })
+          .Put("TextOptions", [](P& p, Args a) { p.Set_TextOptions(a[0].IsNullOrEmpty() ? std::string() : a[0].AsString()); })
+          .Member("Clear", [](P& p, Args a) { p.Clear(static_cast<uint32_t>(a[0].AsInt64())); })
+          .Member("Attribute", [](P& p, Args a) { return p.Get_Attribute(a[0].AsString()); })
+          .Put("Attribute", [](P& p, Args a) { p.Set_Attribute(a[0].AsString(), a[1]); });
+  return table;
+}
+
 void TLayerPaintProps::Set_BgColor(int32_t value) {
   bgColor_ = value;
   nullMask_ &= ~PaintMask::BgColor;

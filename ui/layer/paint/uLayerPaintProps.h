@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "com/uAutomationObject.h"
 #include "engine/layer/uLayerPainterItf.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/tarvel5/uVariables.h"
@@ -22,8 +23,10 @@ inline constexpr uint32_t TextOptions = 8;
 inline constexpr uint32_t All = 255;
 }  // namespace PaintMask
 
-class TLayerPaintProps : public ComImplements<TBaseObject, ILayerPaintProps> {
+class TLayerPaintProps : public ComImplements<TAutomationObject<TLayerPaintProps, TBaseObject>, ILayerPaintProps> {
  public:
+  static const TAutomationTable<TLayerPaintProps>& AutomationMembers();
+
   // Reads a column of the painter's current row (for attributes this object does not hold).
   using RowReader = std::function<Variant(const std::string& column)>;
   explicit TLayerPaintProps(RowReader readRow) : readRow_(std::move(readRow)) {}

@@ -10,6 +10,7 @@
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uControllerDelegate.h"
 #include "platform/tarvel5/uDataSetAdapter.h"
+#include "ui/layer/paint/uLayerPainterDisp.h"
 
 namespace mv {
 
@@ -160,8 +161,10 @@ void TLayerPainter::GroupFieldsInto(int64_t recordId) { paint_.GroupData(&FieldL
 bool TLayerPainter::Seek(int32_t recordId, const std::string& fieldName) {
   int64_t record = recordId;
   if (record == 0 && fieldName.empty()) {
-    TStaticSet& data = *layer_->GetData();
-    for (data.First(); !data.Eof(); data.Next()) GroupFieldsInto(data.FieldByName("ID").AsInteger());
+    // A painter not attached yet, or a closed layer, has no records to walk.
+    TStaticSet* data = layer_ ? layer_->GetData() : nullptr;
+    if (data && data->Active())
+      for (data->First(); !data->Eof(); data->Next()) GroupFieldsInto(data->FieldByName("ID").AsInteger());
     paint_.First();
     paint_.Locate("RecordID", Variant(0));
     return false;
@@ -316,6 +319,15 @@ ComPtr<IDispatch> TLayerPainter::Data() {
 
 ComPtr<IDispatch> TLayerPainter::Fields() {
   return GetDataSetAdapter(nullptr, FieldList(), ComPtr<IUnknown>(static_cast<IObject*>(this)));
+}
+
+Variant TLayerPainter::GetImplementator() {
+  ComPtr<TLayerPainterDisp> face(face_);
+  if (!face) {
+    face = MakeCom<TLayerPainterDisp>(ComPtr<TLayerPainter>(this));
+    face_ = face.Get();
+  }
+  return face->GetImplementator();
 }
 
 ComPtr<ILayerPainterInternal> TLayerPainter::CloneWithControllers() {

@@ -15,11 +15,16 @@
 // Events: "ОпределениеСвойствЯчеек" and "ИзменениеЗначенияВПоле" (direct delegates); the
 // customizer fires the first after the grid is set up and after accepted changes. The painter
 // fires nothing itself. "RegisterLayerPainter" registers the class "TLayerPainter" in the
-// object factory. Threads: the layer's thread.
+// object factory.
+//
+// Scripts see the painter through its automation face (uLayerPainterDisp.h), which its
+// ILayerImplementator hands out; the engine object behind that face is the painter's IObject.
+// Threads: the layer's thread.
 
 #include <memory>
 #include <string>
 
+#include "engine/layer/uLayerImplementatorItf.h"
 #include "engine/layer/uLayerItf.h"
 #include "engine/layer/uLayerPainterItf.h"
 #include "platform/orvanta/uEventedObject.h"
@@ -30,7 +35,10 @@ namespace mv {
 
 inline constexpr const char* kFieldValueChangedPaintEvent = "ИзменениеЗначенияВПоле";
 
-class TLayerPainter : public ComImplements<TEventedObject, ILayerPainter, ILayerPainterInternal> {
+class TLayerPainterDisp;
+
+class TLayerPainter
+    : public ComImplements<TEventedObject, ILayerPainter, ILayerPainterInternal, ILayerImplementator> {
  public:
   TLayerPainter();
   static ComPtr<TLayerPainter> CreateForLayer(ILayer* layer);
@@ -56,6 +64,14 @@ class TLayerPainter : public ComImplements<TEventedObject, ILayerPainter, ILayer
   void ApplyUpdates() override;
   void CancelUpdates() override;
   bool LocateCell(int64_t recordId, const std::string& fieldName) override;
+
+  // ILayerImplementator: the automation face (one while it lives), then the painter's IObject.
+  Variant GetImplementator() override;
+  Variant GetNativeLayer() override { return Variant(GetObject()); }
+  // Called by the face as it goes.
+  void ForgetAutomationFace(const TLayerPainterDisp* face) {
+    if (face_ == face) face_ = nullptr;
+  }
 
   ComPtr<IControllerDelegate> CreateDelegateForEvent(const std::string& eventName) override;
   ComPtr<IList> EnumConnectionPoints() override;
@@ -83,6 +99,7 @@ class TLayerPainter : public ComImplements<TEventedObject, ILayerPainter, ILayer
   ILayer* layer_ = nullptr;  // not counted: the layer owns its painter
   ComPtr<TLayerPaintProps> buffer_;
   int64_t nextNegativeId_ = -1000;
+  TLayerPainterDisp* face_ = nullptr;  // not counted: the face holds the painter
 };
 
 void RegisterLayerPainter();

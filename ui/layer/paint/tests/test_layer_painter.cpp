@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include "engine/layer/tests/uDocumentLinesLayers.h"
 #include "engine/layer/uLayer.h"
@@ -126,6 +126,43 @@ TEST(LayerPainter, CancelsReturnToTheSnapshot) {
   painter->ApplyUpdates();
   painter->CancelUpdates();
   EXPECT_EQ(Row(*painter, 2, "A"), "3/-/-/-") << "a save renews the snapshot";
+}
+
+TEST(LayerPainter, TheAutomationFaceCallsThePainterWithTheLibrarysDefaults) {
+  auto painter = MakeCom<TLayerPainter>();
+  auto face = painter->GetImplementator().AsInterface<IDispatch>();
+  ASSERT_TRUE(face);
+  EXPECT_EQ(painter->GetImplementator().AsInterface<IDispatch>().Get(), face.Get()) << "one face while it lives";
+  EXPECT_TRUE(SameObject(QueryAs<ILayerPainter>(face.Get()).Get(), static_cast<ILayerPainter*>(painter.Get())))
+      << "the engine interface of the face is the painter's";
+  auto call = [](IDispatch& object, const char* name, std::vector<Variant> args = {},
+                 DispatchKind kind = DispatchKind::MethodOrPropertyGet) { return object.Invoke(name, kind, args); };
+
+  EXPECT_FALSE(call(*face, "Seek").AsBool()) << "record 0 and no field: every record's rows, none without a layer";
+  auto props = call(*face, "PropsNew").AsInterface<IDispatch>();
+  ASSERT_TRUE(props);
+  call(*props, "BgColor", {Variant(255)}, DispatchKind::PropertyPut);
+  call(*props, "TextOptions", {Variant("fsItalic")}, DispatchKind::PropertyPut);
+  call(*face, "Write", {Variant(7), Variant("A"), Variant(props)});
+  EXPECT_EQ(Row(*painter, 7, "A"), "255/-/-/2");
+  call(*props, "Clear");
+  call(*props, "BgColor", {Variant(16711680)}, DispatchKind::PropertyPut);
+  call(*face, "Write", {Variant(7), Variant("A"), Variant(props)});
+  EXPECT_EQ(Row(*painter, 7, "A"), "16711680/-/-/2") << "Clear with its default 0 leaves the options unassigned";
+
+  EXPECT_TRUE(call(*face, "Seek", {Variant(7), Variant("A")}).AsBool());
+  call(*face, "Fetch");
+  auto buffer = call(*face, "PropsBuf").AsInterface<IDispatch>();
+  EXPECT_EQ(call(*buffer, "BgColor").AsInt32(), 16711680) << "Fetch without props fills the buffer";
+  EXPECT_EQ(call(*buffer, "TextOptions").AsString(), "fsItalic");
+  EXPECT_EQ(call(*face, "Font", {Variant("Arial")}).AsInt32(), 1);
+  try {
+    call(*face, "Write", {Variant(7), Variant("A"), Variant(ComPtr<IUnknown>(painter->PropsNew().Get()))});
+    call(*face, "Store", {Variant(face)});
+    ADD_FAILURE() << "an object that is no props object must be refused";
+  } catch (const EComError& error) {
+    EXPECT_THAT(error.what(), ::testing::HasSubstr("Объект не является свойствами ячейки"));
+  }
 }
 
 namespace {

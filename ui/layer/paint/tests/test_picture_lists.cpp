@@ -10,7 +10,10 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "ui/framework/uUserInterfaceRegistrations.h"
+#include "platform/belmaro/uParamValues.h"
+#include "platform/orvanta/uController.h"
 #include "ui/layer/paint/uPictureLists.h"
+#include "ui/layer/paint/uSidePictureControllers.h"
 
 namespace mv {
 namespace {
@@ -121,6 +124,28 @@ TEST_F(PictureListsTest, MissingFolderOrListNamesTheFolderPath) {
   }
   // Names of other factories are not taken for picture paths.
   EXPECT_FALSE(ObjectFactory()->SupportsClass("Бюджет\\Есть\\Список"));
+}
+
+// Side pictures take their images from a picture list by its registry path.
+TEST_F(PictureListsTest, TheSidePicturesControllerHandsOverTheImagesOfAList) {
+  RegisterSidePictureControllers();
+  StorePicture("Бюджет\\Боковые\\Документы\\Принят", Bitmap(16, 16));
+  StorePicture("Бюджет\\Боковые\\Документы\\Отклонен", Bitmap(16, 16));
+  auto controller = CreateController("Платформа.Интерфейсы.РедакторДокументов.ПолучитьКартинкиИзРеестра");
+  auto params = MakeCom<TParamValues>();
+  params->Set_AsString("ПутьВРеестре", "%root%\\Боковые\\Документы");
+  controller->Execute(params.Get());
+  auto* images = dynamic_cast<TImageList*>(Pictures("%root%\\Боковые\\Документы")->Images().Get());
+  ASSERT_TRUE(images);
+  EXPECT_EQ(params->Get_Value("Результат").AsInt64(), images->ObjectHandle());
+
+  params->Set_AsString("ПутьВРеестре", "%root%\\Боковые\\Нет");
+  try {
+    controller->Execute(params.Get());
+    ADD_FAILURE() << "a missing list must be reported";
+  } catch (const EBaseException& e) {
+    EXPECT_STREQ(e.what(), "В реестре не найдены ресурсы картинок по пути: Бюджет\\Боковые");
+  }
 }
 
 TEST(PictureListsRegistration, TheScreensFillTheEnginesPictureListsProcedure) {
