@@ -22,29 +22,11 @@
 
 namespace mv {
 
-// The inspector's edit-button styles.
-enum EditButtonStyle : uint16_t {
-  ebsCheck = 0x0001,
-  ebsPickList = 0x0002,
-  ebsEllipsis = 0x0004,
-  ebsUpDown = 0x0008,
-  ebsCheckList = 0x0010,
-  ebsAutoSearch = 0x0020,
-  ebsEditList = 0x0040,
-  ebsCalendar = 0x0080,
-  ebsColorBox = 0x0100,
-  ebsDrawList = 0x0200,
-};
-
-// The inspector's row options.
-enum PropOption : uint8_t {
-  poUseDefault = 0x01,
-  poCheckType = 0x02,
-  poPickListNames = 0x04,
-  poMarkable = 0x08,
-  poLocked = 0x10,
-  poAccumulating = 0x20,
-};
+// The sets are bit sets: the n-th name of a table is bit n (edit-button styles "ebsCheck" 0x0001,
+// "ebsPickList", "ebsEllipsis", "ebsUpDown", "ebsCheckList", "ebsAutoSearch", "ebsEditList",
+// "ebsCalendar", "ebsColorBox", "ebsDrawList" 0x0200; row options "poUseDefault" 0x01,
+// "poCheckType", "poPickListNames", "poMarkable", "poLocked", "poAccumulating" 0x20), the bits
+// the parameter inspector's rows take.
 
 // The edit-button style set of a text; the empty set for an empty text.
 uint16_t ParseEditStyle(const std::string& text);

@@ -74,8 +74,8 @@ TEST(ParamStyles, AStyleKeepsTheDefinitionsTextsAsTheyWereWhenMade) {
   definition->SetEditStyle("ebsCheck");
 
   const TParamStyle parsed{ComPtr<IParamBaseStyle>(style)};
-  EXPECT_EQ(parsed.EditStyle(), ebsPickList | ebsEllipsis);
-  EXPECT_EQ(parsed.Options(), poPickListNames);
+  EXPECT_EQ(parsed.EditStyle(), 0x0006) << "ebsPickList | ebsEllipsis";
+  EXPECT_EQ(parsed.Options(), 0x04) << "poPickListNames";
   EXPECT_EQ(style->GetName(), "Список");
   EXPECT_EQ(style->GetID(), 0);
 

@@ -74,8 +74,8 @@ TEST_F(ParamsConstraint, AParameterTakesItsDefinitionsDataAndStyleButNotItsRestr
   EXPECT_EQ(text->GetValueList(), "x=1,y=2");
   ASSERT_TRUE(text->GetStyle());
   EXPECT_EQ(text->GetStyle()->GetID(), 301);
-  EXPECT_EQ(TParamStyle(text->GetStyle()).EditStyle(), ebsEllipsis | ebsCheck);
-  EXPECT_EQ(TParamStyle(text->GetStyle()).Options(), poPickListNames);
+  EXPECT_EQ(TParamStyle(text->GetStyle()).EditStyle(), 0x0005) << "ebsEllipsis | ebsCheck";
+  EXPECT_EQ(TParamStyle(text->GetStyle()).Options(), 0x04) << "poPickListNames";
 
   ComPtr<IParamBase> sum = model->FindParam("Б");
   EXPECT_EQ(QueryAs<IParamBaseDef>(model->GetParamDefs()->Get(1))->GetConstraintType(), "=");

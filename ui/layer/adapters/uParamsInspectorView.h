@@ -15,7 +15,7 @@
 // (once: a row the inspector already freed is left alone); the adapter keeps only the row's
 // handle, so it never touches a freed row.
 
-#include "params/uParamBaseItf.h"
+#include "params/older/uParamsConstraintItf.h"
 #include "platform/zelmar5/qt/uParamsObjectInspector.h"
 #include "ui/controls/uControlView.h"
 #include "ui/layer/adapters/uParamsInspectorItf.h"

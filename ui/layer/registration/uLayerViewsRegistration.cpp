@@ -1,5 +1,13 @@
 #include "ui/layer/registration/uLayerViewsRegistration.h"
 
+#include "params/older/qt/uParamRowControllers.h"
+#include "params/older/qt/uParamRowResults.h"
+#include "params/older/qt/uParamRowSetters.h"
+#include "params/older/qt/uParamsChildBinds.h"
+#include "params/older/qt/uParamsViewBuilders.h"
+#include "params/older/uConstraintTypes.h"
+#include "params/older/uParamsConstraintProtocol.h"
+#include "params/older/uReadParamsFromModel.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/orvanta/uController.h"
 #include "platform/zelmar5/qt/uBlockTree.h"
@@ -247,6 +255,36 @@ std::span<const TUiControllerRow> LayerUiControllers() {
       Shared<TButtonResetFilter>("Платформа.Представления.Грид.КнопкаСбросаФильтров"),
       Shared<TButtonVisibleResetFilter>("Платформа.Представления.Грид.ВидимостьКнопкиСбросаФильтраНаГриде"),
       PerLookup<TGridCopyDetailHandler>("Платформа.Представление.Грид.ОбработчикиКопированияДетали"),
+      // The older parameter panel, under the class names until metadata's names are given.
+      Shared<TReadParamsFromModelVules>("TReadParamsFromModelVules"),
+      Shared<TBuildParamsViewFromModel>("TBuildParamsViewFromModel"),
+      Shared<TBuildParamViewFromModel>("TBuildParamViewFromModel"),
+      Shared<TAdditionIntParamController>("TAdditionIntParamController"),
+      Shared<TAdditionFloatParamController>("TAdditionFloatParamController"),
+      Shared<TAdditionStringParamController>("TAdditionStringParamController"),
+      Shared<TAdditionDateParamController>("TAdditionDateParamController"),
+      Shared<TAdditionFlagParamController>("TAdditionFlagParamController"),
+      Shared<TAdditionFlagParamControllerEx>("TAdditionFlagParamControllerEx"),
+      Shared<TAdditionPickListParamController>("TAdditionPickListParamController"),
+      Shared<TAdditionPickListExParamController>("TAdditionPickListExParamController"),
+      Shared<TSetValueController>("TSetValueController"),
+      Shared<TSetConditionTypeController>("TSetConditionTypeController"),
+      Shared<TRedirectionController>("TRedirectionController"),
+      Shared<TSetValueParamViewController>("TSetValueParamViewController"),
+      Shared<TSetCaptionParamViewController>("TSetCaptionParamViewController"),
+      Shared<TSetConditionTypeParamViewController>("TSetConditionTypeParamViewController"),
+      Shared<TSetPositionParamViewController>("TSetPositionParamViewController"),
+      Shared<TCreateChildBindsForParamsController>("TCreateChildBindsForParamsController"),
+      Shared<TCreateChildBindForParamController>("TCreateChildBindForParamController"),
+      Shared<TSynchronizePropModelToViewController>("TSynchronizePropModelToViewController"),
+      Shared<TGetResultFlagExFromView>("TGetResultFlagExFromView"),
+      Shared<TGetResultPicklistFromViewEx>("TGetResultPicklistFromViewEx"),
+      Shared<TDeleteParmaFromView>("TDeleteParmaFromView"),
+      Shared<TDisconnectBindParam>("TDisconnectBindParam"),
+      Shared<TDeletePickListParamController>("TDeletePickListParamController"),
+      Shared<TSetPickListParamController>("TSetPickListParamController"),
+      Shared<TGetResultFlagFromView>("TGetResultFlagFromView"),
+      Shared<TSetEnableParamViewController>("TSetEnableParamViewController"),
   };
   return controllers;
 }

@@ -6,6 +6,7 @@
 
 #include <QTest>
 
+#include "params/older/uParamBase.h"
 #include "platform/belmaro/uLog.h"
 #include "platform/orvanta/tests/uTestControllers.h"
 #include "ui/layer/adapters/tests/uViewTestSupport.h"
@@ -19,8 +20,6 @@ using testing::ConnectionPoints;
 using testing::MakeController;
 using testing::MessageOf;
 using testing::Viewed;
-
-class TParam : public ComImplements<TBaseObject, IParamBase> {};
 
 // Rows "Год" (0), "Квартал" and "Месяц" under it (1), "Код" (0).
 TParamsProperty& AddRows(TParamsObjectInspector& inspector, int which) {
@@ -115,7 +114,7 @@ TEST(ParamsInspector, DeletingARowFiresTheEventFirstAndFreesTheRowOnce) {
   Viewed<TParamsObjectInspectorView, TParamsObjectInspector> panel;
   for (int i = 0; i < 3; ++i) {
     ComPtr<IParamsPropertyItf> adapter;
-    panel.view->AddParam(AddRows(*panel.control, i), MakeCom<TParam>().Get(), adapter, panel.view.Get());
+    panel.view->AddParam(AddRows(*panel.control, i), MakeCom<TParamBase>(nullptr, nullptr).Get(), adapter, panel.view.Get());
     EXPECT_EQ(adapter->GetView().Get(), static_cast<IViewControl*>(panel.view.Get()));
   }
   EXPECT_FALSE(panel.view->FindParam("квартал")) << "find compares exactly";

@@ -130,6 +130,24 @@ TEST_F(LayerRegistration, ControllersAreSharedUnlessTheirRowSaysPerLookup) {
   EXPECT_NE(CreateController("Тест.КаждыйРаз").Get(), CreateController("Тест.КаждыйРаз").Get());
 }
 
+TEST_F(LayerRegistration, OlderParameterPanelControllersAnswerUnderTheirClassNames) {
+  for (const char* name :
+       {"TReadParamsFromModelVules", "TBuildParamsViewFromModel", "TBuildParamViewFromModel",
+        "TAdditionIntParamController", "TAdditionFloatParamController", "TAdditionStringParamController",
+        "TAdditionDateParamController", "TAdditionFlagParamController", "TAdditionFlagParamControllerEx",
+        "TAdditionPickListParamController", "TAdditionPickListExParamController", "TSetValueController",
+        "TSetConditionTypeController", "TRedirectionController", "TSetValueParamViewController",
+        "TSetCaptionParamViewController", "TSetConditionTypeParamViewController", "TSetPositionParamViewController",
+        "TCreateChildBindsForParamsController", "TCreateChildBindForParamController",
+        "TSynchronizePropModelToViewController", "TGetResultFlagExFromView", "TGetResultPicklistFromViewEx",
+        "TDeleteParmaFromView", "TDisconnectBindParam", "TDeletePickListParamController", "TSetPickListParamController",
+        "TGetResultFlagFromView", "TSetEnableParamViewController"}) {
+    ComPtr<IController> controller = CreateController(name);
+    ASSERT_TRUE(controller) << name;
+    EXPECT_EQ(dynamic_cast<TBaseObject&>(*controller).ClassName(), name);
+  }
+}
+
 TEST_F(LayerRegistration, TheSourceParserControllerReadsFromItsObject) {
   auto context = MakeCom<TInterfaceMap>();
   auto value = MakeCom<TInterfaceMap>();
