@@ -103,7 +103,9 @@ class TObjectCacheFiller : public ComImplements<TBaseObject, IController> {
 // Replaces each "%name%" of `text` by the string at path `name` from `container` (see above).
 std::string SubstituteCachePaths(const std::string& text, const Variant& container);
 
-// The twelfth registration procedure of the layers manager: TInitCache in "System.Controllers".
+// The twelfth registration procedure of the layers manager: TInitCache in "System.Controllers",
+// and the class "TObjectCache" in the object factory (a new cache per lookup), of which object
+// binds make their "Кэш".
 void RegisterObjectCache();
 
 }  // namespace mv

@@ -5,6 +5,7 @@
 
 #include "engine/components/uComponentSetup.h"
 #include "engine/components/uObjectPaths.h"
+#include "engine/components/uStdObjectsBind.h"
 #include "engine/manager/uObjectCache.h"
 #include "engine/manager/uParamValuesIterator.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -146,6 +147,17 @@ TEST_F(ObjectCache, InitCacheWritesANewCacheAtThePath) {
   RegisterObjectCache();
   CreateController(kInitCacheControllerName)->Execute(params.Get());
   EXPECT_TRUE(QueryAs<IObjectCache>(cache_->Get("Кэш").AsUnknown().Get()));
+}
+
+TEST_F(ObjectCache, ObjectBindsMakeTheirCacheOfTheRegisteredClass) {
+  auto bind = MakeCom<TStdObjectsBind>(TBindObjectNames{"Объект"});
+  EXPECT_THROW(GetValueByPath(Variant(ComPtr<IObject>(bind)), "Кэш"), EClassNotSupported) << "not registered yet";
+  RegisterObjectCache();
+  auto cache = QueryAs<IObjectCache>(GetValueByPath(Variant(ComPtr<IObject>(bind)), "Кэш").IfUnknown());
+  ASSERT_TRUE(cache);
+  SetValueByPath(Variant(ComPtr<IObject>(bind)), "Кэш[Ключ]", Variant(7));
+  EXPECT_EQ(cache->Get("Ключ"), Variant(7));
+  bind->Finalize();
 }
 
 TEST_F(ObjectCache, TheFillerGoesByPriorityAndReadsEachSource) {

@@ -96,9 +96,6 @@ class PanelBinds : public OlderPanelTest {
   void SetUp() override {
     OlderPanelTest::SetUp();
     auto registrator = ObjectFactory()->Registrator();
-    registrator->RegisterClass(kObjectCacheClassName, [](IParamValues*) {
-      return ComPtr<IUnknown>(ComPtr<IObject>(MakeCom<TObjectCache>()));
-    });
     for (const char* name : {kMainBind, kRestrictionBind, kFlagBind})
       registrator->RegisterClass(name, [name](IParamValues*) {
         return ComPtr<IUnknown>(ComPtr<IObjectsBind>(MakeCom<TRowBind>(name, name != std::string(kFlagBind))));
