@@ -24,8 +24,15 @@ bool IsSynthesized(int word) { return word / 10 % 10 == 1; }
 int WithState(int word, int state) { return word - StateOf(word) * 100 + state * 100; }
 int WithVisible(int word, bool visible) { return word - word % 10 + (visible ? 1 : 0); }
 
+// The number of characters of a UTF-8 text.
+int CharCount(const std::string& text) {
+  int count = 0;
+  for (unsigned char c : text) count += (c & 0xC0) != 0x80;
+  return count;
+}
+
 std::string PadLeft(std::string code, int length) {
-  const int have = static_cast<int>(ToCodePoints(code).size());
+  const int have = CharCount(code);
   if (have < length) code.insert(0, static_cast<size_t>(length - have), '0');
   return code;
 }
@@ -147,8 +154,9 @@ void TTreeMaker::EnsureNodeFieldInIndex() {
   set.SetIndexFieldNames(index.empty() ? nodeField_.FieldName() : index + ";" + nodeField_.FieldName());
 }
 
-int TTreeMaker::LevelOfCode(const std::string& code) const {
-  const std::u32string chars = ToCodePoints(code);
+int TTreeMaker::LevelOfCode(const std::string& code) const { return LevelOfChars(ToCodePoints(code)); }
+
+int TTreeMaker::LevelOfChars(const std::u32string& chars) const {
   size_t zeros = 0;
   while (zeros < chars.size() && chars[chars.size() - 1 - zeros] == U'0') ++zeros;
   if (zeros == chars.size()) return 0;
@@ -157,14 +165,13 @@ int TTreeMaker::LevelOfCode(const std::string& code) const {
   return levelCount_;
 }
 
-bool TTreeMaker::SharesGroups(const std::string& a, const std::string& b, int groups) const {
+bool TTreeMaker::SharesGroups(const std::u32string& a, const std::u32string& b, int groups) const {
   const size_t n = static_cast<size_t>(codeLength_ - tails_[static_cast<size_t>(groups)]);
-  const std::u32string x = ToCodePoints(a), y = ToCodePoints(b);
-  return x.size() >= n && y.size() >= n && x.compare(0, n, y, 0, n) == 0;
+  return a.size() >= n && b.size() >= n && a.compare(0, n, b, 0, n) == 0;
 }
 
-std::string TTreeMaker::AncestorCode(const std::string& code, int level) const {
-  std::u32string chars = ToCodePoints(code);
+std::string TTreeMaker::AncestorCode(const std::u32string& code, int level) const {
+  std::u32string chars = code;
   const size_t keep = static_cast<size_t>(codeLength_ - tails_[static_cast<size_t>(level)]);
   for (size_t i = keep; i < chars.size(); ++i) chars[i] = U'0';
   return FromCodePoints(chars);
@@ -229,16 +236,21 @@ void TTreeMaker::BuildTree(bool gotoFirst) {
 
 void TTreeMaker::BuildByCodes() {
   std::vector<RecBuf> order = AllInOrder();
-  std::vector<std::string> codes;
+  std::vector<std::u32string> codes;
   codes.reserve(order.size() + 1);
-  for (RecBuf record : order) codes.push_back(CodeOf(record));
-  const std::string zeros(static_cast<size_t>(codeLength_), '0');
+  for (RecBuf record : order) codes.push_back(ToCodePoints(CodeOf(record)));
+  const std::u32string zeros(static_cast<size_t>(codeLength_), U'0');
   if (std::find(codes.begin(), codes.end(), zeros) == codes.end()) {
-    order.insert(order.begin(), AppendNode(zeros, kNoBuffer, 0, 201));
+    order.insert(order.begin(), AppendNode(FromCodePoints(zeros), kNoBuffer, 0, 201));
     codes.insert(codes.begin(), zeros);
   }
   std::vector<int> levels(codes.size());
-  for (size_t i = 0; i < codes.size(); ++i) levels[i] = LevelOfCode(codes[i]);
+  for (size_t i = 0; i < codes.size(); ++i) levels[i] = LevelOfChars(codes[i]);
+  struct Missing {
+    size_t namedAfter;
+    int level;
+  };
+  std::vector<Missing> missing;
   for (size_t i = codes.size(); i-- > 0;) {
     const int level = levels[i];
     const bool hasNext = i + 1 < codes.size();
@@ -248,9 +260,14 @@ void TTreeMaker::BuildByCodes() {
     if (!hasNext) continue;
     for (int up = levels[i + 1] - 1; up >= 1; --up) {
       if (level >= up && SharesGroups(codes[i], codes[i + 1], up)) break;
-      AppendNode(AncestorCode(codes[i + 1], up), order[i + 1], up, up * 1000 + 110 + (up < 2 ? 1 : 0));
+      missing.push_back({i + 1, up});
     }
   }
+  // The store grows once for every inserted node, not once per node.
+  TRelation& store = GetStaticSet().Relation();
+  store.Reserve(store.RecordCount() + missing.size());
+  for (const Missing& m : missing)
+    AppendNode(AncestorCode(codes[m.namedAfter], m.level), order[m.namedAfter], m.level, m.level * 1000 + 110 + (m.level < 2 ? 1 : 0));
 }
 
 void TTreeMaker::CloseBuild(bool gotoFirst) {

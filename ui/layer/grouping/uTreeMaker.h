@@ -81,8 +81,9 @@ class TTreeMaker {
   void BuildByCodes();
   void PadStringCodes();
   RecBuf AppendNode(const std::string& code, RecBuf namedAfter, int level, int word);
-  bool SharesGroups(const std::string& a, const std::string& b, int groups) const;
-  std::string AncestorCode(const std::string& code, int level) const;
+  int LevelOfChars(const std::u32string& code) const;
+  bool SharesGroups(const std::u32string& a, const std::u32string& b, int groups) const;
+  std::string AncestorCode(const std::u32string& code, int level) const;
   void CloseBuild(bool gotoFirst);
   void SetStateAt(const std::vector<RecBuf>& order, size_t at, int state);
   int Word(RecBuf record) const { return static_cast<int>(node_.IsNull(record) ? 0 : node_.AsInteger(record)); }
