@@ -4,12 +4,15 @@
 
 #include "com/uAdapterConversions.h"
 #include "engine/components/uComValueConversion.h"
+#include "engine/components/uProjectUtils.h"
 #include "engine/fields/uCommonUtils.h"
+#include "engine/fields/uHandbookFormItf.h"
 #include "engine/fields/uLayerCheckerItf.h"
 #include "engine/layer/uLayerBufferItf.h"
 #include "engine/layer/uLayer.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
+#include "platform/belmaro/uParamValues.h"
 #include "platform/tarvel5/uDataSetAdapter.h"
 
 namespace mv {
@@ -83,11 +86,7 @@ const TAutomationTable<TLayerAdapter>& TLayerAdapter::AutomationMembers() {
           .Member("Rollback", [](A& a, Args) { a.layer_->Rollback(false); })
           .Member("IsCalculatedLayer", [](A& a, Args) { return a.layer_->IsCalculatedLayer(); })
           .Member("SelectData", [](A& a, Args args) { a.layer_->Open(OptionalVariables(args[0]).Get(), true); })
-          .Member("ShowModal",
-                  [](A&, Args) -> Variant {
-                    throw ENotImplemented(kSender, "Показ слоя в форме справочника недоступен: экранные формы не подключены",
-                                          "ShowModal");
-                  })
+          .Member("ShowModal", [](A& a, Args args) { return a.ShowModal(OptionalText(args[0]), args[1]); })
           .Member("EditMode", [](A& a, Args) { return int32_t{a.Customizer()->GetEditMode()} & kEditModeMask; })
           .Put("EditMode", [](A& a, Args args) { a.Customizer()->SetEditMode(static_cast<uint8_t>(args[0].AsInt32())); })
           .Member("CreateLayerCalculator",
@@ -263,6 +262,17 @@ bool TLayerAdapter::DoControl(const Variant& controlLayer, const Variant& source
   auto checker = CreateObjectAs<ILayerChecker>(kLayerCheckerName);
   if (!checker) throw EClassNotSupported(kLayerCheckerName);
   return checker->CalculateControl(analysis, layer_.Get(), control.Get(), sourceMap.Get());
+}
+
+int32_t TLayerAdapter::ShowModal(const std::string& caption, const Variant& params) {
+  auto form = CreateObjectAs<IHandbookForm>(kHandbookFormName);
+  if (!form) throw EClassNotSupported(kHandbookFormName);
+  auto options = MakeCom<TParamValues>();
+  if (ComPtr<IVariables> given = OptionalVariables(params))
+    for (int32_t i = 0; i < given->Count(); ++i) options->Set_Value(given->NameAt(i), given->ValueAt(i));
+  options->Set_AsString("Заголовок", caption);
+  TFocusGuard focus;
+  return form->ShowHandbook(layer_.Get(), options.Get());
 }
 
 void TLayerAdapter::FireEvent(const std::string& eventName, const Variant& params) {

@@ -50,6 +50,9 @@ class TLayerAdapter : public ComImplements<TLayersAdapter<TLayerAdapter>, IObjec
   std::vector<int32_t> ControlLayerIDs(const std::string& controlAlias);
   bool DoControl(const Variant& controlLayer, const Variant& sources, bool analysis);
   void FireEvent(const std::string& eventName, const Variant& params);
+  // Shows the layer in the handbook form under `caption` with the options of `params` (a
+  // variables collection, or none); the modal result. The focus goes back where it was.
+  int32_t ShowModal(const std::string& caption, const Variant& params);
   bool LocateForDetail(const Variant& detail);
   // `found` is the caller's by-reference argument.
   Variant GetHandbookForRecord(const std::string& handbookName, Variant& found);

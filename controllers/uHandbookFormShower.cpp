@@ -18,22 +18,18 @@ class TShownLayerState {
  public:
   explicit TShownLayerState(ILayer& layer)
       : layer_(layer),
-        focus_(QueryAs<IFocusKeeper>(GetProjectServer().Get())),
-        focused_(focus_ ? focus_->SaveFocus() : Variant::Null()),
         revertForbidden_(layer.GetCustomizer()->GetRecordRevertForbidden()),
         readOnly_(layer.GetData()->ReadOnly()) {}
   ~TShownLayerState() {
     layer_.GetData()->SetReadOnly(readOnly_);
     layer_.GetCustomizer()->SetRecordRevertForbidden(revertForbidden_);
-    if (focus_) focus_->RestoreFocus(focused_);
   }
   TShownLayerState(const TShownLayerState&) = delete;
   TShownLayerState& operator=(const TShownLayerState&) = delete;
 
  private:
   ILayer& layer_;
-  ComPtr<IFocusKeeper> focus_;
-  Variant focused_;
+  TFocusGuard focus_;
   bool revertForbidden_;
   bool readOnly_;
 };

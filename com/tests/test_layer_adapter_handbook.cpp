@@ -1,12 +1,15 @@
 // The handbook of a line reached through the layer's automation adapter: the handbook layer in a
 // layer adapter, and whether the line's handbook record was found handed back through the
-// by-reference argument.
+// by-reference argument; the layer shown as a handbook in the handbook form.
 
 #include <gmock/gmock.h>
 
 #include "com/tests/uTestAdapterOwner.h"
 #include "engine/components/tests/uMetadataFixture.h"
 #include "engine/fields/tests/uHandbookRightsLayers.h"
+#include "engine/fields/uHandbookFormItf.h"
+#include "platform/belmaro/uObjectFactory.h"
+#include "platform/tarvel5/uVariables.h"
 
 using namespace mv;
 using mv::testing::TTestOwner;
@@ -79,4 +82,44 @@ TEST_F(LayerAdapterHandbook, TheHandbookComesInALayerAdapterWithItsFoundFlag) {
   auto [none_, notFound] = HandbookOf("ID", 1);
   EXPECT_FALSE(none_) << "a field without a handbook";
   EXPECT_EQ(notFound.AsInt32(), 0);
+}
+
+namespace {
+
+// The handbook form of a scripted choice: records what it is shown and chooses at once.
+class TChoosingForm : public ComImplements<TBaseObject, IHandbookForm> {
+ public:
+  void SetOwner(ILayer*, const std::string&) override {}
+  void SetMultiCheckVisible(bool) override {}
+  void SetMultiCheck(bool) override {}
+  bool GetMultiCheck() override { return false; }
+  void SetRefresh(Refresh) override {}
+  void SetState(IVariables*) override {}
+  ComPtr<IVariables> GetState() override { return {}; }
+  int32_t ShowHandbook(ILayer* layer, IParamValues* options) override {
+    shown = layer;
+    caption = options->Get_AsString("Заголовок");
+    multi = options->Get_Value("MultiSelect").AsBoolOr(false);
+    return 1;
+  }
+  ILayer* shown = nullptr;
+  std::string caption;
+  bool multi = false;
+};
+
+}  // namespace
+
+TEST_F(LayerAdapterHandbook, ShowModalShowsTheLayerAsAHandbookAndAnswersTheChoice) {
+  auto form = MakeCom<TChoosingForm>();
+  ObjectFactory()->RegisterObject(kHandbookFormName, ComPtr<IHandbookForm>(form));
+  ComPtr<IVariables> params = CoVariables::Create();
+  params->Set("MultiSelect", Variant(true));
+  std::vector<Variant> args{Variant("Выбор строки"), Variant(ComPtr<IUnknown>(params))};
+  EXPECT_EQ(adapter_->Invoke("ShowModal", DispatchKind::Method, args).AsInt32(), 1);
+  EXPECT_EQ(form->shown, lines_.Get());
+  EXPECT_EQ(form->caption, "Выбор строки");
+  EXPECT_TRUE(form->multi) << "the script's options reach the form";
+  std::vector<Variant> noOptions{Variant("Строки"), Variant::Null()};
+  EXPECT_EQ(adapter_->Invoke("ShowModal", DispatchKind::Method, noOptions).AsInt32(), 1);
+  EXPECT_EQ(form->caption, "Строки");
 }

@@ -136,6 +136,13 @@ void ShowMessageViaHost(const std::string& text, const std::string& caption, int
   GetDialogService()->Ask({caption, text, TDialogIcon::Information, dbOK});
 }
 
+TFocusGuard::TFocusGuard()
+    : keeper_(QueryAs<IFocusKeeper>(GetProjectServer().Get())), focused_(keeper_ ? keeper_->SaveFocus() : Variant::Null()) {}
+
+TFocusGuard::~TFocusGuard() {
+  if (keeper_) keeper_->RestoreFocus(focused_);
+}
+
 bool IsControlKeyDown() { return KeyDown(THostKey::Control); }
 bool IsShiftKeyDown() { return KeyDown(THostKey::Shift); }
 

@@ -66,6 +66,20 @@ ComPtr<IDialogService> GetDialogService();
 // used there); without one, raises EBaseException with the text when `raise` is set, else shows
 // it in a message box of the dialog service under the caption.
 void ShowMessageViaHost(const std::string& text, const std::string& caption, int32_t milliseconds, bool raise);
+// Gives the keyboard focus back, when the guard goes, to the window that had it when the guard
+// was made (through the project's IFocusKeeper; nothing when the host has no windows).
+class TFocusGuard {
+ public:
+  TFocusGuard();
+  ~TFocusGuard();
+  TFocusGuard(const TFocusGuard&) = delete;
+  TFocusGuard& operator=(const TFocusGuard&) = delete;
+
+ private:
+  ComPtr<IFocusKeeper> keeper_;
+  Variant focused_;
+};
+
 // Whether the Ctrl key is held (false without a dialog service).
 bool IsControlKeyDown();
 // Whether the Shift key is held (false without a dialog service).

@@ -41,6 +41,7 @@ void AddSelectionColumn(ILayer& copy) {
   fields->Set_DisplayLabel(kSelection);
   fields->Set_FieldType(1);
   fields->Set_FieldRole(-1);
+  fields->Set_SaveIntoDB(0);
   fields->SetHidden(true);
   fields->Post();
 }

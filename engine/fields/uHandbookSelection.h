@@ -15,8 +15,9 @@
 
 namespace mv {
 
-// Adds the hidden selection column "$Selection" to the data and the description of a dialog's
-// copy layer that is not open yet.
+// Adds the hidden selection column "$Selection" to the data and the description of a layer. An
+// open layer keeps its records with their update statuses (pending edits stay pending); the
+// description's row is never saved and the column is never written to the layer's table.
 void AddSelectionColumn(ILayer& copy);
 // The entity of the handbook record with this ID; raises the internal error above when the
 // handbook has no such record.

@@ -5,6 +5,7 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uText.h"
 #include "platform/zelmar5/uEditMask.h"
+#include "platform/zelmar5/uParsers.h"
 
 namespace mv {
 
@@ -171,6 +172,104 @@ int ClsCharCount(std::string_view text) {
   for (; i < chars.size(); ++i)
     if (IsSignificant(chars[i]) || chars[i] == U' ') ++count;
   return count;
+}
+
+int ClsDigitCount(std::string_view text) {
+  const std::u32string chars = ToCodePoints(text);
+  size_t i = 0;
+  while (i < chars.size() && !(chars[i] >= U'0' && chars[i] <= U'9')) ++i;
+  int count = 0;
+  for (; i < chars.size(); ++i)
+    if ((chars[i] >= U'0' && chars[i] <= U'9') || IsUnfilled(chars[i])) ++count;
+  return count;
+}
+
+int64_t PowerOfTen(int n) {
+  if (n < 0 || n > kMaxDigits)
+    throw EIllegalArgumentException("ClsMasks", "Неверная степень десяти: " + std::to_string(n), "PowerOfTen");
+  int64_t power = 1;
+  while (n-- > 0) power *= 10;
+  return power;
+}
+
+int64_t ClsLowValue(std::string_view text) {
+  const std::u32string chars = ToCodePoints(text);
+  if (chars.empty()) throw EIllegalArgumentException("ClsMasks", "Неверное значение классификатора", "ClsLowValue");
+  int64_t value = 0;
+  int positions = 0;
+  for (char32_t c : chars) {
+    if (IsSeparator(c)) continue;
+    if (++positions > kMaxDigits) throw EIllegalArgumentException("ClsMasks", "Неверное значение классификатора", "ClsLowValue");
+    value = value * 10 + (c >= U'0' && c <= U'9' ? static_cast<int64_t>(c - U'0') : 0);
+  }
+  return value;
+}
+
+int64_t ClsHighValue(std::string_view text) {
+  int64_t value = ClsLowValue(text);
+  const std::u32string chars = ToCodePoints(text);
+  int64_t power = 1;
+  for (size_t i = chars.size(); i-- > 0;) {
+    if (IsSeparator(chars[i])) continue;
+    if (!IsUnfilled(chars[i])) break;
+    value += 9 * power;
+    power *= 10;
+  }
+  return value;
+}
+
+namespace {
+
+// The typed runs of a classifier text: [begin, end) positions, each from a significant
+// character to the next unfilled position.
+std::vector<std::pair<size_t, size_t>> TypedParts(const std::u32string& chars) {
+  std::vector<std::pair<size_t, size_t>> parts;
+  for (size_t i = 0; i < chars.size();) {
+    if (!IsSignificant(chars[i])) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < chars.size() && !IsUnfilled(chars[end])) ++end;
+    parts.emplace_back(i, end);
+    i = end;
+  }
+  return parts;
+}
+
+std::string LastChars(const std::string& text, int n) {
+  const std::u32string chars = ToCodePoints(text);
+  return FromCodePoints(chars.substr(chars.size() > static_cast<size_t>(n) ? chars.size() - n : 0));
+}
+
+std::string PartCondition(const std::string& part, std::string_view mask, const std::string& field, int fieldType) {
+  if (fieldType == 6) {
+    return "(" + field + " mod " + std::to_string(PowerOfTen(ClsDigitCount(part))) + ") between " +
+           std::to_string(ClsLowValue(part)) + " and " + std::to_string(ClsHighValue(part));
+  }
+  if (fieldType == 22) {
+    const int n = ClsCharCount(part);
+    return "(" + field + " mod " + std::to_string(n) + ") between " + QuoteExprString(LastChars(UnFormatClsStr(part, mask), n)) +
+           " and " + QuoteExprString(LastChars(ClsUpperText(part, mask), n));
+  }
+  return "true";
+}
+
+}  // namespace
+
+std::string BuildClsFilter(std::string_view text, std::string_view mask, const std::string& fieldName, int fieldType) {
+  const std::u32string chars = ToCodePoints(text);
+  std::string result;
+  int count = 0;
+  for (const auto& [begin, end] : TypedParts(chars)) {
+    std::u32string part = chars;
+    for (size_t i = 0; i < part.size(); ++i)
+      if ((i < begin || i >= end) && IsSignificant(part[i])) part[i] = U' ';
+    const std::string condition = PartCondition(FromCodePoints(part), mask, fieldName, fieldType);
+    if (++count == 1) result = condition;
+    else result = (count == 2 ? "(" + result + ")" : result) + " AND (" + condition + ")";
+  }
+  return result;
 }
 
 std::string UpLastNullsCls(std::string_view text, std::string_view fill) {

@@ -31,6 +31,23 @@ std::string FormatClsStr(std::string_view text, std::string_view mask, bool allL
 // From the first significant character (a digit, a Latin letter or a character from "A" to
 // "z", a Cyrillic letter), the number of characters that are significant or blanks.
 int ClsCharCount(std::string_view text);
+// From the first digit, the number of characters that are digits or unfilled positions
+// (separators are not counted).
+int ClsDigitCount(std::string_view text);
+// 10 to the power n (1 for n = 0); n from 0 to 18, else EIllegalArgumentException.
+int64_t PowerOfTen(int n);
+// A typed integer code read as a decimal number: separators are skipped, every other position
+// adds a digit (an unfilled one counts 0). Raises EIllegalArgumentException "Неверное значение
+// классификатора" for an empty text or more than 18 positions.
+int64_t ClsLowValue(std::string_view text);
+// ClsLowValue with every trailing unfilled position (separators passed over) raised to 9: the
+// last code that the typed part stands for.
+int64_t ClsHighValue(std::string_view text);
+// The filter condition of a typed classifier code for a field of type 6 (integer classifier) or
+// 22 (text classifier): one condition per run of typed characters, fixing those positions and
+// every position after them ("(F mod 1000) between 345 and 345"), joined by " AND "; "true" for
+// other types. Texts go in as quoted literals.
+std::string BuildClsFilter(std::string_view text, std::string_view mask, const std::string& fieldName, int fieldType);
 // The text with its trailing unfilled positions ("_" or blanks; separators passed over)
 // replaced by `fill`.
 std::string UpLastNullsCls(std::string_view text, std::string_view fill);

@@ -78,6 +78,59 @@ TEST(ClsMasks, PartsOfTypedCodes) {
   EXPECT_EQ(ClsUpperText(std::string(100000, ' '), "9").size(), 99999u + 1u);
 }
 
+TEST(ClsMasks, TypedIntegerCodeBounds) {
+  struct Case {
+    const char* text;
+    int digits;
+    int64_t low, high;
+  };
+  const Case cases[] = {{"1.  .   ", 6, 100000, 199999},
+                        {" .  .345", 3, 345, 345},
+                        {"1.23.456", 6, 123456, 123456},
+                        {"12.3_", 4, 1230, 1239},
+                        {" . 5.   ", 4, 5000, 5999}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ClsDigitCount(c.text), c.digits) << c.text;
+    EXPECT_EQ(ClsLowValue(c.text), c.low) << c.text;
+    EXPECT_EQ(ClsHighValue(c.text), c.high) << c.text;
+  }
+  EXPECT_EQ(ClsDigitCount(" . .  "), 0);
+  EXPECT_EQ(PowerOfTen(0), 1);
+  EXPECT_EQ(PowerOfTen(9), 1000000000);
+  EXPECT_EQ(PowerOfTen(18), 1000000000000000000);
+  for (const char* bad : {"", "1234567890123456789"}) {
+    try {
+      ClsLowValue(bad);
+      ADD_FAILURE() << bad;
+    } catch (const EIllegalArgumentException& e) {
+      EXPECT_STREQ(e.what(), "Неверное значение классификатора");
+    }
+  }
+}
+
+TEST(ClsMasks, FiltersOfTypedCodes) {
+  struct Case {
+    const char* text;
+    const char* mask;
+    int type;
+    const char* filter;
+  };
+  const Case cases[] = {
+      {"1.  .345", "9.99.999", 6, "((Code mod 1000000) between 100000 and 199999) AND ((Code mod 1000) between 345 and 345)"},
+      {"1.23.456", "9.99.999", 6, "(Code mod 1000000) between 123456 and 123456"},
+      {"1. 2.3  ", "9.99.999", 6,
+       "((Code mod 1000000) between 100000 and 199999) AND ((Code mod 10000) between 2300 and 2399)"},
+      {"1. 2. 4 ", "9.99.999", 6,
+       "((Code mod 1000000) between 100000 and 199999) AND ((Code mod 10000) between 2000 and 2999) AND "
+       "((Code mod 100) between 40 and 49)"},
+      {"А.1 ", "A.99", 22, "(Code mod 3) between 'А1 ' and 'А19'"},
+      {"  .12", "AA.99", 22, "(Code mod 2) between '12' and '12'"},
+      {"1.23.456", "9.99.999", 3, "true"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BuildClsFilter(c.text, c.mask, "Code", c.type), c.filter) << c.text;
+  EXPECT_EQ(BuildClsFilter(" .  .   ", "9.99.999", "Code", 6), "");
+}
+
 TEST(ClsMasks, LongDates) {
   EXPECT_EQ(ConvertToLongDateEx(20240115), "15 января 2024 г.");
   EXPECT_EQ(ConvertToLongDateEx(20231231), "31 декабря 2023 г.");

@@ -164,6 +164,8 @@ void TfLayerView::BuildToolBar() {
   btnLayerRemoteReg->OnClick = [this](TControl&) { SaveSettingsClick(); };
 }
 
+TDataSource& TfLayerView::Source() { return link_->Source(); }
+
 void TfLayerView::PlaceOn(TWinControl* parent) {
   SetParent(parent);
   SetAlign(TAlign::alClient);

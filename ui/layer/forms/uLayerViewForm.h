@@ -58,6 +58,8 @@ class TfLayerView : public TPanel {
   // settings.
   void SetLayer(ComPtr<ILayer> layer, uint8_t options);
   ILayer* Layer() const { return layer_.Get(); }
+  // What the grid reads: the layer's data, or a set shown in its place (a handbook's tree).
+  TDataSource& Source();
   // The grid's apply hook of dialogs: with `flag` false commits the layer and answers true.
   bool CommitOnRequest(bool flag);
   // Fills `menu` from the configuration layer `configName` (rows for this layer, by "Код": an
@@ -75,7 +77,7 @@ class TfLayerView : public TPanel {
   void DeleteSettingsClick();
 
   TToolBar* tbLayerView;
-  TGridToolButton* gtbApply;
+  TGridToolButton* gtbApply = nullptr;  // none: the view offers no apply button
   TToolBarButton* tbDivider1;
   TDBNavigatorEx* DBNavigator;
   TToolBarButton *tbDivider2, *btnCalc, *btnCheckLayer, *tbDivider3, *btnExportData, *btnImportData, *tbDivider4,

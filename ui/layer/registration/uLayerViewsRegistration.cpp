@@ -43,6 +43,7 @@
 #include "ui/layer/adapters/uTabControlView.h"
 #include "ui/layer/adapters/uTreeViews.h"
 #include "ui/layer/adapters/uViewControllers.h"
+#include "ui/layer/forms/uClsTreeHandbookForm.h"
 #include "ui/layer/forms/uControlForm.h"
 #include "ui/layer/forms/uLayerResultForm.h"
 #include "ui/layer/forms/uMultiNumericForm.h"
@@ -302,6 +303,13 @@ void RegisterLayerForms() {
   });
   registrator->RegisterClass(kMultiNumericFormName, [](IParamValues*) {
     return ComPtr<IUnknown>(ComPtr<IMultiNumericForm>(MakeCom<TMultiNumericDialog>()));
+  });
+  registrator->RegisterClass(kHandbookFormName, [](IParamValues* params) {
+    const bool control = params && params->HasValue("Контрольная") && params->Get_Value("Контрольная").AsBoolOr(false);
+    return ComPtr<IUnknown>(ComPtr<IHandbookForm>(MakeCom<TfLayerHandbookForm>(control)));
+  });
+  registrator->RegisterClass(kClsTreeHandbookFormName, [](IParamValues*) {
+    return ComPtr<IUnknown>(ComPtr<IClsTreeHandbookForm>(MakeCom<TfClsTreeHandbookForm>()));
   });
 }
 
