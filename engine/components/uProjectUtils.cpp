@@ -138,6 +138,7 @@ void ShowMessageViaHost(const std::string& text, const std::string& caption, int
 
 bool IsControlKeyDown() { return KeyDown(THostKey::Control); }
 bool IsShiftKeyDown() { return KeyDown(THostKey::Shift); }
+bool IsReturnKeyDown() { return KeyDown(THostKey::Return); }
 
 int32_t GenerateIdentifier() {
   try {

@@ -50,3 +50,12 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition,
   LinkedField, LinkedName)
   VALUES (1913, 191, 'Код', 'CODE', 3, 4, 20, 2, 1912, 'Код');
+
+-- The date kind the interval's end is made of.
+INSERT INTO DEMO_PANEL_PARAMS VALUES (7, 9107, 'Платформа.ПараметрыОграничений.Параметр.Дата', 'Дата', 'Дата', '99/99/9999', 0,
+  NULL, 0, 0, 0, 1, 4, NULL, NULL);
+-- The drop-down and flag kinds the version parameter is made of.
+INSERT INTO DEMO_PANEL_PARAMS VALUES (8, 9108, 'Платформа.ПараметрыОграничений.Параметр.ВыпадающийСписок', 'Список', 'Список',
+  NULL, 0, NULL, 0, 1, 0, 1, 1, NULL, NULL);
+INSERT INTO DEMO_PANEL_PARAMS VALUES (9, 9109, 'Платформа.ПараметрыОграничений.Параметр.Флаг', 'Флаг', 'Флаг', NULL, 0,
+  NULL, 0, 0, 0, 1, 5, NULL, NULL);
