@@ -4,6 +4,7 @@
 #include <string>
 
 #include "params/newer/uClsParamControllers.h"
+#include "params/newer/uLayerFieldParams.h"
 #include "params/newer/uConstraintParams.h"
 #include "params/newer/uParamRequestControllers.h"
 #include "params/newer/uPickListControllers.h"
@@ -55,6 +56,7 @@ std::array kRows{
     TRow{MV_PARAM "УстановитьЗначениеДляКлассификатора", &Make<TSetValueClsParamController>},
     TRow{MV_PARAM "ПолучитьЗначениеДляКлассификатора", &Make<TGetValueClsParamController>},
     TRow{MV_PANEL "ДобавитьПараметрВерсия", &Make<TAddVersionParamController>},
+    TRow{MV_PARAM "ДобавитьПараметрыПоСлою", &Make<TAddLayerParamsController>},
     TRow{MV_PARAM "ДобавитьПодчиненныйПараметрВПредставление", nullptr},
     TRow{MV_PARAM "УдалитьПодчиненныйПараметрИзПредставления", nullptr},
     TRow{MV_PANEL "ДобавитьПараметрВКоллекцию", nullptr},
