@@ -6,6 +6,7 @@
 #include "engine/components/uControllerConnections.h"
 #include "engine/components/uCoreEntitiesDef.h"
 #include "engine/components/uObjectPaths.h"
+#include "engine/components/uStdObjectsBind.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uCollections.h"
 #include "platform/belmaro/uObjectFactory.h"
@@ -190,6 +191,9 @@ void TObjectCacheFiller::Execute(IParamValues* params) {
 
 void RegisterObjectCache() {
   ControllersFactory()->Registrator()->RegisterInstance(kInitCacheControllerName, MakeCom<TInitCache>());
+  // Object binds make their caches of children by this class name.
+  ObjectFactory()->Registrator()->RegisterClass(kObjectCacheClassName,
+                                                [](IParamValues*) { return ComPtr<IUnknown>(MakeCom<TObjectCache>()); });
 }
 
 }  // namespace mv

@@ -103,7 +103,9 @@ class TObjectCacheFiller : public ComImplements<TBaseObject, IController> {
 // Replaces each "%name%" of `text` by the string at path `name` from `container` (see above).
 std::string SubstituteCachePaths(const std::string& text, const Variant& container);
 
-// The twelfth registration procedure of the layers manager: TInitCache in "System.Controllers".
+// The twelfth registration procedure of the layers manager: TInitCache in "System.Controllers", and
+// the class "TObjectCache" (kObjectCacheClassName) in the root object factory, whose objects are
+// the caches of object binds.
 void RegisterObjectCache();
 
 }  // namespace mv

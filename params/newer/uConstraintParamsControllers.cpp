@@ -9,6 +9,7 @@
 #include "params/newer/uParamRequestControllers.h"
 #include "params/newer/uPickListControllers.h"
 #include "params/newer/uResultBuilders.h"
+#include "params/newer/uSmallParamControllers.h"
 #include "params/newer/uVersionParamController.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/orvanta/uController.h"
@@ -48,6 +49,7 @@ std::array kRows{
     TRow{MV_PARAM "ИнициализироватьПараметрДробное", &Make<TInitParamFloatController>},
     TRow{MV_PANEL "ИнициализироватьПараметрДатаПринятия", &Make<TInitParamAcceptDateController>},
     TRow{MV_PANEL "ИнициализироватьПараметрСлой", &Make<TInitParamLayerController>},
+    TRow{MV_PARAM "ИнициализироватьПараметрПоправкаДокумент", &Make<TInitParamModificationsDocumentController>},
     TRow{kInitDateRangeName, &Make<TInitParamDateRangeController>},
     TRow{MV_PARAM "ПолучитьЗначениеПоВыпадющемуСписку", &Make<TGetValueParamPickListController>, true},
     TRow{MV_PARAM "УстановитьЗначениеПоВыпадющемуСписку", &Make<TSetValueParamPickListController>, true},
@@ -73,8 +75,10 @@ std::array kRows{
     TRow{MV_PARAM "СсылкаПолучитьРезультат", &Make<TGetResultParamRefController>},
     TRow{MV_PARAM "ПолучитьРезультатПодчиненных", &Make<TGetResultFromChildsController>},
     TRow{MV_PARAM "ДатаИнтервалПолучитьРезультат", &Make<TGetResultParamDateRangeController>},
+    TRow{MV_PARAM "УстановитьЗначениеПараметраСлойПоАлиасу", &Make<TSetValueParamLayerByAliasController>},
     TRow{kGetPanelResultName, &Make<TGetResultCPController>},
     TRow{kDelParamFromPanelName, &Make<TDelParamFromPCController>},
+    TRow{MV_PARAM "ПользовательУстановитьСостояниеЧек", &Make<TSetCheckStateParamUserController>},
     TRow{MV_PARAM "ПредставлениеПолучитьЗначение", nullptr},
 };
 

@@ -96,6 +96,21 @@ void BuildParamLines(const std::vector<ComPtr<IParamDescription>>& params, const
   }
 }
 
+// Runs a new TController for every child of `owner`, whose line view and bind are given; the
+// children's binds go to the cache of the owner's bind.
+template <class TController>
+void AddChildLines(IParamDescription& owner, IUnknown* lineView, IObjectsBind& bind, const Variant* inspector) {
+  for (const auto& child : ChildrenOf(owner)) {
+    auto nested = MakeCom<TParamValues>();
+    nested->Set_Value("Параметр", Object(child.Get()));
+    nested->Set_Value("Владелец", Object(&owner));
+    nested->Set_Value("Представление", Object(ComPtr<IUnknown>(lineView)));
+    nested->Set_Value("Кэш", Object(CacheOfBind(bind).Get()));
+    if (inspector) nested->Set_Value("Инспектор", *inspector);
+    MakeCom<TController>()->Execute(nested.Get());
+  }
+}
+
 }  // namespace
 
 void TParamViewController::Execute(IParamValues* params) {
@@ -128,15 +143,7 @@ void TAddParamToViewController::Perform(IParamValues& call) {
   auto lineView = MakeParamLine(*param, view, inspector->RowCount(), std::nullopt);
   if (!lineView) return;
   auto bind = BindParamLine(*param, lineView.Get(), *CacheArgument(&call, "Кэш", ClassName()), ClassName());
-  for (const auto& child : ChildrenOf(*param)) {
-    auto nested = MakeCom<TParamValues>();
-    nested->Set_Value("Параметр", Object(child.Get()));
-    nested->Set_Value("Владелец", Object(param.Get()));
-    nested->Set_Value("Представление", Object(lineView));
-    nested->Set_Value("Кэш", Object(CacheOfBind(*bind).Get()));
-    nested->Set_Value("Инспектор", view);
-    MakeCom<TAddParamToViewController>()->Execute(nested.Get());
-  }
+  AddChildLines<TAddParamToViewController>(*param, lineView.Get(), *bind, &view);
 }
 
 void TAddChildParamToViewController::Perform(IParamValues& call) {
@@ -158,14 +165,7 @@ void TAddChildParamToViewController::Perform(IParamValues& call) {
                                 child->GetLevel());
   if (!lineView) return;
   auto bind = BindParamLine(*child, lineView.Get(), *CacheArgument(&call, "Кэш", ClassName()), ClassName());
-  for (const auto& grandchild : ChildrenOf(*child)) {
-    auto nested = MakeCom<TParamValues>();
-    nested->Set_Value("Параметр", Object(grandchild.Get()));
-    nested->Set_Value("Владелец", Object(child.Get()));
-    nested->Set_Value("Представление", Object(lineView));
-    nested->Set_Value("Кэш", Object(CacheOfBind(*bind).Get()));
-    MakeCom<TAddChildParamToViewController>()->Execute(nested.Get());
-  }
+  AddChildLines<TAddChildParamToViewController>(*child, lineView.Get(), *bind, nullptr);
 }
 
 void TDelParamToViewController::Perform(IParamValues& call) {

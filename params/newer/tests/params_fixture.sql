@@ -84,3 +84,15 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, Field
   VALUES (20656, 2065, 'Флаг', 'Флаг', 'FLAG', 7, 1, 0, 5);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition,
   Hidden) VALUES (20657, 2065, 'Заметка', 'Заметка', 'NOTE', 3, 1, 20, 6, 1);
+
+-- Law projects offered by the amendment document parameter.
+CREATE TABLE PF_LAWS (ID INTEGER NOT NULL PRIMARY KEY, DOC_NAME VARCHAR(100), DOC_ID INTEGER, LayerRef INTEGER);
+INSERT INTO PF_LAWS VALUES (1, 'О бюджете', 7, 2066);
+INSERT INTO PF_LAWS VALUES (2, 'О поправках', 9, 2066);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2066, 'Проекты законов', 0, 'PF_LAWS', 'Закон.Данные.ПроектыЗаконов');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (20661, 2066, 'ID', 'ID', 'ID', 1, 0, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (20662, 2066, 'Документ_Имя', 'Документ', 'DOC_NAME', 3, 1, 100, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (20663, 2066, 'ИД', 'ИД', 'DOC_ID', 1, 1, 0, 2);

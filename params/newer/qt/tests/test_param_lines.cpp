@@ -73,7 +73,8 @@ TEST_F(ParamLines, EachKindSetsItsValueKindButtonsAndMask) {
     if (c.list) param->AddValueListItem(R"("Да=1","Нет=0")");
     param->SetValue(Variant("1"));
     Build(param.Get());
-    TParamsProperty& line = inspector_->Row(inspector_->RowCount() - 1);
+    ASSERT_TRUE(inspector_->FindRow(c.what)) << c.what;
+    TParamsProperty& line = *inspector_->FindRow(c.what);
     EXPECT_EQ(line.ValueType(), c.valueKind) << c.what;
     EXPECT_EQ(line.EditStyle(), c.style) << c.what;
     EXPECT_EQ(line.EditMask(), c.shownMask) << c.what;
