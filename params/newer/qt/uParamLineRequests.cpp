@@ -52,7 +52,11 @@ void TGetValuePropController::Execute(IParamValues* params) {
   auto* inspector = view ? dynamic_cast<TParamsObjectInspectorEx*>(view->GetControl()) : nullptr;
   if (!inspector || inspector->RowCount() == 0) return;
   TParamsProperty& first = inspector->Row(0);
-  if (auto* editor = dynamic_cast<QLineEdit*>(first.Editor())) editor->setText(QString::fromStdString(first.Value()));
+  QWidget* editor = first.Editor();
+  // The text editor is the editor itself or the line edit inside its box (with the edit button).
+  auto* text = editor ? qobject_cast<QLineEdit*>(editor) : nullptr;
+  if (editor && !text) text = editor->findChild<QLineEdit*>();
+  if (text) text->setText(QString::fromStdString(first.Value()));
 }
 
 }  // namespace mv
