@@ -145,6 +145,7 @@ TFocusGuard::~TFocusGuard() {
 
 bool IsControlKeyDown() { return KeyDown(THostKey::Control); }
 bool IsShiftKeyDown() { return KeyDown(THostKey::Shift); }
+bool IsReturnKeyDown() { return KeyDown(THostKey::Return); }
 
 int32_t GenerateIdentifier() {
   try {

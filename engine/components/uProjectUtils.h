@@ -84,6 +84,9 @@ class TFocusGuard {
 bool IsControlKeyDown();
 // Whether the Shift key is held (false without a dialog service).
 bool IsShiftKeyDown();
+// Whether the Return key is held or was pressed since the last question (false without a dialog
+// service).
+bool IsReturnKeyDown();
 
 // The next value of the shared generator "G_Shared".
 int32_t GenerateIdentifier();

@@ -1,29 +1,111 @@
 #include "params/newer/uConstraintParamsControllers.h"
 
+#include <array>
 #include <string>
 
+#include "params/newer/uClsParamControllers.h"
+#include "params/newer/uLayerFieldParams.h"
 #include "params/newer/uConstraintParams.h"
+#include "params/newer/uParamRequestControllers.h"
+#include "params/newer/uPickListControllers.h"
 #include "params/newer/uResultBuilders.h"
+#include "params/newer/uSmallParamControllers.h"
+#include "params/newer/uVersionParamController.h"
+#include "platform/belmaro/uBaseExceptions.h"
 #include "platform/orvanta/uController.h"
 
 namespace mv {
 
+namespace {
+
+template <class T>
+ComPtr<IController> Make() {
+  return MakeCom<T>();
+}
+
+struct TRow {
+  const char* name;
+  TParamControllerMaker make;  // nullptr: built by the screens' library, not installed
+  bool asClass = false;
+};
+
+#define MV_PARAM "Платформа.ПараметрыОграничений.Параметр."
+#define MV_PANEL "Платформа.ПараметрыОграничений."
+
+std::array kRows{
+    TRow{MV_PARAM "ОбновитьПанельПараметров", nullptr},
+    TRow{MV_PANEL "ПостроитьПараметрыДляПредставления", nullptr},
+    TRow{MV_PARAM "ПостроитьПараметрДляПредставления", nullptr},
+    TRow{MV_PARAM "ПолучитьЗначение", &Make<TGetValueParamController>},
+    TRow{MV_PARAM "УстановитьЗначение", nullptr},
+    TRow{MV_PARAM "ВызватьСправочник", nullptr},
+    TRow{MV_PARAM "РаскрытьВыпадающийСписок", nullptr},
+    TRow{MV_PARAM "ПолучитьСостояниеЧек", &Make<TGetCheckStateParamController>},
+    TRow{MV_PARAM "УстановитьСостояниеЧек", &Make<TSetCheckStateParamController>},
+    TRow{MV_PARAM "СвернутьРазвернутьПараметры", &Make<TSetCollapsedParamController>},
+    TRow{MV_PARAM "ПолучитьЗначениеДляФлаг", &Make<TGetValueFlagParamController>},
+    TRow{MV_PARAM "ИнициализироватьПараметрСтрока", &Make<TInitParamStringController>},
+    TRow{MV_PARAM "ИнициализироватьПараметрПеречисление", &Make<TInitParamEnumController>},
+    TRow{MV_PARAM "ИнициализироватьПараметрДробное", &Make<TInitParamFloatController>},
+    TRow{MV_PANEL "ИнициализироватьПараметрДатаПринятия", &Make<TInitParamAcceptDateController>},
+    TRow{MV_PANEL "ИнициализироватьПараметрСлой", &Make<TInitParamLayerController>},
+    TRow{MV_PARAM "ИнициализироватьПараметрПоправкаДокумент", &Make<TInitParamModificationsDocumentController>},
+    TRow{kInitDateRangeName, &Make<TInitParamDateRangeController>},
+    TRow{MV_PARAM "ПолучитьЗначениеПоВыпадющемуСписку", &Make<TGetValueParamPickListController>, true},
+    TRow{MV_PARAM "УстановитьЗначениеПоВыпадющемуСписку", &Make<TSetValueParamPickListController>, true},
+    TRow{MV_PARAM "ВызватьСправочникДляСлоя", &Make<TEditButtonClickLayerParamController>},
+    TRow{MV_PARAM "УстановитьЗначениеДляСлоя", nullptr},
+    TRow{MV_PARAM "УстановитьЗначениеДляКлассификатора", &Make<TSetValueClsParamController>},
+    TRow{MV_PARAM "ПолучитьЗначениеДляКлассификатора", &Make<TGetValueClsParamController>},
+    TRow{MV_PANEL "ДобавитьПараметрВерсия", &Make<TAddVersionParamController>},
+    TRow{MV_PARAM "ДобавитьПараметрыПоСлою", &Make<TAddLayerParamsController>},
+    TRow{MV_PARAM "ДобавитьПодчиненныйПараметрВПредставление", nullptr},
+    TRow{MV_PARAM "УдалитьПодчиненныйПараметрИзПредставления", nullptr},
+    TRow{MV_PANEL "ДобавитьПараметрВКоллекцию", nullptr},
+    TRow{MV_PANEL "УдалитьПараметрИзКоллекции", nullptr},
+    TRow{MV_PARAM "РазорватьСвязьДляПодчиненногоПараметра", nullptr},
+    TRow{MV_PARAM "СтрокаПолучитьРезультат", &Make<TGetResultParamStringController>},
+    TRow{MV_PARAM "ПеречислениеПолучитьРезультат", &Make<TGetResultParamEnumController>},
+    TRow{MV_PARAM "СлойПолучитьРезультат", &Make<TGetResultParamLayerController>},
+    TRow{MV_PARAM "ФлагПолучитьРезультат", &Make<TGetResultParamCheckController>},
+    TRow{MV_PARAM "КлассификаторПолучитьРезультат", &Make<TGetResultParamClsController>},
+    TRow{MV_PARAM "ТипДатыУниверПолучитьРезультат", &Make<TGetResultParamDateTypeUnivController>},
+    TRow{MV_PARAM "СостоянияПолучитьРезультат", &Make<TGetResultParamStateController>},
+    TRow{MV_PARAM "ЛицСчетПолучитьРезультат", &Make<TGetResultParamFacAccClsController>},
+    TRow{MV_PARAM "СсылкаПолучитьРезультат", &Make<TGetResultParamRefController>},
+    TRow{MV_PARAM "ПолучитьРезультатПодчиненных", &Make<TGetResultFromChildsController>},
+    TRow{MV_PARAM "ДатаИнтервалПолучитьРезультат", &Make<TGetResultParamDateRangeController>},
+    TRow{MV_PARAM "УстановитьЗначениеПараметраСлойПоАлиасу", &Make<TSetValueParamLayerByAliasController>},
+    TRow{kGetPanelResultName, &Make<TGetResultCPController>},
+    TRow{kDelParamFromPanelName, &Make<TDelParamFromPCController>},
+    TRow{MV_PARAM "ПользовательУстановитьСостояниеЧек", &Make<TSetCheckStateParamUserController>},
+    TRow{MV_PARAM "ПредставлениеПолучитьЗначение", nullptr},
+};
+
+#undef MV_PARAM
+#undef MV_PANEL
+
+}  // namespace
+
+void SetConstraintParamsController(std::string_view name, TParamControllerMaker make) {
+  for (TRow& row : kRows)
+    if (name == row.name) {
+      row.make = make;
+      return;
+    }
+  throw EBaseException("RegisterConstraintParamsControllers",
+                       "Неизвестный контроллер панели параметров: " + std::string(name), "SetConstraintParamsController");
+}
+
 void RegisterConstraintParamsControllers() {
   ComPtr<IClassRegistrator> registrator = ControllersFactory()->Registrator();
-  constexpr const char* kParam = "Платформа.ПараметрыОграничений.Параметр.";
-  const auto named = [&](const char* rest) { return std::string(kParam) + rest; };
-  registrator->RegisterInstance(named("СтрокаПолучитьРезультат"), MakeCom<TGetResultParamStringController>());
-  registrator->RegisterInstance(named("ПеречислениеПолучитьРезультат"), MakeCom<TGetResultParamEnumController>());
-  registrator->RegisterInstance(named("СлойПолучитьРезультат"), MakeCom<TGetResultParamLayerController>());
-  registrator->RegisterInstance(named("ФлагПолучитьРезультат"), MakeCom<TGetResultParamCheckController>());
-  registrator->RegisterInstance(named("ТипДатыУниверПолучитьРезультат"),
-                                MakeCom<TGetResultParamDateTypeUnivController>());
-  registrator->RegisterInstance(named("СостоянияПолучитьРезультат"), MakeCom<TGetResultParamStateController>());
-  registrator->RegisterInstance(named("СсылкаПолучитьРезультат"), MakeCom<TGetResultParamRefController>());
-  registrator->RegisterInstance(named("ПолучитьРезультатПодчиненных"), MakeCom<TGetResultFromChildsController>());
-  registrator->RegisterInstance(named("ДатаИнтервалПолучитьРезультат"), MakeCom<TGetResultParamDateRangeController>());
-  registrator->RegisterInstance(kGetPanelResultName, MakeCom<TGetResultCPController>());
-  registrator->RegisterInstance(kDelParamFromPanelName, MakeCom<TDelParamFromPCController>());
+  for (const TRow& row : kRows) {
+    if (!row.make) continue;
+    if (row.asClass)
+      registrator->RegisterClass(row.name, [make = row.make](IParamValues*) { return ComPtr<IUnknown>(make()); });
+    else
+      registrator->RegisterInstance(row.name, ComPtr<IUnknown>(row.make()));
+  }
 }
 
 }  // namespace mv

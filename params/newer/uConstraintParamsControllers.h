@@ -1,22 +1,28 @@
 #pragma once
-// The named controllers of the newer parameter panel in "System.Controllers", one instance
-// each, registered in the panel block's fixed order:
-//   "Платформа.ПараметрыОграничений.Параметр.СтрокаПолучитьРезультат"       string result
-//   "Платформа.ПараметрыОграничений.Параметр.ПеречислениеПолучитьРезультат" enumeration result
-//   "Платформа.ПараметрыОграничений.Параметр.СлойПолучитьРезультат"         layer result
-//   "Платформа.ПараметрыОграничений.Параметр.ФлагПолучитьРезультат"         flag result
-//   "Платформа.ПараметрыОграничений.Параметр.ТипДатыУниверПолучитьРезультат" date-kind result
-//   "Платформа.ПараметрыОграничений.Параметр.СостоянияПолучитьРезультат"    states result
-//   "Платформа.ПараметрыОграничений.Параметр.СсылкаПолучитьРезультат"       reference result
-//   "Платформа.ПараметрыОграничений.Параметр.ПолучитьРезультатПодчиненных"  children's result
-//   "Платформа.ПараметрыОграничений.Параметр.ДатаИнтервалПолучитьРезультат" date-range result
-//   "Платформа.ПараметрыОграничений.ПолучитьРезультат"                     the panel's result
-//   "Платформа.ПараметрыОграничений.УдалитьПараметрПоИмени"                removes a parameter
-// The controllers that show, edit and initialise parameters are not built yet.
+// The named controllers of the newer parameter panel in "System.Controllers", registered in the
+// panel block's fixed order (uConstraintParamsControllers.cpp holds the table): initialisation
+// and pick lists (uPickListControllers.h), value, check and drop-down requests
+// (uParamRequestControllers.h), classifier codes (uClsParamControllers.h), the result builders
+// (uResultBuilders.h) and the panel's own.
+//
+// The rows of the inspector's lines, binds and edit buttons are built by the screens' library
+// (params/newer/qt), which fills them in with SetConstraintParamsController before the engine
+// starts; an engine without screens registers the other rows only.
+
+#include <string_view>
+
+#include "platform/orvanta/uControllerItf.h"
 
 namespace mv {
 
-// Called once by the layers manager's start.
+using TParamControllerMaker = ComPtr<IController> (*)();
+
+// Gives the row of that name its maker; raises EBaseException "Неизвестный контроллер панели
+// параметров: <name>" for a name the table does not hold.
+void SetConstraintParamsController(std::string_view name, TParamControllerMaker make);
+
+// Called once by the layers manager's start: one instance per row that has a maker, in row
+// order; the two pick-list rows register their class, so every lookup makes a new one.
 void RegisterConstraintParamsControllers();
 
 }  // namespace mv

@@ -50,3 +50,49 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition,
   LinkedField, LinkedName)
   VALUES (1913, 191, 'Код', 'CODE', 3, 4, 20, 2, 1912, 'Код');
+
+-- The date kind the interval's end is made of.
+INSERT INTO DEMO_PANEL_PARAMS VALUES (7, 9107, 'Платформа.ПараметрыОграничений.Параметр.Дата', 'Дата', 'Дата', '99/99/9999', 0,
+  NULL, 0, 0, 0, 1, 4, NULL, NULL);
+-- The drop-down and flag kinds the version parameter is made of.
+INSERT INTO DEMO_PANEL_PARAMS VALUES (8, 9108, 'Платформа.ПараметрыОграничений.Параметр.ВыпадающийСписок', 'Список', 'Список',
+  NULL, 0, NULL, 0, 1, 0, 1, 1, NULL, NULL);
+INSERT INTO DEMO_PANEL_PARAMS VALUES (9, 9109, 'Платформа.ПараметрыОграничений.Параметр.Флаг', 'Флаг', 'Флаг', NULL, 0,
+  NULL, 0, 0, 0, 1, 5, NULL, NULL);
+
+-- The kinds a layer's fields give, and a layer of fields of several types and roles.
+INSERT INTO DEMO_PANEL_PARAMS VALUES (10, 9110, 'Платформа.ПараметрыОграничений.Параметр.Строка', 'Строка', 'Строка', NULL,
+  0, NULL, 0, 0, 0, 1, 0, NULL, NULL);
+INSERT INTO DEMO_PANEL_PARAMS VALUES (11, 9111, 'Платформа.ПараметрыОграничений.Параметр.Целое', 'Целое', 'Целое', NULL,
+  0, NULL, 0, 0, 0, 1, 1, NULL, NULL);
+INSERT INTO DEMO_PANEL_PARAMS VALUES (12, 9112, 'Платформа.ПараметрыОграничений.Параметр.Дробное', 'Дробное', 'Дробное',
+  NULL, 0, NULL, 0, 0, 0, 1, 2, NULL, NULL);
+CREATE TABLE PF_FIELDS (ID INTEGER NOT NULL PRIMARY KEY, CODE VARCHAR(20), YEAR_ INTEGER, AMOUNT DOUBLE PRECISION,
+  DAY_ DATE, FLAG INTEGER, NOTE VARCHAR(20), LayerRef INTEGER);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2065, 'Поля параметров', 0, 'PF_FIELDS', 'Тест.ПоляПараметров');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (20651, 2065, 'ID', 'ИД', 'ID', 1, 0, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition,
+  Mask, ClsName) VALUES (20652, 2065, 'Код', 'Код БК', 'CODE', 3, 1, 20, 1, '00.00', 'КБК');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (20653, 2065, 'Год', 'Год', 'YEAR_', 1, 1, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (20654, 2065, 'Сумма', 'Сумма', 'AMOUNT', 2, 2, 0, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (20655, 2065, 'День', 'День', 'DAY_', 5, 1, 0, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (20656, 2065, 'Флаг', 'Флаг', 'FLAG', 7, 1, 0, 5);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition,
+  Hidden) VALUES (20657, 2065, 'Заметка', 'Заметка', 'NOTE', 3, 1, 20, 6, 1);
+
+-- Law projects offered by the amendment document parameter.
+CREATE TABLE PF_LAWS (ID INTEGER NOT NULL PRIMARY KEY, DOC_NAME VARCHAR(100), DOC_ID INTEGER, LayerRef INTEGER);
+INSERT INTO PF_LAWS VALUES (1, 'О бюджете', 7, 2066);
+INSERT INTO PF_LAWS VALUES (2, 'О поправках', 9, 2066);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2066, 'Проекты законов', 0, 'PF_LAWS', 'Закон.Данные.ПроектыЗаконов');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (20661, 2066, 'ID', 'ID', 'ID', 1, 0, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (20662, 2066, 'Документ_Имя', 'Документ', 'DOC_NAME', 3, 1, 100, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (20663, 2066, 'ИД', 'ИД', 'DOC_ID', 1, 1, 0, 2);

@@ -52,8 +52,9 @@ class PanelsTest : public ::testing::Test {
     EnsureHostSchema(db_.Connection());
     RunSqlScript(db_.Connection(), ReadTextFile(MV_DEMO_SQL));
     RunSqlScript(db_.Connection(), ReadTextFile(std::string(MV_TEST_FIXTURE_DIR) + "/params_fixture.sql"));
+    for (const std::string& path : extraFixtures_) RunSqlScript(db_.Connection(), ReadTextFile(path));
     InstallConstraintParamsRegistrations();
-    project_ = TestHostProject(db_);
+    project_ = TestHostProject(db_, "tester", dialogs_);
     RegisterTestUser(db_);
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
     recorder_ = MakeCom<TRecordingController>();
@@ -79,6 +80,10 @@ class PanelsTest : public ::testing::Test {
   }
 
   TestDatabase db_;
+  // Scripts a fixture adds to the database before the engine starts (set before SetUp).
+  std::vector<std::string> extraFixtures_;
+  // The project's dialog service; a fixture sets it before SetUp (empty: one expecting nothing).
+  ComPtr<IDialogService> dialogs_;
   ComPtr<THostProject> project_;
   ComPtr<ILayersManager> manager_;
   ComPtr<TRecordingController> recorder_;

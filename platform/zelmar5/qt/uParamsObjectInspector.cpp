@@ -124,6 +124,16 @@ void TParamsProperty::Refresh() {
   const bool was = inspector_.rebuilding_;
   inspector_.rebuilding_ = true;
   item_->setText(kCaptionColumn, QString::fromStdString(name_));
+  QFont font = inspector_.Tree()->font();
+  font.setBold(nameStyle_ & fsBold);
+  font.setItalic(nameStyle_ & fsItalic);
+  font.setUnderline(nameStyle_ & fsUnderline);
+  font.setStrikeOut(nameStyle_ & fsStrikeOut);
+  item_->setFont(kCaptionColumn, font);
+  item_->setForeground(kCaptionColumn, nameColor_ == kDefaultNameColor
+                                           ? QBrush()
+                                           : QBrush(QColor(nameColor_ & 0xFF, (nameColor_ >> 8) & 0xFF,
+                                                           (nameColor_ >> 16) & 0xFF)));
   item_->setText(kValueColumn, QString::fromStdString(Value()));
   Qt::ItemFlags flags = Qt::ItemIsSelectable;
   if (enabled_) flags |= Qt::ItemIsEnabled;
@@ -136,6 +146,16 @@ void TParamsProperty::Refresh() {
   }
   item_->setFlags(flags);
   inspector_.rebuilding_ = was;
+}
+
+void TParamsProperty::SetNameStyle(int style) {
+  nameStyle_ = style;
+  Refresh();
+}
+
+void TParamsProperty::SetNameColor(int color) {
+  nameColor_ = color;
+  Refresh();
 }
 
 void TParamsProperty::UserSetValue(std::string text) {

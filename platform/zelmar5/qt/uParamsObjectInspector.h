@@ -48,6 +48,12 @@ enum TPropertyOption : int {
 
 enum TPropertyValueType : int { ptString, ptInteger, ptFloat, ptMemo, ptDate };
 
+// Font style bits of a row's caption.
+enum TFontStyle : int { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+
+// A caption colour that leaves the inspector's own.
+inline constexpr int kDefaultNameColor = -1;
+
 // How a row was collapsed or expanded: by a program (ckCollapse, ckExpand) or by the user.
 enum TCollapseKind : int { ckCollapse, ckExpand, ckToggle };
 
@@ -93,6 +99,12 @@ class TParamsProperty : public HandleOwner {
   void SetReadOnly(bool readOnly);
   int ValueType() const { return valueType_; }
   void SetValueType(int type) { valueType_ = type; }
+  // The caption's font style (TFontStyle bits) and colour (a BGR number, as metadata writes
+  // colours; kDefaultNameColor: the inspector's own).
+  int NameStyle() const { return nameStyle_; }
+  void SetNameStyle(int style);
+  int NameColor() const { return nameColor_; }
+  void SetNameColor(int color);
   // Whether rows are nested under this one.
   virtual bool HasChildren() const;
   // The editor the row is edited in now; nullptr when it is not being edited.
@@ -132,6 +144,7 @@ class TParamsProperty : public HandleOwner {
   TStringList pickList_;
   bool enabled_ = true, checked_ = false, collapsed_ = false, readOnly_ = false;
   int checkState_ = mcsUnchecked, editStyle_ = 0, options_ = 0, valueType_ = ptString;
+  int nameStyle_ = 0, nameColor_ = kDefaultNameColor;
 };
 
 class TParamsObjectInspector : public TWinControl {

@@ -1,0 +1,37 @@
+#pragma once
+// Parameters from a layer's fields.
+//
+// TAddLayerParamsController ("Платформа.ПараметрыОграничений.Параметр.ДобавитьПараметрыПоСлою";
+// requires "Параметр", a layer parameter whose value is a layer ID (decimal digits) or alias):
+// once, while the parameter has no children, makes one child per field of the layer that takes
+// part (role 1 always; roles 2 and 3 and dereferences by option), named prefix + "." + field
+// ("ИмяПрефикса", "$Layer" by default), captioned with the field's label, of the kind its type
+// gives, visited from the highest role, type and position to the lowest. The options
+// "ДобавитьСсылки", "ДобавитьПараметрыДет", "ДобавитьНеКлючи", "ДобавитьВычислимые",
+// "ДобавитьРазыменовки" come from the parameter's inherited set when it names them, else from the
+// call, and with "ПередаватьПараметрыПотомкам" are stored in the parameter's set as 1 or 0.
+// A failure while one field's child is made raises "Параметры ограничений, добавление поля
+// <field> <message>"; the children made before stay. Errors of the layer's set-up are ignored.
+//
+// Threads: the host thread; the registered instance keeps no state.
+
+#include "engine/manager/uLayerDescriptionItf.h"
+#include "params/newer/uPickListControllers.h"
+
+namespace mv {
+
+struct TLayerParamsOptions {
+  bool references = false, nonKeys = false, details = false, computed = false, dereferences = false;
+};
+
+// The child of one field (`field`) of `layer` attached to `owner`, when the field takes part;
+// `forceActive` makes it active whatever the field's "Hidden".
+void AddFieldParam(IParamDescription& owner, ILayerFieldDescription& field, const std::string& prefix, ILayer& layer,
+                   const TLayerParamsOptions& options, bool forceActive);
+
+class TAddLayerParamsController : public ComImplements<TParamController> {
+ protected:
+  void Perform(IParamDescription& param, IParamValues& call) override;
+};
+
+}  // namespace mv

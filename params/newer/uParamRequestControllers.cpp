@@ -1,0 +1,59 @@
+#include "params/newer/uParamRequestControllers.h"
+
+#include <algorithm>
+
+#include "engine/components/uProjectUtils.h"
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uParamValues.h"
+#include "platform/host/uModalFormItf.h"
+#include "platform/orvanta/uControllerItf.h"
+
+namespace mv {
+
+ComPtr<IParamValues> FireParamEvent(IParamDescription& param, const char* eventName,
+                                    std::initializer_list<std::pair<const char*, Variant>> values) {
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("Параметр", Variant(ComPtr<IUnknown>(QueryAs<IUnknown>(&param))));
+  for (const auto& [name, value] : values) params->Set_Value(name, value);
+  QueryAs<IEventedObject>(&param)->Get_ConnectionPoints()->FireEvent(eventName, params.Get());
+  return params;
+}
+
+std::string ChooseLayerInHandbook(IParamDescription& param) {
+  auto forms = QueryAs<IModalFormX>(GetProjectServer());
+  if (!forms) throw EBaseException("TEditButtonClickLayerParamController", kNoModalForms, "ChooseLayerInHandbook");
+  auto form = forms->CreateForm(IsRemoteWorkplaceHost() ? Class_fLayerHandbook_URM : Class_fLayerHandbook_Budget);
+  form->SetCaption("Справочник слоев");
+  if (form->ShowModal() != 1) return {};
+  const Variant id = form->GetDataSetValue(kModalFormDetail, "ID");
+  if (id.IsNullOrEmpty()) return {};
+  const std::string name = form->GetDataSetValue(kModalFormDetail, "NAME").AsString();
+  const std::string value = std::to_string(id.AsInt32());
+  const auto items = PickListPairs(param.GetValueList());
+  if (std::find(items.begin(), items.end(), std::pair{name, value}) == items.end())
+    param.AddValueListItem(PickListItem(name, value));
+  return name;
+}
+
+void TGetValueParamController::Perform(IParamDescription& param, IParamValues& call) {
+  const Variant value = param.GetValue();
+  call.Set_AsString("Текст", value.IsNullOrEmpty() ? std::string() : value.AsString());
+  auto answered = FireParamEvent(param, "ПолучитьЗначение");
+  if (answered->HasValue("Текст")) call.Set_AsString("Текст", answered->Get_AsString("Текст"));
+}
+
+void TGetCheckStateParamController::Perform(IParamDescription& param, IParamValues& call) {
+  auto answered = FireParamEvent(param, "ПолучитьСостояниеЧек");
+  if (answered->HasValue("Состояние"))
+    call.Set_AsString("Состояние", answered->Get_AsString("Состояние"));
+  else
+    call.Set_AsInteger("Состояние", param.GetCheckState());
+}
+
+void TSetCheckStateParamController::Perform(IParamDescription& param, IParamValues& call) {
+  const int32_t state = call.Get_AsInteger("Состояние");
+  param.SetCheckState(state);
+  FireParamEvent(param, "УстановитьСостояниеЧек", {{"Состояние", Variant(state)}, {"Объект", call.Get_Value("Объект")}});
+}
+
+}  // namespace mv

@@ -1,0 +1,73 @@
+#pragma once
+// What the inspector asks of one parameter, by name: a line's text, its check state, the
+// collapse of its children, and the layer chosen in the host's layers handbook. Each request
+// fires the parameter's event of the same purpose with a new collection, so that the controllers
+// connected there answer; without an answer the parameter's own data answers.
+//
+//   TGetValueParamController       requires "Объект", "Параметр"; "Текст" = the value's text, or
+//                                  the "Текст" a handler of "ПолучитьЗначение" answered;
+//   TGetCheckStateParamController  requires "Объект", "Параметр", "Состояние"; "Состояние" = the
+//                                  "Состояние" a handler of "ПолучитьСостояниеЧек" answered (as
+//                                  text), else the stored check state;
+//   TSetCheckStateParamController  requires "Состояние", "Параметр"; stores the state, then fires
+//                                  "УстановитьСостояниеЧек" with "Состояние" and "Объект";
+//   TSetCollapsedParamController   requires "Параметр"; fires "СвернутьРазвернутьПараметры";
+//   TEditButtonClickLayerParamController
+//                                  requires "Параметр"; "Значение" = the layer chosen in the
+//                                  host's layers handbook (ChooseLayerInHandbook).
+//
+// Threads: the host thread; the registered instances keep no state.
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "params/newer/uPickListControllers.h"
+
+namespace mv {
+
+inline constexpr const char* kNoModalForms = "Не удается получить интерфейс модальной формы IModalFormX";
+
+// Fires `eventName` of the parameter with a new collection holding "Параметр" and `values`;
+// answers the collection, with what the handlers wrote into it.
+ComPtr<IParamValues> FireParamEvent(IParamDescription& param, const char* eventName,
+                                    std::initializer_list<std::pair<const char*, Variant>> values = {});
+
+// Lets the user choose a layer in the host's layers handbook form (of the remote workplace in
+// its host, of the budget client elsewhere), captioned "Справочник слоев". A chosen layer's item
+// "NAME=ID" joins the parameter's value list unless it is there; answers NAME, or an empty text
+// when nothing was chosen. Raises EBaseException kNoModalForms when the project offers no
+// modal-form service.
+std::string ChooseLayerInHandbook(IParamDescription& param);
+
+class TGetValueParamController : public ComImplements<TParamController> {
+ protected:
+  void CheckRequired(IParamValues* params) override { CheckRequiredParams(ClassName(), params, {"Объект", "Параметр"}); }
+  void Perform(IParamDescription& param, IParamValues& call) override;
+};
+
+class TGetCheckStateParamController : public ComImplements<TParamController> {
+ protected:
+  void CheckRequired(IParamValues* params) override { CheckRequiredParams(ClassName(), params, {"Объект", "Параметр", "Состояние"}); }
+  void Perform(IParamDescription& param, IParamValues& call) override;
+};
+
+class TSetCheckStateParamController : public ComImplements<TParamController> {
+ protected:
+  void CheckRequired(IParamValues* params) override { CheckRequiredParams(ClassName(), params, {"Состояние", "Параметр"}); }
+  void Perform(IParamDescription& param, IParamValues& call) override;
+};
+
+class TSetCollapsedParamController : public ComImplements<TParamController> {
+ protected:
+  void Perform(IParamDescription& param, IParamValues&) override { FireParamEvent(param, "СвернутьРазвернутьПараметры"); }
+};
+
+class TEditButtonClickLayerParamController : public ComImplements<TParamController> {
+ protected:
+  void Perform(IParamDescription& param, IParamValues& call) override {
+    call.Set_AsString("Значение", ChooseLayerInHandbook(param));
+  }
+};
+
+}  // namespace mv

@@ -1,0 +1,38 @@
+#pragma once
+// The host's modal-form service on screen (uModalFormItf.h): each form is a window listing the
+// records of its handbook, one per line (name, then ID), with OK and Cancel. OK, or a double
+// click on a line, confirms the current line; a show without a current line cannot be confirmed.
+//
+// The window is a TForm, so its modal show goes through the installed modal runner
+// (SetModalRunner): tests drive it there. Threads: the GUI thread.
+
+#include <QTableWidget>
+
+#include "platform/host/uModalForms.h"
+#include "ui/controls/uForm.h"
+
+namespace mv {
+
+// The window of one handbook form.
+class TModalFormWindow : public TForm {
+ public:
+  explicit TModalFormWindow(const std::vector<TModalFormRecord>& records);
+  QTableWidget* Table() const { return table_; }
+  // The OK button's action: ends the show with 1 when a line is current.
+  void Confirm();
+
+ private:
+  QTableWidget* table_;
+};
+
+class TQtModalForms : public ComImplements<TBaseObject, IModalFormX> {
+ public:
+  // `connection` must outlive the service and its forms.
+  explicit TQtModalForms(const FbConnection& connection) : db_(connection) {}
+  ComPtr<IModalForm> CreateForm(const GUID& classID) override;
+
+ private:
+  const FbConnection& db_;
+};
+
+}  // namespace mv

@@ -1,0 +1,62 @@
+#include "platform/host/uModalForms.h"
+
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/host/uDialogService.h"
+#include "platform/host/uHostSql.h"
+
+namespace mv {
+
+std::vector<TModalFormRecord> ModalFormRecords(const FbConnection& connection, const GUID& classID) {
+  const char* sql = nullptr;
+  if (classID == Class_fLayerHandbook_Budget || classID == Class_fLayerHandbook_URM)
+    sql = "select ID, Name from Layers order by Name, ID";
+  else if (classID == Class_fUserHandbook_Budget)
+    sql = "select ID, UserName from DBUsers order by UserName, ID";
+  else
+    throw EIllegalArgumentException("IModalFormX", "Неизвестный класс модальной формы " + GuidToString(classID),
+                                    "CreateForm");
+  std::vector<TModalFormRecord> records;
+  for (const auto& row : QuerySql(connection, sql)) records.push_back({row[0].AsInt32(), row[1].AsString()});
+  return records;
+}
+
+Variant TModalFormBase::GetDataSetValue(const std::string& dataSet, const std::string& field) {
+  if (dataSet != kModalFormDetail || !chosen_) return Variant::Null();
+  const TModalFormRecord& record = records_.at(*chosen_);
+  if (field == "ID") return Variant(record.id);
+  if (field == "NAME") return Variant(record.name);
+  return Variant::Null();
+}
+
+class THeadlessModalForms::TForm : public ComImplements<TModalFormBase> {
+ public:
+  TForm(THeadlessModalForms& owner, std::vector<TModalFormRecord> records)
+      : ComImplements(std::move(records)), owner_(&owner) {}
+
+  int32_t ShowModal() override {
+    owner_->shown_.push_back(GetCaption());
+    if (owner_->expected_.empty())
+      throw EUnexpectedDialog("Неожиданная модальная форма: " + GetCaption(), "ShowModal");
+    const std::optional<int32_t> expected = owner_->expected_.front();
+    owner_->expected_.pop_front();
+    if (!expected) {
+      Choose(std::nullopt);
+      return 2;
+    }
+    for (size_t i = 0; i < Records().size(); ++i)
+      if (Records()[i].id == *expected) {
+        Choose(i);
+        return 1;
+      }
+    throw EUnexpectedDialog("Форма " + GetCaption() + " не содержит записи " + std::to_string(*expected), "ShowModal");
+  }
+
+ private:
+  ComPtr<THeadlessModalForms> owner_;
+};
+
+ComPtr<IModalForm> THeadlessModalForms::CreateForm(const GUID& classID) {
+  return MakeCom<TForm>(*this, ModalFormRecords(db_, classID)).As<IModalForm>();
+}
+
+}  // namespace mv
