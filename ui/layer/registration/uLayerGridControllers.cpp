@@ -70,7 +70,7 @@ void KeepColumnFilters(TCoolGrid& grid, ILayer& layer) {
   }
   context->Set(kGridColumnFiltersParam, filters ? Variant(ComPtr<IVariables>(filters.Get())) : Variant(ComPtr<IUnknown>()));
   TStaticSet& data = *layer.GetData();
-  if (SameText(data.Filter(), "")) return;
+  if (data.Filter().empty()) return;
   context->Set(kGridColumnFiltersStrParam, Variant(data.Filter()));
   data.SetFilter("");
 }
@@ -101,10 +101,6 @@ void TConnectGridToLayer::Execute(IParamValues* params) {
   RestoreColumnFilters(*grid, *layer);
   GridProps(params)->SetPropValue("Слой", Variant(ComPtr<IUnknown>(layer.Get())));
 }
-
-}  // namespace mv
-
-namespace mv {
 
 void TDisconnectGridFromLayer::Execute(IParamValues* params) {
   CheckRequiredParams("TDisconnectGridFromLayer", params, {"Грид", "Слой"});

@@ -1,9 +1,9 @@
 -- Documents with two details, for the layer and grid controllers and the detail builders: the
--- document layer 2000 (number, a summed amount, a change status, the detail fields "Строки" and
--- "Платежи", and a hidden detail "Журнал"), its lines 2001 and payments 2002, each linked by the
--- document's ID. The numbers hold a hyphen, a blank, a comma and a double quote. The documents'
+-- document layer 2000 (number, a summed amount, a change status, a year whose title names a
+-- context value, the detail fields "Строки" and "Платежи", and a hidden detail "Журнал"), its
+-- lines 2001 and payments 2002, each linked by the document's ID. The numbers hold a hyphen, a blank, a comma and a double quote. The documents'
 -- table has the system columns a save writes.
-create table LC_DOCS (ID integer not null primary key, NUM varchar(20), AMOUNT numeric(18,2), STATUS integer,
+create table LC_DOCS (ID integer not null primary key, NUM varchar(20), AMOUNT numeric(18,2), STATUS integer, PLAN_YEAR integer,
   LayerRef integer, ControlResult integer, ControlMessage varchar(255), NaturalKey varchar(1024));
 insert into LC_DOCS (ID, NUM, AMOUNT, STATUS) values (1, 'Д-1', 1100.50, 1);
 insert into LC_DOCS (ID, NUM, AMOUNT, STATUS) values (2, 'Д 2', 20, 2);
@@ -26,6 +26,8 @@ insert into LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, Field
   values (20003, 2000, 'Сумма', 'Сумма', 'AMOUNT', 4, 2, 0, 2, 'Sum');
 insert into LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
   values (20007, 2000, '_History_UpdateStatus', 'Изменение', 'STATUS', 1, 2, 0, 6);
+insert into LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  values (20008, 2000, 'Год', 'План <Тест.Год>', 'PLAN_YEAR', 1, 2, 0, 7);
 insert into LayerFields (ID, RecordIndex, FieldName, DisplayLabel, FieldType, FieldRole, FieldPosition, ClsName, LinkedName,
   AggregationType)
   values (20004, 2000, 'Строки', 'Строки документа', 14, 4, 3, 'Тест.Документы.Строки', 'Документ=ID', 2);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/tarvel5/uVariables.h"
 #include "ui/controls/uEditControls.h"
 #include "ui/layer/registration/tests/uLayerControllersTestSupport.h"
 
@@ -59,6 +60,21 @@ TEST_F(LayerDataControllers, EmptinessOpeningAndTheDetailsCount) {
   EXPECT_EQ(Run("Платформа.Слои.ПолучитьКоличествоДетализаций", Params({{"Слой", Variant(layer)}}))->Get_AsInteger("Результат"),
             3)
       << "hidden details count too";
+}
+
+TEST_F(LayerDataControllers, OpeningTakesTheGivenContextAndANavigatorFollowsTheData) {
+  auto context = MakeCom<TVariables>();
+  context->Set("Тест.Метка", Variant("да"));
+  ComPtr<ILayer> opened = Manager().CreateLayer(Variant("Тест.Документы"));
+  Run("Платформа.Слои.ОткрытьДанные", Params({{"Слой", Variant(opened)}, {"Параметры", Variant(ComPtr<IVariables>(context.Get()))}}));
+  EXPECT_TRUE(opened->GetData()->Active());
+  EXPECT_EQ(opened->GetContextParams()->Get("Тест.Метка").AsString(), "да");
+
+  auto navigator = CreateObjectAs<IView>("Платформа.Представления.НавигаторДанных");
+  Run("Платформа.Представления.Навигатор.ПривязкаДанныхКСлою",
+      Params({{"Навигатор", Variant(navigator)}, {"Слой", Variant(opened)}}));
+  EXPECT_EQ(navigator.As<IObjectPropsAccessor>()->GetPropValue("Dataset").AsInt64(), opened->GetData()->ObjectHandle());
+  navigator->Finalize();
 }
 
 TEST_F(LayerDataControllers, AGridsActionZeroCommitsAndOthersDoNothing) {

@@ -119,6 +119,17 @@ TEST_F(LayerGridControllers, ColumnsTheContextualPropertyListsAreLeftOutOfCopies
   EXPECT_TRUE(view.As<IObjectPropsAccessor>()->GetPropValue("Слой").IsNullOrEmpty());
 }
 
+TEST_F(LayerGridControllers, ColumnTitlesShowTheContextValuesTheirLabelsName) {
+  Connect();
+  const std::string number = Column("Номер").description.caption;
+  ContextualProperties().Set("Тест.Год", "2026");
+  Run("Платформа.Слои.Грид.ПодставитьКонстантыВЗаголовкиКолонок",
+      Params({{"Грид", Variant(grid->ObjectHandle())}, {"Слой", Variant(layer)}}));
+  ContextualProperties().Set("Тест.Год", "");
+  EXPECT_EQ(Column("Год").description.caption, "План 2026");
+  EXPECT_EQ(Column("Номер").description.caption, number) << "a label without \"<\" keeps the title";
+}
+
 TEST_F(LayerGridControllers, TotalsRowsFollowTheTotalsLayersRecords) {
   Connect();
   ComPtr<ILayer> totals = OpenLayer("Тест.Документы");
