@@ -28,6 +28,7 @@
 #include "engine/manager/uObjectCache.h"
 #include "engine/manager/uPropertiesStoredInLayer.h"
 #include "platform/belmaro/uBaseExceptions.h"
+#include "ui/framework/construction/uTreeModelDef.h"
 #include "ui/framework/uComponentsPanelsDefs.h"
 #include "ui/framework/uDocItemTypeDefs.h"
 #include "ui/framework/uPainterControllers.h"
@@ -94,7 +95,7 @@ std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterSidePictures", nullptr},
     {"RegisterModificationEntityLists", nullptr},
     {"RegisterModificationOperationControllers", nullptr},
-    {"RegisterTreeModelDef", nullptr},
+    {"RegisterTreeModelDef", &RegisterTreeModelDef},
     {"RegisterParamsConstraintFactory", nullptr},
     {"RegisterParamsConstraintDefs", nullptr},
     {"RegisterComponentsPanels", &RegisterComponentsPanels},

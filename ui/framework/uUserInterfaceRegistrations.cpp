@@ -10,10 +10,13 @@
 #include "ui/framework/uToolBars.h"
 #include "ui/framework/uUserInterfaceControllers.h"
 #include "ui/framework/uUserInterfacesFactory.h"
+#include "ui/framework/wizards/uMasterDlgRegistration.h"
+#include "ui/layer/forms/uFieldTreeControllers.h"
 #include "ui/layer/grouping/uAutoGroupOnGrid.h"
 #include "ui/layer/paint/uPictureLists.h"
 #include "ui/layer/paint/uSidePictures.h"
 #include "ui/layer/registration/uLayerViewsRegistration.h"
+#include "workflow/locks/uLocksRegistration.h"
 
 namespace mv {
 
@@ -31,6 +34,8 @@ void InstallUserInterfaceRegistrations() {
   SetRegistrationProcedure("RegisterComponentsPanels", &RegisterComponentsPanelsOnScreen);
   SetRegistrationProcedure("RegisterAutoGroupOnGrid", &RegisterAutoGroupOnGrid);
   SetRegistrationProcedure("RegisterSidePictures", &RegisterSidePictures);
+  SetRegistrationProcedure("RegisterMasterDlg", &RegisterMasterDlg);
+  SetFieldTreeControllersRegistration(&RegisterFieldTreeControllers);
 }
 
 }  // namespace mv

@@ -16,6 +16,12 @@
 
 namespace mv {
 
+namespace {
+void (*fieldTreeRegistration)() = nullptr;
+}  // namespace
+
+void SetFieldTreeControllersRegistration(void (*registration)()) { fieldTreeRegistration = registration; }
+
 void RegisterLocks() {
   RegisterLockMetaLists();
   ObjectFactory()->RegisterFactory(kLockSchemasFactoryName, MakeCom<TLockSchemaFactory>(), "Блокировки");
@@ -40,6 +46,7 @@ void RegisterLocks() {
   };
   for (const auto& [name, controller] : kControllers) controllers->RegisterInstance(name, controller);
   ObjectFactory()->RegisterObject(kLocksHelperName, MakeCom<TLocksHelper>());
+  if (fieldTreeRegistration) fieldTreeRegistration();
 }
 
 }  // namespace mv

@@ -1,0 +1,135 @@
+// The script library "Views": its declarations, how its calls reach views and composite views,
+// and a script of the host's interpreter that reads, renames and searches views.
+
+#include <gmock/gmock.h>
+
+#include "com/tests/uScriptLibraryTestSupport.h"
+#include "com/uViewsImpl.h"
+#include "platform/belmaro/uCollections.h"
+#include "engine/manager/uLayersManager.h"
+#include "platform/belmaro/uObjectFactory.h"
+#include "platform/host/uAblExecutorItf.h"
+#include "platform/host/uHostProject.h"
+#include "platform/orvanta/uViewItf.h"
+#include "platform/zelmar5/db/uTestDatabase.h"
+
+using namespace mv;
+using namespace mv::scripttest;
+using ::testing::ElementsAre;
+
+namespace {
+
+// A view without a control: named, refreshable, holding named elements.
+class TTestView : public ComImplements<TBaseObject, ICompositeView, IRefreshable> {
+ public:
+  explicit TTestView(const std::string& name) { SetInternalObjectName(name); }
+  int32_t Get_ControlHandle() override { return 0; }
+  void AddView(const std::string& name, ComPtr<IView> view) override { elements_.emplace_back(name, std::move(view)); }
+  ComPtr<IView> GetView(const std::string& name) override {
+    for (auto& [n, v] : elements_)
+      if (n == name) return v;
+    return {};
+  }
+  void RemoveView(IView* view) override {
+    std::erase_if(elements_, [&](auto& e) { return SameObject(e.second.Get(), view); });
+  }
+  void Refresh() override { ++refreshed; }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (auto& e : elements_) names.push_back(e.first);
+    return names;
+  }
+
+  int refreshed = 0;
+
+ private:
+  std::vector<std::pair<std::string, ComPtr<IView>>> elements_;
+};
+
+ComPtr<IUnknown> AsUnknown(const ComPtr<TTestView>& view) { return ComPtr<IUnknown>(static_cast<ICompositeView*>(view.Get())); }
+
+TEST(ViewsLibrary, DeclaresItsTwoClassesWithoutGlobals) {
+  auto library = MakeCom<TViewsImpl>().As<IScriptLibrary>();
+  EXPECT_THAT(RecordDeclarations(*library),
+              ElementsAre(Class("Представление", 1010), Method("Имя", 1, atcString, 0, 0, true),
+                          Method("Обновить", 2, atcAny, 0, 0), Method("Компонент", 3, atcVariantObject, 0, 0),
+                          Class("СоставноеПредставление", 1020, 1010), Method("Элемент", 1, 1010, 1, 1),
+                          Method("ДобавитьЭлемент", 2, atcAny, 1, 1), Param("Элемент", 1010),
+                          Method("УдалитьЭлемент", 3, atcAny, 1, 1), Param("Элемент", 1010)));
+}
+
+TEST(ViewsLibrary, CallsReachViewsAndRefuseOtherObjects) {
+  auto library = MakeCom<TViewsImpl>().As<IScriptLibrary>();
+  auto frame = MakeCom<TTestView>("Фрейм");
+  auto help = MakeCom<TTestView>("Справка");
+  TTestCallContext call;
+  call.self = AsUnknown(frame);
+
+  ASSERT_EQ(CallLibrary(*library, call, 1, TViewsImpl::clsView).code, S_OK);
+  EXPECT_EQ(call.slot.AsString(), "Фрейм");
+  call.slot = Variant("Рамка");
+  ASSERT_EQ(CallLibrary(*library, call, 1, TViewsImpl::clsView, true).code, S_OK);
+  EXPECT_EQ(frame->GetInternalObjectName(), "Рамка") << "assigned through the one routing";
+  EXPECT_EQ(CallLibrary(*library, call, 1, TViewsImpl::clsCompositeView, true).handled, 0) << "no second routing";
+
+  ASSERT_EQ(CallLibrary(*library, call, 2, TViewsImpl::clsView).code, S_OK);
+  EXPECT_EQ(frame->refreshed, 1);
+  call.slot = Variant("занято");
+  ASSERT_EQ(CallLibrary(*library, call, 3, TViewsImpl::clsView).code, S_OK);
+  EXPECT_TRUE(call.slot.IsNull()) << "a view without a control has no component";
+
+  call.args = {Variant(AsUnknown(help))};
+  ASSERT_EQ(CallLibrary(*library, call, 2, TViewsImpl::clsCompositeView).code, S_OK);
+  EXPECT_THAT(frame->Names(), ElementsAre("Справка"));
+  call.args = {Variant("Справка")};
+  ASSERT_EQ(CallLibrary(*library, call, 1, TViewsImpl::clsCompositeView).code, S_OK);
+  EXPECT_TRUE(SameObject(call.slot.AsUnknown().Get(), static_cast<ICompositeView*>(help.Get())));
+  call.args = {Variant("Нет")};
+  ASSERT_EQ(CallLibrary(*library, call, 1, TViewsImpl::clsCompositeView).code, S_OK);
+  EXPECT_FALSE(call.slot.AsUnknown());
+  call.args = {Variant(AsUnknown(help))};
+  ASSERT_EQ(CallLibrary(*library, call, 3, TViewsImpl::clsCompositeView).code, S_OK);
+  EXPECT_TRUE(frame->Names().empty());
+
+  call.self = MakeCom<TArrayList>().As<IUnknown>();
+  call.args = {};
+  EXPECT_EQ(CallLibrary(*library, call, 1, TViewsImpl::clsView).code, E_NOINTERFACE);
+  EXPECT_EQ(CallLibrary(*library, call, 1, 9999).handled, 0);
+}
+
+TEST(ViewsLibrary, AScriptReadsRenamesAndSearchesViews) {
+  TestDatabase db("");
+  THostProjectOptions options;
+  options.connection = db.Settings();
+  options.login = "tester";
+  options.nativeModules = {{"\\Библиотеки\\Views.lib", "Views"}};
+  auto project = MakeCom<THostProject>(std::move(options));
+  {
+    auto frame = MakeCom<TTestView>("Фрейм");
+    frame->AddView("Справка", MakeCom<TTestView>("Справка"));
+    auto executor = QueryAs<IABLScriptExecutor2>(static_cast<IRegistry*>(project.Get()));
+    executor->SetScriptText(
+        "включить \"\\Библиотеки\\Views.lib\";\n"
+        "П(Вид: вариант): строка;\n"
+        "переменные Ф: СоставноеПредставление; Э: Представление;\n"
+        "начало\n"
+        "  Ф := Вид;\n"
+        "  Результат := Ф.Имя;\n"
+        "  Ф.Имя := \"Рамка\";\n"
+        "  Э := Ф.Элемент(\"Справка\");\n"
+        "  Результат := Результат + \"/\" + Ф.Имя + \"/\" + Э.Имя;\n"
+        "  если Э.Компонент = nil тогда Результат := Результат + \"/нет компонента\";\n"
+        "  Ф.Обновить;\n"
+        "конец.");
+    executor->SetParams(Variant::MakeArray({Variant(AsUnknown(frame))}));
+    executor->Run(armNormal);
+    EXPECT_EQ(executor->GetResult().AsString(), "Фрейм/Рамка/Справка/нет компонента");
+    EXPECT_EQ(frame->GetInternalObjectName(), "Рамка");
+    EXPECT_EQ(frame->refreshed, 1);
+    executor->Reset();
+  }
+  project.Reset();
+  FreeGlobalVars();
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+#pragma once
+// A started engine over the screen, interface and wizard fixtures, with a stand-in for the wizard
+// dialog "Платформа.Мастера.ИнтерфейсМастера": a form whose "Фрейм" places a step into its area
+// "Подложка", with the control panel "ПанельУправления" and the help text "Справка".
+
+#include "engine/components/tests/uMetadataFixture.h"
+#include "platform/belmaro/uObjectFactory.h"
+#include "ui/controls/uPanel.h"
+#include "ui/framework/uAreaLayoutManager.h"
+#include "ui/framework/uBorderLayout.h"
+#include "ui/framework/uFormView.h"
+#include "ui/framework/uUserInterface.h"
+#include "ui/framework/uUserInterfaceRegistrations.h"
+#include "ui/framework/wizards/uMasterDlg.h"
+
+namespace mv::testing {
+
+class TWizardDialogFactory : public ComImplements<TAbstractObjectFactory> {
+ public:
+  int made = 0;
+
+ protected:
+  ComPtr<IUnknown> DoCreateObject(const std::string&, IParamValues*) override {
+    ++made;
+    auto* form = new TForm();
+    auto formView = MakeCom<TFormView>(form, true);
+    auto* frame = new TPanel(form);
+    auto frameView = MakeCom<TControlCompositeView>(frame, false);
+    auto* area = new TPanel(frame);
+    auto areas = MakeCom<TAreaLayoutManager>();
+    areas->Set_ParentManager(MakeCom<TBorderLayout>());
+    areas->AddArea("Подложка", false, "CENTER", MakeCom<TLayoutContainer>(area, false).Get(), 0, 0);
+    frameView->Set_LayoutManager(areas);
+    frameView->AddView("ПанельУправления", MakeCom<TControlCompositeView>(new TPanel(frame), false));
+    frameView->AddView("Справка", CreateObjectAs<IView>("Платформа.Представления.РедакторТекста"));
+    ComPtr<TStdUserInterface> ui = TStdUserInterface::Create(ComPtr<IUnknown>(static_cast<IView*>(formView.Get())), true, nullptr);
+    ui->SetProperty("Фрейм", Variant(ComPtr<IUnknown>(static_cast<ICompositeView*>(frameView.Get()))));
+    return ComPtr<IUnknown>(static_cast<IUserInterface*>(ui.Get()));
+  }
+};
+
+class WizardTest : public MetadataTest {
+ protected:
+  WizardTest()
+      : MetadataTest({"construction/tests/screens_fixture.sql", "tests/userinterfaces_fixture.sql",
+                      "wizards/tests/wizards_fixture.sql"}) {}
+  void SetUp() override {
+    InstallUserInterfaceRegistrations();
+    StartAs("tester");
+    dialogs_ = MakeCom<TWizardDialogFactory>();
+    ObjectFactory()->RegisterFactory(kMasterDlgInterfaceName, dialogs_, "");
+  }
+  void TearDown() override {
+    SetModalRunner(nullptr);
+    MetadataTest::TearDown();
+  }
+
+  ComPtr<TWizardDialogFactory> dialogs_;
+};
+
+}  // namespace mv::testing
