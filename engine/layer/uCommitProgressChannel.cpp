@@ -15,7 +15,7 @@ void TCommitProgressChannel::Post(TLayerCommitProgressCommMsg record) {
 void TCommitProgressChannel::End() {
   {
     std::lock_guard lock(mutex_);
-    queue_.push_back({commit_progress::kSaveEnded});
+    queue_.push_back({commit_progress::kSaveEnded, 0, 0, 0, 0, {}});
     ended_.store(true, std::memory_order_release);
   }
   endedSignal_.notify_all();

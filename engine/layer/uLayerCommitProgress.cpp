@@ -16,7 +16,7 @@ TLayerCommitProgress::~TLayerCommitProgress() {
 void TLayerCommitProgress::BeginSave(const std::string& layerName) {
   if (active_) {
     ++depth_;
-    Post({.Message = cp::kEnterLevel, .Text = layerName});
+    Post(cp::kEnterLevel, 0, 0, 0, 0, layerName);
     return;
   }
   active_ = true;
@@ -28,28 +28,24 @@ void TLayerCommitProgress::BeginSave(const std::string& layerName) {
 }
 
 void TLayerCommitProgress::ReportRecord(int32_t position, int32_t count, CommitRowKind kind, const Variant& id) {
-  Post({.Message = cp::kRecord,
-        .Arg1 = position,
-        .Arg2 = count,
-        .Value = ShownID(id),
-        .Kind = static_cast<uint8_t>(kind)});
+  Post(cp::kRecord, position, count, ShownID(id), static_cast<uint8_t>(kind));
 }
 
 void TLayerCommitProgress::ReportDetail(const std::string& detailName, const Variant& headerId, int32_t count,
                                         int32_t index) {
-  Post({.Message = cp::kDetail, .Arg1 = index, .Arg2 = count, .Value = ShownID(headerId), .Text = detailName});
+  Post(cp::kDetail, index, count, ShownID(headerId), 0, detailName);
 }
 
 void TLayerCommitProgress::ReportAttachedLayer(const std::string& layerName, int32_t index, int32_t count) {
-  Post({.Message = cp::kAttachedLayer, .Arg1 = index, .Arg2 = count, .Text = layerName});
+  Post(cp::kAttachedLayer, index, count, 0, 0, layerName);
 }
 
 void TLayerCommitProgress::ReportError(const std::string& message, bool forced) {
-  if (forced || depth_ == 0) Post({.Message = cp::kError, .Arg1 = forced ? 1 : 0, .Text = message});
+  if (forced || depth_ == 0) Post(cp::kError, forced ? 1 : 0, 0, 0, 0, message);
 }
 
 void TLayerCommitProgress::FinishSave() {
-  Post({.Message = cp::kSaveFinished});
+  Post(cp::kSaveFinished);
   EndSave();
 }
 
@@ -60,12 +56,13 @@ void TLayerCommitProgress::EndSave() {
     return;
   }
   --depth_;
-  Post({.Message = cp::kLeaveLevel});
+  Post(cp::kLeaveLevel);
 }
 
-void TLayerCommitProgress::Post(TLayerCommitProgressCommMsg record) {
+void TLayerCommitProgress::Post(uint32_t message, int32_t arg1, int32_t arg2, int32_t value, uint8_t kind,
+                                std::string text) {
   if (!active_ || !channel_) return;
-  channel_->Post(std::move(record));
+  channel_->Post({message, arg1, arg2, value, kind, std::move(text)});
   if (!channel_->Cancelled()) return;
   EndRootSave();
   throw ELayerCommitCancelled(kCommitCancelledMessage);

@@ -38,7 +38,8 @@ class TLayerCommitProgress : public ComImplements<TBaseObject, ILayerCommitProgr
   bool Active() const { return active_; }
 
  private:
-  void Post(TLayerCommitProgressCommMsg record);
+  void Post(uint32_t message, int32_t arg1 = 0, int32_t arg2 = 0, int32_t value = 0, uint8_t kind = 0,
+            std::string text = {});
   void EndRootSave();
 
   bool active_ = false;

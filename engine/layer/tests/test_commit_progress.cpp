@@ -37,11 +37,16 @@ std::vector<bool> VisibleRows(const TCommitProgressModel& model) {
   return {model.Row(0).visible, model.Row(1).visible, model.Row(2).visible};
 }
 
-TLayerCommitProgressCommMsg Record(int32_t index, int32_t count, int32_t id, uint8_t kind) {
-  return {.Message = cp::kRecord, .Arg1 = index, .Arg2 = count, .Value = id, .Kind = kind};
+TLayerCommitProgressCommMsg Msg(uint32_t message, int32_t arg1 = 0, int32_t arg2 = 0, int32_t value = 0, uint8_t kind = 0,
+                                const char* text = "") {
+  return {message, arg1, arg2, value, kind, text};
 }
 
-TLayerCommitProgressCommMsg Enter(const char* caption) { return {.Message = cp::kEnterLevel, .Text = caption}; }
+TLayerCommitProgressCommMsg Record(int32_t index, int32_t count, int32_t id, uint8_t kind) {
+  return Msg(cp::kRecord, index, count, id, kind);
+}
+
+TLayerCommitProgressCommMsg Enter(const char* caption) { return Msg(cp::kEnterLevel, 0, 0, 0, 0, caption); }
 
 }  // namespace
 
@@ -169,23 +174,23 @@ TEST(CommitProgressModel, ReportsShowTheirTextsOnTheRowOfTheirLevel) {
       {"record", {Record(0, 10, 57, 1)}, 0, "Сохранение записи 1 из 10 [57]", 0, 10, {true, false, false}},
       {"null ID", {Record(4, 5, 0, 2)}, 0, "Сохранение записи 5 из 5 [0]", 4, 5, {true, false, false}},
       {"detail on its master's row",
-       {{.Message = cp::kDetail, .Arg1 = 1, .Arg2 = 3, .Value = 9, .Text = "Строки"}},
+       {Msg(cp::kDetail, 1, 3, 9, 0, "Строки")},
        0, "Сохранение детализации (2 из 3) Строки [9]", 1, 3, {true, false, false}},
       {"attached layer",
-       {{.Message = cp::kAttachedLayer, .Arg1 = 0, .Arg2 = 2, .Text = "Лимиты"}},
+       {Msg(cp::kAttachedLayer, 0, 2, 0, 0, "Лимиты")},
        0, "Сохранение прикреплённого слоя (1 из 2) Лимиты", 0, 2, {true, false, false}},
       {"nested layer on row 2", {Record(0, 1, 1, 1), Enter("Строки"), Record(2, 4, 8, 1)}, 1,
        "Сохранение записи 3 из 4 [8]", 2, 4, {true, true, false}},
-      {"nested layer finished", {Enter("Строки"), {.Message = cp::kSaveFinished}}, 1, "Сохранение завершено", 100, 100,
+      {"nested layer finished", {Enter("Строки"), Msg(cp::kSaveFinished)}, 1, "Сохранение завершено", 100, 100,
        {false, true, false}},
       {"third level", {Enter("Строки"), Enter("Суммы"), Record(0, 2, 3, 1)}, 2, "Сохранение записи 1 из 2 [3]", 0, 2,
        {false, false, true}},
       {"fourth level shares row 3", {Enter("a"), Enter("b"), Enter("c"), Record(1, 2, 4, 1)}, 2,
        "Сохранение записи 2 из 2 [4]", 1, 2, {false, false, true}},
       {"back on the root row hides the rows below",
-       {Enter("Строки"), Record(0, 1, 1, 1), {.Message = cp::kLeaveLevel}, {.Message = cp::kSaveFinished}}, 0,
+       {Enter("Строки"), Record(0, 1, 1, 1), Msg(cp::kLeaveLevel), Msg(cp::kSaveFinished)}, 0,
        "Сохранение завершено", 100, 100, {true, false, false}},
-      {"leaving the root level changes nothing", {{.Message = cp::kLeaveLevel}, Record(0, 1, 1, 1)}, 0,
+      {"leaving the root level changes nothing", {Msg(cp::kLeaveLevel), Record(0, 1, 1, 1)}, 0,
        "Сохранение записи 1 из 1 [1]", 0, 1, {true, false, false}},
   };
   for (const Case& c : cases) {
@@ -208,9 +213,9 @@ TEST(CommitProgressModel, CountersFillTheStatusPanels) {
   EXPECT_EQ(model.Panel(2), "");
   EXPECT_FALSE(model.HadErrors());
 
-  model.Apply({.Message = cp::kError, .Text = "не показывается"});
-  model.Apply({.Message = cp::kError, .Text = "не показывается"});
-  model.Apply({.Message = cp::kDetail, .Arg1 = 0, .Arg2 = 1, .Text = "Строки"});
+  model.Apply(Msg(cp::kError, 0, 0, 0, 0, "не показывается"));
+  model.Apply(Msg(cp::kError, 0, 0, 0, 0, "не показывается"));
+  model.Apply(Msg(cp::kDetail, 0, 1, 0, 0, "Строки"));
   EXPECT_EQ(model.Panel(0), "Ошибки: 2");
   EXPECT_EQ(model.Panel(2), "Детализаций: 1");
   EXPECT_TRUE(model.HadErrors());
@@ -218,7 +223,7 @@ TEST(CommitProgressModel, CountersFillTheStatusPanels) {
     EXPECT_EQ(model.Row(row).text.find("не показывается"), std::string::npos);
 
   EXPECT_FALSE(model.Finished());
-  model.Apply({.Message = cp::kSaveEnded});
+  model.Apply(Msg(cp::kSaveEnded));
   EXPECT_TRUE(model.Finished());
 }
 

@@ -1,5 +1,6 @@
 #include "ui/layer/registration/uLayerViewsRegistration.h"
 
+#include "engine/layer/uLayerCommitProgress.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/orvanta/uController.h"
 #include "platform/zelmar5/qt/uBlockTree.h"
@@ -205,6 +206,10 @@ void RegisterLayerForms() {
   });
   registrator->RegisterClass(kMultiNumericFormName, [](IParamValues*) {
     return ComPtr<IUnknown>(ComPtr<IMultiNumericForm>(MakeCom<TMultiNumericDialog>()));
+  });
+  // A root layer's reporter: its saves show in a progress window when RunWithCommitProgress runs them.
+  registrator->RegisterClass(kLayerCommitProgressName, [](IParamValues*) {
+    return ComPtr<IUnknown>(ComPtr<ILayerCommitProgress>(MakeCom<TLayerCommitProgress>()));
   });
 }
 
