@@ -115,6 +115,7 @@ void TaxViewWafer::DoInit(const Variant& data) {
 }
 
 void TaxViewWafer::Initialise() {
+  BuildMenu();  // afresh: the budgets and contexts are read again
   budgetButton_ = true;
   manager_ = GetLayersManager(Project().Get());
   manager_->AddUser();

@@ -155,5 +155,10 @@ TEST_F(ViewWafer, TheLayersMenuWithOneBudgetAndWithoutAMessenger) {
   EXPECT_EQ(manager->GetLayersIniSetting(LayersIniSwitch::LayerCommitProgress, Variant()), Variant(false));
   hide.onClick();
   EXPECT_FALSE(GetUserBoolSetting("SuppressCommitProgress"));
+
+  Exec(3);
+  Exec(2);
+  EXPECT_THAT(Captions(*wafer_->LayersMenuItem("Выбрать контекст")), ElementsAre("По умолчанию", "Плановый", "Отчётный"))
+      << "a second initialisation reads the contexts afresh";
   Exec(3);
 }
