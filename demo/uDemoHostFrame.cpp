@@ -49,7 +49,9 @@ void AddItems(QMenu& menu, const std::vector<Variant>& children, IHostItem* item
       action->setEnabled((state & kDisabledItem) != kDisabledItem);
     }
     const int32_t command = fields.At(3).AsInt32();
-    ComPtr<IHostItem> section(item);
+    // Not held: the section takes its menus away before it goes, and holding it would keep the
+    // section and this frame (its project) alive through each other.
+    IHostItem* section = item;
     QObject::connect(action, &QAction::triggered, [section, command] {
       Variant result;
       section->ExecAction(kMenuCommandAction, Variant(command), result);
