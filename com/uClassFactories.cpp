@@ -7,6 +7,7 @@
 #include "com/uLayersManAutoObject.h"
 #include "com/uScriptLibraryFactories.h"
 #include "com/uServerObjects.h"
+#include "com/uViewWafer.h"
 
 namespace mv {
 
@@ -23,7 +24,7 @@ constexpr TServerClass kServerClasses[] = {
      TThreadingModel::Free, CreateAutomationObject<TLayersMan_AutoObject>},
     // The parameter panel's "spLayer" and its parameter-event handlers take their places here.
     {"ViewWafer", GuidLiteral("{12F5694B-B347-4D5E-B25E-138C2A673534}"), TFactoryKind::ActiveXForm,
-     TThreadingModel::Single, nullptr},
+     TThreadingModel::Single, [] { return ComPtr<IUnknown>(static_cast<IHostItem*>(MakeCom<TaxViewWafer>().Get())); }},
 };
 
 class TServerClassFactory : public ComImplements<TServerObjectRoot, IClassFactory> {

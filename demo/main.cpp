@@ -6,6 +6,7 @@
 // environment, never from the command line.
 
 #include <QApplication>
+#include <QWidget>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -32,7 +33,7 @@ int RunWindow(mv::TDemoOptions options, const std::string& screenshot, int argc,
   {
     mv::TDemoWindow window(*session.manager, session.project->GetCurrentLogin(), options.database);
     if (screenshot.empty()) {
-      window.Form().Show();
+      window.Window().show();
       code = application.exec();
     } else if (window.SaveScreenshot(QString::fromStdString(screenshot))) {
       std::cout << "Окно рабочего места сохранено: " << screenshot << " (1280×800)\n";

@@ -2,14 +2,18 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLayout>
 #include <QLocale>
 #include <QTreeWidget>
 #include <algorithm>
 #include <functional>
 #include <map>
 
+#include "com/qt/uViewWaferForm.h"
+#include "demo/uDemoHostFrame.h"
 #include "demo/uDemoLayerGrids.h"
 #include "demo/uDemoWorkplace.h"
+#include "engine/components/uProjectUtils.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uText.h"
@@ -18,13 +22,7 @@
 #include "platform/orvanta/uInterfaceCollections.h"
 #include "ui/controls/uControlView.h"
 #include "ui/controls/uPanel.h"
-#include "ui/controls/uToolBar.h"
 #include "ui/controls/uTreeView.h"
-#include "ui/framework/construction/uViewsFactory.h"
-#include "ui/framework/uSplitPane.h"
-#include "ui/framework/uSplitPaneLayout.h"
-#include "ui/framework/uToolBarLayout.h"
-#include "ui/framework/uViewResources.h"
 
 namespace mv {
 
@@ -87,98 +85,63 @@ class TWindowController : public ComImplements<TBaseObject, IController> {
   std::function<void()> run_;
 };
 
-// The tool bar under the caption: its buttons (picture index in the shared button pictures,
-// hint, divider before it) laid out by the tool-bar layout.
-struct TToolButtonDef {
-  const char* name;
-  int image;
-  const char* hint;
-  bool dividerBefore;
-};
-constexpr TToolButtonDef kToolButtons[] = {
-    {"Создать", 0, "Новая строка", false},   {"Открыть", 1, "Открыть слой", false},
-    {"Сохранить", 2, "Сохранить изменения", false}, {"Обновить", 4, "Перечитать слой", true},
-    {"Фильтр", 5, "Отбор строк", false},     {"Печать", 6, "Печать", true},
-};
-constexpr int kToolBarHeight = 30;
-
 }  // namespace
 
 struct TDemoWindow::TParts {
   TWorkplaceFacts facts;
   ComPtr<ICompositeView> workplace;
-  TWinControl* panel = nullptr;
   // The window's own parts, by name.
   std::map<std::string, QPointer<TControl>> controls;
   ComPtr<TLayoutControl> content;
   std::unique_ptr<TDemoLayerGrids> grids;
-  ComPtr<TLayoutContainer> toolBar, split;
-  std::vector<ComPtr<TLayoutControl>> barParts;
 };
 
-// Puts a tool bar under the caption and splits the navigator from the content by a split pane
-// whose button collapses the navigator.
-void TDemoWindow::AddToolBarAndSplit() {
-  auto* bar = new TToolBar();
-  bar->SetName("ПанельИнструментов");
-  bar->SetImages(CreateObjectAs<IImageList>(kToolbarImagesName));
-  bar->SetBounds(0, BoundsOf("Заголовок").bottom() + 1, form_->Width(), kToolBarHeight);
-  bar->SetAlign(TAlign::alTop);
-  bar->SetParent(parts_->panel);
-  parts_->toolBar = MakeCom<TLayoutContainer>(bar, false);
-  parts_->toolBar->Set_LayoutManager(MakeCom<TToolBarLayout>());
-  double order = 0;
-  for (const TToolButtonDef& def : kToolButtons) {
-    auto* button = new TToolBarButton();
-    button->SetName(def.name);
-    button->SetImageIndex(def.image);
-    button->SetHint(Text(def.hint));
-    auto wrapper = MakeCom<TLayoutControl>(button, false);
-    wrapper->Set_AlignmentX(++order);
-    parts_->toolBar->AddLayoutControl(wrapper.Get());
-    parts_->toolBar->Get_LayoutManager()->AddLayoutControl(wrapper.Get(), def.dividerBefore ? "DIVIDER_BEFORE" : "");
-    parts_->barParts.push_back(wrapper);
-  }
-  parts_->toolBar->DoLayout();
-  parts_->controls["ПанельИнструментов"] = bar;
-
-  auto* pane = new TSplitPane();
-  pane->Splitter().SetName("Разделитель");
-  pane->SetBounds(0, 0, form_->Width(), form_->Height());
-  parts_->split = MakeCom<TLayoutContainer>(pane, false);
-  parts_->split->Set_LayoutManager(MakeCom<TSplitPaneLayout>());
-  auto navigator = parts_->workplace->GetView("Навигатор").As<ILayoutControl>();
-  for (auto [part, constraint] :
-       {std::pair<ILayoutControl*, const char*>{navigator.Get(), "LEFT"}, {parts_->content.Get(), "RIGHT_MAIN"}}) {
-    parts_->split->AddLayoutControl(part);
-    parts_->split->Get_LayoutManager()->AddLayoutControl(part, constraint);
-  }
-  pane->SetAlign(TAlign::alClient);
-  pane->SetParent(parts_->panel);
-  parts_->split->DoLayout();
-  parts_->controls["Разделитель"] = &pane->Splitter();
-}
-
 TDemoWindow::TDemoWindow(ILayersManager& manager, const std::string& login, const std::string& database)
-    : form_(new TForm()), parts_(std::make_unique<TParts>()) {
-  window_.reset(form_->Widget());
-  form_->SetCaption("Marvesta — рабочее место «Бюджет»");
-  form_->SetPosition(TPosition::poScreenCenter);
-  form_->SetBounds(0, 0, 1280, 800);
+    : frame_(MakeCom<TDemoHostFrame>(GetProjectServer())),
+      wafer_(std::make_unique<TViewWaferForm>()),
+      parts_(std::make_unique<TParts>()) {
+  Window().setWindowTitle("Marvesta — рабочее место «Бюджет»");
+  Window().resize(1280, 800);
+  QWidget* waferWindow = wafer_->Form().Widget();
+  waferWindow->setParent(&frame_->Client());
+  waferWindow->setWindowFlags(Qt::Widget);
+  frame_->Client().layout()->addWidget(waferWindow);
   parts_->facts = ReadFacts(manager);
 
-  parts_->workplace = CreateObjectAs<ICompositeView>(kWorkplaceView, nullptr, ViewsFactory().Get());
-  if (!parts_->workplace)
-    throw EBaseException("TDemoWindow", std::string("Нет представления ") + kWorkplaceView, "Create");
-  parts_->panel = dynamic_cast<TWinControl*>(parts_->workplace.As<IViewControl>()->GetControl());
-  parts_->panel->SetAlign(TAlign::alClient);
-  parts_->panel->SetParent(form_);
+  ShowWorkplaceInterface();
   FillComponents(login, database);
   parts_->workplace.As<ILayoutContainer>()->DoLayout();
-
   PlaceLayerGrids(manager);
   ConnectMenu();
+  ShowRecordCount();
 }
+
+// The wafer, bound to the frame as its project, shows the declared interface and merges its menu
+// and buttons into the frame.
+void TDemoWindow::ShowWorkplaceInterface() {
+  TaxViewWafer& wafer = wafer_->Wafer();
+  CheckHResult(wafer.Set_Project(static_cast<IHostItem*>(frame_.Get())));
+  Variant result;
+  CheckHResult(wafer.ExecAction(kInterfaceNameAction, Variant(kWorkplaceInterface), result));
+  CheckHResult(wafer.ExecAction(haInit, Variant(), result));
+  CheckHResult(wafer.ExecAction(haActivate, Variant(), result));
+  ComPtr<IUserInterface> shown = wafer.CurrentInterface();
+  parts_->workplace = shown ? QueryAs<ICompositeView>(shown->GetView().Get()) : ComPtr<ICompositeView>();
+  if (!parts_->workplace)
+    throw EBaseException("TDemoWindow", std::string("Нет интерфейса ") + kWorkplaceInterface, "Create");
+}
+
+// The expense layer's record count in the frame's status bar, as the wafer's panel.
+void TDemoWindow::ShowRecordCount() {
+  auto panels = std::make_shared<TStatusBarWrapper>();
+  TStatusPanel count;
+  count.text = "Записей: " + std::to_string(parts_->grids->LinesLayer().GetData()->RecordCount());
+  count.width = 160;
+  panels->panels.push_back(count);
+  wafer_->Wafer().SetStatusBarWrapper(panels);
+}
+
+QWidget& TDemoWindow::Window() { return frame_->Window(); }
 
 void TDemoWindow::FillComponents(const std::string& login, const std::string& database) {
   const TWorkplaceFacts& facts = parts_->facts;
@@ -207,7 +170,6 @@ void TDemoWindow::PlaceLayerGrids(ILayersManager& manager) {
   parts_->content = MakeCom<TLayoutControl>(content, false);
   parts_->workplace.As<ILayoutContainer>()->Get_LayoutManager()->AddLayoutControl(parts_->content.Get(), kContentArea);
 
-  AddToolBarAndSplit();
 }
 
 // The menu's items run the window's controllers.
@@ -217,7 +179,7 @@ void TDemoWindow::ConnectMenu() {
   if (!map) throw EBaseException("TDemoWindow", "Главное меню не построено", "Create");
   const std::pair<const char*, std::function<void()>> runs[] = {
       {"Файл.Сохранить", [this] { parts_->grids->SaveButton().Click(); }},
-      {"Файл.Выход", [this] { form_->Widget()->close(); }},
+      {"Файл.Выход", [this] { Window().close(); }},
       {"Справка.ОПрограмме",
        [this] {
          dynamic_cast<TPanel&>(*parts_->workplace->GetView("СтрокаСостояния").As<IViewControl>()->GetControl())
@@ -232,9 +194,12 @@ void TDemoWindow::ConnectMenu() {
 TDemoLayerGrids& TDemoWindow::Grids() { return *parts_->grids; }
 
 TDemoWindow::~TDemoWindow() {
-  if (parts_->workplace) parts_->workplace->Finalize();
+  parts_->grids.reset();
+  Variant result;
+  wafer_->Wafer().ExecAction(haDeactivate, Variant(), result);
+  wafer_->Wafer().ExecAction(haDone, Variant(), result);
   parts_.reset();
-  window_.reset();
+  wafer_.reset();
 }
 
 ICompositeView& TDemoWindow::Workplace() { return *parts_->workplace; }
@@ -246,13 +211,13 @@ QRect TDemoWindow::BoundsOf(const std::string& name) const {
   if (!control && found != parts_->controls.end()) control = found->second;
   if (!control) return {};
   QWidget* widget = control->Widget();
-  return QRect(widget->mapTo(window_.get(), QPoint(0, 0)), widget->size());
+  return QRect(widget->mapTo(&frame_->Window(), QPoint(0, 0)), widget->size());
 }
 
 bool TDemoWindow::SaveScreenshot(const QString& file) {
-  form_->Show();
+  Window().show();
   QApplication::processEvents();
-  return window_->grab().save(file, "PNG");
+  return Window().grab().save(file, "PNG");
 }
 
 }  // namespace mv

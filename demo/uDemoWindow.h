@@ -1,13 +1,14 @@
 #pragma once
-// The budget workplace's first window: the composite view "Бюджет.РабочееМесто" built from view
-// metadata (db/demo.sql) through "System.Views" and laid over the whole window: the main menu
-// "Бюджет.ГлавноеМеню" above a caption band (workplace, user, budget years), a navigator listing
-// the demo's layers, the area "Содержимое" holding the expense layer's grids
-// (uDemoLayerGrids.h), and a status line; coloured by the view's style sheet. The window puts a
-// tool bar under the heading and splits the navigator from the content by a bar with a collapse
-// button, and connects the menu's items to its controllers: "Файл.Сохранить" saves the expense
-// layer, "Файл.Выход" closes the window, "Справка.ОПрограмме" shows what the workplace is in the
-// status line. The window is 1280x800; it can be shown or rendered into a PNG without a display.
+// The budget workplace's window: the host frame (uDemoHostFrame.h) holding the view wafer
+// "axViewWafer", which shows the declared interface "Бюджет.ИнтерфейсРабочегоМеста" of db/demo.sql
+// and merges its menu "Слои" and its buttons into the frame. The interface's view is the composite
+// view "Бюджет.РабочееМесто": the main menu "Бюджет.ГлавноеМеню" above a caption band (workplace,
+// user, budget years), a navigator listing the demo's layers, the area "Содержимое" holding the
+// expense layer's grids (uDemoLayerGrids.h), and a status line; coloured by the view's style
+// sheet. The window connects the menu's items to its controllers: "Файл.Сохранить" saves the
+// expense layer, "Файл.Выход" closes the window, "Справка.ОПрограмме" shows what the workplace is
+// in the status line; the frame's status bar shows the expense layer's record count. The window
+// is 1280x800; it can be shown or rendered into a PNG without a display.
 //
 // Needs a QApplication and an engine started with the user-interface registrations installed
 // (InstallUserInterfaceRegistrations). Errors: those of the view, its layout and of the engine.
@@ -18,14 +19,18 @@
 #include <string>
 
 #include "engine/manager/uLayersManagerItf.h"
+#include "platform/belmaro/uBaseObject.h"
 #include "platform/orvanta/uViewItf.h"
-#include "ui/controls/uForm.h"
+
+class QWidget;
 
 namespace mv {
 
-inline constexpr const char* kWorkplaceView = "Бюджет.РабочееМесто";
+inline constexpr const char* kWorkplaceInterface = "Бюджет.ИнтерфейсРабочегоМеста";
 
 class TDemoLayerGrids;
+class TDemoHostFrame;
+class TViewWaferForm;
 
 class TDemoWindow {
  public:
@@ -34,12 +39,13 @@ class TDemoWindow {
   TDemoWindow(const TDemoWindow&) = delete;
   TDemoWindow& operator=(const TDemoWindow&) = delete;
 
-  TForm& Form() { return *form_; }
+  QWidget& Window();
+  TDemoHostFrame& Frame() { return *frame_; }
+  TViewWaferForm& Wafer() { return *wafer_; }
   // The workplace view the window shows.
   ICompositeView& Workplace();
-  // The bounds of a named part of the window (a component of the workplace view, the tool bar
-  // "ПанельИнструментов", the bar "Разделитель", the content "Содержание"), in the window's
-  // coordinates; empty for a name it has not.
+  // The bounds of a named part of the window (a component of the workplace view, the content
+  // "Содержание"), in the window's coordinates; empty for a name it has not.
   QRect BoundsOf(const std::string& name) const;
   // Renders the window into a PNG file; false when the file cannot be written.
   bool SaveScreenshot(const QString& file);
@@ -47,14 +53,15 @@ class TDemoWindow {
   TDemoLayerGrids& Grids();
 
  private:
+  void ShowWorkplaceInterface();
   void FillComponents(const std::string& login, const std::string& database);
   void PlaceLayerGrids(ILayersManager& manager);
-  void AddToolBarAndSplit();
   void ConnectMenu();
+  void ShowRecordCount();
 
   struct TParts;
-  std::unique_ptr<QWidget> window_;
-  TForm* form_;
+  ComPtr<TDemoHostFrame> frame_;
+  std::unique_ptr<TViewWaferForm> wafer_;
   std::unique_ptr<TParts> parts_;
 };
 

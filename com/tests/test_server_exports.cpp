@@ -162,15 +162,19 @@ TEST_F(ComServer, AFactoryRequestInstallsThePanelRegistrationsIntoTheManagersTab
   }
 }
 
-TEST_F(ComServer, FactoriesOfClassesNotBuiltYetAnswerNotImplementedAndRefuseAggregation) {
+TEST_F(ComServer, TheViewWaferIsMadeAsASectionAndFactoriesRefuseAggregation) {
   ComPtr<IClassFactory> factory = Factory(kViewWafer);
   ASSERT_TRUE(factory);
-  void* out = reinterpret_cast<void*>(0x1);
-  ClearErrorInfo();
-  EXPECT_EQ(factory->CreateInstance(nullptr, IUnknown::IID, &out), E_NOTIMPL);
-  EXPECT_EQ(out, nullptr);
-  EXPECT_THAT(TakeErrorInfo().description, HasSubstr("ViewWafer"));
+  void* out = nullptr;
+  ASSERT_EQ(factory->CreateInstance(nullptr, IHostItem::IID, &out), S_OK) << TakeErrorInfo().description;
+  auto wafer = ComPtr<IHostItem>::Attach(static_cast<IHostItem*>(out));
+  bool can = false;
+  EXPECT_EQ(wafer->CanAction(105, Variant(), can), S_OK);
+  EXPECT_TRUE(can) << "the interface name is taken before the project is set";
+  wafer.Reset();
+  out = reinterpret_cast<void*>(0x1);
   EXPECT_EQ(Factory(kLayersMan)->CreateInstance(factory.Get(), IUnknown::IID, &out), CLASS_E_NOAGGREGATION);
+  EXPECT_EQ(out, nullptr);
 }
 
 TEST_F(ComServer, TheLayersManagerClassesAreMadeAndAnswerTheirInterfaces) {
@@ -227,9 +231,7 @@ TEST_F(ComServer, TheHostCreatesRegisteredClassesByIdOrNameThroughTheLoadedLibra
   ASSERT_EQ(lib_.registerServer(), S_OK) << TakeErrorInfo().description;
 
   EXPECT_TRUE(CreateRegisteredObject(*registry, kLayersMan).As<IDispatch>());
-  auto [code, message] = Refusal([&] { CreateRegisteredObject(*registry, std::string("Layers.ViewWafer")); });
-  EXPECT_EQ(code, E_NOTIMPL);
-  EXPECT_THAT(message, HasSubstr("ViewWafer"));
+  EXPECT_TRUE(CreateRegisteredObject(*registry, std::string("Layers.ViewWafer")).As<IHostItem>());
   EXPECT_EQ(lib_.canUnloadNow(), S_OK) << "the host let go of the factory";
 
   ComPtr<IScriptLibrary> encoding = CreateRegisteredObject(*registry, std::string("Layers.Encoding")).As<IScriptLibrary>();
@@ -241,7 +243,7 @@ TEST_F(ComServer, TheHostCreatesRegisteredClassesByIdOrNameThroughTheLoadedLibra
   encoding.Reset();
   EXPECT_EQ(lib_.canUnloadNow(), S_OK);
 
-  std::tie(code, message) = Refusal([&] { CreateRegisteredObject(*registry, std::string("Layers.Нет")); });
+  auto [code, message] = Refusal([&] { CreateRegisteredObject(*registry, std::string("Layers.Нет")); });
   EXPECT_EQ(code, REGDB_E_CLASSNOTREG);
   EXPECT_THAT(message, HasSubstr("Layers.Нет"));
 

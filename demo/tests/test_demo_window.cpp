@@ -1,14 +1,16 @@
 // The workplace window over a demo database made for the test (db/schema.sql and db/demo.sql),
-// offscreen at 1280x800: the workplace view from metadata with its main menu and the caption band
-// across the top, the tool bar under them, the navigator at the left split from the content
-// filling the rest, the status line at the bottom; the menu's items run the window's
-// controllers; and its screenshot is a picture, not a blank.
+// offscreen at 1280x800: the host frame with the wafer's menu "Слои" and the record count in its
+// status bar, the wafer showing the declared workplace interface (its main menu and caption band
+// across the top, the navigator at the left of the content, the status line at the bottom); the
+// menus' items reach the wafer and the window's controllers; and its screenshot is a picture,
+// not a blank.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTableView>
@@ -16,6 +18,8 @@
 #include <filesystem>
 #include <set>
 
+#include "com/qt/uViewWaferForm.h"
+#include "demo/uDemoHostFrame.h"
 #include "demo/uDemoLayerGrids.h"
 #include "demo/uDemoWindow.h"
 #include "demo/uDemoWorkplace.h"
@@ -54,20 +58,55 @@ class DemoWindow : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(DemoWindow, MenuCaptionToolBarAndTheNavigatorSplitFromTheContent) {
+TEST_F(DemoWindow, TheHostFrameShowsTheWaferWithTheLayersMenuAndTheRecordCount) {
   TDemoWindow window(*session_.manager, "tester", options_.database);
-  EXPECT_EQ(window.Form().Widget()->size(), QSize(1280, 800));
-  EXPECT_EQ(window.BoundsOf("ГлавноеМеню"), QRect(0, 0, 1280, 24));
-  EXPECT_EQ(window.BoundsOf("Заголовок"), QRect(0, 24, 1280, 56));
-  EXPECT_EQ(window.BoundsOf("ПанельИнструментов"), QRect(0, 80, 1280, 30));
-  EXPECT_EQ(window.BoundsOf("СтрокаСостояния"), QRect(0, 776, 1280, 24));
-  EXPECT_EQ(window.BoundsOf("Навигатор"), QRect(0, 110, 280, 666));
-  EXPECT_EQ(window.BoundsOf("Разделитель"), QRect(280, 110, 9, 666)) << "a splitter with the collapse button";
-  EXPECT_EQ(window.BoundsOf("Содержание"), QRect(289, 110, 991, 666));
-  EXPECT_EQ(window.BoundsOf("СписокСлоев"), QRect(1, 111, 278, 664)) << "the layers list inside the navigator's bevel";
-  auto* caption = dynamic_cast<TPanel*>(window.Workplace().GetView("Заголовок").As<IViewControl>()->GetControl());
-  ASSERT_TRUE(caption);
-  EXPECT_EQ(caption->Widget()->palette().color(QPalette::Window), QColor(0x1f, 0x3a, 0x5f)) << "from the style sheet";
+  window.Window().show();
+  QApplication::processEvents();
+  EXPECT_EQ(window.Window().size(), QSize(1280, 800));
+  QWidget* wafer = window.Wafer().Form().Widget();
+  EXPECT_EQ(wafer->objectName(), QString("axViewWafer"));
+  EXPECT_TRUE(window.Frame().Client().isAncestorOf(wafer));
+
+  QStringList menus;
+  for (QAction* action : window.Frame().MenuBar().actions()) menus << action->text();
+  EXPECT_EQ(menus, QStringList{"Слои"}) << "the wafer's menu merged into the frame";
+  QStringList status;
+  for (QLabel* label : window.Frame().StatusBar().findChildren<QLabel*>()) status << label->text();
+  const int records = static_cast<int>(window.Grids().LinesLayer().GetData()->RecordCount());
+  EXPECT_GT(records, 0);
+  EXPECT_TRUE(status.contains("Записей: " + QString::number(records))) << status.join("|").toStdString();
+
+  const QRect menu = window.BoundsOf("ГлавноеМеню"), caption = window.BoundsOf("Заголовок");
+  const QRect navigator = window.BoundsOf("Навигатор"), content = window.BoundsOf("Содержание");
+  const QRect line = window.BoundsOf("СтрокаСостояния");
+  EXPECT_EQ(caption.top(), menu.bottom() + 1) << "the caption band under the interface's own menu";
+  EXPECT_LT(navigator.right(), content.left()) << "the navigator left of the content";
+  EXPECT_GT(line.top(), content.bottom()) << "the status line at the bottom";
+  EXPECT_TRUE(wafer->geometry().contains(wafer->mapFromGlobal(window.Window().mapToGlobal(content.center()))));
+  auto* band = dynamic_cast<TPanel*>(window.Workplace().GetView("Заголовок").As<IViewControl>()->GetControl());
+  ASSERT_TRUE(band);
+  EXPECT_EQ(band->Widget()->palette().color(QPalette::Window), QColor(0x1f, 0x3a, 0x5f)) << "from the style sheet";
+}
+
+TEST_F(DemoWindow, AClickOnTheMergedMenuReachesTheWafer) {
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  QMenu* layers = window.Frame().MenuBar().actions().at(0)->menu();
+  ASSERT_TRUE(layers);
+  QAction* hide = nullptr;
+  for (QAction* action : layers->actions())
+    if (action->text() == "Скрыть прогресс сохранения") hide = action;
+  ASSERT_TRUE(hide);
+  EXPECT_FALSE(hide->isChecked());
+  hide->trigger();
+  EXPECT_TRUE(window.Wafer().Wafer().LayersMenuItem("Скрыть прогресс сохранения")->checked);
+  QMenu* remerged = window.Frame().MenuBar().actions().at(0)->menu();
+  QAction* again = nullptr;
+  for (QAction* action : remerged->actions())
+    if (action->text() == "Скрыть прогресс сохранения") again = action;
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(again->isChecked()) << "the menu merged again";
+  EXPECT_EQ(window.Frame().MenuBar().actions().size(), 1);
+  window.Wafer().Wafer().LayersMenuItem("Скрыть прогресс сохранения")->onClick();  // the user's setting back
 }
 
 TEST_F(DemoWindow, TheMainMenuComesFromMetadataAndItsItemsRunTheWindowsControllers) {
@@ -77,7 +116,7 @@ TEST_F(DemoWindow, TheMainMenuComesFromMetadataAndItsItemsRunTheWindowsControlle
   QStringList captions;
   for (QAction* action : bar->actions()) captions << action->text();
   EXPECT_EQ(captions, (QStringList{"&Файл", "&Справка"}));
-  window.Form().Show();
+  window.Window().show();
   QMenu* help = bar->actions().at(1)->menu();
   ASSERT_TRUE(help);
   help->actions().at(0)->trigger();
@@ -85,7 +124,7 @@ TEST_F(DemoWindow, TheMainMenuComesFromMetadataAndItsItemsRunTheWindowsControlle
                   ->Caption()
                   .startsWith("Marvesta"));
   bar->actions().at(0)->menu()->actions().at(1)->trigger();  // "Выход"
-  EXPECT_FALSE(window.Form().Widget()->isVisible());
+  EXPECT_FALSE(window.Window().isVisible());
 }
 
 TEST_F(DemoWindow, TheScreenshotIsA1280By800Picture) {
@@ -146,7 +185,7 @@ TEST_F(DemoWindow, AnAmountTypedIntoTheGridIsSavedThroughTheLayer) {
   {
     TDemoWindow window(*session_.manager, "tester", options_.database);
     TDemoLayerGrids& grids = window.Grids();
-    window.Form().Show();
+    window.Window().show();
     QTableView* view = grids.Lines().View();
     const QModelIndex cell = view->model()->index(0, SectionOf(grids.Lines(), "Сумма"));
     view->setFocus();

@@ -323,6 +323,9 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
   void ReportCommitFailure(const std::string& message);
   void ApplyDetailsAndJoined();
   ComPtr<ILayerCommitProgress> StartCommitProgress();
+  // A root layer without a reporter takes one from the object factory when progress is wanted.
+  void TakeCommitProgressFromFactory();
+  void FinishCommitProgress(ILayerCommitProgress* progress);
   ComPtr<IVariables> JoinedLayers();
   // The layers of "JoinedLayers" with their names; other values are skipped.
   std::vector<std::pair<std::string, ComPtr<ILayer>>> JoinedLayerList();
@@ -360,6 +363,8 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
   ComPtr<ILayerSolveContext> solveContext_;
   bool calculated_ = false;
   ComPtr<IUnknown> manager_;
+  // Between this layer's BeginSave and its FinishSave or EndSave: a failure ends only a save it began.
+  bool reportingSave_ = false;
   uint8_t options_ = 0;
   bool controlFilter_ = false;
   bool deleteDetail_ = false;

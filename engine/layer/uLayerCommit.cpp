@@ -6,11 +6,13 @@
 #include "engine/dataaccess/uRowVersionChecks.h"
 #include "engine/dataaccess/uSQLQueryProcessors.h"
 #include "engine/layer/uLayer.h"
+#include "engine/layer/uLayerCommitProgress.h"
 #include "engine/layer/uLayerPainterItf.h"
 #include "engine/layer/uLayerEvents.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "engine/manager/uLayersManagerItf.h"
 #include "platform/belmaro/uCollections.h"
+#include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/tarvel5/uVariables.h"
 #include "platform/zelmar5/db/uFbError.h"
@@ -23,6 +25,7 @@ namespace {
 constexpr const char* kSender = "TLayer";
 constexpr std::string_view kLayerParam = "Слой";
 constexpr std::string_view kJoinedLayers = "JoinedLayers";
+constexpr std::string_view kEnableCommitProgress = "$System.EnableCommitProgress";
 constexpr int kResetEverythingButIndex = 30;
 constexpr const char* kRowNotSaved =
     "Не удалось сохранить данные. Возможно, другой пользователь уже изменил или удалил сохраняемые данные.";
@@ -129,7 +132,9 @@ void TLayer::FireWithoutParams(std::string_view eventName) {
 }
 
 void TLayer::ReportCommitFailure(const std::string& message) {
-  if (ComPtr<ILayerCommitProgress> progress = QueryAs<ILayerCommitProgress>(commitProgress_.Get())) {
+  ComPtr<ILayerCommitProgress> progress = QueryAs<ILayerCommitProgress>(commitProgress_.Get());
+  if (progress && reportingSave_) {
+    reportingSave_ = false;
     progress->ReportError(message, false);
     progress->EndSave();
   }
@@ -142,6 +147,7 @@ void TLayer::CommitUpdates(bool nested) {
   if (!nested)
     if (ComPtr<ILayer> header = GetCaption()) header->CommitUpdates(false);
   if (!HasChangesToSave()) return;
+  if (!nested) TakeCommitProgressFromFactory();
 
   ComPtr<IQueryManager> queryManager = customizer_->GetLayerQueryManager();
   queryManager->BeginUpdates();
@@ -203,10 +209,31 @@ void TLayer::CommitUpdates(bool nested) {
   FireWithoutParams("ПослеСохраненияИзменений");
 }
 
+void TLayer::TakeCommitProgressFromFactory() {
+  if (commitProgress_) return;
+  auto layers = QueryAs<ILayersManager>(manager_.Get());
+  if (!layers) return;
+  const Variant request = contextParams_ && contextParams_->Has(kEnableCommitProgress)
+                              ? contextParams_->Get(kEnableCommitProgress)
+                              : Variant();
+  if (!layers->GetLayersIniSetting(LayersIniSwitch::LayerCommitProgress, request).AsBoolOr(false)) return;
+  if (ComPtr<ILayerCommitProgress> progress = CreateObjectAs<ILayerCommitProgress>(kLayerCommitProgressName))
+    commitProgress_ = ComPtr<IUnknown>(progress);
+}
+
 ComPtr<ILayerCommitProgress> TLayer::StartCommitProgress() {
   ComPtr<ILayerCommitProgress> progress = QueryAs<ILayerCommitProgress>(commitProgress_.Get());
-  if (progress) progress->BeginSave(description_->Get_Name());
+  if (progress) {
+    progress->BeginSave(description_->Get_Name());
+    reportingSave_ = true;
+  }
   return progress;
+}
+
+void TLayer::FinishCommitProgress(ILayerCommitProgress* progress) {
+  if (!progress) return;
+  reportingSave_ = false;
+  progress->FinishSave();
 }
 
 void TLayer::SaveChanges() {
@@ -227,7 +254,7 @@ void TLayer::SaveChanges() {
   SaveChangedDetails(progress.Get(), errors);
   errors.RaiseIfAny();
   CommitJoinedLayers(progress.Get());
-  if (progress) progress->FinishSave();
+  FinishCommitProgress(progress.Get());
 }
 
 // The save writes into the rows it saves (the values the database filled in, natural keys): a

@@ -99,6 +99,8 @@ class TLayersManager
   // The project's script executor; raises "Сервер АБЛ не доступен" when the project has none.
   ComPtr<IABLScriptExecutor> GetABLServer();
   bool SuppressCommitProgress() const { return suppressCommitProgress_; }
+  // The user's choice to hide the commit progress (read from his setting at the start).
+  void SetSuppressCommitProgress(bool suppress) { suppressCommitProgress_ = suppress; }
   // The applied types of the database, read on first need and kept until RefreshCache.
   TAppliedTypesCache& AppliedTypes() { return appliedTypes_; }
   // IAppliedTypeMessages: the message of the type's default detail.

@@ -3,6 +3,7 @@
 #include "engine/layer/uLayerCustomizer.h"
 #include "engine/layer/uLayerGrid.h"
 #include "platform/belmaro/uBaseExceptions.h"
+#include "ui/layer/forms/uCommitProgressRunner.h"
 
 namespace mv {
 
@@ -42,7 +43,7 @@ void TLayerGridLink::SetLayer(ComPtr<ILayer> layer) {
 void TLayerGridLink::Save() {
   if (!layer_) return;
   layer_->GetData()->CheckBrowseMode();
-  layer_->CommitUpdates(false);
+  CommitLayerWithProgress(*layer_);
 }
 
 void TLayerGridLink::InstallHooks() {

@@ -3,13 +3,18 @@
 // beside a plain loop of the same prepared UPDATE through the client layer in one transaction;
 // and one workplace saving one edited row again and again through a Firebird server (what a save
 // pays whatever its size), beside a transaction of the client layer running the same UPDATE,
-// prepared once, for that row. Prints the ratios at the end.
+// prepared once, for that row; and the 10,000 rows committed with an active commit-progress
+// reporter whose records a progress host takes, beside the same commit without one. Prints the
+// ratios at the end.
 //
 //   build/bin/bench_layer_commit [--benchmark_filter=...]
 
 #include <benchmark/benchmark.h>
 
+#include <thread>
+
 #include "engine/dataaccess/uLayerUpdateQueryBuilders.h"
+#include "engine/layer/uLayerCommitProgress.h"
 #include "engine/manager/uLayersManager.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/host/uHostProject.h"
@@ -95,10 +100,9 @@ void BindUpdate(FbStatement& update, int id, double amount) {
   update.Bind(8, Variant(id));
 }
 
-void BM_CommitModifiedRows(benchmark::State& state) {
-  Bench& b = Shared();
-  ComPtr<ILayer> layer = b.OpenLayer();
-  TStaticSet& data = *layer->GetData();
+// Every round edits all rows of the layer (not timed) and commits them.
+void CommitModifiedRounds(benchmark::State& state, Bench& b, ILayer& layer) {
+  TStaticSet& data = *layer.GetData();
   for (auto _ : state) {
     state.PauseTiming();
     ++b.round;
@@ -108,11 +112,45 @@ void BM_CommitModifiedRows(benchmark::State& state) {
       data.Post();
     }
     state.ResumeTiming();
-    layer->CommitUpdates(false);
+    layer.CommitUpdates(false);
   }
   state.SetItemsProcessed(state.iterations() * kRows);
 }
+
+void BM_CommitModifiedRows(benchmark::State& state) {
+  Bench& b = Shared();
+  CommitModifiedRounds(state, b, *b.OpenLayer());
+}
 BENCHMARK(BM_CommitModifiedRows)->Unit(benchmark::kMillisecond);
+
+// Takes every save's records off the saving thread as a progress window would.
+class TDrainingHost : public ICommitProgressHost {
+ public:
+  ~TDrainingHost() override {
+    if (drain_.joinable()) drain_.join();
+  }
+  void Attach(std::shared_ptr<TCommitProgressChannel> channel) override {
+    if (drain_.joinable()) drain_.join();
+    drain_ = std::thread([channel] {
+      while (!channel->WaitForEnd(std::chrono::milliseconds(50))) channel->Take();
+      channel->Take();
+    });
+  }
+
+ private:
+  std::thread drain_;
+};
+
+// The same commits with a reporter whose every record goes to a progress host.
+void BM_CommitModifiedRowsWithProgress(benchmark::State& state) {
+  Bench& b = Shared();
+  ComPtr<ILayer> layer = b.OpenLayer();
+  layer->SetCommitProgress(ComPtr<IUnknown>(ComPtr<ILayerCommitProgress>(MakeCom<TLayerCommitProgress>())));
+  TDrainingHost host;
+  TCommitProgressHostScope bound(host);
+  CommitModifiedRounds(state, b, *layer);
+}
+BENCHMARK(BM_CommitModifiedRowsWithProgress)->Unit(benchmark::kMillisecond);
 
 void BM_PreparedUpdateBaseline(benchmark::State& state) {
   Bench& b = Shared();
@@ -174,6 +212,7 @@ BENCHMARK(BM_OneRowUpdateTransactionOnServer)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   const int result = RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
     reporter.PrintRatio("BM_CommitModifiedRows", "BM_PreparedUpdateBaseline");
+    reporter.PrintRatio("BM_CommitModifiedRowsWithProgress", "BM_CommitModifiedRows");
     reporter.PrintRatio("BM_CommitOneRowOnServer", "BM_OneRowUpdateTransactionOnServer");
   });
   FreeGlobalVars();

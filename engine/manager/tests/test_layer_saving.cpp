@@ -11,6 +11,7 @@
 #include "engine/dataaccess/uUpdateAfterModify.h"
 #include "engine/dataaccess/uUpdateQueries.h"
 #include "engine/layer/uLayer.h"
+#include "engine/layer/uLayerCommitProgress.h"
 #include "engine/manager/uLayersManager.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uCollections.h"
@@ -410,6 +411,63 @@ TEST_P(LayerSaving, AHandedProgressHearsEveryRowAndTheFailure) {
   OtherExecutes("delete from EXPENSES where ID = 2");
   EXPECT_THROW(layer_->CommitUpdates(false), EBaseException);
   EXPECT_THAT(progress->log, ElementsAre("начало Расходы", "запись 0/1 вид 1 ID 2", "ошибка", "конец"));
+}
+
+TEST_P(LayerSaving, AFailureBeforeTheRowsEndsNoSaveTheLayerDidNotBegin) {
+  auto progress = MakeCom<TRecordingProgress>();
+  layer_->SetCommitProgress(ComPtr<IUnknown>(progress));
+  layer_->ConnectController("ДоСохраненияИзменений",
+                            MakeController([](IParamValues*) { throw EBaseException("Тест", "отказ до сохранения"); }));
+  SetAmount(1, 11);
+  EXPECT_THROW(layer_->CommitUpdates(false), EBaseException);
+  EXPECT_TRUE(progress->log.empty()) << "an EndSave without its BeginSave would end the save of the layer above";
+}
+
+TEST_P(LayerSaving, ARootLayerTakesItsReporterFromTheObjectFactoryWhenProgressIsWanted) {
+  ObjectFactory()->Registrator()->RegisterClass(kLayerCommitProgressName, [](IParamValues*) {
+    return ComPtr<IUnknown>(ComPtr<ILayerCommitProgress>(MakeCom<TLayerCommitProgress>()));
+  });
+  const std::pair<Variant, bool> cases[] = {{Variant(), true}, {Variant(1), true}, {Variant(-1), false}};
+  for (const auto& [request, wanted] : cases) {
+    ComPtr<ILayer> layer = OpenLayer();
+    if (!request.IsEmpty()) layer->GetContextParams()->Set("$System.EnableCommitProgress", request);
+    TStaticSet& data = *layer->GetData();
+    ASSERT_TRUE(data.Locate("ID", Variant(1)));
+    data.Edit();
+    data.FieldByName("Сумма").SetAsFloat(data.FieldByName("Сумма").AsFloat() + 1);
+    data.Post();
+    layer->CommitUpdates(false);
+    EXPECT_EQ(static_cast<bool>(layer->GetCommitProgress()), wanted) << request.AsString();
+  }
+}
+
+// Stops every save at once, as the user pressing Stop before the first report.
+class TStoppingHost : public ICommitProgressHost {
+ public:
+  void Attach(std::shared_ptr<TCommitProgressChannel> channel) override { channel->Cancel(); }
+};
+
+TEST_P(LayerSaving, AStoppedSaveRollsBackAndKeepsTheEditsForTheNextCommit) {
+  auto progress = MakeCom<TLayerCommitProgress>();
+  layer_->SetCommitProgress(ComPtr<IUnknown>(progress));
+  DeleteRow(3);
+  SetAmount(1, 11);
+  AddRow("0703", 2026, 5);
+  {
+    TStoppingHost host;
+    TCommitProgressHostScope bound(host);
+    try {
+      layer_->CommitUpdates(false);
+      ADD_FAILURE() << "a stopped save raises";
+    } catch (const ELayerCommitCancelled& e) {
+      EXPECT_THAT(e.what(), HasSubstr("Сохранение данных отменено"));
+    }
+  }
+  EXPECT_FALSE(progress->Active());
+  EXPECT_EQ(Stored(), "0701/2025=1500;0701/2026=1600;0702/2025=200");
+  EXPECT_TRUE(layer_->GetUpdatesPending());
+  layer_->CommitUpdates(false);
+  EXPECT_EQ(Stored(), "0701/2025=11;0702/2025=200;0703/2026=5");
 }
 
 TEST_P(LayerSaving, JoinedLayersAreSavedInTheSameTransaction) {

@@ -8,9 +8,12 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 
 #include <filesystem>
+#include <thread>
 
 #include "ui/controls/uQtDialogService.h"
 
@@ -102,4 +105,28 @@ TEST(QtDialogService, FilterTextsBecomeQtNameFilters) {
       {"", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(QtNameFilters(c.filter), c.expected) << c.filter;
+}
+
+TEST(QtDialogService, AQuestionFromAWorkerThreadIsShownOnTheGuiThread) {
+  auto dialogs = MakeCom<TQtDialogService>();
+  QThread* shownOn = nullptr;
+  QTimer poll;  // the worker asks at a moment of its own
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    poll.stop();
+    shownOn = box->thread();
+    box->button(QMessageBox::No)->click();
+  });
+  poll.start(10);
+  TDialogButton answer = dbOK;
+  QEventLoop loop;
+  std::thread worker([&] {
+    answer = dialogs->Ask({"Каскад", "Изменить ссылающиеся записи?", TDialogIcon::Question, dbYes | dbNo});
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  loop.exec();
+  worker.join();
+  EXPECT_EQ(answer, dbNo);
+  EXPECT_EQ(shownOn, QApplication::instance()->thread());
 }

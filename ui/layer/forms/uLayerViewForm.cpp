@@ -9,6 +9,7 @@
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/orvanta/uController.h"
 #include "platform/tarvel5/uVariables.h"
+#include "ui/layer/forms/uCommitProgressRunner.h"
 #include "ui/layer/forms/uLayerRemoteReg.h"
 #include "ui/layer/uLayerGridLink.h"
 
@@ -253,7 +254,7 @@ void TfLayerView::UpdateStatus() {
 
 bool TfLayerView::CommitOnRequest(bool flag) {
   if (flag) return false;
-  if (layer_) layer_->CommitUpdates(false);
+  if (layer_) CommitLayerWithProgress(*layer_);
   return true;
 }
 

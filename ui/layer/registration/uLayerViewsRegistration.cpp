@@ -1,5 +1,6 @@
 #include "ui/layer/registration/uLayerViewsRegistration.h"
 
+#include "engine/layer/uLayerCommitProgress.h"
 #include "params/older/qt/uParamRowControllers.h"
 #include "params/older/qt/uParamRowResults.h"
 #include "params/older/qt/uParamRowSetters.h"
@@ -310,6 +311,10 @@ void RegisterLayerForms() {
   });
   registrator->RegisterClass(kClsTreeHandbookFormName, [](IParamValues*) {
     return ComPtr<IUnknown>(ComPtr<IClsTreeHandbookForm>(MakeCom<TfClsTreeHandbookForm>()));
+  });
+  // A root layer's reporter: its saves show in a progress window when RunWithCommitProgress runs them.
+  registrator->RegisterClass(kLayerCommitProgressName, [](IParamValues*) {
+    return ComPtr<IUnknown>(ComPtr<ILayerCommitProgress>(MakeCom<TLayerCommitProgress>()));
   });
 }
 

@@ -1,0 +1,188 @@
+#include "demo/uDemoHostFrame.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QVBoxLayout>
+
+#include "platform/belmaro/uBaseExceptions.h"
+
+namespace mv {
+
+namespace {
+
+constexpr int32_t kMenuCommandAction = 20;
+constexpr int32_t kHiddenItem = -1;
+constexpr int32_t kCheckedItem = 8;
+constexpr int32_t kDisabledItem = 3;
+constexpr int32_t kRadioItem = 0x200;
+
+QString Text(const Variant& value) { return QString::fromStdString(value.AsString()); }
+
+// The children of a menu array (index 6), none when it has no such entry.
+std::vector<Variant> ChildrenOf(const Variant& item) {
+  const VariantArray& fields = item.Array();
+  if (fields.Count() <= 6 || !fields.At(6).IsArray()) return {};
+  return fields.At(6).Array().Items();
+}
+
+// Adds the items of `children` to `menu`; a click tells the section which command it was.
+void AddItems(QMenu& menu, const std::vector<Variant>& children, IHostItem* item) {
+  for (const Variant& child : children) {
+    const VariantArray& fields = child.Array();
+    const int32_t state = fields.At(2).AsInt32();
+    if (fields.At(0).AsString() == "-") {
+      if (state != kHiddenItem) menu.addSeparator();
+      continue;
+    }
+    const std::vector<Variant> grandchildren = ChildrenOf(child);
+    if (!grandchildren.empty()) {
+      QMenu* sub = menu.addMenu(Text(fields.At(0)));
+      sub->menuAction()->setVisible(state != kHiddenItem);
+      AddItems(*sub, grandchildren, item);
+      continue;
+    }
+    QAction* action = menu.addAction(Text(fields.At(0)));
+    action->setVisible(state != kHiddenItem);
+    if (state != kHiddenItem) {
+      action->setCheckable(fields.At(1).AsInt32() == kRadioItem || (state & kCheckedItem) != 0);
+      action->setChecked((state & kCheckedItem) != 0);
+      action->setEnabled((state & kDisabledItem) != kDisabledItem);
+    }
+    const int32_t command = fields.At(3).AsInt32();
+    // Not held: the section takes its menus away before it goes, and holding it would keep the
+    // section and this frame (its project) alive through each other.
+    IHostItem* section = item;
+    QObject::connect(action, &QAction::triggered, [section, command] {
+      Variant result;
+      section->ExecAction(kMenuCommandAction, Variant(command), result);
+    });
+  }
+}
+
+}  // namespace
+
+TDemoHostFrame::TDemoHostFrame(ComPtr<IUnknown> project) : project_(std::move(project)), window_(new QWidget()) {
+  auto* layout = new QVBoxLayout(window_.get());
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  menuBar_ = new QMenuBar(window_.get());
+  toolBar_ = new QToolBar(window_.get());
+  client_ = new QWidget(window_.get());
+  auto* clientLayout = new QVBoxLayout(client_);
+  clientLayout->setContentsMargins(0, 0, 0, 0);
+  statusBar_ = new QStatusBar(window_.get());
+  layout->addWidget(menuBar_);
+  layout->addWidget(toolBar_);
+  layout->addWidget(client_, 1);
+  layout->addWidget(statusBar_);
+}
+
+TDemoHostFrame::~TDemoHostFrame() = default;
+
+HRESULT TDemoHostFrame::Get_Project(ComPtr<IHostItem>& project) { return HostItemOf(project_, project); }
+HRESULT TDemoHostFrame::Set_Project(IUnknown*) { return E_NOTIMPL; }
+HRESULT TDemoHostFrame::Get_Parent(ComPtr<IHostItem>& parent) {
+  parent.Reset();
+  return S_OK;
+}
+HRESULT TDemoHostFrame::Set_Parent(IUnknown*) { return E_NOTIMPL; }
+
+HRESULT TDemoHostFrame::CanAction(int32_t action, const Variant& parameter, bool& can) {
+  auto project = QueryAs<IHostItem>(project_.Get());
+  can = false;
+  return project ? project->CanAction(action, parameter, can) : S_OK;
+}
+
+HRESULT TDemoHostFrame::ExecAction(int32_t action, const Variant& parameter, Variant& result) {
+  auto project = QueryAs<IHostItem>(project_.Get());
+  return project ? project->ExecAction(action, parameter, result) : E_NOTIMPL;
+}
+
+HRESULT TDemoHostFrame::AddToolButtons(IUnknown* buttons) {
+  auto list = QueryAs<IToolButtonList>(buttons);
+  if (!list) return E_INVALIDARG;
+  std::vector<QAction*>& added = buttons_[buttons];
+  for (int32_t i = 0; i < list->Count(); ++i) {
+    const TToolButton button = list->Button(i);
+    QAction* action = toolBar_->addAction(QString::fromStdString(button.caption.empty() ? button.hint : button.caption));
+    action->setToolTip(QString::fromStdString(button.hint));
+    action->setEnabled(button.enabled);
+    action->setVisible(button.visible);
+    QObject::connect(action, &QAction::triggered, [list, i] { list->Click(i); });
+    added.push_back(action);
+  }
+  return S_OK;
+}
+
+HRESULT TDemoHostFrame::RemoveToolButtons(IUnknown* buttons) {
+  auto found = buttons_.find(buttons);
+  if (found == buttons_.end()) return S_OK;
+  for (QAction* action : found->second) {
+    toolBar_->removeAction(action);
+    action->deleteLater();  // its own click may be running
+  }
+  buttons_.erase(found);
+  return S_OK;
+}
+
+void TDemoHostFrame::BuildMenus(IHostItem* item, const Variant& menu, std::vector<QAction*>& added) {
+  for (const Variant& top : ChildrenOf(menu)) {
+    const VariantArray& fields = top.Array();
+    auto* bar = new QMenu(Text(fields.At(0)), menuBar_);
+    AddItems(*bar, ChildrenOf(top), item);
+    QAction* action = menuBar_->addMenu(bar);
+    action->setVisible(fields.At(2).AsInt32() != kHiddenItem);
+    added.push_back(action);
+  }
+}
+
+void TDemoHostFrame::DropMenus(int32_t menuID) {
+  auto found = menus_.find(menuID);
+  if (found == menus_.end()) return;
+  for (QAction* action : found->second) {
+    menuBar_->removeAction(action);
+    action->menu()->deleteLater();  // a click of one of its items may be running
+  }
+  found->second.clear();
+}
+
+HRESULT TDemoHostFrame::AddMenu(IHostItem* item, const Variant& menu, int32_t& menuID) {
+  return ComBoundary([&] {
+    menuID = ++lastMenuID_;
+    BuildMenus(item, menu, menus_[menuID]);
+  });
+}
+
+HRESULT TDemoHostFrame::ReplaceMenu(IHostItem* item, const Variant& menu, int32_t menuID) {
+  return ComBoundary([&] {
+    DropMenus(menuID);
+    BuildMenus(item, menu, menus_[menuID]);
+  });
+}
+
+HRESULT TDemoHostFrame::RemoveMenu(const Variant& menuID) {
+  return ComBoundary([&] {
+    DropMenus(menuID.AsInt32());
+    menus_.erase(menuID.AsInt32());
+  });
+}
+
+HRESULT TDemoHostFrame::SetStatusBar(const Variant& panels) {
+  return ComBoundary([&] {
+    for (QLabel* label : statusBar_->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+      statusBar_->removeWidget(label);
+      delete label;
+    }
+    if (!panels.IsArray()) return;
+    for (const Variant& panel : panels.Array().Items()) {
+      const VariantArray& fields = panel.Array();
+      auto* label = new QLabel(Text(fields.At(0)), statusBar_);
+      label->setMinimumWidth(fields.At(1).AsInt32());
+      statusBar_->addWidget(label);
+    }
+  });
+}
+
+HRESULT TDemoHostFrame::ProjectAction(int32_t, const Variant&) { return S_OK; }
+
+}  // namespace mv

@@ -1,0 +1,65 @@
+#pragma once
+// The demo's host frame: the window a workplace shell puts its sections in. As the sections'
+// project item it answers IProjectManager (platform/host/uHostItf.h) over its own menu bar,
+// tool bar and status bar: merged menus become menus of the bar whose clicks go back to the
+// section as action 20, tool buttons run their list's Click, panel arrays fill the status bar.
+// The rest of the item protocol is the host project's. GUI thread.
+
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QWidget>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/belmaro/uBaseObject.h"
+#include "platform/host/uHostItf.h"
+
+namespace mv {
+
+class TDemoHostFrame : public ComImplements<TBaseObject, IHostItem, IProjectManager> {
+ public:
+  explicit TDemoHostFrame(ComPtr<IUnknown> project);
+  ~TDemoHostFrame() override;
+
+  QWidget& Window() { return *window_; }
+  // Where a section's window goes.
+  QWidget& Client() { return *client_; }
+  QMenuBar& MenuBar() { return *menuBar_; }
+  QToolBar& ToolBar() { return *toolBar_; }
+  QStatusBar& StatusBar() { return *statusBar_; }
+
+  // IHostItem: the host project's.
+  HRESULT Get_Project(ComPtr<IHostItem>& project) override;
+  HRESULT Set_Project(IUnknown* project) override;
+  HRESULT Get_Parent(ComPtr<IHostItem>& parent) override;
+  HRESULT Set_Parent(IUnknown* parent) override;
+  HRESULT CanAction(int32_t action, const Variant& parameter, bool& can) override;
+  HRESULT ExecAction(int32_t action, const Variant& parameter, Variant& result) override;
+
+  // IProjectManager
+  HRESULT AddToolButtons(IUnknown* buttons) override;
+  HRESULT RemoveToolButtons(IUnknown* buttons) override;
+  HRESULT AddMenu(IHostItem* item, const Variant& menu, int32_t& menuID) override;
+  HRESULT ReplaceMenu(IHostItem* item, const Variant& menu, int32_t menuID) override;
+  HRESULT RemoveMenu(const Variant& menuID) override;
+  HRESULT SetStatusBar(const Variant& panels) override;
+  HRESULT ProjectAction(int32_t action, const Variant& parameter) override;
+
+ private:
+  void BuildMenus(IHostItem* item, const Variant& menu, std::vector<QAction*>& added);
+  void DropMenus(int32_t menuID);
+
+  ComPtr<IUnknown> project_;
+  std::unique_ptr<QWidget> window_;
+  QMenuBar* menuBar_;
+  QToolBar* toolBar_;
+  QWidget* client_;
+  QStatusBar* statusBar_;
+  std::map<int32_t, std::vector<QAction*>> menus_;
+  std::map<IUnknown*, std::vector<QAction*>> buttons_;
+  int32_t lastMenuID_ = 0;
+};
+
+}  // namespace mv

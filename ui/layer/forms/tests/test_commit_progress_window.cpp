@@ -1,0 +1,198 @@
+// A layer's save run for a screen: a save that outlasts the wait shows its counters in the
+// progress window, Stop makes its next report end it (the transaction undone, the edits still
+// pending and saved by a retry), and a short save shows no window.
+
+#include <gmock/gmock.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include "engine/dataaccess/uLayerUpdateQueryBuilders.h"
+#include "engine/layer/uCommitProgressChannel.h"
+#include "engine/layer/uLayer.h"
+#include "engine/layer/uLayerCommitProgress.h"
+#include "engine/manager/tests/uTestHostProject.h"
+#include "engine/manager/uLayersManager.h"
+#include "platform/belmaro/uObjectFactory.h"
+#include "platform/zelmar5/db/uFbStatement.h"
+#include "platform/zelmar5/db/uFbTransaction.h"
+#include "platform/zelmar5/db/uTestDatabase.h"
+#include "ui/layer/forms/uCommitProgressRunner.h"
+#include "ui/layer/forms/uLayerCommitProgressForm.h"
+#include "ui/layer/registration/uLayerViewsRegistration.h"
+
+using namespace mv;
+using ::testing::HasSubstr;
+
+namespace {
+
+constexpr const char* kFixture = R"(
+CREATE TABLE EXPENSES (ID INTEGER NOT NULL PRIMARY KEY, CODE VARCHAR(40) NOT NULL, YEAR_NO INTEGER, AMOUNT NUMERIC(18,2),
+  ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255),
+  CONSTRAINT UQ_EXPENSES UNIQUE (CODE, YEAR_NO));
+INSERT INTO EXPENSES (ID, CODE, YEAR_NO, AMOUNT) VALUES (1, '0701', 2025, 1);
+INSERT INTO EXPENSES (ID, CODE, YEAR_NO, AMOUNT) VALUES (2, '0702', 2025, 2);
+INSERT INTO EXPENSES (ID, CODE, YEAR_NO, AMOUNT) VALUES (3, '0703', 2025, 3);
+INSERT INTO EXPENSES (ID, CODE, YEAR_NO, AMOUNT) VALUES (4, '0704', 2025, 4);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (2140, 'Расходы', 'EXPENSES', 'Бюджет.Расходы');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (21401, 2140, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (21402, 2140, 'КБК', 'CODE', 3, 1, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (21403, 2140, 'Год', 'YEAR_NO', 1, 1, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (21404, 2140, 'Сумма', 'AMOUNT', 23, 2, 0);
+)";
+
+constexpr const char* kStoredSql =
+    "select list(ID || '=' || cast(AMOUNT as integer), ';') from (select * from EXPENSES order by ID)";
+
+TfrmLayerCommitProgress* ProgressWindow() {
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (auto* progress = dynamic_cast<TfrmLayerCommitProgress*>(window)) return progress;
+  return nullptr;
+}
+
+class CommitProgressWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    project_ = mv::testing::TestHostProject(db_);
+    manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
+    RegisterLayerForms();
+    layer_ = manager_->CreateLayer(Variant("Бюджет.Расходы"));
+    layer_->ConnectController("ФормированиеЗапросовНаВставку", MakeCom<TCreateInsertQueryForLayer>());
+    layer_->ConnectController("ФормированиеЗапросовНаИзменение", MakeCom<TCreateModifyQueryForLayer>());
+    layer_->ConnectController("ФормированиеЗапросовНаУдаление", MakeCom<TCreateDeleteQueryForLayer>());
+    layer_->Open(nullptr, false);
+  }
+  void TearDown() override {
+    SetCommitProgressDelay(std::chrono::seconds(5));
+    layer_.Reset();
+    manager_.Reset();
+    FreeGlobalVars();
+  }
+  TStaticSet& Data() { return *layer_->GetData(); }
+  void SetAmount(int id, double amount) {
+    ASSERT_TRUE(Data().Locate("ID", Variant(id)));
+    Data().Edit();
+    Data().FieldByName("Сумма").SetAsFloat(amount);
+    Data().Post();
+  }
+  void AddRow(int id, const char* code, int year, double amount) {
+    Data().Append();
+    TField& field = Data().FieldByName("ID");
+    field.SetReadOnly(false);
+    field.SetAsInteger(id);
+    field.SetReadOnly(true);
+    Data().FieldByName("КБК").SetAsString(code);
+    Data().FieldByName("Год").SetAsInteger(year);
+    Data().FieldByName("Сумма").SetAsFloat(amount);
+    Data().Post();
+  }
+  // 3 modified, 2 inserted and 1 deleted rows; the last row saved is the insert of 0999/2030.
+  void EditSixRows() {
+    SetAmount(1, 10);
+    SetAmount(2, 20);
+    SetAmount(3, 30);
+    ASSERT_TRUE(Data().Locate("ID", Variant(4)));
+    Data().Delete();
+    AddRow(100, "0998", 2030, 100);
+    AddRow(101, "0999", 2030, 101);
+  }
+  void Save() {
+    RunWithCommitProgress([this] { layer_->CommitUpdates(false); });
+  }
+  std::string Stored() { return QueryValue(other_, kStoredSql).AsString(); }
+
+  TestDatabase db_{kFixture};
+  FbConnection other_ = FbConnection::AttachDatabase(db_.Settings());
+  ComPtr<THostProject> project_;
+  ComPtr<ILayersManager> manager_;
+  ComPtr<ILayer> layer_;
+};
+
+}  // namespace
+
+TEST_F(CommitProgressWindow, StopDuringALongStatementEndsTheSaveAndKeepsTheEditsPending) {
+  SetCommitProgressDelay(std::chrono::milliseconds(0));
+  EditSixRows();
+  // Another workplace holds the key of the last row: the save sits in that statement.
+  FbTransaction other(other_);
+  other.Begin();
+  FbStatement(other, "insert into EXPENSES (ID, CODE, YEAR_NO, AMOUNT) values (500, '0999', 2030, 0)").Execute(other);
+
+  std::string panel, firstRow, errorPanel;
+  bool rowsBelowHidden = false;
+  QPointer<TfrmLayerCommitProgress> seen;
+  int ticks = 0;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    TfrmLayerCommitProgress* window = ProgressWindow();
+    const bool counted = window && window->isVisible() && window->PanelLabel(1)->text().startsWith("Изменено: 3");
+    if (!counted && ++ticks < 600) return;  // at most 30 s
+    watch.stop();
+    if (window) {
+      seen = window;
+      panel = window->PanelLabel(1)->text().toStdString();
+      errorPanel = window->PanelLabel(0)->text().toStdString();
+      firstRow = window->RowLabel(0)->text().toStdString();
+      rowsBelowHidden = !window->RowLabel(1)->isVisible() && !window->RowBar(2)->isVisible();
+      window->StopButton()->click();
+    }
+    other.RollBack();  // the statement goes on; the report after it sees Stop
+  });
+  watch.start(50);
+
+  try {
+    Save();
+    ADD_FAILURE() << "a stopped save raises";
+  } catch (const ELayerCommitCancelled& e) {
+    EXPECT_THAT(e.what(), HasSubstr("Сохранение данных отменено"));
+  }
+  EXPECT_EQ(panel, "Изменено: 3 Добавлено: 2 Удалено 1");
+  EXPECT_EQ(errorPanel, "");
+  EXPECT_EQ(firstRow, "Сохранение записи 6 из 6 [101]") << "the last record reported, on the root row";
+  EXPECT_TRUE(rowsBelowHidden);
+  EXPECT_EQ(Stored(), "1=1;2=2;3=3;4=4") << "the transaction was undone";
+  EXPECT_TRUE(layer_->GetUpdatesPending()) << "the edits stay pending";
+  QApplication::processEvents();
+  if (seen) {
+    EXPECT_TRUE(seen->Finished());
+    EXPECT_FALSE(seen->StopButton()->isEnabled());
+    seen->close();
+  }
+
+  SetCommitProgressDelay(std::chrono::seconds(5));
+  Save();
+  EXPECT_EQ(Stored(), "1=10;2=20;3=30;100=100;101=101") << "the retry saves what the stopped save kept";
+}
+
+TEST_F(CommitProgressWindow, AShortSaveShowsNoWindow) {
+  EditSixRows();
+  Save();
+  QApplication::processEvents();
+  EXPECT_EQ(ProgressWindow(), nullptr);
+  EXPECT_EQ(Stored(), "1=10;2=20;3=30;100=100;101=101");
+  EXPECT_FALSE(layer_->GetUpdatesPending());
+}
+
+TEST_F(CommitProgressWindow, TheWindowCannotBeClosedWhileTheSaveRuns) {
+  auto channel = std::make_shared<TCommitProgressChannel>("Расходы");
+  auto* window = new TfrmLayerCommitProgress(channel);
+  QPointer<TfrmLayerCommitProgress> guard(window);
+  EXPECT_EQ(window->windowTitle().toStdString(), "Сохранение слоя Расходы");
+  channel->Post({commit_progress::kRecord, 0, 10, 57, 1, {}});
+  channel->Post({commit_progress::kError, 0, 0, 0, 0, "не показывается"});
+  window->TakeRecords();
+  EXPECT_TRUE(window->isVisible()) << "the first step shows the window";
+  EXPECT_EQ(window->RowBar(0)->maximum(), 10);
+  EXPECT_EQ(window->PanelLabel(0)->text().toStdString(), "Ошибки: 1");
+  EXPECT_FALSE(window->close()) << "a running save keeps its window";
+  EXPECT_TRUE(window->isVisible());
+
+  channel->End();
+  window->TakeRecords();
+  QApplication::processEvents();
+  EXPECT_TRUE(guard.isNull() || !guard->isVisible()) << "an inactive window closes when the save ends";
+}

@@ -1,0 +1,130 @@
+#include "ui/layer/forms/uCommitProgressRunner.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+#include <exception>
+#include <thread>
+
+#include "engine/layer/uCommitProgressChannel.h"
+#include "ui/layer/forms/uLayerCommitProgressForm.h"
+
+namespace mv {
+
+namespace {
+
+bool IsUserInput(QEvent::Type type) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::Close:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Keeps the GUI thread away from the engine while the worker saves: the windows other than the
+// progress and modal ones neither take input nor paint.
+class TSaveEventGuard : public QObject {
+ public:
+  TSaveEventGuard() { qApp->installEventFilter(this); }
+  ~TSaveEventGuard() override {
+    qApp->removeEventFilter(this);
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (window->isVisible()) window->update();
+  }
+
+ protected:
+  bool eventFilter(QObject* target, QEvent* event) override {
+    auto* widget = qobject_cast<QWidget*>(target);
+    if (!widget) return false;
+    const bool blocked = IsUserInput(event->type()) || event->type() == QEvent::Paint ||
+                         event->type() == QEvent::UpdateRequest || event->type() == QEvent::Timer;
+    if (!blocked) return false;
+    QWidget* window = widget->window();
+    return !dynamic_cast<TfrmLayerCommitProgress*>(window) && !window->isModal();
+  }
+};
+
+// The GUI side of the worker's root saves: each channel waits for the delay, then gets its window
+// unless its save ended meanwhile.
+class TGuiCommitProgressHost : public ICommitProgressHost {
+ public:
+  explicit TGuiCommitProgressHost(QObject& gui) : gui_(&gui) {}
+
+  void Attach(std::shared_ptr<TCommitProgressChannel> channel) override {
+    QPointer<QObject> gui = gui_;
+    QMetaObject::invokeMethod(
+        gui_, [gui, channel] { if (gui) Wait(gui, channel); }, Qt::QueuedConnection);
+  }
+
+ private:
+  static void Wait(QObject* gui, const std::shared_ptr<TCommitProgressChannel>& channel) {
+    const auto delay = CommitProgressDelay();
+    QTimer::singleShot(static_cast<int>(delay.count()), gui, [channel] {
+      if (channel->Ended()) return;  // the save ended within the wait: no window
+      new TfrmLayerCommitProgress(channel);
+    });
+  }
+
+  QObject* gui_;
+};
+
+}  // namespace
+
+void RunWithCommitProgress(const std::function<void()>& save) {
+  if (!qApp || QThread::currentThread() != qApp->thread()) {
+    save();
+    return;
+  }
+  QObject gui;
+  TGuiCommitProgressHost host(gui);
+  QEventLoop loop;
+  std::exception_ptr failure;
+  {
+    TSaveEventGuard guard;
+    std::thread worker([&] {
+      {
+        TCommitProgressHostScope bound(host);
+        try {
+          save();
+        } catch (...) {
+          failure = std::current_exception();
+        }
+      }
+      QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+void CommitLayerWithProgress(ILayer& layer) {
+  TStaticSet& data = *layer.GetData();
+  data.DisableControls();
+  try {
+    RunWithCommitProgress([&layer] { layer.CommitUpdates(false); });
+  } catch (...) {
+    data.EnableControls();
+    throw;
+  }
+  data.EnableControls();
+}
+
+}  // namespace mv
