@@ -16,15 +16,12 @@
 #include "platform/orvanta/uControllerItf.h"
 #include "platform/orvanta/uEventedObject.h"
 #include "platform/orvanta/uInterfaceCollections.h"
+#include "platform/orvanta/uUserInterfaceItf.h"
 #include "ui/controls/uControlView.h"
 #include "ui/controls/uPanel.h"
-#include "ui/controls/uToolBar.h"
 #include "ui/controls/uTreeView.h"
-#include "ui/framework/construction/uViewsFactory.h"
 #include "ui/framework/uSplitPane.h"
 #include "ui/framework/uSplitPaneLayout.h"
-#include "ui/framework/uToolBarLayout.h"
-#include "ui/framework/uViewResources.h"
 
 namespace mv {
 
@@ -87,61 +84,22 @@ class TWindowController : public ComImplements<TBaseObject, IController> {
   std::function<void()> run_;
 };
 
-// The tool bar under the caption: its buttons (picture index in the shared button pictures,
-// hint, divider before it) laid out by the tool-bar layout.
-struct TToolButtonDef {
-  const char* name;
-  int image;
-  const char* hint;
-  bool dividerBefore;
-};
-constexpr TToolButtonDef kToolButtons[] = {
-    {"Создать", 0, "Новая строка", false},   {"Открыть", 1, "Открыть слой", false},
-    {"Сохранить", 2, "Сохранить изменения", false}, {"Обновить", 4, "Перечитать слой", true},
-    {"Фильтр", 5, "Отбор строк", false},     {"Печать", 6, "Печать", true},
-};
-constexpr int kToolBarHeight = 30;
-
 }  // namespace
 
 struct TDemoWindow::TParts {
   TWorkplaceFacts facts;
+  ComPtr<IUserInterface> ui;
   ComPtr<ICompositeView> workplace;
   TWinControl* panel = nullptr;
   // The window's own parts, by name.
   std::map<std::string, QPointer<TControl>> controls;
   ComPtr<TLayoutControl> content;
   std::unique_ptr<TDemoLayerGrids> grids;
-  ComPtr<TLayoutContainer> toolBar, split;
-  std::vector<ComPtr<TLayoutControl>> barParts;
+  ComPtr<TLayoutContainer> split;
 };
 
-// Puts a tool bar under the caption and splits the navigator from the content by a split pane
-// whose button collapses the navigator.
-void TDemoWindow::AddToolBarAndSplit() {
-  auto* bar = new TToolBar();
-  bar->SetName("ПанельИнструментов");
-  bar->SetImages(CreateObjectAs<IImageList>(kToolbarImagesName));
-  bar->SetBounds(0, BoundsOf("Заголовок").bottom() + 1, form_->Width(), kToolBarHeight);
-  bar->SetAlign(TAlign::alTop);
-  bar->SetParent(parts_->panel);
-  parts_->toolBar = MakeCom<TLayoutContainer>(bar, false);
-  parts_->toolBar->Set_LayoutManager(MakeCom<TToolBarLayout>());
-  double order = 0;
-  for (const TToolButtonDef& def : kToolButtons) {
-    auto* button = new TToolBarButton();
-    button->SetName(def.name);
-    button->SetImageIndex(def.image);
-    button->SetHint(Text(def.hint));
-    auto wrapper = MakeCom<TLayoutControl>(button, false);
-    wrapper->Set_AlignmentX(++order);
-    parts_->toolBar->AddLayoutControl(wrapper.Get());
-    parts_->toolBar->Get_LayoutManager()->AddLayoutControl(wrapper.Get(), def.dividerBefore ? "DIVIDER_BEFORE" : "");
-    parts_->barParts.push_back(wrapper);
-  }
-  parts_->toolBar->DoLayout();
-  parts_->controls["ПанельИнструментов"] = bar;
-
+// Splits the navigator from the content by a split pane whose button collapses the navigator.
+void TDemoWindow::AddSplit() {
   auto* pane = new TSplitPane();
   pane->Splitter().SetName("Разделитель");
   pane->SetBounds(0, 0, form_->Width(), form_->Height());
@@ -167,9 +125,11 @@ TDemoWindow::TDemoWindow(ILayersManager& manager, const std::string& login, cons
   form_->SetBounds(0, 0, 1280, 800);
   parts_->facts = ReadFacts(manager);
 
-  parts_->workplace = CreateObjectAs<ICompositeView>(kWorkplaceView, nullptr, ViewsFactory().Get());
+  // The declared interface builds the view and puts its tool bars' buttons on them.
+  parts_->ui = CreateObjectAs<IUserInterface>(kWorkplaceInterface);
+  if (parts_->ui) parts_->workplace = QueryAs<ICompositeView>(parts_->ui->GetView());
   if (!parts_->workplace)
-    throw EBaseException("TDemoWindow", std::string("Нет представления ") + kWorkplaceView, "Create");
+    throw EBaseException("TDemoWindow", std::string("Нет интерфейса ") + kWorkplaceInterface, "Create");
   parts_->panel = dynamic_cast<TWinControl*>(parts_->workplace.As<IViewControl>()->GetControl());
   parts_->panel->SetAlign(TAlign::alClient);
   parts_->panel->SetParent(form_);
@@ -207,7 +167,7 @@ void TDemoWindow::PlaceLayerGrids(ILayersManager& manager) {
   parts_->content = MakeCom<TLayoutControl>(content, false);
   parts_->workplace.As<ILayoutContainer>()->Get_LayoutManager()->AddLayoutControl(parts_->content.Get(), kContentArea);
 
-  AddToolBarAndSplit();
+  AddSplit();
 }
 
 // The menu's items run the window's controllers.
@@ -232,7 +192,7 @@ void TDemoWindow::ConnectMenu() {
 TDemoLayerGrids& TDemoWindow::Grids() { return *parts_->grids; }
 
 TDemoWindow::~TDemoWindow() {
-  if (parts_->workplace) parts_->workplace->Finalize();
+  if (parts_->ui) parts_->ui->Finalize();
   parts_.reset();
   window_.reset();
 }

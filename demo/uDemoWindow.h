@@ -1,11 +1,12 @@
 #pragma once
-// The budget workplace's first window: the composite view "Бюджет.РабочееМесто" built from view
-// metadata (db/demo.sql) through "System.Views" and laid over the whole window: the main menu
-// "Бюджет.ГлавноеМеню" above a caption band (workplace, user, budget years), a navigator listing
-// the demo's layers, the area "Содержимое" holding the expense layer's grids
-// (uDemoLayerGrids.h), and a status line; coloured by the view's style sheet. The window puts a
-// tool bar under the heading and splits the navigator from the content by a bar with a collapse
-// button, and connects the menu's items to its controllers: "Файл.Сохранить" saves the expense
+// The budget workplace's first window: the declared interface "Бюджет.ИнтерфейсРабочегоМеста"
+// (db/demo.sql) made by name, whose composite view "Бюджет.РабочееМесто" is laid over the whole
+// window: the main menu "Бюджет.ГлавноеМеню" above a caption band (workplace, user, budget years),
+// the tool bar "Бюджет.Главная" and the components panel "Бюджет.Инструменты" that the interface
+// puts under them, a navigator listing the demo's layers, the area "Содержимое" holding the
+// expense layer's grids (uDemoLayerGrids.h), and a status line; coloured by the view's style
+// sheet. The window splits the navigator from the content by a bar with a collapse button, and
+// connects the menu's items to its controllers: "Файл.Сохранить" saves the expense
 // layer, "Файл.Выход" closes the window, "Справка.ОПрограмме" shows what the workplace is in the
 // status line. The window is 1280x800; it can be shown or rendered into a PNG without a display.
 //
@@ -23,7 +24,7 @@
 
 namespace mv {
 
-inline constexpr const char* kWorkplaceView = "Бюджет.РабочееМесто";
+inline constexpr const char* kWorkplaceInterface = "Бюджет.ИнтерфейсРабочегоМеста";
 
 class TDemoLayerGrids;
 
@@ -37,8 +38,8 @@ class TDemoWindow {
   TForm& Form() { return *form_; }
   // The workplace view the window shows.
   ICompositeView& Workplace();
-  // The bounds of a named part of the window (a component of the workplace view, the tool bar
-  // "ПанельИнструментов", the bar "Разделитель", the content "Содержание"), in the window's
+  // The bounds of a named part of the window (a component of the workplace view, the bar
+  // "Разделитель", the content "Содержание"), in the window's
   // coordinates; empty for a name it has not.
   QRect BoundsOf(const std::string& name) const;
   // Renders the window into a PNG file; false when the file cannot be written.
@@ -49,7 +50,7 @@ class TDemoWindow {
  private:
   void FillComponents(const std::string& login, const std::string& database);
   void PlaceLayerGrids(ILayersManager& manager);
-  void AddToolBarAndSplit();
+  void AddSplit();
   void ConnectMenu();
 
   struct TParts;

@@ -1,7 +1,8 @@
 // The workplace window over a demo database made for the test (db/schema.sql and db/demo.sql),
-// offscreen at 1280x800: the workplace view from metadata with its main menu and the caption band
-// across the top, the tool bar under them, the navigator at the left split from the content
-// filling the rest, the status line at the bottom; the menu's items run the window's
+// offscreen at 1280x800: the workplace's declared interface from metadata with its main menu and
+// the caption band across the top, the tool bar and the components panel under them (their
+// buttons from tool-bar and components-panel metadata), the navigator at the left split from the
+// content filling the rest, the status line at the bottom; the menu's items run the window's
 // controllers; and its screenshot is a picture, not a blank.
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "ui/controls/uControlView.h"
 #include "ui/controls/uPanel.h"
+#include "ui/controls/uToolBar.h"
 #include "ui/framework/uUserInterfaceRegistrations.h"
 
 using namespace mv;
@@ -60,14 +62,40 @@ TEST_F(DemoWindow, MenuCaptionToolBarAndTheNavigatorSplitFromTheContent) {
   EXPECT_EQ(window.BoundsOf("ГлавноеМеню"), QRect(0, 0, 1280, 24));
   EXPECT_EQ(window.BoundsOf("Заголовок"), QRect(0, 24, 1280, 56));
   EXPECT_EQ(window.BoundsOf("ПанельИнструментов"), QRect(0, 80, 1280, 30));
+  EXPECT_EQ(window.BoundsOf("ПанельКомпонентов"), QRect(0, 110, 1280, 30));
   EXPECT_EQ(window.BoundsOf("СтрокаСостояния"), QRect(0, 776, 1280, 24));
-  EXPECT_EQ(window.BoundsOf("Навигатор"), QRect(0, 110, 280, 666));
-  EXPECT_EQ(window.BoundsOf("Разделитель"), QRect(280, 110, 9, 666)) << "a splitter with the collapse button";
-  EXPECT_EQ(window.BoundsOf("Содержание"), QRect(289, 110, 991, 666));
-  EXPECT_EQ(window.BoundsOf("СписокСлоев"), QRect(1, 111, 278, 664)) << "the layers list inside the navigator's bevel";
+  EXPECT_EQ(window.BoundsOf("Навигатор"), QRect(0, 140, 280, 636));
+  EXPECT_EQ(window.BoundsOf("Разделитель"), QRect(280, 140, 9, 636)) << "a splitter with the collapse button";
+  EXPECT_EQ(window.BoundsOf("Содержание"), QRect(289, 140, 991, 636));
+  EXPECT_EQ(window.BoundsOf("СписокСлоев"), QRect(1, 141, 278, 634)) << "the layers list inside the navigator's bevel";
   auto* caption = dynamic_cast<TPanel*>(window.Workplace().GetView("Заголовок").As<IViewControl>()->GetControl());
   ASSERT_TRUE(caption);
   EXPECT_EQ(caption->Widget()->palette().color(QPalette::Window), QColor(0x1f, 0x3a, 0x5f)) << "from the style sheet";
+}
+
+// The captions of the buttons on a tool bar of the workplace, in the order they stand, and
+// whether each shows a picture of the bar's list.
+std::vector<std::pair<std::string, bool>> BarButtons(TDemoWindow& window, const char* bar) {
+  std::vector<std::pair<std::string, bool>> buttons;
+  auto* control = dynamic_cast<TToolBar*>(window.Workplace().GetView(bar).As<IViewControl>()->GetControl());
+  if (!control) return buttons;
+  for (TControl* child : control->Controls())
+    if (auto* button = dynamic_cast<TToolBarButton*>(child))
+      buttons.emplace_back(button->Caption().toStdString(),
+                           control->Images() && button->ImageIndex() >= 0 && button->ImageIndex() < control->Images()->Count());
+  return buttons;
+}
+
+TEST_F(DemoWindow, TheInterfacePutsTheToolBarAndTheComponentsPanelFromMetadataOnTheWindow) {
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  using Buttons = std::vector<std::pair<std::string, bool>>;
+  EXPECT_EQ(BarButtons(window, "ПанельИнструментов"),
+            (Buttons{{"Создать", true}, {"Открыть", true}, {"Сохранить", true}, {"Обновить", true}, {"Фильтр", true},
+                     {"Печать", true}}))
+      << "the buttons of \"Бюджет.Главная\" in \"Индекс\" order, with the shared button pictures";
+  EXPECT_EQ(BarButtons(window, "ПанельКомпонентов"),
+            (Buttons{{"Копировать", true}, {"Вставить", true}, {"", false}, {"Итоги", true}, {"Контроль", true}, {"", false}}))
+      << "the group \"Бюджет.Инструменты\": two panels, each closed by a separator";
 }
 
 TEST_F(DemoWindow, TheMainMenuComesFromMetadataAndItsItemsRunTheWindowsControllers) {
