@@ -41,6 +41,7 @@
 #include "ui/layer/forms/uSetUserPasswordForm.h"
 #include "ui/layer/registration/uAlertControllers.h"
 #include "ui/layer/registration/uCheckListControllers.h"
+#include "ui/layer/registration/uLayerGridControllers.h"
 #include "ui/layer/registration/uLayerModalForm.h"
 #include "ui/layer/registration/uToolButtonControllers.h"
 #include "ui/layer/registration/uWorkplaceDefFactory.h"
@@ -163,6 +164,7 @@ std::span<const TUiControllerRow> LayerUiControllers() {
       Shared<TDisconnectGridFromData>("Платформа.Представления.Грид.ОтвязатьОтДанных"),
       Shared<TGetGridRecordCount>("Платформа.Представления.Грид.ПолучитьЧислоЗаписей"),
       Shared<TGridCheckModifyStatus>("Платформа.Представления.Грид.УточнитьСтатусИзменения"),
+      Shared<TConnectGridToLayer>("Платформа.Слои.Грид.СвязатьСлойСГридом"),
       Shared<TCrystalTurnOn>("Платформа.Представления.Грид.КнопкаУправления.ЗажечьКристалл"),
       Shared<TCrystalTurnOff>("Платформа.Представления.Грид.КнопкаУправления.ПогаситьКристалл"),
       Shared<TDisconnectNavigatorFromData>("Платформа.Представления.Навигатор.ОтвязкаДанных"),
