@@ -443,12 +443,12 @@ INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey, ValueType, ValueData) VA
 конец;');
 
 -- The layout of the workplace's first window, "Бюджет.РабочееМесто": a border layout with a
--- heading (north, a container with its own layout: the main menu above the caption band), a
--- navigator (west, a container with its own layout: the list of layers in its centre), the area
--- "Содержимое" (centre) that the window fills with the expense layer's grids, and a status line
--- (south). Controls are the workplace view's components (source "Представление"), the heading a
--- panel made by class name (source "Фабрика"); an item's constraint text is a row of the layout
--- properties.
+-- heading (north, a container with its own layout: the main menu above the caption band, the tool
+-- bars below it), a navigator (west, a container with its own layout: the list of layers in its
+-- centre), the area "Содержимое" (centre) that the window fills with the expense layer's grids,
+-- and a status line (south). Controls are the workplace view's components (source
+-- "Представление"), the heading a panel made by class name (source "Фабрика"); an item's
+-- constraint text is a row of the layout properties.
 CREATE TABLE DEMO_LAYOUT_MANAGERS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255));
 INSERT INTO DEMO_LAYOUT_MANAGERS VALUES (1, 1, 'Платформа.Представления.РаскладчикПоБордюрам');
 
@@ -468,7 +468,7 @@ CREATE TABLE DEMO_LAYOUT_ITEMS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER
   PROPERTY_ID INTEGER, MIN_W INTEGER, MIN_H INTEGER, MAX_W INTEGER, MAX_H INTEGER, PREF_W INTEGER, PREF_H INTEGER,
   MULTIPLE_ INTEGER, ALIGN_X DOUBLE PRECISION, ALIGN_Y DOUBLE PRECISION);
 INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, CONTAINER_ID, PROPERTY_ID, PREF_H)
-  VALUES (1, 1, 1, 'Шапка', 1, 'TPanel', 'Фабрика', 3, 1, 80);
+  VALUES (1, 1, 1, 'Шапка', 1, 'TPanel', 'Фабрика', 3, 1, 140);
 INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, CONTAINER_ID, PROPERTY_ID, PREF_W)
   VALUES (2, 2, 1, 'Навигатор', 1, 'TPanel', 'Представление', 2, 2, 280);
 INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, PROPERTY_ID, MULTIPLE_)
@@ -922,6 +922,148 @@ INSERT INTO LayerData (ID, LayerRef, LayerVersion, STRFIELD00, MONEYFIELD00) VAL
 INSERT INTO LayerData (ID, LayerRef, LayerVersion, STRFIELD00, MONEYFIELD00) VALUES (20003, 5, 2, '0102', 1100000);
 INSERT INTO LayerData (ID, LayerRef, LayerVersion, STRFIELD00, MONEYFIELD00) VALUES (20004, 5, 2, '0104', 2400000);
 INSERT INTO LayerData (ID, LayerRef, LayerVersion, STRFIELD00, MONEYFIELD00) VALUES (20005, 5, 2, '0801', 900000);
+
+-- The workplace's tool bar "Бюджет.Главная" (its buttons' pictures are the shared button
+-- pictures) and the components panel group "Бюджет.Инструменты" under it: two panels of two
+-- buttons each. The declared interface "Бюджет.ИнтерфейсРабочегоМеста" (ИД 9701) puts them on
+-- screen: its inner objects are the bar's button holder and the group's model, made by name, and
+-- its initialisation pipeline places the buttons on the workplace view's tool bar
+-- "ПанельИнструментов" and the group on its tool bar "ПанельКомпонентов" (laid out by the tool-bar
+-- layout), both in the heading under the caption band. Rows added to shared tables here take IDs
+-- from 21000 on.
+CREATE TABLE DEMO_TOOLBARS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255), SHOW_HINTS INTEGER);
+INSERT INTO DEMO_TOOLBARS VALUES (1, 1, 'Бюджет.Главная', 1);
+CREATE TABLE DEMO_TOOLBAR_BUTTONS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255),
+  CAPTION VARCHAR(255), HINT VARCHAR(255), IMAGE INTEGER, STYLE INTEGER, DOWN_ INTEGER, BAR_ID INTEGER, POSITION_ INTEGER);
+INSERT INTO DEMO_TOOLBAR_BUTTONS VALUES (1, 1, 'Создать', 'Создать', 'Новая строка', 0, 0, 0, 1, 1);
+INSERT INTO DEMO_TOOLBAR_BUTTONS VALUES (2, 2, 'Открыть', 'Открыть', 'Открыть слой', 1, 0, 0, 1, 2);
+INSERT INTO DEMO_TOOLBAR_BUTTONS VALUES (3, 3, 'Сохранить', 'Сохранить', 'Сохранить изменения', 2, 0, 0, 1, 3);
+INSERT INTO DEMO_TOOLBAR_BUTTONS VALUES (4, 4, 'Обновить', 'Обновить', 'Перечитать слой', 4, 0, 0, 1, 4);
+INSERT INTO DEMO_TOOLBAR_BUTTONS VALUES (5, 5, 'Фильтр', 'Фильтр', 'Отбор строк', 5, 1, 0, 1, 5);
+INSERT INTO DEMO_TOOLBAR_BUTTONS VALUES (6, 6, 'Печать', 'Печать', 'Печать', 6, 0, 0, 1, 6);
+CREATE TABLE DEMO_PANEL_GROUPS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255), NOTE VARCHAR(255));
+INSERT INTO DEMO_PANEL_GROUPS VALUES (1, 1, 'Бюджет.Инструменты', 'Панель компонентов рабочего места');
+CREATE TABLE DEMO_PANEL_MEMBERS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, GROUP_ID INTEGER, PANEL_ID INTEGER);
+INSERT INTO DEMO_PANEL_MEMBERS VALUES (1, 1, 1, 1);
+INSERT INTO DEMO_PANEL_MEMBERS VALUES (2, 2, 1, 2);
+CREATE TABLE DEMO_TOOL_PANELS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255), NOTE VARCHAR(255));
+INSERT INTO DEMO_TOOL_PANELS VALUES (1, 1, 'Бюджет.Правка', NULL);
+INSERT INTO DEMO_TOOL_PANELS VALUES (2, 2, 'Бюджет.Отчеты', NULL);
+CREATE TABLE DEMO_TOOL_ELEMENTS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, PANEL_ID INTEGER, NAME VARCHAR(255),
+  NOTE VARCHAR(255), IMAGE INTEGER, HINT VARCHAR(255), STYLE INTEGER, DOWN_ INTEGER, POSITION_ INTEGER);
+INSERT INTO DEMO_TOOL_ELEMENTS VALUES (1, 1, 1, 'Копировать', NULL, 9, 'Копировать строки', 0, 0, 1);
+INSERT INTO DEMO_TOOL_ELEMENTS VALUES (2, 2, 1, 'Вставить', NULL, 10, 'Вставить строки', 0, 0, 2);
+INSERT INTO DEMO_TOOL_ELEMENTS VALUES (3, 3, 2, 'Итоги', NULL, 7, 'Итоги по годам', 0, 0, 1);
+INSERT INTO DEMO_TOOL_ELEMENTS VALUES (4, 4, 2, 'Контроль', NULL, 11, 'Контроль данных', 0, 0, 2);
+
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2100, 'Панели кнопок', 0, 'DEMO_TOOLBARS', 'Платформа.Представления.ПанелиКнопок.ОписаниеПанелей');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2101, 'Кнопки панелей', 0, 'DEMO_TOOLBAR_BUTTONS', 'Платформа.Представления.ПанелиКнопок.ОписаниеКнопок');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2102, 'Группы панелей', 0, 'DEMO_PANEL_GROUPS', 'Платформа.Интерфейсы.ПанелиИнструментов.Группы');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2103, 'Состав групп панелей', 0, 'DEMO_PANEL_MEMBERS', 'Платформа.Интерфейсы.ПанелиИнструментов.Группы.Состав');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2104, 'Панели компонентов', 0, 'DEMO_TOOL_PANELS', 'Платформа.Интерфейсы.ПанелиИнструментов.Панели');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2105, 'Компоненты панелей', 0, 'DEMO_TOOL_ELEMENTS', 'Платформа.Интерфейсы.ПанелиИнструментов.Компоненты');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (210001, 2100, 'ИД', 'ITEM_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (210002, 2100, 'Название', 'NAME', 3, 2, 255, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (210003, 2100, 'ПоказыватьПодсказки', 'SHOW_HINTS', 1, 2, 0, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (210101, 2101, 'ИД', 'ITEM_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (210102, 2101, 'Название', 'NAME', 3, 2, 255, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (210103, 2101, 'Текст', 'CAPTION', 3, 2, 255, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (210104, 2101, 'Подсказка', 'HINT', 3, 2, 255, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (210105, 2101, 'Картинка', 'IMAGE', 1, 2, 0, 5);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (210106, 2101, 'Стиль', 'STYLE', 1, 2, 0, 6);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (210107, 2101, 'Нажата', 'DOWN_', 1, 2, 0, 7);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (210108, 2101, 'СсылкаНаПанельКнопок', 'BAR_ID', 1, 2, 0, 8);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (210109, 2101, 'Индекс', 'POSITION_', 1, 2, 0, 9);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (210201, 2102, 'ИД', 'ITEM_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (210202, 2102, 'Name', 'NAME', 3, 2, 255, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (210203, 2102, 'Note', 'NOTE', 3, 2, 255, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (210301, 2103, 'ИД', 'ITEM_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (210302, 2103, 'ИДГруппы', 'GROUP_ID', 1, 2, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (210303, 2103, 'ИдПанели', 'PANEL_ID', 1, 2, 0, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (210401, 2104, 'ИД', 'ITEM_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (210402, 2104, 'Name', 'NAME', 3, 2, 255, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (210403, 2104, 'Note', 'NOTE', 3, 2, 255, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (210501, 2105, 'ИД', 'ITEM_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (210502, 2105, 'ИдПанели', 'PANEL_ID', 1, 2, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (210503, 2105, 'Name', 'NAME', 3, 2, 255, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (210504, 2105, 'Note', 'NOTE', 3, 2, 255, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (210505, 2105, 'Картинка', 'IMAGE', 1, 2, 0, 5);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (210506, 2105, 'Подсказка', 'HINT', 3, 2, 255, 6);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (210507, 2105, 'Стиль', 'STYLE', 1, 2, 0, 7);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (210508, 2105, 'Нажата', 'DOWN_', 1, 2, 0, 8);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (210509, 2105, 'Индекс', 'POSITION_', 1, 2, 0, 9);
+
+-- The two tool bars of the workplace view, in the heading's lower part "Инструменты".
+INSERT INTO DEMO_VIEWS VALUES (21001, 21001, 'Платформа.Представления.ПанельИнструментов', 0, NULL, NULL);
+INSERT INTO DEMO_STYLES VALUES (21041, 21041, 'ПанельКнопок', 9531, NULL);
+INSERT INTO DEMO_STYLES VALUES (21042, 21042, 'ПанельКомпонентов', 9531, NULL);
+INSERT INTO DEMO_STYLE_SETTINGS VALUES (21051, 21051, 21041, 'КартинкиДляКнопок', '>Фабрика:Представления.Ресурсы.Картинки.Кнопки');
+INSERT INTO DEMO_STYLE_SETTINGS VALUES (21052, 21052, 21042, 'КартинкиДляКнопок', '>Фабрика:Представления.Ресурсы.Картинки.Кнопки');
+INSERT INTO DEMO_STYLE_SETTINGS VALUES (21053, 21053, 21042, 'ВЛинию', 'True');
+INSERT INTO DEMO_VIEW_COMPONENTS VALUES (21011, 21011, 'ПанельИнструментов', 9501, 21001, 21041);
+INSERT INTO DEMO_VIEW_COMPONENTS VALUES (21012, 21012, 'ПанельКомпонентов', 9501, 21001, 21042);
+INSERT INTO DEMO_LAYOUT_MANAGERS VALUES (21001, 21001, 'Платформа.Представления.РаскладчикПанелиИнструментов');
+INSERT INTO DEMO_LAYOUTS VALUES (21001, 21001, 'Бюджет.РабочееМесто.Инструменты', 1);
+INSERT INTO DEMO_LAYOUTS VALUES (21002, 21002, 'Бюджет.РабочееМесто.ПанельКомпонентов', 21001);
+INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, CONTAINER_ID, PROPERTY_ID, PREF_H)
+  VALUES (21001, 21001, 3, 'Инструменты', 1, 'TPanel', 'Фабрика', 21001, 4, 60);
+INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, PROPERTY_ID, PREF_H)
+  VALUES (21002, 21002, 21001, 'ПанельИнструментов', 0, 'TToolBar', 'Представление', 1, 30);
+INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, CONTAINER_ID, PROPERTY_ID)
+  VALUES (21003, 21003, 21001, 'ПанельКомпонентов', 1, 'TToolBar', 'Представление', 21002, 3);
+
+-- The interface's inner objects and its initialisation pipeline: the bar's buttons onto
+-- "ПанельИнструментов", then the group's panels onto "ПанельКомпонентов".
+INSERT INTO DEMO_COMPONENTS VALUES (21021, 21021, 'Кнопки', 'Фабрика', 'Объект[Бюджет.Главная]', 0, 1, 9701);
+INSERT INTO DEMO_COMPONENTS VALUES (21022, 21022, 'КомпонентныеПанели', 'Фабрика', 'Объект[Бюджет.Инструменты]', 0, 1, 9701);
+INSERT INTO DEMO_CONTROLLERS VALUES (21031, 21031, 'Платформа.Представления.ПанелиКнопок.УстановитьПанелиКнопок', 0, 0);
+INSERT INTO DEMO_CONTROLLERS VALUES (21032, 21032, 'Платформа.Интерфейсы.ПанелиИнструментов.СоздатьПредставление', 0, 0);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (21061, 21061, 'Источник', NULL, 0, NULL, 1, 21031);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (21062, 21062, 'Назначение', NULL, 0, NULL, 1, 21031);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (21063, 21063, 'Модель', NULL, 0, NULL, 1, 21032);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (21064, 21064, 'Подложка', NULL, 0, NULL, 1, 21032);
+INSERT INTO DEMO_PIPELINE_STEPS VALUES (21071, 21071, 21031, 'кнопки', 0, NULL, 9701);
+INSERT INTO DEMO_PIPELINE_STEPS VALUES (21072, 21072, 21032, 'компоненты', 0, NULL, 9701);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (21081, 21081, 21061, 'Контейнер', 'Кнопки', 0, NULL, 21071);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (21082, 21082, 21062, 'Контейнер', 'Представление.Элемент[ПанельИнструментов]', 0, NULL, 21071);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (21083, 21083, 21063, 'Контейнер', 'КомпонентныеПанели', 0, NULL, 21072);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (21084, 21084, 21064, 'Контейнер', 'Представление.Элемент[ПанельКомпонентов]', 0, NULL, 21072);
 
 -- New rows of the demo take their IDs from G_Shared, above those written here.
 SET GENERATOR G_Shared TO 100000;

@@ -20,6 +20,7 @@
 #include "platform/orvanta/uControllerItf.h"
 #include "platform/orvanta/uEventedObject.h"
 #include "platform/orvanta/uInterfaceCollections.h"
+#include "platform/orvanta/uUserInterfaceItf.h"
 #include "ui/controls/uControlView.h"
 #include "ui/controls/uPanel.h"
 #include "ui/controls/uTreeView.h"

@@ -3,9 +3,10 @@
 // "axViewWafer", which shows the declared interface "Бюджет.ИнтерфейсРабочегоМеста" of db/demo.sql
 // and merges its menu "Слои" and its buttons into the frame. The interface's view is the composite
 // view "Бюджет.РабочееМесто": the main menu "Бюджет.ГлавноеМеню" above a caption band (workplace,
-// user, budget years), a navigator listing the demo's layers, the area "Содержимое" holding the
-// expense layer's grids (uDemoLayerGrids.h), and a status line; coloured by the view's style
-// sheet. The window connects the menu's items to its controllers: "Файл.Сохранить" saves the
+// user, budget years), the tool bar "Бюджет.Главная" and the components panel "Бюджет.Инструменты"
+// that the interface puts under them, a navigator listing the demo's layers, the area "Содержимое"
+// holding the expense layer's grids (uDemoLayerGrids.h), and a status line; coloured by the view's
+// style sheet. The window connects the menu's items to its controllers: "Файл.Сохранить" saves the
 // expense layer, "Файл.Выход" closes the window, "Справка.ОПрограмме" shows what the workplace is
 // in the status line; the frame's status bar shows the expense layer's record count. The window
 // is 1280x800; it can be shown or rendered into a PNG without a display.

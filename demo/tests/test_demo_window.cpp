@@ -1,9 +1,9 @@
 // The workplace window over a demo database made for the test (db/schema.sql and db/demo.sql),
 // offscreen at 1280x800: the host frame with the wafer's menu "Слои" and the record count in its
 // status bar, the wafer showing the declared workplace interface (its main menu and caption band
-// across the top, the navigator at the left of the content, the status line at the bottom); the
-// menus' items reach the wafer and the window's controllers; and its screenshot is a picture,
-// not a blank.
+// across the top, the tool bar and the components panel from metadata under them, the navigator at
+// the left of the content, the status line at the bottom); the menus' items reach the wafer and
+// the window's controllers; and its screenshot is a picture, not a blank.
 
 #include <gtest/gtest.h>
 
@@ -27,6 +27,7 @@
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "ui/controls/uControlView.h"
 #include "ui/controls/uPanel.h"
+#include "ui/controls/uToolBar.h"
 #include "ui/framework/uUserInterfaceRegistrations.h"
 
 using namespace mv;
@@ -80,6 +81,10 @@ TEST_F(DemoWindow, TheHostFrameShowsTheWaferWithTheLayersMenuAndTheRecordCount) 
   const QRect navigator = window.BoundsOf("Навигатор"), content = window.BoundsOf("Содержание");
   const QRect line = window.BoundsOf("СтрокаСостояния");
   EXPECT_EQ(caption.top(), menu.bottom() + 1) << "the caption band under the interface's own menu";
+  const QRect tools = window.BoundsOf("ПанельИнструментов"), panel = window.BoundsOf("ПанельКомпонентов");
+  EXPECT_EQ(tools.top(), caption.bottom() + 1) << "the tool bar under the caption band";
+  EXPECT_EQ(panel.top(), tools.bottom() + 1) << "the components panel under the tool bar";
+  EXPECT_LE(panel.bottom(), navigator.top());
   EXPECT_LT(navigator.right(), content.left()) << "the navigator left of the content";
   EXPECT_GT(line.top(), content.bottom()) << "the status line at the bottom";
   EXPECT_TRUE(wafer->geometry().contains(wafer->mapFromGlobal(window.Window().mapToGlobal(content.center()))));
@@ -107,6 +112,31 @@ TEST_F(DemoWindow, AClickOnTheMergedMenuReachesTheWafer) {
   EXPECT_TRUE(again->isChecked()) << "the menu merged again";
   EXPECT_EQ(window.Frame().MenuBar().actions().size(), 1);
   window.Wafer().Wafer().LayersMenuItem("Скрыть прогресс сохранения")->onClick();  // the user's setting back
+}
+
+// The captions of the buttons on a tool bar of the workplace, in the order they stand, and
+// whether each shows a picture of the bar's list.
+std::vector<std::pair<std::string, bool>> BarButtons(TDemoWindow& window, const char* bar) {
+  std::vector<std::pair<std::string, bool>> buttons;
+  auto* control = dynamic_cast<TToolBar*>(window.Workplace().GetView(bar).As<IViewControl>()->GetControl());
+  if (!control) return buttons;
+  for (TControl* child : control->Controls())
+    if (auto* button = dynamic_cast<TToolBarButton*>(child))
+      buttons.emplace_back(button->Caption().toStdString(),
+                           control->Images() && button->ImageIndex() >= 0 && button->ImageIndex() < control->Images()->Count());
+  return buttons;
+}
+
+TEST_F(DemoWindow, TheInterfacePutsTheToolBarAndTheComponentsPanelFromMetadataOnTheWindow) {
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  using Buttons = std::vector<std::pair<std::string, bool>>;
+  EXPECT_EQ(BarButtons(window, "ПанельИнструментов"),
+            (Buttons{{"Создать", true}, {"Открыть", true}, {"Сохранить", true}, {"Обновить", true}, {"Фильтр", true},
+                     {"Печать", true}}))
+      << "the buttons of \"Бюджет.Главная\" in \"Индекс\" order, with the shared button pictures";
+  EXPECT_EQ(BarButtons(window, "ПанельКомпонентов"),
+            (Buttons{{"Копировать", true}, {"Вставить", true}, {"", false}, {"Итоги", true}, {"Контроль", true}, {"", false}}))
+      << "the group \"Бюджет.Инструменты\": two panels, each closed by a separator";
 }
 
 TEST_F(DemoWindow, TheMainMenuComesFromMetadataAndItsItemsRunTheWindowsControllers) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/components/uControllersDef.h"
 #include "engine/components/uDefinitionList.h"
 #include "engine/components/uMetadataRowFactory.h"
 #include "engine/manager/uEntityListFactory.h"
@@ -91,6 +92,18 @@ class TToolBarFactory : public ComImplements<TMetadataRowFactory> {
   ComPtr<IObjectFactory> GetChild(const std::string& name) override {
     if (auto child = TDynamicObjectFactory::FindChild(name)) return child;
     return ComPtr<IObjectFactory>(this);
+  }
+  // A registered child, else the factory itself for a bar's name: the object factory routes a
+  // bare bar name here, so metadata reaches a holder by the bar's name alone. A database
+  // without tool-bar metadata routes nothing here.
+  ComPtr<IObjectFactory> FindChild(const std::string& name) override {
+    if (auto child = TDynamicObjectFactory::FindChild(name)) return child;
+    const bool found = GuardedRowLookup([&] {
+      auto bars = SystemDefinitionList(kToolBarDefsLayer);
+      ComPtr<IUnknown> row;
+      return bars && bars->FindByKeyFields("Название", Variant(name), IToolBarDef::IID, row);
+    });
+    return found ? ComPtr<IObjectFactory>(this) : nullptr;
   }
   ComPtr<IUnknown> CreateObject(const std::string& name) override {
     auto holder = MakeCom<TButtonListHolder>();

@@ -14,7 +14,8 @@
 // описание панели кнопок [<name>]. Возможно оно не зарегистрировано." with the method
 // "CreateObject" or "CreateObjectGetItf"; CreateObjectGetItf asked for an interface the holder
 // lacks answers false and reads nothing. Any child name that no child is registered under
-// answers the factory itself.
+// answers the factory itself. The root object factory routes a bar's bare name here (so a path
+// "Объект[<name>]" from the object factory gives the holder).
 //
 // "Платформа.Представления.ПанелиКнопок.УстановитьПанелиКнопок" (TToolBarInjectController):
 // required "Источник" (an object whose property "Объект" carries a holder's handle; the holder

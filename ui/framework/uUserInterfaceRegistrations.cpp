@@ -2,6 +2,7 @@
 
 #include "engine/manager/uLayersManagerRegistrations.h"
 #include "ui/framework/construction/uViewsFactory.h"
+#include "ui/framework/uColumnContextMenu.h"
 #include "ui/framework/uComponentsPanelsControllers.h"
 #include "ui/framework/uCoolGridControllers.h"
 #include "ui/framework/uLayoutDefs.h"
@@ -29,6 +30,7 @@ void InstallUserInterfaceRegistrations() {
   SetRegistrationProcedure("RegisterMenuDef", &RegisterMenuDef);
   SetRegistrationProcedure("RegisterCoolGridControllers", &RegisterCoolGridControllers);
   SetRegistrationProcedure("RegisterPictureColumns", &RegisterPictureColumns);
+  SetRegistrationProcedure("RegisterColCtxtMenu", &RegisterColCtxtMenu);
   SetRegistrationProcedure("RegisterPicturesListFactory", &RegisterPicturesListFactory);
   SetRegistrationProcedure("RegisterToolBarDef", &RegisterToolBarDef);
   SetRegistrationProcedure("RegisterComponentsPanels", &RegisterComponentsPanelsOnScreen);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -135,6 +136,12 @@ class TCoolGrid::TGridView : public QTableView {
   void mouseMoveEvent(QMouseEvent* event) override {
     if (grid_.OnMouseMove) grid_.OnMouseMove(grid_, event->modifiers(), event->pos());
     QTableView::mouseMoveEvent(event);
+  }
+  void contextMenuEvent(QContextMenuEvent* event) override {
+    TCoolGridColumn* column = grid_.ColumnAtSection(columnAt(event->pos().x()));
+    if (!column || !column->popupMenu) return QTableView::contextMenuEvent(event);
+    column->popupMenu->popup(event->globalPos());
+    event->accept();
   }
   void mouseDoubleClickEvent(QMouseEvent* event) override {
     if (grid_.OnDblClick) return grid_.OnDblClick(grid_);

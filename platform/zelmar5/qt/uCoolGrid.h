@@ -33,6 +33,8 @@
 // Threads: the GUI thread.
 
 #include <QFont>
+#include <QMenu>
+#include <QPointer>
 #include <QStringList>
 #include <QTableView>
 #include <deque>
@@ -143,6 +145,9 @@ class TCoolGridColumn : public HandleOwner {
   std::function<int(TCoolGridColumn&)> imageIndex;
   // Runs instead of the grid's own answer when the edit button of the column's cell is clicked.
   std::function<void(TCoolGridColumn&)> editButton;
+  // Pops up over the column's cells on a context-menu request (the right button); not owned:
+  // a menu that is gone leaves the column without one.
+  QPointer<QMenu> popupMenu;
 
  private:
   bool fixed_ = false;

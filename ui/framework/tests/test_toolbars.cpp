@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/components/uObjectPaths.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/orvanta/uController.h"
 #include "ui/controls/uPanel.h"
@@ -96,6 +97,15 @@ TEST_F(ToolBars, TheFactoryNamesItsBarsAndRefusesUnknownOnes) {
   EXPECT_FALSE(factory->CreateObjectGetItf("Нет такой", IView::IID, made)) << "nothing is read for such a question";
   ASSERT_TRUE(factory->CreateObjectGetItf("Тест.Главная", IConnectionPoints::IID, made));
   EXPECT_TRUE(QueryAs<IConnectionPoints>(made));
+}
+
+TEST_F(ToolBars, TheObjectFactoryMakesAHolderFromABareBarName) {
+  // As metadata reaches it: a path from the object factory naming the bar.
+  const Variant made = GetValueByPath(Variant(ComPtr<IUnknown>(ObjectFactory())), "Объект[Тест.Главная]");
+  auto* holder = dynamic_cast<TButtonListHolder*>(QueryAs<IObject>(made.IfUnknown()).Get());
+  ASSERT_TRUE(holder);
+  EXPECT_EQ(holder->Views()->Size(), 3);
+  EXPECT_FALSE(ObjectFactory()->SupportsClass("Нет такой")) << "other bare names are not routed to the bars";
 }
 
 TEST_F(ToolBars, InjectingPutsTheButtonsOnTheTargetBarInOrder) {
