@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <exception>
 #include <thread>
+#include <vector>
 
 #include "engine/layer/uCommitProgressChannel.h"
 #include "ui/layer/forms/uLayerCommitProgressForm.h"
@@ -70,19 +71,28 @@ class TGuiCommitProgressHost : public ICommitProgressHost {
   void Attach(std::shared_ptr<TCommitProgressChannel> channel) override {
     QPointer<QObject> gui = gui_;
     QMetaObject::invokeMethod(
-        gui_, [gui, channel] { if (gui) Wait(gui, channel); }, Qt::QueuedConnection);
+        gui_, [this, gui, channel] { if (gui) Wait(channel); }, Qt::QueuedConnection);
+  }
+
+  // Once the saves ended, their windows show the last records and the end at once, rather than
+  // at their next poll.
+  void ShowEnds() {
+    for (const QPointer<TfrmLayerCommitProgress>& window : windows_)
+      if (window) window->TakeRecords();
   }
 
  private:
-  static void Wait(QObject* gui, const std::shared_ptr<TCommitProgressChannel>& channel) {
+  void Wait(const std::shared_ptr<TCommitProgressChannel>& channel) {
     const auto delay = CommitProgressDelay();
-    QTimer::singleShot(static_cast<int>(delay.count()), gui, [channel] {
+    QTimer::singleShot(static_cast<int>(delay.count()), gui_, [this, channel] {
       if (channel->Ended()) return;  // the save ended within the wait: no window
-      new TfrmLayerCommitProgress(channel);
+      windows_.emplace_back(new TfrmLayerCommitProgress(channel));
     });
   }
 
   QObject* gui_;
+  // GUI thread only.
+  std::vector<QPointer<TfrmLayerCommitProgress>> windows_;
 };
 
 }  // namespace
@@ -112,6 +122,7 @@ void RunWithCommitProgress(const std::function<void()>& save) {
     loop.exec();
     worker.join();
   }
+  host.ShowEnds();
   if (failure) std::rethrow_exception(failure);
 }
 
