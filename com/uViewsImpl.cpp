@@ -1,6 +1,7 @@
 #include "com/uViewsImpl.h"
 
 #include "com/uScriptLibraryFactories.h"
+#include "platform/orvanta/uViewComponent.h"
 #include "platform/orvanta/uViewItf.h"
 
 namespace mv {
@@ -16,7 +17,11 @@ bool InvokeView(IView& view, IScriptCallContext& c, int32_t memberId) {
     case 2:
       if (auto refreshable = QueryAs<IRefreshable>(&view)) refreshable->Refresh();
       return true;
-    case 3: c.SetResultVariant(Variant::Null()); return true;
+    case 3: {
+      ComPtr<IDispatch> component = ViewComponent(view);
+      c.SetResultVariant(component ? Variant(component) : Variant::Null());
+      return true;
+    }
   }
   return false;
 }

@@ -5,8 +5,8 @@
 //
 //   1010 "Представление" (IView)             "Имя" (read and assigned: the view's name),
 //                                            "Обновить" (refreshes a refreshable view),
-//                                            "Компонент" (Null: the engine has no adapter of a
-//                                            wrapped control yet)
+//                                            "Компонент" (the adapter of the control the view
+//                                            wraps, uViewComponent.h; Null for none)
 //   1020 "СоставноеПредставление", parent    "Элемент"(name): the element of that name (Null
 //        1010 (ICompositeView)               for none), "ДобавитьЭлемент"(view) and
 //                                            "УдалитьЭлемент"(view); other members are those

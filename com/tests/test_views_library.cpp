@@ -10,6 +10,7 @@
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/host/uAblExecutorItf.h"
 #include "platform/host/uHostProject.h"
+#include "platform/orvanta/uViewComponent.h"
 #include "platform/orvanta/uViewItf.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 
@@ -95,6 +96,30 @@ TEST(ViewsLibrary, CallsReachViewsAndRefuseOtherObjects) {
   call.args = {};
   EXPECT_EQ(CallLibrary(*library, call, 1, TViewsImpl::clsView).code, E_NOINTERFACE);
   EXPECT_EQ(CallLibrary(*library, call, 1, 9999).handled, 0);
+}
+
+// The adapter a maker gives for the one view named "Справка".
+class TTestComponent : public ComImplements<TBaseObject, IDispatch> {
+ public:
+  bool HasMember(std::string_view) override { return false; }
+  Variant Invoke(std::string_view, DispatchKind, std::vector<Variant>&) override { return {}; }
+};
+ComPtr<IDispatch> HelpComponent(IView& view) {
+  static const ComPtr<IDispatch> component = MakeCom<TTestComponent>();
+  return view.GetInternalObjectName() == "Справка" ? component : ComPtr<IDispatch>();
+}
+
+TEST(ViewsLibrary, AComponentIsWhatTheInstalledMakerGivesForTheView) {
+  auto library = MakeCom<TViewsImpl>().As<IScriptLibrary>();
+  SetViewComponentMaker(&HelpComponent);
+  TTestCallContext call;
+  for (const char* name : {"Справка", "Фрейм"}) {
+    auto view = MakeCom<TTestView>(name);
+    call.self = AsUnknown(view);
+    ASSERT_EQ(CallLibrary(*library, call, 3, TViewsImpl::clsView).code, S_OK);
+    EXPECT_EQ(call.slot.IsNull(), std::string(name) == "Фрейм") << name;
+  }
+  SetViewComponentMaker(nullptr);
 }
 
 TEST(ViewsLibrary, AScriptReadsRenamesAndSearchesViews) {

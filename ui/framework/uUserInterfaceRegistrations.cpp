@@ -1,6 +1,10 @@
 #include "ui/framework/uUserInterfaceRegistrations.h"
 
+#include "engine/components/uProjectUtils.h"
 #include "engine/manager/uLayersManagerRegistrations.h"
+#include "platform/orvanta/uViewComponent.h"
+#include "platform/tarvel5/qt/uControlAdapter.h"
+#include "ui/controls/uControlView.h"
 #include "ui/framework/construction/uViewsFactory.h"
 #include "ui/framework/uColumnContextMenu.h"
 #include "ui/framework/uComponentsPanelsControllers.h"
@@ -21,6 +25,17 @@
 
 namespace mv {
 
+namespace {
+
+// A view's "Компонент" for scripts: the adapter of the control it wraps.
+ComPtr<IDispatch> ControlAdapterOfView(IView& view) {
+  auto wrapped = QueryAs<IViewControl>(&view);
+  TControl* control = wrapped ? wrapped->GetControl() : nullptr;
+  return control ? GetControlAdapter(GetProjectServer().Get(), control, 0) : ComPtr<IDispatch>();
+}
+
+}  // namespace
+
 void InstallUserInterfaceRegistrations() {
   SetRegistrationProcedure("RegisterViewDef", &RegisterViewDefWithViews);
   SetRegistrationProcedure("RegisterLayerViews", &RegisterLayerViews);
@@ -38,6 +53,7 @@ void InstallUserInterfaceRegistrations() {
   SetRegistrationProcedure("RegisterSidePictures", &RegisterSidePictures);
   SetRegistrationProcedure("RegisterMasterDlg", &RegisterMasterDlg);
   SetFieldTreeControllersRegistration(&RegisterFieldTreeControllers);
+  SetViewComponentMaker(&ControlAdapterOfView);
 }
 
 }  // namespace mv

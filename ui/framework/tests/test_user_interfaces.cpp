@@ -8,6 +8,7 @@
 #include "platform/belmaro/uLog.h"
 #include "platform/orvanta/uController.h"
 #include "platform/orvanta/tests/uTestControllers.h"
+#include "platform/orvanta/uViewComponent.h"
 #include "ui/controls/uPanel.h"
 #include "ui/framework/construction/tests/uScreenTestSupport.h"
 #include "ui/framework/uAreaLayoutManager.h"
@@ -402,3 +403,17 @@ TEST_F(UserInterfaces, HintsOfNestedChildViewsBecomeTheirNames) {
 }
 
 }  // namespace
+
+TEST_F(UserInterfaces, AViewsComponentForScriptsIsTheAdapterOfItsControl) {
+  ComPtr<IUserInterface> ui = Create("тест.ИНТЕРФЕЙС");
+  ASSERT_TRUE(ui);
+  ComPtr<IView> view = ui->GetView().As<IView>();
+  ASSERT_TRUE(view);
+  TControl* control = ControlOfView(*ui);
+  ASSERT_TRUE(control);
+  ComPtr<IDispatch> component = ViewComponent(*view);
+  ASSERT_TRUE(component) << "installed with the screens' registrations";
+  std::vector<Variant> none;
+  EXPECT_EQ(component->Invoke("Name", DispatchKind::PropertyGet, none).AsString(), control->Name());
+  EXPECT_FALSE(ViewComponent(*MakeCom<TChangesFlag>(false))) << "a view without a control has none";
+}
