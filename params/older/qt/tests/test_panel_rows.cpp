@@ -106,7 +106,7 @@ TEST_F(PanelRows, TheLayerParameterNegativePositionsAndOtherValueTypesFollowThei
   ASSERT_THAT(Tabs(), ElementsAre("$Layer.Год", "$Layer.Год.Ограничение", "$Layer.КБК", "$Layer.КБК.Ограничение"));
 
   struct Case {
-    TParamSpec spec;
+    TParamSetup setup;
     std::vector<std::string> tabs;  // the rows added for it
     const char* code;
   };
@@ -118,14 +118,14 @@ TEST_F(PanelRows, TheLayerParameterNegativePositionsAndOtherValueTypesFollowThei
       {{.name = "Слой", .valueType = 15, .position = 0}, {}, ""},
   };
   for (const Case& c : cases) {
-    ComPtr<IParamBase> param = AddParam(*model, c.spec);
+    ComPtr<IParamBase> param = AddParam(*model, c.setup);
     const std::vector<std::string> before = Tabs();
     auto call = Run(*MakeCom<TBuildParamViewFromModel>(), {{"Модель", Itf(param.Get())}, {"Представление", ViewParam()}});
     std::vector<std::string> added;
     for (const std::string& tab : Tabs())
       if (std::find(before.begin(), before.end(), tab) == before.end()) added.push_back(tab);
-    EXPECT_EQ(added, c.tabs) << c.spec.name << " " << c.spec.valueType;
-    EXPECT_EQ(param->GetConstraintType(), c.code) << c.spec.name;
+    EXPECT_EQ(added, c.tabs) << c.setup.name << " " << c.setup.valueType;
+    EXPECT_EQ(param->GetConstraintType(), c.code) << c.setup.name;
     EXPECT_TRUE(call->Get_Value("ПараметрПредставления").IsNullOrEmpty())
         << "the row controllers answer \"Результат\"; metadata maps it";
   }

@@ -17,7 +17,7 @@
 namespace mv::testing {
 
 // What a parameter made in memory is given; the rest stays empty.
-struct TParamSpec {
+struct TParamSetup {
   std::string name;
   int32_t valueType = 0;
   int32_t position = 0;
@@ -53,18 +53,18 @@ class OlderPanelTest : public ParamsConstraintTest {
     ParamsConstraintTest::TearDown();
   }
 
-  static ComPtr<IParamBase> AddParam(IParamsConstraint& model, const TParamSpec& spec) {
+  static ComPtr<IParamBase> AddParam(IParamsConstraint& model, const TParamSetup& setup) {
     auto definition = MakeCom<TParamBaseDefImpl>();
-    definition->SetName(spec.name);
-    definition->SetCaption("Заголовок " + spec.name);
-    definition->SetValueType(spec.valueType);
-    definition->SetPosition(spec.position);
-    definition->SetValueList(spec.valueList);
-    definition->SetEnabled(spec.enabled);
-    definition->SetValue(spec.value);
-    if (!spec.editStyle.empty()) {
+    definition->SetName(setup.name);
+    definition->SetCaption("Заголовок " + setup.name);
+    definition->SetValueType(setup.valueType);
+    definition->SetPosition(setup.position);
+    definition->SetValueList(setup.valueList);
+    definition->SetEnabled(setup.enabled);
+    definition->SetValue(setup.value);
+    if (!setup.editStyle.empty()) {
       auto style = MakeCom<TParamBaseStyleDefImpl>();
-      style->SetEditStyle(spec.editStyle);
+      style->SetEditStyle(setup.editStyle);
       definition->SetStyle(style.Get());
     }
     return model.AddParam(definition.Get());
