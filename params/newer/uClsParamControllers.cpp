@@ -50,16 +50,19 @@ class TAccountCondition {
     for (int64_t code : codes) operands.emplace_back(code);
     Join(constructor_->CreateCondition(coIn, operands));
   }
-  std::string Text() const { return condition_ ? condition_->Text() : std::string(); }
+  // The terms joined by one flat "or": a long typed list stays one level deep.
+  std::string Text() const {
+    if (terms_.empty()) return {};
+    if (terms_.size() == 1) return QueryAs<IDocCondition>(terms_.front().AsUnknown())->Text();
+    return constructor_->CreateCondition(coOr, terms_)->Text();
+  }
 
  private:
-  void Join(ComPtr<IDocCondition> term) {
-    condition_ = condition_ ? constructor_->CreateCondition(coOr, {Operand(condition_), Operand(term)}) : term;
-  }
+  void Join(ComPtr<IDocCondition> term) { terms_.push_back(Operand(term)); }
 
   ComPtr<IConditionConstructor> constructor_;
   ComPtr<IConditionOperandField> field_;
-  ComPtr<IDocCondition> condition_;
+  std::vector<Variant> terms_;
 };
 
 }  // namespace

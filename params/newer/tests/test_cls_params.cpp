@@ -129,6 +129,14 @@ TEST_F(ClsParams, PersonalAccountConditionsAreBuiltFromWholeNumbers) {
     EXPECT_EQ(Result("ЛицСчетПолучитьРезультат", Param("Счет", c.value, 5, c.state).Get()), c.result) << c.value;
 }
 
+TEST_F(ClsParams, ALongListOfAccountRangesStaysOneFlatCondition) {
+  std::string ranges;
+  for (int i = 0; i < 100000; ++i) ranges += std::to_string(i * 10) + "-" + std::to_string(i * 10 + 5) + ",";
+  const std::string result = Result("ЛицСчетПолучитьРезультат", Param("Счет", ranges.c_str(), 5, 4).Get());
+  EXPECT_EQ(result.rfind("Condition=(Счет between 0 and 5) or (Счет between 10 and 15) or ", 0), 0u);
+  EXPECT_NE(result.find("(Счет between 999990 and 999995)"), std::string::npos);
+}
+
 TEST_F(ClsParams, PersonalAccountsRefuseTextThatIsNoCodeAndNamesThatAreNoColumns) {
   const struct {
     const char* name;
