@@ -4,6 +4,7 @@
 // mark as the restriction code.
 
 #include "engine/components/uControllersStd.h"
+#include "engine/fields/uHandbookFormItf.h"
 #include "params/older/qt/tests/uOlderPanelTestSupport.h"
 #include "params/older/qt/uClassifierParamControllers.h"
 #include "params/older/qt/uEnumParamControllers.h"
@@ -213,6 +214,56 @@ TEST_F(OlderKinds, TheEditButtonPutsTheCodesPickedInTheClassifierIntoTheParamete
   click("ID");  // no handler serves it: nothing is shown, nothing changes
   EXPECT_EQ(param->GetValue().AsString(), "10.002,10.003,20.001");
   EXPECT_EQ(FailureOf([&] { click("Сломанное"); }), "Нарушение ссылочной целосности. | ");
+}
+
+}  // namespace
+
+namespace {
+
+// The handbook dialog as the user plays it: checks the records of these codes and answers OK.
+class TCheckingHandbookForm : public ComImplements<TBaseObject, IHandbookForm> {
+ public:
+  explicit TCheckingHandbookForm(std::vector<std::string> codes) : codes_(std::move(codes)) {}
+  void SetOwner(ILayer*, const std::string&) override {}
+  void SetMultiCheckVisible(bool) override {}
+  void SetMultiCheck(bool on) override { multi = on; }
+  bool GetMultiCheck() override { return multi; }
+  void SetRefresh(Refresh) override {}
+  void SetState(IVariables*) override {}
+  ComPtr<IVariables> GetState() override { return nullptr; }
+  int32_t ShowHandbook(ILayer* copy, IParamValues*) override {
+    TStaticSet& data = *copy->GetData();
+    for (const std::string& code : codes_) {
+      EXPECT_TRUE(data.Locate("Код", Variant(code))) << code;
+      data.Edit();
+      data.FieldByName("$Selection").SetAsInteger(1);
+      data.Post();
+    }
+    return 1;
+  }
+  bool multi = false;
+
+ private:
+  std::vector<std::string> codes_;
+};
+
+TEST_F(OlderKinds, TheEditButtonOfAHandbookFieldTakesTheRecordsCheckedInItsSelection) {
+  auto form = MakeCom<TCheckingHandbookForm>(std::vector<std::string>{"0102", "0104"});
+  ObjectFactory()->RegisterObject(kHandbookFormName, ComPtr<IHandbookForm>(form));
+  auto param = AddParam(*model_, {.name = "КБК", .valueType = 6, .value = Variant("до")});
+  param->SetMask("0000");
+  const auto click = [&](const char* field) {
+    Run(*MakeCom<TEditButtonClickCLSController>(),
+        {{"Модель", Itf(param.Get())}, {"ИмяСлоя", Variant("Бюджет.Расходы")}, {"ИмяПоля", Variant(field)}});
+  };
+  click("КБК");
+  EXPECT_TRUE(form->multi) << "no other field shares the handbook field: several records may be chosen";
+  EXPECT_EQ(param->GetValue().AsString(), "0102,0104");
+  EXPECT_EQ(param->GetConstraintType(), "in");
+
+  // The name linked to the code gives the records' names, which are no codes: nothing is set.
+  EXPECT_NE(FailureOf([&] { click("НаименованиеКБК"); }), "-");
+  EXPECT_EQ(param->GetValue().AsString(), "0102,0104");
 }
 
 }  // namespace
