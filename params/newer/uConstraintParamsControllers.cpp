@@ -9,6 +9,7 @@
 #include "params/newer/uConstraintParams.h"
 #include "params/newer/uParamRequestControllers.h"
 #include "params/newer/uPickListControllers.h"
+#include "params/newer/uRequestParamControllers.h"
 #include "params/newer/uResultBuilders.h"
 #include "params/newer/uSmallParamControllers.h"
 #include "params/newer/uVersionParamController.h"
@@ -53,6 +54,10 @@ std::array kRows{
     TRow{MV_PANEL "ИнициализироватьПараметрСлой", &Make<TInitParamLayerController>},
     TRow{MV_PARAM "ИнициализироватьПараметрПоправкаДокумент", &Make<TInitParamModificationsDocumentController>},
     TRow{kInitDateRangeName, &Make<TInitParamDateRangeController>},
+    TRow{MV_PANEL "ИнициализироватьПараметрПоправка", &Make<TInitParamModifController>},
+    TRow{MV_PARAM "ДобавитьПараметрыПоПоправке", &Make<TAddModifParamsController>},
+    TRow{MV_PARAM "ПересчитатьСостояниеЗаявок", &Make<TGetRequestValueController>},
+    TRow{"Платформа.Блокировки.БлокироватьСлойПриПримененииЗаявок", &Make<TBlockLayerWithRequestController>},
     TRow{MV_PARAM "ПолучитьЗначениеПоВыпадющемуСписку", &Make<TGetValueParamPickListController>, true},
     TRow{MV_PARAM "УстановитьЗначениеПоВыпадющемуСписку", &Make<TSetValueParamPickListController>, true},
     TRow{MV_PARAM "ВызватьСправочникДляСлоя", &Make<TEditButtonClickLayerParamController>},

@@ -5,6 +5,7 @@
 #include "engine/components/uComValueConversion.h"
 #include "engine/components/uControllerConnections.h"
 #include "engine/components/uProjectUtils.h"
+#include "params/newer/uConstraintParamsDefs.h"
 #include "params/newer/uParamValuePropagation.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uCollections.h"
@@ -298,6 +299,17 @@ void TParamDescription::Finalize() {
 
 void TGetOwnerParamListener::Execute(IParamValues* params) {
   params->Set_Value("Владелец", ComPtr<IUnknown>(owner_.Get()));
+}
+
+ComPtr<TParamDescription> CreateParamOfKind(const std::string& componentName, const std::string& name,
+                                            const std::string& caption) {
+  auto definition = FindParamDescriptionDef(componentName);
+  if (!definition) return {};
+  auto param = TParamDescription::Create(definition.Get(), nullptr);
+  param->Initialize(nullptr);
+  param->SetName(name);
+  param->SetCaption(caption);
+  return param;
 }
 
 }  // namespace mv

@@ -3,7 +3,6 @@
 #include "controllers/uControllerParams.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "engine/manager/uLayersManagerItf.h"
-#include "params/newer/uConstraintParamsDefs.h"
 #include "params/newer/uParamControllerProtocol.h"
 #include "params/newer/uParamDescription.h"
 #include "params/newer/uResultBuilders.h"
@@ -18,13 +17,7 @@ constexpr const char* kParam = "Платформа.ПараметрыОгран�
 
 // A new parameter of that kind, initialised and named; nil without the kind's definition.
 ComPtr<TParamDescription> MakeParam(const char* kind, const char* name, const char* caption) {
-  auto definition = FindParamDescriptionDef(std::string(kParam) + kind);
-  if (!definition) return {};
-  auto param = TParamDescription::Create(definition.Get(), nullptr);
-  param->Initialize(nullptr);
-  param->SetName(name);
-  param->SetCaption(caption);
-  return param;
+  return CreateParamOfKind(std::string(kParam) + kind, name, caption);
 }
 
 std::string VersionCaption(IVersionDef& version) {

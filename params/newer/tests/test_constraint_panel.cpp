@@ -212,6 +212,10 @@ TEST_F(ConstraintPanel, TheNamedControllersAreRegisteredByTheirClasses) {
       {"Платформа.ПараметрыОграничений.Параметр.ДатаИнтервалПолучитьРезультат", "TGetResultParamDateRangeController"},
       {"Платформа.ПараметрыОграничений.ПолучитьРезультат", "TGetResultCPController"},
       {"Платформа.ПараметрыОграничений.УдалитьПараметрПоИмени", "TDelParamFromPCController"},
+      {"Платформа.ПараметрыОграничений.ИнициализироватьПараметрПоправка", "TInitParamModifController"},
+      {"Платформа.ПараметрыОграничений.Параметр.ДобавитьПараметрыПоПоправке", "TAddModifParamsController"},
+      {"Платформа.ПараметрыОграничений.Параметр.ПересчитатьСостояниеЗаявок", "TGetRequestValueController"},
+      {"Платформа.Блокировки.БлокироватьСлойПриПримененииЗаявок", "TBlockLayerWithRequestController"},
   };
   for (const Row& row : rows) EXPECT_EQ(CreateController(row.name)->GetClass(), row.className) << row.name;
 }
