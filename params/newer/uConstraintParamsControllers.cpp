@@ -3,7 +3,10 @@
 #include <array>
 #include <string>
 
+#include "params/newer/uBudgetClsHeaderFilter.h"
+#include "params/newer/uBudgetClsParamControllers.h"
 #include "params/newer/uClsParamControllers.h"
+#include "params/newer/uGroupParamControllers.h"
 #include "params/newer/uLayerFieldParams.h"
 #include "params/newer/uConstraintParams.h"
 #include "params/newer/uParamRequestControllers.h"
@@ -25,14 +28,17 @@ ComPtr<IController> Make() {
 
 struct TRow {
   const char* name;
-  TParamControllerMaker make;  // nullptr: built by the screens' library, not installed
+  TParamControllerMaker make;  // nullptr: no controller installed for the row, nothing registered
   bool asClass = false;
 };
 
 #define MV_PARAM "Платформа.ПараметрыОграничений.Параметр."
 #define MV_PANEL "Платформа.ПараметрыОграничений."
 
+// Every row of the panel's table in registration order; rows without a maker are not built here
+// (the screens' rows until the screens' library installs them, and the rows still to come).
 std::array kRows{
+    TRow{MV_PANEL "ИнициализацияПараметров", nullptr},
     TRow{MV_PARAM "ОбновитьПанельПараметров", nullptr},
     TRow{MV_PANEL "ПостроитьПараметрыДляПредставления", nullptr},
     TRow{MV_PARAM "ПостроитьПараметрДляПредставления", nullptr},
@@ -51,18 +57,28 @@ std::array kRows{
     TRow{MV_PANEL "ИнициализироватьПараметрСлой", &Make<TInitParamLayerController>},
     TRow{MV_PARAM "ИнициализироватьПараметрПоправкаДокумент", &Make<TInitParamModificationsDocumentController>},
     TRow{kInitDateRangeName, &Make<TInitParamDateRangeController>},
+    TRow{MV_PANEL "ИнициализироватьПараметрПоправка", nullptr},
+    TRow{MV_PARAM "ДобавитьПараметрыПоПоправке", nullptr},
+    TRow{MV_PARAM "ПересчитатьСостояниеЗаявок", nullptr},
+    TRow{"Платформа.Блокировки.БлокироватьСлойПриПримененииЗаявок", nullptr},
     TRow{MV_PARAM "ПолучитьЗначениеПоВыпадющемуСписку", &Make<TGetValueParamPickListController>, true},
     TRow{MV_PARAM "УстановитьЗначениеПоВыпадющемуСписку", &Make<TSetValueParamPickListController>, true},
     TRow{MV_PARAM "ВызватьСправочникДляСлоя", &Make<TEditButtonClickLayerParamController>},
     TRow{MV_PARAM "УстановитьЗначениеДляСлоя", nullptr},
+    TRow{MV_PARAM "ВызватьСправочникДляКлассификатора", nullptr},
     TRow{MV_PARAM "УстановитьЗначениеДляКлассификатора", &Make<TSetValueClsParamController>},
     TRow{MV_PARAM "ПолучитьЗначениеДляКлассификатора", &Make<TGetValueClsParamController>},
+    TRow{MV_PARAM "ВызватьСправочникДляЛицСчета", nullptr},
+    TRow{MV_PARAM "ПоказатьСправочникДляПараметра", nullptr},
     TRow{MV_PANEL "ДобавитьПараметрВерсия", &Make<TAddVersionParamController>},
+    TRow{MV_PANEL "ДобавитьПараметрСостояние", nullptr},
+    TRow{MV_PANEL "СоздатьПараметрПоОписанию", nullptr},
     TRow{MV_PARAM "ДобавитьПараметрыПоСлою", &Make<TAddLayerParamsController>},
     TRow{MV_PARAM "ДобавитьПодчиненныйПараметрВПредставление", nullptr},
     TRow{MV_PARAM "УдалитьПодчиненныйПараметрИзПредставления", nullptr},
     TRow{MV_PANEL "ДобавитьПараметрВКоллекцию", nullptr},
     TRow{MV_PANEL "УдалитьПараметрИзКоллекции", nullptr},
+    TRow{MV_PARAM "ДобавитьПараметр", nullptr},
     TRow{MV_PARAM "РазорватьСвязьДляПодчиненногоПараметра", nullptr},
     TRow{MV_PARAM "СтрокаПолучитьРезультат", &Make<TGetResultParamStringController>},
     TRow{MV_PARAM "ПеречислениеПолучитьРезультат", &Make<TGetResultParamEnumController>},
@@ -80,6 +96,12 @@ std::array kRows{
     TRow{kDelParamFromPanelName, &Make<TDelParamFromPCController>},
     TRow{MV_PARAM "ПользовательУстановитьСостояниеЧек", &Make<TSetCheckStateParamUserController>},
     TRow{MV_PARAM "ПредставлениеПолучитьЗначение", nullptr},
+    TRow{MV_PARAM "Группировка.ДобавитьПараметр", &Make<TAddGroupParamController>},
+    TRow{MV_PARAM "Группировка.ПолучитьРезультат", &Make<TGetResultGroupParamController>},
+    TRow{MV_PANEL "ДобавитьПараметрФормыВвода", &Make<TAddBudgetClsParamController>},
+    TRow{MV_PANEL "ФормыВвода.ИнициализироватьПеречень", &Make<TInitBudgetClsParamController>},
+    TRow{MV_PANEL "ФормыВвода.ПолучитьРезультат", &Make<TGetBudgetClsParamController>},
+    TRow{kHeaderFilterName, &Make<TDoBudgetClsParamController>},
 };
 
 #undef MV_PARAM

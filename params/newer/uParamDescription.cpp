@@ -5,6 +5,7 @@
 #include "engine/components/uComValueConversion.h"
 #include "engine/components/uControllerConnections.h"
 #include "engine/components/uProjectUtils.h"
+#include "params/newer/uConstraintParamsDefs.h"
 #include "params/newer/uParamValuePropagation.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uCollections.h"
@@ -74,6 +75,11 @@ ComPtr<TParamDescription> TParamDescription::Create(IParamDescriptionDef* defini
   param->connections_ =
       ConnectControllers(param.Get(), param.Get(), definition->GetHandlerConnections().Get(), false);
   return param;
+}
+
+ComPtr<TParamDescription> TParamDescription::CreateOfKind(const std::string& componentName) {
+  auto definition = FindParamDescriptionDef(componentName);
+  return definition ? Create(definition.Get(), nullptr) : nullptr;
 }
 
 void TParamDescription::CopyFromDefinition(IParamDescriptionDef& definition) {

@@ -3,7 +3,6 @@
 #include "controllers/uControllerParams.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "engine/manager/uLayersManagerItf.h"
-#include "params/newer/uConstraintParamsDefs.h"
 #include "params/newer/uParamControllerProtocol.h"
 #include "params/newer/uParamDescription.h"
 #include "params/newer/uResultBuilders.h"
@@ -18,9 +17,8 @@ constexpr const char* kParam = "Платформа.ПараметрыОгран�
 
 // A new parameter of that kind, initialised and named; nil without the kind's definition.
 ComPtr<TParamDescription> MakeParam(const char* kind, const char* name, const char* caption) {
-  auto definition = FindParamDescriptionDef(std::string(kParam) + kind);
-  if (!definition) return {};
-  auto param = TParamDescription::Create(definition.Get(), nullptr);
+  auto param = TParamDescription::CreateOfKind(std::string(kParam) + kind);
+  if (!param) return {};
   param->Initialize(nullptr);
   param->SetName(name);
   param->SetCaption(caption);
