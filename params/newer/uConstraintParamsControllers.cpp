@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "params/newer/uAddParamControllers.h"
 #include "params/newer/uBudgetClsHeaderFilter.h"
 #include "params/newer/uBudgetClsParamControllers.h"
 #include "params/newer/uClsParamControllers.h"
@@ -38,7 +39,7 @@ struct TRow {
 // Every row of the panel's table in registration order; rows without a maker are not built here
 // (the screens' rows until the screens' library installs them, and the rows still to come).
 std::array kRows{
-    TRow{MV_PANEL "ИнициализацияПараметров", nullptr},
+    TRow{MV_PANEL "ИнициализацияПараметров", &Make<TInitConstraintParamsController>},
     TRow{MV_PARAM "ОбновитьПанельПараметров", nullptr},
     TRow{MV_PANEL "ПостроитьПараметрыДляПредставления", nullptr},
     TRow{MV_PARAM "ПостроитьПараметрДляПредставления", nullptr},
@@ -71,14 +72,14 @@ std::array kRows{
     TRow{MV_PARAM "ВызватьСправочникДляЛицСчета", nullptr},
     TRow{MV_PARAM "ПоказатьСправочникДляПараметра", nullptr},
     TRow{MV_PANEL "ДобавитьПараметрВерсия", &Make<TAddVersionParamController>},
-    TRow{MV_PANEL "ДобавитьПараметрСостояние", nullptr},
-    TRow{MV_PANEL "СоздатьПараметрПоОписанию", nullptr},
+    TRow{MV_PANEL "ДобавитьПараметрСостояние", &Make<TCustomizeParamsStateController>},
+    TRow{MV_PANEL "СоздатьПараметрПоОписанию", &Make<TCreateParamOnDescriptionController>},
     TRow{MV_PARAM "ДобавитьПараметрыПоСлою", &Make<TAddLayerParamsController>},
     TRow{MV_PARAM "ДобавитьПодчиненныйПараметрВПредставление", nullptr},
     TRow{MV_PARAM "УдалитьПодчиненныйПараметрИзПредставления", nullptr},
     TRow{MV_PANEL "ДобавитьПараметрВКоллекцию", nullptr},
     TRow{MV_PANEL "УдалитьПараметрИзКоллекции", nullptr},
-    TRow{MV_PARAM "ДобавитьПараметр", nullptr},
+    TRow{kAddParamControllerName, &Make<TAddParamToConstraintPanelController>},
     TRow{MV_PARAM "РазорватьСвязьДляПодчиненногоПараметра", nullptr},
     TRow{MV_PARAM "СтрокаПолучитьРезультат", &Make<TGetResultParamStringController>},
     TRow{MV_PARAM "ПеречислениеПолучитьРезультат", &Make<TGetResultParamEnumController>},
