@@ -755,6 +755,18 @@ INSERT INTO DEMO_CONTROLLERS VALUES (3, 3, 'Платформа.Параметр�
 INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (2, 9301, '', '', 9101, 'ПолучитьРезультат', 3, 0, 0, 0, NULL);
 INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (3, 9302, '', '', 9102, 'ПолучитьРезультат', 3, 0, 0, 0, NULL);
 
+-- The grouping parameter and its field children: a panel that regroups a layer's lines adds it
+-- for the chosen layer; it answers its grouping rule through its own controller. The demo's
+-- panel "Демо.ГруппировкаРасходов" starts empty and gets the grouping of the expense layer.
+INSERT INTO DEMO_PANELS VALUES (2280, 92290, 'Демо.ГруппировкаРасходов');
+INSERT INTO DEMO_PANEL_PARAMS VALUES (2280, 92280, 'Платформа.ПараметрыОграничений.Параметр.Группировка', 'Группировка',
+  'Группировка', NULL, 1, NULL, 0, 0, 0, 1, 0, NULL, NULL);
+INSERT INTO DEMO_PANEL_PARAMS VALUES (2281, 92281, 'Платформа.ПараметрыОграничений.Параметр.ГруппировкаПоле', 'Поле',
+  'Поле', NULL, 0, 'Ключ,Сумма,Среднее,Максимум,Минимум,Первое,Последнее,Счетчик,Произведение,ЧерезЗапятую', 0, 1, 0, 1, 0,
+  NULL, NULL);
+INSERT INTO DEMO_CONTROLLERS VALUES (2280, 2280, 'Платформа.ПараметрыОграничений.Параметр.Группировка.ПолучитьРезультат', 0, 0);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (2280, 92380, '', '', 92280, 'ПолучитьРезультат', 2280, 0, 0, 0, NULL);
+
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
   VALUES (130, 'Панели параметров', 0, 'DEMO_PANELS', 'Платформа.ПараметрыОграничений.ОписаниеПараметров');
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)

@@ -4,7 +4,10 @@
 #include <string>
 
 #include "params/newer/uAddParamControllers.h"
+#include "params/newer/uBudgetClsHeaderFilter.h"
+#include "params/newer/uBudgetClsParamControllers.h"
 #include "params/newer/uClsParamControllers.h"
+#include "params/newer/uGroupParamControllers.h"
 #include "params/newer/uLayerFieldParams.h"
 #include "params/newer/uConstraintParams.h"
 #include "params/newer/uParamRequestControllers.h"
@@ -27,13 +30,15 @@ ComPtr<IController> Make() {
 
 struct TRow {
   const char* name;
-  TParamControllerMaker make;  // nullptr: built by the screens' library, not installed
+  TParamControllerMaker make;  // nullptr: no controller installed for the row, nothing registered
   bool asClass = false;
 };
 
 #define MV_PARAM "Платформа.ПараметрыОграничений.Параметр."
 #define MV_PANEL "Платформа.ПараметрыОграничений."
 
+// Every row of the panel's table in registration order; rows without a maker are not built here
+// (the screens' rows until the screens' library installs them, and the rows still to come).
 std::array kRows{
     TRow{MV_PANEL "ИнициализацияПараметров", &Make<TInitConstraintParamsController>},
     TRow{MV_PARAM "ОбновитьПанельПараметров", nullptr},
@@ -62,8 +67,11 @@ std::array kRows{
     TRow{MV_PARAM "УстановитьЗначениеПоВыпадющемуСписку", &Make<TSetValueParamPickListController>, true},
     TRow{MV_PARAM "ВызватьСправочникДляСлоя", &Make<TEditButtonClickLayerParamController>},
     TRow{MV_PARAM "УстановитьЗначениеДляСлоя", nullptr},
+    TRow{MV_PARAM "ВызватьСправочникДляКлассификатора", nullptr},
     TRow{MV_PARAM "УстановитьЗначениеДляКлассификатора", &Make<TSetValueClsParamController>},
     TRow{MV_PARAM "ПолучитьЗначениеДляКлассификатора", &Make<TGetValueClsParamController>},
+    TRow{MV_PARAM "ВызватьСправочникДляЛицСчета", nullptr},
+    TRow{MV_PARAM "ПоказатьСправочникДляПараметра", nullptr},
     TRow{MV_PANEL "ДобавитьПараметрВерсия", &Make<TAddVersionParamController>},
     TRow{MV_PANEL "ДобавитьПараметрСостояние", &Make<TCustomizeParamsStateController>},
     TRow{MV_PANEL "СоздатьПараметрПоОписанию", &Make<TCreateParamOnDescriptionController>},
@@ -90,6 +98,12 @@ std::array kRows{
     TRow{kDelParamFromPanelName, &Make<TDelParamFromPCController>},
     TRow{MV_PARAM "ПользовательУстановитьСостояниеЧек", &Make<TSetCheckStateParamUserController>},
     TRow{MV_PARAM "ПредставлениеПолучитьЗначение", nullptr},
+    TRow{MV_PARAM "Группировка.ДобавитьПараметр", &Make<TAddGroupParamController>},
+    TRow{MV_PARAM "Группировка.ПолучитьРезультат", &Make<TGetResultGroupParamController>},
+    TRow{MV_PANEL "ДобавитьПараметрФормыВвода", &Make<TAddBudgetClsParamController>},
+    TRow{MV_PANEL "ФормыВвода.ИнициализироватьПеречень", &Make<TInitBudgetClsParamController>},
+    TRow{MV_PANEL "ФормыВвода.ПолучитьРезультат", &Make<TGetBudgetClsParamController>},
+    TRow{kHeaderFilterName, &Make<TDoBudgetClsParamController>},
 };
 
 #undef MV_PARAM

@@ -3,7 +3,8 @@
 // panel block's fixed order (uConstraintParamsControllers.cpp holds the table): initialisation
 // and pick lists (uPickListControllers.h), value, check and drop-down requests
 // (uParamRequestControllers.h), classifier codes (uClsParamControllers.h), the result builders
-// (uResultBuilders.h) and the panel's own.
+// (uResultBuilders.h), grouping (uGroupParamControllers.h), the input-form filter
+// (uBudgetClsParamControllers.h, uBudgetClsHeaderFilter.h) and the panel's own.
 //
 // The rows of the inspector's lines, binds and edit buttons are built by the screens' library
 // (params/newer/qt), which fills them in with SetConstraintParamsController before the engine

@@ -8,7 +8,6 @@
 #include "engine/components/uProjectUtils.h"
 #include "engine/fields/uEnumStore.h"
 #include "engine/manager/uLayersManagerItf.h"
-#include "params/newer/uConstraintParamsDefs.h"
 #include "params/newer/uParamDescription.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/zelmar5/uStaticSet.h"
@@ -25,8 +24,7 @@ std::string ShownMask(std::string mask) {
 }
 
 ComPtr<TParamDescription> NewParam(const std::string& kind) {
-  auto definition = FindParamDescriptionDef(kKind + kind);
-  return definition ? TParamDescription::Create(definition.Get(), nullptr) : nullptr;
+  return TParamDescription::CreateOfKind(kKind + kind);
 }
 
 bool LinksAHandbook(ILayerFieldDescription& field) {

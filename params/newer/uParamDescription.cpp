@@ -77,6 +77,11 @@ ComPtr<TParamDescription> TParamDescription::Create(IParamDescriptionDef* defini
   return param;
 }
 
+ComPtr<TParamDescription> TParamDescription::CreateOfKind(const std::string& componentName) {
+  auto definition = FindParamDescriptionDef(componentName);
+  return definition ? Create(definition.Get(), nullptr) : nullptr;
+}
+
 void TParamDescription::CopyFromDefinition(IParamDescriptionDef& definition) {
   name_ = definition.GetName();
   caption_ = definition.GetCaption();

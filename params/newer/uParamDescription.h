@@ -47,6 +47,8 @@ class TParamDescription : public ComImplements<TEventedObject, IParamDescription
   // A parameter from its definition, its handler connections made (the parameter being the
   // root of their paths and their container). The creation parameters are not used.
   static ComPtr<TParamDescription> Create(IParamDescriptionDef* definition, IParamValues* creationParams);
+  // A parameter from the definition row of that "НаименованиеКомпонента"; nil without the row.
+  static ComPtr<TParamDescription> CreateOfKind(const std::string& componentName);
 
   std::string GetName() override { return name_; }
   void SetName(const std::string& name) override { name_ = name; }
