@@ -53,6 +53,16 @@ struct IHandBookCollection : virtual IUnknown {
   // The combined organisation-and-account dialog; true and both IDs (account -1 for none) when
   // the user confirms.
   virtual bool SelectOrganizationAndAccount(const std::string& filter, int64_t& organization, int64_t& account) = 0;
+  // Lets the user choose several codes of the classifier handbook `handbook` (a classifier's
+  // table name, as GetClsName maps it). `flags` is 0 (no other value is defined). `filter`
+  // restricts the codes offered: a record condition's text over the handbook's columns
+  // ("(ID between 15 and 15) or …"), "" for every code. `selected` is the comma text of the codes
+  // marked at the start ("" for none). When the user confirms, `codes` := the chosen codes as
+  // comma text ("" when none was marked) and `confirmed` := true; a cancel sets `confirmed` :=
+  // false and leaves `codes` as it was. Raises for a handbook the collection does not have and
+  // for a malformed filter, before anything is shown.
+  virtual void SelectClsCodes(const std::string& handbook, int32_t flags, const std::string& filter,
+                              std::string& codes, const std::string& selected, bool& confirmed) = 0;
 };
 
 }  // namespace mv

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "params/newer/uAddParamControllers.h"
 #include "params/newer/uClsParamControllers.h"
 #include "params/newer/uLayerFieldParams.h"
 #include "params/newer/uConstraintParams.h"
@@ -33,6 +34,7 @@ struct TRow {
 #define MV_PANEL "Платформа.ПараметрыОграничений."
 
 std::array kRows{
+    TRow{MV_PANEL "ИнициализацияПараметров", &Make<TInitConstraintParamsController>},
     TRow{MV_PARAM "ОбновитьПанельПараметров", nullptr},
     TRow{MV_PANEL "ПостроитьПараметрыДляПредставления", nullptr},
     TRow{MV_PARAM "ПостроитьПараметрДляПредставления", nullptr},
@@ -58,11 +60,14 @@ std::array kRows{
     TRow{MV_PARAM "УстановитьЗначениеДляКлассификатора", &Make<TSetValueClsParamController>},
     TRow{MV_PARAM "ПолучитьЗначениеДляКлассификатора", &Make<TGetValueClsParamController>},
     TRow{MV_PANEL "ДобавитьПараметрВерсия", &Make<TAddVersionParamController>},
+    TRow{MV_PANEL "ДобавитьПараметрСостояние", &Make<TCustomizeParamsStateController>},
+    TRow{MV_PANEL "СоздатьПараметрПоОписанию", &Make<TCreateParamOnDescriptionController>},
     TRow{MV_PARAM "ДобавитьПараметрыПоСлою", &Make<TAddLayerParamsController>},
     TRow{MV_PARAM "ДобавитьПодчиненныйПараметрВПредставление", nullptr},
     TRow{MV_PARAM "УдалитьПодчиненныйПараметрИзПредставления", nullptr},
     TRow{MV_PANEL "ДобавитьПараметрВКоллекцию", nullptr},
     TRow{MV_PANEL "УдалитьПараметрИзКоллекции", nullptr},
+    TRow{kAddParamControllerName, &Make<TAddParamToConstraintPanelController>},
     TRow{MV_PARAM "РазорватьСвязьДляПодчиненногоПараметра", nullptr},
     TRow{MV_PARAM "СтрокаПолучитьРезультат", &Make<TGetResultParamStringController>},
     TRow{MV_PARAM "ПеречислениеПолучитьРезультат", &Make<TGetResultParamEnumController>},

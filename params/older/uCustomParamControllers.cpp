@@ -137,7 +137,7 @@ void TReplaceModelInterfaceController::Execute(IParamValues* params) {
   ComPtr<IObjectsBind> bind = QueryAs<IObjectsBind>(params->Get_AsItf("Связь"));
   ComPtr<IVariables> variables = QueryAs<IVariables>(params->Get_AsItf("Параметры"));
   if (!variables || !variables->Has("$Layer")) return;
-  ComPtr<ILayersManager> manager = OlderPanelLayersManager(ClassName(), "TTestInterfaceController");
+  ComPtr<ILayersManager> manager = PanelLayersManager(ClassName(), "TTestInterfaceController");
   const Variant layerRef = variables->Get("$Layer");
   int64_t id = 0;
   const bool byID = TryStrToInt(layerRef.AsString(), id);

@@ -7,7 +7,6 @@
 #include "params/older/uParamBaseDefImpl.h"
 #include "params/older/uParamKinds.h"
 #include "params/older/uParamsConstraintFactory.h"
-#include "params/older/uParamsConstraintProtocol.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/orvanta/uControllersDefItf.h"
 
@@ -129,7 +128,7 @@ std::string RelaxedMask(std::string mask) {
 
 void AddLayerIntFieldParams(IParamBase& layerParam, const std::string& className,
                             const std::function<void(IParamBase&)>& shown) {
-  ComPtr<ILayersManager> manager = OlderPanelLayersManager(className, "TAddLayerParamsToModel.Perform");
+  ComPtr<ILayersManager> manager = PanelLayersManager(className, "TAddLayerParamsToModel.Perform");
   ComPtr<ILayer> layer = manager->CreateLayer(Variant(layerParam.GetTag()));
   ComPtr<IParamsConstraint> templates = FindParamsConstraint(kParamTemplatesAssembly);
   if (!templates) return;
@@ -156,7 +155,7 @@ void AddLayerIntFieldParams(IParamBase& layerParam, const std::string& className
 }
 
 void TAddLayerParamsToModelEx::Execute(IParamValues* params) {
-  ComPtr<ILayersManager> manager = OlderPanelLayersManager(ClassName(), "TAddLayerParamsToModel.Perform");
+  ComPtr<ILayersManager> manager = PanelLayersManager(ClassName(), "TAddLayerParamsToModel.Perform");
   if (!params->HasValue("ПараметрСлой")) return;
   ComPtr<IParamBase> layerParam = ParamBaseArgument(params, "ПараметрСлой", ClassName());
   const Variant value = layerParam->GetValue();

@@ -38,13 +38,12 @@
 #include <functional>
 #include <string>
 
-#include "params/older/uParamsConstraintItf.h"
+#include "params/older/uParamsConstraintProtocol.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/orvanta/uControllerItf.h"
 
 namespace mv {
 
-inline constexpr const char* kParamTemplatesAssembly = "Платформа.ПанельПараметров.СистемныеШаблоныПараметров";
 inline constexpr const char* kClsHandbookController =
     "Платформа.ПанельПараметров.Параметр.Классификатор.МодельОбработчикХэндбук";
 

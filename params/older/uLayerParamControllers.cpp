@@ -7,8 +7,6 @@
 #include "params/newer/uPickListControllers.h"
 #include "params/newer/uVersionParamController.h"
 #include "params/older/uParamKinds.h"
-#include "platform/belmaro/uBaseExceptions.h"
-#include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
 #include "platform/orvanta/uVersionsDefItf.h"
@@ -43,12 +41,6 @@ bool LayerFieldsRebuildWanted(IParamBase& param) {
 
 void SetLayerFieldsRebuild(IParamBase& param, bool wanted) {
   SetValueByPath(AsRoot(param), CachePath(kLayerFieldsRebuildKey), Variant(wanted));
-}
-
-ComPtr<ILayersManager> OlderPanelLayersManager(const std::string& className, const std::string& method) {
-  auto manager = CreateObjectAs<ILayersManager>("TLayersManager");
-  if (!manager) throw EIllegalArgumentException(className, "не могу получить менеждер слоев", method);
-  return manager;
 }
 
 void TEditButtonClickLayerController::ButtonClick(IParamBase& param) {
@@ -94,7 +86,7 @@ void TInitVersionParamController::Execute(IParamValues* params) {
   if (!params->HasValue("ПараметрСлой")) return;
   ComPtr<IParamBase> layerParam = ParamBaseArgument(params, "ПараметрСлой", ClassName());
   if (!LayerFieldsRebuildWanted(*layerParam)) return;
-  ComPtr<ILayersManager> manager = OlderPanelLayersManager(ClassName(), "TInitVersionParamController.Perform");
+  ComPtr<ILayersManager> manager = PanelLayersManager(ClassName(), "TInitVersionParamController.Perform");
   const bool chosen = layerParam->GetTag() != -1;
   bool versioned = false;
   ComPtr<IList> versions;

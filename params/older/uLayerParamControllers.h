@@ -25,7 +25,6 @@
 
 #include <string>
 
-#include "engine/manager/uLayersManagerItf.h"
 #include "params/older/uParamsConstraintProtocol.h"
 
 namespace mv {
@@ -38,9 +37,6 @@ inline constexpr const char* kLayersHistoryClearItem = "Очистить=";
 // Whether the parameter's cache flag "Кэш[ДобавлятьПараметрыПоСлою]" holds the Boolean True.
 bool LayerFieldsRebuildWanted(IParamBase& param);
 void SetLayerFieldsRebuild(IParamBase& param, bool wanted);
-// The process's layers manager; EIllegalArgumentException "не могу получить менеждер слоев"
-// (sender `className`, method `method`) before the engine has started.
-ComPtr<ILayersManager> OlderPanelLayersManager(const std::string& className, const std::string& method);
 
 class TEditButtonClickLayerController : public TEditButtonClickController {
  protected:

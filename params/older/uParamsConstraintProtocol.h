@@ -19,17 +19,30 @@
 
 #include <string>
 
+#include "engine/manager/uLayersManagerItf.h"
 #include "params/older/uParamsConstraintItf.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/orvanta/uControllerItf.h"
 
 namespace mv {
 
+// The assembly whose parameter definitions are the templates of parameters the panel's
+// controllers make in code (flag rows of enumerations, parameters of a layer's fields).
+inline constexpr const char* kParamTemplatesAssembly = "Платформа.ПанельПараметров.СистемныеШаблоныПараметров";
+
 // `name` of the call as a parameter of an older panel.
 ComPtr<IParamBase> ParamBaseArgument(IParamValues* params, const std::string& name, const std::string& className);
 // `name` of the call as an older panel's model.
 ComPtr<IParamsConstraint> ParamsConstraintArgument(IParamValues* params, const std::string& name,
                                                    const std::string& className);
+// The layers manager the panel's controllers reach the engine through. Without one raises
+// EIllegalArgumentException "не могу получить менеждер слоев" with `className` as sender and
+// `method` as the method name.
+ComPtr<ILayersManager> PanelLayersManager(const std::string& className, const std::string& method);
+// The shared model of the system parameter templates (kParamTemplatesAssembly) through
+// "System.ParamsConstraint"; without one EIllegalArgumentException "Нет модели шаблонов
+// параметров <assembly>".
+ComPtr<IParamsConstraint> ParamTemplatesModel(const std::string& className, const std::string& method);
 
 class TEditButtonClickController : public ComImplements<TBaseObject, IController> {
  public:

@@ -1,17 +1,18 @@
-# The host project and its services: settings registry, users, generators, dialogs, command line
+# The host project and its services: settings registry, users, generators, dialogs, modal forms,
+# classifier handbooks, command line
 # and initialisation file.
 find_package(LibXml2 REQUIRED)
 mv_library(mv_hostproject
   SOURCES uHostSql.cpp uHostSchema.cpp uSettingsRegistry.cpp uHostUsers.cpp uHostGenerators.cpp uHostIniFile.cpp
           uCommandLine.cpp uDialogService.cpp uRegistryXmlExchange.cpp uHostRecordLocks.cpp uHostProject.cpp
-          uModalForms.cpp
-  DEPS mv_host mv_fbclient LibXml2::LibXml2)
+          uModalForms.cpp uHostHandBooks.cpp
+  DEPS mv_host mv_fbclient mv_docconditions LibXml2::LibXml2)
 # Scripts of the build tree and its tests include the modules straight from the sources.
 target_compile_definitions(mv_hostproject PRIVATE MV_HOST_MODULES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/modules")
 mv_test(test_hostproject
   SOURCES tests/test_host_registry.cpp tests/test_host_project.cpp tests/test_host_ini_and_command_line.cpp
           tests/test_dialog_service.cpp tests/test_host_project_scripts.cpp tests/test_host_record_locks.cpp
-          tests/test_modal_forms.cpp
+          tests/test_modal_forms.cpp tests/test_host_handbooks.cpp
   DEPS mv_hostproject mv_testdb)
 # The workplace the record-lock tests kill while it holds locks.
 add_executable(record_lock_holder tests/record_lock_holder.cpp)

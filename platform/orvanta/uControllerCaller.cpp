@@ -44,9 +44,10 @@ ComPtr<ICallerParamMappingDef> ParseMappingItem(const std::string& item) {
     return EIllegalArgumentException("TAbstractControllerCaller",
                                      "Неверный формат описания передачи параметров: " + item, "AddParamsMapping");
   };
-  const size_t arrow = item.find_first_of("<>");
+  // "=" is the older spelling of an in-mapping ("Модель=Параметры:Модель").
+  const size_t arrow = item.find_first_of("<>=");
   if (arrow == std::string::npos) throw malformed();
-  int32_t direction = item[arrow] == '<' ? pdIn : pdOut;
+  int32_t direction = item[arrow] == '>' ? pdOut : pdIn;
   size_t sourceStart = arrow + 1;
   if (item.compare(arrow, 2, "<>") == 0) {
     direction = pdInOut;

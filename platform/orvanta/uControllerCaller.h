@@ -19,6 +19,7 @@
 // Mapping text (the constructor's second argument): items separated by commas, each
 //   Параметр<Источник:Строка   in      Параметр>Источник:Строка   out
 //   Параметр<>Источник:Строка  in-out
+//   Параметр=Источник:Строка   in (the older spelling)
 // for example "Справочник<Параметры:СлойСправочника,ТипВызова<Константа:1". Commas inside
 // double quotes or square brackets belong to the item. Blanks around names are ignored.
 // An out or in-out item must name where it writes, and "Параметры" must name a parameter: the

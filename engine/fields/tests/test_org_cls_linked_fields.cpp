@@ -91,6 +91,10 @@ class TFakeCollection : public ComImplements<TBaseObject, IHandBookCollection> {
   ComPtr<IOrganizationsService> Organizations() override { return organizations; }
   Variant GetSetting(int32_t) override { return Variant::Null(); }
   bool SelectOrganizationAndAccount(const std::string&, int64_t&, int64_t&) override { return false; }
+  void SelectClsCodes(const std::string&, int32_t, const std::string&, std::string&, const std::string&,
+                      bool& confirmed) override {
+    confirmed = false;
+  }
 };
 
 template <class Handler>

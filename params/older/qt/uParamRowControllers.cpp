@@ -5,6 +5,8 @@
 #include "params/older/uConstraintTypes.h"
 #include "params/older/uParamKinds.h"
 #include "params/older/uParamStyle.h"
+#include "params/older/qt/uClassifierParamControllers.h"
+#include "params/older/qt/uEnumParamControllers.h"
 #include "params/older/qt/uPanelViewArguments.h"
 #include "params/older/uParamsConstraintProtocol.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -23,9 +25,14 @@ void ApplyStyle(TParamsProperty& property, IParamBase& param) {
 // The name of a "name=value" item: the text before its first "=".
 std::string NamePart(const std::string& item) { return item.substr(0, item.find('=')); }
 
-void FillPickList(TParamsProperty& property, const std::vector<std::string>& items) {
+void ReplacePickList(TParamsProperty& property, const std::vector<std::string>& items) {
   property.PickList().Clear();
   for (const std::string& item : items) property.PickList().Add(QString::fromStdString(item));
+}
+
+// The items as the pick list, the first one's name shown.
+void FillPickList(TParamsProperty& property, const std::vector<std::string>& items) {
+  ReplacePickList(property, items);
   if (!items.empty()) property.SetValue(NamePart(items.front()));
 }
 
@@ -127,6 +134,26 @@ void TAdditionPickListExParamController::Configure(TParamsProperty& property, IP
   ApplyStyle(property, param);
   property.SetOptions(property.Options() | poPickListNames);
   FillPickList(property, ReadCommaList(param.GetValueList()));
+}
+
+bool TAdditionEnumParamController::Shows(IParamBase& param) {
+  return param.GetValueType() == 8 && !IsLayerParam(param);
+}
+
+void TAdditionEnumParamController::Configure(TParamsProperty& property, IParamBase& param) {
+  property.SetValueType(ptInteger);
+  property.SetOptions(poPickListNames);
+  ReplacePickList(property, EnumEntries(param, ClassName(), "AddParam"));
+}
+
+bool TAdditionCLSParamController::Shows(IParamBase& param) {
+  const int32_t type = param.GetValueType();
+  return type == 0 || type == 6 || type == 22;
+}
+
+void TAdditionCLSParamController::Configure(TParamsProperty& property, IParamBase& param) {
+  property.SetEditMask(RelaxedClsMask(param.GetMask(), false));
+  ApplyStyle(property, param);
 }
 
 void TAdditionPickListParamController::AddParam(IParamBase& param, IViewControl& view,

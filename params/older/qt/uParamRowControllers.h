@@ -26,9 +26,16 @@
 //   TAdditionFlagParamControllerEx       14           1           style, pick list (1)      "Не могу добавить параметр флаг на Панель"
 //   TAdditionPickListExParamController   13           1           enabled, style, pick      "Не могу добавить параметр флаг на Панель"
 //                                                                 list (2)
+//   TAdditionEnumParamController         8            1           options := {poPickListNames}, "Не могу добавить параметр на Панель"
+//                                                                 pick list (3)
+//   TAdditionCLSParamController          0, 6, 22                 mask (4), style           "Не могу добавить параметр на Панель"
 // "style": the parameter's style, when it has one, replaces the row's edit-button style. Pick list
 // (1): options := {poPickListNames}; (2): options += {poPickListNames}; both: the items of the
 // parameter's value list (comma text of "name=value"), the row's value := the name of the first.
+// Pick list (3): the "name=value" entries of the enumeration whose ID is the parameter's value
+// list (uEnumParamControllers.h), nothing shown; without a layers manager, or for a value list
+// that is no integer, the row fails. Mask (4): the parameter's mask with every "0" made "9".
+// The enumeration row, like the integer one, is never made for a parameter named "$Layer".
 //
 // TAdditionPickListParamController adds the restriction-type row under a parameter of value type
 // 1, 2, 3, 4 or 9 not named "$Layer": named after the parameter + ".Ограничение", caption "Тип
@@ -117,6 +124,18 @@ class TAdditionPickListExParamController : public TAdditionMainParamController {
  protected:
   bool Shows(IParamBase& param) override;
   const char* FailureMessage() override { return "Не могу добавить параметр флаг на Панель"; }
+  void Configure(TParamsProperty& property, IParamBase& param) override;
+};
+
+class TAdditionEnumParamController : public TAdditionMainParamController {
+ protected:
+  bool Shows(IParamBase& param) override;
+  void Configure(TParamsProperty& property, IParamBase& param) override;
+};
+
+class TAdditionCLSParamController : public TAdditionMainParamController {
+ protected:
+  bool Shows(IParamBase& param) override;
   void Configure(TParamsProperty& property, IParamBase& param) override;
 };
 

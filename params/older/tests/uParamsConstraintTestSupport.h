@@ -45,6 +45,7 @@ class ParamsConstraintTest : public ::testing::Test {
     EnsureHostSchema(db_.Connection());
     RunSqlScript(db_.Connection(), ReadTextFile(MV_DEMO_SQL));
     RunSqlScript(db_.Connection(), ReadTextFile(std::string(MV_TEST_FIXTURE_DIR) + "/params_constraint_fixture.sql"));
+    for (const std::string& path : extraFixtures_) RunSqlScript(db_.Connection(), ReadTextFile(path));
     InstallParamsConstraintRegistrations();
     project_ = TestHostProject(db_);
     RegisterTestUser(db_);
@@ -76,6 +77,8 @@ class ParamsConstraintTest : public ::testing::Test {
   }
 
   TestDatabase db_;
+  // Scripts a fixture adds to the database before the engine starts (set before SetUp).
+  std::vector<std::string> extraFixtures_;
   ComPtr<THostProject> project_;
   ComPtr<ILayersManager> manager_;
   // Connected in metadata to the set-value event of "Слушаемый" of "Тест.Дубли".

@@ -37,12 +37,14 @@ TEST_F(CallerTest, MappingTextReadsNamesDirectionsAndSources) {
   };
   const auto mappings = ParseParamsMappingText(
       " Справочник < Параметры:СлойСправочника, Итог>Параметры:Ответ,Счёт<>Параметры:Счёт,"
-      "Владелец<Контейнер:,Путь<Контейнер:\"a,b\".c[x,y]");
+      "Владелец<Контейнер:,Путь<Контейнер:\"a,b\".c[x,y],ИмяСобытия=Константа:a<b,Фильтр<Константа:ID=5");
   const std::vector<Item> expected = {{"Справочник", pdIn, "Параметры", "СлойСправочника"},
                                       {"Итог", pdOut, "Параметры", "Ответ"},
                                       {"Счёт", pdInOut, "Параметры", "Счёт"},
                                       {"Владелец", pdIn, "Контейнер", ""},
-                                      {"Путь", pdIn, "Контейнер", "\"a,b\".c[x,y]"}};
+                                      {"Путь", pdIn, "Контейнер", "\"a,b\".c[x,y]"},
+                                      {"ИмяСобытия", pdIn, "Константа", "a<b"},
+                                      {"Фильтр", pdIn, "Константа", "ID=5"}};
   ASSERT_EQ(mappings->Size(), static_cast<int32_t>(expected.size()));
   for (size_t i = 0; i < expected.size(); ++i) {
     auto mapping = MappingAt(mappings.Get(), static_cast<int32_t>(i));

@@ -1,6 +1,8 @@
 #include "ui/layer/registration/uLayerViewsRegistration.h"
 
 #include "engine/layer/uLayerCommitProgress.h"
+#include "params/older/qt/uClassifierParamControllers.h"
+#include "params/older/qt/uEnumParamControllers.h"
 #include "params/older/qt/uParamRowControllers.h"
 #include "params/older/qt/uParamRowResults.h"
 #include "params/older/qt/uParamRowSetters.h"
@@ -287,6 +289,16 @@ std::span<const TUiControllerRow> LayerUiControllers() {
       Shared<TSetPickListParamController>("TSetPickListParamController"),
       Shared<TGetResultFlagFromView>("TGetResultFlagFromView"),
       Shared<TSetEnableParamViewController>("TSetEnableParamViewController"),
+      Shared<TAdditionEnumParamController>("TAdditionEnumParamController"),
+      Shared<TAdditionCLSParamController>("TAdditionCLSParamController"),
+      Shared<TEditButtonClickCLSController>("TEditButtonClickCLSController"),
+      Shared<TSetValueCLSController>("TSetValueCLSController"),
+      Shared<TSetCheckStateCLSController>("TSetCheckStateCLSController"),
+      Shared<TGetValueParamClsViewController>("TGetValueParamClsViewController"),
+      Shared<TSetValueParamClsViewController>("TSetValueParamClsViewController"),
+      Shared<TGetResultEnumFromView>("TGetResultEnumFromView"),
+      Shared<TBuildParamsForEnum>("TBuildParamsForEnum"),
+      Shared<TDeleteEnumParamsController>("TDeleteEnumParamsController"),
   };
   return controllers;
 }

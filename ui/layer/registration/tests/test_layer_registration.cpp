@@ -141,7 +141,10 @@ TEST_F(LayerRegistration, OlderParameterPanelControllersAnswerUnderTheirClassNam
         "TCreateChildBindsForParamsController", "TCreateChildBindForParamController",
         "TSynchronizePropModelToViewController", "TGetResultFlagExFromView", "TGetResultPicklistFromViewEx",
         "TDeleteParmaFromView", "TDisconnectBindParam", "TDeletePickListParamController", "TSetPickListParamController",
-        "TGetResultFlagFromView", "TSetEnableParamViewController"}) {
+        "TGetResultFlagFromView", "TSetEnableParamViewController", "TAdditionEnumParamController",
+        "TAdditionCLSParamController", "TEditButtonClickCLSController", "TSetValueCLSController", "TSetCheckStateCLSController",
+        "TGetValueParamClsViewController", "TSetValueParamClsViewController", "TGetResultEnumFromView",
+        "TBuildParamsForEnum", "TDeleteEnumParamsController"}) {
     ComPtr<IController> controller = CreateController(name);
     ASSERT_TRUE(controller) << name;
     EXPECT_EQ(dynamic_cast<TBaseObject&>(*controller).ClassName(), name);
