@@ -1077,5 +1077,73 @@ INSERT INTO DEMO_PIPELINE_PARAMS VALUES (21082, 21082, 21062, 'Контейне�
 INSERT INTO DEMO_PIPELINE_PARAMS VALUES (21083, 21083, 21063, 'Контейнер', 'КомпонентныеПанели', 0, NULL, 21072);
 INSERT INTO DEMO_PIPELINE_PARAMS VALUES (21084, 21084, 21064, 'Контейнер', 'Представление.Элемент[ПанельКомпонентов]', 0, NULL, 21072);
 
+-- The older panels of restriction parameters: their assemblies, parameter definitions and styles,
+-- and the workplace's panel "Демо.ОтборРасходовСтарый" for the expense layer: the year (2026) with
+-- its restriction type, and the code, typed in.
+CREATE TABLE OLD_PARAM_ASSEMBLIES (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255));
+CREATE TABLE OLD_PARAM_DEFS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, CAPTION VARCHAR(255), NAME VARCHAR(255),
+  VALUE_ VARCHAR(255), VALUE_TYPE INTEGER, LEVEL_ INTEGER, MASK VARCHAR(100), POSITION_ INTEGER, ENABLED_ INTEGER,
+  VISIBLE_ INTEGER, EDITABLE INTEGER, TAG_ INTEGER, VALUE_LIST VARCHAR(255), STYLE_ID INTEGER, ASSEMBLY_ID INTEGER,
+  CONSTRAINT_TYPE VARCHAR(20));
+CREATE TABLE OLD_PARAM_STYLES (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255),
+  EDIT_STYLE VARCHAR(255), OPTIONS_ VARCHAR(255));
+
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (195, 'Сборки параметров', 0, 'OLD_PARAM_ASSEMBLIES', 'Платформа.ПанельПараметров.СборкаПараметров');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (196, 'Параметры сборок', 0, 'OLD_PARAM_DEFS', 'Платформа.ПанельПараметров.ПараметрыОграничений');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (197, 'Стили параметров', 0, 'OLD_PARAM_STYLES', 'Платформа.ПанельПараметров.СтилиПараметров');
+
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1951, 195, 'ИД', 'ITEM_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1952, 195, 'Название', 'NAME', 3, 2, 255, 2);
+
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1961, 196, 'ИД', 'ITEM_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1962, 196, 'Заголовок', 'CAPTION', 3, 2, 255, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1963, 196, 'Имя', 'NAME', 3, 2, 255, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1964, 196, 'Значение', 'VALUE_', 3, 2, 255, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1965, 196, 'ТипЗначения', 'VALUE_TYPE', 1, 2, 0, 5);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1966, 196, 'Уровень', 'LEVEL_', 1, 2, 0, 6);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1967, 196, 'Маска', 'MASK', 3, 2, 100, 7);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1968, 196, 'Позиция', 'POSITION_', 1, 2, 0, 8);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1969, 196, 'ВключитьОтключить', 'ENABLED_', 1, 2, 0, 9);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1970, 196, 'Видимость', 'VISIBLE_', 1, 2, 0, 10);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1971, 196, 'Редактирование', 'EDITABLE', 1, 2, 0, 11);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1972, 196, 'Тэг', 'TAG_', 1, 2, 0, 12);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1973, 196, 'СписокЗначений', 'VALUE_LIST', 3, 2, 255, 13);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1974, 196, 'КодСтиля', 'STYLE_ID', 1, 2, 0, 14);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1975, 196, 'ИДСборки', 'ASSEMBLY_ID', 1, 2, 0, 15);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1976, 196, 'ТипОграничения', 'CONSTRAINT_TYPE', 3, 2, 20, 16);
+
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1977, 197, 'ИД', 'ITEM_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1978, 197, 'Наименование', 'NAME', 3, 2, 255, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1979, 197, 'СтильРедватирования', 'EDIT_STYLE', 3, 2, 255, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (1980, 197, 'Опции', 'OPTIONS_', 3, 2, 255, 4);
+INSERT INTO OLD_PARAM_ASSEMBLIES VALUES (2230, 2230, 'Демо.ОтборРасходовСтарый');
+INSERT INTO OLD_PARAM_DEFS VALUES (2231, 2231, 'Год', '$Layer.Год', '2026', 1, 0, NULL, 0, 1, 1, 0, 0, NULL, NULL, 2230, NULL);
+INSERT INTO OLD_PARAM_DEFS VALUES (2232, 2232, 'Код', '$Layer.КБК', NULL, 3, 0, NULL, 2, 1, 1, 0, 0, NULL, NULL, 2230, NULL);
+
 -- New rows of the demo take their IDs from G_Shared, above those written here.
 SET GENERATOR G_Shared TO 100000;

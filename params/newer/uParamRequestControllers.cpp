@@ -19,20 +19,25 @@ ComPtr<IParamValues> FireParamEvent(IParamDescription& param, const char* eventN
   return params;
 }
 
-std::string ChooseLayerInHandbook(IParamDescription& param) {
+std::optional<TChosenLayer> ChooseLayerRecord(const std::string& sender) {
   auto forms = QueryAs<IModalFormX>(GetProjectServer());
-  if (!forms) throw EBaseException("TEditButtonClickLayerParamController", kNoModalForms, "ChooseLayerInHandbook");
+  if (!forms) throw EBaseException(sender, kNoModalForms, "ChooseLayerInHandbook");
   auto form = forms->CreateForm(IsRemoteWorkplaceHost() ? Class_fLayerHandbook_URM : Class_fLayerHandbook_Budget);
   form->SetCaption("Справочник слоев");
-  if (form->ShowModal() != 1) return {};
+  if (form->ShowModal() != 1) return std::nullopt;
   const Variant id = form->GetDataSetValue(kModalFormDetail, "ID");
-  if (id.IsNullOrEmpty()) return {};
-  const std::string name = form->GetDataSetValue(kModalFormDetail, "NAME").AsString();
-  const std::string value = std::to_string(id.AsInt32());
+  if (id.IsNullOrEmpty()) return std::nullopt;
+  return TChosenLayer{id.AsInt32(), form->GetDataSetValue(kModalFormDetail, "NAME").AsString()};
+}
+
+std::string ChooseLayerInHandbook(IParamDescription& param) {
+  const std::optional<TChosenLayer> chosen = ChooseLayerRecord("TEditButtonClickLayerParamController");
+  if (!chosen) return {};
+  const std::string value = std::to_string(chosen->id);
   const auto items = PickListPairs(param.GetValueList());
-  if (std::find(items.begin(), items.end(), std::pair{name, value}) == items.end())
-    param.AddValueListItem(PickListItem(name, value));
-  return name;
+  if (std::find(items.begin(), items.end(), std::pair{chosen->name, value}) == items.end())
+    param.AddValueListItem(PickListItem(chosen->name, value));
+  return chosen->name;
 }
 
 void TGetValueParamController::Perform(IParamDescription& param, IParamValues& call) {

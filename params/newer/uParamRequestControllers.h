@@ -19,6 +19,7 @@
 // Threads: the host thread; the registered instances keep no state.
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -33,8 +34,19 @@ inline constexpr const char* kNoModalForms = "Не удается получит
 ComPtr<IParamValues> FireParamEvent(IParamDescription& param, const char* eventName,
                                     std::initializer_list<std::pair<const char*, Variant>> values = {});
 
+// A layer the user chose in a handbook: its ID and name.
+struct TChosenLayer {
+  int32_t id = 0;
+  std::string name;
+};
+
 // Lets the user choose a layer in the host's layers handbook form (of the remote workplace in
-// its host, of the budget client elsewhere), captioned "Справочник слоев". A chosen layer's item
+// its host, of the budget client elsewhere), captioned "Справочник слоев"; nullopt when the form
+// was cancelled or reports no chosen record. Raises EBaseException kNoModalForms (sender
+// `sender`) when the project offers no modal-form service.
+std::optional<TChosenLayer> ChooseLayerRecord(const std::string& sender);
+
+// ChooseLayerRecord for a parameter of the newer panel. A chosen layer's item
 // "NAME=ID" joins the parameter's value list unless it is there; answers NAME, or an empty text
 // when nothing was chosen. Raises EBaseException kNoModalForms when the project offers no
 // modal-form service.

@@ -4,7 +4,7 @@
 // TParamBaseDefImpl keeps every value of IParamBaseDef as a plain field, starting empty, zero,
 // false and nil. It has no identifier (GetID gives 0, SetID does nothing), no restriction type
 // (an empty text; the setter does nothing) and no handler connections (a new empty list each
-// time). TParamBaseStyleDefImpl keeps a style's name and two texts likewise; its ID is 0.
+// time) unless it was given a list of them. TParamBaseStyleDefImpl keeps a style's name and two texts likewise; its ID is 0.
 //
 // Seen as entities both are records without fields: every attribute reads Null and counts as
 // null and absent, writing one does nothing, and there is no metadata object.
@@ -74,15 +74,23 @@ class TParamBaseDefImpl : public TFieldlessEntity<ComImplements<TEventedObject, 
   ComPtr<IParamBaseStyleDef> GetStyle() override { return style_; }
   void SetStyle(IParamBaseStyleDef* style) override { style_ = ComPtr<IParamBaseStyleDef>(style); }
   ComPtr<IList> GetHandlerDefs() override;
+  // The handler connections the definition gives its parameters (nil: none).
+  void SetHandlerDefs(ComPtr<IList> handlerDefs) { handlerDefs_ = std::move(handlerDefs); }
   std::string GetConstraintType() override { return {}; }
   void SetConstraintType(const std::string&) override {}
 
  private:
+  ComPtr<IList> handlerDefs_;
   std::string caption_, name_, mask_, valueList_;
   Variant value_;
   int32_t valueType_ = 0, level_ = 0, position_ = 0, tag_ = 0;
   bool editable_ = false, enabled_ = false, visible_ = false;
   ComPtr<IParamBaseStyleDef> style_;
 };
+
+// A definition in memory holding every value of `source`, a style of its own with the source
+// style's texts (when the source has a style) and the source's handler connections. Changing the
+// copy leaves the source as it was, so a shared definition (a template) can be adjusted per use.
+ComPtr<TParamBaseDefImpl> CopyParamBaseDef(IParamBaseDef& source);
 
 }  // namespace mv

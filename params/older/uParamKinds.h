@@ -30,6 +30,8 @@
 
 namespace mv {
 
+// The value type of a layer parameter (its value is the layer's name, its tag the layer's ID).
+inline constexpr int32_t kLayerValueType = 15;
 inline constexpr const char* kAddParamEvent = "ДобавлениеПараметра";
 inline constexpr const char* kConstraintRowBindName = "Платформа.ПанельПараметров.Параметр.Ограничение.СвязьСМоделью";
 // The parameter that stands for the layer of the fields' parameters ("$Layer.<field>").

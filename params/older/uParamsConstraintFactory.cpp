@@ -29,6 +29,20 @@ bool TParamsConstraintFactory::CreateObjectGetItf(const std::string& name, const
   return GetChild(name)->CreateObjectGetItf(name, iid, object, params);
 }
 
+bool TParamsConstraintFactory::HasAssembly(const std::string& name) {
+  ComPtr<IUnknown> row;
+  return FindChild(name) || FindRow(name, IParamsAssemblyDef::IID, row);
+}
+
+ComPtr<IParamsConstraint> FindParamsConstraint(const std::string& assembly) {
+  auto* factory = dynamic_cast<TParamsConstraintFactory*>(ObjectFactory()->FindChild(kParamsConstraintFactoryName).Get());
+  ComPtr<IUnknown> object;
+  if (!factory || !factory->HasAssembly(assembly) ||
+      !factory->CreateObjectGetItf(assembly, IParamsConstraint::IID, object))
+    return {};
+  return QueryAs<IParamsConstraint>(object);
+}
+
 void RegisterParamsConstraintFactory() {
   ObjectFactory()->RegisterFactory(kParamsConstraintFactoryName, MakeCom<TParamsConstraintFactory>(),
                                    "ПараметрыОграничений");

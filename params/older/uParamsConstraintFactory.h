@@ -28,10 +28,16 @@ class TParamsConstraintFactory : public ComImplements<TMetadataRowFactory> {
   ComPtr<IObjectFactory> GetChild(const std::string& name) override;
   bool CreateObjectGetItf(const std::string& name, const GUID& iid, ComPtr<IUnknown>& object,
                           IParamValues* params = nullptr) override;
+  // Whether a model of that assembly was built or a row of it exists.
+  bool HasAssembly(const std::string& name);
 
  private:
   std::vector<ComPtr<IParamsConstraint>> models_;
 };
+
+// The model of the assembly through the registered factory; nil when no assembly bears the name
+// (or no factory is registered). Errors of building the model pass through.
+ComPtr<IParamsConstraint> FindParamsConstraint(const std::string& assembly);
 
 // Registers a new TParamsConstraintFactory (looks nothing up). Called once by the layers
 // manager's start.

@@ -23,10 +23,7 @@ ComPtr<ILayersManager> PanelLayersManager(const std::string& className, const st
 }
 
 ComPtr<IParamsConstraint> ParamTemplatesModel(const std::string& className, const std::string& method) {
-  ComPtr<IUnknown> object;
-  auto factory = ObjectFactory()->GetFactory(kParamsConstraintFactoryName);
-  if (factory && factory->CreateObjectGetItf(kParamTemplatesAssembly, IParamsConstraint::IID, object))
-    if (auto model = QueryAs<IParamsConstraint>(object)) return model;
+  if (ComPtr<IParamsConstraint> model = FindParamsConstraint(kParamTemplatesAssembly)) return model;
   throw EIllegalArgumentException(
       className, std::string("Нет модели шаблонов параметров ") + kParamTemplatesAssembly, method);
 }

@@ -40,7 +40,8 @@ ComPtr<IParamsConstraint> ParamsConstraintArgument(IParamValues* params, const s
 // `method` as the method name.
 ComPtr<ILayersManager> PanelLayersManager(const std::string& className, const std::string& method);
 // The shared model of the system parameter templates (kParamTemplatesAssembly) through
-// "System.ParamsConstraint" (the factory's error naming the assembly when it has no row).
+// "System.ParamsConstraint"; without one EIllegalArgumentException "Нет модели шаблонов
+// параметров <assembly>".
 ComPtr<IParamsConstraint> ParamTemplatesModel(const std::string& className, const std::string& method);
 
 class TEditButtonClickController : public ComImplements<TBaseObject, IController> {

@@ -1,6 +1,7 @@
 #include "params/older/uReadParamsFromModel.h"
 
 #include "params/newer/uConstraintParamsItf.h"
+#include "params/older/uParamKinds.h"
 #include "params/older/uParamsConstraintProtocol.h"
 #include "platform/orvanta/uController.h"
 #include "platform/tarvel5/uVariables.h"
@@ -8,8 +9,6 @@
 namespace mv {
 
 namespace {
-
-constexpr int32_t kLayerValueType = 15;
 
 bool IsClassifier(int32_t valueType) { return valueType == 6 || valueType == 22; }
 
