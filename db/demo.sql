@@ -1145,5 +1145,33 @@ INSERT INTO OLD_PARAM_ASSEMBLIES VALUES (2230, 2230, 'Демо.ОтборРас�
 INSERT INTO OLD_PARAM_DEFS VALUES (2231, 2231, 'Год', '$Layer.Год', '2026', 1, 0, NULL, 0, 1, 1, 0, 0, NULL, NULL, 2230, NULL);
 INSERT INTO OLD_PARAM_DEFS VALUES (2232, 2232, 'Код', '$Layer.КБК', NULL, 3, 0, NULL, 2, 1, 1, 0, 0, NULL, NULL, 2230, NULL);
 
+-- The wizard dialog "Платформа.Мастера.ИнтерфейсМастера": a declared interface over a form whose
+-- inner object "Фрейм" (the composite view "Платформа.Мастера.Фрейм") fills the form; the frame holds
+-- the help text "Справка" (north), the area "Подложка" where the current step's interface is laid
+-- out (centre) and the control panel "ПанельУправления" for the step buttons (south). Its
+-- initialisation pipeline puts the frame into the form. Rows take IDs from 23400 on.
+INSERT INTO DEMO_VIEWS VALUES (23401, 23401, 'Платформа.Представления.Форма', 0, NULL, NULL);
+INSERT INTO DEMO_VIEWS VALUES (23402, 23402, 'Платформа.Мастера.Фрейм', 1, 23401, NULL);
+INSERT INTO DEMO_VIEWS VALUES (23403, 23403, 'Платформа.Представления.РедакторТекста', 0, NULL, NULL);
+INSERT INTO DEMO_LAYOUTS VALUES (23401, 23401, 'Платформа.Мастера.Фрейм', 1);
+INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, PROPERTY_ID, PREF_H)
+  VALUES (23401, 23401, 23401, 'Справка', 0, 'TMemo', 'Представление', 1, 48);
+INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, PROPERTY_ID, MULTIPLE_)
+  VALUES (23402, 23402, 23401, 'Подложка', 2, 3, 0);
+INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, PROPERTY_ID, PREF_H)
+  VALUES (23403, 23403, 23401, 'ПанельУправления', 0, 'TPanel', 'Представление', 4, 48);
+INSERT INTO DEMO_VIEW_COMPONENTS VALUES (23411, 23411, 'Справка', 23402, 23403, NULL);
+INSERT INTO DEMO_VIEW_COMPONENTS VALUES (23412, 23412, 'ПанельУправления', 23402, 9502, NULL);
+INSERT INTO DEMO_INTERFACES VALUES (23410, 23410, 'Платформа.Мастера.ИнтерфейсМастера', 23401);
+INSERT INTO DEMO_COMPONENTS VALUES (23421, 23421, 'Фрейм', 'Фабрика', 'Объект[Платформа.Мастера.Фрейм]', 0, 1, 23410);
+INSERT INTO DEMO_CONTROLLERS VALUES (23431, 23431, 'Платформа.Представления.ПоместитьПредставление', 0, 0);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (23432, 23432, 'Представление', NULL, 0, NULL, 1, 23431);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (23433, 23433, 'Подложка', NULL, 0, NULL, 1, 23431);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (23434, 23434, 'СвойстваРаскладки', NULL, 0, NULL, 0, 23431);
+INSERT INTO DEMO_PIPELINE_STEPS VALUES (23441, 23441, 23431, 'фрейм', 0, NULL, 23410);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (23451, 23451, 23432, 'Контейнер', 'Фрейм', 0, NULL, 23441);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (23452, 23452, 23433, 'Контейнер', 'Представление', 0, NULL, 23441);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (23453, 23453, 23434, 'Константа', 'CENTER', 0, NULL, 23441);
+
 -- New rows of the demo take their IDs from G_Shared, above those written here.
 SET GENERATOR G_Shared TO 100000;

@@ -9,6 +9,7 @@
 #include "engine/fields/tests/uHandbookRightsLayers.h"
 #include "engine/fields/uHandbookFormItf.h"
 #include "platform/belmaro/uObjectFactory.h"
+#include "platform/host/uAblExecutorItf.h"
 #include "platform/tarvel5/uVariables.h"
 
 using namespace mv;
@@ -122,4 +123,22 @@ TEST_F(LayerAdapterHandbook, ShowModalShowsTheLayerAsAHandbookAndAnswersTheChoic
   std::vector<Variant> noOptions{Variant("Строки"), Variant::Null()};
   EXPECT_EQ(adapter_->Invoke("ShowModal", DispatchKind::Method, noOptions).AsInt32(), 1);
   EXPECT_EQ(form->caption, "Строки");
+}
+
+TEST_F(LayerAdapterHandbook, AScriptOfTheHostsInterpreterShowsTheLayerModallyAndGetsTheChoice) {
+  auto form = MakeCom<TChoosingForm>();
+  ObjectFactory()->RegisterObject(kHandbookFormName, ComPtr<IHandbookForm>(form));
+  auto executor = QueryAs<IABLScriptExecutor2>(static_cast<IRegistry*>(project_.Get()));
+  ASSERT_TRUE(executor);
+  executor->SetScriptText(
+      "П(С: вариант): вариант;\n"
+      "начало\n"
+      "  Результат := С.ShowModal(\"Выбор из скрипта\", nil);\n"
+      "конец.");
+  executor->SetParams(Variant::MakeArray({Variant(ComPtr<IUnknown>(adapter_))}));
+  executor->Run(armNormal);
+  EXPECT_EQ(executor->GetResult().AsInt32(), 1);
+  EXPECT_EQ(form->shown, lines_.Get());
+  EXPECT_EQ(form->caption, "Выбор из скрипта");
+  executor->Reset();
 }

@@ -28,7 +28,10 @@
 #include "ui/controls/uControlView.h"
 #include "ui/controls/uPanel.h"
 #include "ui/controls/uToolBar.h"
+#include "engine/components/uObjectPaths.h"
+#include "ui/framework/uUserInterface.h"
 #include "ui/framework/uUserInterfaceRegistrations.h"
+#include "ui/framework/wizards/uMasterDlg.h"
 
 using namespace mv;
 
@@ -238,4 +241,34 @@ TEST_F(DemoWindow, AnAmountTypedIntoTheGridIsSavedThroughTheLayer) {
   }
   FbConnection other = FbConnection::AttachDatabase({options_.database, "", ""});
   EXPECT_EQ(QueryValue(other, "select AMOUNT from DEMO_EXPENSES where ID = " + std::to_string(line)).AsDouble(), 4321.5);
+}
+
+TEST_F(DemoWindow, AWizardRunsInTheDialogDeclaredInMetadata) {
+  auto dlg = MakeCom<TMasterDlg>();
+  dlg->Set_Title("Мастер");
+  dlg->Set_Width(400);
+  dlg->Set_Height(300);
+  auto* page = new TPanel();
+  auto pageView = MakeCom<TControlCompositeView>(page, true);
+  auto step = MakeCom<TMasterDlgStep>();
+  step->Set_Name("Первый");
+  step->Set_Number(1);
+  step->Set_Help("Помощь первого шага");
+  step->AdoptUserItf(TStdUserInterface::Create(ComPtr<IUnknown>(static_cast<ICompositeView*>(pageView.Get())), true, nullptr));
+  dlg->Get_Steps()->Put("Первый", ComPtr<IUnknown>(static_cast<IMasterDlgStep*>(step.Get())));
+  dlg->AddSystemButtons();
+  bool pageInForm = false, panelInForm = false;
+  std::string help;
+  SetModalRunner([&](TForm& form) {
+    pageInForm = form.Widget()->isAncestorOf(page->Widget());
+    auto panel = QueryAs<IViewControl>(dlg->Get_BtnsContainer().Get());
+    panelInForm = panel && form.Widget()->isAncestorOf(panel->GetControl()->Widget());
+    help = GetValueByPath(Variant(dlg->Get_UserItf()), "Фрейм.Элемент[Справка].Текст").AsString();
+    dlg->Finish();
+  });
+  EXPECT_EQ(dlg->ShowMasterModal(), 1);
+  SetModalRunner(nullptr);
+  EXPECT_TRUE(pageInForm) << "the step is laid out in the frame on the form";
+  EXPECT_TRUE(panelInForm) << "the control panel sits on the form";
+  EXPECT_EQ(help, "Помощь первого шага");
 }

@@ -3,14 +3,11 @@
 #include "engine/components/uProjectUtils.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uCollections.h"
-#include "platform/host/uHostItf.h"
 #include "platform/orvanta/uController.h"
 
 namespace mv {
 
-namespace {
-
-ComPtr<IFileDialogs> FileDialogs(const std::string& className) {
+ComPtr<IFileDialogs> ProjectFileDialogs(const std::string& className) {
   auto dialogs = QueryAs<IFileDialogs>(GetDialogService());
   if (!dialogs)
     throw EBaseException(className, "Сервис диалогов проекта не показывает диалоги выбора файлов и каталогов",
@@ -18,11 +15,9 @@ ComPtr<IFileDialogs> FileDialogs(const std::string& className) {
   return dialogs;
 }
 
-}  // namespace
-
 void TShowDirDialog::Execute(IParamValues* params) {
   std::string folder;
-  FileDialogs(ClassName())->ChooseFolder(folder);
+  ProjectFileDialogs(ClassName())->ChooseFolder(folder);
   params->Set_AsString("Путь", folder);
 }
 
@@ -37,7 +32,7 @@ void TShowOpenFileDialog::Execute(IParamValues* params) {
   request.title = params->Get_AsString("ЗаголовокОкна");
   request.fileMustExist = params->Get_AsBoolean("ФайлДолженСуществовать");
   request.multiSelect = params->Get_AsBoolean("МножественныйВыбор");
-  const TOpenFileAnswer answer = FileDialogs(ClassName())->OpenFiles(request);
+  const TOpenFileAnswer answer = ProjectFileDialogs(ClassName())->OpenFiles(request);
   auto files = MakeCom<TArrayList>();
   for (const std::string& file : answer.files) files->Add(ComPtr<IUnknown>(MakeCom<TStringValue>(file)));
   params->Set_AsInteger("НомерПримененногоФильтра", answer.filterIndex);

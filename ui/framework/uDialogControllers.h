@@ -16,13 +16,20 @@
 // dialog service without file dialogs raises EBaseException "Сервис диалогов проекта не
 // показывает диалоги выбора файлов и каталогов" (method "Perform").
 
+#include <string>
+
 #include "platform/belmaro/uBaseObject.h"
+#include "platform/host/uHostItf.h"
 #include "platform/orvanta/uControllerItf.h"
 
 namespace mv {
 
 inline constexpr const char* kShowDirDialogName = "Платформа.Интерфейсы.ПоказатьДиалогВыбораКаталога";
 inline constexpr const char* kShowOpenFileDialogName = "Платформа.Интерфейсы.ПоказатьДиалогВыбораФайлов";
+
+// The file dialogs of the project's dialog service; raises the error above, with `className` as
+// sender, when the service has none.
+ComPtr<IFileDialogs> ProjectFileDialogs(const std::string& className);
 
 class TShowDirDialog : public ComImplements<TBaseObject, IController> {
  public:

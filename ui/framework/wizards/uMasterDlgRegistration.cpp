@@ -6,6 +6,7 @@
 #include "ui/framework/wizards/uMasterDlgControllers.h"
 #include "ui/framework/wizards/uMasterDlgDefs.h"
 #include "ui/framework/wizards/uMasterDlgFactory.h"
+#include "ui/framework/wizards/uRestrictionParamControllers.h"
 
 namespace mv {
 
@@ -24,6 +25,10 @@ void RegisterMasterDlg() {
       {"Платформа.Мастера.МастерПредставленияСлоя.СохранитьЗначенияПолей", MakeCom<TSaveFieldsValue>()},
       {"Платформа.Мастера.МастерПредставленияСлоя.ВосстановитьЗначенияПолей", MakeCom<TRestoreFieldsValue>()},
       {"Платформа.Мастера.МастерПредставленияСлоя.ПоказатьМастерРедактированияСлоя", MakeCom<TShowMasterMenu>()},
+      {kAddParamInModelName, MakeCom<TAddParamInModel>()},
+      {kInitConnectViewToModelParamName, MakeCom<TInitConnectViewToModelParam>()},
+      {kEditButtonClickFolderName, MakeCom<TEditButtonClickFolderController>()},
+      {kEditButtonClickFileName, MakeCom<TEditButtonClickFileController>()},
   };
   auto controllers = ControllersFactory()->Registrator();
   for (const auto& [name, controller] : kControllers) controllers->RegisterInstance(name, controller);
