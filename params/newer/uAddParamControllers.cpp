@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "controllers/uControllerParams.h"
 #include "engine/components/uControllerConnections.h"
 #include "engine/fields/uCommonUtils.h"
 #include "params/newer/uConstraintParams.h"
@@ -39,10 +40,6 @@ int32_t OlderCodeOfValueType(int32_t valueType) {
     case 5: return 7;
     default: return 3;
   }
-}
-
-bool OptionalTrue(IParamValues& params, const char* name) {
-  return params.HasValue(name) && params.Get_Value(name).AsBoolOr(false);
 }
 
 bool HasObject(IParamValues& params, const char* name) {
@@ -120,7 +117,7 @@ void WriteNamedValue(IConstraintParams& panel, const std::string& name, const Va
 void AddToNewerPanel(IConstraintParams& panel, IParamValues& params, const std::string& className) {
   const std::string name = params.Get_AsString("Имя");
   bool exists = !panel.GetPropValue(name).IsNullOrEmpty();
-  if (exists && OptionalTrue(params, "Перезаписать")) {
+  if (exists && OptionalBoolParam(params, "Перезаписать", false)) {
     panel.RemoveParam(name);
     exists = false;
   }
