@@ -8,6 +8,8 @@
 #include "com/uScriptLibraryFactories.h"
 #include "com/uServerObjects.h"
 #include "com/uViewWafer.h"
+#include "params/com/uParamEventsHandlers.h"
+#include "params/com/uspLayer.h"
 
 namespace mv {
 
@@ -22,7 +24,20 @@ constexpr TServerClass kServerClasses[] = {
      TThreadingModel::Apartment, CreateAutomationObject<TLayersMan>},
     {"LayersMan_AutoObject", GuidLiteral("{6079A3D9-A666-45EE-8ED4-F7D4B545DD9C}"), TFactoryKind::AutomationObject,
      TThreadingModel::Free, CreateAutomationObject<TLayersMan_AutoObject>},
-    // The parameter panel's "spLayer" and its parameter-event handlers take their places here.
+    {"spLayer", GuidLiteral("{2ACC8F84-09B9-4339-B495-A28873FF5E9F}"), TFactoryKind::AutomationObject,
+     TThreadingModel::Apartment, CreateAutomationObject<TspLayer>},
+    {"MaskParamEventsHandler", GuidLiteral("{60569D69-D5E2-4D8B-BC8F-B7E0B334DCCE}"), TFactoryKind::AutomationObject,
+     TThreadingModel::Apartment, MakeMaskParamEventsHandler},
+    {"StrMaskParamEventsHandler", GuidLiteral("{F8D80F51-F2C7-4FB9-AA35-1C24F52AB398}"), TFactoryKind::AutomationObject,
+     TThreadingModel::Apartment, MakeStrMaskParamEventsHandler},
+    {"EnumParamEventsHandler", GuidLiteral("{A24D4D6E-ED72-4409-A2E7-F602E8726888}"), TFactoryKind::AutomationObject,
+     TThreadingModel::Apartment, MakeEnumParamEventsHandler},
+    {"PickListValParamEventsHandler", GuidLiteral("{3791A520-2EFF-4F1F-BB2F-7DA665660F41}"),
+     TFactoryKind::AutomationObject, TThreadingModel::Apartment, MakePickListValParamEventsHandler},
+    {"UserParamEventHandler", GuidLiteral("{AF791C53-A9DD-4762-B230-8DB0E91C0735}"), TFactoryKind::AutomationObject,
+     TThreadingModel::Apartment, MakeUserParamEventsHandler},
+    {"AblParamEventsHandler", GuidLiteral("{0425E741-D584-4B7D-9C1C-EDB3DD539719}"), TFactoryKind::AutomationObject,
+     TThreadingModel::Apartment, MakeAblParamEventsHandler},
     {"ViewWafer", GuidLiteral("{12F5694B-B347-4D5E-B25E-138C2A673534}"), TFactoryKind::ActiveXForm,
      TThreadingModel::Single, [] { return ComPtr<IUnknown>(static_cast<IHostItem*>(MakeCom<TaxViewWafer>().Get())); }},
 };

@@ -5,7 +5,7 @@ find_package(LibXml2 REQUIRED)
 mv_library(mv_hostproject
   SOURCES uHostSql.cpp uHostSchema.cpp uSettingsRegistry.cpp uHostUsers.cpp uHostGenerators.cpp uHostIniFile.cpp
           uCommandLine.cpp uDialogService.cpp uRegistryXmlExchange.cpp uHostRecordLocks.cpp uHostProject.cpp
-          uModalForms.cpp uHostHandBooks.cpp
+          uModalForms.cpp uHostHandBooks.cpp uHostParamsCollection.cpp
   DEPS mv_host mv_fbclient mv_docconditions LibXml2::LibXml2)
 # Scripts of the build tree and its tests include the modules straight from the sources.
 target_compile_definitions(mv_hostproject PRIVATE MV_HOST_MODULES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/modules")

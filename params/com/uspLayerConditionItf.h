@@ -1,0 +1,20 @@
+#pragma once
+// The restriction of a panel object's layer by prefix, for controllers that are given the panel
+// object: the entries its parameters give for the fields of the layer added under that prefix.
+
+#include <string>
+
+#include "platform/com/uComPtr.h"
+#include "platform/com/uUnknown.h"
+#include "platform/tarvel5/uVariables.h"
+
+namespace mv {
+
+struct IspLayerCondition : virtual IUnknown {
+  MV_INTERFACE("{C042E69D-5324-455E-863C-E6786D648AA9}", IUnknown);
+  // The restriction of the layer added under `prefix`; a failed result (with its message) when
+  // no layer was added under it.
+  virtual HRESULT ConditionByPrefix(const std::string& prefix, ComPtr<IVariables>& condition) = 0;
+};
+
+}  // namespace mv
