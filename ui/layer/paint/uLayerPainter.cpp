@@ -1,5 +1,6 @@
 #include "ui/layer/paint/uLayerPainter.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -63,6 +64,26 @@ std::string OptionNames(uint32_t bits) {
   return text;
 }
 
+int Compare3(int64_t a, int64_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
+
+// A whole-number cell of an index key against a wanted value; a null sorts below every value,
+// as the set's own key search has it.
+int CompareNumber(const TSector& sector, RecBuf record, int64_t wanted) {
+  return sector.IsNull(record) ? -1 : Compare3(sector.AsInteger(record), wanted);
+}
+
+// Moves the set to the first record of its index order for which `compare` answers 0, as
+// FindKey does, comparing stored values instead of a variant per step: cells and fields are
+// looked up once per painted cell. `compare` answers how a record stands to the key.
+template <class Compare>
+bool SeekIndexed(TStaticSet& set, Compare compare) {
+  const std::vector<RecBuf>& view = set.ViewRecords();
+  auto it = std::partition_point(view.begin(), view.end(), [&](RecBuf record) { return compare(record) < 0; });
+  if (it == view.end() || compare(*it) != 0) return false;
+  set.SetRecNo(static_cast<int>(it - view.begin()) + 1);
+  return true;
+}
+
 std::string RecordRule(int64_t recordId) {
   return "keys=RecordID,FieldID; default=true; update=false; FieldID=ID; RecordID=" + std::to_string(recordId) + ";";
 }
@@ -74,10 +95,6 @@ TLayerPainter::TLayerPainter() {
   for (const char* column : kPaintColumns) columns_[i++] = &paint_.AddField(column, FieldType::Integer);
   paint_.Open();
   paint_.SetIndexFieldNames("RecordID;FieldID");
-  fontId_ = &fonts_.AddField("FontID", FieldType::Integer);
-  fontFace_ = &fonts_.AddField("FontFace", FieldType::String, 255);
-  fonts_.Open();
-  fonts_.SetIndexFieldNames("FontID");
   buffer_ = MakeCom<TLayerPaintProps>([this](const std::string& column) { return paint_.FieldByName(column).Value(); });
 }
 
@@ -100,6 +117,7 @@ TStaticSet& TLayerPainter::FieldList() {
     fields_->AddField("FieldName", FieldType::String, 255);
     fields_->Open();
     fields_->SetIndexFieldNames("FieldName");
+    fieldId_ = &fields_->FieldByName("ID");
   }
   return *fields_;
 }
@@ -115,6 +133,7 @@ void TLayerPainter::AttachLayer(ILayer* layer) {
     fields_->Open();
     fields_->PumpData(source, UpdateStatus::Unmodified);
     fields_->SetIndexFieldNames("FieldName");
+    fieldId_ = &fields_->FieldByName("ID");
   }
   TStaticSet& list = FieldList();
   nextNegativeId_ = -1000;
@@ -123,7 +142,7 @@ void TLayerPainter::AttachLayer(ILayer* layer) {
 
 int64_t TLayerPainter::FieldIDByName(const std::string& name) {
   TStaticSet& list = FieldList();
-  if (list.FindKey({Variant(name)})) return list.FieldByName("ID").AsInteger();
+  if (SeekFieldName(name)) return fieldId_->AsInteger();
   list.Append();
   list.FieldByName("ID").SetAsInteger(nextNegativeId_);
   list.FieldByName("FieldName").SetAsString(name);
@@ -140,18 +159,9 @@ std::string TLayerPainter::AllFieldNames() {
 }
 
 int32_t TLayerPainter::Font(const std::string& face) {
-  if (!fonts_.Locate("FontFace", Variant(face), LocateOptions{true, false})) {
-    int64_t last = 0;
-    if (!fonts_.IsEmpty()) {
-      fonts_.Last();
-      last = fontId_->AsInteger();
-    }
-    fonts_.Append();
-    fonts_.FieldByName("FontID").SetAsInteger(last + 1);
-    fonts_.FieldByName("FontFace").SetAsString(face);
-    fonts_.Post();
-  }
-  return static_cast<int32_t>(fontId_->AsInteger());
+  auto known = std::find_if(fonts_.begin(), fonts_.end(), [&](const std::string& f) { return SameText(f, face); });
+  if (known == fonts_.end()) known = fonts_.insert(fonts_.end(), face);
+  return static_cast<int32_t>(known - fonts_.begin()) + 1;
 }
 
 // --- cells ------------------------------------------------------------------------------------
@@ -192,10 +202,25 @@ bool TLayerPainter::Seek(int32_t recordId, const std::string& fieldName) {
   return false;
 }
 
-bool TLayerPainter::LocateCell(int64_t recordId, const std::string& fieldName) {
+bool TLayerPainter::SeekFieldName(std::string_view name) {
   TStaticSet& list = FieldList();
-  if (!list.FindKey({Variant(fieldName)})) return false;
-  return paint_.FindKey({Variant(recordId), Variant(list.FieldByName("ID").AsInteger())});
+  const Column& names = list.FieldByName("FieldName").Sector().GetColumn();
+  if (names.Kind() != StorageKind::Text) return list.FindKey({Variant(std::string(name))});
+  return SeekIndexed(list, [&](RecBuf record) {
+    if (names.IsNull(record)) return -1;
+    const int c = names.Text(record).compare(name);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+  });
+}
+
+bool TLayerPainter::LocateCell(int64_t recordId, const std::string& fieldName) {
+  if (!SeekFieldName(fieldName)) return false;
+  const int64_t fieldId = fieldId_->AsInteger();
+  const TSector recordSector = columns_[0]->Sector(), fieldSector = columns_[1]->Sector();
+  return SeekIndexed(paint_, [&](RecBuf record) {
+    const int c = CompareNumber(recordSector, record, recordId);
+    return c != 0 ? c : CompareNumber(fieldSector, record, fieldId);
+  });
 }
 
 void TLayerPainter::Read(int32_t recordId, const std::string& fields, ILayerPaintProps* props) {
@@ -235,7 +260,8 @@ void TLayerPainter::Fetch(ILayerPaintProps* to) {
   TField& font = *columns_[4];
   TField& options = *columns_[5];
   std::string face;
-  if (!font.IsNull() && fonts_.FindKey({Variant(font.AsInteger())})) face = fontFace_->AsString();
+  if (!font.IsNull() && font.AsInteger() >= 1 && font.AsInteger() <= static_cast<int64_t>(fonts_.size()))
+    face = fonts_[static_cast<size_t>(font.AsInteger() - 1)];
   const auto bits = static_cast<uint32_t>(options.IsNull() ? 0 : options.AsInteger());
   uint32_t nulls = 0;
   for (uint32_t bit = 0; bit < 4; ++bit)

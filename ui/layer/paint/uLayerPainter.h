@@ -7,7 +7,8 @@
 //   paint table  RecordID, FieldID, BgColor, TextColor, TextFont (a font ID), TextOptions (bits),
 //                integers indexed by "RecordID;FieldID" with cached changes; a null column is a
 //                property not set for that cell;
-//   fonts        FontID, FontFace, IDs from 1 in the order faces are first used;
+//   fonts        the faces in the order they were first used; a face's font ID is its place
+//                from 1;
 //   field list   a copy of the layer's field descriptions ("ID", "FieldName"), indexed by name; a
 //                name it lacks is added with an ID from -1000 down that no description uses;
 //   snapshot     the paint table as the last StartUpdates (or save) left it.
@@ -23,6 +24,8 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/layer/uLayerImplementatorItf.h"
 #include "engine/layer/uLayerItf.h"
@@ -81,6 +84,8 @@ class TLayerPainter
 
  private:
   int64_t FieldIDByName(const std::string& name);
+  // Moves the field list to the field of that name (its index is "FieldName").
+  bool SeekFieldName(std::string_view name);
   void GroupFieldsInto(int64_t recordId);
   TLayerPaintProps& PropsOf(ILayerPaintProps* props);
   void StoreInto(TLayerPaintProps& source);
@@ -88,13 +93,11 @@ class TLayerPainter
   TStaticSet& FieldList();
 
   TStaticSet paint_;
-  // The paint table's columns in their order, and the font table's, found once (cells are read
-  // per painted cell).
+  // The paint table's columns in their order, found once (cells are read per painted cell).
   TField* columns_[6] = {};
-  TStaticSet fonts_;
-  TField* fontId_ = nullptr;
-  TField* fontFace_ = nullptr;
+  std::vector<std::string> fonts_;
   std::unique_ptr<TStaticSet> fields_;
+  TField* fieldId_ = nullptr;  // the field list's "ID"
   std::unique_ptr<TStaticSet> snapshot_;
   ILayer* layer_ = nullptr;  // not counted: the layer owns its painter
   ComPtr<TLayerPaintProps> buffer_;
