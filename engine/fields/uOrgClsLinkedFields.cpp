@@ -204,6 +204,13 @@ void TClsLinkedFieldInfo::ApplyProperties(IObjectPropsAccessor* source) {
   if (!name.IsNullOrEmpty()) SetParam("ClsName", name);
 }
 
+bool TClsLinkedFieldInfo::SelectCodes(const std::string& filter, std::string& codes) {
+  if (!collection_) return false;
+  bool confirmed = false;
+  collection_->SelectClsCodes(GetClsName(classifierName_), 0, filter, codes, "", confirmed);
+  return confirmed;
+}
+
 ComPtr<IHandBook> TClsLinkedFieldInfo::Classifier() const {
   return collection_ ? collection_->GetHandBook(classifierName_) : nullptr;
 }

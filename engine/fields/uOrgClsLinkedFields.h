@@ -57,6 +57,11 @@ class TClsLinkedFieldInfo : public TLinkedFieldInfoEx {
   void ApplyProperties(IObjectPropsAccessor* source) override;
   void ShowHandbook(TStaticSet& data, const std::string& fieldName, IUnknown* grid) override;
   const std::string& ClassifierName() const { return classifierName_; }
+  // Lets the user choose several codes of the classifier (its table, GetClsName) in the
+  // context's handbook collection, restricted by `filter` (a record condition's text; "" none):
+  // true and `codes` := the chosen codes as comma text when he confirmed; false, `codes` left
+  // alone, on a cancel or without a collection.
+  bool SelectCodes(const std::string& filter, std::string& codes);
 
  protected:
   // The handbook column of a link's source.

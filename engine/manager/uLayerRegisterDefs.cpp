@@ -307,7 +307,7 @@ void TLayerRegisterImportDefList::InitIndex(const std::string& alias) {
 
 void RegisterLayerDefinitionLists() {
   RegisterEntityListClass<TLayersHandbookLCDefList>("Платформа.Слои.ОписанияСлоев");
-  RegisterEntityListClass<TLayerRegisterDefList>("Платформа.Слои.Регистры.Регистры");
+  RegisterEntityListClass<TLayerRegisterDefList>(kRegisterDefsLayer);
   RegisterEntityListClass<TLayerRegisterImportDefList>(kImportSchemes);
 }
 

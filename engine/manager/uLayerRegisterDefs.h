@@ -18,6 +18,9 @@
 
 namespace mv {
 
+// The metadata layer of the accounting registers; its list finds a register by "Алиас".
+inline constexpr const char* kRegisterDefsLayer = "Платформа.Слои.Регистры.Регистры";
+
 struct ILayersHandbookLCDef : virtual IEntity {
   MV_INTERFACE("{029C5BFE-8209-45EF-AF48-D3EE8F78F8B4}", IEntity);
   virtual int32_t GetID() = 0;

@@ -2,7 +2,14 @@
 
 #include <algorithm>
 
+#include "controllers/uControllerParams.h"
 #include "engine/components/uProjectUtils.h"
+#include "engine/fields/uHandbookFormItf.h"
+#include "engine/layer/uLayerItf.h"
+#include "engine/manager/uLayerDescriptionItf.h"
+#include "engine/manager/uLayersManagerItf.h"
+#include "platform/belmaro/uObjectFactory.h"
+#include "platform/zelmar5/uStaticSet.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/host/uModalFormItf.h"
@@ -59,6 +66,27 @@ void TSetCheckStateParamController::Perform(IParamDescription& param, IParamValu
   const int32_t state = call.Get_AsInteger("Состояние");
   param.SetCheckState(state);
   FireParamEvent(param, "УстановитьСостояниеЧек", {{"Состояние", Variant(state)}, {"Объект", call.Get_Value("Объект")}});
+}
+
+void TEditButtonClickShowHandbookController::Perform(IParamDescription&, IParamValues& call) {
+  const std::string alias = call.Get_AsString("Алиас"), field = call.Get_AsString("ИмяПоля");
+  ComPtr<ILayer> layer = RequiredLayersManager(ClassName())->CreateLayer(Variant(alias));
+  layer->Open(nullptr, true);
+  if (!layer->GetDescription()->Fields()->Find(field))
+    throw EBaseException(ClassName(), ClassName() + ": не найдено поле " + field + " в слое " + alias, "Execute");
+  int32_t result = 0;
+  {
+    TFocusGuard focus;
+    auto form = CreateObjectAs<IHandbookForm>(kHandbookFormName);
+    if (!form) throw EClassNotSupported(kHandbookFormName);
+    form->SetMultiCheckVisible(false);
+    form->SetMultiCheck(false);
+    auto options = MakeCom<TParamValues>();
+    options->Set_AsString("Заголовок", "Выбор значения");
+    result = form->ShowHandbook(layer.Get(), options.Get());
+  }
+  TStaticSet& data = *layer->GetData();
+  if (result == 1 && data.RecordCount() > 0) call.Set_AsString("Значение", data.FieldByName(field).AsString());
 }
 
 }  // namespace mv

@@ -14,7 +14,15 @@
 //   TSetCollapsedParamController   requires "Параметр"; fires "СвернутьРазвернутьПараметры";
 //   TEditButtonClickLayerParamController
 //                                  requires "Параметр"; "Значение" = the layer chosen in the
-//                                  host's layers handbook (ChooseLayerInHandbook).
+//                                  host's layers handbook (ChooseLayerInHandbook);
+//   TEditButtonClickShowHandbookController
+//                                  requires "Параметр", "Алиас", "ИмяПоля": the layer of that
+//                                  alias, opened and calculated, shown in the handbook form
+//                                  ("Выбор значения", one record); "Значение" = the chosen
+//                                  record's field "ИмяПоля", nothing when cancelled. A field the
+//                                  layer lacks raises "TEditButtonClickShowHandbookController: не
+//                                  найдено поле <field> в слое <alias>"; the focus goes back to
+//                                  the window that had it.
 //
 // Threads: the host thread; the registered instances keep no state.
 
@@ -73,6 +81,14 @@ class TSetCheckStateParamController : public ComImplements<TParamController> {
 class TSetCollapsedParamController : public ComImplements<TParamController> {
  protected:
   void Perform(IParamDescription& param, IParamValues&) override { FireParamEvent(param, "СвернутьРазвернутьПараметры"); }
+};
+
+class TEditButtonClickShowHandbookController : public ComImplements<TParamController> {
+ protected:
+  void CheckRequired(IParamValues* params) override {
+    CheckRequiredParams(ClassName(), params, {"Параметр", "Алиас", "ИмяПоля"});
+  }
+  void Perform(IParamDescription& param, IParamValues& call) override;
 };
 
 class TEditButtonClickLayerParamController : public ComImplements<TParamController> {

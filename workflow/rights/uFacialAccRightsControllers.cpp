@@ -50,13 +50,20 @@ ComPtr<IDocCondition> TGetFacialAccRightsConditionController::GetCondition(ICond
   if (codes.empty()) return {};
   provider->AddGeneralizedAccounts(codes, layer->GetDescription()->Get_Alias());
   auto constructor = ConditionConstructor();
-  ComPtr<IDocCondition> condition =
-      constructor->CreateCondition(coIsNull, {Variant(constructor->CreateFieldOperand(kAccountField))});
+  return AccountRangesCondition(
+      kAccountField, codes,
+      constructor->CreateCondition(coIsNull, {Variant(constructor->CreateFieldOperand(kAccountField))}));
+}
+
+ComPtr<IDocCondition> AccountRangesCondition(const std::string& field, const std::vector<int32_t>& codes,
+                                             ComPtr<IDocCondition> seed) {
+  auto constructor = ConditionConstructor();
+  ComPtr<IDocCondition> condition = std::move(seed);
   for (int32_t code : codes) {
     if (code == 0) return {};
     ComPtr<IDocCondition> range = constructor->CreateCondition(
-        coBetween, {Variant(constructor->CreateFieldOperand(kAccountField)), Variant(code), Variant(AccountRangeEnd(code))});
-    condition = constructor->CreateCondition(coOr, {Variant(condition), Variant(range)});
+        coBetween, {Variant(constructor->CreateFieldOperand(field)), Variant(code), Variant(AccountRangeEnd(code))});
+    condition = condition ? constructor->CreateCondition(coOr, {Variant(condition), Variant(range)}) : range;
   }
   return condition;
 }

@@ -24,6 +24,12 @@ namespace mv {
 
 inline constexpr const char* kFacialAccRightsCheck = "Платформа.Права.ПроверитьПраваНаЛицевыеСчета";
 
+// The ranges of `codes` on the field: `field` between each code and AccountRangeEnd(code), joined
+// by "or" onto `seed` (nil: the first range starts the condition). Nil, restricting nothing, when
+// a code is 0 (every account) or nothing was joined.
+ComPtr<IDocCondition> AccountRangesCondition(const std::string& field, const std::vector<int32_t>& codes,
+                                             ComPtr<IDocCondition> seed);
+
 class TGetFacialAccRightsConditionController : public ComImplements<TConditionController> {
  public:
   ComPtr<IDocCondition> GetCondition(IConditionEvent* event) override;

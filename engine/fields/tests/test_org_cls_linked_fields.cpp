@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <map>
+#include <optional>
 
 #include "engine/fields/tests/uLinkedRecord.h"
 #include "engine/fields/uLinkedFieldInfoFactory.h"
@@ -91,9 +92,14 @@ class TFakeCollection : public ComImplements<TBaseObject, IHandBookCollection> {
   ComPtr<IOrganizationsService> Organizations() override { return organizations; }
   Variant GetSetting(int32_t) override { return Variant::Null(); }
   bool SelectOrganizationAndAccount(const std::string&, int64_t&, int64_t&) override { return false; }
-  void SelectClsCodes(const std::string&, int32_t, const std::string&, std::string&, const std::string&,
-                      bool& confirmed) override {
-    confirmed = false;
+  // Each choice records its handbook and filter and answers `chosen` (nullopt: a cancel).
+  std::vector<std::string> choices;
+  std::optional<std::string> chosen;
+  void SelectClsCodes(const std::string& handbook, int32_t flags, const std::string& filter, std::string& codes,
+                      const std::string& selected, bool& confirmed) override {
+    choices.push_back(handbook + "|" + std::to_string(flags) + "|" + filter + "|" + selected);
+    confirmed = chosen.has_value();
+    if (chosen) codes = *chosen;
   }
 };
 
@@ -105,6 +111,21 @@ ComPtr<Handler> MakeHandler(const std::string& main, std::initializer_list<std::
   for (const auto& [source, field] : links) handler->AddLink(source, LinkFlags::Reverse, field);
   handler->SetContext(ComPtr<IUnknown>(context));
   return handler;
+}
+
+TEST(ClsLinkedFields, CodesAreChosenInTheClassifiersTableAndACancelKeepsThem) {
+  auto collection = MakeCom<TFakeCollection>();
+  auto handler = MakeHandler<TClsLinkedFieldInfo>("Код", {}, static_cast<IHandBookCollection*>(collection.Get()));
+  handler->SetParam("ClsName", Variant("FacialAccCls"));
+  std::string codes = "before";
+  EXPECT_FALSE(handler->SelectCodes("ID between 1 and 9", codes));
+  EXPECT_EQ(codes, "before");
+  collection->chosen = "15,16";
+  EXPECT_TRUE(handler->SelectCodes("", codes));
+  EXPECT_EQ(codes, "15,16");
+  EXPECT_EQ(collection->choices, (std::vector<std::string>{"FacialAcc_Cls|0|ID between 1 and 9|", "FacialAcc_Cls|0||"}));
+  auto alone = MakeHandler<TClsLinkedFieldInfo>("Код", {}, nullptr);
+  EXPECT_FALSE(alone->SelectCodes("", codes));
 }
 
 TEST(ClsLinkedFields, ClassifierNamesMapToTheirTables) {

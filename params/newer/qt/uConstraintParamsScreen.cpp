@@ -1,5 +1,6 @@
 #include "params/newer/qt/uConstraintParamsScreen.h"
 
+#include "params/newer/qt/uClsPickLineControllers.h"
 #include "params/newer/qt/uParamLineControllers.h"
 #include "params/newer/qt/uParamLineRequests.h"
 #include "params/newer/qt/uParamViewBinds.h"
@@ -27,6 +28,8 @@ void InstallConstraintParamsScreenControllers() {
   SetConstraintParamsController(param + "ПостроитьПараметрДляПредставления", &Make<TCustomizeParamByModelController>);
   SetConstraintParamsController(param + "УстановитьЗначение", &Make<TSetValueParamController>);
   SetConstraintParamsController(param + "ВызватьСправочник", &Make<TEditButtonClickParamController>);
+  SetConstraintParamsController(param + "ВызватьСправочникДляКлассификатора", &Make<TEditButtonClickClsParamController>);
+  SetConstraintParamsController(param + "ВызватьСправочникДляЛицСчета", &Make<TEditButtonClickFacAccClsParamController>);
   SetConstraintParamsController(param + "РаскрытьВыпадающийСписок", &Make<TDropDownListParamController>);
   SetConstraintParamsController(param + "УстановитьЗначениеДляСлоя", &Make<TSetValueParamLayerPickListController>);
   SetConstraintParamsController(param + "ПредставлениеПолучитьЗначение", &Make<TGetValuePropController>);

@@ -2,7 +2,9 @@
 // names, captions, levels and context of the children, which roles take part by option, the
 // options inherited and passed on, and a parameter with children left alone.
 
+#include "engine/manager/uEntityListItf.h"
 #include "params/newer/tests/uPanelsTestSupport.h"
+#include "platform/com/uDateTime.h"
 #include "params/newer/uLayerFieldParams.h"
 #include "params/newer/uParamDescription.h"
 
@@ -89,4 +91,76 @@ TEST_F(LayerFieldParams, AParameterWithChildrenOrWithoutAValueIsLeftAlone) {
   EXPECT_TRUE(Children(empty.Get()).empty());
 }
 
+class LayerRefParams : public LayerFieldParams {
+ protected:
+  void SetUp() override {
+    extraFixtures_.push_back(std::string(MV_TEST_FIXTURE_DIR) + "/layer_refs_fixture.sql");
+    extraFixtures_.push_back(std::string(MV_TEST_FIXTURE_DIR) + "/../../../engine/manager/tests/definitions_fixture.sql");
+    LayerFieldParams::SetUp();
+  }
+  void TearDown() override {
+    SetParamsToday(nullptr);
+    LayerFieldParams::TearDown();
+  }
+  // "name=value|value list|check state" of the child of that name.
+  static std::string Child(IParamDescription& owner, const std::string& name) {
+    auto child = QueryAs<IParamDescription>(owner.GetChildrenMap()->Get(name));
+    if (!child) return "нет";
+    const Variant value = child->GetValue();
+    return child->GetCaption() + "=" + (value.IsNullOrEmpty() ? std::string() : value.AsString()) + "|" +
+           child->GetValueList() + "|" + std::to_string(child->GetCheckState());
+  }
+};
+
+TEST_F(LayerRefParams, ReferencesAndDetailsBecomeParametersOfTheLayersTheyName) {
+  const struct {
+    bool references, details;
+    std::vector<std::string> children;
+  } cases[] = {
+      {false, false, {}},
+      {true, false, {"$Layer.Код:Код:1:2"}},
+      {false, true, {"$Filter.Итоги:Детализация: Итоги:1:2", "$Layer.Кварталы:Детализация: Кварталы:1:2"}},
+  };
+  for (const auto& c : cases) {
+    auto param = LayerParam("2301");
+    Grow(param.Get(), {{"ДобавитьСсылки", Variant(c.references)}, {"ДобавитьПараметрыДет", Variant(c.details)}});
+    EXPECT_EQ(::testing::PrintToString(Children(param.Get())), ::testing::PrintToString(c.children))
+        << c.references << c.details;
+    if (c.references)
+      EXPECT_EQ(Child(*param, "$Layer.Код"), R"(Код=1|"Коды бюджетной классификации=1"|0)");
+    if (c.details)
+      EXPECT_EQ(Child(*param, "$Layer.Кварталы"), R"(Детализация: Кварталы=4|"Расходы бюджета по кварталам=4"|0)");
+  }
+}
+
+TEST_F(LayerRefParams, ARegisterGetsItsDatesStatesAndDimensions) {
+  SetParamsToday([] { return EncodeDate(2026, 3, 5); });
+  ComPtr<IUnknown> found;
+  ASSERT_TRUE(manager_->GetSystemEntityManager()
+                  ->GetEntityList(kRegisterDefsLayer)
+                  ->FindByKeyFields("Алиас", Variant("Рег.Платежи"), ILayerRegisterDef::IID, found));
+  auto owner = LayerParam("2301");
+  AddRegisterParams(*owner, *QueryAs<ILayerRegisterDef>(found));
+  EXPECT_EQ(Children(owner.Get()),
+            (std::vector<std::string>{"$Register.Date.To:Учетная дата до:4:2", "$Register.Date.From:Учетная дата от:4:2",
+                                      "$Register.States:Состояния:0:2", "$Register.Dim.Header:Измерения регистра:0:2"}));
+  EXPECT_EQ(Child(*owner, "$Register.Date.To"), "Учетная дата до=05.03.2026||0");
+  auto states = QueryAs<IParamDescription>(owner->GetChildrenMap()->Get("$Register.States"));
+  const std::string list = R"("Не выбрано=0","Черновик=1","Отправлен=2","Исполнен=3")";
+  EXPECT_EQ(Children(states.Get()),
+            (std::vector<std::string>{"$Register.States.Max:Не более:1:3", "$Register.States.Min:Не менее:1:3"}));
+  EXPECT_EQ(Child(*states, "$Register.States.Max"), "Не более=0|" + list + "|0");
+
+  // A dimension of two fields (and an index field) gets a grouping flag per field; the default
+  // one is checked.
+  auto dimensions = QueryAs<IParamDescription>(owner->GetChildrenMap()->Get("$Register.Dim.Header"));
+  EXPECT_EQ(Children(dimensions.Get()),
+            (std::vector<std::string>{"$Register.Dim.Получатель:Получатель:0:3", "$Register.Dim.Период:Период:0:3"}));
+  EXPECT_EQ(Child(*dimensions, "$Register.Dim.Получатель"), "Получатель=||1");
+  auto recipient = QueryAs<IParamDescription>(dimensions->GetChildrenMap()->Get("$Register.Dim.Получатель"));
+  EXPECT_EQ(Children(recipient.Get()),
+            (std::vector<std::string>{"$Layer.ИНН.Группировать:ИНН:5:4", "$Layer.КПП.Группировать:КПП:5:4"}));
+}
+
 }  // namespace
+

@@ -2,10 +2,13 @@
 // handler answering, the stored check state passed on, and the layer chosen in the host's layers
 // handbook form (scripted), its pick-list item added once.
 
+#include "engine/fields/uHandbookFormItf.h"
+#include "engine/layer/uLayerItf.h"
 #include "params/newer/tests/uPanelsTestSupport.h"
 #include "params/newer/uParamDescription.h"
 #include "params/newer/uParamRequestControllers.h"
 #include "platform/host/uModalForms.h"
+#include "platform/zelmar5/uStaticSet.h"
 
 using namespace mv;
 using namespace mv::testing;
@@ -22,6 +25,29 @@ ComPtr<IParamValues> Call(const std::string& controller, IParamDescription* para
   CreateObjectAs<IController>(std::string(kParam) + controller)->Execute(params.Get());
   return params;
 }
+
+// A handbook form that stands on the record whose "Имя" is `choice` and confirms, or cancels
+// without one; it notes how it was set up.
+class TFakeHandbookForm : public ComImplements<TBaseObject, IHandbookForm> {
+ public:
+  std::optional<std::string> choice;
+  std::string setup;
+  void SetOwner(ILayer*, const std::string&) override {}
+  void SetMultiCheckVisible(bool visible) override { setup += visible ? "кнопка;" : "без кнопки;"; }
+  void SetMultiCheck(bool on) override { setup += on ? "много;" : "одна;"; }
+  bool GetMultiCheck() override { return false; }
+  void SetRefresh(Refresh) override {}
+  void SetState(IVariables*) override {}
+  ComPtr<IVariables> GetState() override { return nullptr; }
+  int32_t ShowHandbook(ILayer* layer, IParamValues* options) override {
+    setup += options->Get_AsString("Заголовок");
+    if (!choice) return 2;
+    TStaticSet& data = *layer->GetData();
+    for (data.First(); !data.Eof(); data.Next())
+      if (data.FieldByName("Имя").AsString() == *choice) return 1;
+    return 2;
+  }
+};
 
 class ParamRequests : public PanelsTest {
  protected:
@@ -87,4 +113,24 @@ TEST_F(ParamRequests, WithoutTheModalFormServiceTheLayerChoiceFails) {
   }
 }
 
+TEST_F(ParamRequests, AHandbookShownForAParameterAnswersTheChosenRecordsField) {
+  auto form = MakeCom<TFakeHandbookForm>();
+  ObjectFactory()->RegisterObject(kHandbookFormName, form.As<IUnknown>());
+  auto param = MakeCom<TParamDescription>();
+  const std::initializer_list<std::pair<const char*, Variant>> call = {{"Алиас", Variant("Тест.Справочник")},
+                                                                      {"ИмяПоля", Variant("Код")}};
+  form->choice = "20";
+  EXPECT_EQ(Call("ПоказатьСправочникДляПараметра", param.Get(), call)->Get_AsString("Значение"), "1");
+  EXPECT_EQ(form->setup, "без кнопки;одна;Выбор значения");
+  form->choice.reset();
+  EXPECT_FALSE(Call("ПоказатьСправочникДляПараметра", param.Get(), call)->HasValue("Значение"));
+  try {
+    Call("ПоказатьСправочникДляПараметра", param.Get(), {{"Алиас", Variant("Тест.Справочник")}, {"ИмяПоля", Variant("Нет")}});
+    ADD_FAILURE() << "a missing field must be refused";
+  } catch (const EBaseException& e) {
+    EXPECT_STREQ(e.what(), "TEditButtonClickShowHandbookController: не найдено поле Нет в слое Тест.Справочник");
+  }
+}
+
 }  // namespace
+

@@ -69,6 +69,22 @@ TEST_F(FacialAccRights, AccountsCoverTheirRanges) {
   for (const auto& [code, end] : cases) EXPECT_EQ(AccountRangeEnd(code), end) << code;
 }
 
+TEST_F(FacialAccRights, RangesOfCodesJoinByOrAndAccountZeroLiftsThem) {
+  const struct {
+    std::vector<int32_t> codes;
+    const char* text;  // nullptr: no condition
+  } cases[] = {
+      {{2000000, 15}, "(ID between 2000000 and 2999999) or (ID between 15 and 15)"},
+      {{1230}, "ID between 1230 and 1239"},
+      {{15, 0}, nullptr},
+      {{}, nullptr},
+  };
+  for (const auto& c : cases) {
+    ComPtr<IDocCondition> condition = AccountRangesCondition("ID", c.codes, nullptr);
+    EXPECT_EQ(condition ? condition->Text() : "нет", c.text ? c.text : "нет");
+  }
+}
+
 TEST_F(FacialAccRights, UsersReadTheirAccountsAndRowsWithoutOne) {
   struct Case {
     const char* login;
