@@ -12,6 +12,7 @@
 #include "com/qt/uViewWaferForm.h"
 #include "demo/uDemoHostFrame.h"
 #include "demo/uDemoLayerGrids.h"
+#include "demo/uDemoOlderPanel.h"
 #include "demo/uDemoWorkplace.h"
 #include "engine/components/uProjectUtils.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -95,6 +96,7 @@ struct TDemoWindow::TParts {
   std::map<std::string, QPointer<TControl>> controls;
   ComPtr<TLayoutControl> content;
   std::unique_ptr<TDemoLayerGrids> grids;
+  std::unique_ptr<TDemoOlderPanel> olderPanel;
 };
 
 TDemoWindow::TDemoWindow(ILayersManager& manager, const std::string& login, const std::string& database)
@@ -113,6 +115,7 @@ TDemoWindow::TDemoWindow(ILayersManager& manager, const std::string& login, cons
   FillComponents(login, database);
   parts_->workplace.As<ILayoutContainer>()->DoLayout();
   PlaceLayerGrids(manager);
+  PlaceOlderPanel(manager);
   ConnectMenu();
   ShowRecordCount();
 }
@@ -173,6 +176,13 @@ void TDemoWindow::PlaceLayerGrids(ILayersManager& manager) {
 
 }
 
+void TDemoWindow::PlaceOlderPanel(ILayersManager& manager) {
+  auto navigator = parts_->workplace->GetView("Навигатор").As<IViewControl>();
+  parts_->olderPanel = std::make_unique<TDemoOlderPanel>(manager, dynamic_cast<TWinControl&>(*navigator->GetControl()));
+}
+
+TDemoOlderPanel& TDemoWindow::OlderPanel() { return *parts_->olderPanel; }
+
 // The menu's items run the window's controllers.
 void TDemoWindow::ConnectMenu() {
   auto items = parts_->workplace->GetView("ГлавноеМеню").As<IObjectPropsAccessor>()->GetPropValue("Элемент");
@@ -195,6 +205,7 @@ void TDemoWindow::ConnectMenu() {
 TDemoLayerGrids& TDemoWindow::Grids() { return *parts_->grids; }
 
 TDemoWindow::~TDemoWindow() {
+  parts_->olderPanel.reset();
   parts_->grids.reset();
   Variant result;
   wafer_->Wafer().ExecAction(haDeactivate, Variant(), result);

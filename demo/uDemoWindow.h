@@ -8,7 +8,9 @@
 // holding the expense layer's grids (uDemoLayerGrids.h), and a status line; coloured by the view's
 // style sheet. The window connects the menu's items to its controllers: "Файл.Сохранить" saves the
 // expense layer, "Файл.Выход" closes the window, "Справка.ОПрограмме" shows what the workplace is
-// in the status line; the frame's status bar shows the expense layer's record count. The window
+// in the status line; the frame's status bar shows the expense layer's record count. Under the
+// navigator, an older panel of restriction parameters for the expense layer (uDemoOlderPanel.h).
+// The window
 // is 1280x800; it can be shown or rendered into a PNG without a display.
 //
 // Needs a QApplication and an engine started with the user-interface registrations installed
@@ -30,6 +32,7 @@ namespace mv {
 inline constexpr const char* kWorkplaceInterface = "Бюджет.ИнтерфейсРабочегоМеста";
 
 class TDemoLayerGrids;
+class TDemoOlderPanel;
 class TDemoHostFrame;
 class TViewWaferForm;
 
@@ -52,11 +55,14 @@ class TDemoWindow {
   bool SaveScreenshot(const QString& file);
   // The expense layer's grids in the content area.
   TDemoLayerGrids& Grids();
+  // The older panel of restriction parameters for the expense layer.
+  TDemoOlderPanel& OlderPanel();
 
  private:
   void ShowWorkplaceInterface();
   void FillComponents(const std::string& login, const std::string& database);
   void PlaceLayerGrids(ILayersManager& manager);
+  void PlaceOlderPanel(ILayersManager& manager);
   void ConnectMenu();
   void ShowRecordCount();
 

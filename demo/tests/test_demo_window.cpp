@@ -21,9 +21,11 @@
 #include "com/qt/uViewWaferForm.h"
 #include "demo/uDemoHostFrame.h"
 #include "demo/uDemoLayerGrids.h"
+#include "demo/uDemoOlderPanel.h"
 #include "demo/uDemoWindow.h"
 #include "demo/uDemoWorkplace.h"
 #include "platform/belmaro/uObjectFactory.h"
+#include "platform/zelmar5/qt/uParamsObjectInspector.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "ui/controls/uControlView.h"
 #include "ui/controls/uPanel.h"
@@ -158,6 +160,30 @@ TEST_F(DemoWindow, TheMainMenuComesFromMetadataAndItsItemsRunTheWindowsControlle
                   .startsWith("Marvesta"));
   bar->actions().at(0)->menu()->actions().at(1)->trigger();  // "Выход"
   EXPECT_FALSE(window.Window().isVisible());
+}
+
+TEST_F(DemoWindow, TheOlderPanelUnderTheNavigatorOpensTheExpenseLayerFiltered) {
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  window.Window().show();
+  QApplication::processEvents();
+  TDemoOlderPanel& panel = window.OlderPanel();
+  auto* inspector = dynamic_cast<TParamsObjectInspector*>(QueryAs<IViewControl>(&panel.View())->GetControl());
+  ASSERT_TRUE(inspector);
+  std::vector<std::string> tabs;
+  for (int i = 0; i < inspector->RowCount(); ++i) tabs.push_back(inspector->Row(i).Tab());
+  EXPECT_EQ(tabs, (std::vector<std::string>{"$Layer.Год", "$Layer.Год.Ограничение", "$Layer.КБК",
+                                            "$Layer.КБК.Ограничение"}));
+  EXPECT_TRUE(window.BoundsOf("Навигатор").contains(
+      QRect(inspector->Widget()->mapTo(&window.Window(), QPoint(0, 0)), inspector->Widget()->size())))
+      << "the panel sits in the navigator";
+
+  ComPtr<ILayer> all = session_.manager->CreateLayer(Variant(kExpensesAlias));
+  all->Open(nullptr, true);
+  ComPtr<ILayer> filtered = panel.OpenExpenses();
+  TStaticSet& rows = *filtered->GetData();
+  EXPECT_GT(rows.RecordCount(), 0);
+  EXPECT_LT(rows.RecordCount(), all->GetData()->RecordCount());
+  for (rows.First(); !rows.Eof(); rows.Next()) EXPECT_EQ(rows.FieldByName("Год").AsInteger(), 2026);
 }
 
 TEST_F(DemoWindow, TheScreenshotIsA1280By800Picture) {

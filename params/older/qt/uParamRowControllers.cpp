@@ -3,6 +3,7 @@
 #include "engine/fields/uCommonUtils.h"
 #include "params/newer/uParamControllerProtocol.h"
 #include "params/older/uConstraintTypes.h"
+#include "params/older/uLayerParamControllers.h"
 #include "params/older/uParamKinds.h"
 #include "params/older/uParamStyle.h"
 #include "params/older/qt/uClassifierParamControllers.h"
@@ -154,6 +155,15 @@ bool TAdditionCLSParamController::Shows(IParamBase& param) {
 void TAdditionCLSParamController::Configure(TParamsProperty& property, IParamBase& param) {
   property.SetEditMask(RelaxedClsMask(param.GetMask(), false));
   ApplyStyle(property, param);
+}
+
+bool TAdditionLayerParamController::Shows(IParamBase& param) { return param.GetValueType() == kLayerValueType; }
+
+void TAdditionLayerParamController::Configure(TParamsProperty& property, IParamBase&) {
+  property.SetEditStyle(ebsPickList | ebsEllipsis);
+  property.SetNameStyle(fsBold);
+  property.SetOptions(poPickListNames);
+  property.PickList().Add(QString::fromStdString(kLayersHistoryClearItem));
 }
 
 void TAdditionPickListParamController::AddParam(IParamBase& param, IViewControl& view,

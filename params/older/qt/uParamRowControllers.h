@@ -29,6 +29,7 @@
 //   TAdditionEnumParamController         8            1           options := {poPickListNames}, "Не могу добавить параметр на Панель"
 //                                                                 pick list (3)
 //   TAdditionCLSParamController          0, 6, 22                 mask (4), style           "Не могу добавить параметр на Панель"
+//   TAdditionLayerParamController        15           0           layer (5)                 "Не могу добавить параметр на Панель"
 // "style": the parameter's style, when it has one, replaces the row's edit-button style. Pick list
 // (1): options := {poPickListNames}; (2): options += {poPickListNames}; both: the items of the
 // parameter's value list (comma text of "name=value"), the row's value := the name of the first.
@@ -36,6 +37,8 @@
 // list (uEnumParamControllers.h), nothing shown; without a layers manager, or for a value list
 // that is no integer, the row fails. Mask (4): the parameter's mask with every "0" made "9".
 // The enumeration row, like the integer one, is never made for a parameter named "$Layer".
+// Layer (5): edit buttons ebsPickList and ebsEllipsis, a bold caption, options {poPickListNames}
+// and the pick list's first item "Очистить=", after which the history of chosen layers follows.
 //
 // TAdditionPickListParamController adds the restriction-type row under a parameter of value type
 // 1, 2, 3, 4 or 9 not named "$Layer": named after the parameter + ".Ограничение", caption "Тип
@@ -134,6 +137,12 @@ class TAdditionEnumParamController : public TAdditionMainParamController {
 };
 
 class TAdditionCLSParamController : public TAdditionMainParamController {
+ protected:
+  bool Shows(IParamBase& param) override;
+  void Configure(TParamsProperty& property, IParamBase& param) override;
+};
+
+class TAdditionLayerParamController : public TAdditionMainParamController {
  protected:
   bool Shows(IParamBase& param) override;
   void Configure(TParamsProperty& property, IParamBase& param) override;

@@ -15,8 +15,8 @@ ComPtr<IViewControl> ViewArgument(IParamValues* params, const std::string& class
   return InterfaceArgument<IViewControl>(params, "Представление", "представлением", className);
 }
 
-// Fires the parameter's add event on the view and answers the event's collection; nil when the
-// view has no connection points.
+}  // namespace
+
 ComPtr<IParamValues> FireAddEvent(IViewControl& view, IParamBase& param, bool wholeModel) {
   auto points = QueryAs<IConnectionPoints>(&view);
   if (!points) return {};
@@ -26,8 +26,6 @@ ComPtr<IParamValues> FireAddEvent(IViewControl& view, IParamBase& param, bool wh
   points->FireEvent(AddParamEventName(param.GetValueType(), wholeModel), event.Get());
   return event;
 }
-
-}  // namespace
 
 void TBuildParamsViewFromModel::Execute(IParamValues* params) {
   CheckRequiredParams(ClassName(), params, {"Модель", "Представление"});

@@ -27,10 +27,17 @@
 // Failures of the row controllers pass through the fired events unchanged.
 // Instances are stateless. Threads: the GUI thread.
 
+#include "params/older/uParamsConstraintItf.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/orvanta/uControllerItf.h"
+#include "ui/controls/uControlView.h"
 
 namespace mv {
+
+// Fires the add event of the parameter's kind (uParamKinds.h) on the view with "Представление"
+// and "МодельПараметра"; answers the event's collection, with what the handlers left there, or
+// nil when the view has no connection points.
+ComPtr<IParamValues> FireAddEvent(IViewControl& view, IParamBase& param, bool wholeModel);
 
 class TBuildParamsViewFromModel : public ComImplements<TBaseObject, IController> {
  public:

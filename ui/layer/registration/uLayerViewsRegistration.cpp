@@ -3,12 +3,17 @@
 #include "engine/layer/uLayerCommitProgress.h"
 #include "params/older/qt/uClassifierParamControllers.h"
 #include "params/older/qt/uEnumParamControllers.h"
+#include "params/older/qt/uLayerParamViewControllers.h"
 #include "params/older/qt/uParamRowControllers.h"
 #include "params/older/qt/uParamRowResults.h"
 #include "params/older/qt/uParamRowSetters.h"
 #include "params/older/qt/uParamsChildBinds.h"
+#include "params/older/qt/uParamsPanelCollapse.h"
 #include "params/older/qt/uParamsViewBuilders.h"
 #include "params/older/uConstraintTypes.h"
+#include "params/older/uCustomParamControllers.h"
+#include "params/older/uLayerFieldParamsBuilder.h"
+#include "params/older/uLayerParamControllers.h"
 #include "params/older/uParamsConstraintProtocol.h"
 #include "params/older/uReadParamsFromModel.h"
 #include "platform/belmaro/uObjectFactory.h"
@@ -249,6 +254,64 @@ std::span<const TUiControllerRow> LayerUiControllers() {
       Shared<TCoolGridResetState>("Платформа.Представления.Грид.СброситьСостояние"),
       Shared<TCoolGridRefreshView>("Платформа.Представления.Грид.ОбновитьПредставление"),
       Shared<TCoolGridCalcSelectionSumms>("Платформа.Представления.Грид.ПересчитатьСуммуВыделенныхЗаписей"),
+      // The older parameter panel's controllers, by the names its metadata uses.
+      Shared<TReadParamsFromModelVules>("Платформа.ПанельПараметров.СчитатьОграничения"),
+      Shared<TBuildParamsViewFromModel>("Платформа.ПанельПараметров.ПредставлениеПостроитьПараметрыПоМодели"),
+      Shared<TBuildParamViewFromModel>("Платформа.ПанельПараметров.ПредставлениеПостроитьПараметрПоМодели"),
+      Shared<TAdditionLayerParamController>("Платформа.ПанельПараметров.ДобавитьПараметрСлой"),
+      Shared<TAdditionCLSParamController>("Платформа.ПанельПараметров.ДобавитьПараметрКлассификатор"),
+      Shared<TAdditionIntParamController>("Платформа.ПанельПараметров.ДобавитьПараметрЦелое"),
+      Shared<TAdditionFloatParamController>("Платформа.ПанельПараметров.ДобавитьПараметрДробное"),
+      Shared<TAdditionStringParamController>("Платформа.ПанельПараметров.ДобавитьПараметрСтрока"),
+      Shared<TAdditionDateParamController>("Платформа.ПанельПараметров.ДобавитьПараметрДата"),
+      Shared<TAdditionFlagParamController>("Платформа.ПанельПараметров.ДобавитьПараметрФлаг"),
+      Shared<TAdditionFlagParamControllerEx>("Платформа.ПанельПараметров.ДобавитьПараметрФлагРасш"),
+      Shared<TAdditionPickListParamController>("Платформа.ПанельПараметров.ДобавитьПараметрОграничение"),
+      Shared<TAdditionEnumParamController>("Платформа.ПанельПараметров.ДобавитьПараметрПеречисление"),
+      Shared<TAdditionPickListExParamController>("Платформа.ПанельПараметров.ДобавитьПараметрСписок"),
+      Shared<TAdditionCustomParamController>("Платформа.ПанельПараметров.ДобавитьПараметр"),
+      Shared<TEditButtonClickLayerController>("Платформа.ПанельПараметров.Параметр.Слой.ОбработчикХэндбук"),
+      Shared<TEditButtonClickCLSController>("Платформа.ПанельПараметров.Параметр.Классификатор.МодельОбработчикХэндбук"),
+      Shared<TSetValueController>("Платформа.ПанельПараметров.Параметр.МодельОбработчикУстановитьЗначение"),
+      Shared<TSetValueLayersController>("Платформа.ПанельПараметров.Параметр.Слой.МодельОбработчикУстановитьЗначение"),
+      Shared<TSetValueCLSController>("Платформа.ПанельПараметров.Параметр.Классификатор.МодельОбработчикУстановитьЗначение"),
+      Shared<TSetCheckStateCLSController>("Платформа.ПанельПараметров.Параметр.Классификатор.МодельОбработчикУстановитьЧек"),
+      Shared<TGetValueParamClsViewController>("Платформа.ПанельПараметров.Параметр.МодельОбработчикПолучитьЗначениеКл"),
+      Shared<TSetConditionTypeController>(
+          "Платформа.ПанельПараметров.Параметр.Ограничение.МодельОбработчикУстановитьТипОграниченияПараметра"),
+      Shared<TRedirectionController>("Платформа.ПанельПараметров.ПеренаправляющийОбработчик"),
+      Shared<TSetValueParamViewController>("Платформа.ПанельПараметров.Параметр.ПредставлениеУстановитьЗначение"),
+      Shared<TSetValueParamClsViewController>(
+          "Платформа.ПанельПараметров.Параметр.Классификатор.ПредставлениеУстановитьЗначение"),
+      Shared<TSetCaptionParamViewController>("Платформа.ПанельПараметров.Параметр.ПредставлениеУстановитьЗаголовок"),
+      Shared<TAddLayersHistoryController>("Платформа.ПанельПараметров.ДобавитьВИсториюСлоевЗначенияПараметра"),
+      Shared<TSetConditionTypeParamViewController>(
+          "Платформа.ПанельПараметров.Параметр.ПредставлениеУстановитьТипОграничения"),
+      Shared<TSetPositionParamViewController>("Платформа.ПанельПараметров.Параметр.ПредставлениеУстановитьПозицию"),
+      Shared<TCreateChildBindsForParamsController>("Платформа.ПанельПараметров.СоздатьПодчиненныеСвязи"),
+      // One class under two names, two instances.
+      Shared<TCreateChildBindForParamController>("Платформа.ПанельПараметров.СоздатьПодчиненнуюСвязь"),
+      Shared<TCreateChildBindForParamController>("Платформа.ПанельПараметров.СоединитьПодчиненнуюСвзяьСГлавной"),
+      Shared<TSynchronizePropModelToViewController>("Платформа.ПанельПараметров.СинхронизацияСвойствМодельПредставление"),
+      Shared<TAddLayerParamsToModel>("Платформа.ПанельПараметров.Параметр.МодельДобавитьПараметрыСлоя"),
+      Shared<TAddLayerParamsToModelEx>("Платформа.ПанельПараметров.Параметр.Слой.МодельПостроитьПараметрыПоСлою"),
+      Shared<TGetResultEnumFromView>("Платформа.ПанельПараметров.Параметр.Перечисление.МодельПолучитьЗначениеПараметраИзПредст"),
+      Shared<TBuildParamsForEnum>("Платформа.ПанельПараметров.Параметр.Перечисление.ПостроитьПараметрыПеречисления"),
+      Shared<TGetResultFlagExFromView>("Платформа.ПанельПараметров.Параметр.ФлагРасш.МодельПолучитьЗначениеПараметраИзПредст"),
+      Shared<TGetResultPicklistFromViewEx>(
+          "Платформа.ПанельПараметров.Параметр.ПикЛистРасш.МодельПолучитьЗначениеПараметраИзПредст"),
+      Shared<TDeleteParmaFromView>("Платформа.ПанельПараметров.Параметр.УдалитьСПредставления"),
+      Shared<TDisconnectBindParam>("Платформа.ПанельПараметров.Параметр.СвязьРазъединить"),
+      Shared<TDeletePickListParamController>("Платформа.ПанельПараметров.ПредставлениеУдалитьПараметрОграничение"),
+      Shared<TDeleteEnumParamsController>("Платформа.ПанельПараметров.Параметр.Перечисление.УдалитьПараметры"),
+      Shared<TReplaceModelInterfaceController>("Платформа.ПанельПараметров.ЗаменитьМодельИнтерфейса"),
+      Shared<TSetPickListParamController>("Платформа.ПанельПараметров.Параметр.ПредставлениеУстановитьСписокЗначений"),
+      Shared<TGetResultFlagFromView>("Платформа.ПанельПараметров.Параметр.Флаг.ПредставлениеПолучитьЗначение"),
+      Shared<TInitVersionParamController>("Платформа.ПанельПараметров.Параметр.МодельСкрытьПоказатьПараметрВерсия"),
+      Shared<TSetEnableParamViewController>("Платформа.ПанельПараметров.Параметр.ПредставлениеРазблокировать"),
+      Shared<TFindParamInParamsConstraintController>("Платформа.ПанельПараметров.ПоискПараметраПоИмени"),
+      Shared<TInitLayerParamByLayer>("Платформа.ПанельПараметров.Параметр.Слой.ИнициализироватьПоСлою"),
+      Shared<TSetHiddenParamsViewController>("Платформа.ПанельПараметров.ПоказатьСкрытьПараметры"),
       Shared<TLoadToolBarImagesController>("Платформа.Представления.ПанельИнструментов.ЗагрузитьКартинки"),
       Shared<TChangeDetailButtonHint>("Платформа.Интерфейсы.РедакторДокументов.НастроитьКнопкуДетализации"),
       Shared<TBtnEditSetCheckStateListController>("Платформа.Представления.КнопкаРедактор.УстановитьЧекВСписке"),
@@ -259,46 +322,6 @@ std::span<const TUiControllerRow> LayerUiControllers() {
       Shared<TButtonResetFilter>("Платформа.Представления.Грид.КнопкаСбросаФильтров"),
       Shared<TButtonVisibleResetFilter>("Платформа.Представления.Грид.ВидимостьКнопкиСбросаФильтраНаГриде"),
       PerLookup<TGridCopyDetailHandler>("Платформа.Представление.Грид.ОбработчикиКопированияДетали"),
-      // The older parameter panel, under the class names until metadata's names are given.
-      Shared<TReadParamsFromModelVules>("TReadParamsFromModelVules"),
-      Shared<TBuildParamsViewFromModel>("TBuildParamsViewFromModel"),
-      Shared<TBuildParamViewFromModel>("TBuildParamViewFromModel"),
-      Shared<TAdditionIntParamController>("TAdditionIntParamController"),
-      Shared<TAdditionFloatParamController>("TAdditionFloatParamController"),
-      Shared<TAdditionStringParamController>("TAdditionStringParamController"),
-      Shared<TAdditionDateParamController>("TAdditionDateParamController"),
-      Shared<TAdditionFlagParamController>("TAdditionFlagParamController"),
-      Shared<TAdditionFlagParamControllerEx>("TAdditionFlagParamControllerEx"),
-      Shared<TAdditionPickListParamController>("TAdditionPickListParamController"),
-      Shared<TAdditionPickListExParamController>("TAdditionPickListExParamController"),
-      Shared<TSetValueController>("TSetValueController"),
-      Shared<TSetConditionTypeController>("TSetConditionTypeController"),
-      Shared<TRedirectionController>("TRedirectionController"),
-      Shared<TSetValueParamViewController>("TSetValueParamViewController"),
-      Shared<TSetCaptionParamViewController>("TSetCaptionParamViewController"),
-      Shared<TSetConditionTypeParamViewController>("TSetConditionTypeParamViewController"),
-      Shared<TSetPositionParamViewController>("TSetPositionParamViewController"),
-      Shared<TCreateChildBindsForParamsController>("TCreateChildBindsForParamsController"),
-      Shared<TCreateChildBindForParamController>("TCreateChildBindForParamController"),
-      Shared<TSynchronizePropModelToViewController>("TSynchronizePropModelToViewController"),
-      Shared<TGetResultFlagExFromView>("TGetResultFlagExFromView"),
-      Shared<TGetResultPicklistFromViewEx>("TGetResultPicklistFromViewEx"),
-      Shared<TDeleteParmaFromView>("TDeleteParmaFromView"),
-      Shared<TDisconnectBindParam>("TDisconnectBindParam"),
-      Shared<TDeletePickListParamController>("TDeletePickListParamController"),
-      Shared<TSetPickListParamController>("TSetPickListParamController"),
-      Shared<TGetResultFlagFromView>("TGetResultFlagFromView"),
-      Shared<TSetEnableParamViewController>("TSetEnableParamViewController"),
-      Shared<TAdditionEnumParamController>("TAdditionEnumParamController"),
-      Shared<TAdditionCLSParamController>("TAdditionCLSParamController"),
-      Shared<TEditButtonClickCLSController>("TEditButtonClickCLSController"),
-      Shared<TSetValueCLSController>("TSetValueCLSController"),
-      Shared<TSetCheckStateCLSController>("TSetCheckStateCLSController"),
-      Shared<TGetValueParamClsViewController>("TGetValueParamClsViewController"),
-      Shared<TSetValueParamClsViewController>("TSetValueParamClsViewController"),
-      Shared<TGetResultEnumFromView>("TGetResultEnumFromView"),
-      Shared<TBuildParamsForEnum>("TBuildParamsForEnum"),
-      Shared<TDeleteEnumParamsController>("TDeleteEnumParamsController"),
   };
   return controllers;
 }

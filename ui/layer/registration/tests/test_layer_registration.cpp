@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include <string_view>
+
 #include "controllers/uSetUserPasswordFormItf.h"
 #include "engine/layer/uLayerItf.h"
 #include "engine/layer/uMultiNumericFormItf.h"
@@ -130,25 +132,86 @@ TEST_F(LayerRegistration, ControllersAreSharedUnlessTheirRowSaysPerLookup) {
   EXPECT_NE(CreateController("Тест.КаждыйРаз").Get(), CreateController("Тест.КаждыйРаз").Get());
 }
 
-TEST_F(LayerRegistration, OlderParameterPanelControllersAnswerUnderTheirClassNames) {
-  for (const char* name :
-       {"TReadParamsFromModelVules", "TBuildParamsViewFromModel", "TBuildParamViewFromModel",
-        "TAdditionIntParamController", "TAdditionFloatParamController", "TAdditionStringParamController",
-        "TAdditionDateParamController", "TAdditionFlagParamController", "TAdditionFlagParamControllerEx",
-        "TAdditionPickListParamController", "TAdditionPickListExParamController", "TSetValueController",
-        "TSetConditionTypeController", "TRedirectionController", "TSetValueParamViewController",
-        "TSetCaptionParamViewController", "TSetConditionTypeParamViewController", "TSetPositionParamViewController",
-        "TCreateChildBindsForParamsController", "TCreateChildBindForParamController",
-        "TSynchronizePropModelToViewController", "TGetResultFlagExFromView", "TGetResultPicklistFromViewEx",
-        "TDeleteParmaFromView", "TDisconnectBindParam", "TDeletePickListParamController", "TSetPickListParamController",
-        "TGetResultFlagFromView", "TSetEnableParamViewController", "TAdditionEnumParamController",
-        "TAdditionCLSParamController", "TEditButtonClickCLSController", "TSetValueCLSController", "TSetCheckStateCLSController",
-        "TGetValueParamClsViewController", "TSetValueParamClsViewController", "TGetResultEnumFromView",
-        "TBuildParamsForEnum", "TDeleteEnumParamsController"}) {
-    ComPtr<IController> controller = CreateController(name);
-    ASSERT_TRUE(controller) << name;
-    EXPECT_EQ(dynamic_cast<TBaseObject&>(*controller).ClassName(), name);
+TEST_F(LayerRegistration, OlderParameterPanelControllersAnswerUnderTheirNames) {
+  // Every name of the older panel, in registration order, with its class.
+  const std::pair<const char*, const char*> kNames[] = {
+      {"СчитатьОграничения", "TReadParamsFromModelVules"},
+      {"ПредставлениеПостроитьПараметрыПоМодели", "TBuildParamsViewFromModel"},
+      {"ПредставлениеПостроитьПараметрПоМодели", "TBuildParamViewFromModel"},
+      {"ДобавитьПараметрСлой", "TAdditionLayerParamController"},
+      {"ДобавитьПараметрКлассификатор", "TAdditionCLSParamController"},
+      {"ДобавитьПараметрЦелое", "TAdditionIntParamController"},
+      {"ДобавитьПараметрДробное", "TAdditionFloatParamController"},
+      {"ДобавитьПараметрСтрока", "TAdditionStringParamController"},
+      {"ДобавитьПараметрДата", "TAdditionDateParamController"},
+      {"ДобавитьПараметрФлаг", "TAdditionFlagParamController"},
+      {"ДобавитьПараметрФлагРасш", "TAdditionFlagParamControllerEx"},
+      {"ДобавитьПараметрОграничение", "TAdditionPickListParamController"},
+      {"ДобавитьПараметрПеречисление", "TAdditionEnumParamController"},
+      {"ДобавитьПараметрСписок", "TAdditionPickListExParamController"},
+      {"ДобавитьПараметр", "TAdditionCustomParamController"},
+      {"Параметр.Слой.ОбработчикХэндбук", "TEditButtonClickLayerController"},
+      {"Параметр.Классификатор.МодельОбработчикХэндбук", "TEditButtonClickCLSController"},
+      {"Параметр.МодельОбработчикУстановитьЗначение", "TSetValueController"},
+      {"Параметр.Слой.МодельОбработчикУстановитьЗначение", "TSetValueLayersController"},
+      {"Параметр.Классификатор.МодельОбработчикУстановитьЗначение", "TSetValueCLSController"},
+      {"Параметр.Классификатор.МодельОбработчикУстановитьЧек", "TSetCheckStateCLSController"},
+      {"Параметр.МодельОбработчикПолучитьЗначениеКл", "TGetValueParamClsViewController"},
+      {"Параметр.Ограничение.МодельОбработчикУстановитьТипОграниченияПараметра", "TSetConditionTypeController"},
+      {"ПеренаправляющийОбработчик", "TRedirectionController"},
+      {"Параметр.ПредставлениеУстановитьЗначение", "TSetValueParamViewController"},
+      {"Параметр.Классификатор.ПредставлениеУстановитьЗначение", "TSetValueParamClsViewController"},
+      {"Параметр.ПредставлениеУстановитьЗаголовок", "TSetCaptionParamViewController"},
+      {"ДобавитьВИсториюСлоевЗначенияПараметра", "TAddLayersHistoryController"},
+      {"Параметр.ПредставлениеУстановитьТипОграничения", "TSetConditionTypeParamViewController"},
+      {"Параметр.ПредставлениеУстановитьПозицию", "TSetPositionParamViewController"},
+      {"СоздатьПодчиненныеСвязи", "TCreateChildBindsForParamsController"},
+      {"СоздатьПодчиненнуюСвязь", "TCreateChildBindForParamController"},
+      {"СоединитьПодчиненнуюСвзяьСГлавной", "TCreateChildBindForParamController"},
+      {"СинхронизацияСвойствМодельПредставление", "TSynchronizePropModelToViewController"},
+      {"Параметр.МодельДобавитьПараметрыСлоя", "TAddLayerParamsToModel"},
+      {"Параметр.Слой.МодельПостроитьПараметрыПоСлою", "TAddLayerParamsToModelEx"},
+      {"Параметр.Перечисление.МодельПолучитьЗначениеПараметраИзПредст", "TGetResultEnumFromView"},
+      {"Параметр.Перечисление.ПостроитьПараметрыПеречисления", "TBuildParamsForEnum"},
+      {"Параметр.ФлагРасш.МодельПолучитьЗначениеПараметраИзПредст", "TGetResultFlagExFromView"},
+      {"Параметр.ПикЛистРасш.МодельПолучитьЗначениеПараметраИзПредст", "TGetResultPicklistFromViewEx"},
+      {"Параметр.УдалитьСПредставления", "TDeleteParmaFromView"},
+      {"Параметр.СвязьРазъединить", "TDisconnectBindParam"},
+      {"ПредставлениеУдалитьПараметрОграничение", "TDeletePickListParamController"},
+      {"Параметр.Перечисление.УдалитьПараметры", "TDeleteEnumParamsController"},
+      {"ЗаменитьМодельИнтерфейса", "TReplaceModelInterfaceController"},
+      {"Параметр.ПредставлениеУстановитьСписокЗначений", "TSetPickListParamController"},
+      {"Параметр.Флаг.ПредставлениеПолучитьЗначение", "TGetResultFlagFromView"},
+      {"Параметр.МодельСкрытьПоказатьПараметрВерсия", "TInitVersionParamController"},
+      {"Параметр.ПредставлениеРазблокировать", "TSetEnableParamViewController"},
+      {"ПоискПараметраПоИмени", "TFindParamInParamsConstraintController"},
+      {"Параметр.Слой.ИнициализироватьПоСлою", "TInitLayerParamByLayer"},
+      {"ПоказатьСкрытьПараметры", "TSetHiddenParamsViewController"},
+  };
+  // The panel's rows, and the rows right before and after them.
+  std::vector<std::string> registered;
+  std::string before, after;
+  for (const TUiControllerRow& row : LayerUiControllers()) {
+    const bool panel = std::string_view(row.name).starts_with("Платформа.ПанельПараметров.");
+    if (panel) registered.emplace_back(row.name);
+    else if (registered.empty()) before = row.name;
+    else if (after.empty()) after = row.name;
   }
+  EXPECT_EQ(before, "Платформа.Представления.Грид.ПересчитатьСуммуВыделенныхЗаписей");
+  EXPECT_EQ(after, "Платформа.Представления.ПанельИнструментов.ЗагрузитьКартинки");
+  std::vector<std::string> expected;
+  for (const auto& [name, className] : kNames) {
+    const std::string fullName = std::string("Платформа.ПанельПараметров.") + name;
+    ComPtr<IController> controller = CreateController(fullName);
+    expected.push_back(fullName);
+    ASSERT_TRUE(controller) << fullName;
+    EXPECT_EQ(dynamic_cast<TBaseObject&>(*controller).ClassName(), className) << fullName;
+  }
+  EXPECT_EQ(registered, expected) << "registered in the table's order";
+  EXPECT_NE(CreateController("Платформа.ПанельПараметров.СоздатьПодчиненнуюСвязь").Get(),
+            CreateController("Платформа.ПанельПараметров.СоединитьПодчиненнуюСвзяьСГлавной").Get())
+      << "one class, two instances";
+  EXPECT_FALSE(FindController("TReadParamsFromModelVules")) << "class names are no longer registered";
 }
 
 TEST_F(LayerRegistration, TheSourceParserControllerReadsFromItsObject) {

@@ -1,0 +1,64 @@
+#include "demo/uDemoOlderPanel.h"
+
+#include "demo/uDemoWorkplace.h"
+#include "params/older/uParamsConstraintFactory.h"
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uObjectFactory.h"
+#include "platform/belmaro/uParamValues.h"
+#include "platform/orvanta/uController.h"
+#include "ui/controls/uControlView.h"
+
+namespace mv {
+
+namespace {
+
+constexpr const char* kPanel = "Платформа.ПанельПараметров.";
+
+ComPtr<IParamValues> RunPanelController(const std::string& name, IUnknown* model, IUnknown* view) {
+  auto call = MakeCom<TParamValues>();
+  call->Set_AsItf("Модель", ComPtr<IUnknown>(model));
+  call->Set_AsItf("Представление", ComPtr<IUnknown>(view));
+  CreateController(kPanel + name)->Execute(call.Get());
+  return call;
+}
+
+}  // namespace
+
+TDemoOlderPanel::TDemoOlderPanel(ILayersManager& manager, TWinControl& parent) : manager_(manager) {
+  ComPtr<IUnknown> made;
+  ObjectFactory()->GetFactory(kParamsConstraintFactoryName)
+      ->CreateObjectGetItf(kDemoOlderPanelAssembly, IParamsConstraint::IID, made);
+  model_ = QueryAs<IParamsConstraint>(made);
+  view_ = CreateObjectAs<IView>("Платформа.Представления.ПанельПараметров");
+  if (!model_ || !view_) throw EBaseException("TDemoOlderPanel", "Старая панель параметров не построена", "Create");
+  // Numbers and strings get their restriction-type row first, so the main row lands above it.
+  auto events = QueryAs<IEventedObject>(view_);
+  const std::pair<const char*, const char*> rows[] = {
+      {"ДобавлениеПараметраЦелое", "ДобавитьПараметрОграничение"},
+      {"ДобавлениеПараметраЦелое", "ДобавитьПараметрЦелое"},
+      {"ДобавлениеПараметраСтрока", "ДобавитьПараметрОграничение"},
+      {"ДобавлениеПараметраСтрока", "ДобавитьПараметрСтрока"},
+  };
+  for (const auto& [event, controller] : rows) events->ConnectController(event, CreateController(kPanel + std::string(controller)));
+  TControl* control = view_.As<IViewControl>()->GetControl();
+  control->SetParent(&parent);
+  control->SetBounds(0, 0, parent.Width(), 140);
+  control->SetAlign(TAlign::alBottom);
+  RunPanelController("ПредставлениеПостроитьПараметрыПоМодели", model_.Get(), view_.Get());
+}
+
+TDemoOlderPanel::~TDemoOlderPanel() {
+  if (view_) view_->Finalize();
+}
+
+ComPtr<IVariables> TDemoOlderPanel::Restriction() {
+  return QueryAs<IVariables>(RunPanelController("СчитатьОграничения", model_.Get(), view_.Get())->Get_AsItf("Параметры"));
+}
+
+ComPtr<ILayer> TDemoOlderPanel::OpenExpenses() {
+  ComPtr<ILayer> layer = manager_.CreateLayer(Variant(kExpensesAlias));
+  layer->Open(Restriction().Get(), true);
+  return layer;
+}
+
+}  // namespace mv
