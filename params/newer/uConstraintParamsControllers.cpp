@@ -9,6 +9,7 @@
 #include "params/newer/uClsParamControllers.h"
 #include "params/newer/uGroupParamControllers.h"
 #include "params/newer/uLayerFieldParams.h"
+#include "params/newer/uModificationParamControllers.h"
 #include "params/newer/uConstraintParams.h"
 #include "params/newer/uParamRequestControllers.h"
 #include "params/newer/uPickListControllers.h"
@@ -28,7 +29,7 @@ ComPtr<IController> Make() {
 }
 
 struct TRow {
-  const char* name;
+  const char* name;  // nullptr: the amendment parameters' controllers register themselves here
   TParamControllerMaker make;  // nullptr: no controller installed for the row, nothing registered
   bool asClass = false;
 };
@@ -97,6 +98,7 @@ std::array kRows{
     TRow{kDelParamFromPanelName, &Make<TDelParamFromPCController>},
     TRow{MV_PARAM "ПользовательУстановитьСостояниеЧек", &Make<TSetCheckStateParamUserController>},
     TRow{MV_PARAM "ПредставлениеПолучитьЗначение", nullptr},
+    TRow{nullptr, nullptr},
     TRow{MV_PARAM "Группировка.ДобавитьПараметр", &Make<TAddGroupParamController>},
     TRow{MV_PARAM "Группировка.ПолучитьРезультат", &Make<TGetResultGroupParamController>},
     TRow{MV_PANEL "ДобавитьПараметрФормыВвода", &Make<TAddBudgetClsParamController>},
@@ -112,7 +114,7 @@ std::array kRows{
 
 void SetConstraintParamsController(std::string_view name, TParamControllerMaker make) {
   for (TRow& row : kRows)
-    if (name == row.name) {
+    if (row.name && name == row.name) {
       row.make = make;
       return;
     }
@@ -123,6 +125,7 @@ void SetConstraintParamsController(std::string_view name, TParamControllerMaker 
 void RegisterConstraintParamsControllers() {
   ComPtr<IClassRegistrator> registrator = ControllersFactory()->Registrator();
   for (const TRow& row : kRows) {
+    if (!row.name) RegisterModificationParamControllers();
     if (!row.make) continue;
     if (row.asClass)
       registrator->RegisterClass(row.name, [make = row.make](IParamValues*) { return ComPtr<IUnknown>(make()); });

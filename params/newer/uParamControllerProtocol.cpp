@@ -2,6 +2,8 @@
 
 namespace mv {
 
+std::string ValueText(const Variant& value) { return value.IsNullOrEmpty() ? std::string() : value.AsString(); }
+
 void ThrowWrongArgument(const std::string& name, const std::string& what, const std::string& className) {
   throw EIllegalArgumentException(className, "Параметр \"" + name + "\" не является " + what, "Execute");
 }

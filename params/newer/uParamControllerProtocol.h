@@ -15,6 +15,9 @@
 
 namespace mv {
 
+// The text of a value: empty for Null and Empty.
+std::string ValueText(const Variant& value);
+
 // `name` of the call as a parameter of the panel.
 ComPtr<IParamDescription> ParamArgument(IParamValues* params, const std::string& name, const std::string& className);
 // `name` of the call as a panel.

@@ -306,4 +306,14 @@ void TGetOwnerParamListener::Execute(IParamValues* params) {
   params->Set_Value("Владелец", ComPtr<IUnknown>(owner_.Get()));
 }
 
+ComPtr<TParamDescription> CreateParamOfKind(const std::string& componentName, const std::string& name,
+                                            const std::string& caption) {
+  auto param = TParamDescription::CreateOfKind(componentName);
+  if (!param) return {};
+  param->Initialize(nullptr);
+  param->SetName(name);
+  param->SetCaption(caption);
+  return param;
+}
+
 }  // namespace mv

@@ -123,6 +123,11 @@ class TParamDescription : public ComImplements<TEventedObject, IParamDescription
   ComPtr<IVariables> paramSet_;
 };
 
+// A new parameter from the definition row whose "НаименованиеКомпонента" is `componentName`,
+// initialised (Initialize(nullptr)), named and captioned; nil when no such row exists.
+ComPtr<TParamDescription> CreateParamOfKind(const std::string& componentName, const std::string& name,
+                                            const std::string& caption);
+
 // Answers a child's "ПолучитьВладелца" with its owner ("Владелец").
 class TGetOwnerParamListener : public ComImplements<TBaseObject, IController> {
  public:

@@ -13,7 +13,6 @@ namespace {
 
 constexpr const char* kVersionOffName = "$Version.ВыбратьБезОграничений";
 
-std::string ValueText(const Variant& value) { return value.IsNullOrEmpty() ? std::string() : value.AsString(); }
 
 // The children in the order their map yields them.
 std::vector<ComPtr<IParamDescription>> Children(IParamDescription& param) {

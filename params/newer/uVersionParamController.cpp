@@ -17,12 +17,7 @@ constexpr const char* kParam = "Платформа.ПараметрыОгран�
 
 // A new parameter of that kind, initialised and named; nil without the kind's definition.
 ComPtr<TParamDescription> MakeParam(const char* kind, const char* name, const char* caption) {
-  auto param = TParamDescription::CreateOfKind(std::string(kParam) + kind);
-  if (!param) return {};
-  param->Initialize(nullptr);
-  param->SetName(name);
-  param->SetCaption(caption);
-  return param;
+  return CreateParamOfKind(std::string(kParam) + kind, name, caption);
 }
 
 std::string VersionCaption(IVersionDef& version) {
