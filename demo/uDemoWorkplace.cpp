@@ -14,6 +14,8 @@
 #include "engine/manager/uLayersManagerRegistrations.h"
 #include "params/newer/uConstraintParamsItf.h"
 #include "params/newer/uConstraintParamsRegistrations.h"
+#include "params/newer/uGroupParamControllers.h"
+#include "params/newer/uParamDescription.h"
 #include "params/older/uParamsConstraintRegistrations.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
@@ -231,6 +233,42 @@ void PrintExpensesByPanel(ILayersManager& manager, std::ostream& out) {
   PrintTable(*selected, manager.GetEnumStore(), out);
 }
 
+// The expense lines regrouped through a grouping parameter: the panel "Демо.ГруппировкаРасходов"
+// gets the grouping of the expense layer, the code and the year are chosen as keys and the
+// amount summed, and the layer opened with the panel's result shows one line per code and year.
+void PrintExpensesGroupedByPanel(ILayersManager& manager, std::ostream& out) {
+  ComPtr<IUnknown> made;
+  auto panels = ObjectFactory()->GetFactory("System.ConstraintParams");
+  if (!panels || !panels->CreateObjectGetItf("Демо.ГруппировкаРасходов", IConstraintParams::IID, made)) {
+    out << "\nПанель параметров «Демо.ГруппировкаРасходов» не построена: её описания нет в метаданных\n";
+    return;
+  }
+  auto panel = QueryAs<IConstraintParams>(made);
+  auto layerParam = MakeCom<TParamDescription>();
+  layerParam->SetValue(Variant(std::to_string(manager.GetLayerID(kExpensesAlias, false))));
+  auto call = MakeCom<TParamValues>();
+  call->Set_Value("ПараметрСлой", ComPtr<IUnknown>(QueryAs<IUnknown>(layerParam)));
+  call->Set_Value("КоллекцияПараметров", ComPtr<IUnknown>(panel));
+  call->Set_Value("Представление", Variant(int32_t{0}));  // printed, not shown: no view
+  CreateController("Платформа.ПараметрыОграничений.Параметр.Группировка.ДобавитьПараметр")->Execute(call.Get());
+  auto grouping = QueryAs<IParamDescription>(panel->GetPropValue(kGroupParamName).IfUnknown());
+  for (const auto& [field, choice] : {std::pair{"КБК", "Ключ"}, {"Год", "Ключ"}, {"Сумма", "Сумма"}})
+    QueryAs<IParamDescription>(grouping->GetChildrenMap()->Get(std::string("$GroupClause.") + field))
+        ->SetValue(Variant(choice));
+  ComPtr<IVariables> result = panel->GetResult();
+  panel->Finalize();
+  layerParam->Finalize();
+
+  out << "\nСлой расходов, сгруппированный параметром группировки панели «Демо.ГруппировкаРасходов» ("
+      << kGroupParamName << " = " << result->Get(kGroupParamName).AsString() << "):\n";
+  ComPtr<ILayer> grouped = manager.CreateLayer(Variant(kExpensesAlias));
+  grouped->Open(result.Get(), false);
+  for (const char* hidden : {"ID", "Вид", "НаименованиеКБК"})
+    if (TField* field = grouped->GetData()->FindField(hidden)) field->SetVisible(false);
+  grouped->GetData()->SetIndexFieldNames("КБК;Год");
+  PrintTable(*grouped, manager.GetEnumStore(), out);
+}
+
 constexpr int32_t kDemoYear = 2029;
 constexpr double kEditedAmount = 1234567.89;
 
@@ -386,6 +424,7 @@ void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
   PrintTable(*totals, manager->GetEnumStore(), out);
 
   PrintExpensesByPanel(*manager, out);
+  PrintExpensesGroupedByPanel(*manager, out);
   PrintQuartersAndCodes(*manager, out);
   TypeCodes(*expenses, out);
   const int64_t editedId = EditExpenses(*expenses, out);

@@ -9,6 +9,7 @@
 #include "params/newer/uClsParamControllers.h"
 #include "params/newer/uGroupParamControllers.h"
 #include "params/newer/uLayerFieldParams.h"
+#include "params/newer/uModificationParamControllers.h"
 #include "params/newer/uConstraintParams.h"
 #include "params/newer/uParamRequestControllers.h"
 #include "params/newer/uPickListControllers.h"
@@ -29,7 +30,7 @@ ComPtr<IController> Make() {
 }
 
 struct TRow {
-  const char* name;
+  const char* name;  // nullptr: the amendment parameters' controllers register themselves here
   TParamControllerMaker make;  // nullptr: no controller installed for the row, nothing registered
   bool asClass = false;
 };
@@ -66,15 +67,12 @@ std::array kRows{
     TRow{MV_PARAM "ПолучитьЗначениеПоВыпадющемуСписку", &Make<TGetValueParamPickListController>, true},
     TRow{MV_PARAM "УстановитьЗначениеПоВыпадющемуСписку", &Make<TSetValueParamPickListController>, true},
     TRow{MV_PARAM "ВызватьСправочникДляСлоя", &Make<TEditButtonClickLayerParamController>},
-    TRow{MV_PARAM "ВызватьСправочникДляКлассификатора", nullptr},
-    TRow{MV_PARAM "ВызватьСправочникДляЛицСчета", nullptr},
-    TRow{MV_PARAM "ПоказатьСправочникДляПараметра", &Make<TEditButtonClickShowHandbookController>},
     TRow{MV_PARAM "УстановитьЗначениеДляСлоя", nullptr},
     TRow{MV_PARAM "ВызватьСправочникДляКлассификатора", nullptr},
     TRow{MV_PARAM "УстановитьЗначениеДляКлассификатора", &Make<TSetValueClsParamController>},
     TRow{MV_PARAM "ПолучитьЗначениеДляКлассификатора", &Make<TGetValueClsParamController>},
     TRow{MV_PARAM "ВызватьСправочникДляЛицСчета", nullptr},
-    TRow{MV_PARAM "ПоказатьСправочникДляПараметра", nullptr},
+    TRow{MV_PARAM "ПоказатьСправочникДляПараметра", &Make<TEditButtonClickShowHandbookController>},
     TRow{MV_PANEL "ДобавитьПараметрВерсия", &Make<TAddVersionParamController>},
     TRow{MV_PANEL "ДобавитьПараметрСостояние", &Make<TCustomizeParamsStateController>},
     TRow{MV_PANEL "СоздатьПараметрПоОписанию", &Make<TCreateParamOnDescriptionController>},
@@ -101,6 +99,7 @@ std::array kRows{
     TRow{kDelParamFromPanelName, &Make<TDelParamFromPCController>},
     TRow{MV_PARAM "ПользовательУстановитьСостояниеЧек", &Make<TSetCheckStateParamUserController>},
     TRow{MV_PARAM "ПредставлениеПолучитьЗначение", nullptr},
+    TRow{nullptr, nullptr},
     TRow{MV_PARAM "Группировка.ДобавитьПараметр", &Make<TAddGroupParamController>},
     TRow{MV_PARAM "Группировка.ПолучитьРезультат", &Make<TGetResultGroupParamController>},
     TRow{MV_PANEL "ДобавитьПараметрФормыВвода", &Make<TAddBudgetClsParamController>},
@@ -116,7 +115,7 @@ std::array kRows{
 
 void SetConstraintParamsController(std::string_view name, TParamControllerMaker make) {
   for (TRow& row : kRows)
-    if (name == row.name) {
+    if (row.name && name == row.name) {
       row.make = make;
       return;
     }
@@ -127,6 +126,7 @@ void SetConstraintParamsController(std::string_view name, TParamControllerMaker 
 void RegisterConstraintParamsControllers() {
   ComPtr<IClassRegistrator> registrator = ControllersFactory()->Registrator();
   for (const TRow& row : kRows) {
+    if (!row.name) RegisterModificationParamControllers();
     if (!row.make) continue;
     if (row.asClass)
       registrator->RegisterClass(row.name, [make = row.make](IParamValues*) { return ComPtr<IUnknown>(make()); });

@@ -29,12 +29,6 @@ constexpr std::array<std::string_view, 10> kChoices{"Ключ",    "Сумма",
                                                      "Первое",  "Последнее", "Счетчик", "Произведение", "ЧерезЗапятую"};
 enum Choice { kKey, kSum, kAverage, kMax, kMin, kFirst, kLast, kCount, kProduct, kList };
 
-ComPtr<TParamDescription> NewParamOfKind(const char* kind) {
-  auto param = TParamDescription::CreateOfKind(kind);
-  if (param) param->Initialize(nullptr);
-  return param;
-}
-
 bool IsOffered(ILayerFieldDescription& field, bool showHidden) {
   const int32_t role = field.Get_FieldRole();
   return role != -1 && role != 5 && (!field.IsHidden() || showHidden);
@@ -52,11 +46,10 @@ std::vector<ComPtr<ILayerFieldDescription>> FieldsByDescendingName(ILayer& layer
 }
 
 void AddFieldChild(IParamDescription& group, ILayerFieldDescription& field) {
-  auto child = NewParamOfKind(kGroupFieldKind);
-  if (!child) return;
   const std::string label = field.Get_DisplayLabel();
-  child->SetName(std::string(kChildPrefix) + field.Get_FieldName());
-  child->SetCaption(label.empty() ? field.Get_FieldName() : label);
+  auto child = CreateParamOfKind(kGroupFieldKind, std::string(kChildPrefix) + field.Get_FieldName(),
+                                 label.empty() ? field.Get_FieldName() : label);
+  if (!child) return;
   child->SetLevel(group.GetLevel() + 1);
   child->GetContext()->Set("FieldType", Variant(field.Get_FieldType()));
   group.AttachChild(child.Get());
@@ -122,10 +115,8 @@ void TAddGroupParamController::Execute(IParamValues* params) {
   panel->RemoveParam(kGroupParamName);
   const Variant value = layerParam->GetValue();
   if (value.IsNullOrEmpty() || value.AsString().empty()) return;
-  auto group = NewParamOfKind(kGroupKind);
+  auto group = CreateParamOfKind(kGroupKind, kGroupParamName, "Группировка");
   if (!group) return;
-  group->SetName(kGroupParamName);
-  group->SetCaption("Группировка");
   ComPtr<IVariables> context = group->GetContext();
   context->Set("КоллекцияПараметров", Variant(ComPtr<IUnknown>(QueryAs<IUnknown>(panel))));
   context->Set("ПараметрСлой", Variant(ComPtr<IUnknown>(QueryAs<IUnknown>(layerParam))));

@@ -308,9 +308,8 @@ void TGetOwnerParamListener::Execute(IParamValues* params) {
 
 ComPtr<TParamDescription> CreateParamOfKind(const std::string& componentName, const std::string& name,
                                             const std::string& caption) {
-  auto definition = FindParamDescriptionDef(componentName);
-  if (!definition) return {};
-  auto param = TParamDescription::Create(definition.Get(), nullptr);
+  auto param = TParamDescription::CreateOfKind(componentName);
+  if (!param) return {};
   param->Initialize(nullptr);
   param->SetName(name);
   param->SetCaption(caption);
