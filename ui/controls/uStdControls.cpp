@@ -134,9 +134,14 @@ int TTabControl::IndexOfTab(const QString& text) const {
   return -1;
 }
 
+// Handles are kept as int. A tab may carry a plain number instead, kept as qlonglong (a detail tab
+// its field's ID): that is answered as it is, never taken for the handle of an object that
+// happens to be gone (or alive).
 int32_t TTabControl::TabObject(int index) const {
   if (index < 0 || index >= TabCount()) return 0;
-  const int32_t handle = tabs_->tabData(index).toInt();
+  const QVariant data = tabs_->tabData(index);
+  if (data.typeId() == QMetaType::LongLong) return static_cast<int32_t>(data.toLongLong());
+  const int32_t handle = data.toInt();
   return ResolveHandle(handle) ? handle : 0;
 }
 

@@ -7,31 +7,69 @@
 
 namespace mv {
 
+namespace {
+
+// A layer's grid side together with the layer it serves.
+struct THeldLayerGrid {
+  THeldLayerGrid(ComPtr<ILayer> held, TLayerCustomizer& customizer) : layer(std::move(held)), grid(customizer, layer.Get()) {}
+  ComPtr<ILayer> layer;
+  TLayerGrid grid;
+};
+
+}  // namespace
+
+std::shared_ptr<TLayerGrid> LayerGridOf(ComPtr<ILayer> layer) {
+  if (!layer) return {};
+  auto* customizer = dynamic_cast<TLayerCustomizer*>(layer->GetCustomizer().Get());
+  if (!customizer) throw EBaseException("TLayerGridLink", "У слоя нет настройщика", "SetLayer");
+  auto held = std::make_shared<THeldLayerGrid>(std::move(layer), *customizer);
+  return std::shared_ptr<TLayerGrid>(held, &held->grid);
+}
+
+void HookGridToLayer(TCoolGrid& grid, std::shared_ptr<TLayerGrid> layerGrid) {
+  if (!layerGrid) {
+    grid.OnGetCellColors = nullptr;
+    grid.OnCellHint = nullptr;
+    grid.OnEditButtonClick = nullptr;
+    return;
+  }
+  grid.OnGetCellColors = [layerGrid](TCoolGridColumn& column, TStaticSet& set, TCellColors& colors) {
+    layerGrid->GetCellColors(column.description, set, colors);
+  };
+  grid.OnCellHint = [layerGrid](TCoolGridColumn& column, TStaticSet& set) {
+    return layerGrid->StdGridHint(column.description, set);
+  };
+  grid.OnEditButtonClick = [layerGrid](TCoolGridColumn& column, TStaticSet& set) {
+    return layerGrid->EditButtonClick(column.description, set, nullptr);
+  };
+}
+
 TLayerGridLink::TLayerGridLink(TCoolGrid& grid, TDBNavigatorEx* navigator) : grid_(grid), navigator_(navigator) {
   grid_.SetDataSource(&source_);
   if (navigator_) navigator_->SetDataSource(&source_);
-  InstallHooks();
+  InstallNavigatorHooks();
 }
 
 TLayerGridLink::~TLayerGridLink() {
+  HookGridToLayer(grid_, nullptr);
   grid_.SetDataSource(nullptr);
   if (navigator_) navigator_->SetDataSource(nullptr);
 }
 
 void TLayerGridLink::SetLayer(ComPtr<ILayer> layer) {
   layerGrid_.reset();
+  HookGridToLayer(grid_, nullptr);
   layer_ = std::move(layer);
   if (!layer_) {
     source_.SetDataSet(nullptr);
     grid_.GetActiveColumns().Clear();
     return;
   }
-  auto* customizer = dynamic_cast<TLayerCustomizer*>(layer_->GetCustomizer().Get());
-  if (!customizer) throw EBaseException("TLayerGridLink", "У слоя нет настройщика", "SetLayer");
-  layerGrid_ = std::make_unique<TLayerGrid>(*customizer, layer_.Get());
+  layerGrid_ = LayerGridOf(layer_);
+  HookGridToLayer(grid_, layerGrid_);
   grid_.BeginLayout();
   try {
-    customizer->CustomizeGrid(grid_.ColumnsInterface());
+    layer_->GetCustomizer()->CustomizeGrid(grid_.ColumnsInterface());
   } catch (...) {
     grid_.EndLayout();
     throw;
@@ -46,16 +84,7 @@ void TLayerGridLink::Save() {
   CommitLayerWithProgress(*layer_);
 }
 
-void TLayerGridLink::InstallHooks() {
-  grid_.OnGetCellColors = [this](TCoolGridColumn& column, TStaticSet& set, TCellColors& colors) {
-    if (layerGrid_) layerGrid_->GetCellColors(column.description, set, colors);
-  };
-  grid_.OnCellHint = [this](TCoolGridColumn& column, TStaticSet& set) {
-    return layerGrid_ ? layerGrid_->StdGridHint(column.description, set) : std::string();
-  };
-  grid_.OnEditButtonClick = [this](TCoolGridColumn& column, TStaticSet& set) {
-    return layerGrid_ && layerGrid_->EditButtonClick(column.description, set, nullptr);
-  };
+void TLayerGridLink::InstallNavigatorHooks() {
   if (!navigator_) return;
   navigator_->OnCanAction = [this](TDBNavigatorEx&, int button) {
     int action = -1;

@@ -18,6 +18,14 @@ namespace mv {
 
 class TLayerGrid;
 
+// The grid side of `layer` (uLayerGrid.h), holding the layer while it is held; empty for an
+// empty layer. Raises "У слоя нет настройщика" for a layer without the engine's customizer.
+std::shared_ptr<TLayerGrid> LayerGridOf(ComPtr<ILayer> layer);
+// The grid asks `layerGrid` about its cells from now on: colours, hints and what the edit button
+// does (for a handbook field, the handbook dialog; several records chosen fill several lines). The
+// grid holds it until hooked again; an empty one takes the hooks away.
+void HookGridToLayer(TCoolGrid& grid, std::shared_ptr<TLayerGrid> layerGrid);
+
 class TLayerGridLink {
  public:
   explicit TLayerGridLink(TCoolGrid& grid, TDBNavigatorEx* navigator = nullptr);
@@ -33,13 +41,13 @@ class TLayerGridLink {
   void Save();
 
  private:
-  void InstallHooks();
+  void InstallNavigatorHooks();
 
   TCoolGrid& grid_;
   TDBNavigatorEx* navigator_;
   TDataSource source_;
   ComPtr<ILayer> layer_;
-  std::unique_ptr<TLayerGrid> layerGrid_;
+  std::shared_ptr<TLayerGrid> layerGrid_;
 };
 
 }  // namespace mv

@@ -78,7 +78,7 @@ class TTabEdit {
 
   void Insert(int position, const QString& caption, int32_t id) {
     const int tab = tabs_.Tabs()->insertTab(std::clamp(position, 0, tabs_.TabCount()), caption);
-    tabs_.Tabs()->setTabData(tab, id);
+    tabs_.Tabs()->setTabData(tab, static_cast<qlonglong>(id));  // a number, not an object's handle
   }
   void Delete(int tab) { tabs_.Tabs()->removeTab(tab); }
   void Clear() {
@@ -92,7 +92,7 @@ class TTabEdit {
 };
 
 int32_t TabDetailID(TTabControl& tabs, int tab) {
-  return tab >= 0 && tab < tabs.TabCount() ? tabs.Tabs()->tabData(tab).toInt() : 0;
+  return tabs.TabObject(tab);
 }
 
 // The tabs of the layer's details: built anew, or kept to the layer's own tab list. Answers the

@@ -12,6 +12,7 @@
 #include "platform/tarvel5/uVariables.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
 #include "ui/controls/uControlView.h"
+#include "ui/layer/uLayerGridLink.h"
 
 namespace mv {
 
@@ -96,6 +97,7 @@ void TConnectGridToLayer::Execute(IParamValues* params) {
     throw;
   }
   grid->EndLayout();
+  HookGridToLayer(*grid, LayerGridOf(layer));
   grid->SetPlaneView(flat);
   if (!flat) SelectFirstColumn(*grid);
   RestoreColumnFilters(*grid, *layer);

@@ -5,8 +5,9 @@
 //   TConnectGridToLayer       "Платформа.Слои.Грид.СвязатьСлойСГридом" ("Грид", "Слой"): the
 //     grid shows the layer's dataset with the columns of the layer's customizer (CustomizeGrid on
 //     the grid's own columns; plane view kept), the first selectable visible column current, the
-//     column filters kept by a disconnection put back, and the view's "Слой" set. A view whose
-//     control is no grid is left alone.
+//     column filters kept by a disconnection put back, the grid asking the layer about its cells
+//     (colours, hints, the edit button: uLayerGridLink.h), and the view's "Слой" set. A view
+//     whose control is no grid is left alone.
 //   TDisconnectGridFromLayer  "Платформа.Слои.Грид.ОтвязатьСлойОтГрида" ("Грид", "Слой"): keeps
 //     the grid's title filters (a variables collection, or an empty interface when none) and the
 //     dataset's filter text (then cleared) in the layer's context, then unbinds the grid through

@@ -69,6 +69,20 @@ TEST_F(DetailControllers, CreatedTabsShowTheVisibleDetailsAndTheFirstBecomesCurr
   EXPECT_EQ(Captions(), (std::vector<std::string>{"Строки документа", "Платежи"})) << "a caption shown is not added twice";
 }
 
+// A screen reads the current tab's detail through the tab view, and asks for that detail by it.
+TEST_F(DetailControllers, TheTabViewsCurrentObjectIsTheCurrentTabsDetailField) {
+  FillTabs(true, false);
+  auto props = tabsView.As<IObjectPropsAccessor>();
+  for (const auto& [tab, fieldID] : {std::pair{0, 20004}, std::pair{1, 20005}}) {
+    tabs->SetTabIndex(tab);
+    const Variant current = props->GetPropValue("ТекущийОбъект");
+    EXPECT_EQ(current.AsInt32(), fieldID) << "tab " << tab;
+    const Variant detail = DetailByID(current);
+    ASSERT_FALSE(detail.IsNull());
+    EXPECT_EQ(QueryAs<ILayer>(detail.AsUnknown().Get())->GetCaption().Get(), layer.Get()) << "the header's detail";
+  }
+}
+
 TEST_F(DetailControllers, DroppingTheCurrentTabWritesTheDetailKeptNearestBeforeIt) {
   FillTabs(true, false);
   tabs->SetTabIndex(1);

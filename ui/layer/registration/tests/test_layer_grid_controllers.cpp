@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/belmaro/uProperties.h"
+#include "platform/orvanta/tests/uTestControllers.h"
 #include "platform/tarvel5/uVariables.h"
 #include "ui/layer/registration/tests/uLayerControllersTestSupport.h"
 #include "ui/layer/registration/uGridTotalsControllers.h"
@@ -38,6 +39,28 @@ TEST_F(LayerGridControllers, ConnectingShowsTheLayersDataWithItsColumns) {
   EXPECT_TRUE(grid->ColumnByFieldName("Номер"));
   EXPECT_TRUE(grid->GetPlaneView()) << "plane view is kept across the customization";
   EXPECT_EQ(view.As<IObjectPropsAccessor>()->GetPropValue("Слой").AsInterface<ILayer>().Get(), layer.Get());
+}
+
+// A grid connected from metadata serves its cells as a grid the layer shows in code: the edit
+// button reaches the layer (its "НажатиеКнопкиРедактирования" first), the hint is the layer's.
+TEST_F(LayerGridControllers, AConnectedGridAsksTheLayerAboutItsCells) {
+  std::vector<std::string> clicked;
+  layer->Get_ConnectionPoints()->ConnectController("НажатиеКнопкиРедактирования", MakeController([&](IParamValues* params) {
+    clicked.push_back(params->Get_AsString("ИмяПоля"));
+    params->Set_AsBoolean("ОбработчикСработал", true);
+  }));
+  Connect();
+  ASSERT_GT(layer->GetData()->RecordCount(), 0);
+  EXPECT_TRUE(grid->EditButtonClick(Column("Номер")));
+  EXPECT_EQ(clicked, std::vector<std::string>{"Номер"});
+  ASSERT_TRUE(grid->OnCellHint);
+  EXPECT_EQ(grid->OnCellHint(Column("Номер"), *layer->GetData()), layer->GetData()->FieldByName("Номер").AsString());
+
+  // Connected to another layer, the grid asks that one.
+  ComPtr<ILayer> other = OpenLayer("Тест.Документы");
+  Run("Платформа.Слои.Грид.СвязатьСлойСГридом", Params({{"Грид", Variant(view)}, {"Слой", Variant(other)}}));
+  grid->EditButtonClick(Column("Номер"));
+  EXPECT_EQ(clicked.size(), 1u) << "the first layer is asked no more";
 }
 
 TEST_F(LayerGridControllers, KeptFiltersComeBackOnConnecting) {
