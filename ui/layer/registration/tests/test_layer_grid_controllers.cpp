@@ -234,12 +234,14 @@ TEST_F(LayerGridControllers, ChangedRowsTakeTheColourOfTheirChangeWhileTheChange
     grid->OnGetCellColors(Column("Номер"), *layer->GetData(), colors);
     return colors.background;
   };
-  EXPECT_EQ(background(1), -1) << "no changes layer up the chain: no colour";
+  // The layer's own colour of the cell (read-only cells are button-faced); changes paint over it.
+  const int32_t own = background(4);
+  EXPECT_EQ(background(1), own) << "no changes layer up the chain: no colour";
   Context()->Set("$LayerDocChanges.Data", Variant(OpenLayer("Тест.Документы.Строки")));
   const struct {
     int id;
     int32_t color;
-  } cases[] = {{1, 239 | 238 << 8 | 158 << 16}, {2, 127 | 235 << 8 | 137 << 16}, {3, 244 | 170 << 8 | 136 << 16}, {4, -1}};
+  } cases[] = {{1, 239 | 238 << 8 | 158 << 16}, {2, 127 | 235 << 8 | 137 << 16}, {3, 244 | 170 << 8 | 136 << 16}, {4, own}};
   for (const auto& c : cases) EXPECT_EQ(background(c.id), c.color) << c.id;
   EXPECT_EQ(THighlightChangesInGrid::StatusColor(5), 255 | 64 << 8 | 64 << 16);
   EXPECT_NE(CreateController("Платформа.Интерфейсы.ПодсветкаИзмененийВСлое").Get(),
