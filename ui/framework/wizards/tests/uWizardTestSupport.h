@@ -3,6 +3,8 @@
 // dialog "Платформа.Мастера.ИнтерфейсМастера": a form whose "Фрейм" places a step into its area
 // "Подложка", with the control panel "ПанельУправления" and the help text "Справка".
 
+#include <vector>
+
 #include "engine/components/tests/uMetadataFixture.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "ui/controls/uPanel.h"
@@ -29,7 +31,9 @@ class TWizardDialogFactory : public ComImplements<TAbstractObjectFactory> {
     auto* area = new TPanel(frame);
     auto areas = MakeCom<TAreaLayoutManager>();
     areas->Set_ParentManager(MakeCom<TBorderLayout>());
-    areas->AddArea("Подложка", false, "CENTER", MakeCom<TLayoutContainer>(area, false).Get(), 0, 0);
+    // An area borrows its container: the factory keeps it for as long as the dialogs it made.
+    areaContainers_.push_back(MakeCom<TLayoutContainer>(area, false));
+    areas->AddArea("Подложка", false, "CENTER", areaContainers_.back().Get(), 0, 0);
     frameView->Set_LayoutManager(areas);
     frameView->AddView("ПанельУправления", MakeCom<TControlCompositeView>(new TPanel(frame), false));
     frameView->AddView("Справка", CreateObjectAs<IView>("Платформа.Представления.РедакторТекста"));
@@ -37,6 +41,9 @@ class TWizardDialogFactory : public ComImplements<TAbstractObjectFactory> {
     ui->SetProperty("Фрейм", Variant(ComPtr<IUnknown>(static_cast<ICompositeView*>(frameView.Get()))));
     return ComPtr<IUnknown>(static_cast<IUserInterface*>(ui.Get()));
   }
+
+ private:
+  std::vector<ComPtr<TLayoutContainer>> areaContainers_;
 };
 
 class WizardTest : public MetadataTest {
