@@ -27,7 +27,7 @@ std::vector<std::string> SummedFields(ILayer& layer) {
   std::vector<std::string> names;
   ComPtr<ILayerFieldsDescription> fields = layer.GetDescription()->Fields()->CloneFields();
   for (fields->First(); !fields->Eof(); fields->Next())
-    if (fields->Get_FieldType() == LayerFieldType::Money && SameText(fields->Get_AggregateFunc(), "sum"))
+    if (LayerFieldType::IsMoney(fields->Get_FieldType()) && SameText(fields->Get_AggregateFunc(), "sum"))
       names.push_back(fields->Get_FieldName());
   return names;
 }

@@ -2,7 +2,7 @@
 // Totals rows: a second, small layer beside a layer on a screen (the totals layer), with the
 // layer's fields and an integer "_total_type", one row per kind of total. Kinds are the bits of
 // "ТипыИтогов": 1 the total over every row of the layer, 2 the total over the rows its current
-// filter shows. Summed are the money fields (type 4) whose aggregate function is "sum" (any
+// filter shows. Summed are the money fields (types 4 and 23) whose aggregate function is "sum" (any
 // letter case). Group rows of a grouped grid (fictive "_AutoGroupData" node words) never count.
 // Singletons without state.
 //

@@ -1,6 +1,6 @@
 // Totals rows on a throw-away database: expenses "Тест.Расходы" with two summed money fields
-// (Сумма, and Резерв, empty everywhere), a kind, and the node word of a grouped grid
-// ("_AutoGroupData"), whose one group row (fictive) carries 1000.
+// (Сумма, type 4, and Резерв, type 23 and empty everywhere), a kind, and the node word of a
+// grouped grid ("_AutoGroupData"), whose one group row (fictive) carries 1000.
 
 #include "controllers/tests/uBudgetLinesFixture.h"
 #include "engine/layer/uLayerCustomizerItf.h"
@@ -24,7 +24,7 @@ const char* const kExpensesFixture[] = {
     "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, AggregateFunc)"
     " values (752, 750, 'Сумма', 'AMOUNT', 4, 2, 2, 'sum')",
     "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, AggregateFunc)"
-    " values (753, 750, 'Резерв', 'SPARE', 4, 2, 3, 'SUM')",
+    " values (753, 750, 'Резерв', 'SPARE', 23, 2, 3, 'SUM')",
     "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)"
     " values (754, 750, 'Вид', 'KIND', 3, 2, 4, 10)",
     "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition)"

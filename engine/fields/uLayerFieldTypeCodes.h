@@ -18,5 +18,9 @@ inline constexpr int32_t MultiEnumeration = 18;
 inline constexpr int32_t DynamicDetail = 19;  // the detail's alias is a value of the record
 inline constexpr int32_t AppliedType = 21;
 inline constexpr int32_t ClassifierText = 22;
+inline constexpr int32_t ExactMoney = 23;  // money held as a fixed-point decimal
+
+// The money codes whose fields a totals row sums (with the aggregate function "sum").
+inline constexpr bool IsMoney(int32_t code) { return code == Money || code == ExactMoney; }
 
 }  // namespace mv::LayerFieldType

@@ -41,7 +41,7 @@ class TLayoutScope {
 
 // A money field the totals layer sums.
 bool IsSummedField(ILayerFieldsDescription& field) {
-  return field.Get_FieldType() == LayerFieldType::Money && LowerCase(field.Get_AggregateFunc()) == "sum";
+  return LayerFieldType::IsMoney(field.Get_FieldType()) && LowerCase(field.Get_AggregateFunc()) == "sum";
 }
 
 void FillTotalsRows(TCoolGridColumn& column, TStaticSet& totals, const TField& field) {

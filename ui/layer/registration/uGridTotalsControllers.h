@@ -3,8 +3,8 @@
 // class name first; "Грид" is a grid view (its control a TCoolGrid) unless said otherwise.
 //
 //   TShowTotalsLayerInGrid    "Слой" (a totals layer), "Грид": sets the totals-rows option (bit
-//     28) and gives each summed money column one fixed row per totals record (bold, right
-//     aligned; rows after the first in the highlight colours).
+//     28) and gives each summed money column (types 4 and 23, aggregate "sum") one fixed row
+//     per totals record (bold, right aligned; rows after the first in the highlight colours).
 //   TUpdateTotalInGrid        "Слой" (the totals layer), "Грид", "Поле" (a field's handle): the
 //     fixed row of the totals dataset's current record shows the field's text anew.
 //   TClearTotalsInGrid        "Грид": clears the totals-rows option.

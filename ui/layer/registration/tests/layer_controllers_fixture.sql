@@ -53,8 +53,9 @@ insert into LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, Field
   values (20021, 2002, 'ID', 'ИД', 'ID', 1, 0, 0, 0);
 insert into LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
   values (20022, 2002, 'Документ', 'Документ', 'DOC_ID', 1, 1, 0, 1);
-insert into LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  values (20023, 2002, 'Сумма', 'Сумма', 'AMOUNT', 23, 2, 0, 2);
+insert into LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition,
+  AggregateFunc)
+  values (20023, 2002, 'Сумма', 'Сумма', 'AMOUNT', 23, 2, 0, 2, 'sum');
 
 -- A workplace (layer 2003) whose detail "Интерфейсы" (layer 2004) lists its interfaces as a tree:
 -- a row heads the rows whose "ИДЗаглавногоИнтерфейса" is its "ИДИнтерфейса". The row "Петля"

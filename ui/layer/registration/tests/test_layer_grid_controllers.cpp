@@ -188,6 +188,17 @@ TEST_F(LayerGridControllers, TotalsRowsFollowTheTotalsLayersRecords) {
   EXPECT_FALSE(grid->Option(GridOption::TotalsRows));
 }
 
+// Money held as a fixed-point decimal (type 23) is summed as type 4 is.
+TEST_F(LayerGridControllers, TotalsRowsShowTheExactMoneyFieldsToo) {
+  Connect();
+  ComPtr<ILayer> payments = OpenLayer("Тест.Документы.Платежи");
+  ASSERT_GT(payments->GetData()->RecordCount(), 0);
+  Run("Платформа.Слои.Грид.ПоказатьИтогиВГриде", Params({{"Грид", Variant(view)}, {"Слой", Variant(payments)}}));
+  ASSERT_EQ(Column("Сумма").fixedRows.size(), static_cast<size_t>(payments->GetData()->RecordCount()));
+  payments->GetData()->First();
+  EXPECT_EQ(Column("Сумма").fixedRows[0].text, payments->GetData()->FieldByName("Сумма").DisplayText());
+}
+
 TEST_F(LayerGridControllers, SelectionSumsFillTheFootersOfSumColumns) {
   Connect();
   Column("Сумма").description.totalKind = ColumnTotalKind::Sum;
