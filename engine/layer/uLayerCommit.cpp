@@ -6,6 +6,7 @@
 #include "engine/dataaccess/uRowVersionChecks.h"
 #include "engine/dataaccess/uSQLQueryProcessors.h"
 #include "engine/layer/uLayer.h"
+#include "engine/layer/uLayerDetails.h"
 #include "engine/layer/uLayerCommitProgress.h"
 #include "engine/layer/uLayerPainterItf.h"
 #include "engine/layer/uLayerEvents.h"
@@ -144,6 +145,8 @@ void TLayer::ReportCommitFailure(const std::string& message) {
 void TLayer::CommitUpdates(bool nested) {
   RefuseGroupedSave();
   if (data_->Active()) data_->CheckBrowseMode();
+  // A detail line still being typed is part of what the user saves.
+  details_->PostEdits();
   if (!nested)
     if (ComPtr<ILayer> header = GetCaption()) header->CommitUpdates(false);
   if (!HasChangesToSave()) return;

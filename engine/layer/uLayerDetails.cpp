@@ -564,6 +564,11 @@ ComPtr<IList> TLayerDetails::RecordDetails() {
   return list;
 }
 
+void TLayerDetails::PostEdits() {
+  for (auto& [key, detail] : open_)
+    if (TStaticSet* data = detail->GetData(); data && data->Active()) data->CheckBrowseMode();
+}
+
 bool TLayerDetails::AnyPending() {
   try {
     for (auto& [key, detail] : open_) {

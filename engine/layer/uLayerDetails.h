@@ -100,6 +100,8 @@ class TLayerDetails {
   std::string OpenKeys();
   // Whether any kept detail has changes not saved (recursively); false when asking fails.
   bool AnyPending();
+  // Posts the record each kept detail is editing or inserting, so that a save sees it.
+  void PostEdits();
   // Notes a detail whose rows changed (the data-change listener).
   void NoteChanged(ILayer* detail);
   // The controller that writes a detail's restriction into its context.

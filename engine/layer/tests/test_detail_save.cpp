@@ -91,6 +91,17 @@ TEST_F(DetailSave, LinesAreSavedUnderAHeaderThatIsStillThere) {
   EXPECT_EQ(Lines(), "1/2025:150 1/2025:5") << "the new line took the document's ID and year";
 }
 
+TEST_F(DetailSave, ALineStillBeingEditedIsSavedWithTheHeader) {
+  TStaticSet& data = *lines_->GetData();
+  ASSERT_TRUE(data.Locate("ID", Variant(11)));
+  data.Edit();
+  data.FieldByName("Сумма").SetValue(Variant(150.0));
+  EXPECT_EQ(CommitError(), "");
+  EXPECT_EQ(data.State(), DataSetState::Browse);
+  EXPECT_EQ(Lines(), "1/2025:150") << "the typed amount reached the database";
+  EXPECT_FALSE(header_->GetUpdatesPending());
+}
+
 TEST_F(DetailSave, ANewDocumentAndItsLinesAreSavedTogether) {
   TStaticSet& documents = *header_->GetData();
   documents.Append();
