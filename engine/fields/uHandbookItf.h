@@ -172,6 +172,21 @@ struct ILayerHandbookRecords : virtual IUnknown {
   virtual void FillLayerFromHandbook(ILayer& target) = 0;
 };
 
+// The record selection every handbook handler over a layer offers (the layer handbook, the
+// classification tree): what a grid's edit button asks to mark several records at once.
+struct IHandbookMultiselect : virtual IUnknown {
+  MV_INTERFACE("{3C8E5A71-9D24-4B6F-8E13-7A0F52D6C9B4}", IUnknown);
+  // Shows the handbook dialog for the edit of `fieldName` in `dataset` (the handlers may not read
+  // either); `chosen` becomes a new list of the entities (IEntity) picked, empty when the dialog
+  // was cancelled. `options` (may be nil) are dialog options ("NeedDateFilter", "OldValue",
+  // "FieldName", ...); `multi` allows several records to be picked. The dialog's errors pass on.
+  virtual void ShowHandbookForMultiselect(TStaticSet& dataset, const std::string& fieldName, ComPtr<IList>& chosen,
+                                          IParamValues* options, bool multi) = 0;
+  // Copies one picked entity's values into the owner layer's current record (the fields the
+  // handler feeds).
+  virtual void AutoFill(IUnknown* entity) = 0;
+};
+
 // The classification-tree handbook.
 struct IClsTreeHandbookObject : virtual IUnknown {
   MV_INTERFACE("{4F0D8B63-2E91-4A7C-B5D4-81C6E3A9F027}", IUnknown);

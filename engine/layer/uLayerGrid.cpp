@@ -109,6 +109,59 @@ TEnumStore* EnumStoreOf(ILayer* layer) {
   auto manager = layer ? QueryAs<ILayersManager>(layer->GetManager().Get()) : nullptr;
   return manager ? &manager->GetEnumStore() : nullptr;
 }
+
+// Whether every required described field of the current record holds a value; the handbook's
+// main field and the fields it fills do not count, since the choice fills them.
+bool RequiredFieldsFilled(TLayerCustomizer& customizer, TStaticSet& dataset, const std::string& mainField) {
+  auto fields = customizer.GetLayerDescription()->Fields();
+  int32_t mainID = 0;
+  if (fields->Find(mainField)) mainID = fields->Get_ID();
+  for (fields->First(); !fields->Eof(); fields->Next()) {
+    if (!fields->Get_Required() || SameText(fields->Get_FieldName(), mainField)) continue;
+    if (mainID != 0 && fields->Get_LinkedField() == mainID) continue;
+    const TField* field = dataset.FindField(fields->Get_FieldName());
+    if (field && field->IsNull()) return false;
+  }
+  return true;
+}
+
+// The handbook dialog lets the user mark several records: the first fills the current record,
+// each further one a new record that starts as a copy of the current one (its described fields
+// of a role above 0, type 15 and the details excepted: a new line has details of its own).
+void InsertChosenRecords(TLayerCustomizer& customizer, IHandbookMultiselect& handler, const std::string& mainField,
+                         TStaticSet& dataset) {
+  auto options = MakeCom<TParamValues>();
+  options->Set_Value("NeedDateFilter", Variant(int32_t{1}));
+  const TField* edited = dataset.FindField(mainField);
+  options->Set_AsString("OldValue", edited ? edited->Text() : std::string());
+  auto fields = customizer.GetLayerDescription()->Fields();
+  options->Set_AsString("FieldName", fields->Find(mainField) ? fields->Get_LinkedName() : std::string());
+  ComPtr<IList> chosen;
+  handler.ShowHandbookForMultiselect(dataset, mainField, chosen, options.Get(), true);
+  if (!chosen || chosen->Size() == 0) return;
+  std::vector<std::pair<std::string, Variant>> copied;
+  constexpr int32_t kNotCopiedTypes[] = {14, 15, 19};  // details, and type 15
+  auto copiedType = [&](int32_t type) { return std::ranges::find(kNotCopiedTypes, type) == std::end(kNotCopiedTypes); };
+  for (fields->First(); !fields->Eof(); fields->Next())
+    if (fields->Get_FieldRole() > 0 && copiedType(fields->Get_FieldType()))
+      if (const TField* field = dataset.FindField(fields->Get_FieldName()))
+        copied.emplace_back(fields->Get_FieldName(), field->Value());
+  handler.AutoFill(chosen->Get(0).Get());
+  for (int32_t i = 1; i < chosen->Size(); ++i) {
+    dataset.Append();
+    customizer.SetBusy(true);
+    try {
+      for (const auto& [name, value] : copied) dataset.FieldByName(name).SetValue(value);
+      customizer.SetBusy(false);
+      handler.AutoFill(chosen->Get(i).Get());
+    } catch (...) {
+      customizer.SetBusy(false);
+      throw;
+    }
+    dataset.Post();
+  }
+}
+
 }  // namespace
 
 int32_t TitleLevelOfPosition(int32_t position) {
@@ -397,6 +450,9 @@ void TLayerGrid::ExplainRefusal(int action) {
 
 // --- the edit button ---
 
+// A layer handbook, once the record's other required fields hold values, offers several records
+// ("NeedDateFilter" 1, "OldValue", "FieldName"): the first chosen fills the record, each further
+// one a new record copied from it (described fields of a role above 0, type 15 excepted), posted.
 bool TLayerGrid::EditButtonClick(const TGridColumn& column, TStaticSet& dataset, IUnknown* grid) {
   if (layer_) {
     auto params = MakeCom<TParamValues>();
@@ -411,7 +467,11 @@ bool TLayerGrid::EditButtonClick(const TGridColumn& column, TStaticSet& dataset,
   if (!handler) return IsMultiNumeric(column.fieldName) && EditMultiNumeric(column.fieldName, dataset);
   if (dataset.IsEmpty()) dataset.Append();
   else if (dataset.State() == DataSetState::Browse) dataset.Edit();
-  handler->ShowHandbook(dataset, handler->GetMainFieldName(), grid);
+  const std::string mainField = handler->GetMainFieldName();
+  auto multiselect = QueryAs<IHandbookMultiselect>(handler.Get());
+  if (multiselect && RequiredFieldsFilled(customizer_, dataset, mainField))
+    InsertChosenRecords(customizer_, *multiselect, mainField, dataset);
+  else handler->ShowHandbook(dataset, mainField, grid);
   return true;
 }
 
