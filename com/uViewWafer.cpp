@@ -9,7 +9,9 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uLog.h"
 #include "platform/belmaro/uObjectFactory.h"
+#include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uProperties.h"
+#include "platform/orvanta/uController.h"
 #include "platform/zelmar5/uStaticSet.h"
 
 namespace mv {
@@ -25,6 +27,7 @@ constexpr const char* kDefaultContext = "По умолчанию";
 constexpr const char* kSuppressCommitProgress = "SuppressCommitProgress";
 constexpr int32_t kClientAlignment = 5;
 constexpr int32_t kMessengerShowMode = 5;
+constexpr const char* kShowObjectPropertiesController = "Платформа.Интерфейсы.ПоказатьСвойстваОбъекта";
 
 void Uncheck(TMenuItem& parent) {
   for (const auto& child : parent.Children()) child->checked = false;
@@ -308,6 +311,13 @@ void TaxViewWafer::ShowMessenger() {
   auto provider = QueryAs<IHostMessengerProvider>(Project().Get());
   if (auto messenger = provider ? QueryAs<IHostMessenger>(provider->Messenger().Get()) : ComPtr<IHostMessenger>())
     messenger->Show(kMessengerShowMode);
+}
+
+void TaxViewWafer::ShowObjectProperties() {
+  if (!current_ || !LayersIniSwitchOn(manager_.Get(), LayersIniSwitch::InterfaceProperties)) return;
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("Объект", Variant(ComPtr<IUnknown>(current_)));
+  CreateController(kShowObjectPropertiesController)->Execute(params.Get());
 }
 
 void TaxViewWafer::ShowError(const std::string& prefix, const std::exception& error) {

@@ -19,6 +19,9 @@
 // (they are kept by name until then) and lets the engine go; its failure is shown as
 // "Ошибка финализации интерфейса: ". Primary (1) refreshes the current interface.
 //
+// The window part answers the grids' host messages: a detail-tab step goes to the detail selector
+// of the asking grid, the host command to ShowObjectProperties.
+//
 // Selecting a budget asks, for every interface with unsaved changes, the Yes/No question titled
 // "Несохранённые изменения"; then it makes the budget current and asks the project to reload
 // its sections (project action 6). Host thread.
@@ -64,6 +67,11 @@ class TaxViewWafer : public ComImplements<TDecoratedProjectSection> {
   // Shows the pop-up menu of the "Бюджет" button with the items of "Текущий бюджет" (the
   // window part sets it; without one the button does nothing).
   std::function<void(TMenuItem& budgets)> popupBudgetMenu;
+
+  // The host command (a grid's Ctrl+Alt+P): with the layers' switch "InterfaceProperties" on and
+  // an interface shown, runs "Платформа.Интерфейсы.ПоказатьСвойстваОбъекта" with "Объект" = that
+  // interface; otherwise nothing. The controller's errors pass on.
+  void ShowObjectProperties();
 
   const std::string& InterfaceName() const { return interfaceName_; }
   ComPtr<IUserInterface> CurrentInterface() const { return current_; }
