@@ -144,8 +144,9 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, Field
   VALUES (23, 2, 'Год', 'Год', 'YEAR_NO', 1, 1, 0, 2, 50);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width, EnumRef)
   VALUES (24, 2, 'Вид', 'Вид расходов', 'KIND', 8, 1, 0, 3, 100, 1);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
-  VALUES (25, 2, 'Сумма', 'Сумма, руб.', 'AMOUNT', 23, 2, 0, 4, 120);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width,
+  AggregateFunc)
+  VALUES (25, 2, 'Сумма', 'Сумма, руб.', 'AMOUNT', 23, 2, 0, 4, 120, 'sum');
 -- The quarters of a line are its detail (kind 2: saved by their own statements), linked by the
 -- line's ID; the layer of quarters shares LayerData with the handbook and reads only its own rows.
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, FieldType, FieldRole, FieldPosition, ClsName, LinkedName,
@@ -445,8 +446,8 @@ INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey, ValueType, ValueData) VA
 -- The layout of the workplace's first window, "Бюджет.РабочееМесто": a border layout with a
 -- heading (north, a container with its own layout: the main menu above the caption band, the tool
 -- bars below it), a navigator (west, a container with its own layout: the list of layers in its
--- centre), the area "Содержимое" (centre) that the window fills with the expense layer's grids,
--- and a status line (south). Controls are the workplace view's components (source
+-- centre), the expense document "Документ" (centre, a container laid out below) and a status
+-- line (south). Controls are the workplace view's components (source
 -- "Представление"), the heading a panel made by class name (source "Фабрика"); an item's
 -- constraint text is a row of the layout properties.
 CREATE TABLE DEMO_LAYOUT_MANAGERS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255));
@@ -471,8 +472,8 @@ INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, S
   VALUES (1, 1, 1, 'Шапка', 1, 'TPanel', 'Фабрика', 3, 1, 140);
 INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, CONTAINER_ID, PROPERTY_ID, PREF_W)
   VALUES (2, 2, 1, 'Навигатор', 1, 'TPanel', 'Представление', 2, 2, 280);
-INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, PROPERTY_ID, MULTIPLE_)
-  VALUES (3, 3, 1, 'Содержимое', 2, 3, 0);
+INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, CONTAINER_ID, PROPERTY_ID)
+  VALUES (3, 3, 1, 'Документ', 1, 'TPanel', 'Фабрика', 23221, 3);
 INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, PROPERTY_ID, PREF_H)
   VALUES (4, 4, 1, 'СтрокаСостояния', 0, 'TPanel', 'Представление', 4, 24);
 INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, PROPERTY_ID)
@@ -1172,6 +1173,193 @@ INSERT INTO DEMO_PIPELINE_STEPS VALUES (23441, 23441, 23431, 'фрейм', 0, NU
 INSERT INTO DEMO_PIPELINE_PARAMS VALUES (23451, 23451, 23432, 'Контейнер', 'Фрейм', 0, NULL, 23441);
 INSERT INTO DEMO_PIPELINE_PARAMS VALUES (23452, 23452, 23433, 'Контейнер', 'Представление', 0, NULL, 23441);
 INSERT INTO DEMO_PIPELINE_PARAMS VALUES (23453, 23453, 23434, 'Константа', 'CENTER', 0, NULL, 23441);
+
+-- The expense document in the workplace, declared here rather than placed by the window: the
+-- table editor "Платформа.Представления.РедакторТаблицы" (a composite view: a navigator and a
+-- save button above a grid) shows the expense lines; under it the detail selector, a tab per
+-- detail of the lines, holds a second table editor with the current line's detail. The declared
+-- interface "Бюджет.ИнтерфейсРабочегоМеста" (ИД 9701) makes the expense layer its inner object
+-- "Модель", opens it for editing and binds it to the editor's grid and navigator, builds the
+-- detail tabs, and keeps the detail editor on the detail of the current tab and line (the
+-- pipeline "Бюджет.Документ.ПоказатьДеталь", run on a tab switch and on every move of the
+-- lines). Either save button commits the lines, their open details with them. Rows take IDs
+-- from 23200 on.
+INSERT INTO DEMO_VIEWS VALUES (23201, 23201, 'Платформа.Представления.РедакторТаблицы', 1, 23222, NULL);
+INSERT INTO DEMO_VIEWS VALUES (23202, 23202, 'Платформа.Представления.Грид', 0, NULL, NULL);
+INSERT INTO DEMO_VIEWS VALUES (23203, 23203, 'Платформа.Представления.НавигаторДанных', 0, NULL, NULL);
+INSERT INTO DEMO_VIEWS VALUES (23204, 23204, 'Платформа.Представления.Грид.КнопкаУправления', 0, NULL, NULL);
+INSERT INTO DEMO_VIEWS VALUES (23205, 23205, 'Платформа.Представления.ПанельЗакладок', 0, NULL, NULL);
+INSERT INTO DEMO_VIEW_COMPONENTS VALUES (23211, 23211, 'Грид', 23201, 23202, NULL);
+INSERT INTO DEMO_VIEW_COMPONENTS VALUES (23212, 23212, 'Навигатор', 23201, 23203, NULL);
+INSERT INTO DEMO_VIEW_COMPONENTS VALUES (23213, 23213, 'КнопкаСохранения', 23201, 23204, NULL);
+INSERT INTO DEMO_VIEW_COMPONENTS VALUES (23214, 23214, 'РедакторТаблицы', 9501, 23201, NULL);
+INSERT INTO DEMO_VIEW_COMPONENTS VALUES (23215, 23215, 'СелекторДетализации', 9501, 23205, NULL);
+INSERT INTO DEMO_VIEW_COMPONENTS VALUES (23216, 23216, 'РедакторДетали', 9501, 23201, NULL);
+
+-- The document's layouts: the lines' editor over the detail panel; the selector fills the panel
+-- and holds the detail's editor; the editor's tools (navigator left, save button right) over its grid.
+INSERT INTO DEMO_LAYOUT_PROPS VALUES (23201, 23201, 'EAST');
+INSERT INTO DEMO_LAYOUTS VALUES (23221, 23221, 'Бюджет.РабочееМесто.Документ', 1);
+INSERT INTO DEMO_LAYOUTS VALUES (23222, 23222, 'Платформа.Представления.РедакторТаблицы', 1);
+INSERT INTO DEMO_LAYOUTS VALUES (23223, 23223, 'Платформа.Представления.РедакторТаблицы.Инструменты', 1);
+INSERT INTO DEMO_LAYOUTS VALUES (23224, 23224, 'Бюджет.РабочееМесто.Детализации', 1);
+INSERT INTO DEMO_LAYOUTS VALUES (23225, 23225, 'Бюджет.РабочееМесто.Закладки', 1);
+INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, PROPERTY_ID)
+  VALUES (23231, 23231, 23221, 'РедакторТаблицы', 0, 'TPanel', 'Представление', 3);
+INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, CONTAINER_ID, PROPERTY_ID, PREF_H)
+  VALUES (23232, 23232, 23221, 'ПанельДетализаций', 1, 'TPanel', 'Фабрика', 23224, 4, 250);
+INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, CONTAINER_ID, PROPERTY_ID)
+  VALUES (23233, 23233, 23224, 'СелекторДетализации', 1, 'TTabControl', 'Представление', 23225, 3);
+INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, PROPERTY_ID)
+  VALUES (23234, 23234, 23225, 'РедакторДетали', 0, 'TPanel', 'Представление', 3);
+INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, CONTAINER_ID, PROPERTY_ID, PREF_H)
+  VALUES (23235, 23235, 23222, 'Инструменты', 1, 'TPanel', 'Фабрика', 23223, 1, 30);
+INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, PROPERTY_ID)
+  VALUES (23236, 23236, 23222, 'Грид', 0, 'TCoolGrid', 'Представление', 3);
+INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, PROPERTY_ID, PREF_W)
+  VALUES (23237, 23237, 23223, 'Навигатор', 0, 'TDBNavigatorEx', 'Представление', 2, 330);
+INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, PROPERTY_ID, PREF_W)
+  VALUES (23238, 23238, 23223, 'КнопкаСохранения', 0, 'TGridToolButton', 'Представление', 23201, 120);
+
+-- The interface's model, its opening and its binds (the initialisation pipeline of 9701 runs these
+-- steps before the tool bars': a higher priority runs first).
+INSERT INTO DEMO_COMPONENTS VALUES (23241, 23241, 'Модель', 'Фабрика', 'Объект[Бюджет.Расходы]', 0, 1, 9701);
+INSERT INTO DEMO_CONTROLLERS VALUES (23251, 23251, 'Платформа.ЗаписатьОбъект', 0, 0);
+INSERT INTO DEMO_CONTROLLERS VALUES (23252, 23252, 'Платформа.Слои.ОткрытьДанные', 0, 0);
+INSERT INTO DEMO_CONTROLLERS VALUES (23253, 23253, 'Платформа.Слои.Грид.СвязатьСлойСГридом', 0, 0);
+INSERT INTO DEMO_CONTROLLERS VALUES (23254, 23254, 'Платформа.Представления.Навигатор.ПривязкаДанныхКСлою', 0, 0);
+INSERT INTO DEMO_CONTROLLERS VALUES (23255, 23255, 'Платформа.Интерфейсы.РедакторДокументов.Слои.ЗаполнитьТабыДетализаций', 0, 0);
+INSERT INTO DEMO_CONTROLLERS VALUES (23256, 23256, 'Бюджет.Документ.ПоказатьДеталь', 1, 0);
+INSERT INTO DEMO_CONTROLLERS VALUES (23257, 23257, 'Платформа.Интерфейсы.РедакторДокументов.Слои.ПолучитьТекущуюДетальПоИД', 0, 0);
+INSERT INTO DEMO_CONTROLLERS VALUES (23258, 23258, 'Платформа.Слои.ПринятьИзменения', 0, 0);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (23261, 23261, 'ИсходныйОбъект', NULL, 0, NULL, 1, 23251);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (23262, 23262, 'Маршрут', NULL, 0, NULL, 1, 23251);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (23263, 23263, 'Значение', NULL, 0, NULL, 1, 23251);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (23264, 23264, 'Слой', NULL, 0, NULL, 1, 23252);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (23265, 23265, 'Грид', NULL, 0, NULL, 1, 23253);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (23266, 23266, 'Слой', NULL, 0, NULL, 1, 23253);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (23267, 23267, 'Навигатор', NULL, 0, NULL, 1, 23254);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (23268, 23268, 'Слой', NULL, 0, NULL, 1, 23254);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (23269, 23269, 'ПанельЗакладок', NULL, 0, NULL, 1, 23255);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (23270, 23270, 'Слой', NULL, 0, NULL, 1, 23255);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (23271, 23271, 'Создать', NULL, 0, NULL, 1, 23255);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (23272, 23272, 'Представление', NULL, 0, NULL, 1, 23255);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (23273, 23273, 'Модель', NULL, 0, NULL, 1, 23256);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (23274, 23274, 'ИДДетализации', NULL, 0, NULL, 1, 23256);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (23275, 23275, 'Грид', NULL, 0, NULL, 1, 23256);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (23276, 23276, 'Навигатор', NULL, 0, NULL, 1, 23256);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (23277, 23277, 'Модель', NULL, 0, NULL, 1, 23257);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (23278, 23278, 'ИДДетализации', NULL, 0, NULL, 1, 23257);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (23279, 23279, 'Слой', NULL, 0, NULL, 1, 23258);
+INSERT INTO DEMO_PIPELINE_STEPS VALUES (23281, 23281, 23251, 'режим', 50, NULL, 9701);
+INSERT INTO DEMO_PIPELINE_STEPS VALUES (23282, 23282, 23252, 'открытие', 40, NULL, 9701);
+INSERT INTO DEMO_PIPELINE_STEPS VALUES (23283, 23283, 23253, 'грид', 30, NULL, 9701);
+INSERT INTO DEMO_PIPELINE_STEPS VALUES (23284, 23284, 23254, 'навигатор', 20, NULL, 9701);
+INSERT INTO DEMO_PIPELINE_STEPS VALUES (23285, 23285, 23255, 'закладки', 10, NULL, 9701);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (23291, 23291, 23261, 'Контейнер', 'Модель', 0, NULL, 23281);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (23292, 23292, 23262, 'Константа', 'РежимРедактирования', 0, NULL, 23281);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (23293, 23293, 23263, 'Константа', '1', 0, NULL, 23281);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (23294, 23294, 23264, 'Контейнер', 'Модель', 0, NULL, 23282);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (23295, 23295, 23265, 'Контейнер', 'Представление.Элемент[РедакторТаблицы].Элемент[Грид]', 0, NULL, 23283);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (23296, 23296, 23266, 'Контейнер', 'Модель', 0, NULL, 23283);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (23297, 23297, 23267, 'Контейнер', 'Представление.Элемент[РедакторТаблицы].Элемент[Навигатор]', 0, NULL, 23284);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (23298, 23298, 23268, 'Контейнер', 'Модель', 0, NULL, 23284);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (23299, 23299, 23269, 'Контейнер', 'Представление.Элемент[СелекторДетализации]', 0, NULL, 23285);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (23300, 23300, 23270, 'Контейнер', 'Модель', 0, NULL, 23285);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (23301, 23301, 23271, 'Константа', 'true', 0, NULL, 23285);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (23302, 23302, 23272, 'Контейнер', 'Представление', 0, NULL, 23285);
+
+-- The detail editor follows the current tab and line: the detail of the tab's field ID for the
+-- current line, bound to the detail editor's grid and navigator (none while no tab is current).
+INSERT INTO DEMO_PIPELINE_STEPS VALUES (23311, 23311, 23257, 'деталь', 30, NULL, 23256);
+INSERT INTO DEMO_PIPELINE_STEPS VALUES (23312, 23312, 23253, 'грид', 20, '%деталь:Детализация <> null', 23256);
+INSERT INTO DEMO_PIPELINE_STEPS VALUES (23313, 23313, 23254, 'навигатор', 10, '%деталь:Детализация <> null', 23256);
+-- The detail opens for editing, as the lines do.
+INSERT INTO DEMO_PIPELINE_STEPS VALUES (24131, 24131, 23251, 'режимДетали', 25, '%деталь:Детализация <> null', 23256);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (24132, 24132, 23261, 'деталь', 'Детализация', 0, NULL, 24131);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (24133, 24133, 23262, 'Константа', 'РежимРедактирования', 0, NULL, 24131);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (24134, 24134, 23263, 'Константа', '1', 0, NULL, 24131);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (23321, 23321, 23277, 'Параметры', 'Модель', 0, NULL, 23311);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (23322, 23322, 23278, 'Параметры', 'ИДДетализации', 0, NULL, 23311);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (23323, 23323, 23265, 'Параметры', 'Грид', 0, NULL, 23312);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (23324, 23324, 23266, 'деталь', 'Детализация', 0, NULL, 23312);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (23325, 23325, 23267, 'Параметры', 'Навигатор', 0, NULL, 23313);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (23326, 23326, 23268, 'деталь', 'Детализация', 0, NULL, 23313);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (23331, 23331, '', 'Представление.Элемент[СелекторДетализации]', 9701,
+  'ПереключениеЗакладки', 23256, 0, 0, 0, NULL);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (23332, 23332, '', 'Модель', 9701, 'ПослеСмещенияКурсора', 23256, 0, 0, 0, NULL);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (23333, 23333, '', 'Представление.Элемент[РедакторТаблицы].Элемент[КнопкаСохранения]',
+  9701, 'ДоСохраненияДанных', 23258, 0, 0, 0, NULL);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (23334, 23334, '', 'Представление.Элемент[РедакторДетали].Элемент[КнопкаСохранения]',
+  9701, 'ДоСохраненияДанных', 23258, 0, 0, 0, NULL);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (23341, 23341, 23273, 'Контейнер', 'Модель', 0, NULL, 23331);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (23342, 23342, 23274, 'Контейнер', 'Представление.Элемент[СелекторДетализации].ТекущийОбъект', 0, NULL, 23331);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (23343, 23343, 23275, 'Контейнер', 'Представление.Элемент[РедакторДетали].Элемент[Грид]', 0, NULL, 23331);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (23344, 23344, 23276, 'Контейнер', 'Представление.Элемент[РедакторДетали].Элемент[Навигатор]', 0, NULL, 23331);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (23345, 23345, 23273, 'Контейнер', 'Модель', 0, NULL, 23332);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (23346, 23346, 23274, 'Контейнер', 'Представление.Элемент[СелекторДетализации].ТекущийОбъект', 0, NULL, 23332);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (23347, 23347, 23275, 'Контейнер', 'Представление.Элемент[РедакторДетали].Элемент[Грид]', 0, NULL, 23332);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (23348, 23348, 23276, 'Контейнер', 'Представление.Элемент[РедакторДетали].Элемент[Навигатор]', 0, NULL, 23332);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (23349, 23349, 23279, 'Контейнер', 'Модель', 0, NULL, 23333);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (23350, 23350, 23279, 'Контейнер', 'Модель', 0, NULL, 23334);
+
+-- The totals row under the expense lines: the interface's inner object "Итоги" is a second
+-- expense layer shaped as the lines' totals layer; the initialisation sums the lines' money
+-- fields into it and shows it as the fixed row of the lines' grid, and every posted or deleted
+-- line sums them again (the pipeline "Бюджет.Документ.ОбновитьИтоги"). Rows take IDs from 24000 on.
+INSERT INTO DEMO_COMPONENTS VALUES (24001, 24001, 'Итоги', 'Фабрика', 'Объект[Бюджет.Расходы]', 0, 1, 9701);
+INSERT INTO DEMO_CONTROLLERS VALUES (24011, 24011, 'Платформа.Слои.РасчетИтогов.ПодготовитьСлойИтогов', 0, 0);
+INSERT INTO DEMO_CONTROLLERS VALUES (24012, 24012, 'Платформа.Слои.РасчетИтогов.ВычислитьСтрокиИтогов', 0, 0);
+INSERT INTO DEMO_CONTROLLERS VALUES (24013, 24013, 'Платформа.Слои.Грид.ПоказатьИтогиВГриде', 0, 0);
+INSERT INTO DEMO_CONTROLLERS VALUES (24014, 24014, 'Бюджет.Документ.ОбновитьИтоги', 1, 0);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (24021, 24021, 'Слой', NULL, 0, NULL, 1, 24011);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (24022, 24022, 'СлойИтогов', NULL, 0, NULL, 1, 24011);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (24023, 24023, 'Слой', NULL, 0, NULL, 1, 24012);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (24024, 24024, 'СлойИтогов', NULL, 0, NULL, 1, 24012);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (24025, 24025, 'ТипыИтогов', NULL, 0, NULL, 1, 24012);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (24026, 24026, 'Слой', NULL, 0, NULL, 1, 24013);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (24027, 24027, 'Грид', NULL, 0, NULL, 1, 24013);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (24028, 24028, 'Модель', NULL, 0, NULL, 1, 24014);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (24029, 24029, 'Итоги', NULL, 0, NULL, 1, 24014);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (24030, 24030, 'Грид', NULL, 0, NULL, 1, 24014);
+INSERT INTO DEMO_PIPELINE_STEPS VALUES (24041, 24041, 24011, 'слойИтогов', 27, NULL, 9701);
+INSERT INTO DEMO_PIPELINE_STEPS VALUES (24042, 24042, 24014, 'итоги', 26, NULL, 9701);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (24051, 24051, 24021, 'Контейнер', 'Модель', 0, NULL, 24041);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (24052, 24052, 24022, 'Контейнер', 'Итоги', 0, NULL, 24041);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (24053, 24053, 24028, 'Контейнер', 'Модель', 0, NULL, 24042);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (24054, 24054, 24029, 'Контейнер', 'Итоги', 0, NULL, 24042);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (24055, 24055, 24030, 'Контейнер', 'Представление.Элемент[РедакторТаблицы].Элемент[Грид]', 0, NULL, 24042);
+INSERT INTO DEMO_PIPELINE_STEPS VALUES (24061, 24061, 24012, 'расчёт', 20, NULL, 24014);
+INSERT INTO DEMO_PIPELINE_STEPS VALUES (24062, 24062, 24013, 'показ', 10, NULL, 24014);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (24071, 24071, 24023, 'Параметры', 'Модель', 0, NULL, 24061);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (24072, 24072, 24024, 'Параметры', 'Итоги', 0, NULL, 24061);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (24073, 24073, 24025, 'Константа', '1', 0, NULL, 24061);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (24074, 24074, 24026, 'Параметры', 'Итоги', 0, NULL, 24062);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (24075, 24075, 24027, 'Параметры', 'Грид', 0, NULL, 24062);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (24081, 24081, '', 'Модель', 9701, 'ПослеПринятияИзменений', 24014, 0, 0, 0, NULL);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (24082, 24082, '', 'Модель', 9701, 'ПослеУдаленияЗаписи', 24014, 0, 0, 0, NULL);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (24091, 24091, 24028, 'Контейнер', 'Модель', 0, NULL, 24081);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (24092, 24092, 24029, 'Контейнер', 'Итоги', 0, NULL, 24081);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (24093, 24093, 24030, 'Контейнер', 'Представление.Элемент[РедакторТаблицы].Элемент[Грид]', 0, NULL, 24081);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (24094, 24094, 24028, 'Контейнер', 'Модель', 0, NULL, 24082);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (24095, 24095, 24029, 'Контейнер', 'Итоги', 0, NULL, 24082);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (24096, 24096, 24030, 'Контейнер', 'Представление.Элемент[РедакторТаблицы].Элемент[Грид]', 0, NULL, 24082);
+
+-- The newer panel of restriction parameters "Демо.ОтборРасходов" above the expense lines: the
+-- interface's inner object "МодельПараметров" is the panel's model, the component
+-- "ПанельПараметров" its inspector (north of the document), and the initialisation puts a line
+-- per parameter of the model into it (each parent above its children).
+INSERT INTO DEMO_VIEWS VALUES (24101, 24101, 'Платформа.Представления.ПанельПараметровНовая', 0, NULL, NULL);
+INSERT INTO DEMO_VIEW_COMPONENTS VALUES (24102, 24102, 'ПанельПараметров', 9501, 24101, NULL);
+INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, PROPERTY_ID, PREF_H)
+  VALUES (24103, 24103, 23221, 'ПанельПараметров', 0, 'TParamsObjectInspectorEx', 'Представление', 1, 110);
+INSERT INTO DEMO_COMPONENTS VALUES (24104, 24104, 'МодельПараметров', 'Фабрика', 'Объект[Демо.ОтборРасходов]', 0, 1, 9701);
+INSERT INTO DEMO_CONTROLLERS VALUES (24111, 24111, 'Платформа.ПараметрыОграничений.ПостроитьПараметрыДляПредставления', 0, 0);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (24112, 24112, 'ПараметрыОграничений', NULL, 0, NULL, 1, 24111);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (24113, 24113, 'Представление', NULL, 0, NULL, 1, 24111);
+INSERT INTO DEMO_PIPELINE_STEPS VALUES (24121, 24121, 24111, 'параметры', 45, NULL, 9701);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (24122, 24122, 24112, 'Контейнер', 'МодельПараметров', 0, NULL, 24121);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (24123, 24123, 24113, 'Контейнер', 'Представление.Элемент[ПанельПараметров]', 0, NULL, 24121);
 
 -- New rows of the demo take their IDs from G_Shared, above those written here.
 SET GENERATOR G_Shared TO 100000;

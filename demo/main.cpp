@@ -14,6 +14,7 @@
 
 #include "demo/uDemoWindow.h"
 #include "demo/uDemoWorkplace.h"
+#include "params/newer/qt/uConstraintParamsScreen.h"
 #include "platform/zelmar5/db/uFbConnection.h"
 #include "ui/controls/uQtDialogService.h"
 #include "ui/framework/uUserInterfaceRegistrations.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
     if (!screenshot.empty() || (!text && DisplayPresent())) {
       // The screens' registrations make widgets, so only a run with a window installs them.
       mv::InstallUserInterfaceRegistrations();
+      mv::InstallConstraintParamsScreenControllers();
       return RunWindow(options, screenshot, argc, argv);
     }
     mv::RunDemoWorkplace(options, std::cout);

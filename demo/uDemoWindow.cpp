@@ -7,11 +7,9 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <functional>
-#include <map>
 
 #include "com/qt/uViewWaferForm.h"
 #include "demo/uDemoHostFrame.h"
-#include "demo/uDemoLayerGrids.h"
 #include "demo/uDemoOlderPanel.h"
 #include "demo/uDemoWorkplace.h"
 #include "engine/components/uProjectUtils.h"
@@ -22,15 +20,18 @@
 #include "platform/orvanta/uEventedObject.h"
 #include "platform/orvanta/uInterfaceCollections.h"
 #include "platform/orvanta/uUserInterfaceItf.h"
+#include "platform/zelmar5/qt/uCoolGrid.h"
+#include "platform/zelmar5/qt/uGridToolButton.h"
 #include "ui/controls/uControlView.h"
 #include "ui/controls/uPanel.h"
+#include "ui/controls/uStdControls.h"
 #include "ui/controls/uTreeView.h"
 
 namespace mv {
 
 namespace {
 
-constexpr const char* kContentArea = "Содержимое";
+constexpr const char* kLinesEditor = "РедакторТаблицы";
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
@@ -87,15 +88,27 @@ class TWindowController : public ComImplements<TBaseObject, IController> {
   std::function<void()> run_;
 };
 
+// The control of a component of a composite view, as the class it must be.
+template <class Control>
+Control& ComponentControl(ICompositeView& owner, const std::string& name) {
+  auto view = owner.GetView(name).As<IViewControl>();
+  auto* control = view ? dynamic_cast<Control*>(view->GetControl()) : nullptr;
+  if (!control) throw EBaseException("TDemoWindow", "Нет компонента " + name, "ComponentControl");
+  return *control;
+}
+
+// A table editor of the workplace, by its component name.
+ICompositeView& Editor(ICompositeView& workplace, const std::string& editor) {
+  auto view = QueryAs<ICompositeView>(workplace.GetView(editor).Get());
+  if (!view) throw EBaseException("TDemoWindow", "Нет редактора " + editor, "Editor");
+  return *view;
+}
+
 }  // namespace
 
 struct TDemoWindow::TParts {
   TWorkplaceFacts facts;
   ComPtr<ICompositeView> workplace;
-  // The window's own parts, by name.
-  std::map<std::string, QPointer<TControl>> controls;
-  ComPtr<TLayoutControl> content;
-  std::unique_ptr<TDemoLayerGrids> grids;
   std::unique_ptr<TDemoOlderPanel> olderPanel;
 };
 
@@ -114,7 +127,6 @@ TDemoWindow::TDemoWindow(ILayersManager& manager, const std::string& login, cons
   ShowWorkplaceInterface();
   FillComponents(login, database);
   parts_->workplace.As<ILayoutContainer>()->DoLayout();
-  PlaceLayerGrids(manager);
   PlaceOlderPanel(manager);
   ConnectMenu();
   ShowRecordCount();
@@ -139,7 +151,7 @@ void TDemoWindow::ShowWorkplaceInterface() {
 void TDemoWindow::ShowRecordCount() {
   auto panels = std::make_shared<TStatusBarWrapper>();
   TStatusPanel count;
-  count.text = "Записей: " + std::to_string(parts_->grids->LinesLayer().GetData()->RecordCount());
+  count.text = "Записей: " + std::to_string(Lines().GetData()->RecordCount());
   count.width = 160;
   panels->panels.push_back(count);
   wafer_->Wafer().SetStatusBarWrapper(panels);
@@ -166,16 +178,6 @@ void TDemoWindow::FillComponents(const std::string& login, const std::string& da
   FillLayersList(control("СписокСлоев"), facts);
 }
 
-void TDemoWindow::PlaceLayerGrids(ILayersManager& manager) {
-  parts_->grids = std::make_unique<TDemoLayerGrids>(manager);
-  TWinControl* content = parts_->grids->Content();
-  content->SetName("Содержание");
-  parts_->controls["Содержание"] = content;
-  parts_->content = MakeCom<TLayoutControl>(content, false);
-  parts_->workplace.As<ILayoutContainer>()->Get_LayoutManager()->AddLayoutControl(parts_->content.Get(), kContentArea);
-
-}
-
 void TDemoWindow::PlaceOlderPanel(ILayersManager& manager) {
   auto navigator = parts_->workplace->GetView("Навигатор").As<IViewControl>();
   parts_->olderPanel = std::make_unique<TDemoOlderPanel>(manager, dynamic_cast<TWinControl&>(*navigator->GetControl()));
@@ -189,7 +191,7 @@ void TDemoWindow::ConnectMenu() {
   auto map = QueryAs<IInterfaceMap>(items.AsUnknown().Get());
   if (!map) throw EBaseException("TDemoWindow", "Главное меню не построено", "Create");
   const std::pair<const char*, std::function<void()>> runs[] = {
-      {"Файл.Сохранить", [this] { parts_->grids->SaveButton().Click(); }},
+      {"Файл.Сохранить", [this] { EditorSaveButton(kLinesEditor).Click(); }},
       {"Файл.Выход", [this] { Window().close(); }},
       {"Справка.ОПрограмме",
        [this] {
@@ -202,11 +204,8 @@ void TDemoWindow::ConnectMenu() {
       item->ConnectController("Клик", MakeCom<TWindowController>(run));
 }
 
-TDemoLayerGrids& TDemoWindow::Grids() { return *parts_->grids; }
-
 TDemoWindow::~TDemoWindow() {
   parts_->olderPanel.reset();
-  parts_->grids.reset();
   Variant result;
   wafer_->Wafer().ExecAction(haDeactivate, Variant(), result);
   wafer_->Wafer().ExecAction(haDone, Variant(), result);
@@ -214,13 +213,27 @@ TDemoWindow::~TDemoWindow() {
   wafer_.reset();
 }
 
+ILayer& TDemoWindow::Lines() {
+  ComPtr<ILayer> lines = QueryAs<ILayer>(wafer_->Wafer().CurrentInterface()->GetProperty("Модель").AsUnknown().Get());
+  if (!lines) throw EBaseException("TDemoWindow", "Интерфейс не открыл слой расходов", "Lines");
+  return *lines;  // the interface holds it
+}
+
+TCoolGrid& TDemoWindow::EditorGrid(const std::string& editor) {
+  return ComponentControl<TCoolGrid>(Editor(Workplace(), editor), "Грид");
+}
+
+TGridToolButton& TDemoWindow::EditorSaveButton(const std::string& editor) {
+  return ComponentControl<TGridToolButton>(Editor(Workplace(), editor), "КнопкаСохранения");
+}
+
+TTabControl& TDemoWindow::DetailTabs() { return ComponentControl<TTabControl>(Workplace(), "СелекторДетализации"); }
+
 ICompositeView& TDemoWindow::Workplace() { return *parts_->workplace; }
 
 QRect TDemoWindow::BoundsOf(const std::string& name) const {
   TControl* control = nullptr;
   if (auto view = parts_->workplace->GetView(name).As<IViewControl>()) control = view->GetControl();
-  auto found = parts_->controls.find(name);
-  if (!control && found != parts_->controls.end()) control = found->second;
   if (!control) return {};
   QWidget* widget = control->Widget();
   return QRect(widget->mapTo(&frame_->Window(), QPoint(0, 0)), widget->size());

@@ -2,8 +2,10 @@
 // offscreen at 1280x800: the host frame with the wafer's menu "Слои" and the record count in its
 // status bar, the wafer showing the declared workplace interface (its main menu and caption band
 // across the top, the tool bar and the components panel from metadata under them, the navigator at
-// the left of the content, the status line at the bottom); the menus' items reach the wafer and
-// the window's controllers; and its screenshot is a picture, not a blank.
+// the left of the expense document, the status line at the bottom); the menus' items reach the
+// wafer and the window's controllers; the document from metadata shows the lines and the current
+// line's quarters and saves what is typed into either; and its screenshot is a picture, not a
+// blank.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 #include <filesystem>
@@ -20,20 +23,25 @@
 
 #include "com/qt/uViewWaferForm.h"
 #include "demo/uDemoHostFrame.h"
-#include "demo/uDemoLayerGrids.h"
 #include "demo/uDemoOlderPanel.h"
 #include "demo/uDemoWindow.h"
 #include "demo/uDemoWorkplace.h"
+#include "params/newer/qt/uConstraintParamsScreen.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/zelmar5/qt/uParamsObjectInspector.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
+#include "platform/zelmar5/qt/uCoolGrid.h"
+#include "platform/zelmar5/qt/uGridToolButton.h"
 #include "ui/controls/uControlView.h"
 #include "ui/controls/uPanel.h"
+#include "ui/controls/uStdControls.h"
 #include "ui/controls/uToolBar.h"
 #include "engine/components/uObjectPaths.h"
 #include "ui/framework/uUserInterface.h"
 #include "ui/framework/uUserInterfaceRegistrations.h"
 #include "ui/framework/wizards/uMasterDlg.h"
+#include "ui/layer/adapters/uParamsObjectInspectorEx.h"
+#include "ui/layer/forms/uLayerHandbookForm.h"
 
 using namespace mv;
 
@@ -48,6 +56,7 @@ class DemoWindow : public ::testing::Test {
   static void TearDownTestSuite() { std::filesystem::remove_all(folder_); }
   void SetUp() override {
     InstallUserInterfaceRegistrations();
+    InstallConstraintParamsScreenControllers();
     options_.database = (folder_ / "budget.fdb").string();
     session_ = OpenDemoWorkplace(options_);
   }
@@ -78,12 +87,12 @@ TEST_F(DemoWindow, TheHostFrameShowsTheWaferWithTheLayersMenuAndTheRecordCount) 
   EXPECT_EQ(menus, QStringList{"Слои"}) << "the wafer's menu merged into the frame";
   QStringList status;
   for (QLabel* label : window.Frame().StatusBar().findChildren<QLabel*>()) status << label->text();
-  const int records = static_cast<int>(window.Grids().LinesLayer().GetData()->RecordCount());
+  const int records = static_cast<int>(window.Lines().GetData()->RecordCount());
   EXPECT_GT(records, 0);
   EXPECT_TRUE(status.contains("Записей: " + QString::number(records))) << status.join("|").toStdString();
 
   const QRect menu = window.BoundsOf("ГлавноеМеню"), caption = window.BoundsOf("Заголовок");
-  const QRect navigator = window.BoundsOf("Навигатор"), content = window.BoundsOf("Содержание");
+  const QRect navigator = window.BoundsOf("Навигатор"), content = window.BoundsOf("РедакторТаблицы");
   const QRect line = window.BoundsOf("СтрокаСостояния");
   EXPECT_EQ(caption.top(), menu.bottom() + 1) << "the caption band under the interface's own menu";
   const QRect tools = window.BoundsOf("ПанельИнструментов"), panel = window.BoundsOf("ПанельКомпонентов");
@@ -216,54 +225,113 @@ int SectionOf(TCoolGrid& grid, const std::string& fieldName) {
   return -1;
 }
 
-}  // namespace
-
-TEST_F(DemoWindow, TheContentIsTheExpenseLayerInAGridWithItsQuartersBelow) {
-  TDemoWindow window(*session_.manager, "tester", options_.database);
-  TDemoLayerGrids& grids = window.Grids();
-  const QStringList titles = Titles(grids.Lines());
-  for (const char* title : {"Код БК", "Наименование", "Год", "Вид расходов", "Сумма, руб."})
-    EXPECT_TRUE(titles.contains(QString::fromUtf8(title).remove("⚷ ")) ||
-                titles.contains("⚷ " + QString::fromUtf8(title)))
-        << title << " in " << titles.join("|").toStdString();
-  QAbstractItemModel* lines = grids.Lines().View()->model();
-  ASSERT_GT(lines->rowCount(), 0);
-  EXPECT_FALSE(lines->data(lines->index(0, SectionOf(grids.Lines(), "НаименованиеКБК"))).toString().isEmpty())
-      << "the code's name read from the handbook";
-  QApplication::processEvents();
-  EXPECT_EQ(grids.Quarters().View()->model()->rowCount(), 4) << "the current line's four quarters";
-  grids.Lines().View()->setCurrentIndex(lines->index(1, 0));
-  QApplication::processEvents();
-  ASSERT_NE(grids.Quarters().GetActiveDataSet(), nullptr);
-  const int64_t line = grids.LinesLayer().GetData()->FieldByName("ID").AsInteger();
-  EXPECT_EQ(grids.Quarters().GetActiveDataSet()->FieldByName("Расход").AsInteger(), line);
+// Types `text` into the cell of `grid`'s current row under the field, and ends the edit with Enter.
+void TypeInto(TCoolGrid& grid, const std::string& fieldName, const QString& text) {
+  QTableView* view = grid.View();
+  const QModelIndex cell = view->model()->index(view->currentIndex().isValid() ? view->currentIndex().row() : 0,
+                                                SectionOf(grid, fieldName));
+  view->setFocus();
+  view->setCurrentIndex(cell);
+  view->edit(cell);
+  QWidget* editor = view->indexWidget(cell);
+  ASSERT_NE(editor, nullptr) << "an in-place editor is open";
+  QTest::keySequence(editor, QKeySequence::SelectAll);
+  QTest::keyClicks(editor, text);
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();  // the view commits the editor's text after the key
 }
 
-TEST_F(DemoWindow, AnAmountTypedIntoTheGridIsSavedThroughTheLayer) {
+// The amount the totals row under the lines' grid shows, and the sum of the lines' amounts.
+double ShownTotal(TCoolGrid& lines) {
+  const std::vector<TFixedRow>& rows = lines.ColumnByFieldName("Сумма")->fixedRows;
+  if (rows.size() != 1) return -1;
+  QString text = QString::fromStdString(rows[0].text);
+  text.remove(QRegularExpression("[\\s\\x{00A0}]")).replace(',', '.');
+  return text.toDouble();
+}
+
+double SumOfAmounts(ILayer& lines) {
+  TStaticSet& data = *lines.GetData();
+  double sum = 0;
+  for (RecBuf row : data.RecordBuffers()) sum += data.FieldByName("Сумма").Sector().AsFloat(row);
+  return sum;
+}
+
+QString MayClose(TDemoWindow& window) {
+  Variant answer;
+  window.Wafer().Wafer().ExecAction(kMayCloseAction, Variant(), answer);
+  return QString::fromStdString(answer.AsString());
+}
+
+}  // namespace
+
+TEST_F(DemoWindow, TheDocumentFromMetadataShowsTheLinesAndTheCurrentLinesQuartersUnderTheDetailTab) {
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  TCoolGrid& lines = window.EditorGrid("РедакторТаблицы");
+  const QStringList titles = Titles(lines);
+  for (const char* title : {"Код БК", "Наименование", "Год", "Вид расходов", "Сумма, руб."})
+    EXPECT_TRUE(titles.contains(QString::fromUtf8(title)) || titles.contains("⚷ " + QString::fromUtf8(title)))
+        << title << " in " << titles.join("|").toStdString();
+  QAbstractItemModel* rows = lines.View()->model();
+  ASSERT_GT(rows->rowCount(), 0);
+  EXPECT_EQ(lines.GetActiveDataSet(), window.Lines().GetData()) << "the grid shows the interface's model";
+  EXPECT_FALSE(rows->data(rows->index(0, SectionOf(lines, "НаименованиеКБК"))).toString().isEmpty())
+      << "the code's name read from the handbook";
+  EXPECT_EQ(window.DetailTabs().TabTexts(), QStringList{"Кварталы"});
+  TCoolGrid& quarters = window.EditorGrid("РедакторДетали");
+  for (int row : {0, 1}) {
+    lines.View()->setCurrentIndex(rows->index(row, 0));
+    QApplication::processEvents();
+    ASSERT_NE(quarters.GetActiveDataSet(), nullptr) << "row " << row;
+    EXPECT_EQ(quarters.View()->model()->rowCount(), 4) << "the line's four quarters";
+    EXPECT_EQ(quarters.GetActiveDataSet()->FieldByName("Расход").AsInteger(),
+              window.Lines().GetData()->FieldByName("ID").AsInteger());
+  }
+  EXPECT_TRUE(window.DetailTabs().Widget()->isAncestorOf(quarters.Widget())) << "the detail's editor lies on its tab";
+}
+
+// The table editor's save road from metadata: the save button's "ДоСохраненияДанных" commits the
+// interface's model, the open detail with it, the line still being typed included.
+TEST_F(DemoWindow, ADetailLineEditedInItsEditorIsSavedThroughTheMetadataBoundSave) {
+  int64_t quarter = 0;
+  {
+    TDemoWindow window(*session_.manager, "tester", options_.database);
+    window.Window().show();
+    QApplication::processEvents();
+    EXPECT_EQ(MayClose(window), "");
+    TCoolGrid& quarters = window.EditorGrid("РедакторДетали");
+    std::string refused;
+    quarters.OnEditError = [&](TCoolGrid&, const std::string& message) { refused = message; };
+    quarters.View()->setCurrentIndex(quarters.View()->model()->index(0, 0));
+    TypeInto(quarters, "Сумма", "1234,5");
+    EXPECT_EQ(refused, "");
+    TStaticSet& detail = *quarters.GetActiveDataSet();
+    quarter = detail.FieldByName("ID").AsInteger();
+    EXPECT_EQ(detail.FieldByName("Сумма").AsFloat(), 1234.5);
+    window.EditorSaveButton("РедакторДетали").Click();  // the line is still being edited
+    EXPECT_FALSE(window.Lines().GetUpdatesPending());
+    EXPECT_EQ(MayClose(window), "");
+  }
+  FbConnection other = FbConnection::AttachDatabase({options_.database, "", ""});
+  EXPECT_EQ(QueryValue(other, "select MONEYFIELD00 from LayerData where ID = " + std::to_string(quarter)).AsDouble(),
+            1234.5);
+}
+
+TEST_F(DemoWindow, AnAmountTypedIntoTheLinesIsSavedByTheMenusSave) {
   int64_t line = 0;
   {
     TDemoWindow window(*session_.manager, "tester", options_.database);
-    TDemoLayerGrids& grids = window.Grids();
     window.Window().show();
-    QTableView* view = grids.Lines().View();
-    const QModelIndex cell = view->model()->index(0, SectionOf(grids.Lines(), "Сумма"));
-    view->setFocus();
-    view->setCurrentIndex(cell);
-    line = grids.LinesLayer().GetData()->FieldByName("ID").AsInteger();
-    std::string refused;
-    grids.Lines().OnEditError = [&](TCoolGrid&, const std::string& message) { refused = message; };
-    view->edit(cell);
-    QWidget* editor = view->indexWidget(cell);
-    ASSERT_NE(editor, nullptr) << "an in-place editor is open";
-    QTest::keySequence(editor, QKeySequence::SelectAll);
-    QTest::keyClicks(editor, "4321,5");
-    QTest::keyClick(editor, Qt::Key_Return);
-    QApplication::processEvents();  // the view commits the editor's text after the key
-    EXPECT_EQ(refused, "");
-    EXPECT_EQ(grids.LinesLayer().GetData()->FieldByName("Сумма").AsFloat(), 4321.5);
-    grids.SaveButton().Click();
-    EXPECT_EQ(grids.LastError(), "");
-    EXPECT_FALSE(grids.LinesLayer().GetUpdatesPending());
+    TCoolGrid& lines = window.EditorGrid("РедакторТаблицы");
+    EXPECT_NEAR(ShownTotal(lines), SumOfAmounts(window.Lines()), 0.005) << "the totals row sums the amounts";
+    TypeInto(lines, "Сумма", "4321,5");
+    line = window.Lines().GetData()->FieldByName("ID").AsInteger();
+    EXPECT_EQ(window.Lines().GetData()->FieldByName("Сумма").AsFloat(), 4321.5);
+    EXPECT_NEAR(ShownTotal(lines), SumOfAmounts(window.Lines()), 0.005) << "a posted line sums them again";
+    auto* bar = qobject_cast<QMenuBar*>(window.Workplace().GetView("ГлавноеМеню").As<IViewControl>()->GetControl()->Widget());
+    ASSERT_TRUE(bar);
+    bar->actions().at(0)->menu()->actions().at(0)->trigger();  // "Сохранить изменения"
+    EXPECT_FALSE(window.Lines().GetUpdatesPending());
   }
   FbConnection other = FbConnection::AttachDatabase({options_.database, "", ""});
   EXPECT_EQ(QueryValue(other, "select AMOUNT from DEMO_EXPENSES where ID = " + std::to_string(line)).AsDouble(), 4321.5);
@@ -297,4 +365,58 @@ TEST_F(DemoWindow, AWizardRunsInTheDialogDeclaredInMetadata) {
   EXPECT_TRUE(pageInForm) << "the step is laid out in the frame on the form";
   EXPECT_TRUE(panelInForm) << "the control panel sits on the form";
   EXPECT_EQ(help, "Помощь первого шага");
+}
+
+// The edit button of a new line's code cell opens the handbook form; two codes marked there fill
+// the line and one more line copied from it.
+TEST_F(DemoWindow, TheEditButtonOfACodeCellFillsTwoLinesFromTwoMarks) {
+  auto handbook = MakeCom<TfLayerHandbookForm>();
+  ObjectFactory()->RegisterObject(kHandbookFormName, ComPtr<IHandbookForm>(handbook));
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  window.Window().show();
+  TCoolGrid& lines = window.EditorGrid("РедакторТаблицы");
+  TStaticSet& data = *window.Lines().GetData();
+  const int64_t before = data.RecordCount();
+  data.Append();
+  data.FieldByName("Год").SetAsInteger(2031);
+  data.FieldByName("Вид").SetAsInteger(1);
+  data.FieldByName("Сумма").SetAsFloat(100);
+  SetModalRunner([&](TForm&) {
+    TStaticSet& shown = *handbook->ShownData();
+    for (const char* code : {"0104", "0801"}) {
+      ASSERT_TRUE(shown.Locate("Код", Variant(code))) << code;
+      handbook->ToggleSelection(false);
+    }
+    handbook->tbOK->Click();
+  });
+  EXPECT_TRUE(lines.EditButtonClick(*lines.ColumnByFieldName("КБК")));
+  SetModalRunner(nullptr);
+  if (data.State() != DataSetState::Browse) data.Post();
+  EXPECT_EQ(data.RecordCount(), before + 2);
+  std::vector<std::string> added;
+  for (data.First(); !data.Eof(); data.Next())
+    if (data.FieldByName("Год").AsInteger() == 2031)
+      added.push_back(data.FieldByName("КБК").AsString() + " " + std::to_string(data.FieldByName("Вид").AsInteger()) +
+                      " " + std::to_string(static_cast<int>(data.FieldByName("Сумма").AsFloat())) + " " +
+                      (data.FieldByName("НаименованиеКБК").AsString().empty() ? "без имени" : "с именем"));
+  EXPECT_EQ(added, (std::vector<std::string>{"0104 1 100 с именем", "0801 1 100 с именем"}));
+  window.Lines().Rollback(false);
+}
+
+// The interface declares the newer panel of restriction parameters north of the document: a line
+// per parameter of its model, above the lines' grid, and visible.
+TEST_F(DemoWindow, TheNewerParametersPanelShowsItsLinesAboveTheExpenseGrid) {
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  window.Window().show();
+  QApplication::processEvents();
+  auto* inspector = dynamic_cast<TParamsObjectInspectorEx*>(
+      window.Workplace().GetView("ПанельПараметров").As<IViewControl>()->GetControl());
+  ASSERT_TRUE(inspector);
+  std::set<std::string> tabs;
+  for (int i = 0; i < inspector->RowCount(); ++i) tabs.insert(inspector->Row(i).Tab());
+  EXPECT_TRUE(tabs.count("$Layer.Год") && tabs.count("$Layer.КБК")) << "a line per parameter of the model";
+  const QRect panel = window.BoundsOf("ПанельПараметров"), lines = window.BoundsOf("РедакторТаблицы");
+  EXPECT_GT(panel.height(), 0);
+  EXPECT_LE(panel.bottom(), lines.top()) << "the panel is above the lines";
+  EXPECT_TRUE(inspector->Widget()->isVisible());
 }
