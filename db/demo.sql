@@ -1173,5 +1173,81 @@ INSERT INTO DEMO_PIPELINE_PARAMS VALUES (23451, 23451, 23432, 'Контейне�
 INSERT INTO DEMO_PIPELINE_PARAMS VALUES (23452, 23452, 23433, 'Контейнер', 'Представление', 0, NULL, 23441);
 INSERT INTO DEMO_PIPELINE_PARAMS VALUES (23453, 23453, 23434, 'Константа', 'CENTER', 0, NULL, 23441);
 
+-- The newer panel "Демо.ОтборРасходов" on screen. Each shown parameter's inspector line is joined
+-- to its parameter by the bind "Платформа.ПараметрыОграничений.Параметр.СвязьПредставленияСМоделью"
+-- (kind "ПараметрСтрока": slots Модель and Представление, no child binds or connections of its own).
+-- When the panel initialises its parameters, the year gets its number comparison child and the
+-- code its string comparison child ("<name>.Ограничение"). A layer parameter's data versions are
+-- offered by a drop-down parameter with a flag child. Rows take IDs from 2420 on.
+CREATE TABLE DEMO_BIND_TYPES (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(100));
+INSERT INTO DEMO_BIND_TYPES VALUES (2420, 92420, 'ПараметрСтрока');
+CREATE TABLE DEMO_BINDS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(100), TYPE_ID INTEGER);
+INSERT INTO DEMO_BINDS VALUES (2421, 92421, 'Платформа.ПараметрыОграничений.Параметр.СвязьПредставленияСМоделью', 92420);
+CREATE TABLE DEMO_BIND_OBJECT_NAMES (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(100),
+  TYPE_ID INTEGER);
+INSERT INTO DEMO_BIND_OBJECT_NAMES VALUES (2422, 92422, 'Модель', 92420);
+INSERT INTO DEMO_BIND_OBJECT_NAMES VALUES (2423, 92423, 'Представление', 92420);
+CREATE TABLE DEMO_BIND_CHILD_PATHS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, OBJECT_NAME VARCHAR(100),
+  OBJECT_PATH VARCHAR(255), HEADER_ID INTEGER);
+CREATE TABLE DEMO_BIND_CHILDREN (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, CHILD_ID INTEGER,
+  PRIORITY INTEGER, PARENT_ID INTEGER);
+
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2420, 'Виды соединений', 0, 'DEMO_BIND_TYPES', 'Платформа.Компоненты.Соединения.ОписаниеВидовСоединений');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2421, 'Соединения', 0, 'DEMO_BINDS', 'Платформа.Компоненты.Соединения.ОписаниеСоединений');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2422, 'Имена объектов соединений', 0, 'DEMO_BIND_OBJECT_NAMES',
+  'Платформа.Компоненты.Соединения.ОписаниеИменОбъектов');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2423, 'Настройки подчинённых соединений', 0, 'DEMO_BIND_CHILD_PATHS',
+  'Платформа.Компоненты.Соединения.ОписаниеНастроекПодчиненныхСоединений');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2424, 'Подчинённые соединения', 0, 'DEMO_BIND_CHILDREN',
+  'Платформа.Компоненты.Соединения.ОписаниеПодчиненныхСоединений');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (24201, 2420, 'ИД', 'ITEM_ID', 1, 1, 0, 1, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (24202, 2420, 'Имя', 'NAME', 3, 2, 100, 2, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (24211, 2421, 'ИД', 'ITEM_ID', 1, 1, 0, 1, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (24212, 2421, 'Имя', 'NAME', 3, 2, 100, 2, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (24213, 2421, 'ИДВидаСвязи', 'TYPE_ID', 1, 2, 0, 3, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (24221, 2422, 'ИД', 'ITEM_ID', 1, 1, 0, 1, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (24222, 2422, 'Имя', 'NAME', 3, 2, 100, 2, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (24223, 2422, 'ИДВидаСвязи', 'TYPE_ID', 1, 2, 0, 3, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (24231, 2423, 'ИД', 'ITEM_ID', 1, 1, 0, 1, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (24232, 2423, 'ИмяОбъекта', 'OBJECT_NAME', 3, 2, 100, 2, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (24233, 2423, 'ПутьКОбъекту', 'OBJECT_PATH', 3, 2, 255, 3, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (24234, 2423, 'ИДЗаголовка', 'HEADER_ID', 1, 2, 0, 4, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (24241, 2424, 'ИД', 'ITEM_ID', 1, 1, 0, 1, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (24242, 2424, 'ИДПодчиненнойСвязи', 'CHILD_ID', 1, 2, 0, 2, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (24243, 2424, 'Приоритет', 'PRIORITY', 1, 2, 0, 3, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (24244, 2424, 'ИДГлавнойСвязи', 'PARENT_ID', 1, 2, 0, 4, 1);
+
+-- The drop-down and flag kinds a layer parameter's data-version parameter is made of.
+INSERT INTO DEMO_PANEL_PARAMS VALUES (2427, 9108, 'Платформа.ПараметрыОграничений.Параметр.ВыпадающийСписок', 'Список',
+  'Список', NULL, 0, NULL, 0, 1, 0, 1, 1, NULL, NULL);
+INSERT INTO DEMO_PANEL_PARAMS VALUES (2428, 9109, 'Платформа.ПараметрыОграничений.Параметр.Флаг', 'Флаг', 'Флаг', NULL, 0,
+  NULL, 0, 0, 0, 1, 5, NULL, NULL);
+
+INSERT INTO DEMO_CONTROLLERS VALUES (2425, 2425, 'Платформа.ПараметрыОграничений.Параметр.ИнициализироватьПараметрДробное', 0, 0);
+INSERT INTO DEMO_CONTROLLERS VALUES (2426, 2426, 'Платформа.ПараметрыОграничений.Параметр.ИнициализироватьПараметрСтрока', 0, 0);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (2425, 92425, '', '', 9101, 'ПослеИнициализации', 2425, 0, 0, 0, NULL);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (2426, 92426, '', '', 9102, 'ПослеИнициализации', 2426, 0, 0, 0, NULL);
+
 -- New rows of the demo take their IDs from G_Shared, above those written here.
 SET GENERATOR G_Shared TO 100000;
