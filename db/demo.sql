@@ -1347,19 +1347,102 @@ INSERT INTO DEMO_CALLER_MAPPINGS VALUES (24096, 24096, 24030, 'Контейне�
 
 -- The newer panel of restriction parameters "Демо.ОтборРасходов" above the expense lines: the
 -- interface's inner object "МодельПараметров" is the panel's model, the component
--- "ПанельПараметров" its inspector (north of the document), and the initialisation puts a line
--- per parameter of the model into it (each parent above its children).
+-- "ПанельПараметров" its inspector (north of the document); the initialisation initialises the
+-- model's parameters and puts a line per parameter into the inspector (each parent above its
+-- children), each line bound to its parameter, the binds kept in the inner object "КэшПараметров".
 INSERT INTO DEMO_VIEWS VALUES (24101, 24101, 'Платформа.Представления.ПанельПараметровНовая', 0, NULL, NULL);
 INSERT INTO DEMO_VIEW_COMPONENTS VALUES (24102, 24102, 'ПанельПараметров', 9501, 24101, NULL);
 INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, PROPERTY_ID, PREF_H)
   VALUES (24103, 24103, 23221, 'ПанельПараметров', 0, 'TParamsObjectInspectorEx', 'Представление', 1, 110);
 INSERT INTO DEMO_COMPONENTS VALUES (24104, 24104, 'МодельПараметров', 'Фабрика', 'Объект[Демо.ОтборРасходов]', 0, 1, 9701);
+INSERT INTO DEMO_COMPONENTS VALUES (24105, 24105, 'КэшПараметров', 'Фабрика', 'Объект[TObjectCache]', 0, 1, 9701);
 INSERT INTO DEMO_CONTROLLERS VALUES (24111, 24111, 'Платформа.ПараметрыОграничений.ПостроитьПараметрыДляПредставления', 0, 0);
 INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (24112, 24112, 'ПараметрыОграничений', NULL, 0, NULL, 1, 24111);
 INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (24113, 24113, 'Представление', NULL, 0, NULL, 1, 24111);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (24114, 24114, 'Кэш', NULL, 0, NULL, 0, 24111);
+INSERT INTO DEMO_CONTROLLERS VALUES (24115, 24115, 'Платформа.ПараметрыОграничений.ИнициализацияПараметров', 0, 0);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (24116, 24116, 'ПараметрыОграничений', NULL, 0, NULL, 1, 24115);
+INSERT INTO DEMO_PIPELINE_STEPS VALUES (24120, 24120, 24115, 'инициализацияПараметров', 46, NULL, 9701);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (24117, 24117, 24116, 'Контейнер', 'МодельПараметров', 0, NULL, 24120);
 INSERT INTO DEMO_PIPELINE_STEPS VALUES (24121, 24121, 24111, 'параметры', 45, NULL, 9701);
 INSERT INTO DEMO_PIPELINE_PARAMS VALUES (24122, 24122, 24112, 'Контейнер', 'МодельПараметров', 0, NULL, 24121);
 INSERT INTO DEMO_PIPELINE_PARAMS VALUES (24123, 24123, 24113, 'Контейнер', 'Представление.Элемент[ПанельПараметров]', 0, NULL, 24121);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (24124, 24124, 24114, 'Контейнер', 'КэшПараметров', 0, NULL, 24121);
+-- The newer panel "Демо.ОтборРасходов" on screen. Each shown parameter's inspector line is joined
+-- to its parameter by the bind "Платформа.ПараметрыОграничений.Параметр.СвязьПредставленияСМоделью"
+-- (kind "ПараметрСтрока": slots Модель and Представление, no child binds or connections of its own).
+-- When the panel initialises its parameters, the year gets its number comparison child and the
+-- code its string comparison child ("<name>.Ограничение"). A layer parameter's data versions are
+-- offered by a drop-down parameter with a flag child. Rows take IDs from 2420 on.
+CREATE TABLE DEMO_BIND_TYPES (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(100));
+INSERT INTO DEMO_BIND_TYPES VALUES (2420, 92420, 'ПараметрСтрока');
+CREATE TABLE DEMO_BINDS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(100), TYPE_ID INTEGER);
+INSERT INTO DEMO_BINDS VALUES (2421, 92421, 'Платформа.ПараметрыОграничений.Параметр.СвязьПредставленияСМоделью', 92420);
+CREATE TABLE DEMO_BIND_OBJECT_NAMES (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(100),
+  TYPE_ID INTEGER);
+INSERT INTO DEMO_BIND_OBJECT_NAMES VALUES (2422, 92422, 'Модель', 92420);
+INSERT INTO DEMO_BIND_OBJECT_NAMES VALUES (2423, 92423, 'Представление', 92420);
+CREATE TABLE DEMO_BIND_CHILD_PATHS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, OBJECT_NAME VARCHAR(100),
+  OBJECT_PATH VARCHAR(255), HEADER_ID INTEGER);
+CREATE TABLE DEMO_BIND_CHILDREN (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, CHILD_ID INTEGER,
+  PRIORITY INTEGER, PARENT_ID INTEGER);
+
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2420, 'Виды соединений', 0, 'DEMO_BIND_TYPES', 'Платформа.Компоненты.Соединения.ОписаниеВидовСоединений');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2421, 'Соединения', 0, 'DEMO_BINDS', 'Платформа.Компоненты.Соединения.ОписаниеСоединений');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2422, 'Имена объектов соединений', 0, 'DEMO_BIND_OBJECT_NAMES',
+  'Платформа.Компоненты.Соединения.ОписаниеИменОбъектов');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2423, 'Настройки подчинённых соединений', 0, 'DEMO_BIND_CHILD_PATHS',
+  'Платформа.Компоненты.Соединения.ОписаниеНастроекПодчиненныхСоединений');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2424, 'Подчинённые соединения', 0, 'DEMO_BIND_CHILDREN',
+  'Платформа.Компоненты.Соединения.ОписаниеПодчиненныхСоединений');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (24201, 2420, 'ИД', 'ITEM_ID', 1, 1, 0, 1, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (24202, 2420, 'Имя', 'NAME', 3, 2, 100, 2, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (24211, 2421, 'ИД', 'ITEM_ID', 1, 1, 0, 1, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (24212, 2421, 'Имя', 'NAME', 3, 2, 100, 2, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (24213, 2421, 'ИДВидаСвязи', 'TYPE_ID', 1, 2, 0, 3, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (24221, 2422, 'ИД', 'ITEM_ID', 1, 1, 0, 1, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (24222, 2422, 'Имя', 'NAME', 3, 2, 100, 2, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (24223, 2422, 'ИДВидаСвязи', 'TYPE_ID', 1, 2, 0, 3, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (24231, 2423, 'ИД', 'ITEM_ID', 1, 1, 0, 1, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (24232, 2423, 'ИмяОбъекта', 'OBJECT_NAME', 3, 2, 100, 2, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (24233, 2423, 'ПутьКОбъекту', 'OBJECT_PATH', 3, 2, 255, 3, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (24234, 2423, 'ИДЗаголовка', 'HEADER_ID', 1, 2, 0, 4, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (24241, 2424, 'ИД', 'ITEM_ID', 1, 1, 0, 1, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (24242, 2424, 'ИДПодчиненнойСвязи', 'CHILD_ID', 1, 2, 0, 2, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (24243, 2424, 'Приоритет', 'PRIORITY', 1, 2, 0, 3, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (24244, 2424, 'ИДГлавнойСвязи', 'PARENT_ID', 1, 2, 0, 4, 1);
+
+-- The drop-down and flag kinds a layer parameter's data-version parameter is made of.
+INSERT INTO DEMO_PANEL_PARAMS VALUES (2427, 9108, 'Платформа.ПараметрыОграничений.Параметр.ВыпадающийСписок', 'Список',
+  'Список', NULL, 0, NULL, 0, 1, 0, 1, 1, NULL, NULL);
+INSERT INTO DEMO_PANEL_PARAMS VALUES (2428, 9109, 'Платформа.ПараметрыОграничений.Параметр.Флаг', 'Флаг', 'Флаг', NULL, 0,
+  NULL, 0, 0, 0, 1, 5, NULL, NULL);
+
+INSERT INTO DEMO_CONTROLLERS VALUES (2425, 2425, 'Платформа.ПараметрыОграничений.Параметр.ИнициализироватьПараметрДробное', 0, 0);
+INSERT INTO DEMO_CONTROLLERS VALUES (2426, 2426, 'Платформа.ПараметрыОграничений.Параметр.ИнициализироватьПараметрСтрока', 0, 0);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (2425, 92425, '', '', 9101, 'ПослеИнициализации', 2425, 0, 0, 0, NULL);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (2426, 92426, '', '', 9102, 'ПослеИнициализации', 2426, 0, 0, 0, NULL);
 
 -- New rows of the demo take their IDs from G_Shared, above those written here.
 SET GENERATOR G_Shared TO 100000;

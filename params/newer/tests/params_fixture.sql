@@ -54,11 +54,7 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 -- The date kind the interval's end is made of.
 INSERT INTO DEMO_PANEL_PARAMS VALUES (7, 9107, 'Платформа.ПараметрыОграничений.Параметр.Дата', 'Дата', 'Дата', '99/99/9999', 0,
   NULL, 0, 0, 0, 1, 4, NULL, NULL);
--- The drop-down and flag kinds the version parameter is made of.
-INSERT INTO DEMO_PANEL_PARAMS VALUES (8, 9108, 'Платформа.ПараметрыОграничений.Параметр.ВыпадающийСписок', 'Список', 'Список',
-  NULL, 0, NULL, 0, 1, 0, 1, 1, NULL, NULL);
-INSERT INTO DEMO_PANEL_PARAMS VALUES (9, 9109, 'Платформа.ПараметрыОграничений.Параметр.Флаг', 'Флаг', 'Флаг', NULL, 0,
-  NULL, 0, 0, 0, 1, 5, NULL, NULL);
+-- The drop-down and flag kinds the version parameter is made of come with the demo (ИД 9108, 9109).
 
 -- The kinds a layer's fields give, and a layer of fields of several types and roles.
 INSERT INTO DEMO_PANEL_PARAMS VALUES (10, 9110, 'Платформа.ПараметрыОграничений.Параметр.Строка', 'Строка', 'Строка', NULL,

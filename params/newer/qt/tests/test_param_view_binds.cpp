@@ -23,7 +23,7 @@ class ParamViewBinds : public PanelsTest {
  protected:
   void SetUp() override {
     InstallConstraintParamsScreenControllers();
-    if (withBinds_) extraFixtures_.push_back(std::string(MV_QT_FIXTURE_DIR) + "/param_binds_fixture.sql");
+    if (!withBinds_) extraFixtures_.push_back(std::string(MV_QT_FIXTURE_DIR) + "/no_param_bind.sql");
     PanelsTest::SetUp();
     view_ = MakeCom<TParamsObjectInspectorExView>(inspector_, false);
     binds_ = CreateObjectAs<IObjectCache>(kObjectCacheClassName);
