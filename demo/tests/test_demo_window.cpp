@@ -404,7 +404,7 @@ TEST_F(DemoWindow, TheEditButtonOfACodeCellFillsTwoLinesFromTwoMarks) {
 }
 
 // The interface declares the newer panel of restriction parameters north of the document: a line
-// per parameter of its model, above the lines' grid, and visible.
+// per parameter of its model and per comparison child, above the lines' grid, and visible.
 TEST_F(DemoWindow, TheNewerParametersPanelShowsItsLinesAboveTheExpenseGrid) {
   TDemoWindow window(*session_.manager, "tester", options_.database);
   window.Window().show();
@@ -412,9 +412,13 @@ TEST_F(DemoWindow, TheNewerParametersPanelShowsItsLinesAboveTheExpenseGrid) {
   auto* inspector = dynamic_cast<TParamsObjectInspectorEx*>(
       window.Workplace().GetView("ПанельПараметров").As<IViewControl>()->GetControl());
   ASSERT_TRUE(inspector);
-  std::set<std::string> tabs;
-  for (int i = 0; i < inspector->RowCount(); ++i) tabs.insert(inspector->Row(i).Tab());
-  EXPECT_TRUE(tabs.count("$Layer.Год") && tabs.count("$Layer.КБК")) << "a line per parameter of the model";
+  std::vector<std::string> rows;
+  for (int i = 0; i < inspector->RowCount(); ++i)
+    rows.push_back(inspector->Row(i).Tab() + ":" + std::to_string(inspector->Row(i).Level()) + ":" +
+                   inspector->Row(i).Value());
+  EXPECT_EQ(rows, (std::vector<std::string>{"$Layer.Год:0:2026", "$Layer.Год.Ограничение:1:=", "$Layer.КБК:0:",
+                                            "$Layer.КБК.Ограничение:1:containing"}))
+      << "each parameter with its value, above its comparison child";
   const QRect panel = window.BoundsOf("ПанельПараметров"), lines = window.BoundsOf("РедакторТаблицы");
   EXPECT_GT(panel.height(), 0);
   EXPECT_LE(panel.bottom(), lines.top()) << "the panel is above the lines";
