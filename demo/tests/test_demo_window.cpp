@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
 #include <filesystem>
@@ -193,6 +194,23 @@ TEST_F(DemoWindow, TheOlderPanelUnderTheNavigatorOpensTheExpenseLayerFiltered) {
   EXPECT_GT(rows.RecordCount(), 0);
   EXPECT_LT(rows.RecordCount(), all->GetData()->RecordCount());
   for (rows.First(); !rows.Eof(); rows.Next()) EXPECT_EQ(rows.FieldByName("Год").AsInteger(), 2026);
+}
+
+TEST_F(DemoWindow, TheOlderPanelPaintsTheYearItsModelHolds) {
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  window.Window().show();
+  QApplication::processEvents();
+  auto* inspector =
+      dynamic_cast<TParamsObjectInspector*>(QueryAs<IViewControl>(&window.OlderPanel().View())->GetControl());
+  ASSERT_TRUE(inspector);
+  TParamsProperty* year = inspector->FindRow("$Layer.Год");
+  ASSERT_TRUE(year);
+  // The text the value column's delegate paints.
+  QTreeWidget* tree = inspector->Tree();
+  const QModelIndex shown = tree->indexFromItem(year->Item(), 1);
+  auto* delegate = qobject_cast<QStyledItemDelegate*>(tree->itemDelegateForIndex(shown));
+  ASSERT_TRUE(delegate);
+  EXPECT_EQ(delegate->displayText(shown.data(Qt::DisplayRole), QLocale()).toStdString(), "2026");
 }
 
 TEST_F(DemoWindow, TheScreenshotIsA1280By800Picture) {

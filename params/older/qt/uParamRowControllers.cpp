@@ -39,6 +39,14 @@ void FillPickList(TParamsProperty& property, const std::vector<std::string>& ite
 
 bool IsLayerParam(IParamBase& param) { return param.GetName() == kLayerParamName; }
 
+// A row that shows its parameter's value as plain text starts with the value the parameter
+// already holds: a value given by the parameter's definition was set before the row existed, and
+// nothing tells the row later, so the row would stand empty while the restriction uses the value.
+void ShowHeldValue(TParamsProperty& property, IParamBase& param) {
+  const Variant value = param.GetValue();
+  if (!value.IsNullOrEmpty()) property.SetValue(value.AsString());
+}
+
 }  // namespace
 
 void TAdditionParamController::Execute(IParamValues* params) {
@@ -84,22 +92,25 @@ bool TAdditionIntParamController::Shows(IParamBase& param) {
   return (type == 1 || type == 9) && !IsLayerParam(param);
 }
 
-void TAdditionIntParamController::Configure(TParamsProperty& property, IParamBase&) {
+void TAdditionIntParamController::Configure(TParamsProperty& property, IParamBase& param) {
   property.SetValueType(ptInteger);
+  ShowHeldValue(property, param);
 }
 
 bool TAdditionFloatParamController::Shows(IParamBase& param) {
   return param.GetValueType() == 2 || param.GetValueType() == 4;
 }
 
-void TAdditionFloatParamController::Configure(TParamsProperty& property, IParamBase&) {
+void TAdditionFloatParamController::Configure(TParamsProperty& property, IParamBase& param) {
   property.SetValueType(ptFloat);
+  ShowHeldValue(property, param);
 }
 
 bool TAdditionStringParamController::Shows(IParamBase& param) { return param.GetValueType() == 3; }
 
-void TAdditionStringParamController::Configure(TParamsProperty& property, IParamBase&) {
+void TAdditionStringParamController::Configure(TParamsProperty& property, IParamBase& param) {
   property.SetValueType(ptString);
+  ShowHeldValue(property, param);
 }
 
 bool TAdditionDateParamController::Shows(IParamBase& param) { return param.GetValueType() == 5; }

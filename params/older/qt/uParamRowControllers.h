@@ -18,9 +18,9 @@
 // "AddParam" (the row may stay in the inspector).
 //
 //   class                                value types  value kind  settings                  message
-//   TAdditionIntParamController          1, 9         1                                     "Не могу добавить параметр на Панель"
-//   TAdditionFloatParamController        2, 4         2                                     "Не могу добавить параметр на Панель"
-//   TAdditionStringParamController       3            0                                     "Не могу добавить параметр на Панель"
+//   TAdditionIntParamController          1, 9         1           value (6)                 "Не могу добавить параметр на Панель"
+//   TAdditionFloatParamController        2, 4         2           value (6)                 "Не могу добавить параметр на Панель"
+//   TAdditionStringParamController       3            0           value (6)                 "Не могу добавить параметр на Панель"
 //   TAdditionDateParamController         5            4           mask, style               "Не могу добавить Дата на Панель"
 //   TAdditionFlagParamController         7            1           enabled, style            "Не могу добавить параметр флаг на Панель"
 //   TAdditionFlagParamControllerEx       14           1           style, pick list (1)      "Не могу добавить параметр флаг на Панель"
@@ -39,6 +39,8 @@
 // The enumeration row, like the integer one, is never made for a parameter named "$Layer".
 // Layer (5): edit buttons ebsPickList and ebsEllipsis, a bold caption, options {poPickListNames}
 // and the pick list's first item "Очистить=", after which the history of chosen layers follows.
+// Value (6): the row shows the value the parameter holds (GetValue as text) when it is not empty,
+// so a value set from the parameter's definition before the row existed is on screen.
 //
 // TAdditionPickListParamController adds the restriction-type row under a parameter of value type
 // 1, 2, 3, 4 or 9 not named "$Layer": named after the parameter + ".Ограничение", caption "Тип

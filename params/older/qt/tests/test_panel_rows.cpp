@@ -70,10 +70,11 @@ TEST_F(PanelRows, BuildingTheModelShowsEveryKindWithRestrictionRowsUnderNumbersA
   EXPECT_THAT(Tabs(), ElementsAre("Г", "Б.Ограничение", "В", "Б", "А.Ограничение", "А", "Дробь", "Срок", "Расш",
                                   "Выбор", "Дробь.Ограничение"));
   const std::pair<const char*, const char*> shapes[] = {
-      {"Б", "Сумма|0|rw|on|1|0|0|||"},
+      // Numbers and texts show the value their parameter already holds.
+      {"Б", "Сумма|0|rw|on|1|0|0||10|"},
       {"Б.Ограничение", "Тип ограничения|1|ro|on|0|2|4||Равно|Равно==,Больше=>,Меньше=<,Больше или равно=>=,"
                         "Меньше или равно=<=,Не равно=<>"},
-      {"А", "Текст|1|ro|on|0|0|0|||"},
+      {"А", "Текст|1|ro|on|0|0|0||abc|"},
       {"А.Ограничение", "Тип ограничения|2|ro|on|0|2|4||Содержит строку|Содержит строку=containing,"
                         "Начинается с=starting,Равно=="},
       {"В", "Флаг|0|rw|off|1|0|0|||"},
