@@ -214,13 +214,18 @@ void TLayer::CommitUpdates(bool nested) {
 
 void TLayer::TakeCommitProgressFromFactory() {
   if (commitProgress_) return;
+  // The screens register the reporter as a class of the root factory. Asked for a name it does
+  // not hold, the root would go on to the layers factory, which rereads every layer alias: a
+  // save without screens would pay a query for nothing.
+  ComPtr<IObjectFactory> reporters = ObjectFactory()->FindChild(kLayerCommitProgressName);
+  if (!reporters) return;
   auto layers = QueryAs<ILayersManager>(manager_.Get());
   if (!layers) return;
   const Variant request = contextParams_ && contextParams_->Has(kEnableCommitProgress)
                               ? contextParams_->Get(kEnableCommitProgress)
                               : Variant();
   if (!layers->GetLayersIniSetting(LayersIniSwitch::LayerCommitProgress, request).AsBoolOr(false)) return;
-  if (ComPtr<ILayerCommitProgress> progress = CreateObjectAs<ILayerCommitProgress>(kLayerCommitProgressName))
+  if (auto progress = CreateObjectAs<ILayerCommitProgress>(kLayerCommitProgressName, nullptr, reporters.Get()))
     commitProgress_ = ComPtr<IUnknown>(progress);
 }
 

@@ -731,23 +731,41 @@ std::vector<TChangeLogEntry> TRelation::ChangeLog() const {
   std::vector<TChangeLogEntry> out;
   if (pending_ == 0) return out;
   out.reserve(pending_);
-  // Positions in storage order, and which records were already listed.
-  std::vector<int32_t> position(gens_.size(), -1);
-  for (size_t i = 0; i < order_.size(); ++i) position[order_[i]] = static_cast<int32_t>(i);
-  std::vector<uint8_t> listed(gens_.size(), 0);
-  auto add = [&](RecBuf r, uint32_t gen) {
-    if (r >= gens_.size() || listed[r] || position[r] < 0 || gens_[r] != gen) return;
+  auto entry = [this](RecBuf r) {
     const UpdateStatus status = StatusOf(r);
-    if (UseOf(r) != SlotUse::Record || status == UpdateStatus::Unmodified) return;
-    listed[r] = 1;
     const ChangeStatus cs = status == UpdateStatus::Inserted ? ChangeStatus::Inserted
                             : status == UpdateStatus::Modified ? ChangeStatus::Modified
                                                                : ChangeStatus::Deleted;
-    out.push_back({cs, r, OldOf(r), position[r]});
+    return TChangeLogEntry{cs, r, OldOf(r), -1};
   };
-  for (const LogItem& item : log_) add(item.record, item.gen);
-  if (out.size() < pending_)
-    for (RecBuf r : order_) add(r, gens_[r]);  // records changed outside the log's order, in storage order
+  auto changed = [this](RecBuf r) { return UseOf(r) == SlotUse::Record && StatusOf(r) != UpdateStatus::Unmodified; };
+  // The logged records first, in the log's order; `listed` holds each one's place in `out` + 1.
+  std::vector<uint32_t> listed(gens_.size(), 0);
+  for (const LogItem& item : log_) {
+    const RecBuf r = item.record;
+    if (r >= gens_.size() || listed[r] || gens_[r] != item.gen || !changed(r)) continue;
+    out.push_back(entry(r));
+    listed[r] = static_cast<uint32_t>(out.size());
+  }
+  // One pass over the storage order gives the logged records their positions and adds the
+  // records changed outside the log; it ends once every pending record is placed, so a save of
+  // a few records near the start of a large set does not walk all of it.
+  const size_t logged = out.size();
+  size_t placed = 0;
+  for (size_t i = 0; i < order_.size() && (placed < logged || out.size() < pending_); ++i) {
+    const RecBuf r = order_[i];
+    if (listed[r]) {
+      out[listed[r] - 1].recordNo = static_cast<int>(i);
+      ++placed;
+    } else if (changed(r)) {
+      out.push_back(entry(r));
+      out.back().recordNo = static_cast<int>(i);
+    }
+  }
+  // A logged record the storage order does not hold is no record of the set.
+  if (placed < logged)
+    out.erase(std::remove_if(out.begin(), out.end(), [](const TChangeLogEntry& e) { return e.recordNo < 0; }),
+              out.end());
   return out;
 }
 

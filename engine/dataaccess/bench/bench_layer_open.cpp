@@ -1,10 +1,13 @@
 // Speed of opening a layer's rows: 100,000 expense lines read by TLayerDataAccess into a layer
 // dataset (SELECT built from the description, rows moved under the field mapping), beside a
-// plain fetch loop of the same SELECT through the client layer. Prints the ratio at the end.
+// plain fetch loop of the same SELECT through the database's client interface. Prints the ratio
+// at the end.
 //
 //   build/bin/bench_layer_open [--benchmark_filter=...]
 
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 #include "engine/dataaccess/bench/uExpensesBench.h"
 #include "engine/dataaccess/uLayerDataAccess.h"
@@ -42,9 +45,12 @@ struct Bench {
   }
 };
 
+// Made on first use, dropped at the end of main with its database.
+std::unique_ptr<Bench> shared;
+
 Bench& Shared() {
-  static Bench* bench = new Bench();
-  return *bench;
+  if (!shared) shared = std::make_unique<Bench>();
+  return *shared;
 }
 
 void BM_OpenLayerData(benchmark::State& state) {
@@ -75,7 +81,9 @@ BENCHMARK(BM_FetchBaseline)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  return RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+  const int result = RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
     reporter.PrintRatio("BM_OpenLayerData", "BM_FetchBaseline");
   });
+  shared.reset();
+  return result;
 }

@@ -1,11 +1,11 @@
 #pragma once
 // What the layer-opening benchmarks share: a table of expense lines filled with `rows` rows, and
-// the baseline they are measured against, a plain fetch loop of its SELECT through the client
-// layer.
+// the baseline they are measured against, a plain fetch loop of its SELECT through the database's
+// client interface.
 
 #include <string>
 
-#include "platform/zelmar5/db/uFbResultSet.h"
+#include "platform/zelmar5/db/bench/uRawStatement.h"
 #include "platform/zelmar5/db/uFbStatement.h"
 #include "platform/zelmar5/db/uFbTransaction.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
@@ -32,19 +32,36 @@ inline void FillExpenses(TestDatabase& db, int rows) {
   transaction.End();
 }
 
-// Reads every row of the SELECT, each value typed into a local and kept only as a checksum.
+// The rows of the SELECT through the database's client interface, each value typed into a local
+// and kept only as a checksum.
+class RawExpensesFetch : public RawStatement {
+ public:
+  RawExpensesFetch(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction)
+      : RawStatement(attachment, transaction, kExpensesSelect, Message::Output) {}
+
+  int64_t Run(Firebird::ITransaction* transaction) {
+    int64_t check = 0;
+    Firebird::IResultSet* cursor = statement_->openCursor(&status_, transaction, nullptr, nullptr, metadata_, 0);
+    while (cursor->fetchNext(&status_, message_.data()) == Firebird::IStatus::RESULT_OK)
+      check += Get<int32_t>(0) + static_cast<int64_t>(Text(1).size()) + Get<int32_t>(2) + Get<int32_t>(3) +
+               Get<int64_t>(4);
+    cursor->close(&status_);
+    return check;
+  }
+};
+
+// The baseline of opening the layer: a transaction, the SELECT prepared, every row read, all on
+// the client interface.
 inline int64_t FetchExpenses(TestDatabase& db) {
-  FbTransaction transaction(db.Connection());
-  transaction.Begin();
-  FbStatement select(transaction, kExpensesSelect);
-  FbResultSet rows = select.Open(transaction);
-  std::string scratch;
+  Firebird::IAttachment* attachment = db.Connection().Attachment();
+  RawTransactions transactions(attachment);
+  Firebird::ITransaction* transaction = transactions.Start();
   int64_t check = 0;
-  while (rows.Next())
-    check += rows.AsInt32(0) + static_cast<int64_t>(rows.AsText(1, scratch).size()) + rows.AsInt32(2) +
-             rows.AsInt32(3) + rows.AsCurrency(4);
-  rows.Close();
-  transaction.End();
+  {
+    RawExpensesFetch select(attachment, transaction);
+    check = select.Run(transaction);
+  }
+  transactions.Commit(transaction);
   return check;
 }
 

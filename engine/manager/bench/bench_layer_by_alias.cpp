@@ -1,10 +1,12 @@
 // Speed of the engine's main road: creating a layer of 100,000 expense lines by its alias (the
 // prototype already cached) and opening it through the layers manager, beside a plain fetch loop
-// of the same SELECT through the client layer. Prints the ratio at the end.
+// of the same SELECT through the database's client interface. Prints the ratio at the end.
 //
 //   build/bin/bench_layer_by_alias [--benchmark_filter=...]
 
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 #include "engine/dataaccess/bench/uExpensesBench.h"
 #include "engine/manager/uLayersManager.h"
@@ -44,9 +46,12 @@ struct Bench {
   }
 };
 
+// Made on first use, dropped at the end of main with its database.
+std::unique_ptr<Bench> shared;
+
 Bench& Shared() {
-  static Bench* bench = new Bench();
-  return *bench;
+  if (!shared) shared = std::make_unique<Bench>();
+  return *shared;
 }
 
 void BM_CreateAndOpenByAlias(benchmark::State& state) {
@@ -73,7 +78,9 @@ BENCHMARK(BM_FetchBaseline)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  return RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+  const int result = RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
     reporter.PrintRatio("BM_CreateAndOpenByAlias", "BM_FetchBaseline");
   });
+  shared.reset();
+  return result;
 }

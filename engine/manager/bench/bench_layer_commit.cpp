@@ -2,8 +2,8 @@
 // built once, bound and run per row, its row count checked, the rows accepted after the commit),
 // beside a plain loop of the same prepared UPDATE through the client layer in one transaction;
 // and one workplace saving one edited row again and again through a Firebird server (what a save
-// pays whatever its size), beside a transaction of the client layer running the same UPDATE,
-// prepared once, for that row; and the 10,000 rows committed with an active commit-progress
+// pays whatever its size), beside a transaction of the database's client interface running the
+// same UPDATE, prepared once, for that row; and the 10,000 rows committed with an active commit-progress
 // reporter whose records a progress host takes, beside the same commit without one. Prints the
 // ratios at the end.
 //
@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <memory>
 #include <thread>
 
 #include "engine/dataaccess/uLayerUpdateQueryBuilders.h"
@@ -19,6 +21,7 @@
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/host/uHostProject.h"
 #include "platform/zelmar5/bench/uRatioReporter.h"
+#include "platform/zelmar5/db/bench/uRawStatement.h"
 #include "platform/zelmar5/db/uFbStatement.h"
 #include "platform/zelmar5/db/uFbTransaction.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
@@ -79,14 +82,18 @@ struct Bench {
   }
 };
 
+// Made on first use, dropped at the end of main with their databases.
+std::unique_ptr<Bench> embedded;
+std::unique_ptr<Bench> onServer;
+
 Bench& Shared() {
-  static Bench* bench = new Bench(DatabaseReach::Embedded);
-  return *bench;
+  if (!embedded) embedded = std::make_unique<Bench>(DatabaseReach::Embedded);
+  return *embedded;
 }
 
 Bench& OnServer() {
-  static Bench* bench = new Bench(DatabaseReach::Server);
-  return *bench;
+  if (!onServer) onServer = std::make_unique<Bench>(DatabaseReach::Server);
+  return *onServer;
 }
 
 // The layer's UPDATE for the row of ID `id` with the amount `amount`, bound as the layer binds it.
@@ -188,20 +195,38 @@ void BM_CommitOneRowOnServer(benchmark::State& state) {
 }
 BENCHMARK(BM_CommitOneRowOnServer)->Unit(benchmark::kMillisecond);
 
-// The UPDATE prepared once, then a transaction of its own for each run of it.
+// The layer's UPDATE for one row, written straight into the message of the client interface.
+class RawOneRowUpdate : public RawStatement {
+ public:
+  RawOneRowUpdate(FbTransaction& preparing) : RawStatement(preparing, kUpdate, Message::Input) {}
+
+  void Run(Firebird::ITransaction* transaction, int id, double amount) {
+    const int i = id - 1;
+    const std::string code = std::to_string(1000 + i % 900);
+    Put<int32_t>(0, id);
+    PutText(1, code);
+    Put<int32_t>(2, 2024 + i % 5);
+    Put<int64_t>(3, std::llround(amount * 100));  // NUMERIC(18,2)
+    for (unsigned k = 4; k < 8; ++k) SetNull(k, true);
+    Put<int32_t>(8, id);
+    statement_->execute(&status_, transaction, metadata_, message_.data(), nullptr, nullptr);
+  }
+};
+
+// The UPDATE prepared once, then a transaction of its own for each run of it, all on the
+// database's client interface.
 void BM_OneRowUpdateTransactionOnServer(benchmark::State& state) {
   Bench& b = OnServer();
   FbTransaction preparing(b.db.Connection());
   preparing.Begin();
-  FbStatement update(preparing, kUpdate);
+  RawOneRowUpdate update(preparing);
   preparing.End();
+  RawTransactions transactions(b.db.Connection().Attachment());
   for (auto _ : state) {
     ++b.round;
-    FbTransaction transaction(b.db.Connection());
-    transaction.Begin();
-    BindUpdate(update, 1, double(b.round));
-    update.Execute(transaction);
-    transaction.End();
+    Firebird::ITransaction* transaction = transactions.Start();
+    update.Run(transaction, 1, double(b.round));
+    transactions.Commit(transaction);
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -215,6 +240,8 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("BM_CommitModifiedRowsWithProgress", "BM_CommitModifiedRows");
     reporter.PrintRatio("BM_CommitOneRowOnServer", "BM_OneRowUpdateTransactionOnServer");
   });
+  embedded.reset();
+  onServer.reset();
   FreeGlobalVars();
   return result;
 }

@@ -177,6 +177,31 @@ TEST(StaticSet, InsertGoesBeforeTheCurrentRecordAppendAtTheEnd) {
   EXPECT_EQ(set.RecordCount(), 4);
 }
 
+// Records changed while the order was cleared follow the logged ones in storage order; every
+// entry carries its own storage position.
+TEST(StaticSet, ChangeLogListsTheLoggedRecordsFirstThenTheOthersInStorageOrder) {
+  TStaticSet set;
+  Fill(set, kRows);
+  auto edit = [&](int id, double amount) {
+    ASSERT_TRUE(set.Locate("ID", Variant(int32_t{id})));
+    set.Edit();
+    set.FieldByName("Amount").SetAsFloat(amount);
+    set.Post();
+  };
+  edit(5, 55);
+  ASSERT_TRUE(set.Locate("ID", Variant(int32_t{1})));
+  set.Delete();
+  edit(4, 44);
+  set.ClearChangeOrder();
+  edit(2, 22);
+  edit(4, 45);  // changed before: no new place in the order
+
+  std::vector<std::pair<int, int>> listed;  // ID, storage position
+  TSector id = set.SectorByName("ID");
+  for (const auto& e : set.ChangeLog()) listed.emplace_back(static_cast<int>(id.AsInteger(e.buffer)), e.recordNo);
+  EXPECT_EQ(listed, (std::vector<std::pair<int, int>>{{2, 1}, {1, 0}, {4, 3}, {5, 4}}));
+}
+
 TEST(StaticSet, ChangeLogOrderAndStatusAfterMixedEdits) {
   TStaticSet set;
   Fill(set, kRows);

@@ -1,7 +1,9 @@
 #pragma once
 // A statement prepared straight on the database's client interface, for the baselines of the
 // benchmark programs: the message layout (offsets of values and null flags) taken from the
-// statement's metadata once, values read from and written into the message buffer.
+// statement's metadata once, values read from and written into the message buffer. And a
+// transaction started and committed on the same interface, with the parameters FbTransaction
+// gives a writing transaction.
 
 #include <cstdint>
 #include <cstring>
@@ -19,9 +21,12 @@ class RawStatement {
   enum class Message { Input, Output };
 
   RawStatement(FbTransaction& transaction, const std::string& sql, Message message)
+      : RawStatement(transaction.Attachment(), transaction.Handle(), sql, message) {}
+  RawStatement(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction, const std::string& sql,
+               Message message)
       : status_(FbMaster()->getStatus()) {
-    statement_ = transaction.Attachment()->prepare(&status_, transaction.Handle(), 0, sql.c_str(), SQL_DIALECT_V6,
-                                                   Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    statement_ = attachment->prepare(&status_, transaction, 0, sql.c_str(), SQL_DIALECT_V6,
+                                     Firebird::IStatement::PREPARE_PREFETCH_METADATA);
     metadata_ = message == Message::Output ? statement_->getOutputMetadata(&status_)
                                            : statement_->getInputMetadata(&status_);
     const unsigned count = metadata_->getCount(&status_);
@@ -82,6 +87,35 @@ class RawStatement {
  private:
   std::vector<unsigned> offset_;
   std::vector<unsigned> nullOffset_;
+};
+
+// Transactions of an attachment started with the parameter block built once: read committed,
+// record versions, writing, waiting as long as FbTransaction waits for a locked row.
+class RawTransactions {
+ public:
+  explicit RawTransactions(Firebird::IAttachment* attachment) : attachment_(attachment), status_(FbMaster()->getStatus()) {
+    Firebird::IXpbBuilder* tpb = FbUtil()->getXpbBuilder(&status_, Firebird::IXpbBuilder::TPB, nullptr, 0);
+    for (const unsigned char tag : {isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_write, isc_tpb_wait})
+      tpb->insertTag(&status_, tag);
+    tpb->insertInt(&status_, isc_tpb_lock_timeout, 30);
+    const unsigned char* buffer = tpb->getBuffer(&status_);
+    tpb_.assign(buffer, buffer + tpb->getBufferLength(&status_));
+    tpb->dispose();
+  }
+  ~RawTransactions() { status_.dispose(); }
+  RawTransactions(const RawTransactions&) = delete;
+  RawTransactions& operator=(const RawTransactions&) = delete;
+
+  Firebird::ITransaction* Start() {
+    return attachment_->startTransaction(&status_, static_cast<unsigned>(tpb_.size()), tpb_.data());
+  }
+  // Commits and releases `transaction`.
+  void Commit(Firebird::ITransaction* transaction) { transaction->commit(&status_); }
+
+ private:
+  Firebird::IAttachment* attachment_;
+  Firebird::ThrowStatusWrapper status_;
+  std::vector<unsigned char> tpb_;
 };
 
 }  // namespace mv
