@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QApplication>
 #include <filesystem>
 
 #include "demo/uDemoWorkplace.h"

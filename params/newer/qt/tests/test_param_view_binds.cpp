@@ -1,7 +1,7 @@
 // A panel's lines and binds in the inspector: the order of lines built for a whole panel (each
 // parent above its children, the first parameter on top), binds stored under the parameter's
-// name and broken again, a child's line put right below its owner's, and the error without the
-// bind's definition.
+// name and broken again, a child's line put right below its owner's, the error without the
+// bind's definition, and the demo's expense filter shown on the demo database as it ships.
 
 #include <gmock/gmock.h>
 
@@ -145,6 +145,51 @@ TEST_F(ParamViewBindsWithoutDefinition, BindingALineWithoutItsDefinitionFailsAnd
     EXPECT_THAT(e.what(), ::testing::HasSubstr(kMissingParamBind));
   }
   EXPECT_EQ(Lines(), std::vector<std::string>{"Год:0"});
+}
+
+// The demo's expense filter "Демо.ОтборРасходов" initialised and shown for the whole panel, each
+// line bound by the bind the demo declares.
+class DemoPanelLines : public ParamViewBinds {
+ protected:
+  ComPtr<IConstraintParams> Show() {
+    ComPtr<IConstraintParams> panel = Panel("Демо.ОтборРасходов");
+    Call("Платформа.ПараметрыОграничений.ИнициализацияПараметров", {{"ПараметрыОграничений", Object(panel.Get())}});
+    Call("Платформа.ПараметрыОграничений.ПостроитьПараметрыДляПредставления",
+        {{"ПараметрыОграничений", Object(panel.Get())}, {"Представление", View()}, {"Кэш", Object(binds_.Get())}});
+    return panel;
+  }
+  // "tab:level:value" of every line, top to bottom.
+  std::vector<std::string> LinesWithValues() const {
+    std::vector<std::string> lines = Lines();
+    for (int i = 0; i < inspector_->RowCount(); ++i) lines[i] += ":" + inspector_->Row(i).Value();
+    return lines;
+  }
+};
+
+TEST_F(DemoPanelLines, TheExpenseFilterShowsItsParametersInOrderWithTheirValuesAndComparisonChildren) {
+  Show();
+  EXPECT_EQ(LinesWithValues(), (std::vector<std::string>{"$Layer.Год:0:2026", "$Layer.Год.Ограничение:1:=",
+                                                         "$Layer.КБК:0:", "$Layer.КБК.Ограничение:1:containing"}));
+  TParamsProperty* operation = inspector_->FindRow("$Layer.КБК.Ограничение");
+  ASSERT_TRUE(operation);
+  EXPECT_EQ(operation->Name(), "Тип ограничения");
+  EXPECT_EQ(operation->NameStyle(), fsUnderline);
+  EXPECT_EQ(operation->NameColor(), 0xFF0000);
+  EXPECT_TRUE(operation->EditStyle() & ebsPickList);
+  ASSERT_EQ(operation->PickList().Count(), 3);
+  EXPECT_EQ(operation->PickList().Get(0).toStdString(), "Содержит строку=containing");
+}
+
+TEST_F(DemoPanelLines, EveryLineIsBoundToItsParameterByTheDeclaredBind) {
+  ComPtr<IConstraintParams> panel = Show();
+  for (const char* name : {"$Layer.Год", "$Layer.КБК"}) {
+    ComPtr<IObjectsBind> bind = Bind(*binds_, name);
+    ASSERT_TRUE(bind) << name;
+    EXPECT_EQ(bind->Get_Obj("Модель").Get(), QueryAs<IObject>(panel->GetPropValue(name).IfUnknown()).Get()) << name;
+    auto children = QueryAs<IObjectCache>(QueryAs<IObjectPropsAccessor>(bind)->GetPropValue("Кэш").IfUnknown());
+    ASSERT_TRUE(children) << name;
+    EXPECT_TRUE(Bind(*children, std::string(name) + ".Ограничение")) << name;
+  }
 }
 
 }  // namespace
