@@ -17,7 +17,7 @@ TFilterLayerForEntityList::TFilterLayerForEntityList(ILayer& layer, IList& entit
                          "Create");
   entities_.reserve(static_cast<size_t>(entities.Size()));
   for (int32_t i = 0; i < entities.Size(); ++i)
-    if (auto* entity = dynamic_cast<const HandleOwner*>(entities.Get(i).Get())) entities_.insert(entity);
+    if (auto* entity = dynamic_cast<const HandleOwner*>(entities.Get(i).Get())) entities_.insert(entity->ObjectHandle());
   data_->SetOnFilterRecord([this](TStaticSet& data, RecBuf record) { return Accepts(data, record); });
   if (!savedFiltered_) {
     data_->SetFilter("");
@@ -33,7 +33,9 @@ TFilterLayerForEntityList::~TFilterLayerForEntityList() {
 
 bool TFilterLayerForEntityList::Accepts(TStaticSet& data, RecBuf record) const {
   if (savedHandler_ && savedFiltered_ && !savedHandler_(data, record)) return false;
-  return !entityIndex_.IsNull(record) && entities_.count(ResolveHandle(entityIndex_.AsInteger(record))) != 0;
+  // The entities are alive for the pass and own their handles: a record's handle is one of
+  // theirs exactly when it resolves to one of them.
+  return !entityIndex_.IsNull(record) && entities_.count(entityIndex_.AsInteger(record)) != 0;
 }
 
 }  // namespace mv

@@ -26,7 +26,7 @@ class TFilterLayerForEntityList {
   bool Accepts(TStaticSet& data, RecBuf record) const;
 
   TStaticSet* data_;
-  std::unordered_set<const HandleOwner*> entities_;
+  std::unordered_set<int64_t> entities_;  // the entities' handles
   TStaticSet::FilterRecordHandler savedHandler_;
   std::string savedFilter_;
   bool savedFiltered_;

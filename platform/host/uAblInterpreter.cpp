@@ -464,7 +464,9 @@ void TAblMachine::CallMember(const TAblInstr& in, Variant* R) {
   const Variant& object = R[in.b];
   Variant* args = R + in.b + 1;
   const size_t count = static_cast<size_t>(in.c);
-  if (const TAblLibraryMember* found = LibraryMember(object, member)) {
+  // The object this place called through its dispatch table last time is no library object.
+  const bool known = !member.declaredClass && member.site.Recall(object.IfUnknown()).object;
+  if (const TAblLibraryMember* found = known ? nullptr : LibraryMember(object, member)) {
     R[in.b + in.c + 1] = catalog_.Invoke(*found, object, std::span<const Variant>(args, count));
   } else {
     lateArgs_.assign(std::make_move_iterator(args), std::make_move_iterator(args + count));

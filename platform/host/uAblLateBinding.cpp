@@ -1,5 +1,7 @@
 #include "platform/host/uAblLateBinding.h"
 
+#include <typeinfo>
+
 #include "platform/belmaro/uBelmaroItf.h"
 #include "platform/belmaro/uDispatchTable.h"
 #include "platform/host/uAblErrors.h"
@@ -68,9 +70,10 @@ IUnknown* ObjectOf(const Variant& value, std::string_view name, Variant& unwrapp
 }
 
 // Calls the member through the object's dispatch table when it has one holding the name (the ID
-// the site learnt, or found now); false when it has none.
-bool InvokeTableMember(IUnknown* object, std::string_view name, std::vector<Variant>& args, TAblLateSite* site,
-                       Variant& result) {
+// the site learnt, or found now); false when it has none. `own` is the object the script holds
+// (not a wrapper's): only then may the site remember it.
+bool InvokeTableMember(IUnknown* object, bool own, std::string_view name, std::vector<Variant>& args,
+                       TAblLateSite* site, Variant& result) {
   auto tableObject = QueryAs<IDispatchTableObject>(object);
   if (!tableObject) return false;
   const TDispatchMembers& table = tableObject->DispatchTable();
@@ -80,18 +83,49 @@ bool InvokeTableMember(IUnknown* object, std::string_view name, std::vector<Vari
     if (id == DISPID_UNKNOWN) return false;
     if (site) site->Learn(table.Serial(), id);
   }
+  if (site && own) site->Remember(object, tableObject.Get(), id);
   result = tableObject->InvokeMember(id, DispatchKind::MethodOrPropertyGet, args);
   return true;
 }
 
+const void* ClassOf(IUnknown* object) { return &typeid(*object); }
+
 }  // namespace
+
+TAblLateSite::TTarget TAblLateSite::Recall(IUnknown* object) const {
+  if (!object) return {};
+  const uint32_t before = version_.load(std::memory_order_acquire);
+  if ((before & 1) != 0 || object_.load(std::memory_order_relaxed) != object) return {};
+  const TTarget target{target_.load(std::memory_order_relaxed), id_.load(std::memory_order_relaxed)};
+  const void* cls = class_.load(std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_acquire);
+  if (version_.load(std::memory_order_relaxed) != before || cls != ClassOf(object)) return {};
+  return target;
+}
+
+void TAblLateSite::Remember(IUnknown* object, IDispatchTableObject* target, int32_t id) {
+  uint32_t before = version_.load(std::memory_order_relaxed);
+  // Another thread writing: let it; this call is remembered next time.
+  if ((before & 1) != 0 || !version_.compare_exchange_strong(before, before + 1, std::memory_order_acquire)) return;
+  std::atomic_thread_fence(std::memory_order_release);
+  object_.store(object, std::memory_order_relaxed);
+  class_.store(ClassOf(object), std::memory_order_relaxed);
+  target_.store(target, std::memory_order_relaxed);
+  id_.store(id, std::memory_order_relaxed);
+  version_.store(before + 2, std::memory_order_release);
+}
 
 Variant AblLateCall(const Variant& objectValue, std::string_view name, std::vector<Variant>& args, TAblLateUse use,
                     TAblLateSite* site) {
+  if (site)
+    if (const TAblLateSite::TTarget known = site->Recall(objectValue.IfUnknown()); known.object) {
+      AblUnwrapAll(args);
+      return known.object->InvokeMember(known.id, DispatchKind::MethodOrPropertyGet, args);
+    }
   Variant unwrapped;
   IUnknown* object = ObjectOf(objectValue, name, unwrapped);
   AblUnwrapAll(args);
-  if (Variant result; InvokeTableMember(object, name, args, site, result)) return result;
+  if (Variant result; InvokeTableMember(object, unwrapped.IsEmpty(), name, args, site, result)) return result;
   if (auto dispatch = QueryAs<IDispatch>(object); dispatch && dispatch->HasMember(name))
     return dispatch->Invoke(name, DispatchKind::MethodOrPropertyGet, args);
   if (Variant result; InvokeVariablesMember(object, name, DispatchKind::MethodOrPropertyGet, args, result))

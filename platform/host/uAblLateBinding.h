@@ -21,10 +21,15 @@ namespace mv {
 
 enum class TAblLateUse { Value, Statement };
 
+struct IDispatchTableObject;
+struct IUnknown;
+
 // What one call site learnt of the member it calls: the dispatch table it last found the name in
 // (IDispatchTableObject, by the table's serial) and the member's ID there, so the next object of
-// that table is called without matching the name again. Copies start afresh; a site may be
-// shared by the threads that run one program (a lost update only costs a lookup).
+// that table is called without matching the name again; and the last object it called that way,
+// so calling the same object again (a script's loop) asks it for nothing at all. Copies start
+// afresh; a site may be shared by the threads that run one program (a lost update only costs a
+// lookup; a torn one is never used).
 class TAblLateSite {
  public:
   TAblLateSite() = default;
@@ -40,8 +45,26 @@ class TAblLateSite {
     known_.store((uint64_t{serial} << 32) | static_cast<uint32_t>(id), std::memory_order_relaxed);
   }
 
+  // The object last called through its table, as that table's interface, with the member's ID.
+  struct TTarget {
+    IDispatchTableObject* object = nullptr;
+    int32_t id = 0;
+  };
+  // The target when `object` is the object last called here; an empty one otherwise. An object
+  // at the same address is that object, or one of the same class made after it went, which holds
+  // its interfaces at the same places: the class is compared too.
+  TTarget Recall(IUnknown* object) const;
+  // `object` (not a library object wrapper) answered at `target` for member `id`.
+  void Remember(IUnknown* object, IDispatchTableObject* target, int32_t id);
+
  private:
   std::atomic<uint64_t> known_{0};
+  // The last object: `version_` is odd while it is being written.
+  std::atomic<uint32_t> version_{0};
+  std::atomic<IUnknown*> object_{nullptr};
+  std::atomic<const void*> class_{nullptr};
+  std::atomic<IDispatchTableObject*> target_{nullptr};
+  std::atomic<int32_t> id_{0};
 };
 
 // A method call or a property read; `site` (may be null) keeps what the lookup found.

@@ -930,7 +930,7 @@ class Grouper {
 
   void IndexTargets() {
     const KeyColumns columns = TargetKeyColumns();
-    for (RecBuf t : target_.VisibleRecords()) {
+    for (RecBuf t : target_.ViewRecords()) {
       const uint64_t h = HashKeys(columns, t);
       const uint32_t g = Find(h, columns, t);
       if (g == kNone) {

@@ -526,6 +526,35 @@ void TStaticSet::EnsureView() const {
   if (viewDirty_ || viewVersion_ != rel_.Version()) RebuildView();
 }
 
+namespace {
+
+// The storage of the view a rebuild replaced, kept per thread for the next rebuild of any set: a
+// set filtered and unfiltered again and again (a dereference pass) neither allocates nor frees
+// its view, and freeing no longer hands memory back to the system only to take it again.
+class SpareView {
+ public:
+  static std::vector<RecBuf> Take() {
+    std::vector<RecBuf> view;
+    view.swap(Kept());
+    return view;
+  }
+  // Storage of more than kKeepBytes is let go.
+  static void Give(std::vector<RecBuf>&& view) {
+    if (view.capacity() * sizeof(RecBuf) > kKeepBytes || view.capacity() <= Kept().capacity()) return;
+    view.clear();
+    Kept().swap(view);
+  }
+
+ private:
+  static constexpr size_t kKeepBytes = size_t{16} << 20;
+  static std::vector<RecBuf>& Kept() {
+    thread_local std::vector<RecBuf> kept;
+    return kept;
+  }
+};
+
+}  // namespace
+
 void TStaticSet::RebuildView() const {
   viewDirty_ = false;  // set first: a callback reading the set must not start another rebuild
   viewVersion_ = rel_.Version();
@@ -540,7 +569,7 @@ void TStaticSet::RebuildView() const {
   const bool useCallback = filtered_ && static_cast<bool>(onFilterRecord_);
   const bool useRange = hasRange_ && !index_.empty();
   const uint8_t kinds = static_cast<uint8_t>(kinds_);
-  std::vector<RecBuf> view;
+  std::vector<RecBuf> view = SpareView::Take();
   view.reserve(useExpr || useCallback ? order.size() / 4 : order.size());
   constexpr size_t kBatch = 1024;
   RecBuf cand[kBatch], sel[kBatch];
@@ -572,6 +601,7 @@ void TStaticSet::RebuildView() const {
   }
   SortView(view);
   view_.swap(view);
+  SpareView::Give(std::move(view));
   // Keep the cursor on the same record when it is still visible.
   if (view_.empty()) {
     cursor_ = 0;

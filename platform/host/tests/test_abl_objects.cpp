@@ -2,8 +2,11 @@
 
 #include <gmock/gmock.h>
 
+#include <new>
+
 #include "platform/belmaro/uParamValues.h"
 #include "platform/host/tests/uAblTestSupport.h"
+#include "platform/host/uAblLateBinding.h"
 #include "platform/tarvel5/uVariables.h"
 
 using namespace mv;
@@ -55,6 +58,59 @@ TEST_F(AblObjects, OneCallSiteServesObjectsOfDifferentClassesInTurn) {
       "  Результат := С;\nконец.",
       args);
   EXPECT_EQ(result.AsString(), "7/регистратор 100/табличка; 7/регистратор 100/табличка; ");
+}
+
+TEST_F(AblObjects, OneCallSiteCallsEachObjectOfOneClassItself) {
+  // One place calls two recorders, many times each and in turn: every call reaches the object
+  // the script names, not the one the place called before.
+  auto other = MakeCom<TRecorder>();
+  std::vector<Variant> args{recorder.As<IDispatch>(), other.As<IDispatch>()};
+  Run("Добавить(О: вариант; Н: целое);\nначало\n  О.Счетчик := О.Счетчик + Н;\nконец;\n"
+      "П(А, Б: вариант);\nпеременные Н: целое;\nначало\n"
+      "  Н := 0;\n"
+      "  пока Н < 10 цикл\n    Н := Н + 1;\n    Добавить(А, 1); Добавить(А, 1); Добавить(Б, 100);\n  конец;\nконец.",
+      args);
+  EXPECT_EQ(recorder->counter.AsInt32(), 20);
+  EXPECT_EQ(other->counter.AsInt32(), 1000);
+}
+
+// A class laid out as TPlate is, with members of its own.
+class TSign : public TDispatchable<TSign> {
+ public:
+  static const TDispatchTable<TSign>& DispatchMembers() {
+    static const auto table =
+        TDispatchTable<TSign>().Property("Имя", 0, [](TSign&, std::span<Variant>) { return Variant("знак"); });
+    return table;
+  }
+};
+
+// What a call site remembers of the last object it called serves that object, and an object made
+// later at the same address only when it is of the same class (it then holds its interfaces at
+// the same places).
+TEST(AblLateSite, RemembersTheLastObjectByAddressAndClass) {
+  static_assert(sizeof(TPlate) == sizeof(TSign));
+  alignas(TPlate) unsigned char storage[sizeof(TPlate)];
+  auto* first = new (storage) TPlate();
+  IUnknown* at = static_cast<IUnknown*>(first);
+  TAblLateSite site;
+  EXPECT_FALSE(site.Recall(at).object) << "nothing remembered yet";
+  EXPECT_FALSE(site.Recall(nullptr).object);
+  site.Remember(at, first, 2);
+  EXPECT_EQ(site.Recall(at).object, static_cast<IDispatchTableObject*>(first));
+  EXPECT_EQ(site.Recall(at).id, 2);
+  EXPECT_FALSE(TAblLateSite(site).Recall(at).object) << "a copy starts afresh";
+  TPlate elsewhere;
+  EXPECT_FALSE(site.Recall(static_cast<IUnknown*>(&elsewhere)).object) << "another object of the class";
+  first->~TPlate();
+
+  auto* sign = new (storage) TSign();
+  ASSERT_EQ(static_cast<void*>(static_cast<IUnknown*>(sign)), static_cast<void*>(at));
+  EXPECT_FALSE(site.Recall(at).object) << "an object of another class at the same address";
+  sign->~TSign();
+
+  auto* second = new (storage) TPlate();
+  EXPECT_EQ(site.Recall(at).object, static_cast<IDispatchTableObject*>(second)) << "the same class at the same address";
+  second->~TPlate();
 }
 
 TEST_F(AblObjects, MethodsAndPropertiesAreReachedByNameOnBothSidesOfAssignment) {
