@@ -8,6 +8,7 @@
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/manager/uEntityListItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
+#include "engine/manager/uLayerFieldsDescription.h"
 #include "engine/manager/uLayersManagerItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uCollections.h"
@@ -91,6 +92,8 @@ ComPtr<IList> THandbookDialog::Show(IParamValues* options, bool multi) {
   auto chosen = MakeCom<TArrayList>();
   if (auto customizer = copy->GetCustomizer()) customizer->SetEditMode(0);
   HideMappedColumns(*copy);
+  if (auto description = copy->GetDescription(); description && description->Fields())
+    MarkClsFieldsWithVisibleParts(description->Fields().Get());
   auto params = MakeCom<TParamValues>();
   params->Set_Value("Слой", Variant(ComPtr<IUnknown>(copy)));
   params->Set_AsString("ИмяГлавногоПоля", mainField);

@@ -1,5 +1,7 @@
 #include "engine/manager/uLayerFieldsDescription.h"
 
+#include <functional>
+
 #include "engine/fields/uCommonUtils.h"
 #include "engine/fields/uLayerFieldTypes.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -116,35 +118,67 @@ bool IsNumericFieldType(int32_t typeCode) {
   }
 }
 
+namespace {
+
+// The rows of the description that `chosen` picks, as records (the cursor is free afterwards).
+std::vector<RecBuf> RowsWhere(ILayerFieldsDescription& fields, const std::function<bool(ILayerFieldsDescription&)>& chosen) {
+  std::vector<RecBuf> rows;
+  for (fields.First(); !fields.Eof(); fields.Next())
+    if (chosen(fields)) rows.push_back(fields.Data().CurrentRecord());
+  return rows;
+}
+
+// Whether a shown field (Hidden 0) stands in the group of positions after `position`; the
+// cursor is not kept.
+bool GroupHasShownField(TStaticSet& data, int64_t position) {
+  bool shown = false;
+  data.PushView();
+  try {
+    data.SetFilter("(Hidden = 0) and (FieldPosition between " + std::to_string(position + 1) + " and " +
+                   std::to_string(position + kGroupPositionStep - 1) + ")");
+    data.SetFiltered(true);
+    shown = data.RecordCount() > 0;
+  } catch (...) {
+    data.PopView();
+    throw;
+  }
+  data.PopView();
+  return shown;
+}
+
+bool IsGroupPosition(ILayerFieldsDescription& fields) { return fields.Get_FieldPosition() % kGroupPositionStep == 0; }
+
+}  // namespace
+
 void HideEmptyGroupFields(ILayerFieldsDescription* fields) {
   TStaticSet& data = fields->Data();
-  std::vector<RecBuf> groups;  // the shown group headers to check
-  for (fields->First(); !fields->Eof(); fields->Next()) {
-    const int32_t type = fields->Get_FieldType();
-    if (fields->Get_FieldRole() == FieldRole::GroupHeader && !fields->IsHidden() && type != 14 && type != 19 &&
-        !SameText(fields->Get_HandlerName(), "ClsTree") && fields->Get_FieldPosition() % kGroupPositionStep == 0)
-      groups.push_back(data.CurrentRecord());
-  }
+  const std::vector<RecBuf> groups = RowsWhere(*fields, [](ILayerFieldsDescription& f) {
+    const int32_t type = f.Get_FieldType();
+    return f.Get_FieldRole() == FieldRole::GroupHeader && !f.IsHidden() && type != 14 && type != 19 &&
+           !SameText(f.Get_HandlerName(), "ClsTree") && IsGroupPosition(f);
+  });
   for (RecBuf group : groups) {
-    if (!data.GotoRecord(group)) continue;
-    const int64_t position = fields->Get_FieldPosition();
-    bool empty = false;
-    data.PushView();
-    try {
-      data.SetFilter("(Hidden = 0) and (FieldPosition between " + std::to_string(position + 1) + " and " +
-                     std::to_string(position + kGroupPositionStep - 1) + ")");
-      data.SetFiltered(true);
-      empty = data.RecordCount() == 0;
-    } catch (...) {
-      data.PopView();
-      throw;
-    }
-    data.PopView();
-    if (empty && data.GotoRecord(group)) {
-      fields->Edit();
-      fields->SetHidden(true);
-      fields->Post();
-    }
+    if (!data.GotoRecord(group) || GroupHasShownField(data, fields->Get_FieldPosition()) || !data.GotoRecord(group)) continue;
+    fields->Edit();
+    fields->SetHidden(true);
+    fields->Post();
+  }
+}
+
+void MarkClsFieldsWithVisibleParts(ILayerFieldsDescription* fields) {
+  TStaticSet& data = fields->Data();
+  const std::vector<RecBuf> classifiers = RowsWhere(*fields, [](ILayerFieldsDescription& f) {
+    const int32_t type = f.Get_FieldType();
+    const std::string handler = f.Get_HandlerName();
+    const bool classifier = type == 6 || type == 22 || SameText(handler, "Cls") || SameText(handler, "ClsTree");
+    return classifier && !f.IsHidden() && !f.IsHiddenMark() && IsGroupPosition(f);
+  });
+  for (RecBuf classifier : classifiers) {
+    if (!data.GotoRecord(classifier) || !GroupHasShownField(data, fields->Get_FieldPosition()) || !data.GotoRecord(classifier))
+      continue;
+    fields->Edit();
+    fields->SetHiddenMark(true);
+    fields->Post();
   }
 }
 

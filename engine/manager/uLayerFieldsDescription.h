@@ -270,5 +270,10 @@ bool IsNumericFieldType(int32_t typeCode);
 // Hides every shown group header (role 5, position a multiple of 10000000, not a detail field
 // or a classifier tree) whose group of positions holds no shown field.
 void HideEmptyGroupFields(ILayerFieldsDescription* fields);
+// Gives the hidden mark (Hidden 2) to every shown classifier field (type 6 or 22, or handled by
+// "Cls" or "ClsTree") that heads a group of positions (its position a multiple of 10000000)
+// holding a shown field: those parts show its code, so its own column is not shown beside them
+// and it is not offered for searching. Hidden fields stay as they are.
+void MarkClsFieldsWithVisibleParts(ILayerFieldsDescription* fields);
 
 }  // namespace mv

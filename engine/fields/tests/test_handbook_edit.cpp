@@ -5,6 +5,8 @@
 
 #include <gmock/gmock.h>
 
+#include <map>
+
 #include "engine/fields/tests/uHandbookHandlerDouble.h"
 #include "engine/fields/uHandbookAutoFill.h"
 #include "engine/fields/uHandbookFill.h"
@@ -480,6 +482,32 @@ TEST_F(HandbookEdit, TheDialogOffersOnlyTheMappedKindAndHidesItsColumn) {
   EXPECT_TRUE(kindHidden) << "the kind the line fixes is no choice";
   EXPECT_FALSE(codeHidden);
   EXPECT_EQ(Text("КБК"), "0102");
+}
+
+TEST_F(HandbookEdit, TheDialogMarksAClassifierWhosePartsShow) {
+  // "Раздел" as a text classifier heading a group of positions whose part "Наименование" shows.
+  auto handbookFields = manager_->GetPrototype(Variant(std::string(kHandbookAlias)))->GetDescription()->Fields();
+  for (const auto& [field, position] : {std::pair{"Раздел", 10000000}, std::pair{"Наименование", 10000001}}) {
+    handbookFields->FindByName(field);
+    handbookFields->Edit();
+    handbookFields->Set_FieldPosition(position);
+    if (std::string(field) == "Раздел") handbookFields->Set_FieldType(22);
+    handbookFields->Post();
+  }
+  auto form = MakeCom<TScriptedHandbookForm>();
+  ObjectFactory()->RegisterObject(kHandbookFormName, ComPtr<IHandbookForm>(form));
+  std::map<std::string, int64_t> hidden;
+  form->whileShown = [&](ILayer& copy) {
+    auto fields = copy.GetDescription()->Fields();
+    for (const char* field : {"Раздел", "Наименование", "Код"})
+      hidden[field] = fields->FindByName(field)->Data().FieldByName("Hidden").AsInteger();
+  };
+  form->current = "0102";
+  AppendLine(Variant());
+  handler_->dialog.Show(nullptr, false);
+  EXPECT_EQ(hidden, (std::map<std::string, int64_t>{{"Код", 0}, {"Наименование", 0}, {"Раздел", 2}}));
+  EXPECT_EQ(handbookFields->FindByName("Раздел")->Data().FieldByName("Hidden").AsInteger(), 0)
+      << "the mark is the copy's alone";
 }
 
 TEST_F(HandbookEdit, AChoiceGoneFromTheHandbookIsAnInternalErrorAndTheDialogEnds) {

@@ -1,5 +1,6 @@
 // Field descriptions: formulas split at 512 characters, the name index across renames, field
-// objects bound to their rows, linked-field lists, read-only rules, copies, hidden empty groups.
+// objects bound to their rows, linked-field lists, read-only rules, copies, hidden empty groups,
+// classifier fields marked when their parts show.
 
 #include <gtest/gtest.h>
 
@@ -204,6 +205,42 @@ TEST_F(FieldsDescriptionTest, EmptyGroupsAreHidden) {
   HideEmptyGroupFields(&fields);
   ASSERT_TRUE(fields.Find("Раздел"));
   EXPECT_FALSE(fields.IsHidden());
+}
+
+TEST_F(FieldsDescriptionTest, ClassifierFieldsWhosePartsShowAreMarked) {
+  struct Row {
+    const char* field;
+    int32_t type;
+    const char* handler;
+    int32_t position;
+    bool hidden;
+    int64_t marked;  // "Hidden" afterwards
+  };
+  const Row rows[] = {
+      {"Код", 6, "", 30000000, false, 2},                 // its part "Примечание" shows
+      {"Примечание", 3, "", 30000010, false, 0},
+      {"Итог", 22, "", 30000000, true, 1},                // hidden stays hidden
+      {"Организация", 13, "cls", 60000000, false, 2},     // a classifier by its handler
+      {"Наименование", 3, "", 60000001, false, 0},
+      {"Раздел", 1, "ClsTree", 20000000, false, 0},       // its only part is hidden
+      {"ИНН", 3, "", 20000005, true, 1},
+      {"Год", 1, "", 40000000, false, 0},                 // no classifier
+      {"Сумма", 2, "", 40000010, false, 0},
+  };
+  for (const Row& row : rows) {
+    ASSERT_TRUE(Fields().Find(row.field)) << row.field;
+    Fields().Edit();
+    Fields().Set_FieldType(row.type);
+    Fields().Set_HandlerName(row.handler);
+    Fields().Set_FieldPosition(row.position);
+    Fields().SetHidden(row.hidden);
+    Fields().Post();
+  }
+  MarkClsFieldsWithVisibleParts(&Fields());
+  for (const Row& row : rows) {
+    ASSERT_TRUE(Fields().Find(row.field));
+    EXPECT_EQ(Fields().Data().FieldByName("Hidden").AsInteger(), row.marked) << row.field;
+  }
 }
 
 TEST(FieldTypeCodes, NumericCodes) {

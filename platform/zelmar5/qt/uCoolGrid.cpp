@@ -96,6 +96,7 @@ class TCoolGrid::TGridView : public QTableView {
       grid_.OnKeyDown(grid_, key, event->modifiers());
       if (!key) return event->accept();  // the handler took the key
     }
+    if (grid_.NodeKey(currentIndex().row(), currentIndex().column(), event->key())) return event->accept();
     if (event->modifiers() == Qt::ControlModifier && event->key() == Qt::Key_C) {
       grid_.CopyRecords();
       return event->accept();
@@ -234,25 +235,29 @@ void TCoolGrid::DataChanged(int kind) {
     case SetNotify::StateChanged:
     case SetNotify::EnterCurrent: {
       // An insert adds the new row, a post or cancel may take it away: rebuild the rows.
-      model_->Reset();
-      FollowCursor();
+      ResetRows();
       if (TStaticSet* set = GetActiveDataSet(); set && set->State() == DataSetState::Edit)
         Notify(GridNotify::ModifyStatus);
       break;
     }
     default:
-      model_->Reset();
+      ResetRows();
       ApplyColumnWidths();
-      FollowCursor();
   }
   if (footer_->isVisible()) footer_->update();
 }
 
-void TCoolGrid::FollowCursor() {
+void TCoolGrid::ResetRows() {
+  const int column = view_->currentIndex().column();  // the model's reset forgets the current cell
+  model_->Reset();
+  FollowCursor(column);
+}
+
+void TCoolGrid::FollowCursor(int column) {
   const int row = model_->CurrentRow();
   if (row < 0 || following_) return;
   following_ = true;
-  int column = view_->currentIndex().column();
+  if (column < 0) column = view_->currentIndex().column();
   if (column < 0) column = 0;
   view_->setCurrentIndex(model_->index(row, column));
   view_->verticalHeader()->viewport()->update();
@@ -614,8 +619,24 @@ void TCoolGrid::ToggleNode(int row) {
     if (state == NodeState::Collapsed) column->node.changeState(*set, NodeState::Expanded);
     if (state == NodeState::Expanded) column->node.changeState(*set, NodeState::Collapsed);
   });
-  model_->Reset();
-  FollowCursor();
+  ResetRows();
+}
+
+bool TCoolGrid::NodeKey(int row, int section, int key) {
+  TCoolGridColumn* column = ColumnAtSection(section);
+  TStaticSet* set = GetActiveDataSet();
+  if (planeView_ || !column || !column->IsNodeColumn() || !column->node.state ||
+      !HasOrdinal(column->description.options, ColumnOption::Editable) || !set || row < 0 || row >= model_->rowCount())
+    return false;
+  int state = 0;
+  {
+    TRecordScope scope(*set, model_->RecordAt(row));
+    state = column->node.state(*set);
+  }
+  const bool expand = key == Qt::Key_Plus || (key == Qt::Key_Right && state == NodeState::Collapsed);
+  const bool collapse = key == Qt::Key_Minus || (key == Qt::Key_Left && state == NodeState::Expanded);
+  if ((expand && state == NodeState::Collapsed) || (collapse && state == NodeState::Expanded)) ToggleNode(row);
+  return expand || collapse;
 }
 
 std::vector<TCoolGridColumn*> TCoolGrid::CopiedColumns() {

@@ -20,7 +20,10 @@
 // Grid option bits (GetOptions/SetOptions): 23 the footer of column totals, 26 the grouping mode
 // (kept for the grouping helper), 28 the columns' fixed rows (totals rows) under the rows.
 // A node column shows each record's place in a tree (indented by level, with the sign of a
-// collapsed or expanded node that a click turns); in plane view it shows the records flat.
+// collapsed or expanded node that a click turns); in plane view it shows the records flat. An
+// editable node column (option ordinal 0) also takes the tree's keys on its cells: "+" and
+// Right expand a collapsed node, "-" and Left collapse an expanded one (Right and Left move
+// between cells otherwise). A node column never opens an editor: its field holds node words.
 // Ctrl+C copies the marked records (else the current one) as lines of tab-separated texts of
 // the visible columns; Ctrl+V pastes such lines as new records (PasteRecords).
 //
@@ -310,6 +313,9 @@ class TCoolGrid : public TWinControl {
   // Asks the node column to expand a collapsed node of the row (from 0) or collapse an expanded
   // one; nothing in plane view, for a leaf or without a node column.
   void ToggleNode(int row);
+  // A key (Qt::Key) on the cell of `row` in view section `section`: the tree keys of an
+  // editable node column; answers whether the key was taken.
+  bool NodeKey(int row, int section, int key);
   // The node column, or nullptr.
   TCoolGridColumn* NodeColumn();
 
@@ -369,7 +375,11 @@ class TCoolGrid : public TWinControl {
   class TGridView;
   void ColumnsChanged();
   void DataChanged(int kind);
-  void FollowCursor();
+  // Makes the set's current record the current row, in view section `column` (-1: the current
+  // cell's section).
+  void FollowCursor(int column = -1);
+  // Rebuilds the rows from the set; the current cell stays in its column.
+  void ResetRows();
   void RowChanged(int row);
   void TitleClicked(int section);
   void ApplyColumnWidths();

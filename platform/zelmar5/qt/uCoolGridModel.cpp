@@ -285,7 +285,7 @@ Qt::ItemFlags TCoolGridModel::flags(const QModelIndex& index) const {
   Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
   TStaticSet* set = grid_.GetActiveDataSet();
   const TGridColumn& description = column->description;
-  const bool editable = !grid_.GetReadOnly() && set && !set->ReadOnly() &&
+  const bool editable = !column->IsNodeColumn() && !grid_.GetReadOnly() && set && !set->ReadOnly() &&
                         (!description.readOnly || (description.listWhenReadOnly && !description.pickList.empty())) &&
                         HasOrdinal(description.options, ColumnOption::Editable) && FieldAt(index.column());
   if (!editable) return flags;

@@ -123,6 +123,10 @@ void THandbookTree::Build(const MakerFactory& makeMaker, const std::string& inde
   data_->SetIndexFieldNames(index);
   maker_ = makeMaker(*column_, data_->FieldByName(kTreeNodeField));
   maker_->BuildTree(true);
+  // The node column takes the tree's clicks and keys; nothing is typed into the copy, which is
+  // dropped when the tree is left (only its marks, kept in the record store, go back).
+  IncludeOrdinal(column_->description.options, ColumnOption::Editable);
+  data_->SetReadOnly(true);
   form_.fView->Source().SetDataSet(data_.get());
   grid.GetActiveColumns().Changed();
 }

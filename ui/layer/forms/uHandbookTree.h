@@ -5,6 +5,9 @@
 //   0 unmarked, nothing below marked;   1 marked, nothing below marked;
 //   2 unmarked, some below marked;      3 marked, some below marked;
 //   4 unmarked, all below marked;       5 marked, all below marked.
+// The node column takes the tree's input (a click on a node's sign or "+", "-", Right and Left
+// expand and collapse; marks by the check column's click and Space, Ctrl for the node alone);
+// the copy is read-only, so no value is typed into what leaving the tree drops.
 // Odd means the node itself is marked. CarryMarksBack writes them into the layer: the layer's
 // marks are reset and the records whose copy is odd get 1; marks are written into the record
 // store and never make a record modified.

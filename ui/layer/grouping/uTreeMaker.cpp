@@ -89,6 +89,32 @@ void LinkChildren(const std::vector<RecBuf>& order, TSector id, TSector parent, 
   }
 }
 
+// The codes of the records as characters, in one buffer: a code of digits and Latin letters costs
+// no allocation of its own.
+class TCodeList {
+ public:
+  TCodeList(size_t count, size_t length) {
+    chars_.reserve(count * length);
+    starts_.reserve(count + 1);
+    starts_.push_back(0);
+  }
+  void Add(std::string_view code) {
+    if (std::all_of(code.begin(), code.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+      chars_.append(code.begin(), code.end());
+    else
+      chars_ += ToCodePoints(code);
+    starts_.push_back(chars_.size());
+  }
+  std::u32string_view operator[](size_t i) const {
+    return std::u32string_view(chars_).substr(starts_[i], starts_[i + 1] - starts_[i]);
+  }
+  std::u32string_view Last() const { return (*this)[starts_.size() - 2]; }
+
+ private:
+  std::u32string chars_;
+  std::vector<size_t> starts_;
+};
+
 }  // namespace
 
 // --- TTreeMaker ---
@@ -156,7 +182,7 @@ void TTreeMaker::EnsureNodeFieldInIndex() {
 
 int TTreeMaker::LevelOfCode(const std::string& code) const { return LevelOfChars(ToCodePoints(code)); }
 
-int TTreeMaker::LevelOfChars(const std::u32string& chars) const {
+int TTreeMaker::LevelOfChars(std::u32string_view chars) const {
   size_t zeros = 0;
   while (zeros < chars.size() && chars[chars.size() - 1 - zeros] == U'0') ++zeros;
   if (zeros == chars.size()) return 0;
@@ -165,13 +191,13 @@ int TTreeMaker::LevelOfChars(const std::u32string& chars) const {
   return levelCount_;
 }
 
-bool TTreeMaker::SharesGroups(const std::u32string& a, const std::u32string& b, int groups) const {
+bool TTreeMaker::SharesGroups(std::u32string_view a, std::u32string_view b, int groups) const {
   const size_t n = static_cast<size_t>(codeLength_ - tails_[static_cast<size_t>(groups)]);
   return a.size() >= n && b.size() >= n && a.compare(0, n, b, 0, n) == 0;
 }
 
-std::string TTreeMaker::AncestorCode(const std::u32string& code, int level) const {
-  std::u32string chars = code;
+std::string TTreeMaker::AncestorCode(std::u32string_view code, int level) const {
+  std::u32string chars(code);
   const size_t keep = static_cast<size_t>(codeLength_ - tails_[static_cast<size_t>(level)]);
   for (size_t i = keep; i < chars.size(); ++i) chars[i] = U'0';
   return FromCodePoints(chars);
@@ -236,38 +262,44 @@ void TTreeMaker::BuildTree(bool gotoFirst) {
 
 void TTreeMaker::BuildByCodes() {
   std::vector<RecBuf> order = AllInOrder();
-  std::vector<std::u32string> codes;
-  codes.reserve(order.size() + 1);
-  for (RecBuf record : order) codes.push_back(ToCodePoints(CodeOf(record)));
   const std::u32string zeros(static_cast<size_t>(codeLength_), U'0');
-  if (std::find(codes.begin(), codes.end(), zeros) == codes.end()) {
-    order.insert(order.begin(), AppendNode(FromCodePoints(zeros), kNoBuffer, 0, 201));
-    codes.insert(codes.begin(), zeros);
+  TCodeList codes(order.size() + 1, static_cast<size_t>(codeLength_));
+  codes.Add(FromCodePoints(zeros));  // the root's, for when no record has it
+  bool hasRoot = false;
+  for (RecBuf record : order) {
+    codes.Add(CodeOf(record));
+    hasRoot = hasRoot || codes.Last() == std::u32string_view(zeros);
   }
-  std::vector<int> levels(codes.size());
-  for (size_t i = 0; i < codes.size(); ++i) levels[i] = LevelOfChars(codes[i]);
+  const size_t first = hasRoot ? 1 : 0;
+  if (!hasRoot) order.insert(order.begin(), kNoBuffer);  // the root, appended once the store has grown
+  auto code = [&](size_t i) { return codes[first + i]; };
+  const size_t count = order.size();
+  std::vector<int> levels(count), words(count);
+  for (size_t i = 0; i < count; ++i) levels[i] = LevelOfChars(code(i));
   struct Missing {
     size_t namedAfter;
     int level;
   };
   std::vector<Missing> missing;
-  for (size_t i = codes.size(); i-- > 0;) {
+  for (size_t i = count; i-- > 0;) {
     const int level = levels[i];
-    const bool hasNext = i + 1 < codes.size();
-    const bool parent = hasNext && levels[i + 1] > level && (level == 0 || SharesGroups(codes[i], codes[i + 1], level));
+    const bool hasNext = i + 1 < count;
+    const bool parent = hasNext && levels[i + 1] > level && (level == 0 || SharesGroups(code(i), code(i + 1), level));
     const int state = !parent ? NodeState::Leaf : level > 0 ? NodeState::Collapsed : NodeState::Expanded;
-    SetWord(order[i], level * 1000 + state * 100 + (level < 2 ? 1 : 0));
+    words[i] = level * 1000 + state * 100 + (level < 2 ? 1 : 0);
     if (!hasNext) continue;
     for (int up = levels[i + 1] - 1; up >= 1; --up) {
-      if (level >= up && SharesGroups(codes[i], codes[i + 1], up)) break;
+      if (level >= up && SharesGroups(code(i), code(i + 1), up)) break;
       missing.push_back({i + 1, up});
     }
   }
   // The store grows once for every inserted node, not once per node.
   TRelation& store = GetStaticSet().Relation();
-  store.Reserve(store.RecordCount() + missing.size());
+  store.Reserve(store.RecordCount() + missing.size() + (hasRoot ? 0 : 1));
+  if (!hasRoot) order.front() = AppendNode(FromCodePoints(zeros), kNoBuffer, 0, 201);
+  for (size_t i = 0; i < count; ++i) SetWord(order[i], words[i]);
   for (const Missing& m : missing)
-    AppendNode(AncestorCode(codes[m.namedAfter], m.level), order[m.namedAfter], m.level, m.level * 1000 + 110 + (m.level < 2 ? 1 : 0));
+    AppendNode(AncestorCode(code(m.namedAfter), m.level), order[m.namedAfter], m.level, m.level * 1000 + 110 + (m.level < 2 ? 1 : 0));
 }
 
 void TTreeMaker::CloseBuild(bool gotoFirst) {

@@ -25,6 +25,7 @@
 // the GUI thread.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/zelmar5/qt/uCoolGrid.h"
@@ -81,9 +82,9 @@ class TTreeMaker {
   void BuildByCodes();
   void PadStringCodes();
   RecBuf AppendNode(const std::string& code, RecBuf namedAfter, int level, int word);
-  int LevelOfChars(const std::u32string& code) const;
-  bool SharesGroups(const std::u32string& a, const std::u32string& b, int groups) const;
-  std::string AncestorCode(const std::u32string& code, int level) const;
+  int LevelOfChars(std::u32string_view code) const;
+  bool SharesGroups(std::u32string_view a, std::u32string_view b, int groups) const;
+  std::string AncestorCode(std::u32string_view code, int level) const;
   void CloseBuild(bool gotoFirst);
   void SetStateAt(const std::vector<RecBuf>& order, size_t at, int state);
   int Word(RecBuf record) const { return static_cast<int>(node_.IsNull(record) ? 0 : node_.AsInteger(record)); }

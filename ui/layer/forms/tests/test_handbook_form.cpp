@@ -1,8 +1,11 @@
 // The handbook form over a handbook layer of a throw-away database: find that wraps, filters
 // by a field written as literals (a bad one marks the search box), the veto of a choice,
-// multiple selection that keeps the layer's pending edits, and the tree mode's marks.
+// multiple selection that keeps the layer's pending edits, the tree mode's marks, and the tree
+// grid's clicks and keys.
 
 #include <gtest/gtest.h>
+
+#include <QTest>
 
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/manager/tests/uTestHostProject.h"
@@ -238,6 +241,93 @@ TEST_F(HandbookFormTest, TreeMarksSpreadOverSubtreesAndComeBackOdd) {
   EXPECT_EQ(Marks(Data()), (std::map<std::string, int64_t>{{"100000", 1}, {"101000", 1}, {"101001", 0}, {"102000", 1}, {"201001", 0}}));
   EXPECT_FALSE(Data().UpdatesPending()) << "marks are no edit";
   EXPECT_EQ(form_->state.tree, 2) << "left by the user";
+}
+
+// The tree grid driven as a user does: keys and clicks on the node column expand and collapse,
+// Space and a click in the check column mark (Ctrl: the node alone), and nothing typed reaches
+// the tree's copy, which leaving the tree drops.
+TEST_F(HandbookFormTest, TheTreeGridTakesClicksAndKeysButNoTypedValue) {
+  std::vector<std::string> shownRows;
+  std::map<std::string, int64_t> treeMarks;
+  SetModalRunner([&](TForm& shown) {
+    ASSERT_TRUE(form_->TreeMode());
+    TCoolGrid& grid = *form_->fView->cgLayerView;
+    QTableView& view = *grid.View();
+    TStaticSet& tree = *form_->ShownData();
+    auto sectionOf = [&](TCoolGridColumn* column) {
+      for (int section = 0; section < view.model()->columnCount(); ++section)
+        if (grid.ColumnAtSection(section) == column) return section;
+      return -1;
+    };
+    const int nodeSection = sectionOf(grid.NodeColumn()), checkSection = sectionOf(grid.FindColumn("CheckColumn"));
+    const int nameSection = sectionOf(grid.ColumnByFieldName("Name"));
+    ASSERT_GE(nodeSection, 0);
+    ASSERT_GE(checkSection, 0);
+    ASSERT_GE(nameSection, 0);
+    auto rows = [&] {
+      std::string codes;
+      for (RecBuf record : tree.ViewRecords()) codes += (codes.empty() ? "" : " ") + tree.FieldByName("Code").Sector().AsString(record);
+      return codes;
+    };
+    auto rowOf = [&](const char* code) {
+      const auto& records = tree.ViewRecords();
+      for (size_t row = 0; row < records.size(); ++row)
+        if (tree.FieldByName("Code").Sector().AsString(records[row]) == code) return static_cast<int>(row);
+      return -1;
+    };
+    auto cellAt = [&](const char* code, int section) { return view.visualRect(view.model()->index(rowOf(code), section)); };
+    shown.Widget()->show();
+    shownRows.push_back(rows());
+    view.setCurrentIndex(view.model()->index(rowOf("100000"), nodeSection));
+    for (Qt::Key key : {Qt::Key_Plus, Qt::Key_Minus, Qt::Key_Right, Qt::Key_Left, Qt::Key_Right}) {
+      QTest::keyClick(&view, key);
+      shownRows.push_back(rows());
+    }
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, cellAt("200000", nodeSection).topLeft() + QPoint(3, 3));
+    shownRows.push_back(rows());
+
+    view.setCurrentIndex(view.model()->index(rowOf("100000"), nodeSection));
+    QTest::keyClick(&view, Qt::Key_Space);
+    EXPECT_EQ(form_->MarkedCount(), 4) << "the node and its subtree";
+    QTest::keyClick(&view, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(form_->MarkedCount(), 3) << "Ctrl: the node alone";
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ControlModifier, cellAt("102000", checkSection).center());
+    EXPECT_EQ(form_->MarkedCount(), 2);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, cellAt("201000", checkSection).center());
+
+    for (int section : {nodeSection, nameSection}) {
+      view.setCurrentIndex(view.model()->index(rowOf("101000"), section));
+      EXPECT_FALSE(view.model()->flags(view.currentIndex()) & Qt::ItemIsEditable) << "section " << section;
+      QTest::keyClick(&view, Qt::Key_F2);
+      QTest::keyClicks(&view, "Z");
+      QTest::keyClick(&view, Qt::Key_Tab);
+    }
+    ASSERT_TRUE(tree.Locate("Code", Variant("101000")));
+    EXPECT_EQ(tree.FieldByName("Name").AsString(), "Сидоренко") << "nothing typed into the copy";
+    EXPECT_FALSE(tree.UpdatesPending());
+    treeMarks = Marks(tree);
+    form_->SetTreeMode(false);
+    EXPECT_TRUE(view.model()->flags(view.model()->index(0, nameSection)) & Qt::ItemIsEditable)
+        << "the layer's own records take typed values";
+    shown.SetModalResult(mrCancel);
+  });
+  form_->ShowHandbook(layer_.Get(), Options({{"MultiSelect", Variant(true)}, {"ReadOnly", Variant(false)}}).Get());
+  EXPECT_EQ(shownRows, (std::vector<std::string>{
+                           "000000 100000 200000",
+                           "000000 100000 101000 102000 200000",  // +
+                           "000000 100000 200000",                // -
+                           "000000 100000 101000 102000 200000",  // Right
+                           "000000 100000 200000",                // Left
+                           "000000 100000 101000 102000 200000",  // Right
+                           "000000 100000 101000 102000 200000 201000",  // a click on the sign
+                       }));
+  EXPECT_EQ(treeMarks["100000"], 2) << "flipped alone, some below still marked";
+  EXPECT_EQ(treeMarks["101000"], 5);
+  EXPECT_EQ(treeMarks["101001"], 1);
+  EXPECT_EQ(treeMarks["102000"], 0);
+  EXPECT_EQ(treeMarks["200000"], 5) << "a synthesized node whose subtree is all marked";
+  EXPECT_EQ(Marks(Data()), (std::map<std::string, int64_t>{{"100000", 0}, {"101000", 1}, {"101001", 1}, {"102000", 0}, {"201001", 1}}));
+  EXPECT_FALSE(Data().UpdatesPending());
 }
 
 }  // namespace
