@@ -3,6 +3,7 @@
 #include "engine/components/uProjectUtils.h"
 #include "engine/fields/uCommonUtils.h"
 #include "params/com/uDispEventHandler.h"
+#include "params/com/uspLayerClsPick.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uText.h"
 #include "platform/host/uCommandLine.h"
@@ -163,6 +164,11 @@ class TClsParamEvents : public ComImplements<TParamEvents> {
     }
     Store(param, value);
   }
+
+  void EditButtonClick(IParam& param) override {
+    TspLayer* owner = Owner();
+    if (owner && ShowPickedCodes(param, PickParamCodes(*owner, param, fieldName_))) Store(param, Variant(param.Value()));
+  }
 };
 
 // The layer handbook after the user chose a record in it; null when he made no choice.
@@ -198,8 +204,8 @@ class TLayerParamEvents : public ComImplements<TParamEvents> {
     for (int32_t i = 0; i < param.PickListCount(); ++i) {
       const std::string item = param.PickListItem(i);
       if (!SameText(ExtractPairName(item), text)) continue;
-      const std::string code = ExtractPairValue(item, false);
-      param.SetTag(IsWholeNumberText(code) ? Variant(code).AsInt32() : -1);
+      int32_t id = -1;
+      param.SetTag(TryStrToInt32(ExtractPairValue(item, false), id) ? id : -1);
       break;
     }
     owner->RemoveAddedParams();
@@ -258,20 +264,20 @@ ComPtr<IUnknown> Make(TspLayerLink link, std::string fieldName) {
 }
 }  // namespace
 
-bool IsWholeNumberText(std::string_view text) {
-  const std::string trimmed = Trim(text);
-  if (trimmed.empty()) return false;
-  const size_t start = trimmed[0] == '-' || trimmed[0] == '+' ? 1 : 0;
-  // At most nine digits: every whole number of a parameter fits a 32-bit integer.
-  if (start == trimmed.size() || trimmed.size() - start > 9) return false;
-  return trimmed.find_first_not_of("0123456789", start) == std::string::npos;
+bool TryStrToInt32(std::string_view text, int32_t& value) {
+  int64_t number = 0;
+  if (!TryStrToInt(text, number) || number < INT32_MIN || number > INT32_MAX) return false;
+  value = static_cast<int32_t>(number);
+  return true;
 }
 
 std::string IntegerParamText(const std::string& text) {
-  if (IsWholeNumberText(text)) return text;
+  int32_t number = 0;
+  auto whole = [&number](std::string_view item) { return TryStrToInt32(item, number); };
+  if (whole(text)) return text;
   if (text.find(',') == std::string::npos) return {};
   for (const auto& item : SplitText(text, ','))
-    if (!IsWholeNumberText(item)) return {};
+    if (!whole(item)) return {};
   return text;
 }
 

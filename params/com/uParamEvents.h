@@ -2,8 +2,9 @@
 // The sinks of the host parameters the panel object (uspLayer.h) creates. A sink answers the
 // events of one host parameter (uParamsCollectionItf.h): it keeps the object's value store
 // current, turns what the user typed into a value the restriction reads (integers, fractional
-// numbers, flags, enumerations, operation codes, classifier masks), opens the layer handbook for
-// the layer parameters and rebuilds the field parameters when the user picks another layer.
+// numbers, flags, enumerations, operation codes, classifier masks), picks the codes of classifier
+// and handbook fields (uspLayerClsPick.h), opens the layer handbook for the layer parameters and
+// rebuilds the field parameters when the user picks another layer.
 //
 // A sink holds the panel object only through its link: once the object is done, a sink still
 // answers the parameter's own events (results, value checks) but stores nothing and rebuilds
@@ -30,9 +31,10 @@ enum class TParamEventsKind {
 // A new sink of `kind` for the field `fieldName` (empty for the layer parameters).
 ComPtr<IUnknown> MakeParamEvents(TParamEventsKind kind, TspLayerLink link, std::string fieldName);
 
-// Whether the trimmed text is a whole number of at most nine digits, with an optional sign.
-bool IsWholeNumberText(std::string_view text);
-// What the integer sink keeps of a typed text: a whole number, or a comma list of whole numbers;
+// A whole number of 32 bits as TryStrToInt (engine/fields/uCommonUtils.h) reads one: digits with
+// an optional "-", blanks around allowed.
+bool TryStrToInt32(std::string_view text, int32_t& value);
+// What the integer sink keeps of a typed text: a whole number of 32 bits, or a comma list of them;
 // anything else becomes empty.
 std::string IntegerParamText(const std::string& text);
 // What the fractional-number sink keeps: the trimmed number with the system decimal separator,

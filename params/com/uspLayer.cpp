@@ -358,8 +358,8 @@ void TspLayer::AddFieldParams(ILayer& layer, const std::string& fieldList, const
         if (caption.empty()) continue;
         ComPtr<IParam> check = Collection().Insert(counter++);
         check->SetCaption(caption);
-        const std::string code = ExtractPairValue(item, false);
-        check->SetTag(IsWholeNumberText(code) ? Variant(code).AsInt32() : -1);
+        int32_t code = -1;
+        check->SetTag(TryStrToInt32(ExtractPairValue(item, false), code) ? code : -1);
         check->SetName(name + "." + caption);
         check->SetLevel(level + 1);
         check->SetEditorKind(kEditorEnumValue);
@@ -437,7 +437,8 @@ void TspLayer::StoreCheckState(IParam& param, int32_t state) {
 
 int32_t TspLayer::StoredCheckState(IParam& param) {
   const Variant stored = values_->Get(param.Name() + ".Check");
-  return !stored.IsNullOrEmpty() && IsWholeNumberText(stored.AsString()) ? Variant(stored.AsString()).AsInt32() : 0;
+  int32_t state = 0;
+  return !stored.IsNullOrEmpty() && TryStrToInt32(stored.AsString(), state) ? state : 0;
 }
 
 ComPtr<IParam> TspLayer::GetLayerTypeParam() {
@@ -508,10 +509,21 @@ HRESULT TspLayer::ConditionByPrefix(const std::string& prefix, ComPtr<IVariables
   return ComBoundary([&] { condition = BuildCondition(prefix); });
 }
 
-ComPtr<IVariables> TspLayer::BuildCondition(const std::string& prefix) {
+ComPtr<ILayer> TspLayer::LayerOfPrefix(const std::string& prefix) {
   auto found = layerMap_.find(prefix);
   if (found == layerMap_.end())
-    throw EBaseException(kSender, "spLayer: слой с префиксом \"" + prefix + "\" не добавлен", "ConditionByPrefix");
+    throw EBaseException(kSender, "spLayer: слой с префиксом \"" + prefix + "\" не добавлен", "LayerOfPrefix");
+  return found->second;
+}
+
+ComPtr<IParam> TspLayer::AddedParam(const std::string& name) {
+  for (const auto& added : added_)
+    if (added.name == name && added.linkedField.empty()) return added.param;
+  return {};
+}
+
+ComPtr<IVariables> TspLayer::BuildCondition(const std::string& prefix) {
+  ComPtr<ILayer> layer = LayerOfPrefix(prefix);
   IParamsCollection& collection = Collection();
   auto readResult = [&](const std::string& name) -> Variant {
     if (!collection.Exists(name)) return Variant::Null();
@@ -519,7 +531,7 @@ ComPtr<IVariables> TspLayer::BuildCondition(const std::string& prefix) {
     return param->Visible() ? Variant(param->ResultText()) : Variant::Null();
   };
   ComPtr<IVariables> result = NewVariables();
-  ComPtr<ILayerFieldsDescription> fields = found->second->GetDescription()->Fields();
+  ComPtr<ILayerFieldsDescription> fields = layer->GetDescription()->Fields();
   for (fields->First(); !fields->Eof(); fields->Next()) {
     const std::string key = prefix + "." + fields->Get_FieldName();
     const std::string operationKey = key + kRestrictionSuffix;

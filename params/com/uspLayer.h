@@ -63,6 +63,11 @@ class TspLayer : public ComImplements<TAutomationObject<TspLayer, TProjectAutoOb
   // The host parameter "СлоиТип", found (and given its sink) on first use; raises when absent.
   ComPtr<IParam> GetLayerTypeParam();
   const ComPtr<IParam>& LayerParam() const { return layerParam_; }
+  // The layer whose fields were added under `prefix`; raises when none was.
+  ComPtr<ILayer> LayerOfPrefix(const std::string& prefix);
+  // The parameter added (or given by AddChildParam) under `name` without a linked field; nil
+  // when there is none.
+  ComPtr<IParam> AddedParam(const std::string& name);
   void SetLayerId(const Variant& layerId) { layerId_ = layerId; }
   IParamsCollection& Collection();
   using TProjectAutoObject::Project;

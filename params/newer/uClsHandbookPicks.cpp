@@ -34,48 +34,14 @@ std::string ShownMask(std::string mask) {
 
 std::string TextOf(const Variant& value) { return value.IsNullOrEmpty() ? std::string() : value.AsString(); }
 
-// The scratch layer takes any record: nothing is required or checked against handbooks, and
-// its edits are final.
+// The version the parameter's panel chose and no date filter of handbooks.
 void PrepareScratchLayer(ILayer& layer, IVariables& paramContext) {
-  ComPtr<ILayerFieldsDescription> fields = layer.GetDescription()->Fields();
-  for (fields->First(); !fields->Eof(); fields->Next()) {
-    fields->Edit();
-    fields->Set_Required(false);
-    fields->Set_ValidateValues(false);
-    fields->Post();
-  }
-  layer.Customize(0);
-  TStaticSet& data = *layer.GetData();
-  data.SetOptions(data.Options() & ~SetOptions::CachedUpdates);
-  layer.OpenEmpty();
+  OpenScratchLayer(layer);
   ComPtr<IVariables> context = layer.GetContextParams();
   if (paramContext.Has("ПараметрВерсия"))
     if (auto version = QueryAs<IParamDescription>(paramContext.Get("ПараметрВерсия").IfUnknown()))
       context->Set("$Version.ВерсияДанных", version->GetValue());
   context->Set("$Filter.ОтключитьФильтрациюСправочникаПоДатам", Variant(true));
-}
-
-struct THandlerChoice {
-  ComPtr<IUnknown> handler;
-  std::string fieldName;                   // the field the handler serves
-  ComPtr<IList> siblings;                  // the name fields of the same master; nil for none
-  ComPtr<ILayerFieldDescription> nameField;  // the field asked for, when it is one of them
-};
-
-THandlerChoice FindHandler(ILayer& layer, const std::string& name) {
-  ComPtr<ILayerFieldsDescription> fields = layer.GetDescription()->Fields();
-  THandlerChoice choice{nullptr, name, nullptr, nullptr};
-  if (fields->Find(name) && fields->Get_LinkedField() > 0) {
-    const std::string master = std::to_string(fields->Get_LinkedField());
-    choice.nameField = fields->GetFieldDescription();
-    ComPtr<IList> masters = fields->GetFieldList("ID=" + master);
-    if (masters->Size() != 1) throw EBaseException(kSender, kBrokenLinkedField, "FindHandler");
-    choice.fieldName = QueryAs<ILayerFieldDescription>(masters->Get(0))->Get_FieldName();
-    choice.siblings = fields->GetFieldList("LinkedField=" + master);
-  }
-  ComPtr<IStringKeyMap> handlers = layer.GetCustomizer()->LinkedFieldsList();
-  if (handlers->ContainsKey(choice.fieldName)) choice.handler = handlers->Get(choice.fieldName);
-  return choice;
 }
 
 // Puts the plain values of the sibling parameters into the filter record; whether any was put.
@@ -103,11 +69,11 @@ bool FillFilterRecord(ILayer& layer, IParamDescription& param) {
   return filled;
 }
 
-std::vector<std::string> ChooseInHandbook(ILayer& layer, IParamDescription& param, TLayerDataLinkedInfo& handbook,
-                                          const THandlerChoice& choice) {
+std::vector<std::string> ChooseInHandbook(ILayer& layer, TLayerDataLinkedInfo& handbook,
+                                          const TLinkedHandlerChoice& choice, const std::function<bool()>& fillFilter) {
   TStaticSet& data = *layer.GetData();
   data.Append();
-  if (!FillFilterRecord(layer, param)) layer.DisableEvents(kFilterEvent);
+  if (!fillFilter()) layer.DisableEvents(kFilterEvent);
   ComPtr<IList> chosen;
   try {
     handbook.ShowHandbookForMultiselect(data, choice.fieldName, chosen, nullptr, true);
@@ -140,23 +106,57 @@ std::optional<TClsPick> Answer(const std::vector<std::string>& codes, IParamDesc
 
 }  // namespace
 
+TLinkedHandlerChoice FindLinkedHandler(ILayer& layer, const std::string& fieldName, const char* sender,
+                                       const std::string& brokenLink) {
+  ComPtr<ILayerFieldsDescription> fields = layer.GetDescription()->Fields();
+  TLinkedHandlerChoice choice{nullptr, fieldName, nullptr, nullptr};
+  if (fields->Find(fieldName) && fields->Get_LinkedField() > 0) {
+    const std::string master = std::to_string(fields->Get_LinkedField());
+    choice.nameField = fields->GetFieldDescription();
+    ComPtr<IList> masters = fields->GetFieldList("ID=" + master);
+    if (masters->Size() != 1) throw EBaseException(sender, brokenLink, "FindLinkedHandler");
+    choice.fieldName = QueryAs<ILayerFieldDescription>(masters->Get(0))->Get_FieldName();
+    choice.siblings = fields->GetFieldList("LinkedField=" + master);
+  }
+  ComPtr<IStringKeyMap> handlers = layer.GetCustomizer()->LinkedFieldsList();
+  if (handlers->ContainsKey(choice.fieldName)) choice.handler = handlers->Get(choice.fieldName);
+  return choice;
+}
+
+void OpenScratchLayer(ILayer& layer) {
+  ComPtr<ILayerFieldsDescription> fields = layer.GetDescription()->Fields();
+  for (fields->First(); !fields->Eof(); fields->Next()) {
+    fields->Edit();
+    fields->Set_Required(false);
+    fields->Set_ValidateValues(false);
+    fields->Post();
+  }
+  layer.Customize(0);
+  TStaticSet& data = *layer.GetData();
+  data.SetOptions(data.Options() & ~SetOptions::CachedUpdates);
+  layer.OpenEmpty();
+}
+
+std::vector<std::string> PickLinkedCodes(ILayer& layer, const TLinkedHandlerChoice& choice,
+                                         const std::function<bool()>& fillFilter) {
+  if (auto* classifier = dynamic_cast<TClsLinkedFieldInfo*>(choice.handler.Get())) {
+    std::string chosen;
+    return classifier->SelectCodes("", chosen) ? ReadCommaList(chosen) : std::vector<std::string>();
+  }
+  if (auto* handbook = dynamic_cast<TLayerDataLinkedInfo*>(choice.handler.Get()))
+    return ChooseInHandbook(layer, *handbook, choice, fillFilter);
+  return {};
+}
+
 std::optional<TClsPick> PickClsCodes(IParamDescription& param) {
   ComPtr<IVariables> context = param.GetContext();
   auto layer = QueryAs<ILayer>(context->Get("Layer").IfUnknown());
   if (!layer)
     throw EIllegalArgumentException(kSender, "Параметр " + param.GetName() + " не построен по полю слоя", "PickClsCodes");
   PrepareScratchLayer(*layer, *context);
-  const THandlerChoice choice = FindHandler(*layer, TextOf(context->Get("FieldName")));
-  if (!choice.handler) return std::nullopt;
-  std::vector<std::string> codes;
-  if (auto* classifier = dynamic_cast<TClsLinkedFieldInfo*>(choice.handler.Get())) {
-    std::string chosen;
-    if (!classifier->SelectCodes("", chosen)) return std::nullopt;
-    codes = ReadCommaList(chosen);
-  } else if (auto* handbook = dynamic_cast<TLayerDataLinkedInfo*>(choice.handler.Get())) {
-    codes = ChooseInHandbook(*layer, param, *handbook, choice);
-  }
-  return Answer(codes, param);
+  const TLinkedHandlerChoice choice =
+      FindLinkedHandler(*layer, TextOf(context->Get("FieldName")), kSender, kBrokenLinkedField);
+  return Answer(PickLinkedCodes(*layer, choice, [&] { return FillFilterRecord(*layer, param); }), param);
 }
 
 std::string FacAccRightsFilter() {

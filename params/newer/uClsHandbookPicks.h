@@ -21,14 +21,45 @@
 //
 // Threads: the host thread.
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "engine/layer/uLayerItf.h"
+#include "engine/manager/uLayerDescriptionItf.h"
 #include "params/newer/uConstraintParamsItf.h"
 
 namespace mv {
 
 inline constexpr const char* kBrokenLinkedField = "Нарушение ссылочной целостности.";
+
+// The linked-field handler that picks codes for a field of a layer.
+struct TLinkedHandlerChoice {
+  ComPtr<IUnknown> handler;                  // nil: the field has none
+  std::string fieldName;                     // the field the handler serves
+  ComPtr<IList> siblings;                    // the name fields of the same master; nil for none
+  ComPtr<ILayerFieldDescription> nameField;  // the field asked for, when it is one of them
+};
+
+// The handler of `fieldName` among the layer customizer's linked-field handlers; a name field
+// linked to a master field ("LinkedField") is served by the master's handler, and the master
+// must be exactly one field, else EBaseException(`sender`, `brokenLink`).
+TLinkedHandlerChoice FindLinkedHandler(ILayer& layer, const std::string& fieldName, const char* sender,
+                                       const std::string& brokenLink);
+
+// Opens `layer` empty as a scratch layer for picks: nothing is required or checked against
+// handbooks, and its edits are final. Its context is the caller's.
+void OpenScratchLayer(ILayer& layer);
+
+// The codes the user picks through `choice`: a classifier handler lets him choose several codes
+// in the host's handbook collection; a handbook handler shows its handbook over a new empty
+// record of the scratch layer `layer`, which `fillFilter` may fill to filter the handbook
+// (answering whether it put anything; the handbook is unfiltered when it did not), and gives the
+// chosen records' codes, or their names (the name field's "LinkedName") when a name field was
+// asked for. Empty when the user cancelled, chose nothing or there is no handler.
+std::vector<std::string> PickLinkedCodes(ILayer& layer, const TLinkedHandlerChoice& choice,
+                                         const std::function<bool()>& fillFilter);
 
 struct TClsPick {
   std::string text;

@@ -12,7 +12,7 @@ target_compile_definitions(mv_hostproject PRIVATE MV_HOST_MODULES_DIR="${CMAKE_C
 mv_test(test_hostproject
   SOURCES tests/test_host_registry.cpp tests/test_host_project.cpp tests/test_host_ini_and_command_line.cpp
           tests/test_dialog_service.cpp tests/test_host_project_scripts.cpp tests/test_host_record_locks.cpp
-          tests/test_modal_forms.cpp tests/test_host_handbooks.cpp
+          tests/test_modal_forms.cpp tests/test_host_handbooks.cpp tests/test_host_params_collection.cpp
   DEPS mv_hostproject mv_testdb)
 # The workplace the record-lock tests kill while it holds locks.
 add_executable(record_lock_holder tests/record_lock_holder.cpp)

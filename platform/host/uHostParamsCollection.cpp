@@ -9,7 +9,92 @@ namespace mv {
 
 namespace {
 constexpr const char* kSender = "THostParamsCollection";
+
+using Args = std::span<Variant>;
+
+Variant ObjectOf(IUnknown* object) { return object ? Variant(ComPtr<IUnknown>(object)) : Variant::Null(); }
+
+// A read-write property of a parameter over its getter and setter.
+template <class Get, class Put>
+void AddProperty(TDispatchTable<THostParam>& table, const char* name, Get get, Put put) {
+  table.Property(
+      name, 0, [get](THostParam& p, Args) { return Variant(get(p)); },
+      [put](THostParam& p, Args, const Variant& value) { put(p, value); });
+}
 }  // namespace
+
+const TDispatchTable<THostParam>& THostParam::DispatchMembers() {
+  static const auto table = [] {
+    TDispatchTable<THostParam> members;
+    AddProperty(members, "Caption", [](THostParam& p) { return p.Caption(); },
+                [](THostParam& p, const Variant& v) { p.SetCaption(v.AsString()); });
+    AddProperty(members, "Value", [](THostParam& p) { return p.Value(); },
+                [](THostParam& p, const Variant& v) { p.SetValue(v.IsNullOrEmpty() ? std::string() : v.AsString()); });
+    AddProperty(members, "Marked", [](THostParam& p) { return p.Marked(); },
+                [](THostParam& p, const Variant& v) { p.SetMarked(v.AsBool()); });
+    AddProperty(members, "Tag", [](THostParam& p) { return p.Tag(); },
+                [](THostParam& p, const Variant& v) { p.SetTag(v.AsInt32()); });
+    AddProperty(members, "Name", [](THostParam& p) { return p.Name(); },
+                [](THostParam& p, const Variant& v) { p.SetName(v.AsString()); });
+    AddProperty(members, "ListOnly", [](THostParam& p) { return p.ListOnly(); },
+                [](THostParam& p, const Variant& v) { p.SetListOnly(v.AsBool()); });
+    AddProperty(members, "Visible", [](THostParam& p) { return p.Visible(); },
+                [](THostParam& p, const Variant& v) { p.SetVisible(v.AsBool()); });
+    AddProperty(members, "Level", [](THostParam& p) { return p.Level(); },
+                [](THostParam& p, const Variant& v) { p.SetLevel(v.AsInt32()); });
+    AddProperty(members, "EditorKind", [](THostParam& p) { return p.EditorKind(); },
+                [](THostParam& p, const Variant& v) { p.SetEditorKind(v.AsInt32()); });
+    AddProperty(members, "ValueMode", [](THostParam& p) { return p.ValueMode(); },
+                [](THostParam& p, const Variant& v) { p.SetValueMode(v.AsInt32()); });
+    AddProperty(members, "Mask", [](THostParam& p) { return p.Mask(); },
+                [](THostParam& p, const Variant& v) { p.SetMask(v.IsNullOrEmpty() ? std::string() : v.AsString()); });
+    members
+        .Property("Property", 1, [](THostParam& p, Args a) { return p.Property(a[0].AsString()); },
+                  [](THostParam& p, Args a, const Variant& v) { p.SetProperty(a[0].AsString(), v); })
+        .Property("Index", 0, [](THostParam& p, Args) { return Variant(p.Index()); })
+        .Property("Keep", 0, [](THostParam& p, Args) { return Variant(p.Keep()); })
+        .Property("ResultText", 0, [](THostParam& p, Args) { return Variant(p.ResultText()); })
+        .Property("Owner", 0, [](THostParam& p, Args) { return ObjectOf(p.Owner().Get()); })
+        .Property("PickListCount", 0, [](THostParam& p, Args) { return Variant(p.PickListCount()); })
+        .Property("PickListItem", 1, [](THostParam& p, Args a) { return Variant(p.PickListItem(a[0].AsInt32())); })
+        .Method("ClearPickList", 0, 0, [](THostParam& p, Args) {
+          p.ClearPickList();
+          return Variant();
+        })
+        .Method("AddPickListItem", 1, 1, [](THostParam& p, Args a) {
+          p.AddPickListItem(a[0].AsString());
+          return Variant();
+        });
+    return members;
+  }();
+  return table;
+}
+
+const TDispatchTable<THostParamsCollection>& THostParamsCollection::DispatchMembers() {
+  using Self = THostParamsCollection;
+  static const auto table =
+      TDispatchTable<Self>()
+          .Method("Insert", 1, 1, [](Self& c, Args a) { return ObjectOf(c.Insert(a[0].AsInt32()).Get()); })
+          .Method("Delete", 1, 1,
+                  [](Self& c, Args a) {
+                    c.Delete(a[0].AsString());
+                    return Variant();
+                  })
+          .Method("BeginUpdate", 0, 0,
+                  [](Self& c, Args) {
+                    c.BeginUpdate();
+                    return Variant();
+                  })
+          .Method("EndUpdate", 0, 0,
+                  [](Self& c, Args) {
+                    c.EndUpdate();
+                    return Variant();
+                  })
+          .Method("Exists", 1, 1, [](Self& c, Args a) { return Variant(c.Exists(a[0].AsString())); })
+          .Method("ParamByName", 1, 1, [](Self& c, Args a) { return ObjectOf(c.ParamByName(a[0].AsString()).Get()); })
+          .Method("ParamValue", 1, 1, [](Self& c, Args a) { return c.ParamValue(a[0].AsString()); });
+  return table;
+}
 
 int32_t THostParam::Index() { return owner_ ? owner_->IndexOf(this) : -1; }
 

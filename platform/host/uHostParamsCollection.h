@@ -6,6 +6,12 @@
 // fires the parameter's events to its connected sinks by dispatch ID, in the order they were
 // connected. A sink's failure reaches the caller as EComError with the sink's message.
 //
+// Scripts reach both by name (IDispatch, names without regard to case): a parameter's members are
+// the contract's operations under their names here (Caption, Value, Tag, Property(Name), …; Index,
+// Keep, ResultText, Owner and the pick list's PickListCount and PickListItem(I) read-only), the
+// collection's likewise (Insert(I), Delete(Name), BeginUpdate, EndUpdate, Exists(Name),
+// ParamByName(Name), ParamValue(Name)); a parameter or collection comes back as an object.
+//
 // The collection holds its parameters, a parameter holds its sinks; a deleted parameter forgets
 // its collection. Host thread.
 
@@ -13,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/belmaro/uDispatchTable.h"
 #include "platform/com/uComObject.h"
 #include "platform/host/uParamsCollectionItf.h"
 
@@ -20,9 +27,11 @@ namespace mv {
 
 class THostParamsCollection;
 
-class THostParam : public ComImplements<ComObjectRoot, IParam> {
+class THostParam : public ComImplements<TDispatchable<THostParam, ComObjectRoot>, IParam> {
  public:
   explicit THostParam(THostParamsCollection* owner) : owner_(owner) {}
+
+  static const TDispatchTable<THostParam>& DispatchMembers();
 
   // IParam
   int32_t Index() override;
@@ -89,9 +98,11 @@ class THostParam : public ComImplements<ComObjectRoot, IParam> {
   std::vector<ComPtr<IDispatchParams>> sinks_;
 };
 
-class THostParamsCollection : public ComImplements<ComObjectRoot, IParamsCollection> {
+class THostParamsCollection : public ComImplements<TDispatchable<THostParamsCollection, ComObjectRoot>, IParamsCollection> {
  public:
   ~THostParamsCollection() override;
+
+  static const TDispatchTable<THostParamsCollection>& DispatchMembers();
 
   // IParamsCollection
   ComPtr<IParam> Insert(int32_t index) override;

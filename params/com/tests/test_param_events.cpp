@@ -108,6 +108,9 @@ TEST(ParamEventsTexts, IntegerFieldsKeepWholeNumbersAndListsOfThem) {
       {"12", "12"}, {"-3", "-3"},   {"1,2", "1,2"}, {"2025,2026,2027", "2025,2026,2027"},
       {"1,abc", ""}, {"1.5", ""},   {"1.2", ""},    {"abc", ""},
       {"", ""},      {",", ""},     {"1,", ""},
+      // Every value of 32 bits, ten digits too; nothing beyond, and no "+".
+      {"2147483647", "2147483647"}, {"-2147483648", "-2147483648"}, {"1,2000000000", "1,2000000000"},
+      {"2147483648", ""}, {"1,9999999999", ""}, {"+7", ""}, {"-", ""},
   };
   for (const auto& [typed, kept] : cases) EXPECT_EQ(IntegerParamText(typed), kept) << typed;
 }

@@ -13,6 +13,7 @@
 #include "platform/com/uDispatchById.h"
 #include "platform/host/uAblExecutorItf.h"
 #include "platform/host/uClassRegistry.h"
+#include "platform/host/uHostHandBooks.h"
 #include "platform/host/uHostParamsCollection.h"
 #include "platform/host/uHostProject.h"
 #include "platform/host/uHostSchema.h"
@@ -42,6 +43,8 @@ constexpr int32_t kOnGetResult = 5;
 
 constexpr int32_t kLinesLayer = 2240;
 constexpr int32_t kOtherLayer = 2241;
+constexpr int32_t kFundLinesLayer = 2440;
+constexpr int32_t kExpenseLayer = 2;  // "Бюджет.Расходы" of the demo database
 
 // Two layers of their own: lines with an integer, a fractional, a flag, an enumeration and a text
 // field, and a layer of one text field to switch to.
@@ -65,6 +68,26 @@ INSERT INTO SPL_LINES (ID, YEAR_NO, RATE, ACTIVE, KIND, NAME) VALUES (2, 2026, 2
 INSERT INTO SPL_LINES (ID, YEAR_NO, RATE, ACTIVE, KIND, NAME) VALUES (3, 2026, 20.0, 0, 1, 'в');
 INSERT INTO SPL_LINES (ID, YEAR_NO, RATE, ACTIVE, KIND, NAME) VALUES (4, 2026, 20.0, 1, 2, 'г');
 INSERT INTO SPL_LINES (ID, YEAR_NO, RATE, ACTIVE, KIND, NAME) VALUES (5, 2025, 20.0, 1, 1, 'д');
+)";
+
+// Lines by fund, a classifier field over the host's classifier SPL2_FUNDS shown through a mask,
+// and a name field whose master field does not exist.
+constexpr const char* kFundsFixture = R"(
+CREATE TABLE SPL2_FUNDS (ID INTEGER NOT NULL PRIMARY KEY, Name VARCHAR(60));
+INSERT INTO SPL2_FUNDS VALUES (101, 'Бюджет');
+INSERT INTO SPL2_FUNDS VALUES (102, 'Внебюджет');
+INSERT INTO SPL2_FUNDS VALUES (205, 'Гранты');
+CREATE TABLE SPL2_LINES (ID INTEGER NOT NULL PRIMARY KEY, FUND INTEGER, FUNDNAME VARCHAR(60),
+  ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2440, 'Строки фондов', 5, 'SPL2_LINES', 'Тест.СтрокиФондов');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (24401, 2440, 'ID', 'ИД', 'ID', 1, 0, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, HandlerName, ClsName, Mask)
+  VALUES (24402, 2440, 'Фонд', 'Фонд', 'FUND', 6, 1, 0, 1, 'Cls', 'SPL2_FUNDS', '0.00');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, LinkedField, LinkedName)
+  VALUES (24403, 2440, 'НазваниеФонда', 'Название фонда', 'FUNDNAME', 3, 4, 60, 2, 24499, 'Name');
+INSERT INTO SPL2_LINES (ID, FUND) VALUES (1, 101);
+INSERT INTO SPL2_LINES (ID, FUND) VALUES (2, 102);
+INSERT INTO SPL2_LINES (ID, FUND) VALUES (3, 205);
 )";
 
 // The connection script registers one handler per event; the handlers write what they saw into
@@ -114,6 +137,7 @@ class SpLayerLibrary : public ::testing::Test {
     EnsureHostSchema(db_.Connection());
     RunSqlScript(db_.Connection(), ReadFile(MV_DEMO_SQL));
     RunSqlScript(db_.Connection(), kFixture);
+    RunSqlScript(db_.Connection(), kFundsFixture);
     THostProjectOptions options;
     options.connection = db_.Settings();
     project_ = MakeCom<THostProject>(std::move(options));
@@ -129,12 +153,15 @@ class SpLayerLibrary : public ::testing::Test {
     forms_ = MakeCom<THeadlessModalForms>(db_.Connection());
     items()->PublishInterface(IParamsCollection::IID, static_cast<IParamsCollection*>(params_.Get()));
     items()->PublishInterface(IModalFormX::IID, static_cast<IModalFormX*>(forms_.Get()));
+    handbooks_ = MakeCom<THeadlessHandBooks>(db_.Connection());
+    items()->PublishInterface(IHandBookCollection::IID, static_cast<IHandBookCollection*>(handbooks_.Get()));
     // The host's own parameter the panel object shows the layer type in.
     params_->Insert(0)->SetName("СлоиТип");
   }
   void TearDown() override {
     items()->WithdrawInterface(IParamsCollection::IID, static_cast<IParamsCollection*>(params_.Get()));
     items()->WithdrawInterface(IModalFormX::IID, static_cast<IModalFormX*>(forms_.Get()));
+    items()->WithdrawInterface(IHandBookCollection::IID, static_cast<IHandBookCollection*>(handbooks_.Get()));
     params_->Clear();
     SetHostClassRegistry({});
     project_.Reset();
@@ -173,19 +200,43 @@ class SpLayerLibrary : public ::testing::Test {
     for (int32_t i = 0; i < params_->Count(); ++i) names.push_back(params_->At(i).Name());
     return names;
   }
-  // The IDs of the lines the layer gives when opened with `context`.
-  std::vector<int32_t> OpenedLines(IDispatchById& layersMan, const ComPtr<IVariables>& context) {
-    auto data = Call(layersMan, kGetLayerData, {Variant("Тест.СтрокиПанели"), Variant(ComPtr<IUnknown>(context))})
-                    .AsInterface<IDispatch>();
+  // The IDs of the lines the layer `alias` gives when opened with `context`.
+  std::vector<int32_t> OpenedLines(IDispatchById& layersMan, const ComPtr<IVariables>& context,
+                                   const char* alias = "Тест.СтрокиПанели") {
     std::vector<int32_t> ids;
+    for (const std::string& id : OpenedValues(layersMan, context, alias, {"ID"})) ids.push_back(std::stoi(id));
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  }
+  // The values of `fields` of every row, joined by "/".
+  std::vector<std::string> OpenedValues(IDispatchById& layersMan, const ComPtr<IVariables>& context, const char* alias,
+                                        const std::vector<std::string>& fields) {
+    auto data =
+        Call(layersMan, kGetLayerData, {Variant(alias), Variant(ComPtr<IUnknown>(context))}).AsInterface<IDispatch>();
+    std::vector<std::string> rows;
     std::vector<Variant> none;
     for (data->Invoke("First", DispatchKind::Method, none); !data->Invoke("Eof", DispatchKind::PropertyGet, none).AsBool();
          data->Invoke("Next", DispatchKind::Method, none)) {
-      std::vector<Variant> field{Variant("ID")};
-      ids.push_back(data->Invoke("FieldValue", DispatchKind::MethodOrPropertyGet, field).AsInt32());
+      std::string row;
+      for (const std::string& name : fields) {
+        std::vector<Variant> field{Variant(name)};
+        row += (row.empty() ? "" : "/") + data->Invoke("FieldValue", DispatchKind::MethodOrPropertyGet, field).AsString();
+      }
+      rows.push_back(row);
     }
-    std::sort(ids.begin(), ids.end());
-    return ids;
+    return rows;
+  }
+  ComPtr<IVariables> Condition(IDispatchById& panel) {
+    return Call(panel, kCondition, {}, DispatchKind::PropertyGet).AsInterface<IVariables>();
+  }
+  // Every entry of a restriction as "name=value" ("name=null" for Null), in its order.
+  static std::vector<std::string> Entries(IVariables& condition) {
+    std::vector<std::string> entries;
+    for (int32_t i = 0; i < condition.Count(); ++i) {
+      const Variant value = condition.ValueAt(i);
+      entries.push_back(condition.NameAt(i) + "=" + (value.IsNull() ? "null" : value.AsString()));
+    }
+    return entries;
   }
 
   TestDatabase db_;
@@ -193,6 +244,7 @@ class SpLayerLibrary : public ::testing::Test {
   ComPtr<IRegistryNode> registry_;
   ComPtr<THostParamsCollection> params_ = MakeCom<THostParamsCollection>();
   ComPtr<THeadlessModalForms> forms_;
+  ComPtr<THeadlessHandBooks> handbooks_;
   void* library_ = nullptr;
   inproc_server::CanUnloadNowFn canUnloadNow_ = nullptr;
 };
@@ -384,6 +436,112 @@ TEST_F(SpLayerLibrary, NoLayerOfThatIdentifierAddsNothingAndAnUnknownLayerFailsW
   EXPECT_EQ(Call(*panel, kLayerId, {}, DispatchKind::PropertyGet).AsInt32(), 2259);
   Done(*panel);
   Done(*man);
+}
+
+TEST_F(SpLayerLibrary, TheExpenseLayersParametersGiveTheExactRestrictionThatOpensOnlyTheMatchingLines) {
+  ComPtr<IDispatchById> man = Create("Layers.LayersMan");
+  ComPtr<IDispatchById> panel = Create("Layers.spLayer");
+  Call(*panel, kAddLayerParam, {Variant(""), Variant(int32_t{1}), Variant(kExpenseLayer), Variant(false)});
+  Call(*panel, kAddParams, {Variant(kExpenseLayer), Variant(""), Variant("$Layer"), Variant(int32_t{2}), Variant(int32_t{0})});
+  // Key fields get parameters (operation before value for the code and the year, a check per
+  // kind); the value, name and detail fields get hidden ones.
+  EXPECT_THAT(Names(), ::testing::ElementsAre("СлоиТип", "$Layer", "$Layer.КБК.Ограничение", "$Layer.КБК",
+                                              "$Layer.Год.Ограничение", "$Layer.Год", "$Layer.Вид",
+                                              "$Layer.Вид.Текущие", "$Layer.Вид.Капитальные", "$Layer.Сумма",
+                                              "$Layer.НаименованиеКБК", "$Layer.Кварталы"));
+  for (const char* hidden : {"$Layer.Сумма", "$Layer.НаименованиеКБК", "$Layer.Кварталы"})
+    EXPECT_FALSE(Param(hidden).Visible()) << hidden;
+  EXPECT_EQ(Param("$Layer").Value(), "Расходы бюджета");
+  EXPECT_EQ(Param("$Layer.КБК.Ограничение").Value(), "Содержит строку");
+
+  Param("$Layer.КБК.Ограничение").Enter("Равно");
+  Param("$Layer.КБК").Enter("0102");
+  Param("$Layer.Год").Enter("2026");
+  Param("$Layer.Вид.Капитальные").Check(true);
+  ComPtr<IVariables> condition = Condition(*panel);
+  EXPECT_THAT(Entries(*condition),
+              ::testing::ElementsAre("$Layer.ControlResult=null", "$Layer.ControlMessage=null", "$Layer.LayerRef=null",
+                                     "$Layer.NaturalKey=null", "$Layer.AttachedFiles=null", "$Layer.ID=null", "$Layer.КБК=0102", "$Layer.КБК.Ограничение==",
+                                     "$Layer.Год=2026", "$Layer.Год.Ограничение==", "$Layer.Вид=2", "$Layer.Сумма=null",
+                                     "$Layer.НаименованиеКБК=null", "$Layer.Кварталы=null", "ТипДатыУнивер=null",
+                                     "НачальнаяДата=null", "КонечнаяДата=null"));
+  EXPECT_THAT(OpenedValues(*man, condition, "Бюджет.Расходы", {"КБК", "Год", "Вид"}), ::testing::ElementsAre("0102/2026/2"));
+
+  // A year list with a word in it restricts no year.
+  Param("$Layer.Год").Enter("1,abc");
+  EXPECT_EQ(OpenedValues(*man, Condition(*panel), "Бюджет.Расходы", {"КБК", "Год", "Вид"}),
+            (std::vector<std::string>{"0102/2024/2", "0102/2025/2", "0102/2026/2", "0102/2027/2", "0102/2028/2"}));
+  Done(*panel);
+  Done(*man);
+}
+
+TEST_F(SpLayerLibrary, ClassifierCodesPickedInTheHostsHandbookCollectionBecomeTheValueAndRestrictTheLayer) {
+  ComPtr<IDispatchById> man = Create("Layers.LayersMan");
+  ComPtr<IDispatchById> panel = Create("Layers.spLayer");
+  Call(*panel, kAddLayerParam, {Variant(""), Variant(int32_t{1}), Variant(kFundLinesLayer), Variant(false)});
+  Call(*panel, kAddParams, {Variant(kFundLinesLayer), Variant("*"), Variant("$Layer"), Variant(int32_t{2}), Variant(int32_t{0})});
+  THostParam& fund = Param("$Layer.Фонд");
+  EXPECT_EQ(fund.EditorKind(), 4);
+  EXPECT_EQ(fund.Mask(), "9.99");
+
+  // Several codes: shown through the mask as a list, marked, in the list value mode; the
+  // restriction takes the stored codes.
+  handbooks_->ExpectChoice({101, 205});
+  fund.PressEditButton();
+  EXPECT_EQ(fund.Value(), "1.01,2.05");
+  EXPECT_TRUE(fund.Marked());
+  EXPECT_EQ(fund.ValueMode(), 16);
+  ComPtr<IVariables> condition = Condition(*panel);
+  EXPECT_EQ(condition->Get("$Layer.Фонд").AsString(), "101,205");
+  EXPECT_EQ(condition->Get("$Layer.Фонд.Ограничение").AsString(), "in");
+  EXPECT_THAT(OpenedLines(*man, condition, "Тест.СтрокиФондов"), ::testing::ElementsAre(1, 3));
+
+  // A cancelled or empty choice keeps what the parameter holds.
+  handbooks_->ExpectCancel();
+  fund.PressEditButton();
+  handbooks_->ExpectChoice({});
+  fund.PressEditButton();
+  EXPECT_EQ(fund.Value(), "1.01,2.05");
+  EXPECT_TRUE(fund.Marked());
+
+  // One code is the value alone, no longer marked.
+  handbooks_->ExpectChoice({102});
+  fund.PressEditButton();
+  EXPECT_EQ(fund.Value(), "1.02");
+  EXPECT_FALSE(fund.Marked());
+  EXPECT_THAT(OpenedLines(*man, Condition(*panel), "Тест.СтрокиФондов"), ::testing::ElementsAre(2));
+  EXPECT_EQ(handbooks_->Shown(), std::vector<std::string>(4, "SPL2_FUNDS"));
+  EXPECT_EQ(handbooks_->PendingChoices(), 0u);
+
+  // A name field whose master field is missing has no handler to ask.
+  try {
+    Param("$Layer.НазваниеФонда").PressEditButton();
+    ADD_FAILURE() << "a broken link picks nothing";
+  } catch (const EComError& e) {
+    EXPECT_THAT(e.what(), ::testing::HasSubstr("Нарушение ссылочной целосности."));
+  }
+  Done(*panel);
+  Done(*man);
+}
+
+TEST_F(SpLayerLibrary, AScriptOfTheHostCreatesThePanelObjectAndWritesAHostParameterByName) {
+  auto executor = QueryAs<IABLScriptExecutor>(Project());
+  executor->Reset();
+  executor->SetScriptText(R"(П(Тип: вариант): вариант;
+переменные М, С, У: вариант;
+начало
+  М := СоздатьОбъект("Layers.LayersMan");
+  С := СоздатьОбъект("Layers.spLayer");
+  С.AddLayerParam("", 1, 2240, 0);
+  С.AddParams(2240, "Активна,Год", "$Layer", 2, 0);
+  Тип.Owner.ParamByName("$Layer.Активна").Value := "Да";
+  Тип.Owner.ParamByName("$Layer.год").value := "2025";
+  У := С.Condition;
+  Результат := Тип.Value + ":" + У.Значение("$Layer.Активна") + ":" + У.Значение("$Layer.Год");
+конец.)");
+  executor->SetParams(Variant::MakeArray({Variant(ComPtr<IUnknown>(params_->ParamByName("СлоиТип")))}));
+  executor->Run(armNormal);
+  EXPECT_EQ(executor->GetResult().AsString(), "01.02.03.04:1:2025");
 }
 
 TEST_F(SpLayerLibrary, AScriptOfTheHostCreatesThePanelObjectAndReadsItsRestriction) {
