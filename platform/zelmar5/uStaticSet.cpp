@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "platform/belmaro/uLog.h"
 #include "platform/belmaro/uText.h"
@@ -479,8 +480,98 @@ int TStaticSet::CompareToKey(RecBuf record, const std::vector<Variant>& key) con
   return 0;
 }
 
+namespace {
+
+// A run shorter than this is compared rather than counted.
+constexpr size_t kMinCountedRun = 32;
+
+// The least and greatest value of a whole-number column over records, nulls left out; false when
+// they lie too far apart for a count per value to pay (or there is no value).
+template <class T>
+bool CountableSpan(const T* data, const uint64_t* nulls, const RecBuf* first, const RecBuf* last, int64_t& low,
+                   int64_t& high) {
+  low = INT64_MAX;
+  high = INT64_MIN;
+  for (const RecBuf* r = first; r != last; ++r) {
+    if (NullFlags::IsNull(nulls, *r)) continue;
+    low = std::min<int64_t>(low, data[*r]);
+    high = std::max<int64_t>(high, data[*r]);
+  }
+  if (low > high) return false;
+  const uint64_t span = static_cast<uint64_t>(high) - static_cast<uint64_t>(low);
+  return span <= 4 * static_cast<uint64_t>(last - first) + 1024;
+}
+
+// Sorts the runs of a view whose leading keys are equal, keeping the order of ties. A key of
+// whole numbers that lie close together (years, codes, levels) is counted in one stable pass and
+// each run of equal values goes on to the next key; any other key is compared.
+class TRunSorter {
+ public:
+  struct Key {
+    const Column* column;
+    bool descending;
+  };
+  // `compare` orders two records by the keys from the given one on, as the set's index does.
+  using Compare = std::function<int(RecBuf, RecBuf, size_t fromKey)>;
+  TRunSorter(std::vector<Key> keys, Compare compare) : keys_(std::move(keys)), compare_(std::move(compare)) {}
+
+  void Sort(RecBuf* first, RecBuf* last, size_t key) {
+    if (last - first < 2 || key >= keys_.size() || TryCount(first, last, key)) return;
+    auto less = [&](RecBuf a, RecBuf b) { return compare_(a, b, key) < 0; };
+    if (!std::is_sorted(first, last, less)) std::stable_sort(first, last, less);
+  }
+
+  // Counts a run by its key when that pays; false (nothing moved) otherwise.
+  bool TryCount(RecBuf* first, RecBuf* last, size_t key) {
+    if (static_cast<size_t>(last - first) < kMinCountedRun) return false;
+    const Column& column = *keys_[key].column;
+    if (column.Kind() == StorageKind::Int32) return Count(column.Int32Data(), first, last, key);
+    if (column.Kind() == StorageKind::Int64) return Count(column.Int64Data(), first, last, key);
+    return false;
+  }
+
+ private:
+  template <class T>
+  bool Count(const T* data, RecBuf* first, RecBuf* last, size_t key) {
+    const uint64_t* nulls = keys_[key].column->NullWords();
+    int64_t low, high;
+    if (!CountableSpan(data, nulls, first, last, low, high)) return false;
+    // Bucket 0 holds the nulls (first, as the index has them; last when descending), bucket
+    // 1 + (v - low) a value.
+    const size_t buckets = static_cast<size_t>(static_cast<uint64_t>(high) - static_cast<uint64_t>(low)) + 2;
+    const bool descending = keys_[key].descending;
+    auto bucketOf = [&](RecBuf r) -> size_t {
+      const size_t b = NullFlags::IsNull(nulls, r) ? 0 : static_cast<size_t>(static_cast<int64_t>(data[r]) - low) + 1;
+      return descending ? buckets - 1 - b : b;
+    };
+    std::vector<uint32_t> starts(buckets + 1, 0);
+    for (const RecBuf* r = first; r != last; ++r) ++starts[bucketOf(*r) + 1];
+    for (size_t b = 1; b <= buckets; ++b) starts[b] += starts[b - 1];
+    const auto n = static_cast<size_t>(last - first);
+    if (scratch_.size() < n) scratch_.resize(n);
+    std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
+    for (const RecBuf* r = first; r != last; ++r) scratch_[next[bucketOf(*r)]++] = *r;
+    std::copy(scratch_.begin(), scratch_.begin() + static_cast<std::ptrdiff_t>(n), first);
+    for (size_t b = 0; b < buckets; ++b)
+      if (starts[b + 1] - starts[b] > 1) Sort(first + starts[b], first + starts[b + 1], key + 1);
+    return true;
+  }
+
+  std::vector<Key> keys_;
+  Compare compare_;
+  std::vector<RecBuf> scratch_;
+};
+
+}  // namespace
+
 void TStaticSet::SortView(std::vector<RecBuf>& records) const {
   if (index_.empty()) return;
+  if (!OnCompareValues) {
+    std::vector<TRunSorter::Key> keys;
+    for (const IndexKey& key : index_) keys.push_back({&rel_.ColumnAt(key.column), key.descending});
+    TRunSorter runs(std::move(keys), [this](RecBuf a, RecBuf b, size_t fromKey) { return CompareRecords(a, b, fromKey); });
+    if (runs.TryCount(records.data(), records.data() + records.size(), 0)) return;
+  }
   const Column& first = rel_.ColumnAt(index_[0].column);
   const bool numericFirst = !OnCompareValues && (first.Kind() == StorageKind::Int32 || first.Kind() == StorageKind::Float64 ||
                                                   first.Kind() == StorageKind::Int64 || first.Kind() == StorageKind::Bool);

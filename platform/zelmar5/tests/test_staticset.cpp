@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <limits>
+#include <optional>
 
 #include "platform/com/uDateTime.h"
 #include "platform/zelmar5/uStaticSet.h"
@@ -1063,6 +1064,72 @@ TEST(StaticSet, RecordPumpedHookAndItsEventKind) {
   set.FireRecordPumped(set.RecordBuffers()[2], 2, 3);
   set.EnableEvents(SetEvents::Pumped);
   EXPECT_EQ(seen, (std::vector<int>{102, 212}));
+}
+
+// Many rows of close-together whole numbers (with nulls) and far-apart ones, under indexes that
+// mix them with texts and descending keys: the view holds them in key order, ties in the order
+// they were added.
+TEST(StaticSet, LargeIndexedViewsKeepKeyOrderAndTies) {
+  struct Row {
+    std::optional<int32_t> year;
+    std::optional<int64_t> code;
+    std::string name;
+    int32_t wide;
+  };
+  TStaticSet set;
+  set.AddField("ID", FieldType::Integer);
+  set.AddField("Year", FieldType::Integer);
+  set.AddField("Code", FieldType::LargeInt);
+  set.AddField("Name", FieldType::String, 10);
+  set.AddField("Wide", FieldType::Integer);
+  set.Open();
+  std::vector<Row> rows;
+  uint32_t seed = 7;
+  auto next = [&](uint32_t n) { return (seed = seed * 1103515245u + 12345u) / 65536u % n; };
+  for (int id = 0; id < 600; ++id) {
+    Row row{next(9) ? std::optional<int32_t>(2000 + next(4)) : std::nullopt,
+            next(7) ? std::optional<int64_t>(int64_t{1} << 40 | next(50)) : std::nullopt,
+            std::string(1, static_cast<char>('a' + next(3))), static_cast<int32_t>(next(2)) * 1000000000};
+    rows.push_back(row);
+    set.Append();
+    set.FieldByName("ID").SetAsInteger(id);
+    if (row.year) set.FieldByName("Year").SetAsInteger(*row.year);
+    if (row.code) set.FieldByName("Code").SetAsInteger(*row.code);
+    set.FieldByName("Name").SetAsString(row.name);
+    set.FieldByName("Wide").SetAsInteger(row.wide);
+    set.Post();
+  }
+  // Nulls first, last when descending.
+  auto compare = [](const auto& a, const auto& b, bool descending) {
+    const int c = !a ? (b ? -1 : 0) : !b ? 1 : (*a < *b ? -1 : (*b < *a ? 1 : 0));
+    return descending ? -c : c;
+  };
+  using Key = std::function<int(const Row&, const Row&)>;
+  const Key year = [&](const Row& a, const Row& b) { return compare(a.year, b.year, false); };
+  const Key yearDown = [&](const Row& a, const Row& b) { return compare(a.year, b.year, true); };
+  const Key code = [&](const Row& a, const Row& b) { return compare(a.code, b.code, false); };
+  const Key codeDown = [&](const Row& a, const Row& b) { return compare(a.code, b.code, true); };
+  const Key name = [](const Row& a, const Row& b) { return a.name.compare(b.name); };
+  const Key wide = [](const Row& a, const Row& b) { return a.wide < b.wide ? -1 : (a.wide > b.wide ? 1 : 0); };
+  const std::vector<std::pair<std::string, std::vector<Key>>> cases = {
+      {"Year", {year}},
+      {"-Year;Code", {yearDown, code}},
+      {"Year;-Code;Name", {year, codeDown, name}},
+      {"Code;Year", {code, year}},
+      {"Year;Name;Code", {year, name, code}},
+      {"Wide;Year", {wide, year}},
+  };
+  for (const auto& [index, keys] : cases) {
+    std::vector<int> expected(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) expected[i] = static_cast<int>(i);
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+      for (const Key& key : keys)
+        if (const int c = key(rows[static_cast<size_t>(a)], rows[static_cast<size_t>(b)])) return c < 0;
+      return false;
+    });
+    set.SetIndexFieldNames(index);
+    EXPECT_EQ(Ids(set), expected) << index;
+  }
 }
 
 TEST(StaticSet, IndexedAppendsInsideAnUpdateBracketSortOnce) {

@@ -230,6 +230,35 @@ class TGroupBuild {
   std::vector<Summary> summaries_;
 };
 
+// The build or update pass of BuildGroups over every record, hidden ones included; answers
+// whether there was any.
+bool WalkGroups(TGroupBuild& build, TStaticSet& set, bool update, int from, int to) {
+  const int levels = build.Levels();
+  TFilterSuspension all(set);
+  const std::vector<RecBuf> order = set.ViewRecords();
+  if (order.empty()) return false;
+  const int last = from < 0 ? static_cast<int>(order.size()) - 1 : from;
+  const int first = to < 0 ? 0 : to;
+  // Backwards, so that a group's records are summed before its row is met or made.
+  for (int i = last; i >= first; --i) {
+    const RecBuf record = order[static_cast<size_t>(i)];
+    if (update) {
+      build.Fill(record, static_cast<int>(LevelOf(build.Node(), record, levels)));
+      continue;
+    }
+    build.Node().SetInteger(record, BuiltDataNodeWord(levels));
+    if (i < last) {
+      const RecBuf next = order[static_cast<size_t>(i) + 1];
+      const int differs = build.FirstDifference(record, next);
+      for (int level = levels - 1; level >= differs; --level) build.EmitGroupRow(level, next);
+    }
+    build.Fill(record, levels);
+  }
+  if (!update)
+    for (int level = levels - 1; level >= 0; --level) build.EmitGroupRow(level, order[static_cast<size_t>(first)]);
+  return true;
+}
+
 void RequireField(TStaticSet& set, const char* name, FieldType type, int size) {
   if (set.FindField(name)) return;
   TField& field = set.AddField(name, type, size);
@@ -340,34 +369,11 @@ void TGroupHelper::BuildGroups(TCoolGrid& grid, const std::string& fields, bool 
   const std::vector<std::string> names = ReadCommaList(fields);
   if (names.empty() || !set.Active()) return;
   TGroupBuild build(grid, set, names, summaryTexts_);
-  const int levels = build.Levels();
   bool any = false;
   {
     TControlsOff quiet(set);
-    TFilterSuspension all(set);
-    const std::vector<RecBuf> order = set.ViewRecords();
-    if (!order.empty()) {
-      any = true;
-      const int last = from < 0 ? static_cast<int>(order.size()) - 1 : from;
-      const int first = to < 0 ? 0 : to;
-      // Backwards, so that a group's records are summed before its row is met or made.
-      for (int i = last; i >= first; --i) {
-        const RecBuf record = order[static_cast<size_t>(i)];
-        if (update) {
-          build.Fill(record, static_cast<int>(LevelOf(build.Node(), record, levels)));
-          continue;
-        }
-        build.Node().SetInteger(record, BuiltDataNodeWord(levels));
-        if (i < last) {
-          const RecBuf next = order[static_cast<size_t>(i) + 1];
-          const int differs = build.FirstDifference(record, next);
-          for (int level = levels - 1; level >= differs; --level) build.EmitGroupRow(level, next);
-        }
-        build.Fill(record, levels);
-      }
-      if (!update)
-        for (int level = levels - 1; level >= 0; --level) build.EmitGroupRow(level, order[static_cast<size_t>(first)]);
-    }
+    any = WalkGroups(build, set, update, from, to);
+    // Ordered once the record filter is back: a grouped set then sorts only the rows it shows.
     set.CheckDataOrder();
   }
   if (any && !update) set.First();
@@ -480,9 +486,15 @@ void TGroupHelper::GroupingChanged(TCoolGrid& grid, const std::string& groupingI
 }
 
 bool TGroupHelper::FilterRecord(TStaticSet& set, RecBuf record) const {
-  TField* field = set.FindField(kGroupNodeField);
-  if (IndexOfDataSet(&set) < 0 || !field) return true;
-  const TSector node = field->Sector();
+  // The filter asks for every record: the node field's place is looked up again only when the
+  // remembered one no longer holds it (name compared as the field is held, without folding).
+  const int at = filterField_;
+  if (at < 0 || at >= set.FieldCount() || set.Fields(at).FieldName() != kGroupNodeField) {
+    TField* found = set.FindField(kGroupNodeField);
+    filterField_ = found ? found->Index() : -1;
+  }
+  if (IndexOfDataSet(&set) < 0 || filterField_ < 0) return true;
+  const TSector node = set.Fields(filterField_).Sector();
   return node.IsNull(record) || Get_Data(node, record, TInfoType::Visible) != 0;
 }
 

@@ -106,6 +106,7 @@ class TGroupHelper {
   // an average of whole numbers).
   std::map<std::pair<RecBuf, int>, std::string> summaryTexts_;
   bool busy_ = false;  // our own deletions and posts do not regroup again
+  mutable int filterField_ = -1;  // where FilterRecord last found the node field
 };
 
 }  // namespace mv

@@ -70,12 +70,12 @@ void TLayerPaintProps::Set_Attribute(const std::string& name, const Variant& val
   attributes_->Set(name, value);
 }
 
-void TLayerPaintProps::Load(int32_t bgColor, int32_t textColor, std::string textFont, std::string textOptions,
+void TLayerPaintProps::Load(int32_t bgColor, int32_t textColor, std::string_view textFont, std::string_view textOptions,
                             uint32_t optionBits, uint32_t nullMask) {
   bgColor_ = bgColor;
   textColor_ = textColor;
-  textFont_ = std::move(textFont);
-  textOptions_ = std::move(textOptions);
+  textFont_.assign(textFont);
+  textOptions_.assign(textOptions);
   optionBits_ = optionBits;
   nullMask_ = nullMask;
   assigned = PaintMask::All;

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "com/uAutomationObject.h"
 #include "engine/layer/uLayerPainterItf.h"
@@ -47,8 +48,9 @@ class TLayerPaintProps : public ComImplements<TAutomationObject<TLayerPaintProps
 
   // What the painter's Fetch and Store read and write.
   uint32_t assigned = 0;
-  void Load(int32_t bgColor, int32_t textColor, std::string textFont, std::string textOptions, uint32_t optionBits,
-            uint32_t nullMask);
+  // Texts are copied into the ones held, so fetching cell after cell allocates nothing.
+  void Load(int32_t bgColor, int32_t textColor, std::string_view textFont, std::string_view textOptions,
+            uint32_t optionBits, uint32_t nullMask);
   void SetNullMask(uint32_t mask) { nullMask_ = mask; }
   IVariables* Attributes() const { return attributes_.Get(); }
 

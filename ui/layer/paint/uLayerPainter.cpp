@@ -57,31 +57,45 @@ uint32_t ParseOptions(const std::string& text) {
   return bits;
 }
 
-std::string OptionNames(uint32_t bits) {
-  std::string text;
-  for (size_t bit = 0; bit < kOptionNames.size(); ++bit)
-    if (bits & (1u << bit)) text += (text.empty() ? "" : ",") + std::string(kOptionNames[bit]);
-  return text;
+// The text of the option bits (the four known ones), made once per combination: cells are
+// fetched for every painted cell.
+const std::string& OptionNames(uint32_t bits) {
+  static const std::array<std::string, 16> kTexts = [] {
+    std::array<std::string, 16> texts;
+    for (uint32_t combination = 0; combination < texts.size(); ++combination)
+      for (size_t bit = 0; bit < kOptionNames.size(); ++bit)
+        if (combination & (1u << bit))
+          texts[combination] += (texts[combination].empty() ? "" : ",") + std::string(kOptionNames[bit]);
+    return texts;
+  }();
+  return kTexts[bits & 15u];
 }
 
 int Compare3(int64_t a, int64_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
-// A whole-number cell of an index key against a wanted value; a null sorts below every value,
-// as the set's own key search has it.
-int CompareNumber(const TSector& sector, RecBuf record, int64_t wanted) {
-  return sector.IsNull(record) ? -1 : Compare3(sector.AsInteger(record), wanted);
-}
+// A whole-number column of the paint table (its columns are 32-bit) read straight from its
+// arrays; a null sorts below every value, as the set's own key search has it.
+class TNumberKey {
+ public:
+  explicit TNumberKey(const TField& field) : column_(field.Sector().GetColumn()), data_(column_.Int32Data()) {}
+  int Compare(RecBuf record, int64_t wanted) const {
+    return column_.IsNull(record) ? -1 : Compare3(data_[record], wanted);
+  }
 
-// Moves the set to the first record of its index order for which `compare` answers 0, as
-// FindKey does, comparing stored values instead of a variant per step: cells and fields are
-// looked up once per painted cell. `compare` answers how a record stands to the key.
+ private:
+  const Column& column_;
+  const int32_t* data_;
+};
+
+// The position in the set's index order of the first record for which `compare` answers 0, as
+// FindKey finds it, comparing stored values instead of a variant per step; -1 when there is none.
+// `compare` answers how a record stands to the key.
 template <class Compare>
-bool SeekIndexed(TStaticSet& set, Compare compare) {
+int FindIndexed(const TStaticSet& set, Compare compare) {
   const std::vector<RecBuf>& view = set.ViewRecords();
   auto it = std::partition_point(view.begin(), view.end(), [&](RecBuf record) { return compare(record) < 0; });
-  if (it == view.end() || compare(*it) != 0) return false;
-  set.SetRecNo(static_cast<int>(it - view.begin()) + 1);
-  return true;
+  if (it == view.end() || compare(*it) != 0) return -1;
+  return static_cast<int>(it - view.begin());
 }
 
 std::string RecordRule(int64_t recordId) {
@@ -118,6 +132,7 @@ TStaticSet& TLayerPainter::FieldList() {
     fields_->Open();
     fields_->SetIndexFieldNames("FieldName");
     fieldId_ = &fields_->FieldByName("ID");
+    fieldName_ = &fields_->FieldByName("FieldName");
   }
   return *fields_;
 }
@@ -134,6 +149,7 @@ void TLayerPainter::AttachLayer(ILayer* layer) {
     fields_->PumpData(source, UpdateStatus::Unmodified);
     fields_->SetIndexFieldNames("FieldName");
     fieldId_ = &fields_->FieldByName("ID");
+    fieldName_ = &fields_->FieldByName("FieldName");
   }
   TStaticSet& list = FieldList();
   nextNegativeId_ = -1000;
@@ -142,7 +158,8 @@ void TLayerPainter::AttachLayer(ILayer* layer) {
 
 int64_t TLayerPainter::FieldIDByName(const std::string& name) {
   TStaticSet& list = FieldList();
-  if (SeekFieldName(name)) return fieldId_->AsInteger();
+  const RecBuf known = FieldRecord(name);
+  if (known != kNoBuffer) return fieldId_->Sector().AsInteger(known);
   list.Append();
   list.FieldByName("ID").SetAsInteger(nextNegativeId_);
   list.FieldByName("FieldName").SetAsString(name);
@@ -202,25 +219,31 @@ bool TLayerPainter::Seek(int32_t recordId, const std::string& fieldName) {
   return false;
 }
 
-bool TLayerPainter::SeekFieldName(std::string_view name) {
+RecBuf TLayerPainter::FieldRecord(std::string_view name) {
   TStaticSet& list = FieldList();
-  const Column& names = list.FieldByName("FieldName").Sector().GetColumn();
-  if (names.Kind() != StorageKind::Text) return list.FindKey({Variant(std::string(name))});
-  return SeekIndexed(list, [&](RecBuf record) {
+  const Column& names = fieldName_->Sector().GetColumn();
+  if (names.Kind() != StorageKind::Text)
+    return list.FindKey({Variant(std::string(name))}) ? list.CurrentRecord() : kNoBuffer;
+  const int at = FindIndexed(list, [&](RecBuf record) {
     if (names.IsNull(record)) return -1;
     const int c = names.Text(record).compare(name);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
   });
+  return at < 0 ? kNoBuffer : list.ViewRecords()[static_cast<size_t>(at)];
 }
 
 bool TLayerPainter::LocateCell(int64_t recordId, const std::string& fieldName) {
-  if (!SeekFieldName(fieldName)) return false;
-  const int64_t fieldId = fieldId_->AsInteger();
-  const TSector recordSector = columns_[0]->Sector(), fieldSector = columns_[1]->Sector();
-  return SeekIndexed(paint_, [&](RecBuf record) {
-    const int c = CompareNumber(recordSector, record, recordId);
-    return c != 0 ? c : CompareNumber(fieldSector, record, fieldId);
+  const RecBuf field = FieldRecord(fieldName);
+  if (field == kNoBuffer) return false;
+  const int64_t fieldId = fieldId_->Sector().AsInteger(field);
+  const TNumberKey records(*columns_[0]), fields(*columns_[1]);
+  const int at = FindIndexed(paint_, [&](RecBuf record) {
+    const int c = records.Compare(record, recordId);
+    return c != 0 ? c : fields.Compare(record, fieldId);
   });
+  if (at < 0) return false;
+  paint_.SetRecNo(at + 1);
+  return true;
 }
 
 void TLayerPainter::Read(int32_t recordId, const std::string& fields, ILayerPaintProps* props) {
@@ -257,17 +280,20 @@ TLayerPaintProps& TLayerPainter::PropsOf(ILayerPaintProps* props) {
 
 void TLayerPainter::Fetch(ILayerPaintProps* to) {
   TLayerPaintProps& target = PropsOf(to);
-  TField& font = *columns_[4];
-  TField& options = *columns_[5];
-  std::string face;
-  if (!font.IsNull() && font.AsInteger() >= 1 && font.AsInteger() <= static_cast<int64_t>(fonts_.size()))
-    face = fonts_[static_cast<size_t>(font.AsInteger() - 1)];
-  const auto bits = static_cast<uint32_t>(options.IsNull() ? 0 : options.AsInteger());
+  const RecBuf row = paint_.ActiveBuffer();
+  // BgColor, TextColor, TextFont, TextOptions: the columns after the two keys.
+  int64_t values[4] = {};
   uint32_t nulls = 0;
-  for (uint32_t bit = 0; bit < 4; ++bit)
-    if (columns_[2 + bit]->IsNull()) nulls |= 1u << bit;
-  target.Load(static_cast<int32_t>(columns_[2]->AsInteger()), static_cast<int32_t>(columns_[3]->AsInteger()), face,
-              OptionNames(bits), bits, nulls);
+  for (uint32_t i = 0; i < 4; ++i) {
+    const Column& column = columns_[2 + i]->Sector().GetColumn();
+    if (column.IsNull(row)) nulls |= 1u << i;
+    else values[i] = column.Int32Data()[row];
+  }
+  static const std::string kNoFace;
+  const int64_t font = values[2];
+  const std::string& face = font >= 1 && font <= static_cast<int64_t>(fonts_.size()) ? fonts_[static_cast<size_t>(font - 1)] : kNoFace;
+  const auto bits = static_cast<uint32_t>(values[3]);
+  target.Load(static_cast<int32_t>(values[0]), static_cast<int32_t>(values[1]), face, OptionNames(bits), bits, nulls);
 }
 
 void TLayerPainter::Store(ILayerPaintProps* from) {

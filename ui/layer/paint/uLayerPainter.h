@@ -84,8 +84,8 @@ class TLayerPainter
 
  private:
   int64_t FieldIDByName(const std::string& name);
-  // Moves the field list to the field of that name (its index is "FieldName").
-  bool SeekFieldName(std::string_view name);
+  // The field list's record of the field of that name (its index is "FieldName"), or kNoBuffer.
+  RecBuf FieldRecord(std::string_view name);
   void GroupFieldsInto(int64_t recordId);
   TLayerPaintProps& PropsOf(ILayerPaintProps* props);
   void StoreInto(TLayerPaintProps& source);
@@ -97,7 +97,8 @@ class TLayerPainter
   TField* columns_[6] = {};
   std::vector<std::string> fonts_;
   std::unique_ptr<TStaticSet> fields_;
-  TField* fieldId_ = nullptr;  // the field list's "ID"
+  TField* fieldId_ = nullptr;    // the field list's "ID"
+  TField* fieldName_ = nullptr;  // and its "FieldName"
   std::unique_ptr<TStaticSet> snapshot_;
   ILayer* layer_ = nullptr;  // not counted: the layer owns its painter
   ComPtr<TLayerPaintProps> buffer_;
