@@ -234,10 +234,15 @@ void TCoolGrid::DataChanged(int kind) {
     case SetNotify::FieldChanged: model_->RowChanged(model_->CurrentRow()); break;
     case SetNotify::StateChanged:
     case SetNotify::EnterCurrent: {
-      // An insert adds the new row, a post or cancel may take it away: rebuild the rows.
-      ResetRows();
-      if (TStaticSet* set = GetActiveDataSet(); set && set->State() == DataSetState::Edit)
-        Notify(GridNotify::ModifyStatus);
+      TStaticSet* set = GetActiveDataSet();
+      const bool editing = set && set->State() == DataSetState::Edit;
+      // Editing a record keeps the rows as they are. Rebuilding them here would drop the cell
+      // editor whose commit started the edit, and the view would lose the next typed value.
+      if (editing && view_->verticalHeader()->count() == model_->rowCount())
+        model_->RowChanged(model_->CurrentRow());
+      else
+        ResetRows();  // an insert adds the new row, a post or cancel may take it away or move it
+      if (editing) Notify(GridNotify::ModifyStatus);
       break;
     }
     default:
@@ -268,14 +273,16 @@ void TCoolGrid::RowChanged(int row) {
   view_->verticalHeader()->viewport()->update();
   TStaticSet* set = GetActiveDataSet();
   if (following_ || !set || row < 0 || row == model_->CurrentRow()) return;
+  const int column = view_->currentIndex().column();
   following_ = true;
-  const bool moved = Guard([&] {
+  Guard([&] {
     set->CheckBrowseMode();
     set->SetRecNo(row + 1);
   });
   following_ = false;
-  // A post the set refused keeps the user on the record being edited.
-  if (!moved) FollowCursor();
+  // A post rebuilds the rows and forgets the view's current cell: put it back on the set's record,
+  // in the column the user chose. A post the set refused keeps the user on the record being edited.
+  FollowCursor(column);
 }
 
 bool TCoolGrid::Guard(const std::function<void()>& action) {

@@ -131,6 +131,29 @@ TEST_F(CoolGridTest, EditingWritesTheFieldAndLeavingTheRowPostsIt) {
   EXPECT_EQ(set.GetUpdateStatus(), UpdateStatus::Modified);
 }
 
+// The user's own road: a click on a cell of a lower row, typed digits and Enter, then the same on
+// another row. Entering edit mode rebuilds the rows; the cursor must stay on the typed record.
+TEST_F(CoolGridTest, TypingIntoLowerRowsWritesTheRecordsTyped) {
+  grid.Widget()->show();
+  grid.Widget()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(grid.Widget()));
+  auto typeInto = [&](int row, const char* text) {
+    const QRect cell = grid.View()->visualRect(Model().index(row, 1));
+    QTest::mouseClick(grid.View()->viewport(), Qt::LeftButton, {}, cell.center());
+    for (const char* c = text; *c; ++c) QTest::keyClick(QApplication::focusWidget(), *c);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  };
+  typeInto(2, "55");
+  typeInto(1, "44");
+  grid.View()->setCurrentIndex(Model().index(0, 1));
+  EXPECT_THAT(errors, ::testing::IsEmpty());
+  EXPECT_EQ(set.State(), DataSetState::Browse);
+  std::vector<int> amounts;
+  for (set.First(); !set.Eof(); set.Next()) amounts.push_back(set.FieldByName("Сумма").AsInteger());
+  EXPECT_EQ(amounts, (std::vector<int>{30, 44, 55}));
+  grid.Widget()->hide();
+}
+
 TEST_F(CoolGridTest, ARefusedValueIsReportedAndTheCellKeepsItsValue) {
   EXPECT_FALSE(Model().setData(Model().index(0, 1), "много", Qt::EditRole));
   ASSERT_EQ(errors.size(), 1u);
