@@ -128,13 +128,13 @@ std::vector<RecBuf> RowsWhere(ILayerFieldsDescription& fields, const std::functi
   return rows;
 }
 
-// Whether a shown field (Hidden 0) stands in the group of positions after `position`; the
-// cursor is not kept.
+// Whether a shown field (Hidden 0, or no value, as IsHidden reads it) stands in the group of
+// positions after `position`; the cursor is not kept.
 bool GroupHasShownField(TStaticSet& data, int64_t position) {
   bool shown = false;
   data.PushView();
   try {
-    data.SetFilter("(Hidden = 0) and (FieldPosition between " + std::to_string(position + 1) + " and " +
+    data.SetFilter("((Hidden = 0) or (Hidden is null)) and (FieldPosition between " + std::to_string(position + 1) + " and " +
                    std::to_string(position + kGroupPositionStep - 1) + ")");
     data.SetFiltered(true);
     shown = data.RecordCount() > 0;
