@@ -486,8 +486,8 @@ void TLayer::SetDeleteDetail(bool on) {
 bool TLayer::GetUpdatesPending() {
   if (!data_->Active()) return false;
   if (data_->UpdatesPending()) return true;
-  const bool editing = data_->State() == DataSetState::Edit || data_->State() == DataSetState::Insert;
-  if (editing && data_->GetUpdateStatus() != UpdateStatus::Unmodified) return true;
+  // A record still being typed counts once a value differs from what it held.
+  if (data_->EditChangedValues()) return true;
   return details_->AnyPending();
 }
 

@@ -1125,6 +1125,13 @@ bool TStaticSet::SameDataValues(RecBuf a, RecBuf b) const {
   return true;
 }
 
+bool TStaticSet::EditChangedValues() const {
+  if (state_ == DataSetState::Insert) return true;
+  if (state_ != DataSetState::Edit) return false;
+  EnsureView();
+  return !SameDataValues(editBuf_, view_[cursor_]);
+}
+
 void TStaticSet::Post() {
   CheckActive("Post");
   if (state_ == DataSetState::SetKey) {

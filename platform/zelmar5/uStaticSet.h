@@ -338,6 +338,9 @@ class TStaticSet : public HandleOwner {
 
   // --- Cached updates -----------------------------------------------------------------------
   UpdateStatus GetUpdateStatus() const;
+  // While a record is edited: whether any of its stored fields now differs from the value the
+  // record holds (an inserted record always counts). False in any other state.
+  bool EditChangedValues() const;
   void SetUpdateStatus(UpdateStatus status);
   uint32_t UpdateRecordTypes() const { return kinds_; }
   void SetUpdateRecordTypes(uint32_t kinds);

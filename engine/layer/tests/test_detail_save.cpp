@@ -102,6 +102,22 @@ TEST_F(DetailSave, ALineStillBeingEditedIsSavedWithTheHeader) {
   EXPECT_FALSE(header_->GetUpdatesPending());
 }
 
+// A value typed into a line not yet posted is the document's pending change, so closing the
+// document asks about it; entering a line without changing it is not.
+TEST_F(DetailSave, AValueStillBeingTypedIsAPendingChange) {
+  TStaticSet& data = *lines_->GetData();
+  ASSERT_TRUE(data.Locate("ID", Variant(11)));
+  data.Edit();
+  EXPECT_FALSE(header_->GetUpdatesPending()) << "nothing typed yet";
+  data.FieldByName("Сумма").SetValue(Variant(150.0));
+  EXPECT_TRUE(lines_->GetUpdatesPending());
+  EXPECT_TRUE(QueryAs<IObjectPropsAccessor>(header_.Get())->GetPropValue("ЕстьИзменения").AsBool());
+  data.FieldByName("Сумма").SetValue(Variant(100.0));
+  EXPECT_FALSE(header_->GetUpdatesPending()) << "the stored value typed back";
+  data.Cancel();
+  EXPECT_FALSE(header_->GetUpdatesPending());
+}
+
 TEST_F(DetailSave, ANewDocumentAndItsLinesAreSavedTogether) {
   TStaticSet& documents = *header_->GetData();
   documents.Append();

@@ -205,6 +205,16 @@ TEST_F(FieldsDescriptionTest, EmptyGroupsAreHidden) {
   HideEmptyGroupFields(&fields);
   ASSERT_TRUE(fields.Find("Раздел"));
   EXPECT_FALSE(fields.IsHidden());
+
+  // A field whose Hidden holds no value shows, as the field itself reads it.
+  ASSERT_TRUE(fields.Find("Примечание"));
+  fields.Edit();
+  fields.Data().FieldByName("Hidden").Clear();
+  fields.Post();
+  ASSERT_FALSE(fields.IsHidden());
+  HideEmptyGroupFields(&fields);
+  ASSERT_TRUE(fields.Find("Раздел"));
+  EXPECT_FALSE(fields.IsHidden());
 }
 
 TEST_F(FieldsDescriptionTest, ClassifierFieldsWhosePartsShowAreMarked) {

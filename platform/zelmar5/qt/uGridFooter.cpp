@@ -10,7 +10,11 @@
 
 namespace mv {
 
-TGridFooter::TGridFooter(TCoolGrid& grid) : grid_(grid) { setAutoFillBackground(true); }
+TGridFooter::TGridFooter(TCoolGrid& grid) : grid_(grid) {
+  setAutoFillBackground(true);
+  // The band keeps its height when the grid is short: the rows above it scroll instead.
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
 
 QSize TGridFooter::sizeHint() const {
   const int lines = FixedRowCount() + (grid_.Option(GridOption::Footer) ? 1 : 0);

@@ -463,6 +463,10 @@ TEST_F(CoolGridTest, FixedRowsShowUnderTheRowsWhileOption28IsSet) {
     EXPECT_TRUE(band->isVisible()) << options;
     EXPECT_EQ(band->sizeHint().height(), lines * line) << options;
   }
+  // A short grid gives up its rows' room, never the band's: the totals stay readable.
+  grid.Widget()->resize(400, 3 * line);
+  QApplication::processEvents();
+  EXPECT_EQ(band->height(), 3 * line);
   grid.SetOptions(0);
   EXPECT_FALSE(band->isVisible());
   grid.Widget()->hide();
