@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "demo/uDemoWorkplace.h"
+#include "demo/tests/uDemoSessionTest.h"
 #include "engine/components/uStdObjectsBind.h"
 #include "engine/manager/uObjectCache.h"
 #include "params/newer/qt/uConstraintParamsScreen.h"
@@ -41,19 +41,10 @@ void RunController(const std::string& controller, std::initializer_list<std::pai
   CreateController(controller)->Execute(call.Get());
 }
 
-class DemoNewerPanel : public ::testing::Test {
+class DemoNewerPanel : public DemoSessionTest {
  protected:
-  static void SetUpTestSuite() {
-    folder_ = std::filesystem::temp_directory_path() / ("mv_demo_newer_panel_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder_);
-  }
-  static void TearDownTestSuite() { std::filesystem::remove_all(folder_); }
-
   void SetUp() override {
-    InstallUserInterfaceRegistrations();
-    InstallConstraintParamsScreenControllers();
-    options_.database = (folder_ / "budget.fdb").string();
-    session_ = OpenDemoWorkplace(options_);
+    DemoSessionTest::SetUp();
     BuildInterface();
   }
   void TearDown() override {
@@ -62,9 +53,7 @@ class DemoNewerPanel : public ::testing::Test {
     ui_->Finalize();
     panelView_->Finalize();
     frameView_.Reset();
-    session_.manager->ReleaseUser();
-    session_ = {};
-    FreeGlobalVars();
+    DemoSessionTest::TearDown();
   }
 
   // What a declared interface with a newer parameter panel holds: its view with the panel
@@ -120,9 +109,6 @@ class DemoNewerPanel : public ::testing::Test {
     return version;
   }
 
-  static inline std::filesystem::path folder_;
-  TDemoOptions options_;
-  TDemoSession session_;
   ComPtr<IView> panelView_;
   ComPtr<TControlCompositeView> frameView_;
   ComPtr<TStdUserInterface> ui_;

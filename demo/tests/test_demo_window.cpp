@@ -26,6 +26,7 @@
 #include "demo/uDemoHostFrame.h"
 #include "demo/uDemoOlderPanel.h"
 #include "demo/uDemoWindow.h"
+#include "demo/tests/uDemoSessionTest.h"
 #include "demo/uDemoWorkplace.h"
 #include "params/newer/qt/uConstraintParamsScreen.h"
 #include "platform/belmaro/uObjectFactory.h"
@@ -48,29 +49,7 @@ using namespace mv;
 
 namespace {
 
-class DemoWindow : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    folder_ = std::filesystem::temp_directory_path() / ("mv_demo_window_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder_);
-  }
-  static void TearDownTestSuite() { std::filesystem::remove_all(folder_); }
-  void SetUp() override {
-    InstallUserInterfaceRegistrations();
-    InstallConstraintParamsScreenControllers();
-    options_.database = (folder_ / "budget.fdb").string();
-    session_ = OpenDemoWorkplace(options_);
-  }
-  void TearDown() override {
-    session_.manager->ReleaseUser();
-    session_ = {};
-    FreeGlobalVars();
-  }
-
-  static inline std::filesystem::path folder_;
-  TDemoOptions options_;
-  TDemoSession session_;
-};
+class DemoWindow : public DemoSessionTest {};
 
 }  // namespace
 
