@@ -228,8 +228,6 @@ void ResultElement(IScriptCallContext& c, const ComPtr<IUnknown>& element) {
 
 void ResultBool(IScriptCallContext& c, bool value) { c.SetResultInt(value ? 1 : 0); }
 
-void ResultObject(IScriptCallContext& c, ComPtr<IUnknown> object) { c.SetResultObject(std::move(object)); }
-
 template <class I>
 void ResultObject(IScriptCallContext& c, const ComPtr<I>& object) {
   c.SetResultObject(ComPtr<IUnknown>(object));
