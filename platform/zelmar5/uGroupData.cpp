@@ -1045,9 +1045,10 @@ class Grouper {
       const uint64_t span = static_cast<uint64_t>(hi) - static_cast<uint64_t>(lo);
       if (span > limit) return false;
       const uint64_t size = std::min(limit + 1, std::max({span + 1, uint64_t{2} * byValue.size(), uint64_t{1024}}));
-      // Keys coming down leave their room below, keys going up above.
-      const int64_t newBase =
-          lo < low && !byValue.empty() ? static_cast<int64_t>(static_cast<uint64_t>(hi) - (size - 1)) : lo;
+      // The first keys get room on both sides; later ones coming down get it below, going up above.
+      const uint64_t room = size - 1 - span;
+      const uint64_t below = byValue.empty() ? room / 2 : lo < low ? room : 0;
+      const int64_t newBase = static_cast<int64_t>(static_cast<uint64_t>(lo) - below);
       WorkVector<uint32_t> moved;
       moved.assign(size, kNone);
       for (size_t i = 0; i < byValue.size(); ++i)
