@@ -771,11 +771,15 @@ class Grouper {
     if (options_.allKeys && noAggregates_) return CopyEveryRow(source.ViewRecords());
     if (options_.allKeys) {
       EveryRowNew keys;
-      MergeBy(source.ViewRecords(), keys);
+      MergeBy(source.ViewRecords(), 0, keys);
     } else {
       IndexTargets();
       MergeSources(source.ViewRecords());
     }
+    // Without update the rows a group matches take nothing from it.
+    if (!options_.update)
+      for (uint32_t g = 0; g < groups_.size(); ++g)
+        if (!groups_[g].isNew) lastSource_[g] = kNoBuffer;
     for (uint32_t g = 0; g < groups_.size(); ++g) {
       const Group& group = groups_[g];
       const RecBuf last = lastSource_[g];
@@ -1002,24 +1006,83 @@ class Grouper {
   };
 
   // One integer key whose values lie close together: the groups are found in an array by value.
+  // The array covers the keys seen so far and widens as new ones come, as long as the keys span
+  // no more than `limit` values; a key beyond that is refused (Admit), and the grouping goes on
+  // by hash.
   template <class T>
   struct DenseIntegerKey {
-    DenseIntegerKey(KeyColumns c, int64_t l) : columns(std::move(c)), low(l) {}
+    DenseIntegerKey(KeyColumns c, uint64_t l) : columns(std::move(c)), limit(l) {}
     KeyColumns columns;
-    int64_t low;
+    uint64_t limit;
+    int64_t base = 0;                             // the key of byValue[0]
+    int64_t low = INT64_MAX, high = INT64_MIN;    // the least and greatest key held
     WorkVector<uint32_t> byValue;
     uint32_t nullGroup = kNone;
 
     RecBuf Probe(RecBuf s) const { return s; }
-    uint32_t Find(RecBuf b) const {
+    // Whether a new group of these keys fits the array, widened to take it.
+    bool Admit(RecBuf b) {
       const Column& c = *columns[0];
-      return c.IsNull(b) ? nullGroup : byValue[Index(IntegerKey<T>::Data(c)[b])];
+      if (c.IsNull(b)) return true;
+      const int64_t v = IntegerKey<T>::Data(c)[b];
+      if (Index(v) >= byValue.size()) return Widen(v, v);
+      low = std::min(low, v);
+      high = std::max(high, v);
+      return true;
     }
     void Added(RecBuf b, uint32_t g) {
       const Column& c = *columns[0];
       (c.IsNull(b) ? nullGroup : byValue[Index(IntegerKey<T>::Data(c)[b])]) = g;
     }
-    size_t Index(int64_t v) const { return static_cast<size_t>(static_cast<uint64_t>(v) - static_cast<uint64_t>(low)); }
+    // Index arithmetic wraps: the array may reach past the ends of the key type harmlessly.
+    size_t Index(int64_t v) const { return static_cast<size_t>(static_cast<uint64_t>(v) - static_cast<uint64_t>(base)); }
+
+    // Covers [lo, hi] besides the keys held, at least doubling the array; false when the keys
+    // would span more than the limit.
+    bool Widen(int64_t lo, int64_t hi) {
+      lo = std::min(lo, low);
+      hi = std::max(hi, high);
+      const uint64_t span = static_cast<uint64_t>(hi) - static_cast<uint64_t>(lo);
+      if (span > limit) return false;
+      const uint64_t size = std::min(limit + 1, std::max({span + 1, uint64_t{2} * byValue.size(), uint64_t{1024}}));
+      // The first keys get room on both sides; later ones coming down get it below, going up above.
+      const uint64_t room = size - 1 - span;
+      const uint64_t below = byValue.empty() ? room / 2 : lo < low ? room : 0;
+      const int64_t newBase = static_cast<int64_t>(static_cast<uint64_t>(lo) - below);
+      WorkVector<uint32_t> moved;
+      moved.assign(size, kNone);
+      for (size_t i = 0; i < byValue.size(); ++i)
+        if (byValue[i] != kNone)
+          moved[static_cast<uint64_t>(base) + i - static_cast<uint64_t>(newBase)] = byValue[i];
+      byValue.swap(moved);
+      base = newBase;
+      low = lo;
+      high = hi;
+      return true;
+    }
+
+    // Find over rows[i..n) up to the first row without a group, its arrays held in locals.
+    size_t FindRun(const RecBuf* rows, size_t i, size_t n, uint32_t* groupOf, RecBuf* last) const {
+      const Column& c = *columns[0];
+      const uint64_t* nulls = c.NullWords();
+      const T* data = IntegerKey<T>::Data(c);
+      const uint32_t* index = byValue.data();
+      const size_t size = byValue.size();
+      const uint32_t onNull = nullGroup;
+      for (; i < n; ++i) {
+        const RecBuf s = rows[i];
+        uint32_t g = onNull;
+        if (!NullFlags::IsNull(nulls, s)) {
+          const size_t at = Index(data[s]);
+          if (at >= size) break;
+          g = index[at];
+        }
+        if (g == kNone) break;
+        groupOf[i] = g;
+        last[g] = s;
+      }
+      return i;
+    }
   };
 
   // keys=*: every source row makes a group of its own, which no target row matches.
@@ -1041,71 +1104,103 @@ class Grouper {
       if (columns[0]->Kind() == StorageKind::Int64) return MergeByInteger<int64_t>(sources, columns);
     }
     GeneralKeys keys{*this, columns, inPlace ? kNoBuffer : slots_.New(), {}};
-    MergeBy(sources, keys);
+    MergeBy(sources, 0, keys);
   }
 
+  // A single integer key is looked up by value in an array while the keys lie close enough
+  // together for it to pay, else by hash; a grouping that finds its keys spread too wide goes on
+  // by hash from the row where it found so, its groups so far entered into the hash table.
   template <class T>
   void MergeByInteger(const std::vector<RecBuf>& sources, const KeyColumns& columns) {
-    IntegerKey<T> hashed{*this, columns, *plan_.keys[0].column};
-    int64_t low, high;
-    if (!DenseRange<T>(sources, *columns[0], hashed.target, low, high)) return MergeBy(sources, hashed);
-    const size_t span = static_cast<size_t>(static_cast<uint64_t>(high) - static_cast<uint64_t>(low)) + 1;
-    DenseIntegerKey<T> keys(columns, low);
-    keys.byValue.assign(span, kNone);
-    const uint64_t* nulls = hashed.target.NullWords();
-    const T* data = IntegerKey<T>::Data(hashed.target);
+    const uint64_t rows = sources.size() + groups_.size();
+    DenseIntegerKey<T> dense(columns, std::min<uint64_t>((uint64_t{1} << 22) - 1, 4 * rows + 1024));
+    const Column& target = *plan_.keys[0].column;
+    size_t done = 0;
+    if (CoverTargets(dense, target)) {
+      done = MergeBy(sources, 0, dense);
+      if (done == sources.size()) return;
+      const KeyColumns targetColumns = TargetKeyColumns();
+      for (uint32_t g = 0; g < groups_.size(); ++g)
+        if (groups_[g].isNew) IndexGroup(g, HashKeys(targetColumns, groups_[g].rep));
+    }
+    IntegerKey<T> hashed{*this, columns, target};
+    MergeBy(sources, done, hashed);
+  }
+
+  // Enters the target's groups into the array; false when their keys spread too wide for it.
+  template <class T>
+  bool CoverTargets(DenseIntegerKey<T>& dense, const Column& target) const {
+    const uint64_t* nulls = target.NullWords();
+    const T* data = IntegerKey<T>::Data(target);
+    int64_t low = INT64_MAX, high = INT64_MIN;
+    for (const Group& group : groups_) {
+      if (NullFlags::IsNull(nulls, group.rep)) continue;
+      low = std::min<int64_t>(low, data[group.rep]);
+      high = std::max<int64_t>(high, data[group.rep]);
+    }
+    if (low <= high && !dense.Widen(low, high)) return false;
     for (uint32_t g = 0; g < groups_.size(); ++g) {
       const RecBuf rep = groups_[g].rep;
-      (NullFlags::IsNull(nulls, rep) ? keys.nullGroup : keys.byValue[keys.Index(data[rep])]) = g;
+      (NullFlags::IsNull(nulls, rep) ? dense.nullGroup : dense.byValue[dense.Index(data[rep])]) = g;
     }
-    MergeBy(sources, keys);
+    return true;
   }
 
-  // The least and greatest key of the source rows and the target's groups, when they lie close
-  // enough together for an array of groups by value to pay.
-  template <class T>
-  bool DenseRange(const std::vector<RecBuf>& sources, const Column& source, const Column& target, int64_t& low,
-                  int64_t& high) const {
-    low = INT64_MAX;
-    high = INT64_MIN;
-    auto take = [&](const Column& c, RecBuf b) {
-      if (c.IsNull(b)) return;
-      const int64_t v = IntegerKey<T>::Data(c)[b];
-      low = std::min(low, v);
-      high = std::max(high, v);
-    };
-    for (RecBuf s : sources) take(source, s);
-    for (const Group& group : groups_) take(target, group.rep);
-    if (low > high) return false;
-    const uint64_t span = static_cast<uint64_t>(high) - static_cast<uint64_t>(low);
-    const uint64_t rows = sources.size() + groups_.size();
-    return span < (uint64_t{1} << 22) && span <= 4 * rows + 1024;
-  }
-
+  // Merges sources[from..] into their groups. Returns where it stopped: at the end, or at the
+  // first row whose new group the strategy cannot hold (Admit), for another to go on from there.
   template <class Keys>
-  void MergeBy(const std::vector<RecBuf>& sources, Keys& keys) {
+  size_t MergeBy(const std::vector<RecBuf>& sources, size_t from, Keys& keys) {
     // Rows go to their groups a batch at a time, then each aggregate takes the batch in one loop.
     constexpr size_t kBatch = 4096;
     uint32_t groupOf[kBatch];
-    for (size_t start = 0; start < sources.size(); start += kBatch) {
+    for (size_t start = from; start < sources.size(); start += kBatch) {
       const size_t n = std::min(kBatch, sources.size() - start);
-      for (size_t i = 0; i < n; ++i) {
-        const RecBuf s = sources[start + i];
+      const RecBuf* rows = sources.data() + start;
+      RecBuf probe = kNoBuffer;
+      size_t i = 0;
+      for (; (i = FindGroups(keys, rows, i, n, groupOf, probe)) < n; ++i) {
         groupOf[i] = kNoGroup;
-        const RecBuf probe = keys.Probe(s);
-        uint32_t g = keys.Find(probe);
-        if (g == kNone) {
-          if (!options_.insert) continue;
-          g = NewGroup(keys.columns, probe);
-          keys.Added(probe, g);
-        } else if (!options_.update && !groups_[g].isNew) {
-          continue;
-        }
-        lastSource_[g] = s;
+        if (!options_.insert) continue;
+        if constexpr (requires { keys.Admit(probe); })
+          if (!keys.Admit(probe)) break;
+        const uint32_t g = NewGroup(keys.columns, probe);
+        keys.Added(probe, g);
+        lastSource_[g] = rows[i];
         groupOf[i] = g;
       }
-      Accumulate(sources.data() + start, groupOf, n);
+      if (!options_.update) SkipMatched(groupOf, i);
+      Accumulate(rows, groupOf, i);
+      if (i < n) return start + i;
     }
+    return sources.size();
+  }
+
+  // The groups of rows[i..n) into groupOf, each row becoming its group's last source row, up to
+  // the first row whose keys no group holds yet: its index is returned (n when there is none) and
+  // its probe left in `probe`. A strategy with a loop of its own (FindRun) runs that.
+  template <class Keys>
+  size_t FindGroups(Keys& keys, const RecBuf* rows, size_t i, size_t n, uint32_t* groupOf, RecBuf& probe) {
+    RecBuf* last = lastSource_.data();
+    if constexpr (requires { keys.FindRun(rows, i, n, groupOf, last); }) {
+      i = keys.FindRun(rows, i, n, groupOf, last);
+      if (i < n) probe = rows[i];
+      return i;
+    } else {
+      for (; i < n; ++i) {
+        probe = keys.Probe(rows[i]);
+        const uint32_t g = keys.Find(probe);
+        if (g == kNone) break;
+        groupOf[i] = g;
+        last[g] = rows[i];
+      }
+      return i;
+    }
+  }
+
+  // Without update the groups of target rows take no source rows.
+  void SkipMatched(uint32_t* groupOf, size_t n) const {
+    for (size_t i = 0; i < n; ++i)
+      if (groupOf[i] != kNoGroup && !groups_[groupOf[i]].isNew) groupOf[i] = kNoGroup;
   }
 
   // A group for keys no target row holds: a new row with those keys.
