@@ -151,7 +151,7 @@ ComPtr<ILayer> TLayerHandbookObject::GetHandbookLayer() {
   if (stub_)
     if (ComPtr<ILayer> open = stub_->GetStubLayer()) return open;
   if (!owner_) throw EBaseException(kSender, "Справочник " + alias_ + " не привязан к слою", "GetHandbookLayer");
-  matchCache_.Reset();
+  ClearMatchCache();
   stub_.Reset();
   ComPtr<IVariables> context = BuildHandbookContext();
   ComPtr<ILayer> handbook = EntityManager()->GetLayer(alias_, context.Get());
@@ -205,7 +205,7 @@ bool TLayerHandbookObject::HandbookChanged() {
 void TLayerHandbookObject::ReleaseHandbook() {
   EntityManager()->InvalidateLayer(alias_);
   stub_.Reset();
-  matchCache_.Reset();
+  ClearMatchCache();
 }
 
 // --- the handbook context ---
@@ -293,6 +293,24 @@ ComPtr<IList> TLayerHandbookObject::GetMatchList() {
     matches = ApplyMatchers(*matches, {MakeCom<TRecordMatchObjectByFilter>(*handbook->GetData(), extraFilter_)});
   matchCache_ = matches;
   return matches;
+}
+
+void TLayerHandbookObject::ClearMatchCache() {
+  matchCache_.Reset();
+  handlesOf_.Reset();
+  matchHandles_.reset();
+}
+
+std::shared_ptr<const EntityHandles> TLayerHandbookObject::MatchHandles(IList& matches) {
+  // Each entity's handle is its own for its life and the kept list keeps it alive, so the set
+  // holds as long as the list is the same one with the same items; a list that grew or shrank is
+  // read again.
+  if (handlesOf_.Get() != &matches || handlesCount_ != matches.Size()) {
+    matchHandles_ = std::make_shared<const EntityHandles>(EntityHandlesOf(matches));
+    handlesOf_ = ComPtr<IList>(&matches);
+    handlesCount_ = matches.Size();
+  }
+  return matchHandles_;
 }
 
 ComPtr<IList> TLayerHandbookObject::FilterMatches(IList& matches, IList& fields, const std::string& filter,
@@ -394,7 +412,7 @@ void TLayerHandbookObject::FillDataSet(TStaticSet& data) {
     data.SetFiltered(true);
   }
   data.SetCaseSensitiveKeys(true);
-  TFilterLayerForEntityList restriction(*handbook, *matches);
+  TFilterLayerForEntityList restriction(*handbook, MatchHandles(*matches));
   data.GroupData(handbook->GetData(), "insert=false;default=false;" + status + pump.options + state);
 }
 

@@ -18,11 +18,13 @@
 // Threads: the owner layer's thread. Errors: EBaseException family; a missing owner or handbook
 // column raises the dataset's error for the missing field.
 
+#include <memory>
 #include <string>
 
 #include "engine/fields/uHandbookDialog.h"
 #include "engine/fields/uHandbookFields.h"
 #include "engine/fields/uHandbookItf.h"
+#include "engine/fields/uFilterLayerForEntityList.h"
 #include "engine/fields/uLayerDataLinkedInfo.h"
 #include "engine/layer/uLayerItf.h"
 #include "engine/manager/uEntityListItf.h"
@@ -56,7 +58,8 @@ class TLayerHandbookObject
   std::string GetHandbookAlias() override { return alias_; }
   void PrepareHandbook() override { GetHandbookLayer(); }
   void SetHandbookFilter(const std::string& filter) override { extraFilter_ = filter; }
-  void ClearMatchCache() override { matchCache_.Reset(); }
+  // Drops the match list and the handles of its entities (they are let go with it).
+  void ClearMatchCache() override;
   bool LocateHandbookRecordAt(RecBuf ownerRecord, bool skipNullKeys) override;
   bool KeyFieldsAreNull() override;
   ComPtr<IList> GetMatchList() override;
@@ -114,6 +117,8 @@ class TLayerHandbookObject
   // Clears the owner fields fed by the handbook but `except` (mapped ones keep their values).
   void ClearOtherFields(IHandbookField* except);
   ComPtr<IList> HeaderRecords(ILayer& handbook);
+  // The handles of the match list's entities, gathered once per match list.
+  std::shared_ptr<const EntityHandles> MatchHandles(IList& matches);
   bool OwnerContextSays(const char* name);
   int32_t PlanningYear();
   std::string MainFieldStoredAlias();
@@ -123,6 +128,11 @@ class TLayerHandbookObject
   ILayer* owner_ = nullptr;  // the owner's customizer keeps this handler
   ComPtr<IVariables> handbookContext_;  // the context the handbook was opened under
   ComPtr<IList> matchCache_;
+  // The list the handles were gathered from (kept, so another list never takes its address) and
+  // its size then.
+  ComPtr<IList> handlesOf_;
+  int32_t handlesCount_ = 0;
+  std::shared_ptr<const EntityHandles> matchHandles_;
   ComPtr<THandbookFieldsInfo> fields_;
   ComPtr<IVariables> ownContext_;
   std::string extraFilter_;

@@ -510,6 +510,30 @@ TEST_F(LayerHandbook, AnExtraFilterNarrowsTheMatchListOnceItsCacheIsCleared) {
   EXPECT_THAT(Offered(""), ElementsAre("0801"));
 }
 
+TEST_F(LayerHandbook, ADereferenceFollowsTheMatchListOnceItsCacheIsCleared) {
+  // The names of lines 1 (0701, kind 1) and 5 (0801, kind 2) after a dereference over an emptied
+  // name column.
+  auto namesAfterDereference = [&] {
+    const TSector name = Lines().SectorByName("Наименование");
+    for (RecBuf record : Lines().RecordBuffers()) name.Clear(record);
+    Handler().FillDataSet(Lines());
+    std::vector<std::string> names;
+    for (int line : {1, 5}) {
+      GoToLine(line);
+      names.push_back(Lines().FieldByName("Наименование").AsString());
+    }
+    return names;
+  };
+  EXPECT_THAT(namesAfterDereference(), ElementsAre("Дошкольное", "Культура"));
+  Handler().SetHandbookFilter("Вид=2");
+  Handler().ClearMatchCache();
+  EXPECT_THAT(namesAfterDereference(), ElementsAre("", "Культура")) << "the narrowed list, not the one before";
+  EXPECT_THAT(namesAfterDereference(), ElementsAre("", "Культура")) << "a repeated pass over the same list";
+  Handler().SetHandbookFilter("");
+  Handler().ClearMatchCache();
+  EXPECT_THAT(namesAfterDereference(), ElementsAre("Дошкольное", "Культура"));
+}
+
 TEST_F(LayerHandbook, AReferenceToTheHeaderTakesTheHeadersContextAndEveryRecordOfItsDocument) {
   ComPtr<ILayer> header = manager_->CreateLayer(Variant(kHandbookAlias));
   header->Open(nullptr, false);
