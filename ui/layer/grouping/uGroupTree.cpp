@@ -64,6 +64,27 @@ Variant KeyValue(const TSector& sector, RecBuf record) {
   return Variant::Null();
 }
 
+// A summed value: null counts as 0. Read for every record and summary column of a build: a
+// floating column is read in place rather than through the column's general conversion.
+double NumberOf(const Column& column, RecBuf record) {
+  if (column.IsNull(record)) return 0;
+  return column.Kind() == StorageKind::Float64 ? column.FloatData()[record] : column.GetFloat(record);
+}
+
+// Whether two records fall into one group by a key column. Called for every record of a build:
+// whole numbers, the usual keys, are compared in place rather than through the column's
+// general comparison.
+bool SameKey(const TSector& sector, RecBuf a, RecBuf b) {
+  const Column& column = sector.GetColumn();
+  const bool nullA = column.IsNull(a), nullB = column.IsNull(b);
+  if (nullA || nullB) return nullA == nullB || KeyValue(sector, a) == KeyValue(sector, b);
+  switch (column.Kind()) {
+    case StorageKind::Int32: return column.Int32Data()[a] == column.Int32Data()[b];
+    case StorageKind::Int64: return column.Int64Data()[a] == column.Int64Data()[b];
+    default: return column.SameValue(a, b);
+  }
+}
+
 int64_t LevelOf(const TSector& node, RecBuf record, int levels) {
   return node.IsNull(record) ? levels : Get_Data(node, record, TInfoType::Level);
 }
@@ -79,7 +100,10 @@ class TGroupBuild {
     node_ = set.SectorByName(kGroupNodeField);
     note_ = set.SectorByName(kGroupNoteField);
     counter_ = set.SectorByName(kGroupCounterField);
-    for (const std::string& name : fields) keys_.push_back(&set.FieldByName(name));
+    for (const std::string& name : fields) {
+      keys_.push_back(&set.FieldByName(name));
+      keySectors_.push_back(keys_.back()->Sector());
+    }
     PrepareSummaries();
   }
 
@@ -89,15 +113,8 @@ class TGroupBuild {
   // The first level whose key differs between two records (null standing for its type's
   // default), or levels when none does.
   int FirstDifference(RecBuf a, RecBuf b) const {
-    for (int level = 0; level < levels_; ++level) {
-      const TSector sector = keys_[static_cast<size_t>(level)]->Sector();
-      const bool nullA = sector.IsNull(a), nullB = sector.IsNull(b);
-      if (!nullA && !nullB) {
-        if (!sector.GetColumn().SameValue(a, b)) return level;
-      } else if (nullA != nullB && KeyValue(sector, a) != KeyValue(sector, b)) {
-        return level;
-      }
-    }
+    for (int level = 0; level < levels_; ++level)
+      if (!SameKey(keySectors_[static_cast<size_t>(level)], a, b)) return level;
     return levels_;
   }
 
@@ -139,6 +156,8 @@ class TGroupBuild {
     ColumnTotalKind kind;
     TField* field;
     std::vector<Running> levels;
+    TSector sector;  // of field, looked up once per pass
+    bool text;       // a text field: summed by joining its texts
   };
 
   void PrepareSummaries() {
@@ -148,7 +167,8 @@ class TGroupBuild {
       TField* field = set_.FindField(column.FieldName());
       if (column.description.totalKind == ColumnTotalKind::None || !field || SameText(field->FieldName(), kGroupNodeField))
         continue;
-      summaries_.push_back({column.description.totalKind, field, std::vector<Running>(counters_.size())});
+      summaries_.push_back({column.description.totalKind, field, std::vector<Running>(counters_.size()),
+                            field->Sector(), IsTextType(field->DataType())});
     }
   }
 
@@ -161,9 +181,9 @@ class TGroupBuild {
   void Accumulate(RecBuf record) {
     for (int64_t& counter : counters_) ++counter;
     for (Summary& summary : summaries_) {
-      const TSector sector = summary.field->Sector();
-      const bool text = IsTextType(summary.field->DataType());
-      const double value = sector.IsNull(record) || text ? 0 : sector.AsFloat(record);
+      const TSector& sector = summary.sector;
+      const bool text = summary.text;
+      const double value = text ? 0 : NumberOf(sector.GetColumn(), record);
       for (Running& run : summary.levels) {
         switch (summary.kind) {
           case ColumnTotalKind::Count: run.number += 1; break;
@@ -226,6 +246,7 @@ class TGroupBuild {
   int levels_;
   TSector node_, note_, counter_;
   std::vector<TField*> keys_;
+  std::vector<TSector> keySectors_;  // of keys_, looked up once per pass
   std::vector<int64_t> counters_;
   std::vector<Summary> summaries_;
 };
