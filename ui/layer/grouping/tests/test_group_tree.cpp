@@ -61,6 +61,28 @@ TEST(GroupTreeKeys, NullAndTheDefaultFormOneGroupAndLevelsNest) {
   EXPECT_EQ(g.set.RecordCount(), 4) << "the second top group's two sub-groups show, not their records";
 }
 
+TEST(GroupTreeKeys, WholeNumberKeysGroupByValueWithNullBesideZero) {
+  // Equal keys far apart in storage; one record's key is null and groups with the zeros.
+  TGroupingGrid g({{Variant("A"), "a", 1, 5}, {Variant("B"), "b", 2, 0}, {Variant("C"), "c", 4, 7},
+                   {Variant("D"), "d", 8, 5}, {Variant("E"), "e", 16, 3}});
+  g.set.FieldByName("Кол").Sector().Clear(g.set.Relation().RecordAt(4));
+  TGroupHelper helper;
+  helper.Attach(g.grid);
+  g.grid.SetGroupingFields({"Кол"});
+  std::vector<std::string> counters, sums, subs;
+  for (RecBuf record : TGroupHelper::TreeOrder(g.set)) {
+    if (!g.Fictive(record)) {
+      subs.push_back(g.set.FieldByName("Подключ").Sector().AsString(record));
+      continue;
+    }
+    counters.push_back(g.set.FieldByName(kGroupCounterField).Sector().AsString(record));
+    sums.push_back(g.set.FieldByName("Сумма").Sector().AsString(record));
+  }
+  EXPECT_EQ(counters, (Rows{"2", "2", "1"})) << "null and 0, the two 5s, the 7";
+  EXPECT_EQ(sums, (Rows{"18", "9", "4"}));
+  EXPECT_EQ(subs.size(), 5u);
+}
+
 TEST(GroupTreeKeys, AnEmptySetHasNoGroupRows) {
   TGroupingGrid g({});
   TGroupHelper helper;
