@@ -395,7 +395,7 @@ void TGroupHelper::BuildGroups(TCoolGrid& grid, const std::string& fields, bool 
     TControlsOff quiet(set);
     any = WalkGroups(build, set, update, from, to);
     // Ordered once the record filter is back: a grouped set then sorts only the rows it shows.
-    set.CheckDataOrder();
+    Resynchronize(set);
   }
   if (any && !update) set.First();
 }
@@ -415,9 +415,23 @@ int TGroupHelper::RemoveGroupRows(TCoolGrid& grid) {
       removed += fictive ? 1 : 0;
       return fictive;
     });
-    set.Synchronize();
+    Resynchronize(set);
   }
   return removed;
+}
+
+void TGroupHelper::Resynchronize(TStaticSet& set) {
+  // With the controls off nothing but the record filter and the sort runs in the pass, so the
+  // answer cannot change meanwhile. The previous answer comes back on every path.
+  const KnownSet saved = known_;
+  known_ = {&set, IndexOfDataSet(&set) >= 0};
+  try {
+    set.Synchronize();
+  } catch (...) {
+    known_ = saved;
+    throw;
+  }
+  known_ = saved;
 }
 
 void TGroupHelper::Regroup(TCoolGrid& grid) {
@@ -514,9 +528,11 @@ bool TGroupHelper::FilterRecord(TStaticSet& set, RecBuf record) const {
     TField* found = set.FindField(kGroupNodeField);
     filterField_ = found ? found->Index() : -1;
   }
-  if (IndexOfDataSet(&set) < 0 || filterField_ < 0) return true;
+  if (filterField_ < 0) return true;
   const TSector node = set.Fields(filterField_).Sector();
-  return node.IsNull(record) || Get_Data(node, record, TInfoType::Visible) != 0;
+  if (node.IsNull(record) || Get_Data(node, record, TInfoType::Visible) != 0) return true;
+  // A hidden record stays hidden only while a registered grid shows the set.
+  return known_.set == &set ? !known_.registered : IndexOfDataSet(&set) < 0;
 }
 
 // --- selection and operations -----------------------------------------------------------------

@@ -140,3 +140,24 @@ TEST_F(GroupTree, DeletingAGroupRowDeletesItsRecordsWhereTheGridAllows) {
     EXPECT_EQ(g.Tree(), (Rows{"[Ключ: B|1]", "B/z"}));
   }
 }
+
+TEST(GroupTreeFilter, ASetNoLongerShownByARegisteredGridShowsItsHiddenRecords) {
+  // The filter learns once per regrouping pass whether a grid shows the set: that answer must not
+  // outlive the pass.
+  const std::vector<std::pair<const char*, void (*)(TGroupHelper&, mv::testing::TGroupingGrid&)>> losses = {
+      {"grid detached", [](TGroupHelper& helper, mv::testing::TGroupingGrid& g) { helper.Detach(g.grid); }},
+      {"grid on no set", [](TGroupHelper&, mv::testing::TGroupingGrid& g) { g.source.SetDataSet(nullptr); }},
+  };
+  for (const auto& [name, lose] : losses) {
+    SCOPED_TRACE(name);
+    TGroupingGrid g({{Variant("A"), "x", 1, 1}, {Variant("B"), "y", 2, 1}, {Variant("A"), "z", 3, 1}});
+    TGroupHelper helper;
+    helper.Attach(g.grid);
+    g.grid.SetGroupingFields({"Ключ"});
+    helper.Regroup(g.grid);
+    ASSERT_EQ(g.set.RecordCount(), 2) << "collapsed: the group rows alone";
+    lose(helper, g);
+    g.set.Synchronize();
+    EXPECT_EQ(g.set.RecordCount(), 5) << "the group rows and every record";
+  }
+}
