@@ -251,6 +251,17 @@ class TGroupBuild {
   std::vector<Summary> summaries_;
 };
 
+// For the records at first..last of the order, the first level whose key differs from the next
+// record's (the last one has none). One loop of nothing but key reads: the records lie in key
+// order, scattered over the store, and such a loop keeps many of their reads in flight at once.
+std::vector<int> KeyDifferences(const TGroupBuild& build, const std::vector<RecBuf>& order, int first, int last) {
+  std::vector<int> differs(static_cast<size_t>(std::max(0, last - first)));
+  for (int i = first; i < last; ++i)
+    differs[static_cast<size_t>(i - first)] =
+        build.FirstDifference(order[static_cast<size_t>(i)], order[static_cast<size_t>(i) + 1]);
+  return differs;
+}
+
 // The build or update pass of BuildGroups over every record, hidden ones included; answers
 // whether there was any.
 bool WalkGroups(TGroupBuild& build, TStaticSet& set, bool update, int from, int to) {
@@ -260,6 +271,7 @@ bool WalkGroups(TGroupBuild& build, TStaticSet& set, bool update, int from, int 
   if (order.empty()) return false;
   const int last = from < 0 ? static_cast<int>(order.size()) - 1 : from;
   const int first = to < 0 ? 0 : to;
+  const std::vector<int> differs = update ? std::vector<int>() : KeyDifferences(build, order, first, last);
   // Backwards, so that a group's records are summed before its row is met or made.
   for (int i = last; i >= first; --i) {
     const RecBuf record = order[static_cast<size_t>(i)];
@@ -270,8 +282,8 @@ bool WalkGroups(TGroupBuild& build, TStaticSet& set, bool update, int from, int 
     build.Node().SetInteger(record, BuiltDataNodeWord(levels));
     if (i < last) {
       const RecBuf next = order[static_cast<size_t>(i) + 1];
-      const int differs = build.FirstDifference(record, next);
-      for (int level = levels - 1; level >= differs; --level) build.EmitGroupRow(level, next);
+      for (int level = levels - 1; level >= differs[static_cast<size_t>(i - first)]; --level)
+        build.EmitGroupRow(level, next);
     }
     build.Fill(record, levels);
   }
