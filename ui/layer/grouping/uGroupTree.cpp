@@ -64,6 +64,27 @@ Variant KeyValue(const TSector& sector, RecBuf record) {
   return Variant::Null();
 }
 
+// A summed value: null counts as 0. Read for every record and summary column of a build: a
+// floating column is read in place rather than through the column's general conversion.
+double NumberOf(const Column& column, RecBuf record) {
+  if (column.IsNull(record)) return 0;
+  return column.Kind() == StorageKind::Float64 ? column.FloatData()[record] : column.GetFloat(record);
+}
+
+// Whether two records fall into one group by a key column. Called for every record of a build:
+// whole numbers, the usual keys, are compared in place rather than through the column's
+// general comparison.
+bool SameKey(const TSector& sector, RecBuf a, RecBuf b) {
+  const Column& column = sector.GetColumn();
+  const bool nullA = column.IsNull(a), nullB = column.IsNull(b);
+  if (nullA || nullB) return nullA == nullB || KeyValue(sector, a) == KeyValue(sector, b);
+  switch (column.Kind()) {
+    case StorageKind::Int32: return column.Int32Data()[a] == column.Int32Data()[b];
+    case StorageKind::Int64: return column.Int64Data()[a] == column.Int64Data()[b];
+    default: return column.SameValue(a, b);
+  }
+}
+
 int64_t LevelOf(const TSector& node, RecBuf record, int levels) {
   return node.IsNull(record) ? levels : Get_Data(node, record, TInfoType::Level);
 }
@@ -79,7 +100,10 @@ class TGroupBuild {
     node_ = set.SectorByName(kGroupNodeField);
     note_ = set.SectorByName(kGroupNoteField);
     counter_ = set.SectorByName(kGroupCounterField);
-    for (const std::string& name : fields) keys_.push_back(&set.FieldByName(name));
+    for (const std::string& name : fields) {
+      keys_.push_back(&set.FieldByName(name));
+      keySectors_.push_back(keys_.back()->Sector());
+    }
     PrepareSummaries();
   }
 
@@ -89,15 +113,8 @@ class TGroupBuild {
   // The first level whose key differs between two records (null standing for its type's
   // default), or levels when none does.
   int FirstDifference(RecBuf a, RecBuf b) const {
-    for (int level = 0; level < levels_; ++level) {
-      const TSector sector = keys_[static_cast<size_t>(level)]->Sector();
-      const bool nullA = sector.IsNull(a), nullB = sector.IsNull(b);
-      if (!nullA && !nullB) {
-        if (!sector.GetColumn().SameValue(a, b)) return level;
-      } else if (nullA != nullB && KeyValue(sector, a) != KeyValue(sector, b)) {
-        return level;
-      }
-    }
+    for (int level = 0; level < levels_; ++level)
+      if (!SameKey(keySectors_[static_cast<size_t>(level)], a, b)) return level;
     return levels_;
   }
 
@@ -139,6 +156,8 @@ class TGroupBuild {
     ColumnTotalKind kind;
     TField* field;
     std::vector<Running> levels;
+    TSector sector;  // of field, looked up once per pass
+    bool text;       // a text field: summed by joining its texts
   };
 
   void PrepareSummaries() {
@@ -148,7 +167,8 @@ class TGroupBuild {
       TField* field = set_.FindField(column.FieldName());
       if (column.description.totalKind == ColumnTotalKind::None || !field || SameText(field->FieldName(), kGroupNodeField))
         continue;
-      summaries_.push_back({column.description.totalKind, field, std::vector<Running>(counters_.size())});
+      summaries_.push_back({column.description.totalKind, field, std::vector<Running>(counters_.size()),
+                            field->Sector(), IsTextType(field->DataType())});
     }
   }
 
@@ -161,9 +181,9 @@ class TGroupBuild {
   void Accumulate(RecBuf record) {
     for (int64_t& counter : counters_) ++counter;
     for (Summary& summary : summaries_) {
-      const TSector sector = summary.field->Sector();
-      const bool text = IsTextType(summary.field->DataType());
-      const double value = sector.IsNull(record) || text ? 0 : sector.AsFloat(record);
+      const TSector& sector = summary.sector;
+      const bool text = summary.text;
+      const double value = text ? 0 : NumberOf(sector.GetColumn(), record);
       for (Running& run : summary.levels) {
         switch (summary.kind) {
           case ColumnTotalKind::Count: run.number += 1; break;
@@ -226,9 +246,21 @@ class TGroupBuild {
   int levels_;
   TSector node_, note_, counter_;
   std::vector<TField*> keys_;
+  std::vector<TSector> keySectors_;  // of keys_, looked up once per pass
   std::vector<int64_t> counters_;
   std::vector<Summary> summaries_;
 };
+
+// For the records at first..last of the order, the first level whose key differs from the next
+// record's (the last one has none). One loop of nothing but key reads: the records lie in key
+// order, scattered over the store, and such a loop keeps many of their reads in flight at once.
+std::vector<int> KeyDifferences(const TGroupBuild& build, const std::vector<RecBuf>& order, int first, int last) {
+  std::vector<int> differs(static_cast<size_t>(std::max(0, last - first)));
+  for (int i = first; i < last; ++i)
+    differs[static_cast<size_t>(i - first)] =
+        build.FirstDifference(order[static_cast<size_t>(i)], order[static_cast<size_t>(i) + 1]);
+  return differs;
+}
 
 // The build or update pass of BuildGroups over every record, hidden ones included; answers
 // whether there was any.
@@ -239,6 +271,7 @@ bool WalkGroups(TGroupBuild& build, TStaticSet& set, bool update, int from, int 
   if (order.empty()) return false;
   const int last = from < 0 ? static_cast<int>(order.size()) - 1 : from;
   const int first = to < 0 ? 0 : to;
+  const std::vector<int> differs = update ? std::vector<int>() : KeyDifferences(build, order, first, last);
   // Backwards, so that a group's records are summed before its row is met or made.
   for (int i = last; i >= first; --i) {
     const RecBuf record = order[static_cast<size_t>(i)];
@@ -249,8 +282,8 @@ bool WalkGroups(TGroupBuild& build, TStaticSet& set, bool update, int from, int 
     build.Node().SetInteger(record, BuiltDataNodeWord(levels));
     if (i < last) {
       const RecBuf next = order[static_cast<size_t>(i) + 1];
-      const int differs = build.FirstDifference(record, next);
-      for (int level = levels - 1; level >= differs; --level) build.EmitGroupRow(level, next);
+      for (int level = levels - 1; level >= differs[static_cast<size_t>(i - first)]; --level)
+        build.EmitGroupRow(level, next);
     }
     build.Fill(record, levels);
   }
@@ -374,7 +407,7 @@ void TGroupHelper::BuildGroups(TCoolGrid& grid, const std::string& fields, bool 
     TControlsOff quiet(set);
     any = WalkGroups(build, set, update, from, to);
     // Ordered once the record filter is back: a grouped set then sorts only the rows it shows.
-    set.CheckDataOrder();
+    Resynchronize(set);
   }
   if (any && !update) set.First();
 }
@@ -394,9 +427,23 @@ int TGroupHelper::RemoveGroupRows(TCoolGrid& grid) {
       removed += fictive ? 1 : 0;
       return fictive;
     });
-    set.Synchronize();
+    Resynchronize(set);
   }
   return removed;
+}
+
+void TGroupHelper::Resynchronize(TStaticSet& set) {
+  // With the controls off nothing but the record filter and the sort runs in the pass, so the
+  // answer cannot change meanwhile. The previous answer comes back on every path.
+  const KnownSet saved = known_;
+  known_ = {&set, IndexOfDataSet(&set) >= 0};
+  try {
+    set.Synchronize();
+  } catch (...) {
+    known_ = saved;
+    throw;
+  }
+  known_ = saved;
 }
 
 void TGroupHelper::Regroup(TCoolGrid& grid) {
@@ -493,9 +540,11 @@ bool TGroupHelper::FilterRecord(TStaticSet& set, RecBuf record) const {
     TField* found = set.FindField(kGroupNodeField);
     filterField_ = found ? found->Index() : -1;
   }
-  if (IndexOfDataSet(&set) < 0 || filterField_ < 0) return true;
+  if (filterField_ < 0) return true;
   const TSector node = set.Fields(filterField_).Sector();
-  return node.IsNull(record) || Get_Data(node, record, TInfoType::Visible) != 0;
+  if (node.IsNull(record) || Get_Data(node, record, TInfoType::Visible) != 0) return true;
+  // A hidden record stays hidden only while a registered grid shows the set.
+  return known_.set == &set ? !known_.registered : IndexOfDataSet(&set) < 0;
 }
 
 // --- selection and operations -----------------------------------------------------------------

@@ -100,6 +100,9 @@ class TGroupHelper {
   Entry* EntryOf(const TStaticSet& set);
   void InstallHooks(TCoolGrid& grid, TCoolGridColumn& nodeColumn);
   void DeleteGroupChildren(TCoolGrid& grid, TStaticSet& set);
+  // Re-sorts and refilters the set (its controls off) with the record filter told once whether a
+  // registered grid shows it, instead of looking the grids' sets up for every record.
+  void Resynchronize(TStaticSet& set);
 
   std::vector<Entry> entries_;
   // The total texts of the group rows, by row and field position (a field may not hold the text:
@@ -107,6 +110,12 @@ class TGroupHelper {
   std::map<std::pair<RecBuf, int>, std::string> summaryTexts_;
   bool busy_ = false;  // our own deletions and posts do not regroup again
   mutable int filterField_ = -1;  // where FilterRecord last found the node field
+  // During Resynchronize: the set refiltered and whether a registered grid shows it.
+  struct KnownSet {
+    const TStaticSet* set = nullptr;
+    bool registered = false;
+  };
+  KnownSet known_;
 };
 
 }  // namespace mv

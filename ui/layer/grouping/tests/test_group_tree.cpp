@@ -61,6 +61,28 @@ TEST(GroupTreeKeys, NullAndTheDefaultFormOneGroupAndLevelsNest) {
   EXPECT_EQ(g.set.RecordCount(), 4) << "the second top group's two sub-groups show, not their records";
 }
 
+TEST(GroupTreeKeys, WholeNumberKeysGroupByValueWithNullBesideZero) {
+  // Equal keys far apart in storage; one record's key is null and groups with the zeros.
+  TGroupingGrid g({{Variant("A"), "a", 1, 5}, {Variant("B"), "b", 2, 0}, {Variant("C"), "c", 4, 7},
+                   {Variant("D"), "d", 8, 5}, {Variant("E"), "e", 16, 3}});
+  g.set.FieldByName("Кол").Sector().Clear(g.set.Relation().RecordAt(4));
+  TGroupHelper helper;
+  helper.Attach(g.grid);
+  g.grid.SetGroupingFields({"Кол"});
+  std::vector<std::string> counters, sums, subs;
+  for (RecBuf record : TGroupHelper::TreeOrder(g.set)) {
+    if (!g.Fictive(record)) {
+      subs.push_back(g.set.FieldByName("Подключ").Sector().AsString(record));
+      continue;
+    }
+    counters.push_back(g.set.FieldByName(kGroupCounterField).Sector().AsString(record));
+    sums.push_back(g.set.FieldByName("Сумма").Sector().AsString(record));
+  }
+  EXPECT_EQ(counters, (Rows{"2", "2", "1"})) << "null and 0, the two 5s, the 7";
+  EXPECT_EQ(sums, (Rows{"18", "9", "4"}));
+  EXPECT_EQ(subs.size(), 5u);
+}
+
 TEST(GroupTreeKeys, AnEmptySetHasNoGroupRows) {
   TGroupingGrid g({});
   TGroupHelper helper;
@@ -116,5 +138,26 @@ TEST_F(GroupTree, DeletingAGroupRowDeletesItsRecordsWhereTheGridAllows) {
     ASSERT_EQ(log.size(), 2u) << "the two records of A, never the group row";
     for (const auto& entry : log) EXPECT_EQ(entry.status, ChangeStatus::Deleted);
     EXPECT_EQ(g.Tree(), (Rows{"[Ключ: B|1]", "B/z"}));
+  }
+}
+
+TEST(GroupTreeFilter, ASetNoLongerShownByARegisteredGridShowsItsHiddenRecords) {
+  // The filter learns once per regrouping pass whether a grid shows the set: that answer must not
+  // outlive the pass.
+  const std::vector<std::pair<const char*, void (*)(TGroupHelper&, mv::testing::TGroupingGrid&)>> losses = {
+      {"grid detached", [](TGroupHelper& helper, mv::testing::TGroupingGrid& g) { helper.Detach(g.grid); }},
+      {"grid on no set", [](TGroupHelper&, mv::testing::TGroupingGrid& g) { g.source.SetDataSet(nullptr); }},
+  };
+  for (const auto& [name, lose] : losses) {
+    SCOPED_TRACE(name);
+    TGroupingGrid g({{Variant("A"), "x", 1, 1}, {Variant("B"), "y", 2, 1}, {Variant("A"), "z", 3, 1}});
+    TGroupHelper helper;
+    helper.Attach(g.grid);
+    g.grid.SetGroupingFields({"Ключ"});
+    helper.Regroup(g.grid);
+    ASSERT_EQ(g.set.RecordCount(), 2) << "collapsed: the group rows alone";
+    lose(helper, g);
+    g.set.Synchronize();
+    EXPECT_EQ(g.set.RecordCount(), 5) << "the group rows and every record";
   }
 }
