@@ -566,6 +566,10 @@ class TRunSorter {
 
 void TStaticSet::SortView(std::vector<RecBuf>& records) const {
   if (index_.empty()) return;
+  // Records are often kept in key order already (loaded ordered, or the index set again): one
+  // pass finds that out, and ties stay as they are, as the sort would keep them.
+  const auto outOfOrder = [this](RecBuf a, RecBuf b) { return CompareRecords(a, b) > 0; };
+  if (std::adjacent_find(records.begin(), records.end(), outOfOrder) == records.end()) return;
   if (!OnCompareValues) {
     std::vector<TRunSorter::Key> keys;
     for (const IndexKey& key : index_) keys.push_back({&rel_.ColumnAt(key.column), key.descending});

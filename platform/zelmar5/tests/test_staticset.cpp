@@ -1068,13 +1068,14 @@ TEST(StaticSet, RecordPumpedHookAndItsEventKind) {
 
 // Many rows of close-together whole numbers (with nulls) and far-apart ones, under indexes that
 // mix them with texts and descending keys: the view holds them in key order, ties in the order
-// they were added.
+// they were added. "Block" is added in key order already, in runs of ties.
 TEST(StaticSet, LargeIndexedViewsKeepKeyOrderAndTies) {
   struct Row {
     std::optional<int32_t> year;
     std::optional<int64_t> code;
     std::string name;
     int32_t wide;
+    int32_t block;
   };
   TStaticSet set;
   set.AddField("ID", FieldType::Integer);
@@ -1082,6 +1083,7 @@ TEST(StaticSet, LargeIndexedViewsKeepKeyOrderAndTies) {
   set.AddField("Code", FieldType::LargeInt);
   set.AddField("Name", FieldType::String, 10);
   set.AddField("Wide", FieldType::Integer);
+  set.AddField("Block", FieldType::Integer);
   set.Open();
   std::vector<Row> rows;
   uint32_t seed = 7;
@@ -1089,7 +1091,8 @@ TEST(StaticSet, LargeIndexedViewsKeepKeyOrderAndTies) {
   for (int id = 0; id < 600; ++id) {
     Row row{next(9) ? std::optional<int32_t>(2000 + next(4)) : std::nullopt,
             next(7) ? std::optional<int64_t>(int64_t{1} << 40 | next(50)) : std::nullopt,
-            std::string(1, static_cast<char>('a' + next(3))), static_cast<int32_t>(next(2)) * 1000000000};
+            std::string(1, static_cast<char>('a' + next(3))), static_cast<int32_t>(next(2)) * 1000000000,
+            id / 10 * 1000003};
     rows.push_back(row);
     set.Append();
     set.FieldByName("ID").SetAsInteger(id);
@@ -1097,6 +1100,7 @@ TEST(StaticSet, LargeIndexedViewsKeepKeyOrderAndTies) {
     if (row.code) set.FieldByName("Code").SetAsInteger(*row.code);
     set.FieldByName("Name").SetAsString(row.name);
     set.FieldByName("Wide").SetAsInteger(row.wide);
+    set.FieldByName("Block").SetAsInteger(row.block);
     set.Post();
   }
   // Nulls first, last when descending.
@@ -1111,6 +1115,8 @@ TEST(StaticSet, LargeIndexedViewsKeepKeyOrderAndTies) {
   const Key codeDown = [&](const Row& a, const Row& b) { return compare(a.code, b.code, true); };
   const Key name = [](const Row& a, const Row& b) { return a.name.compare(b.name); };
   const Key wide = [](const Row& a, const Row& b) { return a.wide < b.wide ? -1 : (a.wide > b.wide ? 1 : 0); };
+  const Key block = [](const Row& a, const Row& b) { return a.block < b.block ? -1 : (a.block > b.block ? 1 : 0); };
+  const Key blockDown = [&](const Row& a, const Row& b) { return block(b, a); };
   const std::vector<std::pair<std::string, std::vector<Key>>> cases = {
       {"Year", {year}},
       {"-Year;Code", {yearDown, code}},
@@ -1118,6 +1124,10 @@ TEST(StaticSet, LargeIndexedViewsKeepKeyOrderAndTies) {
       {"Code;Year", {code, year}},
       {"Year;Name;Code", {year, name, code}},
       {"Wide;Year", {wide, year}},
+      {"Block", {block}},
+      {"Block;Name", {block, name}},
+      {"Block;-Year;Code", {block, yearDown, code}},
+      {"-Block", {blockDown}},
   };
   for (const auto& [index, keys] : cases) {
     std::vector<int> expected(rows.size());

@@ -53,6 +53,13 @@ class TFilterTextGuard {
   std::string text_;
 };
 
+// Every record of the set in index order: filter, record filter and range off. The caller keeps
+// the view as it was around it (TViewGuard).
+const std::vector<RecBuf>& EveryRecordInOrder(TStaticSet& set) {
+  set.ResetView(ViewReset::Filter | ViewReset::FilterRecord | ViewReset::Range);
+  return set.ViewRecords();
+}
+
 class TUpdateBracket {
  public:
   explicit TUpdateBracket(TStaticSet& set) : set_(set) { set_.BeginUpdate(); }
@@ -88,32 +95,6 @@ void LinkChildren(const std::vector<RecBuf>& order, TSector id, TSector parent, 
     visit(record, found == children.end() ? kNone : found->second, parents);
   }
 }
-
-// The codes of the records as characters, in one buffer: a code of digits and Latin letters costs
-// no allocation of its own.
-class TCodeList {
- public:
-  TCodeList(size_t count, size_t length) {
-    chars_.reserve(count * length);
-    starts_.reserve(count + 1);
-    starts_.push_back(0);
-  }
-  void Add(std::string_view code) {
-    if (std::all_of(code.begin(), code.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-      chars_.append(code.begin(), code.end());
-    else
-      chars_ += ToCodePoints(code);
-    starts_.push_back(chars_.size());
-  }
-  std::u32string_view operator[](size_t i) const {
-    return std::u32string_view(chars_).substr(starts_[i], starts_[i + 1] - starts_[i]);
-  }
-  std::u32string_view Last() const { return (*this)[starts_.size() - 2]; }
-
- private:
-  std::u32string chars_;
-  std::vector<size_t> starts_;
-};
 
 }  // namespace
 
@@ -206,8 +187,7 @@ std::string TTreeMaker::AncestorCode(std::u32string_view code, int level) const 
 std::vector<RecBuf> TTreeMaker::AllInOrder() {
   TStaticSet& set = GetStaticSet();
   TViewGuard view(set);
-  set.ResetView(ViewReset::Filter | ViewReset::FilterRecord | ViewReset::Range);
-  return set.ViewRecords();
+  return EveryRecordInOrder(set);
 }
 
 void TTreeMaker::FindSectors() {
@@ -260,46 +240,65 @@ void TTreeMaker::BuildTree(bool gotoFirst) {
   if (!set.RecordBuffers().empty() && levelCount_ > 0) BuildByCodes();
 }
 
-void TTreeMaker::BuildByCodes() {
-  std::vector<RecBuf> order = AllInOrder();
-  const std::u32string zeros(static_cast<size_t>(codeLength_), U'0');
-  TCodeList codes(order.size() + 1, static_cast<size_t>(codeLength_));
-  codes.Add(FromCodePoints(zeros));  // the root's, for when no record has it
-  bool hasRoot = false;
-  for (RecBuf record : order) {
-    codes.Add(CodeOf(record));
-    hasRoot = hasRoot || codes.Last() == std::u32string_view(zeros);
+void TTreeMaker::ReadCode(RecBuf record, std::u32string& chars) {
+  const std::string code = CodeOf(record);
+  if (std::all_of(code.begin(), code.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    chars.resize(code.size());
+    std::copy(code.begin(), code.end(), chars.begin());  // widened in place, no text of its own
+  } else {
+    chars = ToCodePoints(code);
   }
-  const size_t first = hasRoot ? 1 : 0;
-  if (!hasRoot) order.insert(order.begin(), kNoBuffer);  // the root, appended once the store has grown
-  auto code = [&](size_t i) { return codes[first + i]; };
-  const size_t count = order.size();
-  std::vector<int> levels(count), words(count);
-  for (size_t i = 0; i < count; ++i) levels[i] = LevelOfChars(code(i));
-  struct Missing {
-    size_t namedAfter;
-    int level;
-  };
-  std::vector<Missing> missing;
-  for (size_t i = count; i-- > 0;) {
-    const int level = levels[i];
-    const bool hasNext = i + 1 < count;
-    const bool parent = hasNext && levels[i + 1] > level && (level == 0 || SharesGroups(code(i), code(i + 1), level));
-    const int state = !parent ? NodeState::Leaf : level > 0 ? NodeState::Collapsed : NodeState::Expanded;
-    words[i] = level * 1000 + state * 100 + (level < 2 ? 1 : 0);
-    if (!hasNext) continue;
-    for (int up = levels[i + 1] - 1; up >= 1; --up) {
-      if (level >= up && SharesGroups(code(i), code(i + 1), up)) break;
-      missing.push_back({i + 1, up});
+}
+
+int TTreeMaker::WordBefore(std::u32string_view code, int level, RecBuf nextRecord, std::u32string_view next,
+                           int nextLevel, std::vector<Inserted>& missing) const {
+  const bool hasNext = nextRecord != kNoBuffer;
+  const bool parent = hasNext && nextLevel > level && (level == 0 || SharesGroups(code, next, level));
+  const int state = !parent ? NodeState::Leaf : level > 0 ? NodeState::Collapsed : NodeState::Expanded;
+  if (hasNext)
+    for (int up = nextLevel - 1; up >= 1; --up) {
+      if (level >= up && SharesGroups(code, next, up)) break;
+      missing.push_back({AncestorCode(next, up), nextRecord, up});
     }
+  return level * 1000 + state * 100 + (level < 2 ? 1 : 0);
+}
+
+int TTreeMaker::WalkCodes(const std::vector<RecBuf>& order, std::vector<Inserted>& missing) {
+  const std::u32string zeros(static_cast<size_t>(codeLength_), U'0');
+  // From the last record to the first: a record's word and the ancestors missing between it and
+  // the next record follow from the two codes alone, so only two codes are held at a time.
+  std::u32string code, next;
+  int nextLevel = 0;
+  bool hasRoot = false;
+  for (size_t i = order.size(); i-- > 0;) {
+    ReadCode(order[i], code);
+    const int level = LevelOfChars(code);
+    hasRoot = hasRoot || code == zeros;
+    const RecBuf nextRecord = i + 1 < order.size() ? order[i + 1] : kNoBuffer;
+    SetWord(order[i], WordBefore(code, level, nextRecord, next, nextLevel, missing));
+    code.swap(next);
+    nextLevel = level;
+  }
+  if (hasRoot) return 0;
+  // The root goes before the first record when no record has its code.
+  return WordBefore(zeros, 0, order.empty() ? kNoBuffer : order.front(), next, nextLevel, missing);
+}
+
+void TTreeMaker::BuildByCodes() {
+  std::vector<Inserted> missing;
+  int rootWord;
+  {
+    // The walk reads the set's own view, not a copy of it: it writes node words only.
+    TStaticSet& set = GetStaticSet();
+    TViewGuard view(set);
+    rootWord = WalkCodes(EveryRecordInOrder(set), missing);
   }
   // The store grows once for every inserted node, not once per node.
   TRelation& store = GetStaticSet().Relation();
-  store.Reserve(store.RecordCount() + missing.size() + (hasRoot ? 0 : 1));
-  if (!hasRoot) order.front() = AppendNode(FromCodePoints(zeros), kNoBuffer, 0, 201);
-  for (size_t i = 0; i < count; ++i) SetWord(order[i], words[i]);
-  for (const Missing& m : missing)
-    AppendNode(AncestorCode(code(m.namedAfter), m.level), order[m.namedAfter], m.level, m.level * 1000 + 110 + (m.level < 2 ? 1 : 0));
+  store.Reserve(store.RecordCount() + missing.size() + (rootWord != 0 ? 1 : 0));
+  if (rootWord != 0) AppendNode(FromCodePoints(std::u32string(static_cast<size_t>(codeLength_), U'0')), kNoBuffer, 0, rootWord);
+  for (const Inserted& m : missing)
+    AppendNode(m.code, m.namedAfter, m.level, m.level * 1000 + 110 + (m.level < 2 ? 1 : 0));
 }
 
 void TTreeMaker::CloseBuild(bool gotoFirst) {

@@ -69,9 +69,11 @@ class TTreeMaker {
   int LevelCount() const { return levelCount_; }
 
  protected:
-  struct Node {
-    RecBuf record;
+  // A node to insert: a missing ancestor (level >= 1) of the record `namedAfter`.
+  struct Inserted {
     std::string code;
+    RecBuf namedAfter;
+    int level;
   };
   // The code of a record as text padded to the code length.
   virtual std::string CodeOf(RecBuf record);
@@ -80,6 +82,15 @@ class TTreeMaker {
   virtual void FillInserted(RecBuf record, const std::string& code, RecBuf namedAfter, int level);
   void ComputeTails(const std::string& mask);
   void BuildByCodes();
+  // Writes the node word of every record of `order` (every record in code order) and lists the
+  // ancestors to insert; answers the word of the root to insert, 0 when a record has its code.
+  int WalkCodes(const std::vector<RecBuf>& order, std::vector<Inserted>& missing);
+  // The code of a record as characters, into `chars` (its storage reused).
+  void ReadCode(RecBuf record, std::u32string& chars);
+  // The word of a record of `code` followed in code order by `nextRecord` (kNoBuffer: none) of
+  // `next`; the ancestors of `next` that neither record is are added to `missing`.
+  int WordBefore(std::u32string_view code, int level, RecBuf nextRecord, std::u32string_view next, int nextLevel,
+                 std::vector<Inserted>& missing) const;
   void PadStringCodes();
   RecBuf AppendNode(const std::string& code, RecBuf namedAfter, int level, int word);
   int LevelOfChars(std::u32string_view code) const;

@@ -104,6 +104,18 @@ TEST(TreeMaker, MissingAncestorsAreSynthesizedAndRemovedAgain) {
   EXPECT_EQ(t.set.Filter(), "") << "the filter text comes back";
 }
 
+TEST(TreeMaker, ARecordWithTheRootsCodeIsTheRoot) {
+  TTreeGrid t({{"ID", FieldType::Integer}, {"Name", FieldType::String}});
+  t.Add({Variant(101001), Variant("лист")});
+  t.Add({Variant(0), Variant("корень")});
+  t.set.CommitUpdates();
+  t.set.SetIndexFieldNames("ID");
+  TTreeMaker maker(*t.column, "9.99.999", t.Node());
+  maker.BuildTree(true);
+  EXPECT_EQ(t.Words("ID"), (Words{"0:201", "100000:1111", "101000:2110", "101001:3300"})) << "no second root";
+  EXPECT_EQ(t.Shown("Name"), (Words{"корень", "лист"}));
+}
+
 TEST(TreeMaker, StringCodesArePaddedToTheMask) {
   TTreeGrid t({{"ID", FieldType::String}, {"Name", FieldType::String}});
   t.Add({Variant("101"), Variant("a")});
