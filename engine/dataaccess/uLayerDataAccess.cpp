@@ -1,5 +1,7 @@
 #include "engine/dataaccess/uLayerDataAccess.h"
 
+#include <algorithm>
+
 #include "engine/dataaccess/uPumpWithFillID.h"
 #include "engine/manager/uLayerDescription.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -7,6 +9,7 @@
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
+#include "platform/zelmar5/uDataSetStatements.h"
 
 namespace mv {
 
@@ -35,6 +38,102 @@ bool ColumnsExist(IMetadataCache& cache, const std::string& dbName, const std::s
   for (const auto& column : SplitText(dbName, ','))
     if (!cache.FieldExists(Trim(column), table)) return false;
   return true;
+}
+
+// The layer SELECT as the query manager takes it, its macros filled.
+TBoundStatement BoundSelect(const std::string& sql, const TLayerOpenRequest& request) {
+  TStaticSet statement;
+  SetSelect(statement, sql, request);
+  return BindStatement(statement, sql);
+}
+
+const TResultColumn* FindColumn(const TResultShape& shape, const std::string& name) {
+  for (const TResultColumn& column : shape)
+    if (SameText(column.name, name)) return &column;
+  return nullptr;
+}
+
+// A column of the dataset and the name of the result column it takes.
+struct TColumnName {
+  int index;
+  std::string name;
+};
+
+// How the rows come straight into the dataset: its columns named after the result columns they
+// take, and the column that takes the layer's ID (-1 for none).
+struct TStraightPlan {
+  std::vector<TColumnName> names;
+  int layerRef = -1;
+};
+
+bool NameTaken(const std::vector<TColumnName>& names, int index, const std::string& name) {
+  return std::any_of(names.begin(), names.end(),
+                     [&](const TColumnName& n) { return n.index == index || SameText(n.name, name); });
+}
+
+// A fetch straight into the dataset writes what the mapping through a set of the result's
+// columns would when the result has an ID, each copy reads a column of its field's type into a
+// field of its own, no field but its own has the name of a result column (the mapping copies a
+// field of the same name as well), and the layer's ID goes into a field of numbers.
+std::optional<TStraightPlan> StraightPlan(const TResultShape& shape, const TPlainMapping& mapping, TStaticSet& data) {
+  if (!FindColumn(shape, "ID")) return std::nullopt;
+  const TRelation& rel = data.Relation();
+  TStraightPlan plan;
+  for (const TColumnCopy& copy : mapping.copies) {
+    const int index = rel.FindColumn(copy.fieldName);
+    const TResultColumn* column = FindColumn(shape, copy.column);
+    if (index < 0 || !column || column->type != rel.ColumnAt(index).Type() || NameTaken(plan.names, index, column->name))
+      return std::nullopt;
+    plan.names.push_back({index, column->name});
+  }
+  for (const TResultColumn& column : shape) {
+    const int index = rel.FindColumn(column.name);
+    if (index >= 0 && std::none_of(plan.names.begin(), plan.names.end(), [&](const TColumnName& n) {
+          return n.index == index && SameText(n.name, column.name);
+        }))
+      return std::nullopt;
+  }
+  if (!mapping.layerRefField.empty()) {
+    plan.layerRef = rel.FindColumn(mapping.layerRefField);
+    if (plan.layerRef < 0 || rel.ColumnAt(plan.layerRef).Kind() == StorageKind::Text ||
+        NameTaken(plan.names, plan.layerRef, {}))
+      return std::nullopt;
+  }
+  return plan;
+}
+
+// For the time of a fetch the query manager, which matches columns by name, finds each field under
+// the name of the column it takes; the names come back however the fetch ends.
+class TNamedAfterColumns {
+ public:
+  TNamedAfterColumns(TRelation& rel, const std::vector<TColumnName>& names) : rel_(rel) {
+    for (const TColumnName& name : names) {
+      own_.push_back({name.index, rel_.ColumnAt(name.index).Name()});
+      rel_.RenameColumn(name.index, name.name);
+    }
+  }
+  ~TNamedAfterColumns() {
+    for (const TColumnName& name : own_) rel_.RenameColumn(name.index, name.name);
+  }
+  TNamedAfterColumns(const TNamedAfterColumns&) = delete;
+  TNamedAfterColumns& operator=(const TNamedAfterColumns&) = delete;
+
+ private:
+  TRelation& rel_;
+  std::vector<TColumnName> own_;
+};
+
+// What the mapping does once its rows are in: the layer's ID written (as a number, the way the
+// mapping writes a constant), the view rebuilt and every row announced as pumped.
+void FinishRows(TStaticSet& data, int layerRef, int32_t layerID) {
+  const std::vector<RecBuf>& rows = data.RecordBuffers();
+  if (layerRef >= 0) {
+    Column& column = data.Relation().ColumnAt(layerRef);
+    for (RecBuf row : rows) column.SetFloat(row, layerID);
+  }
+  data.Synchronize();
+  const int count = static_cast<int>(rows.size());
+  for (int i = 0; i < count; ++i) data.FireRecordPumped(rows[static_cast<size_t>(i)], i, count);
 }
 
 }  // namespace
@@ -94,10 +193,40 @@ void TLayerDataAccess::OpenData(const TSelectSource& layer, TStaticSet& data, co
     throw EBaseException("TLayerDataAccess", "TLayerDataAccess.OpenData: объект не соединён с базой данных",
                          "OpenData");
   const std::string sql = BuildSelectSQL(layer, request.aggregates, request.grouping, request.groupBy, request.fieldList);
+  try {
+    if (!ReadStraight(layer, data, request, sql)) ReadThroughResult(layer, data, request, sql);
+  } catch (...) {
+    data.Close();
+    throw;
+  }
+  SetSelect(data, sql, request);
+}
+
+bool TLayerDataAccess::ReadStraight(const TSelectSource& layer, TStaticSet& data, const TLayerOpenRequest& request,
+                                    const std::string& sql) {
+  if (request.grouping || !request.fieldList.empty()) return false;
+  const std::optional<TPlainMapping> mapping = PlainMapping(layer);
+  const std::optional<TResultShape> shape = mapping ? shapes_.Find(sql) : std::nullopt;
+  const std::optional<TStraightPlan> plan = shape ? StraightPlan(*shape, *mapping, data) : std::nullopt;
+  if (!plan) return false;
+  data.SetSQL("");
+  data.Open();
+  const TBoundStatement bound = BoundSelect(sql, request);
+  {
+    const TNamedAfterColumns named(data.Relation(), plan->names);
+    queryManager_->FetchInto(bound.sql, bound.params, data);
+  }
+  FinishRows(data, plan->layerRef, layer.id);
+  return true;
+}
+
+void TLayerDataAccess::ReadThroughResult(const TSelectSource& layer, TStaticSet& data,
+                                         const TLayerOpenRequest& request, const std::string& sql) {
   TStaticSet result;
   result.SetQueryManager(queryManager_);
   SetSelect(result, sql, request);
   result.Open();
+  shapes_.Remember(sql, result);
 
   data.SetSQL("");
   data.Open();
@@ -106,16 +235,10 @@ void TLayerDataAccess::OpenData(const TSelectSource& layer, TStaticSet& data, co
   // Rows as read are unchanged rows of the layer, not rows to insert.
   const std::string mapping =
       "$updatestatus=0;" + BuildFieldMapping(layer, request.grouping, mapByResult ? &result : nullptr);
-  try {
-    if (hasID)
-      data.GroupData(&result, "keys=*;" + mapping);
-    else
-      PumpWithFillID(result, data, mapping);
-  } catch (...) {
-    data.Close();
-    throw;
-  }
-  SetSelect(data, sql, request);
+  if (hasID)
+    data.GroupData(&result, "keys=*;" + mapping);
+  else
+    PumpWithFillID(result, data, mapping);
 }
 
 }  // namespace mv

@@ -5,10 +5,17 @@
 //
 // Restrictions reach the statement as texts with "?" placeholders whose values travel beside
 // them (the filter after "where", the joins after the table); a value is never written into
-// the text. Threads: the caller's; the object keeps nothing between calls but the query manager.
+// the text.
+//
+// A layer text read before whose columns each land in a field of their own type, without values
+// of the access's own to write, is fetched straight into the dataset (uResultShapes.h): the rows
+// come in as through a set of the result's columns, without being copied a second time.
+// Threads: the caller's; between calls the object keeps the query manager and the column types of
+// the texts it read.
 
 #include "engine/dataaccess/uLayerDataAccessItf.h"
 #include "engine/dataaccess/uLayerSelectBuilder.h"
+#include "engine/dataaccess/uResultShapes.h"
 #include "platform/belmaro/uBaseObject.h"
 
 namespace mv {
@@ -24,7 +31,10 @@ void ValidateLayerFieldsAgainstTable(ILayerDescription& description, IQueryManag
 class TLayerDataAccess : public ComImplements<TBaseObject, ILayerDataAccess> {
  public:
   ComPtr<IQueryManager> GetQueryManager() override { return queryManager_; }
-  void SetQueryManager(ComPtr<IQueryManager> queries) { queryManager_ = std::move(queries); }
+  void SetQueryManager(ComPtr<IQueryManager> queries) {
+    queryManager_ = std::move(queries);
+    shapes_.Clear();
+  }
 
   // Validates the fields against the table first when a metadata cache is installed.
   void OpenData(ILayerDescription* description, TStaticSet& data, const TLayerOpenRequest& request) override;
@@ -32,7 +42,14 @@ class TLayerDataAccess : public ComImplements<TBaseObject, ILayerDataAccess> {
   virtual void OpenData(const TSelectSource& layer, TStaticSet& data, const TLayerOpenRequest& request);
 
  private:
+  // False, reading nothing, when the rows cannot come straight into `data`.
+  bool ReadStraight(const TSelectSource& layer, TStaticSet& data, const TLayerOpenRequest& request,
+                    const std::string& sql);
+  void ReadThroughResult(const TSelectSource& layer, TStaticSet& data, const TLayerOpenRequest& request,
+                         const std::string& sql);
+
   ComPtr<IQueryManager> queryManager_;
+  TResultShapes shapes_;
 };
 
 }  // namespace mv

@@ -247,4 +247,18 @@ std::string BuildFieldMapping(const TSelectSource& source, bool grouping, const 
   return mapping;
 }
 
+std::optional<TPlainMapping> PlainMapping(const TSelectSource& source) {
+  TPlainMapping mapping;
+  for (const auto& field : source.fields) {
+    if (field.fieldType == 13 && field.validateValues) return std::nullopt;
+    if (field.fieldRole == -1 && SameText(field.fieldName, "LayerRef")) {
+      mapping.layerRefField = field.fieldName;
+    } else if (IsTableColumnRole(field.fieldRole)) {
+      if (IsMultiColumn(field)) return std::nullopt;
+      mapping.copies.push_back({field.fieldName, field.dbName});
+    }
+  }
+  return mapping;
+}
+
 }  // namespace mv

@@ -21,6 +21,7 @@
 // are checked SQL names; anything else raises (uSqlNames.h).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,5 +73,19 @@ std::string BuildSelectSQL(const TSelectSource& source, IVariables* aggregates, 
 // "target=source;..." items for TStaticSet::GroupData that move result columns into the layer's
 // fields. With `result` given, fields whose column the result lacks get no item.
 std::string BuildFieldMapping(const TSelectSource& source, bool grouping, const TStaticSet* result);
+
+// A layer field that takes the value of one result column as it is.
+struct TColumnCopy {
+  std::string fieldName;
+  std::string column;
+};
+// The ungrouped mapping (BuildFieldMapping without a result) when it copies single columns and
+// writes no value of its own but the layer's ID.
+struct TPlainMapping {
+  std::vector<TColumnCopy> copies;
+  std::string layerRefField;  // the field that takes the layer's ID; empty for none
+};
+// Nothing when an item of the mapping reads several columns or writes another value.
+std::optional<TPlainMapping> PlainMapping(const TSelectSource& source);
 
 }  // namespace mv

@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 #include "engine/dataaccess/uLayerDataAccess.h"
 #include "engine/dataaccess/uPumpWithFillID.h"
 #include "engine/manager/uLayerDescription.h"
@@ -71,7 +73,7 @@ class LayerDataAccess : public ::testing::Test {
     data_.AddField("Код", FieldType::String, 20);
     data_.AddField("Год", FieldType::Integer);
     data_.AddField("Сумма", FieldType::Float);
-    data_.AddField("Примечание", FieldType::Memo);
+    data_.AddField("Примечание", FieldType::Blob);
     data_.AddField("Лимит", FieldType::Float);
     data_.AddField("LayerRef", FieldType::Integer);
     access_->SetQueryManager(queries_);
@@ -185,6 +187,124 @@ TEST_F(LayerDataAccess, ReadsTheLayerOfADescriptionAndReadsMissingColumnsAsNulls
   ASSERT_TRUE(description->Fields()->Find("Лимит"));
   EXPECT_EQ(description->Fields()->Get_FieldFlags() & kFieldNotInTable, kFieldNotInTable);
   EXPECT_FALSE(description->Fields()->IsFieldsChanged()) << "marking a field is no change of the description";
+}
+
+// A text read once is read again straight into the dataset where that writes what the first
+// reading wrote; each case is read twice by one access, and both readings must leave the same rows
+// and tell the dataset's listeners the same.
+namespace {
+
+struct TDataField {
+  const char* name;
+  FieldType type;
+  int size = 0;
+};
+
+struct TReading {
+  std::vector<std::string> rows;    // update status and every value, in storage order
+  std::vector<std::string> events;  // hooks, notifications and the error of a failed reading
+};
+
+TReading Read(TLayerDataAccess& access, const TSelectSource& layer, TStaticSet& data) {
+  data.Close();
+  TReading reading;
+  auto note = [&](std::string event) { reading.events.push_back(std::move(event)); };
+  data.BeforeAction = [&](TStaticSet&, int action) { note("before " + std::to_string(action)); };
+  data.AfterAction = [&](TStaticSet&, int action) { note("after " + std::to_string(action)); };
+  data.OnRecordPumped = [&](TStaticSet& set, RecBuf record, int index, int count) {
+    note("pumped " + std::to_string(index) + "/" + std::to_string(count) + " " + set.SectorByName("ID").AsString(record));
+  };
+  const int listener = data.AddNotifyListener([&](TStaticSet&, int kind) { note("notify " + std::to_string(kind)); });
+  try {
+    access.OpenData(layer, data, {});
+  } catch (const std::exception& e) {
+    note(e.what());
+  }
+  data.RemoveNotifyListener(listener);
+  data.BeforeAction = data.AfterAction = {};
+  data.OnRecordPumped = {};
+  for (RecBuf record : data.RecordBuffers()) {
+    std::string row = std::to_string(static_cast<int>(data.Relation().StatusOf(record)));
+    for (int i = 0; i < data.FieldCount(); ++i) {
+      const mv::Column& column = data.Relation().ColumnAt(i);
+      row += " | " + (column.IsNull(record) ? std::string("null") : column.GetString(record));
+    }
+    reading.rows.push_back(std::move(row));
+  }
+  return reading;
+}
+
+}  // namespace
+
+TEST_F(LayerDataAccess, ASecondReadingOfATextLeavesWhatTheFirstLeft) {
+  const std::vector<TDataField> described = {{"ID", FieldType::Integer},      {"Код", FieldType::String, 20},
+                                             {"Год", FieldType::Integer},     {"Сумма", FieldType::Float},
+                                             {"Примечание", FieldType::Blob}, {"Лимит", FieldType::Float},
+                                             {"LayerRef", FieldType::Integer}};
+  auto with = [&](std::vector<TDataField> changes) {
+    std::vector<TDataField> fields = described;
+    for (const TDataField& change : changes) {
+      auto same = std::find_if(fields.begin(), fields.end(), [&](const TDataField& f) { return SameText(f.name, change.name); });
+      if (same == fields.end()) fields.push_back(change);
+      else if (change.type == FieldType::Unknown) fields.erase(same);
+      else *same = change;
+    }
+    return fields;
+  };
+  struct Case {
+    const char* what;
+    std::vector<TDataField> fields;
+    std::vector<TSelectField> moreLayerFields;
+  };
+  const Case cases[] = {
+      {"the fields as described", described, {}},
+      {"a memo field over a binary blob", with({{"Примечание", FieldType::Memo}}), {}},
+      {"a currency field over a double column", with({{"Сумма", FieldType::Currency}}), {}},
+      {"a text field shorter than its column", with({{"Код", FieldType::String, 2}}), {}},
+      {"a year read as text", with({{"Год", FieldType::String, 10}}), {}},
+      {"a field named after a column it does not read", with({{"CODE", FieldType::String, 20}}), {}},
+      {"the layer's ID kept as text", with({{"LayerRef", FieldType::String, 10}}), {}},
+      {"no field for the layer's ID", with({{"LayerRef", FieldType::Unknown}}), {}},
+      {"two fields reading one column", with({{"Код2", FieldType::String, 20}}), {Field("Код2", "CODE", 0, 3)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSelectSource layer = layer_;
+    layer.fields.insert(layer.fields.end(), c.moreLayerFields.begin(), c.moreLayerFields.end());
+    TStaticSet data;
+    for (const TDataField& field : c.fields) data.AddField(field.name, field.type, field.size);
+    auto access = MakeCom<TLayerDataAccess>();
+    access->SetQueryManager(queries_);
+    const TReading first = Read(*access, layer, data);
+    const TReading second = Read(*access, layer, data);
+    EXPECT_EQ(second.rows, first.rows);
+    EXPECT_EQ(second.events, first.events);
+    EXPECT_EQ(first.rows.size(), data.Active() ? 4u : 0u);
+    EXPECT_FALSE(data.UpdatesPending());
+  }
+}
+
+TEST_F(LayerDataAccess, ATableIsReadWithTheTypesOfItsOwnColumns) {
+  // The same text over a table whose year is text: through a set of the result's columns an empty
+  // year reads as null into a field of numbers. Neither the types the first table gave (the first
+  // reading) nor a reading straight into the dataset (the second) may change that.
+  TestDatabase other{R"(
+CREATE TABLE EXPENSES (ID INTEGER NOT NULL PRIMARY KEY, CODE VARCHAR(20), YEAR_NO VARCHAR(10), AMOUNT DOUBLE PRECISION,
+                       NOTE_IDX INTEGER);
+INSERT INTO EXPENSES VALUES (1, '0701', '', 100.5, NULL);
+INSERT INTO EXPENSES VALUES (2, '0702', '2026', 200, NULL);
+)"};
+  access_->OpenData(layer_, data_, {});
+  access_->SetQueryManager(MakeCom<TQueryManager>(other.Settings()));
+  for (const char* reading : {"first", "second"}) {
+    SCOPED_TRACE(reading);
+    access_->OpenData(layer_, data_, {});
+    data_.SetIndexFieldNames("ID");
+    EXPECT_THAT(Column("Год"), ElementsAre("", "2026"));
+    data_.First();
+    EXPECT_TRUE(data_.FieldByName("Год").IsNull());
+    data_.SetIndexFieldNames("");
+  }
 }
 
 TEST(PumpWithFillID, LeavesTheSourceAsItWas) {
