@@ -1,5 +1,7 @@
 #include "engine/dataaccess/uSQLQueryProcessors.h"
 
+#include <optional>
+
 #include "engine/dataaccess/uQueryParams.h"
 #include "engine/dataaccess/uSqlNames.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -86,22 +88,28 @@ bool TAbstractSQLQueryProcessor::ProcessQuery(IUpdateQuery* query, RecBuf data, 
     }
   }
   manager.ProcessQuery(UpdateKind() == UpdateStatus::Unmodified, text);
-  const bool done = CheckRowsAffected(query);
+  // On a server the count is a round trip of its own: the check and the event share one answer.
+  std::optional<int64_t> rows;
+  const RowsAffectedFn rowsAffected = [&] {
+    if (!rows) rows = manager.RowsAffected();
+    return *rows;
+  };
+  const bool done = CheckRowsAffected(query, rowsAffected);
   manager.EndExec(UpdateKind());
 
   if (ComPtr<IConnectionPoints> events = QueryAs<IConnectionPoints>(query)) {
     auto eventParams = MakeCom<TParamValues>();
     eventParams->Set_Value("Данные", Variant(static_cast<int64_t>(data)));
     eventParams->Set_Value("СтарыеДанные", Variant(static_cast<int64_t>(oldData)));
-    eventParams->Set_Value("ИзмененоЗаписей", Variant(manager.RowsAffected()));
+    eventParams->Set_Value("ИзмененоЗаписей", Variant(rowsAffected()));
     events->FireEvent("ПослеВыполненияЗапроса", eventParams.Get());
   }
   return done;
 }
 
-bool TAbstractSQLQueryProcessor::CheckRowsAffected(IUpdateQuery* query) {
+bool TAbstractSQLQueryProcessor::CheckRowsAffected(IUpdateQuery* query, const RowsAffectedFn& rowsAffected) {
   const int32_t expected = query->GetExpectedRowsAffected();
-  return expected == -1 || queryManager_->RowsAffected() == expected;
+  return expected == -1 || rowsAffected() == expected;
 }
 
 TBuiltStatement TInsertSQLQueryProcessor::BuildQuery(IUpdateQuery* query) {
@@ -170,7 +178,7 @@ TBuiltStatement TExistSQLQueryProcessor::BuildQuery(IUpdateQuery* query) {
                             "select Count(*) cnt from Single where exists (select ID from ", ")");
 }
 
-bool TExistSQLQueryProcessor::CheckRowsAffected(IUpdateQuery* query) {
+bool TExistSQLQueryProcessor::CheckRowsAffected(IUpdateQuery* query, const RowsAffectedFn&) {
   TStaticSet& result = QueryManager().GetSource();
   result.First();
   return !result.IsEmpty() && result.FieldByName("cnt").AsInteger() == query->GetExpectedRowsAffected();
