@@ -8,6 +8,7 @@
 #include "platform/belmaro/uCollections.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
+#include "platform/zelmar5/uOneRowChangesItf.h"
 #include "platform/zelmar5/uStaticSet.h"
 
 namespace mv {
@@ -87,7 +88,7 @@ bool TAbstractSQLQueryProcessor::ProcessQuery(IUpdateQuery* query, RecBuf data, 
       manager.AddParam(ShortenParamName(param->GetName(), counter), param->GetParamData(record));
     }
   }
-  manager.ProcessQuery(UpdateKind() == UpdateStatus::Unmodified, text);
+  RunStatement(query, text);
   // On a server the count is a round trip of its own: the check and the event share one answer.
   std::optional<int64_t> rows;
   const RowsAffectedFn rowsAffected = [&] {
@@ -105,6 +106,15 @@ bool TAbstractSQLQueryProcessor::ProcessQuery(IUpdateQuery* query, RecBuf data, 
     events->FireEvent("ПослеВыполненияЗапроса", eventParams.Get());
   }
   return done;
+}
+
+void TAbstractSQLQueryProcessor::RunStatement(IUpdateQuery* query, const std::string& text) {
+  const int32_t expected = query->GetExpectedRowsAffected();
+  ComPtr<IOneRowChanges> oneRow;
+  if (UpdateKind() != UpdateStatus::Unmodified && (expected == 0 || expected == 1))
+    oneRow = QueryAs<IOneRowChanges>(queryManager_.Get());
+  if (oneRow) oneRow->ProcessOneRowChange(text);
+  else queryManager_->ProcessQuery(UpdateKind() == UpdateStatus::Unmodified, text);
 }
 
 bool TAbstractSQLQueryProcessor::CheckRowsAffected(IUpdateQuery* query, const RowsAffectedFn& rowsAffected) {

@@ -56,6 +56,10 @@ class TAbstractSQLQueryProcessor : public ComImplements<TBaseObject, IUpdateQuer
   IQueryManager& QueryManager() { return *queryManager_; }
 
  private:
+  // Runs the statement; a change meant for at most one row runs so that its count comes back
+  // with the run where the query manager can do so (IOneRowChanges).
+  void RunStatement(IUpdateQuery* query, const std::string& text);
+
   ComPtr<IQueryManager> queryManager_;
 };
 

@@ -449,3 +449,18 @@ TEST_F(UpdateQueries, ARunAsksTheRowCountOnceForTheCheckAndTheEvent) {
   EXPECT_THAT(reported, ::testing::ElementsAre(1, 0));
   EXPECT_EQ(counting->asks, 2);
 }
+
+TEST_F(UpdateQueries, AChangeMeantForOneRowThatReachesMoreChangesThemAllAndFails) {
+  auto modify = MakeCom<TModifyRecordQuery>("Notes");
+  modify->GetFields()->Put("Text", MakeCom<TConstantQueryValue>("'все'"));
+  modify->SetCondition(conditions_->CreateCondition(coGreater, {Variant(conditions_->CreateFieldOperand("ID")), Variant(0)}));
+  modify->SetProcessor(MakeCom<TModifySQLQueryProcessor>(manager_));
+  modify->SetExpectedRowsAffected(1);
+  int64_t reported = -5;
+  modify->ConnectController(kAfterExecuteQueryEvent, MakeController([&](IParamValues* params) {
+                              reported = params->Get_Value("ИзмененоЗаписей").AsInt64();
+                            }));
+  EXPECT_FALSE(modify->GetProcessor()->ProcessQuery(modify.Get(), kNoBuffer, kNoBuffer));
+  EXPECT_EQ(reported, 2);
+  EXPECT_EQ(Committed(), "1=все/10;2=все/20") << "the statement as written did its work; the caller undoes the batch";
+}
