@@ -1,11 +1,14 @@
 #include "engine/dataaccess/uSQLQueryProcessors.h"
 
+#include <optional>
+
 #include "engine/dataaccess/uQueryParams.h"
 #include "engine/dataaccess/uSqlNames.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uCollections.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
+#include "platform/zelmar5/uOneRowChangesItf.h"
 #include "platform/zelmar5/uStaticSet.h"
 
 namespace mv {
@@ -85,23 +88,38 @@ bool TAbstractSQLQueryProcessor::ProcessQuery(IUpdateQuery* query, RecBuf data, 
       manager.AddParam(ShortenParamName(param->GetName(), counter), param->GetParamData(record));
     }
   }
-  manager.ProcessQuery(UpdateKind() == UpdateStatus::Unmodified, text);
-  const bool done = CheckRowsAffected(query);
+  RunStatement(query, text);
+  // On a server the count is a round trip of its own: the check and the event share one answer.
+  std::optional<int64_t> rows;
+  const RowsAffectedFn rowsAffected = [&] {
+    if (!rows) rows = manager.RowsAffected();
+    return *rows;
+  };
+  const bool done = CheckRowsAffected(query, rowsAffected);
   manager.EndExec(UpdateKind());
 
   if (ComPtr<IConnectionPoints> events = QueryAs<IConnectionPoints>(query)) {
     auto eventParams = MakeCom<TParamValues>();
     eventParams->Set_Value("Данные", Variant(static_cast<int64_t>(data)));
     eventParams->Set_Value("СтарыеДанные", Variant(static_cast<int64_t>(oldData)));
-    eventParams->Set_Value("ИзмененоЗаписей", Variant(manager.RowsAffected()));
+    eventParams->Set_Value("ИзмененоЗаписей", Variant(rowsAffected()));
     events->FireEvent("ПослеВыполненияЗапроса", eventParams.Get());
   }
   return done;
 }
 
-bool TAbstractSQLQueryProcessor::CheckRowsAffected(IUpdateQuery* query) {
+void TAbstractSQLQueryProcessor::RunStatement(IUpdateQuery* query, const std::string& text) {
   const int32_t expected = query->GetExpectedRowsAffected();
-  return expected == -1 || queryManager_->RowsAffected() == expected;
+  ComPtr<IOneRowChanges> oneRow;
+  if (UpdateKind() != UpdateStatus::Unmodified && (expected == 0 || expected == 1))
+    oneRow = QueryAs<IOneRowChanges>(queryManager_.Get());
+  if (oneRow) oneRow->ProcessOneRowChange(text);
+  else queryManager_->ProcessQuery(UpdateKind() == UpdateStatus::Unmodified, text);
+}
+
+bool TAbstractSQLQueryProcessor::CheckRowsAffected(IUpdateQuery* query, const RowsAffectedFn& rowsAffected) {
+  const int32_t expected = query->GetExpectedRowsAffected();
+  return expected == -1 || rowsAffected() == expected;
 }
 
 TBuiltStatement TInsertSQLQueryProcessor::BuildQuery(IUpdateQuery* query) {
@@ -170,7 +188,7 @@ TBuiltStatement TExistSQLQueryProcessor::BuildQuery(IUpdateQuery* query) {
                             "select Count(*) cnt from Single where exists (select ID from ", ")");
 }
 
-bool TExistSQLQueryProcessor::CheckRowsAffected(IUpdateQuery* query) {
+bool TExistSQLQueryProcessor::CheckRowsAffected(IUpdateQuery* query, const RowsAffectedFn&) {
   TStaticSet& result = QueryManager().GetSource();
   result.First();
   return !result.IsEmpty() && result.FieldByName("cnt").AsInteger() == query->GetExpectedRowsAffected();

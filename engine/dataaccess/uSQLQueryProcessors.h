@@ -16,6 +16,7 @@
 //   select Count(*) cnt from T where <condition>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/dataaccess/uUpdateQueryItf.h"
@@ -48,11 +49,17 @@ class TAbstractSQLQueryProcessor : public ComImplements<TBaseObject, IUpdateQuer
   virtual TBuiltStatement BuildQuery(IUpdateQuery* query) = 0;
   // The change kind the query manager is told; Unmodified for a select (which opens a result).
   virtual UpdateStatus UpdateKind() = 0;
+  // The count of rows the statement changed, asked of the database at most once per run.
+  using RowsAffectedFn = std::function<int64_t()>;
   // Whether the statement changed the rows the query expects (-1: any number).
-  virtual bool CheckRowsAffected(IUpdateQuery* query);
+  virtual bool CheckRowsAffected(IUpdateQuery* query, const RowsAffectedFn& rowsAffected);
   IQueryManager& QueryManager() { return *queryManager_; }
 
  private:
+  // Runs the statement; a change meant for at most one row runs so that its count comes back
+  // with the run where the query manager can do so (IOneRowChanges).
+  void RunStatement(IUpdateQuery* query, const std::string& text);
+
   ComPtr<IQueryManager> queryManager_;
 };
 
@@ -92,7 +99,7 @@ class TExistSQLQueryProcessor : public ComImplements<TAbstractSQLQueryProcessor>
  protected:
   TBuiltStatement BuildQuery(IUpdateQuery* query) override;
   UpdateStatus UpdateKind() override { return UpdateStatus::Unmodified; }
-  bool CheckRowsAffected(IUpdateQuery* query) override;
+  bool CheckRowsAffected(IUpdateQuery* query, const RowsAffectedFn& rowsAffected) override;
   // The table and condition of a delete query, else of a modify query; nothing when neither.
   static bool TableAndCondition(IUpdateQuery* query, std::string& table, ComPtr<IDocCondition>& condition);
   // head + table + " where " + condition + tail; raises `refusal` for a query of another kind.

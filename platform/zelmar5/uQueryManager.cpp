@@ -17,6 +17,8 @@ constexpr const char* kSender = "TQueryManager";
 // Statements kept prepared; past this many the cache starts over (a program runs few texts
 // over and over, so this is only ever reached by texts with values pasted in by a caller).
 constexpr size_t kMaxPrepared = 256;
+// Makes a change meant for one row answer whether it reached it (see ProcessOneRowChange).
+constexpr const char* kReturningOne = "\r\nreturning 1";
 
 FieldType FieldTypeOf(const FbColumn& c) {
   switch (c.type) {
@@ -173,12 +175,12 @@ std::string KindText(UpdateStatus kind) {
 EQueryManagerError::EQueryManagerError(const std::string& message, std::string methodName)
     : EBaseException(kSender, message, std::move(methodName)) {}
 
-TQueryManager::TQueryManager(ComPtr<IHostQuery> host) : TQueryManagerBase(kSender), host_(std::move(host)) {
+TQueryManager::TQueryManager(ComPtr<IHostQuery> host) : ComImplements(kSender), host_(std::move(host)) {
   if (!host_) throw EIllegalArgumentException(kSender, "Не задан доступ к базе данных проекта", "Create");
 }
 
 TQueryManager::TQueryManager(const ConnectionSettings& settings)
-    : TQueryManagerBase(kSender), own_(FbConnection::AttachDatabase(settings)) {}
+    : ComImplements(kSender), own_(FbConnection::AttachDatabase(settings)) {}
 
 TQueryManager::~TQueryManager() { Settle(1, false); }
 
@@ -203,6 +205,7 @@ void TQueryManager::InTransaction(const std::string& sql, Run run) {
   } catch (const EDatabaseError& e) {
     // A failed statement may belong to a connection that is gone: prepare it anew next time.
     last_ = nullptr;
+    lastCount_.reset();
     statements_.erase(sql);
     throw e.WithContext((execKind_ ? KindText(*execKind_) + ", запрос:\n" : "Запрос:\n") + sql);
   }
@@ -236,6 +239,7 @@ void TQueryManager::FetchInto(const std::string& sql, const std::vector<Variant>
       FbResultSet rows = prepared.statement->Open(transaction);
       prepared.lastRows = FillSet(rows, target, prepared.lastRows);
       last_ = prepared.statement.get();
+      lastCount_.reset();
     });
   });
 }
@@ -247,6 +251,45 @@ void TQueryManager::Execute(const std::string& sql, const std::vector<Variant>& 
       Bind(statement, values, sql);
       statement.Execute(transaction);
       last_ = &statement;
+      lastCount_.reset();
+    });
+  });
+}
+
+FbStatement* TQueryManager::ReturningOne(FbTransaction& transaction, Prepared& prepared, const std::string& sql) {
+  if (!prepared.returningTried) {
+    prepared.returningTried = true;
+    try {
+      prepared.returningOne = std::make_unique<FbStatement>(transaction, sql + kReturningOne);
+    } catch (const EDatabaseError&) {
+      // Not a change that takes RETURNING: it runs as written.
+    }
+  }
+  return prepared.returningOne.get();
+}
+
+void TQueryManager::ProcessOneRowChange(const std::string& sql) {
+  InTransaction(sql, [&](FbTransaction& transaction) {
+    Prepared& prepared = Prepare(transaction, sql);
+    FbStatement* counted = ReturningOne(transaction, prepared, sql);
+    WithIntegerLists(transaction, ParamValues(), [&](const std::vector<Variant>& values) {
+      std::optional<int64_t> count;
+      if (counted) {
+        Bind(*counted, values, sql);
+        try {
+          count = counted->ExecuteForRow(transaction) ? 1 : 0;
+        } catch (const EDatabaseError& e) {
+          // It reached several rows and the server undid it: the text as written changes them all.
+          if (e.GdsCode() != isc_sing_select_err) throw;
+        }
+      }
+      FbStatement& statement = *prepared.statement;
+      if (!count) {
+        Bind(statement, values, sql);
+        statement.Execute(transaction);
+      }
+      last_ = &statement;
+      lastCount_ = count;
     });
   });
 }
@@ -303,6 +346,7 @@ int64_t TQueryManager::LastRowsAffected(bool strict) {
     if (strict) throw EQueryManagerError("Нет выполненного запроса", "RowsAffected");
     return -1;
   }
+  if (lastCount_) return *lastCount_;
   try {
     return last_->RowsAffected();
   } catch (const EDatabaseError&) {

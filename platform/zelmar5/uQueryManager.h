@@ -31,6 +31,7 @@
 
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/zelmar5/uHostQueryItf.h"
+#include "platform/zelmar5/uOneRowChangesItf.h"
 #include "platform/zelmar5/db/uFbConnection.h"
 #include "platform/zelmar5/db/uFbStatement.h"
 #include "platform/zelmar5/db/uFbTransaction.h"
@@ -88,7 +89,7 @@ class TQueryManagerBase : public ComImplements<TBaseObject, IQueryManager> {
   TQueryParamList params_;
 };
 
-class TQueryManager : public TQueryManagerBase {
+class TQueryManager : public ComImplements<TQueryManagerBase, IOneRowChanges> {
  public:
   // Bound to the host project's database access.
   explicit TQueryManager(ComPtr<IHostQuery> host);
@@ -103,6 +104,10 @@ class TQueryManager : public TQueryManagerBase {
   void EndExec(UpdateStatus kind) override;
   void ProcessQuery(bool open, const std::string& sql) override;
   bool ExecQuery(const std::string& sql) override;
+  // The change runs with "returning 1" appended, which answers a row when it reached one and
+  // nulls when it reached none; a text that does not take the clause, or a change that reached
+  // several rows (the server refuses and undoes it then), runs as written.
+  void ProcessOneRowChange(const std::string& sql) override;
   // -1 when the count cannot be had (no statement ran, the connection is gone).
   int64_t RowsAffected() override { return LastRowsAffected(false); }
   TStaticSet& GetSource() override { return source_; }
@@ -131,12 +136,18 @@ class TQueryManager : public TQueryManagerBase {
   template <class Run>
   void InTransaction(const std::string& sql, Run run);
   // A statement kept prepared, with the number of rows its last select gave: a set it fills
-  // again makes room for them at once instead of growing row by row.
+  // again makes room for them at once instead of growing row by row. A change run for one row
+  // keeps its variant with "returning 1" too (null when the text does not take it).
   struct Prepared {
     std::unique_ptr<FbStatement> statement;
     size_t lastRows = 0;
+    std::unique_ptr<FbStatement> returningOne;
+    bool returningTried = false;
   };
   Prepared& Prepare(FbTransaction& transaction, const std::string& sql);
+  // The prepared statement's variant with "returning 1", prepared at its first use; null when
+  // the text does not take it.
+  FbStatement* ReturningOne(FbTransaction& transaction, Prepared& prepared, const std::string& sql);
   // Runs `run` with the values, the integer lists among them (uFbIntegerLists.h) filled in
   // `transaction`.
   template <class Run>
@@ -156,6 +167,7 @@ class TQueryManager : public TQueryManagerBase {
   std::vector<Settlement> settlements_;
   std::unordered_map<std::string, Prepared> statements_;
   FbStatement* last_ = nullptr;  // the last statement run, for RowsAffected
+  std::optional<int64_t> lastCount_;  // its count when the run told it
   std::optional<UpdateStatus> execKind_;
   TStaticSet source_;
 };

@@ -420,3 +420,47 @@ TEST_F(UpdateQueries, SystemFieldsAreReadBackForTheSavedRowByItsID) {
   set_.Locate("ID", Variant(7));
   EXPECT_EQ(set_.FieldByName("Text").AsString(), "нет в базе");
 }
+
+namespace {
+// Counts how often the row count of the last statement is asked (a round trip on a server).
+class TCountingQueryManager : public TQueryManager {
+ public:
+  using TQueryManager::TQueryManager;
+  int64_t RowsAffected() override {
+    ++asks;
+    return TQueryManager::RowsAffected();
+  }
+  int asks = 0;
+};
+}  // namespace
+
+TEST_F(UpdateQueries, ARunAsksTheRowCountOnceForTheCheckAndTheEvent) {
+  auto counting = MakeCom<TCountingQueryManager>(db_.Settings());
+  auto modify = ModifyNotes();
+  modify->SetProcessor(MakeCom<TModifySQLQueryProcessor>(counting));
+  modify->SetExpectedRowsAffected(1);
+  std::vector<int64_t> reported;
+  modify->ConnectController(kAfterExecuteQueryEvent, MakeController([&](IParamValues* params) {
+                              reported.push_back(params->Get_Value("ИзмененоЗаписей").AsInt64());
+                            }));
+  // A row reached, then none: the second run's check and event must not take the first run's count.
+  EXPECT_TRUE(modify->GetProcessor()->ProcessQuery(modify.Get(), AddRecord(1, "первый", 11), kNoBuffer));
+  EXPECT_FALSE(modify->GetProcessor()->ProcessQuery(modify.Get(), AddRecord(99, "нет", 0), kNoBuffer));
+  EXPECT_THAT(reported, ::testing::ElementsAre(1, 0));
+  EXPECT_EQ(counting->asks, 2);
+}
+
+TEST_F(UpdateQueries, AChangeMeantForOneRowThatReachesMoreChangesThemAllAndFails) {
+  auto modify = MakeCom<TModifyRecordQuery>("Notes");
+  modify->GetFields()->Put("Text", MakeCom<TConstantQueryValue>("'все'"));
+  modify->SetCondition(conditions_->CreateCondition(coGreater, {Variant(conditions_->CreateFieldOperand("ID")), Variant(0)}));
+  modify->SetProcessor(MakeCom<TModifySQLQueryProcessor>(manager_));
+  modify->SetExpectedRowsAffected(1);
+  int64_t reported = -5;
+  modify->ConnectController(kAfterExecuteQueryEvent, MakeController([&](IParamValues* params) {
+                              reported = params->Get_Value("ИзмененоЗаписей").AsInt64();
+                            }));
+  EXPECT_FALSE(modify->GetProcessor()->ProcessQuery(modify.Get(), kNoBuffer, kNoBuffer));
+  EXPECT_EQ(reported, 2);
+  EXPECT_EQ(Committed(), "1=все/10;2=все/20") << "the statement as written did its work; the caller undoes the batch";
+}

@@ -174,6 +174,17 @@ void FbStatement::Execute(FbTransaction& transaction) {
   statement_->execute(&status_, transaction.Handle(), message_.get(), messageBuffer_.data(), nullptr, nullptr);
 }
 
+bool FbStatement::ExecuteForRow(FbTransaction& transaction) {
+  WriteParams(transaction);
+  std::vector<unsigned char> row(rowLength_);
+  statement_->execute(&status_, transaction.Handle(), message_.get(), messageBuffer_.data(), output_.get(), row.data());
+  return std::any_of(columns_->begin(), columns_->end(), [&](const FbColumn& c) {
+    int16_t null;
+    std::memcpy(&null, row.data() + c.nullOffset, sizeof null);
+    return null == 0;
+  });
+}
+
 int64_t FbStatement::RowsAffected() { return static_cast<int64_t>(statement_->getAffectedRecords(&status_)); }
 
 FbResultSet FbStatement::Open(FbTransaction& transaction) {

@@ -46,6 +46,10 @@ class FbStatement {
 
   // Runs a statement that returns no rows.
   void Execute(FbTransaction& transaction);
+  // Runs a statement that answers with one row (a change with RETURNING) and takes the row in
+  // the same round trip: false when every value of it is null, as a change with RETURNING
+  // answers when it reached no row.
+  bool ExecuteForRow(FbTransaction& transaction);
   // How many rows the last Execute inserted, updated or deleted. The server is asked on each
   // call (a round of its own that would cost an insert loop a tenth of its speed if every
   // Execute paid it), so ask only where the count matters.

@@ -345,6 +345,40 @@ TEST_P(QueryManagerTest, ErrorsCarryTheServersTextAndTheStatement) {
   EXPECT_EQ(CommittedLayers(), 4);
 }
 
+TEST_P(QueryManagerTest, AOneRowChangeTellsItsCountFromTheRunAndChangesWhatItReaches) {
+  struct Case {
+    const char* sql;
+    std::vector<Variant> params;
+    int64_t rows;
+  };
+  const Case cases[] = {
+      {"update Layers set Name = 'Свой' where ID = 1 returning ID", {}, 1},
+      {"update Layers set Name = ? where ID = ?", {Variant("Один"), Variant(2)}, 1},
+      {"update Layers set Name = ? where ID = ?", {Variant("Нет"), Variant(9)}, 0},
+      {"update Layers set Name = ? where ID > ?", {Variant("Много"), Variant(1)}, 2},
+      {"insert into Layers (ID, Name) values (?, ?)", {Variant(7), Variant("Новый")}, 1},
+      {"delete from Layers where ID = ?", {Variant(99)}, 0},
+      {"delete from Layers where ID = ? -- the new one", {Variant(7)}, 1},
+  };
+  manager_->BeginUpdates();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    manager_->ResetParams();
+    for (size_t i = 0; i < c.params.size(); ++i) manager_->AddParam("P" + std::to_string(i), c.params[i]);
+    manager_->ProcessOneRowChange(c.sql);
+    EXPECT_EQ(manager_->RowsAffected(), c.rows);
+  }
+  manager_->Execute("update Layers set Alias = Alias where ID < ?", {Variant(3)});
+  EXPECT_EQ(manager_->RowsAffected(), 2) << "a later statement's own count, not the one a run told";
+  manager_->ResetParams();
+  manager_->AddParam("ID", Variant(1));
+  manager_->AddParam("NAME", Variant("Дубль"));
+  EXPECT_THROW(manager_->ProcessOneRowChange("insert into Layers (ID, Name) values (?, ?)"), EDatabaseError);
+  EXPECT_TRUE(manager_->EndUpdates());
+  EXPECT_EQ(Committed("select list(ID || '=' || Name, ';') from (select * from Layers order by ID)").AsString(),
+            "1=Свой;2=Много;3=Много");
+}
+
 TEST_P(QueryManagerTest, RowsAffectedOfTheHostKindRaisesWhereThePlainKindAnswersMinusOne) {
   auto plain = MakeCom<TQueryManager>(host_);
   EXPECT_EQ(plain->RowsAffected(), -1);
