@@ -1,0 +1,93 @@
+#include "ui/layer/paint/uPaintCellIndex.h"
+
+#include <bit>
+#include <limits>
+
+namespace mv {
+
+namespace {
+
+bool Fits32(int64_t value) {
+  return value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max();
+}
+
+uint64_t Pack(int64_t recordId, int64_t fieldId) {
+  return (uint64_t{static_cast<uint32_t>(recordId)} << 32) | static_cast<uint32_t>(fieldId);
+}
+
+}  // namespace
+
+TPaintCellIndex::TPaintCellIndex(TStaticSet& table, const TField& recordKey, const TField& fieldKey)
+    : table_(table), recordKey_(recordKey), fieldKey_(fieldKey) {
+  watch_.Watch(&table_);
+}
+
+TPaintCellIndex::Keys TPaintCellIndex::KeyColumns() const {
+  const TRelation& relation = table_.Relation();
+  return {relation.ColumnAt(recordKey_.Index()), relation.ColumnAt(fieldKey_.Index())};
+}
+
+std::optional<uint64_t> TPaintCellIndex::Keys::Of(RecBuf record) const {
+  if (records.IsNull(record) || fields.IsNull(record)) return std::nullopt;
+  return Pack(records.Int32Data()[record], fields.Int32Data()[record]);
+}
+
+int TPaintCellIndex::Find(int64_t recordId, int64_t fieldId) {
+  // The keys are 32-bit: no record holds a number outside that range.
+  if (!Fits32(recordId) || !Fits32(fieldId)) return -1;
+  const uint64_t key = Pack(recordId, fieldId);
+  if (watch_.Changed()) Rebuild();
+  return Lookup(key);
+}
+
+size_t TPaintCellIndex::SlotOf(uint64_t key) const {
+  // Fibonacci hashing: the packed keys run in steps that a plain mask would crowd together.
+  const int shift = 64 - std::countr_zero(slots_.size());
+  return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift);
+}
+
+int TPaintCellIndex::Lookup(uint64_t key) const {
+  if (slots_.empty()) return -1;
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = SlotOf(key);; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.position < 0) return -1;
+    if (slot.key == key) return slot.position;
+  }
+}
+
+void TPaintCellIndex::Rebuild() {
+  const std::vector<RecBuf>& view = table_.ViewRecords();
+  slots_.assign(view.empty() ? 0 : std::bit_ceil(view.size() * 2), Slot{0, -1});
+  const size_t mask = slots_.size() - 1;
+  const Keys keys = KeyColumns();
+  for (size_t at = 0; at < view.size(); ++at) {
+    const std::optional<uint64_t> key = keys.Of(view[at]);
+    if (!key) continue;
+    size_t i = SlotOf(*key);
+    while (slots_[i].position >= 0 && slots_[i].key != *key) i = (i + 1) & mask;
+    // The view is in key order: the first record of a pair is the one kept.
+    if (slots_[i].position < 0) slots_[i] = {*key, static_cast<int32_t>(at)};
+  }
+  watch_.Renew();
+}
+
+TPaintCellIndex::TValueWrite::TValueWrite(TPaintCellIndex& index)
+    : index_(index), current_(!index.watch_.Changed()), before_(Now()) {}
+
+TPaintCellIndex::TValueWrite::~TValueWrite() {
+  try {
+    if (current_ && before_.record != kNoBuffer && Now() == before_) index_.watch_.Renew();
+  } catch (...) {
+    // The index is left to be rebuilt, which is always right.
+  }
+}
+
+TPaintCellIndex::TValueWrite::Place TPaintCellIndex::TValueWrite::Now() const {
+  TStaticSet& table = index_.table_;
+  const RecBuf record = table.CurrentRecord();
+  return {record, table.RecNo(), table.RecordCount(),
+          record == kNoBuffer ? std::nullopt : index_.KeyColumns().Of(record)};
+}
+
+}  // namespace mv
