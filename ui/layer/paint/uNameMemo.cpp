@@ -1,22 +1,6 @@
 #include "ui/layer/paint/uNameMemo.h"
 
-#include <functional>
-
 namespace mv {
-
-// The slot holding the name, or the free slot where it would go.
-size_t TNameMemo::SlotOf(std::string_view name) const {
-  const size_t mask = entries_.size() - 1;
-  size_t i = std::hash<std::string_view>{}(name) & mask;
-  while (entries_[i].used && entries_[i].name != name) i = (i + 1) & mask;
-  return i;
-}
-
-const TNameMemo::Answer* TNameMemo::Find(std::string_view name) const {
-  if (entries_.empty()) return nullptr;
-  const Entry& entry = entries_[SlotOf(name)];
-  return entry.used ? &entry.answer : nullptr;
-}
 
 void TNameMemo::Remember(std::string_view name, Answer answer) {
   if (2 * (used_ + 1) > entries_.size()) Grow();

@@ -40,22 +40,6 @@ int TPaintCellIndex::Find(int64_t recordId, int64_t fieldId) {
   return Lookup(key);
 }
 
-size_t TPaintCellIndex::SlotOf(uint64_t key) const {
-  // Fibonacci hashing: the packed keys run in steps that a plain mask would crowd together.
-  const int shift = 64 - std::countr_zero(slots_.size());
-  return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift);
-}
-
-int TPaintCellIndex::Lookup(uint64_t key) const {
-  if (slots_.empty()) return -1;
-  const size_t mask = slots_.size() - 1;
-  for (size_t i = SlotOf(key);; i = (i + 1) & mask) {
-    const Slot& slot = slots_[i];
-    if (slot.position < 0) return -1;
-    if (slot.key == key) return slot.position;
-  }
-}
-
 void TPaintCellIndex::Rebuild() {
   const std::vector<RecBuf>& view = table_.ViewRecords();
   slots_.assign(view.empty() ? 0 : std::bit_ceil(view.size() * 2), Slot{0, -1});

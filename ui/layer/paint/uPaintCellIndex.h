@@ -7,6 +7,7 @@
 // first asked after the table changed (uSetChangeWatch.h tells when, and what it cannot see).
 // Threads: the table's thread.
 
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -64,8 +65,21 @@ class TPaintCellIndex {
   };
   Keys KeyColumns() const;
   void Rebuild();
-  int Lookup(uint64_t key) const;
-  size_t SlotOf(uint64_t key) const;
+  // Probing, asked per painted cell: defined here so that it is inlined.
+  size_t SlotOf(uint64_t key) const {
+    // Fibonacci hashing: the packed keys run in steps that a plain mask would crowd together.
+    const int shift = 64 - std::countr_zero(slots_.size());
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift);
+  }
+  int Lookup(uint64_t key) const {
+    if (slots_.empty()) return -1;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = SlotOf(key);; i = (i + 1) & mask) {
+      const Slot& slot = slots_[i];
+      if (slot.position < 0) return -1;
+      if (slot.key == key) return slot.position;
+    }
+  }
 
   TStaticSet& table_;
   const TField& recordKey_;

@@ -12,12 +12,6 @@ void TSetChangeWatch::Watch(TStaticSet* set) {
   });
 }
 
-bool TSetChangeWatch::Changed() const {
-  if (changed_ || !set_) return true;
-  const bool notifies = !set_->InUpdate() && !set_->ControlsDisabled() && set_->EventsEnabled(SetEvents::Notifications);
-  return !notifies || set_->Relation().Version() != version_;
-}
-
 void TSetChangeWatch::Renew() {
   changed_ = false;
   if (set_) version_ = set_->Relation().Version();

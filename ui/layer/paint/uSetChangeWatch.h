@@ -26,7 +26,12 @@ class TSetChangeWatch {
   // Watches `set` from now on (nullptr: none), counting it as changed. The set watched before
   // must still live: the watch leaves it.
   void Watch(TStaticSet* set);
-  bool Changed() const;
+  // Asked per painted cell: defined here so that it is inlined.
+  bool Changed() const {
+    if (changed_ || !set_) return true;
+    const bool notifies = !set_->InUpdate() && !set_->ControlsDisabled() && set_->EventsEnabled(SetEvents::Notifications);
+    return !notifies || set_->Relation().Version() != version_;
+  }
   // What the set holds now counts as seen.
   void Renew();
   void MarkChanged() { changed_ = true; }
