@@ -1,6 +1,5 @@
 #include "ui/layer/paint/uPaintCellIndex.h"
 
-#include <bit>
 #include <limits>
 
 namespace mv {
@@ -43,15 +42,13 @@ int TPaintCellIndex::Find(int64_t recordId, int64_t fieldId) {
 void TPaintCellIndex::Rebuild() {
   const std::vector<RecBuf>& view = table_.ViewRecords();
   slots_.assign(view.empty() ? 0 : std::bit_ceil(view.size() * 2), Slot{0, -1});
-  const size_t mask = slots_.size() - 1;
   const Keys keys = KeyColumns();
   for (size_t at = 0; at < view.size(); ++at) {
     const std::optional<uint64_t> key = keys.Of(view[at]);
     if (!key) continue;
-    size_t i = SlotOf(*key);
-    while (slots_[i].position >= 0 && slots_[i].key != *key) i = (i + 1) & mask;
     // The view is in key order: the first record of a pair is the one kept.
-    if (slots_[i].position < 0) slots_[i] = {*key, static_cast<int32_t>(at)};
+    Slot& slot = slots_[Probe(*key)];
+    if (slot.position < 0) slot = {*key, static_cast<int32_t>(at)};
   }
   watch_.Renew();
 }

@@ -66,20 +66,15 @@ class TPaintCellIndex {
   Keys KeyColumns() const;
   void Rebuild();
   // Probing, asked per painted cell: defined here so that it is inlined.
-  size_t SlotOf(uint64_t key) const {
-    // Fibonacci hashing: the packed keys run in steps that a plain mask would crowd together.
-    const int shift = 64 - std::countr_zero(slots_.size());
-    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift);
-  }
-  int Lookup(uint64_t key) const {
-    if (slots_.empty()) return -1;
+  // The slot holding the key, or the empty slot where it would go (the table is never full).
+  size_t Probe(uint64_t key) const {
     const size_t mask = slots_.size() - 1;
-    for (size_t i = SlotOf(key);; i = (i + 1) & mask) {
-      const Slot& slot = slots_[i];
-      if (slot.position < 0) return -1;
-      if (slot.key == key) return slot.position;
-    }
+    // Fibonacci hashing: the packed keys run in steps that a plain mask would crowd together.
+    size_t i = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - std::countr_zero(slots_.size())));
+    while (slots_[i].position >= 0 && slots_[i].key != key) i = (i + 1) & mask;
+    return i;
   }
+  int Lookup(uint64_t key) const { return slots_.empty() ? -1 : slots_[Probe(key)].position; }
 
   TStaticSet& table_;
   const TField& recordKey_;

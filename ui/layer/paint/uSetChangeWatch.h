@@ -34,7 +34,6 @@ class TSetChangeWatch {
   }
   // What the set holds now counts as seen.
   void Renew();
-  void MarkChanged() { changed_ = true; }
 
  private:
   TStaticSet* set_ = nullptr;
