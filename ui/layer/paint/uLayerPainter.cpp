@@ -95,7 +95,8 @@ TLayerPainter::TLayerPainter() {
   paint_.Open();
   paint_.SetIndexFieldNames("RecordID;FieldID");
   cells_ = std::make_unique<TPaintCellIndex>(paint_, *columns_[0], *columns_[1]);
-  buffer_ = MakeCom<TLayerPaintProps>([this](const std::string& column) { return paint_.FieldByName(column).Value(); });
+  // The painter's own buffer reads its row without holding it: the painter holds the buffer.
+  buffer_ = MakeCom<TLayerPaintProps>([this](const std::string& column) { return RowValue(column); });
 }
 
 ComPtr<TLayerPainter> TLayerPainter::CreateForLayer(ILayer* layer) {
@@ -104,9 +105,13 @@ ComPtr<TLayerPainter> TLayerPainter::CreateForLayer(ILayer* layer) {
   return painter;
 }
 
+// New props may outlive every other holder of the painter (a script keeps them): they hold it.
 ComPtr<ILayerPaintProps> TLayerPainter::PropsNew() {
-  return MakeCom<TLayerPaintProps>([this](const std::string& column) { return paint_.FieldByName(column).Value(); });
+  return MakeCom<TLayerPaintProps>(
+      [painter = ComPtr<TLayerPainter>(this)](const std::string& column) { return painter->RowValue(column); });
 }
+
+Variant TLayerPainter::RowValue(const std::string& column) { return paint_.FieldByName(column).Value(); }
 
 // --- the field list and fonts -----------------------------------------------------------------
 

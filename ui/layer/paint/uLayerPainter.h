@@ -88,6 +88,8 @@ class TLayerPainter
   TStaticSet& PaintTable() { return paint_; }
 
  private:
+  // A column of the paint table's current row, as props read an attribute they do not hold.
+  Variant RowValue(const std::string& column);
   int64_t FieldIDByName(const std::string& name);
   // The field list's record of the field of that name (its index is "FieldName"), or kNoBuffer.
   RecBuf FieldRecord(std::string_view name);

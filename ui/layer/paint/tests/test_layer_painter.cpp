@@ -275,6 +275,19 @@ TEST(LayerPainter, AClonePaintsNothingOfTheOriginal) {
   EXPECT_TRUE(clone->LocateCell(1, "A")) << "each keeps its own cells";
 }
 
+TEST(LayerPainter, PropsKeepThePainterWhoseRowTheyRead) {
+  ComPtr<ILayerPaintProps> props;
+  {
+    auto painter = MakeCom<TLayerPainter>();
+    auto written = painter->PropsNew();
+    written->Set_BgColor(255);
+    painter->Write(1, "A", written.Get());
+    ASSERT_TRUE(painter->LocateCell(1, "A"));
+    props = painter->PropsNew();
+  }
+  EXPECT_EQ(props->Get_Attribute("BgColor").AsInt32(), 255) << "a script may keep props after the layer let its painter go";
+}
+
 TEST(LayerPainter, TheAutomationFaceCallsThePainterWithTheLibrarysDefaults) {
   auto painter = MakeCom<TLayerPainter>();
   auto face = painter->GetImplementator().AsInterface<IDispatch>();
