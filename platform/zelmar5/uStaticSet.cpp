@@ -1531,7 +1531,14 @@ void TStaticSet::Notify(int kind) {
     heldNotify_ = true;
     return;
   }
-  const auto listeners = listeners_;  // a listener may remove itself
+  // A listener may remove itself or add others: each pass calls the listeners there were when
+  // it began, through copies. One listener (the usual case) is copied alone, without a list.
+  if (listeners_.size() == 1) {
+    const NotifyHandler handler = listeners_.front().second;
+    handler(*this, kind);
+    return;
+  }
+  const auto listeners = listeners_;
   for (const auto& [id, handler] : listeners) handler(*this, kind);
 }
 

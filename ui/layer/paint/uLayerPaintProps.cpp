@@ -74,8 +74,9 @@ void TLayerPaintProps::Load(int32_t bgColor, int32_t textColor, std::string_view
                             uint32_t optionBits, uint32_t nullMask) {
   bgColor_ = bgColor;
   textColor_ = textColor;
-  textFont_.assign(textFont);
-  textOptions_.assign(textOptions);
+  // Neighbouring cells mostly share their texts: a comparison costs less than a copy.
+  if (textFont_ != textFont) textFont_.assign(textFont);
+  if (textOptions_ != textOptions) textOptions_.assign(textOptions);
   optionBits_ = optionBits;
   nullMask_ = nullMask;
   assigned = PaintMask::All;

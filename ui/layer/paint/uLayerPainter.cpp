@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <typeinfo>
 
 #include "engine/fields/uCommonUtils.h"
 #include "engine/manager/uLayerDescriptionItf.h"
@@ -71,22 +72,6 @@ const std::string& OptionNames(uint32_t bits) {
   return kTexts[bits & 15u];
 }
 
-int Compare3(int64_t a, int64_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
-
-// A whole-number column of the paint table (its columns are 32-bit) read straight from its
-// arrays; a null sorts below every value, as the set's own key search has it.
-class TNumberKey {
- public:
-  explicit TNumberKey(const TField& field) : column_(field.Sector().GetColumn()), data_(column_.Int32Data()) {}
-  int Compare(RecBuf record, int64_t wanted) const {
-    return column_.IsNull(record) ? -1 : Compare3(data_[record], wanted);
-  }
-
- private:
-  const Column& column_;
-  const int32_t* data_;
-};
-
 // The position in the set's index order of the first record for which `compare` answers 0, as
 // FindKey finds it, comparing stored values instead of a variant per step; -1 when there is none.
 // `compare` answers how a record stands to the key.
@@ -109,7 +94,9 @@ TLayerPainter::TLayerPainter() {
   for (const char* column : kPaintColumns) columns_[i++] = &paint_.AddField(column, FieldType::Integer);
   paint_.Open();
   paint_.SetIndexFieldNames("RecordID;FieldID");
-  buffer_ = MakeCom<TLayerPaintProps>([this](const std::string& column) { return paint_.FieldByName(column).Value(); });
+  cells_ = std::make_unique<TPaintCellIndex>(paint_, *columns_[0], *columns_[1]);
+  // The painter's own buffer reads its row without holding it: the painter holds the buffer.
+  buffer_ = MakeCom<TLayerPaintProps>([this](const std::string& column) { return RowValue(column); });
 }
 
 ComPtr<TLayerPainter> TLayerPainter::CreateForLayer(ILayer* layer) {
@@ -118,38 +105,48 @@ ComPtr<TLayerPainter> TLayerPainter::CreateForLayer(ILayer* layer) {
   return painter;
 }
 
+// New props may outlive every other holder of the painter (a script keeps them): they hold it.
 ComPtr<ILayerPaintProps> TLayerPainter::PropsNew() {
-  return MakeCom<TLayerPaintProps>([this](const std::string& column) { return paint_.FieldByName(column).Value(); });
+  return MakeCom<TLayerPaintProps>(
+      [painter = ComPtr<TLayerPainter>(this)](const std::string& column) { return painter->RowValue(column); });
 }
+
+Variant TLayerPainter::RowValue(const std::string& column) { return paint_.FieldByName(column).Value(); }
 
 // --- the field list and fonts -----------------------------------------------------------------
 
 TStaticSet& TLayerPainter::FieldList() {
   if (!fields_) {
-    fields_ = std::make_unique<TStaticSet>();
-    fields_->AddField("ID", FieldType::Integer);
-    fields_->AddField("FieldName", FieldType::String, 255);
-    fields_->Open();
-    fields_->SetIndexFieldNames("FieldName");
-    fieldId_ = &fields_->FieldByName("ID");
-    fieldName_ = &fields_->FieldByName("FieldName");
+    auto list = std::make_unique<TStaticSet>();
+    list->AddField("ID", FieldType::Integer);
+    list->AddField("FieldName", FieldType::String, 255);
+    list->Open();
+    AdoptFieldList(std::move(list));
   }
   return *fields_;
 }
 
+void TLayerPainter::AdoptFieldList(std::unique_ptr<TStaticSet> list) {
+  list->SetIndexFieldNames("FieldName");
+  fieldsWatch_.Watch(list.get());  // leaves the old list while it still lives
+  fields_ = std::move(list);
+  fieldId_ = &fields_->FieldByName("ID");
+  fieldName_ = &fields_->FieldByName("FieldName");
+}
+
 void TLayerPainter::AttachLayer(ILayer* layer) {
   layer_ = layer;
-  fields_.reset();
   ComPtr<ILayerDescription> description = layer ? layer->GetDescription() : ComPtr<ILayerDescription>();
   if (description) {
     TStaticSet& source = description->Fields()->Data();
-    fields_ = std::make_unique<TStaticSet>();
-    fields_->AssignFields(source);
-    fields_->Open();
-    fields_->PumpData(source, UpdateStatus::Unmodified);
-    fields_->SetIndexFieldNames("FieldName");
-    fieldId_ = &fields_->FieldByName("ID");
-    fieldName_ = &fields_->FieldByName("FieldName");
+    auto list = std::make_unique<TStaticSet>();
+    list->AssignFields(source);
+    list->Open();
+    list->PumpData(source, UpdateStatus::Unmodified);
+    AdoptFieldList(std::move(list));
+  } else {
+    fieldsWatch_.Watch(nullptr);
+    fields_.reset();
   }
   TStaticSet& list = FieldList();
   nextNegativeId_ = -1000;
@@ -232,15 +229,23 @@ RecBuf TLayerPainter::FieldRecord(std::string_view name) {
   return at < 0 ? kNoBuffer : list.ViewRecords()[static_cast<size_t>(at)];
 }
 
+std::optional<int64_t> TLayerPainter::ListedFieldID(const std::string& name) {
+  FieldList();
+  if (fieldsWatch_.Changed()) {
+    listedIds_.Clear();
+    fieldsWatch_.Renew();
+  }
+  if (const TNameMemo::Answer* known = listedIds_.Find(name)) return *known;
+  const RecBuf field = FieldRecord(name);
+  const TNameMemo::Answer id = field == kNoBuffer ? std::nullopt : TNameMemo::Answer(fieldId_->Sector().AsInteger(field));
+  listedIds_.Remember(name, id);
+  return id;
+}
+
 bool TLayerPainter::LocateCell(int64_t recordId, const std::string& fieldName) {
-  const RecBuf field = FieldRecord(fieldName);
-  if (field == kNoBuffer) return false;
-  const int64_t fieldId = fieldId_->Sector().AsInteger(field);
-  const TNumberKey records(*columns_[0]), fields(*columns_[1]);
-  const int at = FindIndexed(paint_, [&](RecBuf record) {
-    const int c = records.Compare(record, recordId);
-    return c != 0 ? c : fields.Compare(record, fieldId);
-  });
+  const std::optional<int64_t> fieldId = ListedFieldID(fieldName);
+  if (!fieldId) return false;
+  const int at = cells_->Find(recordId, *fieldId);
   if (at < 0) return false;
   paint_.SetRecNo(at + 1);
   return true;
@@ -273,6 +278,9 @@ void TLayerPainter::Write(int32_t recordId, const std::string& fields, ILayerPai
 
 TLayerPaintProps& TLayerPainter::PropsOf(ILayerPaintProps* props) {
   if (!props) return *buffer_;
+  // Props of exactly this class, the only ones there are, skip the search a cross cast makes
+  // (painting passes them for every cell): the whole object is found from its table.
+  if (typeid(*props) == typeid(TLayerPaintProps)) return *static_cast<TLayerPaintProps*>(dynamic_cast<void*>(props));
   auto* own = dynamic_cast<TLayerPaintProps*>(props);
   if (!own) throw EIllegalArgumentException("TLayerPainter", "Объект не является свойствами ячейки", "PropsOf");
   return *own;
@@ -285,7 +293,7 @@ void TLayerPainter::Fetch(ILayerPaintProps* to) {
   int64_t values[4] = {};
   uint32_t nulls = 0;
   for (uint32_t i = 0; i < 4; ++i) {
-    const Column& column = columns_[2 + i]->Sector().GetColumn();
+    const Column& column = paint_.Relation().ColumnAt(columns_[2 + i]->Index());
     if (column.IsNull(row)) nulls |= 1u << i;
     else values[i] = column.Int32Data()[row];
   }
@@ -296,8 +304,11 @@ void TLayerPainter::Fetch(ILayerPaintProps* to) {
   target.Load(static_cast<int32_t>(values[0]), static_cast<int32_t>(values[1]), face, OptionNames(bits), bits, nulls);
 }
 
+// Every write of cell values goes through here: the cell index survives one that leaves the
+// cell's keys as they were (attributes may name any column, the keys too).
 void TLayerPainter::Store(ILayerPaintProps* from) {
   TLayerPaintProps& source = PropsOf(from);
+  TPaintCellIndex::TValueWrite keysKept(*cells_);
   paint_.Edit();
   try {
     StoreInto(source);

@@ -5,7 +5,8 @@
 //
 // Tables, all in memory:
 //   paint table  RecordID, FieldID, BgColor, TextColor, TextFont (a font ID), TextOptions (bits),
-//                integers indexed by "RecordID;FieldID" with cached changes; a null column is a
+//                integers indexed by "RecordID;FieldID" with cached changes (cells are found through
+//                a hash index of their keys, uPaintCellIndex.h); a null column is a
 //                property not set for that cell;
 //   fonts        the faces in the order they were first used; a face's font ID is its place
 //                from 1;
@@ -23,6 +24,7 @@
 // Threads: the layer's thread.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +35,9 @@
 #include "platform/orvanta/uEventedObject.h"
 #include "platform/zelmar5/uStaticSet.h"
 #include "ui/layer/paint/uLayerPaintProps.h"
+#include "ui/layer/paint/uNameMemo.h"
+#include "ui/layer/paint/uPaintCellIndex.h"
+#include "ui/layer/paint/uSetChangeWatch.h"
 
 namespace mv {
 
@@ -83,22 +88,32 @@ class TLayerPainter
   TStaticSet& PaintTable() { return paint_; }
 
  private:
+  // A column of the paint table's current row, as props read an attribute they do not hold.
+  Variant RowValue(const std::string& column);
   int64_t FieldIDByName(const std::string& name);
   // The field list's record of the field of that name (its index is "FieldName"), or kNoBuffer.
   RecBuf FieldRecord(std::string_view name);
+  // The ID of a listed field, none for a name the list lacks, remembered while the list stays
+  // as it is (painting asks it for every cell).
+  std::optional<int64_t> ListedFieldID(const std::string& name);
   void GroupFieldsInto(int64_t recordId);
   TLayerPaintProps& PropsOf(ILayerPaintProps* props);
   void StoreInto(TLayerPaintProps& source);
   std::string AllFieldNames();
   TStaticSet& FieldList();
+  // Makes `list` the field list; it gets the list's index.
+  void AdoptFieldList(std::unique_ptr<TStaticSet> list);
 
   TStaticSet paint_;
   // The paint table's columns in their order, found once (cells are read per painted cell).
   TField* columns_[6] = {};
+  std::unique_ptr<TPaintCellIndex> cells_;
   std::vector<std::string> fonts_;
   std::unique_ptr<TStaticSet> fields_;
   TField* fieldId_ = nullptr;    // the field list's "ID"
   TField* fieldName_ = nullptr;  // and its "FieldName"
+  TSetChangeWatch fieldsWatch_;
+  TNameMemo listedIds_;
   std::unique_ptr<TStaticSet> snapshot_;
   ILayer* layer_ = nullptr;  // not counted: the layer owns its painter
   ComPtr<TLayerPaintProps> buffer_;

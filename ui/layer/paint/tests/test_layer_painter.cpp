@@ -128,6 +128,166 @@ TEST(LayerPainter, CancelsReturnToTheSnapshot) {
   EXPECT_EQ(Row(*painter, 2, "A"), "3/-/-/-") << "a save renews the snapshot";
 }
 
+// Painting finds cells through an index of their keys, kept apart from the table: after each
+// kind of change a cell is found with what the table now holds, and a cell gone is not found.
+TEST(LayerPainter, LocatingACellSeesEveryChangeOfTheTable) {
+  auto call = [](IDispatch& object, const char* name, std::vector<Variant> args = {},
+                 DispatchKind kind = DispatchKind::MethodOrPropertyGet) { return object.Invoke(name, kind, args); };
+  auto put = [&](IDispatch& rows, const char* column, const Variant& value) {
+    call(rows, "FieldValue", {Variant(column), value}, DispatchKind::PropertyPut);
+  };
+  auto write = [](TLayerPainter& painter, int32_t record, const char* field, int32_t color) {
+    auto props = painter.PropsNew();
+    props->Set_BgColor(color);
+    painter.Write(record, field, props.Get());
+  };
+  constexpr int64_t kB = -1001;  // the second name painted ("A" gets -1000)
+  struct Cell {
+    int64_t record;
+    const char* field;
+    const char* row;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(TLayerPainter&)> change;
+    std::vector<Cell> expected;
+  };
+  const Case cases[] = {
+      {"a new cell between painted ones", [&](TLayerPainter& p) { write(p, 2, "B", 9); },
+       {{2, "B", "9/-/-/-"}, {2, "A", "2/-/-/-"}, {3, "A", "3/-/-/-"}}},
+      {"a value written over a painted cell", [&](TLayerPainter& p) { write(p, 2, "A", 7); },
+       {{2, "A", "7/-/-/-"}, {3, "A", "3/-/-/-"}}},
+      {"an attribute that moves the cell to another record",
+       [&](TLayerPainter& p) {
+         auto props = p.PropsNew();
+         props->Set_Attribute("RecordID", Variant(5));
+         p.Write(2, "A", props.Get());
+       },
+       {{2, "A", "none"}, {3, "A", "3/-/-/-"}, {5, "A", "2/-/-/-"}}},
+      {"a cancel without a snapshot", [](TLayerPainter& p) { p.CancelUpdates(); }, {{1, "A", "none"}, {3, "A", "none"}}},
+      {"a cancel back to the snapshot",
+       [&](TLayerPainter& p) {
+         p.StartUpdates();
+         write(p, 2, "A", 7);
+         write(p, 2, "B", 8);
+         EXPECT_TRUE(p.LocateCell(2, "B"));
+         p.CancelUpdates();
+       },
+       {{2, "A", "2/-/-/-"}, {2, "B", "none"}, {3, "A", "3/-/-/-"}}},
+      {"one record back to the snapshot",
+       [&](TLayerPainter& p) {
+         p.StartUpdates();
+         write(p, 2, "A", 7);
+         write(p, 2, "B", 8);
+         write(p, 3, "A", 9);
+         EXPECT_TRUE(p.LocateCell(2, "B"));
+         p.RestoreRecord(2);
+       },
+       {{2, "A", "2/-/-/-"}, {2, "B", "none"}, {3, "A", "9/-/-/-"}}},
+      {"accepted changes, then a cancel",
+       [&](TLayerPainter& p) {
+         p.StartUpdates();
+         write(p, 2, "A", 7);
+         p.ApplyUpdates();
+         EXPECT_TRUE(p.LocateCell(2, "A"));
+         write(p, 2, "A", 8);
+         write(p, 4, "A", 8);
+         EXPECT_TRUE(p.LocateCell(4, "A"));
+         p.CancelUpdates();
+       },
+       {{2, "A", "7/-/-/-"}, {4, "A", "none"}}},
+      {"a cell appended through the table's script face",
+       [&](TLayerPainter& p) {
+         auto rows = p.Data();
+         call(*rows, "Append");
+         put(*rows, "RecordID", Variant(2));
+         put(*rows, "FieldID", Variant(kB));
+         put(*rows, "BgColor", Variant(6));
+         call(*rows, "Post");
+       },
+       {{2, "B", "6/-/-/-"}, {3, "A", "3/-/-/-"}}},
+      {"a cell's key edited through the table's script face",
+       [&](TLayerPainter& p) {
+         auto rows = p.Data();
+         ASSERT_TRUE(call(*rows, "Locate", {Variant("RecordID"), Variant(3)}).AsBool());
+         call(*rows, "Edit");
+         put(*rows, "FieldID", Variant(kB));
+         call(*rows, "Post");
+       },
+       {{3, "A", "none"}, {3, "B", "3/-/-/-"}}},
+      {"a cell deleted through the table's script face",
+       [&](TLayerPainter& p) {
+         auto rows = p.Data();
+         ASSERT_TRUE(call(*rows, "Locate", {Variant("RecordID"), Variant(2)}).AsBool());
+         call(*rows, "Delete");
+       },
+       {{2, "A", "none"}, {3, "A", "3/-/-/-"}}},
+      {"a key edited inside an update bracket, which holds the notifications back",
+       [&](TLayerPainter& p) {
+         TStaticSet& table = p.PaintTable();
+         table.BeginUpdate();
+         ASSERT_TRUE(table.Locate("RecordID", Variant(3)));
+         table.Edit();
+         table.FieldByName("FieldID").SetAsInteger(kB);
+         table.Post();
+         EXPECT_EQ(Row(p, 3, "B"), "3/-/-/-") << "found inside the bracket";
+         EXPECT_EQ(Row(p, 3, "A"), "none");
+         table.EndUpdate();
+       },
+       {{3, "A", "none"}, {3, "B", "3/-/-/-"}}},
+      {"a field renamed through the field list's script face",
+       [&](TLayerPainter& p) {
+         auto fields = p.Fields();
+         ASSERT_TRUE(call(*fields, "Locate", {Variant("FieldName"), Variant("A")}).AsBool());
+         call(*fields, "Edit");
+         put(*fields, "FieldName", Variant("Z"));
+         call(*fields, "Post");
+       },
+       {{1, "A", "none"}, {1, "Z", "1/-/-/-"}, {3, "Z", "3/-/-/-"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto painter = MakeCom<TLayerPainter>();
+    for (int32_t record = 1; record <= 3; ++record) write(*painter, record, "A", record);
+    write(*painter, 1, "B", 10);
+    ASSERT_EQ(painter->PaintTable().FieldByName("FieldID").AsInteger(), kB);
+    // Every cell asked for once before the change, so that what was found before could be kept.
+    for (const Cell& cell : c.expected) Row(*painter, cell.record, cell.field);
+    EXPECT_EQ(Row(*painter, 1, "A"), "1/-/-/-");
+    c.change(*painter);
+    for (const Cell& cell : c.expected)
+      EXPECT_EQ(Row(*painter, cell.record, cell.field), cell.row) << cell.record << " " << cell.field;
+  }
+}
+
+TEST(LayerPainter, AClonePaintsNothingOfTheOriginal) {
+  auto painter = MakeCom<TLayerPainter>();
+  auto props = painter->PropsNew();
+  props->Set_BgColor(1);
+  painter->Write(1, "A", props.Get());
+  EXPECT_TRUE(painter->LocateCell(1, "A"));
+  auto clone = painter->CloneWithControllers();
+  EXPECT_FALSE(clone->LocateCell(1, "A")) << "the clone's table starts empty";
+  QueryAs<ILayerPainter>(clone.Get())->Write(1, "A", props.Get());
+  EXPECT_TRUE(clone->LocateCell(1, "A"));
+  painter->CancelUpdates();
+  EXPECT_FALSE(painter->LocateCell(1, "A"));
+  EXPECT_TRUE(clone->LocateCell(1, "A")) << "each keeps its own cells";
+}
+
+TEST(LayerPainter, PropsKeepThePainterWhoseRowTheyRead) {
+  ComPtr<ILayerPaintProps> props;
+  {
+    auto painter = MakeCom<TLayerPainter>();
+    auto written = painter->PropsNew();
+    written->Set_BgColor(255);
+    painter->Write(1, "A", written.Get());
+    ASSERT_TRUE(painter->LocateCell(1, "A"));
+    props = painter->PropsNew();
+  }
+  EXPECT_EQ(props->Get_Attribute("BgColor").AsInt32(), 255) << "a script may keep props after the layer let its painter go";
+}
+
 TEST(LayerPainter, TheAutomationFaceCallsThePainterWithTheLibrarysDefaults) {
   auto painter = MakeCom<TLayerPainter>();
   auto face = painter->GetImplementator().AsInterface<IDispatch>();
