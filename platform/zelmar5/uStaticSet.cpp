@@ -564,6 +564,22 @@ class TRunSorter {
 
 }  // namespace
 
+namespace {
+
+// Whether every whole number of a 64-bit column is held exactly by a double: beyond 2^53 distinct
+// keys would tie as doubles and be ordered by the later keys.
+bool FirstKeyFitsDouble(const Column& first, const std::vector<RecBuf>& records) {
+  if (first.Kind() != StorageKind::Int64) return true;
+  constexpr int64_t kExact = int64_t{1} << 53;
+  return std::all_of(records.begin(), records.end(), [&](RecBuf r) {
+    if (first.IsNull(r)) return true;
+    const int64_t v = first.GetInt(r);
+    return v >= -kExact && v <= kExact;
+  });
+}
+
+}  // namespace
+
 void TStaticSet::SortView(std::vector<RecBuf>& records) const {
   if (index_.empty()) return;
   // Records are often kept in key order already (loaded ordered, or the index set again): one
@@ -579,7 +595,7 @@ void TStaticSet::SortView(std::vector<RecBuf>& records) const {
   const Column& first = rel_.ColumnAt(index_[0].column);
   const bool numericFirst = !OnCompareValues && (first.Kind() == StorageKind::Int32 || first.Kind() == StorageKind::Float64 ||
                                                   first.Kind() == StorageKind::Int64 || first.Kind() == StorageKind::Bool);
-  if (numericFirst) {
+  if (numericFirst && FirstKeyFitsDouble(first, records)) {
     // Decorate with the first key as a number (nulls lowest) and the storage position (ties keep
     // their order); the other keys are compared only on ties of the first.
     struct Item {

@@ -1076,6 +1076,7 @@ TEST(StaticSet, LargeIndexedViewsKeepKeyOrderAndTies) {
     std::string name;
     int32_t wide;
     int32_t block;
+    int64_t huge;
   };
   TStaticSet set;
   set.AddField("ID", FieldType::Integer);
@@ -1084,6 +1085,7 @@ TEST(StaticSet, LargeIndexedViewsKeepKeyOrderAndTies) {
   set.AddField("Name", FieldType::String, 10);
   set.AddField("Wide", FieldType::Integer);
   set.AddField("Block", FieldType::Integer);
+  set.AddField("Huge", FieldType::LargeInt);
   set.Open();
   std::vector<Row> rows;
   uint32_t seed = 7;
@@ -1092,7 +1094,9 @@ TEST(StaticSet, LargeIndexedViewsKeepKeyOrderAndTies) {
     Row row{next(9) ? std::optional<int32_t>(2000 + next(4)) : std::nullopt,
             next(7) ? std::optional<int64_t>(int64_t{1} << 40 | next(50)) : std::nullopt,
             std::string(1, static_cast<char>('a' + next(3))), static_cast<int32_t>(next(2)) * 1000000000,
-            id / 10 * 1000003};
+            id / 10 * 1000003,
+            // Beyond 2^53, and too far apart to be counted: neighbours tie as doubles.
+            (int64_t{1} << 60) + static_cast<int64_t>(next(5)) * (int64_t{1} << 40) + next(100)};
     rows.push_back(row);
     set.Append();
     set.FieldByName("ID").SetAsInteger(id);
@@ -1101,6 +1105,7 @@ TEST(StaticSet, LargeIndexedViewsKeepKeyOrderAndTies) {
     set.FieldByName("Name").SetAsString(row.name);
     set.FieldByName("Wide").SetAsInteger(row.wide);
     set.FieldByName("Block").SetAsInteger(row.block);
+    set.FieldByName("Huge").SetAsInteger(row.huge);
     set.Post();
   }
   // Nulls first, last when descending.
@@ -1117,6 +1122,7 @@ TEST(StaticSet, LargeIndexedViewsKeepKeyOrderAndTies) {
   const Key wide = [](const Row& a, const Row& b) { return a.wide < b.wide ? -1 : (a.wide > b.wide ? 1 : 0); };
   const Key block = [](const Row& a, const Row& b) { return a.block < b.block ? -1 : (a.block > b.block ? 1 : 0); };
   const Key blockDown = [&](const Row& a, const Row& b) { return block(b, a); };
+  const Key huge = [](const Row& a, const Row& b) { return a.huge < b.huge ? -1 : (a.huge > b.huge ? 1 : 0); };
   const std::vector<std::pair<std::string, std::vector<Key>>> cases = {
       {"Year", {year}},
       {"-Year;Code", {yearDown, code}},
@@ -1128,6 +1134,7 @@ TEST(StaticSet, LargeIndexedViewsKeepKeyOrderAndTies) {
       {"Block;Name", {block, name}},
       {"Block;-Year;Code", {block, yearDown, code}},
       {"-Block", {blockDown}},
+      {"Huge;Name", {huge, name}},
   };
   for (const auto& [index, keys] : cases) {
     std::vector<int> expected(rows.size());
