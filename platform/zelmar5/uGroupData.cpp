@@ -240,9 +240,13 @@ struct GroupCursor {
 // One aggregate of an option item: a running value per group.
 class Aggregate {
  public:
-  Aggregate(AggFn fn, ExprNodePtr arg, const GroupCursor& cursor, std::string text)
+  // `source` holds the rows the argument reads.
+  Aggregate(AggFn fn, ExprNodePtr arg, const GroupCursor& cursor, std::string text, const TRelation& source)
       : fn_(fn), arg_(std::move(arg)), cursor_(cursor), item_(std::move(text)) {
     argColumn_ = arg_->AsColumn();
+    // The source stays as it is while the grouping reads it: a column without a null is added up
+    // without looking at its null flags.
+    argHoldsNoNull_ = argColumn_ && !source.HoldsNull(*argColumn_);
   }
 
   // How the value is kept, once the field it is written into is known (none: inside an
@@ -387,12 +391,19 @@ class Aggregate {
   template <class T, class V>
   void AddColumnTo(const RecBuf* rows, const uint32_t* groups, size_t count, const uint64_t* nulls, const T* data,
                    std::vector<Running<V>>& states) {
+    if (argHoldsNoNull_) AddValues<false>(rows, groups, count, nulls, data, states);
+    else AddValues<true>(rows, groups, count, nulls, data, states);
+  }
+
+  template <bool kMayBeNull, class T, class V>
+  void AddValues(const RecBuf* rows, const uint32_t* groups, size_t count, const uint64_t* nulls, const T* data,
+                 std::vector<Running<V>>& states) {
     if (fn_ == AggFn::Sum || fn_ == AggFn::Avg) {
       Running<V>* state = states.data();
       for (size_t i = 0; i < count; ++i) {
         const uint32_t g = groups[i];
         const RecBuf r = rows[i];
-        if (g == kNoGroup || NullFlags::IsNull(nulls, r)) continue;
+        if (g == kNoGroup || (kMayBeNull && NullFlags::IsNull(nulls, r))) continue;
         state[g].value += static_cast<V>(data[r]);
         ++state[g].count;
       }
@@ -401,7 +412,7 @@ class Aggregate {
     for (size_t i = 0; i < count; ++i) {
       const uint32_t g = groups[i];
       const RecBuf r = rows[i];
-      if (g != kNoGroup && !NullFlags::IsNull(nulls, r)) Combine(g, states, static_cast<V>(data[r]));
+      if (g != kNoGroup && !(kMayBeNull && NullFlags::IsNull(nulls, r))) Combine(g, states, static_cast<V>(data[r]));
     }
   }
 
@@ -447,6 +458,7 @@ class Aggregate {
   std::string item_;  // the option item, for messages
   Domain domain_ = Domain::Real;
   int64_t scale_ = 1;
+  bool argHoldsNoNull_ = false;
   template <class T>
   static void GrowStates(std::vector<Running<T>>& states, size_t groups) {
     if (groups > states.size()) states.resize(std::max({groups, states.size() * 2, states.capacity()}));
@@ -499,7 +511,7 @@ class GroupBinder : public IExprBinder {
   ExprNodePtr BindAggregate(const std::string& name, std::vector<ExprNodePtr> args, int position) override {
     if (!allowAggregates_) Fail(position, "ключ группировки не может задаваться агрегатной функцией " + name);
     if (args.size() != 1) Fail(position, "функции " + name + " нужен один аргумент");
-    aggregates_.push_back(std::make_unique<Aggregate>(AggFnOf(name), std::move(args[0]), cursor_, *item_));
+    aggregates_.push_back(std::make_unique<Aggregate>(AggFnOf(name), std::move(args[0]), cursor_, *item_, source_));
     return std::make_unique<AggregateNode>(*aggregates_.back());
   }
 
@@ -768,13 +780,15 @@ class Grouper {
   }
 
   void GroupFrom(TStaticSet& source) {
-    if (options_.allKeys && noAggregates_) return CopyEveryRow(source.ViewRecords());
+    const std::vector<RecBuf>& sources = source.ViewRecords();
+    if (options_.allKeys && noAggregates_) return CopyEveryRow(sources);
+    source_ = &source.Relation();
     if (options_.allKeys) {
       EveryRowNew keys;
-      MergeBy(source.ViewRecords(), 0, keys);
+      MergeBy(sources, 0, keys);
     } else {
       IndexTargets();
-      MergeSources(source.ViewRecords());
+      MergeSources(sources);
     }
     // Without update the rows a group matches take nothing from it.
     if (!options_.update)
@@ -1011,9 +1025,10 @@ class Grouper {
   // by hash.
   template <class T>
   struct DenseIntegerKey {
-    DenseIntegerKey(KeyColumns c, uint64_t l) : columns(std::move(c)), limit(l) {}
+    DenseIntegerKey(KeyColumns c, uint64_t l, bool n) : columns(std::move(c)), limit(l), keyHoldsNoNull(n) {}
     KeyColumns columns;
     uint64_t limit;
+    bool keyHoldsNoNull;  // the source's key column: its null flags need not be read
     int64_t base = 0;                             // the key of byValue[0]
     int64_t low = INT64_MAX, high = INT64_MIN;    // the least and greatest key held
     WorkVector<uint32_t> byValue;
@@ -1063,6 +1078,10 @@ class Grouper {
 
     // Find over rows[i..n) up to the first row without a group, its arrays held in locals.
     size_t FindRun(const RecBuf* rows, size_t i, size_t n, uint32_t* groupOf, RecBuf* last) const {
+      return keyHoldsNoNull ? FindRunOf<false>(rows, i, n, groupOf, last) : FindRunOf<true>(rows, i, n, groupOf, last);
+    }
+    template <bool kMayBeNull>
+    size_t FindRunOf(const RecBuf* rows, size_t i, size_t n, uint32_t* groupOf, RecBuf* last) const {
       const Column& c = *columns[0];
       const uint64_t* nulls = c.NullWords();
       const T* data = IntegerKey<T>::Data(c);
@@ -1072,7 +1091,7 @@ class Grouper {
       for (; i < n; ++i) {
         const RecBuf s = rows[i];
         uint32_t g = onNull;
-        if (!NullFlags::IsNull(nulls, s)) {
+        if (!(kMayBeNull && NullFlags::IsNull(nulls, s))) {
           const size_t at = Index(data[s]);
           if (at >= size) break;
           g = index[at];
@@ -1113,7 +1132,8 @@ class Grouper {
   template <class T>
   void MergeByInteger(const std::vector<RecBuf>& sources, const KeyColumns& columns) {
     const uint64_t rows = sources.size() + groups_.size();
-    DenseIntegerKey<T> dense(columns, std::min<uint64_t>((uint64_t{1} << 22) - 1, 4 * rows + 1024));
+    DenseIntegerKey<T> dense(columns, std::min<uint64_t>((uint64_t{1} << 22) - 1, 4 * rows + 1024),
+                             !source_->HoldsNull(*columns[0]));
     const Column& target = *plan_.keys[0].column;
     size_t done = 0;
     if (CoverTargets(dense, target)) {
@@ -1292,6 +1312,7 @@ class Grouper {
   bool copiesInPlace_;  // every item copies a source field the target field holds alike
   bool noAggregates_;
   const uint64_t seed_ = NewGroupingSeed();
+  const TRelation* source_ = nullptr;  // GroupFrom
   ScratchSlots slots_;
   RecBuf values_;
   WorkVector<Group> groups_;

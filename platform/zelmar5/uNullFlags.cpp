@@ -30,12 +30,20 @@ constexpr std::array<uint64_t, 256> kSpread = SpreadTable();
 
 }  // namespace
 
+bool NullFlags::AnyNull(const uint64_t* words, size_t first, size_t last) {
+  const size_t head = first / kBits, tail = last / kBits;
+  const uint64_t fromFirst = ~uint64_t{0} << (first % kBits);
+  const uint64_t toLast = ~uint64_t{0} >> (kBits - 1 - last % kBits);
+  if (head == tail) return (words[head] & fromFirst & toLast) != 0;
+  uint64_t any = (words[head] & fromFirst) | (words[tail] & toLast);
+  for (size_t w = head + 1; w < tail; ++w) any |= words[w];
+  return any != 0;
+}
+
 void NullFlags::KeepValues(const uint64_t* words, size_t first, size_t n, uint8_t* mask) {
   if (n == 0) return;
   // Columns mostly hold no nulls: a range without any leaves the mask as it is.
-  uint64_t any = 0;
-  for (size_t w = first / kBits; w <= (first + n - 1) / kBits; ++w) any |= words[w];
-  if (any == 0) return;
+  if (!AnyNull(words, first, first + n - 1)) return;
   size_t i = 0;
   // Eight slots at a time: their flags, taken from one word or two, become eight bytes.
   for (; i + 8 <= n; i += 8) {

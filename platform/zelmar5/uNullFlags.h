@@ -25,6 +25,9 @@ class NullFlags {
   // The words, bit i % 64 of word i / 64 for slot i, for loops over many slots.
   const uint64_t* Words() const { return words_.data(); }
   static bool IsNull(const uint64_t* words, size_t slot) { return (words[slot / kBits] >> (slot % kBits)) & 1; }
+  // Whether any of the slots first..last (both included, first <= last) is null: a loop over rows
+  // within them that finds none may skip the per-row check.
+  static bool AnyNull(const uint64_t* words, size_t first, size_t last);
   // Clears the mask bytes (0 or 1 each) of the null ones among the n slots from `first`, eight
   // at a time, so a condition can fill the mask first without taking bits apart per slot.
   static void KeepValues(const uint64_t* words, size_t first, size_t n, uint8_t* mask);

@@ -234,6 +234,11 @@ class TRelation {
   void CopySlot(RecBuf from, RecBuf to);
   bool SameValues(RecBuf a, RecBuf b) const;  // every column
   size_t SlotCapacity() const { return gens_.size(); }
+  // Whether a column of this relation is null at any slot taken, free slots included (they are
+  // null): a loop over rows of a column that holds no null may skip the per-row check.
+  bool HoldsNull(const Column& column) const {
+    return !gens_.empty() && NullFlags::AnyNull(column.NullWords(), 0, gens_.size() - 1);
+  }
   bool IsRecord(RecBuf b) const { return b < gens_.size() && (statusBits_[b] & UpdateKinds::All) != 0; }
   uint32_t Generation(RecBuf b) const { return b < gens_.size() ? gens_[b] : 0; }
   // Every live buffer: records' current and old values (not scratch), in slot order.

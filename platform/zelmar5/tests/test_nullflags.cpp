@@ -1,5 +1,6 @@
 // Null flags as bits: slots a growth brings in are null, also after shrinking within a word and
-// across words; flags of the other slots are kept; runs of them clear the mask bytes of nulls.
+// across words; flags of the other slots are kept; runs of them clear the mask bytes of nulls and
+// tell whether they hold a null.
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,8 @@ TEST(NullFlags, GrowthBringsNullSlotsAndKeepsTheOthers) {
         std::fill(bytes.begin(), bytes.end(), uint8_t{1});
         NullFlags::KeepValues(flags.Words(), first, n, bytes.data());
         for (size_t i = 0; i < n; ++i) ASSERT_EQ(bytes[i], expected[first + i] ? 0 : 1) << first << "+" << i;
+        const bool anyNull = std::any_of(expected.begin() + first, expected.begin() + first + n, [](bool b) { return b; });
+        ASSERT_EQ(NullFlags::AnyNull(flags.Words(), first, first + n - 1), anyNull) << first << "+" << n;
       }
   };
   for (size_t slots : {0, 1, 63, 64, 65, 200, 70, 130, 3, 128, 129, 64, 300}) {
@@ -46,4 +49,19 @@ TEST(NullFlags, GrowthBringsNullSlotsAndKeepsTheOthers) {
     }
     check(slots);
   }
+}
+
+// A run of values between nulls, read across word edges: only ranges that reach a null hold one.
+TEST(NullFlags, AnyNullSeesOnlyTheSlotsAsked) {
+  NullFlags flags;
+  flags.Resize(300);
+  for (size_t i = 10; i <= 200; ++i) flags.SetNotNull(i);  // nulls at 0..9 and 201..299
+  const struct {
+    size_t first, last;
+    bool anyNull;
+  } cases[] = {{10, 200, false}, {10, 10, false}, {63, 64, false}, {64, 127, false}, {11, 199, false},
+               {9, 200, true},   {10, 201, true}, {0, 299, true},  {201, 201, true},  {9, 9, true},
+               {130, 200, false}, {192, 255, true}};
+  for (const auto& c : cases)
+    EXPECT_EQ(NullFlags::AnyNull(flags.Words(), c.first, c.last), c.anyNull) << c.first << ".." << c.last;
 }
