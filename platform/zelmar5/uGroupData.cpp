@@ -231,6 +231,51 @@ AggFn AggFnOf(const std::string& name) {
 
 constexpr uint32_t kNoGroup = UINT32_MAX;
 
+// A group's running value of an aggregate and how many non-null values went into it.
+template <class T>
+struct Running {
+  T value{};
+  int64_t count = 0;
+};
+
+// A sum or mean of a Float column without nulls: the values to add and the groups' running
+// values they go into. The grouping adds up all of these in one walk over the rows (AddSums); as
+// every row has a value, each group's count of them is kept once for all terms.
+struct SumTerm {
+  const double* data;
+  Running<double>* states;  // .value only
+};
+
+// Adds rows[i] into group groups[i] (kNoGroup: none) of K terms at once, counting the rows of each
+// group in `rowsAdded` unless it is null.
+template <size_t K>
+void AddSumsOf(const RecBuf* rows, const uint32_t* groups, size_t count, const SumTerm* terms, int64_t* rowsAdded) {
+  SumTerm t[K];
+  std::copy_n(terms, K, t);
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t g = groups[i];
+    if (g == kNoGroup) continue;
+    const RecBuf r = rows[i];
+    if (rowsAdded) ++rowsAdded[g];
+    for (size_t k = 0; k < K; ++k) t[k].states[g].value += t[k].data[r];
+  }
+}
+
+// One walk per four terms: the group and row of each row are read once for all of them.
+void AddSums(const RecBuf* rows, const uint32_t* groups, size_t count, const std::vector<SumTerm>& terms,
+             int64_t* rowsAdded) {
+  for (size_t k = 0; k < terms.size();) {
+    const SumTerm* next = terms.data() + k;
+    int64_t* counts = k == 0 ? rowsAdded : nullptr;
+    switch (std::min<size_t>(terms.size() - k, 4)) {
+      case 1: AddSumsOf<1>(rows, groups, count, next, counts); k += 1; break;
+      case 2: AddSumsOf<2>(rows, groups, count, next, counts); k += 2; break;
+      case 3: AddSumsOf<3>(rows, groups, count, next, counts); k += 3; break;
+      default: AddSumsOf<4>(rows, groups, count, next, counts); k += 4; break;
+    }
+  }
+}
+
 // Which group the aggregates answer for, and whether rows are still being added.
 struct GroupCursor {
   uint32_t group = 0;
@@ -270,6 +315,16 @@ class Aggregate {
     if (fn_ == AggFn::Count || fn_ == AggFn::Avg) return StaticType::Number;
     return fn_ == AggFn::List ? StaticType::String : arg_->Type();
   }
+
+  // Whether the rows are added up as a SumTerm, by AddSums instead of AddRows.
+  bool IsSumTerm() const {
+    return (fn_ == AggFn::Sum || fn_ == AggFn::Avg) && domain_ == Domain::Real && argHoldsNoNull_ &&
+           argColumn_->Kind() == StorageKind::Float64;
+  }
+  // Valid until the next Grow.
+  SumTerm Term() { return {argColumn_->FloatData(), real_.data()}; }
+  // Where a SumTerm's values are counted, per group (the grouping's, shared by all its terms).
+  void CountIn(const std::vector<int64_t>& rowsAdded) { rowsAdded_ = &rowsAdded; }
 
   // Room for `groups` groups, made half again at a time.
   void Grow(size_t groups) {
@@ -374,12 +429,6 @@ class Aggregate {
 
  private:
   enum class Domain { Exact, Real, Text };
-  // A group's running value and how many non-null values went into it.
-  template <class T>
-  struct Running {
-    T value{};
-    int64_t count = 0;
-  };
 
   // The tight loops over a column of plain numbers.
   template <class T>
@@ -459,12 +508,14 @@ class Aggregate {
   Domain domain_ = Domain::Real;
   int64_t scale_ = 1;
   bool argHoldsNoNull_ = false;
+  const std::vector<int64_t>* rowsAdded_ = nullptr;  // a SumTerm's counts
   template <class T>
   static void GrowStates(std::vector<Running<T>>& states, size_t groups) {
     if (groups > states.size()) states.resize(std::max({groups, states.size() * 2, states.capacity()}));
   }
 
   int64_t CountOf(uint32_t g) const {
+    if (rowsAdded_) return (*rowsAdded_)[g];
     switch (domain_) {
       case Domain::Exact: return whole_[g].count;
       case Domain::Real: return real_[g].count;
@@ -769,6 +820,8 @@ class Grouper {
         noAggregates_(plan.aggregates.empty()),
         slots_(rel_) {
     values_ = slots_.New();
+    for (auto& a : plan_.aggregates)
+      if (a->IsSumTerm()) a->CountIn(sumRows_);
   }
   Grouper(const Grouper&) = delete;
   Grouper& operator=(const Grouper&) = delete;
@@ -852,6 +905,7 @@ class Grouper {
     std::vector<uint32_t> groups(rows.size());
     for (uint32_t i = 0; i < rows.size(); ++i) groups[i] = i;
     for (auto& a : plan_.aggregates) a->Grow(rows.size());
+    sumRows_.assign(rows.size(), 0);
     Accumulate(rows.data(), groups.data(), rows.size());
     for (uint32_t i = 0; i < rows.size(); ++i) {
       Evaluate(i, rows[i], rows[i], false);
@@ -920,6 +974,7 @@ class Grouper {
     const uint32_t g = static_cast<uint32_t>(groups_.size());
     groups_.push_back({rep, kNone, isNew});
     lastSource_.push_back(kNoBuffer);
+    sumRows_.push_back(0);
     for (auto& a : plan_.aggregates) a->Grow(groups_.size());
     return g;
   }
@@ -1233,7 +1288,12 @@ class Grouper {
 
   void Accumulate(const RecBuf* rows, const uint32_t* groups, size_t count) {
     plan_.cursor.accumulating = true;
-    for (auto& a : plan_.aggregates) a->AddRows(rows, groups, count);
+    terms_.clear();
+    for (auto& a : plan_.aggregates) {
+      if (a->IsSumTerm()) terms_.push_back(a->Term());
+      else a->AddRows(rows, groups, count);
+    }
+    AddSums(rows, groups, count, terms_, sumRows_.data());
     plan_.cursor.accumulating = false;
   }
 
@@ -1313,6 +1373,8 @@ class Grouper {
   bool noAggregates_;
   const uint64_t seed_ = NewGroupingSeed();
   const TRelation* source_ = nullptr;  // GroupFrom
+  std::vector<SumTerm> terms_;         // Accumulate's
+  WorkVector<int64_t> sumRows_;        // per group: the rows its SumTerms took
   ScratchSlots slots_;
   RecBuf values_;
   WorkVector<Group> groups_;

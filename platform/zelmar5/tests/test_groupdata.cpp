@@ -333,6 +333,12 @@ const GroupCase kCases[] = {
     {"values swapped on the set itself", "A=B;B=A", "A:i B:i", {"1|2", "3|3"}, kNoSource, {}, {"2|1 #1", "3|3"}},
     {"an aggregate on the set itself sees its row alone", "S=sum(S);N=count(S)", "S:f N:i", {"2|0", "null|0"},
      kNoSource, {}, {"2|1 #1", "null|0"}},
+    {"the same without a null", "S=sum(S);N=count(S)", "S:f N:i", {"2|0", "3|0"}, kNoSource, {}, {"2|1 #1", "3|1 #1"}},
+    {"six sums and means over columns without nulls beside a count and a column with one",
+     "keys=K;A=sum(A);B=sum(B);C=sum(C);D=sum(D);E=sum(E);M=avg(A);N=count(A);Z=sum(Z)", "K:i A:f B:f C:f D:f E:f M:f N:i Z:f",
+     {"2|1|1|1|1|1|100|5|null", "3|1|1|1|1|1|1|1|1"}, "K:i A:f B:f C:f D:f E:f Z:f",
+     {"1|1|2|3|4|5|null", "2|10|20|30|40|50|7", "1|1|1|1|1|1|1"},
+     {"2|11|21|31|41|51|10|6|7 #1", "3|1|1|1|1|1|1|1|1", "1|2|3|4|5|6|1|2|1 #2"}},
 };
 
 TEST(GroupData, EveryOptionTextOfTheSystem) {
