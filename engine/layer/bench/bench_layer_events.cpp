@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/layer/tests/uTestLayerDescription.h"
+#include "engine/layer/tests/uTestProject.h"
 #include "engine/layer/uLayer.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
@@ -30,6 +31,9 @@ void ConnectUsualHandlers(IEventedObject& object) {
 TLayer& SharedLayer() {
   static TestDatabase db(mv::testing::kTestLayerFixture);
   static ComPtr<TLayer> layer = [] {
+    // A new record draws its ID from the project's generators.
+    ObjectFactory()->RegisterObject("TLayersManager",
+                                    MakeCom<mv::testing::TManagerStub>(MakeCom<mv::testing::TGeneratorProject>()));
     auto queryManager = MakeCom<TQueryManager>(db.Settings());
     auto made = TLayer::Create(mv::testing::ReadTestLayerDescription(queryManager), false, 0);
     made->GetData()->Open();
