@@ -1,15 +1,11 @@
 #include "platform/zelmar5/db/uFbResultSet.h"
 
-#include <cmath>
-#include <limits>
-
 #include "platform/belmaro/uText.h"
 
 namespace mv {
 
 namespace {
 constexpr const char* kSender = "FbResultSet";
-constexpr int kCurrencyScale = -4;
 constexpr unsigned kBlobChunk = 65535;
 }  // namespace
 
@@ -42,33 +38,8 @@ int FbResultSet::FindColumn(std::string_view name) const {
   return -1;
 }
 
-const FbColumn& FbResultSet::Column(int column) const {
-  if (column < 0 || column >= ColumnCount())
-    throw EIndexOutOfBoundsException(kSender, "Нет столбца с номером " + std::to_string(column));
-  return (*columns_)[column];
-}
-
-int64_t FbResultSet::ScaledInteger(const FbColumn& c) const {
-  switch (c.sqlType) {
-    case SQL_SHORT: return Load<int16_t>(c);
-    case SQL_LONG: return Load<int32_t>(c);
-    default: return Load<int64_t>(c);
-  }
-}
-
-int32_t FbResultSet::AsInt32(int column) const {
-  const FbColumn& c = Column(column);
-  if (IsNull(c)) return 0;
-  if (c.scale == 0 && (c.sqlType == SQL_LONG || c.sqlType == SQL_SHORT)) return static_cast<int32_t>(ScaledInteger(c));
-  return AsVariant(column).AsInt32();
-}
-
-int64_t FbResultSet::AsInt64(int column) const {
-  const FbColumn& c = Column(column);
-  if (IsNull(c)) return 0;
-  if (c.scale == 0 && (c.sqlType == SQL_LONG || c.sqlType == SQL_SHORT || c.sqlType == SQL_INT64))
-    return ScaledInteger(c);
-  return AsVariant(column).AsInt64();
+void FbResultSet::ThrowNoColumn(int column) const {
+  throw EIndexOutOfBoundsException(kSender, "Нет столбца с номером " + std::to_string(column));
 }
 
 double FbResultSet::AsDouble(int column) const {
@@ -83,25 +54,6 @@ double FbResultSet::AsDouble(int column) const {
     case SQL_D_FLOAT: return Load<double>(c);
     default: return AsVariant(column).AsDouble();
   }
-}
-
-bool FbResultSet::TryExactCurrency(const FbColumn& c, int64_t& tenThousandths) const {
-  const bool integer = c.sqlType == SQL_SHORT || c.sqlType == SQL_LONG || c.sqlType == SQL_INT64;
-  if (!integer || c.scale < kCurrencyScale) return false;
-  const int64_t factor = Pow10(c.scale - kCurrencyScale);
-  const int64_t raw = ScaledInteger(c);
-  if (raw > std::numeric_limits<int64_t>::max() / factor || raw < std::numeric_limits<int64_t>::min() / factor)
-    return false;
-  tenThousandths = raw * factor;
-  return true;
-}
-
-int64_t FbResultSet::AsCurrency(int column) const {
-  const FbColumn& c = Column(column);
-  if (IsNull(c)) return 0;
-  int64_t tenThousandths;
-  if (TryExactCurrency(c, tenThousandths)) return tenThousandths;
-  return AsVariant(column).AsCurrency();
 }
 
 bool FbResultSet::AsBool(int column) const {
@@ -122,25 +74,9 @@ double FbResultSet::AsDateTime(int column) const {
   }
 }
 
-std::string_view FbResultSet::StoredText(const FbColumn& c) const {
-  const char* data = reinterpret_cast<const char*>(row_.data() + c.offset);
-  if (c.sqlType == SQL_VARYING) {
-    uint16_t length;
-    std::memcpy(&length, data, sizeof length);
-    return std::string_view(data + sizeof length, length);
-  }
-  // CHAR comes padded with blanks to its full length; the padding is not part of the value.
-  std::string_view text(data, c.length);
+std::string_view FbResultSet::WithoutPadding(std::string_view text) {
   const size_t end = text.find_last_not_of(' ');
   return text.substr(0, end == std::string_view::npos ? 0 : end + 1);
-}
-
-std::string_view FbResultSet::AsText(int column, std::string& scratch) const {
-  const FbColumn& c = Column(column);
-  if (IsNull(c)) return {};
-  if (c.sqlType == SQL_VARYING || c.sqlType == SQL_TEXT) return StoredText(c);
-  scratch = AsString(column);
-  return scratch;
 }
 
 std::string FbResultSet::AsString(int column) const {

@@ -81,29 +81,6 @@ std::vector<FbColumn> DescribeColumns(FbStatus& status, Firebird::IMessageMetada
   return columns;
 }
 
-int64_t Pow10(int n) {
-  static constexpr int64_t powers[] = {1,
-                                       10,
-                                       100,
-                                       1000,
-                                       10000,
-                                       100000,
-                                       1000000,
-                                       10000000,
-                                       100000000,
-                                       1000000000,
-                                       10000000000,
-                                       100000000000,
-                                       1000000000000,
-                                       10000000000000,
-                                       100000000000000,
-                                       1000000000000000,
-                                       10000000000000000,
-                                       100000000000000000,
-                                       1000000000000000000};
-  return powers[n];
-}
-
 double DaysFromFbDate(ISC_DATE date) { return static_cast<double>(date - kFbDayOf1899_12_30); }
 
 double DaysFromFbTime(ISC_TIME time) { return time / kFbTimeUnitsPerDay; }

@@ -52,7 +52,28 @@ struct FbColumn {
 std::vector<FbColumn> DescribeColumns(FbStatus& status, Firebird::IMessageMetadata* metadata);
 
 // 10 to the power n for 0 <= n <= 18.
-int64_t Pow10(int n);
+inline int64_t Pow10(int n) {
+  static constexpr int64_t kPowers[] = {1,
+                                        10,
+                                        100,
+                                        1000,
+                                        10000,
+                                        100000,
+                                        1000000,
+                                        10000000,
+                                        100000000,
+                                        1000000000,
+                                        10000000000,
+                                        100000000000,
+                                        1000000000000,
+                                        10000000000000,
+                                        100000000000000,
+                                        1000000000000000,
+                                        10000000000000000,
+                                        100000000000000000,
+                                        1000000000000000000};
+  return kPowers[n];
+}
 
 // Dates of the system are days since 1899-12-30 with the time of day as the fraction (before
 // that day the fraction still counts forward: -1.25 is 1899-12-29 06:00). The client counts
