@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/com/uDateTime.h"
+#include "platform/zelmar5/uSpareStorage.h"
 
 namespace mv {
 
@@ -87,14 +88,21 @@ EStaticSetError::EStaticSetError(const std::string& message, std::string methodN
 Column::Column(std::string name, FieldType type, int size)
     : name_(std::move(name)), type_(type), kind_(StorageOf(type)), size_(size) {}
 
+Column::~Column() {
+  SpareStorage<int32_t>::Give(std::move(i32_));
+  SpareStorage<int64_t>::Give(std::move(i64_));
+  SpareStorage<double>::Give(std::move(f64_));
+  SpareStorage<uint8_t>::Give(std::move(b_));
+}
+
 void Column::Reserve(size_t n) {
   nulls_.Reserve(n);
   switch (kind_) {
-    case StorageKind::Int32: i32_.reserve(n); break;
-    case StorageKind::Int64: i64_.reserve(n); break;
-    case StorageKind::Float64: f64_.reserve(n); break;
+    case StorageKind::Int32: SpareStorage<int32_t>::Reserve(i32_, n); break;
+    case StorageKind::Int64: SpareStorage<int64_t>::Reserve(i64_, n); break;
+    case StorageKind::Float64: SpareStorage<double>::Reserve(f64_, n); break;
     case StorageKind::Text: text_.Reserve(n); break;
-    case StorageKind::Bool: b_.reserve(n); break;
+    case StorageKind::Bool: SpareStorage<uint8_t>::Reserve(b_, n); break;
     case StorageKind::Var: var_.reserve(n); break;
   }
 }
@@ -450,6 +458,12 @@ void TSector::SetVariant(RecBuf b, const Variant& v) const {
 
 TRelation::TRelation() = default;
 
+TRelation::~TRelation() {
+  SpareStorage<uint32_t>::Give(std::move(gens_));
+  SpareStorage<uint8_t>::Give(std::move(statusBits_));
+  SpareStorage<RecBuf>::Give(std::move(order_));
+}
+
 void TRelation::RebuildNameIndex() {
   names_.clear();
   for (size_t i = 0; i < columns_.size(); ++i) names_.emplace(FoldCase(columns_[i]->Name()), static_cast<int>(i));
@@ -594,9 +608,9 @@ int TRelation::PositionOf(RecBuf record) const {
 }
 
 void TRelation::Reserve(size_t records) {
-  order_.reserve(records);
-  gens_.reserve(records);
-  statusBits_.reserve(records);
+  SpareStorage<RecBuf>::Reserve(order_, records);
+  SpareStorage<uint32_t>::Reserve(gens_, records);
+  SpareStorage<uint8_t>::Reserve(statusBits_, records);
   if (records > columnRoom_) ReserveColumns(records);
 }
 

@@ -90,6 +90,9 @@ enum class ChangeStatus : int { Inserted = 2, Modified = 4, Deleted = 8 };
 class Column {
  public:
   Column(std::string name, FieldType type, int size);
+  Column(const Column&) = delete;
+  Column& operator=(const Column&) = delete;
+  ~Column();
 
   const std::string& Name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
@@ -213,6 +216,7 @@ class TRelation {
   TRelation();
   TRelation(const TRelation&) = delete;
   TRelation& operator=(const TRelation&) = delete;
+  ~TRelation();
 
   // Columns.
   int ColumnCount() const { return static_cast<int>(columns_.size()); }

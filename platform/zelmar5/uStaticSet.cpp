@@ -9,6 +9,7 @@
 #include "platform/com/uDateTime.h"
 #include "platform/zelmar5/uGroupData.h"
 #include "platform/zelmar5/uNumberFormat.h"
+#include "platform/zelmar5/uSpareStorage.h"
 
 namespace mv {
 
@@ -217,6 +218,7 @@ void TField::Clear() {
 TStaticSet::TStaticSet() = default;
 TStaticSet::~TStaticSet() {
   for (auto& f : fields_) f->set_ = nullptr;
+  SpareStorage<RecBuf>::Give(std::move(view_));
 }
 
 void TStaticSet::ReindexFields() {
@@ -637,35 +639,6 @@ void TStaticSet::EnsureView() const {
   if (viewDirty_ || viewVersion_ != rel_.Version()) RebuildView();
 }
 
-namespace {
-
-// The storage of the view a rebuild replaced, kept per thread for the next rebuild of any set: a
-// set filtered and unfiltered again and again (a dereference pass) neither allocates nor frees
-// its view, and freeing no longer hands memory back to the system only to take it again.
-class SpareView {
- public:
-  static std::vector<RecBuf> Take() {
-    std::vector<RecBuf> view;
-    view.swap(Kept());
-    return view;
-  }
-  // Storage of more than kKeepBytes is let go.
-  static void Give(std::vector<RecBuf>&& view) {
-    if (view.capacity() * sizeof(RecBuf) > kKeepBytes || view.capacity() <= Kept().capacity()) return;
-    view.clear();
-    Kept().swap(view);
-  }
-
- private:
-  static constexpr size_t kKeepBytes = size_t{16} << 20;
-  static std::vector<RecBuf>& Kept() {
-    thread_local std::vector<RecBuf> kept;
-    return kept;
-  }
-};
-
-}  // namespace
-
 void TStaticSet::RebuildView() const {
   viewDirty_ = false;  // set first: a callback reading the set must not start another rebuild
   viewVersion_ = rel_.Version();
@@ -680,8 +653,11 @@ void TStaticSet::RebuildView() const {
   const bool useCallback = filtered_ && static_cast<bool>(onFilterRecord_);
   const bool useRange = hasRange_ && !index_.empty();
   const uint8_t kinds = static_cast<uint8_t>(kinds_);
-  std::vector<RecBuf> view = SpareView::Take();
-  view.reserve(useExpr || useCallback ? order.size() / 4 : order.size());
+  // Room for every record, so that the view never grows while it is filled; fresh storage gets
+  // half as much again, so that a view rebuilt as records are added still fits in it. The storage
+  // the view replaces is kept for the next rebuild of any set: a set filtered and unfiltered again
+  // and again (a dereference pass) neither allocates nor frees its view.
+  std::vector<RecBuf> view = SpareStorage<RecBuf>::Take(order.size(), order.size() + order.size() / 2);
   constexpr size_t kBatch = 1024;
   RecBuf cand[kBatch], sel[kBatch];
   for (size_t start = 0; start < order.size(); start += kBatch) {
@@ -712,7 +688,7 @@ void TStaticSet::RebuildView() const {
   }
   SortView(view);
   view_.swap(view);
-  SpareView::Give(std::move(view));
+  SpareStorage<RecBuf>::Give(std::move(view));
   // Keep the cursor on the same record when it is still visible.
   if (view_.empty()) {
     cursor_ = 0;

@@ -2,7 +2,13 @@
 
 #include <stdexcept>
 
+#include "platform/zelmar5/uSpareStorage.h"
+
 namespace mv {
+
+TextStore::~TextStore() { SpareStorage<Cell>::Give(std::move(cells_)); }
+
+void TextStore::Reserve(size_t slots) { SpareStorage<Cell>::Reserve(cells_, slots); }
 
 void TextStore::Resize(size_t slots) {
   for (size_t i = slots; i < cells_.size(); ++i) Drop(cells_[i]);

@@ -30,11 +30,12 @@ class TextStore {
   TextStore() = default;
   TextStore(const TextStore&) = delete;
   TextStore& operator=(const TextStore&) = delete;
+  ~TextStore();
 
   size_t Size() const { return cells_.size(); }
   // New slots hold "".
   void Resize(size_t slots);
-  void Reserve(size_t slots) { cells_.reserve(slots); }
+  void Reserve(size_t slots);
 
   std::string_view Get(size_t slot) const {
     const Cell& c = cells_[slot];
