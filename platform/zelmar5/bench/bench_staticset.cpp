@@ -89,6 +89,19 @@ TStaticSet& Filled(int rows = kRows) {
   return *set;
 }
 
+// Registered before the sets below: what they leave with the allocator (memory already faulted
+// in) would speed up a baseline measured after them.
+void BM_AppendBaseline(benchmark::State& state) {
+  const auto& data = Data();
+  for (auto _ : state) {
+    std::vector<Row> rows;
+    for (const Row& r : data) rows.push_back(r);
+    benchmark::DoNotOptimize(rows.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_AppendBaseline)->Unit(benchmark::kMillisecond);
+
 void BM_Append(benchmark::State& state) {
   Data();
   for (auto _ : state) {
@@ -101,17 +114,6 @@ void BM_Append(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_Append)->Unit(benchmark::kMillisecond);
-
-void BM_AppendBaseline(benchmark::State& state) {
-  const auto& data = Data();
-  for (auto _ : state) {
-    std::vector<Row> rows;
-    for (const Row& r : data) rows.push_back(r);
-    benchmark::DoNotOptimize(rows.data());
-  }
-  state.SetItemsProcessed(state.iterations() * kRows);
-}
-BENCHMARK(BM_AppendBaseline)->Unit(benchmark::kMillisecond);
 
 constexpr int kFilterSizes[] = {10'000, 100'000, 1'000'000};
 
