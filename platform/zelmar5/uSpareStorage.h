@@ -50,14 +50,14 @@ class SpareStorage {
 
  public:
   // An empty array with room for at least n values: kept storage when some fits, else fresh
-  // storage for max(n, fresh) values. Kept storage has at most a quarter more room than fresh
+  // storage for max(n, fresh) values. Kept storage has at most an eighth more room than fresh
   // storage would have, so that a set does not hold on to much more than it needs.
   static std::vector<T> Take(size_t n, size_t fresh = 0) {
     std::vector<T> values;
     const size_t room = std::max(n, fresh);
     if (n * sizeof(T) >= spare_storage::kMinBytes)
       if (std::unique_ptr<spare_storage::Kept> kept =
-              spare_storage::Take(typeid(T), n * sizeof(T), (room + room / 4) * sizeof(T)))
+              spare_storage::Take(typeid(T), n * sizeof(T), (room + room / 8) * sizeof(T)))
         values.swap(static_cast<KeptArray&>(*kept).values);
     values.reserve(room);
     return values;

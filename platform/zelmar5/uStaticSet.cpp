@@ -653,11 +653,11 @@ void TStaticSet::RebuildView() const {
   const bool useCallback = filtered_ && static_cast<bool>(onFilterRecord_);
   const bool useRange = hasRange_ && !index_.empty();
   const uint8_t kinds = static_cast<uint8_t>(kinds_);
-  // Room for every record, so that the view never grows while it is filled; fresh storage gets
-  // half as much again, so that a view rebuilt as records are added still fits in it. The storage
-  // the view replaces is kept for the next rebuild of any set: a set filtered and unfiltered again
-  // and again (a dereference pass) neither allocates nor frees its view.
-  std::vector<RecBuf> view = SpareStorage<RecBuf>::Take(order.size(), order.size() + order.size() / 2);
+  // Room for every record, so that the view never grows while it is filled; fresh storage gets a
+  // quarter more, so that a view rebuilt as records are added still fits in it. The storage the
+  // view replaces is kept for the next rebuild of any set: a set filtered and unfiltered again and
+  // again (a dereference pass) neither allocates nor frees its view.
+  std::vector<RecBuf> view = SpareStorage<RecBuf>::Take(order.size(), order.size() + order.size() / 4);
   constexpr size_t kBatch = 1024;
   RecBuf cand[kBatch], sel[kBatch];
   for (size_t start = 0; start < order.size(); start += kBatch) {

@@ -38,7 +38,7 @@ std::vector<Probe> Given(size_t capacity) {
 
 // Takes back every Probe array the store holds (the tests give none larger than 128 pages).
 void Drain() {
-  for (size_t n = 128 * kPage;; n = std::max(kPage, n * 3 / 4)) {
+  for (size_t n = 128 * kPage;; n = std::max(kPage, n * 9 / 10)) {
     for (size_t before = spare_storage::KeptBytes() + 1; spare_storage::KeptBytes() != before;) {
       before = spare_storage::KeptBytes();
       SpareStorage<Probe>::Take(n);
@@ -51,7 +51,7 @@ void Drain() {
 
 TEST(SpareStorage, TakesTheLeastRoomThatFitsAndOnlyOfItsOwnType) {
   Drain();
-  std::vector<Probe> small = Given(kPage + kPage / 8), large = Given(3 * kPage + kPage / 2);
+  std::vector<Probe> small = Given(kPage + kPage / 8), large = Given(3 * kPage + kPage / 4);
   const Probe* smallData = small.data();
   const Probe* largeData = large.data();
   SpareStorage<Probe>::Give(std::move(large));
@@ -70,7 +70,7 @@ TEST(SpareStorage, TakesTheLeastRoomThatFitsAndOnlyOfItsOwnType) {
   // An array with much more room than a fresh one would have stays for a larger set.
   SpareStorage<Probe>::Give(Given(8 * kPage));
   EXPECT_EQ(SpareStorage<Probe>::Take(6 * kPage).capacity(), 6 * kPage);
-  EXPECT_EQ(SpareStorage<Probe>::Take(4 * kPage, 7 * kPage).capacity(), 8 * kPage);
+  EXPECT_EQ(SpareStorage<Probe>::Take(4 * kPage, 8 * kPage).capacity(), 8 * kPage);
 }
 
 TEST(SpareStorage, ReserveKeepsTheValuesAndGivesTheOldRoomBack) {
