@@ -22,6 +22,7 @@
 #include "platform/com/uDateTime.h"
 #include "platform/zelmar5/bench/uBenchRandom.h"
 #include "platform/zelmar5/bench/uRatioReporter.h"
+#include "platform/zelmar5/uSpareStorage.h"
 #include "platform/zelmar5/uStaticSet.h"
 
 using namespace mv;
@@ -194,19 +195,21 @@ void BM_Filter3BranchFree(benchmark::State& state) {
 }
 BENCHMARK(BM_Filter3BranchFree)->Arg(kFilterSizes[0])->Arg(kFilterSizes[1])->Arg(kFilterSizes[2])->Unit(benchmark::kMicrosecond);
 
-// Bytes the allocator has handed out and not had back.
+// Bytes the allocator has handed out and not had back, less the spare storage kept for the sets
+// to come (held by no set).
 size_t HeapInUse() {
   const struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
+  return info.uordblks + info.hblkhd - spare_storage::KeptBytes();
 }
 
-// Bytes of the process in memory (touched pages), with the allocator's free pages given back.
+// Bytes of the process in memory (touched pages), with the allocator's free pages given back,
+// less the spare storage kept for the sets to come.
 size_t Resident() {
   malloc_trim(0);
   std::ifstream statm("/proc/self/statm");
   size_t total = 0, resident = 0;
   statm >> total >> resident;
-  return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE)) - spare_storage::KeptBytes();
 }
 
 // 1,000,000 rows of ten typed columns: the bytes the set holds per byte of its raw values (a
