@@ -44,8 +44,7 @@ std::unique_ptr<Kept> Take(std::type_index kind, size_t bytes, size_t most) {
   return kept;
 }
 
-void Keep(std::type_index kind, std::unique_ptr<Kept> kept) {
-  const size_t bytes = kept->Bytes();
+void Keep(std::type_index kind, size_t bytes, std::unique_ptr<Kept> kept) {
   if (bytes > kKeepBytes) return;
   std::vector<std::unique_ptr<Kept>> freed;  // let go after the lock
   Store& store = TheStore();

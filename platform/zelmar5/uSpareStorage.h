@@ -5,8 +5,8 @@
 // handing them back when the set goes.
 //
 // Only arrays of trivially copyable values of at least kMinBytes are kept, at most kMaxEntries
-// arrays and kKeepBytes in all; when more is given, the storage kept longest is freed first. A taken array is empty; its
-// old contents are gone.
+// arrays and kKeepBytes in all; when more is given, the storage kept longest is freed first. A
+// taken array is empty; its old contents are gone.
 //
 // Any thread may call.
 
@@ -30,15 +30,14 @@ inline constexpr size_t kMaxEntries = 256;
 class Kept {
  public:
   virtual ~Kept() = default;
-  virtual size_t Bytes() const = 0;
 };
 
 // The kept array of values of type `kind` with the least room of those that have room for at
 // least `bytes` and at most `most` bytes, or null; it leaves the store.
 std::unique_ptr<Kept> Take(std::type_index kind, size_t bytes, size_t most);
-// Keeps an array of values of type `kind`, freeing the arrays kept longest while more than
-// kKeepBytes are.
-void Keep(std::type_index kind, std::unique_ptr<Kept> kept);
+// Keeps an array of values of type `kind` with room for `bytes`, freeing the arrays kept longest
+// while more than kKeepBytes are.
+void Keep(std::type_index kind, size_t bytes, std::unique_ptr<Kept> kept);
 // Bytes kept now.
 size_t KeptBytes();
 
@@ -74,17 +73,17 @@ class SpareStorage {
 
   // Takes over the storage of `values` to keep, when it is worth keeping.
   static void Give(std::vector<T>&& values) {
-    if (values.capacity() * sizeof(T) < spare_storage::kMinBytes) return;
+    const size_t bytes = values.capacity() * sizeof(T);
+    if (bytes < spare_storage::kMinBytes) return;
     auto kept = std::make_unique<KeptArray>();
     kept->values.swap(values);
     kept->values.clear();
-    spare_storage::Keep(typeid(T), std::move(kept));
+    spare_storage::Keep(typeid(T), bytes, std::move(kept));
   }
 
  private:
   struct KeptArray : spare_storage::Kept {
     std::vector<T> values;
-    size_t Bytes() const override { return values.capacity() * sizeof(T); }
   };
 };
 

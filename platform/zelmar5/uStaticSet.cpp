@@ -655,8 +655,9 @@ void TStaticSet::RebuildView() const {
   const uint8_t kinds = static_cast<uint8_t>(kinds_);
   // Room for every record, so that the view never grows while it is filled; fresh storage gets a
   // quarter more, so that a view rebuilt as records are added still fits in it. The storage the
-  // view replaces is kept for the next rebuild of any set: a set filtered and unfiltered again and
-  // again (a dereference pass) neither allocates nor frees its view.
+  // view replaces goes back for the next rebuild of any set (a large view's to the spare storage,
+  // a small one's to the allocator's free lists): a set filtered and unfiltered again and again
+  // (a dereference pass) takes no fresh memory from the system for its view.
   std::vector<RecBuf> view = SpareStorage<RecBuf>::Take(order.size(), order.size() + order.size() / 4);
   constexpr size_t kBatch = 1024;
   RecBuf cand[kBatch], sel[kBatch];

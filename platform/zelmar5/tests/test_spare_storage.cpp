@@ -1,6 +1,7 @@
 // Storage kept between sets: an array given back is taken again by the next one that fits (and
-// would not have had much less room fresh), with nothing of its old values showing; arrays of different value
-// types never mix; the bounds on what is kept hold, the storage kept longest going first.
+// would not have had much less room fresh), with nothing of its old values showing; arrays of
+// different value types never mix; the bounds on what is kept hold, the storage kept longest
+// going first.
 
 #include <gtest/gtest.h>
 
