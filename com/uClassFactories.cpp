@@ -6,7 +6,7 @@
 #include "com/uLayersMan.h"
 #include "com/uLayersManAutoObject.h"
 #include "com/uScriptLibraryFactories.h"
-#include "com/uServerObjects.h"
+#include "com/automation/uServerObjects.h"
 #include "com/uViewWafer.h"
 #include "params/com/uParamEventsHandlers.h"
 #include "params/com/uspLayer.h"

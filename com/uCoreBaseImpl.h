@@ -22,7 +22,7 @@
 #include <string>
 
 #include "com/uScriptDeclarations.h"
-#include "com/uServerObjects.h"
+#include "com/automation/uServerObjects.h"
 #include "platform/host/uAblScriptLibraryItf.h"
 
 namespace mv {

@@ -1,7 +1,7 @@
 #include "com/uLayerRegisterAdapter.h"
 
 #include "com/uAdapterConversions.h"
-#include "com/uLayersTypeLibrary.h"
+#include "com/automation/uLayersTypeLibrary.h"
 #include "platform/belmaro/uBaseExceptions.h"
 
 namespace mv {

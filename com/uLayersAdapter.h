@@ -4,7 +4,7 @@
 // with a `Manager` answers with it.
 
 #include "com/uAutomationAdapters.h"
-#include "com/uAutomationObject.h"
+#include "com/automation/uAutomationObject.h"
 
 namespace mv {
 

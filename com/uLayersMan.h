@@ -16,7 +16,7 @@
 // Apartment-threaded: the thread that created it; no locks.
 
 #include "com/uAutomationAdapters.h"
-#include "com/uAutomationObject.h"
+#include "com/automation/uAutomationObject.h"
 #include "com/uProjectAutoObject.h"
 #include "engine/manager/uLayersManager.h"
 

@@ -14,7 +14,7 @@
 
 #include <functional>
 
-#include "com/uAutomationObject.h"
+#include "com/automation/uAutomationObject.h"
 #include "com/uProjectAutoObject.h"
 
 namespace mv {

@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "com/uServerObjects.h"
+#include "com/automation/uServerObjects.h"
 #include "platform/host/uHostItf.h"
 
 namespace mv {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "com/uServerObjects.h"
+#include "com/automation/uServerObjects.h"
 #include "platform/host/uHostItf.h"
 
 namespace mv {

@@ -1,16 +1,15 @@
 // The four entry points of the library as an in-process server. Loading the library runs none
-// of the engine: objects are built when a caller asks a factory for one.
+// of the engine: objects are built when a caller asks a factory for one, and the product's
+// start-up fills the engine's registration slots before the first factory is handed out.
 
 #include <dlfcn.h>
 
-#include <mutex>
 #include <string>
 
 #include "com/uClassFactories.h"
-#include "com/uServerObjects.h"
+#include "com/uMarvestaStartup.h"
+#include "com/automation/uServerObjects.h"
 #include "com/uServerRegistration.h"
-#include "params/newer/uConstraintParamsRegistrations.h"
-#include "params/older/uParamsConstraintRegistrations.h"
 #include "platform/host/uClassRegistry.h"
 
 using namespace mv;
@@ -23,16 +22,6 @@ std::string LoadedLibraryPath() {
     throw EComError(E_UNEXPECTED, "Не удалось определить путь загруженной библиотеки");
   return info.dli_fname;
 }
-
-// The libraries that build on the layers manager join its registration table before the first
-// object of the server is made (the manager's own libraries cannot name them).
-void InstallServerRegistrations() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    InstallConstraintParamsRegistrations();
-    InstallParamsConstraintRegistrations();
-  });
-}
 }  // namespace
 
 extern "C" {
@@ -44,7 +33,7 @@ __attribute__((visibility("default"))) HRESULT DllGetClassObject(const GUID* cls
   const TServerClass* serverClass = FindServerClass(*clsid);
   if (!serverClass) return CLASS_E_CLASSNOTAVAILABLE;
   return ComBoundary([&] {
-    InstallServerRegistrations();
+    StartMarvesta();
     CheckHResult(MakeClassFactory(*serverClass)->QueryInterface(*iid, out));
   });
 }

@@ -1,7 +1,7 @@
 #include "com/uServerRegistration.h"
 
 #include "com/uClassFactories.h"
-#include "com/uLayersTypeLibrary.h"
+#include "com/automation/uLayersTypeLibrary.h"
 #include "platform/host/uClassRegistry.h"
 
 namespace mv {

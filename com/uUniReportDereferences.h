@@ -30,7 +30,7 @@
 #include <string_view>
 #include <vector>
 
-#include "com/uServerObjects.h"
+#include "com/automation/uServerObjects.h"
 #include "platform/belmaro/uDispatchTable.h"
 #include "engine/manager/uLayersManagerItf.h"
 #include "platform/host/uReportDereferencesItf.h"

@@ -10,10 +10,9 @@
 // неверный синтаксис: <text>" for an entry whose text is no condition.
 
 #include "controllers/uConditionController.h"
+#include "engine/manager/uLayersManagerItf.h"
 
 namespace mv {
-
-inline constexpr const char* kConstantRestrictionsLayer = "Платформа.Слои.ОписаниеПостоянныхОграничений";
 
 class TConstantConditionController : public ComImplements<TConditionController> {
  public:

@@ -5,6 +5,7 @@
 #include "controllers/uApplyExtensionsToLayerController.h"
 #include "controllers/uCalcFormulaCalcField.h"
 #include "controllers/uCalcFormulaInLayers.h"
+#include "controllers/uStandardLayerConnections.h"
 #include "controllers/uCalcHandbookController.h"
 #include "controllers/uCheckConstrainController.h"
 #include "controllers/uCheckDateControllers.h"
@@ -164,6 +165,7 @@ void RegisterLayerControllers() {
       registrator->RegisterInstance(row.name, row.create());
   }
   RegisterLayerRightSystemInfoProvider();
+  FillStandardLayerConnections();
 }
 
 }  // namespace mv

@@ -14,10 +14,8 @@
 
 #include "demo/uDemoWindow.h"
 #include "demo/uDemoWorkplace.h"
-#include "params/newer/qt/uConstraintParamsScreen.h"
 #include "platform/zelmar5/db/uFbConnection.h"
-#include "ui/controls/uQtDialogService.h"
-#include "ui/framework/uUserInterfaceRegistrations.h"
+#include "platform/controls/uQtDialogService.h"
 
 namespace {
 
@@ -69,12 +67,9 @@ int main(int argc, char** argv) {
     if (options.database.empty())
       options.database =
           (std::filesystem::canonical("/proc/self/exe").parent_path() / "demo-data" / "budget.fdb").string();
-    if (!screenshot.empty() || (!text && DisplayPresent())) {
-      // The screens' registrations make widgets, so only a run with a window installs them.
-      mv::InstallUserInterfaceRegistrations();
-      mv::InstallConstraintParamsScreenControllers();
-      return RunWindow(options, screenshot, argc, argv);
-    }
+    // The product's start-up runs as the session opens: with the window's QApplication it
+    // installs the screens too.
+    if (!screenshot.empty() || (!text && DisplayPresent())) return RunWindow(options, screenshot, argc, argv);
     mv::RunDemoWorkplace(options, std::cout);
     return 0;
   } catch (const std::exception& e) {

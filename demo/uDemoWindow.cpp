@@ -22,10 +22,10 @@
 #include "platform/orvanta/uUserInterfaceItf.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
 #include "platform/zelmar5/qt/uGridToolButton.h"
-#include "ui/controls/uControlView.h"
-#include "ui/controls/uPanel.h"
-#include "ui/controls/uStdControls.h"
-#include "ui/controls/uTreeView.h"
+#include "platform/controls/uControlView.h"
+#include "platform/controls/uPanel.h"
+#include "platform/controls/uStdControls.h"
+#include "platform/controls/uTreeView.h"
 
 namespace mv {
 

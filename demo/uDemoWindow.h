@@ -16,7 +16,7 @@
 // be shown or rendered into a PNG without a display.
 //
 // Needs a QApplication and an engine started with the user-interface registrations installed
-// (InstallUserInterfaceRegistrations). Errors: those of the view, its layout and of the engine.
+// (StartMarvesta with a QApplication). Errors: those of the view, its layout and of the engine.
 
 #include <QRect>
 #include <QString>

@@ -7,16 +7,16 @@
 #include <sstream>
 #include <vector>
 
+#include "com/uMarvestaStartup.h"
 #include "engine/components/uProjectUtils.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/fields/uEnumStore.h"
+#include "engine/manager/uLayerConnectionSlots.h"
 #include "engine/manager/uLayersManager.h"
 #include "engine/manager/uLayersManagerRegistrations.h"
 #include "params/newer/uConstraintParamsItf.h"
-#include "params/newer/uConstraintParamsRegistrations.h"
 #include "params/newer/uGroupParamControllers.h"
 #include "params/newer/uParamDescription.h"
-#include "params/older/uParamsConstraintRegistrations.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uProperties.h"
@@ -358,12 +358,20 @@ void PrintCurrentLimits(ILayersManager& manager, std::ostream& out) {
   PrintTable(*limits, manager.GetEnumStore(), out);
 }
 
-void ListEmptyRegistrations(std::ostream& out) {
-  std::vector<std::string> empty;
+void ListNames(const char* title, const std::vector<std::string>& names, std::ostream& out) {
+  out << title << " (" << names.size() << "):\n";
+  for (const auto& name : names) out << "  " << name << "\n";
+}
+
+// The slots the start-up leaves empty: those of the subsystems not built yet.
+void ListEmptySlots(std::ostream& out) {
+  std::vector<std::string> procedures, connections;
   for (const auto& procedure : RegistrationProcedures())
-    if (!procedure.run) empty.push_back(procedure.name);
-  out << "Процедуры регистрации, которые пока ничего не регистрируют (" << empty.size() << "):\n";
-  for (const auto& name : empty) out << "  " << name << "\n";
+    if (!procedure.run) procedures.push_back(procedure.name);
+  for (const auto& slot : LayerConnectionSlots())
+    if (!slot.connect) connections.push_back(slot.name);
+  ListNames("Процедуры регистрации, которые пока ничего не регистрируют", procedures, out);
+  ListNames("Места подключения контроллеров к слоям, которые пока пусты", connections, out);
 }
 
 }  // namespace
@@ -376,8 +384,7 @@ TDemoSession OpenDemoWorkplace(const TDemoOptions& options) {
   projectOptions.connection.database = options.database;
   projectOptions.dialogs = options.dialogs;
   session.project = MakeCom<THostProject>(std::move(projectOptions));
-  InstallConstraintParamsRegistrations();
-  InstallParamsConstraintRegistrations();
+  StartMarvesta();
   session.manager = GetLayersManager(static_cast<IRegistry*>(session.project.Get()));
   session.manager->AddUser();
   return session;
@@ -401,7 +408,7 @@ void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
   out << "Пользователь: " << project->GetCurrentLogin() << (session.registered ? " (зарегистрирован в базе данных)" : "")
       << ", тип системы: " << SystemProperties().Get("ТипСистемы")
       << ", слоёв в метаданных: " << manager->GetLayerAliases().size() << "\n";
-  if (options.verbose) ListEmptyRegistrations(out);
+  if (options.verbose) ListEmptySlots(out);
 
   ComPtr<ILayer> expenses = manager->CreateLayer(Variant(kExpensesAlias));
   ComPtr<ILayerDescription> description = expenses->GetDescription();

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "com/uViewWafer.h"
-#include "ui/controls/uForm.h"
+#include "platform/controls/uForm.h"
 
 namespace mv {
 

@@ -10,7 +10,7 @@
 #include "com/uAutomationAdapters.h"
 #include "com/tests/uTestAdapterOwner.h"
 #include "com/uAdapterConversions.h"
-#include "com/uLayersTypeLibrary.h"
+#include "com/automation/uLayersTypeLibrary.h"
 #include "engine/layer/uLayerBufferItf.h"
 #include "engine/layer/uLayerRegisterItf.h"
 #include "platform/com/uDispatchById.h"

@@ -6,7 +6,7 @@
 
 #include <map>
 
-#include "com/uAutomationObject.h"
+#include "com/automation/uAutomationObject.h"
 
 using namespace mv;
 

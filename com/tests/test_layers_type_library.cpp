@@ -9,7 +9,7 @@
 #include <string>
 
 #include "com/uClassFactories.h"
-#include "com/uLayersTypeLibrary.h"
+#include "com/automation/uLayersTypeLibrary.h"
 
 using namespace mv;
 using namespace mv::layers_tlb;

@@ -19,10 +19,10 @@
 #include "platform/belmaro/uParamValues.h"
 #include "platform/orvanta/uController.h"
 #include "platform/orvanta/uObjectsBind.h"
-#include "ui/controls/uControlView.h"
-#include "ui/controls/uPanel.h"
+#include "platform/controls/uControlView.h"
+#include "platform/controls/uPanel.h"
 #include "ui/framework/uUserInterface.h"
-#include "ui/framework/uUserInterfaceRegistrations.h"
+#include "com/uMarvestaStartup.h"
 #include "ui/layer/adapters/uParamsObjectInspectorEx.h"
 
 using namespace mv;

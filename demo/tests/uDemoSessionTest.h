@@ -13,7 +13,7 @@
 #include "demo/uDemoWorkplace.h"
 #include "params/newer/qt/uConstraintParamsScreen.h"
 #include "platform/belmaro/uObjectFactory.h"
-#include "ui/framework/uUserInterfaceRegistrations.h"
+#include "com/uMarvestaStartup.h"
 
 namespace mv {
 
@@ -26,7 +26,7 @@ class DemoSessionTest : public ::testing::Test {
   static void TearDownTestSuite() { std::filesystem::remove_all(folder_); }
 
   void SetUp() override {
-    InstallUserInterfaceRegistrations();
+    StartMarvesta();
     InstallConstraintParamsScreenControllers();
     options_.database = (folder_ / "budget.fdb").string();
     session_ = OpenDemoWorkplace(options_);

@@ -9,7 +9,7 @@
 #include "engine/fields/uClsTreeDefragmenter.h"
 #include "engine/fields/uClsTreeHandbookObject.h"
 #include "engine/fields/uHandbookItf.h"
-#include "engine/fields/uGridColumnItf.h"
+#include "platform/zelmar5/uGridColumnItf.h"
 #include "engine/fields/uLayerCalculator.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/layer/uLayerGrid.h"

@@ -3,7 +3,7 @@
 
 #include <deque>
 
-#include "engine/fields/uGridColumnItf.h"
+#include "platform/zelmar5/uGridColumnItf.h"
 #include "platform/com/uComObject.h"
 
 namespace mv {

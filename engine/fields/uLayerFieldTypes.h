@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/fields/uGridColumnItf.h"
+#include "platform/zelmar5/uGridColumnItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "platform/zelmar5/uStaticSet.h"
 

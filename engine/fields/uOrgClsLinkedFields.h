@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/fields/uHandBookCollectionItf.h"
+#include "platform/host/uHandBookCollectionItf.h"
 #include "engine/fields/uLinkedFieldInfo.h"
 
 namespace mv {

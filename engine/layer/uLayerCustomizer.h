@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/layer/uLayerCustomizerItf.h"
-#include "engine/fields/uGridColumnItf.h"
+#include "platform/zelmar5/uGridColumnItf.h"
 #include "engine/fields/uHandbookItf.h"
 #include "engine/layer/uLinkedFieldHandlersItf.h"
 #include "platform/belmaro/uBaseObject.h"

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/fields/uGridColumnItf.h"
+#include "platform/zelmar5/uGridColumnItf.h"
 #include "engine/layer/uLayerPainterItf.h"
 
 namespace mv {

@@ -15,7 +15,6 @@
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
-#include "workflow/versions/uLayerDataVersion.h"
 
 namespace mv {
 
@@ -162,7 +161,14 @@ ComPtr<IList> CollectEntities(ILayer& layer) {
   data.EndUpdate();
   return entities;
 }
+TDataVersionSettler& DataVersionSettler() {
+  static TDataVersionSettler settle = nullptr;
+  return settle;
+}
+
 }  // namespace
+
+void SetCachedDataVersionSettler(TDataVersionSettler settle) { DataVersionSettler() = settle; }
 
 std::string ContextKeyOf(IVariables* variables) {
   std::string key;
@@ -238,8 +244,8 @@ bool TLayerCache::Versioned() {
 ComPtr<IVariables> TLayerCache::DataChangingVariables(IVariables* variables, bool restricted, int32_t* indicator) {
   // Two data versions of a layer are two sets of rows: the version a request leaves unsaid is
   // settled first, so that it keys the copy as the copy will read it.
-  if (variables && UseNewVersioning() && Versioned())
-    FillLayerDataVersion(layersManager_->GetPrototype(Variant(alias_)).Get(), variables);
+  if (variables && DataVersionSettler() && Versioned())
+    DataVersionSettler()(layersManager_->GetPrototype(Variant(alias_)).Get(), variables);
   ComPtr<IVariables> result = CoVariables::Create();
   if (indicator) *indicator = 0;
   for (int32_t i = 0; variables && i < variables->Count(); ++i) {

@@ -3,7 +3,8 @@
 // of data-changing variables (the "$Layer." restrictions but "$Layer.LayerRef", and the seven
 // system variables that choose the data: see DataChangingVariables). In the new versioning mode
 // the data version of a versioned layer is settled in the request's variables first
-// (FillLayerDataVersion), so each data version has a copy of its own. Every later request with
+// (through the settler the versioning unit sets: SetCachedDataVersionSettler), so each data version
+// has a copy of its own. Every later request with
 // an equal context is served from its copy without reading the database. The records that open
 // layers of the same name added and have not saved yet are folded into the copy served; the
 // cache empties itself when such a layer saves or cancels, when the table's freshness stamp
@@ -56,6 +57,12 @@ struct ILayerCache : virtual IObject {
 
 // Equal for variables with equal names (any case) and values.
 std::string ContextKeyOf(IVariables* variables);
+
+// Settles the data version a request for a versioned layer leaves unsaid in its variables.
+// The versioning unit sets it when it registers; unset, a versioned layer's copies are keyed by
+// the variables as given. Set before the first layers manager is made; read on the host thread.
+using TDataVersionSettler = void (*)(ILayer* prototype, IVariables* variables);
+void SetCachedDataVersionSettler(TDataVersionSettler settle);
 
 class TLayerCache;
 

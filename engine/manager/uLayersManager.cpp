@@ -2,17 +2,6 @@
 
 #include <utility>
 
-#include "controllers/uAssignParamsControllers.h"
-#include "controllers/uBudgetConditions.h"
-#include "controllers/uBudgetInitController.h"
-#include "controllers/uConstantConditionController.h"
-#include "controllers/uDocumentStateConditions.h"
-#include "controllers/uDummyDeleteConditionController.h"
-#include "controllers/uLayerFieldsConditionController.h"
-#include "controllers/uLayerScriptHooks.h"
-#include "controllers/uUserConditionController.h"
-#include "controllers/uLayerCascadeDeleteRecords.h"
-#include "controllers/uLayerFixedLineControllers.h"
 #include "engine/dataaccess/uLayerQueryWiring.h"
 #include "engine/dataaccess/uMultiDb.h"
 #include "engine/fields/uLayerChecker.h"
@@ -24,6 +13,7 @@
 #include "engine/fields/uLayerCalculateController.h"
 #include "engine/manager/uComponentReplacementAndCustomization.h"
 #include "engine/manager/uDescendantLinkFields.h"
+#include "engine/manager/uLayerConnectionSlots.h"
 #include "engine/manager/uLayerContextualPropertiesSource.h"
 #include "engine/manager/uUpdateSenderIDController.h"
 #include "engine/layer/uLayer.h"
@@ -48,8 +38,6 @@
 #include "engine/manager/uLayerRegisterDefs.h"
 #include "platform/orvanta/uController.h"
 #include "platform/zelmar5/uQueryManager.h"
-#include "workflow/rights/uFacialAccRightsControllers.h"
-#include "workflow/versions/uVersionWiring.h"
 
 namespace mv {
 
@@ -358,44 +346,29 @@ constexpr const char* kLayerRestrictions = "ПолучениеОграничен
 
 bool IsCalcData(ILayer& layer) { return SameText(layer.GetDescription()->GetTableName(), "CalcData"); }
 
-// The restrictions of documents: by state, by state codes, by personal-account rights, by open
-// dates; and the check of personal-account rights before a save, once it is registered.
-void ConnectDocumentConditions(ILayer& layer) {
-  layer.ConnectController(kLayerRestrictions, MakeCom<TStateConditionController>());
-  layer.ConnectController(kLayerRestrictions, MakeCom<TStatesGetTaskCondition>());
-  layer.ConnectController(kLayerRestrictions, MakeCom<TGetFacialAccRightsConditionController>());
-  layer.ConnectController(kLayerRestrictions, MakeCom<TDateOpenConditionController>());
-  if (auto check = FindController(kFacialAccRightsCheck)) layer.ConnectController("ДоСохраненияИзменений", check);
-}
-
-// The restrictions every layer gets: by the context values of its fields, by the deletion mark,
-// by the caller's own condition.
-void ConnectFieldConditions(ILayer& layer) {
-  layer.ConnectController(kLayerRestrictions, MakeCom<TLayerFieldsConditionController>());
-  layer.ConnectController(kLayerRestrictions, MakeCom<TDummyDeleteConditionController>());
-  layer.ConnectController(kLayerRestrictions, MakeCom<TUserConditionController>());
-}
-
 }  // namespace
 
 // Each controller is a new instance; within one event they run in the order connected here.
-// The units still missing (workflow, amendments) add theirs at the places named.
 void TLayersManager::ConnectStandardControllers(ILayer* layer) {
+  const TLayerConnectionContext context{project_.Get()};
   const bool calcData = IsCalcData(*layer);
-  if (layer->IsLayerDataClass() && !calcData) ConnectDocumentConditions(*layer);
-  if (IsMultiBudgetEnabled() && !calcData) {
-    layer->ConnectController(kLayerRestrictions, MakeCom<TBudgetConditionController>());
-    layer->ConnectController("НоваяЗапись", MakeCom<TBudgetInitController>());
+  if (layer->IsLayerDataClass() && !calcData) {
+    ConnectFromSlot("ConnectDocumentConditions", *layer, context);
+    ConnectFromSlot("ConnectFacialAccRights", *layer, context);
   }
-  ConnectFieldConditions(*layer);
-  ConnectStandardAssignParamsControllers(layer);
-  ConnectVersionControllersToLayer(layer);
+  if (IsMultiBudgetEnabled() && !calcData) {
+    ConnectFromSlot("ConnectBudgetCondition", *layer, context);
+    ConnectFromSlot("ConnectBudgetInit", *layer, context);
+  }
+  ConnectFromSlot("ConnectLayerFieldsCondition", *layer, context);
+  ConnectFromSlot("ConnectDeletionAndUserConditions", *layer, context);
+  ConnectFromSlot("ConnectAssignParams", *layer, context);
+  ConnectFromSlot("ConnectVersionControllers", *layer, context);
   ConnectSaveControllers(layer);
   // The workplace server runs no scripts of the registry for its layers.
-  if (!IsRemoteWorkplaceServer()) ConnectLayerABLHandlers(project_, layer);
-  // Here: the amendment handlers.
-  if (ConstantRestrictionsApply(*layer))
-    layer->ConnectController(kLayerRestrictions, MakeCom<TConstantConditionController>());
+  if (!IsRemoteWorkplaceServer()) ConnectFromSlot("ConnectScriptHooks", *layer, context);
+  ConnectFromSlot("ConnectAmendmentHandlers", *layer, context);
+  if (ConstantRestrictionsApply(*layer)) ConnectFromSlot("ConnectConstantCondition", *layer, context);
   layer->ConnectController("ФормированиеОписанияКонвейераДляВычисленияНаСлое", MakeCom<TFormCalcPipeDescription>());
   if (GetSystemTypeCode() == 1) layer->ConnectController("ДоСохраненияИзменений", MakeCom<TUpdateSenderIDController>());
 }
@@ -407,18 +380,18 @@ bool TLayersManager::ConstantRestrictionsApply(ILayer& layer) {
 }
 
 void TLayersManager::ConnectSolveDependentControllers(ILayer& prototype) {
-  if (prototype.IsFixedLineLayer()) ConnectFixedLineControllers(prototype);
+  TLayerConnectionContext context{project_.Get()};
+  if (prototype.IsFixedLineLayer()) ConnectFromSlot("ConnectFixedLineControllers", prototype, context);
   if (!HasFormulas(*prototype.GetDescription())) return;
-  TStaticSet* operations = nullptr;
   try {
-    operations = solver_->GetSolveOperations(&prototype);
+    context.solveOperations = solver_->GetSolveOperations(&prototype);
   } catch (const std::exception& e) {
     // The layer's calculation reports its formulas' errors; the prototype is still made.
     Log::Format(LogLevel::Warning, kLogCategory, "{}: операции вычисления не построены: {}",
                 prototype.GetDescription()->Get_Alias(), e.what());
     return;
   }
-  if (operations) ConnectCascadeDeleteGuards(prototype, *operations);
+  if (context.solveOperations) ConnectFromSlot("ConnectCascadeDeleteGuards", prototype, context);
 }
 
 // The handler connections of the layer's entry in the layers handbook, and its aspects through
@@ -485,8 +458,8 @@ ComPtr<ILayer> TLayersManager::CreateLayerWithConditions(const Variant& aliasOrI
   const int32_t id = aliasOrID.IsString() ? GetLayerID(aliasOrID.AsString(), true) : aliasOrID.AsInt32();
   if (id == -1) return {};
   ComPtr<ILayer> layer = TLayer::Create(LoadDescription(id, true), true, 1);
-  layer->ConnectController(kLayerRestrictions, MakeCom<TLayerFieldsConditionController>());
-  layer->ConnectController(kLayerRestrictions, MakeCom<TBudgetConditionController>());
+  ConnectFromSlot("ConnectLayerFieldsCondition", *layer, {project_.Get()});
+  ConnectFromSlot("ConnectBudgetCondition", *layer, {project_.Get()});
   return layer;
 }
 
@@ -495,7 +468,7 @@ ComPtr<ILayer> TLayersManager::CreateLayerByDescription(ILayerDescription* descr
     throw EIllegalArgumentException(kManagerName, "TLayersManager.CreateLayerByDescription: нет описания слоя",
                                     "CreateLayerByDescription");
   ComPtr<ILayer> layer = TLayer::Create(description->CloneDescription(), false, 1);
-  layer->ConnectController(kLayerRestrictions, MakeCom<TLayerFieldsConditionController>());
+  ConnectFromSlot("ConnectLayerFieldsCondition", *layer, {project_.Get()});
   return layer;
 }
 

@@ -20,6 +20,9 @@ namespace mv {
 
 class TEnumStore;
 
+// The layer that keeps the fixed restrictions every other layer gets once it exists.
+inline constexpr const char* kConstantRestrictionsLayer = "Платформа.Слои.ОписаниеПостоянныхОграничений";
+
 // The switches of section "Layers" of the host's initialisation file (GetLayersIniSetting).
 namespace LayersIniSwitch {
 inline constexpr int ShowDocStateRef = 1;

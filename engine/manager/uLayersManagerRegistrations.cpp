@@ -3,13 +3,6 @@
 #include <array>
 #include <cstring>
 
-#include "controllers/uAttachedFilesControllers.h"
-#include "controllers/uGroupDataAndSaveController.h"
-#include "controllers/uFilterByDetail.h"
-#include "controllers/uLayerControllersCatalogue.h"
-#include "controllers/uLayerHelpersControllers.h"
-#include "controllers/uNoActionController.h"
-#include "controllers/uRegistryExchangeControllers.h"
 #include "engine/components/uAssignParamsDelegate.h"
 #include "engine/components/uBlockDescriptorsDefImpl.h"
 #include "engine/components/uRightSystemInfo.h"
@@ -28,16 +21,6 @@
 #include "engine/manager/uObjectCache.h"
 #include "engine/manager/uPropertiesStoredInLayer.h"
 #include "platform/belmaro/uBaseExceptions.h"
-#include "ui/framework/construction/uTreeModelDef.h"
-#include "ui/framework/uComponentsPanelsDefs.h"
-#include "ui/framework/uDocItemTypeDefs.h"
-#include "ui/framework/uPainterControllers.h"
-#include "ui/framework/uViewDefs.h"
-#include "workflow/locks/uLocksRegistration.h"
-#include "workflow/rights/uFacialAccRightsControllers.h"
-#include "workflow/states/uStateDefs.h"
-#include "workflow/states/uStatesWorkflowFactory.h"
-#include "workflow/versions/uVersioningRegistration.h"
 
 namespace mv {
 
@@ -48,21 +31,21 @@ std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterControllersDef", &RegisterControllersDef},
     {"RegisterControllersStd", &RegisterControllersStd},
     {"RegisterBlockDescriptorsDef", &RegisterBlockDescriptorsDef},
-    {"RegisterLayerVersions", &RegisterLayerVersions},
+    {"RegisterLayerVersions", nullptr},
     {"RegisterVersionsDef", &RegisterVersionsDef},
     {"RegisterLayer", &RegisterLayer},
     {"RegisterObjectsBindDef", &RegisterObjectsBindDef},
     {"RegisterObjectsBindStd", &RegisterObjectsBindStd},
-    {"RegisterLayerHelpersControllers", &RegisterLayerHelpersControllers},
+    {"RegisterLayerHelpersControllers", nullptr},
     {"RegisterObjectCache", &RegisterObjectCache},
     {"RegisterPropertiesStoredInLayer", &RegisterPropertiesStoredInLayer},
     {"RegisterRightSystemInfo", &RegisterRightSystemInfo},
-    {"RegisterLayerControllers", &RegisterLayerControllers},
-    {"RegisterAttachedFilesControllers", &RegisterAttachedFilesControllers},
+    {"RegisterLayerControllers", nullptr},
+    {"RegisterAttachedFilesControllers", nullptr},
     {"RegisterLayerDataAccessControllers", &RegisterLayerDataAccessControllers},
     {"RegisterStateControllers", nullptr},
-    {"RegisterStateDefs", &RegisterStateDefs},
-    {"RegisterStatesWorkflowFactory", &RegisterStatesWorkflowFactory},
+    {"RegisterStateDefs", nullptr},
+    {"RegisterStatesWorkflowFactory", nullptr},
     {"RegisterSynchronizationManager", nullptr},
     {"RegisterSynchronizationControllers", nullptr},
     {"RegisterNaturalKeyControllers", &RegisterNaturalKeyControllers},
@@ -70,9 +53,9 @@ std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterLayerRecordImportControl", nullptr},
     {"RegisterBalanceTableControllers", nullptr},
     {"RegisterMasterDlg", nullptr},
-    {"RegisterRegistryExchangeControllers", &RegisterRegistryExchangeControllers},
-    {"RegisterGroupDataAndSaveController", &RegisterGroupDataAndSaveController},
-    {"RegisterViewDef", &RegisterViewDef},
+    {"RegisterRegistryExchangeControllers", nullptr},
+    {"RegisterGroupDataAndSaveController", nullptr},
+    {"RegisterViewDef", nullptr},
     {"RegisterLayerViews", nullptr},
     {"RegisterLayerLayouts", nullptr},
     {"RegisterUserInterfacesDef", nullptr},
@@ -80,25 +63,25 @@ std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterModificationControllers", nullptr},
     {"RegisterMenuDef", nullptr},
     {"RegisterIDEControllers", nullptr},
-    {"RegisterDocItemTypeDef", &RegisterDocItemTypeDef},
+    {"RegisterDocItemTypeDef", nullptr},
     {"RegisterTruncTableControllers", nullptr},
     {"RegisterAutoGroupOnGrid", nullptr},
     {"RegisterCoolGridControllers", nullptr},
     {"RegisterVersioningControllers", nullptr},
     {"RegisterPictureColumns", nullptr},
     {"RegisterPicturesListFactory", nullptr},
-    {"RegisterPainterControllers", &RegisterPainterControllers},
-    {"RegisterLocks", &RegisterLocks},
+    {"RegisterPainterControllers", nullptr},
+    {"RegisterLocks", nullptr},
     {"RegisterColCtxtMenu", nullptr},
     {"RegisterToolBarDef", nullptr},
     {"RegisterLayerEntityControllers", nullptr},
     {"RegisterSidePictures", nullptr},
     {"RegisterModificationEntityLists", nullptr},
     {"RegisterModificationOperationControllers", nullptr},
-    {"RegisterTreeModelDef", &RegisterTreeModelDef},
+    {"RegisterTreeModelDef", nullptr},
     {"RegisterParamsConstraintFactory", nullptr},
     {"RegisterParamsConstraintDefs", nullptr},
-    {"RegisterComponentsPanels", &RegisterComponentsPanels},
+    {"RegisterComponentsPanels", nullptr},
     {"RegisterStateErrorsControllers", nullptr},
     {"RegisterStateJumpControllers", nullptr},
     {"RegisterSupportOutputReportControllers", nullptr},
@@ -113,12 +96,12 @@ std::array<TRegistrationProcedure, 76> kProcedures{{
     {"RegisterConstraintParamsControllers", nullptr},
     {"RegisterNormativeReferenceControllers", nullptr},
     {"RegisterUserLocks", nullptr},
-    {"RegisterFacialAccRights", &RegisterFacialAccRights},
+    {"RegisterFacialAccRights", nullptr},
     {"RegisterClsTreeControllers", &RegisterClsTreeControllers},
     {"RegisterDSignControllers", nullptr},
-    {"RegisterFilterByDetailControllers", &RegisterFilterByDetailControllers},
+    {"RegisterFilterByDetailControllers", nullptr},
     {"RegisterDeveloperInterfaceControllers", nullptr},
-    {"RegisterNoActionController", &RegisterNoActionController},}};
+    {"RegisterNoActionController", nullptr},}};
 }  // namespace
 
 std::span<const TRegistrationProcedure> RegistrationProcedures() { return kProcedures; }

@@ -5,8 +5,11 @@
 // last the no-action controller. Each procedure registers its unit's named controllers, views,
 // layout managers, entity lists and factories in the object factory.
 //
-// A unit that is not built yet has its place and name here and no procedure: it registers
-// nothing until the unit fills its entry.
+// The engine's own units (the component model, layers, data access, fields) have their
+// procedures here. The procedures of the subsystems above the engine (layer controllers,
+// workflow, screens, parameter panels and what follows) are filled by the library's start-up
+// (com/uMarvestaStartup.h) before the first manager is made; a slot whose unit is not built yet
+// keeps its place and name and registers nothing.
 
 #include <cstddef>
 #include <span>
@@ -25,9 +28,8 @@ std::span<const TRegistrationProcedure> RegistrationProcedures();
 // follow it, the last one after the extension libraries are initialised.
 inline constexpr size_t kComponentModelRegistrations = 5;
 
-// The user-interface library fills its procedures here when it starts (the engine links no
-// toolkit, so a headless run leaves them empty). Raises EBaseException for a name the table
-// does not hold.
+// Fills the slot `name` (nullptr empties it); the start-up's way in. Raises EBaseException for a
+// name the table does not hold. Threads: before the first layers manager is made.
 void SetRegistrationProcedure(const char* name, void (*run)());
 
 }  // namespace mv

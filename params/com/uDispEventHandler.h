@@ -11,7 +11,7 @@
 
 #include <span>
 
-#include "com/uServerObjects.h"
+#include "com/automation/uServerObjects.h"
 #include "platform/com/uDispatchParams.h"
 
 namespace mv {

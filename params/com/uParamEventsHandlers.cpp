@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "com/uAutomationObject.h"
+#include "com/automation/uAutomationObject.h"
 #include "engine/components/uAblControllers.h"
 #include "engine/fields/uCommonUtils.h"
 #include "platform/belmaro/uBaseExceptions.h"

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "com/uAutomationObject.h"
+#include "com/automation/uAutomationObject.h"
 #include "com/uProjectAutoObject.h"
 #include "engine/layer/uLayerItf.h"
 #include "params/com/uspLayerConditionItf.h"

@@ -123,6 +123,13 @@ void SetConstraintParamsController(std::string_view name, TParamControllerMaker 
                        "Неизвестный контроллер панели параметров: " + std::string(name), "SetConstraintParamsController");
 }
 
+std::vector<std::string> ConstraintParamsControllerNames() {
+  std::vector<std::string> names;
+  for (const TRow& row : kRows)
+    if (row.name) names.emplace_back(row.name);
+  return names;
+}
+
 void RegisterConstraintParamsControllers() {
   ComPtr<IClassRegistrator> registrator = ControllersFactory()->Registrator();
   for (const TRow& row : kRows) {

@@ -10,7 +10,9 @@
 // (params/newer/qt), which fills them in with SetConstraintParamsController before the engine
 // starts; an engine without screens registers the other rows only.
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/orvanta/uControllerItf.h"
 
@@ -21,6 +23,10 @@ using TParamControllerMaker = ComPtr<IController> (*)();
 // Gives the row of that name its maker; raises EBaseException "Неизвестный контроллер панели
 // параметров: <name>" for a name the table does not hold.
 void SetConstraintParamsController(std::string_view name, TParamControllerMaker make);
+
+// The names of the table's rows in registration order (the amendment parameters' controllers,
+// which register themselves, left out).
+std::vector<std::string> ConstraintParamsControllerNames();
 
 // Called once by the layers manager's start: one instance per row that has a maker, in row
 // order; the two pick-list rows register their class, so every lookup makes a new one.

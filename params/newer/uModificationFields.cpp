@@ -8,7 +8,7 @@
 
 #include "amendments/uAmendmentsRegister.h"
 #include "controllers/uControllerParams.h"
-#include "engine/fields/uGridColumnItf.h"
+#include "platform/zelmar5/uGridColumnItf.h"
 #include "engine/manager/uGroupDataSet.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "platform/belmaro/uBaseExceptions.h"

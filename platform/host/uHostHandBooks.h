@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/fields/uHandBookCollectionItf.h"
+#include "platform/host/uHandBookCollectionItf.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/zelmar5/db/uFbConnection.h"
 

@@ -3,7 +3,7 @@
 // wrapper around one screen control with its size wishes and alignments) inside layout
 // containers (a layout control that holds others). Layout descriptions say, in data, which
 // manager a container gets and which items it holds; a layout constructor turns a description
-// into a filled container. The toolkit side (ui/controls) implements the control and container
+// into a filled container. The toolkit side (platform/controls) implements the control and container
 // wrappers; managers and descriptions are written against these interfaces only.
 //
 // Sizes are pixels; -1 means "not given". Alignments are fractions (0 left/top .. 1 right/bottom).

@@ -55,7 +55,7 @@ class TParentLayoutManager : public ComImplements<TLayoutManager, IParentLayoutM
 
 // One named area: the container that shows its controls and the manager that places them. The
 // container is held weakly: it holds the area manager, which holds the area; a container lets
-// its manager go before it dies (ui/controls/uLayoutControls.h).
+// its manager go before it dies (platform/controls/uLayoutControls.h).
 class TLayoutArea {
  public:
   TLayoutArea(std::string name, ComPtr<ILayoutManager> receiver, ILayoutContainer* container,

@@ -1,7 +1,7 @@
 #include "ui/framework/uCoolBarLayout.h"
 
-#include "ui/controls/uCoolBar.h"
-#include "ui/controls/uLayoutControls.h"
+#include "platform/controls/uCoolBar.h"
+#include "platform/controls/uLayoutControls.h"
 
 namespace mv {
 

@@ -14,8 +14,8 @@
 #include "platform/orvanta/uInterfaceCollections.h"
 #include "platform/orvanta/uObjectsBind.h"
 #include "platform/orvanta/uUserInterfaceItf.h"
-#include "ui/controls/uControlView.h"
-#include "ui/controls/uForm.h"
+#include "platform/controls/uControlView.h"
+#include "platform/controls/uForm.h"
 #include "ui/layer/registration/uLayerModalForm.h"
 
 namespace mv {

@@ -28,8 +28,8 @@
 // never fires. The others go to the base adapter.
 // Threads: the GUI thread.
 
-#include "ui/controls/uControlView.h"
-#include "ui/controls/uForm.h"
+#include "platform/controls/uControlView.h"
+#include "platform/controls/uForm.h"
 
 namespace mv {
 

@@ -19,7 +19,7 @@
 
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/orvanta/uLayoutItf.h"
-#include "ui/controls/uLayoutControls.h"
+#include "platform/controls/uLayoutControls.h"
 
 namespace mv {
 

@@ -34,7 +34,7 @@
 #include <QPointer>
 
 #include "platform/orvanta/uInterfaceCollections.h"
-#include "ui/controls/uControlView.h"
+#include "platform/controls/uControlView.h"
 #include "ui/framework/uMenuDefs.h"
 
 namespace mv {

@@ -13,7 +13,7 @@
 #include "platform/belmaro/uParamValues.h"
 #include "platform/orvanta/uController.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
-#include "ui/controls/uControlView.h"
+#include "platform/controls/uControlView.h"
 #include "ui/framework/construction/uPopupMenuControllers.h"
 #include "ui/layer/paint/uPictureLists.h"
 #include "ui/layer/registration/uLayerViewsRegistration.h"

@@ -14,7 +14,7 @@
 
 #include <QPointer>
 
-#include "ui/controls/uPanel.h"
+#include "platform/controls/uPanel.h"
 #include "ui/framework/uSplitPanel.h"
 
 namespace mv {

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "platform/belmaro/uCollections.h"
-#include "ui/controls/uLayoutControls.h"
+#include "platform/controls/uLayoutControls.h"
 
 namespace mv {
 

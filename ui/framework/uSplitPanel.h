@@ -22,7 +22,7 @@
 #include <functional>
 #include <memory>
 
-#include "ui/controls/uPanel.h"
+#include "platform/controls/uPanel.h"
 
 class QMouseEvent;
 class QRubberBand;

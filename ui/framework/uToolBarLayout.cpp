@@ -1,8 +1,8 @@
 #include "ui/framework/uToolBarLayout.h"
 
 #include "platform/belmaro/uText.h"
-#include "ui/controls/uLayoutControls.h"
-#include "ui/controls/uToolBar.h"
+#include "platform/controls/uLayoutControls.h"
+#include "platform/controls/uToolBar.h"
 
 namespace mv {
 

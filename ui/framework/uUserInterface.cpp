@@ -16,8 +16,8 @@
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uControllerDelegate.h"
 #include "platform/orvanta/uViewItf.h"
-#include "ui/controls/uControlView.h"
-#include "ui/controls/uFictiveForm.h"
+#include "platform/controls/uControlView.h"
+#include "platform/controls/uFictiveForm.h"
 #include "ui/framework/uAreaLayoutManager.h"
 
 namespace mv {

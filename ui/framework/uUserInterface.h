@@ -33,7 +33,7 @@
 #include "platform/belmaro/uOwnedObjectsItf.h"
 #include "platform/orvanta/uEventedObject.h"
 #include "platform/orvanta/uUserInterfaceItf.h"
-#include "ui/controls/uForm.h"
+#include "platform/controls/uForm.h"
 #include "ui/framework/uUserInterfaceDefs.h"
 
 namespace mv {

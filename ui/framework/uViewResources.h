@@ -15,7 +15,7 @@
 // The pictures are images drawn from shapes: the lists are made in runs without a GUI too.
 
 #include "platform/belmaro/uBaseObject.h"
-#include "ui/controls/uImageList.h"
+#include "platform/controls/uImageList.h"
 
 namespace mv {
 

@@ -1,6 +1,6 @@
 #include "workflow/locks/uColumnEditorControllers.h"
 
-#include "engine/fields/uGridColumnItf.h"
+#include "platform/zelmar5/uGridColumnItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"

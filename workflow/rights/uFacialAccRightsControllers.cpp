@@ -4,6 +4,7 @@
 
 #include "controllers/uLayerHelpers.h"
 #include "engine/layer/uLayerItf.h"
+#include "engine/manager/uLayerConnectionSlots.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
@@ -105,9 +106,21 @@ void TFacialAccRightsCheckController::Execute(IParamValues* params) {
                          "Вам не разрешена запись по лицевому счёту " + account.AsString(refused->buffer) + "!");
 }
 
+namespace {
+
+// A data layer's rows restricted to the user's personal accounts, and its changes checked
+// against them before a save.
+void ConnectFacialAccRights(ILayer& layer, const TLayerConnectionContext&) {
+  layer.ConnectController("ПолучениеОграниченийДляСлоя", MakeCom<TGetFacialAccRightsConditionController>());
+  if (auto check = FindController(kFacialAccRightsCheck)) layer.ConnectController("ДоСохраненияИзменений", check);
+}
+
+}  // namespace
+
 void RegisterFacialAccRights() {
   ObjectFactory()->RegisterObject(kFacialAccsRightInfoName, MakeCom<TFacialAccsRightInfoProvider>().As<IUnknown>());
   ControllersFactory()->Registrator()->RegisterInstance(kFacialAccRightsCheck, MakeCom<TFacialAccRightsCheckController>());
+  SetLayerConnection("ConnectFacialAccRights", &ConnectFacialAccRights);
 }
 
 }  // namespace mv

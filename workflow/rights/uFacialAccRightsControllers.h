@@ -40,7 +40,9 @@ class TFacialAccRightsCheckController : public ComImplements<TBaseObject, IContr
   void Execute(IParamValues* params) override;
 };
 
-// Registers the provider in the object factory and the check in "System.Controllers".
+// Registers the provider in the object factory and the check in "System.Controllers", and fills
+// the layers manager's slot "ConnectFacialAccRights": every data layer gets the restriction and,
+// before a save, the check.
 void RegisterFacialAccRights();
 
 }  // namespace mv

@@ -3,6 +3,9 @@
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/orvanta/uController.h"
 #include "engine/fields/uLayerChecker.h"
+#include "engine/manager/uLayerCache.h"
+#include "engine/manager/uLayerConnectionSlots.h"
+#include "workflow/versions/uLayerDataVersion.h"
 #include "workflow/versions/uMultiVersionsCalcController.h"
 #include "workflow/versions/uRegLayerInVersioning.h"
 #include "workflow/versions/uSetVersionController.h"
@@ -11,6 +14,18 @@
 #include "workflow/versions/uVersionsHelper.h"
 
 namespace mv {
+
+namespace {
+
+void ConnectVersionControllers(ILayer& layer, const TLayerConnectionContext&) { ConnectVersionControllersToLayer(&layer); }
+
+// Two data versions of a layer are two sets of rows: in the new mode the version a request
+// leaves unsaid is settled before the cache keys its copy.
+void SettleCachedDataVersion(ILayer* prototype, IVariables* context) {
+  if (UseNewVersioning()) FillLayerDataVersion(prototype, context);
+}
+
+}  // namespace
 
 void RegisterLayerVersions() {
   ObjectFactory()->RegisterObject(kVersionLockerName, MakeCom<TVersionLocker>().As<IUnknown>());
@@ -23,6 +38,8 @@ void RegisterLayerVersions() {
   registrator->RegisterInstance("Платформа.Версионность.ЗарегистрироватьСлойВВерсионности",
                                 MakeCom<TRegLayerInVersioning>(std::string()));
   SetControlWorkCopyConnector(&ConnectVersionControllersToLayer);
+  SetLayerConnection("ConnectVersionControllers", &ConnectVersionControllers);
+  SetCachedDataVersionSettler(&SettleCachedDataVersion);
 }
 
 }  // namespace mv

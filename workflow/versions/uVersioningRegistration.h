@@ -7,7 +7,9 @@
 // "Платформа.Версионность.ВычислитьДанныеСлояДляНесколькихВерсий" (TMultiVersionsCalcController)
 // and "Платформа.Версионность.ЗарегистрироватьСлойВВерсионности" (TRegLayerInVersioning without a
 // default source), one instance each. It also has the layer checker give the working copy of a
-// control the version machinery (ConnectVersionControllersToLayer).
+// control the version machinery (ConnectVersionControllersToLayer), fills the layers manager's
+// slot "ConnectVersionControllers" with the same, and has the layer cache settle a versioned
+// layer's data version before it looks for a kept copy.
 
 namespace mv {
 

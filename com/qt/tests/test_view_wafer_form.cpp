@@ -14,8 +14,8 @@
 #include "platform/orvanta/tests/uTestControllers.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
-#include "ui/controls/uPanel.h"
-#include "ui/controls/uStdControls.h"
+#include "platform/controls/uPanel.h"
+#include "platform/controls/uStdControls.h"
 #include "ui/layer/adapters/uCoolGridView.h"
 
 using namespace mv;

@@ -5,7 +5,7 @@
 #include "engine/fields/uCommonUtils.h"
 #include "params/newer/uParamControllerProtocol.h"
 #include "platform/orvanta/uController.h"
-#include "ui/controls/uControlView.h"
+#include "platform/controls/uControlView.h"
 #include "ui/layer/adapters/uParamsInspectorExView.h"
 
 namespace mv {

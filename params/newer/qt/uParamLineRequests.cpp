@@ -5,8 +5,8 @@
 #include "engine/fields/uCommonUtils.h"
 #include "params/newer/uParamControllerProtocol.h"
 #include "params/newer/uParamRequestControllers.h"
-#include "ui/controls/uControlView.h"
-#include "ui/controls/uListControls.h"
+#include "platform/controls/uControlView.h"
+#include "platform/controls/uListControls.h"
 
 namespace mv {
 

@@ -11,7 +11,7 @@
 #include "params/newer/uParamRequestControllers.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
-#include "ui/controls/uControlView.h"
+#include "platform/controls/uControlView.h"
 #include "ui/layer/adapters/uParamsInspectorExView.h"
 
 namespace mv {

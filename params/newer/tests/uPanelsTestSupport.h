@@ -13,7 +13,7 @@
 #include "engine/manager/tests/uTestHostProject.h"
 #include "engine/manager/uLayersManager.h"
 #include "params/newer/uConstraintParamsItf.h"
-#include "params/newer/uConstraintParamsRegistrations.h"
+#include "com/uMarvestaStartup.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
@@ -53,7 +53,7 @@ class PanelsTest : public ::testing::Test {
     RunSqlScript(db_.Connection(), ReadTextFile(MV_DEMO_SQL));
     RunSqlScript(db_.Connection(), ReadTextFile(std::string(MV_TEST_FIXTURE_DIR) + "/params_fixture.sql"));
     for (const std::string& path : extraFixtures_) RunSqlScript(db_.Connection(), ReadTextFile(path));
-    InstallConstraintParamsRegistrations();
+    StartMarvesta();
     project_ = TestHostProject(db_, "tester", dialogs_);
     RegisterTestUser(db_);
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));

@@ -4,7 +4,7 @@
 
 #include "engine/components/uProjectUtils.h"
 #include "engine/fields/uCommonUtils.h"
-#include "engine/fields/uHandBookCollectionItf.h"
+#include "platform/host/uHandBookCollectionItf.h"
 #include "engine/fields/uLayerDataLinkedInfo.h"
 #include "engine/fields/uOrgClsLinkedFields.h"
 #include "engine/layer/uLayerCustomizerItf.h"

@@ -7,7 +7,7 @@
 #include "params/older/uParamsConstraintProtocol.h"
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
-#include "ui/controls/uListControls.h"
+#include "platform/controls/uListControls.h"
 
 namespace mv {
 

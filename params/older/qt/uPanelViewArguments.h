@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ui/controls/uControlView.h"
+#include "platform/controls/uControlView.h"
 #include "ui/layer/adapters/uParamsInspectorItf.h"
 
 namespace mv {

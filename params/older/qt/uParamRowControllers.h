@@ -56,7 +56,7 @@
 
 #include "params/older/uParamsConstraintItf.h"
 #include "platform/orvanta/uControllerItf.h"
-#include "ui/controls/uControlView.h"
+#include "platform/controls/uControlView.h"
 #include "ui/layer/adapters/uParamsInspectorItf.h"
 
 namespace mv {

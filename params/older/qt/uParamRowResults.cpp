@@ -3,7 +3,7 @@
 #include "params/older/qt/uPanelViewArguments.h"
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
-#include "ui/controls/uListControls.h"
+#include "platform/controls/uListControls.h"
 
 namespace mv {
 

@@ -2,9 +2,9 @@
 
 #include "params/newer/uParamControllerProtocol.h"
 #include "platform/orvanta/uController.h"
-#include "ui/controls/uControlView.h"
-#include "ui/controls/uPanel.h"
-#include "ui/controls/uStdControls.h"
+#include "platform/controls/uControlView.h"
+#include "platform/controls/uPanel.h"
+#include "platform/controls/uStdControls.h"
 
 namespace mv {
 

@@ -30,7 +30,7 @@
 #include "params/older/uParamsConstraintItf.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/orvanta/uControllerItf.h"
-#include "ui/controls/uControlView.h"
+#include "platform/controls/uControlView.h"
 
 namespace mv {
 

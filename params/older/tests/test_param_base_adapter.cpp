@@ -22,7 +22,7 @@ Variant Itf(IUnknown* object) { return Variant(ComPtr<IUnknown>(object)); }
 class OlderParamAdapter : public ParamsConstraintTest {
  protected:
   void SetUp() override {
-    InstallConstraintParamsRegistrations();
+    StartMarvesta();
     extraFixtures_.push_back(std::string(MV_TEST_FIXTURE_DIR) + "/older_kinds_fixture.sql");
     ParamsConstraintTest::SetUp();
     model_ = Model("Тест.Сборка");

@@ -12,7 +12,7 @@
 #include "engine/manager/uLayersManager.h"
 #include "params/newer/tests/uPanelsTestSupport.h"
 #include "params/older/uParamsConstraintItf.h"
-#include "params/older/uParamsConstraintRegistrations.h"
+#include "com/uMarvestaStartup.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/orvanta/uController.h"
@@ -46,7 +46,7 @@ class ParamsConstraintTest : public ::testing::Test {
     RunSqlScript(db_.Connection(), ReadTextFile(MV_DEMO_SQL));
     RunSqlScript(db_.Connection(), ReadTextFile(std::string(MV_TEST_FIXTURE_DIR) + "/params_constraint_fixture.sql"));
     for (const std::string& path : extraFixtures_) RunSqlScript(db_.Connection(), ReadTextFile(path));
-    InstallParamsConstraintRegistrations();
+    StartMarvesta();
     project_ = TestHostProject(db_);
     RegisterTestUser(db_);
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));

@@ -12,7 +12,7 @@
 #include <QTableWidget>
 
 #include "platform/host/uHostHandBooks.h"
-#include "ui/controls/uForm.h"
+#include "platform/controls/uForm.h"
 
 namespace mv {
 

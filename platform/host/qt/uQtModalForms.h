@@ -9,7 +9,7 @@
 #include <QTableWidget>
 
 #include "platform/host/uModalForms.h"
-#include "ui/controls/uForm.h"
+#include "platform/controls/uForm.h"
 
 namespace mv {
 

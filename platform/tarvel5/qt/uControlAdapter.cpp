@@ -6,7 +6,7 @@
 #include "platform/belmaro/uDispatchTable.h"
 #include "platform/tarvel5/uDataSetAdapter.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
-#include "ui/controls/uControls.h"
+#include "platform/controls/uControls.h"
 
 namespace mv {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/controls/uControls.h"
+#include "platform/controls/uControls.h"
 
 namespace mv {
 

@@ -11,8 +11,8 @@
 #include <QLineEdit>
 #include <functional>
 
-#include "ui/controls/uControls.h"
-#include "ui/controls/uListControls.h"
+#include "platform/controls/uControls.h"
+#include "platform/controls/uListControls.h"
 
 namespace mv {
 

@@ -8,7 +8,7 @@
 #include <QStyledItemDelegate>
 #include <string>
 
-#include "engine/fields/uGridColumnItf.h"
+#include "platform/zelmar5/uGridColumnItf.h"
 
 namespace mv {
 

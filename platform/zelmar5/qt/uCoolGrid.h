@@ -46,11 +46,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/fields/uGridColumnItf.h"
+#include "platform/zelmar5/uGridColumnItf.h"
 #include "platform/com/uComObject.h"
 #include "platform/zelmar5/qt/uDataSource.h"
-#include "ui/controls/uControls.h"
-#include "ui/controls/uImageList.h"
+#include "platform/controls/uControls.h"
+#include "platform/controls/uImageList.h"
 
 
 

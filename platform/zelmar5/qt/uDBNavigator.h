@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/zelmar5/qt/uDataSource.h"
-#include "ui/controls/uControls.h"
+#include "platform/controls/uControls.h"
 
 namespace mv {
 

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <string>
 
-#include "engine/fields/uGridColumnItf.h"
+#include "platform/zelmar5/uGridColumnItf.h"
 
 namespace mv {
 

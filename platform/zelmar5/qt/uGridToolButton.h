@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/zelmar5/uStaticSet.h"
-#include "ui/controls/uControls.h"
+#include "platform/controls/uControls.h"
 
 namespace mv {
 

@@ -8,7 +8,7 @@
 #include <QToolButton>
 #include <algorithm>
 
-#include "ui/controls/uPublishedProps.h"
+#include "platform/controls/uPublishedProps.h"
 
 namespace mv {
 

@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/controls/uControls.h"
-#include "ui/controls/uListControls.h"
+#include "platform/controls/uControls.h"
+#include "platform/controls/uListControls.h"
 
 namespace mv {
 

@@ -13,7 +13,7 @@
 #include "platform/orvanta/uLayoutDescriptions.h"
 #include "platform/orvanta/uLayoutManager.h"
 #include "platform/zelmar5/bench/uRatioReporter.h"
-#include "ui/controls/uPanel.h"
+#include "platform/controls/uPanel.h"
 #include "ui/framework/uLayoutConstructor.h"
 #include "ui/framework/uNamedLayoutFactory.h"
 

@@ -5,7 +5,7 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uLog.h"
 #include "platform/belmaro/uObjectFactory.h"
-#include "ui/controls/uLayoutControls.h"
+#include "platform/controls/uLayoutControls.h"
 #include "ui/framework/construction/uFactoryControlSource.h"
 #include "ui/framework/construction/uLayoutFactoryWrapper.h"
 #include "ui/framework/uAreaLayoutConstructor.h"

@@ -22,7 +22,7 @@
 // definition without layout; those of the constructors, the installer and the pipeline pass on.
 // Threads: the GUI thread.
 
-#include "ui/controls/uControlView.h"
+#include "platform/controls/uControlView.h"
 #include "ui/framework/uViewDefsItf.h"
 
 namespace mv {

@@ -4,8 +4,8 @@
 #include "platform/orvanta/uController.h"
 #include "platform/orvanta/uObjectsBind.h"
 #include "platform/orvanta/uViewItf.h"
-#include "ui/controls/uControlView.h"
-#include "ui/controls/uFictiveForm.h"
+#include "platform/controls/uControlView.h"
+#include "platform/controls/uFictiveForm.h"
 #include "ui/framework/uAreaLayoutManager.h"
 
 namespace mv {

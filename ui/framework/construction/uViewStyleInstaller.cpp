@@ -3,8 +3,8 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uEntityItf.h"
-#include "ui/controls/uControlView.h"
-#include "ui/controls/uFictiveForm.h"
+#include "platform/controls/uControlView.h"
+#include "platform/controls/uFictiveForm.h"
 #include "ui/framework/construction/uValueParsers.h"
 
 namespace mv {

@@ -31,7 +31,7 @@
 #include "engine/components/uMetadataRowFactory.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/belmaro/uObjectFactory.h"
-#include "ui/controls/uControlView.h"
+#include "platform/controls/uControlView.h"
 
 namespace mv {
 

@@ -7,9 +7,9 @@
 #include <QLabel>
 #include <vector>
 
-#include "ui/controls/uCoolBar.h"
-#include "ui/controls/uLayoutControls.h"
-#include "ui/controls/uToolBar.h"
+#include "platform/controls/uCoolBar.h"
+#include "platform/controls/uLayoutControls.h"
+#include "platform/controls/uToolBar.h"
 #include "ui/framework/uCoolBarLayout.h"
 #include "ui/framework/uNamedLayoutFactory.h"
 #include "ui/framework/uSplitPaneLayout.h"

@@ -9,7 +9,7 @@
 
 #include "platform/orvanta/uController.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
-#include "ui/controls/uPanel.h"
+#include "platform/controls/uPanel.h"
 #include "ui/framework/tests/uScreenBarsTestSupport.h"
 #include "ui/framework/uColumnContextMenu.h"
 #include "ui/framework/uMenuView.h"

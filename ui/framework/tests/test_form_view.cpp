@@ -7,8 +7,8 @@
 
 #include "platform/belmaro/uParamValues.h"
 #include "platform/orvanta/tests/uTestControllers.h"
-#include "ui/controls/uPanel.h"
-#include "ui/controls/uStdControls.h"
+#include "platform/controls/uPanel.h"
+#include "platform/controls/uStdControls.h"
 #include "ui/framework/uFormView.h"
 
 using namespace mv;

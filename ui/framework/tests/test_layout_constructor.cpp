@@ -3,7 +3,7 @@
 // reading direction and visibility, and the constructor's errors, a description that contains
 // itself among them.
 
-#include "ui/controls/uControlView.h"
+#include "platform/controls/uControlView.h"
 #include "ui/framework/tests/uLayoutTestSupport.h"
 
 using namespace mv;

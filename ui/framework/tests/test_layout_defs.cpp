@@ -7,7 +7,7 @@
 #include "engine/manager/uLayersManagerRegistrations.h"
 #include "ui/framework/tests/uLayoutTestSupport.h"
 #include "ui/framework/uLayoutDefs.h"
-#include "ui/framework/uUserInterfaceRegistrations.h"
+#include "com/uMarvestaStartup.h"
 
 using namespace mv;
 using namespace mv::testing;
@@ -18,7 +18,7 @@ class LayoutDefs : public MetadataTest {
  protected:
   LayoutDefs() : MetadataTest("layouts_fixture.sql") {}
   void SetUp() override {
-    InstallUserInterfaceRegistrations();
+    StartMarvesta();
     StartAs("tester");
   }
 

@@ -11,7 +11,7 @@
 #include "platform/belmaro/uParamValues.h"
 #include "platform/orvanta/tests/uTestControllers.h"
 #include "platform/orvanta/uController.h"
-#include "ui/controls/uStdControls.h"
+#include "platform/controls/uStdControls.h"
 #include "ui/framework/construction/tests/uScreenTestSupport.h"
 #include "ui/framework/uMenuView.h"
 #include "ui/framework/uPopupMenuFactory.h"

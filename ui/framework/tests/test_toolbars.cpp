@@ -7,7 +7,7 @@
 #include "engine/components/uObjectPaths.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/orvanta/uController.h"
-#include "ui/controls/uPanel.h"
+#include "platform/controls/uPanel.h"
 #include "ui/framework/tests/uScreenBarsTestSupport.h"
 #include "platform/orvanta/tests/uTestControllers.h"
 #include "ui/framework/uToolBars.h"

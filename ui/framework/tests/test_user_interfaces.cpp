@@ -9,7 +9,7 @@
 #include "platform/orvanta/uController.h"
 #include "platform/orvanta/tests/uTestControllers.h"
 #include "platform/orvanta/uViewComponent.h"
-#include "ui/controls/uPanel.h"
+#include "platform/controls/uPanel.h"
 #include "ui/framework/construction/tests/uScreenTestSupport.h"
 #include "ui/framework/uAreaLayoutManager.h"
 #include "ui/framework/uBorderLayout.h"
@@ -50,7 +50,7 @@ class UserInterfaces : public mv::testing::MetadataTest {
   UserInterfaces() : MetadataTest({"construction/tests/screens_fixture.sql", "tests/userinterfaces_fixture.sql"}) {}
 
   void SetUp() override {
-    InstallUserInterfaceRegistrations();
+    StartMarvesta();
     ControllersFactory()->Registrator()->RegisterInstance(
         "Тест.Счетчик", MakeController([this](IParamValues*) { ++counted_; }));
     StartAs("tester");

@@ -11,7 +11,7 @@
 
 #include "engine/components/tests/uControllerTestUtils.h"
 #include "platform/orvanta/uLayoutDescriptions.h"
-#include "ui/controls/uPanel.h"
+#include "platform/controls/uPanel.h"
 #include "ui/framework/uAreaLayoutConstructor.h"
 #include "ui/framework/uBorderLayout.h"
 #include "ui/framework/uNamedLayoutFactory.h"

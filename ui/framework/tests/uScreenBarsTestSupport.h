@@ -9,10 +9,10 @@
 #include "engine/components/tests/uMetadataFixture.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/orvanta/uTransliterate.h"
-#include "ui/controls/uForm.h"
-#include "ui/controls/uToolBar.h"
+#include "platform/controls/uForm.h"
+#include "platform/controls/uToolBar.h"
 #include "ui/layer/adapters/uButtonViews.h"
-#include "ui/framework/uUserInterfaceRegistrations.h"
+#include "com/uMarvestaStartup.h"
 
 namespace mv::testing {
 
@@ -20,7 +20,7 @@ class ScreenBarsTest : public MetadataTest {
  protected:
   ScreenBarsTest() : MetadataTest({"screendefs_fixture.sql", "toolbars_fixture.sql"}) {}
   void SetUp() override {
-    InstallUserInterfaceRegistrations();
+    StartMarvesta();
     StartAs("tester");
   }
   void TearDown() override {

@@ -14,7 +14,7 @@
 #include "platform/orvanta/uController.h"
 #include "platform/orvanta/uUserInterfaceItf.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
-#include "ui/controls/uControlView.h"
+#include "platform/controls/uControlView.h"
 #include "ui/framework/wizards/uMasterDlgItf.h"
 
 namespace mv {

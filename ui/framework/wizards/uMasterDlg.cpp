@@ -14,8 +14,8 @@
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
 #include "platform/orvanta/uViewItf.h"
-#include "ui/controls/uControlView.h"
-#include "ui/controls/uForm.h"
+#include "platform/controls/uControlView.h"
+#include "platform/controls/uForm.h"
 
 namespace mv {
 

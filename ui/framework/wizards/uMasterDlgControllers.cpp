@@ -10,7 +10,7 @@
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
 #include "platform/orvanta/uViewItf.h"
-#include "ui/controls/uLayoutControls.h"
+#include "platform/controls/uLayoutControls.h"
 #include "ui/framework/wizards/uMasterDlg.h"
 
 namespace mv {

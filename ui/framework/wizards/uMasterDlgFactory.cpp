@@ -4,7 +4,7 @@
 #include "engine/fields/uCommonUtils.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
-#include "ui/controls/uLayoutControls.h"
+#include "platform/controls/uLayoutControls.h"
 #include "ui/framework/wizards/uMasterDlg.h"
 #include "ui/framework/wizards/uMasterDlgDefs.h"
 

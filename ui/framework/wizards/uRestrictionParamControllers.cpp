@@ -14,8 +14,8 @@
 #include "platform/orvanta/uController.h"
 #include "platform/orvanta/uObjectsBind.h"
 #include "platform/orvanta/uUserInterfaceItf.h"
-#include "ui/controls/uControlView.h"
-#include "ui/controls/uFictiveForm.h"
+#include "platform/controls/uControlView.h"
+#include "platform/controls/uFictiveForm.h"
 #include "ui/framework/uDialogControllers.h"
 
 namespace mv {

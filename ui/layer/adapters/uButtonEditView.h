@@ -11,7 +11,7 @@
 // listener that gives one decides).
 
 #include "platform/zelmar5/qt/uButtonEdit.h"
-#include "ui/controls/uControlView.h"
+#include "platform/controls/uControlView.h"
 #include "ui/layer/adapters/uCopyingDelegate.h"
 
 namespace mv {

@@ -6,7 +6,7 @@
 #include "platform/belmaro/uCollections.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
-#include "ui/controls/uForm.h"
+#include "platform/controls/uForm.h"
 #include "ui/layer/adapters/uStdEventFilter.h"
 
 namespace mv {

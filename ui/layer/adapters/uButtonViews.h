@@ -25,9 +25,9 @@
 #include <map>
 #include <optional>
 
-#include "ui/controls/uControlView.h"
-#include "ui/controls/uStdControls.h"
-#include "ui/controls/uToolBar.h"
+#include "platform/controls/uControlView.h"
+#include "platform/controls/uStdControls.h"
+#include "platform/controls/uToolBar.h"
 
 namespace mv {
 

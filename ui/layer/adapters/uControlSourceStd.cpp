@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "platform/orvanta/uTransliterate.h"
-#include "ui/controls/uControlClasses.h"
-#include "ui/controls/uPanel.h"
+#include "platform/controls/uControlClasses.h"
+#include "platform/controls/uPanel.h"
 
 namespace mv {
 

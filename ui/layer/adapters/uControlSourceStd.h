@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "ui/controls/uLayoutControls.h"
+#include "platform/controls/uLayoutControls.h"
 
 namespace mv {
 

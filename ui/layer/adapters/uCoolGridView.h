@@ -28,7 +28,7 @@
 #include <string_view>
 
 #include "platform/zelmar5/qt/uCoolGrid.h"
-#include "ui/controls/uControlView.h"
+#include "platform/controls/uControlView.h"
 
 namespace mv {
 

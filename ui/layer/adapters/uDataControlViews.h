@@ -19,7 +19,7 @@
 
 #include "platform/zelmar5/qt/uDBNavigator.h"
 #include "platform/zelmar5/qt/uGridToolButton.h"
-#include "ui/controls/uControlView.h"
+#include "platform/controls/uControlView.h"
 
 namespace mv {
 

@@ -12,8 +12,8 @@
 // "ПоказыватьЗаголовок" = "Titlebar", "ПоказыватьМеню" = "Menubar",
 // "ПоказыватьПанельИнструментов" = "Toolbars". No events of its own.
 
-#include "ui/controls/uEditControls.h"
-#include "ui/controls/uFramerControl.h"
+#include "platform/controls/uEditControls.h"
+#include "platform/controls/uFramerControl.h"
 #include "ui/layer/adapters/uStdEventFilter.h"
 
 namespace mv {

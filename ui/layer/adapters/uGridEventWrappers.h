@@ -15,7 +15,7 @@
 //                               any listener says so.
 
 #include "platform/zelmar5/qt/uCoolGrid.h"
-#include "ui/controls/uControlView.h"
+#include "platform/controls/uControlView.h"
 #include "ui/layer/adapters/uCopyingDelegate.h"
 
 namespace mv {

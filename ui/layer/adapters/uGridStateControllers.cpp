@@ -11,7 +11,7 @@
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
-#include "ui/controls/uToolBar.h"
+#include "platform/controls/uToolBar.h"
 #include "ui/layer/adapters/uViewControllers.h"
 #include "ui/layer/paint/uGridColumnsState.h"
 #include "ui/layer/paint/uPictureLists.h"

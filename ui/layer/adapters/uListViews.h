@@ -14,7 +14,7 @@
 // and "ItemIndexState" (0 unchecked, 1 checked, 2 grayed; 0 without a current item). Events:
 // the list box's and "КликЧек" (the user changed a check mark).
 
-#include "ui/controls/uListControls.h"
+#include "platform/controls/uListControls.h"
 #include "ui/layer/adapters/uStdEventFilter.h"
 
 namespace mv {

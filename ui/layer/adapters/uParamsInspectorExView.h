@@ -24,7 +24,7 @@
 //   An owning adapter (borrowed false) frees its row when it goes, with the inspector's focus
 //   hook held off meanwhile; a borrowing one never frees it. Neither touches a row that is gone.
 
-#include "ui/controls/uControlView.h"
+#include "platform/controls/uControlView.h"
 #include "ui/layer/adapters/uParamsObjectInspectorEx.h"
 
 namespace mv {

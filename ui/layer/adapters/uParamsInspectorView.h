@@ -17,7 +17,7 @@
 
 #include "params/older/uParamsConstraintItf.h"
 #include "platform/zelmar5/qt/uParamsObjectInspector.h"
-#include "ui/controls/uControlView.h"
+#include "platform/controls/uControlView.h"
 #include "ui/layer/adapters/uParamsInspectorItf.h"
 #include "ui/layer/adapters/uStdEventFilter.h"
 

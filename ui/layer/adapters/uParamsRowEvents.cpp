@@ -2,7 +2,7 @@
 
 #include "platform/belmaro/uLog.h"
 #include "platform/belmaro/uParamValues.h"
-#include "ui/controls/uControlView.h"
+#include "platform/controls/uControlView.h"
 
 namespace mv {
 

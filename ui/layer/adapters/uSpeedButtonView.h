@@ -7,8 +7,8 @@
 // "Left", "Прозрачность" = "Transparent", "ПоложениеГлифа" = "Layout". Events: "Клик",
 // "НажатиеКнопкиМыши", "ОтпусканиеКнопкиМыши", "ПеремещениеМыши".
 
-#include "ui/controls/uImageList.h"
-#include "ui/controls/uSpeedButton.h"
+#include "platform/controls/uImageList.h"
+#include "platform/controls/uSpeedButton.h"
 #include "ui/layer/adapters/uStdEventFilter.h"
 
 namespace mv {

@@ -25,7 +25,7 @@
 #include <span>
 #include <string_view>
 
-#include "ui/controls/uControlView.h"
+#include "platform/controls/uControlView.h"
 
 namespace mv {
 

@@ -18,8 +18,8 @@
 #include <array>
 #include <string_view>
 
-#include "ui/controls/uControlView.h"
-#include "ui/controls/uStdControls.h"
+#include "platform/controls/uControlView.h"
+#include "platform/controls/uStdControls.h"
 #include "ui/layer/adapters/uCopyingDelegate.h"
 
 namespace mv {

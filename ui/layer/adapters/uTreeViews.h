@@ -19,8 +19,8 @@
 #include <string_view>
 
 #include "platform/zelmar5/qt/uBlockTree.h"
-#include "ui/controls/uControlView.h"
-#include "ui/controls/uTreeView.h"
+#include "platform/controls/uControlView.h"
+#include "platform/controls/uTreeView.h"
 #include "ui/layer/adapters/uCopyingDelegate.h"
 
 namespace mv {

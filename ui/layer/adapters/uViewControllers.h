@@ -30,7 +30,7 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/orvanta/uControllerItf.h"
 #include "platform/belmaro/uBaseObject.h"
-#include "ui/controls/uControlView.h"
+#include "platform/controls/uControlView.h"
 
 namespace mv {
 

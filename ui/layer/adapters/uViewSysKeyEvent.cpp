@@ -4,8 +4,8 @@
 
 #include "platform/zelmar5/qt/uCoolGrid.h"
 #include "platform/zelmar5/qt/uVirtualKeys.h"
-#include "ui/controls/uStdControls.h"
-#include "ui/controls/uToolBar.h"
+#include "platform/controls/uStdControls.h"
+#include "platform/controls/uToolBar.h"
 
 namespace mv {
 

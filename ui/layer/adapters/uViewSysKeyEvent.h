@@ -15,7 +15,7 @@
 #include <QEvent>
 #include <string>
 
-#include "ui/controls/uControls.h"
+#include "platform/controls/uControls.h"
 
 namespace mv {
 

@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "engine/fields/uLayerCheckerItf.h"
-#include "ui/controls/uForm.h"
-#include "ui/controls/uToolBar.h"
+#include "platform/controls/uForm.h"
+#include "platform/controls/uToolBar.h"
 #include "ui/layer/forms/uLayerViewForm.h"
 
 namespace mv {

@@ -13,8 +13,8 @@
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
 #include "platform/orvanta/uUserInterfaceItf.h"
-#include "ui/controls/uControlView.h"
-#include "ui/controls/uTreeView.h"
+#include "platform/controls/uControlView.h"
+#include "platform/controls/uTreeView.h"
 
 namespace mv {
 

@@ -16,9 +16,9 @@
 #include <QSize>
 #include <functional>
 
-#include "ui/controls/uControls.h"
-#include "ui/controls/uImageList.h"
-#include "ui/controls/uSpeedButton.h"
+#include "platform/controls/uControls.h"
+#include "platform/controls/uImageList.h"
+#include "platform/controls/uSpeedButton.h"
 
 namespace mv {
 

@@ -32,9 +32,9 @@
 
 #include "engine/fields/uHandbookFormItf.h"
 #include "platform/zelmar5/qt/uButtonEdit.h"
-#include "ui/controls/uForm.h"
-#include "ui/controls/uListControls.h"
-#include "ui/controls/uToolBar.h"
+#include "platform/controls/uForm.h"
+#include "platform/controls/uListControls.h"
+#include "platform/controls/uToolBar.h"
 #include "ui/layer/forms/uImageButton.h"
 #include "ui/layer/forms/uLayerViewForm.h"
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "ui/controls/uForm.h"
-#include "ui/controls/uStdControls.h"
+#include "platform/controls/uForm.h"
+#include "platform/controls/uStdControls.h"
 #include "ui/layer/forms/uLayerViewForm.h"
 
 namespace mv {

@@ -25,9 +25,9 @@
 #include "platform/zelmar5/qt/uCoolGrid.h"
 #include "platform/zelmar5/qt/uDBNavigator.h"
 #include "platform/zelmar5/qt/uGridToolButton.h"
-#include "ui/controls/uPanel.h"
-#include "ui/controls/uStdControls.h"
-#include "ui/controls/uToolBar.h"
+#include "platform/controls/uPanel.h"
+#include "platform/controls/uStdControls.h"
+#include "platform/controls/uToolBar.h"
 
 namespace mv {
 

@@ -30,8 +30,8 @@
 #include "platform/zelmar5/qt/uButtonEdit.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
 #include "platform/zelmar5/qt/uDataSource.h"
-#include "ui/controls/uForm.h"
-#include "ui/controls/uStdControls.h"
+#include "platform/controls/uForm.h"
+#include "platform/controls/uStdControls.h"
 
 namespace mv {
 

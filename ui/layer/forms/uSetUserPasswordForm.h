@@ -14,9 +14,9 @@
 
 #include "controllers/uSetUserPasswordFormItf.h"
 #include "platform/belmaro/uBaseObject.h"
-#include "ui/controls/uEditControls.h"
-#include "ui/controls/uForm.h"
-#include "ui/controls/uStdControls.h"
+#include "platform/controls/uEditControls.h"
+#include "platform/controls/uForm.h"
+#include "platform/controls/uStdControls.h"
 
 namespace mv {
 

@@ -30,7 +30,7 @@
 #include <functional>
 #include <string_view>
 
-#include "ui/controls/uControlView.h"
+#include "platform/controls/uControlView.h"
 #include "ui/layer/forms/uTruncTableOperationForm.h"
 
 namespace mv {

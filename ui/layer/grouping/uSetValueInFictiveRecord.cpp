@@ -2,7 +2,7 @@
 
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/orvanta/uController.h"
-#include "ui/controls/uControlView.h"
+#include "platform/controls/uControlView.h"
 #include "ui/layer/grouping/uGroupHelperEx.h"
 #include "ui/layer/grouping/uRecordValueRedistributor.h"
 

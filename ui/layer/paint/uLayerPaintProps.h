@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "com/uAutomationObject.h"
+#include "com/automation/uAutomationObject.h"
 #include "engine/layer/uLayerPainterItf.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/tarvel5/uVariables.h"

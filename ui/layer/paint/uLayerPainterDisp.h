@@ -16,7 +16,7 @@
 // painter's. Threads: the layer's thread. Errors: what the painter raises becomes the failed
 // result of the call with the painter's message.
 
-#include "com/uAutomationObject.h"
+#include "com/automation/uAutomationObject.h"
 #include "engine/layer/uLayerImplementatorItf.h"
 #include "engine/layer/uLayerPainterItf.h"
 

@@ -29,7 +29,7 @@
 
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/host/uHostItf.h"
-#include "ui/controls/uImageList.h"
+#include "platform/controls/uImageList.h"
 
 namespace mv {
 

@@ -11,7 +11,7 @@
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uControllerDelegate.h"
-#include "ui/controls/uControlView.h"
+#include "platform/controls/uControlView.h"
 #include "ui/layer/paint/uSidePictureControllers.h"
 
 namespace mv {

@@ -29,7 +29,7 @@
 #include "engine/components/uControllerFactory.h"
 #include "engine/components/uFactoryMetadataSourceItf.h"
 #include "platform/orvanta/uEventedObject.h"
-#include "ui/controls/uImageList.h"
+#include "platform/controls/uImageList.h"
 #include "ui/layer/paint/uSidePictureDefs.h"
 
 namespace mv {

@@ -7,9 +7,9 @@
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
 #include "platform/zelmar5/qt/uButtonEdit.h"
-#include "ui/controls/uColorNames.h"
-#include "ui/controls/uControlView.h"
-#include "ui/controls/uListControls.h"
+#include "platform/controls/uColorNames.h"
+#include "platform/controls/uControlView.h"
+#include "platform/controls/uListControls.h"
 
 namespace mv {
 

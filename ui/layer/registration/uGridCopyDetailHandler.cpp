@@ -12,7 +12,7 @@
 #include "platform/orvanta/uController.h"
 #include "platform/tarvel5/qt/uControlAdapter.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
-#include "ui/controls/uControlView.h"
+#include "platform/controls/uControlView.h"
 #include "ui/framework/uMenuView.h"
 
 namespace mv {

@@ -4,7 +4,7 @@
 #include "platform/orvanta/uController.h"
 #include "platform/tarvel5/uVariables.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
-#include "ui/controls/uControlView.h"
+#include "platform/controls/uControlView.h"
 
 namespace mv {
 

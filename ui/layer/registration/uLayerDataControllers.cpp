@@ -8,7 +8,7 @@
 #include "platform/host/uHostItf.h"
 #include "platform/orvanta/uController.h"
 #include "platform/tarvel5/uVariables.h"
-#include "ui/controls/uEditControls.h"
+#include "platform/controls/uEditControls.h"
 #include "ui/layer/adapters/uViewControllers.h"
 
 namespace mv {

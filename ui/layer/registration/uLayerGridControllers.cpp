@@ -11,7 +11,7 @@
 #include "platform/orvanta/uController.h"
 #include "platform/tarvel5/uVariables.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
-#include "ui/controls/uControlView.h"
+#include "platform/controls/uControlView.h"
 #include "ui/layer/uLayerGridLink.h"
 
 namespace mv {

@@ -6,7 +6,7 @@
 // otherwise). Threads: the GUI thread.
 
 #include "platform/orvanta/uUserInterfaceItf.h"
-#include "ui/controls/uForm.h"
+#include "platform/controls/uForm.h"
 
 namespace mv {
 

@@ -1,32 +1,17 @@
 #include "ui/layer/registration/uLayerViewsRegistration.h"
 
 #include "engine/layer/uLayerCommitProgress.h"
-#include "params/older/qt/uClassifierParamControllers.h"
-#include "params/older/qt/uEnumParamControllers.h"
-#include "params/older/qt/uLayerParamViewControllers.h"
-#include "params/older/qt/uParamRowControllers.h"
-#include "params/older/qt/uParamRowResults.h"
-#include "params/older/qt/uParamRowSetters.h"
-#include "params/older/qt/uParamsChildBinds.h"
-#include "params/older/qt/uParamsPanelCollapse.h"
-#include "params/older/qt/uParamsViewBuilders.h"
-#include "params/older/uConstraintTypes.h"
-#include "params/older/uCustomParamControllers.h"
-#include "params/older/uLayerFieldParamsBuilder.h"
-#include "params/older/uLayerParamControllers.h"
-#include "params/older/uParamsConstraintProtocol.h"
-#include "params/older/uReadParamsFromModel.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/orvanta/uController.h"
 #include "platform/zelmar5/qt/uBlockTree.h"
 #include "platform/zelmar5/qt/uButtonEdit.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
 #include "platform/zelmar5/uDataSetHolder.h"
-#include "ui/controls/uControlClasses.h"
-#include "ui/controls/uCoolBar.h"
-#include "ui/controls/uFictiveForm.h"
-#include "ui/controls/uFramerControl.h"
-#include "ui/controls/uListControls.h"
+#include "platform/controls/uControlClasses.h"
+#include "platform/controls/uCoolBar.h"
+#include "platform/controls/uFictiveForm.h"
+#include "platform/controls/uFramerControl.h"
+#include "platform/controls/uListControls.h"
 #include "ui/framework/construction/uLayoutFactoryWrapper.h"
 #include "ui/framework/construction/uPopupMenuControllers.h"
 #include "ui/framework/construction/uValueParsers.h"
@@ -254,64 +239,6 @@ std::span<const TUiControllerRow> LayerUiControllers() {
       Shared<TCoolGridResetState>("Платформа.Представления.Грид.СброситьСостояние"),
       Shared<TCoolGridRefreshView>("Платформа.Представления.Грид.ОбновитьПредставление"),
       Shared<TCoolGridCalcSelectionSumms>("Платформа.Представления.Грид.ПересчитатьСуммуВыделенныхЗаписей"),
-      // The older parameter panel's controllers, by the names its metadata uses.
-      Shared<TReadParamsFromModelVules>("Платформа.ПанельПараметров.СчитатьОграничения"),
-      Shared<TBuildParamsViewFromModel>("Платформа.ПанельПараметров.ПредставлениеПостроитьПараметрыПоМодели"),
-      Shared<TBuildParamViewFromModel>("Платформа.ПанельПараметров.ПредставлениеПостроитьПараметрПоМодели"),
-      Shared<TAdditionLayerParamController>("Платформа.ПанельПараметров.ДобавитьПараметрСлой"),
-      Shared<TAdditionCLSParamController>("Платформа.ПанельПараметров.ДобавитьПараметрКлассификатор"),
-      Shared<TAdditionIntParamController>("Платформа.ПанельПараметров.ДобавитьПараметрЦелое"),
-      Shared<TAdditionFloatParamController>("Платформа.ПанельПараметров.ДобавитьПараметрДробное"),
-      Shared<TAdditionStringParamController>("Платформа.ПанельПараметров.ДобавитьПараметрСтрока"),
-      Shared<TAdditionDateParamController>("Платформа.ПанельПараметров.ДобавитьПараметрДата"),
-      Shared<TAdditionFlagParamController>("Платформа.ПанельПараметров.ДобавитьПараметрФлаг"),
-      Shared<TAdditionFlagParamControllerEx>("Платформа.ПанельПараметров.ДобавитьПараметрФлагРасш"),
-      Shared<TAdditionPickListParamController>("Платформа.ПанельПараметров.ДобавитьПараметрОграничение"),
-      Shared<TAdditionEnumParamController>("Платформа.ПанельПараметров.ДобавитьПараметрПеречисление"),
-      Shared<TAdditionPickListExParamController>("Платформа.ПанельПараметров.ДобавитьПараметрСписок"),
-      Shared<TAdditionCustomParamController>("Платформа.ПанельПараметров.ДобавитьПараметр"),
-      Shared<TEditButtonClickLayerController>("Платформа.ПанельПараметров.Параметр.Слой.ОбработчикХэндбук"),
-      Shared<TEditButtonClickCLSController>("Платформа.ПанельПараметров.Параметр.Классификатор.МодельОбработчикХэндбук"),
-      Shared<TSetValueController>("Платформа.ПанельПараметров.Параметр.МодельОбработчикУстановитьЗначение"),
-      Shared<TSetValueLayersController>("Платформа.ПанельПараметров.Параметр.Слой.МодельОбработчикУстановитьЗначение"),
-      Shared<TSetValueCLSController>("Платформа.ПанельПараметров.Параметр.Классификатор.МодельОбработчикУстановитьЗначение"),
-      Shared<TSetCheckStateCLSController>("Платформа.ПанельПараметров.Параметр.Классификатор.МодельОбработчикУстановитьЧек"),
-      Shared<TGetValueParamClsViewController>("Платформа.ПанельПараметров.Параметр.МодельОбработчикПолучитьЗначениеКл"),
-      Shared<TSetConditionTypeController>(
-          "Платформа.ПанельПараметров.Параметр.Ограничение.МодельОбработчикУстановитьТипОграниченияПараметра"),
-      Shared<TRedirectionController>("Платформа.ПанельПараметров.ПеренаправляющийОбработчик"),
-      Shared<TSetValueParamViewController>("Платформа.ПанельПараметров.Параметр.ПредставлениеУстановитьЗначение"),
-      Shared<TSetValueParamClsViewController>(
-          "Платформа.ПанельПараметров.Параметр.Классификатор.ПредставлениеУстановитьЗначение"),
-      Shared<TSetCaptionParamViewController>("Платформа.ПанельПараметров.Параметр.ПредставлениеУстановитьЗаголовок"),
-      Shared<TAddLayersHistoryController>("Платформа.ПанельПараметров.ДобавитьВИсториюСлоевЗначенияПараметра"),
-      Shared<TSetConditionTypeParamViewController>(
-          "Платформа.ПанельПараметров.Параметр.ПредставлениеУстановитьТипОграничения"),
-      Shared<TSetPositionParamViewController>("Платформа.ПанельПараметров.Параметр.ПредставлениеУстановитьПозицию"),
-      Shared<TCreateChildBindsForParamsController>("Платформа.ПанельПараметров.СоздатьПодчиненныеСвязи"),
-      // One class under two names, two instances.
-      Shared<TCreateChildBindForParamController>("Платформа.ПанельПараметров.СоздатьПодчиненнуюСвязь"),
-      Shared<TCreateChildBindForParamController>("Платформа.ПанельПараметров.СоединитьПодчиненнуюСвзяьСГлавной"),
-      Shared<TSynchronizePropModelToViewController>("Платформа.ПанельПараметров.СинхронизацияСвойствМодельПредставление"),
-      Shared<TAddLayerParamsToModel>("Платформа.ПанельПараметров.Параметр.МодельДобавитьПараметрыСлоя"),
-      Shared<TAddLayerParamsToModelEx>("Платформа.ПанельПараметров.Параметр.Слой.МодельПостроитьПараметрыПоСлою"),
-      Shared<TGetResultEnumFromView>("Платформа.ПанельПараметров.Параметр.Перечисление.МодельПолучитьЗначениеПараметраИзПредст"),
-      Shared<TBuildParamsForEnum>("Платформа.ПанельПараметров.Параметр.Перечисление.ПостроитьПараметрыПеречисления"),
-      Shared<TGetResultFlagExFromView>("Платформа.ПанельПараметров.Параметр.ФлагРасш.МодельПолучитьЗначениеПараметраИзПредст"),
-      Shared<TGetResultPicklistFromViewEx>(
-          "Платформа.ПанельПараметров.Параметр.ПикЛистРасш.МодельПолучитьЗначениеПараметраИзПредст"),
-      Shared<TDeleteParmaFromView>("Платформа.ПанельПараметров.Параметр.УдалитьСПредставления"),
-      Shared<TDisconnectBindParam>("Платформа.ПанельПараметров.Параметр.СвязьРазъединить"),
-      Shared<TDeletePickListParamController>("Платформа.ПанельПараметров.ПредставлениеУдалитьПараметрОграничение"),
-      Shared<TDeleteEnumParamsController>("Платформа.ПанельПараметров.Параметр.Перечисление.УдалитьПараметры"),
-      Shared<TReplaceModelInterfaceController>("Платформа.ПанельПараметров.ЗаменитьМодельИнтерфейса"),
-      Shared<TSetPickListParamController>("Платформа.ПанельПараметров.Параметр.ПредставлениеУстановитьСписокЗначений"),
-      Shared<TGetResultFlagFromView>("Платформа.ПанельПараметров.Параметр.Флаг.ПредставлениеПолучитьЗначение"),
-      Shared<TInitVersionParamController>("Платформа.ПанельПараметров.Параметр.МодельСкрытьПоказатьПараметрВерсия"),
-      Shared<TSetEnableParamViewController>("Платформа.ПанельПараметров.Параметр.ПредставлениеРазблокировать"),
-      Shared<TFindParamInParamsConstraintController>("Платформа.ПанельПараметров.ПоискПараметраПоИмени"),
-      Shared<TInitLayerParamByLayer>("Платформа.ПанельПараметров.Параметр.Слой.ИнициализироватьПоСлою"),
-      Shared<TSetHiddenParamsViewController>("Платформа.ПанельПараметров.ПоказатьСкрытьПараметры"),
       Shared<TLoadToolBarImagesController>("Платформа.Представления.ПанельИнструментов.ЗагрузитьКартинки"),
       Shared<TChangeDetailButtonHint>("Платформа.Интерфейсы.РедакторДокументов.НастроитьКнопкуДетализации"),
       Shared<TBtnEditSetCheckStateListController>("Платформа.Представления.КнопкаРедактор.УстановитьЧекВСписке"),

@@ -8,7 +8,7 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/orvanta/uController.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
-#include "ui/controls/uControlView.h"
+#include "platform/controls/uControlView.h"
 #include "ui/framework/uSplitPane.h"
 
 namespace mv {

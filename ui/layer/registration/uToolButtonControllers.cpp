@@ -9,8 +9,8 @@
 #include "platform/orvanta/uTransliterate.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
 #include "platform/zelmar5/qt/uGridToolButton.h"
-#include "ui/controls/uControlView.h"
-#include "ui/controls/uToolBar.h"
+#include "platform/controls/uControlView.h"
+#include "platform/controls/uToolBar.h"
 #include "ui/layer/paint/uPictureLists.h"
 
 namespace mv {

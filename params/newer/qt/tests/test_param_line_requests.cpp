@@ -10,7 +10,7 @@
 #include "params/newer/qt/uParamLineRequests.h"
 #include "params/newer/uParamDescription.h"
 #include "platform/belmaro/uParamValues.h"
-#include "ui/controls/uListControls.h"
+#include "platform/controls/uListControls.h"
 #include "ui/layer/adapters/uParamsInspectorExView.h"
 
 using namespace mv;

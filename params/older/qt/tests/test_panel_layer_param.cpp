@@ -7,9 +7,9 @@
 #include "params/older/qt/uParamRowControllers.h"
 #include "params/older/qt/uParamsPanelCollapse.h"
 #include "params/older/uLayerParamControllers.h"
-#include "ui/controls/uListControls.h"
-#include "ui/controls/uPanel.h"
-#include "ui/controls/uStdControls.h"
+#include "platform/controls/uListControls.h"
+#include "platform/controls/uPanel.h"
+#include "platform/controls/uStdControls.h"
 #include "ui/layer/adapters/uTabControlView.h"
 
 using namespace mv;

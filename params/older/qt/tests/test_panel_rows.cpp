@@ -6,7 +6,7 @@
 #include "params/older/qt/uParamRowControllers.h"
 #include "params/older/qt/uParamsViewBuilders.h"
 #include "params/older/uParamBase.h"
-#include "ui/controls/uPanel.h"
+#include "platform/controls/uPanel.h"
 
 using namespace mv;
 using namespace mv::testing;

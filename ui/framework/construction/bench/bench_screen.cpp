@@ -15,10 +15,10 @@
 #include "platform/zelmar5/bench/uRatioReporter.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
-#include "ui/controls/uStdControls.h"
+#include "platform/controls/uStdControls.h"
 #include "ui/framework/construction/tests/uScreenRoad.h"
 #include "ui/framework/uBorderLayout.h"
-#include "ui/framework/uUserInterfaceRegistrations.h"
+#include "com/uMarvestaStartup.h"
 #include "ui/layer/adapters/uButtonViews.h"
 #include "ui/layer/adapters/uCoolGridView.h"
 
@@ -39,7 +39,7 @@ struct Engine {
   ComPtr<ILayersManager> manager;
 
   Engine() {
-    InstallUserInterfaceRegistrations();
+    StartMarvesta();
     THostProjectOptions options;
     options.connection = db.Settings();
     options.login = "bench";

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/zelmar5/qt/uCoolGrid.h"
-#include "ui/controls/uStdControls.h"
+#include "platform/controls/uStdControls.h"
 #include "ui/framework/construction/tests/uScreenTestSupport.h"
 #include "ui/framework/construction/uCompositeViewConstructor.h"
 #include "ui/framework/construction/uViewStyleInstaller.h"

@@ -7,7 +7,7 @@
 #include "platform/orvanta/uTransliterate.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
 #include "ui/framework/construction/uCompositeViewConstructor.h"
-#include "ui/controls/uStdControls.h"
+#include "platform/controls/uStdControls.h"
 #include "ui/framework/construction/tests/uScreenTestSupport.h"
 
 using namespace mv;

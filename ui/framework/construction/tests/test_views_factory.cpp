@@ -11,8 +11,8 @@
 #include "platform/orvanta/tests/uTestControllers.h"
 #include "platform/orvanta/uController.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
-#include "ui/controls/uFictiveForm.h"
-#include "ui/controls/uStdControls.h"
+#include "platform/controls/uFictiveForm.h"
+#include "platform/controls/uStdControls.h"
 #include "ui/framework/construction/tests/uScreenTestSupport.h"
 #include "ui/framework/construction/uViewsFactory.h"
 

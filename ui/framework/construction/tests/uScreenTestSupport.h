@@ -7,7 +7,7 @@
 #include "engine/components/tests/uMetadataFixture.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "ui/framework/construction/tests/uScreenRoad.h"
-#include "ui/framework/uUserInterfaceRegistrations.h"
+#include "com/uMarvestaStartup.h"
 
 namespace mv::testing {
 
@@ -15,7 +15,7 @@ class ScreenTest : public MetadataTest {
  protected:
   ScreenTest() : MetadataTest("screens_fixture.sql") {}
   void SetUp() override {
-    InstallUserInterfaceRegistrations();
+    StartMarvesta();
     StartAs("tester");
   }
 

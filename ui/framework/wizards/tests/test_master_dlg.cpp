@@ -6,7 +6,7 @@
 #include "engine/components/uObjectPaths.h"
 #include "platform/orvanta/uController.h"
 #include "platform/orvanta/tests/uTestControllers.h"
-#include "ui/controls/uStdControls.h"
+#include "platform/controls/uStdControls.h"
 #include "ui/framework/wizards/tests/uWizardTestSupport.h"
 #include "ui/framework/wizards/uMasterDlgFactory.h"
 

@@ -10,7 +10,7 @@
 #include "platform/orvanta/uController.h"
 #include "platform/orvanta/uObjectsBind.h"
 #include "platform/orvanta/tests/uTestControllers.h"
-#include "ui/controls/uFictiveForm.h"
+#include "platform/controls/uFictiveForm.h"
 #include "ui/framework/wizards/tests/uWizardTestSupport.h"
 #include "ui/framework/wizards/uRestrictionParamControllers.h"
 

@@ -7,12 +7,12 @@
 
 #include "engine/components/tests/uMetadataFixture.h"
 #include "platform/belmaro/uObjectFactory.h"
-#include "ui/controls/uPanel.h"
+#include "platform/controls/uPanel.h"
 #include "ui/framework/uAreaLayoutManager.h"
 #include "ui/framework/uBorderLayout.h"
 #include "ui/framework/uFormView.h"
 #include "ui/framework/uUserInterface.h"
-#include "ui/framework/uUserInterfaceRegistrations.h"
+#include "com/uMarvestaStartup.h"
 #include "ui/framework/wizards/uMasterDlg.h"
 
 namespace mv::testing {
@@ -52,7 +52,7 @@ class WizardTest : public MetadataTest {
       : MetadataTest({"construction/tests/screens_fixture.sql", "tests/userinterfaces_fixture.sql",
                       "wizards/tests/wizards_fixture.sql"}) {}
   void SetUp() override {
-    InstallUserInterfaceRegistrations();
+    StartMarvesta();
     StartAs("tester");
     dialogs_ = MakeCom<TWizardDialogFactory>();
     ObjectFactory()->RegisterFactory(kMasterDlgInterfaceName, dialogs_, "");

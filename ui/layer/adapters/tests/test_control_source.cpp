@@ -3,14 +3,14 @@
 #include <map>
 
 #include "platform/belmaro/uBaseExceptions.h"
-#include "ui/controls/uControlClasses.h"
-#include "ui/controls/uControlView.h"
-#include "ui/controls/uEditControls.h"
-#include "ui/controls/uListControls.h"
-#include "ui/controls/uPanel.h"
-#include "ui/controls/uSpeedButton.h"
-#include "ui/controls/uStdControls.h"
-#include "ui/controls/uTreeView.h"
+#include "platform/controls/uControlClasses.h"
+#include "platform/controls/uControlView.h"
+#include "platform/controls/uEditControls.h"
+#include "platform/controls/uListControls.h"
+#include "platform/controls/uPanel.h"
+#include "platform/controls/uSpeedButton.h"
+#include "platform/controls/uStdControls.h"
+#include "platform/controls/uTreeView.h"
 #include "ui/layer/adapters/uControlSourceStd.h"
 #include "ui/layer/adapters/tests/uViewTestSupport.h"
 

@@ -8,7 +8,7 @@
 #include "engine/components/uProjectUtils.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/orvanta/uController.h"
-#include "ui/controls/uControlView.h"
+#include "platform/controls/uControlView.h"
 #include "ui/layer/adapters/uGridStateControllers.h"
 #include "ui/layer/adapters/tests/uViewTestSupport.h"
 #include "ui/layer/forms/tests/uLayerFormsFixture.h"

@@ -4,7 +4,7 @@
 
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/orvanta/tests/uTestControllers.h"
-#include "ui/controls/uPanel.h"
+#include "platform/controls/uPanel.h"
 #include "ui/layer/adapters/tests/uViewTestSupport.h"
 #include "ui/layer/adapters/uSpeedButtonView.h"
 #include "ui/layer/adapters/uTabControlView.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/belmaro/uParamValues.h"
-#include "ui/controls/uControlView.h"
+#include "platform/controls/uControlView.h"
 
 namespace mv::testing {
 

@@ -12,10 +12,10 @@
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/host/uDialogService.h"
 #include "platform/orvanta/uController.h"
-#include "ui/controls/uControlView.h"
-#include "ui/controls/uTreeView.h"
+#include "platform/controls/uControlView.h"
+#include "platform/controls/uTreeView.h"
 #include "ui/framework/uUserInterface.h"
-#include "ui/framework/uUserInterfaceRegistrations.h"
+#include "com/uMarvestaStartup.h"
 #include "ui/layer/forms/uFieldTreeControllers.h"
 
 using namespace mv;
@@ -52,7 +52,7 @@ class FieldTree : public ::testing::Test {
  protected:
   FieldTree() {
     project_ = mv::testing::TestHostProject(db_, "tester", MakeCom<THeadlessDialogService>());
-    InstallUserInterfaceRegistrations();
+    StartMarvesta();
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
     tree_ = CreateObjectAs<IView>("Платформа.Представления.Дерево");
     ui_ = TStdUserInterface::Create(nullptr, false, nullptr);

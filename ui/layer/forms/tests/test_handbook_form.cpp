@@ -14,7 +14,7 @@
 #include "platform/belmaro/uParamValues.h"
 #include "platform/host/uDialogService.h"
 #include "platform/orvanta/uController.h"
-#include "ui/framework/uUserInterfaceRegistrations.h"
+#include "com/uMarvestaStartup.h"
 #include "ui/layer/forms/uHandbookTree.h"
 #include "ui/layer/forms/uLayerHandbookForm.h"
 
@@ -52,7 +52,7 @@ class HandbookFormTest : public ::testing::Test {
   HandbookFormTest() {
     project_ = testing::TestHostProject(db_, "tester", dialogs_);
     testing::RegisterTestUser(db_);
-    InstallUserInterfaceRegistrations();
+    StartMarvesta();
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
     layer_ = manager_->CreateLayer(Variant("Тест.Коды"));
     layer_->Open(nullptr, false);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/controls/uPanel.h"
+#include "platform/controls/uPanel.h"
 #include "ui/layer/forms/uImageButton.h"
 
 namespace mv {

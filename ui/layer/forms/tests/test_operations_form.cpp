@@ -16,7 +16,7 @@
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/orvanta/uController.h"
 #include "platform/orvanta/tests/uTestControllers.h"
-#include "ui/framework/uUserInterfaceRegistrations.h"
+#include "com/uMarvestaStartup.h"
 #include "ui/layer/forms/uTruncTableOperationForm.h"
 #include "ui/layer/forms/uTruncTableOperationFormView.h"
 
@@ -52,7 +52,7 @@ class OperationsForm : public MetadataTest {
   OperationsForm()
       : MetadataTest({kComponentsFixtures[0], kComponentsFixtures[1], "ui/layer/forms/tests/operations_fixture.sql"}) {}
   void SetUp() override {
-    InstallUserInterfaceRegistrations();
+    StartMarvesta();
     StartAs("tester");
     ObjectFactory()->RegisterObject(kOperationPicturesName, ComPtr<IUnknown>(MakeCom<TTestPictures>()));
     form = TTruncTableOperationForm::Create();
@@ -282,7 +282,7 @@ class OperationsFormWithoutConnection : public MetadataTest {
 };
 
 TEST_F(OperationsFormWithoutConnection, TheFormIsRefused) {
-  InstallUserInterfaceRegistrations();
+  StartMarvesta();
   StartAs("tester");
   try {
     TTruncTableOperationForm::Create();

@@ -12,8 +12,8 @@
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/host/uDialogService.h"
 #include "platform/host/uHostUsers.h"
-#include "ui/controls/uForm.h"
-#include "ui/framework/uUserInterfaceRegistrations.h"
+#include "platform/controls/uForm.h"
+#include "com/uMarvestaStartup.h"
 #include "ui/layer/forms/uLayerViewForm.h"
 
 namespace mv::testing {
@@ -63,7 +63,7 @@ class LayerFormsTest : public ::testing::Test {
   LayerFormsTest() {
     project_ = TestHostProject(db_, "tester", dialogs_);
     RegisterTestUser(db_);
-    InstallUserInterfaceRegistrations();
+    StartMarvesta();
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
     view_ = new TfLayerView();
     window_.reset(view_->Widget());

@@ -9,7 +9,7 @@
 #include "engine/manager/tests/uTestHostProject.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
-#include "ui/framework/uUserInterfaceRegistrations.h"
+#include "com/uMarvestaStartup.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/orvanta/uController.h"
 #include "ui/layer/paint/uPictureLists.h"
@@ -149,7 +149,7 @@ TEST_F(PictureListsTest, TheSidePicturesControllerHandsOverTheImagesOfAList) {
 }
 
 TEST(PictureListsRegistration, TheScreensFillTheEnginesPictureListsProcedure) {
-  InstallUserInterfaceRegistrations();
+  StartMarvesta();
   for (const TRegistrationProcedure& procedure : RegistrationProcedures()) {
     if (std::string_view(procedure.name) == "RegisterPicturesListFactory") {
       EXPECT_EQ(procedure.run, &RegisterPicturesListFactory);

@@ -17,7 +17,7 @@
 #include "platform/zelmar5/qt/uCoolGrid.h"
 #include "platform/zelmar5/qt/uDataSource.h"
 #include "platform/zelmar5/uParsers.h"
-#include "ui/framework/uUserInterfaceRegistrations.h"
+#include "com/uMarvestaStartup.h"
 #include "ui/layer/paint/uSidePictureControllers.h"
 #include "ui/layer/paint/uSidePictures.h"
 
@@ -83,7 +83,7 @@ class SidePicturesTest : public mv::testing::MetadataTest {
       : MetadataTest({"controllers_fixture.sql", "binds_fixture.sql",
                       "../../../ui/layer/paint/tests/side_pictures_fixture.sql"}) {}
   void SetUp() override {
-    InstallUserInterfaceRegistrations();
+    StartMarvesta();
     StartAs("tester");
     for (const auto& [name, count] : {std::pair{"Тест.ДвеКартинки", 2}, std::pair{"Тест.ТриКартинки", 3}}) {
       lists_.push_back(Images(count));

@@ -7,9 +7,9 @@
 
 #include "platform/orvanta/tests/uTestControllers.h"
 #include "platform/zelmar5/qt/uBlockTree.h"
-#include "ui/controls/uStdControls.h"
-#include "ui/controls/uToolBar.h"
-#include "ui/controls/uPanel.h"
+#include "platform/controls/uStdControls.h"
+#include "platform/controls/uToolBar.h"
+#include "platform/controls/uPanel.h"
 #include "ui/framework/uSplitPane.h"
 #include "ui/layer/registration/tests/uLayerControllersTestSupport.h"
 #include "ui/layer/registration/uInterfaceBlockControllers.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/tarvel5/uVariables.h"
-#include "ui/controls/uEditControls.h"
+#include "platform/controls/uEditControls.h"
 #include "ui/layer/registration/tests/uLayerControllersTestSupport.h"
 
 using namespace mv;

@@ -9,7 +9,7 @@
 #include "platform/zelmar5/qt/uButtonEdit.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
 #include "platform/zelmar5/qt/uGridToolButton.h"
-#include "ui/controls/uToolBar.h"
+#include "platform/controls/uToolBar.h"
 #include "ui/layer/adapters/tests/uViewTestSupport.h"
 #include "ui/layer/adapters/uButtonViews.h"
 #include "ui/layer/adapters/uCoolGridView.h"

@@ -11,9 +11,9 @@
 #include "platform/host/uDialogService.h"
 #include "platform/orvanta/uController.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
-#include "ui/controls/uControlView.h"
-#include "ui/controls/uForm.h"
-#include "ui/framework/uUserInterfaceRegistrations.h"
+#include "platform/controls/uControlView.h"
+#include "platform/controls/uForm.h"
+#include "com/uMarvestaStartup.h"
 
 namespace mv::testing {
 
@@ -21,7 +21,7 @@ class LayerControllersTest : public MetadataTest {
  protected:
   LayerControllersTest() : MetadataTest("layer_controllers_fixture.sql") {}
   void SetUp() override {
-    InstallUserInterfaceRegistrations();
+    StartMarvesta();
     StartAs("tester");
     layer = OpenLayer("Тест.Документы");
     view = CreateObjectAs<IView>("Платформа.Представления.Грид");

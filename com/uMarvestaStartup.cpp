@@ -1,0 +1,160 @@
+#include "com/uMarvestaStartup.h"
+
+#include <QApplication>
+#include <mutex>
+
+#include "controllers/uAttachedFilesControllers.h"
+#include "controllers/uFilterByDetail.h"
+#include "controllers/uGroupDataAndSaveController.h"
+#include "controllers/uLayerControllersCatalogue.h"
+#include "controllers/uLayerHelpersControllers.h"
+#include "controllers/uNoActionController.h"
+#include "controllers/uRegistryExchangeControllers.h"
+#include "controllers/uSetUserPasswordFormItf.h"
+#include "engine/components/uProjectUtils.h"
+#include "engine/fields/uClsTreeHandbookFormItf.h"
+#include "engine/fields/uHandbookFormItf.h"
+#include "engine/fields/uLayerCalculator.h"
+#include "engine/fields/uLayerCheckerItf.h"
+#include "engine/layer/uMultiNumericFormItf.h"
+#include "engine/manager/uLayersManagerRegistrations.h"
+#include "params/newer/qt/uConstraintParamsScreen.h"
+#include "params/newer/uConstraintParamsControllers.h"
+#include "params/newer/uConstraintParamsFactories.h"
+#include "params/older/qt/uParamsPanelUiControllers.h"
+#include "params/older/uParamsConstraintDefs.h"
+#include "params/older/uParamsConstraintFactory.h"
+#include "platform/belmaro/uObjectFactory.h"
+#include "platform/controls/uControlView.h"
+#include "platform/orvanta/uViewComponent.h"
+#include "platform/tarvel5/qt/uControlAdapter.h"
+#include "ui/framework/construction/uTreeModelDef.h"
+#include "ui/framework/construction/uViewsFactory.h"
+#include "ui/framework/uColumnContextMenu.h"
+#include "ui/framework/uComponentsPanelsControllers.h"
+#include "ui/framework/uComponentsPanelsDefs.h"
+#include "ui/framework/uCoolGridControllers.h"
+#include "ui/framework/uDocItemTypeDefs.h"
+#include "ui/framework/uLayoutDefs.h"
+#include "ui/framework/uPainterControllers.h"
+#include "ui/framework/uPictureColumnControllers.h"
+#include "ui/framework/uPopupMenuFactory.h"
+#include "ui/framework/uToolBars.h"
+#include "ui/framework/uUserInterfaceControllers.h"
+#include "ui/framework/uUserInterfacesFactory.h"
+#include "ui/framework/uViewDefs.h"
+#include "ui/framework/wizards/uMasterDlgRegistration.h"
+#include "ui/layer/forms/uFieldTreeControllers.h"
+#include "ui/layer/grouping/uAutoGroupOnGrid.h"
+#include "ui/layer/paint/uPictureLists.h"
+#include "ui/layer/paint/uSidePictures.h"
+#include "ui/layer/registration/uLayerViewsRegistration.h"
+#include "workflow/locks/uLocksRegistration.h"
+#include "workflow/rights/uFacialAccRightsControllers.h"
+#include "workflow/states/uStateDefs.h"
+#include "workflow/states/uStatesWorkflowFactory.h"
+#include "workflow/versions/uVersioningRegistration.h"
+
+namespace mv {
+
+namespace {
+
+bool headlessInstalled = false;
+bool screensInstalled = false;
+
+// The forms engine code asks the object factory for by class name; in a headless process each
+// answers that there are no screens.
+constexpr const char* kScreenForms[] = {kHandbookFormName,   kClsTreeHandbookFormName, kControlFormName,
+                                        kLayerResultViewName, kSetUserPasswordFormName, kMultiNumericFormName};
+
+void RegisterUnavailableScreens() {
+  ComPtr<IClassRegistrator> registrator = ObjectFactory()->Registrator();
+  for (const char* form : kScreenForms)
+    registrator->RegisterClass(form, [form](IParamValues*) -> ComPtr<IUnknown> { throw EScreensUnavailable(form); });
+}
+
+void InstallHeadlessSet() {
+  SetRegistrationProcedure("RegisterLayerVersions", &RegisterLayerVersions);
+  SetRegistrationProcedure("RegisterLayerHelpersControllers", &RegisterLayerHelpersControllers);
+  SetRegistrationProcedure("RegisterLayerControllers", &RegisterLayerControllers);
+  SetRegistrationProcedure("RegisterAttachedFilesControllers", &RegisterAttachedFilesControllers);
+  SetRegistrationProcedure("RegisterStateDefs", &RegisterStateDefs);
+  SetRegistrationProcedure("RegisterStatesWorkflowFactory", &RegisterStatesWorkflowFactory);
+  SetRegistrationProcedure("RegisterRegistryExchangeControllers", &RegisterRegistryExchangeControllers);
+  SetRegistrationProcedure("RegisterGroupDataAndSaveController", &RegisterGroupDataAndSaveController);
+  SetRegistrationProcedure("RegisterViewDef", &RegisterViewDef);
+  SetRegistrationProcedure("RegisterDocItemTypeDef", &RegisterDocItemTypeDef);
+  SetRegistrationProcedure("RegisterPainterControllers", &RegisterPainterControllers);
+  SetRegistrationProcedure("RegisterLocks", &RegisterLocks);
+  SetRegistrationProcedure("RegisterTreeModelDef", &RegisterTreeModelDef);
+  SetRegistrationProcedure("RegisterParamsConstraintFactory", &RegisterParamsConstraintFactory);
+  SetRegistrationProcedure("RegisterParamsConstraintDefs", &RegisterParamsConstraintDefs);
+  SetRegistrationProcedure("RegisterComponentsPanels", &RegisterComponentsPanels);
+  SetRegistrationProcedure("RegisterConstraintParamsDefs", &RegisterConstraintParamsDefs);
+  SetRegistrationProcedure("RegisterConstraintParamsControllers", &RegisterConstraintParamsControllers);
+  SetRegistrationProcedure("RegisterFacialAccRights", &RegisterFacialAccRights);
+  SetRegistrationProcedure("RegisterFilterByDetailControllers", &RegisterFilterByDetailControllers);
+  // Runs after the extension libraries: the screens' forms stand in for no form of theirs.
+  SetRegistrationProcedure("RegisterNoActionController", [] {
+    RegisterNoActionController();
+    if (!screensInstalled) RegisterUnavailableScreens();
+  });
+}
+
+// The older parameter panel's rows sit on the layer screens.
+void RegisterLayerViewsWithParamsPanel() {
+  RegisterLayerViews();
+  RegisterParamsPanelUiControllers();
+}
+
+// A view's "Компонент" for scripts: the adapter of the control it wraps.
+ComPtr<IDispatch> ControlAdapterOfView(IView& view) {
+  auto wrapped = QueryAs<IViewControl>(&view);
+  TControl* control = wrapped ? wrapped->GetControl() : nullptr;
+  return control ? GetControlAdapter(GetProjectServer().Get(), control, 0) : ComPtr<IDispatch>();
+}
+
+void InstallScreensSet() {
+  SetRegistrationProcedure("RegisterViewDef", &RegisterViewDefWithViews);
+  SetRegistrationProcedure("RegisterLayerViews", &RegisterLayerViewsWithParamsPanel);
+  SetRegistrationProcedure("RegisterLayerLayouts", &RegisterLayerLayouts);
+  SetRegistrationProcedure("RegisterUserInterfacesDef", &RegisterUserInterfacesDef);
+  SetRegistrationProcedure("RegisterUserInterfacesStd", &RegisterUserInterfacesStd);
+  SetRegistrationProcedure("RegisterMenuDef", &RegisterMenuDef);
+  SetRegistrationProcedure("RegisterCoolGridControllers", &RegisterCoolGridControllers);
+  SetRegistrationProcedure("RegisterPictureColumns", &RegisterPictureColumns);
+  SetRegistrationProcedure("RegisterColCtxtMenu", &RegisterColCtxtMenu);
+  SetRegistrationProcedure("RegisterPicturesListFactory", &RegisterPicturesListFactory);
+  SetRegistrationProcedure("RegisterToolBarDef", &RegisterToolBarDef);
+  SetRegistrationProcedure("RegisterComponentsPanels", &RegisterComponentsPanelsOnScreen);
+  SetRegistrationProcedure("RegisterAutoGroupOnGrid", &RegisterAutoGroupOnGrid);
+  SetRegistrationProcedure("RegisterSidePictures", &RegisterSidePictures);
+  SetRegistrationProcedure("RegisterMasterDlg", &RegisterMasterDlg);
+  SetFieldTreeControllersRegistration(&RegisterFieldTreeControllers);
+  SetViewComponentMaker(&ControlAdapterOfView);
+  InstallConstraintParamsScreenControllers();
+}
+
+}  // namespace
+
+EScreensUnavailable::EScreensUnavailable(const std::string& form)
+    : EBaseException("Marvesta",
+                     "Форма \"" + form + "\" недоступна: экранные формы не запущены (у процесса нет QApplication)",
+                     "CreateObject", CLASS_E_CLASSNOTAVAILABLE) {}
+
+void StartMarvesta() {
+  static std::mutex starting;
+  const std::lock_guard lock(starting);
+  if (!headlessInstalled) {
+    InstallHeadlessSet();
+    headlessInstalled = true;
+  }
+  if (!screensInstalled && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    InstallScreensSet();
+    screensInstalled = true;
+  }
+}
+
+bool ScreensInstalled() { return screensInstalled; }
+
+}  // namespace mv

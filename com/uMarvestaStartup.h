@@ -1,0 +1,41 @@
+#pragma once
+// The one start-up of the product. It fills every registration slot of the layers manager
+// (engine/manager/uLayersManagerRegistrations.h) that a subsystem above the engine serves, in
+// two sets:
+//   - the headless set: layer controllers, workflow, versions, locks and rights, the screens'
+//     metadata definitions, the parameter panels' models;
+//   - the screens' set: views, layouts, menus, tool bars, grids, wizards, grouping, side pictures,
+//     picture lists, the layer forms and dialogs, the commit-progress window and the parameter
+//     panels on screen. These make widgets, so they are installed only in a process that has a
+//     QApplication.
+// In a headless process the forms engine code asks for by class name (the handbook, control,
+// layer view, password and numeric-values dialogs) answer with EScreensUnavailable, which names
+// the form and says why, instead of an unknown class.
+//
+// StartMarvesta is what the library's entry points, the demo and every full-product test call.
+// Call it before the first layers manager is made (slots are read when the manager starts). It
+// may be called again: each set is installed once, and the screens' set joins as soon as a call
+// finds a QApplication.
+//
+// Threads: any (calls are serialised); the screens' set joins on a call made where the
+// QApplication is. Errors: EBaseException for a slot name the engine does not
+// hold (a build fault).
+
+#include <string>
+
+#include "platform/belmaro/uBaseExceptions.h"
+
+namespace mv {
+
+// A screen asked for in a process without screens.
+class EScreensUnavailable : public EBaseException {
+ public:
+  explicit EScreensUnavailable(const std::string& form);
+};
+
+void StartMarvesta();
+
+// Whether the screens' set is installed.
+bool ScreensInstalled();
+
+}  // namespace mv

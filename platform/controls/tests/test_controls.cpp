@@ -1,0 +1,191 @@
+// Controls over Qt widgets, offscreen: the class library's alignment of children (the table of
+// placements), its triggers and nesting, bevels that narrow a panel's client rectangle, and the
+// modal result of a form.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTimer>
+#include <memory>
+
+#include "platform/controls/uForm.h"
+#include "platform/controls/uPanel.h"
+
+using namespace mv;
+
+namespace {
+
+struct Child {
+  TAlign align;
+  QRect bounds;  // before aligning
+  bool visible = true;
+};
+
+struct AlignCase {
+  const char* rule;
+  std::vector<Child> children;
+  std::vector<QRect> expected;  // per child, after aligning in a 400x300 parent
+  Qt::LayoutDirection direction = Qt::LeftToRight;
+};
+
+// A 400x300 parent without bevels, holding one plain widget per child.
+struct Parent {
+  ~Parent() { delete panel->Widget(); }
+  Parent() : panel(new TPanel()) {
+    panel->SetBevelOuter(TBevelCut::bvNone);
+    panel->SetBounds(0, 0, 400, 300);
+  }
+  TControl* Add(const Child& wanted) {
+    auto* control = new TWinControl(new QWidget());
+    control->SetBounds(wanted.bounds.left(), wanted.bounds.top(), wanted.bounds.width(), wanted.bounds.height());
+    control->SetVisible(wanted.visible);
+    control->SetAlign(wanted.align);
+    control->SetParent(panel);
+    return control;
+  }
+  TPanel* panel;
+};
+
+}  // namespace
+
+TEST(Align, TheTableOfPlacements) {
+  using enum TAlign;
+  const AlignCase cases[] = {
+      {"tops stack from the top in child order; width is the parent's",
+       {{alTop, {0, 0, 10, 30}}, {alTop, {0, 0, 10, 20}}},
+       {{0, 0, 400, 30}, {0, 30, 400, 20}}},
+      {"a top control moved above another goes first",
+       {{alTop, {0, 50, 10, 30}}, {alTop, {0, 10, 10, 20}}},
+       {{0, 20, 400, 30}, {0, 0, 400, 20}}},
+      {"bottoms stack from the bottom, the lowest first",
+       {{alBottom, {0, 100, 10, 30}}, {alBottom, {0, 250, 10, 20}}},
+       {{0, 250, 400, 30}, {0, 280, 400, 20}}},
+      {"left and right take the height between tops and bottoms; client takes the rest",
+       {{alTop, {0, 0, 0, 30}}, {alBottom, {0, 0, 0, 20}}, {alLeft, {0, 0, 50, 0}}, {alRight, {0, 0, 40, 0}},
+        {alClient, {0, 0, 0, 0}}},
+       {{0, 0, 400, 30}, {0, 280, 400, 20}, {0, 30, 50, 250}, {360, 30, 40, 250}, {50, 30, 310, 250}}},
+      {"a hidden control takes no room",
+       {{alTop, {0, 0, 10, 30}, false}, {alTop, {0, 40, 10, 20}}, {alClient, {}}},
+       {{0, 0, 10, 30}, {0, 0, 400, 20}, {0, 20, 400, 280}}},
+      {"lefts in order of their left edge, equal edges in child order",
+       {{alLeft, {5, 0, 30, 10}}, {alLeft, {5, 0, 20, 10}}, {alLeft, {0, 0, 10, 10}}},
+       {{10, 0, 30, 300}, {40, 0, 20, 300}, {0, 0, 10, 300}}},
+      {"right to left does not swap left and right",
+       {{alLeft, {0, 0, 50, 0}}, {alRight, {0, 0, 40, 0}}},
+       {{0, 0, 50, 300}, {360, 0, 40, 300}},
+       Qt::RightToLeft},
+  };
+  for (const auto& c : cases) {
+    Parent parent;
+    parent.panel->Widget()->setLayoutDirection(c.direction);
+    std::vector<TControl*> children;
+    // All children arrive before the first aligning, so their given positions decide the order.
+    parent.panel->DisableAlign();
+    for (const auto& wanted : c.children) children.push_back(parent.Add(wanted));
+    parent.panel->EnableAlign();
+    for (size_t i = 0; i < children.size(); ++i) EXPECT_EQ(children[i]->BoundsRect(), c.expected[i]) << c.rule << ", child " << i;
+  }
+}
+
+TEST(Align, RunsOnResizeVisibilityAndAlignChanges) {
+  Parent parent;
+  TControl* top = parent.Add({TAlign::alTop, {0, 0, 10, 30}});
+  TControl* client = parent.Add({TAlign::alClient, {}});
+  parent.panel->SetBounds(0, 0, 500, 200);
+  EXPECT_EQ(top->BoundsRect(), QRect(0, 0, 500, 30));
+  EXPECT_EQ(client->BoundsRect(), QRect(0, 30, 500, 170));
+  top->SetVisible(false);
+  EXPECT_EQ(client->BoundsRect(), QRect(0, 0, 500, 200)) << "hiding a control gives its room back";
+  top->SetVisible(true);
+  top->SetAlign(TAlign::alBottom);
+  EXPECT_EQ(top->BoundsRect(), QRect(0, 170, 500, 30));
+  EXPECT_EQ(client->BoundsRect(), QRect(0, 0, 500, 170));
+}
+
+TEST(Align, DisabledAligningWaitsForTheOutermostEnable) {
+  Parent parent;
+  parent.panel->DisableAlign();
+  parent.panel->DisableAlign();
+  TControl* top = parent.Add({TAlign::alTop, {0, 50, 10, 30}});
+  parent.panel->EnableAlign();
+  EXPECT_EQ(top->BoundsRect(), QRect(0, 50, 10, 30)) << "still one DisableAlign open";
+  parent.panel->EnableAlign();
+  EXPECT_EQ(top->BoundsRect(), QRect(0, 0, 400, 30));
+}
+
+TEST(Align, ConstraintsBoundTheSizeAlignGives) {
+  Parent parent;
+  TControl* left = parent.Add({TAlign::alLeft, {0, 0, 10, 10}});
+  left->SetConstraints({20, 0, 0, 100});
+  EXPECT_EQ(left->BoundsRect(), QRect(0, 0, 20, 100)) << "minimum width and maximum height hold";
+}
+
+TEST(Control, AControlCannotHoldItselfOrItsParent) {
+  Parent parent;
+  auto* inner = new TPanel(parent.panel);
+  EXPECT_THROW(parent.panel->SetParent(inner), std::runtime_error);
+  EXPECT_THROW(inner->SetParent(inner), std::runtime_error);
+  EXPECT_EQ(inner->Parent(), parent.panel);
+  EXPECT_EQ(parent.panel->Parent(), nullptr);
+}
+
+TEST(Panel, BevelsNarrowTheClientRectangle) {
+  Parent parent;
+  TPanel& panel = *parent.panel;
+  panel.SetBounds(0, 0, 200, 100);
+  panel.SetBevelOuter(TBevelCut::bvRaised);
+  panel.SetBevelInner(TBevelCut::bvLowered);
+  panel.SetBevelWidth(2);
+  EXPECT_EQ(panel.ClientRect(), QRect(4, 4, 192, 92));
+  auto* child = new TControl(new QLabel("x"));
+  child->SetAlign(TAlign::alClient);
+  child->SetParent(&panel);
+  EXPECT_EQ(child->BoundsRect(), QRect(4, 4, 192, 92));
+  EXPECT_FALSE(child->IsWindowed());
+  EXPECT_TRUE(panel.IsWindowed());
+}
+
+TEST(Control, TagHintNameAndTheControlOfAWidget) {
+  auto* widget = new QLabel();
+  TControl& control = *new TControl(widget);  // goes with its widget
+  control.SetTag(42);
+  control.SetHint("подсказка");
+  control.SetName("Метка");
+  EXPECT_EQ(control.Tag(), 42);
+  EXPECT_EQ(widget->toolTip(), QString("подсказка"));
+  EXPECT_EQ(control.Name(), "Метка");
+  EXPECT_EQ(TControl::Of(widget), &control);
+  delete widget;
+}
+
+TEST(Form, ModalShowEndsWithTheModalResultOrWithClosing) {
+  TForm& form = *new TForm();
+  std::unique_ptr<QWidget> window(form.Widget());
+  form.SetCaption("Окно");
+  form.SetPosition(TPosition::poScreenCenter);
+  form.SetBounds(0, 0, 300, 200);
+  QTimer::singleShot(0, [&] { form.SetModalResult(mrOk); });
+  EXPECT_EQ(form.ShowModal(), mrOk);
+  EXPECT_FALSE(form.Widget()->isVisible());
+  QTimer::singleShot(0, [&] { form.Widget()->close(); });
+  EXPECT_EQ(form.ShowModal(), mrCancel);
+  EXPECT_EQ(form.Caption(), QString("Окно"));
+}
+
+TEST(Form, InstalledModalRunnerActsOnTheShownFormInsteadOfTheUser) {
+  TForm& form = *new TForm();
+  std::unique_ptr<QWidget> window(form.Widget());
+  bool wasVisible = false;
+  SetModalRunner([&](TForm& shown) {
+    wasVisible = shown.Widget()->isVisible();
+    if (&shown == &form) shown.SetModalResult(mrYes);
+  });
+  EXPECT_EQ(form.ShowModal(), mrYes);
+  EXPECT_TRUE(wasVisible);
+  EXPECT_FALSE(form.Widget()->isVisible());
+  SetModalRunner([](TForm&) {});
+  EXPECT_EQ(form.ShowModal(), mrCancel);  // a runner that leaves no result cancels
+  SetModalRunner(nullptr);
+  QTimer::singleShot(0, [&] { form.SetModalResult(mrOk); });
+  EXPECT_EQ(form.ShowModal(), mrOk);
+}

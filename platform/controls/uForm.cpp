@@ -1,0 +1,147 @@
+#include "platform/controls/uForm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QScreen>
+#include <utility>
+
+#include "platform/belmaro/uLog.h"
+
+namespace mv {
+
+class TForm::TFormWidget : public QWidget {
+ public:
+  TFormWidget() : QWidget(nullptr, Qt::Window) { setAttribute(Qt::WA_DeleteOnClose, false); }
+  ~TFormWidget() override {
+    // Before the children go: the form (a child object) is still whole here.
+    if (!owner_ || !owner_->OnDestroy) return;
+    try {
+      owner_->OnDestroy(*owner_);
+    } catch (const std::exception& error) {
+      Log::Format(LogLevel::Error, "TForm", "Ошибка при удалении формы: {}", error.what());
+    }
+  }
+  TForm* owner_ = nullptr;
+  QEventLoop* loop_ = nullptr;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    if (!MayClose()) return event->ignore();
+    if (owner_ && owner_->modalResult_ == mrNone && loop_) owner_->modalResult_ = mrCancel;
+    if (loop_) loop_->quit();
+    QWidget::closeEvent(event);
+  }
+  void showEvent(QShowEvent* event) override {
+    QWidget::showEvent(event);
+    Notify(owner_->OnShow);
+  }
+  void hideEvent(QHideEvent* event) override {
+    QWidget::hideEvent(event);
+    Notify(owner_->OnHide);
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    Notify(owner_->OnResize);
+  }
+  void changeEvent(QEvent* event) override {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange) Notify(isActiveWindow() ? owner_->OnActivate : owner_->OnDeactivate);
+  }
+
+ private:
+  void Notify(const std::function<void(TForm&)>& handler) {
+    if (owner_ && handler) handler(*owner_);
+  }
+  // Asks the handlers; a form freed by its close handler is deleted once the event is done.
+  bool MayClose() {
+    if (!owner_) return true;
+    bool canClose = true;
+    if (owner_->OnCloseQuery) owner_->OnCloseQuery(*owner_, canClose);
+    if (!canClose) return false;
+    TCloseAction action = caHide;
+    if (owner_->OnClose) owner_->OnClose(*owner_, action);
+    if (action == caMinimize) showMinimized();
+    if (action == caFree) deleteLater();
+    return action == caHide || action == caFree;
+  }
+};
+
+TForm::TForm(TForm* owner) : TWinControl(new TFormWidget()), owner_(owner) {
+  static_cast<TFormWidget*>(Widget())->owner_ = this;
+}
+
+QString TForm::Caption() const { return Widget()->windowTitle(); }
+
+void TForm::SetCaption(const QString& caption) { Widget()->setWindowTitle(caption); }
+
+void TForm::SetModalResult(int result) {
+  modalResult_ = result;
+  auto* widget = static_cast<TFormWidget*>(Widget());
+  if (result != mrNone && widget->loop_) widget->close();
+}
+
+void TForm::Show() {
+  if (!placed_) ApplyPosition();
+  placed_ = true;
+  SetVisible(true);
+  Widget()->show();
+}
+
+namespace {
+TModalRunner& InstalledRunner() {
+  static TModalRunner runner;
+  return runner;
+}
+}  // namespace
+
+TModalRunner SetModalRunner(TModalRunner runner) { return std::exchange(InstalledRunner(), std::move(runner)); }
+
+int TForm::ShowModal() {
+  auto* widget = static_cast<TFormWidget*>(Widget());
+  modalResult_ = mrNone;
+  if (TModalRunner runner = InstalledRunner()) {
+    Show();
+    runner(*this);
+    if (modalResult_ == mrNone) modalResult_ = mrCancel;
+    SetVisible(false);
+    return modalResult_;
+  }
+  QEventLoop loop;
+  widget->loop_ = &loop;
+  widget->setWindowModality(Qt::ApplicationModal);
+  Show();
+  if (modalResult_ == mrNone) loop.exec();
+  widget->loop_ = nullptr;
+  SetVisible(false);
+  widget->setWindowModality(Qt::NonModal);
+  return modalResult_;
+}
+
+void TForm::ApplyPosition() {
+  QWidget* widget = Widget();
+  QWidget* centre = nullptr;
+  if (position_ == TPosition::poOwnerFormCenter && owner_) centre = owner_->Widget();
+  if (position_ == TPosition::poMainFormCenter) centre = QApplication::activeWindow();
+  if (centre == widget) centre = nullptr;
+  QRect area;
+  if (centre)
+    area = centre->frameGeometry();
+  else if (QScreen* screen = QGuiApplication::primaryScreen())
+    area = position_ == TPosition::poDesktopCenter ? screen->virtualGeometry() : screen->availableGeometry();
+  switch (position_) {
+    case TPosition::poScreenCenter:
+    case TPosition::poDesktopCenter:
+    case TPosition::poMainFormCenter:
+    case TPosition::poOwnerFormCenter: {
+      QRect bounds = widget->geometry();
+      bounds.moveCenter(area.center());
+      widget->move(bounds.topLeft());
+      break;
+    }
+    default:
+      break;  // designed bounds, or wherever the window system puts the window
+  }
+}
+
+}  // namespace mv

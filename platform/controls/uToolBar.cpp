@@ -1,0 +1,260 @@
+#include "platform/controls/uToolBar.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "platform/controls/uControlView.h"
+
+namespace mv {
+
+namespace {
+
+constexpr int kEdgeWidth = 2;
+
+bool IsVertical(TAlign align) { return align == TAlign::alLeft || align == TAlign::alRight; }
+
+// The outer line from `from` to `to`, the inner one beside it by `shift`: a lowered side is
+// dark, a raised one light.
+void DrawEdgeLine(QPainter& painter, const QPalette& palette, QPoint from, QPoint to, QPoint shift,
+                  TEdgeStyle outer = TEdgeStyle::esLowered, TEdgeStyle inner = TEdgeStyle::esRaised) {
+  auto line = [&](TEdgeStyle style, QPoint offset) {
+    if (style == TEdgeStyle::esNone) return;
+    painter.setPen(palette.color(style == TEdgeStyle::esLowered ? QPalette::Dark : QPalette::Light));
+    painter.drawLine(from + offset, to + offset);
+  };
+  line(outer, {0, 0});
+  line(inner, shift);
+}
+
+}  // namespace
+
+// --- TToolBar ---
+
+class TToolBar::TBarWidget : public QFrame {
+ public:
+  TToolBar* owner_ = nullptr;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!owner_) return;
+    QPainter painter(this);
+    const QRect r = rect();
+    const int edges = owner_->edgeBorders_;
+    auto edge = [&](QPoint from, QPoint to, QPoint shift) {
+      DrawEdgeLine(painter, palette(), from, to, shift, owner_->edgeOuter_, owner_->edgeInner_);
+    };
+    if (edges & ebTop) edge(r.topLeft(), r.topRight(), {0, 1});
+    if (edges & ebBottom) edge(r.bottomLeft() - QPoint(0, 1), r.bottomRight() - QPoint(0, 1), {0, 1});
+    if (edges & ebLeft) edge(r.topLeft(), r.bottomLeft(), {1, 0});
+    if (edges & ebRight) edge(r.topRight() - QPoint(1, 0), r.bottomRight() - QPoint(1, 0), {1, 0});
+  }
+};
+
+TToolBar::TToolBar(TWinControl* parent) : TWinControl(new TBarWidget()) {
+  static_cast<TBarWidget*>(Widget())->owner_ = this;
+  SetClassName("TToolBar");
+  Widget()->setAutoFillBackground(true);
+  SetEdgeBorders(edgeBorders_);
+  if (parent) SetParent(parent);
+}
+
+void TToolBar::SetButtonWidth(int width) {
+  buttonWidth_ = width;
+  AlignControls();
+}
+
+void TToolBar::SetButtonHeight(int height) {
+  buttonHeight_ = height;
+  AlignControls();
+}
+
+void TToolBar::SetEdgeBorders(int borders) {
+  edgeBorders_ = borders;
+  auto margin = [borders](int edge) { return (borders & edge) ? kEdgeWidth : 0; };
+  Widget()->setContentsMargins(margin(ebLeft), margin(ebTop), margin(ebRight), margin(ebBottom));
+  Widget()->update();
+  AlignControls();
+}
+
+void TToolBar::SetEdges(TEdgeStyle inner, TEdgeStyle outer) {
+  edgeInner_ = inner;
+  edgeOuter_ = outer;
+  Widget()->update();
+}
+
+void TToolBar::SetList(bool list) {
+  list_ = list;
+  for (TControl* child : Controls()) child->Widget()->update();
+}
+
+void TToolBar::SetImages(ComPtr<IImageList> images) {
+  images_ = std::move(images);
+  for (TControl* child : Controls()) child->Widget()->update();
+}
+
+const TPublishedProps& TToolBar::Published() const {
+  static const TPublishedProps table = TPublishedProps(&TWinControl::Published())
+      .Add<TToolBar>("ButtonWidth", pkInteger, [](TToolBar& t) { return t.ButtonWidth(); },
+                     [](TToolBar& t, const Variant& v) { t.SetButtonWidth(static_cast<int>(v.AsInt32())); })
+      .Add<TToolBar>("ButtonHeight", pkInteger, [](TToolBar& t) { return t.ButtonHeight(); },
+                     [](TToolBar& t, const Variant& v) { t.SetButtonHeight(static_cast<int>(v.AsInt32())); })
+      .Add<TToolBar>("EdgeBorders", pkInteger, [](TToolBar& t) { return t.EdgeBorders(); },
+                     [](TToolBar& t, const Variant& v) { t.SetEdgeBorders(static_cast<int>(v.AsInt32())); })
+      .Add<TToolBar>("Flat", pkBoolean, [](TToolBar& t) { return t.Flat(); },
+                     [](TToolBar& t, const Variant& v) { t.SetFlat(v.AsBool()); })
+      .Add<TToolBar>("List", pkBoolean, [](TToolBar& t) { return t.List(); },
+                     [](TToolBar& t, const Variant& v) { t.SetList(v.AsBool()); })
+      .Add<TToolBar>("ShowCaptions", pkBoolean, [](TToolBar& t) { return t.ShowCaptions(); },
+                     [](TToolBar& t, const Variant& v) { t.SetShowCaptions(v.AsBool()); })
+      .Add<TToolBar>("ShowHint", pkBoolean, [](TToolBar& t) { return t.ShowHint(); },
+                     [](TToolBar& t, const Variant& v) { t.SetShowHint(v.AsBool()); })
+      .Add<TToolBar>("AutoSize", pkBoolean, [](TToolBar& t) { return t.AutoSize(); },
+                     [](TToolBar& t, const Variant& v) { t.SetAutoSize(v.AsBool()); })
+      .Add<TToolBar>("Images", pkObjectRef,
+                     [](TToolBar& t) {
+                       auto* list = dynamic_cast<TImageList*>(t.Images());
+                       return list ? list->ObjectHandle() : 0;
+                     },
+                     [](TToolBar& t, const Variant& v) {
+                       t.SetImages(ObjectOfHandle<TImageList>(v.IsNullOrEmpty() ? 0 : v.AsInt64(), "TImageList"));
+                     });
+  return table;
+}
+
+void TToolBar::PlaceUnaligned() {
+  const QRect client = ClientRect();
+  const bool vertical = IsVertical(Align());
+  int x = client.left(), y = client.top();
+  for (TControl* child : Controls()) {
+    if (child->Align() != TAlign::alNone || !child->Visible()) continue;
+    auto* button = dynamic_cast<TToolBarButton*>(child);
+    if (vertical) {
+      const int height = button && button->IsSpacer() ? child->Height() : buttonHeight_;
+      child->SetBounds(x, y, buttonWidth_, height);
+      y += child->Height();
+    } else {
+      const int width = button && !button->IsSpacer() ? buttonWidth_ : child->Width();
+      child->SetBounds(x, y, width, buttonHeight_);
+      x += child->Width();
+    }
+  }
+}
+
+// --- TToolBarButton ---
+
+class TToolBarButton::TButtonWidget : public QWidget {
+ public:
+  TToolBarButton* owner_ = nullptr;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!owner_) return;
+    QPainter painter(this);
+    if (owner_->style_ == TToolBarButtonStyle::tbsDivider) {
+      const int middle = width() / 2 - 1;
+      DrawEdgeLine(painter, palette(), {middle, 2}, {middle, height() - 3}, {1, 0});
+      return;
+    }
+    if (owner_->style_ == TToolBarButtonStyle::tbsSeparator) return;
+    if (owner_->down_ || owner_->pressed_) {
+      painter.fillRect(rect(), palette().color(QPalette::Midlight));
+      painter.setPen(palette().color(QPalette::Dark));
+      painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+    PaintContents(painter);
+  }
+
+  void mousePressEvent(QMouseEvent* event) override {
+    if (!owner_ || event->button() != Qt::LeftButton || owner_->IsSpacer()) return QWidget::mousePressEvent(event);
+    owner_->pressed_ = true;
+    update();
+  }
+
+  // A release over the button clicks it; the click's handler may destroy the button, so
+  // nothing follows it.
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (!owner_ || !owner_->pressed_ || event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+    owner_->pressed_ = false;
+    update();
+    if (rect().contains(event->position().toPoint())) owner_->Click();
+  }
+
+ private:
+  void PaintContents(QPainter& painter) {
+    TToolBar* bar = owner_->Bar();
+    const QImage picture =
+        bar && bar->Images() && owner_->imageIndex_ >= 0 ? bar->Images()->Picture(owner_->imageIndex_) : QImage();
+    const bool list = bar && bar->List();
+    const int shift = owner_->down_ || owner_->pressed_ ? 1 : 0;
+    QRect area = rect().adjusted(3 + shift, 2 + shift, -3 + shift, -2 + shift);
+    if (!picture.isNull()) {
+      const int top = area.top() + (area.height() - picture.height()) / 2;
+      const int left = list ? area.left() : area.left() + (area.width() - picture.width()) / 2;
+      painter.drawImage(left, top, picture);
+      if (!list) return;
+      area.setLeft(left + picture.width() + 3);
+    }
+    painter.setPen(palette().color(isEnabled() ? QPalette::ButtonText : QPalette::Mid));
+    painter.drawText(area, Qt::AlignVCenter | (list ? Qt::AlignLeft : Qt::AlignHCenter), owner_->caption_);
+  }
+};
+
+TToolBarButton::TToolBarButton(TToolBar* bar) : TControl(new TButtonWidget()) {
+  static_cast<TButtonWidget*>(Widget())->owner_ = this;
+  SetClassName("TToolButton");
+  if (bar) SetParent(bar);
+}
+
+void TToolBarButton::SetStyle(TToolBarButtonStyle style) {
+  style_ = style;
+  Changed();
+}
+
+void TToolBarButton::SetCaption(const QString& caption) {
+  caption_ = caption;
+  Changed();
+}
+
+void TToolBarButton::SetImageIndex(int index) {
+  imageIndex_ = index;
+  Changed();
+}
+
+void TToolBarButton::SetDown(bool down) {
+  down_ = down;
+  Changed();
+}
+
+void TToolBarButton::Click() {
+  if (IsSpacer()) return;
+  if (style_ == TToolBarButtonStyle::tbsCheck) SetDown(!down_);
+  if (OnClick) OnClick(*this);
+}
+
+const TPublishedProps& TToolBarButton::Published() const {
+  static const TPublishedProps table = TPublishedProps(&TControl::Published())
+      .Add<TToolBarButton>("Caption", pkString, [](TToolBarButton& b) { return b.Caption().toStdString(); },
+                           [](TToolBarButton& b, const Variant& v) { b.SetCaption(QString::fromStdString(v.AsString())); })
+      .Add<TToolBarButton>("Style", pkInteger, [](TToolBarButton& b) { return static_cast<int32_t>(b.Style()); },
+                           [](TToolBarButton& b, const Variant& v) { b.SetStyle(static_cast<TToolBarButtonStyle>(v.AsInt32())); })
+      .Add<TToolBarButton>("Down", pkBoolean, [](TToolBarButton& b) { return b.Down(); },
+                           [](TToolBarButton& b, const Variant& v) { b.SetDown(v.AsBool()); })
+      .Add<TToolBarButton>("ImageIndex", pkInteger, [](TToolBarButton& b) { return b.ImageIndex(); },
+                           [](TToolBarButton& b, const Variant& v) { b.SetImageIndex(static_cast<int>(v.AsInt32())); });
+  return table;
+}
+
+// The style decides the width the bar gives the button.
+void TToolBarButton::Changed() {
+  Widget()->update();
+  RequestParentAlign();
+}
+
+bool TToolBarButton::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Widget() && event->type() == QEvent::ToolTip && Bar() && !Bar()->ShowHint()) return true;
+  return TControl::eventFilter(watched, event);
+}
+
+}  // namespace mv

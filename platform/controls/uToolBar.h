@@ -1,0 +1,118 @@
+#pragma once
+// A tool bar and its buttons (TToolBarButton: the host's frame already names its own button
+// descriptions TToolButton; metadata knows the button by the class name "TToolButton"). The bar
+// places its unaligned children itself, in child order: a bar aligned left or right stacks them
+// from the top, each ButtonWidth wide; any other bar lines them up from the left, each
+// ButtonHeight high. Buttons take ButtonWidth (dividers and separators, and controls that are
+// not buttons, keep their own width). Edge borders draw a line of the outer and one of the inner
+// edge style along the chosen edges and keep 2 pixels there out of the client rectangle.
+//
+// A button shows the picture of its ImageIndex from the bar's image list and its caption: in
+// list mode the caption stands right of the picture, otherwise it is shown only when the button
+// has no picture. A divider draws a vertical line in its middle. Hints show only when the bar's
+// ShowHint is on. A click (the user's, or Click) toggles a check button's Down first and then
+// runs OnClick; dividers and separators are not clicked.
+//
+// Flat, ShowCaptions and AutoSize are kept for the metadata that sets them; they change nothing
+// in the look. Events: one handler each; assigning replaces.
+
+#include <QString>
+#include <functional>
+
+#include "platform/controls/uControls.h"
+#include "platform/controls/uImageList.h"
+
+namespace mv {
+
+enum class TToolBarButtonStyle { tbsButton, tbsCheck, tbsDropDown, tbsSeparator, tbsDivider };
+
+enum TEdgeBorder : int { ebLeft = 1, ebTop = 2, ebRight = 4, ebBottom = 8 };
+enum class TEdgeStyle { esNone, esRaised, esLowered };
+
+class TToolBar : public TWinControl {
+ public:
+  // A new bar widget under `parent` (none: a top-level widget until it gets one).
+  explicit TToolBar(TWinControl* parent = nullptr);
+
+  int ButtonWidth() const { return buttonWidth_; }
+  int ButtonHeight() const { return buttonHeight_; }
+  void SetButtonWidth(int width);
+  void SetButtonHeight(int height);
+  // A set of TEdgeBorder; ebTop after creation.
+  int EdgeBorders() const { return edgeBorders_; }
+  void SetEdgeBorders(int borders);
+  // The look of the edge lines: esRaised inner and esLowered outer after creation (an etched
+  // line); esNone draws no line of that side.
+  TEdgeStyle EdgeInner() const { return edgeInner_; }
+  TEdgeStyle EdgeOuter() const { return edgeOuter_; }
+  void SetEdges(TEdgeStyle inner, TEdgeStyle outer);
+  bool ShowHint() const { return showHint_; }
+  void SetShowHint(bool show) { showHint_ = show; }
+  bool List() const { return list_; }
+  void SetList(bool list);
+  bool Flat() const { return flat_; }
+  void SetFlat(bool flat) { flat_ = flat; }
+  bool ShowCaptions() const { return showCaptions_; }
+  void SetShowCaptions(bool show) { showCaptions_ = show; }
+  bool AutoSize() const { return autoSize_; }
+  void SetAutoSize(bool autoSize) { autoSize_ = autoSize; }
+  IImageList* Images() const { return images_.Get(); }
+  void SetImages(ComPtr<IImageList> images);
+  // Adds "ButtonWidth", "ButtonHeight", "EdgeBorders", "Flat", "List", "ShowCaptions",
+  // "ShowHint", "AutoSize" and "Images" (the handle of a TImageList; 0 none).
+  const TPublishedProps& Published() const override;
+
+ protected:
+  // Lines the buttons up.
+  void PlaceUnaligned() override;
+
+ private:
+  class TBarWidget;
+
+  int buttonWidth_ = 23, buttonHeight_ = 22;
+  int edgeBorders_ = ebTop;
+  TEdgeStyle edgeInner_ = TEdgeStyle::esRaised, edgeOuter_ = TEdgeStyle::esLowered;
+  bool showHint_ = true, list_ = false, flat_ = true, showCaptions_ = false, autoSize_ = false;
+  ComPtr<IImageList> images_;
+};
+
+class TToolBarButton : public TControl {
+ public:
+  // A new button widget under `bar` (none: without a parent).
+  explicit TToolBarButton(TToolBar* bar = nullptr);
+
+  TToolBarButtonStyle Style() const { return style_; }
+  void SetStyle(TToolBarButtonStyle style);
+  QString Caption() const { return caption_; }
+  void SetCaption(const QString& caption);
+  // -1: no picture.
+  int ImageIndex() const { return imageIndex_; }
+  void SetImageIndex(int index);
+  bool Down() const { return down_; }
+  void SetDown(bool down);
+  // Dividers and separators keep their own width on a bar.
+  bool IsSpacer() const { return style_ == TToolBarButtonStyle::tbsDivider || style_ == TToolBarButtonStyle::tbsSeparator; }
+  TToolBar* Bar() const { return dynamic_cast<TToolBar*>(Parent()); }
+  // Clicks the button as the user does: a check button toggles Down, then OnClick runs.
+  void Click();
+  // Adds "Caption", "Style" (a TToolBarButtonStyle ordinal), "Down" and "ImageIndex".
+  const TPublishedProps& Published() const override;
+
+  std::function<void(TControl&)> OnClick;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  class TButtonWidget;
+  void Changed();
+
+  TToolBarButtonStyle style_ = TToolBarButtonStyle::tbsButton;
+  QString caption_;
+  int imageIndex_ = -1;
+  bool down_ = false;
+  // Held down by the mouse: drawn pressed until released.
+  bool pressed_ = false;
+};
+
+}  // namespace mv
