@@ -8,11 +8,17 @@ function(mv_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# mv_test(<name> SOURCES ... [DEPS ...]): one GoogleTest program of an area, run by ctest.
+# mv_test(<name> SOURCES ... [DEPS ...]): one GoogleTest program of an area, run by ctest. In a
+# folder that sets MV_PRODUCT_TESTS the program runs the product's start-up before its tests.
 function(mv_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(MV_PRODUCT_TESTS)
+    # Layers as the product makes them: the start-up runs before the first test.
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/com/tests/uProductTestEnvironment.cpp)
+    target_link_libraries(${name} PRIVATE Marvesta)
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(MV_SANITIZE)

@@ -15,7 +15,6 @@
 #include "engine/fields/uClsTreeHandbookFormItf.h"
 #include "engine/fields/uHandbookFormItf.h"
 #include "engine/fields/uLayerCalculator.h"
-#include "engine/fields/uLayerCheckerItf.h"
 #include "engine/layer/uMultiNumericFormItf.h"
 #include "engine/manager/uLayersManagerRegistrations.h"
 #include "params/newer/qt/uConstraintParamsScreen.h"
@@ -62,10 +61,10 @@ namespace {
 bool headlessInstalled = false;
 bool screensInstalled = false;
 
-// The forms engine code asks the object factory for by class name; in a headless process each
-// answers that there are no screens.
-constexpr const char* kScreenForms[] = {kHandbookFormName,   kClsTreeHandbookFormName, kControlFormName,
-                                        kLayerResultViewName, kSetUserPasswordFormName, kMultiNumericFormName};
+// The forms engine code asks the object factory for by class name and cannot do without; in a
+// headless process each answers that there are no screens.
+constexpr const char* kScreenForms[] = {kHandbookFormName, kClsTreeHandbookFormName, kLayerResultViewName,
+                                        kSetUserPasswordFormName, kMultiNumericFormName};
 
 void RegisterUnavailableScreens() {
   ComPtr<IClassRegistrator> registrator = ObjectFactory()->Registrator();
@@ -138,9 +137,7 @@ void InstallScreensSet() {
 }  // namespace
 
 EScreensUnavailable::EScreensUnavailable(const std::string& form)
-    : EBaseException("Marvesta",
-                     "Форма \"" + form + "\" недоступна: экранные формы не запущены (у процесса нет QApplication)",
-                     "CreateObject", CLASS_E_CLASSNOTAVAILABLE) {}
+    : EClassNotSupported(form, "Форма \"" + form + "\" недоступна: экранные формы не запущены (у процесса нет QApplication)") {}
 
 void StartMarvesta() {
   static std::mutex starting;

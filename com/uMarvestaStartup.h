@@ -8,9 +8,10 @@
 //     picture lists, the layer forms and dialogs, the commit-progress window and the parameter
 //     panels on screen. These make widgets, so they are installed only in a process that has a
 //     QApplication.
-// In a headless process the forms engine code asks for by class name (the handbook, control,
-// layer view, password and numeric-values dialogs) answer with EScreensUnavailable, which names
-// the form and says why, instead of an unknown class.
+// In a headless process the forms engine code cannot do without (the handbook forms, the layer
+// view, the password and numeric-values dialogs) answer with EScreensUnavailable, an
+// EClassNotSupported that names the form and says why. The control form, which a control may
+// run without, stays unregistered.
 //
 // StartMarvesta is what the library's entry points, the demo and every full-product test call.
 // Call it before the first layers manager is made (slots are read when the manager starts). It
@@ -28,7 +29,7 @@
 namespace mv {
 
 // A screen asked for in a process without screens.
-class EScreensUnavailable : public EBaseException {
+class EScreensUnavailable : public EClassNotSupported {
  public:
   explicit EScreensUnavailable(const std::string& form);
 };

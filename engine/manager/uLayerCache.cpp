@@ -162,13 +162,13 @@ ComPtr<IList> CollectEntities(ILayer& layer) {
   return entities;
 }
 TDataVersionSettler& DataVersionSettler() {
-  static TDataVersionSettler settle = nullptr;
-  return settle;
+  static TDataVersionSettler settler;
+  return settler;
 }
 
 }  // namespace
 
-void SetCachedDataVersionSettler(TDataVersionSettler settle) { DataVersionSettler() = settle; }
+void SetCachedDataVersionSettler(TDataVersionSettler settler) { DataVersionSettler() = settler; }
 
 std::string ContextKeyOf(IVariables* variables) {
   std::string key;
@@ -244,8 +244,9 @@ bool TLayerCache::Versioned() {
 ComPtr<IVariables> TLayerCache::DataChangingVariables(IVariables* variables, bool restricted, int32_t* indicator) {
   // Two data versions of a layer are two sets of rows: the version a request leaves unsaid is
   // settled first, so that it keys the copy as the copy will read it.
-  if (variables && DataVersionSettler() && Versioned())
-    DataVersionSettler()(layersManager_->GetPrototype(Variant(alias_)).Get(), variables);
+  const TDataVersionSettler& settler = DataVersionSettler();
+  if (variables && settler.inForce && settler.inForce() && Versioned())
+    settler.settle(layersManager_->GetPrototype(Variant(alias_)).Get(), variables);
   ComPtr<IVariables> result = CoVariables::Create();
   if (indicator) *indicator = 0;
   for (int32_t i = 0; variables && i < variables->Count(); ++i) {

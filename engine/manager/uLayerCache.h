@@ -58,11 +58,15 @@ struct ILayerCache : virtual IObject {
 // Equal for variables with equal names (any case) and values.
 std::string ContextKeyOf(IVariables* variables);
 
-// Settles the data version a request for a versioned layer leaves unsaid in its variables.
-// The versioning unit sets it when it registers; unset, a versioned layer's copies are keyed by
-// the variables as given. Set before the first layers manager is made; read on the host thread.
-using TDataVersionSettler = void (*)(ILayer* prototype, IVariables* variables);
-void SetCachedDataVersionSettler(TDataVersionSettler settle);
+// Settles the data version a request for a versioned layer leaves unsaid in its variables, while
+// `inForce` answers that the versioning mode wants it. The versioning unit sets both when it
+// registers; unset, a versioned layer's copies are keyed by the variables as given. Set before
+// the first layers manager is made; read on the host thread.
+struct TDataVersionSettler {
+  bool (*inForce)() = nullptr;
+  void (*settle)(ILayer* prototype, IVariables* variables) = nullptr;
+};
+void SetCachedDataVersionSettler(TDataVersionSettler settler);
 
 class TLayerCache;
 

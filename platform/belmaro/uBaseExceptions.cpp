@@ -21,6 +21,9 @@ EClassNotSupported::EClassNotSupported(const std::string& className)
                      CLASS_E_CLASSNOTAVAILABLE),
       className_(className) {}
 
+EClassNotSupported::EClassNotSupported(const std::string& className, const std::string& message)
+    : EBaseException("ObjectFactory", message, "GetChild", CLASS_E_CLASSNOTAVAILABLE), className_(className) {}
+
 ECreateObjectNotSupported::ECreateObjectNotSupported(const std::string& className)
     : EBaseException("ObjectFactory", "Создание объекта \"" + className + "\" не поддерживается", "CreateObject",
                      CLASS_E_CLASSNOTAVAILABLE),

@@ -41,6 +41,8 @@ class EIndexOutOfBoundsException : public EBaseException {
 class EClassNotSupported : public EBaseException {
  public:
   explicit EClassNotSupported(const std::string& className);
+  // The same failure told in the caller's own words.
+  EClassNotSupported(const std::string& className, const std::string& message);
   const std::string& ClassName() const { return className_; }
 
  private:

@@ -19,12 +19,6 @@ namespace {
 
 void ConnectVersionControllers(ILayer& layer, const TLayerConnectionContext&) { ConnectVersionControllersToLayer(&layer); }
 
-// Two data versions of a layer are two sets of rows: in the new mode the version a request
-// leaves unsaid is settled before the cache keys its copy.
-void SettleCachedDataVersion(ILayer* prototype, IVariables* context) {
-  if (UseNewVersioning()) FillLayerDataVersion(prototype, context);
-}
-
 }  // namespace
 
 void RegisterLayerVersions() {
@@ -39,7 +33,9 @@ void RegisterLayerVersions() {
                                 MakeCom<TRegLayerInVersioning>(std::string()));
   SetControlWorkCopyConnector(&ConnectVersionControllersToLayer);
   SetLayerConnection("ConnectVersionControllers", &ConnectVersionControllers);
-  SetCachedDataVersionSettler(&SettleCachedDataVersion);
+  // Two data versions of a layer are two sets of rows: in the new mode the version a request
+  // leaves unsaid is settled before the cache keys its copy.
+  SetCachedDataVersionSettler({&UseNewVersioning, &FillLayerDataVersion});
 }
 
 }  // namespace mv
