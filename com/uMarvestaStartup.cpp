@@ -113,22 +113,28 @@ ComPtr<IDispatch> ControlAdapterOfView(IView& view) {
   return control ? GetControlAdapter(GetProjectServer().Get(), control, 0) : ComPtr<IDispatch>();
 }
 
+// The screens' registration procedures, by their slots.
+const TRegistrationProcedure kScreenProcedures[] = {
+    {"RegisterViewDef", &RegisterViewDefWithViews},
+    {"RegisterLayerViews", &RegisterLayerViewsWithParamsPanel},
+    {"RegisterLayerLayouts", &RegisterLayerLayouts},
+    {"RegisterUserInterfacesDef", &RegisterUserInterfacesDef},
+    {"RegisterUserInterfacesStd", &RegisterUserInterfacesStd},
+    {"RegisterMenuDef", &RegisterMenuDef},
+    {"RegisterCoolGridControllers", &RegisterCoolGridControllers},
+    {"RegisterPictureColumns", &RegisterPictureColumns},
+    {"RegisterColCtxtMenu", &RegisterColCtxtMenu},
+    {"RegisterPicturesListFactory", &RegisterPicturesListFactory},
+    {"RegisterToolBarDef", &RegisterToolBarDef},
+    {"RegisterComponentsPanels", &RegisterComponentsPanelsOnScreen},
+    {"RegisterAutoGroupOnGrid", &RegisterAutoGroupOnGrid},
+    {"RegisterSidePictures", &RegisterSidePictures},
+    {"RegisterMasterDlg", &RegisterMasterDlg},
+};
+
 void InstallScreensSet() {
-  SetRegistrationProcedure("RegisterViewDef", &RegisterViewDefWithViews);
-  SetRegistrationProcedure("RegisterLayerViews", &RegisterLayerViewsWithParamsPanel);
-  SetRegistrationProcedure("RegisterLayerLayouts", &RegisterLayerLayouts);
-  SetRegistrationProcedure("RegisterUserInterfacesDef", &RegisterUserInterfacesDef);
-  SetRegistrationProcedure("RegisterUserInterfacesStd", &RegisterUserInterfacesStd);
-  SetRegistrationProcedure("RegisterMenuDef", &RegisterMenuDef);
-  SetRegistrationProcedure("RegisterCoolGridControllers", &RegisterCoolGridControllers);
-  SetRegistrationProcedure("RegisterPictureColumns", &RegisterPictureColumns);
-  SetRegistrationProcedure("RegisterColCtxtMenu", &RegisterColCtxtMenu);
-  SetRegistrationProcedure("RegisterPicturesListFactory", &RegisterPicturesListFactory);
-  SetRegistrationProcedure("RegisterToolBarDef", &RegisterToolBarDef);
-  SetRegistrationProcedure("RegisterComponentsPanels", &RegisterComponentsPanelsOnScreen);
-  SetRegistrationProcedure("RegisterAutoGroupOnGrid", &RegisterAutoGroupOnGrid);
-  SetRegistrationProcedure("RegisterSidePictures", &RegisterSidePictures);
-  SetRegistrationProcedure("RegisterMasterDlg", &RegisterMasterDlg);
+  for (const TRegistrationProcedure& procedure : kScreenProcedures)
+    SetRegistrationProcedure(procedure.name, procedure.run);
   SetFieldTreeControllersRegistration(&RegisterFieldTreeControllers);
   SetViewComponentMaker(&ControlAdapterOfView);
   InstallConstraintParamsScreenControllers();
@@ -153,5 +159,11 @@ void StartMarvesta() {
 }
 
 bool ScreensInstalled() { return screensInstalled; }
+
+bool IsScreenRegistration(std::string_view name) {
+  for (const TRegistrationProcedure& procedure : kScreenProcedures)
+    if (name == procedure.name) return true;
+  return false;
+}
 
 }  // namespace mv

@@ -23,6 +23,7 @@
 // hold (a build fault).
 
 #include <string>
+#include <string_view>
 
 #include "platform/belmaro/uBaseExceptions.h"
 
@@ -38,5 +39,8 @@ void StartMarvesta();
 
 // Whether the screens' set is installed.
 bool ScreensInstalled();
+
+// Whether the registration slot `name` is one the screens' set fills.
+bool IsScreenRegistration(std::string_view name);
 
 }  // namespace mv

@@ -363,14 +363,16 @@ void ListNames(const char* title, const std::vector<std::string>& names, std::os
   for (const auto& name : names) out << "  " << name << "\n";
 }
 
-// The slots the start-up leaves empty: those of the subsystems not built yet.
+// The slots the start-up leaves empty: those of the subsystems not built yet (and, in a run
+// without a window, the screens').
 void ListEmptySlots(std::ostream& out) {
-  std::vector<std::string> procedures, connections;
+  std::vector<std::string> procedures, screens, connections;
   for (const auto& procedure : RegistrationProcedures())
-    if (!procedure.run) procedures.push_back(procedure.name);
+    if (!procedure.run) (IsScreenRegistration(procedure.name) ? screens : procedures).push_back(procedure.name);
   for (const auto& slot : LayerConnectionSlots())
     if (!slot.connect) connections.push_back(slot.name);
   ListNames("Процедуры регистрации, которые пока ничего не регистрируют", procedures, out);
+  if (!screens.empty()) ListNames("Процедуры регистрации экранов, пустые в запуске без окна", screens, out);
   ListNames("Места подключения контроллеров к слоям, которые пока пусты", connections, out);
 }
 
