@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "com/tests/uHostedLibraryTest.h"
 #include "platform/com/uClassFactory.h"
 #include "platform/com/uDispatchById.h"
 #include "platform/host/uAblErrors.h"
@@ -38,12 +39,6 @@ constexpr int32_t kCommit = 5;
 constexpr int32_t kOpenWithCalculate = 9;
 constexpr int32_t kUpdatesPending = 37;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 ComPtr<IDispatchById> ById(const Variant& value) { return value.AsInterface<IDispatchById>(); }
 
@@ -57,35 +52,7 @@ double StoredAmount(FbConnection& connection, int32_t id) {
   return QuerySql(connection, "select AMOUNT from DEMO_EXPENSES where ID = ?", {Variant(id)})[0][0].AsDouble();
 }
 
-class LibraryEndToEnd : public ::testing::Test {
- protected:
-  void SetUp() override {
-    EnsureHostSchema(db_.Connection());
-    RunSqlScript(db_.Connection(), ReadFile(MV_DEMO_SQL));
-    THostProjectOptions options;
-    options.connection = db_.Settings();
-    project_ = MakeCom<THostProject>(std::move(options));
-    library_ = dlopen(MV_MARVESTA_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library_, nullptr) << dlerror();
-    canUnloadNow_ = reinterpret_cast<inproc_server::CanUnloadNowFn>(dlsym(library_, "DllCanUnloadNow"));
-    registerServer_ = reinterpret_cast<inproc_server::RegisterServerFn>(dlsym(library_, "DllRegisterServer"));
-    ASSERT_TRUE(canUnloadNow_ && registerServer_);
-    registry_ = project_->Root()->CreateNode("РеестрКлассов");
-    SetHostClassRegistry(registry_);
-  }
-  void TearDown() override {
-    SetHostClassRegistry({});
-    project_.Reset();
-    if (library_) dlclose(library_);
-  }
-
-  TestDatabase db_;
-  ComPtr<THostProject> project_;
-  ComPtr<IRegistryNode> registry_;
-  void* library_ = nullptr;
-  inproc_server::CanUnloadNowFn canUnloadNow_ = nullptr;
-  inproc_server::RegisterServerFn registerServer_ = nullptr;
-};
+using LibraryEndToEnd = mv::testing::HostedLibraryTest;
 
 }  // namespace
 

@@ -5,25 +5,16 @@
 // process has everything else and answers a screen with an error that says what is missing.
 // The same source builds two programs: with MV_WITH_SCREENS under a QApplication, and without.
 
-#include <dlfcn.h>
 #include <gmock/gmock.h>
 
-#include <fstream>
-#include <sstream>
-
+#include "com/tests/uHostedLibraryTest.h"
 #include "params/newer/uConstraintParamsControllers.h"
 #include "platform/belmaro/uObjectFactory.h"
-#include "platform/com/uClassFactory.h"
 #include "platform/com/uDispatchById.h"
 #include "platform/controls/uForm.h"
-#include "platform/host/uClassRegistry.h"
-#include "platform/host/uHostProject.h"
-#include "platform/host/uHostSchema.h"
 #include "platform/host/uServerLoader.h"
 #include "platform/orvanta/uController.h"
 #include "platform/orvanta/uViewItf.h"
-#include "platform/zelmar5/db/uFbScript.h"
-#include "platform/zelmar5/db/uTestDatabase.h"
 #include "ui/framework/wizards/uMasterDlgFactory.h"
 
 using namespace mv;
@@ -32,28 +23,13 @@ namespace {
 
 constexpr int32_t kCreateLayerByAlias = 9;  // ILayersMan
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
-class ProductStartup : public ::testing::Test {
+class ProductStartup : public mv::testing::HostedLibraryTest {
  protected:
   void SetUp() override {
-    EnsureHostSchema(db_.Connection());
-    RunSqlScript(db_.Connection(), ReadFile(MV_DEMO_SQL));
-    THostProjectOptions options;
-    options.connection = db_.Settings();
-    project_ = MakeCom<THostProject>(std::move(options));
-    library_ = dlopen(MV_MARVESTA_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library_, nullptr) << dlerror();
-    auto registerServer = reinterpret_cast<inproc_server::RegisterServerFn>(dlsym(library_, "DllRegisterServer"));
-    ASSERT_TRUE(registerServer);
-    registry_ = project_->Root()->CreateNode("РеестрКлассов");
-    SetHostClassRegistry(registry_);
-    ASSERT_EQ(registerServer(), S_OK) << TakeErrorInfo().description;
+    HostedLibraryTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(registerServer_(), S_OK) << TakeErrorInfo().description;
     // The host's own steps: the registered class, bound to the project, initialised.
     layersMan_ = CreateRegisteredObject(*registry_, std::string("Layers.LayersMan"));
     auto item = layersMan_.As<IHostItem>();
@@ -64,9 +40,7 @@ class ProductStartup : public ::testing::Test {
   }
   void TearDown() override {
     layersMan_.Reset();
-    SetHostClassRegistry({});
-    project_.Reset();
-    if (library_) dlclose(library_);
+    HostedLibraryTest::TearDown();
   }
 
   // The handbook layer's automation face, shown modally; what ShowModal answers.
@@ -86,11 +60,7 @@ class ProductStartup : public ::testing::Test {
     return missing;
   }
 
-  TestDatabase db_;
-  ComPtr<THostProject> project_;
-  ComPtr<IRegistryNode> registry_;
   ComPtr<IUnknown> layersMan_;
-  void* library_ = nullptr;
 };
 
 }  // namespace

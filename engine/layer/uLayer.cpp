@@ -165,7 +165,7 @@ void TLayer::Initialize() {
   caseSensitive_ = false;
   controlFilter_ = false;
   deleteMode_ = false;
-  auto customizer = MakeCom<TLayerCustomizer>(this);
+  auto customizer = MakeCom<TLayerCustomizer>(static_cast<ILayer*>(this), &canModifyDelegate_);
   customizerObject_ = customizer.Get();
   customizer_ = customizer;
   auto& chains = customizerObject_->NotificationChains();

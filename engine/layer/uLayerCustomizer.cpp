@@ -14,7 +14,6 @@
 #include "engine/layer/uCalcFieldLinks.h"
 #include "engine/layer/uFieldCharSet.h"
 #include "engine/layer/uLayerFieldsSolverItf.h"
-#include "engine/layer/uLayer.h"
 #include "engine/layer/uLayerEnumNames.h"
 #include "engine/layer/uLayerEvents.h"
 #include "engine/layer/uLayerGrid.h"
@@ -117,14 +116,18 @@ class PreservedFields {
 };
 }  // namespace
 
-TLayerCustomizer::TLayerCustomizer(TLayer* layer)
-    : layer_(layer), linkedHandlers_(MakeCom<TStringKeyMap>()), calcHandlers_(MakeCom<TStringKeyMap>()) {
+TLayerCustomizer::TLayerCustomizer(ILayer* layer, const ComPtr<ICanModifyFieldDelegate>* canModifyDelegate)
+    : layer_(layer), canModifyDelegate_(canModifyDelegate), linkedHandlers_(MakeCom<TStringKeyMap>()), calcHandlers_(MakeCom<TStringKeyMap>()) {
   CreateHandlerFactory();
 }
 
 TLayerCustomizer::~TLayerCustomizer() = default;
 
-ILayer* TLayerCustomizer::Layer() const { return layer_ ? static_cast<ILayer*>(layer_) : nullptr; }
+ILayer* TLayerCustomizer::Layer() const { return layer_; }
+
+void TLayerCustomizer::FireLayerEvent(std::string_view eventName, IParamValues* params) {
+  if (auto events = QueryAs<IConnectionPoints>(layer_)) events->FireEvent(eventName, params);
+}
 
 ComPtr<ILayerDescription> TLayerCustomizer::GetLayerDescription() {
   return layer_ ? layer_->GetDescription() : nullptr;
@@ -350,7 +353,7 @@ ComPtr<IUnknown> TLayerCustomizer::CreateLinkedField(const std::string& fieldNam
   if (layer_) {
     auto params = MakeCom<TParamValues>();
     params->Set_Value("Поле", handler);
-    layer_->FireEvent(LayerEvent::CreateLinkedField, params.Get());
+    FireLayerEvent(LayerEvent::CreateLinkedField, params.Get());
   }
   linkedHandlers_->Put(name, handler);
   return handler;
@@ -789,7 +792,7 @@ bool TLayerCustomizer::CanModifyField(const std::string& fieldName, TStaticSet* 
   if (fields->Find(fieldName) && fields->Get_FieldRole() == FieldRole::CalculatedValue) return false;
   // The layer's lock object (its "МожноРедактироватьПоле" delegate) may close a field the
   // description leaves open, never open one it closes.
-  if (auto locks = layer_ ? layer_->CanModifyFieldDelegate() : nullptr)
+  if (ICanModifyFieldDelegate* locks = canModifyDelegate_ ? canModifyDelegate_->Get() : nullptr)
     if (!locks->CanModify(Layer(), fieldName, currentRecord)) return false;
   const bool lockColumn = SameText(fieldName, kLockField) || SameText(fieldName, kLockFlagField);
   if (lockColumn) {
@@ -808,7 +811,7 @@ bool TLayerCustomizer::CanInsert() {
   if (!layer_) return true;
   auto params = MakeCom<TParamValues>();
   params->Set_Value("Слой", ComPtr<ILayer>(Layer()));
-  layer_->FireEvent(LayerEvent::CanInsert, params.Get());
+  FireLayerEvent(LayerEvent::CanInsert, params.Get());
   return params->HasValue(kInsertAllowed) ? params->Get_AsBoolean(kInsertAllowed) : true;
 }
 
@@ -816,7 +819,7 @@ bool TLayerCustomizer::CanDelete() {
   if (!layer_) return true;
   auto params = MakeCom<TParamValues>();
   params->Set_Value("Слой", ComPtr<ILayer>(Layer()));
-  layer_->FireEvent(LayerEvent::CanDelete, params.Get());
+  FireLayerEvent(LayerEvent::CanDelete, params.Get());
   return params->HasValue(kDeleteAllowed) ? params->Get_AsBoolean(kDeleteAllowed) : true;
 }
 

@@ -16,7 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/layer/uLayerControllerDelegate.h"
 #include "engine/layer/uLayerCustomizerItf.h"
+#include "engine/layer/uLayerItf.h"
 #include "platform/zelmar5/uGridColumnItf.h"
 #include "engine/fields/uHandbookItf.h"
 #include "engine/layer/uLinkedFieldHandlersItf.h"
@@ -25,7 +27,6 @@
 
 namespace mv {
 
-class TLayer;
 struct ILayer;
 struct ILayerFieldsDescription;
 
@@ -40,14 +41,20 @@ class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
     std::function<void(TStaticSet&, int action)> afterAction;
   };
 
-  explicit TLayerCustomizer(TLayer* layer);
+  // `layer` is the layer it customises and `canModifyDelegate` the layer's slot of its lock
+  // delegate, read at each field check (a lock object may connect later); neither is held: the
+  // layer holds the customizer and detaches it before it goes.
+  TLayerCustomizer(ILayer* layer, const ComPtr<ICanModifyFieldDelegate>* canModifyDelegate);
   ~TLayerCustomizer() override;
 
   Chains& NotificationChains() { return chains_; }
   // Whether the field notifications are ignored (while records are copied).
   void SetBusy(bool busy) { busy_ = busy; }
   // The layer goes before its customizer.
-  void DetachLayer() { layer_ = nullptr; }
+  void DetachLayer() {
+    layer_ = nullptr;
+    canModifyDelegate_ = nullptr;
+  }
   // Writes a system field, which is read-only for the layer's users, keeping it read-only.
   static void SetSystemValue(TField& field, const Variant& value);
 
@@ -157,7 +164,11 @@ class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
   std::optional<DescribedField> Described(const std::string& fieldName);
   int64_t GenValueFromDatabase(const std::string& generator, int32_t count);
 
-  TLayer* layer_;
+  // Fires one of the layer's named events.
+  void FireLayerEvent(std::string_view eventName, IParamValues* params);
+
+  ILayer* layer_;
+  const ComPtr<ICanModifyFieldDelegate>* canModifyDelegate_;
   bool validatorConnected_ = false;
   ComPtr<IStringKeyMap> linkedHandlers_;
   ComPtr<IStringKeyMap> calcHandlers_;

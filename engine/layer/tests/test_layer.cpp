@@ -573,7 +573,7 @@ TEST_F(LayerTest, AProjectWithoutGeneratorsIsAnError) {
               "TLayerCustomizer.GetGenValue: ошибка получения значения генератора G_Shared. "
               "TLayerCustomizer.GetGenValue: Не могу получить интерфейс IGEN");
   }
-  auto customizer = MakeCom<TLayerCustomizer>(layer.Get());
+  auto customizer = MakeCom<TLayerCustomizer>(static_cast<ILayer*>(layer.Get()), nullptr);
   customizer->SetOwnerManager(layer->GetManager());
   try {
     customizer->GetRightInfo();
