@@ -28,7 +28,8 @@ function(mv_test name)
 endfunction()
 
 # mv_benchmark(<name> SOURCES ... [DEPS ...] [DEFINITIONS ...]): a Google Benchmark program (not run
-# by ctest), left out when benchmarks are off (the fuzz build).
+# by ctest), left out when benchmarks are off (the fuzz build). In a folder that sets
+# MV_PRODUCT_TESTS the program runs the product's start-up as it loads.
 function(mv_benchmark name)
   if(NOT MV_BENCHMARKS)
     return()
@@ -36,6 +37,10 @@ function(mv_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;DEFINITIONS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  if(MV_PRODUCT_TESTS)
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/com/bench/uProductBenchStartup.cpp)
+    target_link_libraries(${name} PRIVATE Marvesta)
+  endif()
   if(ARG_DEFINITIONS)
     target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
   endif()
