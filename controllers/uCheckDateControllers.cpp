@@ -37,7 +37,8 @@ std::string RangeEnd(const std::string& alias, const char* own, const char* comm
 }
 
 // The reasons the value `date` is refused, in the order the groups are tried; empty when none.
-std::string RangeErrors(const std::string& start, const std::string& end, int32_t date) {
+// The range itself is checked whatever the value: an empty date only skips the last group.
+std::string RangeErrors(const std::string& start, const std::string& end, std::optional<int32_t> date) {
   std::string errors;
   if (start.empty()) errors = "В свойсвах системы не указано начало диапазона ";
   if (end.empty()) errors += "В свойсвах системы не указано оконачание диапазона";
@@ -47,7 +48,7 @@ std::string RangeErrors(const std::string& start, const std::string& end, int32_
   if (last == 0) errors += "В значениии окончания диапазона указанна неверная дата " + end;
   if (!errors.empty()) return errors;
   if (last < first) return "Дата начала диапазона ограничения не может превышать дату окончания!";
-  if (date < first || date > last) return "Введенная дата не соответсвует диапазону " + start + " >> " + end;
+  if (date && (*date < first || *date > last)) return "Введенная дата не соответсвует диапазону " + start + " >> " + end;
   return {};
 }
 
@@ -77,11 +78,11 @@ void TCheckDateInIntervalController::Execute(IParamValues* params) {
   const std::string names = params->Get_AsString("ИменаПолей");
   if (Trim(names).empty())
     throw EComError(E_FAIL, "TCheckDateInIntervalController.Perform: Значение контролируемых полей пусто");
-  if (!Listed(names, field.FieldName()) || field.IsNull()) return;
+  if (!Listed(names, field.FieldName())) return;
   const std::string alias = layer->GetDescription()->Get_Alias();
   const std::string errors = RangeErrors(RangeEnd(alias, ":НачалоДиапазона", "ОбщееНачалоДиапазона"),
                                          RangeEnd(alias, ":ОкончаниеДиапазона", "ОбщееОкончаниеДиапазона"),
-                                         DateCodeOf(field));
+                                         field.IsNull() ? std::nullopt : std::optional(DateCodeOf(field)));
   if (!errors.empty()) throw EComError(E_FAIL, "TCheckDateInIntervalController.Perform:" + errors);
 }
 

@@ -11,8 +11,8 @@
 //       "<layer alias>:ОкончаниеДиапазона" (else "ОбщееНачалоДиапазона" and
 //       "ОбщееОкончаниеДиапазона"), both ends included. It fails with
 //       "TCheckDateInIntervalController.Perform:" and the first group of reasons found: missing
-//       ends, ends that are no dates, an end before the start, a value outside the range. An
-//       empty value is not checked.
+//       ends, ends that are no dates, an end before the start, a value outside the range. The range
+//       is checked for an empty value too; only the empty value itself is never outside it.
 //
 // Threads: the layer's thread. Errors: plain exceptions with the texts above.
 

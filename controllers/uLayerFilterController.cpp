@@ -10,11 +10,14 @@ namespace {
 
 constexpr const char* kSender = "TLayerFilterController";
 
-// Clears the rows visible through the negated restriction; the view comes back as it was.
+// Clears the rows as read that fail the restriction; the view comes back as it was. A pending
+// change (a row the user added or changed) is never dropped here: it stays for the save, whose
+// checks accept or refuse it with a message.
 void ClearFailingRows(TStaticSet& data, const std::string& restriction) {
   TViewGuard view(data);
   data.SetFilter("not (" + restriction + ")");
   data.SetFiltered(true);
+  data.SetUpdateRecordTypes(UpdateKinds::Unmodified);
   data.Clear();
 }
 

@@ -8,9 +8,11 @@
 //
 // A layer without records, or whose context defines "$Filter.ОтключитьПостФильтрацию" (with any
 // value), is left alone. Otherwise the layer's "ПолучениеОграниченийДляСлоя" is fired with the
-// for-query flag false and the layer's context; the rows visible through "not (<restriction>)"
-// are cleared (Clear: not a pending change). The data's view (filter text, switch, range,
-// record-filter callback) is the same afterwards.
+// for-query flag false and the layer's context; the unchanged rows visible through
+// "not (<restriction>)" are cleared (Clear: not a pending change). Pending changes (rows added or
+// changed and not yet saved) stay whatever the restriction says: the save's checks answer for
+// them. The data's view (filter text, switch, range, update kinds, record-filter callback) is the
+// same afterwards.
 //
 // Threads: the layer's. Errors: a missing or empty "Layer" (RequiredLayerParam), and what the
 // restriction's handlers or the filter text raise.

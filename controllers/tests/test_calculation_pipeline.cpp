@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -191,6 +192,27 @@ TEST_F(RestrictionFilter, RemovesTheRowsOutsideTheRestrictionAndKeepsTheView) {
   EXPECT_EQ(data.Filter(), "Сумма > 0") << "the data's own filter stays";
   EXPECT_FALSE(data.Filtered());
   EXPECT_FALSE(data.UpdatesPending()) << "rows outside the restriction leave without pending deletions";
+}
+
+// Rows the user added or changed and has not saved stay, inside the restriction or not: the
+// save's checks answer for them. Only rows as read leave.
+TEST_F(RestrictionFilter, KeepsThePendingChangesOutsideTheRestriction) {
+  ComPtr<ILayer> lines = OpenedLines("0701");
+  TStaticSet& data = *lines->GetData();
+  ASSERT_TRUE(data.Locate("ID", Variant(2)));
+  data.Edit();
+  data.FieldByName("Сумма").SetAsInteger(25);
+  data.Post();
+  data.Append();
+  data.FieldByName("Сумма").SetAsInteger(40);
+  data.Post();
+  Filter(*lines);
+  std::vector<std::string> rows;
+  for (data.First(); !data.Eof(); data.Next())
+    rows.push_back(data.FieldByName("Код").AsString() + ":" + data.FieldByName("Сумма").AsString());
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<std::string>{"0701:10", "0701:30", "0702:25", ":40"}));
+  EXPECT_EQ(data.ChangeLog().size(), 2u) << "both changes still to be saved";
 }
 
 TEST_F(RestrictionFilter, KeepsEveryRowWhenAskedOrSwitchedOffOrUnrestricted) {

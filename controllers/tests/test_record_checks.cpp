@@ -262,8 +262,10 @@ TEST_F(RecordChecks, ADateWithinTheRangeOfTheSystemProperties) {
     return FailureOf([&] { Run("Платформа.Слои.ПроверитьДатуНаВхождениеВДиапазон", params.Get()); });
   };
   const std::string prefix = "TCheckDateInIntervalController.Perform:";
-  EXPECT_EQ(check(Variant(20200601)), prefix + "В свойсвах системы не указано начало диапазона В свойсвах системы не "
-                                                "указано оконачание диапазона");
+  const std::string noRange =
+      prefix + "В свойсвах системы не указано начало диапазона В свойсвах системы не указано оконачание диапазона";
+  EXPECT_EQ(check(Variant(20200601)), noRange);
+  EXPECT_EQ(check(Variant::Null()), noRange) << "the range is checked before the value, an empty one too";
   SystemProperties().Set("ОбщееНачалоДиапазона", "01.01.2020");
   SystemProperties().Set("ОбщееОкончаниеДиапазона", "31.12.2020");
   EXPECT_EQ(check(Variant(20200101)), "no error") << "the start is in the range";
@@ -278,11 +280,15 @@ TEST_F(RecordChecks, ADateWithinTheRangeOfTheSystemProperties) {
   SystemProperties().Set("Бюджет.Строки:ОкончаниеДиапазона", "31.12.2021");
   EXPECT_EQ(check(Variant(20210101)), "no error") << "the layer's own range first";
   SystemProperties().Set("Бюджет.Строки:ОкончаниеДиапазона", "31.12.2019");
-  EXPECT_EQ(check(Variant(20210101)), prefix + "Дата начала диапазона ограничения не может превышать дату окончания!");
+  const std::string reversed = prefix + "Дата начала диапазона ограничения не может превышать дату окончания!";
+  EXPECT_EQ(check(Variant(20210101)), reversed);
+  EXPECT_EQ(check(Variant::Null()), reversed);
   SystemProperties().Set("Бюджет.Строки:НачалоДиапазона", "весной");
   SystemProperties().Set("Бюджет.Строки:ОкончаниеДиапазона", "летом");
-  EXPECT_EQ(check(Variant(20210101)), prefix + "В значениии начала диапазона указанна неверная дата весной"
-                                               "В значениии окончания диапазона указанна неверная дата летом");
+  const std::string unreadable = prefix + "В значениии начала диапазона указанна неверная дата весной"
+                                           "В значениии окончания диапазона указанна неверная дата летом";
+  EXPECT_EQ(check(Variant(20210101)), unreadable);
+  EXPECT_EQ(check(Variant::Null()), unreadable);
   for (const char* name : {"ОбщееНачалоДиапазона", "ОбщееОкончаниеДиапазона", "Бюджет.Строки:НачалоДиапазона",
                            "Бюджет.Строки:ОкончаниеДиапазона"})
     SystemProperties().Set(name, "");

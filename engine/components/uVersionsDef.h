@@ -95,7 +95,9 @@ class TPacketClassificationChangeFactory : public ComImplements<TMetadataRowFact
   ComPtr<IObjectFactory> GetChild(const std::string& name) override;
 };
 
-// "КодСборки" of the assembly of that type and number: type × 1000 + number.
+// "КодСборки" of the assembly of that type and number: type × 1000 + number. Numbers of one type
+// run up to kMaxAssemblyNumber: a greater one would take the code of the next type's assembly.
+inline constexpr int32_t kMaxAssemblyNumber = 999;
 constexpr int32_t AssemblyCode(int32_t type, int32_t number) { return type * 1000 + number; }
 
 // Registers the five definition lists with "Layers.EntityListFactory" and the factory

@@ -7,6 +7,7 @@
 #include "platform/orvanta/uController.h"
 #include "platform/orvanta/uControllerCaller.h"
 #include "platform/orvanta/uControllersDefImpl.h"
+#include "platform/zelmar5/uInspectorLineItf.h"
 
 namespace mv {
 
@@ -43,8 +44,17 @@ ComPtr<IParamDescription> AddComparisonChild(IParamDescription& param, const cha
   return child;
 }
 
-// Adds or detaches the interval's end after the comparison child changed.
-void FollowComparison(IParamDescription& comparison, IParamDescription& date) {
+// The inspector line "Объект" of the call; nil when the call names none (no value, or 0).
+const IInspectorLine* LineArgument(IParamValues& call, const std::string& className) {
+  if (!call.HasValue("Объект")) return nullptr;
+  const Variant value = call.Get_Value("Объект");
+  int64_t handle = 0;
+  if (value.IsNullOrEmpty() || (value.TryAsInt64(handle) && handle == 0)) return nullptr;
+  return &HandleArgument<IInspectorLine>(&call, "Объект", className);
+}
+
+// Adds or detaches the interval's end after the comparison child, shown on `line`, changed.
+void FollowComparison(IParamDescription& comparison, IParamDescription& date, const IInspectorLine* line) {
   const bool between = comparison.GetValue().AsString() == "between";
   auto end = ChildNamed(date, date.GetName() + kDateToSuffix);
   if (!between) {
@@ -59,9 +69,7 @@ void FollowComparison(IParamDescription& comparison, IParamDescription& date) {
   made->SetName(date.GetName() + kDateToSuffix);
   made->SetCaption("и не позднее");
   made->SetActive(true);
-  // The line of the end is placed by the view that shows it; the parameter keeps the position of
-  // the comparison it belongs to.
-  made->SetPosition(comparison.GetPosition());
+  if (line) made->SetPosition(line->Index() - 1);
   made->Initialize(nullptr);
   date.AttachChild(made.Get());
 }
@@ -109,7 +117,7 @@ void TInitParamFloatController::Perform(IParamDescription& param, IParamValues&)
 void TInitParamDateRangeController::Perform(IParamDescription& param, IParamValues& call) {
   if (call.HasValue("ТипВызова")) {
     if (call.Get_Value("ТипВызова").AsString() != "1") return;
-    FollowComparison(param, *ParamArgument(&call, "Владелец", ClassName()));
+    FollowComparison(param, *ParamArgument(&call, "Владелец", ClassName()), LineArgument(call, ClassName()));
     return;
   }
   auto child = AddComparisonChild(param, kDateComparisons, "=");

@@ -12,7 +12,9 @@
 //                               date range also connects itself, through a connection definition
 //                               with kDateRangeMapping, to the child's "УстановитьЗначение":
 //                               called so (ТипВызова = 1) it adds the child Имя + ".dateTo" on
-//                               "between" and detaches it on any other comparison;
+//                               "between", at the position of the comparison's inspector line
+//                               "Объект" (a line's handle; 0 or none: no position) less one, and
+//                               detaches it on any other comparison;
 //   accept date                 the children "КонечнаяДата", "НачальнаяДата" and "Даты";
 //   enumeration                 one read-only flag child Имя + "." + caption per list item, of
 //                               value type 5 and the item's integer value (a value part that is

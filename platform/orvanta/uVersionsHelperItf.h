@@ -56,7 +56,8 @@ struct IVersionsHelper : virtual IObject {
   // A copy of the assembly under its type's next number, noted `note` (empty: the source's note),
   // with the source's context, holding the source's own versions and sub-assemblies, or copies of
   // them as `options` (kCopySubAssemblies, kCopyVersions) ask. Nil, writing nothing, when the
-  // assembly does not exist.
+  // assembly does not exist. Raises "Номера сборок типа "<type>" исчерпаны: ...", writing
+  // nothing, when a type to copy into already has its greatest number (999).
   virtual ComPtr<IAssemblyDef> CopyAssembly(int32_t assemblyCode, const std::string& note, int32_t options) = 0;
   // Every row of the assembly's versions tree that holds the layer then holds one version: version
   // `newNumber` (made from the first row's version when missing), or with -1 a new copy of the

@@ -37,10 +37,10 @@ std::vector<ComPtr<IMenuItemDef>> OrderedItems(IMenuDef& menu) {
 
 }  // namespace
 
-TMainMenuControl::TMainMenuControl() : TMenuControl(new QMenuBar()) { SetClassName("TMainMenu"); }
+TMainMenuControl::TMainMenuControl() : TMenuControl(new QMenuBar()) { SetClassName("TMainMenuControl"); }
 
 TPopupMenuControl::TPopupMenuControl() : TMenuControl(new QMenu()) {
-  SetClassName("TPopupMenu");
+  SetClassName("TPopupMenuControl");
   SetVisible(false);
 }
 

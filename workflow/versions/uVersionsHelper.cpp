@@ -257,6 +257,13 @@ ComPtr<IAssemblyDef> TVersionsHelper::CreateAssemblyFrom(TMetadataChanges& chang
                                                          std::string& note) {
   const int32_t type = TypeCodeOf(source);
   const int32_t number = NextAssemblyNumber(type);
+  if (number > kMaxAssemblyNumber) {
+    ComPtr<IAssemblyTypeDef> typeDef = source.Get_AssemblyType();
+    throw EBaseException(kSender,
+                         "Номера сборок типа \"" + (typeDef ? typeDef->Get_Name() : std::to_string(type)) +
+                             "\" исчерпаны: номер сборки не может быть больше " + std::to_string(kMaxAssemblyNumber),
+                         "CopyAssembly");
+  }
   if (note.empty()) note = source.Get_Remark();
   const std::string context = source.Get_Context();
   auto copy = changes.Append<IAssemblyDef>(kAssembliesLayer, {{"ТипСборки", Variant(type)},

@@ -5,6 +5,7 @@
 #include "params/newer/tests/uPanelsTestSupport.h"
 #include "params/newer/uParamDescription.h"
 #include "params/newer/uPickListControllers.h"
+#include "platform/zelmar5/uInspectorLineItf.h"
 
 using namespace mv;
 using namespace mv::testing;
@@ -41,12 +42,22 @@ std::string Shown(IParamDescription* param) {
   return params->Get_AsString("Текст");
 }
 
-// Picks a caption on the parameter's line through its "УстановитьЗначение".
-void Pick(IParamDescription* param, const std::string& caption, IParamDescription* owner = nullptr) {
+// An inspector line standing at a fixed index.
+class TLineAt : public HandleOwner, public IInspectorLine {
+ public:
+  explicit TLineAt(int index) : index_(index) {}
+  int Index() const override { return index_; }
+
+ private:
+  int index_;
+};
+
+// Picks a caption on the parameter's line (a line's handle, 0: none) through its "УстановитьЗначение".
+void Pick(IParamDescription* param, const std::string& caption, int32_t line = 0) {
   auto params = MakeCom<TParamValues>();
   params->Set_Value("Параметр", Variant(ComPtr<IUnknown>(param)));
   params->Set_AsString("Текст", caption);
-  params->Set_AsInteger("Объект", 0);
+  params->Set_AsInteger("Объект", line);
   QueryAs<IEventedObject>(param)->Get_ConnectionPoints()->FireEvent("УстановитьЗначение", params.Get());
 }
 
@@ -109,14 +120,16 @@ TEST_F(PickLists, TheIntervalAddsItsEndOnceAndDropsItForAnotherComparison) {
   auto date = Param("$Layer.Дата");
   Call(std::string(kParam) + "ИнициализироватьПараметрДатаИнтервал", date.Get());
   auto comparison = ChildOf(date.Get(), "$Layer.Дата.Ограничение");
-  Pick(comparison.Get(), "Интервал");
-  Pick(comparison.Get(), "Интервал");
+  const TLineAt line(4);
+  Pick(comparison.Get(), "Интервал", line.ObjectHandle());
+  Pick(comparison.Get(), "Интервал", line.ObjectHandle());
   EXPECT_EQ(comparison->GetValue().AsString(), "between");
   ASSERT_EQ(date->GetChildren()->Size(), 2);
   auto end = ChildOf(date.Get(), "$Layer.Дата.dateTo");
   ASSERT_TRUE(end);
   EXPECT_EQ(end->GetCaption(), "и не позднее");
   EXPECT_EQ(end->GetLevel(), comparison->GetLevel());
+  EXPECT_EQ(end->GetPosition(), 3) << "the comparison's line index less one";
   Pick(comparison.Get(), "Равна");
   EXPECT_FALSE(ChildOf(date.Get(), "$Layer.Дата.dateTo"));
   EXPECT_EQ(date->GetChildren()->Size(), 1);

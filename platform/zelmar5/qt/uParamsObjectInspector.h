@@ -24,6 +24,7 @@
 
 #include "platform/controls/uControls.h"
 #include "platform/controls/uListControls.h"
+#include "platform/zelmar5/uInspectorLineItf.h"
 
 namespace mv {
 
@@ -57,7 +58,7 @@ inline constexpr int kDefaultNameColor = -1;
 // How a row was collapsed or expanded: by a program (ckCollapse, ckExpand) or by the user.
 enum TCollapseKind : int { ckCollapse, ckExpand, ckToggle };
 
-class TParamsProperty : public HandleOwner {
+class TParamsProperty : public HandleOwner, public IInspectorLine {
  public:
   explicit TParamsProperty(TParamsObjectInspector& inspector);
   virtual ~TParamsProperty();
@@ -77,7 +78,7 @@ class TParamsProperty : public HandleOwner {
   void SetLevel(int level);
   TStringList& PickList() { return pickList_; }
   // The row's index in the inspector's rows; setting moves it there.
-  int Index() const;
+  int Index() const override;
   void SetIndex(int index);
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);

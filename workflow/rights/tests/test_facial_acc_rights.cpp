@@ -154,6 +154,25 @@ TEST_F(FacialAccRights, TheFirstRefusedRowOfTheLayerIsNamed) {
   EXPECT_TRUE(layer->GetUpdatesPending());
 }
 
+// With the read restriction on, a row the user adds for an account outside his range is not
+// read back, yet it stays his until the save refuses it: recalculating the layer drops no
+// pending row.
+TEST_F(FacialAccRights, ARowOutsideTheReadRangeStaysPendingUntilTheSaveRefusesIt) {
+  Refresh();
+  ComPtr<ILayer> layer = Open("Док.Счета");
+  TStaticSet& data = *layer->GetData();
+  for (int32_t account : {5, 1020500}) {
+    data.Append();
+    data.FieldByName("FacialAccCls").SetAsInteger(account);
+    data.Post();
+  }
+  layer->CalculateSimple();
+  EXPECT_EQ(data.RecordCount(), 5) << "the three rows read and both new ones";
+  EXPECT_EQ(ErrorOf([&] { layer->CommitUpdates(false); }), "Вам не разрешена запись по лицевому счёту 5!");
+  EXPECT_EQ(data.ChangeLog().size(), 2u);
+  EXPECT_EQ(IDs(*Open("Док.Счета", {{"$FacialAccRights.Disable", Variant(1)}})).size(), 6u) << "nothing saved";
+}
+
 TEST_F(FacialAccRights, ProviderKeepsEachLoginsAccountsInRowOrder) {
   StartAs("ivanov");
   auto provider = CreateObjectAs<IFacialAccsRightInfo>(kFacialAccsRightInfoName);

@@ -116,6 +116,28 @@ TEST_F(VersionsCopy, ACopyTheDatabaseRefusesHalfwayWritesNothing) {
   EXPECT_EQ(VersionsIn(2006), "Бюджет.Доходы 3:0,Бюджет.Расходы 4:1");
 }
 
+// Number 1000 of type 2 would take code 3000, the code of type 3's assembly 0: a type whose
+// numbers reach 999 takes no copy, and a copy refused for a sub-assembly's type writes nothing.
+TEST_F(VersionsCopy, ATypeWithNoNumberLeftTakesNoCopy) {
+  Execute("insert into ASSEMBLIES (ID, CODE, ASM_TYPE, NUM, REMARK) values (29, 2999, 2, 999, 'Последний квартал')");
+  Execute("insert into ASSEMBLIES (ID, CODE, ASM_TYPE, NUM, REMARK) values (39, 3999, 3, 999, 'Последний месяц')");
+  auto rows = [&] {
+    return Column("select count(*) from ASSEMBLIES") + "/" + Column("select count(*) from VERSIONS") + "/" +
+           Column("select count(*) from VERSIONS_IN_ASM") + "/" + Column("select count(*) from ASM_TREE");
+  };
+  const std::string before = rows();
+  ComPtr<IVersionsHelper> helper = CreateVersionsHelper();
+  const char* const kQuarterly = "Номера сборок типа \"Квартальная\" исчерпаны: номер сборки не может быть больше 999";
+  EXPECT_EQ(ErrorOf([&] { helper->CopyAssembly(2003, "", kCopyVersions); }), kQuarterly);
+  EXPECT_EQ(ErrorOf([&] { helper->CopyAssembly(3001, "", 0); }),
+            "Номера сборок типа \"Месячная\" исчерпаны: номер сборки не может быть больше 999");
+  EXPECT_EQ(ErrorOf([&] { helper->CopyAssembly(1001, "", kCopySubAssemblies | kCopyVersions); }), kQuarterly)
+      << "1001 > 2003: the sub-assembly's copy is refused after 1004 and its rows were made";
+  EXPECT_EQ(rows(), before);
+  EXPECT_FALSE(helper->FindAssembly(1004)) << "the lists show what the database holds";
+  EXPECT_EQ(helper->CopyAssembly(1001, "", 0)->Get_Code(), 1004) << "a type with numbers left still copies";
+}
+
 TEST_F(VersionsCopy, ReplacingAVersionInAnAssemblyReachesEveryRowOfItsTree) {
   ComPtr<IVersionsHelper> helper = CreateVersionsHelper();
   // An existing version: every row of the tree that holds the layer now holds it.

@@ -6,7 +6,9 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "controllers/uSetUserPasswordFormItf.h"
 #include "engine/layer/uLayerItf.h"
@@ -69,6 +71,8 @@ TEST_F(LayerRegistration, EveryViewKindIsItsAdapterOverANewControl) {
       {"Платформа.Представления.РедакторТекста", "TMemoView", "TMemo"},
       {"Платформа.Представления.ОффисныйБраузер", "TFramerView", "TFramerControl"},
       {"Платформа.Представления.ПанельЗакладок", "TTabControlView", "TTabControl"},
+      {"Платформа.Представления.ГлавноеМеню", "TMenuView", "TMainMenuControl"},
+      {"Платформа.Представления.КонтекстноеМеню", "TMenuView", "TPopupMenuControl"},
       {"Платформа.Представления.ПанельПараметров", "TParamsObjectInspectorView", "TParamsObjectInspector"},
       {"Платформа.Представления.КнопкаРедактор", "TButtonEditView", "TButtonEdit"},
   };
@@ -130,6 +134,22 @@ TEST_F(LayerRegistration, ControllersAreSharedUnlessTheirRowSaysPerLookup) {
       {"Тест.КаждыйРаз", [] { return ComPtr<IUnknown>(ComPtr<IController>(MakeCom<TShowPopupMenuEx>())); }, true}};
   RegisterUiControllers(perLookup);
   EXPECT_NE(CreateController("Тест.КаждыйРаз").Get(), CreateController("Тест.КаждыйРаз").Get());
+}
+
+// The menu controllers are registered between the detail's layer and the tool button's click,
+// the view's own menu first.
+TEST_F(LayerRegistration, TheMenuControllersStandInTheirOrder) {
+  std::vector<std::string> names;
+  for (const TUiControllerRow& row : LayerUiControllers()) names.push_back(row.name);
+  const auto from =
+      std::find(names.begin(), names.end(), "Платформа.Интерфейсы.РедакторДокументов.Слои.ПолучитьСлойТекущейДетали");
+  ASSERT_GE(std::distance(from, names.end()), 5);
+  EXPECT_EQ(std::vector<std::string>(from, from + 5),
+            (std::vector<std::string>{"Платформа.Интерфейсы.РедакторДокументов.Слои.ПолучитьСлойТекущейДетали",
+                                      "Платформа.Представления.Меню.УстановитьКонтекстноеМеню",
+                                      "Платформа.Представления.Меню.СоздатьИПоказатьМенюСНаборомСтрок",
+                                      "Платформа.Представления.Меню.СоздатьИПоказатьМенюРасширенное",
+                                      "Платформа.Представления.ПанельИнструментов.Кнопка.НажатьКнопку"}));
 }
 
 TEST_F(LayerRegistration, TheSourceParserControllerReadsFromItsObject) {
