@@ -133,6 +133,27 @@ TEST_F(LayerRefParams, ReferencesAndDetailsBecomeParametersOfTheLayersTheyName) 
   }
 }
 
+TEST_F(LayerRefParams, AReferenceWhoseClassifierNameIsNoLayersAliasIsRefusedNamingTheField) {
+  const struct {
+    const char* layer;
+    const char* message;
+  } cases[] = {
+      {"2302", "добавление поля Получатель TLayersManager.AddPrototype: не найдено описание слоя \"Нет.ТакогоСлоя\""},
+      // The layer's handbook reads the alias before the mapping; the parameter looks the whole name up.
+      {"2303", "добавление поля Статья не найден слой \"Справочник.КБК:Код=1\", на который ссылается поле"},
+  };
+  for (const auto& c : cases) {
+    auto param = LayerParam(c.layer);
+    try {
+      Grow(param.Get(), {{"ДобавитьСсылки", Variant(true)}});
+      ADD_FAILURE() << c.layer << ": a reference to no layer must be refused";
+    } catch (const EBaseException& e) {
+      EXPECT_THAT(e.what(), ::testing::HasSubstr(c.message));
+    }
+    EXPECT_TRUE(Children(param.Get()).empty()) << c.layer;
+  }
+}
+
 TEST_F(LayerRefParams, ARegisterGetsItsDatesStatesAndDimensions) {
   SetParamsToday([] { return EncodeDate(2026, 3, 5); });
   ComPtr<IUnknown> found;
