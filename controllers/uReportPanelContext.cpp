@@ -1,5 +1,6 @@
 #include "controllers/uReportPanelContext.h"
 
+#include "controllers/uspLayerConditionItf.h"
 #include "platform/belmaro/uLog.h"
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
@@ -26,10 +27,10 @@ void TGetCustomConditionFromSPLayer::Execute(IParamValues* params) {
   try {
     const std::string prefix = params->Get_AsString("Префикс");
     const Variant panelValue = params->Get_Value("SPLayer");
-    ComPtr<IReportPanelContext> panel =
-        panelValue.IsUnknown() ? panelValue.AsInterface<IReportPanelContext>() : ComPtr<IReportPanelContext>();
+    ComPtr<IspLayerCondition> panel =
+        panelValue.IsUnknown() ? panelValue.AsInterface<IspLayerCondition>() : ComPtr<IspLayerCondition>();
     if (Trim(prefix).empty() || !panel) return;
-    context = panel->GetContext(prefix);
+    CheckHResult(panel->ConditionByPrefix(prefix, context));
     const bool rename = params->HasValue("Переименовать") && params->Get_Value("Переименовать").AsBoolOr(false);
     if (rename && context) context = RenamedToLayer(*context, prefix);
   } catch (const std::exception& e) {

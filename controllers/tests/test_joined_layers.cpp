@@ -4,6 +4,7 @@
 #include "controllers/tests/uBudgetLinesFixture.h"
 #include "controllers/uJoinedLayersControllers.h"
 #include "controllers/uReportPanelContext.h"
+#include "controllers/uspLayerConditionItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "platform/belmaro/uLog.h"
 #include "platform/orvanta/tests/uTestControllers.h"
@@ -155,13 +156,15 @@ TEST_F(JoinedLayers, TheDescriptionQueryReadsOneLayerOrAll) {
 }
 
 // A parameter panel that answers the variables it was given, or fails.
-class TPanelDouble : public ComImplements<ComObjectRoot, IReportPanelContext> {
+class TPanelDouble : public ComImplements<ComObjectRoot, IspLayerCondition> {
  public:
   explicit TPanelDouble(ComPtr<IVariables> values) : values_(std::move(values)) {}
-  ComPtr<IVariables> GetContext(const std::string& prefix) override {
+  HRESULT ConditionByPrefix(const std::string& prefix, ComPtr<IVariables>& condition) override {
     asked.push_back(prefix);
-    if (!values_) throw std::runtime_error("панель закрыта");
-    return values_;
+    return ComBoundary([&] {
+      if (!values_) throw std::runtime_error("панель закрыта");
+      condition = values_;
+    });
   }
   std::vector<std::string> asked;
 

@@ -21,8 +21,8 @@
 
 #include "com/automation/uAutomationObject.h"
 #include "com/uProjectAutoObject.h"
+#include "controllers/uspLayerConditionItf.h"
 #include "engine/layer/uLayerItf.h"
-#include "params/com/uspLayerConditionItf.h"
 #include "platform/host/uAblExecutorItf.h"
 #include "platform/host/uParamsCollectionItf.h"
 #include "platform/tarvel5/uVariables.h"

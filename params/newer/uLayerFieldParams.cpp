@@ -103,7 +103,7 @@ bool DetailStoredInCalcData(ILayerFieldDescription& field) {
 }
 
 // The child of a reference (type 13) or detail (type 14) field: its value the referenced layer's
-// ID, its one pick-list item that layer's name.
+// ID, its one pick-list item that layer's name. A field naming no layer is refused.
 ComPtr<TParamDescription> MakeReference(ILayerFieldDescription& field, const std::string& name, bool keepPrefix,
                                         int32_t level) {
   auto child = NewParam("Ссылка");
@@ -114,9 +114,13 @@ ComPtr<TParamDescription> MakeReference(ILayerFieldDescription& field, const std
   child->SetLevel(level);
   child->SetCaption((field.Get_FieldType() == 14 ? "Детализация: " : "") + field.Get_DisplayLabel());
   auto manager = RequiredLayersManager("TAddLayerParamsController");
-  const int32_t id = manager->GetLayerID(field.Get_ClsNameRaw(), true);
+  const std::string alias = field.Get_ClsNameRaw();
+  const int32_t id = manager->GetLayerID(alias, true);
+  ComPtr<ILayer> referenced = id == -1 ? nullptr : manager->CreateLayerWithConditions(Variant(id));
+  if (!referenced)
+    throw EBaseException("TAddLayerParamsController", "не найден слой \"" + alias + "\", на который ссылается поле",
+                         "MakeReference");
   child->SetValue(Variant(std::to_string(id)));
-  ComPtr<ILayer> referenced = manager->CreateLayerWithConditions(Variant(id));
   child->AddValueListItem(PickListItem(referenced->GetDescription()->Get_Name(), std::to_string(id)));
   return child;
 }

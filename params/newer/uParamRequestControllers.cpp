@@ -37,14 +37,18 @@ std::optional<TChosenLayer> ChooseLayerRecord(const std::string& sender) {
   return TChosenLayer{id.AsInt32(), form->GetDataSetValue(kModalFormDetail, "NAME").AsString()};
 }
 
-std::string ChooseLayerInHandbook(IParamDescription& param) {
+std::optional<std::string> ChooseLayerInHandbook(IParamDescription& param) {
   const std::optional<TChosenLayer> chosen = ChooseLayerRecord("TEditButtonClickLayerParamController");
-  if (!chosen) return {};
+  if (!chosen) return std::nullopt;
   const std::string value = std::to_string(chosen->id);
   const auto items = PickListPairs(param.GetValueList());
   if (std::find(items.begin(), items.end(), std::pair{chosen->name, value}) == items.end())
     param.AddValueListItem(PickListItem(chosen->name, value));
   return chosen->name;
+}
+
+void TEditButtonClickLayerParamController::Perform(IParamDescription& param, IParamValues& call) {
+  if (const std::optional<std::string> name = ChooseLayerInHandbook(param)) call.Set_AsString("Значение", *name);
 }
 
 void TGetValueParamController::Perform(IParamDescription& param, IParamValues& call) {

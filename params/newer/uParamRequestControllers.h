@@ -14,7 +14,8 @@
 //   TSetCollapsedParamController   requires "Параметр"; fires "СвернутьРазвернутьПараметры";
 //   TEditButtonClickLayerParamController
 //                                  requires "Параметр"; "Значение" = the layer chosen in the
-//                                  host's layers handbook (ChooseLayerInHandbook);
+//                                  host's layers handbook (ChooseLayerInHandbook), nothing when
+//                                  cancelled, so that the line keeps its value;
 //   TEditButtonClickShowHandbookController
 //                                  requires "Параметр", "Алиас", "ИмяПоля": the layer of that
 //                                  alias, opened and calculated, shown in the handbook form
@@ -55,10 +56,10 @@ struct TChosenLayer {
 std::optional<TChosenLayer> ChooseLayerRecord(const std::string& sender);
 
 // ChooseLayerRecord for a parameter of the newer panel. A chosen layer's item
-// "NAME=ID" joins the parameter's value list unless it is there; answers NAME, or an empty text
-// when nothing was chosen. Raises EBaseException kNoModalForms when the project offers no
-// modal-form service.
-std::string ChooseLayerInHandbook(IParamDescription& param);
+// "NAME=ID" joins the parameter's value list unless it is there; answers NAME, or nullopt when
+// nothing was chosen. Raises EBaseException kNoModalForms when the project offers no modal-form
+// service.
+std::optional<std::string> ChooseLayerInHandbook(IParamDescription& param);
 
 class TGetValueParamController : public ComImplements<TParamController> {
  protected:
@@ -93,9 +94,7 @@ class TEditButtonClickShowHandbookController : public ComImplements<TParamContro
 
 class TEditButtonClickLayerParamController : public ComImplements<TParamController> {
  protected:
-  void Perform(IParamDescription& param, IParamValues& call) override {
-    call.Set_AsString("Значение", ChooseLayerInHandbook(param));
-  }
+  void Perform(IParamDescription& param, IParamValues& call) override;
 };
 
 }  // namespace mv

@@ -106,8 +106,19 @@ bool TGetResultParamStateController::Build(IParamDescription& param, IVariables&
 
 bool TGetResultParamLayerController::Build(IParamDescription& param, IVariables& result, IParamValues& call) {
   const Variant value = param.GetValue();
-  if (ValueText(value).empty()) return true;
-  if (!call.Get_AsBoolean("НеВозрСобствЗначение")) result.Set(param.GetName(), value.AsInt32());
+  const std::string text = ValueText(value);
+  if (text.empty()) return true;
+  if (!call.Get_AsBoolean("НеВозрСобствЗначение")) {
+    // A text typed over the line that is no layer of its list is refused, never passed on.
+    int32_t id = 0;
+    try {
+      id = value.AsInt32();
+    } catch (const EComError&) {
+      throw EBaseException(ClassName(), "Не выбран слой в ограничении по параметру " + param.GetName() + ": \"" + text + "\"",
+                           "Execute");
+    }
+    result.Set(param.GetName(), id);
+  }
   CopyChildrenResults(param, result);
   return true;
 }

@@ -14,7 +14,8 @@
 //   date kind      the children "Даты", "НачальнаяДата", "КонечнаяДата" whose values are set;
 //   states         Имя = the values of the children with check state != 0 joined by ",";
 //   layer          Имя = the value as an integer (unless "НеВозрСобствЗначение" is true), then
-//                  every child's result;
+//                  every child's result; a value that is no integer (a text typed over the line)
+//                  raises "Не выбран слой в ограничении по параметру <Имя>: "<text>"";
 //   reference      Имя = a nested collection of the children's results, when they give any;
 //   children only  every child's result, preceded by Имя = the value (the check state for value
 //                  type 5) when "ВключаяСвоеЗначение" is true;

@@ -1,12 +1,14 @@
 // Parameters grown from the fields of the layer a layer parameter holds: the kinds by type, the
 // names, captions, levels and context of the children, which roles take part by option, the
-// options inherited and passed on, and a parameter with children left alone.
+// options inherited and passed on, a parameter with children left alone, text typed over the
+// layer line or a text line kept out of every statement, and references that name no layer.
 
 #include "engine/manager/uEntityListItf.h"
 #include "params/newer/tests/uPanelsTestSupport.h"
 #include "platform/com/uDateTime.h"
 #include "params/newer/uLayerFieldParams.h"
 #include "params/newer/uParamDescription.h"
+#include "platform/zelmar5/uStaticSet.h"
 
 using namespace mv;
 using namespace mv::testing;
@@ -91,6 +93,45 @@ TEST_F(LayerFieldParams, AParameterWithChildrenOrWithoutAValueIsLeftAlone) {
   EXPECT_TRUE(Children(empty.Get()).empty());
 }
 
+// Text typed over a line is a value, never part of a statement: the layer line refuses a text
+// that names no layer of its list, a text line restricts by it as it stands, and no row changes.
+TEST_F(LayerFieldParams, TypedTextIsRefusedByTheLayerLineAndALiteralOfATextLine) {
+  const std::string hostile = "x' or 1=1 --";
+  RunSqlScript(db_.Connection(), "INSERT INTO PF_FIELDS (ID, CODE) VALUES (1, '0102');\n"
+                                 "INSERT INTO PF_FIELDS (ID, CODE) VALUES (2, 'x'' or 1=1 --');\n");
+  const auto rows = [&] { return QueryValue(db_.Connection(), "select list(ID || ':' || CODE) from PF_FIELDS").AsString(); };
+  const std::string stored = rows();
+  auto call = [](const char* controller, IParamDescription* param) {
+    auto params = MakeCom<TParamValues>();
+    params->Set_Value("Параметр", Variant(ComPtr<IUnknown>(param)));
+    params->Set_Value("Текст", Variant("x' or 1=1 --"));
+    CreateObjectAs<IController>(std::string("Платформа.ПараметрыОграничений.Параметр.") + controller)
+        ->Execute(params.Get());
+    return params;
+  };
+
+  auto layer = LayerParam("");
+  layer->AddValueListItem(R"("Поля параметров=2065")");
+  call("УстановитьЗначениеПоВыпадющемуСписку", layer.Get());
+  EXPECT_THAT([&] { Grow(layer.Get()); },
+              ::testing::ThrowsMessage<EComError>(::testing::HasSubstr("Слой не найден: " + hostile)));
+  EXPECT_THAT([&] { call("СлойПолучитьРезультат", layer.Get()); },
+              ::testing::ThrowsMessage<EBaseException>(
+                  ::testing::HasSubstr("Не выбран слой в ограничении по параметру $Слой: \"" + hostile + "\"")));
+
+  auto fields = LayerParam("2065");
+  Grow(fields.Get());
+  auto code = QueryAs<IParamDescription>(fields->GetChildrenMap()->Get("$Layer.Код"));
+  code->SetValue(Variant(hostile));
+  ComPtr<IVariables> restriction = call("СтрокаПолучитьРезультат", code.Get())->Get_Value("Результат").AsInterface<IVariables>();
+  EXPECT_EQ(restriction->Get("$Layer.Код").AsString(), hostile);
+  ComPtr<ILayer> opened = manager_->CreateLayer(Variant(2065));
+  opened->Open(restriction.Get(), true);
+  ASSERT_EQ(opened->GetData()->RecordCount(), 1);
+  EXPECT_EQ(opened->GetData()->FieldByName("ID").AsInteger(), 2);
+  EXPECT_EQ(rows(), stored);
+}
+
 class LayerRefParams : public LayerFieldParams {
  protected:
   void SetUp() override {
@@ -130,6 +171,27 @@ TEST_F(LayerRefParams, ReferencesAndDetailsBecomeParametersOfTheLayersTheyName) 
       EXPECT_EQ(Child(*param, "$Layer.Код"), R"(Код=1|"Коды бюджетной классификации=1"|0)");
     if (c.details)
       EXPECT_EQ(Child(*param, "$Layer.Кварталы"), R"(Детализация: Кварталы=4|"Расходы бюджета по кварталам=4"|0)");
+  }
+}
+
+TEST_F(LayerRefParams, AReferenceWhoseClassifierNameIsNoLayersAliasIsRefusedNamingTheField) {
+  const struct {
+    const char* layer;
+    const char* message;
+  } cases[] = {
+      {"2302", "добавление поля Получатель TLayersManager.AddPrototype: не найдено описание слоя \"Нет.ТакогоСлоя\""},
+      // The layer's handbook reads the alias before the mapping; the parameter looks the whole name up.
+      {"2303", "добавление поля Статья не найден слой \"Справочник.КБК:Код=1\", на который ссылается поле"},
+  };
+  for (const auto& c : cases) {
+    auto param = LayerParam(c.layer);
+    try {
+      Grow(param.Get(), {{"ДобавитьСсылки", Variant(true)}});
+      ADD_FAILURE() << c.layer << ": a reference to no layer must be refused";
+    } catch (const EBaseException& e) {
+      EXPECT_THAT(e.what(), ::testing::HasSubstr(c.message));
+    }
+    EXPECT_TRUE(Children(param.Get()).empty()) << c.layer;
   }
 }
 

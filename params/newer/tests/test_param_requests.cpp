@@ -97,9 +97,7 @@ TEST_F(ParamRequests, AChosenLayerJoinsThePickListOnceAndACancelAnswersNothing) 
   EXPECT_EQ(Call("ВызватьСправочникДляСлоя", param.Get())->Get_AsString("Значение"), "Тестовый справочник");
   EXPECT_EQ(Call("ВызватьСправочникДляСлоя", param.Get())->Get_AsString("Значение"), "Тестовый справочник");
   EXPECT_EQ(param->GetValueList(), R"("Тестовый справочник=190")");
-  auto cancelled = Call("ВызватьСправочникДляСлоя", param.Get());
-  EXPECT_TRUE(cancelled->HasValue("Значение"));
-  EXPECT_EQ(cancelled->Get_AsString("Значение"), "");
+  EXPECT_FALSE(Call("ВызватьСправочникДляСлоя", param.Get())->HasValue("Значение"));
   EXPECT_EQ(forms.ShownCaptions(), std::vector<std::string>(3, "Справочник слоев"));
 }
 
