@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <mutex>
+#include <span>
 
 #include "controllers/uAttachedFilesControllers.h"
 #include "controllers/uFilterByDetail.h"
@@ -72,32 +73,39 @@ void RegisterUnavailableScreens() {
     registrator->RegisterClass(form, [form](IParamValues*) -> ComPtr<IUnknown> { throw EScreensUnavailable(form); });
 }
 
-void InstallHeadlessSet() {
-  SetRegistrationProcedure("RegisterLayerVersions", &RegisterLayerVersions);
-  SetRegistrationProcedure("RegisterLayerHelpersControllers", &RegisterLayerHelpersControllers);
-  SetRegistrationProcedure("RegisterLayerControllers", &RegisterLayerControllers);
-  SetRegistrationProcedure("RegisterAttachedFilesControllers", &RegisterAttachedFilesControllers);
-  SetRegistrationProcedure("RegisterStateDefs", &RegisterStateDefs);
-  SetRegistrationProcedure("RegisterStatesWorkflowFactory", &RegisterStatesWorkflowFactory);
-  SetRegistrationProcedure("RegisterRegistryExchangeControllers", &RegisterRegistryExchangeControllers);
-  SetRegistrationProcedure("RegisterGroupDataAndSaveController", &RegisterGroupDataAndSaveController);
-  SetRegistrationProcedure("RegisterViewDef", &RegisterViewDef);
-  SetRegistrationProcedure("RegisterDocItemTypeDef", &RegisterDocItemTypeDef);
-  SetRegistrationProcedure("RegisterPainterControllers", &RegisterPainterControllers);
-  SetRegistrationProcedure("RegisterLocks", &RegisterLocks);
-  SetRegistrationProcedure("RegisterTreeModelDef", &RegisterTreeModelDef);
-  SetRegistrationProcedure("RegisterParamsConstraintFactory", &RegisterParamsConstraintFactory);
-  SetRegistrationProcedure("RegisterParamsConstraintDefs", &RegisterParamsConstraintDefs);
-  SetRegistrationProcedure("RegisterComponentsPanels", &RegisterComponentsPanels);
-  SetRegistrationProcedure("RegisterConstraintParamsDefs", &RegisterConstraintParamsDefs);
-  SetRegistrationProcedure("RegisterConstraintParamsControllers", &RegisterConstraintParamsControllers);
-  SetRegistrationProcedure("RegisterFacialAccRights", &RegisterFacialAccRights);
-  SetRegistrationProcedure("RegisterFilterByDetailControllers", &RegisterFilterByDetailControllers);
-  // Runs after the extension libraries: the screens' forms stand in for no form of theirs.
-  SetRegistrationProcedure("RegisterNoActionController", [] {
-    RegisterNoActionController();
-    if (!screensInstalled) RegisterUnavailableScreens();
-  });
+// Runs after the extension libraries: the screens' forms stand in for no form of theirs.
+void RegisterNoActionControllerAndMissingScreens() {
+  RegisterNoActionController();
+  if (!screensInstalled) RegisterUnavailableScreens();
+}
+
+// The procedures of every subsystem above the engine that needs no screen, by their slots.
+const TRegistrationProcedure kHeadlessProcedures[] = {
+    {"RegisterLayerVersions", &RegisterLayerVersions},
+    {"RegisterLayerHelpersControllers", &RegisterLayerHelpersControllers},
+    {"RegisterLayerControllers", &RegisterLayerControllers},
+    {"RegisterAttachedFilesControllers", &RegisterAttachedFilesControllers},
+    {"RegisterStateDefs", &RegisterStateDefs},
+    {"RegisterStatesWorkflowFactory", &RegisterStatesWorkflowFactory},
+    {"RegisterRegistryExchangeControllers", &RegisterRegistryExchangeControllers},
+    {"RegisterGroupDataAndSaveController", &RegisterGroupDataAndSaveController},
+    {"RegisterViewDef", &RegisterViewDef},
+    {"RegisterDocItemTypeDef", &RegisterDocItemTypeDef},
+    {"RegisterPainterControllers", &RegisterPainterControllers},
+    {"RegisterLocks", &RegisterLocks},
+    {"RegisterTreeModelDef", &RegisterTreeModelDef},
+    {"RegisterParamsConstraintFactory", &RegisterParamsConstraintFactory},
+    {"RegisterParamsConstraintDefs", &RegisterParamsConstraintDefs},
+    {"RegisterComponentsPanels", &RegisterComponentsPanels},
+    {"RegisterConstraintParamsDefs", &RegisterConstraintParamsDefs},
+    {"RegisterConstraintParamsControllers", &RegisterConstraintParamsControllers},
+    {"RegisterFacialAccRights", &RegisterFacialAccRights},
+    {"RegisterFilterByDetailControllers", &RegisterFilterByDetailControllers},
+    {"RegisterNoActionController", &RegisterNoActionControllerAndMissingScreens},
+};
+
+void SetProcedures(std::span<const TRegistrationProcedure> procedures) {
+  for (const TRegistrationProcedure& procedure : procedures) SetRegistrationProcedure(procedure.name, procedure.run);
 }
 
 // The older parameter panel's rows sit on the layer screens.
@@ -133,8 +141,7 @@ const TRegistrationProcedure kScreenProcedures[] = {
 };
 
 void InstallScreensSet() {
-  for (const TRegistrationProcedure& procedure : kScreenProcedures)
-    SetRegistrationProcedure(procedure.name, procedure.run);
+  SetProcedures(kScreenProcedures);
   SetFieldTreeControllersRegistration(&RegisterFieldTreeControllers);
   SetViewComponentMaker(&ControlAdapterOfView);
   InstallConstraintParamsScreenControllers();
@@ -149,7 +156,7 @@ void StartMarvesta() {
   static std::mutex starting;
   const std::lock_guard lock(starting);
   if (!headlessInstalled) {
-    InstallHeadlessSet();
+    SetProcedures(kHeadlessProcedures);
     headlessInstalled = true;
   }
   if (!screensInstalled && qobject_cast<QApplication*>(QCoreApplication::instance())) {
@@ -157,8 +164,6 @@ void StartMarvesta() {
     screensInstalled = true;
   }
 }
-
-bool ScreensInstalled() { return screensInstalled; }
 
 bool IsScreenRegistration(std::string_view name) {
   for (const TRegistrationProcedure& procedure : kScreenProcedures)

@@ -37,9 +37,6 @@ class EScreensUnavailable : public EClassNotSupported {
 
 void StartMarvesta();
 
-// Whether the screens' set is installed.
-bool ScreensInstalled();
-
 // Whether the registration slot `name` is one the screens' set fills.
 bool IsScreenRegistration(std::string_view name);
 
