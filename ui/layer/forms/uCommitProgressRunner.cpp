@@ -128,6 +128,7 @@ void RunWithCommitProgress(const std::function<void()>& save) {
 
 void CommitLayerWithProgress(ILayer& layer) {
   TStaticSet& data = *layer.GetData();
+  data.CheckBrowseMode();
   data.DisableControls();
   try {
     RunWithCommitProgress([&layer] { layer.CommitUpdates(false); });

@@ -19,8 +19,9 @@
 namespace mv {
 
 void RunWithCommitProgress(const std::function<void()>& save);
-// Commits `layer` as a root save through RunWithCommitProgress; the controls of its data hear
-// of the save afterwards, on the GUI thread.
+// The save a user starts from a screen: posts the layer's pending edit (its controls hear of it
+// here), then commits `layer` as a root save through RunWithCommitProgress; the controls of its
+// data hear of the save afterwards, on the GUI thread.
 void CommitLayerWithProgress(ILayer& layer);
 
 }  // namespace mv
