@@ -1,7 +1,8 @@
 // A layer's save run for a screen: a save that outlasts the wait shows its counters in the
 // progress window, Stop makes its next report end it (the transaction undone, the edits still
 // pending and saved by a retry), and a short save shows no window. The controllers metadata
-// saves a layer with run their saves the same way.
+// saves a layer with run their saves the same way. What a save tells the controls of the data it
+// writes reaches them on the GUI thread, once the save returned.
 
 #include <gmock/gmock.h>
 
@@ -27,6 +28,7 @@
 #include "platform/zelmar5/db/uFbStatement.h"
 #include "platform/zelmar5/db/uFbTransaction.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
+#include "platform/zelmar5/qt/uDataSource.h"
 #include "ui/layer/forms/uCommitProgressRunner.h"
 #include "ui/layer/forms/uLayerCommitProgressForm.h"
 #include "ui/layer/registration/uLayerDataControllers.h"
@@ -298,4 +300,23 @@ TEST_F(CommitProgressWindow, TheSavesOfMetadataControllersShowTheirProgressAndSt
     ++id;
   }
   EXPECT_EQ(dialogs_->PendingQuestions(), 0u);
+}
+
+// A control over a set the save writes into besides the layer's own (as a detail's grid is) hears
+// nothing while the worker saves, and one refill on the GUI thread once the save returned.
+TEST(CommitProgressRunner, WhatASaveTellsAControlReachesItOnTheGuiThreadAfterwards) {
+  TStaticSet written;
+  written.AddField("Код", FieldType::String, 10);
+  written.Open();
+  TDataSource source;
+  source.SetDataSet(&written);
+  const std::thread::id gui = std::this_thread::get_id();
+  std::vector<std::pair<int, bool>> told;  // the kind, and whether it came on the GUI thread
+  source.Subscribe([&](int kind) { told.emplace_back(kind, std::this_thread::get_id() == gui); });
+  RunWithCommitProgress([&] {
+    written.Append();
+    written.FieldByName("Код").SetAsString("а");
+    written.Post();
+  });
+  EXPECT_EQ(told, (std::vector<std::pair<int, bool>>{{SetNotify::Refill, true}}));
 }
