@@ -39,7 +39,7 @@ constexpr TServerClass kServerClasses[] = {
     {"AblParamEventsHandler", GuidLiteral("{0425E741-D584-4B7D-9C1C-EDB3DD539719}"), TFactoryKind::AutomationObject,
      TThreadingModel::Apartment, MakeAblParamEventsHandler},
     {"ViewWafer", GuidLiteral("{12F5694B-B347-4D5E-B25E-138C2A673534}"), TFactoryKind::ActiveXForm,
-     TThreadingModel::Single, [] { return ComPtr<IUnknown>(static_cast<IHostItem*>(MakeCom<TaxViewWafer>().Get())); }},
+     TThreadingModel::Single, [] { return ComPtr<IUnknown>(static_cast<IHostItem*>(MakeViewWafer().Get())); }},
 };
 
 class TServerClassFactory : public ComImplements<TServerObjectRoot, IClassFactory> {

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "com/uMarvestaStartup.h"
 #include "engine/components/uProjectUtils.h"
 #include "engine/fields/uEnumStore.h"
 #include "engine/layer/uLayerItf.h"
@@ -42,9 +43,29 @@ void IgnoringErrors(const char* what, Action action) {
   }
 }
 
+TViewWaferWindowMaker& WindowMaker() {
+  static TViewWaferWindowMaker maker;
+  return maker;
+}
+
 }  // namespace
 
+void SetViewWaferWindowMaker(TViewWaferWindowMaker maker) { WindowMaker() = std::move(maker); }
+
+ComPtr<TaxViewWafer> MakeViewWafer() {
+  ComPtr<TaxViewWafer> wafer = MakeCom<TaxViewWafer>();
+  if (WindowMaker() && ScreensInstalled()) wafer->window_ = WindowMaker()(*wafer);
+  return wafer;
+}
+
 TaxViewWafer::TaxViewWafer() { BuildMenu(); }
+
+TaxViewWafer::~TaxViewWafer() {
+  // The interfaces go before the window they are shown in, the window while the wafer is whole.
+  current_.Reset();
+  interfaces_.clear();
+  window_.reset();
+}
 
 void TaxViewWafer::BuildMenu() {
   auto menu = std::make_shared<TMainMenu>();

@@ -5,6 +5,10 @@
 // the host's frame the menu "Слои" (cache resets, the user's context, the current budget, hiding
 // the commit progress) and the buttons "Бюджет" and "Окно сообщений".
 //
+// The window part lives above this library (com/qt): a process with screens installs its maker
+// (SetViewWaferWindowMaker), and the wafers the library's factory makes (MakeViewWafer) get
+// their window from it once the product's start-up has installed the screens.
+//
 // Actions beside the decorated section's (uDecoratedProjectSection.h):
 //   100 (may the section close?): "Нельзя закрыть интерфейс" when the current interface holds
 //       unsaved changes ("ЕстьИзменения"), else the empty text; a failing question counts as
@@ -28,6 +32,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "com/uDecoratedProjectSection.h"
@@ -56,9 +61,27 @@ struct IHostMessenger : virtual IUnknown {
   virtual HRESULT Show(int32_t mode) = 0;
 };
 
+class TaxViewWafer;
+
+// The window side of a wafer, made for it by the installed maker; the wafer owns it.
+class TViewWaferWindow {
+ public:
+  virtual ~TViewWaferWindow() = default;
+};
+
+// Makes the window of a wafer: gives the wafer its form (SetFormHandle) and its budget pop-up
+// (popupBudgetMenu), and takes them back when it goes.
+using TViewWaferWindowMaker = std::function<std::unique_ptr<TViewWaferWindow>(TaxViewWafer&)>;
+// Installs the maker (empty: none) for the wafers made from now on. Host thread.
+void SetViewWaferWindowMaker(TViewWaferWindowMaker maker);
+// A wafer as the library's factory "ViewWafer" makes it: with its window when the screens are
+// installed (ScreensInstalled, uMarvestaStartup.h) and a window maker is, else without one.
+ComPtr<TaxViewWafer> MakeViewWafer();
+
 class TaxViewWafer : public ComImplements<TDecoratedProjectSection> {
  public:
   TaxViewWafer();
+  ~TaxViewWafer() override;
 
   HRESULT CanAction(int32_t action, const Variant& parameter, bool& can) override;
 
@@ -78,6 +101,12 @@ class TaxViewWafer : public ComImplements<TDecoratedProjectSection> {
   // The items of the menu "Слои" by caption, for the window part and for tests.
   TMenuItem* LayersMenuItem(const std::string& caption);
   const ComPtr<TToolButtonList>& Buttons() const { return buttons_; }
+  // The window MakeViewWafer gave the wafer; null for none.
+  TViewWaferWindow* Window() const { return window_.get(); }
+
+  // Shows `prefix` and the error's message in an error box of the project's dialog service; an
+  // error no box can show is logged.
+  static void ShowError(const std::string& prefix, const std::exception& error);
 
  protected:
   std::string ClassName() const override { return "TaxViewWafer"; }
@@ -101,7 +130,8 @@ class TaxViewWafer : public ComImplements<TDecoratedProjectSection> {
   void BuildButtons(bool budgetButton);
   bool MessengerAvailable();
   void ShowMessenger();
-  void ShowError(const std::string& prefix, const std::exception& error);
+
+  friend ComPtr<TaxViewWafer> MakeViewWafer();
 
   std::map<std::string, ComPtr<IUserInterface>> interfaces_;
   ComPtr<IUserInterface> current_;
@@ -115,6 +145,7 @@ class TaxViewWafer : public ComImplements<TDecoratedProjectSection> {
   TMenuItem* budgetItems_ = nullptr;
   TMenuItem* contextItems_ = nullptr;
   TMenuItem* hideCommitProgress_ = nullptr;
+  std::unique_ptr<TViewWaferWindow> window_;
 };
 
 }  // namespace mv

@@ -4,7 +4,9 @@
 // come from other libraries, controllers or events.
 //
 //   1010 "Представление" (IView)             "Имя" (read and assigned: the view's name),
-//                                            "Обновить" (refreshes a refreshable view),
+//                                            "Обновить" (refreshes the view: a view of the
+//                                            screens shows its control's data again, a grid
+//                                            reads its rows anew),
 //                                            "Компонент" (the adapter of the control the view
 //                                            wraps, uViewComponent.h; Null for none)
 //   1020 "СоставноеПредставление", parent    "Элемент"(name): the element of that name (Null

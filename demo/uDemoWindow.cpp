@@ -114,11 +114,11 @@ struct TDemoWindow::TParts {
 
 TDemoWindow::TDemoWindow(ILayersManager& manager, const std::string& login, const std::string& database)
     : frame_(MakeCom<TDemoHostFrame>(GetProjectServer())),
-      wafer_(std::make_unique<TViewWaferForm>()),
+      wafer_(MakeViewWafer()),
       parts_(std::make_unique<TParts>()) {
   Window().setWindowTitle("Marvesta — рабочее место «Бюджет»");
   Window().resize(1280, 800);
-  QWidget* waferWindow = wafer_->Form().Widget();
+  QWidget* waferWindow = Wafer().Form().Widget();
   waferWindow->setParent(&frame_->Client());
   waferWindow->setWindowFlags(Qt::Widget);
   frame_->Client().layout()->addWidget(waferWindow);
@@ -135,7 +135,7 @@ TDemoWindow::TDemoWindow(ILayersManager& manager, const std::string& login, cons
 // The wafer, bound to the frame as its project, shows the declared interface and merges its menu
 // and buttons into the frame.
 void TDemoWindow::ShowWorkplaceInterface() {
-  TaxViewWafer& wafer = wafer_->Wafer();
+  TaxViewWafer& wafer = *wafer_;
   CheckHResult(wafer.Set_Project(static_cast<IHostItem*>(frame_.Get())));
   Variant result;
   CheckHResult(wafer.ExecAction(kInterfaceNameAction, Variant(kWorkplaceInterface), result));
@@ -154,7 +154,7 @@ void TDemoWindow::ShowRecordCount() {
   count.text = "Записей: " + std::to_string(Lines().GetData()->RecordCount());
   count.width = 160;
   panels->panels.push_back(count);
-  wafer_->Wafer().SetStatusBarWrapper(panels);
+  wafer_->SetStatusBarWrapper(panels);
 }
 
 QWidget& TDemoWindow::Window() { return frame_->Window(); }
@@ -207,14 +207,16 @@ void TDemoWindow::ConnectMenu() {
 TDemoWindow::~TDemoWindow() {
   parts_->olderPanel.reset();
   Variant result;
-  wafer_->Wafer().ExecAction(haDeactivate, Variant(), result);
-  wafer_->Wafer().ExecAction(haDone, Variant(), result);
+  wafer_->ExecAction(haDeactivate, Variant(), result);
+  wafer_->ExecAction(haDone, Variant(), result);
   parts_.reset();
-  wafer_.reset();
+  wafer_.Reset();
 }
 
+TViewWaferForm& TDemoWindow::Wafer() { return ViewWaferFormOf(*wafer_); }
+
 ILayer& TDemoWindow::Lines() {
-  ComPtr<ILayer> lines = QueryAs<ILayer>(wafer_->Wafer().CurrentInterface()->GetProperty("Модель").AsUnknown().Get());
+  ComPtr<ILayer> lines = QueryAs<ILayer>(wafer_->CurrentInterface()->GetProperty("Модель").AsUnknown().Get());
   if (!lines) throw EBaseException("TDemoWindow", "Интерфейс не открыл слой расходов", "Lines");
   return *lines;  // the interface holds it
 }

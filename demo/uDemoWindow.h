@@ -15,8 +15,9 @@
 // restriction parameters for the expense layer (uDemoOlderPanel.h). The window is 1280x800; it can
 // be shown or rendered into a PNG without a display.
 //
+// The wafer is the one the library's factory makes, with its window (com/qt/uViewWaferForm.h).
 // Needs a QApplication and an engine started with the user-interface registrations installed
-// (StartMarvesta with a QApplication). Errors: those of the view, its layout and of the engine.
+// and the wafer's window (OpenDemoWorkplace with a QApplication). Errors: those of the view, its layout and of the engine.
 
 #include <QRect>
 #include <QString>
@@ -39,6 +40,7 @@ class TDemoHostFrame;
 class TCoolGrid;
 class TGridToolButton;
 class TTabControl;
+class TaxViewWafer;
 class TViewWaferForm;
 
 class TDemoWindow {
@@ -50,7 +52,8 @@ class TDemoWindow {
 
   QWidget& Window();
   TDemoHostFrame& Frame() { return *frame_; }
-  TViewWaferForm& Wafer() { return *wafer_; }
+  // The wafer's window.
+  TViewWaferForm& Wafer();
   // The workplace view the window shows.
   ICompositeView& Workplace();
   // The bounds of a component of the workplace view, in the window's coordinates; empty for a
@@ -77,7 +80,7 @@ class TDemoWindow {
 
   struct TParts;
   ComPtr<TDemoHostFrame> frame_;
-  std::unique_ptr<TViewWaferForm> wafer_;
+  ComPtr<TaxViewWafer> wafer_;
   std::unique_ptr<TParts> parts_;
 };
 

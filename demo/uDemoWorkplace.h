@@ -28,7 +28,8 @@ struct TDemoOptions {
 };
 
 // The demo database (made when absent) with the workplace's user registered in it, and the
-// engine started for it through the host project.
+// engine started for it through the host project: the product's start-up runs, and the view
+// wafers made from then on get their window when it installed the screens.
 struct TDemoSession {
   ComPtr<THostProject> project;
   ComPtr<ILayersManager> manager;

@@ -2,18 +2,33 @@
 
 #include <QCursor>
 
-#include "engine/components/uProjectUtils.h"
+#include "platform/belmaro/uBaseExceptions.h"
 #include "ui/layer/adapters/uViewSysKeyEvent.h"
 
 namespace mv {
 
-TViewWaferForm::TViewWaferForm() : form_(new TForm()), wafer_(MakeCom<TaxViewWafer>()) {
+namespace {
+
+// Runs what the user started in the window: nobody called it who could take its error, so the
+// user sees the error and the window goes on.
+template <class Action>
+void RunForUser(Action action) {
+  try {
+    action();
+  } catch (const std::exception& e) {
+    TaxViewWafer::ShowError("", e);
+  }
+}
+
+}  // namespace
+
+TViewWaferForm::TViewWaferForm(TaxViewWafer& wafer) : form_(new TForm()), wafer_(wafer) {
   window_.reset(form_->Widget());
   form_->SetName(kViewWaferName);
   form_->Widget()->setObjectName(kViewWaferName);
-  wafer_->SetFormHandle(form_->ObjectHandle());
+  wafer_.SetFormHandle(form_->ObjectHandle());
   form_->Widget()->installEventFilter(this);
-  wafer_->popupBudgetMenu = [](TMenuItem& budgets) {
+  wafer_.popupBudgetMenu = [](TMenuItem& budgets) {
     QMenu menu;
     FillMenu(menu, budgets);
     menu.exec(QCursor::pos());
@@ -22,19 +37,14 @@ TViewWaferForm::TViewWaferForm() : form_(new TForm()), wafer_(MakeCom<TaxViewWaf
 
 TViewWaferForm::~TViewWaferForm() {
   form_->Widget()->removeEventFilter(this);
-  wafer_->SetFormHandle(0);
-  wafer_->popupBudgetMenu = nullptr;
+  wafer_.SetFormHandle(0);
+  wafer_.popupBudgetMenu = nullptr;
 }
 
 bool TViewWaferForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched != form_->Widget() || event->type() != THostMessage::kType) return QObject::eventFilter(watched, event);
   if (static_cast<THostMessage*>(event)->message == HostMessage::HostCommand) {
-    try {
-      wafer_->ShowObjectProperties();
-    } catch (const std::exception& e) {
-      // A posted message has no caller to take the error: the user sees it.
-      GetDialogService()->Ask({"", e.what(), TDialogIcon::Error, dbOK});
-    }
+    RunForUser([this] { wafer_.ShowObjectProperties(); });
     return true;
   }
   return AnswerHostMessage(event);
@@ -54,9 +64,22 @@ void TViewWaferForm::FillMenu(QMenu& menu, TMenuItem& parent) {
     action->setEnabled(item->enabled);
     action->setVisible(item->visible);
     QObject::connect(action, &QAction::triggered, [item] {
-      if (item->onClick) item->onClick();
+      RunForUser([item] {
+        if (item->onClick) item->onClick();
+      });
     });
   }
+}
+
+void InstallViewWaferWindow() {
+  SetViewWaferWindowMaker(
+      [](TaxViewWafer& wafer) -> std::unique_ptr<TViewWaferWindow> { return std::make_unique<TViewWaferForm>(wafer); });
+}
+
+TViewWaferForm& ViewWaferFormOf(TaxViewWafer& wafer) {
+  auto* form = dynamic_cast<TViewWaferForm*>(wafer.Window());
+  if (!form) throw EBaseException("TViewWaferForm", "У вафли нет окна: экраны не запущены", "ViewWaferFormOf");
+  return *form;
 }
 
 }  // namespace mv

@@ -4,8 +4,12 @@
 // with the items of "Текущий бюджет" (caption, check mark, enabled, visible; a click runs the
 // item). The form is the view host of the grids inside it (uViewSysKeyEvent.h): a detail-tab step
 // a grid posts moves the detail selector above that grid, the host command shows the current
-// interface's properties (TaxViewWafer::ShowObjectProperties). The form owns the wafer's window
-// side only: the wafer itself is a section the host drives through its actions. GUI thread.
+// interface's properties (TaxViewWafer::ShowObjectProperties). What the user starts in the window
+// (a pop-up item, the host command) has no caller to take its error: the error is shown in an
+// error box of the project's dialog service and the window stays as it was.
+//
+// The window belongs to its wafer: InstallViewWaferWindow makes the wafers the library's factory
+// makes (MakeViewWafer) get one, in a process that runs the screens. GUI thread.
 
 #include <QMenu>
 #include <memory>
@@ -15,15 +19,15 @@
 
 namespace mv {
 
-class TViewWaferForm : public QObject {
+class TViewWaferForm : public QObject, public TViewWaferWindow {
  public:
-  TViewWaferForm();
-  ~TViewWaferForm();
+  explicit TViewWaferForm(TaxViewWafer& wafer);
+  ~TViewWaferForm() override;
   TViewWaferForm(const TViewWaferForm&) = delete;
   TViewWaferForm& operator=(const TViewWaferForm&) = delete;
 
   TForm& Form() { return *form_; }
-  TaxViewWafer& Wafer() { return *wafer_; }
+  TaxViewWafer& Wafer() { return wafer_; }
   // Fills `menu` with the items under `parent`, as the button's pop-up shows them.
   static void FillMenu(QMenu& menu, TMenuItem& parent);
 
@@ -33,7 +37,16 @@ class TViewWaferForm : public QObject {
  private:
   std::unique_ptr<QWidget> window_;
   TForm* form_;
-  ComPtr<TaxViewWafer> wafer_;
+  TaxViewWafer& wafer_;
 };
+
+// The window of a wafer made by the library's factory (TViewWaferForm). Call it where the product
+// starts (beside StartMarvesta): the wafers made from then on get their window once the screens
+// are installed.
+void InstallViewWaferWindow();
+
+// The window of `wafer`; raises EBaseException "У вафли нет окна: экраны не запущены" for a
+// wafer made without one.
+TViewWaferForm& ViewWaferFormOf(TaxViewWafer& wafer);
 
 }  // namespace mv

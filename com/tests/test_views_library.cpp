@@ -1,7 +1,11 @@
 // The script library "Views": its declarations, how its calls reach views and composite views,
-// and a script of the host's interpreter that reads, renames and searches views.
+// a refresh of the screens' own views, and a script of the host's interpreter that reads, renames
+// and searches views.
 
 #include <gmock/gmock.h>
+
+#include <QHeaderView>
+#include <QTableView>
 
 #include "com/tests/uScriptLibraryTestSupport.h"
 #include "com/uViewsImpl.h"
@@ -12,7 +16,9 @@
 #include "platform/host/uHostProject.h"
 #include "platform/orvanta/uViewComponent.h"
 #include "platform/orvanta/uViewItf.h"
+#include "platform/controls/uPanel.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
+#include "ui/layer/adapters/uCoolGridView.h"
 
 using namespace mv;
 using namespace mv::scripttest;
@@ -96,6 +102,47 @@ TEST(ViewsLibrary, CallsReachViewsAndRefuseOtherObjects) {
   call.args = {};
   EXPECT_EQ(CallLibrary(*library, call, 1, TViewsImpl::clsView).code, E_NOINTERFACE);
   EXPECT_EQ(CallLibrary(*library, call, 1, 9999).handled, 0);
+}
+
+// A grid of the screens on a panel, over a set that took a row while it told its controls nothing:
+// "Обновить" of the grid's view, and of the panel's view that holds it, shows the rows the set
+// holds now.
+TEST(ViewsLibrary, RefreshShowsTheRowsARealGridsSetHoldsNow) {
+  TStaticSet set;
+  set.AddField("Код", FieldType::String, 10);
+  set.Open();
+  auto* panel = new TPanel();
+  auto* grid = new TCoolGrid(panel);
+  auto frame = MakeCom<TControlCompositeView>(panel, true);
+  auto gridView = MakeCom<TCoolGridView>(grid, false);
+  frame->AddView("Грид", ComPtr<IView>(gridView));
+  TGridColumn& column = grid->ColumnsInterface()->Add();
+  column.fieldName = column.name = column.caption = "Код";
+  gridView->SetPropValue("Dataset", Variant(set.ObjectHandle()));
+  auto shownRows = [grid] { return grid->View()->verticalHeader()->count(); };
+  ASSERT_EQ(shownRows(), 0);
+
+  auto library = MakeCom<TViewsImpl>().As<IScriptLibrary>();
+  TTestCallContext call;
+  // "Обновить" is a member of "Представление", composite views included.
+  const ComPtr<IUnknown> views[] = {ComPtr<IUnknown>(static_cast<IView*>(gridView.Get())),
+                                    ComPtr<IUnknown>(static_cast<ICompositeView*>(frame.Get()))};
+  int rows = 0;
+  for (const ComPtr<IUnknown>& view : views) {
+    SCOPED_TRACE(rows);
+    set.DisableEvents(SetEvents::Notifications);
+    set.Append();
+    set.FieldByName("Код").SetAsString(std::to_string(++rows));
+    set.Post();
+    set.EnableEvents(SetEvents::Notifications);
+    EXPECT_EQ(shownRows(), rows - 1) << "the grid heard nothing of the new row";
+    call.self = view;
+    const TCallOutcome outcome = CallLibrary(*library, call, 2, TViewsImpl::clsView);
+    ASSERT_EQ(outcome.code, S_OK) << outcome.error;
+    EXPECT_EQ(shownRows(), rows);
+  }
+  gridView->Finalize();
+  frame->Finalize();
 }
 
 // The adapter a maker gives for the one view named "Справка".

@@ -70,8 +70,10 @@ int64_t HandleOfValue(const Variant& value);
 int64_t LiveHandleOfValue(const Variant& value);
 void RaiseInvalidCast(const std::string& actual, const std::string& wanted);
 
+// Refreshing a view refreshes its control (TControl::Refresh); a view whose control is gone has
+// nothing to refresh.
 class TControlView
-    : public ComImplements<TEventedObject, IView, IViewControl, ILayoutControl, IControlLayoutControl> {
+    : public ComImplements<TEventedObject, IView, IViewControl, ILayoutControl, IControlLayoutControl, IRefreshable> {
  public:
   // `owns`: the view deletes the control's widget when it goes.
   TControlView(TControl* control, bool owns);
@@ -81,6 +83,10 @@ class TControlView
   TControl* GetControl() override { return control_; }
   void SetInternalObjectName(const std::string& name) override;
   int32_t Get_ControlHandle() override { return control_ ? control_->ObjectHandle() : 0; }
+  // IRefreshable
+  void Refresh() override {
+    if (control_) control_->Refresh();
+  }
   // The control as its class; the invalid-cast error for another class, and an error once the
   // control is gone.
   template <class T>

@@ -38,6 +38,10 @@ TControl::~TControl() {
   if (widget_) widget_->setProperty(kControlProperty, QVariant());
 }
 
+void TControl::Refresh() {
+  if (widget_) widget_->update();
+}
+
 QWidget* TControl::InputWidget() const {
   if (auto* scrolling = qobject_cast<QAbstractScrollArea*>(widget_.data())) return scrolling->viewport();
   return widget_;
@@ -214,6 +218,11 @@ TWinControl::TWinControl(QWidget* widget) : TControl(widget) {}
 TWinControl::~TWinControl() {
   for (auto& child : children_)
     if (child) child->parent_ = nullptr;
+}
+
+void TWinControl::Refresh() {
+  for (TControl* child : Controls()) child->Refresh();
+  TControl::Refresh();
 }
 
 std::vector<TControl*> TWinControl::Controls() const {

@@ -65,6 +65,9 @@ class TControl : public QObject, public HandleOwner {
   virtual const TPublishedProps& Published() const;
   bool Enabled() const { return widget_ && widget_->isEnabled(); }
   void SetEnabled(bool enabled) { widget_->setEnabled(enabled); }
+  // Shows again what the control shows: a control that keeps what it shows (a grid its rows)
+  // reads it again, and the control is redrawn. Nothing once the widget is gone.
+  virtual void Refresh();
 
   TWinControl* Parent() const { return parent_; }
   // Moves the control into `parent` (nullptr: out of any), after its other children. Raises
@@ -133,6 +136,8 @@ class TWinControl : public TControl {
   ~TWinControl() override;
 
   bool IsWindowed() const override { return true; }
+  // The children are refreshed, then the control itself.
+  void Refresh() override;
   // The first direct child of that name (exactly), or nullptr.
   TControl* FindChild(const std::string& name) const;
   // The children, in child order.

@@ -79,9 +79,7 @@ void TLayerGridLink::SetLayer(ComPtr<ILayer> layer) {
 }
 
 void TLayerGridLink::Save() {
-  if (!layer_) return;
-  layer_->GetData()->CheckBrowseMode();
-  CommitLayerWithProgress(*layer_);
+  if (layer_) CommitLayerWithProgress(*layer_);
 }
 
 void TLayerGridLink::InstallNavigatorHooks() {

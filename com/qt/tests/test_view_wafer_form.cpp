@@ -1,32 +1,48 @@
-// The wafer's window: the form "axViewWafer" receives the interface the wafer shows, in its
-// client area, and the budget button's pop-up runs the items it copies; as the view host of the
-// grids inside it, it steps their detail tabs and shows the interface's properties on command.
+// The wafer's window: the wafer the library's factory makes gets it once the screens run; the
+// form "axViewWafer" receives the interface the wafer shows, in its client area, and the budget
+// button's pop-up runs the items it copies, a budget chosen there becoming current and a failing
+// choice shown to the user; as the view host of the grids inside it, it steps their detail tabs
+// and shows the interface's properties on command.
 
 #include <gmock/gmock.h>
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 #include "com/qt/uViewWaferForm.h"
+#include "com/uClassFactories.h"
+#include "com/uMarvestaStartup.h"
 #include "platform/orvanta/uController.h"
+#include "engine/components/uProjectUtils.h"
 #include "engine/manager/tests/uTestHostProject.h"
+#include "engine/manager/uLayersManager.h"
 #include "platform/belmaro/uObjectFactory.h"
+#include "platform/belmaro/uProperties.h"
+#include "platform/host/uDialogService.h"
 #include "platform/orvanta/tests/uTestControllers.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
 #include "platform/controls/uPanel.h"
 #include "platform/controls/uStdControls.h"
+#include "platform/zelmar5/uQueryManager.h"
 #include "ui/layer/adapters/uCoolGridView.h"
 
 using namespace mv;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 
 namespace {
 
-// Remembers where it was installed.
+// Remembers where it was installed; asked for its unsaved changes, it fails with `failure` when
+// that is set.
 class TPlacedInterface : public ComImplements<TBaseObject, IUserInterface> {
  public:
   ComPtr<IUnknown> GetView() override { return {}; }
-  Variant GetProperty(const std::string&) override { return Variant(false); }
+  Variant GetProperty(const std::string&) override {
+    if (!failure.empty()) throw EBaseException("TPlacedInterface", failure);
+    return Variant(false);
+  }
   void SetProperty(const std::string&, const Variant&) override {}
   void InstallInForm(int64_t handle, int32_t align) override {
     formHandle = handle;
@@ -39,19 +55,35 @@ class TPlacedInterface : public ComImplements<TBaseObject, IUserInterface> {
   void AddParams(IParamValues*) override {}
   int64_t formHandle = 0;
   int32_t alignment = 0;
+  std::string failure;
 };
+
+// A wafer as a host gets it: from the library's class factory "ViewWafer", in a process where
+// the product started with screens and the wafer's window is installed.
+ComPtr<TaxViewWafer> WaferFromTheLibrary() {
+  StartMarvesta();
+  InstallViewWaferWindow();
+  const TServerClass* waferClass = FindServerClass(GuidLiteral("{12F5694B-B347-4D5E-B25E-138C2A673534}"));
+  void* out = nullptr;
+  CheckHResult(MakeClassFactory(*waferClass)->CreateInstance(nullptr, IHostItem::IID, &out));
+  auto item = ComPtr<IHostItem>::Attach(static_cast<IHostItem*>(out));
+  return ComPtr<TaxViewWafer>(dynamic_cast<TaxViewWafer*>(item.Get()));
+}
 
 }  // namespace
 
-TEST(ViewWaferForm, TheWaferShowsItsInterfaceInTheFormsClientArea) {
+TEST(ViewWaferForm, TheLibrarysWaferShowsItsInterfaceInItsWindowsClientArea) {
   TestDatabase db;
   auto project = mv::testing::TestHostProject(db);
   auto shown = MakeCom<TPlacedInterface>();
   ObjectFactory()->RegisterObject("Тест.Окно", ComPtr<IUnknown>(static_cast<IUserInterface*>(shown.Get())));
   {
-    TViewWaferForm form;
+    ComPtr<TaxViewWafer> made = WaferFromTheLibrary();
+    ASSERT_TRUE(made);
+    TViewWaferForm& form = ViewWaferFormOf(*made);
     EXPECT_EQ(form.Form().Widget()->objectName().toStdString(), "axViewWafer");
     TaxViewWafer& wafer = form.Wafer();
+    EXPECT_EQ(&wafer, made.Get());
     wafer.Set_Project(static_cast<IRegistry*>(project.Get()));
     Variant result;
     ASSERT_EQ(wafer.ExecAction(kInterfaceNameAction, Variant("Тест.Окно"), result), S_OK);
@@ -95,8 +127,9 @@ class WaferHostTest : public ::testing::Test {
     ini_ = std::make_unique<mv::testing::TestIniFile>(ini);
     project_ = mv::testing::TestHostProject(db_);
     ObjectFactory()->RegisterObject("Тест.Окно", ComPtr<IUnknown>(static_cast<IUserInterface*>(shown_.Get())));
-    form_ = std::make_unique<TViewWaferForm>();
-    TaxViewWafer& wafer = form_->Wafer();
+    wafer_ = WaferFromTheLibrary();
+    form_ = &ViewWaferFormOf(*wafer_);
+    TaxViewWafer& wafer = *wafer_;
     wafer.Set_Project(static_cast<IRegistry*>(project_.Get()));
     Variant result;
     ASSERT_EQ(wafer.ExecAction(kInterfaceNameAction, Variant("Тест.Окно"), result), S_OK);
@@ -119,11 +152,12 @@ class WaferHostTest : public ::testing::Test {
   void TearDown() override {
     if (gridView_) gridView_->Finalize();
     gridView_ = {};
-    if (form_) {
+    if (wafer_) {
       Variant result;
-      form_->Wafer().ExecAction(3, Variant(), result);
+      wafer_->ExecAction(3, Variant(), result);
     }
-    form_.reset();
+    form_ = nullptr;
+    wafer_.Reset();
     project_.Reset();
     FreeGlobalVars();
     ini_.reset();
@@ -137,7 +171,8 @@ class WaferHostTest : public ::testing::Test {
   std::unique_ptr<mv::testing::TestIniFile> ini_;
   ComPtr<THostProject> project_;
   ComPtr<TPlacedInterface> shown_ = MakeCom<TPlacedInterface>();
-  std::unique_ptr<TViewWaferForm> form_;
+  ComPtr<TaxViewWafer> wafer_;
+  TViewWaferForm* form_ = nullptr;
   TTabControl* tabs_ = nullptr;
   TCoolGrid* grid_ = nullptr;
   ComPtr<TCoolGridView> gridView_;
@@ -174,4 +209,121 @@ TEST_F(WaferHostTest, TheHostCommandShowsTheInterfacesPropertiesOnlyUnderTheSwit
     TearDown();
     shownObjects_.clear();
   }
+}
+
+namespace {
+
+// Three budgets the user "tester" sees all of: the database's current one ("Областной", which
+// the wafer knows as 0) and two cities.
+constexpr const char* kBudgetsFixture = R"(
+CREATE TABLE BUDGETS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(100), CURRENTBUDGET INTEGER, BUDGETLEVEL INTEGER);
+INSERT INTO BUDGETS VALUES (1, 'Областной', 1, 1);
+INSERT INTO BUDGETS VALUES (2, 'Город А', 0, 2);
+INSERT INTO BUDGETS VALUES (3, 'Город Б', 0, 2);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (500, 'Бюджеты', 'BUDGETS', 'Платформа.СправочникБюджетов');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  VALUES (501, 500, 'Name', 'NAME', 3, 2, 1, 100);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  VALUES (502, 500, 'CURRENTBUDGET', 'CURRENTBUDGET', 1, 2, 2, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  VALUES (503, 500, 'BUDGETLEVEL', 'BUDGETLEVEL', 1, 2, 3, 0);
+)";
+
+// The library's wafer, in multi-budget mode, showing "Тест.Окно" in its window.
+class WaferWithBudgets : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    project_ = mv::testing::TestHostProject(db_, "tester", ComPtr<IDialogService>(dialogs_));
+    auto database = MakeCom<TQueryManager>(db_.Settings());
+    database->Execute("insert into DBUsers (ID, UserName) values (1, 'tester')", {});
+    database->Execute("insert into DBRights (ID, RightKindRef, ObjectKindRef, Name) values (1, 13000000, 4, 'Бюджеты')", {});
+    database->Execute("insert into UsersRights (ID, UserRef, RightRef, ObjectKindRef, ObjRef) values (100, 1, 1, 4, 0)", {});
+    manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
+    SystemProperties().Set("Платформа.ВключитьМногобюджетность", "1");
+    ObjectFactory()->RegisterObject("Тест.Окно", ComPtr<IUnknown>(static_cast<IUserInterface*>(shown_.Get())));
+    wafer_ = WaferFromTheLibrary();
+    wafer_->Set_Project(static_cast<IRegistry*>(project_.Get()));
+    Variant result;
+    ASSERT_EQ(wafer_->ExecAction(kInterfaceNameAction, Variant("Тест.Окно"), result), S_OK);
+    ASSERT_EQ(wafer_->ExecAction(2, Variant(), result), S_OK);
+    ViewWaferFormOf(*wafer_).Form().Widget()->show();
+  }
+  void TearDown() override {
+    Variant result;
+    wafer_->ExecAction(3, Variant(), result);
+    wafer_.Reset();
+    manager_.Reset();
+    project_.Reset();
+    FreeGlobalVars();
+  }
+
+  // Presses "Бюджет" and clicks the item `caption` in the pop-up it shows; false when the pop-up
+  // showed no such item (it is closed then).
+  bool Choose(const QString& caption) {
+    bool clicked = false;
+    int ticks = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu && ++ticks < 200) return;
+      watch.stop();
+      if (!menu) return;
+      for (QAction* action : menu->actions())
+        if (action->text() == caption && action->isVisible()) {
+          QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+          clicked = true;
+          return;
+        }
+      menu->close();
+    });
+    watch.start(10);
+    wafer_->Buttons()->Click(0);
+    return clicked;
+  }
+  TMenuItem& Budget(const std::string& caption) {
+    for (const auto& item : wafer_->LayersMenuItem("Текущий бюджет")->Children())
+      if (item->caption == caption) return *item;
+    throw EBaseException("WaferWithBudgets", "Нет бюджета " + caption);
+  }
+  std::vector<std::string> ShownTexts() const {
+    std::vector<std::string> texts;
+    for (const TDialogRequest& shown : dialogs_->ShownMessages()) texts.push_back(shown.text);
+    return texts;
+  }
+
+  TestDatabase db_{kBudgetsFixture};
+  ComPtr<THeadlessDialogService> dialogs_ = MakeCom<THeadlessDialogService>();
+  ComPtr<THostProject> project_;
+  ComPtr<ILayersManager> manager_;
+  ComPtr<TPlacedInterface> shown_ = MakeCom<TPlacedInterface>();
+  ComPtr<TaxViewWafer> wafer_;
+};
+
+}  // namespace
+
+TEST_F(WaferWithBudgets, ABudgetChosenFromThePopupBecomesCurrentAndAFailingChoiceIsShown) {
+  ASSERT_EQ(wafer_->Buttons()->Count(), 1) << "the budget button; no messenger";
+  EXPECT_EQ(wafer_->Buttons()->Button(0).caption, "Областной");
+  EXPECT_EQ(GetCurrentBudget(), 0) << "the database's current budget to begin with";
+  EXPECT_TRUE(Budget("Областной").checked);
+
+  ASSERT_TRUE(Choose("Город Б"));
+  EXPECT_EQ(GetCurrentBudget(), 3);
+  EXPECT_EQ(SystemProperties().Get("Платформа.ТекущийБюджет"), "3");
+  EXPECT_TRUE(Budget("Город Б").checked);
+  EXPECT_FALSE(Budget("Областной").checked);
+
+  shown_->failure = "интерфейс не ответил";
+  bool chosen = false;
+  EXPECT_NO_THROW(chosen = Choose("Город А")) << "the error stays in the window";
+  EXPECT_TRUE(chosen);
+  EXPECT_THAT(ShownTexts(), ElementsAre(HasSubstr("интерфейс не ответил")));
+  EXPECT_EQ(GetCurrentBudget(), 3) << "the failed choice changed nothing";
+  EXPECT_TRUE(Budget("Город Б").checked);
+
+  shown_->failure.clear();
+  ASSERT_TRUE(Choose("Город А")) << "the wafer goes on after the error";
+  EXPECT_EQ(GetCurrentBudget(), 2);
+  EXPECT_TRUE(Budget("Город А").checked);
+  EXPECT_EQ(ShownTexts().size(), 1u);
 }

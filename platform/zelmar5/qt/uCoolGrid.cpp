@@ -252,6 +252,11 @@ void TCoolGrid::DataChanged(int kind) {
   if (footer_->isVisible()) footer_->update();
 }
 
+void TCoolGrid::Refresh() {
+  DataChanged(SetNotify::Refill);
+  TWinControl::Refresh();
+}
+
 void TCoolGrid::ResetRows() {
   const int column = view_->currentIndex().column();  // the model's reset forgets the current cell
   model_->Reset();

@@ -332,6 +332,9 @@ class TCoolGrid : public TWinControl {
 
   // Sends a notification code to OnNotify (the grid's own events use it too).
   void Notify(int code);
+  // Reads the rows from the set again (also what changed while the set told its controls
+  // nothing) and redraws the grid.
+  void Refresh() override;
 
   // --- events ---
   std::function<void(TCoolGrid&)> OnDblClick;

@@ -6,9 +6,14 @@
 //
 // The source holds the set by its object handle and never owns it: a set destroyed while
 // attached reads as no set at all (DataSet() answers nullptr), never as a dangling pointer.
-// Threads: the GUI thread.
+//
+// Threads: the GUI thread, the one that made the source. A set that notifies from another thread
+// (a save run on a worker, ui/layer/forms/uCommitProgressRunner.h) reaches no control there: the
+// source only remembers it, and DeliverHeldNotifications, on the GUI thread, tells the
+// subscribers of each such source one Refill (after OnStateChange).
 
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "platform/zelmar5/uStaticSet.h"
@@ -36,8 +41,15 @@ class TDataSource {
   int Subscribe(Subscriber subscriber);
   void Unsubscribe(int id);
 
+  // Tells every source its set notified from another thread (see above). GUI thread.
+  static void DeliverHeldNotifications();
+
  private:
   void Forward(int kind);
+  // The set notified on a thread other than the source's: deliver later.
+  void Hold();
+
+  const std::thread::id thread_ = std::this_thread::get_id();
 
   int32_t setHandle_ = 0;
   int listener_ = 0;

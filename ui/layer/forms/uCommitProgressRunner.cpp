@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/layer/uCommitProgressChannel.h"
+#include "platform/zelmar5/qt/uDataSource.h"
 #include "ui/layer/forms/uLayerCommitProgressForm.h"
 
 namespace mv {
@@ -122,12 +123,14 @@ void RunWithCommitProgress(const std::function<void()>& save) {
     loop.exec();
     worker.join();
   }
+  TDataSource::DeliverHeldNotifications();
   host.ShowEnds();
   if (failure) std::rethrow_exception(failure);
 }
 
 void CommitLayerWithProgress(ILayer& layer) {
   TStaticSet& data = *layer.GetData();
+  data.CheckBrowseMode();
   data.DisableControls();
   try {
     RunWithCommitProgress([&layer] { layer.CommitUpdates(false); });

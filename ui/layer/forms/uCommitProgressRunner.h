@@ -8,7 +8,8 @@
 //
 // While the save runs the GUI thread touches no engine object: the other windows take no input
 // and do not repaint (they are refreshed afterwards); only the progress windows and modal
-// windows do. The caller holds back its controls' notifications of the data the save writes.
+// windows do. What the save tells the controls of the data it writes (a detail's grid) reaches
+// them afterwards, on the GUI thread (TDataSource::DeliverHeldNotifications).
 // Called outside the GUI thread, or without a QApplication, `save` simply runs (and reports to
 // nothing).
 
@@ -19,8 +20,9 @@
 namespace mv {
 
 void RunWithCommitProgress(const std::function<void()>& save);
-// Commits `layer` as a root save through RunWithCommitProgress; the controls of its data hear
-// of the save afterwards, on the GUI thread.
+// The save a user starts from a screen: posts the layer's pending edit (its controls hear of it
+// here), then commits `layer` as a root save through RunWithCommitProgress; the controls of its
+// data hear of the save afterwards, on the GUI thread.
 void CommitLayerWithProgress(ILayer& layer);
 
 }  // namespace mv

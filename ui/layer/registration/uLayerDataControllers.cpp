@@ -10,6 +10,7 @@
 #include "platform/tarvel5/uVariables.h"
 #include "platform/controls/uEditControls.h"
 #include "ui/layer/adapters/uViewControllers.h"
+#include "ui/layer/forms/uCommitProgressRunner.h"
 
 namespace mv {
 
@@ -42,7 +43,7 @@ void TSaveLayerInQuestion::Execute(IParamValues* params) {
   request.icon = TDialogIcon::Question;
   request.buttons = dbYes | dbNo | dbCancel;
   const TDialogButton answer = GetDialogService()->Ask(request);
-  if (answer == dbYes) layer->CommitUpdates(false);
+  if (answer == dbYes) CommitLayerWithProgress(*layer);
   params->Set_AsBoolean("Отмена", answer == dbCancel);
 }
 
@@ -73,7 +74,7 @@ void TGetImageIndexForControlRecord::Execute(IParamValues* params) {
 
 void TLayerApplyUpdates::Execute(IParamValues* params) {
   CheckRequiredParams("TLayerApplyUpdates", params, {"Слой"});
-  Layer("TLayerApplyUpdates", params)->CommitUpdates(false);
+  CommitLayerWithProgress(*Layer("TLayerApplyUpdates", params));
 }
 
 void TLayerCancelUpdates::Execute(IParamValues* params) {
@@ -94,7 +95,7 @@ void TGridKeyMissionForLayer::Execute(IParamValues* params) {
   CheckRequiredParams("TGridKeyMissionForLayer", params, {"Действие", "Слой"});
   ComPtr<ILayer> layer = Layer("TGridKeyMissionForLayer", params);
   if (params->Get_AsInteger("Действие") != 0) return;
-  layer->CommitUpdates(false);
+  CommitLayerWithProgress(*layer);
   params->Set_AsBoolean("Обработано", true);
 }
 

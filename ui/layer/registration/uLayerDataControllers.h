@@ -26,6 +26,11 @@
 //     the field's text (nothing on an empty dataset).
 //   TConnectNavigatorToLayer  "Навигатор" (a view), "Слой": the navigator's "Dataset".
 //
+// Every commit here is a save the user started from a screen: it runs as the table editor's save
+// button runs it (CommitLayerWithProgress, uCommitProgressRunner.h), so a long save shows its
+// progress window and may be stopped; a stopped or refused save raises and leaves the changes
+// pending.
+//
 // Errors: a missing parameter (CheckRequiredParams), a value of the wrong kind, and the layer's
 // failures (open, commit, cancel) pass on as raised. Threads: the GUI thread.
 

@@ -1,6 +1,8 @@
 // A layer's save run for a screen: a save that outlasts the wait shows its counters in the
 // progress window, Stop makes its next report end it (the transaction undone, the edits still
-// pending and saved by a retry), and a short save shows no window.
+// pending and saved by a retry), and a short save shows no window. The controllers metadata
+// saves a layer with run their saves the same way. What a save tells the controls of the data it
+// writes reaches them on the GUI thread, once the save returned.
 
 #include <gmock/gmock.h>
 
@@ -10,7 +12,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
+#include "engine/components/tests/uControllerTestUtils.h"
 #include "engine/dataaccess/uLayerUpdateQueryBuilders.h"
 #include "engine/layer/uCommitProgressChannel.h"
 #include "engine/layer/uLayer.h"
@@ -18,14 +24,18 @@
 #include "engine/manager/tests/uTestHostProject.h"
 #include "engine/manager/uLayersManager.h"
 #include "platform/belmaro/uObjectFactory.h"
+#include "platform/host/uDialogService.h"
 #include "platform/zelmar5/db/uFbStatement.h"
 #include "platform/zelmar5/db/uFbTransaction.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
+#include "platform/zelmar5/qt/uDataSource.h"
 #include "ui/layer/forms/uCommitProgressRunner.h"
 #include "ui/layer/forms/uLayerCommitProgressForm.h"
+#include "ui/layer/registration/uLayerDataControllers.h"
 #include "ui/layer/registration/uLayerViewsRegistration.h"
 
 using namespace mv;
+using mv::testing::Params;
 using ::testing::HasSubstr;
 
 namespace {
@@ -57,7 +67,7 @@ TfrmLayerCommitProgress* ProgressWindow() {
 class CommitProgressWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    project_ = mv::testing::TestHostProject(db_);
+    project_ = mv::testing::TestHostProject(db_, "tester", ComPtr<IDialogService>(dialogs_));
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
     RegisterLayerForms();
     layer_ = manager_->CreateLayer(Variant("Бюджет.Расходы"));
@@ -106,10 +116,48 @@ class CommitProgressWindow : public ::testing::Test {
   std::string Stored() { return QueryValue(other_, kStoredSql).AsString(); }
 
   TestDatabase db_{kFixture};
+  ComPtr<THeadlessDialogService> dialogs_ = MakeCom<THeadlessDialogService>();
   FbConnection other_ = FbConnection::AttachDatabase(db_.Settings());
   ComPtr<THostProject> project_;
   ComPtr<ILayersManager> manager_;
   ComPtr<ILayer> layer_;
+};
+
+// Another workplace inserts a row under a natural key and keeps its transaction open: a save that
+// writes the same key waits in that statement until the workplace lets go, which it does when
+// told to or after ten seconds.
+class THeldKey {
+ public:
+  THeldKey(const FbConnection& connection, const std::string& code) : transaction_(connection) {
+    transaction_.Begin();
+    FbStatement(transaction_, "insert into EXPENSES (ID, CODE, YEAR_NO, AMOUNT) values (500, '" + code + "', 2030, 0)")
+        .Execute(transaction_);
+    releaser_ = std::thread([this] {
+      std::unique_lock lock(mutex_);
+      told_.wait_for(lock, std::chrono::seconds(10), [this] { return letGo_; });
+      transaction_.RollBack();
+    });
+  }
+  ~THeldKey() {
+    LetGo();
+    releaser_.join();
+  }
+  THeldKey(const THeldKey&) = delete;
+  THeldKey& operator=(const THeldKey&) = delete;
+  void LetGo() {
+    {
+      const std::lock_guard lock(mutex_);
+      letGo_ = true;
+    }
+    told_.notify_one();
+  }
+
+ private:
+  FbTransaction transaction_;
+  std::mutex mutex_;
+  std::condition_variable told_;
+  bool letGo_ = false;
+  std::thread releaser_;
 };
 
 }  // namespace
@@ -195,4 +243,80 @@ TEST_F(CommitProgressWindow, TheWindowCannotBeClosedWhileTheSaveRuns) {
   window->TakeRecords();
   QApplication::processEvents();
   EXPECT_TRUE(guard.isNull() || !guard->isVisible()) << "an inactive window closes when the save ends";
+}
+
+// The saves metadata starts from a screen: "Платформа.Слои.ПринятьИзменения", a grid's action 0 and
+// Yes to "Сохранить изменения?". Each runs in the progress runner: the window shows while the
+// save waits, Stop ends the save with the edits still pending, and the same call saves them.
+TEST_F(CommitProgressWindow, TheSavesOfMetadataControllersShowTheirProgressAndStop) {
+  const struct {
+    const char* name;
+    ComPtr<IController> controller;
+    std::function<ComPtr<IParamValues>()> params;
+  } cases[] = {
+      {"ПринятьИзменения", MakeCom<TLayerApplyUpdates>(), [this] { return Params({{"Слой", Variant(layer_)}}); }},
+      {"ОбработкаДействияГрида", MakeCom<TGridKeyMissionForLayer>(),
+       [this] { return Params({{"Слой", Variant(layer_)}, {"Действие", Variant(0)}}); }},
+      {"ЗапросНаСохранениеИзменений", MakeCom<TSaveLayerInQuestion>(),
+       [this] {
+         dialogs_->Expect(dbYes, "", "Сохранить изменения?");
+         return Params({{"Слой", Variant(layer_)}, {"ЕстьИзменения", Variant(true)}});
+       }},
+  };
+  std::string stored = Stored();
+  int id = 100;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string code = std::to_string(900 + id);
+    AddRow(id, code.c_str(), 2030, id);
+    SetCommitProgressDelay(std::chrono::milliseconds(0));
+    {
+      THeldKey held(other_, code);
+      QPointer<TfrmLayerCommitProgress> seen;
+      int ticks = 0;
+      QTimer watch;
+      QObject::connect(&watch, &QTimer::timeout, [&] {
+        TfrmLayerCommitProgress* window = ProgressWindow();
+        if (!(window && window->isVisible()) && ++ticks < 200) return;  // at most 10 s
+        watch.stop();
+        if (window) {
+          seen = window;
+          window->StopButton()->click();
+        }
+        held.LetGo();
+      });
+      watch.start(50);
+      EXPECT_THROW(c.controller->Execute(c.params().Get()), ELayerCommitCancelled);
+      EXPECT_TRUE(seen) << "the progress window showed while the save waited";
+      EXPECT_EQ(Stored(), stored) << "the stopped save wrote nothing";
+      EXPECT_TRUE(layer_->GetUpdatesPending());
+      if (seen) delete seen.data();
+    }
+    SetCommitProgressDelay(std::chrono::seconds(5));
+    c.controller->Execute(c.params().Get());
+    stored = Stored();
+    EXPECT_THAT(stored, HasSubstr(std::to_string(id) + "=" + std::to_string(id))) << "the retry saved the row";
+    EXPECT_FALSE(layer_->GetUpdatesPending());
+    ++id;
+  }
+  EXPECT_EQ(dialogs_->PendingQuestions(), 0u);
+}
+
+// A control over a set the save writes into besides the layer's own (as a detail's grid is) hears
+// nothing while the worker saves, and one refill on the GUI thread once the save returned.
+TEST(CommitProgressRunner, WhatASaveTellsAControlReachesItOnTheGuiThreadAfterwards) {
+  TStaticSet written;
+  written.AddField("Код", FieldType::String, 10);
+  written.Open();
+  TDataSource source;
+  source.SetDataSet(&written);
+  const std::thread::id gui = std::this_thread::get_id();
+  std::vector<std::pair<int, bool>> told;  // the kind, and whether it came on the GUI thread
+  source.Subscribe([&](int kind) { told.emplace_back(kind, std::this_thread::get_id() == gui); });
+  RunWithCommitProgress([&] {
+    written.Append();
+    written.FieldByName("Код").SetAsString("а");
+    written.Post();
+  });
+  EXPECT_EQ(told, (std::vector<std::pair<int, bool>>{{SetNotify::Refill, true}}));
 }
