@@ -4,6 +4,7 @@
 #include <mutex>
 #include <span>
 
+#include "com/qt/uViewWaferForm.h"
 #include "controllers/uAttachedFilesControllers.h"
 #include "controllers/uFilterByDetail.h"
 #include "controllers/uGroupDataAndSaveController.h"
@@ -145,6 +146,7 @@ void InstallScreensSet() {
   SetFieldTreeControllersRegistration(&RegisterFieldTreeControllers);
   SetViewComponentMaker(&ControlAdapterOfView);
   InstallConstraintParamsScreenControllers();
+  InstallViewWaferWindow();
 }
 
 }  // namespace

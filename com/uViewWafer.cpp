@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "com/uMarvestaStartup.h"
 #include "engine/components/uProjectUtils.h"
 #include "engine/fields/uEnumStore.h"
 #include "engine/layer/uLayerItf.h"
@@ -54,7 +53,7 @@ void SetViewWaferWindowMaker(TViewWaferWindowMaker maker) { WindowMaker() = std:
 
 ComPtr<TaxViewWafer> MakeViewWafer() {
   ComPtr<TaxViewWafer> wafer = MakeCom<TaxViewWafer>();
-  if (WindowMaker() && ScreensInstalled()) wafer->window_ = WindowMaker()(*wafer);
+  if (WindowMaker()) wafer->window_ = WindowMaker()(*wafer);
   return wafer;
 }
 

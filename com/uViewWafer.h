@@ -74,8 +74,8 @@ class TViewWaferWindow {
 using TViewWaferWindowMaker = std::function<std::unique_ptr<TViewWaferWindow>(TaxViewWafer&)>;
 // Installs the maker (empty: none) for the wafers made from now on. Host thread.
 void SetViewWaferWindowMaker(TViewWaferWindowMaker maker);
-// A wafer as the library's factory "ViewWafer" makes it: with its window when the screens are
-// installed (ScreensInstalled, uMarvestaStartup.h) and a window maker is, else without one.
+// A wafer as the library's factory "ViewWafer" makes it: with its window when a window maker is
+// installed (the start-up's screens' set installs it), else without one.
 ComPtr<TaxViewWafer> MakeViewWafer();
 
 class TaxViewWafer : public ComImplements<TDecoratedProjectSection> {

@@ -7,7 +7,6 @@
 #include <sstream>
 #include <vector>
 
-#include "com/qt/uViewWaferForm.h"
 #include "com/uMarvestaStartup.h"
 #include "engine/components/uProjectUtils.h"
 #include "engine/layer/uLayerCustomizerItf.h"
@@ -388,7 +387,6 @@ TDemoSession OpenDemoWorkplace(const TDemoOptions& options) {
   projectOptions.dialogs = options.dialogs;
   session.project = MakeCom<THostProject>(std::move(projectOptions));
   StartMarvesta();
-  InstallViewWaferWindow();  // the wafer's window lies above the library the start-up serves
   session.manager = GetLayersManager(static_cast<IRegistry*>(session.project.Get()));
   session.manager->AddUser();
   return session;

@@ -59,10 +59,9 @@ class TPlacedInterface : public ComImplements<TBaseObject, IUserInterface> {
 };
 
 // A wafer as a host gets it: from the library's class factory "ViewWafer", in a process where
-// the product started with screens and the wafer's window is installed.
+// the product started with screens, which gives wafers their windows.
 ComPtr<TaxViewWafer> WaferFromTheLibrary() {
   StartMarvesta();
-  InstallViewWaferWindow();
   const TServerClass* waferClass = FindServerClass(GuidLiteral("{12F5694B-B347-4D5E-B25E-138C2A673534}"));
   void* out = nullptr;
   CheckHResult(MakeClassFactory(*waferClass)->CreateInstance(nullptr, IHostItem::IID, &out));
