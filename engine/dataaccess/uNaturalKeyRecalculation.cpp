@@ -13,6 +13,7 @@
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uProperties.h"
 #include "platform/belmaro/uText.h"
+#include "platform/orvanta/uABLOutPutItf.h"
 #include "platform/orvanta/uController.h"
 #include "platform/orvanta/uControllerCaller.h"
 #include "platform/orvanta/uVersionsHelperItf.h"
@@ -62,7 +63,7 @@ std::string RecordVersion(TStaticSet& data) {
 // Recomputes the key of every visible record; a changed key is posted (the record becomes
 // modified), an unchanged one is left as it was.
 void RecalculateVisibleRecords(ILayer& layer, ICalculateNauralKeyQuery& query, bool stopOnError,
-                               std::string& errorLog) {
+                               IABLOutPut* output, std::string& errorLog) {
   TStaticSet& data = *layer.GetData();
   ComPtr<IUpdateQueryProcessor> processor = query.GetProcessor();
   for (data.First(); !data.Eof(); data.Next()) {
@@ -75,8 +76,11 @@ void RecalculateVisibleRecords(ILayer& layer, ICalculateNauralKeyQuery& query, b
       else data.Cancel();
     } catch (const std::exception& e) {
       if (data.State() != DataSetState::Browse) data.Cancel();
-      errorLog += "\r\nОшибка при обновлении натурального ключа в слое " + layer.GetDescription()->Get_Alias() +
-                  "(вер." + RecordVersion(data) + "):\r\n" + e.what();
+      const std::string message = "Ошибка при обновлении натурального ключа в слое " +
+                                  layer.GetDescription()->Get_Alias() + "(вер." + RecordVersion(data) + "):\r\n" +
+                                  e.what();
+      if (output) output->Write(message);
+      errorLog += "\r\n" + message;
       if (stopOnError) throw;
     }
   }
@@ -117,7 +121,7 @@ class TReferenceDataFollower {
 
 }  // namespace
 
-void RecalculateNaturalKeysInLayer(ILayer& layer, bool stopOnError, std::string& errorLog) {
+void RecalculateNaturalKeysInLayer(ILayer& layer, bool stopOnError, IABLOutPut* output, std::string& errorLog) {
   TStaticSet& data = *layer.GetData();
   ComPtr<ICalculateNauralKeyQuery> query = CreateNaturalKeyQuery(layer);
   if (!query) return;
@@ -126,7 +130,7 @@ void RecalculateNaturalKeysInLayer(ILayer& layer, bool stopOnError, std::string&
   try {
     for (const Variant& group : UpdateGroups(data)) {
       FilterGroup(layer, group);
-      RecalculateVisibleRecords(layer, *query, stopOnError, errorLog);
+      RecalculateVisibleRecords(layer, *query, stopOnError, output, errorLog);
       layer.CommitUpdates(false);
     }
   } catch (...) {
@@ -142,11 +146,16 @@ bool StopOnError(IParamValues* params) {
   return !params->HasValue("ОстановитьсяНаОшибке") || params->Get_AsBoolean("ОстановитьсяНаОшибке");
 }
 
+ComPtr<IABLOutPut> OutputWindow(IParamValues* params) {
+  return params->HasValue("ОкноЛога") ? params->Get_AsItf("ОкноЛога").As<IABLOutPut>() : nullptr;
+}
+
 // One run of the controller: its switches, the layers already recalculated (each once) and the
 // errors gathered.
 struct TRecalculationRun {
   bool byCurrentVersion;
   bool stopOnError;
+  ComPtr<IABLOutPut> output;
   std::set<std::string, TextLessNoCase> visited;
   std::string errorLog;
 };
@@ -184,13 +193,13 @@ void RecalculateLayerByAlias(ILayersManager& manager, const std::string& alias, 
   const auto versions = VersionsToWalk(*description, alias, run.byCurrentVersion);
   if (!versions) {
     layer->Open(context.Get(), true);
-    RecalculateNaturalKeysInLayer(*layer, run.stopOnError, run.errorLog);
+    RecalculateNaturalKeysInLayer(*layer, run.stopOnError, run.output.Get(), run.errorLog);
     return;
   }
   for (int32_t version : *versions) {
     context->Set("$Version.ВерсияДанных", Variant(version));
     layer->Open(context.Get(), true);
-    RecalculateNaturalKeysInLayer(*layer, run.stopOnError, run.errorLog);
+    RecalculateNaturalKeysInLayer(*layer, run.stopOnError, run.output.Get(), run.errorLog);
   }
 }
 
@@ -201,7 +210,7 @@ void TReCalculateNaturalKeyController::Execute(IParamValues* params) {
   ComPtr<ILayersManager> manager = CreateObjectAs<ILayersManager>("TLayersManager");
   if (!manager) throw EBaseException(ClassName(), "Менеджер слоев не создан", "Execute");
   TRecalculationRun run{params->HasValue("ПоТекущейВерсии") && params->Get_AsBoolean("ПоТекущейВерсии"),
-                        StopOnError(params), {}, {}};
+                        StopOnError(params), OutputWindow(params), {}, {}};
   RecalculateLayerByAlias(*manager, params->Get_AsString("Алиас"), run);
   params->Set_AsString("ЛогОшибок", run.errorLog);
 }
@@ -209,7 +218,7 @@ void TReCalculateNaturalKeyController::Execute(IParamValues* params) {
 void TReCalculateNaturalKeyInOpenedLayerController::Execute(IParamValues* params) {
   ComPtr<ILayer> layer = OpenLayerParam(ClassName(), params);
   std::string errorLog;
-  RecalculateNaturalKeysInLayer(*layer, StopOnError(params), errorLog);
+  RecalculateNaturalKeysInLayer(*layer, StopOnError(params), OutputWindow(params).Get(), errorLog);
   params->Set_AsString("ЛогОшибок", errorLog);
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/layer/uLayerItf.h"
 #include "platform/belmaro/uBaseObject.h"
+#include "platform/orvanta/uABLOutPutItf.h"
 #include "platform/orvanta/uControllerItf.h"
 
 namespace mv {
@@ -18,7 +19,8 @@ namespace mv {
 // once per run, so references that loop back end there). A layer that keeps data versions is
 // recalculated once per version (in the versions helper's order, "$Version.ВерсияДанных" set in
 // its context), or once as opened when "ПоТекущейВерсии" is true. Optional "ОстановитьсяНаОшибке"
-// (default true: the first error ends the run); result "ЛогОшибок": the errors, each after CR LF.
+// (default true: the first error ends the run) and "ОкноЛога" (IABLOutPut: each error is written
+// there as it happens); result "ЛогОшибок": the errors, each after CR LF.
 class TReCalculateNaturalKeyController : public ComImplements<TBaseObject, IController> {
  public:
   void Execute(IParamValues* params) override;
@@ -31,11 +33,12 @@ class TReCalculateNaturalKeyInOpenedLayerController : public ComImplements<TBase
 };
 
 // Recomputes the keys of the open layer's records group by group of "UpdateGroupIndex", saving
-// each group (records whose key did not change are not saved); errors are appended to `errorLog`
-// (after CR LF) or, with `stopOnError`, raised. While it runs, when the layer
+// each group (records whose key did not change are not saved); each error is written to `output`
+// when one is given and appended to `errorLog` (after CR LF), or, with `stopOnError`, raised
+// after being written. While it runs, when the layer
 // "НСИ.Заявки.Заголовок" exists, the controller "НСИ.ОбновитьНатуральныеКлючиПоДаннымСлоя" hears
 // each save ("ПередЗакрытиемТранзакции", "Слой"), unless the contextual property
 // "Планирование.НеПересчитыватьНатуральныйКлючНСИ" is "1".
-void RecalculateNaturalKeysInLayer(ILayer& layer, bool stopOnError, std::string& errorLog);
+void RecalculateNaturalKeysInLayer(ILayer& layer, bool stopOnError, IABLOutPut* output, std::string& errorLog);
 
 }  // namespace mv

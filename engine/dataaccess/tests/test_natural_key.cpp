@@ -11,6 +11,7 @@
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uProperties.h"
 #include "platform/orvanta/uController.h"
+#include "platform/orvanta/uABLOutPutItf.h"
 #include "platform/orvanta/uControllersDefItf.h"
 #include "platform/orvanta/tests/uTestControllers.h"
 
@@ -38,6 +39,13 @@ class NaturalKeys : public mv::testing::SaveChecksTest {
   }
   std::string ItemKey(int id) { return Stored("select NaturalKey from ITEMS where ID = " + std::to_string(id)); }
   std::string LineKey(int id) { return Stored("select NaturalKey from LayerData where ID = " + std::to_string(id)); }
+};
+
+// An output window that keeps what it is given.
+class TLinesWindow : public ComImplements<TBaseObject, IABLOutPut> {
+ public:
+  void Write(const std::string& text) override { lines.push_back(text); }
+  std::vector<std::string> lines;
 };
 
 }  // namespace
@@ -189,21 +197,27 @@ TEST_F(NaturalKeys, RecalculationRewritesStaleKeysAndGathersErrorsWhenAskedToGoO
   OtherExecutes("update LayerData set NaturalKey = 'устарел' where ID = 11");
   OtherExecutes("insert into LayerData (ID, LayerRef, STRFIELD01, INTFIELD00, NaturalKey) values (13, 60, 'нет', 2024, 'x')");
   const std::string rowVersion12 = Stored("select coalesce(RVersion, -1) from LayerData where ID = 12");
+  auto window = MakeCom<TLinesWindow>();
   auto params = MakeCom<TParamValues>();
   params->Set_AsString("Алиас", "Тест.Строки");
   params->Set_AsBoolean("ОстановитьсяНаОшибке", false);
+  params->Set_AsItf("ОкноЛога", ComPtr<IABLOutPut>(window.Get()));
   ComPtr<IController> recalculate = CreateController("Платформа.Слои.ОбновитьНатуральныеКлючиДляСлоя");
   recalculate->Execute(params.Get());
   EXPECT_EQ(LineKey(11), "A-1,5,Текущие,2025");
   EXPECT_EQ(Stored("select coalesce(RVersion, -1) from LayerData where ID = 12"), rowVersion12)
       << "a record whose key is right is not written";
   EXPECT_EQ(LineKey(13), "x");
-  EXPECT_EQ(params->Get_AsString("ЛогОшибок"),
-            "\r\nОшибка при обновлении натурального ключа в слое Тест.Строки(вер.):\r\n"
-            "Нарушение ссылочной целостности: не найдена запись в слое [Тест.Статьи]:\r\nКод = нет");
+  const std::string error =
+      "Ошибка при обновлении натурального ключа в слое Тест.Строки(вер.):\r\n"
+      "Нарушение ссылочной целостности: не найдена запись в слое [Тест.Статьи]:\r\nКод = нет";
+  EXPECT_EQ(params->Get_AsString("ЛогОшибок"), "\r\n" + error);
+  EXPECT_THAT(window->lines, ElementsAre(error)) << "the output window shows each error as it happens";
 
   params->RemoveValue("ОстановитьсяНаОшибке");
+  window->lines.clear();
   EXPECT_THROW(recalculate->Execute(params.Get()), EBaseException) << "by default the first error ends the run";
+  EXPECT_THAT(window->lines, ElementsAre(error)) << "the error that ends the run is shown too";
 
   // The open-layer variant works on a layer the caller holds.
   OtherExecutes("delete from LayerData where ID = 13");
