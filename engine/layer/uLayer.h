@@ -344,6 +344,8 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
   void SetLayerRefParam();
   void ReadRowsByQuery(bool& fieldListGiven);
   bool ReadSystemRows();
+  // The table-structure warning of OpenEmpty.
+  void WarnOfColumnsMissingFromTable();
   // Raises "TLayer.<method>: нет менеджера слоёв" for a layer made without one.
   ILayersManager& LayersManager(const std::string& method);
   void RegroupRows();
