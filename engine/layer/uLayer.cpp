@@ -1239,6 +1239,38 @@ void TLayer::WarnOfColumnsMissingFromTable() {
   }
 }
 
+bool TLayer::AcceptDelayedConnection(IDelayedConnection* connection) {
+  auto controller = QueryAs<IController>(connection);
+  if (!controller) return false;
+  switch (connection->Get_Kind()) {
+    case dsDetail:
+      ConnectController(LayerEvent::CreateDetailCascade, controller);
+      return true;
+    case dsDetailView:
+      ConnectController(LayerEvent::CreateDetailView, controller);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TLayer::ApplyDelayedConnection(IParamValues* eventParams, IDelayedConnection* connection) {
+  if (!eventParams || !connection) return;
+  const std::string name = connection->Get_DynamicObjectName();
+  const std::string path = eventParams->HasValue("ПутьДетализации") ? eventParams->Get_AsString("ПутьДетализации") : "";
+  if (name != "*" && !SameText(path, name)) return;
+  const ComPtr<IObject> owner = connection->Get_ContainerObject();
+  auto objectAt = [&](const char* param) {
+    return eventParams->HasValue(param) ? QueryAs<IObject>(eventParams->Get_AsItf(param).Get()) : ComPtr<IObject>();
+  };
+  if (connection->Get_Kind() == dsDetail) {
+    connection->Connect(objectAt("Детализация").Get(), owner.Get(), owner.Get());
+  } else if (connection->Get_Kind() == dsDetailView) {
+    const ComPtr<IObject> view = objectAt("Представление");
+    connection->Connect(view.Get(), owner.Get(), view.Get());
+  }
+}
+
 void RegisterLayer() {
   RegisterConditionConstructor();
   RegisterLayerDefinitionLists();
