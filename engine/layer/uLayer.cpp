@@ -10,6 +10,7 @@
 #include "engine/components/uProjectUtils.h"
 #include "engine/components/uPipeline2.h"
 #include "engine/components/uVariablesUtils.h"
+#include "engine/dataaccess/uLayerDataAccess.h"
 #include "engine/fields/uHandbookItf.h"
 #include "engine/fields/uLayerCheckerItf.h"
 #include "engine/fields/uLayerFieldTypes.h"
@@ -36,6 +37,7 @@
 #include "platform/orvanta/docconditions/uConditionConstructor.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uCollections.h"
+#include "platform/belmaro/uLog.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
@@ -1222,6 +1224,51 @@ void TLayer::OpenEmpty() {
   data_->SetQueryManager({});
   data_->Reopen();
   data_->SetQueryManager(queries);
+  WarnOfColumnsMissingFromTable();
+}
+
+// An empty layer reads no rows that would show its table lacks described columns: where the
+// table structure is checked, it is checked now. The check only warns, so its failure is logged
+// and the layer stays open.
+void TLayer::WarnOfColumnsMissingFromTable() {
+  if (!description_) return;
+  try {
+    ValidateLayerFieldsAgainstTable(*description_, customizer_->GetLayerQueryManager().Get(), false);
+  } catch (const std::exception& e) {
+    Log::Write(LogLevel::Error, kSender, std::string("TLayer.OpenEmpty: ") + e.what());
+  }
+}
+
+bool TLayer::AcceptDelayedConnection(IDelayedConnection* connection) {
+  auto controller = QueryAs<IController>(connection);
+  if (!controller) return false;
+  switch (connection->Get_Kind()) {
+    case dsDetail:
+      ConnectController(LayerEvent::CreateDetailCascade, controller);
+      return true;
+    case dsDetailView:
+      ConnectController(LayerEvent::CreateDetailView, controller);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TLayer::ApplyDelayedConnection(IParamValues* eventParams, IDelayedConnection* connection) {
+  if (!eventParams || !connection) return;
+  const std::string name = connection->Get_DynamicObjectName();
+  const std::string path = eventParams->HasValue("ПутьДетализации") ? eventParams->Get_AsString("ПутьДетализации") : "";
+  if (name != "*" && !SameText(path, name)) return;
+  const ComPtr<IObject> owner = connection->Get_ContainerObject();
+  auto objectAt = [&](const char* param) {
+    return eventParams->HasValue(param) ? QueryAs<IObject>(eventParams->Get_AsItf(param).Get()) : ComPtr<IObject>();
+  };
+  if (connection->Get_Kind() == dsDetail) {
+    connection->Connect(objectAt("Детализация").Get(), owner.Get(), owner.Get());
+  } else if (connection->Get_Kind() == dsDetailView) {
+    const ComPtr<IObject> view = objectAt("Представление");
+    connection->Connect(view.Get(), owner.Get(), view.Get());
+  }
 }
 
 void RegisterLayer() {

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/components/uControllerConnections.h"
 #include "engine/layer/uLayerAutomationItf.h"
 #include "engine/layer/uLayerCommitProgressItf.h"
 #include "engine/layer/uLayerControllerDelegate.h"
@@ -64,9 +65,11 @@ struct ILayerBoundList : virtual IObject {
 
 // Besides ILayer the layer answers the list family of its entity list (ILayerEntityListEx and the
 // interfaces it extends), every operation forwarded to the layer's entity list (GetEntityList),
-// and IOwnedObjects with the open details of its current record.
+// and IOwnedObjects with the open details of its current record. Connections to the details and
+// detail views it will make wait in it (IDelayedConnectionContainer) until they appear.
 class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, ILayerCellHints, ILayerBoundList,
-                                    ILayerImplementator, ILayerAutomation, IOwnedObjects, ILayerEntityListEx> {
+                                    ILayerImplementator, ILayerAutomation, IOwnedObjects, ILayerEntityListEx,
+                                    IDelayedConnectionContainer> {
  public:
   // A prototype: keeps the description, lets it add its system fields, builds the nested
   // detail-fields description and customizes for the options. `systemAccess`: the layer may be
@@ -213,6 +216,15 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
   Variant BeginExternalChanges() override;
   void EndExternalChanges() override;
 
+  // IDelayedConnectionContainer. A connection to a detail (kind 2) waits on
+  // "СозданиеДетализацииКаскад", one to a detail's view (kind 3) on
+  // "СозданиеПредставленияДетализации"; other kinds are refused (false).
+  bool AcceptDelayedConnection(IDelayedConnection* connection) override;
+  // From those events: when the connection names the event's "ПутьДетализации" (any letter
+  // case) or "*", connects it to the new detail ("Детализация", callers reading the connection's
+  // container object) or view ("Представление", callers reading the view).
+  void ApplyDelayedConnection(IParamValues* eventParams, IDelayedConnection* connection) override;
+
   // IOwnedObjects: the open details of the current record, in the order of the detail fields,
   // and the keys of every open detail, each followed by a blank ("15_СТРОКИ 16_СТРОКИ ").
   ComPtr<IList> GetOwnedObjects() override;
@@ -344,6 +356,8 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
   void SetLayerRefParam();
   void ReadRowsByQuery(bool& fieldListGiven);
   bool ReadSystemRows();
+  // The table-structure warning of OpenEmpty.
+  void WarnOfColumnsMissingFromTable();
   // Raises "TLayer.<method>: нет менеджера слоёв" for a layer made without one.
   ILayersManager& LayersManager(const std::string& method);
   void RegroupRows();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/components/uProjectUtils.h"
+#include "engine/fields/uAmountInWords.h"
 #include "engine/fields/uHandbookItf.h"
 #include "engine/fields/uLayerFieldTypes.h"
 #include "engine/layer/uLayer.h"
@@ -16,6 +17,7 @@
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
 #include "platform/com/uDateTime.h"
+#include "platform/host/uHandBookCollectionItf.h"
 #include "platform/orvanta/uController.h"
 #include "platform/zelmar5/uClsMasks.h"
 #include "platform/zelmar5/uFieldClasses.h"
@@ -526,7 +528,7 @@ std::string TLayerGrid::StdGridHint(const TGridColumn& column, TStaticSet& datas
 }
 
 std::string TLayerGrid::BuildHint(const TGridColumn& column, TStaticSet&, TField& field) {
-  constexpr int32_t kTypeDate = 5, kTypeSet = 7, kTypeEnum = 8;
+  constexpr int32_t kTypeMoney = 4, kTypeDate = 5, kTypeCls = 6, kTypeSet = 7, kTypeEnum = 8, kTypeTextCls = 22;
   std::string hint;
   auto fields = customizer_.GetLayerDescription()->Fields();
   if (fields->Find(column.fieldName)) {
@@ -536,6 +538,9 @@ std::string TLayerGrid::BuildHint(const TGridColumn& column, TStaticSet&, TField
       const DateParts date = DecodeDateTime(field.AsDateTime());
       hint = ConvertToLongDateEx(date.year * 10000 + date.month * 100 + date.day);
     }
+    if (type == kTypeMoney && !field.IsNull()) hint = NumToWord(field.AsFloat());
+    if ((type == kTypeCls || type == kTypeTextCls) && !field.IsNull() && !fields->Get_ClsName().empty())
+      if (std::string name = ClassifierName(fields->Get_ClsName(), field.AsInteger()); !name.empty()) hint = name;
     const std::string formula = fields->Get_Formula();
     if (fields->Get_FieldRole() == FieldRole::CalculatedValue && !formula.empty() && formula[0] != '@' &&
         fields->Get_LinkedName() != "СкрытьФормулу")
@@ -551,6 +556,17 @@ std::string TLayerGrid::BuildHint(const TGridColumn& column, TStaticSet&, TField
     if (hints->GetCellHint(column.fieldName, hint, own, 0, nullptr)) hint = own;
   }
   return hint;
+}
+
+std::string TLayerGrid::ClassifierName(const std::string& classifier, int64_t code) {
+  auto handbooks = QueryAs<IHandBookCollection>(customizer_.GetProjectObject().Get());
+  if (!handbooks)
+    throw EBaseException(kSender, "TLayerCustomizer.StdGridHint: не могу получить интерфейс IHandBookCollection",
+                         "StdGridHint");
+  ComPtr<IHandBook> handbook = handbooks->GetHandBook(classifier);
+  if (!handbook) throw EBaseException(kSender, "Нет справочника " + classifier, "StdGridHint");
+  const Variant name = handbook->GetValue(code, "Name");
+  return name.IsNullOrEmpty() ? std::string() : name.AsString();
 }
 
 void TLayerGrid::AppendLockHint(const std::string& fieldName, std::string& hint) {

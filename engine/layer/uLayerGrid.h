@@ -62,10 +62,11 @@ class TLayerGrid {
   // the first three actions (0x10, 0x20, 0x40) follow the answer. A refused insert, append or
   // delete tells the user why, when the lock hints know.
   bool CanNavigatorAction(int action, TStaticSet* dataset, const TGridColumn* selected, uint32_t* disabledButtons);
-  // The hint of the column's cell in the dataset's current record: the cell's text, a date in
-  // words, the formula of a calculated field in the fields' captions, the layer's own hint of
-  // the cell ("ПодсказкаПоЯчейке") when its handlers give one; the cell's text on any failure.
-  // Lines are wrapped at 100 characters.
+  // The hint of the column's cell in the dataset's current record: the cell's text, a date or an
+  // amount of money (type 4) in words, the name of a classifier code (types 6 and 22), the
+  // formula of a calculated field in the fields' captions, the layer's own hint of the cell
+  // ("ПодсказкаПоЯчейке") when its handlers give one; the cell's text on any failure. Lines are
+  // wrapped at 100 characters.
   std::string StdGridHint(const TGridColumn& column, TStaticSet& dataset);
   // The drop-down list of a handbook column while the user types into its cell: on first use
   // the handbook records the field's handler offers (its display fields joined by " - "); then
@@ -103,6 +104,10 @@ class TLayerGrid {
   bool EditMultiNumeric(const std::string& fieldName, TStaticSet& dataset);
 
   std::string BuildHint(const TGridColumn& column, TStaticSet& dataset, TField& field);
+  // The "Name" of the code in the classifier the project's handbook collection keeps under that
+  // name; empty for a code the classifier lacks. Raises "TLayerCustomizer.StdGridHint: не могу получить интерфейс IHandBookCollection"
+  // for a project without the collection and "Нет справочника <name>" when it lacks the classifier.
+  std::string ClassifierName(const std::string& classifier, int64_t code);
   // The cell's properties in the layer's painter override the colours and font found so far.
   void ApplyPaintedCell(const TGridColumn& column, TStaticSet& dataset, TCellColors& colors);
 

@@ -28,6 +28,17 @@ struct ILayerAppliedTypeDetail : virtual IGroupDataSet {
   virtual std::string Get_Context() = 0;
   virtual int32_t Get_RECORDINDEX() = 0;
   virtual std::string Get_ErrorMessage() = 0;
+  // Write the column of the current row (the dataset in edit or insert state); a column the
+  // row was read without raises the dataset's not-found error.
+  virtual void Set_Alias(const std::string& value) = 0;
+  virtual void Set_Mask(const std::string& value) = 0;
+  virtual void Set_FieldSize(int32_t value) = 0;
+  virtual void Set_RegExp(const std::string& value) = 0;
+  virtual void Set_MasterFieldType(int32_t value) = 0;
+  virtual void Set_note(const std::string& value) = 0;
+  virtual void Set_Context(const std::string& value) = 0;
+  virtual void Set_RECORDINDEX(int32_t value) = 0;
+  virtual void Set_ErrorMessage(const std::string& value) = 0;
   // Reads the details of the type (-1: of every type, indexed by "RECORDINDEX"). Raises
   // "TLayerFieldType.Open: объект не соединенен с базой данных" without a query manager.
   virtual void Open(int32_t typeID) = 0;
@@ -67,6 +78,17 @@ class TLayerAppliedTypeDetail : public ComImplements<TGroupDataSet, ILayerApplie
   std::string Get_Context() override { return TextOf(Data().FindField("Context")); }
   int32_t Get_RECORDINDEX() override { return IntOf(Data().FindField("RECORDINDEX")); }
   std::string Get_ErrorMessage() override { return TextOf(Data().FindField("ErrorMessage")); }
+  void Set_Alias(const std::string& value) override { Data().FieldByName("Alias").SetAsString(value); }
+  void Set_Mask(const std::string& value) override { Data().FieldByName("Mask").SetAsString(value); }
+  void Set_FieldSize(int32_t value) override { Data().FieldByName("FieldSize").SetAsInteger(value); }
+  void Set_RegExp(const std::string& value) override { Data().FieldByName("RegExp").SetAsString(value); }
+  void Set_MasterFieldType(int32_t value) override { Data().FieldByName("MasterFieldType").SetAsInteger(value); }
+  void Set_note(const std::string& value) override { Data().FieldByName("note").SetAsString(value); }
+  void Set_Context(const std::string& value) override { Data().FieldByName("Context").SetAsString(value); }
+  void Set_RECORDINDEX(int32_t value) override { Data().FieldByName("RECORDINDEX").SetAsInteger(value); }
+  void Set_ErrorMessage(const std::string& value) override {
+    Data().FieldByName("ErrorMessage").SetAsString(value);
+  }
   void Open(int32_t typeID) override;
   ComPtr<ILayerFieldsDescription> ApplyToField(ILayerFieldsDescription* fields) override;
   ComPtr<ILayerAppliedTypeDetail> FindByContext(const std::string& context) override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/components/uCoreEntitiesDef.h"
 #include "engine/fields/uCommonUtils.h"
 #include "engine/manager/uEntityListFactory.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -113,7 +114,9 @@ class TLayersHandbookLCDef : public ComImplements<TRecordAdapter, ILayersHandboo
   ComPtr<IList> handlers_, aspects_;
 };
 
-class TLayerRegisterDef : public ComImplements<TRecordAdapter, ILayerRegisterDef> {
+// Also an evented-object definition: a register's layer takes the register's handler connections
+// and has no property values, aspect connections or child definitions of its own.
+class TLayerRegisterDef : public ComImplements<TRecordAdapter, ILayerRegisterDef, IEventedObjectDef> {
  public:
   TLayerRegisterDef(TLayerRegisterDefList& list, RecBuf buffer) : ComImplements(list, buffer), list_(list) {}
 
@@ -122,6 +125,9 @@ class TLayerRegisterDef : public ComImplements<TRecordAdapter, ILayerRegisterDef
   std::string GetStorageLayer() override { return list_.storageLayer.AsString(GetRecordBuffer()); }
   std::string GetSumFields() override { return list_.sumFields.AsString(GetRecordBuffer()); }
   ComPtr<IList> GetHandlerConnections() override { return ChildCollection(handlers_, kHandlerConnections, kHeaderKey); }
+  ComPtr<IList> GetPropertyValues() override { return MakeCom<TArrayList>(); }
+  ComPtr<IList> GetAspectConnections() override { return MakeCom<TArrayList>(); }
+  ComPtr<IList> GetChildDefinitions() override { return MakeCom<TArrayList>(); }
 
   ComPtr<IList> GetDimensions() override {
     if (!dimensions_ || IsChildListChanged(kDimensions)) {

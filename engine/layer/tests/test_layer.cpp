@@ -22,9 +22,12 @@
 #include "engine/layer/tests/uTestLayerDescription.h"
 #include "engine/layer/tests/uTestProject.h"
 #include "engine/manager/uEntityListItf.h"
+#include "engine/manager/uMetadataCacheItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uLog.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
+#include "platform/belmaro/uText.h"
 #include "platform/orvanta/tests/uTestControllers.h"
 #include "platform/orvanta/uController.h"
 #include "platform/orvanta/uControllersDefImpl.h"
@@ -966,4 +969,58 @@ TEST_F(LayerTest, ExternalChangesGetTheAutomationFaceAndAreAlwaysAnnounced) {
   EXPECT_EQ(automation->BeginExternalChanges().AsString(), "адаптер");
   automation->EndExternalChanges();
   EXPECT_THAT(fired, ElementsAre("НачалоИзменений", "ОкончаниеИзменений", "НачалоИзменений", "ОкончаниеИзменений"));
+}
+
+namespace {
+
+// The structure of a table that lacks one column; a table it cannot read when failing.
+class TTableLackingColumn : public ComImplements<TBaseObject, IMetadataCache> {
+ public:
+  explicit TTableLackingColumn(std::string column) : missing(std::move(column)) {}
+  bool FieldExists(const std::string& fieldName, const std::string&) override { return !SameText(fieldName, missing); }
+  void LoadTable(const std::string& tableName, IQueryManager* queries) override {
+    if (failing) throw EBaseException("test", "Таблица " + tableName + " не читается");
+    loadedWith.push_back(queries);
+  }
+  std::string FilterFieldList(const std::string&, const std::string& fieldList, IQueryManager*) override {
+    return fieldList;
+  }
+  std::string missing;
+  bool failing = false;
+  std::vector<IQueryManager*> loadedWith;
+};
+
+}  // namespace
+
+TEST_F(LayerTest, AnEmptyLayerWarnsOfDescribedColumnsItsTableLacks) {
+  auto layer = MakeLayer();
+  layer->GetData()->SetQueryManager(queryManager_);
+  ComPtr<ILayerFieldsDescription> fields = layer->GetDescription()->Fields();
+  ASSERT_TRUE(fields->Find("Сумма"));
+  const std::string column = fields->Get_DBName();
+  auto structure = MakeCom<TTableLackingColumn>(column);
+  std::vector<std::string> logged;
+  Log::SetSink([&](LogLevel, std::string_view, std::string_view message) { logged.emplace_back(message); });
+  struct Restore {
+    ~Restore() {
+      SetCurrentMetadataCache({});
+      Log::SetSink({});
+    }
+  } restore;
+
+  layer->OpenEmpty();
+  EXPECT_TRUE(logged.empty()) << "nothing is checked while no table structure is kept";
+
+  SetCurrentMetadataCache(structure);
+  layer->OpenEmpty();
+  EXPECT_THAT(logged, ElementsAre("Поле " + column + " не найдено в таблице LayerData"));
+  EXPECT_THAT(structure->loadedWith, ElementsAre(queryManager_.Get())) << "through the layer's own query manager";
+  EXPECT_TRUE(layer->GetData()->Active());
+
+  logged.clear();
+  structure->failing = true;
+  layer->OpenEmpty();
+  EXPECT_TRUE(layer->GetData()->Active()) << "a structure that cannot be read leaves the layer open and empty";
+  EXPECT_EQ(layer->GetData()->RecordCount(), 0);
+  EXPECT_THAT(logged, ElementsAre(HasSubstr("Таблица LayerData не читается"))) << "and is logged";
 }

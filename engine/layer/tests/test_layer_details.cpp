@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include "engine/components/uConditionDelegate.h"
+#include "engine/components/uControllerConnections.h"
 #include "engine/layer/uDetailRefFieldInfo.h"
 #include "engine/layer/uLayer.h"
 #include "engine/layer/uLayerDetails.h"
@@ -18,6 +19,7 @@
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/tests/uTestControllers.h"
 #include "platform/orvanta/uController.h"
+#include "platform/orvanta/uControllersDefImpl.h"
 #include "platform/tarvel5/uVariables.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 
@@ -204,6 +206,45 @@ TEST_F(LayerDetails, TheViewOfANestedDetailIsAnnouncedUpTheHeaderChain) {
     }));
   dynamic_cast<TLayer&>(*lines).FireCreateDetailView(sublines.Get(), view.Get());
   EXPECT_THAT(seen, ::testing::ElementsAre("Док.Строки:Подстроки", "Док:Строки.Подстроки"));
+}
+
+TEST_F(LayerDetails, ConnectionsToDetailsAndTheirViewsWaitInTheHeaderUntilTheyAreMade) {
+  std::vector<std::string> calls;
+  ControllersFactory()->Registrator()->RegisterInstance("Тест.Отложенный", MakeController([&](IParamValues* p) {
+    calls.push_back(p->HasValue("Слой") ? QueryAs<ILayer>(p->Get_AsItf("Слой"))->GetDescription()->Get_Alias() : "вид");
+  }));
+  auto definition = [](const std::string& path, const std::string& event) {
+    auto d = MakeCom<TControllerConnectionDefImpl>();
+    d->Set_ObjectPath(path);
+    d->Set_ConnectionPointName(event);
+    d->Set_ControllerName("Тест.Отложенный");
+    return d;
+  };
+  auto definitions = MakeCom<TArrayList>();
+  definitions->Add(definition("ДинДетализация[строки]", "НачалоИзменений"));
+  definitions->Add(definition("ДинПредставлениеДетали[*]", "Показ"));
+  ConnectControllers(header_.Get(), nullptr, definitions.Get(), false);
+  header_->BeginUpdates();
+  EXPECT_TRUE(calls.empty()) << "waiting, not connected to the header";
+
+  GoTo(1);
+  ComPtr<ILayer> lines = header_->GetDetail("Строки", false, false);
+  ComPtr<ILayer> notes = header_->GetDetail("Примечания", false, false);
+  lines->BeginUpdates();
+  notes->BeginUpdates();
+  EXPECT_THAT(calls, ::testing::ElementsAre("Док.Строки")) << "the detail of that path only, named in any letter case";
+
+  calls.clear();
+  auto view = MakeCom<TEventedObject>();
+  dynamic_cast<TLayer&>(*header_).FireCreateDetailView(notes.Get(), view.Get());
+  view->FireEvent("Показ", MakeCom<TParamValues>().Get());
+  EXPECT_THAT(calls, ::testing::ElementsAre("вид")) << "the view of any detail for \"*\"";
+
+  auto container = QueryAs<IDelayedConnectionContainer>(header_);
+  ASSERT_TRUE(container);
+  auto dynamicObject = MakeCom<TDelayedConnection>("Объект", "", dsDynamicObject,
+                                                   definition("ДинОбъект[Объект]", "Показ").Get(), nullptr, nullptr);
+  EXPECT_FALSE(container->AcceptDelayedConnection(dynamicObject.Get())) << "a layer makes no other dynamic objects";
 }
 
 TEST_F(LayerDetails, TheOpenDetailsOfTheCurrentRecordAreTheHeadersOwnedObjects) {

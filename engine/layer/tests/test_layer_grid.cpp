@@ -15,6 +15,7 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/com/uDateTime.h"
+#include "platform/host/uHostHandBooks.h"
 #include "platform/orvanta/tests/uTestControllers.h"
 
 using namespace mv;
@@ -45,6 +46,15 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, Hidden) VALUES (77, 7, 'Срок', 'DUE', 5, 4, 0, 1);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, Hidden, Formula1) VALUES (78, 7, 'Итог', 'TOTAL', 23, 3, 0, 1, 'Сумма*2+КБК_1');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, Hidden) VALUES (79, 7, 'CreaterUser', 'AUTHOR', 3, 4, 31, 1);
+CREATE TABLE SECTIONS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(60));
+INSERT INTO SECTIONS VALUES (701, 'Общее образование');
+CREATE TABLE LIMITS (ID INTEGER NOT NULL PRIMARY KEY, SECTION INTEGER, AMOUNT DOUBLE PRECISION);
+INSERT INTO LIMITS VALUES (1, 701, 1021.05);
+INSERT INTO LIMITS VALUES (2, 702, null);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (8, 'Лимиты', 'LIMITS', 'Бюджет.Лимиты');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, Hidden) VALUES (81, 8, 'ID', 'ID', 1, 0, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, ClsName) VALUES (82, 8, 'Раздел', 'SECTION', 6, 1, 0, 'SECTIONS');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (83, 8, 'Лимит', 'AMOUNT', 4, 2, 0);
 )";
 
 class LayerGrid : public ::testing::Test {
@@ -249,6 +259,36 @@ TEST_F(LayerGrid, HintsShowDatesFormulasAuthorsAndTheLayersOwnText) {
                               p->Set_Value("Текст", Variant("свой: " + p->Get_AsString("Текст")));
                             }));
   EXPECT_EQ(grid.StdGridHint(code, data), "свой: 0702");
+}
+
+TEST_F(LayerGrid, HintsSayAmountsInWordsAndNameClassifierCodes) {
+  ComPtr<ILayer> limits = manager_->CreateLayerEx(Variant("Бюджет.Лимиты"), LayerOptions::NoLinkedFields);
+  limits->Open(nullptr, false);
+  TStaticSet& data = *limits->GetData();
+  data.SetIndexFieldNames("ID");
+  data.First();
+  TLayerGrid grid(*dynamic_cast<TLayerCustomizer*>(limits->GetCustomizer().Get()), limits.Get());
+  TGridColumn section, amount;
+  section.fieldName = "Раздел";
+  amount.fieldName = "Лимит";
+  EXPECT_EQ(grid.StdGridHint(amount, data), "Одна тысяча двадцать один рубль 05 копеек");
+  const std::string code = data.FieldByName("Раздел").Text();
+  EXPECT_EQ(grid.StdGridHint(section, data), code) << "a project without handbooks: the cell's text";
+
+  auto handbooks = MakeCom<THeadlessHandBooks>(db_.Connection());
+  project_->PublishInterface(IHandBookCollection::IID, static_cast<IHandBookCollection*>(handbooks.Get()));
+  EXPECT_EQ(grid.StdGridHint(section, data), "Общее образование");
+
+  data.Next();
+  EXPECT_EQ(grid.StdGridHint(amount, data), "") << "no amount, no words";
+  EXPECT_EQ(grid.StdGridHint(section, data), data.FieldByName("Раздел").Text()) << "a code the classifier lacks";
+  auto fields = limits->GetDescription()->Fields();
+  ASSERT_TRUE(fields->Find("Раздел"));
+  fields->Edit();
+  fields->Set_ClsName("НетТакого");
+  fields->Post();
+  data.First();
+  EXPECT_EQ(grid.StdGridHint(section, data), code) << "a classifier the handbooks lack";
 }
 
 namespace {

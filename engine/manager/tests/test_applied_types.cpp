@@ -4,6 +4,7 @@
 
 #include "engine/components/uProjectUtils.h"
 #include "engine/manager/tests/uEntitiesFixture.h"
+#include "engine/manager/uLayerAppliedTypes.h"
 #include "engine/manager/uValidateFieldByRegExp.h"
 #include "platform/belmaro/uBaseExceptions.h"
 
@@ -98,6 +99,56 @@ TEST_F(AppliedTypes, ApplyingADetailToAFieldChangesACopyOnly) {
   EXPECT_EQ(clone->Get_FieldType(), 3);
   EXPECT_EQ(clone->Get_Mask(), "ccc") << "a field of its own type and mask keeps them";
   EXPECT_EQ(clone->Get_FieldSize(), 40);
+}
+
+TEST_F(AppliedTypes, ADetailWrittenThroughItsSettersIsFoundAndAppliedByItsContext) {
+  auto detail = MakeCom<TLayerAppliedTypeDetail>();
+  detail->Data().Open();
+  const auto add = [&](int32_t id, const std::string& context, const std::string& mask, int32_t size) {
+    detail->Append();
+    detail->Data().FieldByName("ID").SetAsInteger(id);
+    detail->Set_Alias("Счёт " + context);
+    detail->Set_Mask(mask);
+    detail->Set_FieldSize(size);
+    detail->Set_RegExp("[0-9]+");
+    detail->Set_MasterFieldType(3);
+    detail->Set_note("заметка");
+    detail->Set_Context(context);
+    detail->Set_RECORDINDEX(kAccount);
+    detail->Set_ErrorMessage("только цифры");
+    detail->Post();
+  };
+  add(1, "", "999", 3);
+  add(2, "В", "99-99", 5);
+
+  ComPtr<ILayerAppliedTypeDetail> found = detail->FindByContext("В");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->Get_ID(), 2);
+  EXPECT_EQ(found->Get_Alias(), "Счёт В");
+  EXPECT_EQ(found->Get_Mask(), "99-99");
+  EXPECT_EQ(found->Get_FieldSize(), 5);
+  EXPECT_EQ(found->Get_RegExp(), "[0-9]+");
+  EXPECT_EQ(found->Get_MasterFieldType(), 3);
+  EXPECT_EQ(found->Get_note(), "заметка");
+  EXPECT_EQ(found->Get_Context(), "В");
+  EXPECT_EQ(found->Get_RECORDINDEX(), kAccount);
+  EXPECT_EQ(found->Get_ErrorMessage(), "только цифры");
+  EXPECT_EQ(detail->FindByContext("Г")->Get_Mask(), "999") << "another context: the default row";
+
+  ComPtr<ILayerFieldsDescription> fields = manager_->LoadDescription(400, false)->Fields();
+  fields->FindByName("Счёт");
+  ComPtr<ILayerFieldsDescription> applied = found->ApplyToField(fields.Get());
+  EXPECT_EQ(applied->Get_FieldType(), 3);
+  EXPECT_EQ(applied->Get_Mask(), "99-99");
+  EXPECT_EQ(applied->Get_FieldSize(), 5);
+
+  detail->First();
+  detail->Edit();
+  detail->Set_Context("В");
+  detail->Set_FieldSize(7);
+  detail->Post();
+  EXPECT_EQ(detail->FindByContext("В")->Get_ID(), 1) << "the first row of the context, rewritten";
+  EXPECT_FALSE(detail->FindByContext("Г")) << "no default row left";
 }
 
 TEST_F(AppliedTypes, AValueMustMatchTheWholeExpression) {

@@ -2,6 +2,7 @@
 // database: registers with their states, dimensions and import schemes, import schemes with
 // their state map and grouped operations, the layers handbook with its handler connections.
 
+#include "engine/components/uCoreEntitiesDef.h"
 #include "engine/manager/tests/uEntitiesFixture.h"
 #include "engine/manager/uLayerRegisterDefs.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -63,6 +64,24 @@ TEST_F(RegisterDefinitions, ARegisterWithItsStatesAndDimensions) {
     EXPECT_STREQ(e.what(), "Для измерения Пустое в регистре Рег.Пустой не задано ни одного поля");
   }
   EXPECT_FALSE(Register(3)) << "no such register";
+}
+
+TEST_F(RegisterDefinitions, ARegisterIsAnEventedObjectDefinitionWithItsHandlerConnectionsOnly) {
+  auto definition = QueryAs<IEventedObjectDef>(Register(1));
+  ASSERT_TRUE(definition) << "a register's layer is set up from its definition";
+  EXPECT_THAT(Texts(*definition->GetHandlerConnections(), "Событие"),
+              ElementsAre("ПослеОткрытияДанныхСлоя", "ДоПринятияИзменений"));
+  EXPECT_EQ(definition->GetHandlerConnections().Get(), Register(1)->GetHandlerConnections().Get())
+      << "the register's own cached connections";
+  for (ComPtr<IList> (IEventedObjectDef::*collection)() :
+       {&IEventedObjectDef::GetPropertyValues, &IEventedObjectDef::GetAspectConnections,
+        &IEventedObjectDef::GetChildDefinitions}) {
+    ComPtr<IList> list = (definition.Get()->*collection)();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->Size(), 0);
+    list->Add(MakeCom<TArrayList>());
+    EXPECT_EQ((definition.Get()->*collection)()->Size(), 0) << "a new list each time: a caller's additions stay its own";
+  }
 }
 
 TEST_F(RegisterDefinitions, ImportSchemesForALayerWinOverGenericOnes) {
