@@ -157,6 +157,39 @@ class TCoolGrid::TGridView : public QTableView {
   TCoolGrid& grid_;
 };
 
+// The single-record view's model: a row per visible column of the grid's model, titled by the
+// column's title, one column of the current record's cells. It reads and writes through the
+// grid's model, so the cells look and edit as they do in the rows.
+class TCoolGrid::TRecordModel : public QAbstractTableModel {
+ public:
+  explicit TRecordModel(TCoolGridModel& rows) : rows_(rows) {
+    QObject::connect(&rows_, &QAbstractItemModel::modelReset, this, [this] { Refresh(); });
+    QObject::connect(&rows_, &QAbstractItemModel::layoutChanged, this, [this] { Refresh(); });
+    QObject::connect(&rows_, &QAbstractItemModel::dataChanged, this, [this] { Refresh(); });
+  }
+  void Refresh() {
+    beginResetModel();
+    endResetModel();
+  }
+  int rowCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() || rows_.CurrentRow() < 0 ? 0 : rows_.columnCount();
+  }
+  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 1; }
+  QVariant data(const QModelIndex& index, int role) const override { return rows_.data(Cell(index), role); }
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+    return rows_.setData(Cell(index), value, role);
+  }
+  Qt::ItemFlags flags(const QModelIndex& index) const override { return rows_.flags(Cell(index)); }
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (orientation == Qt::Vertical) return rows_.headerData(section, Qt::Horizontal, role);
+    return role == Qt::DisplayRole ? QVariant(QString::fromUtf8("Значение")) : QVariant();
+  }
+
+ private:
+  QModelIndex Cell(const QModelIndex& index) const { return rows_.index(rows_.CurrentRow(), index.row()); }
+  TCoolGridModel& rows_;
+};
+
 // --- the grid ---
 
 TCoolGrid::TCoolGrid(TWinControl* parent) : TWinControl(new QWidget()) {
@@ -178,10 +211,19 @@ TCoolGrid::TCoolGrid(TWinControl* parent) : TWinControl(new QWidget()) {
   view_->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
   footer_ = new TGridFooter(*this);
   footer_->setVisible(false);
+  recordView_ = new QTableView();
+  recordModel_ = new TRecordModel(*model_);
+  recordModel_->setParent(recordView_);
+  recordView_->setModel(recordModel_);
+  recordView_->setObjectName("RecordView");
+  recordView_->setSelectionMode(QAbstractItemView::SingleSelection);
+  recordView_->horizontalHeader()->setStretchLastSection(true);
+  recordView_->setVisible(false);
   auto* layout = new QVBoxLayout(Widget());
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(view_);
+  layout->addWidget(recordView_);
   layout->addWidget(footer_);
 
   QHeaderView* header = view_->horizontalHeader();
@@ -250,6 +292,7 @@ void TCoolGrid::DataChanged(int kind) {
       ApplyColumnWidths();
   }
   if (footer_->isVisible()) footer_->update();
+  if (singleRecordView_ && kind == SetNotify::Scrolled) recordModel_->Refresh();
 }
 
 void TCoolGrid::ResetRows() {
@@ -458,6 +501,15 @@ void TCoolGrid::SetPlaneView(bool flat) {
   if (flat == planeView_) return;
   planeView_ = flat;
   view_->viewport()->update();
+}
+
+void TCoolGrid::SetSingleRecordView(bool single) {
+  if (single == singleRecordView_) return;
+  HideEditor();
+  singleRecordView_ = single;
+  recordModel_->Refresh();
+  view_->setVisible(!single);
+  recordView_->setVisible(single);
 }
 
 void TCoolGrid::SetReadOnly(bool readOnly) {
