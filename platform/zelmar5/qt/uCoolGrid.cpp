@@ -159,10 +159,11 @@ class TCoolGrid::TGridView : public QTableView {
 
 // The single-record view's model: a row per visible column of the grid's model, titled by the
 // column's title, one column of the current record's cells. It reads and writes through the
-// grid's model, so the cells look and edit as they do in the rows.
+// grid's model, so the cells look and edit as they do in the rows. While the grid shows its rows
+// it has no rows of its own (it reads nothing).
 class TCoolGrid::TRecordModel : public QAbstractTableModel {
  public:
-  explicit TRecordModel(TCoolGridModel& rows) : rows_(rows) {
+  TRecordModel(TCoolGrid& grid, TCoolGridModel& rows) : grid_(grid), rows_(rows) {
     QObject::connect(&rows_, &QAbstractItemModel::modelReset, this, [this] { Refresh(); });
     QObject::connect(&rows_, &QAbstractItemModel::layoutChanged, this, [this] { Refresh(); });
     QObject::connect(&rows_, &QAbstractItemModel::dataChanged, this, [this] { Refresh(); });
@@ -172,7 +173,7 @@ class TCoolGrid::TRecordModel : public QAbstractTableModel {
     endResetModel();
   }
   int rowCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() || rows_.CurrentRow() < 0 ? 0 : rows_.columnCount();
+    return parent.isValid() || !grid_.singleRecordView_ || rows_.CurrentRow() < 0 ? 0 : rows_.columnCount();
   }
   int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 1; }
   QVariant data(const QModelIndex& index, int role) const override { return rows_.data(Cell(index), role); }
@@ -187,6 +188,7 @@ class TCoolGrid::TRecordModel : public QAbstractTableModel {
 
  private:
   QModelIndex Cell(const QModelIndex& index) const { return rows_.index(rows_.CurrentRow(), index.row()); }
+  TCoolGrid& grid_;
   TCoolGridModel& rows_;
 };
 
@@ -211,19 +213,10 @@ TCoolGrid::TCoolGrid(TWinControl* parent) : TWinControl(new QWidget()) {
   view_->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
   footer_ = new TGridFooter(*this);
   footer_->setVisible(false);
-  recordView_ = new QTableView();
-  recordModel_ = new TRecordModel(*model_);
-  recordModel_->setParent(recordView_);
-  recordView_->setModel(recordModel_);
-  recordView_->setObjectName("RecordView");
-  recordView_->setSelectionMode(QAbstractItemView::SingleSelection);
-  recordView_->horizontalHeader()->setStretchLastSection(true);
-  recordView_->setVisible(false);
   auto* layout = new QVBoxLayout(Widget());
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(view_);
-  layout->addWidget(recordView_);
   layout->addWidget(footer_);
 
   QHeaderView* header = view_->horizontalHeader();
@@ -239,7 +232,10 @@ TCoolGrid::TCoolGrid(TWinControl* parent) : TWinControl(new QWidget()) {
   if (parent) SetParent(parent);
 }
 
-TCoolGrid::~TCoolGrid() { SetDataSource(nullptr); }
+TCoolGrid::~TCoolGrid() {
+  SetDataSource(nullptr);
+  delete recordView_.data();  // its model reads this grid
+}
 
 void TCoolGrid::SetDataSource(TDataSource* source) {
   if (source == source_) return;
@@ -292,7 +288,7 @@ void TCoolGrid::DataChanged(int kind) {
       ApplyColumnWidths();
   }
   if (footer_->isVisible()) footer_->update();
-  if (singleRecordView_ && kind == SetNotify::Scrolled) recordModel_->Refresh();
+  if (singleRecordView_ && kind == SetNotify::Scrolled) recordModel_->Refresh();  // made with the view
 }
 
 void TCoolGrid::ResetRows() {
@@ -507,9 +503,21 @@ void TCoolGrid::SetSingleRecordView(bool single) {
   if (single == singleRecordView_) return;
   HideEditor();
   singleRecordView_ = single;
-  recordModel_->Refresh();
+  if (single && !recordView_) {
+    recordView_ = new QTableView();
+    recordModel_ = new TRecordModel(*this, *model_);
+    recordModel_->setParent(recordView_);
+    recordView_->setModel(recordModel_);
+    recordView_->setObjectName("RecordView");
+    recordView_->setSelectionMode(QAbstractItemView::SingleSelection);
+    recordView_->horizontalHeader()->setStretchLastSection(true);
+    static_cast<QVBoxLayout*>(Widget()->layout())->insertWidget(1, recordView_);
+  }
+  if (recordView_) {
+    recordModel_->Refresh();
+    recordView_->setVisible(single);
+  }
   view_->setVisible(!single);
-  recordView_->setVisible(single);
 }
 
 void TCoolGrid::SetReadOnly(bool readOnly) {

@@ -264,6 +264,7 @@ class TCoolGrid : public TWinControl {
   // then its cell, edited as in the rows) in place of the rows; it follows the set's cursor.
   bool GetSingleRecordView() const { return singleRecordView_; }
   void SetSingleRecordView(bool single);
+  // The view of the single-record view; made when it is first shown (nullptr before).
   QTableView* RecordView() const { return recordView_; }
   const TPublishedProps& Published() const override;
   bool GetReadOnly() const { return readOnly_; }
@@ -394,8 +395,8 @@ class TCoolGrid : public TWinControl {
 
   QTableView* view_;
   TCoolGridModel* model_;
-  QTableView* recordView_;
-  TRecordModel* recordModel_;
+  QPointer<QTableView> recordView_;
+  TRecordModel* recordModel_ = nullptr;
   TGridFooter* footer_;
   ComPtr<TCoolGridColumns> columns_;
   TDataSource* source_ = nullptr;
