@@ -4,7 +4,7 @@
 #include "com/uCoreBaseClasses.h"
 #include "com/uScriptLibraryFactories.h"
 #include "workflow/states/uLayerStatefulDocument.h"
-#include "workflow/states/uStateWorkflowItf.h"
+#include "platform/orvanta/uStateWorkflowItf.h"
 
 namespace mv {
 

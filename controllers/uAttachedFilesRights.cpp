@@ -7,7 +7,9 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
+#include "engine/manager/uLayerDescriptionItf.h"
 #include "platform/orvanta/uController.h"
+#include "platform/orvanta/uStateWorkflowItf.h"
 
 namespace mv {
 
@@ -81,12 +83,35 @@ void TCheckRigthFileAttachForJump::Execute(IParamValues* params) {
 
 void TCheckRigthFileAttach::Execute(IParamValues* params) {
   ComPtr<ILayer> layer = RequiredLayerParam(ClassName(), params);
-  if (params->HasValue("СхемаСостояний"))
-    throw EBaseException(ClassName(), ClassName() + ".Perform: схемы состояний документов не поддерживаются", "Perform");
-  auto layerParams = MakeCom<TParamValues>();
-  layerParams->Set_Value("Слой", Variant(layer));
-  MakeCom<TCheckRigthFileAttachForLayer>()->Execute(layerParams.Get());
-  for (const TRightAnswer& right : kFileRights) params->Set_AsBoolean(right.result, layerParams->Get_AsBoolean(right.result));
+  bool granted[kFileRights.size()] = {};
+  if (params->HasValue("СхемаСостояний")) {
+    const Variant value = params->Get_Value("СхемаСостояний");
+    auto scheme = value.Type() == VarType::Unknown ? value.AsInterface<IStateWorkflow>() : nullptr;
+    if (!scheme)
+      throw EIllegalArgumentException(ClassName(), ClassName() + ".Perform: в СхемаСостояний требуется схема состояний",
+                                      "Perform");
+    // The rights of the open jumps out of the document's state, any of them granting.
+    const TField& stateRef = layer->GetData()->FieldByName("DocStateRef");
+    ComPtr<IState> current =
+        stateRef.IsNull() ? ComPtr<IState>() : scheme->GetStateByCode(static_cast<int32_t>(stateRef.AsInteger()));
+    auto jumpParams = MakeCom<TParamValues>();
+    jumpParams->Set_AsString("АлиасСлоя", layer->GetDescription()->Get_Alias());
+    jumpParams->Set_Value("СхемаСостояний", Variant(scheme));
+    ComPtr<IList> jumps = current ? scheme->Get_Jumps() : ComPtr<IList>();
+    for (int32_t i = 0; jumps && i < jumps->Size(); ++i) {
+      auto jump = jumps->Get(i).As<IJump>();
+      if (!jump || jump->Get_StartState().Get() != current.Get() || !jump->IsAvailable()) continue;
+      jumpParams->Set_Value("Переход", Variant(jump));
+      MakeCom<TCheckRigthFileAttachForJump>()->Execute(jumpParams.Get());
+      for (size_t r = 0; r < kFileRights.size(); ++r) granted[r] = granted[r] || jumpParams->Get_AsBoolean(kFileRights[r].result);
+    }
+  } else {
+    auto layerParams = MakeCom<TParamValues>();
+    layerParams->Set_Value("Слой", Variant(layer));
+    MakeCom<TCheckRigthFileAttachForLayer>()->Execute(layerParams.Get());
+    for (size_t r = 0; r < kFileRights.size(); ++r) granted[r] = layerParams->Get_AsBoolean(kFileRights[r].result);
+  }
+  for (size_t r = 0; r < kFileRights.size(); ++r) params->Set_AsBoolean(kFileRights[r].result, granted[r]);
 }
 
 }  // namespace mv

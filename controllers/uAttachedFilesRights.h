@@ -13,10 +13,13 @@
 // TCheckRigthFileAttachForJump: "СхемаСостояний", "Переход", "АлиасСлоя" (required). The
 //   parameter collection itself is the protected object, of the type "ПереходПоСлою" when the
 //   rights service has rights settings for it under that type, else "Переход".
-// TCheckRigthFileAttach: "Слой" (ILayer, required), "СхемаСостояний" (optional). Without a
-//   scheme the layer's rights. Workflow schemes are not served yet: a given scheme raises
-//   "TCheckRigthFileAttach.Perform: схемы состояний документов не поддерживаются" rather than
-//   answering rights the scheme's jumps were not asked for.
+// TCheckRigthFileAttach: "Слой" (ILayer, required), "СхемаСостояний" (IStateWorkflow, optional).
+//   Without a scheme the layer's rights. With one, a right is granted when the jump check grants
+//   it on any of the scheme's available jumps (in the scheme's order) out of the state whose code
+//   is the document's "DocStateRef" ("АлиасСлоя" the layer's alias); none is granted when no
+//   state has that code or no such jump is open. A scheme value that is no scheme raises
+//   EIllegalArgumentException "TCheckRigthFileAttach.Perform: в СхемаСостояний требуется схема
+//   состояний".
 //
 // Each of the three rights checks writes the Booleans "МожноПрикреплять", "МожноОткреплять" and
 // "МожноОтклонять" (operations "Прикрепление", "Открепление", "Отклонение" of the current

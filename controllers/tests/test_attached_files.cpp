@@ -3,12 +3,17 @@
 
 #include <gmock/gmock.h>
 
+#include <map>
+#include <set>
+
 #include "controllers/tests/uDocumentsFixture.h"
 #include "controllers/uAttachedFilesRights.h"
 #include "controllers/uLinkFileViewItf.h"
 #include "engine/layer/uLayerRecordFrame.h"
 #include "engine/components/uRightSystemInfoItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
+#include "platform/belmaro/uCollections.h"
+#include "platform/orvanta/uStateWorkflowItf.h"
 
 using namespace mv;
 using mv::testing::DocumentsFixture;
@@ -55,6 +60,94 @@ class TRightsDouble : public ComImplements<TBaseObject, IRightSystemInfoProvider
   std::string type_;
   std::set<std::string> granted_;
   bool defined_;
+};
+
+class TTestState : public ComImplements<TBaseObject, IState> {
+ public:
+  explicit TTestState(int32_t code) : code_(code) {}
+  std::string Get_Name() override { return "Состояние " + std::to_string(code_); }
+  std::string Get_PictureName() override { return {}; }
+  int32_t Get_Code() override { return code_; }
+
+ private:
+  int32_t code_;
+};
+
+// A jump between two states, open or closed; the rest of a jump is not asked for here.
+class TTestJump : public ComImplements<TBaseObject, IJump> {
+ public:
+  TTestJump(std::string name, ComPtr<IState> from, ComPtr<IState> to, bool available)
+      : name_(std::move(name)), from_(std::move(from)), to_(std::move(to)), available_(available) {}
+  std::string Get_Name() override { return name_; }
+  ComPtr<IState> Get_StartState() override { return from_; }
+  ComPtr<IState> Get_FinalState() override { return to_; }
+  bool IsAvailable() override { return available_; }
+  void Jump(IList*) override { ADD_FAILURE() << "no jump is made"; }
+  void DoJump(IList*) override { ADD_FAILURE() << "no jump is made"; }
+  void CheckCommand(IList*) override {}
+
+ private:
+  std::string name_;
+  ComPtr<IState> from_, to_;
+  bool available_;
+};
+
+// A scheme of states and jumps; only what the rights check reads answers.
+class TTestScheme : public ComImplements<TBaseObject, IStateWorkflow> {
+ public:
+  ComPtr<IState> AddState(int32_t code) {
+    states_.push_back(MakeCom<TTestState>(code));
+    return states_.back();
+  }
+  void AddJump(const std::string& name, ComPtr<IState> from, ComPtr<IState> to, bool available) {
+    jumps_.push_back(MakeCom<TTestJump>(name, std::move(from), std::move(to), available));
+  }
+  std::string Get_Name() override { return "Схема"; }
+  ComPtr<IList> Get_States() override { return ListOf(states_); }
+  ComPtr<IList> Get_Actions() override { return MakeCom<TArrayList>(); }
+  bool IsActionAvailable(IStatefulDocument*, const std::string&) override { return false; }
+  bool IsActionAvailableForDocs(IList*, const std::string&) override { return false; }
+  ComPtr<IList> GetAvailableJumps(IStatefulDocument*) override { return MakeCom<TArrayList>(); }
+  ComPtr<IList> GetAllAvailableJumps() override { return MakeCom<TArrayList>(); }
+  ComPtr<IList> Get_Jumps() override { return ListOf(jumps_); }
+  void MakeAction(IStatefulDocument*, const std::string&) override {}
+  void MakeActionForDocs(IList*, const std::string&) override {}
+  ComPtr<IState> GetStateByCode(int32_t code) override {
+    for (const auto& state : states_)
+      if (state->Get_Code() == code) return state;
+    return {};
+  }
+  ComPtr<IAction> GetActionByName(const std::string&) override { return {}; }
+  ComPtr<IJump> GetJumpByStates(int32_t, int32_t) override { return {}; }
+  void SetBeginState(IStatefulDocument*) override {}
+
+ private:
+  template <class T>
+  static ComPtr<IList> ListOf(const std::vector<ComPtr<T>>& items) {
+    auto list = MakeCom<TArrayList>();
+    for (const auto& item : items) list->Add(ComPtr<IUnknown>(item));
+    return list;
+  }
+  std::vector<ComPtr<IState>> states_;
+  std::vector<ComPtr<IJump>> jumps_;
+};
+
+// A jump-rights provider granting per jump name the operations listed.
+class TJumpRightsDouble : public ComImplements<TBaseObject, IRightSystemInfoProvider> {
+ public:
+  explicit TJumpRightsDouble(std::map<std::string, std::set<std::string>> granted) : granted_(std::move(granted)) {}
+  std::string GetObjectTypeName() override { return "Переход"; }
+  bool HasRightsDefined(IUnknown*) override { return true; }
+  bool CheckRights(IUnknown* object, const std::string&, const std::string& operation) override {
+    auto params = QueryAs<IParamValues>(object);
+    const std::string jump = params->Get_Value("Переход").AsInterface<IJump>()->Get_Name();
+    asked.push_back(jump + " " + operation + " " + params->Get_AsString("АлиасСлоя"));
+    return granted_[jump].contains(operation);
+  }
+  std::vector<std::string> asked;
+
+ private:
+  std::map<std::string, std::set<std::string>> granted_;
 };
 
 class AttachedFiles : public DocumentsFixture {
@@ -174,6 +267,49 @@ TEST_F(AttachedFiles, JumpRightsAskTheLayerJumpTypeOnlyWhenItHasSettingsForTheJu
     EXPECT_EQ((layerJumpDefined ? layerJumps : jumps)->lastObject, static_cast<IUnknown*>(params.Get()))
         << "the parameters are the protected object";
   }
+}
+
+TEST_F(AttachedFiles, WithASchemeTheOpenJumpsOutOfTheDocumentsStateGrantTheRights) {
+  auto scheme = MakeCom<TTestScheme>();
+  ComPtr<IState> draft = scheme->AddState(10), sent = scheme->AddState(20), done = scheme->AddState(30);
+  scheme->AddJump("Закрытый", draft, done, false);
+  scheme->AddJump("Отправить", draft, sent, true);
+  scheme->AddJump("Из другого", sent, done, true);
+  scheme->AddJump("Отменить", draft, done, true);
+  auto rights = MakeCom<TJumpRightsDouble>(std::map<std::string, std::set<std::string>>{
+      {"Отправить", {"Прикрепление"}}, {"Отменить", {"Открепление"}}, {"Закрытый", {"Отклонение"}}, {"Из другого", {"Отклонение"}}});
+  auto manager = CreateObjectAs<IRightSystemInfoManager>("RightSystemInfoManager");
+  manager->RegisterProvider(MakeCom<TRightsDouble>("ПереходПоСлою", std::set<std::string>{}, false));
+  manager->RegisterProvider(rights);
+  ComPtr<ILayer> layer = OpenDocuments();
+  TStaticSet& data = *layer->GetData();
+  ASSERT_TRUE(data.Locate("ID", Variant(1)));
+  const auto check = [&](const Variant& state) {
+    data.Edit();
+    WriteFieldValue(data.FieldByName("DocStateRef"), state);
+    data.Post();
+    auto params = MakeCom<TParamValues>();
+    params->Set_Value("Слой", Variant(layer));
+    params->Set_Value("СхемаСостояний", Variant(ComPtr<IStateWorkflow>(scheme)));
+    MakeCom<TCheckRigthFileAttach>()->Execute(params.Get());
+    std::string granted;
+    for (const char* right : {"МожноПрикреплять", "МожноОткреплять", "МожноОтклонять"})
+      granted += params->Get_AsBoolean(right) ? "1" : "0";
+    return granted;
+  };
+  EXPECT_EQ(check(Variant(10)), "110") << "the second open jump alone grants detaching";
+  EXPECT_THAT(rights->asked, ElementsAre("Отправить Прикрепление Документы.Платежи", "Отправить Открепление Документы.Платежи",
+                                         "Отправить Отклонение Документы.Платежи", "Отменить Прикрепление Документы.Платежи",
+                                         "Отменить Открепление Документы.Платежи", "Отменить Отклонение Документы.Платежи"));
+  EXPECT_EQ(check(Variant(30)), "000") << "no open jump out of the state";
+  EXPECT_EQ(check(Variant(99)), "000") << "no state of that code";
+  EXPECT_EQ(check(Variant::Null()), "000");
+
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("Слой", Variant(layer));
+  params->Set_Value("СхемаСостояний", Variant(1));
+  EXPECT_THAT(FailureOf([&] { MakeCom<TCheckRigthFileAttach>()->Execute(params.Get()); }),
+              HasSubstr("TCheckRigthFileAttach.Perform: в СхемаСостояний требуется схема состояний"));
 }
 
 TEST_F(AttachedFiles, RightsChecksNameTheMissingServices) {

@@ -124,6 +124,10 @@ void TLayersFactory::UnregisterClass(const std::string&) {
 
 ComPtr<IClassRegistrator> TLayersFactory::Registrator() { throw ENotImplemented(kSender, "Не реализовано", "Registrator"); }
 
+void TLayersFactory::Refresh() {
+  if (ComPtr<ILayersManager> manager = RegisteredManager()) manager->RefreshCache();
+}
+
 void TLayerOptionsCustomizer::Customize(IUnknown* object) {
   if (applied_) return;
   auto layer = QueryAs<ILayer>(object);

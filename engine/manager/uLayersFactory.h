@@ -6,7 +6,9 @@
 // the layer's prototype and gives it a one-shot customizer for its creation options.
 //
 // The factory keeps no state: every answer comes from the layers manager at the moment of the
-// call. It lives in the engine, not with the screens, since nothing of it is visual.
+// call. Clearing it (IRefreshable) empties the manager's caches, so the next layer is made from
+// the metadata as it is now. It lives in the engine, not with the screens, since nothing of it
+// is visual.
 //
 // Threads: the caller's. Errors: "Слой не найден: <name>" for a name that is no layer; the
 // failures of the manager and the layer otherwise.
@@ -22,7 +24,8 @@ namespace mv {
 
 inline constexpr const char* kLayersFactoryName = "System.Layers";
 
-class TLayersFactory : public ComImplements<TBaseObject, IDynamicObjectFactory, IFactoryMetadataSource> {
+class TLayersFactory
+    : public ComImplements<TBaseObject, IDynamicObjectFactory, IFactoryMetadataSource, IRefreshable> {
  public:
   // Creation without an interface is not supported: raises ECreateObjectNotSupported.
   ComPtr<IUnknown> CreateObject(const std::string& name) override;
@@ -42,6 +45,8 @@ class TLayersFactory : public ComImplements<TBaseObject, IDynamicObjectFactory, 
   void RegisterClass(const std::string& name, ComPtr<IObjectFactory> child) override;
   void UnregisterClass(const std::string& name) override;
   ComPtr<IClassRegistrator> Registrator() override;
+  // Empties the caches of the registered layers manager (its RefreshCache); nothing without one.
+  void Refresh() override;
 
   // IFactoryMetadataSource: "Платформа.Слои.ОписанияСлоев", field "АлиасСлоя".
   std::string MetadataLayerName() override { return "Платформа.Слои.ОписанияСлоев"; }

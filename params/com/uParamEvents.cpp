@@ -178,6 +178,7 @@ ComPtr<IModalForm> ChooseLayer(TspLayer& owner, const std::string& caption) {
     throw EBaseException("TParamEvents", "Не удается получить интерфейс модальной формы IModalFormX", "EditButtonClick");
   ComPtr<IModalForm> form = forms->CreateForm(HostFlag() == 1 ? Class_fLayerHandbook_URM : Class_fLayerHandbook_Budget);
   form->SetCaption(caption);
+  PrepareModalForm(*form);
   return form->ShowModal() == 1 ? form : ComPtr<IModalForm>();
 }
 

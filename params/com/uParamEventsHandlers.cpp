@@ -167,6 +167,7 @@ class TUserParamEventsHandler : public ComImplements<TParamEventsHandler<TUserPa
                            "EditButtonClick");
     ComPtr<IModalForm> form = forms->CreateForm(Class_fUserHandbook_Budget);
     form->SetCaption("Выбор пользователя");
+    PrepareModalForm(*form);
     if (form->ShowModal() != 1) return;
     const Variant id = form->GetDataSetValue(kModalFormDetail, "ID");
     if (id.IsNullOrEmpty()) return;

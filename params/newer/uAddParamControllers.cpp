@@ -16,7 +16,7 @@
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
-#include "workflow/states/uStateWorkflowItf.h"
+#include "platform/orvanta/uStateWorkflowItf.h"
 
 namespace mv {
 

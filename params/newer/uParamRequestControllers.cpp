@@ -31,6 +31,7 @@ std::optional<TChosenLayer> ChooseLayerRecord(const std::string& sender) {
   if (!forms) throw EBaseException(sender, kNoModalForms, "ChooseLayerInHandbook");
   auto form = forms->CreateForm(IsRemoteWorkplaceHost() ? Class_fLayerHandbook_URM : Class_fLayerHandbook_Budget);
   form->SetCaption("Справочник слоев");
+  PrepareModalForm(*form);
   if (form->ShowModal() != 1) return std::nullopt;
   const Variant id = form->GetDataSetValue(kModalFormDetail, "ID");
   if (id.IsNullOrEmpty()) return std::nullopt;

@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
+#include <QMenu>
 #include <QPalette>
 #include <QTextDocument>
 #include <QVariant>
@@ -170,6 +171,14 @@ int32_t ColorValueOfText(const std::string& text) {
   if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
     throw EBaseException("TColor", "Неверное значение цвета: \"" + text + "\"", "StringToColor");
   return negative ? -static_cast<int32_t>(value) : static_cast<int32_t>(value);
+}
+
+bool PopupMenuOfHandle(int64_t handle, const QPoint& at) {
+  auto* control = handle ? ResolveHandleAs<TControl>(handle) : nullptr;
+  auto* menu = control ? qobject_cast<QMenu*>(control->Widget()) : nullptr;
+  if (!menu) return false;
+  menu->popup(at);
+  return true;
 }
 
 QString PlainToolTip(const QString& text) {

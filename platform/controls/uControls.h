@@ -130,6 +130,10 @@ int32_t ColorValueOfText(const std::string& text);
 // ("<b>…") as rich text, and texts from data or metadata must never be read so.
 QString PlainToolTip(const QString& text);
 
+// Pops up the menu a control's popup-menu handle names (a control whose widget is a menu) at the
+// global point `at`, without waiting for a choice; false when the handle names no live menu.
+bool PopupMenuOfHandle(int64_t handle, const QPoint& at);
+
 class TWinControl : public TControl {
  public:
   explicit TWinControl(QWidget* widget);

@@ -1,6 +1,7 @@
 #include "platform/controls/uEditControls.h"
 
 #include <QKeyEvent>
+#include <QMenu>
 
 namespace mv {
 
@@ -37,6 +38,14 @@ TMemo::TMemo(TWinControl* parent) : TWinControl(new QPlainTextEdit()) {
   SetScrollBars(TScrollStyle::ssNone);
   QObject::connect(Editor(), &QPlainTextEdit::textChanged, this, [this] {
     if (OnChange) OnChange(*this);
+  });
+  Editor()->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(Editor(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    const QPoint global = Editor()->viewport()->mapToGlobal(at);
+    if (PopupMenuOfHandle(popupMenu_, global)) return;
+    QMenu* standard = Editor()->createStandardContextMenu(at);
+    standard->setAttribute(Qt::WA_DeleteOnClose);
+    standard->popup(global);
   });
   if (parent) SetParent(parent);
 }

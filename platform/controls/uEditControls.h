@@ -41,7 +41,8 @@ class TMemo : public TWinControl {
   void SetWantTabs(bool want) { Editor()->setTabChangesFocus(!want); }
   bool WordWrap() const { return Editor()->lineWrapMode() != QPlainTextEdit::NoWrap; }
   void SetWordWrap(bool wrap);
-  // The popup menu's object handle, kept for the screens' menus (0 none, or once it is gone).
+  // The popup menu's object handle (a control whose widget is a menu; 0 none, or once it is
+  // gone). A context-menu request pops it up; without one the editor's own menu (undo, copy, paste) shows.
   int32_t PopupMenu() const;
   void SetPopupMenu(int32_t handle) { popupMenu_ = handle; }
   // Adds "ScrollBars" (a TScrollStyle ordinal), "WantReturns", "WantTabs", "WordWrap", "Text",

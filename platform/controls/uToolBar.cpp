@@ -1,5 +1,6 @@
 #include "platform/controls/uToolBar.h"
 
+#include <QEnterEvent>
 #include <QEvent>
 #include <QFrame>
 #include <QMouseEvent>
@@ -86,12 +87,44 @@ void TToolBar::SetEdges(TEdgeStyle inner, TEdgeStyle outer) {
 
 void TToolBar::SetList(bool list) {
   list_ = list;
-  for (TControl* child : Controls()) child->Widget()->update();
+  ButtonsChanged();
 }
 
 void TToolBar::SetImages(ComPtr<IImageList> images) {
   images_ = std::move(images);
+  ButtonsChanged();
+}
+
+void TToolBar::SetFlat(bool flat) {
+  flat_ = flat;
+  ButtonsChanged();
+}
+
+void TToolBar::SetShowCaptions(bool show) {
+  showCaptions_ = show;
+  ButtonsChanged();
+}
+
+void TToolBar::SetAutoSize(bool autoSize) {
+  autoSize_ = autoSize;
+  AlignControls();
+}
+
+void TToolBar::ButtonsChanged() {
   for (TControl* child : Controls()) child->Widget()->update();
+  AlignControls();
+}
+
+QSize TToolBar::ButtonSize(const TToolBarButton& button) const {
+  QSize size(buttonWidth_, buttonHeight_);
+  if (!showCaptions_) return size;
+  const bool picture = images_ && button.ImageIndex() >= 0 && button.ImageIndex() < images_->Count();
+  const bool caption = !button.Caption().isEmpty();
+  const QSize text = caption ? button.Widget()->fontMetrics().size(Qt::TextSingleLine, button.Caption()) : QSize();
+  const QSize image = picture ? QSize(images_->Width(), images_->Height()) : QSize();
+  if (list_) return size.expandedTo(QSize(image.width() + (picture && caption ? 3 : 0) + text.width() + 6,
+                                          std::max(image.height(), text.height()) + 4));
+  return size.expandedTo(QSize(std::max(image.width(), text.width()) + 6, image.height() + text.height() + 4));
 }
 
 const TPublishedProps& TToolBar::Published() const {
@@ -127,19 +160,33 @@ void TToolBar::PlaceUnaligned() {
   const QRect client = ClientRect();
   const bool vertical = IsVertical(Align());
   int x = client.left(), y = client.top();
+  // The buttons of a row (a column, on a bar aligned left or right) share its height (width).
+  int across = vertical ? buttonWidth_ : buttonHeight_;
+  for (TControl* child : Controls()) {
+    auto* button = dynamic_cast<TToolBarButton*>(child);
+    if (child->Align() != TAlign::alNone || !child->Visible() || !button || button->IsSpacer()) continue;
+    const QSize size = ButtonSize(*button);
+    across = std::max(across, vertical ? size.width() : size.height());
+  }
   for (TControl* child : Controls()) {
     if (child->Align() != TAlign::alNone || !child->Visible()) continue;
     auto* button = dynamic_cast<TToolBarButton*>(child);
+    const bool sized = button && !button->IsSpacer();
     if (vertical) {
-      const int height = button && button->IsSpacer() ? child->Height() : buttonHeight_;
-      child->SetBounds(x, y, buttonWidth_, height);
+      child->SetBounds(x, y, across, sized ? ButtonSize(*button).height() : child->Height());
       y += child->Height();
     } else {
-      const int width = button && !button->IsSpacer() ? buttonWidth_ : child->Width();
-      child->SetBounds(x, y, width, buttonHeight_);
+      child->SetBounds(x, y, sized ? ButtonSize(*button).width() : child->Width(), across);
       x += child->Width();
     }
   }
+  if (!autoSize_) return;
+  const QMargins margins = Widget()->contentsMargins();
+  const QRect bounds = BoundsRect();
+  if (vertical)
+    SetBounds(bounds.left(), bounds.top(), across + margins.left() + margins.right(), bounds.height());
+  else
+    SetBounds(bounds.left(), bounds.top(), bounds.width(), across + margins.top() + margins.bottom());
 }
 
 // --- TToolBarButton ---
@@ -158,12 +205,38 @@ class TToolBarButton::TButtonWidget : public QWidget {
       return;
     }
     if (owner_->style_ == TToolBarButtonStyle::tbsSeparator) return;
+    TToolBar* bar = owner_->Bar();
     if (owner_->down_ || owner_->pressed_) {
       painter.fillRect(rect(), palette().color(QPalette::Midlight));
       painter.setPen(palette().color(QPalette::Dark));
       painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    } else if (owner_->hot_ || (bar && !bar->Flat())) {
+      // The raised edge: light above and left, dark below and right.
+      const QRect r = rect().adjusted(0, 0, -1, -1);
+      painter.setPen(palette().color(QPalette::Light));
+      painter.drawLine(r.topLeft(), r.topRight());
+      painter.drawLine(r.topLeft(), r.bottomLeft());
+      painter.setPen(palette().color(QPalette::Dark));
+      painter.drawLine(r.bottomLeft(), r.bottomRight());
+      painter.drawLine(r.topRight(), r.bottomRight());
     }
     PaintContents(painter);
+  }
+
+  void enterEvent(QEnterEvent* event) override {
+    if (owner_ && !owner_->IsSpacer()) {
+      owner_->hot_ = true;
+      update();
+    }
+    QWidget::enterEvent(event);
+  }
+
+  void leaveEvent(QEvent* event) override {
+    if (owner_) {
+      owner_->hot_ = false;
+      update();
+    }
+    QWidget::leaveEvent(event);
   }
 
   void mousePressEvent(QMouseEvent* event) override {
@@ -187,14 +260,20 @@ class TToolBarButton::TButtonWidget : public QWidget {
     const QImage picture =
         bar && bar->Images() && owner_->imageIndex_ >= 0 ? bar->Images()->Picture(owner_->imageIndex_) : QImage();
     const bool list = bar && bar->List();
+    const bool captions = bar && bar->ShowCaptions() && !owner_->caption_.isEmpty();
     const int shift = owner_->down_ || owner_->pressed_ ? 1 : 0;
     QRect area = rect().adjusted(3 + shift, 2 + shift, -3 + shift, -2 + shift);
     if (!picture.isNull()) {
-      const int top = area.top() + (area.height() - picture.height()) / 2;
+      const int textHeight = captions && !list ? fontMetrics().height() : 0;
+      const int top = area.top() + (area.height() - picture.height() - textHeight) / 2;
       const int left = list ? area.left() : area.left() + (area.width() - picture.width()) / 2;
       painter.drawImage(left, top, picture);
-      if (!list) return;
-      area.setLeft(left + picture.width() + 3);
+      if (list) {
+        area.setLeft(left + picture.width() + 3);
+      } else {
+        if (!captions) return;
+        area.setTop(top + picture.height());
+      }
     }
     painter.setPen(palette().color(isEnabled() ? QPalette::ButtonText : QPalette::Mid));
     painter.drawText(area, Qt::AlignVCenter | (list ? Qt::AlignLeft : Qt::AlignHCenter), owner_->caption_);

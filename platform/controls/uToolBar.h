@@ -8,14 +8,19 @@
 // edge style along the chosen edges and keep 2 pixels there out of the client rectangle.
 //
 // A button shows the picture of its ImageIndex from the bar's image list and its caption: in
-// list mode the caption stands right of the picture, otherwise it is shown only when the button
-// has no picture. A divider draws a vertical line in its middle. Hints show only when the bar's
-// ShowHint is on. A click (the user's, or Click) toggles a check button's Down first and then
-// runs OnClick; dividers and separators are not clicked.
+// list mode the caption stands right of the picture; otherwise it stands under the picture while
+// the bar shows captions (ShowCaptions), and a button with a picture shows no caption while it
+// does not. While it does, a button is made as wide and high as its picture and caption need,
+// never less than ButtonWidth and ButtonHeight; otherwise it is ButtonWidth by ButtonHeight. A divider draws a vertical line in its middle. Hints show only
+// when the bar's ShowHint is on. A click (the user's, or Click) toggles a check button's Down
+// first and then runs OnClick; dividers and separators are not clicked.
 //
-// Flat, ShowCaptions and AutoSize are kept for the metadata that sets them; they change nothing
-// in the look. Events: one handler each; assigning replaces.
+// A flat bar's buttons draw their raised edge only while the mouse is over them; a bar that is
+// not flat draws it on every button all the time (a button held or down is drawn sunken either
+// way). An auto-sized bar fits its height (its width, when aligned left or right) to its buttons
+// and its edge borders. Events: one handler each; assigning replaces.
 
+#include <QSize>
 #include <QString>
 #include <functional>
 
@@ -23,6 +28,8 @@
 #include "platform/controls/uImageList.h"
 
 namespace mv {
+
+class TToolBarButton;
 
 enum class TToolBarButtonStyle { tbsButton, tbsCheck, tbsDropDown, tbsSeparator, tbsDivider };
 
@@ -51,11 +58,11 @@ class TToolBar : public TWinControl {
   bool List() const { return list_; }
   void SetList(bool list);
   bool Flat() const { return flat_; }
-  void SetFlat(bool flat) { flat_ = flat; }
+  void SetFlat(bool flat);
   bool ShowCaptions() const { return showCaptions_; }
-  void SetShowCaptions(bool show) { showCaptions_ = show; }
+  void SetShowCaptions(bool show);
   bool AutoSize() const { return autoSize_; }
-  void SetAutoSize(bool autoSize) { autoSize_ = autoSize; }
+  void SetAutoSize(bool autoSize);
   IImageList* Images() const { return images_.Get(); }
   void SetImages(ComPtr<IImageList> images);
   // Adds "ButtonWidth", "ButtonHeight", "EdgeBorders", "Flat", "List", "ShowCaptions",
@@ -68,6 +75,10 @@ class TToolBar : public TWinControl {
 
  private:
   class TBarWidget;
+  // The size the bar gives a button: what its picture and caption need, at least the bar's.
+  QSize ButtonSize(const TToolBarButton& button) const;
+  // Every button drawn again and the buttons placed again.
+  void ButtonsChanged();
 
   int buttonWidth_ = 23, buttonHeight_ = 22;
   int edgeBorders_ = ebTop;
@@ -113,6 +124,8 @@ class TToolBarButton : public TControl {
   bool down_ = false;
   // Held down by the mouse: drawn pressed until released.
   bool pressed_ = false;
+  // The mouse is over the button (a flat bar's button shows its edge).
+  bool hot_ = false;
 };
 
 }  // namespace mv

@@ -78,6 +78,9 @@ TTreeView::TTreeView(TWinControl* parent) : TWinControl(new QTreeWidget()) {
   QObject::connect(Tree(), &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { ExpandedChanged(item, true); });
   QObject::connect(Tree(), &QTreeWidget::itemCollapsed, this,
                    [this](QTreeWidgetItem* item) { ExpandedChanged(item, false); });
+  Tree()->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(Tree(), &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& at) { PopupMenuOfHandle(popupMenu_, Tree()->viewport()->mapToGlobal(at)); });
   if (parent) SetParent(parent);
 }
 

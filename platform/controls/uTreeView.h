@@ -81,7 +81,8 @@ class TTreeView : public TWinControl {
   void SetChangeDelay(int delay) { changeDelay_ = delay; }
   TDragMode DragMode() const { return dragMode_; }
   void SetDragMode(TDragMode mode);
-  // The popup menu's object handle, kept for the screens' menus (0 none, or once it is gone).
+  // The popup menu's object handle (a control whose widget is a menu; 0 none, or once it is
+  // gone). A context-menu request (the right button, the menu key) pops it up over the tree.
   int32_t PopupMenu() const;
   void SetPopupMenu(int32_t handle) { popupMenu_ = handle; }
   // Adds "AutoExpand", "ChangeDelay", "ReadOnly".

@@ -6,8 +6,10 @@
 // that themselves.
 //
 // A form lists records of "ID" (integer) and "NAME" (text): the layers (Layers.ID, Layers.Name)
-// or the users (DBUsers.ID, DBUsers.UserName), ordered by NAME. The record the user chose is read
-// from the form's data set "ssDetail" after the modal show answered 1.
+// or the users (DBUsers.ID, DBUsers.UserName), ordered by NAME. A new form holds no records: its
+// data set "ssCaption" is not active until the caller opens the form's data (OpenData; see
+// PrepareModalForm). The record the user chose is read from the form's data set "ssDetail" after
+// the modal show answered 1.
 //
 // Threads: the host's thread (the GUI thread where the forms are windows).
 
@@ -27,6 +29,9 @@ constexpr GUID Class_fUserHandbook_Budget = GuidLiteral("{9E2B6F14-7C3D-4A58-B1E
 
 // The data set of a form that holds the chosen record.
 inline constexpr const char* kModalFormDetail = "ssDetail";
+// The data set whose activity tells whether the form's data was opened.
+inline constexpr const char* kModalFormCaption = "ssCaption";
+
 
 struct IModalForm : virtual IUnknown {
   MV_INTERFACE("{4F8E2A61-9B3C-4D7E-A025-6C1B8F3E9D42}", IUnknown);
@@ -38,6 +43,11 @@ struct IModalForm : virtual IUnknown {
   // The field ("ID", "NAME") of the current record of the data set; Null when the data set is
   // unknown or holds no chosen record.
   virtual Variant GetDataSetValue(const std::string& dataSet, const std::string& field) = 0;
+  // Whether the data set ("ssCaption", "ssDetail") holds the form's records.
+  virtual bool DataSetActive(const std::string& dataSet) = 0;
+  // Reads the form's records into its data sets (the host's action 1 with the argument 0); a
+  // chosen record is forgotten.
+  virtual void OpenData() = 0;
 };
 
 struct IModalFormX : virtual IUnknown {
@@ -45,5 +55,11 @@ struct IModalFormX : virtual IUnknown {
   // A new form of that class ID; raises EIllegalArgumentException for an unknown one.
   virtual ComPtr<IModalForm> CreateForm(const GUID& classID) = 0;
 };
+
+// Opens the form's data unless its "ssCaption" is active already: what a caller does before the
+// modal show.
+inline void PrepareModalForm(IModalForm& form) {
+  if (!form.DataSetActive(kModalFormCaption)) form.OpenData();
+}
 
 }  // namespace mv

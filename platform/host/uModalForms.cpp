@@ -6,18 +6,37 @@
 
 namespace mv {
 
-std::vector<TModalFormRecord> ModalFormRecords(const FbConnection& connection, const GUID& classID) {
-  const char* sql = nullptr;
+namespace {
+
+const char* RecordsSql(const GUID& classID) {
   if (classID == Class_fLayerHandbook_Budget || classID == Class_fLayerHandbook_URM)
-    sql = "select ID, Name from Layers order by Name, ID";
-  else if (classID == Class_fUserHandbook_Budget)
-    sql = "select ID, UserName from DBUsers order by UserName, ID";
-  else
-    throw EIllegalArgumentException("IModalFormX", "Неизвестный класс модальной формы " + GuidToString(classID),
-                                    "CreateForm");
+    return "select ID, Name from Layers order by Name, ID";
+  if (classID == Class_fUserHandbook_Budget) return "select ID, UserName from DBUsers order by UserName, ID";
+  throw EIllegalArgumentException("IModalFormX", "Неизвестный класс модальной формы " + GuidToString(classID),
+                                  "CreateForm");
+}
+
+}  // namespace
+
+std::vector<TModalFormRecord> ModalFormRecords(const FbConnection& connection, const GUID& classID) {
   std::vector<TModalFormRecord> records;
-  for (const auto& row : QuerySql(connection, sql)) records.push_back({row[0].AsInt32(), row[1].AsString()});
+  for (const auto& row : QuerySql(connection, RecordsSql(classID))) records.push_back({row[0].AsInt32(), row[1].AsString()});
   return records;
+}
+
+TModalFormRecordsReader ModalFormReader(const FbConnection& connection, const GUID& classID) {
+  RecordsSql(classID);
+  return [&connection, classID] { return ModalFormRecords(connection, classID); };
+}
+
+bool TModalFormBase::DataSetActive(const std::string& dataSet) {
+  return opened_ && (dataSet == kModalFormCaption || dataSet == kModalFormDetail);
+}
+
+void TModalFormBase::OpenData() {
+  records_ = reader_();
+  opened_ = true;
+  chosen_.reset();
 }
 
 Variant TModalFormBase::GetDataSetValue(const std::string& dataSet, const std::string& field) {
@@ -30,8 +49,7 @@ Variant TModalFormBase::GetDataSetValue(const std::string& dataSet, const std::s
 
 class THeadlessModalForms::TForm : public ComImplements<TModalFormBase> {
  public:
-  TForm(THeadlessModalForms& owner, std::vector<TModalFormRecord> records)
-      : ComImplements(std::move(records)), owner_(&owner) {}
+  TForm(THeadlessModalForms& owner, TModalFormRecordsReader reader) : ComImplements(std::move(reader)), owner_(&owner) {}
 
   int32_t ShowModal() override {
     owner_->shown_.push_back(GetCaption());
@@ -56,7 +74,7 @@ class THeadlessModalForms::TForm : public ComImplements<TModalFormBase> {
 };
 
 ComPtr<IModalForm> THeadlessModalForms::CreateForm(const GUID& classID) {
-  return MakeCom<TForm>(*this, ModalFormRecords(db_, classID)).As<IModalForm>();
+  return MakeCom<TForm>(*this, ModalFormReader(db_, classID)).As<IModalForm>();
 }
 
 }  // namespace mv

@@ -7,6 +7,7 @@
 // expected choice of an ID the form does not list; it never guesses.
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,13 +27,21 @@ struct TModalFormRecord {
 // EIllegalArgumentException ("Неизвестный класс модальной формы <ID>") for an unknown class.
 std::vector<TModalFormRecord> ModalFormRecords(const FbConnection& connection, const GUID& classID);
 
-// A form's caption, records and chosen record, as the implementations keep them.
+// The handbook form of that class ID over `connection` (which must outlive it), with its data not
+// opened; raises as ModalFormRecords for an unknown class.
+using TModalFormRecordsReader = std::function<std::vector<TModalFormRecord>()>;
+TModalFormRecordsReader ModalFormReader(const FbConnection& connection, const GUID& classID);
+
+// A form's caption, records and chosen record, as the implementations keep them. The records are
+// read when the data is opened; until then the form lists none.
 class TModalFormBase : public ComImplements<TBaseObject, IModalForm> {
  public:
-  explicit TModalFormBase(std::vector<TModalFormRecord> records) : records_(std::move(records)) {}
+  explicit TModalFormBase(TModalFormRecordsReader reader) : reader_(std::move(reader)) {}
   std::string GetCaption() override { return caption_; }
   void SetCaption(const std::string& caption) override { caption_ = caption; }
   Variant GetDataSetValue(const std::string& dataSet, const std::string& field) override;
+  bool DataSetActive(const std::string& dataSet) override;
+  void OpenData() override;
 
   const std::vector<TModalFormRecord>& Records() const { return records_; }
 
@@ -42,6 +51,8 @@ class TModalFormBase : public ComImplements<TBaseObject, IModalForm> {
 
  private:
   std::string caption_;
+  TModalFormRecordsReader reader_;
+  bool opened_ = false;
   std::vector<TModalFormRecord> records_;
   std::optional<size_t> chosen_;
 };

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/belmaro/uBaseObject.h"
-#include "workflow/states/uStateWorkflowItf.h"
+#include "platform/orvanta/uStateWorkflowItf.h"
 
 namespace mv {
 

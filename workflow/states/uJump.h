@@ -23,7 +23,7 @@
 
 #include "platform/orvanta/uInterfaceCollections.h"
 #include "workflow/states/uStateDefsItf.h"
-#include "workflow/states/uStateWorkflowItf.h"
+#include "platform/orvanta/uStateWorkflowItf.h"
 #include "workflow/states/uWorkflowEvents.h"
 
 namespace mv {

@@ -21,7 +21,7 @@
 #include "engine/manager/uRecordAdapter.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/orvanta/uStatefulDocumentItf.h"
-#include "workflow/states/uStateWorkflowItf.h"
+#include "platform/orvanta/uStateWorkflowItf.h"
 
 namespace mv {
 

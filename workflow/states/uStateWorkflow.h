@@ -24,7 +24,7 @@
 
 #include "platform/belmaro/uCollections.h"
 #include "workflow/states/uStateDefsItf.h"
-#include "workflow/states/uStateWorkflowItf.h"
+#include "platform/orvanta/uStateWorkflowItf.h"
 #include "workflow/states/uWorkflowEvents.h"
 
 namespace mv {

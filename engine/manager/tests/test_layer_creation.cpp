@@ -202,6 +202,17 @@ TEST_F(LayerCreation, RefreshMakesAChangedDescriptionTakeEffect) {
   EXPECT_TRUE(CreateObjectAs<ILayersManager>("TLayersManager")) << "the manager stays registered";
 }
 
+TEST_F(LayerCreation, ClearingTheLayersFactoryMakesAChangedDescriptionTakeEffect) {
+  EXPECT_FALSE(manager_->CreateLayer(Variant("Бюджет.Расходы"))->GetData()->FindField("Код"));
+  Execute("update LayerFields set FieldName = 'Код' where ID = 72");
+  auto factory = ObjectFactory()->GetFactory(kLayersFactoryName).As<IRefreshable>();
+  ASSERT_TRUE(factory);
+  factory->Refresh();
+  ComPtr<IUnknown> object;
+  ASSERT_TRUE(ObjectFactory()->GetFactory(kLayersFactoryName)->CreateObjectGetItf("Бюджет.Расходы", ILayer::IID, object));
+  EXPECT_TRUE(QueryAs<ILayer>(object.Get())->GetData()->FindField("Код")) << "the prototype was made again";
+}
+
 TEST_F(LayerCreation, PrototypesRegisteredInMemoryAreLayersByTheirAlias) {
   ComPtr<ILayerDescription> description = manager_->LoadDescription(7, true)->CloneDescription();
   description->Edit();

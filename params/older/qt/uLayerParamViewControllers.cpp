@@ -32,6 +32,7 @@ void TAddLayersHistoryController::Execute(IParamValues* params) {
   const QString entry = QString::fromStdString(name + "=" + std::to_string(param->GetTag()));
   if (history.isEmpty()) history.append(entry);
   else if (!HoldsName(history, name)) history.insert(1, entry);
+  row->GetHistoryList().Assign(history);
   row->GetPickList().Assign(history);
   std::vector<std::string>& items = param->GetValueItems();
   items.clear();

@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QTimer>
 #include <memory>
 
+#include "platform/controls/uEditControls.h"
 #include "platform/controls/uForm.h"
 #include "platform/controls/uPanel.h"
+#include "platform/controls/uTreeView.h"
 
 using namespace mv;
 
@@ -189,3 +194,43 @@ TEST(Form, InstalledModalRunnerActsOnTheShownFormInsteadOfTheUser) {
   QTimer::singleShot(0, [&] { form.SetModalResult(mrOk); });
   EXPECT_EQ(form.ShowModal(), mrOk);
 }
+
+namespace mv {
+namespace {
+
+// A context-menu request as the right button makes it, on the control's input widget.
+void RequestContextMenu(QWidget* input) {
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), input->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(input, &event);
+}
+
+TEST(PopupMenu, ARightClickPopsUpTheMenuTheHandleNamesWhileItLives) {
+  auto* menuControl = new TControl(new QMenu());
+  auto* menu = static_cast<QMenu*>(menuControl->Widget());
+  menu->addAction("Вставить строку");
+  auto* memoControl = new TMemo();
+  auto* treeControl = new TTreeView();
+  std::unique_ptr<QWidget> memoWindow(memoControl->Widget()), treeWindow(treeControl->Widget());  // the controls go with them
+  TMemo& memo = *memoControl;
+  TTreeView& tree = *treeControl;
+  tree.AddChild(nullptr, "Узел");
+  for (TControl* control : std::initializer_list<TControl*>{&memo, &tree}) {
+    if (auto* editor = dynamic_cast<TMemo*>(control)) editor->SetPopupMenu(static_cast<int32_t>(menuControl->ObjectHandle()));
+    if (auto* view = dynamic_cast<TTreeView*>(control)) view->SetPopupMenu(static_cast<int32_t>(menuControl->ObjectHandle()));
+    control->Widget()->show();
+    RequestContextMenu(control->InputWidget());
+    EXPECT_TRUE(menu->isVisible()) << control->ClassName();
+    menu->hide();
+  }
+  delete menu;  // the menu goes, and its control with it
+  RequestContextMenu(tree.InputWidget());
+  EXPECT_FALSE(QApplication::activePopupWidget()) << "a tree without a menu shows none";
+  RequestContextMenu(memo.InputWidget());
+  auto* standard = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_TRUE(standard) << "the editor's own menu";
+  EXPECT_FALSE(standard->actions().isEmpty());
+  standard->close();
+}
+
+}  // namespace
+}  // namespace mv

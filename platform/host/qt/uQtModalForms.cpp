@@ -57,7 +57,7 @@ class TQtModalForm : public ComImplements<TModalFormBase> {
 }  // namespace
 
 ComPtr<IModalForm> TQtModalForms::CreateForm(const GUID& classID) {
-  return MakeCom<TQtModalForm>(ModalFormRecords(db_, classID)).As<IModalForm>();
+  return MakeCom<TQtModalForm>(ModalFormReader(db_, classID)).As<IModalForm>();
 }
 
 }  // namespace mv

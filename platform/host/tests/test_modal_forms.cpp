@@ -32,6 +32,7 @@ class ModalForms : public ::testing::Test {
   std::tuple<int32_t, Variant, Variant> Show(const GUID& classID) {
     auto form = forms_->CreateForm(classID);
     form->SetCaption("Выбор");
+    PrepareModalForm(*form);
     const int32_t result = form->ShowModal();
     return {result, form->GetDataSetValue(kModalFormDetail, "ID"), form->GetDataSetValue(kModalFormDetail, "NAME")};
   }
@@ -69,6 +70,24 @@ TEST_F(ModalForms, ScriptedChoicesAndCancelsAnswerInOrder) {
   EXPECT_TRUE(name.IsNull());
   EXPECT_EQ(Show(Class_fUserHandbook_Budget), std::make_tuple(1, Variant(7), Variant("petrov")));
   EXPECT_EQ(forms_->ShownCaptions(), std::vector<std::string>(3, "Выбор"));
+}
+
+TEST_F(ModalForms, AFormListsItsRecordsOnceItsDataIsOpened) {
+  auto form = forms_->CreateForm(Class_fLayerHandbook_Budget);
+  EXPECT_FALSE(form->DataSetActive(kModalFormCaption));
+  forms_->ExpectChoice(2061);
+  EXPECT_THROW(form->ShowModal(), EUnexpectedDialog) << "a form whose data was not opened lists nothing";
+  PrepareModalForm(*form);
+  EXPECT_TRUE(form->DataSetActive(kModalFormCaption));
+  ExecuteSql(db_.Connection(), "insert into Layers (ID, Name) values (2062, 'Новый')");
+  PrepareModalForm(*form);  // active already: not read again
+  forms_->ExpectChoice(2062);
+  EXPECT_THROW(form->ShowModal(), EUnexpectedDialog);
+  form->OpenData();
+  forms_->ExpectChoice(2062);
+  EXPECT_EQ(form->ShowModal(), 1);
+  EXPECT_EQ(form->GetDataSetValue(kModalFormDetail, "NAME"), Variant("Новый"));
+  EXPECT_THROW(forms_->CreateForm(GuidLiteral("{00000000-0000-0000-0000-000000000001}")), EIllegalArgumentException);
 }
 
 TEST_F(ModalForms, UnexpectedShowsAndUnlistedChoicesFailLoudly) {

@@ -157,6 +157,41 @@ class TCoolGrid::TGridView : public QTableView {
   TCoolGrid& grid_;
 };
 
+// The single-record view's model: a row per visible column of the grid's model, titled by the
+// column's title, one column of the current record's cells. It reads and writes through the
+// grid's model, so the cells look and edit as they do in the rows. While the grid shows its rows
+// it has no rows of its own (it reads nothing).
+class TCoolGrid::TRecordModel : public QAbstractTableModel {
+ public:
+  TRecordModel(TCoolGrid& grid, TCoolGridModel& rows) : grid_(grid), rows_(rows) {
+    QObject::connect(&rows_, &QAbstractItemModel::modelReset, this, [this] { Refresh(); });
+    QObject::connect(&rows_, &QAbstractItemModel::layoutChanged, this, [this] { Refresh(); });
+    QObject::connect(&rows_, &QAbstractItemModel::dataChanged, this, [this] { Refresh(); });
+  }
+  void Refresh() {
+    beginResetModel();
+    endResetModel();
+  }
+  int rowCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() || !grid_.singleRecordView_ || rows_.CurrentRow() < 0 ? 0 : rows_.columnCount();
+  }
+  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 1; }
+  QVariant data(const QModelIndex& index, int role) const override { return rows_.data(Cell(index), role); }
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+    return rows_.setData(Cell(index), value, role);
+  }
+  Qt::ItemFlags flags(const QModelIndex& index) const override { return rows_.flags(Cell(index)); }
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (orientation == Qt::Vertical) return rows_.headerData(section, Qt::Horizontal, role);
+    return role == Qt::DisplayRole ? QVariant(QString::fromUtf8("Значение")) : QVariant();
+  }
+
+ private:
+  QModelIndex Cell(const QModelIndex& index) const { return rows_.index(rows_.CurrentRow(), index.row()); }
+  TCoolGrid& grid_;
+  TCoolGridModel& rows_;
+};
+
 // --- the grid ---
 
 TCoolGrid::TCoolGrid(TWinControl* parent) : TWinControl(new QWidget()) {
@@ -197,7 +232,10 @@ TCoolGrid::TCoolGrid(TWinControl* parent) : TWinControl(new QWidget()) {
   if (parent) SetParent(parent);
 }
 
-TCoolGrid::~TCoolGrid() { SetDataSource(nullptr); }
+TCoolGrid::~TCoolGrid() {
+  SetDataSource(nullptr);
+  delete recordView_.data();  // its model reads this grid
+}
 
 void TCoolGrid::SetDataSource(TDataSource* source) {
   if (source == source_) return;
@@ -250,6 +288,7 @@ void TCoolGrid::DataChanged(int kind) {
       ApplyColumnWidths();
   }
   if (footer_->isVisible()) footer_->update();
+  if (singleRecordView_ && kind == SetNotify::Scrolled) recordModel_->Refresh();  // made with the view
 }
 
 void TCoolGrid::Refresh() {
@@ -463,6 +502,27 @@ void TCoolGrid::SetPlaneView(bool flat) {
   if (flat == planeView_) return;
   planeView_ = flat;
   view_->viewport()->update();
+}
+
+void TCoolGrid::SetSingleRecordView(bool single) {
+  if (single == singleRecordView_) return;
+  HideEditor();
+  singleRecordView_ = single;
+  if (single && !recordView_) {
+    recordView_ = new QTableView();
+    recordModel_ = new TRecordModel(*this, *model_);
+    recordModel_->setParent(recordView_);
+    recordView_->setModel(recordModel_);
+    recordView_->setObjectName("RecordView");
+    recordView_->setSelectionMode(QAbstractItemView::SingleSelection);
+    recordView_->horizontalHeader()->setStretchLastSection(true);
+    static_cast<QVBoxLayout*>(Widget()->layout())->insertWidget(1, recordView_);
+  }
+  if (recordView_) {
+    recordModel_->Refresh();
+    recordView_->setVisible(single);
+  }
+  view_->setVisible(!single);
 }
 
 void TCoolGrid::SetReadOnly(bool readOnly) {

@@ -260,6 +260,12 @@ class TCoolGrid : public TWinControl {
   // Plane view shows the records of a node column flat: no levels, no node signs.
   void SetPlaneView(bool flat);
   void ResetPlaneView() { SetPlaneView(false); }
+  // The single-record view shows the current record alone, a line per visible column (its title,
+  // then its cell, edited as in the rows) in place of the rows; it follows the set's cursor.
+  bool GetSingleRecordView() const { return singleRecordView_; }
+  void SetSingleRecordView(bool single);
+  // The view of the single-record view; made when it is first shown (nullptr before).
+  QTableView* RecordView() const { return recordView_; }
   const TPublishedProps& Published() const override;
   bool GetReadOnly() const { return readOnly_; }
   void SetReadOnly(bool readOnly);
@@ -376,6 +382,7 @@ class TCoolGrid : public TWinControl {
  private:
   friend class TCoolGridModel;
   class TGridView;
+  class TRecordModel;
   void ColumnsChanged();
   void DataChanged(int kind);
   // Makes the set's current record the current row, in view section `column` (-1: the current
@@ -391,12 +398,15 @@ class TCoolGrid : public TWinControl {
 
   QTableView* view_;
   TCoolGridModel* model_;
+  QPointer<QTableView> recordView_;
+  TRecordModel* recordModel_ = nullptr;
   TGridFooter* footer_;
   ComPtr<TCoolGridColumns> columns_;
   TDataSource* source_ = nullptr;
   int subscription_ = 0;
   uint32_t options_ = 0;
   bool planeView_ = false;
+  bool singleRecordView_ = false;
   bool readOnly_ = false;
   int layoutDepth_ = 0;
   bool following_ = false;

@@ -47,7 +47,8 @@ struct IParamsPropertyItf : virtual IObject {
   virtual int32_t GetLevel() = 0;
   virtual void SetLevel(int32_t level) = 0;
   virtual TStringList& GetPickList() = 0;
-  virtual TStringList& GetObjects() = 0;
+  // The row's own list of the values chosen before (the older layer row keeps its layers there).
+  virtual TStringList& GetHistoryList() = 0;
   virtual int32_t GetPosition() = 0;
   virtual void SetPosition(int32_t position) = 0;
   virtual bool GetEnabled() = 0;

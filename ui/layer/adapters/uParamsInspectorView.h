@@ -55,7 +55,7 @@ class TParamsPropertyAdapter : public ComImplements<TEventedObject, IParamsPrope
   int32_t GetLevel() override { return LiveRow().Level(); }
   void SetLevel(int32_t level) override { LiveRow().SetLevel(level); }
   TStringList& GetPickList() override { return LiveRow().PickList(); }
-  TStringList& GetObjects() override { return objects_; }
+  TStringList& GetHistoryList() override { return history_; }
   int32_t GetPosition() override { return LiveRow().Index(); }
   void SetPosition(int32_t position) override { LiveRow().SetIndex(position); }
   bool GetEnabled() override { return LiveRow().Enabled(); }
@@ -68,7 +68,7 @@ class TParamsPropertyAdapter : public ComImplements<TEventedObject, IParamsPrope
   int64_t row_;
   ComPtr<IParamBase> parameter_;
   ComPtr<IViewControl> view_;
-  TStringList objects_;
+  TStringList history_;
 };
 
 class TParamsObjectInspectorView : public ComImplements<TStdEventsView, IParamsInspectorItf> {

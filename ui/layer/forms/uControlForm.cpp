@@ -39,6 +39,7 @@ TfControlForm::TfControlForm() : form(new TForm()), window_(form->Widget()) {
   tlbStandart->SetList(true);
   tlbStandart->SetShowCaptions(true);
   tlbStandart->SetButtonWidth(111);
+  tlbStandart->SetAutoSize(true);
   tbOK = Button(tlbStandart, "tbOK", "OK", 0, TToolBarButtonStyle::tbsButton);
   tbCancel = Button(tlbStandart, "tbCancel", "Отмена", 5, TToolBarButtonStyle::tbsButton);
   btnEdit = Button(tlbStandart, "btnEdit", "Редактирование", 3, TToolBarButtonStyle::tbsCheck);
@@ -48,6 +49,11 @@ TfControlForm::TfControlForm() : form(new TForm()), window_(form->Widget()) {
   pSourceView = Panel(pClientPanel, "pSourceView", TAlign::alBottom);
   pSourceView->SetBounds(0, 0, 696, 200);
   pSourceView->SetConstraints({0, 80, 0, 0});
+  // Above the source view: the bar aligned to the bottom comes after it.
+  spltSourceSplitter = new TSplitter(pClientPanel);
+  spltSourceSplitter->SetName("spltSourceSplitter");
+  spltSourceSplitter->SetAlign(TAlign::alBottom);
+  spltSourceSplitter->SetBounds(0, pSourceView->Top() - 4, 696, 4);
   pControlView = Panel(pClientPanel, "pControlView", TAlign::alClient);
   resultsView = new TfLayerView();
   resultsView->PlaceOn(pControlView);
@@ -56,12 +62,18 @@ TfControlForm::TfControlForm() : form(new TForm()), window_(form->Widget()) {
   sourceView->PlaceOn(pSourceView);
   tbOK->OnClick = [this](TControl&) { form->SetModalResult(mrOk); };
   tbCancel->OnClick = [this](TControl&) { form->SetModalResult(mrCancel); };
-  btnEdit->OnClick = [this](TControl&) { pSourceView->SetVisible(btnEdit->Down()); };
+  btnEdit->OnClick = [this](TControl&) { ShowSourceView(btnEdit->Down()); };
   btnShowAll->OnClick = [this](TControl&) { ApplyShowAll(); };
   tbRefresh->OnClick = [this](TControl&) { ApplySourceEdits(false); };
 }
 
 TfControlForm::~TfControlForm() { Unbind(); }
+
+void TfControlForm::ShowSourceView(bool show) {
+  pSourceView->SetVisible(show);
+  // Shown after the view, the bar is aligned above it.
+  spltSourceSplitter->SetVisible(show);
+}
 
 ComPtr<ILayer> TfControlForm::GetControlLayer() { return ComPtr<ILayer>(resultsView->Layer()); }
 ComPtr<ILayer> TfControlForm::GetTargetLayer() { return ComPtr<ILayer>(sourceView->Layer()); }
@@ -71,7 +83,7 @@ void TfControlForm::ShowControl(ILayer* control, ILayer* target) {
     resultsView->SetLayer(ComPtr<ILayer>(control), kResultsOptions);
     sourceView->SetLayer(ComPtr<ILayer>(target), kSourceOptions);
     btnEdit->SetDown(false);
-    pSourceView->SetVisible(false);
+    ShowSourceView(false);
     btnShowAll->SetDown(showAll_);
     ApplyShowAll();
     if (control) form->SetCaption(QString::fromStdString(control->GetDescription()->Get_Name()));

@@ -4,7 +4,8 @@
 // results layer (one record per control message; its tool bar hidden), filtered to the records
 // the control flagged while "Показать все" is up; below, shown while "Редактирование" is down,
 // the controlled layer with its calculation, check and settings buttons, editable and checked
-// again by "Пересчитать" (which first posts a pending edit). "OK" ends the show with 1,
+// again by "Пересчитать" (which first posts a pending edit); the bar between the two parts
+// (spltSourceSplitter, shown with the lower part) is dragged to share the height between them. "OK" ends the show with 1,
 // "Отмена" with 2. Every show starts with the lower part hidden and "Показать все" as
 // SetShowAll left it, and ends, also on failure, with the results layer unfiltered and both
 // layers unbound. Threads: the GUI thread.
@@ -13,6 +14,7 @@
 
 #include "engine/fields/uLayerCheckerItf.h"
 #include "platform/controls/uForm.h"
+#include "platform/controls/uSplitter.h"
 #include "platform/controls/uToolBar.h"
 #include "ui/layer/forms/uLayerViewForm.h"
 
@@ -37,10 +39,13 @@ class TfControlForm : public ComImplements<TBaseObject, IControlForm> {
   TToolBar* tlbStandart;
   TToolBarButton *tbOK, *tbCancel, *btnEdit, *tbRefresh, *btnShowAll;
   TPanel *pClientPanel, *pControlView, *pSourceView;
+  TSplitter* spltSourceSplitter;
   TfLayerView *resultsView, *sourceView;
 
  private:
   void Recheck();
+  // The lower part and its bar.
+  void ShowSourceView(bool show);
   // Filters the results layer to the flagged records while "Показать все" is up.
   void ApplyShowAll();
   void Unbind();

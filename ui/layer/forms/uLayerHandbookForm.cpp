@@ -310,7 +310,7 @@ int32_t TfLayerHandbookForm::ShowHandbook(ILayer* layer, IParamValues* options) 
 
 void TfLayerHandbookForm::BindView(ILayer& layer) {
   btnTree->SetEnabled(true);
-  if (fView->gtbApply) fView->gtbApply->SetVisible(false);
+  fView->gtbApply->SetVisible(false);
   tbDivider0->SetVisible(false);
   fView->SetLayer(ComPtr<ILayer>(&layer), 0);
   TStaticSet* data = layer.GetData();

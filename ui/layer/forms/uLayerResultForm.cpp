@@ -21,7 +21,7 @@ TButton* ModalButton(TWinControl* parent, const char* name, const char* caption,
 
 }  // namespace
 
-int32_t TLayerResultForm::ShowModal(const std::string& caption, ILayer* layer, bool) {
+int32_t TLayerResultForm::ShowModal(const std::string& caption, ILayer* layer, bool singleRecord) {
   auto* shown = new TForm();
   std::unique_ptr<QWidget> window(shown->Widget());  // the form and its controls die with it
   shown->SetCaption(QString::fromStdString(caption));
@@ -37,6 +37,10 @@ int32_t TLayerResultForm::ShowModal(const std::string& caption, ILayer* layer, b
   auto* view = new TfLayerView();
   view->PlaceOn(shown);
   view->SetLayer(ComPtr<ILayer>(layer), 0);
+  if (singleRecord) {
+    view->cgLayerView->SetSingleRecordView(true);
+    view->gtbRotation->SyncWithGrid();
+  }
   int32_t result = mrCancel;
   try {
     result = shown->ShowModal();

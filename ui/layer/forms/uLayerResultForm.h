@@ -3,7 +3,8 @@
 // answering ILayerResultView, through which the layer calculator shows its totals ("Суммы") and
 // the classification tree its level list. The window holds a TfLayerView bound with options 0 and
 // the buttons "OK" (modal result 1) and "Отмена" (2); the layer is unbound when the window closes.
-// The single-record view is not offered: the layer shows in the grid either way.
+// Asked for the single-record view, the grid shows the current record alone (its "Вид" button
+// down); the user may turn back to the rows.
 // Threads: the GUI thread.
 
 #include "engine/fields/uLayerCalculator.h"

@@ -34,6 +34,15 @@ TToolBarButton* Button(TToolBar* bar, const char* name, TToolBarButtonStyle styl
   return button;
 }
 
+TGridToolButton* GridTool(TToolBar* bar, const char* name, TGridToolKind kind, const char* hint) {
+  auto* button = new TGridToolButton(bar);
+  button->SetName(name);
+  button->SetToolKind(kind);
+  button->SetHint(QString::fromUtf8(hint));
+  button->SetBounds(0, 0, 70, 22);
+  return button;
+}
+
 bool HasMoneyField(ILayer& layer) {
   ComPtr<ILayerFieldsDescription> fields = layer.GetDescription()->Fields();
   for (fields->First(); !fields->Eof(); fields->Next())
@@ -118,6 +127,7 @@ TfLayerView::TfLayerView(TWinControl* parent) : TPanel(parent), pmExportData(), 
   cgLayerView->SetRowHeight(16);
   cgLayerView->SetIndicatorSize(47);
   link_ = std::make_unique<TLayerGridLink>(*cgLayerView, DBNavigator);
+  for (TGridToolButton* tool : {gtbApply, gtbBookMarks, gtbRotation, gtbColumns, gtbEditing}) tool->SetGrid(cgLayerView);
   cgLayerView->OnNotify = [this](TCoolGrid&, int code) {
     if (code == GridNotify::SelectionChanged) UpdateStatus();
   };
@@ -144,6 +154,14 @@ void TfLayerView::BuildToolBar() {
   tbLayerView->SetEdgeBorders(0);
   tbLayerView->SetAutoSize(true);
   tbLayerView->SetImages(CreateObjectAs<IImageList>("Представления.Ресурсы.Картинки.Кнопки"));
+  gtbApply = GridTool(tbLayerView, "gtbApply", TGridToolKind::Updates, "");
+  gtbApply->SetVisible(false);
+  tbDivider0 = Button(tbLayerView, "tbDivider0", TToolBarButtonStyle::tbsDivider);
+  tbDivider0->SetVisible(false);
+  gtbBookMarks = GridTool(tbLayerView, "gtbBookMarks", TGridToolKind::Bookmarks, "Закладки");
+  gtbRotation = GridTool(tbLayerView, "gtbRotation", TGridToolKind::Rotation, "Вид");
+  gtbColumns = GridTool(tbLayerView, "gtbColumns", TGridToolKind::Columns, "Столбцы");
+  gtbEditing = GridTool(tbLayerView, "gtbEditing", TGridToolKind::Editing, "");
   tbDivider1 = Button(tbLayerView, "tbDivider1", TToolBarButtonStyle::tbsDivider);
   DBNavigator = new TDBNavigatorEx(tbLayerView);
   DBNavigator->SetName("DBNavigator");
@@ -163,6 +181,13 @@ void TfLayerView::BuildToolBar() {
   btnExportData->OnClick = [this](TControl& button) { pmExportData.popup(button.Widget()->mapToGlobal(QPoint(0, button.Height()))); };
   btnImportData->OnClick = [this](TControl& button) { pmImportData.popup(button.Widget()->mapToGlobal(QPoint(0, button.Height()))); };
   btnLayerRemoteReg->OnClick = [this](TControl&) { SaveSettingsClick(); };
+  gtbApply->BeforeApply = [this](TControl&) {
+    if (layer_) CommitLayerWithProgress(*layer_);
+  };
+  gtbApply->AfterApply = [this](TControl&) { UpdateStatus(); };
+  gtbApply->BeforeCancel = [this](TControl&) {
+    if (layer_) layer_->Rollback(false);
+  };
 }
 
 TDataSource& TfLayerView::Source() { return link_->Source(); }
@@ -174,6 +199,8 @@ void TfLayerView::PlaceOn(TWinControl* parent) {
 
 void TfLayerView::SetLayer(ComPtr<ILayer> layer, uint8_t options) {
   cgLayerView->SetPlaneView(false);
+  cgLayerView->SetSingleRecordView(false);
+  gtbRotation->SyncWithGrid();
   cgLayerView->OnModifyStatus = nullptr;
   if (layer_ && titlesController_) layer_->DisconnectController(kAfterOpenEvent, titlesController_.Get());
   layer_ = std::move(layer);

@@ -1,7 +1,9 @@
 #pragma once
 // TfLayerView: one layer in a grid inside a parent control the caller supplies (PlaceOn), with a
-// tool bar (the grid's apply button, a navigator, the sum of the records, the control check, the
-// export and import menus and the user's grid settings), a status bar ("Число записей", "---",
+// tool bar (the grid's updates button, hidden until a caller shows it: accepting commits the
+// layer, cancelling rolls its changes back; the grid's bookmarks, its single-record view
+// ("Вид"), its column choice and its editing switch; a navigator, the sum of the records, the
+// control check, the export and import menus and the user's grid settings), a status bar ("Число записей", "---",
 // "Выделено", "---", "") and column titles whose "<name>" placeholders follow the layer's
 // context each time the layer's data is opened. The handbook, control and calculator forms embed
 // it; the caller owns it (deleting its widget deletes it).
@@ -77,7 +79,9 @@ class TfLayerView : public TPanel {
   void DeleteSettingsClick();
 
   TToolBar* tbLayerView;
-  TGridToolButton* gtbApply = nullptr;  // none: the view offers no apply button
+  TGridToolButton* gtbApply;  // hidden, as tbDivider0: callers show them
+  TToolBarButton* tbDivider0;
+  TGridToolButton *gtbBookMarks, *gtbRotation, *gtbColumns, *gtbEditing;
   TToolBarButton* tbDivider1;
   TDBNavigatorEx* DBNavigator;
   TToolBarButton *tbDivider2, *btnCalc, *btnCheckLayer, *tbDivider3, *btnExportData, *btnImportData, *tbDivider4,

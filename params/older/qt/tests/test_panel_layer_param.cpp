@@ -80,6 +80,19 @@ TEST_F(PanelLayerParam, AChosenLayerJoinsTheHistoryOnceRightAfterClear) {
   EXPECT_EQ(param->GetTag(), 2220);
 }
 
+TEST_F(PanelLayerParam, TheRowKeepsTheHistoryInItsOwnList) {
+  auto param = AddParam(*model_, {.name = "Слой", .valueType = 15});
+  ComPtr<IParamsPropertyItf> row = LayerRow(*param);
+  EXPECT_TRUE(row->GetHistoryList().Texts().isEmpty());
+  param->SetValue(Variant("Расходы бюджета"));
+  param->SetTag(2);
+  Run(*MakeCom<TAddLayersHistoryController>(), {{"Представление", Itf(row.Get())}, {"Модель", Itf(param.Get())}});
+  row->GetPickList().Assign(QStringList{"Очистить="});  // the pick list filled again by someone else
+  std::vector<std::string> history;
+  for (const QString& text : row->GetHistoryList().Texts()) history.push_back(text.toStdString());
+  EXPECT_THAT(history, ElementsAre("Очистить=", "Расходы бюджета=2"));
+}
+
 TEST_F(PanelLayerParam, TheOlderBuildShowsTheIntegerFieldsUnderTheLayerRow) {
   auto param = AddParam(*model_, {.name = "Слой", .valueType = 15, .position = 0});
   ComPtr<IParamsPropertyItf> row = LayerRow(*param);

@@ -37,6 +37,7 @@ class QtModalForms : public ::testing::Test {
     });
     auto form = forms_->CreateForm(Class_fLayerHandbook_Budget);
     form->SetCaption("Справочник слоев");
+    PrepareModalForm(*form);
     const int32_t result = form->ShowModal();
     EXPECT_EQ(lines, 2);
     return {result, form->GetDataSetValue(kModalFormDetail, "ID"), form->GetDataSetValue(kModalFormDetail, "NAME"),

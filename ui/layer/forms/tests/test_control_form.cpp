@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
+
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "ui/layer/forms/uControlForm.h"
 #include "ui/layer/forms/tests/uLayerFormsFixture.h"
@@ -63,6 +66,50 @@ TEST_F(ControlFormTest, RecheckAfterAnEditPostsItAndRunsTheControlAgain) {
   EXPECT_TRUE(target->GetData()->UpdatesPending());
   EXPECT_FALSE(form->GetControlLayer());
   EXPECT_FALSE(form->GetTargetLayer());
+}
+
+// Drags the bar by `dy` pixels with the left button, as the user does.
+void Drag(TSplitter& bar, int dy) {
+  QWidget* widget = bar.Widget();
+  const QPoint from(10, 2), to(10, 2 + dy);
+  auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+  };
+  send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+TEST_F(ControlFormTest, TheBarAboveTheEditedLayerSharesTheHeightWithinItsLimits) {
+  auto form = MakeCom<TfControlForm>();
+  ComPtr<ILayer> control = Open("Бюджет.КонтрольДоходов");
+  ComPtr<ILayer> target = Open("Бюджет.Доходы");
+  std::vector<int> heights;
+  SetModalRunner([&](TForm&) {
+    TSplitter& bar = *form->spltSourceSplitter;
+    EXPECT_FALSE(bar.Visible());
+    form->btnEdit->Click();
+    ASSERT_TRUE(bar.Visible());
+    EXPECT_LT(form->tlbStandart->Height(), 60) << "the tool bar is as high as its buttons";
+    EXPECT_GT(form->pControlView->Height(), 100) << "the results have the room above the edited layer";
+    EXPECT_EQ(bar.Widget()->cursor().shape(), Qt::SizeVerCursor);
+    EXPECT_EQ(bar.Top() + bar.Height(), form->pSourceView->Top()) << "the bar stands right above the edited layer";
+    EXPECT_EQ(bar.ResizedControl(), form->pSourceView);
+    heights.push_back(form->pSourceView->Height());
+    Drag(bar, -50);
+    heights.push_back(form->pSourceView->Height());
+    Drag(bar, 1000);
+    heights.push_back(form->pSourceView->Height());
+    Drag(bar, -1000);
+    EXPECT_EQ(form->pControlView->Height(), bar.MinSize()) << "the results keep room";
+    EXPECT_EQ(bar.Top() + bar.Height(), form->pSourceView->Top());
+    form->btnEdit->Click();
+    EXPECT_FALSE(bar.Visible());
+    form->tbOK->Click();
+  });
+  form->ShowControl(control.Get(), target.Get());
+  EXPECT_EQ(heights, (std::vector<int>{200, 250, 80}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "engine/components/uProjectUtils.h"
@@ -18,6 +19,7 @@
 #include "platform/host/uDialogService.h"
 #include "platform/host/uHostUsers.h"
 #include "platform/zelmar5/uQueryManager.h"
+#include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/controls/uForm.h"
 #include "com/uMarvestaStartup.h"
 #include "ui/layer/forms/uLayerRemoteReg.h"
@@ -29,6 +31,35 @@ namespace mv {
 namespace {
 
 using LayerViewFormTest = testing::LayerFormsTest;
+
+// Clicks a grid tool button as the user does and chooses the item of its pop-up menu.
+void Choose(TGridToolButton& button, const char* item) {
+  button.Click();
+  ASSERT_TRUE(button.Menu().isVisible()) << button.Name();
+  for (QAction* action : button.Menu().actions())
+    if (action->text() == QString::fromUtf8(item)) {
+      ASSERT_TRUE(action->isEnabled()) << item;
+      button.Menu().hide();
+      return action->trigger();
+    }
+  ADD_FAILURE() << "no item " << item;
+}
+
+QAction* MenuItem(TGridToolButton& button, const char* item) {
+  for (QAction* action : button.Menu().actions())
+    if (action->text() == QString::fromUtf8(item)) return action;
+  return nullptr;
+}
+
+// The lines of the grid's single-record view: title=value.
+std::vector<std::string> RecordLines(TCoolGrid& grid) {
+  std::vector<std::string> lines;
+  QAbstractItemModel* model = grid.RecordView()->model();
+  for (int row = 0; row < model->rowCount(); ++row)
+    lines.push_back(model->headerData(row, Qt::Vertical, Qt::DisplayRole).toString().toStdString() + "=" +
+                    model->index(row, 0).data(Qt::DisplayRole).toString().toStdString());
+  return lines;
+}
 
 TEST_F(LayerViewFormTest, OptionsOfferTheButtonsAndColumnsTheLayerCanUse) {
   ComPtr<ILayer> layer = Open("Бюджет.Доходы");
@@ -202,6 +233,133 @@ TEST_F(LayerViewFormTest, CalculatorTotalsShowInTheModalWindow) {
   calculator.CalcSumLayer("5,7");
   EXPECT_EQ(calculator.ShowModal("Суммы"), mrOk);
   EXPECT_EQ(shown, (std::vector<std::string>{"Суммы", "1"}));
+}
+
+TEST_F(LayerViewFormTest, TheColumnsButtonHidesAndShowsColumnsAndTheEditingButtonSwitchesEditing) {
+  view_->SetLayer(Open("Бюджет.Доходы"), 0);
+  view_->gtbColumns->Click();
+  ASSERT_TRUE(MenuItem(*view_->gtbColumns, "Сумма"));
+  EXPECT_TRUE(MenuItem(*view_->gtbColumns, "Сумма")->isChecked());
+  EXPECT_FALSE(MenuItem(*view_->gtbColumns, "Author")->isChecked()) << "the hidden system column is offered unchecked";
+  view_->gtbColumns->Menu().hide();
+  Choose(*view_->gtbColumns, "Сумма");
+  EXPECT_FALSE(ColumnVisible("Сумма"));
+  Choose(*view_->gtbColumns, "Author");
+  EXPECT_TRUE(ColumnVisible("Author"));
+  Choose(*view_->gtbColumns, "Сумма");
+  EXPECT_TRUE(ColumnVisible("Сумма"));
+
+  EXPECT_TRUE(view_->gtbEditing->Button()->isChecked()) << "the grid takes edits at first";
+  view_->gtbEditing->Click();
+  EXPECT_TRUE(view_->cgLayerView->GetReadOnly());
+  view_->gtbEditing->Click();
+  EXPECT_FALSE(view_->cgLayerView->GetReadOnly());
+}
+
+TEST_F(LayerViewFormTest, TheViewButtonShowsTheCurrentRecordAloneAndFollowsTheCursor) {
+  ComPtr<ILayer> layer = Open("Бюджет.Доходы");
+  view_->SetLayer(layer, LayerViewOption::Author);
+  TCoolGrid& grid = *view_->cgLayerView;
+  view_->gtbRotation->Click();
+  ASSERT_TRUE(grid.GetSingleRecordView());
+  EXPECT_TRUE(view_->gtbRotation->Button()->isChecked());
+  EXPECT_FALSE(grid.View()->isVisibleTo(grid.Widget()));
+  EXPECT_TRUE(grid.RecordView()->isVisibleTo(grid.Widget()));
+  const auto shows = [&](const char* value) {
+    const std::vector<std::string> lines = RecordLines(grid);
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.ends_with(std::string("=") + value); });
+  };
+  EXPECT_EQ(RecordLines(grid).size(), static_cast<size_t>(grid.View()->model()->columnCount())) << "a line per visible column";
+  EXPECT_TRUE(shows("0101"));
+  EXPECT_FALSE(shows("0102"));
+  layer->GetData()->Next();
+  EXPECT_TRUE(shows("0102")) << "the view follows the cursor";
+  view_->gtbRotation->Click();
+  EXPECT_FALSE(grid.GetSingleRecordView());
+  EXPECT_TRUE(grid.View()->isVisibleTo(grid.Widget()));
+
+  view_->gtbRotation->Click();
+  view_->SetLayer(layer, 0);
+  EXPECT_FALSE(grid.GetSingleRecordView()) << "a new binding shows the rows";
+  EXPECT_FALSE(view_->gtbRotation->Button()->isChecked());
+}
+
+TEST_F(LayerViewFormTest, BookmarksLeadBackToTheirRecordsWhileTheyCanBeSeen) {
+  ComPtr<ILayer> layer = Open("Бюджет.Доходы");
+  TStaticSet& data = *layer->GetData();
+  view_->SetLayer(layer, 0);
+  data.SetRecNo(2);
+  Choose(*view_->gtbBookMarks, "Поставить закладку");
+  data.SetRecNo(4);
+  Choose(*view_->gtbBookMarks, "Поставить закладку");
+  data.Last();
+  Choose(*view_->gtbBookMarks, "Закладка 1");
+  EXPECT_EQ(data.FieldByName("ID").AsInteger(), 6);
+  Choose(*view_->gtbBookMarks, "Закладка 2");
+  EXPECT_EQ(data.FieldByName("ID").AsInteger(), 8);
+
+  data.SetFilter("ID <> 6");
+  data.SetFiltered(true);
+  view_->gtbBookMarks->Click();
+  ASSERT_TRUE(MenuItem(*view_->gtbBookMarks, "Закладка 1"));
+  EXPECT_FALSE(MenuItem(*view_->gtbBookMarks, "Закладка 1")->isEnabled()) << "its record is filtered out";
+  EXPECT_TRUE(MenuItem(*view_->gtbBookMarks, "Закладка 2")->isEnabled());
+  view_->gtbBookMarks->Menu().hide();
+  Choose(*view_->gtbBookMarks, "Удалить закладки");
+  view_->gtbBookMarks->Click();
+  EXPECT_FALSE(MenuItem(*view_->gtbBookMarks, "Закладка 1"));
+
+  view_->gtbBookMarks->Menu().hide();
+  Choose(*view_->gtbBookMarks, "Поставить закладку");
+  view_->SetLayer(Open("Бюджет.Доходы"), 0);
+  view_->gtbBookMarks->Click();
+  EXPECT_FALSE(MenuItem(*view_->gtbBookMarks, "Закладка 1")) << "bookmarks belong to the set they were put in";
+}
+
+TEST_F(LayerViewFormTest, TheUpdatesButtonCommitsOrRollsBackTheLayer) {
+  ComPtr<ILayer> layer = Open("Бюджет.Доходы");
+  TStaticSet& data = *layer->GetData();
+  view_->SetLayer(layer, 0);
+  view_->gtbApply->OnError = [](TGridToolButton&, const std::string& message) { ADD_FAILURE() << message; };
+  EXPECT_FALSE(view_->gtbApply->Visible()) << "hidden until a caller shows it";
+  view_->gtbApply->SetVisible(true);
+  FbConnection other = FbConnection::AttachDatabase(db_.Settings());
+  auto amountOf5 = [&] { return QueryValue(other, "select AMOUNT from INCOMES where ID = 5").AsDouble(); };
+  data.First();
+  data.Edit();
+  data.FieldByName("Сумма").SetAsFloat(150);
+  data.Post();
+  Choose(*view_->gtbApply, "Принять изменения");
+  EXPECT_DOUBLE_EQ(amountOf5(), 150);
+  EXPECT_FALSE(layer->GetUpdatesPending());
+
+  data.First();
+  data.Edit();
+  data.FieldByName("Сумма").SetAsFloat(999);
+  data.Post();
+  Choose(*view_->gtbApply, "Отменить изменения");
+  EXPECT_FALSE(layer->GetUpdatesPending());
+  data.First();
+  EXPECT_DOUBLE_EQ(data.FieldByName("Сумма").AsFloat(), 150);
+  EXPECT_DOUBLE_EQ(amountOf5(), 150);
+}
+
+TEST_F(LayerViewFormTest, TheModalWindowShowsASingleResultAsOneRecordAndAListAsRows) {
+  ComPtr<ILayer> layer = Open("Бюджет.Доходы");
+  std::vector<bool> singleViews;
+  SetModalRunner([&](TForm& form) {
+    auto* view = dynamic_cast<TfLayerView*>(TControl::Of(form.Widget()->findChild<QWidget*>("fLayerView")));
+    if (view) {
+      singleViews.push_back(view->cgLayerView->GetSingleRecordView());
+      EXPECT_EQ(view->gtbRotation->Button()->isChecked(), view->cgLayerView->GetSingleRecordView());
+    }
+    form.SetModalResult(mrOk);
+  });
+  TLayerCalculator calculator(layer);
+  calculator.CalcSumLayer("5,7");
+  EXPECT_EQ(calculator.ShowModal("Суммы"), mrOk);
+  EXPECT_EQ(MakeCom<TLayerResultForm>()->ShowModal("Список", layer.Get(), false), mrOk);
+  EXPECT_EQ(singleViews, (std::vector<bool>{true, false}));
 }
 
 }  // namespace

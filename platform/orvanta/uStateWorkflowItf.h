@@ -5,7 +5,7 @@
 //
 // Lists hold interfaces of this header (documents: IStatefulDocument). List getters answer new
 // lists: changing them changes nothing in the workflow. Events (their parameters and answers)
-// are described with the classes: uStateWorkflow.h, uJump.h, uAction.h.
+// are described with the classes of workflow/states: uStateWorkflow.h, uJump.h, uAction.h.
 // Threads: the host thread. Failures: EBaseException with the messages of each operation.
 
 #include <cstdint>
