@@ -1370,7 +1370,7 @@ INSERT INTO DEMO_PIPELINE_PARAMS VALUES (24123, 24123, 24113, 'Контейне�
 INSERT INTO DEMO_PIPELINE_PARAMS VALUES (24124, 24124, 24114, 'Контейнер', 'КэшПараметров', 0, NULL, 24121);
 -- The newer panel "Демо.ОтборРасходов" on screen. Each shown parameter's inspector line is joined
 -- to its parameter by the bind "Платформа.ПараметрыОграничений.Параметр.СвязьПредставленияСМоделью"
--- (kind "ПараметрСтрока": slots Модель and Представление, no child binds or connections of its own).
+-- (kind "ПараметрСтрока": slots Модель and Представление, no child binds; its one connection is below).
 -- When the panel initialises its parameters, the year gets its number comparison child and the
 -- code its string comparison child ("<name>.Ограничение"). A layer parameter's data versions are
 -- offered by a drop-down parameter with a flag child. Rows take IDs from 2420 on.
@@ -1432,6 +1432,38 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
   VALUES (24243, 2424, 'Приоритет', 'PRIORITY', 1, 2, 0, 3, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
   VALUES (24244, 2424, 'ИДГлавнойСвязи', 'PARENT_ID', 1, 2, 0, 4, 1);
+
+-- What the user types on a line reaches its parameter: the bind joins the line's
+-- "УстановитьЗначение" to the parameter's request of that name, the bind's "Модель" passed as
+-- "Параметр" (the line's own "Объект" and "Текст" travel with the event).
+INSERT INTO DEMO_CONTROLLERS VALUES (2430, 2430, 'Платформа.ПараметрыОграничений.Параметр.УстановитьЗначение', 0, 0);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (2431, 2431, 'Параметр', NULL, 0, NULL, 1, 2430);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (2432, 2432, '', 'Представление', 92421, 'УстановитьЗначение', 2430, 0, 0, 0, NULL);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (2433, 2433, 2431, 'Контейнер', 'Модель', 0, NULL, 2432);
+
+-- The older panel's rows joined to their parameters the same way (kind "ПараметрСтрока"): a value
+-- typed on a row goes through the redirecting handler to the parameter's standard set-value,
+-- whose event stores it; a restriction type chosen on a ".Ограничение" row sets the parameter's
+-- restriction code.
+INSERT INTO DEMO_BINDS VALUES (2434, 92434, 'Платформа.ПанельПараметров.Параметр.СвязьСМоделью', 92420);
+INSERT INTO DEMO_BINDS VALUES (2435, 92435, 'Платформа.ПанельПараметров.Параметр.Ограничение.СвязьСМоделью', 92420);
+INSERT INTO DEMO_CONTROLLERS VALUES (2436, 2436, 'Платформа.ПанельПараметров.ПеренаправляющийОбработчик', 0, 0);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (2437, 2437, 'Модель', NULL, 0, NULL, 1, 2436);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (2438, 2438, 'Представление', NULL, 0, NULL, 1, 2436);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (2439, 2439, 'ИмяСобытия', NULL, 0, NULL, 1, 2436);
+INSERT INTO DEMO_CONTROLLERS VALUES (2440, 2440, 'Платформа.ПанельПараметров.Параметр.МодельОбработчикУстановитьЗначение', 0, 0);
+INSERT INTO DEMO_CONTROLLERS VALUES (2441, 2441,
+  'Платформа.ПанельПараметров.Параметр.Ограничение.МодельОбработчикУстановитьТипОграниченияПараметра', 0, 0);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (2442, 2442, 'Модель', NULL, 0, NULL, 1, 2441);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (2443, 2443, 'Текст', NULL, 0, NULL, 1, 2441);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (2444, 2444, '', 'Представление', 92434, 'УстановитьЗначение', 2436, 0, 0, 0, NULL);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (2445, 2445, 2437, 'Контейнер', 'Модель', 0, NULL, 2444);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (2446, 2446, 2438, 'Контейнер', 'Представление', 0, NULL, 2444);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (2447, 2447, 2439, 'Константа', 'УстановитьЗначение', 0, NULL, 2444);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (2448, 2448, '', 'Модель', 92434, 'УстановитьЗначение', 2440, 0, 0, 0, NULL);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (2449, 2449, '', 'Представление', 92435, 'УстановитьЗначение', 2441, 0, 0, 0, NULL);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (2450, 2450, 2442, 'Контейнер', 'Модель', 0, NULL, 2449);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (2451, 2451, 2443, 'Параметры', 'ИмяПараметра', 0, NULL, 2449);
 
 -- The drop-down and flag kinds a layer parameter's data-version parameter is made of.
 INSERT INTO DEMO_PANEL_PARAMS VALUES (2427, 9108, 'Платформа.ПараметрыОграничений.Параметр.ВыпадающийСписок', 'Список',

@@ -13,9 +13,13 @@
 #include "demo/uDemoOlderPanel.h"
 #include "demo/uDemoWorkplace.h"
 #include "engine/components/uProjectUtils.h"
+#include "engine/manager/uObjectCache.h"
+#include "params/newer/uConstraintParamsItf.h"
+#include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uText.h"
+#include "platform/orvanta/uController.h"
 #include "platform/orvanta/uControllerItf.h"
 #include "platform/orvanta/uEventedObject.h"
 #include "platform/orvanta/uInterfaceCollections.h"
@@ -32,6 +36,11 @@ namespace mv {
 namespace {
 
 constexpr const char* kLinesEditor = "РедакторТаблицы";
+// The newer panel's request that stores a line's text as its parameter's value, answering
+// "Результат" = true once it did.
+constexpr const char* kStoreParamText = "Платформа.ПараметрыОграничений.Параметр.УстановитьЗначениеПоВыпадющемуСписку";
+// The document's pipeline that sums the lines into the totals row of their grid (db/demo.sql).
+constexpr const char* kRecalcTotals = "Бюджет.Документ.ОбновитьИтоги";
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
@@ -78,15 +87,31 @@ void FillLayersList(TControl& control, const TWorkplaceFacts& facts) {
   tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 }
 
-// A controller of the window: what a menu item runs.
+// A controller of the window: what a menu item or a panel's parameter runs.
 class TWindowController : public ComImplements<TBaseObject, IController> {
  public:
-  explicit TWindowController(std::function<void()> run) : run_(std::move(run)) {}
-  void Execute(IParamValues*) override { run_(); }
+  explicit TWindowController(std::function<void(IParamValues&)> run) : run_(std::move(run)) {}
+  void Execute(IParamValues* params) override { run_(*params); }
 
  private:
-  std::function<void()> run_;
+  std::function<void(IParamValues&)> run_;
 };
+
+// Every parameter of the newer panel's model and, below each, its children.
+std::vector<ComPtr<IParamDescription>> PanelParams(IConstraintParams& panel) {
+  std::vector<ComPtr<IParamDescription>> params;
+  auto cache = QueryAs<IObjectCache>(panel.GetPropValue("Кэш").IfUnknown());
+  if (!cache) return params;
+  ComPtr<IParamValues> entries = cache->GetValues();
+  for (const std::string& name : entries->Names())
+    if (auto param = QueryAs<IParamDescription>(entries->Get_Value(name).IfUnknown())) params.push_back(param);
+  for (size_t i = 0; i < params.size(); ++i) {  // grows while walked: children join the end
+    ComPtr<IList> children = params[i]->GetChildren();
+    for (int32_t c = 0; children && c < children->Size(); ++c)
+      if (auto child = QueryAs<IParamDescription>(children->Get(c))) params.push_back(child);
+  }
+  return params;
+}
 
 // The control of a component of a composite view, as the class it must be.
 template <class Control>
@@ -129,6 +154,7 @@ TDemoWindow::TDemoWindow(ILayersManager& manager, const std::string& login, cons
   parts_->workplace.As<ILayoutContainer>()->DoLayout();
   PlaceOlderPanel(manager);
   ConnectMenu();
+  ConnectPanels();
   ShowRecordCount();
 }
 
@@ -190,18 +216,60 @@ void TDemoWindow::ConnectMenu() {
   auto items = parts_->workplace->GetView("ГлавноеМеню").As<IObjectPropsAccessor>()->GetPropValue("Элемент");
   auto map = QueryAs<IInterfaceMap>(items.AsUnknown().Get());
   if (!map) throw EBaseException("TDemoWindow", "Главное меню не построено", "Create");
-  const std::pair<const char*, std::function<void()>> runs[] = {
-      {"Файл.Сохранить", [this] { EditorSaveButton(kLinesEditor).Click(); }},
-      {"Файл.Выход", [this] { Window().close(); }},
+  const std::pair<const char*, std::function<void(IParamValues&)>> runs[] = {
+      {"Файл.Сохранить", [this](IParamValues&) { EditorSaveButton(kLinesEditor).Click(); }},
+      {"Файл.Выход", [this](IParamValues&) { Window().close(); }},
       {"Справка.ОПрограмме",
-       [this] {
-         dynamic_cast<TPanel&>(*parts_->workplace->GetView("СтрокаСостояния").As<IViewControl>()->GetControl())
-             .SetCaption("Marvesta: слои бюджета, их расчёт и экраны из метаданных");
-       }},
+       [this](IParamValues&) { ShowStatus("Marvesta: слои бюджета, их расчёт и экраны из метаданных"); }},
   };
   for (const auto& [path, run] : runs)
     if (auto item = QueryAs<IEventedObject>(map->Get(path).Get()))
       item->ConnectController("Клик", MakeCom<TWindowController>(run));
+}
+
+void TDemoWindow::ShowStatus(const std::string& text) {
+  dynamic_cast<TPanel&>(*parts_->workplace->GetView("СтрокаСостояния").As<IViewControl>()->GetControl())
+      .SetCaption(Text(text));
+}
+
+IConstraintParams& TDemoWindow::NewerPanel() {
+  auto panel = QueryAs<IConstraintParams>(wafer_->Wafer().CurrentInterface()->GetProperty("МодельПараметров").IfUnknown());
+  if (!panel) throw EBaseException("TDemoWindow", "Интерфейс не построил панель параметров", "NewerPanel");
+  return *panel;  // the interface holds it
+}
+
+// A value the user gives a parameter of either panel restricts the lines by that panel. A line
+// of the newer panel asks its parameter to take the text ("УстановитьЗначение"): the window's
+// handler stores it as the parameter's pick-list request would and answers that it did, then
+// applies the panel; the older panel's parameters report a stored value or restriction type.
+void TDemoWindow::ConnectPanels() {
+  auto applyNewer = MakeCom<TWindowController>([this](IParamValues& request) {
+    CreateController(kStoreParamText)->Execute(&request);
+    if (request.Get_AsBoolean("Результат")) RestrictLines(NewerPanel().GetResult().Get());
+  });
+  for (const auto& param : PanelParams(NewerPanel()))
+    QueryAs<IEventedObject>(param)->ConnectController("УстановитьЗначение", applyNewer);
+  parts_->olderPanel->OnChange(
+      MakeCom<TWindowController>([this](IParamValues&) { RestrictLines(parts_->olderPanel->Restriction().Get()); }));
+}
+
+// The lines opened again with a panel's restriction, their totals and count with them. Lines
+// with changes not saved stay as they are: a restriction must not drop what the user typed.
+void TDemoWindow::RestrictLines(IVariables* restriction) {
+  ILayer& lines = Lines();
+  if (lines.GetUpdatesPending()) {
+    ShowStatus("Отбор не применён: сначала сохраните изменения строк");
+    return;
+  }
+  lines.Open(restriction, true);
+  auto totals = MakeCom<TParamValues>();
+  ComPtr<IUserInterface> shown = wafer_->Wafer().CurrentInterface();
+  totals->Set_Value("Модель", shown->GetProperty("Модель"));
+  totals->Set_Value("Итоги", shown->GetProperty("Итоги"));
+  totals->Set_Value("Грид", Variant(ComPtr<IUnknown>(QueryAs<IUnknown>(
+                                Editor(Workplace(), kLinesEditor).GetView("Грид")))));
+  CreateController(kRecalcTotals)->Execute(totals.Get());
+  ShowRecordCount();
 }
 
 TDemoWindow::~TDemoWindow() {

@@ -34,6 +34,8 @@ namespace mv {
 
 inline constexpr const char* kWorkplaceInterface = "Бюджет.ИнтерфейсРабочегоМеста";
 
+struct IConstraintParams;
+struct IVariables;
 class TDemoOlderPanel;
 class TDemoHostFrame;
 class TCoolGrid;
@@ -67,12 +69,17 @@ class TDemoWindow {
   TTabControl& DetailTabs();
   // The older panel of restriction parameters for the expense layer.
   TDemoOlderPanel& OlderPanel();
+  // The newer panel's model "Демо.ОтборРасходов", the interface's inner object.
+  IConstraintParams& NewerPanel();
 
  private:
   void ShowWorkplaceInterface();
   void FillComponents(const std::string& login, const std::string& database);
   void PlaceOlderPanel(ILayersManager& manager);
   void ConnectMenu();
+  void ConnectPanels();
+  void RestrictLines(IVariables* restriction);
+  void ShowStatus(const std::string& text);
   void ShowRecordCount();
 
   struct TParts;

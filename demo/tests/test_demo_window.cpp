@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -29,6 +30,7 @@
 #include "demo/tests/uDemoSessionTest.h"
 #include "demo/uDemoWorkplace.h"
 #include "params/newer/qt/uConstraintParamsScreen.h"
+#include "params/newer/uConstraintParamsItf.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/zelmar5/qt/uParamsObjectInspector.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
@@ -420,4 +422,107 @@ TEST_F(DemoWindow, TheNewerParametersPanelShowsItsLinesAboveTheExpenseGrid) {
   EXPECT_GT(panel.height(), 0);
   EXPECT_LE(panel.bottom(), lines.top()) << "the panel is above the lines";
   EXPECT_TRUE(inspector->Widget()->isVisible());
+}
+
+namespace {
+
+// Types `text` into the value of the inspector's line `tab` and ends the edit with Enter, as a
+// user would.
+void TypeIntoLine(TParamsObjectInspector& inspector, const std::string& tab, const QString& text) {
+  TParamsProperty* line = inspector.FindRow(tab);
+  ASSERT_TRUE(line) << tab;
+  QTreeWidget* tree = inspector.Tree();
+  const QModelIndex value = tree->indexFromItem(line->Item(), 1);
+  tree->setFocus();
+  tree->setCurrentIndex(value);
+  tree->edit(value);
+  QWidget* editor = tree->indexWidget(value);
+  ASSERT_NE(editor, nullptr) << "an in-place editor is open on " << tab;
+  QWidget* typed = editor->findChild<QLineEdit*>("value");
+  if (!typed) typed = editor;
+  QTest::keySequence(typed, QKeySequence::SelectAll);
+  QTest::keyClicks(typed, text);
+  QTest::keyClick(typed, Qt::Key_Return);
+  QApplication::processEvents();
+}
+
+// The years of the lines the grid shows, and how many lines the layer holds for a year.
+std::set<int64_t> ShownYears(TCoolGrid& grid) {
+  std::set<int64_t> years;
+  QAbstractItemModel* model = grid.View()->model();
+  for (int row = 0; row < model->rowCount(); ++row)
+    years.insert(model->data(model->index(row, SectionOf(grid, "Год"))).toLongLong());
+  return years;
+}
+
+int64_t LinesOfYear(ILayersManager& manager, int year) {
+  ComPtr<ILayer> all = manager.CreateLayer(Variant(kExpensesAlias));
+  all->Open(nullptr, false);
+  int64_t count = 0;
+  TStaticSet& data = *all->GetData();
+  for (data.First(); !data.Eof(); data.Next()) count += data.FieldByName("Год").AsInteger() == year;
+  return count;
+}
+
+QStringList StatusTexts(TDemoWindow& window) {
+  QStringList status;
+  for (QLabel* label : window.Frame().StatusBar().findChildren<QLabel*>()) status << label->text();
+  return status;
+}
+
+}  // namespace
+
+// A year typed into either panel reaches its model and restricts the document's lines: the
+// grid, its totals row and the record count in the frame follow.
+TEST_F(DemoWindow, AYearTypedIntoEitherPanelRestrictsTheExpenseGrid) {
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  window.Window().show();
+  QApplication::processEvents();
+  TCoolGrid& lines = window.EditorGrid("РедакторТаблицы");
+  ASSERT_GT(ShownYears(lines).size(), 1u) << "the window opens on every year";
+
+  auto* newer = dynamic_cast<TParamsObjectInspectorEx*>(
+      window.Workplace().GetView("ПанельПараметров").As<IViewControl>()->GetControl());
+  ASSERT_TRUE(newer);
+  TypeIntoLine(*newer, "$Layer.Год", "2027");
+  EXPECT_EQ(QueryAs<IParamDescription>(window.NewerPanel().GetPropValue("$Layer.Год").IfUnknown())->GetValue().AsString(),
+            "2027")
+      << "the line's text reached its parameter";
+  EXPECT_EQ(ShownYears(lines), std::set<int64_t>{2027});
+  EXPECT_EQ(lines.View()->model()->rowCount(), LinesOfYear(*session_.manager, 2027));
+  EXPECT_NEAR(ShownTotal(lines), SumOfAmounts(window.Lines()), 0.005) << "the totals row sums the shown lines";
+  EXPECT_TRUE(StatusTexts(window).contains("Записей: " + QString::number(LinesOfYear(*session_.manager, 2027))))
+      << StatusTexts(window).join("|").toStdString();
+
+  auto* older = dynamic_cast<TParamsObjectInspector*>(QueryAs<IViewControl>(&window.OlderPanel().View())->GetControl());
+  ASSERT_TRUE(older);
+  TypeIntoLine(*older, "$Layer.Год", "2025");
+  EXPECT_EQ(ShownYears(lines), std::set<int64_t>{2025});
+  EXPECT_EQ(lines.View()->model()->rowCount(), LinesOfYear(*session_.manager, 2025));
+
+  const QString file = QString::fromStdString((std::filesystem::path(MV_DEMO_SCREENSHOT_DIR) / "demo_panel_year.png").string());
+  TypeIntoLine(*newer, "$Layer.Год", "2026");
+  EXPECT_EQ(ShownYears(lines), std::set<int64_t>{2026});
+  EXPECT_TRUE(window.SaveScreenshot(file));
+}
+
+// A restriction asked for while the lines hold changes not saved leaves them, and says so.
+TEST_F(DemoWindow, APanelDoesNotDropLinesTypedButNotSaved) {
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  window.Window().show();
+  QApplication::processEvents();
+  TCoolGrid& lines = window.EditorGrid("РедакторТаблицы");
+  const int shown = lines.View()->model()->rowCount();
+  lines.View()->setCurrentIndex(lines.View()->model()->index(shown - 1, 0));
+  TypeInto(lines, "Сумма", "777");
+  ASSERT_TRUE(window.Lines().GetUpdatesPending());
+  auto* newer = dynamic_cast<TParamsObjectInspectorEx*>(
+      window.Workplace().GetView("ПанельПараметров").As<IViewControl>()->GetControl());
+  TypeIntoLine(*newer, "$Layer.Год", "2027");
+  EXPECT_EQ(lines.View()->model()->rowCount(), shown);
+  EXPECT_TRUE(window.Lines().GetUpdatesPending());
+  EXPECT_TRUE(dynamic_cast<TPanel*>(window.Workplace().GetView("СтрокаСостояния").As<IViewControl>()->GetControl())
+                  ->Caption()
+                  .startsWith("Отбор не применён"));
+  window.Lines().Rollback(false);
 }
