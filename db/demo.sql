@@ -935,6 +935,10 @@ INSERT INTO LayerData (ID, LayerRef, LayerVersion, STRFIELD00, MONEYFIELD00) VAL
 INSERT INTO LayerData (ID, LayerRef, LayerVersion, STRFIELD00, MONEYFIELD00) VALUES (20003, 5, 2, '0102', 1100000);
 INSERT INTO LayerData (ID, LayerRef, LayerVersion, STRFIELD00, MONEYFIELD00) VALUES (20004, 5, 2, '0104', 2400000);
 INSERT INTO LayerData (ID, LayerRef, LayerVersion, STRFIELD00, MONEYFIELD00) VALUES (20005, 5, 2, '0801', 900000);
+-- Each limit belongs to the personal account of its code's section: 1 000 000 plus ten thousand
+-- times the section (0102 and 0104: 1 010 000, 0801: 1 080 000).
+UPDATE LayerData SET FacialAccCls = 1000000 + CAST(SUBSTRING(STRFIELD00 FROM 1 FOR 2) AS INTEGER) * 10000
+  WHERE LayerRef = 5;
 
 -- The workplace's tool bar "Бюджет.Главная" (its buttons' pictures are the shared button
 -- pictures) and the components panel group "Бюджет.Инструменты" under it: two panels of two
@@ -1370,7 +1374,7 @@ INSERT INTO DEMO_PIPELINE_PARAMS VALUES (24123, 24123, 24113, 'Контейне�
 INSERT INTO DEMO_PIPELINE_PARAMS VALUES (24124, 24124, 24114, 'Контейнер', 'КэшПараметров', 0, NULL, 24121);
 -- The newer panel "Демо.ОтборРасходов" on screen. Each shown parameter's inspector line is joined
 -- to its parameter by the bind "Платформа.ПараметрыОграничений.Параметр.СвязьПредставленияСМоделью"
--- (kind "ПараметрСтрока": slots Модель and Представление, no child binds; its one connection is below).
+-- (kind "ПараметрСтрока": slots Модель and Представление, no child binds; its connections are below).
 -- When the panel initialises its parameters, the year gets its number comparison child and the
 -- code its string comparison child ("<name>.Ограничение"). A layer parameter's data versions are
 -- offered by a drop-down parameter with a flag child. Rows take IDs from 2420 on.
@@ -1434,12 +1438,18 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
   VALUES (24244, 2424, 'ИДГлавнойСвязи', 'PARENT_ID', 1, 2, 0, 4, 1);
 
 -- What the user types on a line reaches its parameter: the bind joins the line's
--- "УстановитьЗначение" to the parameter's request of that name, the bind's "Модель" passed as
--- "Параметр" (the line's own "Объект" and "Текст" travel with the event).
+-- "УстановитьЗначение" (and "РаскрытьСписок") to the parameter's request of that name, the bind's
+-- "Модель" passed as "Параметр" (the line's own "Объект", "Текст" and "Список" travel with the
+-- event).
 INSERT INTO DEMO_CONTROLLERS VALUES (2430, 2430, 'Платформа.ПараметрыОграничений.Параметр.УстановитьЗначение', 0, 0);
 INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (2431, 2431, 'Параметр', NULL, 0, NULL, 1, 2430);
 INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (2432, 2432, '', 'Представление', 92421, 'УстановитьЗначение', 2430, 0, 0, 0, NULL);
 INSERT INTO DEMO_CALLER_MAPPINGS VALUES (2433, 2433, 2431, 'Контейнер', 'Модель', 0, NULL, 2432);
+-- A line's list shows the captions of its parameter's value list ("Проект - 1", not "Проект - 1=1").
+INSERT INTO DEMO_CONTROLLERS VALUES (2452, 2452, 'Платформа.ПараметрыОграничений.Параметр.РаскрытьВыпадающийСписок', 0, 0);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (2453, 2453, 'Параметр', NULL, 0, NULL, 1, 2452);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (2454, 2454, '', 'Представление', 92421, 'РаскрытьСписок', 2452, 0, 0, 0, NULL);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (2455, 2455, 2453, 'Контейнер', 'Модель', 0, NULL, 2454);
 
 -- The older panel's rows joined to their parameters the same way (kind "ПараметрСтрока"): a value
 -- typed on a row goes through the redirecting handler to the parameter's standard set-value,
@@ -1475,6 +1485,23 @@ INSERT INTO DEMO_CONTROLLERS VALUES (2425, 2425, 'Платформа.Парам�
 INSERT INTO DEMO_CONTROLLERS VALUES (2426, 2426, 'Платформа.ПараметрыОграничений.Параметр.ИнициализироватьПараметрСтрока', 0, 0);
 INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (2425, 92425, '', '', 9101, 'ПослеИнициализации', 2425, 0, 0, 0, NULL);
 INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (2426, 92426, '', '', 9102, 'ПослеИнициализации', 2426, 0, 0, 0, NULL);
+
+-- A second user of the workplace, the economist of section 01 ("Общегосударственные вопросы"):
+-- his personal-account rights give him the account 1 010 000 only, so every layer of LayerData
+-- (the limits among them) shows him the rows of that account's range and those without an
+-- account. The operating-system user the demo registers has no rights rows: he sees every row.
+INSERT INTO DBUsers (ID, UserName, FullName) VALUES (1001, 'economist', 'Экономист раздела 01');
+CREATE TABLE DEMO_ACC_RIGHTS (ID INTEGER NOT NULL PRIMARY KEY, LOGIN VARCHAR(31), ACC INTEGER,
+  ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
+INSERT INTO DEMO_ACC_RIGHTS (ID, LOGIN, ACC) VALUES (1, 'economist', 1010000);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2460, 'Права пользователей на лицевые счета', 0, 'DEMO_ACC_RIGHTS', 'Платформа.Права.ПраваПользователейНаЛицевыеСчета');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (24601, 2460, 'ID', 'ID', 1, 0, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (24602, 2460, 'ЛогинПользователя', 'LOGIN', 3, 1, 31, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (24603, 2460, 'ЛицевойСчет', 'ACC', 1, 2, 0, 2);
 
 -- New rows of the demo take their IDs from G_Shared, above those written here.
 SET GENERATOR G_Shared TO 100000;

@@ -9,7 +9,9 @@
 #include <functional>
 
 #include "com/qt/uViewWaferForm.h"
+#include "demo/uDemoController.h"
 #include "demo/uDemoHostFrame.h"
+#include "demo/uDemoLimitsPanel.h"
 #include "demo/uDemoOlderPanel.h"
 #include "demo/uDemoWorkplace.h"
 #include "engine/components/uProjectUtils.h"
@@ -36,9 +38,6 @@ namespace mv {
 namespace {
 
 constexpr const char* kLinesEditor = "РедакторТаблицы";
-// The newer panel's request that stores a line's text as its parameter's value, answering
-// "Результат" = true once it did.
-constexpr const char* kStoreParamText = "Платформа.ПараметрыОграничений.Параметр.УстановитьЗначениеПоВыпадющемуСписку";
 // The document's pipeline that sums the lines into the totals row of their grid (db/demo.sql).
 constexpr const char* kRecalcTotals = "Бюджет.Документ.ОбновитьИтоги";
 
@@ -87,16 +86,6 @@ void FillLayersList(TControl& control, const TWorkplaceFacts& facts) {
   tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 }
 
-// A controller of the window: what a menu item or a panel's parameter runs.
-class TWindowController : public ComImplements<TBaseObject, IController> {
- public:
-  explicit TWindowController(std::function<void(IParamValues&)> run) : run_(std::move(run)) {}
-  void Execute(IParamValues* params) override { run_(*params); }
-
- private:
-  std::function<void(IParamValues&)> run_;
-};
-
 // Every parameter of the newer panel's model and, below each, its children.
 std::vector<ComPtr<IParamDescription>> PanelParams(IConstraintParams& panel) {
   std::vector<ComPtr<IParamDescription>> params;
@@ -135,6 +124,7 @@ struct TDemoWindow::TParts {
   TWorkplaceFacts facts;
   ComPtr<ICompositeView> workplace;
   std::unique_ptr<TDemoOlderPanel> olderPanel;
+  std::unique_ptr<TDemoLimitsPanel> limits;
 };
 
 TDemoWindow::TDemoWindow(ILayersManager& manager, const std::string& login, const std::string& database)
@@ -206,10 +196,14 @@ void TDemoWindow::FillComponents(const std::string& login, const std::string& da
 
 void TDemoWindow::PlaceOlderPanel(ILayersManager& manager) {
   auto navigator = parts_->workplace->GetView("Навигатор").As<IViewControl>();
-  parts_->olderPanel = std::make_unique<TDemoOlderPanel>(manager, dynamic_cast<TWinControl&>(*navigator->GetControl()));
+  auto& holder = dynamic_cast<TWinControl&>(*navigator->GetControl());
+  parts_->olderPanel = std::make_unique<TDemoOlderPanel>(manager, holder);
+  parts_->limits = std::make_unique<TDemoLimitsPanel>(manager, holder, [this](const std::string& text) { ShowStatus(text); });
 }
 
 TDemoOlderPanel& TDemoWindow::OlderPanel() { return *parts_->olderPanel; }
+
+TDemoLimitsPanel& TDemoWindow::LimitsPanel() { return *parts_->limits; }
 
 // The menu's items run the window's controllers.
 void TDemoWindow::ConnectMenu() {
@@ -224,7 +218,7 @@ void TDemoWindow::ConnectMenu() {
   };
   for (const auto& [path, run] : runs)
     if (auto item = QueryAs<IEventedObject>(map->Get(path).Get()))
-      item->ConnectController("Клик", MakeCom<TWindowController>(run));
+      item->ConnectController("Клик", MakeCom<TDemoController>(run));
 }
 
 void TDemoWindow::ShowStatus(const std::string& text) {
@@ -243,14 +237,13 @@ IConstraintParams& TDemoWindow::NewerPanel() {
 // handler stores it as the parameter's pick-list request would and answers that it did, then
 // applies the panel; the older panel's parameters report a stored value or restriction type.
 void TDemoWindow::ConnectPanels() {
-  auto applyNewer = MakeCom<TWindowController>([this](IParamValues& request) {
-    CreateController(kStoreParamText)->Execute(&request);
-    if (request.Get_AsBoolean("Результат")) RestrictLines(NewerPanel().GetResult().Get());
+  auto applyNewer = MakeCom<TDemoController>([this](IParamValues& request) {
+    if (StoreParamText(request)) RestrictLines(NewerPanel().GetResult().Get());
   });
   for (const auto& param : PanelParams(NewerPanel()))
     QueryAs<IEventedObject>(param)->ConnectController("УстановитьЗначение", applyNewer);
   parts_->olderPanel->OnChange(
-      MakeCom<TWindowController>([this](IParamValues&) { RestrictLines(parts_->olderPanel->Restriction().Get()); }));
+      MakeCom<TDemoController>([this](IParamValues&) { RestrictLines(parts_->olderPanel->Restriction().Get()); }));
 }
 
 // The lines opened again with a panel's restriction, their totals and count with them. Lines
@@ -273,6 +266,7 @@ void TDemoWindow::RestrictLines(IVariables* restriction) {
 }
 
 TDemoWindow::~TDemoWindow() {
+  parts_->limits.reset();
   parts_->olderPanel.reset();
   Variant result;
   wafer_->Wafer().ExecAction(haDeactivate, Variant(), result);

@@ -11,8 +11,10 @@
 // "СелекторДетализации"; their save buttons commit the lines. The window connects the menu's
 // items to its controllers: "Файл.Сохранить" clicks the lines' save button, "Файл.Выход" closes
 // the window, "Справка.ОПрограмме" shows what the workplace is in the status line; the frame's
-// status bar shows the expense layer's record count. Under the navigator, an older panel of
-// restriction parameters for the expense layer (uDemoOlderPanel.h). The window is 1280x800; it can
+// status bar shows the expense layer's record count. Under the navigator's list, the versioned
+// limits layer with its data-version line (uDemoLimitsPanel.h) above an older panel of
+// restriction parameters for the expense layer (uDemoOlderPanel.h). A value typed on either
+// panel of the expense layer opens the lines again with that panel's restriction. The window is 1280x800; it can
 // be shown or rendered into a PNG without a display.
 //
 // Needs a QApplication and an engine started with the user-interface registrations installed
@@ -36,6 +38,7 @@ inline constexpr const char* kWorkplaceInterface = "Бюджет.Интерфе�
 
 struct IConstraintParams;
 struct IVariables;
+class TDemoLimitsPanel;
 class TDemoOlderPanel;
 class TDemoHostFrame;
 class TCoolGrid;
@@ -69,6 +72,8 @@ class TDemoWindow {
   TTabControl& DetailTabs();
   // The older panel of restriction parameters for the expense layer.
   TDemoOlderPanel& OlderPanel();
+  // The versioned limits layer with its data-version line, under the navigator's list.
+  TDemoLimitsPanel& LimitsPanel();
   // The newer panel's model "Демо.ОтборРасходов", the interface's inner object.
   IConstraintParams& NewerPanel();
 

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -25,6 +26,7 @@
 
 #include "com/qt/uViewWaferForm.h"
 #include "demo/uDemoHostFrame.h"
+#include "demo/uDemoLimitsPanel.h"
 #include "demo/uDemoOlderPanel.h"
 #include "demo/uDemoWindow.h"
 #include "demo/tests/uDemoSessionTest.h"
@@ -32,6 +34,7 @@
 #include "params/newer/qt/uConstraintParamsScreen.h"
 #include "params/newer/uConstraintParamsItf.h"
 #include "platform/belmaro/uObjectFactory.h"
+#include "platform/belmaro/uText.h"
 #include "platform/zelmar5/qt/uParamsObjectInspector.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
@@ -525,4 +528,91 @@ TEST_F(DemoWindow, APanelDoesNotDropLinesTypedButNotSaved) {
                   ->Caption()
                   .startsWith("Отбор не применён"));
   window.Lines().Rollback(false);
+}
+
+// The versioned limits layer under the navigator's list: its data-version line shows the
+// current version and its grid that version's rows; choosing the draft on the line, as a user
+// does with the keys, shows the draft's rows. A number the layer does not declare as a version
+// changes no row and says so.
+TEST_F(DemoWindow, TheLimitsLayerSwitchesItsRowsWithTheVersionChosenOnItsLine) {
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  window.Window().show();
+  QApplication::processEvents();
+  TDemoLimitsPanel& limits = window.LimitsPanel();
+  auto* line = dynamic_cast<TParamsObjectInspectorEx*>(QueryAs<IViewControl>(&limits.VersionView())->GetControl());
+  auto* grid = dynamic_cast<TCoolGrid*>(QueryAs<IViewControl>(&limits.GridView())->GetControl());
+  ASSERT_TRUE(line && grid);
+  TParamsProperty* version = line->FindRow("$Version.ВерсияДанных");
+  ASSERT_TRUE(version);
+  EXPECT_EQ(version->Value(), "2");
+  auto versions = [&] {
+    std::set<int64_t> shown;
+    TStaticSet& data = *limits.Limits().GetData();
+    for (data.First(); !data.Eof(); data.Next()) shown.insert(data.FieldByName("LayerVersion").AsInteger());
+    return shown;
+  };
+  EXPECT_EQ(grid->View()->model()->rowCount(), 3);
+  EXPECT_EQ(versions(), std::set<int64_t>{2});
+  const QRect block = QRect(line->Widget()->mapTo(&window.Window(), QPoint(0, 0)), line->Widget()->size());
+  EXPECT_GT(block.height(), 0);
+  EXPECT_GT(grid->Widget()->height(), 0);
+  EXPECT_TRUE(window.BoundsOf("Навигатор").contains(block)) << "the block sits in the navigator";
+
+  // The draft chosen in the line's list with the keys.
+  QTreeWidget* tree = line->Tree();
+  const QModelIndex value = tree->indexFromItem(version->Item(), 1);
+  tree->setFocus();
+  tree->setCurrentIndex(value);
+  tree->edit(value);
+  auto* list = qobject_cast<QComboBox*>(tree->indexWidget(value));
+  ASSERT_TRUE(list) << "the version line offers its versions in a list";
+  const int draft = list->findText("Проект", Qt::MatchStartsWith);
+  ASSERT_GE(draft, 0) << list->count();
+  while (list->currentIndex() > draft) QTest::keyClick(list, Qt::Key_Up);
+  while (list->currentIndex() < draft) QTest::keyClick(list, Qt::Key_Down);
+  QTest::keyClick(list, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(versions(), std::set<int64_t>{1});
+  EXPECT_EQ(grid->View()->model()->rowCount(), 2);
+  EXPECT_TRUE(window.SaveScreenshot(
+      QString::fromStdString((std::filesystem::path(MV_DEMO_SCREENSHOT_DIR) / "demo_limits_version.png").string())));
+
+  // A version the layer has not, given on the line.
+  version->UserSetValue("99");
+  QApplication::processEvents();
+  EXPECT_EQ(versions(), std::set<int64_t>{1}) << "no row changed";
+  EXPECT_EQ(grid->View()->model()->rowCount(), 2);
+  EXPECT_EQ(limits.Limits().GetContextParams()->Get("$Version.ВерсияДанных").AsString(), "1");
+  const QString said =
+      dynamic_cast<TPanel*>(window.Workplace().GetView("СтрокаСостояния").As<IViewControl>()->GetControl())->Caption();
+  EXPECT_TRUE(said.contains("нет версии данных «99»")) << said.toStdString();
+}
+
+// The demo database's second user has personal-account rights: the workplace opened as him
+// shows only the limits of his account's range; the first user sees every limit.
+TEST_F(DemoWindow, TheSecondUserSeesOnlyTheRowsOfHisPersonalAccounts) {
+  FbConnection db = FbConnection::AttachDatabase({options_.database, "", ""});
+  const std::string current = "select count(*) from LayerData where LayerRef = 5 and LayerVersion = 2";
+  const int64_t all = QueryValue(db, current).AsInt64();
+  const int64_t his =
+      QueryValue(db, current + " and (FacialAccCls is null or FacialAccCls between 1010000 and 1019999)").AsInt64();
+  ASSERT_LT(his, all);
+  ASSERT_GT(his, 0);
+  {
+    TDemoWindow window(*session_.manager, session_.project->GetCurrentLogin(), options_.database);
+    EXPECT_EQ(window.LimitsPanel().Limits().GetData()->RecordCount(), all) << "the first user sees every row";
+  }
+  session_.manager->ReleaseUser();
+  session_ = {};
+  FreeGlobalVars();
+  StartMarvesta();
+  InstallConstraintParamsScreenControllers();
+  options_.login = kDemoEconomist;
+  session_ = OpenDemoWorkplace(options_);
+  EXPECT_EQ(session_.project->GetCurrentLogin(), kDemoEconomist);
+  TDemoWindow window(*session_.manager, session_.project->GetCurrentLogin(), options_.database);
+  TDemoLimitsPanel& limits = window.LimitsPanel();
+  EXPECT_EQ(QueryAs<IViewControl>(&limits.GridView())->GetControl() ? limits.Limits().GetData()->RecordCount() : -1, his);
+  TStaticSet& data = *limits.Limits().GetData();
+  for (data.First(); !data.Eof(); data.Next()) EXPECT_TRUE(StartsText("01", data.FieldByName("КБК").AsString()));
 }
