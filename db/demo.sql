@@ -1503,5 +1503,87 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
   VALUES (24603, 2460, 'ЛицевойСчет', 'ACC', 1, 2, 0, 2);
 
+-- The lock schema "Бюджет.ЗакрытыеГоды" of the expense lines: its lock "Бюджет.ЗакрытыйГод"
+-- forbids changing any field of a line of a closed year (2024); below it, "Бюджет.ОткрытыеСтроки"
+-- allows everything else (a field no lock allows stays closed). The first lock fires unless the
+-- line's year is open: for an open year "КонтроллерВсегдаНет" answers no; for a closed one the
+-- lock's explanation is kept for the cell's hint. The window puts the lines under the schema through
+-- the lock aspect "Платформа.Блокировки.АспектКСлою", whose connections empty a line's lock
+-- states when a field of it changes and repaint the grid after a post. Rows take IDs from 2470 on.
+CREATE TABLE DEMO_LOCK_DEFS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, LAYER_REF INTEGER, NAME VARCHAR(255),
+  NOTE VARCHAR(255), ORD INTEGER, OWNER_ID INTEGER, ALIAS VARCHAR(255));
+CREATE TABLE DEMO_LOCK_FIELDS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, LOCK_ID INTEGER,
+  FIELD_NAME VARCHAR(255), ACTION_ INTEGER);
+CREATE TABLE DEMO_LOCK_OPS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, LOCK_ID INTEGER, LAYER_ACTION INTEGER,
+  LOCK_ACTION INTEGER, PATH VARCHAR(255));
+CREATE TABLE DEMO_LOCK_SCHEMAS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255));
+CREATE TABLE DEMO_LOCKS_IN_SCHEMA (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, LOCK_ID INTEGER, SCHEMA_ID INTEGER);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2470, 'Описания блокировок', 0, 'DEMO_LOCK_DEFS', 'Платформа.Блокировки.ОписанияБлокировок');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2471, 'Блокировки полей', 0, 'DEMO_LOCK_FIELDS', 'Платформа.Блокировки.ОписаниеБлокировокПолей');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2472, 'Блокировки операций', 0, 'DEMO_LOCK_OPS', 'Платформа.Блокировки.ОписаниеБлокировокОпераций');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2473, 'Схемы блокировок', 0, 'DEMO_LOCK_SCHEMAS', 'Платформа.Блокировки.Схемы');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2474, 'Блокировки в схемах', 0, 'DEMO_LOCKS_IN_SCHEMA', 'Платформа.Блокировки.БлокировкиВСхеме');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (24701, 2470, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (24702, 2470, 'СсылкаНаСлой', 'LAYER_REF', 1, 2, 2, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (24703, 2470, 'НаименованиеБлокировки', 'NAME', 3, 2, 3, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (24704, 2470, 'Примечание', 'NOTE', 3, 2, 4, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (24705, 2470, 'Порядок', 'ORD', 1, 2, 5, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (24706, 2470, 'ИДВладельца', 'OWNER_ID', 1, 2, 6, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (24707, 2470, 'АлиасСлоя', 'ALIAS', 3, 2, 7, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (24711, 2471, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (24712, 2471, 'ИДБлокировки', 'LOCK_ID', 1, 2, 2, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (24713, 2471, 'ПолеСлоя', 'FIELD_NAME', 3, 2, 3, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (24714, 2471, 'ДействиеБлокировки', 'ACTION_', 1, 2, 4, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (24721, 2472, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (24722, 2472, 'ИДБлокировки', 'LOCK_ID', 1, 2, 2, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (24723, 2472, 'ДействиеСлоя', 'LAYER_ACTION', 1, 2, 3, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (24724, 2472, 'ДействиеБлокировки', 'LOCK_ACTION', 1, 2, 4, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (24725, 2472, 'ПутьКСлою', 'PATH', 3, 2, 5, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (24731, 2473, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (24732, 2473, 'ИмяСхемы', 'NAME', 3, 2, 2, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (24741, 2474, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (24742, 2474, 'ИДБлокировки', 'LOCK_ID', 1, 2, 2, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (24743, 2474, 'ИДЗаголовка', 'SCHEMA_ID', 1, 2, 3, 0);
+INSERT INTO DEMO_LOCK_DEFS VALUES (2475, 2475, 2, 'Бюджет.ЗакрытыйГод', 'Строки закрытого года не меняются', 10, 0, 'Бюджет.Расходы');
+INSERT INTO DEMO_LOCK_OPS VALUES (2476, 2476, 2475, 4, 1, NULL);
+INSERT INTO DEMO_LOCK_SCHEMAS VALUES (2477, 2477, 'Бюджет.ЗакрытыеГоды');
+INSERT INTO DEMO_LOCKS_IN_SCHEMA VALUES (2478, 2478, 2475, 2477);
+INSERT INTO DEMO_LOCK_DEFS VALUES (2504, 2504, 2, 'Бюджет.ОткрытыеСтроки', 'Остальное в строках разрешено', 1, 0, 'Бюджет.Расходы');
+INSERT INTO DEMO_LOCK_OPS VALUES (2505, 2505, 2504, 3, 2, NULL);
+INSERT INTO DEMO_LOCKS_IN_SCHEMA VALUES (2506, 2506, 2504, 2477);
+INSERT INTO DEMO_CONTROLLERS VALUES (2507, 2507, 'Платформа.Блокировки.КонтроллерВсегдаДа', 0, 0);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (2508, 2508, '', '', 2504, 'БлокировкаСработала', 2507, 0, 0, 0, NULL);
+INSERT INTO DEMO_CONTROLLERS VALUES (2480, 2480, 'Платформа.Блокировки.КонтроллерВсегдаНет', 0, 0);
+INSERT INTO DEMO_CONTROLLERS VALUES (2481, 2481, 'Платформа.Подсказки.СохранитьТекст', 0, 0);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (2482, 2482, 'Текст', NULL, 0, NULL, 1, 2481);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (2483, 2483, 'Контекст', NULL, 0, NULL, 0, 2481);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (2484, 2484, 'БезДублирования', NULL, 0, NULL, 0, 2481);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (2485, 2485, '', '', 2475, 'БлокировкаСработала', 2480, 0, 0, 0,
+  '%Параметры:Слой.Поле.Год>2024');
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (2486, 2486, '', '', 2475, 'БлокировкаСработала', 2481, 0, 0, 0,
+  '%Параметры:Слой.Поле.Год<=2024');
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (2487, 2487, 2482, 'Константа', '2024 год закрыт: его строки расходов не меняются', 0, NULL, 2486);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (2488, 2488, 2483, 'Константа', '$Locks', 0, NULL, 2486);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (2489, 2489, 2484, 'Константа', 'true', 0, NULL, 2486);
+INSERT INTO DEMO_BIND_TYPES VALUES (2490, 92490, 'АспектБлокировок');
+INSERT INTO DEMO_BIND_OBJECT_NAMES VALUES (2491, 92491, 'Объект', 92490);
+INSERT INTO DEMO_BIND_OBJECT_NAMES VALUES (2492, 92492, 'Модель', 92490);
+INSERT INTO DEMO_BIND_OBJECT_NAMES VALUES (2493, 92493, 'Путь', 92490);
+INSERT INTO DEMO_BIND_OBJECT_NAMES VALUES (2494, 92494, 'ГлавныйСлой', 92490);
+INSERT INTO DEMO_BINDS VALUES (2495, 92495, 'Платформа.Блокировки.АспектКСлою', 92490);
+INSERT INTO DEMO_CONTROLLERS VALUES (2496, 2496, 'Платформа.Блокировки.ОбновлениеБлокировокПоИзменению', 0, 0);
+INSERT INTO DEMO_CONTROLLERS VALUES (2497, 2497, 'Платформа.Блокировки.ПослеПоста', 0, 0);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (2498, 2498, 'Слой', NULL, 0, NULL, 1, 2496);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (2499, 2499, 'Слой', NULL, 0, NULL, 1, 2497);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (2500, 2500, '', 'Объект', 92495, 'ИзменениеЗначенияВПоле', 2496, 0, 0, 0, NULL);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (2501, 2501, '', 'Объект', 92495, 'ПослеПринятияИзменений', 2497, 0, 0, 0, NULL);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (2502, 2502, 2498, 'Контейнер', 'Объект', 0, NULL, 2500);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (2503, 2503, 2499, 'Контейнер', 'Объект', 0, NULL, 2501);
+
 -- New rows of the demo take their IDs from G_Shared, above those written here.
 SET GENERATOR G_Shared TO 100000;

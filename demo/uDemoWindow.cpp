@@ -14,7 +14,10 @@
 #include "demo/uDemoLimitsPanel.h"
 #include "demo/uDemoOlderPanel.h"
 #include "demo/uDemoWorkplace.h"
+#include "engine/components/uObjectsBindDef.h"
 #include "engine/components/uProjectUtils.h"
+#include "engine/components/uStdObjectsBind.h"
+#include "engine/layer/uLockItf.h"
 #include "engine/manager/uObjectCache.h"
 #include "params/newer/uConstraintParamsItf.h"
 #include "platform/belmaro/uParamValues.h"
@@ -27,6 +30,8 @@
 #include "platform/orvanta/uInterfaceCollections.h"
 #include "platform/orvanta/uUserInterfaceItf.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
+#include "workflow/locks/uDetailLockAspect.h"
+#include "workflow/locks/uLockFactories.h"
 #include "platform/zelmar5/qt/uGridToolButton.h"
 #include "platform/controls/uControlView.h"
 #include "platform/controls/uPanel.h"
@@ -38,6 +43,7 @@ namespace mv {
 namespace {
 
 constexpr const char* kLinesEditor = "РедакторТаблицы";
+constexpr const char* kClosedYearsSchema = "Бюджет.ЗакрытыеГоды";
 // The document's pipeline that sums the lines into the totals row of their grid (db/demo.sql).
 constexpr const char* kRecalcTotals = "Бюджет.Документ.ОбновитьИтоги";
 
@@ -125,6 +131,7 @@ struct TDemoWindow::TParts {
   ComPtr<ICompositeView> workplace;
   std::unique_ptr<TDemoOlderPanel> olderPanel;
   std::unique_ptr<TDemoLimitsPanel> limits;
+  ComPtr<IObjectsBind> lockAspect;
 };
 
 TDemoWindow::TDemoWindow(ILayersManager& manager, const std::string& login, const std::string& database)
@@ -145,7 +152,37 @@ TDemoWindow::TDemoWindow(ILayersManager& manager, const std::string& login, cons
   PlaceOlderPanel(manager);
   ConnectMenu();
   ConnectPanels();
+  LockClosedYears();
   ShowRecordCount();
+}
+
+// The lines under the lock schema of closed years that db/demo.sql declares, through the lock
+// aspect: the schema made by name, the aspect bound to the lines as their own main layer, the
+// lines prepared for the schema's checks and read again.
+void TDemoWindow::LockClosedYears() {
+  ILayer& lines = Lines();
+  ComPtr<ILockSchema> schema =
+      ObjectFactory()->GetFactory(kLockSchemasFactoryName)->GetChild(kClosedYearsSchema)->CreateObject(kClosedYearsSchema).As<ILockSchema>();
+  ComPtr<IObjectsBindDef> definition = FindBindDef(kLockAspectBindName);
+  if (!schema || !definition)
+    throw EBaseException("TDemoWindow", std::string("Нет схемы блокировок ") + kClosedYearsSchema + " или её аспекта", "Create");
+  ComPtr<IObjectsBind> aspect = TStdObjectsBind::Create(definition.Get());
+  aspect->Set_Obj("Объект", QueryAs<IObject>(&lines));
+  aspect->Set_Obj("Модель", schema.As<IObject>());
+  aspect->Set_Obj("ГлавныйСлой", QueryAs<IObject>(&lines));
+  auto call = MakeCom<TParamValues>();
+  call->Set_Value("Связь", Variant(ComPtr<IUnknown>(QueryAs<IUnknown>(aspect))));
+  CreateController("Платформа.Блокировки.СоздатьПутьДляСвязи")->Execute(call.Get());
+  call = MakeCom<TParamValues>();
+  call->Set_Value("Слой", Variant(ComPtr<IUnknown>(QueryAs<IUnknown>(&lines))));
+  call->Set_Value("Модель", Variant(ComPtr<IUnknown>(QueryAs<IUnknown>(schema))));
+  call->Set_Value("Кэш", Variant(ComPtr<IUnknown>(QueryAs<IUnknown>(aspect))));
+  // The lock states live in hidden fields of the records: the rows are read again with them.
+  lines.GetData()->Close();
+  CreateController("Платформа.Блокировки.ПодготовкаСлоя")->Execute(call.Get());
+  aspect->Connect();
+  parts_->lockAspect = aspect;
+  lines.Open(nullptr, true);
 }
 
 // The wafer, bound to the frame as its project, shows the declared interface and merges its menu
@@ -266,6 +303,10 @@ void TDemoWindow::RestrictLines(IVariables* restriction) {
 }
 
 TDemoWindow::~TDemoWindow() {
+  if (parts_->lockAspect) {
+    parts_->lockAspect->Disconnect();
+    parts_->lockAspect->Finalize();
+  }
   parts_->limits.reset();
   parts_->olderPanel.reset();
   Variant result;

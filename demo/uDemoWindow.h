@@ -14,7 +14,9 @@
 // status bar shows the expense layer's record count. Under the navigator's list, the versioned
 // limits layer with its data-version line (uDemoLimitsPanel.h) above an older panel of
 // restriction parameters for the expense layer (uDemoOlderPanel.h). A value typed on either
-// panel of the expense layer opens the lines again with that panel's restriction. The window is 1280x800; it can
+// panel of the expense layer opens the lines again with that panel's restriction. The lines are
+// under the lock schema "Бюджет.ЗакрытыеГоды": a line of a closed year refuses edits with the
+// lock's explanation, which its cells' hints show too. The window is 1280x800; it can
 // be shown or rendered into a PNG without a display.
 //
 // Needs a QApplication and an engine started with the user-interface registrations installed
@@ -83,6 +85,7 @@ class TDemoWindow {
   void PlaceOlderPanel(ILayersManager& manager);
   void ConnectMenu();
   void ConnectPanels();
+  void LockClosedYears();
   void RestrictLines(IVariables* restriction);
   void ShowStatus(const std::string& text);
   void ShowRecordCount();

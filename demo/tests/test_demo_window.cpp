@@ -15,6 +15,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -44,6 +46,7 @@
 #include "platform/controls/uStdControls.h"
 #include "platform/controls/uToolBar.h"
 #include "engine/components/uObjectPaths.h"
+#include "engine/components/uProjectUtils.h"
 #include "ui/framework/uUserInterface.h"
 #include "com/uMarvestaStartup.h"
 #include "ui/framework/wizards/uMasterDlg.h"
@@ -259,6 +262,14 @@ double SumOfAmounts(ILayer& lines) {
   return sum;
 }
 
+// The row of the lines' grid showing the first line of `year`; -1 when none does.
+int RowOfYear(TCoolGrid& grid, int year) {
+  QAbstractItemModel* model = grid.View()->model();
+  for (int row = 0; row < model->rowCount(); ++row)
+    if (model->data(model->index(row, SectionOf(grid, "Год"))).toInt() == year) return row;
+  return -1;
+}
+
 QString MayClose(TDemoWindow& window) {
   Variant answer;
   window.Wafer().Wafer().ExecAction(kMayCloseAction, Variant(), answer);
@@ -326,6 +337,8 @@ TEST_F(DemoWindow, AnAmountTypedIntoTheLinesIsSavedByTheMenusSave) {
     window.Window().show();
     TCoolGrid& lines = window.EditorGrid("РедакторТаблицы");
     EXPECT_NEAR(ShownTotal(lines), SumOfAmounts(window.Lines()), 0.005) << "the totals row sums the amounts";
+    // A line of an open year: those of the closed year are locked.
+    lines.View()->setCurrentIndex(lines.View()->model()->index(RowOfYear(lines, 2026), 0));
     TypeInto(lines, "Сумма", "4321,5");
     line = window.Lines().GetData()->FieldByName("ID").AsInteger();
     EXPECT_EQ(window.Lines().GetData()->FieldByName("Сумма").AsFloat(), 4321.5);
@@ -615,4 +628,67 @@ TEST_F(DemoWindow, TheSecondUserSeesOnlyTheRowsOfHisPersonalAccounts) {
   EXPECT_EQ(QueryAs<IViewControl>(&limits.GridView())->GetControl() ? limits.Limits().GetData()->RecordCount() : -1, his);
   TStaticSet& data = *limits.Limits().GetData();
   for (data.First(); !data.Eof(); data.Next()) EXPECT_TRUE(StartsText("01", data.FieldByName("КБК").AsString()));
+}
+
+// The lines are under the lock schema of closed years: a key typed on an amount of a 2024 line
+// opens no editor and is refused with the lock's explanation, which the cell's hint shows too;
+// a line of an open year takes the amount.
+TEST_F(DemoWindow, ALineOfAClosedYearRefusesAnEditWithTheLocksExplanation) {
+  constexpr const char* kExplanation = "БЛОКИРОВКА: 2024 год закрыт: его строки расходов не меняются";
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  window.Window().show();
+  QApplication::processEvents();
+  TCoolGrid& lines = window.EditorGrid("РедакторТаблицы");
+  TStaticSet& data = *window.Lines().GetData();
+  const int closed = RowOfYear(lines, 2024);
+  ASSERT_GE(closed, 0);
+  const QModelIndex amount = lines.View()->model()->index(closed, SectionOf(lines, "Сумма"));
+  lines.View()->setFocus();
+  lines.View()->setCurrentIndex(amount);
+  QApplication::processEvents();
+  const double before = data.FieldByName("Сумма").AsFloat();
+  std::string refused;
+  lines.OnEditError = [&](TCoolGrid&, const std::string& message) { refused = message; };
+  QTest::keyClicks(lines.View(), "5");
+  QApplication::processEvents();
+  EXPECT_EQ(refused, kExplanation);
+  EXPECT_EQ(lines.View()->indexWidget(amount), nullptr) << "no editor opened";
+  EXPECT_EQ(data.FieldByName("Год").AsInteger(), 2024);
+  EXPECT_EQ(data.FieldByName("Сумма").AsFloat(), before);
+  EXPECT_FALSE(window.Lines().GetUpdatesPending());
+
+  SetUserBoolSetting("ПодсказкиБлокировок", true);
+  ASSERT_TRUE(lines.OnCellHint);
+  const std::string hint = lines.OnCellHint(*lines.ColumnByFieldName("Сумма"), data);
+  SetUserBoolSetting("ПодсказкиБлокировок", false);
+  EXPECT_NE(hint.find(kExplanation), std::string::npos) << hint;
+
+  // What the user sees: the refusal in its message box over the window.
+  lines.OnEditError = nullptr;
+  QTest::keyClicks(lines.View(), "5");
+  QApplication::processEvents();
+  QMessageBox* box = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* shown = qobject_cast<QMessageBox*>(top); shown && shown->isVisible()) box = shown;
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->text().toStdString(), kExplanation);
+  QImage picture = window.Window().grab().toImage();
+  {
+    QPainter painter(&picture);
+    const QRect grid(lines.Widget()->mapTo(&window.Window(), QPoint(0, 0)), lines.Widget()->size());
+    const QPixmap shown = box->grab();
+    painter.drawPixmap(grid.center() - QPoint(shown.width() / 2, shown.height() / 2), shown);
+  }
+  EXPECT_TRUE(picture.save(QString::fromStdString((std::filesystem::path(MV_DEMO_SCREENSHOT_DIR) / "demo_lock_refused.png").string())));
+  box->close();
+
+  const int open = RowOfYear(lines, 2026);
+  ASSERT_GE(open, 0);
+  lines.View()->setCurrentIndex(lines.View()->model()->index(open, 0));
+  refused.clear();
+  lines.OnEditError = [&](TCoolGrid&, const std::string& message) { refused = message; };
+  TypeInto(lines, "Сумма", "4321,5");
+  EXPECT_EQ(refused, "");
+  EXPECT_EQ(data.FieldByName("Сумма").AsFloat(), 4321.5);
+  window.Lines().Rollback(false);
 }
