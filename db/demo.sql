@@ -935,6 +935,10 @@ INSERT INTO LayerData (ID, LayerRef, LayerVersion, STRFIELD00, MONEYFIELD00) VAL
 INSERT INTO LayerData (ID, LayerRef, LayerVersion, STRFIELD00, MONEYFIELD00) VALUES (20003, 5, 2, '0102', 1100000);
 INSERT INTO LayerData (ID, LayerRef, LayerVersion, STRFIELD00, MONEYFIELD00) VALUES (20004, 5, 2, '0104', 2400000);
 INSERT INTO LayerData (ID, LayerRef, LayerVersion, STRFIELD00, MONEYFIELD00) VALUES (20005, 5, 2, '0801', 900000);
+-- Each limit belongs to the personal account of its code's section: 1 000 000 plus ten thousand
+-- times the section (0102 and 0104: 1 010 000, 0801: 1 080 000).
+UPDATE LayerData SET FacialAccCls = 1000000 + CAST(SUBSTRING(STRFIELD00 FROM 1 FOR 2) AS INTEGER) * 10000
+  WHERE LayerRef = 5;
 
 -- The workplace's tool bar "Бюджет.Главная" (its buttons' pictures are the shared button
 -- pictures) and the components panel group "Бюджет.Инструменты" under it: two panels of two
@@ -1370,7 +1374,7 @@ INSERT INTO DEMO_PIPELINE_PARAMS VALUES (24123, 24123, 24113, 'Контейне�
 INSERT INTO DEMO_PIPELINE_PARAMS VALUES (24124, 24124, 24114, 'Контейнер', 'КэшПараметров', 0, NULL, 24121);
 -- The newer panel "Демо.ОтборРасходов" on screen. Each shown parameter's inspector line is joined
 -- to its parameter by the bind "Платформа.ПараметрыОграничений.Параметр.СвязьПредставленияСМоделью"
--- (kind "ПараметрСтрока": slots Модель and Представление, no child binds or connections of its own).
+-- (kind "ПараметрСтрока": slots Модель and Представление, no child binds; its connections are below).
 -- When the panel initialises its parameters, the year gets its number comparison child and the
 -- code its string comparison child ("<name>.Ограничение"). A layer parameter's data versions are
 -- offered by a drop-down parameter with a flag child. Rows take IDs from 2420 on.
@@ -1433,6 +1437,44 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
   VALUES (24244, 2424, 'ИДГлавнойСвязи', 'PARENT_ID', 1, 2, 0, 4, 1);
 
+-- What the user types on a line reaches its parameter: the bind joins the line's
+-- "УстановитьЗначение" (and "РаскрытьСписок") to the parameter's request of that name, the bind's
+-- "Модель" passed as "Параметр" (the line's own "Объект", "Текст" and "Список" travel with the
+-- event).
+INSERT INTO DEMO_CONTROLLERS VALUES (2430, 2430, 'Платформа.ПараметрыОграничений.Параметр.УстановитьЗначение', 0, 0);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (2431, 2431, 'Параметр', NULL, 0, NULL, 1, 2430);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (2432, 2432, '', 'Представление', 92421, 'УстановитьЗначение', 2430, 0, 0, 0, NULL);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (2433, 2433, 2431, 'Контейнер', 'Модель', 0, NULL, 2432);
+-- A line's list shows the captions of its parameter's value list ("Проект - 1", not "Проект - 1=1").
+INSERT INTO DEMO_CONTROLLERS VALUES (2452, 2452, 'Платформа.ПараметрыОграничений.Параметр.РаскрытьВыпадающийСписок', 0, 0);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (2453, 2453, 'Параметр', NULL, 0, NULL, 1, 2452);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (2454, 2454, '', 'Представление', 92421, 'РаскрытьСписок', 2452, 0, 0, 0, NULL);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (2455, 2455, 2453, 'Контейнер', 'Модель', 0, NULL, 2454);
+
+-- The older panel's rows joined to their parameters the same way (kind "ПараметрСтрока"): a value
+-- typed on a row goes through the redirecting handler to the parameter's standard set-value,
+-- whose event stores it; a restriction type chosen on a ".Ограничение" row sets the parameter's
+-- restriction code.
+INSERT INTO DEMO_BINDS VALUES (2434, 92434, 'Платформа.ПанельПараметров.Параметр.СвязьСМоделью', 92420);
+INSERT INTO DEMO_BINDS VALUES (2435, 92435, 'Платформа.ПанельПараметров.Параметр.Ограничение.СвязьСМоделью', 92420);
+INSERT INTO DEMO_CONTROLLERS VALUES (2436, 2436, 'Платформа.ПанельПараметров.ПеренаправляющийОбработчик', 0, 0);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (2437, 2437, 'Модель', NULL, 0, NULL, 1, 2436);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (2438, 2438, 'Представление', NULL, 0, NULL, 1, 2436);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (2439, 2439, 'ИмяСобытия', NULL, 0, NULL, 1, 2436);
+INSERT INTO DEMO_CONTROLLERS VALUES (2440, 2440, 'Платформа.ПанельПараметров.Параметр.МодельОбработчикУстановитьЗначение', 0, 0);
+INSERT INTO DEMO_CONTROLLERS VALUES (2441, 2441,
+  'Платформа.ПанельПараметров.Параметр.Ограничение.МодельОбработчикУстановитьТипОграниченияПараметра', 0, 0);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (2442, 2442, 'Модель', NULL, 0, NULL, 1, 2441);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (2443, 2443, 'Текст', NULL, 0, NULL, 1, 2441);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (2444, 2444, '', 'Представление', 92434, 'УстановитьЗначение', 2436, 0, 0, 0, NULL);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (2445, 2445, 2437, 'Контейнер', 'Модель', 0, NULL, 2444);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (2446, 2446, 2438, 'Контейнер', 'Представление', 0, NULL, 2444);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (2447, 2447, 2439, 'Константа', 'УстановитьЗначение', 0, NULL, 2444);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (2448, 2448, '', 'Модель', 92434, 'УстановитьЗначение', 2440, 0, 0, 0, NULL);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (2449, 2449, '', 'Представление', 92435, 'УстановитьЗначение', 2441, 0, 0, 0, NULL);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (2450, 2450, 2442, 'Контейнер', 'Модель', 0, NULL, 2449);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (2451, 2451, 2443, 'Параметры', 'ИмяПараметра', 0, NULL, 2449);
+
 -- The drop-down and flag kinds a layer parameter's data-version parameter is made of.
 INSERT INTO DEMO_PANEL_PARAMS VALUES (2427, 9108, 'Платформа.ПараметрыОграничений.Параметр.ВыпадающийСписок', 'Список',
   'Список', NULL, 0, NULL, 0, 1, 0, 1, 1, NULL, NULL);
@@ -1443,6 +1485,105 @@ INSERT INTO DEMO_CONTROLLERS VALUES (2425, 2425, 'Платформа.Парам�
 INSERT INTO DEMO_CONTROLLERS VALUES (2426, 2426, 'Платформа.ПараметрыОграничений.Параметр.ИнициализироватьПараметрСтрока', 0, 0);
 INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (2425, 92425, '', '', 9101, 'ПослеИнициализации', 2425, 0, 0, 0, NULL);
 INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (2426, 92426, '', '', 9102, 'ПослеИнициализации', 2426, 0, 0, 0, NULL);
+
+-- A second user of the workplace, the economist of section 01 ("Общегосударственные вопросы"):
+-- his personal-account rights give him the account 1 010 000 only, so every layer of LayerData
+-- (the limits among them) shows him the rows of that account's range and those without an
+-- account. The operating-system user the demo registers has no rights rows: he sees every row.
+INSERT INTO DBUsers (ID, UserName, FullName) VALUES (1001, 'economist', 'Экономист раздела 01');
+CREATE TABLE DEMO_ACC_RIGHTS (ID INTEGER NOT NULL PRIMARY KEY, LOGIN VARCHAR(31), ACC INTEGER,
+  ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
+INSERT INTO DEMO_ACC_RIGHTS (ID, LOGIN, ACC) VALUES (1, 'economist', 1010000);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2460, 'Права пользователей на лицевые счета', 0, 'DEMO_ACC_RIGHTS', 'Платформа.Права.ПраваПользователейНаЛицевыеСчета');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (24601, 2460, 'ID', 'ID', 1, 0, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (24602, 2460, 'ЛогинПользователя', 'LOGIN', 3, 1, 31, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (24603, 2460, 'ЛицевойСчет', 'ACC', 1, 2, 0, 2);
+
+-- The lock schema "Бюджет.ЗакрытыеГоды" of the expense lines: its lock "Бюджет.ЗакрытыйГод"
+-- forbids changing any field of a line of a closed year (2024); below it, "Бюджет.ОткрытыеСтроки"
+-- allows everything else (a field no lock allows stays closed). The first lock fires unless the
+-- line's year is open: for an open year "КонтроллерВсегдаНет" answers no; for a closed one the
+-- lock's explanation is kept for the cell's hint. The window puts the lines under the schema through
+-- the lock aspect "Платформа.Блокировки.АспектКСлою", whose connections empty a line's lock
+-- states when a field of it changes and repaint the grid after a post. Rows take IDs from 2470 on.
+CREATE TABLE DEMO_LOCK_DEFS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, LAYER_REF INTEGER, NAME VARCHAR(255),
+  NOTE VARCHAR(255), ORD INTEGER, OWNER_ID INTEGER, ALIAS VARCHAR(255));
+CREATE TABLE DEMO_LOCK_FIELDS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, LOCK_ID INTEGER,
+  FIELD_NAME VARCHAR(255), ACTION_ INTEGER);
+CREATE TABLE DEMO_LOCK_OPS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, LOCK_ID INTEGER, LAYER_ACTION INTEGER,
+  LOCK_ACTION INTEGER, PATH VARCHAR(255));
+CREATE TABLE DEMO_LOCK_SCHEMAS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255));
+CREATE TABLE DEMO_LOCKS_IN_SCHEMA (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, LOCK_ID INTEGER, SCHEMA_ID INTEGER);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2470, 'Описания блокировок', 0, 'DEMO_LOCK_DEFS', 'Платформа.Блокировки.ОписанияБлокировок');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2471, 'Блокировки полей', 0, 'DEMO_LOCK_FIELDS', 'Платформа.Блокировки.ОписаниеБлокировокПолей');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2472, 'Блокировки операций', 0, 'DEMO_LOCK_OPS', 'Платформа.Блокировки.ОписаниеБлокировокОпераций');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2473, 'Схемы блокировок', 0, 'DEMO_LOCK_SCHEMAS', 'Платформа.Блокировки.Схемы');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2474, 'Блокировки в схемах', 0, 'DEMO_LOCKS_IN_SCHEMA', 'Платформа.Блокировки.БлокировкиВСхеме');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (24701, 2470, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (24702, 2470, 'СсылкаНаСлой', 'LAYER_REF', 1, 2, 2, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (24703, 2470, 'НаименованиеБлокировки', 'NAME', 3, 2, 3, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (24704, 2470, 'Примечание', 'NOTE', 3, 2, 4, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (24705, 2470, 'Порядок', 'ORD', 1, 2, 5, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (24706, 2470, 'ИДВладельца', 'OWNER_ID', 1, 2, 6, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (24707, 2470, 'АлиасСлоя', 'ALIAS', 3, 2, 7, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (24711, 2471, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (24712, 2471, 'ИДБлокировки', 'LOCK_ID', 1, 2, 2, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (24713, 2471, 'ПолеСлоя', 'FIELD_NAME', 3, 2, 3, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (24714, 2471, 'ДействиеБлокировки', 'ACTION_', 1, 2, 4, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (24721, 2472, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (24722, 2472, 'ИДБлокировки', 'LOCK_ID', 1, 2, 2, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (24723, 2472, 'ДействиеСлоя', 'LAYER_ACTION', 1, 2, 3, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (24724, 2472, 'ДействиеБлокировки', 'LOCK_ACTION', 1, 2, 4, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (24725, 2472, 'ПутьКСлою', 'PATH', 3, 2, 5, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (24731, 2473, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (24732, 2473, 'ИмяСхемы', 'NAME', 3, 2, 2, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (24741, 2474, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (24742, 2474, 'ИДБлокировки', 'LOCK_ID', 1, 2, 2, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (24743, 2474, 'ИДЗаголовка', 'SCHEMA_ID', 1, 2, 3, 0);
+INSERT INTO DEMO_LOCK_DEFS VALUES (2475, 2475, 2, 'Бюджет.ЗакрытыйГод', 'Строки закрытого года не меняются', 10, 0, 'Бюджет.Расходы');
+INSERT INTO DEMO_LOCK_OPS VALUES (2476, 2476, 2475, 4, 1, NULL);
+INSERT INTO DEMO_LOCK_SCHEMAS VALUES (2477, 2477, 'Бюджет.ЗакрытыеГоды');
+INSERT INTO DEMO_LOCKS_IN_SCHEMA VALUES (2478, 2478, 2475, 2477);
+INSERT INTO DEMO_LOCK_DEFS VALUES (2504, 2504, 2, 'Бюджет.ОткрытыеСтроки', 'Остальное в строках разрешено', 1, 0, 'Бюджет.Расходы');
+INSERT INTO DEMO_LOCK_OPS VALUES (2505, 2505, 2504, 3, 2, NULL);
+INSERT INTO DEMO_LOCKS_IN_SCHEMA VALUES (2506, 2506, 2504, 2477);
+INSERT INTO DEMO_CONTROLLERS VALUES (2507, 2507, 'Платформа.Блокировки.КонтроллерВсегдаДа', 0, 0);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (2508, 2508, '', '', 2504, 'БлокировкаСработала', 2507, 0, 0, 0, NULL);
+INSERT INTO DEMO_CONTROLLERS VALUES (2480, 2480, 'Платформа.Блокировки.КонтроллерВсегдаНет', 0, 0);
+INSERT INTO DEMO_CONTROLLERS VALUES (2481, 2481, 'Платформа.Подсказки.СохранитьТекст', 0, 0);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (2482, 2482, 'Текст', NULL, 0, NULL, 1, 2481);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (2483, 2483, 'Контекст', NULL, 0, NULL, 0, 2481);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (2484, 2484, 'БезДублирования', NULL, 0, NULL, 0, 2481);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (2485, 2485, '', '', 2475, 'БлокировкаСработала', 2480, 0, 0, 0,
+  '%Параметры:Слой.Поле.Год>2024');
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (2486, 2486, '', '', 2475, 'БлокировкаСработала', 2481, 0, 0, 0,
+  '%Параметры:Слой.Поле.Год<=2024');
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (2487, 2487, 2482, 'Константа', '2024 год закрыт: его строки расходов не меняются', 0, NULL, 2486);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (2488, 2488, 2483, 'Константа', '$Locks', 0, NULL, 2486);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (2489, 2489, 2484, 'Константа', 'true', 0, NULL, 2486);
+INSERT INTO DEMO_BIND_TYPES VALUES (2490, 92490, 'АспектБлокировок');
+INSERT INTO DEMO_BIND_OBJECT_NAMES VALUES (2491, 92491, 'Объект', 92490);
+INSERT INTO DEMO_BIND_OBJECT_NAMES VALUES (2492, 92492, 'Модель', 92490);
+INSERT INTO DEMO_BIND_OBJECT_NAMES VALUES (2493, 92493, 'Путь', 92490);
+INSERT INTO DEMO_BIND_OBJECT_NAMES VALUES (2494, 92494, 'ГлавныйСлой', 92490);
+INSERT INTO DEMO_BINDS VALUES (2495, 92495, 'Платформа.Блокировки.АспектКСлою', 92490);
+INSERT INTO DEMO_CONTROLLERS VALUES (2496, 2496, 'Платформа.Блокировки.ОбновлениеБлокировокПоИзменению', 0, 0);
+INSERT INTO DEMO_CONTROLLERS VALUES (2497, 2497, 'Платформа.Блокировки.ПослеПоста', 0, 0);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (2498, 2498, 'Слой', NULL, 0, NULL, 1, 2496);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (2499, 2499, 'Слой', NULL, 0, NULL, 1, 2497);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (2500, 2500, '', 'Объект', 92495, 'ИзменениеЗначенияВПоле', 2496, 0, 0, 0, NULL);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (2501, 2501, '', 'Объект', 92495, 'ПослеПринятияИзменений', 2497, 0, 0, 0, NULL);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (2502, 2502, 2498, 'Контейнер', 'Объект', 0, NULL, 2500);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (2503, 2503, 2499, 'Контейнер', 'Объект', 0, NULL, 2501);
 
 -- New rows of the demo take their IDs from G_Shared, above those written here.
 SET GENERATOR G_Shared TO 100000;

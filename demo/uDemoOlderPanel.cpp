@@ -1,12 +1,14 @@
 #include "demo/uDemoOlderPanel.h"
 
 #include "demo/uDemoWorkplace.h"
+#include "engine/components/uStdObjectsBind.h"
 #include "params/older/uParamsConstraintFactory.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/orvanta/uController.h"
 #include "platform/controls/uControlView.h"
+#include "platform/orvanta/uEventedObject.h"
 
 namespace mv {
 
@@ -45,14 +47,34 @@ TDemoOlderPanel::TDemoOlderPanel(ILayersManager& manager, TWinControl& parent) :
   control->SetBounds(0, 0, parent.Width(), 140);
   control->SetAlign(TAlign::alBottom);
   RunPanelController("ПредставлениеПостроитьПараметрыПоМодели", model_.Get(), view_.Get());
+  // Each row joined to its parameter by the bind metadata declares for its kind, kept by the
+  // panel's own bind.
+  rowBinds_ = MakeCom<TStdObjectsBind>(TBindObjectNames{"Представление", "Модель"});
+  auto call = MakeCom<TParamValues>();
+  call->Set_AsItf("Модель", ComPtr<IUnknown>(QueryAs<IUnknown>(model_)));
+  call->Set_AsItf("Представление", ComPtr<IUnknown>(QueryAs<IUnknown>(view_)));
+  call->Set_AsItf("Связь", ComPtr<IUnknown>(QueryAs<IUnknown>(rowBinds_)));
+  CreateController(std::string(kPanel) + "СоздатьПодчиненныеСвязи")->Execute(call.Get());
 }
 
 TDemoOlderPanel::~TDemoOlderPanel() {
+  if (rowBinds_) {
+    rowBinds_->Disconnect();
+    rowBinds_->Finalize();
+  }
   if (view_) view_->Finalize();
 }
 
 ComPtr<IVariables> TDemoOlderPanel::Restriction() {
   return QueryAs<IVariables>(RunPanelController("СчитатьОграничения", model_.Get(), view_.Get())->Get_AsItf("Параметры"));
+}
+
+void TDemoOlderPanel::OnChange(const ComPtr<IController>& listener) {
+  ComPtr<IList> params = model_->GetParams();
+  for (int32_t i = 0; i < params->Size(); ++i)
+    if (auto param = QueryAs<IEventedObject>(params->Get(i)))
+      for (const char* event : {"УстановитьЗначениеПараметра", "УстановитьТипОграниченияПараметра"})
+        param->ConnectController(event, listener);
 }
 
 ComPtr<ILayer> TDemoOlderPanel::OpenExpenses() {

@@ -2,8 +2,9 @@
 // The older panel of restriction parameters for the expense layer in the workplace: the model of
 // the assembly "Демо.ОтборРасходовСтарый" (db/demo.sql: the year, holding 2026, and the code)
 // shown in a parameter inspector under the navigator, its rows made by the panel's registered
-// controllers; its restriction, read through "Платформа.ПанельПараметров.СчитатьОграничения",
-// opens the expense layer filtered.
+// controllers and joined to their parameters by the binds db/demo.sql declares (a typed value or
+// restriction type reaches the parameter); its restriction, read through
+// "Платформа.ПанельПараметров.СчитатьОграничения", opens the expense layer filtered.
 //
 // Needs the engine started with the user-interface registrations. Errors: those of the engine;
 // a database without the assembly raises the factory's "Сборка параметров ... не найдена".
@@ -11,6 +12,8 @@
 #include "engine/layer/uLayerItf.h"
 #include "engine/manager/uLayersManagerItf.h"
 #include "params/older/uParamsConstraintItf.h"
+#include "platform/orvanta/uControllerItf.h"
+#include "platform/orvanta/uObjectsBind.h"
 #include "platform/orvanta/uViewItf.h"
 #include "platform/tarvel5/uVariables.h"
 
@@ -34,11 +37,15 @@ class TDemoOlderPanel {
   ComPtr<IVariables> Restriction();
   // The expense layer opened with the panel's restriction.
   ComPtr<ILayer> OpenExpenses();
+  // Connects `listener` to every parameter of the model, to run whenever one stores a new value
+  // or restriction type.
+  void OnChange(const ComPtr<IController>& listener);
 
  private:
   ILayersManager& manager_;
   ComPtr<IParamsConstraint> model_;
   ComPtr<IView> view_;
+  ComPtr<IObjectsBind> rowBinds_;
 };
 
 }  // namespace mv

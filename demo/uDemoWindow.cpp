@@ -9,18 +9,29 @@
 #include <functional>
 
 #include "com/qt/uViewWaferForm.h"
+#include "demo/uDemoController.h"
 #include "demo/uDemoHostFrame.h"
+#include "demo/uDemoLimitsPanel.h"
 #include "demo/uDemoOlderPanel.h"
 #include "demo/uDemoWorkplace.h"
+#include "engine/components/uObjectsBindDef.h"
 #include "engine/components/uProjectUtils.h"
+#include "engine/components/uStdObjectsBind.h"
+#include "engine/layer/uLockItf.h"
+#include "engine/manager/uObjectCache.h"
+#include "params/newer/uConstraintParamsItf.h"
+#include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uText.h"
+#include "platform/orvanta/uController.h"
 #include "platform/orvanta/uControllerItf.h"
 #include "platform/orvanta/uEventedObject.h"
 #include "platform/orvanta/uInterfaceCollections.h"
 #include "platform/orvanta/uUserInterfaceItf.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
+#include "workflow/locks/uDetailLockAspect.h"
+#include "workflow/locks/uLockFactories.h"
 #include "platform/zelmar5/qt/uGridToolButton.h"
 #include "platform/controls/uControlView.h"
 #include "platform/controls/uPanel.h"
@@ -32,6 +43,9 @@ namespace mv {
 namespace {
 
 constexpr const char* kLinesEditor = "РедакторТаблицы";
+constexpr const char* kClosedYearsSchema = "Бюджет.ЗакрытыеГоды";
+// The document's pipeline that sums the lines into the totals row of their grid (db/demo.sql).
+constexpr const char* kRecalcTotals = "Бюджет.Документ.ОбновитьИтоги";
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
@@ -78,15 +92,21 @@ void FillLayersList(TControl& control, const TWorkplaceFacts& facts) {
   tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 }
 
-// A controller of the window: what a menu item runs.
-class TWindowController : public ComImplements<TBaseObject, IController> {
- public:
-  explicit TWindowController(std::function<void()> run) : run_(std::move(run)) {}
-  void Execute(IParamValues*) override { run_(); }
-
- private:
-  std::function<void()> run_;
-};
+// Every parameter of the newer panel's model and, below each, its children.
+std::vector<ComPtr<IParamDescription>> PanelParams(IConstraintParams& panel) {
+  std::vector<ComPtr<IParamDescription>> params;
+  auto cache = QueryAs<IObjectCache>(panel.GetPropValue("Кэш").IfUnknown());
+  if (!cache) return params;
+  ComPtr<IParamValues> entries = cache->GetValues();
+  for (const std::string& name : entries->Names())
+    if (auto param = QueryAs<IParamDescription>(entries->Get_Value(name).IfUnknown())) params.push_back(param);
+  for (size_t i = 0; i < params.size(); ++i) {  // grows while walked: children join the end
+    ComPtr<IList> children = params[i]->GetChildren();
+    for (int32_t c = 0; children && c < children->Size(); ++c)
+      if (auto child = QueryAs<IParamDescription>(children->Get(c))) params.push_back(child);
+  }
+  return params;
+}
 
 // The control of a component of a composite view, as the class it must be.
 template <class Control>
@@ -110,6 +130,8 @@ struct TDemoWindow::TParts {
   TWorkplaceFacts facts;
   ComPtr<ICompositeView> workplace;
   std::unique_ptr<TDemoOlderPanel> olderPanel;
+  std::unique_ptr<TDemoLimitsPanel> limits;
+  ComPtr<IObjectsBind> lockAspect;
 };
 
 TDemoWindow::TDemoWindow(ILayersManager& manager, const std::string& login, const std::string& database)
@@ -129,7 +151,38 @@ TDemoWindow::TDemoWindow(ILayersManager& manager, const std::string& login, cons
   parts_->workplace.As<ILayoutContainer>()->DoLayout();
   PlaceOlderPanel(manager);
   ConnectMenu();
+  ConnectPanels();
+  LockClosedYears();
   ShowRecordCount();
+}
+
+// The lines under the lock schema of closed years that db/demo.sql declares, through the lock
+// aspect: the schema made by name, the aspect bound to the lines as their own main layer, the
+// lines prepared for the schema's checks and read again.
+void TDemoWindow::LockClosedYears() {
+  ILayer& lines = Lines();
+  ComPtr<ILockSchema> schema =
+      ObjectFactory()->GetFactory(kLockSchemasFactoryName)->GetChild(kClosedYearsSchema)->CreateObject(kClosedYearsSchema).As<ILockSchema>();
+  ComPtr<IObjectsBindDef> definition = FindBindDef(kLockAspectBindName);
+  if (!schema || !definition)
+    throw EBaseException("TDemoWindow", std::string("Нет схемы блокировок ") + kClosedYearsSchema + " или её аспекта", "Create");
+  ComPtr<IObjectsBind> aspect = TStdObjectsBind::Create(definition.Get());
+  aspect->Set_Obj("Объект", QueryAs<IObject>(&lines));
+  aspect->Set_Obj("Модель", schema.As<IObject>());
+  aspect->Set_Obj("ГлавныйСлой", QueryAs<IObject>(&lines));
+  auto call = MakeCom<TParamValues>();
+  call->Set_Value("Связь", Variant(ComPtr<IUnknown>(QueryAs<IUnknown>(aspect))));
+  CreateController("Платформа.Блокировки.СоздатьПутьДляСвязи")->Execute(call.Get());
+  call = MakeCom<TParamValues>();
+  call->Set_Value("Слой", Variant(ComPtr<IUnknown>(QueryAs<IUnknown>(&lines))));
+  call->Set_Value("Модель", Variant(ComPtr<IUnknown>(QueryAs<IUnknown>(schema))));
+  call->Set_Value("Кэш", Variant(ComPtr<IUnknown>(QueryAs<IUnknown>(aspect))));
+  // The lock states live in hidden fields of the records: the rows are read again with them.
+  lines.GetData()->Close();
+  CreateController("Платформа.Блокировки.ПодготовкаСлоя")->Execute(call.Get());
+  aspect->Connect();
+  parts_->lockAspect = aspect;
+  lines.Open(nullptr, true);
 }
 
 // The wafer, bound to the frame as its project, shows the declared interface and merges its menu
@@ -180,31 +233,81 @@ void TDemoWindow::FillComponents(const std::string& login, const std::string& da
 
 void TDemoWindow::PlaceOlderPanel(ILayersManager& manager) {
   auto navigator = parts_->workplace->GetView("Навигатор").As<IViewControl>();
-  parts_->olderPanel = std::make_unique<TDemoOlderPanel>(manager, dynamic_cast<TWinControl&>(*navigator->GetControl()));
+  auto& holder = dynamic_cast<TWinControl&>(*navigator->GetControl());
+  parts_->olderPanel = std::make_unique<TDemoOlderPanel>(manager, holder);
+  parts_->limits = std::make_unique<TDemoLimitsPanel>(manager, holder, [this](const std::string& text) { ShowStatus(text); });
 }
 
 TDemoOlderPanel& TDemoWindow::OlderPanel() { return *parts_->olderPanel; }
+
+TDemoLimitsPanel& TDemoWindow::LimitsPanel() { return *parts_->limits; }
 
 // The menu's items run the window's controllers.
 void TDemoWindow::ConnectMenu() {
   auto items = parts_->workplace->GetView("ГлавноеМеню").As<IObjectPropsAccessor>()->GetPropValue("Элемент");
   auto map = QueryAs<IInterfaceMap>(items.AsUnknown().Get());
   if (!map) throw EBaseException("TDemoWindow", "Главное меню не построено", "Create");
-  const std::pair<const char*, std::function<void()>> runs[] = {
-      {"Файл.Сохранить", [this] { EditorSaveButton(kLinesEditor).Click(); }},
-      {"Файл.Выход", [this] { Window().close(); }},
+  const std::pair<const char*, std::function<void(IParamValues&)>> runs[] = {
+      {"Файл.Сохранить", [this](IParamValues&) { EditorSaveButton(kLinesEditor).Click(); }},
+      {"Файл.Выход", [this](IParamValues&) { Window().close(); }},
       {"Справка.ОПрограмме",
-       [this] {
-         dynamic_cast<TPanel&>(*parts_->workplace->GetView("СтрокаСостояния").As<IViewControl>()->GetControl())
-             .SetCaption("Marvesta: слои бюджета, их расчёт и экраны из метаданных");
-       }},
+       [this](IParamValues&) { ShowStatus("Marvesta: слои бюджета, их расчёт и экраны из метаданных"); }},
   };
   for (const auto& [path, run] : runs)
     if (auto item = QueryAs<IEventedObject>(map->Get(path).Get()))
-      item->ConnectController("Клик", MakeCom<TWindowController>(run));
+      item->ConnectController("Клик", MakeCom<TDemoController>(run));
+}
+
+void TDemoWindow::ShowStatus(const std::string& text) {
+  dynamic_cast<TPanel&>(*parts_->workplace->GetView("СтрокаСостояния").As<IViewControl>()->GetControl())
+      .SetCaption(Text(text));
+}
+
+IConstraintParams& TDemoWindow::NewerPanel() {
+  auto panel = QueryAs<IConstraintParams>(wafer_->Wafer().CurrentInterface()->GetProperty("МодельПараметров").IfUnknown());
+  if (!panel) throw EBaseException("TDemoWindow", "Интерфейс не построил панель параметров", "NewerPanel");
+  return *panel;  // the interface holds it
+}
+
+// A value the user gives a parameter of either panel restricts the lines by that panel. A line
+// of the newer panel asks its parameter to take the text ("УстановитьЗначение"): the window's
+// handler stores it as the parameter's pick-list request would and answers that it did, then
+// applies the panel; the older panel's parameters report a stored value or restriction type.
+void TDemoWindow::ConnectPanels() {
+  auto applyNewer = MakeCom<TDemoController>([this](IParamValues& request) {
+    if (StoreParamText(request)) RestrictLines(NewerPanel().GetResult().Get());
+  });
+  for (const auto& param : PanelParams(NewerPanel()))
+    QueryAs<IEventedObject>(param)->ConnectController("УстановитьЗначение", applyNewer);
+  parts_->olderPanel->OnChange(
+      MakeCom<TDemoController>([this](IParamValues&) { RestrictLines(parts_->olderPanel->Restriction().Get()); }));
+}
+
+// The lines opened again with a panel's restriction, their totals and count with them. Lines
+// with changes not saved stay as they are: a restriction must not drop what the user typed.
+void TDemoWindow::RestrictLines(IVariables* restriction) {
+  ILayer& lines = Lines();
+  if (lines.GetUpdatesPending()) {
+    ShowStatus("Отбор не применён: сначала сохраните изменения строк");
+    return;
+  }
+  lines.Open(restriction, true);
+  auto totals = MakeCom<TParamValues>();
+  ComPtr<IUserInterface> shown = wafer_->Wafer().CurrentInterface();
+  totals->Set_Value("Модель", shown->GetProperty("Модель"));
+  totals->Set_Value("Итоги", shown->GetProperty("Итоги"));
+  totals->Set_Value("Грид", Variant(ComPtr<IUnknown>(QueryAs<IUnknown>(
+                                Editor(Workplace(), kLinesEditor).GetView("Грид")))));
+  CreateController(kRecalcTotals)->Execute(totals.Get());
+  ShowRecordCount();
 }
 
 TDemoWindow::~TDemoWindow() {
+  if (parts_->lockAspect) {
+    parts_->lockAspect->Disconnect();
+    parts_->lockAspect->Finalize();
+  }
+  parts_->limits.reset();
   parts_->olderPanel.reset();
   Variant result;
   wafer_->ExecAction(haDeactivate, Variant(), result);

@@ -11,8 +11,12 @@
 // "СелекторДетализации"; their save buttons commit the lines. The window connects the menu's
 // items to its controllers: "Файл.Сохранить" clicks the lines' save button, "Файл.Выход" closes
 // the window, "Справка.ОПрограмме" shows what the workplace is in the status line; the frame's
-// status bar shows the expense layer's record count. Under the navigator, an older panel of
-// restriction parameters for the expense layer (uDemoOlderPanel.h). The window is 1280x800; it can
+// status bar shows the expense layer's record count. Under the navigator's list, the versioned
+// limits layer with its data-version line (uDemoLimitsPanel.h) above an older panel of
+// restriction parameters for the expense layer (uDemoOlderPanel.h). A value typed on either
+// panel of the expense layer opens the lines again with that panel's restriction. The lines are
+// under the lock schema "Бюджет.ЗакрытыеГоды": a line of a closed year refuses edits with the
+// lock's explanation, which its cells' hints show too. The window is 1280x800; it can
 // be shown or rendered into a PNG without a display.
 //
 // The wafer is the one the library's factory makes, with its window (com/qt/uViewWaferForm.h).
@@ -35,6 +39,9 @@ namespace mv {
 
 inline constexpr const char* kWorkplaceInterface = "Бюджет.ИнтерфейсРабочегоМеста";
 
+struct IConstraintParams;
+struct IVariables;
+class TDemoLimitsPanel;
 class TDemoOlderPanel;
 class TDemoHostFrame;
 class TCoolGrid;
@@ -70,12 +77,20 @@ class TDemoWindow {
   TTabControl& DetailTabs();
   // The older panel of restriction parameters for the expense layer.
   TDemoOlderPanel& OlderPanel();
+  // The versioned limits layer with its data-version line, under the navigator's list.
+  TDemoLimitsPanel& LimitsPanel();
+  // The newer panel's model "Демо.ОтборРасходов", the interface's inner object.
+  IConstraintParams& NewerPanel();
 
  private:
   void ShowWorkplaceInterface();
   void FillComponents(const std::string& login, const std::string& database);
   void PlaceOlderPanel(ILayersManager& manager);
   void ConnectMenu();
+  void ConnectPanels();
+  void LockClosedYears();
+  void RestrictLines(IVariables* restriction);
+  void ShowStatus(const std::string& text);
   void ShowRecordCount();
 
   struct TParts;

@@ -381,9 +381,10 @@ void ListEmptySlots(std::ostream& out) {
 TDemoSession OpenDemoWorkplace(const TDemoOptions& options) {
   TDemoSession session;
   session.created = EnsureDatabase(options.database);
-  session.registered = RegisterWorkplaceUser(options.database);
+  session.registered = options.login.empty() && RegisterWorkplaceUser(options.database);
   THostProjectOptions projectOptions;
   projectOptions.connection.database = options.database;
+  projectOptions.login = options.login;
   projectOptions.dialogs = options.dialogs;
   session.project = MakeCom<THostProject>(std::move(projectOptions));
   StartMarvesta();

@@ -17,10 +17,16 @@
 
 namespace mv {
 
+// The demo database's second user, with personal-account rights on the account 1 010 000.
+inline constexpr const char* kDemoEconomist = "economist";
+
 struct TDemoOptions {
   // A file path, or `host:/path` on a server (the server's login comes from the client
   // library's ISC_USER / ISC_PASSWORD environment).
   std::string database;
+  // The login the workplace works for, one the database knows (kDemoEconomist); empty: the
+  // operating-system user, registered in the database when absent.
+  std::string login;
   // Also lists the registration procedures that register nothing yet and the layer's SELECT.
   bool verbose = false;
   // Where the engine's questions go; none: the headless service, which answers from a script.

@@ -12,7 +12,11 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -24,12 +28,15 @@
 
 #include "com/qt/uViewWaferForm.h"
 #include "demo/uDemoHostFrame.h"
+#include "demo/uDemoLimitsPanel.h"
 #include "demo/uDemoOlderPanel.h"
 #include "demo/uDemoWindow.h"
 #include "demo/tests/uDemoSessionTest.h"
 #include "demo/uDemoWorkplace.h"
 #include "params/newer/qt/uConstraintParamsScreen.h"
+#include "params/newer/uConstraintParamsItf.h"
 #include "platform/belmaro/uObjectFactory.h"
+#include "platform/belmaro/uText.h"
 #include "platform/zelmar5/qt/uParamsObjectInspector.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
@@ -39,6 +46,7 @@
 #include "platform/controls/uStdControls.h"
 #include "platform/controls/uToolBar.h"
 #include "engine/components/uObjectPaths.h"
+#include "engine/components/uProjectUtils.h"
 #include "ui/framework/uUserInterface.h"
 #include "com/uMarvestaStartup.h"
 #include "ui/framework/wizards/uMasterDlg.h"
@@ -254,6 +262,14 @@ double SumOfAmounts(ILayer& lines) {
   return sum;
 }
 
+// The row of the lines' grid showing the first line of `year`; -1 when none does.
+int RowOfYear(TCoolGrid& grid, int year) {
+  QAbstractItemModel* model = grid.View()->model();
+  for (int row = 0; row < model->rowCount(); ++row)
+    if (model->data(model->index(row, SectionOf(grid, "Год"))).toInt() == year) return row;
+  return -1;
+}
+
 QString MayClose(TDemoWindow& window) {
   Variant answer;
   window.Wafer().Wafer().ExecAction(kMayCloseAction, Variant(), answer);
@@ -321,6 +337,8 @@ TEST_F(DemoWindow, AnAmountTypedIntoTheLinesIsSavedByTheMenusSave) {
     window.Window().show();
     TCoolGrid& lines = window.EditorGrid("РедакторТаблицы");
     EXPECT_NEAR(ShownTotal(lines), SumOfAmounts(window.Lines()), 0.005) << "the totals row sums the amounts";
+    // A line of an open year: those of the closed year are locked.
+    lines.View()->setCurrentIndex(lines.View()->model()->index(RowOfYear(lines, 2026), 0));
     TypeInto(lines, "Сумма", "4321,5");
     line = window.Lines().GetData()->FieldByName("ID").AsInteger();
     EXPECT_EQ(window.Lines().GetData()->FieldByName("Сумма").AsFloat(), 4321.5);
@@ -420,4 +438,257 @@ TEST_F(DemoWindow, TheNewerParametersPanelShowsItsLinesAboveTheExpenseGrid) {
   EXPECT_GT(panel.height(), 0);
   EXPECT_LE(panel.bottom(), lines.top()) << "the panel is above the lines";
   EXPECT_TRUE(inspector->Widget()->isVisible());
+}
+
+namespace {
+
+// Types `text` into the value of the inspector's line `tab` and ends the edit with Enter, as a
+// user would.
+void TypeIntoLine(TParamsObjectInspector& inspector, const std::string& tab, const QString& text) {
+  TParamsProperty* line = inspector.FindRow(tab);
+  ASSERT_TRUE(line) << tab;
+  QTreeWidget* tree = inspector.Tree();
+  const QModelIndex value = tree->indexFromItem(line->Item(), 1);
+  tree->setFocus();
+  tree->setCurrentIndex(value);
+  tree->edit(value);
+  QWidget* editor = tree->indexWidget(value);
+  ASSERT_NE(editor, nullptr) << "an in-place editor is open on " << tab;
+  QWidget* typed = editor->findChild<QLineEdit*>("value");
+  if (!typed) typed = editor;
+  QTest::keySequence(typed, QKeySequence::SelectAll);
+  QTest::keyClicks(typed, text);
+  QTest::keyClick(typed, Qt::Key_Return);
+  QApplication::processEvents();
+}
+
+// The years of the lines the grid shows, and how many lines the layer holds for a year.
+std::set<int64_t> ShownYears(TCoolGrid& grid) {
+  std::set<int64_t> years;
+  QAbstractItemModel* model = grid.View()->model();
+  for (int row = 0; row < model->rowCount(); ++row)
+    years.insert(model->data(model->index(row, SectionOf(grid, "Год"))).toLongLong());
+  return years;
+}
+
+int64_t LinesOfYear(ILayersManager& manager, int year) {
+  ComPtr<ILayer> all = manager.CreateLayer(Variant(kExpensesAlias));
+  all->Open(nullptr, false);
+  int64_t count = 0;
+  TStaticSet& data = *all->GetData();
+  for (data.First(); !data.Eof(); data.Next()) count += data.FieldByName("Год").AsInteger() == year;
+  return count;
+}
+
+QStringList StatusTexts(TDemoWindow& window) {
+  QStringList status;
+  for (QLabel* label : window.Frame().StatusBar().findChildren<QLabel*>()) status << label->text();
+  return status;
+}
+
+}  // namespace
+
+// A year typed into either panel reaches its model and restricts the document's lines: the
+// grid, its totals row and the record count in the frame follow.
+TEST_F(DemoWindow, AYearTypedIntoEitherPanelRestrictsTheExpenseGrid) {
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  window.Window().show();
+  QApplication::processEvents();
+  TCoolGrid& lines = window.EditorGrid("РедакторТаблицы");
+  ASSERT_GT(ShownYears(lines).size(), 1u) << "the window opens on every year";
+
+  auto* newer = dynamic_cast<TParamsObjectInspectorEx*>(
+      window.Workplace().GetView("ПанельПараметров").As<IViewControl>()->GetControl());
+  ASSERT_TRUE(newer);
+  TypeIntoLine(*newer, "$Layer.Год", "2027");
+  EXPECT_EQ(QueryAs<IParamDescription>(window.NewerPanel().GetPropValue("$Layer.Год").IfUnknown())->GetValue().AsString(),
+            "2027")
+      << "the line's text reached its parameter";
+  EXPECT_EQ(ShownYears(lines), std::set<int64_t>{2027});
+  EXPECT_EQ(lines.View()->model()->rowCount(), LinesOfYear(*session_.manager, 2027));
+  EXPECT_NEAR(ShownTotal(lines), SumOfAmounts(window.Lines()), 0.005) << "the totals row sums the shown lines";
+  EXPECT_TRUE(StatusTexts(window).contains("Записей: " + QString::number(LinesOfYear(*session_.manager, 2027))))
+      << StatusTexts(window).join("|").toStdString();
+
+  auto* older = dynamic_cast<TParamsObjectInspector*>(QueryAs<IViewControl>(&window.OlderPanel().View())->GetControl());
+  ASSERT_TRUE(older);
+  TypeIntoLine(*older, "$Layer.Год", "2025");
+  EXPECT_EQ(ShownYears(lines), std::set<int64_t>{2025});
+  EXPECT_EQ(lines.View()->model()->rowCount(), LinesOfYear(*session_.manager, 2025));
+
+  const QString file = QString::fromStdString((std::filesystem::path(MV_DEMO_SCREENSHOT_DIR) / "demo_panel_year.png").string());
+  TypeIntoLine(*newer, "$Layer.Год", "2026");
+  EXPECT_EQ(ShownYears(lines), std::set<int64_t>{2026});
+  EXPECT_TRUE(window.SaveScreenshot(file));
+}
+
+// A restriction asked for while the lines hold changes not saved leaves them, and says so.
+TEST_F(DemoWindow, APanelDoesNotDropLinesTypedButNotSaved) {
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  window.Window().show();
+  QApplication::processEvents();
+  TCoolGrid& lines = window.EditorGrid("РедакторТаблицы");
+  const int shown = lines.View()->model()->rowCount();
+  lines.View()->setCurrentIndex(lines.View()->model()->index(shown - 1, 0));
+  TypeInto(lines, "Сумма", "777");
+  ASSERT_TRUE(window.Lines().GetUpdatesPending());
+  auto* newer = dynamic_cast<TParamsObjectInspectorEx*>(
+      window.Workplace().GetView("ПанельПараметров").As<IViewControl>()->GetControl());
+  TypeIntoLine(*newer, "$Layer.Год", "2027");
+  EXPECT_EQ(lines.View()->model()->rowCount(), shown);
+  EXPECT_TRUE(window.Lines().GetUpdatesPending());
+  EXPECT_TRUE(dynamic_cast<TPanel*>(window.Workplace().GetView("СтрокаСостояния").As<IViewControl>()->GetControl())
+                  ->Caption()
+                  .startsWith("Отбор не применён"));
+  window.Lines().Rollback(false);
+}
+
+// The versioned limits layer under the navigator's list: its data-version line shows the
+// current version and its grid that version's rows; choosing the draft on the line, as a user
+// does with the keys, shows the draft's rows. A number the layer does not declare as a version
+// changes no row and says so.
+TEST_F(DemoWindow, TheLimitsLayerSwitchesItsRowsWithTheVersionChosenOnItsLine) {
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  window.Window().show();
+  QApplication::processEvents();
+  TDemoLimitsPanel& limits = window.LimitsPanel();
+  auto* line = dynamic_cast<TParamsObjectInspectorEx*>(QueryAs<IViewControl>(&limits.VersionView())->GetControl());
+  auto* grid = dynamic_cast<TCoolGrid*>(QueryAs<IViewControl>(&limits.GridView())->GetControl());
+  ASSERT_TRUE(line && grid);
+  TParamsProperty* version = line->FindRow("$Version.ВерсияДанных");
+  ASSERT_TRUE(version);
+  EXPECT_EQ(version->Value(), "2");
+  auto versions = [&] {
+    std::set<int64_t> shown;
+    TStaticSet& data = *limits.Limits().GetData();
+    for (data.First(); !data.Eof(); data.Next()) shown.insert(data.FieldByName("LayerVersion").AsInteger());
+    return shown;
+  };
+  EXPECT_EQ(grid->View()->model()->rowCount(), 3);
+  EXPECT_EQ(versions(), std::set<int64_t>{2});
+  const QRect block = QRect(line->Widget()->mapTo(&window.Window(), QPoint(0, 0)), line->Widget()->size());
+  EXPECT_GT(block.height(), 0);
+  EXPECT_GT(grid->Widget()->height(), 0);
+  EXPECT_TRUE(window.BoundsOf("Навигатор").contains(block)) << "the block sits in the navigator";
+
+  // The draft chosen in the line's list with the keys.
+  QTreeWidget* tree = line->Tree();
+  const QModelIndex value = tree->indexFromItem(version->Item(), 1);
+  tree->setFocus();
+  tree->setCurrentIndex(value);
+  tree->edit(value);
+  auto* list = qobject_cast<QComboBox*>(tree->indexWidget(value));
+  ASSERT_TRUE(list) << "the version line offers its versions in a list";
+  const int draft = list->findText("Проект", Qt::MatchStartsWith);
+  ASSERT_GE(draft, 0) << list->count();
+  while (list->currentIndex() > draft) QTest::keyClick(list, Qt::Key_Up);
+  while (list->currentIndex() < draft) QTest::keyClick(list, Qt::Key_Down);
+  QTest::keyClick(list, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(versions(), std::set<int64_t>{1});
+  EXPECT_EQ(grid->View()->model()->rowCount(), 2);
+  EXPECT_TRUE(window.SaveScreenshot(
+      QString::fromStdString((std::filesystem::path(MV_DEMO_SCREENSHOT_DIR) / "demo_limits_version.png").string())));
+
+  // A version the layer has not, given on the line.
+  version->UserSetValue("99");
+  QApplication::processEvents();
+  EXPECT_EQ(versions(), std::set<int64_t>{1}) << "no row changed";
+  EXPECT_EQ(grid->View()->model()->rowCount(), 2);
+  EXPECT_EQ(limits.Limits().GetContextParams()->Get("$Version.ВерсияДанных").AsString(), "1");
+  const QString said =
+      dynamic_cast<TPanel*>(window.Workplace().GetView("СтрокаСостояния").As<IViewControl>()->GetControl())->Caption();
+  EXPECT_TRUE(said.contains("нет версии данных «99»")) << said.toStdString();
+}
+
+// The demo database's second user has personal-account rights: the workplace opened as him
+// shows only the limits of his account's range; the first user sees every limit.
+TEST_F(DemoWindow, TheSecondUserSeesOnlyTheRowsOfHisPersonalAccounts) {
+  FbConnection db = FbConnection::AttachDatabase({options_.database, "", ""});
+  const std::string current = "select count(*) from LayerData where LayerRef = 5 and LayerVersion = 2";
+  const int64_t all = QueryValue(db, current).AsInt64();
+  const int64_t his =
+      QueryValue(db, current + " and (FacialAccCls is null or FacialAccCls between 1010000 and 1019999)").AsInt64();
+  ASSERT_LT(his, all);
+  ASSERT_GT(his, 0);
+  {
+    TDemoWindow window(*session_.manager, session_.project->GetCurrentLogin(), options_.database);
+    EXPECT_EQ(window.LimitsPanel().Limits().GetData()->RecordCount(), all) << "the first user sees every row";
+  }
+  session_.manager->ReleaseUser();
+  session_ = {};
+  FreeGlobalVars();
+  StartMarvesta();
+  InstallConstraintParamsScreenControllers();
+  options_.login = kDemoEconomist;
+  session_ = OpenDemoWorkplace(options_);
+  EXPECT_EQ(session_.project->GetCurrentLogin(), kDemoEconomist);
+  TDemoWindow window(*session_.manager, session_.project->GetCurrentLogin(), options_.database);
+  TDemoLimitsPanel& limits = window.LimitsPanel();
+  EXPECT_EQ(QueryAs<IViewControl>(&limits.GridView())->GetControl() ? limits.Limits().GetData()->RecordCount() : -1, his);
+  TStaticSet& data = *limits.Limits().GetData();
+  for (data.First(); !data.Eof(); data.Next()) EXPECT_TRUE(StartsText("01", data.FieldByName("КБК").AsString()));
+}
+
+// The lines are under the lock schema of closed years: a key typed on an amount of a 2024 line
+// opens no editor and is refused with the lock's explanation, which the cell's hint shows too;
+// a line of an open year takes the amount.
+TEST_F(DemoWindow, ALineOfAClosedYearRefusesAnEditWithTheLocksExplanation) {
+  constexpr const char* kExplanation = "БЛОКИРОВКА: 2024 год закрыт: его строки расходов не меняются";
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  window.Window().show();
+  QApplication::processEvents();
+  TCoolGrid& lines = window.EditorGrid("РедакторТаблицы");
+  TStaticSet& data = *window.Lines().GetData();
+  const int closed = RowOfYear(lines, 2024);
+  ASSERT_GE(closed, 0);
+  const QModelIndex amount = lines.View()->model()->index(closed, SectionOf(lines, "Сумма"));
+  lines.View()->setFocus();
+  lines.View()->setCurrentIndex(amount);
+  QApplication::processEvents();
+  const double before = data.FieldByName("Сумма").AsFloat();
+  std::string refused;
+  lines.OnEditError = [&](TCoolGrid&, const std::string& message) { refused = message; };
+  QTest::keyClicks(lines.View(), "5");
+  QApplication::processEvents();
+  EXPECT_EQ(refused, kExplanation);
+  EXPECT_EQ(lines.View()->indexWidget(amount), nullptr) << "no editor opened";
+  EXPECT_EQ(data.FieldByName("Год").AsInteger(), 2024);
+  EXPECT_EQ(data.FieldByName("Сумма").AsFloat(), before);
+  EXPECT_FALSE(window.Lines().GetUpdatesPending());
+
+  SetUserBoolSetting("ПодсказкиБлокировок", true);
+  ASSERT_TRUE(lines.OnCellHint);
+  const std::string hint = lines.OnCellHint(*lines.ColumnByFieldName("Сумма"), data);
+  SetUserBoolSetting("ПодсказкиБлокировок", false);
+  EXPECT_NE(hint.find(kExplanation), std::string::npos) << hint;
+
+  // What the user sees: the refusal in its message box over the window.
+  lines.OnEditError = nullptr;
+  QTest::keyClicks(lines.View(), "5");
+  QApplication::processEvents();
+  QMessageBox* box = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* shown = qobject_cast<QMessageBox*>(top); shown && shown->isVisible()) box = shown;
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->text().toStdString(), kExplanation);
+  QImage picture = window.Window().grab().toImage();
+  {
+    QPainter painter(&picture);
+    const QRect grid(lines.Widget()->mapTo(&window.Window(), QPoint(0, 0)), lines.Widget()->size());
+    const QPixmap shown = box->grab();
+    painter.drawPixmap(grid.center() - QPoint(shown.width() / 2, shown.height() / 2), shown);
+  }
+  EXPECT_TRUE(picture.save(QString::fromStdString((std::filesystem::path(MV_DEMO_SCREENSHOT_DIR) / "demo_lock_refused.png").string())));
+  box->close();
+
+  const int open = RowOfYear(lines, 2026);
+  ASSERT_GE(open, 0);
+  lines.View()->setCurrentIndex(lines.View()->model()->index(open, 0));
+  refused.clear();
+  lines.OnEditError = [&](TCoolGrid&, const std::string& message) { refused = message; };
+  TypeInto(lines, "Сумма", "4321,5");
+  EXPECT_EQ(refused, "");
+  EXPECT_EQ(data.FieldByName("Сумма").AsFloat(), 4321.5);
+  window.Lines().Rollback(false);
 }

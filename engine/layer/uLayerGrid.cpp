@@ -569,14 +569,29 @@ std::string TLayerGrid::ClassifierName(const std::string& classifier, int64_t co
   return name.IsNullOrEmpty() ? std::string() : name.AsString();
 }
 
+namespace {
+constexpr const char* kLockHintPrefix = "БЛОКИРОВКА: ";
+}  // namespace
+
+ComPtr<ICanModifyFieldDelegate> TLayerGrid::LockObject() {
+  if (!layer_) return {};
+  return QueryAs<ICanModifyFieldDelegate>(layer_->Get_ConnectionPoints()->FindDelegate("МожноРедактироватьПоле"));
+}
+
 void TLayerGrid::AppendLockHint(const std::string& fieldName, std::string& hint) {
-  if (!layer_) return;
-  auto locks = QueryAs<ICanModifyFieldDelegate>(layer_->Get_ConnectionPoints()->FindDelegate("МожноРедактироватьПоле"));
+  auto locks = LockObject();
   if (!locks || !AreLockHintsEnabled()) return;
   const std::string explanation = locks->GetHint(layer_, fieldName);
   if (explanation.empty()) return;
   if (!hint.empty()) hint += "\r\n";
-  hint += "БЛОКИРОВКА: " + explanation;
+  hint += kLockHintPrefix + explanation;
+}
+
+std::string TLayerGrid::LockRefusal(const std::string& fieldName) {
+  auto locks = LockObject();
+  if (!locks || locks->CanModify(layer_, fieldName, true)) return {};
+  const std::string explanation = locks->GetHint(layer_, fieldName);
+  return kLockHintPrefix + (explanation.empty() ? "поле «" + fieldName + "» закрыто для изменения" : explanation);
 }
 
 std::optional<std::string> TLayerGrid::HandbookHint(const std::string& fieldName) {

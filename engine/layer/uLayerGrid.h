@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/zelmar5/uGridColumnItf.h"
+#include "engine/layer/uLayerControllerDelegate.h"
 #include "engine/layer/uLayerPainterItf.h"
 
 namespace mv {
@@ -87,8 +88,13 @@ class TLayerGrid {
   // "БЛОКИРОВКА: " and what the layer's lock object says about the field, on a line of its own,
   // when the user's setting "ПодсказкиБлокировок" is on and the lock object has something to say.
   void AppendLockHint(const std::string& fieldName, std::string& hint);
+  // Why the layer's lock object closes the field of the current record: "БЛОКИРОВКА: " and what
+  // it says about the field (whatever the hint setting); empty when the field is not closed by it.
+  std::string LockRefusal(const std::string& fieldName);
 
  private:
+  // The layer's lock object (its "МожноРедактироватьПоле" delegate); nil without one.
+  ComPtr<ICanModifyFieldDelegate> LockObject();
   void AddDescribedColumns(IGridColumns& columns, bool showHidden);
   void AddSystemColumns(IGridColumns& columns, bool showHidden);
   bool CanEditCell(const TGridColumn& column, TStaticSet& dataset);

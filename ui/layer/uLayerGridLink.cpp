@@ -31,6 +31,7 @@ void HookGridToLayer(TCoolGrid& grid, std::shared_ptr<TLayerGrid> layerGrid) {
     grid.OnGetCellColors = nullptr;
     grid.OnCellHint = nullptr;
     grid.OnEditButtonClick = nullptr;
+    grid.OnCellEditRefusal = nullptr;
     return;
   }
   grid.OnGetCellColors = [layerGrid](TCoolGridColumn& column, TStaticSet& set, TCellColors& colors) {
@@ -41,6 +42,9 @@ void HookGridToLayer(TCoolGrid& grid, std::shared_ptr<TLayerGrid> layerGrid) {
   };
   grid.OnEditButtonClick = [layerGrid](TCoolGridColumn& column, TStaticSet& set) {
     return layerGrid->EditButtonClick(column.description, set, nullptr);
+  };
+  grid.OnCellEditRefusal = [layerGrid](TCoolGridColumn& column, TStaticSet&) {
+    return layerGrid->LockRefusal(column.description.fieldName);
   };
 }
 

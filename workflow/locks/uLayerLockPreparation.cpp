@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "engine/layer/uLockItf.h"
+#include "engine/manager/uLayerDescriptionItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uText.h"
 #include "platform/zelmar5/uFieldClasses.h"
 #include "workflow/locks/uCanModifyFieldController.h"
 #include "workflow/locks/uLockChecks.h"
@@ -31,6 +33,26 @@ void RemoveFieldController(ILayer& layer) {
       return;
     }
 }
+// A lock of the layer naming a field the layer has not would close nothing while seeming to:
+// the schema is refused, naming the lock and the field. Entries of details (a path before the
+// field) and locks of other layers are the details' and those layers' business.
+void RefuseMissingFields(ILayer& layer, ILockSchema& schema) {
+  ComPtr<ILayerDescription> description = layer.GetDescription();
+  if (!description) return;
+  const std::string alias = description->Get_Alias();
+  ComPtr<ILayerFieldsDescription> fields = description->Fields();
+  for (int32_t i = 0; i < schema.GetLockCount(); ++i) {
+    ComPtr<ILockInfo> lock = schema.GetLock(i);
+    if (!lock->GetLayerAlias().empty() && !SameText(lock->GetLayerAlias(), alias)) continue;
+    for (int32_t f = 0; f < lock->GetFieldInfoCount(); ++f) {
+      const std::string name = lock->GetFieldInfo(f)->GetFieldName();
+      if (name.find('.') != std::string::npos || fields->Find(name)) continue;
+      throw EBaseException("", "TAfterCustomizeLayerController.Perform: блокировка «" + lock->GetName() +
+                                   "» схемы называет поле «" + name + "», которого нет в слое «" + alias + "»");
+    }
+  }
+}
+
 }  // namespace
 
 ComPtr<ILayer> LockedLayerParam(IParamValues* params) {
@@ -49,7 +71,7 @@ ComPtr<ILockSchema> LockSchemaParam(IParamValues* params) {
 void TAfterCustomizeLayerController::Execute(IParamValues* params) {
   if (!params->HasValue("Слой") || !params->HasValue("Модель") || !params->HasValue("Кэш")) return;
   auto layer = LockedLayerParam(params);
-  LockSchemaParam(params);
+  RefuseMissingFields(*layer, *LockSchemaParam(params));
   RemoveFieldController(*layer);
   TStaticSet& data = *layer->GetData();
   const int fieldCount = data.FieldCount();

@@ -10,7 +10,10 @@
 // Without one of the three parameters it does nothing. A "Слой" that is no layer raises
 // "TAfterCustomizeLayerController.Perform: Интерфейс ILayer не поддерживается объектом!", a
 // "Модель" that is no schema "TAfterCustomizeLayerController.Perform: Интерфейс ILockSchema не
-// поддерживается моделью!"; nothing is connected or added then. The hidden fields are not in the
+// поддерживается моделью!", and a lock of the layer (no alias, or the layer's) with a field entry
+// for a field the layer's description lacks (entries of details, "path.field", aside)
+// "TAfterCustomizeLayerController.Perform: блокировка «<lock>» схемы называет поле «<field>»,
+// которого нет в слое «<alias>»"; nothing is connected or added then. The hidden fields are not in the
 // layer description, so no statement of the layer reads or writes them.
 //
 // Threads: the host thread.

@@ -17,6 +17,8 @@
 #include "platform/host/uHostParamsCollection.h"
 #include "platform/host/uHostProject.h"
 #include "platform/host/uHostSchema.h"
+#include "platform/host/uHostSql.h"
+#include "platform/host/uHostUsers.h"
 #include "platform/host/uModalForms.h"
 #include "platform/host/uServerLoader.h"
 #include "platform/tarvel5/uVariables.h"
@@ -136,6 +138,9 @@ class SpLayerLibrary : public ::testing::Test {
   void SetUp() override {
     EnsureHostSchema(db_.Connection());
     RunSqlScript(db_.Connection(), ReadFile(MV_DEMO_SQL));
+    // The demo database knows its users (its rights name them): the workplace's own user is
+    // registered, as the demo registers him.
+    ExecuteSql(db_.Connection(), "insert into DBUsers (ID, UserName) values (1, ?)", {Variant(OperatingSystemLogin())});
     RunSqlScript(db_.Connection(), kFixture);
     RunSqlScript(db_.Connection(), kFundsFixture);
     THostProjectOptions options;

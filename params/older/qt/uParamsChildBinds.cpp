@@ -1,5 +1,6 @@
 #include "params/older/qt/uParamsChildBinds.h"
 
+#include "engine/components/uObjectsBindDef.h"
 #include "engine/components/uObjectPaths.h"
 #include "engine/manager/uObjectCache.h"
 #include "params/newer/uParamControllerProtocol.h"
@@ -16,9 +17,15 @@ namespace mv {
 
 namespace {
 
-// A new bind of that name joining the row and the parameter.
+// A new bind of that name joining the row and the parameter: one the object factory makes by
+// that name, else one the bind definitions of the metadata declare ("System.ObjectBinds").
 ComPtr<IObjectsBind> MakeRowBind(const std::string& bindName, IParamsPropertyItf& row, IParamBase* param) {
   auto bind = CreateObjectAs<IObjectsBind>(bindName);
+  if (!bind)
+    if (auto declared = ObjectFactory()->GetFactory(kObjectBindsFactoryName)) {
+      ComPtr<IUnknown> made;
+      if (declared->CreateObjectGetItf(bindName, IObjectsBind::IID, made)) bind = QueryAs<IObjectsBind>(made);
+    }
   if (!bind) throw EClassNotSupported(bindName);
   bind->Set_Obj("Представление", ComPtr<IObject>(&row));
   bind->Set_Obj("Модель", ComPtr<IObject>(param));

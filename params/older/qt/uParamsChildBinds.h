@@ -37,7 +37,8 @@
 //   4. connected or not, the string-keyed map at the parent's path "Кэш[N]" gets it under the key
 //      "Кэш[" + B's name + "." + N + "]" (itself the path of that cache entry); the map is made
 //      when the path holds Null, and left alone when it holds something else.
-// A bind name the object factory does not know raises EClassNotSupported.
+// A bind name neither the object factory nor the metadata's bind definitions know raises
+// EClassNotSupported.
 // Instances are stateless. Threads: the GUI thread.
 
 #include <string>

@@ -109,6 +109,9 @@ class TCoolGrid::TGridView : public QTableView {
       grid_.SelectRow(currentIndex().row(), !grid_.model_->Marked(grid_.model_->RecordAt(currentIndex().row())));
       return event->accept();
     }
+    if (!event->text().isEmpty() && !(event->modifiers() & Qt::ControlModifier) && Opens(currentIndex(), AnyKeyPressed) &&
+        grid_.EditRefused(currentIndex().column()))
+      return event->accept();
     if (event->key() == Qt::Key_Escape) {
       if (TStaticSet* set = grid_.GetActiveDataSet(); set && set->State() != DataSetState::Browse) {
         grid_.Guard([&] { set->Cancel(); });
@@ -147,6 +150,16 @@ class TCoolGrid::TGridView : public QTableView {
   void mouseDoubleClickEvent(QMouseEvent* event) override {
     if (grid_.OnDblClick) return grid_.OnDblClick(grid_);
     QTableView::mouseDoubleClickEvent(event);
+  }
+  // An editor that would open on a cell the grid's owner refuses does not; a key typed on it is
+  // taken, so that it does not search the rows either.
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override {
+    if (trigger != AnyKeyPressed && Opens(index, trigger) && grid_.EditRefused(index.column())) return false;
+    return QTableView::edit(index, trigger, event);
+  }
+  bool Opens(const QModelIndex& index, EditTrigger trigger) {
+    return index.isValid() && index.row() == currentIndex().row() && state() != EditingState &&
+           (trigger == AllEditTriggers || (editTriggers() & trigger)) && (model()->flags(index) & Qt::ItemIsEditable);
   }
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
     QTableView::currentChanged(current, previous);
@@ -337,6 +350,16 @@ bool TCoolGrid::Guard(const std::function<void()>& action) {
     ReportEditError(e.what());
     return false;
   }
+}
+
+bool TCoolGrid::EditRefused(int section) {
+  TCoolGridColumn* column = model_->ColumnAt(section);
+  TStaticSet* set = GetActiveDataSet();
+  if (!OnCellEditRefusal || !column || !set) return false;
+  const std::string refusal = OnCellEditRefusal(*column, *set);
+  if (refusal.empty()) return false;
+  ReportEditError(refusal);
+  return true;
 }
 
 void TCoolGrid::ReportEditError(const std::string& message) {

@@ -15,7 +15,8 @@
 // The in-place editor follows the column's edit style: a pick list (drop-down), a check box, an
 // ellipsis button (the grid's OnEditButtonClick, else the text-entry dialog "Редактирование: "
 // for long texts), a drop-down calendar for dates, an up-down box for integers, a line otherwise.
-// A value the field refuses is reported through OnEditError and the cell keeps its old value.
+// A value the field refuses is reported through OnEditError and the cell keeps its old value; so
+// is an edit of the current record's cell that OnCellEditRefusal refuses (no editor opens).
 //
 // Grid option bits (GetOptions/SetOptions): 23 the footer of column totals, 26 the grouping mode
 // (kept for the grouping helper), 28 the columns' fixed rows (totals rows) under the rows.
@@ -368,14 +369,19 @@ class TCoolGrid : public TWinControl {
   // The grouping fields changed: their names joined by ";" ("" when grouping is removed) and the
   // sort fields, as index texts.
   std::function<void(TCoolGrid&, const std::string& groupingIndex, const std::string& sortIndex)> OnGroupingChanged;
-  // What the layer answers about cells: colours, hints, the edit button.
+  // What the layer answers about cells: colours, hints, the edit button, and why the current
+  // record's cell may not be changed (empty: it may).
   std::function<void(TCoolGridColumn&, TStaticSet&, TCellColors&)> OnGetCellColors;
   std::function<std::string(TCoolGridColumn&, TStaticSet&)> OnCellHint;
   std::function<bool(TCoolGridColumn&, TStaticSet&)> OnEditButtonClick;
+  std::function<std::string(TCoolGridColumn&, TStaticSet&)> OnCellEditRefusal;
   // A value the set refused while editing; by default a message next to the grid.
   std::function<void(TCoolGrid&, const std::string& message)> OnEditError;
 
   void ReportEditError(const std::string& message);
+  // Whether OnCellEditRefusal refuses the cell of the current record under `section`; its answer
+  // is reported (ReportEditError).
+  bool EditRefused(int section);
   // Runs an action on the set; a failure is reported (ReportEditError) and answers false.
   bool Guard(const std::function<void()>& action);
 

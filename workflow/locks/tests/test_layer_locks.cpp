@@ -193,6 +193,39 @@ TEST_F(LayerLocks, HiddenFieldsAreSizedByTheLayerAndAddedOnce) {
             "TAfterCustomizeLayerController.Perform: Интерфейс ILayer не поддерживается объектом!");
 }
 
+// A schema whose lock of the layer names a field the layer has not is refused with the lock and
+// the field, and nothing is connected or added; entries of details pass.
+TEST_F(LayerLocks, ASchemaNamingAFieldTheLayerHasNotIsRefused) {
+  auto helper = CreateObjectAs<ILocksHelper>(kLocksHelperName);
+  auto lockOf = [&](const char* name, const char* field) {
+    ComPtr<ILockInfo> lock = helper->CreateLock(name, 10);
+    lock->AddFieldInfo(helper->CreateFieldInfo(field, LockAction::Forbid));
+    return lock;
+  };
+  const struct {
+    ComPtr<ILockInfo> lock;
+    const char* error;  // nullptr: accepted
+  } cases[] = {
+      {lockOf("Опечатка", "Сума"),
+       "TAfterCustomizeLayerController.Perform: блокировка «Опечатка» схемы называет поле «Сума», которого нет в слое «Док»"},
+      {lockOf("Существующее", "Сумма"), nullptr},
+      {lockOf("Деталь", "Строки.Код"), nullptr},
+  };
+  for (const auto& c : cases) {
+    ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Док"));
+    const int before = layer->GetData()->FieldCount();
+    auto schema = helper->CreateLockSchema();
+    schema->AddLockInfo(c.lock);
+    auto aspect = MakeCom<TStdObjectsBind>(TBindObjectNames{"Модель"});
+    const std::string error = ErrorOf([&] {
+      Run("Платформа.Блокировки.ПодготовкаСлоя",
+          {{"Слой", Variant(layer)}, {"Модель", Variant(schema)}, {"Кэш", Variant(ComPtr<IObject>(aspect))}});
+    });
+    EXPECT_EQ(error, c.error ? c.error : "no error") << c.lock->GetName();
+    EXPECT_EQ(layer->GetData()->FieldCount(), c.error ? before : before + 2) << c.lock->GetName();
+  }
+}
+
 TEST_F(LayerLocks, TheFifteenControllersAreRegistered) {
   const char* names[] = {
       "Платформа.Блокировки.ПодготовкаСлоя", "Платформа.Блокировки.ОбработкаМодификацииПоля",
