@@ -264,7 +264,7 @@ void TDemoWindow::ShowStatus(const std::string& text) {
 }
 
 IConstraintParams& TDemoWindow::NewerPanel() {
-  auto panel = QueryAs<IConstraintParams>(wafer_->Wafer().CurrentInterface()->GetProperty("МодельПараметров").IfUnknown());
+  auto panel = QueryAs<IConstraintParams>(wafer_->CurrentInterface()->GetProperty("МодельПараметров").IfUnknown());
   if (!panel) throw EBaseException("TDemoWindow", "Интерфейс не построил панель параметров", "NewerPanel");
   return *panel;  // the interface holds it
 }
@@ -293,7 +293,7 @@ void TDemoWindow::RestrictLines(IVariables* restriction) {
   }
   lines.Open(restriction, true);
   auto totals = MakeCom<TParamValues>();
-  ComPtr<IUserInterface> shown = wafer_->Wafer().CurrentInterface();
+  ComPtr<IUserInterface> shown = wafer_->CurrentInterface();
   totals->Set_Value("Модель", shown->GetProperty("Модель"));
   totals->Set_Value("Итоги", shown->GetProperty("Итоги"));
   totals->Set_Value("Грид", Variant(ComPtr<IUnknown>(QueryAs<IUnknown>(
