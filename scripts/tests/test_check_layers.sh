@@ -14,16 +14,16 @@ passed=0 failed=0
 # included need not exist. A FILE of @git makes the tree a git checkout
 # (nothing committed, so every file is untracked).
 check_case() {
-  local name=$1 want_status=$2 want_text=$3 tree spec file git=0 out status
+  local name=$1 want_status=$2 want_text=$3 tree entry file git=0 out status
   shift 3
   tree="$(mktemp -d "$tmp/tree.XXXXXX")"
   mkdir -p "$tree/cmake"
   cp "$repo/cmake/layers.txt" "$tree/cmake/"
-  for spec in "$@"; do
-    if [[ $spec == @git ]]; then git=1; continue; fi
-    file=${spec%%=*}
+  for entry in "$@"; do
+    if [[ $entry == @git ]]; then git=1; continue; fi
+    file=${entry%%=*}
     mkdir -p "$(dirname "$tree/$file")"
-    printf '%b\n' "${spec#*=}" >"$tree/$file"
+    printf '%b\n' "${entry#*=}" >"$tree/$file"
   done
   if ((git)); then git -C "$tree" init -q; fi
   out="$(cd "$tmp" && "$check" --root "$tree" 2>&1)"
