@@ -19,10 +19,14 @@ namespace mv {
 
 // D3 of the pipeline: a field whose formula (Formula1 then Formula2) is not blank and does not
 // begin with "@".
+// Asked at every opening: the rows are read in place, the description's cursor left alone.
 bool HasFormulas(ILayerDescription& description) {
-  ComPtr<ILayerFieldsDescription> fields = description.Fields()->CloneFields();
-  for (fields->First(); !fields->Eof(); fields->Next()) {
-    const std::string formula = Trim(fields->Get_Formula());
+  TStaticSet& fields = description.Fields()->Data();
+  const TSector first = fields.FindSector("Formula1");
+  const TSector second = fields.FindSector("Formula2");
+  for (RecBuf row : fields.ViewRecords()) {
+    const std::string formula =
+        Trim((first ? first.AsString(row) : std::string()) + (second ? second.AsString(row) : std::string()));
     if (!formula.empty() && formula[0] != '@') return true;
   }
   return false;

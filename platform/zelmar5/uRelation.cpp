@@ -474,20 +474,34 @@ int TRelation::AddColumn(std::string name, FieldType type, int size) {
   return ColumnCount() - 1;
 }
 
+namespace {
+
+// Columns come and go one at a time while a set is described: the name index follows each step
+// (the later positions shift by one) instead of folding every name again.
+void ShiftPositions(std::unordered_map<std::string, int>& names, int from, int by) {
+  for (auto& [name, index] : names)
+    if (index >= from) index += by;
+}
+
+}  // namespace
+
 void TRelation::InsertColumn(int position, std::string name, FieldType type, int size) {
-  if (FindColumn(name) >= 0) throw EStaticSetError("Поле " + name + " уже существует", "AddColumn");
+  std::string folded = FoldCase(name);
+  if (names_.contains(folded)) throw EStaticSetError("Поле " + name + " уже существует", "AddColumn");
   auto column = std::make_unique<Column>(std::move(name), type, size);
   column->Reserve(columnRoom_);
   column->Resize(columnSlots_);
   position = std::clamp(position, 0, ColumnCount());
   columns_.insert(columns_.begin() + position, std::move(column));
-  RebuildNameIndex();
+  ShiftPositions(names_, position, 1);
+  names_.emplace(std::move(folded), position);
   ++version_;
 }
 
 void TRelation::RemoveColumn(int index) {
+  names_.erase(FoldCase(columns_[static_cast<size_t>(index)]->Name()));
   columns_.erase(columns_.begin() + index);
-  RebuildNameIndex();
+  ShiftPositions(names_, index + 1, -1);
   ++version_;
 }
 
@@ -500,10 +514,13 @@ void TRelation::MoveColumn(int from, int to) {
 }
 
 void TRelation::RenameColumn(int index, std::string name) {
-  const int other = FindColumn(name);
-  if (other >= 0 && other != index) throw EStaticSetError("Поле " + name + " уже существует", "RenameColumn");
-  columns_[static_cast<size_t>(index)]->SetName(std::move(name));
-  RebuildNameIndex();
+  std::string folded = FoldCase(name);
+  if (auto other = names_.find(folded); other != names_.end() && other->second != index)
+    throw EStaticSetError("Поле " + name + " уже существует", "RenameColumn");
+  Column& column = *columns_[static_cast<size_t>(index)];
+  names_.erase(FoldCase(column.Name()));
+  column.SetName(std::move(name));
+  names_.insert_or_assign(std::move(folded), index);
 }
 
 int TRelation::FindColumn(std::string_view name) const {
