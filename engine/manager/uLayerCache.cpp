@@ -268,7 +268,7 @@ ComPtr<ILayer> TLayerCache::FindLayer(IVariables* variables) { return Stored(Con
 
 void TLayerCache::PutLayer(IVariables* variables, ILayer* layer) {
   layers_[ContextKeyOf(variables)] = ComPtr<ILayer>(layer);
-  if (!stamped_) TakeStamp();
+  if (!stamped_ && !stampUnreadable_) TakeStamp();
 }
 
 ComPtr<ILayer> TLayerCache::OpenCopy(IVariables* keyVariables, ILayer* source) {
@@ -329,7 +329,7 @@ ComPtr<ILayer> TLayerCache::GetLayer(IVariables* variables) {
       layers_[key] = answer;
     }
   }
-  if (!stamped_) TakeStamp();
+  if (!stamped_ && !stampUnreadable_) TakeStamp();
   FoldPendingLayers(*answer);
   return answer;
 }
@@ -420,11 +420,13 @@ void TLayerCache::DisconnectRefresh(ILayer& layer) {
 void TLayerCache::Invalidate() {
   layers_.clear();
   merged_ = false;
+  stampUnreadable_ = false;
 }
 
 void TLayerCache::DropLayers() {
   auto dropped = std::exchange(layers_, {});
   merged_ = false;
+  stampUnreadable_ = false;
   computedFields_.reset();  // the description may change with the refresh
   dropsFacialAccounts_.reset();
   for (auto& [key, layer] : dropped) layer->Finalize();
@@ -465,6 +467,7 @@ void TLayerCache::TakeStamp() {
     stampCount_ = stamp.FieldByName("cnt").AsInteger();
     stamped_ = true;
   } catch (const std::exception&) {  // a stamp that cannot be read counts as no change
+    stampUnreadable_ = true;
   }
 }
 

@@ -138,6 +138,9 @@ class TLayerCache : public ComImplements<TBaseObject, ILayerCache> {
   std::optional<bool> versioned_;
   bool merged_ = false;
   bool stamped_ = false;
+  // The stamp could not be read (a table without "UpdateDate"): not asked again until the copies
+  // are emptied, so that requests served from them cost no statement each.
+  bool stampUnreadable_ = false;
   double stampDate_ = 0;
   int64_t stampCount_ = 0;
 };
