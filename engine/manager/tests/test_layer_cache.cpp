@@ -222,6 +222,20 @@ TEST_F(LayerCaches, AMovedFreshnessStampEmptiesTheCache) {
   EXPECT_NE(Entities().GetLayer(kItems, nullptr).Get(), second.Get()) << "another count";
 }
 
+// A table without "UpdateDate" has no freshness stamp: requests served from the copies ask for
+// it no more, until the copies are emptied.
+TEST_F(LayerCaches, AStampThatCannotBeReadIsAskedForOncePerGenerationOfTheCopies) {
+  constexpr const char* kUnstamped = "Платформа.СлоиСОбобщеннымиЛицевымиСчетами";
+  ComPtr<ILayer> first = Entities().GetLayer(kUnstamped, nullptr);
+  first->GetData()->SetQueryManager(queries_);  // the stamp is read through the copy's own
+  Statements();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Entities().GetLayer(kUnstamped, nullptr).Get(), first.Get());
+  EXPECT_EQ(Statements(), 0u);
+
+  dynamic_cast<IEntityManagerRefresh&>(Entities()).RefreshChanged();
+  EXPECT_NE(Entities().GetLayer(kUnstamped, nullptr).Get(), first.Get()) << "without a stamp a refresh empties the cache";
+}
+
 TEST_F(LayerCaches, EntitiesPassTheRestrictionTheHandlersAnswer) {
   ComPtr<ILayer> copy = Entities().GetLayer(kItems, nullptr);
   auto constructor = CreateObjectAs<IConditionConstructor>("DocumentConditions.ConditionConstructor");
