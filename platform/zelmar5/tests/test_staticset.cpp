@@ -60,6 +60,26 @@ TEST(StaticSet, FieldsByNameWithoutRegardToCase) {
   EXPECT_THROW(set.AddField("идзаголовка", FieldType::String), EStaticSetError);
 }
 
+// Columns inserted and removed in the middle and renamed: every name still finds its own column,
+// a name gone finds none and a taken one is refused.
+TEST(StaticSet, ColumnNamesFollowInsertsRemovalsAndRenames) {
+  TRelation rel;
+  for (const char* name : {"A", "B", "C"}) rel.AddColumn(name, FieldType::Integer, 0);
+  rel.InsertColumn(1, "Новый", FieldType::String, 10);  // A Новый B C
+  rel.InsertColumn(0, "Первый", FieldType::Integer, 0);  // Первый A Новый B C
+  rel.RemoveColumn(2);                                   // Первый A B C
+  rel.RenameColumn(2, "b2");                             // Первый A b2 C
+  EXPECT_EQ(rel.ColumnCount(), 4);
+  for (int i = 0; i < rel.ColumnCount(); ++i) EXPECT_EQ(rel.FindColumn(rel.ColumnAt(i).Name()), i) << i;
+  EXPECT_EQ(rel.FindColumn("B2"), 2);
+  EXPECT_EQ(rel.FindColumn("первый"), 0);
+  for (const char* gone : {"Новый", "B"}) EXPECT_EQ(rel.FindColumn(gone), -1) << gone;
+  EXPECT_THROW(rel.RenameColumn(0, "c"), EStaticSetError);
+  EXPECT_THROW(rel.InsertColumn(0, "a", FieldType::Integer, 0), EStaticSetError);
+  rel.RenameColumn(3, "c");  // its own name in another case
+  EXPECT_EQ(rel.FindColumn("C"), 3);
+}
+
 TEST(StaticSet, SetsAndFieldsTravelAsHandlesThatDieWithThem) {
   int64_t setHandle = 0, fieldHandle = 0;
   {
