@@ -1,6 +1,5 @@
 #include "controllers/uLayerFieldsConditionController.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "controllers/uLayerHelpers.h"
@@ -18,11 +17,6 @@ namespace mv {
 namespace {
 
 constexpr const char* kSender = "TLayerFieldsConditionController";
-
-// An IN list up to this many items is one IN condition; a longer one is cut into runs of
-// kInRun items joined by OR.
-constexpr size_t kInSingle = 254;
-constexpr size_t kInRun = 255;
 
 struct Keyword {
   std::string_view text;
@@ -112,21 +106,6 @@ std::string JoinItems(const std::vector<Variant>& items, size_t from = 0) {
   std::string text;
   for (size_t i = from; i < items.size(); ++i) text += (i > from ? "," : "") + items[i].AsString();
   return text;
-}
-
-// field IN list; a list longer than the database takes in one IN is cut into runs joined by OR.
-ComPtr<IDocCondition> InCondition(const ComPtr<IConditionOperandField>& field, const Variant& value) {
-  std::vector<Variant> items;
-  if (value.IsString()) items = SplitValueList(value.AsString());
-  if (items.size() <= kInSingle) return Condition(coIn, {Variant(field), value});
-  ComPtr<IDocCondition> result;
-  for (size_t from = 0; from < items.size(); from += kInRun) {
-    const size_t to = std::min(items.size(), from + kInRun);
-    ComPtr<IDocCondition> run =
-        Condition(coIn, {Variant(field), Variant::MakeArray({items.begin() + from, items.begin() + to})});
-    result = result ? Join(coOr, run, result) : run;
-  }
-  return result;
 }
 
 // field BETWEEN low AND high over the normalized range items.
@@ -239,7 +218,9 @@ ComPtr<IDocCondition> TLayerFieldsConditionController::ValueCondition(const Fiel
   const Variant value = params->Get(name);
   ComPtr<IDocCondition> condition;
   if (operation == coIn) {
-    condition = InCondition(operand, value);
+    // One IN condition of the whole list, however long: the record condition writes what the
+    // database takes (a long list of integers or of texts read from the client's list table).
+    condition = Condition(coIn, {Variant(operand), value});
   } else {
     const std::vector<Variant> items = NormalizeValue(field, value, operation == coBetween);
     Variant item = items.front();
