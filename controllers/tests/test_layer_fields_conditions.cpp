@@ -192,6 +192,34 @@ TEST_F(LayerFieldsConditions, ALongListOfTextsSelectsItsRowsThroughTheListTable)
   EXPECT_EQ(rows.Fields(0).AsString(), "1,2,4");
 }
 
+// A text longer than the field holds (Name: 20 characters) would make the server refuse the
+// statement with its truncation error and the statement's text: the restriction is refused naming
+// the field instead, for the database; the dataset's own filter takes it.
+TEST_F(LayerFieldsConditions, ATextLongerThanItsFieldIsRefusedNamingTheField) {
+  std::string fits;
+  for (int i = 0; i < 20; ++i) fits += "ж";
+  const std::string tooLong = fits + "ж";
+  const std::string refused =
+      "error: TLayerFieldsConditionController.GetFieldCondition: значение ограничения поля \"Name\" длиннее 20 "
+      "символов, которые хранит поле";
+  const struct {
+    Values values;
+    bool forQuery;
+    bool refusedHere;
+  } cases[] = {
+      {{{"$Layer.Name", Variant(tooLong)}}, true, true},
+      {{{"$Layer.Name", Variant(tooLong)}, {"$Layer.Name.Ограничение", Variant("STARTING")}}, true, true},
+      {{{"$Layer.Name", Variant("'а'," + tooLong)}, {"$Layer.Name.Ограничение", Variant("IN")}}, true, true},
+      {{{"$Layer.Name", Variant(fits)}}, true, false},
+      {{{"$Layer.Name", Variant(tooLong)}}, false, false},
+  };
+  for (const auto& c : cases) {
+    const std::string answer = Answer(c.values, c.forQuery);
+    if (c.refusedHere) EXPECT_EQ(answer, refused) << c.values.front().second.AsString();
+    else EXPECT_FALSE(answer.starts_with("error")) << answer;
+  }
+}
+
 TEST_F(LayerFieldsConditions, ValuesNeverBecomeQueryText) {
   ComPtr<IDocCondition> condition =
       Condition({{"$Layer.Name", Variant("x' or '1'='1")}, {"$Layer.Вид", Variant("1,'2) or (1=1'")}});
