@@ -60,14 +60,15 @@ bool IsSingleTableColumn(const TSelectField& field) {
 }
 
 // A text field described narrower than its column takes the column's width: cut, its value would
-// show cut, fail the save's check of the values read and, written back, cut the stored text.
+// show cut, fail the save's check of the values read and, written back, cut the stored text. A
+// field with an edit mask keeps the width its mask gives it.
 void WidenTextFields(const TSelectSource& layer, const TResultShape& shape, TStaticSet& data) {
   for (const TSelectField& field : layer.fields) {
     if (!IsSingleTableColumn(field)) continue;
     const TResultColumn* column = FindColumn(shape, field.dbName);
     TField* target = data.FindField(field.fieldName);
     if (column && target && column->type == FieldType::String && target->DataType() == FieldType::String &&
-        target->Size() > 0 && column->size > target->Size())
+        target->EditMask().empty() && target->Size() > 0 && column->size > target->Size())
       target->SetSize(column->size);
   }
 }
