@@ -27,6 +27,7 @@ constexpr const char* kDefaultContext = "По умолчанию";
 constexpr const char* kSuppressCommitProgress = "SuppressCommitProgress";
 constexpr int32_t kClientAlignment = 5;
 constexpr int32_t kMessengerShowMode = 5;
+constexpr const char* kInitErrorPrefix = "Ошибка инициализации интерфейса: ";
 constexpr const char* kShowObjectPropertiesController = "Платформа.Интерфейсы.ПоказатьСвойстваОбъекта";
 
 void Uncheck(TMenuItem& parent) {
@@ -130,10 +131,12 @@ Variant TaxViewWafer::MayClose() {
 void TaxViewWafer::DoInit(const Variant& data) {
   TDecoratedProjectSection::DoInit(data);
   interfaces_.clear();
+  initError_.clear();
   try {
     Initialise();
   } catch (const std::exception& e) {
-    ShowError("Ошибка инициализации интерфейса: ", e);
+    initError_ = std::string(kInitErrorPrefix) + e.what();
+    ShowError(kInitErrorPrefix, e);
   }
 }
 

@@ -98,6 +98,8 @@ class TaxViewWafer : public ComImplements<TDecoratedProjectSection> {
 
   const std::string& InterfaceName() const { return interfaceName_; }
   ComPtr<IUserInterface> CurrentInterface() const { return current_; }
+  // What the last initialisation's error box showed; empty when it went through.
+  const std::string& InitError() const { return initError_; }
   // The items of the menu "Слои" by caption, for the window part and for tests.
   TMenuItem* LayersMenuItem(const std::string& caption);
   const ComPtr<TToolButtonList>& Buttons() const { return buttons_; }
@@ -136,6 +138,7 @@ class TaxViewWafer : public ComImplements<TDecoratedProjectSection> {
   std::map<std::string, ComPtr<IUserInterface>> interfaces_;
   ComPtr<IUserInterface> current_;
   std::string interfaceName_;
+  std::string initError_;
   int32_t defaultBudgetExternalID_ = -2;
   ComPtr<ILayersManager> manager_;
   int64_t formHandle_ = 0;

@@ -1,6 +1,5 @@
 #include "controllers/uLayerFieldsConditionController.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "controllers/uLayerHelpers.h"
@@ -18,11 +17,6 @@ namespace mv {
 namespace {
 
 constexpr const char* kSender = "TLayerFieldsConditionController";
-
-// An IN list up to this many items is one IN condition; a longer one is cut into runs of
-// kInRun items joined by OR.
-constexpr size_t kInSingle = 254;
-constexpr size_t kInRun = 255;
 
 struct Keyword {
   std::string_view text;
@@ -54,6 +48,7 @@ struct TLayerFieldsConditionController::FieldInfo {
   int32_t role = 0;
   std::string mask;
   std::string dbName;
+  int32_t size = 0;
 };
 
 namespace {
@@ -69,7 +64,7 @@ std::vector<FieldInfo> ReadFields(ILayer& layer) {
   ComPtr<ILayerFieldsDescription> cursor = description->Fields();
   for (cursor->First(); !cursor->Eof(); cursor->Next())
     fields.push_back({cursor->Get_FieldName(), cursor->Get_FieldType(), cursor->Get_FieldRole(), cursor->Get_Mask(),
-                      cursor->Get_DBName()});
+                      cursor->Get_DBName(), cursor->Get_FieldSize()});
   return fields;
 }
 
@@ -114,19 +109,15 @@ std::string JoinItems(const std::vector<Variant>& items, size_t from = 0) {
   return text;
 }
 
-// field IN list; a list longer than the database takes in one IN is cut into runs joined by OR.
-ComPtr<IDocCondition> InCondition(const ComPtr<IConditionOperandField>& field, const Variant& value) {
-  std::vector<Variant> items;
-  if (value.IsString()) items = SplitValueList(value.AsString());
-  if (items.size() <= kInSingle) return Condition(coIn, {Variant(field), value});
-  ComPtr<IDocCondition> result;
-  for (size_t from = 0; from < items.size(); from += kInRun) {
-    const size_t to = std::min(items.size(), from + kInRun);
-    ComPtr<IDocCondition> run =
-        Condition(coIn, {Variant(field), Variant::MakeArray({items.begin() + from, items.begin() + to})});
-    result = result ? Join(coOr, run, result) : run;
-  }
-  return result;
+// A text longer than the field holds is refused naming the field: the server would refuse the
+// statement with its own truncation error, which carries the statement's text.
+void CheckTextsFit(const FieldInfo& field, const std::vector<Variant>& items) {
+  if (field.type != LayerFieldType::String || field.size <= 0) return;
+  for (const Variant& item : items)
+    if (item.IsString() && CharacterCount(item.AsString()) > static_cast<size_t>(field.size))
+      Fail("значение ограничения поля \"" + field.name + "\" длиннее " + std::to_string(field.size) +
+               " символов, которые хранит поле",
+           "GetFieldCondition");
 }
 
 // field BETWEEN low AND high over the normalized range items.
@@ -239,9 +230,16 @@ ComPtr<IDocCondition> TLayerFieldsConditionController::ValueCondition(const Fiel
   const Variant value = params->Get(name);
   ComPtr<IDocCondition> condition;
   if (operation == coIn) {
-    condition = InCondition(operand, value);
+    if (forQuery)
+      CheckTextsFit(field, value.IsString()  ? SplitValueList(value.AsString())
+                           : value.IsArray() ? value.Array().Items()
+                                             : std::vector<Variant>{value});
+    // One IN condition of the whole list, however long: the record condition writes what the
+    // database takes (a long list of integers or of texts read from the client's list table).
+    condition = Condition(coIn, {Variant(operand), value});
   } else {
     const std::vector<Variant> items = NormalizeValue(field, value, operation == coBetween);
+    if (forQuery) CheckTextsFit(field, items);
     Variant item = items.front();
     if (!forQuery && operation == coStarting) {
       operation = coLike;

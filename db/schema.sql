@@ -42,6 +42,12 @@ CREATE GLOBAL TEMPORARY TABLE IntegerLists (
   Val    BIGINT NOT NULL
 ) ON COMMIT DELETE ROWS;
 CREATE INDEX IX_IntegerLists ON IntegerLists (ListID, Val);
+-- The same for lists of texts (up to 255 characters each).
+CREATE GLOBAL TEMPORARY TABLE TextLists (
+  ListID INTEGER NOT NULL,
+  Val    VARCHAR(255) NOT NULL
+) ON COMMIT DELETE ROWS;
+CREATE INDEX IX_TextLists ON TextLists (ListID, Val);
 
 -- Layer descriptions: one row per layer. TableName is "[database.][sourceLayerID@]table";
 -- Alias is the dotted name layers are created by (looked up without regard to case);

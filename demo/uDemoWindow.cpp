@@ -197,7 +197,10 @@ void TDemoWindow::ShowWorkplaceInterface() {
   ComPtr<IUserInterface> shown = wafer.CurrentInterface();
   parts_->workplace = shown ? QueryAs<ICompositeView>(shown->GetView().Get()) : ComPtr<ICompositeView>();
   if (!parts_->workplace)
-    throw EBaseException("TDemoWindow", std::string("Нет интерфейса ") + kWorkplaceInterface, "Create");
+    throw EBaseException("TDemoWindow",
+                         std::string("Нет интерфейса ") + kWorkplaceInterface +
+                             (wafer.InitError().empty() ? std::string() : ". " + wafer.InitError()),
+                         "Create");
 }
 
 // The expense layer's record count in the frame's status bar, as the wafer's panel.

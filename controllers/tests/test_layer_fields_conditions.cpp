@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/manager/uLayersManager.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
+#include "platform/zelmar5/uQueryManager.h"
 
 using namespace mv;
 
@@ -149,23 +151,73 @@ TEST_F(LayerFieldsConditions, ValuesAndOperationsGiveTheirConditions) {
   }
 }
 
-TEST_F(LayerFieldsConditions, LongInListsAreCutIntoRunsJoinedByOr) {
+TEST_F(LayerFieldsConditions, ALongInListIsOneConditionOfTheWholeList) {
   std::string list;
   for (int i = 1; i <= 600; ++i) list += (i > 1 ? "," : "") + std::to_string(i);
   ComPtr<IDocCondition> condition = Condition({{"$Layer.Вид", Variant(list)}});
-  EXPECT_EQ(condition->Operation(), coOr);
+  EXPECT_EQ(condition->Operation(), coIn);
   std::vector<int32_t> sizes;
   InSizes(*condition, sizes);
-  EXPECT_THAT(sizes, ::testing::ElementsAre(90, 255, 255)) << "each new run joins the runs before it";
+  EXPECT_THAT(sizes, ::testing::ElementsAre(600));
 
   std::vector<Variant> params;
   const std::string sql = condition->SqlText(params);
   EXPECT_EQ(params.size(), 600u) << "every value bound";
   EXPECT_EQ(sql.find("599"), std::string::npos);
+}
 
-  list = "1";
-  for (int i = 2; i <= 254; ++i) list += "," + std::to_string(i);
-  EXPECT_EQ(Condition({{"$Layer.Вид", Variant(list)}})->Operation(), coIn);
+// A list of texts typed for a text field, far longer than the server takes bound in one
+// statement, selects its rows through the client's list table: the statement holds one
+// parameter whatever the list's length.
+TEST_F(LayerFieldsConditions, ALongListOfTextsSelectsItsRowsThroughTheListTable) {
+  ComPtr<IQueryManager> queries = MakeCom<TQueryManager>(db_.Settings());
+  queries->Execute("insert into COND_T (ID, NAME) values (1, 'имя 00007')", {});
+  queries->Execute("insert into COND_T (ID, NAME) values (2, 'имя 39999')", {});
+  queries->Execute("insert into COND_T (ID, NAME) values (3, 'имя 40000')", {});
+  queries->Execute("insert into COND_T (ID, NAME) values (4, 'O''Brien')", {});
+  std::string list = "'O''Brien'";
+  char name[16];
+  for (int i = 0; i < 40'000; ++i) {
+    std::snprintf(name, sizeof name, "%05d", i);
+    list += std::string(",'имя ") + name + "'";
+  }
+  ComPtr<IDocCondition> condition =
+      Condition({{"$Layer.Name", Variant(list)}, {"$Layer.Name.Ограничение", Variant("IN")}});
+  std::vector<Variant> params;
+  const std::string sql = condition->SqlText(params);
+  ASSERT_EQ(params.size(), 1u) << sql.substr(0, 200);
+  EXPECT_THAT(sql, ::testing::HasSubstr("TextLists"));
+  TStaticSet rows;
+  queries->FetchInto("select list(ID, ',') from (select ID from COND_T where " + sql + " order by ID)", params, rows);
+  EXPECT_EQ(rows.Fields(0).AsString(), "1,2,4");
+}
+
+// A text longer than the field holds (Name: 20 characters) would make the server refuse the
+// statement with its truncation error and the statement's text: the restriction is refused naming
+// the field instead, for the database; the dataset's own filter takes it.
+TEST_F(LayerFieldsConditions, ATextLongerThanItsFieldIsRefusedNamingTheField) {
+  std::string fits;
+  for (int i = 0; i < 20; ++i) fits += "ж";
+  const std::string tooLong = fits + "ж";
+  const std::string refused =
+      "error: TLayerFieldsConditionController.GetFieldCondition: значение ограничения поля \"Name\" длиннее 20 "
+      "символов, которые хранит поле";
+  const struct {
+    Values values;
+    bool forQuery;
+    bool refusedHere;
+  } cases[] = {
+      {{{"$Layer.Name", Variant(tooLong)}}, true, true},
+      {{{"$Layer.Name", Variant(tooLong)}, {"$Layer.Name.Ограничение", Variant("STARTING")}}, true, true},
+      {{{"$Layer.Name", Variant("'а'," + tooLong)}, {"$Layer.Name.Ограничение", Variant("IN")}}, true, true},
+      {{{"$Layer.Name", Variant(fits)}}, true, false},
+      {{{"$Layer.Name", Variant(tooLong)}}, false, false},
+  };
+  for (const auto& c : cases) {
+    const std::string answer = Answer(c.values, c.forQuery);
+    if (c.refusedHere) EXPECT_EQ(answer, refused) << c.values.front().second.AsString();
+    else EXPECT_FALSE(answer.starts_with("error")) << answer;
+  }
 }
 
 TEST_F(LayerFieldsConditions, ValuesNeverBecomeQueryText) {

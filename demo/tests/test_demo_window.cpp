@@ -95,6 +95,23 @@ TEST_F(DemoWindow, TheHostFrameShowsTheWaferWithTheLayersMenuAndTheRecordCount) 
   EXPECT_EQ(band->Widget()->palette().color(QPalette::Window), QColor(0x1f, 0x3a, 0x5f)) << "from the style sheet";
 }
 
+// A workplace interface the wafer cannot build stops the window with the wafer's own message
+// after the missing interface, not the bare "Нет интерфейса ...".
+TEST_F(DemoWindow, AnInterfaceTheWaferCannotBuildStopsTheWindowWithTheWafersMessage) {
+  ComPtr<IQueryManager> queries = session_.manager->GetQueryManager();
+  queries->Execute("update DEMO_INTERFACES set VIEW_ID = 77 where ITEM_ID = 9701", {});
+  std::string message = "no error";
+  try {
+    TDemoWindow window(*session_.manager, "tester", options_.database);
+  } catch (const EBaseException& e) {
+    message = e.what();
+  }
+  queries->Execute("update DEMO_INTERFACES set VIEW_ID = 9501 where ITEM_ID = 9701", {});
+  EXPECT_EQ(message,
+            "Нет интерфейса Бюджет.ИнтерфейсРабочегоМеста. Ошибка инициализации интерфейса: Представление с ИД 77 "
+            "интерфейса \"Бюджет.ИнтерфейсРабочегоМеста\" не найдено");
+}
+
 TEST_F(DemoWindow, AClickOnTheMergedMenuReachesTheWafer) {
   TDemoWindow window(*session_.manager, "tester", options_.database);
   QMenu* layers = window.Frame().MenuBar().actions().at(0)->menu();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/dataaccess/uPumpWithFillID.h"
+#include "engine/dataaccess/uSqlNames.h"
 #include "engine/manager/uLayerDescription.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uLog.h"
@@ -51,6 +52,25 @@ const TResultColumn* FindColumn(const TResultShape& shape, const std::string& na
   for (const TResultColumn& column : shape)
     if (SameText(column.name, name)) return &column;
   return nullptr;
+}
+
+bool IsSingleTableColumn(const TSelectField& field) {
+  return field.fieldRole >= 0 && field.fieldRole <= 2 && (field.fieldFlags & kFieldNotInTable) == 0 &&
+         field.dbName.find(',') == std::string::npos;
+}
+
+// A text field described narrower than its column takes the column's width: cut, its value would
+// show cut, fail the save's check of the values read and, written back, cut the stored text. A
+// field with an edit mask keeps the width its mask gives it.
+void WidenTextFields(const TSelectSource& layer, const TResultShape& shape, TStaticSet& data) {
+  for (const TSelectField& field : layer.fields) {
+    if (!IsSingleTableColumn(field)) continue;
+    const TResultColumn* column = FindColumn(shape, field.dbName);
+    TField* target = data.FindField(field.fieldName);
+    if (column && target && column->type == FieldType::String && target->DataType() == FieldType::String &&
+        target->EditMask().empty() && target->Size() > 0 && column->size > target->Size())
+      target->SetSize(column->size);
+  }
 }
 
 // A column of the dataset and the name of the result column it takes.
@@ -193,6 +213,7 @@ void TLayerDataAccess::OpenData(const TSelectSource& layer, TStaticSet& data, co
     throw EBaseException("TLayerDataAccess", "TLayerDataAccess.OpenData: объект не соединён с базой данных",
                          "OpenData");
   const std::string sql = BuildSelectSQL(layer, request.aggregates, request.grouping, request.groupBy, request.fieldList);
+  CheckBlobIndexColumns(layer);
   try {
     if (!ReadStraight(layer, data, request, sql)) ReadThroughResult(layer, data, request, sql);
   } catch (...) {
@@ -202,6 +223,31 @@ void TLayerDataAccess::OpenData(const TSelectSource& layer, TStaticSet& data, co
   SetSelect(data, sql, request);
 }
 
+void TLayerDataAccess::CheckBlobIndexColumns(const TSelectSource& layer) {
+  std::vector<const TSelectField*> indexed;
+  for (const TSelectField& field : layer.fields)
+    if ((field.fieldType == 16 || field.fieldType == 17) && IsSingleTableColumn(field) &&
+        FixedBlobIndex(field.dbName) < 0)
+      indexed.push_back(&field);
+  if (indexed.empty()) return;
+  std::string columns;
+  for (const TSelectField* field : indexed) columns += (columns.empty() ? "ld." : ", ld.") + CheckSqlName(field->dbName, "поля");
+  TStaticSet probe;
+  queryManager_->FetchInto("select " + columns + " from " + CheckSqlTableName(layer.tableName) + " ld where 1 = 0", {},
+                           probe);
+  for (const TSelectField* field : indexed) {
+    const FieldType type = probe.FieldByName(field->dbName).DataType();
+    if (type != FieldType::Integer && type != FieldType::LargeInt)
+      throw EBaseException("TLayerDataAccess",
+                           "Слой \"" + layer.alias + "\" не открыт: поле \"" + field->fieldName +
+                               "\" хранит значение в LayerBlobs, а его столбец " + field->dbName + " таблицы " +
+                               layer.tableName +
+                               " не целочисленный. Столбец такого поля держит номер значения, и сохранение "
+                               "записало бы номер поверх данных столбца.",
+                           "OpenData");
+  }
+}
+
 bool TLayerDataAccess::ReadStraight(const TSelectSource& layer, TStaticSet& data, const TLayerOpenRequest& request,
                                     const std::string& sql) {
   if (request.grouping || !request.fieldList.empty()) return false;
@@ -209,6 +255,7 @@ bool TLayerDataAccess::ReadStraight(const TSelectSource& layer, TStaticSet& data
   const std::optional<TResultShape> shape = mapping ? shapes_.Find(sql) : std::nullopt;
   const std::optional<TStraightPlan> plan = shape ? StraightPlan(*shape, *mapping, data) : std::nullopt;
   if (!plan) return false;
+  WidenTextFields(layer, *shape, data);
   data.SetSQL("");
   data.Open();
   const TBoundStatement bound = BoundSelect(sql, request);
@@ -226,7 +273,7 @@ void TLayerDataAccess::ReadThroughResult(const TSelectSource& layer, TStaticSet&
   result.SetQueryManager(queryManager_);
   SetSelect(result, sql, request);
   result.Open();
-  shapes_.Remember(sql, result);
+  WidenTextFields(layer, shapes_.Remember(sql, result), data);
 
   data.SetSQL("");
   data.Open();

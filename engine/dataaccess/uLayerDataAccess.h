@@ -38,10 +38,14 @@ class TLayerDataAccess : public ComImplements<TBaseObject, ILayerDataAccess> {
 
   // Validates the fields against the table first when a metadata cache is installed.
   void OpenData(ILayerDescription* description, TStaticSet& data, const TLayerOpenRequest& request) override;
-  // The same for a layer given as its SELECT source.
+  // The same for a layer given as its SELECT source. Raises EBaseException, reading nothing, for
+  // a blob field whose own column (the number of its value in LayerBlobs) is not an integer
+  // column: the save would write that number over the column's data. A text field narrower than
+  // its column is widened to the column.
   virtual void OpenData(const TSelectSource& layer, TStaticSet& data, const TLayerOpenRequest& request);
 
  private:
+  void CheckBlobIndexColumns(const TSelectSource& layer);
   // False, reading nothing, when the rows cannot come straight into `data`.
   bool ReadStraight(const TSelectSource& layer, TStaticSet& data, const TLayerOpenRequest& request,
                     const std::string& sql);

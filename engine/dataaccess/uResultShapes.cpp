@@ -9,14 +9,15 @@ namespace {
 constexpr size_t kMaxShapes = 256;
 }  // namespace
 
-void TResultShapes::Remember(const std::string& sql, const TStaticSet& result) {
+TResultShape TResultShapes::Remember(const std::string& sql, const TStaticSet& result) {
   TResultShape shape;
   shape.reserve(static_cast<size_t>(result.FieldCount()));
   for (int i = 0; i < result.FieldCount(); ++i)
-    shape.push_back({result.Fields(i).FieldName(), result.Fields(i).DataType()});
+    shape.push_back({result.Fields(i).FieldName(), result.Fields(i).DataType(), result.Fields(i).Size()});
   std::lock_guard lock(mutex_);
   if (shapes_.size() >= kMaxShapes && !shapes_.contains(sql)) shapes_.clear();
-  shapes_[sql] = std::move(shape);
+  shapes_[sql] = shape;
+  return shape;
 }
 
 std::optional<TResultShape> TResultShapes::Find(const std::string& sql) const {

@@ -1,5 +1,5 @@
 #pragma once
-// TResultShapes: the columns (names and types) a layer SELECT gave when a data access last read it
+// TResultShapes: the columns (names, types and text widths) a layer SELECT gave when a data access last read it
 // through a set of the result's own columns, by the statement's text.
 //
 // Knowing them lets the next reading of the same text fetch straight into the layer's dataset:
@@ -24,13 +24,15 @@ class TStaticSet;
 struct TResultColumn {
   std::string name;
   FieldType type = FieldType::Unknown;
+  int size = 0;  // characters, for a text column
 };
 using TResultShape = std::vector<TResultColumn>;
 
 class TResultShapes {
  public:
-  // The columns of `result`, a set filled by the statement `sql` with the columns it gave.
-  void Remember(const std::string& sql, const TStaticSet& result);
+  // The columns of `result`, a set filled by the statement `sql` with the columns it gave; answers
+  // them.
+  TResultShape Remember(const std::string& sql, const TStaticSet& result);
   std::optional<TResultShape> Find(const std::string& sql) const;
   void Clear();
 

@@ -225,10 +225,10 @@ template <class Run>
 void TQueryManager::WithIntegerLists(FbTransaction& transaction, const std::vector<Variant>& params, Run run) {
   if (std::none_of(params.begin(), params.end(), [](const Variant& p) { return p.IsArray(); })) return run(params);
   std::vector<Variant> values = params;
-  const std::vector<int32_t> lists = PutIntegerLists(transaction, values);
+  const std::vector<TValueList> lists = PutValueLists(transaction, values);
   run(values);
   // A bracket's transaction goes on: its lists would pile up until it ends.
-  if (&transaction == updates_.get()) DropIntegerLists(transaction, lists);
+  if (&transaction == updates_.get()) DropValueLists(transaction, lists);
 }
 
 void TQueryManager::FetchInto(const std::string& sql, const std::vector<Variant>& params, TStaticSet& target) {

@@ -260,7 +260,14 @@ namespace {
 // The view of the definition's view name, made by the object factory.
 ComPtr<IUnknown> ViewOf(IUserInterfaceDef& definition) {
   ComPtr<IViewDef> viewDef = definition.Get_View();
-  const std::string viewName = viewDef ? viewDef->Get_Name() : std::string();
+  if (!viewDef) {
+    const Variant id = definition.Get_AttributeValue("ИДПредставления");
+    throw EBaseException("TDeclaredUserInterface",
+                         id.IsNullOrEmpty() ? "Интерфейс \"" + definition.Get_Name() + "\" не задаёт представления"
+                                            : "Представление с ИД " + id.AsString() + " интерфейса \"" +
+                                                  definition.Get_Name() + "\" не найдено");
+  }
+  const std::string viewName = viewDef->Get_Name();
   ComPtr<IUnknown> view;
   if (!ObjectFactory()->CreateObjectGetItf(viewName, IView::IID, view))
     throw EBaseException("TDeclaredUserInterface",

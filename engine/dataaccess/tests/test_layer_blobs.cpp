@@ -30,6 +30,17 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (73, 7, 'Примечание', 'BLOB3', 17, 2, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (74, 7, 'Картинка', 'PICTURE_IDX', 16, 2, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (75, 7, 'Текст', 'TEXT1,TEXT2,TEXT3', 3, 2, 4096);
+CREATE TABLE MEMOS (ID INTEGER NOT NULL PRIMARY KEY, CODE VARCHAR(40), SHORTNOTE VARCHAR(100), BODY BLOB SUB_TYPE TEXT,
+  ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
+INSERT INTO MEMOS (ID, CODE, SHORTNOTE, BODY) VALUES (1, 'м-1', '17', 'текст записки, который хранит сам столбец');
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (8, 'Записки', 'MEMOS', 'Записки.Короткие');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (81, 8, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (82, 8, 'Код', 'CODE', 3, 1, 40);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (83, 8, 'Заметка', 'SHORTNOTE', 17, 2, 0);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (9, 'Записки', 'MEMOS', 'Записки.Полные');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (91, 9, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (92, 9, 'Код', 'CODE', 3, 1, 40);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (93, 9, 'Текст записки', 'BODY', 16, 2, 0);
 )";
 
 // A text of `count` Cyrillic letters (two bytes each) with a Latin letter every 100 characters.
@@ -239,4 +250,37 @@ TEST_F(LayerBlobs, TheLongFieldsAspectLeavesALayerWithLongFieldsAsTheWiringMadeI
   MakeCom<TConnectLongFieldsAspect>()->Execute(params.Get());
   EXPECT_EQ(listeners(), before);
   EXPECT_THROW(MakeCom<TConnectLongFieldsAspect>()->Execute(MakeCom<TParamValues>().Get()), EIllegalArgumentException);
+}
+
+// The own column of a blob field holds the number of its value in LayerBlobs, which every save
+// writes: a layer that describes a blob field over a column of text is not opened, so no save
+// can write that number over the column's text.
+TEST_F(LayerBlobs, ABlobFieldOverAColumnThatIsNoIntegerIsRefusedAndTheColumnKeepsItsText) {
+  const struct {
+    const char* alias;
+    const char* field;
+    const char* column;
+  } cases[] = {
+      {"Записки.Короткие", "Заметка", "SHORTNOTE"},
+      {"Записки.Полные", "Текст записки", "BODY"},
+  };
+  for (const auto& c : cases) {
+    const std::string stored = Column(std::string("select ") + c.column + " from MEMOS where ID = 1");
+    ComPtr<ILayer> layer = manager_->CreateLayer(Variant(c.alias));
+    try {
+      layer->Open(nullptr, false);
+      // Were it open, a save of another field of the row would write the number over the text.
+      ASSERT_TRUE(layer->GetData()->Locate("ID", Variant(1)));
+      layer->GetData()->Edit();
+      layer->GetData()->FieldByName("Код").SetAsString("м-2");
+      layer->GetData()->Post();
+      layer->CommitUpdates(false);
+      ADD_FAILURE() << c.alias << ": the layer opened and saved";
+    } catch (const EBaseException& e) {
+      EXPECT_THAT(e.what(), ::testing::HasSubstr("Слой \"" + std::string(c.alias) + "\" не открыт")) << e.what();
+      EXPECT_THAT(e.what(), ::testing::HasSubstr(std::string("поле \"") + c.field + "\"")) << e.what();
+      EXPECT_THAT(e.what(), ::testing::HasSubstr(std::string("столбец ") + c.column + " таблицы MEMOS")) << e.what();
+    }
+    EXPECT_EQ(Column(std::string("select ") + c.column + " from MEMOS where ID = 1"), stored) << c.alias;
+  }
 }

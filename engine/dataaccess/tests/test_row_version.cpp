@@ -249,3 +249,40 @@ TEST_P(TwoWorkplaces, ASaveThatMeetsAConcurrentUncommittedChangeIsRefusedWhenItC
 }
 
 INSTANTIATE_TEST_SUITE_P(Reach, TwoWorkplaces, ::testing::ValuesIn(kEveryReach), ReachInstanceName());
+
+namespace {
+
+// A layer over ITEMS whose code field is described narrower (8 characters) than its column (40).
+constexpr const char* kNarrowCodeLayer = R"(
+INSERT INTO ITEMS (ID, CODE, NUM, KIND, AMOUNT) VALUES (3, 'Код длиннее описания поля', 9, 1, 30);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (70, 'Статьи кратко', 'ITEMS', 'Тест.СтатьиКратко');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole) VALUES (7001, 70, 'ID', 'ID', 1, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) VALUES (7002, 70, 'Код', 'CODE', 3, 1, 8);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole) VALUES (7003, 70, 'Сумма', 'AMOUNT', 23, 2);
+)";
+
+class NarrowTextField : public mv::testing::SaveChecksTest {
+ protected:
+  NarrowTextField() : SaveChecksTest(DatabaseReach::Embedded, kNarrowCodeLayer) {}
+};
+
+}  // namespace
+
+// A text field described narrower than its column shows the column's whole value, so the check of
+// the values read finds the row as read and the save writes the whole text back: neither every
+// save of the row refused as changed by another user, nor the stored text cut. Both ways of
+// reading the layer (the first opening through the result's own columns, the next straight into
+// the layer's rows) do so.
+TEST_F(NarrowTextField, ShowsTheWholeValueAndSavesTheRowWithoutCuttingIt) {
+  const std::string code = "Код длиннее описания поля";
+  for (int opening = 0; opening < 2; ++opening) {
+    ComPtr<ILayer> items = OpenLayer("Тест.СтатьиКратко");
+    ASSERT_TRUE(items->GetData()->Locate("ID", Variant(3)));
+    EXPECT_EQ(items->GetData()->FieldByName("Код").AsString(), code) << opening;
+    Change(*items, 3, "Сумма", Variant(31 + opening));
+    EXPECT_EQ(CommitError(*items), "") << opening;
+    EXPECT_EQ(Stored("select CODE || ':' || cast(AMOUNT as integer) from ITEMS where ID = 3"),
+              code + ":" + std::to_string(31 + opening));
+  }
+}
+

@@ -231,9 +231,10 @@ void ConditionWriter::WriteIdentifier(const std::string& identifier) {
 
 void ConditionWriter::WriteIntegerLiteral(int64_t value) { text_ += "'" + std::to_string(value) + "'"; }
 
-void ConditionWriter::WriteIntegerList(std::vector<Variant> values) {
+void ConditionWriter::WriteValueList(std::vector<Variant> values) {
+  const bool text = !values.empty() && values.front().IsString();
   params_->push_back(Variant::MakeArray(std::move(values)));
-  text_ += std::string("(") + kIntegerListSelect + ")";
+  text_ += std::string("(") + (text ? kTextListSelect : kIntegerListSelect) + ")";
 }
 
 }  // namespace mv

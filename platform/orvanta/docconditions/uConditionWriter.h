@@ -76,10 +76,11 @@ class ConditionWriter {
   // An integer as a quoted SQL literal ('12'): the server reads it in the type of the column
   // beside it, as it reads a bound value. For lists too long to bind.
   void WriteIntegerLiteral(int64_t value);
-  // SQL form only: a list of integers as the subquery that reads it from the client's list
-  // table, "(select Val from IntegerLists where ListID = ?)", its one parameter an array of the
-  // values (platform/zelmar5/db/uIntegerListSql.h).
-  void WriteIntegerList(std::vector<Variant> values);
+  // SQL form only: a list of integers, or of texts (its first value a text), as the subquery that
+  // reads it from the client's list table, "(select Val from IntegerLists where ListID = ?)" or
+  // "(select Val from TextLists where ListID = ?)", its one parameter an array of the values
+  // (platform/zelmar5/db/uIntegerListSql.h).
+  void WriteValueList(std::vector<Variant> values);
   // The field, each column reference qualified with `alias` when it is not empty.
   void WriteField(const FieldExpression& field, const std::string& alias);
 

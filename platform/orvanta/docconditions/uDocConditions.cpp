@@ -4,6 +4,7 @@
 
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/docconditions/uConditionErrors.h"
+#include "platform/zelmar5/db/uIntegerListSql.h"
 
 namespace mv {
 
@@ -35,6 +36,12 @@ bool IsIntegerValue(TConditionPart& part) {
   if (part.Kind() != okValue || AsValue(part).IsParam()) return false;
   const VarType type = AsValue(part).Value().Type();
   return type == VarType::Int32 || type == VarType::Int64;
+}
+
+// A text value the client's list table of texts takes (at most kTextListWidth characters).
+bool IsListedTextValue(TConditionPart& part) {
+  if (part.Kind() != okValue || AsValue(part).IsParam() || !AsValue(part).Value().IsString()) return false;
+  return CharacterCount(AsValue(part).Value().AsString()) <= kTextListWidth;
 }
 
 size_t ListCount(size_t items) { return (items + kMaxInItems - 1) / kMaxInItems; }
@@ -308,19 +315,24 @@ void TDocCondition::WriteIn(ConditionWriter& writer) {
     writer << "1 = 0";  // nothing is in an empty list
     return;
   }
-  // In SQL a list of integers longer than the database takes in one list is read from a table
-  // the client fills with it, which costs the server time in proportion to its length.
-  if (writer.IsSql() && bound.size() > kMaxInItems && std::all_of(bound.begin(), bound.end(), [](TConditionPart* item) {
-        return IsIntegerValue(*item);
-      })) {
-    CheckLongList(bound.size(), 0);
-    std::vector<Variant> values;
-    values.reserve(bound.size());
-    for (TConditionPart* item : bound) values.push_back(AsValue(*item).Value());
-    operands_[0]->Write(writer, true);
-    writer << " in ";
-    writer.WriteIntegerList(std::move(values));
-    return;
+  // In SQL a list of integers, or of texts, longer than the database takes in one list is read
+  // from a table the client fills with it, which costs the server time in proportion to its
+  // length.
+  const auto all = [&bound](bool (*is)(TConditionPart&)) {
+    return std::all_of(bound.begin(), bound.end(), [is](TConditionPart* item) { return is(*item); });
+  };
+  if (writer.IsSql() && bound.size() > kMaxInItems) {
+    const bool integers = all(IsIntegerValue);
+    if (integers || all(IsListedTextValue)) {
+      if (integers) CheckLongList(bound.size(), 0);
+      std::vector<Variant> values;
+      values.reserve(bound.size());
+      for (TConditionPart* item : bound) values.push_back(AsValue(*item).Value());
+      operands_[0]->Write(writer, true);
+      writer << " in ";
+      writer.WriteValueList(std::move(values));
+      return;
+    }
   }
   // In SQL past one list, the integers of a mixed list are written as literals: binding tens of
   // thousands of values is slow to prepare and beyond what the server takes.

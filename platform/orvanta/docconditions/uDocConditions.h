@@ -28,11 +28,13 @@
 //   comparison   F = 1        F <> 'a'        F is null        F is not null
 //   IN           F in (1, 2, 'a')             no items: 1 = 0; over 1500 items (what the database
 //                                             takes): (F in (...1500...)) or (F in (...)); then
-//                                             in SQL a list of integers only, at most 100000, is
-//                                             read from the client's list table
+//                                             in SQL a list of integers only, at most 100000, or
+//                                             of texts only, each of at most 255 characters,
+//                                             is read from the client's list table
 //                                             (F in (select Val from IntegerLists where
-//                                             ListID = ?), one parameter: an array of the
-//                                             integers; platform/zelmar5/db/uIntegerListSql.h);
+//                                             ListID = ?), or TextLists, one parameter: an array
+//                                             of the values;
+//                                             platform/zelmar5/db/uIntegerListSql.h);
 //                                             in a mixed list the integers are quoted literals
 //                                             (F in ('1', '2', ...)), at most 100000, the other
 //                                             values bound, at most 10000 (EConditionError past)

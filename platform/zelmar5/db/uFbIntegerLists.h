@@ -1,19 +1,22 @@
 #pragma once
-// Long lists of integers a statement filters by ("F in (...)" with tens of thousands of values).
+// Long lists of values a statement filters by ("F in (...)" with tens of thousands of values).
 // Written into the statement's text, such a list costs the server time that grows with the
-// square of its length; joined from a table through an index it costs time in proportion.
+// square of its length; bound, it is beyond what the server takes in one statement; joined from a
+// table through an index it costs time in proportion.
 //
-// A statement carries such a list as one parameter holding an array of integers, bound to the
-// "?" of kIntegerListSelect (uIntegerListSql.h; the record conditions write their long integer
-// lists so, platform/orvanta/docconditions/uDocConditions.h). Before the statement runs,
-// PutIntegerLists puts the values of every such parameter into the global temporary table
-// IntegerLists (db/schema.sql) in the statement's own transaction, under a list number new in
-// this process, and binds that number in the parameter's place. The rows go when the
-// transaction ends; a caller whose transaction goes on drops them at once with DropIntegerLists.
-// The values travel bound, a few hundred a round, never as text.
+// A statement carries such a list as one parameter holding an array, of integers or of texts,
+// bound to the "?" of kIntegerListSelect or kTextListSelect (uIntegerListSql.h; the record
+// conditions write their long lists so, platform/orvanta/docconditions/uDocConditions.h). Before
+// the statement runs, PutValueLists puts the values of every such parameter into the global
+// temporary table IntegerLists or TextLists (db/schema.sql; an array whose first item is a text
+// is a list of texts) in the statement's own transaction, under a list number new in this
+// process, and binds that number in the parameter's place. The rows go when the transaction
+// ends; a caller whose transaction goes on drops them at once with DropValueLists. The values
+// travel bound, a few hundred a round, never as text.
 //
-// Errors: EDatabaseError from the server (a database without IntegerLists, for one);
-// EDatabaseError for an array item that is not an integer.
+// Errors: EDatabaseError from the server (a database without the list tables, or a text longer
+// than kTextListWidth, for ones); EDatabaseError for an array item of another type than the
+// list's.
 
 #include <cstdint>
 #include <vector>
@@ -24,10 +27,16 @@
 
 namespace mv {
 
+// A list put into its table.
+struct TValueList {
+  int32_t id;
+  bool text;
+};
+
 // Fills the lists of `params` (array parameters) and puts their list numbers in their places;
-// answers the numbers, empty when there was no list.
-std::vector<int32_t> PutIntegerLists(FbTransaction& transaction, std::vector<Variant>& params);
-// Removes the rows of the lists from the transaction's table.
-void DropIntegerLists(FbTransaction& transaction, const std::vector<int32_t>& lists);
+// answers the lists, empty when there was none.
+std::vector<TValueList> PutValueLists(FbTransaction& transaction, std::vector<Variant>& params);
+// Removes the rows of the lists from the transaction's tables.
+void DropValueLists(FbTransaction& transaction, const std::vector<TValueList>& lists);
 
 }  // namespace mv

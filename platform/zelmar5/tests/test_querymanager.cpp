@@ -329,6 +329,28 @@ TEST_P(QueryManagerTest, AnIntegerArrayIsAListTheStatementJoins) {
   EXPECT_THROW(count({Variant(1), Variant("2")}), EDatabaseError) << "integers only";
 }
 
+// An array of texts is a list read through the list table of texts, in and outside brackets.
+TEST_P(QueryManagerTest, ATextArrayIsAListTheStatementJoins) {
+  manager_->Execute("insert into Layers (ID, Name) values (101, 'Имя ''в кавычках''')", {});
+  manager_->Execute("insert into Layers (ID, Name) values (102, 'Другое')", {});
+  std::vector<Variant> names{Variant("Имя 'в кавычках'"), Variant("нет такого")};
+  for (int i = 0; i < 3000; ++i) names.emplace_back("имя " + std::to_string(i));
+  const std::string select = std::string("select list(ID) L from Layers where Name in (") + kTextListSelect + ")";
+  auto listed = [&](const std::vector<Variant>& list) {
+    TStaticSet rows;
+    manager_->FetchInto(select, {Variant::MakeArray(list)}, rows);
+    return rows.FieldByName("L").AsString();
+  };
+  EXPECT_EQ(listed(names), "101");
+  manager_->BeginUpdates();
+  EXPECT_EQ(listed({Variant("Другое")}), "102");
+  TStaticSet left;
+  manager_->FetchInto("select count(*) N from TextLists", {}, left);
+  EXPECT_EQ(left.FieldByName("N").AsInteger(), 0);
+  manager_->EndUpdates();
+  EXPECT_THROW(listed({Variant("1"), Variant(2)}), EDatabaseError) << "texts only";
+}
+
 TEST_P(QueryManagerTest, ErrorsCarryTheServersTextAndTheStatement) {
   manager_->BeginExec(UpdateStatus::Inserted);
   try {

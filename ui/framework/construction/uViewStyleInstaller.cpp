@@ -2,6 +2,7 @@
 
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uText.h"
+#include "platform/orvanta/uController.h"
 #include "platform/orvanta/uEntityItf.h"
 #include "platform/controls/uControlView.h"
 #include "platform/controls/uFictiveForm.h"
@@ -47,10 +48,19 @@ void TViewStyleInstaller::InstallViewProperties(IView* view, IViewDef* definitio
   }
 }
 
-void TViewStyleInstaller::InstallSettings(IView* view, IList* settings, IUnknown* context) {
-  for (int32_t i = 0; settings && i < settings->Size(); ++i)
-    if (auto setting = settings->Get(i).As<IPropertyValueDef>())
+void TViewStyleInstaller::InstallSettings(IView* view, IList* settings, IUnknown* context, IViewStyleDef* style) {
+  for (int32_t i = 0; settings && i < settings->Size(); ++i) {
+    auto setting = settings->Get(i).As<IPropertyValueDef>();
+    if (!setting) continue;
+    try {
       SetProperty(view, setting->Get_PropertyName(), context, setting->Get_Value());
+    } catch (const std::exception& e) {
+      if (!style) throw;
+      ShowWarning("Стиль \"" + style->Get_Name() + "\", настройка \"" + setting->Get_PropertyName() + "\" = \"" +
+                      setting->Get_Value() + "\" не применена: " + e.what(),
+                  ClassName());
+    }
+  }
 }
 
 void TViewStyleInstaller::InstallComponentSettings(IView* view, IViewComponentDef* component, IUnknown* context) {
@@ -60,7 +70,7 @@ void TViewStyleInstaller::InstallComponentSettings(IView* view, IViewComponentDe
 
 void TViewStyleInstaller::InstallStyle(IView* view, IViewDef* definition, IViewStyleDef* style) {
   TFictiveParentScope parked(ControlOfView(view));
-  InstallSettings(view, style->Get_AllSettings().Get(), nullptr);
+  InstallSettings(view, style->Get_AllSettings().Get(), nullptr, style);
   auto composite = ComPtr<IUnknown>(view).As<ICompositeView>();
   auto compositeDef = ComPtr<IUnknown>(definition).As<ICompositeViewDef>();
   if (!composite || !compositeDef) return;

@@ -20,7 +20,10 @@
 //                           view); later writes win. Without a sheet, only the settings.
 //
 // Errors of the parser, the accessor (an unknown property, a wrong value) and the definitions
-// pass on and end the installation; what was set stays set. As a controller it raises
+// pass on and end the installation; what was set stays set. A setting of a style the view does
+// not take is the exception: it is reported as a warning (ShowWarning) naming the style, the
+// setting and its value, and left out, so that the view keeps what it had and the rest of the
+// screen is built. As a controller it raises
 // ENotImplemented (method "Perform"). Threads: the GUI thread.
 
 #include "platform/belmaro/uBaseObject.h"
@@ -51,7 +54,8 @@ class TViewStyleInstaller : public ComImplements<TBaseObject, IViewStyleInstalle
   virtual void SetProperty(IUnknown* target, const std::string& name, IUnknown* context, const std::string& value);
 
  private:
-  void InstallSettings(IView* view, IList* settings, IUnknown* context);
+  // `style`: the style the settings are of; empty for a component's own settings.
+  void InstallSettings(IView* view, IList* settings, IUnknown* context, IViewStyleDef* style = nullptr);
 
   ComPtr<IValueParser> parser_;
 };

@@ -34,7 +34,7 @@ class ConditionSql : public ::testing::Test {
   std::vector<int> SelectedRows(IDocCondition& condition) {
     std::vector<Variant> params;
     FbStatement select(transaction_, "select ID from CondProbe where " + condition.SqlText(params) + " order by ID");
-    PutIntegerLists(transaction_, params);
+    PutValueLists(transaction_, params);
     for (size_t i = 0; i < params.size(); ++i) {
       // Query parameters of the cases are value boxes holding what the data access would bind.
       auto box = params[i].IsUnknown() ? params[i].AsInterface<IValueBox>() : nullptr;
@@ -61,8 +61,9 @@ TEST_F(ConditionSql, TheDatabaseSelectsWhatEveryConditionMeans) {
   }
 }
 
-// A long list of integers only is read from the list table the client fills; a long mixed list
-// is split into lists the database takes, its integers written as literals.
+// A long list of integers only, or of texts only, is read from the list table the client fills;
+// a long mixed list is split into lists the database takes, its integers written as literals, and
+// so is a list with a text longer than the table of texts takes (bound, within the bound limit).
 TEST_F(ConditionSql, LongListsAreReadFromTheListTableOrSplitWithTheirIntegersAsLiterals) {
   auto k = MakeCom<TConditionConstructor>();
   auto integers = [](int count) {
@@ -74,6 +75,7 @@ TEST_F(ConditionSql, LongListsAreReadFromTheListTableOrSplitWithTheirIntegersAsL
     for (int i = 0; i < count; ++i) values.push_back(Variant("нет " + std::to_string(i)));
     return values;
   };
+  const Variant longText(std::string(256, 'x'));
   const struct {
     const char* what;
     std::string field;
@@ -85,7 +87,8 @@ TEST_F(ConditionSql, LongListsAreReadFromTheListTableOrSplitWithTheirIntegersAsL
   } cases[] = {
       {"70,000 integers", "ID", integers(70000), 1, {1},
        "not (\"ID\" in (select Val from IntegerLists where ListID = ?))", false},
-      {"5,000 texts", "Name", texts(4998, {"Иванов", "Петров"}), 5000, {1, 2, 5}, "not ((\"NAME\" in (?, ?, ", true},
+      {"5,000 texts", "Name", texts(4998, {"Иванов", "Петров"}), 1, {1, 2, 5},
+       "not (\"NAME\" in (select Val from TextLists where ListID = ?))", false},
       {"integers and texts", "Code", texts(1000, integers(1600)), 1000, {1, 2, 3, 5, 6}, "not ((\"CODE\" in ('1601', ",
        true},
   };
@@ -101,7 +104,7 @@ TEST_F(ConditionSql, LongListsAreReadFromTheListTableOrSplitWithTheirIntegersAsL
     EXPECT_EQ(sql.find(")) or (\"" + UpperCase(c.field) + "\" in (") != std::string::npos, c.split) << "lists of 1500 at most";
   }
 
-  for (const auto& tooLong : {integers(100001), texts(10001, {})}) {
+  for (const auto& tooLong : {integers(100001), texts(10000, {longText})}) {
     auto listed = k->CreateCondition(coIn, {Variant(k->CreateFieldOperand("ID")), Variant::MakeArray(tooLong)});
     std::vector<Variant> params;
     EXPECT_THROW(listed->SqlText(params), EConditionError) << tooLong.size();
