@@ -14,7 +14,8 @@ constexpr uint32_t kBlockSize = 2048;
 constexpr char kColon = ':';
 constexpr char kMarker = '!';
 
-constexpr bool IsMarker(char c) { return c == kMarker || c == ' '; }
+// 1 for a marker, else 0: the loops add it instead of branching on data as random as the bytes.
+constexpr size_t IsMarker(char c) { return static_cast<size_t>(c == kMarker) | static_cast<size_t>(c == ' '); }
 
 struct TAlphabet {
   std::array<char, 128> letters{};
@@ -70,24 +71,29 @@ char BlobValueLetter(uint8_t byte, bool& high) {
 std::string BlobToText(IStream* stream) {
   std::string text;
   if (!stream) return text;
-  uint64_t high = 0, low = 0;
+  uint64_t high = 0, total = 0;
   ReadBlocks(*stream, [&](const uint8_t* block, uint32_t count) {
-    for (uint32_t i = 0; i < count; ++i) ++((block[i] & 0x80) ? high : low);
+    for (uint32_t i = 0; i < count; ++i) high += block[i] >> 7;
+    total += count;
   });
-  if (high + low == 0) return text;
+  if (total == 0) return text;
+  const uint64_t low = total - high;
   const bool defaultHigh = high > low;
   const uint64_t length = defaultHigh ? 1 + high + 2 * low : 2 * high + low;
   text.resize(length);
+  char* out = text.data();
   size_t at = 0;
-  if (defaultHigh) text[at++] = kColon;
+  if (defaultHigh) out[at++] = kColon;
+  const size_t defaultBit = defaultHigh ? 1 : 0;
   auto sizeError = [] { return EBaseException(kSender, "Ошибка в расчетах размера", "BlobToText"); };
   ReadBlocks(*stream, [&](const uint8_t* block, uint32_t count) {
     for (uint32_t i = 0; i < count; ++i) {
       const uint8_t byte = block[i];
-      const bool marked = ((byte & 0x80) != 0) != defaultHigh;
+      const size_t marked = (byte >> 7) ^ defaultBit;
       if (at + 1 + marked > length) throw sizeError();
-      if (marked) text[at++] = kMarker;
-      text[at++] = kAlphabet.letters[byte & 0x7F];
+      out[at] = kMarker;  // kept only when the byte is marked, else the letter takes its place
+      at += marked;
+      out[at++] = kAlphabet.letters[byte & 0x7F];
     }
   });
   if (at != length) throw sizeError();
@@ -98,9 +104,20 @@ int64_t TextToBlobStream(std::string_view text, IStream* target) {
   if (text.empty()) return 0;
   const bool defaultHigh = text.front() == kColon;
   const size_t start = defaultHigh ? 1 : 0;
-  int64_t count = 0;
-  for (size_t i = start; i < text.size(); ++i, ++count)
-    if (IsMarker(text[i]) && (++i == text.size() || IsMarker(text[i]))) RefuseText(i - 1);
+  // Well-formed when no marker is the last character or follows another one.
+  size_t markers = 0, doubled = 0, previous = 0;
+  for (size_t i = start; i < text.size(); ++i) {
+    const size_t marker = IsMarker(text[i]);
+    markers += marker;
+    doubled |= marker & previous;
+    previous = marker;
+  }
+  if (doubled || previous) {
+    size_t at = start;
+    while (at + 1 < text.size() && !(IsMarker(text[at]) && IsMarker(text[at + 1]))) at += 1 + IsMarker(text[at]);
+    RefuseText(at);
+  }
+  const int64_t count = static_cast<int64_t>(text.size() - start - markers);
   if (count == 0) return 0;
 
   uint64_t position = 0;
@@ -114,12 +131,9 @@ int64_t TextToBlobStream(std::string_view text, IStream* target) {
     filled = 0;
   };
   for (size_t i = start; i < text.size(); ++i) {
-    uint8_t bit = defaultBit;
-    if (IsMarker(text[i])) {
-      bit ^= 0x80;
-      ++i;
-    }
-    block[filled++] = static_cast<uint8_t>(BlobLetterValue(text[i]) | bit);
+    const size_t marker = IsMarker(text[i]);
+    i += marker;
+    block[filled++] = static_cast<uint8_t>(BlobLetterValue(text[i]) | (defaultBit ^ (marker << 7)));
     if (filled == kBlockSize) flush();
   }
   if (filled > 0) flush();

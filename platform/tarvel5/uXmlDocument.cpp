@@ -37,18 +37,18 @@ std::string Take(xmlChar* text) {
 
 [[noreturn]] void Fail(const std::string& message, const char* method) { throw EBaseException(kSender, message, method); }
 
-void CheckName(std::string_view name, const char* method) {
-  const std::string copy(name);
-  if (copy.empty() || copy.size() != name.size() || !xmlCheckUTF8(X(copy)) || xmlValidateNameValue(X(copy)) != 1)
-    Fail("Недопустимое имя XML: «" + copy + "»", method);
+void CheckName(const std::string& name, const char* method) {
+  if (name.empty() || name.find('\0') != std::string::npos || !xmlCheckUTF8(X(name)) || xmlValidateNameValue(X(name)) != 1)
+    Fail("Недопустимое имя XML: «" + name + "»", method);
 }
 
-// XML 1.0 carries no control character but tab, line feed and carriage return.
-void CheckText(std::string_view text, std::string_view owner, const char* method) {
+// XML 1.0 carries no control character but tab, line feed and carriage return. `owner` and
+// `name` say whose text it is.
+void CheckText(const std::string& text, const char* owner, const std::string& name, const char* method) {
   for (unsigned char c : text)
     if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
-      Fail("Символ с кодом " + std::to_string(c) + " нельзя записать в XML (" + std::string(owner) + ")", method);
-  if (!xmlCheckUTF8(X(std::string(text)))) Fail("Текст не в кодировке UTF-8 (" + std::string(owner) + ")", method);
+      Fail("Символ с кодом " + std::to_string(c) + " нельзя записать в XML (" + owner + name + ")", method);
+  if (!xmlCheckUTF8(X(text))) Fail(std::string("Текст не в кодировке UTF-8 (") + owner + name + ")", method);
 }
 
 // Links without libxml2's merging of neighbouring text nodes, which would free a node a handle
@@ -212,9 +212,10 @@ std::optional<std::string> TXmlNode::Attribute(std::string_view name) const {
 
 void TXmlNode::SetAttribute(std::string_view name, std::string_view value) {
   if (!IsElement()) Fail("Атрибут можно задать только элементу", "SetAttribute");
-  CheckName(name, "SetAttribute");
-  CheckText(value, "атрибут " + std::string(name), "SetAttribute");
-  if (!xmlSetProp(node_, X(std::string(name)), X(std::string(value)))) Fail("Не удалось задать атрибут", "SetAttribute");
+  const std::string key(name), text(value);
+  CheckName(key, "SetAttribute");
+  CheckText(text, "атрибут ", key, "SetAttribute");
+  if (!xmlSetProp(node_, X(key), X(text))) Fail("Не удалось задать атрибут", "SetAttribute");
 }
 
 void TXmlNode::RemoveAttribute(std::string_view name) {
@@ -316,13 +317,14 @@ std::string TXmlDocument::SaveToText(const std::string& encoding, bool indent) c
   const long written = xmlSaveDoc(save, doc_);
   xmlSaveClose(save);
   if (written < 0) Fail("Не удалось записать документ XML", "Save");
-  std::string text = "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>\n";
-  text.append(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
-              static_cast<size_t>(xmlBufferLength(buffer.get())));
-  if (!cp1251) return text;
+  const std::string declaration = "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>\n";
+  const std::string_view body(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
+                              static_cast<size_t>(xmlBufferLength(buffer.get())));
+  if (!cp1251) return declaration + std::string(body);
   char32_t refused = 0;
-  std::optional<std::string> converted = Utf8ToCp1251Strict(text, &refused);
+  std::optional<std::string> converted = Utf8ToCp1251Strict(body, &refused);
   if (!converted) Fail("Символ " + CharacterName(refused) + " не входит в кодировку " + encoding, "Save");
+  converted->insert(0, declaration);  // ASCII: the same bytes in either encoding
   return std::move(*converted);
 }
 
@@ -344,15 +346,16 @@ void TXmlDocument::SetDocumentElement(TXmlNode element) {
 }
 
 TXmlNode TXmlDocument::CreateElement(std::string_view name) {
-  CheckName(name, "CreateElement");
-  xmlNode* node = xmlNewDocNode(doc_, nullptr, X(std::string(name)), nullptr);
+  const std::string key(name);
+  CheckName(key, "CreateElement");
+  xmlNode* node = xmlNewDocNode(doc_, nullptr, X(key), nullptr);
   if (!node) throw std::bad_alloc();
   LinkBefore(detached_, node, nullptr);
   return TXmlNode(node);
 }
 
 TXmlNode TXmlDocument::CreateTextNode(std::string_view text) {
-  CheckText(text, "текст", "CreateTextNode");
+  CheckText(std::string(text), "текст", {}, "CreateTextNode");
   xmlNode* node = xmlNewDocTextLen(doc_, X(text), static_cast<int>(text.size()));
   if (!node) throw std::bad_alloc();
   LinkBefore(detached_, node, nullptr);
