@@ -28,6 +28,7 @@
 #include "platform/orvanta/uController.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/zelmar5/db/uFbScript.h"
+#include "sync/uExchangeFormat.h"
 #include "workflow/versions/uLayerDataVersion.h"
 
 namespace mv {
@@ -199,6 +200,53 @@ void PrintQuartersAndCodes(ILayersManager& manager, std::ostream& out) {
   out << "\nСправочник «Справочник.КБК» (в той же таблице LayerData, что и кварталы), кодов: "
       << codes->GetData()->RecordCount() << "\n";
   PrintTable(*codes, manager.GetEnumStore(), out);
+}
+
+// The handbook's first code as an exchange document: written as one Объект element in
+// windows-1251, read back into a scratch record with the same fields, and compared value by value.
+void PrintCodeExchange(ILayersManager& manager, std::ostream& out) {
+  ComPtr<ILayer> codes = manager.CreateLayer(Variant("Справочник.КБК"));
+  codes->Open(nullptr, false);
+  TStaticSet& data = *codes->GetData();
+  data.SetIndexFieldNames("Код");
+  data.First();
+  ComPtr<ILayerDescription> description = codes->GetDescription();
+  const std::vector<TExchangeField> fields = ExchangeFieldsOf(data, *description->Fields());
+  TXmlDocument doc;
+  doc.SetDocumentElement(doc.CreateElement("Выгрузка"));
+  doc.DocumentElement().SetAttribute(kExchangeClass, description->Get_Alias());
+  doc.DocumentElement().SetAttribute(kExchangeVersionAttribute, std::to_string(kExchangeVersion));
+  TXmlNode object = doc.CreateElement(kExchangeObject);
+  doc.AppendChild(doc.DocumentElement(), object);
+  TExchangeObjectWriter writer(doc, object, &manager.GetEnumStore());
+  for (const TExchangeField& field : fields) writer.WriteValue(field);
+  writer.Finish();
+  const std::string text = doc.SaveToText();
+  out << "\nПервый код справочника как документ обмена (windows-1251, " << text.size() << " байт):\n"
+      << Cp1251ToUtf8(text);
+
+  const TXmlDocument back = TXmlDocument::LoadFromText(text, "документ обмена");
+  const TXmlNode read = ExchangeChildElements(back.DocumentElement()).front();
+  TStaticSet scratch;
+  scratch.AssignFields(data);
+  for (int i = 0; i < scratch.FieldCount(); ++i) scratch.Fields(i).SetReadOnly(false);  // system fields too
+  scratch.Open();
+  scratch.Append();
+  TExchangeObjectReader reader(read, ExchangeDocumentVersion(back), &manager.GetEnumStore());
+  std::string differing;
+  for (TExchangeField field : fields) {
+    TField& original = *field.field;
+    field.field = &scratch.FieldByName(original.FieldName());
+    reader.ReadValue(field);
+    if (field.field->IsNull() != original.IsNull() || field.field->AsString() != original.AsString())
+      differing += (differing.empty() ? "" : ", ") + original.FieldName();
+  }
+  scratch.Cancel();
+  out << "Прочитан обратно в пустую запись (натуральный ключ элемента «"
+      << ObjectNaturalKey(read, NaturalKeyLayoutOf(*codes)) << "»): "
+      << (differing.empty() ? "значения всех полей (" + std::to_string(fields.size()) + ") совпадают"
+                            : "различаются поля " + differing)
+      << "\n";
 }
 
 // The expense lines a panel of restriction parameters selects: the panel "Демо.ОтборРасходов" is
@@ -436,6 +484,7 @@ void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
   PrintExpensesByPanel(*manager, out);
   PrintExpensesGroupedByPanel(*manager, out);
   PrintQuartersAndCodes(*manager, out);
+  PrintCodeExchange(*manager, out);
   TypeCodes(*expenses, out);
   const int64_t editedId = EditExpenses(*expenses, out);
   ComPtr<ILayer> reopened = manager->CreateLayer(Variant(kExpensesAlias));

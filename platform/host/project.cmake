@@ -1,12 +1,11 @@
 # The host project and its services: settings registry, users, generators, dialogs, modal forms,
 # classifier handbooks, command line
 # and initialisation file.
-find_package(LibXml2 REQUIRED)
 mv_library(mv_hostproject
   SOURCES uHostSql.cpp uHostSchema.cpp uSettingsRegistry.cpp uHostUsers.cpp uHostGenerators.cpp uHostIniFile.cpp
           uCommandLine.cpp uDialogService.cpp uRegistryXmlExchange.cpp uHostRecordLocks.cpp uHostProject.cpp
           uModalForms.cpp uHostHandBooks.cpp uHostParamsCollection.cpp
-  DEPS mv_host mv_fbclient mv_docconditions LibXml2::LibXml2)
+  DEPS mv_host mv_fbclient mv_docconditions)
 # Scripts of the build tree and its tests include the modules straight from the sources.
 target_compile_definitions(mv_hostproject PRIVATE MV_HOST_MODULES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/modules")
 mv_test(test_hostproject

@@ -1,32 +1,23 @@
 #include "platform/host/uRegistryXmlExchange.h"
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-#include <libxml/xmlerror.h>
-
 #include <charconv>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uText.h"
 #include "platform/com/uHResult.h"
+#include "platform/tarvel5/uXmlDocument.h"
 
 namespace mv {
 
 namespace {
 
 constexpr const char* kSender = "TRegistryXmlExchange";
-constexpr uintmax_t kMaxFileBytes = 64u << 20;
 constexpr int kMaxDepth = 64;
 constexpr size_t kMaxNodes = 100000;
 constexpr size_t kMaxNameLength = 255;
-
-using XmlDoc = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
 
 // One node read from a file, checked and converted before anything is written.
 struct TFileNode {
@@ -41,19 +32,7 @@ struct TFileBranch {
   std::vector<TFileNode> nodes;
 };
 
-const xmlChar* X(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
-
-std::optional<std::string> Attribute(xmlNode* element, const char* name) {
-  xmlChar* value = xmlGetProp(element, X(name));
-  if (!value) return std::nullopt;
-  std::string text(reinterpret_cast<const char*>(value));
-  xmlFree(value);
-  return text;
-}
-
-bool IsElement(xmlNode* node, const char* name) {
-  return node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, X(name)) == 0;
-}
+bool IsElement(TXmlNode node, const char* name) { return node.IsElement() && node.Name() == name; }
 
 // --- values as text ---
 
@@ -135,18 +114,18 @@ std::optional<Variant> ValueFromText(int32_t type, const std::string& text) {
 
 // --- writing ---
 
-xmlNode* WriteNode(xmlNode* parent, IRegistryNode& node, bool withSubnodes) {
-  xmlNode* element = xmlNewChild(parent, nullptr, X("node"), nullptr);
-  xmlNewProp(element, X("name"), X(node.Name().c_str()));
+void WriteNode(TXmlDocument& doc, TXmlNode parent, IRegistryNode& node, bool withSubnodes) {
+  TXmlNode element = doc.CreateElement("node");
+  doc.AppendChild(parent, element);
+  element.SetAttribute("name", node.Name());
   const int32_t type = node.ValueType();
-  xmlNewProp(element, X("type"), X(std::to_string(type).c_str()));
+  element.SetAttribute("type", std::to_string(type));
   if (type != rvtNone) {
     const Variant value = node.Value();
-    if (!value.IsNullOrEmpty()) xmlNewProp(element, X("value"), X(ValueText(type, value, node.Path()).c_str()));
+    if (!value.IsNullOrEmpty()) element.SetAttribute("value", ValueText(type, value, node.Path()));
   }
   if (withSubnodes)
-    for (const ComPtr<IRegistryNode>& child : node.Children()) WriteNode(element, *child, true);
-  return element;
+    for (const ComPtr<IRegistryNode>& child : node.Children()) WriteNode(doc, element, *child, true);
 }
 
 std::string ParentPath(const std::string& path) {
@@ -164,65 +143,64 @@ class TFileReader {
     throw EBaseException(kSender, "Файл реестра " + source_ + " отклонён: " + reason, "Import");
   }
 
-  XmlDoc Parse(const std::string& content) const {
-    if (content.size() > kMaxFileBytes) Refuse("размер больше 64 МБ");
-    xmlResetLastError();
-    XmlDoc doc(xmlReadMemory(content.data(), static_cast<int>(content.size()), nullptr, "UTF-8",
-                             XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
-               &xmlFreeDoc);
-    if (!doc) {
-      const xmlError* error = xmlGetLastError();
-      Refuse(error && error->message ? Trim(error->message) : "неверный XML");
+  // The text, or the file when no text is given, under the system's reading rules; the
+  // registry's own nesting is counted by ReadNode (a branch's path counts too).
+  TXmlDocument Parse(const std::optional<std::string>& content) const {
+    TXmlLimits limits;
+    limits.maxDepth = kMaxDepth + 2;  // "registry" and "branch" above the nodes
+    try {
+      TXmlDocument doc = content ? TXmlDocument::LoadFromText(*content, source_, limits)
+                                 : TXmlDocument::LoadFromFile(source_, limits);
+      if (!IsElement(doc.DocumentElement(), "registry")) Refuse("нет корневого элемента registry");
+      return doc;
+    } catch (const EXmlRefused& e) {
+      Refuse(e.Reason());
     }
-    if (doc->intSubset || doc->extSubset) Refuse("объявление типа документа не допускается");
-    xmlNode* root = xmlDocGetRootElement(doc.get());
-    if (!root || !IsElement(root, "registry")) Refuse("нет корневого элемента registry");
-    return doc;
   }
 
-  std::vector<TFileBranch> Read(const std::string& content) {
-    XmlDoc doc = Parse(content);
+  std::vector<TFileBranch> Read(const std::optional<std::string>& content) {
+    TXmlDocument doc = Parse(content);
     std::vector<TFileBranch> branches;
-    for (xmlNode* child = xmlDocGetRootElement(doc.get())->children; child; child = child->next) {
-      if (child->type != XML_ELEMENT_NODE) continue;
-      if (!IsElement(child, "branch")) Refuse("неизвестный элемент " + std::string(reinterpret_cast<const char*>(child->name)));
+    for (TXmlNode child = doc.DocumentElement().FirstChild(); child; child = child.NextSibling()) {
+      if (!child.IsElement()) continue;
+      if (!IsElement(child, "branch")) Refuse("неизвестный элемент " + child.Name());
       branches.push_back(ReadBranch(child));
     }
     return branches;
   }
 
  private:
-  TFileBranch ReadBranch(xmlNode* element) {
+  TFileBranch ReadBranch(TXmlNode element) {
     TFileBranch branch;
-    branch.path = Attribute(element, "path").value_or("");
+    branch.path = element.Attribute("path").value_or("");
     int depth = 0;
     for (const std::string& name : SplitText(branch.path, '\\'))
       if (!name.empty()) {
         CheckName(name);
         ++depth;
       }
-    for (xmlNode* child = element->children; child; child = child->next)
-      if (child->type == XML_ELEMENT_NODE) branch.nodes.push_back(ReadNode(child, depth + 1));
+    for (TXmlNode child = element.FirstChild(); child; child = child.NextSibling())
+      if (child.IsElement()) branch.nodes.push_back(ReadNode(child, depth + 1));
     return branch;
   }
 
-  TFileNode ReadNode(xmlNode* element, int depth) {
+  TFileNode ReadNode(TXmlNode element, int depth) {
     if (depth > kMaxDepth) Refuse("вложенность больше " + std::to_string(kMaxDepth) + " узлов");
     if (++nodes_ > kMaxNodes) Refuse("больше " + std::to_string(kMaxNodes) + " узлов");
-    if (!IsElement(element, "node")) Refuse("неизвестный элемент " + std::string(reinterpret_cast<const char*>(element->name)));
+    if (!IsElement(element, "node")) Refuse("неизвестный элемент " + element.Name());
     TFileNode node;
-    node.name = Attribute(element, "name").value_or("");
+    node.name = element.Attribute("name").value_or("");
     CheckName(node.name);
-    const std::optional<int32_t> type = FromDecimal<int32_t>(Attribute(element, "type").value_or("0"));
+    const std::optional<int32_t> type = FromDecimal<int32_t>(element.Attribute("type").value_or("0"));
     if (!type || (*type != rvtNone && !IsKnownType(*type)))
       Refuse("неизвестный тип значения узла " + node.name);
     node.type = *type;
-    if (std::optional<std::string> text = Attribute(element, "value")) {
+    if (std::optional<std::string> text = element.Attribute("value")) {
       node.value = ValueFromText(node.type, *text);
       if (!node.value) Refuse("значение узла " + node.name + " не соответствует его типу");
     }
-    for (xmlNode* child = element->children; child; child = child->next)
-      if (child->type == XML_ELEMENT_NODE) node.children.push_back(ReadNode(child, depth + 1));
+    for (TXmlNode child = element.FirstChild(); child; child = child.NextSibling())
+      if (child.IsElement()) node.children.push_back(ReadNode(child, depth + 1));
     return node;
   }
 
@@ -271,18 +249,6 @@ void ApplyNode(IRegistryNode& parent, const TFileNode& node, const TImportParts&
   for (const TFileNode& child : node.children) ApplyNode(*target, child, parts);
 }
 
-std::string ReadWholeFile(const std::string& fileName, const TFileReader& reader) {
-  std::error_code error;
-  const uintmax_t size = std::filesystem::file_size(fileName, error);
-  if (error) reader.Refuse(error.message());
-  if (size > kMaxFileBytes) reader.Refuse("размер больше 64 МБ");
-  std::ifstream file(fileName, std::ios::binary);
-  std::ostringstream content;
-  content << file.rdbuf();
-  if (!file) reader.Refuse("файл не читается");
-  return content.str();
-}
-
 }  // namespace
 
 HRESULT TRegistryXmlExchange::ExportNode(const std::string& fileName, const std::string& nodePath,
@@ -299,29 +265,25 @@ HRESULT TRegistryXmlExchange::ExportNode(const std::string& fileName, const std:
       branchPath = node->Path();
       node = value;
     }
-    XmlDoc doc(nullptr, &xmlFreeDoc);
+    TXmlDocument doc;
     if ((flags & RegistryExchangeFlags::AddToFile) && std::filesystem::exists(fileName)) {
-      TFileReader reader(fileName);
-      doc = reader.Parse(ReadWholeFile(fileName, reader));
+      doc = TFileReader(fileName).Parse(std::nullopt);
     } else {
-      doc.reset(xmlNewDoc(X("1.0")));
-      xmlNode* root = xmlNewNode(nullptr, X("registry"));
-      xmlNewProp(root, X("version"), X("1"));
-      xmlDocSetRootElement(doc.get(), root);
+      doc.SetDocumentElement(doc.CreateElement("registry"));
+      doc.DocumentElement().SetAttribute("version", "1");
     }
-    xmlNode* branch = xmlNewChild(xmlDocGetRootElement(doc.get()), nullptr, X("branch"), nullptr);
-    xmlNewProp(branch, X("path"), X(branchPath.c_str()));
-    WriteNode(branch, *node, (flags & RegistryExchangeFlags::WithSubnodes) != 0);
-    if (xmlSaveFormatFileEnc(fileName.c_str(), doc.get(), "UTF-8", 1) < 0)
-      throw EBaseException(kSender, "Не удалось записать файл " + fileName, "ExportNode");
+    TXmlNode branch = doc.CreateElement("branch");
+    doc.AppendChild(doc.DocumentElement(), branch);
+    branch.SetAttribute("path", branchPath);
+    WriteNode(doc, branch, *node, (flags & RegistryExchangeFlags::WithSubnodes) != 0);
+    doc.SaveToFile(fileName, "UTF-8", true);
   });
 }
 
 HRESULT TRegistryXmlExchange::ImportFile(const std::string& fileName, const std::string& parts, int32_t,
                                          int32_t flags) {
   return ComBoundary([&] {
-    TFileReader reader(fileName);
-    Import(ReadWholeFile(fileName, reader), fileName, parts, (flags & RegistryExchangeFlags::ReplaceValues) != 0);
+    Import(std::nullopt, fileName, parts, (flags & RegistryExchangeFlags::ReplaceValues) != 0);
   });
 }
 
@@ -329,8 +291,8 @@ void TRegistryXmlExchange::ImportStream(const std::string& stream, int32_t, int3
   Import(stream, "(поток)", "12", true);
 }
 
-void TRegistryXmlExchange::Import(const std::string& content, const std::string& source, const std::string& parts,
-                                  bool replace) {
+void TRegistryXmlExchange::Import(const std::optional<std::string>& content, const std::string& source,
+                                  const std::string& parts, bool replace) {
   const std::vector<TFileBranch> branches = TFileReader(source).Read(content);
   const TImportParts what{parts.find('1') != std::string::npos, parts.find('2') != std::string::npos, replace};
   ComPtr<IRegistryNode> root = registry_->Root();

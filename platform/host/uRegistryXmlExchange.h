@@ -12,16 +12,20 @@
 //
 // Values are written in their type: integers and floats in decimal (floats so that they read
 // back exactly), booleans as 0 or 1, texts as they are, byte streams and script macros (types 5
-// and 7) in hexadecimal. Every export adds one "branch".
+// and 7) in hexadecimal. Every export adds one "branch". A text holding a control character that
+// XML cannot carry (other than tab, line feed and carriage return) fails the export.
 //
-// Reading trusts nothing in the file. A file over 64 MB, a document type declaration, nesting of
-// more than 64 nodes, more than 100,000 nodes, a name that is empty, longer than 255 characters
-// or holds "\" or a control character, an unknown value type or a value that does not read in
-// its type refuses the whole file with EBaseException "Файл реестра <file> отклонён: <reason>"
-// before the registry changes. Parsing never reaches the network and never expands entities.
+// Reading trusts nothing in the file: it goes through the system's XML reading rules
+// (platform/tarvel5/uXmlDocument.h), and then a file over 64 MB, a document type declaration,
+// nesting of more than 64 nodes, more than 100,000 nodes, a name that is empty, longer than 255
+// characters or holds "\" or a control character, an unknown value type or a value that does not
+// read in its type refuses the whole file with EBaseException "Файл реестра <file> отклонён:
+// <reason>" before the registry changes. Parsing never reaches the network and never expands
+// entities.
 //
 // Threads: the registry's. The registry must outlive the object.
 
+#include <optional>
 #include <string>
 
 #include "platform/belmaro/uBaseObject.h"
@@ -42,7 +46,9 @@ class TRegistryXmlExchange : public ComImplements<TBaseObject, IRegistryExchange
   void ImportStream(const std::string& stream, int32_t option1, int32_t option2) override;
 
  private:
-  void Import(const std::string& content, const std::string& source, const std::string& parts, bool replace);
+  // The text `content`, or without one the file `source`.
+  void Import(const std::optional<std::string>& content, const std::string& source, const std::string& parts,
+              bool replace);
 
   ComPtr<IRegistry> registry_;
 };
