@@ -89,7 +89,9 @@ ComPtr<IDocCondition> TModificationCommonLayerCondition::GetCondition(ICondition
       !ParamHasValue(vars.Get(), kWithBaseData))
     condition = Condition(coIsNull, {Variant(FieldOperand(kGroupIndex))});
   if (HidesDeletionMarks(vars.Get())) {
-    auto hidden = Condition(coNot, {Variant(Condition(coIn, {Variant(FieldOperand(kStatus)), Variant(kDeletionMark)}))});
+    // Base rows have no status: NOT IN alone would hide them too.
+    auto hidden = ConditionOrNull(
+        Condition(coNot, {Variant(Condition(coIn, {Variant(FieldOperand(kStatus)), Variant(kDeletionMark)}))}).Get(), kStatus);
     condition = condition ? Condition(coAnd, {Variant(condition), Variant(hidden)}) : hidden;
   }
   return condition;

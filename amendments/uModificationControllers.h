@@ -13,7 +13,7 @@
 //       unless its context names an operation ("$Layer.UpdateGroupIndex") or asks for the
 //       amendments with the base data ("$Modification.ВыбратьПоправкиСОсновнымиДанными");
 //       "$Modification.НеПоказыватьУдаленные" holding a non-zero integer hides deletion marks
-//       (NOT "UpdateStatus" IN (3)).
+//       (rows whose "UpdateStatus" is 3; rows without a status stay).
 //   "ПрисвоениеПараметровПриПолученииДанныхПоправок"  TModificationAssignParamsController: the
 //       context of a copy that reads amendment rows gets the version and the key-field
 //       restrictions of the layer on screen, and nothing else of it.

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "engine/manager/uLayersEntityManager.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/orvanta/uUserInterfaceItf.h"
+#include "platform/zelmar5/uFieldWriteGuard.h"
 #include "amendments/uModificationHelpers.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/orvanta/uController.h"
@@ -26,6 +28,8 @@ using ::testing::HasSubstr;
 namespace {
 
 constexpr const char* kExpenses = "Тест.Расходы";
+constexpr const char* kAmendedRows =
+    "insert into LayerData (ID, LayerRef, STRFIELD10, STRFIELD11, INTFIELD01, UpdateStatus, UpdateGroupIndex)";
 
 std::string FailureOf(const std::function<void()>& run) {
   try {
@@ -56,6 +60,15 @@ class AmendmentRows : public AmendmentsDatabase {
              data.FieldByName("S").AsString() + ":" + data.FieldByName("UpdateStatus").AsString() + ":" +
              data.FieldByName("UpdateGroupIndex").AsString();
     return out;
+  }
+  // Runs `insert` with the rows `select` makes of "r (n)" for n from `first` to `last`, in parts
+  // the server's recursion depth allows.
+  void InsertNumbered(int first, int last, const std::string& insert, const std::string& select) {
+    for (int from = first; from <= last; from += 1000) {
+      const int to = std::min(last, from + 999);
+      Execute(insert + " with recursive r (n) as (select " + std::to_string(from) +
+              " from rdb$database union all select n + 1 from r where n < " + std::to_string(to) + ") " + select);
+    }
   }
   ComPtr<ILayer> Expenses(std::initializer_list<std::pair<const char*, Variant>> context = {}) {
     auto vars = CoVariables::Create();
@@ -238,7 +251,10 @@ TEST_F(AmendmentRows, AnAddedRowMayNotRepeatKeysOfTheLayer) {
   data.Append();
   data.FieldByName("A").SetAsString("a2");
   data.FieldByName("B").SetAsString("b2");
-  data.FieldByName("UpdateStatus").SetAsInteger(2);
+  {
+    TFieldWriteGuard writable(data.FieldByName("UpdateStatus"));
+    data.FieldByName("UpdateStatus").SetAsInteger(2);
+  }
   EXPECT_EQ(FailureOf(check), "Запись с такими ключевыми полми уже существует.");
   data.FieldByName("A").SetAsString("a7");
   EXPECT_EQ(FailureOf(check), "");
@@ -268,9 +284,8 @@ TEST_F(AmendmentRows, APictureByTheKindOfChange) {
 // Operation rows are read in parts of 512 operations; every row arrives.
 TEST_F(AmendmentRows, LongOperationListsAreReadInParts) {
   Execute("delete from LayerData where LayerRef = 2266");
-  Execute("insert into LayerData (ID, LayerRef, STRFIELD10, STRFIELD11, INTFIELD01, UpdateStatus, UpdateGroupIndex) "
-          "with recursive r (n) as (select 1 from rdb$database union all select n + 1 from r where n < 1025) "
-          "select 300000 + n, 2266, 'a' || n, 'b', n, 1, 7000 + n from r");
+  // Rows 1..1025 of operations 7001..8025 (the server recurses 1024 deep at most).
+  InsertNumbered(1, 1025, kAmendedRows, "select 300000 + n, 2266, 'a' || n, 'b', n, 1, 7000 + n from r");
   for (int n : {512, 1025}) {
     std::string ids;
     for (int i = 1; i <= n; ++i) ids += (i == 1 ? "" : ",") + std::to_string(7000 + i);
@@ -282,11 +297,8 @@ TEST_F(AmendmentRows, LongOperationListsAreReadInParts) {
 
   // The chain behind 2,000 operations reads them all in one restriction.
   Execute("delete from AM_OPERATIONS");
-  Execute("insert into AM_OPERATIONS with recursive r (n) as (select 1 from rdb$database union all select n + 1 from r "
-          "where n < 2000) select 100000 + n, 7000 + n, 'О', 51, 2262 from r");
-  Execute("insert into LayerData (ID, LayerRef, STRFIELD10, STRFIELD11, INTFIELD01, UpdateStatus, UpdateGroupIndex) "
-          "with recursive r (n) as (select 1026 from rdb$database union all select n + 1 from r where n < 2000) "
-          "select 300000 + n, 2266, 'a' || n, 'b', n, 1, 7000 + n from r");
+  InsertNumbered(1, 2000, "insert into AM_OPERATIONS", "select 100000 + n, 7000 + n, 'О', 51, 2262 from r");
+  InsertNumbered(1026, 2000, kAmendedRows, "select 300000 + n, 2266, 'a' || n, 'b', n, 1, 7000 + n from r");
   auto all = Expenses({{"$Modification.ВыбратьПоправкиСОсновнымиДанными", Variant(1)}});
   auto chain = GetModificationChain(7, *all->GetData());
   EXPECT_EQ(chain.operations->GetData()->RecordCount(), 2000);
@@ -406,14 +418,20 @@ TEST_F(AmendmentOperations, TheMetadataListsReadTypesBindingsAndParameters) {
 
 TEST_F(AmendmentOperations, ARelativeChangeSumsByKeysAndAddsMissingRows) {
   auto layer = Expenses();
+  TStaticSet& data = *layer->GetData();
+  int earlierHook = 0;
+  data.OnRecordPumped = [&](TStaticSet&, RecBuf, int, int) { ++earlierHook; };
   RunOperation("Платформа.Поправки.Операции.ОтносительныеИзменения", 2, layer.Get(), "30");
   EXPECT_EQ(Rows(layer.Get()), "a1/b1=112:: a2/b2=200:: a3/b3=300:: a6/b6=60::");
-  TStaticSet& data = *layer->GetData();
   ASSERT_TRUE(data.Locate("A", Variant("a6")));
   EXPECT_EQ(data.FieldByName("ID").AsInteger(), -4);
   EXPECT_EQ(data.FieldByName("LayerRef").AsInteger(), 2266);
-  // The hook the operation used is gone.
-  EXPECT_FALSE(data.OnRecordPumped);
+  // The set's own hook saw nothing and is back.
+  EXPECT_EQ(earlierHook, 0);
+  ASSERT_TRUE(data.OnRecordPumped);
+  data.OnRecordPumped(data, kNoBuffer, 0, 1);
+  EXPECT_EQ(earlierHook, 1);
+  data.OnRecordPumped = {};
 
   // The operation's rows as they are, when not collapsed.
   auto plain = Expenses({{"Поправки.СвернутьПоправки", Variant(false)}});
