@@ -92,28 +92,28 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 --   base:          a1/b1 100, a2/b2 200, a3/b3 300;
 --   operation 17:  a1/b1 changed to 150, a4/b4 added with 400, a3/b3 deleted;
 --   operation 18:  a2/b2 changed to 250, a9/b9 changed to 900 (no such base row).
-INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2266, 'Расходы', 0, 'LayerData', 'Тест.Расходы');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2391, 'Расходы', 0, 'LayerData', 'Тест.Расходы');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (22661, 2266, 'ID', 'ID', 1, 0, 0, 0);
+  VALUES (23911, 2391, 'ID', 'ID', 1, 0, 0, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (22662, 2266, 'A', 'STRFIELD10', 3, 1, 20, 1);
+  VALUES (23912, 2391, 'A', 'STRFIELD10', 3, 1, 20, 1);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (22663, 2266, 'B', 'STRFIELD11', 3, 1, 20, 2);
+  VALUES (23913, 2391, 'B', 'STRFIELD11', 3, 1, 20, 2);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (22664, 2266, 'S', 'INTFIELD01', 1, 2, 0, 3);
-INSERT INTO LayerData (ID, LayerRef, STRFIELD10, STRFIELD11, INTFIELD01) VALUES (226601, 2266, 'a1', 'b1', 100);
-INSERT INTO LayerData (ID, LayerRef, STRFIELD10, STRFIELD11, INTFIELD01) VALUES (226602, 2266, 'a2', 'b2', 200);
-INSERT INTO LayerData (ID, LayerRef, STRFIELD10, STRFIELD11, INTFIELD01) VALUES (226603, 2266, 'a3', 'b3', 300);
+  VALUES (23914, 2391, 'S', 'INTFIELD01', 1, 2, 0, 3);
+INSERT INTO LayerData (ID, LayerRef, STRFIELD10, STRFIELD11, INTFIELD01) VALUES (239101, 2391, 'a1', 'b1', 100);
+INSERT INTO LayerData (ID, LayerRef, STRFIELD10, STRFIELD11, INTFIELD01) VALUES (239102, 2391, 'a2', 'b2', 200);
+INSERT INTO LayerData (ID, LayerRef, STRFIELD10, STRFIELD11, INTFIELD01) VALUES (239103, 2391, 'a3', 'b3', 300);
 INSERT INTO LayerData (ID, LayerRef, STRFIELD10, STRFIELD11, INTFIELD01, UpdateStatus, UpdateGroupIndex)
-  VALUES (226611, 2266, 'a1', 'b1', 150, 1, 17);
+  VALUES (239111, 2391, 'a1', 'b1', 150, 1, 17);
 INSERT INTO LayerData (ID, LayerRef, STRFIELD10, STRFIELD11, INTFIELD01, UpdateStatus, UpdateGroupIndex)
-  VALUES (226612, 2266, 'a4', 'b4', 400, 2, 17);
+  VALUES (239112, 2391, 'a4', 'b4', 400, 2, 17);
 INSERT INTO LayerData (ID, LayerRef, STRFIELD10, STRFIELD11, INTFIELD01, UpdateStatus, UpdateGroupIndex)
-  VALUES (226613, 2266, 'a3', 'b3', 300, 3, 17);
+  VALUES (239113, 2391, 'a3', 'b3', 300, 3, 17);
 INSERT INTO LayerData (ID, LayerRef, STRFIELD10, STRFIELD11, INTFIELD01, UpdateStatus, UpdateGroupIndex)
-  VALUES (226621, 2266, 'a2', 'b2', 250, 1, 18);
+  VALUES (239121, 2391, 'a2', 'b2', 250, 1, 18);
 INSERT INTO LayerData (ID, LayerRef, STRFIELD10, STRFIELD11, INTFIELD01, UpdateStatus, UpdateGroupIndex)
-  VALUES (226622, 2266, 'a9', 'b9', 900, 1, 18);
+  VALUES (239122, 2391, 'a9', 'b9', 900, 1, 18);
 
 -- Operation metadata: relative changes (type 2) and notes (type 4) of the expense lines keep their
 -- rows in "Тест.СтрокиОпераций"; type 5 lacks its parameter mapping, type 6 is bound to another
@@ -121,97 +121,97 @@ INSERT INTO LayerData (ID, LayerRef, STRFIELD10, STRFIELD11, INTFIELD01, UpdateS
 CREATE TABLE AM_OPTYPES (ID INTEGER NOT NULL PRIMARY KEY, CODE INTEGER, NAME_ VARCHAR(100), HANDLER VARCHAR(255),
   INCR INTEGER, INFO INTEGER, LayerRef INTEGER);
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
-  VALUES (2270, 'Типы операций', 0, 'AM_OPTYPES', 'Платформа.Поправки.Операции.Типы');
+  VALUES (2392, 'Типы операций', 0, 'AM_OPTYPES', 'Платформа.Поправки.Операции.Типы');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (22701, 2270, 'ID', 'ID', 1, 0, 0, 0);
+  VALUES (23921, 2392, 'ID', 'ID', 1, 0, 0, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (22702, 2270, 'Код', 'CODE', 1, 1, 0, 1);
+  VALUES (23922, 2392, 'Код', 'CODE', 1, 1, 0, 1);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (22703, 2270, 'Name', 'NAME_', 3, 2, 100, 2);
+  VALUES (23923, 2392, 'Name', 'NAME_', 3, 2, 100, 2);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (22704, 2270, 'Обработчик', 'HANDLER', 3, 2, 255, 3);
+  VALUES (23924, 2392, 'Обработчик', 'HANDLER', 3, 2, 255, 3);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (22705, 2270, 'Инкрементность', 'INCR', 1, 2, 0, 4);
+  VALUES (23925, 2392, 'Инкрементность', 'INCR', 1, 2, 0, 4);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (22706, 2270, 'ИнформационнаяОперация', 'INFO', 1, 2, 0, 5);
-INSERT INTO AM_OPTYPES VALUES (1, 2, 'Относительные изменения', 'Платформа.Поправки.Операции.ОтносительныеИзменения', 1, 0, 2270);
-INSERT INTO AM_OPTYPES VALUES (2, 4, 'Примечание', 'Платформа.Поправки.Операции.Примечание', 0, 1, 2270);
-INSERT INTO AM_OPTYPES VALUES (3, 5, 'Без параметров', 'Платформа.Поправки.Операции.ОтносительныеИзменения', 1, 0, 2270);
-INSERT INTO AM_OPTYPES VALUES (4, 6, 'Чужой слой', 'Платформа.Поправки.Операции.ОтносительныеИзменения', 1, 0, 2270);
+  VALUES (23926, 2392, 'ИнформационнаяОперация', 'INFO', 1, 2, 0, 5);
+INSERT INTO AM_OPTYPES VALUES (1, 2, 'Относительные изменения', 'Платформа.Поправки.Операции.ОтносительныеИзменения', 1, 0, 2392);
+INSERT INTO AM_OPTYPES VALUES (2, 4, 'Примечание', 'Платформа.Поправки.Операции.Примечание', 0, 1, 2392);
+INSERT INTO AM_OPTYPES VALUES (3, 5, 'Без параметров', 'Платформа.Поправки.Операции.ОтносительныеИзменения', 1, 0, 2392);
+INSERT INTO AM_OPTYPES VALUES (4, 6, 'Чужой слой', 'Платформа.Поправки.Операции.ОтносительныеИзменения', 1, 0, 2392);
 
 CREATE TABLE AM_OPBIND (ID INTEGER NOT NULL PRIMARY KEY, CODE INTEGER, OPTYPE INTEGER, ALIAS VARCHAR(255),
   DESCR VARCHAR(255), LayerRef INTEGER);
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
-  VALUES (2271, 'Привязки операций', 0, 'AM_OPBIND', 'Платформа.Поправки.Операции.ПривязкаКСлоям');
+  VALUES (2393, 'Привязки операций', 0, 'AM_OPBIND', 'Платформа.Поправки.Операции.ПривязкаКСлоям');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (22711, 2271, 'ID', 'ID', 1, 0, 0, 0);
+  VALUES (23931, 2393, 'ID', 'ID', 1, 0, 0, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (22712, 2271, 'КодЗаписи', 'CODE', 1, 1, 0, 1);
+  VALUES (23932, 2393, 'КодЗаписи', 'CODE', 1, 1, 0, 1);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (22713, 2271, 'ТипОперации', 'OPTYPE', 1, 2, 0, 2);
+  VALUES (23933, 2393, 'ТипОперации', 'OPTYPE', 1, 2, 0, 2);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (22714, 2271, 'АлиасСлоя', 'ALIAS', 3, 2, 255, 3);
+  VALUES (23934, 2393, 'АлиасСлоя', 'ALIAS', 3, 2, 255, 3);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (22715, 2271, 'СлойОписания', 'DESCR', 3, 2, 255, 4);
-INSERT INTO AM_OPBIND VALUES (1, 1, 2, 'Тест.Расходы', 'Тест.СтрокиОпераций', 2271);
-INSERT INTO AM_OPBIND VALUES (2, 2, 4, 'тест.расходы', 'Тест.СтрокиОпераций', 2271);
-INSERT INTO AM_OPBIND VALUES (3, 3, 5, 'Тест.Расходы', 'Тест.СтрокиОпераций', 2271);
-INSERT INTO AM_OPBIND VALUES (4, 4, 6, 'Тест.СтатьиЗакона', 'Тест.СтрокиОпераций', 2271);
+  VALUES (23935, 2393, 'СлойОписания', 'DESCR', 3, 2, 255, 4);
+INSERT INTO AM_OPBIND VALUES (1, 1, 2, 'Тест.Расходы', 'Тест.СтрокиОпераций', 2393);
+INSERT INTO AM_OPBIND VALUES (2, 2, 4, 'тест.расходы', 'Тест.СтрокиОпераций', 2393);
+INSERT INTO AM_OPBIND VALUES (3, 3, 5, 'Тест.Расходы', 'Тест.СтрокиОпераций', 2393);
+INSERT INTO AM_OPBIND VALUES (4, 4, 6, 'Тест.СтатьиЗакона', 'Тест.СтрокиОпераций', 2393);
 
 CREATE TABLE AM_OPPARAMS (ID INTEGER NOT NULL PRIMARY KEY, BIND_CODE INTEGER, BIND_TYPE INTEGER,
   BIND_ALIAS VARCHAR(255), NAME_ VARCHAR(100), VALUE_ VARCHAR(1000), LayerRef INTEGER);
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
-  VALUES (2272, 'Параметры привязок', 0, 'AM_OPPARAMS', 'Платформа.Поправки.Операции.ПараметрыПоСлоям');
+  VALUES (2394, 'Параметры привязок', 0, 'AM_OPPARAMS', 'Платформа.Поправки.Операции.ПараметрыПоСлоям');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (22721, 2272, 'ID', 'ID', 1, 0, 0, 0);
+  VALUES (23941, 2394, 'ID', 'ID', 1, 0, 0, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (22722, 2272, 'Привязка_КодЗаписи', 'BIND_CODE', 1, 1, 0, 1);
+  VALUES (23942, 2394, 'Привязка_КодЗаписи', 'BIND_CODE', 1, 1, 0, 1);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (22723, 2272, 'Привязка_ТипОперации', 'BIND_TYPE', 1, 2, 0, 2);
+  VALUES (23943, 2394, 'Привязка_ТипОперации', 'BIND_TYPE', 1, 2, 0, 2);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (22724, 2272, 'Привязка_АлиасСлоя', 'BIND_ALIAS', 3, 2, 255, 3);
+  VALUES (23944, 2394, 'Привязка_АлиасСлоя', 'BIND_ALIAS', 3, 2, 255, 3);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (22725, 2272, 'ИмяПараметра', 'NAME_', 3, 1, 100, 4);
+  VALUES (23945, 2394, 'ИмяПараметра', 'NAME_', 3, 1, 100, 4);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (22726, 2272, 'ЗначениеПараметра', 'VALUE_', 3, 2, 1000, 5);
-INSERT INTO AM_OPPARAMS VALUES (1, 1, 2, 'Тест.Расходы', 'Маппинг.Ключи', 'A=OA,B=OB', 2272);
-INSERT INTO AM_OPPARAMS VALUES (2, 1, 2, 'Тест.Расходы', 'маппинг.параметры', 'S=OS', 2272);
-INSERT INTO AM_OPPARAMS VALUES (3, 2, 4, 'Тест.Расходы', 'Маппинг.Ключи', 'A=OA,B=OB', 2272);
-INSERT INTO AM_OPPARAMS VALUES (4, 2, 4, 'Тест.Расходы', 'Маппинг.Параметры', 'S=OS', 2272);
-INSERT INTO AM_OPPARAMS VALUES (5, 3, 5, 'Тест.Расходы', 'Маппинг.Ключи', 'A=OA,B=OB', 2272);
+  VALUES (23946, 2394, 'ЗначениеПараметра', 'VALUE_', 3, 2, 1000, 5);
+INSERT INTO AM_OPPARAMS VALUES (1, 1, 2, 'Тест.Расходы', 'Маппинг.Ключи', 'A=OA,B=OB', 2394);
+INSERT INTO AM_OPPARAMS VALUES (2, 1, 2, 'Тест.Расходы', 'маппинг.параметры', 'S=OS', 2394);
+INSERT INTO AM_OPPARAMS VALUES (3, 2, 4, 'Тест.Расходы', 'Маппинг.Ключи', 'A=OA,B=OB', 2394);
+INSERT INTO AM_OPPARAMS VALUES (4, 2, 4, 'Тест.Расходы', 'Маппинг.Параметры', 'S=OS', 2394);
+INSERT INTO AM_OPPARAMS VALUES (5, 3, 5, 'Тест.Расходы', 'Маппинг.Ключи', 'A=OA,B=OB', 2394);
 
 -- The operations' own rows: operation 30 (relative changes) and 31 (notes).
-INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2273, 'Строки операций', 0, 'LayerData', 'Тест.СтрокиОпераций');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2395, 'Строки операций', 0, 'LayerData', 'Тест.СтрокиОпераций');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (22731, 2273, 'ID', 'ID', 1, 0, 0, 0);
+  VALUES (23951, 2395, 'ID', 'ID', 1, 0, 0, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (22732, 2273, 'OA', 'STRFIELD12', 3, 1, 20, 1);
+  VALUES (23952, 2395, 'OA', 'STRFIELD12', 3, 1, 20, 1);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (22733, 2273, 'OB', 'STRFIELD13', 3, 1, 20, 2);
+  VALUES (23953, 2395, 'OB', 'STRFIELD13', 3, 1, 20, 2);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (22734, 2273, 'OS', 'INTFIELD02', 1, 2, 0, 3);
-INSERT INTO LayerData (ID, LayerRef, STRFIELD12, STRFIELD13, INTFIELD02, UpdateGroupIndex) VALUES (227301, 2273, 'a1', 'b1', 5, 30);
-INSERT INTO LayerData (ID, LayerRef, STRFIELD12, STRFIELD13, INTFIELD02, UpdateGroupIndex) VALUES (227302, 2273, 'a1', 'b1', 7, 30);
-INSERT INTO LayerData (ID, LayerRef, STRFIELD12, STRFIELD13, INTFIELD02, UpdateGroupIndex) VALUES (227303, 2273, 'a6', 'b6', 60, 30);
-INSERT INTO LayerData (ID, LayerRef, STRFIELD12, STRFIELD13, INTFIELD02, UpdateGroupIndex) VALUES (227304, 2273, 'a2', 'b2', 222, 31);
-INSERT INTO LayerData (ID, LayerRef, STRFIELD12, STRFIELD13, INTFIELD02, UpdateGroupIndex) VALUES (227305, 2273, 'a8', 'b8', 888, 31);
+  VALUES (23954, 2395, 'OS', 'INTFIELD02', 1, 2, 0, 3);
+INSERT INTO LayerData (ID, LayerRef, STRFIELD12, STRFIELD13, INTFIELD02, UpdateGroupIndex) VALUES (239501, 2395, 'a1', 'b1', 5, 30);
+INSERT INTO LayerData (ID, LayerRef, STRFIELD12, STRFIELD13, INTFIELD02, UpdateGroupIndex) VALUES (239502, 2395, 'a1', 'b1', 7, 30);
+INSERT INTO LayerData (ID, LayerRef, STRFIELD12, STRFIELD13, INTFIELD02, UpdateGroupIndex) VALUES (239503, 2395, 'a6', 'b6', 60, 30);
+INSERT INTO LayerData (ID, LayerRef, STRFIELD12, STRFIELD13, INTFIELD02, UpdateGroupIndex) VALUES (239504, 2395, 'a2', 'b2', 222, 31);
+INSERT INTO LayerData (ID, LayerRef, STRFIELD12, STRFIELD13, INTFIELD02, UpdateGroupIndex) VALUES (239505, 2395, 'a8', 'b8', 888, 31);
 
 -- Indexing (type 1) of the expense lines: operation 40 gives 105 % to a1/b1, no percentage to
 -- a2/b2, 0 % to a3/b3 and 50 % to a7/b7, which the lines lack.
-INSERT INTO AM_OPTYPES VALUES (5, 1, 'Индексирование', 'Платформа.Поправки.Операции.Индексирование', 0, 0, 2270);
-INSERT INTO AM_OPBIND VALUES (5, 5, 1, 'Тест.Расходы', 'Тест.Проценты', 2271);
-INSERT INTO AM_OPPARAMS VALUES (6, 5, 1, 'Тест.Расходы', 'Маппинг.Ключи', 'A=OA,B=OB', 2272);
-INSERT INTO AM_OPPARAMS VALUES (7, 5, 1, 'Тест.Расходы', 'Маппинг.Параметры', 'S=S', 2272);
-INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2274, 'Проценты', 0, 'LayerData', 'Тест.Проценты');
+INSERT INTO AM_OPTYPES VALUES (5, 1, 'Индексирование', 'Платформа.Поправки.Операции.Индексирование', 0, 0, 2392);
+INSERT INTO AM_OPBIND VALUES (5, 5, 1, 'Тест.Расходы', 'Тест.Проценты', 2393);
+INSERT INTO AM_OPPARAMS VALUES (6, 5, 1, 'Тест.Расходы', 'Маппинг.Ключи', 'A=OA,B=OB', 2394);
+INSERT INTO AM_OPPARAMS VALUES (7, 5, 1, 'Тест.Расходы', 'Маппинг.Параметры', 'S=S', 2394);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2396, 'Проценты', 0, 'LayerData', 'Тест.Проценты');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (22741, 2274, 'ID', 'ID', 1, 0, 0, 0);
+  VALUES (23961, 2396, 'ID', 'ID', 1, 0, 0, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (22742, 2274, 'OA', 'STRFIELD12', 3, 1, 20, 1);
+  VALUES (23962, 2396, 'OA', 'STRFIELD12', 3, 1, 20, 1);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (22743, 2274, 'OB', 'STRFIELD13', 3, 1, 20, 2);
+  VALUES (23963, 2396, 'OB', 'STRFIELD13', 3, 1, 20, 2);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (22744, 2274, 'S', 'INTFIELD03', 1, 2, 0, 3);
-INSERT INTO LayerData (ID, LayerRef, STRFIELD12, STRFIELD13, INTFIELD03, UpdateGroupIndex) VALUES (227401, 2274, 'a1', 'b1', 105, 40);
-INSERT INTO LayerData (ID, LayerRef, STRFIELD12, STRFIELD13, INTFIELD03, UpdateGroupIndex) VALUES (227402, 2274, 'a2', 'b2', NULL, 40);
-INSERT INTO LayerData (ID, LayerRef, STRFIELD12, STRFIELD13, INTFIELD03, UpdateGroupIndex) VALUES (227403, 2274, 'a3', 'b3', 0, 40);
-INSERT INTO LayerData (ID, LayerRef, STRFIELD12, STRFIELD13, INTFIELD03, UpdateGroupIndex) VALUES (227404, 2274, 'a7', 'b7', 50, 40);
+  VALUES (23964, 2396, 'S', 'INTFIELD03', 1, 2, 0, 3);
+INSERT INTO LayerData (ID, LayerRef, STRFIELD12, STRFIELD13, INTFIELD03, UpdateGroupIndex) VALUES (239601, 2396, 'a1', 'b1', 105, 40);
+INSERT INTO LayerData (ID, LayerRef, STRFIELD12, STRFIELD13, INTFIELD03, UpdateGroupIndex) VALUES (239602, 2396, 'a2', 'b2', NULL, 40);
+INSERT INTO LayerData (ID, LayerRef, STRFIELD12, STRFIELD13, INTFIELD03, UpdateGroupIndex) VALUES (239603, 2396, 'a3', 'b3', 0, 40);
+INSERT INTO LayerData (ID, LayerRef, STRFIELD12, STRFIELD13, INTFIELD03, UpdateGroupIndex) VALUES (239604, 2396, 'a7', 'b7', 50, 40);

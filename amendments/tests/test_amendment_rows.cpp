@@ -143,7 +143,7 @@ TEST_F(AmendmentRows, ApplyingAnOperationsRowsByKeys) {
   auto layer = Expenses();
   Run("Платформа.Поправки.ПрименитьИзменение", layer.Get(), Variant(17));
   ASSERT_TRUE(layer->GetData()->Locate("A", Variant("a1")));
-  EXPECT_EQ(layer->GetData()->FieldByName("ID").AsInteger(), 226611);
+  EXPECT_EQ(layer->GetData()->FieldByName("ID").AsInteger(), 239111);
 }
 
 TEST_F(AmendmentRows, AnOperationIDThatIsNoWholeNumberRaisesAndChangesNothing) {
@@ -180,15 +180,15 @@ TEST_F(AmendmentRows, EditsAreSavedAsAmendmentRowsOfTheOperation) {
 
   // Base rows read back unchanged, also on a connection of their own; the operation's rows hold
   // the edits.
-  EXPECT_EQ(QueryValue(db_.Connection(), "select INTFIELD01 from LayerData where ID = 226601").AsInt32(), 100);
-  EXPECT_EQ(QueryValue(db_.Connection(), "select count(*) from LayerData where ID = 226602").AsInt32(), 1);
+  EXPECT_EQ(QueryValue(db_.Connection(), "select INTFIELD01 from LayerData where ID = 239101").AsInt32(), 100);
+  EXPECT_EQ(QueryValue(db_.Connection(), "select count(*) from LayerData where ID = 239102").AsInt32(), 1);
   EXPECT_EQ(Rows(Expenses().Get()), "a1/b1=100:: a2/b2=200:: a3/b3=300::");
   auto amended = Expenses({{"$Layer.UpdateGroupIndex", Variant(19)}});
   EXPECT_EQ(Rows(amended.Get()), "a1/b1=111:1:19 a2/b2=200:3:19 a5/b5=500:2:19");
   TStaticSet& rows = *amended->GetData();
   for (rows.First(); !rows.Eof(); rows.Next()) {
     EXPECT_GT(rows.FieldByName("ID").AsInteger(), 0);
-    EXPECT_NE(rows.FieldByName("ID").AsInteger(), 226601);
+    EXPECT_NE(rows.FieldByName("ID").AsInteger(), 239101);
     EXPECT_EQ(rows.FieldByName("OwnerUser").AsInteger(), 1);
   }
 }
@@ -206,7 +206,7 @@ TEST_F(AmendmentRows, EditingTheOperationsOwnRowsAndOtherOperationsMarks) {
   Run("Платформа.Поправки.СохранитьИзмененияСлояВПоправку", layer.Get(), Variant(17));
   ASSERT_TRUE(data.Locate("A", Variant("a1")));
   EXPECT_EQ(data.GetUpdateStatus(), UpdateStatus::Modified);
-  EXPECT_EQ(data.FieldByName("ID").AsInteger(), 226611);
+  EXPECT_EQ(data.FieldByName("ID").AsInteger(), 239111);
 
   // Another operation deleting operation 17's deletion mark is cancelled.
   auto other = Expenses({{"$Layer.UpdateGroupIndex", Variant(17)}});
@@ -225,9 +225,9 @@ TEST_F(AmendmentRows, WhichFieldsOfAnAmendedRowMayBeEdited) {
     const char* field;
     bool expected;
   } cases[] = {
-      {226601, "S", true},  {226601, "A", false},           {226612, "A", true},
-      {226612, "S", true},  {226612, "LayerVersion", false}, {226613, "S", false},
-      {226611, "B", false}, {226601, "НетТакого", false},
+      {239101, "S", true},  {239101, "A", false},           {239112, "A", true},
+      {239112, "S", true},  {239112, "LayerVersion", false}, {239113, "S", false},
+      {239111, "B", false}, {239101, "НетТакого", false},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(data.Locate("ID", Variant(c.id)));
@@ -267,8 +267,8 @@ TEST_F(AmendmentRows, APictureByTheKindOfChange) {
     int64_t id;
     int32_t index;
     const char* hint;
-  } cases[] = {{226611, 5, "Запись была изменена"}, {226612, 6, "Запись была добавлена"},
-               {226613, 7, "Запись была удалена"}, {226601, -1, "прежний"}};
+  } cases[] = {{239111, 5, "Запись была изменена"}, {239112, 6, "Запись была добавлена"},
+               {239113, 7, "Запись была удалена"}, {239101, -1, "прежний"}};
   for (const auto& c : cases) {
     ASSERT_TRUE(layer->GetData()->Locate("ID", Variant(c.id)));
     auto params = MakeCom<TParamValues>();
@@ -283,9 +283,9 @@ TEST_F(AmendmentRows, APictureByTheKindOfChange) {
 
 // Operation rows are read in parts of 512 operations; every row arrives.
 TEST_F(AmendmentRows, LongOperationListsAreReadInParts) {
-  Execute("delete from LayerData where LayerRef = 2266");
+  Execute("delete from LayerData where LayerRef = 2391");
   // Rows 1..1025 of operations 7001..8025 (the server recurses 1024 deep at most).
-  InsertNumbered(1, 1025, kAmendedRows, "select 300000 + n, 2266, 'a' || n, 'b', n, 1, 7000 + n from r");
+  InsertNumbered(1, 1025, kAmendedRows, "select 300000 + n, 2391, 'a' || n, 'b', n, 1, 7000 + n from r");
   for (int n : {512, 1025}) {
     std::string ids;
     for (int i = 1; i <= n; ++i) ids += (i == 1 ? "" : ",") + std::to_string(7000 + i);
@@ -298,7 +298,7 @@ TEST_F(AmendmentRows, LongOperationListsAreReadInParts) {
   // The chain behind 2,000 operations reads them all in one restriction.
   Execute("delete from AM_OPERATIONS");
   InsertNumbered(1, 2000, "insert into AM_OPERATIONS", "select 100000 + n, 7000 + n, 'О', 51, 2262 from r");
-  InsertNumbered(1026, 2000, kAmendedRows, "select 300000 + n, 2266, 'a' || n, 'b', n, 1, 7000 + n from r");
+  InsertNumbered(1026, 2000, kAmendedRows, "select 300000 + n, 2391, 'a' || n, 'b', n, 1, 7000 + n from r");
   auto all = Expenses({{"$Modification.ВыбратьПоправкиСОсновнымиДанными", Variant(1)}});
   auto chain = GetModificationChain(7, *all->GetData());
   EXPECT_EQ(chain.operations->GetData()->RecordCount(), 2000);
@@ -425,7 +425,7 @@ TEST_F(AmendmentOperations, ARelativeChangeSumsByKeysAndAddsMissingRows) {
   EXPECT_EQ(Rows(layer.Get()), "a1/b1=112:: a2/b2=200:: a3/b3=300:: a6/b6=60::");
   ASSERT_TRUE(data.Locate("A", Variant("a6")));
   EXPECT_EQ(data.FieldByName("ID").AsInteger(), -4);
-  EXPECT_EQ(data.FieldByName("LayerRef").AsInteger(), 2266);
+  EXPECT_EQ(data.FieldByName("LayerRef").AsInteger(), 2391);
   // The set's own hook saw nothing and is back.
   EXPECT_EQ(earlierHook, 0);
   ASSERT_TRUE(data.OnRecordPumped);
@@ -466,7 +466,7 @@ TEST_F(AmendmentOperations, AnOperationWithoutItsMappingsOrBindingRaisesAndChang
 }
 
 TEST_F(AmendmentOperations, IndexingMultipliesByThePercentagesOfMatchingKeys) {
-  Execute("update LayerData set INTFIELD01 = 1000 where ID = 226601");
+  Execute("update LayerData set INTFIELD01 = 1000 where ID = 239101");
   auto layer = Expenses();
   RunOperation("Платформа.Поправки.Операции.Индексирование", 1, layer.Get(), "40");
   // 1000 × 105 % = 1050; no percentage keeps the value; 0 % gives 0; a7/b7 adds nothing.
@@ -482,7 +482,7 @@ TEST_F(AmendmentOperations, IndexingMultipliesByThePercentagesOfMatchingKeys) {
 TEST_F(AmendmentOperations, IndexingReadsLongOperationListsInParts) {
   Execute("insert into LayerData (ID, LayerRef, STRFIELD12, STRFIELD13, INTFIELD03, UpdateGroupIndex) "
           "with recursive r (n) as (select 1 from rdb$database union all select n + 1 from r where n < 300) "
-          "select 400000 + n, 2274, 'x' || n, 'y', n, 9000 + n from r");
+          "select 400000 + n, 2396, 'x' || n, 'y', n, 9000 + n from r");
   std::string ids;
   for (int i = 1; i <= 300; ++i) ids += (i == 1 ? "" : ",") + std::to_string(9000 + i);
   auto layer = Expenses({{"Поправки.СвернутьПоправки", Variant(false)}});
