@@ -53,15 +53,20 @@ struct Bench {
     EnsureHostSchema(db.Connection());
     RunSqlScript(db.Connection(), kLayer);
     auto queries = MakeCom<TQueryManager>(db.Settings());
-    const std::string numbers = "with recursive r (n) as (select 1 from rdb$database union all select n + 1 from r where n < ";
-    queries->Execute("insert into LayerData (ID, LayerRef, STRFIELD10, INTFIELD00, INTFIELD01) " + numbers +
-                         std::to_string(kRows) + ") select n, 2266, 'a' || mod(n, 1000), n, n from r",
+    // Numbers 1 .. limit from two levels of a thousand (the server recurses 1024 deep at most).
+    auto numbers = [](int limit) {
+      return " with recursive r (n) as (select 0 from rdb$database union all select n + 1 from r where n < 999), "
+             "m (n) as (select a.n * 1000 + b.n + 1 from r a cross join r b where a.n * 1000 < " +
+             std::to_string(limit) + ") ";
+    };
+    queries->Execute("insert into LayerData (ID, LayerRef, STRFIELD10, INTFIELD00, INTFIELD01)" + numbers(kRows) +
+                         "select n, 2266, 'a' || mod(n, 1000), n, n from m where n <= " + std::to_string(kRows),
                      {});
-    // Operation k changes every 200th row from row k on.
-    queries->Execute("insert into LayerData (ID, LayerRef, STRFIELD10, INTFIELD00, INTFIELD01, UpdateStatus, UpdateGroupIndex) " +
-                         numbers + std::to_string(kOperations * kRowsPerOperation) +
-                         ") select 1000000 + n, 2266, 'a' || mod(n * 10, 1000), n * 10, -n, 1, 1 + mod(n, " +
-                         std::to_string(kOperations) + ") from r",
+    // Operation k changes every 10th row of its own.
+    constexpr int kAmended = kOperations * kRowsPerOperation;
+    queries->Execute("insert into LayerData (ID, LayerRef, STRFIELD10, INTFIELD00, INTFIELD01, UpdateStatus, UpdateGroupIndex)" +
+                         numbers(kAmended) + "select 1000000 + n, 2266, 'a' || mod(n * 10, 1000), n * 10, -n, 1, 1 + mod(n, " +
+                         std::to_string(kOperations) + ") from m where n <= " + std::to_string(kAmended),
                      {});
     project = TestHostProject(db);
     RegisterTestUser(db);
