@@ -8,6 +8,7 @@
 #include "engine/fields/uCommonUtils.h"
 #include "engine/fields/uLayerFieldTypes.h"
 #include "engine/layer/uLayerCustomizerItf.h"
+#include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uText.h"
 #include "platform/zelmar5/uStaticSet.h"
 
@@ -23,6 +24,18 @@ ComPtr<IVariables> RegisterContext(IVariables* extra) {
   context->Set("$Version.ВыбратьБезОграничений", Variant(int32_t{1}));
   CopyVariables(extra, context.Get());
   return context;
+}
+
+// The items of a comma list of IDs; an item that is no whole number raises.
+std::vector<std::string> WholeNumbers(const std::string& list, const char* what) {
+  std::vector<std::string> ids = ReadCommaList(list);
+  for (const std::string& id : ids) {
+    int64_t number = 0;
+    if (!TryStrToInt(id, number) || id.find(' ') != std::string::npos)
+      throw EIllegalArgumentException(kCaller, std::string(kCaller) + ": " + what + " \"" + id + "\" не является целым числом",
+                                      "Open");
+  }
+  return ids;
 }
 
 // Appends `value` unless `items` holds it already.
@@ -47,14 +60,14 @@ std::vector<std::string> DistinctTexts(TStaticSet& data, const char* field) {
 // Opens `target` (a layer of `alias`) restricted to `ids` by `listVariable` in `context`, in
 // parts of `chunk` IDs read through a second layer of the alias and appended unchanged.
 void OpenByIDList(ILayer& target, const std::string& alias, IVariables& context, const std::string& listVariable,
-                  const std::vector<std::string>& ids, size_t chunk) {
+                  const std::vector<std::string>& ids, size_t chunk, uint8_t options = kRegisterOptions) {
   if (ids.size() <= chunk) {
     context.Set(listVariable, Variant(CommaText(ids)));
     target.Open(&context, true);
     return;
   }
   target.OpenEmpty();
-  auto part = RequiredLayersManager(kCaller)->CreateLayerEx(Variant(alias), kRegisterOptions);
+  auto part = RequiredLayersManager(kCaller)->CreateLayerEx(Variant(alias), options);
   for (size_t start = 0; start < ids.size(); start += chunk) {
     const auto from = ids.begin() + static_cast<std::ptrdiff_t>(start);
     const auto to = ids.begin() + static_cast<std::ptrdiff_t>(std::min(ids.size(), start + chunk));
@@ -98,11 +111,41 @@ bool LayerHasModifications(int32_t layerID) {
   }
 }
 
+ComPtr<ILayer> OpenAmendmentRequests(IVariables* extra) {
+  auto requests = RequiredLayersManager(kCaller)->CreateLayerEx(Variant(kRequestsRegisterLayer), kRegisterOptions);
+  const bool listed = extra && extra->Has("$Layer.ИД");
+  const std::vector<std::string> ids =
+      listed ? WholeNumbers(extra->Get("$Layer.ИД").AsString(), "идентификатор заявки") : std::vector<std::string>();
+  auto context = RegisterContext(extra);
+  if (!listed) {
+    requests->Open(context.Get(), true);
+    return requests;
+  }
+  if (!ids.empty()) context->Set("$Layer.ИД.Ограничение", Variant("in"));
+  OpenByIDList(*requests, kRequestsRegisterLayer, *context, "$Layer.ИД", ids, kRequestsChunk);
+  return requests;
+}
+
+ComPtr<ILayer> OpenLayerDataOfOperations(const std::string& alias, const std::string& operationIDs, IVariables* extra) {
+  auto data = RequiredLayersManager(kCaller)->CreateLayerEx(Variant(alias), 0);
+  const std::vector<std::string> ids = WholeNumbers(operationIDs, "идентификатор операции");
+  if (ids.empty()) {
+    data->OpenEmpty();
+    return data;
+  }
+  auto context = CoVariables::Create();
+  context->Set("$Version.ВыбратьБезОграничений", Variant(int32_t{1}));
+  context->Set("$Layer.UpdateGroupIndex.Ограничение", Variant("in"));
+  CopyVariables(extra, context.Get());
+  OpenByIDList(*data, alias, *context, "$Layer.UpdateGroupIndex", ids, kAmendmentRowsChunk, 0);
+  return data;
+}
+
 ComPtr<ILayer> GetOperationsOfRequests(ILayer* requests, IVariables* extra) {
   auto operations = RequiredLayersManager(kCaller)->CreateLayerEx(Variant(kOperationsRegisterLayer), kRegisterOptions);
   std::vector<std::string> ids;
   if (extra && extra->Has("$Layer.Заявка_ИД"))
-    ids = ReadCommaList(extra->Get("$Layer.Заявка_ИД").AsString());
+    ids = WholeNumbers(extra->Get("$Layer.Заявка_ИД").AsString(), "идентификатор заявки");
   else if (requests && requests->GetData() && requests->GetData()->Active())
     ids = DistinctTexts(*requests->GetData(), "ИД");
   if (ids.empty()) {

@@ -22,9 +22,23 @@ inline constexpr const char* kAmendmentsRegisterLayer = "РеестрПопра�
 inline constexpr const char* kRequestsRegisterLayer = "РеестрПоправок.ПоправкиКЗакону.Заявки";
 inline constexpr const char* kOperationsRegisterLayer = "РеестрПоправок.ПоправкиКЗакону.Операции";
 
-// Longest ID list one opening of the operations layer is restricted by; longer lists are read in
-// parts of this size and appended.
+// Longest ID list one opening of the requests or operations layer is restricted by; longer lists
+// are read in parts of this size and appended.
 inline constexpr size_t kRequestsChunk = 256;
+// The same for the amendment rows of a data layer, by their operations.
+inline constexpr size_t kAmendmentRowsChunk = 512;
+
+// The opened requests layer: every request, or those whose "ИД" is in the list `extra` gives as
+// "$Layer.ИД" (comma text of whole numbers). `extra` (may be nil) joins the restriction of every
+// opening. A list item that is no whole number raises EIllegalArgumentException naming it, before
+// anything is read.
+ComPtr<ILayer> OpenAmendmentRequests(IVariables* extra);
+
+// The layer `alias` opened on the amendment rows of the operations `operationIDs` (comma text of
+// whole numbers; an item that is none raises as above): "$Layer.UpdateGroupIndex" in that list,
+// register rows read without version restriction; `extra` (may be nil) joins last, so it may
+// override both. No ID gives the layer open and empty.
+ComPtr<ILayer> OpenLayerDataOfOperations(const std::string& alias, const std::string& operationIDs, IVariables* extra);
 
 // Whether the data of layer `layerID` holds amended rows: always for a layer over "CalcData",
 // never for a table outside the layer-data class, otherwise whether one of its rows has an
@@ -34,7 +48,7 @@ bool LayerHasModifications(int32_t layerID);
 // The opened operations layer of the requests: those whose "Заявка_ИД" is in the list that
 // `extra` gives as "$Layer.Заявка_ИД" (comma text), else in the "ИД" of every row of `requests`.
 // `extra` (may be nil) joins the restriction of every opening. No request gives the layer open
-// and empty.
+// and empty. Request IDs that are no whole numbers raise as above.
 ComPtr<ILayer> GetOperationsOfRequests(ILayer* requests, IVariables* extra);
 
 // The register layers behind the rows of `data`, each opened restricted to the IDs its

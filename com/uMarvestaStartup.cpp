@@ -4,6 +4,8 @@
 #include <mutex>
 #include <span>
 
+#include "amendments/uModificationControllers.h"
+#include "amendments/uModificationEntityAdapters.h"
 #include "com/qt/uViewWaferForm.h"
 #include "controllers/uAttachedFilesControllers.h"
 #include "controllers/uFilterByDetail.h"
@@ -92,8 +94,11 @@ const TRegistrationProcedure kHeadlessProcedures[] = {
     {"RegisterGroupDataAndSaveController", &RegisterGroupDataAndSaveController},
     {"RegisterViewDef", &RegisterViewDef},
     {"RegisterDocItemTypeDef", &RegisterDocItemTypeDef},
+    {"RegisterModificationControllers", &RegisterModificationControllers},
     {"RegisterPainterControllers", &RegisterPainterControllers},
     {"RegisterLocks", &RegisterLocks},
+    {"RegisterModificationEntityLists", &RegisterModificationEntityLists},
+    {"RegisterModificationOperationControllers", &RegisterModificationOperationControllers},
     {"RegisterTreeModelDef", &RegisterTreeModelDef},
     {"RegisterParamsConstraintFactory", &RegisterParamsConstraintFactory},
     {"RegisterParamsConstraintDefs", &RegisterParamsConstraintDefs},

@@ -2,8 +2,9 @@
 // The one start-up of the product. It fills every registration slot of the layers manager
 // (engine/manager/uLayersManagerRegistrations.h) that a subsystem above the engine serves, in
 // two sets:
-//   - the headless set: layer controllers, workflow, versions, locks and rights, the screens'
-//     metadata definitions, the parameter panels' models;
+//   - the headless set: layer controllers, workflow, versions, locks and rights, amendment rows
+//     and the amendments register's readers, the screens' metadata definitions, the parameter
+//     panels' models;
 //   - the screens' set: views, layouts, menus, tool bars, grids, wizards, grouping, side pictures,
 //     picture lists, the layer forms and dialogs, the commit-progress window and the parameter
 //     panels on screen. These make widgets, so they are installed only in a process that has a

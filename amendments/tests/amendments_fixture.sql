@@ -86,3 +86,132 @@ INSERT INTO LayerData (ID, LayerRef, UpdateGroupIndex) VALUES (226401, 2264, NUL
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2265, 'Расчёт', 0, 'CalcData', 'Тест.Расчёт');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
   VALUES (22651, 2265, 'ID', 'ID', 1, 0, 0, 0);
+
+-- Expense lines keyed by A and B with the sum S: three base rows and the rows of operations 17
+-- and 18.
+--   base:          a1/b1 100, a2/b2 200, a3/b3 300;
+--   operation 17:  a1/b1 changed to 150, a4/b4 added with 400, a3/b3 deleted;
+--   operation 18:  a2/b2 changed to 250, a9/b9 changed to 900 (no such base row).
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2391, 'Расходы', 0, 'LayerData', 'Тест.Расходы');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (23911, 2391, 'ID', 'ID', 1, 0, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (23912, 2391, 'A', 'STRFIELD10', 3, 1, 20, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (23913, 2391, 'B', 'STRFIELD11', 3, 1, 20, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (23914, 2391, 'S', 'INTFIELD01', 1, 2, 0, 3);
+INSERT INTO LayerData (ID, LayerRef, STRFIELD10, STRFIELD11, INTFIELD01) VALUES (239101, 2391, 'a1', 'b1', 100);
+INSERT INTO LayerData (ID, LayerRef, STRFIELD10, STRFIELD11, INTFIELD01) VALUES (239102, 2391, 'a2', 'b2', 200);
+INSERT INTO LayerData (ID, LayerRef, STRFIELD10, STRFIELD11, INTFIELD01) VALUES (239103, 2391, 'a3', 'b3', 300);
+INSERT INTO LayerData (ID, LayerRef, STRFIELD10, STRFIELD11, INTFIELD01, UpdateStatus, UpdateGroupIndex)
+  VALUES (239111, 2391, 'a1', 'b1', 150, 1, 17);
+INSERT INTO LayerData (ID, LayerRef, STRFIELD10, STRFIELD11, INTFIELD01, UpdateStatus, UpdateGroupIndex)
+  VALUES (239112, 2391, 'a4', 'b4', 400, 2, 17);
+INSERT INTO LayerData (ID, LayerRef, STRFIELD10, STRFIELD11, INTFIELD01, UpdateStatus, UpdateGroupIndex)
+  VALUES (239113, 2391, 'a3', 'b3', 300, 3, 17);
+INSERT INTO LayerData (ID, LayerRef, STRFIELD10, STRFIELD11, INTFIELD01, UpdateStatus, UpdateGroupIndex)
+  VALUES (239121, 2391, 'a2', 'b2', 250, 1, 18);
+INSERT INTO LayerData (ID, LayerRef, STRFIELD10, STRFIELD11, INTFIELD01, UpdateStatus, UpdateGroupIndex)
+  VALUES (239122, 2391, 'a9', 'b9', 900, 1, 18);
+
+-- Operation metadata: relative changes (type 2) and notes (type 4) of the expense lines keep their
+-- rows in "Тест.СтрокиОпераций"; type 5 lacks its parameter mapping, type 6 is bound to another
+-- layer only.
+CREATE TABLE AM_OPTYPES (ID INTEGER NOT NULL PRIMARY KEY, CODE INTEGER, NAME_ VARCHAR(100), HANDLER VARCHAR(255),
+  INCR INTEGER, INFO INTEGER, LayerRef INTEGER);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2392, 'Типы операций', 0, 'AM_OPTYPES', 'Платформа.Поправки.Операции.Типы');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (23921, 2392, 'ID', 'ID', 1, 0, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (23922, 2392, 'Код', 'CODE', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (23923, 2392, 'Name', 'NAME_', 3, 2, 100, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (23924, 2392, 'Обработчик', 'HANDLER', 3, 2, 255, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (23925, 2392, 'Инкрементность', 'INCR', 1, 2, 0, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (23926, 2392, 'ИнформационнаяОперация', 'INFO', 1, 2, 0, 5);
+INSERT INTO AM_OPTYPES VALUES (1, 2, 'Относительные изменения', 'Платформа.Поправки.Операции.ОтносительныеИзменения', 1, 0, 2392);
+INSERT INTO AM_OPTYPES VALUES (2, 4, 'Примечание', 'Платформа.Поправки.Операции.Примечание', 0, 1, 2392);
+INSERT INTO AM_OPTYPES VALUES (3, 5, 'Без параметров', 'Платформа.Поправки.Операции.ОтносительныеИзменения', 1, 0, 2392);
+INSERT INTO AM_OPTYPES VALUES (4, 6, 'Чужой слой', 'Платформа.Поправки.Операции.ОтносительныеИзменения', 1, 0, 2392);
+
+CREATE TABLE AM_OPBIND (ID INTEGER NOT NULL PRIMARY KEY, CODE INTEGER, OPTYPE INTEGER, ALIAS VARCHAR(255),
+  DESCR VARCHAR(255), LayerRef INTEGER);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2393, 'Привязки операций', 0, 'AM_OPBIND', 'Платформа.Поправки.Операции.ПривязкаКСлоям');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (23931, 2393, 'ID', 'ID', 1, 0, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (23932, 2393, 'КодЗаписи', 'CODE', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (23933, 2393, 'ТипОперации', 'OPTYPE', 1, 2, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (23934, 2393, 'АлиасСлоя', 'ALIAS', 3, 2, 255, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (23935, 2393, 'СлойОписания', 'DESCR', 3, 2, 255, 4);
+INSERT INTO AM_OPBIND VALUES (1, 1, 2, 'Тест.Расходы', 'Тест.СтрокиОпераций', 2393);
+INSERT INTO AM_OPBIND VALUES (2, 2, 4, 'тест.расходы', 'Тест.СтрокиОпераций', 2393);
+INSERT INTO AM_OPBIND VALUES (3, 3, 5, 'Тест.Расходы', 'Тест.СтрокиОпераций', 2393);
+INSERT INTO AM_OPBIND VALUES (4, 4, 6, 'Тест.СтатьиЗакона', 'Тест.СтрокиОпераций', 2393);
+
+CREATE TABLE AM_OPPARAMS (ID INTEGER NOT NULL PRIMARY KEY, BIND_CODE INTEGER, BIND_TYPE INTEGER,
+  BIND_ALIAS VARCHAR(255), NAME_ VARCHAR(100), VALUE_ VARCHAR(1000), LayerRef INTEGER);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2394, 'Параметры привязок', 0, 'AM_OPPARAMS', 'Платформа.Поправки.Операции.ПараметрыПоСлоям');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (23941, 2394, 'ID', 'ID', 1, 0, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (23942, 2394, 'Привязка_КодЗаписи', 'BIND_CODE', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (23943, 2394, 'Привязка_ТипОперации', 'BIND_TYPE', 1, 2, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (23944, 2394, 'Привязка_АлиасСлоя', 'BIND_ALIAS', 3, 2, 255, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (23945, 2394, 'ИмяПараметра', 'NAME_', 3, 1, 100, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (23946, 2394, 'ЗначениеПараметра', 'VALUE_', 3, 2, 1000, 5);
+INSERT INTO AM_OPPARAMS VALUES (1, 1, 2, 'Тест.Расходы', 'Маппинг.Ключи', 'A=OA,B=OB', 2394);
+INSERT INTO AM_OPPARAMS VALUES (2, 1, 2, 'Тест.Расходы', 'маппинг.параметры', 'S=OS', 2394);
+INSERT INTO AM_OPPARAMS VALUES (3, 2, 4, 'Тест.Расходы', 'Маппинг.Ключи', 'A=OA,B=OB', 2394);
+INSERT INTO AM_OPPARAMS VALUES (4, 2, 4, 'Тест.Расходы', 'Маппинг.Параметры', 'S=OS', 2394);
+INSERT INTO AM_OPPARAMS VALUES (5, 3, 5, 'Тест.Расходы', 'Маппинг.Ключи', 'A=OA,B=OB', 2394);
+
+-- The operations' own rows: operation 30 (relative changes) and 31 (notes).
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2395, 'Строки операций', 0, 'LayerData', 'Тест.СтрокиОпераций');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (23951, 2395, 'ID', 'ID', 1, 0, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (23952, 2395, 'OA', 'STRFIELD12', 3, 1, 20, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (23953, 2395, 'OB', 'STRFIELD13', 3, 1, 20, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (23954, 2395, 'OS', 'INTFIELD02', 1, 2, 0, 3);
+INSERT INTO LayerData (ID, LayerRef, STRFIELD12, STRFIELD13, INTFIELD02, UpdateGroupIndex) VALUES (239501, 2395, 'a1', 'b1', 5, 30);
+INSERT INTO LayerData (ID, LayerRef, STRFIELD12, STRFIELD13, INTFIELD02, UpdateGroupIndex) VALUES (239502, 2395, 'a1', 'b1', 7, 30);
+INSERT INTO LayerData (ID, LayerRef, STRFIELD12, STRFIELD13, INTFIELD02, UpdateGroupIndex) VALUES (239503, 2395, 'a6', 'b6', 60, 30);
+INSERT INTO LayerData (ID, LayerRef, STRFIELD12, STRFIELD13, INTFIELD02, UpdateGroupIndex) VALUES (239504, 2395, 'a2', 'b2', 222, 31);
+INSERT INTO LayerData (ID, LayerRef, STRFIELD12, STRFIELD13, INTFIELD02, UpdateGroupIndex) VALUES (239505, 2395, 'a8', 'b8', 888, 31);
+
+-- Indexing (type 1) of the expense lines: operation 40 gives 105 % to a1/b1, no percentage to
+-- a2/b2, 0 % to a3/b3 and 50 % to a7/b7, which the lines lack.
+INSERT INTO AM_OPTYPES VALUES (5, 1, 'Индексирование', 'Платформа.Поправки.Операции.Индексирование', 0, 0, 2392);
+INSERT INTO AM_OPBIND VALUES (5, 5, 1, 'Тест.Расходы', 'Тест.Проценты', 2393);
+INSERT INTO AM_OPPARAMS VALUES (6, 5, 1, 'Тест.Расходы', 'Маппинг.Ключи', 'A=OA,B=OB', 2394);
+INSERT INTO AM_OPPARAMS VALUES (7, 5, 1, 'Тест.Расходы', 'Маппинг.Параметры', 'S=S', 2394);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2396, 'Проценты', 0, 'LayerData', 'Тест.Проценты');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (23961, 2396, 'ID', 'ID', 1, 0, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (23962, 2396, 'OA', 'STRFIELD12', 3, 1, 20, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (23963, 2396, 'OB', 'STRFIELD13', 3, 1, 20, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (23964, 2396, 'S', 'INTFIELD03', 1, 2, 0, 3);
+INSERT INTO LayerData (ID, LayerRef, STRFIELD12, STRFIELD13, INTFIELD03, UpdateGroupIndex) VALUES (239601, 2396, 'a1', 'b1', 105, 40);
+INSERT INTO LayerData (ID, LayerRef, STRFIELD12, STRFIELD13, INTFIELD03, UpdateGroupIndex) VALUES (239602, 2396, 'a2', 'b2', NULL, 40);
+INSERT INTO LayerData (ID, LayerRef, STRFIELD12, STRFIELD13, INTFIELD03, UpdateGroupIndex) VALUES (239603, 2396, 'a3', 'b3', 0, 40);
+INSERT INTO LayerData (ID, LayerRef, STRFIELD12, STRFIELD13, INTFIELD03, UpdateGroupIndex) VALUES (239604, 2396, 'a7', 'b7', 50, 40);

@@ -3,63 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
 
+#include "amendments/tests/uAmendmentsTestSupport.h"
 #include "amendments/uAmendmentsRegister.h"
-#include "engine/manager/tests/uTestHostProject.h"
-#include "engine/manager/uLayersManager.h"
-#include "platform/belmaro/uObjectFactory.h"
-#include "platform/host/uHostSchema.h"
-#include "platform/zelmar5/db/uFbScript.h"
-#include "platform/zelmar5/db/uTestDatabase.h"
-#include "platform/zelmar5/uQueryManager.h"
 
 using namespace mv;
 using namespace mv::testing;
 
 namespace {
 
-std::string ReadFixture() {
-  std::ifstream in(MV_AMENDMENTS_FIXTURE, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-class AmendmentsRegister : public ::testing::Test {
- protected:
-  void SetUp() override {
-    EnsureHostSchema(db_.Connection());
-    RunSqlScript(db_.Connection(), ReadFixture());
-    project_ = TestHostProject(db_);
-    RegisterTestUser(db_);
-    manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
-  }
-  void TearDown() override {
-    manager_.Reset();
-    FreeGlobalVars();
-  }
-  void Execute(const std::string& sql) { MakeCom<TQueryManager>(db_.Settings())->Execute(sql, {}); }
-  ComPtr<ILayer> Opened(const char* alias) {
-    auto layer = manager_->CreateLayer(Variant(alias));
-    layer->Open(nullptr, true);
-    return layer;
-  }
-  // The texts of `field` of every row, in order, joined by ",".
-  static std::string Column(ILayer* layer, const char* field) {
-    std::string out;
-    TStaticSet& data = *layer->GetData();
-    for (data.First(); !data.Eof(); data.Next()) out += (out.empty() ? "" : ",") + data.FieldByName(field).AsString();
-    return out;
-  }
-
-  TestDatabase db_;
-  ComPtr<THostProject> project_;
-  ComPtr<ILayersManager> manager_;
-};
+using AmendmentsRegister = AmendmentsDatabase;
 
 TEST_F(AmendmentsRegister, OperationsOfTheRequestsLayerOrOfTheGivenList) {
   auto requests = Opened(kRequestsRegisterLayer);
@@ -96,7 +50,7 @@ TEST_F(AmendmentsRegister, LongRequestListsAreReadInParts) {
 }
 
 TEST_F(AmendmentsRegister, TheChainBehindAmendedRows) {
-  auto data = Opened("Тест.СтатьиЗакона");
+  auto data = Opened("Тест.СтатьиЗакона", WithAmendmentRows().Get());
   auto chain = GetModificationChain(7, *data->GetData());
   ASSERT_TRUE(chain.operations && chain.requests && chain.amendments);
   EXPECT_EQ(Column(chain.operations.Get(), "ИД"), "501,711");

@@ -16,8 +16,11 @@ class ModificationFields : public AmendmentsPanelTest {
  protected:
   void SetUp() override {
     AmendmentsPanelTest::SetUp();
+    // The lines as a screen shows them with their amendments: the amended rows with the others.
     layer_ = manager_->CreateLayer(Variant("Тест.СтатьиЗакона"));
-    layer_->Open(nullptr, true);
+    auto context = CoVariables::Create();
+    context->Set("$Modification.ВыбратьПоправкиСОсновнымиДанными", Variant(1));
+    layer_->Open(context.Get(), true);
     layer_->GetContextParams()->Set("Документ.ИД", Variant(1));
   }
   void TearDown() override {
