@@ -7,6 +7,7 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -37,9 +38,15 @@ struct TFileNode {
 };
 
 struct TFileBranch {
-  std::string path;
+  // The names of the branch path, outermost first.
+  std::vector<std::string> path;
   std::vector<TFileNode> nodes;
 };
+
+// A node of the registry named by its parent's entry and its name in folded case; entries are
+// numbered in the order they were first met, the root being none.
+using TPathKey = std::pair<size_t, std::string>;
+constexpr size_t kRootEntry = 0;
 
 const xmlChar* X(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
 
@@ -192,23 +199,35 @@ class TFileReader {
   }
 
  private:
+  // Every node a branch path may create counts against the limits as a <node> element does:
+  // the path is as deep as its names, and each node it names counts once however many branches
+  // share it.
   TFileBranch ReadBranch(xmlNode* element) {
     TFileBranch branch;
-    branch.path = Attribute(element, "path").value_or("");
-    int depth = 0;
-    for (const std::string& name : SplitText(branch.path, '\\'))
+    size_t entry = kRootEntry;
+    for (std::string& name : SplitText(Attribute(element, "path").value_or(""), '\\'))
       if (!name.empty()) {
         CheckName(name);
-        ++depth;
+        if (static_cast<int>(branch.path.size()) >= kMaxDepth) RefuseDepth();
+        const auto [known, added] = pathEntries_.try_emplace(TPathKey{entry, FoldCase(name)}, pathEntries_.size() + 1);
+        if (added) CountNode();
+        entry = known->second;
+        branch.path.push_back(std::move(name));
       }
+    const int depth = static_cast<int>(branch.path.size());
     for (xmlNode* child = element->children; child; child = child->next)
       if (child->type == XML_ELEMENT_NODE) branch.nodes.push_back(ReadNode(child, depth + 1));
     return branch;
   }
 
-  TFileNode ReadNode(xmlNode* element, int depth) {
-    if (depth > kMaxDepth) Refuse("вложенность больше " + std::to_string(kMaxDepth) + " узлов");
+  void RefuseDepth() const { Refuse("вложенность больше " + std::to_string(kMaxDepth) + " узлов"); }
+  void CountNode() {
     if (++nodes_ > kMaxNodes) Refuse("больше " + std::to_string(kMaxNodes) + " узлов");
+  }
+
+  TFileNode ReadNode(xmlNode* element, int depth) {
+    if (depth > kMaxDepth) RefuseDepth();
+    CountNode();
     if (!IsElement(element, "node")) Refuse("неизвестный элемент " + std::string(reinterpret_cast<const char*>(element->name)));
     TFileNode node;
     node.name = Attribute(element, "name").value_or("");
@@ -250,6 +269,7 @@ class TFileReader {
 
   std::string source_;
   size_t nodes_ = 0;
+  std::map<TPathKey, size_t> pathEntries_;
 };
 
 // --- applying ---
@@ -258,6 +278,31 @@ struct TImportParts {
   bool nodes;
   bool values;
   bool replace;
+};
+
+// The nodes the branch paths of one import name, each looked up (or created) once however many
+// branches share it, so the import's work grows with the nodes of the file, not with its branches.
+class TBranchNodes {
+ public:
+  TBranchNodes(ComPtr<IRegistryNode> root, bool create) : root_(std::move(root)), create_(create) {}
+
+  ComPtr<IRegistryNode> Resolve(const std::vector<std::string>& path) {
+    ComPtr<IRegistryNode> node = root_;
+    for (const std::string& name : path) {
+      const auto [known, added] = nodes_.try_emplace(TKey{node.Get(), FoldCase(name)});
+      if (added) known->second = create_ ? node->CreateNode(name) : node->FindNode(name);
+      if (!known->second) return {};
+      node = known->second;
+    }
+    return node;
+  }
+
+ private:
+  using TKey = std::pair<IRegistryNode*, std::string>;
+  ComPtr<IRegistryNode> root_;
+  bool create_;
+  // The parents of the keys are held by the values of earlier entries (or are the root).
+  std::map<TKey, ComPtr<IRegistryNode>> nodes_;
 };
 
 void ApplyNode(IRegistryNode& parent, const TFileNode& node, const TImportParts& parts) {
@@ -333,9 +378,9 @@ void TRegistryXmlExchange::Import(const std::string& content, const std::string&
                                   bool replace) {
   const std::vector<TFileBranch> branches = TFileReader(source).Read(content);
   const TImportParts what{parts.find('1') != std::string::npos, parts.find('2') != std::string::npos, replace};
-  ComPtr<IRegistryNode> root = registry_->Root();
+  TBranchNodes branchNodes(registry_->Root(), what.nodes);
   for (const TFileBranch& branch : branches) {
-    ComPtr<IRegistryNode> parent = what.nodes ? root->CreateNode(branch.path) : root->FindNode(branch.path);
+    ComPtr<IRegistryNode> parent = branchNodes.Resolve(branch.path);
     if (!parent) continue;
     for (const TFileNode& node : branch.nodes) ApplyNode(*parent, node, what);
   }
