@@ -208,6 +208,23 @@ TEST_F(RegistryExchangeTest, AFileNameThatLeavesTheBaseFolderIsRefused) {
   EXPECT_FALSE(std::filesystem::exists(folder_ / "x"));
   EXPECT_FALSE(std::filesystem::exists(folder_ / "x.xml"));
 
+  // Symbolic links inside the base folder that lead out of it: a folder and a file.
+  const std::filesystem::path base = folder_ / "база", outside = folder_ / "вне";
+  std::filesystem::create_directories(base);
+  std::filesystem::create_directories(outside);
+  std::filesystem::create_directory_symlink(outside, base / "ссылка");
+  std::filesystem::create_symlink(outside / "файл.xml", base / "файл.xml");
+  for (const char* name : {"ссылка\\x.xml", "ссылка\\глубже\\x.xml", "файл.xml"}) {
+    try {
+      Run("Платформа.Контроллеры.ВыгрузитьАБЛКонтроллеры", {{"ИмяКонтроллера", Variant("Свой")}, {"ИмяФайла", Variant(name)}});
+      ADD_FAILURE() << name << " was accepted";
+    } catch (const EIllegalArgumentException& e) {
+      EXPECT_THAT(e.what(), HasSubstr("выходит за пределы папки экспорта")) << name;
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(outside)) << "nothing was written through the links";
+  Run("Платформа.Контроллеры.ВыгрузитьАБЛКонтроллеры", {{"ИмяКонтроллера", Variant("Свой")}, {"ИмяФайла", Variant("свои\\x.xml")}});
+  EXPECT_TRUE(std::filesystem::exists(base / "свои/x.xml")) << "a real folder below the base is fine";
 }
 
 TEST_F(RegistryExchangeTest, ImportNeedsTheRightToChangeTheRegistry) {
