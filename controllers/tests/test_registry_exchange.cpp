@@ -308,6 +308,18 @@ TEST_F(RegistryExchangeTest, BranchesSharingAPathCountItsNodesOnce) {
   EXPECT_EQ(Root()->FindNode("Бюджет\\Настройки\\Год")->Value().AsInt32(), 2028);
 }
 
+TEST_F(RegistryExchangeTest, ANodeTypedAgainInTheFileKeepsAValueItsTypeReads) {
+  GrantRegistryChange();
+  const std::filesystem::path file = folder_ / "дважды.xml";
+  Write(file, "<registry><branch path=\"Бюджет\"><node name=\"Поток\" type=\"5\" value=\"00FF01\"/>"
+              "<node name=\"Поток\" type=\"2\"/></branch></registry>");
+  Import(file);
+  ComPtr<IRegistryNode> node = Root()->FindNode("Бюджет\\Поток");
+  EXPECT_EQ(node->ValueType(), rvtFloat);
+  EXPECT_TRUE(node->Value().IsNull()) << "the bytes of the first type are not read as a float";
+  Run("Платформа.ВыгрузитьУзелРеестра", {{"Узел", Variant("Бюджет")}, {"Файл", Variant((folder_ / "снова.xml").string())}});
+}
+
 TEST(ABLControllerExportFolder, FollowsTheBlockOfTheNameAndItsArea) {
   const std::vector<std::pair<std::string, int32_t>> blocks{
       {"Учет", 2}, {"Учет.Сводный", 2}, {"Сбор", 1}, {"Сбор.Регионы", 1}, {"Пусто", 0}};

@@ -309,9 +309,11 @@ void ApplyNode(IRegistryNode& parent, const TFileNode& node, const TImportParts&
   ComPtr<IRegistryNode> target = parent.FindNode(node.name);
   if (!target && parts.nodes) target = parent.CreateNode(node.name);
   if (!target) return;
+  // A node given a type takes the file's value with it, none when the file has none (as an empty
+  // value is written): a value kept from before would not read in the new type.
   if (parts.values && node.type != rvtNone && (parts.replace || target->ValueType() == rvtNone)) {
     target->SetValueType(node.type);
-    if (node.value) target->SetValue(*node.value);
+    target->SetValue(node.value.value_or(Variant::Null()));
   }
   for (const TFileNode& child : node.children) ApplyNode(*target, child, parts);
 }
