@@ -46,7 +46,18 @@ std::pair<std::string, std::string> SplitAtLastBackslash(const std::string& path
   return {path.substr(0, split), path.substr(split + 1)};
 }
 
-// `relative` (parts separated by "\" or "/") below `base`; refused when it would leave it.
+// Whether the file `path` is written below the real place of `base`: its real folder (the
+// symbolic links on the way followed) lies there, and the file itself is no symbolic link.
+bool RealPlaceIsBelow(const std::filesystem::path& path, const std::filesystem::path& base) {
+  std::filesystem::path realBase = std::filesystem::weakly_canonical(base);
+  if (!realBase.has_filename()) realBase = realBase.parent_path();
+  const std::filesystem::path relative =
+      std::filesystem::weakly_canonical(path.parent_path()).lexically_relative(realBase);
+  return !relative.empty() && *relative.begin() != ".." && !std::filesystem::is_symlink(path);
+}
+
+// `relative` (parts separated by "\" or "/") below `base`; refused when it would leave it, by
+// its names or by where the symbolic links on its way lead.
 std::filesystem::path PathBelow(const std::filesystem::path& base, const std::string& relative) {
   const std::string slashed = Replaced(relative, '\\', '/');
   const auto refuse = [&] {
@@ -60,6 +71,7 @@ std::filesystem::path PathBelow(const std::filesystem::path& base, const std::st
     if (part == ".." || part == ".") throw refuse();
     path /= part;
   }
+  if (!RealPlaceIsBelow(path, base)) throw refuse();
   return path;
 }
 

@@ -207,6 +207,24 @@ TEST_F(RegistryExchangeTest, AFileNameThatLeavesTheBaseFolderIsRefused) {
   }
   EXPECT_FALSE(std::filesystem::exists(folder_ / "x"));
   EXPECT_FALSE(std::filesystem::exists(folder_ / "x.xml"));
+
+  // Symbolic links inside the base folder that lead out of it: a folder and a file.
+  const std::filesystem::path base = folder_ / "база", outside = folder_ / "вне";
+  std::filesystem::create_directories(base);
+  std::filesystem::create_directories(outside);
+  std::filesystem::create_directory_symlink(outside, base / "ссылка");
+  std::filesystem::create_symlink(outside / "файл.xml", base / "файл.xml");
+  for (const char* name : {"ссылка\\x.xml", "ссылка\\глубже\\x.xml", "файл.xml"}) {
+    try {
+      Run("Платформа.Контроллеры.ВыгрузитьАБЛКонтроллеры", {{"ИмяКонтроллера", Variant("Свой")}, {"ИмяФайла", Variant(name)}});
+      ADD_FAILURE() << name << " was accepted";
+    } catch (const EIllegalArgumentException& e) {
+      EXPECT_THAT(e.what(), HasSubstr("выходит за пределы папки экспорта")) << name;
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(outside)) << "nothing was written through the links";
+  Run("Платформа.Контроллеры.ВыгрузитьАБЛКонтроллеры", {{"ИмяКонтроллера", Variant("Свой")}, {"ИмяФайла", Variant("свои\\x.xml")}});
+  EXPECT_TRUE(std::filesystem::exists(base / "свои/x.xml")) << "a real folder below the base is fine";
 }
 
 TEST_F(RegistryExchangeTest, ImportNeedsTheRightToChangeTheRegistry) {
@@ -238,6 +256,12 @@ TEST_F(RegistryExchangeTest, ABrokenFileIsRefusedBeforeTheRegistryChanges) {
   for (int i = 0; i < 10000; ++i) deep += "<node name=\"n\" type=\"0\">";
   std::string wide = "<registry><branch path=\"Бюджет\">";
   for (int i = 0; i < 100001; ++i) wide += "<node name=\"n\"/>";
+  // The nodes a branch path creates count: with the good branch below (2 nodes) and "Бюджет",
+  // 99,998 nodes make 100,001.
+  std::string wideUnderPath = "<registry><branch path=\"Бюджет\">";
+  for (int i = 0; i < 99998; ++i) wideUnderPath += "<node name=\"n\"/>";
+  std::string deepPath;
+  for (int i = 0; i < 65; ++i) deepPath += "d\\";
   struct Case {
     const char* what;
     std::string content;
@@ -246,6 +270,8 @@ TEST_F(RegistryExchangeTest, ABrokenFileIsRefusedBeforeTheRegistryChanges) {
       {"truncated", text.substr(0, text.size() / 2)},
       {"10,000 deep", deep},
       {"too many nodes", wide + "</branch></registry>"},
+      {"too many nodes with those of branch paths", wideUnderPath + "</branch></registry>"},
+      {"a branch path of 65 nodes", "<registry><branch path=\"" + deepPath + "\"/></registry>"},
       {"entities", "<!DOCTYPE registry [<!ENTITY a \"aaaaaaaaaa\">]><registry><branch path=\"Бюджет\"><node name=\"&a;\"/></branch></registry>"},
       {"a name with a separator", "<registry><branch path=\"Бюджет\"><node name=\"a\\b\"/></branch></registry>"},
       {"a bad path", "<registry><branch path=\"Бюджет\\\x01\"><node name=\"a\"/></branch></registry>"},
@@ -269,6 +295,29 @@ TEST_F(RegistryExchangeTest, ABrokenFileIsRefusedBeforeTheRegistryChanges) {
     }
     EXPECT_EQ(Tree(), before) << c.what;
   }
+}
+
+TEST_F(RegistryExchangeTest, BranchesSharingAPathCountItsNodesOnce) {
+  GrantRegistryChange();
+  const std::filesystem::path file = folder_ / "ветви.xml";
+  std::string content = "<registry>";
+  for (int i = 0; i < 100000; ++i) content += "<branch path=\"Бюджет\\Настройки\"/>";
+  content += "<branch path=\"бюджет\\НАСТРОЙКИ\"><node name=\"Год\" type=\"1\" value=\"2028\"/></branch></registry>";
+  Write(file, content);
+  Import(file);
+  EXPECT_EQ(Root()->FindNode("Бюджет\\Настройки\\Год")->Value().AsInt32(), 2028);
+}
+
+TEST_F(RegistryExchangeTest, ANodeTypedAgainInTheFileKeepsAValueItsTypeReads) {
+  GrantRegistryChange();
+  const std::filesystem::path file = folder_ / "дважды.xml";
+  Write(file, "<registry><branch path=\"Бюджет\"><node name=\"Поток\" type=\"5\" value=\"00FF01\"/>"
+              "<node name=\"Поток\" type=\"2\"/></branch></registry>");
+  Import(file);
+  ComPtr<IRegistryNode> node = Root()->FindNode("Бюджет\\Поток");
+  EXPECT_EQ(node->ValueType(), rvtFloat);
+  EXPECT_TRUE(node->Value().IsNull()) << "the bytes of the first type are not read as a float";
+  Run("Платформа.ВыгрузитьУзелРеестра", {{"Узел", Variant("Бюджет")}, {"Файл", Variant((folder_ / "снова.xml").string())}});
 }
 
 TEST(ABLControllerExportFolder, FollowsTheBlockOfTheNameAndItsArea) {

@@ -1,6 +1,7 @@
 #include "engine/components/uVersionsDef.h"
 
 #include <initializer_list>
+#include <set>
 #include <utility>
 
 #include "engine/manager/uEntityListFactory.h"
@@ -165,12 +166,14 @@ class TAssemblyTreeEntity : public ComImplements<TRecordAdapter, IAssemblyTreeEn
 };
 
 // The depth-first walk of an assembly's content (order: uVersionsDef.h). Each level is the
-// content list of one assembly, kept with the assembly's code to find an assembly inside itself.
+// content list of one assembly, kept with the assembly's code to find an assembly inside itself;
+// the codes of the assemblies walked so far keep a shared sub-assembly to one walk.
 class TVersionsTreeIterator : public ComImplements<ComObjectRoot, IIterator> {
  public:
   explicit TVersionsTreeIterator(ComPtr<TVersionsInAssemblyTree> root) {
     const int32_t code = root->AssemblyCode();
     levels_.push_back({std::move(root), 0, code});
+    walked_.insert(code);
   }
   bool HasNext() override {
     while (!levels_.empty() && levels_.back().next >= levels_.back().items->Size()) levels_.pop_back();
@@ -199,9 +202,10 @@ class TVersionsTreeIterator : public ComImplements<ComObjectRoot, IIterator> {
     for (const Level& level : levels_)
       if (level.code == code)
         throw EBaseException("TVersionsTreeIterator", "Сборка " + std::to_string(code) + " входит в саму себя", "Next");
-    levels_.push_back({child->GetVersionsTree(), 0, code});
+    if (walked_.insert(code).second) levels_.push_back({child->GetVersionsTree(), 0, code});
   }
   std::vector<Level> levels_;
+  std::set<int32_t> walked_;
 };
 
 }  // namespace

@@ -5,8 +5,10 @@
 //
 // Walking an assembly's versions tree (TVersionsTreeIterator), depth first: the assembly's own
 // versions in the assembly, in their list's order; then each sub-assembly row in its list's
-// order, followed at once by the whole walk of that sub-assembly. A sub-assembly that contains,
-// directly or deeper, the assembly being walked raises "Сборка <code> входит в саму себя".
+// order, followed at once by the whole walk of that sub-assembly the first time the walk meets it
+// (an assembly that several branches share is walked once; its later rows come without their
+// content). A sub-assembly that contains, directly or deeper, the assembly being walked raises
+// "Сборка <code> входит в саму себя".
 //
 // Threads: the thread of the metadata layers.
 

@@ -1,17 +1,21 @@
 #include "engine/dataaccess/uMultiDb.h"
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "engine/components/uMetadataRowFactory.h"
 #include "engine/components/uProjectUtils.h"
 #include "engine/dataaccess/uABLQueryManager.h"
 #include "engine/dataaccess/uLayerDataAccess.h"
+#include "engine/dataaccess/uRemotePasswords.h"
 #include "engine/dataaccess/uServiceQueryManagers.h"
+#include "engine/dataaccess/uSqlNames.h"
 #include "engine/dataaccess/uWebDataServiceDefs.h"
 #include "engine/dataaccess/uWebLayerDataAccess.h"
 #include "engine/fields/uCommonUtils.h"
 #include "engine/manager/uEntityListFactory.h"
+#include "engine/manager/uLayersManagerItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uText.h"
@@ -22,6 +26,8 @@
 namespace mv {
 
 namespace {
+
+constexpr const char* kRemotePasswordField = "ПарольУдаленный";
 
 // Sets name=value in `items` (names without regard to case), appending a new item.
 void SetValue(std::vector<std::string>& items, const std::string& name, const std::string& value) {
@@ -87,7 +93,9 @@ ComPtr<ILoginDialog> ProjectLoginDialog() {
 // controller asks the user, or, when none is registered, the login box of the dialog service
 // (without either the record's values stay). A cancelled login box ends the connection.
 TRemoteLogin LoginWhenNeeded(const TMDbInfo& database, const TMDbUsersInfo& user) {
-  TRemoteLogin result{user.remoteLogin, user.remotePassword};
+  TRemoteLogin result{user.remoteLogin,
+                      OpenStoredPassword(user.remotePassword, WorkplacePasswordKey(),
+                                         "пользователя " + user.remoteLogin + " базы данных " + database.name)};
   if (!user.askLogin && !result.login.empty()) return result;
   if (ComPtr<IController> standardLogin = FindController(kStandardLoginController))
     return AskLoginController(*standardLogin, database, std::move(result));
@@ -99,6 +107,38 @@ TRemoteLogin LoginWhenNeeded(const TMDbInfo& database, const TMDbUsersInfo& user
     throw EBaseException("TMDbAdapterImpl", "Подключение к базе данных " + database.name + " отменено пользователем",
                          "CreateDataAccess");
   return result;
+}
+
+// Seals, under this workplace's key, every password the users layer keeps in the clear, in the
+// layer's table; a row changes only while it still holds the text read. Nothing without a key.
+void SealStoredPasswords() {
+  const std::optional<TPasswordKey> key = WorkplacePasswordKey();
+  if (!key) return;
+  std::set<std::string> plain;
+  for (const ComPtr<IEntity>& record : MetadataRecords(kDbUsersLayer, "TDataBasePool", "GetAdapter"))
+    if (std::string stored = Text(*record, kRemotePasswordField); !stored.empty() && !IsSealedPassword(stored))
+      plain.insert(std::move(stored));
+  auto manager = CreateObjectAs<ILayersManager>("TLayersManager");
+  if (plain.empty() || !manager) return;
+  ComPtr<ILayerDescription> users = manager->LoadDescription(manager->GetLayerID(kDbUsersLayer, false), false);
+  ILayerFieldsDescription& field = *users->Fields()->FindByName(kRemotePasswordField);
+  const std::string column = CheckSqlName(field.Get_DBName(), "поля");
+  const std::string statement =
+      "update " + CheckSqlTableName(users->GetTableName()) + " set " + column + " = ? where " + column + " = ?";
+  const int32_t width = field.Get_FieldSize();
+  std::vector<std::pair<std::string, std::string>> sealed;
+  for (const std::string& password : plain) {
+    sealed.emplace_back(SealPassword(password, *key), password);
+    if (width > 0 && sealed.back().first.size() > static_cast<size_t>(width))
+      throw EBaseException("TDataBasePool",
+                           std::string("Поле ") + kRemotePasswordField + " слоя " + kDbUsersLayer + " (" +
+                               std::to_string(width) + " символов) не вмещает зашифрованный пароль: нужно не меньше " +
+                               std::to_string(sealed.back().first.size()),
+                           "GetAdapter");
+  }
+  ComPtr<IQueryManager> db = manager->GetQueryManager();
+  for (const auto& [text, password] : sealed) db->Execute(statement, {Variant(text), Variant(password)});
+  SystemEntityManager("TDataBasePool", "GetAdapter")->InvalidateLayer(kDbUsersLayer);
 }
 
 }  // namespace
@@ -215,6 +255,7 @@ TMDbAdapter* TDataBasePool::GetAdapter(const std::string& databaseName, const st
 }
 
 TMDbInfo* TDataBasePool::ReadRegistration(const std::string& databaseName) {
+  SealStoredPasswords();
   // The name is compared here rather than written into a filter text: a name with quotes
   // must not change the condition.
   ComPtr<IEntity> found;
@@ -236,7 +277,7 @@ TMDbInfo* TDataBasePool::ReadRegistration(const std::string& databaseName) {
     auto user = std::make_unique<TMDbUsersInfo>();
     user->localLogin = Text(*record, "ИмяПользователяЛокальное");
     user->remoteLogin = Text(*record, "ИмяПользователяУдаленное");
-    user->remotePassword = Text(*record, "ПарольУдаленный");
+    user->remotePassword = Text(*record, kRemotePasswordField);
     user->askLogin = record->Get_AttributeValue("СпроситьЛогинПароль").AsInt32Or(0) != 0;
     const std::string login = user->localLogin;
     database->users.Add(std::make_unique<TStrHashTableEntry>(login, std::move(user)));  // first record wins

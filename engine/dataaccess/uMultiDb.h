@@ -21,7 +21,11 @@
 // The remote login comes from the user's record; when the record asks for it ("СпроситьЛогинПароль")
 // or names no login, the host's standard login controller asks the user (without one the record's
 // values stay). The remote password is a secret: it goes to the connection only and appears in no
-// message and no log. Threads: the host's.
+// message and no log. The users layer keeps it sealed with the workplace's key (uRemotePasswords.h):
+// each registration a pool reads on a workplace with a key first seals the passwords that layer
+// still keeps in the clear (the field must be wide enough for the sealed text, about 4/3 of the
+// password plus 48 characters, or the read raises); a sealed password is opened only for the
+// connection. Threads: the host's.
 
 #include <atomic>
 #include <memory>

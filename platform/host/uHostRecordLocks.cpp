@@ -5,6 +5,7 @@
 
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uText.h"
+#include "platform/host/uHostSchema.h"
 #include "platform/host/uHostSql.h"
 #include "platform/zelmar5/db/uFbResultSet.h"
 #include "platform/zelmar5/db/uFbStatement.h"
@@ -53,7 +54,9 @@ TLockedTable FindLockedTable(FbTransaction& batch, const std::string& table, con
                                               "and coalesce(r.rdb$relation_type, 0) = 0 "
                                               "and coalesce(r.rdb$system_flag, 0) = 0",
                                               {Variant(keyField), Variant(table)});
-  if (found.empty()) RaiseArgument("Таблица " + table + " не найдена в базе данных");
+  // The host's own tables (logins, rights, settings) are no batch's to hold, as system tables are not.
+  if (found.empty() || IsHostTable(found[0][0].AsString()))
+    RaiseArgument("Таблица " + table + " не найдена в базе данных");
   if (found[0][1].IsNull()) RaiseArgument("В таблице " + table + " нет поля " + keyField);
   const std::string name = found[0][0].AsString();
   return {name, Quoted(name), Quoted(found[0][1].AsString())};

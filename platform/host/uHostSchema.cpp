@@ -120,6 +120,9 @@ END^
 SET TERM ; ^
 )sql";
 
+constexpr std::string_view kHostTables[] = {"DBUSERS",     "DBGROUPS",     "USERSINGROUPS", "DBRIGHTS",
+                                            "USERSRIGHTS", "GROUPSRIGHTS", "HOSTREGISTRY"};
+
 bool HasHostSchema(const FbConnection& connection) {
   return !QuerySql(connection, "select 1 from RDB$TRIGGERS where RDB$TRIGGER_NAME = ?", {Variant("HOSTREGISTRY_BI")})
               .empty();
@@ -131,6 +134,12 @@ std::string_view HostSchemaScript() { return kHostSchema; }
 
 void EnsureHostSchema(const FbConnection& connection) {
   if (!HasHostSchema(connection)) RunSqlScript(connection, kHostSchema);
+}
+
+bool IsHostTable(std::string_view name) {
+  for (std::string_view table : kHostTables)
+    if (name == table) return true;
+  return false;
 }
 
 }  // namespace mv

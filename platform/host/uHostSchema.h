@@ -25,4 +25,7 @@ std::string_view HostSchemaScript();
 // Creates the host's tables unless the database has them already.
 void EnsureHostSchema(const FbConnection& connection);
 
+// Whether `name` (as the catalogue spells it, in capitals) is one of the host's tables.
+bool IsHostTable(std::string_view name);
+
 }  // namespace mv

@@ -14,12 +14,16 @@ void BindAll(FbStatement& statement, const std::vector<Variant>& params) {
 int64_t ExecuteSql(const FbConnection& connection, std::string_view sql, const std::vector<Variant>& params) {
   FbTransaction transaction(connection);
   transaction.Begin();
+  const int64_t changed = ExecuteSql(transaction, sql, params);
+  transaction.End();
+  return changed;
+}
+
+int64_t ExecuteSql(FbTransaction& transaction, std::string_view sql, const std::vector<Variant>& params) {
   FbStatement statement(transaction, sql);
   BindAll(statement, params);
   statement.Execute(transaction);
-  const int64_t changed = statement.RowsAffected();
-  transaction.End();
-  return changed;
+  return statement.RowsAffected();
 }
 
 std::vector<TSqlRow> QuerySql(const FbConnection& connection, std::string_view sql,

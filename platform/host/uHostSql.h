@@ -18,6 +18,8 @@ using TSqlRow = std::vector<Variant>;
 
 // Runs a statement that returns no rows; answers how many rows it changed.
 int64_t ExecuteSql(const FbConnection& connection, std::string_view sql, const std::vector<Variant>& params = {});
+// The same in `transaction`, which runs on and keeps what it holds.
+int64_t ExecuteSql(FbTransaction& transaction, std::string_view sql, const std::vector<Variant>& params = {});
 // The rows of a select, each as its column values.
 std::vector<TSqlRow> QuerySql(const FbConnection& connection, std::string_view sql,
                               const std::vector<Variant>& params = {});

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -28,11 +30,17 @@ struct TFileNode {
 };
 
 struct TFileBranch {
-  std::string path;
+  // The names of the branch path, outermost first.
+  std::vector<std::string> path;
   std::vector<TFileNode> nodes;
 };
 
 bool IsElement(TXmlNode node, const char* name) { return node.IsElement() && node.Name() == name; }
+
+// A node of the registry named by its parent's entry and its name in folded case; entries are
+// numbered in the order they were first met, the root being none.
+using TPathKey = std::pair<size_t, std::string>;
+constexpr size_t kRootEntry = 0;
 
 // --- values as text ---
 
@@ -170,23 +178,35 @@ class TFileReader {
   }
 
  private:
+  // Every node a branch path may create counts against the limits as a <node> element does:
+  // the path is as deep as its names, and each node it names counts once however many branches
+  // share it.
   TFileBranch ReadBranch(TXmlNode element) {
     TFileBranch branch;
-    branch.path = element.Attribute("path").value_or("");
-    int depth = 0;
-    for (const std::string& name : SplitText(branch.path, '\\'))
+    size_t entry = kRootEntry;
+    for (std::string& name : SplitText(element.Attribute("path").value_or(""), '\\'))
       if (!name.empty()) {
         CheckName(name);
-        ++depth;
+        if (static_cast<int>(branch.path.size()) >= kMaxDepth) RefuseDepth();
+        const auto [known, added] = pathEntries_.try_emplace(TPathKey{entry, FoldCase(name)}, pathEntries_.size() + 1);
+        if (added) CountNode();
+        entry = known->second;
+        branch.path.push_back(std::move(name));
       }
+    const int depth = static_cast<int>(branch.path.size());
     for (TXmlNode child = element.FirstChild(); child; child = child.NextSibling())
       if (child.IsElement()) branch.nodes.push_back(ReadNode(child, depth + 1));
     return branch;
   }
 
-  TFileNode ReadNode(TXmlNode element, int depth) {
-    if (depth > kMaxDepth) Refuse("вложенность больше " + std::to_string(kMaxDepth) + " узлов");
+  void RefuseDepth() const { Refuse("вложенность больше " + std::to_string(kMaxDepth) + " узлов"); }
+  void CountNode() {
     if (++nodes_ > kMaxNodes) Refuse("больше " + std::to_string(kMaxNodes) + " узлов");
+  }
+
+  TFileNode ReadNode(TXmlNode element, int depth) {
+    if (depth > kMaxDepth) RefuseDepth();
+    CountNode();
     if (!IsElement(element, "node")) Refuse("неизвестный элемент " + element.Name());
     TFileNode node;
     node.name = element.Attribute("name").value_or("");
@@ -228,6 +248,7 @@ class TFileReader {
 
   std::string source_;
   size_t nodes_ = 0;
+  std::map<TPathKey, size_t> pathEntries_;
 };
 
 // --- applying ---
@@ -238,13 +259,40 @@ struct TImportParts {
   bool replace;
 };
 
+// The nodes the branch paths of one import name, each looked up (or created) once however many
+// branches share it, so the import's work grows with the nodes of the file, not with its branches.
+class TBranchNodes {
+ public:
+  TBranchNodes(ComPtr<IRegistryNode> root, bool create) : root_(std::move(root)), create_(create) {}
+
+  ComPtr<IRegistryNode> Resolve(const std::vector<std::string>& path) {
+    ComPtr<IRegistryNode> node = root_;
+    for (const std::string& name : path) {
+      const auto [known, added] = nodes_.try_emplace(TKey{node.Get(), FoldCase(name)});
+      if (added) known->second = create_ ? node->CreateNode(name) : node->FindNode(name);
+      if (!known->second) return {};
+      node = known->second;
+    }
+    return node;
+  }
+
+ private:
+  using TKey = std::pair<IRegistryNode*, std::string>;
+  ComPtr<IRegistryNode> root_;
+  bool create_;
+  // The parents of the keys are held by the values of earlier entries (or are the root).
+  std::map<TKey, ComPtr<IRegistryNode>> nodes_;
+};
+
 void ApplyNode(IRegistryNode& parent, const TFileNode& node, const TImportParts& parts) {
   ComPtr<IRegistryNode> target = parent.FindNode(node.name);
   if (!target && parts.nodes) target = parent.CreateNode(node.name);
   if (!target) return;
+  // A node given a type takes the file's value with it, none when the file has none (as an empty
+  // value is written): a value kept from before would not read in the new type.
   if (parts.values && node.type != rvtNone && (parts.replace || target->ValueType() == rvtNone)) {
     target->SetValueType(node.type);
-    if (node.value) target->SetValue(*node.value);
+    target->SetValue(node.value.value_or(Variant::Null()));
   }
   for (const TFileNode& child : node.children) ApplyNode(*target, child, parts);
 }
@@ -295,9 +343,9 @@ void TRegistryXmlExchange::Import(const std::optional<std::string>& content, con
                                   const std::string& parts, bool replace) {
   const std::vector<TFileBranch> branches = TFileReader(source).Read(content);
   const TImportParts what{parts.find('1') != std::string::npos, parts.find('2') != std::string::npos, replace};
-  ComPtr<IRegistryNode> root = registry_->Root();
+  TBranchNodes branchNodes(registry_->Root(), what.nodes);
   for (const TFileBranch& branch : branches) {
-    ComPtr<IRegistryNode> parent = what.nodes ? root->CreateNode(branch.path) : root->FindNode(branch.path);
+    ComPtr<IRegistryNode> parent = branchNodes.Resolve(branch.path);
     if (!parent) continue;
     for (const TFileNode& node : branch.nodes) ApplyNode(*parent, node, what);
   }

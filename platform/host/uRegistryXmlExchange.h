@@ -20,8 +20,10 @@
 // nesting of more than 64 nodes, more than 100,000 nodes, a name that is empty, longer than 255
 // characters or holds "\" or a control character, an unknown value type or a value that does not
 // read in its type refuses the whole file with EBaseException "Файл реестра <file> отклонён:
-// <reason>" before the registry changes. Parsing never reaches the network and never expands
-// entities.
+// <reason>" before the registry changes. The nodes of a branch path count as nodes: the path's
+// names nest as deep as they are many, and each node the paths name counts once, however many
+// branches share it (and is looked up once on import). Parsing never reaches the network and
+// never expands entities.
 //
 // Threads: the registry's. The registry must outlive the object.
 

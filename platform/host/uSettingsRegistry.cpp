@@ -1,5 +1,7 @@
 #include "platform/host/uSettingsRegistry.h"
 
+#include <algorithm>
+
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/belmaro/uText.h"
@@ -12,12 +14,25 @@ namespace {
 constexpr int32_t kRootID = 0;
 // The characters a node name (and its folded key) may have in HostRegistry.
 constexpr size_t kMaxNameLength = 255;
+// The most nodes one statement names in its "in" list.
+constexpr size_t kIdsPerStatement = 500;
 
 std::vector<std::string> PathNames(std::string_view path) {
   std::vector<std::string> names;
   for (auto& part : SplitText(path, '\\'))
     if (!part.empty()) names.push_back(std::move(part));
   return names;
+}
+
+// `sql` ending in "in (" with its list of marks closed, run for each run of `ids` in turn.
+template <class F>
+void ForEachRun(const std::vector<Variant>& ids, const std::string& sql, F run) {
+  for (size_t first = 0; first < ids.size(); first += kIdsPerStatement) {
+    const std::vector<Variant> part(ids.begin() + first, ids.begin() + std::min(ids.size(), first + kIdsPerStatement));
+    std::string text = sql;
+    for (size_t i = 0; i < part.size(); ++i) text += i == 0 ? "?" : ", ?";
+    run(text + ")", part);
+  }
 }
 
 std::string JoinPath(const std::string& parent, const std::string& name) {
@@ -111,9 +126,28 @@ class TRegistryNode : public ComImplements<TBaseObject, IRegistryNode> {
            {Variant(type), Variant(EncodeValue(type, value)), Variant(id_)}, "SetValue");
   }
 
+  // The subtree goes bottom-up, a level of nodes at a time, in one transaction: a cascade from
+  // the top would nest as deep as the tree, and the server bounds that depth.
   void Remove() override {
     if (id_ == kRootID) throw EIllegalArgumentException(ClassName(), "Корневой узел реестра не удаляется", "Remove");
-    Update("delete from HostRegistry where ID = ?", {Variant(id_)}, "Remove");
+    FbTransaction transaction(*db_);
+    transaction.Begin();
+    std::vector<std::vector<Variant>> levels{{Variant(id_)}};
+    for (;;) {
+      std::vector<Variant> children;
+      ForEachRun(levels.back(), "select ID from HostRegistry where ParentRef in (",
+                 [&](const std::string& sql, const std::vector<Variant>& ids) {
+                   for (const TSqlRow& row : QuerySql(transaction, sql, ids)) children.push_back(row[0]);
+                 });
+      if (children.empty()) break;
+      levels.push_back(std::move(children));
+    }
+    int64_t removed = 0;
+    for (auto level = levels.rbegin(); level != levels.rend(); ++level)
+      ForEachRun(*level, "delete from HostRegistry where ID in (",
+                 [&](const std::string& sql, const std::vector<Variant>& ids) { removed = ExecuteSql(transaction, sql, ids); });
+    transaction.End();
+    if (removed == 0) ThrowRemoved("Remove");
   }
 
  private:

@@ -27,10 +27,18 @@ void TLayoutConstructor::FillLayoutContainer(ILayoutContainer* container, ILayou
   // Nested fills come back here: a description that contains itself must end in an error.
   if (static_cast<int>(filling_.size()) >= kMaxLayoutNesting) RaiseLayoutNestingError(filling_.front().Get());
   filling_.emplace_back(description);
+  // Every control placed would align all those placed before it: the container aligns once, as
+  // the fill ends, so a fill takes time in proportion to its items.
+  TWinControl* windowed = dynamic_cast<TWinControl*>(ControlOf(container));
+  if (windowed) windowed->DisableAlign();
   struct TPop {
     std::vector<ComPtr<ILayoutDescription>>& filling;
-    ~TPop() { filling.pop_back(); }
-  } pop{filling_};
+    TWinControl* windowed;
+    ~TPop() {
+      filling.pop_back();
+      if (windowed) windowed->EnableAlign();
+    }
+  } pop{filling_, windowed};
 
   if (force || !container->Get_LayoutManager()) {
     ComPtr<ILayoutManager> manager = FindLayoutManager(description->Get_LayoutManager());

@@ -3,7 +3,9 @@
 // description names (from the layout factory), each control item its control from the control
 // source it names, wrapped for layout, sized by the item's wishes (-1: not given) and handed to
 // the container's manager under the item's layout properties; container items are filled in
-// turn from their own descriptions. Area items are left to TAreaLayoutConstructor.
+// turn from their own descriptions. Area items are left to TAreaLayoutConstructor. A windowed
+// container aligns its children once, when its fill ends (not once per control placed), so a fill
+// takes time in proportion to its items.
 //
 // Errors (plain exceptions; controls placed before a failure stay):
 // - "TLayoutConstructor.GetControlFormSource: неизвестный источник элементов управления: <source>"

@@ -1,10 +1,13 @@
 #include "ui/framework/uUserInterface.h"
 
 #include <array>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/components/uComponentSetup.h"
 #include "engine/components/uControllerConnections.h"
+#include "engine/components/uNameChainGuard.h"
 #include "engine/components/uObjectPaths.h"
 #include "engine/components/uPipeline2.h"
 #include "engine/fields/uLayerUtils.h"
@@ -257,6 +260,16 @@ void TStdUserInterface::Finalize() {
 
 namespace {
 
+// An interface may hold declared interfaces as inner objects; past this depth the definitions are
+// taken for a loop even when no name repeats.
+constexpr size_t kMaxInterfaceNesting = 64;
+
+// The definitions being built on this thread, outermost first.
+std::vector<std::string>& BuildChain() {
+  thread_local std::vector<std::string> chain;
+  return chain;
+}
+
 // The view of the definition's view name, made by the object factory.
 ComPtr<IUnknown> ViewOf(IUserInterfaceDef& definition) {
   ComPtr<IViewDef> viewDef = definition.Get_View();
@@ -281,6 +294,8 @@ TDeclaredUserInterface::TDeclaredUserInterface(ComPtr<IUnknown> view, std::strin
     : ComImplements(std::move(view), true), name_(std::move(name)), connections_(MakeCom<TArrayList>()) {}
 
 ComPtr<TDeclaredUserInterface> TDeclaredUserInterface::Create(IUserInterfaceDef* definition, IParamValues* params) {
+  TNameChainGuard guard(BuildChain(), definition->Get_Name(), kMaxInterfaceNesting, "TDeclaredUserInterface",
+                        "Описание интерфейса содержит само себя", "Описания интерфейсов вложены глубже 64 уровней");
   ComPtr<TDeclaredUserInterface> ui(new TDeclaredUserInterface(ViewOf(*definition), definition->Get_Name()));
   ui->InitCache(params);
   try {

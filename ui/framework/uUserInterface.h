@@ -18,7 +18,9 @@
 // \"<name>\" не зарегистрировано" when nothing makes it), its inner objects through the cache
 // filler, its own settings and handlers, and one run of its initialisation pipeline, while the
 // view's control is parked on "FictiveForm". When a step fails, the half-built interface is
-// finalised (its connections undone) and the error passes on.
+// finalised (its connections undone) and the error passes on. A definition that holds itself,
+// directly or through other declared interfaces among its inner objects, is refused with its
+// chain ("Описание интерфейса содержит само себя: А -> Б -> А"), as is a nesting deeper than 64.
 //
 // Finalize: a second call does nothing. An interface whose control still has a parent only lets
 // its cache go; otherwise its events are dropped and the cache let go while the control is

@@ -117,6 +117,43 @@ TEST_F(VersionsDefinitions, AnAssemblyTreeWalksDepthFirst) {
   EXPECT_EQ(ErrorOf([&] { Walk(*Assembly(7001)->GetVersionsTree()); }), "Сборка 7001 входит в саму себя");
 }
 
+TEST_F(VersionsDefinitions, AnAssemblySharedByBranchesIsWalkedOnce) {
+  // A ladder of diamonds: assembly T000+i holds (T+1)000+i and (T+2)000+i, which both hold
+  // T000+i+1; the last holds one version.
+  int id = 100;
+  const auto ladder = [&](int type, int levels) {
+    const auto add = [&](int t, int number) {
+      Execute("insert into ASSEMBLIES values (" + std::to_string(++id) + ", " + std::to_string(t * 1000 + number) + ", " +
+              std::to_string(t) + ", " + std::to_string(number) + ", null, null)");
+    };
+    const auto hold = [&](int parent, int child) {
+      Execute("insert into ASM_TREE values (" + std::to_string(++id) + ", " + std::to_string(parent) + ", " +
+              std::to_string(child) + ")");
+    };
+    for (int i = 0; i <= levels; ++i) {
+      add(type, i);
+      if (i == levels) break;
+      add(type + 1, i);
+      add(type + 2, i);
+      hold(type * 1000 + i, (type + 1) * 1000 + i);
+      hold(type * 1000 + i, (type + 2) * 1000 + i);
+      hold((type + 1) * 1000 + i, type * 1000 + i + 1);
+      hold((type + 2) * 1000 + i, type * 1000 + i + 1);
+    }
+    Execute("insert into VERSIONS_IN_ASM values (" + std::to_string(++id) + ", " + std::to_string(type * 1000 + levels) +
+            ", 'Бюджет.Доходы', 1)");
+  };
+  ladder(11, 2);
+  ladder(14, 40);
+
+  EXPECT_THAT(Walk(*Assembly(11000)->GetVersionsTree()),
+              ElementsAre("11000>12000", "12000>11001", "11001>12001", "12001>11002", "Бюджет.Доходы/1", "11001>13001",
+                          "13001>11002", "11000>13000", "13000>11001"));
+  const std::vector<std::string> deep = Walk(*Assembly(14000)->GetVersionsTree());
+  EXPECT_EQ(deep.size(), 4u * 40 + 1) << "every row once, the version once; path by path it would be 2^40";
+  EXPECT_EQ(std::count(deep.begin(), deep.end(), "Бюджет.Доходы/1"), 1);
+}
+
 TEST_F(VersionsDefinitions, BatchClassifierChangesByName) {
   auto changes = ObjectFactory()->GetFactory("System.PacketClassificationChanges");
   ASSERT_TRUE(changes);

@@ -157,6 +157,74 @@ TEST_F(MultiDb, AskingRecordsLogInThroughTheStandardLoginControllerOrTheLoginBox
   EXPECT_THAT(asked, ::testing::ElementsAre("Remote/INTRBASE/nobody/stale")) << "only the asking record asks";
 }
 
+TEST_F(MultiDb, PasswordsAreKeptSealedWithTheWorkplaceKeyAndOpenedForTheConnectionOnly) {
+  const std::string key = "00112233445566778899aabbccddeeff00112233445566778899AABBCCDDEEFF";
+  std::vector<std::string> asked;
+  ControllersFactory()->Registrator()->RegisterInstance(
+      kStandardLoginController, mv::testing::MakeController([&](IParamValues* p) {
+        asked.push_back(p->Get_AsString("ПарольПользователя"));
+      }));
+  // What any workplace reads of the users: the layer's table, and the layer itself.
+  const auto storedPasswords = [&] {
+    std::vector<std::string> stored;
+    TStaticSet rows;
+    MakeCom<TQueryManager>(main_.Settings())->FetchInto("select REMOTE_PWD from META_DBUSERS order by ID", {}, rows);
+    for (rows.First(); !rows.Eof(); rows.Next()) stored.push_back(rows.Fields(0).AsString());
+    for (const ComPtr<IEntity>& record : MetadataRecords(kDbUsersLayer, "test", "test"))
+      stored.push_back(record->Get_AttributeValue("ПарольУдаленный").AsString());
+    return stored;
+  };
+  {
+    mv::testing::TestIniFile ini("[Databases]\nPasswordKey=" + key + "\n");
+    pool_->GetDataAccess("Remote", "asker");
+    EXPECT_THAT(asked, ::testing::ElementsAre("stale")) << "the connection gets the password itself";
+    const std::vector<std::string> stored = storedPasswords();
+    ASSERT_EQ(stored.size(), 14u);
+    for (const std::string& text : stored) {
+      EXPECT_TRUE(text.empty() || text.starts_with("aes256gcm:")) << text;
+      for (const char* password : {"Secret-Pw1", "Secret-Pw2", "other", "stale"}) EXPECT_THAT(text, Not(HasSubstr(password)));
+    }
+
+    pool_->Clear();
+    pool_->GetDataAccess("Remote", "asker");
+    EXPECT_THAT(asked, ::testing::ElementsAre("stale", "stale")) << "a sealed password opens with the key";
+    EXPECT_EQ(storedPasswords(), stored) << "sealed once";
+  }
+  const struct {
+    const char* ini;
+    const char* message;
+  } refused[] = {
+      {"", "Пароль пользователя nobody базы данных Remote зашифрован, а ключ паролей баз данных в настройках рабочего места не задан"},
+      {"[Databases]\nPasswordKey=ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff\n",
+       "Пароль пользователя nobody базы данных Remote не расшифровывается ключом паролей этого рабочего места"},
+      {"[Databases]\nPasswordKey=12345\n",
+       "Ключ паролей баз данных (Databases/PasswordKey) в настройках рабочего места должен состоять из 64 шестнадцатеричных цифр"},
+  };
+  for (const auto& c : refused) {
+    mv::testing::TestIniFile ini(c.ini);
+    pool_->Clear();
+    try {
+      pool_->GetDataAccess("Remote", "asker");
+      ADD_FAILURE() << c.ini;
+    } catch (const EBaseException& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+}
+
+TEST_F(MultiDb, AFieldTooNarrowForASealedPasswordIsNamed) {
+  MakeCom<TQueryManager>(main_.Settings())->Execute("update LayerFields set FieldSize = 40 where ID = 514", {});
+  mv::testing::TestIniFile ini("[Databases]\nPasswordKey=" + std::string(64, '7') + "\n");
+  try {
+    pool_->GetDataAccess("Remote", "tester");
+    ADD_FAILURE() << "sealed into a field that cannot hold it";
+  } catch (const EBaseException& e) {
+    EXPECT_STREQ(e.what(),
+                 "Поле ПарольУдаленный слоя Платформа.БазыДанных.Пользователи (40 символов) не вмещает зашифрованный "
+                 "пароль: нужно не меньше 62");
+  }
+}
+
 TEST_F(MultiDb, AnUnreachableDriverNamesDriverAndDatabaseWithoutThePassword) {
   for (const char* name : {"Oracle1", "Quoted\"Name"}) {
     try {

@@ -9,7 +9,7 @@ inline constexpr const char* kRegistrationLayersSql = R"(
 create table META_DBS (ID integer not null primary key, ITEM_ID integer, DB_NAME varchar(100), DRIVER varchar(40),
                        PARAMS varchar(1000), NOTE varchar(100), DB_TYPE varchar(40));
 create table META_DBUSERS (ID integer not null primary key, DB_REF integer, LOCAL_LOGIN varchar(40),
-                           REMOTE_LOGIN varchar(40), REMOTE_PWD varchar(40), ASK integer);
+                           REMOTE_LOGIN varchar(40), REMOTE_PWD varchar(200), ASK integer);
 
 insert into Layers (ID, Name, TableName, Alias) values (500, 'Подключения', 'META_DBS', 'Платформа.БазыДанных.Подключения');
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
@@ -33,7 +33,7 @@ insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
   values (513, 510, 'ИмяПользователяУдаленное', 'REMOTE_LOGIN', 3, 2, 3, 40);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  values (514, 510, 'ПарольУдаленный', 'REMOTE_PWD', 3, 2, 4, 40);
+  values (514, 510, 'ПарольУдаленный', 'REMOTE_PWD', 3, 2, 4, 200);
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
   values (515, 510, 'СпроситьЛогинПароль', 'ASK', 1, 2, 5, 0);
 

@@ -151,6 +151,17 @@ TEST_P(HostRegistry, ChildrenComeInNameOrderAndRemovalTakesTheSubtree) {
   EXPECT_THROW(Root()->Remove(), EIllegalArgumentException);
 }
 
+TEST_P(HostRegistry, ATreeDeeperThanTheServerCascadesIsRemovedWhole) {
+  std::string path = "Глубокое";
+  for (int level = 0; level < 2000; ++level) path += "\\д";
+  Root()->CreateNode(path)->SetValue(Variant("лист"));
+  ComPtr<IRegistryNode> top = Root()->FindNode("Глубокое");
+  top->CreateNode("Рядом\\Ещё");
+  top->Remove();
+  EXPECT_FALSE(Root()->FindNode("Глубокое"));
+  EXPECT_THROW(top->Remove(), EBaseException) << "a node removed already";
+}
+
 TEST_P(HostRegistry, MacroNodesAreScriptTextsForTheExecutor) {
   ComPtr<IRegistryNode> macro = Root()->CreateNode("Сценарии\\Макросы\\Сложить");
   macro->SetValueType(rvtMacro);

@@ -247,7 +247,11 @@ TCoolGrid::TCoolGrid(TWinControl* parent) : TWinControl(new QWidget()) {
 
 TCoolGrid::~TCoolGrid() {
   SetDataSource(nullptr);
-  delete recordView_.data();  // its model reads this grid
+  // The record view, the grid's view with its model and the footer read this grid: they go with
+  // it, also when the grid is destroyed apart from its widget, which then shows nothing of it.
+  delete recordView_.data();
+  delete footer_;
+  delete view_;
 }
 
 void TCoolGrid::SetDataSource(TDataSource* source) {

@@ -3,6 +3,8 @@
 // reading direction and visibility, and the constructor's errors, a description that contains
 // itself among them.
 
+#include <chrono>
+
 #include "platform/controls/uControlView.h"
 #include "ui/framework/tests/uLayoutTestSupport.h"
 
@@ -265,4 +267,17 @@ TEST(BorderLayout, SlotsPreferredSizeAndRemoval) {
   EXPECT_EQ(FailureOf([&] { layout->AddLayoutControl(twice.Get(), "MIDDLE"); }),
             "Не могу добавить элеамент раскладки, неизвестное ограничение \"MIDDLE\"");
   EXPECT_FALSE(layout->Slot(TBorderLayout::CENTER));
+}
+
+TEST(LayoutConstructor, FiftyThousandItemsFillInTimeInProportionToThem) {
+  constexpr int kItems = 50000;
+  TFilledContainer filled;
+  auto description = BorderDescription({});
+  for (int i = 0; i < kItems; ++i) description->Get_Items()->Add(ControlItem("Метка" + std::to_string(i), "NORTH"));
+  const auto start = std::chrono::steady_clock::now();
+  filled.constructor->FillContainer(filled.container.Get(), description.Get(), true);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  // Aligning every child at each control placed took minutes; once per fill it takes seconds.
+  EXPECT_LT(took.count(), 60.0);
+  EXPECT_EQ(filled.panel->Controls().size(), static_cast<size_t>(kItems));
 }

@@ -158,6 +158,20 @@ TEST_F(UserInterfaces, AFailedBuildLetsTheHalfBuiltInterfaceGo) {
   EXPECT_TRUE(IsFinalized(views->last.Get())) << "the interface's cache let its view go";
 }
 
+TEST_F(UserInterfaces, AnInterfaceThatHoldsItselfIsRefusedWithItsChain) {
+  const struct {
+    const char* name;
+    const char* message;
+  } cases[] = {
+      {"Тест.ИнтерфейсПетля", "Описание интерфейса содержит само себя: Тест.ИнтерфейсПетля -> Тест.ИнтерфейсПетля"},
+      {"Тест.ИнтерфейсВнешний",
+       "Описание интерфейса содержит само себя: Тест.ИнтерфейсВнешний -> Тест.ИнтерфейсВнутренний -> "
+       "Тест.ИнтерфейсВнешний"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FailureOf([&] { Create(c.name); }), c.message) << c.name;
+  EXPECT_TRUE(Create("Тест.Интерфейс")) << "a refused chain leaves nothing behind";
+}
+
 TEST_F(UserInterfaces, PlacingNeedsAViewThatIsALayoutControl) {
   struct Case {
     const char* name;

@@ -7,6 +7,8 @@
 --   "Тест.БезПредставления" (103): no view.
 --   "Тест.ПотерянноеПредставление" (105): the view ИД 77, which no view row has.
 --   "Тест.СбойКонвейера" (104): the view "Тест.Экран" and a pipeline step "Тест.Сбой" that fails.
+--   "Тест.ИнтерфейсПетля" (105) holds itself as an inner object; "Тест.ИнтерфейсВнешний" (106) holds
+--     "Тест.ИнтерфейсВнутренний" (107), which holds "Тест.ИнтерфейсВнешний".
 -- Remote workplaces: "Филиал".
 create table UI_DEFS (ID integer not null primary key, ITEM_ID integer, NAME varchar(255), VIEW_ID integer);
 insert into Layers (ID, Name, TableName, Alias) values (1300, 'ОписаниеИнтерфейсов', 'UI_DEFS', 'Платформа.Интерфейсы.ОписаниеИнтерфейсов');
@@ -145,4 +147,10 @@ insert into C_DEFS values (50, 50, 'Тест.Счетчик', 0, 0);
 insert into C_STEPS values (50, 50, 50, 'шаг', 0, null, 101);
 insert into UI_HANDLERS values (1, 501, '', '', 101, 'ИзменениеСодержимого', 50, 0, 0, 0, null);
 insert into UI_HANDLERS values (2, 502, '', '', 301, 'Событие', 50, 0, 0, 0, null);
+insert into UI_DEFS values (5, 105, 'Тест.ИнтерфейсПетля', 1);
+insert into UI_DEFS values (6, 106, 'Тест.ИнтерфейсВнешний', 1);
+insert into UI_DEFS values (7, 107, 'Тест.ИнтерфейсВнутренний', 1);
+insert into UI_STRUCTURE values (2, 302, 'Сам', 'Фабрика', 'Объект[Тест.ИнтерфейсПетля]', 0, 1, 105);
+insert into UI_STRUCTURE values (3, 303, 'Внутренний', 'Фабрика', 'Объект[Тест.ИнтерфейсВнутренний]', 0, 1, 106);
+insert into UI_STRUCTURE values (4, 304, 'Внешний', 'Фабрика', 'Объект[Тест.ИнтерфейсВнешний]', 0, 1, 107);
 insert into UI_URM values (1, 'Филиал на Садовой', 'Филиал');

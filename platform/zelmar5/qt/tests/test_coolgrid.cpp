@@ -57,9 +57,12 @@ class CoolGridTest : public ::testing::Test {
     return Model().data(Model().index(row, column), role).toString();
   }
 
+  // The grid is its widget's: the widget goes first and takes the grid with it.
+  void TearDown() override { delete grid.Widget(); }
+
   TStaticSet set;
   TDataSource source;
-  TCoolGrid grid;
+  TCoolGrid& grid = *new TCoolGrid();
   std::vector<std::string> errors;
 };
 
@@ -271,7 +274,8 @@ TEST_F(CoolGridTest, RecordImagesAreTheSharedPictureListHeldByItsHandle) {
 }
 
 TEST_F(CoolGridTest, NavigatorFollowsTheSetsState) {
-  TDBNavigatorEx navigator;
+  TDBNavigatorEx& navigator = *new TDBNavigatorEx();
+  const std::unique_ptr<QWidget> navigatorWidget(navigator.Widget());  // takes the navigator with it
   navigator.SetDataSource(&source);
   EXPECT_FALSE(navigator.ButtonEnabled(NavButton::Prior));
   EXPECT_FALSE(navigator.ButtonEnabled(NavButton::Post));
@@ -478,7 +482,8 @@ TEST_F(CoolGridTest, TheSavedStateCarriesTitleSizeAndOptionsAndABadValueChangesN
   const std::string state = grid.SaveState();
   EXPECT_THAT(state, ::testing::HasSubstr("TitleSize=31"));
   EXPECT_THAT(state, ::testing::HasSubstr("Options=8388609"));
-  TCoolGrid other;
+  TCoolGrid& other = *new TCoolGrid();
+  const std::unique_ptr<QWidget> otherWidget(other.Widget());  // takes the grid with it
   other.LoadState(state + ",Неизвестное=1");
   EXPECT_EQ(other.GetTitleSize(), 31);
   EXPECT_EQ(other.GetOptions(), grid.GetOptions());
@@ -501,7 +506,8 @@ TEST_F(CoolGridTest, ColumnAndRowDrawingColoursReachTheCells) {
 
 TEST_F(CoolGridTest, ColumnsAreCopiedFromAnotherGridAndMoved) {
   grid.GetActiveColumns().Column(0).filterText = "а";
-  TCoolGrid other;
+  TCoolGrid& other = *new TCoolGrid();
+  const std::unique_ptr<QWidget> otherWidget(other.Widget());  // takes the grid with it
   other.GetActiveColumns().Assign(grid.GetActiveColumns());
   ASSERT_EQ(other.GetActiveColumns().Count(), 2);
   EXPECT_EQ(other.GetActiveColumns().Column(1).description.caption, "Сумма, руб.");
