@@ -257,6 +257,8 @@ TCoolGrid::TCoolGrid(TWinControl* parent) : TWinControl(new QWidget()) {
 TCoolGrid::~TCoolGrid() {
   SetDataSource(nullptr);
   delete recordView_.data();  // its model reads this grid
+  // So does the view's model; the view may outlive the grid (a widget kept after its control).
+  view_->setModel(nullptr);
 }
 
 void TCoolGrid::SetDataSource(TDataSource* source) {
