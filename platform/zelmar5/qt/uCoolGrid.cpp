@@ -285,7 +285,10 @@ void TCoolGrid::ApplyColumnWidths() {
   for (int section = 0; section < model_->columnCount(); ++section) {
     // The width a column was given is its least: its title shows whole, its values as far as
     // kMaxFittedWidth lets them.
-    const int values = static_cast<QAbstractItemView*>(view_)->sizeHintForColumn(section);
+    int values = static_cast<QAbstractItemView*>(view_)->sizeHintForColumn(section);
+    if (Option(GridOption::Footer))  // the total with the band's margins
+      values = std::max(values, view_->fontMetrics().horizontalAdvance(
+                                    QString::fromStdString(FooterText(*model_->ColumnAt(section)))) + 10);
     const int fitted = std::max(header->sectionSizeHint(section), std::min(values, kMaxFittedWidth));
     view_->setColumnWidth(section, std::max(model_->ColumnAt(section)->description.width, fitted));
   }

@@ -9,7 +9,8 @@
 // Columns are descriptions (TGridColumn, uGridColumnItf.h) kept in the grid's column collection,
 // which answers IGridColumns, so that a layer's customizer fills them (CustomizeGrid) the same way
 // it fills any column list. A column is as wide as its title and its values need (the values of
-// the rows about the visible ones, up to 400 pixels), never narrower than the width it was given;
+// the rows about the visible ones and the footer's total, up to 400 pixels), never narrower than
+// the width it was given;
 // a width the user drags becomes the column's given width. A column with option ordinal 7 (0x80) is hidden; ordinal 0 (0x01)
 // allows editing; ordinal 3 (8) lets the title be selected; ordinal 9 (0x200) keeps the column out
 // of copied records. A column's handlers (display text, ticks, pick, hint) act on its field.

@@ -567,6 +567,16 @@ TEST_F(MoneyGridTest, ColumnsAreAsWideAsTheirTitlesAndValuesAndNeverNarrowerThan
   }
   EXPECT_GE(header.sectionSize(2), 200) << "the width a column was given is its least";
   EXPECT_EQ(grid.GetActiveColumns().Column(0).description.width, 20) << "fitting is no user's choice";
+  set.Edit();
+  set.FieldByName("Сумма").SetAsString("981234567,89");
+  set.Post();
+  set.Append();
+  set.FieldByName("Сумма").SetAsString("981234567,89");
+  set.Post();  // the total is longer than any amount
+  grid.SetOptions(grid.GetOptions() | (1u << GridOption::Footer));
+  grid.GetActiveColumns().Changed();
+  EXPECT_GE(header.sectionSize(1), cells.horizontalAdvance(QString::fromStdString(grid.FooterText(grid.GetActiveColumns().Column(1)))))
+      << "the footer's total shows whole";
 }
 
 TEST_F(MoneyGridTest, AmountsShowInGroupsOfDigitsAndReadBackAsTyped) {
