@@ -538,7 +538,9 @@ const TPublishedProps& TCoolGrid::Published() const {
 }
 
 void TCoolGrid::SetOptions(uint32_t options) {
+  const bool footer = Option(GridOption::Footer);
   options_ = options;
+  if (footer != Option(GridOption::Footer)) ApplyColumnWidths();  // the totals ask for room
   footer_->setVisible(Option(GridOption::Footer) || Option(GridOption::TotalsRows));
   footer_->updateGeometry();
   footer_->update();

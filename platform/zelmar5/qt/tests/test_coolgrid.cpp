@@ -574,7 +574,6 @@ TEST_F(MoneyGridTest, ColumnsAreAsWideAsTheirTitlesAndValuesAndNeverNarrowerThan
   set.FieldByName("Сумма").SetAsString("981234567,89");
   set.Post();  // the total is longer than any amount
   grid.SetOptions(grid.GetOptions() | (1u << GridOption::Footer));
-  grid.GetActiveColumns().Changed();
   EXPECT_GE(header.sectionSize(1), cells.horizontalAdvance(QString::fromStdString(grid.FooterText(grid.GetActiveColumns().Column(1)))))
       << "the footer's total shows whole";
 }
