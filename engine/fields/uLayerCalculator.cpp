@@ -2,6 +2,7 @@
 
 #include "engine/components/uProjectUtils.h"
 #include "engine/fields/uCalcSumms.h"
+#include "engine/fields/uLayerFieldTypeCodes.h"
 #include "engine/fields/uLayerFieldTypes.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -11,10 +12,11 @@
 namespace mv {
 
 namespace {
-constexpr int32_t kMoneyType = 4;
 constexpr int32_t kTotalRole = 3;
 
-bool IsMoneyField(ILayerFieldsDescription& fields) { return fields.Get_FieldType() == kMoneyType && !fields.IsHidden(); }
+bool IsMoneyField(ILayerFieldsDescription& fields) {
+  return LayerFieldType::IsMoney(fields.Get_FieldType()) && !fields.IsHidden();
+}
 
 // The display label of the field description at the parent position; empty when none is there.
 std::string ParentLabel(ILayerFieldsDescription& fields, int32_t position) {
@@ -60,7 +62,7 @@ void TLayerCalculator::CalcSumLayer(const std::string& idList) {
   for (fields->First(); !fields->Eof(); fields->Next()) {
     if (!IsMoneyField(*fields)) continue;
     const std::string name = fields->Get_FieldName();
-    TField& field = CreateLayerField(result_, kMoneyType, name);
+    TField& field = CreateLayerField(result_, LayerFieldType::Money, name);
     const std::string parent = ParentLabel(*fields, fields->Get_FieldPosition());
     field.SetDisplayLabel(parent.empty() ? fields->Get_DisplayLabel() : parent + "/" + fields->Get_DisplayLabel());
     sums.AddField(name);

@@ -193,6 +193,18 @@ class TLayerDetailFieldType : public TLayerIntegerFieldType {
 
 // --- Amounts ---------------------------------------------------------------------------------
 
+// The number format of an amount: the field's mask, two decimals without one.
+std::string AmountFormat(ILayerFieldsDescription& fields) {
+  return fields.Get_Mask().empty() ? "0.00" : fields.Get_Mask();
+}
+
+// An amount shows in groups of three digits with its format's decimals and is edited without
+// the groups.
+void SetAmountFormats(TField& field, const std::string& format) {
+  field.SetDisplayFormat("," + format);
+  field.SetEditFormat(format);
+}
+
 class TLayerSummaFieldType : public TLayerFieldTypeBase {
  public:
   TField& CreateField(TStaticSet& owner, const std::string& name) override {
@@ -204,9 +216,8 @@ class TLayerSummaFieldType : public TLayerFieldTypeBase {
     auto created = std::make_unique<TExpressionField>(fields.Get_FieldName());
     TExpressionField* field = created.get();
     AttachDescribed(owner, std::move(created), fields);
-    const std::string format = fields.Get_Mask().empty() ? "0.00" : fields.Get_Mask();
-    field->SetDisplayFormat("," + format);
-    field->SetEditFormat(format);
+    const std::string format = AmountFormat(fields);
+    SetAmountFormats(*field, format);
     std::string calc = format;
     while (!calc.empty() && calc.back() == '#') calc.pop_back();
     field->SetCalcFormat(calc);
@@ -226,6 +237,7 @@ class TLayerBCDFieldType : public TLayerSummaFieldType {
     auto created = std::make_unique<TCurrField>(fields.Get_FieldName());
     TCurrField* field = created.get();
     AttachDescribed(owner, std::move(created), fields);
+    SetAmountFormats(*field, AmountFormat(fields));
     field->SetDefaultExpression(fields.Get_DefaultValue());
     return *field;
   }

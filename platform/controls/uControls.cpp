@@ -19,6 +19,7 @@ namespace mv {
 namespace {
 
 constexpr const char* kControlProperty = "mvControl";
+constexpr QSize kControlSize(100, 30);
 
 int Clamp(int value, int minimum, int maximum) {
   if (maximum > 0) value = std::min(value, maximum);
@@ -32,6 +33,10 @@ int Clamp(int value, int minimum, int maximum) {
 TControl::TControl(QWidget* widget) : QObject(widget), widget_(widget) {
   widget->setProperty(kControlProperty, QVariant::fromValue(static_cast<void*>(this)));
   widget->installEventFilter(this);
+  // Qt makes a widget without a parent as large as a new window (640 x 480), which a control
+  // aligned to an edge would keep as its height: a control starts at the size its widget asks
+  // for, or at the size Qt gives a child widget.
+  if (!widget->parentWidget()) widget->resize(widget->sizeHint().isValid() ? widget->sizeHint() : kControlSize);
 }
 
 TControl::~TControl() {

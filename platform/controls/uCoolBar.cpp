@@ -62,6 +62,10 @@ void TCoolBar::PlaceUnaligned() {
     top += rowHeight;
     first = end;
   }
+  // Aligned to the top or the bottom, the bar is as high as its rows and its frame.
+  if (Align() != TAlign::alTop && Align() != TAlign::alBottom) return;
+  const QRect bounds = BoundsRect();
+  SetBounds(bounds.left(), bounds.top(), bounds.width(), top - client.top() + bounds.height() - client.height());
 }
 
 }  // namespace mv

@@ -2,7 +2,8 @@
 // A cool bar: rows of bands, each holding one windowed control. Bands run left to right in
 // their order; a band whose Break is set starts a new row (the first band always does). A band
 // is as wide as its Width, the last band of a row takes the rest of the row; a row is as high
-// as its highest control. A band's control stands right of the band's grip.
+// as its highest control. A band's control stands right of the band's grip. A bar aligned to the
+// top or the bottom is as high as its rows and its frame.
 
 #include <QPointer>
 #include <memory>

@@ -3,12 +3,19 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <utility>
 
 #include "platform/belmaro/uLog.h"
+#include "platform/controls/uStdControls.h"
 
 namespace mv {
+
+namespace {
+constexpr QSize kWindowSize(640, 480);
+}  // namespace
 
 class TForm::TFormWidget : public QWidget {
  public:
@@ -44,6 +51,12 @@ class TForm::TFormWidget : public QWidget {
     QWidget::resizeEvent(event);
     Notify(owner_->OnResize);
   }
+  void keyPressEvent(QKeyEvent* event) override {
+    // What the focused control leaves reaches the form.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier);
+    if (owner_ && owner_->KeyPressed(event->key(), modifiers)) return event->accept();
+    QWidget::keyPressEvent(event);
+  }
   void changeEvent(QEvent* event) override {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange) Notify(isActiveWindow() ? owner_->OnActivate : owner_->OnDeactivate);
@@ -67,8 +80,35 @@ class TForm::TFormWidget : public QWidget {
   }
 };
 
+TButton* TForm::FindButton(bool (TButton::*flag)() const) const {
+  for (QPushButton* widget : Widget()->findChildren<QPushButton*>()) {
+    auto* button = dynamic_cast<TButton*>(TControl::Of(widget));
+    if (button && (button->*flag)() && button->Enabled() && widget->isVisibleTo(Widget())) return button;
+  }
+  return nullptr;
+}
+
+bool TForm::KeyPressed(int key, Qt::KeyboardModifiers modifiers) {
+  if (modifiers != Qt::NoModifier) return false;
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    TButton* button = FindButton(&TButton::Default);
+    if (button) button->Click();
+    return button != nullptr;
+  }
+  if (key != Qt::Key_Escape) return false;
+  if (TButton* button = FindButton(&TButton::Cancel)) {
+    button->Click();
+    return true;
+  }
+  if (!modal_) return false;
+  SetModalResult(mrCancel);
+  return true;
+}
+
 TForm::TForm(TForm* owner) : TWinControl(new TFormWidget()), owner_(owner) {
   static_cast<TFormWidget*>(Widget())->owner_ = this;
+  // A window, not a control: it starts at the size Qt gives a new window.
+  Widget()->resize(kWindowSize);
 }
 
 QString TForm::Caption() const { return Widget()->windowTitle(); }
@@ -100,6 +140,11 @@ TModalRunner SetModalRunner(TModalRunner runner) { return std::exchange(Installe
 int TForm::ShowModal() {
   auto* widget = static_cast<TFormWidget*>(Widget());
   modalResult_ = mrNone;
+  modal_ = true;
+  struct TModalEnd {
+    bool& modal;
+    ~TModalEnd() { modal = false; }
+  } end{modal_};
   if (TModalRunner runner = InstalledRunner()) {
     Show();
     runner(*this);

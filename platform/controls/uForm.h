@@ -31,6 +31,7 @@ enum TCloseAction : int { caNone = 0, caHide = 1, caFree = 2, caMinimize = 3 };
 enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7 };
 
 class TForm;
+class TButton;
 
 // What runs a modal show in place of waiting for the user: it acts on the shown form (presses
 // its buttons, sets its modal result) and returns; the show then answers the modal result it
@@ -57,7 +58,13 @@ class TForm : public TWinControl {
   // Shows the form modally and waits until its modal result is set or it is closed (or runs the
   // installed modal runner).
   int ShowModal();
+  // Whether a modal show of the form is running.
+  bool Modal() const { return modal_; }
 
+  // Keys no control of the form takes: Enter clicks the form's default button (TButton::Default),
+  // Esc its cancel button (TButton::Cancel); without a cancel button Esc ends a modal show with
+  // mrCancel. Only visible, enabled buttons count.
+  //
   // The form's own events; one handler each, a new one replacing the earlier. Closing asks
   // OnCloseQuery first (false keeps the form open), then OnClose (caNone keeps it open; caFree
   // deletes the form later; caMinimize minimises it). OnDestroy runs while the form's window
@@ -69,11 +76,16 @@ class TForm : public TWinControl {
  private:
   class TFormWidget;
   void ApplyPosition();
+  // A key the focused control left; answers whether the form took it.
+  bool KeyPressed(int key, Qt::KeyboardModifiers modifiers);
+  // The first visible, enabled button of the form with the flag set.
+  TButton* FindButton(bool (TButton::*flag)() const) const;
 
   QPointer<TForm> owner_;
   TPosition position_ = TPosition::poDesigned;
   int modalResult_ = mrNone;
   bool placed_ = false;
+  bool modal_ = false;
 };
 
 }  // namespace mv

@@ -29,7 +29,11 @@ const TPublishedProps& TButton::Published() const {
       .Add<TButton>("Caption", pkString, [](TButton& b) { return b.Caption().toStdString(); },
                     [](TButton& b, const Variant& v) { b.SetCaption(Q(v)); })
       .Add<TButton>("ModalResult", pkInteger, [](TButton& b) { return b.ModalResult(); },
-                    [](TButton& b, const Variant& v) { b.SetModalResult(static_cast<int>(v.AsInt32())); });
+                    [](TButton& b, const Variant& v) { b.SetModalResult(static_cast<int>(v.AsInt32())); })
+      .Add<TButton>("Default", pkBoolean, [](TButton& b) { return b.Default(); },
+                    [](TButton& b, const Variant& v) { b.SetDefault(v.AsBool()); })
+      .Add<TButton>("Cancel", pkBoolean, [](TButton& b) { return b.Cancel(); },
+                    [](TButton& b, const Variant& v) { b.SetCancel(v.AsBool()); });
   return table;
 }
 
@@ -41,6 +45,8 @@ TStatusBar::TStatusBar(TWinControl* parent) : TWinControl(new QFrame()) {
   layout->setContentsMargins(2, 1, 2, 1);
   layout->setSpacing(2);
   layout->addStretch();
+  // As high as a line of text in a sunken panel (a line of frame each side) within the margins.
+  SetBounds(0, 0, 100, Widget()->fontMetrics().height() + 4);
   if (parent) SetParent(parent);
 }
 

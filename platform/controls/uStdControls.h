@@ -23,6 +23,12 @@ class TButton : public TControl {
   // The modal result a click gives the button's form (0 none).
   int ModalResult() const { return modalResult_; }
   void SetModalResult(int result) { modalResult_ = result; }
+  // Enter in the button's form clicks its default button, Esc its cancel button (TForm).
+  bool Default() const { return Button()->isDefault(); }
+  void SetDefault(bool value) { Button()->setDefault(value); }
+  bool Cancel() const { return cancel_; }
+  void SetCancel(bool value) { cancel_ = value; }
+  // Adds "Caption", "ModalResult", "Default" and "Cancel".
   const TPublishedProps& Published() const override;
   // Clicks the button as the user would.
   void Click() { Button()->click(); }
@@ -31,8 +37,10 @@ class TButton : public TControl {
 
  private:
   int modalResult_ = 0;
+  bool cancel_ = false;
 };
 
+// A row of text panels, as high as a line of their text when made.
 class TStatusBar : public TWinControl {
  public:
   explicit TStatusBar(TWinControl* parent = nullptr);

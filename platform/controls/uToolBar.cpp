@@ -58,6 +58,8 @@ TToolBar::TToolBar(TWinControl* parent) : TWinControl(new TBarWidget()) {
   SetClassName("TToolBar");
   Widget()->setAutoFillBackground(true);
   SetEdgeBorders(edgeBorders_);
+  // As high as a row of buttons and the top edge.
+  SetBounds(0, 0, 150, buttonHeight_ + kEdgeWidth);
   if (parent) SetParent(parent);
 }
 
@@ -180,13 +182,16 @@ void TToolBar::PlaceUnaligned() {
       x += child->Width();
     }
   }
-  if (!autoSize_) return;
+  // The bar's natural thickness: its row of buttons and its edges. An auto-sized bar takes it; any
+  // other bar grows to it, so that no button is cut, and keeps a larger thickness it was given.
   const QMargins margins = Widget()->contentsMargins();
   const QRect bounds = BoundsRect();
+  const int natural = across + (vertical ? margins.left() + margins.right() : margins.top() + margins.bottom());
+  if (!autoSize_ && natural <= (vertical ? bounds.width() : bounds.height())) return;
   if (vertical)
-    SetBounds(bounds.left(), bounds.top(), across + margins.left() + margins.right(), bounds.height());
+    SetBounds(bounds.left(), bounds.top(), natural, bounds.height());
   else
-    SetBounds(bounds.left(), bounds.top(), bounds.width(), across + margins.top() + margins.bottom());
+    SetBounds(bounds.left(), bounds.top(), bounds.width(), natural);
 }
 
 // --- TToolBarButton ---

@@ -17,8 +17,10 @@
 //
 // A flat bar's buttons draw their raised edge only while the mouse is over them; a bar that is
 // not flat draws it on every button all the time (a button held or down is drawn sunken either
-// way). An auto-sized bar fits its height (its width, when aligned left or right) to its buttons
-// and its edge borders. Events: one handler each; assigning replaces.
+// way). A new bar is as high as a row of buttons and its top edge. An auto-sized bar fits its
+// height (its width, when aligned left or right) to its buttons and its edge borders; any other
+// bar grows to that size when it is smaller, and keeps a larger one. Events: one handler each;
+// assigning replaces.
 
 #include <QSize>
 #include <QString>

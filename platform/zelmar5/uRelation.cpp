@@ -28,8 +28,7 @@ bool TextToBool(std::string_view text, bool& out) {
 }
 
 [[noreturn]] void ThrowConvert(std::string_view text, const Column& c) {
-  throw EStaticSetError("\"" + std::string(text) + "\" не является допустимым значением поля " + c.Name() + " (" +
-                        FieldTypeName(c.Type()) + ")");
+  throw EStaticSetError("\"" + std::string(text) + "\" не является допустимым значением поля " + c.Name());
 }
 }  // namespace
 

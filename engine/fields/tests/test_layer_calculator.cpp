@@ -36,6 +36,13 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
   VALUES (95, 9, 'Сборы', 'FEES', 4, 2, 0, 2010, 'Сборы');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, DisplayLabel, Hidden)
   VALUES (96, 9, 'Тайна', 'SECRET', 4, 2, 0, 3000, 'Тайна', 1);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (10, 'Доходы точно', 'INCOMES', 'Бюджет.ДоходыТочно');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, DisplayLabel)
+  VALUES (101, 10, 'ID', 'ID', 1, 0, 0, NULL, NULL);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, DisplayLabel)
+  VALUES (102, 10, 'Всего', 'TOTAL', 23, 2, 0, 1000, 'Доходы');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, DisplayLabel)
+  VALUES (103, 10, 'Сборы', 'FEES', 23, 2, 0, 2000, 'Сборы');
 )";
 
 class TRecordingView : public ComImplements<TBaseObject, ILayerResultView> {
@@ -123,6 +130,18 @@ TEST_F(LayerCalculator, ResultShowsInAClonePreparedForTotals) {
   EXPECT_EQ(std::count_if(roles.begin(), roles.end(), [](const std::string& r) { return r.back() != 'h'; }), 3);
   // The layer itself is left as it was.
   EXPECT_EQ(layer_->GetData()->RecordCount(), 3);
+}
+
+TEST_F(LayerCalculator, ExactMoneyIsTotalledToo) {
+  ComPtr<ILayer> exact = manager_->CreateLayer(Variant("Бюджет.ДоходыТочно"));
+  exact->Open(nullptr, false);
+  TLayerCalculator calculator(exact);
+  calculator.CalcSumLayer("");
+  EXPECT_THAT(Totals(calculator.Result()), ElementsAre("Доходы=1300", "Сборы=13,75"));
+  auto view = MakeCom<TRecordingView>();
+  ObjectFactory()->RegisterObject(kLayerResultViewName, ComPtr<ILayerResultView>(view));
+  EXPECT_EQ(calculator.ShowModal("Итоги"), 1);
+  EXPECT_TRUE(dialogs_->ShownMessages().empty()) << "no «Нет данных» for exact money";
 }
 
 TEST_F(LayerCalculator, NothingToShowSaysSo) {

@@ -11,9 +11,14 @@
 #include <QTimer>
 #include <memory>
 
+#include <QTest>
+
+#include "platform/controls/uCoolBar.h"
 #include "platform/controls/uEditControls.h"
 #include "platform/controls/uForm.h"
 #include "platform/controls/uPanel.h"
+#include "platform/controls/uStdControls.h"
+#include "platform/controls/uToolBar.h"
 #include "platform/controls/uTreeView.h"
 
 using namespace mv;
@@ -123,6 +128,80 @@ TEST(Align, ConstraintsBoundTheSizeAlignGives) {
   TControl* left = parent.Add({TAlign::alLeft, {0, 0, 10, 10}});
   left->SetConstraints({20, 0, 0, 100});
   EXPECT_EQ(left->BoundsRect(), QRect(0, 0, 20, 100)) << "minimum width and maximum height hold";
+}
+
+TEST(Align, BarsAlignedToAnEdgeTakeTheirNaturalHeightAndTheClientTheRest) {
+  Parent parent;
+  parent.panel->SetBounds(0, 0, 600, 480);
+  auto* tools = new TToolBar(parent.panel);
+  tools->SetAlign(TAlign::alTop);
+  new TToolBarButton(tools);
+  auto* cool = new TCoolBar(parent.panel);
+  cool->SetAlign(TAlign::alTop);
+  auto* banded = new TPanel();
+  banded->SetBounds(0, 0, 100, 26);
+  cool->AddBand().SetControl(banded);
+  auto* plain = new TPanel(parent.panel);  // a control never given a size
+  plain->SetAlign(TAlign::alTop);
+  auto* status = new TStatusBar(parent.panel);
+  status->SetAlign(TAlign::alBottom);
+  status->AddPanel();
+  auto* client = new TPanel(parent.panel);
+  client->SetAlign(TAlign::alClient);
+  const int line = status->Widget()->fontMetrics().height();
+  EXPECT_EQ(tools->Height(), 22 + 2) << "a row of buttons and the top edge";
+  EXPECT_EQ(cool->Height(), 26 + cool->Height() - cool->ClientRect().height()) << "its row and its frame";
+  EXPECT_LE(plain->Height(), 30) << "not the size of a new window";
+  EXPECT_GE(status->Height(), line);
+  EXPECT_LE(status->Height(), line + 8);
+  EXPECT_EQ(status->Top() + status->Height(), 480);
+  EXPECT_EQ(client->Height(), 480 - tools->Height() - cool->Height() - plain->Height() - status->Height());
+  // Captions under pictures make the buttons higher: the bar grows with them and keeps a larger
+  // height it is given.
+  auto images = MakeCom<TImageList>(16, 16);
+  images->Add(QImage(16, 16, QImage::Format_ARGB32));
+  tools->SetImages(ComPtr<IImageList>(images.Get()));
+  auto* pictured = new TToolBarButton(tools);
+  pictured->SetImageIndex(0);
+  pictured->SetCaption("Найти");
+  tools->SetShowCaptions(true);
+  EXPECT_EQ(tools->Height(), pictured->Height() + 2);
+  tools->SetBounds(0, 0, 600, 80);
+  EXPECT_EQ(tools->Height(), 80);
+}
+
+TEST(Form, EnterClicksTheDefaultButtonAndEscTheCancelButtonOrEndsTheModalShow) {
+  TForm& form = *new TForm();
+  std::unique_ptr<QWidget> window(form.Widget());
+  auto* edit = new TEdit(&form);
+  auto* ok = new TButton(&form);
+  ok->SetDefault(true);
+  auto* cancel = new TButton(&form);
+  cancel->SetCancel(true);
+  std::vector<std::string> clicked;
+  ok->OnClick = [&](TControl&) { clicked.push_back("ok"); };
+  cancel->OnClick = [&](TControl&) { clicked.push_back("cancel"); };
+  std::vector<int> results;
+  SetModalRunner([&](TForm& shown) {
+    QTest::keyClick(edit->Edit(), Qt::Key_Return);
+    QTest::keyClick(edit->Edit(), Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(edit->Edit(), Qt::Key_Escape);
+    ok->SetEnabled(false);
+    QTest::keyClick(edit->Edit(), Qt::Key_Return);  // a disabled default button is not clicked
+    cancel->SetVisible(false);
+    results.push_back(shown.ModalResult());
+    QTest::keyClick(edit->Edit(), Qt::Key_Escape);  // no cancel button: the modal show ends
+    results.push_back(shown.ModalResult());
+  });
+  EXPECT_EQ(form.ShowModal(), mrCancel);
+  EXPECT_EQ(clicked, (std::vector<std::string>{"ok", "ok", "cancel"}));
+  EXPECT_EQ(results, (std::vector<int>{mrNone, mrCancel}));
+  SetModalRunner(nullptr);
+  form.SetModalResult(mrNone);
+  form.Show();
+  QTest::keyClick(edit->Edit(), Qt::Key_Escape);
+  EXPECT_EQ(form.ModalResult(), mrNone) << "a form not shown modally stays";
+  EXPECT_TRUE(form.Widget()->isVisible());
 }
 
 TEST(Control, AControlCannotHoldItselfOrItsParent) {

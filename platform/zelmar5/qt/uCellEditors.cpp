@@ -7,7 +7,9 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMetaProperty>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -24,6 +26,11 @@ namespace mv {
 namespace {
 
 constexpr const char* kEditorKind = "mvEditorKind";
+// The cell an editor edits, whether its value is being written and whether the cell refused the
+// value it holds.
+constexpr const char* kEditedCell = "mvEditedCell";
+constexpr const char* kWriting = "mvWriting";
+constexpr const char* kRefused = "mvRefused";
 enum EditorKind { kLine, kPick, kEllipsis, kCalendar, kUpDown };
 
 // Days since 1899-12-30 and Qt's dates.
@@ -140,6 +147,7 @@ QWidget* TCellEditorDelegate::createEditor(QWidget* parent, const QStyleOptionVi
   }
   if (!editor) return nullptr;
   editor->setProperty(kEditorKind, kind);
+  editor->setProperty(kEditedCell, QVariant::fromValue(QPersistentModelIndex(index)));
   if (column->description.editChange) {
     QLineEdit* line = kind == kEllipsis ? static_cast<TEllipsisEditor*>(editor)->line : qobject_cast<QLineEdit*>(editor);
     if (line) new TTypingList(grid_, *column, line);
@@ -148,6 +156,9 @@ QWidget* TCellEditorDelegate::createEditor(QWidget* parent, const QStyleOptionVi
 }
 
 void TCellEditorDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+  // The row's cells change while the editor's value is written (the record starts its edit): what
+  // was typed stays, above all a value the cell refused.
+  if (editor->property(kWriting).toBool() || editor->property(kRefused).toBool()) return;
   const QString text = index.data(Qt::EditRole).toString();
   switch (editor->property(kEditorKind).toInt()) {
     case kPick: {
@@ -174,17 +185,43 @@ void TCellEditorDelegate::setEditorData(QWidget* editor, const QModelIndex& inde
 }
 
 void TCellEditorDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+  WriteValue(editor, model, index);
+}
+
+bool TCellEditorDelegate::WriteValue(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
   switch (editor->property(kEditorKind).toInt()) {
-    case kPick: model->setData(index, static_cast<QComboBox*>(editor)->currentText(), Qt::EditRole); return;
-    case kEllipsis:
-      model->setData(index, static_cast<TEllipsisEditor*>(editor)->line->text(), Qt::EditRole);
-      return;
-    case kCalendar:
-      model->setData(index, static_cast<QDateEdit*>(editor)->date().toString("dd.MM.yyyy"), Qt::EditRole);
-      return;
-    case kUpDown: model->setData(index, QString::number(static_cast<QSpinBox*>(editor)->value()), Qt::EditRole); return;
-    default: QStyledItemDelegate::setModelData(editor, model, index);
+    case kPick: return model->setData(index, static_cast<QComboBox*>(editor)->currentText(), Qt::EditRole);
+    case kEllipsis: return model->setData(index, static_cast<TEllipsisEditor*>(editor)->line->text(), Qt::EditRole);
+    case kCalendar: return model->setData(index, static_cast<QDateEdit*>(editor)->date().toString("dd.MM.yyyy"), Qt::EditRole);
+    case kUpDown: return model->setData(index, QString::number(static_cast<QSpinBox*>(editor)->value()), Qt::EditRole);
+    default: {
+      const QByteArray property = editor->metaObject()->userProperty().name();
+      return model->setData(index, editor->property(property.isEmpty() ? "text" : property.constData()), Qt::EditRole);
+    }
   }
+}
+
+bool TCellEditorDelegate::eventFilter(QObject* object, QEvent* event) {
+  auto* editor = qobject_cast<QWidget*>(object);
+  const auto cell = editor ? editor->property(kEditedCell).value<QPersistentModelIndex>() : QPersistentModelIndex();
+  if (!cell.isValid()) return QStyledItemDelegate::eventFilter(object, event);
+  // The report of a refusal takes the focus: the editor stays open under it with the typed value.
+  if (event->type() == QEvent::FocusOut && editor->property(kRefused).toBool()) return true;
+  if (event->type() != QEvent::KeyPress) return QStyledItemDelegate::eventFilter(object, event);
+  QAbstractItemDelegate::EndEditHint hint;
+  switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: hint = QAbstractItemDelegate::SubmitModelCache; break;
+    case Qt::Key_Tab: hint = QAbstractItemDelegate::EditNextItem; break;
+    case Qt::Key_Backtab: hint = QAbstractItemDelegate::EditPreviousItem; break;
+    default: return QStyledItemDelegate::eventFilter(object, event);
+  }
+  editor->setProperty(kWriting, true);
+  const bool written = WriteValue(editor, const_cast<QAbstractItemModel*>(cell.model()), cell);
+  editor->setProperty(kWriting, false);
+  editor->setProperty(kRefused, !written);
+  if (written) Q_EMIT closeEditor(editor, hint);
+  return true;
 }
 
 std::string EditDropDownValue(const std::string& item) {

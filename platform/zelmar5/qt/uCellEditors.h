@@ -15,6 +15,9 @@ namespace mv {
 class TCoolGrid;
 class TCoolGridColumn;
 
+// Enter, Tab and Shift+Tab write the editor's value into its cell; a value the cell refuses keeps
+// the editor open with what was typed (the grid reports the refusal), and the editor stays open
+// while the report takes the focus. Esc closes the editor without writing.
 class TCellEditorDelegate : public QStyledItemDelegate {
  public:
   TCellEditorDelegate(TCoolGrid& grid, QObject* parent) : QStyledItemDelegate(parent), grid_(grid) {}
@@ -23,7 +26,13 @@ class TCellEditorDelegate : public QStyledItemDelegate {
   void setEditorData(QWidget* editor, const QModelIndex& index) const override;
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override;
+
  private:
+  // Writes the editor's value into the cell; answers whether the cell took it.
+  bool WriteValue(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const;
+
   TCoolGrid& grid_;
 };
 

@@ -23,6 +23,12 @@
 
 namespace mv {
 
+namespace {
+// A column grows to its values up to this width; its title always shows whole.
+constexpr int kMaxFittedWidth = 400;
+constexpr int kFittedRows = 100;
+}  // namespace
+
 // --- columns ---
 
 TGridColumn& TCoolGridColumns::Add() {
@@ -221,6 +227,8 @@ TCoolGrid::TCoolGrid(TWinControl* parent) : TWinControl(new QWidget()) {
   view_->verticalHeader()->setDefaultSectionSize(22);
   view_->verticalHeader()->setFixedWidth(24);
   view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  // Columns fit the values of this many rows about the visible ones (a large set is not read whole).
+  view_->verticalHeader()->setResizeContentsPrecision(kFittedRows);
   view_->horizontalHeader()->setSectionsMovable(true);
   view_->horizontalHeader()->setSectionsClickable(true);
   view_->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -236,6 +244,7 @@ TCoolGrid::TCoolGrid(TWinControl* parent) : TWinControl(new QWidget()) {
   QObject::connect(header, &QHeaderView::sectionClicked, this, [this](int section) { TitleClicked(section); });
   QObject::connect(header, &QHeaderView::sectionMoved, this, [this] { Notify(GridNotify::ColumnMoved); });
   QObject::connect(header, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+    if (fittingColumns_) return;
     if (TCoolGridColumn* column = model_->ColumnAt(section)) column->description.width = size;
     footer_->update();
     Notify(GridNotify::ColumnResized);
@@ -273,8 +282,19 @@ void TCoolGrid::ColumnsChanged() {
 }
 
 void TCoolGrid::ApplyColumnWidths() {
-  for (int section = 0; section < model_->columnCount(); ++section)
-    if (const int width = model_->ColumnAt(section)->description.width; width > 0) view_->setColumnWidth(section, width);
+  QHeaderView* header = view_->horizontalHeader();
+  fittingColumns_ = true;
+  for (int section = 0; section < model_->columnCount(); ++section) {
+    // The width a column was given is its least: its title shows whole, its values as far as
+    // kMaxFittedWidth lets them.
+    int values = static_cast<QAbstractItemView*>(view_)->sizeHintForColumn(section);
+    if (Option(GridOption::Footer))  // the total with the band's margins
+      values = std::max(values, view_->fontMetrics().horizontalAdvance(
+                                    QString::fromStdString(FooterText(*model_->ColumnAt(section)))) + 10);
+    const int fitted = std::max(header->sectionSizeHint(section), std::min(values, kMaxFittedWidth));
+    view_->setColumnWidth(section, std::max(model_->ColumnAt(section)->description.width, fitted));
+  }
+  fittingColumns_ = false;
 }
 
 void TCoolGrid::BeginLayout() { ++layoutDepth_; }
@@ -366,10 +386,11 @@ bool TCoolGrid::EditRefused(int section) {
   return true;
 }
 
-void TCoolGrid::ReportEditError(const std::string& message) {
+void TCoolGrid::ReportEditError(const std::string& message, const std::string& fieldLabel) {
   if (OnEditError) return OnEditError(*this, message);
-  auto* box = new QMessageBox(QMessageBox::Warning, Widget()->windowTitle(), QString::fromStdString(message),
-                              QMessageBox::Ok, Widget());
+  QString title = Widget()->window()->windowTitle();
+  if (!fieldLabel.empty()) title += (title.isEmpty() ? "" : " — ") + QString::fromStdString(fieldLabel);
+  auto* box = new QMessageBox(QMessageBox::Warning, title, QString::fromStdString(message), QMessageBox::Ok, Widget());
   box->setTextFormat(Qt::PlainText);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->show();
@@ -519,7 +540,9 @@ const TPublishedProps& TCoolGrid::Published() const {
 }
 
 void TCoolGrid::SetOptions(uint32_t options) {
+  const bool footer = Option(GridOption::Footer);
   options_ = options;
+  if (footer != Option(GridOption::Footer)) ApplyColumnWidths();  // the totals ask for room
   footer_->setVisible(Option(GridOption::Footer) || Option(GridOption::TotalsRows));
   footer_->updateGeometry();
   footer_->update();

@@ -8,15 +8,20 @@
 //
 // Columns are descriptions (TGridColumn, uGridColumnItf.h) kept in the grid's column collection,
 // which answers IGridColumns, so that a layer's customizer fills them (CustomizeGrid) the same way
-// it fills any column list. A column with option ordinal 7 (0x80) is hidden; ordinal 0 (0x01)
+// it fills any column list. A column is as wide as its title and its values need (the values of
+// the rows about the visible ones and the footer's total, up to 400 pixels), never narrower than
+// the width it was given;
+// a width the user drags becomes the column's given width. A column with option ordinal 7 (0x80) is hidden; ordinal 0 (0x01)
 // allows editing; ordinal 3 (8) lets the title be selected; ordinal 9 (0x200) keeps the column out
 // of copied records. A column's handlers (display text, ticks, pick, hint) act on its field.
 //
 // The in-place editor follows the column's edit style: a pick list (drop-down), a check box, an
 // ellipsis button (the grid's OnEditButtonClick, else the text-entry dialog "Редактирование: "
 // for long texts), a drop-down calendar for dates, an up-down box for integers, a line otherwise.
-// A value the field refuses is reported through OnEditError and the cell keeps its old value; so
-// is an edit of the current record's cell that OnCellEditRefusal refuses (no editor opens).
+// A value the field refuses is reported through OnEditError and the cell keeps its old value, its
+// editor staying open with the typed text; an edit of the current record's cell that
+// OnCellEditRefusal refuses is reported too (no editor opens). A number may be typed with the
+// blanks that group its digits.
 //
 // Grid option bits (GetOptions/SetOptions): 23 the footer of column totals, 26 the grouping mode
 // (kept for the grouping helper), 28 the columns' fixed rows (totals rows) under the rows.
@@ -375,10 +380,11 @@ class TCoolGrid : public TWinControl {
   std::function<std::string(TCoolGridColumn&, TStaticSet&)> OnCellHint;
   std::function<bool(TCoolGridColumn&, TStaticSet&)> OnEditButtonClick;
   std::function<std::string(TCoolGridColumn&, TStaticSet&)> OnCellEditRefusal;
-  // A value the set refused while editing; by default a message next to the grid.
+  // A value the set refused while editing; by default a message box over the grid, titled with
+  // its window's caption and the label of the field concerned.
   std::function<void(TCoolGrid&, const std::string& message)> OnEditError;
 
-  void ReportEditError(const std::string& message);
+  void ReportEditError(const std::string& message, const std::string& fieldLabel = {});
   // Whether OnCellEditRefusal refuses the cell of the current record under `section`; its answer
   // is reported (ReportEditError).
   bool EditRefused(int section);
@@ -416,6 +422,8 @@ class TCoolGrid : public TWinControl {
   bool readOnly_ = false;
   int layoutDepth_ = 0;
   bool following_ = false;
+  // The grid sets the columns' widths: they are no user's choice.
+  bool fittingColumns_ = false;
   ComPtr<IImageList> buttonImages_;
   std::string sorted_;
   std::vector<std::string> groupingFields_;

@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QPalette>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <algorithm>
 #include <exception>
 
@@ -26,6 +27,12 @@ Qt::Alignment AlignmentOf(const TGridColumn& column, const TField* field) {
     case ColumnAlignment::ByField: break;
   }
   return (field && field->IsNumeric() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+}
+
+// A number as typed with the blanks that group its digits (as cells show it), without them.
+std::string WithoutDigitGroups(const std::string& text) {
+  static const QRegularExpression kGroupBlanks("[ \\x{00A0}\\x{202F}]");
+  return QString::fromStdString(text).remove(kGroupBlanks).toStdString();
 }
 
 }  // namespace
@@ -285,9 +292,12 @@ Qt::ItemFlags TCoolGridModel::flags(const QModelIndex& index) const {
   Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
   TStaticSet* set = grid_.GetActiveDataSet();
   const TGridColumn& description = column->description;
+  const TField* field = FieldAt(index.column());
+  // A read-only field (a system field, one metadata marks so) is as read-only as its column.
+  const bool readOnly = description.readOnly || (field && field->ReadOnly());
   const bool editable = !column->IsNodeColumn() && !grid_.GetReadOnly() && set && !set->ReadOnly() &&
-                        (!description.readOnly || (description.listWhenReadOnly && !description.pickList.empty())) &&
-                        HasOrdinal(description.options, ColumnOption::Editable) && FieldAt(index.column());
+                        (!readOnly || (description.listWhenReadOnly && !description.pickList.empty())) &&
+                        HasOrdinal(description.options, ColumnOption::Editable) && field;
   if (!editable) return flags;
   return IsCheckColumn(description) ? flags | Qt::ItemIsUserCheckable : flags | Qt::ItemIsEditable;
 }
@@ -299,7 +309,7 @@ bool TCoolGridModel::setData(const QModelIndex& index, const QVariant& value, in
   try {
     return WriteCell(index.row(), *column, *field, value, role);
   } catch (const std::exception& e) {
-    grid_.ReportEditError(e.what());
+    grid_.ReportEditError(e.what(), field->DisplayLabel().empty() ? column->description.caption : field->DisplayLabel());
     return false;
   }
 }
@@ -324,7 +334,7 @@ bool TCoolGridModel::WriteCell(int row, TCoolGridColumn& column, TField& field, 
     if (item != description.pickList.end() && description.pick)
       description.pick(field, static_cast<int>(item - description.pickList.begin()));
     else
-      field.SetText(text);
+      field.SetText(field.IsNumeric() ? WithoutDigitGroups(text) : text);
   } else {
     return false;
   }

@@ -1,12 +1,12 @@
 #include "platform/zelmar5/qt/uGridFooter.h"
 
 #include <QHeaderView>
-#include <QLocale>
 #include <QPainter>
 #include <QTableView>
 #include <algorithm>
 
 #include "platform/zelmar5/qt/uCoolGrid.h"
+#include "platform/zelmar5/uNumberFormat.h"
 
 namespace mv {
 
@@ -81,15 +81,19 @@ std::string ColumnTotalText(TStaticSet& set, TField& field, ColumnTotalKind kind
     sum += value;
     ++count;
   }
+  // A field with a display format shows its totals as it shows its values.
+  auto text = [&](double value) {
+    return field.DisplayFormat().empty() ? TotalNumberText(value) : FormatNumber(value, field.DisplayFormat());
+  };
   switch (kind) {
     case ColumnTotalKind::Count: return std::to_string(count);
-    case ColumnTotalKind::Avg: return TotalNumberText(count ? sum / count : 0);
-    case ColumnTotalKind::Max: return TotalNumberText(maximum);
-    case ColumnTotalKind::Min: return TotalNumberText(minimum);
-    default: return TotalNumberText(sum);
+    case ColumnTotalKind::Avg: return text(count ? sum / count : 0);
+    case ColumnTotalKind::Max: return text(maximum);
+    case ColumnTotalKind::Min: return text(minimum);
+    default: return text(sum);
   }
 }
 
-std::string TotalNumberText(double value) { return QLocale(QLocale::Russian).toString(value, 'f', 2).toStdString(); }
+std::string TotalNumberText(double value) { return FormatNumber(value, ",0.00"); }
 
 }  // namespace mv

@@ -30,8 +30,9 @@ class TGridFooter : public QWidget {
 
 // The total of a field over the set's visible records, as text: average, count, maximum,
 // minimum or sum (ColumnTotalKind); "" for None. Null values are left out (count counts them not).
+// A field with a display format shows its totals in it, any other as TotalNumberText.
 std::string ColumnTotalText(TStaticSet& set, TField& field, ColumnTotalKind kind);
-// A total as the grid shows it: two decimals and grouped thousands, in the Russian locale.
+// A total as the grid shows it: two decimals and thousands in groups, as FormatNumber writes them.
 std::string TotalNumberText(double value);
 
 }  // namespace mv

@@ -1,6 +1,7 @@
 #include "ui/framework/wizards/uMasterDlg.h"
 
 #include <QWidget>
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -16,6 +17,7 @@
 #include "platform/orvanta/uViewItf.h"
 #include "platform/controls/uControlView.h"
 #include "platform/controls/uForm.h"
+#include "platform/controls/uStdControls.h"
 
 namespace mv {
 
@@ -73,9 +75,56 @@ ComPtr<IList> AppendProp(ComPtr<IList> list, const char* name, PropKind kind, co
   return list;
 }
 
+// Pixels between the wizard's row of buttons and the right edge of its control panel.
+constexpr int kButtonsMargin = 8;
+
 TControl* ControlOfLayoutObject(IUnknown* object) {
   auto layout = QueryAs<ILayoutControl>(object);
   return layout ? ControlOf(layout.Get()) : nullptr;
+}
+
+// The controls of a step's buttons, in the bag's order.
+std::vector<TControl*> ButtonControls(IMasterDlgStep& step) {
+  std::vector<TControl*> controls;
+  ComPtr<IObjectCache> bag = step.Get_Props();
+  for (int32_t i = 0; bag && i < bag->GetOwnedCount(); ++i)
+    if (TControl* control = ControlOfLayoutObject(bag->GetOwnedObject(i).Get())) controls.push_back(control);
+  return controls;
+}
+
+TButton* SystemButton(IMasterDlgStep& step, const char* name) {
+  return dynamic_cast<TButton*>(ControlOfLayoutObject(step.Get_Props()->Get(name).IfUnknown()));
+}
+
+void MoveControls(const std::vector<TControl*>& controls, int shift) {
+  for (TControl* control : controls)
+    control->SetBounds(control->Left() + shift, control->Top(), control->Width(), control->Height());
+}
+
+// Enter clicks «Ок» while it is enabled (the last step), else «Вперед>»; Esc clicks «Отмена».
+void MarkDefaultButtons(IMasterDlgStep& step) {
+  TButton* ok = SystemButton(step, "КнопкаОк");
+  TButton* next = SystemButton(step, "КнопкаВперед");
+  TButton* chosen = ok && ok->Enabled() ? ok : next && next->Enabled() ? next : nullptr;
+  for (TButton* button : {ok, next})
+    if (button) button->SetDefault(button == chosen);
+  if (TButton* cancel = SystemButton(step, "КнопкаОтмена")) cancel->SetCancel(true);
+}
+
+// The step starts with the focus on its first control that takes it by Tab, else on the button
+// Enter clicks.
+void FocusFirstInput(IMasterDlgStep& step) {
+  auto view = step.Get_UserItf() ? QueryAs<IViewControl>(step.Get_UserItf()->GetView().Get()) : nullptr;
+  QWidget* area = view && view->GetControl() ? view->GetControl()->Widget() : nullptr;
+  if (area) {
+    const QWidget* window = area->window();
+    for (QWidget* widget = area->nextInFocusChain(); widget && widget != area; widget = widget->nextInFocusChain())
+      if (area->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() &&
+          widget->isVisibleTo(window))
+        return widget->setFocus(Qt::TabFocusReason);
+  }
+  for (const char* name : {"КнопкаОк", "КнопкаВперед"})
+    if (TButton* button = SystemButton(step, name); button && button->Default()) return button->Widget()->setFocus();
 }
 
 void RunController(const char* name, IParamValues* params) { CreateController(name)->Execute(params); }
@@ -243,6 +292,8 @@ int32_t TMasterDlg::ShowMasterModal() {
   RunController("Платформа.Интерфейсы.МодальнаяФорма.ПоказатьФормуМодально", modal.Get());
   const int32_t result = modal->Get_AsInteger("МодальныйРезультат");
   FireEvent(result == 1 ? MasterDlgEvent::AfterFinish : MasterDlgEvent::AfterCancel, modal.Get());
+  // A dialog closed by its window's close box still shows its step: it is taken down.
+  HideStep(GetStep(currentStep_).Get());
   currentStep_ = 0;
   FireEvent(MasterDlgEvent::AfterClose, modal.Get());
   return result;
@@ -296,10 +347,24 @@ void TMasterDlg::ShowStep(IMasterDlgStep* step) {
     auto panel = QueryAs<IViewControl>(btnsContainer_.Get());
     if (!panel) throw EBaseException(ClassName(), "Не удалось получить интерфейс IViewControl от fBtnsContainer", "ShowStep");
     auto* parent = dynamic_cast<TWinControl*>(panel->GetControl());
-    for (int32_t i = 0; i < bag->GetOwnedCount(); ++i)
-      if (TControl* button = ControlOfLayoutObject(bag->GetOwnedObject(i).Get())) button->SetParent(parent);
+    const std::vector<TControl*> buttons = ButtonControls(*step);
+    for (TControl* button : buttons) button->SetParent(parent);
+    if (parent) {
+      buttonsShift_ = ButtonsShift(parent->ClientRect().width());
+      MoveControls(buttons, buttonsShift_);
+    }
   }
+  MarkDefaultButtons(*step);
   SetValueByPath(Variant(userItf_), "Фрейм.Элемент[Справка].Текст", Variant(step->Get_Help()));
+  FocusFirstInput(*step);
+}
+
+int TMasterDlg::ButtonsShift(int panelWidth) {
+  int right = 0;
+  for (ComPtr<IIterator> it = steps_->Values(); it->HasNext();)
+    if (auto step = QueryAs<IMasterDlgStep>(it->Next()))
+      for (TControl* button : ButtonControls(*step)) right = std::max(right, button->Left() + button->Width());
+  return std::max(0, panelWidth - kButtonsMargin - right);
 }
 
 void TMasterDlg::HideStep(IMasterDlgStep* step) {
@@ -308,9 +373,10 @@ void TMasterDlg::HideStep(IMasterDlgStep* step) {
   params->Set_Value("Подложка", Frame());
   params->Set_AsItf("Интерфейс", ComPtr<IUnknown>(step->Get_UserItf()));
   RunController("Платформа.Интерфейсы.УбратьИнтерфейс", params.Get());
-  ComPtr<IObjectCache> bag = step->Get_Props();
-  for (int32_t i = 0; i < bag->GetOwnedCount(); ++i)
-    if (TControl* button = ControlOfLayoutObject(bag->GetOwnedObject(i).Get())) button->SetParent(nullptr);
+  const std::vector<TControl*> buttons = ButtonControls(*step);
+  for (TControl* button : buttons) button->SetParent(nullptr);
+  MoveControls(buttons, -buttonsShift_);
+  buttonsShift_ = 0;
 }
 
 void TMasterDlg::AddSystemButtons() {
@@ -323,6 +389,9 @@ void TMasterDlg::AddSystemButtons() {
     ComPtr<IParamValues> params = WizardParams();
     params->Set_AsItf("Кнопки", ComPtr<IUnknown>(bag));
     params->Set_AsItf("Шаг", ComPtr<IUnknown>(step));
+    // The buttons are placed in their row, enabled by the step and wired to the wizard's commands
+    // before the event's handlers change them further.
+    RunController(kTuneSystemButtonsController, params.Get());
     FireEvent(MasterDlgEvent::AddSystemButtons, params.Get());
   }
 }

@@ -20,6 +20,14 @@
 // property bag (written as an owned entry, Null when absent). Of a step: "Интерфейс", "Имя",
 // "Номер", "Помощь", and its bag for the rest.
 //
+// Buttons. Every step gets the four system buttons «<Назад», «Вперед>», «Отмена», «Ок», placed in a
+// row, enabled by the step's number and wired to the wizard's commands by the controller
+// "Платформа.Мастера.НастроитьСистемныеКнопки" before "ДобавлениеСистемныхКнопок" is fired. Shown,
+// a step's buttons keep their places relative to one another and move right so that the
+// rightmost button of any step ends at the right edge of the control panel. Enter clicks «Ок»
+// while it is enabled, else «Вперед>»; Esc clicks «Отмена». A shown step has the focus on its
+// first control that takes it by Tab (else on the button Enter clicks).
+//
 // Lifetime. A wizard lives while references to it exist and is freed when the last one goes:
 // nothing it holds refers back to it. Its "Мастер" is answered, not stored; the callers it
 // connects (its own handlers, its buttons' clicks) reach it through a link that goes dead with
@@ -43,6 +51,7 @@ namespace mv {
 
 inline constexpr const char* kMasterDlgInterfaceName = "Платформа.Мастера.ИнтерфейсМастера";
 inline constexpr const char* kButtonViewKind = "Платформа.Представления.Кнопка";
+inline constexpr const char* kTuneSystemButtonsController = "Платформа.Мастера.НастроитьСистемныеКнопки";
 
 namespace MasterDlgEvent {
 inline constexpr const char* BeforeNext = "ПередСледующимШагом";
@@ -144,6 +153,9 @@ class TMasterDlg : public ComImplements<TEventedObject, IMasterDlg> {
   void MakeDialog();
   void ShowStep(IMasterDlgStep* step);
   void HideStep(IMasterDlgStep* step);
+  // How far the shown step's buttons move right so that the rightmost button of any step ends at
+  // the right edge of the control panel (0 when the panel is narrower).
+  int ButtonsShift(int panelWidth);
   // Fires the "before" event, hides the current step and closes the dialog with `result`.
   void Close(const char* beforeEvent, const char* result);
   ComPtr<IParamValues> WizardParams();
@@ -152,6 +164,8 @@ class TMasterDlg : public ComImplements<TEventedObject, IMasterDlg> {
   std::string title_;
   bool resizable_ = false;
   int32_t height_ = 0, width_ = 0, currentStep_ = 0;
+  // How far the shown step's buttons stand right of the places they were given.
+  int buttonsShift_ = 0;
   ComPtr<IStringKeyMap> steps_;
   ComPtr<IUserInterface> userItf_;
   bool ownsUserItf_ = false;

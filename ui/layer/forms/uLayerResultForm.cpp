@@ -15,6 +15,8 @@ TButton* ModalButton(TWinControl* parent, const char* name, const char* caption,
   button->SetName(name);
   button->SetCaption(QString::fromUtf8(caption));
   button->SetModalResult(result);
+  button->SetDefault(result == mrOk);
+  button->SetCancel(result == mrCancel);
   button->SetBounds(left, 8, 75, 25);
   return button;
 }

@@ -3,6 +3,7 @@
 #include "engine/components/uProjectUtils.h"
 #include "engine/components/uVariablesUtils.h"
 #include "engine/fields/uLayerCalculator.h"
+#include "engine/fields/uLayerFieldTypeCodes.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -20,7 +21,6 @@ namespace {
 constexpr const char* kSender = "TfLayerView";
 constexpr const char* kAfterOpenEvent = "ПослеОткрытияДанныхСлоя";
 constexpr const char* kGridName = "cgLayerView";
-constexpr int kMoneyFieldType = 4;
 constexpr int kRecordCountPanel = 1;
 constexpr int kMarkedPanel = 3;
 
@@ -46,7 +46,7 @@ TGridToolButton* GridTool(TToolBar* bar, const char* name, TGridToolKind kind, c
 bool HasMoneyField(ILayer& layer) {
   ComPtr<ILayerFieldsDescription> fields = layer.GetDescription()->Fields();
   for (fields->First(); !fields->Eof(); fields->Next())
-    if (fields->Get_FieldType() == kMoneyFieldType) return true;
+    if (LayerFieldType::IsMoney(fields->Get_FieldType())) return true;
   return false;
 }
 

@@ -100,8 +100,10 @@ TfMultiNumericForm::TfMultiNumericForm() {
   btnDown->OnClick = [this](TControl&) { MoveListValue(1); };
   btnOK = MakeButton(this, "ОК", 116, 256, 75, 25);
   btnOK->OnClick = [this](TControl&) { Confirm(); };
+  btnOK->SetDefault(true);
   btnCancel = MakeButton(this, "Отмена", 197, 256, 75, 25);
   btnCancel->SetModalResult(mrCancel);
+  btnCancel->SetCancel(true);
   btnCancel->OnClick = [this](TControl&) { SetModalResult(mrCancel); };
   UpdateControls();
 }

@@ -72,9 +72,11 @@ TfSetUserPassword::TfSetUserPassword() {
   btnSave = Place<TButton>(this, 120, 104, 75, 25, 11);
   btnSave->SetCaption("Сохранить");
   btnSave->OnClick = [this](TControl&) { SaveClick(); };
+  btnSave->SetDefault(true);
   btnCancel = Place<TButton>(this, 206, 104, 75, 25, 11);
   btnCancel->SetCaption("Отмена");
   btnCancel->OnClick = [this](TControl&) { CancelClick(); };
+  btnCancel->SetCancel(true);
 }
 
 void TfSetUserPassword::SetUserName(const std::string& name) { eUser->SetText(QString::fromStdString(name)); }

@@ -6,18 +6,21 @@
 #include <QCompleter>
 #include <QAbstractItemView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QHeaderView>
 #include <QIcon>
 #include <QTableView>
 #include <QTest>
 #include <map>
 #include <memory>
+#include <tuple>
 
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/zelmar5/qt/uCellEditors.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
 #include "platform/zelmar5/qt/uDBNavigator.h"
 #include "platform/zelmar5/qt/uGridFooter.h"
+#include "platform/zelmar5/uFieldClasses.h"
 
 namespace mv {
 namespace {
@@ -517,6 +520,109 @@ TEST_F(CoolGridTest, ColumnsAreCopiedFromAnotherGridAndMoved) {
   EXPECT_EQ(other.GetActiveColumns().Column(0).FieldName(), "Сумма");
   EXPECT_EQ(grid.GetActiveColumns().Column(0).FieldName(), "Код") << "the source keeps its order";
   EXPECT_THROW(other.GetActiveColumns().Move(0, 2), EIndexOutOfBoundsException);
+}
+
+// A grid over amounts as the layer shows them (groups of digits, two decimals), with a title
+// wider than the width its column was given, in a window of its own.
+class MoneyGridTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    set.AddField("Код", FieldType::String, 10);
+    set.AttachField(std::make_unique<TCurrField>("Сумма")).SetDisplayFormat(",0.00");
+    set.FieldByName("Сумма").SetDisplayLabel("Сумма, руб.");
+    set.AddField("ID", FieldType::Integer).SetReadOnly(true);
+    set.Open();
+    set.Append();
+    set.FieldByName("Код").SetAsString("0101");
+    set.FieldByName("Сумма").SetAsString("1234567,89");
+    set.Post();
+    set.CommitUpdates();
+    set.First();
+    for (auto [field, caption, width] : {std::tuple{"Код", "Код бюджетной классификации расходов", 20},
+                                         std::tuple{"Сумма", "Сумма, руб.", 30}, std::tuple{"ID", "ИД", 200}}) {
+      TGridColumn& column = grid.ColumnsInterface()->Add();
+      column.fieldName = column.name = field;
+      column.caption = caption;
+      column.width = width;
+      column.totalKind = ColumnTotalKind::Sum;
+    }
+    grid.GetActiveColumns().Changed();
+    source.SetDataSet(&set);
+    grid.SetDataSource(&source);
+    window.setWindowTitle("Расходы");
+    window.resize(800, 300);
+    grid.Widget()->setParent(&window);
+  }
+  QAbstractItemModel& Model() { return *grid.View()->model(); }
+  QModelIndex Amount() { return Model().index(0, 1); }
+
+  QWidget window;
+  TStaticSet set;
+  TDataSource source;
+  TCoolGrid grid;
+};
+
+TEST_F(MoneyGridTest, ColumnsAreAsWideAsTheirTitlesAndValuesAndNeverNarrowerThanGiven) {
+  QHeaderView& header = *grid.View()->horizontalHeader();
+  const QFontMetrics titles(header.font()), cells(grid.View()->font());
+  for (int section = 0; section < Model().columnCount(); ++section) {
+    const QString title = Model().headerData(section, Qt::Horizontal).toString();
+    const QString value = Model().index(0, section).data().toString();
+    EXPECT_GE(header.sectionSize(section), titles.horizontalAdvance(title)) << title.toStdString();
+    EXPECT_GE(header.sectionSize(section), cells.horizontalAdvance(value)) << title.toStdString();
+  }
+  EXPECT_GE(header.sectionSize(2), 200) << "the width a column was given is its least";
+  EXPECT_EQ(grid.GetActiveColumns().Column(0).description.width, 20) << "fitting is no user's choice";
+  set.Edit();
+  set.FieldByName("Сумма").SetAsString("981234567,89");
+  set.Post();
+  set.Append();
+  set.FieldByName("Сумма").SetAsString("981234567,89");
+  set.Post();  // the total is longer than any amount
+  grid.SetOptions(grid.GetOptions() | (1u << GridOption::Footer));
+  EXPECT_GE(header.sectionSize(1), cells.horizontalAdvance(QString::fromStdString(grid.FooterText(grid.GetActiveColumns().Column(1)))))
+      << "the footer's total shows whole";
+}
+
+TEST_F(MoneyGridTest, AmountsShowInGroupsOfDigitsAndReadBackAsTyped) {
+  EXPECT_EQ(Amount().data().toString(), QString("1 234 567,89"));
+  EXPECT_EQ(Amount().data(Qt::EditRole).toString(), QString("1234567,89")) << "edited without the groups";
+  EXPECT_EQ(grid.FooterText(grid.GetActiveColumns().Column(1)), "1 234 567,89") << "the totals band alike";
+  ASSERT_TRUE(Model().setData(Amount(), "7654321,01", Qt::EditRole));
+  EXPECT_EQ(set.FieldByName("Сумма").AsString(), "7654321,01");
+  ASSERT_TRUE(Model().setData(Amount(), "2 500 000,5", Qt::EditRole)) << "typed as it is shown";
+  EXPECT_EQ(Amount().data().toString(), QString("2 500 000,50"));
+  EXPECT_EQ(Amount().data(Qt::EditRole).toString(), QString("2500000,5"));
+}
+
+TEST_F(MoneyGridTest, ReadOnlyFieldsAreNotEditable) {
+  EXPECT_TRUE(Model().flags(Amount()) & Qt::ItemIsEditable);
+  EXPECT_FALSE(Model().flags(Model().index(0, 2)) & Qt::ItemIsEditable) << "the field is read-only";
+}
+
+TEST_F(MoneyGridTest, ARefusedValueKeepsItsEditorOpenAndIsReportedUnderTheWindowAndTheFieldLabel) {
+  window.show();
+  grid.View()->setFocus();
+  grid.View()->setCurrentIndex(Amount());
+  grid.View()->edit(Amount());
+  auto* editor = qobject_cast<QLineEdit*>(grid.View()->indexWidget(Amount()));
+  ASSERT_TRUE(editor);
+  editor->setText("12б");
+  QTest::keyClick(editor, Qt::Key_Return);
+  QMessageBox* box = nullptr;
+  for (QMessageBox* shown : grid.Widget()->findChildren<QMessageBox*>())
+    if (shown->isVisible()) box = shown;
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->windowTitle(), QString("Расходы — Сумма, руб."));
+  EXPECT_EQ(box->text(), QString("\"12б\" не является допустимым значением поля Сумма"));
+  box->close();
+  EXPECT_EQ(grid.View()->indexWidget(Amount()), editor) << "the cell stays in edit";
+  EXPECT_EQ(editor->text(), QString("12б"));
+  EXPECT_EQ(set.FieldByName("Сумма").AsString(), "1234567,89");
+  editor->setText("12");
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_EQ(grid.View()->indexWidget(Amount()), nullptr);
+  EXPECT_EQ(set.FieldByName("Сумма").AsString(), "12");
 }
 
 }  // namespace

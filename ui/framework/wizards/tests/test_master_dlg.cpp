@@ -2,6 +2,8 @@
 // driven through the dialog's buttons, the commands, the system buttons, adding steps, and the
 // wizard's lifetime.
 
+#include <QTest>
+
 #include "engine/components/tests/uControllerTestUtils.h"
 #include "engine/components/uObjectPaths.h"
 #include "platform/orvanta/uController.h"
@@ -155,6 +157,49 @@ TEST_F(Wizards, RunsThroughItsStepsWithTheDialogsButtons) {
                                  "ПослеСледующегоШага", "ПередПредыдущимШагом", "ПослеПредыдущегоШага",
                                  "ПередОтменой", "ПослеОтмены", "ПослеЗакрытия"));
   EXPECT_EQ(dialogs_->made, 1) << "the dialog's interface is made on the first show only";
+}
+
+// A wizard whose metadata tunes nothing: the buttons are the wizard's own work.
+TEST_F(Wizards, ButtonsStandInARowAtTheRightEnabledByStepAndEnterAndEscAnswer) {
+  ComPtr<IMasterDlg> dlg = Create("Тест.Простой");
+  std::vector<std::string> seen;
+  auto row = [&](IMasterDlgStep& step) {
+    const auto& panel = dynamic_cast<const TWinControl&>(*QueryAs<IViewControl>(dlg->Get_BtnsContainer().Get())->GetControl());
+    std::string states;
+    int left = 0, top = -1;
+    for (const char* name : {"КнопкаНазад", "КнопкаВперед", "КнопкаОтмена", "КнопкаОк"}) {
+      TButton& button = ButtonControl(step, name);
+      EXPECT_EQ(button.Parent(), &panel) << name;
+      EXPECT_GT(button.Left(), left) << name << ": in a row, left to right";
+      EXPECT_TRUE(top < 0 || button.Top() == top) << name;
+      EXPECT_TRUE(panel.ClientRect().contains(button.BoundsRect())) << name;
+      left = button.Left();
+      top = button.Top();
+      states += std::string(button.Enabled() ? "+" : "-") + (button.Default() ? "*" : "");
+    }
+    const TButton& ok = ButtonControl(step, "КнопкаОк");
+    EXPECT_GE(ok.Left() + ok.Width(), panel.ClientRect().width() - 10) << "the row ends at the right edge";
+    EXPECT_GT(ButtonControl(step, "КнопкаНазад").Left(), panel.ClientRect().width() / 2);
+    return states;
+  };
+  auto press = [](TForm& form, Qt::Key key) {
+    QWidget* focused = form.Widget()->focusWidget();
+    QTest::keyClick(focused ? focused : form.Widget(), key);
+  };
+  SetModalRunner([&](TForm& form) {
+    IMasterDlgStep& first = *dlg->GetStep(1);
+    seen.push_back(row(first));
+    QWidget* step = QueryAs<IViewControl>(first.Get_UserItf()->GetView().Get())->GetControl()->Widget();
+    EXPECT_TRUE(step->isAncestorOf(form.Widget()->focusWidget())) << "the focus starts in the step";
+    press(form, Qt::Key_Return);
+    ASSERT_EQ(dlg->Get_CurrentStep(), 2) << "Enter goes on";
+    seen.push_back(row(*dlg->GetStep(2)));
+    press(form, Qt::Key_Return);
+  });
+  EXPECT_EQ(dlg->ShowMasterModal(), 1) << "Enter on the last step finishes";
+  EXPECT_THAT(seen, ElementsAre("-+*+-", "+-++*"));
+  SetModalRunner([&](TForm& form) { press(form, Qt::Key_Escape); });
+  EXPECT_EQ(dlg->ShowMasterModal(), 2) << "Esc cancels";
 }
 
 TEST_F(Wizards, CommandsAndStepMovesAtTheEnds) {

@@ -1,7 +1,8 @@
 #pragma once
 // A started engine over the screen, interface and wizard fixtures, with a stand-in for the wizard
 // dialog "Платформа.Мастера.ИнтерфейсМастера": a form whose "Фрейм" places a step into its area
-// "Подложка", with the control panel "ПанельУправления" and the help text "Справка".
+// "Подложка" (the frame's client area), with the control panel "ПанельУправления" (48 pixels along
+// the bottom) and the help text "Справка".
 
 #include <vector>
 
@@ -27,15 +28,21 @@ class TWizardDialogFactory : public ComImplements<TAbstractObjectFactory> {
     auto* form = new TForm();
     auto formView = MakeCom<TFormView>(form, true);
     auto* frame = new TPanel(form);
+    frame->SetAlign(TAlign::alClient);
     auto frameView = MakeCom<TControlCompositeView>(frame, false);
+    // The control panel along the bottom, the step's area over the rest.
+    auto* panel = new TPanel(frame);
+    panel->SetBounds(0, 0, 400, 48);
+    panel->SetAlign(TAlign::alBottom);
     auto* area = new TPanel(frame);
+    area->SetAlign(TAlign::alClient);
     auto areas = MakeCom<TAreaLayoutManager>();
     areas->Set_ParentManager(MakeCom<TBorderLayout>());
     // An area borrows its container: the factory keeps it for as long as the dialogs it made.
     areaContainers_.push_back(MakeCom<TLayoutContainer>(area, false));
     areas->AddArea("Подложка", false, "CENTER", areaContainers_.back().Get(), 0, 0);
     frameView->Set_LayoutManager(areas);
-    frameView->AddView("ПанельУправления", MakeCom<TControlCompositeView>(new TPanel(frame), false));
+    frameView->AddView("ПанельУправления", MakeCom<TControlCompositeView>(panel, false));
     frameView->AddView("Справка", CreateObjectAs<IView>("Платформа.Представления.РедакторТекста"));
     ComPtr<TStdUserInterface> ui = TStdUserInterface::Create(ComPtr<IUnknown>(static_cast<IView*>(formView.Get())), true, nullptr);
     ui->SetProperty("Фрейм", Variant(ComPtr<IUnknown>(static_cast<ICompositeView*>(frameView.Get()))));

@@ -7,6 +7,8 @@
 --     the button-tuning controller. Step "Третий" has a button named "КнопкаОк" of its own.
 --   "Тест.Пустой" (2202): no steps, resizable (1).
 --   "Тест.БезИнтерфейса" (2203): one step "Пустой" without an interface.
+--   "Тест.Простой" (2204): "Два шага", 600 × 300, steps "Первый" and "Второй" showing "Тест.Шаг",
+--     and no handler of its own: its system buttons are the wizard's alone.
 create table W_DEFS (ID integer not null primary key, ITEM_ID integer, NAME varchar(255), CAPTION varchar(255),
   H integer, W integer, RESIZE integer);
 insert into Layers (ID, Name, TableName, Alias) values (2040, 'ОписаниеМастеров', 'W_DEFS', 'Платформа.Мастера.ОписаниеМастеров');
@@ -64,10 +66,13 @@ insert into UI_DEFS values (10, 2101, 'Тест.Шаг', 1);
 insert into W_DEFS values (1, 2201, 'Тест.Мастер', 'Три шага', 300, 400, 2);
 insert into W_DEFS values (2, 2202, 'Тест.Пустой', 'Пусто', 100, 200, 1);
 insert into W_DEFS values (3, 2203, 'Тест.БезИнтерфейса', 'Без интерфейса', 100, 200, 0);
+insert into W_DEFS values (4, 2204, 'Тест.Простой', 'Два шага', 300, 600, 2);
 insert into W_STEPS values (1, 2211, 2201, 2101, 1, 'Первый', 'Помощь 1');
 insert into W_STEPS values (2, 2212, 2201, 2101, 2, 'Второй', 'Помощь 2');
 insert into W_STEPS values (3, 2213, 2201, 2101, 3, 'Третий', 'Помощь 3');
 insert into W_STEPS values (4, 2214, 2203, null, 1, 'Пустой', null);
+insert into W_STEPS values (5, 2215, 2204, 2101, 1, 'Первый', 'Помощь 1');
+insert into W_STEPS values (6, 2216, 2204, 2101, 2, 'Второй', 'Помощь 2');
 insert into W_BUTTONS values (1, 2221, 2212, 'Проверить', 'Проверить', 80, 25, 300, 12);
 insert into W_BUTTONS values (2, 2222, 2213, 'КнопкаОк', 'Готово', 90, 30, 1, 1);
 insert into C_DEFS values (60, 2301, 'Платформа.Мастера.НастроитьСистемныеКнопки', 0, 0);

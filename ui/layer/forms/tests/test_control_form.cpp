@@ -8,6 +8,7 @@
 
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "ui/layer/forms/uControlForm.h"
+#include "ui/layer/forms/tests/uFormGeometry.h"
 #include "ui/layer/forms/tests/uLayerFormsFixture.h"
 
 namespace mv {
@@ -92,6 +93,8 @@ TEST_F(ControlFormTest, TheBarAboveTheEditedLayerSharesTheHeightWithinItsLimits)
     form->btnEdit->Click();
     ASSERT_TRUE(bar.Visible());
     EXPECT_LT(form->tlbStandart->Height(), 60) << "the tool bar is as high as its buttons";
+    EXPECT_THAT(testing::GeometryFaults(*form->form), ::testing::IsEmpty());
+    EXPECT_GT(form->resultsView->cgLayerView->Height(), 100) << "the results' grid has the results' room";
     EXPECT_GT(form->pControlView->Height(), 100) << "the results have the room above the edited layer";
     EXPECT_EQ(bar.Widget()->cursor().shape(), Qt::SizeVerCursor);
     EXPECT_EQ(bar.Top() + bar.Height(), form->pSourceView->Top()) << "the bar stands right above the edited layer";

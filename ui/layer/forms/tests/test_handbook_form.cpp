@@ -17,6 +17,7 @@
 #include "com/uMarvestaStartup.h"
 #include "ui/layer/forms/uHandbookTree.h"
 #include "ui/layer/forms/uLayerHandbookForm.h"
+#include "ui/layer/forms/tests/uFormGeometry.h"
 
 namespace mv {
 namespace {
@@ -93,6 +94,23 @@ class HandbookFormTest : public ::testing::Test {
   ComPtr<ILayer> layer_;
   ComPtr<TfLayerHandbookForm> form_ = MakeCom<TfLayerHandbookForm>();
 };
+
+TEST_F(HandbookFormTest, TheGridTakesTheFormUnderTheBars) {
+  int shown = 0;
+  SetModalRunner([&](TForm& form) {
+    ++shown;
+    EXPECT_THAT(testing::GeometryFaults(form), ::testing::IsEmpty());
+    TfLayerView& view = *form_->fView;
+    EXPECT_LE(form_->tlbStandart->Height(), 30) << "the tool bar is as high as its row";
+    const int viewBar = view.tbLayerView->Visible() ? view.tbLayerView->Height() : 0;
+    EXPECT_EQ(view.cgLayerView->Height(),
+              form.ClientRect().height() - form_->tlbStandart->Height() - viewBar - view.sbLayer->Height());
+    EXPECT_GT(view.cgLayerView->Height(), form.Height() / 2);
+    form.SetModalResult(mrCancel);
+  });
+  form_->ShowHandbook(layer_.Get(), Options({{"NoTreeView", Variant(true)}}).Get());
+  EXPECT_EQ(shown, 1);
+}
 
 TEST_F(HandbookFormTest, FindWrapsFromTheRecordAfterTheCurrentOne) {
   std::vector<std::string> seen;

@@ -25,6 +25,7 @@
 #include "ui/layer/forms/uLayerRemoteReg.h"
 #include "ui/layer/forms/uLayerResultForm.h"
 #include "ui/layer/forms/uLayerViewForm.h"
+#include "ui/layer/forms/tests/uFormGeometry.h"
 #include "ui/layer/forms/tests/uLayerFormsFixture.h"
 
 namespace mv {
@@ -59,6 +60,37 @@ std::vector<std::string> RecordLines(TCoolGrid& grid) {
     lines.push_back(model->headerData(row, Qt::Vertical, Qt::DisplayRole).toString().toStdString() + "=" +
                     model->index(row, 0).data(Qt::DisplayRole).toString().toStdString());
   return lines;
+}
+
+// The view's bars at their own heights and its grid taking the rest, every control inside it.
+void ExpectTheGridTakesTheRest(TfLayerView& view, const std::string& where) {
+  EXPECT_THAT(testing::GeometryFaults(view), ::testing::IsEmpty()) << where;
+  const int bars = (view.tbLayerView->Visible() ? view.tbLayerView->Height() : 0) + view.sbLayer->Height();
+  EXPECT_EQ(view.cgLayerView->Height(), view.ClientRect().height() - bars) << where;
+  EXPECT_GE(view.sbLayer->Height(), view.sbLayer->Widget()->fontMetrics().height()) << where;
+  EXPECT_LE(view.sbLayer->Height(), 30) << where;
+  EXPECT_LE(view.tbLayerView->Height(), 30) << where;
+}
+
+TEST_F(LayerViewFormTest, TheGridTakesWhatTheBarsLeaveHereAndInTheSumsWindow) {
+  ComPtr<ILayer> layer = Open("Бюджет.Доходы");
+  view_->SetLayer(layer, 0);
+  ExpectTheGridTakesTheRest(*view_, "the view alone");
+  view_->SetBounds(0, 0, 800, 600);
+  ExpectTheGridTakesTheRest(*view_, "the view resized");
+  int sumsShown = 0;
+  SetModalRunner([&](TForm& form) {
+    ++sumsShown;
+    EXPECT_THAT(testing::GeometryFaults(form), ::testing::IsEmpty());
+    auto* view = dynamic_cast<TfLayerView*>(TControl::Of(form.Widget()->findChild<QWidget*>("fLayerView")));
+    ASSERT_TRUE(view);
+    ExpectTheGridTakesTheRest(*view, "the sums window");
+    form.SetModalResult(mrOk);
+  });
+  TLayerCalculator calculator(layer);
+  calculator.CalcSumLayer("");
+  calculator.ShowModal("Суммы");
+  EXPECT_EQ(sumsShown, 1);
 }
 
 TEST_F(LayerViewFormTest, OptionsOfferTheButtonsAndColumnsTheLayerCanUse) {
