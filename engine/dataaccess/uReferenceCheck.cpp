@@ -7,6 +7,7 @@
 #include "engine/dataaccess/uCascadeChanges.h"
 #include "engine/dataaccess/uCascadeOptions.h"
 #include "engine/dataaccess/uCascadeState.h"
+#include "engine/dataaccess/uNaturalKey.h"
 #include "engine/dataaccess/uQueryParams.h"
 #include "engine/dataaccess/uSQLQueryProcessors.h"
 #include "engine/dataaccess/uSaveConditions.h"
@@ -443,6 +444,36 @@ void RestrictToOpenedVersions(ILayer& layer) {
 
 void LogCascade(const std::string& line) { Log::Write(LogLevel::Info, "Каскадное обновление", line); }
 
+// The handbook the referring layer keeps for a reference field holds the referred record as it
+// was read. After a write cascade its record gets the new value, written like any edit so that
+// the handbook's own linked fields follow, and its natural key again; in memory only: the record
+// stays as unmodified as it was, the handbook has nothing to save. A handbook that is the saving
+// layer itself, or that stands on no record of the reference, is left alone.
+void PutIntoOpenHandbook(ILayer& referring, ILayer& saving, const std::string& referenceField,
+                         const std::string& referredField, const std::string& value) {
+  bool found = false;
+  ComPtr<ILayer> handbook = referring.FindHandbookForRecord(referenceField, kNoBuffer, found);
+  if (!handbook || !found || handbook.Get() == &saving) return;
+  TStaticSet& rows = *handbook->GetData();
+  TField* field = rows.FindField(referredField);
+  if (!field || rows.State() != DataSetState::Browse) return;
+  const bool unmodified = rows.GetUpdateStatus() == UpdateStatus::Unmodified;
+  rows.Edit();
+  try {
+    if (value.empty()) WriteField(*field, [](TField& f) { f.Clear(); });
+    else WriteField(*field, [&value](TField& f) { f.SetAsString(value); });
+    rows.Post();
+  } catch (...) {
+    rows.Cancel();
+    throw;
+  }
+  if (unmodified) rows.SetUpdateStatus(UpdateStatus::Unmodified);
+  if (ComPtr<ICalculateNauralKeyQuery> key = CreateNaturalKeyQuery(*handbook)) {
+    const RecBuf record = rows.CurrentRecord();
+    key->GetProcessor()->ProcessQuery(key.Get(), record, record);
+  }
+}
+
 }  // namespace
 
 // The value a write cascade puts into the referring field of a pair: the referred field's new
@@ -462,11 +493,13 @@ void TRunCheckConstraintQuery::ChangeReferringRows(PendingCascade& cascade, ILay
   std::vector<std::string> newValues;
   for (const auto& pair : cascade.pairs) {
     newValues.push_back(NewValueOf(cascade, pair.referred, *fields, pair.referringField));
-    if (cascade.action == CascadeAction::Write)
+    if (cascade.action == CascadeAction::Write) {
       LogCascade("Обновление поля " + pair.referringField + ". Старое значение: " +
                  fieldNames_->Get(pair.referred).As<IQueryParam>()->AsString(cascade.oldData) +
                  "; новое значение: " + newValues.back());
-    else if (cascade.action == CascadeAction::Clear)
+      if (mode_ == ReferenceCheckMode::Modify)
+        PutIntoOpenHandbook(referring, savingLayer_, pair.referenceField, pair.referred, newValues.back());
+    } else if (cascade.action == CascadeAction::Clear)
       LogCascade("Обнуление поля " + pair.referringField);
   }
   TField* acceptDate = rows.FindField("AcceptDate");

@@ -8,6 +8,7 @@
 #include "engine/fields/uLayerSolveContext.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/layer/uLayerItf.h"
+#include "engine/manager/uEntityListItf.h"
 #include "engine/manager/uLayersManagerItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
@@ -317,13 +318,13 @@ void TLayerSolver::RegisterSources(ILayer& layer, TLayerSolveInfo& info, ILayerS
       source = CreateObjectAs<ILayer>(AliasOf(*prototype), params.Get());
       if (!source)
         throw EBaseException(kSender, "Не удалось создать слой: " + AliasOf(*prototype), "CalculateLayer");
-      if (auto attributes = QueryAs<ILayerAttributes>(source.Get()))
-        attributes->SetAttribute(kAliasUsed, Variant(AliasOf(*prototype)));
+      if (auto attributes = QueryAs<ILayerAttributes>(source.Get())) attributes->SetAttribute(kAliasUsed, Variant(name));
       auto event = MakeCom<TParamValues>();
       event->Set_Value("Источник", Variant(source));
       Fire(layer, "НастройкаСлояИсточника", event.Get());
     }
-    context.AddSourceLayer(source.Get(), AliasOf(*prototype));
+    // Under the formulas' name: a replaced source is another layer (uSolveInfoBuilder.h).
+    context.AddSourceLayer(source.Get(), name);
     log_.Write(alias + ": для вычисления требуются данные слоя " + AliasOf(*source) + ", поля " + JoinComma(*fields));
   }
 }
@@ -404,14 +405,31 @@ ComPtr<ILayer> TLayerSolver::AcquireSourceLayer(ILayer& layer, ILayer* controlSo
   params->Set_Value("ТекущийИсточник", Variant(source));
   Fire(layer, "ПолучениеИсточникаДляВычисления", params.Get());
   ComPtr<ILayerSolveContext> context = layer.GetSolveContext();
-  if (auto given = params->Get_Value("Источник").AsInterface<ILayer>()) {
-    context->GetSources()->Put(UpperCase(aliasUsed), ComPtr<IUnknown>(given));
-    return given;
-  }
+  ComPtr<ILayer> found = params->Get_Value("Источник").AsInterface<ILayer>();
+  if (!found) found = HeaderInMemory(layer, aliasUsed);
   ComPtr<IVariables> own = layer.GetContextParams();
   const bool cachingOff = HasValue(own.Get(), "$Solver.ОтключитьКэширование");
+  if (!cachingOff) variables->Set("$Solver.НеобходимыеПоля", neededFields);
+  // A source formed against a control source or against sources the caller gave holds rows of
+  // that one calculation: only the sources of a plain calculation are shared through the cache,
+  // keyed by the source's variables, the needed fields among them.
+  ComPtr<ILayersEntityManager> cache;
+  if (!cachingOff && !controlSource && !(sourceLayers && sourceLayers->Count() > 0))
+    cache = QueryAs<ILayersEntityManager>(layer.GetEntityManager().Get());
+  if (!found && cache) found = cache->FindCachedLayer(AliasOf(*source), variables);
+  if (found) {
+    context->GetSources()->Put(UpperCase(aliasUsed), ComPtr<IUnknown>(found));
+    return found;
+  }
   if (!source->GetData()->Active()) {
+    ComPtr<IVariables> key;
+    if (cache) {
+      key = CoVariables::Create();
+      key->Assign(variables);
+    }
     variables->Set("$Solver.НеРегистрироватьВнешнийСлой", true);
+    // A source is made without linked fields: it fills those its readers need.
+    if (!neededFields.empty()) source->GetCustomizer()->CreateLinkedFieldsByNames(neededFields);
     {
       TQuietEvent quiet(*source, "ПослеОткрытияДанныхСлоя");
       source->Open(variables, false);
@@ -425,8 +443,26 @@ ComPtr<ILayer> TLayerSolver::AcquireSourceLayer(ILayer& layer, ILayer* controlSo
     auto opened = MakeCom<TParamValues>();
     opened->Set_Value("Слой", Variant(source));
     Fire(*source, "ПослеОткрытияДанныхСлоя", opened.Get());
+    // Kept once it is formed: a source that failed is not offered to the next calculation.
+    if (cache && !sourceUsed) cache->PutCachedLayer(AliasOf(*source), key.Get(), source.Get());
   }
   return source;
+}
+
+// A detail that reads its header's layer reads the header's rows as they are in memory, unsaved
+// edits included: a copy of them made for this calculation, without pending changes (the
+// header's own data are left as they are, cursor and all). Nil for a layer that is no detail,
+// for a header of another alias or a calculated one, and while the header's record is edited.
+ComPtr<ILayer> TLayerSolver::HeaderInMemory(ILayer& layer, const std::string& aliasUsed) {
+  ComPtr<ILayer> header = layer.GetCaption();
+  if (!header || header.Get() == &layer || !SameText(AliasOf(*header), aliasUsed) || header->IsCalculatedLayer())
+    return nullptr;
+  TStaticSet& rows = *header->GetData();
+  if (!rows.Active() || rows.State() != DataSetState::Browse) return nullptr;
+  ComPtr<ILayer> copy = manager_.CreateLayer(Variant(AliasOf(*header)));
+  copy->OpenEmpty();
+  copy->GetData()->PumpData(rows, UpdateStatus::Unmodified);
+  return copy;
 }
 
 // --- macros ---

@@ -8,6 +8,14 @@
 // "$Solver.*" and the events "ПередачаПараметров", "ПолучениеИсточникаДляВычисления" and
 // "НастройкаСлояИсточника".
 //
+// A source is taken, in this order, from a handler of "ПолучениеИсточникаДляВычисления", from the
+// header of a detail that reads its header's alias (a copy of the header's rows in memory, made
+// for each calculation), from the layer cache of the calculated layer's entity manager (keyed by
+// the source's variables, "$Solver.НеобходимыеПоля" among them; only for calculations without a
+// control source and without sources the caller gives, and not with
+// "$Solver.ОтключитьКэширование"), or else it is opened and calculated, with the linked fields of
+// the needed fields only, and left in that cache.
+//
 // The layers manager owns it and registers it as kLayerSolverName.
 
 #include <functional>
@@ -84,6 +92,7 @@ class TLayerSolver : public ComImplements<TBaseObject, ILayerSolver, ILayerField
   ComPtr<ILayer> AcquireSourceLayer(ILayer& layer, ILayer* controlSource, IInterfaceMap* sourceLayers,
                                     const std::string& aliasUsed, IVariables* variables, const std::string& neededFields,
                                     ComPtr<ILayer> source, bool& sourceUsed);
+  ComPtr<ILayer> HeaderInMemory(ILayer& layer, const std::string& aliasUsed);
   void RunCalculation(ILayer& layer, TLayerSolveInfo& info, ILayer* controlSource, IInterfaceMap* sourceLayers,
                       const std::string& required, int32_t last, bool& used);
 

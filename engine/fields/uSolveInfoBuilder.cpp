@@ -7,6 +7,7 @@
 #include "engine/fields/uLayerFieldTypes.h"
 #include "engine/manager/uLayersManagerItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uText.h"
 #include "platform/host/uAblNativeRoutines.h"
 #include "platform/tarvel5/uDataSetAdapter.h"
@@ -375,7 +376,11 @@ void TSolveInfoBuilder::BuildSourceLayers(TLayerSolveInfo& info) {
     if ((type != SolveOperation::Group && type != SolveOperation::Expression) || name.empty() ||
         info.FindSourceLayer(name))
       continue;
-    info.AddSourceLayer(manager_.GetPrototype(Variant(name)).Get(), name);
+    // A source the component replacements stand another layer for is read from that layer, under
+    // the name the formulas give it.
+    bool replaced = false;
+    const std::string alias = ObjectFactory()->ReplaceComponentName(name, replaced);
+    info.AddSourceLayer(manager_.GetPrototype(Variant(alias)).Get(), name);
     info.AddKeyParamMapping(name, operations.GetKeys());
   }
   operations.First();

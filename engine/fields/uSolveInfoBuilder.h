@@ -3,7 +3,9 @@
 // compiled into rows of the operations table (by the project's compile script unless it is one
 // quoted name or expression), the operations are ordered into evaluation levels by the fields
 // they read and produce, operations that can run together are merged, and the source layers,
-// their parameter mappings and the field template of the calculation buffer are gathered.
+// their parameter mappings and the field template of the calculation buffer are gathered. A
+// source that the component replacements stand another layer for is described by that layer's
+// prototype, kept under the name the formulas give.
 //
 // The compile script is the text below, run by the project's script executor with the
 // arguments (field name, "", the operations table, the field descriptions or nil); the modules it

@@ -458,3 +458,38 @@ TEST_F(CascadeChanges, TheDetailsOfACascadedLayerCascadeOnWithItsMask) {
   EXPECT_TRUE(known) << "the opened detail's rows were offered to the cache";
   EXPECT_EQ(Query("select KBK_CODE from PLANS where ID = 41"), "0802");
 }
+
+// The handbook the referring layer keeps for the reference still holds the record as it was read
+// when a later save changes it again: a write cascade puts the new code into it, with the natural
+// key built from it, in memory only, so that what the referring layer looks up agrees with the
+// save and the handbook has nothing to save.
+TEST_F(ReferenceCheck, AWriteCascadePutsTheNewValueIntoTheReferringLayersHandbook) {
+  ComPtr<ILayerDescription> description = manager_->GetPrototype(Variant("Справочники.КБК"))->GetDescription();
+  ComPtr<ILayerFieldsDescription> fields = description->Fields();
+  fields->FindByName("Код");
+  fields->Edit();
+  fields->Set_NaturalKey(1);
+  fields->Post();
+  description->ResetNaturalKey();
+  ReopenWithCodeFlags(0x10);
+  std::vector<std::string> seen;  // "code key pending" of the referring layer's handbook record
+  handbook_->ConnectController("КаскадноеОбновление", MakeController([&seen](IParamValues* params) {
+                                 ComPtr<ILayer> referring = params->Get_Value("СлойСсылок").AsInterface<ILayer>();
+                                 bool found = false;
+                                 ComPtr<ILayer> open = referring->FindHandbookForRecord("КБК", kNoBuffer, found);
+                                 TStaticSet& rows = *open->GetData();
+                                 seen.push_back(found ? rows.FieldByName("Код").AsString() + " " +
+                                                            rows.FieldByName("NaturalKey").AsString() +
+                                                            (open->GetUpdatesPending() ? " pending" : "")
+                                                      : "not found");
+                               }));
+  dialogs_->Expect(dbYesToAll, "", "Обновить данные слоя");
+  SetCode(1, "0709");
+  handbook_->CommitUpdates(false);
+  SetCode(1, "0710");  // the cascades share the entity manager, and with it the handbook read before
+  handbook_->CommitUpdates(false);
+  EXPECT_EQ(Expenses(), "11:0710;12:0702;13:0710");
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_THAT(seen[0], ::testing::StartsWith("0709")) << "read during the first cascade";
+  EXPECT_EQ(seen[1], "0710 0710");
+}

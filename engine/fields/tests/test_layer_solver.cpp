@@ -10,6 +10,7 @@
 #include "engine/fields/tests/uSolverFixture.h"
 #include "engine/fields/uSolveInfoBuilder.h"
 #include "engine/fields/uSolverExecutor.h"
+#include "engine/manager/uLayersEntityManager.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uLog.h"
 #include "platform/belmaro/uParamValues.h"
@@ -17,6 +18,7 @@
 #include "platform/orvanta/uController.h"
 #include "platform/orvanta/tests/uTestControllers.h"
 #include "platform/tarvel5/uVariables.h"
+#include "platform/zelmar5/uQueryManager.h"
 
 using namespace mv;
 using mv::testing::MakeController;
@@ -506,3 +508,83 @@ TEST(SolverExecutor, FormulaEntitiesAndFieldLists) {
   EXPECT_EQ(ExtractIdentifiers("A.b1 + \"x y\" - _c"), (std::vector<std::string>{"A.b1", "_c"}));
 }
 
+
+namespace {
+
+// The replacement service of the block descriptors as a test sets it: one name stands for another.
+class TReplacement : public ComImplements<TBaseObject, IComponentCustomization> {
+ public:
+  TReplacement(std::string from, std::string to) : from_(std::move(from)), to_(std::move(to)) {}
+  ComPtr<IStringKeyMap> ReplacementMap() override { return {}; }
+  ComPtr<IStringKeyMap> ExtensionMap() override { return {}; }
+  std::string ResolveReplacement(const std::string& name, bool& keep) override {
+    keep = false;
+    return SameText(name, from_) ? to_ : name;
+  }
+  void Customize(const std::string&, IUnknown*) override {}
+  void ReplaceAndCustomize(const std::string&, const std::string&, IUnknown*, bool) override {}
+
+ private:
+  std::string from_, to_;
+};
+
+}  // namespace
+
+TEST_F(SolverTest, AReplacedSourceIsReadFromTheLayerThatStandsForIt) {
+  ObjectFactory().As<IComponentCustomizationExtension>()->SetCustomizationProvider(
+      MakeCom<TReplacement>("Бюджет.Расходы", "Бюджет.ПлановыеРасходы"), {});
+  ComPtr<ILayer> layer = Calculated("Бюджет.Итоги");
+  EXPECT_EQ(Totals(*layer), "0901/2025=75;");
+  ComPtr<ILayer> source = layer->GetSolveContext()->GetSourceLayer("Бюджет.Расходы");
+  ASSERT_TRUE(source) << "kept under the name the formulas give";
+  EXPECT_EQ(source->GetDescription()->Get_Alias(), "Бюджет.ПлановыеРасходы");
+}
+
+// A calculation made for an entity manager reads its sources through the manager's cache, keyed
+// by the source's variables and the fields it must give: the next calculation takes the source
+// formed before without reading it again, until the cache lets it go. Without caching each
+// calculation forms its own.
+TEST_F(SolverTest, SourcesAreSharedThroughTheEntityManagersCache) {
+  auto entities = MakeCom<TLayersEntityManagerImpl>(*manager_, nullptr);
+  auto calculate = [&](IVariables* context) {
+    auto params = MakeCom<TParamValues>();
+    params->Set_Value("МенеджерДанных", ComPtr<IUnknown>(static_cast<ILayersEntityManager*>(entities.Get())));
+    ComPtr<ILayer> layer = CreateObjectAs<ILayer>("Бюджет.Итоги", params.Get());
+    layer->Open(context, true);
+    return layer;
+  };
+  EXPECT_EQ(Totals(*calculate(nullptr)), "0701/2025=1600,5;0701/2026=1600;0702/2025=200;");
+  MakeCom<TQueryManager>(db_.Settings())->Execute("update EXPENSES set AMOUNT = 1200 where ID = 2", {});
+
+  EXPECT_EQ(Totals(*calculate(nullptr)), "0701/2025=1600,5;0701/2026=1600;0702/2025=200;")
+      << "the rows read for the first calculation";
+  ComPtr<IVariables> uncached = CoVariables::Create();
+  uncached->Set("$Solver.ОтключитьКэширование", int32_t{1});
+  EXPECT_THAT(Totals(*calculate(uncached.Get())), HasSubstr("0702/2025=1200;"));
+  ComPtr<IVariables> otherYear = CoVariables::Create();
+  otherYear->Set("$Layer.Год", int32_t{2025});
+  EXPECT_EQ(Totals(*calculate(otherYear.Get())), "0701/2025=1600,5;0702/2025=1200;")
+      << "other variables of the source, another source";
+
+  entities->Refresh();
+  EXPECT_THAT(Totals(*calculate(nullptr)), HasSubstr("0702/2025=1200;")) << "read again once the cache let it go";
+}
+
+// A detail whose formulas read its header's layer sees the header's rows as they are in memory,
+// an edit not yet saved included, and leaves them as they were.
+TEST_F(SolverTest, ADetailReadsItsHeaderAsItIsInMemory) {
+  ComPtr<ILayer> plan = manager_->CreateLayer(Variant("Бюджет.План"));
+  plan->Open(nullptr, false);
+  ComPtr<ILayer> lines = plan->GetDetail("Строки", false, false);
+  ASSERT_TRUE(lines);
+  TStaticSet& header = *plan->GetData();
+  header.Edit();
+  header.FieldByName("Ставка").SetAsFloat(25);
+  header.Post();
+  lines->Calculate(nullptr, nullptr, false);
+  TStaticSet& rows = *lines->GetData();
+  ASSERT_EQ(rows.RecordCount(), 2);
+  for (rows.First(); !rows.Eof(); rows.Next()) EXPECT_EQ(rows.FieldByName("Ставка").AsString(), "25");
+  EXPECT_TRUE(plan->GetUpdatesPending()) << "the header's edit stays pending in the header";
+  EXPECT_EQ(header.FieldByName("Ставка").AsString(), "25");
+}

@@ -226,6 +226,45 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, Field
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition, Formula1)
   VALUES (212, 21, 'Итог', 4, 3, 0, 2, 'Поле("Бюджет.Расходы", "Сумма", "Год")');
 
+CREATE TABLE PLAN_EXPENSES (ID INTEGER NOT NULL PRIMARY KEY, CODE VARCHAR(40), YEAR_NO INTEGER,
+  AMOUNT NUMERIC(18,2), KIND INTEGER, LayerRef INTEGER);
+INSERT INTO PLAN_EXPENSES VALUES (1, '0901', 2025, 70, 1, null);
+INSERT INTO PLAN_EXPENSES VALUES (2, '0901', 2025, 5, 1, null);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (24, 'Плановые расходы', 'PLAN_EXPENSES', 'Бюджет.ПлановыеРасходы');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (241, 24, 'ID', 'ID', 1, 0, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (242, 24, 'КБК', 'CODE', 3, 1, 40, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (243, 24, 'Год', 'YEAR_NO', 1, 1, 0, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (244, 24, 'Сумма', 'AMOUNT', 4, 2, 0, 4);
+
+CREATE TABLE PLANS (ID INTEGER NOT NULL PRIMARY KEY, YEAR_NO INTEGER, RATE NUMERIC(18,2), LayerRef INTEGER);
+CREATE TABLE PLAN_LINES (ID INTEGER NOT NULL PRIMARY KEY, PLAN_ID INTEGER, YEAR_NO INTEGER, RATE NUMERIC(18,2),
+  LayerRef INTEGER);
+INSERT INTO PLANS VALUES (1, 2025, 10, null);
+INSERT INTO PLAN_LINES VALUES (11, 1, 2025, null, null);
+INSERT INTO PLAN_LINES VALUES (12, 1, 2025, null, null);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (22, 'План', 'PLANS', 'Бюджет.План');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (221, 22, 'ID', 'ID', 1, 0, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (222, 22, 'Год', 'YEAR_NO', 1, 1, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (223, 22, 'Ставка', 'RATE', 4, 2, 0, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, ClsName, LinkedName, AggregationType)
+  VALUES (224, 22, 'Строки', 14, 4, 'Бюджет.План.Строки', 'План=ID', 2);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (23, 'Строки плана', 'PLAN_LINES', 'Бюджет.План.Строки');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (231, 23, 'ID', 'ID', 1, 0, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (232, 23, 'План', 'PLAN_ID', 1, 1, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (233, 23, 'Год', 'YEAR_NO', 1, 1, 0, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Formula1)
+  VALUES (234, 23, 'Ставка', 'RATE', 4, 3, 0, 4, 'Поле("Бюджет.План", "Ставка", "Год")');
+
 INSERT INTO Layers (ID, Name, TableName, Alias, MacrosName) VALUES (14, 'Макросы', 'CalcData', 'Бюджет.Макросы',
   ' Первый, +Второй ');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldSize, FieldPosition)
