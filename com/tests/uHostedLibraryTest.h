@@ -14,6 +14,8 @@
 #include "platform/host/uClassRegistry.h"
 #include "platform/host/uHostProject.h"
 #include "platform/host/uHostSchema.h"
+#include "platform/host/uHostSql.h"
+#include "platform/host/uHostUsers.h"
 #include "platform/zelmar5/db/uFbScript.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 
@@ -31,6 +33,9 @@ class HostedLibraryTest : public ::testing::Test {
   void SetUp() override {
     EnsureHostSchema(db_.Connection());
     RunSqlScript(db_.Connection(), ReadFile(MV_DEMO_SQL));
+    // The demo database knows its users (its rights name them): the host's own user is
+    // registered, as the demo workplace registers him.
+    ExecuteSql(db_.Connection(), "insert into DBUsers (ID, UserName) values (1, ?)", {Variant(OperatingSystemLogin())});
     THostProjectOptions options;
     options.connection = db_.Settings();
     project_ = MakeCom<THostProject>(std::move(options));

@@ -5,7 +5,7 @@
 --     "Тест.Счетчик" (registered by the test); the inner object declares a handler of "Событие".
 --   "Тест.ЧужоеПредставление" (102): the view "X", which nothing makes.
 --   "Тест.БезПредставления" (103): no view.
---   "Тест.ПотерянноеПредставление" (105): the view ИД 77, which no view row has.
+--   "Тест.ПотерянноеПредставление" (108): the view ИД 77, which no view row has.
 --   "Тест.СбойКонвейера" (104): the view "Тест.Экран" and a pipeline step "Тест.Сбой" that fails.
 --   "Тест.ИнтерфейсПетля" (105) holds itself as an inner object; "Тест.ИнтерфейсВнешний" (106) holds
 --     "Тест.ИнтерфейсВнутренний" (107), which holds "Тест.ИнтерфейсВнешний".
@@ -138,7 +138,7 @@ insert into UI_DEFS values (1, 101, 'Тест.Интерфейс', 1);
 insert into UI_DEFS values (2, 102, 'Тест.ЧужоеПредставление', 9);
 insert into UI_DEFS values (3, 103, 'Тест.БезПредставления', null);
 insert into UI_DEFS values (4, 104, 'Тест.СбойКонвейера', 1);
-insert into UI_DEFS values (5, 105, 'Тест.ПотерянноеПредставление', 77);
+insert into UI_DEFS values (8, 108, 'Тест.ПотерянноеПредставление', 77);
 insert into C_DEFS values (51, 51, 'Тест.Сбой', 0, 0);
 insert into C_STEPS values (51, 51, 51, 'сбой', 0, null, 104);
 insert into UI_STRUCTURE values (1, 301, 'Заметка', 'Константа', 'текст', 0, 0, 101);
