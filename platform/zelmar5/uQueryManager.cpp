@@ -207,7 +207,10 @@ void TQueryManager::InTransaction(const std::string& sql, Run run) {
     last_ = nullptr;
     lastCount_.reset();
     statements_.erase(sql);
-    throw e.WithContext((execKind_ ? KindText(*execKind_) + ", запрос:\n" : "Запрос:\n") + sql);
+    // The statement is the developer's, for the log: what the user reads names the failed
+    // change, never its SQL text.
+    Log::Format(LogLevel::Error, kSender, "{}: {}\n{}", e.what(), execKind_ ? KindText(*execKind_) : "запрос", sql);
+    throw execKind_ ? e.WithContext(KindText(*execKind_)) : e;
   }
 }
 
