@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QKeyEvent>
 #include <QSpinBox>
 #include <QStringListModel>
 #include <QTableView>
@@ -96,6 +97,19 @@ class TTypingList : public QObject {
   TEditDropDown list_;
 };
 
+// The up-down box of a whole number. Text left empty stays empty when Enter ends the edit: the
+// box would otherwise put back its last number before the cell takes the text.
+class TUpDownEditor : public QSpinBox {
+ public:
+  using QSpinBox::QSpinBox;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && text().isEmpty()) return event->accept();
+    QSpinBox::keyPressEvent(event);
+  }
+};
+
 int KindOf(const TGridColumn& description, const TField* field) {
   if (HasOrdinal(description.editStyle, 1) || HasOrdinal(description.editStyle, 4)) return kPick;
   if (HasOrdinal(description.editStyle, 2) || description.memo) return kEllipsis;
@@ -131,7 +145,7 @@ QWidget* TCellEditorDelegate::createEditor(QWidget* parent, const QStyleOptionVi
       break;
     }
     case kUpDown: {
-      auto* spin = new QSpinBox(parent);
+      auto* spin = new TUpDownEditor(parent);
       spin->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
       editor = spin;
       break;
@@ -168,7 +182,12 @@ void TCellEditorDelegate::setEditorData(QWidget* editor, const QModelIndex& inde
                                               : QDate::currentDate());
       return;
     }
-    case kUpDown: static_cast<QSpinBox*>(editor)->setValue(text.toInt()); return;
+    case kUpDown: {
+      auto* spin = static_cast<QSpinBox*>(editor);
+      if (text.isEmpty()) spin->clear();  // an empty cell is not 0
+      else spin->setValue(text.toInt());
+      return;
+    }
     default: QStyledItemDelegate::setEditorData(editor, index);
   }
 }
@@ -182,7 +201,13 @@ void TCellEditorDelegate::setModelData(QWidget* editor, QAbstractItemModel* mode
     case kCalendar:
       model->setData(index, static_cast<QDateEdit*>(editor)->date().toString("dd.MM.yyyy"), Qt::EditRole);
       return;
-    case kUpDown: model->setData(index, QString::number(static_cast<QSpinBox*>(editor)->value()), Qt::EditRole); return;
+    case kUpDown: {
+      // Text left empty empties the cell; an empty cell left so is not written at all.
+      auto* spin = static_cast<QSpinBox*>(editor);
+      if (!spin->cleanText().isEmpty()) model->setData(index, QString::number(spin->value()), Qt::EditRole);
+      else if (!index.data(Qt::EditRole).toString().isEmpty()) model->setData(index, QString(), Qt::EditRole);
+      return;
+    }
     default: QStyledItemDelegate::setModelData(editor, model, index);
   }
 }
