@@ -336,7 +336,12 @@ void TDemoWindow::RestrictLines(IVariables* restriction) {
     ShowStatus("Отбор не применён: сначала сохраните изменения строк");
     return;
   }
-  lines.Open(restriction, true);
+  try {
+    lines.Open(restriction, true);
+  } catch (const std::exception& e) {  // a value the database refuses (longer than its column)
+    ShowStatus(std::string("Отбор не применён: ") + e.what());
+    return;
+  }
   auto totals = MakeCom<TParamValues>();
   ComPtr<IUserInterface> shown = wafer_->CurrentInterface();
   totals->Set_Value("Модель", shown->GetProperty("Модель"));

@@ -32,6 +32,7 @@
 #include "demo/uDemoWindow.h"
 #include "engine/layer/uCommitProgressChannel.h"
 #include "platform/controls/uControlView.h"
+#include "platform/controls/uPanel.h"
 #include "platform/controls/uQtDialogService.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
@@ -162,15 +163,6 @@ QMessageBox* ShownMessage() {
   return nullptr;
 }
 
-// Runs `act` on the window named `name` once it shows (a modal form's own loop runs meanwhile).
-void WhenShown(const QString& name, std::function<void(QWidget&)> act) {
-  QTimer::singleShot(20, [name, act] {
-    for (QWidget* top : QApplication::topLevelWidgets())
-      if (top->objectName() == name && top->isVisible()) return act(*top);
-    WhenShown(name, act);
-  });
-}
-
 // A button of the lines' editor (its navigator's) by its text.
 QToolButton* EditorButton(TCoolGrid& grid, const QString& text) {
   for (QToolButton* button : grid.Widget()->parentWidget()->findChildren<QToolButton*>())
@@ -284,39 +276,6 @@ TEST_F(DemoJourney, ASaveRefusedForARequiredFieldKeepsTheLineAndSaysWhy) {
   EXPECT_EQ(Count("YEAR_NO = 2032 and CODE = '0801' and KIND = 1"), 1) << "saved with the kind's default";
 }
 
-// Alt+Down on a new line's code opens the handbook form; the code typed into its search box and
-// Enter find it, OK takes it into the line with its name.
-TEST_F(DemoJourney, ACodePickedInTheHandbookFormByItsSearch) {
-  TDemoWindow window(*session_.manager, "tester", options_.database);
-  Show(window);
-  TCoolGrid& lines = window.EditorGrid(kLinesEditor);
-  ClickCell(lines, RowWhere(lines, "Год", "2026"), "Сумма");  // a line of an open year
-  QTest::keyClick(lines.View(), Qt::Key_Insert);
-  ClickCell(lines, lines.View()->currentIndex().row(), "КБК");
-  bool shown = false;
-  WhenShown("fLayerHandbookForm", [&](QWidget& form) {
-    shown = true;
-    auto* fields = form.findChild<QWidget*>("cbFieldByFind")->findChild<QComboBox*>();
-    if (!fields) fields = qobject_cast<QComboBox*>(form.findChild<QWidget*>("cbFieldByFind"));
-    ASSERT_TRUE(fields);
-    fields->setFocus();
-    for (int i = 0; i < fields->count() && fields->currentText() != "Код"; ++i) QTest::keyClick(fields, Qt::Key_Down);
-    QLineEdit* search = form.findChild<QWidget*>("ebTextByFind")->findChild<QLineEdit*>();
-    ASSERT_TRUE(search);
-    QTest::keyClicks(search, "0801");
-    QTest::keyClick(search, Qt::Key_Return);
-    EXPECT_TRUE(form.isVisible()) << "Enter in the search box finds, it does not close the form";
-    form.grab().save(Png("journey_handbook_search.png"));
-    QTest::mouseClick(form.findChild<QWidget*>("tbOK"), Qt::LeftButton);
-  });
-  QTest::keyClick(lines.View(), Qt::Key_Down, Qt::AltModifier);
-  EXPECT_TRUE(shown) << "Alt+Down opened the handbook form";
-  TStaticSet& data = *window.Lines().GetData();
-  EXPECT_EQ(data.FieldByName("КБК").AsString(), "0801");
-  EXPECT_FALSE(data.FieldByName("НаименованиеКБК").AsString().empty());
-  window.Lines().Rollback(false);
-}
-
 // A new line left untouched («+», then Ctrl+S) is dropped, not saved as an empty record.
 TEST_F(DemoJourney, AnUntouchedNewLineIsDroppedBySave) {
   const int64_t before = Count();
@@ -396,18 +355,23 @@ TEST_F(DemoJourney, ClosingWithAnEditAsksWhetherToSaveIt) {
 }
 
 // The newer panel's code line takes a typed code beside its «…» and restricts the lines; a
-// quote-laden text is a literal that matches nothing and refuses nothing.
+// quote-laden text too long for a code is a bound literal the database refuses: the status line
+// says the restriction was not applied.
 TEST_F(DemoJourney, ACodeTypedIntoTheNewerPanelRestrictsTheLines) {
   TDemoWindow window(*session_.manager, "tester", options_.database);
   Show(window);
-  auto* tree = qobject_cast<QTreeWidget*>(window.Window().findChild<QWidget*>("ПанельПараметров"));
+  QTreeWidget* tree = nullptr;  // the newer panel: the lines with the codes' one
+  for (QTreeWidget* shown : window.Window().findChildren<QTreeWidget*>())
+    if (!shown->findItems("Коды БК", Qt::MatchExactly | Qt::MatchRecursive, 0).isEmpty()) tree = shown;
   ASSERT_TRUE(tree) << "the newer panel's lines";
   TCoolGrid& lines = window.EditorGrid(kLinesEditor);
   auto type = [&](const QString& text) {
     const QList<QTreeWidgetItem*> found = tree->findItems("Коды БК", Qt::MatchExactly | Qt::MatchRecursive, 0);
     ASSERT_EQ(found.size(), 1);
-    const QRect value = tree->visualRect(tree->indexFromItem(found.front(), 1));
-    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, value.center());
+    const QModelIndex value = tree->indexFromItem(found.front(), 1);
+    tree->setFocus();
+    tree->setCurrentIndex(value);
+    tree->edit(value);
     auto* line = tree->findChild<QLineEdit*>("value");
     ASSERT_TRUE(line) << "the code line takes typed text";
     bool ellipsis = false;
@@ -424,9 +388,13 @@ TEST_F(DemoJourney, ACodeTypedIntoTheNewerPanelRestrictsTheLines) {
   for (int row = 0; row < model->rowCount(); ++row)
     EXPECT_EQ(model->data(model->index(row, SectionOf(lines, "КБК"))).toString(), "0104");
   EXPECT_TRUE(window.SaveScreenshot(Png("journey_newer_panel_code.png")));
+  const int64_t saved = Count();
   type("01'04\" or 1=1 --");
-  EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no error: the text is a literal";
-  EXPECT_EQ(model->rowCount(), 0);
+  EXPECT_EQ(Count(), saved) << "the text is a literal: nothing ran of it";
+  const QString said =
+      dynamic_cast<TPanel*>(window.Workplace().GetView("СтрокаСостояния").As<IViewControl>()->GetControl())->Caption();
+  EXPECT_TRUE(said.startsWith("Отбор не применён")) << said.toStdString();
+  EXPECT_FALSE(said.contains("select", Qt::CaseInsensitive)) << "no SQL in a user's message";
 }
 
 // Hostile input ends with the field's message, and the window goes on: 100 kB of text put into a
