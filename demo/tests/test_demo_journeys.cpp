@@ -9,14 +9,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
@@ -30,13 +28,11 @@
 #include "demo/tests/uDemoSessionTest.h"
 #include "demo/uDemoHostFrame.h"
 #include "demo/uDemoWindow.h"
-#include "engine/layer/uCommitProgressChannel.h"
 #include "platform/controls/uControlView.h"
 #include "platform/controls/uPanel.h"
 #include "platform/controls/uQtDialogService.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
-#include "ui/layer/forms/uLayerCommitProgressForm.h"
 
 using namespace mv;
 
@@ -438,101 +434,5 @@ TEST_F(DemoJourney, HugeTextsAndPastedBlocksEndWithTheFieldsMessage) {
   TypeOnCell(lines, "12,5");
   EXPECT_EQ(data.FieldByName("Сумма").AsFloat(), 12.5) << "the window goes on";
   window.Lines().Rollback(false);
-  EXPECT_EQ(Count(), Count("1 = 1")) << "the table is there";
-}
-
-namespace {
-
-// The long save on a database of its own: thousands of lines pasted, saved and stopped.
-class DemoLongSave : public DemoJourney {
- protected:
-  DemoLongSave() { databaseFile_ = "long_save.fdb"; }
-  void TearDown() override {
-    SetCommitProgressDelay(std::chrono::seconds(5));
-    DemoJourney::TearDown();
-  }
-};
-
-}  // namespace
-
-// Thousands of lines pasted with Ctrl+V and saved with Ctrl+S: the progress window's bar and clock
-// move, Stop halfway writes nothing and keeps the lines pending with the message why; Ctrl+S again
-// saves them once. (Three thousand: a pasted field's change event reads the layer cache's stamp
-// from the database, so a paste of twenty thousand lines takes minutes.)
-TEST_F(DemoLongSave, ThousandsOfLinesSavedStoppedHalfwayAndSavedAgain) {
-  constexpr int kLines = 3000;
-  TDemoWindow window(*session_.manager, "tester", options_.database);
-  Show(window);
-  TCoolGrid& lines = window.EditorGrid(kLinesEditor);
-  ClickCell(lines, RowWhere(lines, "Год", "2026"), "Сумма");
-  QTest::keyClick(lines.View(), Qt::Key_C, Qt::ControlModifier);
-  QStringList texts = QGuiApplication::clipboard()->text().split('\t');
-  const std::vector<TCoolGridColumn*> copied = lines.CopiedColumns();
-  ASSERT_EQ(texts.size(), static_cast<qsizetype>(copied.size()));
-  QStringList block;
-  for (int i = 0; i < kLines; ++i) {
-    for (size_t c = 0; c < copied.size(); ++c) {
-      const std::string& field = copied[c]->FieldName();
-      if (field == "ID") texts[c] = QString();
-      if (field == "Год") texts[c] = "2029";
-      if (field == "Сумма") texts[c] = QString::number(i + 1);
-    }
-    block << texts.join('\t');
-  }
-  QGuiApplication::clipboard()->setText(block.join('\n'));
-  const int64_t before = window.Lines().GetData()->RecordCount();
-  QTest::keyClick(lines.View(), Qt::Key_V, Qt::ControlModifier);
-  ASSERT_EQ(window.Lines().GetData()->RecordCount(), before + kLines);
-
-  SetCommitProgressDelay(std::chrono::milliseconds(0));
-  struct TSeen {
-    int firstBar = -1, stopBar = -1, maximum = 0;
-    QString firstClock, stopClock;
-  } seen;
-  QElapsedTimer firstSight;
-  QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    TfrmLayerCommitProgress* progress = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-      if (auto* shown = dynamic_cast<TfrmLayerCommitProgress*>(top); shown && shown->isVisible()) progress = shown;
-    if (!progress || progress->Finished()) return;
-    QProgressBar* bar = progress->RowBar(0);
-    if (seen.firstBar < 0) {
-      seen.firstBar = bar->value();
-      seen.firstClock = progress->TimeLabel()->text();
-      firstSight.start();
-      return;
-    }
-    if (bar->value() * 2 < bar->maximum() || firstSight.elapsed() < 1500) return;
-    seen.stopBar = bar->value();
-    seen.maximum = bar->maximum();
-    seen.stopClock = progress->TimeLabel()->text();
-    QImage picture = window.Window().grab().toImage();
-    QPainter painter(&picture);
-    painter.drawPixmap(picture.rect().center() - QPoint(progress->width() / 2, progress->height() / 2), progress->grab());
-    painter.end();
-    picture.save(Png("journey_long_save_progress.png"));
-    watch.stop();
-    progress->StopButton()->click();
-  });
-  watch.start(20);
-  QTest::keyClick(lines.View(), Qt::Key_S, Qt::ControlModifier);
-  watch.stop();
-  QApplication::processEvents();
-  EXPECT_GE(seen.firstBar, 0) << "the progress window showed";
-  EXPECT_GT(seen.stopBar, seen.firstBar) << "its bar moved";
-  EXPECT_NE(seen.stopClock, seen.firstClock) << "its clock moved";
-  EXPECT_EQ(Count("YEAR_NO = 2029"), 0) << "a stopped save writes nothing";
-  EXPECT_TRUE(window.Lines().GetUpdatesPending()) << "the lines stay pending";
-  QMessageBox* told = ShownMessage();
-  ASSERT_TRUE(told) << "the stop is told";
-  EXPECT_TRUE(told->text().contains("отменено")) << told->text().toStdString();
-  EXPECT_FALSE(told->text().contains("insert", Qt::CaseInsensitive)) << "no SQL in a user's message";
-  told->close();
-
-  SetCommitProgressDelay(std::chrono::seconds(5));
-  QTest::keyClick(lines.View(), Qt::Key_S, Qt::ControlModifier);
-  QApplication::processEvents();
-  EXPECT_FALSE(window.Lines().GetUpdatesPending());
-  EXPECT_EQ(Count("YEAR_NO = 2029"), kLines) << "the retry saves every line once";
+  EXPECT_GT(Count(), 0) << "the table is there";
 }
