@@ -135,18 +135,21 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, Field
 -- The code of a line is a handbook field over the codes: a typed code must be in the handbook and in
 -- force, and fills the line's "НаименованиеКБК" with the code's name.
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width,
-  HandlerName, Formula1, LinkedName, ValidateValues)
-  VALUES (22, 2, 'КБК', 'Код БК', 'CODE', 3, 1, 4, 1, 60, 'LayerData', '@Справочник.КБК', 'Код', 1);
+  HandlerName, Formula1, LinkedName, ValidateValues, Required)
+  VALUES (22, 2, 'КБК', 'Код БК', 'CODE', 3, 1, 4, 1, 60, 'LayerData', '@Справочник.КБК', 'Код', 1, 1);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width,
   LinkedField, LinkedName)
   VALUES (26, 2, 'НаименованиеКБК', 'Наименование', 'CODENAME', 3, 4, 255, 5, 300, 22, 'Наименование');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
-  VALUES (23, 2, 'Год', 'Год', 'YEAR_NO', 1, 1, 0, 2, 50);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width, EnumRef)
-  VALUES (24, 2, 'Вид', 'Вид расходов', 'KIND', 8, 1, 0, 3, 100, 1);
+-- A line needs its code, year and amount; its kind is a current expense unless the user picks another.
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width,
-  AggregateFunc)
-  VALUES (25, 2, 'Сумма', 'Сумма, руб.', 'AMOUNT', 23, 2, 0, 4, 120, 'sum');
+  Required)
+  VALUES (23, 2, 'Год', 'Год', 'YEAR_NO', 1, 1, 0, 2, 50, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width, EnumRef,
+  DefaultValue)
+  VALUES (24, 2, 'Вид', 'Вид расходов', 'KIND', 8, 1, 0, 3, 100, 1, '1');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width,
+  AggregateFunc, Required)
+  VALUES (25, 2, 'Сумма', 'Сумма, руб.', 'AMOUNT', 23, 2, 0, 4, 120, 'sum', 1);
 -- The quarters of a line are its detail (kind 2: saved by their own statements), linked by the
 -- line's ID; the layer of quarters shares LayerData with the handbook and reads only its own rows.
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, FieldType, FieldRole, FieldPosition, ClsName, LinkedName,
@@ -1506,7 +1509,8 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 -- The lock schema "Бюджет.ЗакрытыеГоды" of the expense lines: its lock "Бюджет.ЗакрытыйГод"
 -- forbids changing any field of a line of a closed year (2024); below it, "Бюджет.ОткрытыеСтроки"
 -- allows everything else (a field no lock allows stays closed). The first lock fires unless the
--- line's year is open: for an open year "КонтроллерВсегдаНет" answers no; for a closed one the
+-- line's year is open: for any other year, and for a new line with no year yet, "КонтроллерВсегдаНет"
+-- answers no; for a closed one the
 -- lock's explanation is kept for the cell's hint. The window puts the lines under the schema through
 -- the lock aspect "Платформа.Блокировки.АспектКСлою", whose connections empty a line's lock
 -- states when a field of it changes and repaint the grid after a post. Rows take IDs from 2470 on.
@@ -1564,9 +1568,9 @@ INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (2482, 2482, 'Текст', NULL, 0, NU
 INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (2483, 2483, 'Контекст', NULL, 0, NULL, 0, 2481);
 INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (2484, 2484, 'БезДублирования', NULL, 0, NULL, 0, 2481);
 INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (2485, 2485, '', '', 2475, 'БлокировкаСработала', 2480, 0, 0, 0,
-  '%Параметры:Слой.Поле.Год>2024');
+  '%Параметры:Слой.Поле.Год<>2024');
 INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (2486, 2486, '', '', 2475, 'БлокировкаСработала', 2481, 0, 0, 0,
-  '%Параметры:Слой.Поле.Год<=2024');
+  '%Параметры:Слой.Поле.Год=2024');
 INSERT INTO DEMO_CALLER_MAPPINGS VALUES (2487, 2487, 2482, 'Константа', '2024 год закрыт: его строки расходов не меняются', 0, NULL, 2486);
 INSERT INTO DEMO_CALLER_MAPPINGS VALUES (2488, 2488, 2483, 'Константа', '$Locks', 0, NULL, 2486);
 INSERT INTO DEMO_CALLER_MAPPINGS VALUES (2489, 2489, 2484, 'Константа', 'true', 0, NULL, 2486);

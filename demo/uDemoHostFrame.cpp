@@ -1,5 +1,6 @@
 #include "demo/uDemoHostFrame.h"
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -59,6 +60,24 @@ void AddItems(QMenu& menu, const std::vector<Variant>& children, IHostItem* item
   }
 }
 
+// Closing the frame's window asks the frame's OnCloseQuery; a refusal keeps it open.
+class TCloseQuery : public QObject {
+ public:
+  TCloseQuery(QWidget& window, const std::function<bool()>& ask) : QObject(&window), ask_(ask) {
+    window.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::Close || !ask_ || ask_()) return false;
+    event->ignore();
+    return true;
+  }
+
+ private:
+  const std::function<bool()>& ask_;
+};
+
 }  // namespace
 
 TDemoHostFrame::TDemoHostFrame(ComPtr<IUnknown> project) : project_(std::move(project)), window_(new QWidget()) {
@@ -75,6 +94,7 @@ TDemoHostFrame::TDemoHostFrame(ComPtr<IUnknown> project) : project_(std::move(pr
   layout->addWidget(toolBar_);
   layout->addWidget(client_, 1);
   layout->addWidget(statusBar_);
+  new TCloseQuery(*window_, OnCloseQuery);
 }
 
 TDemoHostFrame::~TDemoHostFrame() = default;

@@ -3,12 +3,14 @@
 // project item it answers IProjectManager (platform/host/uHostItf.h) over its own menu bar,
 // tool bar and status bar: merged menus become menus of the bar whose clicks go back to the
 // section as action 20, tool buttons run their list's Click, panel arrays fill the status bar.
-// The rest of the item protocol is the host project's. GUI thread.
+// The rest of the item protocol is the host project's. Closing the window asks OnCloseQuery
+// first. GUI thread.
 
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -29,6 +31,8 @@ class TDemoHostFrame : public ComImplements<TBaseObject, IHostItem, IProjectMana
   QMenuBar& MenuBar() { return *menuBar_; }
   QToolBar& ToolBar() { return *toolBar_; }
   QStatusBar& StatusBar() { return *statusBar_; }
+  // Asked before the window closes (its close button, close()): false keeps it open.
+  std::function<bool()> OnCloseQuery;
 
   // IHostItem: the host project's.
   HRESULT Get_Project(ComPtr<IHostItem>& project) override;

@@ -24,6 +24,17 @@ ComPtr<IParamValues> RunPanelController(const std::string& name, IUnknown* model
   return call;
 }
 
+constexpr const char* kChangeEvents[] = {"УстановитьЗначениеПараметра", "УстановитьТипОграниченияПараметра"};
+
+// Connects (or disconnects) `listener` to the change events of every parameter of `model`.
+void BindChanges(IParamsConstraint& model, const ComPtr<IController>& listener, bool connect) {
+  ComPtr<IList> params = model.GetParams();
+  for (int32_t i = 0; i < params->Size(); ++i)
+    if (auto param = QueryAs<IEventedObject>(params->Get(i)))
+      for (const char* event : kChangeEvents)
+        connect ? param->ConnectController(event, listener) : param->DisconnectController(event, listener.Get());
+}
+
 }  // namespace
 
 TDemoOlderPanel::TDemoOlderPanel(ILayersManager& manager, TWinControl& parent) : manager_(manager) {
@@ -58,6 +69,7 @@ TDemoOlderPanel::TDemoOlderPanel(ILayersManager& manager, TWinControl& parent) :
 }
 
 TDemoOlderPanel::~TDemoOlderPanel() {
+  if (listener_) BindChanges(*model_, listener_, false);
   if (rowBinds_) {
     rowBinds_->Disconnect();
     rowBinds_->Finalize();
@@ -70,11 +82,9 @@ ComPtr<IVariables> TDemoOlderPanel::Restriction() {
 }
 
 void TDemoOlderPanel::OnChange(const ComPtr<IController>& listener) {
-  ComPtr<IList> params = model_->GetParams();
-  for (int32_t i = 0; i < params->Size(); ++i)
-    if (auto param = QueryAs<IEventedObject>(params->Get(i)))
-      for (const char* event : {"УстановитьЗначениеПараметра", "УстановитьТипОграниченияПараметра"})
-        param->ConnectController(event, listener);
+  if (listener_) BindChanges(*model_, listener_, false);
+  listener_ = listener;
+  BindChanges(*model_, listener_, true);
 }
 
 ComPtr<ILayer> TDemoOlderPanel::OpenExpenses() {

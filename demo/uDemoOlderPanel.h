@@ -38,7 +38,7 @@ class TDemoOlderPanel {
   // The expense layer opened with the panel's restriction.
   ComPtr<ILayer> OpenExpenses();
   // Connects `listener` to every parameter of the model, to run whenever one stores a new value
-  // or restriction type.
+  // or restriction type; the panel lets it go when it goes (the model's parameters may outlive it).
   void OnChange(const ComPtr<IController>& listener);
 
  private:
@@ -46,6 +46,7 @@ class TDemoOlderPanel {
   ComPtr<IParamsConstraint> model_;
   ComPtr<IView> view_;
   ComPtr<IObjectsBind> rowBinds_;
+  ComPtr<IController> listener_;
 };
 
 }  // namespace mv

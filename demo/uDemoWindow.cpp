@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLayout>
 #include <QLocale>
 #include <QTreeWidget>
@@ -30,6 +31,7 @@
 #include "platform/orvanta/uInterfaceCollections.h"
 #include "platform/orvanta/uUserInterfaceItf.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
+#include "ui/framework/uMenuView.h"
 #include "workflow/locks/uDetailLockAspect.h"
 #include "workflow/locks/uLockFactories.h"
 #include "platform/zelmar5/qt/uGridToolButton.h"
@@ -46,6 +48,8 @@ constexpr const char* kLinesEditor = "РедакторТаблицы";
 constexpr const char* kClosedYearsSchema = "Бюджет.ЗакрытыеГоды";
 // The document's pipeline that sums the lines into the totals row of their grid (db/demo.sql).
 constexpr const char* kRecalcTotals = "Бюджет.Документ.ОбновитьИтоги";
+// The layers' own question whether to save a layer's changes.
+constexpr const char* kSaveQuestion = "Платформа.Слои.ЗапросНаСохранениеИзменений";
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
@@ -128,6 +132,8 @@ ICompositeView& Editor(ICompositeView& workplace, const std::string& editor) {
 
 struct TDemoWindow::TParts {
   TWorkplaceFacts facts;
+  int countListener = 0;
+  int64_t shownCount = -1;
   ComPtr<ICompositeView> workplace;
   std::unique_ptr<TDemoOlderPanel> olderPanel;
   std::unique_ptr<TDemoLimitsPanel> limits;
@@ -154,6 +160,35 @@ TDemoWindow::TDemoWindow(ILayersManager& manager, const std::string& login, cons
   ConnectPanels();
   LockClosedYears();
   ShowRecordCount();
+  parts_->countListener = Lines().GetData()->AddNotifyListener([this](TStaticSet& data, int) {
+    if (data.RecordCount() != parts_->shownCount) ShowRecordCount();
+  });
+  frame_->OnCloseQuery = [this] { return MayLeave(); };
+}
+
+// The lines' pending changes before the window goes: the edit of the current line posted (a new
+// line nothing was typed into is dropped), then the layers' own question when changes remain.
+bool TDemoWindow::MayLeave() {
+  ILayer& lines = Lines();
+  auto refused = [this](const std::string& message) {
+    GetDialogService()->Ask({Window().windowTitle().toStdString(), message, TDialogIcon::Error, dbOK});
+    return false;
+  };
+  try {
+    lines.GetData()->CheckBrowseMode();
+    Variant closing;
+    wafer_->ExecAction(kMayCloseAction, Variant(), closing);
+    if (!lines.GetUpdatesPending() && closing.AsString().empty()) return true;
+    auto question = MakeCom<TParamValues>();
+    question->Set_Value("Слой", Variant(ComPtr<IUnknown>(QueryAs<IUnknown>(&lines))));
+    question->Set_AsBoolean("ЕстьИзменения", true);
+    CreateController(kSaveQuestion)->Execute(question.Get());
+    if (question->Get_Value("Отмена").AsBoolOr(false)) return false;
+    if (lines.GetUpdatesPending()) lines.Rollback(false);  // "Нет": the changes go with the window
+    return true;
+  } catch (const std::exception& e) {
+    return refused(e.what());
+  }
 }
 
 // The lines under the lock schema of closed years that db/demo.sql declares, through the lock
@@ -207,7 +242,8 @@ void TDemoWindow::ShowWorkplaceInterface() {
 void TDemoWindow::ShowRecordCount() {
   auto panels = std::make_shared<TStatusBarWrapper>();
   TStatusPanel count;
-  count.text = "Записей: " + std::to_string(Lines().GetData()->RecordCount());
+  parts_->shownCount = Lines().GetData()->RecordCount();
+  count.text = "Записей: " + std::to_string(parts_->shownCount);
   count.width = 160;
   panels->panels.push_back(count);
   wafer_->SetStatusBarWrapper(panels);
@@ -250,15 +286,24 @@ void TDemoWindow::ConnectMenu() {
   auto items = parts_->workplace->GetView("ГлавноеМеню").As<IObjectPropsAccessor>()->GetPropValue("Элемент");
   auto map = QueryAs<IInterfaceMap>(items.AsUnknown().Get());
   if (!map) throw EBaseException("TDemoWindow", "Главное меню не построено", "Create");
-  const std::pair<const char*, std::function<void(IParamValues&)>> runs[] = {
-      {"Файл.Сохранить", [this](IParamValues&) { EditorSaveButton(kLinesEditor).Click(); }},
-      {"Файл.Выход", [this](IParamValues&) { Window().close(); }},
-      {"Справка.ОПрограмме",
+  struct TRun {
+    const char* path;
+    QKeySequence keys;
+    std::function<void(IParamValues&)> run;
+  };
+  const TRun runs[] = {
+      {"Файл.Сохранить", QKeySequence::Save, [this](IParamValues&) { EditorSaveButton(kLinesEditor).Click(); }},
+      {"Файл.Выход", QKeySequence(Qt::CTRL | Qt::Key_Q), [this](IParamValues&) { Window().close(); }},
+      {"Справка.ОПрограмме", QKeySequence(Qt::Key_F1),
        [this](IParamValues&) { ShowStatus("Marvesta: слои бюджета, их расчёт и экраны из метаданных"); }},
   };
-  for (const auto& [path, run] : runs)
-    if (auto item = QueryAs<IEventedObject>(map->Get(path).Get()))
-      item->ConnectController("Клик", MakeCom<TDemoController>(run));
+  for (const auto& [path, keys, run] : runs) {
+    auto item = QueryAs<IEventedObject>(map->Get(path).Get());
+    if (!item) continue;
+    item->ConnectController("Клик", MakeCom<TDemoController>(run));
+    if (auto* points = dynamic_cast<TMenuItemConnectionPoints*>(item.Get()); points && points->Item())
+      points->Item()->setShortcut(keys);
+  }
 }
 
 void TDemoWindow::ShowStatus(const std::string& text) {
@@ -294,7 +339,12 @@ void TDemoWindow::RestrictLines(IVariables* restriction) {
     ShowStatus("Отбор не применён: сначала сохраните изменения строк");
     return;
   }
-  lines.Open(restriction, true);
+  try {
+    lines.Open(restriction, true);
+  } catch (const std::exception& e) {  // a value the database refuses (longer than its column)
+    ShowStatus(std::string("Отбор не применён: ") + e.what());
+    return;
+  }
   auto totals = MakeCom<TParamValues>();
   ComPtr<IUserInterface> shown = wafer_->CurrentInterface();
   totals->Set_Value("Модель", shown->GetProperty("Модель"));
@@ -306,6 +356,8 @@ void TDemoWindow::RestrictLines(IVariables* restriction) {
 }
 
 TDemoWindow::~TDemoWindow() {
+  frame_->OnCloseQuery = nullptr;
+  if (parts_->countListener) Lines().GetData()->RemoveNotifyListener(parts_->countListener);
   if (parts_->lockAspect) {
     parts_->lockAspect->Disconnect();
     parts_->lockAspect->Finalize();

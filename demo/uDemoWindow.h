@@ -9,9 +9,12 @@
 // interface opens the expense layer (its "Модель") in the table editor "РедакторТаблицы" and the
 // current line's detail in the table editor "РедакторДетали" under the detail tabs
 // "СелекторДетализации"; their save buttons commit the lines. The window connects the menu's
-// items to its controllers: "Файл.Сохранить" clicks the lines' save button, "Файл.Выход" closes
-// the window, "Справка.ОПрограмме" shows what the workplace is in the status line; the frame's
-// status bar shows the expense layer's record count. Under the navigator's list, the versioned
+// items to its controllers and gives them their keys: "Файл.Сохранить" (Ctrl+S) clicks the lines'
+// save button, "Файл.Выход" (Ctrl+Q) closes the window, "Справка.ОПрограмме" (F1) shows what the
+// workplace is in the status line; the frame's status bar shows the expense layer's record count,
+// kept current as lines are added or deleted. Closing the window with lines not saved asks the
+// layers' own question "Сохранить изменения?": Yes saves them (a failed save says why and keeps
+// the window), No drops them, Cancel keeps the window. Under the navigator's list, the versioned
 // limits layer with its data-version line (uDemoLimitsPanel.h) above an older panel of
 // restriction parameters for the expense layer (uDemoOlderPanel.h). A value typed on either
 // panel of the expense layer opens the lines again with that panel's restriction. The lines are
@@ -92,6 +95,7 @@ class TDemoWindow {
   void RestrictLines(IVariables* restriction);
   void ShowStatus(const std::string& text);
   void ShowRecordCount();
+  bool MayLeave();
 
   struct TParts;
   ComPtr<TDemoHostFrame> frame_;

@@ -28,7 +28,7 @@ class DemoSessionTest : public ::testing::Test {
   void SetUp() override {
     StartMarvesta();
     InstallConstraintParamsScreenControllers();
-    options_.database = (folder_ / "budget.fdb").string();
+    options_.database = (folder_ / databaseFile_).string();
     session_ = OpenDemoWorkplace(options_);
   }
   void TearDown() override {
@@ -38,6 +38,8 @@ class DemoSessionTest : public ::testing::Test {
   }
 
   static inline std::filesystem::path folder_;
+  // The suite's database in the folder; a fixture whose tests write much keeps one of its own.
+  std::string databaseFile_ = "budget.fdb";
   TDemoOptions options_;
   TDemoSession session_;
 };

@@ -114,7 +114,11 @@ class TLayerEnumFieldType : public TLayerIntegerFieldType {
  public:
   TGridColumn& AddColumn(IGridColumns& columns, ILayerFieldsDescription& fields, TEnumStore* enums) override {
     TGridColumn& column = AddCommonColumn(columns, fields);
-    if (!column.readOnly) IncludeOrdinal(column.editStyle, EditStyle::PickList);
+    // Values change through the pick list only: the cell takes no typed text but offers its list.
+    if (!column.readOnly) {
+      IncludeOrdinal(column.editStyle, EditStyle::PickList);
+      column.listWhenReadOnly = true;
+    }
     column.readOnly = true;
     if (fields.Get_EnumRef() != 0 && enums) {
       if (fields.Get_Required() == 0) column.pickList.push_back({" ", -1});

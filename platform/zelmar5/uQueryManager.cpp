@@ -170,6 +170,15 @@ std::string KindText(UpdateStatus kind) {
   return "при проверке записи";
 }
 
+// The label a statement carries in its leading comment ("/*Выборка ИД по слою ...*/"): what a
+// user may read of a failed statement; empty without one.
+std::string StatementLabel(const std::string& sql) {
+  const size_t start = sql.find_first_not_of(" \t\r\n");
+  if (start == std::string::npos || sql.compare(start, 2, "/*") != 0) return {};
+  const size_t end = sql.find("*/", start + 2);
+  return end == std::string::npos ? std::string() : sql.substr(start + 2, end - start - 2);
+}
+
 }  // namespace
 
 EQueryManagerError::EQueryManagerError(const std::string& message, std::string methodName)
@@ -207,7 +216,12 @@ void TQueryManager::InTransaction(const std::string& sql, Run run) {
     last_ = nullptr;
     lastCount_.reset();
     statements_.erase(sql);
-    throw e.WithContext((execKind_ ? KindText(*execKind_) + ", запрос:\n" : "Запрос:\n") + sql);
+    // The statement is the developer's, for the log: what the user reads names the failed
+    // change, never its SQL text.
+    Log::Format(LogLevel::Error, kSender, "{}: {}\n{}", e.what(), execKind_ ? KindText(*execKind_) : "запрос", sql);
+    std::string context = execKind_ ? KindText(*execKind_) : std::string();
+    if (const std::string label = StatementLabel(sql); !label.empty()) context += (context.empty() ? "" : ": ") + label;
+    throw context.empty() ? e : e.WithContext(context);
   }
 }
 

@@ -1067,8 +1067,25 @@ void TStaticSet::DoneTempBuffer() {
   if (!tempBuffers_.empty()) tempBuffers_.pop_back();
 }
 
+namespace {
+
+// Whether the record being edited holds a value in a field open to writing: what the set gives a
+// new record itself goes into read-only fields (identifiers, system values).
+bool HoldsUserValues(TStaticSet& set) {
+  for (int i = 0; i < set.FieldCount(); ++i) {
+    TField& field = set.Fields(i);
+    if (!field.ReadOnly() && !field.IsCalculated() && !field.IsNull()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// A new record nothing was given to (every field open to writing still empty) is dropped rather
+// than posted as an empty record.
 void TStaticSet::CheckBrowseMode() {
-  if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Post();
+  if (state_ == DataSetState::Insert && !HoldsUserValues(*this)) Cancel();
+  else if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Post();
   else if (state_ == DataSetState::SetKey) Cancel();
 }
 

@@ -115,6 +115,7 @@ TEST_F(EnumStoreTest, AnEnumerationColumnOffersAnEmptyItemAndTheValues) {
   EXPECT_EQ(column.pickList[3].text, "Прочие, разные");
   EXPECT_TRUE(HasOrdinal(column.editStyle, 1));
   EXPECT_TRUE(column.readOnly);
+  EXPECT_TRUE(column.listWhenReadOnly) << "no typed text, but the list is offered: the cell stays editable";
   set.Open();
   set.Append();
   column.pick(field, 2);

@@ -103,6 +103,19 @@ class TTypingList : public QObject {
   TEditDropDown list_;
 };
 
+// The up-down box of a whole number. Text left empty stays empty when Enter ends the edit: the
+// box would otherwise put back its last number before the cell takes the text.
+class TUpDownEditor : public QSpinBox {
+ public:
+  using QSpinBox::QSpinBox;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && text().isEmpty()) return event->accept();
+    QSpinBox::keyPressEvent(event);
+  }
+};
+
 int KindOf(const TGridColumn& description, const TField* field) {
   if (HasOrdinal(description.editStyle, 1) || HasOrdinal(description.editStyle, 4)) return kPick;
   if (HasOrdinal(description.editStyle, 2) || description.memo) return kEllipsis;
@@ -138,7 +151,7 @@ QWidget* TCellEditorDelegate::createEditor(QWidget* parent, const QStyleOptionVi
       break;
     }
     case kUpDown: {
-      auto* spin = new QSpinBox(parent);
+      auto* spin = new TUpDownEditor(parent);
       spin->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
       editor = spin;
       break;
@@ -179,7 +192,12 @@ void TCellEditorDelegate::setEditorData(QWidget* editor, const QModelIndex& inde
                                               : QDate::currentDate());
       return;
     }
-    case kUpDown: static_cast<QSpinBox*>(editor)->setValue(text.toInt()); return;
+    case kUpDown: {
+      auto* spin = static_cast<QSpinBox*>(editor);
+      if (text.isEmpty()) spin->clear();  // an empty cell is not 0
+      else spin->setValue(text.toInt());
+      return;
+    }
     default: QStyledItemDelegate::setEditorData(editor, index);
   }
 }
@@ -193,7 +211,13 @@ bool TCellEditorDelegate::WriteValue(QWidget* editor, QAbstractItemModel* model,
     case kPick: return model->setData(index, static_cast<QComboBox*>(editor)->currentText(), Qt::EditRole);
     case kEllipsis: return model->setData(index, static_cast<TEllipsisEditor*>(editor)->line->text(), Qt::EditRole);
     case kCalendar: return model->setData(index, static_cast<QDateEdit*>(editor)->date().toString("dd.MM.yyyy"), Qt::EditRole);
-    case kUpDown: return model->setData(index, QString::number(static_cast<QSpinBox*>(editor)->value()), Qt::EditRole);
+    case kUpDown: {
+      // Text left empty empties the cell; an empty cell left so is not written at all.
+      auto* spin = static_cast<QSpinBox*>(editor);
+      if (!spin->cleanText().isEmpty()) return model->setData(index, QString::number(spin->value()), Qt::EditRole);
+      if (!index.data(Qt::EditRole).toString().isEmpty()) return model->setData(index, QString(), Qt::EditRole);
+      return true;
+    }
     default: {
       const QByteArray property = editor->metaObject()->userProperty().name();
       return model->setData(index, editor->property(property.isEmpty() ? "text" : property.constData()), Qt::EditRole);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -17,6 +18,7 @@
 #include "platform/belmaro/uText.h"
 #include "platform/zelmar5/qt/uCellEditors.h"
 #include "platform/zelmar5/qt/uCoolGridModel.h"
+#include "platform/zelmar5/qt/uDBNavigator.h"
 #include "platform/zelmar5/qt/uGridFooter.h"
 #include "platform/zelmar5/qt/uGridToolButton.h"
 #include "platform/zelmar5/qt/uVirtualKeys.h"
@@ -103,6 +105,7 @@ class TCoolGrid::TGridView : public QTableView {
       if (!key) return event->accept();  // the handler took the key
     }
     if (grid_.NodeKey(currentIndex().row(), currentIndex().column(), event->key())) return event->accept();
+    if (RecordKey(event->key(), event->modifiers())) return event->accept();
     if (event->modifiers() == Qt::ControlModifier && event->key() == Qt::Key_C) {
       grid_.CopyRecords();
       return event->accept();
@@ -162,6 +165,35 @@ class TCoolGrid::TGridView : public QTableView {
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override {
     if (trigger != AnyKeyPressed && Opens(index, trigger) && grid_.EditRefused(index.column())) return false;
     return QTableView::edit(index, trigger, event);
+  }
+  // The desktop's record keys on the current cell: Insert adds a record before the current one;
+  // Ctrl+Delete deletes the current record once the user agrees (AskDeleteRecord); F4 and
+  // Alt+Down open the cell's handbook (its edit button) or its pick list. Answers whether the key
+  // was one of them; a refused action is reported.
+  bool RecordKey(int key, Qt::KeyboardModifiers modifiers) {
+    TStaticSet* set = grid_.GetActiveDataSet();
+    const bool writable = set && set->Active() && !grid_.readOnly_ && !set->ReadOnly();
+    if (key == Qt::Key_Insert && modifiers == Qt::NoModifier) {
+      if (writable) grid_.Guard([&] { set->Insert(); });
+      return true;
+    }
+    if (key == Qt::Key_Delete && modifiers == Qt::ControlModifier) {
+      if (writable && !set->IsEmpty() && AskDeleteRecord(this)) grid_.Guard([&] { set->Delete(); });
+      return true;
+    }
+    if (!(key == Qt::Key_F4 && modifiers == Qt::NoModifier) && !(key == Qt::Key_Down && modifiers == Qt::AltModifier))
+      return false;
+    const QModelIndex cell = currentIndex();
+    TCoolGridColumn* column = grid_.ColumnAtSection(cell.column());
+    if (!column) return false;
+    if (HasOrdinal(column->description.editStyle, 2)) {  // the edit button: a handbook, a dialog
+      grid_.EditButtonClick(*column);
+      return true;
+    }
+    if (column->description.pickList.empty() || !(model()->flags(cell) & Qt::ItemIsEditable)) return false;
+    QTableView::edit(cell);
+    if (auto* list = qobject_cast<QComboBox*>(indexWidget(cell))) list->showPopup();
+    return true;
   }
   bool Opens(const QModelIndex& index, EditTrigger trigger) {
     return index.isValid() && index.row() == currentIndex().row() && state() != EditingState &&

@@ -117,6 +117,13 @@ void TDBNavigatorEx::BtnClick(int button) {
   UpdateButtons();
 }
 
+bool AskDeleteRecord(QWidget* parent) {
+  QMessageBox box(QMessageBox::Question, parent ? parent->window()->windowTitle() : QString(),
+                  QString::fromUtf8("Удалить запись?"), QMessageBox::Yes | QMessageBox::No, parent);
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
 void TDBNavigatorEx::Act(int button) {
   TStaticSet& set = *source_->DataSet();
   switch (button) {
@@ -125,7 +132,9 @@ void TDBNavigatorEx::Act(int button) {
     case NavButton::Next: set.Next(); break;
     case NavButton::Last: set.Last(); break;
     case NavButton::Insert: set.Append(); break;
-    case NavButton::Delete: set.Delete(); break;
+    case NavButton::Delete:
+      if (AskDeleteRecord(Widget())) set.Delete();
+      break;
     case NavButton::Edit: set.Edit(); break;
     case NavButton::Post: set.Post(); break;
     case NavButton::Cancel: set.Cancel(); break;

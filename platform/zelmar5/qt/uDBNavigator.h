@@ -1,6 +1,7 @@
 #pragma once
 // TDBNavigatorEx: the row of buttons that moves through a dataset and edits it (first, prior,
 // next, last, insert, delete, edit, post, cancel, refresh; bits 0 to 9 of the button sets).
+// Delete acts once the user agrees (AskDeleteRecord).
 // A button is enabled when the set's state allows it, it is in the enabled set and not in the
 // disabled set, and OnCanAction (the layer's answer) does not refuse it; a failing action is
 // reported through OnError. Threads: the GUI thread.
@@ -20,6 +21,10 @@ inline constexpr int First = 0, Prior = 1, Next = 2, Last = 3, Insert = 4, Delet
                      Cancel = 8, Refresh = 9, Count = 10;
 inline constexpr uint32_t All = (1u << Count) - 1;
 }  // namespace NavButton
+
+// Asks the user whether to delete the current record: "Удалить запись?" with Yes and No (No the
+// default) over `parent`, titled with its window's caption. Answers Yes.
+bool AskDeleteRecord(QWidget* parent);
 
 class TDBNavigatorEx : public TWinControl {
  public:

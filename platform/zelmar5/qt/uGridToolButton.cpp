@@ -25,6 +25,23 @@ const char* CaptionOf(TGridToolKind kind) {
   return "";
 }
 
+// The tool tip a button of the kind shows until its owner gives it another.
+QString HintOf(TGridToolKind kind) {
+  switch (kind) {
+    case TGridToolKind::Save: return QString::fromUtf8("Сохранить изменения (Ctrl+S)");
+    case TGridToolKind::Apply: return QString::fromUtf8("Принять изменения");
+    case TGridToolKind::Cancel: return QString::fromUtf8("Отменить изменения");
+    case TGridToolKind::EmergencySave: return QString::fromUtf8("Сохранить изменения в файл");
+    case TGridToolKind::EmergencyLoad: return QString::fromUtf8("Загрузить изменения из файла");
+    case TGridToolKind::Updates: return QString::fromUtf8("Принять или отменить изменения");
+    case TGridToolKind::Bookmarks: return QString::fromUtf8("Закладки записей");
+    case TGridToolKind::Rotation: return QString::fromUtf8("Текущая запись столбцом");
+    case TGridToolKind::Columns: return QString::fromUtf8("Показать или скрыть столбцы");
+    case TGridToolKind::Editing: return QString::fromUtf8("Разрешить правку");
+  }
+  return {};
+}
+
 bool IsCheckKind(TGridToolKind kind) { return kind == TGridToolKind::Rotation || kind == TGridToolKind::Editing; }
 
 // A column as its menu item names it: its title, else its field.
@@ -69,6 +86,7 @@ void TGridToolButton::RefreshImage() {
 }
 
 void TGridToolButton::SetToolKind(TGridToolKind kind) {
+  if (Hint().isEmpty() || Hint() == HintOf(kind_)) SetHint(HintOf(kind));
   kind_ = kind;
   Button()->setCheckable(IsCheckKind(kind));
   SetUpdatesPending(pending_);
@@ -125,8 +143,8 @@ void TGridToolButton::Guarded(const std::function<void()>& action) {
     action();
   } catch (const std::exception& e) {
     if (OnError) return OnError(*this, e.what());
-    auto* box = new QMessageBox(QMessageBox::Warning, QString(), QString::fromStdString(e.what()), QMessageBox::Ok,
-                                Widget());
+    auto* box = new QMessageBox(QMessageBox::Warning, Widget()->window()->windowTitle(), QString::fromStdString(e.what()),
+                                QMessageBox::Ok, Widget());
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->show();

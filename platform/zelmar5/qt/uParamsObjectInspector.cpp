@@ -197,9 +197,12 @@ class TParamsObjectInspector::TRowDelegate : public QStyledItemDelegate {
     TParamsProperty* row = RowAt(index);
     if (!row || index.column() != kValueColumn) return nullptr;
     if (row->OnClickEdit) row->OnClickEdit(*row);
-    if (row->EditStyle() & (ebsPickList | ebsEditList)) {
+    const bool listed = row->EditStyle() & (ebsPickList | ebsEditList);
+    if (listed && row->OnDropDown) row->OnDropDown(*row, row->PickList());
+    // A line with a handbook and no values to list (its values come from the handbook) takes
+    // typed text beside its «…» rather than showing an empty list.
+    if (listed && (row->PickList().Count() > 0 || !(row->EditStyle() & ebsEllipsis))) {
       auto* combo = new QComboBox(parent);
-      if (row->OnDropDown) row->OnDropDown(*row, row->PickList());
       combo->addItems(row->PickList().Texts());
       combo->setEditable(row->EditStyle() & ebsEditList);
       combo->setCurrentIndex(row->PickList().IndexOf(QString::fromStdString(row->Value())));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/belmaro/uLog.h"
 #include "platform/com/uComObject.h"
 #include "platform/com/uDateTime.h"
 #include "platform/zelmar5/db/uIntegerListSql.h"
@@ -351,7 +352,10 @@ TEST_P(QueryManagerTest, ATextArrayIsAListTheStatementJoins) {
   EXPECT_THROW(listed({Variant("1"), Variant(2)}), EDatabaseError) << "texts only";
 }
 
-TEST_P(QueryManagerTest, ErrorsCarryTheServersTextAndTheStatement) {
+// The user reads the server's text and which change failed; the statement goes to the log only.
+TEST_P(QueryManagerTest, ErrorsCarryTheServersTextAndTheChangeTheStatementOnlyInTheLog) {
+  std::string logged;
+  Log::SetSink([&](LogLevel, std::string_view, std::string_view message) { logged += message; });
   manager_->BeginExec(UpdateStatus::Inserted);
   try {
     manager_->Execute("insert into Layers (ID, Name) values (?, ?)", {Variant(1), Variant("Дубль")});
@@ -359,8 +363,10 @@ TEST_P(QueryManagerTest, ErrorsCarryTheServersTextAndTheStatement) {
   } catch (const EDatabaseError& e) {
     EXPECT_NE(e.ServerText().find("PK_LAYERS"), std::string::npos) << e.what();
     EXPECT_NE(std::string(e.what()).find("при вставке записи"), std::string::npos) << e.what();
-    EXPECT_NE(std::string(e.what()).find("insert into Layers"), std::string::npos) << e.what();
+    EXPECT_EQ(std::string(e.what()).find("insert into"), std::string::npos) << e.what();
   }
+  Log::SetSink(nullptr);
+  EXPECT_NE(logged.find("insert into Layers"), std::string::npos) << logged;
   manager_->EndExec(UpdateStatus::Inserted);
   EXPECT_THROW(manager_->Execute("selec 1 from Single", {}), EDatabaseError);
   InsertLayer(30);  // the manager goes on after failures

@@ -198,6 +198,41 @@ TEST(StaticSet, InsertGoesBeforeTheCurrentRecordAppendAtTheEnd) {
   EXPECT_EQ(set.RecordCount(), 4);
 }
 
+// Leaving a new record nothing was given to drops it: moving away or a save's check of browse
+// mode cancels it, what the set writes into its read-only fields as it begins aside; one given a
+// value is posted.
+TEST(StaticSet, ANewRecordLeftUntouchedIsCancelledNotPosted) {
+  TStaticSet set;
+  Fill(set, {{1, "a", 0, 0}, {2, "b", 0, 0}});
+  TField& id = set.FieldByName("ID");
+  id.SetReadOnly(true);
+  set.OnNewRecord = [&id](TStaticSet&) {
+    id.SetReadOnly(false);
+    id.SetAsInteger(9);
+    id.SetReadOnly(true);
+  };
+  const std::pair<const char*, std::function<void(TStaticSet&)>> leaves[] = {
+      {"CheckBrowseMode", [](TStaticSet& s) { s.CheckBrowseMode(); }},
+      {"First", [](TStaticSet& s) { s.First(); }},
+      {"Append", [](TStaticSet& s) { s.Append(); }},
+  };
+  for (const auto& [leave, run] : leaves) {
+    set.Append();
+    run(set);
+    if (set.State() == DataSetState::Insert) set.Cancel();  // Append began another
+    EXPECT_EQ(set.State(), DataSetState::Browse) << leave;
+    EXPECT_EQ(Ids(set), (std::vector<int>{1, 2})) << leave;
+    EXPECT_EQ(set.UpdatesPending(), false) << leave;
+  }
+  set.Append();
+  set.FieldByName("Name").SetAsString("c");
+  set.CheckBrowseMode();
+  EXPECT_EQ(set.RecordCount(), 3) << "a record written to is posted";
+  set.Append();
+  set.Post();
+  EXPECT_EQ(set.RecordCount(), 4) << "an explicit post posts even an untouched one";
+}
+
 // Records changed while the order was cleared follow the logged ones in storage order; every
 // entry carries its own storage position.
 TEST(StaticSet, ChangeLogListsTheLoggedRecordsFirstThenTheOthersInStorageOrder) {

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLabel>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <exception>
 #include <thread>
 #include <vector>
@@ -41,12 +43,26 @@ bool IsUserInput(QEvent::Type type) {
 }
 
 // Keeps the GUI thread away from the engine while the worker saves: the windows other than the
-// progress and modal ones neither take input nor paint.
+// progress and modal ones take no input and do not paint themselves. Each shows, over its
+// controls, the picture it had as the save began, so that it still repaints (uncovered, moved)
+// without reading what the worker writes.
 class TSaveEventGuard : public QObject {
  public:
-  TSaveEventGuard() { qApp->installEventFilter(this); }
+  TSaveEventGuard() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (!window->isVisible() || window->isModal() || dynamic_cast<TfrmLayerCommitProgress*>(window)) continue;
+      auto* picture = new QLabel(window);
+      picture->setPixmap(window->grab());
+      picture->setGeometry(window->rect());
+      picture->show();
+      picture->raise();
+      pictures_.emplace_back(picture);
+    }
+    qApp->installEventFilter(this);
+  }
   ~TSaveEventGuard() override {
     qApp->removeEventFilter(this);
+    for (const QPointer<QLabel>& picture : pictures_) delete picture.data();
     for (QWidget* window : QApplication::topLevelWidgets())
       if (window->isVisible()) window->update();
   }
@@ -55,12 +71,24 @@ class TSaveEventGuard : public QObject {
   bool eventFilter(QObject* target, QEvent* event) override {
     auto* widget = qobject_cast<QWidget*>(target);
     if (!widget) return false;
-    const bool blocked = IsUserInput(event->type()) || event->type() == QEvent::Paint ||
-                         event->type() == QEvent::UpdateRequest || event->type() == QEvent::Timer;
-    if (!blocked) return false;
+    const QEvent::Type type = event->type();
+    if (!IsUserInput(type) && type != QEvent::Paint && type != QEvent::UpdateRequest && type != QEvent::Timer)
+      return false;
     QWidget* window = widget->window();
-    return !dynamic_cast<TfrmLayerCommitProgress*>(window) && !window->isModal();
+    if (dynamic_cast<TfrmLayerCommitProgress*>(window) || window->isModal()) return false;
+    // A window's update paints its picture; its controls under the picture do not paint.
+    if (type == QEvent::UpdateRequest) return widget != window;
+    if (type == QEvent::Paint) return !IsPicture(widget);
+    return true;
   }
+
+ private:
+  bool IsPicture(const QWidget* widget) const {
+    return std::any_of(pictures_.begin(), pictures_.end(),
+                       [widget](const QPointer<QLabel>& picture) { return picture.data() == widget; });
+  }
+
+  std::vector<QPointer<QLabel>> pictures_;
 };
 
 // The GUI side of the worker's root saves: each channel waits for the delay, then gets its window

@@ -7,8 +7,8 @@
 // what it raised, on the calling thread.
 //
 // While the save runs the GUI thread touches no engine object: the other windows take no input
-// and do not repaint (they are refreshed afterwards); only the progress windows and modal
-// windows do. What the save tells the controls of the data it writes (a detail's grid) reaches
+// and repaint the picture they had as the save began (their controls are refreshed afterwards);
+// the progress windows and modal windows work as ever. What the save tells the controls of the data it writes (a detail's grid) reaches
 // them afterwards, on the GUI thread (TDataSource::DeliverHeldNotifications).
 // Called outside the GUI thread, or without a QApplication, `save` simply runs (and reports to
 // nothing).

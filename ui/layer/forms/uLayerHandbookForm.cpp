@@ -1,6 +1,8 @@
 #include "ui/layer/forms/uLayerHandbookForm.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <cmath>
 
@@ -24,6 +26,26 @@
 namespace mv {
 
 namespace {
+
+// Enter in the search box finds, and goes no further: it is not the form's default button.
+class TFindOnEnter : public QObject {
+ public:
+  TFindOnEnter(QLineEdit& line, std::function<void()> find) : QObject(&line), find_(std::move(find)) {
+    line.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    find_();
+    return true;
+  }
+
+ private:
+  std::function<void()> find_;
+};
 
 constexpr const char* kSender = "TfLayerHandbookForm";
 constexpr const char* kUnsavedQuestion = "Изменённые данные не были сохранены.\n\r\n\rПродолжить?";
@@ -203,6 +225,13 @@ void TfLayerHandbookForm::BuildControls() {
   };
   QObject::connect(ebTextByFind->Edit(), &QLineEdit::textChanged, ebTextByFind->Edit(), [this] {
     if (!filling_ && btnFiltered->Down()) FilterClick();
+  });
+  new TFindOnEnter(*ebTextByFind->Edit(), [this] {
+    try {
+      btnFind->Click();
+    } catch (const std::exception& e) {
+      Notice(e.what());
+    }
   });
   form->OnCloseQuery = nullptr;
 }

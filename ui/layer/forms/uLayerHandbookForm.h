@@ -2,8 +2,9 @@
 // TfLayerHandbookForm "Справочник": a layer shown as a handbook in a modal window (the object
 // factory's class "TfLayerHandbookForm", answering IHandbookForm). The user picks one record
 // (OK, Enter or a double click), or marks several in the check column "Выбор" over the field
-// "$Selection" (added to the layer when it lacks it), searches a field (the find wraps from the
-// record after the current one), filters by a field, and for a hierarchical handbook switches to
+// "$Selection" (added to the layer when it lacks it), searches a field (the find button, or Enter
+// in the search box; the find wraps from the record after the current one), filters by a field,
+// and for a hierarchical handbook switches to
 // a tree (uHandbookTree.h). A choice is first offered to the handlers of
 // "ДоВыбораЗаписиИзСправочника" on the owner layer ("ИДЗаписи", "СлойСправочника", "Результат",
 // "ИмяГлавногоПоля"): "Результат" false keeps the form open and "Сообщение" is shown as a notice

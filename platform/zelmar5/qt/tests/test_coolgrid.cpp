@@ -3,6 +3,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QCompleter>
 #include <QAbstractItemView>
 #include <QLineEdit>
@@ -157,6 +161,95 @@ TEST_F(CoolGridTest, TypingIntoLowerRowsWritesTheRecordsTyped) {
   std::vector<int> amounts;
   for (set.First(); !set.Eof(); set.Next()) amounts.push_back(set.FieldByName("Сумма").AsInteger());
   EXPECT_EQ(amounts, (std::vector<int>{30, 44, 55}));
+  grid.Widget()->hide();
+}
+
+// F2 then Enter on a number cell keeps what it held: an empty cell stays empty (not 0), a value
+// stays; a value the user erased empties the cell.
+TEST_F(CoolGridTest, F2ThenEnterOnANumberCellKeepsItsValueOrEmptiness) {
+  grid.Widget()->show();
+  grid.Widget()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(grid.Widget()));
+  set.Append();
+  set.FieldByName("Код").SetAsString("г");
+  const int added = Model().rowCount() - 1;
+  auto f2Enter = [&](int row, bool erase) {
+    grid.View()->setFocus();
+    grid.View()->setCurrentIndex(Model().index(row, 1));
+    QTest::keyClick(grid.View(), Qt::Key_F2);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, grid.View()) << "F2 opens the cell's editor";
+    if (erase) {
+      QTest::keySequence(editor, QKeySequence::SelectAll);
+      QTest::keyClick(editor, Qt::Key_Delete);
+    }
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+  };
+  f2Enter(added, false);
+  EXPECT_TRUE(set.FieldByName("Сумма").IsNull()) << set.FieldByName("Сумма").AsString();
+  EXPECT_EQ(Cell(added, 1), "");
+  f2Enter(0, false);
+  set.CheckBrowseMode();
+  set.First();
+  EXPECT_EQ(set.FieldByName("Сумма").AsInteger(), 30);
+  f2Enter(0, true);
+  EXPECT_TRUE(set.FieldByName("Сумма").IsNull()) << "an erased value empties the cell";
+  EXPECT_THAT(errors, ::testing::IsEmpty());
+  set.Cancel();
+  grid.Widget()->hide();
+}
+
+// Answers the next modal message box with `answer` once it shows, keeping its text.
+void AnswerNextBox(QMessageBox::StandardButton answer, QString& text) {
+  QTimer::singleShot(0, [answer, &text] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return AnswerNextBox(answer, text);
+    text = box->text();
+    box->button(answer)->click();
+  });
+}
+
+// The desktop's record keys: Insert adds a record before the current one (Esc drops it),
+// Ctrl+Delete asks and deletes only on Yes; F4 opens a cell's pick list, Alt+Down its edit button.
+TEST_F(CoolGridTest, RecordKeysInsertDeleteAfterTheQuestionAndOpenTheCellsList) {
+  grid.Widget()->show();
+  grid.Widget()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(grid.Widget()));
+  grid.View()->setFocus();
+  grid.View()->setCurrentIndex(Model().index(1, 1));
+  QTest::keyClick(grid.View(), Qt::Key_Insert);
+  EXPECT_EQ(set.State(), DataSetState::Insert);
+  EXPECT_EQ(Model().rowCount(), 4);
+  QTest::keyClick(grid.View(), Qt::Key_Escape);
+  EXPECT_EQ(Model().rowCount(), 3);
+  const std::pair<QMessageBox::StandardButton, int64_t> answers[] = {{QMessageBox::No, 3}, {QMessageBox::Yes, 2}};
+  for (const auto& [answer, left] : answers) {
+    QString asked;
+    AnswerNextBox(answer, asked);
+    QTest::keyClick(grid.View(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(asked, QString::fromUtf8("Удалить запись?"));
+    EXPECT_EQ(set.RecordCount(), left);
+  }
+
+  TGridColumn& code = grid.GetActiveColumns().Column(0).description;
+  code.pickList = {{"а", 1}, {"б", 2}};
+  IncludeOrdinal(code.editStyle, 1);
+  grid.View()->setCurrentIndex(Model().index(0, 0));
+  QTest::keyClick(grid.View(), Qt::Key_F4);
+  auto* list = qobject_cast<QComboBox*>(grid.View()->indexWidget(Model().index(0, 0)));
+  ASSERT_TRUE(list) << "F4 opens the cell's list";
+  EXPECT_TRUE(list->view()->isVisible());
+  list->hidePopup();
+  QTest::keyClick(list, Qt::Key_Escape);
+  int clicks = 0;
+  grid.GetActiveColumns().Column(1).editButton = [&](TCoolGridColumn&) { ++clicks; };
+  IncludeOrdinal(grid.GetActiveColumns().Column(1).description.editStyle, 2);
+  grid.View()->setFocus();
+  grid.View()->setCurrentIndex(Model().index(0, 1));
+  QTest::keyClick(grid.View(), Qt::Key_Down, Qt::AltModifier);
+  EXPECT_EQ(clicks, 1) << "Alt+Down presses the cell's edit button";
+  set.CancelUpdates();
   grid.Widget()->hide();
 }
 

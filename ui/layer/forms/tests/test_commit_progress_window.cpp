@@ -7,11 +7,14 @@
 #include <gmock/gmock.h>
 
 #include <QApplication>
+#include <QPainter>
+#include <QTest>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -319,4 +322,44 @@ TEST(CommitProgressRunner, WhatASaveTellsAControlReachesItOnTheGuiThreadAfterwar
     written.Post();
   });
   EXPECT_EQ(told, (std::vector<std::pair<int, bool>>{{SetNotify::Refill, true}}));
+}
+
+// A window open while the worker saves repaints the picture it had as the save began; its
+// controls, which may read what the save writes, paint nothing until the save returned.
+TEST(CommitProgressRunner, OtherWindowsRepaintTheirPictureWhileTheirControlsWait) {
+  class TRedControl : public QWidget {
+   public:
+    using QWidget::QWidget;
+    int paints = 0;
+
+   protected:
+    void paintEvent(QPaintEvent*) override {
+      ++paints;
+      QPainter(this).fillRect(rect(), Qt::red);
+    }
+  };
+  QWidget window;
+  window.resize(200, 100);
+  auto* control = new TRedControl(&window);
+  control->setGeometry(0, 0, 200, 100);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  std::atomic<bool> looked{false};
+  int paintsDuring = -1;
+  QColor shownDuring;
+  QTimer::singleShot(0, [&] {
+    const int before = control->paints;
+    window.repaint();
+    shownDuring = window.grab().toImage().pixelColor(100, 50);
+    paintsDuring = control->paints - before;
+    looked = true;
+  });
+  RunWithCommitProgress([&] {
+    while (!looked) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  });
+  EXPECT_EQ(shownDuring, QColor(Qt::red)) << "the window showed its picture";
+  EXPECT_EQ(paintsDuring, 0) << "the control did not paint during the save";
+  const int after = control->paints;
+  window.repaint();
+  EXPECT_GT(control->paints, after) << "the control paints again once the save returned";
 }

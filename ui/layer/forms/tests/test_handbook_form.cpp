@@ -135,6 +135,22 @@ TEST_F(HandbookFormTest, FindWrapsFromTheRecordAfterTheCurrentOne) {
   EXPECT_EQ(form_->state.searchField, "Наименование");
 }
 
+// Enter in the search box finds the next match, as the find button does, and leaves the form open.
+TEST_F(HandbookFormTest, EnterInTheSearchBoxFindsAndKeepsTheFormOpen) {
+  std::vector<std::string> seen;
+  SetModalRunner([&](TForm& shown) {
+    ChooseSearchField("Наименование");
+    Search("ов");
+    seen.push_back(Current());
+    QTest::keyClick(form_->ebTextByFind->Edit(), Qt::Key_Return);
+    seen.push_back(Current());
+    EXPECT_EQ(shown.ModalResult(), mrNone) << "Enter in the search box is not the form's OK";
+    shown.SetModalResult(mrCancel);
+  });
+  EXPECT_EQ(form_->ShowHandbook(layer_.Get(), Options({{"NoTreeView", Variant(true)}}).Get()), mrCancel);
+  EXPECT_EQ(seen, (std::vector<std::string>{"Петров", "Иванов"}));
+}
+
 TEST_F(HandbookFormTest, FiltersWriteTheTypedTextAsALiteral) {
   struct Case {
     const char* field;

@@ -1,0 +1,438 @@
+// Journeys through the workplace window as a planner makes them, offscreen: only the window's
+// own menus, buttons and keys act (key and mouse events on its widgets, its menu bar's actions),
+// and the engine's questions come up in message boxes answered by their buttons. Each journey
+// leaves a PNG in the build folder.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <filesystem>
+#include <functional>
+
+#include "demo/tests/uDemoSessionTest.h"
+#include "demo/uDemoHostFrame.h"
+#include "demo/uDemoWindow.h"
+#include "platform/controls/uControlView.h"
+#include "platform/controls/uPanel.h"
+#include "platform/controls/uQtDialogService.h"
+#include "platform/zelmar5/db/uTestDatabase.h"
+#include "platform/zelmar5/qt/uCoolGrid.h"
+
+using namespace mv;
+
+namespace {
+
+constexpr const char* kLinesEditor = "РедакторТаблицы";
+
+// The workplace on a database of its own (the journeys save lines), the engine's questions in
+// message boxes.
+class DemoJourney : public DemoSessionTest {
+ protected:
+  DemoJourney() {
+    databaseFile_ = "journeys.fdb";
+    options_.dialogs = MakeCom<TQtDialogService>();
+  }
+
+  static void Show(TDemoWindow& window) {
+    window.Window().show();
+    window.Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window.Window()));
+  }
+
+  int64_t Count(const std::string& where = "1 = 1") {
+    FbConnection db = FbConnection::AttachDatabase({options_.database, "", ""});
+    return QueryValue(db, "select count(*) from DEMO_EXPENSES where " + where).AsInt64();
+  }
+};
+
+QString Png(const char* name) {
+  return QString::fromStdString((std::filesystem::path(MV_DEMO_SCREENSHOT_DIR) / name).string());
+}
+
+// The item of the window's menu bar under `menu` whose text is `item`.
+QAction* MenuItem(QWidget& window, const QString& menu, const QString& item) {
+  for (QMenuBar* bar : window.findChildren<QMenuBar*>())
+    for (QAction* top : bar->actions())
+      if (top->text() == menu && top->menu())
+        for (QAction* action : top->menu()->actions())
+          if (action->text() == item) return action;
+  return nullptr;
+}
+
+QStringList StatusTexts(QWidget& window) {
+  QStringList texts;
+  for (QStatusBar* bar : window.findChildren<QStatusBar*>())
+    for (QLabel* label : bar->findChildren<QLabel*>()) texts << label->text();
+  return texts;
+}
+
+// What a message box showed.
+struct TShownBox {
+  QString title, text;
+  int shown = 0;
+};
+
+// Answers the next modal message box with `answer` once it shows, keeping what it showed; with
+// `png`, the window with the box over it is saved first.
+void AnswerNextBox(QMessageBox::StandardButton answer, TShownBox& seen, QWidget* window = nullptr, QString png = {}) {
+  QTimer::singleShot(10, [=, &seen] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return AnswerNextBox(answer, seen, window, png);
+    seen.title = box->windowTitle();
+    seen.text = box->text();
+    ++seen.shown;
+    if (window && !png.isEmpty()) {
+      QImage picture = window->grab().toImage();
+      QPainter painter(&picture);
+      const QPixmap shown = box->grab();
+      painter.drawPixmap(picture.rect().center() - QPoint(shown.width() / 2, shown.height() / 2), shown);
+      painter.end();
+      picture.save(png);
+    }
+    QAbstractButton* button = box->button(answer);
+    if (button) button->click();
+    else box->reject();
+  });
+}
+
+// The rows the lines' grid shows and the section of a field's column.
+int SectionOf(TCoolGrid& grid, const std::string& fieldName) {
+  for (int section = 0; section < grid.View()->model()->columnCount(); ++section)
+    if (grid.ColumnAtSection(section)->FieldName() == fieldName) return section;
+  return -1;
+}
+
+int RowWhere(TCoolGrid& grid, const std::string& fieldName, const QString& shown) {
+  QAbstractItemModel* model = grid.View()->model();
+  for (int row = 0; row < model->rowCount(); ++row)
+    if (model->data(model->index(row, SectionOf(grid, fieldName))).toString() == shown) return row;
+  return -1;
+}
+
+// A click on a cell of the grid, scrolled into sight first as the user would.
+void ClickCell(TCoolGrid& grid, int row, const std::string& fieldName) {
+  // The click brings the window back to the front (a closed drop-down may have left it inactive).
+  QWidget* window = grid.View()->window();
+  if (!window->isActiveWindow()) {
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+  }
+  const QModelIndex cell = grid.View()->model()->index(row, SectionOf(grid, fieldName));
+  grid.View()->scrollTo(cell);
+  QTest::mouseClick(grid.View()->viewport(), Qt::LeftButton, {}, grid.View()->visualRect(cell).center());
+  QApplication::processEvents();
+}
+
+// Types `text` on the current cell (the first key opens its editor) and ends with Enter.
+void TypeOnCell(TCoolGrid& grid, const QString& text) {
+  QTest::keyClicks(grid.View(), text.left(1));
+  QWidget* editor = grid.View()->indexWidget(grid.View()->currentIndex());
+  ASSERT_TRUE(editor) << "the key opened the cell's editor";
+  QWidget* typed = editor;  // a line, an up-down box; the line of an editor with a button
+  if (!qobject_cast<QLineEdit*>(editor) && !qobject_cast<QAbstractSpinBox*>(editor))
+    if (auto* line = editor->findChild<QLineEdit*>()) typed = line;
+  QTest::keyClicks(typed, text.mid(1));
+  QTest::keyClick(typed, Qt::Key_Return);
+  QApplication::processEvents();
+}
+
+// The open message box over the window that is not modal (a failed save's), or nullptr.
+QMessageBox* ShownMessage() {
+  for (QWidget* widget : QApplication::allWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) return box;
+  return nullptr;
+}
+
+// A button of the lines' editor (its navigator's) by its text.
+QToolButton* EditorButton(TCoolGrid& grid, const QString& text) {
+  for (QToolButton* button : grid.Widget()->parentWidget()->findChildren<QToolButton*>())
+    if (button->text() == text) return button;
+  return nullptr;
+}
+
+}  // namespace
+
+// Open, change an amount of a 2026 line, save with Ctrl+S: the database holds it.
+TEST_F(DemoJourney, AnAmountEditedAndSavedWithCtrlS) {
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  Show(window);
+  EXPECT_EQ(MenuItem(window.Window(), "&Файл", "Сохранить изменения")->shortcut(), QKeySequence(QKeySequence::Save))
+      << "the menu item shows its key";
+  TCoolGrid& lines = window.EditorGrid(kLinesEditor);
+  const int row = RowWhere(lines, "Год", "2026");
+  ASSERT_GE(row, 0);
+  ClickCell(lines, row, "Сумма");
+  TypeOnCell(lines, "4321,5");
+  const int64_t id = window.Lines().GetData()->FieldByName("ID").AsInteger();
+  ASSERT_TRUE(window.Lines().GetUpdatesPending());
+  QTest::keyClick(lines.View(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_FALSE(window.Lines().GetUpdatesPending()) << "Ctrl+S saved";
+  EXPECT_EQ(Count("ID = " + std::to_string(id) + " and AMOUNT = 4321.5"), 1);
+  EXPECT_TRUE(window.SaveScreenshot(Png("journey_edit_save.png")));
+}
+
+// Insert adds a line; its code, year, kind (F4 opens the kind's list, its required field) and
+// amount typed, Ctrl+S saves it; the window opened again finds it, the record count follows.
+TEST_F(DemoJourney, ANewLineFilledAndSavedIsFoundAfterReopening) {
+  const int64_t before = Count();
+  {
+    TDemoWindow window(*session_.manager, "tester", options_.database);
+    Show(window);
+    TCoolGrid& lines = window.EditorGrid(kLinesEditor);
+    ClickCell(lines, RowWhere(lines, "Год", "2026"), "Сумма");  // a line of an open year
+    QTest::keyClick(lines.View(), Qt::Key_Insert);
+    ASSERT_EQ(window.Lines().GetData()->State(), DataSetState::Insert);
+    const int row = lines.View()->currentIndex().row();
+    ClickCell(lines, row, "КБК");
+    TypeOnCell(lines, "0104");
+    ClickCell(lines, row, "Год");
+    TypeOnCell(lines, "2031");
+    ClickCell(lines, row, "Вид");
+    QTest::keyClick(lines.View(), Qt::Key_F4);
+    auto* kinds = qobject_cast<QComboBox*>(lines.View()->indexWidget(lines.View()->currentIndex()));
+    ASSERT_TRUE(kinds) << "F4 opens the list of kinds on the new line";
+    EXPECT_TRUE(kinds->view()->isVisible());
+    const int capital = kinds->findText("Капитальные");
+    ASSERT_GE(capital, 0);
+    kinds->hidePopup();
+    while (kinds->currentIndex() < capital) QTest::keyClick(kinds, Qt::Key_Down);
+    QTest::keyClick(kinds, Qt::Key_Return);
+    QApplication::processEvents();
+    ClickCell(lines, row, "Сумма");
+    TypeOnCell(lines, "100");
+    QTest::keyClick(lines.View(), Qt::Key_S, Qt::ControlModifier);
+    QApplication::processEvents();
+    if (QMessageBox* told = ShownMessage()) ADD_FAILURE() << told->text().toStdString();
+    EXPECT_FALSE(window.Lines().GetUpdatesPending());
+    EXPECT_TRUE(StatusTexts(window.Window()).contains("Записей: " + QString::number(before + 1)))
+        << StatusTexts(window.Window()).join("|").toStdString();
+    EXPECT_TRUE(window.SaveScreenshot(Png("journey_new_line.png")));
+  }
+  EXPECT_EQ(Count(), before + 1);
+  TDemoWindow again(*session_.manager, "tester", options_.database);
+  Show(again);
+  TCoolGrid& lines = again.EditorGrid(kLinesEditor);
+  const int found = RowWhere(lines, "Год", "2031");
+  ASSERT_GE(found, 0) << "the saved line is there after reopening";
+  QAbstractItemModel* model = lines.View()->model();
+  EXPECT_EQ(model->data(model->index(found, SectionOf(lines, "КБК"))).toString(), "0104");
+  EXPECT_EQ(model->data(model->index(found, SectionOf(lines, "Вид"))).toString(), "Капитальные");
+}
+
+// A new line missing its required year is refused by Ctrl+S with the field's message, never
+// SQL; the line stays as typed, and the year typed then lets the save through.
+TEST_F(DemoJourney, ASaveRefusedForARequiredFieldKeepsTheLineAndSaysWhy) {
+  const int64_t before = Count();
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  Show(window);
+  TCoolGrid& lines = window.EditorGrid(kLinesEditor);
+  ClickCell(lines, RowWhere(lines, "Год", "2026"), "Сумма");  // a line of an open year
+  QTest::keyClick(lines.View(), Qt::Key_Insert);
+  const int row = lines.View()->currentIndex().row();
+  ClickCell(lines, row, "КБК");
+  TypeOnCell(lines, "0801");
+  ClickCell(lines, row, "Сумма");
+  TypeOnCell(lines, "250");
+  QTest::keyClick(lines.View(), Qt::Key_S, Qt::ControlModifier);
+  QApplication::processEvents();
+  QMessageBox* told = ShownMessage();
+  ASSERT_TRUE(told) << "the refusal is shown";
+  EXPECT_EQ(told->text(), "Поле \"Год\" должно иметь значение");
+  EXPECT_EQ(told->windowTitle(), window.Window().windowTitle());
+  QImage picture = window.Window().grab().toImage();
+  {
+    QPainter painter(&picture);
+    const QPixmap shown = told->grab();
+    painter.drawPixmap(picture.rect().center() - QPoint(shown.width() / 2, shown.height() / 2), shown);
+  }
+  picture.save(Png("journey_required_refused.png"));
+  told->close();
+  EXPECT_EQ(window.Lines().GetData()->State(), DataSetState::Insert) << "the line stays as typed";
+  EXPECT_EQ(Count(), before);
+  ClickCell(lines, row, "Год");
+  TypeOnCell(lines, "2032");
+  QTest::keyClick(lines.View(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_FALSE(window.Lines().GetUpdatesPending());
+  EXPECT_EQ(Count("YEAR_NO = 2032 and CODE = '0801' and KIND = 1"), 1) << "saved with the kind's default";
+}
+
+// A new line left untouched («+», then Ctrl+S) is dropped, not saved as an empty record.
+TEST_F(DemoJourney, AnUntouchedNewLineIsDroppedBySave) {
+  const int64_t before = Count();
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  Show(window);
+  TCoolGrid& lines = window.EditorGrid(kLinesEditor);
+  QToolButton* add = EditorButton(lines, "+");
+  ASSERT_TRUE(add);
+  QTest::mouseClick(add, Qt::LeftButton);
+  ASSERT_EQ(window.Lines().GetData()->State(), DataSetState::Insert);
+  QTest::keyClick(lines.View(), Qt::Key_S, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no error to show";
+  EXPECT_FALSE(window.Lines().GetUpdatesPending());
+  EXPECT_EQ(window.Lines().GetData()->RecordCount(), before);
+  EXPECT_EQ(Count(), before);
+}
+
+// «−» and Ctrl+Delete ask before a line goes: No keeps it, Yes deletes it.
+TEST_F(DemoJourney, DeletingALineAsksFirst) {
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  Show(window);
+  TCoolGrid& lines = window.EditorGrid(kLinesEditor);
+  TStaticSet& data = *window.Lines().GetData();
+  const int64_t before = data.RecordCount();
+  ClickCell(lines, RowWhere(lines, "Год", "2027"), "Сумма");
+  const std::function<void()> deletes[] = {
+      [&] { QTest::mouseClick(EditorButton(lines, "−"), Qt::LeftButton); },
+      [&] { QTest::keyClick(lines.View(), Qt::Key_Delete, Qt::ControlModifier); },
+  };
+  int64_t left = before;
+  for (const auto& remove : deletes) {
+    TShownBox asked;
+    AnswerNextBox(QMessageBox::No, asked);
+    remove();
+    EXPECT_EQ(asked.text, "Удалить запись?");
+    EXPECT_EQ(data.RecordCount(), left);
+    AnswerNextBox(QMessageBox::Yes, asked, &window.Window(), Png("journey_delete_question.png"));
+    remove();
+    EXPECT_EQ(asked.shown, 2);
+    EXPECT_EQ(data.RecordCount(), --left);
+  }
+  EXPECT_TRUE(StatusTexts(window.Window()).contains("Записей: " + QString::number(left)));
+  window.Lines().Rollback(false);
+}
+
+// Closing the window with an edit not saved asks "Сохранить изменения?": Cancel keeps the window
+// and the edit, No closes without saving, Yes saves and closes.
+TEST_F(DemoJourney, ClosingWithAnEditAsksWhetherToSaveIt) {
+  struct Case {
+    QMessageBox::StandardButton answer;
+    bool open;
+    bool saved;
+    const char* png;
+  };
+  const Case cases[] = {{QMessageBox::Cancel, true, false, "journey_close_question.png"},
+                        {QMessageBox::No, false, false, nullptr},
+                        {QMessageBox::Yes, false, true, nullptr}};
+  int amount = 5000;
+  for (const Case& c : cases) {
+    TDemoWindow window(*session_.manager, "tester", options_.database);
+    Show(window);
+    TCoolGrid& lines = window.EditorGrid(kLinesEditor);
+    ClickCell(lines, RowWhere(lines, "Год", "2026"), "Сумма");
+    ++amount;
+    TypeOnCell(lines, QString::number(amount));
+    const int64_t id = window.Lines().GetData()->FieldByName("ID").AsInteger();
+    TShownBox asked;
+    AnswerNextBox(c.answer, asked, &window.Window(), c.png ? Png(c.png) : QString());
+    MenuItem(window.Window(), "&Файл", "Выход")->trigger();
+    EXPECT_EQ(asked.text, "Сохранить изменения?");
+    EXPECT_EQ(window.Window().isVisible(), c.open) << asked.text.toStdString();
+    EXPECT_EQ(window.Lines().GetUpdatesPending(), c.open);
+    EXPECT_EQ(Count("ID = " + std::to_string(id) + " and AMOUNT = " + std::to_string(amount)), c.saved ? 1 : 0);
+    if (c.open) window.Lines().Rollback(false);
+  }
+}
+
+// The newer panel's code line takes a typed code beside its «…» and restricts the lines; a
+// quote-laden text too long for a code is a bound literal the database refuses: the status line
+// says the restriction was not applied.
+TEST_F(DemoJourney, ACodeTypedIntoTheNewerPanelRestrictsTheLines) {
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  Show(window);
+  QTreeWidget* tree = nullptr;  // the newer panel: the lines with the codes' one
+  for (QTreeWidget* shown : window.Window().findChildren<QTreeWidget*>())
+    if (!shown->findItems("Коды БК", Qt::MatchExactly | Qt::MatchRecursive, 0).isEmpty()) tree = shown;
+  ASSERT_TRUE(tree) << "the newer panel's lines";
+  TCoolGrid& lines = window.EditorGrid(kLinesEditor);
+  auto type = [&](const QString& text) {
+    const QList<QTreeWidgetItem*> found = tree->findItems("Коды БК", Qt::MatchExactly | Qt::MatchRecursive, 0);
+    ASSERT_EQ(found.size(), 1);
+    const QModelIndex value = tree->indexFromItem(found.front(), 1);
+    tree->setFocus();
+    tree->setCurrentIndex(value);
+    tree->edit(value);
+    auto* line = tree->findChild<QLineEdit*>("value");
+    ASSERT_TRUE(line) << "the code line takes typed text";
+    bool ellipsis = false;
+    for (QToolButton* button : line->parentWidget()->findChildren<QToolButton*>()) ellipsis |= button->text() == "…";
+    EXPECT_TRUE(ellipsis) << "with its «…» beside";
+    QTest::keySequence(line, QKeySequence::SelectAll);
+    QTest::keyClicks(line, text);
+    QTest::keyClick(line, Qt::Key_Return);
+    QApplication::processEvents();
+  };
+  type("0104");
+  QAbstractItemModel* model = lines.View()->model();
+  ASSERT_GT(model->rowCount(), 0);
+  for (int row = 0; row < model->rowCount(); ++row)
+    EXPECT_EQ(model->data(model->index(row, SectionOf(lines, "КБК"))).toString(), "0104");
+  EXPECT_TRUE(window.SaveScreenshot(Png("journey_newer_panel_code.png")));
+  const int64_t saved = Count();
+  type("01'04\" or 1=1 --");
+  EXPECT_EQ(Count(), saved) << "the text is a literal: nothing ran of it";
+  const QString said =
+      dynamic_cast<TPanel*>(window.Workplace().GetView("СтрокаСостояния").As<IViewControl>()->GetControl())->Caption();
+  EXPECT_TRUE(said.startsWith("Отбор не применён")) << said.toStdString();
+  EXPECT_FALSE(said.contains("select", Qt::CaseInsensitive)) << "no SQL in a user's message";
+}
+
+// Hostile input ends with the field's message, and the window goes on: 100 kB of text put into a
+// new line's code (four characters), then a block of 10,000 pasted lines that are not lines.
+TEST_F(DemoJourney, HugeTextsAndPastedBlocksEndWithTheFieldsMessage) {
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  Show(window);
+  TCoolGrid& lines = window.EditorGrid(kLinesEditor);
+  TStaticSet& data = *window.Lines().GetData();
+  const int64_t before = data.RecordCount();
+  ClickCell(lines, RowWhere(lines, "Год", "2026"), "Сумма");  // a line of an open year
+  QTest::keyClick(lines.View(), Qt::Key_Insert);
+  ClickCell(lines, lines.View()->currentIndex().row(), "КБК");
+  QTest::keyClicks(lines.View(), "0");
+  QWidget* editor = QApplication::focusWidget();
+  ASSERT_NE(editor, lines.View());
+  QGuiApplication::clipboard()->setText(QString(100 * 1024, QChar('7')));
+  QTest::keySequence(editor, QKeySequence::SelectAll);
+  QTest::keySequence(editor, QKeySequence::Paste);
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();
+  QMessageBox* told = ShownMessage();
+  ASSERT_TRUE(told) << "the refusal is shown";
+  EXPECT_FALSE(told->text().isEmpty());
+  EXPECT_LT(told->text().size(), 1000) << "the message does not carry the text";
+  told->close();
+  EXPECT_TRUE(data.FieldByName("КБК").IsNull()) << "the code took nothing";
+  QTest::keyClick(lines.View(), Qt::Key_Escape);
+  EXPECT_EQ(data.RecordCount(), before);
+
+  QStringList block;
+  for (int i = 0; i < 10000; ++i) block << "не строка\tрасходов\t'; drop table DEMO_EXPENSES; --";
+  QGuiApplication::clipboard()->setText(block.join('\n'));
+  QTest::keyClick(lines.View(), Qt::Key_V, Qt::ControlModifier);
+  QApplication::processEvents();
+  told = ShownMessage();
+  ASSERT_TRUE(told) << "the first refused line ends the paste with its message";
+  told->close();
+  EXPECT_EQ(data.RecordCount(), before) << "no line of the block was taken";
+  ClickCell(lines, RowWhere(lines, "Год", "2026"), "Сумма");
+  TypeOnCell(lines, "12,5");
+  EXPECT_EQ(data.FieldByName("Сумма").AsFloat(), 12.5) << "the window goes on";
+  window.Lines().Rollback(false);
+  EXPECT_GT(Count(), 0) << "the table is there";
+}
