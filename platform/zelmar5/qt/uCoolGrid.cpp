@@ -319,14 +319,28 @@ void TCoolGrid::ApplyColumnWidths() {
   for (int section = 0; section < model_->columnCount(); ++section) {
     // The width a column was given is its least: its title shows whole, its values as far as
     // kMaxFittedWidth lets them.
-    int values = static_cast<QAbstractItemView*>(view_)->sizeHintForColumn(section);
-    if (Option(GridOption::Footer))  // the total with the band's margins
-      values = std::max(values, view_->fontMetrics().horizontalAdvance(
-                                    QString::fromStdString(FooterText(*model_->ColumnAt(section)))) + 10);
+    const int values = std::max(static_cast<QAbstractItemView*>(view_)->sizeHintForColumn(section),
+                                FooterWidth(*model_->ColumnAt(section)));
     const int fitted = std::max(header->sectionSizeHint(section), std::min(values, kMaxFittedWidth));
     view_->setColumnWidth(section, std::max(model_->ColumnAt(section)->description.width, fitted));
   }
   fittingColumns_ = false;
+}
+
+// The room the footer band's texts of a column take, with the band's margins: its total and the
+// fixed totals rows, which are drawn bold.
+int TCoolGrid::FooterWidth(TCoolGridColumn& column) {
+  int width = 0;
+  if (Option(GridOption::Footer))
+    width = view_->fontMetrics().horizontalAdvance(QString::fromStdString(FooterText(column))) + 10;
+  if (Option(GridOption::TotalsRows)) {
+    QFont bold = view_->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    for (const TFixedRow& row : column.fixedRows)
+      width = std::max(width, metrics.horizontalAdvance(QString::fromStdString(row.text)) + 10);
+  }
+  return width;
 }
 
 void TCoolGrid::BeginLayout() { ++layoutDepth_; }
@@ -572,9 +586,10 @@ const TPublishedProps& TCoolGrid::Published() const {
 }
 
 void TCoolGrid::SetOptions(uint32_t options) {
-  const bool footer = Option(GridOption::Footer);
+  const uint32_t bands = (1u << GridOption::Footer) | (1u << GridOption::TotalsRows);
+  const bool bandsChanged = ((options_ ^ options) & bands) != 0;
   options_ = options;
-  if (footer != Option(GridOption::Footer)) ApplyColumnWidths();  // the totals ask for room
+  if (bandsChanged) ApplyColumnWidths();  // the totals ask for room
   footer_->setVisible(Option(GridOption::Footer) || Option(GridOption::TotalsRows));
   footer_->updateGeometry();
   footer_->update();

@@ -405,6 +405,7 @@ class TCoolGrid : public TWinControl {
   void RowChanged(int row);
   void TitleClicked(int section);
   void ApplyColumnWidths();
+  int FooterWidth(TCoolGridColumn& column);
   void ShowFilterList(int section, const QPoint& at);
   QStringList DistinctTexts(int section);
 

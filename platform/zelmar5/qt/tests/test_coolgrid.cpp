@@ -675,6 +675,17 @@ TEST_F(MoneyGridTest, ColumnsAreAsWideAsTheirTitlesAndValuesAndNeverNarrowerThan
   grid.SetOptions(grid.GetOptions() | (1u << GridOption::Footer));
   EXPECT_GE(header.sectionSize(1), cells.horizontalAdvance(QString::fromStdString(grid.FooterText(grid.GetActiveColumns().Column(1)))))
       << "the footer's total shows whole";
+  TCoolGridColumn& amounts = grid.GetActiveColumns().Column(1);
+  grid.BeginLayout();  // a totals layer's rows, drawn bold, as its controller fills them
+  amounts.fixedRows.push_back({});
+  amounts.fixedRows.back().text = "12 345 678 901 234,56";
+  amounts.fixedRows.back().bold = true;
+  grid.SetOptions(grid.GetOptions() | (1u << GridOption::TotalsRows));
+  grid.EndLayout();
+  QFont bold = grid.View()->font();
+  bold.setBold(true);
+  EXPECT_GE(header.sectionSize(1), QFontMetrics(bold).horizontalAdvance("12 345 678 901 234,56"))
+      << "a totals row shows whole";
 }
 
 TEST_F(MoneyGridTest, AmountsShowInGroupsOfDigitsAndReadBackAsTyped) {
