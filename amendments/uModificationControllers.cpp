@@ -606,6 +606,13 @@ std::string BuildNoteOptions(std::string keys, std::string params, const std::st
 
 // --- Indexing --------------------------------------------------------------------------------
 
+std::vector<std::string> TakeIndexingChunk(std::vector<std::string>& ids) {
+  if (ids.size() < kIndexingChunk) return std::exchange(ids, {});
+  std::vector<std::string> chunk(ids.rbegin(), ids.rbegin() + kIndexingChunk);
+  ids.resize(ids.size() - kIndexingChunk);
+  return chunk;
+}
+
 namespace {
 
 constexpr const char* kIndexing = "TIndexingController";
@@ -619,15 +626,6 @@ void AddPercentFields(TStaticSet& data, const std::vector<TMappingPair>& mapping
     const TField& field = data.FieldByName(pair.layerField);
     data.AddField(PercentFieldName(pair), field.DataType(), field.Size());
   }
-}
-
-// The next part of the operation IDs: all of them when fewer than a part, else the last part's
-// worth, last first.
-std::vector<std::string> TakeIndexingChunk(std::vector<std::string>& ids) {
-  if (ids.size() < kIndexingChunk) return std::exchange(ids, {});
-  std::vector<std::string> chunk(ids.rbegin(), ids.rbegin() + kIndexingChunk);
-  ids.resize(ids.size() - kIndexingChunk);
-  return chunk;
 }
 
 // The rows of the operations, with "Ключи" (the layer fields of the key pairs the row fills) and

@@ -50,6 +50,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "controllers/uConditionController.h"
 #include "engine/layer/uLayerItf.h"
@@ -259,6 +260,11 @@ class TCreatePercentFieldsController : public ComImplements<TBaseObject, IContro
 
 // Operation IDs per reading of the indexing's operation rows.
 inline constexpr size_t kIndexingChunk = 255;
+
+// The next part of the indexing's operation IDs, taken out of `ids`: all of them, in order, when
+// fewer than kIndexingChunk are left; else the last kIndexingChunk, last first. The rows are read
+// part by part until none is left (at least once).
+std::vector<std::string> TakeIndexingChunk(std::vector<std::string>& ids);
 
 class TModificationsController : public ComImplements<TBaseObject, IController> {
  public:

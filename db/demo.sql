@@ -1589,5 +1589,68 @@ INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (2501, 2501, '', 'Объект', 924
 INSERT INTO DEMO_CALLER_MAPPINGS VALUES (2502, 2502, 2498, 'Контейнер', 'Объект', 0, NULL, 2500);
 INSERT INTO DEMO_CALLER_MAPPINGS VALUES (2503, 2503, 2499, 'Контейнер', 'Объект', 0, NULL, 2501);
 
+-- The budget-law amendments register: amendments of the law project, the change requests of an
+-- amendment and the operations of a request. Amendment 1 (accepted) holds request 11, whose
+-- operation 101 moves 500 000 of expense line 1005 (code 0102, current expenses of 2026) from the
+-- second quarter to the third. The operation keeps its changes as amendment rows beside the
+-- quarters in LayerData ("UpdateGroupIndex" the operation, "UpdateStatus" 1: the row replaces the
+-- base row with the same keys); plain readings of the quarters never see them.
+CREATE TABLE DEMO_AMENDMENTS (ID INTEGER NOT NULL PRIMARY KEY, RID INTEGER, PROJECT_ID INTEGER, NUM VARCHAR(20),
+  NAME_ VARCHAR(100), ACCEPT_DATE DATE, REJECT_DATE DATE, LayerRef INTEGER);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2520, 'Поправки к закону', 0, 'DEMO_AMENDMENTS', 'РеестрПоправок.ПоправкиКЗакону.Поправки');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25201, 2520, 'ID', 'ID', 1, 0, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25202, 2520, 'ИД', 'RID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25203, 2520, 'Проект_ИД', 'PROJECT_ID', 1, 1, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25204, 2520, 'НомерПоправки', 'NUM', 3, 1, 20, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25205, 2520, 'ИмяПоправки', 'NAME_', 3, 2, 100, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25206, 2520, 'AcceptDate', 'ACCEPT_DATE', 5, 2, 0, 5);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25207, 2520, 'RejectDate', 'REJECT_DATE', 5, 2, 0, 6);
+INSERT INTO DEMO_AMENDMENTS VALUES (1, 1, 1, 'П-1', 'Перенос расходов на обеспечение главы', '2026-03-02', NULL, 2520);
+
+CREATE TABLE DEMO_AMENDMENT_REQUESTS (ID INTEGER NOT NULL PRIMARY KEY, RID INTEGER, AMENDMENT_ID INTEGER,
+  NUM VARCHAR(20), ACCOUNT VARCHAR(20), LayerRef INTEGER);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2521, 'Заявки на поправки', 0, 'DEMO_AMENDMENT_REQUESTS', 'РеестрПоправок.ПоправкиКЗакону.Заявки');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25211, 2521, 'ID', 'ID', 1, 0, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25212, 2521, 'ИД', 'RID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25213, 2521, 'Поправка_ИД', 'AMENDMENT_ID', 1, 1, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25214, 2521, 'Номер', 'NUM', 3, 1, 20, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25215, 2521, 'FacialAccCls', 'ACCOUNT', 3, 2, 20, 4);
+INSERT INTO DEMO_AMENDMENT_REQUESTS VALUES (1, 11, 1, 'З-11', '0102', 2521);
+
+CREATE TABLE DEMO_AMENDMENT_OPERATIONS (ID INTEGER NOT NULL PRIMARY KEY, RID INTEGER, NUM VARCHAR(20),
+  REQUEST_ID INTEGER, LayerRef INTEGER);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2522, 'Операции заявок', 0, 'DEMO_AMENDMENT_OPERATIONS', 'РеестрПоправок.ПоправкиКЗакону.Операции');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25221, 2522, 'ID', 'ID', 1, 0, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25222, 2522, 'ИД', 'RID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25223, 2522, 'НомерОперации', 'NUM', 3, 1, 20, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25224, 2522, 'Заявка_ИД', 'REQUEST_ID', 1, 1, 0, 3);
+INSERT INTO DEMO_AMENDMENT_OPERATIONS VALUES (1, 101, 'О-101', 11, 2522);
+
+-- Line 1005's quarters hold 4 056 000 each; the operation's rows give the second 3 556 000 and
+-- the third 4 556 000.
+INSERT INTO LayerData (ID, LayerRef, INTFIELD00, INTFIELD01, MONEYFIELD00, UpdateStatus, UpdateGroupIndex)
+  VALUES (30001, 4, 1005, 2, 3556000, 1, 101);
+INSERT INTO LayerData (ID, LayerRef, INTFIELD00, INTFIELD01, MONEYFIELD00, UpdateStatus, UpdateGroupIndex)
+  VALUES (30002, 4, 1005, 3, 4556000, 1, 101);
+
 -- New rows of the demo take their IDs from G_Shared, above those written here.
 SET GENERATOR G_Shared TO 100000;

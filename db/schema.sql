@@ -324,7 +324,9 @@ CREATE TABLE LayerData (
   STRFIELD19 VARCHAR(255),
   CONSTRAINT PK_LayerData PRIMARY KEY (ID)
 );
-CREATE INDEX IX_LayerData_LayerRef ON LayerData (LayerRef);
+-- A layer's rows by their operation: plain readings take the base rows (no UpdateGroupIndex),
+-- applying an amendment the rows of one operation, neither walking the layer's other rows.
+CREATE INDEX IX_LayerData_LayerRef ON LayerData (LayerRef, UpdateGroupIndex);
 CREATE INDEX IX_LayerData_TaskRef ON LayerData (TaskRef);
 
 -- Rows of calculated layers: the system columns a calculated layer carries and the same

@@ -1,5 +1,6 @@
 #include "demo/uDemoWorkplace.h"
 
+#include <algorithm>
 #include <exception>
 #include <fstream>
 #include <optional>
@@ -7,8 +8,10 @@
 #include <sstream>
 #include <vector>
 
+#include "amendments/uAmendmentsRegister.h"
 #include "com/uMarvestaStartup.h"
 #include "engine/components/uProjectUtils.h"
+#include "engine/fields/uCommonUtils.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/fields/uEnumStore.h"
 #include "engine/manager/uLayerConnectionSlots.h"
@@ -200,6 +203,64 @@ void PrintQuartersAndCodes(ILayersManager& manager, std::ostream& out) {
   out << "\nСправочник «Справочник.КБК» (в той же таблице LayerData, что и кварталы), кодов: "
       << codes->GetData()->RecordCount() << "\n";
   PrintTable(*codes, manager.GetEnumStore(), out);
+}
+
+// The accepted amendments of the register applied to the quarters of the expense lines they
+// change: the requests of every accepted amendment (an acceptance date and no rejection), their
+// operations and the lines the operations' rows concern. Each line's quarters are printed as a
+// plain reading shows them, then with the rows of every operation applied by keys.
+void PrintAmendments(ILayersManager& manager, std::ostream& out) {
+  out << "\nПоправки\n";
+  ComPtr<ILayer> amendments = manager.CreateLayer(Variant(kAmendmentsRegisterLayer));
+  amendments->Open(nullptr, false);
+  TStaticSet& listed = *amendments->GetData();
+  std::vector<std::string> accepted;
+  for (listed.First(); !listed.Eof(); listed.Next()) {
+    if (listed.FieldByName("AcceptDate").IsNull() || !listed.FieldByName("RejectDate").IsNull()) continue;
+    accepted.push_back(listed.FieldByName("ИД").AsString());
+    out << "Принята поправка " << listed.FieldByName("НомерПоправки").AsString() << " «"
+        << listed.FieldByName("ИмяПоправки").AsString() << "» от " << listed.FieldByName("AcceptDate").DisplayText()
+        << "\n";
+  }
+  if (accepted.empty()) {
+    out << "Принятых поправок в реестре нет\n";
+    return;
+  }
+  auto ofAccepted = CoVariables::Create();
+  ofAccepted->Set("$Layer.Поправка_ИД", Variant(JoinText(accepted, ",")));
+  ofAccepted->Set("$Layer.Поправка_ИД.Ограничение", Variant("in"));
+  ComPtr<ILayer> operations = GetOperationsOfRequests(OpenAmendmentRequests(ofAccepted.Get()).Get(), nullptr);
+  std::vector<std::string> operationIDs;
+  TStaticSet& ops = *operations->GetData();
+  for (ops.First(); !ops.Eof(); ops.Next()) operationIDs.push_back(ops.FieldByName("ИД").AsString());
+  out << "Операции заявок принятых поправок: " << JoinText(operationIDs, ", ") << "\n";
+
+  constexpr const char* kQuartersAlias = "Бюджет.Расходы.Кварталы";
+  ComPtr<ILayer> rows = OpenLayerDataOfOperations(kQuartersAlias, JoinText(operationIDs, ","), nullptr);
+  std::vector<int64_t> lines;
+  TStaticSet& changed = *rows->GetData();
+  for (changed.First(); !changed.Eof(); changed.Next())
+    if (const int64_t line = changed.FieldByName("Расход").AsInteger(); std::find(lines.begin(), lines.end(), line) == lines.end())
+      lines.push_back(line);
+  for (const int64_t line : lines) {
+    auto ofLine = CoVariables::Create();
+    ofLine->Set("$Layer.Расход", Variant(line));
+    ComPtr<ILayer> quarters = manager.CreateLayer(Variant(kQuartersAlias));
+    quarters->Open(ofLine.Get(), false);
+    quarters->GetData()->SetIndexFieldNames("Квартал");
+    out << "Кварталы строки " << line << " без поправок:\n";
+    PrintTable(*quarters, manager.GetEnumStore(), out);
+    for (const std::string& operation : operationIDs)
+      for (const char* apply : {"Платформа.Поправки.ПрименитьИзменение", "Платформа.Поправки.ПрименитьВставку",
+                                "Платформа.Поправки.ПрименитьУдаление"}) {
+        auto params = MakeCom<TParamValues>();
+        params->Set_Value("Слой", Variant(ComPtr<IUnknown>(quarters)));
+        params->Set_Value("Операция.ИД", Variant(operation));
+        CreateController(apply)->Execute(params.Get());
+      }
+    out << "Кварталы строки " << line << " с применёнными поправками:\n";
+    PrintTable(*quarters, manager.GetEnumStore(), out);
+  }
 }
 
 // The handbook's first code as an exchange document: written as one Объект element in
@@ -484,6 +545,7 @@ void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
   PrintExpensesByPanel(*manager, out);
   PrintExpensesGroupedByPanel(*manager, out);
   PrintQuartersAndCodes(*manager, out);
+  PrintAmendments(*manager, out);
   PrintCodeExchange(*manager, out);
   TypeCodes(*expenses, out);
   const int64_t editedId = EditExpenses(*expenses, out);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "amendments/tests/uAmendmentsTestSupport.h"
 #include "amendments/uAmendmentsRegister.h"
@@ -478,7 +479,37 @@ TEST_F(AmendmentOperations, IndexingMultipliesByThePercentagesOfMatchingKeys) {
   EXPECT_EQ(Rows(marked.Get()), "a1/b1=1050::40 a2/b2=200::40 a3/b3=0::40");
 }
 
-// 300 operations are read in two parts (the last 255 first, then 45); every row arrives.
+// The parts the indexing reads its operation IDs in: fewer than 255 at once and in order, else
+// the last 255, last first, until none is left.
+TEST(IndexingChunks, TheLast255FirstInReverseThenTheRest) {
+  auto numbers = [](int from, int to) {
+    std::vector<std::string> out;
+    for (int i = from; from <= to ? i <= to : i >= to; i += from <= to ? 1 : -1) out.push_back(std::to_string(i));
+    return out;
+  };
+  const struct {
+    int count;
+    std::vector<std::vector<std::string>> parts;
+  } cases[] = {
+      {300, {numbers(300, 46), numbers(1, 45)}},
+      {254, {numbers(1, 254)}},
+      {255, {numbers(255, 1)}},
+      {256, {numbers(256, 2), {"1"}}},
+      {510, {numbers(510, 256), numbers(255, 1)}},
+      {0, {{}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    std::vector<std::string> ids = c.count ? numbers(1, c.count) : std::vector<std::string>();
+    std::vector<std::vector<std::string>> parts;
+    do parts.push_back(TakeIndexingChunk(ids));
+    while (!ids.empty());
+    EXPECT_EQ(parts, c.parts);
+  }
+}
+
+// 300 operations are read in two parts, the last 255 first, then 45: their rows arrive part by
+// part, every one of them.
 TEST_F(AmendmentOperations, IndexingReadsLongOperationListsInParts) {
   Execute("insert into LayerData (ID, LayerRef, STRFIELD12, STRFIELD13, INTFIELD03, UpdateGroupIndex) "
           "with recursive r (n) as (select 1 from rdb$database union all select n + 1 from r where n < 300) "
@@ -487,7 +518,19 @@ TEST_F(AmendmentOperations, IndexingReadsLongOperationListsInParts) {
   for (int i = 1; i <= 300; ++i) ids += (i == 1 ? "" : ",") + std::to_string(9000 + i);
   auto layer = Expenses({{"Поправки.СвернутьПоправки", Variant(false)}});
   RunOperation("Платформа.Поправки.Операции.Индексирование", 1, layer.Get(), ids.c_str());
-  EXPECT_EQ(layer->GetData()->RecordCount(), 303);
+  TStaticSet& data = *layer->GetData();
+  ASSERT_EQ(data.RecordCount(), 303);
+  // The appended rows in the order they came: the operations of each part, whatever order the
+  // server gave them in within it.
+  std::vector<int64_t> operations;
+  TField& operation = data.FieldByName("UpdateGroupIndex");
+  for (data.First(); !data.Eof(); data.Next())
+    if (!operation.IsNull()) operations.push_back(operation.AsInteger());
+  ASSERT_EQ(operations.size(), 300u);
+  std::sort(operations.begin(), operations.begin() + 255);
+  std::sort(operations.begin() + 255, operations.end());
+  for (size_t i = 0; i < 300; ++i)
+    ASSERT_EQ(operations[i], i < 255 ? 9046 + static_cast<int64_t>(i) : 9001 + static_cast<int64_t>(i - 255)) << i;
 }
 
 TEST_F(AmendmentOperations, PercentFieldsAreAddedOnce) {

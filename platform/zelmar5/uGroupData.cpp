@@ -840,7 +840,7 @@ class Grouper {
       EveryRowNew keys;
       MergeBy(sources, 0, keys);
     } else {
-      IndexTargets();
+      IndexTargets(sources);
       MergeSources(sources);
     }
     // Without update the rows a group matches take nothing from it.
@@ -1001,9 +1001,67 @@ class Grouper {
       if (slot.group != 0) Place(slot);
   }
 
-  void IndexTargets() {
+  // The hashes of the values one key of the source rows holds (a hash set, some false matches
+  // allowed): a target row whose value of that key hashes to none of them matches no source row.
+  struct CandidateFilter {
+    const Column* column = nullptr;  // the target's key column; none: every row is a candidate
+    std::vector<uint64_t> hashes;    // open addressing; 0 free, a hash is kept with its low bit set
+    size_t distinct = 0;
+
+    void Add(uint64_t h) {
+      const size_t mask = hashes.size() - 1;
+      h |= 1;
+      for (size_t i = h & mask;; i = (i + 1) & mask) {
+        if (hashes[i] == h) return;
+        if (hashes[i] == 0) {
+          hashes[i] = h;
+          ++distinct;
+          return;
+        }
+      }
+    }
+    bool Holds(uint64_t h) const {
+      const size_t mask = hashes.size() - 1;
+      h |= 1;
+      for (size_t i = h & mask; hashes[i] != 0; i = (i + 1) & mask)
+        if (hashes[i] == h) return true;
+      return false;
+    }
+    bool Admits(RecBuf t, bool noCase, uint64_t seed) const { return Holds(HashValue(*column, t, noCase, seed)); }
+  };
+
+  // Of the keys the source holds as the target does (MatchesInPlace), the one whose values are
+  // the most varied among the source rows, when the target has far more rows than the source.
+  CandidateFilter ChooseFilter(const std::vector<RecBuf>& sources, size_t targets) const {
+    CandidateFilter best;
+    constexpr size_t kFewerBy = 8;
+    if (sources.empty() || sources.size() * kFewerBy > targets) return best;
+    size_t size = 64;
+    while (size < sources.size() * 2) size *= 2;
+    for (const KeyPart& k : plan_.keys) {
+      if (!k.source || !MatchesInPlace(*k.source, *k.column)) continue;
+      CandidateFilter filter;
+      filter.column = k.column;
+      filter.hashes.assign(size, 0);
+      for (RecBuf s : sources) filter.Add(HashValue(*k.source, s, noCase_, seed_));
+      if (filter.distinct > best.distinct) {
+        best.column = filter.column;
+        best.hashes.swap(filter.hashes);
+        best.distinct = filter.distinct;
+      }
+    }
+    return best;
+  }
+
+  // Enters the target rows into the table by their keys. Against a source of far fewer rows only
+  // the target rows that may match one of them are entered (CandidateFilter): a target row no
+  // source row matches takes nothing from the grouping either way.
+  void IndexTargets(const std::vector<RecBuf>& sources) {
     const KeyColumns columns = TargetKeyColumns();
-    for (RecBuf t : target_.ViewRecords()) {
+    const std::vector<RecBuf>& targets = target_.ViewRecords();
+    const CandidateFilter filter = ChooseFilter(sources, targets.size());
+    for (RecBuf t : targets) {
+      if (filter.column && !filter.Admits(t, noCase_, seed_)) continue;
       const uint64_t h = HashKeys(columns, t);
       const uint32_t g = Find(h, columns, t);
       if (g == kNone) {

@@ -518,6 +518,36 @@ TEST(GroupData, TextKeysMatchWithoutRegardToCaseUnlessTheSetAsks) {
   EXPECT_EQ(Dump(*target), (std::vector<std::string>{"Иванов|6", "ИВАНОВ|5 #2"}));
 }
 
+// A few source rows against a set of many more: only the target rows that may match are looked
+// at, by the key whose source values vary most (the name, read without regard to case; then the
+// number, null included); duplicated target keys, null keys and new keys behave as always.
+TEST(GroupData, AFewRowsIntoAManyTimesLargerSetMatchAsAlways) {
+  std::vector<std::string> many;
+  for (int i = 1; i <= 100; ++i) many.push_back("n" + std::to_string(i % 10) + "|" + std::to_string(i) + "|7|" + std::to_string(i));
+  many.push_back("n1|null|7|0");
+  many.push_back("n0|50|7|500");
+  const struct {
+    const char* options;
+    std::vector<std::string> written;
+  } cases[] = {
+      {"keys=Name,K,L;N=sum(N)",
+       {"n3|3|7|7 #1", "n0|50|7|51 #1", "n1|null|7|2 #1", "n0|50|7|501 #1", "n4|3|7|8 #2", "n9|999|7|9 #2"}},
+      {"keys=K,L;N=sum(N)",
+       {"n4|3|7|15 #1", "N0|50|7|51 #1", "n1|null|7|2 #1", "N0|50|7|501 #1", "n9|999|7|9 #2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    auto target = MakeSet("Name:s K:i L:i N:i", many);
+    auto source = MakeSet("Name:s K:i L:i N:i", {"N0|50|7|1", "n1|null|7|2", "n3|3|7|4", "n4|3|7|8", "n9|999|7|9"});
+    target->GroupData(source.get(), c.options);
+    std::vector<std::string> written;
+    for (const std::string& row : Dump(*target))
+      if (row.find('#') != std::string::npos) written.push_back(row);
+    EXPECT_EQ(written, c.written);
+    EXPECT_EQ(target->RecordCount(), static_cast<int>(many.size() + c.written.size()) - 4);
+  }
+}
+
 TEST(GroupData, BothSidesWorkThroughTheirViews) {
   auto target = MakeSet("K:i N:i", {"1|1", "2|2", "3|3"});
   auto source = MakeSet("K:i N:i", {"1|10", "2|20", "3|30"});

@@ -1,0 +1,74 @@
+// The demo's printed run on a database it makes itself: the accepted amendment of the register is
+// printed over the quarters it changes, first as a plain reading shows them, then applied.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "demo/uDemoWorkplace.h"
+#include "platform/belmaro/uObjectFactory.h"
+
+namespace mv {
+namespace {
+
+// The lines of `text` between the line `from` and the next line starting with `to`.
+std::vector<std::string> LinesBetween(const std::string& text, const std::string& from, const std::string& to) {
+  std::istringstream in(text);
+  std::vector<std::string> lines;
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (inside && line.starts_with(to)) break;
+    if (inside) lines.push_back(line);
+    if (line == from) inside = true;
+  }
+  return lines;
+}
+
+// The quarter rows of a printed table: "Расход Квартал Сумма" with blanks squeezed.
+std::vector<std::string> Rows(const std::vector<std::string>& table) {
+  std::vector<std::string> rows;
+  for (const std::string& line : table) {
+    std::istringstream words(line);
+    std::string joined;
+    for (std::string word; words >> word;) joined += (joined.empty() ? "" : " ") + word;
+    if (!joined.empty() && joined[0] >= '0' && joined[0] <= '9') rows.push_back(joined);
+  }
+  return rows;
+}
+
+TEST(DemoText, TheAcceptedAmendmentIsPrintedOverTheQuartersItChanges) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("mv_demo_text_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::ostringstream out;
+  TDemoOptions options;
+  options.database = (folder / "budget.fdb").string();
+  RunDemoWorkplace(options, out);
+  FreeGlobalVars();
+  std::filesystem::remove_all(folder);
+  const std::string text = out.str();
+
+  const std::vector<std::string> section = LinesBetween(text, "Поправки", "Первый код справочника");
+  ASSERT_FALSE(section.empty()) << text;
+  EXPECT_EQ(section[0], "Принята поправка П-1 «Перенос расходов на обеспечение главы» от 02.03.2026");
+  EXPECT_EQ(section[1], "Операции заявок принятых поправок: 101");
+  // A plain reading shows the base rows only; applied, the operation's rows replace two quarters.
+  const std::string joined = [&] {
+    std::string all;
+    for (const std::string& line : section) all += line + "\n";
+    return all;
+  }();
+  EXPECT_EQ(Rows(LinesBetween(joined, "Кварталы строки 1005 без поправок:", "Кварталы")),
+            (std::vector<std::string>{"1005 1 4 056 000,00", "1005 2 4 056 000,00", "1005 3 4 056 000,00",
+                                      "1005 4 4 056 000,00"}));
+  EXPECT_EQ(Rows(LinesBetween(joined, "Кварталы строки 1005 с применёнными поправками:", "Кварталы")),
+            (std::vector<std::string>{"1005 1 4 056 000,00", "1005 2 3 556 000,00", "1005 3 4 556 000,00",
+                                      "1005 4 4 056 000,00"}));
+}
+
+}  // namespace
+}  // namespace mv
