@@ -241,7 +241,7 @@ TEST_F(CoolGridTest, RecordKeysInsertDeleteAfterTheQuestionAndOpenTheCellsList) 
   grid.View()->setFocus();
   grid.View()->setCurrentIndex(Model().index(0, 0));
   QTest::keyClick(grid.View(), Qt::Key_F2);
-  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  auto* editor = qobject_cast<QLineEdit*>(grid.View()->indexWidget(grid.View()->currentIndex()));
   ASSERT_TRUE(editor) << "F2 opens the cell's editor";
   bool asked = false;
   QTimer::singleShot(0, [&asked] {
