@@ -1,6 +1,7 @@
 #include "com/uMarvestaStartup.h"
 
 #include <QApplication>
+#include <QThread>
 #include <mutex>
 #include <span>
 
@@ -28,6 +29,7 @@
 #include "params/older/uParamsConstraintDefs.h"
 #include "params/older/uParamsConstraintFactory.h"
 #include "platform/belmaro/uObjectFactory.h"
+#include "platform/controls/uButtonCaptions.h"
 #include "platform/controls/uControlView.h"
 #include "platform/orvanta/uViewComponent.h"
 #include "platform/tarvel5/qt/uControlAdapter.h"
@@ -166,10 +168,13 @@ void StartMarvesta() {
     SetProcedures(kHeadlessProcedures);
     headlessInstalled = true;
   }
-  if (!screensInstalled && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  if (!screensInstalled) {
     InstallScreensSet();
     screensInstalled = true;
   }
+  // Once per application (a process may make its QApplication again), from its own thread.
+  if (QThread::currentThread() == QCoreApplication::instance()->thread()) InstallButtonCaptions();
 }
 
 bool IsScreenRegistration(std::string_view name) {

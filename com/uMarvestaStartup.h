@@ -7,8 +7,9 @@
 //     panels' models;
 //   - the screens' set: views, layouts, menus, tool bars, grids, wizards, grouping, side pictures,
 //     picture lists, the layer forms and dialogs, the commit-progress window and the parameter
-//     panels on screen. These make widgets, so they are installed only in a process that has a
-//     QApplication.
+//     panels on screen, and the Russian captions of the toolkit's standard dialog buttons
+//     (platform/controls/uButtonCaptions.h). These make widgets, so they are installed only in a
+//     process that has a QApplication.
 // In a headless process the forms engine code cannot do without (the handbook forms, the layer
 // view, the password and numeric-values dialogs) answer with EScreensUnavailable, an
 // EClassNotSupported that names the form and says why. The control form, which a control may

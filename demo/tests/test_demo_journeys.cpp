@@ -14,56 +14,22 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <filesystem>
 #include <functional>
 
-#include "demo/tests/uDemoSessionTest.h"
+#include "demo/tests/uDemoJourneyTest.h"
 #include "demo/uDemoHostFrame.h"
-#include "demo/uDemoWindow.h"
 #include "platform/controls/uControlView.h"
 #include "platform/controls/uPanel.h"
-#include "platform/controls/uQtDialogService.h"
-#include "platform/zelmar5/db/uTestDatabase.h"
-#include "platform/zelmar5/qt/uCoolGrid.h"
 
 using namespace mv;
 
 namespace {
-
-constexpr const char* kLinesEditor = "РедакторТаблицы";
-
-// The workplace on a database of its own (the journeys save lines), the engine's questions in
-// message boxes.
-class DemoJourney : public DemoSessionTest {
- protected:
-  DemoJourney() {
-    databaseFile_ = "journeys.fdb";
-    options_.dialogs = MakeCom<TQtDialogService>();
-  }
-
-  static void Show(TDemoWindow& window) {
-    window.Window().show();
-    window.Window().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window.Window()));
-  }
-
-  int64_t Count(const std::string& where = "1 = 1") {
-    FbConnection db = FbConnection::AttachDatabase({options_.database, "", ""});
-    return QueryValue(db, "select count(*) from DEMO_EXPENSES where " + where).AsInt64();
-  }
-};
-
-QString Png(const char* name) {
-  return QString::fromStdString((std::filesystem::path(MV_DEMO_SCREENSHOT_DIR) / name).string());
-}
 
 // The item of the window's menu bar under `menu` whose text is `item`.
 QAction* MenuItem(QWidget& window, const QString& menu, const QString& item) {
@@ -80,63 +46,6 @@ QStringList StatusTexts(QWidget& window) {
   for (QStatusBar* bar : window.findChildren<QStatusBar*>())
     for (QLabel* label : bar->findChildren<QLabel*>()) texts << label->text();
   return texts;
-}
-
-// What a message box showed.
-struct TShownBox {
-  QString title, text;
-  int shown = 0;
-};
-
-// Answers the next modal message box with `answer` once it shows, keeping what it showed; with
-// `png`, the window with the box over it is saved first.
-void AnswerNextBox(QMessageBox::StandardButton answer, TShownBox& seen, QWidget* window = nullptr, QString png = {}) {
-  QTimer::singleShot(10, [=, &seen] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box || !box->isVisible()) return AnswerNextBox(answer, seen, window, png);
-    seen.title = box->windowTitle();
-    seen.text = box->text();
-    ++seen.shown;
-    if (window && !png.isEmpty()) {
-      QImage picture = window->grab().toImage();
-      QPainter painter(&picture);
-      const QPixmap shown = box->grab();
-      painter.drawPixmap(picture.rect().center() - QPoint(shown.width() / 2, shown.height() / 2), shown);
-      painter.end();
-      picture.save(png);
-    }
-    QAbstractButton* button = box->button(answer);
-    if (button) button->click();
-    else box->reject();
-  });
-}
-
-// The rows the lines' grid shows and the section of a field's column.
-int SectionOf(TCoolGrid& grid, const std::string& fieldName) {
-  for (int section = 0; section < grid.View()->model()->columnCount(); ++section)
-    if (grid.ColumnAtSection(section)->FieldName() == fieldName) return section;
-  return -1;
-}
-
-int RowWhere(TCoolGrid& grid, const std::string& fieldName, const QString& shown) {
-  QAbstractItemModel* model = grid.View()->model();
-  for (int row = 0; row < model->rowCount(); ++row)
-    if (model->data(model->index(row, SectionOf(grid, fieldName))).toString() == shown) return row;
-  return -1;
-}
-
-// A click on a cell of the grid, scrolled into sight first as the user would.
-void ClickCell(TCoolGrid& grid, int row, const std::string& fieldName) {
-  // The click brings the window back to the front (a closed drop-down may have left it inactive).
-  QWidget* window = grid.View()->window();
-  if (!window->isActiveWindow()) {
-    window->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-  }
-  const QModelIndex cell = grid.View()->model()->index(row, SectionOf(grid, fieldName));
-  grid.View()->scrollTo(cell);
-  QTest::mouseClick(grid.View()->viewport(), Qt::LeftButton, {}, grid.View()->visualRect(cell).center());
-  QApplication::processEvents();
 }
 
 // Types `text` on the current cell (the first key opens its editor) and ends with Enter.
@@ -255,13 +164,7 @@ TEST_F(DemoJourney, ASaveRefusedForARequiredFieldKeepsTheLineAndSaysWhy) {
   ASSERT_TRUE(told) << "the refusal is shown";
   EXPECT_EQ(told->text(), "Поле \"Год\" должно иметь значение");
   EXPECT_EQ(told->windowTitle(), window.Window().windowTitle());
-  QImage picture = window.Window().grab().toImage();
-  {
-    QPainter painter(&picture);
-    const QPixmap shown = told->grab();
-    painter.drawPixmap(picture.rect().center() - QPoint(shown.width() / 2, shown.height() / 2), shown);
-  }
-  picture.save(Png("journey_required_refused.png"));
+  SavePicture(window.Window(), *told, Png("journey_required_refused.png"));
   told->close();
   EXPECT_EQ(window.Lines().GetData()->State(), DataSetState::Insert) << "the line stays as typed";
   EXPECT_EQ(Count(), before);

@@ -167,9 +167,10 @@ class TCoolGrid::TGridView : public QTableView {
     return QTableView::edit(index, trigger, event);
   }
   // The desktop's record keys on the current cell: Insert adds a record before the current one;
-  // Ctrl+Delete deletes the current record once the user agrees (AskDeleteRecord); F4 and
-  // Alt+Down open the cell's handbook (its edit button) or its pick list. Answers whether the key
-  // was one of them; a refused action is reported.
+  // Delete and Ctrl+Delete delete the current record once the user agrees (AskDeleteRecord), plain
+  // Delete only while no cell is being edited (there it belongs to the editor); F4 and Alt+Down
+  // open the cell's handbook (its edit button) or its pick list. Answers whether the key was one
+  // of them; a refused action is reported.
   bool RecordKey(int key, Qt::KeyboardModifiers modifiers) {
     TStaticSet* set = grid_.GetActiveDataSet();
     const bool writable = set && set->Active() && !grid_.readOnly_ && !set->ReadOnly();
@@ -177,7 +178,8 @@ class TCoolGrid::TGridView : public QTableView {
       if (writable) grid_.Guard([&] { set->Insert(); });
       return true;
     }
-    if (key == Qt::Key_Delete && modifiers == Qt::ControlModifier) {
+    if (key == Qt::Key_Delete &&
+        (modifiers == Qt::ControlModifier || (modifiers == Qt::NoModifier && state() != EditingState))) {
       if (writable && !set->IsEmpty() && AskDeleteRecord(this)) grid_.Guard([&] { set->Delete(); });
       return true;
     }

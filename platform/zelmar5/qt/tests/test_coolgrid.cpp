@@ -211,7 +211,8 @@ void AnswerNextBox(QMessageBox::StandardButton answer, QString& text) {
 }
 
 // The desktop's record keys: Insert adds a record before the current one (Esc drops it),
-// Ctrl+Delete asks and deletes only on Yes; F4 opens a cell's pick list, Alt+Down its edit button.
+// Delete and Ctrl+Delete ask and delete only on Yes (in a cell's editor Delete is the editor's);
+// F4 opens a cell's pick list, Alt+Down its edit button.
 TEST_F(CoolGridTest, RecordKeysInsertDeleteAfterTheQuestionAndOpenTheCellsList) {
   grid.Widget()->show();
   grid.Widget()->activateWindow();
@@ -223,14 +224,39 @@ TEST_F(CoolGridTest, RecordKeysInsertDeleteAfterTheQuestionAndOpenTheCellsList) 
   EXPECT_EQ(Model().rowCount(), 4);
   QTest::keyClick(grid.View(), Qt::Key_Escape);
   EXPECT_EQ(Model().rowCount(), 3);
-  const std::pair<QMessageBox::StandardButton, int64_t> answers[] = {{QMessageBox::No, 3}, {QMessageBox::Yes, 2}};
-  for (const auto& [answer, left] : answers) {
+  const std::tuple<Qt::KeyboardModifiers, QMessageBox::StandardButton, int64_t> answers[] = {
+      {Qt::ControlModifier, QMessageBox::No, 3},
+      {Qt::ControlModifier, QMessageBox::Yes, 2},
+      {Qt::NoModifier, QMessageBox::No, 2},
+      {Qt::NoModifier, QMessageBox::Yes, 1},
+  };
+  for (const auto& [modifiers, answer, left] : answers) {
     QString asked;
     AnswerNextBox(answer, asked);
-    QTest::keyClick(grid.View(), Qt::Key_Delete, Qt::ControlModifier);
+    QTest::keyClick(grid.View(), Qt::Key_Delete, modifiers);
     EXPECT_EQ(asked, QString::fromUtf8("Удалить запись?"));
     EXPECT_EQ(set.RecordCount(), left);
   }
+  // In a cell's editor Delete erases text: nothing is asked, the record stays.
+  grid.View()->setFocus();
+  grid.View()->setCurrentIndex(Model().index(0, 0));
+  QTest::keyClick(grid.View(), Qt::Key_F2);
+  auto* editor = qobject_cast<QLineEdit*>(grid.View()->indexWidget(grid.View()->currentIndex()));
+  ASSERT_TRUE(editor) << "F2 opens the cell's editor";
+  bool asked = false;
+  QTimer::singleShot(0, [&asked] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      asked = true;
+      box->reject();
+    }
+  });
+  QTest::keyClick(editor, Qt::Key_Home);
+  QTest::keyClick(editor, Qt::Key_Delete);
+  QApplication::processEvents();
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(editor->text(), "");
+  EXPECT_EQ(set.RecordCount(), 1);
+  QTest::keyClick(editor, Qt::Key_Escape);
 
   TGridColumn& code = grid.GetActiveColumns().Column(0).description;
   code.pickList = {{"а", 1}, {"б", 2}};

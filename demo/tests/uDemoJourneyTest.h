@@ -1,0 +1,114 @@
+#pragma once
+
+// What the journeys through the workplace window share: the fixture (the workplace on a database
+// of its own, the engine's questions in message boxes), the PNGs they leave in the build folder,
+// the message boxes they answer by their buttons, and the cells of the lines' grid they click.
+// Only the window's own keys, buttons and menus act.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPainter>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+
+#include "demo/tests/uDemoSessionTest.h"
+#include "demo/uDemoWindow.h"
+#include "platform/controls/uQtDialogService.h"
+#include "platform/zelmar5/db/uTestDatabase.h"
+#include "platform/zelmar5/qt/uCoolGrid.h"
+
+namespace mv {
+
+inline constexpr const char* kLinesEditor = "РедакторТаблицы";
+
+// The workplace on a database of its own (the journeys save lines), the engine's questions in
+// message boxes.
+class DemoJourney : public DemoSessionTest {
+ protected:
+  DemoJourney() {
+    databaseFile_ = "journeys.fdb";
+    options_.dialogs = MakeCom<TQtDialogService>();
+  }
+
+  static void Show(TDemoWindow& window) {
+    window.Window().show();
+    window.Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window.Window()));
+  }
+
+  int64_t Count(const std::string& where = "1 = 1") {
+    FbConnection db = FbConnection::AttachDatabase({options_.database, "", ""});
+    return QueryValue(db, "select count(*) from DEMO_EXPENSES where " + where).AsInt64();
+  }
+};
+
+inline QString Png(const char* name) {
+  return QString::fromStdString((std::filesystem::path(MV_DEMO_SCREENSHOT_DIR) / name).string());
+}
+
+// Saves the window with `shown` (a box, a dialog) drawn over its middle.
+inline void SavePicture(QWidget& window, QWidget& shown, const QString& png) {
+  QImage picture = window.grab().toImage();
+  QPainter painter(&picture);
+  const QPixmap over = shown.grab();
+  painter.drawPixmap(picture.rect().center() - QPoint(over.width() / 2, over.height() / 2), over);
+  painter.end();
+  picture.save(png);
+}
+
+// What a message box showed.
+struct TShownBox {
+  QString title, text;
+  int shown = 0;
+};
+
+// Answers the next modal message box with `answer` once it shows, keeping what it showed; with
+// `png`, the window with the box over it is saved first.
+inline void AnswerNextBox(QMessageBox::StandardButton answer, TShownBox& seen, QWidget* window = nullptr,
+                          QString png = {}) {
+  QTimer::singleShot(10, [=, &seen] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return AnswerNextBox(answer, seen, window, png);
+    seen.title = box->windowTitle();
+    seen.text = box->text();
+    ++seen.shown;
+    if (window && !png.isEmpty()) SavePicture(*window, *box, png);
+    QAbstractButton* button = box->button(answer);
+    if (button) button->click();
+    else box->reject();
+  });
+}
+
+// The section of a field's column in the lines' grid, and the row showing `shown` in it.
+inline int SectionOf(TCoolGrid& grid, const std::string& fieldName) {
+  for (int section = 0; section < grid.View()->model()->columnCount(); ++section)
+    if (grid.ColumnAtSection(section)->FieldName() == fieldName) return section;
+  return -1;
+}
+
+inline int RowWhere(TCoolGrid& grid, const std::string& fieldName, const QString& shown) {
+  QAbstractItemModel* model = grid.View()->model();
+  for (int row = 0; row < model->rowCount(); ++row)
+    if (model->data(model->index(row, SectionOf(grid, fieldName))).toString() == shown) return row;
+  return -1;
+}
+
+// A click on a cell of the grid, scrolled into sight first as the user would.
+inline void ClickCell(TCoolGrid& grid, int row, const std::string& fieldName) {
+  // The click brings the window back to the front (a closed drop-down may have left it inactive).
+  QWidget* window = grid.View()->window();
+  if (!window->isActiveWindow()) {
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+  }
+  const QModelIndex cell = grid.View()->model()->index(row, SectionOf(grid, fieldName));
+  grid.View()->scrollTo(cell);
+  QTest::mouseClick(grid.View()->viewport(), Qt::LeftButton, {}, grid.View()->visualRect(cell).center());
+  QApplication::processEvents();
+}
+
+}  // namespace mv
