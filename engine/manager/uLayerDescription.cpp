@@ -510,21 +510,23 @@ void TLayerDescription::Open(int32_t layerId) {
 
 ComPtr<IObject> TLayerDescription::Clone() { return CloneDescription(); }
 
-ComPtr<ILayerDescription> TLayerDescription::CloneDescription() {
-  auto copy = MakeCom<TLayerDescription>();
-  TStaticSet& target = copy->Data();
-  target.ClearFields();
-  target.AssignFields(Data());
+// Builds neither the standard columns nor an empty fields description: both come from `source`.
+TLayerDescription::TLayerDescription(TLayerDescription* source) : ComImplements(false) {
+  TStaticSet& target = Data();
+  target.AssignFields(source->Data());
   target.Open();
-  target.PumpData(Data(), UpdateStatus::Unmodified);
-  target.SetQueryManager(Data().QueryManager());
+  target.PumpData(source->Data(), UpdateStatus::Unmodified);
+  target.SetQueryManager(source->Data().QueryManager());
   target.First();
-  copy->fields_ = fields_->CopyFields({});
-  copy->fields_->Data().SetQueryManager(fields_->Data().QueryManager());
-  copy->fields_->SetQueryManager(fields_->GetQueryManager());
-  copy->naturalKey_ = naturalKey_;
-  copy->naturalKeyState_ = naturalKeyState_;
-  return copy;
+  fields_ = source->fields_->CopyFields({});
+  fields_->Data().SetQueryManager(source->fields_->Data().QueryManager());
+  fields_->SetQueryManager(source->fields_->GetQueryManager());
+  naturalKey_ = source->naturalKey_;
+  naturalKeyState_ = source->naturalKeyState_;
+}
+
+ComPtr<ILayerDescription> TLayerDescription::CloneDescription() {
+  return ComPtr<TLayerDescription>(new TLayerDescription(this));
 }
 
 void TLayerDescription::Pump(ILayerDescription* source) {

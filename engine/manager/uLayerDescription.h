@@ -78,6 +78,8 @@ class TLayerDescription : public ComImplements<TGroupDataSet, ILayerDescription>
   void InitFields() override;
 
  private:
+  // A copy of `source`: its columns and rows, and a copy of its fields.
+  explicit TLayerDescription(TLayerDescription* source);
   struct Columns {
     TField *id = nullptr, *name = nullptr, *layerType = nullptr, *tableName = nullptr, *readOnly = nullptr,
            *useVersions = nullptr, *macrosName = nullptr, *facialAccCls = nullptr, *alias = nullptr,

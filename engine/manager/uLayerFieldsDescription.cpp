@@ -191,6 +191,12 @@ TLayerFieldsDescription::TLayerFieldsDescription(bool readOnly) : ComImplements(
   if (!readOnly) HookNotifications();
 }
 
+TLayerFieldsDescription::TLayerFieldsDescription(const TStaticSet& columnsOf) : ComImplements(true) {
+  Data().AssignFields(columnsOf);
+  Data().OnRecordPumped = [this](TStaticSet&, RecBuf buffer, int, int) { RecordPumped(buffer); };
+  HookNotifications();
+}
+
 TLayerFieldsDescription::TLayerFieldsDescription(ILayerFieldsDescription* templateFields, int32_t layerId)
     : ComImplements(true) {
   HookNotifications();
@@ -577,10 +583,8 @@ ComPtr<IList> TLayerFieldsDescription::GetFieldList(const std::string& filter) {
 
 ComPtr<TLayerFieldsDescription> TLayerFieldsDescription::CopyFields(const std::string& filter) {
   TStaticSet& source = Data();
-  auto copy = MakeCom<TLayerFieldsDescription>();
+  ComPtr<TLayerFieldsDescription> copy(new TLayerFieldsDescription(source));
   TStaticSet& target = copy->Data();
-  target.ClearFields();
-  target.AssignFields(source);
   target.Open();
   const std::string previousFilter = source.Filter();
   const bool previousFiltered = source.Filtered();

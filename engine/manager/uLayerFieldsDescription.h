@@ -142,6 +142,9 @@ class TLayerFieldsDescription : public ComImplements<TGroupDataSet, ILayerFields
   virtual void RecordPumped(RecBuf buffer);
 
  private:
+  // The start of a copy: the columns of `columnsOf`, no rows (defining the standard columns first
+  // would only have them dropped again).
+  explicit TLayerFieldsDescription(const TStaticSet& columnsOf);
   void HookNotifications();
   void OnNotify(int kind);
   void ReleaseRow(RecBuf record);

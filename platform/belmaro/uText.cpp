@@ -59,7 +59,14 @@ std::string MapCodePoints(std::string_view text, Map map) {
   return out;
 }
 
-UChar32 Fold(UChar32 cp) { return u_foldCase(cp, U_FOLD_CASE_DEFAULT); }
+// Names are mostly Cyrillic: its basic block folds by a fixed offset (Ѐ-Џ to ѐ-џ, А-Я to а-я,
+// the small letters to themselves) without asking the case tables.
+UChar32 Fold(UChar32 cp) {
+  if (cp >= 0x0430 && cp <= 0x045F) return cp;
+  if (cp >= 0x0410 && cp <= 0x042F) return cp + 0x20;
+  if (cp >= 0x0400 && cp <= 0x040F) return cp + 0x50;
+  return u_foldCase(cp, U_FOLD_CASE_DEFAULT);
+}
 
 std::string Convert(std::string_view text, const char* from, const char* to) {
   UErrorCode status = U_ZERO_ERROR;

@@ -263,6 +263,43 @@ TEST_F(LayerDetails, TheOpenDetailsOfTheCurrentRecordAreTheHeadersOwnedObjects) 
   EXPECT_EQ(owned->GetOwnedObjectNames(), "1_ПРИМЕЧАНИЯ 1_СТРОКИ 2_СТРОКИ ");
 }
 
+// Details of one header start from the same description; an edit of one detail's description (its
+// layer row, a field row, a new field) stays in that detail.
+TEST_F(LayerDetails, EachDetailEditsADescriptionOfItsOwn) {
+  GoTo(1);
+  ComPtr<ILayer> edited = header_->GetDetail("Строки", false, false);
+  GoTo(2);
+  ComPtr<ILayer> other = header_->GetDetail("Строки", false, false);
+  ComPtr<ILayerDescription> description = edited->GetDescription();
+  ASSERT_NE(description.Get(), other->GetDescription().Get());
+  ComPtr<ILayerFieldsDescription> fields = description->Fields();
+  const int32_t fieldCount = fields->RecordCount();
+  ASSERT_TRUE(fields->Find("Сумма"));
+  const std::string label = fields->Get_DisplayLabel();
+  fields->Edit();
+  fields->Set_DisplayLabel("Изменено");
+  fields->Post();
+  fields->Append();
+  fields->Set_ID(999);
+  fields->Set_FieldName("Новое");
+  fields->Post();
+  description->Edit();
+  description->Data().FieldByName("Name").SetAsString("Другое");
+  description->Post();
+  ASSERT_EQ(description->Get_Name(), "Другое");
+  ASSERT_TRUE(fields->Find("Новое"));
+
+  for (ComPtr<ILayer> detail : {other, header_->GetDetail("Строки", true, false)}) {
+    ComPtr<ILayerDescription> own = detail->GetDescription();
+    EXPECT_EQ(own->Get_Name(), "Строки");
+    EXPECT_EQ(own->Fields()->RecordCount(), fieldCount);
+    EXPECT_FALSE(own->Fields()->Find("Новое"));
+    ASSERT_TRUE(own->Fields()->Find("Сумма"));
+    EXPECT_EQ(own->Fields()->Get_DisplayLabel(), label);
+    EXPECT_EQ(own->Fields()->Get_FieldType(), 23);
+  }
+}
+
 TEST_F(LayerDetails, AnotherLayerIsFilteredToTheDetailRowsOfTheCurrentRecord) {
   // The filter built from restrictions (the data-forming controller) as far as this link needs.
   ControllersFactory()->Registrator()->RegisterInstance(

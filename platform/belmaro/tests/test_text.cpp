@@ -24,6 +24,19 @@ TEST(Text, FoldsCyrillicAndLatinCase) {
       EXPECT_EQ(TextHashNoCase{}(c.a), TextHashNoCase{}(c.b)) << c.a;
     }
   }
+  // Every letter of the basic Cyrillic block and the letters around it: equal to its capital as
+  // the case tables give it, hashed alike, and unequal to the next letter.
+  for (char32_t letter = 0x3F0; letter < 0x490; ++letter) {
+    const std::string small = FromCodePoints(std::u32string(1, letter));
+    const std::string capital = UpperCase(small);
+    const std::string next = FromCodePoints(std::u32string(1, letter + 1));
+    EXPECT_TRUE(SameText(small, capital)) << small;
+    EXPECT_EQ(TextHashNoCase{}(small), TextHashNoCase{}(capital)) << small;
+    EXPECT_EQ(CompareText(capital, small), 0) << small;
+    if (LowerCase(next) != LowerCase(small)) {
+      EXPECT_FALSE(SameText(capital, next)) << small;
+    }
+  }
   EXPECT_EQ(UpperCase("Бюджет-2024 ёж"), "БЮДЖЕТ-2024 ЁЖ");
   EXPECT_EQ(LowerCase("УРМ Duvrel.EXE"), "урм duvrel.exe");
   EXPECT_LT(CompareText("абв", "АБГ"), 0);
