@@ -53,7 +53,7 @@ class PaintedGrid : public ::testing::Test {
     RegisterLayerPainter();
     layer_ = manager_->CreateLayer(Variant("Док"));
     layer_->Open(nullptr, false);
-    grid_ = std::make_unique<TCoolGrid>();
+    grid_ = new TCoolGrid();
     grid_->Widget()->resize(500, 200);
     link_ = std::make_unique<TLayerGridLink>(*grid_);
     link_->SetLayer(layer_);
@@ -65,7 +65,7 @@ class PaintedGrid : public ::testing::Test {
   void TearDown() override {
     grid_->Widget()->hide();
     link_.reset();
-    grid_.reset();
+    delete grid_->Widget();  // the grid lives as long as its widget
     // The executor keeps the last run's arguments (layers holding the manager and the project).
     QueryAs<IABLScriptExecutor>(static_cast<IRegistry*>(project_.Get()))->Reset();
     layer_.Reset();
@@ -108,7 +108,7 @@ class PaintedGrid : public ::testing::Test {
   ComPtr<THostProject> project_;
   ComPtr<ILayersManager> manager_;
   ComPtr<ILayer> layer_;
-  std::unique_ptr<TCoolGrid> grid_;
+  TCoolGrid* grid_ = nullptr;
   std::unique_ptr<TLayerGridLink> link_;
 };
 

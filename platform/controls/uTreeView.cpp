@@ -178,7 +178,9 @@ void TTreeView::SetDragMode(TDragMode mode) {
 int32_t TTreeView::PopupMenu() const { return ResolveHandle(popupMenu_) ? popupMenu_ : 0; }
 
 bool TTreeView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Tree()->viewport() && event->type() == QEvent::Paint && OnCustomDraw) {
+  // The viewport hears events while the tree widget is being destroyed, when the widget is no
+  // longer a tree: it is asked for its viewport only for a paint, which never comes then.
+  if (event->type() == QEvent::Paint && OnCustomDraw && watched == Tree()->viewport()) {
     bool defaultDraw = true;
     OnCustomDraw(*this, Tree()->viewport()->rect(), defaultDraw);
     if (!defaultDraw) return true;

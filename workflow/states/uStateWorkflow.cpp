@@ -81,6 +81,8 @@ ComPtr<TStateWorkflow> TStateWorkflow::Create(IWorkflowDef& definition) {
   return workflow;
 }
 
+TStateWorkflow::~TStateWorkflow() { Finalize(); }
+
 ComPtr<IList> TStateWorkflow::Copy(const ComPtr<TArrayList>& list) { return list->Clone().As<IList>(); }
 
 ComPtr<IAction> TStateWorkflow::ActionNamed(const std::string& name, const char* method) {

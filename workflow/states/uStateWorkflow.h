@@ -54,6 +54,8 @@ class TStateWorkflow : public ComImplements<TWorkflowEventedObject, IStateWorkfl
   // Errors of the definitions, and jumps or actions that lead to no state or jump of the
   // scheme, fail the construction.
   static ComPtr<TStateWorkflow> Create(IWorkflowDef& definition);
+  // Finalizes: the jumps and actions are connected to their own handlers, which hold them.
+  ~TStateWorkflow() override;
 
   std::string Get_Name() override { return name_; }
   ComPtr<IList> Get_States() override { return Copy(states_); }

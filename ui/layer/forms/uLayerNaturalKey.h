@@ -50,8 +50,9 @@ class TfrmNaturalKey {
   void SwapKeys(const TBookmark& first, const TBookmark& second);
   void UpdateButtons();
 
-  std::unique_ptr<QWidget> window_;  // the form and its controls die with it
+  // Declared before the window: the grid lets go of it when the window takes the grid down.
   TDataSource dsNKeys;
+  std::unique_ptr<QWidget> window_;  // the form and its controls die with it
   TStaticSet* table_ = nullptr;
   std::string keyColumn_, nameColumn_;
 };

@@ -90,12 +90,17 @@ ComPtr<IList> TSidePicture::EnumConnectionPoints() {
 
 TSidePictures::TSidePictures() : images_(MakeCom<TImageList>(kDefaultImageSize, kDefaultImageSize)) {}
 
+TSidePictures::~TSidePictures() {
+  for (const ComPtr<TSidePicture>& picture : built_) picture->Finalize();
+}
+
 ComPtr<TSidePictures> TSidePictures::Create(IList* definitions) {
   auto scheme = MakeCom<TSidePictures>();
   for (int32_t i = 0; definitions && i < definitions->Size(); ++i) {
     auto definition = definitions->Get(i).As<ISidePictureDef>();
     if (!definition) throw EBaseException("TSidePictures", "Передано не описание боковой картинки", "Create");
-    scheme->AddPicture(TSidePicture::CreateFromDef(definition.Get()).Get());
+    scheme->built_.push_back(TSidePicture::CreateFromDef(definition.Get()));
+    scheme->AddPicture(scheme->built_.back().Get());
   }
   return scheme;
 }

@@ -88,6 +88,8 @@ class TSidePicture : public ComImplements<TEventedObject, ISidePicture> {
 class TSidePictures : public ComImplements<TEventedObject, ISidePicturesSchema> {
  public:
   TSidePictures();
+  // Finalizes the pictures Create built: each is connected to its own handlers, which hold it.
+  ~TSidePictures() override;
   // A scheme of the pictures of the definitions (ISidePictureDef items), in their order.
   static ComPtr<TSidePictures> Create(IList* definitions);
 
@@ -110,6 +112,7 @@ class TSidePictures : public ComImplements<TEventedObject, ISidePicturesSchema> 
   void AppendImages(ISidePicture& picture);
 
   std::vector<ComPtr<ISidePicture>> pictures_;
+  std::vector<ComPtr<TSidePicture>> built_;  // the pictures of the definitions, made by Create
   std::vector<int32_t> offsets_;  // offsets_[i]: the first index of picture i's images
   ComPtr<TImageList> images_;
   ComPtr<IImageList> base_;

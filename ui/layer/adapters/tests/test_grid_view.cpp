@@ -181,8 +181,8 @@ TEST_F(GridViewTest, ADetachedGridWithoutAFormSitsOnTheFictiveFormMeanwhile) {
   EXPECT_EQ(grid->Parent(), nullptr) << "taken off again";
   EXPECT_EQ(grid->GetActiveColumns().Count(), 0);
 
-  // A grid on a form of its own stays there.
-  TForm form;
+  // A grid on a form of its own stays there. The form lives as long as its widget.
+  TForm& form = *new TForm();
   grid->SetParent(&form);
   Props().SetPropValue("Dataset", Variant(set.ObjectHandle()));
   MakeCom<TDisconnectGridFromData>()->Execute(params.Get());
@@ -190,6 +190,7 @@ TEST_F(GridViewTest, ADetachedGridWithoutAFormSitsOnTheFictiveFormMeanwhile) {
   EXPECT_EQ(grid->Parent(), &form);
   view->DataSource().Unsubscribe(watch);
   grid->SetParent(nullptr);
+  delete form.Widget();
   FreeGlobalVars();
 }
 

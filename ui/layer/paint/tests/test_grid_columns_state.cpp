@@ -38,9 +38,12 @@ struct TGridFixture {
     return order;
   }
 
+  // The grid lives as long as its widget, which goes before the source and the set.
+  ~TGridFixture() { delete grid.Widget(); }
+
   TStaticSet set;
   TDataSource source;
-  TCoolGrid grid;
+  TCoolGrid& grid = *new TCoolGrid();
 };
 
 constexpr const char* kCodeItem =

@@ -64,7 +64,7 @@ void AnswerIndex(ISidePicture* picture, int32_t index, const char* hint) {
 struct TGridWithRecord {
   TStaticSet set;
   TDataSource source;
-  TCoolGrid grid;
+  TCoolGrid& grid = *new TCoolGrid();  // lives as long as its widget
 
   explicit TGridWithRecord(std::initializer_list<std::pair<const char*, FieldType>> columns) {
     for (const auto& [name, type] : columns) set.AddField(name, type, type == FieldType::String ? 20 : 0);
@@ -73,7 +73,7 @@ struct TGridWithRecord {
     source.SetDataSet(&set);
     grid.SetDataSource(&source);
   }
-  ~TGridWithRecord() { grid.SetDataSource(nullptr); }
+  ~TGridWithRecord() { delete grid.Widget(); }
   Variant Handle() const { return Variant(grid.ObjectHandle()); }
 };
 
