@@ -1,5 +1,6 @@
 #include "engine/dataaccess/uRowVersionChecks.h"
 
+#include <charconv>
 #include <set>
 
 #include "engine/dataaccess/uQueryParams.h"
@@ -12,6 +13,8 @@
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uProperties.h"
 #include "platform/belmaro/uText.h"
+#include "platform/host/uHostRecordLocks.h"
+#include "platform/zelmar5/db/uFbError.h"
 #include "platform/orvanta/uDetailRefFieldInfoItf.h"
 #include "platform/orvanta/docconditions/uConditionConstructor.h"
 
@@ -51,6 +54,44 @@ std::pair<RecBuf, RecBuf> CurrentRecordBuffers(TStaticSet& data) {
 std::string StaleDataMessage(ILayer& layer) {
   return "Не удалось сохранить данные слоя: \"" + layer.GetDescription()->Get_Name() +
          "\". Возможно, другой пользователь уже изменил или удалил сохраняемые данные.";
+}
+
+namespace {
+
+// The number the server gives of the transaction a conflict was with ("concurrent transaction
+// number is N" in its text); 0 when it names none.
+int64_t ConcurrentTransactionOf(const EDatabaseError& error) {
+  constexpr std::string_view kNamed = "concurrent transaction number is ";
+  const std::string& text = error.ServerText();
+  const size_t at = text.find(kNamed);
+  if (at == std::string::npos) return 0;
+  int64_t number = 0;
+  const char* from = text.data() + at + kNamed.size();
+  std::from_chars(from, text.data() + text.size(), number);
+  return number;
+}
+
+}  // namespace
+
+std::string ConcurrentUpdateMessage(ILayer& layer, const EDatabaseError& error) {
+  const int64_t transaction = ConcurrentTransactionOf(error);
+  if (transaction == 0) return StaleDataMessage(layer);
+  std::string holder;
+  try {
+    TStaticSet holders;
+    layer.GetCustomizer()->GetLayerQueryManager()->FetchInto(
+        "select MON$VARIABLE_VALUE from MON$CONTEXT_VARIABLES where MON$TRANSACTION_ID = ? and MON$VARIABLE_NAME = ?",
+        {Variant(transaction), Variant(kRecordLockHolderVariable)}, holders);
+    if (holders.IsEmpty()) return StaleDataMessage(layer);
+    holders.First();
+    holder = Trim(holders.Fields(0).AsString());
+  } catch (const std::exception&) {
+    // Monitoring other attachments is not allowed to every user: the plain refusal then.
+    return StaleDataMessage(layer);
+  }
+  return "Запись заблокирована другим пользователем" + (holder.empty() ? std::string() : " (" + holder + ")") +
+         ": данные слоя \"" + layer.GetDescription()->Get_Name() +
+         "\" не сохранены. Сохраните их снова, когда блокировка будет снята.";
 }
 
 bool NeedsRowVersionCheck(ILayer& layer) {

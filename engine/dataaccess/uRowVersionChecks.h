@@ -21,8 +21,19 @@
 
 namespace mv {
 
+class EDatabaseError;
+
 // The refusal of a record of the layer that someone else changed or deleted (above).
 std::string StaleDataMessage(ILayer& layer);
+
+// The refusal of a record of the layer whose write met a row another transaction held (`error`,
+// a concurrent update). When that transaction is a batch of another workplace holding record
+// locks (platform/host/uHostRecordLocks.h), as the database's monitoring shows it to the layer's
+// connection:
+//   Запись заблокирована другим пользователем (<login>): данные слоя "<Name>" не сохранены.
+//   Сохраните их снова, когда блокировка будет снята.
+// otherwise, or when the monitoring cannot be asked, StaleDataMessage.
+std::string ConcurrentUpdateMessage(ILayer& layer, const EDatabaseError& error);
 
 // False when the system property "Платформа.ОтключитьКонтрольАктуальностиДанных" has any value;
 // else whether the layer's table is of the layer-data class and its data has "RVersion".

@@ -153,21 +153,6 @@ void TDeleteCaptionController::Execute(IParamValues* params) {
 
 namespace {
 
-// Deletes every row the detail shows, whatever its filter and shown row kinds.
-void DeleteAllRows(TStaticSet& data) {
-  constexpr int kShowLiveRows = ViewReset::Filter | ViewReset::UpdateKinds;
-  data.PushView();
-  try {
-    data.ResetView(kShowLiveRows);
-    data.First();
-    while (!data.IsEmpty()) data.Delete();
-  } catch (...) {
-    data.PopView();
-    throw;
-  }
-  data.PopView();
-}
-
 // Passes the deletion on to the details of every row of `detail`.
 void CascadeRows(ILayer& detail) {
   TStaticSet& data = *detail.GetData();
@@ -188,7 +173,10 @@ void TDeleteCaptionController::DeleteDetailsOf(ILayer& layer) {
   for (auto it = details.rbegin(); it != details.rend(); ++it) {
     const auto& [name, kind] = *it;
     if (kind == 6 || (kind == 2 && !skipOwnRows)) {
-      DeleteAllRows(*layer.GetDetail(name, false, false)->GetData());
+      // Kept for every deleted record until the save, a detail layer per record would cost
+      // more than the record itself: its rows go at the save, by the restriction noted now.
+      auto* header = dynamic_cast<TLayer*>(&layer);
+      if (!header || !header->Details().DeleteRowsAtSave(name)) DeleteAllRows(*layer.GetDetail(name, false, false)->GetData());
     } else if (kind == 5 || skipOwnRows) {
       ComPtr<ILayer> detail = layer.GetDetail(name, false, false);
       if (!detail->GetData()->IsEmpty()) CascadeRows(*detail);

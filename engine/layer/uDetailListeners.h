@@ -69,8 +69,9 @@ class TDetailConditionController : public ComImplements<TBaseObject, IController
 };
 
 // "ДоУдаленияЗаписи" of a header ("Слой"): before a header record goes, the rows of its details
-// of kind 6 (or 2 when the header saves its own rows) are deleted; details of kind 5 (or of any
-// kind when the header skips its own rows) pass the deletion on to their own details, row by row.
+// of kind 6 (or 2 when the header saves its own rows) are deleted: in the detail kept for the
+// record, else at the save (TLayerDetails::DeleteRowsAtSave); details of kind 5 (or of any kind
+// when the header skips its own rows) pass the deletion on to their own details, row by row.
 class TDeleteCaptionController : public ComImplements<TBaseObject, IController> {
  public:
   void Execute(IParamValues* params) override;

@@ -259,6 +259,15 @@ void TLayer::SaveChanges() {
     // The data accept what was written once the transaction commits.
     if (!log.empty()) AcceptWhenCommitted(*data_, *customizer_->GetLayerQueryManager(), log);
   }
+  // The detail rows that the deletion of records left for the save (TLayerDetails::DeleteRowsAtSave).
+  std::vector<int64_t> deleted;
+  if (const TSector id = data_->Active() ? data_->FindSector("ID") : TSector())
+    for (const TChangeLogEntry& change : data_->ChangeLog()) {
+      const RecBuf row = change.oldBuffer != kNoBuffer ? change.oldBuffer : change.buffer;
+      if (change.status == ChangeStatus::Deleted && !id.IsNull(row)) deleted.push_back(id.AsInteger(row));
+    }
+  for (const ComPtr<ILayer>& detail : details_->OpenDetailsOfDeletedRecords(deleted))
+    errors.Run("[Детализация Алиас=" + detail->GetDescription()->Get_Alias() + "]", [&] { detail->CommitUpdates(true); });
   SaveChangedDetails(progress.Get(), errors);
   errors.RaiseIfAny();
   CommitJoinedLayers(progress.Get());
@@ -302,10 +311,11 @@ void TLayer::SaveRow(const TChangeLogEntry& change, int32_t position, int32_t co
   try {
     saved = ProcessUpdates(queries, values, change.oldBuffer);
   } catch (const EDatabaseError& e) {
-    // The row was written by a transaction running beside this one: the user must see the
-    // other's change before his own can be saved, as with any record changed behind his back.
+    // The row was written, or is held under a record lock, by a transaction running beside
+    // this one: the user must see the other's change, or wait for the lock to go, before his
+    // own can be saved.
     if (!e.ConcurrentUpdate()) throw;
-    throw EBaseException(kSender, StaleDataMessage(*this), "SaveChanges");
+    throw EBaseException(kSender, ConcurrentUpdateMessage(*this, e), "SaveChanges");
   }
   if (!saved) throw EBaseException(kSender, kRowNotSaved, "SaveChanges");
 }
@@ -395,6 +405,7 @@ void TLayer::ApplyDetailsAndJoined() {
       if (ComPtr<ILayer> detail = changedDetails_->Get(i).As<ILayer>()) detail->ApplyUpdates();
     changedDetails_->Clear();
   }
+  details_->ForgetDeletedRecords();
   for (const auto& joined : JoinedLayerList()) joined.second->ApplyUpdates();
   customizer_->SetRecordRevertForbidden(false);
 }
@@ -417,6 +428,7 @@ void TLayer::Rollback(bool nested) {
 
 void TLayer::CancelChanges() {
   if (data_->Active()) data_->CancelUpdates();
+  details_->ForgetDeletedRecords();
   if (painter_) PainterOf(painter_)->CancelUpdates();
   if (changedDetails_) {
     for (int32_t i = 0; i < changedDetails_->Size(); ++i)

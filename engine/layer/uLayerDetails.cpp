@@ -1,5 +1,7 @@
 #include "engine/layer/uLayerDetails.h"
 
+#include <unordered_set>
+
 #include "engine/components/uAssignParamsDelegate.h"
 #include "engine/components/uConditionDelegate.h"
 #include "engine/dataaccess/uLayerUpdateQueryBuilders.h"
@@ -17,6 +19,7 @@
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
+#include "platform/tarvel5/uVariables.h"
 
 namespace mv {
 
@@ -84,6 +87,20 @@ void WalkUpHeaders(ComPtr<ILayer> layer, std::string path, Visit visit) {
 
 bool IsOwnDetailField(int32_t fieldType, const std::string& fieldName) {
   return (fieldType == kTypeDetail || fieldType == kTypeDetailByValue) && fieldName.find('.') == std::string::npos;
+}
+
+void DeleteAllRows(TStaticSet& data) {
+  constexpr int kShowLiveRows = ViewReset::Filter | ViewReset::UpdateKinds;
+  data.PushView();
+  try {
+    data.ResetView(kShowLiveRows);
+    data.First();
+    while (!data.IsEmpty()) data.Delete();
+  } catch (...) {
+    data.PopView();
+    throw;
+  }
+  data.PopView();
 }
 
 struct TLayerDetails::DetailField {
@@ -542,6 +559,7 @@ void TLayerDetails::Close() {
   }
   for (auto& [key, detail] : open_) DisconnectListeners(detail.Get());
   open_.clear();
+  ForgetDeletedRecords();
 }
 
 std::vector<ComPtr<ILayer>> TLayerDetails::KeptForCurrentRecord() {
@@ -677,6 +695,145 @@ void TLayerDetails::DisconnectListeners(ILayer* detail) {
   detail->DisconnectController(LayerEvent::NewRecord, systemFieldListener_.Get());
   detail->DisconnectController(LayerEvent::GetCaptionLayer, captionListener_.Get());
   detail->DisconnectController(kAddContextParams, conditionController_.Get());
+}
+
+// --- rows of deleted records ---
+
+namespace {
+
+// A value as a key of the restrictions that may share one opening: objects by identity.
+std::string RestrictionKey(const Variant& value) {
+  if (value.IsUnknown()) return "@" + std::to_string(reinterpret_cast<uintptr_t>(value.AsInterface<IUnknown>().Get()));
+  return std::to_string(static_cast<int>(value.Type())) + ":" + value.AsString();
+}
+
+// The keys as integers when every one is the text of an integer: a long list of them is then
+// read from the transaction's list table.
+std::vector<Variant> IntegerKeys(std::vector<Variant> keys) {
+  std::vector<Variant> integers;
+  integers.reserve(keys.size());
+  for (const Variant& key : keys) {
+    const std::string text = key.AsString();
+    const int64_t number = key.AsInt64Or(0);
+    if (std::to_string(number) != text) return keys;
+    integers.emplace_back(number);
+  }
+  return integers;
+}
+
+}  // namespace
+
+ComPtr<ILayer> TLayerDetails::PrototypeOf(const std::string& alias) {
+  auto manager = QueryAs<ILayersManager>(header_.GetManager().Get());
+  return manager ? manager->GetPrototype(Variant(alias)) : ComPtr<ILayer>();
+}
+
+// Whether opening the detail reads nothing of the header's current record beyond its
+// restriction: no handler of its creation or opening and no nested field settings for its path,
+// or for the details below it, on the header or above it.
+bool TLayerDetails::OpensWithoutHeaderRecord(const std::string& name) {
+  if (header_.HasHandlers(kCreateDetail) || header_.HasHandlers(kDetailDataOpened)) return false;
+  bool plain = true;
+  WalkUpHeaders(ComPtr<ILayer>(&header_), name, [&](const ComPtr<ILayer>& layer, const std::string& path) {
+    auto* evented = dynamic_cast<TLayer*>(layer.Get());
+    if (!plain) return;
+    if (!evented || evented->HasHandlers(LayerEvent::CreateDetailCascade)) {
+      plain = false;
+      return;
+    }
+    ComPtr<ILayerDescription> nested = layer->GetDetailFieldsDescription();
+    if (!nested) return;
+    TStaticSet& rows = nested->Fields()->Data();
+    for (rows.First(); plain && !rows.Eof(); rows.Next()) {
+      const std::string declared = rows.FieldByName("DetailPath").AsString();
+      if (SameText(declared, path) || StartsText(path + ".", declared)) plain = false;
+    }
+  });
+  return plain;
+}
+
+bool TLayerDetails::DeleteRowsAtSave(const std::string& name) {
+  TStaticSet& data = *header_.GetData();
+  if (open_.count(KeyOf(data.ActiveBuffer(), name)) != 0) return false;
+  DetailField field;
+  if (!FindDetailField(name, field) || !OpensWithoutHeaderRecord(field.name)) return false;
+  const int64_t id = CurrentRecordID(data);
+  if (id == 0 || data.GetUpdateStatus() == UpdateStatus::Inserted) return true;
+  DeletedRecord record{id, DetailAlias(field), {}};
+  ComPtr<ILayer> prototype = PrototypeOf(record.alias);
+  if (!prototype) return false;
+  ComPtr<IVariables> context = PassParams();
+  ComPtr<IList> links = BuildLinks(field, *prototype->GetDescription(), true);
+  RunCondition(prototype.Get(), context.Get(), links.Get(), false, field.name);
+  record.restriction.reserve(static_cast<size_t>(context->Count()));
+  for (int32_t i = 0; i < context->Count(); ++i) record.restriction.emplace_back(context->NameAt(i), context->ValueAt(i));
+  deleted_[field.name].push_back(std::move(record));
+  return true;
+}
+
+std::vector<ComPtr<ILayer>> TLayerDetails::OpenDetailsOfDeletedRecords(const std::vector<int64_t>& deletedIDs) {
+  deleting_.clear();
+  const std::unordered_set<int64_t> deleted(deletedIDs.begin(), deletedIDs.end());
+  for (const auto& [name, records] : deleted_) {
+    DetailField field;
+    if (!FindDetailField(name, field)) continue;
+    // Records whose restrictions differ only in the value of the header's ID share one opening
+    // over the list of their IDs.
+    struct Group {
+      const DeletedRecord* first;
+      std::string listVariable;
+      std::vector<Variant> keys;
+    };
+    std::map<std::string, Group> groups;
+    std::map<std::string, std::string> listVariables;  // by alias
+    for (const DeletedRecord& record : records) {
+      if (deleted.count(record.id) == 0) continue;  // its deletion was undone
+      auto [variable, added] = listVariables.try_emplace(record.alias);
+      if (added) {
+        ComPtr<IList> links = BuildLinks(field, *PrototypeOf(record.alias)->GetDescription(), true);
+        for (int32_t i = 0; i < links->Size(); ++i) {
+          auto link = links->Get(i).As<IDetailRefFieldInfo>();
+          if (link && link->Flag() && !link->IsLiteral() && SameText(link->MasterField(), "ID")) {
+            variable->second = "$Layer." + link->DetailFieldName();
+            break;
+          }
+        }
+      }
+      std::string key = record.alias;
+      Variant listValue;
+      for (const auto& [variableName, value] : record.restriction) {
+        if (variableName == variable->second) listValue = value;
+        else key += "\x1f" + variableName + "=" + RestrictionKey(value);
+      }
+      groups.try_emplace(key, Group{&record, variable->second, {}}).first->second.keys.push_back(listValue);
+    }
+    for (auto& [key, group] : groups) {
+      ComPtr<IVariables> context = CoVariables::Create();
+      for (const auto& [variable, value] : group.first->restriction) context->Set(variable, value);
+      if (!group.listVariable.empty() && group.keys.size() > 1) {
+        context->Set(group.listVariable, Variant::MakeArray(IntegerKeys(std::move(group.keys))));
+        context->Set(group.listVariable + ".Ограничение", Variant("IN"));
+      }
+      ComPtr<ILayer> detail = CreateDetailLayer(group.first->alias, field.name);
+      detail->SetSkipOwnRows(false);
+      const std::string headerPath = header_.GetOwnerPath();
+      detail->SetOwnerPath(header_.GetDescription()->Get_Alias() + (headerPath.empty() ? "" : "@" + headerPath));
+      detail->GetData()->SetUpdateRecordTypes(header_.GetData()->UpdateRecordTypes());
+      if (field.type == kTypeDetailByValue)
+        if (auto* detailLayer = dynamic_cast<TLayer*>(detail.Get())) detailLayer->SetCaptionAliasField(field.target);
+      SetDetailEditMode(detail.Get(), field, false);
+      header_.CreateDetail(field.name, detail.Get(), context.Get());
+      detail->Open(context.Get(), true);
+      DeleteAllRows(*detail->GetData());
+      deleting_.push_back(detail);
+    }
+  }
+  return deleting_;
+}
+
+void TLayerDetails::ForgetDeletedRecords() {
+  deleted_.clear();
+  deleting_.clear();
 }
 
 }  // namespace mv

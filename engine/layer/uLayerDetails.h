@@ -37,6 +37,9 @@ inline constexpr int32_t Embedded = 6;       // rows saved by the header also wh
 // the name (a dotted name declares a field of the details at the path before its last point).
 bool IsOwnDetailField(int32_t fieldType, const std::string& fieldName);
 
+// Deletes every row the data show, whatever their filter and shown row kinds.
+void DeleteAllRows(TStaticSet& data);
+
 class TLayerDetails {
  public:
   explicit TLayerDetails(TLayer& header);
@@ -102,6 +105,21 @@ class TLayerDetails {
   bool AnyPending();
   // Posts the record each kept detail is editing or inserting, so that a save sees it.
   void PostEdits();
+  // Before the current record is deleted: notes that the rows of its detail `name` (one that
+  // saves its own rows) go with it at the save, keeping the detail's restriction for the record
+  // instead of a detail layer per record. False when the detail must be opened now: it is kept
+  // for the record, or its opening runs handlers or nested field settings that read the header's
+  // current record. A record not stored yet has no rows to delete.
+  bool DeleteRowsAtSave(const std::string& name);
+  // The details whose rows go with the noted records among `deleted` (the IDs the header's save
+  // deletes): one detail per detail field and restriction shared by the records, opened over all
+  // of their IDs at once, its rows deleted and not saved yet. They are kept until
+  // ForgetDeletedRecords or the next call, so that what the save's transaction settles on them
+  // outlives it; a failed save keeps the notes for the retry.
+  std::vector<ComPtr<ILayer>> OpenDetailsOfDeletedRecords(const std::vector<int64_t>& deleted);
+  // Drops the notes and the details opened for them (after the save's commit, a rollback, a
+  // reopening).
+  void ForgetDeletedRecords();
   // Notes a detail whose rows changed (the data-change listener).
   void NoteChanged(ILayer* detail);
   // The controller that writes a detail's restriction into its context.
@@ -133,9 +151,21 @@ class TLayerDetails {
   bool IsChanged(ILayer* detail);
   std::vector<ComPtr<ILayer>> KeptForCurrentRecord();
   int64_t PendingRowCount();
+  bool OpensWithoutHeaderRecord(const std::string& name);
+  ComPtr<ILayer> PrototypeOf(const std::string& alias);
+
+  // The restriction of a deleted record's detail rows: the context variables the detail's
+  // opening would have had.
+  struct DeletedRecord {
+    int64_t id = 0;
+    std::string alias;
+    std::vector<std::pair<std::string, Variant>> restriction;
+  };
 
   TLayer& header_;
   std::map<std::string, ComPtr<ILayer>> open_;
+  std::map<std::string, std::vector<DeletedRecord>> deleted_;  // by detail field name
+  std::vector<ComPtr<ILayer>> deleting_;
   ComPtr<IController> captionListener_, newRecordListener_, dataChangeListener_, systemFieldListener_,
       conditionController_, emptyDetailController_;
 };

@@ -134,7 +134,7 @@ void THostProject::WithdrawInterface(const GUID& iid, IUnknown* item) {
 }
 
 ComPtr<IDBTools> THostProject::DBToolsFor(FbTransaction* batch) {
-  return MakeCom<THostRecordLocks>(db_, batch).As<IDBTools>();
+  return MakeCom<THostRecordLocks>(db_, batch, login_).As<IDBTools>();
 }
 
 ComPtr<IRegistryNode> THostProject::Root() { return OpenRegistryRoot(db_); }

@@ -108,6 +108,12 @@ void ProbeRows(const FbConnection& connection, const TLockedTable& locked, const
   probe.RollBack();
 }
 
+// Names the batch's holder in its transaction (see kRecordLockHolderVariable).
+void MarkHolder(FbTransaction& batch, const std::string& holder) {
+  QuerySql(batch, "select rdb$set_context('USER_TRANSACTION', cast(? as varchar(80)), cast(? as varchar(255))) from rdb$database",
+           {Variant(kRecordLockHolderVariable), Variant(holder)});
+}
+
 }  // namespace
 
 std::vector<int64_t> ParseLockedRecordIds(std::string_view ids) {
@@ -131,8 +137,8 @@ std::vector<int64_t> ParseLockedRecordIds(std::string_view ids) {
   return parsed;
 }
 
-THostRecordLocks::THostRecordLocks(std::shared_ptr<FbConnection> connection, FbTransaction* batch)
-    : connection_(std::move(connection)), batch_(batch) {}
+THostRecordLocks::THostRecordLocks(std::shared_ptr<FbConnection> connection, FbTransaction* batch, std::string holder)
+    : connection_(std::move(connection)), batch_(batch), holder_(std::move(holder)) {}
 
 // The version field is not used: see the header.
 HRESULT THostRecordLocks::LockRecords(const std::string& table, const std::string& ids, const std::string& keyField,
@@ -144,9 +150,11 @@ HRESULT THostRecordLocks::LockRecords(const std::string& table, const std::strin
     const std::vector<int64_t> wanted = ParseLockedRecordIds(ids);
     const TLockedTable locked = FindLockedTable(*batch_, table, keyField);
     const std::vector<int64_t> others = NotHeldByBatch(*batch_, locked, wanted);
-    if (others.empty()) return;
-    ProbeRows(*connection_, locked, others);
-    LockRows(*batch_, locked, others);
+    if (!others.empty()) {
+      ProbeRows(*connection_, locked, others);
+      LockRows(*batch_, locked, others);
+    }
+    MarkHolder(*batch_, holder_);
   });
 }
 

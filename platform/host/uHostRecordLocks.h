@@ -34,6 +34,10 @@
 // the row as it is, so the row versions and audit columns the save checks compare keep the
 // values the workplaces read; a change made while the lock is held is what moves them.
 //
+// A batch that locked records says so, and whose it is, in its transaction's context variable
+// kRecordLockHolderVariable (the project's login; what the database's monitoring shows of the
+// transaction): a save refused by one of its rows can then tell a record lock from a change.
+//
 // Failures set error information and answer: E_INVALIDARG for a table, key field or ID list
 // not taken or a record that is not there; E_UNEXPECTED outside a batch; E_FAIL when a record is
 // held by another transaction (the message names it) or the database fails.
@@ -52,6 +56,9 @@
 
 namespace mv {
 
+// The transaction context variable naming the holder of a batch's record locks.
+inline constexpr const char* kRecordLockHolderVariable = "MV_RECORD_LOCK_HOLDER";
+
 // The most records one call locks.
 inline constexpr size_t kMaxLockedRecords = 1000;
 
@@ -62,8 +69,8 @@ std::vector<int64_t> ParseLockedRecordIds(std::string_view ids);
 class THostRecordLocks : public ComImplements<ComObjectRoot, IDBTools> {
  public:
   // Locks in `batch` (null or not running: no batch open) on `connection`, the connection the
-  // batch runs on; `batch` must outlive the object.
-  THostRecordLocks(std::shared_ptr<FbConnection> connection, FbTransaction* batch);
+  // batch runs on, for the workplace of `holder` (its login); `batch` must outlive the object.
+  THostRecordLocks(std::shared_ptr<FbConnection> connection, FbTransaction* batch, std::string holder);
 
   HRESULT LockRecords(const std::string& table, const std::string& ids, const std::string& keyField,
                       const std::string& versionField) override;
@@ -73,6 +80,7 @@ class THostRecordLocks : public ComImplements<ComObjectRoot, IDBTools> {
  private:
   std::shared_ptr<FbConnection> connection_;
   FbTransaction* batch_;
+  std::string holder_;
 };
 
 }  // namespace mv

@@ -2,7 +2,8 @@
 // deleted after the layer read it is refused with the row-version message and the edit stays
 // pending, also in a table without row versions (compared by the values read) and when the
 // other change is not yet committed; the layer's own saves keep its versions current; the switch property; headers of a
-// detail; cascades over many records checked in chunks.
+// detail; cascades over many records checked in chunks; a row held under another workplace's
+// record lock is refused as locked.
 
 #include <gmock/gmock.h>
 
@@ -249,6 +250,36 @@ TEST_P(TwoWorkplaces, ASaveThatMeetsAConcurrentUncommittedChangeIsRefusedWhenItC
 }
 
 INSTANTIATE_TEST_SUITE_P(Reach, TwoWorkplaces, ::testing::ValuesIn(kEveryReach), ReachInstanceName());
+
+namespace {
+
+// A workplace saving through a server while another workplace holds rows under record locks.
+class RecordLockedRows : public mv::testing::SaveChecksTest {
+ protected:
+  RecordLockedRows() : SaveChecksTest(DatabaseReach::Server) {}
+};
+
+}  // namespace
+
+// The save waits for the lock as for any row held, and when the wait runs out it is refused as
+// locked, naming the holder, not as changed; the edit stays pending and goes through once the
+// lock is gone.
+TEST_F(RecordLockedRows, ASaveOfARowAnotherWorkplaceLockedIsRefusedAsLockedAndRetriedLater) {
+  ComPtr<THostProject> holder = mv::testing::TestHostProject(db_, "holder");
+  FbTransaction batch(holder->Connection());
+  batch.Begin();
+  ASSERT_EQ(holder->DBToolsFor(&batch)->LockRecords("ITEMS", "1", "ID", "UpdateDate"), S_OK);
+  ComPtr<ILayer> layer = OpenLayer("Тест.Статьи");
+  Change(*layer, 1, "Сумма", Variant(99));
+  EXPECT_EQ(CommitError(*layer),
+            "Запись заблокирована другим пользователем (holder): данные слоя \"Статьи\" не сохранены. Сохраните их "
+            "снова, когда блокировка будет снята.");
+  EXPECT_TRUE(layer->GetUpdatesPending());
+
+  batch.RollBack();
+  EXPECT_EQ(CommitError(*layer), "");
+  EXPECT_EQ(Stored("select cast(AMOUNT as integer) from ITEMS where ID = 1"), "99");
+}
 
 namespace {
 

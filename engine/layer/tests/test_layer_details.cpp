@@ -21,6 +21,8 @@
 #include "platform/orvanta/uController.h"
 #include "platform/orvanta/uControllersDefImpl.h"
 #include "platform/tarvel5/uVariables.h"
+#include "platform/zelmar5/db/uFbStatement.h"
+#include "platform/zelmar5/db/uFbTransaction.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 
 using namespace mv;
@@ -118,6 +120,12 @@ class LayerDetails : public ::testing::Test {
   std::string Stored(const std::string& sql) { return QueryValue(other_, sql).AsString(); }
   std::string StoredLines() {
     return Stored("select list(ID || ':' || DOC_REF || ':' || cast(AMOUNT as integer), ' ') from (select * from LINES order by ID)");
+  }
+
+  // Stored documents, lines, notes and sub-lines.
+  std::string Counts() {
+    return Stored("select (select count(*) from DOCS) || ' ' || (select count(*) from LINES) || ' ' || "
+                  "(select count(*) from NOTES) || ' ' || (select count(*) from SUBLINES) from rdb$database");
   }
 
   TestDatabase db_{kFixture};
@@ -478,6 +486,72 @@ TEST_F(LayerDetails, DeletingAHeaderRecordDeletesItsDetailRows) {
   header_->CommitUpdates(false);
   EXPECT_EQ(StoredLines(), "21:2:700");
   EXPECT_EQ(Stored("select count(*) from DOCS"), "1");
+}
+
+// Deleted header records keep no detail layer of their own: their detail rows, and the rows of
+// those rows' details, go at the save in its transaction; a detail kept for a record is deleted
+// in it as before.
+TEST_F(LayerDetails, DeletedHeaderRecordsTakeTheirDetailRowsAtTheSaveWithoutKeepingADetail) {
+  GoTo(2);
+  ComPtr<ILayer> keptNotes = header_->GetDetail("Примечания", false, false);
+  AddRow(*keptNotes, 32, "Текст", Variant("новая"));
+  for (int id : {1, 2}) {
+    GoTo(id);
+    header_->GetData()->Delete();
+  }
+  for (int id : {1, 2}) EXPECT_FALSE(header_->GetDetailByID(id, "Строки")) << id;
+  EXPECT_EQ(Counts(), "2 3 1 4") << "nothing goes before the save";
+
+  header_->CommitUpdates(false);
+  EXPECT_EQ(Counts(), "0 0 0 0");
+  EXPECT_FALSE(header_->GetUpdatesPending());
+}
+
+TEST_F(LayerDetails, ARefusedSaveKeepsDeletedHeadersAndTheirDetailRowsAndTheRetryDeletesThem) {
+  bool refuse = true;
+  header_->ConnectController("ПередЗакрытиемТранзакции", MakeController([&](IParamValues*) {
+    if (refuse) throw EBaseException("Тест", "сохранение отклонено", "Execute");
+  }));
+  GoTo(1);
+  header_->GetData()->Delete();
+  EXPECT_THROW(header_->CommitUpdates(false), EBaseException);
+  EXPECT_EQ(Counts(), "2 3 1 4");
+  EXPECT_TRUE(header_->GetUpdatesPending());
+  EXPECT_THROW(header_->CommitUpdates(false), EBaseException) << "refused again";
+
+  refuse = false;
+  header_->CommitUpdates(false);
+  EXPECT_EQ(StoredLines(), "21:2:700");
+  EXPECT_EQ(Counts(), "1 1 1 0");
+}
+
+TEST_F(LayerDetails, ARolledBackDeletionOfAHeaderRecordLeavesItsDetailRows) {
+  GoTo(1);
+  header_->GetData()->Delete();
+  header_->Rollback(false);
+  SetValue(*header_, 2, "Название", "Изменён");
+  header_->CommitUpdates(false);
+  EXPECT_EQ(Counts(), "2 3 1 4");
+  GoTo(1);
+  EXPECT_EQ(Rows(*header_->GetDetail("Строки", false, false), "Сумма"), "11:100 12:150");
+}
+
+// Past what one IN list of the database holds, the IDs of the deleted records reach the detail's
+// restriction through the transaction's list table.
+TEST_F(LayerDetails, ThousandsOfDeletedHeaderRecordsTakeTheirDetailRowsInOneSave) {
+  FbTransaction fill(other_);
+  fill.Begin();
+  FbStatement(fill,
+              "execute block as declare i integer = 100; begin while (i < 2100) do begin "
+              "insert into DOCS (ID, YEAR_NO, CODE) values (:i, 2026, 'M' || :i); "
+              "insert into LINES (ID, DOC_REF, AMOUNT) values (:i + 100000, :i, 1); i = i + 1; end end")
+      .Execute(fill);
+  fill.End();
+  header_->Open(nullptr, false);
+  TStaticSet& data = *header_->GetData();
+  for (data.First(); !data.IsEmpty();) data.Delete();
+  header_->CommitUpdates(false);
+  EXPECT_EQ(Counts(), "0 0 0 0");
 }
 
 TEST_F(LayerDetails, ReopeningTheHeaderDropsUnsavedDetailChangesWithAWarning) {
