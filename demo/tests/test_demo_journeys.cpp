@@ -1,7 +1,7 @@
-// Journeys through the workplace window as a planner makes them, offscreen: only the window's
-// own menus, buttons and keys act (key and mouse events on its widgets, its menu bar's actions),
-// and the engine's questions come up in message boxes answered by their buttons. Each journey
-// leaves a PNG in the build folder.
+// Journeys through the workplace window as a planner makes them, offscreen (uDemoJourneyTest.h):
+// only the window's own menus, buttons and keys act (key and mouse events on its widgets, its
+// menu bar's actions), and the engine's questions come up in message boxes answered by their
+// buttons.
 
 #include <gtest/gtest.h>
 
@@ -9,24 +9,19 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <filesystem>
 #include <functional>
 
-#include "demo/tests/uDemoSessionTest.h"
-#include "demo/uDemoHostFrame.h"
+#include "demo/tests/uDemoJourneyTest.h"
 #include "demo/uDemoWindow.h"
 #include "platform/controls/uControlView.h"
 #include "platform/controls/uPanel.h"
@@ -39,48 +34,6 @@ using namespace mv;
 namespace {
 
 constexpr const char* kLinesEditor = "РедакторТаблицы";
-
-// The workplace on a database of its own (the journeys save lines), the engine's questions in
-// message boxes.
-class DemoJourney : public DemoSessionTest {
- protected:
-  DemoJourney() {
-    databaseFile_ = "journeys.fdb";
-    options_.dialogs = MakeCom<TQtDialogService>();
-  }
-
-  static void Show(TDemoWindow& window) {
-    window.Window().show();
-    window.Window().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window.Window()));
-  }
-
-  int64_t Count(const std::string& where = "1 = 1") {
-    FbConnection db = FbConnection::AttachDatabase({options_.database, "", ""});
-    return QueryValue(db, "select count(*) from DEMO_EXPENSES where " + where).AsInt64();
-  }
-};
-
-QString Png(const char* name) {
-  return QString::fromStdString((std::filesystem::path(MV_DEMO_SCREENSHOT_DIR) / name).string());
-}
-
-// The item of the window's menu bar under `menu` whose text is `item`.
-QAction* MenuItem(QWidget& window, const QString& menu, const QString& item) {
-  for (QMenuBar* bar : window.findChildren<QMenuBar*>())
-    for (QAction* top : bar->actions())
-      if (top->text() == menu && top->menu())
-        for (QAction* action : top->menu()->actions())
-          if (action->text() == item) return action;
-  return nullptr;
-}
-
-QStringList StatusTexts(QWidget& window) {
-  QStringList texts;
-  for (QStatusBar* bar : window.findChildren<QStatusBar*>())
-    for (QLabel* label : bar->findChildren<QLabel*>()) texts << label->text();
-  return texts;
-}
 
 // What a message box showed.
 struct TShownBox {
@@ -97,14 +50,7 @@ void AnswerNextBox(QMessageBox::StandardButton answer, TShownBox& seen, QWidget*
     seen.title = box->windowTitle();
     seen.text = box->text();
     ++seen.shown;
-    if (window && !png.isEmpty()) {
-      QImage picture = window->grab().toImage();
-      QPainter painter(&picture);
-      const QPixmap shown = box->grab();
-      painter.drawPixmap(picture.rect().center() - QPoint(shown.width() / 2, shown.height() / 2), shown);
-      painter.end();
-      picture.save(png);
-    }
+    if (window && !png.isEmpty()) SaveWithDialog(*window, *box, png);
     QAbstractButton* button = box->button(answer);
     if (button) button->click();
     else box->reject();
@@ -255,13 +201,7 @@ TEST_F(DemoJourney, ASaveRefusedForARequiredFieldKeepsTheLineAndSaysWhy) {
   ASSERT_TRUE(told) << "the refusal is shown";
   EXPECT_EQ(told->text(), "Поле \"Год\" должно иметь значение");
   EXPECT_EQ(told->windowTitle(), window.Window().windowTitle());
-  QImage picture = window.Window().grab().toImage();
-  {
-    QPainter painter(&picture);
-    const QPixmap shown = told->grab();
-    painter.drawPixmap(picture.rect().center() - QPoint(shown.width() / 2, shown.height() / 2), shown);
-  }
-  picture.save(Png("journey_required_refused.png"));
+  SaveWithDialog(window.Window(), *told, Png("journey_required_refused.png"));
   told->close();
   EXPECT_EQ(window.Lines().GetData()->State(), DataSetState::Insert) << "the line stays as typed";
   EXPECT_EQ(Count(), before);
