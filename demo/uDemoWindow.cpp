@@ -37,7 +37,6 @@
 #include "ui/framework/wizards/uMasterDlgItf.h"
 #include "ui/layer/forms/uLayerResultForm.h"
 #include "ui/layer/forms/uLayerViewForm.h"
-#include "ui/layer/grouping/uGroupTree.h"
 #include "ui/layer/grouping/uGroupingManagerItf.h"
 #include "workflow/locks/uDetailLockAspect.h"
 #include "workflow/locks/uLockFactories.h"
@@ -271,7 +270,7 @@ void TDemoWindow::ShowRecordCount() {
   int64_t lines = parts_->shownCount;
   if (TField* node = parts_->grouping ? data.FindField(kGroupNodeField) : nullptr) {
     lines = 0;
-    for (RecBuf record : TGroupHelper::TreeOrder(data))
+    for (RecBuf record : data.RecordBuffers())  // every record, shown or in a collapsed group
       if (!FictiveNode(node->Sector().AsVariant(record))) ++lines;
   }
   count.text = "Записей: " + std::to_string(lines);

@@ -14,7 +14,9 @@
 #include <map>
 #include <set>
 
+#include "com/qt/uViewWaferForm.h"
 #include "demo/tests/uDemoJourneyTest.h"
+#include "platform/controls/uControlView.h"
 #include "platform/controls/uForm.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
 #include "platform/zelmar5/qt/uGridFooter.h"
@@ -32,7 +34,7 @@ constexpr const char* kLinesEditor = "РедакторТаблицы";
 // empty.
 std::vector<std::string> Faults(QWidget& window) {
   auto* control = dynamic_cast<TWinControl*>(TControl::Of(&window));
-  return control ? testing::GeometryFaults(*control) : std::vector<std::string>{"no control behind the window"};
+  return control ? mv::testing::GeometryFaults(*control) : std::vector<std::string>{"no control behind the window"};
 }
 
 int SectionOf(TCoolGrid& grid, const std::string& fieldName) {
@@ -72,6 +74,11 @@ QAbstractButton* Button(QWidget& dialog, const QString& caption) {
   for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
     if (button->isVisible() && button->text() == caption) return button;
   return nullptr;
+}
+
+// The workplace's status line.
+TPanel& StatusLine(TDemoWindow& window) {
+  return dynamic_cast<TPanel&>(*window.Workplace().GetView("СтрокаСостояния").As<IViewControl>()->GetControl());
 }
 
 // The key on whatever holds the focus in the dialog, as the keyboard sends it.
@@ -128,7 +135,7 @@ TEST_F(DemoJourney, TheLinesGroupedByYearFromTheMenuSumEachYear) {
   EXPECT_NEAR(shownSum, sums.at(2026), 0.005) << "its lines add up to the group's sum";
   EXPECT_EQ(StatusTexts(window.Window()), count);
   EXPECT_TRUE(window.SaveScreenshot(Png("journey_grouped_by_year.png")));
-  EXPECT_THAT(testing::GeometryFaults(window.Wafer().Form()), IsEmpty());
+  EXPECT_THAT(mv::testing::GeometryFaults(window.Wafer().Form()), IsEmpty());
 
   group->trigger();
   QApplication::processEvents();
@@ -232,9 +239,7 @@ TEST_F(DemoJourney, TheWizardFromTheMenuGoesThroughItsStepsToOk) {
   EXPECT_TRUE(helps[1].startsWith("Панели слева")) << helps[1].toStdString();
   EXPECT_TRUE(helps[2].startsWith("Меню «Вид»")) << helps[2].toStdString();
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-  const QString said =
-      dynamic_cast<TPanel*>(window.Workplace().GetView("СтрокаСостояния").As<IViewControl>()->GetControl())->Caption();
-  EXPECT_EQ(said, "Мастер «Знакомство с рабочим местом» пройден");
+  EXPECT_EQ(StatusLine(window).Caption(), "Мастер «Знакомство с рабочим местом» пройден");
 }
 
 // The wizard left on its second step, by Esc or by «Отмена»: it closes and the status line does
@@ -255,8 +260,7 @@ TEST_F(DemoJourney, TheWizardLeftMidwayClosesWithoutFinishing) {
   };
   TDemoWindow window(*session_.manager, "tester", options_.database);
   Show(window);
-  auto* line = dynamic_cast<TPanel*>(window.Workplace().GetView("СтрокаСостояния").As<IViewControl>()->GetControl());
-  const QString before = line->Caption();
+  const QString before = StatusLine(window).Caption();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
     bool left = false;
@@ -271,8 +275,8 @@ TEST_F(DemoJourney, TheWizardLeftMidwayClosesWithoutFinishing) {
     MenuItem(window.Window(), "С&ервис", "Мастер знакомства…")->trigger();
     EXPECT_TRUE(left);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the wizard closed";
-    EXPECT_EQ(line->Caption(), before) << "not gone through";
+    EXPECT_EQ(StatusLine(window).Caption(), before) << "not gone through";
   }
   MenuItem(window.Window(), "&Справка", "О программе")->trigger();
-  EXPECT_TRUE(line->Caption().startsWith("Marvesta")) << "the window goes on";
+  EXPECT_TRUE(StatusLine(window).Caption().startsWith("Marvesta")) << "the window goes on";
 }
