@@ -1652,5 +1652,84 @@ INSERT INTO LayerData (ID, LayerRef, INTFIELD00, INTFIELD01, MONEYFIELD00, Updat
 INSERT INTO LayerData (ID, LayerRef, INTFIELD00, INTFIELD01, MONEYFIELD00, UpdateStatus, UpdateGroupIndex)
   VALUES (30002, 4, 1005, 3, 4556000, 1, 101);
 
+-- The main menu's "Вид" and "Сервис": the lines grouped by year (again: back to plain lines), the
+-- summary layer in the layer view with its sums and control, and the workplace's introductory
+-- wizard "Бюджет.МастерЗнакомства". The window connects their clicks to its controllers, as
+-- those of "Файл" and "Справка". The wizard is declared in the wizards' definition layers: its
+-- three steps show the step interface "Бюджет.Мастер.Шаг" (a panel) in the wizard dialog
+-- "Платформа.Мастера.ИнтерфейсМастера" above, each with its help text; their buttons are the
+-- dialog's own («<Назад», «Вперед>», «Отмена», «Ок»). Rows take IDs from 25600 on.
+INSERT INTO DEMO_MENUS VALUES (25601, 25601, 'Бюджет.Меню.Вид');
+INSERT INTO DEMO_MENUS VALUES (25602, 25602, 'Бюджет.Меню.Сервис');
+INSERT INTO DEMO_MENU_ITEMS VALUES (25611, 25611, 9601, 25601, 'Вид', 'Бюджет.ГлавноеМеню', 'Бюджет.Меню.Вид', 12, '&Вид');
+INSERT INTO DEMO_MENU_ITEMS VALUES (25612, 25612, 9601, 25602, 'Сервис', 'Бюджет.ГлавноеМеню', 'Бюджет.Меню.Сервис', 14, 'С&ервис');
+INSERT INTO DEMO_MENU_ITEMS VALUES (25613, 25613, 25601, NULL, 'ГруппироватьПоГоду', 'Бюджет.Меню.Вид', NULL, 10,
+  'Группировать по году');
+INSERT INTO DEMO_MENU_ITEMS VALUES (25614, 25614, 25601, NULL, 'ИтогиПоКодам', 'Бюджет.Меню.Вид', NULL, 20,
+  'Итоги по кодам и годам…');
+INSERT INTO DEMO_MENU_ITEMS VALUES (25615, 25615, 25602, NULL, 'МастерЗнакомства', 'Бюджет.Меню.Сервис', NULL, 10,
+  'Мастер знакомства…');
+
+CREATE TABLE DEMO_WIZARDS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255), CAPTION VARCHAR(255),
+  H INTEGER, W INTEGER, RESIZE INTEGER);
+CREATE TABLE DEMO_WIZARD_STEPS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, HEADER_ID INTEGER, ITF_ID INTEGER,
+  NUM INTEGER, NAME VARCHAR(255), HELP VARCHAR(255));
+CREATE TABLE DEMO_WIZARD_BUTTONS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, HEADER_ID INTEGER, NAME VARCHAR(255),
+  CAPTION VARCHAR(255), W INTEGER, H INTEGER, L INTEGER, T INTEGER);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2561, 'Мастера', 0, 'DEMO_WIZARDS', 'Платформа.Мастера.ОписаниеМастеров');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2562, 'Шаги мастеров', 0, 'DEMO_WIZARD_STEPS', 'Платформа.Мастера.ОписаниеШаговМастера');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2563, 'Кнопки шагов мастеров', 0, 'DEMO_WIZARD_BUTTONS', 'Платформа.Мастера.ОписаниеКнопок');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25611, 2561, 'ИД', 'ITEM_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25612, 2561, 'Наименование', 'NAME', 3, 2, 255, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25613, 2561, 'Надпись', 'CAPTION', 3, 2, 255, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25614, 2561, 'ВысотаОкнаМастера', 'H', 1, 2, 0, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25615, 2561, 'ШиринаОкнаМастера', 'W', 1, 2, 0, 5);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25616, 2561, 'ИзменятьРазмерОкна', 'RESIZE', 1, 2, 0, 6);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25621, 2562, 'ИД', 'ITEM_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25622, 2562, 'ИДЗаголовка', 'HEADER_ID', 1, 2, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25623, 2562, 'ИДИнтерфейса', 'ITF_ID', 1, 2, 0, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25624, 2562, 'НомерШага', 'NUM', 1, 2, 0, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25625, 2562, 'ИмяШага', 'NAME', 3, 2, 255, 5);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25626, 2562, 'ПомощьШага', 'HELP', 3, 2, 255, 6);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25631, 2563, 'ИД', 'ITEM_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25632, 2563, 'ИДЗаголовка', 'HEADER_ID', 1, 2, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25633, 2563, 'ИмяКнопки', 'NAME', 3, 2, 255, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25634, 2563, 'НадписьКнопки', 'CAPTION', 3, 2, 255, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25635, 2563, 'ШиринаКнопки', 'W', 1, 2, 0, 5);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25636, 2563, 'ВысотаКнопки', 'H', 1, 2, 0, 6);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25637, 2563, 'ОтступКнопкиСлева', 'L', 1, 2, 0, 7);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25638, 2563, 'ОтступКнопкиСверху', 'T', 1, 2, 0, 8);
+INSERT INTO DEMO_INTERFACES VALUES (25621, 25621, 'Бюджет.Мастер.Шаг', 9502);
+INSERT INTO DEMO_WIZARDS VALUES (25631, 25631, 'Бюджет.МастерЗнакомства', 'Знакомство с рабочим местом', 320, 560, 0);
+INSERT INTO DEMO_WIZARD_STEPS VALUES (25641, 25641, 25631, 25621, 1, 'Строки',
+  'Строки расходов: код, год, вид и сумма. Ctrl+S сохраняет изменения; строки закрытого года не меняются.');
+INSERT INTO DEMO_WIZARD_STEPS VALUES (25642, 25642, 25631, 25621, 2, 'Отбор',
+  'Панели слева и над строками отбирают их по году и коду: введённое значение открывает строки заново.');
+INSERT INTO DEMO_WIZARD_STEPS VALUES (25643, 25643, 25631, 25621, 3, 'Итоги',
+  'Меню «Вид» группирует строки по году и показывает итоги по кодам с их суммами и контролем.');
+
 -- New rows of the demo take their IDs from G_Shared, above those written here.
 SET GENERATOR G_Shared TO 100000;

@@ -1,7 +1,6 @@
 #include "demo/uDemoHostFrame.h"
 
 #include <QCloseEvent>
-#include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -84,20 +83,33 @@ TDemoHostFrame::TDemoHostFrame(ComPtr<IUnknown> project) : project_(std::move(pr
   auto* layout = new QVBoxLayout(window_.get());
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  menuBar_ = new QMenuBar(window_.get());
   toolBar_ = new QToolBar(window_.get());
   client_ = new QWidget(window_.get());
   auto* clientLayout = new QVBoxLayout(client_);
   clientLayout->setContentsMargins(0, 0, 0, 0);
-  statusBar_ = new QStatusBar(window_.get());
-  layout->addWidget(menuBar_);
   layout->addWidget(toolBar_);
   layout->addWidget(client_, 1);
-  layout->addWidget(statusBar_);
   new TCloseQuery(*window_, OnCloseQuery);
 }
 
 TDemoHostFrame::~TDemoHostFrame() = default;
+
+void TDemoHostFrame::SetBars(QMenuBar& menus, TWinControl& status) {
+  menuBar_ = &menus;
+  status_ = &status;
+}
+
+QMenuBar& TDemoHostFrame::MenuBar() {
+  if (!menuBar_) throw EBaseException("TDemoHostFrame", "Строка меню окна не задана", "MenuBar");
+  return *menuBar_;
+}
+
+std::vector<TPanel*> TDemoHostFrame::StatusPanels() const {
+  std::vector<TPanel*> panels;
+  for (const QPointer<TPanel>& panel : panels_)
+    if (panel) panels.push_back(panel);
+  return panels;
+}
 
 HRESULT TDemoHostFrame::Get_Project(ComPtr<IHostItem>& project) { return HostItemOf(project_, project); }
 HRESULT TDemoHostFrame::Set_Project(IUnknown*) { return E_NOTIMPL; }
@@ -146,11 +158,12 @@ HRESULT TDemoHostFrame::RemoveToolButtons(IUnknown* buttons) {
 }
 
 void TDemoHostFrame::BuildMenus(IHostItem* item, const Variant& menu, std::vector<QAction*>& added) {
+  QMenuBar& menus = MenuBar();
   for (const Variant& top : ChildrenOf(menu)) {
     const VariantArray& fields = top.Array();
-    auto* bar = new QMenu(Text(fields.At(0)), menuBar_);
+    auto* bar = new QMenu(Text(fields.At(0)), &menus);
     AddItems(*bar, ChildrenOf(top), item);
-    QAction* action = menuBar_->addMenu(bar);
+    QAction* action = menus.addMenu(bar);
     action->setVisible(fields.At(2).AsInt32() != kHiddenItem);
     added.push_back(action);
   }
@@ -159,6 +172,7 @@ void TDemoHostFrame::BuildMenus(IHostItem* item, const Variant& menu, std::vecto
 void TDemoHostFrame::DropMenus(int32_t menuID) {
   auto found = menus_.find(menuID);
   if (found == menus_.end()) return;
+  if (!menuBar_) return found->second.clear();  // its menus went with it
   for (QAction* action : found->second) {
     menuBar_->removeAction(action);
     action->menu()->deleteLater();  // a click of one of its items may be running
@@ -189,16 +203,23 @@ HRESULT TDemoHostFrame::RemoveMenu(const Variant& menuID) {
 
 HRESULT TDemoHostFrame::SetStatusBar(const Variant& panels) {
   return ComBoundary([&] {
-    for (QLabel* label : statusBar_->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
-      statusBar_->removeWidget(label);
-      delete label;
-    }
+    for (const QPointer<TPanel>& panel : panels_)
+      if (panel) delete panel->Widget();  // the control goes with its widget
+    panels_.clear();
     if (!panels.IsArray()) return;
-    for (const Variant& panel : panels.Array().Items()) {
-      const VariantArray& fields = panel.Array();
-      auto* label = new QLabel(Text(fields.At(0)), statusBar_);
-      label->setMinimumWidth(fields.At(1).AsInt32());
-      statusBar_->addWidget(label);
+    if (!status_) throw EBaseException("TDemoHostFrame", "Строка состояния окна не задана", "SetStatusBar");
+    // Aligned right, each later panel stands left of the earlier ones: they are added from the
+    // last so that they read in the array's order.
+    const std::vector<Variant> items = panels.Array().Items();
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+      const VariantArray& fields = it->Array();
+      auto* shown = new TPanel(status_);
+      shown->SetName(kStatusPanelName);
+      shown->SetBevelOuter(TBevelCut::bvLowered);
+      shown->SetBounds(0, 0, fields.At(1).AsInt32(), status_->ClientRect().height());
+      shown->SetAlign(TAlign::alRight);
+      shown->SetCaption(Text(fields.At(0)));
+      panels_.insert(panels_.begin(), shown);
     }
   });
 }

@@ -1,13 +1,15 @@
 #pragma once
 // The demo's host frame: the window a workplace shell puts its sections in. As the sections'
-// project item it answers IProjectManager (platform/host/uHostItf.h) over its own menu bar,
-// tool bar and status bar: merged menus become menus of the bar whose clicks go back to the
-// section as action 20, tool buttons run their list's Click, panel arrays fill the status bar.
+// project item it answers IProjectManager (platform/host/uHostItf.h) over its tool bar and the
+// bars it is given (SetBars): the menu bar and the status line of the section's own screen, so
+// that the window shows one of each. Merged menus become menus of that bar whose clicks go back
+// to the section as action 20, tool buttons run their list's Click, panel arrays become panels at
+// the right of the status line. Menus and panels merged before the bars are given are refused.
 // The rest of the item protocol is the host project's. Closing the window asks OnCloseQuery
 // first. GUI thread.
 
 #include <QMenuBar>
-#include <QStatusBar>
+#include <QPointer>
 #include <QToolBar>
 #include <QWidget>
 #include <functional>
@@ -16,9 +18,13 @@
 #include <vector>
 
 #include "platform/belmaro/uBaseObject.h"
+#include "platform/controls/uPanel.h"
 #include "platform/host/uHostItf.h"
 
 namespace mv {
+
+// The object name of the merged status panels' widgets.
+inline constexpr const char* kStatusPanelName = "ПанельСостояния";
 
 class TDemoHostFrame : public ComImplements<TBaseObject, IHostItem, IProjectManager> {
  public:
@@ -28,9 +34,14 @@ class TDemoHostFrame : public ComImplements<TBaseObject, IHostItem, IProjectMana
   QWidget& Window() { return *window_; }
   // Where a section's window goes.
   QWidget& Client() { return *client_; }
-  QMenuBar& MenuBar() { return *menuBar_; }
+  // Where merged menus and status panels go from now on; both outlive the merged items (the
+  // section takes them away when it deactivates).
+  void SetBars(QMenuBar& menus, TWinControl& status);
+  // The bar given to SetBars.
+  QMenuBar& MenuBar();
   QToolBar& ToolBar() { return *toolBar_; }
-  QStatusBar& StatusBar() { return *statusBar_; }
+  // The merged status panels, in the order of their panel array.
+  std::vector<TPanel*> StatusPanels() const;
   // Asked before the window closes (its close button, close()): false keeps it open.
   std::function<bool()> OnCloseQuery;
 
@@ -57,10 +68,11 @@ class TDemoHostFrame : public ComImplements<TBaseObject, IHostItem, IProjectMana
 
   ComPtr<IUnknown> project_;
   std::unique_ptr<QWidget> window_;
-  QMenuBar* menuBar_;
+  QPointer<QMenuBar> menuBar_;
   QToolBar* toolBar_;
   QWidget* client_;
-  QStatusBar* statusBar_;
+  QPointer<TWinControl> status_;
+  std::vector<QPointer<TPanel>> panels_;
   std::map<int32_t, std::vector<QAction*>> menus_;
   std::map<IUnknown*, std::vector<QAction*>> buttons_;
   int32_t lastMenuID_ = 0;

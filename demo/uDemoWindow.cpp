@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <functional>
+#include <string_view>
 
 #include "com/qt/uViewWaferForm.h"
 #include "demo/uDemoController.h"
@@ -30,8 +31,13 @@
 #include "platform/orvanta/uEventedObject.h"
 #include "platform/orvanta/uInterfaceCollections.h"
 #include "platform/orvanta/uUserInterfaceItf.h"
+#include "platform/tarvel5/uCoolTree.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
 #include "ui/framework/uMenuView.h"
+#include "ui/framework/wizards/uMasterDlgItf.h"
+#include "ui/layer/forms/uLayerResultForm.h"
+#include "ui/layer/forms/uLayerViewForm.h"
+#include "ui/layer/grouping/uGroupingManagerItf.h"
 #include "workflow/locks/uDetailLockAspect.h"
 #include "workflow/locks/uLockFactories.h"
 #include "platform/zelmar5/qt/uGridToolButton.h"
@@ -50,6 +56,12 @@ constexpr const char* kClosedYearsSchema = "Бюджет.ЗакрытыеГод�
 constexpr const char* kRecalcTotals = "Бюджет.Документ.ОбновитьИтоги";
 // The layers' own question whether to save a layer's changes.
 constexpr const char* kSaveQuestion = "Платформа.Слои.ЗапросНаСохранениеИзменений";
+// What the menus "Вид" and "Сервис" reach (db/demo.sql).
+constexpr const char* kGroupByYearItem = "Вид.ГруппироватьПоГоду";
+constexpr const char* kCreateGrouping = "Платформа.Представления.Грид.Группировка.СоздатьМенеджерГруппировок";
+constexpr const char* kFreeGrouping = "Платформа.Представления.Грид.Группировка.УдалитьМенеджерГруппировок";
+constexpr const char* kSummaryAlias = "Бюджет.ИтогиПоКодам";
+constexpr const char* kTourWizard = "Бюджет.МастерЗнакомства";
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
@@ -131,6 +143,7 @@ ICompositeView& Editor(ICompositeView& workplace, const std::string& editor) {
 }  // namespace
 
 struct TDemoWindow::TParts {
+  ILayersManager* manager = nullptr;
   TWorkplaceFacts facts;
   int countListener = 0;
   int64_t shownCount = -1;
@@ -138,6 +151,9 @@ struct TDemoWindow::TParts {
   std::unique_ptr<TDemoOlderPanel> olderPanel;
   std::unique_ptr<TDemoLimitsPanel> limits;
   ComPtr<IObjectsBind> lockAspect;
+  // While the lines are grouped: the grid and its grouping manager, as the grouping controllers
+  // take them.
+  ComPtr<IParamValues> grouping;
 };
 
 TDemoWindow::TDemoWindow(ILayersManager& manager, const std::string& login, const std::string& database)
@@ -150,6 +166,7 @@ TDemoWindow::TDemoWindow(ILayersManager& manager, const std::string& login, cons
   waferWindow->setParent(&frame_->Client());
   waferWindow->setWindowFlags(Qt::Widget);
   frame_->Client().layout()->addWidget(waferWindow);
+  parts_->manager = &manager;
   parts_->facts = ReadFacts(manager);
 
   ShowWorkplaceInterface();
@@ -228,7 +245,6 @@ void TDemoWindow::ShowWorkplaceInterface() {
   Variant result;
   CheckHResult(wafer.ExecAction(kInterfaceNameAction, Variant(kWorkplaceInterface), result));
   CheckHResult(wafer.ExecAction(haInit, Variant(), result));
-  CheckHResult(wafer.ExecAction(haActivate, Variant(), result));
   ComPtr<IUserInterface> shown = wafer.CurrentInterface();
   parts_->workplace = shown ? QueryAs<ICompositeView>(shown->GetView().Get()) : ComPtr<ICompositeView>();
   if (!parts_->workplace)
@@ -236,14 +252,28 @@ void TDemoWindow::ShowWorkplaceInterface() {
                          std::string("Нет интерфейса ") + kWorkplaceInterface +
                              (wafer.InitError().empty() ? std::string() : ". " + wafer.InitError()),
                          "Create");
+  // One menu bar and one status line, the interface's: the wafer's menus and panels join them
+  // when it activates.
+  auto* menus = qobject_cast<QMenuBar*>(ComponentControl<TControl>(*parts_->workplace, "ГлавноеМеню").Widget());
+  if (!menus) throw EBaseException("TDemoWindow", "Главное меню не построено", "Create");
+  frame_->SetBars(*menus, ComponentControl<TPanel>(*parts_->workplace, "СтрокаСостояния"));
+  CheckHResult(wafer.ExecAction(haActivate, Variant(), result));
 }
 
-// The expense layer's record count in the frame's status bar, as the wafer's panel.
+// The expense layer's record count in the status line, as the wafer's panel: the lines, a
+// grouping's group rows left out and the lines of its collapsed groups counted.
 void TDemoWindow::ShowRecordCount() {
   auto panels = std::make_shared<TStatusBarWrapper>();
   TStatusPanel count;
-  parts_->shownCount = Lines().GetData()->RecordCount();
-  count.text = "Записей: " + std::to_string(parts_->shownCount);
+  TStaticSet& data = *Lines().GetData();
+  parts_->shownCount = data.RecordCount();
+  int64_t lines = parts_->shownCount;
+  if (TField* node = parts_->grouping ? data.FindField(kGroupNodeField) : nullptr) {
+    lines = 0;
+    for (RecBuf record : data.RecordBuffers())  // every record, shown or in a collapsed group
+      if (!FictiveNode(node->Sector().AsVariant(record))) ++lines;
+  }
+  count.text = "Записей: " + std::to_string(lines);
   count.width = 160;
   panels->panels.push_back(count);
   wafer_->SetStatusBarWrapper(panels);
@@ -296,14 +326,62 @@ void TDemoWindow::ConnectMenu() {
       {"Файл.Выход", QKeySequence(Qt::CTRL | Qt::Key_Q), [this](IParamValues&) { Window().close(); }},
       {"Справка.ОПрограмме", QKeySequence(Qt::Key_F1),
        [this](IParamValues&) { ShowStatus("Marvesta: слои бюджета, их расчёт и экраны из метаданных"); }},
+      {kGroupByYearItem, QKeySequence(), [this](IParamValues&) { GroupLinesByYear(); }},
+      {"Вид.ИтогиПоКодам", QKeySequence(), [this](IParamValues&) { ShowSummary(); }},
+      {"Сервис.МастерЗнакомства", QKeySequence(), [this](IParamValues&) { RunTourWizard(); }},
   };
   for (const auto& [path, keys, run] : runs) {
     auto item = QueryAs<IEventedObject>(map->Get(path).Get());
     if (!item) continue;
     item->ConnectController("Клик", MakeCom<TDemoController>(run));
-    if (auto* points = dynamic_cast<TMenuItemConnectionPoints*>(item.Get()); points && points->Item())
+    if (auto* points = dynamic_cast<TMenuItemConnectionPoints*>(item.Get()); points && points->Item()) {
       points->Item()->setShortcut(keys);
+      points->Item()->setCheckable(path == std::string_view(kGroupByYearItem));  // checked while grouped
+    }
   }
+}
+
+// The lines grouped by year under the grouping manager of their grid, or, grouped, back to plain
+// lines. A group row shows its year, its number of lines and the sum of their amounts; pending
+// changes of the lines stay pending either way.
+void TDemoWindow::GroupLinesByYear() {
+  if (!parts_->grouping) {
+    auto call = MakeCom<TParamValues>();
+    call->Set_Value("Грид", Variant(ComPtr<IUnknown>(QueryAs<IUnknown>(Editor(Workplace(), kLinesEditor).GetView("Грид")))));
+    CreateController(kCreateGrouping)->Execute(call.Get());
+    parts_->grouping = call;
+    call->Get_Value("МенеджерГруппировки").AsInterface<IGroupingManager>()->SetGroupingColumns("Год");
+  } else {
+    ComPtr<IParamValues> call = std::move(parts_->grouping);
+    call->Get_Value("МенеджерГруппировки").AsInterface<IGroupingManager>()->SetGroupingColumns("");
+    CreateController(kFreeGrouping)->Execute(call.Get());
+  }
+  auto map = QueryAs<IInterfaceMap>(
+      parts_->workplace->GetView("ГлавноеМеню").As<IObjectPropsAccessor>()->GetPropValue("Элемент").AsUnknown().Get());
+  if (auto* points = dynamic_cast<TMenuItemConnectionPoints*>(map->Get(kGroupByYearItem).Get()); points && points->Item())
+    points->Item()->setChecked(static_cast<bool>(parts_->grouping));
+  ShowRecordCount();
+}
+
+// The summary layer, calculated from the saved lines, in the layer view window with its sums
+// (the totals of its money fields) and its control (the results and messages of its rules).
+void TDemoWindow::ShowSummary() {
+  ComPtr<ILayer> summary = parts_->manager->CreateLayer(Variant(kSummaryAlias));
+  summary->Open(nullptr, true);
+  MakeCom<TLayerResultForm>()->ShowLayer(summary->GetDescription()->Get_Name(), summary.Get(),
+                                         LayerViewOption::Calc | LayerViewOption::Check | LayerViewOption::ControlMessage);
+}
+
+// The workplace's introductory wizard, made by name from its metadata and shown modally; the
+// status line says when the user went through it to «Ок».
+void TDemoWindow::RunTourWizard() {
+  auto call = MakeCom<TParamValues>();
+  call->Set_AsString("ИмяМастера", kTourWizard);
+  CreateController("Платформа.Мастера.СоздатьМастерПоИмени")->Execute(call.Get());
+  CreateController("Платформа.Мастера.ПоказатьМастер")->Execute(call.Get());
+  auto wizard = QueryAs<IMasterDlg>(call->Get_Value("Мастер").IfUnknown());
+  if (wizard && call->Get_Value("МодальныйРезультат").AsInt32() == 1)
+    ShowStatus("Мастер «" + wizard->Get_Title() + "» пройден");
 }
 
 void TDemoWindow::ShowStatus(const std::string& text) {
@@ -358,6 +436,7 @@ void TDemoWindow::RestrictLines(IVariables* restriction) {
 TDemoWindow::~TDemoWindow() {
   frame_->OnCloseQuery = nullptr;
   if (parts_->countListener) Lines().GetData()->RemoveNotifyListener(parts_->countListener);
+  if (parts_->grouping) CreateController(kFreeGrouping)->Execute(parts_->grouping.Get());  // the grid goes with the view
   if (parts_->lockAspect) {
     parts_->lockAspect->Disconnect();
     parts_->lockAspect->Finalize();

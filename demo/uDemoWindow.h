@@ -11,8 +11,14 @@
 // "СелекторДетализации"; their save buttons commit the lines. The window connects the menu's
 // items to its controllers and gives them their keys: "Файл.Сохранить" (Ctrl+S) clicks the lines'
 // save button, "Файл.Выход" (Ctrl+Q) closes the window, "Справка.ОПрограмме" (F1) shows what the
-// workplace is in the status line; the frame's status bar shows the expense layer's record count,
-// kept current as lines are added or deleted. Closing the window with lines not saved asks the
+// workplace is in the status line; "Вид.ГруппироватьПоГоду" groups the lines by year under the
+// grouping manager of their grid (a group row per year with its number of lines and the sum of
+// their amounts; the item is checked while grouped, and clicked again brings the plain lines
+// back), "Вид.ИтогиПоКодам" shows the summary layer in the layer view window with its sums and
+// control buttons, "Сервис.МастерЗнакомства" runs the wizard of that name (finished, the status
+// line says so). The frame merges the wafer's menus into the interface's main menu and the
+// wafer's status panel, the expense layer's record count (data lines, not group rows), into its
+// status line, kept current as lines are added or deleted: the window has one of each. Closing the window with lines not saved asks the
 // layers' own question "Сохранить изменения?": Yes saves them (a failed save says why and keeps
 // the window), No drops them, Cancel keeps the window. Under the navigator's list, the versioned
 // limits layer with its data-version line (uDemoLimitsPanel.h) above an older panel of
@@ -96,6 +102,9 @@ class TDemoWindow {
   void ShowStatus(const std::string& text);
   void ShowRecordCount();
   bool MayLeave();
+  void GroupLinesByYear();
+  void ShowSummary();
+  void RunTourWizard();
 
   struct TParts;
   ComPtr<TDemoHostFrame> frame_;

@@ -1,7 +1,7 @@
-// Journeys through the workplace window as a planner makes them, offscreen: only the window's
-// own menus, buttons and keys act (key and mouse events on its widgets, its menu bar's actions),
-// and the engine's questions come up in message boxes answered by their buttons. Each journey
-// leaves a PNG in the build folder.
+// Journeys through the workplace window as a planner makes them, offscreen (uDemoJourneyTest.h):
+// only the window's own menus, buttons and keys act (key and mouse events on its widgets, its
+// menu bar's actions), and the engine's questions come up in message boxes answered by their
+// buttons.
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -24,29 +22,13 @@
 
 #include "demo/tests/uDemoJourneyTest.h"
 #include "demo/uDemoHostFrame.h"
+#include "demo/uDemoWindow.h"
 #include "platform/controls/uControlView.h"
 #include "platform/controls/uPanel.h"
 
 using namespace mv;
 
 namespace {
-
-// The item of the window's menu bar under `menu` whose text is `item`.
-QAction* MenuItem(QWidget& window, const QString& menu, const QString& item) {
-  for (QMenuBar* bar : window.findChildren<QMenuBar*>())
-    for (QAction* top : bar->actions())
-      if (top->text() == menu && top->menu())
-        for (QAction* action : top->menu()->actions())
-          if (action->text() == item) return action;
-  return nullptr;
-}
-
-QStringList StatusTexts(QWidget& window) {
-  QStringList texts;
-  for (QStatusBar* bar : window.findChildren<QStatusBar*>())
-    for (QLabel* label : bar->findChildren<QLabel*>()) texts << label->text();
-  return texts;
-}
 
 // Types `text` on the current cell (the first key opens its editor) and ends with Enter.
 void TypeOnCell(TCoolGrid& grid, const QString& text) {
@@ -164,7 +146,7 @@ TEST_F(DemoJourney, ASaveRefusedForARequiredFieldKeepsTheLineAndSaysWhy) {
   ASSERT_TRUE(told) << "the refusal is shown";
   EXPECT_EQ(told->text(), "Поле \"Год\" должно иметь значение");
   EXPECT_EQ(told->windowTitle(), window.Window().windowTitle());
-  SavePicture(window.Window(), *told, Png("journey_required_refused.png"));
+  SaveWithDialog(window.Window(), *told, Png("journey_required_refused.png"));
   told->close();
   EXPECT_EQ(window.Lines().GetData()->State(), DataSetState::Insert) << "the line stays as typed";
   EXPECT_EQ(Count(), before);

@@ -92,7 +92,7 @@ TEST_F(DemoJourney, PlainDeleteOnALineAsksAndDeletesOnlyOnYes) {
         if (Caption(*button) == c.answer) chosen = button;
       }
       ExpectLaidOut(*box);
-      SavePicture(window.Window(), *box, Png("journey_plain_delete_question.png"));
+      SaveWithDialog(window.Window(), *box, Png("journey_plain_delete_question.png"));
       if (chosen) QTest::mouseClick(chosen, Qt::LeftButton);
       else box->reject();
     });

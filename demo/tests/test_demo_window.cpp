@@ -1,6 +1,6 @@
 // The workplace window over a demo database made for the test (db/schema.sql and db/demo.sql),
-// offscreen at 1280x800: the host frame with the wafer's menu "Слои" and the record count in its
-// status bar, the wafer showing the declared workplace interface (its main menu and caption band
+// offscreen at 1280x800: the host frame merging the wafer's menu "Слои" into the interface's main
+// menu and the record count into its status line (one menu bar, one status line), the wafer showing the declared workplace interface (its main menu and caption band
 // across the top, the tool bar and the components panel from metadata under them, the navigator at
 // the left of the expense document, the status line at the bottom); the menus' items reach the
 // wafer and the window's controllers; the document from metadata shows the lines and the current
@@ -13,13 +13,13 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
@@ -59,6 +59,19 @@ namespace {
 
 class DemoWindow : public DemoSessionTest {};
 
+// The menu of the window's menu bar captioned `caption`.
+QMenu* TopMenu(TDemoWindow& window, const QString& caption) {
+  for (QAction* action : window.Frame().MenuBar().actions())
+    if (action->text() == caption) return action->menu();
+  return nullptr;
+}
+
+QStringList StatusTexts(TDemoWindow& window) {
+  QStringList status;
+  for (TPanel* panel : window.Frame().StatusPanels()) status << panel->Caption();
+  return status;
+}
+
 }  // namespace
 
 TEST_F(DemoWindow, TheHostFrameShowsTheWaferWithTheLayersMenuAndTheRecordCount) {
@@ -72,12 +85,19 @@ TEST_F(DemoWindow, TheHostFrameShowsTheWaferWithTheLayersMenuAndTheRecordCount) 
 
   QStringList menus;
   for (QAction* action : window.Frame().MenuBar().actions()) menus << action->text();
-  EXPECT_EQ(menus, QStringList{"Слои"}) << "the wafer's menu merged into the frame";
-  QStringList status;
-  for (QLabel* label : window.Frame().StatusBar().findChildren<QLabel*>()) status << label->text();
+  EXPECT_EQ(menus, (QStringList{"&Файл", "&Вид", "С&ервис", "&Справка", "Слои"}))
+      << "the wafer's menu merged into the interface's main menu";
+  int menuBars = 0;
+  for (QMenuBar* bar : window.Window().findChildren<QMenuBar*>()) menuBars += bar->isVisible();
+  EXPECT_EQ(menuBars, 1);
+  EXPECT_TRUE(window.Window().findChildren<QStatusBar*>().isEmpty()) << "the status line is the interface's";
   const int records = static_cast<int>(window.Lines().GetData()->RecordCount());
   EXPECT_GT(records, 0);
-  EXPECT_TRUE(status.contains("Записей: " + QString::number(records))) << status.join("|").toStdString();
+  EXPECT_EQ(StatusTexts(window), QStringList{"Записей: " + QString::number(records)});
+  ASSERT_EQ(window.Frame().StatusPanels().size(), 1u);
+  const QWidget* count = window.Frame().StatusPanels().front()->Widget();
+  EXPECT_TRUE(window.BoundsOf("СтрокаСостояния").contains(QRect(count->mapTo(&window.Window(), QPoint(0, 0)), count->size())))
+      << "the record count sits in the status line";
 
   const QRect menu = window.BoundsOf("ГлавноеМеню"), caption = window.BoundsOf("Заголовок");
   const QRect navigator = window.BoundsOf("Навигатор"), content = window.BoundsOf("РедакторТаблицы");
@@ -114,7 +134,7 @@ TEST_F(DemoWindow, AnInterfaceTheWaferCannotBuildStopsTheWindowWithTheWafersMess
 
 TEST_F(DemoWindow, AClickOnTheMergedMenuReachesTheWafer) {
   TDemoWindow window(*session_.manager, "tester", options_.database);
-  QMenu* layers = window.Frame().MenuBar().actions().at(0)->menu();
+  QMenu* layers = TopMenu(window, "Слои");
   ASSERT_TRUE(layers);
   QAction* hide = nullptr;
   for (QAction* action : layers->actions())
@@ -123,13 +143,14 @@ TEST_F(DemoWindow, AClickOnTheMergedMenuReachesTheWafer) {
   EXPECT_FALSE(hide->isChecked());
   hide->trigger();
   EXPECT_TRUE(window.Wafer().Wafer().LayersMenuItem("Скрыть прогресс сохранения")->checked);
-  QMenu* remerged = window.Frame().MenuBar().actions().at(0)->menu();
+  QMenu* remerged = TopMenu(window, "Слои");
+  ASSERT_TRUE(remerged);
   QAction* again = nullptr;
   for (QAction* action : remerged->actions())
     if (action->text() == "Скрыть прогресс сохранения") again = action;
   ASSERT_TRUE(again);
   EXPECT_TRUE(again->isChecked()) << "the menu merged again";
-  EXPECT_EQ(window.Frame().MenuBar().actions().size(), 1);
+  EXPECT_EQ(window.Frame().MenuBar().actions().size(), 5) << "the interface's four menus and the wafer's one";
   window.Wafer().Wafer().LayersMenuItem("Скрыть прогресс сохранения")->onClick();  // the user's setting back
 }
 
@@ -164,9 +185,9 @@ TEST_F(DemoWindow, TheMainMenuComesFromMetadataAndItsItemsRunTheWindowsControlle
   ASSERT_TRUE(bar);
   QStringList captions;
   for (QAction* action : bar->actions()) captions << action->text();
-  EXPECT_EQ(captions, (QStringList{"&Файл", "&Справка"}));
+  EXPECT_EQ(captions.mid(0, 4), (QStringList{"&Файл", "&Вид", "С&ервис", "&Справка"}));
   window.Window().show();
-  QMenu* help = bar->actions().at(1)->menu();
+  QMenu* help = TopMenu(window, "&Справка");
   ASSERT_TRUE(help);
   help->actions().at(0)->trigger();
   EXPECT_TRUE(dynamic_cast<TPanel*>(window.Workplace().GetView("СтрокаСостояния").As<IViewControl>()->GetControl())
@@ -497,16 +518,10 @@ int64_t LinesOfYear(ILayersManager& manager, int year) {
   return count;
 }
 
-QStringList StatusTexts(TDemoWindow& window) {
-  QStringList status;
-  for (QLabel* label : window.Frame().StatusBar().findChildren<QLabel*>()) status << label->text();
-  return status;
-}
-
 }  // namespace
 
 // A year typed into either panel reaches its model and restricts the document's lines: the
-// grid, its totals row and the record count in the frame follow.
+// grid, its totals row and the record count in the status line follow.
 TEST_F(DemoWindow, AYearTypedIntoEitherPanelRestrictsTheExpenseGrid) {
   TDemoWindow window(*session_.manager, "tester", options_.database);
   window.Window().show();

@@ -2,21 +2,28 @@
 
 // What the journeys through the workplace window share: the fixture (the workplace on a database
 // of its own, the engine's questions in message boxes), the PNGs they leave in the build folder,
-// the message boxes they answer by their buttons, and the cells of the lines' grid they click.
-// Only the window's own keys, buttons and menus act.
+// the message boxes and modal windows they answer, the cells of the lines' grid they click, and
+// what a user finds on the screen: the items of the menu bar, the status line's panels. Only the
+// window's own keys, buttons and menus act.
 
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include "demo/tests/uDemoSessionTest.h"
+#include "demo/uDemoHostFrame.h"
 #include "demo/uDemoWindow.h"
+#include "platform/controls/uPanel.h"
 #include "platform/controls/uQtDialogService.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
@@ -50,8 +57,26 @@ inline QString Png(const char* name) {
   return QString::fromStdString((std::filesystem::path(MV_DEMO_SCREENSHOT_DIR) / name).string());
 }
 
+// The item of the window's menu bar under `menu` whose text is `item`.
+inline QAction* MenuItem(QWidget& window, const QString& menu, const QString& item) {
+  for (QMenuBar* bar : window.findChildren<QMenuBar*>())
+    for (QAction* top : bar->actions())
+      if (top->text() == menu && top->menu())
+        for (QAction* action : top->menu()->actions())
+          if (action->text() == item) return action;
+  return nullptr;
+}
+
+// The texts of the status line's panels.
+inline QStringList StatusTexts(QWidget& window) {
+  QStringList texts;
+  for (QWidget* shown : window.findChildren<QWidget*>(kStatusPanelName))
+    if (auto* panel = dynamic_cast<TPanel*>(TControl::Of(shown))) texts << panel->Caption();
+  return texts;
+}
+
 // Saves the window with `shown` (a box, a dialog) drawn over its middle.
-inline void SavePicture(QWidget& window, QWidget& shown, const QString& png) {
+inline void SaveWithDialog(QWidget& window, QWidget& shown, const QString& png) {
   QImage picture = window.grab().toImage();
   QPainter painter(&picture);
   const QPixmap over = shown.grab();
@@ -76,7 +101,7 @@ inline void AnswerNextBox(QMessageBox::StandardButton answer, TShownBox& seen, Q
     seen.title = box->windowTitle();
     seen.text = box->text();
     ++seen.shown;
-    if (window && !png.isEmpty()) SavePicture(*window, *box, png);
+    if (window && !png.isEmpty()) SaveWithDialog(*window, *box, png);
     QAbstractButton* button = box->button(answer);
     if (button) button->click();
     else box->reject();
@@ -109,6 +134,16 @@ inline void ClickCell(TCoolGrid& grid, int row, const std::string& fieldName) {
   grid.View()->scrollTo(cell);
   QTest::mouseClick(grid.View()->viewport(), Qt::LeftButton, {}, grid.View()->visualRect(cell).center());
   QApplication::processEvents();
+}
+
+// Runs `act` on the next modal window once it shows over `under` (the one modal before it, or
+// none): the modal loop of whatever opened it runs meanwhile.
+inline void OnNextModal(std::function<void(QWidget&)> act, QWidget* under = nullptr) {
+  QTimer::singleShot(10, [act = std::move(act), under]() mutable {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == under || !modal->isVisible()) return OnNextModal(std::move(act), under);
+    act(*modal);
+  });
 }
 
 }  // namespace mv

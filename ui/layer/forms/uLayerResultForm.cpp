@@ -24,6 +24,10 @@ TButton* ModalButton(TWinControl* parent, const char* name, const char* caption,
 }  // namespace
 
 int32_t TLayerResultForm::ShowModal(const std::string& caption, ILayer* layer, bool singleRecord) {
+  return ShowLayer(caption, layer, 0, singleRecord);
+}
+
+int32_t TLayerResultForm::ShowLayer(const std::string& caption, ILayer* layer, uint8_t options, bool singleRecord) {
   auto* shown = new TForm();
   std::unique_ptr<QWidget> window(shown->Widget());  // the form and its controls die with it
   shown->SetCaption(QString::fromStdString(caption));
@@ -38,7 +42,7 @@ int32_t TLayerResultForm::ShowModal(const std::string& caption, ILayer* layer, b
     button->OnClick = [shown](TControl& clicked) { shown->SetModalResult(static_cast<TButton&>(clicked).ModalResult()); };
   auto* view = new TfLayerView();
   view->PlaceOn(shown);
-  view->SetLayer(ComPtr<ILayer>(layer), 0);
+  view->SetLayer(ComPtr<ILayer>(layer), options);
   if (singleRecord) {
     view->cgLayerView->SetSingleRecordView(true);
     view->gtbRotation->SyncWithGrid();

@@ -5,6 +5,8 @@
 // the buttons "OK" (modal result 1) and "Отмена" (2); the layer is unbound when the window closes.
 // Asked for the single-record view, the grid shows the current record alone (its "Вид" button
 // down); the user may turn back to the rows.
+// ShowLayer shows a layer in the same window with the view's optional buttons and columns
+// (LayerViewOption of uLayerViewForm.h).
 // Threads: the GUI thread.
 
 #include "engine/fields/uLayerCalculator.h"
@@ -15,6 +17,7 @@ namespace mv {
 class TLayerResultForm : public ComImplements<TBaseObject, ILayerResultView> {
  public:
   int32_t ShowModal(const std::string& caption, ILayer* layer, bool singleRecord) override;
+  int32_t ShowLayer(const std::string& caption, ILayer* layer, uint8_t options, bool singleRecord = false);
 };
 
 }  // namespace mv
