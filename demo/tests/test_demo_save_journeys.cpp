@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QClipboard>
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
@@ -24,6 +23,8 @@
 #include "demo/uDemoWindow.h"
 #include "engine/layer/uCommitProgressChannel.h"
 #include "platform/controls/uQtDialogService.h"
+#include "platform/zelmar5/db/uFbStatement.h"
+#include "platform/zelmar5/db/uFbTransaction.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
 #include "ui/layer/forms/uLayerCommitProgressForm.h"
@@ -34,10 +35,10 @@ namespace {
 
 constexpr const char* kLinesEditor = "РедакторТаблицы";
 constexpr int kLines = 20000;
-constexpr int kFirstYear = 3000;  // the years of the pasted lines: no line of the demo has them
+constexpr int kFirstYear = 3000;  // the years of the lines the journey adds: no line of the demo has them
 
 // The workplace on a database of its own (the journey saves 20,000 lines), the engine's questions
-// in message boxes, the progress window shown a moment after a save began.
+// in message boxes, the progress window shown as soon as a save began.
 class DemoSaveJourney : public DemoSessionTest {
  protected:
   DemoSaveJourney() {
@@ -46,13 +47,41 @@ class DemoSaveJourney : public DemoSessionTest {
   }
   void SetUp() override {
     DemoSessionTest::SetUp();
-    SetCommitProgressDelay(std::chrono::milliseconds(200));
+    SetCommitProgressDelay(std::chrono::milliseconds(0));
   }
   void TearDown() override {
     SetCommitProgressDelay(std::chrono::seconds(5));
     DemoSessionTest::TearDown();
   }
 
+  // Another workplace planned 20,000 lines of the years from kFirstYear on, 100 each.
+  void AddLinesElsewhere() {
+    FbConnection db = FbConnection::AttachDatabase({options_.database, "", ""});
+    FbTransaction transaction(db);
+    transaction.Begin();
+    FbStatement(transaction, "execute block as declare i integer = 0; begin while (i < " + std::to_string(kLines) +
+                                 ") do begin insert into DEMO_EXPENSES (ID, CODE, YEAR_NO, KIND, AMOUNT) values (" +
+                                 "900000 + :i, '0104', " + std::to_string(kFirstYear) + " + :i, 1, 100); i = i + 1; end end")
+        .Execute(transaction);
+    transaction.End();
+  }
+  // Another workplace changing the line of year kFirstYear + `offset` and keeping its transaction
+  // open: a save that writes that line waits in its statement until the workplace lets go.
+  struct THeldLine {
+    THeldLine(const std::string& database, int offset)
+        : db(FbConnection::AttachDatabase({database, "", ""})), transaction(db) {
+      transaction.Begin();
+      FbStatement(transaction, "update DEMO_EXPENSES set AMOUNT = AMOUNT where YEAR_NO = " +
+                                   std::to_string(kFirstYear + offset))
+          .Execute(transaction);
+    }
+    void LetGo() {
+      if (transaction.Active()) transaction.RollBack();
+    }
+    ~THeldLine() { LetGo(); }
+    FbConnection db;
+    FbTransaction transaction;
+  };
   // Read through a connection of its own, as another workplace sees the database.
   int64_t Count(const std::string& select) {
     FbConnection db = FbConnection::AttachDatabase({options_.database, "", ""});
@@ -78,38 +107,29 @@ QMessageBox* ShownMessage() {
   return nullptr;
 }
 
-// New lines as a planner brings them from a spreadsheet, through the grid's own editing: the
-// current line copied with Ctrl+C, `count` copies of it put on the clipboard, each with a year of
-// its own from `firstYear` on, and pasted with Ctrl+V (a record appended per line). After each
-// line posted the document recounts its totals row over every line, follows the cursor with the
-// detail's tab and the grid measures its columns over every row: 20,000 lines would cost 20,000
-// passes over all of them. So the paste runs with the set's action and cursor-move hooks and its
-// controls held (they refill once, afterwards). The rest is the grid's own paste: the new
-// records' defaults, the fields' checks and links, the change log the save reads.
-void PasteLines(TCoolGrid& grid, int firstYear, int count) {
-  QTableView& view = *grid.View();
-  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(view.currentIndex()).center());
-  QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
-  const QStringList copied = QGuiApplication::clipboard()->text().split('\t');
-  const qsizetype year = copied.indexOf(QString::fromStdString(grid.GetActiveDataSet()->FieldByName("Год").Text()));
-  ASSERT_GE(year, 0) << "the year among the copied texts: " << copied.join('|').toStdString();
-  QStringList block;
-  block.reserve(count);
-  QStringList line = copied;
-  for (int i = 0; i < count; ++i) {
-    line[year] = QString::number(firstYear + i);
-    block << line.join('\t');
-  }
-  QGuiApplication::clipboard()->setText(block.join('\n'));
-  TStaticSet& data = *grid.GetActiveDataSet();
+// The 20,000 changes the user saves. Typed or pasted through the grid they cost many minutes:
+// after each line posted the document recounts its totals row over every line and the grid
+// measures its columns over every row, and each pasted line draws its ID from the database. So
+// they are made on the lines' data set directly, as the grid's editing leaves them (each line
+// edited, its amount set, posted into the change log), with the set's action and cursor-move
+// hooks and its controls held (the controls refill once, afterwards). Returns how many lines.
+int ModifyAmounts(TStaticSet& data, int firstYear, double amount) {
+  int modified = 0;
   data.DisableEvents(SetEvents::Actions);
   data.DisableEvents(SetEvents::CursorMove);
   data.DisableControls();
-  QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+  for (data.First(); !data.Eof(); data.Next()) {
+    if (data.FieldByName("Год").AsInteger() < firstYear) continue;
+    data.Edit();
+    data.FieldByName("Сумма").SetAsFloat(amount);
+    data.Post();
+    ++modified;
+  }
+  data.First();
   data.EnableControls();
   data.EnableEvents(SetEvents::CursorMove);
   data.EnableEvents(SetEvents::Actions);
-  QApplication::processEvents();
+  return modified;
 }
 
 bool OneColour(const QImage& image) {
@@ -153,10 +173,12 @@ struct TLook {
 
 }  // namespace
 
-// 20,000 lines pasted, Ctrl+S; the progress window shows, its clock and bar move and the workplace
-// repaints its picture; Stop about halfway undoes the save; Ctrl+S again saves the lines once.
+// 20,000 amounts changed, Ctrl+S; the progress window shows, its clock and bar move and the
+// workplace repaints its picture; Stop about halfway undoes the save; Ctrl+S again saves each
+// change once.
 TEST_F(DemoSaveJourney, StopAboutHalfwayWritesNothingAndTheNextSaveWritesEveryLineOnce) {
-  const std::string pasted = "from DEMO_EXPENSES where YEAR_NO >= " + std::to_string(kFirstYear);
+  AddLinesElsewhere();
+  const std::string added = "from DEMO_EXPENSES where YEAR_NO >= " + std::to_string(kFirstYear);
   const int64_t before = Count("select count(*) from DEMO_EXPENSES");
   TDemoWindow window(*session_.manager, "tester", options_.database);
   window.Window().show();
@@ -164,15 +186,16 @@ TEST_F(DemoSaveJourney, StopAboutHalfwayWritesNothingAndTheNextSaveWritesEveryLi
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window.Window()));
   TCoolGrid& lines = window.EditorGrid(kLinesEditor);
   TStaticSet& data = *window.Lines().GetData();
-  const int64_t shown = data.RecordCount();
-  const auto pasteStart = std::chrono::steady_clock::now();
-  PasteLines(lines, kFirstYear, kLines);
-  std::printf("paste %lld ms\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pasteStart).count()));
-  if (QMessageBox* told = ShownMessage()) FAIL() << "the paste was refused: " << told->text().toStdString();
-  ASSERT_EQ(data.RecordCount(), shown + kLines);
+  ASSERT_EQ(data.RecordCount(), before);
+  ASSERT_EQ(ModifyAmounts(data, kFirstYear, 250), kLines);
+  QTest::mouseClick(lines.View()->viewport(), Qt::LeftButton, {},
+                    lines.View()->visualRect(lines.View()->model()->index(0, 0)).center());
 
   // The progress window looked at twice while the worker saves: as it first shows its bar, and
-  // once the bar passed half its way and the clock moved on; then Stop.
+  // once the bar passed half its way and the clock moved on; then Stop. The save writes 20,000
+  // lines within a second or two, faster than the clock's step: another workplace holds a line
+  // past the middle, so the save waits there, and lets it go once Stop was pressed.
+  THeldLine held(options_.database, kLines * 3 / 5);
   std::optional<TLook> first, second;
   bool stopped = false;
   QTimer watch;
@@ -194,17 +217,17 @@ TEST_F(DemoSaveJourney, StopAboutHalfwayWritesNothingAndTheNextSaveWritesEveryLi
     watch.stop();
     QTest::mouseClick(progress->StopButton(), Qt::LeftButton);
     stopped = true;
+    held.LetGo();
   });
   watch.start(20);
   TThreadWarnings warnings;
-  const auto saveStart = std::chrono::steady_clock::now();
   QTest::keyClick(lines.View(), Qt::Key_S, Qt::ControlModifier);
-  std::printf("save %lld ms\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - saveStart).count()));
   watch.stop();
+  held.LetGo();
   ASSERT_TRUE(first) << "the progress window showed its bar";
   ASSERT_TRUE(stopped) << "the save ended before the bar passed half its way with the clock moving; first look at "
                        << first->value << " of " << first->maximum;
-  EXPECT_EQ(second->maximum, kLines) << "a step per pasted line";
+  EXPECT_EQ(second->maximum, kLines) << "a step per changed line";
   EXPECT_GT(second->value, first->value) << "the bar moved";
   EXPECT_LT(second->value, second->maximum) << "stopped before the end";
   EXPECT_NE(second->clock, first->clock) << "the clock moved";
@@ -216,16 +239,17 @@ TEST_F(DemoSaveJourney, StopAboutHalfwayWritesNothingAndTheNextSaveWritesEveryLi
   ASSERT_TRUE(told) << "the stopped save is told";
   EXPECT_EQ(told->text(), "Сохранение данных отменено");
   told->close();
-  EXPECT_EQ(Count("select count(*) " + pasted), 0) << "nothing of the stopped save reached the database";
-  EXPECT_EQ(Count("select count(*) from DEMO_EXPENSES"), before);
-  EXPECT_TRUE(window.Lines().GetUpdatesPending()) << "the pasted lines wait to be saved";
-  EXPECT_EQ(data.RecordCount(), shown + kLines);
+  EXPECT_EQ(Count("select count(*) " + added + " and AMOUNT = 250"), 0) << "nothing of the stopped save reached the database";
+  EXPECT_TRUE(window.Lines().GetUpdatesPending()) << "the changes wait to be saved";
+  EXPECT_EQ(data.RecordCount(), before);
 
+  window.Window().activateWindow();  // back from the boxes, as a click on it would
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window.Window()));
   QTest::keyClick(lines.View(), Qt::Key_S, Qt::ControlModifier);
   if (QMessageBox* failed = ShownMessage()) ADD_FAILURE() << failed->text().toStdString();
   EXPECT_FALSE(window.Lines().GetUpdatesPending());
-  EXPECT_EQ(Count("select count(*) " + pasted), kLines) << "every pasted line saved";
-  EXPECT_EQ(Count("select count(distinct YEAR_NO) " + pasted), kLines) << "each of them once";
-  EXPECT_EQ(Count("select count(*) from DEMO_EXPENSES"), before + kLines);
+  EXPECT_EQ(Count("select count(*) " + added + " and AMOUNT = 250"), kLines) << "every change saved";
+  EXPECT_EQ(Count("select count(*) " + added), kLines) << "each line once";
+  EXPECT_EQ(Count("select count(*) from DEMO_EXPENSES"), before) << "no line added";
   EXPECT_EQ(warnings.Seen(), QStringList()) << "no control was reached from the saving thread";
 }
