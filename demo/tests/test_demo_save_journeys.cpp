@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -17,6 +19,7 @@
 #include <chrono>
 #include <filesystem>
 #include <mutex>
+#include <functional>
 #include <optional>
 
 #include "demo/tests/uDemoSessionTest.h"
@@ -27,6 +30,7 @@
 #include "platform/zelmar5/db/uFbTransaction.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
+#include "platform/zelmar5/qt/uGridToolButton.h"
 #include "ui/layer/forms/uLayerCommitProgressForm.h"
 
 using namespace mv;
@@ -54,25 +58,24 @@ class DemoSaveJourney : public DemoSessionTest {
     DemoSessionTest::TearDown();
   }
 
-  // Another workplace planned 20,000 lines of the years from kFirstYear on, 100 each.
-  void AddLinesElsewhere() {
+  // Another workplace planned `count` lines of the years from `firstYear` on, 100 each.
+  void AddLinesElsewhere(int count, int firstYear) {
     FbConnection db = FbConnection::AttachDatabase({options_.database, "", ""});
     FbTransaction transaction(db);
     transaction.Begin();
-    FbStatement(transaction, "execute block as declare i integer = 0; begin while (i < " + std::to_string(kLines) +
+    FbStatement(transaction, "execute block as declare i integer = 0; begin while (i < " + std::to_string(count) +
                                  ") do begin insert into DEMO_EXPENSES (ID, CODE, YEAR_NO, KIND, AMOUNT) values (" +
-                                 "900000 + :i, '0104', " + std::to_string(kFirstYear) + " + :i, 1, 100); i = i + 1; end end")
+                                 "gen_id(G_Shared, 1), '0104', " + std::to_string(firstYear) + " + :i, 1, 100); i = i + 1; end end")
         .Execute(transaction);
     transaction.End();
   }
-  // Another workplace changing the line of year kFirstYear + `offset` and keeping its transaction
-  // open: a save that writes that line waits in its statement until the workplace lets go.
+  // Another workplace changing the line of `year` and keeping its transaction open: a save that
+  // writes that line waits in its statement until the workplace lets go.
   struct THeldLine {
-    THeldLine(const std::string& database, int offset)
+    THeldLine(const std::string& database, int year)
         : db(FbConnection::AttachDatabase({database, "", ""})), transaction(db) {
       transaction.Begin();
-      FbStatement(transaction, "update DEMO_EXPENSES set AMOUNT = AMOUNT where YEAR_NO = " +
-                                   std::to_string(kFirstYear + offset))
+      FbStatement(transaction, "update DEMO_EXPENSES set AMOUNT = AMOUNT where YEAR_NO = " + std::to_string(year))
           .Execute(transaction);
     }
     void LetGo() {
@@ -132,6 +135,16 @@ int ModifyAmounts(TStaticSet& data, int firstYear, double amount) {
   return modified;
 }
 
+// The item of the window's menu bar under `menu` whose text is `item`.
+QAction* MenuItem(QWidget& window, const QString& menu, const QString& item) {
+  for (QMenuBar* bar : window.findChildren<QMenuBar*>())
+    for (QAction* top : bar->actions())
+      if (top->text() == menu && top->menu())
+        for (QAction* action : top->menu()->actions())
+          if (action->text() == item) return action;
+  return nullptr;
+}
+
 bool OneColour(const QImage& image) {
   for (int y = 0; y < image.height(); y += 7)
     for (int x = 0; x < image.width(); x += 7)
@@ -177,7 +190,7 @@ struct TLook {
 // workplace repaints its picture; Stop about halfway undoes the save; Ctrl+S again saves each
 // change once.
 TEST_F(DemoSaveJourney, StopAboutHalfwayWritesNothingAndTheNextSaveWritesEveryLineOnce) {
-  AddLinesElsewhere();
+  AddLinesElsewhere(kLines, kFirstYear);
   const std::string added = "from DEMO_EXPENSES where YEAR_NO >= " + std::to_string(kFirstYear);
   const int64_t before = Count("select count(*) from DEMO_EXPENSES");
   TDemoWindow window(*session_.manager, "tester", options_.database);
@@ -195,7 +208,7 @@ TEST_F(DemoSaveJourney, StopAboutHalfwayWritesNothingAndTheNextSaveWritesEveryLi
   // once the bar passed half its way and the clock moved on; then Stop. The save writes 20,000
   // lines within a second or two, faster than the clock's step: another workplace holds a line
   // past the middle, so the save waits there, and lets it go once Stop was pressed.
-  THeldLine held(options_.database, kLines * 3 / 5);
+  THeldLine held(options_.database, kFirstYear + kLines * 3 / 5);
   std::optional<TLook> first, second;
   bool stopped = false;
   QTimer watch;
@@ -252,4 +265,66 @@ TEST_F(DemoSaveJourney, StopAboutHalfwayWritesNothingAndTheNextSaveWritesEveryLi
   EXPECT_EQ(Count("select count(*) " + added), kLines) << "each line once";
   EXPECT_EQ(Count("select count(*) from DEMO_EXPENSES"), before) << "no line added";
   EXPECT_EQ(warnings.Seen(), QStringList()) << "no control was reached from the saving thread";
+}
+
+// Every way the window saves runs through the progress runner: the menu's «Сохранить изменения»,
+// the lines' save button and Yes to the close question. Each save waits on a line another
+// workplace holds; its progress window shows, Stop ends it with nothing written and the line
+// still pending.
+TEST_F(DemoSaveJourney, EverySaveOfTheWindowShowsItsProgressAndStops) {
+  constexpr int kYear = kFirstYear - 1;  // a line of its own, apart from the long save's
+  AddLinesElsewhere(1, kYear);
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  window.Window().show();
+  window.Window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window.Window()));
+  TStaticSet& data = *window.Lines().GetData();
+  const struct {
+    const char* way;
+    std::function<void()> save;
+  } ways[] = {
+      {"Файл → Сохранить изменения", [&] { MenuItem(window.Window(), "&Файл", "Сохранить изменения")->trigger(); }},
+      {"КнопкаСохранения", [&] { QTest::mouseClick(window.EditorSaveButton(kLinesEditor).Button(), Qt::LeftButton); }},
+      {"Файл → Выход, Да", [&] { MenuItem(window.Window(), "&Файл", "Выход")->trigger(); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.way);
+    ASSERT_TRUE(data.Locate("Год", Variant(kYear)));
+    data.Edit();
+    data.FieldByName("Сумма").SetAsFloat(250);
+    data.Post();
+    THeldLine held(options_.database, kYear);
+    bool stopped = false;
+    QString asked;
+    QTimer watch;  // answers the close question Yes and the stopped save's box; Stop in the progress window
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && box->isVisible()) {
+        asked += box->text() + "|";
+        box->button(box->text() == "Сохранить изменения?" ? QMessageBox::Yes : QMessageBox::Ok)->click();
+        return;
+      }
+      TfrmLayerCommitProgress* progress = ShownProgressWindow();
+      if (stopped || !progress || progress->Finished()) return;
+      QTest::mouseClick(progress->StopButton(), Qt::LeftButton);
+      stopped = true;
+      held.LetGo();
+    });
+    watch.start(20);
+    way.save();
+    QApplication::processEvents();
+    watch.stop();
+    held.LetGo();
+    EXPECT_TRUE(stopped) << "the progress window showed";
+    if (QMessageBox* told = ShownMessage()) {
+      asked += told->text() + "|";
+      told->close();
+    }
+    EXPECT_TRUE(asked.contains("Сохранение данных отменено")) << asked.toStdString();
+    EXPECT_TRUE(window.Window().isVisible()) << "a stopped save keeps the window";
+    EXPECT_TRUE(window.Lines().GetUpdatesPending());
+    EXPECT_EQ(Count("select count(*) from DEMO_EXPENSES where AMOUNT = 250 and YEAR_NO = " + std::to_string(kYear)), 0);
+    window.Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window.Window()));
+  }
+  window.Lines().Rollback(false);
 }
