@@ -1,7 +1,9 @@
-// A long save from the workplace window as a planner makes it, offscreen: only the window's own
-// keys and its progress window's Stop button act. The save outlasts the progress wait: the
-// progress window's clock and bar move while the worker saves, Stop undoes the save (nothing in
-// the database, the lines still pending) and the next Ctrl+S saves every line once.
+// Long saves from the workplace window as a planner makes them, offscreen: the saves start from
+// the window's own keys, menu, save button and close question, and its progress window's Stop
+// button stops them. The progress window's clock and bar move while the worker saves, Stop undoes
+// the save (nothing in the database, the changes still pending) and the next Ctrl+S saves every
+// change once. Another workplace (a connection of its own) plans the lines and holds one of them,
+// so that a save waits where the journey wants to stop it.
 
 #include <gtest/gtest.h>
 
@@ -18,8 +20,8 @@
 #include <QTimer>
 #include <chrono>
 #include <filesystem>
-#include <mutex>
 #include <functional>
+#include <mutex>
 #include <optional>
 
 #include "demo/tests/uDemoSessionTest.h"
