@@ -42,6 +42,12 @@ bool IsUserInput(QEvent::Type type) {
   }
 }
 
+QWidget* OwningWidget(QObject* object) {
+  for (QObject* owner = object->parent(); owner; owner = owner->parent())
+    if (owner->isWidgetType()) return static_cast<QWidget*>(owner);
+  return nullptr;
+}
+
 // Keeps the GUI thread away from the engine while the worker saves: the windows other than the
 // progress and modal ones take no input and do not paint themselves. Each shows, over its
 // controls, the picture it had as the save began, so that it still repaints (uncovered, moved)
@@ -69,11 +75,15 @@ class TSaveEventGuard : public QObject {
 
  protected:
   bool eventFilter(QObject* target, QEvent* event) override {
-    auto* widget = qobject_cast<QWidget*>(target);
-    if (!widget) return false;
     const QEvent::Type type = event->type();
     if (!IsUserInput(type) && type != QEvent::Paint && type != QEvent::UpdateRequest && type != QEvent::Timer)
       return false;
+    auto* widget = qobject_cast<QWidget*>(target);
+    // A timer of an object a widget owns (a control's QTimer) may read the engine as well. A tick
+    // held back is not lost for a single-shot QTimer: it stays active and fires once the save
+    // returned.
+    if (!widget && type == QEvent::Timer) widget = OwningWidget(target);
+    if (!widget) return false;
     QWidget* window = widget->window();
     if (dynamic_cast<TfrmLayerCommitProgress*>(window) || window->isModal()) return false;
     // A window's update paints its picture; its controls under the picture do not paint.

@@ -1,15 +1,25 @@
 #pragma once
-// Runs a save so that its progress can be shown: on the GUI thread, `save` runs on a worker
-// thread with a progress host bound, while the GUI thread waits in a local event loop. A root
-// layer's save on that worker opens a channel; once the save has run longer than
-// CommitProgressDelay() (5 s) a TfrmLayerCommitProgress shows it, and its Stop button stops it.
-// A shorter save shows no window. RunWithCommitProgress returns when `save` returned and raises
-// what it raised, on the calling thread.
+// Runs a save a user starts from a screen so that its progress shows, moves and can be stopped:
+// once the save has run longer than CommitProgressDelay() (5 s) a TfrmLayerCommitProgress shows
+// it (its clock and bars move) and its Stop button stops it at its next report: the layer undoes
+// its transaction and keeps its edits pending. A shorter save shows no window.
+// RunWithCommitProgress returns when `save` returned and raises what it raised, on the calling
+// thread.
 //
-// While the save runs the GUI thread touches no engine object: the other windows take no input
-// and repaint the picture they had as the save began (their controls are refreshed afterwards);
-// the progress windows and modal windows work as ever. What the save tells the controls of the data it writes (a detail's grid) reaches
-// them afterwards, on the GUI thread (TDataSource::DeliverHeldNotifications).
+// Threads. A layer is used on one thread at a time (uLayerItf.h); its data set and its
+// connection are not locked. Called on the GUI thread, RunWithCommitProgress hands the save to a
+// worker thread for its whole run, with a progress host bound there, and keeps the GUI thread in
+// a local event loop until the save returned; the layer goes to the worker and comes back, never
+// used by both at once. Meanwhile the GUI thread runs the progress and modal windows (the
+// dialog service shows the engine's questions there) and touches no engine object:
+// - the other windows take no input and run no timers of their widgets (nor of the objects their
+//   widgets own);
+// - they repaint the picture they had as the save began, not their controls, which would read
+//   the data the worker writes; their controls are refreshed once the save returned;
+// - what the save tells the controls of the data it writes (a detail's grid) is held and reaches
+//   them afterwards, on the GUI thread (TDataSource::DeliverHeldNotifications).
+// Handlers that the layer's events run during the save run on the worker: they must leave the
+// controls alone (data sources hold what reaches them).
 // Called outside the GUI thread, or without a QApplication, `save` simply runs (and reports to
 // nothing).
 

@@ -26,6 +26,7 @@ TfrmLayerCommitProgress::TfrmLayerCommitProgress(std::shared_ptr<TCommitProgress
   setWindowTitle(Text(model_.Caption()));
   BuildControls();
   started_.start();
+  ShowElapsed();  // the clock shows from the first look, not from its first tick
   QObject::connect(&poll_, &QTimer::timeout, this, [this] { TakeRecords(); });
   QObject::connect(&tmElapsed_, &QTimer::timeout, this, [this] { ShowElapsed(); });
   poll_.start(kPollMs);

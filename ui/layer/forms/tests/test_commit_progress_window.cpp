@@ -363,3 +363,22 @@ TEST(CommitProgressRunner, OtherWindowsRepaintTheirPictureWhileTheirControlsWait
   window.repaint();
   EXPECT_GT(control->paints, after) << "the control paints again once the save returned";
 }
+
+// A timer a window's control owns (a QTimer child) waits while the worker saves, since its ticks
+// may read what the save writes; a single-shot one fires once the save returned.
+TEST(CommitProgressRunner, TheTimersOfOtherWindowsWaitForTheSave) {
+  QWidget window;
+  window.show();
+  auto* timer = new QTimer(&window);
+  timer->setSingleShot(true);
+  std::atomic<bool> fired{false};
+  QObject::connect(timer, &QTimer::timeout, [&] { fired = true; });
+  timer->start(0);
+  bool firedDuring = true;
+  RunWithCommitProgress([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    firedDuring = fired;
+  });
+  EXPECT_FALSE(firedDuring) << "the window's timer was held back while the worker saved";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fired.load(); }, 2000)) << "and fired once the save returned";
+}
