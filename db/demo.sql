@@ -1360,7 +1360,7 @@ INSERT INTO DEMO_CALLER_MAPPINGS VALUES (24096, 24096, 24030, 'Контейне�
 INSERT INTO DEMO_VIEWS VALUES (24101, 24101, 'Платформа.Представления.ПанельПараметровНовая', 0, NULL, NULL);
 INSERT INTO DEMO_VIEW_COMPONENTS VALUES (24102, 24102, 'ПанельПараметров', 9501, 24101, NULL);
 INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, PROPERTY_ID, PREF_H)
-  VALUES (24103, 24103, 23221, 'ПанельПараметров', 0, 'TParamsObjectInspectorEx', 'Представление', 1, 66);
+  VALUES (24103, 24103, 23221, 'ПанельПараметров', 0, 'TParamsObjectInspectorEx', 'Представление', 1, 54);
 INSERT INTO DEMO_COMPONENTS VALUES (24104, 24104, 'МодельПараметров', 'Фабрика', 'Объект[Демо.ОтборРасходов]', 0, 1, 9701);
 INSERT INTO DEMO_COMPONENTS VALUES (24105, 24105, 'КэшПараметров', 'Фабрика', 'Объект[TObjectCache]', 0, 1, 9701);
 INSERT INTO DEMO_CONTROLLERS VALUES (24111, 24111, 'Платформа.ПараметрыОграничений.ПостроитьПараметрыДляПредставления', 0, 0);

@@ -43,13 +43,6 @@ void TypeOnCell(TCoolGrid& grid, const QString& text) {
   QApplication::processEvents();
 }
 
-// The open message box over the window that is not modal (a failed save's), or nullptr.
-QMessageBox* ShownMessage() {
-  for (QWidget* widget : QApplication::allWidgets())
-    if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) return box;
-  return nullptr;
-}
-
 // A button of the lines' editor (its navigator's) by its text.
 QToolButton* EditorButton(TCoolGrid& grid, const QString& text) {
   for (QToolButton* button : grid.Widget()->parentWidget()->findChildren<QToolButton*>())

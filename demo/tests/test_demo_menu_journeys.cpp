@@ -28,19 +28,11 @@ using ::testing::IsEmpty;
 
 namespace {
 
-constexpr const char* kLinesEditor = "РедакторТаблицы";
-
 // What a user sees wrong in the layout of a modal window: a shown control outside its parent or
 // empty.
 std::vector<std::string> Faults(QWidget& window) {
   auto* control = dynamic_cast<TWinControl*>(TControl::Of(&window));
   return control ? mv::testing::GeometryFaults(*control) : std::vector<std::string>{"no control behind the window"};
-}
-
-int SectionOf(TCoolGrid& grid, const std::string& fieldName) {
-  for (int section = 0; section < grid.View()->model()->columnCount(); ++section)
-    if (grid.ColumnAtSection(section)->FieldName() == fieldName) return section;
-  return -1;
 }
 
 QString Cell(TCoolGrid& grid, int row, const std::string& fieldName) {

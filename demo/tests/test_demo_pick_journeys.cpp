@@ -51,11 +51,14 @@ void ExpectLaidOut(QWidget& top) {
     EXPECT_FALSE(bounds.isEmpty()) << Named(*widget).toStdString();
     EXPECT_TRUE(top.rect().contains(bounds)) << Named(*widget).toStdString() << " lies outside "
                                              << Named(top).toStdString();
-    if (auto* button = qobject_cast<QAbstractButton*>(widget); button && !button->text().isEmpty())
+    if (auto* button = qobject_cast<QAbstractButton*>(widget); button && !button->text().isEmpty()) {
       EXPECT_GE(button->width(), button->sizeHint().width()) << Named(*widget).toStdString() << " clips its caption";
-    for (const auto& [other, at] : placed)
-      if (other->parentWidget() == widget->parentWidget())
+    }
+    for (const auto& [other, at] : placed) {
+      if (other->parentWidget() == widget->parentWidget()) {
         EXPECT_FALSE(at.intersects(bounds)) << Named(*widget).toStdString() << " overlaps " << Named(*other).toStdString();
+      }
+    }
     placed.emplace_back(widget, bounds);
   }
 }

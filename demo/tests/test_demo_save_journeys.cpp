@@ -24,7 +24,7 @@
 #include <mutex>
 #include <optional>
 
-#include "demo/tests/uDemoSessionTest.h"
+#include "demo/tests/uDemoJourneyTest.h"
 #include "demo/uDemoWindow.h"
 #include "engine/layer/uCommitProgressChannel.h"
 #include "platform/controls/uQtDialogService.h"
@@ -39,25 +39,21 @@ using namespace mv;
 
 namespace {
 
-constexpr const char* kLinesEditor = "РедакторТаблицы";
 constexpr int kLines = 20000;
 constexpr int kFirstYear = 3000;  // the years of the lines the journey adds: no line of the demo has them
 
 // The workplace on a database of its own (the journey saves 20,000 lines), the engine's questions
 // in message boxes, the progress window shown as soon as a save began.
-class DemoSaveJourney : public DemoSessionTest {
+class DemoSaveJourney : public DemoJourney {
  protected:
-  DemoSaveJourney() {
-    databaseFile_ = "save_journeys.fdb";
-    options_.dialogs = MakeCom<TQtDialogService>();
-  }
+  DemoSaveJourney() { databaseFile_ = "save_journeys.fdb"; }
   void SetUp() override {
-    DemoSessionTest::SetUp();
+    DemoJourney::SetUp();
     SetCommitProgressDelay(std::chrono::milliseconds(0));
   }
   void TearDown() override {
     SetCommitProgressDelay(std::chrono::seconds(5));
-    DemoSessionTest::TearDown();
+    DemoJourney::TearDown();
   }
 
   // Another workplace planned `count` lines of the years from `firstYear` on, 100 each.
@@ -88,27 +84,16 @@ class DemoSaveJourney : public DemoSessionTest {
     FbTransaction transaction;
   };
   // Read through a connection of its own, as another workplace sees the database.
-  int64_t Count(const std::string& select) {
+  int64_t Read(const std::string& select) {
     FbConnection db = FbConnection::AttachDatabase({options_.database, "", ""});
     return QueryValue(db, select).AsInt64();
   }
 };
 
-QString Png(const char* name) {
-  return QString::fromStdString((std::filesystem::path(MV_DEMO_SCREENSHOT_DIR) / name).string());
-}
-
 TfrmLayerCommitProgress* ShownProgressWindow() {
   for (QWidget* window : QApplication::topLevelWidgets())
     if (auto* progress = dynamic_cast<TfrmLayerCommitProgress*>(window); progress && progress->isVisible())
       return progress;
-  return nullptr;
-}
-
-// The open message box that is not modal (a failed save's), or nullptr.
-QMessageBox* ShownMessage() {
-  for (QWidget* widget : QApplication::allWidgets())
-    if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) return box;
   return nullptr;
 }
 
@@ -135,16 +120,6 @@ int ModifyAmounts(TStaticSet& data, int firstYear, double amount) {
   data.EnableEvents(SetEvents::CursorMove);
   data.EnableEvents(SetEvents::Actions);
   return modified;
-}
-
-// The item of the window's menu bar under `menu` whose text is `item`.
-QAction* MenuItem(QWidget& window, const QString& menu, const QString& item) {
-  for (QMenuBar* bar : window.findChildren<QMenuBar*>())
-    for (QAction* top : bar->actions())
-      if (top->text() == menu && top->menu())
-        for (QAction* action : top->menu()->actions())
-          if (action->text() == item) return action;
-  return nullptr;
 }
 
 bool OneColour(const QImage& image) {
@@ -194,7 +169,7 @@ struct TLook {
 TEST_F(DemoSaveJourney, StopAboutHalfwayWritesNothingAndTheNextSaveWritesEveryLineOnce) {
   AddLinesElsewhere(kLines, kFirstYear);
   const std::string added = "from DEMO_EXPENSES where YEAR_NO >= " + std::to_string(kFirstYear);
-  const int64_t before = Count("select count(*) from DEMO_EXPENSES");
+  const int64_t before = Read("select count(*) from DEMO_EXPENSES");
   TDemoWindow window(*session_.manager, "tester", options_.database);
   window.Window().show();
   window.Window().activateWindow();
@@ -254,7 +229,7 @@ TEST_F(DemoSaveJourney, StopAboutHalfwayWritesNothingAndTheNextSaveWritesEveryLi
   ASSERT_TRUE(told) << "the stopped save is told";
   EXPECT_EQ(told->text(), "Сохранение данных отменено");
   told->close();
-  EXPECT_EQ(Count("select count(*) " + added + " and AMOUNT = 250"), 0) << "nothing of the stopped save reached the database";
+  EXPECT_EQ(Read("select count(*) " + added + " and AMOUNT = 250"), 0) << "nothing of the stopped save reached the database";
   EXPECT_TRUE(window.Lines().GetUpdatesPending()) << "the changes wait to be saved";
   EXPECT_EQ(data.RecordCount(), before);
 
@@ -263,9 +238,9 @@ TEST_F(DemoSaveJourney, StopAboutHalfwayWritesNothingAndTheNextSaveWritesEveryLi
   QTest::keyClick(lines.View(), Qt::Key_S, Qt::ControlModifier);
   if (QMessageBox* failed = ShownMessage()) ADD_FAILURE() << failed->text().toStdString();
   EXPECT_FALSE(window.Lines().GetUpdatesPending());
-  EXPECT_EQ(Count("select count(*) " + added + " and AMOUNT = 250"), kLines) << "every change saved";
-  EXPECT_EQ(Count("select count(*) " + added), kLines) << "each line once";
-  EXPECT_EQ(Count("select count(*) from DEMO_EXPENSES"), before) << "no line added";
+  EXPECT_EQ(Read("select count(*) " + added + " and AMOUNT = 250"), kLines) << "every change saved";
+  EXPECT_EQ(Read("select count(*) " + added), kLines) << "each line once";
+  EXPECT_EQ(Read("select count(*) from DEMO_EXPENSES"), before) << "no line added";
   EXPECT_EQ(warnings.Seen(), QStringList()) << "no control was reached from the saving thread";
 }
 
@@ -324,7 +299,7 @@ TEST_F(DemoSaveJourney, EverySaveOfTheWindowShowsItsProgressAndStops) {
     EXPECT_TRUE(asked.contains("Сохранение данных отменено")) << asked.toStdString();
     EXPECT_TRUE(window.Window().isVisible()) << "a stopped save keeps the window";
     EXPECT_TRUE(window.Lines().GetUpdatesPending());
-    EXPECT_EQ(Count("select count(*) from DEMO_EXPENSES where AMOUNT = 250 and YEAR_NO = " + std::to_string(kYear)), 0);
+    EXPECT_EQ(Read("select count(*) from DEMO_EXPENSES where AMOUNT = 250 and YEAR_NO = " + std::to_string(kYear)), 0);
     window.Window().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window.Window()));
   }

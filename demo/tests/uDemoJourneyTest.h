@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QMenu>
@@ -83,6 +84,13 @@ inline void SaveWithDialog(QWidget& window, QWidget& shown, const QString& png) 
   painter.drawPixmap(picture.rect().center() - QPoint(over.width() / 2, over.height() / 2), over);
   painter.end();
   picture.save(png);
+}
+
+// The open message box over the window that is not modal (a failed save's), or nullptr.
+inline QMessageBox* ShownMessage() {
+  for (QWidget* widget : QApplication::allWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) return box;
+  return nullptr;
 }
 
 // What a message box showed.

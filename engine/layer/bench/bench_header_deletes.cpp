@@ -11,6 +11,7 @@
 
 #include <stdexcept>
 
+#include "engine/layer/bench/uDocumentLinesBenchLayers.h"
 #include "engine/manager/uLayersManager.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/host/uHostProject.h"
@@ -26,18 +27,7 @@ namespace {
 
 constexpr int kHeaders = 10'000;
 
-constexpr const char* kFixture = R"(
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (80, 'Документы', 'LayerData', 'Док');
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (81, 'Строки', 'LayerData', 'Док.Строки');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole) VALUES (801, 80, 'ID', 'ID', 1, 0);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole) VALUES (802, 80, 'Год', 'INTFIELD00', 1, 1);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, ClsName, LinkedName, AggregationType)
-  VALUES (803, 80, 'Строки', 14, 4, 'Док.Строки', 'Документ=ID', 2);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole) VALUES (811, 81, 'ID', 'ID', 1, 0);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole) VALUES (812, 81, 'Документ', 'INTFIELD01', 1, 1);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole) VALUES (813, 81, 'Сумма', 'MONEYFIELD00', 23, 2);
-CREATE INDEX IX_BENCH_DOC ON LayerData (LayerRef, INTFIELD01);
-)";
+constexpr const char* kFixture = bench::kDocumentLinesBenchLayers;
 
 // The headers and two lines of each, written anew for every round.
 constexpr const char* kFill =
