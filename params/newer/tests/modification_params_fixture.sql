@@ -1,6 +1,11 @@
 -- Added after params_fixture.sql and the amendments register (amendments/tests/amendments_fixture.sql)
 -- by the amendment parameter tests.
 
+-- The demo database declares the register layers of its own amendment under the same aliases;
+-- here the register of the amendments fixture stands for them, so each alias names one layer.
+DELETE FROM LayerFields WHERE RecordIndex IN (2520, 2521, 2522);
+DELETE FROM Layers WHERE ID IN (2520, 2521, 2522);
+
 -- Law projects 1 and 2 with numbers, names, years and assemblies; project 2 is listed first and
 -- its caption begins with the whole caption of project 1.
 DELETE FROM PF_LAWS;
