@@ -5,10 +5,15 @@
 // to exactly the increments the workplaces were told were saved, and every workplace must have
 // ended on its own.
 //
+// Each round runs twice: once through the layers, once as plain clients of the server doing
+// the same work by "update ... set AMOUNT = AMOUNT + 1" in a transaction each (redone when the
+// server reports a conflict). The second is what the server itself can commit, so the ratio of
+// the two rates says what the engine costs under load.
+//
 //   loadtest_saves [seconds] [workplace counts]      default: 60 s, "1,5,20"
 //
-// Prints one line per round; exits with 1 when a round lost or invented an increment, a
-// workplace failed or hung.
+// Prints one line per road and round and the ratio of their commit rates; exits with 1 when a
+// round lost or invented an increment, a workplace failed or hung.
 
 #include <signal.h>
 #include <spawn.h>
@@ -30,6 +35,8 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/host/uHostProject.h"
 #include "platform/host/uHostSchema.h"
+#include "platform/zelmar5/db/uFbStatement.h"
+#include "platform/zelmar5/db/uFbTransaction.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/zelmar5/uQueryManager.h"
 
@@ -74,9 +81,14 @@ bool IsRefusal(const std::string& message) {
   return message.find("Возможно, другой пользователь уже изменил или удалил сохраняемые данные") != std::string::npos;
 }
 
+// How a workplace reaches the table: through a layer of the engine, or as a bare client.
+enum class Road { Layer, Client };
+constexpr const char* kRoadArguments[] = {"--workplace", "--client"};
+constexpr const char* kRoadNames[] = {"layers", "clients"};
+
 // One workplace: edits and commits until the time is up; a refused save is redone after the
 // layer is read again.
-WorkplaceResult Work(const ConnectionSettings& settings, int seconds, unsigned seed) {
+WorkplaceResult WorkThroughLayer(const ConnectionSettings& settings, int seconds, unsigned seed) {
   THostProjectOptions options;
   options.connection = settings;
   options.login = "loadtest";
@@ -117,7 +129,45 @@ WorkplaceResult Work(const ConnectionSettings& settings, int seconds, unsigned s
   return result;
 }
 
-int RunWorkplace(char** argv) {
+bool IsConflict(const std::string& message) {
+  return message.find("conflict") != std::string::npos || message.find("deadlock") != std::string::npos;
+}
+
+// One bare client: the same increments, one transaction each, redone after a conflict.
+WorkplaceResult WorkAsClient(const ConnectionSettings& settings, int seconds, unsigned seed) {
+  FbConnection connection = FbConnection::AttachDatabase(settings);
+  FbTransaction preparing(connection);
+  preparing.Begin();
+  FbStatement increment(preparing, "update LOAD_EXPENSES set AMOUNT = AMOUNT + 1 where ID = ?");
+  preparing.End();
+  std::mt19937 random(seed);
+  WorkplaceResult result;
+  const Clock::time_point end = Clock::now() + std::chrono::seconds(seconds);
+  int line = 0;
+  while (Clock::now() < end) {
+    if (line == 0) line = kFirstLine + static_cast<int>(random() % kLines);
+    FbTransaction transaction(connection);
+    try {
+      transaction.Begin();
+      increment.Bind(0, Variant(line));
+      increment.Execute(transaction);
+      transaction.End();
+      ++result.saved;
+      line = 0;
+    } catch (const std::exception& e) {
+      if (IsConflict(e.what())) {
+        ++result.refused;
+      } else {
+        ++result.failed;
+        if (result.firstFailure.empty()) result.firstFailure = e.what();
+        line = 0;
+      }
+    }
+  }
+  return result;
+}
+
+int RunWorkplace(Road road, char** argv) {
   ConnectionSettings settings;
   settings.database = argv[2];
   settings.userName = "SYSDBA";
@@ -126,7 +176,7 @@ int RunWorkplace(char** argv) {
   const unsigned seed = static_cast<unsigned>(std::strtoul(argv[4], nullptr, 10));
   WorkplaceResult result;
   try {
-    result = Work(settings, seconds, seed);
+    result = road == Road::Layer ? WorkThroughLayer(settings, seconds, seed) : WorkAsClient(settings, seconds, seed);
   } catch (const std::exception& e) {
     result.failed = 1;
     result.firstFailure = e.what();
@@ -170,13 +220,18 @@ int WaitAll(std::vector<pid_t>& pids, Clock::time_point deadline) {
   return hung;
 }
 
-bool RunRound(int workplaces, int seconds) {
+struct RoundResult {
+  bool passed = false;
+  long saved = 0;
+};
+
+RoundResult RunRound(Road road, int workplaces, int seconds) {
   TestDatabase db(kFixture, DatabaseReach::Server);
   EnsureHostSchema(db.Connection());  // the users table the workplaces' login is registered in
   MakeCom<TQueryManager>(db.Settings())->Execute("insert into DBUsers (ID, UserName) values (1, 'loadtest')", {});
   std::vector<pid_t> pids;
   for (int i = 0; i < workplaces; ++i)
-    pids.push_back(Spawn({"loadtest_saves", "--workplace", db.Settings().database, std::to_string(seconds),
+    pids.push_back(Spawn({"loadtest_saves", kRoadArguments[static_cast<int>(road)], db.Settings().database, std::to_string(seconds),
                           std::to_string(1000 + i), (db.Folder() / ("workplace-" + std::to_string(i))).string()},
                          db.Settings().password));
   const int hung = WaitAll(pids, Clock::now() + std::chrono::seconds(seconds + kGraceSeconds));
@@ -198,11 +253,20 @@ bool RunRound(int workplaces, int seconds) {
   FbConnection reader = FbConnection::AttachDatabase(db.Settings());
   const long stored = static_cast<long>(QueryValue(reader, "select cast(sum(AMOUNT) as integer) from LOAD_EXPENSES").AsInt64());
   const bool exact = stored == total.saved;
-  std::cout << "workplaces " << workplaces << ", " << seconds << " s: saved " << total.saved << ", in the database "
+  std::cout << kRoadNames[static_cast<int>(road)] << ": workplaces " << workplaces << ", " << seconds << " s: saved " << total.saved << ", in the database "
             << stored << (exact ? " (exact)" : " (MISMATCH)") << ", refused and redone " << total.refused
             << ", failed " << total.failed << ", hung " << hung << std::endl;
   if (!total.firstFailure.empty()) std::cout << "  first failure: " << total.firstFailure << std::endl;
-  return exact && total.failed == 0 && hung == 0;
+  return {exact && total.failed == 0 && hung == 0, total.saved};
+}
+
+// Both roads with the same number of workplaces, and the ratio of their commit rates.
+bool RunBothRoads(int workplaces, int seconds) {
+  const RoundResult layers = RunRound(Road::Layer, workplaces, seconds);
+  const RoundResult clients = RunRound(Road::Client, workplaces, seconds);
+  std::cout << "  commits per second: layers " << layers.saved / seconds << ", clients " << clients.saved / seconds
+            << ", ratio " << (clients.saved > 0 ? static_cast<double>(layers.saved) / clients.saved : 0.0) << std::endl;
+  return layers.passed && clients.passed;
 }
 
 std::vector<int> ParseCounts(const std::string& text) {
@@ -217,7 +281,8 @@ std::vector<int> ParseCounts(const std::string& text) {
 }  // namespace mv
 
 int main(int argc, char** argv) {
-  if (argc == 6 && std::string(argv[1]) == "--workplace") return mv::RunWorkplace(argv);
+  if (argc == 6 && std::string(argv[1]) == mv::kRoadArguments[0]) return mv::RunWorkplace(mv::Road::Layer, argv);
+  if (argc == 6 && std::string(argv[1]) == mv::kRoadArguments[1]) return mv::RunWorkplace(mv::Road::Client, argv);
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
   const std::vector<int> counts = mv::ParseCounts(argc > 2 ? argv[2] : "1,5,20");
   if (seconds <= 0 || counts.empty()) {
@@ -226,7 +291,7 @@ int main(int argc, char** argv) {
   }
   bool passed = true;
   try {
-    for (int workplaces : counts) passed = mv::RunRound(workplaces, seconds) && passed;
+    for (int workplaces : counts) passed = mv::RunBothRoads(workplaces, seconds) && passed;
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
     return 1;
