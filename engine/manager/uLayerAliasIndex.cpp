@@ -7,6 +7,9 @@ namespace mv {
 
 namespace {
 constexpr const char* kSelectAliases = "select ID, Upper(Alias) as Alias, Alias as TextAlias from Layers";
+// Whether the database holds an alias: one lookup in the upper-case alias index, much cheaper
+// than reading the whole index again for every class name that is no layer.
+constexpr const char* kProbeAlias = "select first 1 ID from Layers where Upper(Alias) = Upper(?)";
 constexpr int kAliasSize = 255;
 }  // namespace
 
@@ -41,9 +44,16 @@ int32_t TLayerAliasIndex::Lookup(const std::string& alias) {
 
 int32_t TLayerAliasIndex::Find(const std::string& alias, bool reload) {
   const int32_t id = Lookup(alias);
-  if (id != -1 || !reload) return id;
+  if (id != -1 || !reload || !StoredInDatabase(alias)) return id;
   Reread();
   return Lookup(alias);
+}
+
+bool TLayerAliasIndex::StoredInDatabase(const std::string& alias) {
+  TStaticSet found;
+  found.AddField("ID", FieldType::Integer);
+  queries_->FetchInto(kProbeAlias, {Variant(alias)}, found);
+  return found.RecordCount() > 0;
 }
 
 void TLayerAliasIndex::Reread() {

@@ -19,8 +19,8 @@ class TLayerAliasIndex {
   // The query manager the index is read through; without one a lookup raises.
   void SetQueryManager(ComPtr<IQueryManager> queries) { queries_ = std::move(queries); }
 
-  // The ID of `alias` (any letter case), -1 when unknown. With `reload` an unknown alias rereads
-  // the index from the database once.
+  // The ID of `alias` (any letter case), -1 when unknown. With `reload` an unknown alias that
+  // the database holds (a layer added since the index was read) rereads the index once.
   int32_t Find(const std::string& alias, bool reload);
   // Adds a row kept in memory only (a registered prototype).
   void AddInMemory(int32_t id, const std::string& alias);
@@ -32,6 +32,7 @@ class TLayerAliasIndex {
  private:
   void EnsureOpen();
   void Reread();
+  bool StoredInDatabase(const std::string& alias);
   int32_t Lookup(const std::string& alias);
 
   ComPtr<IQueryManager> queries_;

@@ -333,7 +333,6 @@ ComPtr<ILayer> TLayersManager::RegisterPrototype(ILayerDescription* description,
   ConnectStandardControllers(prototype.Get());
   if (connect) ConnectMetadataHandlers(prototype.Get());
   prototypes_.push_back(prototype);
-  aliasIndex_.Find("", true);
   aliasIndex_.AddInMemory(id, alias);
   ObjectFactory()->RegisterRoute(alias, kLayersFactoryName);
   ConnectSolveDependentControllers(*prototype);

@@ -9,20 +9,6 @@
 namespace mv {
 
 namespace {
-template <class Entries>
-auto FindNamed(Entries& entries, std::string_view name) {
-  return std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return SameText(e.first, name); });
-}
-
-template <class Entries, class Value>
-void PutNamed(Entries& entries, const std::string& name, Value value) {
-  auto it = FindNamed(entries, name);
-  if (it == entries.end())
-    entries.emplace_back(name, std::move(value));
-  else
-    it->second = std::move(value);
-}
-
 bool Answer(const ComPtr<IUnknown>& candidate, const GUID& iid, ComPtr<IUnknown>& object) {
   if (!candidate || !Supports(candidate.Get(), iid)) return false;
   object = candidate;
@@ -92,8 +78,8 @@ bool TDynamicObjectFactory::CreateObjectGetItf(const std::string& name, const GU
 }
 
 ComPtr<IObjectFactory> TDynamicObjectFactory::FindChild(const std::string& name) {
-  auto it = FindNamed(children_, name);
-  return it == children_.end() ? ComPtr<IObjectFactory>() : it->second;
+  const ComPtr<IObjectFactory>* child = children_.Find(name);
+  return child ? *child : ComPtr<IObjectFactory>();
 }
 
 ComPtr<IObjectFactory> TDynamicObjectFactory::GetChild(const std::string& name) {
@@ -103,12 +89,11 @@ ComPtr<IObjectFactory> TDynamicObjectFactory::GetChild(const std::string& name) 
 
 void TDynamicObjectFactory::RegisterClass(const std::string& name, ComPtr<IObjectFactory> child) {
   if (!child) throw EIllegalArgumentException(ClassName(), "Не задана фабрика для класса \"" + name + "\"", "RegisterClass");
-  PutNamed(children_, name, std::move(child));
+  children_.Put(name, std::move(child));
 }
 
 void TDynamicObjectFactory::UnregisterClass(const std::string& name) {
-  auto it = FindNamed(children_, name);
-  if (it != children_.end()) children_.erase(it);
+  children_.Erase(name);
 }
 
 std::vector<std::string> TDynamicObjectFactory::GetSupportedClassNames() {
@@ -123,13 +108,13 @@ ComPtr<IClassRegistrator> TDynamicObjectFactory::Registrator() {
 
 bool TRootObjectFactory::CreateObjectGetItf(const std::string& name, const GUID& iid, ComPtr<IUnknown>& object,
                                             IParamValues* params) {
-  if (auto it = FindNamed(objects_, name); it != objects_.end()) return Answer(it->second, iid, object);
+  if (const ComPtr<IUnknown>* ready = objects_.Find(name)) return Answer(*ready, iid, object);
   if (auto child = FindChild(name)) {
     if (child->CreateObjectGetItf(name, iid, object, params)) return true;
     return Answer(ComPtr<IUnknown>(child), iid, object);
   }
-  if (auto route = FindNamed(routes_, name); route != routes_.end()) {
-    auto child = FindChild(route->second);
+  if (const std::string* route = routes_.Find(name)) {
+    auto child = FindChild(*route);
     return child && child->CreateObjectGetItf(name, iid, object, params);
   }
   auto child = ChildServing(name);
@@ -146,14 +131,13 @@ ComPtr<IDynamicObjectFactory> TRootObjectFactory::ChildServing(const std::string
 
 // Answered from the registrations alone: asking must not make an object.
 bool TRootObjectFactory::SupportsClass(const std::string& name) {
-  return FindNamed(objects_, name) != objects_.end() || FindChild(name) ||
-         FindNamed(routes_, name) != routes_.end() || ChildServing(name);
+  return objects_.Find(name) || FindChild(name) || routes_.Find(name) || ChildServing(name);
 }
 
 void TRootObjectFactory::RegisterFactory(const std::string& name, ComPtr<IObjectFactory> factory,
                                          const std::string& caption) {
   RegisterClass(name, std::move(factory));
-  PutNamed(captions_, name, caption);
+  captions_.Put(name, caption);
 }
 
 ComPtr<IDynamicObjectFactory> TRootObjectFactory::GetFactory(const std::string& name) {
@@ -162,21 +146,20 @@ ComPtr<IDynamicObjectFactory> TRootObjectFactory::GetFactory(const std::string& 
 }
 
 std::string TRootObjectFactory::FactoryCaption(const std::string& name) {
-  auto it = FindNamed(captions_, name);
-  return it == captions_.end() ? std::string() : it->second;
+  const std::string* caption = captions_.Find(name);
+  return caption ? *caption : std::string();
 }
 
 void TRootObjectFactory::RegisterObject(const std::string& name, ComPtr<IUnknown> object) {
-  PutNamed(objects_, name, std::move(object));
+  objects_.Put(name, std::move(object));
 }
 
 void TRootObjectFactory::UnregisterObject(const std::string& name) {
-  auto it = FindNamed(objects_, name);
-  if (it != objects_.end()) objects_.erase(it);
+  objects_.Erase(name);
 }
 
 void TRootObjectFactory::RegisterRoute(const std::string& name, const std::string& factoryName) {
-  PutNamed(routes_, name, factoryName);
+  routes_.Put(name, factoryName);
 }
 
 std::string TRootObjectFactory::ReplaceComponentName(const std::string& name, bool& found) {
@@ -195,9 +178,9 @@ void TRootObjectFactory::SetCustomizationProvider(ComPtr<IComponentCustomization
 }
 
 void TRootObjectFactory::Refresh() {
-  for (const auto& [name, child] : std::vector(children_))
+  for (const auto& [name, child] : std::vector(children_.Entries()))
     if (auto refreshable = child.As<IRefreshable>()) refreshable->Refresh();
-  for (const auto& [name, object] : std::vector(objects_))
+  for (const auto& [name, object] : std::vector(objects_.Entries()))
     if (auto refreshable = object.As<IRefreshable>()) refreshable->Refresh();
   if (auto refreshable = customization_.As<IRefreshable>()) refreshable->Refresh();
   if (customizationRefresh_) customizationRefresh_();
@@ -208,10 +191,10 @@ void TRootObjectFactory::ReleaseAll() {
   auto objects = std::move(objects_);
   auto children = std::move(children_);
   auto customization = std::move(customization_);
-  objects_.clear();
-  children_.clear();
-  captions_.clear();
-  routes_.clear();
+  objects_.Clear();
+  children_.Clear();
+  captions_.Clear();
+  routes_.Clear();
   customizationRefresh_ = nullptr;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/belmaro/uBaseObject.h"
+#include "platform/belmaro/uNamedEntries.h"
 
 namespace mv {
 
@@ -59,7 +60,7 @@ class TDynamicObjectFactory : public ComImplements<TBaseObject, IDynamicObjectFa
 
  protected:
   // Children in registration order (a re-registered name keeps its place).
-  std::vector<std::pair<std::string, ComPtr<IObjectFactory>>> children_;
+  TNamedEntries<ComPtr<IObjectFactory>> children_;
 };
 
 class TRootObjectFactory
@@ -91,9 +92,9 @@ class TRootObjectFactory
   // The first dynamic child factory, in registration order, that has a class of that name.
   ComPtr<IDynamicObjectFactory> ChildServing(const std::string& name);
 
-  std::vector<std::pair<std::string, ComPtr<IUnknown>>> objects_;
-  std::vector<std::pair<std::string, std::string>> captions_;
-  std::vector<std::pair<std::string, std::string>> routes_;
+  TNamedEntries<ComPtr<IUnknown>> objects_;
+  TNamedEntries<std::string> captions_;
+  TNamedEntries<std::string> routes_;
   ComPtr<IComponentCustomization> customization_;
   std::function<void()> customizationRefresh_;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uCollections.h"
+#include "platform/belmaro/uNamedEntries.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
 
@@ -145,4 +146,30 @@ TEST_F(FactoryTest, ComponentReplacementServiceAndRefresh) {
   ObjectFactory().As<IRefreshable>()->Refresh();
   EXPECT_EQ(renamer->refreshed, 1);
   EXPECT_EQ(callbacks, 1);
+}
+
+// The registries behind the factory: any letter case finds a name, order is that of first
+// registration, and removing one keeps every other lookup pointing at its own value.
+TEST(NamedEntriesTest, CaseFreeLookupOrderAndRemoval) {
+  TNamedEntries<int> entries;
+  entries.Put("Платформа.Слои", 1);
+  entries.Put("TCoolGrid", 2);
+  entries.Put("Бюджет.Расходы", 3);
+  entries.Put("tcoolgrid", 20);  // again, in another case: keeps its place and first spelling
+  ASSERT_NE(entries.Find("ПЛАТФОРМА.СЛОИ"), nullptr);
+  EXPECT_EQ(*entries.Find("ПЛАТФОРМА.СЛОИ"), 1);
+  EXPECT_EQ(*entries.Find("TCOOLGRID"), 20);
+  EXPECT_EQ(entries.Find("TCoolGrid2"), nullptr);
+  std::vector<std::string> names;
+  for (const auto& [name, value] : entries) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Платформа.Слои", "TCoolGrid", "Бюджет.Расходы"}));
+
+  entries.Erase("платформа.слои");
+  entries.Erase("нет такого");
+  EXPECT_EQ(entries.Find("Платформа.Слои"), nullptr);
+  EXPECT_EQ(*entries.Find("TCoolGrid"), 20);
+  EXPECT_EQ(*entries.Find("бюджет.расходы"), 3);
+  entries.Put("Платформа.Слои", 4);
+  EXPECT_EQ(entries.Entries().back().first, "Платформа.Слои");
+  EXPECT_EQ(*entries.Find("Бюджет.Расходы"), 3);
 }

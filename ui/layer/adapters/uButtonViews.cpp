@@ -196,10 +196,10 @@ namespace {
 
 // Items of `update` replace those of the same name and the others are appended.
 void Merge(std::vector<std::pair<std::string, std::string>>& list, const std::string& text) {
-  for (auto& [name, value] : ParseNamedCommaText(text)) {
-    auto found = std::find_if(list.begin(), list.end(), [&](const auto& item) { return item.first == name; });
-    if (found != list.end()) found->second = value;
-    else list.emplace_back(name, value);
+  for (auto& item : ParseNamedCommaText(text)) {
+    auto found = std::find_if(list.begin(), list.end(), [&](const auto& known) { return known.first == item.first; });
+    if (found != list.end()) found->second = item.second;
+    else list.emplace_back(item.first, item.second);
   }
 }
 
