@@ -95,6 +95,8 @@ ComPtr<ILayer> TLayerHandbookAccessor::ProxyLayer() {
   data.OnNewRecord = {};
   data.BeforeAction = {};
   data.AfterAction = {};
+  data.OnBeginBatch = {};
+  data.OnEndBatch = {};
   context->Set(kProxyName, Variant(proxy));
   return proxy;
 }

@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 #include "engine/components/uProjectUtils.h"
 #include "engine/fields/uGridColumns.h"
 #include "engine/layer/uLayer.h"
@@ -144,6 +146,32 @@ TEST_F(LayerGrid, HiddenFieldsShowOnlyWhenTheIniFileAsksAndThenTitledGreyWithThe
   EXPECT_EQ(id.titleColor, GridColor::Teal);
   EXPECT_TRUE(HasOrdinal(id.options, 8)) << "an invisible column";
   EXPECT_FALSE(HasOrdinal(id.options, 7));
+}
+
+TEST_F(LayerGrid, FieldsTheDescriptionHidesShowNoColumnSystemColumnsIncluded) {
+  auto shown = [](IGridColumns& columns) {
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < columns.Count(); ++i)
+      if (!HasOrdinal(columns.Items(i).options, 7)) names.push_back(columns.Items(i).fieldName);
+    return names;
+  };
+  auto columns = Columns();
+  EXPECT_THAT(shown(*columns), ElementsAre("Ссылка", "LockFlag", "Сумма", "КБК"))
+      << "no ID, no control message, no author: the description hides them";
+  EXPECT_TRUE(Find(*columns, "CreaterUser")) << "the system columns are there for the user to show";
+  TStaticSet& data = *layer_->GetData();
+  for (const char* kept : {"ID", "CreaterUser", "ControlMessage"}) EXPECT_TRUE(data.FindField(kept)) << kept;
+
+  // A field the description does not hide shows its system column; the file's switch shows them all.
+  auto fields = layer_->GetDescription()->Fields();
+  fields->FindByName("CreaterUser")->Edit();
+  fields->FieldByName("Hidden").SetAsInteger(0);
+  fields->Post();
+  EXPECT_THAT(shown(*Columns()), ElementsAre("CreaterUser", "Ссылка", "LockFlag", "Сумма", "КБК", "CreaterUser"));
+  mv::testing::TestIniFile ini("[Layers]\nShowHiddenColumns=1\n");
+  manager_->RefreshCache();
+  const std::vector<std::string> all = shown(*Columns());
+  EXPECT_EQ(std::count(all.begin(), all.end(), "ControlMessage"), 2) << "the hidden field's column and the system one";
 }
 
 TEST_F(LayerGrid, AGridWithoutColumnsIsRefused) {
