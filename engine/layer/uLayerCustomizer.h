@@ -186,13 +186,6 @@ class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
   uint8_t editMode_ = 0;
   ComPtr<IRightInfo> rightInfo_;
   Chains chains_;
-  // The IDs a batch drew for its new records: the next to take and the last one.
-  struct ReservedIDs {
-    int64_t next = 0;
-    int64_t last = -1;
-  } reservedIDs_;
-  // A post in a batch was held for the batch's end.
-  bool postHeld_ = false;
   ComPtr<IUnknown> manager_;
   bool lockFieldsEditable_ = false;
   bool busy_ = false;
@@ -204,6 +197,13 @@ class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
   // Upper-cased field -> upper-cased fields cleared when it changes (the fields that follow a
   // handbook whose records the field filters).
   std::unordered_map<std::string, std::unordered_set<std::string>> dependents_;
+  // The IDs a batch drew for its new records: the next to take and the last one.
+  struct ReservedIDs {
+    int64_t next = 0;
+    int64_t last = -1;
+  } reservedIDs_;
+  // A post in a batch was held for the batch's end.
+  bool postHeld_ = false;
 };
 
 // The linked-field handler that serves `fieldName` among the customizer's handlers: the field's

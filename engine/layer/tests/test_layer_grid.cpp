@@ -4,8 +4,6 @@
 
 #include <gmock/gmock.h>
 
-#include <algorithm>
-
 #include "engine/components/uProjectUtils.h"
 #include "engine/fields/uGridColumns.h"
 #include "engine/layer/uLayer.h"
@@ -170,8 +168,13 @@ TEST_F(LayerGrid, FieldsTheDescriptionHidesShowNoColumnSystemColumnsIncluded) {
   EXPECT_THAT(shown(*Columns()), ElementsAre("CreaterUser", "Ссылка", "LockFlag", "Сумма", "КБК", "CreaterUser"));
   mv::testing::TestIniFile ini("[Layers]\nShowHiddenColumns=1\n");
   manager_->RefreshCache();
-  const std::vector<std::string> all = shown(*Columns());
-  EXPECT_EQ(std::count(all.begin(), all.end(), "ControlMessage"), 2) << "the hidden field's column and the system one";
+  columns = Columns();
+  for (const char* system : {"ControlMessage", "CreaterUser"}) {
+    int32_t last = columns->Count() - 1;
+    while (last >= 0 && columns->Items(last).fieldName != system) --last;
+    ASSERT_GE(last, 0) << system;
+    EXPECT_FALSE(HasOrdinal(columns->Items(last).options, 7)) << "the system column of " << system << " shows";
+  }
 }
 
 TEST_F(LayerGrid, AGridWithoutColumnsIsRefused) {
