@@ -575,6 +575,8 @@ TEST_F(LayerTest, ABatchOfNewRecordsDrawsItsIDsAtOnceAndTellsItsPostsOnce) {
   data.Open();
   auto append = [&](int count, const std::vector<std::string>& names) {
     std::vector<int64_t> ids;
+    const auto told = [&] { return std::count(fired.begin(), fired.end(), "ПослеПринятияИзменений"); };
+    const auto toldBefore = told();
     TSetBatch batch(data, count);
     for (const std::string& name : names) {
       data.Append();
@@ -582,7 +584,7 @@ TEST_F(LayerTest, ABatchOfNewRecordsDrawsItsIDsAtOnceAndTellsItsPostsOnce) {
       data.Post();
       ids.push_back(data.FieldByName("ID").AsInteger());
     }
-    EXPECT_EQ(std::count(fired.begin(), fired.end(), "ПослеПринятияИзменений"), 0) << "held while the batch runs";
+    EXPECT_EQ(told(), toldBefore) << "held while the batch runs";
     batch.End();
     return ids;
   };

@@ -154,7 +154,7 @@ TEST_F(LayerGrid, FieldsTheDescriptionHidesShowNoColumnSystemColumnsIncluded) {
     return names;
   };
   auto columns = Columns();
-  EXPECT_THAT(shown(*columns), ElementsAre("Ссылка", "LockFlag", "Сумма", "КБК"))
+  EXPECT_THAT(shown(*columns), ElementsAre("LockFlag", "Сумма", "КБК"))
       << "no ID, no control message, no author: the description hides them";
   EXPECT_TRUE(Find(*columns, "CreaterUser")) << "the system columns are there for the user to show";
   TStaticSet& data = *layer_->GetData();
@@ -165,7 +165,7 @@ TEST_F(LayerGrid, FieldsTheDescriptionHidesShowNoColumnSystemColumnsIncluded) {
   fields->FindByName("CreaterUser")->Edit();
   fields->FieldByName("Hidden").SetAsInteger(0);
   fields->Post();
-  EXPECT_THAT(shown(*Columns()), ElementsAre("CreaterUser", "Ссылка", "LockFlag", "Сумма", "КБК", "CreaterUser"));
+  EXPECT_THAT(shown(*Columns()), ElementsAre("CreaterUser", "LockFlag", "Сумма", "КБК", "CreaterUser"));
   mv::testing::TestIniFile ini("[Layers]\nShowHiddenColumns=1\n");
   manager_->RefreshCache();
   columns = Columns();
