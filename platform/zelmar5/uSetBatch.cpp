@@ -30,9 +30,12 @@ TBatchTable& Table() {
 TSetBatchOwner Step(const TStaticSet& set, int step) {
   TBatchTable& table = Table();
   std::lock_guard guard(table.lock);
-  TBatchEntry& entry = table.entries[set.ObjectHandle()];
+  const auto at = table.entries.try_emplace(set.ObjectHandle()).first;
+  TBatchEntry& entry = at->second;
   const bool outermost = step > 0 ? entry.depth++ == 0 : --entry.depth == 0;
-  return outermost ? entry.owner : TSetBatchOwner{};
+  TSetBatchOwner owner = outermost ? entry.owner : TSetBatchOwner{};
+  if (entry.depth == 0 && !entry.owner.begin && !entry.owner.end) table.entries.erase(at);  // a set nobody owns
+  return owner;
 }
 
 }  // namespace

@@ -17,13 +17,13 @@
 
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uText.h"
-#include "platform/zelmar5/uSetBatch.h"
 #include "platform/zelmar5/qt/uCellEditors.h"
 #include "platform/zelmar5/qt/uCoolGridModel.h"
 #include "platform/zelmar5/qt/uDBNavigator.h"
 #include "platform/zelmar5/qt/uGridFooter.h"
 #include "platform/zelmar5/qt/uGridToolButton.h"
 #include "platform/zelmar5/qt/uVirtualKeys.h"
+#include "platform/zelmar5/uSetBatch.h"
 
 namespace mv {
 
