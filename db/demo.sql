@@ -118,6 +118,8 @@ SET TERM ; ^
 
 -- The layers. Field roles: 0 system field (ID), 1 key field, 2 value field, 4 a field read from a
 -- handbook or a detail. Field types: 1 integer, 3 string, 8 enumeration, 14 detail, 23 currency.
+-- Hidden 1 keeps a field out of the grids (it stays in the data): the record IDs and the link of
+-- a quarter to its line, as the descriptions hide the system fields they add.
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
   VALUES (1, 'Коды бюджетной классификации', 0, 'LayerData', 'Справочник.КБК');
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
@@ -130,8 +132,9 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, Field
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
   VALUES (13, 1, 'Наименование', 'Наименование', 'STRFIELD01', 3, 2, 255, 2, 300);
 
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
-  VALUES (21, 2, 'ID', 'ИД', 'ID', 1, 0, 0, 0, 60);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width,
+  Hidden)
+  VALUES (21, 2, 'ID', 'ИД', 'ID', 1, 0, 0, 0, 60, 1);
 -- The code of a line is a handbook field over the codes: a typed code must be in the handbook and in
 -- force, and fills the line's "НаименованиеКБК" with the code's name.
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width,
@@ -158,10 +161,12 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, FieldType, Fi
 
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
   VALUES (4, 'Расходы бюджета по кварталам', 0, 'LayerData', 'Бюджет.Расходы.Кварталы');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
-  VALUES (41, 4, 'ID', 'ИД', 'ID', 1, 0, 0, 0, 60);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
-  VALUES (42, 4, 'Расход', 'Строка расходов', 'INTFIELD00', 1, 1, 0, 1, 60);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width,
+  Hidden)
+  VALUES (41, 4, 'ID', 'ИД', 'ID', 1, 0, 0, 0, 60, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width,
+  Hidden)
+  VALUES (42, 4, 'Расход', 'Строка расходов', 'INTFIELD00', 1, 1, 0, 1, 60, 1);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
   VALUES (43, 4, 'Квартал', 'Квартал', 'INTFIELD01', 1, 1, 0, 2, 50);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
@@ -925,8 +930,9 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 -- approved limits (version 2, current), each row marked with its version in LayerVersion.
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias, UseVersions)
   VALUES (5, 'Лимиты расходов', 0, 'LayerData', 'Бюджет.Лимиты', 1);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
-  VALUES (51, 5, 'ID', 'ИД', 'ID', 1, 0, 0, 0, 60);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width,
+  Hidden)
+  VALUES (51, 5, 'ID', 'ИД', 'ID', 1, 0, 0, 0, 60, 1);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
   VALUES (52, 5, 'КБК', 'Код БК', 'STRFIELD00', 3, 1, 4, 1, 60);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)

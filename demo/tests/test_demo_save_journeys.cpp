@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -97,9 +98,9 @@ TfrmLayerCommitProgress* ShownProgressWindow() {
   return nullptr;
 }
 
-// The 20,000 changes the user saves. Typed or pasted through the grid they cost many minutes:
-// after each line posted the document recounts its totals row over every line and the grid
-// measures its columns over every row, and each pasted line draws its ID from the database. So
+// The 20,000 changes the user saves. Typed through the grid they cost many minutes: after each
+// line posted the document recounts its totals row over every line and the grid measures its
+// columns over every row. So
 // they are made on the lines' data set directly, as the grid's editing leaves them (each line
 // edited, its amount set, posted into the change log), with the set's action and cursor-move
 // hooks and its controls held (the controls refill once, afterwards). Returns how many lines.
@@ -178,8 +179,10 @@ TEST_F(DemoSaveJourney, StopAboutHalfwayWritesNothingAndTheNextSaveWritesEveryLi
   TStaticSet& data = *window.Lines().GetData();
   ASSERT_EQ(data.RecordCount(), before);
   ASSERT_EQ(ModifyAmounts(data, kFirstYear, 250), kLines);
-  QTest::mouseClick(lines.View()->viewport(), Qt::LeftButton, {},
-                    lines.View()->visualRect(lines.View()->model()->index(0, 0)).center());
+  // The first row's indicator: its first cell, a code, would open its editor and keep the keys.
+  QHeaderView* indicators = lines.View()->verticalHeader();
+  QTest::mouseClick(indicators->viewport(), Qt::LeftButton, {},
+                    QPoint(indicators->width() / 2, indicators->sectionViewportPosition(0) + indicators->sectionSize(0) / 2));
 
   // The progress window looked at twice while the worker saves: as it first shows its bar, and
   // once the bar passed half its way and the clock moved on; then Stop. The save writes 20,000

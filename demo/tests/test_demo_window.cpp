@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QImage>
 #include <QComboBox>
@@ -23,6 +24,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -30,6 +32,7 @@
 #include "demo/uDemoHostFrame.h"
 #include "demo/uDemoLimitsPanel.h"
 #include "demo/uDemoOlderPanel.h"
+#include "demo/uDemoController.h"
 #include "demo/uDemoWindow.h"
 #include "demo/tests/uDemoSessionTest.h"
 #include "demo/uDemoWorkplace.h"
@@ -323,6 +326,8 @@ TEST_F(DemoWindow, TheDocumentFromMetadataShowsTheLinesAndTheCurrentLinesQuarter
   for (const char* title : {"Код БК", "Наименование", "Год", "Вид расходов", "Сумма, руб."})
     EXPECT_TRUE(titles.contains(QString::fromUtf8(title)) || titles.contains("⚷ " + QString::fromUtf8(title)))
         << title << " in " << titles.join("|").toStdString();
+  for (const char* hidden : {"ID", "ControlMessage"})
+    EXPECT_EQ(SectionOf(lines, hidden), -1) << hidden << ": the description hides it, in " << titles.join("|").toStdString();
   QAbstractItemModel* rows = lines.View()->model();
   ASSERT_GT(rows->rowCount(), 0);
   EXPECT_EQ(lines.GetActiveDataSet(), window.Lines().GetData()) << "the grid shows the interface's model";
@@ -339,6 +344,61 @@ TEST_F(DemoWindow, TheDocumentFromMetadataShowsTheLinesAndTheCurrentLinesQuarter
               window.Lines().GetData()->FieldByName("ID").AsInteger());
   }
   EXPECT_TRUE(window.DetailTabs().Widget()->isAncestorOf(quarters.Widget())) << "the detail's editor lies on its tab";
+  for (const char* hidden : {"ID", "Расход", "ControlMessage", "Author", "CreaterUser", "CreateDate", "UpdaterUser",
+                             "UpdateDate"})
+    EXPECT_EQ(SectionOf(quarters, hidden), -1) << hidden << ": in " << Titles(quarters).join("|").toStdString();
+  EXPECT_EQ(Titles(quarters).size(), 2) << "the quarter and its amount: " << Titles(quarters).join("|").toStdString();
+}
+
+// A block of lines pasted into the lines' grid goes in as one batch: every line a new record with
+// the values of its line, the lines' totals summed once at the end.
+TEST_F(DemoWindow, TenThousandPastedLinesComeInWithOneTotalsUpdate) {
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  window.Window().show();
+  TCoolGrid& lines = window.EditorGrid("РедакторТаблицы");
+  TStaticSet& data = *window.Lines().GetData();
+  int totalsRuns = 0;
+  window.Lines().ConnectController("ПослеПринятияИзменений", MakeCom<TDemoController>([&](IParamValues&) { ++totalsRuns; }));
+  // A line of an open year, copied as the user copies it; its amount column is numbered per line.
+  lines.View()->setCurrentIndex(lines.View()->model()->index(RowOfYear(lines, 2026), 0));
+  lines.CopyRecords();
+  const QStringList copied = QGuiApplication::clipboard()->text().split('\t');
+  const std::vector<TCoolGridColumn*> columns = lines.CopiedColumns();
+  const auto amount = std::find_if(columns.begin(), columns.end(), [](TCoolGridColumn* c) { return c->FieldName() == "Сумма"; });
+  ASSERT_NE(amount, columns.end());
+  const std::string code = data.FieldByName("КБК").AsString();
+  constexpr int kLines = 10'000;
+  QStringList block;
+  for (int i = 1; i <= kLines; ++i) {
+    QStringList line = copied;
+    line[amount - columns.begin()] = QString::number(i);
+    block << line.join('\t');
+  }
+  QGuiApplication::clipboard()->setText(block.join('\n'));
+  const int before = data.RecordCount();
+  std::vector<std::string> refused;
+  lines.OnEditError = [&](TCoolGrid&, const std::string& message) { refused.push_back(message); };
+  lines.PasteRecords();
+  EXPECT_TRUE(refused.empty()) << refused.front();
+  ASSERT_EQ(data.RecordCount(), before + kLines);
+  EXPECT_EQ(lines.View()->model()->rowCount(), before + kLines);
+  EXPECT_EQ(totalsRuns, 1) << "the posts are told once: the totals are summed once";
+  EXPECT_NEAR(ShownTotal(lines), SumOfAmounts(window.Lines()), 0.005);
+  std::set<int64_t> ids;
+  int wrong = 0;
+  double pasted = 0;
+  const TSector idOf = data.SectorByName("ID"), codeOf = data.SectorByName("КБК"), yearOf = data.SectorByName("Год"),
+                amountOf = data.SectorByName("Сумма");
+  for (RecBuf row : data.RecordBuffers()) {
+    if (data.Relation().StatusOf(row) != UpdateStatus::Inserted) continue;
+    ids.insert(idOf.AsInteger(row));
+    if (codeOf.AsString(row) != code || yearOf.AsInteger(row) != 2026) ++wrong;
+    pasted += amountOf.AsFloat(row);
+  }
+  EXPECT_EQ(ids.size(), static_cast<size_t>(kLines)) << "every new line has an ID of its own";
+  EXPECT_EQ(wrong, 0);
+  EXPECT_DOUBLE_EQ(pasted, kLines * (kLines + 1) / 2.0) << "each line's own amount";
+  window.Lines().Rollback(false);
 }
 
 // The table editor's save road from metadata: the save button's "ДоСохраненияДанных" commits the

@@ -7,6 +7,7 @@
 #include <optional>
 #include <tuple>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/components/uProjectUtils.h"
@@ -25,6 +26,8 @@
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
+#include "platform/host/uHostGenerators.h"
+#include "platform/zelmar5/uSetBatch.h"
 
 namespace mv {
 
@@ -217,6 +220,8 @@ void TLayerCustomizer::InstallDatasetHandlers(TStaticSet& dataset) {
   dataset.OnNewRecord = [this](TStaticSet& d) { DataSetNewRecord(d); };
   dataset.BeforeAction = [this](TStaticSet& d, int action) { BeforeDataSetAction(d, action); };
   dataset.AfterAction = [this](TStaticSet& d, int action) { AfterDataSetAction(d, action); };
+  SetBatchOwner(dataset, {[this](TStaticSet&, int count) { ReserveRecordIDs(count); },
+                          [this](TStaticSet& d) { EndBatch(d); }});
 }
 
 void TLayerCustomizer::RefreshFields(TStaticSet* dataset, uint8_t options, const std::string& fieldNames) {
@@ -657,7 +662,16 @@ void TLayerCustomizer::BeforeDataSetAction(TStaticSet& dataset, int action) {
 
 void TLayerCustomizer::AfterDataSetAction(TStaticSet& dataset, int action) {
   if (action == SetAction::Insert && linkedHandlers_->Size() > 0) RevalidateFields(dataset);
+  if (action == SetAction::Post && InSetBatch(dataset)) {
+    postHeld_ = true;
+    return;
+  }
   if (chains_.afterAction) chains_.afterAction(dataset, action);
+}
+
+void TLayerCustomizer::EndBatch(TStaticSet& dataset) {
+  reservedIDs_ = {};  // what the batch left untaken is not handed out later
+  if (std::exchange(postHeld_, false)) AfterDataSetAction(dataset, SetAction::Post);
 }
 
 // A record inserted from a grid may carry values copied from another; they must pass the
@@ -720,7 +734,27 @@ void TLayerCustomizer::FillAllDefaultValues(TStaticSet* dataset) {
 // --- generators ---
 
 void TLayerCustomizer::SetNewRecordID(TStaticSet* dataset) {
-  if (dataset) SetSystemValue(dataset->FieldByName("ID"), Variant(GetGenValue(std::string(kSharedGenerator), 1)));
+  if (!dataset) return;
+  const bool reserved = reservedIDs_.next <= reservedIDs_.last;
+  const int64_t id = reserved ? reservedIDs_.next++ : GetGenValue(std::string(kSharedGenerator), 1);
+  SetSystemValue(dataset->FieldByName("ID"), Variant(id));
+}
+
+void TLayerCustomizer::ReserveRecordIDs(int count) {
+  reservedIDs_ = {};
+  const auto id = Described("ID");
+  if (count < 2 || !id || id->role != FieldRole::System || DrawsBySequence()) return;
+  const int32_t drawn = std::min(count, kMaxGeneratorValues);
+  const int64_t last = GetGenValue(std::string(kSharedGenerator), drawn);
+  reservedIDs_ = {last - drawn + 1, last};
+}
+
+bool TLayerCustomizer::DrawsBySequence() {
+  auto description = GetLayerDescription();
+  if (!IsRemoteWorkplaceHost() && (!description || description->GetDatabaseName().empty())) return false;
+  auto queryManager = GetLayerQueryManager();
+  auto manager = QueryAs<ILayersManager>(manager_.Get());
+  return queryManager && manager && manager->GetDBType(queryManager.Get()) == 1;
 }
 
 // System fields are read-only for the layer's users; the layer itself fills them.
@@ -739,11 +773,8 @@ void TLayerCustomizer::SetSystemValue(TField& field, const Variant& value) {
 int64_t TLayerCustomizer::GenValueFromDatabase(const std::string& generator, int32_t count) {
   auto queryManager = GetLayerQueryManager();
   if (!queryManager) throw EBaseException(kSender, "Нет менеджера запросов слоя", "GetGenValue");
-  // A database that stores the empty text as NULL draws one value per call through the sequence.
-  auto manager = QueryAs<ILayersManager>(manager_.Get());
-  const bool sequence = manager && manager->GetDBType(queryManager.Get()) == 1;
   TStaticSet result;
-  queryManager->FetchInto(sequence ? "select " + generator + ".NextVal Gen from Single"
+  queryManager->FetchInto(DrawsBySequence() ? "select " + generator + ".NextVal Gen from Single"
                                    : "select Gen_Id(" + generator + ", " + std::to_string(count) + ") Gen from Single",
                           {}, result);
   if (result.RecordCount() != 1) throw EBaseException(kSender, "GetGenValue: RecordCount <> 1.", "GetGenValue");

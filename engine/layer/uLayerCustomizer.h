@@ -163,6 +163,16 @@ class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
   };
   std::optional<DescribedField> Described(const std::string& fieldName);
   int64_t GenValueFromDatabase(const std::string& generator, int32_t count);
+  // Whether the generator's values come one per draw, through its sequence (a database that
+  // stores the empty text as NULL), whatever count is asked.
+  bool DrawsBySequence();
+  // A batch of `count` new records (TSetBatch, uSetBatch.h) draws their IDs in one go: one draw
+  // of `count` values of "G_Shared" that the new records then take in turn; a batch that outgrows
+  // them, and a sequence that draws one value at a time, draw one per record as ever.
+  void ReserveRecordIDs(int count);
+  // The batch's end: its posts are told once, for the record the cursor is on then
+  // ("ПослеПринятияИзменений" fires once), so what the handlers sum over all records runs once.
+  void EndBatch(TStaticSet& dataset);
 
   // Fires one of the layer's named events.
   void FireLayerEvent(std::string_view eventName, IParamValues* params);
@@ -187,6 +197,13 @@ class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
   // Upper-cased field -> upper-cased fields cleared when it changes (the fields that follow a
   // handbook whose records the field filters).
   std::unordered_map<std::string, std::unordered_set<std::string>> dependents_;
+  // The IDs a batch drew for its new records: the next to take and the last one.
+  struct ReservedIDs {
+    int64_t next = 0;
+    int64_t last = -1;
+  } reservedIDs_;
+  // A post in a batch was held for the batch's end.
+  bool postHeld_ = false;
 };
 
 // The linked-field handler that serves `fieldName` among the customizer's handlers: the field's

@@ -6,6 +6,7 @@
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/belmaro/uCollections.h"
 #include "platform/belmaro/uObjectFactory.h"
+#include "platform/zelmar5/uSetBatch.h"
 
 namespace mv {
 
@@ -95,6 +96,7 @@ ComPtr<ILayer> TLayerHandbookAccessor::ProxyLayer() {
   data.OnNewRecord = {};
   data.BeforeAction = {};
   data.AfterAction = {};
+  SetBatchOwner(data, {});
   context->Set(kProxyName, Variant(proxy));
   return proxy;
 }

@@ -34,6 +34,7 @@
 #include "platform/host/uHostSql.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/zelmar5/uQueryManager.h"
+#include "platform/zelmar5/uSetBatch.h"
 
 using namespace mv;
 using mv::testing::MakeController;
@@ -563,6 +564,46 @@ TEST_F(LayerTest, ANewRecordGetsItsSystemValuesAndGeneratedIDs) {
   keyed->GetData()->Append();
   EXPECT_TRUE(keyed->GetData()->FieldByName("ID").IsNull()) << "an ID that is a key of the layer is given by the user";
   EXPECT_TRUE(project->asked.empty());
+}
+
+TEST_F(LayerTest, ABatchOfNewRecordsDrawsItsIDsAtOnceAndTellsItsPostsOnce) {
+  auto project = MakeCom<TGeneratorProject>();
+  ObjectFactory()->RegisterObject("TLayersManager", MakeCom<TManagerStub>(project));
+  auto layer = MakeLayer();
+  Record(*layer, {"ДоПринятияИзменений", "ПослеПринятияИзменений"});
+  TStaticSet& data = *layer->GetData();
+  data.Open();
+  auto append = [&](int count, const std::vector<std::string>& names) {
+    std::vector<int64_t> ids;
+    const auto told = [&] { return std::count(fired.begin(), fired.end(), "ПослеПринятияИзменений"); };
+    const auto toldBefore = told();
+    TSetBatch batch(data, count);
+    for (const std::string& name : names) {
+      data.Append();
+      data.FieldByName("Наименование").SetAsString(name);
+      data.Post();
+      ids.push_back(data.FieldByName("ID").AsInteger());
+    }
+    EXPECT_EQ(told(), toldBefore) << "held while the batch runs";
+    batch.End();
+    return ids;
+  };
+  EXPECT_THAT(append(3, {"первая", "вторая", "третья"}), ElementsAre(1001, 1002, 1003));
+  EXPECT_THAT(project->asked, ElementsAre("G_Shared:3")) << "one draw gives the batch its IDs";
+  EXPECT_THAT(fired, ElementsAre("ДоПринятияИзменений", "ДоПринятияИзменений", "ДоПринятияИзменений",
+                                 "ПослеПринятияИзменений"))
+      << "each record is checked as it comes; the posts are told once, at the end";
+  EXPECT_EQ(datasetHandles.back(), data.ObjectHandle());
+  EXPECT_EQ(data.FieldByName("Наименование").AsString(), "третья") << "for the record the cursor is on";
+
+  // A batch that outgrows its count draws one ID per record beyond it; a batch of one draws as a
+  // single record does; after a batch nothing of it is left to take.
+  project->asked.clear();
+  append(2, {"а", "б", "в"});
+  append(1, {"г"});
+  data.Append();
+  data.Cancel();
+  EXPECT_THAT(project->asked, ElementsAre("G_Shared:2", "G_Shared:1", "G_Shared:1", "G_Shared:1"));
 }
 
 TEST_F(LayerTest, AProjectWithoutGeneratorsIsAnError) {

@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uText.h"
@@ -22,6 +23,7 @@
 #include "platform/zelmar5/qt/uGridFooter.h"
 #include "platform/zelmar5/qt/uGridToolButton.h"
 #include "platform/zelmar5/qt/uVirtualKeys.h"
+#include "platform/zelmar5/uSetBatch.h"
 
 namespace mv {
 
@@ -370,7 +372,7 @@ void TCoolGrid::DataChanged(int kind) {
     }
     default:
       ResetRows();
-      ApplyColumnWidths();
+      if (layoutDepth_ == 0) ApplyColumnWidths();  // else the layout's end measures them
   }
   if (footer_->isVisible()) footer_->update();
   if (singleRecordView_ && kind == SetNotify::Scrolled) recordModel_->Refresh();  // made with the view
@@ -852,27 +854,39 @@ void TCoolGrid::PasteRecords() {
     ~TAfterPaste() { grid.Notify(GridNotify::AfterPaste); }
   } after{*this};
   if (!Guard([&] { set->CheckBrowseMode(); })) return;
+  // The lines go in as one batch of the set: its owner draws what the new records need at once
+  // and does its upkeep over all records (totals) once at the end; the rows are read again and
+  // the columns measured once, when the batch and the layout end.
+  std::optional<TSetBatch> batch;
+  if (!Guard([&] { batch.emplace(*set, static_cast<int>(lines.size())); })) return;
+  BeginLayout();
   for (QString line : lines) {
     if (line.endsWith('\r')) line.chop(1);
     const QStringList texts = line.split('\t');
-    const bool pasted = Guard([&] {
+    TField* writing = nullptr;
+    try {
       set->Append();
-      try {
-        for (qsizetype i = 0; i < texts.size() && i < static_cast<qsizetype>(columns.size()); ++i) {
-          const TGridColumn& description = columns[i]->description;
-          TField* field = set->FindField(description.fieldName);
-          if (!field || field->ReadOnly() || description.readOnly || !HasOrdinal(description.options, ColumnOption::Editable))
-            continue;
-          field->SetText(texts[i].toStdString());
-        }
-        set->Post();
-      } catch (...) {
-        set->Cancel();
-        throw;
+      for (qsizetype i = 0; i < texts.size() && i < static_cast<qsizetype>(columns.size()); ++i) {
+        const TGridColumn& description = columns[i]->description;
+        TField* field = set->FindField(description.fieldName);
+        if (!field || field->ReadOnly() || description.readOnly || !HasOrdinal(description.options, ColumnOption::Editable))
+          continue;
+        writing = field;
+        field->SetText(texts[i].toStdString());
       }
-    });
-    if (!pasted) return;
+      writing = nullptr;
+      set->Post();
+    } catch (const std::exception& e) {
+      // The refused line goes; the lines before it stay pasted, and the paste ends here.
+      Guard([&] { set->Cancel(); });
+      ReportEditError(e.what(), writing ? writing->DisplayLabel() : std::string());
+      break;
+    }
   }
+  Guard([&] { batch->End(); });
+  const int column = view_->currentIndex().column();
+  EndLayout();
+  FollowCursor(column);
 }
 
 void TCoolGrid::Notify(int code) {

@@ -339,7 +339,9 @@ class TCoolGrid : public TWinControl {
   void CopyRecords();
   // Appends a record per line of the clipboard's text, its tab-separated texts written into the
   // copied columns in order (read-only columns and fields are skipped), between notifications
-  // 24 and 25. A refused record is cancelled, reported (ReportEditError) and ends the paste.
+  // 24 and 25, as one batch of the set (TSetBatch, uSetBatch.h): the rows are read again and the
+  // columns measured once, at the end. A value a field refuses cancels its line, is reported with
+  // the field's label (ReportEditError) and ends the paste; the lines before it stay pasted.
   void PasteRecords();
 
   // Sends a notification code to OnNotify (the grid's own events use it too).

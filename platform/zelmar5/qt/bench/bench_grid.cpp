@@ -1,13 +1,16 @@
 // The grid over a dataset, offscreen: attaching a set of 100,000 rows and painting the first page
 // beside the same with 1,000 rows (the grid reads only the rows it shows, so near 1); jumping to
 // the last row and painting beside painting the first page; a title click that sorts (the event,
-// the set's index, the repaint) beside std::stable_sort of row numbers by the same column. Below
-// the table: the bytes attaching allocates.
+// the set's index, the repaint) beside std::stable_sort of row numbers by the same column; a paste
+// of 10,000 lines through the clipboard beside appending the same records to the set in a loop
+// (the paste reads the rows and measures the columns once, so near 1). Below the table: the bytes
+// attaching allocates.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QImage>
 #include <algorithm>
@@ -141,6 +144,57 @@ void BM_StableSortRowNumbers(benchmark::State& state) {
 }
 BENCHMARK(BM_StableSortRowNumbers)->Unit(benchmark::kMillisecond);
 
+// 10,000 lines of the three fields as the clipboard holds them.
+const QString& PastedLines() {
+  static const QString text = [] {
+    QStringList lines;
+    for (int i = 0; i < 10000; ++i) lines << QString("%1\t%2\t%3").arg(1000 + i % 9000).arg(2020 + i % 5).arg(i);
+    return lines.join('\n');
+  }();
+  return text;
+}
+
+void BM_Paste10000Lines(benchmark::State& state) {
+  TGridOverLines view;
+  TStaticSet set;
+  set.AddField("Код", FieldType::String, 8);
+  set.AddField("Год", FieldType::Integer);
+  set.AddField("Сумма", FieldType::Float);
+  view.source.SetDataSet(&set);
+  for (auto _ : state) {
+    state.PauseTiming();
+    set.Close();
+    set.Open();
+    QGuiApplication::clipboard()->setText(PastedLines());
+    state.ResumeTiming();
+    view.grid.PasteRecords();
+  }
+  state.counters["lines"] = set.RecordCount();
+}
+BENCHMARK(BM_Paste10000Lines)->Unit(benchmark::kMillisecond);
+
+void BM_Append10000Records(benchmark::State& state) {
+  TStaticSet set;
+  set.AddField("Код", FieldType::String, 8);
+  set.AddField("Год", FieldType::Integer);
+  set.AddField("Сумма", FieldType::Float);
+  TField* fields[] = {&set.FieldByName("Код"), &set.FieldByName("Год"), &set.FieldByName("Сумма")};
+  for (auto _ : state) {
+    state.PauseTiming();
+    set.Close();
+    set.Open();
+    state.ResumeTiming();
+    for (const QString& line : PastedLines().split('\n')) {
+      const QStringList texts = line.split('\t');
+      set.Append();
+      for (int i = 0; i < 3; ++i) fields[i]->SetText(texts[i].toStdString());
+      set.Post();
+    }
+  }
+  state.counters["lines"] = set.RecordCount();
+}
+BENCHMARK(BM_Append10000Records)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,6 +204,7 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("BM_AttachAndPaintFirstPage/100000", "BM_AttachAndPaintFirstPage/1000");
     reporter.PrintRatio("BM_JumpToLastRowAndPaint", "BM_PaintFirstPage");
     reporter.PrintRatio("BM_TitleClickSort", "BM_StableSortRowNumbers");
+    reporter.PrintRatio("BM_Paste10000Lines", "BM_Append10000Records");
     reporter.PrintFigure("BM_AttachAndPaintFirstPage/1000", "attach_bytes");
     reporter.PrintFigure("BM_AttachAndPaintFirstPage/100000", "attach_bytes");
   });

@@ -22,9 +22,11 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/zelmar5/qt/uCellEditors.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
+#include "platform/zelmar5/qt/uCoolGridModel.h"
 #include "platform/zelmar5/qt/uDBNavigator.h"
 #include "platform/zelmar5/qt/uGridFooter.h"
 #include "platform/zelmar5/uFieldClasses.h"
+#include "platform/zelmar5/uSetBatch.h"
 
 namespace mv {
 namespace {
@@ -445,6 +447,54 @@ TEST_F(CoolGridTest, PasteAppendsARecordPerLineBetweenItsNotifications) {
   EXPECT_EQ(Codes(set).back(), "е");
   EXPECT_EQ(errors.size(), 1u);
   EXPECT_EQ(set.State(), DataSetState::Browse);
+}
+
+TEST_F(CoolGridTest, APasteOfManyLinesIsOneBatchOfTheSet) {
+  struct Heard {
+    std::vector<int> begun;  // the counts announced
+    int ended = 0;
+    int recordsAtEnd = 0;
+  } heard;
+  SetBatchOwner(set, {[&](TStaticSet&, int count) { heard.begun.push_back(count); },
+                      [&](TStaticSet& records) {
+                        ++heard.ended;
+                        heard.recordsAtEnd = records.RecordCount();
+                      }});
+  int notifications = 0;
+  const int listener = set.AddNotifyListener([&](TStaticSet&, int) { ++notifications; });
+  constexpr int kLines = 10'000;
+  QString text;
+  for (int i = 0; i < kLines; ++i) text += QString("к%1\t%2\n").arg(i).arg(i * 3);
+  QGuiApplication::clipboard()->setText(text);
+  grid.PasteRecords();
+  EXPECT_EQ(heard.begun, std::vector<int>{kLines}) << "the owner hears the whole count at once";
+  EXPECT_EQ(heard.ended, 1);
+  EXPECT_EQ(heard.recordsAtEnd, 3 + kLines) << "the end comes after the last line";
+  EXPECT_EQ(notifications, 1) << "the grid and the other listeners hear once, at the end";
+  ASSERT_EQ(set.RecordCount(), 3 + kLines);
+  EXPECT_EQ(Model().rowCount(), 3 + kLines) << "the rows were read again";
+  const auto& records = set.ViewRecords();
+  int wrong = 0;
+  for (int i = 0; i < kLines; ++i) {
+    TRecordScope scope(set, records[static_cast<size_t>(3 + i)]);
+    if (set.FieldByName("Код").AsString() != "к" + std::to_string(i) || set.FieldByName("Сумма").AsInteger() != i * 3)
+      ++wrong;
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(set.GetUpdateStatus(), UpdateStatus::Inserted);
+  EXPECT_TRUE(errors.empty());
+
+  // A refused value ends the paste: the lines before it stay, the batch still ends once.
+  QGuiApplication::clipboard()->setText("ок\t1\nплохо\tмного\nне\t2");
+  grid.PasteRecords();
+  EXPECT_EQ(heard.begun.back(), 3);
+  EXPECT_EQ(heard.ended, 2);
+  EXPECT_EQ(set.RecordCount(), 4 + kLines);
+  EXPECT_EQ(Codes(set).back(), "ок");
+  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_FALSE(InSetBatch(set));
+  EXPECT_FALSE(set.ControlsDisabled());
+  set.RemoveNotifyListener(listener);
 }
 
 TEST_F(CoolGridTest, CopiedRecordsLeaveOutColumnsMarkedSoAndPasteBack) {
