@@ -326,8 +326,7 @@ TEST_F(DemoWindow, TheDocumentFromMetadataShowsTheLinesAndTheCurrentLinesQuarter
   for (const char* title : {"Код БК", "Наименование", "Год", "Вид расходов", "Сумма, руб."})
     EXPECT_TRUE(titles.contains(QString::fromUtf8(title)) || titles.contains("⚷ " + QString::fromUtf8(title)))
         << title << " in " << titles.join("|").toStdString();
-  for (const char* hidden : {"ID", "ControlMessage"})
-    EXPECT_EQ(SectionOf(lines, hidden), -1) << hidden << ": the description hides it, in " << titles.join("|").toStdString();
+  EXPECT_EQ(SectionOf(lines, "ID"), -1) << "the description hides it, in " << titles.join("|").toStdString();
   QAbstractItemModel* rows = lines.View()->model();
   ASSERT_GT(rows->rowCount(), 0);
   EXPECT_EQ(lines.GetActiveDataSet(), window.Lines().GetData()) << "the grid shows the interface's model";
@@ -344,10 +343,8 @@ TEST_F(DemoWindow, TheDocumentFromMetadataShowsTheLinesAndTheCurrentLinesQuarter
               window.Lines().GetData()->FieldByName("ID").AsInteger());
   }
   EXPECT_TRUE(window.DetailTabs().Widget()->isAncestorOf(quarters.Widget())) << "the detail's editor lies on its tab";
-  for (const char* hidden : {"ID", "Расход", "ControlMessage", "Author", "CreaterUser", "CreateDate", "UpdaterUser",
-                             "UpdateDate"})
+  for (const char* hidden : {"ID", "Расход"})
     EXPECT_EQ(SectionOf(quarters, hidden), -1) << hidden << ": in " << Titles(quarters).join("|").toStdString();
-  EXPECT_EQ(Titles(quarters).size(), 2) << "the quarter and its amount: " << Titles(quarters).join("|").toStdString();
 }
 
 // A block of lines pasted into the lines' grid goes in as one batch: every line a new record with

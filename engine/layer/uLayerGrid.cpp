@@ -238,13 +238,9 @@ void TLayerGrid::AddSystemColumns(IGridColumns& columns, bool showHidden) {
     if (field != "ControlMessage" && !fields->Contains(field)) continue;
     if (field == "LayerVersion" && description->Get_UseVersions() == 0) continue;
     if (system.iniSwitch != 0 && !IniSwitchOn(layer_, system.iniSwitch)) continue;
-    ILayerFieldsDescription& row = *fields->FindByName(field);
-    // The description adds its system fields hidden: their columns are there for the user to show,
-    // not shown, unless a display switch asked for them.
-    const bool hidden = system.iniSwitch == 0 && !showHidden && row.IsHidden();
-    TGridColumn& column = LayerFieldTypes().GetFieldType(system.fieldType).AddColumn(columns, row, nullptr);
+    TGridColumn& column =
+        LayerFieldTypes().GetFieldType(system.fieldType).AddColumn(columns, *fields->FindByName(field), nullptr);
     FixWidth(column, system.width);
-    if (hidden) IncludeOrdinal(column.options, kHidden);
     column.caption = system.caption;
     if (system.teal) column.titleColor = GridColor::Teal;
     column.titleLevel = system.titleLevel;

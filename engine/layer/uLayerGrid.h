@@ -50,9 +50,7 @@ class TLayerGrid {
 
   // Replaces the columns with those of the layer: every described field (the hidden ones too
   // when the switch "ShowHiddenColumns" of the initialisation file is on, titled grey), then the
-  // system columns the file's display switches ask for; the other system columns (control
-  // message, authorship, versions, the authors and times of changes) are hidden (option 0x80) while
-  // the description hides their fields, as it does the system fields it adds. Fires "ДоНастройкиГрида" and "ПослеНастройкиГрида" around the work.
+  // system columns the file's display switches ask for. Fires "ДоНастройкиГрида" and "ПослеНастройкиГрида" around the work.
   // Raises "TLayerCustomizer.CustomizeGrid: нужен TCoolGrid" when `grid` holds no columns and
   // "TLayerCustomizer.CustomizeData: описание слоя не определено" without a description.
   void CustomizeGrid(IUnknown* grid);

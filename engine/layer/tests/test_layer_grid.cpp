@@ -146,37 +146,6 @@ TEST_F(LayerGrid, HiddenFieldsShowOnlyWhenTheIniFileAsksAndThenTitledGreyWithThe
   EXPECT_FALSE(HasOrdinal(id.options, 7));
 }
 
-TEST_F(LayerGrid, FieldsTheDescriptionHidesShowNoColumnSystemColumnsIncluded) {
-  auto shown = [](IGridColumns& columns) {
-    std::vector<std::string> names;
-    for (int32_t i = 0; i < columns.Count(); ++i)
-      if (!HasOrdinal(columns.Items(i).options, 7)) names.push_back(columns.Items(i).fieldName);
-    return names;
-  };
-  auto columns = Columns();
-  EXPECT_THAT(shown(*columns), ElementsAre("LockFlag", "Сумма", "КБК"))
-      << "no ID, no control message, no author: the description hides them";
-  EXPECT_TRUE(Find(*columns, "CreaterUser")) << "the system columns are there for the user to show";
-  TStaticSet& data = *layer_->GetData();
-  for (const char* kept : {"ID", "CreaterUser", "ControlMessage"}) EXPECT_TRUE(data.FindField(kept)) << kept;
-
-  // A field the description does not hide shows its system column; the file's switch shows them all.
-  auto fields = layer_->GetDescription()->Fields();
-  fields->FindByName("CreaterUser")->Edit();
-  fields->FieldByName("Hidden").SetAsInteger(0);
-  fields->Post();
-  EXPECT_THAT(shown(*Columns()), ElementsAre("CreaterUser", "LockFlag", "Сумма", "КБК", "CreaterUser"));
-  mv::testing::TestIniFile ini("[Layers]\nShowHiddenColumns=1\n");
-  manager_->RefreshCache();
-  columns = Columns();
-  for (const char* system : {"ControlMessage", "CreaterUser"}) {
-    int32_t last = columns->Count() - 1;
-    while (last >= 0 && columns->Items(last).fieldName != system) --last;
-    ASSERT_GE(last, 0) << system;
-    EXPECT_FALSE(HasOrdinal(columns->Items(last).options, 7)) << "the system column of " << system << " shows";
-  }
-}
-
 TEST_F(LayerGrid, AGridWithoutColumnsIsRefused) {
   try {
     layer_->GetCustomizer()->CustomizeGrid(MakeCom<TBaseObject>().Get());

@@ -227,14 +227,9 @@ void TfLayerView::HideOptionalColumns(uint8_t options) {
   const std::pair<const char*, uint8_t> optional[] = {{"ControlMessage", LayerViewOption::ControlMessage},
                                                        {"Author", LayerViewOption::Author},
                                                        {"LayerVersion", LayerViewOption::LayerVersion}};
-  // The options decide both ways: the layer's columns come hidden while its description hides
-  // their fields, as it does the system fields it adds.
-  for (const auto& [field, bit] : optional) {
-    TCoolGridColumn* column = cgLayerView->ColumnByFieldName(field);
-    if (!column) continue;
-    if (options & bit) ExcludeOrdinal(column->description.options, ColumnOption::Hidden);
-    else IncludeOrdinal(column->description.options, ColumnOption::Hidden);
-  }
+  for (const auto& [field, bit] : optional)
+    if (TCoolGridColumn* column = cgLayerView->ColumnByFieldName(field); column && !(options & bit))
+      IncludeOrdinal(column->description.options, ColumnOption::Hidden);
   cgLayerView->GetActiveColumns().Changed();
 }
 
