@@ -93,6 +93,11 @@ void BuildParamLines(const std::vector<ComPtr<IParamDescription>>& params, const
     CreateObjectAs<IController>(kBuildLineName)->Execute(call.Get());
     if (binds && bind && param->GetActive() && call->HasValue("ПредставлениеПараметра"))
       JoinBind(*bind, *binds, *param, call->Get_AsItf("ПредставлениеПараметра").Get(), sender);
+    else if (bind && children.empty())
+      // A bind holds itself through the connections it made when built: one no cache keeps (an
+      // inactive parameter's, or one without a line) goes now. A parent's keeps its children's
+      // binds, which serve their lines.
+      bind->Finalize();
   }
 }
 

@@ -18,7 +18,7 @@ namespace {
 class LayerFieldParams : public PanelsTest {
  protected:
   ComPtr<TParamDescription> LayerParam(const char* value) {
-    auto param = MakeCom<TParamDescription>();
+    auto param = Held(MakeCom<TParamDescription>());
     param->SetName("$Слой");
     param->SetLevel(1);
     param->SetValue(Variant(value));

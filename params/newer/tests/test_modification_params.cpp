@@ -51,7 +51,7 @@ class ModificationParams : public AmendmentsPanelTest {
     return QueryAs<IVariables>(params->Get_Value("Результат").IfUnknown());
   }
 
-  ComPtr<TParamDescription> layerParam_ = MakeCom<TParamDescription>();
+  ComPtr<TParamDescription> layerParam_ = Held(MakeCom<TParamDescription>());
   ComPtr<TFakePanelView> view_ = MakeCom<TFakePanelView>();
 };
 
@@ -70,7 +70,7 @@ TEST_F(ModificationParams, AddedForALayerWithAmendedRowsUnlessAskedToCheckDataOf
 }
 
 TEST_F(ModificationParams, TheLawProjectsPickList) {
-  auto param = MakeCom<TParamDescription>();
+  auto param = Held(MakeCom<TParamDescription>());
   Run(std::string(kParam) + "Поправки.ИнициализироватьПараметр", {{"Параметр", Object(param.Get())}});
   EXPECT_TRUE(param->GetExpandable());
   EXPECT_TRUE(param->GetReadOnly());
@@ -129,14 +129,14 @@ TEST_F(ModificationParams, TheRestrictionOfTickedAmendmentsAndRequestFields) {
 
 // The request-context child's entries become "$Layer" restrictions; empty ones are left out.
 TEST_F(ModificationParams, RequestRestrictionsFromTheRequestContext) {
-  auto param = MakeCom<TParamDescription>();
+  auto param = Held(MakeCom<TParamDescription>());
   param->SetValue(Variant("1"));
   auto nested = CoVariables::Create();
   nested->Set("$Modifications.RequestContext.Сумма", Variant(10));
   nested->Set("$Modifications.RequestContext.Код", Variant(""));
   nested->Set("$Modifications.RequestContext.Пусто", Variant(ComPtr<IUnknown>(QueryAs<IUnknown>(CoVariables::Create()))));
   nested->Set("Чужое", Variant(5));
-  auto context = MakeCom<TParamDescription>();
+  auto context = Held(MakeCom<TParamDescription>());
   context->SetName(kRequestContextName);
   context->SetValue(Variant(ComPtr<IUnknown>(QueryAs<IUnknown>(nested))));
   param->AttachChild(context.Get());
@@ -149,10 +149,10 @@ TEST_F(ModificationParams, RequestRestrictionsFromTheRequestContext) {
 
 TEST_F(ModificationParams, TheVersionLineFollowsTheChosenProject) {
   auto panel = Panel("Тест.ПустаяПанель");
-  auto version = MakeCom<TParamDescription>();
+  auto version = Held(MakeCom<TParamDescription>());
   version->SetName(kVersionParamName);
   panel->AddParam(version.Get());
-  auto layer = MakeCom<TParamDescription>();
+  auto layer = Held(MakeCom<TParamDescription>());
   layer->SetName("Слой");
   layer->SetValue(Variant("5"));  // «Бюджет.Лимиты»: version 1 in assembly 77
   panel->AddParam(layer.Get());
@@ -192,7 +192,7 @@ TEST_F(ModificationParams, TheChangeControllerRunsOnlyWhenTheSetterChangedTheVal
     Variant value_;
   };
   ControllersFactory()->Registrator()->RegisterInstance("Тест.Установить", MakeCom<TSetter>(Variant("7")));
-  auto param = MakeCom<TParamDescription>();
+  auto param = Held(MakeCom<TParamDescription>());
   param->SetName("П");
   for (const char* before : {"7", "5"}) {
     param->SetValue(Variant(before));
@@ -204,7 +204,7 @@ TEST_F(ModificationParams, TheChangeControllerRunsOnlyWhenTheSetterChangedTheVal
 }
 
 TEST_F(ModificationParams, ClearingTheChildrenCollapsesTheLineOfAnEmptyParameter) {
-  auto param = MakeCom<TParamDescription>();
+  auto param = Held(MakeCom<TParamDescription>());
   param->SetName("П");
   param->GetContext()->Set("Представление", Object(QueryAs<IUnknown>(view_).Get()));
   for (const char* value : {"1", ""}) {

@@ -14,13 +14,6 @@ namespace {
 
 constexpr const char* kParam = "Платформа.ПараметрыОграничений.Параметр.";
 
-ComPtr<TParamDescription> Param(const std::string& name, int32_t level = 0) {
-  auto param = MakeCom<TParamDescription>();
-  param->SetName(name);
-  param->SetLevel(level);
-  return param;
-}
-
 ComPtr<IParamValues> Call(const std::string& controller, IParamDescription* param,
                          std::initializer_list<std::pair<const char*, Variant>> values = {}) {
   auto params = MakeCom<TParamValues>();
@@ -61,7 +54,15 @@ void Pick(IParamDescription* param, const std::string& caption, int32_t line = 0
   QueryAs<IEventedObject>(param)->Get_ConnectionPoints()->FireEvent("УстановитьЗначение", params.Get());
 }
 
-class PickLists : public PanelsTest {};
+class PickLists : public PanelsTest {
+ protected:
+  ComPtr<TParamDescription> Param(const std::string& name, int32_t level = 0) {
+    auto param = Held(MakeCom<TParamDescription>());
+    param->SetName(name);
+    param->SetLevel(level);
+    return param;
+  }
+};
 
 TEST_F(PickLists, EachKindGetsItsExactComparisonListAndInitialValue) {
   const struct {

@@ -63,6 +63,8 @@ class PanelsTest : public ::testing::Test {
   void TearDown() override {
     for (auto& panel : made_) panel->Finalize();
     made_.clear();
+    for (auto& param : held_) param->Finalize();
+    held_.clear();
     recorder_.Reset();
     manager_.Reset();
     FreeGlobalVars();
@@ -79,6 +81,15 @@ class PanelsTest : public ::testing::Test {
     return panel;
   }
 
+  // A parameter the test builds outside a panel, finalized when the test ends: no panel lets it
+  // go, and its children hold it through their owner listener (with the layers in their context)
+  // until it is finalized.
+  template <class T>
+  ComPtr<T> Held(ComPtr<T> param) {
+    held_.push_back(ComPtr<IParamDescription>(param));
+    return param;
+  }
+
   TestDatabase db_;
   // Scripts a fixture adds to the database before the engine starts (set before SetUp).
   std::vector<std::string> extraFixtures_;
@@ -88,6 +99,7 @@ class PanelsTest : public ::testing::Test {
   ComPtr<ILayersManager> manager_;
   ComPtr<TRecordingController> recorder_;
   std::vector<ComPtr<IConstraintParams>> made_;
+  std::vector<ComPtr<IParamDescription>> held_;
 };
 
 }  // namespace mv::testing

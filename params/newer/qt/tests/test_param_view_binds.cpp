@@ -35,8 +35,8 @@ class ParamViewBinds : public PanelsTest {
     PanelsTest::TearDown();
   }
 
-  static ComPtr<TParamDescription> Param(const std::string& name, int32_t level = 0) {
-    auto param = MakeCom<TParamDescription>();
+  ComPtr<TParamDescription> Param(const std::string& name, int32_t level = 0) {
+    auto param = Held(MakeCom<TParamDescription>());
     param->SetName(name);
     param->SetCaption("Подпись " + name);
     param->SetLevel(level);
