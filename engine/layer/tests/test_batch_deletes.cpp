@@ -114,13 +114,16 @@ TEST_F(BatchDeletes, ManyDocumentsGoWithTheirLinesAndNothingElse) {
 // A row changed or deleted by another workplace after the layer read it, anywhere among the rows
 // one statement deletes: the save is refused with the message of the row's layer, nothing is
 // deleted and the deletions stay pending; the retry is refused again until the layer reads anew.
+// Lines are read when their document goes, unless their detail was open before.
 namespace {
 
 struct StaleRow {
   const char* what;
+  int64_t linesReadOf;  // the document whose lines are read before, or 0
   const char* otherSql;
   const char* layerName;
-  const char* countsAfter;
+  const char* countsRefused;
+  const char* countsSaved;  // after reading anew: the lines of a document the other deleted stay
 };
 
 class BatchDeleteRefusals : public BatchDeletes, public ::testing::WithParamInterface<StaleRow> {};
@@ -129,10 +132,14 @@ class BatchDeleteRefusals : public BatchDeletes, public ::testing::WithParamInte
 
 TEST_P(BatchDeleteRefusals, ARowAnotherWorkplaceChangedRefusesTheSaveUntilTheDataAreReadAnew) {
   const StaleRow& stale = GetParam();
+  if (stale.linesReadOf != 0) {
+    ASSERT_TRUE(header_->GetData()->Locate("ID", Variant(stale.linesReadOf)));
+    ASSERT_FALSE(header_->GetDetail("Строки", false, false)->GetData()->IsEmpty());
+  }
   DeleteAll();
   OtherExecutes(stale.otherSql);
   EXPECT_EQ(mv::testing::CommitError(*header_), Refusal(stale.layerName));
-  EXPECT_EQ(Counts(), stale.countsAfter);
+  EXPECT_EQ(Counts(), stale.countsRefused);
   EXPECT_TRUE(header_->GetUpdatesPending());
   EXPECT_EQ(mv::testing::CommitError(*header_), Refusal(stale.layerName)) << "the retry sees the same change";
 
@@ -140,16 +147,18 @@ TEST_P(BatchDeleteRefusals, ARowAnotherWorkplaceChangedRefusesTheSaveUntilTheDat
   header_->Open(nullptr, false);
   DeleteAll();
   EXPECT_EQ(mv::testing::CommitError(*header_), "");
-  EXPECT_EQ(Counts(), "0 0");
+  EXPECT_EQ(Counts(), stale.countsSaved);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, BatchDeleteRefusals,
-    ::testing::Values(StaleRow{"DocumentInTheSecondStatement", "update LayerData set INTFIELD00 = 2026 where ID = 300",
-                               "Документы", "600 1200"},
-                      StaleRow{"FirstDocument", "update LayerData set INTFIELD00 = 2026 where ID = 1", "Документы", "600 1200"},
-                      StaleRow{"DocumentDeleted", "delete from LayerData where ID = 599", "Документы", "599 1200"},
-                      StaleRow{"LineChanged", "update LayerData set MONEYFIELD00 = 7 where ID = 10801", "Строки", "600 1200"}),
+    ::testing::Values(StaleRow{"DocumentInTheSecondStatement", 0, "update LayerData set MONEYFIELD00 = 1 where ID = 300",
+                               "Документы", "600 1200", "0 0"},
+                      StaleRow{"FirstDocument", 0, "update LayerData set MONEYFIELD00 = 1 where ID = 1", "Документы",
+                               "600 1200", "0 0"},
+                      StaleRow{"DocumentDeleted", 0, "delete from LayerData where ID = 599", "Документы", "599 1200", "0 2"},
+                      StaleRow{"LineReadBefore", 10, "update LayerData set MONEYFIELD00 = 7 where ID = 10021", "Строки",
+                               "600 1200", "0 0"}),
     [](const ::testing::TestParamInfo<StaleRow>& info) { return std::string(info.param.what); });
 
 // Deletions run first, so a new or changed document may take the code a deleted one frees;
