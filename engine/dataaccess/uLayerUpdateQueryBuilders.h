@@ -51,8 +51,8 @@ class TCreateDeleteQueryForLayer : public ComImplements<TBaseObject, IController
 // thousands of records would otherwise pay a row-version check and a statement for each.
 class TBatchDelete {
  public:
-  // Records one statement deletes: each takes two bound values, and a longer "or" costs the
-  // server more to prepare than the statements it saves.
+  // Records one statement deletes: two bound values each, well below the parameters the server
+  // takes in one statement.
   static constexpr size_t kRecordsPerStatement = 256;
 
   // The batch form of the layer's delete queries for one record (`queries`, as its
