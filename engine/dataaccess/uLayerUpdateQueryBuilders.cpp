@@ -120,15 +120,88 @@ void TCreateModifyQueryForLayer::Execute(IParamValues* params) {
   target.queries->Set_AsItf("Основной", query);
 }
 
+namespace {
+
+// The main delete of a layer's record with what its builder gave it, for the batch form to tell
+// whether that is still all it holds.
+class TLayerRecordDeleteQuery : public ComImplements<TDeleteRecordQuery> {
+ public:
+  using ComImplements::ComImplements;
+  ComPtr<IDocCondition> builtCondition;
+  ComPtr<IUpdateQueryProcessor> builtProcessor;
+  ComPtr<IController> rowVersionCheck;
+};
+
+}  // namespace
+
 void TCreateDeleteQueryForLayer::Execute(IParamValues* params) {
   const SaveTarget target = TargetOf(ClassName(), params);
   auto query =
-      NewMainQuery<TDeleteRecordQuery, TDeleteSQLQueryProcessor>(*target.layer, "Удаление записи из слоя: ", -1);
+      NewMainQuery<TLayerRecordDeleteQuery, TDeleteSQLQueryProcessor>(*target.layer, "Удаление записи из слоя: ", -1);
   query->SetCondition(
       AndConditions(RecordKeyCondition(*target.layer), GuardByReadValues(*target.layer, *query, StoredColumns(*target.layer))));
   target.queries->Set_AsItf("Основной", query);
   AttachReferenceChecks(*target.layer, *query, ReferenceCheckMode::Delete);
-  AttachRowVersionCheck(*target.layer, *query);
+  query->rowVersionCheck = AttachRowVersionCheck(*target.layer, *query);
+  query->builtCondition = query->GetCondition();
+  query->builtProcessor = query->GetProcessor();
+}
+
+std::unique_ptr<TBatchDelete> TBatchDelete::Of(ILayer& layer, IList& queries) {
+  if (queries.Size() != 1) return {};
+  auto* main = dynamic_cast<TLayerRecordDeleteQuery*>(queries.Get(0).As<IUpdateQuery>().Get());
+  if (!main || main->GetCondition().Get() != main->builtCondition.Get() ||
+      main->GetProcessor().Get() != main->builtProcessor.Get() ||
+      main->GetCheckCanExecute() != static_cast<bool>(main->rowVersionCheck) || main->HasHandlers(kAfterExecuteQueryEvent))
+    return {};
+  for (const ComPtr<IControllerDelegate>& delegate : main->Delegates())
+    for (const DelegateListener& listener : delegate->Listeners())
+      if (listener.controller.Get() != main->rowVersionCheck.Get() || !SameText(delegate->Get_EventName(), kCanExecuteQueryEvent))
+        return {};
+  return std::unique_ptr<TBatchDelete>(new TBatchDelete(layer, main->GetTableName(), static_cast<bool>(main->rowVersionCheck)));
+}
+
+TBatchDelete::TBatchDelete(ILayer& layer, const std::string& tableName, bool checksRowVersion)
+    : data_(DataOf(layer)),
+      queryManager_(layer.GetCustomizer()->GetLayerQueryManager()),
+      statement_(MakeCom<TDeleteRecordQuery>(tableName)),
+      idColumn_(IdColumn(layer)),
+      checksRowVersion_(checksRowVersion) {
+  statement_->SetDescription("Удаление записей из слоя: " + layer.GetDescription()->Get_Alias());
+  statement_->SetProcessor(MakeCom<TDeleteSQLQueryProcessor>(queryManager_));
+}
+
+bool TBatchDelete::Delete(const std::vector<RecBuf>& rows) {
+  if (checksRowVersion_) {
+    statement_->SetCondition(RecordsAsReadCondition(data_, idColumn_, rows));
+    statement_->SetExpectedRowsAffected(static_cast<int32_t>(rows.size()));
+  } else {
+    const TSector id = data_.SectorByName("ID");
+    std::vector<Variant> ids;
+    ids.reserve(rows.size());
+    for (RecBuf row : rows) ids.emplace_back(id.AsInteger(row));
+    auto conditions = MakeCom<TConditionConstructor>();
+    statement_->SetCondition(
+        conditions->CreateCondition(coIn, {Variant(conditions->CreateFieldOperand(idColumn_)), Variant::MakeArray(std::move(ids))}));
+    statement_->SetExpectedRowsAffected(-1);
+  }
+  statement_->SetParams({});
+  queryManager_->BeginUpdates();
+  bool deleted = false;
+  try {
+    deleted = statement_->GetProcessor()->ProcessQuery(statement_.Get(), kNoBuffer, kNoBuffer);
+    if (!deleted) queryManager_->RollBack();
+  } catch (...) {
+    try {
+      queryManager_->RollBack();
+      queryManager_->EndUpdates();
+    } catch (...) {
+      // The savepoint is beyond reach: the save's transaction, failed anyway, undoes it all.
+    }
+    throw;
+  }
+  queryManager_->EndUpdates();
+  return deleted;
 }
 
 void TCreateModifyQueryForDetailsLayer::Execute(IParamValues* params) {

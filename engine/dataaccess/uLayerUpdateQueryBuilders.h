@@ -15,11 +15,15 @@
 // Event parameters: "Слой" (ILayer) and "Запросы" (IParamValues) are required; a missing one
 // raises EIllegalArgumentException and nothing is added.
 
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/dataaccess/uUpdateQueryItf.h"
 #include "engine/layer/uLayerItf.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/orvanta/uControllerItf.h"
+#include "platform/zelmar5/uQueryManagerItf.h"
 
 namespace mv {
 
@@ -40,6 +44,40 @@ class TCreateModifyQueryForLayer : public ComImplements<TBaseObject, IController
 class TCreateDeleteQueryForLayer : public ComImplements<TBaseObject, IController> {
  public:
   void Execute(IParamValues* params) override;
+};
+
+// The deletion of many records of a layer per statement at the save, where the main delete
+// TCreateDeleteQueryForLayer made is all that runs per record: a saving layer that deletes
+// thousands of records would otherwise pay a row-version check and a statement for each.
+class TBatchDelete {
+ public:
+  // Records one statement deletes: two bound values each, well below the parameters the server
+  // takes in one statement.
+  static constexpr size_t kRecordsPerStatement = 256;
+
+  // The batch form of the layer's delete queries for one record (`queries`, as its
+  // "ФормированиеЗапросовНаУдаление" formed them); empty where something else runs per record,
+  // and the records go one by one: another query than the main delete, a condition or processor
+  // of the main delete changed, or any listener of its events besides its row-version check (a
+  // reference check, the guard by the values read of a layer without row versions, a handler).
+  static std::unique_ptr<TBatchDelete> Of(ILayer& layer, IList& queries);
+
+  // Deletes the rows of the records `rows` (buffers of the layer's data holding the records as
+  // read, each with an ID; at most kRecordsPerStatement) by one statement, each, where the row
+  // version is checked, only with the version it was read with. True when every one went;
+  // false, and on an error of the database (raised), none did: the statement's work is undone
+  // (a savepoint of the save's transaction), so that the records can go one by one and the one
+  // the check refuses is refused as ever.
+  bool Delete(const std::vector<RecBuf>& rows);
+
+ private:
+  TBatchDelete(ILayer& layer, const std::string& tableName, bool checksRowVersion);
+
+  TStaticSet& data_;
+  ComPtr<IQueryManager> queryManager_;
+  ComPtr<IDeleteRecordQuery> statement_;
+  std::string idColumn_;
+  bool checksRowVersion_;
 };
 
 // "ОбновлениеСистемныхПолейДет" of a layer-data layer: a modify query over the document's system

@@ -225,11 +225,30 @@ void TRunCheckHasCaptionQuery::Execute(IParamValues* params) {
                          "Execute");
 }
 
-void AttachRowVersionCheck(ILayer& layer, IUpdateQuery& query) {
-  if (!NeedsRowVersionCheck(layer)) return;
-  QueryAs<IConnectionPoints>(&query)->ConnectController(
-      kCanExecuteQueryEvent, MakeCom<TRunCheckRVersionQuery>(CreateRowVersionCheckQuery(layer), layer));
+ComPtr<IController> AttachRowVersionCheck(ILayer& layer, IUpdateQuery& query) {
+  if (!NeedsRowVersionCheck(layer)) return {};
+  ComPtr<IController> check = MakeCom<TRunCheckRVersionQuery>(CreateRowVersionCheckQuery(layer), layer);
+  QueryAs<IConnectionPoints>(&query)->ConnectController(kCanExecuteQueryEvent, check);
   query.SetCheckCanExecute(true);
+  return check;
+}
+
+ComPtr<IDocCondition> RecordsAsReadCondition(TStaticSet& data, const std::string& idColumn, const std::vector<RecBuf>& rows) {
+  const TSector id = data.SectorByName("ID");
+  const TSector version = data.SectorByName(kRowVersion);
+  auto conditions = MakeCom<TConditionConstructor>();
+  std::vector<Variant> records;
+  records.reserve(rows.size());
+  for (RecBuf row : rows) {
+    const Variant idField(conditions->CreateFieldOperand(idColumn));
+    const Variant versionField(conditions->CreateFieldOperand(kRowVersion));
+    ComPtr<IDocCondition> sameVersion =
+        version.IsNull(row) ? conditions->CreateCondition(coIsNull, {versionField})
+                            : conditions->CreateCondition(coEqual, {versionField, Variant(version.AsInteger(row))});
+    records.emplace_back(conditions->CreateCondition(
+        coAnd, {Variant(conditions->CreateCondition(coEqual, {idField, Variant(id.AsInteger(row))})), Variant(sameVersion)}));
+  }
+  return conditions->CreateCondition(coOr, records);
 }
 
 ComPtr<IDocCondition> GuardByReadValues(ILayer& layer, IUpdateQuery& query, const std::vector<TStoredColumn>& columns) {

@@ -120,8 +120,14 @@ class TRunCheckHasCaptionQuery : public ComImplements<TBaseObject, IController> 
 };
 
 // Connects the check of the saved record to a modify or delete query of the layer (and makes the
-// query ask its checks), when the layer needs it.
-void AttachRowVersionCheck(ILayer& layer, IUpdateQuery& query);
+// query ask its checks), when the layer needs it; answers the check connected, empty when none.
+ComPtr<IController> AttachRowVersionCheck(ILayer& layer, IUpdateQuery& query);
+
+// The rows of a layer's table that still are the records `rows` of its data (buffers holding
+// them as read, each with an ID) as read: each record's `idColumn` and row version, a null
+// version matching a null, the records joined by "or"; every value bound. The same test as
+// TRunCheckRVersionQuery's, for many records in one statement.
+ComPtr<IDocCondition> RecordsAsReadCondition(TStaticSet& data, const std::string& idColumn, const std::vector<RecBuf>& rows);
 
 // A stored column of a record: its column expression and the layer field it holds. `memo`: the
 // field is a memo written into a blob column. `read`: the layer holds the column's value as read

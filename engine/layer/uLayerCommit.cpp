@@ -1,8 +1,12 @@
 // Committing a layer: TLayer::CommitUpdates, SaveChanges, ApplyUpdates and Rollback.
 
+#include <algorithm>
 #include <exception>
+#include <functional>
+#include <memory>
 
 #include "engine/components/uProjectUtils.h"
+#include "engine/dataaccess/uLayerUpdateQueryBuilders.h"
 #include "engine/dataaccess/uRowVersionChecks.h"
 #include "engine/dataaccess/uSQLQueryProcessors.h"
 #include "engine/layer/uLayer.h"
@@ -92,6 +96,7 @@ class TLayer::TGatheredErrors {
       Add(header, e.what());
     }
   }
+  bool Gathering() const { return gather_; }
   void RaiseIfAny() const {
     if (!text_.empty()) throw EBaseException(kSender, text_, "SaveChanges");
   }
@@ -284,18 +289,71 @@ void TLayer::KeepRowsUntilCommitted(const std::vector<TChangeLogEntry>& log) {
   RestoreWhenRolledBack(*data_, *customizer_->GetLayerQueryManager(), rows);
 }
 
+namespace {
+
+// The deleted rows `rows` (positions in `log`) of the layer many per statement; the rows of a
+// chunk the statement did not delete whole go one by one through `saveRow`, so the row that
+// fails fails as it always did.
+void DeleteInBatches(ILayer& layer, TBatchDelete& batch, const std::vector<TChangeLogEntry>& log,
+                     const std::vector<int32_t>& rows, ILayerCommitProgress* progress, bool gatheringErrors,
+                     const std::function<void(int32_t)>& saveRow) {
+  const int32_t count = static_cast<int32_t>(log.size());
+  const TSector id = layer.GetData()->FindSector("ID");
+  std::vector<RecBuf> chunk;
+  for (size_t from = 0; from < rows.size(); from += TBatchDelete::kRecordsPerStatement) {
+    const size_t to = std::min(rows.size(), from + TBatchDelete::kRecordsPerStatement);
+    chunk.clear();
+    for (size_t k = from; k < to; ++k) chunk.push_back(log[static_cast<size_t>(rows[k])].oldBuffer);
+    bool deleted = false;
+    try {
+      deleted = batch.Delete(chunk);
+    } catch (const EDatabaseError& e) {
+      // A row held by a transaction beside this one: row by row, the save would wait for it once
+      // more only to end with this very refusal (TLayer::SaveRow); gathering every error, it
+      // goes on past the row.
+      if (e.ConcurrentUpdate() && !gatheringErrors)
+        throw EBaseException(kSender, ConcurrentUpdateMessage(layer, e), "SaveChanges");
+    }
+    for (size_t k = from; k < to; ++k) {
+      const int32_t i = rows[k];
+      if (!deleted) saveRow(i);
+      else if (progress)
+        progress->ReportRecord(i, count, CommitRowKind::Deleted, id.AsVariant(log[static_cast<size_t>(i)].buffer));
+    }
+  }
+}
+
+}  // namespace
+
 void TLayer::SaveRows(const std::vector<TChangeLogEntry>& log, ILayerCommitProgress* progress,
                       TGatheredErrors& errors) {
   const int32_t count = static_cast<int32_t>(log.size());
   const TSector id = data_->FindSector("ID");
+  const auto saveRow = [&](int32_t i) {
+    const TChangeLogEntry& change = log[static_cast<size_t>(i)];
+    const std::string header = "[Запись ID=" + (id ? id.AsString(change.buffer) : std::string()) + "]";
+    errors.Run(header, [&] { SaveRow(change, i, count, progress); });
+  };
   // Deleted rows first: a new row may take the natural key a deleted one frees.
-  for (bool deletedPass : {true, false})
-    for (int32_t i = 0; i < count; ++i) {
-      const TChangeLogEntry& change = log[static_cast<size_t>(i)];
-      if ((change.status == ChangeStatus::Deleted) != deletedPass) continue;
-      const std::string header = "[Запись ID=" + (id ? id.AsString(change.buffer) : std::string()) + "]";
-      errors.Run(header, [&] { SaveRow(change, i, count, progress); });
-    }
+  std::vector<int32_t> deleted;
+  for (int32_t i = 0; i < count; ++i)
+    if (log[static_cast<size_t>(i)].status == ChangeStatus::Deleted) deleted.push_back(i);
+  // Many at once where nothing but the main delete runs per row (TBatchDelete): rows the
+  // database has under their IDs as read.
+  const auto stored = [&](int32_t i) {
+    const RecBuf read = log[static_cast<size_t>(i)].oldBuffer;
+    return read != kNoBuffer && !id.IsNull(read);
+  };
+  std::unique_ptr<TBatchDelete> batch;
+  if (deleted.size() > 1 && id && std::all_of(deleted.begin(), deleted.end(), stored))
+    batch = TBatchDelete::Of(*this, QueriesFor(ChangeStatus::Deleted));
+  if (batch) {
+    DeleteInBatches(*this, *batch, log, deleted, progress, errors.Gathering(), saveRow);
+  } else {
+    for (int32_t i : deleted) saveRow(i);
+  }
+  for (int32_t i = 0; i < count; ++i)
+    if (log[static_cast<size_t>(i)].status != ChangeStatus::Deleted) saveRow(i);
 }
 
 void TLayer::SaveRow(const TChangeLogEntry& change, int32_t position, int32_t count, ILayerCommitProgress* progress) {
