@@ -6,7 +6,6 @@
 
 #include "platform/belmaro/uLog.h"
 #include "platform/belmaro/uText.h"
-#include "platform/zelmar5/db/uFbIntegerLists.h"
 #include "platform/zelmar5/db/uFbResultSet.h"
 
 namespace mv {
@@ -216,6 +215,7 @@ void TQueryManager::InTransaction(const std::string& sql, Run run) {
     last_ = nullptr;
     lastCount_.reset();
     statements_.erase(sql);
+    lists_.Forget();
     // The statement is the developer's, for the log: what the user reads names the failed
     // change, never its SQL text.
     Log::Format(LogLevel::Error, kSender, "{}: {}\n{}", e.what(), execKind_ ? KindText(*execKind_) : "запрос", sql);
@@ -239,10 +239,10 @@ template <class Run>
 void TQueryManager::WithIntegerLists(FbTransaction& transaction, const std::vector<Variant>& params, Run run) {
   if (std::none_of(params.begin(), params.end(), [](const Variant& p) { return p.IsArray(); })) return run(params);
   std::vector<Variant> values = params;
-  const std::vector<TValueList> lists = PutValueLists(transaction, values);
+  const std::vector<TValueList> lists = lists_.Put(transaction, values);
   run(values);
   // A bracket's transaction goes on: its lists would pile up until it ends.
-  if (&transaction == updates_.get()) DropValueLists(transaction, lists);
+  if (&transaction == updates_.get()) lists_.Drop(transaction, lists);
 }
 
 void TQueryManager::FetchInto(const std::string& sql, const std::vector<Variant>& params, TStaticSet& target) {

@@ -1,10 +1,8 @@
 #include "platform/zelmar5/db/uFbIntegerLists.h"
 
+#include <algorithm>
 #include <atomic>
-#include <memory>
 #include <string>
-
-#include "platform/zelmar5/db/uFbStatement.h"
 
 namespace mv {
 
@@ -41,54 +39,89 @@ std::string FillStatement(const ListKind& kind) {
   return head + ") as begin\n" + body + "end";
 }
 
-Variant ListItem(const Variant& item, bool text) {
-  if (text && item.IsString()) return item;
-  if (!text && (item.Type() == VarType::Int32 || item.Type() == VarType::Int64)) return Variant(item.AsInt64());
+void CheckItem(const Variant& item, bool text) {
+  if (text ? item.IsString() : item.Type() == VarType::Int32 || item.Type() == VarType::Int64) return;
   const ListKind& kind = KindOf(text);
   throw EDatabaseError(kind.table,
                        std::string("в списке ") + kind.values + " значение типа " + VarTypeName(item.Type()));
 }
 
-void Fill(FbStatement& fill, FbTransaction& transaction, int32_t list, const std::vector<Variant>& items, bool text) {
+// Each value once, ascending: the table's index takes values fastest in order, and a repeated
+// value changes nothing of what "in" selects.
+template <class T>
+std::vector<Variant> Distinct(std::vector<T> values) {
+  std::sort(values.begin(), values.end());
+  values.erase(std::unique(values.begin(), values.end()), values.end());
+  return {std::make_move_iterator(values.begin()), std::make_move_iterator(values.end())};
+}
+
+std::vector<Variant> ListValues(const std::vector<Variant>& items, bool text) {
+  for (const Variant& item : items) CheckItem(item, text);
+  if (text) {
+    std::vector<std::string> texts;
+    texts.reserve(items.size());
+    for (const Variant& item : items) texts.push_back(item.AsString());
+    return Distinct(std::move(texts));
+  }
+  std::vector<int64_t> integers;
+  integers.reserve(items.size());
+  for (const Variant& item : items) integers.push_back(item.AsInt64());
+  return Distinct(std::move(integers));
+}
+
+void Fill(FbStatement& fill, FbTransaction& transaction, int32_t list, const std::vector<Variant>& values) {
   fill.Bind(0, Variant(list));
-  for (size_t first = 0; first < items.size(); first += kValuesPerRound) {
+  for (size_t first = 0; first < values.size(); first += kValuesPerRound) {
     for (int i = 0; i < kValuesPerRound; ++i) {
       const size_t at = first + static_cast<size_t>(i);
-      fill.Bind(i + 1, at < items.size() ? ListItem(items[at], text) : Variant::Null());
+      fill.Bind(i + 1, at < values.size() ? values[at] : Variant::Null());
     }
     fill.Execute(transaction);
   }
 }
 
+// The statement, prepared with the text `sql()` gives at its first use.
+template <class Sql>
+FbStatement& Prepared(std::unique_ptr<FbStatement>& statement, FbTransaction& transaction, Sql sql) {
+  if (!statement) statement = std::make_unique<FbStatement>(transaction, sql());
+  return *statement;
+}
+
 }  // namespace
 
-std::vector<TValueList> PutValueLists(FbTransaction& transaction, std::vector<Variant>& params) {
+std::vector<TValueList> ValueLists::Put(FbTransaction& transaction, std::vector<Variant>& params) {
   std::vector<TValueList> lists;
-  std::unique_ptr<FbStatement> fills[2];
   for (Variant& param : params) {
     if (!param.IsArray()) continue;
     const std::vector<Variant>& items = param.Array().Items();
     const bool text = !items.empty() && items.front().IsString();
-    std::unique_ptr<FbStatement>& fill = fills[text ? 1 : 0];
-    if (!fill) fill = std::make_unique<FbStatement>(transaction, FillStatement(KindOf(text)));
+    const std::vector<Variant> values = ListValues(items, text);
+    FbStatement& fill = Prepared(fills_[text ? 1 : 0], transaction, [text] { return FillStatement(KindOf(text)); });
     const int32_t list = ++lastList;
-    Fill(*fill, transaction, list, items, text);
+    Fill(fill, transaction, list, values);
     lists.push_back({list, text});
     param = Variant(list);
   }
   return lists;
 }
 
-void DropValueLists(FbTransaction& transaction, const std::vector<TValueList>& lists) {
-  std::unique_ptr<FbStatement> drops[2];
+void ValueLists::Drop(FbTransaction& transaction, const std::vector<TValueList>& lists) {
   for (const TValueList& list : lists) {
-    std::unique_ptr<FbStatement>& drop = drops[list.text ? 1 : 0];
-    if (!drop)
-      drop = std::make_unique<FbStatement>(transaction,
-                                           std::string("delete from ") + KindOf(list.text).table + " where ListID = ?");
-    drop->Bind(0, Variant(list.id));
-    drop->Execute(transaction);
+    FbStatement& drop = Prepared(drops_[list.text ? 1 : 0], transaction, [&list] {
+      return std::string("delete from ") + KindOf(list.text).table + " where ListID = ?";
+    });
+    drop.Bind(0, Variant(list.id));
+    drop.Execute(transaction);
   }
+}
+
+void ValueLists::Forget() {
+  for (auto& statement : fills_) statement.reset();
+  for (auto& statement : drops_) statement.reset();
+}
+
+std::vector<TValueList> PutValueLists(FbTransaction& transaction, std::vector<Variant>& params) {
+  return ValueLists().Put(transaction, params);
 }
 
 }  // namespace mv
