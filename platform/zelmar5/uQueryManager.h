@@ -33,7 +33,6 @@
 #include "platform/zelmar5/uHostQueryItf.h"
 #include "platform/zelmar5/uOneRowChangesItf.h"
 #include "platform/zelmar5/db/uFbConnection.h"
-#include "platform/zelmar5/db/uFbIntegerLists.h"
 #include "platform/zelmar5/db/uFbStatement.h"
 #include "platform/zelmar5/db/uFbTransaction.h"
 #include "platform/zelmar5/uQueryManagerItf.h"
@@ -167,7 +166,6 @@ class TQueryManager : public ComImplements<TQueryManagerBase, IOneRowChanges> {
   };
   std::vector<Settlement> settlements_;
   std::unordered_map<std::string, Prepared> statements_;
-  ValueLists lists_;  // kept like statements_, for the connection's later transactions
   FbStatement* last_ = nullptr;  // the last statement run, for RowsAffected
   std::optional<int64_t> lastCount_;  // its count when the run told it
   std::optional<UpdateStatus> execKind_;

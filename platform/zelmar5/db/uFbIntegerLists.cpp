@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace mv {
@@ -80,48 +82,45 @@ void Fill(FbStatement& fill, FbTransaction& transaction, int32_t list, const std
   }
 }
 
-// The statement, prepared with the text `sql()` gives at its first use.
-template <class Sql>
-FbStatement& Prepared(std::unique_ptr<FbStatement>& statement, FbTransaction& transaction, Sql sql) {
-  if (!statement) statement = std::make_unique<FbStatement>(transaction, sql());
-  return *statement;
-}
-
 }  // namespace
 
-std::vector<TValueList> ValueLists::Put(FbTransaction& transaction, std::vector<Variant>& params) {
+std::vector<TValueList> PutValueLists(FbTransaction& transaction, std::vector<Variant>& params,
+                                      const PrepareStatement& prepare) {
+  // The texts of the fills, [0] integers, [1] texts.
+  static const std::string fills[2] = {FillStatement(KindOf(false)), FillStatement(KindOf(true))};
   std::vector<TValueList> lists;
   for (Variant& param : params) {
     if (!param.IsArray()) continue;
     const std::vector<Variant>& items = param.Array().Items();
     const bool text = !items.empty() && items.front().IsString();
     const std::vector<Variant> values = ListValues(items, text);
-    FbStatement& fill = Prepared(fills_[text ? 1 : 0], transaction, [text] { return FillStatement(KindOf(text)); });
     const int32_t list = ++lastList;
-    Fill(fill, transaction, list, values);
+    Fill(prepare(fills[text ? 1 : 0]), transaction, list, values);
     lists.push_back({list, text});
     param = Variant(list);
   }
   return lists;
 }
 
-void ValueLists::Drop(FbTransaction& transaction, const std::vector<TValueList>& lists) {
-  for (const TValueList& list : lists) {
-    FbStatement& drop = Prepared(drops_[list.text ? 1 : 0], transaction, [&list] {
-      return std::string("delete from ") + KindOf(list.text).table + " where ListID = ?";
-    });
-    drop.Bind(0, Variant(list.id));
-    drop.Execute(transaction);
-  }
-}
-
-void ValueLists::Forget() {
-  for (auto& statement : fills_) statement.reset();
-  for (auto& statement : drops_) statement.reset();
-}
-
 std::vector<TValueList> PutValueLists(FbTransaction& transaction, std::vector<Variant>& params) {
-  return ValueLists().Put(transaction, params);
+  std::map<std::string, std::unique_ptr<FbStatement>> own;
+  return PutValueLists(transaction, params, [&](const std::string& sql) -> FbStatement& {
+    std::unique_ptr<FbStatement>& statement = own[sql];
+    if (!statement) statement = std::make_unique<FbStatement>(transaction, sql);
+    return *statement;
+  });
+}
+
+void DropValueLists(FbTransaction& transaction, const std::vector<TValueList>& lists) {
+  std::unique_ptr<FbStatement> drops[2];
+  for (const TValueList& list : lists) {
+    std::unique_ptr<FbStatement>& drop = drops[list.text ? 1 : 0];
+    if (!drop)
+      drop = std::make_unique<FbStatement>(transaction,
+                                           std::string("delete from ") + KindOf(list.text).table + " where ListID = ?");
+    drop->Bind(0, Variant(list.id));
+    drop->Execute(transaction);
+  }
 }
 
 }  // namespace mv

@@ -7,24 +7,25 @@
 // A statement carries such a list as one parameter holding an array, of integers or of texts,
 // bound to the "?" of kIntegerListSelect or kTextListSelect (uIntegerListSql.h; the record
 // conditions write their long lists so, platform/orvanta/docconditions/uDocConditions.h). Before
-// the statement runs, ValueLists::Put puts the values of every such parameter into the global
+// the statement runs, PutValueLists puts the values of every such parameter into the global
 // temporary table IntegerLists or TextLists (db/schema.sql; an array whose first item is a text
 // is a list of texts) in the statement's own transaction, under a list number new in this
 // process, and binds that number in the parameter's place. The rows go when the transaction
-// ends; a caller whose transaction goes on drops them at once with ValueLists::Drop. The values
-// travel bound, a few hundred a round, never as text; each goes once, in ascending order.
+// ends; a caller whose transaction goes on drops them at once with DropValueLists. The values
+// travel bound, a few hundred a round, never as text; each goes once, in ascending order (the
+// table's index takes them fastest so).
 //
 // Preparing the fill (a block of a few hundred inserts) costs the server more than filling ten
-// thousand values, so a ValueLists keeps its statements for the later transactions of the
-// connection it first ran on: one object per connection, told to Forget them when that
-// connection may have gone.
+// thousand values: a caller that keeps prepared statements for its connection's later
+// transactions (the query manager) hands PutValueLists its own way to prepare one.
 //
 // Errors: EDatabaseError from the server (a database without the list tables, or a text longer
 // than kTextListWidth, for ones); EDatabaseError for an array item of another type than the
 // list's.
 
 #include <cstdint>
-#include <memory>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/com/uVariant.h"
@@ -40,23 +41,16 @@ struct TValueList {
   bool text;
 };
 
-class ValueLists {
- public:
-  // Fills the lists of `params` (array parameters) and puts their list numbers in their places;
-  // answers the lists, empty when there was none.
-  std::vector<TValueList> Put(FbTransaction& transaction, std::vector<Variant>& params);
-  // Removes the rows of the lists from the transaction's tables.
-  void Drop(FbTransaction& transaction, const std::vector<TValueList>& lists);
-  // Prepares the statements anew at the next use.
-  void Forget();
+// The statement of a text, prepared in the transaction's connection.
+using PrepareStatement = std::function<FbStatement&(const std::string& sql)>;
 
- private:
-  // Per kind of list: [0] integers, [1] texts.
-  std::unique_ptr<FbStatement> fills_[2];
-  std::unique_ptr<FbStatement> drops_[2];
-};
-
-// Put for a transaction whose connection keeps no ValueLists.
+// Fills the lists of `params` (array parameters) and puts their list numbers in their places;
+// answers the lists, empty when there was none. Without `prepare`, prepares its statements
+// for this call alone.
+std::vector<TValueList> PutValueLists(FbTransaction& transaction, std::vector<Variant>& params,
+                                      const PrepareStatement& prepare);
 std::vector<TValueList> PutValueLists(FbTransaction& transaction, std::vector<Variant>& params);
+// Removes the rows of the lists from the transaction's tables.
+void DropValueLists(FbTransaction& transaction, const std::vector<TValueList>& lists);
 
 }  // namespace mv
