@@ -239,7 +239,11 @@ template <class Run>
 void TQueryManager::WithIntegerLists(FbTransaction& transaction, const std::vector<Variant>& params, Run run) {
   if (std::none_of(params.begin(), params.end(), [](const Variant& p) { return p.IsArray(); })) return run(params);
   std::vector<Variant> values = params;
-  const std::vector<TValueList> lists = PutValueLists(transaction, values);
+  // The fills are kept with the other statements: preparing one costs more than filling a long
+  // list. The caller prepares its own statement in `run`, after them, so that a full store
+  // does not drop it from under it.
+  const std::vector<TValueList> lists = PutValueLists(
+      transaction, values, [&](const std::string& text) -> FbStatement& { return *Prepare(transaction, text).statement; });
   run(values);
   // A bracket's transaction goes on: its lists would pile up until it ends.
   if (&transaction == updates_.get()) DropValueLists(transaction, lists);
@@ -247,8 +251,8 @@ void TQueryManager::WithIntegerLists(FbTransaction& transaction, const std::vect
 
 void TQueryManager::FetchInto(const std::string& sql, const std::vector<Variant>& params, TStaticSet& target) {
   InTransaction(sql, [&](FbTransaction& transaction) {
-    Prepared& prepared = Prepare(transaction, sql);
     WithIntegerLists(transaction, params, [&](const std::vector<Variant>& values) {
+      Prepared& prepared = Prepare(transaction, sql);
       Bind(*prepared.statement, values, sql);
       FbResultSet rows = prepared.statement->Open(transaction);
       prepared.lastRows = FillSet(rows, target, prepared.lastRows);
@@ -260,8 +264,8 @@ void TQueryManager::FetchInto(const std::string& sql, const std::vector<Variant>
 
 void TQueryManager::Execute(const std::string& sql, const std::vector<Variant>& params) {
   InTransaction(sql, [&](FbTransaction& transaction) {
-    FbStatement& statement = *Prepare(transaction, sql).statement;
     WithIntegerLists(transaction, params, [&](const std::vector<Variant>& values) {
+      FbStatement& statement = *Prepare(transaction, sql).statement;
       Bind(statement, values, sql);
       statement.Execute(transaction);
       last_ = &statement;
@@ -284,9 +288,9 @@ FbStatement* TQueryManager::ReturningOne(FbTransaction& transaction, Prepared& p
 
 void TQueryManager::ProcessOneRowChange(const std::string& sql) {
   InTransaction(sql, [&](FbTransaction& transaction) {
-    Prepared& prepared = Prepare(transaction, sql);
-    FbStatement* counted = ReturningOne(transaction, prepared, sql);
     WithIntegerLists(transaction, ParamValues(), [&](const std::vector<Variant>& values) {
+      Prepared& prepared = Prepare(transaction, sql);
+      FbStatement* counted = ReturningOne(transaction, prepared, sql);
       std::optional<int64_t> count;
       if (counted) {
         Bind(*counted, values, sql);

@@ -1,10 +1,10 @@
 #include "platform/zelmar5/db/uFbIntegerLists.h"
 
+#include <algorithm>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <string>
-
-#include "platform/zelmar5/db/uFbStatement.h"
 
 namespace mv {
 
@@ -41,20 +41,42 @@ std::string FillStatement(const ListKind& kind) {
   return head + ") as begin\n" + body + "end";
 }
 
-Variant ListItem(const Variant& item, bool text) {
-  if (text && item.IsString()) return item;
-  if (!text && (item.Type() == VarType::Int32 || item.Type() == VarType::Int64)) return Variant(item.AsInt64());
+void CheckItem(const Variant& item, bool text) {
+  if (text ? item.IsString() : item.Type() == VarType::Int32 || item.Type() == VarType::Int64) return;
   const ListKind& kind = KindOf(text);
   throw EDatabaseError(kind.table,
                        std::string("в списке ") + kind.values + " значение типа " + VarTypeName(item.Type()));
 }
 
-void Fill(FbStatement& fill, FbTransaction& transaction, int32_t list, const std::vector<Variant>& items, bool text) {
+// Each value once, ascending: the table's index takes values fastest in order, and a repeated
+// value changes nothing of what "in" selects.
+template <class T>
+std::vector<Variant> Distinct(std::vector<T> values) {
+  std::sort(values.begin(), values.end());
+  values.erase(std::unique(values.begin(), values.end()), values.end());
+  return {std::make_move_iterator(values.begin()), std::make_move_iterator(values.end())};
+}
+
+std::vector<Variant> ListValues(const std::vector<Variant>& items, bool text) {
+  for (const Variant& item : items) CheckItem(item, text);
+  if (text) {
+    std::vector<std::string> texts;
+    texts.reserve(items.size());
+    for (const Variant& item : items) texts.push_back(item.AsString());
+    return Distinct(std::move(texts));
+  }
+  std::vector<int64_t> integers;
+  integers.reserve(items.size());
+  for (const Variant& item : items) integers.push_back(item.AsInt64());
+  return Distinct(std::move(integers));
+}
+
+void Fill(FbStatement& fill, FbTransaction& transaction, int32_t list, const std::vector<Variant>& values) {
   fill.Bind(0, Variant(list));
-  for (size_t first = 0; first < items.size(); first += kValuesPerRound) {
+  for (size_t first = 0; first < values.size(); first += kValuesPerRound) {
     for (int i = 0; i < kValuesPerRound; ++i) {
       const size_t at = first + static_cast<size_t>(i);
-      fill.Bind(i + 1, at < items.size() ? ListItem(items[at], text) : Variant::Null());
+      fill.Bind(i + 1, at < values.size() ? values[at] : Variant::Null());
     }
     fill.Execute(transaction);
   }
@@ -62,21 +84,31 @@ void Fill(FbStatement& fill, FbTransaction& transaction, int32_t list, const std
 
 }  // namespace
 
-std::vector<TValueList> PutValueLists(FbTransaction& transaction, std::vector<Variant>& params) {
+std::vector<TValueList> PutValueLists(FbTransaction& transaction, std::vector<Variant>& params,
+                                      const PrepareStatement& prepare) {
+  // The texts of the fills, [0] integers, [1] texts.
+  static const std::string fills[2] = {FillStatement(KindOf(false)), FillStatement(KindOf(true))};
   std::vector<TValueList> lists;
-  std::unique_ptr<FbStatement> fills[2];
   for (Variant& param : params) {
     if (!param.IsArray()) continue;
     const std::vector<Variant>& items = param.Array().Items();
     const bool text = !items.empty() && items.front().IsString();
-    std::unique_ptr<FbStatement>& fill = fills[text ? 1 : 0];
-    if (!fill) fill = std::make_unique<FbStatement>(transaction, FillStatement(KindOf(text)));
+    const std::vector<Variant> values = ListValues(items, text);
     const int32_t list = ++lastList;
-    Fill(*fill, transaction, list, items, text);
+    Fill(prepare(fills[text ? 1 : 0]), transaction, list, values);
     lists.push_back({list, text});
     param = Variant(list);
   }
   return lists;
+}
+
+std::vector<TValueList> PutValueLists(FbTransaction& transaction, std::vector<Variant>& params) {
+  std::map<std::string, std::unique_ptr<FbStatement>> own;
+  return PutValueLists(transaction, params, [&](const std::string& sql) -> FbStatement& {
+    std::unique_ptr<FbStatement>& statement = own[sql];
+    if (!statement) statement = std::make_unique<FbStatement>(transaction, sql);
+    return *statement;
+  });
 }
 
 void DropValueLists(FbTransaction& transaction, const std::vector<TValueList>& lists) {

@@ -12,16 +12,24 @@
 // is a list of texts) in the statement's own transaction, under a list number new in this
 // process, and binds that number in the parameter's place. The rows go when the transaction
 // ends; a caller whose transaction goes on drops them at once with DropValueLists. The values
-// travel bound, a few hundred a round, never as text.
+// travel bound, a few hundred a round, never as text; each goes once, in ascending order (the
+// table's index takes them fastest so).
+//
+// Preparing the fill (a block of a few hundred inserts) costs the server more than filling ten
+// thousand values: a caller that keeps prepared statements for its connection's later
+// transactions (the query manager) hands PutValueLists its own way to prepare one.
 //
 // Errors: EDatabaseError from the server (a database without the list tables, or a text longer
 // than kTextListWidth, for ones); EDatabaseError for an array item of another type than the
 // list's.
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/com/uVariant.h"
+#include "platform/zelmar5/db/uFbStatement.h"
 #include "platform/zelmar5/db/uFbTransaction.h"
 #include "platform/zelmar5/db/uIntegerListSql.h"
 
@@ -33,8 +41,14 @@ struct TValueList {
   bool text;
 };
 
+// The statement of a text, prepared in the transaction's connection.
+using PrepareStatement = std::function<FbStatement&(const std::string& sql)>;
+
 // Fills the lists of `params` (array parameters) and puts their list numbers in their places;
-// answers the lists, empty when there was none.
+// answers the lists, empty when there was none. Without `prepare`, prepares its statements
+// for this call alone.
+std::vector<TValueList> PutValueLists(FbTransaction& transaction, std::vector<Variant>& params,
+                                      const PrepareStatement& prepare);
 std::vector<TValueList> PutValueLists(FbTransaction& transaction, std::vector<Variant>& params);
 // Removes the rows of the lists from the transaction's tables.
 void DropValueLists(FbTransaction& transaction, const std::vector<TValueList>& lists);

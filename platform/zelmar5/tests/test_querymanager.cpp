@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/belmaro/uLog.h"
 #include "platform/com/uComObject.h"
 #include "platform/com/uDateTime.h"
@@ -350,6 +353,77 @@ TEST_P(QueryManagerTest, ATextArrayIsAListTheStatementJoins) {
   EXPECT_EQ(left.FieldByName("N").AsInteger(), 0);
   manager_->EndUpdates();
   EXPECT_THROW(listed({Variant("1"), Variant(2)}), EDatabaseError) << "texts only";
+}
+
+// A list's table holds each of its values once, at every length against the rounds of the fill
+// (a few hundred values each), for integers over the whole 64-bit range and for texts with
+// quotes; the fill and the removal prepared for the first list serve later statements and
+// transactions, and a refused list leaves the next one whole.
+TEST_P(QueryManagerTest, AListTableHoldsEachValueOnceAtEveryLength) {
+  auto integers = [](int64_t first, int count) {
+    std::vector<Variant> values;
+    for (int i = 0; i < count; ++i) values.emplace_back(first + i);
+    return values;
+  };
+  auto twiceBackwards = [](std::vector<Variant> values) {
+    values.insert(values.end(), values.rbegin(), values.rend());
+    return values;
+  };
+  std::vector<Variant> texts{Variant("it's"), Variant("''"), Variant("a\"b"), Variant("it's"), Variant("Имя 'в кавычках'")};
+  for (int i = 0; i < 251; ++i) texts.emplace_back("имя " + std::to_string(i));
+  const struct {
+    const char* what;
+    std::vector<Variant> values;
+    size_t held;
+  } cases[] = {
+      {"empty", {}, 0},
+      {"one", integers(5, 1), 1},
+      {"a round less one", integers(-100, 249), 249},
+      {"a round", integers(0, 250), 250},
+      {"a round and one", integers(1, 251), 251},
+      {"duplicates across rounds", twiceBackwards(integers(0, 300)), 300},
+      {"64-bit and negative",
+       {Variant(INT64_MIN), Variant(int64_t{-1}), Variant(0), Variant(INT64_MAX), Variant(int64_t{1} << 40),
+        Variant(int64_t{-1}), Variant(int32_t{-7})},
+       6},
+      {"texts with quotes", texts, texts.size() - 1},
+  };
+  auto held = [&](const std::vector<Variant>& list) {
+    const bool text = !list.empty() && list.front().IsString();
+    TStaticSet rows;
+    manager_->FetchInto(std::string("select Val from ") + (text ? "TextLists" : "IntegerLists") + " where ListID = ?",
+                        {Variant::MakeArray(list)}, rows);
+    std::vector<std::string> values;
+    for (rows.First(); !rows.Eof(); rows.Next()) values.push_back(rows.Fields(0).AsString());
+    std::sort(values.begin(), values.end());
+    return values;
+  };
+  auto distinct = [](const std::vector<Variant>& list) {
+    std::vector<std::string> values;
+    for (const Variant& value : list) values.push_back(value.AsString());
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    return values;
+  };
+  for (bool inBracket : {false, true}) {
+    if (inBracket) manager_->BeginUpdates();
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (inBracket ? " in a bracket" : ""));
+      const std::vector<std::string> values = held(c.values);
+      EXPECT_EQ(values.size(), c.held);
+      EXPECT_EQ(values, distinct(c.values));
+    }
+    EXPECT_THROW(held({Variant(1), Variant(2.5)}), EDatabaseError);
+    EXPECT_EQ(held(integers(0, 251)).size(), 251u) << "the list after a refused one";
+    if (inBracket) {
+      TStaticSet left;
+      manager_->FetchInto("select (select count(*) from IntegerLists) + (select count(*) from TextLists) N from "
+                          "rdb$database",
+                          {}, left);
+      EXPECT_EQ(left.FieldByName("N").AsInteger(), 0);
+      manager_->EndUpdates();
+    }
+  }
 }
 
 // The user reads the server's text and which change failed; the statement goes to the log only.
