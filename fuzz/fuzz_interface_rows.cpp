@@ -30,12 +30,13 @@ std::string Fixture(const char* name) {
 
 struct TScreens {
   TScreens() {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     StartMarvesta();
     project = mv::testing::TestHostProject(db, "tester", MakeCom<THeadlessDialogService>());
     manager = GetLayersManager(static_cast<IRegistry*>(project.Get()));
   }
 
+  // Before the application below is made: it picks its platform when it is constructed.
+  const bool offscreen = qputenv("QT_QPA_PLATFORM", "offscreen");
   int argc = 1;
   char name[32] = "fuzz_interface_rows";
   char* argv[2] = {name, nullptr};
