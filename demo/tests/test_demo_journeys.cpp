@@ -3,6 +3,7 @@
 // menu bar's actions), and the engine's questions come up in message boxes answered by their
 // buttons.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QAbstractSpinBox>
@@ -19,6 +20,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <functional>
+#include <vector>
 
 #include "demo/tests/uDemoJourneyTest.h"
 #include "demo/uDemoHostFrame.h"
@@ -29,19 +31,6 @@
 using namespace mv;
 
 namespace {
-
-// Types `text` on the current cell (the first key opens its editor) and ends with Enter.
-void TypeOnCell(TCoolGrid& grid, const QString& text) {
-  QTest::keyClicks(grid.View(), text.left(1));
-  QWidget* editor = grid.View()->indexWidget(grid.View()->currentIndex());
-  ASSERT_TRUE(editor) << "the key opened the cell's editor";
-  QWidget* typed = editor;  // a line, an up-down box; the line of an editor with a button
-  if (!qobject_cast<QLineEdit*>(editor) && !qobject_cast<QAbstractSpinBox*>(editor))
-    if (auto* line = editor->findChild<QLineEdit*>()) typed = line;
-  QTest::keyClicks(typed, text.mid(1));
-  QTest::keyClick(typed, Qt::Key_Return);
-  QApplication::processEvents();
-}
 
 // A button of the lines' editor (its navigator's) by its text.
 QToolButton* EditorButton(TCoolGrid& grid, const QString& text) {
@@ -168,31 +157,45 @@ TEST_F(DemoJourney, AnUntouchedNewLineIsDroppedBySave) {
   EXPECT_EQ(Count(), before);
 }
 
-// «−» and Ctrl+Delete ask before a line goes: No keeps it, Yes deletes it.
+// «−», Ctrl+Delete and plain Delete ask «Удалить запись?» before a line goes, with the buttons
+// «Да» and «Нет» laid out whole: «Нет» keeps the line, «Да» deletes it.
 TEST_F(DemoJourney, DeletingALineAsksFirst) {
   TDemoWindow window(*session_.manager, "tester", options_.database);
   Show(window);
   TCoolGrid& lines = window.EditorGrid(kLinesEditor);
   TStaticSet& data = *window.Lines().GetData();
   const int64_t before = data.RecordCount();
-  ClickCell(lines, RowWhere(lines, "Год", "2027"), "Сумма");
-  const std::function<void()> deletes[] = {
-      [&] { QTest::mouseClick(EditorButton(lines, "−"), Qt::LeftButton); },
-      [&] { QTest::keyClick(lines.View(), Qt::Key_Delete, Qt::ControlModifier); },
+  struct Case {
+    const char* how;
+    std::function<void()> remove;
+    const char* png;
+  };
+  const Case cases[] = {
+      {"«−»", [&] { QTest::mouseClick(EditorButton(lines, "−"), Qt::LeftButton); }, "journey_delete_question.png"},
+      {"Ctrl+Delete", [&] { QTest::keyClick(lines.View(), Qt::Key_Delete, Qt::ControlModifier); }, nullptr},
+      {"Delete", [&] { QTest::keyClick(lines.View(), Qt::Key_Delete); }, "journey_plain_delete_question.png"},
   };
   int64_t left = before;
-  for (const auto& remove : deletes) {
+  std::vector<int64_t> deleted;
+  for (const Case& c : cases) {
+    ClickCell(lines, RowWhere(lines, "Год", "2027"), "Сумма");
+    deleted.push_back(data.FieldByName("ID").AsInteger());
     TShownBox asked;
     AnswerNextBox(QMessageBox::No, asked);
-    remove();
-    EXPECT_EQ(asked.text, "Удалить запись?");
-    EXPECT_EQ(data.RecordCount(), left);
-    AnswerNextBox(QMessageBox::Yes, asked, &window.Window(), Png("journey_delete_question.png"));
-    remove();
-    EXPECT_EQ(asked.shown, 2);
-    EXPECT_EQ(data.RecordCount(), --left);
+    c.remove();
+    EXPECT_EQ(asked.text, "Удалить запись?") << c.how;
+    EXPECT_EQ(asked.captions, (QStringList{"Да", "Нет"})) << c.how;
+    EXPECT_THAT(asked.faults, ::testing::IsEmpty()) << c.how;
+    EXPECT_EQ(data.RecordCount(), left) << c.how << ": «Нет» keeps the line";
+    AnswerNextBox(QMessageBox::Yes, asked, &window.Window(), c.png ? Png(c.png) : QString());
+    c.remove();
+    EXPECT_EQ(asked.shown, 2) << c.how;
+    EXPECT_EQ(data.RecordCount(), --left) << c.how;
   }
+  for (int64_t id : deleted) EXPECT_FALSE(data.Locate("ID", Variant(id))) << "«Да» deleted the line " << id;
   EXPECT_TRUE(StatusTexts(window.Window()).contains("Записей: " + QString::number(left)));
+  EXPECT_THAT(mv::testing::GeometryFaults(window.Window()), ::testing::IsEmpty());
+  EXPECT_TRUE(window.SaveScreenshot(Png("journey_delete.png")));
   window.Lines().Rollback(false);
 }
 

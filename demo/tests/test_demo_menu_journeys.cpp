@@ -1,8 +1,8 @@
 // Journeys through the menus "Вид" and "Сервис" of the workplace window (uDemoJourneyTest.h):
 // the lines grouped by year and a group opened, the summary layer in the layer view window with
 // its sums and control, the introductory wizard gone through to «Ок» and left midway. Only the
-// menu bar's items, the windows' buttons and keys act; each journey leaves a PNG and finds every
-// shown control inside its parent.
+// menu bar's items, the windows' buttons and keys act; each journey leaves a PNG and checks the
+// geometry of the windows it showed (uFormGeometry.h).
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -27,13 +27,6 @@ using namespace mv;
 using ::testing::IsEmpty;
 
 namespace {
-
-// What a user sees wrong in the layout of a modal window: a shown control outside its parent or
-// empty.
-std::vector<std::string> Faults(QWidget& window) {
-  auto* control = dynamic_cast<TWinControl*>(TControl::Of(&window));
-  return control ? mv::testing::GeometryFaults(*control) : std::vector<std::string>{"no control behind the window"};
-}
 
 QString Cell(TCoolGrid& grid, int row, const std::string& fieldName) {
   QAbstractItemModel* model = grid.View()->model();
@@ -197,7 +190,7 @@ TEST_F(DemoJourney, TheSummaryFromTheMenuShowsItsSumsAndItsControl) {
       told.insert(Cell(grid, row, "ControlMessage").toStdString());
     EXPECT_EQ(told, messages) << "the rules' messages, row by row";
     SaveWithDialog(window.Window(), form, Png("journey_summary_view.png"));
-    EXPECT_THAT(Faults(form), IsEmpty());
+    EXPECT_THAT(mv::testing::GeometryFaults(form), IsEmpty());
     Press(form, Qt::Key_Escape);
   });
   MenuItem(window.Window(), "&Вид", "Итоги по кодам и годам…")->trigger();
@@ -220,7 +213,7 @@ TEST_F(DemoJourney, TheWizardFromTheMenuGoesThroughItsStepsToOk) {
       EXPECT_EQ(ok->isEnabled(), step == 3) << "«Ок» on the last step only";
       if (step == 2) {
         SaveWithDialog(window.Window(), dialog, Png("journey_wizard_step.png"));
-        EXPECT_THAT(Faults(dialog), IsEmpty());
+        EXPECT_THAT(mv::testing::GeometryFaults(dialog), IsEmpty());
       }
       Press(dialog, Qt::Key_Return);
     }
@@ -260,7 +253,7 @@ TEST_F(DemoJourney, TheWizardLeftMidwayClosesWithoutFinishing) {
       Press(dialog, Qt::Key_Return);
       EXPECT_TRUE(HelpText(dialog).startsWith("Панели слева")) << "on the second step";
       SaveWithDialog(window.Window(), dialog, Png("journey_wizard_cancel.png"));
-      EXPECT_THAT(Faults(dialog), IsEmpty());
+      EXPECT_THAT(mv::testing::GeometryFaults(dialog), IsEmpty());
       left = true;
       c.cancel(dialog);
     });

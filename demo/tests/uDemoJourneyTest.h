@@ -2,15 +2,17 @@
 
 // What the journeys through the workplace window share: the fixture (the workplace on a database
 // of its own, the engine's questions in message boxes), the PNGs they leave in the build folder,
-// the message boxes and modal windows they answer, the cells of the lines' grid they click, and
-// what a user finds on the screen: the items of the menu bar, the status line's panels. Only the
-// window's own keys, buttons and menus act.
+// the message boxes and modal windows they answer (the boxes' captions and layout kept), the cells
+// of the lines' grid they click and type into, and what a user finds on the screen: the items of
+// the menu bar, the status line's panels. Only the window's own keys, buttons and menus act.
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -20,6 +22,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "demo/tests/uDemoSessionTest.h"
 #include "demo/uDemoHostFrame.h"
@@ -28,6 +31,7 @@
 #include "platform/controls/uQtDialogService.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
+#include "ui/layer/forms/tests/uFormGeometry.h"
 
 namespace mv {
 
@@ -93,9 +97,12 @@ inline QMessageBox* ShownMessage() {
   return nullptr;
 }
 
-// What a message box showed.
+// What a message box showed: its title, text, the captions of its buttons as the user reads them
+// (sorted, the mnemonics' markers dropped) and the faults of its layout.
 struct TShownBox {
   QString title, text;
+  QStringList captions;
+  std::vector<std::string> faults;
   int shown = 0;
 };
 
@@ -108,6 +115,10 @@ inline void AnswerNextBox(QMessageBox::StandardButton answer, TShownBox& seen, Q
     if (!box || !box->isVisible()) return AnswerNextBox(answer, seen, window, png);
     seen.title = box->windowTitle();
     seen.text = box->text();
+    seen.captions.clear();
+    for (QAbstractButton* button : box->buttons()) seen.captions << QString(button->text()).remove('&');
+    seen.captions.sort();
+    seen.faults = mv::testing::GeometryFaults(*box);
     ++seen.shown;
     if (window && !png.isEmpty()) SaveWithDialog(*window, *box, png);
     QAbstractButton* button = box->button(answer);
@@ -141,6 +152,19 @@ inline void ClickCell(TCoolGrid& grid, int row, const std::string& fieldName) {
   const QModelIndex cell = grid.View()->model()->index(row, SectionOf(grid, fieldName));
   grid.View()->scrollTo(cell);
   QTest::mouseClick(grid.View()->viewport(), Qt::LeftButton, {}, grid.View()->visualRect(cell).center());
+  QApplication::processEvents();
+}
+
+// Types `text` on the current cell (the first key opens its editor) and ends with Enter.
+inline void TypeOnCell(TCoolGrid& grid, const QString& text) {
+  QTest::keyClicks(grid.View(), text.left(1));
+  QWidget* editor = grid.View()->indexWidget(grid.View()->currentIndex());
+  ASSERT_TRUE(editor) << "the key opened the cell's editor";
+  QWidget* typed = editor;  // a line, an up-down box; the line of an editor with a button
+  if (!qobject_cast<QLineEdit*>(editor) && !qobject_cast<QAbstractSpinBox*>(editor))
+    if (auto* line = editor->findChild<QLineEdit*>()) typed = line;
+  QTest::keyClicks(typed, text.mid(1));
+  QTest::keyClick(typed, Qt::Key_Return);
   QApplication::processEvents();
 }
 

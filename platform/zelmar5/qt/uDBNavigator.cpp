@@ -34,6 +34,7 @@ TDBNavigatorEx::TDBNavigatorEx(TWinControl* parent) : TWinControl(new QWidget())
   }
   layout->addStretch();
   UpdateButtons();
+  FitWidth();
   if (parent) SetParent(parent);
 }
 
@@ -50,6 +51,14 @@ void TDBNavigatorEx::SetDataSource(TDataSource* source) {
 void TDBNavigatorEx::SetVisibleButtons(uint32_t buttons) {
   visible_ = buttons & NavButton::All;
   for (int button = 0; button < NavButton::Count; ++button) buttons_[button]->setVisible((visible_ >> button) & 1u);
+  FitWidth();
+}
+
+// As wide as the shown buttons need: narrower, they would overlap and cut their captions.
+void TDBNavigatorEx::FitWidth() {
+  Widget()->layout()->invalidate();
+  const QRect bounds = BoundsRect();
+  SetBounds(bounds.left(), bounds.top(), Widget()->layout()->sizeHint().width(), bounds.height());
 }
 
 void TDBNavigatorEx::SetEnabledButtons(uint32_t buttons) {

@@ -1,6 +1,7 @@
 #pragma once
 // TDBNavigatorEx: the row of buttons that moves through a dataset and edits it (first, prior,
-// next, last, insert, delete, edit, post, cancel, refresh; bits 0 to 9 of the button sets).
+// next, last, insert, delete, edit, post, cancel, refresh; bits 0 to 9 of the button sets), as
+// wide as its shown buttons need.
 // Delete acts once the user agrees (AskDeleteRecord).
 // A button is enabled when the set's state allows it, it is in the enabled set and not in the
 // disabled set, and OnCanAction (the layer's answer) does not refuse it; a failing action is
@@ -58,6 +59,7 @@ class TDBNavigatorEx : public TWinControl {
 
  private:
   void UpdateButtons();
+  void FitWidth();
   void Act(int button);
 
   TDataSource* source_ = nullptr;

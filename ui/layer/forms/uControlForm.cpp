@@ -32,7 +32,7 @@ TfControlForm::TfControlForm() : form(new TForm()), window_(form->Widget()) {
   form->SetName("fControlForm");
   form->SetCaption(QString::fromUtf8("Контроль и согласование"));
   form->SetPosition(TPosition::poScreenCenter);
-  form->SetBounds(0, 0, 696, 480);
+  form->SetBounds(0, 0, 900, 480);
   tlbStandart = new TToolBar(form);
   tlbStandart->SetName("tlbStandart");
   tlbStandart->SetAlign(TAlign::alTop);
@@ -47,13 +47,13 @@ TfControlForm::TfControlForm() : form(new TForm()), window_(form->Widget()) {
   btnShowAll = Button(tlbStandart, "btnShowAll", "Показать все", 6, TToolBarButtonStyle::tbsCheck);
   pClientPanel = Panel(form, "pClientPanel", TAlign::alClient);
   pSourceView = Panel(pClientPanel, "pSourceView", TAlign::alBottom);
-  pSourceView->SetBounds(0, 0, 696, 200);
+  pSourceView->SetBounds(0, 0, 900, 200);
   pSourceView->SetConstraints({0, 80, 0, 0});
   // Above the source view: the bar aligned to the bottom comes after it.
   spltSourceSplitter = new TSplitter(pClientPanel);
   spltSourceSplitter->SetName("spltSourceSplitter");
   spltSourceSplitter->SetAlign(TAlign::alBottom);
-  spltSourceSplitter->SetBounds(0, pSourceView->Top() - 4, 696, 4);
+  spltSourceSplitter->SetBounds(0, pSourceView->Top() - 4, 900, 4);
   pControlView = Panel(pClientPanel, "pControlView", TAlign::alClient);
   resultsView = new TfLayerView();
   resultsView->PlaceOn(pControlView);

@@ -32,12 +32,12 @@ int32_t TLayerResultForm::ShowLayer(const std::string& caption, ILayer* layer, u
   std::unique_ptr<QWidget> window(shown->Widget());  // the form and its controls die with it
   shown->SetCaption(QString::fromStdString(caption));
   shown->SetPosition(TPosition::poScreenCenter);
-  shown->SetBounds(0, 0, 660, 420);
+  shown->SetBounds(0, 0, 900, 420);
   auto* buttons = new TPanel(shown);
   buttons->SetName("pButtons");
   buttons->SetBevelOuter(TBevelCut::bvNone);
   buttons->SetAlign(TAlign::alBottom);
-  buttons->SetBounds(0, 0, 660, 41);
+  buttons->SetBounds(0, 0, 900, 41);
   for (TButton* button : {ModalButton(buttons, "bbOk", "OK", mrOk, 8), ModalButton(buttons, "bbCancel", "Отмена", mrCancel, 88)})
     button->OnClick = [shown](TControl& clicked) { shown->SetModalResult(static_cast<TButton&>(clicked).ModalResult()); };
   auto* view = new TfLayerView();

@@ -1,5 +1,7 @@
 #include "ui/layer/forms/uLayerViewForm.h"
 
+#include <algorithm>
+
 #include "engine/components/uProjectUtils.h"
 #include "engine/components/uVariablesUtils.h"
 #include "engine/fields/uLayerCalculator.h"
@@ -39,7 +41,8 @@ TGridToolButton* GridTool(TToolBar* bar, const char* name, TGridToolKind kind, c
   button->SetName(name);
   button->SetToolKind(kind);
   button->SetHint(QString::fromUtf8(hint));
-  button->SetBounds(0, 0, 70, 22);
+  // Wide enough for its caption and the arrow of its menu.
+  button->SetBounds(0, 0, std::max(70, button->Button()->sizeHint().width()), 22);
   return button;
 }
 
@@ -165,7 +168,7 @@ void TfLayerView::BuildToolBar() {
   tbDivider1 = Button(tbLayerView, "tbDivider1", TToolBarButtonStyle::tbsDivider);
   DBNavigator = new TDBNavigatorEx(tbLayerView);
   DBNavigator->SetName("DBNavigator");
-  DBNavigator->SetBounds(0, 0, 240, 22);
+  DBNavigator->SetBounds(0, 0, DBNavigator->Width(), 22);
   tbDivider2 = Button(tbLayerView, "tbDivider2", TToolBarButtonStyle::tbsDivider);
   btnCalc = Button(tbLayerView, "btnCalc", TToolBarButtonStyle::tbsButton, 0, "Вычислить сумму по записям");
   btnCheckLayer = Button(tbLayerView, "btnCheckLayer", TToolBarButtonStyle::tbsButton, 1,
