@@ -1,0 +1,214 @@
+// Journeys through the handbook form, offscreen, by the window's own keys and buttons: a code
+// picked for a line's code cell by a search in the form, and two codes marked in the form for the
+// newer panel's code line. Each journey leaves a PNG in the build folder and checks the geometry
+// of what it showed.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "demo/tests/uDemoJourneyTest.h"
+#include "platform/controls/uToolBar.h"
+
+using namespace mv;
+using ::testing::IsEmpty;
+
+namespace {
+
+// The handbook form's search box.
+QLineEdit* SearchBox(QWidget& form) {
+  QWidget* box = form.findChild<QWidget*>("ebTextByFind");
+  return box ? box->findChild<QLineEdit*>() : nullptr;
+}
+
+// The section of the column titled `title` in a table, or -1; a natural key's title carries the key mark.
+int Titled(QTableView& table, const QString& title) {
+  for (int section = 0; section < table.model()->columnCount(); ++section) {
+    const QString shown = table.model()->headerData(section, Qt::Horizontal).toString();
+    if (shown == title || shown == "⚷ " + title) return section;
+  }
+  return -1;
+}
+
+// Leaves the form by Esc when a journey cannot go on in it, so a failure never leaves it open.
+void GiveUp(QWidget& form, const char* why) {
+  ADD_FAILURE() << why;
+  QTest::keyClick(&form, Qt::Key_Escape);
+}
+
+// The handbook form's records: the table with a column titled «Код».
+QTableView* Records(QWidget& form) {
+  for (QTableView* table : form.findChildren<QTableView*>())
+    if (table->isVisible() && Titled(*table, "Код") >= 0) return table;
+  return nullptr;
+}
+
+// The code of the records' current row.
+QString CurrentCode(QTableView& records) {
+  return records.model()->index(records.currentIndex().row(), Titled(records, "Код")).data().toString();
+}
+
+// The row of the records showing `code`.
+int RowOfCode(QTableView& records, const QString& code) {
+  for (int row = 0; row < records.model()->rowCount(); ++row)
+    if (records.model()->index(row, Titled(records, "Код")).data().toString() == code) return row;
+  return -1;
+}
+
+// A click on a cell of the records, as the user clicks it.
+void ClickRecord(QTableView& records, int row, int section) {
+  const QModelIndex cell = records.model()->index(row, section);
+  records.scrollTo(cell);
+  QTest::mouseClick(records.viewport(), Qt::LeftButton, {}, records.visualRect(cell).center());
+  QApplication::processEvents();
+}
+
+// The tool bar button of the form captioned `caption`.
+QWidget* ToolBarButton(QWidget& form, const QString& caption) {
+  for (QWidget* widget : form.findChildren<QWidget*>())
+    if (auto* button = dynamic_cast<TToolBarButton*>(TControl::Of(widget)); button && button->Caption() == caption)
+      return widget;
+  return nullptr;
+}
+
+// Types `text` into the search box over what it held and presses Enter.
+void Search(QWidget& form, const QString& text) {
+  QLineEdit* box = SearchBox(form);
+  ASSERT_TRUE(box) << "the form has its search box";
+  QTest::mouseClick(box, Qt::LeftButton);
+  QTest::keySequence(box, QKeySequence::SelectAll);
+  QTest::keyClicks(box, text);
+  QTest::keyClick(box, Qt::Key_Return);
+  QApplication::processEvents();
+}
+
+// How the user ends the form: «OK», Enter on the current record, or Esc.
+enum class TEnd { OkButton, EnterOnRecord, Escape };
+
+void End(QWidget& form, QTableView& records, TEnd end) {
+  switch (end) {
+    case TEnd::OkButton: QTest::mouseClick(ToolBarButton(form, "OK"), Qt::LeftButton); break;
+    case TEnd::EnterOnRecord:
+      ClickRecord(records, records.currentIndex().row(), Titled(records, "Код"));
+      QTest::keyClick(&records, Qt::Key_Return);
+      break;
+    case TEnd::Escape: QTest::keyClick(&records, Qt::Key_Escape); break;
+  }
+}
+
+}  // namespace
+
+// F4 on a new line's code cell opens the handbook form; a code typed into its search box and
+// Enter make its record current, «OK» or Enter on the record put it into the cell. A quote-laden
+// search finds nothing (the form says so in its notice), raises no error, and Esc leaves the cell
+// as it was.
+TEST_F(DemoJourney, ACodePickedInTheHandbookBySearchFillsTheCodeCell) {
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  Show(window);
+  TCoolGrid& lines = window.EditorGrid(kLinesEditor);
+  ClickCell(lines, RowWhere(lines, "Год", "2026"), "Сумма");  // a line of an open year
+  QTest::keyClick(lines.View(), Qt::Key_Insert);
+  const int row = lines.View()->currentIndex().row();
+  struct Case {
+    const char* search;
+    const char* found;  // the current record's code after the search; nullptr: it stays
+    TEnd end;
+    const char* cell;  // the code cell afterwards
+    const char* png;
+  };
+  const Case cases[] = {
+      {"0801", "0801", TEnd::OkButton, "0801", "journey_handbook_search.png"},
+      {"0104", "0104", TEnd::EnterOnRecord, "0104", nullptr},
+      {"' or 1=1 --", nullptr, TEnd::Escape, "0104", nullptr},
+      {"\"'\";", nullptr, TEnd::Escape, "0104", nullptr},
+  };
+  for (const Case& c : cases) {
+    bool shown = false;
+    OnNextModal([&](QWidget& form) {
+      shown = true;
+      QTableView* records = Records(form);
+      if (!records) return GiveUp(form, "the handbook's records with their column «Код»");
+      ClickRecord(*records, 0, Titled(*records, "Код"));
+      const QString first = CurrentCode(*records);
+      Search(form, c.search);
+      EXPECT_EQ(CurrentCode(*records), c.found ? QString(c.found) : first) << c.search;
+      EXPECT_EQ(QApplication::activeModalWidget(), &form) << c.search << ": no error box, the form goes on";
+      QMessageBox* told = ShownMessage();  // the form's notice, a box that closes by itself
+      EXPECT_EQ(told ? told->text() : QString(), c.found ? QString() : QString("Значение не найдено")) << c.search;
+      if (told) told->close();
+      EXPECT_THAT(mv::testing::GeometryFaults(form), IsEmpty());
+      if (c.png) SaveWithDialog(window.Window(), form, Png(c.png));
+      End(form, *records, c.end);
+    });
+    ClickCell(lines, row, "КБК");
+    QTest::keyClick(lines.View(), Qt::Key_F4);
+    QApplication::processEvents();
+    EXPECT_TRUE(shown) << c.search << ": F4 opens the handbook";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << c.search << ": the form is closed";
+    QAbstractItemModel* model = lines.View()->model();
+    EXPECT_EQ(model->data(model->index(row, SectionOf(lines, "КБК"))).toString(), c.cell) << c.search;
+  }
+  EXPECT_THAT(mv::testing::GeometryFaults(window.Window()), IsEmpty());
+  EXPECT_TRUE(window.SaveScreenshot(Png("journey_handbook_search_cell.png")));
+  window.Lines().Rollback(false);
+}
+
+// Two codes marked in the handbook form opened by F4 on a new line's code cell, one by Space on
+// its record, one by a click on its check cell «Выбор», and «OK»: the line takes the first code
+// and a copy of the line the second, each with its code's name.
+TEST_F(DemoJourney, TwoCodesMarkedInTheHandbookMakeTwoLines) {
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  Show(window);
+  TCoolGrid& lines = window.EditorGrid(kLinesEditor);
+  TStaticSet& data = *window.Lines().GetData();
+  const int64_t before = data.RecordCount();
+  ClickCell(lines, RowWhere(lines, "Год", "2026"), "Сумма");  // a line of an open year
+  QTest::keyClick(lines.View(), Qt::Key_Insert);
+  const int row = lines.View()->currentIndex().row();
+  ClickCell(lines, row, "Год");
+  TypeOnCell(lines, "2031");
+  ClickCell(lines, row, "Сумма");
+  TypeOnCell(lines, "100");
+  bool shown = false;
+  OnNextModal([&](QWidget& form) {
+    shown = true;
+    QTableView* records = Records(form);
+    if (!records) return GiveUp(form, "the handbook's records with their column «Код»");
+    const int check = Titled(*records, "Выбор");
+    const int first = RowOfCode(*records, "0104"), second = RowOfCode(*records, "0801");
+    if (check < 0 || first < 0 || second < 0) return GiveUp(form, "the check column and the codes 0104 and 0801");
+    ClickRecord(*records, first, Titled(*records, "Код"));
+    QTest::keyClick(records, Qt::Key_Space);
+    ClickRecord(*records, second, check);
+    EXPECT_THAT(mv::testing::GeometryFaults(form), IsEmpty());
+    SaveWithDialog(window.Window(), form, Png("journey_handbook_two_marks.png"));
+    QTest::mouseClick(ToolBarButton(form, "OK"), Qt::LeftButton);
+  });
+  ClickCell(lines, row, "КБК");
+  QTest::keyClick(lines.View(), Qt::Key_F4);
+  QApplication::processEvents();
+  ASSERT_TRUE(shown) << "F4 opens the handbook";
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "«OK» closed the form";
+  if (QMessageBox* told = ShownMessage()) ADD_FAILURE() << told->text().toStdString();
+  EXPECT_EQ(data.RecordCount(), before + 2);
+  std::vector<std::string> added;
+  for (data.First(); !data.Eof(); data.Next())
+    if (data.FieldByName("Год").AsInteger() == 2031)
+      added.push_back(data.FieldByName("КБК").AsString() + " " + std::to_string(data.FieldByName("Вид").AsInteger()) +
+                      " " + std::to_string(static_cast<int>(data.FieldByName("Сумма").AsFloat())) + " " +
+                      (data.FieldByName("НаименованиеКБК").AsString().empty() ? "без имени" : "с именем"));
+  std::sort(added.begin(), added.end());
+  EXPECT_EQ(added, (std::vector<std::string>{"0104 1 100 с именем", "0801 1 100 с именем"}));
+  EXPECT_THAT(mv::testing::GeometryFaults(window.Window()), IsEmpty());
+  EXPECT_TRUE(window.SaveScreenshot(Png("journey_handbook_two_lines.png")));
+  window.Lines().Rollback(false);
+}
