@@ -153,7 +153,11 @@ TEST_F(DemoJourney, ACodePickedInTheHandbookBySearchFillsTheCodeCell) {
     QTest::keyClick(lines.View(), Qt::Key_F4);
     QApplication::processEvents();
     EXPECT_TRUE(shown) << c.search << ": F4 opens the handbook";
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << c.search << ": the form is closed";
+    if (QWidget* left = QApplication::activeModalWidget()) {
+      QMessageBox* box = qobject_cast<QMessageBox*>(left);
+      ADD_FAILURE() << c.search << ": the form is closed, not " << (box ? box->text() : left->windowTitle()).toStdString();
+      QTest::keyClick(left, Qt::Key_Escape);
+    }
     QAbstractItemModel* model = lines.View()->model();
     EXPECT_EQ(model->data(model->index(row, SectionOf(lines, "КБК"))).toString(), c.cell) << c.search;
   }

@@ -55,9 +55,19 @@ void CollectChosen(ILayer& copy, ILayer& handbook, bool multi, IList& chosen, co
       if (IsChecked(selection)) chosen.Add(ComPtr<IUnknown>(ChosenHandbookEntity(handbook, data.FieldByName("ID").Value())));
   }
   if (chosen.Size() > 0) return;
-  data.Edit();
-  selection.SetAsInteger(1);
-  data.Post();
+  // The mark is a scratch column of the copy, not an edit of the handbook: the form shows its
+  // records read-only, and the choice must be marked all the same.
+  const bool readOnly = data.ReadOnly();
+  data.SetReadOnly(false);
+  try {
+    data.Edit();
+    selection.SetAsInteger(1);
+    data.Post();
+  } catch (...) {
+    data.SetReadOnly(readOnly);
+    throw;
+  }
+  data.SetReadOnly(readOnly);
   ComPtr<IEntity> entity = ChosenHandbookEntity(handbook, data.FieldByName("ID").Value());
   chosen.Add(ComPtr<IUnknown>(entity));
   fill(*entity);

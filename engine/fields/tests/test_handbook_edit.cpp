@@ -135,6 +135,7 @@ class TScriptedHandbookForm : public ComImplements<TBaseObject, IHandbookForm> {
       data.Post();
     }
     if (!current.empty()) EXPECT_TRUE(data.Locate("Код", Variant(current))) << current;
+    data.SetReadOnly(true);  // as the form shows the records to choose from
     return result;
   }
   void Refresh() { refresh_(); }
