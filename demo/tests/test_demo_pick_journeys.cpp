@@ -179,7 +179,7 @@ TEST_F(DemoJourney, TwoCodesMarkedInTheHandbookMakeTwoLines) {
   QTest::keyClick(lines.View(), Qt::Key_Insert);
   const int row = lines.View()->currentIndex().row();
   ClickCell(lines, row, "Год");
-  TypeOnCell(lines, "2031");
+  TypeOnCell(lines, "2033");
   ClickCell(lines, row, "Сумма");
   TypeOnCell(lines, "100");
   bool shown = false;
@@ -206,7 +206,7 @@ TEST_F(DemoJourney, TwoCodesMarkedInTheHandbookMakeTwoLines) {
   EXPECT_EQ(data.RecordCount(), before + 2);
   std::vector<std::string> added;
   for (data.First(); !data.Eof(); data.Next())
-    if (data.FieldByName("Год").AsInteger() == 2031)
+    if (data.FieldByName("Год").AsInteger() == 2033)
       added.push_back(data.FieldByName("КБК").AsString() + " " + std::to_string(data.FieldByName("Вид").AsInteger()) +
                       " " + std::to_string(static_cast<int>(data.FieldByName("Сумма").AsFloat())) + " " +
                       (data.FieldByName("НаименованиеКБК").AsString().empty() ? "без имени" : "с именем"));
