@@ -68,10 +68,8 @@ TEST_F(DemoJourney, ANewLineFilledAndSavedIsFoundAfterReopening) {
     TDemoWindow window(*session_.manager, "tester", options_.database);
     Show(window);
     TCoolGrid& lines = window.EditorGrid(kLinesEditor);
-    ClickCell(lines, RowWhere(lines, "Год", "2026"), "Сумма");  // a line of an open year
-    QTest::keyClick(lines.View(), Qt::Key_Insert);
+    const int row = InsertLineInOpenYear(lines);
     ASSERT_EQ(window.Lines().GetData()->State(), DataSetState::Insert);
-    const int row = lines.View()->currentIndex().row();
     ClickCell(lines, row, "КБК");
     TypeOnCell(lines, "0104");
     ClickCell(lines, row, "Год");
@@ -115,9 +113,7 @@ TEST_F(DemoJourney, ASaveRefusedForARequiredFieldKeepsTheLineAndSaysWhy) {
   TDemoWindow window(*session_.manager, "tester", options_.database);
   Show(window);
   TCoolGrid& lines = window.EditorGrid(kLinesEditor);
-  ClickCell(lines, RowWhere(lines, "Год", "2026"), "Сумма");  // a line of an open year
-  QTest::keyClick(lines.View(), Qt::Key_Insert);
-  const int row = lines.View()->currentIndex().row();
+  const int row = InsertLineInOpenYear(lines);
   ClickCell(lines, row, "КБК");
   TypeOnCell(lines, "0801");
   ClickCell(lines, row, "Сумма");
@@ -282,9 +278,7 @@ TEST_F(DemoJourney, HugeTextsAndPastedBlocksEndWithTheFieldsMessage) {
   TCoolGrid& lines = window.EditorGrid(kLinesEditor);
   TStaticSet& data = *window.Lines().GetData();
   const int64_t before = data.RecordCount();
-  ClickCell(lines, RowWhere(lines, "Год", "2026"), "Сумма");  // a line of an open year
-  QTest::keyClick(lines.View(), Qt::Key_Insert);
-  ClickCell(lines, lines.View()->currentIndex().row(), "КБК");
+  ClickCell(lines, InsertLineInOpenYear(lines), "КБК");
   QTest::keyClicks(lines.View(), "0");
   QWidget* editor = QApplication::focusWidget();
   ASSERT_NE(editor, lines.View());

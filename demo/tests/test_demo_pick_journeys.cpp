@@ -115,9 +115,7 @@ TEST_F(DemoJourney, ACodePickedInTheHandbookBySearchFillsTheCodeCell) {
   TDemoWindow window(*session_.manager, "tester", options_.database);
   Show(window);
   TCoolGrid& lines = window.EditorGrid(kLinesEditor);
-  ClickCell(lines, RowWhere(lines, "Год", "2026"), "Сумма");  // a line of an open year
-  QTest::keyClick(lines.View(), Qt::Key_Insert);
-  const int row = lines.View()->currentIndex().row();
+  const int row = InsertLineInOpenYear(lines);
   struct Case {
     const char* search;
     const char* found;  // the current record's code after the search; nullptr: it stays
@@ -175,9 +173,7 @@ TEST_F(DemoJourney, TwoCodesMarkedInTheHandbookMakeTwoLines) {
   TCoolGrid& lines = window.EditorGrid(kLinesEditor);
   TStaticSet& data = *window.Lines().GetData();
   const int64_t before = data.RecordCount();
-  ClickCell(lines, RowWhere(lines, "Год", "2026"), "Сумма");  // a line of an open year
-  QTest::keyClick(lines.View(), Qt::Key_Insert);
-  const int row = lines.View()->currentIndex().row();
+  const int row = InsertLineInOpenYear(lines);
   ClickCell(lines, row, "Год");
   TypeOnCell(lines, "2033");
   ClickCell(lines, row, "Сумма");

@@ -168,6 +168,14 @@ inline void TypeOnCell(TCoolGrid& grid, const QString& text) {
   QApplication::processEvents();
 }
 
+// Stands on a line of an open year and presses Insert, as a user starts a new line; the new
+// line's row.
+inline int InsertLineInOpenYear(TCoolGrid& lines) {
+  ClickCell(lines, RowWhere(lines, "Год", "2026"), "Сумма");
+  QTest::keyClick(lines.View(), Qt::Key_Insert);
+  return lines.View()->currentIndex().row();
+}
+
 // Runs `act` on the next modal window once it shows over `under` (the one modal before it, or
 // none): the modal loop of whatever opened it runs meanwhile.
 inline void OnNextModal(std::function<void(QWidget&)> act, QWidget* under = nullptr) {

@@ -81,6 +81,18 @@ bool IsRefusal(const std::string& message) {
   return message.find("Возможно, другой пользователь уже изменил или удалил сохраняемые данные") != std::string::npos;
 }
 
+// Counts an increment that was not saved: a refused one is redone on the same line, any other
+// failure is counted and the next increment takes a new line.
+void CountUnsaved(WorkplaceResult& result, const std::string& message, bool refused, int& line) {
+  if (refused) {
+    ++result.refused;
+    return;
+  }
+  ++result.failed;
+  if (result.firstFailure.empty()) result.firstFailure = message;
+  line = 0;
+}
+
 // How a workplace reaches the table: through a layer of the engine, or as a bare client.
 enum class Road { Layer, Client };
 constexpr const char* kRoadArguments[] = {"--workplace", "--client"};
@@ -113,13 +125,7 @@ WorkplaceResult WorkThroughLayer(const ConnectionSettings& settings, int seconds
       ++result.saved;
       line = 0;
     } catch (const std::exception& e) {
-      if (IsRefusal(e.what())) {
-        ++result.refused;
-      } else {
-        ++result.failed;
-        if (result.firstFailure.empty()) result.firstFailure = e.what();
-        line = 0;
-      }
+      CountUnsaved(result, e.what(), IsRefusal(e.what()), line);
       layer->Rollback(false);
       layer->Open(nullptr, false);
     }
@@ -155,13 +161,7 @@ WorkplaceResult WorkAsClient(const ConnectionSettings& settings, int seconds, un
       ++result.saved;
       line = 0;
     } catch (const std::exception& e) {
-      if (IsConflict(e.what())) {
-        ++result.refused;
-      } else {
-        ++result.failed;
-        if (result.firstFailure.empty()) result.firstFailure = e.what();
-        line = 0;
-      }
+      CountUnsaved(result, e.what(), IsConflict(e.what()), line);
     }
   }
   return result;
