@@ -118,15 +118,16 @@ SET TERM ; ^
 
 -- The layers. Field roles: 0 system field (ID), 1 key field, 2 value field, 4 a field read from a
 -- handbook or a detail. Field types: 1 integer, 3 string, 8 enumeration, 14 detail, 23 currency.
--- Hidden 1 keeps a field out of the grids (it stays in the data): the record IDs and the link of
--- a quarter to its line, as the descriptions hide the system fields they add.
+-- Hidden 1 keeps a field out of the grids (it stays in the data): the record IDs, the handbook's
+-- too, and the link of a quarter to its line, as the descriptions hide the system fields they add.
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
   VALUES (1, 'Коды бюджетной классификации', 0, 'LayerData', 'Справочник.КБК');
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
   VALUES (2, 'Расходы бюджета', 0, 'DEMO_EXPENSES', 'Бюджет.Расходы');
 
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
-  VALUES (11, 1, 'ID', 'ИД', 'ID', 1, 0, 0, 0, 60);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width,
+  Hidden)
+  VALUES (11, 1, 'ID', 'ИД', 'ID', 1, 0, 0, 0, 60, 1);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width, NaturalKey)
   VALUES (12, 1, 'Код', 'Код', 'STRFIELD00', 3, 1, 4, 1, 60, 1);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
