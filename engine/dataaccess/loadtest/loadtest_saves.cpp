@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <random>
 #include <sstream>
@@ -81,16 +82,33 @@ bool IsRefusal(const std::string& message) {
   return message.find("Возможно, другой пользователь уже изменил или удалил сохраняемые данные") != std::string::npos;
 }
 
-// Counts an increment that was not saved: a refused one is redone on the same line, any other
-// failure is counted and the next increment takes a new line.
-void CountUnsaved(WorkplaceResult& result, const std::string& message, bool refused, int& line) {
-  if (refused) {
-    ++result.refused;
-    return;
+// Adds 1 to random lines until the time is up: `increment` saves one. A refused increment (as
+// `refused` tells from its message) is redone on the same line after `recover`; any other
+// failure is counted, and the next increment takes a new line.
+WorkplaceResult RepeatIncrements(int seconds, unsigned seed, const std::function<void(int line)>& increment,
+                                 bool (*refused)(const std::string&), const std::function<void()>& recover) {
+  std::mt19937 random(seed);
+  WorkplaceResult result;
+  const Clock::time_point end = Clock::now() + std::chrono::seconds(seconds);
+  int line = 0;
+  while (Clock::now() < end) {
+    if (line == 0) line = kFirstLine + static_cast<int>(random() % kLines);
+    try {
+      increment(line);
+      ++result.saved;
+      line = 0;
+    } catch (const std::exception& e) {
+      if (refused(e.what())) {
+        ++result.refused;
+      } else {
+        ++result.failed;
+        if (result.firstFailure.empty()) result.firstFailure = e.what();
+        line = 0;
+      }
+      recover();
+    }
   }
-  ++result.failed;
-  if (result.firstFailure.empty()) result.firstFailure = message;
-  line = 0;
+  return result;
 }
 
 // How a workplace reaches the table: through a layer of the engine, or as a bare client.
@@ -108,31 +126,23 @@ WorkplaceResult WorkThroughLayer(const ConnectionSettings& settings, int seconds
   ComPtr<ILayersManager> manager = GetLayersManager(static_cast<IRegistry*>(project.Get()));
   ComPtr<ILayer> layer = manager->CreateLayerEx(Variant(kAlias), 0);
   layer->Open(nullptr, false);
-  std::mt19937 random(seed);
-  WorkplaceResult result;
-  const Clock::time_point end = Clock::now() + std::chrono::seconds(seconds);
-  int line = 0;
-  while (Clock::now() < end) {
-    if (line == 0) line = kFirstLine + static_cast<int>(random() % kLines);
-    TStaticSet& data = *layer->GetData();
-    try {
-      if (!data.Locate("ID", Variant(line))) throw EBaseException("loadtest", "строка " + std::to_string(line) + " не найдена");
-      data.Edit();
-      TField& amount = data.FieldByName("Сумма");
-      amount.SetAsFloat(amount.AsFloat() + 1);
-      data.Post();
-      layer->CommitUpdates(false);
-      ++result.saved;
-      line = 0;
-    } catch (const std::exception& e) {
-      CountUnsaved(result, e.what(), IsRefusal(e.what()), line);
-      layer->Rollback(false);
-      layer->Open(nullptr, false);
-    }
-  }
-  layer.Reset();
-  manager.Reset();
-  return result;
+  return RepeatIncrements(
+      seconds, seed,
+      [&](int line) {
+        TStaticSet& data = *layer->GetData();
+        if (!data.Locate("ID", Variant(line)))
+          throw EBaseException("loadtest", "строка " + std::to_string(line) + " не найдена");
+        data.Edit();
+        TField& amount = data.FieldByName("Сумма");
+        amount.SetAsFloat(amount.AsFloat() + 1);
+        data.Post();
+        layer->CommitUpdates(false);
+      },
+      IsRefusal,
+      [&] {
+        layer->Rollback(false);
+        layer->Open(nullptr, false);
+      });
 }
 
 bool IsConflict(const std::string& message) {
@@ -146,25 +156,16 @@ WorkplaceResult WorkAsClient(const ConnectionSettings& settings, int seconds, un
   preparing.Begin();
   FbStatement increment(preparing, "update LOAD_EXPENSES set AMOUNT = AMOUNT + 1 where ID = ?");
   preparing.End();
-  std::mt19937 random(seed);
-  WorkplaceResult result;
-  const Clock::time_point end = Clock::now() + std::chrono::seconds(seconds);
-  int line = 0;
-  while (Clock::now() < end) {
-    if (line == 0) line = kFirstLine + static_cast<int>(random() % kLines);
-    FbTransaction transaction(connection);
-    try {
-      transaction.Begin();
-      increment.Bind(0, Variant(line));
-      increment.Execute(transaction);
-      transaction.End();
-      ++result.saved;
-      line = 0;
-    } catch (const std::exception& e) {
-      CountUnsaved(result, e.what(), IsConflict(e.what()), line);
-    }
-  }
-  return result;
+  return RepeatIncrements(
+      seconds, seed,
+      [&](int line) {
+        FbTransaction transaction(connection);
+        transaction.Begin();
+        increment.Bind(0, Variant(line));
+        increment.Execute(transaction);
+        transaction.End();
+      },
+      IsConflict, [] {});
 }
 
 int RunWorkplace(Road road, char** argv) {
