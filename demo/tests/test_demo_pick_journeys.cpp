@@ -200,12 +200,7 @@ TEST_F(DemoJourney, TwoCodesMarkedInTheHandbookMakeTwoLines) {
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "«OK» closed the form";
   if (QMessageBox* told = ShownMessage()) ADD_FAILURE() << told->text().toStdString();
   EXPECT_EQ(data.RecordCount(), before + 2);
-  std::vector<std::string> added;
-  for (data.First(); !data.Eof(); data.Next())
-    if (data.FieldByName("Год").AsInteger() == 2033)
-      added.push_back(data.FieldByName("КБК").AsString() + " " + std::to_string(data.FieldByName("Вид").AsInteger()) +
-                      " " + std::to_string(static_cast<int>(data.FieldByName("Сумма").AsFloat())) + " " +
-                      (data.FieldByName("НаименованиеКБК").AsString().empty() ? "без имени" : "с именем"));
+  std::vector<std::string> added = DescribeLinesOfYear(data, 2033);
   std::sort(added.begin(), added.end());
   EXPECT_EQ(added, (std::vector<std::string>{"0104 1 100 с именем", "0801 1 100 с именем"}));
   EXPECT_THAT(mv::testing::GeometryFaults(window.Window()), IsEmpty());

@@ -503,12 +503,7 @@ TEST_F(DemoWindow, TheEditButtonOfACodeCellFillsTwoLinesFromTwoMarks) {
   SetModalRunner(nullptr);
   if (data.State() != DataSetState::Browse) data.Post();
   EXPECT_EQ(data.RecordCount(), before + 2);
-  std::vector<std::string> added;
-  for (data.First(); !data.Eof(); data.Next())
-    if (data.FieldByName("Год").AsInteger() == 2031)
-      added.push_back(data.FieldByName("КБК").AsString() + " " + std::to_string(data.FieldByName("Вид").AsInteger()) +
-                      " " + std::to_string(static_cast<int>(data.FieldByName("Сумма").AsFloat())) + " " +
-                      (data.FieldByName("НаименованиеКБК").AsString().empty() ? "без имени" : "с именем"));
+  std::vector<std::string> added = DescribeLinesOfYear(data, 2031);
   EXPECT_EQ(added, (std::vector<std::string>{"0104 1 100 с именем", "0801 1 100 с именем"}));
   window.Lines().Rollback(false);
 }

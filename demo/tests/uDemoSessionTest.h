@@ -9,11 +9,13 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "demo/uDemoWorkplace.h"
 #include "params/newer/qt/uConstraintParamsScreen.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "com/uMarvestaStartup.h"
+#include "platform/zelmar5/uStaticSet.h"
 
 namespace mv {
 
@@ -43,5 +45,17 @@ class DemoSessionTest : public ::testing::Test {
   TDemoOptions options_;
   TDemoSession session_;
 };
+
+// The expense lines of `year` in `data`, each as "code kind amount" and whether it has its code's
+// name ("с именем" / "без имени"), in the set's order.
+inline std::vector<std::string> DescribeLinesOfYear(TStaticSet& data, int year) {
+  std::vector<std::string> lines;
+  for (data.First(); !data.Eof(); data.Next())
+    if (data.FieldByName("Год").AsInteger() == year)
+      lines.push_back(data.FieldByName("КБК").AsString() + " " + std::to_string(data.FieldByName("Вид").AsInteger()) +
+                      " " + std::to_string(static_cast<int>(data.FieldByName("Сумма").AsFloat())) + " " +
+                      (data.FieldByName("НаименованиеКБК").AsString().empty() ? "без имени" : "с именем"));
+  return lines;
+}
 
 }  // namespace mv
