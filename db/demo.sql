@@ -1460,6 +1460,18 @@ INSERT INTO DEMO_CONTROLLERS VALUES (2452, 2452, 'Платформа.Парам�
 INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (2453, 2453, 'Параметр', NULL, 0, NULL, 1, 2452);
 INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (2454, 2454, '', 'Представление', 92421, 'РаскрытьСписок', 2452, 0, 0, 0, NULL);
 INSERT INTO DEMO_CALLER_MAPPINGS VALUES (2455, 2455, 2453, 'Контейнер', 'Модель', 0, NULL, 2454);
+-- «…» on a line asks its parameter for a pick ("ВызватьСправочник"); the codes' parameter answers
+-- from the code handbook, the picked record's "Код" becoming the line's value.
+INSERT INTO DEMO_CONTROLLERS VALUES (2460, 2460, 'Платформа.ПараметрыОграничений.Параметр.ВызватьСправочник', 0, 0);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (2461, 2461, 'Параметр', NULL, 0, NULL, 1, 2460);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (2462, 2462, '', 'Представление', 92421, 'Редактировать', 2460, 0, 0, 0, NULL);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (2463, 2463, 2461, 'Контейнер', 'Модель', 0, NULL, 2462);
+INSERT INTO DEMO_CONTROLLERS VALUES (2464, 2464, 'Платформа.ПараметрыОграничений.Параметр.ПоказатьСправочникДляПараметра', 0, 0);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (2465, 2465, 'Алиас', NULL, 0, NULL, 1, 2464);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (2466, 2466, 'ИмяПоля', NULL, 0, NULL, 1, 2464);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (2467, 2467, '', '', 9102, 'ВызватьСправочник', 2464, 0, 0, 0, NULL);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (2468, 2468, 2465, 'Константа', 'Справочник.КБК', 0, NULL, 2467);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (2469, 2469, 2466, 'Константа', 'Код', 0, NULL, 2467);
 
 -- The older panel's rows joined to their parameters the same way (kind "ПараметрСтрока"): a value
 -- typed on a row goes through the redirecting handler to the parameter's standard set-value,

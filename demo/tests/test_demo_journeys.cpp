@@ -233,23 +233,11 @@ TEST_F(DemoJourney, ClosingWithAnEditAsksWhetherToSaveIt) {
 TEST_F(DemoJourney, ACodeTypedIntoTheNewerPanelRestrictsTheLines) {
   TDemoWindow window(*session_.manager, "tester", options_.database);
   Show(window);
-  QTreeWidget* tree = nullptr;  // the newer panel: the lines with the codes' one
-  for (QTreeWidget* shown : window.Window().findChildren<QTreeWidget*>())
-    if (!shown->findItems("Коды БК", Qt::MatchExactly | Qt::MatchRecursive, 0).isEmpty()) tree = shown;
-  ASSERT_TRUE(tree) << "the newer panel's lines";
   TCoolGrid& lines = window.EditorGrid(kLinesEditor);
   auto type = [&](const QString& text) {
-    const QList<QTreeWidgetItem*> found = tree->findItems("Коды БК", Qt::MatchExactly | Qt::MatchRecursive, 0);
-    ASSERT_EQ(found.size(), 1);
-    const QModelIndex value = tree->indexFromItem(found.front(), 1);
-    tree->setFocus();
-    tree->setCurrentIndex(value);
-    tree->edit(value);
-    auto* line = tree->findChild<QLineEdit*>("value");
+    QLineEdit* line = EditNewerPanelLine(window, "Коды БК");
     ASSERT_TRUE(line) << "the code line takes typed text";
-    bool ellipsis = false;
-    for (QToolButton* button : line->parentWidget()->findChildren<QToolButton*>()) ellipsis |= button->text() == "…";
-    EXPECT_TRUE(ellipsis) << "with its «…» beside";
+    EXPECT_TRUE(EllipsisBeside(*line)) << "with its «…» beside";
     QTest::keySequence(line, QKeySequence::SelectAll);
     QTest::keyClicks(line, text);
     QTest::keyClick(line, Qt::Key_Return);

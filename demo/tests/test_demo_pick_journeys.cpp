@@ -1,7 +1,7 @@
 // Journeys through the handbook form, offscreen, by the window's own keys and buttons: a code
-// picked for a line's code cell by a search in the form, and two codes marked in the form for the
-// newer panel's code line. Each journey leaves a PNG in the build folder and checks the geometry
-// of what it showed.
+// picked for a line's code cell by a search in the form, two codes marked in the form for a new
+// line, and a code picked for the newer panel's code line by its «…». Each journey leaves a PNG in
+// the build folder and checks the geometry of what it showed.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -206,4 +206,48 @@ TEST_F(DemoJourney, TwoCodesMarkedInTheHandbookMakeTwoLines) {
   EXPECT_THAT(mv::testing::GeometryFaults(window.Window()), IsEmpty());
   EXPECT_TRUE(window.SaveScreenshot(Png("journey_handbook_two_lines.png")));
   window.Lines().Rollback(false);
+}
+
+// «…» beside the newer panel's code line opens the code handbook: a code found by its search and
+// «OK» fill the line, and Enter restricts the lines to it; a pick left by Esc keeps the code.
+TEST_F(DemoJourney, ACodePickedForTheNewerPanelRestrictsTheLines) {
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  Show(window);
+  TCoolGrid& lines = window.EditorGrid(kLinesEditor);
+  struct Case {
+    const char* search;
+    TEnd end;
+    const char* png;
+  };
+  const Case cases[] = {{"0801", TEnd::OkButton, "journey_newer_panel_pick.png"}, {"0104", TEnd::Escape, nullptr}};
+  for (const Case& c : cases) {
+    QLineEdit* line = EditNewerPanelLine(window, "Коды БК");
+    ASSERT_TRUE(line) << "the code line opens";
+    QToolButton* ellipsis = EllipsisBeside(*line);
+    ASSERT_TRUE(ellipsis) << "with its «…» beside";
+    bool shown = false;
+    OnNextModal([&](QWidget& form) {
+      shown = true;
+      QTableView* records = Records(form);
+      if (!records) return GiveUp(form, "the handbook's records with their column «Код»");
+      Search(form, c.search);
+      EXPECT_EQ(CurrentCode(*records), c.search);
+      EXPECT_THAT(mv::testing::GeometryFaults(form), IsEmpty());
+      if (c.png) SaveWithDialog(window.Window(), form, Png(c.png));
+      End(form, *records, c.end);
+    });
+    QTest::mouseClick(ellipsis, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(shown) << c.search << ": «…» opens the handbook";
+    if (QMessageBox* told = ShownMessage()) ADD_FAILURE() << told->text().toStdString();
+    EXPECT_EQ(line->text(), "0801") << c.search;
+    QTest::keyClick(line, Qt::Key_Return);
+    QApplication::processEvents();
+    QAbstractItemModel* model = lines.View()->model();
+    ASSERT_GT(model->rowCount(), 0) << c.search;
+    for (int row = 0; row < model->rowCount(); ++row)
+      EXPECT_EQ(model->data(model->index(row, SectionOf(lines, "КБК"))).toString(), "0801") << c.search;
+  }
+  EXPECT_THAT(mv::testing::GeometryFaults(window.Window()), IsEmpty());
+  EXPECT_TRUE(window.SaveScreenshot(Png("journey_newer_panel_picked.png")));
 }

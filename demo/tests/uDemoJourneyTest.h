@@ -19,6 +19,8 @@
 #include <QPainter>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -174,6 +176,28 @@ inline int InsertLineInOpenYear(TCoolGrid& lines) {
   ClickCell(lines, RowWhere(lines, "Год", "2026"), "Сумма");
   QTest::keyClick(lines.View(), Qt::Key_Insert);
   return lines.View()->currentIndex().row();
+}
+
+// Opens the value of the newer panel's line captioned `caption` for typing, as a click on it
+// does; its text line, or nullptr when the panel has no such line or it takes no text.
+inline QLineEdit* EditNewerPanelLine(TDemoWindow& window, const QString& caption) {
+  for (QTreeWidget* tree : window.Window().findChildren<QTreeWidget*>()) {
+    const QList<QTreeWidgetItem*> found = tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive, 0);
+    if (found.size() != 1) continue;
+    const QModelIndex value = tree->indexFromItem(found.front(), 1);
+    tree->setFocus();
+    tree->setCurrentIndex(value);
+    tree->edit(value);
+    return tree->findChild<QLineEdit*>("value");
+  }
+  return nullptr;
+}
+
+// The «…» button beside an open line's text, or nullptr.
+inline QToolButton* EllipsisBeside(QLineEdit& line) {
+  for (QToolButton* button : line.parentWidget()->findChildren<QToolButton*>())
+    if (button->text() == "…") return button;
+  return nullptr;
 }
 
 // Runs `act` on the next modal window once it shows over `under` (the one modal before it, or

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <algorithm>
@@ -220,9 +221,14 @@ class TParamsObjectInspector::TRowDelegate : public QStyledItemDelegate {
       button->setText(QString::fromUtf8("\u2026"));
       layout->addWidget(button);
       const int64_t handle = row->ObjectHandle();
-      QObject::connect(button, &QToolButton::clicked, box, [handle] {
+      // The picked value shows in the open editor, so closing it stores the pick, not the text
+      // typed before.
+      QObject::connect(button, &QToolButton::clicked, box, [handle, shown = QPointer<QLineEdit>(line)] {
         auto* live = dynamic_cast<TParamsProperty*>(ResolveHandle(handle));
-        if (live && live->OnEdit) live->OnEdit(*live);
+        if (!live || !live->OnEdit) return;
+        live->OnEdit(*live);
+        live = dynamic_cast<TParamsProperty*>(ResolveHandle(handle));  // the pick may rebuild the lines
+        if (live && shown) shown->setText(QString::fromStdString(live->Value()));
       });
     }
     box->setFocusProxy(line);
