@@ -51,9 +51,11 @@ class TCreateDeleteQueryForLayer : public ComImplements<TBaseObject, IController
 // thousands of records would otherwise pay a row-version check and a statement for each.
 class TBatchDelete {
  public:
-  // Records one statement deletes: two bound values each, well below the parameters the server
-  // takes in one statement.
-  static constexpr size_t kRecordsPerStatement = 256;
+  // Records one statement deletes. The server tests each row it reaches against the pairs of ID
+  // and row version joined by OR, so a statement's cost grows with the square of its records: at
+  // 256 the tests cost twice the deletes, at 8 to 32 the statement's own cost and the tests are
+  // at their lowest sum.
+  static constexpr size_t kRecordsPerStatement = 16;
 
   // The batch form of the layer's delete queries for one record (`queries`, as its
   // "ФормированиеЗапросовНаУдаление" formed them); empty where something else runs per record,

@@ -152,7 +152,7 @@ TEST_P(BatchDeleteRefusals, ARowAnotherWorkplaceChangedRefusesTheSaveUntilTheDat
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, BatchDeleteRefusals,
-    ::testing::Values(StaleRow{"DocumentInTheSecondStatement", 0, "update LayerData set MONEYFIELD00 = 1 where ID = 300",
+    ::testing::Values(StaleRow{"DocumentInALaterStatement", 0, "update LayerData set MONEYFIELD00 = 1 where ID = 300",
                                "Документы", "600 1200", "0 0"},
                       StaleRow{"FirstDocument", 0, "update LayerData set MONEYFIELD00 = 1 where ID = 1", "Документы",
                                "600 1200", "0 0"},
