@@ -1,6 +1,5 @@
 #include "controllers/uLayerFieldsConditionController.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "controllers/uLayerHelpers.h"
@@ -56,32 +55,17 @@ namespace {
 
 using FieldInfo = TLayerFieldsConditionController::FieldInfo;
 
-// The names, case folded and without "$Layer." + prefix, of the variables under that start that
-// `params` give a value: a context holds a few, a description many fields.
-std::vector<std::string> RestrictedNames(IVariables* params, const std::string& prefix) {
-  std::vector<std::string> names;
-  if (!params) return names;
-  const std::string start = FoldCase("$Layer." + prefix);
-  for (int32_t i = 0; i < params->Count(); ++i) {
-    const std::string name = params->NameAt(i);
-    const std::string folded = FoldCase(name);
-    if (folded.starts_with(start) && ParamHasValue(params, name)) names.push_back(folded.substr(start.size()));
-  }
-  return names;
-}
-
 // The fields of the layer's description that `params` give a value under "$Layer." + prefix +
 // field name, read before any of them is restricted: a link field's restriction walks other
 // descriptions. A field without a value is not read past its name.
 std::vector<FieldInfo> GivenFields(ILayer& layer, IVariables* params, const std::string& prefix) {
   std::vector<FieldInfo> fields;
-  const std::vector<std::string> restricted = RestrictedNames(params, prefix);
   ComPtr<ILayerDescription> description = layer.GetDescription();
-  if (!description || restricted.empty()) return fields;
+  if (!description) return fields;
   ComPtr<ILayerFieldsDescription> cursor = description->Fields();
   for (cursor->First(); !cursor->Eof(); cursor->Next()) {
     std::string name = cursor->Get_FieldName();
-    if (std::find(restricted.begin(), restricted.end(), FoldCase(name)) == restricted.end()) continue;
+    if (!ParamHasValue(params, "$Layer." + prefix + name)) continue;
     fields.push_back({std::move(name), cursor->Get_FieldType(), cursor->Get_FieldRole(), cursor->Get_Mask(),
                       cursor->Get_DBName(), cursor->Get_FieldSize()});
   }
