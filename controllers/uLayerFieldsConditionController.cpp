@@ -55,16 +55,20 @@ namespace {
 
 using FieldInfo = TLayerFieldsConditionController::FieldInfo;
 
-// The fields of the layer's description, read before any of them is restricted: a link field's
-// restriction walks other descriptions.
-std::vector<FieldInfo> ReadFields(ILayer& layer) {
+// The fields of the layer's description that `params` give a value under "$Layer." + prefix +
+// field name, read before any of them is restricted: a link field's restriction walks other
+// descriptions. A field without a value is not read past its name.
+std::vector<FieldInfo> GivenFields(ILayer& layer, IVariables* params, const std::string& prefix) {
   std::vector<FieldInfo> fields;
   ComPtr<ILayerDescription> description = layer.GetDescription();
   if (!description) return fields;
   ComPtr<ILayerFieldsDescription> cursor = description->Fields();
-  for (cursor->First(); !cursor->Eof(); cursor->Next())
-    fields.push_back({cursor->Get_FieldName(), cursor->Get_FieldType(), cursor->Get_FieldRole(), cursor->Get_Mask(),
+  for (cursor->First(); !cursor->Eof(); cursor->Next()) {
+    std::string name = cursor->Get_FieldName();
+    if (!ParamHasValue(params, "$Layer." + prefix + name)) continue;
+    fields.push_back({std::move(name), cursor->Get_FieldType(), cursor->Get_FieldRole(), cursor->Get_Mask(),
                       cursor->Get_DBName(), cursor->Get_FieldSize()});
+  }
   return fields;
 }
 
@@ -179,8 +183,7 @@ ComPtr<IDocCondition> TLayerFieldsConditionController::LayerCondition(ICondition
   if (!layer) Fail("вызывающий объект не является слоем", "GetCondition");
   ComPtr<IVariables> params = EventParams(event);
   ComPtr<IDocCondition> result;
-  for (const FieldInfo& field : ReadFields(*layer)) {
-    if (!ParamHasValue(params.Get(), "$Layer." + prefix + field.name)) continue;
+  for (const FieldInfo& field : GivenFields(*layer, params.Get(), prefix)) {
     ComPtr<IDocCondition> condition = GetFieldCondition(field, *layer, event, prefix, depth);
     if (!condition) continue;
     // Rows without a facial account belong to every account.

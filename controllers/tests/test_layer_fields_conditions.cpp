@@ -143,6 +143,10 @@ TEST_F(LayerFieldsConditions, ValuesAndOperationsGiveTheirConditions) {
       {{{"$Layer.Строки", Variant("abc")}}, true, ""},
       {{{"$Layer.Строки", Variant(Vars({{"$Layer.Строки.Сумма", Variant(int32_t{5})}}))}}, true, "Строки.Сумма = 5"},
       {{{"$Layer.Строки", Variant(Vars({{"$Layer.Строки.Сумма", Variant(int32_t{5})}}))}}, false, ""},
+      // Names are found in any letter case; a name outside "$Layer." or of no field restricts nothing.
+      {{{"$LAYER.name", Variant("abc")}, {"$layer.ВИД", Variant("1,2,3")}}, true, "(Name = 'abc') and (Вид in (1, 2, 3))"},
+      {{{"$layer.СТРОКИ", Variant(Vars({{"$LAYER.строки.СУММА", Variant(int32_t{5})}}))}}, true, "Строки.Сумма = 5"},
+      {{{"Name", Variant("abc")}, {"$Layer.Нет", Variant("1")}, {"$Layer.", Variant("1")}}, true, ""},
   };
   for (const auto& c : cases) {
     const Variant& first = c.values.front().second;

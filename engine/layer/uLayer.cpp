@@ -999,25 +999,38 @@ int32_t ReferenceID(ILayerDescription* description) {
   return Variant(table.substr(from, at - from)).AsInt32Or(description->Get_ID());
 }
 
+// Whether any name of `params` ends with a field's grouping setting (".Агрегат", ".Группировать").
+bool NamesFieldGrouping(IVariables& params) {
+  static const std::string kAggregateEnd = FoldCase(".Агрегат"), kGroupEnd = FoldCase(".Группировать");
+  for (int32_t i = 0; i < params.Count(); ++i) {
+    const std::string name = FoldCase(params.NameAt(i));
+    if (name.ends_with(kAggregateEnd) || name.ends_with(kGroupEnd)) return true;
+  }
+  return false;
+}
+
 // The grouping fields of a query: "$GroupBy.Fields", plus every field of role below 3 whose
-// "$Layer.<field>.Группировать" is set; the aggregates asked by "$Layer.<field>.Агрегат".
+// "$Layer.<field>.Группировать" is set; the aggregates asked by "$Layer.<field>.Агрегат". A
+// context naming no field's setting spares looking up each field's two.
 std::string GroupingFields(IVariables& params, ILayerDescription& description, ComPtr<IVariables>& aggregates) {
   std::vector<std::string> fields;
   if (params.Has("$GroupBy.Fields"))
     for (auto& item : SplitText(Trim(params.Get("$GroupBy.Fields").AsString()), ','))
       if (std::string name = Trim(item); !name.empty()) fields.push_back(std::move(name));
   ComPtr<ILayerFieldsDescription> descriptionFields = description.Fields();
-  for (descriptionFields->First(); !descriptionFields->Eof(); descriptionFields->Next()) {
-    if (descriptionFields->Get_FieldRole() >= 3) continue;
-    const std::string name = descriptionFields->Get_FieldName();
-    const std::string aggregate = "$Layer." + name + ".Агрегат";
-    if (params.Has(aggregate)) {
-      if (!aggregates) aggregates = CoVariables::Create();
-      aggregates->Set(name, params.Get(aggregate));
+  if (NamesFieldGrouping(params)) {
+    for (descriptionFields->First(); !descriptionFields->Eof(); descriptionFields->Next()) {
+      if (descriptionFields->Get_FieldRole() >= 3) continue;
+      const std::string name = descriptionFields->Get_FieldName();
+      const std::string aggregate = "$Layer." + name + ".Агрегат";
+      if (params.Has(aggregate)) {
+        if (!aggregates) aggregates = CoVariables::Create();
+        aggregates->Set(name, params.Get(aggregate));
+      }
+      const std::string group = "$Layer." + name + ".Группировать";
+      const bool listed = std::any_of(fields.begin(), fields.end(), [&](const auto& f) { return SameText(f, name); });
+      if (params.Has(group) && params.Get(group).AsInt32Or(0) != 0 && !listed) fields.push_back(name);
     }
-    const std::string group = "$Layer." + name + ".Группировать";
-    const bool listed = std::any_of(fields.begin(), fields.end(), [&](const auto& f) { return SameText(f, name); });
-    if (params.Has(group) && params.Get(group).AsInt32Or(0) != 0 && !listed) fields.push_back(name);
   }
   std::string joined;
   for (const auto& field : fields) joined += (joined.empty() ? "" : ",") + field;

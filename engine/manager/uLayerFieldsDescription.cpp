@@ -191,10 +191,10 @@ TLayerFieldsDescription::TLayerFieldsDescription(bool readOnly) : ComImplements(
   if (!readOnly) HookNotifications();
 }
 
+// The copy follows its notifications once it is filled (CopyFields).
 TLayerFieldsDescription::TLayerFieldsDescription(const TStaticSet& columnsOf) : ComImplements(true) {
   Data().AssignFields(columnsOf);
   Data().OnRecordPumped = [this](TStaticSet&, RecBuf buffer, int, int) { RecordPumped(buffer); };
-  HookNotifications();
 }
 
 TLayerFieldsDescription::TLayerFieldsDescription(ILayerFieldsDescription* templateFields, int32_t layerId)
@@ -604,6 +604,9 @@ ComPtr<TLayerFieldsDescription> TLayerFieldsDescription::CopyFields(const std::s
   target.SetFiltered(previousFiltered);
   target.SetIndexFieldNames(source.IndexFieldNames());
   target.First();
+  // Filling the copy rebuilt no name index on every step: it is built once, for the rows as they
+  // stand, and only then does the copy follow its changes.
+  copy->HookNotifications();
   copy->RefillNameIndex();
   copy->changed_ = false;
   return copy;

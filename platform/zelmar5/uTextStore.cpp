@@ -1,5 +1,6 @@
 #include "platform/zelmar5/uTextStore.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/zelmar5/uSpareStorage.h"
@@ -73,8 +74,15 @@ uint32_t TextStore::Allot(size_t size, char*& chars) {
     chars = own_.all[index].chars.get();
     return kOwnBlock | index;
   }
-  if (current_ == UINT32_MAX || shared_.all[current_].capacity - shared_.all[current_].used < size)
-    current_ = shared_.Take(kBlockSize, kMaxSharedBlocks);
+  if (current_ == UINT32_MAX || shared_.all[current_].capacity - shared_.all[current_].used < size) {
+    // A column of a few texts (a description's row, a detail of two lines) takes a small block:
+    // a full block for each such column costs more to get from the system than its texts. Each
+    // new block doubles the last one up to the full size.
+    constexpr size_t kFirstBlock = 1024;
+    size_t capacity = current_ == UINT32_MAX ? kFirstBlock : std::min(kBlockSize, 2 * shared_.all[current_].capacity);
+    while (capacity < size) capacity *= 2;
+    current_ = shared_.Take(capacity, kMaxSharedBlocks);
+  }
   Block& b = shared_.all[current_];
   const uint32_t place = (current_ << kOffsetBits) | static_cast<uint32_t>(b.used);
   chars = b.chars.get() + b.used;

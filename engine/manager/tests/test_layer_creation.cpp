@@ -186,6 +186,17 @@ TEST_F(LayerCreation, HandlersRestrictTheRowsWithBoundValuesAndContextGroupsThem
   EXPECT_EQ(data.RecordCount(), 2);
   EXPECT_EQ(data.FieldByName("КБК").AsString(), "0701");
   EXPECT_DOUBLE_EQ(data.FieldByName("Сумма").AsFloat(), 3100.5);
+
+  // The same grouping asked field by field, the settings' names in another letter case.
+  auto byField = CoVariables::Create();
+  byField->Set("$LAYER.КБК.ГРУППИРОВАТЬ", Variant(1));
+  byField->Set("$layer.сумма.агрегат", Variant("sum"));
+  layer->Open(byField.Get(), false);
+  data.SetIndexFieldNames("КБК");
+  data.First();
+  EXPECT_EQ(data.RecordCount(), 2);
+  EXPECT_EQ(data.FieldByName("КБК").AsString(), "0701");
+  EXPECT_DOUBLE_EQ(data.FieldByName("Сумма").AsFloat(), 3100.5);
 }
 
 TEST_F(LayerCreation, RefreshMakesAChangedDescriptionTakeEffect) {

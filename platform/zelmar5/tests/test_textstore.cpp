@@ -95,3 +95,16 @@ TEST(TextStore, SpaceOfTextsThatAreGoneIsGivenBack) {
   store.Resize(10);
   EXPECT_LE(store.BytesHeld(), empty + 64 * 1024 + 1024);
 }
+
+// A column of a few texts (a description's row) holds a small block, not a full one; the blocks
+// grow as texts come, every text still reading back.
+TEST(TextStore, AFewTextsHoldASmallBlock) {
+  TextStore store;
+  store.Resize(3000);
+  const size_t empty = store.BytesHeld();
+  store.Set(0, "Наименование строки");
+  store.Set(1, "Сумма");
+  EXPECT_LE(store.BytesHeld(), empty + 4096);
+  for (size_t i = 0; i < 3000; ++i) store.Set(i, "text of slot " + std::to_string(i));
+  for (size_t i = 0; i < 3000; ++i) ASSERT_EQ(store.Get(i), "text of slot " + std::to_string(i)) << i;
+}
