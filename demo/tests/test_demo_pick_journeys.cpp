@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -223,6 +224,7 @@ TEST_F(DemoJourney, ACodePickedForTheNewerPanelRestrictsTheLines) {
   for (const Case& c : cases) {
     QLineEdit* line = EditNewerPanelLine(window, "Коды БК");
     ASSERT_TRUE(line) << "the code line opens";
+    const QPointer<QLineEdit> shownLine(line);  // the open line may close when the handbook takes the focus
     QToolButton* ellipsis = EllipsisBeside(*line);
     ASSERT_TRUE(ellipsis) << "with its «…» beside";
     bool shown = false;
@@ -240,9 +242,12 @@ TEST_F(DemoJourney, ACodePickedForTheNewerPanelRestrictsTheLines) {
     QApplication::processEvents();
     EXPECT_TRUE(shown) << c.search << ": «…» opens the handbook";
     if (QMessageBox* told = ShownMessage()) ADD_FAILURE() << told->text().toStdString();
-    EXPECT_EQ(line->text(), "0801") << c.search;
-    QTest::keyClick(line, Qt::Key_Return);
-    QApplication::processEvents();
+    if (shownLine) {  // the line still open shows the pick; Enter applies it
+      EXPECT_EQ(shownLine->text(), "0801") << c.search;
+      QTest::keyClick(shownLine, Qt::Key_Return);
+      QApplication::processEvents();
+    }
+    EXPECT_EQ(NewerPanelValue(window, "Коды БК"), "0801") << c.search;
     QAbstractItemModel* model = lines.View()->model();
     ASSERT_GT(model->rowCount(), 0) << c.search;
     for (int row = 0; row < model->rowCount(); ++row)

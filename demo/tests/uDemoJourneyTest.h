@@ -193,6 +193,14 @@ inline QLineEdit* EditNewerPanelLine(TDemoWindow& window, const QString& caption
   return nullptr;
 }
 
+// The value the newer panel shows on its line captioned `caption`.
+inline QString NewerPanelValue(TDemoWindow& window, const QString& caption) {
+  for (QTreeWidget* tree : window.Window().findChildren<QTreeWidget*>())
+    for (QTreeWidgetItem* item : tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive, 0))
+      return item->text(1);
+  return QString();
+}
+
 // The «…» button beside an open line's text, or nullptr.
 inline QToolButton* EllipsisBeside(QLineEdit& line) {
   for (QToolButton* button : line.parentWidget()->findChildren<QToolButton*>())
