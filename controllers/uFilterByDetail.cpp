@@ -94,14 +94,21 @@ class TDetailCache {
   ComPtr<IVariables> mappings_;
 };
 
-// A row's key values as one text: each value's text, null told apart from an empty text.
-std::string KeyOf(const std::vector<TSector>& sectors, RecBuf row) {
-  std::string key;
+// A row's key values as one text, written over `key` (one buffer for every row of a pass): each
+// value's text, null told apart from an empty text.
+void KeyOf(const std::vector<TSector>& sectors, RecBuf row, std::string& key) {
+  key.clear();
   for (const TSector& sector : sectors) {
-    key += sector.IsNull(row) ? std::string("\x01") : "\x02" + sector.AsString(row);
+    const Column& column = sector.GetColumn();
+    if (column.IsNull(row)) {
+      key += '\x01';
+    } else {
+      key += '\x02';
+      if (column.Kind() == StorageKind::Text) key += column.Text(row);
+      else key += column.GetString(row);
+    }
     key += '\x1f';
   }
-  return key;
 }
 
 std::vector<TSector> SectorsOf(TStaticSet& data, const std::vector<std::string>& names) {
@@ -317,15 +324,22 @@ class TDetailFilter {
   // Clears "FilterSign" of every master without a row in the filtered detail data.
   void MatchMasters(const std::string& path, TStaticSet& detail) {
     std::unordered_set<std::string> present;
+    std::string key;
     const std::vector<TSector> detailSectors = SectorsOf(detail, levels_.at(path).detailKeys);
-    for (RecBuf row : detail.ViewRecords()) present.insert(KeyOf(detailSectors, row));
+    for (RecBuf row : detail.ViewRecords()) {
+      KeyOf(detailSectors, row, key);
+      present.insert(key);
+    }
     TStaticSet& masterData = *master_.GetData();
     const std::vector<TSector> masterSectors = SectorsOf(masterData, masterKeys_);
     const TSector sign = masterData.FieldByName(kFilterSign).Sector();
     masterData.BeginUpdate();
     try {
-      for (RecBuf row : masterData.VisibleRecords())
-        if (!present.contains(KeyOf(masterSectors, row))) sign.SetInteger(row, 0);
+      // Sector writes leave the view as it is, so it is walked in place.
+      for (RecBuf row : masterData.ViewRecords()) {
+        KeyOf(masterSectors, row, key);
+        if (!present.contains(key)) sign.SetInteger(row, 0);
+      }
     } catch (...) {
       masterData.EndUpdate();
       throw;
