@@ -417,10 +417,12 @@ void TLayerCache::DisconnectRefresh(ILayer& layer) {
   layer.DisconnectController(kAfterCancel, refreshController_.Get());
 }
 
+// A stamp that could not be read stays unasked: the table lacks "UpdateDate" until its
+// description changes, which only a refresh (DropLayers) takes in. A copy read again then costs
+// its one read of the rows, without a failing statement each time.
 void TLayerCache::Invalidate() {
   layers_.clear();
   merged_ = false;
-  stampUnreadable_ = false;
 }
 
 void TLayerCache::DropLayers() {

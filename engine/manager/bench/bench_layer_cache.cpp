@@ -1,7 +1,10 @@
 // Speed of a metadata lookup by name through an entity manager's layer cache: the entity list
 // of a metadata layer of 10,000 rows asked for by its name and searched for one "Имя", with the
 // copy already kept (warm) and after the cache was emptied (cold: the layer is read again).
-// Both beside a direct Locate on a dataset holding the same rows. Prints the ratios at the end.
+// Both beside a direct Locate on a dataset holding the same rows; the cold one also beside what it
+// must cost, one read of the layer: the SELECT the layer runs, its rows fetched through the
+// database's client interface (the layer's description is read once per layers manager, not per
+// copy). Prints the ratios at the end.
 //
 //   build/bin/bench_layer_cache [--benchmark_filter=...]
 
@@ -11,6 +14,7 @@
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/host/uHostProject.h"
 #include "platform/zelmar5/bench/uRatioReporter.h"
+#include "platform/zelmar5/db/bench/uRawStatement.h"
 #include "platform/zelmar5/db/uFbStatement.h"
 #include "platform/zelmar5/db/uFbTransaction.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
@@ -112,11 +116,48 @@ void BM_LocateBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_LocateBaseline)->Unit(benchmark::kMicrosecond);
 
+// The SELECT a copy of the layer runs (its fields in the description's order, and "ID").
+constexpr const char* kLayerSelect = "select ld.ITEM_ID, ld.NAME, ld.KIND, ld.ID from META_ITEMS ld";
+
+// One read of the layer: a transaction, the SELECT prepared, every row read, all on the client
+// interface, the values kept only as a checksum.
+class RawLayerRead : public RawStatement {
+ public:
+  RawLayerRead(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction)
+      : RawStatement(attachment, transaction, kLayerSelect, Message::Output) {}
+  int64_t Run(Firebird::ITransaction* transaction) {
+    int64_t check = 0;
+    Firebird::IResultSet* cursor = statement_->openCursor(&status_, transaction, nullptr, nullptr, metadata_, 0);
+    while (cursor->fetchNext(&status_, message_.data()) == Firebird::IStatus::RESULT_OK)
+      check += Get<int32_t>(0) + static_cast<int64_t>(Text(1).size()) + Get<int32_t>(2) + Get<int32_t>(3);
+    cursor->close(&status_);
+    return check;
+  }
+};
+
+void BM_ReadLayerBaseline(benchmark::State& state) {
+  TestDatabase& db = Shared().db;
+  Firebird::IAttachment* attachment = db.Connection().Attachment();
+  RawTransactions transactions(attachment);
+  for (auto _ : state) {
+    Firebird::ITransaction* transaction = transactions.Start();
+    int64_t check = 0;
+    {
+      RawLayerRead read(attachment, transaction);
+      check = read.Run(transaction);
+    }
+    transactions.Commit(transaction);
+    benchmark::DoNotOptimize(check);
+  }
+}
+BENCHMARK(BM_ReadLayerBaseline)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   return RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
     reporter.PrintRatio("BM_WarmLookup", "BM_LocateBaseline");
     reporter.PrintRatio("BM_ColdLookup", "BM_LocateBaseline");
+    reporter.PrintRatio("BM_ColdLookup", "BM_ReadLayerBaseline");
   });
 }

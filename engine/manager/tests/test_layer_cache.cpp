@@ -223,8 +223,8 @@ TEST_F(LayerCaches, AMovedFreshnessStampEmptiesTheCache) {
 }
 
 // A table without "UpdateDate" has no freshness stamp: requests served from the copies ask for
-// it no more, until the copies are emptied.
-TEST_F(LayerCaches, AStampThatCannotBeReadIsAskedForOncePerGenerationOfTheCopies) {
+// it no more, nor does a copy read again after the copies were emptied (until a refresh).
+TEST_F(LayerCaches, AStampThatCannotBeReadIsAskedForOnceUntilARefresh) {
   constexpr const char* kUnstamped = "Платформа.СлоиСОбобщеннымиЛицевымиСчетами";
   ComPtr<ILayer> first = Entities().GetLayer(kUnstamped, nullptr);
   first->GetData()->SetQueryManager(queries_);  // the stamp is read through the copy's own
@@ -234,6 +234,29 @@ TEST_F(LayerCaches, AStampThatCannotBeReadIsAskedForOncePerGenerationOfTheCopies
 
   dynamic_cast<IEntityManagerRefresh&>(Entities()).RefreshChanged();
   EXPECT_NE(Entities().GetLayer(kUnstamped, nullptr).Get(), first.Get()) << "without a stamp a refresh empties the cache";
+}
+
+// Once a stamp could not be read, a copy read again after the copies were emptied costs its one
+// read of the rows; a refresh, which may bring another description, asks for the stamp again.
+TEST_F(LayerCaches, ACopyReadAgainAsksNoStampThatCouldNotBeRead) {
+  constexpr const char* kUnstamped = "Платформа.СлоиСОбобщеннымиЛицевымиСчетами";
+  auto cache = MakeCom<TLayerCache>(
+      Manager(),
+      [&] {
+        ComPtr<ILayer> layer = Manager().CreateLayerWithConditions(Variant(kUnstamped));
+        layer->GetData()->SetQueryManager(queries_);  // the stamp is read through the copy's own
+        return layer;
+      },
+      MakeCom<TArrayList>(), 0, kUnstamped);
+  Statements();
+  cache->GetLayer(nullptr);
+  EXPECT_EQ(Statements(), 2u) << "the rows, and the stamp that cannot be read";
+  cache->Invalidate();
+  cache->GetLayer(nullptr);
+  EXPECT_EQ(Statements(), 1u) << "the rows alone";
+  cache->DropLayers();
+  cache->GetLayer(nullptr);
+  EXPECT_EQ(Statements(), 2u) << "after a refresh the stamp is asked for again";
 }
 
 TEST_F(LayerCaches, EntitiesPassTheRestrictionTheHandlersAnswer) {

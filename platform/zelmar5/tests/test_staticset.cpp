@@ -592,6 +592,62 @@ TEST(StaticSet, DeleteUnderFilter) {
   EXPECT_EQ(Ids(set), (std::vector<int>{2, 4}));
 }
 
+// Records in storage order are filtered column by column, batch by batch, with their status
+// tested beside the filter: each kind shown and each filter (one that goes column by column and
+// one that does not) give the records the same test finds record by record.
+TEST(StaticSet, FilterOverRecordsInStorageOrderShowsTheKindsAsked) {
+  std::vector<std::tuple<int, std::string, int, double>> rows;
+  for (int i = 1; i <= 2500; ++i) rows.emplace_back(i, i % 2 ? "odd" : "even", (i % 4) * 10, i);
+  TStaticSet set;
+  Fill(set, rows);
+  set.CommitUpdates();
+  // Deleted records stay in storage order; some others are modified.
+  for (set.First(); !set.Eof();) {
+    const int64_t id = set.FieldByName("ID").AsInteger();
+    if (id % 7 == 0) {
+      set.Delete();
+      continue;
+    }
+    if (id % 5 == 0) {
+      set.Edit();
+      set.FieldByName("Pos").SetAsInteger(10);
+      set.Post();
+    }
+    set.Next();
+  }
+  const auto expected = [&](uint32_t kinds, auto&& keeps) {
+    std::vector<int> ids;
+    for (int id = 1; id <= 2500; ++id) {
+      const uint32_t kind = id % 7 == 0 ? UpdateKinds::Deleted : id % 5 == 0 ? UpdateKinds::Modified : UpdateKinds::Unmodified;
+      const int pos = id % 5 == 0 && id % 7 != 0 ? 10 : (id % 4) * 10;
+      if ((kinds & kind) != 0 && keeps(id, pos)) ids.push_back(id);
+    }
+    return ids;
+  };
+  const auto posTen = [](int, int pos) { return pos == 10; };
+  const auto oddPosTen = [](int id, int pos) { return pos == 10 && id % 2 == 1; };
+  const struct {
+    const char* filter;
+    uint32_t kinds;
+    std::vector<int> ids;
+  } cases[] = {
+      {"Pos = 10", UpdateKinds::Live, expected(UpdateKinds::Live, posTen)},
+      {"Pos = 10", UpdateKinds::Deleted, expected(UpdateKinds::Deleted, posTen)},
+      {"Pos = 10", UpdateKinds::Modified, expected(UpdateKinds::Modified, posTen)},
+      {"Pos = 10", UpdateKinds::All, expected(UpdateKinds::All, posTen)},
+      {"Pos = 10 and Name = 'odd'", UpdateKinds::Live, expected(UpdateKinds::Live, oddPosTen)},
+      {"Pos = 10 and Upper(Name) = 'ODD'", UpdateKinds::Live, expected(UpdateKinds::Live, oddPosTen)},
+      {"Pos = 10 and Upper(Name) = 'ODD'", UpdateKinds::Deleted, expected(UpdateKinds::Deleted, oddPosTen)},
+  };
+  for (const auto& c : cases) {
+    set.SetFilter(c.filter);
+    set.SetFiltered(true);
+    set.SetUpdateRecordTypes(c.kinds);
+    EXPECT_EQ(Ids(set), c.ids) << c.filter << " kinds " << c.kinds;
+    set.SetFiltered(false);
+  }
+}
+
 TEST(StaticSet, PostLeavesTheFilter) {
   TStaticSet set;
   Fill(set, kRows);

@@ -1,7 +1,9 @@
 // Speed of field lock checks: 10,000 rows × 20 fields of a layer under a schema of 30 locks,
 // asked through the layer's customizer as a grid asks for every cell, with the records' lock
 // caches warm (filled by an earlier pass) and cold (emptied before each pass), beside the
-// customizer's answer for the same cells of the same layer without a schema. Prints both ratios.
+// customizer's answer for the same cells of the same layer without a schema. The cold pass also
+// beside what it must cost: that answer for every cell, and each lock that concerns one of the
+// fields asked evaluated once per record (the schema read once). Prints the ratios.
 //
 //   build/bin/bench_locks [--benchmark_filter=...]
 
@@ -87,6 +89,7 @@ struct Bench {
   ComPtr<THostProject> project;
   ComPtr<ILayersManager> manager;
   ComPtr<ILayer> locked, plain;
+  ComPtr<ILockSchema> schema;  // the locked layer's
   std::vector<std::string> fields;
 
   Bench() {
@@ -102,7 +105,7 @@ struct Bench {
   ComPtr<ILayer> Open(bool underLocks) {
     ComPtr<ILayer> layer = manager->CreateLayer(Variant("Бюджет.Строки"));
     if (underLocks) {
-      auto schema = Schema();
+      schema = Schema();
       auto aspect = MakeCom<TAbstractObjectsBind>(TBindObjectNames{"Объект", "Модель", "Путь", "ГлавныйСлой"});
       aspect->Set_Obj("Объект", layer);
       aspect->Set_Obj("Модель", schema.As<IObject>());
@@ -126,6 +129,33 @@ struct Bench {
     for (data.First(); !data.Eof(); data.Next())
       for (const auto& field : fields) editable += customizer->CanModifyField(field, &data, true) ? 1 : 0;
     return editable;
+  }
+  // The locks of the schema that concern one of the fields asked, in the schema's order.
+  std::vector<ComPtr<ILockInfo>> LocksOfFields() {
+    std::vector<ComPtr<ILockInfo>> concerned;
+    auto locks = schema->GetLockList();
+    for (int32_t i = 0; i < locks->Size(); ++i) {
+      auto lock = QueryAs<ILockInfo>(locks->Get(i));
+      for (const auto& field : fields)
+        if (MakeCom<TCanModifyFieldLockVisitor>(field, "")->IsApplicable(lock.Get())) {
+          concerned.push_back(lock);
+          break;
+        }
+    }
+    return concerned;
+  }
+  // What a cold pass must do at least: each concerned lock evaluated once per record of the locked
+  // layer, and the base answer of every cell.
+  int LockStatesPass() {
+    const auto locks = LocksOfFields();
+    TStaticSet& data = *locked->GetData();
+    int fired = 0;
+    for (data.First(); !data.Eof(); data.Next())
+      for (const auto& lock : locks) {
+        bool noCache = false;
+        fired += EvaluateLockControllers(locked.Get(), locked.Get(), lock->GetControllers().Get(), noCache) ? 1 : 0;
+      }
+    return fired + Pass(*plain);
   }
   void EmptyCaches() {
     TStaticSet& data = *locked->GetData();
@@ -170,11 +200,19 @@ void BM_BaseAnswerWithoutSchemaBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_BaseAnswerWithoutSchemaBaseline)->Unit(benchmark::kMillisecond);
 
+void BM_LockStatesBaseline(benchmark::State& state) {
+  Bench& b = Shared();
+  for (auto _ : state) benchmark::DoNotOptimize(b.LockStatesPass());
+  state.SetItemsProcessed(state.iterations() * kRows * kFields);
+}
+BENCHMARK(BM_LockStatesBaseline)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   return RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
     reporter.PrintRatio("BM_FieldChecksWarm", "BM_BaseAnswerWithoutSchemaBaseline");
     reporter.PrintRatio("BM_FieldChecksCold", "BM_BaseAnswerWithoutSchemaBaseline");
+    reporter.PrintRatio("BM_FieldChecksCold", "BM_LockStatesBaseline");
   });
 }
