@@ -41,11 +41,10 @@ class RawExpensesFetch : public RawStatement {
 
   int64_t Run(Firebird::ITransaction* transaction) {
     int64_t check = 0;
-    Firebird::IResultSet* cursor = statement_->openCursor(&status_, transaction, nullptr, nullptr, metadata_, 0);
-    while (cursor->fetchNext(&status_, message_.data()) == Firebird::IStatus::RESULT_OK)
+    FetchAll(transaction, [&] {
       check += Get<int32_t>(0) + static_cast<int64_t>(Text(1).size()) + Get<int32_t>(2) + Get<int32_t>(3) +
                Get<int64_t>(4);
-    cursor->close(&status_);
+    });
     return check;
   }
 };

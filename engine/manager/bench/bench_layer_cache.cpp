@@ -127,10 +127,9 @@ class RawLayerRead : public RawStatement {
       : RawStatement(attachment, transaction, kLayerSelect, Message::Output) {}
   int64_t Run(Firebird::ITransaction* transaction) {
     int64_t check = 0;
-    Firebird::IResultSet* cursor = statement_->openCursor(&status_, transaction, nullptr, nullptr, metadata_, 0);
-    while (cursor->fetchNext(&status_, message_.data()) == Firebird::IStatus::RESULT_OK)
+    FetchAll(transaction, [&] {
       check += Get<int32_t>(0) + static_cast<int64_t>(Text(1).size()) + Get<int32_t>(2) + Get<int32_t>(3);
-    cursor->close(&status_);
+    });
     return check;
   }
 };

@@ -93,8 +93,7 @@ class RawFetch : public RawStatement {
   RawFetch(FbTransaction& transaction, const std::string& sql) : RawStatement(transaction, sql, Message::Output) {}
 
   void Run(FbTransaction& transaction, ColumnVectors& rows) {
-    Firebird::IResultSet* cursor = statement_->openCursor(&status_, transaction.Handle(), nullptr, nullptr, metadata_, 0);
-    while (cursor->fetchNext(&status_, message_.data()) == Firebird::IStatus::RESULT_OK) {
+    FetchAll(transaction.Handle(), [&] {
       for (unsigned c = 0; c < 10; ++c) rows.nulls.push_back(IsNull(c) ? 1 : 0);
       rows.id.push_back(Get<int32_t>(0));
       rows.code.push_back(Get<int32_t>(1));
@@ -107,8 +106,7 @@ class RawFetch : public RawStatement {
       const ISC_TIMESTAMP stamp = Get<ISC_TIMESTAMP>(8);
       rows.stamp.push_back((stamp.timestamp_date - kClientDayOffset) + stamp.timestamp_time / 864000000.0);
       rows.flag.push_back(Get<int16_t>(9));
-    }
-    cursor->close(&status_);
+    });
   }
 };
 

@@ -101,8 +101,7 @@ class RawFetch : public RawStatement {
 
   Totals Run(FbTransaction& transaction) {
     Totals t;
-    Firebird::IResultSet* cursor = statement_->openCursor(&status_, transaction.Handle(), nullptr, nullptr, metadata_, 0);
-    while (cursor->fetchNext(&status_, message_.data()) == Firebird::IStatus::RESULT_OK) {
+    FetchAll(transaction.Handle(), [&] {
       t.integers += Get<int32_t>(0) + Get<int32_t>(1) + Get<int64_t>(2) + Get<int64_t>(4);
       const ISC_TIMESTAMP stamp = Get<ISC_TIMESTAMP>(8);
       t.numbers += Get<double>(3) + (Get<ISC_DATE>(7) - 15018) +
@@ -112,8 +111,7 @@ class RawFetch : public RawStatement {
         ++t.nulls;
       else
         t.integers += Get<int32_t>(9);
-    }
-    cursor->close(&status_);
+    });
     return t;
   }
 };

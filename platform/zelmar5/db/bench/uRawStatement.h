@@ -45,6 +45,15 @@ class RawStatement {
   RawStatement& operator=(const RawStatement&) = delete;
 
  protected:
+  // Opens the statement's cursor in `transaction` and calls `eachRow` with every fetched row in
+  // the message buffer.
+  template <class EachRow>
+  void FetchAll(Firebird::ITransaction* transaction, EachRow eachRow) {
+    Firebird::IResultSet* cursor = statement_->openCursor(&status_, transaction, nullptr, nullptr, metadata_, 0);
+    while (cursor->fetchNext(&status_, message_.data()) == Firebird::IStatus::RESULT_OK) eachRow();
+    cursor->close(&status_);
+  }
+
   template <class T>
   T Get(unsigned column) const {
     if (IsNull(column)) return T{};
