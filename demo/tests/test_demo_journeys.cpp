@@ -244,10 +244,9 @@ TEST_F(DemoJourney, ACodeTypedIntoTheNewerPanelRestrictsTheLines) {
     QApplication::processEvents();
   };
   type("0104");
-  QAbstractItemModel* model = lines.View()->model();
-  ASSERT_GT(model->rowCount(), 0);
-  for (int row = 0; row < model->rowCount(); ++row)
-    EXPECT_EQ(model->data(model->index(row, SectionOf(lines, "КБК"))).toString(), "0104");
+  const QStringList codes = ColumnTexts(lines, "КБК");
+  ASSERT_FALSE(codes.isEmpty());
+  for (const QString& code : codes) EXPECT_EQ(code, "0104");
   EXPECT_TRUE(window.SaveScreenshot(Png("journey_newer_panel_code.png")));
   const int64_t saved = Count();
   type("01'04\" or 1=1 --");

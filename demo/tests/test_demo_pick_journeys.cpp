@@ -248,10 +248,9 @@ TEST_F(DemoJourney, ACodePickedForTheNewerPanelRestrictsTheLines) {
       QApplication::processEvents();
     }
     EXPECT_EQ(NewerPanelValue(window, "Коды БК"), "0801") << c.search;
-    QAbstractItemModel* model = lines.View()->model();
-    ASSERT_GT(model->rowCount(), 0) << c.search;
-    for (int row = 0; row < model->rowCount(); ++row)
-      EXPECT_EQ(model->data(model->index(row, SectionOf(lines, "КБК"))).toString(), "0801") << c.search;
+    const QStringList codes = ColumnTexts(lines, "КБК");
+    ASSERT_FALSE(codes.isEmpty()) << c.search;
+    for (const QString& code : codes) EXPECT_EQ(code, "0801") << c.search;
   }
   EXPECT_THAT(mv::testing::GeometryFaults(window.Window()), IsEmpty());
   EXPECT_TRUE(window.SaveScreenshot(Png("journey_newer_panel_picked.png")));

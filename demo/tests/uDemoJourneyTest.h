@@ -136,6 +136,15 @@ inline int SectionOf(TCoolGrid& grid, const std::string& fieldName) {
   return -1;
 }
 
+// What every row of the grid shows in a field's column, top to bottom.
+inline QStringList ColumnTexts(TCoolGrid& grid, const std::string& fieldName) {
+  QAbstractItemModel* model = grid.View()->model();
+  QStringList texts;
+  for (int row = 0; row < model->rowCount(); ++row)
+    texts << model->data(model->index(row, SectionOf(grid, fieldName))).toString();
+  return texts;
+}
+
 inline int RowWhere(TCoolGrid& grid, const std::string& fieldName, const QString& shown) {
   QAbstractItemModel* model = grid.View()->model();
   for (int row = 0; row < model->rowCount(); ++row)
