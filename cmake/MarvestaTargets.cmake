@@ -22,7 +22,7 @@ function(mv_test name)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(MV_SANITIZE)
-    # The Firebird client library loses a few allocations by itself; our own code must not.
+    # Outside libraries lose a few allocations by themselves; our own code must not.
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
   endif()
 endfunction()

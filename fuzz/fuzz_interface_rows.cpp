@@ -44,6 +44,9 @@ struct TScreens {
   TestDatabase db{Fixture("construction/tests/screens_fixture.sql") + "\n" + Fixture("tests/userinterfaces_fixture.sql")};
   ComPtr<THostProject> project;
   ComPtr<ILayersManager> manager;
+  // One connection for the rows' updates of every input: attaching anew each time would cost
+  // more than building the interface.
+  ComPtr<TQueryManager> queries = MakeCom<TQueryManager>(db.Settings());
 };
 
 // The rows the input's lines go into: table, column, its width, the row's ID.
@@ -60,19 +63,30 @@ constexpr TFuzzedColumn kColumns[] = {
     {"S_SETTINGS", "F3", 255, 1},
 };
 
+TScreens& Screens() {
+  static TScreens screens;
+  return screens;
+}
+
 }  // namespace
 
+// The database, the project and the application are made before the first input, so what the
+// database client keeps for the whole run is not counted as an input's leak.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  Screens();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static TScreens screens;
+  TScreens& screens = Screens();
   const std::vector<std::string> lines = SplitText(fuzz::InputText(data, size), '\n');
-  auto queries = MakeCom<TQueryManager>(screens.db.Settings());
   bool stored = true;
   for (size_t i = 0; stored && i < std::size(kColumns); ++i) {
     const TFuzzedColumn& c = kColumns[i];
     const std::string value = i < lines.size() ? lines[i] : std::string();
     stored = false;
     fuzz::Refusable([&] {
-      queries->Execute(std::string("update ") + c.table + " set " + c.column + " = ? where ID = ?",
+      screens.queries->Execute(std::string("update ") + c.table + " set " + c.column + " = ? where ID = ?",
                        {Variant(value), Variant(c.id)});
       stored = true;
     });
