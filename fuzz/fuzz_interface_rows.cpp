@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     stored = false;
     fuzz::Refusable([&] {
       screens.queries->Execute(std::string("update ") + c.table + " set " + c.column + " = ? where ID = ?",
-                       {Variant(value), Variant(c.id)});
+                               {Variant(value), Variant(c.id)});
       stored = true;
     });
   }
