@@ -26,6 +26,9 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
   LinkedName) VALUES (32006, 3200, 'КодСправочника', 'CODE_', 3, 1, 5, 20, 32005, 'Код');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldPosition, ClsName, LinkedName,
   AggregationType) VALUES (32007, 3200, 'Строки', 14, 4, 6, 'Тест.Обмен.Строки', 'Документ=ID', 2);
+-- The stored natural key is read with the records (role 0), as a layer-data table gives it.
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  VALUES (32008, 3200, 'NaturalKey', 'NaturalKey', 3, 0, 7, 255);
 
 CREATE TABLE EX_LINES (ID INTEGER NOT NULL PRIMARY KEY, DOC_ID INTEGER, LINE_ VARCHAR(20), TEXT_ VARCHAR(100),
   OWNER_REF INTEGER, OWNER_NUM VARCHAR(20), LayerRef INTEGER, NaturalKey VARCHAR(255));
@@ -43,6 +46,8 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
   AggregationType) VALUES (33005, 3300, 'Владелец', 'OWNER_REF', 13, 5, 4, 0, 'Тест.Обмен.Документы', 3);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, LinkedField,
   LinkedName) VALUES (33006, 3300, 'НомерВладельца', 'OWNER_NUM', 3, 1, 5, 20, 33005, 'Номер');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  VALUES (33007, 3300, 'NaturalKey', 'NaturalKey', 3, 0, 6, 255);
 
 -- Д-1 twice (the second is not written), Д-2 with markup in its note and no lines, Д-4 without
 -- a code. Д-1's lines are stored out of key order.

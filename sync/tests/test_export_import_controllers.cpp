@@ -73,8 +73,8 @@ TEST_F(ExportImportControllers, FieldListsOfATopLayerAndOfADetail) {
   auto kept = dynamic_cast<TGetLayerRecordProperty*>(properties.Get());
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(kept->CachedLayerCount(), 2u);
-  auto fresh = dynamic_cast<TGetLayerRecordProperty*>(
-      CreateController(std::string(kSyncPrefix) + "ОпределитьСвойства").Get());
+  ComPtr<IController> copy = CreateController(std::string(kSyncPrefix) + "ОпределитьСвойства");
+  auto fresh = dynamic_cast<TGetLayerRecordProperty*>(copy.Get());
   ASSERT_NE(fresh, nullptr);
   EXPECT_EQ(fresh->CachedLayerCount(), 0u) << "every lookup gets an empty copy";
   auto params = MakeCom<TParamValues>();

@@ -79,7 +79,7 @@ TEST_F(SynchronizationManager, MissingReferenceTargetIsAnIntegrityError) {
   ComPtr<ILayer> documents = Opened(kDocuments);
   EXPECT_EQ(FailureOf([&] { Export(documents.Get(), true, true); }), message) << "stop on error";
   EXPECT_TRUE(documents_.empty());
-  EXPECT_EQ(status_, true) << "the report comes also after a failed export";
+  EXPECT_EQ(status_, false) << "the report comes also after a failed export; the failure ended it, nothing gathered";
 
   Export(documents.Get(), true, false);
   EXPECT_EQ(status_, true);
