@@ -220,17 +220,25 @@ ComPtr<ILayer> FindLinkedRecordLayer(ILayer& layer, const std::string& fieldName
 
 void TGetLayerLinkData::Execute(IParamValues* params) {
   ComPtr<ILayer> layer = RequiredLayerParam("TGetLayerLinkData", params);
-  const std::string name = params->Get_AsString("Поле");
-  const std::vector<TFieldRow> rows = FieldRowsOf(*layer->GetDescription());
-  const TFieldRow* field = FindRow(rows, name);
-  if (!field) return;
+  // Asked for every field of every record written: the field is found on the description's
+  // cursor through its name index, and the cursor goes back where it stood.
+  std::string name;
+  int32_t type = 0, aggregation = 0;
+  {
+    ComPtr<ILayerFieldsDescription> fields = layer->GetDescription()->Fields();
+    TPositionGuard position(fields->Data());
+    if (!fields->Find(params->Get_AsString("Поле"))) return;
+    name = fields->Get_FieldName();
+    type = fields->Get_FieldType();
+    aggregation = fields->Get_AggregationType();
+  }
   auto answerReference = [&]() -> ComPtr<ILayer> {
-    if (field->type != kReference) return {};
-    ComPtr<ILayer> found = FindLinkedRecordLayer(*layer, field->name);
+    if (type != kReference) return {};
+    ComPtr<ILayer> found = FindLinkedRecordLayer(*layer, name);
     if (found) params->Set_Value("Ссылка", Variant(found));
     return found;
   };
-  switch (field->aggregation) {
+  switch (aggregation) {
     case kPlainLink: {
       ComPtr<ILayer> result = answerReference();
       if (!OptionalBoolParam(*params, "ГлубокаяВыгрузка", false)) break;
@@ -239,13 +247,13 @@ void TGetLayerLinkData::Execute(IParamValues* params) {
         objects = MakeCom<TArrayList>();
         params->Set_Value("Объекты", Variant(objects));
       }
-      if (IsDetailType(field->type)) result = layer->GetDetail(field->name, false, false);
+      if (IsDetailType(type)) result = layer->GetDetail(name, false, false);
       if (result) objects->Add(ComPtr<IUnknown>(result));
       break;
     }
     case kPropertiesLink:
       answerReference();
-      if (IsDetailType(field->type)) params->Set_Value("Свойства", Variant(layer->GetDetail(field->name, false, false)));
+      if (IsDetailType(type)) params->Set_Value("Свойства", Variant(layer->GetDetail(name, false, false)));
       break;
     case kOwnerLink:
       answerReference();

@@ -314,26 +314,29 @@ void TSynchronizationManager::WriteRecord(TXmlDocument& doc, TXmlNode element, I
   const std::vector<std::string> nonCopyable = excludeNonCopyable_ ? NonCopyableFields(layer) : std::vector<std::string>();
   const TDescribedFields& described = DescribedFieldsOf(layer);
   TExchangeObjectWriter writer(doc, element, enums_);
+  // One collection serves the events of every field, emptied before each.
+  ComPtr<IParamValues> fieldParams = NewEventParams();
   for (const std::string& name : names) {
     if (std::any_of(nonCopyable.begin(), nonCopyable.end(), [&](const std::string& n) { return SameText(n, name); }))
       continue;
     const auto field = described.find(name);
     if (field == described.end() || field->second.role == kRoleSystem) continue;
     if (excludeReadOnly_ && (field->second.readOnly || field->second.role == 0)) continue;
-    WriteField(doc, element, layer, writer, field->second, name);
+    fieldParams->Clear();
+    WriteField(doc, element, layer, writer, *fieldParams, field->second, name);
   }
   // The null list goes last, after every value and reference attribute.
   writer.Finish();
 }
 
 void TSynchronizationManager::WriteField(TXmlDocument& doc, TXmlNode element, ILayer& layer,
-                                         TExchangeObjectWriter& writer, const TDescribedField& described,
-                                         const std::string& name) {
-  ComPtr<IParamValues> params = NewEventParams();
+                                         TExchangeObjectWriter& writer, IParamValues& event,
+                                         const TDescribedField& described, const std::string& name) {
+  IParamValues* params = &event;
   params->Set_Value("Слой", Variant(ComPtr<ILayer>(&layer)));
   params->Set_AsString("Поле", name);
   params->Set_AsBoolean("ГлубокаяВыгрузка", deepExport_);
-  FireEvent("ОбработатьСсылку", params.Get());
+  FireEvent("ОбработатьСсылку", params);
   if (deepExport_ && params->HasValue("Объекты"))
     if (ComPtr<IList> objects = params->Get_Value("Объекты").AsInterface<IList>())
       for (int32_t i = 0; i < objects->Size(); ++i) ExportLayer(QueryAs<ILayer>(objects->Get(i)).Get(), false);
@@ -347,7 +350,7 @@ void TSynchronizationManager::WriteField(TXmlDocument& doc, TXmlNode element, IL
     return;
   }
   if (ComPtr<ILayer> reference = LayerParam(*params, "Ссылка")) {
-    FireEvent("ПроверитьСвязанныйДокумент", params.Get());
+    FireEvent("ПроверитьСвязанныйДокумент", params);
     element.SetAttribute(name, GetRecordNaturalKey(reference.Get()));
     return;
   }

@@ -142,7 +142,7 @@ class TSynchronizationManager : public ComImplements<TEventedObject, ISynchroniz
   ComPtr<ILayer> ResolveHeader(ILayer* layer);
   void WriteRecord(TXmlDocument& doc, TXmlNode element, ILayer& layer);
   void WriteField(TXmlDocument& doc, TXmlNode element, ILayer& layer, TExchangeObjectWriter& writer,
-                  const TDescribedField& described, const std::string& name);
+                  IParamValues& event, const TDescribedField& described, const std::string& name);
   void WriteNestedRecords(TXmlDocument& doc, TXmlNode parent, ILayer& layer);
   void InsertInKeyOrder(TXmlDocument& doc, TXmlNode parent, TXmlNode element, ILayer& layer);
   std::vector<std::string> NonCopyableFields(ILayer& layer);

@@ -159,7 +159,9 @@ void BM_ManagerExportOneFile(benchmark::State& state) {
   const std::string file = FileName("bench_exchange_export_manager");
   double cacheBytes = 0;
   for (auto _ : state) {
+    state.PauseTiming();
     const size_t before = mallinfo2().uordblks;
+    state.ResumeTiming();
     ComPtr<ISynchronizationManager> sync = WiredManager(file);
     ComPtr<ILayer> layer = sync->GetLayer(kAlias, nullptr);
     auto params = MakeCom<TParamValues>();
@@ -168,7 +170,9 @@ void BM_ManagerExportOneFile(benchmark::State& state) {
     params->Set_AsBoolean("ОстановитьсяНаОшибку", true);
     sync->Export(params.Get());
     layer.Reset();
+    state.PauseTiming();
     cacheBytes = std::max(cacheBytes, static_cast<double>(mallinfo2().uordblks) - static_cast<double>(before));
+    state.ResumeTiming();
     sync->Finalize();
   }
   state.counters["layer_cache_MB"] = cacheBytes / (1 << 20);
