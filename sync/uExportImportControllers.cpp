@@ -268,7 +268,6 @@ void TGetLayerFieldLinkedDataWithNaturalKey::Execute(IParamValues* params) {
   ComPtr<ISynchronizationManager> manager =
       params->HasValue("Менеджер") ? params->Get_Value("Менеджер").AsInterface<ISynchronizationManager>()
                                    : ComPtr<ISynchronizationManager>();
-  if (!manager && manager_ && *manager_) manager = ComPtr<ISynchronizationManager>(*manager_);
   const std::vector<TFieldRow> rows = FieldRowsOf(*layer->GetDescription());
   const TFieldRow* field = FindRow(rows, params->Get_AsString("Поле"));
   if (!field || !manager || (field->type != kReference && field->linkedField < 1)) return;

@@ -38,7 +38,7 @@
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uControllerItf.h"
-#include "sync/uSynchronizationManager.h"
+#include "sync/uSynchronizationManagerItf.h"
 
 namespace mv {
 
@@ -74,16 +74,13 @@ class TGetLayerLinkData : public ComImplements<TBaseObject, IController> {
 // or the record is missing (referential integrity).
 ComPtr<ILayer> FindLinkedRecordLayer(ILayer& layer, const std::string& fieldName);
 
-// On import: "Слой", "Поле" and the manager ("Менеджер", else the one it was made for) →
-// "Ссылка", the manager's cached layer of the referenced alias restricted to the record's
-// values of the fields that depend on the reference.
+// On import: "Слой", "Поле" and "Менеджер" (the manager that fires "ОбработатьСсылку" passes
+// itself) → "Ссылка", the manager's cached layer of the referenced alias restricted to the
+// record's values of the fields that depend on the reference; nothing without a manager or
+// without such a value.
 class TGetLayerFieldLinkedDataWithNaturalKey : public ComImplements<TBaseObject, IController> {
  public:
-  explicit TGetLayerFieldLinkedDataWithNaturalKey(TManagerLink manager = {}) : manager_(std::move(manager)) {}
   void Execute(IParamValues* params) override;
-
- private:
-  TManagerLink manager_;
 };
 
 class TExportImportErrorsAlarm : public ComImplements<TBaseObject, IController> {

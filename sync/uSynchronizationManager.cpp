@@ -92,13 +92,6 @@ size_t HashValue(const Variant& value) {
 
 }  // namespace
 
-// --- the document object ---
-
-TExchangeDocument::TExchangeDocument() : document_(std::make_shared<TXmlDocument>()) {}
-
-TExchangeDocument::TExchangeDocument(std::shared_ptr<TXmlDocument> document, TXmlNode element)
-    : document_(std::move(document)), element_(element) {}
-
 ComPtr<IExchangeDocument> ExchangeDocumentParam(IParamValues* params, std::string_view name) {
   if (!params || !params->HasValue(name)) return {};
   return params->Get_Value(name).AsInterface<IExchangeDocument>();
@@ -336,6 +329,8 @@ void TSynchronizationManager::WriteField(TXmlDocument& doc, TXmlNode element, IL
   params->Set_Value("Слой", Variant(ComPtr<ILayer>(&layer)));
   params->Set_AsString("Поле", name);
   params->Set_AsBoolean("ГлубокаяВыгрузка", deepExport_);
+  // Handlers that look references up through the manager's own layers find it here.
+  params->Set_Value("Менеджер", Variant(ComPtr<ISynchronizationManager>(this)));
   FireEvent("ОбработатьСсылку", params);
   if (deepExport_ && params->HasValue("Объекты"))
     if (ComPtr<IList> objects = params->Get_Value("Объекты").AsInterface<IList>())

@@ -9,7 +9,7 @@
 //                          export ("ИмяКорневогоЭлемента" names the document element)
 //   "ОпределитьЗаголовок"  {"Слой"} → "Заголовок": the layer whose current record is written
 //   "ПолучитьСписокПолей"  {"Описание", "Слой"} → "Поля": the fields written, comma text
-//   "ОбработатьСсылку"     {"Слой", "Поле", "ГлубокаяВыгрузка"} → "Объекты" (layers exported
+//   "ОбработатьСсылку"     {"Слой", "Поле", "ГлубокаяВыгрузка", "Менеджер"} → "Объекты" (layers exported
 //                          too in a deep export), "Свойства" (a layer whose records are written
 //                          inside the record), "Ссылка" (a layer standing on the referenced
 //                          record, written as its natural key)
@@ -52,18 +52,13 @@ namespace mv {
 
 class TEnumStore;
 
+// A new, empty document (no element yet).
 class TExchangeDocument : public ComImplements<TBaseObject, IExchangeDocument> {
  public:
-  // A new document (no element yet).
-  TExchangeDocument();
-  // An element of the document another object holds.
-  TExchangeDocument(std::shared_ptr<TXmlDocument> document, TXmlNode element);
-  TXmlDocument& Document() override { return *document_; }
-  TXmlNode Element() override { return element_ ? element_ : document_->DocumentElement(); }
+  TXmlDocument& Document() override { return document_; }
 
  private:
-  std::shared_ptr<TXmlDocument> document_;
-  TXmlNode element_;
+  TXmlDocument document_;
 };
 
 // The document under `name` of the collection; empty when absent or not a document.

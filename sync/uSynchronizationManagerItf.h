@@ -22,13 +22,11 @@ namespace mv {
 
 inline constexpr const char* kSynchronizationManagerName = "Платформа.Синхронизация.МенеджерСинхронизации";
 
-// An exchange document, or one element of it, as an object: the document is shared by every
-// holder, so what one handler changes the next one sees.
+// An exchange document as an object: every holder reaches the one document, so what one
+// handler changes the next one sees.
 struct IExchangeDocument : virtual IUnknown {
   MV_INTERFACE("{5C0E3D2B-8A41-4F7B-9E26-1D4B7C93A0F8}", IUnknown);
   virtual TXmlDocument& Document() = 0;
-  // The element meant (the document element when the object stands for the whole document).
-  virtual TXmlNode Element() = 0;
 };
 
 struct ISynchronizationManager : virtual IEventedObject {

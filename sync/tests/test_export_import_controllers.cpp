@@ -214,3 +214,32 @@ TEST_F(ExportImportControllers, OwnerOfARecordIsOpenedOnTheRecordItPointsTo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ExportImportControllers, LinkedDataByNaturalKeyComesFromTheManagersOwnLayers) {
+  ComPtr<ISynchronizationManager> sync = Wired();
+  ComPtr<ILayer> documents = Opened(kDocuments);
+  auto ask = [&](bool withManager) {
+    auto params = MakeCom<TParamValues>();
+    params->Set_Value("Слой", Of(documents.Get()));
+    params->Set_AsString("Поле", "Код");
+    if (withManager) params->Set_Value("Менеджер", Variant(sync));
+    MakeCom<TGetLayerFieldLinkedDataWithNaturalKey>()->Execute(params.Get());
+    return params->Get_Value("Ссылка").AsInterface<ILayer>();
+  };
+  ComPtr<ILayer> code = ask(true);
+  ASSERT_TRUE(code);
+  EXPECT_EQ(code->GetDescription()->Get_Alias(), kCodes);
+  ASSERT_EQ(code->GetData()->RecordCount(), 1) << "restricted to the record's code";
+  EXPECT_EQ(code->GetData()->FieldByName("Код").AsString(), "01");
+  ComPtr<IVariables> context = CoVariables::Create();
+  context->Set("$Layer.Код", Variant("01"));
+  EXPECT_EQ(sync->GetLayer(kCodes, context.Get()).Get(), code.Get()) << "the layer is the manager's cached one";
+  EXPECT_EQ(ask(true).Get(), code.Get());
+  EXPECT_FALSE(ask(false)) << "no manager, no answer";
+  documents->GetData()->Last();
+  EXPECT_FALSE(ask(true)) << "a record without a code refers to nothing";
+}
+
+}  // namespace
