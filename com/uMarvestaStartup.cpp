@@ -53,6 +53,8 @@
 #include "ui/layer/grouping/uAutoGroupOnGrid.h"
 #include "ui/layer/paint/uPictureLists.h"
 #include "ui/layer/paint/uSidePictures.h"
+#include "sync/uExportImportControllers.h"
+#include "sync/uSynchronizationManager.h"
 #include "ui/layer/registration/uLayerViewsRegistration.h"
 #include "workflow/locks/uLocksRegistration.h"
 #include "workflow/rights/uFacialAccRightsControllers.h"
@@ -109,6 +111,8 @@ const TRegistrationProcedure kHeadlessProcedures[] = {
     {"RegisterConstraintParamsControllers", &RegisterConstraintParamsControllers},
     {"RegisterFacialAccRights", &RegisterFacialAccRights},
     {"RegisterFilterByDetailControllers", &RegisterFilterByDetailControllers},
+    {"RegisterSynchronizationManager", &RegisterSynchronizationManager},
+    {"RegisterSynchronizationControllers", &RegisterSynchronizationControllers},
     {"RegisterNoActionController", &RegisterNoActionControllerAndMissingScreens},
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <iomanip>
 #include <sstream>
@@ -32,6 +33,7 @@
 #include "platform/belmaro/uParamValues.h"
 #include "platform/zelmar5/db/uFbScript.h"
 #include "sync/uExchangeFormat.h"
+#include "sync/uSynchronizationManager.h"
 #include "workflow/versions/uLayerDataVersion.h"
 
 namespace mv {
@@ -310,6 +312,53 @@ void PrintCodeExchange(ILayersManager& manager, std::ostream& out) {
       << "\n";
 }
 
+// A handler of the synchronization manager's events that runs a function.
+class TCallbackController : public ComImplements<TBaseObject, IController> {
+ public:
+  explicit TCallbackController(std::function<void(IParamValues*)> body) : body_(std::move(body)) {}
+  void Execute(IParamValues* params) override { body_(params); }
+
+ private:
+  std::function<void(IParamValues*)> body_;
+};
+
+// The whole codes handbook exported into one document by the synchronization manager taken from
+// the object factory by its name and wired to the exchange's controllers by their names.
+void PrintCodesExport(ILayersManager& manager, std::ostream& out) {
+  ComPtr<ILayer> codes = manager.CreateLayer(Variant("Справочник.КБК"));
+  codes->Open(nullptr, false);
+  codes->GetData()->SetIndexFieldNames("Код");
+  auto sync = CreateObjectAs<ISynchronizationManager>(kSynchronizationManagerName);
+  sync->ConnectController("ПолучитьСписокПолей",
+                          CreateController("Платформа.Синхронизация.ЭкспортИмпорт.ОпределитьСвойства"));
+  sync->ConnectController("ОбработатьСсылку",
+                          CreateController("Платформа.Синхронизация.ЭкспортИмпорт.ПолучитьДанныеПоСсылке"));
+  // The root element's name comes from the named controller, with the name as the constant
+  // parameter a handler connection in metadata gives it.
+  ComPtr<IController> rootName = CreateController("Платформа.Синхронизация.ЭкспортИмпорт.ОпределитьИмяКорневогоЭлемента");
+  sync->ConnectController("ПолучениеПараметра", MakeCom<TCallbackController>([rootName](IParamValues* params) {
+                            params->Set_AsString("ИмяКорневогоЭлемента", "Выгрузка");
+                            rootName->Execute(params);
+                          }));
+  std::string text;
+  int objects = 0;
+  sync->ConnectController("ЭкспортХМЛДокумента", MakeCom<TCallbackController>([&](IParamValues* params) {
+                            TXmlDocument& doc = ExchangeDocumentParam(params)->Document();
+                            text = doc.SaveToText("windows-1251", true);
+                            for (TXmlNode node : doc.DocumentElement().Children()) objects += node.NameIs(kExchangeObject);
+                          }));
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("Слой", Variant(codes));
+  params->Set_AsBoolean("ЭкспортироватьВОдинФайл", true);
+  sync->Export(params.Get());
+  sync->Finalize();
+  std::istringstream lines(Cp1251ToUtf8(text));
+  out << "\nСправочник кодов, выгруженный менеджером синхронизации в один документ (первые строки):\n";
+  std::string line;
+  for (int i = 0; i < 5 && std::getline(lines, line); ++i) out << line << "\n";
+  out << "...\nЭлементов Объект в документе: " << objects << "\n";
+}
+
 // The expense lines a panel of restriction parameters selects: the panel "Демо.ОтборРасходов" is
 // built by name from metadata (its year parameter holds 2026), the codes are typed into its
 // code parameter under the operation its definition offers, and the panel's result, asked for
@@ -547,6 +596,7 @@ void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
   PrintQuartersAndCodes(*manager, out);
   PrintAmendments(*manager, out);
   PrintCodeExchange(*manager, out);
+  PrintCodesExport(*manager, out);
   TypeCodes(*expenses, out);
   const int64_t editedId = EditExpenses(*expenses, out);
   ComPtr<ILayer> reopened = manager->CreateLayer(Variant(kExpensesAlias));

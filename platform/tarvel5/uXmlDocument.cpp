@@ -111,9 +111,37 @@ std::string MegabytesText(uintmax_t bytes) { return std::to_string(bytes >> 20) 
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR |
                               XML_PARSE_NOWARNING | XML_PARSE_NOCDATA;
 
+// The text in windows-1251 when it holds only ASCII and the basic Cyrillic letters (А-я, Ё, ё),
+// as nearly every exchange value does; empty otherwise, for the full conversion to decide.
+std::optional<std::string> CommonTextToCp1251(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+      out.push_back(static_cast<char>(lead));
+      continue;
+    }
+    if (i + 1 >= text.size() || (lead != 0xD0 && lead != 0xD1)) return std::nullopt;
+    const auto next = static_cast<unsigned char>(text[++i]);
+    const unsigned code = ((lead & 0x1Fu) << 6) | (next & 0x3Fu);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    if (code >= 0x410 && code <= 0x44F)
+      out.push_back(static_cast<char>(0xC0 + (code - 0x410)));
+    else if (code == 0x401)
+      out.push_back(static_cast<char>(0xA8));
+    else if (code == 0x451)
+      out.push_back(static_cast<char>(0xB8));
+    else
+      return std::nullopt;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::optional<std::string> Utf8ToCp1251Strict(std::string_view text, char32_t* refused) {
+  if (std::optional<std::string> common = CommonTextToCp1251(text)) return common;
   auto refuse = [refused](char32_t character) -> std::optional<std::string> {
     if (refused) *refused = character;
     return std::nullopt;

@@ -48,6 +48,13 @@ TEST(XmlDocument, TheStrictCp1251FormRefusesWhatTheCodePageLacksInsteadOfReplaci
     EXPECT_EQ(refused, c.refused) << c.text;
   }
   EXPECT_EQ(Utf8ToCp1251("Müller").size(), 6u) << "the lenient form still substitutes";
+  // ASCII and the basic Cyrillic letters take a short way; it must give the code page's bytes.
+  std::string common;
+  for (char c = 1; c < 0x7F; ++c) common += c;
+  common += "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя";
+  EXPECT_EQ(Utf8ToCp1251Strict(common), Utf8ToCp1251(common));
+  EXPECT_EQ(Utf8ToCp1251Strict("Ёж\xd0"), std::nullopt) << "a cut letter is still refused";
+  EXPECT_EQ(Utf8ToCp1251Strict("ЁжЄ"), Utf8ToCp1251("ЁжЄ")) << "a Cyrillic letter beyond the basic ones";
   EXPECT_EQ(CharacterName(U'ü'), "«ü» (U+00FC)");
   EXPECT_EQ(CharacterName(7), "U+0007");
 }
