@@ -33,9 +33,16 @@ struct TDemoOptions {
   ComPtr<IDialogService> dialogs;
 };
 
+// The branch of the project's settings that is the host's class registry, and the metadata editor
+// library the demo registers there (a file beside the host's own libraries).
+inline constexpr const char* kDemoClassRegistry = "РеестрКлассов";
+inline constexpr const char* kMetadataEditorsLibrary = "libLayers.so";
+
 // The demo database (made when absent) with the workplace's user registered in it, and the
 // engine started for it through the host project: the product's start-up runs, and the view
-// wafers made from then on get their window when it installed the screens.
+// wafers made from then on get their window when it installed the screens. The metadata editor
+// library is registered in the project's class registry (kDemoClassRegistry), which becomes the
+// host's.
 struct TDemoSession {
   ComPtr<THostProject> project;
   ComPtr<ILayersManager> manager;
