@@ -16,9 +16,9 @@ struct IAxForm : virtual IUnknown {
   virtual GUID GetAxInfo() = 0;
   // The object handle (platform/com/uObjectHandles.h) of the form's window, a TForm.
   virtual int64_t WindowHandle() = 0;
-  // Binds the form to the host's project (none: a form on its own) and opens its data through
-  // the process's query manager "TQueryManager". Raises when there is none, or the data does not
-  // open.
+  // Opens the form's data through the process's query manager "TQueryManager", for the host's
+  // `project` (none: the form works on its own datasets alone). Raises when there is no query
+  // manager, or the data does not open.
   virtual void InitializeItf(IUnknown* project) = 0;
   // Reads the form's data again.
   virtual void DoPrimary() = 0;

@@ -84,7 +84,6 @@ HRESULT TLayersComServer::GetClassObject(const GUID& clsid, const GUID& iid, voi
 }
 
 void TLayersComServer::UpdateRegistry(IRegistryNode& root, bool registering) {
-  registered_ = registering;
   for (const TFormClass& formClass : classes_) {
     if (!registering) {
       RemoveClassEntry(root, formClass.clsid);

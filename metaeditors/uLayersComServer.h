@@ -56,13 +56,10 @@ class TLayersComServer {
   // Whether the host may unload the library: no form and no factory alive.
   bool CanUnload() const { return ObjectCount() == 0 && FactoryCount() == 0; }
 
-  const std::string& HelpFileName() const { return helpFileName_; }
-  void SetHelpFileName(std::string name) { helpFileName_ = std::move(name); }
   // The library's file as it was loaded (the system is not asked again).
   const std::string& ServerFileName() const { return moduleFileName_; }
   std::string_view ServerKey() const { return kLayersServerKey; }
   const std::string& ServerName() const { return serverName_; }
-  bool StartSuspended() const { return false; }
 
   // Registers the factory of a form class (the single-threaded model); a class ID registered
   // before is replaced.
@@ -72,7 +69,6 @@ class TLayersComServer {
   HRESULT GetClassObject(const GUID& clsid, const GUID& iid, void** out);
   // Writes (true) or removes (false) the entries of every registered class below `root`.
   void UpdateRegistry(IRegistryNode& root, bool registering);
-  bool Registered() const { return registered_; }
 
  private:
   struct TFormClass {
@@ -85,8 +81,6 @@ class TLayersComServer {
   std::atomic<int32_t> factories_{0};
   std::string moduleFileName_;
   std::string serverName_ = kLayersServerName;
-  std::string helpFileName_;
-  bool registered_ = false;
   std::vector<TFormClass> classes_;
 };
 

@@ -117,6 +117,8 @@ TEST_F(LayersServer, RegisteringWritesTheBuiltFormsAndUnregisteringLeavesTheRegi
   for (const GUID& clsid : {CLSID_TaxLayers, CLSID_TaxLayerTasks, CLSID_RozAzedevOvarer})
     EXPECT_FALSE(ReadClassEntry(*registry_, clsid)) << GuidToString(clsid) << " is not built yet";
   EXPECT_FALSE(registry_->FindNode("TypeLib"));
+  EXPECT_EQ(LayersComServer().ServerName(), "zelmar");
+  EXPECT_EQ(LayersComServer().ServerKey(), "InprocServer32");
 
   ASSERT_EQ(lib_.registerServer(), S_OK) << "registering again rewrites the same entries";
   ASSERT_EQ(lib_.unregisterServer(), S_OK) << TakeErrorInfo().description;
