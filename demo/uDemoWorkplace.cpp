@@ -504,6 +504,7 @@ TDemoSession OpenDemoWorkplace(const TDemoOptions& options) {
   // The metadata editor library beside the engine's, registered in the project's class registry
   // so that the host frame opens its forms by class ID.
   SetHostClassRegistry(session.project->Root()->CreateNode(kDemoClassRegistry));
+  session.classRegistry = std::shared_ptr<const void>(nullptr, [](const void*) { SetHostClassRegistry({}); });
   RegisterServerLibrary(kMetadataEditorsLibrary);
   return session;
 }

@@ -8,8 +8,9 @@
 // amount, a deleted and an inserted line) committed and shown after reopening; the summary layer
 // calculated from it; the rows of the current data version of the versioned limits layer.
 
-#include <string>
+#include <memory>
 #include <ostream>
+#include <string>
 
 #include "engine/layer/uLayerItf.h"
 #include "engine/manager/uLayersManagerItf.h"
@@ -48,6 +49,9 @@ struct TDemoSession {
   ComPtr<ILayersManager> manager;
   bool created = false;     // the database was made now
   bool registered = false;  // the user was added to it now
+  // Takes the class registry back from the host when the last copy of the session goes: the
+  // registry's branch holds the project's connection, which must close before the process ends.
+  std::shared_ptr<const void> classRegistry;
 };
 TDemoSession OpenDemoWorkplace(const TDemoOptions& options);
 
