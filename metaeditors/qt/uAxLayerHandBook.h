@@ -2,7 +2,8 @@
 // TaxLayerHandBook: the read-only layer handbook, registered under CLSID_TaxLayerHandBook. The
 // master "ssCaption" lists the layer types (LAYERTYPES) as a tree in the node column "Data" of
 // "cgCaptions" (the classifier tree maker of ui/layer/grouping/uTreeMaker.h over the codes of the
-// mask 99.99.99.99); the detail "ssDetail" holds every layer (LAYERS). The bottom tab set
+// mask 99.99.99.99; it leaves the master's options as they are, as the form needs, so the library
+// keeps no tree maker of its own); the detail "ssDetail" holds every layer (LAYERS). The bottom tab set
 // "tsMain" switches between the page "Дерево", where the detail grid "cgDetail" shows the layers
 // of the current type only, and the page "Линейно", where the flat grid "cgLinear" shows every
 // layer, sorted by the column whose title was clicked (a second click turns the order round).
