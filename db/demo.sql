@@ -1752,3 +1752,10 @@ INSERT INTO DEMO_WIZARD_STEPS VALUES (25643, 25643, 25631, 25621, 3, 'Итоги
 
 -- New rows of the demo take their IDs from G_Shared, above those written here.
 SET GENERATOR G_Shared TO 100000;
+
+-- Layer types as the layer handbook shows them: a tree of codes under the mask 99.99.99.99. The
+-- demo's layers carry no type (0), so they stand under the tree's root.
+INSERT INTO LayerTypes (ID, Name) VALUES (1000000, 'Системные слои');
+INSERT INTO LayerTypes (ID, Name) VALUES (1010000, 'Описания контроллеров');
+INSERT INTO LayerTypes (ID, Name) VALUES (2000000, 'Бюджетные слои');
+INSERT INTO LayerTypes (ID, Name) VALUES (2010000, 'Справочники бюджета');

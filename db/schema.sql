@@ -68,6 +68,7 @@ CREATE TABLE Layers (
   Note             VARCHAR(1024),
   SenderID         INTEGER,
   SenderRecordID   INTEGER,
+  RVersion         INTEGER,
   CryptoStatus     INTEGER,
   CreateDate       TIMESTAMP,
   CreaterUser      VARCHAR(31),
@@ -76,6 +77,23 @@ CREATE TABLE Layers (
   CONSTRAINT PK_Layers PRIMARY KEY (ID)
 );
 CREATE INDEX IX_Layers_Alias ON Layers COMPUTED BY (UPPER(Alias));
+
+-- Layer types (Layers.LayerType = LayerTypes.ID): a classifier whose IDs are codes under the
+-- mask 99.99.99.99 (01000000 a group, 01020000 a type inside it), shown as a tree by the layer
+-- handbook; TableName, ReadOnly and UseVersions are what a new layer of the type starts with.
+CREATE TABLE LayerTypes (
+  ID               INTEGER NOT NULL,
+  Name             VARCHAR(255) NOT NULL,
+  TableName        VARCHAR(255),
+  ReadOnly         INTEGER,
+  UseVersions      INTEGER,
+  CreateDate       TIMESTAMP,
+  CreaterUser      VARCHAR(31),
+  UpdateDate       TIMESTAMP,
+  UpdaterUser      VARCHAR(31),
+  CONSTRAINT PK_LayerTypes PRIMARY KEY (ID)
+);
+CREATE INDEX IX_Layers_LayerType ON Layers (LayerType);
 
 -- Field descriptions of the layers (RecordIndex = Layers.ID). The formula is split into
 -- Formula1 and Formula2 after 512 characters; ProgIndex 602 marks the rows the layer editor
@@ -603,6 +621,23 @@ CREATE TABLE DataPacket (
 SET TERM ^ ;
 
 CREATE TRIGGER Layers_BIU FOR Layers ACTIVE BEFORE INSERT OR UPDATE POSITION 0 AS
+BEGIN
+  IF (INSERTING) THEN
+  BEGIN
+    IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(G_Shared, 1);
+    NEW.CreaterUser = CURRENT_USER;
+    NEW.CreateDate = CURRENT_TIMESTAMP;
+  END
+  ELSE
+  BEGIN
+    NEW.CreaterUser = OLD.CreaterUser;
+    NEW.CreateDate = OLD.CreateDate;
+    NEW.UpdaterUser = CURRENT_USER;
+    NEW.UpdateDate = CURRENT_TIMESTAMP;
+  END
+END^
+
+CREATE TRIGGER LayerTypes_BIU FOR LayerTypes ACTIVE BEFORE INSERT OR UPDATE POSITION 0 AS
 BEGIN
   IF (INSERTING) THEN
   BEGIN

@@ -4,7 +4,12 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
+#include "engine/components/uProjectUtils.h"
+#include "metaeditors/uLayersComServer.h"
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/controls/uForm.h"
+#include "platform/host/uClassRegistry.h"
+#include "platform/host/uServerLoader.h"
 
 namespace mv {
 
@@ -102,6 +107,29 @@ void TDemoHostFrame::SetBars(QMenuBar& menus, TWinControl& status) {
 QMenuBar& TDemoHostFrame::MenuBar() {
   if (!menuBar_) throw EBaseException("TDemoHostFrame", "Строка меню окна не задана", "MenuBar");
   return *menuBar_;
+}
+
+void TDemoHostFrame::AddMetadataEditorsMenu() {
+  QMenuBar& bar = MenuBar();
+  QMenu* service = nullptr;
+  for (QAction* action : bar.actions())
+    if (action->menu() && action->text().remove(QChar('&')) == kServiceMenu) service = action->menu();
+  if (!service) service = bar.addMenu(kServiceMenu);
+  for (const auto& [caption, clsid] : {std::pair{kLayerHandBookItem, CLSID_TaxLayerHandBook}, std::pair{kEnumsItem, CLSID_TaxEnums}}) {
+    QObject::connect(service->addAction(caption), &QAction::triggered, window_.get(), [this, caption, clsid = clsid] {
+      try {
+        ComPtr<IAxForm> form = CreateRegisteredObject(*HostClassRegistry(), clsid).As<IAxForm>();
+        if (!form) throw EBaseException("TDemoHostFrame", "Объект класса не является формой", "AddMetadataEditorsMenu");
+        form->InitializeItf(project_.Get());
+        TForm* window = ResolveHandleAs<TForm>(form->WindowHandle());
+        if (!window) throw EBaseException("TDemoHostFrame", "У формы нет окна", "AddMetadataEditorsMenu");
+        forms_.push_back(form);
+        window->Show();
+      } catch (const std::exception& e) {
+        GetDialogService()->Ask({caption, e.what(), TDialogIcon::Error, dbOK});
+      }
+    });
+  }
 }
 
 std::vector<TPanel*> TDemoHostFrame::StatusPanels() const {

@@ -6,7 +6,8 @@
 // to the section as action 20, tool buttons run their list's Click, panel arrays become panels at
 // the right of the status line. Menus and panels merged before the bars are given are refused.
 // The rest of the item protocol is the host project's. Closing the window asks OnCloseQuery
-// first. GUI thread.
+// first. The bar's menu «Сервис» gets the items that open the forms of the metadata editor library
+// (AddMetadataEditorsMenu). GUI thread.
 
 #include <QMenuBar>
 #include <QPointer>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "metaeditors/uAxFormItf.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/controls/uPanel.h"
 #include "platform/host/uHostItf.h"
@@ -25,6 +27,9 @@ namespace mv {
 
 // The object name of the merged status panels' widgets.
 inline constexpr const char* kStatusPanelName = "ПанельСостояния";
+inline constexpr const char* kServiceMenu = "Сервис";
+inline constexpr const char* kLayerHandBookItem = "Справочник слоев";
+inline constexpr const char* kEnumsItem = "Перечисления";
 
 class TDemoHostFrame : public ComImplements<TBaseObject, IHostItem, IProjectManager> {
  public:
@@ -42,6 +47,14 @@ class TDemoHostFrame : public ComImplements<TBaseObject, IHostItem, IProjectMana
   QToolBar& ToolBar() { return *toolBar_; }
   // The merged status panels, in the order of their panel array.
   std::vector<TPanel*> StatusPanels() const;
+  // Adds to the menu «Сервис» of the bar (made when the bar has none) the items
+  // kLayerHandBookItem and kEnumsItem: each opens its form of the metadata editor library by class
+  // ID through the host's server loader (the class registry the demo registered the library in),
+  // initialised with the frame's project and shown in a window of its own, which the frame keeps.
+  // A form that does not open is reported in an error box of the project's dialog service.
+  void AddMetadataEditorsMenu();
+  // The forms opened from the menu, in the order opened.
+  const std::vector<ComPtr<IAxForm>>& OpenedForms() const { return forms_; }
   // Asked before the window closes (its close button, close()): false keeps it open.
   std::function<bool()> OnCloseQuery;
 
@@ -76,6 +89,7 @@ class TDemoHostFrame : public ComImplements<TBaseObject, IHostItem, IProjectMana
   std::map<int32_t, std::vector<QAction*>> menus_;
   std::map<IUnknown*, std::vector<QAction*>> buttons_;
   int32_t lastMenuID_ = 0;
+  std::vector<ComPtr<IAxForm>> forms_;
 };
 
 }  // namespace mv

@@ -257,6 +257,7 @@ void TDemoWindow::ShowWorkplaceInterface() {
   auto* menus = qobject_cast<QMenuBar*>(ComponentControl<TControl>(*parts_->workplace, "ГлавноеМеню").Widget());
   if (!menus) throw EBaseException("TDemoWindow", "Главное меню не построено", "Create");
   frame_->SetBars(*menus, ComponentControl<TPanel>(*parts_->workplace, "СтрокаСостояния"));
+  frame_->AddMetadataEditorsMenu();
   CheckHResult(wafer.ExecAction(haActivate, Variant(), result));
 }
 

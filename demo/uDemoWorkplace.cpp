@@ -25,10 +25,12 @@
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uProperties.h"
 #include "platform/belmaro/uText.h"
+#include "platform/host/uClassRegistry.h"
 #include "platform/host/uHostProject.h"
 #include "platform/host/uHostSchema.h"
 #include "platform/host/uHostSql.h"
 #include "platform/host/uHostUsers.h"
+#include "platform/host/uServerLoader.h"
 #include "platform/orvanta/uController.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/zelmar5/db/uFbScript.h"
@@ -548,6 +550,11 @@ TDemoSession OpenDemoWorkplace(const TDemoOptions& options) {
   StartMarvesta();
   session.manager = GetLayersManager(static_cast<IRegistry*>(session.project.Get()));
   session.manager->AddUser();
+  // The metadata editor library beside the engine's, registered in the project's class registry
+  // so that the host frame opens its forms by class ID.
+  SetHostClassRegistry(session.project->Root()->CreateNode(kDemoClassRegistry));
+  session.classRegistry = std::shared_ptr<const void>(nullptr, [](const void*) { SetHostClassRegistry({}); });
+  RegisterServerLibrary(kMetadataEditorsLibrary);
   return session;
 }
 

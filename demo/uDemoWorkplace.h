@@ -8,8 +8,9 @@
 // amount, a deleted and an inserted line) committed and shown after reopening; the summary layer
 // calculated from it; the rows of the current data version of the versioned limits layer.
 
-#include <string>
+#include <memory>
 #include <ostream>
+#include <string>
 
 #include "engine/layer/uLayerItf.h"
 #include "engine/manager/uLayersManagerItf.h"
@@ -33,14 +34,24 @@ struct TDemoOptions {
   ComPtr<IDialogService> dialogs;
 };
 
+// The branch of the project's settings that is the host's class registry, and the metadata editor
+// library the demo registers there (a file beside the host's own libraries).
+inline constexpr const char* kDemoClassRegistry = "РеестрКлассов";
+inline constexpr const char* kMetadataEditorsLibrary = "libLayers.so";
+
 // The demo database (made when absent) with the workplace's user registered in it, and the
 // engine started for it through the host project: the product's start-up runs, and the view
-// wafers made from then on get their window when it installed the screens.
+// wafers made from then on get their window when it installed the screens. The metadata editor
+// library is registered in the project's class registry (kDemoClassRegistry), which becomes the
+// host's.
 struct TDemoSession {
   ComPtr<THostProject> project;
   ComPtr<ILayersManager> manager;
   bool created = false;     // the database was made now
   bool registered = false;  // the user was added to it now
+  // Takes the class registry back from the host when the last copy of the session goes: the
+  // registry's branch holds the project's connection, which must close before the process ends.
+  std::shared_ptr<const void> classRegistry;
 };
 TDemoSession OpenDemoWorkplace(const TDemoOptions& options);
 

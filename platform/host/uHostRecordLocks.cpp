@@ -7,6 +7,7 @@
 #include "platform/belmaro/uText.h"
 #include "platform/host/uHostSchema.h"
 #include "platform/host/uHostSql.h"
+#include "platform/zelmar5/db/uFbCatalogue.h"
 #include "platform/zelmar5/db/uFbResultSet.h"
 #include "platform/zelmar5/db/uFbStatement.h"
 
@@ -16,24 +17,11 @@ namespace {
 
 constexpr const char* kSender = "THostRecordLocks";
 constexpr const char* kMethod = "LockRecords";
-// The catalogue keeps names of at most this many characters: a longer text names nothing (and
-// would not fit the parameter it is compared through).
-constexpr size_t kMaxNameLength = 63;
 // How much of a wrong ID a message repeats.
 constexpr size_t kMaxQuotedId = 40;
 
 [[noreturn]] void RaiseArgument(const std::string& message) {
   throw EIllegalArgumentException(kSender, message, kMethod);
-}
-
-// A name as the catalogue spells it, quoted for a statement.
-std::string Quoted(const std::string& name) {
-  std::string out = "\"";
-  for (const char c : name) {
-    out += c;
-    if (c == '"') out += '"';
-  }
-  return out + '"';
 }
 
 struct TLockedTable {
@@ -43,23 +31,11 @@ struct TLockedTable {
 };
 
 TLockedTable FindLockedTable(FbTransaction& batch, const std::string& table, const std::string& keyField) {
-  if (CharacterCount(table) > kMaxNameLength) RaiseArgument("Таблица " + table + " не найдена в базе данных");
-  if (CharacterCount(keyField) > kMaxNameLength) RaiseArgument("В таблице " + table + " нет поля " + keyField);
-  const std::vector<TSqlRow> found = QuerySql(batch,
-                                              "select trim(r.rdb$relation_name), trim(f.rdb$field_name) "
-                                              "from rdb$relations r left join rdb$relation_fields f "
-                                              "on f.rdb$relation_name = r.rdb$relation_name "
-                                              "and f.rdb$field_name = upper(cast(? as varchar(63))) "
-                                              "where r.rdb$relation_name = upper(cast(? as varchar(63))) "
-                                              "and coalesce(r.rdb$relation_type, 0) = 0 "
-                                              "and coalesce(r.rdb$system_flag, 0) = 0",
-                                              {Variant(keyField), Variant(table)});
+  const std::optional<TCatalogueTable> found = FindCatalogueTable(batch, table, keyField);
   // The host's own tables (logins, rights, settings) are no batch's to hold, as system tables are not.
-  if (found.empty() || IsHostTable(found[0][0].AsString()))
-    RaiseArgument("Таблица " + table + " не найдена в базе данных");
-  if (found[0][1].IsNull()) RaiseArgument("В таблице " + table + " нет поля " + keyField);
-  const std::string name = found[0][0].AsString();
-  return {name, Quoted(name), Quoted(found[0][1].AsString())};
+  if (!found || IsHostTable(found->table)) RaiseArgument("Таблица " + table + " не найдена в базе данных");
+  if (found->column.empty()) RaiseArgument("В таблице " + table + " нет поля " + keyField);
+  return {found->table, QuotedIdentifier(found->table), QuotedIdentifier(found->column)};
 }
 
 // The IDs whose records the batch does not hold yet (neither locked nor changed them); raises

@@ -29,17 +29,30 @@ std::string TrustedServerPath(const std::string& path) {
   return real.string();
 }
 
-inproc_server::GetClassObjectFn LoadServer(const std::string& registeredPath) {
-  const std::string path = TrustedServerPath(registeredPath);
+// The library at `path` (a bare file name: in the host's library folder), loaded.
+void* OpenServer(const std::string& registeredPath) {
+  const std::string path = TrustedServerPath(registeredPath.find('/') == std::string::npos
+                                                 ? (HostLibraryFolder() / registeredPath).string()
+                                                 : registeredPath);
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* reason = dlerror();
     throw EComError(E_FAIL, "Не удалось загрузить библиотеку " + path + ": " + (reason ? reason : ""));
   }
-  auto getClassObject = reinterpret_cast<inproc_server::GetClassObjectFn>(dlsym(handle, "DllGetClassObject"));
-  if (!getClassObject) throw EComError(E_FAIL, "Библиотека " + path + " не является сервером классов");
-  return getClassObject;
+  return handle;
 }
+
+template <class Fn>
+Fn ServerEntry(void* handle, const char* name, const std::string& path) {
+  auto entry = reinterpret_cast<Fn>(dlsym(handle, name));
+  if (!entry) throw EComError(E_FAIL, "Библиотека " + path + " не является сервером классов");
+  return entry;
+}
+
+inproc_server::GetClassObjectFn LoadServer(const std::string& registeredPath) {
+  return ServerEntry<inproc_server::GetClassObjectFn>(OpenServer(registeredPath), "DllGetClassObject", registeredPath);
+}
+
 }  // namespace
 
 ComPtr<IUnknown> CreateRegisteredObject(IRegistryNode& root, const GUID& clsid) {
@@ -58,6 +71,10 @@ ComPtr<IUnknown> CreateRegisteredObject(IRegistryNode& root, const std::string& 
   std::optional<GUID> clsid = FindClassByProgId(root, progId);
   if (!clsid) throw EComError(REGDB_E_CLASSNOTREG, "Класс " + progId + " не зарегистрирован");
   return CreateRegisteredObject(root, *clsid);
+}
+
+void RegisterServerLibrary(const std::string& path) {
+  CheckHResult(ServerEntry<inproc_server::RegisterServerFn>(OpenServer(path), "DllRegisterServer", path)());
 }
 
 }  // namespace mv

@@ -17,5 +17,10 @@ namespace mv {
 ComPtr<IUnknown> CreateRegisteredObject(IRegistryNode& root, const GUID& clsid);
 // The same by the class's programmatic name ("Layers.LayersMan").
 ComPtr<IUnknown> CreateRegisteredObject(IRegistryNode& root, const std::string& progId);
+// Loads the server library at `path` (a bare file name names one in the host's library folder;
+// the folder rule above applies) and has it write its classes into the host's class registry
+// (SetHostClassRegistry) through its "DllRegisterServer". Raises EComError as
+// CreateRegisteredObject does, and with the library's code and message when it refuses.
+void RegisterServerLibrary(const std::string& path);
 
 }  // namespace mv

@@ -44,6 +44,11 @@ TEST(Schema, StatementsOfTheSystemCompile) {
       "select l.ID, l.NAME, l.LAYERTYPE, l.TABLENAME, l.READONLY, l.USEVERSIONS, l.MACROSNAME, l.FACIALACCCLS, "
       "l.SENDERID, l.SENDERRECORDID, l.CRYPTOSTATUS, l.CREATEDATE, l.CREATERUSER, l.UPDATEDATE, l.UPDATERUSER, "
       "l.Alias, l.Version, l.Note from LAYERS l",
+      "select l.ID, l.NAME, l.LAYERTYPE, l.TABLENAME, l.READONLY, l.USEVERSIONS, l.MACROSNAME, l.FACIALACCCLS, "
+      "l.Alias, l.SENDERID, l.SENDERRECORDID, l.RVERSION, l.CRYPTOSTATUS, l.CREATEDATE, l.CREATERUSER, "
+      "l.UPDATEDATE, l.UPDATERUSER from LAYERS l",
+      "select lt.ID, lt.NAME, lt.TABLENAME, lt.READONLY, lt.USEVERSIONS, lt.CREATEDATE, lt.CREATERUSER, "
+      "lt.UPDATEDATE, lt.UPDATERUSER from LAYERTYPES lt",
       "select ControlRef from LayerNeedControl where LayerRef in (?) and (TaskRef is null)",
       "Select lnd.ID, lnd.ControlRef, lnd.SoftControl, lnd.CreateDate, lnd.UpdateDate, lnd.CreaterUser, "
       "lnd.UpdaterUser, l.Name LayerName From LayerNeedControl lnd left join Layers l on (l.ID = lnd.ControlRef) "
@@ -100,6 +105,7 @@ TEST(Schema, TriggersKeepIdsAndAuditColumns) {
   };
   const Case cases[] = {
       {"Layers", "insert into Layers (Name) values ('Слой')", "update Layers set Name = 'Другой'"},
+      {"LayerTypes", "insert into LayerTypes (Name) values ('Тип')", "update LayerTypes set ReadOnly = 1"},
       {"LayerFields", "insert into LayerFields (RecordIndex, FieldName, FieldType, FieldRole) values (1, 'F', 1, 1)",
        "update LayerFields set FieldSize = 10"},
       {"LayerNeedControl", "insert into LayerNeedControl (ControlRef, SoftControl, LayerRef) values (2, 0, 1)",

@@ -1,0 +1,44 @@
+// The journey through the menu «Сервис» to the forms of the metadata editor library: the demo
+// registered the library in its class registry at start, the item opens the layer handbook by
+// class ID through the host's server loader, and the handbook lists the demo's layers. The
+// journey leaves a PNG of the handbook's window.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+
+#include "demo/tests/uDemoJourneyTest.h"
+#include "metaeditors/qt/uAxEnums.h"
+#include "metaeditors/qt/uAxLayerHandBook.h"
+#include "platform/host/uClassRegistry.h"
+
+using namespace mv;
+
+TEST_F(DemoJourney, TheServiceMenuOpensTheLayerHandBookWithTheDemosLayers) {
+  EXPECT_TRUE(ReadClassEntry(*HostClassRegistry(), CLSID_TaxLayerHandBook)) << "registered at start";
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  Show(window);
+  QAction* item = MenuItem(window.Window(), "С&ервис", kLayerHandBookItem);
+  ASSERT_TRUE(item);
+  item->trigger();
+  QApplication::processEvents();
+
+  ASSERT_EQ(window.Frame().OpenedForms().size(), 1u);
+  auto* handbook = dynamic_cast<TaxLayerHandBook*>(window.Frame().OpenedForms()[0].Get());
+  ASSERT_NE(handbook, nullptr);
+  EXPECT_TRUE(handbook->Window()->isVisible());
+  QAbstractItemModel* layers = handbook->cgDetail().View()->model();
+  ASSERT_GT(layers->rowCount(), 0) << "the layers of the first type, the demo's";
+  QStringList names;
+  for (int row = 0; row < layers->rowCount(); ++row) names << layers->data(layers->index(row, SectionOf(handbook->cgDetail(), "NAME"))).toString();
+  EXPECT_TRUE(names.contains("Расходы бюджета")) << names.join(", ").toStdString();
+  EXPECT_TRUE(handbook->Window()->grab().save(Png("journey_layer_handbook.png")));
+
+  MenuItem(window.Window(), "С&ервис", kEnumsItem)->trigger();
+  QApplication::processEvents();
+  ASSERT_EQ(window.Frame().OpenedForms().size(), 2u);
+  auto* enums = dynamic_cast<TaxEnums*>(window.Frame().OpenedForms()[1].Get());
+  ASSERT_NE(enums, nullptr);
+  EXPECT_GT(enums->ssCaption().RecordCount(), 0) << "the demo's enumerations";
+}

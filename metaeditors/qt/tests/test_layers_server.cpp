@@ -1,0 +1,210 @@
+// The metadata editor library as the host sees it: a file whose four entry points are found by
+// name, registered into the class registry of a throw-away project and loaded by the host's
+// server loader, in one process with the engine's library.
+
+#include <dlfcn.h>
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "engine/manager/uLayersManager.h"
+#include "metaeditors/qt/uAxEnums.h"
+#include "metaeditors/uAxFormItf.h"
+#include "metaeditors/uLayersComServer.h"
+#include "platform/belmaro/uObjectFactory.h"
+#include "platform/com/uClassFactory.h"
+#include "platform/host/uClassRegistry.h"
+#include "platform/host/uHostProject.h"
+#include "platform/host/uServerLoader.h"
+#include "platform/zelmar5/db/uTestDatabase.h"
+
+using namespace mv;
+using ::testing::HasSubstr;
+
+namespace {
+
+constexpr GUID kUnknownClass = GuidLiteral("{00000000-1111-2222-3333-444444444444}");
+// A class of another library, registered before this one: the registry is not empty.
+constexpr GUID kOtherClass = GuidLiteral("{7A1B2C3D-4E5F-4061-8293-A4B5C6D7E8F9}");
+
+struct ServerLibrary {
+  void* handle = nullptr;
+  inproc_server::GetClassObjectFn getClassObject = nullptr;
+  inproc_server::CanUnloadNowFn canUnloadNow = nullptr;
+  inproc_server::RegisterServerFn registerServer = nullptr;
+  inproc_server::RegisterServerFn unregisterServer = nullptr;
+
+  template <class Fn>
+  Fn Entry(const char* name) {
+    return reinterpret_cast<Fn>(dlsym(handle, name));
+  }
+};
+
+// Every node below `node` by path, with its value as text.
+void Dump(IRegistryNode& node, std::map<std::string, std::string>& out) {
+  const Variant value = node.Value();
+  out[node.Path()] = value.IsNull() ? "<null>" : value.AsString();
+  for (const ComPtr<IRegistryNode>& child : node.Children()) Dump(*child, out);
+}
+
+std::map<std::string, std::string> Dump(IRegistryNode& root) {
+  std::map<std::string, std::string> out;
+  Dump(root, out);
+  return out;
+}
+
+class LayersServer : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    db_ = std::make_unique<TestDatabase>("insert into Enums (ID, Name) values (1, 'Виды');");
+    THostProjectOptions options;
+    options.connection = db_->Settings();
+    options.login = "tester";
+    project_ = MakeCom<THostProject>(std::move(options));
+    lib_.handle = dlopen(MV_LAYERS_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib_.handle, nullptr) << dlerror();
+    lib_.getClassObject = lib_.Entry<inproc_server::GetClassObjectFn>("DllGetClassObject");
+    lib_.canUnloadNow = lib_.Entry<inproc_server::CanUnloadNowFn>("DllCanUnloadNow");
+    lib_.registerServer = lib_.Entry<inproc_server::RegisterServerFn>("DllRegisterServer");
+    lib_.unregisterServer = lib_.Entry<inproc_server::RegisterServerFn>("DllUnregisterServer");
+  }
+  static void TearDownTestSuite() {
+    SetHostClassRegistry({});
+    if (lib_.handle) dlclose(lib_.handle);
+    project_.Reset();
+    db_.reset();
+  }
+  void SetUp() override {
+    ASSERT_TRUE(lib_.getClassObject && lib_.canUnloadNow && lib_.registerServer && lib_.unregisterServer);
+    registry_ = project_->Root()->CreateNode("РеестрКлассов");
+    TClassEntry other;
+    other.clsid = kOtherClass;
+    other.name = "Другой";
+    other.progId = "Другая.Библиотека";
+    other.serverPath = "/где-то/libДругая.so";
+    WriteClassEntry(*registry_, other);
+    SetHostClassRegistry(registry_);
+  }
+  void TearDown() override {
+    SetHostClassRegistry({});
+    registry_->Remove();
+  }
+
+  static inline std::unique_ptr<TestDatabase> db_;
+  static inline ComPtr<THostProject> project_;
+  static inline ServerLibrary lib_;
+  ComPtr<IRegistryNode> registry_;
+};
+
+}  // namespace
+
+TEST_F(LayersServer, RegisteringWritesTheBuiltFormsAndUnregisteringLeavesTheRegistryAsItWas) {
+  const auto before = Dump(*registry_);
+  ASSERT_EQ(lib_.registerServer(), S_OK) << TakeErrorInfo().description;
+  for (const auto& [clsid, name] : {std::pair{CLSID_TaxLayerHandBook, "TaxLayerHandBook"}, std::pair{CLSID_TaxEnums, "TaxEnums"}}) {
+    SCOPED_TRACE(name);
+    std::optional<TClassEntry> entry = ReadClassEntry(*registry_, clsid);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->name, name);
+    EXPECT_EQ(entry->threadingModel, "Single");
+    EXPECT_TRUE(std::filesystem::equivalent(entry->serverPath, MV_LAYERS_LIBRARY)) << entry->serverPath;
+    EXPECT_EQ(FindClassByProgId(*registry_, std::string("Layers.") + name), clsid);
+    EXPECT_TRUE(entry->control);
+    EXPECT_FALSE(entry->typeLibrary) << "the library has no type library of its own";
+  }
+  for (const GUID& clsid : {CLSID_TaxLayers, CLSID_TaxLayerTasks, CLSID_RozAzedevOvarer})
+    EXPECT_FALSE(ReadClassEntry(*registry_, clsid)) << GuidToString(clsid) << " is not built yet";
+  EXPECT_FALSE(registry_->FindNode("TypeLib"));
+  EXPECT_EQ(LayersComServer().ServerName(), "zelmar");
+  EXPECT_EQ(LayersComServer().ServerKey(), "InprocServer32");
+
+  ASSERT_EQ(lib_.registerServer(), S_OK) << "registering again rewrites the same entries";
+  ASSERT_EQ(lib_.unregisterServer(), S_OK) << TakeErrorInfo().description;
+  EXPECT_EQ(Dump(*registry_), before);
+
+  SetHostClassRegistry({});
+  EXPECT_EQ(lib_.registerServer(), E_FAIL) << "no registry of the host, no registration";
+  EXPECT_THAT(TakeErrorInfo().description, HasSubstr("реестр классов"));
+}
+
+TEST_F(LayersServer, EveryBuiltFormHasAFactoryAndOtherClassesAreNotAvailable) {
+  for (const GUID& clsid : {CLSID_TaxLayerHandBook, CLSID_TaxEnums}) {
+    void* out = nullptr;
+    ASSERT_EQ(lib_.getClassObject(&clsid, &IClassFactory::IID, &out), S_OK) << GuidToString(clsid);
+    auto factory = ComPtr<IClassFactory>::Attach(static_cast<IClassFactory*>(out));
+    EXPECT_EQ(lib_.canUnloadNow(), S_FALSE) << "a factory held by the caller lives in the library";
+  }
+  EXPECT_EQ(lib_.canUnloadNow(), S_OK);
+
+  for (const GUID& clsid : {kUnknownClass, CLSID_TaxLayers, CLSID_TaxLayerTasks, CLSID_RozAzedevOvarer}) {
+    void* out = reinterpret_cast<void*>(0x1);
+    EXPECT_EQ(lib_.getClassObject(&clsid, &IClassFactory::IID, &out), CLASS_E_CLASSNOTAVAILABLE) << GuidToString(clsid);
+    EXPECT_EQ(out, nullptr);
+  }
+  const GUID notAFactoryInterface = GuidLiteral("{11111111-2222-3333-4444-555555555555}");
+  void* out = reinterpret_cast<void*>(0x1);
+  EXPECT_EQ(lib_.getClassObject(&CLSID_TaxEnums, &notAFactoryInterface, &out), E_NOINTERFACE);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(lib_.canUnloadNow(), S_OK) << "refused requests leave nothing alive";
+}
+
+TEST_F(LayersServer, TheHostMakesAFormByClassIdAndTheLibraryStaysWhileItLives) {
+  RegisterServerLibrary("libLayers.so");  // a bare name: the library beside the host's own
+  ComPtr<IAxForm> form = CreateRegisteredObject(*registry_, CLSID_TaxLayerHandBook).As<IAxForm>();
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->GetAxInfo(), CLSID_TaxLayerHandBook);
+  EXPECT_NE(form->WindowHandle(), 0);
+  EXPECT_EQ(lib_.canUnloadNow(), S_FALSE) << "a form lives";
+  form.Reset();
+  EXPECT_EQ(lib_.canUnloadNow(), S_OK);
+
+  void* out = nullptr;
+  ASSERT_EQ(lib_.getClassObject(&CLSID_TaxEnums, &IClassFactory::IID, &out), S_OK);
+  auto factory = ComPtr<IClassFactory>::Attach(static_cast<IClassFactory*>(out));
+  EXPECT_EQ(factory->LockServer(true), S_OK);
+  factory.Reset();
+  EXPECT_EQ(lib_.canUnloadNow(), S_FALSE) << "a lock outlives the factory it was taken through";
+  ASSERT_EQ(lib_.getClassObject(&CLSID_TaxEnums, &IClassFactory::IID, &out), S_OK);
+  factory = ComPtr<IClassFactory>::Attach(static_cast<IClassFactory*>(out));
+  EXPECT_EQ(factory->LockServer(false), S_OK);
+  factory.Reset();
+  EXPECT_EQ(lib_.canUnloadNow(), S_OK);
+}
+
+TEST_F(LayersServer, ACopyOfTheLibraryInAnotherFolderIsRefused) {
+  const std::filesystem::path folder = MakeUniqueTempFolder("layers-copy");
+  const std::filesystem::path copy = folder / "libLayers.so";
+  std::filesystem::copy_file(MV_LAYERS_LIBRARY, copy);
+  TClassEntry entry;
+  entry.clsid = CLSID_TaxEnums;
+  entry.name = "TaxEnums";
+  entry.serverPath = copy.string();
+  WriteClassEntry(*registry_, entry);
+  try {
+    CreateRegisteredObject(*registry_, CLSID_TaxEnums);
+    ADD_FAILURE() << "a library outside the host's folder was loaded";
+  } catch (const EComError& e) {
+    EXPECT_EQ(e.Code(), E_ACCESSDENIED);
+  }
+  std::filesystem::remove_all(folder);
+}
+
+// The forms take the engine's objects from the object factory the engine's library fills: one
+// factory in the process, whichever library asks.
+TEST_F(LayersServer, BothLibrariesSeeTheOneObjectFactory) {
+  ComPtr<ILayersManager> manager = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
+  ASSERT_TRUE(manager);
+  EXPECT_EQ(CreateObjectAs<ILayersManager>("TLayersManager").Get(), manager.Get());
+
+  ASSERT_EQ(lib_.registerServer(), S_OK) << TakeErrorInfo().description;
+  ComPtr<IAxForm> form = CreateRegisteredObject(*registry_, CLSID_TaxEnums).As<IAxForm>();
+  ASSERT_TRUE(form);
+  form->InitializeItf(static_cast<IRegistry*>(project_.Get()));
+  auto* enums = dynamic_cast<TaxEnums*>(form.Get());
+  ASSERT_NE(enums, nullptr) << "the form is the linked library's own";
+  EXPECT_EQ(&enums->Queries(), manager->GetQueryManager().Get()) << "the engine's query manager, found by name";
+  ASSERT_EQ(enums->ssCaption().RecordCount(), 1);
+  EXPECT_EQ(enums->ssCaption().FieldByName("NAME").AsString(), "Виды");
+}

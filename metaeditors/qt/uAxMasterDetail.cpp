@@ -1,0 +1,285 @@
+#include "metaeditors/qt/uAxMasterDetail.h"
+
+#include <fmt/format.h>
+
+#include <QWidget>
+
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uObjectFactory.h"
+
+namespace mv {
+
+namespace {
+
+constexpr const char* kSender = "TaxMasterDetail";
+constexpr int kCaptionHeight = 260;
+constexpr const char* kNextIdSql = "select Gen_Id(G_Shared, 1) from Single";
+constexpr const char* kReadOnlyCell = "Поле недоступно для изменения";
+
+std::string Numbered(const std::string& name, int index) {
+  return index == 0 ? name : name + std::to_string(index + 1);
+}
+
+}  // namespace
+
+TaxMasterDetail::TaxMasterDetail(int detailCount) { BuildWindow(std::max(detailCount, 1)); }
+
+TaxMasterDetail::~TaxMasterDetail() {
+  // The grids and navigators go with the window, before the sets and sources they show.
+  window_.reset();
+}
+
+QWidget* TaxMasterDetail::Window() const { return window_.get(); }
+
+TaxMasterDetail::TGridSet TaxMasterDetail::MakeGridSet(TWinControl& parent, const std::string& suffix) {
+  TGridSet gridSet;
+  gridSet.set = std::make_unique<TStaticSet>();
+  gridSet.source = std::make_unique<TDataSource>();
+  gridSet.source->SetDataSet(gridSet.set.get());
+  gridSet.navigator = new TDBNavigatorEx(&parent);
+  gridSet.navigator->SetName("nav" + suffix);
+  gridSet.navigator->SetAlign(TAlign::alTop);
+  gridSet.navigator->SetDataSource(gridSet.source.get());
+  gridSet.grid = new TCoolGrid(&parent);
+  gridSet.grid->SetName("cg" + suffix);
+  gridSet.grid->SetAlign(TAlign::alClient);
+  gridSet.grid->SetDataSource(gridSet.source.get());
+  return gridSet;
+}
+
+void TaxMasterDetail::BuildWindow(int detailCount) {
+  form_ = new TForm();
+  window_.reset(form_->Widget());
+  form_->Widget()->resize(900, 640);
+
+  tbMain_ = new TToolBar(form_);
+  tbMain_->SetName("tbMain");
+  tbMain_->SetAlign(TAlign::alTop);
+  gtbAll_ = new TGridToolButton(tbMain_);
+  gtbAll_->SetName("gtbAll");
+  gtbAll_->SetToolKind(TGridToolKind::Save);
+  gtbAll_->OnSave = [this](TGridToolButton&) { ApplyAll(); };
+  gtbCancelAll_ = new TGridToolButton(tbMain_);
+  gtbCancelAll_->SetName("gtbCancelAll");
+  gtbCancelAll_->SetToolKind(TGridToolKind::Cancel);
+  gtbCancelAll_->OnClick = [this](TControl&) { CancelAll(); };
+  // The cancel is CancelAll's alone: the button's own pass over its sets finds nothing left.
+
+  tsMain_ = new TTabControl(form_);
+  tsMain_->SetName("tsMain");
+  tsMain_->SetAlign(TAlign::alBottom);
+  tsMain_->SetTabPosition(TTabPosition::tpBottom);
+  tsMain_->SetBounds(0, 0, 100, 28);
+  tsMain_->SetVisible(false);
+
+  mainPage_ = new TPanel(form_);
+  mainPage_->SetName("pnMain");
+  mainPage_->SetAlign(TAlign::alClient);
+  secondPage_ = new TPanel(form_);
+  secondPage_->SetName("pnSecond");
+  secondPage_->SetAlign(TAlign::alClient);
+  secondPage_->SetVisible(false);
+
+  auto* captionPanel = new TPanel(mainPage_);
+  captionPanel->SetName("pnCaption");
+  captionPanel->SetAlign(TAlign::alTop);
+  captionPanel->SetBounds(0, 0, 100, kCaptionHeight);
+  caption_ = MakeGridSet(*captionPanel, "Captions");
+  caption_.navigator->SetName("navCaption");
+  WireGrid(caption_);
+  caption_.set->OnNewRecord = [this](TStaticSet& set) { InitPKCaption(set); };
+  caption_.set->OnCursorMove = [this](TStaticSet&) {
+    if (!openingCaption_ && queries_) OpenDetail();
+  };
+
+  pcDetail_ = new TTabControl(mainPage_);
+  pcDetail_->SetName("pcDetail");
+  pcDetail_->SetAlign(TAlign::alClient);
+  for (int i = 0; i < detailCount; ++i) {
+    auto* page = new TPanel(pcDetail_);
+    page->SetName(Numbered("tsDetail", i));
+    page->SetAlign(TAlign::alClient);
+    page->SetVisible(i == 0);
+    pcDetail_->AddTab(QString::fromStdString(i == 0 ? "Детализация" : "Детализация " + std::to_string(i + 1)));
+    detailPages_.push_back(page);
+    details_.push_back(MakeGridSet(*page, Numbered("Detail", i)));
+    WireGrid(details_.back());
+    details_.back().set->OnNewRecord = [this](TStaticSet& set) { InitPKDetail(set); };
+  }
+  pcDetail_->OnChange = [this](TTabControl& tabs) {
+    for (size_t i = 0; i < detailPages_.size(); ++i)
+      detailPages_[i]->SetVisible(static_cast<int>(i) == tabs.TabIndex());
+    pcDetail_->AlignControls();
+  };
+
+  for (TStaticSet* set : AllSets()) {
+    gtbAll_->AddDataSet(set);
+    gtbCancelAll_->AddDataSet(set);
+  }
+  gtbAll_->SetGrid(caption_.grid);
+  gtbCancelAll_->SetGrid(caption_.grid);
+  form_->AlignControls();
+}
+
+void TaxMasterDetail::WireGrid(TGridSet& gridSet) {
+  TCoolGrid* grid = gridSet.grid;
+  grid->OnCellEditRefusal = [this, grid](TCoolGridColumn& column, TStaticSet&) {
+    return CanModifyColumn(*grid, column) ? std::string() : std::string(kReadOnlyCell);
+  };
+  gridSet.navigator->OnCanAction = [this, set = gridSet.set.get()](TDBNavigatorEx&, int button) {
+    if (button == NavButton::Insert) return CanInsertRow(*set);
+    if (button == NavButton::Delete) return CanDeleteRow(*set);
+    return true;
+  };
+}
+
+std::vector<TStaticSet*> TaxMasterDetail::AllSets() {
+  std::vector<TStaticSet*> sets{caption_.set.get()};
+  for (TGridSet& detail : details_) sets.push_back(detail.set.get());
+  return sets;
+}
+
+void TaxMasterDetail::ShowPage(int page) {
+  mainPage_->SetVisible(page == 0);
+  secondPage_->SetVisible(page != 0);
+  form_->AlignControls();
+}
+
+bool TaxMasterDetail::SecondPageShown() const { return secondPage_->Visible(); }
+
+IQueryManager& TaxMasterDetail::Queries() const {
+  if (!queries_) throw EBaseException(kSender, "Форма не инициализирована: нет менеджера запросов", "Queries");
+  return *queries_;
+}
+
+void TaxMasterDetail::InitializeItf(IUnknown*) { FormInitializeItf(); }
+
+void TaxMasterDetail::FormInitializeItf() {
+  queries_ = CreateObjectAs<IQueryManager>(kFormsQueryManager);
+  if (!queries_)
+    throw EBaseException(kSender, std::string("Не найден менеджер запросов ") + kFormsQueryManager, "FormInitializeItf");
+  for (TStaticSet* set : AllSets()) set->SetQueryManager(queries_);
+  OpenCaption();
+}
+
+void TaxMasterDetail::FormDoPrimary() { OpenCaption(); }
+
+void TaxMasterDetail::OpenCaption() {
+  OpenMaster();
+  OpenDetail();
+}
+
+void TaxMasterDetail::OpenMaster() {
+  // The rows come in and the cursor settles before the detail follows the master once.
+  openingCaption_ = true;
+  struct TReset {
+    bool& flag;
+    ~TReset() { flag = false; }
+  } reset{openingCaption_};
+  TStaticSet& master = *caption_.set;
+  master.Close();
+  master.Open();
+  master.First();
+}
+
+void TaxMasterDetail::OpenDetail() {
+  TStaticSet& master = *caption_.set;
+  const TField* id = master.FindField("ID");
+  const std::string masterId = id && master.Active() && !master.IsEmpty() ? id->AsString() : std::string();
+  for (TGridSet& detail : details_) {
+    TStaticSet& set = *detail.set;
+    if (set.Active() && set.UpdatesPending()) continue;
+    set.SetParam(kMasterIdParam, masterId);
+    if (!masterId.empty()) {
+      set.Reopen();
+      continue;
+    }
+    // No master row: the detail opens empty, its statements not run for a master there is not.
+    set.Close();
+    set.SetQueryManager({});
+    set.Open();
+    set.SetQueryManager(queries_);
+  }
+}
+
+int TaxMasterDetail::ActiveDetailNumber() { return std::max(pcDetail_->TabIndex(), 0); }
+
+void TaxMasterDetail::GetDetailGrid(int index, TCoolGrid*& grid, TStaticSet*& set) {
+  if (index < -1 || index >= static_cast<int>(details_.size()))
+    throw EBaseException(kSender, fmt::format("GetDetailGrid: Выход индекса за диапазон значений! ({})", index),
+                         "GetDetailGrid");
+  const TGridSet& chosen = index == -1 ? caption_ : details_[static_cast<size_t>(index)];
+  grid = chosen.grid;
+  set = chosen.set.get();
+}
+
+bool TaxMasterDetail::CanModifyColumn(TCoolGrid&, TCoolGridColumn&) { return true; }
+
+bool TaxMasterDetail::CanInsertRow(TStaticSet&) { return true; }
+
+bool TaxMasterDetail::CanDeleteRow(TStaticSet&) { return true; }
+
+Variant TaxMasterDetail::NextID() {
+  TStaticSet value;
+  Queries().FetchInto(kNextIdSql, {}, value);
+  value.First();
+  return value.Fields(0).Value();
+}
+
+void TaxMasterDetail::InitPKCaption(TStaticSet& set) {
+  if (TField* id = set.FindField("ID")) id->SetValue(NextID());
+}
+
+void TaxMasterDetail::InitPKDetail(TStaticSet& set) {
+  if (TField* id = set.FindField("ID")) id->SetValue(NextID());
+}
+
+void TaxMasterDetail::ApplyAll() {
+  const std::vector<TStaticSet*> sets = AllSets();
+  for (TStaticSet* set : sets)
+    if (set->Active()) set->CheckBrowseMode();
+  IQueryManager& queries = Queries();
+  queries.BeginUpdates();
+  try {
+    for (TStaticSet* set : sets)
+      if (set->Active()) set->ApplyUpdates();
+  } catch (...) {
+    // Nothing of the batch may stay: the master's rows go with the details' that failed.
+    queries.SetUpdateError(true);
+    queries.EndUpdates();
+    throw;
+  }
+  if (!queries.EndUpdates())
+    throw EBaseException(kSender, "Изменения не сохранены: пакет изменений отменён", "ApplyAll");
+  OpenDetail();
+}
+
+void TaxMasterDetail::CancelAll() {
+  for (TStaticSet* set : AllSets()) {
+    if (!set->Active()) continue;
+    set->Cancel();
+    set->CancelUpdates();
+  }
+  OpenDetail();
+}
+
+TCoolGridColumn& TaxMasterDetail::AddColumn(TCoolGrid& grid, const std::string& field, int width, bool hidden) {
+  TGridColumn& column = grid.ColumnsInterface()->Add();
+  column.fieldName = field;
+  column.name = field;
+  if (TStaticSet* set = grid.GetActiveDataSet())
+    if (TField* described = set->FindField(field)) column.caption = described->DisplayLabel();
+  column.width = width;
+  if (hidden) column.options |= 1u << ColumnOption::Hidden;
+  grid.GetActiveColumns().Changed();
+  return *grid.ColumnByFieldName(field);
+}
+
+TField& TaxMasterDetail::AddField(TStaticSet& set, const std::string& name, FieldType type, const std::string& label,
+                                  int size, bool required) {
+  TField& field = set.AddField(name, type, size, required);
+  if (!label.empty()) field.SetDisplayLabel(label);
+  return field;
+}
+
+}  // namespace mv

@@ -1,0 +1,160 @@
+#pragma once
+// TaxMasterDetail: the base of the library's master-detail forms. A window with
+//   - the tool bar "tbMain" with the button "gtbAll", which writes the changes of every data set
+//     of the form (ApplyAll), and "gtbCancelAll", which drops them (CancelAll);
+//   - the main page: the master grid "cgCaptions" over "ssCaption" with its navigator
+//     "navCaption", and under it the detail pages "pcDetail", one per detail: the grid "cgDetail"
+//     ("cgDetail2", ...) over "ssDetail" ("ssDetail2", ...) with its navigator "navDetail"
+//     ("navDetail2", ...);
+//   - the second page "pnSecond", empty here, which a form may fill;
+//   - the bottom tab set "tsMain", hidden until a form gives it tabs and shows it.
+//
+// Data. Every data set is driven by its statement script (SetSQL; platform/zelmar5/
+// uDataSetStatements.h) through the process's query manager "TQueryManager", taken from the
+// object factory when the form is initialised: the "[PumpData]" statements read the rows, the
+// "[InsertData]", "[ModifyData]" and "[DeleteData]" statements write the changes, every "@name"
+// bound as a value. A detail reads the rows of the current master row: its statements find the
+// master's ID as "@Masterid". While a detail holds changes not yet written it keeps its rows
+// when the master row changes; writing or dropping the changes reads the detail again.
+//
+// Writing (ApplyAll) is one update bracket of the query manager: the master's changes, then each
+// detail's, in one transaction. When any statement fails the whole transaction is undone, every
+// set keeps its pending changes, and the error passes on (a click on "gtbAll" shows it).
+//
+// Hooks, for the forms built on the base (each documented where declared). Host thread (the GUI
+// thread) throughout.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "metaeditors/uAxFormItf.h"
+#include "metaeditors/uLayersComServer.h"
+#include "platform/controls/uForm.h"
+#include "platform/controls/uPanel.h"
+#include "platform/controls/uStdControls.h"
+#include "platform/controls/uToolBar.h"
+#include "platform/zelmar5/qt/uCoolGrid.h"
+#include "platform/zelmar5/qt/uDBNavigator.h"
+#include "platform/zelmar5/qt/uDataSource.h"
+#include "platform/zelmar5/qt/uGridToolButton.h"
+#include "platform/zelmar5/uQueryManagerItf.h"
+
+class QWidget;
+
+namespace mv {
+
+// The name under which the process's query manager is kept in the object factory.
+inline constexpr const char* kFormsQueryManager = "TQueryManager";
+// The master's ID in the detail statements ("@Masterid").
+inline constexpr const char* kMasterIdParam = "Masterid";
+
+class TaxMasterDetail : public ComImplements<TLayersServerObject, IAxForm> {
+ public:
+  // A form with `detailCount` detail pages (at least one).
+  explicit TaxMasterDetail(int detailCount = 1);
+  ~TaxMasterDetail() override;
+
+  // IAxForm. InitializeItf runs FormInitializeItf; DoPrimary runs FormDoPrimary.
+  int64_t WindowHandle() override { return form_->ObjectHandle(); }
+  void InitializeItf(IUnknown* project) override;
+  void DoPrimary() override { FormDoPrimary(); }
+
+  TForm& Form() { return *form_; }
+  QWidget* Window() const;
+  TStaticSet& ssCaption() { return *caption_.set; }
+  TCoolGrid& cgCaptions() { return *caption_.grid; }
+  TDBNavigatorEx& navCaption() { return *caption_.navigator; }
+  // Detail `index` from 0: "ssDetail", "ssDetail2", ...
+  TStaticSet& ssDetail(int index = 0) { return *details_.at(static_cast<size_t>(index)).set; }
+  TCoolGrid& cgDetail(int index = 0) { return *details_.at(static_cast<size_t>(index)).grid; }
+  TDBNavigatorEx& navDetail(int index = 0) { return *details_.at(static_cast<size_t>(index)).navigator; }
+  TDataSource& dsDetail(int index = 0) { return *details_.at(static_cast<size_t>(index)).source; }
+  TTabControl& pcDetail() { return *pcDetail_; }
+  TTabControl& tsMain() { return *tsMain_; }
+  TGridToolButton& gtbAll() { return *gtbAll_; }
+  TGridToolButton& gtbCancelAll() { return *gtbCancelAll_; }
+  TPanel& MainPage() { return *mainPage_; }
+  TPanel& SecondPage() { return *secondPage_; }
+  // Shows the main page (0) or the second page (1).
+  void ShowPage(int page);
+  bool SecondPageShown() const;
+
+  // Writes the changes of every set in one transaction (above).
+  void ApplyAll();
+  // Drops the changes of every set, then reads the detail again.
+  void CancelAll();
+  // The query manager the form reads and writes through; raises before initialisation.
+  IQueryManager& Queries() const;
+
+  // --- Hooks ---------------------------------------------------------------------------------
+  // Opens the master: reads "ssCaption" through its statements, then opens the detail.
+  virtual void OpenCaption();
+  // Reads each detail for the current master row ("@Masterid"); a detail holding changes not yet
+  // written keeps its rows.
+  virtual void OpenDetail();
+  // The number of details the form reports (the detail pages by default).
+  virtual int CountDetail() { return static_cast<int>(details_.size()); }
+  // The number of the detail page shown (0 the first).
+  virtual int ActiveDetailNumber();
+  // The grid and data set of detail `index`; -1 is the master. Raises EBaseException
+  // "GetDetailGrid: Выход индекса за диапазон значений! (<index>)" for any other index.
+  virtual void GetDetailGrid(int index, TCoolGrid*& grid, TStaticSet*& set);
+  // Whether a cell of `column` of `grid` may be edited; a refused cell does not open its editor.
+  virtual bool CanModifyColumn(TCoolGrid& grid, TCoolGridColumn& column);
+  // Whether a row may be inserted into or deleted from `set`: the navigators' insert and delete
+  // buttons follow the answer.
+  virtual bool CanInsertRow(TStaticSet& set);
+  virtual bool CanDeleteRow(TStaticSet& set);
+  // A new row of the master or of a detail: the base gives it an "ID" from the generator
+  // "G_Shared", so that the details written with it can name it before it is written.
+  virtual void InitPKCaption(TStaticSet& set);
+  virtual void InitPKDetail(TStaticSet& set);
+  // The form's initialisation: takes the query manager and opens the master.
+  virtual void FormInitializeItf();
+  // The host's primary action: opens the master again.
+  virtual void FormDoPrimary();
+
+ protected:
+  // Reads "ssCaption" through its statements and goes to its first row; the detail does not
+  // follow meanwhile.
+  void OpenMaster();
+  // Adds a column over `field` to `grid`: its title from the field's label, `width` pixels (0:
+  // the grid's default), hidden or shown.
+  static TCoolGridColumn& AddColumn(TCoolGrid& grid, const std::string& field, int width, bool hidden = false);
+  // Adds a field of the given kind to `set`, labelled.
+  static TField& AddField(TStaticSet& set, const std::string& name, FieldType type, const std::string& label = {},
+                          int size = 0, bool required = false);
+
+ private:
+  struct TGridSet {
+    std::unique_ptr<TStaticSet> set;
+    std::unique_ptr<TDataSource> source;
+    TCoolGrid* grid = nullptr;
+    TDBNavigatorEx* navigator = nullptr;
+  };
+
+  void BuildWindow(int detailCount);
+  TGridSet MakeGridSet(TWinControl& parent, const std::string& suffix);
+  void WireGrid(TGridSet& gridSet);
+  std::vector<TStaticSet*> AllSets();
+  Variant NextID();
+
+  // Sets and sources before the window: the grids let go of them as the window goes.
+  TGridSet caption_;
+  std::vector<TGridSet> details_;
+  ComPtr<IQueryManager> queries_;
+  std::unique_ptr<QWidget> window_;
+  TForm* form_ = nullptr;
+  TToolBar* tbMain_ = nullptr;
+  TGridToolButton* gtbAll_ = nullptr;
+  TGridToolButton* gtbCancelAll_ = nullptr;
+  TPanel* mainPage_ = nullptr;
+  TPanel* secondPage_ = nullptr;
+  TTabControl* pcDetail_ = nullptr;
+  std::vector<TPanel*> detailPages_;
+  TTabControl* tsMain_ = nullptr;
+  bool openingCaption_ = false;
+};
+
+}  // namespace mv
