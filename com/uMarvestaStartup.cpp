@@ -56,8 +56,11 @@
 #include "ui/layer/registration/uLayerViewsRegistration.h"
 #include "workflow/locks/uLocksRegistration.h"
 #include "workflow/rights/uFacialAccRightsControllers.h"
+#include "workflow/states/uStateControllers.h"
 #include "workflow/states/uStateDefs.h"
+#include "workflow/states/uStateJumpControllers.h"
 #include "workflow/states/uStatesWorkflowFactory.h"
+#include "workflow/versions/uVersioningController.h"
 #include "workflow/versions/uVersioningRegistration.h"
 
 namespace mv {
@@ -110,6 +113,9 @@ const TRegistrationProcedure kHeadlessProcedures[] = {
     {"RegisterFacialAccRights", &RegisterFacialAccRights},
     {"RegisterFilterByDetailControllers", &RegisterFilterByDetailControllers},
     {"RegisterNoActionController", &RegisterNoActionControllerAndMissingScreens},
+    {"RegisterStateControllers", &RegisterStateControllers},
+    {"RegisterStateJumpControllers", &RegisterStateJumpControllers},
+    {"RegisterVersioningControllers", &RegisterVersioningControllers},
 };
 
 void SetProcedures(std::span<const TRegistrationProcedure> procedures) {
