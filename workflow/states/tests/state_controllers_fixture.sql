@@ -117,3 +117,19 @@ insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 -- An action "Утвердить" of scheme 1 over the jump Подать.
 insert into WF_ACTIONS values (4, 1014, 'Утвердить', 0, null, null, null, 0, 0, null, 40, 1);
 insert into WF_ACTION_JUMPS values (5, 1045, 1014, 1001);
+
+-- "Тест.Справочник" (1350): handbook rows in states; А unapproved, Б approved, В without a state.
+-- "Тест.Документы" (1351): documents whose "Код" is a handbook field over it.
+insert into Layers (ID, Name, TableName, Alias) values (1350, 'Справочник', 'LayerData', 'Тест.Справочник');
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) values (13500, 1350, 'ID', 'ID', 1, 0, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, NaturalKey) values (13501, 1350, 'Код', 'STRFIELD10', 3, 1, 1, 20, 1);
+insert into LayerData (ID, LayerRef, STRFIELD10, DocStateRef, AcceptDate, NaturalKey) values (301, 1350, 'А', 7, null, 'Код=А');
+insert into LayerData (ID, LayerRef, STRFIELD10, DocStateRef, AcceptDate, NaturalKey) values (302, 1350, 'Б', 7, '2026-01-01', 'Код=Б');
+insert into LayerData (ID, LayerRef, STRFIELD10, DocStateRef, AcceptDate, NaturalKey) values (303, 1350, 'В', null, null, 'Код=В');
+insert into Layers (ID, Name, TableName, Alias) values (1351, 'Документы', 'LayerData', 'Тест.Документы');
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) values (13510, 1351, 'ID', 'ID', 1, 0, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, HandlerName, Formula1, LinkedName)
+  values (13511, 1351, 'Код', 'STRFIELD10', 3, 1, 1, 20, 'LayerData', '@Тест.Справочник', 'Код');
+insert into LayerData (ID, LayerRef, STRFIELD10, DocStateRef, NaturalKey) values (201, 1351, 'А', 11, 'Код=А');
+insert into LayerData (ID, LayerRef, STRFIELD10, DocStateRef, NaturalKey) values (202, 1351, 'Б', 11, 'Код=Б');
+insert into LayerData (ID, LayerRef, STRFIELD10, DocStateRef, NaturalKey) values (203, 1351, 'В', 11, 'Код=В');

@@ -425,6 +425,37 @@ TEST_F(StateControllers, AJumpCheckKeepsOutDocumentsWithoutARejectCause) {
   EXPECT_EQ(QueryAs<IStateError>(kept[1]->Get_Errors()->Get(0))->Get_Level(), 1);
 }
 
+TEST_F(StateControllers, ADocumentReferringToAnUnapprovedHandbookRecordIsKeptOut) {
+  std::vector<std::pair<int32_t, std::string>> reports;
+  RegisterHandler("Платформа.Интерфейсы.РедакторДокументов.Слои.ПроставитьРезультатыКонтроляВДокументеЧерезДатаСет",
+                  [&](IParamValues* p) { reports.emplace_back(p->Get_AsInteger("УровеньОшибки"), p->Get_AsString("ТекстОшибки")); });
+  auto workflow = Workflow();
+  ComPtr<ILayer> requests = Open("Заявки");
+  ComPtr<ILayer> documents = Open("Тест.Документы");
+  auto contexts = MakeCom<TArrayList>();
+  std::vector<ComPtr<TStdDocContext>> kept;
+  auto add = [&](ILayer& layer, int id) {
+    layer.GetData()->Locate("ID", Variant(id));
+    kept.push_back(MakeCom<TStdDocContext>(GetLayerStatefulDocument(&layer, workflow.Get())));
+    contexts->Add(kept.back());
+  };
+  add(*requests, 101);
+  for (int id : {201, 202, 203}) add(*documents, id);
+  documents->GetData()->First();
+  Run("Платформа.Состояния.Переходы.ПроверкаПринятостиСсылающихсяДокументов",
+      {{"Документы", Variant(ComPtr<IList>(contexts))}, {"Переход", Variant(JumpNamed(*workflow, "Подать"))}});
+  std::vector<bool> passed;
+  for (const auto& context : kept) passed.push_back(context->NoErrors());
+  EXPECT_THAT(passed, ElementsAre(true, false, true, true))
+      << "each document is looked at on its own record of its own layer";
+  const std::string text = "В слое: Тест.Справочник не утверждена запись с натуральным ключом: Код=А";
+  ASSERT_EQ(kept[1]->Get_Errors()->Size(), 1);
+  auto error = QueryAs<IStateError>(kept[1]->Get_Errors()->Get(0));
+  EXPECT_EQ(error->Get_Text(), text);
+  EXPECT_EQ(error->Get_Level(), 1);
+  EXPECT_THAT(reports, ElementsAre(Pair(1, text), Pair(1, text))) << "on the examined layer and on the header";
+}
+
 TEST_F(StateControllers, ReCodingReplacesEveryListedFieldOrNone) {
   ComPtr<ILayer> target = Open("Тест.Перекодируемый");
   ComPtr<ILayer> table = Open("Тест.Соответствие");
