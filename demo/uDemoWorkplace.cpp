@@ -34,6 +34,7 @@
 #include "sync/uExchangeFormat.h"
 #include "workflow/states/uLayerStatefulDocument.h"
 #include "workflow/states/uStateControllers.h"
+#include "workflow/states/uStatesWorkflowFactory.h"
 #include "workflow/versions/uLayerDataVersion.h"
 
 namespace mv {
@@ -476,7 +477,7 @@ void PrintApproval(ILayersManager& manager, std::ostream& out) {
     out << "\nСлоя «" << kTransitionHistoryLayer << "» в базе нет: она создана прежней версией демо\n";
     return;
   }
-  ComPtr<IStateWorkflow> workflow = CreateObjectAs<IStateWorkflow>("Расходы");
+  ComPtr<IStateWorkflow> workflow = WorkflowNamed("Расходы");
   ComPtr<ILayer> expenses = manager.CreateLayer(Variant(kExpensesAlias));
   expenses->Open(nullptr, false);
   TStaticSet& data = *expenses->GetData();

@@ -25,6 +25,7 @@
 #include "platform/tarvel5/uVariables.h"
 #include "workflow/states/uLayerStatefulDocument.h"
 #include "workflow/states/uStateControllers.h"
+#include "workflow/states/uStatesWorkflowFactory.h"
 
 namespace mv {
 
@@ -350,7 +351,11 @@ void TRejectAuthoritiesLinkedToNPA::Execute(IParamValues* params) {
   CheckRequiredParams(ClassName(), params, {"Документы", "ИмяСхемыСостояний", "АлиасСлоя"});
   const std::string schemeName = params->Get_AsString("ИмяСхемыСостояний");
   ComPtr<IList> documents = SupportsOrRaise<IList>(params->Get_AsItf("Документы").Get(), "IList");
-  auto workflow = CreateObjectAs<IStateWorkflow>(schemeName);
+  ComPtr<IStateWorkflow> workflow;
+  try {
+    workflow = WorkflowNamed(schemeName);
+  } catch (const EBaseException&) {
+  }
   if (!workflow) throw EBaseException(ClassName(), "Невозможно создать схему состояний " + schemeName, "Perform");
   ComPtr<IController> finder = CreateController(kFindLinks);
   auto search = MakeCom<TParamValues>();

@@ -359,6 +359,18 @@ TEST_F(StateControllers, AHistoryRowIsSavedByTheDocumentsOwnCommit) {
       "select STRFIELD10 || '|' || STRFIELD11 || '|' || STRFIELD12 || '|' || STRFIELD13 || '|' || STRFIELD14 || '|' || "
       "STRFIELD15 || '|' || INTFIELD00 from LayerData where LayerRef = 1340";
   EXPECT_EQ(QueryValue(db_.Connection(), row).AsString(), "Заявки|Номер=2|Заявка|Черновик|Подана|tester|0");
+
+  std::vector<std::string> shown;
+  RegisterHandler("Платформа.ПоказатьСправочникМодально", [&](IParamValues* p) {
+    TStaticSet& rows = *QueryAs<ILayer>(p->Get_AsItf("Слой"))->GetData();
+    shown.push_back(p->Get_AsString("Заголовок"));
+    for (rows.First(); !rows.Eof(); rows.Next()) shown.push_back(rows.FieldByName("Документ").AsString());
+  });
+  auto click = MakeCom<TShowIncidentsClickController>();
+  auto params = MakeCom<TParamValues>();
+  params->Set_AsItf("Слой", layer);
+  click->Execute(params.Get());
+  EXPECT_THAT(shown, ElementsAre("История сделанных переходов", "Номер=2")) << "the current document's rows";
 }
 
 TEST_F(StateControllers, ApprovingByIdsMovesAndRecordsEachDocument) {
@@ -393,6 +405,12 @@ TEST_F(StateControllers, ApprovingByIdsMovesAndRecordsEachDocument) {
             }),
             "Действие Нет отсутствует в схеме Заявка");
   EXPECT_THAT(SavedStates({103}), ElementsAre(11));
+  EXPECT_EQ(ErrorOf([&] {
+              Run("Платформа.Состояния.Переходы.ОтклонитьЗаявкиСНПА", {{"Документы", Variant(Docs({}))},
+                                                                       {"ИмяСхемыСостояний", Variant("Нет")},
+                                                                       {"АлиасСлоя", Variant("Заявки")}});
+            }),
+            "Невозможно создать схему состояний Нет");
 }
 
 TEST_F(StateControllers, AJumpCheckKeepsOutDocumentsWithoutARejectCause) {
