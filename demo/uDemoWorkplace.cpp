@@ -502,12 +502,12 @@ void PrintApproval(ILayersManager& manager, std::ostream& out) {
   ComPtr<ILayer> history = manager.CreateLayer(Variant(kTransitionHistoryLayer));
   history->Open(nullptr, false);
   TStaticSet& rows = *history->GetData();
-  for (rows.First(); !rows.Eof(); rows.Next())
-    if (rows.FieldByName("АлиасСлоя").AsString() == reopened->GetDescription()->Get_Alias() &&
-        rows.FieldByName("Документ").AsString() == reopened->GetData()->FieldByName("NaturalKey").AsString())
-      out << "История переходов: " << rows.FieldByName("НазваниеНачальногоСостояния").AsString() << " -> "
-          << rows.FieldByName("НазваниеКонечногоСостояния").AsString() << ", пользователь "
-          << rows.FieldByName("ЛогинПользователя").AsString() << "\n";
+  rows.SetIndexFieldNames("ID");
+  rows.Last();  // the row this approval wrote: new rows take growing IDs
+  if (rows.IsEmpty()) return;
+  out << "История переходов: " << rows.FieldByName("НазваниеНачальногоСостояния").AsString() << " -> "
+      << rows.FieldByName("НазваниеКонечногоСостояния").AsString() << ", пользователь "
+      << rows.FieldByName("ЛогинПользователя").AsString() << "\n";
 }
 
 void ListNames(const char* title, const std::vector<std::string>& names, std::ostream& out) {
