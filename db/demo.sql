@@ -1755,11 +1755,12 @@ SET GENERATOR G_Shared TO 100000;
 
 -- The workflow of expense lines: "Проект" → (Утвердить) → "Утверждена", "Проект" → (Отклонить) →
 -- "Отклонена"; actions "Утвердить" and "Отклонение"; every line starts as a draft. Each jump
--- made is recorded in "Платформа.Состояния.ИсторияПереходов" (rows of LayerData).
+-- made is recorded in "Платформа.Состояния.ИсторияПереходов" (rows of LayerData). The state is a
+-- system field of the lines (role 0, hidden): no parameter panel offers it.
 ALTER TABLE DEMO_EXPENSES ADD DocStateRef INTEGER;
 UPDATE DEMO_EXPENSES SET DocStateRef = 1;
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width, Hidden)
-  VALUES (29, 2, 'DocStateRef', 'Состояние', 'DocStateRef', 1, 2, 0, 90, 60, 1);
+  VALUES (29, 2, 'DocStateRef', 'Состояние', 'DocStateRef', 1, 0, 0, 90, 60, 1);
 
 CREATE TABLE DEMO_WF_SCHEMES (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255));
 INSERT INTO DEMO_WF_SCHEMES VALUES (1, 1, 'Расходы');
