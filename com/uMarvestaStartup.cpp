@@ -58,8 +58,11 @@
 #include "ui/layer/registration/uLayerViewsRegistration.h"
 #include "workflow/locks/uLocksRegistration.h"
 #include "workflow/rights/uFacialAccRightsControllers.h"
+#include "workflow/states/uStateControllers.h"
 #include "workflow/states/uStateDefs.h"
+#include "workflow/states/uStateJumpControllers.h"
 #include "workflow/states/uStatesWorkflowFactory.h"
+#include "workflow/versions/uVersioningController.h"
 #include "workflow/versions/uVersioningRegistration.h"
 
 namespace mv {
@@ -114,6 +117,9 @@ const TRegistrationProcedure kHeadlessProcedures[] = {
     {"RegisterSynchronizationManager", &RegisterSynchronizationManager},
     {"RegisterSynchronizationControllers", &RegisterSynchronizationControllers},
     {"RegisterNoActionController", &RegisterNoActionControllerAndMissingScreens},
+    {"RegisterStateControllers", &RegisterStateControllers},
+    {"RegisterStateJumpControllers", &RegisterStateJumpControllers},
+    {"RegisterVersioningControllers", &RegisterVersioningControllers},
 };
 
 void SetProcedures(std::span<const TRegistrationProcedure> procedures) {

@@ -1759,3 +1759,96 @@ INSERT INTO LayerTypes (ID, Name) VALUES (1000000, 'Системные слои'
 INSERT INTO LayerTypes (ID, Name) VALUES (1010000, 'Описания контроллеров');
 INSERT INTO LayerTypes (ID, Name) VALUES (2000000, 'Бюджетные слои');
 INSERT INTO LayerTypes (ID, Name) VALUES (2010000, 'Справочники бюджета');
+
+-- The workflow of expense lines: "Проект" → (Утвердить) → "Утверждена", "Проект" → (Отклонить) →
+-- "Отклонена"; actions "Утвердить" and "Отклонение"; every line starts as a draft. Each jump
+-- made is recorded in "Платформа.Состояния.ИсторияПереходов" (rows of LayerData). The state is a
+-- system field of the lines (role 0, hidden): no parameter panel offers it.
+ALTER TABLE DEMO_EXPENSES ADD DocStateRef INTEGER;
+UPDATE DEMO_EXPENSES SET DocStateRef = 1;
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width, Hidden)
+  VALUES (29, 2, 'DocStateRef', 'Состояние', 'DocStateRef', 1, 0, 0, 90, 60, 1);
+
+CREATE TABLE DEMO_WF_SCHEMES (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255));
+INSERT INTO DEMO_WF_SCHEMES VALUES (1, 1, 'Расходы');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2601, 'СхемыДокументооборота', 0, 'DEMO_WF_SCHEMES', 'Платформа.Состояния.СхемыДокументооборота');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26011, 2601, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26012, 2601, 'Название', 'NAME', 3, 2, 2, 255);
+
+CREATE TABLE DEMO_WF_STATES (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255), SCHEME_ID INTEGER, PICTURE VARCHAR(255));
+INSERT INTO DEMO_WF_STATES VALUES (1, 1, 'Проект', 1, NULL);
+INSERT INTO DEMO_WF_STATES VALUES (2, 2, 'Утверждена', 1, NULL);
+INSERT INTO DEMO_WF_STATES VALUES (3, 3, 'Отклонена', 1, NULL);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2602, 'СостоянияДокументов', 0, 'DEMO_WF_STATES', 'Платформа.Состояния.СостоянияДокументов');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26021, 2602, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26022, 2602, 'Название', 'NAME', 3, 2, 2, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26023, 2602, 'ИДСхемы', 'SCHEME_ID', 1, 2, 3, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26024, 2602, 'ИмяКартинки', 'PICTURE', 3, 2, 4, 255);
+
+CREATE TABLE DEMO_WF_JUMPS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255), SCHEME_ID INTEGER, FIRST_ID INTEGER, SECOND_ID INTEGER);
+INSERT INTO DEMO_WF_JUMPS VALUES (1, 11, 'Утвердить', 1, 1, 2);
+INSERT INTO DEMO_WF_JUMPS VALUES (2, 12, 'Отклонить', 1, 1, 3);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2603, 'Переходы', 0, 'DEMO_WF_JUMPS', 'Платформа.Состояния.Переходы');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26031, 2603, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26032, 2603, 'Название', 'NAME', 3, 2, 2, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26033, 2603, 'ИДСхемы', 'SCHEME_ID', 1, 2, 3, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26034, 2603, 'ИДНачальногоСстояния', 'FIRST_ID', 1, 2, 4, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26035, 2603, 'ИДКонечногоСостояния', 'SECOND_ID', 1, 2, 5, 0);
+
+CREATE TABLE DEMO_WF_LAYERS (ID INTEGER NOT NULL PRIMARY KEY, LINK_ID INTEGER, SCHEME_ID INTEGER, ALIAS VARCHAR(255), STATE_FIELD VARCHAR(255));
+INSERT INTO DEMO_WF_LAYERS VALUES (1, 21, 1, 'Бюджет.Расходы', 'DocStateRef');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2604, 'СхемыДокументооборотаВСлоях', 0, 'DEMO_WF_LAYERS', 'Платформа.Состояния.СхемыДокументооборотаВСлоях');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26041, 2604, 'ИДСвязи', 'LINK_ID', 1, 1, 1, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26042, 2604, 'ИДСхемы', 'SCHEME_ID', 1, 2, 2, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26043, 2604, 'АлиасСлоя', 'ALIAS', 3, 2, 3, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26044, 2604, 'ИмяПоляССостоянием', 'STATE_FIELD', 3, 2, 4, 255);
+
+CREATE TABLE DEMO_WF_ACTIONS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255), NO_BUTTON INTEGER, NOTE VARCHAR(255), ICON VARCHAR(255), MACRO VARCHAR(255), REVERSE_ INTEGER, BUDGET INTEGER, PARAMS_EVENT VARCHAR(255), POS INTEGER, SCHEME_ID INTEGER);
+INSERT INTO DEMO_WF_ACTIONS VALUES (1, 21, 'Утвердить', 0, 'утвердить строку', NULL, NULL, 0, 0, NULL, 10, 1);
+INSERT INTO DEMO_WF_ACTIONS VALUES (2, 22, 'Отклонение', 0, 'отклонить строку', NULL, NULL, 0, 0, NULL, 20, 1);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2605, 'Действия', 0, 'DEMO_WF_ACTIONS', 'Платформа.Состояния.Действия');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26051, 2605, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26052, 2605, 'Название', 'NAME', 3, 2, 2, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26053, 2605, 'БезКнопки', 'NO_BUTTON', 1, 2, 3, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26054, 2605, 'Примечание', 'NOTE', 3, 2, 4, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26055, 2605, 'ИмяИконки', 'ICON', 3, 2, 5, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26056, 2605, 'ИмяМакроса', 'MACRO', 3, 2, 6, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26057, 2605, 'Обратное', 'REVERSE_', 1, 2, 7, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26058, 2605, 'ПринадлежитБюджету', 'BUDGET', 1, 2, 8, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26059, 2605, 'СобытиеНаФормированиеПараметров', 'PARAMS_EVENT', 3, 2, 9, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26060, 2605, 'ПозицияКнопки', 'POS', 1, 2, 10, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26061, 2605, 'ИДСхемы', 'SCHEME_ID', 1, 2, 11, 0);
+
+CREATE TABLE DEMO_WF_ACTION_JUMPS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, ACTION_ID INTEGER, JUMP_ID INTEGER);
+INSERT INTO DEMO_WF_ACTION_JUMPS VALUES (1, 31, 21, 11);
+INSERT INTO DEMO_WF_ACTION_JUMPS VALUES (2, 32, 22, 12);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2606, 'ДействияПереходов', 0, 'DEMO_WF_ACTION_JUMPS', 'Платформа.Состояния.ДействияПереходов');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26071, 2606, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26072, 2606, 'ИДДействия', 'ACTION_ID', 1, 2, 2, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26073, 2606, 'ИДПерехода', 'JUMP_ID', 1, 2, 3, 0);
+
+CREATE TABLE DEMO_WF_LAYER_JUMPS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, LINK_ID INTEGER, JUMP_ID INTEGER);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2607, 'ПереходыДляСлоя', 0, 'DEMO_WF_LAYER_JUMPS', 'Платформа.Состояния.ПереходыДляСлоя');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26081, 2607, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26082, 2607, 'ИДЗаписиОСлое', 'LINK_ID', 1, 2, 2, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26083, 2607, 'ИДПерехода', 'JUMP_ID', 1, 2, 3, 0);
+
+CREATE TABLE DEMO_WF_JUMP_LOCKS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, HEADER_ID INTEGER, LOCK_ID INTEGER, DISPOSITION INTEGER);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2608, 'БлокировкиДляПереходов', 0, 'DEMO_WF_JUMP_LOCKS', 'Платформа.Состояния.БлокировкиДляПереходов');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26091, 2608, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26092, 2608, 'ИДЗаголовка', 'HEADER_ID', 1, 2, 2, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26093, 2608, 'ИДБлокировки', 'LOCK_ID', 1, 2, 3, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26094, 2608, 'Диспозиция', 'DISPOSITION', 1, 2, 4, 0);
+
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2609, 'ИсторияПереходов', 0, 'LayerData', 'Платформа.Состояния.ИсторияПереходов');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Hidden) VALUES (26100, 2609, 'ID', 'ID', 1, 0, 0, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26101, 2609, 'АлиасСлоя', 'STRFIELD10', 3, 2, 1, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26102, 2609, 'Документ', 'STRFIELD11', 3, 2, 2, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26103, 2609, 'НазваниеСхемы', 'STRFIELD12', 3, 2, 3, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26104, 2609, 'НазваниеНачальногоСостояния', 'STRFIELD13', 3, 2, 4, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26105, 2609, 'НазваниеКонечногоСостояния', 'STRFIELD14', 3, 2, 5, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26106, 2609, 'ЛогинПользователя', 'STRFIELD15', 3, 2, 6, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26107, 2609, 'Дата', 'DATEFIELD00', 5, 2, 7, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26108, 2609, 'ВерсияДокумента', 'INTFIELD00', 1, 2, 8, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26109, 2609, 'ЭЦПИнфо', 'STRFIELD16', 3, 2, 9, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26110, 2609, 'ДатаФормат', 'DATEFIELD01', 5, 2, 10, 0);

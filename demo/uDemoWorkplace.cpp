@@ -36,6 +36,9 @@
 #include "platform/zelmar5/db/uFbScript.h"
 #include "sync/uExchangeFormat.h"
 #include "sync/uSynchronizationManager.h"
+#include "workflow/states/uLayerStatefulDocument.h"
+#include "workflow/states/uStateControllers.h"
+#include "workflow/states/uStatesWorkflowFactory.h"
 #include "workflow/versions/uLayerDataVersion.h"
 
 namespace mv {
@@ -518,6 +521,46 @@ void PrintCurrentLimits(ILayersManager& manager, std::ostream& out) {
   PrintTable(*limits, manager.GetEnumStore(), out);
 }
 
+// A workflow action over an expense line chosen by its ID, as a script calls it: the first draft
+// line is approved, saved with its row of the transition history, and both are read back.
+void PrintApproval(ILayersManager& manager, std::ostream& out) {
+  if (manager.GetLayerID(kTransitionHistoryLayer, false) == -1) {
+    out << "\nСлоя «" << kTransitionHistoryLayer << "» в базе нет: она создана прежней версией демо\n";
+    return;
+  }
+  ComPtr<IStateWorkflow> workflow = WorkflowNamed("Расходы");
+  ComPtr<ILayer> expenses = manager.CreateLayer(Variant(kExpensesAlias));
+  expenses->Open(nullptr, false);
+  TStaticSet& data = *expenses->GetData();
+  data.SetIndexFieldNames("ID");
+  if (!data.Locate(kDocStateField, Variant(int32_t{1}))) {
+    out << "\nВсе строки расходов уже утверждены\n";
+    return;
+  }
+  const int64_t id = data.FieldByName("ID").AsInteger();
+  auto params = MakeCom<TParamValues>();
+  params->Set_AsItf("СхемаСостояний", workflow);
+  params->Set_AsString("ИДДокументов", std::to_string(id));
+  params->Set_AsItf("Слой", expenses);
+  CreateController("Платформа.Состояния.Переходы.УтвердитьДокументы")->Execute(params.Get());
+
+  ComPtr<ILayer> reopened = manager.CreateLayer(Variant(kExpensesAlias));
+  reopened->Open(nullptr, false);
+  reopened->GetData()->Locate("ID", Variant(id));
+  ComPtr<IState> state = workflow->GetStateByCode(GetLayerStatefulDocument(reopened.Get(), workflow.Get())->GetStateCode());
+  out << "\nДействие «Утвердить» над строкой " << id << " (схема «" << workflow->Get_Name()
+      << "»); после повторного открытия её состояние: " << (state ? state->Get_Name() : std::string("нет")) << "\n";
+  ComPtr<ILayer> history = manager.CreateLayer(Variant(kTransitionHistoryLayer));
+  history->Open(nullptr, false);
+  TStaticSet& rows = *history->GetData();
+  rows.SetIndexFieldNames("ID");
+  rows.Last();  // the row this approval wrote: new rows take growing IDs
+  if (rows.IsEmpty()) return;
+  out << "История переходов: " << rows.FieldByName("НазваниеНачальногоСостояния").AsString() << " -> "
+      << rows.FieldByName("НазваниеКонечногоСостояния").AsString() << ", пользователь "
+      << rows.FieldByName("ЛогинПользователя").AsString() << "\n";
+}
+
 void ListNames(const char* title, const std::vector<std::string>& names, std::ostream& out) {
   out << title << " (" << names.size() << "):\n";
   for (const auto& name : names) out << "  " << name << "\n";
@@ -621,6 +664,7 @@ void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
 
   PrintSummary(*manager, out);
   PrintCurrentLimits(*manager, out);
+  PrintApproval(*manager, out);
 
   reopened.Reset();
   totals.Reset();

@@ -1,5 +1,6 @@
 // The demo's printed run on a database it makes itself: the accepted amendment of the register is
-// printed over the quarters it changes, first as a plain reading shows them, then applied.
+// printed over the quarters it changes, first as a plain reading shows them, then applied; an
+// expense line approved through its workflow is read back with its history row.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -68,6 +69,10 @@ TEST(DemoText, TheAcceptedAmendmentIsPrintedOverTheQuartersItChanges) {
   EXPECT_EQ(Rows(LinesBetween(joined, "Кварталы строки 1005 с применёнными поправками:", "Кварталы")),
             (std::vector<std::string>{"1005 1 4 056 000,00", "1005 2 3 556 000,00", "1005 3 4 556 000,00",
                                       "1005 4 4 056 000,00"}));
+
+  // The first draft line is approved through the workflow and saved with its history row.
+  EXPECT_NE(text.find("после повторного открытия её состояние: Утверждена"), std::string::npos) << text;
+  EXPECT_NE(text.find("История переходов: Проект -> Утверждена, пользователь "), std::string::npos) << text;
 }
 
 }  // namespace

@@ -12,6 +12,12 @@ ComPtr<IUnknown> TStatesWorkflowFactory::Build(IUnknown* row) {
   return TStateWorkflow::Create(*QueryAs<IWorkflowDef>(row)).As<IStateWorkflow>();
 }
 
+ComPtr<IStateWorkflow> WorkflowNamed(const std::string& name) {
+  auto factory = ObjectFactory()->GetFactory(kWorkflowsFactoryName);
+  if (!factory) return {};
+  return factory->GetChild(name)->CreateObject(name).As<IStateWorkflow>();
+}
+
 void RegisterStatesWorkflowFactory() {
   ObjectFactory()->RegisterFactory(kWorkflowsFactoryName, MakeCom<TStatesWorkflowFactory>(), "СхемыДокументооборота");
 }

@@ -9,6 +9,7 @@
 // Threads: the host thread.
 
 #include "engine/components/uMetadataRowFactory.h"
+#include "platform/orvanta/uStateWorkflowItf.h"
 
 namespace mv {
 
@@ -21,6 +22,10 @@ class TStatesWorkflowFactory : public ComImplements<TMetadataRowObjectFactory> {
  protected:
   ComPtr<IUnknown> Build(IUnknown* row) override;
 };
+
+// A new workflow of the scheme of that name from "System.Workflows" (its errors for an unknown
+// name); empty when the factory is not registered.
+ComPtr<IStateWorkflow> WorkflowNamed(const std::string& name);
 
 // Registers a new TStatesWorkflowFactory as "System.Workflows".
 void RegisterStatesWorkflowFactory();

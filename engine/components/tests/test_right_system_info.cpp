@@ -93,10 +93,10 @@ TEST_F(RightSystemInfo, RulesOfTheRightsRows) {
 
   EXPECT_EQ(ErrorOf([&] { Check("Слой.НиктоНеЗадал", "nobody"); }), "Пользователь nobody не существует")
       << "a login that is no user, when his own rows do not decide";
-  EXPECT_EQ(ErrorOf([&] { rights_->CheckRights("Переход", nullptr, "ivanov", "Просмотр"); }),
-            "Не удалось найти провайдер для типа защищаемого объекта Переход");
-  EXPECT_EQ(ErrorOf([&] { rights_->HasRightsDefined("Переход", nullptr); }),
-            "Не удалось найти провайдер для типа защищаемого объекта Переход");
+  EXPECT_EQ(ErrorOf([&] { rights_->CheckRights("Неизвестный", nullptr, "ivanov", "Просмотр"); }),
+            "Не удалось найти провайдер для типа защищаемого объекта Неизвестный");
+  EXPECT_EQ(ErrorOf([&] { rights_->HasRightsDefined("Неизвестный", nullptr); }),
+            "Не удалось найти провайдер для типа защищаемого объекта Неизвестный");
 }
 
 TEST_F(RightSystemInfo, ObjectsAreSelectedByTheirQuotedKeys) {
