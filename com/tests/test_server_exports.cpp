@@ -2,7 +2,6 @@
 // Registration goes into a class registry of a throw-away project; factories, their errors and
 // the answer to "may the library be unloaded" are asked through the entry points only.
 
-#include <dlfcn.h>
 #include <gmock/gmock.h>
 
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <memory>
 
 #include "engine/manager/uLayersManagerRegistrations.h"
+#include "platform/com/tests/uServerLibrary.h"
 #include "platform/com/uClassFactory.h"
 #include "platform/host/uAblScriptLibraryItf.h"
 #include "platform/com/uDispatch.h"
@@ -30,18 +30,6 @@ constexpr GUID kViewWafer = GuidLiteral("{12F5694B-B347-4D5E-B25E-138C2A673534}"
 constexpr GUID kLayersLibrary = GuidLiteral("{EDE44E31-0ADA-415B-BD0B-A1D50B103652}");
 constexpr GUID kEncoding = GuidLiteral("{2158BA57-6E2C-4846-ABA7-1BDA10A4C4C7}");
 
-struct ServerLibrary {
-  void* handle = nullptr;
-  inproc_server::GetClassObjectFn getClassObject = nullptr;
-  inproc_server::CanUnloadNowFn canUnloadNow = nullptr;
-  inproc_server::RegisterServerFn registerServer = nullptr;
-  inproc_server::RegisterServerFn unregisterServer = nullptr;
-
-  template <class Fn>
-  Fn Entry(const char* name) {
-    return reinterpret_cast<Fn>(dlsym(handle, name));
-  }
-};
 
 class ComServer : public ::testing::Test {
  protected:
@@ -51,21 +39,17 @@ class ComServer : public ::testing::Test {
     options.connection = db_->Settings();
     options.login = "tester";
     project_ = MakeCom<THostProject>(std::move(options));
-    lib_.handle = dlopen(MV_MARVESTA_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(lib_.handle, nullptr) << dlerror();
-    lib_.getClassObject = lib_.Entry<inproc_server::GetClassObjectFn>("DllGetClassObject");
-    lib_.canUnloadNow = lib_.Entry<inproc_server::CanUnloadNowFn>("DllCanUnloadNow");
-    lib_.registerServer = lib_.Entry<inproc_server::RegisterServerFn>("DllRegisterServer");
-    lib_.unregisterServer = lib_.Entry<inproc_server::RegisterServerFn>("DllUnregisterServer");
+    const std::string failure = lib_.Open(MV_MARVESTA_LIBRARY);
+    ASSERT_EQ(failure, "");
   }
   static void TearDownTestSuite() {
     SetHostClassRegistry({});
-    if (lib_.handle) dlclose(lib_.handle);
+    lib_.Close();
     project_.Reset();
     db_.reset();
   }
   void SetUp() override {
-    ASSERT_TRUE(lib_.getClassObject && lib_.canUnloadNow && lib_.registerServer && lib_.unregisterServer);
+    ASSERT_TRUE(lib_.HasEntries());
   }
 
   static ComPtr<IRegistryNode> ClassRegistry() { return project_->Root()->CreateNode("РеестрКлассов"); }
@@ -78,7 +62,7 @@ class ComServer : public ::testing::Test {
 
   static inline std::unique_ptr<TestDatabase> db_;
   static inline ComPtr<THostProject> project_;
-  static inline ServerLibrary lib_;
+  static inline mv::testing::TServerLibrary lib_;
 };
 
 TEST_F(ComServer, RegistrationWritesEveryClassAndTheTypeLibraryIntoTheHostRegistryAndRemovesThem) {

@@ -136,8 +136,8 @@ TEST_F(ExportImportControllers, ErrorReportRaisesTheGatheredText) {
             }),
             "Процесс выгрузки компонентов завершенн не полностью: \r\nЗапись 1\r\n");
   EXPECT_EQ(FailureOf([&] { Run("СообщитьОбОшибке", {{"Статус", Variant(false)}, {"СообщениеОбОшибке", Variant("x")}}); }),
-            "<нет ошибки>");
-  EXPECT_EQ(FailureOf([&] { Run("СообщитьОбОшибке", {}); }), "<нет ошибки>");
+            "no failure");
+  EXPECT_EQ(FailureOf([&] { Run("СообщитьОбОшибке", {}); }), "no failure");
 }
 
 TEST_F(ExportImportControllers, ParameterAnswersOnlyForTheirOwnName) {

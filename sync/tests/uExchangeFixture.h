@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/components/tests/uControllerTestUtils.h"
 #include "engine/manager/tests/uTestHostProject.h"
 #include "engine/manager/uLayersManager.h"
 #include "platform/belmaro/uObjectFactory.h"
@@ -95,15 +96,6 @@ class ExchangeFixture : public ::testing::Test {
     params->Set_AsBoolean("ЭкспортироватьВОдинФайл", oneFile);
     params->Set_AsBoolean("ОстановитьсяНаОшибку", stopOnError);
     sync_->Export(params.Get());
-  }
-
-  static std::string FailureOf(const std::function<void()>& action) {
-    try {
-      action();
-    } catch (const std::exception& e) {
-      return e.what();
-    }
-    return "<нет ошибки>";
   }
 
   TestDatabase db_;

@@ -2,7 +2,6 @@
 // name, registered into the class registry of a throw-away project and loaded by the host's
 // server loader, in one process with the engine's library.
 
-#include <dlfcn.h>
 #include <gmock/gmock.h>
 
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "metaeditors/uAxFormItf.h"
 #include "metaeditors/uLayersComServer.h"
 #include "platform/belmaro/uObjectFactory.h"
+#include "platform/com/tests/uServerLibrary.h"
 #include "platform/com/uClassFactory.h"
 #include "platform/host/uClassRegistry.h"
 #include "platform/host/uHostProject.h"
@@ -29,18 +29,6 @@ constexpr GUID kUnknownClass = GuidLiteral("{00000000-1111-2222-3333-44444444444
 // A class of another library, registered before this one: the registry is not empty.
 constexpr GUID kOtherClass = GuidLiteral("{7A1B2C3D-4E5F-4061-8293-A4B5C6D7E8F9}");
 
-struct ServerLibrary {
-  void* handle = nullptr;
-  inproc_server::GetClassObjectFn getClassObject = nullptr;
-  inproc_server::CanUnloadNowFn canUnloadNow = nullptr;
-  inproc_server::RegisterServerFn registerServer = nullptr;
-  inproc_server::RegisterServerFn unregisterServer = nullptr;
-
-  template <class Fn>
-  Fn Entry(const char* name) {
-    return reinterpret_cast<Fn>(dlsym(handle, name));
-  }
-};
 
 // Every node below `node` by path, with its value as text.
 void Dump(IRegistryNode& node, std::map<std::string, std::string>& out) {
@@ -63,21 +51,17 @@ class LayersServer : public ::testing::Test {
     options.connection = db_->Settings();
     options.login = "tester";
     project_ = MakeCom<THostProject>(std::move(options));
-    lib_.handle = dlopen(MV_LAYERS_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(lib_.handle, nullptr) << dlerror();
-    lib_.getClassObject = lib_.Entry<inproc_server::GetClassObjectFn>("DllGetClassObject");
-    lib_.canUnloadNow = lib_.Entry<inproc_server::CanUnloadNowFn>("DllCanUnloadNow");
-    lib_.registerServer = lib_.Entry<inproc_server::RegisterServerFn>("DllRegisterServer");
-    lib_.unregisterServer = lib_.Entry<inproc_server::RegisterServerFn>("DllUnregisterServer");
+    const std::string failure = lib_.Open(MV_LAYERS_LIBRARY);
+    ASSERT_EQ(failure, "");
   }
   static void TearDownTestSuite() {
     SetHostClassRegistry({});
-    if (lib_.handle) dlclose(lib_.handle);
+    lib_.Close();
     project_.Reset();
     db_.reset();
   }
   void SetUp() override {
-    ASSERT_TRUE(lib_.getClassObject && lib_.canUnloadNow && lib_.registerServer && lib_.unregisterServer);
+    ASSERT_TRUE(lib_.HasEntries());
     registry_ = project_->Root()->CreateNode("РеестрКлассов");
     TClassEntry other;
     other.clsid = kOtherClass;
@@ -94,7 +78,7 @@ class LayersServer : public ::testing::Test {
 
   static inline std::unique_ptr<TestDatabase> db_;
   static inline ComPtr<THostProject> project_;
-  static inline ServerLibrary lib_;
+  static inline mv::testing::TServerLibrary lib_;
   ComPtr<IRegistryNode> registry_;
 };
 
