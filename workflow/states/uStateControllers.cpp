@@ -7,6 +7,7 @@
 #include "engine/components/uObjectsBindDef.h"
 #include "engine/components/uStdObjectsBind.h"
 #include "engine/fields/uCommonUtils.h"
+#include "engine/fields/uLayerUtils.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "engine/manager/uLayersManagerItf.h"
 #include "engine/manager/uObjectCache.h"
@@ -288,7 +289,8 @@ JumpRightsObject RightsObjectOf(IUnknown* object) {
   JumpRightsObject result;
   result.workflow = SupportsOrRaise<IStateWorkflow>(params->Get_AsItf("СхемаСостояний").Get(), "IStateWorkflow");
   result.jump = SupportsOrRaise<IJump>(params->Get_AsItf("Переход").Get(), "IJump");
-  if (params->HasValue("АлиасСлоя")) result.alias = params->Get_AsString("АлиасСлоя");
+  // Binds hand the alias over as a boxed text, callers in code as a plain one.
+  if (params->HasValue("АлиасСлоя")) result.alias = VariantToText(params->Get_Value("АлиасСлоя"));
   return result;
 }
 
@@ -603,11 +605,9 @@ void TIncidentController::Execute(IParamValues* params) {
     }
   }
   const Variant key = document->Get_AttributeValue("NaturalKey");
-  const Variant login = params->Get_Value("ЛогинПользователя");
-  auto boxed = QueryAs<IValueBox>(login.AsUnknown());
   WriteTransitionHistory(workflow->Get_Name(), jump->Get_StartState()->Get_Name(), jump->Get_FinalState()->Get_Name(),
                          key.IsNullOrEmpty() ? std::string() : key.AsString(), signature, version, *documentLayer,
-                         *history, boxed ? boxed->Value().AsString() : login.AsString());
+                         *history, VariantToText(params->Get_Value("ЛогинПользователя")));
 }
 
 void TIncidentPumpRecordController::Execute(IParamValues* params) {

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "engine/manager/uLayersManager.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -29,7 +30,7 @@ class MetadataTest : public ::testing::Test {
  protected:
   explicit MetadataTest(const char* fixture) : db_(ReadComponentsFixture(fixture)) {}
   // Several fixtures (paths relative to the fixture folder), applied in order.
-  explicit MetadataTest(std::initializer_list<const char*> fixtures) : db_(JoinedFixtures(fixtures)) {}
+  explicit MetadataTest(const std::vector<const char*>& fixtures) : db_(JoinedFixtures(fixtures)) {}
   void TearDown() override {
     manager_.Reset();
     FreeGlobalVars();
@@ -54,7 +55,7 @@ class MetadataTest : public ::testing::Test {
     return "no error";
   }
 
-  static std::string JoinedFixtures(std::initializer_list<const char*> fixtures) {
+  static std::string JoinedFixtures(const std::vector<const char*>& fixtures) {
     std::string text;
     for (const char* fixture : fixtures) text += ReadComponentsFixture(fixture) + "\n";
     return text;
