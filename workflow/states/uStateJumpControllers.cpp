@@ -23,6 +23,7 @@
 #include "platform/orvanta/uController.h"
 #include "platform/orvanta/uStateWorkflowItf.h"
 #include "platform/tarvel5/uVariables.h"
+#include "platform/zelmar5/uFieldWriteGuard.h"
 #include "workflow/states/uLayerStatefulDocument.h"
 #include "workflow/states/uStateControllers.h"
 #include "workflow/states/uStatesWorkflowFactory.h"
@@ -387,7 +388,12 @@ void TRejectAuthoritiesLinkedToNPA::Execute(IParamValues* params) {
     if (!state || state->Get_Name() != "На рассмотрении") continue;
     rejected->Add(document);
     data.Edit();
-    data.FieldByName("RejectCause").SetAsString("Отклонён определяющий НПА");
+    {
+      // The reject cause is a system field: users may not edit it, the rejection writes it.
+      TField& cause = data.FieldByName("RejectCause");
+      TFieldWriteGuard writable(cause);
+      cause.SetAsString("Отклонён определяющий НПА");
+    }
     data.Post();
   }
   workflow->MakeActionForDocs(rejected.Get(), "Отклонение");

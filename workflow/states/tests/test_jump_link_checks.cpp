@@ -55,4 +55,22 @@ TEST_F(JumpLinkChecks, ADocumentWithLiveLinksGetsTheErrorAtTheGivenLevel) {
   EXPECT_EQ(ErrorOf([&] { Check({}); }), "Не задан обязательный параметр \"УровеньОшибки\"");
 }
 
+TEST_F(JumpLinkChecks, RejectingAnActRejectsTheRequestsUnderReviewThatRestOnIt) {
+  ComPtr<ILayer> acts = Open("Тест.НПА");
+  auto workflow = Workflow();
+  acts->GetData()->Locate("ID", Variant(501));
+  auto documents = MakeCom<TArrayList>();
+  documents->Add(GetLayerStatefulDocument(acts.Get(), workflow.Get()));
+  auto params = MakeCom<TParamValues>();
+  params->Set_AsItf("Документы", ComPtr<IList>(documents));
+  params->Set_AsString("ИмяСхемыСостояний", "НПА");
+  params->Set_AsString("АлиасСлоя", "Тест.Основания");
+  CreateController("Платформа.Состояния.Переходы.ОтклонитьЗаявкиСНПА")->Execute(params.Get());
+  EXPECT_THAT(SavedStates({521, 522, 523}), ElementsAre(42, 43, 41))
+      << "only the request under review resting on act 1 is rejected";
+  EXPECT_EQ(QueryValue(db_.Connection(), "select RejectCause from LayerData where ID = 521").AsString(),
+            "Отклонён определяющий НПА");
+  EXPECT_TRUE(QueryValue(db_.Connection(), "select RejectCause from LayerData where ID = 522").IsNull());
+}
+
 }  // namespace
