@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include "controllers/uDocLinkInfo.h"
+#include "engine/components/tests/uMetadataFixture.h"
 #include "engine/manager/uEntityListItf.h"
 #include "engine/manager/tests/uTestHostProject.h"
 #include "engine/manager/uLayerDescriptionItf.h"
@@ -30,23 +31,8 @@ namespace {
 // "Документы.Расчет" (930, kept in CalcData): refers to the requests too, and is never searched.
 // "Документы.Цикл" (940): each record's header is the record of Номер = its Родитель.
 // "Документы.Ссылки" (950): the five fields links are written into.
+// Below the metadata layers of links_metadata_fixture.sql.
 constexpr const char* kLinksFixture = R"(
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (990, 'Описания полей', 'LayerFields', 'Платформа.Слои.ОписанияПолей');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9901, 990, 'ID', 'ID', 1, 0, 0);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9902, 990, 'СлойИД', 'RecordIndex', 1, 2, 1);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (9903, 990, 'ИмяПоля', 'FieldName', 3, 2, 2, 255);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9904, 990, 'ТипПоля', 'FieldType', 1, 2, 3);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (9905, 990, 'ИмяСубТипа', 'ClsName', 3, 2, 4, 255);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9906, 990, 'РольПоля', 'FieldRole', 1, 2, 5);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9907, 990, 'ГлавноеПолеИД', 'LinkedField', 1, 2, 6);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (9908, 990, 'ТипРазыменовки', 'LinkedName', 3, 2, 7, 255);
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (991, 'Описания слоев', 'Layers', 'Платформа.Слои.ОписанияСлоев');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9911, 991, 'ID', 'ID', 1, 0, 0);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (9912, 991, 'Наименование', 'Name', 3, 2, 1, 255);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (9913, 991, 'АлиасСлоя', 'Alias', 3, 2, 2, 255);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9914, 991, 'Многоверсионный', 'UseVersions', 1, 2, 3);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (9915, 991, 'ТаблицаБД', 'TableName', 3, 2, 4, 255);
-
 INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (900, 'Заявки', 'LayerData', 'Документы.Заявки');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (901, 900, 'Номер', 'STRFIELD10', 3, 1, 1, 100);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, LinkedField, LinkedName) VALUES (902, 900, 'Копия', 'STRFIELD11', 3, 2, 2, 100, 903, 'НомерЗаявки');
@@ -152,7 +138,7 @@ class DocumentLinks : public ::testing::Test {
     return "<нет ошибки>";
   }
 
-  TestDatabase db_{kLinksFixture};
+  TestDatabase db_{mv::testing::ReadComponentsFixture("links_metadata_fixture.sql") + kLinksFixture};
   ComPtr<THostProject> project_;
   ComPtr<ILayersManager> manager_;
   ComPtr<ILayer> requests_;

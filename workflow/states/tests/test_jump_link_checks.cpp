@@ -12,7 +12,8 @@ namespace {
 
 class JumpLinkChecks : public StateControllers {
  protected:
-  JumpLinkChecks() : StateControllers({"state_links_fixture.sql"}) {}
+  JumpLinkChecks()
+      : StateControllers({"../../../controllers/tests/links_metadata_fixture.sql", "state_links_fixture.sql"}) {}
 
   // The error texts and levels each request gets from the check run with `settings`.
   std::vector<std::string> Check(std::initializer_list<std::pair<const char*, Variant>> settings) {
