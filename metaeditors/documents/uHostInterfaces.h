@@ -66,12 +66,28 @@ struct IAxObject : virtual IUnknown {
   virtual void DoAction(int32_t action, const Variant& argument) = 0;
 };
 
-// The data sets a dialog form offers after it closed.
+// The data sets a dialog form offers after it closed (the script-form bridge).
 struct IScriptFormData : virtual IUnknown {
   MV_INTERFACE("{C61F8A3E-2B5D-4E70-8D19-A4F7E03B6C52}", IUnknown);
+  // The form's data count, as its script declares it.
   virtual int32_t DataCount() = 0;
-  // Data set `index` (0 .. DataCount()-1); nil outside.
+  // Data set `index` (from 0); nil when the form has none of that index.
   virtual TStaticSet* Data(int32_t index) = 0;
+};
+
+// A grid of a document form that shows a field's column: what a dialog writes into the column's
+// cell as the user would type it.
+struct IGridViewText : virtual IUnknown {
+  MV_INTERFACE("{E2A47C19-6B3D-4F85-9C20-7D1B5E8A3F46}", IUnknown);
+  virtual void SetViewText(const std::string& fieldName, const std::string& text) = 0;
+};
+
+// The script events of a document form (its script resources).
+struct IFormScriptEvents : virtual IUnknown {
+  MV_INTERFACE("{4B9D2E71-8A36-4C5F-B1E0-6F3A2C9D8E57}", IUnknown);
+  // Fires `event` with `args` (a variant array the handler may change); answers the handler's
+  // result, an error variant when no handler ran.
+  virtual Variant FireEvent(const std::string& event, Variant& args) = 0;
 };
 
 struct IModalFormX : virtual IUnknown {
@@ -116,6 +132,24 @@ struct IRightLimits : virtual IUnknown {
   MV_INTERFACE("{D0B0A2D4-2AF2-457F-9B27-BDF6FA1F6C5C}", IUnknown);
   virtual bool LimitsApply() = 0;
   virtual std::string LimitCondition(const std::string& keyColumn, int32_t option) = 0;
+};
+
+// The budget-classification tree dialog of the classifier service (asked of IClsSelect).
+struct IHandbook : virtual IUnknown {
+  MV_INTERFACE("{A93EAFB9-AE12-48BD-AB46-319782BB32F0}", IUnknown);
+  // The classifier IDs of the tree's levels.
+  virtual std::vector<int32_t> TreeClassifiers(int32_t option) = 0;
+  // Shows the tree with the arguments [restrictions, current codes, False]; the modal result.
+  virtual int32_t ShowTree(int32_t option, const Variant& arguments) = 0;
+  // The codes chosen for the tree's classifiers, in their order.
+  virtual std::vector<Variant> ChosenCodes(const std::vector<int32_t>& classifiers) = 0;
+};
+
+// The host's handbooks shown restricted by a filter text.
+struct IFilteredHandbooks : virtual IUnknown {
+  MV_INTERFACE("{71C3E9A5-2F48-4D06-9B1E-5A8D0C7F3E24}", IUnknown);
+  // Shows handbook `handbook` restricted by `filter`; true and `value` when one was chosen.
+  virtual bool ShowFiltered(int32_t handbook, const std::string& filter, Variant& value) = 0;
 };
 
 }  // namespace mv::documents
