@@ -16,6 +16,8 @@
 #include "metaeditors/documents/uOldLayerLinkedFields.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/tarvel5/uXmlDocument.h"
+#include "platform/zelmar5/db/uTestDatabase.h"
+#include "platform/zelmar5/uQueryManager.h"
 
 using namespace mv;
 using namespace mv::documents;
@@ -622,4 +624,40 @@ TEST(DocLinkedFields, TheFormsFactoriesServeTheKindsAndANameServedFirstKeepsItsC
   // And a class name the engine holds is not taken over by a later registration.
   RegisterLinkedFieldClass("TClsLinkedFieldInfo", [] { return ComPtr<TLinkedFieldInfo>(MakeCom<THBLinkedFieldInfo>()); });
   EXPECT_TRUE(dynamic_cast<mv::TClsLinkedFieldInfo*>(engineFirst->CreateHandler("Cls").Get()));
+}
+
+// --- the handbook kind on a database ---
+
+TEST(DocLinkedFields, HandBookStatementsRunOnTheDatabase) {
+  TestDatabase db(
+      "insert into YardSticks (ID, Name, YardType, ConditionRef) values (1, 'Площадь', 2, null);"
+      "insert into YardSticks (ID, Name, YardType, ConditionRef) values (2, 'Численность', 2, null);"
+      "insert into YardSticks (ID, Name, YardType, ConditionRef) values (3, 'Освещенность', 1, 1);"
+      "insert into YardSticks (ID, Name, YardType, ConditionRef) values (4, 'Отопление', 1, 1);");
+  auto queries = MakeCom<TQueryManager>(db.Settings());
+  struct Case {
+    std::string handBook;
+    std::vector<int64_t> ids;
+    std::string rows;  // "ID:NAME;" in order
+  };
+  const std::vector<Case> cases = {
+      {"2", {}, "13:Площадь;14:Площадь;2:Численность;"},
+      {"2", {14, 2}, "14:Площадь;2:Численность;"},
+      {"7", {4, 1}, "1:Площадь;4:Отопление;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.handBook + " " + std::to_string(c.ids.size()));
+    TXmlDocument document;
+    auto kind = MakeCom<THBLinkedFieldInfo>();
+    kind->ReadXmlElement(LinkedFieldElement(document, {{"HBTable", "yardsticks"}, {"HBID", c.handBook}, {"HBTitle", "Нормы"}}));
+    TStaticSet query;
+    query.SetQueryManager(queries);
+    kind->PrepareQuery(query, c.ids);
+    query.Open();
+    query.SetIndexFieldNames("ID");
+    std::string rows;
+    for (query.First(); !query.Eof(); query.Next())
+      rows += Trim(query.FieldByName("ID").AsString()) + ":" + query.FieldByName("NAME").AsString() + ";";
+    EXPECT_EQ(rows, c.rows);
+  }
 }

@@ -19,7 +19,7 @@ inline constexpr size_t kMaxCatalogueName = 63;
 // characters); one row (the table and the column or null, as the catalogue spells them) when the
 // user table exists, none otherwise.
 inline constexpr const char* kCatalogueTableSelect =
-    "select trim(r.rdb$relation_name), trim(f.rdb$field_name) "
+    "select trim(r.rdb$relation_name) as TableName, trim(f.rdb$field_name) as ColumnName "
     "from rdb$relations r left join rdb$relation_fields f "
     "on f.rdb$relation_name = r.rdb$relation_name "
     "and f.rdb$field_name = upper(cast(? as varchar(63))) "
