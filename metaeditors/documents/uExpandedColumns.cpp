@@ -212,7 +212,6 @@ void TExpandedColumnInfo::SortSubColumns() {
 
 int32_t TExpandedColumnInfo::Build(TDocColumnSet& columns, TStaticSet& data, const std::string& prefix,
                                    int32_t position) {
-  MakeField(data);
   TDocColumn& column = MakeColumn(columns, data, prefix);
   if (!extCopyFields.empty())
     column.copyFields = column.copyFields.empty() ? extCopyFields : extCopyFields + ";" + column.copyFields;
@@ -236,6 +235,8 @@ int32_t TExpandedColumnInfo::Build(TDocColumnSet& columns, TStaticSet& data, con
   }
   column.grid.titleCollapsed = !expandedDefault;
   column.sortedFields = sortedFields;
+  // After the nested columns: a format that names one sizes the field by the nested field's size.
+  MakeField(data);
   return spanned + 1;
 }
 

@@ -16,6 +16,7 @@
 #include "metaeditors/documents/uOldLayerLinkedFields.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/tarvel5/uXmlDocument.h"
+#include "platform/zelmar5/uFieldClasses.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/zelmar5/uQueryManager.h"
 
@@ -521,6 +522,133 @@ TEST(DocLinkedFields, OrganisationAttributesComeFromTheOrganisationOrItsAccount)
     ADD_FAILURE();
   } catch (const EBaseException& e) {
     EXPECT_THAT(e.what(), HasSubstr("Справочник организаций недоступен"));
+  }
+}
+
+// --- classifiers ---
+
+namespace {
+
+// The classifier service: a record per code (columns ID, NAME), a dialog choosing `choice`, and
+// rights limits when `limited`.
+class TFakeClassifiers : public ComImplements<TBaseObject, IClsSelect, IClsRecords, IRightLimits, IHandbook> {
+ public:
+  std::vector<std::string> calls;
+  int32_t result = 1;
+  int64_t choice = 17;
+  bool limited = false;
+  std::vector<Variant> chosenCodes;
+  int32_t ShowDialog(int32_t classifier, int32_t option, const std::string& filter) override {
+    calls.push_back("dialog " + std::to_string(classifier) + " " + std::to_string(option) + " " + filter);
+    return result;
+  }
+  Variant LastValue() override { return Variant(choice); }
+  std::unique_ptr<TStaticSet> Record(int32_t classifier, const std::string& key, int64_t code, int32_t) override {
+    calls.push_back("record " + std::to_string(classifier) + " " + key + "=" + std::to_string(code));
+    auto record = std::make_unique<TStaticSet>();
+    record->AddField("ID", FieldType::Integer);
+    record->AddField("NAME", FieldType::String, 40);
+    record->Open();
+    record->Append();
+    record->Fields(0).SetAsInteger(code);
+    record->Fields(1).SetAsString("Код " + std::to_string(code));
+    record->Post();
+    return record;
+  }
+  bool LimitsApply() override { return limited; }
+  std::string LimitCondition(const std::string& column, int32_t) override { return " and (" + column + " in (1,2))"; }
+  std::vector<int32_t> TreeClassifiers(int32_t) override { return {2, 5, 4}; }
+  int32_t ShowTree(int32_t, const Variant& arguments) override {
+    const auto& codes = arguments.Array().At(1).Array();
+    calls.push_back("tree " + std::to_string(codes.Count()));
+    return result;
+  }
+  std::vector<Variant> ChosenCodes(const std::vector<int32_t>&) override { return chosenCodes; }
+};
+
+}  // namespace
+
+TEST(DocLinkedFields, ClassifiersLookTheirRecordsUpAndChooseCodes) {
+  auto service = MakeCom<TFakeClassifiers>();
+  TXmlDocument document;
+  struct Case {
+    ComPtr<documents::TClsLinkedFieldInfo> kind;
+    std::string clsName;
+    int32_t id;
+  };
+  for (const Case& c : std::vector<Case>{{MakeCom<documents::TClsLinkedFieldInfo>(), "kvr", 4},
+                                         {MakeCom<documents::TClsLinkedFieldInfo>(), "Нет такого", 0},
+                                         {MakeCom<documents::TClsLinkedFieldInfo>(), "", 0},
+                                         {MakeCom<TFacialLinkedFieldInfo>(), "KFSR", kFacialAccClassifier}}) {
+    c.kind->ReadXmlElement(c.clsName.empty() ? LinkedFieldElement(document, {})
+                                             : LinkedFieldElement(document, {{"ClsName", c.clsName}}));
+    EXPECT_EQ(c.kind->ClassifierId(), c.id) << c.clsName;
+  }
+
+  auto kind = MakeCom<documents::TClsLinkedFieldInfo>();
+  kind->SetParam("ClsName", Variant("KCSR"));
+  kind->SetContext(ComPtr<IClsSelect>(service));
+  kind->SetMainFieldName("Code");
+  kind->AddLink("NAME", 0, "CodeName");
+  TStaticSet data;
+  data.AddField("Code", FieldType::String, 20);
+  data.AddField("CodeName", FieldType::String, 40);
+  data.Open();
+  data.Append();
+  data.FieldByName("Code").SetAsString("12");
+  kind->FillCurrentRecord(data);
+  EXPECT_EQ(data.FieldByName("CodeName").AsString(), "Код 12");
+  data.FieldByName("Code").SetAsString("1) or (1=1");
+  kind->FillCurrentRecord(data);
+  EXPECT_EQ(service->calls, std::vector<std::string>{"record 5 ID=12"}) << "a code that is no number is not looked up";
+  kind->ShowHandbook(data, "Code", nullptr);
+  EXPECT_EQ(data.FieldByName("Code").AsString(), "17");
+  EXPECT_EQ(service->calls.back(), "dialog 5 256 ");
+
+  auto facial = MakeCom<TFacialLinkedFieldInfo>();
+  facial->SetContext(ComPtr<IClsSelect>(service));
+  facial->SetMainFieldName("Code");
+  facial->AddLink("FacialCode", 0, "CodeName");
+  facial->AddLink("NAME", DocLinkFlags::ShowHandbook, "Other");
+  EXPECT_TRUE(facial->HasHandbook("CodeName")) << "the personal account's code opens the dialog, whatever its flags";
+  EXPECT_FALSE(facial->HasHandbook("Other"));
+  service->limited = true;
+  facial->ShowHandbook(data, "CodeName", nullptr);
+  EXPECT_EQ(service->calls.back(), "dialog 41 256 (1 = 1) and (Id in (1,2))");
+}
+
+TEST(DocLinkedFields, TheBudgetTreeFillsOneCodePerClassification) {
+  auto service = MakeCom<TFakeClassifiers>();
+  auto tree = MakeCom<TBudTreeLinkedFieldInfo>();
+  tree->SetContext(ComPtr<IClsSelect>(service));
+  TStaticSet data;
+  auto kfsr = std::make_unique<TNamedClsField>("Kfsr");
+  kfsr->SetClsName("KFSR");
+  data.AttachField(std::move(kfsr));
+  auto kvr = std::make_unique<TNamedClsField>("Kvr");
+  kvr->SetClsName("KVR");
+  data.AttachField(std::move(kvr));
+  data.AddField("Tree", FieldType::String, 40);
+  data.Open();
+  data.Append();
+  data.FieldByName("Kfsr").SetAsInteger(100);
+  tree->SetMainFieldName("Tree");
+  tree->AddLink("KFSR", 0, "Kfsr");
+  tree->AddLink("KVR", 0, "Kvr");
+  EXPECT_EQ(tree->GetLinkKinds(data), "KFSR,KCSR,KVR");
+  EXPECT_TRUE(tree->HasHandbook("Tree"));
+  EXPECT_FALSE(tree->HasHandbook("Kfsr"));
+  service->chosenCodes = {Variant(int64_t{101}), Variant(int64_t{5}), Variant(int64_t{244})};
+  tree->ShowHandbook(data, "Tree", nullptr);
+  EXPECT_EQ(service->calls.back(), "tree 1") << "the current codes up to the first empty position";
+  EXPECT_EQ(data.FieldByName("Kfsr").AsInteger(), 101);
+  EXPECT_EQ(data.FieldByName("Kvr").AsInteger(), 244);
+
+  try {
+    MakeCom<TBudTreeLinkedFieldInfo>()->SetContext(ComPtr<IUnknown>(MakeCom<TFakeGrid>()));
+    ADD_FAILURE();
+  } catch (const EBaseException& e) {
+    EXPECT_STREQ(e.what(), "Не могу получить интерфейс дерева бюджетной классификации IHandbook");
   }
 }
 

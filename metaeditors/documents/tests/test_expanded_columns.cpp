@@ -161,6 +161,33 @@ TEST(ExpandedColumns, ANestedColumnsValueComesThroughItsReference) {
   grid.data.FieldByName("E").SetAsString("2");
   grid.data.Post();
   EXPECT_EQ(a.GetValue(grid.columns, &grid.data), "[1/2]");
+  EXPECT_EQ(grid.data.FieldByName("B").Size(), 21);
+  EXPECT_EQ(grid.data.FieldByName("A").Size(), 23) << "sized by the nested column's field";
+
+  // The record's expanded-column fields take their values; a classifier column keeps the digits.
+  list.CalcFields(grid.columns, grid.data);
+  EXPECT_EQ(grid.data.FieldByName("B").AsString(), "1/2");
+  EXPECT_EQ(grid.data.FieldByName("A").AsString(), "[1/2]");
+}
+
+TEST(ExpandedColumns, AClassifierColumnStoresItsCodeAsANumber) {
+  TStaticSet data;
+  data.AddField("Code", FieldType::String, 10);
+  data.AddCalcField("Cls", FieldType::Integer);
+  TDocColumnSet columns;
+  columns.Add().grid.fieldName = "Code";
+  TExpandedColumnsList list;
+  auto cls = Expanded("Cls", {"Code"}, "#Code");
+  cls->clsField = true;
+  list.Add(std::move(cls));
+  list.Build(columns, data, "");
+  data.Open();
+  data.Append();
+  list.CalcFields(columns, data);
+  EXPECT_TRUE(data.FieldByName("Cls").IsNull()) << "no code, no number";
+  data.FieldByName("Code").SetAsString("01.02");
+  list.CalcFields(columns, data);
+  EXPECT_EQ(data.FieldByName("Cls").AsInteger(), 102);
 }
 
 TEST(ExpandedColumns, TitleMarksGoDownToDeeperColumnsAndUpToTheParent) {

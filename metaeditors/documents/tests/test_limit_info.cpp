@@ -19,8 +19,17 @@ using ::testing::HasSubstr;
 namespace {
 
 // The rights service: the groups and users granted the interface, states and rights allowed.
-class TFakeProject : public ComImplements<TBaseObject, IRegistry, IRightInfo, IProjectInfo> {
+class TFakeProject : public ComImplements<TBaseObject, IRegistry, IRightInfo, IProjectInfo, IClsLocate> {
  public:
+  std::string permitted;  // the classifier locator's answer
+  std::string located;
+  void Setup(int32_t classifier, const std::string& options) override {
+    located = std::to_string(classifier) + options;
+  }
+  std::string LocateValues(const std::string& field, const std::string& condition) override {
+    located += " " + field + " " + condition;
+    return permitted;
+  }
   ComPtr<TMemoryNode> root = MakeCom<TMemoryNode>("", "");
   std::set<int64_t> grantedGroups, grantedUsers, allowedStates, grantedRights;
   bool hasCurrentInterface = true;
@@ -189,12 +198,15 @@ TEST_F(LimitInfo, AllowedUsersRightsAndStatesFollowTheRightsService) {
   auto info = Make();
   EXPECT_EQ(info->DeniedStates(), "6");
   EXPECT_EQ(info->PermittedRights(), "0,2");
-  EXPECT_EQ(info->PermittedClassifierEntries(), "-1") << "the project has no classifier locator";
+  EXPECT_EQ(info->PermittedClassifierEntries(), "-1") << "the locator found no entry";
+  EXPECT_EQ(project->located, "78-CurrentBudget ID Right=1");
   EXPECT_THAT(queries->statements.back(), HasSubstr("(DocTypeRef = ?) order by ID asc <- 12"));
 
   queries->states = {};
   project->grantedRights = {};
+  project->permitted = "5,7";
   info = Make();
+  EXPECT_EQ(info->PermittedClassifierEntries(), "5,7");
   EXPECT_EQ(info->DeniedStates(), "");
   EXPECT_EQ(info->PermittedRights(), "-1");
 }
