@@ -48,6 +48,7 @@ class TPacketReader {
     return Bytes(static_cast<size_t>(length));
   }
   bool AtEnd() const { return pos_ == packet_.size(); }
+  size_t Remaining() const { return packet_.size() - pos_; }
   [[noreturn]] static void Fail(const std::string& why) {
     throw EDataPacketError("Пакет данных повреждён: " + why, "ReadDataPacket");
   }
@@ -60,6 +61,19 @@ class TPacketReader {
   size_t pos_ = 0;
 };
 
+// An amount travels as its count of ten-thousandths, so any stored amount comes back exactly and
+// no count can overflow on the way in.
+int64_t RawInteger(const TField& field) {
+  return field.DataType() == FieldType::Currency ? field.Value().AsCurrency() : field.AsInteger();
+}
+
+void SetRawInteger(TField& field, int64_t value) {
+  if (field.DataType() == FieldType::Currency)
+    field.SetValue(Variant::FromCurrency(value));
+  else
+    field.SetAsInteger(value);
+}
+
 void WriteValue(std::string& out, const TField& field) {
   if (field.IsNull()) {
     out += '\0';
@@ -68,7 +82,7 @@ void WriteValue(std::string& out, const TField& field) {
   out += '\1';
   switch (StorageOf(field.DataType())) {
     case StorageKind::Int32:
-    case StorageKind::Int64: PutUInt(out, static_cast<uint64_t>(field.AsInteger()), 8); break;
+    case StorageKind::Int64: PutUInt(out, static_cast<uint64_t>(RawInteger(field)), 8); break;
     case StorageKind::Float64:
       PutUInt(out, std::bit_cast<uint64_t>(IsDateType(field.DataType()) ? field.AsDateTime() : field.AsFloat()), 8);
       break;
@@ -84,7 +98,7 @@ void ReadValue(TPacketReader& reader, TField& field) {
   if (present == 0) return;
   switch (StorageOf(field.DataType())) {
     case StorageKind::Int32:
-    case StorageKind::Int64: field.SetAsInteger(static_cast<int64_t>(reader.UInt(8))); break;
+    case StorageKind::Int64: SetRawInteger(field, static_cast<int64_t>(reader.UInt(8))); break;
     case StorageKind::Float64: {
       const double value = std::bit_cast<double>(reader.UInt(8));
       if (IsDateType(field.DataType()))
@@ -152,6 +166,10 @@ void ReadDataPacket(std::string_view packet, TStaticSet& target) {
   }
   const uint64_t rowCount = reader.UInt(4);
   if (rowCount > kMaxPacketRows) TPacketReader::Fail("слишком много записей");
+  // Every value takes one byte at least: a row count the bytes left cannot hold is refused before
+  // any row is made (rows without fields would cost time and take no bytes at all).
+  if (rowCount > 0 && fieldCount == 0) TPacketReader::Fail("записи без полей");
+  if (rowCount * fieldCount > reader.Remaining()) TPacketReader::Fail("пакет обрывается раньше конца");
 
   // The rows go into a scratch set first: a packet that fails half way leaves the target alone.
   TStaticSet scratch;

@@ -20,6 +20,7 @@ void MakeMixed(TStaticSet& set) {
   set.AddField("Name", FieldType::String, 40);
   set.AddField("Flag", FieldType::Boolean);
   set.AddField("Day", FieldType::Date);
+  set.AddField("Amount", FieldType::Currency);
   set.Open();
   set.Append();
   set.FieldByName("ID").SetAsInteger(-7);
@@ -28,6 +29,7 @@ void MakeMixed(TStaticSet& set) {
   set.FieldByName("Name").SetAsString("Смета; \"квартал\"");
   set.FieldByName("Flag").SetAsBoolean(true);
   set.FieldByName("Day").SetAsDateTime(45000);
+  set.FieldByName("Amount").SetValue(Variant::FromCurrency(int64_t{INT64_MAX}));  // the largest amount
   set.Post();
   set.Append();
   set.FieldByName("ID").SetAsInteger(8);  // the rest stays null
@@ -52,11 +54,13 @@ TEST(DataPacket, FieldsRowsAndNullsReadBackAsWritten) {
   TStaticSet target;
   target.AddField("Old", FieldType::Integer);
   ReadDataPacket(WriteDataPacket(source), target);
-  ASSERT_EQ(target.FieldCount(), 6);
+  ASSERT_EQ(target.FieldCount(), 7);
   EXPECT_EQ(target.Fields(3).FieldName(), "Name");
   EXPECT_EQ(target.Fields(3).Size(), 40);
   EXPECT_EQ(target.Fields(5).DataType(), FieldType::Date);
   EXPECT_EQ(Rows(target), Rows(source));
+  target.First();
+  EXPECT_EQ(target.FieldByName("Amount").Value().AsCurrency(), INT64_MAX) << "amounts come back exactly";
   EXPECT_FALSE(target.UpdatesPending()) << "rows read from the registry are no changes to save";
 }
 
@@ -88,9 +92,14 @@ TEST(DataPacket, EveryCutForeignKindOtherVersionAndTrailingBytesAreRefusedLeavin
   EXPECT_EQ(Rows(target), before);
 }
 
-TEST(DataPacket, CountsBeyondTheLimitsAreRefusedBeforeAnythingIsRead) {
-  // Magic, version 1, then a field count of 0xFFFFFFFF.
-  const std::string huge = std::string("MVDP\x01\x00", 6) + std::string(4, '\xFF');
-  TStaticSet target;
-  EXPECT_THROW(ReadDataPacket(huge, target), EDataPacketError);
+TEST(DataPacket, CountsBeyondTheLimitsOrTheBytesAreRefusedBeforeAnythingIsRead) {
+  const std::string head("MVDP\x01\x00", 6);
+  const std::string oneField = head + std::string("\x01\x00\x00\x00", 4) + std::string("\x02\x00\x00\x00ID\x01", 7) +
+                               std::string(4, '\0');
+  for (const std::string& packet : {head + std::string(4, '\xFF'),                          // 2^32-1 fields
+                                    head + std::string(4, '\0') + std::string("\x40\x42\x0F\x00", 4),  // a million rows, no fields
+                                    oneField + std::string("\x40\x42\x0F\x00", 4) + "\x00"}) {  // a million rows, one byte
+    TStaticSet target;
+    EXPECT_THROW(ReadDataPacket(packet, target), EDataPacketError);
+  }
 }
