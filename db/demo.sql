@@ -8,6 +8,12 @@ INSERT INTO Enums (ID, Name) VALUES (1, 'Виды расходов');
 INSERT INTO EnumValues (ID, EnumRef, Val, Name) VALUES (1, 1, 1, 'Текущие');
 INSERT INTO EnumValues (ID, EnumRef, Val, Name) VALUES (2, 1, 2, 'Капитальные');
 
+-- Yardsticks of the document forms: two measures, the first with two demands.
+INSERT INTO YardSticks (ID, Name, YardType, ConditionRef) VALUES (1, 'Площадь помещений, кв. м', 2, NULL);
+INSERT INTO YardSticks (ID, Name, YardType, ConditionRef) VALUES (2, 'Численность работников', 2, NULL);
+INSERT INTO YardSticks (ID, Name, YardType, ConditionRef) VALUES (3, 'Нормы освещенности', 1, 1);
+INSERT INTO YardSticks (ID, Name, YardType, ConditionRef) VALUES (4, 'Нормы отопления', 1, 1);
+
 -- The handbook of budget classification codes, a layer kept in LayerData (layer 1, below): the
 -- code, its name and the dates it is in force. Every code is open since 2019; 0108 was closed at
 -- the end of 2022, so no line of a later budget may take it.

@@ -504,6 +504,17 @@ CREATE TABLE EnumValues (
 );
 CREATE INDEX IX_EnumValues_EnumVal ON EnumValues (EnumRef, Val);
 
+-- Yardsticks of the document forms' handbook kind: measures (YardType 2) and the demands laid on
+-- them (ConditionRef = the yardstick's ID).
+CREATE TABLE YardSticks (
+  ID               INTEGER NOT NULL,
+  Name             VARCHAR(255) NOT NULL,
+  YardType         INTEGER,
+  ConditionRef     INTEGER,
+  CONSTRAINT PK_YardSticks PRIMARY KEY (ID)
+);
+CREATE INDEX IX_YardSticks_ConditionRef ON YardSticks (ConditionRef);
+
 -- Control relations of control layers (RecordIndex = the control layer's ID): an expression
 -- that holds when it evaluates to 1, the message when it fails, and SoftControl for a warning.
 CREATE TABLE LayerControlRules (

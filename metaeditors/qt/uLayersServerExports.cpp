@@ -1,9 +1,11 @@
 // The four entry points of the metadata editor library as an in-process server. The first call
 // makes the server object (uLayersComServer.h) and registers the factories of the forms the
-// library builds, in the order of their class IDs: the layer handbook, then the enumerations.
+// library builds, in the order of their class IDs: the layer handbook, then the enumerations;
+// it also makes the linked-field kinds of the document forms known (uDocumentLinkedFieldKinds.h).
 // The layers editor, the task documents form and the flat layer view are not built yet: their
 // class IDs answer CLASS_E_CLASSNOTAVAILABLE.
 
+#include "metaeditors/documents/uDocumentLinkedFieldKinds.h"
 #include "metaeditors/qt/uAxEnums.h"
 #include "metaeditors/qt/uAxLayerHandBook.h"
 #include "metaeditors/uLayersComServer.h"
@@ -23,6 +25,7 @@ TLayersComServer& Server() {
     TLayersComServer& made = LayersComServer();
     made.RegisterForm("TaxLayerHandBook", CLSID_TaxLayerHandBook, MakeForm<TaxLayerHandBook>);
     made.RegisterForm("TaxEnums", CLSID_TaxEnums, MakeForm<TaxEnums>);
+    documents::RegisterDocumentLinkedFieldClasses();
     return made;
   }();
   return server;

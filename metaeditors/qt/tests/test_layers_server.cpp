@@ -8,7 +8,12 @@
 #include <map>
 #include <memory>
 
+#include "engine/fields/uLinkedFieldInfoFactory.h"
+#include "engine/fields/uOrgClsLinkedFields.h"
 #include "engine/manager/uLayersManager.h"
+#include "metaeditors/documents/uBudgetLinkedFields.h"
+#include "metaeditors/documents/uDocumentLinkedFieldKinds.h"
+#include "metaeditors/documents/uHandBookLinkedField.h"
 #include "metaeditors/qt/uAxEnums.h"
 #include "metaeditors/uAxFormItf.h"
 #include "metaeditors/uLayersComServer.h"
@@ -83,6 +88,28 @@ class LayersServer : public ::testing::Test {
 };
 
 }  // namespace
+
+// First in this file: nothing has called into the library yet. Its first entry point makes the
+// document forms' linked-field kinds known; nobody else registers them.
+TEST_F(LayersServer, TheLibrarysFirstEntryPointMakesTheDocumentKindsKnown) {
+  const char* kinds[] = {"Organization", "FacialAcc", "BuhOperationCls", "BudTree", "Cls",
+                         "HandBook",     "Layer",     "User",            "ExecuterUser"};
+  EXPECT_FALSE(documents::CreateDocumentLinkedFieldFactory(true)->CreateHandler("HandBook"))
+      << "known before the library was asked anything";
+  EXPECT_EQ(lib_.canUnloadNow(), S_OK);
+  ComPtr<ILinkedFieldHandlerFactory> forms = documents::CreateDocumentLinkedFieldFactory(true);
+  for (const char* kind : kinds) EXPECT_TRUE(forms->CreateHandler(kind)) << kind;
+  EXPECT_TRUE(dynamic_cast<documents::TClsLinkedFieldInfo*>(forms->CreateHandler("Cls").Get()));
+  EXPECT_TRUE(dynamic_cast<documents::TOrgLinkedFieldInfo*>(forms->CreateHandler("Organization").Get()));
+
+  // A layer's factory serves the engine's handbook handlers first: those names keep the engine's.
+  auto layers = MakeCom<TLinkedFieldInfoFactory>();
+  layers->RegisterHandlers({{"Organization", "", "TOrgLinkedFieldInfo"}, {"Cls", "", "TClsLinkedFieldInfo"}});
+  layers->RegisterHandlers(documents::HierarchicalFormKinds());
+  EXPECT_TRUE(dynamic_cast<mv::TClsLinkedFieldInfo*>(layers->CreateHandler("Cls").Get()));
+  EXPECT_TRUE(dynamic_cast<mv::TOrgLinkedFieldInfo*>(layers->CreateHandler("Organization").Get()));
+  EXPECT_TRUE(dynamic_cast<documents::THBLinkedFieldInfo*>(layers->CreateHandler("HandBook").Get()));
+}
 
 TEST_F(LayersServer, RegisteringWritesTheBuiltFormsAndUnregisteringLeavesTheRegistryAsItWas) {
   const auto before = Dump(*registry_);
