@@ -118,10 +118,8 @@ TToolBarButton& AddStateToolButton(TToolBarButtonStyle style, const std::string&
   if (click) adapter->ConnectController("Клик", click);
   auto container = QueryAs<ILayoutContainer>(&view);
   ComPtr<ILayoutManager> manager = container ? container->Get_LayoutManager() : nullptr;
-  if (manager && QueryAs<IAreaLayoutManager>(manager))
-    manager->AddLayoutControl(layoutControl.Get(), kButtonsArea);
-  else if (container)
-    container->AddLayoutControl(layoutControl.Get());
+  if (container && !QueryAs<IAreaLayoutManager>(manager)) container->AddLayoutControl(layoutControl.Get());
+  if (manager) manager->AddLayoutControl(layoutControl.Get(), kButtonsArea);
   return *button;
 }
 

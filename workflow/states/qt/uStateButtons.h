@@ -17,8 +17,9 @@
 //
 // Each button is wrapped in a TToolButtonView named as the button and added to the view; a
 // pressed detail button of the view ("Элемент[КорневойЭлемент].Элемент[Кнопка_ПоказДетализации]")
-// is released and clicked first (TCloseDetailAction). The view's area layout manager places the
-// buttons in its area "ОбластьКнопок"; a view without one takes them as its own layout controls.
+// is released and clicked first (TCloseDetailAction). The view's layout manager places the buttons
+// in its area "ОбластьКнопок" (a manager without named areas reads the name as it reads any
+// constraint); a view whose manager has no areas first takes them as its own layout controls.
 //
 // Threads: the GUI thread. Errors: EBaseException; a collection the factory cannot supply and a
 // grid of another class raise the platform's errors.
