@@ -9,7 +9,8 @@
 // limit ("ЧислоЗаписей") smaller than the number of selected documents, the user is asked
 // (caption "Массовая обработка документов", Yes/No/Cancel):
 //   Yes     the documents are performed in groups of the limit, each group committed before the
-//           next one starts ("$System.НеСоздаватьБлокировки" = 1 for the whole run,
+//           next one starts ("$System.НеСоздаватьБлокировки" = 1 for the whole run: no code here
+//           reads it, it is there for handlers that metadata connects to the layer;
 //           "$Control.DisableOnJump" = 1 after the first group); a failure is raised as
 //           "Ошибка при массовом переводе документов. Обработано N документов из M" + CRLF +
 //           its message: the groups committed before stay saved, the failing group stays pending

@@ -88,9 +88,10 @@ class StateScreens : public DocumentGridTest {
   TToolBarButton& Button(const char* name) { return dynamic_cast<TToolBarButton&>(*bar_->FindChild(name)); }
   // The text the grid shows in the row's cell of the column over `field`.
   QString CellText(int row, const char* field) {
-    TCoolGridColumn* column = grid_->ColumnByFieldName(field);
-    const int section = grid_->GetActiveColumns().IndexOf(column);
-    return grid_->View()->model()->data(grid_->View()->model()->index(row, section)).toString();
+    QAbstractItemModel* model = grid_->View()->model();
+    for (int section = 0; section < model->columnCount(); ++section)
+      if (grid_->ColumnAtSection(section)->FieldName() == field) return model->data(model->index(row, section)).toString();
+    return "(нет колонки)";
   }
   int32_t StateOf(int id) {
     layer_->GetData()->Locate("ID", Variant(int32_t{id}));
