@@ -156,6 +156,8 @@ void TAddStateButtonsController::Execute(IParamValues* params) {
     const int barCount = bar.Images() ? bar.Images()->Count() : 0;
     button.SetImageIndex(position < 0 ? -1 : position + barCount - pictures->Images()->Count());
   }
+  // A bar already on screen places the new buttons now.
+  if (auto container = QueryAs<ILayoutContainer>(view)) container->DoLayout();
 }
 
 }  // namespace mv

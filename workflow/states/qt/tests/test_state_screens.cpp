@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "com/uMarvestaStartup.h"
+#include "engine/layer/uLayerCustomizerItf.h"
 #include "platform/controls/uForm.h"
 #include "ui/layer/adapters/uButtonViews.h"
 #include "ui/layer/paint/uPictureLists.h"
