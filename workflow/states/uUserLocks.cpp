@@ -13,6 +13,7 @@
 #include "platform/host/uHostItf.h"
 #include "platform/orvanta/uController.h"
 #include "platform/orvanta/uObjectsBind.h"
+#include "platform/zelmar5/uFieldWriteGuard.h"
 #include "workflow/locks/uDetailLockAspect.h"
 
 namespace mv {
@@ -35,6 +36,24 @@ void WalkHeaders(ILayer& layer, const std::function<bool(ILayer&)>& visit) {
   for (int32_t depth = 0; header && depth < kMaxHeaderDepth; ++depth) {
     if (!visit(*header)) return;
     header = header->GetCaption();
+  }
+}
+
+// The lock fields are the system's: users change them only through the toggle, which decides
+// who may; the record is posted by itself.
+void WriteLock(TStaticSet& data, int32_t status, const std::string& login) {
+  TField& statusField = data.FieldByName(kLockStatusField);
+  TField& infoField = data.FieldByName(kLockInfoField);
+  const TFieldWriteGuard statusWritable(statusField);
+  const TFieldWriteGuard infoWritable(infoField);
+  data.Edit();
+  try {
+    statusField.SetAsInteger(status);
+    infoField.SetAsString(login);
+    data.Post();
+  } catch (...) {
+    data.Cancel();
+    throw;
   }
 }
 
@@ -142,21 +161,14 @@ void TUserLockToggler::Toggle(TStaticSet& data, int32_t kind) {
   const bool foreign = !SameText(info.IsNull() ? std::string() : info.AsString(), login);
   if (current == kind) {
     if (foreign && !ManagesEveryonesLocks()) throw EBaseException("TAddPopupMenuElementController", kUserLockNotOwnerClear, "ToggleLock");
-    data.Edit();
-    status.SetAsInteger(UserLock::None);
-    info.SetAsString("");
-    data.Post();
-    return;
+    return WriteLock(data, UserLock::None, "");
   }
   TStaticSet* topData = top_->GetData();
   if (!top_->GetCustomizer()->CanModifyField(kLockStatusField, topData, true))
     throw EBaseException("TAddPopupMenuElementController", kUserLockNoRight, "ToggleLock");
   if (current != UserLock::None && foreign && !ManagesEveryonesLocks())
     throw EBaseException("TAddPopupMenuElementController", kUserLockNotOwnerChange, "ToggleLock");
-  data.Edit();
-  status.SetAsInteger(kind);
-  info.SetAsString(login);
-  data.Post();
+  WriteLock(data, kind, login);
 }
 
 void TUserLockToggler::ToggleSelection(TStaticSet& data, int32_t kind,

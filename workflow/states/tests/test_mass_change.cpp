@@ -121,7 +121,7 @@ TEST_F(MassChange, UnsavedChangesRefuseGroupModeBeforeAnything) {
   TStaticSet& data = *layer_->GetData();
   data.First();
   data.Edit();
-  data.FieldByName("RejectCause").SetAsString("правка");
+  data.FieldByName("Номер").SetAsInteger(11);
   data.Post();
   EXPECT_EQ(ErrorOf([&] { Click({101, 102, 103}); }),
             "В настройках задан лимит 2 для одновременного перевода документов. Для перевода большего количества "
