@@ -152,15 +152,11 @@ TEST_F(StateScreens, TheStateColumnShowsNamesAsWrittenAndFollowsChanges) {
   data.Locate("ID", Variant(int32_t{101}));
   EXPECT_EQ(data.FieldByName(kStateNameField).AsString(), "Черновик");
 
-  data.Edit();
-  data.FieldByName("DocStateRef").SetAsInteger(12);
-  data.Post();
+  GetLayerStatefulDocument(layer_.Get(), Workflow().Get())->SetStateCode(12);
   EXPECT_EQ(data.FieldByName(kStateNameField).AsString(), "<b>Подана</b>");
   data.Locate("ID", Variant(int32_t{101}));
   EXPECT_EQ(CellText(0, "DocStateRef").toStdString(), "<b>Подана</b>") << "markup shows as written";
-  data.Edit();
-  data.FieldByName("DocStateRef").SetAsInteger(99);
-  data.Post();
+  GetLayerStatefulDocument(layer_.Get(), Workflow().Get())->SetStateCode(99);
   EXPECT_EQ(data.FieldByName(kStateNameField).AsString(), "") << "a code the workflow has not";
 }
 
