@@ -11,6 +11,7 @@
 #include "platform/host/uHostItf.h"
 #include "platform/orvanta/uEntityItf.h"
 #include "platform/tarvel5/uVariables.h"
+#include "platform/zelmar5/uFieldWriteGuard.h"
 #include "workflow/states/uLayerStatefulDocument.h"
 
 namespace mv {
@@ -31,19 +32,29 @@ std::string GroupModeQuestion(int32_t limit) {
          "Отмена - прервать операцию";
 }
 
-void ClearControlMarks(IEntity& document) {
-  for (const char* field : {"ControlResult", "ControlMessage"})
-    if (document.HasAttribute(field)) document.Set_AttributeValue(field, Variant::Null());
+constexpr const char* kControlMarks[] = {"ControlResult", "ControlMessage"};
+
+// The control marks are system fields, read-only to users; the system clears them.
+void ClearControlMarks(IEntity& document, TStaticSet& data) {
+  for (const char* name : kControlMarks) {
+    TField* field = data.FindField(name);
+    if (!field || !document.HasAttribute(name)) continue;
+    const TFieldWriteGuard writable(*field);
+    document.Set_AttributeValue(name, Variant::Null());
+  }
 }
 
 void ClearControlMarks(TStaticSet& rows) {
-  TField* result = rows.FindField("ControlResult");
-  TField* message = rows.FindField("ControlMessage");
-  if (!result && !message) return;
+  std::vector<TField*> marks;
+  for (const char* name : kControlMarks)
+    if (TField* field = rows.FindField(name)) marks.push_back(field);
+  if (marks.empty()) return;
   for (rows.First(); !rows.Eof(); rows.Next()) {
     rows.Edit();
-    if (result) result->Clear();
-    if (message) message->Clear();
+    for (TField* field : marks) {
+      const TFieldWriteGuard writable(*field);
+      field->Clear();
+    }
     rows.Post();
   }
 }
@@ -168,7 +179,7 @@ ComPtr<IList> TJumpButtonClickController::PrepareDocumentsForAction(IList* docum
     ComPtr<ILayer> owner = entity ? entity->GetOwnerLayer() : ComPtr<ILayer>();
     if (!owner) continue;
     records.emplace_back(QueryAs<IEntity>(documents->Get(i)), owner);
-    ClearControlMarks(*records.back().first);
+    ClearControlMarks(*records.back().first, *owner->GetData());
   }
   ILayer* checked = nullptr;
   for (const auto& [document, layer] : records) {

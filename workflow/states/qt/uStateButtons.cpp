@@ -1,11 +1,13 @@
 #include "workflow/states/qt/uStateButtons.h"
 
 #include "engine/components/uObjectPaths.h"
+#include "engine/components/uProjectUtils.h"
 #include "engine/fields/uCommonUtils.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/controls/uControlView.h"
+#include "platform/host/uHostItf.h"
 #include "platform/orvanta/uController.h"
 #include "ui/framework/uAreaLayoutManager.h"
 #include "ui/layer/adapters/uButtonViews.h"
@@ -32,6 +34,23 @@ class TShowIncidentsButtonClick : public ComImplements<TBaseObject, IController>
 
  private:
   ComPtr<ILayer> layer_;
+};
+
+// A button's click on screen: what the click raises is shown to the user, never left to the
+// window's event loop, so the grid stays usable after a failed action.
+class TReportingClick : public ComImplements<TBaseObject, IController> {
+ public:
+  explicit TReportingClick(ComPtr<IController> click) : click_(std::move(click)) {}
+  void Execute(IParamValues* params) override {
+    try {
+      click_->Execute(params);
+    } catch (const std::exception& error) {
+      GetDialogService()->Ask({"Ошибка", error.what(), TDialogIcon::Error, dbOK});
+    }
+  }
+
+ private:
+  ComPtr<IController> click_;
 };
 
 TToolBar& BarOfView(ICompositeView& view) {
@@ -115,7 +134,7 @@ TToolBarButton& AddStateToolButton(TToolBarButtonStyle style, const std::string&
                          "TAddStateButtonsController.Perform");
   const Variant detailButton = GetValueByPath(Variant(ComPtr<IView>(&view)), kDetailButtonPath);
   if (!detailButton.IsNullOrEmpty()) adapter->ConnectController("Клик", MakeCom<TCloseDetailAction>(detailButton.AsUnknown()));
-  if (click) adapter->ConnectController("Клик", click);
+  if (click) adapter->ConnectController("Клик", MakeCom<TReportingClick>(click));
   auto container = QueryAs<ILayoutContainer>(&view);
   ComPtr<ILayoutManager> manager = container ? container->Get_LayoutManager() : nullptr;
   if (container && !QueryAs<IAreaLayoutManager>(manager)) container->AddLayoutControl(layoutControl.Get());

@@ -21,6 +21,9 @@
 // in its area "ОбластьКнопок" (a manager without named areas reads the name as it reads any
 // constraint); a view whose manager has no areas first takes them as its own layout controls.
 //
+// What a button's click raises is shown through the dialog service (caption "Ошибка"): the
+// click ends there and the grid stays usable.
+//
 // Threads: the GUI thread. Errors: EBaseException; a collection the factory cannot supply and a
 // grid of another class raise the platform's errors.
 

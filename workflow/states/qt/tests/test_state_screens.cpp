@@ -123,6 +123,10 @@ TEST_F(StateScreens, TheGridGetsTheHistoryButtonAndOneButtonPerActionOnce) {
 }
 
 TEST_F(StateScreens, PressingTheActionOverTwoMarkedRowsMovesBoth) {
+  bool refuse = false;
+  RegisterHandler("Тест.Состояния.Запись", [&refuse](IParamValues*) {
+    if (refuse) throw EBaseException("Тест", "переход запрещён", "Perform");
+  });
   Show("Заявки");
   AddButtons();
   grid_->SelectRow(0, true);
@@ -132,6 +136,16 @@ TEST_F(StateScreens, PressingTheActionOverTwoMarkedRowsMovesBoth) {
   EXPECT_EQ(StateOf(102), 11);
   EXPECT_EQ(StateOf(103), 12);
   EXPECT_TRUE(grid_->Widget()->updatesEnabled()) << "the grid paints again";
+
+  refuse = true;
+  grid_->SelectRow(0, false);
+  grid_->SelectRow(2, false);
+  grid_->SelectRow(1, true);
+  Button("button1").Click();
+  ASSERT_EQ(dialogs_->ShownMessages().size(), 1u) << "a failed action is shown, not thrown into the window";
+  EXPECT_EQ(dialogs_->ShownMessages()[0].text, "переход запрещён");
+  EXPECT_TRUE(grid_->Widget()->updatesEnabled());
+  EXPECT_FALSE(layer_->GetData()->InUpdate()) << "the grid stays usable";
 }
 
 TEST_F(StateScreens, TheStateColumnShowsNamesAsWrittenAndFollowsChanges) {
