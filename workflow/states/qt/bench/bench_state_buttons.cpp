@@ -1,4 +1,4 @@
-// A document grid of 50,000 rows, offscreen: rendering the first page and then the last page
+// A document grid of 50,000 rows and eight data columns, offscreen: rendering the first page and then the last page
 // (scrolled to the end) with the state column ("Платформа.Состояния.ДобавитьПолеРазыменовкиПоСостоянию")
 // and a state picture per row, beside the same grid without them, in the same run. Prints the
 // ratio (the aim is at most 1.3).
@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kRows = 50'000;
 constexpr int kStates = 5;
+constexpr int kDataColumns = 6;  // besides "ID" and "Сумма"
 
 ComPtr<TStateWorkflow> Workflow() {
   testing::FakeScheme scheme{"Расходы", {}, {}};
@@ -33,6 +34,7 @@ void FillDocuments(TStaticSet& set) {
   set.AddField("ID", FieldType::Integer);
   set.AddField("DocStateRef", FieldType::Integer);
   set.AddField("Сумма", FieldType::Float);
+  for (int c = 0; c < kDataColumns; ++c) set.AddField("Поле" + std::to_string(c), FieldType::String, 40);
   set.Open();
   set.SetOptions(0);  // loaded rows, not pending changes
   for (int i = 0; i < kRows; ++i) {
@@ -40,6 +42,7 @@ void FillDocuments(TStaticSet& set) {
     set.FieldByName("ID").SetAsInteger(i + 1);
     set.FieldByName("DocStateRef").SetAsInteger(i % kStates + 1);
     set.FieldByName("Сумма").SetAsFloat(i * 0.5);
+    for (int c = 0; c < kDataColumns; ++c) set.Fields(3 + c).SetAsString("значение " + std::to_string(i % 97 + c));
     set.Post();
   }
   set.First();
@@ -59,9 +62,10 @@ void RunGrid(benchmark::State& state, bool withStates) {
   TDataSource source;
   source.SetDataSet(&set);
   TCoolGrid grid;
-  grid.Widget()->resize(800, 600);
+  grid.Widget()->resize(1200, 600);
   grid.SetDataSource(&source);
-  for (const char* field : {"ID", "Сумма"}) {
+  for (const std::string& field : set.FieldNames()) {
+    if (field == "DocStateRef") continue;  // the state column is the controller's
     TGridColumn& column = grid.ColumnsInterface()->Add();
     column.fieldName = column.name = column.caption = field;
   }
