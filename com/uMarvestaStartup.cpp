@@ -58,10 +58,13 @@
 #include "ui/layer/registration/uLayerViewsRegistration.h"
 #include "workflow/locks/uLocksRegistration.h"
 #include "workflow/rights/uFacialAccRightsControllers.h"
+#include "workflow/states/qt/uStateScreens.h"
 #include "workflow/states/uStateControllers.h"
 #include "workflow/states/uStateDefs.h"
+#include "workflow/states/uStateErrorsControllers.h"
 #include "workflow/states/uStateJumpControllers.h"
 #include "workflow/states/uStatesWorkflowFactory.h"
+#include "workflow/states/uUserLocks.h"
 #include "workflow/versions/uVersioningController.h"
 #include "workflow/versions/uVersioningRegistration.h"
 
@@ -120,6 +123,8 @@ const TRegistrationProcedure kHeadlessProcedures[] = {
     {"RegisterStateControllers", &RegisterStateControllers},
     {"RegisterStateJumpControllers", &RegisterStateJumpControllers},
     {"RegisterVersioningControllers", &RegisterVersioningControllers},
+    {"RegisterStateErrorsControllers", &RegisterStateErrorsControllers},
+    {"RegisterUserLocks", &RegisterUserLocks},
 };
 
 void SetProcedures(std::span<const TRegistrationProcedure> procedures) {
@@ -163,6 +168,7 @@ void InstallScreensSet() {
   SetFieldTreeControllersRegistration(&RegisterFieldTreeControllers);
   SetViewComponentMaker(&ControlAdapterOfView);
   InstallConstraintParamsScreenControllers();
+  InstallStateScreens();
   InstallViewWaferWindow();
 }
 

@@ -1782,9 +1782,9 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26012, 2601, 'Название', 'NAME', 3, 2, 2, 255);
 
 CREATE TABLE DEMO_WF_STATES (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255), SCHEME_ID INTEGER, PICTURE VARCHAR(255));
-INSERT INTO DEMO_WF_STATES VALUES (1, 1, 'Проект', 1, NULL);
-INSERT INTO DEMO_WF_STATES VALUES (2, 2, 'Утверждена', 1, NULL);
-INSERT INTO DEMO_WF_STATES VALUES (3, 3, 'Отклонена', 1, NULL);
+INSERT INTO DEMO_WF_STATES VALUES (1, 1, 'Проект', 1, 'проект');
+INSERT INTO DEMO_WF_STATES VALUES (2, 2, 'Утверждена', 1, 'утверждена');
+INSERT INTO DEMO_WF_STATES VALUES (3, 3, 'Отклонена', 1, 'отклонена');
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2602, 'СостоянияДокументов', 0, 'DEMO_WF_STATES', 'Платформа.Состояния.СостоянияДокументов');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26021, 2602, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26022, 2602, 'Название', 'NAME', 3, 2, 2, 255);
@@ -1810,8 +1810,8 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26044, 2604, 'ИмяПоляССостоянием', 'STATE_FIELD', 3, 2, 4, 255);
 
 CREATE TABLE DEMO_WF_ACTIONS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255), NO_BUTTON INTEGER, NOTE VARCHAR(255), ICON VARCHAR(255), MACRO VARCHAR(255), REVERSE_ INTEGER, BUDGET INTEGER, PARAMS_EVENT VARCHAR(255), POS INTEGER, SCHEME_ID INTEGER);
-INSERT INTO DEMO_WF_ACTIONS VALUES (1, 21, 'Утвердить', 0, 'утвердить строку', NULL, NULL, 0, 0, NULL, 10, 1);
-INSERT INTO DEMO_WF_ACTIONS VALUES (2, 22, 'Отклонение', 0, 'отклонить строку', NULL, NULL, 0, 0, NULL, 20, 1);
+INSERT INTO DEMO_WF_ACTIONS VALUES (1, 21, 'Утвердить', 0, 'утвердить строку', 'утвердить', NULL, 0, 0, NULL, 10, 1);
+INSERT INTO DEMO_WF_ACTIONS VALUES (2, 22, 'Отклонение', 0, 'отклонить строку', 'отклонить', NULL, 0, 0, NULL, 20, 1);
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2605, 'Действия', 0, 'DEMO_WF_ACTIONS', 'Платформа.Состояния.Действия');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26051, 2605, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26052, 2605, 'Название', 'NAME', 3, 2, 2, 255);
@@ -1858,3 +1858,9 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26108, 2609, 'ВерсияДокумента', 'INTFIELD00', 1, 2, 8, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26109, 2609, 'ЭЦПИнфо', 'STRFIELD16', 3, 2, 9, 255);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26110, 2609, 'ДатаФормат', 'DATEFIELD01', 5, 2, 10, 0);
+
+-- How many expense lines one press of a state button moves at a time (none: all at once).
+CREATE TABLE DEMO_WF_GROUP_LIMITS (ID INTEGER NOT NULL PRIMARY KEY, ALIAS VARCHAR(255), RECORDS INTEGER);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2610, 'ГрупповаяСменаСостояния_Ограничения', 0, 'DEMO_WF_GROUP_LIMITS', 'Платформа.Версионность.ГрупповаяСменаСостояния_Ограничения');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26120, 2610, 'АлиасСлоя', 'ALIAS', 3, 1, 1, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26121, 2610, 'ЧислоЗаписей', 'RECORDS', 1, 2, 2, 0);

@@ -15,6 +15,7 @@
 #include "demo/uDemoHostFrame.h"
 #include "demo/uDemoLimitsPanel.h"
 #include "demo/uDemoOlderPanel.h"
+#include "demo/uDemoStateButtons.h"
 #include "demo/uDemoWorkplace.h"
 #include "engine/components/uObjectsBindDef.h"
 #include "engine/components/uProjectUtils.h"
@@ -176,6 +177,7 @@ TDemoWindow::TDemoWindow(ILayersManager& manager, const std::string& login, cons
   ConnectMenu();
   ConnectPanels();
   LockClosedYears();
+  ShowExpenseStates(*parts_->workplace, Editor(Workplace(), kLinesEditor), Lines());
   ShowRecordCount();
   parts_->countListener = Lines().GetData()->AddNotifyListener([this](TStaticSet& data, int) {
     if (data.RecordCount() != parts_->shownCount) ShowRecordCount();

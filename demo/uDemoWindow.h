@@ -25,7 +25,8 @@
 // restriction parameters for the expense layer (uDemoOlderPanel.h). A value typed on either
 // panel of the expense layer opens the lines again with that panel's restriction. The lines are
 // under the lock schema "Бюджет.ЗакрытыеГоды": a line of a closed year refuses edits with the
-// lock's explanation, which its cells' hints show too. The window is 1280x800; it can
+// lock's explanation, which its cells' hints show too. The lines' workflow is on the tool bar,
+// in a state column and in a picture per line (uDemoStateButtons.h). The window is 1280x800; it can
 // be shown or rendered into a PNG without a display.
 //
 // The wafer is the one the library's factory makes, with its window (com/qt/uViewWaferForm.h).

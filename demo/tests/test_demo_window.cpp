@@ -175,8 +175,9 @@ TEST_F(DemoWindow, TheInterfacePutsTheToolBarAndTheComponentsPanelFromMetadataOn
   using Buttons = std::vector<std::pair<std::string, bool>>;
   EXPECT_EQ(BarButtons(window, "ПанельИнструментов"),
             (Buttons{{"Создать", true}, {"Открыть", true}, {"Сохранить", true}, {"Обновить", true}, {"Фильтр", true},
-                     {"Печать", true}}))
-      << "the buttons of \"Бюджет.Главная\" in \"Индекс\" order, with the shared button pictures";
+                     {"Печать", true}, {"", false}, {"", false}, {"", false}, {"", true}, {"", true}}))
+      << "the buttons of \"Бюджет.Главная\" in \"Индекс\" order, with the shared button pictures; then the lines' "
+         "workflow: the history group (its picture is not in the demo's lists) and the two actions with theirs";
   EXPECT_EQ(BarButtons(window, "ПанельКомпонентов"),
             (Buttons{{"Копировать", true}, {"Вставить", true}, {"", false}, {"Итоги", true}, {"Контроль", true}, {"", false}}))
       << "the group \"Бюджет.Инструменты\": two panels, each closed by a separator";

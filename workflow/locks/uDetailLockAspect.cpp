@@ -36,6 +36,8 @@ ComPtr<IObject> PathObject(const std::string& path) { return MakeCom<TStringValu
 
 }  // namespace
 
+std::string NextDetailBindKey() { return "DetailBind" + std::to_string(++lastDetailBind); }
+
 std::string DetailFieldName(ILayer& parent, ILayer& detail) {
   const std::string alias = detail.GetDescription()->Get_Alias();
   auto fields = parent.GetDescription()->Fields()->GetFieldList();
@@ -68,7 +70,7 @@ void TOnCreateDetailController::Execute(IParamValues* params) {
   auto definition = FindBindDef(kLockAspectBindName);
   if (!definition) throw EBaseException(ClassName(), kMissingBind, "Perform");
   ComPtr<IObjectsBind> bind = TStdObjectsBind::Create(definition.Get());
-  cache->Put("DetailBind" + std::to_string(++lastDetailBind), Variant(bind), true);
+  cache->Put(NextDetailBindKey(), Variant(bind), true);
 
   const std::string parentPath = params->HasValue("Путь") ? LockPathText(params->Get_Value("Путь")) : std::string();
   const std::string path = JoinLockPath(parentPath, DetailFieldName(*parent, *detail));

@@ -40,6 +40,10 @@ class TCreatePathForBind : public ComImplements<TBaseObject, IController> {
   void Execute(IParamValues* params) override;
 };
 
+// The cache key of a new detail bind: "DetailBind" and a number no earlier key of the process
+// had (one counter for every kind of detail bind, so two binds never share a key).
+std::string NextDetailBindKey();
+
 // The name of the parent's field that holds `detail` (rules above); empty when none does.
 std::string DetailFieldName(ILayer& parent, ILayer& detail);
 
