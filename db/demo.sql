@@ -43,6 +43,8 @@ INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (1
 INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (130, 1, '1403', 'Прочие межбюджетные трансферты', '2019-01-01');
 INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen, DateClose)
   VALUES (131, 1, '0108', 'Международные отношения и международное сотрудничество', '2019-01-01', '2022-12-31');
+-- The codes' natural key as a save stores it, so exchange documents find the records they name.
+UPDATE LayerData SET NaturalKey = STRFIELD00 WHERE LayerRef = 1;
 
 -- The expense lines: the planned amount of a code, a year and a kind of expense.
 CREATE TABLE DEMO_EXPENSES (
