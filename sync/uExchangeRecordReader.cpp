@@ -350,18 +350,26 @@ void TExchangeRecordReader::RekeyDetail(ILayer& master, ILayer& detail, const st
 }
 
 void TExchangeRecordReader::RefreshNewRecordLinks(ILayer& detail) {
-  TStaticSet& data = *detail.GetData();
-  // A matched record is linked to its header already; an appended one may hold the link values
-  // its element carried from the exporting side.
-  if (!detail.GetCaption() || data.GetUpdateStatus() != UpdateStatus::Inserted) return;
+  if (!detail.GetCaption()) return;
   ComPtr<IControllerDelegate> delegate = detail.Get_ConnectionPoints()->FindDelegate("НоваяЗапись");
   if (!delegate) return;
+  TStaticSet& data = *detail.GetData();
   auto params = MakeCom<TParamValues>();
   params->Set_Value("Слой", Variant(ComPtr<ILayer>(&detail)));
   data.Edit();
   for (const DelegateListener& listener : delegate->Listeners())
     if (dynamic_cast<TDetailNewRecordListener*>(listener.controller.Get())) listener.controller->Execute(params.Get());
   data.Post();
+  // The link values an element carried from the exporting side were put back: a record holding
+  // again what was read is not changed.
+  if (data.GetUpdateStatus() != UpdateStatus::Modified) return;
+  for (int i = 0; i < data.FieldCount(); ++i) {
+    const TField& field = data.Fields(i);
+    if (field.IsCalculated() || field.FieldName() == kProcessed || field.FieldName() == kProcessedNum) continue;
+    const Variant now = field.Value(), read = field.OldValue();
+    if (now.IsNullOrEmpty() != read.IsNullOrEmpty() || (!now.IsNullOrEmpty() && !(now == read))) return;
+  }
+  data.SetUpdateStatus(UpdateStatus::Unmodified);
 }
 
 // --- references ---

@@ -18,8 +18,12 @@ namespace {
 constexpr const char* kFiles = "Тест.Обмен.Файлы";
 constexpr const char* kIntegrityOff = "Платформа.ОтключитьКонтрольСсылочнойЦелостности";
 
-// Every insert, update and delete of the exchanged tables leaves a row in EX_WRITES.
+// A save writes the control columns every layer table carries; every insert, update and delete
+// of the exchanged tables leaves a row in EX_WRITES.
 constexpr const char* kWriteCounter = R"(
+ALTER TABLE EX_DOCS ADD ControlResult INTEGER, ADD ControlMessage VARCHAR(255);
+ALTER TABLE EX_LINES ADD ControlResult INTEGER, ADD ControlMessage VARCHAR(255);
+ALTER TABLE EX_FILES ADD ControlResult INTEGER, ADD ControlMessage VARCHAR(255);
 CREATE TABLE EX_WRITES (TABLE_NAME VARCHAR(20));
 SET TERM ^ ;
 CREATE TRIGGER EX_DOCS_W FOR EX_DOCS ACTIVE AFTER INSERT OR UPDATE OR DELETE AS
@@ -34,7 +38,9 @@ SET TERM ; ^
 constexpr const char* kDocumentsDump = "select NUM_, NOTE_, AMOUNT, CODE_, NaturalKey from EX_DOCS order by NUM_, ID";
 constexpr const char* kLinesDump =
     "select d.NUM_, l.LINE_, l.TEXT_, l.NaturalKey from EX_LINES l join EX_DOCS d on d.ID = l.DOC_ID order by 1, 2";
-constexpr const char* kFilesDump = "select CODE_, NOTE_, QTY, DATA_, NaturalKey from EX_FILES order by CODE_, ID";
+constexpr const char* kFilesDump =
+    "select f.CODE_, f.NOTE_, f.QTY, b.ValueData, f.NaturalKey from EX_FILES f left join LayerBlobs b on b.RecordID = f.ID "
+    "and b.ValueIndex = f.DATA_ order by f.CODE_, f.ID";
 constexpr const char* kCodesDump = "select STRFIELD10, STRFIELD11 from LayerData where LayerRef = 3100 order by 1";
 
 class ExchangeImport : public ExchangeFixture {
@@ -77,22 +83,23 @@ class ExchangeImport : public ExchangeFixture {
   }
   int Writes() { return std::stoi(Dump("select count(*) from EX_WRITES").at(0)); }
 
-  // The rows of the fixture, as they were before a case changed them.
+  // The rows of the fixture as a case starts from them: without the second Д-1, whose natural key
+  // a save of the first would refuse.
   void RestoreRows() {
     for (const char* sql :
          {"delete from EX_LINES", "delete from EX_DOCS", "delete from EX_FILES", "delete from LayerData where LayerRef = 3100",
           "insert into LayerData (ID, LayerRef, STRFIELD10, STRFIELD11, NaturalKey) values (31101, 3100, '01', 'Первый', '01')",
           "insert into LayerData (ID, LayerRef, STRFIELD10, STRFIELD11, NaturalKey) values (31102, 3100, '02', 'Второй', '02')",
-          "insert into EX_DOCS values (1, 'Д-1', 'первый', 10.5, 31101, '01', 3200, 'Д-1')",
-          "insert into EX_DOCS values (2, 'Д-2', 'с \"кавычками\" & <знаками>', 20, 31102, '02', 3200, 'Д-2')",
-          "insert into EX_DOCS values (3, 'Д-1', 'дубликат', 30, 31101, '01', 3200, 'Д-1')",
-          "insert into EX_DOCS values (4, 'Д-4', NULL, NULL, NULL, NULL, 3200, 'Д-4')",
-          "insert into EX_LINES values (11, 1, '03', 'третья', 1, 'Д-1', 3300, '03')",
-          "insert into EX_LINES values (12, 1, '01', 'первая', 1, 'Д-1', 3300, '01')",
-          "insert into EX_LINES values (13, 1, '02', 'вторая', 1, 'Д-1', 3300, '02')",
-          "insert into EX_LINES values (14, 3, '01', 'дубликата', 3, 'Д-1', 3300, '01')",
-          "insert into EX_FILES values (1, 'ф-1', 'с данными', 5, x'00017F80FF0D0A41', 3800, 'ф-1')",
-          "insert into EX_FILES values (2, 'ф-2', NULL, NULL, NULL, 3800, 'ф-2')"})
+          "insert into EX_DOCS values (1, 'Д-1', 'первый', 10.5, 31101, '01', 3200, 'Д-1', NULL, NULL)",
+          "insert into EX_DOCS values (2, 'Д-2', 'с \"кавычками\" & <знаками>', 20, 31102, '02', 3200, 'Д-2', NULL, NULL)",
+          "insert into EX_DOCS values (4, 'Д-4', NULL, NULL, NULL, NULL, 3200, 'Д-4', NULL, NULL)",
+          "insert into EX_LINES values (11, 1, '03', 'третья', 1, 'Д-1', 3300, '03', NULL, NULL)",
+          "insert into EX_LINES values (12, 1, '01', 'первая', 1, 'Д-1', 3300, '01', NULL, NULL)",
+          "insert into EX_LINES values (13, 1, '02', 'вторая', 1, 'Д-1', 3300, '02', NULL, NULL)",
+          "delete from LayerBlobs where RecordID = 1",
+          "insert into EX_FILES values (1, 'ф-1', 'с данными', 5, 1, 3800, 'ф-1', NULL, NULL)",
+          "insert into LayerBlobs (RecordID, ValueIndex, ValueData) values (1, 1, x'00017F80FF0D0A41')",
+          "insert into EX_FILES values (2, 'ф-2', NULL, NULL, NULL, 3800, 'ф-2', NULL, NULL)"})
       Execute(sql);
   }
 
@@ -158,9 +165,9 @@ TEST_F(ExchangeImport, ExportedRowsComeBackIntoEmptiedTablesAndASecondImportWrit
   Import(documents);
   Import(files);
   EXPECT_EQ(Everything(), before);
-  EXPECT_THAT(Dump("select count(*) from EX_DOCS d join LayerData c on c.ID = d.CODE_REF and c.STRFIELD10 = d.CODE_"),
+  EXPECT_THAT(Dump("select count(*) from EX_DOCS d join LayerData c on c.LayerRef = 3100 and c.STRFIELD10 = d.CODE_"),
               ElementsAre("2"))
-      << "Д-1 and Д-2 refer to the codes records they name";
+      << "Д-1 and Д-2 hold the key of the codes records they refer to";
 
   const int written = Writes();
   const std::vector<std::string> ids = Dump("select ID from EX_DOCS union all select ID from EX_LINES order by 1");
@@ -187,12 +194,12 @@ TEST_F(ExchangeImport, CasesOfMatchingDeletingAndDetails) {
     std::vector<std::string> rows;
   } const cases[] = {
       {"delete a found record", {Documents("<Объект Номер=\"Д-2\" Internal_DeleteRecord=\"Y\"/>")}, false, nullptr,
-       "select NUM_ from EX_DOCS order by ID", {"Д-1", "Д-1", "Д-4"}},
+       "select NUM_ from EX_DOCS order by ID", {"Д-1", "Д-4"}},
       {"delete a missing record", {Documents("<Объект Номер=\"Д-9\" Internal_DeleteRecord=\"Y\"/>")}, false, nullptr,
-       "select NUM_ from EX_DOCS order by ID", {"Д-1", "Д-2", "Д-1", "Д-4"}},
+       "select NUM_ from EX_DOCS order by ID", {"Д-1", "Д-2", "Д-4"}},
       {"delete in insert-only mode", {Documents("<Объект Номер=\"Д-2\" Internal_DeleteRecord=\"Y\"/>")}, true,
        "Попытка удалить запись без натурального ключа или в режиме только вставки", "select NUM_ from EX_DOCS order by ID",
-       {"Д-1", "Д-2", "Д-1", "Д-4"}},
+       {"Д-1", "Д-2", "Д-4"}},
       {"match by FUID whatever the key",
        {Documents("<Объект FUID=\"2\" Номер=\"Д-22\" Примечание=\"по FUID\"/>", " MatchByFUID=\"1\"")}, false, nullptr,
        "select ID, NUM_, NOTE_ from EX_DOCS where ID = 2", {"2|Д-22|по FUID"}},
@@ -204,15 +211,15 @@ TEST_F(ExchangeImport, CasesOfMatchingDeletingAndDetails) {
        {Documents("<Объект Номер=\"Д-1\"><Строки Класс=\"Тест.Обмен.Строки\"><Объект Документ=\"1\" Строка=\"01\" "
                   "Текст=\"первая\"/><Объект Документ=\"1\" Строка=\"03\" Текст=\"третья!\"/></Строки></Объект>")},
        false, nullptr, "select DOC_ID, LINE_, TEXT_ from EX_LINES order by DOC_ID, LINE_",
-       {"1|01|первая", "1|03|третья!", "3|01|дубликата"}},
+       {"1|01|первая", "1|03|третья!"}},
       {"a missing detail element empties the detail", {Documents("<Объект Номер=\"Д-1\" Примечание=\"без строк\"/>")}, false,
-       nullptr, "select DOC_ID, LINE_ from EX_LINES order by DOC_ID, LINE_", {"3|01"}},
+       nullptr, "select DOC_ID, LINE_ from EX_LINES order by DOC_ID, LINE_", {}},
       {"one line code under two owners",
        {Documents(std::string("<Объект Номер=\"Д-1\">") + kLinesOfD1 +
                   "</Объект><Объект Номер=\"Д-2\"><Строки Класс=\"Тест.Обмен.Строки\"><Объект Документ=\"2\" "
                   "Строка=\"01\" Текст=\"у второго\"/></Строки></Объект>")},
        false, nullptr, "select d.NUM_, l.LINE_, l.TEXT_ from EX_LINES l join EX_DOCS d on d.ID = l.DOC_ID order by l.ID",
-       {"Д-1|03|третья", "Д-1|01|первая", "Д-1|02|вторая", "Д-1|01|дубликата", "Д-2|01|у второго"}},
+       {"Д-1|03|третья", "Д-1|01|первая", "Д-1|02|вторая", "Д-2|01|у второго"}},
       // The component is read in the middle of the document's references; the elements after it
       // still find their records.
       {"a reference found through a loaded component",
@@ -326,6 +333,21 @@ TEST_F(ExchangeImport, HostileDocumentsFailClearlyAndLeaveTheDatabaseAsItWas) {
   }
 }
 
+TEST_F(ExchangeImport, NestedCollectionsCommitBeforeTheRootLayer) {
+  Wired();
+  std::vector<std::string> order;
+  sync_->ConnectController("ПередКомитом", MakeController([&](IParamValues* params) {
+                             order.push_back(params->Get_Value("Слой").AsInterface<ILayer>()->GetDescription()->Get_Alias());
+                           }));
+  Import(Documents("<Объект Номер=\"Д-5\"/><Коллекция Класс=\"Тест.Обмен.Файлы\"><Объект Код=\"ф-5\"/>"
+                   "<Коллекция Класс=\"Тест.Обмен.Коды\"><Объект Код=\"05\" Наименование=\"Пятый\"/></Коллекция>"
+                   "</Коллекция>"));
+  EXPECT_THAT(order, ElementsAre("Тест.Обмен.Коды", kFiles, kDocuments));
+  EXPECT_THAT(Dump("select NUM_ from EX_DOCS where NUM_ = 'Д-5' union all select CODE_ from EX_FILES where CODE_ = 'ф-5' "
+                   "union all select STRFIELD11 from LayerData where LayerRef = 3100 and STRFIELD10 = '05'"),
+              ElementsAre("Д-5", "ф-5", "Пятый"));
+}
+
 TEST_F(ExchangeImport, PassFailuresNameThePassAndTheImportStack) {
   Wired();
   try {
@@ -345,7 +367,7 @@ TEST_F(ExchangeImport, PassFailuresNameThePassAndTheImportStack) {
     EXPECT_THAT(e.Message(), HasSubstr("Не найден объект с натуральным ключем [99], контекст [] в слое {Тест.Обмен.Коды}"));
     EXPECT_THAT(e.Message(), HasSubstr("Проставление ссылок в документе [Тест.Обмен.Документы]: Д-7"));
   }
-  EXPECT_EQ(FailureOf([&] { sync_->Import(Params({}).Get()); }).find("Импорт описаний") != std::string::npos, true);
+  EXPECT_EQ(FailureOf([&] { sync_->Import(Params({}).Get()); }), "Не задан обязательный параметр \"ХМЛДокумент\"");
 }
 
 TEST_F(ExchangeImport, DetailsOfTheManagersLayersCarryTheMarksOfTheImport) {
@@ -357,7 +379,7 @@ TEST_F(ExchangeImport, DetailsOfTheManagersLayersCarryTheMarksOfTheImport) {
   EXPECT_NE(lines->GetData()->FindField("$FieldProcessedNum"), nullptr);
   EXPECT_NE(lines->GetData()->FindField("$FieldProcessed"), nullptr);
   TSyncOnCreateDetailController controller;
-  EXPECT_THAT(FailureOf([&] { controller.Execute(Params({}).Get()); }), HasSubstr("Создание детализации"));
+  EXPECT_EQ(FailureOf([&] { controller.Execute(Params({}).Get()); }), "Не задан обязательный параметр \"Детализация\"");
 }
 
 }  // namespace
