@@ -39,6 +39,7 @@
 // Threads: the manager's caller's.
 
 #include <string>
+#include <unordered_map>
 
 #include "engine/layer/uLayerItf.h"
 #include "sync/uExchangeRecordReader.h"

@@ -76,7 +76,7 @@ TImportStackLine::TImportStackLine(TImportState& state, std::string line)
   state_.stack.push_back(std::move(line));
 }
 
-TImportStackLine::~TImportStackLine() noexcept(false) {
+TImportStackLine::~TImportStackLine() {
   // A failure leaves its line for the report of the document's pass.
   if (std::uncaught_exceptions() == uncaught_ && !state_.stack.empty()) state_.stack.pop_back();
 }

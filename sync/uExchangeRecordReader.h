@@ -75,7 +75,9 @@ struct TImportState {
 class TImportStackLine {
  public:
   TImportStackLine(TImportState& state, std::string line);
-  ~TImportStackLine() noexcept(false);
+  ~TImportStackLine();
+  TImportStackLine(const TImportStackLine&) = delete;
+  TImportStackLine& operator=(const TImportStackLine&) = delete;
 
  private:
   TImportState& state_;

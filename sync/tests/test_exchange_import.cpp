@@ -370,6 +370,14 @@ TEST_F(ExchangeImport, PassFailuresNameThePassAndTheImportStack) {
   EXPECT_EQ(FailureOf([&] { sync_->Import(Params({}).Get()); }), "Не задан обязательный параметр \"ХМЛДокумент\"");
 }
 
+TEST_F(ExchangeImport, LayerDescriptionsAreRefusedWithoutTheCheckOfTableChanges) {
+  Wired();
+  EXPECT_THAT(FailureOf([&] {
+                Import("<Выгрузка Класс=\"Платформа.Слои.ОписанияСлоев\" ВерсияСинхронизатора=\"100\"/>");
+              }),
+              HasSubstr("Импорт описаний слоёв невозможен: не зарегистрирована проверка изменения таблиц и полей"));
+}
+
 TEST_F(ExchangeImport, DetailsOfTheManagersLayersCarryTheMarksOfTheImport) {
   Wired();
   ComPtr<ILayer> documents = sync_->GetLayer(kDocuments, nullptr);
