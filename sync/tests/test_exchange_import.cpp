@@ -371,6 +371,10 @@ TEST_F(ExchangeImport, PassFailuresNameThePassAndTheImportStack) {
 }
 
 TEST_F(ExchangeImport, LayerDescriptionsAreRefusedWithoutTheCheckOfTableChanges) {
+  Execute("insert into Layers (ID, Name, TableName, Alias) values (3900, 'Описания', 'LayerData', "
+          "'Платформа.Слои.ОписанияСлоев')");
+  Execute("insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, "
+          "NaturalKey) values (39001, 3900, 'АлиасСлоя', 'STRFIELD10', 3, 1, 1, 100, 1)");
   Wired();
   EXPECT_THAT(FailureOf([&] {
                 Import("<Выгрузка Класс=\"Платформа.Слои.ОписанияСлоев\" ВерсияСинхронизатора=\"100\"/>");
