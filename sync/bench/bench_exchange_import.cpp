@@ -33,7 +33,7 @@ constexpr int kRows = 100'000;
 constexpr const char* kFixture = R"(
 CREATE TABLE BENCH_ROWS (ID INTEGER NOT NULL PRIMARY KEY, NUM_ VARCHAR(20), T1 VARCHAR(40), T2 VARCHAR(40),
   T3 VARCHAR(40), T4 VARCHAR(40), T5 VARCHAR(40), N1 INTEGER, N2 INTEGER, AMOUNT DOUBLE PRECISION,
-  LayerRef INTEGER, NaturalKey VARCHAR(255));
+  LayerRef INTEGER, NaturalKey VARCHAR(255), ControlResult INTEGER, ControlMessage VARCHAR(255));
 CREATE INDEX BENCH_ROWS_NUM ON BENCH_ROWS (NUM_);
 INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (4300, 'Строки', 'BENCH_ROWS', 'Тест.Загрузка.Строки');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
