@@ -16,39 +16,40 @@ INSERT INTO YardSticks (ID, Name, YardType, ConditionRef) VALUES (4, 'Нормы
 
 -- The handbook of budget classification codes, a layer kept in LayerData (layer 1, below): the
 -- code, its name and the dates it is in force. Every code is open since 2019; 0108 was closed at
--- the end of 2022, so no line of a later budget may take it.
-INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (101, 1, '0102', 'Функционирование высшего должностного лица', '2019-01-01');
-INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (102, 1, '0103', 'Функционирование законодательных органов', '2019-01-01');
-INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (103, 1, '0104', 'Функционирование местных администраций', '2019-01-01');
-INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (104, 1, '0106', 'Обеспечение деятельности финансовых органов', '2019-01-01');
-INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (105, 1, '0111', 'Резервные фонды', '2019-01-01');
-INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (106, 1, '0113', 'Другие общегосударственные вопросы', '2019-01-01');
-INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (107, 1, '0310', 'Пожарная безопасность', '2019-01-01');
-INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (108, 1, '0405', 'Сельское хозяйство', '2019-01-01');
-INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (109, 1, '0408', 'Транспорт', '2019-01-01');
-INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (110, 1, '0409', 'Дорожное хозяйство', '2019-01-01');
-INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (111, 1, '0412', 'Другие вопросы национальной экономики', '2019-01-01');
-INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (112, 1, '0501', 'Жилищное хозяйство', '2019-01-01');
-INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (113, 1, '0502', 'Коммунальное хозяйство', '2019-01-01');
-INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (114, 1, '0503', 'Благоустройство', '2019-01-01');
-INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (115, 1, '0605', 'Охрана окружающей среды', '2019-01-01');
-INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (116, 1, '0701', 'Дошкольное образование', '2019-01-01');
-INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (117, 1, '0702', 'Общее образование', '2019-01-01');
-INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (118, 1, '0703', 'Дополнительное образование детей', '2019-01-01');
-INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (119, 1, '0707', 'Молодёжная политика', '2019-01-01');
-INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (120, 1, '0801', 'Культура', '2019-01-01');
-INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (121, 1, '0901', 'Стационарная медицинская помощь', '2019-01-01');
-INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (122, 1, '0902', 'Амбулаторная помощь', '2019-01-01');
-INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (123, 1, '1001', 'Пенсионное обеспечение', '2019-01-01');
-INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (124, 1, '1003', 'Социальное обеспечение населения', '2019-01-01');
-INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (125, 1, '1004', 'Охрана семьи и детства', '2019-01-01');
-INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (126, 1, '1101', 'Физическая культура', '2019-01-01');
-INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (127, 1, '1102', 'Массовый спорт', '2019-01-01');
-INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (128, 1, '1202', 'Периодическая печать и издательства', '2019-01-01');
-INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (129, 1, '1301', 'Обслуживание муниципального долга', '2019-01-01');
-INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen) VALUES (130, 1, '1403', 'Прочие межбюджетные трансферты', '2019-01-01');
-INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen, DateClose)
-  VALUES (131, 1, '0108', 'Международные отношения и международное сотрудничество', '2019-01-01', '2022-12-31');
+-- the end of 2022, so no line of a later budget may take it. The natural key is stored as a save
+-- stores it, so exchange documents find the records they name.
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen, NaturalKey) VALUES (101, 1, '0102', 'Функционирование высшего должностного лица', '2019-01-01', '0102');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen, NaturalKey) VALUES (102, 1, '0103', 'Функционирование законодательных органов', '2019-01-01', '0103');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen, NaturalKey) VALUES (103, 1, '0104', 'Функционирование местных администраций', '2019-01-01', '0104');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen, NaturalKey) VALUES (104, 1, '0106', 'Обеспечение деятельности финансовых органов', '2019-01-01', '0106');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen, NaturalKey) VALUES (105, 1, '0111', 'Резервные фонды', '2019-01-01', '0111');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen, NaturalKey) VALUES (106, 1, '0113', 'Другие общегосударственные вопросы', '2019-01-01', '0113');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen, NaturalKey) VALUES (107, 1, '0310', 'Пожарная безопасность', '2019-01-01', '0310');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen, NaturalKey) VALUES (108, 1, '0405', 'Сельское хозяйство', '2019-01-01', '0405');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen, NaturalKey) VALUES (109, 1, '0408', 'Транспорт', '2019-01-01', '0408');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen, NaturalKey) VALUES (110, 1, '0409', 'Дорожное хозяйство', '2019-01-01', '0409');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen, NaturalKey) VALUES (111, 1, '0412', 'Другие вопросы национальной экономики', '2019-01-01', '0412');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen, NaturalKey) VALUES (112, 1, '0501', 'Жилищное хозяйство', '2019-01-01', '0501');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen, NaturalKey) VALUES (113, 1, '0502', 'Коммунальное хозяйство', '2019-01-01', '0502');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen, NaturalKey) VALUES (114, 1, '0503', 'Благоустройство', '2019-01-01', '0503');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen, NaturalKey) VALUES (115, 1, '0605', 'Охрана окружающей среды', '2019-01-01', '0605');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen, NaturalKey) VALUES (116, 1, '0701', 'Дошкольное образование', '2019-01-01', '0701');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen, NaturalKey) VALUES (117, 1, '0702', 'Общее образование', '2019-01-01', '0702');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen, NaturalKey) VALUES (118, 1, '0703', 'Дополнительное образование детей', '2019-01-01', '0703');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen, NaturalKey) VALUES (119, 1, '0707', 'Молодёжная политика', '2019-01-01', '0707');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen, NaturalKey) VALUES (120, 1, '0801', 'Культура', '2019-01-01', '0801');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen, NaturalKey) VALUES (121, 1, '0901', 'Стационарная медицинская помощь', '2019-01-01', '0901');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen, NaturalKey) VALUES (122, 1, '0902', 'Амбулаторная помощь', '2019-01-01', '0902');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen, NaturalKey) VALUES (123, 1, '1001', 'Пенсионное обеспечение', '2019-01-01', '1001');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen, NaturalKey) VALUES (124, 1, '1003', 'Социальное обеспечение населения', '2019-01-01', '1003');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen, NaturalKey) VALUES (125, 1, '1004', 'Охрана семьи и детства', '2019-01-01', '1004');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen, NaturalKey) VALUES (126, 1, '1101', 'Физическая культура', '2019-01-01', '1101');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen, NaturalKey) VALUES (127, 1, '1102', 'Массовый спорт', '2019-01-01', '1102');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen, NaturalKey) VALUES (128, 1, '1202', 'Периодическая печать и издательства', '2019-01-01', '1202');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen, NaturalKey) VALUES (129, 1, '1301', 'Обслуживание муниципального долга', '2019-01-01', '1301');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen, NaturalKey) VALUES (130, 1, '1403', 'Прочие межбюджетные трансферты', '2019-01-01', '1403');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, DateOpen, DateClose, NaturalKey)
+  VALUES (131, 1, '0108', 'Международные отношения и международное сотрудничество', '2019-01-01', '2022-12-31', '0108');
 
 -- The expense lines: the planned amount of a code, a year and a kind of expense.
 CREATE TABLE DEMO_EXPENSES (

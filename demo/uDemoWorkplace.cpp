@@ -328,8 +328,9 @@ class TCallbackController : public ComImplements<TBaseObject, IController> {
 };
 
 // The whole codes handbook exported into one document by the synchronization manager taken from
-// the object factory by its name and wired to the exchange's controllers by their names.
-void PrintCodesExport(ILayersManager& manager, std::ostream& out) {
+// the object factory by its name and wired to the exchange's controllers by their names; answers
+// the document's text.
+std::string PrintCodesExport(ILayersManager& manager, std::ostream& out) {
   ComPtr<ILayer> codes = manager.CreateLayer(Variant("Справочник.КБК"));
   codes->Open(nullptr, false);
   codes->GetData()->SetIndexFieldNames("Код");
@@ -362,6 +363,51 @@ void PrintCodesExport(ILayersManager& manager, std::ostream& out) {
   std::string line;
   for (int i = 0; i < 5 && std::getline(lines, line); ++i) out << line << "\n";
   out << "...\nЭлементов Объект в документе: " << objects << "\n";
+  return text;
+}
+
+// An exchange document of the codes read back into the handbook by a manager taken from the
+// object factory by its name, its field lists given by the named controller.
+void ImportCodes(const TXmlDocument& source) {
+  auto document = MakeCom<TExchangeDocument>();
+  document->Document() = TXmlDocument::LoadFromText(source.SaveToText("windows-1251"), "выгрузка справочника кодов");
+  auto sync = CreateObjectAs<ISynchronizationManager>(kSynchronizationManagerName);
+  sync->ConnectController("ПолучитьСписокПолей",
+                          CreateController("Платформа.Синхронизация.ЭкспортИмпорт.ОпределитьСвойства"));
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("ХМЛДокумент", Variant(ComPtr<IExchangeDocument>(document)));
+  try {
+    sync->Import(params.Get());
+  } catch (...) {
+    sync->Finalize();
+    throw;
+  }
+  sync->Finalize();
+}
+
+// The name of a code as a fresh opening of the handbook reads it from the database.
+std::string StoredCodeName(ILayersManager& manager, const std::string& code) {
+  ComPtr<ILayer> codes = manager.CreateLayer(Variant("Справочник.КБК"));
+  codes->Open(nullptr, false);
+  if (!codes->GetData()->Locate("Код", Variant(code))) return "(нет кода " + code + ")";
+  return codes->GetData()->FieldByName("Наименование").AsString();
+}
+
+// The exported document with one name changed is imported, the handbook opened anew shows the
+// new name, and the document as exported is imported back.
+void PrintCodesImport(ILayersManager& manager, const std::string& exported, std::ostream& out) {
+  TXmlDocument original = TXmlDocument::LoadFromText(exported, "выгрузка справочника кодов");
+  TXmlDocument changed = TXmlDocument::LoadFromText(exported, "выгрузка справочника кодов");
+  TXmlNode first = changed.DocumentElement().FirstChild();
+  while (first && !first.NameIs(kExchangeObject)) first = first.NextSibling();
+  if (!first) return;
+  const std::string code = first.Attribute("Код").value_or("");
+  first.SetAttribute("Наименование", first.Attribute("Наименование").value_or("") + " (изменено загрузкой)");
+  ImportCodes(changed);
+  out << "\nДокумент с изменённым наименованием кода " << code << " загружен менеджером синхронизации\n"
+      << "Наименование кода " << code << " в заново открытом справочнике: " << StoredCodeName(manager, code) << "\n";
+  ImportCodes(original);
+  out << "Исходный документ загружен обратно: " << StoredCodeName(manager, code) << "\n";
 }
 
 // The expense lines a panel of restriction parameters selects: the panel "Демо.ОтборРасходов" is
@@ -646,7 +692,7 @@ void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
   PrintQuartersAndCodes(*manager, out);
   PrintAmendments(*manager, out);
   PrintCodeExchange(*manager, out);
-  PrintCodesExport(*manager, out);
+  PrintCodesImport(*manager, PrintCodesExport(*manager, out), out);
   TypeCodes(*expenses, out);
   const int64_t editedId = EditExpenses(*expenses, out);
   ComPtr<ILayer> reopened = manager->CreateLayer(Variant(kExpensesAlias));

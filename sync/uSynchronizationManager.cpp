@@ -19,6 +19,7 @@
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
 #include "platform/orvanta/uControllerDelegate.h"
+#include "sync/uExchangeDocumentImport.h"
 #include "workflow/versions/uVersionsHelper.h"
 
 namespace mv {
@@ -97,6 +98,12 @@ ComPtr<IExchangeDocument> ExchangeDocumentParam(IParamValues* params, std::strin
   return params->Get_Value(name).AsInterface<IExchangeDocument>();
 }
 
+TXmlNode ExchangeElementParam(IParamValues* params, std::string_view name) {
+  if (!params || !params->HasValue(name)) return {};
+  ComPtr<IExchangeElement> element = params->Get_Value(name).AsInterface<IExchangeElement>();
+  return element ? element->Element() : TXmlNode();
+}
+
 // --- the manager ---
 
 struct TSynchronizationManager::TExportDocument {
@@ -157,9 +164,7 @@ std::string TSynchronizationManager::GetObjectNaturalKey(TXmlNode element, ILaye
   return ObjectNaturalKey(element, *found->second.layout);
 }
 
-void TSynchronizationManager::Import(IParamValues*) {
-  throw ENotImplemented(kSender, "Импорт документов обмена не реализован", "Import");
-}
+void TSynchronizationManager::Import(IParamValues* params) { TExchangeDocumentImport(*this).Import(params); }
 
 Variant TSynchronizationManager::GetParameter(const std::string& name) {
   if (parameters_->HasValue(name)) return parameters_->Get_Value(name);
@@ -407,6 +412,16 @@ void TSynchronizationManager::PutCachedLayer(IVariables& key, ILayer* layer) {
   layers_[MakeKey(std::move(copy))] = ComPtr<ILayer>(layer);
 }
 
+ComPtr<IVariables> TSynchronizationManager::CachedKeyOf(ILayer* layer) const {
+  for (const auto& [key, cached] : layers_)
+    if (cached.Get() == layer) {
+      ComPtr<IVariables> copy = CoVariables::Create();
+      copy->Assign(key.variables.Get());
+      return copy;
+    }
+  return {};
+}
+
 void TSynchronizationManager::CacheLayer(ILayer* layer, IVariables* context) {
   if (!layer) return;
   ComPtr<IVariables> vars = CoVariables::Create();
@@ -454,6 +469,7 @@ ComPtr<ILayer> TSynchronizationManager::GetLayer(const std::string& alias, IVari
   if (clearRequired_)
     for (int i = 0; i < data.FieldCount(); ++i) data.Fields(i).SetRequired(false);
   layer->Open(vars.Get(), true);
+  layer->ConnectController("СозданиеДетализации", MakeCom<TSyncOnCreateDetailController>());
   layer->ConnectController("ОткрытиеДанныхДетализации", MakeCom<TOnAfterOpenDetailController>(link_));
   // The layer was made without its linked-field handlers; references need them.
   ComPtr<ILayerCustomizer> customizer = layer->GetCustomizer();
@@ -508,6 +524,19 @@ void TCachedLayersCalcSourceController::Execute(IParamValues* params) {
   const std::string alias = AliasOf(*source);
   vars->Set(kAliasVariable, Variant(alias));
   params->Set_Value("Источник", Variant(manager->GetLayer(alias, vars.Get())));
+}
+
+void TSyncOnCreateDetailController::Execute(IParamValues* params) {
+  CheckRequiredParams("Создание детализации", params, {"Детализация"});
+  ComPtr<ILayer> detail = params->Get_Value("Детализация").AsInterface<ILayer>();
+  if (!detail) return;
+  TStaticSet& data = *detail->GetData();
+  if (!data.FindField("$FieldProcessedNum"))
+    LayerFieldTypes().GetFieldType(kIntegerFieldType).CreateField(data, "$FieldProcessedNum");
+  if (!data.FindField("$FieldProcessed"))
+    LayerFieldTypes().GetFieldType(kFlagFieldType).CreateField(data, "$FieldProcessed");
+  detail->ConnectController("СозданиеДетализации", ComPtr<IController>(this));
+  if (ComPtr<ILayerCustomizer> customizer = detail->GetCustomizer()) customizer->CreateCalcFields();
 }
 
 void RegisterSynchronizationManager() {

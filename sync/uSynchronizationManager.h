@@ -46,6 +46,7 @@
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/orvanta/uEventedObject.h"
 #include "sync/uExchangeFormat.h"
+#include "sync/uExchangeRecordReader.h"
 #include "sync/uSynchronizationManagerItf.h"
 
 namespace mv {
@@ -64,6 +65,18 @@ class TExchangeDocument : public ComImplements<TBaseObject, IExchangeDocument> {
 // The document under `name` of the collection; empty when absent or not a document.
 ComPtr<IExchangeDocument> ExchangeDocumentParam(IParamValues* params, std::string_view name = "ХМЛДокумент");
 
+class TExchangeElement : public ComImplements<TBaseObject, IExchangeElement> {
+ public:
+  explicit TExchangeElement(TXmlNode element) : element_(element) {}
+  TXmlNode Element() override { return element_; }
+
+ private:
+  TXmlNode element_;
+};
+
+// The element under `name` of the collection; empty when absent or not an element.
+TXmlNode ExchangeElementParam(IParamValues* params, std::string_view name);
+
 class TSynchronizationManager;
 // How the controllers a manager connects to its layers reach it: empty once the manager is gone
 // (its layers may outlive it).
@@ -77,7 +90,7 @@ class TSynchronizationManager : public ComImplements<TEventedObject, ISynchroniz
   // ISynchronizationManager
   std::string GetRecordNaturalKey(ILayer* layer) override;
   std::string GetObjectNaturalKey(TXmlNode element, ILayer* layer) override;
-  // Reading documents back is not built yet: raises ENotImplemented.
+  // Reads an exchange document back into layers (uExchangeDocumentImport.h).
   void Import(IParamValues* params) override;
   void Export(IParamValues* params) override;
   Variant GetParameter(const std::string& name) override;
@@ -91,6 +104,17 @@ class TSynchronizationManager : public ComImplements<TEventedObject, ISynchroniz
   void PutCachedLayer(IVariables& key, ILayer* layer);
   // The number of layers in the cache.
   size_t CachedLayerCount() const { return layers_.size(); }
+  // Empties the layer cache (the layers keep what they hold for whoever else refers to them).
+  void ClearLayerCache() { layers_.clear(); }
+  // A copy of the key under which the layer is cached; empty when it is not.
+  ComPtr<IVariables> CachedKeyOf(ILayer* layer) const;
+  // The entity manager every layer of the manager gets.
+  ComPtr<IUnknown> EntityManager();
+  // Layers opened from now on skip (or keep) the natural-key check when saved.
+  void SetNoNaturalKeyControl(bool off) { noNaturalKeyControl_ = off; }
+  TImportState& ImportState() { return import_; }
+  // Whether the manager clears Required on the fields of the layers it fills.
+  bool ClearsRequired() const { return clearRequired_; }
 
   ComPtr<IObject> Clone() override;
   ComPtr<IControllerDelegate> CreateDelegateForEvent(const std::string& eventName) override;
@@ -142,7 +166,6 @@ class TSynchronizationManager : public ComImplements<TEventedObject, ISynchroniz
   void InsertInKeyOrder(TXmlDocument& doc, TXmlNode parent, TXmlNode element, ILayer& layer);
   std::vector<std::string> NonCopyableFields(ILayer& layer);
   ComPtr<IParamValues> NewEventParams();
-  ComPtr<IUnknown> EntityManager();
 
   std::unordered_set<std::string> visited_;
   bool deepExport_ = false;
@@ -159,6 +182,7 @@ class TSynchronizationManager : public ComImplements<TEventedObject, ISynchroniz
   std::unordered_map<ILayerDescription*, TDescription> described_;
   std::unordered_map<ILayerDescription*, TKeyLayout> keyLayouts_;
   TManagerLink link_;
+  TImportState import_;
 };
 
 // Connected by GetLayer to the "ОткрытиеДанныхДетализации" of the layers the manager opens: every
@@ -182,6 +206,15 @@ class TCachedLayersCalcSourceController : public ComImplements<TBaseObject, ICon
 
  private:
   TManagerLink manager_;
+};
+
+// Connected by GetLayer to the "СозданиеДетализации" of the layers the manager opens ("Детализация"
+// required, the check names "Создание детализации"): every detail made from them, and from their
+// details, gets the integer field "$FieldProcessedNum" and the flag "$FieldProcessed" through which
+// an import pairs detail elements with detail records, and its calculated fields are made again.
+class TSyncOnCreateDetailController : public ComImplements<TBaseObject, IController> {
+ public:
+  void Execute(IParamValues* params) override;
 };
 
 // Registers the prototype manager in the object factory.

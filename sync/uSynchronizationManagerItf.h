@@ -29,6 +29,13 @@ struct IExchangeDocument : virtual IUnknown {
   virtual TXmlDocument& Document() = 0;
 };
 
+// An element of an exchange document as an object ("ХМЛЭлемент", and the root element that
+// "ПередИмпортом" passes as "ХМЛДокумент"); valid while the event that passes it runs.
+struct IExchangeElement : virtual IUnknown {
+  MV_INTERFACE("{9E4A61C7-3B52-4D08-A7F1-6C2E5B8D94A3}", IUnknown);
+  virtual TXmlNode Element() = 0;
+};
+
 struct ISynchronizationManager : virtual IEventedObject {
   MV_INTERFACE("{A6A6EFC4-09F9-4FED-9AB4-6673F0C1D24B}", IEventedObject);
   // The text of the field "NaturalKey" of the layer's current record; raises when the layer's

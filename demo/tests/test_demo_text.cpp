@@ -73,6 +73,16 @@ TEST(DemoText, TheAcceptedAmendmentIsPrintedOverTheQuartersItChanges) {
   // The first draft line is approved through the workflow and saved with its history row.
   EXPECT_NE(text.find("после повторного открытия её состояние: Утверждена"), std::string::npos) << text;
   EXPECT_NE(text.find("История переходов: Проект -> Утверждена, пользователь "), std::string::npos) << text;
+
+  // The exported codes come back through an import: one name changed, then the original again.
+  EXPECT_NE(text.find("Элементов Объект в документе: 31"), std::string::npos) << text;
+  EXPECT_NE(text.find("Наименование кода 0102 в заново открытом справочнике: Функционирование высшего должностного "
+                      "лица (изменено загрузкой)"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Исходный документ загружен обратно: Функционирование высшего должностного лица\n"),
+            std::string::npos)
+      << text;
 }
 
 }  // namespace

@@ -76,3 +76,25 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (3700, 'Расчет', 'CalcData', 'Тест.Обмен.Расчет');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
   VALUES (37001, 3700, 'Текст', 'STRFIELD10', 3, 2, 1, 20);
+
+-- Files with a binary value (kept in LayerBlobs, its column holds the value's number); new records
+-- draw IDs above the fixture's.
+CREATE TABLE EX_FILES (ID INTEGER NOT NULL PRIMARY KEY, CODE_ VARCHAR(20), NOTE_ VARCHAR(100), QTY INTEGER,
+  DATA_ INTEGER, LayerRef INTEGER, NaturalKey VARCHAR(255));
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (3800, 'Файлы', 'EX_FILES', 'Тест.Обмен.Файлы');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  VALUES (38001, 3800, 'ID', 'ID', 1, 0, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, NaturalKey)
+  VALUES (38002, 3800, 'Код', 'CODE_', 3, 1, 1, 20, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  VALUES (38003, 3800, 'Примечание', 'NOTE_', 3, 2, 2, 100);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  VALUES (38004, 3800, 'Количество', 'QTY', 1, 2, 3, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  VALUES (38005, 3800, 'Данные', 'DATA_', 16, 2, 4, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  VALUES (38006, 3800, 'NaturalKey', 'NaturalKey', 3, 0, 5, 255);
+INSERT INTO EX_FILES VALUES (1, 'ф-1', 'с данными', 5, 1, 3800, 'ф-1');
+INSERT INTO LayerBlobs (RecordID, ValueIndex, ValueData) VALUES (1, 1, x'00017F80FF0D0A41');
+INSERT INTO EX_FILES VALUES (2, 'ф-2', NULL, NULL, NULL, 3800, 'ф-2');
+SET GENERATOR G_Shared TO 500000;
