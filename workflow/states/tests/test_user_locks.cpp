@@ -167,13 +167,13 @@ TEST_F(UserLocks, TheProductStartUpRegistersTheLockAndErrorControllers) {
     EXPECT_TRUE(FindController(name)) << name;
 }
 
-// A login that once had a special meaning has none: privilege is a right.
-class UserLocksUnderOldAdminLogin : public UserLocks {
+// Clearing another user's lock takes the right, never a particular login name.
+class UserLocksUnderAnAdminSoundingLogin : public UserLocks {
  protected:
   void SetUp() override { Start("KOLVIR"); }
 };
 
-TEST_F(UserLocksUnderOldAdminLogin, IsRefusedLikeAnyOtherUser) {
+TEST_F(UserLocksUnderAnAdminSoundingLogin, IsRefusedLikeAnyOtherUser) {
   StoredLock(503, 1, "ivanov");
   ComPtr<ILayer> layer = Editable();
   TUserLockToggler toggler(layer);
