@@ -19,6 +19,7 @@
 #include "platform/zelmar5/uFieldClasses.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/zelmar5/uQueryManager.h"
+#include "platform/zelmar5/tests/uQueryManagerDouble.h"
 
 using namespace mv;
 using namespace mv::documents;
@@ -29,7 +30,7 @@ namespace {
 
 // Rows by statement: the catalogue knows table ITEMS; the items statement gives one row (ID,
 // NAME "Имя<id>") per bound ID; InterfacesBuhOp gives `operations`.
-class TRecordingQueries : public ComImplements<TBaseObject, IQueryManager> {
+class TRecordingQueries : public mv::testing::TQueryManagerDouble {
  public:
   struct TStatement {
     std::string sql;
@@ -81,28 +82,6 @@ class TRecordingQueries : public ComImplements<TBaseObject, IQueryManager> {
       if (s.sql.find("rdb$relations") == std::string::npos) out.push_back(s);
     return out;
   }
-  void Execute(const std::string&, const std::vector<Variant>&) override {}
-  void ResetParams() override {}
-  void AddParam(const std::string&, const Variant&) override {}
-  void CheckParamData(const std::string&, FieldType, int, const void*) override {}
-  int ParamCount() override { return 0; }
-  std::string ParamName(int) override { return {}; }
-  Variant ParamValue(int) override { return {}; }
-  void BeginExec(UpdateStatus) override {}
-  void EndExec(UpdateStatus) override {}
-  void ProcessQuery(bool, const std::string&) override {}
-  bool ExecQuery(const std::string&) override { return false; }
-  int64_t RowsAffected() override { return 0; }
-  TStaticSet& GetSource() override { return source_; }
-  bool BeginUpdates() override { return false; }
-  bool EndUpdates() override { return false; }
-  bool RollBack() override { return false; }
-  bool GetUpdateError() override { return false; }
-  void SetUpdateError(bool) override {}
-  void WhenCommitted(std::function<void(bool)>) override {}
-
- private:
-  TStaticSet source_;
 };
 
 TXmlNode LinkedFieldElement(TXmlDocument& document, const std::vector<std::pair<std::string, std::string>>& attributes) {

@@ -10,6 +10,7 @@
 #include "metaeditors/documents/uHostInterfaces.h"
 #include "metaeditors/documents/uLimitInfo.h"
 #include "metaeditors/documents/uRemoteRegistry.h"
+#include "platform/zelmar5/tests/uQueryManagerDouble.h"
 
 using namespace mv;
 using namespace mv::documents;
@@ -55,7 +56,7 @@ class TFakeProject : public ComImplements<TBaseObject, IRegistry, IRightInfo, IP
 };
 
 // Answers the users query and the states query from tables of its own.
-class TFakeQueries : public ComImplements<TBaseObject, IQueryManager> {
+class TFakeQueries : public mv::testing::TQueryManagerDouble {
  public:
   struct TUserRow {
     int32_t group, user;
@@ -89,28 +90,6 @@ class TFakeQueries : public ComImplements<TBaseObject, IQueryManager> {
       target.Post();
     }
   }
-  void Execute(const std::string&, const std::vector<Variant>&) override {}
-  void ResetParams() override {}
-  void AddParam(const std::string&, const Variant&) override {}
-  void CheckParamData(const std::string&, FieldType, int, const void*) override {}
-  int ParamCount() override { return 0; }
-  std::string ParamName(int) override { return {}; }
-  Variant ParamValue(int) override { return {}; }
-  void BeginExec(UpdateStatus) override {}
-  void EndExec(UpdateStatus) override {}
-  void ProcessQuery(bool, const std::string&) override {}
-  bool ExecQuery(const std::string&) override { return false; }
-  int64_t RowsAffected() override { return 0; }
-  TStaticSet& GetSource() override { return source_; }
-  bool BeginUpdates() override { return false; }
-  bool EndUpdates() override { return false; }
-  bool RollBack() override { return false; }
-  bool GetUpdateError() override { return false; }
-  void SetUpdateError(bool) override {}
-  void WhenCommitted(std::function<void(bool)>) override {}
-
- private:
-  TStaticSet source_;
 };
 
 std::string VisibleTabs(TLimitInfo& info) {

@@ -10,13 +10,14 @@
 #include "platform/com/uComObject.h"
 #include "platform/zelmar5/uDataSetStatements.h"
 #include "platform/zelmar5/uStaticSet.h"
+#include "platform/zelmar5/tests/uQueryManagerDouble.h"
 
 using namespace mv;
 
 namespace {
 
 // Answers selects from a table of results by statement text and records every statement run.
-class RecordingQueryManager : public ComImplements<ComObjectRoot, IQueryManager> {
+class RecordingQueryManager : public mv::testing::TQueryManagerDouble {
  public:
   struct Result {
     std::vector<std::pair<std::string, FieldType>> fields;
@@ -42,18 +43,7 @@ class RecordingQueryManager : public ComImplements<ComObjectRoot, IQueryManager>
     Record(sql, params);
     if (!failOn.empty() && sql.find(failOn) != std::string::npos) throw EBaseException("Test", "отказ базы", "Execute");
   }
-  void ResetParams() override {}
-  void AddParam(const std::string&, const Variant&) override {}
-  void CheckParamData(const std::string&, FieldType, int, const void*) override {}
-  int ParamCount() override { return 0; }
-  std::string ParamName(int) override { return {}; }
-  Variant ParamValue(int) override { return {}; }
-  void BeginExec(UpdateStatus) override {}
-  void EndExec(UpdateStatus) override {}
-  void ProcessQuery(bool, const std::string&) override {}
-  bool ExecQuery(const std::string&) override { return false; }
   int64_t RowsAffected() override { return rowsAffected; }
-  TStaticSet& GetSource() override { return source_; }
   bool BeginUpdates() override {
     log.push_back("begin");
     ++depth_;
@@ -69,7 +59,6 @@ class RecordingQueryManager : public ComImplements<ComObjectRoot, IQueryManager>
     }
     return kept;
   }
-  bool RollBack() override { return false; }
   bool GetUpdateError() override { return failed_; }
   void SetUpdateError(bool failed) override { failed_ = failed; }
   // Inner brackets are never undone here: what waits settles with the outermost bracket.
@@ -89,7 +78,6 @@ class RecordingQueryManager : public ComImplements<ComObjectRoot, IQueryManager>
     settlements_.clear();
     for (auto& settle : settling) settle(committed);
   }
-  TStaticSet source_;
   std::vector<std::function<void(bool)>> settlements_;
   int depth_ = 0;
   bool failed_ = false;
