@@ -1,5 +1,5 @@
 #pragma once
-// Small fixtures the document-form tests share: a settings registry kept in memory, a structure
+// Small fixtures the document-form tests share: the settings registry kept in memory, a structure
 // table, and a restriction-parameters table as the registry keeps them.
 
 #include <map>
@@ -8,48 +8,13 @@
 
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/belmaro/uText.h"
+#include "platform/host/tests/uMemoryRegistry.h"
 #include "platform/host/uHostItf.h"
 #include "platform/zelmar5/uStaticSet.h"
 
 namespace mv::documents::testing {
 
-class TMemoryNode : public ComImplements<TBaseObject, IRegistryNode> {
- public:
-  TMemoryNode(std::string name, std::string path) : name_(std::move(name)), path_(std::move(path)) {}
-  std::string Name() override { return name_; }
-  std::string Path() override { return path_; }
-  std::vector<ComPtr<IRegistryNode>> Children() override {
-    std::vector<ComPtr<IRegistryNode>> children;
-    for (const auto& [key, child] : children_) children.emplace_back(child);
-    return children;
-  }
-  ComPtr<IRegistryNode> FindNode(std::string_view path) override { return Walk(path, false); }
-  ComPtr<IRegistryNode> CreateNode(std::string_view path) override { return Walk(path, true); }
-  int32_t ValueType() override { return type_; }
-  void SetValueType(int32_t type) override { type_ = type; }
-  Variant Value() override { return value_; }
-  void SetValue(const Variant& value) override { value_ = value; }
-  void Remove() override {}
-
- private:
-  ComPtr<IRegistryNode> Walk(std::string_view path, bool create) {
-    ComPtr<TMemoryNode> node(this);
-    for (const std::string& name : SplitText(path, '\\')) {
-      if (name.empty()) continue;
-      auto found = node->children_.find(FoldCase(name));
-      if (found == node->children_.end()) {
-        if (!create) return {};
-        found = node->children_.emplace(FoldCase(name), MakeCom<TMemoryNode>(name, node->path_ + "\\" + name)).first;
-      }
-      node = found->second;
-    }
-    return node;
-  }
-  std::string name_, path_;
-  int32_t type_ = rvtNone;
-  Variant value_;
-  std::map<std::string, ComPtr<TMemoryNode>> children_;
-};
+using mv::testing::TMemoryNode;
 
 // One structure record: ID, Name, DetailCount, Interface, DetailPosition, CaptionID.
 struct TStructRow {
