@@ -142,6 +142,7 @@ ComPtr<ILayer> TExchangeDocumentImport::ImportDocument(IExchangeDocument& docume
   const int64_t start = state_.recordCounter;
   RunPass(root, layer.Get(), 0, insertOnly);
   state_.recordCounter = start;
+  ForgetNumbers();
   RunPass(root, layer.Get(), 1, insertOnly);
   if (flags.Nested()) state_.recordCounter = outerCounter;
   fuids_.swap(outerFuids);
@@ -274,7 +275,7 @@ void TExchangeDocumentImport::ImportObject(TXmlNode object, ILayer& layer, int p
           data.Append();
         } else {
           key = manager_.GetObjectNaturalKey(object, &layer);
-          if (!data.Locate("NaturalKey", Variant(key))) data.Append();
+          if (!LocateByKey(layer, key)) data.Append();
         }
       }
       if (!fuid.empty()) {
@@ -296,7 +297,7 @@ void TExchangeDocumentImport::ImportObject(TXmlNode object, ILayer& layer, int p
       TImportStackLine line(state_, "Проставление ссылок в документе [" + alias + "]: " + key);
       const RecBuf current = data.CurrentRecord();
       if (current == kNoBuffer || number.IsNull(current) || number.AsInteger(current) != state_.recordCounter)
-        if (!data.Locate("$FieldProcessedNum", Variant(state_.recordCounter)))
+        if (!LocateByNumber(layer, state_.recordCounter))
           throw EBaseException(kSender, "Внутренняя ошибка импорта: не удалось найти запись для проставления ссылок",
                                "ImportRecords");
       reader_.ReadRecord(object, layer, 1);
@@ -307,7 +308,7 @@ void TExchangeDocumentImport::ImportObject(TXmlNode object, ILayer& layer, int p
         throw EBaseException(kSender, "Попытка удалить запись без натурального ключа или в режиме только вставки",
                              "ImportRecords");
       key = manager_.GetObjectNaturalKey(object, &layer);
-      found = data.Locate("NaturalKey", Variant(key));
+      found = LocateByKey(layer, key);
     }
     if (found && data.GetUpdateStatus() != UpdateStatus::Deleted) {
       TImportStackLine line(state_, "Удаление документа [" + alias + "]: " + key);
@@ -317,6 +318,62 @@ void TExchangeDocumentImport::ImportObject(TXmlNode object, ILayer& layer, int p
   state_.unusedNumber = std::max(state_.unusedNumber, ++state_.recordCounter);
   const DataSetState state = data.State();
   if (state == DataSetState::Edit || state == DataSetState::Insert || state == DataSetState::SetKey) data.Post();
+  if (pass == 0) RememberKey(layer);
+}
+
+TExchangeDocumentImport::TLayerRecords& TExchangeDocumentImport::RecordsOf(ILayer& layer) {
+  TLayerRecords& records = records_[&layer];
+  if (!records.layer) records.layer = ComPtr<ILayer>(&layer);
+  return records;
+}
+
+bool TExchangeDocumentImport::LocateByKey(ILayer& layer, const std::string& key) {
+  TStaticSet& data = *layer.GetData();
+  const TSector keys = data.FindSector("NaturalKey");
+  if (!keys) return data.Locate("NaturalKey", Variant(key));
+  TLayerRecords& records = RecordsOf(layer);
+  if (!records.keysRead) {
+    for (RecBuf record : data.VisibleRecords())
+      if (!keys.IsNull(record)) records.byKey.emplace(keys.AsString(record), record);
+    records.keysRead = true;
+  }
+  // Every record's key is remembered once it is read or posted: a key not there is on no record.
+  const auto found = records.byKey.find(key);
+  if (found == records.byKey.end()) return false;
+  if (data.GotoRecord(found->second) && !keys.IsNull(found->second) && keys.AsString(found->second) == key) return true;
+  return data.Locate("NaturalKey", Variant(key));
+}
+
+void TExchangeDocumentImport::RememberKey(ILayer& layer) {
+  TStaticSet& data = *layer.GetData();
+  const TSector keys = data.FindSector("NaturalKey");
+  const RecBuf record = data.CurrentRecord();
+  TLayerRecords& records = RecordsOf(layer);
+  if (!keys || !records.keysRead || record == kNoBuffer || keys.IsNull(record)) return;
+  records.byKey.emplace(keys.AsString(record), record);
+}
+
+bool TExchangeDocumentImport::LocateByNumber(ILayer& layer, int64_t number) {
+  TStaticSet& data = *layer.GetData();
+  const TSector numbers = data.FindSector("$FieldProcessedNum");
+  TLayerRecords& records = RecordsOf(layer);
+  if (numbers && !records.numbersRead) {
+    for (RecBuf record : data.VisibleRecords())
+      if (!numbers.IsNull(record)) records.byNumber.emplace(numbers.AsInteger(record), record);
+    records.numbersRead = true;
+  }
+  if (numbers)
+    if (const auto found = records.byNumber.find(number); found != records.byNumber.end())
+      if (data.GotoRecord(found->second) && !numbers.IsNull(found->second) && numbers.AsInteger(found->second) == number)
+        return true;
+  return data.Locate("$FieldProcessedNum", Variant(number));
+}
+
+void TExchangeDocumentImport::ForgetNumbers() {
+  for (auto& [layer, records] : records_) {
+    records.byNumber.clear();
+    records.numbersRead = false;
+  }
 }
 
 void TExchangeDocumentImport::CommitLayers() {

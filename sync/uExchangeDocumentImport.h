@@ -67,11 +67,30 @@ class TExchangeDocumentImport {
   void ImportObject(TXmlNode object, ILayer& layer, int pass, bool insertOnly);
   void CommitLayers();
 
+  // The records of the layers being imported by natural key and by the number pass 0 gave them,
+  // so that finding one costs no walk over the layer (documents hold 100,000 records). An entry is
+  // checked against the record before it is trusted; a stale one falls back to a walk.
+  struct TLayerRecords {
+    ComPtr<ILayer> layer;  // held, so that no other layer takes its address during the import
+    std::unordered_map<std::string, RecBuf> byKey;
+    std::unordered_map<int64_t, RecBuf> byNumber;
+    bool keysRead = false, numbersRead = false;
+  };
+  TLayerRecords& RecordsOf(ILayer& layer);
+  // Goes to the first record of the layer with that natural key, as a walk in record order would.
+  bool LocateByKey(ILayer& layer, const std::string& key);
+  // Remembers the natural key of the layer's current record once it is posted.
+  void RememberKey(ILayer& layer);
+  bool LocateByNumber(ILayer& layer, int64_t number);
+  // Numbers are given anew by the next pass 0; the next pass 1 reads them again.
+  void ForgetNumbers();
+
   TSynchronizationManager& manager_;
   TImportState& state_;
   TExchangeRecordReader reader_;
   // FUIDs of the Объект elements read in pass 0 of the current document: alias and FUID → key.
   std::unordered_map<std::string, std::string> fuids_;
+  std::unordered_map<ILayer*, TLayerRecords> records_;
 };
 
 }  // namespace mv
