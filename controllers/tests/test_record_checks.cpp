@@ -13,6 +13,9 @@
 #include "platform/zelmar5/uParsers.h"
 #include "platform/zelmar5/uQueryManager.h"
 
+#include <algorithm>
+#include <vector>
+
 using namespace mv;
 using mv::testing::BudgetLinesTest;
 using ::testing::HasSubstr;
@@ -23,7 +26,9 @@ constexpr const char* kIntegrityControl = "Платформа.Слои.Выпо�
 
 class RecordChecks : public BudgetLinesTest {
  protected:
-  // The control's log over the lines with the run parameters `run` ("name=value" pairs).
+  // The control's log over the lines with the run parameters `run` ("name=value" pairs), its
+  // entries ordered by record: the control walks the layer in the order the database returns
+  // its rows, which an unordered SELECT leaves to where the rows were stored.
   std::string Control(std::initializer_list<std::pair<const char*, Variant>> run) {
     auto runParams = MakeCom<TParamValues>();
     for (const auto& [name, value] : run) runParams->Set_Value(name, value);
@@ -31,7 +36,20 @@ class RecordChecks : public BudgetLinesTest {
     params->Set_Value("Слой", lines_);
     params->Set_AsItf("ПараметрыВыполнения", runParams);
     Run(kIntegrityControl, params.Get());
-    return params->HasValue("Лог") ? params->Get_AsString("Лог") : std::string();
+    return params->HasValue("Лог") ? ByRecord(params->Get_AsString("Лог")) : std::string();
+  }
+  static std::string ByRecord(const std::string& log) {
+    std::vector<std::string> entries;
+    for (size_t at = 0; at < log.size();) {
+      size_t next = log.find("[ID:", at + 1);
+      if (next == std::string::npos) next = log.size();
+      entries.push_back(log.substr(at, next - at));
+      at = next;
+    }
+    std::sort(entries.begin(), entries.end());
+    std::string sorted;
+    for (const std::string& entry : entries) sorted += entry;
+    return sorted;
   }
   void MakeCodeRequired() {
     Execute("update LayerFields set Required = 1 where ID = 713");
