@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 
 #include "controllers/uControllerParams.h"
 #include "engine/components/uProjectUtils.h"
+#include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "engine/manager/uLayersManagerItf.h"
 #include "platform/belmaro/uParamValues.h"
@@ -242,6 +244,7 @@ void TExchangeDocumentImport::UseHeaderLayer(ILayer& header, TXmlNode root) {
 
 void TExchangeDocumentImport::ImportRecords(TXmlNode container, ILayer* layer, int pass, bool insertOnly) {
   TImportDepth depth(state_, container.Name());
+  if (layer && pass == 0) ReserveNewRecordIDs(container, *layer, insertOnly);
   for (TXmlNode child : ExchangeChildElements(container)) {
     if (child.NameIs(kExchangeObject)) {
       if (!layer)
@@ -253,6 +256,17 @@ void TExchangeDocumentImport::ImportRecords(TXmlNode container, ILayer* layer, i
     }
   }
   if (pass == 1) state_.AddToCommitList(layer);
+}
+
+void TExchangeDocumentImport::ReserveNewRecordIDs(TXmlNode container, ILayer& layer, bool insertOnly) {
+  int64_t added = 0;
+  for (TXmlNode child : ExchangeChildElements(container))
+    if (child.NameIs(kExchangeObject) && child.Attribute("Internal_DeleteRecord").value_or("") != "Y") ++added;
+  const bool matches = state_.matchByFUID || (!insertOnly && HasNaturalKeyFields(layer));
+  if (matches) added -= layer.GetData()->RecordCount();
+  if (added < 2) return;
+  if (ComPtr<ILayerCustomizer> customizer = layer.GetCustomizer())
+    customizer->ReserveRecordIDs(static_cast<int>(std::min<int64_t>(added, std::numeric_limits<int>::max())));
 }
 
 void TExchangeDocumentImport::ImportObject(TXmlNode object, ILayer& layer, int pass, bool insertOnly) {

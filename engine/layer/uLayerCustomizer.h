@@ -80,6 +80,7 @@ class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
   ComPtr<IUnknown> GetLinkedFieldData(const std::string& fieldName) override;
   void CreateCalcFields() override;
   int64_t GetGenValue(const std::string& generator, int32_t count) override;
+  void ReserveRecordIDs(int count) override;
   void CustomizeData(TStaticSet* dataset, uint8_t options) override;
   void CustomizeData(TStaticSet* dataset) override { CustomizeData(dataset, 0); }
   void CustomizeGrid(IUnknown* grid) override;
@@ -166,10 +167,6 @@ class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
   // Whether the generator's values come one per draw, through its sequence (a database that
   // stores the empty text as NULL), whatever count is asked.
   bool DrawsBySequence();
-  // A batch of `count` new records (TSetBatch, uSetBatch.h) draws their IDs in one go: one draw
-  // of `count` values of "G_Shared" that the new records then take in turn; a batch that outgrows
-  // them, and a sequence that draws one value at a time, draw one per record as ever.
-  void ReserveRecordIDs(int count);
   // The batch's end: its posts are told once, for the record the cursor is on then
   // ("ПослеПринятияИзменений" fires once), so what the handlers sum over all records runs once.
   void EndBatch(TStaticSet& dataset);

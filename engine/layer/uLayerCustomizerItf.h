@@ -48,8 +48,15 @@ struct ILayerCustomizer : virtual IObject {
   // The answers of "МожноВставить" / "МожноУдалить"; true when no handler answers.
   virtual bool CanInsert() = 0;
   virtual bool CanDelete() = 0;
-  // Sets "ID" of the dataset's record to the next value of "G_Shared".
+  // Sets "ID" of the dataset's record to the next value of "G_Shared" (one reserved by
+  // ReserveRecordIDs while any is left).
   virtual void SetNewRecordID(TStaticSet* dataset) = 0;
+  // Draws the IDs of the next `count` new records of the layer in one step of "G_Shared", so that
+  // a run of many insertions does not go to the database for each; a reservation replaces the one
+  // before it, and IDs left untaken are never handed out by anyone else (gaps, as after a
+  // rollback). Does nothing for fewer than two records, for a layer whose IDs are not system
+  // values, or where IDs come from a sequence one at a time. Raises what GetGenValue raises.
+  virtual void ReserveRecordIDs(int count) = 0;
   // A linked-field handler for the field; empty when none is made.
   virtual ComPtr<IUnknown> CreateLinkedField(const std::string& fieldName) = 0;
   // The handbook data of the field's handler; empty when it has none.

@@ -644,6 +644,7 @@ void TStaticSet::RebuildView() const {
   viewVersion_ = rel_.Version();
   if (state_ == DataSetState::Inactive) {
     view_.clear();
+    viewPositionsKnown_ = false;
     return;
   }
   if (filterStale_) CompileFilter();
@@ -689,6 +690,7 @@ void TStaticSet::RebuildView() const {
   }
   SortView(view);
   view_.swap(view);
+  viewPositionsKnown_ = false;
   SpareStorage<RecBuf>::Give(std::move(view));
   // Keep the cursor on the same record when it is still visible.
   if (view_.empty()) {
@@ -719,6 +721,24 @@ size_t TStaticSet::SortedPosition(RecBuf record) const {
   return static_cast<size_t>(it - view_.begin());
 }
 
+size_t TStaticSet::ViewPosition(RecBuf record) const {
+  if (cursor_ < view_.size() && view_[cursor_] == record) return cursor_;
+  if (!viewPositionsKnown_) IndexViewPositions();
+  if (record < viewPositions_.size()) {
+    const size_t pos = viewPositions_[record];
+    // An entry of a record no longer shown may be stale: it counts only when the view agrees.
+    if (pos < view_.size() && view_[pos] == record) return pos;
+  }
+  return view_.size();
+}
+
+void TStaticSet::IndexViewPositions() const {
+  const RecBuf highest = view_.empty() ? 0 : *std::max_element(view_.begin(), view_.end());
+  if (viewPositions_.size() <= highest) viewPositions_.resize(static_cast<size_t>(highest) + 1);
+  for (size_t i = 0; i < view_.size(); ++i) viewPositions_[view_[i]] = static_cast<uint32_t>(i);
+  viewPositionsKnown_ = true;
+}
+
 void TStaticSet::SetCursor(size_t position) {
   if (view_.empty()) {
     cursor_ = 0;
@@ -737,6 +757,12 @@ void TStaticSet::PlaceInView(RecBuf record, size_t preferred) {
   if (Visible(record)) {
     const size_t pos = index_.empty() ? std::min(preferred, view_.size()) : SortedPosition(record);
     view_.insert(view_.begin() + static_cast<std::ptrdiff_t>(pos), record);
+    if (pos + 1 < view_.size()) {
+      viewPositionsKnown_ = false;  // the records after it moved
+    } else if (viewPositionsKnown_) {
+      if (record >= viewPositions_.size()) viewPositions_.resize(std::max<size_t>(record + 1, viewPositions_.size() * 2));
+      viewPositions_[record] = static_cast<uint32_t>(pos);
+    }
     SetCursor(pos);
   } else {
     SetCursor(preferred);
@@ -745,7 +771,10 @@ void TStaticSet::PlaceInView(RecBuf record, size_t preferred) {
 }
 
 void TStaticSet::RemoveFromView(size_t position) {
-  if (position < view_.size()) view_.erase(view_.begin() + static_cast<std::ptrdiff_t>(position));
+  if (position < view_.size()) {
+    view_.erase(view_.begin() + static_cast<std::ptrdiff_t>(position));
+    if (position < view_.size()) viewPositionsKnown_ = false;  // the records after it moved
+  }
   SetCursor(position);
   viewVersion_ = rel_.Version();
 }
@@ -764,6 +793,7 @@ void TStaticSet::RecheckCurrent() {
                         (pos + 1 >= view_.size() || CompareRecords(record, view_[pos + 1]) <= 0));
   if (!inPlace) {
     view_.erase(view_.begin() + static_cast<std::ptrdiff_t>(pos));
+    viewPositionsKnown_ = false;
     PlaceInView(record, pos);
     return;
   }
@@ -1262,16 +1292,16 @@ bool TStaticSet::BookmarkValid(const TBookmark& bookmark) const {
   if (bookmark.Empty() || !rel_.IsRecord(bookmark.record) || rel_.Generation(bookmark.record) != bookmark.generation)
     return false;
   EnsureView();
-  return std::find(view_.begin(), view_.end(), bookmark.record) != view_.end();
+  return ViewPosition(bookmark.record) < view_.size();
 }
 
 bool TStaticSet::GotoRecord(RecBuf record) {
   CheckActive("GotoRecord");
   CheckBrowseMode();
   EnsureView();
-  auto it = std::find(view_.begin(), view_.end(), record);
-  if (it == view_.end()) return false;
-  MoveCursor(static_cast<size_t>(it - view_.begin()), false, false);
+  const size_t pos = ViewPosition(record);
+  if (pos == view_.size()) return false;
+  MoveCursor(pos, false, false);
   return true;
 }
 

@@ -504,6 +504,9 @@ class TStaticSet : public HandleOwner {
   int CompareToKey(RecBuf record, const std::vector<Variant>& key) const;
   void SortView(std::vector<RecBuf>& records) const;
   size_t SortedPosition(RecBuf record) const;
+  // The record's position in the (built) view, or the view's size when it is not shown.
+  size_t ViewPosition(RecBuf record) const;
+  void IndexViewPositions() const;
   void PlaceInView(RecBuf record, size_t preferred);
   void RemoveFromView(size_t position);
   void RecheckCurrent();
@@ -540,6 +543,11 @@ class TStaticSet : public HandleOwner {
   mutable bool viewDirty_ = true;
   mutable size_t cursor_ = 0;
   mutable RecBuf current_ = kNoBuffer;  // the record under the cursor when the view was built
+  // Where each shown record stands in the view, by record buffer, so that going back to a record
+  // (an import returns to each record it appended, and to records it found by key) does not walk
+  // the view. Built when first asked after the view changed; appending at the view's end keeps it.
+  mutable std::vector<uint32_t> viewPositions_;
+  mutable bool viewPositionsKnown_ = false;
   bool bof_ = true, eof_ = true;
   uint32_t kinds_ = UpdateKinds::Live;
   std::string indexNames_;

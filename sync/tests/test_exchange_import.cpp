@@ -247,6 +247,40 @@ TEST_F(ExchangeImport, CasesOfMatchingDeletingAndDetails) {
   }
 }
 
+// New records draw their IDs in one step where the document surely adds them, and an import
+// that matches existing records burns no values of the shared generator.
+TEST_F(ExchangeImport, NewRecordsDrawExactlyTheIDsTheyTake) {
+  struct Case {
+    const char* name;
+    std::string document;
+    bool insertOnly;
+    const char* table;
+    int added;
+  } const cases[] = {
+      {"every element matches a record",
+       Documents("<Объект Номер=\"Д-1\" Примечание=\"иное\"/><Объект Номер=\"Д-2\"/><Объект Номер=\"Д-4\"/>"), false,
+       "EX_DOCS", 0},
+      {"two elements match, three are new",
+       Documents("<Объект Номер=\"Д-1\"/><Объект Номер=\"Д-2\"/><Объект Номер=\"Д-5\"/><Объект Номер=\"Д-6\"/>"
+                 "<Объект Номер=\"Д-7\"/>"),
+       false, "EX_DOCS", 3},
+      {"insert-only", FilesDocument("<Объект Код=\"ф-5\"/><Объект Код=\"ф-6\"/><Объект Код=\"ф-7\"/>",
+                                    " ОтключитьКонтрольНатуральногоКлюча=\"1\""),
+       true, "EX_FILES", 3},
+  };
+  auto generator = [&] { return std::stoll(Dump("select gen_id(G_Shared, 0) from rdb$database").at(0)); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RestoreRows();
+    FreshManager();
+    const long long before = generator();
+    Import(c.document, {{"РазрешитьДублированиеЗаголовков", Variant(c.insertOnly)}});
+    EXPECT_EQ(generator() - before, c.added);
+    EXPECT_EQ(Dump("select count(*) from " + std::string(c.table) + " where ID > " + std::to_string(before)),
+              std::vector<std::string>{std::to_string(c.added)});
+  }
+}
+
 TEST_F(ExchangeImport, WithoutSavingTheRootLayerComesBackAndNothingIsCommitted) {
   Wired();
   const std::vector<std::string> before = Everything();

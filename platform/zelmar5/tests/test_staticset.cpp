@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -763,6 +764,49 @@ TEST(StaticSet, BookmarksAndValidity) {
   set.Post();  // may reuse the slot: the bookmark still refers to the gone record
   EXPECT_FALSE(set.BookmarkValid(b));
   EXPECT_THROW(set.GotoBookmark(b), EStaticSetError);
+}
+
+// Going to a record by its buffer lands on it wherever the view's changes moved it, and refuses
+// a record the view does not show.
+TEST(StaticSet, GoingToARecordFollowsEveryChangeOfTheView) {
+  TStaticSet set;
+  Fill(set, kRows);
+  const std::vector<RecBuf> all = set.RecordBuffers();
+  auto expectReachable = [&](const char* step) {
+    SCOPED_TRACE(step);
+    const std::vector<RecBuf> shown = set.VisibleRecords();
+    for (size_t i = 0; i < shown.size(); ++i) {
+      ASSERT_TRUE(set.GotoRecord(shown[i]));
+      EXPECT_EQ(set.CurrentRecord(), shown[i]);
+      EXPECT_EQ(set.RecNo(), static_cast<int>(i + 1));
+    }
+    for (RecBuf record : all)
+      if (std::find(shown.begin(), shown.end(), record) == shown.end()) EXPECT_FALSE(set.GotoRecord(record));
+  };
+  expectReachable("opened");
+  set.Append();
+  set.FieldByName("ID").SetAsInteger(6);
+  set.Post();
+  expectReachable("appended at the end");
+  set.SetRecNo(2);
+  set.Insert();
+  set.FieldByName("ID").SetAsInteger(7);
+  set.Post();
+  expectReachable("inserted in the middle");
+  set.SetRecNo(3);
+  set.Delete();
+  expectReachable("deleted in the middle");
+  set.SetFilter("Pos = 10");
+  set.SetFiltered(true);
+  expectReachable("filtered");
+  set.SetFiltered(false);
+  set.SetIndexFieldNames("-Amount");
+  expectReachable("sorted");
+  set.GotoRecord(set.VisibleRecords().back());
+  set.Edit();
+  set.FieldByName("Amount").SetAsFloat(1000);  // moves to the front of the sorted view
+  set.Post();
+  expectReachable("moved by an edit");
 }
 
 TEST(StaticSet, SectorsReadAndWriteAnyBuffer) {
