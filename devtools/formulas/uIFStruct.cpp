@@ -1,6 +1,7 @@
 #include "devtools/formulas/uIFStruct.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace mv::devtools {
 

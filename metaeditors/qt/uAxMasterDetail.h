@@ -110,6 +110,9 @@ class TaxMasterDetail : public ComImplements<TLayersServerObject, IAxForm> {
   // "G_Shared", so that the details written with it can name it before it is written.
   virtual void InitPKCaption(TStaticSet& set);
   virtual void InitPKDetail(TStaticSet& set);
+  // Writes the pending changes of one set inside ApplyAll's update bracket: the set's own
+  // statements by default; a form checks the rows first or writes a set its own way.
+  virtual void ApplySet(TStaticSet& set) { set.ApplyUpdates(); }
   // The form's initialisation: takes the query manager and opens the master.
   virtual void FormInitializeItf();
   // The host's primary action: opens the master again.
