@@ -276,8 +276,11 @@ void TaxLayers::DefineFields() {
   formula.OnChange = [](TField& field) {
     TStaticSet& fields = *field.DataSet();
     const TFormulaParts parts = SplitFormula(field.IsNull() ? std::string() : field.AsString());
-    fields.FieldByName("FORMULA1").SetAsString(parts.formula1);
-    fields.FieldByName("FORMULA2").SetAsString(parts.formula2);
+    for (const auto& [name, text] : {std::pair{"FORMULA1", &parts.formula1}, std::pair{"FORMULA2", &parts.formula2}}) {
+      TField& half = fields.FieldByName(name);
+      if (text->empty()) half.Clear();
+      else half.SetAsString(*text);
+    }
   };
   dbName.OnChange = [this](TField& field) {
     // A type chosen before stays; otherwise the table's column suggests one.

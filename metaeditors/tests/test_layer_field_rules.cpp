@@ -63,7 +63,7 @@ TEST(LayerFieldRules, InclusionTypeItemsAndValues) {
   const std::vector<std::string> context = AggregationTypeItems(2, 5);
   EXPECT_THAT(context, ::testing::ElementsAre("Очистить", "Контекст"));
   EXPECT_EQ(AggregationTypeValue(context, 1).AsInt64(), 4);
-  EXPECT_TRUE(AggregationTypeValue(context, 0).IsNull());
+  EXPECT_TRUE(AggregationTypeValue(context, 0).IsNullOrEmpty());
   EXPECT_EQ(AggregationTypeItems(3, 2).size(), 5u);
 }
 

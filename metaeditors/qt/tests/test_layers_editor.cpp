@@ -120,7 +120,9 @@ TEST_F(LayersEditor, ANewLayerWithFieldsIsWrittenAndLongFormulasSplit) {
   const int64_t id = layers.FieldByName("ID").AsInteger();
 
   const std::string exact(512, 'a');
-  const std::string longer = std::string(512, 'б') + "ц";
+  std::string longer;
+  for (int i = 0; i < 512; ++i) longer += "б";
+  longer += "ц";
   AddField("Ровно", 3, 2);
   Fields().Edit();
   Fields().FieldByName("FORMULA").SetAsString(exact);
@@ -178,6 +180,7 @@ TEST_F(LayersEditor, DuplicateNaturalKeysAreRefusedAndNothingIsSaved) {
   form_->ApplyAll();
   EXPECT_EQ(Count("select NaturalKey from LayerFields where ID = 13"), 2);
 
+  GoToField("КБКИмя");
   Fields().Edit();
   Fields().FieldByName("NaturalKey").SetValue(Variant(1));
   Fields().Post();
