@@ -443,6 +443,12 @@ void TaxLayers::BuildFieldColumns() {
     TCoolGridColumn& column = AddColumn(grid, field, 100);
     IncludeOrdinal(column.description.editStyle, 1);
     for (size_t i = 0; i < names.size(); ++i) column.description.pickList.push_back({names[i], static_cast<int64_t>(i)});
+    // The cell names its code; a code outside the list shows as it is.
+    column.description.displayText = [names](TField& value) -> std::string {
+      if (value.IsNull()) return {};
+      const int64_t code = value.AsInteger();
+      return code >= 0 && code < static_cast<int64_t>(names.size()) ? names[static_cast<size_t>(code)] : value.AsString();
+    };
     return column;
   };
   AddColumn(grid, "FIELDNAME", 120);
