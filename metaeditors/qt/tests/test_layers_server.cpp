@@ -15,6 +15,9 @@
 #include "metaeditors/documents/uDocumentLinkedFieldKinds.h"
 #include "metaeditors/documents/uHandBookLinkedField.h"
 #include "metaeditors/qt/uAxEnums.h"
+#include "metaeditors/qt/uAxLayers.h"
+#include "engine/layer/uLayerItf.h"
+#include "platform/zelmar5/db/uFbScript.h"
 #include "metaeditors/uAxFormItf.h"
 #include "metaeditors/uLayersComServer.h"
 #include "platform/belmaro/uObjectFactory.h"
@@ -219,4 +222,56 @@ TEST_F(LayersServer, BothLibrariesSeeTheOneObjectFactory) {
   EXPECT_EQ(&enums->Queries(), manager->GetQueryManager().Get()) << "the engine's query manager, found by name";
   ASSERT_EQ(enums->ssCaption().RecordCount(), 1);
   EXPECT_EQ(enums->ssCaption().FieldByName("NAME").AsString(), "Виды");
+}
+
+// What the layers editor writes is a layer description the engine reads: a layer made in the
+// editor opens by its alias through an engine built afresh over a connection of its own.
+TEST_F(LayersServer, ALayerCreatedInTheEditorOpensByItsAliasThroughTheEngine) {
+  RunSqlScript(db_->Connection(), "insert into LayerTypes (ID, Name) values (1010000, 'Бюджетные');");
+  ASSERT_EQ(lib_.registerServer(), S_OK) << TakeErrorInfo().description;
+  {
+    ComPtr<ILayersManager> manager = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
+    ComPtr<IAxForm> form = CreateRegisteredObject(*registry_, CLSID_TaxLayers).As<IAxForm>();
+    ASSERT_TRUE(form);
+    form->InitializeItf(static_cast<IRegistry*>(project_.Get()));
+    auto* editor = dynamic_cast<TaxLayers*>(form.Get());
+    ASSERT_NE(editor, nullptr);
+    TStaticSet& layers = editor->ssCaption();
+    layers.Append();
+    layers.FieldByName("NAME").SetAsString("Новый слой");
+    layers.FieldByName("LAYERTYPE").SetValue(Variant(1010000));
+    layers.FieldByName("TABLENAME").SetAsString("LayerData");
+    layers.FieldByName("Alias").SetAsString("Бюджет.СделанВРедакторе");
+    layers.Post();
+    TStaticSet& fields = editor->ssDetail();
+    struct Field {
+      const char* name;
+      const char* dbName;
+      int type;
+      int role;
+    };
+    for (const Field& f : {Field{"ID", "ID", 1, 0}, Field{"Код", "STRFIELD00", 3, 1}, Field{"Сумма", "FLOATFIELD00", 4, 2}}) {
+      fields.Append();
+      fields.FieldByName("FIELDNAME").SetAsString(f.name);
+      fields.FieldByName("DBNAME").SetAsString(f.dbName);
+      fields.FieldByName("FIELDTYPE").SetValue(Variant(f.type));
+      fields.FieldByName("FIELDROLE").SetValue(Variant(f.role));
+      fields.Post();
+    }
+    editor->ApplyAll();
+  }
+
+  THostProjectOptions options;
+  options.connection = db_->Settings();
+  options.login = "tester";
+  auto fresh = MakeCom<THostProject>(std::move(options));
+  ComPtr<ILayersManager> engine = GetLayersManager(static_cast<IRegistry*>(fresh.Get()));
+  engine->RefreshCache();
+  ComPtr<ILayer> layer = engine->CreateLayer(Variant("бюджет.сделанвредакторе"));
+  ASSERT_TRUE(layer);
+  ComPtr<ILayerDescription> description = layer->GetDescription();
+  EXPECT_EQ(description->Get_Alias(), "Бюджет.СделанВРедакторе");
+  for (const char* name : {"ID", "Код", "Сумма"}) EXPECT_TRUE(description->Fields()->Find(name)) << name;
+  layer->Open(nullptr, false);
+  EXPECT_EQ(layer->GetData()->RecordCount(), 0);
 }
