@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QTableWidget>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -14,6 +15,8 @@
 #include <QTextCursor>
 
 #include "devtools/qt/fFormulaEdit.h"
+#include "devtools/qt/fFormulaGetIn.h"
+#include "platform/belmaro/uBaseExceptions.h"
 #include "devtools/qt/fGroupFormula.h"
 
 using namespace mv::devtools;
@@ -94,4 +97,67 @@ TEST(PlainFormulaForm, NamesAndTemplatesGoWhereTheCursorIs) {
   form.Memo().selectAll();
   form.ApplyFunction(0);
   EXPECT_EQ(form.FormulaText(), "ВзятьИз(\"\", \"\", \"\", 1)");
+}
+
+namespace {
+
+std::unique_ptr<mv::TStaticSet> GetFromFields() {
+  auto set = std::make_unique<mv::TStaticSet>();
+  set->AddField("ИмяПоля", mv::FieldType::String, 255);
+  set->AddField("Формула", mv::FieldType::String, 1024);
+  set->AddField("РольПоля", mv::FieldType::Integer);
+  set->Open();
+  for (auto [name, formula] : {std::pair{"Итог", "ВзятьИзСингл(\"План\",\"Сумма=СуммаПлана;Факт=СуммаФакта\",\"КБК\",да,\"\",-1)"},
+                               std::pair{"Сумма", ""}, std::pair{"Факт", "Сумма * 2"}}) {
+    set->Append();
+    set->FieldByName("ИмяПоля").SetAsString(name);
+    if (*formula) set->FieldByName("Формула").SetAsString(formula);
+    set->FieldByName("РольПоля").SetValue(mv::Variant(3));
+    set->Post();
+  }
+  set->First();
+  return set;
+}
+
+}  // namespace
+
+TEST(GetFromBuilderForm, LoadsTheEditedCallAndWritesWhatTheGridsHold) {
+  auto fields = GetFromFields();
+  TfFormulaGetIn form;
+  form.runModal = [](QDialog& dialog) {
+    auto& builder = static_cast<TfFormulaGetIn&>(dialog);
+    EXPECT_EQ(builder.SourceLayer().text(), "План");
+    EXPECT_EQ(builder.DestFields().rowCount(), 2);
+    EXPECT_EQ(builder.Keys().rowCount(), 1);
+    EXPECT_TRUE(builder.SingleLine().isChecked());
+    EXPECT_FALSE(builder.Priority().isHidden());
+    builder.Priority().setText("5");
+    builder.Filter().setText("Год = 2025");
+    return static_cast<int>(QDialog::Accepted);
+  };
+  form.Execute(nullptr, *fields, {});
+  EXPECT_EQ(fields->FieldByName("ИмяПоля").AsString(), "Итог") << "back on the edited row";
+  EXPECT_EQ(fields->FieldByName("Формула").AsString(),
+            "ВзятьИзСингл(\"План\",\"Сумма=СуммаПлана,Факт=СуммаФакта\",\"КБК\",да,\"Год = 2025\",5)");
+}
+
+TEST(GetFromBuilderForm, ARefusedWriteIsShownAndTheWindowOpensAgain) {
+  auto fields = GetFromFields();
+  TfFormulaGetIn form;
+  std::vector<std::string> errors;
+  form.showError = [&](const std::string& message) { errors.push_back(message); };
+  int shown = 0;
+  form.runModal = [&](QDialog& dialog) {
+    auto& builder = static_cast<TfFormulaGetIn&>(dialog);
+    builder.SingleLine().setChecked(false);  // spread over the fields: "Факт" has a formula
+    EXPECT_TRUE(builder.Priority().isHidden());
+    return static_cast<int>(++shown == 1 ? QDialog::Accepted : QDialog::Rejected);
+  };
+  form.Execute(nullptr, *fields, {});
+  EXPECT_EQ(shown, 2);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "Ошибка денормализации однострочного ВзятьИз: в поле Факт уже задана формула вычисления!");
+  ASSERT_TRUE(fields->Locate("ИмяПоля", mv::Variant(std::string("Факт"))));
+  EXPECT_EQ(fields->FieldByName("Формула").AsString(), "Сумма * 2");
+  EXPECT_THROW(form.ebSourceLayerEditButtonClick(), mv::EBaseException) << "no host, no handbook";
 }
