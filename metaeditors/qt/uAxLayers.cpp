@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include "devtools/qt/fFormulaEdit.h"
+#include "devtools/qt/fFormulaGetIn.h"
+#include "engine/fields/uCommonUtils.h"
 #include "metaeditors/uLayerFieldRules.h"
 #include "metaeditors/uLayerRights.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -188,6 +191,12 @@ TaxLayers::TaxLayers() : ComImplements<TaxMasterDetail>(5) {
   BuildCaptionColumns();
   BuildFieldColumns();
   BuildRightsColumns();
+  for (auto [caption, click] : {std::pair<const char*, void (TaxLayers::*)()>{"Проверить формулу", &TaxLayers::btnCheckFormulaClick},
+                                std::pair<const char*, void (TaxLayers::*)()>{"ВзятьИз", &TaxLayers::ToolButton3Click}}) {
+    auto* button = new TToolBarButton(&tbMain());
+    button->SetCaption(QString::fromUtf8(caption));
+    button->OnClick = [this, click](TControl&) { (this->*click)(); };
+  }
 }
 
 TaxLayers::~TaxLayers() = default;
@@ -467,6 +476,9 @@ void TaxLayers::BuildFieldColumns() {
   handler.description.displayText = [](TField& field) { return HandlerCaption(field.AsString()); };
   for (const char* name : {"LinkedFieldName", "LINKEDNAME", "AGGREGATEFUNC", "FORMULA", "FieldPosition", "Width"})
     AddColumn(grid, name, 90);
+  TCoolGridColumn& formula = *grid.ColumnByFieldName("FORMULA");
+  IncludeOrdinal(formula.description.editStyle, 2);
+  formula.editButton = [this](TCoolGridColumn&) { cgDetailFORMULA22EditButtonClick(); };
   AddCheckColumn(grid, "ValidateValues");
   for (const char* name : {"CREATEDATE", "CREATERUSER", "UPDATEDATE", "UPDATERUSER"}) AddColumn(grid, name, 0);
 
@@ -816,6 +828,24 @@ void TaxLayers::ShowInfo(const std::string& text) {
 }
 
 void TaxLayers::btnCheckFormulaClick() { ShowInfo(kRetired); }
+
+void TaxLayers::cgDetailFORMULA22EditButtonClick() {
+  TStaticSet& fields = ssDetail(kFieldsDetail);
+  if (!fields.Active() || fields.IsEmpty()) return;
+  const std::string formula = fields.FieldByName("FORMULA").AsString();
+  std::string result;
+  devtools::ShowFormulaEditor(formula, CommaText(fieldNames_), result);
+  if (result == formula) return;
+  EnsureEditing(fields);
+  fields.FieldByName("FORMULA").SetAsString(result);
+}
+
+void TaxLayers::ToolButton3Click() {
+  TStaticSet& fields = ssDetail(kFieldsDetail);
+  if (!fields.Active() || fields.IsEmpty()) return;
+  devtools::TfFormulaGetIn builder(Window());
+  builder.Execute(project_.Get(), fields, {"FIELDNAME", "FORMULA", "FIELDROLE", "FIELDTYPE", "AGGREGATEFUNC"});
+}
 
 // --- Cache menu ------------------------------------------------------------------------------
 

@@ -89,6 +89,11 @@ class TaxLayers : public ComImplements<TaxMasterDetail> {
   std::vector<std::string> cgDetailLINKEDNAMEDropDownList();
   // "Проверить формулу": the command is retired; shows that.
   void btnCheckFormulaClick();
+  // The formula's ellipsis: the plain formula editor over the row's formula and the layer's field
+  // names; a changed text is stored in FORMULA.
+  void cgDetailFORMULA22EditButtonClick();
+  // The GetFrom builder over the field rows (uGetFromFieldSet.h).
+  void ToolButton3Click();
 
   // --- Cache menu "Слои" ---------------------------------------------------------------------
   void nClearClick();           // "Сбросить кэш слоев"

@@ -72,6 +72,7 @@ class TaxMasterDetail : public ComImplements<TLayersServerObject, IAxForm> {
   TDataSource& dsDetail(int index = 0) { return *details_.at(static_cast<size_t>(index)).source; }
   TTabControl& pcDetail() { return *pcDetail_; }
   TTabControl& tsMain() { return *tsMain_; }
+  TToolBar& tbMain() { return *tbMain_; }
   TGridToolButton& gtbAll() { return *gtbAll_; }
   TGridToolButton& gtbCancelAll() { return *gtbCancelAll_; }
   TPanel& MainPage() { return *mainPage_; }
