@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <QMessageBox>
 #include <algorithm>
 
 #include "devtools/qt/fFormulaEdit.h"
@@ -191,11 +192,21 @@ TaxLayers::TaxLayers() : ComImplements<TaxMasterDetail>(5) {
   BuildCaptionColumns();
   BuildFieldColumns();
   BuildRightsColumns();
-  for (auto [caption, click] : {std::pair<const char*, void (TaxLayers::*)()>{"Проверить формулу", &TaxLayers::btnCheckFormulaClick},
-                                std::pair<const char*, void (TaxLayers::*)()>{"ВзятьИз", &TaxLayers::ToolButton3Click}}) {
+  using TCommand = std::pair<const char*, void (TaxLayers::*)()>;
+  for (auto [caption, click] : {TCommand{"Проверить формулу", &TaxLayers::btnCheckFormulaClick},
+                                TCommand{"ВзятьИз", &TaxLayers::ToolButton3Click},
+                                TCommand{"Сбросить кэш", &TaxLayers::miRefreshAllClick},
+                                TCommand{"Сбросить кэш слоев", &TaxLayers::nClearClick},
+                                TCommand{"Сбросить кэш настроек", &TaxLayers::miClearDataCacheClick}}) {
     auto* button = new TToolBarButton(&tbMain());
     button->SetCaption(QString::fromUtf8(caption));
-    button->OnClick = [this, click](TControl&) { (this->*click)(); };
+    button->OnClick = [this, click, caption](TControl&) {
+      try {
+        (this->*click)();
+      } catch (const std::exception& e) {
+        QMessageBox::critical(Window(), QString::fromUtf8(caption), QString::fromUtf8(e.what()));
+      }
+    };
   }
 }
 
@@ -517,6 +528,7 @@ void TaxLayers::BuildRightsColumns() {
 void TaxLayers::InitializeItf(IUnknown* project) {
   project_ = ComPtr<IUnknown>(project);
   TaxMasterDetail::InitializeItf(project);
+  FormActivateInterface();
 }
 
 void TaxLayers::FormInitializeItf() {

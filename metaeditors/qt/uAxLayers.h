@@ -42,7 +42,8 @@ class TaxLayers : public ComImplements<TaxMasterDetail> {
   ~TaxLayers() override;
 
   GUID GetAxInfo() override { return CLSID_TaxLayers; }
-  // Keeps the host's project (its parameter panel, dialogs and modal forms), then the base's.
+  // Keeps the host's project (its parameter panel, dialogs and modal forms), runs the base's,
+  // then activates the panel's texts.
   void InitializeItf(IUnknown* project) override;
 
   // --- The host's panel ----------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "metaeditors/uLayerRights.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
+#include "platform/host/uHostParamsCollection.h"
 #include "platform/host/uHostSchema.h"
 #include "platform/host/uHostUsers.h"
 #include "platform/zelmar5/db/uFbScript.h"
@@ -262,13 +263,17 @@ TEST_F(LayersEditor, ClassifierAndHandlerPicksSetTheirColumns) {
   EXPECT_THAT(form_->cgDetailCLSNAMEDropDownList(), ElementsAre("Очистить"));
 }
 
-TEST_F(LayersEditor, TheRetiredFormulaCheckSaysSo) {
+TEST_F(LayersEditor, RetiredAndCacheCommandsWithoutTheEngine) {
   try {
     form_->btnCheckFormulaClick();
     ADD_FAILURE();
   } catch (const EBaseException& e) {
     EXPECT_EQ(e.Message(), "Данная операция больше не поддерживается! Используйте новый интерфейс редактора слоев.");
   }
+  // No layers manager: the layers cache is not reset, and the settings caches' errors pass.
+  EXPECT_THROW(form_->nClearClick(), EBaseException);
+  EXPECT_THROW(form_->miRefreshAllClick(), EBaseException);
+  EXPECT_NO_THROW(form_->miClearDataCacheClick());
 }
 
 TEST_F(LayersEditor, PanelTextsAreLookedForAsValues) {
@@ -293,6 +298,27 @@ TEST_F(LayersEditor, PanelTextsAreLookedForAsValues) {
       names.push_back(form_->ssCaption().FieldByName("NAME").AsString());
     EXPECT_EQ(names, c.expected);
   }
+}
+
+TEST_F(LayersEditor, TheHostsPanelGetsTheTwoTextsAndKeepsThemWhileInactive) {
+  auto panel = MakeCom<THostParamsCollection>();
+  auto editor = MakeCom<TaxLayers>();
+  editor->InitializeItf(static_cast<IParamsCollection*>(panel.Get()));
+  ASSERT_TRUE(panel->Exists(TaxLayers::kNameFilter));
+  EXPECT_EQ(panel->ParamByName(TaxLayers::kNameFilter)->Caption(), "Имя слоя");
+  EXPECT_EQ(panel->ParamByName(TaxLayers::kAliasFilter)->Caption(), "Адиас слоя");
+
+  panel->ParamByName(TaxLayers::kAliasFilter)->SetValue("доходы");
+  editor->OpenCaption();
+  ASSERT_EQ(editor->ssCaption().RecordCount(), 1);
+  EXPECT_EQ(editor->ssCaption().FieldByName("NAME").AsString(), "Доходы");
+
+  // Deactivated, the form keeps the text; activated on a new panel, it puts it back.
+  editor->FormDeactivate();
+  panel->Delete(TaxLayers::kAliasFilter);
+  panel->Delete(TaxLayers::kNameFilter);
+  editor->FormActivateInterface();
+  EXPECT_EQ(panel->ParamByName(TaxLayers::kAliasFilter)->Value(), "доходы");
 }
 
 TEST_F(LayersEditor, HostileTableAndColumnNamesReachNoStatement) {
