@@ -614,6 +614,8 @@ std::string TaxLayers::BuildMasterCondition(std::vector<Variant>& values) {
 void TaxLayers::OpenCaption() {
   TStaticSet& master = ssCaption();
   master.Close();
+  // The tables are looked up again: one may have been made or altered since.
+  catalogueColumns_.clear();
   std::vector<Variant> values;
   const std::string condition = BuildMasterCondition(values);
   master.SetMacro("pWhere", condition, std::move(values));
@@ -684,6 +686,30 @@ void TaxLayers::RebuildLinkedFieldItems() {
     column->description.pickList = linkedFieldItems_;
 }
 
+const std::vector<std::pair<std::string, ColumnDataKind>>& TaxLayers::CatalogueColumns(const std::string& table) {
+  const std::string key = UpperCase(table);
+  auto known = catalogueColumns_.find(key);
+  if (known != catalogueColumns_.end()) return known->second;
+  std::vector<std::pair<std::string, ColumnDataKind>> read;
+  try {
+    // Only a table the catalogue knows is read, by the name the catalogue gives it.
+    TStaticSet found;
+    Queries().FetchInto(kCatalogueTableSelect, {Variant(std::string()), Variant(table)}, found);
+    found.First();
+    if (!found.IsEmpty()) {
+      TStaticSet columns;
+      Queries().FetchInto(kTableColumnsSelect, {found.FieldByName("TableName").Value()}, columns);
+      for (columns.First(); !columns.Eof(); columns.Next())
+        read.emplace_back(columns.Fields(0).AsString(),
+                          KindOfCatalogueType(static_cast<int>(columns.Fields(1).AsInteger()), !columns.Fields(2).IsNull()));
+    }
+  } catch (const std::exception&) {
+    // A table whose columns cannot be read offers none.
+    read.clear();
+  }
+  return catalogueColumns_.emplace(key, std::move(read)).first->second;
+}
+
 void TaxLayers::FillColumnNames() {
   columnNames_.clear();
   columnKinds_.clear();
@@ -697,26 +723,8 @@ void TaxLayers::FillColumnNames() {
   std::string table = Trim(master.FieldByName("TABLENAME").AsString());
   if (table == "CalcData") table = "LayerData";
   if (table.empty() || table.find('.') != std::string::npos) return;
-  try {
-    // Only a table the catalogue knows is read, by the name the catalogue gives it.
-    TStaticSet found;
-    Queries().FetchInto(kCatalogueTableSelect, {Variant(std::string()), Variant(table)}, found);
-    found.First();
-    if (found.IsEmpty()) return;
-    TStaticSet columns;
-    Queries().FetchInto(kTableColumnsSelect, {found.FieldByName("TableName").Value()}, columns);
-    for (columns.First(); !columns.Eof(); columns.Next()) {
-      const std::string name = columns.Fields(0).AsString();
-      const ColumnDataKind kind =
-          KindOfCatalogueType(static_cast<int>(columns.Fields(1).AsInteger()), !columns.Fields(2).IsNull());
-      columnNames_.push_back(name);
-      columnKinds_.emplace_back(name, kind);
-    }
-  } catch (const std::exception&) {
-    // A table whose columns cannot be read offers none.
-    columnNames_.clear();
-    columnKinds_.clear();
-  }
+  columnKinds_ = CatalogueColumns(table);
+  for (const auto& [name, kind] : columnKinds_) columnNames_.push_back(name);
   if (!column || columnNames_.empty()) return;
   for (size_t i = 0; i < columnNames_.size(); ++i) column->description.pickList.push_back({columnNames_[i], static_cast<int64_t>(i)});
   IncludeOrdinal(column->description.editStyle, 1);

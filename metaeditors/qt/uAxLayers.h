@@ -19,6 +19,7 @@
 //
 // GUI thread. Failures are EBaseException with the Russian messages named where they arise.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -129,6 +130,9 @@ class TaxLayers : public ComImplements<TaxMasterDetail> {
   void AfterFieldsLoaded();
   void RebuildLinkedFieldItems();
   void FillColumnNames();
+  // The columns of a catalogue table (none for a name the catalogue does not know), read once
+  // per reading of the master.
+  const std::vector<std::pair<std::string, ColumnDataKind>>& CatalogueColumns(const std::string& table);
   void RegroupRights(TStaticSet& set, const char* grouping);
   void SetRightState(const char* check, const char* isReject, const char* inherited, const char* oldCheck, int state);
   void ShowInfo(const std::string& text);
@@ -140,6 +144,7 @@ class TaxLayers : public ComImplements<TaxMasterDetail> {
   std::vector<std::string> fieldNames_;
   std::vector<std::string> columnNames_;
   std::vector<std::pair<std::string, ColumnDataKind>> columnKinds_;
+  std::map<std::string, std::vector<std::pair<std::string, ColumnDataKind>>> catalogueColumns_;
   std::vector<TPickItem> linkedFieldItems_;
   std::vector<std::pair<std::string, std::string>> keptFilters_;
   bool rightsEnsured_ = false;
