@@ -1865,3 +1865,6 @@ CREATE TABLE DEMO_WF_GROUP_LIMITS (ID INTEGER NOT NULL PRIMARY KEY, ALIAS VARCHA
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2610, 'ГрупповаяСменаСостояния_Ограничения', 0, 'DEMO_WF_GROUP_LIMITS', 'Платформа.Версионность.ГрупповаяСменаСостояния_Ограничения');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26120, 2610, 'АлиасСлоя', 'ALIAS', 3, 1, 1, 255);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26121, 2610, 'ЧислоЗаписей', 'RECORDS', 1, 2, 2, 0);
+
+-- The demo's field descriptions belong to layer descriptions: the layers editor lists them.
+UPDATE LayerFields SET ProgIndex = 602 WHERE ProgIndex IS NULL;

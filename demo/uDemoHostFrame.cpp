@@ -115,7 +115,8 @@ void TDemoHostFrame::AddMetadataEditorsMenu() {
   for (QAction* action : bar.actions())
     if (action->menu() && action->text().remove(QChar('&')) == kServiceMenu) service = action->menu();
   if (!service) service = bar.addMenu(kServiceMenu);
-  for (const auto& [caption, clsid] : {std::pair{kLayerHandBookItem, CLSID_TaxLayerHandBook}, std::pair{kEnumsItem, CLSID_TaxEnums}}) {
+  for (const auto& [caption, clsid] : {std::pair{kLayerHandBookItem, CLSID_TaxLayerHandBook}, std::pair{kEnumsItem, CLSID_TaxEnums},
+                                      std::pair{kLayersEditorItem, CLSID_TaxLayers}}) {
     QObject::connect(service->addAction(caption), &QAction::triggered, window_.get(), [this, caption, clsid = clsid] {
       try {
         ComPtr<IAxForm> form = CreateRegisteredObject(*HostClassRegistry(), clsid).As<IAxForm>();

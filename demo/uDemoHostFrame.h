@@ -30,6 +30,7 @@ inline constexpr const char* kStatusPanelName = "ПанельСостояния"
 inline constexpr const char* kServiceMenu = "Сервис";
 inline constexpr const char* kLayerHandBookItem = "Справочник слоев";
 inline constexpr const char* kEnumsItem = "Перечисления";
+inline constexpr const char* kLayersEditorItem = "Редактор слоёв";
 
 class TDemoHostFrame : public ComImplements<TBaseObject, IHostItem, IProjectManager> {
  public:
@@ -48,7 +49,7 @@ class TDemoHostFrame : public ComImplements<TBaseObject, IHostItem, IProjectMana
   // The merged status panels, in the order of their panel array.
   std::vector<TPanel*> StatusPanels() const;
   // Adds to the menu «Сервис» of the bar (made when the bar has none) the items
-  // kLayerHandBookItem and kEnumsItem: each opens its form of the metadata editor library by class
+  // kLayerHandBookItem, kEnumsItem and kLayersEditorItem: each opens its form of the metadata editor library by class
   // ID through the host's server loader (the class registry the demo registered the library in),
   // initialised with the frame's project and shown in a window of its own, which the frame keeps.
   // A form that does not open is reported in an error box of the project's dialog service.

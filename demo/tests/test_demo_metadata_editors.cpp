@@ -11,6 +11,7 @@
 #include "demo/tests/uDemoJourneyTest.h"
 #include "metaeditors/qt/uAxEnums.h"
 #include "metaeditors/qt/uAxLayerHandBook.h"
+#include "metaeditors/qt/uAxLayers.h"
 #include "platform/host/uClassRegistry.h"
 
 using namespace mv;
@@ -41,4 +42,24 @@ TEST_F(DemoJourney, TheServiceMenuOpensTheLayerHandBookWithTheDemosLayers) {
   auto* enums = dynamic_cast<TaxEnums*>(window.Frame().OpenedForms()[1].Get());
   ASSERT_NE(enums, nullptr);
   EXPECT_GT(enums->ssCaption().RecordCount(), 0) << "the demo's enumerations";
+}
+
+TEST_F(DemoJourney, TheServiceMenuOpensTheLayersEditorOverTheDemosLayers) {
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  Show(window);
+  QAction* item = MenuItem(window.Window(), "С&ервис", kLayersEditorItem);
+  ASSERT_TRUE(item);
+  item->trigger();
+  QApplication::processEvents();
+
+  ASSERT_EQ(window.Frame().OpenedForms().size(), 1u);
+  auto* editor = dynamic_cast<TaxLayers*>(window.Frame().OpenedForms()[0].Get());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(editor->Window()->isVisible());
+  QAbstractItemModel* layers = editor->cgCaptions().View()->model();
+  QStringList names;
+  for (int row = 0; row < layers->rowCount(); ++row) names << layers->data(layers->index(row, SectionOf(editor->cgCaptions(), "NAME"))).toString();
+  EXPECT_TRUE(names.contains("Расходы бюджета")) << names.join(", ").toStdString();
+  EXPECT_GT(editor->ssDetail().RecordCount(), 0) << "the fields of the first layer";
+  EXPECT_TRUE(editor->Window()->grab().save(Png("journey_layers_editor.png")));
 }

@@ -242,7 +242,7 @@ void TaxMasterDetail::ApplyAll() {
   queries.BeginUpdates();
   try {
     for (TStaticSet* set : sets)
-      if (set->Active()) set->ApplyUpdates();
+      if (set->Active()) ApplySet(*set);
   } catch (...) {
     // Nothing of the batch may stay: the master's rows go with the details' that failed.
     queries.SetUpdateError(true);

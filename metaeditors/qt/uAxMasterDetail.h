@@ -72,6 +72,7 @@ class TaxMasterDetail : public ComImplements<TLayersServerObject, IAxForm> {
   TDataSource& dsDetail(int index = 0) { return *details_.at(static_cast<size_t>(index)).source; }
   TTabControl& pcDetail() { return *pcDetail_; }
   TTabControl& tsMain() { return *tsMain_; }
+  TToolBar& tbMain() { return *tbMain_; }
   TGridToolButton& gtbAll() { return *gtbAll_; }
   TGridToolButton& gtbCancelAll() { return *gtbCancelAll_; }
   TPanel& MainPage() { return *mainPage_; }
@@ -110,6 +111,9 @@ class TaxMasterDetail : public ComImplements<TLayersServerObject, IAxForm> {
   // "G_Shared", so that the details written with it can name it before it is written.
   virtual void InitPKCaption(TStaticSet& set);
   virtual void InitPKDetail(TStaticSet& set);
+  // Writes the pending changes of one set inside ApplyAll's update bracket: the set's own
+  // statements by default; a form checks the rows first or writes a set its own way.
+  virtual void ApplySet(TStaticSet& set) { set.ApplyUpdates(); }
   // The form's initialisation: takes the query manager and opens the master.
   virtual void FormInitializeItf();
   // The host's primary action: opens the master again.

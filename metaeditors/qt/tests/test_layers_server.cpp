@@ -15,6 +15,9 @@
 #include "metaeditors/documents/uDocumentLinkedFieldKinds.h"
 #include "metaeditors/documents/uHandBookLinkedField.h"
 #include "metaeditors/qt/uAxEnums.h"
+#include "metaeditors/qt/uAxLayers.h"
+#include "engine/layer/uLayerItf.h"
+#include "platform/zelmar5/db/uFbScript.h"
 #include "metaeditors/uAxFormItf.h"
 #include "metaeditors/uLayersComServer.h"
 #include "platform/belmaro/uObjectFactory.h"
@@ -114,7 +117,8 @@ TEST_F(LayersServer, TheLibrarysFirstEntryPointMakesTheDocumentKindsKnown) {
 TEST_F(LayersServer, RegisteringWritesTheBuiltFormsAndUnregisteringLeavesTheRegistryAsItWas) {
   const auto before = Dump(*registry_);
   ASSERT_EQ(lib_.registerServer(), S_OK) << TakeErrorInfo().description;
-  for (const auto& [clsid, name] : {std::pair{CLSID_TaxLayerHandBook, "TaxLayerHandBook"}, std::pair{CLSID_TaxEnums, "TaxEnums"}}) {
+  for (const auto& [clsid, name] : {std::pair{CLSID_TaxLayers, "TaxLayers"}, std::pair{CLSID_TaxLayerHandBook, "TaxLayerHandBook"},
+                                    std::pair{CLSID_TaxEnums, "TaxEnums"}}) {
     SCOPED_TRACE(name);
     std::optional<TClassEntry> entry = ReadClassEntry(*registry_, clsid);
     ASSERT_TRUE(entry);
@@ -125,7 +129,7 @@ TEST_F(LayersServer, RegisteringWritesTheBuiltFormsAndUnregisteringLeavesTheRegi
     EXPECT_TRUE(entry->control);
     EXPECT_FALSE(entry->typeLibrary) << "the library has no type library of its own";
   }
-  for (const GUID& clsid : {CLSID_TaxLayers, CLSID_TaxLayerTasks, CLSID_RozAzedevOvarer})
+  for (const GUID& clsid : {CLSID_TaxLayerTasks, CLSID_RozAzedevOvarer})
     EXPECT_FALSE(ReadClassEntry(*registry_, clsid)) << GuidToString(clsid) << " is not built yet";
   EXPECT_FALSE(registry_->FindNode("TypeLib"));
   EXPECT_EQ(LayersComServer().ServerName(), "zelmar");
@@ -141,7 +145,7 @@ TEST_F(LayersServer, RegisteringWritesTheBuiltFormsAndUnregisteringLeavesTheRegi
 }
 
 TEST_F(LayersServer, EveryBuiltFormHasAFactoryAndOtherClassesAreNotAvailable) {
-  for (const GUID& clsid : {CLSID_TaxLayerHandBook, CLSID_TaxEnums}) {
+  for (const GUID& clsid : {CLSID_TaxLayers, CLSID_TaxLayerHandBook, CLSID_TaxEnums}) {
     void* out = nullptr;
     ASSERT_EQ(lib_.getClassObject(&clsid, &IClassFactory::IID, &out), S_OK) << GuidToString(clsid);
     auto factory = ComPtr<IClassFactory>::Attach(static_cast<IClassFactory*>(out));
@@ -149,7 +153,7 @@ TEST_F(LayersServer, EveryBuiltFormHasAFactoryAndOtherClassesAreNotAvailable) {
   }
   EXPECT_EQ(lib_.canUnloadNow(), S_OK);
 
-  for (const GUID& clsid : {kUnknownClass, CLSID_TaxLayers, CLSID_TaxLayerTasks, CLSID_RozAzedevOvarer}) {
+  for (const GUID& clsid : {kUnknownClass, CLSID_TaxLayerTasks, CLSID_RozAzedevOvarer}) {
     void* out = reinterpret_cast<void*>(0x1);
     EXPECT_EQ(lib_.getClassObject(&clsid, &IClassFactory::IID, &out), CLASS_E_CLASSNOTAVAILABLE) << GuidToString(clsid);
     EXPECT_EQ(out, nullptr);
@@ -218,4 +222,56 @@ TEST_F(LayersServer, BothLibrariesSeeTheOneObjectFactory) {
   EXPECT_EQ(&enums->Queries(), manager->GetQueryManager().Get()) << "the engine's query manager, found by name";
   ASSERT_EQ(enums->ssCaption().RecordCount(), 1);
   EXPECT_EQ(enums->ssCaption().FieldByName("NAME").AsString(), "Виды");
+}
+
+// What the layers editor writes is a layer description the engine reads: a layer made in the
+// editor opens by its alias through an engine built afresh over a connection of its own.
+TEST_F(LayersServer, ALayerCreatedInTheEditorOpensByItsAliasThroughTheEngine) {
+  RunSqlScript(db_->Connection(), "insert into LayerTypes (ID, Name) values (1010000, 'Бюджетные');");
+  ASSERT_EQ(lib_.registerServer(), S_OK) << TakeErrorInfo().description;
+  {
+    ComPtr<ILayersManager> manager = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
+    ComPtr<IAxForm> form = CreateRegisteredObject(*registry_, CLSID_TaxLayers).As<IAxForm>();
+    ASSERT_TRUE(form);
+    form->InitializeItf(static_cast<IRegistry*>(project_.Get()));
+    auto* editor = dynamic_cast<TaxLayers*>(form.Get());
+    ASSERT_NE(editor, nullptr);
+    TStaticSet& layers = editor->ssCaption();
+    layers.Append();
+    layers.FieldByName("NAME").SetAsString("Новый слой");
+    layers.FieldByName("LAYERTYPE").SetValue(Variant(1010000));
+    layers.FieldByName("TABLENAME").SetAsString("LayerData");
+    layers.FieldByName("Alias").SetAsString("Бюджет.СделанВРедакторе");
+    layers.Post();
+    TStaticSet& fields = editor->ssDetail();
+    struct Field {
+      const char* name;
+      const char* dbName;
+      int type;
+      int role;
+    };
+    for (const Field& f : {Field{"ID", "ID", 1, 0}, Field{"Код", "STRFIELD00", 3, 1}, Field{"Сумма", "FLOATFIELD00", 4, 2}}) {
+      fields.Append();
+      fields.FieldByName("FIELDNAME").SetAsString(f.name);
+      fields.FieldByName("DBNAME").SetAsString(f.dbName);
+      fields.FieldByName("FIELDTYPE").SetValue(Variant(f.type));
+      fields.FieldByName("FIELDROLE").SetValue(Variant(f.role));
+      fields.Post();
+    }
+    editor->ApplyAll();
+  }
+
+  THostProjectOptions options;
+  options.connection = db_->Settings();
+  options.login = "tester";
+  auto fresh = MakeCom<THostProject>(std::move(options));
+  ComPtr<ILayersManager> engine = GetLayersManager(static_cast<IRegistry*>(fresh.Get()));
+  engine->RefreshCache();
+  ComPtr<ILayer> layer = engine->CreateLayer(Variant("бюджет.сделанвредакторе"));
+  ASSERT_TRUE(layer);
+  ComPtr<ILayerDescription> description = layer->GetDescription();
+  EXPECT_EQ(description->Get_Alias(), "Бюджет.СделанВРедакторе");
+  for (const char* name : {"ID", "Код", "Сумма"}) EXPECT_TRUE(description->Fields()->Find(name)) << name;
+  layer->Open(nullptr, false);
+  EXPECT_EQ(layer->GetData()->RecordCount(), 0);
 }

@@ -361,6 +361,28 @@ const GroupCase kCases[] = {
      {"2|1|1|1|1|1|100|5|null", "3|1|1|1|1|1|1|1|1"}, "K:i A:f B:f C:f D:f E:f Z:f",
      {"1|1|2|3|4|5|null", "2|10|20|30|40|50|7", "1|1|1|1|1|1|1"},
      {"2|11|21|31|41|51|10|6|7 #1", "3|1|1|1|1|1|1|1|1", "1|2|3|4|5|6|1|2|1 #2"}},
+    // Layer rights: own, inherited, excluded without and with inheritance.
+    {"users' rights on a layer shown with their loaded state",
+     "default=true;Keys=UserRef;"
+     "CheckExecTask=((ExecTaskRightKindRef=6) and (ExecTaskIsReject=1) and (InheritedExecTaskRights=0))?0:"
+     "((((ExecTaskRightKindRef=6) and (ExecTaskIsReject=0)) or (InheritedExecTaskRights=1))?1:0);"
+     "OLDCheckExecTask=((ExecTaskRightKindRef=6) and (ExecTaskIsReject=1) and (InheritedExecTaskRights=0))?0:"
+     "((((ExecTaskRightKindRef=6) and (ExecTaskIsReject=0)) or (InheritedExecTaskRights=1))?1:0);"
+     "OLDNotCheckExecTask=ExecTaskIsReject",
+     "UserRef:i ExecTaskRightKindRef:i ExecTaskIsReject:i InheritedExecTaskRights:i CheckExecTask:i "
+     "OLDCheckExecTask:i OLDNotCheckExecTask:i",
+     {}, kSameFields,
+     {"501|6|0|0|null|null|null", "502|null|null|1|null|null|null", "503|6|1|0|null|null|null",
+      "504|6|1|1|null|null|null", "505|null|null|0|null|null|null"},
+     {"501|6|0|0|1|1|0 #2", "502|null|null|1|1|1|null #2", "503|6|1|0|0|0|1 #2", "504|6|1|1|1|1|1 #2",
+      "505|null|null|0|0|0|null #2"}},
+    {"groups' rights on a layer shown with their loaded state",
+     "default=true;Keys=GroupRef;CheckExecTask=(ExecTaskRightKindRef=6)?1:0;CheckModifyData=(ModifyDataRightKindRef=7)?1:0;"
+     "OLDCheckExecTask=(ExecTaskRightKindRef=6)?1:0;OLDCheckModifyData=(ModifyDataRightKindRef=7)?1:0",
+     "GroupRef:i ExecTaskRightKindRef:i ModifyDataRightKindRef:i CheckExecTask:i CheckModifyData:i "
+     "OLDCheckExecTask:i OLDCheckModifyData:i",
+     {}, kSameFields, {"601|6|null|null|null|null|null", "602|null|7|null|null|null|null"},
+     {"601|6|null|1|0|1|0 #2", "602|null|7|0|1|0|1 #2"}},
 };
 
 TEST(GroupData, EveryOptionTextOfTheSystem) {

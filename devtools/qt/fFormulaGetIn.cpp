@@ -1,0 +1,215 @@
+#include "devtools/qt/fFormulaGetIn.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "metaeditors/uLayersComServer.h"
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/host/uModalFormItf.h"
+
+namespace mv::devtools {
+
+namespace {
+
+constexpr const char* kSender = "TfFormulaGetIn";
+enum DestColumn { DestNumber, DestCurrent, DestSource, DestCanInsert, DestAggregate, DestColumns };
+enum KeyColumn { KeyNumber, KeyCurrent, KeySource, KeyColumns };
+
+QString Cell(const QTableWidget& table, int row, int column) {
+  const QTableWidgetItem* item = table.item(row, column);
+  return item ? item->text() : QString();
+}
+
+void SetCell(QTableWidget& table, int row, int column, const std::string& text) {
+  table.setItem(row, column, new QTableWidgetItem(QString::fromStdString(text)));
+}
+
+QTableWidget* MakeGrid(QWidget* parent, const QStringList& titles) {
+  auto* table = new QTableWidget(0, static_cast<int>(titles.size()), parent);
+  table->setHorizontalHeaderLabels(titles);
+  table->verticalHeader()->setVisible(false);
+  table->setColumnHidden(0, true);
+  return table;
+}
+
+}  // namespace
+
+TfFormulaGetIn::TfFormulaGetIn(QWidget* parent) : QDialog(parent) {
+  setWindowTitle("Получить данные из слоя");
+  resize(760, 520);
+  auto* layout = new QGridLayout(this);
+  layout->addWidget(new QLabel("Слой-источник", this), 0, 0);
+  sourceLayer_ = new QLineEdit(this);
+  sourceLayer_->setReadOnly(true);
+  layout->addWidget(sourceLayer_, 0, 1);
+  auto* choose = new QPushButton("...", this);
+  layout->addWidget(choose, 0, 2);
+
+  layout->addWidget(new QLabel("Куда закачивать данные", this), 1, 0, 1, 3);
+  destFields_ = MakeGrid(this, {"Number", "Поле текущего слоя", "Поле слоя-источника", "Разрешена вставка", "Агрегат"});
+  layout->addWidget(destFields_, 2, 0, 1, 3);
+  auto* addDest = new QPushButton("Добавить поле", this);
+  layout->addWidget(addDest, 3, 0);
+
+  layout->addWidget(new QLabel("Как сопоставить слои", this), 4, 0, 1, 3);
+  keys_ = MakeGrid(this, {"Number", "Поле текущего слоя", "Поле слоя-источника"});
+  layout->addWidget(keys_, 5, 0, 1, 3);
+  auto* addKey = new QPushButton("Добавить ключ", this);
+  layout->addWidget(addKey, 6, 0);
+
+  singleLine_ = new QCheckBox("Однострочная формула", this);
+  layout->addWidget(singleLine_, 7, 0);
+  priorityLabel_ = new QLabel("Приоритет", this);
+  layout->addWidget(priorityLabel_, 7, 1);
+  priority_ = new QLineEdit("-1", this);
+  priority_->setMaxLength(3);
+  layout->addWidget(priority_, 7, 2);
+  layout->addWidget(new QLabel("Фильтр", this), 8, 0);
+  filter_ = new QLineEdit(this);
+  layout->addWidget(filter_, 8, 1, 1, 2);
+
+  auto* buttons = new QDialogButtonBox(this);
+  buttons->addButton("Сохранить", QDialogButtonBox::AcceptRole);
+  buttons->addButton("Отмена", QDialogButtonBox::RejectRole);
+  layout->addWidget(buttons, 9, 0, 1, 3);
+
+  connect(choose, &QPushButton::clicked, this, [this] {
+    try {
+      ebSourceLayerEditButtonClick();
+    } catch (const std::exception& e) {
+      QMessageBox::critical(this, "Ошибка", QString::fromUtf8(e.what()));
+    }
+  });
+  connect(addDest, &QPushButton::clicked, this, [this] { AddDestRow(); });
+  connect(addKey, &QPushButton::clicked, this, [this] { AddKeyRow(); });
+  connect(singleLine_, &QCheckBox::toggled, this, [this] { cbSingleLineClick(); });
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  showError = [this](const std::string& message) {
+    QMessageBox::critical(this, "Ошибка", QString::fromStdString(message));
+  };
+  cbSingleLineClick();
+}
+
+void TfFormulaGetIn::cbSingleLineClick() {
+  priority_->setVisible(singleLine_->isChecked());
+  priorityLabel_->setVisible(singleLine_->isChecked());
+}
+
+void TfFormulaGetIn::AddDestRow() {
+  const int row = destFields_->rowCount();
+  destFields_->insertRow(row);
+  SetCell(*destFields_, row, DestNumber, std::to_string(row));
+  auto* canInsert = new QTableWidgetItem();
+  canInsert->setCheckState(Qt::Unchecked);
+  destFields_->setItem(row, DestCanInsert, canInsert);
+  auto* aggregate = new QComboBox(destFields_);
+  for (const std::string& name : GetFromAggregates()) aggregate->addItem(QString::fromStdString(name));
+  destFields_->setCellWidget(row, DestAggregate, aggregate);
+}
+
+void TfFormulaGetIn::AddKeyRow() {
+  const int row = keys_->rowCount();
+  keys_->insertRow(row);
+  SetCell(*keys_, row, KeyNumber, std::to_string(row));
+}
+
+void TfFormulaGetIn::LoadMapping(const TGetFromMapping& mapping) {
+  sourceLayer_->setText(QString::fromStdString(mapping.sourceAlias));
+  destFields_->setRowCount(0);
+  for (const TGetFromDestRow& dest : mapping.destRows) {
+    AddDestRow();
+    const int row = destFields_->rowCount() - 1;
+    SetCell(*destFields_, row, DestCurrent, dest.currentField);
+    SetCell(*destFields_, row, DestSource, dest.sourceField);
+    destFields_->item(row, DestCanInsert)->setCheckState(dest.canInsert ? Qt::Checked : Qt::Unchecked);
+    auto* aggregate = static_cast<QComboBox*>(destFields_->cellWidget(row, DestAggregate));
+    const int index = aggregate->findText(QString::fromStdString(dest.aggregate), Qt::MatchFixedString);
+    if (index >= 0) aggregate->setCurrentIndex(index);
+    else aggregate->setCurrentText(QString::fromStdString(dest.aggregate));
+  }
+  keys_->setRowCount(0);
+  for (const TGetFromKeyRow& key : mapping.keyRows) {
+    AddKeyRow();
+    SetCell(*keys_, keys_->rowCount() - 1, KeyCurrent, key.currentField);
+    SetCell(*keys_, keys_->rowCount() - 1, KeySource, key.sourceField);
+  }
+  singleLine_->setChecked(mapping.singleLine);
+  priority_->setText(QString::fromStdString(mapping.singleLine ? mapping.priority : "-1"));
+  filter_->setText(QString::fromStdString(mapping.filter));
+  cbSingleLineClick();
+}
+
+TGetFromMapping TfFormulaGetIn::Mapping() const {
+  TGetFromMapping mapping;
+  mapping.sourceAlias = sourceLayer_->text().toStdString();
+  for (int row = 0; row < destFields_->rowCount(); ++row) {
+    const auto* aggregate = static_cast<const QComboBox*>(destFields_->cellWidget(row, DestAggregate));
+    mapping.destRows.push_back({Cell(*destFields_, row, DestCurrent).toStdString(),
+                                Cell(*destFields_, row, DestSource).toStdString(),
+                                destFields_->item(row, DestCanInsert)->checkState() == Qt::Checked,
+                                aggregate ? aggregate->currentText().toStdString() : std::string()});
+  }
+  for (int row = 0; row < keys_->rowCount(); ++row)
+    mapping.keyRows.push_back({Cell(*keys_, row, KeyCurrent).toStdString(), Cell(*keys_, row, KeySource).toStdString()});
+  mapping.singleLine = singleLine_->isChecked();
+  mapping.filter = filter_->text().toStdString();
+  mapping.priority = priority_->text().toStdString();
+  return mapping;
+}
+
+void TfFormulaGetIn::ebSourceLayerEditButtonClick() {
+  ComPtr<IModalFormX> forms = host_ ? QueryAs<IModalFormX>(host_) : nullptr;
+  if (!forms) throw EBaseException(kSender, "TfFormulaGetIn.GetModalFormEx: Не могу получить IModalFormX", "GetModalFormEx");
+  ComPtr<IModalForm> handbook = forms->CreateForm(CLSID_TaxLayerHandBook);
+  handbook->SetCaption("Выбор слоя");
+  PrepareModalForm(*handbook);
+  const Variant alias = handbook->ShowModal() == 1 ? handbook->GetDataSetValue(kModalFormDetail, "ALIAS") : Variant();
+  if (alias.IsNullOrEmpty())
+    throw EBaseException(kSender, "Слой необходимо выбрать из детализации типа слоля", "ebSourceLayerEditButtonClick");
+  const bool hadSource = !sourceLayer_->text().isEmpty();
+  sourceLayer_->setText(QString::fromStdString(alias.AsString()));
+  // A first source starts the grids afresh; a new source keeps what was mapped.
+  if (!hadSource) {
+    destFields_->setRowCount(0);
+    keys_->setRowCount(0);
+  }
+}
+
+void TfFormulaGetIn::Execute(IUnknown* host, TStaticSet& fields, const TGetFromColumns& columns) {
+  host_ = host;
+  const TBookmark edited = fields.GetBookmark();
+  fields.DisableControls();
+  struct TRestore {
+    TfFormulaGetIn& form;
+    TStaticSet& fields;
+    const TBookmark& edited;
+    ~TRestore() {
+      form.host_ = nullptr;
+      fields.EnableControls();
+      if (fields.BookmarkValid(edited)) fields.GotoBookmark(edited);
+    }
+  } restore{*this, fields, edited};
+  const TGetFromLoaded loaded = LoadGetFromMapping(fields, columns);
+  LoadMapping(loaded.mapping);
+  while (runModal(*this) == QDialog::Accepted) {
+    try {
+      ApplyGetFromMapping(fields, columns, Mapping(), loaded);
+      return;
+    } catch (const EBaseException& e) {
+      // The refused row's edit goes; the rows written before it stay.
+      if (fields.State() == DataSetState::Edit || fields.State() == DataSetState::Insert) fields.Cancel();
+      if (!e.Message().empty()) showError(e.Message());
+    }
+  }
+}
+
+}  // namespace mv::devtools
