@@ -5,6 +5,7 @@
 
 #include "engine/components/uAssignParamsDelegate.h"
 #include "engine/components/uComponentSetup.h"
+#include "engine/components/uControllersDef.h"
 #include "engine/fields/uCommonUtils.h"
 #include "engine/layer/uDatasetFieldsAccessor.h"
 #include "engine/layer/uLayer.h"
@@ -134,9 +135,12 @@ ComPtr<TLayerRegister> TLayerRegister::Create(ComPtr<ILayerRegisterDef> definiti
 }
 
 void TLayerRegister::Build() {
-  if (auto component = QueryAs<IEventedObjectDef>(definition_.Get()))
+  ComPtr<ILayersManager> manager = Manager();
+  // Handler connections declared for the register, where the metadata has the layer of them.
+  if (auto component = QueryAs<IEventedObjectDef>(definition_.Get());
+      component && manager->GetLayerID(kControllerConnectionDefsLayer, false) != -1)
     SetupComponent(nullptr, static_cast<IObject*>(static_cast<TEventedObject*>(this)), component.Get());
-  storage_ = Manager()->CreateLayerEx(Variant(definition_->GetStorageLayer()), options_);
+  storage_ = manager->CreateLayerEx(Variant(definition_->GetStorageLayer()), options_);
   // Movements are written only through the register, which switches this off around its writes.
   storageGuard_ = MakeCom<TAbstractControllerCaller>(FindController("Платформа.ВызватьОшибку"),
                                                      std::string("ТекстОшибки=Константа:") + kStorageGuardMessage);

@@ -554,6 +554,24 @@ TStaticSet& TLayerRegister::WorkSet(const std::string& name, const TStaticSet& f
 
 // --- the delta step ---------------------------------------------------------------------------
 
+namespace {
+
+// Appends to the (empty) source-shaped set, as empty fields typed as the register's, the key
+// fields it lacks, so that the grouping finds every key in its source.
+void AddMissingKeyFields(TStaticSet& rows, const std::string& keys, const TStaticSet& registerData) {
+  if (keys == "*") return;
+  std::vector<const TField*> missing;
+  for (const std::string& key : SplitText(keys, ','))
+    if (const TField* field = registerData.FindField(Trim(key)); field && !rows.FindField(Trim(key)))
+      missing.push_back(field);
+  if (missing.empty()) return;
+  rows.Close();
+  for (const TField* field : missing) rows.AddField(field->FieldName(), field->DataType(), field->Size());
+  rows.Open();
+}
+
+}  // namespace
+
 void TLayerRegister::DeltaStep(TStaticSet& source, bool currentRowOnly, const std::string& keys,
                                const std::string& newRule, const std::string& oldRule, int32_t type) {
   const std::string alias = definition_->GetAlias();
@@ -566,6 +584,9 @@ void TLayerRegister::DeltaStep(TStaticSet& source, bool currentRowOnly, const st
   TStaticSet& diff0 = WorkSet(alias + "(Diff0)", data);
   TStaticSet& diff1 = WorkSet(alias + "(Diff1)", data);
   TStaticSet* changed = type == 1 ? &WorkSet(sourceName + "(Diff)", source) : nullptr;
+  // A key the source rows lack (a document without a budget) is empty in them, not an error.
+  for (TStaticSet* rows : {&positive, &negative, changed})
+    if (rows) AddMissingKeyFields(*rows, keys, data);
 
   auto take = [&] {
     const UpdateStatus u = source.GetUpdateStatus();

@@ -120,5 +120,5 @@ insert into REG_IMPORT_GROUPS values (1, 1, 10, null, 1, null, '$Register.Dim.*'
 
 -- The enumeration "Виды" with two values.
 INSERT INTO Enums (ID, Name) VALUES (1, 'Виды');
-INSERT INTO EnumValues (ID, EnumRef, Val, Name) VALUES (1, 1, 10, 'Текущие');
-INSERT INTO EnumValues (ID, EnumRef, Val, Name) VALUES (2, 1, 20, 'Капитальные');
+INSERT INTO EnumValues (EnumRef, Val, Name) VALUES (1, 10, 'Текущие');
+INSERT INTO EnumValues (EnumRef, Val, Name) VALUES (1, 20, 'Капитальные');

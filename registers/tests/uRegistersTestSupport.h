@@ -63,9 +63,10 @@ class RegistersDatabase : public ::testing::Test {
     return Rows("select CODE, YEAR_NO, DocStateRef, round(AMOUNT, 2) from REG_MOVES");
   }
 
+  // A stored movement; its ID is kept clear of the ones the database generates for new rows.
   void AddMovement(int id, const char* code, int year, int state, double amount, int date = 20240115, int index = 1) {
     Execute("insert into REG_MOVES (ID, LayerRef, REG_DATE, DocStateRef, CODE, YEAR_NO, CODE_IDX, AMOUNT) values (" +
-            std::to_string(id) + ", 3001, " + std::to_string(date) + ", " + std::to_string(state) + ", '" + code +
+            std::to_string(1'000'000 + id) + ", 3001, " + std::to_string(date) + ", " + std::to_string(state) + ", '" + code +
             "', " + std::to_string(year) + ", " + std::to_string(index) + ", " + std::to_string(amount) + ")");
   }
   void AddDocument(int id, int state, const char* code, int year, double amount) {
