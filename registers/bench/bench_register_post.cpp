@@ -1,5 +1,5 @@
-// Speed of posting into an accounting register: 1,000 request documents of 50 lines each
-// (50,000 lines over 3 dimensions: code, year, kind) are posted into the register and saved,
+// Speed of posting into an accounting register: 1,000 documents of 50 lines each (a detail of
+// 50,000 lines over 3 dimensions: code, year, kind) are posted into the register and saved,
 // beside one grouping of the same lines into an empty set by the same keys and one bulk insert of
 // the grouped rows. Prints the ratio at the end.
 //
@@ -35,10 +35,21 @@ constexpr const char* kThirdDimension = R"(
 ALTER TABLE REG_MOVES ADD KIND INTEGER;
 ALTER TABLE DOC_REQUESTS ADD KIND INTEGER;
 ALTER TABLE DOC_REQUESTS ADD DOC_NO INTEGER;
+CREATE INDEX IX_DOC_REQUESTS_DOC ON DOC_REQUESTS (DOC_NO);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (30019, 3001, 'Вид', 'KIND', 1, 1, 0, 9);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (30027, 3002, 'Вид', 'KIND', 1, 1, 0, 7);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (30028, 3002, 'Документ', 'DOC_NO', 1, 1, 0, 8);
 insert into REG_DIMENSIONS values (4, 4, 1, 'Вид', null, 'Вид', 1);
+CREATE TABLE DOC_HEADERS (ID INTEGER NOT NULL PRIMARY KEY, LayerRef INTEGER, DocStateRef INTEGER, BudgetRef INTEGER,
+  ControlResult INTEGER, ControlMessage VARCHAR(255), NaturalKey VARCHAR(255));
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (3005, 'Документы', 'DOC_HEADERS', 'Док.Документы');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (30051, 3005, 'ID', 'ID', 1, 0, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (30052, 3005, 'DocStateRef', 'DocStateRef', 1, 1, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, FieldType, FieldRole, FieldPosition, ClsName, LinkedName, AggregationType)
+  VALUES (30053, 3005, 'Строки', 'Строки', 14, 4, 3, 'Док.Заявки', 'Документ=ID', 2);
+insert into REG_IMPORT values (2, 11, 1, 'Док.Документы', null);
+insert into REG_IMPORT_STATES values (3, 3, 11, 'Принят', 1);
+insert into REG_IMPORT_GROUPS values (2, 2, 11, 'Строки', 1, null, '$Register.Dim.*', null);
 )";
 
 std::string ReadFixture() {
@@ -66,14 +77,19 @@ struct Bench {
                       "1 + (n - 1) / " + std::to_string(kLinesPerDocument) + ", mod(n, 97) + 0.5 from m where n <= " +
                       std::to_string(kLines),
                   {});
+    MakeCom<TQueryManager>(db.Settings())
+        ->Execute("insert into DOC_HEADERS (ID, LayerRef, DocStateRef) select distinct DOC_NO + 100000, 3005, 2 "
+                  "from DOC_REQUESTS",
+                  {});
+    MakeCom<TQueryManager>(db.Settings())->Execute("update DOC_REQUESTS set DOC_NO = DOC_NO + 100000", {});
     project = TestHostProject(db);
     RegisterTestUser(db);
     manager = GetLayersManager(static_cast<IRegistry*>(project.Get()));
   }
-  ComPtr<ILayer> Lines() {
-    ComPtr<ILayer> lines = manager->CreateLayer(Variant("Док.Заявки"));
-    lines->Open(nullptr, false);
-    return lines;
+  ComPtr<ILayer> Open(const char* alias) {
+    ComPtr<ILayer> layer = manager->CreateLayer(Variant(alias));
+    layer->Open(nullptr, false);
+    return layer;
   }
   void EmptyStorage() { MakeCom<TQueryManager>(db.Settings())->Execute("delete from REG_MOVES", {}); }
 };
@@ -90,10 +106,10 @@ void BM_PostDocumentsAndSave(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     b.EmptyStorage();
-    ComPtr<ILayer> lines = b.Lines();
+    ComPtr<ILayer> documents = b.Open("Док.Документы");
     state.ResumeTiming();
     ComPtr<ILayer> layer = b.manager->CreateLayer(Variant("Рег.Расходы"));
-    QueryAs<ILayerRegister>(layer)->ImportData(lines.Get(), 2);
+    QueryAs<ILayerRegister>(layer)->ImportData(documents.Get(), 2);
     layer->CommitUpdates(false);
   }
   state.SetItemsProcessed(state.iterations() * kLines);
@@ -106,13 +122,23 @@ void BM_OneGroupingAndInsertBaseline(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     b.EmptyStorage();
-    ComPtr<ILayer> lines = b.Lines();
+    ComPtr<ILayer> lines = b.Open("Док.Заявки");
     state.ResumeTiming();
     ComPtr<ILayer> storage = b.manager->CreateLayer(Variant("Рег.РасходыХранение"));
     storage->OpenEmpty();
-    storage->GetData()->GroupData(lines->GetData(),
-                                  "keys=КБК,Год,Вид,DocStateRef,BudgetRef,REG_DATE;insert=true;default=false;"
-                                  "КБК=КБК;Год=Год;Вид=Вид;DocStateRef=1;REG_DATE=20240115;ИндексКБК=1;Сумма=sum(Сумма)");
+    TStaticSet& rows = *storage->GetData();
+    TStaticSet grouped;
+    grouped.AssignFields(rows);
+    grouped.Open();
+    grouped.GroupData(lines->GetData(),
+                      "keys=КБК,Год,Вид,DocStateRef,BudgetRef,REG_DATE;insert=true;default=false;"
+                      "КБК=КБК;Год=Год;Вид=Вид;DocStateRef=1;REG_DATE=20240115;ИндексКБК=1;Сумма=sum(Сумма)");
+    for (grouped.First(); !grouped.Eof(); grouped.Next()) {
+      rows.Append();
+      for (const char* field : {"КБК", "Год", "Вид", "DocStateRef", "REG_DATE", "ИндексКБК", "Сумма"})
+        rows.FieldByName(field).SetValue(grouped.FieldByName(field).Value());
+      rows.Post();
+    }
     storage->CommitUpdates(false);
   }
   state.SetItemsProcessed(state.iterations() * kLines);
