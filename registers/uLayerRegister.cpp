@@ -9,7 +9,6 @@
 #include "engine/fields/uCommonUtils.h"
 #include "engine/layer/uDatasetFieldsAccessor.h"
 #include "engine/layer/uLayer.h"
-#include "engine/layer/uLayerDetailsAccessor.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "engine/manager/uLayersManagerItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -58,12 +57,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kPropert
     {"Заголовок", "Caption"},
     {"ЕстьИзменения", "UpdatesPendingAll"},
 }};
-
-ComPtr<ILayersManager> Manager() {
-  ComPtr<ILayersManager> manager = CreateObjectAs<ILayersManager>("TLayersManager");
-  if (!manager) throw EBaseException(kSender, "Учётный регистр: менеджер слоёв не запущен", "Create");
-  return manager;
-}
 
 std::string TextParam(IVariables& params, const char* name) {
   return params.Has(name) ? Trim(params.Get(name).AsString()) : std::string();
@@ -121,6 +114,12 @@ thread_local int registerNesting = 0;
 
 // --- creation ---------------------------------------------------------------------------------
 
+ComPtr<ILayersManager> TLayerRegister::RequireManager() {
+  ComPtr<ILayersManager> manager = CreateObjectAs<ILayersManager>("TLayersManager");
+  if (!manager) throw EBaseException(kSender, "Учётный регистр: менеджер слоёв не запущен", "RequireManager");
+  return manager;
+}
+
 TLayerRegister::TLayerRegister(ComPtr<ILayerRegisterDef> definition, uint8_t options)
     : definition_(std::move(definition)), options_(options) {}
 
@@ -135,7 +134,7 @@ ComPtr<TLayerRegister> TLayerRegister::Create(ComPtr<ILayerRegisterDef> definiti
 }
 
 void TLayerRegister::Build() {
-  ComPtr<ILayersManager> manager = Manager();
+  ComPtr<ILayersManager> manager = RequireManager();
   // Handler connections declared for the register, where the metadata has the layer of them.
   if (auto component = QueryAs<IEventedObjectDef>(definition_.Get());
       component && manager->GetLayerID(kControllerConnectionDefsLayer, false) != -1)
@@ -337,7 +336,7 @@ std::vector<std::string> TLayerRegister::SumFields() { return ReadCommaList(defi
 std::string TLayerRegister::AllDimensionFields() { return definition_->GetDimensionFields("", false); }
 
 ComPtr<ILayer> TLayerRegister::NewStorageInstance() {
-  return Manager()->CreateLayerEx(Variant(definition_->GetStorageLayer()), 0);
+  return RequireManager()->CreateLayerEx(Variant(definition_->GetStorageLayer()), 0);
 }
 
 void TLayerRegister::OpenScratchLike(TStaticSet& scratch, const TStaticSet& fieldsOf) {

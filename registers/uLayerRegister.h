@@ -45,6 +45,7 @@
 #include "engine/layer/uLayerRegisterItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "engine/manager/uLayerRegisterDefs.h"
+#include "engine/manager/uLayersManagerItf.h"
 #include "platform/orvanta/uEventedObject.h"
 
 namespace mv {
@@ -208,6 +209,9 @@ class TLayerRegister : public ComImplements<TEventedObject, ILayer, ILayerRegist
   static constexpr uint32_t kFullRewrite = 1;       // delete the stored rows before the next save
   static constexpr uint32_t kBalanceReversed = 2;   // the reversal of import type 6 is done
   static constexpr uint32_t kExtraGrouping = 4;     // opened with the caller's grouping: no saves
+  // A sum counts from one hundredth; the tolerance absorbs the binary rounding of differences
+  // such as 100.01 - 100.
+  static constexpr double kMateriality = 0.01 - 1e-9;
 
   TLayerRegister(ComPtr<ILayerRegisterDef> definition, uint8_t options);
   // Opens `scratch` with the fields of `fieldsOf`, every one writable: scratch sets take values
@@ -223,13 +227,13 @@ class TLayerRegister : public ComImplements<TEventedObject, ILayer, ILayerRegist
   std::string AllDimensionFields();
   ComPtr<ILayer> NewStorageInstance();
   void ForgetPostingState();
-  void ExpectStorageWrites(bool expected);
+  // Commits a storage-layer instance past its refusal of direct saves, switched on again after.
   void CommitStorage(ILayer& storage);
+  // The layers manager; raises when the process has none.
+  static ComPtr<ILayersManager> RequireManager();
 
   // Posting (uLayerRegisterPosting.cpp).
-  struct PostingScope;
   struct DocumentResolution;
-  struct Operation;
   bool HeaderAlreadyPosted(ILayer& layer);
   void PostScheme(ILayer& layer, int32_t importType, const std::string& schemeAlias);
   void Recount(ILayer& layer);

@@ -24,7 +24,6 @@ namespace {
 constexpr const char* kSender = "TLayer_Register";
 constexpr const char* kDocumentStates = "Платформа.Состояния.СостоянияДокументов";
 constexpr int kMaxHeaderDepth = 64;
-constexpr double kMateriality = 0.01 - 1e-9;
 
 std::tm Now() {
   const std::time_t now = std::time(nullptr);

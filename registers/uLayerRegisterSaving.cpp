@@ -23,15 +23,6 @@ namespace {
 
 constexpr const char* kSender = "TLayer_Register";
 constexpr const char* kBeforeSave = "ДоСохраненияИзменений";
-// A written sum counts from one hundredth; the tolerance absorbs the binary rounding of
-// differences such as 100.01 - 100.
-constexpr double kMateriality = 0.01 - 1e-9;
-
-ComPtr<ILayersManager> Manager() {
-  ComPtr<ILayersManager> manager = CreateObjectAs<ILayersManager>("TLayersManager");
-  if (!manager) throw EBaseException(kSender, "Учётный регистр: менеджер слоёв не запущен", "CommitUpdates");
-  return manager;
-}
 
 bool IsSkippedOnWrite(const std::string& name) {
   return SameText(name, "ID") || SameText(name, kRegisterDeltaField) || SameText(name, "LayerRef");
@@ -99,7 +90,7 @@ void TLayerRegister::CommitUpdates(bool) {
                          "CommitUpdates");
   if (!internal_->GetUpdatesPending() && !(flags_ & kFullRewrite)) return;
   {
-    TUpdateBracket bracket(Manager()->GetQueryManager());
+    TUpdateBracket bracket(RequireManager()->GetQueryManager());
     FireWithLayer(kBeforeSave);
     try {
       TStaticSet& data = *internal_->GetData();
@@ -172,7 +163,7 @@ void TLayerRegister::DeleteStoredRows() {
                     "  WHERE LayerRef=?";
   // The budget condition is built from an integer only: no outside text reaches the statement.
   if (budget != -1) sql += " AND (" + BudgetRefCondition(Variant(budget)) + ")";
-  ComPtr<IQueryManager> queries = Manager()->GetQueryManager();
+  ComPtr<IQueryManager> queries = RequireManager()->GetQueryManager();
   queries->ResetParams();
   queries->Execute(sql, {Variant(storage_->GetDescription()->Get_ID())});
 }

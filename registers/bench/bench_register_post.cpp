@@ -30,26 +30,14 @@ constexpr int kDocuments = 1'000;
 constexpr int kLinesPerDocument = 50;
 constexpr int kLines = kDocuments * kLinesPerDocument;
 
-// The third dimension "Вид" over a column of its own in both tables.
+// The third dimension "Вид" over a column of its own in both tables (the documents and their
+// detail of lines come with the register tests' database).
 constexpr const char* kThirdDimension = R"(
 ALTER TABLE REG_MOVES ADD KIND INTEGER;
 ALTER TABLE DOC_REQUESTS ADD KIND INTEGER;
-ALTER TABLE DOC_REQUESTS ADD DOC_NO INTEGER;
-CREATE INDEX IX_DOC_REQUESTS_DOC ON DOC_REQUESTS (DOC_NO);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (30019, 3001, 'Вид', 'KIND', 1, 1, 0, 9);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (30027, 3002, 'Вид', 'KIND', 1, 1, 0, 7);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (30028, 3002, 'Документ', 'DOC_NO', 1, 1, 0, 8);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (30028, 3002, 'Вид', 'KIND', 1, 1, 0, 8);
 insert into REG_DIMENSIONS values (4, 4, 1, 'Вид', null, 'Вид', 1);
-CREATE TABLE DOC_HEADERS (ID INTEGER NOT NULL PRIMARY KEY, LayerRef INTEGER, DocStateRef INTEGER, BudgetRef INTEGER,
-  ControlResult INTEGER, ControlMessage VARCHAR(255), NaturalKey VARCHAR(255));
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (3005, 'Документы', 'DOC_HEADERS', 'Док.Документы');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (30051, 3005, 'ID', 'ID', 1, 0, 0, 1);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (30052, 3005, 'DocStateRef', 'DocStateRef', 1, 1, 0, 2);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, FieldType, FieldRole, FieldPosition, ClsName, LinkedName, AggregationType)
-  VALUES (30053, 3005, 'Строки', 'Строки', 14, 4, 3, 'Док.Заявки', 'Документ=ID', 2);
-insert into REG_IMPORT values (2, 11, 1, 'Док.Документы', null);
-insert into REG_IMPORT_STATES values (3, 3, 11, 'Принят', 1);
-insert into REG_IMPORT_GROUPS values (2, 2, 11, 'Строки', 1, null, '$Register.Dim.*', null);
 )";
 
 std::string ReadFixture() {

@@ -20,8 +20,9 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (30018, 3001, 'Сумма', 'AMOUNT', 2, 2, 0, 8);
 
 CREATE TABLE DOC_REQUESTS (ID INTEGER NOT NULL PRIMARY KEY, LayerRef INTEGER, DocStateRef INTEGER, BudgetRef INTEGER,
-  CODE VARCHAR(20), YEAR_NO INTEGER, AMOUNT DOUBLE PRECISION, ControlResult INTEGER, ControlMessage VARCHAR(255),
-  NaturalKey VARCHAR(255));
+  CODE VARCHAR(20), YEAR_NO INTEGER, AMOUNT DOUBLE PRECISION, DOC_NO INTEGER, ControlResult INTEGER,
+  ControlMessage VARCHAR(255), NaturalKey VARCHAR(255));
+CREATE INDEX IX_DOC_REQUESTS_DOC ON DOC_REQUESTS (DOC_NO);
 INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (3002, 'Заявки', 'DOC_REQUESTS', 'Док.Заявки');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (30021, 3002, 'ID', 'ID', 1, 0, 0, 1);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (30022, 3002, 'DocStateRef', 'DocStateRef', 1, 1, 0, 2);
@@ -29,6 +30,17 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (30024, 3002, 'КБК', 'CODE', 3, 1, 20, 4);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (30025, 3002, 'Год', 'YEAR_NO', 1, 1, 0, 5);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (30026, 3002, 'Сумма', 'AMOUNT', 2, 2, 0, 6);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (30027, 3002, 'Документ', 'DOC_NO', 1, 1, 0, 7);
+
+-- Documents whose lines are the requests above ("Документ" = the document's ID): the detail
+-- "Строки" posts with the document's state.
+CREATE TABLE DOC_HEADERS (ID INTEGER NOT NULL PRIMARY KEY, LayerRef INTEGER, DocStateRef INTEGER, BudgetRef INTEGER,
+  ControlResult INTEGER, ControlMessage VARCHAR(255), NaturalKey VARCHAR(255));
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (3005, 'Документы', 'DOC_HEADERS', 'Док.Документы');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (30051, 3005, 'ID', 'ID', 1, 0, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (30052, 3005, 'DocStateRef', 'DocStateRef', 1, 1, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, FieldType, FieldRole, FieldPosition, ClsName, LinkedName, AggregationType)
+  VALUES (30053, 3005, 'Строки', 'Строки', 14, 4, 3, 'Док.Заявки', 'Документ=ID', 2);
 
 CREATE TABLE DOC_STATES (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(100));
 INSERT INTO DOC_STATES VALUES (1, 1, 'Черновик');
@@ -117,6 +129,9 @@ insert into REG_IMPORT values (1, 10, 1, 'Док.Заявки', null);
 insert into REG_IMPORT_STATES values (1, 1, 10, 'Принят', 1);
 insert into REG_IMPORT_STATES values (2, 2, 10, 'Утверждён', 2);
 insert into REG_IMPORT_GROUPS values (1, 1, 10, null, 1, null, '$Register.Dim.*', null);
+insert into REG_IMPORT values (2, 11, 1, 'Док.Документы', null);
+insert into REG_IMPORT_STATES values (3, 3, 11, 'Принят', 1);
+insert into REG_IMPORT_GROUPS values (2, 2, 11, 'Строки', 1, null, '$Register.Dim.*', null);
 
 -- The enumeration "Виды" with two values.
 INSERT INTO Enums (ID, Name) VALUES (1, 'Виды');

@@ -93,6 +93,23 @@ TEST_F(RegisterPosting, ImportTypesAndStateChangesLeaveTheirMovements) {
   }
 }
 
+TEST_F(RegisterPosting, ADocumentPostsItsLinesWithItsStateAndItsLinesAloneAreNotPostedAgain) {
+  Execute("insert into DOC_HEADERS (ID, LayerRef, DocStateRef) values (500, 3005, 2)");
+  AddDocument(1, 1, "0701", 2025, 100);
+  AddDocument(2, 1, "0702", 2026, 40);
+  AddDocument(3, 2, "0709", 2025, 9);  // a line of no document
+  Execute("update DOC_REQUESTS set DOC_NO = 500 where ID in (1, 2)");
+  ComPtr<ILayer> documents = manager_->CreateLayer(Variant("Док.Документы"));
+  documents->Open(nullptr, false);
+  ComPtr<ILayer> layer = Register();
+  EXPECT_TRUE(AsRegister(layer.Get())->ImportData(documents.Get(), 2));
+  ComPtr<ILayer> lines = documents->GetDetail("Строки", false, false);
+  ASSERT_TRUE(lines);
+  EXPECT_FALSE(AsRegister(layer.Get())->ImportData(lines.Get(), 2)) << "posted through the document";
+  layer->CommitUpdates(false);
+  EXPECT_THAT(Movements(), ElementsAre("0701 2025 1 100", "0702 2026 1 40")) << "the document's state, not the lines'";
+}
+
 TEST_F(RegisterPosting, SavingTwiceWritesNothingTheSecondTime) {
   AddThreeDocuments();
   ComPtr<ILayer> documents = Documents();
