@@ -54,7 +54,7 @@ class TLayerRegisterFace : public TAutomationObject<TLayerRegisterFace> {
                       return Variant(f.adapter_->Register().ImportData(source.Get(), args[1].AsInt32()));
                     })
             .Member("GetCurrentData",
-                    [](F& f, Args args) { f.adapter_->Register().GetCurrentData(OptionalVariables(args[0]).Get()); })
+                    [](F& f, Args args) { f.adapter_->Register().GetCurrentData(OptionalVariables(args[0]).Get(), 0); })
             .Member("EnumDimensionValues", [](F&, Args) {})
             .Member("SetDimensionFilter", [](F&, Args) {})
             .Member("SetDimensionOrder", [](F&, Args) {})

@@ -21,6 +21,7 @@
 #include "engine/fields/uHandbookFormItf.h"
 #include "engine/fields/uLayerCalculator.h"
 #include "engine/layer/uMultiNumericFormItf.h"
+#include "engine/manager/uLayersFactory.h"
 #include "engine/manager/uLayersManagerRegistrations.h"
 #include "params/newer/qt/uConstraintParamsScreen.h"
 #include "params/newer/uConstraintParamsControllers.h"
@@ -33,6 +34,9 @@
 #include "platform/controls/uControlView.h"
 #include "platform/orvanta/uViewComponent.h"
 #include "platform/tarvel5/qt/uControlAdapter.h"
+#include "registers/uLayerEnums.h"
+#include "registers/uLayerRegister.h"
+#include "registers/uSupportOutputReportControllers.h"
 #include "sync/uExportImportControllers.h"
 #include "sync/uSynchronizationManager.h"
 #include "ui/framework/construction/uTreeModelDef.h"
@@ -125,6 +129,8 @@ const TRegistrationProcedure kHeadlessProcedures[] = {
     {"RegisterVersioningControllers", &RegisterVersioningControllers},
     {"RegisterStateErrorsControllers", &RegisterStateErrorsControllers},
     {"RegisterUserLocks", &RegisterUserLocks},
+    {"RegisterSupportOutputReportControllers", &RegisterSupportOutputReportControllers},
+    {"RegisterLayerEnumsFactory", &RegisterLayerEnumsFactory},
 };
 
 void SetProcedures(std::span<const TRegistrationProcedure> procedures) {
@@ -182,6 +188,8 @@ void StartMarvesta() {
   const std::lock_guard lock(starting);
   if (!headlessInstalled) {
     SetProcedures(kHeadlessProcedures);
+    // A name that is no layer alias may be an accounting register's.
+    SetLayerKindMaker(&CreateLayerRegisterByAlias);
     headlessInstalled = true;
   }
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;

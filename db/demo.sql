@@ -1866,5 +1866,74 @@ INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2610, 'Гру
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26120, 2610, 'АлиасСлоя', 'ALIAS', 3, 1, 1, 255);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (26121, 2610, 'ЧислоЗаписей', 'RECORDS', 1, 2, 2, 0);
 
+-- The accounting register of the expense lines "Демо.РегистрРасходов": its movements are kept in
+-- "Демо.ДвиженияРасходов" (one table of its own), dimensions "Код" (the line's code, grouped by
+-- default) and "Год"; the lines post themselves (the scheme's one operation on the line itself,
+-- keyed by every dimension; no state map: every line counts in state 1 "Учтено").
+CREATE TABLE DEMO_REG_MOVES (ID INTEGER NOT NULL PRIMARY KEY, LayerRef INTEGER, REG_DATE INTEGER, DocStateRef INTEGER,
+  BudgetRef INTEGER, CODE VARCHAR(4), YEAR_NO INTEGER, AMOUNT NUMERIC(18,2), ControlResult INTEGER,
+  ControlMessage VARCHAR(255), NaturalKey VARCHAR(255));
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2700, 'Движения расходов', 0, 'DEMO_REG_MOVES', 'Демо.ДвиженияРасходов');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Hidden) VALUES (27001, 2700, 'ID', 'ID', 1, 0, 0, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (27002, 2700, 'REG_DATE', 'REG_DATE', 1, 1, 1, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (27003, 2700, 'DocStateRef', 'DocStateRef', 1, 1, 2, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (27004, 2700, 'BudgetRef', 'BudgetRef', 1, 1, 3, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (27005, 2700, 'КБК', 'CODE', 3, 1, 4, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (27006, 2700, 'Год', 'YEAR_NO', 1, 1, 5, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (27007, 2700, 'Сумма', 'AMOUNT', 23, 2, 6, 0);
+
+CREATE TABLE DEMO_REG_REGISTERS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, ALIAS VARCHAR(100), STORAGE VARCHAR(100), SUMS VARCHAR(100));
+INSERT INTO DEMO_REG_REGISTERS VALUES (1, 1, 'Демо.РегистрРасходов', 'Демо.ДвиженияРасходов', 'Сумма');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2701, 'Регистры', 0, 'DEMO_REG_REGISTERS', 'Платформа.Слои.Регистры.Регистры');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (27011, 2701, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (27012, 2701, 'Алиас', 'ALIAS', 3, 2, 2, 100);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (27013, 2701, 'СлойХранения', 'STORAGE', 3, 2, 3, 100);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (27014, 2701, 'ПоляСумм', 'SUMS', 3, 2, 4, 100);
+
+CREATE TABLE DEMO_REG_STATES (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, REG INTEGER, CODE INTEGER, NAME VARCHAR(100));
+INSERT INTO DEMO_REG_STATES VALUES (1, 1, 1, 1, 'Учтено');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2702, 'Состояния регистров', 0, 'DEMO_REG_STATES', 'Платформа.Слои.Регистры.Состояния');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (27021, 2702, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (27022, 2702, 'Регистр', 'REG', 1, 2, 2, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (27023, 2702, 'Код', 'CODE', 1, 2, 3, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (27024, 2702, 'Название', 'NAME', 3, 2, 4, 100);
+
+CREATE TABLE DEMO_REG_DIMENSIONS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, REG INTEGER, NAME VARCHAR(100), INDEX_FIELD VARCHAR(100), FIELDS VARCHAR(200), IS_DEFAULT INTEGER);
+INSERT INTO DEMO_REG_DIMENSIONS VALUES (1, 1, 1, 'Код', NULL, 'КБК', 1);
+INSERT INTO DEMO_REG_DIMENSIONS VALUES (2, 2, 1, 'Год', NULL, 'Год', 0);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2703, 'Измерения регистров', 0, 'DEMO_REG_DIMENSIONS', 'Платформа.Слои.Регистры.Измерения');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (27031, 2703, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (27032, 2703, 'Регистр', 'REG', 1, 2, 2, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (27033, 2703, 'Имя', 'NAME', 3, 2, 3, 100);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (27034, 2703, 'ПолеИндекса', 'INDEX_FIELD', 3, 2, 4, 100);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (27035, 2703, 'Поля', 'FIELDS', 3, 2, 5, 200);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (27036, 2703, 'ПоУмолчанию', 'IS_DEFAULT', 1, 2, 6, 0);
+
+CREATE TABLE DEMO_REG_IMPORT (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, REG INTEGER, LAYER_ALIAS VARCHAR(100), MAPPING VARCHAR(200));
+INSERT INTO DEMO_REG_IMPORT VALUES (1, 1, 1, 'Бюджет.Расходы', NULL);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2704, 'Схемы импорта регистров', 0, 'DEMO_REG_IMPORT', 'Платформа.Слои.Регистры.СхемыИмпорта');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (27041, 2704, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (27042, 2704, 'Регистр', 'REG', 1, 2, 2, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (27043, 2704, 'АлиасСлоя', 'LAYER_ALIAS', 3, 2, 3, 100);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (27044, 2704, 'Маппинг', 'MAPPING', 3, 2, 4, 200);
+
+CREATE TABLE DEMO_REG_IMPORT_STATES (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, SCHEME INTEGER, NAME VARCHAR(100), STATE_CODE INTEGER);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2705, 'Состояния схем импорта', 0, 'DEMO_REG_IMPORT_STATES', 'Платформа.Слои.Регистры.СхемыИмпортаСостояния');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (27051, 2705, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (27052, 2705, 'СхемаИмпорта', 'SCHEME', 1, 2, 2, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (27053, 2705, 'Имя', 'NAME', 3, 2, 3, 100);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (27054, 2705, 'СостояниеРегКод', 'STATE_CODE', 1, 2, 4, 0);
+
+CREATE TABLE DEMO_REG_IMPORT_GROUPS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, SCHEME INTEGER, DETAIL VARCHAR(100), NUM INTEGER, MAPPING VARCHAR(100), KEYS_TEXT VARCHAR(100), FILTER_TEXT VARCHAR(100));
+INSERT INTO DEMO_REG_IMPORT_GROUPS VALUES (1, 1, 1, NULL, 1, NULL, '$Register.Dim.*', NULL);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2706, 'Операции схем импорта', 0, 'DEMO_REG_IMPORT_GROUPS', 'Платформа.Слои.Регистры.СхемыИмпортаГр');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (27061, 2706, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (27062, 2706, 'СхемаИмпорта', 'SCHEME', 1, 2, 2, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (27063, 2706, 'Деталь', 'DETAIL', 3, 2, 3, 100);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (27064, 2706, 'Номер', 'NUM', 1, 2, 4, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (27065, 2706, 'Маппинг', 'MAPPING', 3, 2, 5, 100);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (27066, 2706, 'Ключи', 'KEYS_TEXT', 3, 2, 6, 100);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (27067, 2706, 'Фильтр', 'FILTER_TEXT', 3, 2, 7, 100);
+
 -- The demo's field descriptions belong to layer descriptions: the layers editor lists them.
 UPDATE LayerFields SET ProgIndex = 602 WHERE ProgIndex IS NULL;

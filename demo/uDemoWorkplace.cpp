@@ -14,6 +14,7 @@
 #include "engine/components/uProjectUtils.h"
 #include "engine/fields/uCommonUtils.h"
 #include "engine/layer/uLayerCustomizerItf.h"
+#include "engine/layer/uLayerRegisterItf.h"
 #include "engine/fields/uEnumStore.h"
 #include "engine/manager/uLayerConnectionSlots.h"
 #include "engine/manager/uLayersManager.h"
@@ -47,6 +48,7 @@ namespace {
 
 constexpr const char* kSummaryAlias = "Бюджет.ИтогиПоКодам";
 constexpr const char* kLimitsAlias = "Бюджет.Лимиты";
+constexpr const char* kExpenseRegisterAlias = "Демо.РегистрРасходов";
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -552,6 +554,29 @@ void PrintSummary(ILayersManager& manager, std::ostream& out) {
   PrintControl(*summary, out);
 }
 
+// The saved expense lines posted into the accounting register, then its balances by code. The
+// register's stored movements are rewritten on every run (import type 7), so the balances are
+// those of the lines as they are now however often the demo runs.
+void PrintRegisterBalances(ILayersManager& manager, std::ostream& out) {
+  ComPtr<ILayer> lines = manager.CreateLayer(Variant(kExpensesAlias));
+  lines->Open(nullptr, false);
+  ComPtr<ILayer> layer = manager.CreateLayer(Variant(kExpenseRegisterAlias));
+  ComPtr<ILayerRegister> expenseRegister = QueryAs<ILayerRegister>(layer);
+  expenseRegister->ImportData(lines.Get(), 7);
+  expenseRegister->ImportData(lines.Get(), 2);
+  layer->CommitUpdates(false);
+  ComPtr<ILayer> balances = manager.CreateLayer(Variant(kExpenseRegisterAlias));
+  balances->Open(nullptr, false);
+  TStaticSet& data = *balances->GetData();
+  data.SetIndexFieldNames("КБК");
+  out << "\nРегистр «" << kExpenseRegisterAlias << "»: проведено строк расходов " << lines->GetData()->RecordCount()
+      << ", остатки по кодам (" << data.RecordCount() << "):\n";
+  for (data.First(); !data.Eof(); data.Next())
+    out << "  " << data.FieldByName("КБК").AsString() << "  " << std::fixed << std::setprecision(2)
+        << data.FieldByName("Сумма").AsFloat() << "\n";
+  out.unsetf(std::ios::floatfield);
+}
+
 // A versioned layer opened without naming a data version reads the rows of the current one.
 void PrintCurrentLimits(ILayersManager& manager, std::ostream& out) {
   if (manager.GetLayerID(kLimitsAlias, false) == -1) {
@@ -709,6 +734,7 @@ void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
   PrintTable(*reopened, manager->GetEnumStore(), out);
 
   PrintSummary(*manager, out);
+  PrintRegisterBalances(*manager, out);
   PrintCurrentLimits(*manager, out);
   PrintApproval(*manager, out);
 

@@ -13,6 +13,7 @@
 #include "com/automation/uLayersTypeLibrary.h"
 #include "engine/layer/uLayerBufferItf.h"
 #include "engine/layer/uLayerRegisterItf.h"
+#include "engine/manager/uLayerRegisterDefs.h"
 #include "platform/com/uDispatchById.h"
 #include "engine/fields/uLayerCheckerItf.h"
 #include "engine/layer/uLayerImplementatorItf.h"
@@ -485,8 +486,10 @@ class TTestRegister : public ComImplements<TBaseObject, ILayerRegister> {
   }
   int32_t RecalcIndexes() override { return 0; }
   int32_t Collapse(int32_t, int32_t) override { return 0; }
-  void GetCurrentData(IVariables* context) override {
-    calls.push_back("current " + (context ? context->Get("Год").AsString() : std::string("-")));
+  ComPtr<ILayerRegisterDef> GetDefinition() override { return {}; }
+  void GetCurrentData(IVariables* context, int32_t importType) override {
+    calls.push_back("current " + (context ? context->Get("Год").AsString() : std::string("-")) + " " +
+                    std::to_string(importType));
   }
   std::vector<std::string> calls;
   ComPtr<ILayer> layer_;
@@ -523,7 +526,7 @@ TEST_F(AutomationAdapters, ARegisterIsALayerLateBoundAndARegisterThroughItsInter
   auto context = CoVariables::Create();
   context->Set("Год", Variant(2025));
   Call(*registerFace, "GetCurrentData", {Variant(context)});
-  EXPECT_THAT(engineRegister->calls, ElementsAre("import Бюджет.Расходы 2", "current 2025"));
+  EXPECT_THAT(engineRegister->calls, ElementsAre("import Бюджет.Расходы 2", "current 2025 0"));
 
   Call(*registerFace, "Filter", {Variant("Сумма > 0")}, DispatchKind::PropertyPut);
   EXPECT_EQ(layer->GetData()->RecordCount(), 2);

@@ -5,6 +5,10 @@
 
 #include <gmock/gmock.h>
 
+#include <fstream>
+#include <sstream>
+
+#include "com/automation/uLayersTypeLibrary.h"
 #include "com/uLayersMan.h"
 #include "com/uLayersManAutoObject.h"
 #include "engine/layer/uLayerAutomationFace.h"
@@ -20,6 +24,9 @@
 #include "platform/orvanta/uController.h"
 #include "platform/tarvel5/uDataSetAdapter.h"
 #include "platform/tarvel5/uVariables.h"
+#include "engine/layer/uLayerRegisterItf.h"
+#include "engine/manager/uLayerRegisterDefs.h"
+#include "platform/zelmar5/db/uFbScript.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 
 using namespace mv;
@@ -97,6 +104,18 @@ class LayersMan : public ::testing::Test {
   TestDatabase db_{kFixture};
   ComPtr<THostProject> project_;
   ComPtr<TLayersMan> man_;
+};
+
+// The same manager over a database that declares an accounting register as well.
+class LayersManOverARegister : public LayersMan {
+ protected:
+  void SetUp() override {
+    std::ifstream in(MV_REGISTERS_FIXTURE, std::ios::binary);
+    std::ostringstream script;
+    script << in.rdbuf();
+    RunSqlScript(db_.Connection(), script.str());
+    LayersMan::SetUp();
+  }
 };
 
 }  // namespace
@@ -374,4 +393,18 @@ TEST_F(LayersMan, TheConnectorAttachesToARunningWorkplaceForItsCurrentUserOnly) 
                 .first,
             REGDB_E_CLASSNOTREG);
   SetHostClassRegistry({});
+}
+
+TEST_F(LayersManOverARegister, ARegisterByAliasComesAsTheAutomationRegister) {
+  auto adapter = Object(Call(Man(), "CreateLayerByAlias", {Variant("Рег.Расходы")}));
+  ASSERT_TRUE(adapter);
+  void* automation = nullptr;
+  ASSERT_EQ(adapter->QueryInterface(layers_tlb::FindInterface("ILayerRegister")->iid, &automation), S_OK);
+  ComPtr<IDispatch>::Attach(static_cast<IDispatch*>(automation));
+  void* engine = nullptr;
+  ASSERT_EQ(adapter->QueryInterface(ILayerRegister::IID, &engine), S_OK) << "the engine register behind it";
+  ComPtr<ILayerRegister> engineRegister = ComPtr<ILayerRegister>::Attach(static_cast<ILayerRegister*>(engine));
+  EXPECT_EQ(engineRegister->GetDefinition()->GetAlias(), "Рег.Расходы");
+  auto again = Object(Call(Man(), "CreateNewRegisterAdapter", {Variant(ComPtr<IUnknown>(adapter))}));
+  EXPECT_TRUE(again);
 }

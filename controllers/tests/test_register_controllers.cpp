@@ -5,6 +5,7 @@
 
 #include "controllers/tests/uDocumentsFixture.h"
 #include "engine/layer/uLayerRegisterItf.h"
+#include "engine/manager/uLayerRegisterDefs.h"
 
 using namespace mv;
 using mv::testing::DocumentsFixture;
@@ -19,7 +20,8 @@ class TRegisterDouble : public ComImplements<TBaseObject, ILayerRegister> {
     calls.push_back("import " + source->GetDescription()->Get_Alias() + " " + std::to_string(importType));
     return importSucceeds;
   }
-  void GetCurrentData(IVariables*) override {}
+  void GetCurrentData(IVariables*, int32_t) override {}
+  ComPtr<ILayerRegisterDef> GetDefinition() override { return {}; }
   int32_t RecalcIndexes() override {
     calls.push_back("indexes");
     return 0;

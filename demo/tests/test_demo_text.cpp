@@ -1,10 +1,12 @@
 // The demo's printed run on a database it makes itself: the accepted amendment of the register is
 // printed over the quarters it changes, first as a plain reading shows them, then applied; an
-// expense line approved through its workflow is read back with its history row.
+// expense line approved through its workflow is read back with its history row; the saved expense
+// lines are posted into the accounting register and its balances printed by code.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -83,6 +85,22 @@ TEST(DemoText, TheAcceptedAmendmentIsPrintedOverTheQuartersItChanges) {
   EXPECT_NE(text.find("Исходный документ загружен обратно: Функционирование высшего должностного лица\n"),
             std::string::npos)
       << text;
+
+  // The register's balances: one per code, in code order.
+  const size_t header = text.find("Регистр «Демо.РегистрРасходов»: проведено строк расходов ");
+  ASSERT_NE(header, std::string::npos) << text;
+  std::istringstream register_(text.substr(header));
+  std::string first;
+  std::getline(register_, first);
+  const size_t open = first.rfind('(');
+  ASSERT_NE(open, std::string::npos) << first;
+  const int codes = std::stoi(first.substr(open + 1));
+  EXPECT_GT(codes, 0) << first;
+  std::vector<std::string> balances;
+  for (std::string line; std::getline(register_, line) && line.starts_with("  ");) balances.push_back(line.substr(2, 4));
+  EXPECT_EQ(static_cast<int>(balances.size()), codes);
+  EXPECT_TRUE(std::is_sorted(balances.begin(), balances.end()));
+  EXPECT_EQ(std::adjacent_find(balances.begin(), balances.end()), balances.end()) << "one balance per code";
 }
 
 }  // namespace

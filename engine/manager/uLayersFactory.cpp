@@ -13,6 +13,8 @@ constexpr const char* kSender = "TLayersFactory";
 constexpr uint8_t kAllUpdateKinds = 15;
 constexpr uint8_t kEditable = 1;
 
+TLayerKindMaker layerKindMaker = nullptr;
+
 // The manager as the object factory holds it; empty while there is none. Looking it up asks the
 // object factory, which may ask this factory again: the inner question finds nothing.
 ComPtr<ILayersManager> RegisteredManager() {
@@ -90,6 +92,12 @@ bool TLayersFactory::CreateObjectGetItf(const std::string& name, const GUID&, Co
   const uint8_t options = OptionsOf(params);
   ComPtr<ILayersManager> manager = GetLayersManager(nullptr);
   const int32_t id = ResolveLayerID(*manager, name);
+  if (id == -1 && layerKindMaker) {
+    if (ComPtr<ILayer> layer = layerKindMaker(name, options)) {
+      object = ComPtr<IUnknown>(layer);
+      return true;
+    }
+  }
   if (id == -1) throw EComError(E_FAIL, "Слой не найден: " + name, kSender);
   ComPtr<ILayer> layer = MakeLayer(*manager, id, options, params);
   if (auto customizers = QueryAs<ILayerBoundList>(layer.Get()))
@@ -138,6 +146,8 @@ void TLayerOptionsCustomizer::Customize(IUnknown* object) {
   layer->GetData()->SetUpdateRecordTypes(kAllUpdateKinds);
   applied_ = true;
 }
+
+void SetLayerKindMaker(TLayerKindMaker maker) { layerKindMaker = maker; }
 
 void RegisterLayersFactory() { ObjectFactory()->RegisterFactory(kLayersFactoryName, MakeCom<TLayersFactory>(), "Слои"); }
 

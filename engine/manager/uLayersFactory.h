@@ -3,7 +3,7 @@
 // The layers manager asks the object factory for an alias (or a layer ID written in digits) with
 // the interface ILayer; the object factory hands the request here. The factory resolves the name
 // to a layer ID (the alias index, else a prototype registered in memory), makes the layer from
-// the layer's prototype and gives it a one-shot customizer for its creation options.
+// the layer's prototype (a name that is neither goes to the maker of layers of another kind) and gives it a one-shot customizer for its creation options.
 //
 // The factory keeps no state: every answer comes from the layers manager at the moment of the
 // call. Clearing it (IRefreshable) empties the manager's caches, so the next layer is made from
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/components/uFactoryMetadataSourceItf.h"
+#include "engine/layer/uLayerItf.h"
 #include "platform/belmaro/uBaseObject.h"
 
 namespace mv {
@@ -52,6 +53,13 @@ class TLayersFactory
   std::string MetadataLayerName() override { return "Платформа.Слои.ОписанияСлоев"; }
   std::string NameFieldName() override { return "АлиасСлоя"; }
 };
+
+// The maker of layers of another kind: asked for a name that is neither a layer alias nor a
+// registered prototype (the accounting registers answer here). It answers the new layer, or an
+// empty pointer when the name is none of its own; its own failures pass through. `options`: the
+// creation options ("Опции"). Set by the library's start-up before the first layer is made.
+using TLayerKindMaker = ComPtr<ILayer> (*)(const std::string& name, uint8_t options);
+void SetLayerKindMaker(TLayerKindMaker maker);
 
 // The customizer the factory gives every layer it creates: once, on its first Customize, it sets
 // the layer's creation options, makes its records editable and shows every kind of changed row.

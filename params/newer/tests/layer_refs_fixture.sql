@@ -31,3 +31,8 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, Field
   VALUES (23031, 2303, 'ID', 'ИД', 'ID', 1, 0, 0, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition,
   ClsName) VALUES (23032, 2303, 'Статья', 'Статья', 'REF_', 13, 1, 0, 1, 'Справочник.КБК:Код=1');
+
+-- The register definitions these tests read are their own: the demo's register metadata layers
+-- give way to them.
+DELETE FROM LayerFields WHERE RecordIndex BETWEEN 2701 AND 2706;
+DELETE FROM Layers WHERE ID BETWEEN 2701 AND 2706;
