@@ -34,6 +34,7 @@
 #include "platform/orvanta/uViewComponent.h"
 #include "platform/tarvel5/qt/uControlAdapter.h"
 #include "sync/uExportImportControllers.h"
+#include "sync/uLayerEntityControllers.h"
 #include "sync/uSynchronizationManager.h"
 #include "ui/framework/construction/uTreeModelDef.h"
 #include "ui/framework/construction/uViewsFactory.h"
@@ -119,6 +120,7 @@ const TRegistrationProcedure kHeadlessProcedures[] = {
     {"RegisterFilterByDetailControllers", &RegisterFilterByDetailControllers},
     {"RegisterSynchronizationManager", &RegisterSynchronizationManager},
     {"RegisterSynchronizationControllers", &RegisterSynchronizationControllers},
+    {"RegisterLayerEntityControllers", &RegisterLayerEntityControllers},
     {"RegisterNoActionController", &RegisterNoActionControllerAndMissingScreens},
     {"RegisterStateControllers", &RegisterStateControllers},
     {"RegisterStateJumpControllers", &RegisterStateJumpControllers},
