@@ -31,6 +31,9 @@ class ExchangeDrivers : public ExchangeFixture {
  protected:
   void SetUp() override {
     ExchangeFixture::SetUp();
+    // The columns a save of the documents writes its control results into.
+    Execute("ALTER TABLE EX_DOCS ADD ControlResult INTEGER, ADD ControlMessage VARCHAR(255)");
+    Execute("ALTER TABLE EX_LINES ADD ControlResult INTEGER, ADD ControlMessage VARCHAR(255)");
     folder_ = fs::temp_directory_path() / ("mv-drivers-" + std::to_string(::getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder_);
@@ -122,13 +125,15 @@ TEST_F(ExchangeDrivers, ComponentsExportedIntoATreeInstallIntoAnEmptiedDatabase)
 }
 
 TEST_F(ExchangeDrivers, AReferencedComponentIsImportedOnceAndRegistryFilesNeedTheRight) {
+  const std::string registryFile =
+      "<registry version=\"1\"><branch path=\"Бюджет\\Настройки\"><node name=\"Год\" type=\"1\" value=\"2027\"/>"
+      "</branch></registry>";
+  Write("без права/registry.xml", registryFile);
   // In walk order: the document, the registry file, then the component it references.
-  Write("A_документ.xml",
+  Write("с правом/A_документ.xml",
         "<Выгрузка Класс=\"Тест.Обмен.Документы\" ВерсияСинхронизатора=\"100\"><Объект Номер=\"Д-9\" Код=\"Я3\"/></Выгрузка>");
-  Write("registry.xml",
-        "<registry version=\"1\"><branch path=\"Бюджет\\Настройки\"><node name=\"Год\" type=\"1\" value=\"2027\"/>"
-        "</branch></registry>");
-  Write("Я3.xml",
+  Write("с правом/registry.xml", registryFile);
+  Write("с правом/Я3.xml",
         "<Компонент Класс=\"Тест.Обмен.Коды\" ВерсияСинхронизатора=\"100\" Владелец=\"Marvesta\" Имя=\"Я3\">"
         "<Объект Код=\"Я3\" Наименование=\"Третий\"/></Компонент>");
   // The import's "Трансформация" sees every document the walk imports (not the ones a reference loads).
@@ -142,7 +147,7 @@ TEST_F(ExchangeDrivers, AReferencedComponentIsImportedOnceAndRegistryFilesNeedTh
     return node ? node->Value().AsInt32Or(0) : 0;
   };
 
-  dialogs_->ExpectFolder(folder_.string());
+  dialogs_->ExpectFolder((folder_ / "без права").string());
   EXPECT_EQ(FailureOf([&] { Run(Sync("Импорт"), {{"Трансформация", Variant("Тест.ВидимыеДокументы")}}); }),
             "Нет права на изменение реестра: загрузка файла реестра запрещена")
       << "the registry loader's own refusal ends the import";
@@ -150,7 +155,7 @@ TEST_F(ExchangeDrivers, AReferencedComponentIsImportedOnceAndRegistryFilesNeedTh
 
   GrantRegistryChange();
   walked.clear();
-  dialogs_->ExpectFolder(folder_.string());
+  dialogs_->ExpectFolder((folder_ / "с правом").string());
   Run(Sync("Импорт"), {{"Трансформация", Variant("Тест.ВидимыеДокументы")}});
   EXPECT_EQ(registryYear(), 2027);
   EXPECT_THAT(walked, ElementsAre("Тест.Обмен.Документы")) << "the component the document brought in is not read again";
@@ -224,7 +229,8 @@ TEST_F(ExchangeDrivers, ImportFromAnInterfaceCopiesNewRecordsAskingOncePerCheckV
       {"check, answered No", dbNo, false, {"01 Первый", "02 Второй", "05 Пятый"}},
       {"check, answered Cancel", dbCancel, false, {"01 Первый", "02 Второй", "05 Пятый"}},
       {"check, answered Yes", dbYes, false, {"01 Ещё первый", "01 Новый первый", "01 Первый", "02 Второй", "05 Пятый"}},
-      {"check, Yes, replaced by the new version", dbYes, true, {"01 Ещё первый", "02 Второй", "05 Пятый"}},
+      // The stored 01 goes; the copies are new records of the one import and both stay.
+      {"check, Yes, replaced by the new version", dbYes, true, {"01 Ещё первый", "01 Новый первый", "02 Второй", "05 Пятый"}},
   };
   const fs::path log = folder_ / "импорт.log";
   for (const Case& c : cases) {
