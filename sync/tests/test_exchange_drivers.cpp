@@ -290,6 +290,117 @@ TEST_F(ExchangeDrivers, ImportFromAnInterfaceLogsBrokenSetsAndCopiesDetails) {
       << "the detail of link kind 2 is copied with its record";
 }
 
+TEST_F(ExchangeDrivers, FolderAndFileDialogsAnswerThroughTheDialogService) {
+  ComPtr<IController> folders = CreateController("Платформа.ФайловаяСистема.ДиалогВыбораКаталога");
+  auto ask = [&](std::initializer_list<std::pair<const char*, Variant>> values) {
+    auto params = MakeCom<TParamValues>();
+    for (const auto& [key, value] : values) params->Set_Value(key, value);
+    folders->Execute(params.Get());
+    return params->HasValue("Результат") ? std::optional<std::string>(params->Get_AsString("Результат")) : std::nullopt;
+  };
+  EXPECT_EQ(ask({{"ИмяПараметра", Variant("ИмяКорневогоЭлемента")}}), std::nullopt) << "only Путь is answered";
+  dialogs_->ExpectFolder("/данные/первая");
+  EXPECT_EQ(ask({{"ИмяПараметра", Variant("путь")}}), "/данные/первая");
+  SystemProperties().Set("Тест.ПутьОбмена", "/данные/сохранённая");
+  EXPECT_EQ(ask({{"ИмяПараметра", Variant("Путь")}, {"ПутьКПараметрам", Variant("Тест.ПутьОбмена")},
+                 {"СпрашиватьПутьЕслиЗначениеОтсутсвует", Variant(false)}}),
+            "/данные/сохранённая")
+      << "a stored value is answered without the dialog";
+  dialogs_->ExpectFolder("/данные/другая");
+  EXPECT_EQ(ask({{"ИмяПараметра", Variant("Путь")}, {"ПутьКПараметрам", Variant("Тест.ПутьОбмена")},
+                 {"СпрашиватьПутьЕслиЗначениеОтсутсвует", Variant(true)}}),
+            "/данные/другая");
+  EXPECT_EQ(SystemProperties().Get("Тест.ПутьОбмена"), "/данные/другая") << "the choice goes back into the property";
+  SystemProperties().Set("Тест.ПутьОбмена", "");
+  dialogs_->ExpectFolderCancelled();
+  EXPECT_EQ(FailureOf([&] { ask({{"ИмяПараметра", Variant("Путь")}}); }), "Операция отменена");
+  EXPECT_THAT(FailureOf([&] { ask({}); }), HasSubstr("ИмяПараметра"));
+
+  ComPtr<IController> files = CreateController("Платформа.ФайловаяСистема.ДиалогВыбораФайла");
+  struct Case {
+    bool multi;
+    std::optional<int> existence;
+    std::vector<std::string> chosen;  // empty: cancelled
+    const char* result;
+    bool mustExist;
+  } const cases[] = {
+      {false, std::nullopt, {"/a/один.xml"}, "/a/один.xml", true},
+      {true, 0, {"/a/с пробелом.xml", "/a/два.xml"}, "\"/a/с пробелом.xml\",/a/два.xml", false},
+      {false, 1, {}, "", false},
+      {true, 2, {}, "", true},
+  };
+  for (const Case& c : cases) {
+    TOpenFileAnswer answer;
+    answer.confirmed = !c.chosen.empty();
+    answer.files = c.chosen;
+    dialogs_->ExpectOpenFiles(answer);
+    auto params = MakeCom<TParamValues>();
+    params->Set_AsBoolean("Мультивыбор", c.multi);
+    params->Set_AsString("Заголовок", "Выбор");
+    params->Set_AsString("Фильтр", "XML|*.xml");
+    if (c.existence) params->Set_AsInteger("ПроверятьСуществование", *c.existence);
+    files->Execute(params.Get());
+    EXPECT_EQ(params->Get_AsString("Результат"), c.result) << c.result;
+    const TOpenFileRequest& request = dialogs_->OpenFileRequests().back();
+    EXPECT_EQ(request.fileMustExist, c.mustExist) << c.result;
+    EXPECT_EQ(request.multiSelect, c.multi);
+    EXPECT_EQ(request.title, "Выбор");
+    EXPECT_EQ(request.filter, "XML|*.xml");
+  }
+}
+
+TEST_F(ExchangeDrivers, DocumentSetsGatherDocumentsAndSaveIntoAChosenFile) {
+  auto documentOf = [](const std::string& code) {
+    auto document = MakeCom<TExchangeDocument>();
+    document->Document() = TXmlDocument::LoadFromText(
+        "<Компонент Класс=\"Тест.Обмен.Коды\"><Объект Код=\"" + code + "\"/></Компонент>", "тест");
+    return ComPtr<IExchangeDocument>(document);
+  };
+  auto collection = MakeCom<TParamValues>();
+  for (const char* code : {"01", "02"})
+    Run(Sync("СформироватьНаборДокументов"), {{"ХМЛДокумент", Variant(documentOf(code))}, {"Коллекция", Variant(ComPtr<IParamValues>(collection))}});
+  TXmlNode set = ExchangeDocumentParam(collection.Get(), "Документы")->Document().DocumentElement();
+  ASSERT_TRUE(set.NameIs("Документы"));
+  ASSERT_EQ(set.Children().size(), 2u);
+  EXPECT_EQ(set.Children()[1].FirstChild().Attribute("Код"), "02") << "in the order they were added";
+
+  const fs::path file = folder_ / "набор.xml";
+  auto codesIn = [&] {
+    std::vector<std::string> codes;
+    const TXmlDocument saved = TXmlDocument::LoadFromFile(file.string());
+    EXPECT_TRUE(saved.DocumentElement().NameIs("Документы"));
+    for (TXmlNode component : saved.DocumentElement().Children()) codes.push_back(*component.FirstChild().Attribute("Код"));
+    return codes;
+  };
+  auto save = [&](const std::string& code) {
+    Run(Sync("СохранитьДокументВВыбранныйФайл"), {{"ХМЛДокумент", Variant(documentOf(code))}});
+  };
+  dialogs_->ExpectSaveFileCancelled();
+  save("00");
+  EXPECT_FALSE(fs::exists(file));
+  dialogs_->ExpectSaveFile(file.string());
+  save("01");
+  EXPECT_THAT(codesIn(), ElementsAre("01"));
+  constexpr const char* kQuestion = "Дописать выгружаемые документы?";
+  dialogs_->ExpectSaveFile(file.string());
+  dialogs_->Expect(dbYes, "", kQuestion);
+  save("02");
+  EXPECT_THAT(codesIn(), ElementsAre("01", "02")) << "Yes appends";
+  dialogs_->ExpectSaveFile(file.string());
+  dialogs_->Expect(dbNo, "", kQuestion);
+  save("03");
+  EXPECT_THAT(codesIn(), ElementsAre("03")) << "No replaces";
+  TXmlDocument::LoadFromText("<Другое/>", "тест").SaveToFile(file.string());
+  dialogs_->ExpectSaveFile(file.string());
+  save("04");
+  EXPECT_THAT(codesIn(), ElementsAre("04")) << "a file of another root is replaced without a question";
+  EXPECT_EQ(dialogs_->PendingQuestions(), 0u);
+  EXPECT_EQ(dialogs_->SaveFileRequests().back().title, "Выбор папки и имени файла для сохранения документов");
+
+  EXPECT_FALSE(Run("Платформа.Синхронизация.ОпределитьПутьВыгрузкиДляБлока", {{"ИмяБлока", Variant("Нет.Такого")}})->HasValue("результат"))
+      << "an unknown block answers nothing";
+}
+
 TEST_F(ExchangeDrivers, CatalogueNamesResolveAndTheCacheResetEmptiesTheCaches) {
   for (const TSyncControllerRow& row : SynchronizationControllerCatalogue())
     EXPECT_TRUE(CreateController(row.name)) << row.name;
