@@ -83,6 +83,9 @@ TEST(DemoText, TheAcceptedAmendmentIsPrintedOverTheQuartersItChanges) {
   EXPECT_NE(text.find("Исходный документ загружен обратно: Функционирование высшего должностного лица\n"),
             std::string::npos)
       << text;
+  // The handbook as component files, one per code, installed back through the folder import.
+  EXPECT_NE(text.find("выгружен компонентами «Файл → Экспорт справочника…»: 31 файлов"), std::string::npos) << text;
+  EXPECT_NE(text.find("Импорт выполнен успешно. Кодов 31, наименования совпадают"), std::string::npos) << text;
 }
 
 }  // namespace
