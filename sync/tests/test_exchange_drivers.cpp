@@ -14,6 +14,8 @@
 #include "platform/belmaro/uProperties.h"
 #include "platform/host/uHostItf.h"
 #include "sync/tests/uExchangeFixture.h"
+#include "platform/com/uStream.h"
+#include "sync/uBlobTextCodec.h"
 #include "sync/uComponentFiles.h"
 #include "sync/uExchangeDrivers.h"
 #include "sync/uExportImportControllers.h"
@@ -399,6 +401,61 @@ TEST_F(ExchangeDrivers, DocumentSetsGatherDocumentsAndSaveIntoAChosenFile) {
 
   EXPECT_FALSE(Run("Платформа.Синхронизация.ОпределитьПутьВыгрузкиДляБлока", {{"ИмяБлока", Variant("Нет.Такого")}})->HasValue("результат"))
       << "an unknown block answers nothing";
+}
+
+TEST_F(ExchangeDrivers, BlobValuesGoIntoAnElementAsCodecText) {
+  ComPtr<ILayer> files = Opened("Тест.Обмен.Файлы");
+  TStaticSet& data = *files->GetData();
+  auto document = MakeCom<TExchangeDocument>();
+  document->Document() = TXmlDocument::LoadFromText("<Данные>старое<Часть/></Данные>", "тест");
+  TXmlNode element = document->Document().DocumentElement();
+  auto write = [&](const char* code, const char* field) {
+    ASSERT_TRUE(data.Locate("Код", Variant(code)));
+    Run(Sync("СохранитьБлобВХМЛЭлементИзСлоя"),
+        {{"ХМЛЭлемент", Variant(ComPtr<IExchangeElement>(MakeCom<TExchangeElement>(element)))},
+         {"Слой", Variant(files)},
+         {"ИмяПоля", Variant(field)}});
+  };
+  write("ф-1", "Примечание");
+  EXPECT_EQ(element.Text(), "старое") << "a field that is no BLOB leaves the element as it was";
+  write("ф-1", "Данные");
+  auto decoded = MakeCom<TMemoryStream>();
+  TextToBlobStream(Utf8ToCp1251(element.Text()), decoded.Get());
+  EXPECT_EQ(decoded->Bytes(), std::string("\x00\x01\x7F\x80\xFF\x0D\x0A\x41", 8)) << "the codec text reads back";
+  EXPECT_EQ(element.Children().size(), 1u);
+  write("ф-2", "Данные");
+  EXPECT_EQ(element.Text(), "") << "no value: an empty element";
+  EXPECT_TRUE(element.Children().empty());
+}
+
+TEST_F(ExchangeDrivers, BlockDescriptorsAreWrittenWhereTheUserSaysAndComponentsInstallThroughAnOwnManager) {
+  Wired("");
+  const std::string path = (folder_ / "дескрипторы").string();
+  sync_->ConnectController("ПолучениеПараметра", MakeController([path](IParamValues* params) {
+                             if (params->Get_AsString("ИмяПараметра") == "Путь") params->Set_AsString("Результат", path);
+                           }));
+  ComPtr<IController> descriptors = CreateController(Sync("ЭкспортДокументаВФайлДляДескрипторов"));
+  dialogs_->Expect(dbNo, "Выгрузка", "Выгружать дескрипторы по стандартному пути экспорта?");
+  for (const char* key : {"Блок:Один", "Блок.Два"}) {
+    auto document = MakeCom<TExchangeDocument>();
+    document->Document() = TXmlDocument::LoadFromText("<Компонент Класс=\"Платформа.ДескрипторыБлоков\"/>", "тест");
+    auto params = MakeCom<TParamValues>();
+    params->Set_Value("ХМЛДокумент", Variant(ComPtr<IExchangeDocument>(document)));
+    params->Set_AsString("НатуральныйКлюч", key);
+    params->Set_Value("Менеджер", Variant(sync_));
+    descriptors->Execute(params.Get());
+  }
+  EXPECT_EQ(dialogs_->PendingQuestions(), 0u) << "asked once for the instance";
+  EXPECT_THAT(FilesBelow(path), ElementsAre("Блок.Два.xml", "Блок_Один.xml"));
+  EXPECT_EQ(TXmlDocument::LoadFromFile(path + "/Блок_Один.xml").DocumentElement().Attribute("Имя"), "Блок_Один");
+
+  auto component = MakeCom<TExchangeDocument>();
+  component->Document() = TXmlDocument::LoadFromText(
+      "<Компонент Класс=\"Тест.Обмен.Коды\" ВерсияСинхронизатора=\"100\"><Объект Код=\"09\" Наименование=\"Девятый\"/>"
+      "</Компонент>",
+      "тест");
+  Run(Sync("ВнешняяУстановкаКомпонентов"), {{"ХМЛДокумент", Variant(ComPtr<IExchangeDocument>(component))}});
+  EXPECT_EQ(Codes().at("09"), "Девятый");
 }
 
 TEST_F(ExchangeDrivers, CatalogueNamesResolveAndTheCacheResetEmptiesTheCaches) {
