@@ -1,6 +1,5 @@
 #include "sync/uComponentControllers.h"
 
-#include <algorithm>
 #include <filesystem>
 
 #include "controllers/uControllerParams.h"
@@ -24,21 +23,11 @@ namespace mv {
 namespace {
 
 constexpr const char* kDocumentSetRoot = "Документы";
-constexpr int32_t kClientBlock = 1;
 
 ComPtr<IExchangeDocument> RequiredDocument(const std::string& className, IParamValues* params) {
   ComPtr<IExchangeDocument> document = ExchangeDocumentParam(params);
   if (!document) throw EIllegalArgumentException(className, className + ": в ХМЛДокумент требуется документ XML", "Perform");
   return document;
-}
-
-ComPtr<ISynchronizationManager> RequiredManager(const std::string& className, IParamValues* params) {
-  ComPtr<ISynchronizationManager> manager =
-      params->HasValue("Менеджер") ? params->Get_Value("Менеджер").AsInterface<ISynchronizationManager>()
-                                   : ComPtr<ISynchronizationManager>();
-  if (!manager)
-    throw EIllegalArgumentException(className, className + ": в Менеджер требуется менеджер синхронизации", "Perform");
-  return manager;
 }
 
 TXmlNode RequiredRoot(const std::string& className, TXmlDocument& document) {
@@ -79,7 +68,7 @@ TDialogButton Ask(const std::string& caption, const std::string& text, uint32_t 
 void TExportImportFormatComponentFileName::Execute(IParamValues* params) {
   constexpr const char* kName = kComponentFileNameController;
   CheckRequiredParams(kName, params, {"Менеджер", "НатуральныйКлюч", "Класс"});
-  ComPtr<ISynchronizationManager> manager = RequiredManager(kName, params);
+  ComPtr<ISynchronizationManager> manager = RequiredManagerParam(kName, params);
   const std::filesystem::path root = manager->GetParameter("Путь").AsString();
   const std::string key = params->Get_AsString("НатуральныйКлюч");
   const TKeyPath keyPath = NaturalKeyToPath(SanitizeFileName(key), "xml");
@@ -116,7 +105,7 @@ void TExportComponentToFileDescriptiors::Execute(IParamValues* params) {
     CreateController(kBlockExportPathController)->Execute(block.Get());
     if (block->HasValue("результат")) path = block->Get_AsString("результат");
   }
-  if (path.empty()) path = RequiredManager(kName, params)->GetParameter("Путь").AsString();
+  if (path.empty()) path = RequiredManagerParam(kName, params)->GetParameter("Путь").AsString();
   const std::string sanitized = SanitizeFileName(key);
   const std::filesystem::path file = PathInsideRoot(path, {sanitized + ".xml"}, key);
   FormatXMLDocument(document->Document());
@@ -135,27 +124,18 @@ void TGetBlockExportPath::Execute(IParamValues* params) {
   CheckRequiredParams("TGetBlockExportPath", params, {"ИмяБлока"});
   const std::string name = params->Get_AsString("ИмяБлока");
   const std::vector<TBlockFolderRule> blocks = ComponentBlocks();
-  const auto block = std::find_if(blocks.begin(), blocks.end(),
-                                  [&](const TBlockFolderRule& rule) { return SameText(rule.name, name); });
-  if (block == blocks.end()) return;
-  const std::string base = SystemProperties().Get(kComponentExportPathProperty);
-  std::vector<std::string> parts;
-  bool trailingSeparator = true;
-  if (block->area != kClientBlock) {
-    parts = {block->name};
-  } else if (const size_t dot = block->name.find('.'); dot == std::string::npos) {
-    parts = {"_Клиенты", block->name};
-  } else {
-    parts = {"_Клиенты", block->name.substr(0, dot), block->name.substr(dot + 1)};
-    trailingSeparator = false;
-  }
-  const std::string folder = PathInsideRoot(base, parts, name).string();
-  params->Set_AsString("результат", trailingSeparator ? folder + "/" : folder);
+  const TBlockFolderRule* block = FindComponentBlock(name, blocks);
+  if (!block) return;
+  const std::vector<std::string> parts = BlockFolderParts(*block);
+  const std::string folder = PathInsideRoot(SystemProperties().Get(kComponentExportPathProperty), parts, name).string();
+  // A client block named with a dot is the one answered without a closing separator.
+  const bool dottedClient = parts.size() == 3;
+  params->Set_AsString("результат", dottedClient ? folder : folder + "/");
 }
 
 void TFileStreamSourceDocumentImportController::Execute(IParamValues* params) {
   CheckRequiredParams("", params, {"Менеджер", "НатуральныйКлюч"});
-  ComPtr<ISynchronizationManager> manager = RequiredManager("TFileStreamSourceDocumentImportController", params);
+  ComPtr<ISynchronizationManager> manager = RequiredManagerParam("TFileStreamSourceDocumentImportController", params);
   const std::filesystem::path file = ComponentImportFileName(*manager, params->Get_AsString("НатуральныйКлюч"));
   if (!std::filesystem::is_regular_file(file)) return;
   auto document = MakeCom<TExchangeDocument>();

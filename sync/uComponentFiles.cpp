@@ -30,14 +30,20 @@ bool AcceptablePart(const std::string& part) {
          part.find('\0') == std::string::npos && part.find('/') == std::string::npos;
 }
 
-// The block named `name` (the descriptors' names compare without regard to case).
-const TBlockFolderRule* FindBlock(std::string_view name, const std::vector<TBlockFolderRule>& blocks) {
+}  // namespace
+
+const TBlockFolderRule* FindComponentBlock(std::string_view name, const std::vector<TBlockFolderRule>& blocks) {
   for (const TBlockFolderRule& block : blocks)
     if (SameText(block.name, name)) return &block;
   return nullptr;
 }
 
-}  // namespace
+std::vector<std::string> BlockFolderParts(const TBlockFolderRule& block) {
+  if (block.area != kClientBlock) return {block.name};
+  const size_t dot = block.name.find('.');
+  if (dot == std::string::npos) return {kClientsFolder, block.name};
+  return {kClientsFolder, block.name.substr(0, dot), block.name.substr(dot + 1)};
+}
 
 std::string SanitizeFileName(std::string_view text) {
   std::string result(text);
@@ -76,12 +82,11 @@ std::vector<std::string> ComponentBlockFolder(std::string_view className, const 
   const TBlockFolderRule* block = nullptr;
   // The last character never counts as a dot: "A." is no prefix "A".
   for (size_t i = className.size() < 2 ? 0 : className.size() - 1; i-- > 0 && !block;)
-    if (className[i] == '.') block = FindBlock(className.substr(0, i), blocks);
+    if (className[i] == '.') block = FindComponentBlock(className.substr(0, i), blocks);
   if (!block) return {kComponentsFolder};
-  if (block->area != kClientBlock) return {block->name, kComponentsFolder};
-  const size_t dot = block->name.find('.');
-  if (dot == std::string::npos) return {kClientsFolder, block->name, kComponentsFolder};
-  return {kClientsFolder, block->name.substr(0, dot), block->name.substr(dot + 1), kComponentsFolder};
+  std::vector<std::string> parts = BlockFolderParts(*block);
+  parts.push_back(kComponentsFolder);
+  return parts;
 }
 
 std::filesystem::path PathInsideRoot(const std::filesystem::path& root, const std::vector<std::string>& parts,

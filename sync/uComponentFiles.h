@@ -50,6 +50,11 @@ struct TBlockFolderRule {
 };
 // The block descriptors of the system (none without a layers manager or without the layer).
 std::vector<TBlockFolderRule> ComponentBlocks();
+// The block named `name` (compared without regard to case); null when there is none.
+const TBlockFolderRule* FindComponentBlock(std::string_view name, const std::vector<TBlockFolderRule>& blocks);
+// The folder of a block's files, as relative parts: the block's name, or for a client block
+// "_Клиенты" and its name with the first dot as a folder.
+std::vector<std::string> BlockFolderParts(const TBlockFolderRule& block);
 // The block folder of a component class, as relative parts: the longest dotted prefix of the
 // class that names a block decides.
 std::vector<std::string> ComponentBlockFolder(std::string_view className, const std::vector<TBlockFolderRule>& blocks);

@@ -33,15 +33,6 @@ constexpr int32_t kPropertiesLink = 2;
 constexpr int32_t kOwnerLink = 3;
 constexpr int32_t kOwnerLikeLink = 4;
 
-ComPtr<ISynchronizationManager> ManagerParam(const std::string& className, IParamValues* params) {
-  ComPtr<ISynchronizationManager> manager =
-      params->HasValue("Менеджер") ? params->Get_Value("Менеджер").AsInterface<ISynchronizationManager>()
-                                   : ComPtr<ISynchronizationManager>();
-  if (!manager)
-    throw EIllegalArgumentException(className, className + ": в Менеджер требуется менеджер синхронизации", "Perform");
-  return manager;
-}
-
 // Runs `work`; `finish` runs afterwards however `work` ends.
 void Finally(const std::function<void()>& work, const std::function<void()>& finish) {
   try {
@@ -75,7 +66,7 @@ std::string CheckedRecordIDs(const std::string& text) {
 }
 
 void TExportController::Execute(IParamValues* params) {
-  ComPtr<ISynchronizationManager> manager = ManagerParam("TExportController", params);
+  ComPtr<ISynchronizationManager> manager = RequiredManagerParam("TExportController", params);
   ComPtr<ILayer> layer = RequiredLayerParam("TExportController", params);
   auto exportParams = MakeCom<TParamValues>();
   exportParams->Set_Value("Слой", Variant(layer));
@@ -168,7 +159,7 @@ void TBeforeImportController::Execute(IParamValues* params) {
     if (ComPtr<ILayer> layer = params->Get_Value("Слой").AsInterface<ILayer>())
       if (TXmlNode root = ExchangeElementParam(params, "ХМЛДокумент"))
         if (TXmlNode first = root.FirstChild(); first && first.IsElement())
-          key = ManagerParam("TBeforeImportController", params)->GetObjectNaturalKey(first, layer.Get());
+          key = RequiredManagerParam("TBeforeImportController", params)->GetObjectNaturalKey(first, layer.Get());
   if (IServerProgress* progress = import_.Progress()) {
     progress->SetPosition(counter_, import_.FileTotal());
     progress->SetText("Импорт документа: " + key);
@@ -182,7 +173,7 @@ void TAfterImportController::Execute(IParamValues* params) {
   TStaticSet& data = *layer->GetData();
   TField* key = data.FindField("NaturalKey");
   if (!key || data.CurrentRecord() == kNoBuffer) return;
-  ComPtr<ISynchronizationManager> manager = ManagerParam("TAfterImportController", params);
+  ComPtr<ISynchronizationManager> manager = RequiredManagerParam("TAfterImportController", params);
   import_.MarkProcessed(ComponentImportFileName(*manager, key->AsString()).string());
 }
 
@@ -385,7 +376,7 @@ void SetGivenValues(ILayer& target, IParamValues& values) {
 void TImportFromInterfaceController::Execute(IParamValues* params) {
   constexpr const char* kName = "TImportFromInterfaceController";
   const std::string text = params->HasValue("Объект") ? params->Get_AsString("Объект") : std::string();
-  ComPtr<ISynchronizationManager> manager = ManagerParam(kName, params);
+  ComPtr<ISynchronizationManager> manager = RequiredManagerParam(kName, params);
   ComPtr<ILayer> layer = RequiredLayerParam(kName, params);
   const std::string logFile = params->HasValue("ЛогФайл") ? params->Get_AsString("ЛогФайл") : std::string();
   std::string errorText;
