@@ -38,6 +38,7 @@
 #include "registers/uLayerRegister.h"
 #include "registers/uSupportOutputReportControllers.h"
 #include "sync/uExportImportControllers.h"
+#include "sync/uLayerEntityControllers.h"
 #include "sync/uSynchronizationManager.h"
 #include "ui/framework/construction/uTreeModelDef.h"
 #include "ui/framework/construction/uViewsFactory.h"
@@ -123,6 +124,7 @@ const TRegistrationProcedure kHeadlessProcedures[] = {
     {"RegisterFilterByDetailControllers", &RegisterFilterByDetailControllers},
     {"RegisterSynchronizationManager", &RegisterSynchronizationManager},
     {"RegisterSynchronizationControllers", &RegisterSynchronizationControllers},
+    {"RegisterLayerEntityControllers", &RegisterLayerEntityControllers},
     {"RegisterNoActionController", &RegisterNoActionControllerAndMissingScreens},
     {"RegisterStateControllers", &RegisterStateControllers},
     {"RegisterStateJumpControllers", &RegisterStateJumpControllers},

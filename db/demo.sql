@@ -718,6 +718,8 @@ INSERT INTO DEMO_MENU_ITEMS VALUES (1, 9611, 9601, 9603, 'Справка', 'Бю
 INSERT INTO DEMO_MENU_ITEMS VALUES (2, 9612, 9601, 9602, 'Файл', 'Бюджет.ГлавноеМеню', 'Бюджет.Меню.Файл', 10, '&Файл');
 INSERT INTO DEMO_MENU_ITEMS VALUES (3, 9613, 9602, NULL, 'Сохранить', 'Бюджет.Меню.Файл', NULL, 10, 'Сохранить изменения');
 INSERT INTO DEMO_MENU_ITEMS VALUES (4, 9614, 9602, NULL, 'Выход', 'Бюджет.Меню.Файл', NULL, 20, 'Выход');
+INSERT INTO DEMO_MENU_ITEMS VALUES (29701, 29701, 9602, NULL, 'ЭкспортСправочника', 'Бюджет.Меню.Файл', NULL, 12, 'Экспорт справочника…');
+INSERT INTO DEMO_MENU_ITEMS VALUES (29702, 29702, 9602, NULL, 'ИмпортИзПапки', 'Бюджет.Меню.Файл', NULL, 14, 'Импорт из папки…');
 INSERT INTO DEMO_MENU_ITEMS VALUES (5, 9615, 9603, NULL, 'ОПрограмме', 'Бюджет.Меню.Справка', NULL, 10, 'О программе');
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
   VALUES (162, 'Элементы меню', 0, 'DEMO_MENU_ITEMS', 'Платформа.Представления.Меню.ОписаниеЭлементовМеню');

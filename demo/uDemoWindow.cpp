@@ -326,6 +326,9 @@ void TDemoWindow::ConnectMenu() {
   };
   const TRun runs[] = {
       {"Файл.Сохранить", QKeySequence::Save, [this](IParamValues&) { EditorSaveButton(kLinesEditor).Click(); }},
+      {"Файл.ЭкспортСправочника", QKeySequence(),
+       [this](IParamValues&) { RunReported("Справочник кодов выгружен", [this] { ExportCodeComponents(*parts_->manager); }); }},
+      {"Файл.ИмпортИзПапки", QKeySequence(), [this](IParamValues&) { RunReported("Папка загружена", &ImportComponentsFolder); }},
       {"Файл.Выход", QKeySequence(Qt::CTRL | Qt::Key_Q), [this](IParamValues&) { Window().close(); }},
       {"Справка.ОПрограмме", QKeySequence(Qt::Key_F1),
        [this](IParamValues&) { ShowStatus("Marvesta: слои бюджета, их расчёт и экраны из метаданных"); }},
@@ -385,6 +388,15 @@ void TDemoWindow::RunTourWizard() {
   auto wizard = QueryAs<IMasterDlg>(call->Get_Value("Мастер").IfUnknown());
   if (wizard && call->Get_Value("МодальныйРезультат").AsInt32() == 1)
     ShowStatus("Мастер «" + wizard->Get_Title() + "» пройден");
+}
+
+void TDemoWindow::RunReported(const std::string& done, const std::function<void()>& work) {
+  try {
+    work();
+    ShowStatus(done);
+  } catch (const std::exception& e) {
+    ShowStatus(e.what());
+  }
 }
 
 void TDemoWindow::ShowStatus(const std::string& text) {

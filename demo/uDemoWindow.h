@@ -35,6 +35,7 @@
 
 #include <QRect>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -101,6 +102,8 @@ class TDemoWindow {
   void LockClosedYears();
   void RestrictLines(IVariables* restriction);
   void ShowStatus(const std::string& text);
+  // Runs `work`, then shows `done`, or the failure's message, in the status line.
+  void RunReported(const std::string& done, const std::function<void()>& work);
   void ShowRecordCount();
   bool MayLeave();
   void GroupLinesByYear();

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <iomanip>
 #include <sstream>
 #include <vector>
+#include <unistd.h>
 
 #include "amendments/uAmendmentsRegister.h"
 #include "com/uMarvestaStartup.h"
@@ -35,6 +38,8 @@
 #include "platform/orvanta/uController.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/zelmar5/db/uFbScript.h"
+#include "platform/host/uDialogService.h"
+#include "sync/uComponentFiles.h"
 #include "sync/uExchangeFormat.h"
 #include "sync/uSynchronizationManager.h"
 #include "workflow/states/uLayerStatefulDocument.h"
@@ -368,6 +373,40 @@ std::string PrintCodesExport(ILayersManager& manager, std::ostream& out) {
   return text;
 }
 
+// The handbook exported as components into a temporary folder and installed back from it, the
+// folder dialog answered from the run's script; the names must come back unchanged.
+void PrintCodeComponents(ILayersManager& manager, std::ostream& out) {
+  auto* dialogs = dynamic_cast<THeadlessDialogService*>(GetDialogService().Get());
+  if (!dialogs) return;
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("marvesta-components-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  const std::string exportPath = SystemProperties().Get(kComponentExportPathProperty);
+  SystemProperties().Set(kComponentExportPathProperty, "");
+  auto names = [&] {
+    std::map<std::string, std::string> codes;
+    ComPtr<ILayer> layer = manager.CreateLayer(Variant("Справочник.КБК"));
+    layer->Open(nullptr, false);
+    TStaticSet& data = *layer->GetData();
+    for (data.First(); !data.Eof(); data.Next())
+      codes[data.FieldByName("Код").AsString()] = data.FieldByName("Наименование").AsString();
+    return codes;
+  };
+  const std::map<std::string, std::string> before = names();
+  dialogs->ExpectFolder(folder.string());
+  ExportCodeComponents(manager);
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) files += entry.is_regular_file();
+  out << "\nСправочник кодов выгружен компонентами «Файл → Экспорт справочника…»: " << files
+      << " файлов в папке " << folder.filename().string() << "/Компоненты\n";
+  dialogs->ExpectFolder((folder / "Компоненты").string());
+  ImportComponentsFolder();
+  out << "Папка загружена обратно «Файл → Импорт из папки…»: " << dialogs->ShownMessages().back().text << " Кодов "
+      << names().size() << ", наименования " << (names() == before ? "совпадают" : "различаются") << "\n";
+  SystemProperties().Set(kComponentExportPathProperty, exportPath);
+  std::filesystem::remove_all(folder);
+}
+
 // An exchange document of the codes read back into the handbook by a manager taken from the
 // object factory by its name, its field lists given by the named controller.
 void ImportCodes(const TXmlDocument& source) {
@@ -682,6 +721,22 @@ ComPtr<ILayer> OpenExpenseTotalsByYear(ILayersManager& manager) {
   return totals;
 }
 
+void ExportCodeComponents(ILayersManager& manager) {
+  ComPtr<ILayer> codes = manager.CreateLayer(Variant("Справочник.КБК"));
+  codes->Open(nullptr, false);
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("Слой", Variant(codes));
+  params->Set_AsBoolean("ИспользоватьФайловуюСистему", true);
+  params->Set_Value("СохранениеКомпонента",
+                    Variant(CreateController("Платформа.Синхронизация.ЭкспортИмпорт.ЭкспортДокументаВФайл")));
+  CreateController("Платформа.Синхронизация.ЭкспортИмпорт.ВнешнееЧтениеКомпонентов")->Execute(params.Get());
+}
+
+void ImportComponentsFolder() {
+  auto params = MakeCom<TParamValues>();
+  CreateController("Платформа.Синхронизация.ЭкспортИмпорт.Импорт")->Execute(params.Get());
+}
+
 void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
   TDemoSession session = OpenDemoWorkplace(options);
   out << "База данных рабочего места: " << options.database << (session.created ? " (создана)" : "") << "\n";
@@ -718,6 +773,7 @@ void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
   PrintAmendments(*manager, out);
   PrintCodeExchange(*manager, out);
   PrintCodesImport(*manager, PrintCodesExport(*manager, out), out);
+  PrintCodeComponents(*manager, out);
   TypeCodes(*expenses, out);
   const int64_t editedId = EditExpenses(*expenses, out);
   ComPtr<ILayer> reopened = manager->CreateLayer(Variant(kExpensesAlias));

@@ -64,4 +64,12 @@ inline constexpr const char* kExpensesAlias = "бюджет.расходы";  //
 // The printed run.
 void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out);
 
+// The codes handbook written as metadata components, one file per code, below the developers'
+// export path (the folder dialog asks for it when the path is not set), through the exchange's
+// named controllers.
+void ExportCodeComponents(ILayersManager& manager);
+// Every component file of a folder the folder dialog asks for, installed by the named folder
+// import.
+void ImportComponentsFolder();
+
 }  // namespace mv

@@ -12,6 +12,9 @@
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/orvanta/uController.h"
 #include "platform/tarvel5/uVariables.h"
+#include "sync/uComponentControllers.h"
+#include "sync/uExchangeDrivers.h"
+#include "sync/uFileDialogControllers.h"
 
 namespace mv {
 
@@ -347,10 +350,26 @@ const TSyncControllerRow kCatalogue[] = {
     {2, "Платформа.Синхронизация.ЭкспортИмпорт.ОпределитьВладельца", &Make<TGetLayerRecordParent>},
     {3, "Платформа.Синхронизация.ЭкспортИмпорт.ОпределитьСвойства", &Make<TGetLayerRecordProperty>, true},
     {4, "Платформа.Синхронизация.ЭкспортИмпорт.ПолучитьДанныеПоСсылке", &Make<TGetLayerLinkData>},
+    {5, "Платформа.Синхронизация.ЭкспортИмпорт.ЗагрузитьКомпонентСДиска", &Make<TFileStreamSourceDocumentImportController>},
+    {6, "Платформа.Синхронизация.ЭкспортИмпорт.Импорт", &Make<TFirstImportController>},
+    {7, "Платформа.Синхронизация.ЭкспортИмпорт.ВнешняяУстановкаКомпонентов", &Make<TInstallComponentsExternal>},
+    {8, "Платформа.Синхронизация.ЭкспортИмпорт.ВнешнееЧтениеКомпонентов", &Make<TReadComponentsExternal>},
+    {9, "Платформа.Синхронизация.ЭкспортИмпорт.ФорматироватьКомпонентПередВыгрузкой", &Make<TFormatComponentXML>},
+    {12, "Платформа.Синхронизация.ЭкспортИмпорт.ИмпортСИнтерфейса", &Make<TImportFromInterfaceController>},
+    {13, "Платформа.Синхронизация.ЭкспортИмпорт.СформироватьНаборДокументов", &Make<TCreateInterfaceCollection>},
+    {14, "Платформа.ФайловаяСистема.ДиалогВыбораКаталога", &Make<TCreateFileSelectDialog>},
+    {15, "Платформа.ФайловаяСистема.ДиалогВыбораФайла", &Make<TShowFileOpenDialog>},
+    {16, "Платформа.Синхронизация.ЭкспортИмпорт.ЭкспортДокументаВФайл", &Make<TExportComponentToFile>},
+    {17, "Платформа.Синхронизация.ЭкспортИмпорт.СформироватьИмяФайлаКомпонента", &Make<TExportImportFormatComponentFileName>},
+    {18, "Платформа.Синхронизация.ЭкспортИмпорт.Экспорт", &Make<TExportController>},
+    {19, "Платформа.Синхронизация.ЭкспортИмпорт.ЭкспортДокументаВФайлДляДескрипторов", &Make<TExportComponentToFileDescriptiors>},
     {20, "Платформа.Синхронизация.ЭкспортИмпорт.СообщитьОбОшибке", &Make<TExportImportErrorsAlarm>},
     {21, "Платформа.Синхронизация.ЭкспортИмпорт.ОпределитьИмяКорневогоЭлемента", &Make<TGetExportRootElementName>},
     {22, "Платформа.Синхронизация.ЭкспортИмпорт.УстановитьОпцииОткрытияСлоя", &Make<TCreateByteValue>},
+    {23, "Платформа.Синхронизация.ЭкспортИмпорт.СохранитьДокументВВыбранныйФайл", &Make<TSaveDocumentToFile>},
+    {24, "Платформа.Синхронизация.ЭкспортИмпорт.СохранитьБлобВХМЛЭлементИзСлоя", &Make<TSaveBlobValueToXML>},
     {25, "Платформа.Синхронизация.ЭкспортИмпорт.ДабовитьВЭкспортСистемныеПоля", &MakeSystemFieldsAppender},
+    {30, "Платформа.Синхронизация.ОпределитьПутьВыгрузкиДляБлока", &Make<TGetBlockExportPath>},
 };
 
 }  // namespace

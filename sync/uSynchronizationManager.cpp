@@ -98,6 +98,15 @@ ComPtr<IExchangeDocument> ExchangeDocumentParam(IParamValues* params, std::strin
   return params->Get_Value(name).AsInterface<IExchangeDocument>();
 }
 
+ComPtr<ISynchronizationManager> RequiredManagerParam(const std::string& className, IParamValues* params) {
+  ComPtr<ISynchronizationManager> manager =
+      params && params->HasValue("Менеджер") ? params->Get_Value("Менеджер").AsInterface<ISynchronizationManager>()
+                                             : ComPtr<ISynchronizationManager>();
+  if (!manager)
+    throw EIllegalArgumentException(className, className + ": в Менеджер требуется менеджер синхронизации", "Perform");
+  return manager;
+}
+
 TXmlNode ExchangeElementParam(IParamValues* params, std::string_view name) {
   if (!params || !params->HasValue(name)) return {};
   ComPtr<IExchangeElement> element = params->Get_Value(name).AsInterface<IExchangeElement>();

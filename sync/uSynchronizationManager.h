@@ -64,6 +64,9 @@ class TExchangeDocument : public ComImplements<TBaseObject, IExchangeDocument> {
 
 // The document under `name` of the collection; empty when absent or not a document.
 ComPtr<IExchangeDocument> ExchangeDocumentParam(IParamValues* params, std::string_view name = "ХМЛДокумент");
+// The manager under "Менеджер"; raises EIllegalArgumentException naming `className` when the
+// collection holds none.
+ComPtr<ISynchronizationManager> RequiredManagerParam(const std::string& className, IParamValues* params);
 
 class TExchangeElement : public ComImplements<TBaseObject, IExchangeElement> {
  public:

@@ -7,6 +7,7 @@
 
 #include "controllers/tests/uCalculationFixture.h"
 #include "controllers/uLayerCalcClsLevelController.h"
+#include "controllers/uLayerUtilityControllers.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/orvanta/uController.h"
@@ -151,9 +152,11 @@ TEST_F(DataForming, ContextParamsAndLayersByName) {
   }
 }
 
+// The product registers a later reset under the same name that swallows this failure; the layer
+// controllers' own reset still reports it.
 TEST_F(DataForming, CacheResetNeedsTheAutomationSideOfTheProject) {
   try {
-    CreateController("Платформа.Слои.СброситьКэш")->Execute(MakeCom<TParamValues>().Get());
+    MakeCom<TLayerManagerCacheThrowDownController>()->Execute(MakeCom<TParamValues>().Get());
     FAIL() << "the test project publishes no ILayersMan";
   } catch (const EBaseException& e) {
     EXPECT_EQ(e.Message(), "модуль RozAzedevOvarer: не могу получить интерфейс ILayerMan");

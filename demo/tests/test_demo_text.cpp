@@ -101,6 +101,10 @@ TEST(DemoText, TheAcceptedAmendmentIsPrintedOverTheQuartersItChanges) {
   EXPECT_EQ(static_cast<int>(balances.size()), codes);
   EXPECT_TRUE(std::is_sorted(balances.begin(), balances.end()));
   EXPECT_EQ(std::adjacent_find(balances.begin(), balances.end()), balances.end()) << "one balance per code";
+
+  // The handbook as component files, one per code, installed back through the folder import.
+  EXPECT_NE(text.find("выгружен компонентами «Файл → Экспорт справочника…»: 31 файлов"), std::string::npos) << text;
+  EXPECT_NE(text.find("Импорт выполнен успешно. Кодов 31, наименования совпадают"), std::string::npos) << text;
 }
 
 }  // namespace

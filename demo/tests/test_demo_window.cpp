@@ -197,7 +197,10 @@ TEST_F(DemoWindow, TheMainMenuComesFromMetadataAndItsItemsRunTheWindowsControlle
   EXPECT_TRUE(dynamic_cast<TPanel*>(window.Workplace().GetView("СтрокаСостояния").As<IViewControl>()->GetControl())
                   ->Caption()
                   .startsWith("Marvesta"));
-  bar->actions().at(0)->menu()->actions().at(1)->trigger();  // "Выход"
+  QStringList fileItems;
+  for (QAction* action : TopMenu(window, "&Файл")->actions()) fileItems << action->text();
+  EXPECT_EQ(fileItems, (QStringList{"Сохранить изменения", "Экспорт справочника…", "Импорт из папки…", "Выход"}));
+  TopMenu(window, "&Файл")->actions().at(3)->trigger();  // "Выход"
   EXPECT_FALSE(window.Window().isVisible());
 }
 

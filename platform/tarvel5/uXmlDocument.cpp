@@ -262,6 +262,13 @@ std::vector<std::pair<std::string, std::string>> TXmlNode::Attributes() const {
 
 std::string TXmlNode::Text() const { return node_ ? Take(xmlNodeGetContent(node_)) : std::string(); }
 
+void TXmlNode::SetText(std::string_view text) {
+  if (!IsElement()) Fail("Текст можно задать только элементу", "SetText");
+  CheckText(std::string(text), "текст", {}, "SetText");
+  xmlNodeSetContent(node_, nullptr);
+  if (!text.empty()) xmlNodeAddContentLen(node_, X(text), static_cast<int>(text.size()));
+}
+
 // --- TXmlDocument ---
 
 TXmlDocument::TXmlDocument() : TXmlDocument(xmlNewDoc(X("1.0"))) {}

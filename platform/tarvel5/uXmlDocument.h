@@ -90,6 +90,9 @@ class TXmlNode {
   std::vector<std::pair<std::string, std::string>> Attributes() const;
   // The text of the node and of everything below it.
   std::string Text() const;
+  // Replaces the element's children by one text node holding `text` (no node for an empty
+  // text); handles to the children it had are no longer valid.
+  void SetText(std::string_view text);
 
  private:
   friend class TXmlDocument;

@@ -17,6 +17,7 @@
 #include "engine/manager/uLayersManager.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
+#include "platform/host/uDialogService.h"
 #include "platform/orvanta/tests/uTestControllers.h"
 #include "platform/orvanta/uController.h"
 #include "platform/zelmar5/db/uFbScript.h"
@@ -47,7 +48,7 @@ class ExchangeFixture : public ::testing::Test {
 
   void SetUp() override {
     RunSqlScript(db_.Connection(), ReadFileBytes(std::string(MV_TEST_FIXTURE_DIR) + "/exchange_fixture.sql"));
-    project_ = TestHostProject(db_);
+    project_ = TestHostProject(db_, "tester", dialogs_);
     RegisterTestUser(db_);
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
   }
@@ -99,6 +100,8 @@ class ExchangeFixture : public ::testing::Test {
   }
 
   TestDatabase db_;
+  // Answers the questions and dialogs a test expects; any other fails the test.
+  ComPtr<THeadlessDialogService> dialogs_ = MakeCom<THeadlessDialogService>();
   ComPtr<THostProject> project_;
   ComPtr<ILayersManager> manager_;
   ComPtr<ISynchronizationManager> sync_;
