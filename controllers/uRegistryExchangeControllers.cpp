@@ -79,7 +79,8 @@ void WarnExport(const std::string& text) {
   GetDialogService()->Ask({kExportErrorCaption, text, TDialogIcon::Warning, dbOK});
 }
 
-// The block descriptors with their area of application; none when the system has none.
+}  // namespace
+
 std::vector<std::pair<std::string, int32_t>> BlockDescriptors() {
   std::vector<std::pair<std::string, int32_t>> blocks;
   auto manager = CreateObjectAs<ILayersManager>("TLayersManager");
@@ -94,8 +95,6 @@ std::vector<std::pair<std::string, int32_t>> BlockDescriptors() {
     }
   return blocks;
 }
-
-}  // namespace
 
 std::string ABLControllerExportFolder(const std::string& name,
                                       const std::vector<std::pair<std::string, int32_t>>& blocks) {

@@ -83,6 +83,9 @@ class TRegFileImportController : public ComImplements<TBaseObject, IController> 
 //   area 1, D = X.Y:    _Клиенты\X\Y\АБЛ\Контроллеры\X\Y\M
 // Without a block: АБЛ\M, M being the name up to its last ".". The dots of M become "\".
 std::string ABLControllerExportFolder(const std::string& name, const std::vector<std::pair<std::string, int32_t>>& blocks);
+// The block descriptors of the system ("Платформа.ДескрипторыБлоков") by name with their area of
+// application (0 when not given); none without a layers manager or without the layer.
+std::vector<std::pair<std::string, int32_t>> BlockDescriptors();
 
 void RegisterRegistryExchangeControllers();
 

@@ -117,32 +117,18 @@ void WriteRightsChanges(TStaticSet& set, RightsPage page) {
     if (change.status != ChangeStatus::Modified)
       throw EStatementError("Права на слой не сохранены: строки прав не добавляются и не удаляются", "ApplyUpdates");
   const std::vector<std::string>& statements = set.Script().Statements(StatementSection::ModifyData);
-  manager->BeginUpdates();
-  try {
-    for (const TChangeLogEntry& change : log) {
-      set.InitTempBuffer(change.buffer);
-      struct TDone {
-        TStaticSet& set;
-        ~TDone() { set.DoneTempBuffer(); }
-      } done{set};
-      for (size_t i = 0; i < statements.size(); ++i) {
-        if (!RightsStatementRuns(page, static_cast<int>(i), set)) continue;
-        const TBoundStatement bound = BindStatement(set, statements[i], change.buffer, change.oldBuffer);
-        manager->Execute(bound.sql, bound.params);
-      }
+  WriteChangeLog(set, *manager, log, [&](const TChangeLogEntry& change) {
+    set.InitTempBuffer(change.buffer);
+    struct TDone {
+      TStaticSet& set;
+      ~TDone() { set.DoneTempBuffer(); }
+    } done{set};
+    for (size_t i = 0; i < statements.size(); ++i) {
+      if (!RightsStatementRuns(page, static_cast<int>(i), set)) continue;
+      const TBoundStatement bound = BindStatement(set, statements[i], change.buffer, change.oldBuffer);
+      manager->Execute(bound.sql, bound.params);
     }
-  } catch (...) {
-    manager->SetUpdateError(true);
-    try {
-      manager->EndUpdates();
-    } catch (...) {
-      // The first failure is the one to report.
-    }
-    throw;
-  }
-  if (!manager->EndUpdates())
-    throw EStatementError("Изменения набора данных не сохранены: пакет изменений отменен", "ApplyUpdates");
-  AcceptWhenCommitted(set, *manager, log);
+  });
 }
 
 void EnsureLayerRights(IQueryManager& queries) {

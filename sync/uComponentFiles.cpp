@@ -1,10 +1,7 @@
 #include "sync/uComponentFiles.h"
 
-#include "engine/components/uBlockDescriptorsDefItf.h"
-#include "engine/manager/uEntityListItf.h"
-#include "engine/manager/uLayersManagerItf.h"
+#include "controllers/uRegistryExchangeControllers.h"
 #include "platform/belmaro/uBaseExceptions.h"
-#include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uText.h"
 
 namespace mv {
@@ -65,16 +62,7 @@ TKeyPath NaturalKeyToPath(std::string_view key, std::string_view extension) {
 
 std::vector<TBlockFolderRule> ComponentBlocks() {
   std::vector<TBlockFolderRule> blocks;
-  auto manager = CreateObjectAs<ILayersManager>("TLayersManager");
-  if (!manager || !manager->LayerExists(kBlockDescriptorsLayer)) return blocks;
-  ComPtr<ILayerEntityList> descriptors = manager->GetSystemEntityManager()->GetEntityList(kBlockDescriptorsLayer);
-  for (int32_t i = 0; i < descriptors->Size(); ++i)
-    if (auto descriptor = QueryAs<IBlockDescriptorDef>(descriptors->Get(i))) {
-      const Variant area = descriptor->HasAttribute("ОбластьПрименения")
-                               ? descriptor->Get_AttributeValue("ОбластьПрименения")
-                               : Variant::Null();
-      blocks.push_back({descriptor->Get_Name(), area.AsInt32Or(0)});
-    }
+  for (auto& [name, area] : BlockDescriptors()) blocks.push_back({std::move(name), area});
   return blocks;
 }
 

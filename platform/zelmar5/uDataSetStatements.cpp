@@ -295,21 +295,26 @@ void RunChangeStatements(TStaticSet& set) {
   const std::vector<TChangeLogEntry> log = set.ChangeLog();
   if (log.empty()) return;
   CheckSections(set.Script(), log);
-  manager->BeginUpdates();
+  WriteChangeLog(set, *manager, log, [&](const TChangeLogEntry& change) { WriteChange(*manager, set, change); });
+}
+
+void WriteChangeLog(TStaticSet& set, IQueryManager& manager, const std::vector<TChangeLogEntry>& log,
+                    const std::function<void(const TChangeLogEntry&)>& write) {
+  manager.BeginUpdates();
   try {
-    for (const TChangeLogEntry& change : log) WriteChange(*manager, set, change);
+    for (const TChangeLogEntry& change : log) write(change);
   } catch (...) {
-    manager->SetUpdateError(true);
+    manager.SetUpdateError(true);
     try {
-      manager->EndUpdates();
+      manager.EndUpdates();
     } catch (...) {
       // The first failure is the one to report; the bracket is closed either way.
     }
     throw;
   }
-  if (!manager->EndUpdates())
+  if (!manager.EndUpdates())
     throw EStatementError("Изменения набора данных не сохранены: пакет изменений отменен", "ApplyUpdates");
-  AcceptWhenCommitted(set, *manager, log);
+  AcceptWhenCommitted(set, manager, log);
 }
 
 void CheckNoWritesAwaitingCommit(const TStaticSet& set, const char* methodName) {

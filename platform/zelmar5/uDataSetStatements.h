@@ -34,6 +34,7 @@
 // bound values).
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -127,6 +128,12 @@ void RunChangeStatements(TStaticSet& set);
 // For writers of a set's changes through statements of their own, with the same rules:
 // refuses (EStatementError, `methodName`) a set whose earlier writes still wait for the commit;
 void CheckNoWritesAwaitingCommit(const TStaticSet& set, const char* methodName);
+// writes the entries of `log` (the set's change log) by `write`, one call each, inside one update
+// bracket of `manager`: a failure undoes the bracket and passes on (the set keeps its pending
+// changes), a bracket the manager refuses raises "Изменения набора данных не сохранены: пакет
+// изменений отменен", and the set accepts the entries once the transaction commits;
+void WriteChangeLog(TStaticSet& set, IQueryManager& manager, const std::vector<TChangeLogEntry>& log,
+                    const std::function<void(const TChangeLogEntry&)>& write);
 // and, once `written` (entries of the set's change log) went into the database inside an open
 // update bracket of `manager`, lets the set accept them when that transaction commits, or keep
 // them pending when it is undone.

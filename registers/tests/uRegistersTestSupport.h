@@ -6,44 +6,17 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "engine/manager/tests/uTestHostProject.h"
-#include "engine/manager/uLayersManager.h"
-#include "platform/belmaro/uObjectFactory.h"
-#include "platform/host/uHostSchema.h"
-#include "platform/zelmar5/db/uFbScript.h"
-#include "platform/zelmar5/db/uTestDatabase.h"
-#include "platform/zelmar5/uQueryManager.h"
+#include "engine/manager/tests/uHostedLayersDatabase.h"
 #include "registers/uLayerRegister.h"
 
 namespace mv::testing {
 
-inline std::string ReadRegistersFixture() {
-  std::ifstream in(MV_REGISTERS_FIXTURE, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-class RegistersDatabase : public ::testing::Test {
+class RegistersDatabase : public HostedLayersDatabase {
  protected:
-  void SetUp() override {
-    EnsureHostSchema(db_.Connection());
-    RunSqlScript(db_.Connection(), ReadRegistersFixture());
-    project_ = TestHostProject(db_);
-    RegisterTestUser(db_);
-    manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
-  }
-  void TearDown() override {
-    manager_.Reset();
-    FreeGlobalVars();
-  }
-
-  void Execute(const std::string& sql) { MakeCom<TQueryManager>(db_.Settings())->Execute(sql, {}); }
+  RegistersDatabase() : HostedLayersDatabase(MV_REGISTERS_FIXTURE) {}
 
   // Every row of the statement as its column texts joined by " ", sorted.
   std::vector<std::string> Rows(const std::string& sql) {
@@ -90,10 +63,6 @@ class RegistersDatabase : public ::testing::Test {
     for (const auto& [field, value] : values) data.FieldByName(field).SetValue(value);
     data.Post();
   }
-
-  TestDatabase db_;
-  ComPtr<THostProject> project_;
-  ComPtr<ILayersManager> manager_;
 };
 
 }  // namespace mv::testing
