@@ -55,6 +55,9 @@ void TaxMasterDetail::BuildWindow(int detailCount) {
   tbMain_ = new TToolBar(form_);
   tbMain_->SetName("tbMain");
   tbMain_->SetAlign(TAlign::alTop);
+  // The form's commands are words without pictures: each button as wide as its caption.
+  tbMain_->SetShowCaptions(true);
+  tbMain_->SetList(true);
   gtbAll_ = new TGridToolButton(tbMain_);
   gtbAll_->SetName("gtbAll");
   gtbAll_->SetToolKind(TGridToolKind::Save);
@@ -63,6 +66,13 @@ void TaxMasterDetail::BuildWindow(int detailCount) {
   gtbCancelAll_->SetName("gtbCancelAll");
   gtbCancelAll_->SetToolKind(TGridToolKind::Cancel);
   gtbCancelAll_->OnClick = [this](TControl&) { CancelAll(); };
+  // The bar sizes its own buttons only; these two are as wide as their captions with the mark
+  // of pending changes, so that the mark never cuts the word.
+  for (TGridToolButton* button : {gtbAll_, gtbCancelAll_}) {
+    QToolButton& widget = *button->Button();
+    const int width = widget.sizeHint().width() + widget.fontMetrics().horizontalAdvance(QStringLiteral("● "));
+    button->SetBounds(0, 0, width, tbMain_->ButtonHeight());
+  }
   // The cancel is CancelAll's alone: the button's own pass over its sets finds nothing left.
 
   tsMain_ = new TTabControl(form_);
