@@ -235,10 +235,7 @@ void TaxLayers::DefineCaption() {
   AddField(set, "SENDERID", FieldType::Integer);
   AddField(set, "SENDERRECORDID", FieldType::Integer);
   AddField(set, "CRYPTOSTATUS", FieldType::Integer);
-  AddField(set, "CREATEDATE", FieldType::DateTime, "Дата создания");
-  AddField(set, "CREATERUSER", FieldType::String, "Автор", kUserSize);
-  AddField(set, "UPDATEDATE", FieldType::DateTime, "Дата изменения");
-  AddField(set, "UPDATERUSER", FieldType::String, "Автор изменения", kUserSize);
+  AddAuthorshipFields(set);
   AddField(set, "LayerTypeName", FieldType::String, {}, kTextSize);
   AddField(set, "Alias", FieldType::String, "Алиас", kTextSize, true);
   AddField(set, "Version", FieldType::String, {}, kTextSize);
@@ -280,10 +277,7 @@ void TaxLayers::DefineFields() {
   TField& formula = AddField(set, "FORMULA", FieldType::String, "Формула", 2 * static_cast<int>(kFormulaPartLength));
   AddField(set, "SENDERID", FieldType::Integer);
   AddField(set, "SENDERRECORDID", FieldType::Integer);
-  AddField(set, "CREATEDATE", FieldType::DateTime, "Дата создания");
-  AddField(set, "CREATERUSER", FieldType::String, "Автор", kUserSize);
-  AddField(set, "UPDATEDATE", FieldType::DateTime, "Дата изменения");
-  AddField(set, "UPDATERUSER", FieldType::String, "Автор изменения", kUserSize);
+  AddAuthorshipFields(set);
   AddField(set, "LinkedFieldName", FieldType::String, "Главное поле", kTextSize);
   AddField(set, "EnumName", FieldType::String, "Перечисление", kTextSize);
   AddField(set, "FieldPosition", FieldType::Integer, "Позиция").SetEditMask("99.99.99.99.9");
@@ -329,11 +323,16 @@ void TaxLayers::DefineControlRules() {
   AddField(set, "SoftControl", FieldType::Integer, "Мягкая проверка");
   AddField(set, "SENDERID", FieldType::Integer);
   AddField(set, "SENDERRECORDID", FieldType::Integer);
+  AddAuthorshipFields(set);
+  set.SetSQL(kControlRulesScript);
+}
+
+// Who made a metadata row and who changed it last, and when: the same four columns in every table.
+void TaxLayers::AddAuthorshipFields(TStaticSet& set) {
   AddField(set, "CREATEDATE", FieldType::DateTime, "Дата создания");
   AddField(set, "CREATERUSER", FieldType::String, "Автор", kUserSize);
   AddField(set, "UPDATEDATE", FieldType::DateTime, "Дата изменения");
   AddField(set, "UPDATERUSER", FieldType::String, "Автор изменения", kUserSize);
-  set.SetSQL(kControlRulesScript);
 }
 
 void TaxLayers::DefineNeedControl() {
@@ -343,10 +342,7 @@ void TaxLayers::DefineNeedControl() {
   AddField(set, "LayerName", FieldType::String, "Слой", kTextSize);
   AddField(set, "SoftControl", FieldType::Integer, "Мягкая проверка");
   AddField(set, "LayerRef", FieldType::Integer);
-  AddField(set, "CREATEDATE", FieldType::DateTime, "Дата создания");
-  AddField(set, "CREATERUSER", FieldType::String, "Автор", kUserSize);
-  AddField(set, "UPDATEDATE", FieldType::DateTime, "Дата изменения");
-  AddField(set, "UPDATERUSER", FieldType::String, "Автор изменения", kUserSize);
+  AddAuthorshipFields(set);
   set.SetSQL(kNeedControlScript);
 }
 

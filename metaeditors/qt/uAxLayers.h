@@ -120,6 +120,7 @@ class TaxLayers : public ComImplements<TaxMasterDetail> {
   void DefineFields();
   void DefineControlRules();
   void DefineNeedControl();
+  static void AddAuthorshipFields(TStaticSet& set);
   void DefineUserRights();
   void DefineGroupRights();
   void BuildCaptionColumns();
