@@ -244,8 +244,9 @@ void TExchangeDocumentImport::UseHeaderLayer(ILayer& header, TXmlNode root) {
 
 void TExchangeDocumentImport::ImportRecords(TXmlNode container, ILayer* layer, int pass, bool insertOnly) {
   TImportDepth depth(state_, container.Name());
-  if (layer && pass == 0) ReserveNewRecordIDs(container, *layer, insertOnly);
-  for (TXmlNode child : ExchangeChildElements(container)) {
+  const std::vector<TXmlNode> children = ExchangeChildElements(container);
+  if (layer && pass == 0) ReserveNewRecordIDs(children, *layer, insertOnly);
+  for (TXmlNode child : children) {
     if (child.NameIs(kExchangeObject)) {
       if (!layer)
         throw EBaseException(kSender, "Элемент Объект вне коллекции: у корня документа нет атрибута Класс", "ImportRecords");
@@ -258,9 +259,10 @@ void TExchangeDocumentImport::ImportRecords(TXmlNode container, ILayer* layer, i
   if (pass == 1) state_.AddToCommitList(layer);
 }
 
-void TExchangeDocumentImport::ReserveNewRecordIDs(TXmlNode container, ILayer& layer, bool insertOnly) {
+void TExchangeDocumentImport::ReserveNewRecordIDs(const std::vector<TXmlNode>& children, ILayer& layer,
+                                                  bool insertOnly) {
   int64_t added = 0;
-  for (TXmlNode child : ExchangeChildElements(container))
+  for (TXmlNode child : children)
     if (child.NameIs(kExchangeObject) && child.Attribute("Internal_DeleteRecord").value_or("") != "Y") ++added;
   const bool matches = state_.matchByFUID || (!insertOnly && HasNaturalKeyFields(layer));
   if (matches) added -= layer.GetData()->RecordCount();

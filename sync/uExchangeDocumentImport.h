@@ -40,6 +40,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/layer/uLayerItf.h"
 #include "sync/uExchangeRecordReader.h"
@@ -65,10 +66,10 @@ class TExchangeDocumentImport {
   void RunPass(TXmlNode root, ILayer* layer, int pass, bool insertOnly);
   void ImportRecords(TXmlNode container, ILayer* layer, int pass, bool insertOnly);
   void ImportObject(TXmlNode object, ILayer& layer, int pass, bool insertOnly);
-  // Draws in one step the IDs of the records the container's elements will surely add to the
-  // layer: every element when none can match a record (by natural key or FUID), else as many
-  // elements as the layer's records cannot match (a record matches one element at most).
-  void ReserveNewRecordIDs(TXmlNode container, ILayer& layer, bool insertOnly);
+  // Draws in one step the IDs of the records a container's elements (`children`) will surely add
+  // to the layer: every element when none can match a record (by natural key or FUID), else as
+  // many elements as the layer's records cannot match (a record matches one element at most).
+  void ReserveNewRecordIDs(const std::vector<TXmlNode>& children, ILayer& layer, bool insertOnly);
   void CommitLayers();
 
   // The records of the layers being imported by natural key and by the number pass 0 gave them,
