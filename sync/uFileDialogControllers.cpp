@@ -55,6 +55,7 @@ void TShowFileOpenDialog::Execute(IParamValues* params) {
   request.defaultExtension = OptionalText(params, "Расширение");
   const int32_t existence = OptionalIntParam(*params, "ПроверятьСуществование", -1);
   if (existence == 0 || existence == 1) request.fileMustExist = false;
+  request.confirmExisting = existence == 1;
   const TOpenFileAnswer answer = FileDialogs()->OpenFiles(request);
   if (!answer.confirmed || answer.files.empty())
     params->Set_AsString("Результат", "");

@@ -12,7 +12,7 @@
 //       "ИмяПараметра" is refused under "Диалог выбора пути".
 //   TShowFileOpenDialog ("Платформа.ФайловаяСистема.ДиалогВыбораФайла"): "Мультивыбор",
 //       "Заголовок", "СтартоваяДиректория", "Фильтр", "Расширение", "ПроверятьСуществование" (0 or
-//       1: the file need not exist) → "Результат": the chosen file, the chosen files as comma text,
+//       1: the file need not exist; 1 also asks before an existing one is chosen) → "Результат": the chosen file, the chosen files as comma text,
 //       or the empty text after a cancel.
 //
 // Threads: the caller's (the host thread on screen).

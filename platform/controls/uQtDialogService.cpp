@@ -140,6 +140,12 @@ TOpenFileAnswer TQtDialogService::OpenFiles(const TOpenFileRequest& request) {
       dialog.setFileMode(request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     TOpenFileAnswer answer;
     answer.confirmed = dialog.exec() == QDialog::Accepted;
+    // An existing file chosen where the caller asked to confirm one: "No" shows the box again.
+    while (answer.confirmed && request.confirmExisting && !request.multiSelect && !dialog.selectedFiles().isEmpty() &&
+           QFileInfo::exists(dialog.selectedFiles().first()) &&
+           Ask({request.title, "Файл " + dialog.selectedFiles().first().toStdString() + " уже существует. Заменить?",
+                TDialogIcon::Question, dbYes | dbNo}) != dbYes)
+      answer.confirmed = dialog.exec() == QDialog::Accepted;
     answer.filterIndex = std::max<int32_t>(1, static_cast<int32_t>(filters.indexOf(dialog.selectedNameFilter())) + 1);
     if (answer.confirmed)
       for (const QString& file : dialog.selectedFiles()) answer.files.push_back(file.toStdString());

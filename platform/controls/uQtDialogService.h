@@ -24,6 +24,8 @@ class TQtDialogService : public ComImplements<TBaseObject, IDialogService, IFile
   bool IsKeyDown(THostKey key) override;
 
   bool ChooseFolder(std::string& folder) override;
+  // The toolkit's open box; when the request confirms existing files, choosing one asks whether
+  // to replace it, and "No" shows the box again.
   TOpenFileAnswer OpenFiles(const TOpenFileRequest& request) override;
   // The toolkit's save box: its one filter, the default extension and the overwrite warning as
   // asked; a name longer than the request allows, or a read-only file when the request refuses

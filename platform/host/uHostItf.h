@@ -168,6 +168,7 @@ struct TOpenFileRequest {
   std::string title;
   bool fileMustExist = false;
   bool multiSelect = false;
+  bool confirmExisting = false;  // asks before an existing file is chosen (one file only)
 };
 
 struct TOpenFileAnswer {

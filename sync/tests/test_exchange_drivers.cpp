@@ -325,11 +325,12 @@ TEST_F(ExchangeDrivers, FolderAndFileDialogsAnswerThroughTheDialogService) {
     std::vector<std::string> chosen;  // empty: cancelled
     const char* result;
     bool mustExist;
+    bool confirmExisting;
   } const cases[] = {
-      {false, std::nullopt, {"/a/один.xml"}, "/a/один.xml", true},
-      {true, 0, {"/a/с пробелом.xml", "/a/два.xml"}, "\"/a/с пробелом.xml\",/a/два.xml", false},
-      {false, 1, {}, "", false},
-      {true, 2, {}, "", true},
+      {false, std::nullopt, {"/a/один.xml"}, "/a/один.xml", true, false},
+      {true, 0, {"/a/с пробелом.xml", "/a/два.xml"}, "\"/a/с пробелом.xml\",/a/два.xml", false, false},
+      {false, 1, {}, "", false, true},
+      {true, 2, {}, "", true, false},
   };
   for (const Case& c : cases) {
     TOpenFileAnswer answer;
@@ -345,6 +346,7 @@ TEST_F(ExchangeDrivers, FolderAndFileDialogsAnswerThroughTheDialogService) {
     EXPECT_EQ(params->Get_AsString("Результат"), c.result) << c.result;
     const TOpenFileRequest& request = dialogs_->OpenFileRequests().back();
     EXPECT_EQ(request.fileMustExist, c.mustExist) << c.result;
+    EXPECT_EQ(request.confirmExisting, c.confirmExisting) << c.result;
     EXPECT_EQ(request.multiSelect, c.multi);
     EXPECT_EQ(request.title, "Выбор");
     EXPECT_EQ(request.filter, "XML|*.xml");

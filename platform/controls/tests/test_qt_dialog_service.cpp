@@ -13,6 +13,8 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <thread>
 
 #include "platform/controls/uQtDialogService.h"
@@ -76,6 +78,50 @@ TEST(QtDialogService, AsksWhereAFileGoesWithItsFilterAndExtension) {
   });
   EXPECT_FALSE(dialogs->AskSaveFile(shortNames, fileName));
   EXPECT_EQ(fileName, "прежнее");
+}
+
+TEST(QtDialogService, ChoosingAnExistingFileAsksBeforeItIsTaken) {
+  auto dialogs = MakeCom<TQtDialogService>();
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "mv_open_confirm";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path existing = folder / "есть.xml";
+  { std::ofstream(existing) << "<a/>"; }
+  TOpenFileRequest request;
+  request.title = "Файл обмена";
+  request.initialFolder = folder.string();
+  request.confirmExisting = true;
+  // The box is shown three times: "No" to the existing file brings it back, a new name is taken
+  // without a question, and at the end "Yes" takes the existing file.
+  auto choose = [&](const char* name, std::optional<QMessageBox::StandardButton> answer) {
+    WhenFileBoxShown([=](QFileDialog& box) {
+      box.selectFile(QString::fromStdString((folder / name).string()));
+      if (answer) WhenShown([=](QMessageBox& question) {
+        EXPECT_TRUE(question.text().endsWith("уже существует. Заменить?"));
+        question.button(*answer)->click();
+        if (*answer == QMessageBox::No) WhenFileBoxShown([=](QFileDialog& again) {
+          again.selectFile(QString::fromStdString((folder / "новый.xml").string()));
+          static_cast<QDialog&>(again).accept();
+        });
+      });
+      static_cast<QDialog&>(box).accept();
+    });
+  };
+  choose("есть.xml", QMessageBox::No);
+  TOpenFileAnswer answer = dialogs->OpenFiles(request);
+  ASSERT_TRUE(answer.confirmed);
+  EXPECT_EQ(std::filesystem::path(answer.files.at(0)), folder / "новый.xml");
+
+  choose("есть.xml", QMessageBox::Yes);
+  answer = dialogs->OpenFiles(request);
+  ASSERT_TRUE(answer.confirmed);
+  EXPECT_EQ(std::filesystem::path(answer.files.at(0)), existing);
+
+  // Without the request's confirmation an existing file is taken at once.
+  request.confirmExisting = false;
+  choose("есть.xml", std::nullopt);
+  answer = dialogs->OpenFiles(request);
+  EXPECT_EQ(std::filesystem::path(answer.files.at(0)), existing);
+  std::filesystem::remove_all(folder);
 }
 
 TEST(QtDialogService, AnswersTheButtonPressedOrTheRefusalWhenClosed) {
