@@ -50,7 +50,8 @@ void ClearLinksOfListedFields(ILayerFieldsDescription& fields, const std::string
   const std::string text = "," + list + ",";
   for (fields.First(); !fields.Eof(); fields.Next()) {
     TField& linked = fields.FieldByName("LinkedField");
-    if (linked.IsNull() || text.find(fields.Get_FieldName()) == std::string::npos) continue;
+    const std::string name = fields.Get_FieldName();
+    if (linked.IsNull() || name.empty() || text.find(name) == std::string::npos) continue;
     fields.Edit();
     linked.Clear();
     fields.Post();
@@ -303,6 +304,8 @@ class TTableSnapshot {
     index_ = data.IndexFieldNames();
     rows_.AssignFields(data);
     rows_.Open();
+    // Deleted lines travel too, so that their deletion stays pending.
+    rows_.SetUpdateRecordTypes(UpdateKinds::All);
     TViewGuard view(data);
     data.SetFilter("");
     data.SetFiltered(false);

@@ -73,6 +73,8 @@ class TOperationSaveProcessor : public ComImplements<TBaseObject, IUpdateQueryPr
   TOperationSaveProcessor(ComPtr<IUpdateQueryProcessor> inner, int64_t operationID, ComPtr<IInterfaceMap> keys)
       : inner_(std::move(inner)), operationID_(operationID), keys_(std::move(keys)) {}
   bool ProcessQuery(IUpdateQuery* query, RecBuf data, RecBuf oldData) override {
+    if (RowsOfLine(*query, data) > 1)
+      throw EBaseException(kSaveQuery, Failure(data) + ": ключам строки отвечает не одна строка данных операции", "ProcessQuery");
     bool done = false;
     try {
       done = inner_->ProcessQuery(query, data, oldData);
@@ -91,6 +93,22 @@ class TOperationSaveProcessor : public ComImplements<TBaseObject, IUpdateQueryPr
       if (auto param = keys_->Value(i).As<IQueryParam>())
         line += (line.empty() ? "" : ", ") + keys_->Key(i) + "=" + param->AsString(data);
     return "Не удалось сохранить сумму строки (" + line + ") в операцию " + std::to_string(operationID_);
+  }
+  // How many rows of the operation's data carry the line's keys (the data is indexed by them).
+  int RowsOfLine(IUpdateQuery& query, RecBuf data) {
+    ComPtr<IParamValues> bag = query.GetParams();
+    ComPtr<ILayer> target = bag && bag->HasValue("Слой") ? bag->Get_AsItf("Слой").As<ILayer>() : ComPtr<ILayer>();
+    if (!target || keys_->Count() == 0) return 0;
+    std::vector<Variant> values;
+    for (int32_t i = 0; i < keys_->Count(); ++i) {
+      auto param = keys_->Value(i).As<IQueryParam>();
+      const std::string text = param ? param->AsString(data) : std::string();
+      values.push_back(text.empty() ? Variant::Null() : Variant(text));
+    }
+    TStaticSet& rows = *target->GetData();
+    TRangeGuard range(rows);
+    rows.SetScope(values);
+    return rows.RecordCount();
   }
   ComPtr<IUpdateQueryProcessor> inner_;
   int64_t operationID_;

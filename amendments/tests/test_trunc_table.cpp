@@ -34,6 +34,7 @@ class TruncTable : public HostedLayersDatabase {
     HostedLayersDatabase::SetUp();
     amendment_ = Opened("Тест.Поправка");
     requests_ = amendment_->GetDetail("Заявки", false, false);
+    AllowEditing();
     table_ = Opened("Тест.Строки");
     table_->GetData()->SetIndexFieldNames("КБК");
     bindings_ = Opened("Платформа.Поправки.Операции.ПривязкаКСлоям");
@@ -86,6 +87,26 @@ class TruncTable : public HostedLayersDatabase {
     Data().FieldByName(field).SetAsString(text);
     Data().Post();
   }
+  // The table's own fields are locked once prepared; the unlocking controllers open them in the
+  // product, the test writes past the lock.
+  void TypeOwn(const char* line, const std::string& field, const char* text) {
+    TField& own = Data().FieldByName(field);
+    const bool locked = own.ReadOnly();
+    own.SetReadOnly(false);
+    Type(line, field, text);
+    own.SetReadOnly(locked);
+  }
+  // The operations and their rows may be edited, as the amendment's window allows.
+  void AllowEditing() {
+    TStaticSet& listed = *requests_->GetData();
+    for (listed.First(); !listed.Eof(); listed.Next()) {
+      ComPtr<ILayer> operations = requests_->GetDetail("Операции", false, false);
+      operations->GetCustomizer()->SetEditMode(1);
+      TStaticSet& ops = *operations->GetData();
+      for (ops.First(); !ops.Eof(); ops.Next())
+        operations->GetDetail("ОписаниеОперации", false, false)->GetCustomizer()->SetEditMode(1);
+    }
+  }
   // The save road of the table runs the operation queries, as metadata connects them.
   void ConnectSaveQueries() {
     for (const char* event : {"ФормированиеЗапросовНаИзменение", "ФормированиеЗапросовНаВставку"})
@@ -96,6 +117,11 @@ class TruncTable : public HostedLayersDatabase {
                                   CreateController("РеестрПоправок.ТаблицаПоправок.СформироватьЗапросНаСохранениеОпераций")
                                       ->Execute(params);
                                 }));
+  }
+  // The operations' rows are saved by their owner after the table.
+  void CommitOperationRows() {
+    for (const auto& operation : TableOperations(table_, bindings_, requests_))
+      operation->GetOperation()->GetDetail("ОписаниеОперации", false, false)->CommitUpdates(false);
   }
   // The stored rows of the operations' data, read anew: "operation:code=amount" sorted.
   std::string StoredOperationRows() {
@@ -214,7 +240,7 @@ TEST_F(TruncTable, RecalculationFollowsTheChainAcrossRequests) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.sum) + " " + c.d101 + " " + c.d102);
-    Type("A", "Сумма", c.sum);
+    TypeOwn("A", "Сумма", c.sum);
     Type("A", "Сумма_opd_101", c.d101);
     Type("A", "Сумма_opd_102", c.d102);
     Type("A", "Сумма_opd_103", c.d103);
@@ -248,7 +274,7 @@ TEST_F(TruncTable, SavingWritesTheAmountsIntoTheOperationsRows) {
   Type("A", "Сумма_opd_101", "300");
   Type("B", "Сумма_opd_101", "5");  // line B has no row of operation 101 yet
   table_->CommitUpdates(false);
-  requests_->CommitUpdates(false);
+  CommitOperationRows();
   EXPECT_EQ(StoredOperationRows(), "101:A=300 101:B=5 102:A=110 103:A=-50 201:A=30 201:C=70 ");
 }
 
@@ -276,13 +302,14 @@ TEST_F(TruncTable, AFailingSaveKeepsTheEditsAndTheChain) {
 TEST_F(TruncTable, HostileInputIsRefusedAndLeavesTheTableAsItWas) {
   Prepare();
   const std::string before = Description();
-  Type("B", "Сумма", "15");
+  TypeOwn("B", "Сумма", "15");
   // A 100th request with an operation on the table.
   Execute("execute block as declare n integer = 100; begin while (n < 200) do begin "
           "insert into TT_REQUESTS (ID, RID, AMENDMENT_ID, NUM, PRIORITY_, LayerRef) values (:n, :n + 1000, 5, 'N', 0, 2803); "
           "insert into TT_OPERATIONS (ID, RID, REQUEST_ID, NUM, OPTYPE, ALIAS, LayerRef) "
           "values (:n, :n + 5000, :n + 1000, 1, 2, 'Тест.Строки', 2804); n = n + 1; end end");
   requests_ = amendment_->GetDetail("Заявки", true, false);
+  AllowEditing();
   EXPECT_THROW(Prepare(), EIllegalArgumentException);
   EXPECT_EQ(Description(), before);
   EXPECT_EQ(Cell("B", "Сумма"), "15");
@@ -328,11 +355,11 @@ TEST_F(TruncTable, ColumnLookupsAndTheAcceptedRequestsLock) {
   auto lock = [&](const char* field) {
     auto params = Params({{"Слой", Layer(table_)}, {"ИмяПоля", Variant(field)}});
     CreateController("РеестрПоправок.ТаблицаПоправок.БлокировкаПринятыхПоправок")->Execute(params.Get());
-    return params->HasValue("Результат") ? params->Get_AsString("Результат") : std::string("нет");
+    return params->HasValue("Результат") ? (params->Get_Value("Результат").AsBool() ? "можно" : "нельзя") : "нет ответа";
   };
-  EXPECT_EQ(lock("Сумма_opd_101"), "1");
-  EXPECT_EQ(lock("Сумма_opd_201"), "0");
-  EXPECT_EQ(lock("КБК"), "нет");
+  EXPECT_STREQ(lock("Сумма_opd_101"), "можно");
+  EXPECT_STREQ(lock("Сумма_opd_201"), "нельзя");
+  EXPECT_STREQ(lock("КБК"), "нет ответа");
 }
 
 TEST_F(TruncTable, TheOperationWalkGoesBlockByBlockInNumberOrder) {
@@ -346,6 +373,21 @@ TEST_F(TruncTable, TheOperationWalkGoesBlockByBlockInNumberOrder) {
   auto walker = MakeCom<TTruncTableOperIterator>(table_, bindings_, requests_);
   EXPECT_THROW(walker->Next(), EBaseException);
   EXPECT_THROW(walker->Remove(), ENotImplemented);
+}
+
+TEST_F(TruncTable, BindingParametersOfAnOperationType) {
+  std::string value = "как было";
+  GetBindingParameter("Тест.Строки", 2, "Маппинг.Ключи", value);
+  EXPECT_EQ(value, "КБК=Код");
+  value = "как было";
+  GetBindingParameter("Тест.Строки", 2, "Данные.Источник", value);
+  EXPECT_EQ(value, "как было") << "a parameter the binding lacks leaves the value";
+  try {
+    GetBindingParameter("Тест.Нет", 2, "Маппинг.Ключи", value);
+    ADD_FAILURE();
+  } catch (const EBaseException& e) {
+    EXPECT_STREQ(e.what(), "Не найдена привязка операции к слою:\r\nКод операции = 2\r\nАлиас слоя = \"Тест.Нет\"");
+  }
 }
 
 // The merge options of operation 57 with the key pairs КБК=КБК and ЛС=Счет and the parameter
