@@ -199,8 +199,11 @@ void AddRequestBlock(ILayerFieldsDescription& fields, ILayer& requests, ILayer& 
       }
     }
     const int32_t change = ChangeColumnPosition(block, sumIndex);
-    AppendColumn(fields, HeaderColumn(-change - kTruncSumStep, RequestChangeColumn(sum, requestID), change,
-                                      LabelOf(fields, sum), kAddFieldType));
+    // Locked to the user (code 2) but not to its linked-field handler, which writes the change.
+    TColumnSpec changeColumn =
+        HeaderColumn(-change - kTruncSumStep, RequestChangeColumn(sum, requestID), change, LabelOf(fields, sum), kAddFieldType);
+    changeColumn.readOnly = ReadOnlyCode::RunTimeLocked;
+    AppendColumn(fields, changeColumn);
   }
   const std::string number = requests.GetData()->FieldByName("Номер").AsString();
   TStaticSet& request = *requests.GetData();
@@ -377,7 +380,8 @@ std::string AppendColumnForOperData(ILayerFieldsDescription& fields, ILayer& ope
   const bool dataEditable = MayModify(operationData, sum);
   const std::string result = OperationResultColumn(sum, operationID);
   TColumnSpec resultColumn = DataColumn(-position, result, position + 1, label);
-  resultColumn.readOnly = dataEditable ? ReadOnlyCode::DataEditable : ReadOnlyCode::Locked;
+  // A locked result stays writable for its handler (code 2), so the chain still follows the sum.
+  resultColumn.readOnly = dataEditable ? ReadOnlyCode::DataEditable : ReadOnlyCode::RunTimeLocked;
   resultColumn.hidden = true;
   resultColumn.aggregate = "sum";
   resultColumn.handler = handler;

@@ -82,7 +82,7 @@ class TOperationSaveProcessor : public ComImplements<TBaseObject, IUpdateQueryPr
       throw EBaseException(kSaveQuery, Failure(data) + ": " + e.what(), "ProcessQuery");
     }
     if (!done)
-      throw EBaseException(kSaveQuery, Failure(data) + ": ключам строки отвечает не одна строка данных операции", "ProcessQuery");
+      throw EBaseException(kSaveQuery, Failure(data) + ": строка данных операции не записана", "ProcessQuery");
     return true;
   }
 
@@ -280,12 +280,13 @@ ComPtr<TLayerModifyQuery> CreateOperationSaveQuery(ILayer& table, ITruncTableOpe
     query->GetFields()->Put(mapped->value.empty() ? sum : mapped->value,
                             MakeCom<TSectorQueryParam>(data, operation.GetDataFieldName(), false));
   }
-  auto bag = MakeCom<TParamValues>();
-  bag->Set_AsItf("Слой", target);
-  query->SetParams(bag);
+  // A new processor drops the query's parameters: it comes first.
   query->SetProcessor(MakeCom<TOperationSaveProcessor>(
       MakeCom<TCalcLayerToSourceQueryProcessor>(ComPtr<IUnknown>(RequiredLayersManager(kSaveQuery))),
       operation.GetOperationID(), query->GetKeyFields()));
+  auto bag = MakeCom<TParamValues>();
+  bag->Set_AsItf("Слой", target);
+  query->SetParams(bag);
   target->GetData()->SetIndexFieldNames(index);
   return query;
 }

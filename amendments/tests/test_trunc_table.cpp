@@ -84,7 +84,8 @@ class TruncTable : public HostedLayersDatabase {
   void Type(const char* line, const std::string& field, const char* text) {
     ASSERT_TRUE(Data().Locate("КБК", Variant(line))) << line;
     Data().Edit();
-    Data().FieldByName(field).SetAsString(text);
+    if (*text) Data().FieldByName(field).SetAsString(text);
+    else Data().FieldByName(field).Clear();
     Data().Post();
   }
   // The table's own fields are locked once prepared; the unlocking controllers open them in the
@@ -153,13 +154,13 @@ TEST_F(TruncTable, PreparationAddsOneBlockPerRequestWithOperationsOnTheLayer) {
   } cases[] = {
       {"_modifications_title", 990000000, -990000000, 1, 5, 1, false, 0, "", "", "Дороги"},
       {"_mod11", 990100000, -990100000, 1, 5, 0, false, 0, "", "", "Заявка №1 (Утверждена); Основание: Письмо"},
-      {"_oper_titleСумма_11", 990101000, -990102000, 4, 5, 1, false, 0, "", "", "Сумма, руб."},
+      {"_oper_titleСумма_11", 990101000, -990102000, 4, 5, 2, false, 0, "", "", "Сумма, руб."},
       {"Сумма_opd_101", 990101010, -990101011, 4, 4, 3, false, -990101010, "Value2", "", "Добавить"},
       {"_op_sumСумма_101", 990101011, -990101010, 4, 4, 3, true, -990101020, "Value", "ActiveSum", "Сумма, руб."},
       {"Сумма_opd_102", 990101020, -990101021, 2, 4, 3, false, -990101020, "Percent", "", "Индексировать"},
       {"_op_sumСумма_102", 990101021, -990101020, 4, 4, 3, true, -990101030, "Value1", "PercentValueWithNull", "Сумма, руб."},
       {"_op_sumСумма_103", 990170000, -990101030, 4, 4, 3, false, -990201010, "Value1", "ActiveSum", "Сумма, руб."},
-      {"_oper_titleСумма1_11", 990102000, -990103000, 4, 5, 1, false, 0, "", "", "Сумма 1, руб."},
+      {"_oper_titleСумма1_11", 990102000, -990103000, 4, 5, 2, false, 0, "", "", "Сумма 1, руб."},
       {"Сумма1_opd_101", 990102010, -990102011, 4, 4, 3, false, -990102010, "Value2", "", "Добавить"},
       {"_op_sumСумма1_103", 990171000, -990102030, 4, 4, 3, false, -990202010, "Value1", "ActiveSum", "Сумма 1, руб."},
       {"_mod12", 990200000, -990200000, 1, 5, 0, false, 0, "", "", "Заявка №2; Основание: Заявление"},
@@ -283,7 +284,7 @@ TEST_F(TruncTable, AFailingSaveKeepsTheEditsAndTheChain) {
   Apply();
   ConnectSaveQueries();
   // Two rows of operation 101 for line A: the amount cannot go to one of them.
-  Execute("insert into TT_OPDATA (ID, OPERATION_ID, KBK, SUM0, LayerRef) values (9, 101, 'A', 1, 2805)");
+  Execute("insert into TT_OPDATA (ID, OPERATION_ID, KBK, SUM0, LayerRef) values (280509, 101, 'A', 1, 2805)");
   auto stale = requests_;
   requests_ = amendment_->GetDetail("Заявки", true, false);
   Type("A", "Сумма_opd_101", "300");
@@ -304,10 +305,12 @@ TEST_F(TruncTable, HostileInputIsRefusedAndLeavesTheTableAsItWas) {
   const std::string before = Description();
   TypeOwn("B", "Сумма", "15");
   // A 100th request with an operation on the table.
-  Execute("execute block as declare n integer = 100; begin while (n < 200) do begin "
-          "insert into TT_REQUESTS (ID, RID, AMENDMENT_ID, NUM, PRIORITY_, LayerRef) values (:n, :n + 1000, 5, 'N', 0, 2803); "
-          "insert into TT_OPERATIONS (ID, RID, REQUEST_ID, NUM, OPTYPE, ALIAS, LayerRef) "
-          "values (:n, :n + 5000, :n + 1000, 1, 2, 'Тест.Строки', 2804); n = n + 1; end end");
+  const std::string hundred =
+      " with recursive r (n) as (select 100 from rdb$database union all select n + 1 from r where n < 199) ";
+  Execute("insert into TT_REQUESTS (ID, RID, AMENDMENT_ID, NUM, PRIORITY_, LayerRef)" + hundred +
+          "select n, n + 1000, 5, 'N', 0, 2803 from r");
+  Execute("insert into TT_OPERATIONS (ID, RID, REQUEST_ID, NUM, OPTYPE, ALIAS, LayerRef)" + hundred +
+          "select n, n + 5000, n + 1000, 1, 2, 'Тест.Строки', 2804 from r");
   requests_ = amendment_->GetDetail("Заявки", true, false);
   AllowEditing();
   EXPECT_THROW(Prepare(), EIllegalArgumentException);

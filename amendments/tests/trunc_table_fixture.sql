@@ -105,11 +105,11 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
   VALUES (28054, 2805, 'Объём', 'SUM0', 23, 2, 0, 3);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
   VALUES (28055, 2805, 'Объём1', 'SUM1', 23, 2, 0, 4);
-INSERT INTO TT_OPDATA (ID, OPERATION_ID, KBK, SUM0, LayerRef) VALUES (1, 101, 'A', 200, 2805);
-INSERT INTO TT_OPDATA (ID, OPERATION_ID, KBK, SUM0, LayerRef) VALUES (2, 102, 'A', 110, 2805);
-INSERT INTO TT_OPDATA (ID, OPERATION_ID, KBK, SUM0, LayerRef) VALUES (3, 103, 'A', -50, 2805);
-INSERT INTO TT_OPDATA (ID, OPERATION_ID, KBK, SUM0, LayerRef) VALUES (4, 201, 'A', 30, 2805);
-INSERT INTO TT_OPDATA (ID, OPERATION_ID, KBK, SUM0, LayerRef) VALUES (5, 201, 'C', 70, 2805);
+INSERT INTO TT_OPDATA (ID, OPERATION_ID, KBK, SUM0, LayerRef) VALUES (280501, 101, 'A', 200, 2805);
+INSERT INTO TT_OPDATA (ID, OPERATION_ID, KBK, SUM0, LayerRef) VALUES (280502, 102, 'A', 110, 2805);
+INSERT INTO TT_OPDATA (ID, OPERATION_ID, KBK, SUM0, LayerRef) VALUES (280503, 103, 'A', -50, 2805);
+INSERT INTO TT_OPDATA (ID, OPERATION_ID, KBK, SUM0, LayerRef) VALUES (280504, 201, 'A', 30, 2805);
+INSERT INTO TT_OPDATA (ID, OPERATION_ID, KBK, SUM0, LayerRef) VALUES (280505, 201, 'C', 70, 2805);
 
 -- Operation metadata: additions (type 2) and percentages (type 1) of the lines keep their rows in
 -- "Тест.ДанныеОпераций", keyed КБК=Код, with Сумма=Объём and Сумма1=Объём1.
