@@ -20,6 +20,7 @@
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/layer/uLayerRegisterItf.h"
 #include "engine/fields/uEnumStore.h"
+#include "engine/fields/uLinkedFieldInfo.h"
 #include "engine/manager/uLayerConnectionSlots.h"
 #include "engine/manager/uLayersManager.h"
 #include "engine/manager/uLayersManagerRegistrations.h"
@@ -311,14 +312,15 @@ void PrintAmendmentsTable(ILayersManager& manager, std::ostream& out) {
     for (const auto& operation : operations) {
       operation->SetSumName("Сумма");
       const TField& amount = data.FieldByName(operation->GetDataFieldName());
-      out << "; операция " << operation->GetOperationID() << ": " << (amount.IsNull() ? "—" : amount.AsString()) << " → "
-          << data.FieldByName(operation->GetResultFieldName()).AsString();
+      out << "; операция " << operation->GetOperationID() << ": " << (amount.IsNull() ? "—" : MoneyText(amount.AsFloat()))
+          << " → " << MoneyText(data.FieldByName(operation->GetResultFieldName()).AsFloat());
     }
     int64_t request = -1;
     for (const auto& operation : operations)
       if (operation->GetModifID() != request) {
         request = operation->GetModifID();
-        out << "; изменение заявки " << request << ": " << data.FieldByName(RequestChangeColumn("Сумма", request)).AsString();
+        out << "; изменение заявки " << request << ": "
+            << MoneyText(data.FieldByName(RequestChangeColumn("Сумма", request)).AsFloat());
       }
     out << "\n";
   }
