@@ -7,6 +7,7 @@
 
 #include "amendments/uModificationControllers.h"
 #include "amendments/uModificationEntityAdapters.h"
+#include "amendments/uTruncTable.h"
 #include "com/qt/uViewWaferForm.h"
 #include "controllers/uAttachedFilesControllers.h"
 #include "controllers/uFilterByDetail.h"
@@ -110,6 +111,7 @@ const TRegistrationProcedure kHeadlessProcedures[] = {
     {"RegisterViewDef", &RegisterViewDef},
     {"RegisterDocItemTypeDef", &RegisterDocItemTypeDef},
     {"RegisterModificationControllers", &RegisterModificationControllers},
+    {"RegisterTruncTableControllers", &RegisterTruncTableControllers},
     {"RegisterPainterControllers", &RegisterPainterControllers},
     {"RegisterLocks", &RegisterLocks},
     {"RegisterModificationEntityLists", &RegisterModificationEntityLists},

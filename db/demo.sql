@@ -1937,5 +1937,101 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (27066, 2706, 'Ключи', 'KEYS_TEXT', 3, 2, 6, 100);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (27067, 2706, 'Фильтр', 'FILTER_TEXT', 3, 2, 7, 100);
 
+-- The amendments table over the expense lines. Request 11 of amendment 1 gets a priority, its
+-- operations their type, layer and name: operation 101 works on the quarters, operation 102 adds
+-- to the lines of code 0102 (250 000 in 2026, 100 000 in 2027); its rows are kept in
+-- "Демо.СтрокиОпераций". The bindings of operation types to layers say which fields of those rows
+-- match the lines' keys and feed their sums. Rows take IDs from 28400 on.
+ALTER TABLE DEMO_AMENDMENT_REQUESTS ADD REASON VARCHAR(100);
+ALTER TABLE DEMO_AMENDMENT_REQUESTS ADD PRIORITY_ INTEGER;
+ALTER TABLE DEMO_AMENDMENT_REQUESTS ADD ACCEPT_DATE DATE;
+ALTER TABLE DEMO_AMENDMENT_REQUESTS ADD REJECT_DATE DATE;
+ALTER TABLE DEMO_AMENDMENT_OPERATIONS ADD OPTYPE INTEGER;
+ALTER TABLE DEMO_AMENDMENT_OPERATIONS ADD ALIAS VARCHAR(255);
+ALTER TABLE DEMO_AMENDMENT_OPERATIONS ADD NAME_ VARCHAR(100);
+UPDATE DEMO_AMENDMENT_REQUESTS SET REASON = 'Письмо главы', PRIORITY_ = 1 WHERE RID = 11;
+UPDATE DEMO_AMENDMENT_OPERATIONS SET OPTYPE = 2, ALIAS = 'Бюджет.Расходы.Кварталы', NAME_ = 'Перенос между кварталами'
+  WHERE RID = 101;
+INSERT INTO DEMO_AMENDMENT_OPERATIONS (ID, RID, NUM, REQUEST_ID, LayerRef, OPTYPE, ALIAS, NAME_)
+  VALUES (2, 102, 'О-102', 11, 2522, 2, 'Бюджет.Расходы', 'Увеличение расходов');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28401, 2521, 'Основание', 'REASON', 3, 2, 100, 5);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28402, 2521, 'Приоритет', 'PRIORITY_', 1, 2, 0, 6);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28403, 2521, 'AcceptDate', 'ACCEPT_DATE', 5, 2, 0, 7);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28404, 2521, 'RejectDate', 'REJECT_DATE', 5, 2, 0, 8);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, FieldType, FieldRole, FieldPosition, ClsName, LinkedName,
+  AggregationType)
+  VALUES (28405, 2521, 'Операции', 'Операции', 14, 4, 9, 'РеестрПоправок.ПоправкиКЗакону.Операции', 'Заявка_ИД=ИД', 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28406, 2522, 'ТипОперации', 'OPTYPE', 1, 2, 0, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28407, 2522, 'Слой_Алиас', 'ALIAS', 3, 2, 255, 5);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28408, 2522, 'ИмяОперации', 'NAME_', 3, 2, 100, 6);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, FieldType, FieldRole, FieldPosition, ClsName, LinkedName,
+  AggregationType)
+  VALUES (28409, 2522, 'ОписаниеОперации', 'Строки операции', 14, 4, 7, 'Демо.СтрокиОпераций', 'Операция_ИД=ИД', 2);
+
+CREATE TABLE DEMO_OPERATION_LINES (ID INTEGER NOT NULL PRIMARY KEY, OPERATION_ID INTEGER, CODE VARCHAR(4), YEAR_NO INTEGER,
+  KIND INTEGER, AMOUNT NUMERIC(18,2), ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER,
+  NaturalKey VARCHAR(255));
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2840, 'Строки операций поправок', 0, 'DEMO_OPERATION_LINES', 'Демо.СтрокиОпераций');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Hidden)
+  VALUES (28411, 2840, 'ID', 'ID', 1, 0, 0, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28412, 2840, 'Операция_ИД', 'OPERATION_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28413, 2840, 'КБК', 'CODE', 3, 1, 4, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28414, 2840, 'Год', 'YEAR_NO', 1, 1, 0, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28415, 2840, 'Вид', 'KIND', 1, 1, 0, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28416, 2840, 'Сумма', 'AMOUNT', 23, 2, 0, 5);
+INSERT INTO DEMO_OPERATION_LINES (ID, OPERATION_ID, CODE, YEAR_NO, KIND, AMOUNT, LayerRef) VALUES (28421, 102, '0102', 2026, 1, 250000, 2840);
+INSERT INTO DEMO_OPERATION_LINES (ID, OPERATION_ID, CODE, YEAR_NO, KIND, AMOUNT, LayerRef) VALUES (28422, 102, '0102', 2027, 1, 100000, 2840);
+
+CREATE TABLE DEMO_OPBIND (ID INTEGER NOT NULL PRIMARY KEY, CODE INTEGER, OPTYPE INTEGER, ALIAS VARCHAR(255), DESCR VARCHAR(255));
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2841, 'Привязки операций', 0, 'DEMO_OPBIND', 'Платформа.Поправки.Операции.ПривязкаКСлоям');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28431, 2841, 'ID', 'ID', 1, 0, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28432, 2841, 'КодЗаписи', 'CODE', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28433, 2841, 'ТипОперации', 'OPTYPE', 1, 2, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28434, 2841, 'АлиасСлоя', 'ALIAS', 3, 2, 255, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28435, 2841, 'СлойОписания', 'DESCR', 3, 2, 255, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, FieldType, FieldRole, FieldPosition, ClsName, LinkedName,
+  AggregationType)
+  VALUES (28436, 2841, 'Параметры', 'Параметры', 14, 4, 5, 'Платформа.Поправки.Операции.ПараметрыПоСлоям',
+    'Привязка_КодЗаписи=КодЗаписи', 2);
+INSERT INTO DEMO_OPBIND VALUES (1, 1, 2, 'Бюджет.Расходы', 'Демо.СтрокиОпераций');
+
+CREATE TABLE DEMO_OPPARAMS (ID INTEGER NOT NULL PRIMARY KEY, BIND_CODE INTEGER, BIND_TYPE INTEGER, BIND_ALIAS VARCHAR(255),
+  NAME_ VARCHAR(100), VALUE_ VARCHAR(1000));
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2842, 'Параметры привязок', 0, 'DEMO_OPPARAMS', 'Платформа.Поправки.Операции.ПараметрыПоСлоям');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28441, 2842, 'ID', 'ID', 1, 0, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28442, 2842, 'Привязка_КодЗаписи', 'BIND_CODE', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28443, 2842, 'Привязка_ТипОперации', 'BIND_TYPE', 1, 2, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28444, 2842, 'Привязка_АлиасСлоя', 'BIND_ALIAS', 3, 2, 255, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28445, 2842, 'ИмяПараметра', 'NAME_', 3, 1, 100, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28446, 2842, 'ЗначениеПараметра', 'VALUE_', 3, 2, 1000, 5);
+INSERT INTO DEMO_OPPARAMS VALUES (1, 1, 2, 'Бюджет.Расходы', 'Маппинг.Ключи', 'КБК=КБК,Год=Год,Вид=Вид');
+INSERT INTO DEMO_OPPARAMS VALUES (2, 1, 2, 'Бюджет.Расходы', 'Маппинг.Параметры', 'Сумма=Сумма');
+
 -- The demo's field descriptions belong to layer descriptions: the layers editor lists them.
 UPDATE LayerFields SET ProgIndex = 602 WHERE ProgIndex IS NULL;

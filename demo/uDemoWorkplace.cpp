@@ -13,12 +13,14 @@
 #include <unistd.h>
 
 #include "amendments/uAmendmentsRegister.h"
+#include "amendments/uTruncTableModel.h"
 #include "com/uMarvestaStartup.h"
 #include "engine/components/uProjectUtils.h"
 #include "engine/fields/uCommonUtils.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/layer/uLayerRegisterItf.h"
 #include "engine/fields/uEnumStore.h"
+#include "engine/fields/uLinkedFieldInfo.h"
 #include "engine/manager/uLayerConnectionSlots.h"
 #include "engine/manager/uLayersManager.h"
 #include "engine/manager/uLayersManagerRegistrations.h"
@@ -274,6 +276,53 @@ void PrintAmendments(ILayersManager& manager, std::ostream& out) {
       }
     out << "Кварталы строки " << line << " с применёнными поправками:\n";
     PrintTable(*quarters, manager.GetEnumStore(), out);
+  }
+}
+
+// The amendments table: the expense lines of code 0102 prepared, by the controllers' names, with
+// the blocks of amendment 1's requests, and its operations applied. Each line shows its amount
+// and, per operation on the lines, the operation's amount and the result, then each request's
+// change.
+void PrintAmendmentsTable(ILayersManager& manager, std::ostream& out) {
+  out << "\nТаблица поправок к строкам расходов кода 0102\n";
+  auto ofAmendment = CoVariables::Create();
+  ofAmendment->Set("$Layer.Поправка_ИД", Variant(1));
+  ComPtr<ILayer> requests = OpenAmendmentRequests(ofAmendment.Get());
+  ComPtr<ILayer> bindings = manager.CreateLayer(Variant("Платформа.Поправки.Операции.ПривязкаКСлоям"));
+  bindings->Open(nullptr, false);
+  auto ofCode = CoVariables::Create();
+  ofCode->Set("$Layer.КБК", Variant("0102"));
+  ComPtr<ILayer> lines = manager.CreateLayer(Variant(kExpensesAlias));
+  lines->Open(ofCode.Get(), false);
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("Поправки", Variant(ComPtr<IUnknown>(requests)));
+  params->Set_Value("Таблица", Variant(ComPtr<IUnknown>(lines)));
+  params->Set_Value("ОписанияОпераций", Variant(ComPtr<IUnknown>(bindings)));
+  params->Set_Value("ПолеСуммы", Variant("Сумма"));
+  params->Set_Value("ПоляСумм", Variant("Сумма"));
+  params->Set_Value("СкрытыеПоля", Variant(""));
+  CreateController("РеестрПоправок.ТаблицаПоправок.ПодготовитьСлой")->Execute(params.Get());
+  CreateController("РеестрПоправок.ТаблицаПоправок.ПрименитьПоправки")->Execute(params.Get());
+  const auto operations = TableOperations(lines, bindings, requests);
+  TStaticSet& data = *lines->GetData();
+  data.SetIndexFieldNames("Год;Вид");
+  for (data.First(); !data.Eof(); data.Next()) {
+    out << data.FieldByName("КБК").AsString() << " " << data.FieldByName("Год").AsString() << " вид "
+        << data.FieldByName("Вид").AsString() << ": сумма " << data.FieldByName("Сумма").DisplayText();
+    for (const auto& operation : operations) {
+      operation->SetSumName("Сумма");
+      const TField& amount = data.FieldByName(operation->GetDataFieldName());
+      out << "; операция " << operation->GetOperationID() << ": " << (amount.IsNull() ? "—" : MoneyText(amount.AsFloat()))
+          << " → " << MoneyText(data.FieldByName(operation->GetResultFieldName()).AsFloat());
+    }
+    int64_t request = -1;
+    for (const auto& operation : operations)
+      if (operation->GetModifID() != request) {
+        request = operation->GetModifID();
+        out << "; изменение заявки " << request << ": "
+            << MoneyText(data.FieldByName(RequestChangeColumn("Сумма", request)).AsFloat());
+      }
+    out << "\n";
   }
 }
 
@@ -793,6 +842,7 @@ void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
   PrintRegisterBalances(*manager, out);
   PrintCurrentLimits(*manager, out);
   PrintApproval(*manager, out);
+  PrintAmendmentsTable(*manager, out);
 
   reopened.Reset();
   totals.Reset();

@@ -3,6 +3,7 @@
 // expense line approved through its workflow is read back with its history row; the saved expense
 // lines are posted into the accounting register and its balances printed by code.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -58,7 +59,7 @@ TEST(DemoText, TheAcceptedAmendmentIsPrintedOverTheQuartersItChanges) {
   const std::vector<std::string> section = LinesBetween(text, "Поправки", "Первый код справочника");
   ASSERT_FALSE(section.empty()) << text;
   EXPECT_EQ(section[0], "Принята поправка П-1 «Перенос расходов на обеспечение главы» от 02.03.2026");
-  EXPECT_EQ(section[1], "Операции заявок принятых поправок: 101");
+  EXPECT_EQ(section[1], "Операции заявок принятых поправок: 101, 102");
   // A plain reading shows the base rows only; applied, the operation's rows replace two quarters.
   const std::string joined = [&] {
     std::string all;
@@ -71,6 +72,19 @@ TEST(DemoText, TheAcceptedAmendmentIsPrintedOverTheQuartersItChanges) {
   EXPECT_EQ(Rows(LinesBetween(joined, "Кварталы строки 1005 с применёнными поправками:", "Кварталы")),
             (std::vector<std::string>{"1005 1 4 056 000,00", "1005 2 3 556 000,00", "1005 3 4 556 000,00",
                                       "1005 4 4 056 000,00"}));
+
+  // The amendments table: the lines of code 0102 with the block of request 11; operation 102 adds
+  // 250 000 to the current expenses of 2026 and 100 000 to those of 2027.
+  const std::vector<std::string> table = LinesBetween(text, "Таблица поправок к строкам расходов кода 0102", "\n");
+  const auto lineOf = [&](const std::string& start) {
+    for (const std::string& line : table)
+      if (line.starts_with(start)) return line;
+    return std::string();
+  };
+  EXPECT_THAT(lineOf("0102 2026 вид 1:"), ::testing::HasSubstr("; операция 102: 250000 → "));
+  EXPECT_THAT(lineOf("0102 2026 вид 1:"), ::testing::HasSubstr("; изменение заявки 11: 250000"));
+  EXPECT_THAT(lineOf("0102 2027 вид 1:"), ::testing::HasSubstr("; изменение заявки 11: 100000"));
+  EXPECT_THAT(lineOf("0102 2028 вид 1:"), ::testing::HasSubstr("; операция 102: — → "));
 
   // The first draft line is approved through the workflow and saved with its history row.
   EXPECT_NE(text.find("после повторного открытия её состояние: Утверждена"), std::string::npos) << text;

@@ -402,6 +402,19 @@ const GroupCase kCases[] = {
      "OLDCheckExecTask:i OLDCheckModifyData:i",
      {}, kSameFields, {"601|6|null|null|null|null|null", "602|null|7|null|null|null|null"},
      {"601|6|null|1|0|1|0 #2", "602|null|7|0|1|0|1 #2"}},
+    // Amendments table
+    {"an operation's rows summed into its data column by the binding's keys; rows of no line add lines",
+     "insert=true;default=false;keys=КБК,ЛС;КБК=КБК;ЛС=Счет;Сумма_opd_57=Sum(Сумма)",
+     "КБК:s ЛС:s Сумма:i Сумма_opd_57:i", {"01|L1|100|null", "02|L2|200|null"}, "КБК:s Счет:s Сумма:i",
+     {"01|L1|5", "01|L1|7", "03|L3|9"}, {"01|L1|100|12 #1", "02|L2|200|null", "03|L3|null|9 #2"}},
+    {"the paired version's sums into the summary columns",
+     "insert=true;default=false;keys=КБК;КБК=КБК;_Сумма=Sum(Сумма);_Сумма1=Sum(Сумма1);_Сумма2=Sum(Сумма2)",
+     "КБК:s _Сумма:i _Сумма1:i _Сумма2:i", {"01|null|null|null"}, "КБК:s Сумма:i Сумма1:i Сумма2:i",
+     {"01|1|2|3", "04|4|5|6"}, {"01|1|2|3 #1", "04|4|5|6 #2"}},
+    {"the paired version's sums after its amendments into the amended summary columns",
+     "insert=true;default=false;keys=КБК;КБК=КБК;_СуммаПопр=Sum(Сумма);_Сумма1Попр=Sum(Сумма1);_Сумма2Попр=Sum(Сумма2)",
+     "КБК:s _Сумма:i _СуммаПопр:i _Сумма1Попр:i _Сумма2Попр:i", {"01|1|null|null|null"},
+     "КБК:s Сумма:i Сумма1:i Сумма2:i", {"01|10|20|30"}, {"01|1|10|20|30 #1"}},
 };
 
 TEST(GroupData, EveryOptionTextOfTheSystem) {

@@ -1,0 +1,47 @@
+#include "amendments/uTruncTableUtils.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/fields/uCommonUtils.h"
+#include "platform/belmaro/uText.h"
+
+namespace mv {
+
+void SetReadOnlyCode(ILayerFieldsDescription& fields, int32_t code) {
+  fields.Edit();
+  fields.FieldByName("ReadOnly").SetAsInteger(code);
+  fields.Post();
+}
+
+void DeleteGeneratedFieldDescriptions(ILayerFieldsDescription& fields) {
+  TStaticSet& data = fields.Data();
+  TViewGuard view(data);
+  data.SetFiltered(false);
+  data.SetIndexFieldNames("FieldPosition");
+  data.SetRange({Variant(kGeneratedPositionBase + 1)}, {Variant(kLastFieldPosition)});
+  data.Clear();
+}
+
+void ClearAllLinkedFields(ILayerFieldsDescription& fields) {
+  for (fields.First(); !fields.Eof(); fields.Next()) {
+    TField& linked = fields.FieldByName("LinkedField");
+    if (linked.IsNull()) continue;
+    fields.Edit();
+    linked.Clear();
+    fields.Post();
+  }
+}
+
+void LockFieldsInRangeExcept(ILayerFieldsDescription& fields, int32_t low, int32_t high, const std::string& exceptNames) {
+  const std::vector<std::string> spared = ReadCommaList(exceptNames);
+  for (fields.First(); !fields.Eof(); fields.Next()) {
+    const int32_t role = fields.Get_FieldRole();
+    const int32_t position = fields.Get_FieldPosition();
+    if (role == FieldRole::System || role == FieldRole::HiddenSystem || position < low || position > high) continue;
+    if (IndexOfSameText(fields.Get_FieldName(), spared) >= 0) continue;
+    SetReadOnlyCode(fields, ReadOnlyCode::Locked);
+  }
+}
+
+}  // namespace mv
