@@ -1,5 +1,6 @@
 #include "devtools/designer/uLayerDataTransfer.h"
 
+#include "devtools/designer/uDesignerFieldRules.h"
 #include "devtools/designer/uFieldColumnMaps.h"
 #include "engine/components/uProjectUtils.h"
 #include "engine/fields/uLayerFieldTypes.h"

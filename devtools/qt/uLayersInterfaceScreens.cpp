@@ -55,7 +55,7 @@ class TShowFormGetInController : public ComImplements<TBaseObject, IController> 
     TStaticSet& data = *RequiredLayerParam(kClassName, params)->GetData();
     TFocusGuard focus;
     devtools::TfFormulaGetIn form;
-    form.Execute(GetProjectServer().Get(), data, TGetFromColumns{});
+    form.Execute(GetProjectServer().Get(), data, devtools::TGetFromColumns{});
   }
 };
 
