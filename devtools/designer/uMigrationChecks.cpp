@@ -240,9 +240,11 @@ void TCopyDataOnTableOrFieldChangeController::Execute(IParamValues* params) {
   ComPtr<ILayer> header = RequiredLayerParam(kClassName, params);
   ComPtr<ILayersManager> manager = RequiredLayersManager(kClassName);
   const bool alwaysCopy = OptionalBoolParam(*params, "ВсегдаКопировать", false);
+  ComPtr<IQueryManager> queries = manager->GetQueryManager();
+  ComPtr<IDialogService> dialogs = alwaysCopy ? nullptr : GetDialogService();
   TCheckRun run{*manager,
-                *manager->GetQueryManager(),
-                alwaysCopy ? nullptr : GetDialogService().Get(),
+                *queries,
+                dialogs.Get(),
                 alwaysCopy,
                 OptionalBoolParam(*params, "ПроверятьТаблицу", true),
                 OptionalBoolParam(*params, "ПроверятьПоля", true),
@@ -250,9 +252,9 @@ void TCopyDataOnTableOrFieldChangeController::Execute(IParamValues* params) {
                 OptionalBoolParam(*params, "УдалятьДанные", true),
                 params->HasValue("ОбязательныйПереносПолей") ? params->Get_AsString("ОбязательныйПереносПолей") : "",
                 0};
-  ComPtr<IDialogService> dialogsKept(run.dialogs);
   if (!run.checkTable && !run.checkFields) return;
   run.answers = LoadMigrationAnswers();
+  const uint16_t answersBefore = run.answers;
   TStaticSet& data = *header->GetData();
   if (!data.FindField("ТаблицаБД")) throw EBaseException(kClassName, std::string(kClassName) + ": Не найдено поле ТаблицаБД");
 
@@ -271,7 +273,7 @@ void TCopyDataOnTableOrFieldChangeController::Execute(IParamValues* params) {
   }
   if (data.BookmarkValid(position)) data.GotoBookmark(position);
   data.EndUpdate();
-  if (!alwaysCopy) SaveMigrationAnswers(*manager, run.answers);
+  if (!alwaysCopy && run.answers != answersBefore) SaveMigrationAnswers(*manager, run.answers);
   params->Set_AsInteger("Результат", result);
 }
 
