@@ -17,6 +17,8 @@
 #include "controllers/uNoActionController.h"
 #include "controllers/uRegistryExchangeControllers.h"
 #include "controllers/uSetUserPasswordFormItf.h"
+#include "devtools/designer/uLayersInterfaceRegistration.h"
+#include "devtools/qt/uLayersInterfaceScreens.h"
 #include "engine/components/uProjectUtils.h"
 #include "engine/fields/uClsTreeHandbookFormItf.h"
 #include "engine/fields/uHandbookFormItf.h"
@@ -135,6 +137,7 @@ const TRegistrationProcedure kHeadlessProcedures[] = {
     {"RegisterUserLocks", &RegisterUserLocks},
     {"RegisterSupportOutputReportControllers", &RegisterSupportOutputReportControllers},
     {"RegisterLayerEnumsFactory", &RegisterLayerEnumsFactory},
+    {"RegisterLayersInterfaceControllers", &RegisterLayersInterfaceControllers},
 };
 
 void SetProcedures(std::span<const TRegistrationProcedure> procedures) {
@@ -171,6 +174,7 @@ const TRegistrationProcedure kScreenProcedures[] = {
     {"RegisterAutoGroupOnGrid", &RegisterAutoGroupOnGrid},
     {"RegisterSidePictures", &RegisterSidePictures},
     {"RegisterMasterDlg", &RegisterMasterDlg},
+    {"RegisterLayersInterfaceControllers", &RegisterLayersInterfaceControllersWithScreens},
 };
 
 void InstallScreensSet() {

@@ -629,6 +629,25 @@ CREATE TABLE DataPacket (
   CONSTRAINT PK_DataPacket PRIMARY KEY (ID)
 );
 
+-- Marks of deleted rows: the record's ID and the code of the table it was deleted from (174
+-- for the shared table LayerData). A data move that carries a layer's rows elsewhere drops the
+-- marks of the moved rows.
+CREATE TABLE DelRecIndexes (
+  ID INTEGER NOT NULL,
+  RecordID INTEGER,
+  TableID INTEGER,
+  CONSTRAINT PK_DelRecIndexes PRIMARY KEY (ID)
+);
+CREATE INDEX IX_DelRecIndexes_RecordID ON DelRecIndexes (RecordID);
+
+-- The system's history of layer rows: a table of its own that the data moves and backups of
+-- layer tables leave alone.
+CREATE TABLE LayerSysHistory (
+  ID INTEGER NOT NULL,
+  LayerRef INTEGER,
+  CONSTRAINT PK_LayerSysHistory PRIMARY KEY (ID)
+);
+
 SET TERM ^ ;
 
 CREATE TRIGGER Layers_BIU FOR Layers ACTIVE BEFORE INSERT OR UPDATE POSITION 0 AS
@@ -874,6 +893,25 @@ BEGIN
     NEW.UpdaterUser = CURRENT_USER;
     NEW.UpdateDate = CURRENT_TIMESTAMP;
   END
+END^
+
+
+-- SUBSTR(s, start, length): the piece of a text the statements of data moves cut a column's
+-- value into (SUBSTRING with the arguments as a function takes them).
+CREATE FUNCTION SUBSTR (S VARCHAR(8191), START_POS INTEGER, LEN INTEGER) RETURNS VARCHAR(8191)
+AS
+BEGIN
+  RETURN SUBSTRING(S FROM START_POS FOR LEN);
+END^
+
+CREATE TRIGGER DelRecIndexes_BI FOR DelRecIndexes ACTIVE BEFORE INSERT POSITION 0 AS
+BEGIN
+  IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(G_Shared, 1);
+END^
+
+CREATE TRIGGER LayerSysHistory_BI FOR LayerSysHistory ACTIVE BEFORE INSERT POSITION 0 AS
+BEGIN
+  IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(G_Shared, 1);
 END^
 
 SET TERM ; ^

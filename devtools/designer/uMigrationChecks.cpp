@@ -1,0 +1,437 @@
+#include "devtools/designer/uMigrationChecks.h"
+
+#include <algorithm>
+
+#include "controllers/uControllerParams.h"
+#include "devtools/designer/uFieldColumnMaps.h"
+#include "devtools/designer/uMigrationConfirmations.h"
+#include "engine/components/uProjectUtils.h"
+#include "engine/layer/uLayerItf.h"
+#include "platform/belmaro/uParamValues.h"
+#include "platform/belmaro/uText.h"
+#include "platform/orvanta/uController.h"
+#include "platform/tarvel5/uVariables.h"
+#include "platform/zelmar5/uStaticSet.h"
+
+namespace mv {
+
+namespace {
+
+constexpr const char* kCancelledMessage = "Изменение описания слоёв отменено";
+constexpr const char* kCopyCaption = "Копирование данных";
+constexpr const char* kLayerDescriptions = "Платформа.Слои.ОписанияСлоев";
+constexpr const char* kFieldsDetail = "Поля";
+constexpr uint32_t kFiveButtons = dbYes | dbNo | dbCancel | dbNoToAll | dbYesToAll;
+
+[[noreturn]] void Cancelled(const char* sender) { throw EBaseException(sender, kCancelledMessage); }
+
+int IntOf(const TField* field, int missing) { return field ? field->Value().AsInt32Or(missing) : missing; }
+int OldIntOf(const TField* field, int missing) { return field ? field->OldValue().AsInt32Or(missing) : missing; }
+bool IsDataRole(int role) { return role >= 0 && role <= 2; }
+
+// The changes of one header row: what changed and the maps of the changed fields.
+struct TRowChanges {
+  std::string alias;
+  std::string newTable, oldTable;
+  bool tableChanged = false;
+  bool fieldsChanged = false;
+  bool fieldsSeen = false;
+  std::vector<std::string> edited, newItems, oldItems;
+  std::string NewMap() const { return Joined(newItems); }
+  std::string OldMap() const { return Joined(oldItems); }
+  static std::string Joined(const std::vector<std::string>& items) {
+    std::string text;
+    for (const std::string& item : items) text += (text.empty() ? "" : ",") + item;
+    return text;
+  }
+};
+
+// Asks a question whose answer may be remembered: a set "yes" or "no" bit answers it at once;
+// "Yes to all" and "No to all" set their bit and count as Yes and No.
+TDialogButton AskRemembered(IDialogService& dialogs, uint16_t& answers, uint16_t yesBit, uint16_t noBit,
+                            const std::string& caption, const std::string& text, uint32_t buttons) {
+  if (answers & yesBit) return dbYes;
+  if (answers & noBit) return dbNo;
+  const TDialogButton answer = dialogs.Ask({caption, text, TDialogIcon::Question, buttons});
+  if (answer == dbYesToAll) {
+    answers |= yesBit;
+    return dbYes;
+  }
+  if (answer == dbNoToAll) {
+    answers |= noBit;
+    return dbNo;
+  }
+  return answer;
+}
+
+// The designer's field rows that changed, seen with every row shown and the view restored after.
+void CollectChangedFields(TStaticSet& rows, TRowChanges& changes) {
+  rows.PushView();
+  try {
+    rows.SetFiltered(false);
+    rows.CancelRange();
+    rows.SetUpdateRecordTypes(UpdateKinds::Modified | UpdateKinds::Inserted);
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+      const bool modified = rows.GetUpdateStatus() == UpdateStatus::Modified;
+      if (!IsDataRole(IntOf(rows.FindField("РольПоля"), -1))) continue;
+      if (modified && !IsDataRole(OldIntOf(rows.FindField("РольПоля"), -1))) continue;
+      const std::string name = rows.FieldByName("ИмяПоля").AsString();
+      const std::string current = ToPlusForm(rows.FieldByName("ИмяПоляБД").AsString());
+      const std::string stored = ToPlusForm(rows.FieldByName("ИмяПоляБД").OldValue().AsString());
+      changes.fieldsSeen = true;
+      changes.edited.push_back(name + "=" + current);
+      if (IsBlobColumnList(current) || IsBlobColumnList(stored)) continue;
+      if (current.empty() || stored.empty() || current == stored || !modified) continue;
+      changes.fieldsChanged = true;
+      changes.newItems.push_back(name + "=" + current);
+      changes.oldItems.push_back(name + "=" + stored);
+    }
+  } catch (...) {
+    rows.PopView();
+    throw;
+  }
+  rows.PopView();
+}
+
+// Refuses a column that two data fields of the designer's rows (roles 1 and 2) name, unless the
+// developer accepts it.
+void CheckDuplicateDBFields(TStaticSet& rows, IDialogService* dialogs, bool alwaysCopy) {
+  struct TUse {
+    std::string column;
+    std::vector<std::string> fields;
+  };
+  std::vector<TUse> uses;
+  for (RecBuf record : rows.VisibleRecords()) {
+    rows.InitTempBuffer(record);
+    const int role = IntOf(rows.FindField("РольПоля"), -1);
+    const std::string name = rows.FieldByName("ИмяПоля").AsString();
+    const std::string list = rows.FieldByName("ИмяПоляБД").AsString();
+    rows.DoneTempBuffer();
+    if (role != 1 && role != 2) continue;
+    for (const std::string& column : SplitColumnList(list)) {
+      auto use = std::find_if(uses.begin(), uses.end(), [&](const TUse& u) { return SameText(u.column, column); });
+      if (use == uses.end()) use = uses.insert(uses.end(), {column, {}});
+      if (std::find(use->fields.begin(), use->fields.end(), name) == use->fields.end()) use->fields.push_back(name);
+    }
+  }
+  for (const TUse& use : uses) {
+    if (use.fields.size() < 2) continue;
+    std::string names;
+    for (const std::string& field : use.fields) names += (names.empty() ? "" : ",") + field;
+    const std::string message = "Поле БД " + use.column + " используется в нескольких полях слоя:\n\r" + names;
+    if (alwaysCopy || !dialogs) throw EBaseException("CheckDuplicateDBFields", message);
+    if (dialogs->Ask({"Дублирование полей", message + "\r\nВсе равно сохранить?", TDialogIcon::Warning, dbYes | dbNo}) !=
+        dbYes)
+      throw EBaseException("CheckDuplicateDBFields", message);
+  }
+}
+
+std::string MoveQuestion(const TRowChanges& changes) {
+  std::string text = "Переместить данные в слое " + changes.alias;
+  if (changes.tableChanged) text += " из таблицы " + changes.oldTable + " в " + changes.newTable;
+  if (changes.fieldsChanged) {
+    std::string map = changes.NewMap();
+    std::string shown;
+    for (char c : map) shown += c == ',' ? std::string("\n\r") : c == '=' ? std::string(" в ") : std::string(1, c);
+    text += "\n\rиз полей: \n\r" + shown;
+  }
+  return text + "?";
+}
+
+// The parts of a check call that stay the same for every header row.
+struct TCheckRun {
+  ILayersManager& manager;
+  IQueryManager& queries;
+  IDialogService* dialogs;  // none with "ВсегдаКопировать"
+  bool alwaysCopy;
+  bool checkTable, checkFields, checkDescriptor;
+  bool deleteData;
+  std::string forcedMap;
+  uint16_t answers;
+};
+
+// Moves the rows of one header row's layer as its changes ask; true when the data transfer ran.
+bool MigrateRow(TCheckRun& run, ILayer& header, TRowChanges& changes) {
+  TStaticSet& data = *header.GetData();
+  const int32_t layerID = data.FieldByName("ID").Value().AsInt32Or(0);
+  const bool modified = data.GetUpdateStatus() == UpdateStatus::Modified;
+  changes.newTable = Trim(data.FieldByName("ТаблицаБД").AsString());
+  changes.oldTable = Trim(data.FieldByName("ТаблицаБД").OldValue().AsString());
+  if (run.checkTable && modified)
+    changes.tableChanged = changes.newTable != changes.oldTable && IsMigratableTable(changes.newTable) &&
+                           IsMigratableTable(changes.oldTable);
+  TStatementQueue queue;
+  ComPtr<ILayer> fields;
+  if (run.checkFields && IsMigratableTable(changes.newTable)) fields = header.GetDetailByID(layerID, kFieldsDetail);
+  TStaticSet* rows = fields ? fields->GetData() : nullptr;
+  if (rows) CollectChangedFields(*rows, changes);
+  if (!run.forcedMap.empty()) {
+    changes.fieldsChanged = changes.fieldsSeen = true;
+    for (const std::string& item : MapItemTexts(run.forcedMap)) changes.newItems.push_back(item);
+    if (run.checkDescriptor) UpdateFieldDBNames(run.queries, changes.alias, run.forcedMap, queue);
+  }
+  if (changes.fieldsSeen && rows) CheckDuplicateDBFields(*rows, run.dialogs, run.alwaysCopy);
+  if (!changes.tableChanged && !changes.fieldsChanged) return false;
+  const std::string dataTable = changes.tableChanged ? changes.oldTable : changes.newTable;
+  if (!LayerHasData(run.queries, layerID, dataTable, changes.alias)) return false;
+
+  bool deleteOld = run.deleteData;
+  std::string newMap = changes.NewMap(), oldMap = changes.OldMap(), missing;
+  const auto fit = [&] {
+    FitFieldsToNewTable(run.queries, changes.alias, changes.newTable, rows, missing, queue, oldMap, newMap);
+    if (!missing.empty()) changes.fieldsChanged = true;
+  };
+  if (run.alwaysCopy) {
+    if (changes.tableChanged) fit();
+  } else {
+    IDialogService& dialogs = *run.dialogs;
+    const TDialogButton move = AskRemembered(dialogs, run.answers, MigrationAnswer::MoveYes, MigrationAnswer::MoveNo,
+                                             kCopyCaption, MoveQuestion(changes), kFiveButtons);
+    if (move == dbCancel) Cancelled("TCopyDataOnTableOrFieldChangeController");
+    if (move != dbYes) return false;
+    if (changes.tableChanged) {
+      try {
+        fit();
+      } catch (const std::exception& error) {
+        const std::string text = "Ошибка обращения к таблице " + changes.newTable + ":\r\n" + error.what() +
+                                 "\r\nПродолжить сохранение со следующего изменённого слоя?";
+        if (dialogs.Ask({"Ошибка", text, TDialogIcon::Error, dbYes | dbNo}) == dbYes) return false;
+        throw;
+      }
+      if (!missing.empty()) {
+        const std::string text = "Поля " + missing + " не найдены в таблице " + changes.newTable +
+                                 ".\r\nПодобрать подходящие поля БД и перенести данные?\r\n\"Нет\" - отменить перемещение "
+                                 "данных в слое\r\n\"Отмена\" - прервать изменение описания слоёв";
+        const TDialogButton substitute =
+            AskRemembered(dialogs, run.answers, MigrationAnswer::SubstituteYes, MigrationAnswer::SubstituteNo,
+                          "Отсутствующие поля таблицы", text, kFiveButtons);
+        if (substitute == dbCancel) Cancelled("TCopyDataOnTableOrFieldChangeController");
+        if (substitute != dbYes) return false;
+      }
+    }
+    if (deleteOld) {
+      const bool afterTableChange = changes.tableChanged;
+      const TDialogButton answer = AskRemembered(
+          dialogs, run.answers, afterTableChange ? MigrationAnswer::DeleteOldYes : MigrationAnswer::ClearUnusedYes,
+          afterTableChange ? MigrationAnswer::DeleteOldNo : MigrationAnswer::ClearUnusedNo, kCopyCaption,
+          afterTableChange ? "Удалить старые данные?" : "Очистить неиспользуемые поля?",
+          dbYes | dbNo | dbNoToAll | dbYesToAll);
+      deleteOld = answer == dbYes;
+    }
+  }
+  TTransferRequest request;
+  request.alias = changes.alias;
+  request.newTable = changes.tableChanged ? changes.newTable : std::string();
+  request.oldTable = dataTable;
+  request.designerRows = rows;
+  request.noQuestions = run.alwaysCopy;
+  request.deleteOld = deleteOld;
+  request.oldMap = changes.fieldsChanged ? oldMap : std::string();
+  request.newMap = changes.fieldsChanged ? newMap : std::string();
+  request.queue = &queue;
+  return TransferLayerData(run.queries, run.dialogs, request);
+}
+
+}  // namespace
+
+void TCopyDataOnTableOrFieldChangeController::Execute(IParamValues* params) {
+  constexpr const char* kClassName = "TCopyDataOnTableOrFieldChangeController";
+  CheckRequiredParams(kClassName, params, {"Слой"});
+  ComPtr<ILayer> header = RequiredLayerParam(kClassName, params);
+  ComPtr<ILayersManager> manager = RequiredLayersManager(kClassName);
+  const bool alwaysCopy = OptionalBoolParam(*params, "ВсегдаКопировать", false);
+  ComPtr<IQueryManager> queries = manager->GetQueryManager();
+  ComPtr<IDialogService> dialogs = alwaysCopy ? nullptr : GetDialogService();
+  TCheckRun run{*manager,
+                *queries,
+                dialogs.Get(),
+                alwaysCopy,
+                OptionalBoolParam(*params, "ПроверятьТаблицу", true),
+                OptionalBoolParam(*params, "ПроверятьПоля", true),
+                OptionalBoolParam(*params, "ПроверятьДескриптор", false),
+                OptionalBoolParam(*params, "УдалятьДанные", true),
+                params->HasValue("ОбязательныйПереносПолей") ? params->Get_AsString("ОбязательныйПереносПолей") : "",
+                0};
+  if (!run.checkTable && !run.checkFields) return;
+  run.answers = LoadMigrationAnswers();
+  const uint16_t answersBefore = run.answers;
+  TStaticSet& data = *header->GetData();
+  if (!data.FindField("ТаблицаБД")) throw EBaseException(kClassName, std::string(kClassName) + ": Не найдено поле ТаблицаБД");
+
+  int32_t result = 0;
+  const TBookmark position = data.GetBookmark();
+  data.BeginUpdate();
+  try {
+    for (data.First(); !data.Eof(); data.Next()) {
+      TRowChanges changes;
+      changes.alias = data.FieldByName("АлиасСлоя").AsString();
+      if (MigrateRow(run, *header, changes)) result = 2;
+    }
+  } catch (...) {
+    data.EndUpdate();
+    throw;
+  }
+  if (data.BookmarkValid(position)) data.GotoBookmark(position);
+  data.EndUpdate();
+  if (!alwaysCopy && run.answers != answersBefore) SaveMigrationAnswers(*manager, run.answers);
+  params->Set_AsInteger("Результат", result);
+}
+
+void TCopyDataOnTableOrFieldChangeNoConfirmController::Execute(IParamValues* params) {
+  CheckRequiredParams("TCopyDataOnTableOrFieldChangeNoConfirmController", params, {"Слой"});
+  auto forwarded = MakeCom<TParamValues>();
+  forwarded->Set_Value("Слой", params->Get_Value("Слой"));
+  forwarded->Set_AsInteger("ВсегдаКопировать", 1);
+  forwarded->Set_AsBoolean("УдалятьДанные", true);
+  CreateController("Платформа.Слои.Интерфейс.ПроверитьИзменениеТаблицИПолей")->Execute(forwarded.Get());
+}
+
+void TCopyDataManualController::Execute(IParamValues* params) {
+  constexpr const char* kClassName = "TCopyDataManualController";
+  CheckRequiredParams(kClassName, params, {"Алиас"});
+  const std::string alias = params->Get_AsString("Алиас");
+  const bool withTable = params->HasValue("Таблица"), withFields = params->HasValue("Поля");
+  if (!withTable && !withFields) return;
+  ComPtr<ILayersManager> manager = RequiredLayersManager(kClassName);
+  ComPtr<IQueryManager> queries = manager->GetQueryManager();
+
+  ComPtr<ILayer> header = manager->CreateLayerEx(Variant(kLayerDescriptions), 1);
+  ComPtr<IVariables> context = CoVariables::Create();
+  context->Set("$Layer.АлиасСлоя", Variant(alias));
+  header->Open(context.Get(), false);
+  TStaticSet& data = *header->GetData();
+  if (!data.Locate("АлиасСлоя", Variant(alias), {.caseInsensitive = true}))
+    throw EBaseException(kClassName, "Не найдено описание слоя " + alias);
+  if (withTable) {
+    data.Edit();
+    data.FieldByName("ТаблицаБД").SetAsString(params->Get_AsString("Таблица"));
+    data.Post();
+  }
+  std::vector<std::string> forced;
+  if (withFields) {
+    TStoredLayer stored;
+    ReadStoredLayer(*queries, alias, stored);
+    ComPtr<ILayer> fields = header->GetDetail(kFieldsDetail, false, false);
+    TStaticSet& rows = *fields->GetData();
+    for (const TFieldMapItem& item : SplitFieldMap(params->Get_AsString("Поля"))) {
+      if (rows.Locate("ИмяПоля", Variant(item.field), {.caseInsensitive = true})) {
+        rows.Edit();
+        rows.FieldByName("ИмяПоляБД").SetAsString(ToCommaForm(item.columns));
+        rows.Post();
+        continue;
+      }
+      const bool inLayer = std::any_of(stored.fields.begin(), stored.fields.end(),
+                                       [&](const TTransferField& field) { return SameText(field.name, item.field); });
+      if (!inLayer) throw EBaseException(kClassName, "Не найдено поле " + item.field + " в слое " + alias);
+      forced.push_back(MapItemText(item));
+    }
+  }
+  params->Set_Value("Слой", header);
+  params->Set_AsBoolean("ПроверятьПоля", withFields);
+  params->Set_AsBoolean("ПроверятьТаблицу", withTable);
+  if (!forced.empty()) params->Set_AsString("ОбязательныйПереносПолей", TRowChanges::Joined(forced));
+
+  queries->BeginUpdates();
+  try {
+    MakeCom<TCopyDataOnTableOrFieldChangeController>()->Execute(params);
+    header->CommitUpdates(false);
+  } catch (...) {
+    queries->SetUpdateError(true);
+    queries->RollBack();
+    queries->EndUpdates();
+    throw;
+  }
+  queries->EndUpdates();
+}
+
+void FitFieldsToNewTable(IQueryManager& queries, const std::string& alias, const std::string& newTable,
+                         TStaticSet* designerRows, std::string& missing, TStatementQueue& queue, std::string& oldMap,
+                         std::string& newMap) {
+  missing.clear();
+  if (Trim(newTable).empty()) return;
+  TStoredLayer stored;
+  if (!ReadStoredLayer(queries, alias, stored) || !SameText(stored.alias, alias)) return;
+  TTransferFields fresh = stored.fields;
+  if (designerRows) {
+    ApplyDesignerRows(fresh, *designerRows, true);
+    ApplyDesignerRows(fresh, *designerRows, false);
+  }
+  SetDBNamesFromMap(fresh, newMap, false);
+  const std::vector<TTableColumn> columns = RequireTableColumns(queries, Trim(newTable));
+
+  const auto isDataField = [](const TTransferField& field) { return field.role >= 0 && field.role < 3 && !IsBlobColumnList(field.dbName); };
+  std::vector<std::string> used;
+  for (const TTransferField& field : fresh)
+    if (isDataField(field))
+      for (const std::string& column : SplitColumnList(field.dbName)) used.push_back(column);
+
+  std::vector<std::string> newItems = MapItemTexts(newMap), oldItems = MapItemTexts(oldMap);
+  std::string unfitted;
+  for (size_t i = 0; i < fresh.size(); ++i) {
+    TTransferField& field = fresh[i];
+    if (!isDataField(field)) continue;
+    if (Trim(field.dbName).empty()) throw EBaseException("FitFieldsToNewTable", "Не задано поле БД для поля слоя " + field.name);
+    std::vector<std::string> list = SplitColumnList(field.dbName);
+    bool replaced = false;
+    for (std::string& column : list) {
+      if (FindColumn(columns, column)) continue;
+      missing += (missing.empty() ? "" : ",") + column;
+      const std::string substitute =
+          FindSubstituteColumn(columns, field, used, {}, static_cast<int>(SplitColumnList(field.dbName).size()));
+      if (substitute.empty()) {
+        unfitted += column + " ";
+        continue;
+      }
+      column = substitute;
+      used.push_back(substitute);
+      replaced = true;
+    }
+    if (!replaced) continue;
+    const std::string oldList = field.dbName;
+    field.dbName.clear();
+    for (const std::string& column : list) field.dbName += (field.dbName.empty() ? "" : ",") + column;
+    const std::string item = field.name + "=" + ToPlusForm(field.dbName);
+    const int index = IndexOfMapItem(newItems, field.name);
+    if (index >= 0) {
+      newItems[static_cast<size_t>(index)] = item;
+    } else {
+      newItems.push_back(item);
+      oldItems.push_back(field.name + "=" + ToPlusForm(stored.fields[i].dbName.empty() ? oldList : stored.fields[i].dbName));
+    }
+    if (designerRows && designerRows->Locate("ИмяПоля", Variant(field.name), {.caseInsensitive = true})) {
+      designerRows->Edit();
+      designerRows->FieldByName("ИмяПоляБД").SetAsString(field.dbName);
+      designerRows->Post();
+      queue.push_back({"UPDATE LayerFields SET DBName=? WHERE ID=?",
+                       {Variant(field.dbName), designerRows->FieldByName("ID").Value()}});
+    } else {
+      queue.push_back({"UPDATE LayerFields SET DBName=? WHERE ID=?", {Variant(field.dbName), Variant(field.id)}});
+    }
+  }
+  if (!missing.empty()) {
+    newMap = TRowChanges::Joined(newItems);
+    oldMap = TRowChanges::Joined(oldItems);
+  }
+  if (!unfitted.empty())
+    throw EBaseException("FitFieldsToNewTable", "В новой таблице недостаточно полей, чтобы заменить все отсутствующие!\r\n"
+                                                "Отсутствуют поля: " + missing);
+}
+
+std::string UpdateFieldDBNames(IQueryManager& queries, const std::string& alias, const std::string& map,
+                               TStatementQueue& queue) {
+  const std::vector<TFieldMapItem> items = SplitFieldMap(map);
+  if (items.empty()) return {};
+  TStoredLayer stored;
+  if (!ReadStoredLayer(queries, alias, stored)) throw EBaseException("UpdateFieldDBNames", "Не найдено описание слоя " + alias);
+  bool updated = false;
+  for (const TFieldMapItem& item : items)
+    for (const TTransferField& field : stored.fields)
+      if (SameText(field.name, item.field)) {
+        queue.push_back({"UPDATE LAYERFIELDS SET DBNAME=? WHERE ID=?", {Variant(ToCommaForm(item.columns)), Variant(field.id)}});
+        updated = true;
+        break;
+      }
+  return updated ? "Обновлено описание слоя " + alias : std::string();
+}
+
+}  // namespace mv

@@ -1,0 +1,93 @@
+#include "devtools/qt/uLayersInterfaceScreens.h"
+
+#include "controllers/uControllerParams.h"
+#include "devtools/designer/uLayerDesignerControllers.h"
+#include "devtools/designer/uLayersInterfaceRegistration.h"
+#include "devtools/qt/fFormulaGetIn.h"
+#include "devtools/qt/fGroupFormula.h"
+#include "engine/components/uProjectUtils.h"
+#include "engine/layer/uLayerItf.h"
+#include "platform/controls/uControlView.h"
+#include "platform/orvanta/uController.h"
+#include "platform/zelmar5/qt/uCoolGrid.h"
+#include "platform/zelmar5/uStaticSet.h"
+
+namespace mv {
+
+namespace {
+
+constexpr int kPasteBegins = 24, kPasteEnds = 25;
+
+TCoolGrid* GridOfView(IUnknown* view) {
+  auto control = QueryAs<IViewControl>(view);
+  return control ? dynamic_cast<TCoolGrid*>(control->GetControl()) : nullptr;
+}
+
+IGridColumns* GridColumnsOfView(IUnknown* view) {
+  TCoolGrid* grid = GridOfView(view);
+  return grid ? &grid->GetActiveColumns() : nullptr;
+}
+
+class TShowFormConventionalGroupController : public ComImplements<TBaseObject, IController> {
+ public:
+  void Execute(IParamValues* params) override {
+    constexpr const char* kClassName = "TShowFormConventionalGroupController";
+    CheckRequiredParams(kClassName, params, {"Слой"});
+    TStaticSet& data = *RequiredLayerParam(kClassName, params)->GetData();
+    const std::string stored = data.FieldByName("Формула").AsString();
+    TFocusGuard focus;
+    devtools::TfGroupFormula form;
+    form.ShowFormula(stored);
+    if (form.exec() != QDialog::Accepted) return;
+    const std::string edited = form.GetFormulaText();
+    if (edited == stored) return;
+    data.Edit();
+    data.FieldByName("Формула").SetAsString(edited);
+    data.Post();
+  }
+};
+
+class TShowFormGetInController : public ComImplements<TBaseObject, IController> {
+ public:
+  void Execute(IParamValues* params) override {
+    constexpr const char* kClassName = "TShowFormGetInController";
+    CheckRequiredParams(kClassName, params, {"Слой"});
+    TStaticSet& data = *RequiredLayerParam(kClassName, params)->GetData();
+    TFocusGuard focus;
+    devtools::TfFormulaGetIn form;
+    form.Execute(GetProjectServer().Get(), data, devtools::TGetFromColumns{});
+  }
+};
+
+class TTuneGridForLayerFieldsController : public ComImplements<TBaseObject, IController> {
+ public:
+  void Execute(IParamValues* params) override {
+    constexpr const char* kClassName = "TTuneGridForLayerFieldsController";
+    CheckRequiredParams(kClassName, params, {"Грид"});
+    TCoolGrid* grid = GridOfView(params->Get_Value("Грид").IfUnknown());
+    if (!grid)
+      throw EIllegalArgumentException(kClassName, std::string(kClassName) + ".Perform: в Грид требуется грид", "Perform");
+    grid->OnNotify = [](TCoolGrid& notifying, int code) {
+      TStaticSet* rows = notifying.GetActiveDataSet();
+      if (!rows) return;
+      if (code == kPasteBegins) rows->SetParam("InPasteMode", "1");
+      if (code == kPasteEnds) RelinkPastedMainFields(*rows);
+    };
+  }
+};
+
+}  // namespace
+
+void RegisterLayersInterfaceControllersWithScreens() {
+  RegisterLayersInterfaceControllers();
+  SetGridColumnsOfView(&GridColumnsOfView);
+  auto registrator = ControllersFactory()->Registrator();
+  registrator->RegisterInstance(std::string(kLayersInterfacePrefix) + "НастроитьГридДляПолейСлоя",
+                                MakeCom<TTuneGridForLayerFieldsController>());
+  registrator->RegisterInstance(std::string(kLayersInterfacePrefix) + "ПоказатьРедакторУсловныхГруппировок",
+                                MakeCom<TShowFormConventionalGroupController>());
+  registrator->RegisterInstance(std::string(kLayersInterfacePrefix) + "ПоказатьРедакторВзятьИз",
+                                MakeCom<TShowFormGetInController>());
+}
+
+}  // namespace mv
