@@ -37,6 +37,7 @@
 #include "registers/uLayerEnums.h"
 #include "registers/uLayerRegister.h"
 #include "registers/uSupportOutputReportControllers.h"
+#include "sync/qt/uClipboardControllers.h"
 #include "sync/uExportImportControllers.h"
 #include "sync/uLayerEntityControllers.h"
 #include "sync/uSynchronizationManager.h"
@@ -145,6 +146,12 @@ void RegisterLayerViewsWithParamsPanel() {
   RegisterParamsPanelUiControllers();
 }
 
+// The exchange's controllers with those of the clipboard, which needs the screens' application.
+void RegisterSynchronizationControllersWithClipboard() {
+  RegisterSynchronizationControllers();
+  RegisterClipboardControllers();
+}
+
 // A view's "Компонент" for scripts: the adapter of the control it wraps.
 ComPtr<IDispatch> ControlAdapterOfView(IView& view) {
   auto wrapped = QueryAs<IViewControl>(&view);
@@ -169,6 +176,7 @@ const TRegistrationProcedure kScreenProcedures[] = {
     {"RegisterAutoGroupOnGrid", &RegisterAutoGroupOnGrid},
     {"RegisterSidePictures", &RegisterSidePictures},
     {"RegisterMasterDlg", &RegisterMasterDlg},
+    {"RegisterSynchronizationControllers", &RegisterSynchronizationControllersWithClipboard},
 };
 
 void InstallScreensSet() {
