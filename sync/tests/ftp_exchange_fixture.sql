@@ -1,7 +1,8 @@
 -- The FTP exchange's settings: one row per named set of servers, folders and file names, and
 -- the post-processing controllers run after a document of a layer was saved for upload. The
 -- rows are site data: none is part of the system.
-CREATE TABLE FTP_EXCHANGE_SETTINGS (ID INTEGER NOT NULL PRIMARY KEY, NAME_ VARCHAR(100), HOST_ VARCHAR(255), PORT_ INTEGER, USER_ VARCHAR(100), PASSWORD_ VARCHAR(255), REGION_ VARCHAR(50), EXPORT_NAMES VARCHAR(255), EXPORT_LOCAL VARCHAR(1024), EXPORT_REMOTE VARCHAR(1024), ASK_EXTRA INTEGER, CURRENT_FILE VARCHAR(255), IMPORT_REMOTE VARCHAR(1024), IMPORT_LOCAL VARCHAR(1024), IMPORT_MASK VARCHAR(255), IMPORT_ALL INTEGER, DELETE_LOCAL INTEGER, DELETE_REMOTE INTEGER, RVersion INTEGER);
+CREATE TABLE FTP_EXCHANGE_SETTINGS (ID INTEGER NOT NULL PRIMARY KEY, NAME_ VARCHAR(100), HOST_ VARCHAR(255), PORT_ INTEGER, USER_ VARCHAR(100), PASSWORD_ VARCHAR(255), REGION_ VARCHAR(50), EXPORT_NAMES VARCHAR(255), EXPORT_LOCAL VARCHAR(1024), EXPORT_REMOTE VARCHAR(1024), ASK_EXTRA INTEGER, CURRENT_FILE VARCHAR(255), IMPORT_REMOTE VARCHAR(1024), IMPORT_LOCAL VARCHAR(1024), IMPORT_MASK VARCHAR(255), IMPORT_ALL INTEGER, DELETE_LOCAL INTEGER, DELETE_REMOTE INTEGER, RVersion INTEGER, LayerRef INTEGER, NaturalKey VARCHAR(255), ControlResult INTEGER,
+  ControlMessage VARCHAR(255));
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
   VALUES (2976, 'Настройки обмена через FTP', 0, 'FTP_EXCHANGE_SETTINGS', 'Платформа.Синхронизация.ЭкспортИмпортДокументовЧерезFTP');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
@@ -40,7 +41,8 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
   VALUES (29776, 2976, 'УдалитьФайлыЛокально', 'DELETE_LOCAL', 1, 2, 0, 16);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
   VALUES (29777, 2976, 'УдалитьФайлыУдаленно', 'DELETE_REMOTE', 1, 2, 0, 17);
-CREATE TABLE FTP_EXCHANGE_POSTPROCESSING (ID INTEGER NOT NULL PRIMARY KEY, NAME_ VARCHAR(100), LAYER_ALIAS VARCHAR(255), HANDLER VARCHAR(255), RVersion INTEGER);
+CREATE TABLE FTP_EXCHANGE_POSTPROCESSING (ID INTEGER NOT NULL PRIMARY KEY, NAME_ VARCHAR(100), LAYER_ALIAS VARCHAR(255), HANDLER VARCHAR(255), RVersion INTEGER, LayerRef INTEGER, NaturalKey VARCHAR(255), ControlResult INTEGER,
+  ControlMessage VARCHAR(255));
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
   VALUES (2977, 'Обработка документов обмена через FTP после выгрузки', 0, 'FTP_EXCHANGE_POSTPROCESSING', 'Платформа.Синхронизация.ЭкспортИмпортДокументовЧерезFTPПостОбработка');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)

@@ -21,7 +21,6 @@ using ::testing::HasSubstr;
 namespace {
 
 constexpr const char* kDocumentSet =
-    "<?xml version=\"1.0\" encoding=\"windows-1251\"?>"
     "<Документы><Коллекция Класс=\"Справочник.КБК\"><Объект Код=\"0102\" Наименование=\"Глава &quot;субъекта&quot; "
     "— ёлка №5\"/></Коллекция></Документы>";
 
