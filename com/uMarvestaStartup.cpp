@@ -40,6 +40,7 @@
 #include "registers/uLayerEnums.h"
 #include "registers/uLayerRegister.h"
 #include "registers/uSupportOutputReportControllers.h"
+#include "sync/qt/uClipboardControllers.h"
 #include "sync/uExportImportControllers.h"
 #include "sync/uLayerEntityControllers.h"
 #include "sync/uSynchronizationManager.h"
@@ -150,6 +151,12 @@ void RegisterLayerViewsWithParamsPanel() {
   RegisterParamsPanelUiControllers();
 }
 
+// The exchange's controllers with those of the clipboard, which needs the screens' application.
+void RegisterSynchronizationControllersWithClipboard() {
+  RegisterSynchronizationControllers();
+  RegisterClipboardControllers();
+}
+
 // A view's "Компонент" for scripts: the adapter of the control it wraps.
 ComPtr<IDispatch> ControlAdapterOfView(IView& view) {
   auto wrapped = QueryAs<IViewControl>(&view);
@@ -175,6 +182,7 @@ const TRegistrationProcedure kScreenProcedures[] = {
     {"RegisterSidePictures", &RegisterSidePictures},
     {"RegisterMasterDlg", &RegisterMasterDlg},
     {"RegisterLayersInterfaceControllers", &RegisterLayersInterfaceControllersWithScreens},
+    {"RegisterSynchronizationControllers", &RegisterSynchronizationControllersWithClipboard},
 };
 
 void InstallScreensSet() {

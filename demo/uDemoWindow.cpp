@@ -329,6 +329,11 @@ void TDemoWindow::ConnectMenu() {
       {"Файл.ЭкспортСправочника", QKeySequence(),
        [this](IParamValues&) { RunReported("Справочник кодов выгружен", [this] { ExportCodeComponents(*parts_->manager); }); }},
       {"Файл.ИмпортИзПапки", QKeySequence(), [this](IParamValues&) { RunReported("Папка загружена", &ImportComponentsFolder); }},
+      {"Файл.КопироватьСправочникВБуфер", QKeySequence(),
+       [this](IParamValues&) { RunReported("Справочник кодов скопирован в буфер", [this] { CopyCodesToClipboard(*parts_->manager); }); }},
+      {"Файл.ВставитьДокументыИзБуфера", QKeySequence(), [this](IParamValues&) {
+         RunReported("Документы вставлены из буфера", [this] { PasteDocumentsFromClipboard(*parts_->manager); });
+       }},
       {"Файл.Выход", QKeySequence(Qt::CTRL | Qt::Key_Q), [this](IParamValues&) { Window().close(); }},
       {"Справка.ОПрограмме", QKeySequence(Qt::Key_F1),
        [this](IParamValues&) { ShowStatus("Marvesta: слои бюджета, их расчёт и экраны из метаданных"); }},

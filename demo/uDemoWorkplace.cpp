@@ -42,6 +42,7 @@
 #include "platform/zelmar5/db/uFbScript.h"
 #include "platform/host/uDialogService.h"
 #include "sync/uComponentFiles.h"
+#include "sync/uExchangeDrivers.h"
 #include "sync/uExchangeFormat.h"
 #include "sync/uSynchronizationManager.h"
 #include "workflow/states/uLayerStatefulDocument.h"
@@ -784,6 +785,60 @@ void ExportCodeComponents(ILayersManager& manager) {
 void ImportComponentsFolder() {
   auto params = MakeCom<TParamValues>();
   CreateController("Платформа.Синхронизация.ЭкспортИмпорт.Импорт")->Execute(params.Get());
+}
+
+void CopyCodesToClipboard(ILayersManager& manager) {
+  ComPtr<ILayer> codes = manager.CreateLayer(Variant("Справочник.КБК"));
+  codes->Open(nullptr, false);
+  auto sync = CreateObjectAs<ISynchronizationManager>(kSynchronizationManagerName);
+  sync->ConnectController("ПолучитьСписокПолей", CreateController("Платформа.Синхронизация.ЭкспортИмпорт.ОпределитьСвойства"));
+  sync->ConnectController("ОбработатьСсылку", CreateController("Платформа.Синхронизация.ЭкспортИмпорт.ПолучитьДанныеПоСсылке"));
+  // The set's members are collections of the handbook, as a paste into a layer reads them.
+  ComPtr<IController> rootName = CreateController("Платформа.Синхронизация.ЭкспортИмпорт.ОпределитьИмяКорневогоЭлемента");
+  sync->ConnectController("ПолучениеПараметра", MakeCom<TCallbackController>([rootName](IParamValues* params) {
+                            params->Set_AsString("ИмяКорневогоЭлемента", "Коллекция");
+                            rootName->Execute(params);
+                          }));
+  auto collection = MakeCom<TParamValues>();
+  ComPtr<IController> gather = CreateController("Платформа.Синхронизация.ЭкспортИмпорт.СформироватьНаборДокументов");
+  sync->ConnectController("ЭкспортХМЛДокумента", MakeCom<TCallbackController>([&](IParamValues* params) {
+                            params->Set_Value("Коллекция", Variant(ComPtr<IParamValues>(collection)));
+                            gather->Execute(params);
+                          }));
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("Слой", Variant(codes));
+  params->Set_AsBoolean("ЭкспортироватьВОдинФайл", true);
+  try {
+    sync->Export(params.Get());
+  } catch (...) {
+    sync->Finalize();
+    throw;
+  }
+  sync->Finalize();
+  auto put = MakeCom<TParamValues>();
+  put->Set_Value("Объект", collection->Get_Value("Документы"));
+  CreateController("Платформа.ОперационнаяСистема.ПоместитьОбъектВБуферОбмена")->Execute(put.Get());
+}
+
+void PasteDocumentsFromClipboard(ILayersManager& manager) {
+  auto get = MakeCom<TParamValues>();
+  get->Set_AsInteger("ТипОбъекта", 1);
+  CreateController("Платформа.ОперационнаяСистема.ПолучитьОбъектИзБуфераОбмена")->Execute(get.Get());
+  ComPtr<ILayer> codes = manager.CreateLayer(Variant("Справочник.КБК"));
+  codes->Open(nullptr, false);
+  auto sync = CreateObjectAs<ISynchronizationManager>(kSynchronizationManagerName);
+  ConnectStandardSyncHandlers(*sync);
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("Объект", get->Get_Value("Объект"));
+  params->Set_Value("Менеджер", Variant(sync));
+  params->Set_Value("Слой", Variant(codes));
+  try {
+    CreateController("Платформа.Синхронизация.ЭкспортИмпорт.ИмпортСИнтерфейса")->Execute(params.Get());
+  } catch (...) {
+    sync->Finalize();
+    throw;
+  }
+  sync->Finalize();
 }
 
 void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {

@@ -71,5 +71,11 @@ void ExportCodeComponents(ILayersManager& manager);
 // Every component file of a folder the folder dialog asks for, installed by the named folder
 // import.
 void ImportComponentsFolder();
+// The codes handbook exported by a synchronization manager into one document set, put on the
+// clipboard by the named controller.
+void CopyCodesToClipboard(ILayersManager& manager);
+// The document set of the clipboard imported by the named controller into the handbook of codes,
+// opened for it; nothing is saved.
+void PasteDocumentsFromClipboard(ILayersManager& manager);
 
 }  // namespace mv

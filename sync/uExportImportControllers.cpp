@@ -15,6 +15,7 @@
 #include "sync/uComponentControllers.h"
 #include "sync/uExchangeDrivers.h"
 #include "sync/uFileDialogControllers.h"
+#include "sync/uFtpExchangeControllers.h"
 
 namespace mv {
 
@@ -369,6 +370,10 @@ const TSyncControllerRow kCatalogue[] = {
     {23, "Платформа.Синхронизация.ЭкспортИмпорт.СохранитьДокументВВыбранныйФайл", &Make<TSaveDocumentToFile>},
     {24, "Платформа.Синхронизация.ЭкспортИмпорт.СохранитьБлобВХМЛЭлементИзСлоя", &Make<TSaveBlobValueToXML>},
     {25, "Платформа.Синхронизация.ЭкспортИмпорт.ДабовитьВЭкспортСистемныеПоля", &MakeSystemFieldsAppender},
+    {26, "Платформа.Синхронизация.ЭкспортИмпорт.СохранитьДокументНаСерверЧерезFTP", &Make<TSaveDocumentToFileFTP>},
+    {27, "Платформа.Синхронизация.ЭкспортИмпорт.ЗакачатьФайлНаСерверЧерезFTP", &Make<TUploadFileToServerFTP>},
+    {28, "Платформа.Синхронизация.ЭкспортИмпорт.СкачатьФайлFTPСервера", &Make<TDownloadFileServerFTP>},
+    {29, "Платформа.Интерфейсы.РедакторДокументов.ПолучитьИменаФайловДляИмпортаFTP", &Make<TGetNamesFilesToImportFTP>},
     {30, "Платформа.Синхронизация.ОпределитьПутьВыгрузкиДляБлока", &Make<TGetBlockExportPath>},
 };
 

@@ -39,7 +39,10 @@
 #include "params/newer/qt/uConstraintParamsScreen.h"
 #include "params/newer/uConstraintParamsItf.h"
 #include "platform/belmaro/uObjectFactory.h"
+#include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
+#include "platform/orvanta/uController.h"
+#include "sync/uSynchronizationManager.h"
 #include "platform/zelmar5/qt/uParamsObjectInspector.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
@@ -199,9 +202,72 @@ TEST_F(DemoWindow, TheMainMenuComesFromMetadataAndItsItemsRunTheWindowsControlle
                   .startsWith("Marvesta"));
   QStringList fileItems;
   for (QAction* action : TopMenu(window, "&Файл")->actions()) fileItems << action->text();
-  EXPECT_EQ(fileItems, (QStringList{"Сохранить изменения", "Экспорт справочника…", "Импорт из папки…", "Выход"}));
-  TopMenu(window, "&Файл")->actions().at(3)->trigger();  // "Выход"
+  EXPECT_EQ(fileItems, (QStringList{"Сохранить изменения", "Экспорт справочника…", "Импорт из папки…",
+                                    "Копировать справочник в буфер", "Вставить документы из буфера", "Выход"}));
+  TopMenu(window, "&Файл")->actions().at(5)->trigger();  // "Выход"
   EXPECT_FALSE(window.Window().isVisible());
+}
+
+// «Файл → Копировать справочник в буфер» puts the codes handbook on the clipboard as a document
+// set; «Вставить документы из буфера» reads it into the handbook opened for it, saving nothing:
+// the stored handbook is the same after the round trip.
+TEST_F(DemoWindow, TheHandbookGoesToTheClipboardAndIsPastedBackUnchanged) {
+  auto storedCodes = [&] {
+    std::vector<std::string> rows;
+    ComPtr<ILayer> codes = session_.manager->CreateLayer(Variant("Справочник.КБК"));
+    codes->Open(nullptr, false);
+    TStaticSet& data = *codes->GetData();
+    for (data.First(); !data.Eof(); data.Next())
+      rows.push_back(data.FieldByName("Код").AsString() + " " + data.FieldByName("Наименование").AsString());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  };
+  const std::vector<std::string> before = storedCodes();
+  ASSERT_FALSE(before.empty());
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  window.Window().show();
+  QApplication::processEvents();
+  QApplication::clipboard()->clear();
+  auto item = [&](const QString& caption) {
+    for (QAction* action : TopMenu(window, "&Файл")->actions())
+      if (action->text() == caption) return action;
+    return static_cast<QAction*>(nullptr);
+  };
+  ASSERT_TRUE(item("Копировать справочник в буфер"));
+  item("Копировать справочник в буфер")->trigger();
+  auto* status = dynamic_cast<TPanel*>(window.Workplace().GetView("СтрокаСостояния").As<IViewControl>()->GetControl());
+  EXPECT_EQ(status->Caption(), "Справочник кодов скопирован в буфер");
+  const QString copied = QApplication::clipboard()->text();
+  EXPECT_TRUE(copied.contains("<Документы>")) << copied.left(200).toStdString();
+  EXPECT_TRUE(copied.contains(QString::fromStdString(before.front().substr(before.front().find(' ') + 1))));
+
+  item("Вставить документы из буфера")->trigger();
+  EXPECT_EQ(status->Caption(), "Документы вставлены из буфера");
+  EXPECT_EQ(storedCodes(), before);
+}
+
+// The FTP exchange's names resolve in the demo; without a settings row (the server is site data)
+// the upload and the download return quietly and the save says what is missing.
+TEST_F(DemoWindow, TheFtpExchangeWithoutSettingsIsQuietButTheSaveSaysWhy) {
+  for (const char* name : {"Платформа.Синхронизация.ЭкспортИмпорт.СохранитьДокументНаСерверЧерезFTP",
+                           "Платформа.Синхронизация.ЭкспортИмпорт.ЗакачатьФайлНаСерверЧерезFTP",
+                           "Платформа.Синхронизация.ЭкспортИмпорт.СкачатьФайлFTPСервера",
+                           "Платформа.Интерфейсы.РедакторДокументов.ПолучитьИменаФайловДляИмпортаFTP"})
+    EXPECT_TRUE(CreateController(name)) << name;
+  auto params = MakeCom<TParamValues>();
+  EXPECT_NO_THROW(CreateController("Платформа.Синхронизация.ЭкспортИмпорт.ЗакачатьФайлНаСерверЧерезFTP")->Execute(params.Get()));
+  EXPECT_NO_THROW(CreateController("Платформа.Синхронизация.ЭкспортИмпорт.СкачатьФайлFTPСервера")->Execute(params.Get()));
+  EXPECT_FALSE(params->HasValue("Результат"));
+  EXPECT_FALSE(params->HasValue("Статус"));
+  auto document = MakeCom<TExchangeDocument>();
+  document->Document() = TXmlDocument::LoadFromText("<Коллекция Класс=\"Справочник.КБК\"/>", "тест");
+  params->Set_Value("ХМЛДокумент", Variant(ComPtr<IExchangeDocument>(document)));
+  try {
+    CreateController("Платформа.Синхронизация.ЭкспортИмпорт.СохранитьДокументНаСерверЧерезFTP")->Execute(params.Get());
+    ADD_FAILURE() << "the save went through without settings";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "Не заданы настройки FTP-сервера ZoruduzeDIV");
+  }
 }
 
 TEST_F(DemoWindow, TheOlderPanelUnderTheNavigatorOpensTheExpenseLayerFiltered) {
