@@ -39,6 +39,7 @@
 #include "registers/uSupportOutputReportControllers.h"
 #include "sync/uExportImportControllers.h"
 #include "sync/uLayerEntityControllers.h"
+#include "sync/automation/uLayerBufferFactory.h"
 #include "sync/uSynchronizationManager.h"
 #include "ui/framework/construction/uTreeModelDef.h"
 #include "ui/framework/construction/uViewsFactory.h"
@@ -97,6 +98,12 @@ void RegisterNoActionControllerAndMissingScreens() {
   if (!screensInstalled) RegisterUnavailableScreens();
 }
 
+// The exchange registers its layer buffers with its synchronization manager.
+void RegisterSynchronizationManagerAndBuffers() {
+  RegisterSynchronizationManager();
+  RegisterLayerBufferFactory();
+}
+
 // The procedures of every subsystem above the engine that needs no screen, by their slots.
 const TRegistrationProcedure kHeadlessProcedures[] = {
     {"RegisterLayerVersions", &RegisterLayerVersions},
@@ -122,7 +129,7 @@ const TRegistrationProcedure kHeadlessProcedures[] = {
     {"RegisterConstraintParamsControllers", &RegisterConstraintParamsControllers},
     {"RegisterFacialAccRights", &RegisterFacialAccRights},
     {"RegisterFilterByDetailControllers", &RegisterFilterByDetailControllers},
-    {"RegisterSynchronizationManager", &RegisterSynchronizationManager},
+    {"RegisterSynchronizationManager", &RegisterSynchronizationManagerAndBuffers},
     {"RegisterSynchronizationControllers", &RegisterSynchronizationControllers},
     {"RegisterLayerEntityControllers", &RegisterLayerEntityControllers},
     {"RegisterNoActionController", &RegisterNoActionControllerAndMissingScreens},

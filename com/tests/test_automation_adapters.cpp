@@ -596,6 +596,7 @@ class TTestBuffer : public ComImplements<TDispatchable<TTestBuffer>, ILayerBuffe
     calls_.push_back("merge into " + target->GetDescription()->Get_Alias() + " by " + std::to_string(mode) + " of " +
                      std::to_string(rows.RecordCount()) + " rows");
   }
+  TStaticSet& GetDataSet() override { return rows; }
   TStaticSet rows;
 
  private:
