@@ -40,6 +40,7 @@
 #include "sync/uExportImportControllers.h"
 #include "sync/uLayerEntityControllers.h"
 #include "sync/automation/uLayerBufferFactory.h"
+#include "sync/qt/uMatchAndPasteController.h"
 #include "sync/uSynchronizationManager.h"
 #include "ui/framework/construction/uTreeModelDef.h"
 #include "ui/framework/construction/uViewsFactory.h"
@@ -146,10 +147,11 @@ void SetProcedures(std::span<const TRegistrationProcedure> procedures) {
   for (const TRegistrationProcedure& procedure : procedures) SetRegistrationProcedure(procedure.name, procedure.run);
 }
 
-// The older parameter panel's rows sit on the layer screens.
+// The older parameter panel's rows and the exchange's paste with matching sit on the layer screens.
 void RegisterLayerViewsWithParamsPanel() {
   RegisterLayerViews();
   RegisterParamsPanelUiControllers();
+  RegisterMatchAndPasteController();
 }
 
 // A view's "Компонент" for scripts: the adapter of the control it wraps.

@@ -190,3 +190,27 @@ TEST_F(LibraryEndToEnd, AScriptCreatesLayersManThroughTheHostAndDrivesLayersByNa
     EXPECT_THAT(detail, ::testing::HasSubstr(c.message));
   }
 }
+
+TEST_F(LibraryEndToEnd, AScriptMergesABufferIntoALayerAndTheCommitReachesTheDatabase) {
+  ASSERT_EQ(registerServer_(), S_OK) << TakeErrorInfo().description;
+  IUnknown* project = static_cast<IRegistry*>(project_.Get());
+  const int32_t line = QuerySql(db_.Connection(), "select min(ID) from DEMO_EXPENSES")[0][0].AsInt32();
+  const int64_t lines = QuerySql(db_.Connection(), "select count(*) from DEMO_EXPENSES")[0][0].AsInt64();
+  const std::string script = R"(П(): вариант;
+переменные Менеджер, Слой, Буфер, Поля: вариант;
+начало
+  Менеджер := СоздатьОбъект("Layers.LayersMan");
+  Слой := Менеджер.CreateLayerByAlias("Бюджет.Расходы");
+  Слой.Open;
+  Буфер := Слой.CreateBuffer(1);
+  Поля := CreateVariables;
+  Поля.Значение("ID") := )" + std::to_string(line) + R"(;
+  Поля.Значение("Сумма") := 777;
+  Результат := Буфер.CreateRecord(Поля, 3);
+  Слой.GroupDataFromBuffer(Буфер, 1);
+  Слой.Commit;
+конец.)";
+  EXPECT_FALSE(RunScript(project, script).AsBool()) << "the line was found in the buffer";
+  EXPECT_DOUBLE_EQ(StoredAmount(db_.Connection(), line), 777);
+  EXPECT_EQ(QuerySql(db_.Connection(), "select count(*) from DEMO_EXPENSES")[0][0].AsInt64(), lines);
+}

@@ -1,6 +1,7 @@
 #include "sync/automation/uLayerBufferDisp.h"
 
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uBelmaroItf.h"
 #include "platform/tarvel5/uDataSetAdapter.h"
 #include "platform/tarvel5/uVariables.h"
 
@@ -16,11 +17,17 @@ constexpr const char* kFieldValuesForm =
 
 std::string OptionalText(const Variant& value) { return value.IsMissing() || value.IsNullOrEmpty() ? std::string() : value.AsString(); }
 
-// FieldValues of CreateRecord: a variables collection, or an array of alternating names and values.
+// FieldValues of CreateRecord: a variables or parameters collection, or an array of alternating
+// names and values.
 TLayerBuffer::TFieldValues FieldValuesOf(const Variant& value) {
   TLayerBuffer::TFieldValues pairs;
   if (auto variables = QueryAs<IVariables>(value.IfUnknown())) {
     for (int32_t i = 0; i < variables->Count(); ++i) pairs.emplace_back(variables->NameAt(i), variables->ValueAt(i));
+    return pairs;
+  }
+  // The collection scripts make (CreateVariables) serves the same purpose.
+  if (auto params = QueryAs<IParamValues>(value.IfUnknown())) {
+    for (const std::string& name : params->Names()) pairs.emplace_back(name, params->Get_Value(name));
     return pairs;
   }
   if (!value.IsArray() || value.Array().Count() % 2 != 0) throw EBaseException("TLayerBuffer", kFieldValuesForm, "CreateRecord");

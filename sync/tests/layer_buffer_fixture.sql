@@ -53,3 +53,23 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
   VALUES (37007, 3700, 'LayerVersion', 'LayerVersion', 1, 0, 6, 0);
 INSERT INTO BUF_PLANS VALUES (21, 'К1', 2025, 100, NULL, NULL, NULL, 3700);
+
+-- A copy of the prices that another layer's changes are carried into.
+CREATE TABLE BUF_PRICES_COPY (ID INTEGER NOT NULL PRIMARY KEY, CODE_ VARCHAR(20), NAME_ VARCHAR(100), AMOUNT DOUBLE PRECISION,
+  EXTRA VARCHAR(40), LayerRef INTEGER, NaturalKey VARCHAR(255));
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (3800, 'Копия цен', 'BUF_PRICES_COPY', 'Тест.Буфер.КопияЦен');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  VALUES (38001, 3800, 'ID', 'ID', 1, 0, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, NaturalKey)
+  VALUES (38002, 3800, 'Код', 'CODE_', 3, 1, 1, 20, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  VALUES (38003, 3800, 'Наименование', 'NAME_', 3, 2, 2, 100);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  VALUES (38004, 3800, 'Сумма', 'AMOUNT', 2, 2, 3, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, ReadOnly)
+  VALUES (38005, 3800, 'Доп', 'EXTRA', 3, 4, 4, 40, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  VALUES (38006, 3800, 'NaturalKey', 'NaturalKey', 3, 0, 5, 255);
+INSERT INTO BUF_PRICES_COPY VALUES (101, 'A', 'первая', 10, 'x', 3800, 'A');
+INSERT INTO BUF_PRICES_COPY VALUES (102, 'B', 'вторая', 20, 'y', 3800, 'B');
+INSERT INTO BUF_PRICES_COPY VALUES (103, 'C', NULL, 30, NULL, 3800, 'C');

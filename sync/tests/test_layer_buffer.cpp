@@ -577,7 +577,11 @@ TEST_F(LayerBuffer, TheFactoryCollapsesAnAutomationLayersOwnRows) {
   auto layer = MakeCom<TAutomationLayer>(notes);
   auto factory = CreateObjectAs<ILayerBufferFactory>(kLayerBufferFactoryName);
   factory->GroupDataInternal(layer.Get(), "keys=Группа; Количество=sum(Количество)");
-  EXPECT_EQ(Notes(*notes), "1:раз:5;2:три:5");
+  // The row with the smallest ID of each group stays, with the group's values (a plain field from
+  // the group's last row, as groupings take it).
+  EXPECT_EQ(Notes(*notes), "1:два:5;2:три:5");
+  ASSERT_TRUE(notes->GetData()->Locate("Текст", Variant("два")));
+  EXPECT_EQ(notes->GetData()->FieldByName("ID").AsInteger(), 11);
 
   // Rows sharing an ID: nothing is collapsed and the layer stays as it was.
   ComPtr<ILayer> twice = Opened(kNotes);
@@ -591,4 +595,25 @@ TEST_F(LayerBuffer, TheFactoryCollapsesAnAutomationLayersOwnRows) {
   EXPECT_EQ(Failure([&] { factory->GroupDataInternal(MakeCom<TAutomationLayer>(twice).Get(), "keys=Группа; Количество=sum(Количество)"); }),
             "ILayerBuffer: В переданных данных есть записи с повторяющимися или незаполненными ID. Внутренняя группировка невозможна");
   EXPECT_EQ(Notes(*twice), before);
+}
+
+TEST_F(LayerBuffer, TheGroupAndSaveControllerCarriesOneLayersChangesIntoAnother) {
+  ComPtr<ILayer> prices = Opened(kPrices);
+  TStaticSet& data = *prices->GetData();
+  ASSERT_TRUE(data.Locate("Код", Variant("A")));
+  data.Delete();
+  ASSERT_TRUE(data.Locate("Код", Variant("B")));
+  data.Edit();
+  data.FieldByName("Наименование").SetAsString("новая");
+  data.Post();
+  data.Append();
+  data.FieldByName("Код").SetAsString("D");
+  data.FieldByName("Сумма").SetAsFloat(40);
+  data.Post();
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("Слой", Variant(prices));
+  params->Set_AsString("Приемник", "Тест.Буфер.КопияЦен");
+  params->Set_AsBoolean("СохранитьВБД", true);
+  CreateController("Платформа.Слои.СохранитьДанныеПоДаннымДругогоСлоя")->Execute(params.Get());
+  EXPECT_EQ(Prices(*Opened("Тест.Буфер.КопияЦен")), "B=новая/20/y;C=-/30/-;D=-/40/-");
 }
