@@ -207,8 +207,12 @@ void TLayerBuffer::BuildDataSet(TStaticSet& source, int32_t mode) {
   const bool keepRequired = (mode & kKeepRequired) != 0;
   // Deleted rows stay in the store (cached updates) and in the view (every update kind shown).
   data_->SetOptions(SetOptions::CachedUpdates | (keepRequired ? SetOptions::CheckRequired : 0));
-  if (!keepRequired)
-    for (int i = 0; i < data_->FieldCount(); ++i) data_->Fields(i).SetRequired(false);
+  // The buffer is its caller's scratch table: every field is writable (what the layer lets change
+  // is decided by the merge), and Required only with mode bit 4.
+  for (int i = 0; i < data_->FieldCount(); ++i) {
+    data_->Fields(i).SetReadOnly(false);
+    if (!keepRequired) data_->Fields(i).SetRequired(false);
+  }
   deleteMark_ = &data_->AddField(kDeleteMark, FieldType::Integer);
   bufferId_ = &data_->AddField(kBufferId, FieldType::Integer);
   isSource_ = &data_->AddField(kIsSource, FieldType::Integer);
