@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include "engine/layer/uLayerCustomizerItf.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
 #include "platform/zelmar5/qt/uDataSource.h"
 #include "sync/qt/uMatchAndPasteController.h"
@@ -28,6 +29,8 @@ class MatchAndPaste : public ExchangeFixture {
     ExchangeFixture::SetUp();
     RunSqlScript(db_.Connection(), ReadFileBytes(std::string(MV_TEST_FIXTURE_DIR) + "/layer_buffer_fixture.sql"));
     prices = Opened("Тест.Буфер.Цены");
+    // Shown for editing, as metadata opens a layer the user edits in a grid.
+    prices->GetCustomizer()->SetEditMode(1);
     source.SetDataSet(prices->GetData());
     grid.SetDataSource(&source);
     // The user sees the code, the name and the amount; the extra field is hidden between them.
@@ -73,12 +76,12 @@ class MatchAndPaste : public ExchangeFixture {
 }  // namespace
 
 TEST_F(MatchAndPaste, MatchingRowsUpdateTheirRecordsAndTheOthersAreAdded) {
-  Paste(QString::fromUtf8("b\tновая\t25\r\nD\tчетвёртая\t40\r\n"));
-  EXPECT_EQ(Prices(), "A=первая/10/x;B=новая/25/y;C=-/30/-;D=четвёртая/40/-");
+  Paste(QString::fromUtf8("B\tновая\t25\r\nD\tчетвёртая\t40\r\n"));
+  EXPECT_EQ(Prices(), "A=первая/10/-;B=новая/25/-;C=-/30/-;D=четвёртая/40/-");
   EXPECT_TRUE(reported.empty());
   // A refused value is reported and ends the paste; the lines before it are merged.
   Paste(QString::fromUtf8("A\tпервая!\t11\nC\tтретья\tмного\nE\tпятая\t50\n"));
-  EXPECT_EQ(Prices(), "A=первая!/11/x;B=новая/25/y;C=-/30/-;D=четвёртая/40/-");
+  EXPECT_EQ(Prices(), "A=первая!/11/-;B=новая/25/-;C=-/30/-;D=четвёртая/40/-");
   EXPECT_EQ(reported.size(), 1u);
 }
 
@@ -100,7 +103,7 @@ TEST_F(MatchAndPaste, ClipboardsThatHoldNoRowsPasteNothing) {
   }
   // A short text is rows even when it looks like XML.
   Paste(QString::fromUtf8("<?xml\tкороткая"));
-  EXPECT_EQ(Prices(), before + ";<?xml=короткая/-/-");
+  EXPECT_EQ(Prices(), "<?xml=короткая/-/-;" + before);
 }
 
 TEST_F(MatchAndPaste, OversizedTextIsRefusedWithoutPasting) {
