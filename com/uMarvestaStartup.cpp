@@ -43,6 +43,8 @@
 #include "sync/qt/uClipboardControllers.h"
 #include "sync/uExportImportControllers.h"
 #include "sync/uLayerEntityControllers.h"
+#include "sync/automation/uLayerBufferFactory.h"
+#include "sync/qt/uMatchAndPasteController.h"
 #include "sync/uSynchronizationManager.h"
 #include "ui/framework/construction/uTreeModelDef.h"
 #include "ui/framework/construction/uViewsFactory.h"
@@ -101,6 +103,12 @@ void RegisterNoActionControllerAndMissingScreens() {
   if (!screensInstalled) RegisterUnavailableScreens();
 }
 
+// The exchange registers its layer buffers with its synchronization manager.
+void RegisterSynchronizationManagerAndBuffers() {
+  RegisterSynchronizationManager();
+  RegisterLayerBufferFactory();
+}
+
 // The procedures of every subsystem above the engine that needs no screen, by their slots.
 const TRegistrationProcedure kHeadlessProcedures[] = {
     {"RegisterLayerVersions", &RegisterLayerVersions},
@@ -127,7 +135,7 @@ const TRegistrationProcedure kHeadlessProcedures[] = {
     {"RegisterConstraintParamsControllers", &RegisterConstraintParamsControllers},
     {"RegisterFacialAccRights", &RegisterFacialAccRights},
     {"RegisterFilterByDetailControllers", &RegisterFilterByDetailControllers},
-    {"RegisterSynchronizationManager", &RegisterSynchronizationManager},
+    {"RegisterSynchronizationManager", &RegisterSynchronizationManagerAndBuffers},
     {"RegisterSynchronizationControllers", &RegisterSynchronizationControllers},
     {"RegisterLayerEntityControllers", &RegisterLayerEntityControllers},
     {"RegisterNoActionController", &RegisterNoActionControllerAndMissingScreens},
@@ -145,10 +153,11 @@ void SetProcedures(std::span<const TRegistrationProcedure> procedures) {
   for (const TRegistrationProcedure& procedure : procedures) SetRegistrationProcedure(procedure.name, procedure.run);
 }
 
-// The older parameter panel's rows sit on the layer screens.
+// The older parameter panel's rows and the exchange's paste with matching sit on the layer screens.
 void RegisterLayerViewsWithParamsPanel() {
   RegisterLayerViews();
   RegisterParamsPanelUiControllers();
+  RegisterMatchAndPasteController();
 }
 
 // The exchange's controllers with those of the clipboard, which needs the screens' application.

@@ -56,7 +56,8 @@ void GroupChanges(IDispatch& buffer, ILayer& source, const std::string& rule) {
   TViewGuard view(*rows);
   rows->SetFilter("_DeleteRecord_=0");
   rows->SetFiltered(true);
-  if (Call(buffer, "CheckForDuplicates").AsBoolOr(false))
+  // The buffer answers the surplus rows as a dataset, or nothing when every key is unique.
+  if (Call(buffer, "CheckForDuplicates").IfUnknown())
     throw EBaseException(kSender,
                          std::string(kSender) + ": В данных слоя " + source.GetDescription()->Get_Name() + " есть дубликаты",
                          "Perform");

@@ -363,8 +363,8 @@ TEST_F(AutomationAdapters, MembersThatNeedALayerRefuseOtherObjects) {
   EXPECT_FALSE(Call(*layer, "LocateForDetail", {Variant(ComPtr<IUnknown>())}).AsBool());
   EXPECT_THAT(Failure([&] { Call(*layer, "DoControl", {Variant(notALayer), Variant(), Variant(false)}); }),
               HasSubstr("не является слоем"));
-  // The layer buffer comes with the exchange subsystem.
-  EXPECT_THAT(Failure([&] { Call(*layer, "CreateBuffer"); }), HasSubstr("TLayerBuffer"));
+  // The layer buffer comes with the exchange subsystem, which the library registers.
+  EXPECT_TRUE(Call(*layer, "CreateBuffer").IfUnknown());
   EXPECT_THAT(Failure([&] { Call(*layer, "LocateForBuffer", {Variant(notALayer)}); }),
               HasSubstr("Ошибка при поиске записи по ключам буфера: \r\n"));
   Call(*layer, "GroupDataFromBuffer", {Variant(notALayer), Variant(0)});
@@ -596,6 +596,7 @@ class TTestBuffer : public ComImplements<TDispatchable<TTestBuffer>, ILayerBuffe
     calls_.push_back("merge into " + target->GetDescription()->Get_Alias() + " by " + std::to_string(mode) + " of " +
                      std::to_string(rows.RecordCount()) + " rows");
   }
+  TStaticSet& GetDataSet() override { return rows; }
   TStaticSet rows;
 
  private:

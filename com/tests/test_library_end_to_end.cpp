@@ -165,6 +165,34 @@ std::pair<HRESULT, std::string> ScriptFailure(IUnknown* project, const std::stri
 }
 }  // namespace
 
+namespace {
+// A script fills a layer buffer from the expense layer, changes one line's amount in it, merges it
+// back by ID and commits; the database holds the new amount and no new line.
+void MergeABufferThroughAScript(IUnknown* project, FbConnection& connection) {
+
+  const int32_t line = QuerySql(connection, "select min(ID) from DEMO_EXPENSES")[0][0].AsInt32();
+  const int64_t lines = QuerySql(connection, "select count(*) from DEMO_EXPENSES")[0][0].AsInt64();
+  const std::string script = R"(П(): вариант;
+переменные Менеджер, Слой, Буфер, Поля: вариант;
+начало
+  Менеджер := СоздатьОбъект("Layers.LayersMan");
+  Слой := Менеджер.CreateLayerByAlias("Бюджет.Расходы");
+  Слой.Open;
+  Буфер := Слой.CreateBuffer(1);
+  Поля := CreateVariables;
+  Поля.Значение("ID") := )" + std::to_string(line) + R"(;
+  Поля.Значение("Сумма") := 777;
+  Буфер.CreateRecord(Поля, 3);
+  Слой.GroupDataFromBuffer(Буфер, 1);
+  Результат := Слой.UpdatesPending;
+  Слой.Commit;
+конец.)";
+  EXPECT_TRUE(RunScript(project, script).AsBool()) << "the merge changed the layer";
+  EXPECT_DOUBLE_EQ(StoredAmount(connection, line), 777);
+  EXPECT_EQ(QuerySql(connection, "select count(*) from DEMO_EXPENSES")[0][0].AsInt64(), lines);
+}
+}  // namespace
+
 TEST_F(LibraryEndToEnd, AScriptCreatesLayersManThroughTheHostAndDrivesLayersByName) {
   ASSERT_EQ(registerServer_(), S_OK) << TakeErrorInfo().description;
   IUnknown* project = static_cast<IRegistry*>(project_.Get());
@@ -189,4 +217,6 @@ TEST_F(LibraryEndToEnd, AScriptCreatesLayersManThroughTheHostAndDrivesLayersByNa
     EXPECT_EQ(code, c.code) << c.body;
     EXPECT_THAT(detail, ::testing::HasSubstr(c.message));
   }
+  MergeABufferThroughAScript(project, db_.Connection());
 }
+

@@ -42,8 +42,9 @@ class TBufferDouble : public ComImplements<TDispatchable<TBufferDouble>, ILayerB
                     [](TBufferDouble& b, std::span<Variant>) {
                       std::set<std::string> keys;
                       for (RecBuf record : b.rows.VisibleRecords())
-                        if (!keys.insert(b.rows.SectorByName("Номер").AsString(record)).second) return Variant(true);
-                      return Variant(false);
+                        if (!keys.insert(b.rows.SectorByName("Номер").AsString(record)).second)
+                          return Variant(GetDataSetAdapter(nullptr, b.rows));
+                      return Variant();
                     })
             .Method("ClearFields", 3, 3, [](TBufferDouble& b, std::span<Variant> args) {
               b.calls_.push_back("clear " + args[0].AsString() + " " + args[1].AsString() + " " + args[2].AsString());
@@ -65,6 +66,7 @@ class TBufferDouble : public ComImplements<TDispatchable<TBufferDouble>, ILayerB
       target->GetData()->Post();
     }
   }
+  TStaticSet& GetDataSet() override { return rows; }
   TStaticSet rows;
 
  private:

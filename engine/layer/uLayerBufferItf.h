@@ -1,8 +1,9 @@
 #pragma once
 // The layer buffer as the layer's automation face uses it: a copy of a layer's rows keyed by the
 // layer's key fields, which callers fill, group and merge back into a layer. The exchange
-// subsystem serves it through the object factory under kLayerBufferFactoryName; until that is
-// registered, the members that need a buffer raise the factory's "not supported" error.
+// subsystem serves it through the object factory under kLayerBufferFactoryName (registered with
+// the synchronization manager); without it the members that need a buffer raise the factory's
+// "not supported" error.
 //
 // Threads: the layer's thread. Errors: exceptions of the EBaseException family.
 
@@ -21,6 +22,8 @@ struct ILayerBufferInternal : virtual IUnknown {
   MV_INTERFACE("{AF53502C-F5A8-4D61-B65D-6F66A4DC9268}", IUnknown);
   // Merges the buffer's rows into `target` by the mode bits.
   virtual void GroupFromBuffer(ILayer* target, int32_t mode) = 0;
+  // The buffer's own rows (not a copy); they live as long as the buffer.
+  virtual TStaticSet& GetDataSet() = 0;
 };
 
 struct ILayerBufferFactory : virtual IUnknown {

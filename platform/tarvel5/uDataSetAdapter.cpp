@@ -10,9 +10,11 @@ namespace {
 
 class TDataSetAdapter : public ComImplements<TDispatchable<TDataSetAdapter>, IStaticSet> {
  public:
-  TDataSetAdapter(TStaticSet& dataset, ComPtr<IUnknown> keepAlive) : keepAlive_(std::move(keepAlive)), dataset_(dataset) {}
+  TDataSetAdapter(TStaticSet& dataset, ComPtr<IUnknown> keepAlive) : keepAlive_(std::move(keepAlive)), dataset_(&dataset) {}
+  // Over the set's handle: every call resolves it, so a set freed meanwhile raises.
+  explicit TDataSetAdapter(int32_t handle) : handle_(handle) {}
 
-  TStaticSet& DataSet() override { return dataset_; }
+  TStaticSet& DataSet() override { return Set(); }
 
   static const TDispatchTable<TDataSetAdapter>& DispatchMembers() {
     static const auto table =
@@ -24,43 +26,49 @@ class TDataSetAdapter : public ComImplements<TDispatchable<TDataSetAdapter>, ISt
             .Method("Post", 0, 0, [](TDataSetAdapter& a, std::span<Variant>) { return a.Do(&TStaticSet::Post); })
             .Method("Cancel", 0, 0, [](TDataSetAdapter& a, std::span<Variant>) { return a.Do(&TStaticSet::Cancel); })
             .Method("Delete", 0, 0, [](TDataSetAdapter& a, std::span<Variant>) { return a.Do(&TStaticSet::Delete); })
-            .Property("Eof", 0, [](TDataSetAdapter& a, std::span<Variant>) { return Variant(a.dataset_.Eof()); })
+            .Property("Eof", 0, [](TDataSetAdapter& a, std::span<Variant>) { return Variant(a.Set().Eof()); })
             .Property("RecordCount", 0,
-                      [](TDataSetAdapter& a, std::span<Variant>) { return Variant(int32_t{a.dataset_.RecordCount()}); })
+                      [](TDataSetAdapter& a, std::span<Variant>) { return Variant(int32_t{a.Set().RecordCount()}); })
             .Method("Locate", 2, 2,
                     [](TDataSetAdapter& a, std::span<Variant> args) {
-                      return Variant(a.dataset_.Locate(args[0].AsString(), args[1]));
+                      return Variant(a.Set().Locate(args[0].AsString(), args[1]));
                     })
             .Method("GroupData", 2, 2,
                     [](TDataSetAdapter& a, std::span<Variant> args) {
                       TStaticSet* source = DataSetOfAdapter(args[0].IfUnknown());
                       if (!source) throw EComError(DISP_E_TYPEMISMATCH, "GroupData: источник не является набором данных");
-                      a.dataset_.GroupData(source, args[1].AsString());
+                      a.Set().GroupData(source, args[1].AsString());
                       return Variant();
                     })
             .Method("FieldExists", 1, 1,
                     [](TDataSetAdapter& a, std::span<Variant> args) {
-                      return Variant(a.dataset_.FindField(args[0].AsString()) != nullptr);
+                      return Variant(a.Set().FindField(args[0].AsString()) != nullptr);
                     })
             .Property(
                 "FieldValue", 1,
                 [](TDataSetAdapter& a, std::span<Variant> args) {
-                  return a.dataset_.FieldByName(args[0].AsString()).Value();
+                  return a.Set().FieldByName(args[0].AsString()).Value();
                 },
                 [](TDataSetAdapter& a, std::span<Variant> index, const Variant& value) {
-                  a.dataset_.FieldByName(index[0].AsString()).SetValue(value);
+                  a.Set().FieldByName(index[0].AsString()).SetValue(value);
                 });
     return table;
   }
 
  private:
+  TStaticSet& Set() {
+    if (handle_ == 0) return *dataset_;
+    if (TStaticSet* set = ResolveHandleAs<TStaticSet>(handle_)) return *set;
+    throw EComError(E_POINTER, "Набор данных уже освобождён", "TDataSetAdapter");
+  }
   Variant Do(void (TStaticSet::*action)()) {
-    (dataset_.*action)();
+    (Set().*action)();
     return {};
   }
 
   ComPtr<IUnknown> keepAlive_;
-  TStaticSet& dataset_;
+  TStaticSet* dataset_ = nullptr;
+  int32_t handle_ = 0;
 };
 
 }  // namespace
@@ -68,6 +76,8 @@ class TDataSetAdapter : public ComImplements<TDispatchable<TDataSetAdapter>, ISt
 ComPtr<IDispatch> GetDataSetAdapter(IUnknown*, TStaticSet& dataset, ComPtr<IUnknown> keepAlive) {
   return MakeCom<TDataSetAdapter>(dataset, std::move(keepAlive));
 }
+
+ComPtr<IDispatch> GetDataSetAdapterByHandle(TStaticSet& dataset) { return MakeCom<TDataSetAdapter>(dataset.ObjectHandle()); }
 
 ComPtr<IDispatch> GetOwningDataSetAdapter(IUnknown* owner, std::unique_ptr<TStaticSet> dataset) {
   if (!dataset) throw EIllegalArgumentException("TDataSetAdapter", "Не задан набор данных", "GetOwningDataSetAdapter");

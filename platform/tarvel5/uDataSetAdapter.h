@@ -31,6 +31,10 @@ struct IStaticSet : virtual IUnknown {
 // it: the owner's script executor keeps adapters among the arguments of its runs. `keepAlive`,
 // when given, is held by the adapter for its whole life (the owner of `dataset`).
 ComPtr<IDispatch> GetDataSetAdapter(IUnknown* owner, TStaticSet& dataset, ComPtr<IUnknown> keepAlive = {});
+// An adapter that neither owns nor holds the set: it finds the set by its object handle on every
+// call (uObjectHandles.h), so once the set is freed each call raises "Набор данных уже освобождён"
+// instead of reaching freed memory. For owners that keep their adapter themselves.
+ComPtr<IDispatch> GetDataSetAdapterByHandle(TStaticSet& dataset);
 // The same over a set the adapter owns: the set goes with the adapter's final release.
 ComPtr<IDispatch> GetOwningDataSetAdapter(IUnknown* owner, std::unique_ptr<TStaticSet> dataset);
 // The set behind `object` when it is a dataset adapter; null otherwise.
