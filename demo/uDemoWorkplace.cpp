@@ -70,6 +70,7 @@ void FillDemoDatabase(FbConnection& connection) {
   const std::filesystem::path scripts(MV_DB_SCHEMA_DIR);
   RunSqlScript(connection, ReadFile(scripts / "schema.sql"));
   EnsureHostSchema(connection);  // the demo keeps a script in the host's settings registry
+  RunSqlScript(connection, ReadFile(scripts / "ftp_exchange_settings.sql"));
   RunSqlScript(connection, ReadFile(scripts / "demo.sql"));
 }
 

@@ -41,7 +41,7 @@ TColumnDataType ColumnDataTypeOf(int typeCode, int subType, int scale, bool iden
   }
 }
 
-bool IsPlainIdentifier(std::string_view name) {
+bool IsCatalogueIdentifier(std::string_view name) {
   if (name.empty() || name.size() > kMaxCatalogueName) return false;
   if (std::isdigit(static_cast<unsigned char>(name[0])) || name[0] == '$') return false;
   for (char c : name)
@@ -50,7 +50,7 @@ bool IsPlainIdentifier(std::string_view name) {
 }
 
 std::optional<std::vector<TTableColumn>> ReadTableColumns(IQueryManager& queries, const std::string& table) {
-  if (!IsPlainIdentifier(table)) return std::nullopt;
+  if (!IsCatalogueIdentifier(table)) return std::nullopt;
   TStaticSet found;
   queries.FetchInto(kCatalogueTableSelect, {Variant(std::string()), Variant(table)}, found);
   found.First();
@@ -84,7 +84,7 @@ const TTableColumn* FindColumn(const std::vector<TTableColumn>& columns, std::st
 }
 
 void RequireColumn(const std::vector<TTableColumn>& columns, const std::string& table, const std::string& column) {
-  if (!IsPlainIdentifier(column) || !FindColumn(columns, column))
+  if (!IsCatalogueIdentifier(column) || !FindColumn(columns, column))
     throw EUnknownTableName("Поле БД " + column + " не найдено в таблице " + table);
 }
 

@@ -45,8 +45,9 @@ struct TTableColumn {
 // The kind of a catalogue column: its type code, sub-type, scale and whether it is an identity.
 TColumnDataType ColumnDataTypeOf(int typeCode, int subType, int scale, bool identity);
 
-// Letters, digits, "_" and "$", not beginning with a digit, at most 63 characters.
-bool IsPlainIdentifier(std::string_view name);
+// An unquoted catalogue name: ASCII letters, digits, "_" and "$", not beginning with a digit, at
+// most 63 characters.
+bool IsCatalogueIdentifier(std::string_view name);
 
 // The columns of the user table `table` in their order; nullopt when the catalogue knows no such
 // table or the name is not a plain identifier. Database errors propagate.

@@ -404,16 +404,19 @@ TEST_F(ExchangeImport, PassFailuresNameThePassAndTheImportStack) {
   EXPECT_EQ(FailureOf([&] { sync_->Import(Params({}).Get()); }), "Не задан обязательный параметр \"ХМЛДокумент\"");
 }
 
-TEST_F(ExchangeImport, LayerDescriptionsAreRefusedWithoutTheCheckOfTableChanges) {
+TEST_F(ExchangeImport, LayerDescriptionsImportThroughTheCheckOfTableChanges) {
   Execute("insert into Layers (ID, Name, TableName, Alias) values (3900, 'Описания', 'LayerData', "
           "'Платформа.Слои.ОписанияСлоев')");
   Execute("insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, "
           "NaturalKey) values (39001, 3900, 'АлиасСлоя', 'STRFIELD10', 3, 1, 1, 100, 1)");
   Wired();
-  EXPECT_THAT(FailureOf([&] {
-                Import("<Выгрузка Класс=\"Платформа.Слои.ОписанияСлоев\" ВерсияСинхронизатора=\"100\"/>");
-              }),
-              HasSubstr("Импорт описаний слоёв невозможен: не зарегистрирована проверка изменения таблиц и полей"));
+  // The start-up registers the designer's check of table changes, so descriptions are not refused.
+  ASSERT_TRUE(FindController("Платформа.Слои.Интерфейс.ПроверитьИзменениеТаблицИПолей"));
+  ASSERT_TRUE(FindController("Платформа.Слои.Интерфейс.ПроверитьИзменениеТаблицИПолейБезЗапроса"));
+  EXPECT_EQ(FailureOf([&] {
+              Import("<Выгрузка Класс=\"Платформа.Слои.ОписанияСлоев\" ВерсияСинхронизатора=\"100\"/>");
+            }),
+            "no failure");
 }
 
 TEST_F(ExchangeImport, DetailsOfTheManagersLayersCarryTheMarksOfTheImport) {

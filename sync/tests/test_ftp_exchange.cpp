@@ -100,7 +100,7 @@ class FtpExchange : public ExchangeFixture {
  protected:
   void SetUp() override {
     ExchangeFixture::SetUp();
-    RunSqlScript(db_.Connection(), ReadFileBytes(std::string(MV_TEST_FIXTURE_DIR) + "/ftp_exchange_fixture.sql"));
+    RunSqlScript(db_.Connection(), ReadFileBytes(MV_FTP_SETTINGS_SQL));
     // A third small handbook; its code also serves as the parameter the extra-parameters form picks.
     Execute("INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (3400, 'Районы', 'LayerData', 'Тест.Обмен.Районы')");
     Execute("INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, "
