@@ -78,7 +78,7 @@ void LockFieldsInPositionRange(ILayerFieldsDescription& fields, int32_t low, int
 }
 
 // The attributes every generated description shares.
-struct TColumnSpec {
+struct TNewColumn {
   int32_t id = 0;
   std::string name;
   int32_t position = 0;
@@ -94,41 +94,41 @@ struct TColumnSpec {
   std::string linkedName;
 };
 
-TColumnSpec DataColumn(int32_t id, std::string name, int32_t position, std::string label) {
-  TColumnSpec spec;
-  spec.id = id;
-  spec.name = std::move(name);
-  spec.position = position;
-  spec.label = std::move(label);
-  return spec;
+TNewColumn DataColumn(int32_t id, std::string name, int32_t position, std::string label) {
+  TNewColumn column;
+  column.id = id;
+  column.name = std::move(name);
+  column.position = position;
+  column.label = std::move(label);
+  return column;
 }
 
-TColumnSpec HeaderColumn(int32_t id, std::string name, int32_t position, std::string label, int32_t type) {
-  TColumnSpec spec = DataColumn(id, std::move(name), position, std::move(label));
-  spec.role = kHeaderRole;
-  spec.type = type;
-  return spec;
+TNewColumn HeaderColumn(int32_t id, std::string name, int32_t position, std::string label, int32_t type) {
+  TNewColumn column = DataColumn(id, std::move(name), position, std::move(label));
+  column.role = kHeaderRole;
+  column.type = type;
+  return column;
 }
 
 // Appends the description unless one of the name exists.
-void AppendColumn(ILayerFieldsDescription& fields, const TColumnSpec& spec) {
-  if (fields.Find(spec.name)) return;
+void AppendColumn(ILayerFieldsDescription& fields, const TNewColumn& column) {
+  if (fields.Find(column.name)) return;
   fields.Append();
-  fields.Set_ID(spec.id);
-  fields.Set_FieldName(spec.name);
-  fields.Set_FieldType(spec.type);
-  fields.Set_FieldRole(spec.role);
-  fields.Set_DisplayLabel(spec.label);
-  fields.FieldByName("ReadOnly").SetAsInteger(spec.readOnly);
-  fields.SetHidden(spec.hidden);
-  fields.Set_Width(spec.width);
+  fields.Set_ID(column.id);
+  fields.Set_FieldName(column.name);
+  fields.Set_FieldType(column.type);
+  fields.Set_FieldRole(column.role);
+  fields.Set_DisplayLabel(column.label);
+  fields.FieldByName("ReadOnly").SetAsInteger(column.readOnly);
+  fields.SetHidden(column.hidden);
+  fields.Set_Width(column.width);
   fields.Set_Required(false);
-  fields.Set_FieldPosition(spec.position);
-  if (!spec.aggregate.empty()) fields.Set_AggregateFunc(spec.aggregate);
-  if (!spec.handler.empty()) fields.Set_HandlerName(spec.handler);
-  if (spec.linkedField != 0) {
-    fields.Set_LinkedField(spec.linkedField);
-    fields.Set_LinkedName(spec.linkedName);
+  fields.Set_FieldPosition(column.position);
+  if (!column.aggregate.empty()) fields.Set_AggregateFunc(column.aggregate);
+  if (!column.handler.empty()) fields.Set_HandlerName(column.handler);
+  if (column.linkedField != 0) {
+    fields.Set_LinkedField(column.linkedField);
+    fields.Set_LinkedName(column.linkedName);
   }
   fields.Post();
 }
@@ -200,7 +200,7 @@ void AddRequestBlock(ILayerFieldsDescription& fields, ILayer& requests, ILayer& 
     }
     const int32_t change = ChangeColumnPosition(block, sumIndex);
     // Locked to the user (code 2) but not to its linked-field handler, which writes the change.
-    TColumnSpec changeColumn =
+    TNewColumn changeColumn =
         HeaderColumn(-change - kTruncSumStep, RequestChangeColumn(sum, requestID), change, LabelOf(fields, sum), kAddFieldType);
     changeColumn.readOnly = ReadOnlyCode::RunTimeLocked;
     AppendColumn(fields, changeColumn);
@@ -210,7 +210,7 @@ void AddRequestBlock(ILayerFieldsDescription& fields, ILayer& requests, ILayer& 
   std::string label = "Заявка №" + number;
   if (TField* accepted = request.FindField("AcceptDate"); accepted && !accepted->IsNull()) label += " (Утверждена)";
   if (TField* reason = request.FindField("Основание")) label += "; Основание: " + reason->AsString();
-  TColumnSpec titleColumn = HeaderColumn(-title, RequestTitleColumn(requestID), title, label, 1);
+  TNewColumn titleColumn = HeaderColumn(-title, RequestTitleColumn(requestID), title, label, 1);
   titleColumn.readOnly = operations.GetCustomizer()->CanInsert() ? ReadOnlyCode::Editable : ReadOnlyCode::Locked;
   AppendColumn(fields, titleColumn);
   for (size_t t = 0; t < lastColumns.size(); ++t) {
@@ -277,10 +277,10 @@ void AddSummaryColumns(ILayerFieldsDescription& fields, IAssemblyDef& paired) {
       {"_Сумма1Попр", 2020000000, "<Планирование.ПлановыйГод1> год"},
       {"_Сумма2Попр", 2030000000, "<Планирование.ПлановыйГод2> год"},
   };
-  for (const auto& column : columns) {
-    TColumnSpec spec = DataColumn(-column.position - 1, column.name, column.position, column.label);
-    spec.aggregate = "sum";
-    AppendColumn(fields, spec);
+  for (const auto& summary : columns) {
+    TNewColumn column = DataColumn(-summary.position - 1, summary.name, summary.position, summary.label);
+    column.aggregate = "sum";
+    AppendColumn(fields, column);
   }
 }
 
@@ -379,7 +379,7 @@ std::string AppendColumnForOperData(ILayerFieldsDescription& fields, ILayer& ope
   const int64_t operationID = operation.FieldByName("ИД").AsInteger();
   const bool dataEditable = MayModify(operationData, sum);
   const std::string result = OperationResultColumn(sum, operationID);
-  TColumnSpec resultColumn = DataColumn(-position, result, position + 1, label);
+  TNewColumn resultColumn = DataColumn(-position, result, position + 1, label);
   // A locked result stays writable for its handler (code 2), so the chain still follows the sum.
   resultColumn.readOnly = dataEditable ? ReadOnlyCode::DataEditable : ReadOnlyCode::RunTimeLocked;
   resultColumn.hidden = true;
@@ -389,7 +389,7 @@ std::string AppendColumnForOperData(ILayerFieldsDescription& fields, ILayer& ope
   const int32_t dataReadOnly = !MayModify(operations, "НомерОперации") ? ReadOnlyCode::Locked
                                : !dataEditable                       ? ReadOnlyCode::RunTimeLocked
                                                                      : ReadOnlyCode::DataEditable;
-  TColumnSpec dataColumn =
+  TNewColumn dataColumn =
       DataColumn(-position - 1, OperationDataColumn(sum, operationID), position, operation.FieldByName("ИмяОперации").AsString());
   dataColumn.type = type->GetDataFieldType();
   dataColumn.readOnly = dataReadOnly;
