@@ -265,6 +265,42 @@ void GetBindingParameter(const std::string& alias, int32_t typeCode, const std::
                                           "\r\nАлиас слоя = \"" + alias + "\"");
 }
 
+std::vector<TNamePair> ReadMappingPairs(const std::string& caller, const std::string& mapping) {
+  std::vector<TNamePair> pairs;
+  for (const std::string& item : SplitText(mapping, ',')) {
+    const std::string text = Trim(item);
+    if (text.empty()) continue;
+    const size_t equals = text.find('=');
+    TNamePair pair{Trim(text.substr(0, equals)),
+                      equals == std::string::npos ? std::string() : Trim(text.substr(equals + 1))};
+    for (const std::string* side : {&pair.name, &pair.value})
+      if (!side->empty() && !IsPlainIdentifier(*side))
+        throw EIllegalArgumentException(caller, caller + ": недопустимое имя поля в сопоставлении \"" + text + "\"");
+    pairs.push_back(std::move(pair));
+  }
+  return pairs;
+}
+
+std::vector<std::string> GetBindingKeyNames(const std::string& alias, int32_t typeCode) {
+  std::string keys;
+  GetBindingParameter(alias, typeCode, "Маппинг.Ключи", keys);
+  std::vector<std::string> names;
+  for (TNamePair& pair : ReadMappingPairs("GetBindingKeyNames", keys)) names.push_back(std::move(pair.name));
+  return names;
+}
+
+std::vector<std::string> GetOperationDataColumns(const std::string& alias, int32_t typeCode,
+                                                 ITruncTableOperInfo& operation) {
+  std::string params;
+  GetBindingParameter(alias, typeCode, "Маппинг.Параметры", params);
+  std::vector<std::string> columns;
+  for (const TNamePair& pair : ReadMappingPairs("GetOperationDataColumns", params)) {
+    operation.SetSumName(pair.name);
+    columns.push_back(operation.GetDataFieldName());
+  }
+  return columns;
+}
+
 std::string BuildPairList(const std::vector<std::string>& lines, int32_t mode, char separator) {
   if (mode < 0 || mode > 2) return {};
   std::string text;

@@ -235,6 +235,24 @@ class TTruncTableSumsHelper : public ComImplements<TBaseObject, ITruncTableSumsH
 // операции к слою:\r\nКод операции = <code>\r\nАлиас слоя = "<alias>"" without a binding.
 void GetBindingParameter(const std::string& alias, int32_t typeCode, const std::string& name, std::string& value);
 
+// One pair name=value of a binding's comma mapping ("Маппинг.Ключи", "Маппинг.Параметры").
+struct TNamePair {
+  std::string name;
+  std::string value;
+};
+// The pairs of a comma mapping, blanks around names dropped. Both sides must be plain identifiers,
+// since they go into option texts: anything else raises EIllegalArgumentException "<caller>:
+// недопустимое имя поля в сопоставлении "<pair>"".
+std::vector<TNamePair> ReadMappingPairs(const std::string& caller, const std::string& mapping);
+
+// The names before "=" of the "Маппинг.Ключи" of the first binding of type `typeCode` to `alias`
+// (GetBindingParameter's errors; none without the parameter).
+std::vector<std::string> GetBindingKeyNames(const std::string& alias, int32_t typeCode);
+// For each pair of the binding's "Маппинг.Параметры", in order, the operation's data column of
+// the pair's name as sum field; the descriptor keeps the last sum name set.
+std::vector<std::string> GetOperationDataColumns(const std::string& alias, int32_t typeCode,
+                                                 ITruncTableOperInfo& operation);
+
 // Mode 0: each name followed by `separator`; mode 1: name=Sum(name); per line; mode 2:
 // name=Sum(value); per line; the last character then cut. Other modes: empty.
 std::string BuildPairList(const std::vector<std::string>& lines, int32_t mode, char separator);

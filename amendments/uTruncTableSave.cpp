@@ -28,28 +28,6 @@ constexpr const char* kApply = "TApplyOperationsInTruncTable";
 constexpr const char* kSaveQuery = "TCreateModifyQueryForTruncTable";
 constexpr const char* kMergeStart = "insert=true;default=false;";
 
-struct TPair {
-  std::string name;
-  std::string value;
-};
-
-// The pairs name=value of a comma mapping; both sides must be plain identifiers, since they go
-// into option texts.
-std::vector<TPair> ReadPairs(const std::string& caller, const std::string& mapping) {
-  std::vector<TPair> pairs;
-  for (const std::string& item : SplitText(mapping, ',')) {
-    const std::string text = Trim(item);
-    if (text.empty()) continue;
-    const size_t equals = text.find('=');
-    TPair pair{Trim(text.substr(0, equals)), equals == std::string::npos ? std::string() : Trim(text.substr(equals + 1))};
-    for (const std::string* side : {&pair.name, &pair.value})
-      if (!side->empty() && !IsPlainIdentifier(*side))
-        throw EIllegalArgumentException(caller, caller + ": недопустимое имя поля в сопоставлении \"" + text + "\"");
-    pairs.push_back(std::move(pair));
-  }
-  return pairs;
-}
-
 bool Contains(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != std::end(names);
 }
@@ -116,7 +94,7 @@ class TOperationSaveProcessor : public ComImplements<TBaseObject, IUpdateQueryPr
 };
 
 void LinkOperationKeys(ILayer& table, ITruncTableOperInfo& operation) {
-  for (const TPair& pair : ReadPairs(kApply, operation.GetOperationParam("Маппинг.Ключи"))) {
+  for (const TNamePair& pair : ReadMappingPairs(kApply, operation.GetOperationParam("Маппинг.Ключи"))) {
     SetReverseLinkForField(table, pair.name);
     RecalcReverseLinkedField(pair.name, table);
   }
@@ -211,7 +189,7 @@ void FillPairedVersionSums(ILayer& table, const std::vector<std::string>& hidden
 std::string BuildOperationDataSums(const std::string& mapping, const std::string& sums) {
   const std::string list = "," + sums + ",";
   std::string text;
-  for (const TPair& pair : ReadPairs("BuildOperationDataSums", mapping))
+  for (const TNamePair& pair : ReadMappingPairs("BuildOperationDataSums", mapping))
     if (list.find("," + pair.name + ",") != std::string::npos)
       text += pair.name + "_opd_" + "%d=Sum(" + pair.value + ");";
   if (!text.empty()) text.pop_back();
@@ -224,7 +202,7 @@ std::string BuildOperationMergeOptions(ITruncTableOperInfo& operation, const std
   const std::string params = BuildOperationDataSums(operation.GetOperationParam("Маппинг.Параметры"), sums);
   std::vector<std::string> names;
   std::string items;
-  for (const TPair& pair : ReadPairs("BuildOperationMergeOptions", keys)) {
+  for (const TNamePair& pair : ReadMappingPairs("BuildOperationMergeOptions", keys)) {
     if (!Contains(hidden, pair.name)) names.push_back(pair.name);
     items += pair.name + "=" + pair.value + ";";
   }
@@ -251,7 +229,7 @@ std::string BuildPairedSumsOptions(const std::string& suffix, const std::vector<
   if (mapping.empty()) return {};
   std::vector<std::string> names;
   std::string items;
-  for (const TPair& pair : ReadPairs("BuildPairedSumsOptions", mapping))
+  for (const TNamePair& pair : ReadMappingPairs("BuildPairedSumsOptions", mapping))
     if (!Contains(hidden, pair.name)) {
       names.push_back(pair.name);
       items += pair.name + "=" + pair.value + ";";
@@ -267,14 +245,14 @@ ComPtr<TLayerModifyQuery> CreateOperationSaveQuery(ILayer& table, ITruncTableOpe
   query->SetFailAction(faRaise);
   query->SetExpectedRowsAffected(1);
   std::string index;
-  for (const TPair& pair : ReadPairs(kSaveQuery, operation.GetOperationParam("Маппинг.Ключи"))) {
+  for (const TNamePair& pair : ReadMappingPairs(kSaveQuery, operation.GetOperationParam("Маппинг.Ключи"))) {
     query->GetKeyFields()->Put(pair.value, MakeCom<TSectorQueryParam>(data, pair.name, false));
     index += (index.empty() ? "" : ";") + pair.value;
   }
   // Each amount goes back into the data field its sum is read from.
-  const std::vector<TPair> params = ReadPairs(kSaveQuery, operation.GetOperationParam("Маппинг.Параметры"));
+  const std::vector<TNamePair> params = ReadMappingPairs(kSaveQuery, operation.GetOperationParam("Маппинг.Параметры"));
   for (const std::string& sum : ReadSumFieldList(kSaveQuery, sums)) {
-    const auto mapped = std::find_if(params.begin(), params.end(), [&](const TPair& p) { return p.name == sum; });
+    const auto mapped = std::find_if(params.begin(), params.end(), [&](const TNamePair& p) { return p.name == sum; });
     if (mapped == params.end()) continue;
     operation.SetSumName(sum);
     query->GetFields()->Put(mapped->value.empty() ? sum : mapped->value,

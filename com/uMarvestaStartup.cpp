@@ -5,6 +5,7 @@
 #include <mutex>
 #include <span>
 
+#include "amendments/qt/uTruncTableGrouping.h"
 #include "amendments/uModificationControllers.h"
 #include "amendments/uModificationEntityAdapters.h"
 #include "amendments/uTruncTable.h"
@@ -160,6 +161,12 @@ void RegisterLayerViewsWithParamsPanel() {
   RegisterMatchAndPasteController();
 }
 
+// The amendments table's controllers with those of its grouped grid.
+void RegisterTruncTableControllersWithGrid() {
+  RegisterTruncTableControllers();
+  RegisterTruncTableGridControllers();
+}
+
 // The exchange's controllers with those of the clipboard, which needs the screens' application.
 void RegisterSynchronizationControllersWithClipboard() {
   RegisterSynchronizationControllers();
@@ -192,6 +199,7 @@ const TRegistrationProcedure kScreenProcedures[] = {
     {"RegisterMasterDlg", &RegisterMasterDlg},
     {"RegisterLayersInterfaceControllers", &RegisterLayersInterfaceControllersWithScreens},
     {"RegisterSynchronizationControllers", &RegisterSynchronizationControllersWithClipboard},
+    {"RegisterTruncTableControllers", &RegisterTruncTableControllersWithGrid},
 };
 
 void InstallScreensSet() {

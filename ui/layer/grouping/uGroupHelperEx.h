@@ -46,13 +46,13 @@ class TGroupHelperEx : public ComImplements<TEventedObject, IGroupingManager> {
   void SetColumnController(const std::string& fieldName, ComPtr<IUnknown> controller) override;
   ComPtr<IController> GetColumnController(const std::string& fieldName) override;
   TGroupHelper& GetGroupHelper() override { return helper_; }
+  TCoolGrid& GetGrid() override { return *grid_; }
 
   void Finalize() override;
   ComPtr<IControllerDelegate> CreateDelegateForEvent(const std::string& eventName) override;
   ComPtr<IList> EnumConnectionPoints() override;
   std::string GetClass() override { return "TGroupHelperEx"; }
 
-  TCoolGrid& Grid() const { return *grid_; }
   std::string MapPropName(const std::string& name) override;
 
  protected:

@@ -17,6 +17,7 @@
 
 namespace mv {
 
+class TCoolGrid;
 class TGroupHelper;
 
 struct IGroupingManager : virtual IEventedObject {
@@ -31,6 +32,8 @@ struct IGroupingManager : virtual IEventedObject {
   // Empty when none is registered.
   virtual ComPtr<IController> GetColumnController(const std::string& fieldName) = 0;
   virtual TGroupHelper& GetGroupHelper() = 0;
+  // The grid it groups.
+  virtual TCoolGrid& GetGrid() = 0;
 };
 
 }  // namespace mv

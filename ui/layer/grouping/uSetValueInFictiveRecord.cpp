@@ -46,7 +46,7 @@ void TSetValueInFictiveRecord::Execute(IParamValues* params) {
 void TSetValueInFictiveRecordExternal::Execute(IParamValues* params) {
   TCoolGridColumn& column = ColumnParam(params);
   if (ComPtr<IController> own = manager_.GetColumnController(column.FieldName())) return own->Execute(params);
-  MakeCom<TSetValueInFictiveRecord>(manager_.Grid())->Execute(params);
+  MakeCom<TSetValueInFictiveRecord>(manager_.GetGrid())->Execute(params);
 }
 
 }  // namespace mv
