@@ -8,7 +8,9 @@
 #include "engine/components/uControllersDef.h"
 #include "engine/fields/uCommonUtils.h"
 #include "engine/layer/uDatasetFieldsAccessor.h"
+#include "engine/components/uProjectUtils.h"
 #include "engine/layer/uLayer.h"
+#include "engine/layer/uLayerAutomationFace.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "engine/manager/uLayersManagerItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -479,6 +481,22 @@ void TLayerRegister::ApplyUpdates() {
   ForgetPostingState();
   internal_->GetData()->CommitUpdates();
   storage_->GetData()->CommitUpdates();
+}
+
+// --- faces ---------------------------------------------------------------------------------
+
+Variant TLayerRegister::GetImplementator() { return MakeLayerAutomationFace(*this, GetProjectServer().Get()); }
+
+Variant TLayerRegister::GetNativeLayer() { return Variant(ComPtr<ILayer>(this)); }
+
+bool TLayerRegister::AcceptDelayedConnection(IDelayedConnection* connection) {
+  auto container = QueryAs<IDelayedConnectionContainer>(internal_);
+  return container && container->AcceptDelayedConnection(connection);
+}
+
+void TLayerRegister::ApplyDelayedConnection(IParamValues* eventParams, IDelayedConnection* connection) {
+  if (auto container = QueryAs<IDelayedConnectionContainer>(internal_))
+    container->ApplyDelayedConnection(eventParams, connection);
 }
 
 }  // namespace mv

@@ -40,7 +40,9 @@
 #include <set>
 #include <string>
 
+#include "engine/components/uControllerConnections.h"
 #include "engine/layer/uLayerCustomizerItf.h"
+#include "engine/layer/uLayerImplementatorItf.h"
 #include "engine/layer/uLayerItf.h"
 #include "engine/layer/uLayerRegisterItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
@@ -54,7 +56,11 @@ namespace mv {
 // difference, 1 a whole row, 11 an immaterial row dropped while posting.
 inline constexpr const char* kRegisterDeltaField = "_Register_Delta";
 
-class TLayerRegister : public ComImplements<TEventedObject, ILayer, ILayerRegister> {
+// Besides ILayer the register answers ILayerImplementator (its automation face from the project's
+// ILayersMan, its native face itself) and IDelayedConnectionContainer, which its internal layer
+// serves: connections waiting for details and detail views wait there.
+class TLayerRegister : public ComImplements<TEventedObject, ILayer, ILayerRegister, ILayerImplementator,
+                                            IDelayedConnectionContainer> {
  public:
   // Raises "Регистр <alias> имеет такой же алиас, как и его слой хранения данных!" when the
   // storage alias is the register's own, and the storage layer's creation failures.
@@ -199,6 +205,15 @@ class TLayerRegister : public ComImplements<TEventedObject, ILayer, ILayerRegist
   void SetOwnedObject(ComPtr<IUnknown> object) override;
   bool GetSkipOwnRows() override;
   void SetSkipOwnRows(bool skip) override;
+
+  // ILayerImplementator. GetImplementator raises "TLayer.GetImplementator: Не могу получить
+  // интерфейс ILayersMan" when the project offers no ILayersMan.
+  Variant GetImplementator() override;
+  Variant GetNativeLayer() override;
+
+  // IDelayedConnectionContainer, forwarded to the internal layer.
+  bool AcceptDelayedConnection(IDelayedConnection* connection) override;
+  void ApplyDelayedConnection(IParamValues* eventParams, IDelayedConnection* connection) override;
 
   // The storage and the internal layer (for the automation face and tests).
   ComPtr<ILayer> StorageLayer() const { return storage_; }

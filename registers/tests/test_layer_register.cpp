@@ -2,9 +2,12 @@
 // description, the parameters its opening gives the storage layer, the guard on direct saves of
 // the storage layer, and hostile definitions and parameters.
 
+#include "engine/components/uControllerConnections.h"
+#include "engine/layer/uLayerImplementatorItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/orvanta/tests/uTestControllers.h"
+#include "platform/orvanta/uControllersDefImpl.h"
 #include "registers/tests/uRegistersTestSupport.h"
 
 using namespace mv;
@@ -207,6 +210,32 @@ TEST_F(LayerRegister, NamedPropertiesAndOperationsOfOtherLayerKinds) {
   } catch (const ENotImplemented& e) {
     EXPECT_THAT(e.what(), HasSubstr("RevertRecord"));
   }
+}
+
+// The register's faces: itself as the native layer, the automation face only through the
+// project's ILayersMan, and delayed connections of details waiting in its internal layer.
+TEST_F(LayerRegister, ItsFacesAreItsOwnAndDelayedConnectionsWaitInTheInternalLayer) {
+  ComPtr<ILayer> layer = Register();
+  auto faces = QueryAs<ILayerImplementator>(layer);
+  ASSERT_TRUE(faces);
+  EXPECT_EQ(faces->GetNativeLayer().AsInterface<ILayer>().Get(), layer.Get());
+  try {
+    faces->GetImplementator();
+    FAIL() << "the test project offers no ILayersMan";
+  } catch (const EBaseException& e) {
+    EXPECT_STREQ(e.what(), "TLayer.GetImplementator: Не могу получить интерфейс ILayersMan");
+  }
+
+  auto container = QueryAs<IDelayedConnectionContainer>(layer);
+  ASSERT_TRUE(container);
+  auto definition = MakeCom<TControllerConnectionDefImpl>();
+  definition->Set_ObjectPath("ДинДетализация[*]");
+  definition->Set_ConnectionPointName("НачалоИзменений");
+  definition->Set_ControllerName("Тест.Отложенный");
+  auto detail = MakeCom<TDelayedConnection>("*", "", dsDetail, definition.Get(), nullptr, nullptr);
+  EXPECT_TRUE(container->AcceptDelayedConnection(detail.Get()));
+  auto dynamicObject = MakeCom<TDelayedConnection>("Объект", "", dsDynamicObject, definition.Get(), nullptr, nullptr);
+  EXPECT_FALSE(container->AcceptDelayedConnection(dynamicObject.Get()));
 }
 
 }  // namespace
