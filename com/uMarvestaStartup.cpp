@@ -37,6 +37,7 @@
 #include "platform/controls/uControlView.h"
 #include "platform/orvanta/uViewComponent.h"
 #include "platform/tarvel5/qt/uControlAdapter.h"
+#include "refdata/uRequestsRegistration.h"
 #include "registers/uLayerEnums.h"
 #include "registers/uLayerRegister.h"
 #include "registers/uSupportOutputReportControllers.h"
@@ -147,6 +148,7 @@ const TRegistrationProcedure kHeadlessProcedures[] = {
     {"RegisterSupportOutputReportControllers", &RegisterSupportOutputReportControllers},
     {"RegisterLayerEnumsFactory", &RegisterLayerEnumsFactory},
     {"RegisterLayersInterfaceControllers", &RegisterLayersInterfaceControllers},
+    {"RegisterNormativeReferenceControllers", &RegisterNormativeReferenceControllers},
 };
 
 void SetProcedures(std::span<const TRegistrationProcedure> procedures) {
