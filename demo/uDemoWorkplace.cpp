@@ -519,7 +519,7 @@ void PrintRequestChanges(ILayersManager& manager, std::ostream& out) {
     LinkFieldChangesToChanges(changes.Get(), fieldChanges.Get());
     TStaticSet& rows = *changes->GetData();
     rows.SetIndexFieldNames(std::string(kRequestNumber) + ";" + kNaturalKey);
-    out << "\nЗаявки на изменение справочника «" << alias << "»: " << rows.RecordCount() << " изменённых записей\n";
+    out << "\nЗаявки на изменение справочника «" << alias << "», изменённых записей: " << rows.RecordCount() << "\n";
     TStaticSet& fields = *fieldChanges->GetData();
     fields.SetIndexFieldNames(std::string(kOwnerChangeID) + ";" + kFieldName);
     for (rows.First(); !rows.Eof(); rows.Next()) {

@@ -65,6 +65,22 @@ struct Bench {
   }
 };
 
+// The change rows through the client interface, each value read into a checksum.
+class RawChangesFetch : public RawStatement {
+ public:
+  RawChangesFetch(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction)
+      : RawStatement(attachment, transaction, kChangesSelect, Message::Output) {}
+
+  int64_t Run(Firebird::ITransaction* transaction) {
+    int64_t check = 0;
+    FetchAll(transaction, [&] {
+      check += Get<int32_t>(0) + Get<int32_t>(2) + Get<int32_t>(8);
+      for (unsigned text : {3u, 4u, 5u, 6u, 7u, 11u, 12u}) check += static_cast<int64_t>(Text(text).size());
+    });
+    return check;
+  }
+};
+
 std::unique_ptr<Bench> shared;
 
 Bench& Shared() {
@@ -85,7 +101,7 @@ void BM_LoadRequestChanges(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadRequestChanges)->Unit(benchmark::kMillisecond);
 
-// The same rows by one SELECT on the client interface, each value read into a checksum.
+// The same rows by one SELECT on the client interface.
 void BM_OneSelectBaseline(benchmark::State& state) {
   Bench& b = Shared();
   for (auto _ : state) {
@@ -94,11 +110,8 @@ void BM_OneSelectBaseline(benchmark::State& state) {
     Firebird::ITransaction* transaction = transactions.Start();
     int64_t check = 0;
     {
-      RawStatement select(attachment, transaction, kChangesSelect, RawStatement::Message::Output);
-      select.FetchAll(transaction, [&] {
-        check += select.Get<int32_t>(0) + select.Get<int32_t>(2) + select.Get<int32_t>(8);
-        for (unsigned text : {3u, 4u, 5u, 6u, 7u, 11u, 12u}) check += static_cast<int64_t>(select.Text(text).size());
-      });
+      RawChangesFetch select(attachment, transaction);
+      check = select.Run(transaction);
     }
     transactions.Commit(transaction);
     benchmark::DoNotOptimize(check);
