@@ -2,7 +2,7 @@
 --   "Тест.Справочник" (2990): natural key "Шифр"; header link "Владелец" to "Тест.Владелец" with the
 --   linked field "КодБК"; owner-like fields "Год" and "БК" (a name inside "КодБК") with roles 1
 --   and "Вид" with role 4.
---   "Тест.БезКонтекста" (2992): no header link.
+--   "Тест.БезКонтекста" (2992): no header link; "Шифр" and "Наименование".
 --   "Тест.Документ" (2993): a layer with a detail field of type 19.
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2991, 'Владельцы', 0, 'LayerData', 'Тест.Владелец');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (29910, 2991, 'ID', 'ID', 1, 0, 0, 0);
@@ -21,6 +21,7 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2992, 'Справочник без контекста', 0, 'LayerData', 'Тест.БезКонтекста');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (29920, 2992, 'ID', 'ID', 1, 0, 0, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, NaturalKey) VALUES (29921, 2992, 'Шифр', 'STRFIELD00', 3, 1, 100, 1, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (29922, 2992, 'Наименование', 'STRFIELD01', 3, 2, 255, 2);
 
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2993, 'Документ с детализацией', 0, 'LayerData', 'Тест.Документ');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (29930, 2993, 'ID', 'ID', 1, 0, 0, 0);
