@@ -254,6 +254,23 @@ bool LocateRecordByContext(TStaticSet& changes, ILayer& handbook, const std::str
   return records.Locate(std::string(kRecordNaturalKey) + ";" + JoinText(names, ";"), Variant::MakeArray(key_values));
 }
 
+bool FindRecordOfChange(TStaticSet& records, const Variant& naturalKey, const Variant& context) {
+  if (!OldLayout() && !context.IsNullOrEmpty()) return records.FindKey({naturalKey, context});
+  const std::string order = records.IndexFieldNames();
+  records.SetIndexFieldNames(kRecordNaturalKey);
+  bool found = false;
+  try {
+    found = records.FindKey({naturalKey});
+  } catch (...) {
+    records.SetIndexFieldNames(order);
+    throw;
+  }
+  const RecBuf record = records.CurrentRecord();
+  records.SetIndexFieldNames(order);
+  if (found) records.GotoRecord(record);
+  return found;
+}
+
 RecBuf AppendRecordCopy(ILayer& handbook, TStaticSet& data, TStaticSet& source, RecBuf record) {
   data.Append();
   // A copy of the record's buffer: no handler runs and read-only system fields are copied too.

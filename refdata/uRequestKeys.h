@@ -63,6 +63,12 @@ bool LocateRecordOfChangeRow(TStaticSet& changes, ILayer& handbook);
 // holds fewer values than the list names.
 bool LocateRecordByContext(TStaticSet& changes, ILayer& handbook, const std::string& fieldList);
 
+// Puts the handbook's data, indexed by NaturalKey then "$NSI_CaptionContext", on the record of a
+// change's natural key and header context: by both unless the old-layout flag is set or the
+// context is null, else by the natural key alone (under the index "NaturalKey" for the search,
+// the data's index put back afterwards).
+bool FindRecordOfChange(TStaticSet& records, const Variant& naturalKey, const Variant& context);
+
 // Appends a record to `data` (the handbook's data or a set of its fields) holding the values of
 // `record` of `source` in the fields of the same name (copied as the buffer is, no handler runs), with a new ID from the database generator
 // "G_Shared"; returns the new record's buffer, left in insert mode for the caller to post.

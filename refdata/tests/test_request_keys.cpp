@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <tuple>
+
 #include "platform/belmaro/uBaseExceptions.h"
 #include "refdata/tests/uRequestsTestSupport.h"
 #include "refdata/uRequestKeys.h"
@@ -145,6 +147,30 @@ TEST_F(RequestKeys, LocateByContextSplitsTheRowsContextAndRefusesAShortOne) {
   EXPECT_EQ(handbook->GetData()->FieldByName("ID").AsInteger(), 802);
   ASSERT_TRUE(rows.Locate("ID", Variant(2)));
   EXPECT_THROW(LocateRecordByContext(rows, *handbook, "КодБК,Год"), EIndexOutOfBoundsException);
+}
+
+TEST(FindRecordOfChange, ByKeyAndContextOrByKeyAloneKeepingTheOrder) {
+  TStaticSet records;
+  records.AddField("ID", FieldType::Integer);
+  records.AddField(kRecordNaturalKey, FieldType::String, 100);
+  records.AddField(kCaptionContext, FieldType::String, 100);
+  records.Open();
+  const std::vector<std::tuple<int, const char*, const char*>> rows = {{1, "a'b;c,d", "01"}, {2, "a'b;c,d", "02"}, {3, "z", "01"}};
+  for (const auto& [id, key, context] : rows) {
+    records.Append();
+    records.FieldByName("ID").SetAsInteger(id);
+    records.FieldByName(kRecordNaturalKey).SetAsString(key);
+    records.FieldByName(kCaptionContext).SetAsString(context);
+    records.Post();
+  }
+  const std::string order = std::string(kRecordNaturalKey) + ";" + kCaptionContext;
+  records.SetIndexFieldNames(order);
+  ASSERT_TRUE(FindRecordOfChange(records, Variant("a'b;c,d"), Variant("02")));
+  EXPECT_EQ(records.FieldByName("ID").AsInteger(), 2);
+  EXPECT_FALSE(FindRecordOfChange(records, Variant("z"), Variant("02")));
+  ASSERT_TRUE(FindRecordOfChange(records, Variant("z"), Variant::Null()));
+  EXPECT_EQ(records.FieldByName("ID").AsInteger(), 3);
+  EXPECT_EQ(records.IndexFieldNames(), order);
 }
 
 TEST_F(RequestKeys, RequiredNullsBecomeZeroWithoutValidation) {
