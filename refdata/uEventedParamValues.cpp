@@ -1,8 +1,8 @@
 #include "refdata/uEventedParamValues.h"
 
 #include "platform/belmaro/uCollections.h"
-#include "platform/orvanta/uControllerDelegate.h"
 #include "platform/belmaro/uText.h"
+#include "platform/orvanta/uControllerDelegate.h"
 
 namespace mv {
 

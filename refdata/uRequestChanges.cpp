@@ -1,8 +1,9 @@
 #include "refdata/uRequestChanges.h"
 
+#include <algorithm>
+
 #include "controllers/uControllerParams.h"
 #include "engine/fields/uLayerUtils.h"
-#include "platform/belmaro/uText.h"
 #include "refdata/uRequestKeys.h"
 #include "refdata/uRequestModel.h"
 

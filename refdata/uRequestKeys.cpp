@@ -1,6 +1,5 @@
 #include "refdata/uRequestKeys.h"
 
-#include <algorithm>
 #include <optional>
 
 #include "engine/fields/uCommonUtils.h"
