@@ -38,6 +38,7 @@
 #include "platform/controls/uControlView.h"
 #include "platform/orvanta/uViewComponent.h"
 #include "platform/tarvel5/qt/uControlAdapter.h"
+#include "refdata/uRequestsRegistration.h"
 #include "registers/uLayerEnums.h"
 #include "registers/uLayerRegister.h"
 #include "registers/uSupportOutputReportControllers.h"
@@ -148,6 +149,7 @@ const TRegistrationProcedure kHeadlessProcedures[] = {
     {"RegisterSupportOutputReportControllers", &RegisterSupportOutputReportControllers},
     {"RegisterLayerEnumsFactory", &RegisterLayerEnumsFactory},
     {"RegisterLayersInterfaceControllers", &RegisterLayersInterfaceControllers},
+    {"RegisterNormativeReferenceControllers", &RegisterNormativeReferenceControllers},
 };
 
 void SetProcedures(std::span<const TRegistrationProcedure> procedures) {

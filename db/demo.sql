@@ -2037,3 +2037,19 @@ INSERT INTO DEMO_OPPARAMS VALUES (2, 1, 2, 'Бюджет.Расходы', 'Ма�
 
 -- The demo's field descriptions belong to layer descriptions: the layers editor lists them.
 UPDATE LayerFields SET ProgIndex = 602 WHERE ProgIndex IS NULL;
+
+-- Reference data changed through requests (the request layers: request_layers.sql). The codes
+-- handbook is changed through requests; one open request of no personal account, number 1,
+-- renames 0102 and adds 0114.
+INSERT INTO NSI_HANDBOOKS (ID, LAYER_ALIAS) VALUES (1, 'Справочник.КБК');
+INSERT INTO NSI_REQUESTS (ID, FacialAccCls, REQUEST_NO, LAYER_ALIAS, VERSION_NO) VALUES (1, NULL, 1, 'Справочник.КБК', NULL);
+INSERT INTO NSI_CHANGES (ID, FacialAccCls, REQUEST_NO, ALIAS, HEADER_KEY, NATURAL_KEY, HEADER_CONTEXT, STATUS_ID, AUTHOR_NOTE)
+  VALUES (1, NULL, 1, 'Справочник.КБК', NULL, '0102', NULL, 2, 'Уточнено наименование');
+INSERT INTO NSI_CHANGES (ID, FacialAccCls, REQUEST_NO, ALIAS, HEADER_KEY, NATURAL_KEY, HEADER_CONTEXT, STATUS_ID, AUTHOR_NOTE)
+  VALUES (2, NULL, 1, 'Справочник.КБК', NULL, '0114', NULL, 3, 'Новый подраздел');
+INSERT INTO NSI_FIELD_CHANGES (ID, FacialAccCls, REQUEST_NO, ALIAS, HEADER_KEY, NATURAL_KEY, HEADER_CONTEXT, FIELD_NAME, NEW_VALUE, OLD_VALUE, STATUS_ID)
+  VALUES (1, NULL, 1, 'Справочник.КБК', NULL, '0102', NULL, 'Наименование', 'Функционирование высшего должностного лица субъекта', 'Функционирование высшего должностного лица', 2);
+INSERT INTO NSI_FIELD_CHANGES (ID, FacialAccCls, REQUEST_NO, ALIAS, HEADER_KEY, NATURAL_KEY, HEADER_CONTEXT, FIELD_NAME, NEW_VALUE, OLD_VALUE, STATUS_ID)
+  VALUES (2, NULL, 1, 'Справочник.КБК', NULL, '0114', NULL, 'Код', '0114', NULL, 3);
+INSERT INTO NSI_FIELD_CHANGES (ID, FacialAccCls, REQUEST_NO, ALIAS, HEADER_KEY, NATURAL_KEY, HEADER_CONTEXT, FIELD_NAME, NEW_VALUE, OLD_VALUE, STATUS_ID)
+  VALUES (3, NULL, 1, 'Справочник.КБК', NULL, '0114', NULL, 'Наименование', 'Государственная служба', NULL, 3);

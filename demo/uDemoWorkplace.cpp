@@ -40,6 +40,8 @@
 #include "platform/orvanta/uController.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/zelmar5/db/uFbScript.h"
+#include "refdata/uRequestChanges.h"
+#include "refdata/uRequestModel.h"
 #include "platform/host/uDialogService.h"
 #include "sync/uComponentFiles.h"
 #include "sync/uExchangeDrivers.h"
@@ -71,6 +73,7 @@ void FillDemoDatabase(FbConnection& connection) {
   RunSqlScript(connection, ReadFile(scripts / "schema.sql"));
   EnsureHostSchema(connection);  // the demo keeps a script in the host's settings registry
   RunSqlScript(connection, ReadFile(scripts / "ftp_exchange_settings.sql"));
+  RunSqlScript(connection, ReadFile(scripts / "request_layers.sql"));
   RunSqlScript(connection, ReadFile(scripts / "demo.sql"));
 }
 
@@ -502,6 +505,40 @@ void PrintCodesImport(ILayersManager& manager, const std::string& exported, std:
   out << "Исходный документ загружен обратно: " << StoredCodeName(manager, code) << "\n";
 }
 
+// The open requests of every handbook changed through requests: their change rows, each with its
+// field changes, read as the request views read them.
+void PrintRequestChanges(ILayersManager& manager, std::ostream& out) {
+  using namespace requests;
+  ComPtr<ILayer> handbooks = manager.CreateLayer(Variant(kHandbookListLayer));
+  handbooks->Open(nullptr, false);
+  TStaticSet& list = *handbooks->GetData();
+  for (list.First(); !list.Eof(); list.Next()) {
+    const std::string alias = list.FieldByName(kLayerAlias).AsString();
+    ComPtr<ILayer> fieldChanges, changes;
+    LoadLayerRequestChanges(alias, nullptr, kBothRowKinds, fieldChanges, changes);
+    LinkFieldChangesToChanges(changes.Get(), fieldChanges.Get());
+    TStaticSet& rows = *changes->GetData();
+    rows.SetIndexFieldNames(std::string(kRequestNumber) + ";" + kNaturalKey);
+    out << "\nЗаявки на изменение справочника «" << alias << "», изменённых записей: " << rows.RecordCount() << "\n";
+    TStaticSet& fields = *fieldChanges->GetData();
+    fields.SetIndexFieldNames(std::string(kOwnerChangeID) + ";" + kFieldName);
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+      const int32_t status = static_cast<int32_t>(rows.FieldByName(kStatusID).AsInteger());
+      out << "  заявка № " << rows.FieldByName(kRequestNumber).AsString() << ", запись "
+          << rows.FieldByName(kNaturalKey).AsString() << ": "
+          << (status == kInserted ? "добавлена" : status == kDeleted ? "удалена" : "изменена") << " ("
+          << rows.FieldByName(kAuthorNote).AsString() << ")\n";
+      const int64_t id = rows.FieldByName(kID).AsInteger();
+      fields.SetRange({Variant(id)}, {Variant(id)});
+      for (fields.First(); !fields.Eof(); fields.Next())
+        out << "    " << fields.FieldByName(kFieldName).AsString() << ": "
+            << (fields.FieldByName(kOldValue).IsNull() ? std::string() : fields.FieldByName(kOldValue).AsString() + " → ")
+            << fields.FieldByName(kValue).AsString() << "\n";
+      fields.CancelRange();
+    }
+  }
+}
+
 // The expense lines a panel of restriction parameters selects: the panel "Демо.ОтборРасходов" is
 // built by name from metadata (its year parameter holds 2026), the codes are typed into its
 // code parameter under the operation its definition offers, and the panel's result, asked for
@@ -879,6 +916,7 @@ void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
   PrintCodeExchange(*manager, out);
   PrintCodesImport(*manager, PrintCodesExport(*manager, out), out);
   PrintCodeComponents(*manager, out);
+  PrintRequestChanges(*manager, out);
   TypeCodes(*expenses, out);
   const int64_t editedId = EditExpenses(*expenses, out);
   ComPtr<ILayer> reopened = manager->CreateLayer(Variant(kExpensesAlias));

@@ -1,7 +1,8 @@
 // The demo's printed run on a database it makes itself: the accepted amendment of the register is
 // printed over the quarters it changes, first as a plain reading shows them, then applied; an
 // expense line approved through its workflow is read back with its history row; the saved expense
-// lines are posted into the accounting register and its balances printed by code.
+// lines are posted into the accounting register and its balances printed by code; the open request
+// of the codes handbook is printed with its changes.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -119,6 +120,17 @@ TEST(DemoText, TheAcceptedAmendmentIsPrintedOverTheQuartersItChanges) {
   // The handbook as component files, one per code, installed back through the folder import.
   EXPECT_NE(text.find("выгружен компонентами «Файл → Экспорт справочника…»: 31 файлов"), std::string::npos) << text;
   EXPECT_NE(text.find("Импорт выполнен успешно. Кодов 31, наименования совпадают"), std::string::npos) << text;
+
+  // The open request of the codes handbook: its change rows, each with its field changes.
+  const std::vector<std::string> request =
+      LinesBetween(text, "Заявки на изменение справочника «Справочник.КБК», изменённых записей: 2", "Ввод кода");
+  EXPECT_THAT(request, ::testing::ElementsAre(
+                           "  заявка № 1, запись 0102: изменена (Уточнено наименование)",
+                           "    Наименование: Функционирование высшего должностного лица → Функционирование высшего "
+                           "должностного лица субъекта",
+                           "  заявка № 1, запись 0114: добавлена (Новый подраздел)", "    Код: 0114",
+                           "    Наименование: Государственная служба", ""))
+      << text;
 }
 
 }  // namespace

@@ -1,0 +1,25 @@
+#include "refdata/uRequestsRegistration.h"
+
+#include "platform/belmaro/uObjectFactory.h"
+#include "platform/orvanta/uController.h"
+#include "refdata/uEventedParamValues.h"
+#include "refdata/uRequestViewControllers.h"
+
+namespace mv {
+
+void RegisterNormativeReferenceControllers() {
+  ComPtr<IClassRegistrator> controllers = ControllersFactory()->Registrator();
+  // Name 2 is a second instance under a platform-wide name, so that layers outside the requests
+  // pass versions the same way.
+  controllers->RegisterInstance("НСИ.Заявки.ПередатьОграничениеПоВерсии", MakeCom<TSendLayerVersionToDetailLayer>());
+  controllers->RegisterInstance("Платформа.ПередатьОграничениеПоВерсии", MakeCom<TSendLayerVersionToDetailLayer>());
+  controllers->RegisterInstance("НСИ.Заявки.ВыбратьСвязьДляДетализации", MakeCom<TSelectLayerView>());
+  controllers->RegisterInstance("НСИ.Заявки.Администратор.ВыбратьСвязьДляДетализации",
+                                MakeCom<TAdministrationSelectLayerView>());
+  controllers->RegisterInstance("НСИ.Заявки.Администратор.ОпределитьВыделенныеЗаявки", MakeCom<TRequestBuilder>());
+  // One collection for the whole process: everyone who fetches it shares its values and events.
+  ObjectFactory()->Registrator()->RegisterInstance(
+      kSharedEventedParamsName, ComPtr<IUnknown>(static_cast<IParamValues*>(MakeCom<TEventedParamValues>().Get())));
+}
+
+}  // namespace mv
