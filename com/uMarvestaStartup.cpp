@@ -18,6 +18,8 @@
 #include "controllers/uRegistryExchangeControllers.h"
 #include "controllers/uSetUserPasswordFormItf.h"
 #include "devtools/designer/uLayersInterfaceRegistration.h"
+#include "devtools/ide/uIDEControllers.h"
+#include "devtools/qt/uDeveloperForms.h"
 #include "devtools/qt/uLayersInterfaceScreens.h"
 #include "engine/components/uProjectUtils.h"
 #include "engine/fields/uClsTreeHandbookFormItf.h"
@@ -147,6 +149,7 @@ const TRegistrationProcedure kHeadlessProcedures[] = {
     {"RegisterSupportOutputReportControllers", &RegisterSupportOutputReportControllers},
     {"RegisterLayerEnumsFactory", &RegisterLayerEnumsFactory},
     {"RegisterLayersInterfaceControllers", &RegisterLayersInterfaceControllers},
+    {"RegisterIDEControllers", &RegisterIDEControllers},
 };
 
 void SetProcedures(std::span<const TRegistrationProcedure> procedures) {
@@ -191,6 +194,7 @@ const TRegistrationProcedure kScreenProcedures[] = {
     {"RegisterSidePictures", &RegisterSidePictures},
     {"RegisterMasterDlg", &RegisterMasterDlg},
     {"RegisterLayersInterfaceControllers", &RegisterLayersInterfaceControllersWithScreens},
+    {"RegisterIDEControllers", &RegisterIDEControllersWithScreens},
     {"RegisterSynchronizationControllers", &RegisterSynchronizationControllersWithClipboard},
 };
 

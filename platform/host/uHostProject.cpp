@@ -160,8 +160,9 @@ std::string THostProject::GetCurrentUserName() {
 }
 
 bool THostProject::CheckRight(int32_t rightKind, const Variant& user, int32_t objectID, int32_t objectKind) {
-  const std::optional<int32_t> userID =
-      user.IsNullOrEmpty() || user.IsMissing() ? CurrentUserID() : std::optional<int32_t>(user.AsInt32());
+  const std::optional<int32_t> userID = user.IsNullOrEmpty() || user.IsMissing() ? CurrentUserID()
+                                        : user.IsString()                        ? users_.FindUserID(user.AsString())
+                                                                                 : std::optional<int32_t>(user.AsInt32());
   return userID && users_.HoldsRight(*userID, rightKind, objectID, objectKind);
 }
 
