@@ -10,6 +10,7 @@
 #include "engine/fields/uLayerFieldTypes.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uCollections.h"
+#include "platform/belmaro/uLog.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
@@ -98,7 +99,15 @@ void TGetClassFactoriesMap::Execute(IParamValues* params) {
   for (const std::string& childName : root->GetSupportedClassNames()) {
     auto factory = QueryAs<IDynamicObjectFactory>(root->FindChild(childName));
     if (!factory) continue;
-    for (const std::string& name : factory->GetSupportedClassNames()) {
+    std::vector<std::string> names;
+    try {
+      names = factory->GetSupportedClassNames();
+    } catch (const std::exception& e) {
+      // A factory over a metadata layer this database lacks: the others are still worth showing.
+      Log::Write(LogLevel::Warning, "TGetClassFactoriesMap", childName + ": " + e.what());
+      continue;
+    }
+    for (const std::string& name : names) {
       auto list = QueryAs<IList>(map->Get(name));
       if (!list) {
         list = MakeCom<TArrayList>();

@@ -23,7 +23,8 @@
 //   "Платформа.Контроллеры.ИмпортироватьМакросыНаУРМ" TImportMacrosesToURM (uMacroImport.h).
 //
 // The class-factories map is an IStringKeyMap: a registered class name → an IList of the dynamic
-// child factories of the object factory that serve it, in the order met.
+// child factories of the object factory that serve it, in the order met. A factory that cannot
+// list its names (its metadata layer is missing) is left out with a warning in the log.
 //
 // Macro paths are registry paths: a folder, "\" and the node. Every path a controller reaches is
 // checked first (CheckMacroPath). Errors: a missing parameter (CheckRequiredParams); a refused

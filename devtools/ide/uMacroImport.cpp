@@ -36,6 +36,12 @@ class TMacroRow {
  public:
   TMacroRow(TStaticSet& data, IParamValues* params) : data_(data), params_(params) {}
 
+  // Meant for remote workplaces and not handled here yet (what the opening restriction asks for,
+  // checked again whatever restrictions the layer applies).
+  bool Pending() const {
+    const TField* remote = data_.FindField("УРМЗапуск");
+    return (!remote || remote->AsInteger() == 1) && data_.FieldByName("УРМВыполнен").AsInteger() != 1;
+  }
   bool HasContent() const { return !data_.FieldByName("УРМ").IsNull() && !Content().empty(); }
   std::string Content() const { return data_.FieldByName("УРМ").AsString(); }
   std::string Alias() const { return data_.FieldByName("Алиас").AsString(); }
@@ -92,7 +98,8 @@ class TMacroRow {
   bool Store() {
     const std::string path = Path();
     CheckMacroPath(path);
-    const TMacroLocation location = SplitMacroPath(path);
+    TMacroLocation location = SplitMacroPath(path);
+    location.folder = ExpandRootMacro(location.folder);
     SaveStreamToRegistry(location.folder, location.node, Content());
     if (AutoRun()) ExecABL(location.folder, location.node, {Variant()}, false);
     return true;
@@ -112,7 +119,7 @@ void TImportMacrosesToURM::Execute(IParamValues* params) {
   std::vector<std::string> failures;
   for (data.First(); !data.Eof(); data.Next()) {
     TMacroRow row(data, params);
-    if (!row.HasContent()) continue;
+    if (!row.Pending() || !row.HasContent()) continue;
     const std::string alias = row.Alias();
     try {
       if (!row.AuthorIsTrusted()) {

@@ -4,7 +4,13 @@
 #include <gmock/gmock.h>
 
 #include "devtools/ide/uClassFactoriesTree.h"
+#include "devtools/ide/uIDEControllers.h"
+#include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uCollections.h"
+#include "platform/belmaro/uObjectFactory.h"
+#include "platform/belmaro/uParamValues.h"
+#include "platform/tarvel5/uDataSetAdapter.h"
+#include "platform/zelmar5/uStaticSet.h"
 
 using namespace mv;
 using ::testing::ElementsAre;
@@ -77,4 +83,42 @@ TEST(ClassFactoriesTree, TheMemoListsTheFactoriesOfAName) {
   EXPECT_THAT(ClassNameMemoLines(*map, "Два"),
               ElementsAre("Name: Два", "", "Factory: ", "1) System.Controllers", "2) System.Views"));
   EXPECT_THAT(ClassNameMemoLines(*map, "Нет"), ElementsAre("Name: Нет", ""));
+}
+
+namespace {
+
+class TUnlistableFactory : public ComImplements<TDynamicObjectFactory> {
+ public:
+  std::vector<std::string> GetSupportedClassNames() override {
+    throw EBaseException("TUnlistableFactory", "Слой не найден: Тест.Описания");
+  }
+};
+
+}  // namespace
+
+TEST(ClassFactoriesMap, TheChildFactoriesOfTheObjectFactoryServeTheirNamesAsRows) {
+  auto first = MakeCom<TDynamicObjectFactory>();
+  first->Registrator()->RegisterInstance("Общий", MakeCom<TStringValue>("1"));
+  first->Registrator()->RegisterInstance("Свой", MakeCom<TStringValue>("2"));
+  auto second = MakeCom<TDynamicObjectFactory>();
+  second->Registrator()->RegisterInstance("Общий", MakeCom<TStringValue>("3"));
+  ObjectFactory()->RegisterFactory("Тест.Первая", first, "Первая");
+  ObjectFactory()->RegisterFactory("Тест.Сломанная", MakeCom<TUnlistableFactory>(), "Сломанная");
+  ObjectFactory()->RegisterFactory("Тест.Вторая", second, "Вторая");
+  ObjectFactory()->RegisterObject("Тест.НеФабрика", MakeCom<TStringValue>("4"));
+
+  auto params = MakeCom<TParamValues>();
+  MakeCom<TGetClassNamesList>()->Execute(params.Get());
+  auto map = QueryAs<IStringKeyMap>(params->Get_Value("Карта").AsUnknown());
+  ASSERT_TRUE(map);
+  EXPECT_EQ(QueryAs<IList>(map->Get("Общий"))->Size(), 2) << "served by both";
+  EXPECT_TRUE(SameObject(QueryAs<IList>(map->Get("Общий"))->Get(1).Get(), static_cast<IObject*>(second.Get())));
+  auto rows = QueryAs<IStaticSet>(params->Get_Value("ИменаКлассов").AsUnknown());
+  ASSERT_TRUE(rows);
+  std::vector<std::string> shown;
+  for (rows->DataSet().First(); !rows->DataSet().Eof(); rows->DataSet().Next())
+    shown.push_back(rows->DataSet().FieldByName("Имя").AsString() + " " + rows->DataSet().FieldByName("Вид").AsString());
+  EXPECT_THAT(shown, ElementsAre("Общий TDynamicObjectFactory", "Общий TDynamicObjectFactory",
+                                 "Свой TDynamicObjectFactory"));
+  FreeGlobalVars();
 }
