@@ -67,7 +67,8 @@ TEST_F(DemoJourney, TheExpenseGridsPropertiesOpenFromTheServiceMenu) {
     EXPECT_EQ(dialog.windowTitle().left(16), "Свойства объекта");
     QTreeWidget* tree = TreeOf(dialog, "PropTree");
     ASSERT_TRUE(tree);
-    QTRY_VERIFY(tree->topLevelItemCount() == 1 && dialog.windowTitle() == "Свойства объекта");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->topLevelItemCount() == 1 && dialog.windowTitle() == "Свойства объекта"; }))
+        << "the grid's properties load";
     QTreeWidgetItem* top = tree->topLevelItem(0);
     EXPECT_TRUE(top->text(0).startsWith("Корневой объект")) << top->text(0).toStdString();
     EXPECT_GT(top->childCount(), 0) << "the grid's properties";
