@@ -91,8 +91,7 @@ struct IRightInfo : virtual IUnknown {
   virtual int32_t GetCurrentUserID() = 0;
   // The user's full name, or the login when the database gives none.
   virtual std::string GetCurrentUserName() = 0;
-  // Whether the user (Null: the current user; a text: the user of that login, who holds nothing
-  // when the database does not know him; else a user ID) holds the right of kind
+  // Whether the user (Null: the current user; else a user ID) holds the right of kind
   // `rightKind` on the object `objectID` of the kind `objectKind`.
   virtual bool CheckRight(int32_t rightKind, const Variant& user, int32_t objectID, int32_t objectKind) = 0;
 };
