@@ -19,6 +19,8 @@
 #include "controllers/uRegistryExchangeControllers.h"
 #include "controllers/uSetUserPasswordFormItf.h"
 #include "devtools/designer/uLayersInterfaceRegistration.h"
+#include "devtools/ide/uIDEControllers.h"
+#include "devtools/qt/uDeveloperForms.h"
 #include "devtools/qt/uLayersInterfaceScreens.h"
 #include "engine/components/uProjectUtils.h"
 #include "engine/fields/uClsTreeHandbookFormItf.h"
@@ -150,6 +152,7 @@ const TRegistrationProcedure kHeadlessProcedures[] = {
     {"RegisterLayerEnumsFactory", &RegisterLayerEnumsFactory},
     {"RegisterLayersInterfaceControllers", &RegisterLayersInterfaceControllers},
     {"RegisterNormativeReferenceControllers", &RegisterNormativeReferenceControllers},
+    {"RegisterIDEControllers", &RegisterIDEControllers},
 };
 
 void SetProcedures(std::span<const TRegistrationProcedure> procedures) {
@@ -200,6 +203,7 @@ const TRegistrationProcedure kScreenProcedures[] = {
     {"RegisterSidePictures", &RegisterSidePictures},
     {"RegisterMasterDlg", &RegisterMasterDlg},
     {"RegisterLayersInterfaceControllers", &RegisterLayersInterfaceControllersWithScreens},
+    {"RegisterIDEControllers", &RegisterIDEControllersWithScreens},
     {"RegisterSynchronizationControllers", &RegisterSynchronizationControllersWithClipboard},
     {"RegisterTruncTableControllers", &RegisterTruncTableControllersWithGrid},
 };

@@ -1699,6 +1699,12 @@ INSERT INTO DEMO_MENU_ITEMS VALUES (25614, 25614, 25601, NULL, 'ИтогиПоК
   'Итоги по кодам и годам…');
 INSERT INTO DEMO_MENU_ITEMS VALUES (25615, 25615, 25602, NULL, 'МастерЗнакомства', 'Бюджет.Меню.Сервис', NULL, 10,
   'Мастер знакомства…');
+-- The developers' inspectors: the structure of the workplace's interface and the properties of
+-- the expense lines' grid.
+INSERT INTO DEMO_MENU_ITEMS VALUES (25618, 25618, 25602, NULL, 'СтруктураИнтерфейса', 'Бюджет.Меню.Сервис', NULL, 20,
+  'Структура интерфейса…');
+INSERT INTO DEMO_MENU_ITEMS VALUES (25619, 25619, 25602, NULL, 'СвойстваСеткиРасходов', 'Бюджет.Меню.Сервис', NULL, 30,
+  'Свойства сетки расходов…');
 
 CREATE TABLE DEMO_WIZARDS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255), CAPTION VARCHAR(255),
   H INTEGER, W INTEGER, RESIZE INTEGER);

@@ -63,6 +63,17 @@ constexpr const char* kCreateGrouping = "Платформа.Представле
 constexpr const char* kFreeGrouping = "Платформа.Представления.Грид.Группировка.УдалитьМенеджерГруппировок";
 constexpr const char* kSummaryAlias = "Бюджет.ИтогиПоКодам";
 constexpr const char* kTourWizard = "Бюджет.МастерЗнакомства";
+// The developers' inspectors that "Сервис" opens.
+constexpr const char* kShowStructure = "Платформа.Интерфейсы.ПоказатьСтруктуруИнтерфейса";
+constexpr const char* kShowProperties = "Платформа.Интерфейсы.ПоказатьСвойстваОбъекта";
+
+// Runs the controller that shows a developer form on `object`, given as `parameter`.
+void ShowDeveloperForm(const char* controller, const char* parameter, ComPtr<IUnknown> object) {
+  if (!object) throw EBaseException("TDemoWindow", "Нечего показать", "ShowDeveloperForm");
+  auto call = MakeCom<TParamValues>();
+  call->Set_Value(parameter, Variant(std::move(object)));
+  CreateController(controller)->Execute(call.Get());
+}
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
@@ -149,6 +160,7 @@ struct TDemoWindow::TParts {
   int countListener = 0;
   int64_t shownCount = -1;
   ComPtr<ICompositeView> workplace;
+  ComPtr<IUserInterface> workplaceInterface;
   std::unique_ptr<TDemoOlderPanel> olderPanel;
   std::unique_ptr<TDemoLimitsPanel> limits;
   ComPtr<IObjectsBind> lockAspect;
@@ -248,6 +260,7 @@ void TDemoWindow::ShowWorkplaceInterface() {
   CheckHResult(wafer.ExecAction(kInterfaceNameAction, Variant(kWorkplaceInterface), result));
   CheckHResult(wafer.ExecAction(haInit, Variant(), result));
   ComPtr<IUserInterface> shown = wafer.CurrentInterface();
+  parts_->workplaceInterface = shown;
   parts_->workplace = shown ? QueryAs<ICompositeView>(shown->GetView().Get()) : ComPtr<ICompositeView>();
   if (!parts_->workplace)
     throw EBaseException("TDemoWindow",
@@ -340,6 +353,16 @@ void TDemoWindow::ConnectMenu() {
       {kGroupByYearItem, QKeySequence(), [this](IParamValues&) { GroupLinesByYear(); }},
       {"Вид.ИтогиПоКодам", QKeySequence(), [this](IParamValues&) { ShowSummary(); }},
       {"Сервис.МастерЗнакомства", QKeySequence(), [this](IParamValues&) { RunTourWizard(); }},
+      {"Сервис.СтруктураИнтерфейса", QKeySequence(),
+       [this](IParamValues&) {
+         RunReported("Структура интерфейса просмотрена", [this] { ShowDeveloperForm(kShowStructure, "Интерфейс", parts_->workplaceInterface); });
+       }},
+      {"Сервис.СвойстваСеткиРасходов", QKeySequence(),
+       [this](IParamValues&) {
+         RunReported("Свойства сетки расходов просмотрены", [this] {
+           ShowDeveloperForm(kShowProperties, "Объект", Editor(Workplace(), kLinesEditor).GetView("Грид"));
+         });
+       }},
   };
   for (const auto& [path, keys, run] : runs) {
     auto item = QueryAs<IEventedObject>(map->Get(path).Get());

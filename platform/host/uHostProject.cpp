@@ -159,9 +159,12 @@ std::string THostProject::GetCurrentUserName() {
   return id ? users_.FullName(*id).value_or(login_) : login_;
 }
 
+// The user may also be named by his login (a text): a login the database does not know holds
+// nothing. The tools that check what a row's author may do know him only by the login it records.
 bool THostProject::CheckRight(int32_t rightKind, const Variant& user, int32_t objectID, int32_t objectKind) {
-  const std::optional<int32_t> userID =
-      user.IsNullOrEmpty() || user.IsMissing() ? CurrentUserID() : std::optional<int32_t>(user.AsInt32());
+  const std::optional<int32_t> userID = user.IsNullOrEmpty() || user.IsMissing() ? CurrentUserID()
+                                        : user.IsString()                        ? users_.FindUserID(user.AsString())
+                                                                                 : std::optional<int32_t>(user.AsInt32());
   return userID && users_.HoldsRight(*userID, rightKind, objectID, objectKind);
 }
 

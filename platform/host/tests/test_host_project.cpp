@@ -164,6 +164,9 @@ TEST_P(HostProject, RightsComeFromTheUserOrHisGroupsAndHisOwnRejectionWins) {
       << "Null asks for the current user";
   EXPECT_FALSE(OpenProject("nobody")->CheckRight(kView, Variant::Null(), 0, kBudgets))
       << "an unregistered login holds no rights";
+  EXPECT_TRUE(Project().CheckRight(kView, Variant("orlov"), 0, kBudgets)) << "a login names its user";
+  EXPECT_FALSE(Project().CheckRight(kView, Variant("sidorov"), 0, kBudgets));
+  EXPECT_FALSE(Project().CheckRight(kView, Variant("nobody"), 0, kBudgets)) << "an unknown login holds nothing";
 }
 
 TEST_P(HostProject, NotificationsAndQuestionsGoToTheDialogService) {
