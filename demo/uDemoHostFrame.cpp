@@ -10,7 +10,7 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/controls/uForm.h"
 #include "platform/host/uClassRegistry.h"
-#include "platform/host/uHostHandBooks.h"
+#include "platform/host/qt/uQtHandBooks.h"
 #include "platform/host/uHostItemInterfaces.h"
 #include "platform/zelmar5/uHostQueryItf.h"
 #include "platform/host/uServerLoader.h"
@@ -155,7 +155,7 @@ void TDemoHostFrame::PublishHandBooks() {
   auto tools = QueryAs<IHostQuery>(project_.Get());
   auto published = QueryAs<IHostItemInterfaces>(project_.Get());
   if (!tools || !published) return;
-  handBooks_ = ComPtr<IUnknown>(static_cast<IHandBookCollection*>(MakeCom<THostHandBooks>(tools->Connection()).Get()));
+  handBooks_ = ComPtr<IUnknown>(static_cast<IHandBookCollection*>(MakeCom<TQtHandBooks>(tools->Connection()).Get()));
   published->PublishInterface(IHandBookCollection::IID, handBooks_.Get());
 }
 
