@@ -31,6 +31,7 @@ constexpr int32_t kStateWorkMode = 3;
 constexpr uint32_t kEditableOption = 1u << 0;
 constexpr uint32_t kHiddenOption = 1u << 7;
 constexpr uint32_t kRejectColumnOption = 0x20;
+constexpr uint32_t kRejectDisplayOption = 0x200;
 constexpr const char* kAdminRight = "Права администратора";
 constexpr const char* kClearItem = "Очистить";
 constexpr const char* kAuditColumns = "CreaterUser,CreateDate,UpdaterUser,UpdateDate";
@@ -152,6 +153,17 @@ TaxHierarchical::TaxHierarchical() : TaxMasterDetail(kDetailPages) {
   miAdminMode_->setCheckable(true);
   QObject::connect(miAdminMode_, &QAction::triggered, [this] { miAdminModeClick(); });
 
+  detailStale_.assign(kDetailPages, false);
+  std::function<void(TTabControl&)> showPage = pcDetail().OnChange;
+  pcDetail().OnChange = [this, showPage](TTabControl& tabs) {
+    if (showPage) showPage(tabs);
+    // The page is shown by the user: a detail that does not read is reported, not raised.
+    try {
+      EnsureDetailLoaded(tabs.TabIndex());
+    } catch (const std::exception& e) {
+      if (ComPtr<IDialogService> dialogs = GetDialogService()) dialogs->Ask({"Ошибка", e.what(), TDialogIcon::Error, dbOK});
+    }
+  };
   ssCaption().BeforeAction = [this](TStaticSet&, int action) { BeforeOperation(*captionView_, action); };
   ssCaption().AfterAction = [this](TStaticSet&, int action) { AfterCaptionOperation(action); };
   ssCaption().OnCalcFields = [this](TStaticSet& set) { CalcExpandedColumns(set); };
@@ -236,6 +248,7 @@ void TaxHierarchical::FormInitializeItf() {
   const int docStateImage = captionView_->Columns().IndexOfField("DocStateImage");
   if (controlResult >= 0 && docStateImage >= 0 && controlResult < docStateImage)
     captionView_->ExchangeColums(controlResult, docStateImage);
+  ShowRejectColumns();
   BindColumns(*captionView_, cgCaptions());
   for (int i = 0; i < kDetailPages; ++i) {
     if (!DetailTabVisible(i)) continue;
@@ -336,6 +349,20 @@ void TaxHierarchical::AddDocumentSystemFields() {
   for (const char* name : {"CryptoStatus", "SenderID", "SenderRecordID"}) EnsureField(set, name, FieldType::Integer, name);
   EnsureColumn(view, EnsureField(set, "RejectCls", FieldType::Integer, "RejectCls"), 80, false, kRejectColumnOption);
   EnsureColumn(view, EnsureField(set, "RejectCause", FieldType::Integer, "RejectCause"), 100, false, kRejectColumnOption);
+}
+
+void TaxHierarchical::ShowRejectColumns() {
+  if (!captionView_->IsRoot()) return;
+  const bool mayReject = AccessRight("Отклонение документов", false);
+  for (const char* name : {"RejectCls", "RejectCause"}) {
+    TDocColumn* column = captionView_->Columns().FindField(name);
+    if (!column) continue;
+    column->grid.options |= kRejectDisplayOption;
+    if (mayReject)
+      column->grid.options &= ~kHiddenOption;
+    else
+      column->grid.options |= kHiddenOption;
+  }
 }
 
 void TaxHierarchical::AddAuditColumns(TSingleViewInfo& view) {
@@ -482,26 +509,35 @@ void TaxHierarchical::OpenCaption() {
 }
 
 void TaxHierarchical::OpenDetail() {
-  TStaticSet& caption = ssCaption();
-  const bool captionRow = caption.Active() && !caption.IsEmpty();
+  // The shown page reads its rows now; the others when they are shown (EnsureDetailLoaded).
   for (int i = 0; i < kDetailPages; ++i) {
-    TDetailViewInfo& view = DetailView(i);
-    TStaticSet& set = view.DataSet();
+    TStaticSet& set = DetailView(i).DataSet();
     if (!DetailTabVisible(i) || set.FieldCount() == 0) continue;
     if (set.Active() && set.UpdatesPending()) continue;
-    if (captionRow) {
-      // Every name is resolved (or refused) before the statements run.
-      BindStatementNames(view);
-      set.Reopen();
-    } else {
-      // No caption row: the detail opens empty, its statements not run.
-      set.Close();
-      set.SetQueryManager({});
-      set.Open();
-      set.SetQueryManager(ComPtr<IQueryManager>(&Queries()));
-    }
-    if (view.Locks()) view.Locks()->ClearCache();
+    detailStale_[static_cast<size_t>(i)] = true;
   }
+  EnsureDetailLoaded(ActiveDetailNumber());
+}
+
+void TaxHierarchical::EnsureDetailLoaded(int index) {
+  if (index < 0 || index >= kDetailPages || !detailStale_[static_cast<size_t>(index)]) return;
+  TDetailViewInfo& view = DetailView(index);
+  TStaticSet& set = view.DataSet();
+  TStaticSet& caption = ssCaption();
+  if (caption.Active() && !caption.IsEmpty()) {
+    // Every name is resolved (or refused) before the statements run.
+    BindStatementNames(view);
+    set.Reopen();
+  } else {
+    // No caption row: the detail opens empty, its statements not run.
+    set.Close();
+    set.SetQueryManager({});
+    set.Open();
+    set.SetQueryManager(ComPtr<IQueryManager>(&Queries()));
+  }
+  // Due until it read: a refused opening is tried again when the page is shown again.
+  detailStale_[static_cast<size_t>(index)] = false;
+  if (view.Locks()) view.Locks()->ClearCache();
 }
 
 // --- Record life cycle -----------------------------------------------------------------------
@@ -749,8 +785,8 @@ std::string TaxHierarchical::CalcTotals(TCoolGrid& grid, const std::vector<std::
   TTotals totals(*set, fields);
   std::unique_ptr<TTotals> detailTotals;
   TStaticSet* detail = nullptr;
+  const bool purchases = GetRegistryPath().find("ЗаявкиНаЗакупку") != std::string::npos;
   if (withDetail) {
-    const bool purchases = GetRegistryPath().find("ЗаявкиНаЗакупку") != std::string::npos;
     detail = &ssDetail(purchases ? 0 : 1);
     detailTotals = std::make_unique<TTotals>(
         *detail, purchases ? std::vector<std::string>{"AcceptSumma", "SummaYear2", "SummaYear3", "SummaOtherYears"}
@@ -759,8 +795,10 @@ std::string TaxHierarchical::CalcTotals(TCoolGrid& grid, const std::vector<std::
   }
   grid.ForSelection(true, [&](TStaticSet& row) {
     totals.AddCurrent();
-    // The cursor on the row has opened the row's details.
-    if (detailTotals && row.Active() && detail->Active()) detailTotals->AddAll(*detail);
+    // The cursor on the row has made the row's details due.
+    if (!detailTotals || !row.Active()) return;
+    EnsureDetailLoaded(purchases ? 0 : 1);
+    if (detail->Active()) detailTotals->AddAll(*detail);
   });
   std::string text = totals.Text() + (detailTotals ? detailTotals->Text() : std::string());
   ReplaceTextAll(text, "\r\n", "\x01");

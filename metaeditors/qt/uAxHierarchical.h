@@ -8,7 +8,8 @@
 // values and the pick lists from them. The caption gets the document system fields (state,
 // reject cause, audit columns) and every view the budget-control columns.
 //
-// Statements: each view's statement script reads its rows; the "@names" of a detail's script
+// Statements: each view's statement script reads its rows, a detail's when its page is shown
+// after the caption row changed; the "@names" of a detail's script
 // are resolved through ResolveSQLParameter (from the caption's current row) and bound as values.
 // A name of a detail's script that resolves to nothing stops the opening with "В SQL-запросе для
 // детализации %d остался необработанный параметр "%s"" before any statement runs.
@@ -134,6 +135,9 @@ class TaxHierarchical : public TaxMasterDetail {
   static int32_t ClassifierKindByName(const std::string& name);
   // Toggles administrator mode (the menu item's click).
   void miAdminModeClick();
+  // Reads the rows of detail `index` for the caption's current row when they are due (the page
+  // was not shown since the caption row changed); a detail is read when its page is shown.
+  void EnsureDetailLoaded(int index);
   // The detail mode: the caption shown as one record with the active detail under it.
   bool DetailMode() const { return detailMode_; }
   void SetDetailMode(bool detailMode) { detailMode_ = detailMode; }
@@ -152,6 +156,8 @@ class TaxHierarchical : public TaxMasterDetail {
   void LoadDetails();
   void AddDocumentSystemFields();
   void AddAuditColumns(documents::TSingleViewInfo& view);
+  // The reject columns of a root caption are shown to users who may reject documents only.
+  void ShowRejectColumns();
   void BindColumns(documents::TSingleViewInfo& view, TCoolGrid& grid);
   void PrepareDataSet(documents::TSingleViewInfo& view);
   void BindStatementNames(documents::TSingleViewInfo& view);
@@ -174,6 +180,8 @@ class TaxHierarchical : public TaxMasterDetail {
   ComPtr<ILinkedFieldHandlerFactory> factory_;
   std::string rootGuid_;
   int firstDetailPage_ = -1;
+  // Details whose rows are due for the caption's current row.
+  std::vector<bool> detailStale_;
   bool loaded_ = false;
   bool adminMode_ = false;
   bool auditMode_ = false;

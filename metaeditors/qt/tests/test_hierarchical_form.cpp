@@ -256,12 +256,25 @@ TEST_F(HierarchicalForm, StatementNamesResolveFromTheCaptionRow) {
 TEST_F(HierarchicalForm, AnUnresolvedNameStopsTheLoadBeforeAnyStatementRuns) {
   // Were the statement run, the database would refuse the table it does not know.
   project_->SetText("Вид2", WithSelect("[PumpData] {select ID from NO_SUCH_TABLE where ID = @_Missing}"));
-  EXPECT_EQ(OpenError(), "В SQL-запросе для детализации 1 остался необработанный параметр \"_Missing\"");
+  project_->SetText("Вид1", WithSelect("[PumpData] {select ID from NO_SUCH_TABLE where ID = @_Missing}"));
+  EXPECT_EQ(OpenError(), "В SQL-запросе для детализации 0 остался необработанный параметр \"_Missing\"")
+      << "the first page is read as the form opens";
+  project_->SetText("Вид1", kLinesXml);
+  TaxHierarchical& form = Open();
+  try {
+    form.EnsureDetailLoaded(1);
+    ADD_FAILURE();
+  } catch (const EBaseException& e) {
+    EXPECT_STREQ(e.what(), "В SQL-запросе для детализации 1 остался необработанный параметр \"_Missing\"");
+  }
+  EXPECT_FALSE(form.ssDetail(1).Active());
 }
 
 TEST_F(HierarchicalForm, OutsideValuesAreBoundNeverPasted) {
   TaxHierarchical& form = Open();
   form.ssCaption().Last();
+  EXPECT_FALSE(form.ssDetail(2).Active()) << "a page not shown is not read";
+  form.pcDetail().Tabs()->setCurrentIndex(2);
   EXPECT_THAT(Names(form.ssDetail(2), "Name"), ElementsAre("x'; drop table LINES; --"));
   form.ssCaption().First();
   EXPECT_TRUE(Names(form.ssDetail(2), "Name").empty());
@@ -363,6 +376,7 @@ TEST_F(HierarchicalForm, TotalsOfTheCaptionRowWithItsSecondDetail) {
   const std::string text = form.CalcTotals(form.cgCaptions(), form.CaptionView().TotalFieldNames(), true);
   EXPECT_EQ(text, "Сумма по выделенным документам:\n\r\n\rСумма = 10.00 p.\r\nSUMMA = 7.00 p.\r\n");
   form.SetDetailMode(true);
+  form.pcDetail().Tabs()->setCurrentIndex(1);
   EXPECT_EQ(form.CalcTotals(form.cgDetail(1), {"SUMMA"}, false),
             "Сумма по выделенным документам:\n\r\n\rSUMMA = 7.00 p.\r\n");
   form.ssCaption().Edit();
