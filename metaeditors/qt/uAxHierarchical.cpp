@@ -188,6 +188,7 @@ TaxHierarchical::~TaxHierarchical() {
     set->AfterAction = {};
     set->OnCalcFields = {};
   }
+  pcDetail().OnChange = {};
   captionView_.reset();
   detailViews_.clear();
 }
