@@ -459,6 +459,64 @@ INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey, ValueType, ValueData) VA
   Результат := "";
 конец;');
 
+-- A hierarchical document interface in the settings registry: the expense lines as its caption
+-- and their quarters as its only detail. "СтруктураИнтерфейса" is the structure's data packet
+-- (metaeditors/docs/packets-and-remote-registry.md: ID, GUID, Name, DetailCount, Interface,
+-- DetailPosition, CaptionID, MasterField, DetailField, State_DetNumber; rows "Расходы бюджета" 0
+-- and "Кварталы" 1 under it, linked by ID = LINEREF); each view's description is a text value
+-- named by the structure's Interface (metaeditors/docs/view-descriptions.md). The lines of 2024
+-- are closed: their cells but the amount, and their quarters, are locked.
+INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey) VALUES (8, 2, 'Интерфейсы', 'интерфейсы');
+INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey, ValueType, ValueData) VALUES (9, 8, 'СтруктураИнтерфейса',
+  'структураинтерфейса', 7,
+  x'4D56445001000A000000020000004944010000000004000000475549440532000000040000004E616D6505FF0000000B00000044657461696C436F756E74010000000009000000496E7465726661636505FF0000000E00000044657461696C506F736974696F6E01000000000900000043617074696F6E494401000000000B0000004D61737465724669656C6405FF0000000B00000044657461696C4669656C6405FF0000000F00000053746174655F4465744E756D6265720100000000020000000100000000000000000100000000011D000000D0A0D0B0D181D185D0BED0B4D18B20D0B1D18ED0B4D0B6D0B5D182D0B00101000000000000000117000000D094D0B5D0BCD0BE2ED0A0D0B0D181D185D0BED0B4D18B01000000000000000001FFFFFFFFFFFFFFFF010200000049440102000000494401000000000000000001010000000000000001000000000110000000D09AD0B2D0B0D180D182D0B0D0BBD18B0100000000000000000128000000D094D0B5D0BCD0BE2ED0A0D0B0D181D185D0BED0B4D18B2ED09AD0B2D0B0D180D182D0B0D0BBD18B0101000000000000000100000000000000000102000000494401070000004C494E45524546010000000000000000');
+INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey, ValueType, ValueData) VALUES (10, 8, 'Демо.Расходы',
+  'демо.расходы', 8,
+'<View>
+  <DataSet>
+    <Field Name="ID" Type="Integer"/>
+    <Field Name="CODE" Size="4" DisplayLabel="КБК"/>
+    <Field Name="YEAR_NO" Type="Integer" DisplayLabel="Год"/>
+    <Field Name="KIND" Type="Integer" DisplayLabel="Вид"/>
+    <Field Name="AMOUNT" Type="Currency" DisplayLabel="Сумма"/>
+  </DataSet>
+  <Grid>
+    <Column FieldName="CODE" Width="60" Editable="False"/>
+    <Column FieldName="YEAR_NO" Width="60"/>
+    <Column FieldName="KIND" Width="50"/>
+    <Column FieldName="AMOUNT" Width="140"/>
+  </Grid>
+  <CalcTotalFieldNames>AMOUNT</CalcTotalFieldNames>
+  <SQLScript>
+    <Modify>[ModifyData] {update DEMO_EXPENSES set YEAR_NO = @YEAR_NO, KIND = @KIND, AMOUNT = @AMOUNT where ID = @ID}</Modify>
+    <SelectRoot MainTableAlias="e">[PumpData] {select e.ID, e.CODE, e.YEAR_NO, e.KIND, e.AMOUNT from DEMO_EXPENSES e order by e.CODE, e.YEAR_NO, e.KIND}</SelectRoot>
+  </SQLScript>
+  <Locks>
+    <Lock CauseField="YEAR_NO" CauseValue="2024" LockDetails="True"><ExceptField>AMOUNT</ExceptField></Lock>
+  </Locks>
+  <NumberField>CODE</NumberField>
+</View>');
+INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey, ValueType, ValueData) VALUES (11, 8, 'Демо.Расходы.Кварталы',
+  'демо.расходы.кварталы', 8,
+'<View>
+  <DataSet>
+    <Field Name="ID" Type="Integer"/>
+    <Field Name="LINEREF" Type="Integer"/>
+    <Field Name="QUARTER_NO" Type="Integer" DisplayLabel="Квартал"/>
+    <Field Name="AMOUNT" Type="Currency" DisplayLabel="Сумма"/>
+  </DataSet>
+  <Grid>
+    <Column FieldName="QUARTER_NO" Width="70" Editable="False"/>
+    <Column FieldName="AMOUNT" Width="140"/>
+  </Grid>
+  <CalcTotalFieldNames>AMOUNT</CalcTotalFieldNames>
+  <SQLScript>
+    <Modify>[ModifyData] {update LayerData set MONEYFIELD00 = @AMOUNT where ID = @ID and LayerRef = 4}</Modify>
+    <SelectDetail>[PumpData] {select ID, INTFIELD00 as LINEREF, INTFIELD01 as QUARTER_NO, MONEYFIELD00 as AMOUNT from LayerData where LayerRef = 4 and INTFIELD00 = @_MasterField0 and UpdateGroupIndex is null order by INTFIELD01}</SelectDetail>
+  </SQLScript>
+  <Locks/>
+</View>');
+
 -- The layout of the workplace's first window, "Бюджет.РабочееМесто": a border layout with a
 -- heading (north, a container with its own layout: the main menu above the caption band, the tool
 -- bars below it), a navigator (west, a container with its own layout: the list of layers in its

@@ -515,6 +515,35 @@ CREATE TABLE YardSticks (
 );
 CREATE INDEX IX_YardSticks_ConditionRef ON YardSticks (ConditionRef);
 
+-- Document classes of the hierarchical interfaces: whether their documents need an electronic
+-- signature (NeedEDS 1).
+CREATE TABLE DocumentTypes (
+  ID               INTEGER NOT NULL,
+  Name             VARCHAR(255),
+  NeedEDS          SMALLINT DEFAULT 0 NOT NULL,
+  CONSTRAINT PK_DocumentTypes PRIMARY KEY (ID)
+);
+
+-- Document states of a document class (DocTypeRef).
+CREATE TABLE State_DocStates (
+  ID               INTEGER NOT NULL,
+  DocTypeRef       INTEGER,
+  Name             VARCHAR(255),
+  CONSTRAINT PK_State_DocStates PRIMARY KEY (ID)
+);
+CREATE INDEX IX_State_DocStates_DocType ON State_DocStates (DocTypeRef);
+
+-- The accounting operations an interface class (and one of its details) may use, by priority.
+CREATE TABLE InterfacesBuhOp (
+  ID                   INTEGER NOT NULL,
+  InterfaceCls         INTEGER NOT NULL,
+  DetailNumber         INTEGER,
+  BuhOperationCls      INTEGER NOT NULL,
+  BuhOperationPriority INTEGER,
+  CONSTRAINT PK_InterfacesBuhOp PRIMARY KEY (ID)
+);
+CREATE INDEX IX_InterfacesBuhOp_Cls ON InterfacesBuhOp (InterfaceCls, DetailNumber);
+
 -- Control relations of control layers (RecordIndex = the control layer's ID): an expression
 -- that holds when it evaluates to 1, the message when it fails, and SoftControl for a warning.
 CREATE TABLE LayerControlRules (

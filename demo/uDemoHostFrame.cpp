@@ -5,10 +5,14 @@
 #include <QVBoxLayout>
 
 #include "engine/components/uProjectUtils.h"
+#include "metaeditors/qt/uAxHierarchical.h"
 #include "metaeditors/uLayersComServer.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/controls/uForm.h"
 #include "platform/host/uClassRegistry.h"
+#include "platform/host/qt/uQtHandBooks.h"
+#include "platform/host/uHostItemInterfaces.h"
+#include "platform/zelmar5/uHostQueryItf.h"
 #include "platform/host/uServerLoader.h"
 
 namespace mv {
@@ -97,7 +101,10 @@ TDemoHostFrame::TDemoHostFrame(ComPtr<IUnknown> project) : project_(std::move(pr
   new TCloseQuery(*window_, OnCloseQuery);
 }
 
-TDemoHostFrame::~TDemoHostFrame() = default;
+TDemoHostFrame::~TDemoHostFrame() {
+  if (auto published = QueryAs<IHostItemInterfaces>(project_.Get()); published && handBooks_)
+    published->WithdrawInterface(IHandBookCollection::IID, handBooks_.Get());
+}
 
 void TDemoHostFrame::SetBars(QMenuBar& menus, TWinControl& status) {
   menuBar_ = &menus;
@@ -118,19 +125,38 @@ void TDemoHostFrame::AddMetadataEditorsMenu() {
   for (const auto& [caption, clsid] : {std::pair{kLayerHandBookItem, CLSID_TaxLayerHandBook}, std::pair{kEnumsItem, CLSID_TaxEnums},
                                       std::pair{kLayersEditorItem, CLSID_TaxLayers}}) {
     QObject::connect(service->addAction(caption), &QAction::triggered, window_.get(), [this, caption, clsid = clsid] {
-      try {
-        ComPtr<IAxForm> form = CreateRegisteredObject(*HostClassRegistry(), clsid).As<IAxForm>();
-        if (!form) throw EBaseException("TDemoHostFrame", "Объект класса не является формой", "AddMetadataEditorsMenu");
-        form->InitializeItf(project_.Get());
-        TForm* window = ResolveHandleAs<TForm>(form->WindowHandle());
-        if (!window) throw EBaseException("TDemoHostFrame", "У формы нет окна", "AddMetadataEditorsMenu");
-        forms_.push_back(form);
-        window->Show();
-      } catch (const std::exception& e) {
-        GetDialogService()->Ask({caption, e.what(), TDialogIcon::Error, dbOK});
-      }
+      OpenForm(caption, [clsid] { return CreateRegisteredObject(*HostClassRegistry(), clsid).As<IAxForm>(); });
     });
   }
+  QObject::connect(service->addAction(kDocumentsItem), &QAction::triggered, window_.get(), [this] {
+    OpenForm(kDocumentsItem, [this] {
+      PublishHandBooks();
+      return ComPtr<IAxForm>(MakeCom<TaxHierarchical>());
+    });
+  });
+}
+
+void TDemoHostFrame::OpenForm(const char* caption, const std::function<ComPtr<IAxForm>()>& make) {
+  try {
+    ComPtr<IAxForm> form = make();
+    if (!form) throw EBaseException("TDemoHostFrame", "Объект класса не является формой", "AddMetadataEditorsMenu");
+    form->InitializeItf(project_.Get());
+    TForm* window = ResolveHandleAs<TForm>(form->WindowHandle());
+    if (!window) throw EBaseException("TDemoHostFrame", "У формы нет окна", "AddMetadataEditorsMenu");
+    forms_.push_back(form);
+    window->Show();
+  } catch (const std::exception& e) {
+    GetDialogService()->Ask({caption, e.what(), TDialogIcon::Error, dbOK});
+  }
+}
+
+void TDemoHostFrame::PublishHandBooks() {
+  if (handBooks_) return;
+  auto tools = QueryAs<IHostQuery>(project_.Get());
+  auto published = QueryAs<IHostItemInterfaces>(project_.Get());
+  if (!tools || !published) return;
+  handBooks_ = ComPtr<IUnknown>(static_cast<IHandBookCollection*>(MakeCom<TQtHandBooks>(tools->Connection()).Get()));
+  published->PublishInterface(IHandBookCollection::IID, handBooks_.Get());
 }
 
 std::vector<TPanel*> TDemoHostFrame::StatusPanels() const {

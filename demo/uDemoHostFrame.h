@@ -31,6 +31,9 @@ inline constexpr const char* kServiceMenu = "Сервис";
 inline constexpr const char* kLayerHandBookItem = "Справочник слоев";
 inline constexpr const char* kEnumsItem = "Перечисления";
 inline constexpr const char* kLayersEditorItem = "Редактор слоёв";
+inline constexpr const char* kDocumentsItem = "Документы";
+// The hierarchical interface the item kDocumentsItem opens (declared in the demo's registry).
+inline constexpr const char* kDemoDocumentsInterface = "Демо.Расходы";
 
 class TDemoHostFrame : public ComImplements<TBaseObject, IHostItem, IProjectManager> {
  public:
@@ -53,6 +56,9 @@ class TDemoHostFrame : public ComImplements<TBaseObject, IHostItem, IProjectMana
   // ID through the host's server loader (the class registry the demo registered the library in),
   // initialised with the frame's project and shown in a window of its own, which the frame keeps.
   // A form that does not open is reported in an error box of the project's dialog service.
+  // The item kDocumentsItem opens the hierarchical document form of the interface the registry
+  // declares (the expense lines with their quarters); the frame gives the project its handbook
+  // collection first, which the form asks for.
   void AddMetadataEditorsMenu();
   // The forms opened from the menu, in the order opened.
   const std::vector<ComPtr<IAxForm>>& OpenedForms() const { return forms_; }
@@ -78,6 +84,9 @@ class TDemoHostFrame : public ComImplements<TBaseObject, IHostItem, IProjectMana
 
  private:
   void BuildMenus(IHostItem* item, const Variant& menu, std::vector<QAction*>& added);
+  // Makes, initialises and shows a form, keeping it; failures go to an error box.
+  void OpenForm(const char* caption, const std::function<ComPtr<IAxForm>()>& make);
+  void PublishHandBooks();
   void DropMenus(int32_t menuID);
 
   ComPtr<IUnknown> project_;
@@ -91,6 +100,7 @@ class TDemoHostFrame : public ComImplements<TBaseObject, IHostItem, IProjectMana
   std::map<IUnknown*, std::vector<QAction*>> buttons_;
   int32_t lastMenuID_ = 0;
   std::vector<ComPtr<IAxForm>> forms_;
+  ComPtr<IUnknown> handBooks_;
 };
 
 }  // namespace mv

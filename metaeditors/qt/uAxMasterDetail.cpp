@@ -134,7 +134,7 @@ void TaxMasterDetail::BuildWindow(int detailCount) {
 void TaxMasterDetail::WireGrid(TGridSet& gridSet) {
   TCoolGrid* grid = gridSet.grid;
   grid->OnCellEditRefusal = [this, grid](TCoolGridColumn& column, TStaticSet&) {
-    return CanModifyColumn(*grid, column) ? std::string() : std::string(kReadOnlyCell);
+    return CanModifyColumn(*grid, column) ? std::string() : EditRefusalHint(*grid, column);
   };
   gridSet.navigator->OnCanAction = [this, set = gridSet.set.get()](TDBNavigatorEx&, int button) {
     if (button == NavButton::Insert) return CanInsertRow(*set);
@@ -224,6 +224,8 @@ void TaxMasterDetail::GetDetailGrid(int index, TCoolGrid*& grid, TStaticSet*& se
 }
 
 bool TaxMasterDetail::CanModifyColumn(TCoolGrid&, TCoolGridColumn&) { return true; }
+
+std::string TaxMasterDetail::EditRefusalHint(TCoolGrid&, TCoolGridColumn&) { return kReadOnlyCell; }
 
 bool TaxMasterDetail::CanInsertRow(TStaticSet&) { return true; }
 

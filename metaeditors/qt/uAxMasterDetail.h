@@ -103,6 +103,8 @@ class TaxMasterDetail : public ComImplements<TLayersServerObject, IAxForm> {
   virtual void GetDetailGrid(int index, TCoolGrid*& grid, TStaticSet*& set);
   // Whether a cell of `column` of `grid` may be edited; a refused cell does not open its editor.
   virtual bool CanModifyColumn(TCoolGrid& grid, TCoolGridColumn& column);
+  // What the user is told when CanModifyColumn refused the cell: "Поле недоступно для изменения".
+  virtual std::string EditRefusalHint(TCoolGrid& grid, TCoolGridColumn& column);
   // Whether a row may be inserted into or deleted from `set`: the navigators' insert and delete
   // buttons follow the answer.
   virtual bool CanInsertRow(TStaticSet& set);

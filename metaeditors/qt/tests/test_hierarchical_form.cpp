@@ -1,0 +1,411 @@
+// The hierarchical document form on a throw-away database, its interface (a caption with three
+// details) declared in a settings registry kept in memory, and the host's services played by the
+// test project: the structure and the views, statement names resolved and bound, default values,
+// the editing rules under locks, administrator mode and document states, the totals text, the
+// signature test, and a broken registry.
+
+#include <gmock/gmock.h>
+
+#include <QTabBar>
+
+#include "metaeditors/documents/tests/uDocFormsFixtures.h"
+#include "metaeditors/documents/uDataPacket.h"
+#include "metaeditors/documents/uDocumentLinkedFieldKinds.h"
+#include "metaeditors/documents/uHierarchicalHostItf.h"
+#include "metaeditors/documents/uHostInterfaces.h"
+#include "metaeditors/documents/uRemoteRegistry.h"
+#include "metaeditors/qt/uAxHierarchical.h"
+#include "platform/belmaro/uObjectFactory.h"
+#include "platform/zelmar5/db/uTestDatabase.h"
+#include "platform/zelmar5/uQueryManager.h"
+
+using namespace mv;
+using namespace mv::documents;
+using namespace mv::documents::testing;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+constexpr const char* kFixture = R"(
+set generator G_Shared to 1000;
+create table DOCS (ID integer not null primary key, CODE varchar(60), SUMMA double precision, CLOSED integer,
+  INNERNUMBER varchar(20), DOCSTATEREF integer);
+create table LINES (ID integer not null primary key, CAPTIONREF integer, NAME varchar(60), SUMMA double precision);
+create table LINES2 (ID integer not null primary key, CAPTIONREF integer, SUMMA double precision);
+insert into DOCS values (1, 'A-1', 10, 0, '', 3);
+insert into DOCS values (2, 'x''; drop table LINES; --', 5, 1, 'N2', null);
+insert into LINES values (11, 1, 'Первая', 3);
+insert into LINES values (12, 1, 'Вторая', 4);
+insert into LINES values (21, 2, 'x''; drop table LINES; --', 1);
+insert into LINES2 values (31, 1, 7);
+insert into DocumentTypes (ID, Name, NeedEDS) values (5, 'Подписываемые', 1);
+insert into DocumentTypes (ID, Name, NeedEDS) values (6, 'Простые', 0);
+)";
+
+const char* kCaptionXml = R"(<View>
+  <DataSet>
+    <Field Name="ID" Type="Integer"/><Field Name="Code" Size="60" DisplayLabel="Код"/>
+    <Field Name="Summa" Type="Float" DisplayLabel="Сумма"/><Field Name="Closed" Type="Integer"/>
+    <Field Name="InnerNumber" Size="20"/><Field Name="Hidden" Size="20"/>
+  </DataSet>
+  <Grid><Column FieldName="Code"/><Column FieldName="Summa"/><Column FieldName="Closed"/>
+    <Column FieldName="Hidden" Hidden="True"/></Grid>
+  <CalcTotalFieldNames>Summa</CalcTotalFieldNames>
+  <SQLScript>
+    <Modify>[ModifyData] {update DOCS set CODE = @Code, SUMMA = @Summa where ID = @ID}</Modify>
+    <SelectRoot>[PumpData] {select ID, CODE, SUMMA, CLOSED, INNERNUMBER, DOCSTATEREF from DOCS where 1 = @pBudget order by ID}</SelectRoot>
+  </SQLScript>
+  <Locks><Lock CauseField="Closed" CauseValue="1" LockDetails="True"><ExceptField>Summa</ExceptField></Lock></Locks>
+</View>)";
+
+const char* kLinesXml = R"(<View>
+  <DataSet>
+    <Field Name="ID" Type="Integer"/><Field Name="CaptionRef" Type="Integer"/>
+    <Field Name="Name" Size="60" DisplayLabel="Наименование"/><Field Name="Summa" Type="Float"/>
+  </DataSet>
+  <Grid><Column FieldName="Name"/><Column FieldName="Summa"/></Grid>
+  <SQLScript>
+    <Modify>[InsertData] {insert into LINES (ID, CAPTIONREF, NAME, SUMMA) values (@ID, @CaptionRef, @Name, @Summa)}</Modify>
+    <SelectDetail>[PumpData] {select ID, CAPTIONREF, NAME, SUMMA from LINES where CAPTIONREF = @_MasterField0 order by ID}</SelectDetail>
+  </SQLScript>
+  <Locks/>
+  <DefaultValues>
+    <DefaulValue FieldName="Name" Value="Code" Source="Caption" Type="Init"/>
+    <DefaulValue FieldName="Summa" Value="1.5"/>
+  </DefaultValues>
+</View>)";
+
+const char* kLines2Xml = R"(<View>
+  <DataSet><Field Name="ID" Type="Integer"/><Field Name="CaptionRef" Type="Integer"/><Field Name="SUMMA" Type="Float"/></DataSet>
+  <Grid><Column FieldName="SUMMA"/></Grid>
+  <SQLScript><SelectDetail>[PumpData] {select ID, CAPTIONREF, SUMMA from LINES2 where CAPTIONREF = @_MasterField0}</SelectDetail></SQLScript>
+</View>)";
+
+// The caption's code as a value: a code holding "'; drop" finds the lines named so.
+const char* kByCodeXml = R"(<View>
+  <DataSet><Field Name="ID" Type="Integer"/><Field Name="Name" Size="60"/></DataSet>
+  <Grid><Column FieldName="Name"/></Grid>
+  <SQLScript><SelectDetail>[PumpData] {select ID, NAME from LINES where NAME = @_Code}</SelectDetail></SQLScript>
+</View>)";
+
+std::string WithSelect(const std::string& select) {
+  return "<View><DataSet><Field Name=\"ID\" Type=\"Integer\"/></DataSet><Grid/><SQLScript><SelectDetail>" + select +
+         "</SelectDetail></SQLScript></View>";
+}
+
+class TTestProject : public ComImplements<TBaseObject, IRegistry, IHandBookCollection, IFormScriptEvents,
+                                          IFormAccessRights, IStateDocControl, ILockedDates> {
+ public:
+  ComPtr<TMemoryNode> root = MakeCom<TMemoryNode>("", "");
+  std::vector<std::string> events;
+  bool administrator = false;
+  int32_t stateMode = 0;
+  int32_t beginState = -1;
+  int32_t stateKind = 0;
+  bool stateAllowsEdit = true;
+  bool raiseInEvents = false;
+
+  ComPtr<IRegistryNode> Root() override { return root; }
+  ComPtr<IHandBook> GetHandBook(const std::string&) override { return {}; }
+  ComPtr<IOrganizationsService> Organizations() override { return {}; }
+  Variant GetSetting(int32_t) override { return Variant::Null(); }
+  bool SelectOrganizationAndAccount(const std::string&, int64_t&, int64_t&) override { return false; }
+  void SelectClsCodes(const std::string&, int32_t, const std::string&, std::string&, const std::string&, bool&) override {}
+  Variant FireEvent(const std::string& event, Variant& args) override {
+    std::string line = event;
+    for (const Variant& arg : args.Array().Items()) line += " " + arg.AsString();
+    events.push_back(line);
+    if (raiseInEvents) throw EBaseException("script", "сбой сценария", "FireEvent");
+    return Variant();
+  }
+  bool HasAccessRight(const std::string& name, bool defaultValue) override {
+    return name == "Права администратора" ? administrator : defaultValue;
+  }
+  int32_t StateWorkMode() override { return stateMode; }
+  int32_t BeginState(int32_t) override { return beginState; }
+  int32_t StateKind(int32_t) override { return stateKind; }
+  bool CanModifyField(const std::string&, int32_t, int32_t) override { return stateAllowsEdit; }
+  bool IsLockedDate(int32_t) override { return false; }
+
+  void SetText(const std::string& name, const std::string& text) {
+    ComPtr<IRegistryNode> node = root->CreateNode(std::string(kInterfacesKey) + "\\" + name);
+    node->SetValueType(8);
+    node->SetValue(Variant(text));
+  }
+};
+
+class HierarchicalForm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterDocumentLinkedFieldClasses();
+    ObjectFactory()->RegisterObject(kFormsQueryManager,
+                                    ComPtr<IUnknown>(static_cast<IQueryManager*>(MakeCom<TQueryManager>(db_.Settings()).Get())));
+    TStaticSet structure;
+    MakeStructure(structure, {{0, "Документ", 3, 0, -1}, {1, "Строки", 0, 1, 0}, {2, "Суммы", 0, 2, 0}, {3, "По коду", 0, 3, 0}});
+    WriteRegistryStream(*project_->root, kInterfacesKey, kStructureValueName, WriteDataPacket(structure));
+    project_->SetText("Вид0", kCaptionXml);
+    project_->SetText("Вид1", kLinesXml);
+    project_->SetText("Вид2", kLines2Xml);
+    project_->SetText("Вид3", kByCodeXml);
+  }
+  void TearDown() override {
+    form_.Reset();
+    ObjectFactory()->UnregisterObject(kFormsQueryManager);
+  }
+
+  TaxHierarchical& Open() {
+    form_ = MakeCom<TaxHierarchical>();
+    form_->InitializeItf(static_cast<IRegistry*>(project_.Get()));
+    return *form_;
+  }
+  std::string OpenError() {
+    try {
+      Open();
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    return {};
+  }
+  int64_t Count(const std::string& sql) { return QueryValue(db_.Connection(), sql).AsInt64(); }
+  static std::vector<std::string> Names(TStaticSet& set, const std::string& field) {
+    std::vector<std::string> names;
+    for (set.First(); !set.Eof(); set.Next()) names.push_back(set.FieldByName(field).AsString());
+    return names;
+  }
+
+  TestDatabase db_{kFixture};
+  ComPtr<TTestProject> project_ = MakeCom<TTestProject>();
+  ComPtr<TaxHierarchical> form_;
+};
+
+}  // namespace
+
+TEST_F(HierarchicalForm, ThreeDetailsGetCaptionedTabsAndTheRestAreHidden) {
+  TaxHierarchical& form = Open();
+  QTabBar& tabs = *form.pcDetail().Tabs();
+  EXPECT_EQ(tabs.tabText(0), "Строки");
+  EXPECT_EQ(tabs.tabText(1), "Суммы");
+  EXPECT_EQ(tabs.tabText(2), "По коду");
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(form.DetailTabVisible(i), i < 3) << i;
+  EXPECT_EQ(form.FirstDetailPage(), 0);
+  EXPECT_EQ(form.DetailView(5).DataSet().FieldCount(), 0) << "a hidden page's view stays empty";
+  EXPECT_TRUE(form.Loaded());
+
+  EXPECT_THAT(Names(form.ssCaption(), "Code"), ElementsAre("A-1", "x'; drop table LINES; --"));
+  form.ssCaption().First();
+  EXPECT_THAT(Names(form.ssDetail(0), "Name"), ElementsAre("Первая", "Вторая"));
+  // The caption's system and budget-control fields and the audit columns of every view.
+  for (const char* name : {"DocStateRef", "RejectCls", "CreaterUser", "ControlMessage", "AUTO_AUTORIZATION"})
+    EXPECT_NE(form.ssCaption().FindField(name), nullptr) << name;
+  EXPECT_NE(form.cgDetail(0).ColumnByFieldName("UpdateDate"), nullptr);
+  EXPECT_NE(form.cgCaptions().ColumnByFieldName("Code"), nullptr);
+
+  EXPECT_THAT(project_->events, ::testing::Contains("НаИнициализациюПредставления -1 Вид0 1"));
+  EXPECT_THAT(project_->events, ::testing::Contains("НаОперациюСТаблицей 2 -1 1"));
+}
+
+TEST_F(HierarchicalForm, ScriptFailuresWhileViewsInitialiseAreIgnored) {
+  project_->raiseInEvents = true;
+  EXPECT_EQ(OpenError(), "сбой сценария") << "only the initialisation event is swallowed";
+  EXPECT_THAT(project_->events.front(), HasSubstr("НаИнициализациюПредставления"));
+}
+
+TEST_F(HierarchicalForm, StatementNamesResolveFromTheCaptionRow) {
+  TaxHierarchical& form = Open();
+  form.ssCaption().First();
+  form.DetailView(0).SetLinkFields("ID,_Caption.Code", "CaptionRef,Name");
+  struct Case {
+    std::string name;
+    int detail;
+    bool audit;
+    bool handled;
+    std::string value;
+  };
+  const std::vector<Case> cases = {
+      {"_MasterField1", 0, false, true, "A-1"},  {"_Code", 0, false, true, "A-1"},
+      {"_MasterField1", 0, true, true, "1"},     {"_Code", 0, true, true, "1"},
+      {"_InnerNumber", 0, false, true, ""},      {"pBudget", -1, false, true, "1"},
+      {"_MasterField7", 0, false, true, "0"},    {"_MasterField0", 0, false, true, "1"},
+      {"_Missing", -1, false, false, ""},        {"pURM", 0, false, false, ""},
+      {"IsAudit", 0, false, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " " + std::to_string(c.detail));
+    form.SetIsAudit(c.audit);
+    std::string value;
+    const std::string name = c.name == "_MasterField7" ? "_MasterField0" : c.name;
+    if (c.name == "_MasterField7") form.DetailView(0).SetLinkFields("Nothing", "CaptionRef");
+    EXPECT_EQ(form.ResolveSQLParameter(name, value, c.detail), c.handled);
+    EXPECT_EQ(value, c.value);
+    if (c.name == "_MasterField7") form.DetailView(0).SetLinkFields("ID,_Caption.Code", "CaptionRef,Name");
+  }
+  form.SetIsAudit(false);
+  for (const auto& [name, detail] : std::vector<std::pair<std::string, int>>{{"_InnerNumber", 3}, {"_Missing", 1}}) {
+    std::string value;
+    try {
+      form.ResolveSQLParameter(name, value, detail);
+      ADD_FAILURE() << name;
+    } catch (const EBaseException& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "В SQL-запросе для детализации " + std::to_string(detail) + " остался необработанный параметр \"" + name + "\"");
+    }
+  }
+}
+
+TEST_F(HierarchicalForm, AnUnresolvedNameStopsTheLoadBeforeAnyStatementRuns) {
+  // Were the statement run, the database would refuse the table it does not know.
+  project_->SetText("Вид2", WithSelect("[PumpData] {select ID from NO_SUCH_TABLE where ID = @_Missing}"));
+  project_->SetText("Вид1", WithSelect("[PumpData] {select ID from NO_SUCH_TABLE where ID = @_Missing}"));
+  EXPECT_EQ(OpenError(), "В SQL-запросе для детализации 0 остался необработанный параметр \"_Missing\"")
+      << "the first page is read as the form opens";
+  project_->SetText("Вид1", kLinesXml);
+  TaxHierarchical& form = Open();
+  try {
+    form.EnsureDetailLoaded(1);
+    ADD_FAILURE();
+  } catch (const EBaseException& e) {
+    EXPECT_STREQ(e.what(), "В SQL-запросе для детализации 1 остался необработанный параметр \"_Missing\"");
+  }
+  EXPECT_FALSE(form.ssDetail(1).Active());
+}
+
+TEST_F(HierarchicalForm, OutsideValuesAreBoundNeverPasted) {
+  TaxHierarchical& form = Open();
+  form.ssCaption().Last();
+  EXPECT_FALSE(form.ssDetail(2).Active()) << "a page not shown is not read";
+  form.pcDetail().Tabs()->setCurrentIndex(2);
+  EXPECT_THAT(Names(form.ssDetail(2), "Name"), ElementsAre("x'; drop table LINES; --"));
+  form.ssCaption().First();
+  EXPECT_TRUE(Names(form.ssDetail(2), "Name").empty());
+  // A value of the description written into a row and saved.
+  project_->SetText("Вид1", std::string(kLinesXml).replace(std::string(kLinesXml).find("Value=\"1.5\""), 11,
+                                                          "Value=\"1.5\"/><DefaulValue FieldName=\"Name\" Value=\"'; drop table DOCS; --\""));
+  TaxHierarchical& again = Open();
+  again.ssCaption().First();
+  again.ssDetail(0).Append();
+  again.ssDetail(0).FieldByName("Name").Clear();
+  again.ssDetail(0).Post();
+  again.ApplyAll();
+  EXPECT_EQ(Count("select count(*) from LINES where NAME = '''; drop table DOCS; --'"), 1);
+  EXPECT_EQ(Count("select count(*) from DOCS"), 2);
+}
+
+TEST_F(HierarchicalForm, DefaultValuesFillNullFieldsFromConstantsAndTheCaption) {
+  TaxHierarchical& form = Open();
+  form.ssCaption().First();
+  TStaticSet& lines = form.ssDetail(0);
+  lines.Append();
+  EXPECT_EQ(lines.FieldByName("Name").AsString(), "A-1") << "Init default from the caption";
+  EXPECT_EQ(lines.FieldByName("CaptionRef").AsInteger(), 1) << "the master field copied";
+  EXPECT_TRUE(lines.FieldByName("Summa").IsNull()) << "a Post default waits for the post";
+  lines.Post();
+  EXPECT_DOUBLE_EQ(lines.FieldByName("Summa").AsFloat(), 1.5);
+  lines.Edit();
+  lines.FieldByName("Summa").SetAsFloat(9);
+  lines.Post();
+  EXPECT_DOUBLE_EQ(lines.FieldByName("Summa").AsFloat(), 9) << "a value already there stays";
+  lines.Cancel();
+
+  project_->SetText("Вид1", std::string(kLinesXml).replace(std::string(kLinesXml).find("Source=\"Caption\""), 16,
+                                                          "Source=\"Parent\""));
+  TaxHierarchical& broken = Open();
+  broken.ssCaption().First();
+  try {
+    broken.ssDetail(0).Append();
+    ADD_FAILURE();
+  } catch (const EBaseException& e) {
+    EXPECT_STREQ(e.what(), "TaxHierarchical.FillDefaultValues: недопустимый параметр в описании");
+  }
+}
+
+TEST_F(HierarchicalForm, LocksAndAdministratorModeDecideWhichCellsAreEditable) {
+  project_->administrator = true;
+  TaxHierarchical& form = Open();
+  TCoolGrid& caption = form.cgCaptions();
+  auto column = [&](TCoolGrid& grid, const char* field) -> TCoolGridColumn& { return *grid.ColumnByFieldName(field); };
+  form.ssCaption().First();
+  EXPECT_TRUE(form.CanModifyColumn(caption, column(caption, "Code")));
+  EXPECT_TRUE(form.CanInsertRow(form.ssDetail(0)));
+  form.ssCaption().Last();  // closed: its fields locked but Summa, its details locked
+  EXPECT_FALSE(form.CanModifyColumn(caption, column(caption, "Code")));
+  EXPECT_TRUE(form.CanModifyColumn(caption, column(caption, "Summa")));
+  EXPECT_FALSE(form.CanModifyColumn(form.cgDetail(0), column(form.cgDetail(0), "Name")));
+  EXPECT_FALSE(form.CanInsertRow(form.ssDetail(0)));
+  EXPECT_FALSE(form.CanDeleteRow(form.ssDetail(0)));
+  EXPECT_FALSE(form.CanModifyColumn(caption, column(caption, "Hidden")));
+
+  form.miAdminMode().trigger();
+  EXPECT_TRUE(form.AdminMode());
+  EXPECT_TRUE(form.CanModifyColumn(caption, column(caption, "Code")));
+  EXPECT_FALSE(form.CanModifyColumn(caption, column(caption, "Hidden"))) << "hidden stays read-only";
+  EXPECT_FALSE(form.CanModifyColumn(caption, column(caption, "CreateDate"))) << "a read-only column stays so";
+  form.miAdminMode().trigger();
+  EXPECT_FALSE(form.AdminMode());
+  EXPECT_EQ(form.Locks(form.ssCaption(), "Code", kLockEdit), kLockedFlag);
+  EXPECT_EQ(form.Locks(form.ssCaption(), "Summa", kLockEdit), 0);
+}
+
+TEST_F(HierarchicalForm, DocumentStatesDecideInsertionAndEditingInStateMode3) {
+  project_->stateMode = 3;
+  project_->beginState = -1;
+  TaxHierarchical& form = Open();
+  form.ssCaption().First();
+  EXPECT_FALSE(form.CanInsertRow(form.ssCaption())) << "no begin state";
+  project_->beginState = 4;
+  EXPECT_TRUE(form.CanInsertRow(form.ssCaption()));
+  project_->stateKind = 2;
+  EXPECT_FALSE(form.CanInsertRow(form.ssDetail(0)));
+  project_->stateKind = 4;
+  EXPECT_TRUE(form.CanInsertRow(form.ssDetail(0)));
+  project_->stateMode = 0;
+  project_->stateKind = 2;
+  EXPECT_TRUE(form.CanInsertRow(form.ssDetail(0))) << "outside mode 3 the state does not count";
+
+  project_->stateMode = 3;
+  project_->stateAllowsEdit = false;
+  TCoolGrid& caption = form.cgCaptions();
+  EXPECT_FALSE(form.CanModifyColumn(caption, *caption.ColumnByFieldName("Code")));
+  project_->stateAllowsEdit = true;
+  EXPECT_TRUE(form.CanModifyColumn(caption, *caption.ColumnByFieldName("Code")));
+}
+
+TEST_F(HierarchicalForm, TotalsOfTheCaptionRowWithItsSecondDetail) {
+  TaxHierarchical& form = Open();
+  form.ssCaption().First();
+  const std::string text = form.CalcTotals(form.cgCaptions(), form.CaptionView().TotalFieldNames(), true);
+  EXPECT_EQ(text, "Сумма по выделенным документам:\n\r\n\rСумма = 10.00 p.\r\nSUMMA = 7.00 p.\r\n");
+  form.SetDetailMode(true);
+  form.pcDetail().Tabs()->setCurrentIndex(1);
+  EXPECT_EQ(form.CalcTotals(form.cgDetail(1), {"SUMMA"}, false),
+            "Сумма по выделенным документам:\n\r\n\rSUMMA = 7.00 p.\r\n");
+  form.ssCaption().Edit();
+  try {
+    form.CalcTotals(form.cgCaptions(), {"Summa"}, true);
+    ADD_FAILURE();
+  } catch (const EBaseException& e) {
+    EXPECT_STREQ(e.what(), "Операция невыполнима в настоящий момент");
+  }
+  form.ssCaption().Cancel();
+}
+
+TEST_F(HierarchicalForm, SignatureTestAndClassifierKinds) {
+  TaxHierarchical& form = Open();
+  EXPECT_TRUE(form.NeedEDS("EDS", 5));
+  EXPECT_FALSE(form.NeedEDS("EDS", 6));
+  EXPECT_FALSE(form.NeedEDS("  ", 5));
+  EXPECT_FALSE(form.NeedEDS("EDS", 0));
+  EXPECT_FALSE(form.NeedEDS("EDS", 77));
+  EXPECT_EQ(TaxHierarchical::ClassifierKindByName("kfsr"), 2);
+  EXPECT_EQ(TaxHierarchical::ClassifierKindByName("OKPD2"), 67);
+  EXPECT_EQ(TaxHierarchical::ClassifierKindByName("Другой"), 255);
+}
+
+TEST_F(HierarchicalForm, ABrokenRegistryEntryNamesThePath) {
+  ComPtr<TMemoryNode> empty = MakeCom<TMemoryNode>("", "");
+  project_->root = empty;
+  EXPECT_EQ(OpenError(), "Невозможно получить описание интерфейса из удаленного реестра! Бюджет\\Объекты\\Интерфейсы");
+  project_->root = MakeCom<TMemoryNode>("", "");
+  WriteRegistryStream(*project_->root, kInterfacesKey, kStructureValueName, "not a packet");
+  EXPECT_EQ(OpenError(), "Данные не являются пакетом данных");
+}
