@@ -21,6 +21,9 @@ enum class TFactoryKind {
   ActiveXForm,
   // A library of the script language (uScriptLibraryFactories.h): no type library describes it.
   ScriptLibrary,
+  // An object called through its own interfaces only (the signature servers): no type library
+  // describes it.
+  PlainObject,
 };
 
 // A class of the library; its name and description are those of its co-class in the type

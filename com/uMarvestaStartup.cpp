@@ -69,6 +69,7 @@
 #include "ui/layer/registration/uLayerViewsRegistration.h"
 #include "workflow/locks/uLocksRegistration.h"
 #include "workflow/rights/uFacialAccRightsControllers.h"
+#include "workflow/signatures/uDSignSupport.h"
 #include "workflow/states/qt/uStateScreens.h"
 #include "workflow/states/uStateControllers.h"
 #include "workflow/states/uStateDefs.h"
@@ -147,6 +148,7 @@ const TRegistrationProcedure kHeadlessProcedures[] = {
     {"RegisterSupportOutputReportControllers", &RegisterSupportOutputReportControllers},
     {"RegisterLayerEnumsFactory", &RegisterLayerEnumsFactory},
     {"RegisterLayersInterfaceControllers", &RegisterLayersInterfaceControllers},
+    {"RegisterDSignControllers", &RegisterDSignControllers},
 };
 
 void SetProcedures(std::span<const TRegistrationProcedure> procedures) {

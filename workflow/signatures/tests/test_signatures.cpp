@@ -1,0 +1,326 @@
+// Signing and checking documents on jumps of the scheme "Заявка" (signatures_fixture.sql) with
+// certificates made for the run and a second throw-away database made from db/signschema.sql;
+// the signature servers come from the library through the host's class registry.
+
+#include <gmock/gmock.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/host/uClassRegistry.h"
+#include "platform/host/uServerLoader.h"
+#include "platform/tarvel5/uDataSetAdapter.h"
+#include "platform/zelmar5/uAppServerItf.h"
+#include "platform/belmaro/uProperties.h"
+#include "workflow/signatures/uDSignSupport.h"
+#include "workflow/signatures/uSignedXml.h"
+#include "workflow/states/tests/uStateControllersFixture.h"
+#include "workflow/states/uLayerStatefulDocument.h"
+
+using namespace mv;
+using namespace mv::testing;
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+namespace {
+
+std::string SignatureSchema() {
+  std::ifstream file(MV_DB_SCHEMA_DIR "/signschema.sql");
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// --- certificates made for the run ---
+
+struct TIssued {
+  EVP_PKEY* key;
+  X509* certificate;
+};
+
+TIssued Issue(const std::string& name, const TIssued* issuer, long fromDays, long toDays, bool ca) {
+  EVP_PKEY* key = EVP_RSA_gen(2048);
+  X509* certificate = X509_new();
+  X509_set_version(certificate, 2);
+  static long serial = 1;
+  ASN1_INTEGER_set(X509_get_serialNumber(certificate), serial++);
+  X509_gmtime_adj(X509_getm_notBefore(certificate), fromDays * 86400);
+  X509_gmtime_adj(X509_getm_notAfter(certificate), toDays * 86400);
+  X509_NAME* subject = X509_get_subject_name(certificate);
+  X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(name.c_str()), -1, -1, 0);
+  X509_set_issuer_name(certificate, issuer ? X509_get_subject_name(issuer->certificate) : subject);
+  X509_set_pubkey(certificate, key);
+  X509V3_CTX context;
+  X509V3_set_ctx_nodb(&context);
+  X509V3_set_ctx(&context, issuer ? issuer->certificate : certificate, certificate, nullptr, nullptr, 0);
+  X509_EXTENSION* constraints =
+      X509V3_EXT_conf_nid(nullptr, &context, NID_basic_constraints, ca ? "critical,CA:TRUE" : "CA:FALSE");
+  X509_add_ext(certificate, constraints, -1);
+  X509_EXTENSION_free(constraints);
+  X509_sign(certificate, issuer ? issuer->key : key, EVP_sha256());
+  return {key, certificate};
+}
+
+void WritePem(const std::filesystem::path& file, const TIssued& issued, bool withKey) {
+  FILE* out = std::fopen(file.string().c_str(), "w");
+  if (withKey) PEM_write_PrivateKey(out, issued.key, nullptr, nullptr, 0, nullptr, nullptr);
+  else PEM_write_X509(out, issued.certificate);
+  std::fclose(out);
+}
+
+// The files of a trusted authority, a user it certified, an expired user of it and a user of an
+// authority nobody trusts.
+struct TCertificates {
+  std::filesystem::path folder;
+  std::string Params(const std::string& user) const {
+    return "Сертификат=" + (folder / (user + ".crt")).string() + ";Ключ=" + (folder / (user + ".key")).string() +
+           ";Доверенные=" + (folder / "ca.crt").string();
+  }
+};
+
+const TCertificates& Certificates() {
+  static const TCertificates made = [] {
+    TCertificates files{std::filesystem::temp_directory_path() / ("mv-signatures-" + std::to_string(::getpid()))};
+    std::filesystem::create_directories(files.folder);
+    const TIssued ca = Issue("Тестовый УЦ", nullptr, -1, 30, true);
+    const TIssued stranger = Issue("Чужой УЦ", nullptr, -1, 30, true);
+    WritePem(files.folder / "ca.crt", ca, false);
+    const std::pair<const char*, TIssued> users[] = {{"user", Issue("Тестер", &ca, -1, 30, false)},
+                                                     {"expired", Issue("Просроченный", &ca, -10, -1, false)},
+                                                     {"untrusted", Issue("Чужой", &stranger, -1, 30, false)}};
+    for (const auto& [name, issued] : users) {
+      WritePem(files.folder / (std::string(name) + ".crt"), issued, false);
+      WritePem(files.folder / (std::string(name) + ".key"), issued, true);
+    }
+    return files;
+  }();
+  return made;
+}
+
+class Signatures : public StateControllers {
+ protected:
+  Signatures() : StateControllers({"../../signatures/tests/signatures_fixture.sql"}) {}
+
+  void SetUp() override {
+    StateControllers::SetUp();
+    ComPtr<IRegistryNode> root = project_->Root();
+    root->CreateNode("Платформа\\НастройкиПодключения\\28")->SetValue(Variant(signatures_.Settings().database));
+    root->CreateNode("Платформа\\ЭЦП\\ПараметрыКриптографии")->SetValue(Variant(Certificates().Params("user")));
+    SetHostClassRegistry(root->CreateNode("РеестрКлассов"));
+    RegisterServerLibrary("libMarvesta.so");
+    SetUpSigning();
+  }
+  void SetUpSigning() {
+    workflow_ = Workflow();
+    layer_ = Open("Заявки");
+    Run("Платформа.ЭЦП.ПодключитьЭЦПКСхемеСостояний",
+        {{"СхемаСостояний", Variant(ComPtr<IUnknown>(workflow_))}, {"Слой", Variant(ComPtr<IUnknown>(layer_))}});
+  }
+  void TearDown() override {
+    SetHostClassRegistry({});
+    StateControllers::TearDown();
+  }
+
+  // The jump's check of the signing controller on document `id`; the context it filled.
+  ComPtr<IDocContext> CheckJump(const std::string& jump, int id) {
+    EXPECT_TRUE(layer_->GetData()->Locate("ID", Variant(id)));
+    auto context = MakeCom<TStdDocContext>(GetLayerStatefulDocument(layer_.Get(), workflow_.Get()));
+    auto contexts = Docs({});
+    contexts->Add(context);
+    JumpNamed(*workflow_, jump)->CheckCommand(contexts.Get());
+    return context;
+  }
+  static std::string ErrorsOf(IDocContext& context) {
+    std::string text;
+    ComPtr<IList> errors = context.Get_Errors();
+    for (int32_t i = 0; i < errors->Size(); ++i) text += QueryAs<IStateError>(errors->Get(i))->Get_Text();
+    return text;
+  }
+  void SignAndSave(int id = 101) {
+    CheckJump("Подать", id);
+    layer_->CommitUpdates(false);
+  }
+  Variant Stored(const std::string& sql) { return QueryValue(signatures_.Connection(), sql); }
+  Variant Main(const std::string& sql) { return QueryValue(db_.Connection(), sql); }
+  std::string CheckInfo(int id) {
+    layer_->GetData()->Locate("ID", Variant(id));
+    return layer_->GetData()->FieldByName(kCheckInfoField).AsString();
+  }
+
+  TestDatabase signatures_{SignatureSchema()};
+  ComPtr<IStateWorkflow> workflow_;
+  ComPtr<ILayer> layer_;
+};
+
+TEST_F(Signatures, AJumpThatSignsStoresTheSignatureOnceTheDocumentIsSavedAndFindsItCorrect) {
+  ComPtr<IDocContext> context = CheckJump("Подать", 101);
+  EXPECT_TRUE(context->NoErrors()) << ErrorsOf(*context);
+  EXPECT_THAT(CheckInfo(101), AllOf(StartsWith("Подпись верна"), HasSubstr("Тестер")));
+  EXPECT_EQ(Stored("select count(*) from SignDocRecords").AsInt32(), 0) << "nothing before the document is saved";
+
+  layer_->CommitUpdates(false);
+  EXPECT_EQ(Main("select CryptoStatus from LayerData where ID = 101").AsInt32(), kCryptoStatusCorrect);
+  EXPECT_EQ(Stored("select count(*) || '/' || min(Flag) || '/' || min(DocumentType) || '/' || min(BeginState) || '/' || "
+                   "min(FUID) from SignDocRecords")
+                .AsString(),
+            "1/1/46/0/101");
+  EXPECT_EQ(Stored("select char_length(UUID) from SignDocRecords").AsInt32(), 36);
+  EXPECT_EQ(layer_->GetDescription()->Get_ReadOnly(), 0) << "the description gets back what it had";
+
+  auto image = MakeCom<TParamValues>();
+  image->Set_AsItf("Слой", ComPtr<IUnknown>(layer_));
+  CreateController("Платформа.ЭЦП.ОпределитьИндексКартинки")->Execute(image.Get());
+  EXPECT_EQ(image->Get_AsInteger("Индекс"), 0);
+  EXPECT_EQ(image->Get_AsString("Хинт"), "Подпись использовалась и она корректна");
+}
+
+TEST_F(Signatures, ASaveThatFailsLeavesNoSignatureAndItsRetryStoresExactlyOne) {
+  Execute("insert into DS_FAIL values (1)");
+  CheckJump("Подать", 101);
+  EXPECT_THROW(layer_->CommitUpdates(false), std::exception);
+  EXPECT_EQ(Stored("select count(*) from SignDocRecords").AsInt32(), 0);
+
+  Execute("delete from DS_FAIL");
+  layer_->CommitUpdates(false);
+  EXPECT_EQ(Stored("select count(*) from SignDocRecords").AsInt32(), 1);
+  EXPECT_EQ(Main("select CryptoStatus from LayerData where ID = 101").AsInt32(), kCryptoStatusCorrect);
+}
+
+TEST_F(Signatures, CheckingTheLastThreeOfFiveStopsAtTheCorruptedSecond) {
+  for (int i = 0; i < 5; ++i) SignAndSave();
+  ASSERT_EQ(Stored("select count(*) from SignDocRecords").AsInt32(), 5);
+  // The 4th signature, the second of the last three.
+  MakeCom<TQueryManager>(signatures_.Settings())
+      ->Execute("update SignDocRecords set SignData = DocumentData where UniqueNumber = '0000000004'", {});
+
+  ComPtr<IDocContext> context = CheckJump("Принять", 101);
+  const std::string errors = ErrorsOf(*context);
+  EXPECT_THAT(errors, StartsWith("Некорректная ЭЦП: \r\n1. Подпись верна"));
+  EXPECT_THAT(errors, HasSubstr("\r\n2. Подпись неверна"));
+  EXPECT_THAT(errors, HasSubstr("\r\n3. Не рассматривалась\r\n"));
+  layer_->CommitUpdates(false);
+  EXPECT_EQ(Main("select CryptoStatus from LayerData where ID = 101").AsInt32(), kCryptoStatusIncorrect);
+}
+
+TEST_F(Signatures, ADocumentWithoutStoredSignaturesIsNeverFoundCorrect) {
+  layer_->GetData()->Locate("ID", Variant(102));
+  layer_->GetData()->Edit();
+  layer_->GetData()->FieldByName("CRYPTOSTATUS").SetAsInteger(10);
+  layer_->GetData()->Post();
+  ComPtr<IDocContext> context = CheckJump("Принять", 102);
+  EXPECT_THAT(ErrorsOf(*context), HasSubstr("В крипто базе нет данных по документу"));
+  layer_->CommitUpdates(false);
+  EXPECT_EQ(Main("select CryptoStatus from LayerData where ID = 102").AsInt32(), kCryptoStatusIncorrect);
+}
+
+TEST_F(Signatures, AnExcludedAttributeMayChangeAndAReadOnlyLayerStaysReadOnly) {
+  SignAndSave();
+  // "Примечание" was signed; once left out of the signed text, changing it keeps the signature good.
+  Execute("update LayerData set STRFIELD01 = 'другая' where ID = 101");
+  Execute("update Layers set ReadOnly = 1 where ID = 1180");
+  SystemProperties().Set("Платформа.ПоляИсключенияЭЦП", std::string(kDefaultSignatureExclusions) + ",Примечание");
+  StartAs("tester");
+  SetUpSigning();
+  ASSERT_EQ(layer_->GetDescription()->Get_ReadOnly(), 1);
+  ComPtr<IDocContext> context = CheckJump("Принять", 101);
+  SystemProperties().Set("Платформа.ПоляИсключенияЭЦП", kDefaultSignatureExclusions);
+  EXPECT_TRUE(context->NoErrors()) << ErrorsOf(*context);
+  EXPECT_EQ(layer_->GetDescription()->Get_ReadOnly(), 1) << "a read-only layer stays read-only after a run";
+}
+
+TEST(SignedXml, AttributesTakeTheStoredOrderAndExcludedOnesNeverReachTheText) {
+  const std::string stored =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Документ ВерсияСинхронизатора=\"3\"><Объект Б=\"2\" А=\"1\"/></Документ>";
+  const std::string fresh = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Документ><Объект А=\"1\" Б=\"2\"/></Документ>";
+  const std::string aligned = AlignSignedXml(fresh, stored, {});
+  EXPECT_THAT(aligned, HasSubstr("<Объект Б=\"2\" А=\"1\""));
+  EXPECT_THAT(aligned, HasSubstr("ВерсияСинхронизатора=\"3\""));
+
+  TXmlDocument document = TXmlDocument::LoadFromText(
+      "<Документ><Объект ID=\"5\" А=\"1\"><Объект CryptoStatus=\"10\"/></Объект></Документ>", "тест");
+  RemoveExcludedAttributes(document, SignatureExclusions());
+  const std::string text = SignedTextOf(document);
+  EXPECT_THAT(text, Not(HasSubstr("ID=")));
+  EXPECT_THAT(text, Not(HasSubstr("CryptoStatus")));
+  EXPECT_THAT(text, HasSubstr("А=\"1\""));
+}
+
+TEST(SignedXml, HostileTextsAreRefused) {
+  const std::string entity =
+      "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><Документ><Объект А=\"&e;\"/></Документ>";
+  EXPECT_THROW(AlignSignedXml(entity, "<Документ/>", {}), EXmlRefused);
+  const std::string huge = "<Документ><Объект А=\"" + std::string(100 << 20, 'x') + "\"/></Документ>";
+  EXPECT_THROW(AlignSignedXml(huge, "<Документ/>", {}), EXmlRefused);
+}
+
+TEST_F(Signatures, ExpiredAndUntrustedCertificatesFailTheCheck) {
+  ComPtr<IDSign> signer = CreateRegisteredObject(*HostClassRegistry(), kDSignClassID).As<IDSign>();
+  ASSERT_TRUE(signer);
+  ASSERT_EQ(signer->Initialise(), S_OK);
+  struct Case {
+    const char* user;
+    bool valid;
+  };
+  for (const Case& c : {Case{"user", true}, Case{"expired", false}, Case{"untrusted", false}}) {
+    ASSERT_EQ(signer->SetCryptoParams(Certificates().Params(c.user)), S_OK);
+    auto document = MakeCom<TMemoryStream>("<Документ/>");
+    auto signature = MakeCom<TMemoryStream>();
+    bool done = false;
+    ASSERT_EQ(signer->Sign(document.Get(), signature.Get(), done), S_OK);
+    ASSERT_TRUE(done) << c.user;
+    std::string message;
+    bool valid = false;
+    ASSERT_EQ(signer->Verify(document.Get(), signature.Get(), message, valid), S_OK);
+    EXPECT_EQ(valid, c.valid) << c.user << ": " << message;
+  }
+  EXPECT_EQ(signer->SetCryptoParams("Пароль=секрет"), E_INVALIDARG);
+}
+
+TEST_F(Signatures, HostileInputGivesAClearErrorAndLeavesNothingBehind) {
+  ComPtr<ISignUtils> store = CreateRegisteredObject(*HostClassRegistry(), kSignUtilsClassID).As<ISignUtils>();
+  ASSERT_TRUE(store);
+  ASSERT_EQ(store->Attach(MakeCom<TQueryManager>(signatures_.Settings()).Get(), 0), S_OK);
+  ComPtr<IUnknown> data;
+  EXPECT_EQ(store->Load("x';drop", 259, -1, data), E_INVALIDARG);
+  EXPECT_EQ(Stored("select count(*) from SignDocRecords").AsInt32(), 0) << "the table is still there";
+
+  // A server database without a password is refused before the run changes anything.
+  project_->Root()->CreateNode("Платформа\\НастройкиПодключения\\28")->SetValue(Variant("dbserver:/data/sign.fdb"));
+  auto fresh = MakeCom<TDoSignDocument>();
+  fresh->EnsureConnected();
+  ComPtr<ILayer> layer = Open("Заявки");
+  layer->GetData()->Locate("ID", Variant(101));
+  auto contexts = Docs({});
+  contexts->Add(MakeCom<TStdDocContext>(GetLayerStatefulDocument(layer.Get(), workflow_.Get())));
+  auto params = MakeCom<TParamValues>();
+  params->Set_AsItf("Переход", ComPtr<IUnknown>(JumpNamed(*workflow_, "Подать")));
+  params->Set_AsItf("Документы", ComPtr<IUnknown>(contexts));
+  if (!layer->GetData()->FindField(kCheckInfoField)) layer->GetData()->AddField(kCheckInfoField, FieldType::String, 2048);
+  EXPECT_THAT(ErrorOf([&] { fresh->Execute(params.Get()); }), HasSubstr("не задан пароль"));
+  EXPECT_FALSE(layer->GetUpdatesPending());
+  EXPECT_EQ(Stored("select count(*) from SignDocRecords").AsInt32(), 0);
+}
+
+TEST_F(Signatures, TheHostAnswersTheSignatureDatabaseSettingsFromItsRegistry) {
+  project_->Root()->CreateNode("Платформа\\НастройкиПодключения\\29")->SetValue(Variant("signer"));
+  project_->Root()->CreateNode("Платформа\\НастройкиПодключения\\30")->SetValue(Variant("s3cret"));
+  ComPtr<IDBTools> tools = QueryAs<IDBTools>(static_cast<IRegistry*>(project_.Get()));
+  ASSERT_TRUE(tools);
+  std::string alias, user, password, missing;
+  EXPECT_EQ(tools->GetConnectionSetting(-1, 28, alias), S_OK);
+  EXPECT_EQ(tools->GetConnectionSetting(-1, 29, user), S_OK);
+  EXPECT_EQ(tools->GetConnectionSetting(-1, 30, password), S_OK);
+  EXPECT_EQ(tools->GetConnectionSetting(-1, 31, missing), S_OK);
+  EXPECT_EQ(alias, signatures_.Settings().database);
+  EXPECT_EQ(user + "/" + password + "/" + missing, "signer/s3cret/");
+  EXPECT_EQ(tools->GetConnectionSetting(7, 28, alias), E_INVALIDARG);
+}
+
+}  // namespace
