@@ -33,10 +33,16 @@ std::vector<TXmlNode> ObjectsOf(const TXmlDocument& document) {
   return objects;
 }
 
+// A signed text is held in memory as the exchange formats it: UTF-8 inside, under the
+// declaration the file would carry. The declaration is left out, so the text reads as the
+// UTF-8 it is.
 TXmlDocument Load(const std::string& text, const char* source) {
   TXmlLimits limits;
   limits.maxBytes = kMaxSignedXmlBytes;
-  return TXmlDocument::LoadFromText(text, source, limits);
+  std::string_view body = text;
+  if (body.starts_with("<?xml"))
+    if (const size_t end = body.find("?>"); end != std::string_view::npos) body.remove_prefix(end + 2);
+  return TXmlDocument::LoadFromText(body, source, limits);
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 // ("Платформа.ПоляИсключенияЭЦП"), and, before a stored signature is checked, with its attributes
 // put in the order of the stored text so that a mere change of order does not break it.
 //
-// Texts are read with the system's hardened XML reader (no document type, so no entity and no
+// Texts are held as the exchange formats them (FormatXMLDocument: UTF-8 inside, under a
+// "windows-1251" declaration) and read as that UTF-8, with the system's hardened XML reader (no document type, so no entity and no
 // external file or network address is ever reached) and capped at kMaxSignedXmlBytes; more is
 // refused with EXmlRefused before it is parsed.
 //
