@@ -25,6 +25,8 @@
 #include "platform/tarvel5/uVariables.h"
 #include "sync/uExportImportControllers.h"
 #include "sync/uSynchronizationManagerItf.h"
+#include "workflow/signatures/uCryptoParams.h"
+#include "workflow/signatures/uSignatureRecovery.h"
 #include "workflow/signatures/uSignatureStreams.h"
 #include "workflow/signatures/uSignedXml.h"
 
@@ -37,7 +39,6 @@ constexpr const char* kJumpSettingsAlias = "Платформа.ЭЦП.Настр
 constexpr const char* kJumpSettingsKey = "АлиасСлоя;ИмяПерехода;ИДНачальногоСостояния;ИДКонечногоСостояния";
 constexpr const char* kNoStoredSignature = "В крипто базе нет данных по документу";
 constexpr const char* kNotExamined = "Не рассматривалась";
-constexpr const char* kCryptoParamsNode = "Платформа\\ЭЦП\\ПараметрыКриптографии";
 constexpr const char* kDebugFolderProperty = "Платформа.ЭЦП.КаталогОтладки";
 constexpr const char* kRemoteSkipProperty = "Платформа.ЭЦП.НеПодписыватьУдаленно";
 constexpr const char* kSyncPrefix = "Платформа.Синхронизация.ЭкспортИмпорт.";
@@ -48,20 +49,6 @@ ComPtr<TDoSignDocument>& SharedSigner() {
 }
 
 bool SigningSkippedHere() { return IsRemoteWorkplaceHost() && SystemProperties().Get(kRemoteSkipProperty) == "1"; }
-
-// The current user's crypto parameters from the project's settings: the user's own node under
-// kCryptoParamsNode, else the node's own value.
-std::string PrjUserCryptoParams() {
-  ComPtr<IUnknown> project = GetProjectServer();
-  auto registry = QueryAs<IRegistry>(project);
-  if (!registry) return {};
-  ComPtr<IRegistryNode> node = registry->Root()->FindNode(kCryptoParamsNode);
-  if (!node) return {};
-  if (auto connect = QueryAs<IDataBaseConnect>(project))
-    if (ComPtr<IRegistryNode> own = node->FindNode(connect->GetUserName())) node = own;
-  const Variant value = node->Value();
-  return value.IsNullOrEmpty() ? std::string() : value.AsString();
-}
 
 template <class I>
 ComPtr<I> CreateSignatureServer(const GUID& clsid, const char* name) {
@@ -406,6 +393,7 @@ void RegisterDSignControllers() {
       {"Платформа.ЭЦП.ПодписатьДокумент", ComPtr<IController>(SharedSigner())},
       {"Платформа.ЭЦП.ОпределитьИндексКартинки", MakeCom<TLayerEDSGetImageIndex>()},
       {"Платформа.ЭЦП.СохранитьКрипто", MakeCom<TLayerSaveCrypto>()},
+      {"Платформа.ЭЦП.ВосстановитьПодписиДокументов", MakeCom<TSignDocumentInfoRecovery>()},
   };
   for (const auto& [name, controller] : kControllers) controllers->RegisterInstance(name, controller);
 }

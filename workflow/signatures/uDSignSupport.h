@@ -12,6 +12,7 @@
 //       blocking error "Некорректная ЭЦП: \r\n" + the slots' texts and stays out of the jump
 //   "Платформа.ЭЦП.ОпределитьИндексКартинки"  TLayerEDSGetImageIndex: "Слой" → "Индекс", "Хинт"
 //   "Платформа.ЭЦП.СохранитьКрипто"  TLayerSaveCrypto (uSignatureStore.h)
+//   "Платформа.ЭЦП.ВосстановитьПодписиДокументов"  TSignDocumentInfoRecovery (uSignatureRecovery.h)
 // Signing from a grid (without "Переход") is not built: such a call is refused.
 //
 // "CryptoStatus": 10 when every examined signature holds, 12 when one does not or a slot has no

@@ -41,3 +41,6 @@ begin
   if (new.LayerRef = 1180 and exists(select 1 from DS_FAIL)) then exception E_DS_REFUSED;
 end^
 set term ; ^
+
+-- The transition history shows when each row was made.
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) values (13420, 1340, 'CreateDate', 'CREATEDATE', 11, 2, 20);

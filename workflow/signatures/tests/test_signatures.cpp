@@ -19,7 +19,9 @@
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "platform/belmaro/uProperties.h"
 #include "workflow/signatures/uDSignSupport.h"
+#include "workflow/signatures/uSignatureRecovery.h"
 #include "workflow/signatures/uSignedXml.h"
+#include "platform/belmaro/uLog.h"
 #include "workflow/states/tests/uStateControllersFixture.h"
 #include "workflow/states/uLayerStatefulDocument.h"
 
@@ -246,6 +248,51 @@ TEST_F(Signatures, AnExcludedAttributeMayChangeAndAReadOnlyLayerStaysReadOnly) {
   SystemProperties().Set("Платформа.ПоляИсключенияЭЦП", kDefaultSignatureExclusions);
   EXPECT_TRUE(context->NoErrors()) << ErrorsOf(*context);
   EXPECT_EQ(layer_->GetDescription()->Get_ReadOnly(), 1) << "a read-only layer stays read-only after a run";
+}
+
+TEST_F(Signatures, RecoveryFillsTheInformationOfAHistoryRowSignedWithinTwoMinutes) {
+  SignAndSave(101);
+  SignAndSave(102);
+  // History rows of Подать: 101 and 102 without information, 101 once more with it.
+  const auto history = [&](int id, int document, const char* info) {
+    Execute("insert into LayerData (ID, LayerRef, STRFIELD10, STRFIELD11, STRFIELD12, STRFIELD13, STRFIELD14, STRFIELD16, "
+            "DATEFIELD00) values (" + std::to_string(id) + ", 1340, 'Заявки', 'Номер=" + std::to_string(document - 100) +
+            "', 'Заявка', 'Черновик', 'Подана', " + info + ", '2026-01-02 10:00:30')");
+    return Main("select CreateDate from LayerData where ID = " + std::to_string(id));
+  };
+  const Variant made101 = history(9001, 101, "null");
+  const Variant made102 = history(9002, 102, "null");
+  history(9003, 101, "'было'");
+  // The signature of 101 was made 90 seconds before its history row, that of 102 150 seconds before.
+  MakeCom<TQueryManager>(signatures_.Settings())
+      ->Execute("update SignDocRecords set CreateDate = DATEADD(-90 SECOND TO CAST(? AS TIMESTAMP)) where FUID = 101",
+                {made101});
+  MakeCom<TQueryManager>(signatures_.Settings())
+      ->Execute("update SignDocRecords set CreateDate = DATEADD(-150 SECOND TO CAST(? AS TIMESTAMP)) where FUID = 102",
+                {made102});
+
+  std::vector<std::string> lines;
+  Log::SetSink([&](LogLevel, std::string_view category, std::string_view message) {
+    if (category == kSignatureLogCategory) lines.emplace_back(message);
+  });
+  const auto restoreLog = [] { Log::SetSink({}); };
+  try {
+    Run("Платформа.ЭЦП.ВосстановитьПодписиДокументов", {});
+  } catch (...) {
+    restoreLog();
+    throw;
+  }
+  restoreLog();
+  EXPECT_THAT(Main("select STRFIELD16 from LayerData where ID = 9001").AsString(),
+              AllOf(StartsWith("Подпись верна"), HasSubstr("Тестер")));
+  EXPECT_TRUE(Main("select STRFIELD16 from LayerData where ID = 9002").IsNullOrEmpty()) << "signed too long before";
+  EXPECT_EQ(Main("select STRFIELD16 from LayerData where ID = 9003").AsString(), "было");
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "Измененные записи в истории переходов.");
+  EXPECT_EQ(lines[1], "Заявки <Номер=1> 02.01.2026 10:00:30 Версия:  КодДокумента: 101 Схема: Черновик->Подана`Заявка");
+  EXPECT_THAT(lines[2], StartsWith("\tПодпись верна"));
+  EXPECT_THAT(lines[3], HasSubstr("КодДокумента: 102"));
+  EXPECT_EQ(lines[4], "\tВ крипто базе нет данных по документу");
 }
 
 TEST(SignedXml, AttributesTakeTheStoredOrderAndExcludedOnesNeverReachTheText) {
