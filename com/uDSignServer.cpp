@@ -114,14 +114,10 @@ std::string SigningTimeOf(CMS_ContentInfo* cms) {
 }
 
 std::string SignerOf(CMS_ContentInfo* cms) {
-  TCertificates signers(CMS_get0_signers(cms));
-  // CMS_get0_signers answers borrowed pointers: the stack alone is ours.
-  if (!signers || sk_X509_num(signers.get()) == 0) {
-    if (signers) sk_X509_free(signers.release());
-    return "неизвестен";
-  }
-  std::string name = NameOf(sk_X509_value(signers.get(), 0));
-  sk_X509_free(signers.release());
+  // The stack is ours, the certificates in it are the structure's.
+  STACK_OF(X509)* signers = CMS_get0_signers(cms);
+  const std::string name = signers && sk_X509_num(signers) > 0 ? NameOf(sk_X509_value(signers, 0)) : "неизвестен";
+  sk_X509_free(signers);
   return name;
 }
 
@@ -139,8 +135,7 @@ TVerdict Check(const std::string& document, const std::string& signature, const 
     return verdict;
   }
   // The signer's certificate is read before the check, which may fail on the chain.
-  STACK_OF(X509)* carried = CMS_get1_certs(cms.get());
-  TCertificates certificates(carried);
+  TCertificates certificates(CMS_get1_certs(cms.get()));
   if (certificates && sk_X509_num(certificates.get()) > 0) verdict.signer = NameOf(sk_X509_value(certificates.get(), 0));
   verdict.time = SigningTimeOf(cms.get());
   TStore store = ReadTrustedStore(trustedFile);

@@ -280,6 +280,7 @@ void TDoSignDocument::Execute(IParamValues* params) {
   run.layer = owner ? owner->GetOwnerLayer() : ComPtr<ILayer>();
   if (!run.layer) throw EBaseException(ClassName(), "TDoSignDocument: документ перехода не является записью слоя", "Perform");
   run.data = run.layer->GetData();
+  // A layer without them stops the run with the dataset's own "field not found".
   run.data->FieldByName("CRYPTOSTATUS");
   run.data->FieldByName(kCheckInfoField);
   const std::string alias = run.layer->GetDescription()->Get_Alias();

@@ -150,6 +150,19 @@ TEST_F(Signatures, CheckingTheLastThreeOfFiveStopsAtTheCorruptedSecond) {
   EXPECT_EQ(Main("select CryptoStatus from LayerData where ID = 101").AsInt32(), kCryptoStatusIncorrect);
 }
 
+TEST_F(Signatures, AJumpWithoutSettingsResetsTheSignaturesAndOneThatKeepsThemLeavesThem) {
+  SignAndSave();
+  Execute("update DS_JUMP_SETTINGS set SIGN_IT = 0, CHECK_IT = 0, KEEP_IT = 1 where JUMP = 'Подать'");
+  CheckJump("Подать", 101);
+  EXPECT_FALSE(layer_->GetUpdatesPending()) << "kept as it was";
+
+  Execute("delete from DS_JUMP_SETTINGS where JUMP = 'Подать'");
+  CheckJump("Подать", 101);
+  layer_->CommitUpdates(false);
+  EXPECT_EQ(Main("select CryptoStatus from LayerData where ID = 101").AsInt32(), 0);
+  EXPECT_EQ(Stored("select list(Flag) from SignDocRecords").AsString(), "3");
+}
+
 TEST_F(Signatures, ADocumentWithoutStoredSignaturesIsNeverFoundCorrect) {
   layer_->GetData()->Locate("ID", Variant(102));
   layer_->GetData()->Edit();
