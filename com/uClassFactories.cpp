@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "com/uDSignServer.h"
 #include "com/uLayersMan.h"
 #include "com/uLayersManAutoObject.h"
 #include "com/uScriptLibraryFactories.h"
+#include "com/uSignUtilsServer.h"
 #include "com/automation/uServerObjects.h"
 #include "com/uViewWafer.h"
 #include "params/com/uParamEventsHandlers.h"
@@ -40,6 +42,10 @@ constexpr TServerClass kServerClasses[] = {
      TThreadingModel::Apartment, MakeAblParamEventsHandler},
     {"ViewWafer", GuidLiteral("{12F5694B-B347-4D5E-B25E-138C2A673534}"), TFactoryKind::ActiveXForm,
      TThreadingModel::Single, [] { return ComPtr<IUnknown>(static_cast<IHostItem*>(MakeViewWafer().Get())); }},
+    // The electronic-signature servers: signing and the signature store.
+    {"DSign", kDSignClassID, TFactoryKind::PlainObject, TThreadingModel::Apartment, MakeDSignServer},
+    {"SignUtils", kSignUtilsClassID, TFactoryKind::PlainObject, TThreadingModel::Apartment,
+     MakeSignUtilsServer},
 };
 
 class TServerClassFactory : public ComImplements<TServerObjectRoot, IClassFactory> {

@@ -1,7 +1,8 @@
 #pragma once
 // The classes the library serves and their factories, in the order the library sets them up:
 // the automation objects of the layers manager, then (when the parameter panel is built) the
-// panel object "spLayer" and its parameter-event handlers, then the view wafer's form.
+// panel object "spLayer" and its parameter-event handlers, then the view wafer's form, then the
+// electronic-signature servers.
 
 #include <span>
 #include <string_view>
@@ -21,6 +22,9 @@ enum class TFactoryKind {
   ActiveXForm,
   // A library of the script language (uScriptLibraryFactories.h): no type library describes it.
   ScriptLibrary,
+  // An object called through its own interfaces only (the signature servers): no type library
+  // describes it.
+  PlainObject,
 };
 
 // A class of the library; its name and description are those of its co-class in the type

@@ -73,6 +73,7 @@
 #include "ui/layer/registration/uLayerViewsRegistration.h"
 #include "workflow/locks/uLocksRegistration.h"
 #include "workflow/rights/uFacialAccRightsControllers.h"
+#include "workflow/signatures/uDSignSupport.h"
 #include "workflow/states/qt/uStateScreens.h"
 #include "workflow/states/uStateControllers.h"
 #include "workflow/states/uStateDefs.h"
@@ -153,6 +154,7 @@ const TRegistrationProcedure kHeadlessProcedures[] = {
     {"RegisterLayersInterfaceControllers", &RegisterLayersInterfaceControllers},
     {"RegisterNormativeReferenceControllers", &RegisterNormativeReferenceControllers},
     {"RegisterIDEControllers", &RegisterIDEControllers},
+    {"RegisterDSignControllers", &RegisterDSignControllers},
 };
 
 void SetProcedures(std::span<const TRegistrationProcedure> procedures) {

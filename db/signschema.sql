@@ -1,6 +1,8 @@
--- The signature database: the signatures of attached-file packets, kept apart from the main
--- database. "FUID" is the ID of the signed packet (DataPacket.ID of the main database); rows
--- inserted without an ID take one from the database's own generator. Statements end with ";",
+-- The signature database: the signatures of attached-file packets and of documents, kept apart
+-- from the main database. "FUID" is the ID of the signed packet (DataPacket.ID of the main
+-- database) or document record; rows inserted without an ID take one from the database's own
+-- generator. "UUID" is the key the signature store gives a document signature and finds it by;
+-- "UniqueNumber" the order of a document's signatures. Statements end with ";",
 -- the trigger body is written between SET TERM switches.
 
 CREATE GENERATOR G_SignDocRecords;
@@ -22,9 +24,11 @@ CREATE TABLE SignDocRecords (
   BinaryDocDataRef INTEGER,
   FormatType INTEGER,
   CompressionFlags INTEGER,
+  UUID VARCHAR(50),
   CONSTRAINT PK_SignDocRecords PRIMARY KEY (ID)
 );
 CREATE INDEX IX_SignDocRecords_FUID ON SignDocRecords (FUID);
+CREATE INDEX IX_SignDocRecords_UUID ON SignDocRecords (UUID);
 
 SET TERM ^ ;
 

@@ -189,8 +189,8 @@ TEST(LayersTypeLibrary, CoClassesNameDeclaredDefaultInterfacesAndTheServedClasse
     }
 
   for (const TServerClass& served : ServerClasses()) {
-    if (served.kind == TFactoryKind::ScriptLibrary) {
-      EXPECT_FALSE(FindCoClass(served.clsid)) << served.name << ": no type library describes a script library";
+    if (served.kind == TFactoryKind::ScriptLibrary || served.kind == TFactoryKind::PlainObject) {
+      EXPECT_FALSE(FindCoClass(served.clsid)) << served.name << ": no type library describes it";
       continue;
     }
     const TCoClass* coClass = FindCoClass(served.clsid);

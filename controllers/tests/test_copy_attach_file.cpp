@@ -141,12 +141,16 @@ TEST_F(CopyAttachFile, AnUnreachableSignatureDatabaseStopsBeforeAnythingIsWritte
   EXPECT_EQ(Counts(), "0/0/4");
 }
 
-TEST_F(CopyAttachFile, AProjectWithoutTheHostInterfacesIsNamed) {
+TEST_F(CopyAttachFile, TheHostProjectNamesTheSignatureDatabaseFromItsSettingsRegistry) {
   auto plain = mv::testing::TestHostProject(db_, "tester");
   manager_.Reset();
   FreeGlobalVars();
   manager_ = GetLayersManager(static_cast<IRegistry*>(plain.Get()));
-  EXPECT_EQ(FailureOf([&] { Copy(); }), "TCopyAttachFile.Perform: Не могу получить интерфейс IDBTools");
+  EXPECT_THAT(FailureOf([&] { Copy(); }), HasSubstr("Ошибка подключения к БД ЭЦП :")) << "no database set yet";
+  EXPECT_EQ(Counts(), "0/0/4");
+  plain->Root()->CreateNode("Платформа\\НастройкиПодключения\\28")->SetValue(Variant(signatures_.Settings().database));
+  Copy();
+  EXPECT_EQ(Counts(), "2/2/7");
 }
 
 }  // namespace

@@ -93,6 +93,19 @@ ComPtr<IABLScriptExecutor> MakeHostScriptExecutor(THostProjectOptions& options, 
   return executor;
 }
 
+// The account of the project's own connection, for a companion database of the workplace reached
+// under the same account (IDBConnectInfo); a separate object, since the project's
+// IDataBaseConnect names the login, not the connection's user.
+class THostConnectInfo : public ComImplements<ComObjectRoot, IDBConnectInfo> {
+ public:
+  explicit THostConnectInfo(const ConnectionSettings& settings) : settings_(settings) {}
+  std::string GetUserName() override { return settings_.userName; }
+  std::string GetPassword() override { return settings_.password; }
+
+ private:
+  ConnectionSettings settings_;
+};
+
 }  // namespace
 
 std::filesystem::path HostModulesFolder() { return MV_HOST_MODULES_DIR; }
@@ -112,6 +125,9 @@ HRESULT THostProject::QueryInterface(const GUID& iid, void** out) {
   const HRESULT own = Base::QueryInterface(iid, out);
   if (Succeeded(own)) return own;
   if (iid == IDialogService::IID) return dialogs_->QueryInterface(iid, out);
+  // The connection settings of the workplace (settings registry) outside any batch.
+  if (iid == IDBTools::IID) return DBToolsFor(nullptr)->QueryInterface(iid, out);
+  if (iid == IDBConnectInfo::IID) return MakeCom<THostConnectInfo>(settings_)->QueryInterface(iid, out);
   // Every request gets its own exchange over this project's registry.
   if (iid == IRegistryExchange::IID)
     return MakeCom<TRegistryXmlExchange>(ComPtr<IRegistry>(static_cast<IRegistry*>(this)))->QueryInterface(iid, out);

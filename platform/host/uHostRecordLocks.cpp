@@ -7,6 +7,7 @@
 #include "platform/belmaro/uText.h"
 #include "platform/host/uHostSchema.h"
 #include "platform/host/uHostSql.h"
+#include "platform/host/uSettingsRegistry.h"
 #include "platform/zelmar5/db/uFbCatalogue.h"
 #include "platform/zelmar5/db/uFbResultSet.h"
 #include "platform/zelmar5/db/uFbStatement.h"
@@ -134,9 +135,16 @@ HRESULT THostRecordLocks::LockRecords(const std::string& table, const std::strin
   });
 }
 
-HRESULT THostRecordLocks::GetConnectionSetting(int32_t, int32_t, std::string&) {
-  SetErrorInfo({kSender, "Настройки подключения рабочего места хосту не известны"});
-  return E_NOTIMPL;
+HRESULT THostRecordLocks::GetConnectionSetting(int32_t scope, int32_t number, std::string& value) {
+  return ComBoundary([&] {
+    if (scope != -1)
+      throw EBaseException(kSender, "Хост знает только настройки подключения своего рабочего места (область -1)",
+                           "GetConnectionSetting", E_INVALIDARG);
+    const ComPtr<IRegistryNode> setting =
+        OpenRegistryRoot(connection_)->FindNode(std::string(kConnectionSettingsNode) + "\\" + std::to_string(number));
+    const Variant stored = setting ? setting->Value() : Variant();
+    value = stored.IsNullOrEmpty() ? std::string() : stored.AsString();
+  });
 }
 
 }  // namespace mv

@@ -41,6 +41,11 @@
 // Failures set error information and answer: E_INVALIDARG for a table, key field or ID list
 // not taken or a record that is not there; E_UNEXPECTED outside a batch; E_FAIL when a record is
 // held by another transaction (the message names it) or the database fails.
+// Connection settings (IDBTools::GetConnectionSetting, scope -1): the workplace's settings kept
+// in the settings registry under kConnectionSettingsNode, one value per setting number ("28" the
+// signature database's alias, "29" its user name, "30" its password). A setting not made answers
+// an empty text; another scope E_INVALIDARG. A password read here is handed to the caller only,
+// never logged or put into a message.
 // Threads: the batch's.
 
 #include <cstdint>
@@ -59,6 +64,9 @@ namespace mv {
 // The transaction context variable naming the holder of a batch's record locks.
 inline constexpr const char* kRecordLockHolderVariable = "MV_RECORD_LOCK_HOLDER";
 
+// The node of the settings registry that holds the workplace's connection settings.
+inline constexpr const char* kConnectionSettingsNode = "Платформа\\НастройкиПодключения";
+
 // The most records one call locks.
 inline constexpr size_t kMaxLockedRecords = 1000;
 
@@ -74,7 +82,7 @@ class THostRecordLocks : public ComImplements<ComObjectRoot, IDBTools> {
 
   HRESULT LockRecords(const std::string& table, const std::string& ids, const std::string& keyField,
                       const std::string& versionField) override;
-  // The workplace's connection settings are not the host's to give: E_NOTIMPL.
+  // The setting `number` from the settings registry (see above).
   HRESULT GetConnectionSetting(int32_t scope, int32_t number, std::string& value) override;
 
  private:
