@@ -37,8 +37,11 @@
 #include "platform/controls/uControlView.h"
 #include "platform/orvanta/uViewComponent.h"
 #include "platform/tarvel5/qt/uControlAdapter.h"
+#include "registers/qt/uBalancePivotTabs.h"
+#include "registers/uBalancePivotForm.h"
 #include "registers/uLayerEnums.h"
 #include "registers/uLayerRegister.h"
+#include "registers/uSummaryLayerControllers.h"
 #include "registers/uSupportOutputReportControllers.h"
 #include "sync/qt/uClipboardControllers.h"
 #include "sync/uExportImportControllers.h"
@@ -146,6 +149,8 @@ const TRegistrationProcedure kHeadlessProcedures[] = {
     {"RegisterUserLocks", &RegisterUserLocks},
     {"RegisterSupportOutputReportControllers", &RegisterSupportOutputReportControllers},
     {"RegisterLayerEnumsFactory", &RegisterLayerEnumsFactory},
+    {"RegisterSummaryLayers", &RegisterSummaryLayers},
+    {"RegisterBalancePivotFormControllers", &RegisterBalancePivotFormControllers},
     {"RegisterLayersInterfaceControllers", &RegisterLayersInterfaceControllers},
 };
 
@@ -192,6 +197,7 @@ const TRegistrationProcedure kScreenProcedures[] = {
     {"RegisterMasterDlg", &RegisterMasterDlg},
     {"RegisterLayersInterfaceControllers", &RegisterLayersInterfaceControllersWithScreens},
     {"RegisterSynchronizationControllers", &RegisterSynchronizationControllersWithClipboard},
+    {"RegisterBalancePivotFormControllers", &RegisterBalancePivotFormControllersWithTabs},
 };
 
 void InstallScreensSet() {

@@ -446,6 +446,49 @@ INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey, ValueType, ValueData) VA
   Результат := Текст;
 конец;
 
+// The flags of the fetch routines, as formulas write them.
+да(): целое;
+начало
+  Результат := 1;
+конец;
+
+нет(): целое;
+начало
+  Результат := 0;
+конец;
+
+// Fetches of one field by keys ("Цель=Источник" items; a bare name stands for itself, a quoted
+// text for a literal key), with new records allowed when Вставка is not 0.
+ВзятьИз(Слой, Поле, Ключи: строка; Вставка: целое): строка;
+начало
+  ДобавитьОперацию(Слой, Поле, Ключи, Вставка, "");
+  Результат := "";
+конец;
+
+ВзятьИзСФильтром(Слой, Поле, Ключи: строка; Вставка: целое; Фильтр: строка): строка;
+начало
+  ДобавитьОперацию(Слой, Поле, Ключи, Вставка, Фильтр);
+  Результат := "";
+конец;
+
+// One fetch of several fields: Отображение is the grouping''s own mapping ("Цель=sum(Источник);...").
+ВзятьИзСингл(Слой, Отображение, Ключи: строка; Вставка: целое; Фильтр: строка; Приоритет: целое): строка;
+переменные О: вариант;
+начало
+  О := ГлобальнаяПеременная("Операции");
+  О.Append;
+  О.FieldValue("OperationType") := 1;
+  О.FieldValue("FieldName") := ГлобальнаяПеременная("ИмяПоля");
+  О.FieldValue("SourceLayerName") := Слой;
+  О.FieldValue("SourceFieldName") := "";
+  О.FieldValue("FieldsMapping") := Отображение;
+  О.FieldValue("Keys") := Ключи;
+  О.FieldValue("InsertFlag") := Вставка;
+  О.FieldValue("Operand1") := Фильтр;
+  О.Post;
+  Результат := "";
+конец;
+
 // The divisor must not be zero once it is calculated: the check runs at the divisor''s level.
 ПроверитьДелитель(Поле: строка): строка;
 переменные О: вариант;
@@ -2034,6 +2077,103 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
   VALUES (28446, 2842, 'ЗначениеПараметра', 'VALUE_', 3, 2, 1000, 5);
 INSERT INTO DEMO_OPPARAMS VALUES (1, 1, 2, 'Бюджет.Расходы', 'Маппинг.Ключи', 'КБК=КБК,Год=Год,Вид=Вид');
 INSERT INTO DEMO_OPPARAMS VALUES (2, 1, 2, 'Бюджет.Расходы', 'Маппинг.Параметры', 'Сумма=Сумма');
+
+-- A summary form of the expense lines: "Бюджет.СводРасходов" holds, per code, year and source,
+-- the sums of its two sources, the expense lines ("Расходы") and the additional expenses
+-- ("Дополнительные"); its rows carry their source in "Источник". Its calculation and control
+-- layers are made from these definitions; the demo's stored rows of the additional source differ
+-- from what the source holds, so its control fails until the form is refreshed.
+CREATE TABLE DEMO_EXTRA_EXPENSES (ID INTEGER NOT NULL PRIMARY KEY, CODE VARCHAR(4), YEAR_NO INTEGER,
+  AMOUNT NUMERIC(18,2), ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
+INSERT INTO DEMO_EXTRA_EXPENSES (ID, CODE, YEAR_NO, AMOUNT) VALUES (1, '0701', 2025, 250000);
+INSERT INTO DEMO_EXTRA_EXPENSES (ID, CODE, YEAR_NO, AMOUNT) VALUES (2, '0702', 2025, 40000);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2600, 'Дополнительные расходы', 0, 'DEMO_EXTRA_EXPENSES', 'Бюджет.ДопРасходы');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width, Hidden)
+  VALUES (26001, 2600, 'ID', 'ИД', 'ID', 1, 0, 0, 0, 60, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
+  VALUES (26002, 2600, 'КБК', 'Код БК', 'CODE', 3, 1, 4, 1, 60);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
+  VALUES (26003, 2600, 'Год', 'Год', 'YEAR_NO', 1, 1, 0, 2, 50);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width,
+  AggregateFunc)
+  VALUES (26004, 2600, 'Сумма', 'Сумма, руб.', 'AMOUNT', 4, 2, 0, 3, 120, 'sum');
+
+CREATE TABLE DEMO_SUMMARY (ID INTEGER NOT NULL PRIMARY KEY, CODE VARCHAR(4), YEAR_NO INTEGER, SOURCE_NAME VARCHAR(40),
+  AMOUNT NUMERIC(18,2), ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
+INSERT INTO DEMO_SUMMARY (ID, CODE, YEAR_NO, SOURCE_NAME, AMOUNT) VALUES (1, '0701', 2025, 'Дополнительные', 200000);
+INSERT INTO DEMO_SUMMARY (ID, CODE, YEAR_NO, SOURCE_NAME, AMOUNT) VALUES (2, '0702', 2025, 'Дополнительные', 40000);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2601, 'Свод расходов по источникам', 0, 'DEMO_SUMMARY', 'Бюджет.СводРасходов');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width, Hidden)
+  VALUES (26011, 2601, 'ID', 'ИД', 'ID', 1, 0, 0, 0, 60, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
+  VALUES (26012, 2601, 'КБК', 'Код БК', 'CODE', 3, 1, 4, 1, 60);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
+  VALUES (26013, 2601, 'Год', 'Год', 'YEAR_NO', 1, 1, 0, 2, 50);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
+  VALUES (26014, 2601, 'Источник', 'Источник', 'SOURCE_NAME', 3, 1, 40, 3, 120);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width,
+  AggregateFunc)
+  VALUES (26015, 2601, 'Сумма', 'Сумма, руб.', 'AMOUNT', 4, 2, 0, 4, 120, 'sum');
+
+CREATE TABLE DEMO_SUMMARY_FORMS (ID INTEGER NOT NULL PRIMARY KEY, ALIAS VARCHAR(255), SOURCE_FIELD VARCHAR(100), SOFT INTEGER);
+INSERT INTO DEMO_SUMMARY_FORMS VALUES (1, 'Бюджет.СводРасходов', 'Источник', 0);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2602, 'Описание сводных форм', 0, 'DEMO_SUMMARY_FORMS', 'Платформа.СводныеФормы.ОписаниеСводныхФорм');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (26021, 2602, 'ID', 'ID', 1, 0, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (26022, 2602, 'АлиасСлоя', 'ALIAS', 3, 1, 255, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (26023, 2602, 'ИмяПоляСОбозначениемИсточника', 'SOURCE_FIELD', 3, 2, 100, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (26024, 2602, 'МягкаяПроверка', 'SOFT', 1, 2, 0, 3);
+
+CREATE TABLE DEMO_SUMMARY_SOURCES (ID INTEGER NOT NULL PRIMARY KEY, ALIAS VARCHAR(255), SOURCE_ALIAS VARCHAR(255),
+  DESIGNATION VARCHAR(40), KEY_MAP VARCHAR(1000), SUM_MAP VARCHAR(1000), COMPUTED INTEGER, FILTER_ VARCHAR(1000),
+  CONTEXT_MAP VARCHAR(1000), EXTERNAL_ INTEGER);
+INSERT INTO DEMO_SUMMARY_SOURCES VALUES (1, 'Бюджет.СводРасходов', 'Бюджет.Расходы', 'Расходы', 'КБК,Год', 'Сумма=Сумма', 0, '', '', 0);
+INSERT INTO DEMO_SUMMARY_SOURCES VALUES (2, 'Бюджет.СводРасходов', 'Бюджет.ДопРасходы', 'Дополнительные', 'КБК,Год', 'Сумма=Сумма', 0, '', '', 0);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2603, 'Источники сводных форм', 0, 'DEMO_SUMMARY_SOURCES', 'Платформа.СводныеФормы.ОписаниеФормирования');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (26031, 2603, 'ID', 'ID', 1, 0, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (26032, 2603, 'АлиасСлоя', 'ALIAS', 3, 1, 255, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (26033, 2603, 'АлиасИсточника', 'SOURCE_ALIAS', 3, 1, 255, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (26034, 2603, 'ОбозначениеИсточника', 'DESIGNATION', 3, 2, 40, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (26035, 2603, 'МаппингКлючей', 'KEY_MAP', 3, 2, 1000, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (26036, 2603, 'МаппингСумм', 'SUM_MAP', 3, 2, 1000, 5);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (26037, 2603, 'ЭтоВычислимыйИсточник', 'COMPUTED', 1, 2, 0, 6);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (26038, 2603, 'Фильтр', 'FILTER_', 3, 2, 1000, 7);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (26039, 2603, 'МаппингКонтекста', 'CONTEXT_MAP', 3, 2, 1000, 8);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (260310, 2603, 'ВнешняяФорма', 'EXTERNAL_', 1, 2, 0, 9);
+
+CREATE TABLE DEMO_SUMMARY_PRIMARY (ID INTEGER NOT NULL PRIMARY KEY, ALIAS VARCHAR(255), SOURCE_ALIAS VARCHAR(255),
+  PRIMARY_ALIAS VARCHAR(255), KEY_MAP VARCHAR(1000), EXTERNAL_ INTEGER);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2604, 'Первичные формы сводных форм', 0, 'DEMO_SUMMARY_PRIMARY', 'Платформа.СводныеФормы.ОписаниеПервичныхФорм');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (26041, 2604, 'ID', 'ID', 1, 0, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (26042, 2604, 'АлиасСводнойФормы', 'ALIAS', 3, 1, 255, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (26043, 2604, 'АлиасИсточника', 'SOURCE_ALIAS', 3, 1, 255, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (26044, 2604, 'АлиасПервичнойФормы', 'PRIMARY_ALIAS', 3, 1, 255, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (26045, 2604, 'МаппингКлючей', 'KEY_MAP', 3, 2, 1000, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (26046, 2604, 'ВнешняяФорма', 'EXTERNAL_', 1, 2, 0, 5);
 
 -- The demo's field descriptions belong to layer descriptions: the layers editor lists them.
 UPDATE LayerFields SET ProgIndex = 602 WHERE ProgIndex IS NULL;
