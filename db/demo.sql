@@ -2088,47 +2088,47 @@ CREATE TABLE DEMO_EXTRA_EXPENSES (ID INTEGER NOT NULL PRIMARY KEY, CODE VARCHAR(
 INSERT INTO DEMO_EXTRA_EXPENSES (ID, CODE, YEAR_NO, AMOUNT) VALUES (1, '0701', 2025, 250000);
 INSERT INTO DEMO_EXTRA_EXPENSES (ID, CODE, YEAR_NO, AMOUNT) VALUES (2, '0702', 2025, 40000);
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
-  VALUES (2600, 'Дополнительные расходы', 0, 'DEMO_EXTRA_EXPENSES', 'Бюджет.ДопРасходы');
+  VALUES (2860, 'Дополнительные расходы', 0, 'DEMO_EXTRA_EXPENSES', 'Бюджет.ДопРасходы');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width, Hidden)
-  VALUES (26001, 2600, 'ID', 'ИД', 'ID', 1, 0, 0, 0, 60, 1);
+  VALUES (28601, 2860, 'ID', 'ИД', 'ID', 1, 0, 0, 0, 60, 1);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
-  VALUES (26002, 2600, 'КБК', 'Код БК', 'CODE', 3, 1, 4, 1, 60);
+  VALUES (28602, 2860, 'КБК', 'Код БК', 'CODE', 3, 1, 4, 1, 60);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
-  VALUES (26003, 2600, 'Год', 'Год', 'YEAR_NO', 1, 1, 0, 2, 50);
+  VALUES (28603, 2860, 'Год', 'Год', 'YEAR_NO', 1, 1, 0, 2, 50);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width,
   AggregateFunc)
-  VALUES (26004, 2600, 'Сумма', 'Сумма, руб.', 'AMOUNT', 4, 2, 0, 3, 120, 'sum');
+  VALUES (28604, 2860, 'Сумма', 'Сумма, руб.', 'AMOUNT', 4, 2, 0, 3, 120, 'sum');
 
 CREATE TABLE DEMO_SUMMARY (ID INTEGER NOT NULL PRIMARY KEY, CODE VARCHAR(4), YEAR_NO INTEGER, SOURCE_NAME VARCHAR(40),
   AMOUNT NUMERIC(18,2), ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
 INSERT INTO DEMO_SUMMARY (ID, CODE, YEAR_NO, SOURCE_NAME, AMOUNT) VALUES (1, '0701', 2025, 'Дополнительные', 200000);
 INSERT INTO DEMO_SUMMARY (ID, CODE, YEAR_NO, SOURCE_NAME, AMOUNT) VALUES (2, '0702', 2025, 'Дополнительные', 40000);
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
-  VALUES (2601, 'Свод расходов по источникам', 0, 'DEMO_SUMMARY', 'Бюджет.СводРасходов');
+  VALUES (2861, 'Свод расходов по источникам', 0, 'DEMO_SUMMARY', 'Бюджет.СводРасходов');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width, Hidden)
-  VALUES (26011, 2601, 'ID', 'ИД', 'ID', 1, 0, 0, 0, 60, 1);
+  VALUES (28611, 2861, 'ID', 'ИД', 'ID', 1, 0, 0, 0, 60, 1);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
-  VALUES (26012, 2601, 'КБК', 'Код БК', 'CODE', 3, 1, 4, 1, 60);
+  VALUES (28612, 2861, 'КБК', 'Код БК', 'CODE', 3, 1, 4, 1, 60);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
-  VALUES (26013, 2601, 'Год', 'Год', 'YEAR_NO', 1, 1, 0, 2, 50);
+  VALUES (28613, 2861, 'Год', 'Год', 'YEAR_NO', 1, 1, 0, 2, 50);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
-  VALUES (26014, 2601, 'Источник', 'Источник', 'SOURCE_NAME', 3, 1, 40, 3, 120);
+  VALUES (28614, 2861, 'Источник', 'Источник', 'SOURCE_NAME', 3, 1, 40, 3, 120);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width,
   AggregateFunc)
-  VALUES (26015, 2601, 'Сумма', 'Сумма, руб.', 'AMOUNT', 4, 2, 0, 4, 120, 'sum');
+  VALUES (28615, 2861, 'Сумма', 'Сумма, руб.', 'AMOUNT', 4, 2, 0, 4, 120, 'sum');
 
 CREATE TABLE DEMO_SUMMARY_FORMS (ID INTEGER NOT NULL PRIMARY KEY, ALIAS VARCHAR(255), SOURCE_FIELD VARCHAR(100), SOFT INTEGER);
 INSERT INTO DEMO_SUMMARY_FORMS VALUES (1, 'Бюджет.СводРасходов', 'Источник', 0);
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
-  VALUES (2602, 'Описание сводных форм', 0, 'DEMO_SUMMARY_FORMS', 'Платформа.СводныеФормы.ОписаниеСводныхФорм');
+  VALUES (2862, 'Описание сводных форм', 0, 'DEMO_SUMMARY_FORMS', 'Платформа.СводныеФормы.ОписаниеСводныхФорм');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (26021, 2602, 'ID', 'ID', 1, 0, 0, 0);
+  VALUES (28621, 2862, 'ID', 'ID', 1, 0, 0, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (26022, 2602, 'АлиасСлоя', 'ALIAS', 3, 1, 255, 1);
+  VALUES (28622, 2862, 'АлиасСлоя', 'ALIAS', 3, 1, 255, 1);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (26023, 2602, 'ИмяПоляСОбозначениемИсточника', 'SOURCE_FIELD', 3, 2, 100, 2);
+  VALUES (28623, 2862, 'ИмяПоляСОбозначениемИсточника', 'SOURCE_FIELD', 3, 2, 100, 2);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (26024, 2602, 'МягкаяПроверка', 'SOFT', 1, 2, 0, 3);
+  VALUES (28624, 2862, 'МягкаяПроверка', 'SOFT', 1, 2, 0, 3);
 
 CREATE TABLE DEMO_SUMMARY_SOURCES (ID INTEGER NOT NULL PRIMARY KEY, ALIAS VARCHAR(255), SOURCE_ALIAS VARCHAR(255),
   DESIGNATION VARCHAR(40), KEY_MAP VARCHAR(1000), SUM_MAP VARCHAR(1000), COMPUTED INTEGER, FILTER_ VARCHAR(1000),
@@ -2136,44 +2136,44 @@ CREATE TABLE DEMO_SUMMARY_SOURCES (ID INTEGER NOT NULL PRIMARY KEY, ALIAS VARCHA
 INSERT INTO DEMO_SUMMARY_SOURCES VALUES (1, 'Бюджет.СводРасходов', 'Бюджет.Расходы', 'Расходы', 'КБК,Год', 'Сумма=Сумма', 0, '', '', 0);
 INSERT INTO DEMO_SUMMARY_SOURCES VALUES (2, 'Бюджет.СводРасходов', 'Бюджет.ДопРасходы', 'Дополнительные', 'КБК,Год', 'Сумма=Сумма', 0, '', '', 0);
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
-  VALUES (2603, 'Источники сводных форм', 0, 'DEMO_SUMMARY_SOURCES', 'Платформа.СводныеФормы.ОписаниеФормирования');
+  VALUES (2863, 'Источники сводных форм', 0, 'DEMO_SUMMARY_SOURCES', 'Платформа.СводныеФормы.ОписаниеФормирования');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (26031, 2603, 'ID', 'ID', 1, 0, 0, 0);
+  VALUES (28631, 2863, 'ID', 'ID', 1, 0, 0, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (26032, 2603, 'АлиасСлоя', 'ALIAS', 3, 1, 255, 1);
+  VALUES (28632, 2863, 'АлиасСлоя', 'ALIAS', 3, 1, 255, 1);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (26033, 2603, 'АлиасИсточника', 'SOURCE_ALIAS', 3, 1, 255, 2);
+  VALUES (28633, 2863, 'АлиасИсточника', 'SOURCE_ALIAS', 3, 1, 255, 2);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (26034, 2603, 'ОбозначениеИсточника', 'DESIGNATION', 3, 2, 40, 3);
+  VALUES (28634, 2863, 'ОбозначениеИсточника', 'DESIGNATION', 3, 2, 40, 3);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (26035, 2603, 'МаппингКлючей', 'KEY_MAP', 3, 2, 1000, 4);
+  VALUES (28635, 2863, 'МаппингКлючей', 'KEY_MAP', 3, 2, 1000, 4);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (26036, 2603, 'МаппингСумм', 'SUM_MAP', 3, 2, 1000, 5);
+  VALUES (28636, 2863, 'МаппингСумм', 'SUM_MAP', 3, 2, 1000, 5);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (26037, 2603, 'ЭтоВычислимыйИсточник', 'COMPUTED', 1, 2, 0, 6);
+  VALUES (28637, 2863, 'ЭтоВычислимыйИсточник', 'COMPUTED', 1, 2, 0, 6);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (26038, 2603, 'Фильтр', 'FILTER_', 3, 2, 1000, 7);
+  VALUES (28638, 2863, 'Фильтр', 'FILTER_', 3, 2, 1000, 7);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (26039, 2603, 'МаппингКонтекста', 'CONTEXT_MAP', 3, 2, 1000, 8);
+  VALUES (28639, 2863, 'МаппингКонтекста', 'CONTEXT_MAP', 3, 2, 1000, 8);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (260310, 2603, 'ВнешняяФорма', 'EXTERNAL_', 1, 2, 0, 9);
+  VALUES (286310, 2863, 'ВнешняяФорма', 'EXTERNAL_', 1, 2, 0, 9);
 
 CREATE TABLE DEMO_SUMMARY_PRIMARY (ID INTEGER NOT NULL PRIMARY KEY, ALIAS VARCHAR(255), SOURCE_ALIAS VARCHAR(255),
   PRIMARY_ALIAS VARCHAR(255), KEY_MAP VARCHAR(1000), EXTERNAL_ INTEGER);
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
-  VALUES (2604, 'Первичные формы сводных форм', 0, 'DEMO_SUMMARY_PRIMARY', 'Платформа.СводныеФормы.ОписаниеПервичныхФорм');
+  VALUES (2864, 'Первичные формы сводных форм', 0, 'DEMO_SUMMARY_PRIMARY', 'Платформа.СводныеФормы.ОписаниеПервичныхФорм');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (26041, 2604, 'ID', 'ID', 1, 0, 0, 0);
+  VALUES (28641, 2864, 'ID', 'ID', 1, 0, 0, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (26042, 2604, 'АлиасСводнойФормы', 'ALIAS', 3, 1, 255, 1);
+  VALUES (28642, 2864, 'АлиасСводнойФормы', 'ALIAS', 3, 1, 255, 1);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (26043, 2604, 'АлиасИсточника', 'SOURCE_ALIAS', 3, 1, 255, 2);
+  VALUES (28643, 2864, 'АлиасИсточника', 'SOURCE_ALIAS', 3, 1, 255, 2);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (26044, 2604, 'АлиасПервичнойФормы', 'PRIMARY_ALIAS', 3, 1, 255, 3);
+  VALUES (28644, 2864, 'АлиасПервичнойФормы', 'PRIMARY_ALIAS', 3, 1, 255, 3);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (26045, 2604, 'МаппингКлючей', 'KEY_MAP', 3, 2, 1000, 4);
+  VALUES (28645, 2864, 'МаппингКлючей', 'KEY_MAP', 3, 2, 1000, 4);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
-  VALUES (26046, 2604, 'ВнешняяФорма', 'EXTERNAL_', 1, 2, 0, 5);
+  VALUES (28646, 2864, 'ВнешняяФорма', 'EXTERNAL_', 1, 2, 0, 5);
 
 -- The demo's field descriptions belong to layer descriptions: the layers editor lists them.
 UPDATE LayerFields SET ProgIndex = 602 WHERE ProgIndex IS NULL;

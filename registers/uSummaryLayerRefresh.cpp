@@ -102,7 +102,8 @@ void CalculateSummaryFromSources(ILayer& summary, ILayer& calc, IInterfaceMap* s
     context->Set("$Solver.ОтключитьОптимизацию", Variant(1));
     context->Set("$Solver.ПроставитьЗначенияПоУмолчанию", Variant(1));
     if (allowUnaccepted) context->Set("$Solver.РазрешитьВыборНепринятых", Variant(1));
-    ComPtr<IInterfaceMap> map = sources ? ComPtr<IInterfaceMap>(sources) : MakeCom<TInterfaceMap>();
+    ComPtr<IInterfaceMap> map(sources);
+    if (!map) map = MakeCom<TInterfaceMap>();
     calc.Calculate(nullptr, map.Get(), false);
   } catch (...) {
     calc.EnableEvents(kAfterOpenEvent);

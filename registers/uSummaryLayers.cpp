@@ -66,6 +66,9 @@ class TCalcBuilder {
 
   void KeepKeysAndSums() {
     TStaticSet& data = fields_->Data();
+    // The walk follows the stored order, so the positions it changes do not move rows under it.
+    const std::string index = data.IndexFieldNames();
+    data.SetIndexFieldNames("");
     data.SetUpdateRecordTypes(UpdateKinds::All);
     for (fields_->First(); !fields_->Eof(); fields_->Next()) {
       if (data.GetUpdateStatus() == UpdateStatus::Deleted) continue;
@@ -86,6 +89,7 @@ class TCalcBuilder {
       fields_->Post();
     }
     data.SetUpdateRecordTypes(UpdateKinds::Live);
+    data.SetIndexFieldNames(index);
     RemoveFieldsOfRole(*fields_, kDropMark);
     data.CommitUpdates();
   }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <vector>
 
+#include "engine/manager/uLayerDescriptionItf.h"
 #include "platform/belmaro/uCollections.h"
 #include "platform/belmaro/uText.h"
 #include "platform/controls/uStdControls.h"
@@ -18,7 +19,8 @@ namespace {
 class TTabObjects : public QObject {
  public:
   static TTabObjects& Of(TTabControl& tabs) {
-    if (auto* held = tabs.Tabs()->findChild<TTabObjects*>(QString(), Qt::FindDirectChildrenOnly)) return *held;
+    for (QObject* child : tabs.Tabs()->children())
+      if (auto* held = dynamic_cast<TTabObjects*>(child)) return *held;
     return *new TTabObjects(tabs.Tabs());
   }
   void Clear() { objects_.clear(); }

@@ -22,20 +22,20 @@ INSERT INTO SRC_A (ID, CODE, YEAR_NO, AMOUNT) VALUES (2, '0702', 2025, 50);
 INSERT INTO SRC_B (ID, CODE, YEAR_NO, AMOUNT) VALUES (1, '0701', 2025, 30);
 INSERT INTO SRC_C (ID, CODE, YEAR_NO, AMOUNT) VALUES (1, '0703', 2025, 7);
 
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (2700, 'Источник А', 'SRC_A', 'Т.А');
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (2701, 'Источник Б', 'SRC_B', 'Т.Б');
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (2702, 'Источник В', 'SRC_C', 'Т.В');
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (2703, 'Свод', 'SUMM', 'Т.Свод');
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (2704, 'Свод без источника', 'SUMM2', 'Т.СводБезИсточника');
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (2705, 'Длинный свод', 'SUMM2', 'Т.Длинный');
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (2706, 'Битый свод', 'SUMM2', 'Т.Битый');
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (2960, 'Источник А', 'SRC_A', 'Т.А');
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (2961, 'Источник Б', 'SRC_B', 'Т.Б');
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (2962, 'Источник В', 'SRC_C', 'Т.В');
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (2963, 'Свод', 'SUMM', 'Т.Свод');
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (2964, 'Свод без источника', 'SUMM2', 'Т.СводБезИсточника');
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (2965, 'Длинный свод', 'SUMM2', 'Т.Длинный');
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (2966, 'Битый свод', 'SUMM2', 'Т.Битый');
 
 SET TERM ^ ;
 EXECUTE BLOCK AS
-  DECLARE layer_id INTEGER = 2700;
-  DECLARE field_id INTEGER = 27000;
+  DECLARE layer_id INTEGER = 2960;
+  DECLARE field_id INTEGER = 29600;
 BEGIN
-  WHILE (layer_id <= 2706) DO
+  WHILE (layer_id <= 2966) DO
   BEGIN
     INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
       VALUES (:field_id + 1, :layer_id, 'ID', 'ID', 1, 0, 0, 0);
@@ -46,7 +46,7 @@ BEGIN
     INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width,
       AggregateFunc)
       VALUES (:field_id + 4, :layer_id, 'Сумма', 'Сумма, руб.', 'AMOUNT', 4, 2, 0, 4, 110, 'sum');
-    IF (layer_id = 2703) THEN
+    IF (layer_id = 2963) THEN
     BEGIN
       INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
         VALUES (:field_id + 5, :layer_id, 'Источник', 'SOURCE_NAME', 3, 1, 40, 3);
