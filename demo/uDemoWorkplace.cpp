@@ -655,8 +655,7 @@ bool SummaryFormMatches(ILayer& form) {
 }
 
 // The summary form of the expense lines and the additional expenses: checked as stored, refilled
-// from both sources (in memory only, so every run starts from the same stored rows) and checked
-// again.
+// from both sources, saved and checked again.
 void PrintSummaryForm(ILayersManager& manager, std::ostream& out) {
   ComPtr<ILayer> form = manager.CreateLayer(Variant(kSummaryFormAlias));
   form->Open(nullptr, false);
@@ -672,11 +671,15 @@ void PrintSummaryForm(ILayersManager& manager, std::ostream& out) {
     ++rows;
     sum += data.FieldByName("Сумма").AsFloat();
   }
-  out << "Обновлена из источников «Бюджет.Расходы» и «Бюджет.ДопРасходы»: " << data.RecordCount() << " строк\n";
+  form->CommitUpdates(false);
+  out << "Обновлена из источников «Бюджет.Расходы» и «Бюджет.ДопРасходы» и сохранена: " << data.RecordCount()
+      << " строк\n";
   for (const auto& [source, total] : bySource)
     out << "  " << source << ": " << total.first << " строк на " << std::fixed << std::setprecision(2) << total.second
         << " руб.\n";
-  out << "Контроль сводной формы после обновления: " << (SummaryFormMatches(*form) ? "пройден" : "не пройден") << "\n";
+  ComPtr<ILayer> saved = manager.CreateLayer(Variant(kSummaryFormAlias));
+  saved->Open(nullptr, false);
+  out << "Контроль сводной формы после обновления: " << (SummaryFormMatches(*saved) ? "пройден" : "не пройден") << "\n";
 }
 
 // The saved expense lines posted into the accounting register, then its balances by code. The
