@@ -34,6 +34,8 @@ struct Bench : SummaryDatabase {
   }
   ~Bench() override { TearDown(); }
   void TestBody() override {}
+  using SummaryDatabase::manager_;
+  using SummaryDatabase::Opened;
 };
 
 std::unique_ptr<Bench> shared;
