@@ -26,9 +26,7 @@ namespace {
 constexpr const char* kPrepare = "TPrepareTruncTable";
 constexpr const char* kBindingsAlias = "Платформа.Поправки.Операции.ПривязкаКСлоям";
 constexpr int32_t kAddFieldType = 4;
-constexpr int32_t kDataRole = 4;
 constexpr int32_t kHeaderRole = 5;
-constexpr int32_t kColumnWidth = 100;
 constexpr int32_t kLastColumnWidth = 120;
 
 bool IsDetailType(int32_t type) { return type == 13 || type == 14; }
@@ -77,23 +75,6 @@ void LockFieldsInPositionRange(ILayerFieldsDescription& fields, int32_t low, int
   }
 }
 
-// The attributes every generated description shares.
-struct TNewColumn {
-  int32_t id = 0;
-  std::string name;
-  int32_t position = 0;
-  int32_t type = kAddFieldType;
-  int32_t role = kDataRole;
-  std::string label;
-  int32_t readOnly = ReadOnlyCode::Locked;
-  bool hidden = false;
-  int32_t width = kColumnWidth;
-  std::string aggregate;
-  std::string handler;
-  int32_t linkedField = 0;
-  std::string linkedName;
-};
-
 TNewColumn DataColumn(int32_t id, std::string name, int32_t position, std::string label) {
   TNewColumn column;
   column.id = id;
@@ -108,29 +89,6 @@ TNewColumn HeaderColumn(int32_t id, std::string name, int32_t position, std::str
   column.role = kHeaderRole;
   column.type = type;
   return column;
-}
-
-// Appends the description unless one of the name exists.
-void AppendColumn(ILayerFieldsDescription& fields, const TNewColumn& column) {
-  if (fields.Find(column.name)) return;
-  fields.Append();
-  fields.Set_ID(column.id);
-  fields.Set_FieldName(column.name);
-  fields.Set_FieldType(column.type);
-  fields.Set_FieldRole(column.role);
-  fields.Set_DisplayLabel(column.label);
-  fields.FieldByName("ReadOnly").SetAsInteger(column.readOnly);
-  fields.SetHidden(column.hidden);
-  fields.Set_Width(column.width);
-  fields.Set_Required(false);
-  fields.Set_FieldPosition(column.position);
-  if (!column.aggregate.empty()) fields.Set_AggregateFunc(column.aggregate);
-  if (!column.handler.empty()) fields.Set_HandlerName(column.handler);
-  if (column.linkedField != 0) {
-    fields.Set_LinkedField(column.linkedField);
-    fields.Set_LinkedName(column.linkedName);
-  }
-  fields.Post();
 }
 
 std::string LabelOf(ILayerFieldsDescription& fields, const std::string& name) {

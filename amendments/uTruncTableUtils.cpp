@@ -8,6 +8,28 @@
 
 namespace mv {
 
+void AppendColumn(ILayerFieldsDescription& fields, const TNewColumn& column) {
+  if (fields.Find(column.name)) return;
+  fields.Append();
+  fields.Set_ID(column.id);
+  fields.Set_FieldName(column.name);
+  fields.Set_FieldType(column.type);
+  fields.Set_FieldRole(column.role);
+  fields.Set_DisplayLabel(column.label);
+  fields.FieldByName("ReadOnly").SetAsInteger(column.readOnly);
+  fields.SetHidden(column.hidden);
+  fields.Set_Width(column.width);
+  fields.Set_Required(false);
+  fields.Set_FieldPosition(column.position);
+  if (!column.aggregate.empty()) fields.Set_AggregateFunc(column.aggregate);
+  if (!column.handler.empty()) fields.Set_HandlerName(column.handler);
+  if (column.linkedField != 0) {
+    fields.Set_LinkedField(column.linkedField);
+    fields.Set_LinkedName(column.linkedName);
+  }
+  fields.Post();
+}
+
 void SetReadOnlyCode(ILayerFieldsDescription& fields, int32_t code) {
   fields.Edit();
   fields.FieldByName("ReadOnly").SetAsInteger(code);

@@ -30,6 +30,27 @@ inline constexpr int32_t RunTimeLocked = 2;
 inline constexpr int32_t DataEditable = 3;
 }  // namespace ReadOnlyCode
 
+// The attributes of a generated description (type 4, role 4, locked, width 100 unless set).
+struct TNewColumn {
+  int32_t id = 0;
+  std::string name;
+  int32_t position = 0;
+  int32_t type = 4;
+  int32_t role = 4;
+  std::string label;
+  int32_t readOnly = ReadOnlyCode::Locked;
+  bool hidden = false;
+  int32_t width = 100;
+  std::string aggregate;
+  std::string handler;
+  int32_t linkedField = 0;
+  std::string linkedName;
+};
+
+// Appends the description unless one of the name exists (the cursor then stays where Find left
+// it, on that description).
+void AppendColumn(ILayerFieldsDescription& fields, const TNewColumn& column);
+
 // Writes the read-only code of the current description (posting the edit).
 void SetReadOnlyCode(ILayerFieldsDescription& fields, int32_t code);
 

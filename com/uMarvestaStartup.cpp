@@ -41,8 +41,11 @@
 #include "platform/orvanta/uViewComponent.h"
 #include "platform/tarvel5/qt/uControlAdapter.h"
 #include "refdata/uRequestsRegistration.h"
+#include "registers/qt/uBalancePivotTabs.h"
+#include "registers/uBalancePivotForm.h"
 #include "registers/uLayerEnums.h"
 #include "registers/uLayerRegister.h"
+#include "registers/uSummaryLayerControllers.h"
 #include "registers/uSupportOutputReportControllers.h"
 #include "sync/qt/uClipboardControllers.h"
 #include "sync/uExportImportControllers.h"
@@ -151,6 +154,8 @@ const TRegistrationProcedure kHeadlessProcedures[] = {
     {"RegisterUserLocks", &RegisterUserLocks},
     {"RegisterSupportOutputReportControllers", &RegisterSupportOutputReportControllers},
     {"RegisterLayerEnumsFactory", &RegisterLayerEnumsFactory},
+    {"RegisterSummaryLayers", &RegisterSummaryLayers},
+    {"RegisterBalancePivotFormControllers", &RegisterBalancePivotFormControllers},
     {"RegisterLayersInterfaceControllers", &RegisterLayersInterfaceControllers},
     {"RegisterNormativeReferenceControllers", &RegisterNormativeReferenceControllers},
     {"RegisterIDEControllers", &RegisterIDEControllers},
@@ -208,6 +213,7 @@ const TRegistrationProcedure kScreenProcedures[] = {
     {"RegisterIDEControllers", &RegisterIDEControllersWithScreens},
     {"RegisterSynchronizationControllers", &RegisterSynchronizationControllersWithClipboard},
     {"RegisterTruncTableControllers", &RegisterTruncTableControllersWithGrid},
+    {"RegisterBalancePivotFormControllers", &RegisterBalancePivotFormControllersWithTabs},
 };
 
 void InstallScreensSet() {

@@ -446,6 +446,49 @@ INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey, ValueType, ValueData) VA
   Результат := Текст;
 конец;
 
+// The flags of the fetch routines, as formulas write them.
+да(): целое;
+начало
+  Результат := 1;
+конец;
+
+нет(): целое;
+начало
+  Результат := 0;
+конец;
+
+// Fetches of one field by keys ("Цель=Источник" items; a bare name stands for itself, a quoted
+// text for a literal key), with new records allowed when Вставка is not 0.
+ВзятьИз(Слой, Поле, Ключи: строка; Вставка: целое): строка;
+начало
+  ДобавитьОперацию(Слой, Поле, Ключи, Вставка, "");
+  Результат := "";
+конец;
+
+ВзятьИзСФильтром(Слой, Поле, Ключи: строка; Вставка: целое; Фильтр: строка): строка;
+начало
+  ДобавитьОперацию(Слой, Поле, Ключи, Вставка, Фильтр);
+  Результат := "";
+конец;
+
+// One fetch of several fields: Отображение is the grouping''s own mapping ("Цель=sum(Источник);...").
+ВзятьИзСингл(Слой, Отображение, Ключи: строка; Вставка: целое; Фильтр: строка; Приоритет: целое): строка;
+переменные О: вариант;
+начало
+  О := ГлобальнаяПеременная("Операции");
+  О.Append;
+  О.FieldValue("OperationType") := 1;
+  О.FieldValue("FieldName") := ГлобальнаяПеременная("ИмяПоля");
+  О.FieldValue("SourceLayerName") := Слой;
+  О.FieldValue("SourceFieldName") := "";
+  О.FieldValue("FieldsMapping") := Отображение;
+  О.FieldValue("Keys") := Ключи;
+  О.FieldValue("InsertFlag") := Вставка;
+  О.FieldValue("Operand1") := Фильтр;
+  О.Post;
+  Результат := "";
+конец;
+
 // The divisor must not be zero once it is calculated: the check runs at the divisor''s level.
 ПроверитьДелитель(Поле: строка): строка;
 переменные О: вариант;
@@ -2098,6 +2141,103 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
   VALUES (28446, 2842, 'ЗначениеПараметра', 'VALUE_', 3, 2, 1000, 5);
 INSERT INTO DEMO_OPPARAMS VALUES (1, 1, 2, 'Бюджет.Расходы', 'Маппинг.Ключи', 'КБК=КБК,Год=Год,Вид=Вид');
 INSERT INTO DEMO_OPPARAMS VALUES (2, 1, 2, 'Бюджет.Расходы', 'Маппинг.Параметры', 'Сумма=Сумма');
+
+-- A summary form of the expense lines: "Бюджет.СводРасходов" holds, per code, year and source,
+-- the sums of its two sources, the expense lines ("Расходы") and the additional expenses
+-- ("Дополнительные"); its rows carry their source in "Источник". Its calculation and control
+-- layers are made from these definitions; the demo's stored rows of the additional source differ
+-- from what the source holds, so its control fails until the form is refreshed.
+CREATE TABLE DEMO_EXTRA_EXPENSES (ID INTEGER NOT NULL PRIMARY KEY, CODE VARCHAR(4), YEAR_NO INTEGER,
+  AMOUNT NUMERIC(18,2), ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
+INSERT INTO DEMO_EXTRA_EXPENSES (ID, CODE, YEAR_NO, AMOUNT) VALUES (1, '0701', 2025, 250000);
+INSERT INTO DEMO_EXTRA_EXPENSES (ID, CODE, YEAR_NO, AMOUNT) VALUES (2, '0702', 2025, 40000);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2860, 'Дополнительные расходы', 0, 'DEMO_EXTRA_EXPENSES', 'Бюджет.ДопРасходы');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width, Hidden)
+  VALUES (28601, 2860, 'ID', 'ИД', 'ID', 1, 0, 0, 0, 60, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
+  VALUES (28602, 2860, 'КБК', 'Код БК', 'CODE', 3, 1, 4, 1, 60);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
+  VALUES (28603, 2860, 'Год', 'Год', 'YEAR_NO', 1, 1, 0, 2, 50);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width,
+  AggregateFunc)
+  VALUES (28604, 2860, 'Сумма', 'Сумма, руб.', 'AMOUNT', 4, 2, 0, 3, 120, 'sum');
+
+CREATE TABLE DEMO_SUMMARY (ID INTEGER NOT NULL PRIMARY KEY, CODE VARCHAR(4), YEAR_NO INTEGER, SOURCE_NAME VARCHAR(40),
+  AMOUNT NUMERIC(18,2), ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
+INSERT INTO DEMO_SUMMARY (ID, CODE, YEAR_NO, SOURCE_NAME, AMOUNT) VALUES (1, '0701', 2025, 'Дополнительные', 200000);
+INSERT INTO DEMO_SUMMARY (ID, CODE, YEAR_NO, SOURCE_NAME, AMOUNT) VALUES (2, '0702', 2025, 'Дополнительные', 40000);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2861, 'Свод расходов по источникам', 0, 'DEMO_SUMMARY', 'Бюджет.СводРасходов');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width, Hidden)
+  VALUES (28611, 2861, 'ID', 'ИД', 'ID', 1, 0, 0, 0, 60, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
+  VALUES (28612, 2861, 'КБК', 'Код БК', 'CODE', 3, 1, 4, 1, 60);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
+  VALUES (28613, 2861, 'Год', 'Год', 'YEAR_NO', 1, 1, 0, 2, 50);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
+  VALUES (28614, 2861, 'Источник', 'Источник', 'SOURCE_NAME', 3, 1, 40, 3, 120);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width,
+  AggregateFunc)
+  VALUES (28615, 2861, 'Сумма', 'Сумма, руб.', 'AMOUNT', 4, 2, 0, 4, 120, 'sum');
+
+CREATE TABLE DEMO_SUMMARY_FORMS (ID INTEGER NOT NULL PRIMARY KEY, ALIAS VARCHAR(255), SOURCE_FIELD VARCHAR(100), SOFT INTEGER);
+INSERT INTO DEMO_SUMMARY_FORMS VALUES (1, 'Бюджет.СводРасходов', 'Источник', 0);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2862, 'Описание сводных форм', 0, 'DEMO_SUMMARY_FORMS', 'Платформа.СводныеФормы.ОписаниеСводныхФорм');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28621, 2862, 'ID', 'ID', 1, 0, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28622, 2862, 'АлиасСлоя', 'ALIAS', 3, 1, 255, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28623, 2862, 'ИмяПоляСОбозначениемИсточника', 'SOURCE_FIELD', 3, 2, 100, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28624, 2862, 'МягкаяПроверка', 'SOFT', 1, 2, 0, 3);
+
+CREATE TABLE DEMO_SUMMARY_SOURCES (ID INTEGER NOT NULL PRIMARY KEY, ALIAS VARCHAR(255), SOURCE_ALIAS VARCHAR(255),
+  DESIGNATION VARCHAR(40), KEY_MAP VARCHAR(1000), SUM_MAP VARCHAR(1000), COMPUTED INTEGER, FILTER_ VARCHAR(1000),
+  CONTEXT_MAP VARCHAR(1000), EXTERNAL_ INTEGER);
+INSERT INTO DEMO_SUMMARY_SOURCES VALUES (1, 'Бюджет.СводРасходов', 'Бюджет.Расходы', 'Расходы', 'КБК,Год', 'Сумма=Сумма', 0, '', '', 0);
+INSERT INTO DEMO_SUMMARY_SOURCES VALUES (2, 'Бюджет.СводРасходов', 'Бюджет.ДопРасходы', 'Дополнительные', 'КБК,Год', 'Сумма=Сумма', 0, '', '', 0);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2863, 'Источники сводных форм', 0, 'DEMO_SUMMARY_SOURCES', 'Платформа.СводныеФормы.ОписаниеФормирования');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28631, 2863, 'ID', 'ID', 1, 0, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28632, 2863, 'АлиасСлоя', 'ALIAS', 3, 1, 255, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28633, 2863, 'АлиасИсточника', 'SOURCE_ALIAS', 3, 1, 255, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28634, 2863, 'ОбозначениеИсточника', 'DESIGNATION', 3, 2, 40, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28635, 2863, 'МаппингКлючей', 'KEY_MAP', 3, 2, 1000, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28636, 2863, 'МаппингСумм', 'SUM_MAP', 3, 2, 1000, 5);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28637, 2863, 'ЭтоВычислимыйИсточник', 'COMPUTED', 1, 2, 0, 6);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28638, 2863, 'Фильтр', 'FILTER_', 3, 2, 1000, 7);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28639, 2863, 'МаппингКонтекста', 'CONTEXT_MAP', 3, 2, 1000, 8);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (286310, 2863, 'ВнешняяФорма', 'EXTERNAL_', 1, 2, 0, 9);
+
+CREATE TABLE DEMO_SUMMARY_PRIMARY (ID INTEGER NOT NULL PRIMARY KEY, ALIAS VARCHAR(255), SOURCE_ALIAS VARCHAR(255),
+  PRIMARY_ALIAS VARCHAR(255), KEY_MAP VARCHAR(1000), EXTERNAL_ INTEGER);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2864, 'Первичные формы сводных форм', 0, 'DEMO_SUMMARY_PRIMARY', 'Платформа.СводныеФормы.ОписаниеПервичныхФорм');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28641, 2864, 'ID', 'ID', 1, 0, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28642, 2864, 'АлиасСводнойФормы', 'ALIAS', 3, 1, 255, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28643, 2864, 'АлиасИсточника', 'SOURCE_ALIAS', 3, 1, 255, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28644, 2864, 'АлиасПервичнойФормы', 'PRIMARY_ALIAS', 3, 1, 255, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28645, 2864, 'МаппингКлючей', 'KEY_MAP', 3, 2, 1000, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28646, 2864, 'ВнешняяФорма', 'EXTERNAL_', 1, 2, 0, 5);
 
 -- The demo's field descriptions belong to layer descriptions: the layers editor lists them.
 UPDATE LayerFields SET ProgIndex = 602 WHERE ProgIndex IS NULL;

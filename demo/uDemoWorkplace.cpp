@@ -58,6 +58,7 @@ namespace {
 
 constexpr const char* kSummaryAlias = "Бюджет.ИтогиПоКодам";
 constexpr const char* kLimitsAlias = "Бюджет.Лимиты";
+constexpr const char* kSummaryFormAlias = "Бюджет.СводРасходов";
 constexpr const char* kExpenseRegisterAlias = "Демо.РегистрРасходов";
 
 std::string ReadFile(const std::filesystem::path& path) {
@@ -681,6 +682,43 @@ void PrintSummary(ILayersManager& manager, std::ostream& out) {
   PrintControl(*summary, out);
 }
 
+// Whether the summary form matches its sources, checked by the summary-form control (no form).
+bool SummaryFormMatches(ILayer& form) {
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("Слой", Variant(ComPtr<IUnknown>(&form)));
+  params->Set_Value("ПоказыватьФорму", Variant(false));
+  CreateController("Платформа.СводныеФормы.КонтролироватьСводнуюФорму")->Execute(params.Get());
+  return params->Get_AsBoolean("Результат");
+}
+
+// The summary form of the expense lines and the additional expenses: checked as stored, refilled
+// from both sources, saved and checked again.
+void PrintSummaryForm(ILayersManager& manager, std::ostream& out) {
+  ComPtr<ILayer> form = manager.CreateLayer(Variant(kSummaryFormAlias));
+  form->Open(nullptr, false);
+  out << "\nСводная форма «" << kSummaryFormAlias << "»: сохранено строк " << form->GetData()->RecordCount()
+      << ", контроль по источникам: " << (SummaryFormMatches(*form) ? "пройден" : "не пройден") << "\n";
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("Слой", Variant(ComPtr<IUnknown>(form)));
+  CreateController("Платформа.СводныеФормы.ОбновитьДанныеВСводнойФорме")->Execute(params.Get());
+  TStaticSet& data = *form->GetData();
+  std::map<std::string, std::pair<int, double>> bySource;
+  for (data.First(); !data.Eof(); data.Next()) {
+    auto& [rows, sum] = bySource[data.FieldByName("Источник").AsString()];
+    ++rows;
+    sum += data.FieldByName("Сумма").AsFloat();
+  }
+  form->CommitUpdates(false);
+  out << "Обновлена из источников «Бюджет.Расходы» и «Бюджет.ДопРасходы» и сохранена: " << data.RecordCount()
+      << " строк\n";
+  for (const auto& [source, total] : bySource)
+    out << "  " << source << ": " << total.first << " строк на " << std::fixed << std::setprecision(2) << total.second
+        << " руб.\n";
+  ComPtr<ILayer> saved = manager.CreateLayer(Variant(kSummaryFormAlias));
+  saved->Open(nullptr, false);
+  out << "Контроль сводной формы после обновления: " << (SummaryFormMatches(*saved) ? "пройден" : "не пройден") << "\n";
+}
+
 // The saved expense lines posted into the accounting register, then its balances by code. The
 // register's stored movements are rewritten on every run (import type 7), so the balances are
 // those of the lines as they are now however often the demo runs.
@@ -933,6 +971,7 @@ void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
   PrintTable(*reopened, manager->GetEnumStore(), out);
 
   PrintSummary(*manager, out);
+  PrintSummaryForm(*manager, out);
   PrintRegisterBalances(*manager, out);
   PrintCurrentLimits(*manager, out);
   PrintApproval(*manager, out);

@@ -309,9 +309,12 @@ void TSolveInfoBuilder::CompileField(TLayerSolveInfo& info, ILayerFieldsDescript
   for (operations.First(); !operations.Eof(); operations.Next()) {
     if (!SameText(operations.GetFieldName(), name) || operations.GetOperationType() != SolveOperation::Group) continue;
     const std::string source = DecodeFormulaEntities(operations.GetSourceFieldName());
+    // A routine that fetches several fields in one run gives its own mapping.
+    const std::string given = operations.GetFieldsMapping();
     operations.Edit();
     operations.FieldByName("Position").SetAsInteger(position);
-    operations.FieldByName("FieldsMapping").SetAsString(FieldMapping(field, operations.GetFieldName(), source));
+    operations.FieldByName("FieldsMapping")
+        .SetAsString(given.empty() ? FieldMapping(field, operations.GetFieldName(), source) : DecodeFormulaEntities(given));
     operations.FieldByName("SourceFieldName").SetAsString(source);
     operations.Post();
   }

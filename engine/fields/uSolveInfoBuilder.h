@@ -12,7 +12,8 @@
 // includes, "\Библиотеки\LibRu.lib" and "\Макросы\КомпиляцияФормул.abl", are the project's. The
 // formula stands in it as the expression whose value is the compiled result; routines of the
 // library may append operations to the table themselves (through its dataset adapter) and give
-// an empty result.
+// an empty result; a grouping operation whose "FieldsMapping" the routine set keeps that mapping
+// (one fetch of several fields), any other gets "<field>=<aggregate>(<source field>)".
 //
 // Errors: "Ошибка в выражении для вычисления поля <field>: <message>" when the script fails,
 // "Цикл при вычислении выражений для поля <field>" for formulas that depend on each other,

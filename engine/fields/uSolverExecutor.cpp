@@ -219,6 +219,25 @@ void AssignTemporaryIDs(ILayer& layer, TStaticSet& dataset, ILayerSolveContext& 
   dataset.CommitUpdates();
 }
 
+void ZeroMissingSumTerms(ILayer& layer, TStaticSet& rows) {
+  std::vector<TField*> terms;
+  ComPtr<ILayerFieldsDescription> fields = layer.GetDescription()->Fields();
+  TPositionGuard keep(fields->Data());
+  for (fields->First(); !fields->Eof(); fields->Next())
+    if (fields->Get_FieldRole() == 3 && SameText(fields->Get_AggregateFunc(), "sum"))
+      if (TField* field = rows.FindField(fields->Get_FieldName())) terms.push_back(field);
+  if (terms.empty()) return;
+  for (rows.First(); !rows.Eof(); rows.Next()) {
+    bool missing = false;
+    for (TField* term : terms) missing = missing || term->IsNull();
+    if (!missing) continue;
+    rows.Edit();
+    for (TField* term : terms)
+      if (term->IsNull()) term->SetAsFloat(0);
+    rows.Post();
+  }
+}
+
 void TSolverExecutor::ExecOperations(ILayer& layer, TLayerSolveInfo& info, int32_t last, ILayerSolveContext& context) {
   TStaticSet& buffer = context.GetBuffer();
   TStaticSet scratch;
@@ -287,6 +306,7 @@ void TSolverExecutor::ExecGroupOperation(TRun& run, TLayerSolveOperations& opera
   } else {
     run.scratch.Clear();
     run.scratch.PumpData(run.buffer, UpdateStatus::Unmodified);
+    ZeroMissingSumTerms(run.layer, run.scratch);
     run.buffer.Clear();
     GroupInto(run.layer, run.buffer, run.scratch, options);
     RoundMoneyFields(run.info.MoneyMasks(), run.buffer);

@@ -41,6 +41,9 @@ void RoundMoneyFields(const std::vector<std::pair<std::string, std::string>>& ma
 // Gives every record without an ID the next temporary ID of the context (-1, -2, ...), or 0 for an
 // editable layer in editing mode 1 that is not a "CalcData" layer; leaves no pending changes.
 void AssignTemporaryIDs(ILayer& layer, TStaticSet& dataset, ILayerSolveContext& context);
+// Auxiliary terms of a sum (role 3, aggregate "sum") that a row did not get from its sources
+// count as 0 in the expressions over them: a row one source lacks still sums the others.
+void ZeroMissingSumTerms(ILayer& layer, TStaticSet& rows);
 
 class TSolverExecutor {
  public:

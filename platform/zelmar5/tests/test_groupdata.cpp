@@ -415,6 +415,14 @@ const GroupCase kCases[] = {
      "insert=true;default=false;keys=КБК;КБК=КБК;_СуммаПопр=Sum(Сумма);_Сумма1Попр=Sum(Сумма1);_Сумма2Попр=Sum(Сумма2)",
      "КБК:s _Сумма:i _СуммаПопр:i _Сумма1Попр:i _Сумма2Попр:i", {"01|1|null|null|null"},
      "КБК:s Сумма:i Сумма1:i Сумма2:i", {"01|10|20|30"}, {"01|1|10|20|30 #1"}},
+    // Summary forms
+    {"one source's rows into the calculation layer, its designation a literal key",
+     ";keys=Код,Источник;Код=Код;Источник='Ф1';Сумма=sum(СуммаИсп)", "Код:s Источник:s Сумма:f", {},
+     "Код:s СуммаИсп:f", {"01|5", "01|7", "02|1"}, {"01|Ф1|12 #2", "02|Ф1|1 #2"}},
+    {"calculated sums into the distributed columns of the balancing table's rows only",
+     "insert=false;default=false;keys=КБК,Год;СуммаDist=Сумма", "КБК:s Год:i Сумма:f СуммаDist:f",
+     {"01|2025|100|null", "02|2025|50|7"}, "КБК:s Год:i Сумма:f", {"01|2025|60", "03|2025|9"},
+     {"01|2025|100|60 #1", "02|2025|50|7"}},
 };
 
 TEST(GroupData, EveryOptionTextOfTheSystem) {
