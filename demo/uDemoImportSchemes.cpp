@@ -2,6 +2,7 @@
 
 #include "demo/uDemoWorkplace.h"
 #include "engine/components/uProjectUtils.h"
+#include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
@@ -17,6 +18,7 @@ namespace {
 
 constexpr const char* kNatKeysControl = "Платформа.КонтрольИмпортаЗаписейСлоев";
 constexpr size_t kShownScriptLines = 10;
+constexpr const char* kDemoImportRows = "Справочник.КБК";
 
 // Runs the generator on the scheme's row, as the scheme editor's command would.
 void GenerateSchemeController(ILayersManager& manager) {
@@ -51,14 +53,15 @@ void PrintImportSchemeController(ILayersManager& manager, std::ostream& out) {
   out << "\nСхема импорта «" << kDemoImportScheme << "»: контроллер импорта сгенерирован по метаданным\n";
   GenerateSchemeController(manager);
   PrintScriptHead(controllerName, out);
-  // The controller factory reads the new description row once its cache is reset.
+  // The controller factory reads the new description row once the metadata lists are read anew.
   CreateController("Платформа.Слои.СброситьКэш")->Execute(MakeCom<TParamValues>().Get());
 
-  ComPtr<ILayer> expenses = manager.CreateLayer(Variant(kExpensesAlias));
-  expenses->Open(nullptr, false);
+  // The rows handed to the import: the codes the expense lines name, keyed by their code.
+  ComPtr<ILayer> codes = manager.CreateLayer(Variant(kDemoImportRows));
+  codes->Open(nullptr, false);
   ComPtr<IVariables> user = CoVariables::Create();
-  user->Set("Слой", Variant(expenses));
-  user->Set("Строки", Variant(GetDataSetAdapter(GetProjectServer().Get(), *expenses->GetData(), expenses)));
+  user->Set("Слой", Variant(codes));
+  user->Set("Строки", Variant(GetDataSetAdapter(GetProjectServer().Get(), *codes->GetData(), codes)));
   RunController((std::string(kNatKeysControl) + ".СоздатьДанныеНатКлючей").c_str(), "Кэш", user);
   RunController(controllerName.c_str(), "ПользовательскиеПараметры", user);
 
@@ -66,7 +69,8 @@ void PrintImportSchemeController(ILayersManager& manager, std::ostream& out) {
   answer->Set_Value("Кэш", Variant(user));
   CreateController(std::string(kNatKeysControl) + ".ПолучитьДанныеНатКлючей")->Execute(answer.Get());
   TStaticSet* counts = DataSetOfValue(answer->Get_Value("ДанныеНатКлючей"));
-  out << "Натуральные ключи, которые сосчитал контроллер соответствия «Демо.РасходыКонтроллер»:\n";
+  out << "Натуральные ключи строк «" << kDemoImportRows
+      << "», которые сосчитал контроллер соответствия «Демо.РасходыКонтроллер»:\n";
   for (counts->First(); !counts->Eof(); counts->Next())
     out << "  " << counts->FieldByName("NAT_KEY").AsString() << " — " << counts->FieldByName("COUNT").AsInteger() << "\n";
   RunController((std::string(kNatKeysControl) + ".УничтожитьДанныеНатКлючей").c_str(), "Кэш", user);

@@ -1,7 +1,7 @@
 #pragma once
 // The demo's import scheme "Демо.ИмпортРасходов": its controller generated through the registered
-// generator, where the controller's script lives and how it begins, and a run of it over the
-// expense rows whose natural keys the scheme's parity controller counts.
+// generator, where the controller's script lives and how it begins, and a run of it over the rows
+// of the codes handbook, whose natural keys the scheme's parity controller counts.
 
 #include <ostream>
 

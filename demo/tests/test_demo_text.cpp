@@ -119,6 +119,18 @@ TEST(DemoText, TheAcceptedAmendmentIsPrintedOverTheQuartersItChanges) {
   // The handbook as component files, one per code, installed back through the folder import.
   EXPECT_NE(text.find("выгружен компонентами «Файл → Экспорт справочника…»: 31 файлов"), std::string::npos) << text;
   EXPECT_NE(text.find("Импорт выполнен успешно. Кодов 31, наименования совпадают"), std::string::npos) << text;
+
+  // The import scheme's controller generated from metadata, run, and the keys its parity counted.
+  EXPECT_NE(text.find("Контроллер «Демо.ИмпортРасходовКонтроллер» записан в узел "
+                      "Бюджет\\Объекты\\Контроллеры\\Демо\\ИмпортРасходовКонтроллер\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("  ИмпортРасходовКонтроллер(Параметры: IVariables);\n"), std::string::npos) << text;
+  const std::vector<std::string> counts =
+      LinesBetween(text, "Натуральные ключи строк «Справочник.КБК», которые сосчитал контроллер соответствия "
+                         "«Демо.РасходыКонтроллер»:", "Н");
+  EXPECT_FALSE(counts.empty()) << text;
+  for (const std::string& line : counts) EXPECT_THAT(line, ::testing::EndsWith(" — 1")) << "every code once";
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 -- Import-scheme metadata: schemes ("Импорт.Бюджет" with entries stored out of order,
 -- "Пустая" without entries, "Сломанная" whose entry names no parity), three document parities,
 -- areas (area 20 shares its ИД with document parity 20; area 101 hangs under area 20; area 102
--- under nothing), and field mappings. The controller-description layers describe their row ID,
--- so the generators can add rows.
+-- under nothing), and field mappings. The tables of the controller-description layers
+-- hold the system columns a layer writes, so the generators can add rows.
 CREATE TABLE IMP_SCHEMES (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255));
 INSERT INTO IMP_SCHEMES VALUES (1, 1, 'Импорт.Бюджет');
 INSERT INTO IMP_SCHEMES VALUES (2, 2, 'Пустая');
@@ -108,11 +108,9 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 
 -- Controller descriptions and their parameters, empty; the generators write them.
 CREATE TABLE CONTROLLER_DEFS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255), KIND INTEGER,
-  DEBUG_FLAG INTEGER);
+  DEBUG_FLAG INTEGER, ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
 INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (750, 'Описание контроллеров', 'CONTROLLER_DEFS',
   'Платформа.Контроллеры.ОписаниеКонтроллеров');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  VALUES (7500, 750, 'ID', 'ID', 1, 0, 0, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
   VALUES (7501, 750, 'ИД', 'ITEM_ID', 1, 1, 1, 0, 1);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
@@ -123,11 +121,10 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
   VALUES (7504, 750, 'Отладка', 'DEBUG_FLAG', 1, 2, 4, 0);
 
 CREATE TABLE CONTROLLER_PARAMS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255),
-  TYPE_NAME VARCHAR(100), DIRECTION INTEGER, DEFAULT_VALUE VARCHAR(255), IS_REQUIRED INTEGER, CONTROLLER_ID INTEGER);
+  TYPE_NAME VARCHAR(100), DIRECTION INTEGER, DEFAULT_VALUE VARCHAR(255), IS_REQUIRED INTEGER, CONTROLLER_ID INTEGER,
+  ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
 INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (760, 'Описание параметров', 'CONTROLLER_PARAMS',
   'Платформа.Контроллеры.ОписаниеПараметров');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
-  VALUES (7600, 760, 'ID', 'ID', 1, 0, 0, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)
   VALUES (7601, 760, 'ИД', 'ITEM_ID', 1, 1, 1, 0, 1);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required)

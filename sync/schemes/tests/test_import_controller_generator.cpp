@@ -4,11 +4,11 @@
 
 #include <gmock/gmock.h>
 
-#include "com/uLayersLib.h"
 #include "engine/components/uProjectUtils.h"
 #include "platform/host/uAblExecutorItf.h"
 #include "platform/orvanta/tests/uTestControllers.h"
 #include "platform/orvanta/uController.h"
+#include "platform/tarvel5/uVariables.h"
 #include "platform/zelmar5/uQueryManager.h"
 #include "sync/schemes/tests/uImportSchemesFixture.h"
 #include "sync/schemes/uImportControllerGenerator.h"
@@ -26,11 +26,13 @@ class ImportControllerGenerator : public ImportSchemesFixture {
   void SetUp() override {
     StartMarvesta();
     RunSqlScript(db_.Connection(), ReadFileBytes(std::string(MV_TEST_FIXTURE_DIR) + "/import_schemes_fixture.sql"));
-    // As the product's host: the include paths of the layers library map to it.
+    // As the product's host: both include paths of the layers library map to it
+    // (LayersLibraryModulePaths, which this layer cannot include).
     THostProjectOptions options;
     options.connection = db_.Settings();
     options.login = "tester";
-    options.nativeModules = LayersLibraryModulePaths();
+    options.nativeModules = {{"\\Библиотеки\\LayersDataFlow.lib", "LayersDataFlow"},
+                             {"\\Библиотеки\\Layers.lib", "LayersDataFlow"}};
     project_ = MakeCom<THostProject>(std::move(options));
     RegisterTestUser(db_);
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
@@ -90,23 +92,24 @@ TEST_F(ImportControllerGenerator, ASchemeWithoutEntriesClosesTheBatchRightAfterO
 TEST_F(ImportControllerGenerator, TheScriptRunsEveryParityControllerInOrderInsideOneBatch) {
   GenerateScheme("Импорт.Бюджет");
   // As the product reaches it: the controller factory finds the new description row by name.
-  CreateController("Платформа.Слои.СброситьКэш")->Execute(MakeCom<TParamValues>().Get());
+  CreateObjectAs<IRefreshable>("LayersEntityManager")->Refresh();
   std::vector<std::string> log;
   ComPtr<IQueryManager> queries = manager_->GetQueryManager();
   for (const char* parity : {"Расходы", "Доходы", "Кадры"})
     ControllersFactory()->Registrator()->RegisterInstance(
         std::string(parity) + "Контроллер", MakeController([&log, queries, parity](IParamValues* params) {
           EXPECT_TRUE(params->HasValue("ПулПриемников"));
-          EXPECT_EQ(params->Get_Value("ПользовательскиеПараметры").AsInterface<IParamValues>()->Get_AsString("Метка"),
-                    "от вызывающего");
+          // The caller's own collection, passed on as it is.
+          auto user = params->Get_Value("ПользовательскиеПараметры").AsInterface<IVariables>();
+          EXPECT_TRUE(user && user->Get("Метка").AsString() == "от вызывающего");
           log.push_back(parity);
           // Settles at once outside a batch, only when it commits inside one.
           queries->WhenCommitted([&log, parity](bool committed) {
             log.push_back(std::string(parity) + (committed ? " записано" : " отменено"));
           });
         }));
-  auto user = MakeCom<TParamValues>();
-  user->Set_AsString("Метка", "от вызывающего");
+  ComPtr<IVariables> user = CoVariables::Create();
+  user->Set("Метка", Variant("от вызывающего"));
   auto params = MakeCom<TParamValues>();
   params->Set_Value("ПользовательскиеПараметры", Variant(user));
   CreateController("Импорт.БюджетКонтроллер")->Execute(params.Get());

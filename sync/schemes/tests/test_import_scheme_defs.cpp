@@ -30,7 +30,7 @@ class ImportSchemeDefs : public ImportSchemesFixture {
   template <class I>
   ComPtr<I> FromFactory(const char* factory, const std::string& name) {
     ComPtr<IUnknown> object;
-    EXPECT_TRUE(ObjectFactory()->GetChild(factory)->GetChild(name)->CreateObjectGetItf(name, I::IID, object));
+    EXPECT_TRUE(ObjectFactory()->GetFactory(factory)->GetChild(name)->CreateObjectGetItf(name, I::IID, object));
     return QueryAs<I>(object);
   }
   static std::vector<std::string> ParityNames(const ComPtr<IList>& parities) {
@@ -114,14 +114,14 @@ TEST_F(ImportSchemeDefs, AnAreasCaptionIsAnAreaFirstThenADocumentParity) {
 }
 
 TEST_F(ImportSchemeDefs, TheFactoriesNameEverySchemeAndRefuseAnUnknownOne) {
-  ComPtr<IObjectFactory> schemes = ObjectFactory()->GetChild(kImportSchemesFactoryName);
+  ComPtr<IDynamicObjectFactory> schemes = ObjectFactory()->GetFactory(kImportSchemesFactoryName);
   EXPECT_THAT(schemes->GetSupportedClassNames(),
               IsSupersetOf({"Импорт.Бюджет", "Пустая", "Сломанная", "a\"b", "Двойник"}));
   auto source = QueryAs<IFactoryMetadataSource>(schemes);
   ASSERT_TRUE(source);
   EXPECT_EQ(source->MetadataLayerName(), kImportSchemesLayer);
   EXPECT_EQ(source->NameFieldName(), "Название");
-  EXPECT_EQ(QueryAs<IFactoryMetadataSource>(ObjectFactory()->GetChild(kDocsParityFactoryName))->MetadataLayerName(),
+  EXPECT_EQ(QueryAs<IFactoryMetadataSource>(ObjectFactory()->GetFactory(kDocsParityFactoryName))->MetadataLayerName(),
             kDocsParitiesLayer);
   struct TCase {
     const char* factory;
@@ -130,7 +130,7 @@ TEST_F(ImportSchemeDefs, TheFactoriesNameEverySchemeAndRefuseAnUnknownOne) {
   for (const TCase& c : {TCase{kImportSchemesFactoryName, "Схема импорта под названием Нет отсутствует"},
                          TCase{kDocsParityFactoryName, "Соответствие документов под названием Нет отсутствует"}}) {
     try {
-      ObjectFactory()->GetChild(c.factory)->GetChild("Нет");
+      ObjectFactory()->GetFactory(c.factory)->GetChild("Нет");
       ADD_FAILURE() << c.factory << " answered an unknown name";
     } catch (const EBaseException& e) {
       EXPECT_EQ(e.Message(), c.message);
