@@ -98,9 +98,9 @@ std::string DotsToBackslashes(std::string text) {
 }
 
 // The "Название" of the row the layer stands on.
-std::string CurrentName(IParamValues* params, const char* layerParam) {
+std::string CurrentName(const std::string& sender, IParamValues* params, const char* layerParam) {
   ComPtr<ILayer> layer = params->Get_Value(layerParam).AsInterface<ILayer>();
-  if (!layer) throw EBaseException("TGenerateImport", std::string("Параметр \"") + layerParam + "\" не содержит слоя", "Perform");
+  if (!layer) throw EBaseException(sender, std::string("Параметр \"") + layerParam + "\" не содержит слоя", "Perform");
   return layer->GetData()->FieldByName("Название").AsString();
 }
 
@@ -189,7 +189,7 @@ std::string SchemeControllerScript(const std::string& routineName, const std::ve
 
 void TGenerateImport4Scheme::Execute(IParamValues* params) {
   CheckRequiredParams(ClassName(), params, {"СлойСхемИмпорта"});
-  const std::string name = CurrentName(params, "СлойСхемИмпорта");
+  const std::string name = CurrentName(ClassName(), params, "СлойСхемИмпорта");
   CheckControllerName(ClassName(), name, true);
   const std::string controllerName = name + kControllerSuffix;
   ComPtr<IRegistryNode> node = PrepareController(controllerName, {{"ПользовательскиеПараметры", false}});
@@ -203,7 +203,7 @@ void TGenerateImport4Scheme::Execute(IParamValues* params) {
 
 void TGenerateImport4Parity::Execute(IParamValues* params) {
   CheckRequiredParams(ClassName(), params, {"СлойСоответствий"});
-  const std::string name = CurrentName(params, "СлойСоответствий");
+  const std::string name = CurrentName(ClassName(), params, "СлойСоответствий");
   CheckControllerName(ClassName(), name, false);
   PrepareController(name + kControllerSuffix, {{"ПулПриемников", std::nullopt}, {"ПользовательскиеПараметры", false}});
   if (!SingleDefinition<IDocsParityDef>(kDocsParitiesLayer, name, ClassName()))
