@@ -2140,22 +2140,19 @@ INSERT INTO DEMO_IMPORT_FIELDS VALUES (2925, 2925, 2921, 'Год', 'Источн
 INSERT INTO DEMO_IMPORT_FIELDS VALUES (2926, 2926, 2921, 'Сумма', 'Источник.Сумма', 0);
 INSERT INTO DEMO_IMPORT_FIELDS VALUES (2927, 2927, 2923, 'Квартал', 'Источник.Квартал', 1);
 
--- The generators add controller descriptions and their parameters through their layers, which
--- write the system columns every layer keeps.
-ALTER TABLE DEMO_CONTROLLERS ADD ControlResult INTEGER, ADD ControlMessage VARCHAR(255), ADD LayerRef INTEGER,
-  ADD NaturalKey VARCHAR(255);
-ALTER TABLE DEMO_CONTROLLER_PARAMS ADD ControlResult INTEGER, ADD ControlMessage VARCHAR(255), ADD LayerRef INTEGER,
-  ADD NaturalKey VARCHAR(255);
+-- The scheme's controller is declared here, as an administrator would before generating it, so
+-- the generator finds its row and writes only the script (the demo's controller tables keep
+-- none of the system columns a layer writes with new rows).
+INSERT INTO DEMO_CONTROLLERS VALUES (2913, 2913, 'Демо.ИмпортРасходовКонтроллер', 2, 0);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (2914, 2914, 'ПользовательскиеПараметры', 'Объект', 0, NULL, 0, 2913);
 
 -- The parity's script controller "Демо.РасходыКонтроллер" (the macro "РасходыКонтроллер" of the
 -- branch %root%\Объекты\Контроллеры\Демо): for every row of the data set the caller put into the
 -- user parameters ("Строки", the data of the layer "Слой"), it counts the row's natural key with
 -- "Платформа.КонтрольИмпортаЗаписейСлоев", keeping the counts in the user parameters.
-INSERT INTO DEMO_CONTROLLERS (ID, ITEM_ID, NAME, KIND, DEBUG_FLAG) VALUES (2910, 2910, 'Демо.РасходыКонтроллер', 2, 0);
-INSERT INTO DEMO_CONTROLLER_PARAMS (ID, ITEM_ID, NAME, TYPE_NAME, DIRECTION, DEFAULT_VALUE, IS_REQUIRED, CONTROLLER_ID)
-  VALUES (2911, 2911, 'ПулПриемников', 'Объект', 0, NULL, NULL, 2910);
-INSERT INTO DEMO_CONTROLLER_PARAMS (ID, ITEM_ID, NAME, TYPE_NAME, DIRECTION, DEFAULT_VALUE, IS_REQUIRED, CONTROLLER_ID)
-  VALUES (2912, 2912, 'ПользовательскиеПараметры', 'Объект', 0, NULL, 0, 2910);
+INSERT INTO DEMO_CONTROLLERS VALUES (2910, 2910, 'Демо.РасходыКонтроллер', 2, 0);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (2911, 2911, 'ПулПриемников', 'Объект', 0, NULL, NULL, 2910);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (2912, 2912, 'ПользовательскиеПараметры', 'Объект', 0, NULL, 0, 2910);
 INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey, ValueType, ValueData) VALUES (8, 4, 'РасходыКонтроллер',
   'расходыконтроллер', 7,
   'РасходыКонтроллер(Параметры: IVariables);
