@@ -133,4 +133,8 @@ bool TLayersTransactionsManagerImpl::InvokeSetMember(IScriptCallContext& context
   return true;
 }
 
+std::vector<std::pair<std::string, std::string>> LayersLibraryModulePaths() {
+  return {{"\\Библиотеки\\LayersDataFlow.lib", "LayersDataFlow"}, {"\\Библиотеки\\Layers.lib", "LayersDataFlow"}};
+}
+
 }  // namespace mv

@@ -22,6 +22,10 @@
 // Errors: "Не удалось получить объект доступа к БД для подключения <alias>" (the reason on the
 // next line), "Отсутствует объект менеджера запросов", the query managers' own failures.
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "com/uCoreBaseImpl.h"
 
 namespace mv {
@@ -37,5 +41,10 @@ class TLayersTransactionsManagerImpl : public TBaseImpl {
   bool InvokeMember(IScriptCallContext& context, int32_t memberId, uint16_t classId, uint16_t argCount) override;
   bool InvokeSetMember(IScriptCallContext& context, int32_t memberId, uint16_t classId, uint16_t argCount) override;
 };
+
+// The include paths scripts name this library by, as the host's native modules (pairs of path and
+// library class name): "\Библиотеки\LayersDataFlow.lib" and the older "\Библиотеки\Layers.lib",
+// which generated import controllers still include for "Слойница".
+std::vector<std::pair<std::string, std::string>> LayersLibraryModulePaths();
 
 }  // namespace mv

@@ -52,6 +52,9 @@
 #include "sync/uLayerEntityControllers.h"
 #include "sync/automation/uLayerBufferFactory.h"
 #include "sync/qt/uMatchAndPasteController.h"
+#include "sync/schemes/uImportControllerGenerator.h"
+#include "sync/schemes/uImportSchemeDefs.h"
+#include "sync/schemes/uLayerRecordImportControl.h"
 #include "sync/uSynchronizationManager.h"
 #include "ui/framework/construction/uTreeModelDef.h"
 #include "ui/framework/construction/uViewsFactory.h"
@@ -160,6 +163,9 @@ const TRegistrationProcedure kHeadlessProcedures[] = {
     {"RegisterNormativeReferenceControllers", &RegisterNormativeReferenceControllers},
     {"RegisterIDEControllers", &RegisterIDEControllers},
     {"RegisterDSignControllers", &RegisterDSignControllers},
+    {"RegisterImportDefs", &RegisterImportDefs},
+    {"RegisterImportControllers", &RegisterImportControllers},
+    {"RegisterLayerRecordImportControl", &RegisterLayerRecordImportControl},
 };
 
 void SetProcedures(std::span<const TRegistrationProcedure> procedures) {

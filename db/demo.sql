@@ -2257,3 +2257,137 @@ INSERT INTO NSI_FIELD_CHANGES (ID, FacialAccCls, REQUEST_NO, ALIAS, HEADER_KEY, 
   VALUES (2, NULL, 1, 'Справочник.КБК', NULL, '0114', NULL, 'Код', '0114', NULL, 3);
 INSERT INTO NSI_FIELD_CHANGES (ID, FacialAccCls, REQUEST_NO, ALIAS, HEADER_KEY, NATURAL_KEY, HEADER_CONTEXT, FIELD_NAME, NEW_VALUE, OLD_VALUE, STATUS_ID)
   VALUES (3, NULL, 1, 'Справочник.КБК', NULL, '0114', NULL, 'Наименование', 'Государственная служба', NULL, 3);
+-- Import schemes: how documents of another system map onto the demo's layers. The scheme
+-- "Демо.ИмпортРасходов" has one document parity, "Демо.Расходы", from an outside expense layer
+-- into "Бюджет.Расходы", with one area for its quarters ("Кварталы" into
+-- "Бюджет.Расходы.Кварталы") and the mappings of the key fields. The generator
+-- "Платформа.Импорт.СгенерироватьКонтроллерИмпортаДляСхемы" writes the scheme's controller
+-- "Демо.ИмпортРасходовКонтроллер"; the parity's own controller "Демо.РасходыКонтроллер" (below)
+-- counts the natural keys of the rows it is handed.
+CREATE TABLE DEMO_IMPORT_SCHEMES (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255));
+CREATE TABLE DEMO_IMPORT_ENTRIES (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, HEADER_ID INTEGER,
+  PARITY_ID INTEGER, PARITY_NAME VARCHAR(255), UPDATE_ALLOWED INTEGER, INSERT_ALLOWED INTEGER, ORDER_NO INTEGER);
+CREATE TABLE DEMO_IMPORT_DOC_PARITIES (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255),
+  TARGET_ALIAS VARCHAR(255), SOURCE_ALIAS VARCHAR(255), UPDATE_ALLOWED INTEGER, INSERT_ALLOWED INTEGER,
+  SOURCE_FILTER VARCHAR(255));
+CREATE TABLE DEMO_IMPORT_AREAS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, MAIN_ID INTEGER,
+  TARGET_PATH VARCHAR(255), SOURCE_PATH VARCHAR(255), SOURCE_SUBSTITUTE VARCHAR(255), UPDATE_ALLOWED INTEGER,
+  INSERT_ALLOWED INTEGER, SOURCE_FILTER VARCHAR(255));
+CREATE TABLE DEMO_IMPORT_FIELDS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, PARITY_ID INTEGER,
+  TARGET_FIELD VARCHAR(255), VALUE_TEXT VARCHAR(255), IS_KEY INTEGER);
+
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2900, 'Схемы импорта', 1010000, 'DEMO_IMPORT_SCHEMES', 'Платформа.Импорт.СхемыИмпорта');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2901, 'Соответствия в схеме', 1010000, 'DEMO_IMPORT_ENTRIES', 'Платформа.Импорт.СоответствияВСхеме');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2902, 'Соответствия документов', 1010000, 'DEMO_IMPORT_DOC_PARITIES', 'Платформа.Импорт.СоответствияДокументов');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2903, 'Соответствия областей', 1010000, 'DEMO_IMPORT_AREAS', 'Платформа.Импорт.СоответствияОбластей');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2904, 'Соответствия полей', 1010000, 'DEMO_IMPORT_FIELDS', 'Платформа.Импорт.СоответствияПолей');
+
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (29001, 2900, 'ИД', 'ITEM_ID', 1, 1, 0, 1, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (29002, 2900, 'Название', 'NAME', 3, 2, 255, 2, 1);
+
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (29011, 2901, 'ИД', 'ITEM_ID', 1, 1, 0, 1, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (29012, 2901, 'ИДЗаголовка', 'HEADER_ID', 1, 2, 0, 2, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (29013, 2901, 'ИДСоответствия', 'PARITY_ID', 1, 2, 0, 3, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (29014, 2901, 'ИмяСоответствия', 'PARITY_NAME', 3, 2, 255, 4, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (29015, 2901, 'ОбновлениеРазрешено', 'UPDATE_ALLOWED', 1, 2, 0, 5, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (29016, 2901, 'ВставкаРазрешена', 'INSERT_ALLOWED', 1, 2, 0, 6, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (29017, 2901, 'Порядок', 'ORDER_NO', 1, 2, 0, 7, 0);
+
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (29021, 2902, 'ИД', 'ITEM_ID', 1, 1, 0, 1, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (29022, 2902, 'Название', 'NAME', 3, 2, 255, 2, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (29023, 2902, 'АлиасПриемника', 'TARGET_ALIAS', 3, 2, 255, 3, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (29024, 2902, 'АлиасИсточника', 'SOURCE_ALIAS', 3, 2, 255, 4, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (29025, 2902, 'ОбновлениеРазрешено', 'UPDATE_ALLOWED', 1, 2, 0, 5, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (29026, 2902, 'ВставкаРазрешена', 'INSERT_ALLOWED', 1, 2, 0, 6, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (29027, 2902, 'ФильтрИсточника', 'SOURCE_FILTER', 3, 2, 255, 7, 0);
+
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (29031, 2903, 'ИД', 'ITEM_ID', 1, 1, 0, 1, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (29032, 2903, 'ИДГлавного', 'MAIN_ID', 1, 2, 0, 2, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (29033, 2903, 'ПутьВПриемнике', 'TARGET_PATH', 3, 2, 255, 3, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (29034, 2903, 'ПутьВИсточнике', 'SOURCE_PATH', 3, 2, 255, 4, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (29035, 2903, 'ИмяЗаменителяИсточника', 'SOURCE_SUBSTITUTE', 3, 2, 255, 5, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (29036, 2903, 'ОбновлениеРазрешено', 'UPDATE_ALLOWED', 1, 2, 0, 6, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (29037, 2903, 'ВставкаРазрешена', 'INSERT_ALLOWED', 1, 2, 0, 7, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (29038, 2903, 'ФильтрИсточника', 'SOURCE_FILTER', 3, 2, 255, 8, 0);
+
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (29041, 2904, 'ИД', 'ITEM_ID', 1, 1, 0, 1, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (29042, 2904, 'ИДСоответствия', 'PARITY_ID', 1, 2, 0, 2, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (29043, 2904, 'ПолеПриемника', 'TARGET_FIELD', 3, 2, 255, 3, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (29044, 2904, 'Значение', 'VALUE_TEXT', 3, 2, 255, 4, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Required)
+  VALUES (29045, 2904, 'Ключ', 'IS_KEY', 1, 2, 0, 5, 0);
+
+INSERT INTO DEMO_IMPORT_SCHEMES VALUES (2920, 2920, 'Демо.ИмпортРасходов');
+INSERT INTO DEMO_IMPORT_DOC_PARITIES VALUES (2921, 2921, 'Демо.Расходы', 'Бюджет.Расходы', 'Внешний.Расходы', 1, 1, NULL);
+INSERT INTO DEMO_IMPORT_ENTRIES VALUES (2922, 2922, 2920, 2921, 'Демо.Расходы', 1, 1, 1);
+INSERT INTO DEMO_IMPORT_AREAS VALUES (2923, 2923, 2921, 'Кварталы', 'Кварталы', NULL, 1, 1, NULL);
+INSERT INTO DEMO_IMPORT_FIELDS VALUES (2924, 2924, 2921, 'КБК', 'Источник.КБК', 1);
+INSERT INTO DEMO_IMPORT_FIELDS VALUES (2925, 2925, 2921, 'Год', 'Источник.Год', 1);
+INSERT INTO DEMO_IMPORT_FIELDS VALUES (2926, 2926, 2921, 'Сумма', 'Источник.Сумма', 0);
+INSERT INTO DEMO_IMPORT_FIELDS VALUES (2927, 2927, 2923, 'Квартал', 'Источник.Квартал', 1);
+
+-- The scheme's controller is declared here, as an administrator would before generating it, so
+-- the generator finds its row and writes only the script (the demo's controller tables keep
+-- none of the system columns a layer writes with new rows).
+INSERT INTO DEMO_CONTROLLERS VALUES (2913, 2913, 'Демо.ИмпортРасходовКонтроллер', 2, 0);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (2914, 2914, 'ПользовательскиеПараметры', 'Объект', 0, NULL, 0, 2913);
+
+-- The parity's script controller "Демо.РасходыКонтроллер" (the macro "РасходыКонтроллер" of the
+-- branch %root%\Объекты\Контроллеры\Демо): for every row of the data set the caller put into the
+-- user parameters ("Строки", the data of the layer "Слой"), it counts the row's natural key with
+-- "Платформа.КонтрольИмпортаЗаписейСлоев", keeping the counts in the user parameters.
+INSERT INTO DEMO_CONTROLLERS VALUES (2910, 2910, 'Демо.РасходыКонтроллер', 2, 0);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (2911, 2911, 'ПулПриемников', 'Объект', 0, NULL, NULL, 2910);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (2912, 2912, 'ПользовательскиеПараметры', 'Объект', 0, NULL, 0, 2910);
+INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey, ValueType, ValueData) VALUES (8, 4, 'РасходыКонтроллер',
+  'расходыконтроллер', 7,
+  'РасходыКонтроллер(Параметры: IVariables);
+переменные
+  Пользовательские : IVariables;
+  Строки : вариант;
+  Вызов : IVariables;
+начало
+  Пользовательские := Параметры.Значение("ПользовательскиеПараметры");
+  Строки := Пользовательские.Значение("Строки");
+  Вызов := CreateVariables;
+  Вызов.Значение("Кэш") := Пользовательские;
+  Вызов.Значение("Слой") := Пользовательские.Значение("Слой");
+  Строки.First;
+  пока не Строки.Eof цикл
+    ВызватьКонтроллер("Платформа.КонтрольИмпортаЗаписейСлоев", Вызов);
+    Строки.Next
+  конец
+конец.');

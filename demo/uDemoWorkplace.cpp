@@ -14,7 +14,9 @@
 
 #include "amendments/uAmendmentsRegister.h"
 #include "amendments/uTruncTableModel.h"
+#include "com/uLayersLib.h"
 #include "com/uMarvestaStartup.h"
+#include "demo/uDemoImportSchemes.h"
 #include "engine/components/uProjectUtils.h"
 #include "engine/fields/uCommonUtils.h"
 #include "engine/layer/uLayerCustomizerItf.h"
@@ -824,6 +826,8 @@ TDemoSession OpenDemoWorkplace(const TDemoOptions& options) {
   THostProjectOptions projectOptions;
   projectOptions.connection.database = options.database;
   projectOptions.login = options.login;
+  // Scripts reach the layers library by its include paths (the generated import controllers do).
+  projectOptions.nativeModules = LayersLibraryModulePaths();
   projectOptions.dialogs = options.dialogs;
   session.project = MakeCom<THostProject>(std::move(projectOptions));
   StartMarvesta();
@@ -976,6 +980,7 @@ void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
   PrintCurrentLimits(*manager, out);
   PrintApproval(*manager, out);
   PrintAmendmentsTable(*manager, out);
+  PrintImportSchemeController(*manager, out);
 
   reopened.Reset();
   totals.Reset();

@@ -131,6 +131,17 @@ TEST(DemoText, TheAcceptedAmendmentIsPrintedOverTheQuartersItChanges) {
                            "  заявка № 1, запись 0114: добавлена (Новый подраздел)", "    Код: 0114",
                            "    Наименование: Государственная служба", ""))
       << text;
+  // The import scheme's controller generated from metadata, run, and the keys its parity counted.
+  EXPECT_NE(text.find("Контроллер «Демо.ИмпортРасходовКонтроллер» записан в узел "
+                      "Бюджет\\Объекты\\Контроллеры\\Демо\\ИмпортРасходовКонтроллер\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("  ИмпортРасходовКонтроллер(Параметры: IVariables);\n"), std::string::npos) << text;
+  const std::vector<std::string> counts =
+      LinesBetween(text, "Натуральные ключи строк «Справочник.КБК», которые сосчитал контроллер соответствия "
+                         "«Демо.РасходыКонтроллер»:", "Н");
+  EXPECT_FALSE(counts.empty()) << text;
+  for (const std::string& line : counts) EXPECT_THAT(line, ::testing::EndsWith(" — 1")) << "every code once";
 }
 
 }  // namespace
