@@ -26,6 +26,7 @@ TGridColumn& AddColumn(TCoolGrid& grid, const char* field, const char* caption, 
 void MakeTypeColumn(TGridColumn& column, const std::vector<std::string>& pickList, std::function<void(int)> choose) {
   IncludeOrdinal(column.editStyle, 1);
   column.listWhenReadOnly = true;
+  column.alignment = ColumnAlignment::Left;  // a text, though the field holds its code
   for (size_t i = 0; i < pickList.size(); ++i) column.pickList.push_back({pickList[i], static_cast<int64_t>(i)});
   column.displayText = [&pickList](TField& value) { return TLinkEditorModel::TypeText(value.Value(), pickList); };
   column.pick = [choose = std::move(choose)](TField&, int item) { choose(item); };
