@@ -437,7 +437,7 @@ void TLinkEditorModel::DeleteLink(int64_t id, const std::vector<int64_t>& fieldR
 }
 
 void TLinkEditorModel::ChooseLinkType(int index) {
-  links_.Edit();
+  if (links_.State() == DataSetState::Browse) links_.Edit();
   links_.FieldByName("LinkType").SetAsInteger(index);
   links_.Post();
 }

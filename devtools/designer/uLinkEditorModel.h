@@ -22,6 +22,10 @@
 // Questions and messages go through the dialog service given at construction: "Подтверждение"
 // Yes/No questions, "Ошибка" and "Предупреждение" boxes.
 //
+// Saving re-points main-field references ("ГлавноеПолеИД") to records written by the same Save
+// (a new record's temporary ID becomes the ID the layer's data gave it); references to other
+// records are left as they are.
+//
 // Save failures: a failure is shown in an "Ошибка" box and Save answers false; the records
 // already written into the layer's data before the failure STAY written there (the caller's
 // working layer holds partial writes until it cancels or commits them). A repeated Save edits the

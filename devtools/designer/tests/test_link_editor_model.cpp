@@ -66,8 +66,7 @@ class LinkEditorModel : public ::testing::Test {
     links.FieldByName("Alias").SetAsString(alias);
     if (!filter.empty()) links.FieldByName("Filter").SetAsString(filter);
     if (!deref.empty()) links.FieldByName("Deref").SetAsString(deref);
-    links.FieldByName("LinkType").SetAsInteger(kind);
-    links.Post();
+    model_->ChooseLinkType(kind);  // as the type column's pick list does: stored and posted
   }
   // A row of the fields grid as the user fills it: its type, then the two fields.
   void AddFieldRow(int match, const std::string& target, const std::string& source) {
