@@ -1701,7 +1701,7 @@ INSERT INTO DEMO_MENU_ITEMS VALUES (25615, 25615, 25602, NULL, 'МастерЗн
   'Мастер знакомства…');
 -- «Сервис» → «Связи слоя»: the links editor over the field descriptions of the expense layer, read
 -- through the metadata layer of field descriptions over LayerFields (rows from 25700 on).
-INSERT INTO DEMO_MENU_ITEMS VALUES (25690, 25690, 25602, NULL, 'СвязиСлоя', 'Бюджет.Меню.Сервис', NULL, 20, 'Связи слоя…');
+INSERT INTO DEMO_MENU_ITEMS VALUES (25690, 25690, 25602, NULL, 'СвязиСлоя', 'Бюджет.Меню.Сервис', NULL, 40, 'Связи слоя…');
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
   VALUES (2570, 'Описания полей', 0, 'LayerFields', 'Платформа.Слои.ОписанияПолей');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
