@@ -1806,6 +1806,45 @@ INSERT INTO DEMO_MENU_ITEMS VALUES (25618, 25618, 25602, NULL, 'Структур
   'Структура интерфейса…');
 INSERT INTO DEMO_MENU_ITEMS VALUES (25619, 25619, 25602, NULL, 'СвойстваСеткиРасходов', 'Бюджет.Меню.Сервис', NULL, 30,
   'Свойства сетки расходов…');
+-- «Сервис» → «Связи слоя»: the links editor over the field descriptions of the expense layer, read
+-- through the metadata layer of field descriptions over LayerFields (rows from 25700 on).
+INSERT INTO DEMO_MENU_ITEMS VALUES (25690, 25690, 25602, NULL, 'СвязиСлоя', 'Бюджет.Меню.Сервис', NULL, 40, 'Связи слоя…');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2570, 'Описания полей', 0, 'LayerFields', 'Платформа.Слои.ОписанияПолей');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25701, 2570, 'ID', 'ID', 1, 0, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25702, 2570, 'СлойИД', 'RecordIndex', 1, 2, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25703, 2570, 'ИмяПоля', 'FieldName', 3, 2, 255, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25704, 2570, 'НазваниеКолонки', 'DisplayLabel', 3, 2, 255, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25705, 2570, 'ТипПоля', 'FieldType', 1, 2, 0, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25706, 2570, 'РольПоля', 'FieldRole', 1, 2, 0, 5);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25707, 2570, 'ТипВключения', 'AggregationType', 1, 2, 0, 6);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25708, 2570, 'ИмяСубТипа', 'ClsName', 3, 2, 255, 7);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25709, 2570, 'Формула', 'Formula1', 3, 2, 512, 8);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25710, 2570, 'ТипРазыменовки', 'LinkedName', 3, 2, 255, 9);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25711, 2570, 'ОбработчикРазыменовок', 'HandlerName', 3, 2, 255, 10);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25712, 2570, 'ГлавноеПолеИД', 'LinkedField', 1, 2, 0, 11);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25713, 2570, 'Маска', 'Mask', 3, 2, 255, 12);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25714, 2570, 'ПеречислениеИД', 'EnumRef', 1, 2, 0, 13);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25715, 2570, 'РазмерПоля', 'FieldSize', 1, 2, 0, 14);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25716, 2570, 'ШиринаКолонки', 'Width', 1, 2, 0, 15);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (25717, 2570, 'ПрикладнойТипИД', 'FieldTypeRef', 1, 2, 0, 16);
 
 CREATE TABLE DEMO_WIZARDS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255), CAPTION VARCHAR(255),
   H INTEGER, W INTEGER, RESIZE INTEGER);

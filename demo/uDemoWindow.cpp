@@ -29,6 +29,7 @@
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
 #include "platform/orvanta/uControllerItf.h"
+#include "platform/tarvel5/uVariables.h"
 #include "platform/orvanta/uEventedObject.h"
 #include "platform/orvanta/uInterfaceCollections.h"
 #include "platform/orvanta/uUserInterfaceItf.h"
@@ -363,6 +364,7 @@ void TDemoWindow::ConnectMenu() {
            ShowDeveloperForm(kShowProperties, "Объект", Editor(Workplace(), kLinesEditor).GetView("Грид"));
          });
        }},
+      {"Сервис.СвязиСлоя", QKeySequence(), [this](IParamValues&) { RunReported("Связи слоя просмотрены", [this] { ShowExpenseLinks(); }); }},
   };
   for (const auto& [path, keys, run] : runs) {
     auto item = QueryAs<IEventedObject>(map->Get(path).Get());
@@ -416,6 +418,20 @@ void TDemoWindow::RunTourWizard() {
   auto wizard = QueryAs<IMasterDlg>(call->Get_Value("Мастер").IfUnknown());
   if (wizard && call->Get_Value("МодальныйРезультат").AsInt32() == 1)
     ShowStatus("Мастер «" + wizard->Get_Title() + "» пройден");
+}
+
+// The links editor over the field descriptions of the expense layer; what it wrote on OK is saved
+// with the descriptions (Cancel leaves nothing to save).
+void TDemoWindow::ShowExpenseLinks() {
+  ILayersManager& manager = *parts_->manager;
+  ComPtr<ILayer> fields = manager.CreateLayer(Variant("Платформа.Слои.ОписанияПолей"));
+  ComPtr<IVariables> context = CoVariables::Create();
+  context->Set("$Layer.СлойИД", Variant(manager.GetLayerID(kExpensesAlias, false)));
+  fields->Open(context.Get(), false);
+  auto call = MakeCom<TParamValues>();
+  call->Set_Value("ОписаниеПолей", Variant(fields));
+  CreateController("Платформа.Слои.Интерфейс.РедакторСсылок")->Execute(call.Get());
+  if (fields->GetData()->UpdatesPending()) fields->CommitUpdates(false);
 }
 
 void TDemoWindow::RunReported(const std::string& done, const std::function<void()>& work) {

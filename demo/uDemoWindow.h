@@ -109,6 +109,7 @@ class TDemoWindow {
   void GroupLinesByYear();
   void ShowSummary();
   void RunTourWizard();
+  void ShowExpenseLinks();
 
   struct TParts;
   ComPtr<TDemoHostFrame> frame_;

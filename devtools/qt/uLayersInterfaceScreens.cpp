@@ -5,10 +5,14 @@
 #include "devtools/designer/uLayersInterfaceRegistration.h"
 #include "devtools/qt/fFormulaGetIn.h"
 #include "devtools/qt/fGroupFormula.h"
+#include "devtools/qt/fLayersLinkEditor.h"
+#include "engine/manager/uLayersManagerItf.h"
 #include "engine/components/uProjectUtils.h"
 #include "engine/layer/uLayerItf.h"
 #include "platform/controls/uControlView.h"
+#include "platform/belmaro/uObjectFactory.h"
 #include "platform/orvanta/uController.h"
+#include "platform/tarvel5/uVariables.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
 #include "platform/zelmar5/uStaticSet.h"
 
@@ -59,6 +63,33 @@ class TShowFormGetInController : public ComImplements<TBaseObject, IController> 
   }
 };
 
+// The links editor over the given field descriptions, or over those of the layer named by alias,
+// which it then commits when the editor was left with OK.
+class TLayersLinkEditor : public ComImplements<TBaseObject, IController> {
+ public:
+  void Execute(IParamValues* params) override {
+    constexpr const char* kClassName = "TLayersLinkEditor";
+    ComPtr<ILayer> fields, header;
+    if (params->HasValue("ОписаниеПолей")) {
+      fields = RequiredLayerParam(kClassName, params, "ОписаниеПолей");
+    } else {
+      CheckRequiredParams(kClassName, params, {"АлиасСлоя"});
+      const std::string alias = params->Get_AsString("АлиасСлоя");
+      header = CreateObjectAs<ILayer>("Платформа.Слои.ОписанияСлоев");
+      if (!header) throw EBaseException(kClassName, std::string(kClassName) + ": Не удалось найти слой с алиасом " + alias, "Perform");
+      ComPtr<IVariables> context = CoVariables::Create();
+      context->Set("$Layer.АлиасСлоя", Variant(alias));
+      header->Open(context.Get(), false);
+      if (header->GetData()->RecordCount() != 1)
+        throw EBaseException(kClassName, std::string(kClassName) + ": Не удалось найти слой с алиасом " + alias, "Perform");
+      fields = header->GetDetail("Поля", false, false);
+    }
+    TFocusGuard focus;
+    devtools::TfrmLayersLinkEditor form(RequiredLayersManager(kClassName), GetDialogService());
+    if (form.Execute(*fields) == QDialog::Accepted && header) header->CommitUpdates(false);
+  }
+};
+
 class TTuneGridForLayerFieldsController : public ComImplements<TBaseObject, IController> {
  public:
   void Execute(IParamValues* params) override {
@@ -88,6 +119,7 @@ void RegisterLayersInterfaceControllersWithScreens() {
                                 MakeCom<TShowFormConventionalGroupController>());
   registrator->RegisterInstance(std::string(kLayersInterfacePrefix) + "ПоказатьРедакторВзятьИз",
                                 MakeCom<TShowFormGetInController>());
+  registrator->RegisterInstance(std::string(kLayersInterfacePrefix) + "РедакторСсылок", MakeCom<TLayersLinkEditor>());
 }
 
 }  // namespace mv

@@ -10,6 +10,11 @@
 //     accepted, changed formula is stored and posted.
 //   TShowFormGetInController "Платформа.Слои.Интерфейс.ПоказатьРедакторВзятьИз" ("Слой"): the
 //     GetFrom builder over the field rows ("РольПоля", "Формула", "ИмяПоля").
+//   TLayersLinkEditor "Платформа.Слои.Интерфейс.РедакторСсылок" ("ОписаниеПолей", a layer of
+//     field descriptions, or else "АлиасСлоя"): the links editor over the given field
+//     descriptions (left uncommitted: the caller's), or over the detail "Поля" of the one row of
+//     "Платформа.Слои.ОписанияСлоев" with that alias, committed when the editor is left with OK.
+//     No such row: "TLayersLinkEditor: Не удалось найти слой с алиасом " + alias.
 //   TTuneGridForLayerFieldsController "Платформа.Слои.Интерфейс.НастроитьГридДляПолейСлоя"
 //     ("Грид", a grid view): around pasted rows (grid notifications 24 and 25) the rows' data
 //     set says "InPasteMode" = "1", and the pasted rows' main fields are linked anew by name
