@@ -2411,7 +2411,7 @@ INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (2914, 2914, 'Пользователь
 INSERT INTO DEMO_CONTROLLERS VALUES (2910, 2910, 'Демо.РасходыКонтроллер', 2, 0);
 INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (2911, 2911, 'ПулПриемников', 'Объект', 0, NULL, NULL, 2910);
 INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (2912, 2912, 'ПользовательскиеПараметры', 'Объект', 0, NULL, 0, 2910);
-INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey, ValueType, ValueData) VALUES (8, 4, 'РасходыКонтроллер',
+INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey, ValueType, ValueData) VALUES (12, 4, 'РасходыКонтроллер',
   'расходыконтроллер', 7,
   'РасходыКонтроллер(Параметры: IVariables);
 переменные
