@@ -18,6 +18,10 @@ std::string WithoutDoubleAt(std::string text) {
   return text;
 }
 
+[[noreturn]] void RaiseReleased(const std::string& className, const std::string& name) {
+  throw EBaseException(className, "Запись уже освобождена: поле \"" + name + "\" не прочитать", "Get_AttributeValue");
+}
+
 }  // namespace
 
 // --- TBaseRecordAdapter ---
@@ -28,6 +32,9 @@ TBaseRecordAdapter::TBaseRecordAdapter(TStaticSet& dataset, RecBuf buffer)
 const TSector& TBaseRecordAdapter::SectorOf(const std::string& name) {
   for (const auto& [cachedName, sector] : sectors_)
     if (SameText(cachedName, name)) return sector;
+  // A finalized adapter's data may be gone with its list (a refresh frees the list's layer): it
+  // must never be read through.
+  if (finalized_) RaiseReleased(ClassName(), name);
   // The relation raises for a name it does not know: nothing is read through an empty sector.
   sectors_.emplace_back(name, dataset_->SectorByName(name));
   return sectors_.back().second;
@@ -41,7 +48,10 @@ void TBaseRecordAdapter::Set_AttributeValue(const std::string& name, const Varia
 
 bool TBaseRecordAdapter::IsNull(const std::string& name) { return SectorOf(name).IsNull(buffer_); }
 
-bool TBaseRecordAdapter::HasAttribute(const std::string& name) { return dataset_->FindField(name) != nullptr; }
+bool TBaseRecordAdapter::HasAttribute(const std::string& name) {
+  if (finalized_) RaiseReleased(ClassName(), name);
+  return dataset_->FindField(name) != nullptr;
+}
 
 void TBaseRecordAdapter::Finalize() {
   TBaseObject::Finalize();

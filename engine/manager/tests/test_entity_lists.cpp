@@ -182,6 +182,13 @@ TEST_F(EntityLists, ARefreshOpensTheLayerAgain) {
   EXPECT_NE(again.Get(), static_cast<ILayerEntityList*>(list_.Get()));
   EXPECT_EQ(again->Size(), 3);
   EXPECT_FALSE(IsEntityAlive(held.Get())) << "the old layer's adapters went with it";
+  try {
+    QueryAs<IEntity>(held)->Get_AttributeValue("Имя");
+    ADD_FAILURE() << "a released adapter was read through its freed layer";
+  } catch (const EBaseException& e) {
+    EXPECT_STREQ(e.what(), "Запись уже освобождена: поле \"Имя\" не прочитать");
+  }
+  EXPECT_THROW(QueryAs<IEntity>(held)->HasAttribute("Имя"), EBaseException);
   EXPECT_THROW(manager.GetEntityList("Платформа.НетТакого"), EBaseException);
 }
 
