@@ -3,7 +3,6 @@
 #include "controllers/uControllerParams.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/controls/uControls.h"
-#include "platform/controls/uControlView.h"
 #include "platform/orvanta/uController.h"
 #include "ui/layer/adapters/uViewControllers.h"
 #include "ui/layer/grouping/uGroupHelperEx.h"
@@ -21,12 +20,6 @@ constexpr const char* kHighlightTotals = "РеестрПоправок.Табл�
 // The kind of a totals row that sums the rows passing the layer's filter.
 constexpr int64_t kFilteredTotal = 2;
 
-TCoolGridColumn& ColumnParam(IParamValues* params) {
-  auto* column = ObjectOfHandle<TCoolGridColumn>(params->Get_Value("Колонка").AsInt64Or(0), "TCoolGridColumn");
-  if (!column) RaiseInvalidCast("", "TCoolGridColumn");
-  return *column;
-}
-
 // The column the operation's result starts from: the first link of the result column's handler.
 std::string BaseColumnOf(ITruncTableOperInfo& operation) {
   ComPtr<ILinkedFieldHandler> handler = operation.GetSummaCalculator();
@@ -43,7 +36,7 @@ TBalanceSumInTruncTable::TBalanceSumInTruncTable(TCoolGrid& grid, ComPtr<ILayer>
 
 void TBalanceSumInTruncTable::Execute(IParamValues* params) {
   CheckRequiredParams(kBalanceSum, params, {"Колонка", "НовоеЗначениеТекст"});
-  TCoolGridColumn& column = ColumnParam(params);
+  TCoolGridColumn& column = EditedColumnParam(params);
   if (params->Get_AsString("НовоеЗначениеТекст").empty()) {
     TRecordValueRedistributor::ClearSelection(grid_, column);
   } else {

@@ -8,19 +8,15 @@
 
 namespace mv {
 
-namespace {
-
-TCoolGridColumn& ColumnParam(IParamValues* params) {
+TCoolGridColumn& EditedColumnParam(IParamValues* params) {
   auto* column = ObjectOfHandle<TCoolGridColumn>(params->Get_Value("Колонка").AsInt64Or(0), "TCoolGridColumn");
   if (!column) RaiseInvalidCast("", "TCoolGridColumn");
   return *column;
 }
 
-}  // namespace
-
 void TSetValueInFictiveRecord::Execute(IParamValues* params) {
   CheckRequiredParams("TSetValueInFictiveRecord", params, {"Колонка"});
-  TCoolGridColumn& column = ColumnParam(params);
+  TCoolGridColumn& column = EditedColumnParam(params);
   if (params->HasValue("НовоеЗначениеТекст")) {
     if (params->Get_AsString("НовоеЗначениеТекст").empty()) {
       TRecordValueRedistributor::ClearSelection(grid_, column);
@@ -44,7 +40,7 @@ void TSetValueInFictiveRecord::Execute(IParamValues* params) {
 }
 
 void TSetValueInFictiveRecordExternal::Execute(IParamValues* params) {
-  TCoolGridColumn& column = ColumnParam(params);
+  TCoolGridColumn& column = EditedColumnParam(params);
   if (ComPtr<IController> own = manager_.GetColumnController(column.FieldName())) return own->Execute(params);
   MakeCom<TSetValueInFictiveRecord>(manager_.GetGrid())->Execute(params);
 }

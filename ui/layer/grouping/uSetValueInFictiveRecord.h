@@ -21,6 +21,10 @@ namespace mv {
 
 class TGroupHelperEx;
 
+// The grid column of a group-row edit's "Колонка" (its object handle); the invalid-cast error for
+// a handle of anything else.
+TCoolGridColumn& EditedColumnParam(IParamValues* params);
+
 class TSetValueInFictiveRecord : public ComImplements<TBaseObject, IController> {
  public:
   explicit TSetValueInFictiveRecord(TCoolGrid& grid) : grid_(grid) {}
