@@ -65,11 +65,9 @@ TEST_F(DemoJourney, TheExpenseGridsPropertiesOpenFromTheServiceMenu) {
   bool seen = false;
   OnNextModal([&](QWidget& dialog) {
     seen = true;
-    EXPECT_EQ(dialog.windowTitle().left(16), "Свойства объекта");
+    EXPECT_EQ(dialog.windowTitle(), "Свойства объекта") << "loaded";
     QTreeWidget* tree = TreeOf(dialog, "PropTree");
     ASSERT_TRUE(tree);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->topLevelItemCount() == 1 && dialog.windowTitle() == "Свойства объекта"; }))
-        << "the grid's properties load";
     QTreeWidgetItem* top = tree->topLevelItem(0);
     EXPECT_TRUE(top->text(0).startsWith("Корневой объект")) << top->text(0).toStdString();
     EXPECT_GT(top->childCount(), 0) << "the grid's properties";
@@ -79,6 +77,9 @@ TEST_F(DemoJourney, TheExpenseGridsPropertiesOpenFromTheServiceMenu) {
     EXPECT_TRUE(fullName->text().startsWith("Объект.")) << fullName->text().toStdString();
     SaveWithDialog(window.Window(), dialog, Png("journey_grid_properties.png"));
     PressEscape(dialog);
+  }, nullptr, [](QWidget& dialog) {  // the grid's properties load while the window pumps events
+    QTreeWidget* tree = TreeOf(dialog, "PropTree");
+    return tree && tree->topLevelItemCount() == 1 && dialog.windowTitle() == "Свойства объекта";
   });
   item->trigger();
   EXPECT_TRUE(seen);

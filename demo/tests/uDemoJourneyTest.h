@@ -28,6 +28,7 @@
 
 #include "demo/tests/uDemoSessionTest.h"
 #include "demo/uDemoHostFrame.h"
+#include "platform/controls/tests/uModalTestSupport.h"
 #include "demo/uDemoWindow.h"
 #include "platform/controls/uPanel.h"
 #include "platform/controls/uQtDialogService.h"
@@ -217,14 +218,6 @@ inline QToolButton* EllipsisBeside(QLineEdit& line) {
   return nullptr;
 }
 
-// Runs `act` on the next modal window once it shows over `under` (the one modal before it, or
-// none): the modal loop of whatever opened it runs meanwhile.
-inline void OnNextModal(std::function<void(QWidget&)> act, QWidget* under = nullptr) {
-  QTimer::singleShot(10, [act = std::move(act), under]() mutable {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || modal == under || !modal->isVisible()) return OnNextModal(std::move(act), under);
-    act(*modal);
-  });
-}
+using mv::testing::OnNextModal;
 
 }  // namespace mv

@@ -23,6 +23,7 @@
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uProperties.h"
 #include "platform/com/uObjectHandles.h"
+#include "platform/controls/tests/uModalTestSupport.h"
 #include "platform/orvanta/uController.h"
 #include "platform/orvanta/uEventedObject.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
@@ -31,6 +32,7 @@
 using namespace mv;
 using namespace mv::devtools;
 using ::testing::HasSubstr;
+using mv::testing::OnNextModal;
 
 namespace {
 
@@ -59,13 +61,10 @@ class TInspected : public ComImplements<TEventedObject> {
 
 struct TControlProbe : HandleOwner {};
 
-// Runs `act` on the next modal window once it shows; the modal loop of its opener runs meanwhile.
-void OnNextModal(std::function<void(QWidget&)> act) {
-  QTimer::singleShot(10, [act = std::move(act)]() mutable {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible()) return OnNextModal(std::move(act));
-    act(*modal);
-  });
+// The property view fills its tree while pumping events: it is looked at once the tree is there.
+bool PropertiesLoaded(QWidget& dialog) {
+  auto* form = dynamic_cast<TfPropView*>(&dialog);
+  return form && form->Tree().topLevelItemCount() == 1 && !form->windowTitle().endsWith("[ЗАГРУЗКА]");
 }
 
 QString Png(const char* name) {
@@ -210,7 +209,6 @@ TEST_F(DeveloperForms, ThePropertiesOfAnObjectWithAFreedControlShowTheErrorAndTh
     seen = true;
     auto& form = dynamic_cast<TfPropView&>(dialog);
     QTreeWidget& tree = form.Tree();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.topLevelItemCount() == 1 && tree.topLevelItem(0)->childCount() == 3; }));
     QTreeWidgetItem* top = tree.topLevelItem(0);
     EXPECT_EQ(top->text(0), "Корневой объект {Object} \"Проверяемый\"");
     QTreeWidgetItem* grid = top->child(0);
@@ -235,7 +233,7 @@ TEST_F(DeveloperForms, ThePropertiesOfAnObjectWithAFreedControlShowTheErrorAndTh
         << "without plain properties the number goes";
     dialog.grab().save(Png("developer_property_view.png"));
     QTest::keyClick(&dialog, Qt::Key_Escape);
-  });
+  }, nullptr, PropertiesLoaded);
   Run("Платформа.Интерфейсы.ПоказатьСвойстваОбъекта", "Объект", ComPtr<IUnknown>(static_cast<IObject*>(object.Get())));
   EXPECT_TRUE(seen);
 }
