@@ -7,6 +7,7 @@
 #include <openssl/x509.h>
 
 #include <ctime>
+#include <functional>
 #include <memory>
 
 #include "platform/belmaro/uBaseExceptions.h"
@@ -126,7 +127,7 @@ struct TVerdict {
   std::string signer, time, reason;
 };
 
-TVerdict Check(const std::string& document, const std::string& signature, const std::string& trustedFile) {
+TVerdict Check(const std::string& document, const std::string& signature, const std::function<X509_STORE*()>& trusted) {
   ERR_clear_error();
   TVerdict verdict;
   TCms cms = ParseSignature(signature);
@@ -138,9 +139,9 @@ TVerdict Check(const std::string& document, const std::string& signature, const 
   TCertificates certificates(CMS_get1_certs(cms.get()));
   if (certificates && sk_X509_num(certificates.get()) > 0) verdict.signer = NameOf(sk_X509_value(certificates.get(), 0));
   verdict.time = SigningTimeOf(cms.get());
-  TStore store = ReadTrustedStore(trustedFile);
+  X509_STORE* store = trusted();
   TBio content = MemoryOf(document);
-  verdict.valid = CMS_verify(cms.get(), nullptr, store.get(), content.get(), nullptr, CMS_BINARY) == 1;
+  verdict.valid = CMS_verify(cms.get(), nullptr, store, content.get(), nullptr, CMS_BINARY) == 1;
   if (verdict.valid) verdict.signer = SignerOf(cms.get());
   else verdict.reason = OpenSslReason();
   return verdict;
@@ -167,10 +168,18 @@ HRESULT TDSign::SetCryptoParams(const std::string& params) {
       const size_t eq = item.find('=');
       const std::string name = Trim(std::string_view(item).substr(0, eq));
       const std::string value = eq == std::string::npos ? std::string() : Trim(std::string_view(item).substr(eq + 1));
-      if (SameText(name, "Сертификат")) certificateFile_ = value;
-      else if (SameText(name, "Ключ")) keyFile_ = value;
-      else if (SameText(name, "Доверенные")) trustedFile_ = value;
-      else throw EBaseException(kSender, "Неизвестный параметр криптографии \"" + name + "\"", "SetCryptoParams", E_INVALIDARG);
+      if (SameText(name, "Сертификат")) {
+        certificateFile_ = value;
+        certificate_.reset();
+      } else if (SameText(name, "Ключ")) {
+        keyFile_ = value;
+        key_.reset();
+      } else if (SameText(name, "Доверенные")) {
+        trustedFile_ = value;
+        trusted_.reset();
+      } else {
+        throw EBaseException(kSender, "Неизвестный параметр криптографии \"" + name + "\"", "SetCryptoParams", E_INVALIDARG);
+      }
     }
   });
 }
@@ -182,11 +191,11 @@ HRESULT TDSign::Sign(IStream* document, IStream* signature, bool& done) {
     if (certificateFile_.empty() || keyFile_.empty()) return;
     const std::string bytes = ReadWholeStream(*document, kMaxSignedBytes, "Подписываемый документ");
     ERR_clear_error();
-    TX509 certificate = ReadCertificate(certificateFile_);
-    TKey key = ReadKey(keyFile_);
-    if (X509_check_private_key(certificate.get(), key.get()) != 1) return;
+    X509* certificate = Certificate();
+    EVP_PKEY* key = Key();
+    if (X509_check_private_key(certificate, key) != 1) return;
     TBio content = MemoryOf(bytes);
-    TCms cms(CMS_sign(certificate.get(), key.get(), nullptr, content.get(), CMS_DETACHED | CMS_BINARY));
+    TCms cms(CMS_sign(certificate, key, nullptr, content.get(), CMS_DETACHED | CMS_BINARY));
     if (!cms) Raise("Не удалось подписать документ: " + OpenSslReason(), "Sign");
     TBio out(BIO_new(BIO_s_mem()));
     if (i2d_CMS_bio(out.get(), cms.get()) != 1) Raise("Не удалось записать подпись: " + OpenSslReason(), "Sign");
@@ -201,7 +210,8 @@ HRESULT TDSign::Verify(IStream* document, IStream* signature, std::string& messa
   return ComBoundary([&] {
     if (!document || !signature) Raise("Не переданы потоки документа и подписи", "Verify");
     const TVerdict verdict = Check(ReadWholeStream(*document, kMaxSignedBytes, "Подписанный документ"),
-                                   ReadWholeStream(*signature, kMaxSignatureBytes, "Подпись"), trustedFile_);
+                                   ReadWholeStream(*signature, kMaxSignatureBytes, "Подпись"),
+                                   [this] { return TrustedStore(); });
     valid = verdict.valid;
     message = Describe(verdict);
   });
@@ -212,6 +222,21 @@ HRESULT TDSign::SignatureInfo(IStream* document, IStream* signature, std::string
 }
 
 HRESULT TDSign::Finalise() { return S_OK; }
+
+X509* TDSign::Certificate() {
+  if (!certificate_) certificate_.reset(ReadCertificate(certificateFile_).release(), X509_free);
+  return certificate_.get();
+}
+
+EVP_PKEY* TDSign::Key() {
+  if (!key_) key_.reset(ReadKey(keyFile_).release(), EVP_PKEY_free);
+  return key_.get();
+}
+
+X509_STORE* TDSign::TrustedStore() {
+  if (!trusted_) trusted_.reset(ReadTrustedStore(trustedFile_).release(), X509_STORE_free);
+  return trusted_.get();
+}
 
 ComPtr<IUnknown> MakeDSignServer() { return ComPtr<IUnknown>(static_cast<IDSign*>(MakeCom<TDSign>().Get())); }
 

@@ -12,7 +12,10 @@
 // Errors: failure codes with Russian messages; a refused verification is no error (valid
 // false, the message says why). Threads: the caller's.
 
+#include <openssl/types.h>
+
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "platform/belmaro/uBaseObject.h"
@@ -33,7 +36,16 @@ class TDSign : public ComImplements<TBaseObject, IDSign> {
   HRESULT Finalise() override;
 
  private:
+  // The files are read on first use after SetCryptoParams names them and kept: a run signs and
+  // checks many documents with the same certificate, key and trusted store.
+  X509* Certificate();
+  EVP_PKEY* Key();
+  X509_STORE* TrustedStore();
+
   std::string certificateFile_, keyFile_, trustedFile_;
+  std::shared_ptr<X509> certificate_;
+  std::shared_ptr<EVP_PKEY> key_;
+  std::shared_ptr<X509_STORE> trusted_;
 };
 
 // A new TDSign as the class factory hands it out.
