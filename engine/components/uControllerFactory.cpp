@@ -19,8 +19,7 @@ namespace {
 // Pipelines whose steps are pipelines are built depth first; metadata may not nest them deeper.
 constexpr size_t kMaxNestedPipelines = 64;
 
-ComPtr<IControllerDef> FindDefinition(const std::string& name) {
-  auto definitions = SystemDefinitionList(kControllerDefsLayer);
+ComPtr<IControllerDef> FindDefinition(ILayerEntityList* definitions, const std::string& name) {
   ComPtr<IUnknown> found;
   if (!definitions || !definitions->FindByKeyFields("Наименование", Variant(name), IControllerDef::IID, found))
     return {};
@@ -50,6 +49,7 @@ ComPtr<IObjectFactory> TMetadataBackedFactory::GetChild(const std::string& name)
 }
 
 ComPtr<IObjectFactory> TMetadataBackedFactory::Resolve(const std::string& name) {
+  ForgetBuildsOfOldDefinitions();
   if (auto child = FindChild(name)) return child;
   return Build(name);
 }
@@ -66,7 +66,8 @@ std::vector<std::string> TMetadataBackedFactory::RegisteredAndDeclaredNames(cons
 }
 
 ComPtr<IObjectFactory> TControllerFactory::Build(const std::string& name) {
-  auto definition = FindDefinition(name);
+  ComPtr<ILayerEntityList> definitions = SystemDefinitionList(kControllerDefsLayer);
+  auto definition = FindDefinition(definitions.Get(), name);
   if (!definition) return {};
   if (auto pipeline = definition.As<IPipelineDef>()) {
     ComPtr<IObjectFactory> child;
@@ -80,6 +81,7 @@ ComPtr<IObjectFactory> TControllerFactory::Build(const std::string& name) {
     }
     RegisterClass(name, child);
     pipelineNames_.push_back(name);
+    builtFrom_ = definitions;
     return child;
   }
   if (definition.As<IABLControllerDef>())
@@ -100,6 +102,11 @@ ComPtr<IController> TControllerFactory::CreateController(const std::string& name
 void TControllerFactory::Refresh() {
   for (const auto& name : pipelineNames_) UnregisterClass(name);
   pipelineNames_.clear();
+  builtFrom_.Reset();
+}
+
+void TControllerFactory::ForgetBuildsOfOldDefinitions() {
+  if (!pipelineNames_.empty() && SystemDefinitionList(kControllerDefsLayer).Get() != builtFrom_.Get()) Refresh();
 }
 
 std::string TControllerFactory::MetadataLayerName() { return kControllerDefsLayer; }

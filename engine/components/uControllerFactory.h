@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/components/uFactoryMetadataSourceItf.h"
+#include "engine/manager/uEntityListItf.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/orvanta/uControllerItf.h"
 #include "platform/orvanta/uValueParserController.h"
@@ -40,6 +41,9 @@ class TMetadataBackedFactory : public ComImplements<TDynamicObjectFactory> {
 
  protected:
   virtual ComPtr<IObjectFactory> Build(const std::string& name) = 0;
+  // Called before every lookup: a factory drops what it built from definition rows that a refresh
+  // of the system entity manager has since replaced (their adapters are released with them).
+  virtual void ForgetBuildsOfOldDefinitions() {}
   // The registered names, then the `nameColumn` of every row of `layer`, each once.
   std::vector<std::string> RegisteredAndDeclaredNames(const char* layer, const char* nameColumn);
 
@@ -63,9 +67,13 @@ class TControllerFactory
 
  protected:
   ComPtr<IObjectFactory> Build(const std::string& name) override;
+  // The pipelines go once the definition list they were built from is no longer the manager's.
+  void ForgetBuildsOfOldDefinitions() override;
 
  private:
   std::vector<std::string> pipelineNames_;
+  // The definition list the pipelines were built from, held so that its address is not reused.
+  ComPtr<ILayerEntityList> builtFrom_;
   std::vector<std::string> building_;
 };
 

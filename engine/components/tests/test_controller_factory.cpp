@@ -122,6 +122,21 @@ TEST_F(ControllerFactoryTest, APipelineFromMetadataRunsItsStepsAndIsCachedUntilR
       << "registered singletons survive a refresh";
 }
 
+TEST_F(ControllerFactoryTest, APipelineBuiltBeforeTheDefinitionsWereReadAgainIsBuiltAnew) {
+  const std::function<void()> refreshes[] = {
+      [&] { manager_->RefreshCache(); },
+      [&] { manager_->GetSystemEntityManager().As<IRefreshable>()->Refresh(); }};
+  for (const auto& refresh : refreshes) {
+    auto before = CreateController("Тест.Конвейер");
+    refresh();
+    auto after = CreateController("Тест.Конвейер");
+    EXPECT_NE(after.Get(), before.Get()) << "its step rows went with the old definitions";
+    auto params = MakeCom<TParamValues>();
+    after->Execute(params.Get());
+    EXPECT_EQ(params->Get_AsInteger("Ответ"), 42);
+  }
+}
+
 TEST_F(ControllerFactoryTest, UnknownPlainAndCyclicNamesAreRefused) {
   EXPECT_THROW(CreateController("Тест.Цикл"), EPipelineCycleDefined);
   EXPECT_THROW(CreateController("Тест.СамСебя"), EPipelineCycleDefined) << "a pipeline that is its own step";
