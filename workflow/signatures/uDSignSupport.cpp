@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "controllers/uControllerParams.h"
@@ -29,6 +31,7 @@
 #include "workflow/signatures/uSignatureRecovery.h"
 #include "workflow/signatures/uSignatureStreams.h"
 #include "workflow/signatures/uSignedXml.h"
+#include "workflow/states/uLayerStatefulDocument.h"
 
 namespace mv {
 
@@ -36,6 +39,7 @@ namespace {
 
 constexpr const char* kSender = "TDoSignDocument";
 constexpr const char* kJumpSettingsAlias = "Платформа.ЭЦП.НастройкиНаПереходы";
+constexpr const char* kCheckListAlias = "Платформа.ЭЦП.ПроверкаДокументов";
 constexpr const char* kJumpSettingsKey = "АлиасСлоя;ИмяПерехода;ИДНачальногоСостояния;ИДКонечногоСостояния";
 constexpr const char* kNoStoredSignature = "В крипто базе нет данных по документу";
 constexpr const char* kNotExamined = "Не рассматривалась";
@@ -156,10 +160,17 @@ std::string ExportDocument(TSigningRun& run, const Variant& id) {
   return *run.exported;
 }
 
+// One examined slot as the grid's check list shows it: 1 correct, 3 incorrect.
+struct TSlotResult {
+  std::string message;
+  int32_t result;
+};
+
 struct TSlotsOutcome {
   int32_t status;
   bool allCorrect = true;
   std::string text;
+  std::vector<TSlotResult> slots;
 };
 
 // The last `count` stored signatures of the document (the new one last when signing), examined
@@ -177,6 +188,7 @@ TSlotsOutcome RunSignatureSlots(TSigningRun& run, TStaticSet& signatures, IEntit
     // Nothing examined is no proof of a signature.
     outcome.status = kCryptoStatusIncorrect;
     outcome.text = kNoStoredSignature;
+    outcome.slots.push_back({kNoStoredSignature, 3});
     return outcome;
   }
   for (int32_t slot = 1; slot <= count; ++slot) {
@@ -210,6 +222,8 @@ TSlotsOutcome RunSignatureSlots(TSigningRun& run, TStaticSet& signatures, IEntit
         outcome.status = kCryptoStatusIncorrect;
       }
     }
+    const bool slotCorrect = examine && outcome.allCorrect;
+    outcome.slots.push_back({message, slotCorrect ? 1 : 3});
     if (count < 2) outcome.text = message;
     else outcome.text += std::to_string(slot) + ". " + message + "\r\n";
     ReplaceStreamBytes(*signature, {});
@@ -259,43 +273,174 @@ void TConnectDSignToWorkflow::Execute(IParamValues* params) {
 
 void TDoSignDocument::EnsureConnected() { connection_.Ensure(); }
 
-void TDoSignDocument::Execute(IParamValues* params) {
-  if (!params->HasValue("Переход"))
-    throw EBaseException(ClassName(), "TDoSignDocument: подпись документов из грида не поддерживается", "Perform");
-  CheckRequiredParams(ClassName(), params, {"Документы"});
-  ComPtr<IJump> jump = QueryAs<IJump>(params->Get_AsItf("Переход"));
-  ComPtr<IList> contexts = QueryAs<IList>(params->Get_AsItf("Документы"));
-  if (!jump || !contexts) throw EBaseException(ClassName(), "TDoSignDocument: нет перехода или документов", "Perform");
-  if (contexts->IsEmpty()) return;
-  if (running_) throw EBaseException(ClassName(), "TDoSignDocument: подпись документов уже выполняется", "Perform");
-  running_ = true;
-  struct TRunning {
-    bool& flag;
-    ~TRunning() { flag = false; }
-  } running{running_};
+namespace {
 
-  auto firstContext = QueryAs<IDocContext>(contexts->Get(0));
+// What one run goes over: the documents of a jump's contexts, or the records selected in a grid.
+struct TSigningRequest {
+  ComPtr<ILayer> layer;
+  ComPtr<IJump> jump;
+  ComPtr<IList> contexts;
+  std::vector<std::string> ids;
+  bool sign = false, check = false;
+  bool FromGrid() const { return !jump; }
+};
+
+TSigningRequest JumpRequest(const std::string& sender, IParamValues* params) {
+  CheckRequiredParams(sender, params, {"Документы"});
+  TSigningRequest request;
+  request.jump = QueryAs<IJump>(params->Get_AsItf("Переход"));
+  request.contexts = QueryAs<IList>(params->Get_AsItf("Документы"));
+  if (!request.jump || !request.contexts) throw EBaseException(sender, "TDoSignDocument: нет перехода или документов", "Perform");
+  if (request.contexts->IsEmpty()) return request;
+  auto firstContext = QueryAs<IDocContext>(request.contexts->Get(0));
   auto owner = firstContext ? QueryAs<ILayerEntity>(firstContext->Get_Document()) : ComPtr<ILayerEntity>();
+  request.layer = owner ? owner->GetOwnerLayer() : ComPtr<ILayer>();
+  if (!request.layer) throw EBaseException(sender, "TDoSignDocument: документ перехода не является записью слоя", "Perform");
+  return request;
+}
+
+bool BoolParam(IParamValues* params, const char* name) {
+  return params->HasValue(name) && params->Get_Value(name).AsBoolOr(false);
+}
+
+TSigningRequest GridRequest(const std::string& sender, IParamValues* params) {
+  CheckRequiredParams(sender, params, {"Грид", "Слой"});
+  TSigningRequest request;
+  request.layer = RequiredLayerParam(sender, params);
+  request.sign = BoolParam(params, "Подписать");
+  request.check = BoolParam(params, "Проверить") || request.sign;
+  auto selection = MakeCom<TParamValues>();
+  selection->Set_Value("Грид", params->Get_Value("Грид"));
+  selection->Set_Value("Слой", Variant(ComPtr<IUnknown>(request.layer)));
+  selection->Set_AsString("Поля", "ID");
+  selection->Set_AsString("РазделительСтрок", ",");
+  CreateController("Платформа.Слои.Грид.ПолучитьЗначенияПолейПоВыделеннымДокументам")->Execute(selection.Get());
+  const std::string selected = selection->HasValue("результат") ? selection->Get_AsString("результат") : std::string();
+  if (!selected.empty())
+    for (const std::string& item : SplitText(selected, ',')) request.ids.push_back(Trim(item));
+  if (request.ids.empty() || std::any_of(request.ids.begin(), request.ids.end(), [](const std::string& id) { return id.empty(); }))
+    throw EBaseException(sender, "TDoSignDocument: Пустой ID документа", "Perform");
+  return request;
+}
+
+int32_t SystemInteger(const char* name) {
+  try {
+    const std::string text = Trim(SystemProperties().Get(name));
+    return text.empty() ? 0 : std::stoi(text);
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+// How many of a document's stored signatures a check from the grid examines.
+int32_t GridSlotCount(const TSigningRequest& request, TStaticSet& signatures) {
+  if (request.sign) return 1;
+  if (SystemInteger("Платформа.МультиЭЦП") + SystemInteger("Платформа.МультиЭЦП_Проверка") < 1) return 1;
+  return signatures.RecordCount();
+}
+
+// The check list of a run from the grid: one row per examined slot, never saved.
+void AddCheckRows(ILayer& list, IEntity& document, const std::vector<TSlotResult>& slots) {
+  TStaticSet& rows = *list.GetData();
+  for (const TSlotResult& slot : slots) {
+    rows.Append();
+    rows.FieldByName("Информация").SetAsString(slot.message);
+    rows.FieldByName("НомерДокумента").SetValue(document.Get_AttributeValue("ID"));
+    if (document.HasAttribute("NaturalKey")) rows.FieldByName("НатуральныйКлюч").SetValue(document.Get_AttributeValue("NaturalKey"));
+    rows.FieldByName("ControlResult").SetAsInteger(slot.result);
+    if (slot.result > 1) rows.FieldByName("ControlMessage").SetAsString(slot.message);
+    rows.Post();
+    rows.SetUpdateStatus(UpdateStatus::Unmodified);
+  }
+}
+
+void ShowCheckList(ILayer& list) {
+  auto show = MakeCom<TParamValues>();
+  show->Set_Value("Слой", Variant(ComPtr<IUnknown>(ComPtr<ILayer>(&list))));
+  show->Set_AsString("Заголовок", "Проверка электронной подписи");
+  show->Set_Value("Контрольная", Variant(true));
+  CreateController("Платформа.ПоказатьСправочникМодально")->Execute(show.Get());
+}
+
+// One document of a run: signs and checks its slots, or resets its signatures, as `found` says,
+// and writes its status; a run from the grid lists the examined slots in `checkList`.
+void SignOneDocument(TSigningRun& run, const ComPtr<IQueryManager>& queries, IEntity& document, TJumpSettings found,
+                     const TSigningRequest& request, IDocContext* context, ILayer* checkList) {
+  const Variant id = document.Get_AttributeValue("ID");
+  const Variant storedStatus = document.Get_AttributeValue("CryptoStatus");
+  int32_t status = storedStatus.IsNullOrEmpty() ? 0 : storedStatus.AsInt32();
+
+  std::unique_ptr<TStaticSet> owned = CreateSignDocRecordsSet(queries);
+  TStaticSet& signatures = *owned;
+  signatures.SetParam("FUID", id.AsString());
+  signatures.Open();
+  AddSignatureSet(run.crypto, std::move(owned));
+  if (request.FromGrid()) found.count = GridSlotCount(request, signatures);
+
+  std::string text;
+  if (found.found && (found.sign || found.check)) {
+    const TSlotsOutcome outcome =
+        RunSignatureSlots(run, signatures, document, ExportDocument(run, id), found.count, found.sign, status);
+    status = outcome.status;
+    text = outcome.text;
+    if (checkList) AddCheckRows(*checkList, document, outcome.slots);
+    if (!outcome.allCorrect && context) context->AddError("Некорректная ЭЦП: \r\n" + text, false, 1);
+  } else if (!found.keep) {
+    ResetSignatures(run, signatures, id, storedStatus);
+  }
+  if (request.FromGrid()) text.clear();  // the check text belongs to a jump's history
+  if ((found.sign || found.check) && (found.sign || !SameStatus(storedStatus, status) || !text.empty()))
+    WriteStatus(run, id, status, text.empty() ? nullptr : &text);
+}
+
+// The documents of the request in order, each with its settings: a jump's contexts with the
+// jump's settings row, or the grid's selected records (an ID no longer in the layer skipped).
+void ForEachDocument(TSigningRun& run, const TSigningRequest& request, ILayer* settings,
+                     const std::function<void(IEntity&, const TJumpSettings&, IDocContext*)>& sign) {
+  if (!request.FromGrid()) {
+    const std::string alias = run.layer->GetDescription()->Get_Alias();
+    for (int32_t i = 0; i < request.contexts->Size(); ++i) {
+      ComPtr<IDocContext> context = QueryAs<IDocContext>(request.contexts->Get(i));
+      ComPtr<IEntity> document = context ? QueryAs<IEntity>(context->Get_Document()) : ComPtr<IEntity>();
+      if (document) sign(*document, FindJumpSettings(*settings, alias, *request.jump), context.Get());
+    }
+    return;
+  }
+  const TJumpSettings chosen{true, request.sign, request.check, false, 1};
+  for (const std::string& id : request.ids) {
+    run.data->SetFiltered(false);
+    if (!run.data->Locate("ID", Variant(id))) continue;
+    ComPtr<IEntity> document = QueryAs<IEntity>(GetLayerStatefulDocument(run.layer.Get(), nullptr));
+    if (document) sign(*document, chosen, nullptr);
+  }
+}
+
+void RunSigning(TSignatureConnection& connection, const TSigningRequest& request, const std::string& sender) {
   TSigningRun run;
-  run.layer = owner ? owner->GetOwnerLayer() : ComPtr<ILayer>();
-  if (!run.layer) throw EBaseException(ClassName(), "TDoSignDocument: документ перехода не является записью слоя", "Perform");
+  run.layer = request.layer;
   run.data = run.layer->GetData();
   // A layer without them stops the run with the dataset's own "field not found".
   run.data->FieldByName("CRYPTOSTATUS");
-  run.data->FieldByName(kCheckInfoField);
-  const std::string alias = run.layer->GetDescription()->Get_Alias();
+  if (!request.FromGrid()) run.data->FieldByName(kCheckInfoField);
   auto manager = QueryAs<ILayersManager>(run.layer->GetManager());
-  if (!manager) throw EBaseException(ClassName(), "TDoSignDocument: у слоя нет менеджера слоёв", "Perform");
+  if (!manager) throw EBaseException(sender, "TDoSignDocument: у слоя нет менеджера слоёв", "Perform");
 
-  ComPtr<ILayer> settings = manager->CreateLayer(Variant(kJumpSettingsAlias));
-  settings->Open(CoVariables::Create().Get(), true);
-  if (SigningSkippedHere()) {
-    for (int32_t i = 0; i < contexts->Size(); ++i) {
-      const TJumpSettings found = FindJumpSettings(*settings, alias, *jump);
-      if (auto context = QueryAs<IDocContext>(contexts->Get(i)); context && (found.sign || found.check))
-        context->AddError("ЭЦП на этом рабочем месте недоступна: переход требует подписи документа", false, 1);
+  ComPtr<ILayer> settings;
+  ComPtr<ILayer> checkList;
+  if (request.FromGrid()) {
+    if (SigningSkippedHere()) throw EBaseException(sender, "ЭЦП на этом рабочем месте недоступна", "Perform");
+    checkList = manager->CreateLayer(Variant(kCheckListAlias));
+    checkList->Open(CoVariables::Create().Get(), true);
+  } else {
+    settings = manager->CreateLayer(Variant(kJumpSettingsAlias));
+    settings->Open(CoVariables::Create().Get(), true);
+    if (SigningSkippedHere()) {
+      ForEachDocument(run, request, settings.Get(), [](IEntity&, const TJumpSettings& found, IDocContext* context) {
+        if (context && (found.sign || found.check))
+          context->AddError("ЭЦП на этом рабочем месте недоступна: переход требует подписи документа", false, 1);
+      });
+      return;
     }
-    return;
   }
 
   ComPtr<ILayerDescription> description = run.layer->GetDescription();
@@ -317,43 +462,18 @@ void TDoSignDocument::Execute(IParamValues* params) {
   };
   try {
     run.sync = ExportManager(run.exported);
-    if (!connection_.Connected()) connection_.Ensure();
-    ComPtr<IQueryManager> queries = connection_.Queries();
+    if (!connection.Connected()) connection.Ensure();
+    ComPtr<IQueryManager> queries = connection.Queries();
     run.store = CreateSignatureServer<ISignUtils>(kSignUtilsClassID, "SignUtils");
     CheckHResult(run.store->Attach(queries.Get(), 0));
     run.crypto = GetCryptoLayer(*run.layer);
     if (!run.crypto.variables->Has("SignUtils") || run.crypto.variables->Get("SignUtils").IsNullOrEmpty())
       run.crypto.variables->Set("SignUtils", Variant(ComPtr<IUnknown>(run.store)));
     run.excluded = SignatureExclusions();
-
-    for (int32_t i = 0; i < contexts->Size(); ++i) {
-      ComPtr<IDocContext> context = QueryAs<IDocContext>(contexts->Get(i));
-      ComPtr<IEntity> document = context ? QueryAs<IEntity>(context->Get_Document()) : ComPtr<IEntity>();
-      if (!document) continue;
-      const TJumpSettings found = FindJumpSettings(*settings, alias, *jump);
-      const Variant id = document->Get_AttributeValue("ID");
-      const Variant storedStatus = document->Get_AttributeValue("CryptoStatus");
-      int32_t status = storedStatus.IsNullOrEmpty() ? 0 : storedStatus.AsInt32();
-
-      std::unique_ptr<TStaticSet> owned = CreateSignDocRecordsSet(queries);
-      TStaticSet& signatures = *owned;
-      signatures.SetParam("FUID", id.AsString());
-      signatures.Open();
-      AddSignatureSet(run.crypto, std::move(owned));
-
-      std::string text;
-      if (found.found && (found.sign || found.check)) {
-        const TSlotsOutcome outcome = RunSignatureSlots(run, signatures, *document, ExportDocument(run, id), found.count,
-                                                        found.sign, status);
-        status = outcome.status;
-        text = outcome.text;
-        if (!outcome.allCorrect) context->AddError("Некорректная ЭЦП: \r\n" + text, false, 1);
-      } else if (!found.keep) {
-        ResetSignatures(run, signatures, id, storedStatus);
-      }
-      if ((found.sign || found.check) && (found.sign || !SameStatus(storedStatus, status) || !text.empty()))
-        WriteStatus(run, id, status, text.empty() ? nullptr : &text);
-    }
+    ForEachDocument(run, request, settings.Get(), [&](IEntity& document, const TJumpSettings& found, IDocContext* context) {
+      SignOneDocument(run, queries, document, found, request, context, checkList.Get());
+    });
+    if (checkList) ShowCheckList(*checkList);
   } catch (...) {
     restore();
     throw;
@@ -361,6 +481,20 @@ void TDoSignDocument::Execute(IParamValues* params) {
   restore();
 }
 
+}  // namespace
+
+void TDoSignDocument::Execute(IParamValues* params) {
+  TSigningRequest request =
+      params->HasValue("Переход") ? JumpRequest(ClassName(), params) : GridRequest(ClassName(), params);
+  if (!request.layer) return;  // a jump without documents
+  if (running_) throw EBaseException(ClassName(), "TDoSignDocument: подпись документов уже выполняется", "Perform");
+  running_ = true;
+  struct TRunning {
+    bool& flag;
+    ~TRunning() { flag = false; }
+  } running{running_};
+  RunSigning(connection_, request, ClassName());
+}
 void TSaveXMLforSign::Execute(IParamValues* params) {
   CheckRequiredParams(ClassName(), params, {"ХМЛДокумент"});
   ComPtr<IExchangeDocument> document = params->Get_Value("ХМЛДокумент").AsInterface<IExchangeDocument>();

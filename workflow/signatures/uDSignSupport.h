@@ -9,11 +9,16 @@
 //       document contexts); per the jump's row of "Платформа.ЭЦП.НастройкиНаПереходы" it signs
 //       each document's exported text and checks its last signatures, only checks, or resets
 //       them (Flag 3, "CryptoStatus" 0). A document whose signatures do not hold gets the
-//       blocking error "Некорректная ЭЦП: \r\n" + the slots' texts and stays out of the jump
+//       blocking error "Некорректная ЭЦП: \r\n" + the slots' texts and stays out of the jump.
+//       Without "Переход": "Грид", "Слой", "Подписать", "Проверить" (false by default); signs
+//       (one new slot) or checks (one slot, or every stored signature when the system properties
+//       "Платформа.МультиЭЦП" + "Платформа.МультиЭЦП_Проверка" reach 1) the records selected in
+//       the grid (a selected ID no longer in the layer skipped, an empty or blank one refused with
+//       "TDoSignDocument: Пустой ID документа"), lists every examined slot in the check list
+//       "Платформа.ЭЦП.ПроверкаДокументов" (rows never saved) and shows it modally
 //   "Платформа.ЭЦП.ОпределитьИндексКартинки"  TLayerEDSGetImageIndex: "Слой" → "Индекс", "Хинт"
 //   "Платформа.ЭЦП.СохранитьКрипто"  TLayerSaveCrypto (uSignatureStore.h)
 //   "Платформа.ЭЦП.ВосстановитьПодписиДокументов"  TSignDocumentInfoRecovery (uSignatureRecovery.h)
-// Signing from a grid (without "Переход") is not built: such a call is refused.
 //
 // "CryptoStatus": 10 when every examined signature holds, 12 when one does not or a slot has no
 // stored signature (also when a check examines no signature at all), 0 after a reset.

@@ -4,6 +4,7 @@
 --   1500   "Платформа.ЭЦП.НастройкиНаПереходы": Подать signs (and so checks) one slot; Принять
 --          checks three
 --   1510   "Платформа.ОднаЗапись", the crypto layer's one record (never written)
+--   1520   "Платформа.ЭЦП.ПроверкаДокументов", the check list of a run from the grid (never written)
 -- A row of DS_FAIL makes every save of a document of "Заявки" fail.
 
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) values (11810, 1180, 'CryptoStatus', 'CRYPTOSTATUS', 1, 2, 5);
@@ -32,6 +33,16 @@ insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 create table DS_ONE (ID integer not null primary key);
 insert into Layers (ID, Name, TableName, Alias) values (1510, 'ОднаЗапись', 'DS_ONE', 'Платформа.ОднаЗапись');
 insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) values (15100, 1510, 'ID', 'ID', 1, 0, 0);
+
+create table DS_CHECKS (ID integer not null primary key, INFO varchar(2048), DOC_ID integer, NK varchar(200),
+  CONTROL_RESULT integer, CONTROL_MESSAGE varchar(2048));
+insert into Layers (ID, Name, TableName, Alias) values (1520, 'ПроверкаДокументов', 'DS_CHECKS', 'Платформа.ЭЦП.ПроверкаДокументов');
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) values (15200, 1520, 'ID', 'ID', 1, 0, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) values (15201, 1520, 'Информация', 'INFO', 3, 2, 1, 2048);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) values (15202, 1520, 'НомерДокумента', 'DOC_ID', 1, 2, 2);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) values (15203, 1520, 'НатуральныйКлюч', 'NK', 3, 2, 3, 200);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) values (15204, 1520, 'ControlResult', 'CONTROL_RESULT', 1, 2, 4);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) values (15205, 1520, 'ControlMessage', 'CONTROL_MESSAGE', 3, 2, 5, 2048);
 
 create table DS_FAIL (ID integer);
 create exception E_DS_REFUSED 'Сохранение документа отклонено';

@@ -21,6 +21,9 @@
 #include "platform/belmaro/uLog.h"
 #include "workflow/states/tests/uStateControllersFixture.h"
 #include "workflow/states/uLayerStatefulDocument.h"
+#include "engine/fields/uHandbookFormItf.h"
+#include "platform/belmaro/uObjectFactory.h"
+#include "platform/orvanta/tests/uTestControllers.h"
 
 using namespace mv;
 using namespace mv::testing;
@@ -120,6 +123,90 @@ TEST_F(Signatures, AJumpThatSignsStoresTheSignatureOnceTheDocumentIsSavedAndFind
   CreateController("Платформа.ЭЦП.ОпределитьИндексКартинки")->Execute(image.Get());
   EXPECT_EQ(image->Get_AsInteger("Индекс"), 0);
   EXPECT_EQ(image->Get_AsString("Хинт"), "Подпись использовалась и она корректна");
+}
+
+// The check list the grid's run shows: caption, then one "document|result|message" per row.
+class TCheckListForm : public ComImplements<TBaseObject, IHandbookForm> {
+ public:
+  std::vector<std::string> shown;
+  void SetOwner(ILayer*, const std::string&) override {}
+  void SetMultiCheckVisible(bool) override {}
+  void SetMultiCheck(bool) override {}
+  bool GetMultiCheck() override { return false; }
+  void SetRefresh(Refresh) override {}
+  void SetState(IVariables*) override {}
+  ComPtr<IVariables> GetState() override { return nullptr; }
+  int32_t ShowHandbook(ILayer* layer, IParamValues* options) override {
+    shown.push_back(options->Get_AsString("Заголовок"));
+    TStaticSet& rows = *layer->GetData();
+    for (rows.First(); !rows.Eof(); rows.Next())
+      shown.push_back(rows.FieldByName("НомерДокумента").AsString() + "|" + rows.FieldByName("ControlResult").AsString() +
+                      "|" + rows.FieldByName("ControlMessage").AsString());
+    EXPECT_FALSE(layer->GetUpdatesPending()) << "the check list is never saved";
+    return 1;
+  }
+};
+
+class GridSignatures : public Signatures {
+ protected:
+  void SetUp() override {
+    Signatures::SetUp();
+    ObjectFactory()->RegisterObject(kHandbookFormName, form_.As<IUnknown>());
+    // The grid's selection, as the grid's own controller answers it.
+    ControllersFactory()->Registrator()->RegisterInstance(
+        "Платформа.Слои.Грид.ПолучитьЗначенияПолейПоВыделеннымДокументам", MakeController([this](IParamValues* p) {
+          EXPECT_EQ(p->Get_AsString("Поля"), "ID");
+          p->Set_AsString("результат", selection_);
+        }));
+  }
+  void FromGrid(const std::string& selection, bool sign, bool check) {
+    selection_ = selection;
+    form_->shown.clear();
+    Run("Платформа.ЭЦП.ПодписатьДокумент", {{"Грид", Variant(1)},
+                                            {"Слой", Variant(ComPtr<IUnknown>(layer_))},
+                                            {"Подписать", Variant(sign)},
+                                            {"Проверить", Variant(check)}});
+  }
+
+  ComPtr<TCheckListForm> form_ = MakeCom<TCheckListForm>();
+  std::string selection_;
+};
+
+TEST_F(GridSignatures, SelectedRecordsAreSignedThenCheckedAndEachSlotIsListed) {
+  FromGrid("101, 999,x,102", true, false);
+  EXPECT_THAT(form_->shown, ::testing::ElementsAre("Проверка электронной подписи", "101|1|", "102|1|"))
+      << "an ID no longer in the layer is skipped";
+  layer_->CommitUpdates(false);
+  EXPECT_EQ(Stored("select count(*) from SignDocRecords").AsInt32(), 2);
+  EXPECT_EQ(Main("select list(CryptoStatus) from LayerData where ID in (101, 102)").AsString(), "10,10");
+
+  SignAndSave(101);  // a second signature of 101
+  MakeCom<TQueryManager>(signatures_.Settings())
+      ->Execute("update SignDocRecords set SignData = DocumentData where UniqueNumber = '0000000001'", {});
+  FromGrid("101", false, true);
+  EXPECT_THAT(form_->shown, ::testing::ElementsAre("Проверка электронной подписи", "101|1|"))
+      << "checking examines the last signature only";
+  SystemProperties().Set("Платформа.МультиЭЦП", "1");
+  FromGrid("101", false, true);
+  SystemProperties().Set("Платформа.МультиЭЦП", "0");
+  EXPECT_THAT(form_->shown, ::testing::ElementsAre("Проверка электронной подписи", StartsWith("101|3|Подпись неверна ("),
+                                                   "101|3|Не рассматривалась"))
+      << "with several signatures every stored one is examined, the first corrupted";
+  layer_->CommitUpdates(false);
+  EXPECT_EQ(Main("select CryptoStatus from LayerData where ID = 101").AsInt32(), kCryptoStatusIncorrect);
+  EXPECT_EQ(layer_->GetDescription()->Get_ReadOnly(), 0);
+}
+
+TEST_F(GridSignatures, AnEmptyOrBlankSelectionIsRefused) {
+  for (const char* selection : {"", "101,", " , 102"}) {
+    try {
+      FromGrid(selection, true, false);
+      ADD_FAILURE() << "\"" << selection << "\" was accepted";
+    } catch (const EBaseException& e) {
+      EXPECT_STREQ(e.what(), "TDoSignDocument: Пустой ID документа") << selection;
+    }
+  }
+  EXPECT_FALSE(layer_->GetUpdatesPending()) << "nothing was signed";
 }
 
 TEST_F(Signatures, ASaveThatFailsLeavesNoSignatureAndItsRetryStoresExactlyOne) {
