@@ -19,6 +19,20 @@ class TFlagGuard {
  private:
   bool& flag_;
 };
+
+// Writes a computed value into a field the user may not type into: read-only holds for the user,
+// not for the handler that keeps the column computed.
+void WriteComputed(TField& field, const std::string& text) {
+  const bool readOnly = field.ReadOnly();
+  field.SetReadOnly(false);
+  try {
+    field.SetText(text);
+  } catch (...) {
+    field.SetReadOnly(readOnly);
+    throw;
+  }
+  field.SetReadOnly(readOnly);
+}
 }  // namespace
 
 std::string MoneyText(double value) { return ExprNumberText(RoundMoney(value)); }
@@ -163,7 +177,7 @@ void TLinkedFieldInfo::FieldChanged(TStaticSet& data, const std::string& fieldNa
   TField* main = MainField(data);
   if (!main || main->Text() == text) return;
   EnsureEditing(data);
-  main->SetText(text);
+  WriteComputed(*main, text);
 }
 
 bool TLinkedFieldInfo::ValidateField(TStaticSet& data, const std::string& fieldName, std::string& message) {

@@ -81,6 +81,9 @@ TEST_F(BalancePivotForm, DistributedSumsComeFromTheListedForms) {
   EXPECT_THAT(LayerRows(*table, {"Код", "Источник", "Сумма", "СуммаDist", "СуммаNotDist"}),
               ElementsAre("0701 А 150 120 30", "0709 А 10  10"))
       << "no row is added; a row without sources keeps an empty distributed sum";
+  EditRow(*table, "0701", "Сумма", Variant(200.0));
+  EXPECT_THAT(LayerRows(*table, {"Код", "Сумма", "СуммаNotDist"}), ElementsAre("0701 200 80", "0709 10 10"))
+      << "a planned sum typed in moves the undistributed one, which the user cannot type into";
   params->Set_AsString("КлючиГруппировки", "Код;insert=true");
   EXPECT_THROW(CreateController(std::string(kBalancePrefix) + "ПересчитатьРаспределенныеСуммыВСводнойФОрме")
                    ->Execute(params.Get()),

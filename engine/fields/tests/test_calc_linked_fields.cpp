@@ -219,3 +219,18 @@ TEST(ExpressionRecords, CalculateRecordWritesStorageWithoutEvents) {
 }
 
 }  // namespace
+
+TEST(CalculatingHandlerErrors, AReadOnlyMainFieldIsKeptComputedButNotTypedInto) {
+  // An undistributed sum: the planned sum minus the distributed one, shown read-only.
+  auto handler = MakeCom<TActiveSubFieldsLinkedInfo>();
+  handler->SetMainFieldName("M");
+  handler->AddLink("Value1", LinkFlags::Reverse, "A");
+  handler->AddLink("Value2", LinkFlags::Reverse, "B");
+  LinkedRecord record(handler, {{"M", FieldType::Float}, {"A", FieldType::Float}, {"B", FieldType::Float}});
+  record.Data().FieldByName("M").SetReadOnly(true);
+  record.Preset("B", "30");
+  record.Type("A", "100");
+  EXPECT_EQ(record.Text("M"), "70");
+  EXPECT_TRUE(record.Data().FieldByName("M").ReadOnly()) << "still read-only to the user";
+  EXPECT_THROW(record.Type("M", "5"), std::exception);
+}
