@@ -6,8 +6,7 @@
 namespace mv {
 
 namespace {
-const TScriptLibraryRegistration registration{"CoreBase", GuidLiteral("{D71BB1BE-B2D2-4DB8-9F93-7FE1EA339A08}"),
-                                              CreateScriptLibrary<TMainImpl>};
+const TScriptLibraryRegistration registration{"CoreBase", TMainImpl::kClassId, CreateScriptLibrary<TMainImpl>};
 }  // namespace
 
 uint16_t TMainImpl::LibraryId() const { return corebase::kLibraryId; }

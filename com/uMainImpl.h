@@ -12,6 +12,10 @@
 namespace mv {
 
 class TMainImpl : public TBaseImpl {
+ public:
+  // The class other libraries create it by, to pass on calls of the members they inherit.
+  static constexpr GUID kClassId = GuidLiteral("{D71BB1BE-B2D2-4DB8-9F93-7FE1EA339A08}");
+
  protected:
   uint16_t LibraryId() const override;
   void DeclareLibraryTypes(TScriptDeclarations& declare) override;
