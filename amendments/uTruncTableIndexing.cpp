@@ -104,6 +104,8 @@ void TCalcIndexingOperationInTruncTableController::Execute(IParamValues* params)
     throw EBaseException(kCalcIndexing, "Не могу найти операцию с ИД:" + std::to_string(operationID));
   if (operation.FieldByName("ПодТипОперации").AsInteger() != kIndexingSubType) return;
   const std::vector<TNamePair> keys = ReadMappingPairs(kCalcIndexing, params->Get_AsString("МаппингКлючи"));
+  if (keys.empty())
+    throw EIllegalArgumentException(kCalcIndexing, std::string(kCalcIndexing) + ": в МаппингКлючи не указано ни одного ключа");
   const std::vector<TNamePair> sums = ReadMappingPairs(kCalcIndexing, params->Get_AsString("МаппингСуммы"));
   const std::vector<std::string> written = ReadSumFieldList(kCalcIndexing, params->Get_AsString("ПолеСуммы"));
   TStaticSet& lines = TableData(*table, "TCalcGeneralLimitsController.Perform", "Table.Data");

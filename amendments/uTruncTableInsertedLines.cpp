@@ -76,7 +76,7 @@ void AttachLine(TStaticSet& line, ILayer& rowsLayer, const std::vector<TNamePair
   TStaticSet& rows = *rowsLayer.GetData();
   std::vector<std::string> lineKeys;
   for (const TNamePair& key : keys) lineKeys.push_back(key.name);
-  if (rows.Locate(JoinNames(keys, false), KeyValues(line, lineKeys))) rows.Edit();
+  if (!keys.empty() && rows.Locate(JoinNames(keys, false), KeyValues(line, lineKeys))) rows.Edit();
   else rows.Append();
   for (const TNamePair& key : keys) rows.FieldByName(key.value).SetValue(line.FieldByName(key.name).Value());
   for (const TNamePair& amount : amounts)

@@ -172,9 +172,17 @@ void TFillUpdateGroupIndexField::Execute(IParamValues* params) {
   const std::string self = "TFillUpdateGroupIndexField";
   CheckRequiredParams(self, params, {"Слой"});
   TStaticSet& data = TableData(*RequiredLayerParam(self, params), self + ".Perform", "Слой.Data");
+  // The field is the system's own: closed to the user, written here past that lock.
+  TField& group = data.FieldByName("UpdateGroupIndex");
+  struct LockBack {
+    TField& field;
+    bool locked;
+    ~LockBack() { field.SetReadOnly(locked); }
+  } back{group, group.ReadOnly()};
+  group.SetReadOnly(false);
   const bool browsing = data.State() == DataSetState::Browse;
   if (browsing) data.Edit();
-  data.FieldByName("UpdateGroupIndex").SetAsInteger(-1);
+  group.SetAsInteger(-1);
   if (browsing) data.Post();
 }
 
