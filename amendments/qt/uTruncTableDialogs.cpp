@@ -33,10 +33,11 @@ void AddLabel(TWinControl* form, const char* text, int left, int top, int width,
   Place<TLabel>(form, nullptr, left, top, width, height)->Label()->setText(QString::fromUtf8(text));
 }
 
-TButton* AddButton(TWinControl* form, const char* caption, int result, int left, int top, int width, int height) {
+TButton* AddButton(TForm* form, const char* caption, int result, int left, int top, int width, int height) {
   auto* button = Place<TButton>(form, nullptr, left, top, width, height);
   button->SetCaption(QString::fromUtf8(caption));
   button->SetModalResult(result);
+  if (result != mrNone) button->OnClick = [form, result](TControl&) { form->SetModalResult(result); };
   button->SetDefault(result == mrOk);
   button->SetCancel(result == mrCancel);
   return button;

@@ -83,11 +83,13 @@ TIndexingForm::TIndexingForm(const std::vector<std::pair<std::string, std::strin
   okButton->SetBounds(10, 190, 75, 25);
   okButton->SetCaption("OK");
   okButton->SetModalResult(mrOk);
+  okButton->OnClick = [this](TControl&) { SetModalResult(mrOk); };
   okButton->SetDefault(true);
   cancelButton = new TButton(this);
   cancelButton->SetBounds(180, 190, 75, 25);
   cancelButton->SetCaption("Cancel");
   cancelButton->SetModalResult(mrCancel);
+  cancelButton->OnClick = [this](TControl&) { SetModalResult(mrCancel); };
   cancelButton->SetCancel(true);
 }
 

@@ -170,7 +170,7 @@ TEST_F(TruncTableScreens, TheLimitsPanelShowsHidesRecomputesAndGoes) {
   ContextualProperties().Set("Планирование.ПлановыйГод", "2026");
   ContextualProperties().Set("Планирование.ПлановыйГод1", "2027");
   ContextualProperties().Set("Планирование.ПлановыйГод2", "2028");
-  auto* bar = new TToolBar();
+  auto* bar = new TPanel();
   auto view = MakeCom<TControlCompositeView>(bar, true);
   ComPtr<ILayer> limits = Opened("Тест.Остатки");
   auto params = Params({{"Представление", Variant(ComPtr<IUnknown>(ComPtr<IView>(view)))},
