@@ -31,12 +31,6 @@ void LocateOrFail(TStaticSet& data, const char* field, const Variant& value, con
   if (!data.Locate(field, value)) throw EBaseException(kAppend, message);
 }
 
-int SelectedCount(TCoolGrid& grid) {
-  int count = 0;
-  grid.ForSelection(false, [&](TStaticSet&) { ++count; });
-  return count;
-}
-
 // The fields of the list the table describes: name and label with its context macros expanded.
 std::vector<std::pair<std::string, std::string>> IndexedFields(ILayer& table, const std::string& list) {
   ComPtr<ILayerFieldsDescription> fields = table.GetDescription()->Fields();
@@ -105,7 +99,7 @@ std::vector<std::pair<std::string, std::string>> TIndexingForm::Percentages() co
 void TAppendIndexingOperationInTruncTable::Execute(IParamValues* params) {
   CheckRequiredParams(kAppend, params, {"Поправки", "ОписанияОпераций", "Таблица", "ИмяПоля", "СписокПолейИндексации", "Грид"});
   TCoolGrid& grid = *ControlOfView<TCoolGrid>(params, "Грид", "TCoolGrid");
-  if (SelectedCount(grid) == 0)
+  if (!grid.HasSelection())
     throw EBaseException(kAppend, "Нет выделенных записей, создание операции индексации отменено");
   params->Set_AsBoolean("Результат", false);
   ComPtr<ILayer> requests = RequiredLayerParam(kAppend, params, "Поправки");

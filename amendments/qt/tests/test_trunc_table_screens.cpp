@@ -9,6 +9,7 @@
 #include <string>
 
 #include "amendments/qt/uTruncTableDialogs.h"
+#include "amendments/qt/uTruncTableIndexingDialog.h"
 #include "amendments/qt/uTruncTableLimitsPanel.h"
 #include "amendments/tests/uTruncTableFixture.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -17,6 +18,7 @@
 #include "platform/controls/uPanel.h"
 #include "platform/controls/uToolBar.h"
 #include "platform/orvanta/uViewItf.h"
+#include "platform/zelmar5/qt/uDataSource.h"
 #include "ui/layer/adapters/uCoolGridView.h"
 
 using namespace mv;
@@ -143,6 +145,54 @@ TEST_F(TruncTableScreens, AddingAnOperationAsksItsNameInADialog) {
   TStaticSet& operations = *requests_->GetDetail("Операции", false, false)->GetData();
   ASSERT_TRUE(operations.Locate("ИмяОперации", Variant("Уточнение")));
   EXPECT_EQ(operations.FieldByName("НомерОперации").AsInteger(), 2);
+}
+
+TEST_F(TruncTableScreens, AnIndexingOfTheSelectedLinesIsNamedAndGivenItsPercentages) {
+  Prepare();
+  TDataSource source;
+  source.SetDataSet(table_->GetData());
+  auto* grid = new TCoolGrid();
+  grid->SetDataSource(&source);
+  TGridColumn& column = grid->ColumnsInterface()->Add();
+  column.fieldName = column.caption = column.name = "КБК";
+  grid->GetActiveColumns().Changed();
+  auto gridView = MakeCom<TCoolGridView>(grid, true);
+  auto params = Params({{"Поправки", Layer(requests_)},
+                        {"ОписанияОпераций", Layer(bindings_)},
+                        {"Таблица", Layer(table_)},
+                        {"ИмяПоля", Variant("Сумма_opd_201")},
+                        {"СписокПолейИндексации", Variant("Сумма,НетТакого")},
+                        {"Грид", Variant(ComPtr<IUnknown>(ComPtr<IView>(gridView)))}});
+  ComPtr<IController> append = CreateController("РеестрПоправок.ТаблицаПоправок.ДобавитьОперациюИндексации");
+  try {
+    append->Execute(params.Get());
+    FAIL() << "an indexing of no lines";
+  } catch (const EBaseException& e) {
+    EXPECT_STREQ(e.what(), "Нет выделенных записей, создание операции индексации отменено");
+  }
+  grid->SelectRow(0, true);
+  Answer<TIndexingForm>([](TIndexingForm& form) {
+    ASSERT_EQ(form.inspector->RowCount(), 2) << "the header and the one described field";
+    EXPECT_EQ(form.inspector->Row(1).Value(), "0");
+    form.nameEdit->SetText("Индексация на 10%");
+    form.inspector->Row(1).SetValue("10");
+    form.okButton->Click();
+  });
+  append->Execute(params.Get());
+  EXPECT_TRUE(params->Get_AsBoolean("Результат"));
+  EXPECT_EQ(params->Get_Value("ЗаявкаИД").AsInt64Or(0), 12);
+  ASSERT_TRUE(requests_->GetData()->Locate("ИД", Variant(int64_t{12})));
+  ComPtr<ILayer> operations = requests_->GetDetail("Операции", false, false);
+  TStaticSet& ops = *operations->GetData();
+  ASSERT_TRUE(ops.Locate("ИД", params->Get_Value("ОперИД")));
+  EXPECT_EQ(ops.FieldByName("ИмяОперации").AsString(), "Индексация на 10%");
+  EXPECT_EQ(ops.FieldByName("НомерОперации").AsInteger(), 2);
+  EXPECT_EQ(ops.FieldByName("ПодТипОперации").AsInteger(), 2);
+  TStaticSet& properties = *operations->GetDetail("Свойства", false, false)->GetData();
+  ASSERT_EQ(properties.RecordCount(), 1);
+  properties.First();
+  EXPECT_EQ(properties.FieldByName("Имя").AsString() + "=" + properties.FieldByName("Значение").AsString(), "Сумма=10");
+  EXPECT_FALSE(ops.UpdatesPending()) << "stored at once";
 }
 
 TEST_F(TruncTableScreens, UnsavedChangesAreLostOnlyWhenTheUserAgrees) {
