@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "amendments/uTruncTableCommands.h"
+#include "amendments/uTruncTableIndexing.h"
+#include "amendments/uTruncTableInsertedLines.h"
 #include "amendments/uTruncTableRecalc.h"
 #include "amendments/uTruncTableSave.h"
+#include "amendments/uTruncTableUnlocks.h"
 #include "amendments/uTruncTableUtils.h"
 #include "controllers/uControllerParams.h"
 #include "engine/components/uProjectUtils.h"
@@ -428,6 +432,10 @@ void RegisterTruncTableControllers() {
   registrator->RegisterInstance("РеестрПоправок.ТаблицаПоправок.ПересчитатьВычислимыеСуммы", MakeCom<TRecalcSummsInTruncTable>());
   registrator->RegisterInstance("РеестрПоправок.ТаблицаПоправок.БлокировкаПринятыхПоправок", MakeCom<TAcceptModifLockEditing>());
   registrator->RegisterInstance("Платформа.Интерфейсы.ДанныеЛинейно.ПересчитатьИтоговыеСуммы", MakeCom<TRecalcSummsInLinearData>());
+  RegisterTruncTableCommands();
+  RegisterTruncTableUnlocks();
+  RegisterTruncTableInsertedLines();
+  RegisterTruncTableIndexing();
 }
 
 }  // namespace mv

@@ -5,7 +5,11 @@
 #include <mutex>
 #include <span>
 
+#include "amendments/qt/uTruncTableDialogs.h"
+#include "amendments/qt/uTruncTableFormControllers.h"
 #include "amendments/qt/uTruncTableGrouping.h"
+#include "amendments/qt/uTruncTableIndexingDialog.h"
+#include "amendments/qt/uTruncTableLimitsPanel.h"
 #include "amendments/uModificationControllers.h"
 #include "amendments/uModificationEntityAdapters.h"
 #include "amendments/uTruncTable.h"
@@ -179,10 +183,14 @@ void RegisterLayerViewsWithParamsPanel() {
   RegisterMatchAndPasteController();
 }
 
-// The amendments table's controllers with those of its grouped grid.
+// The amendments table's controllers with those of its grouped grid and its dialogs.
 void RegisterTruncTableControllersWithGrid() {
   RegisterTruncTableControllers();
   RegisterTruncTableGridControllers();
+  RegisterTruncTableDialogs();
+  RegisterTruncTableFormControllers();
+  RegisterTruncTableLimitsPanel();
+  RegisterTruncTableIndexingDialog();
 }
 
 // The exchange's controllers with those of the clipboard, which needs the screens' application.
