@@ -3,6 +3,7 @@
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/orvanta/uController.h"
 #include "refdata/uEventedParamValues.h"
+#include "refdata/uLoadRequestChanges.h"
 #include "refdata/uRequestRecordStatus.h"
 #include "refdata/uRequestUtilityControllers.h"
 #include "refdata/uRequestViewControllers.h"
@@ -16,6 +17,7 @@ void RegisterNormativeReferenceControllers() {
   controllers->RegisterInstance("НСИ.Заявки.ПередатьОграничениеПоВерсии", MakeCom<TSendLayerVersionToDetailLayer>());
   controllers->RegisterInstance("Платформа.ПередатьОграничениеПоВерсии", MakeCom<TSendLayerVersionToDetailLayer>());
   controllers->RegisterInstance("НСИ.Заявки.ОбновитьСтатусыЗаписей", MakeCom<TUpdateRecordStatusController>());
+  controllers->RegisterInstance("НСИ.Заявки.ЗагрузитьИзмененияСправочника", MakeCom<TLoadModifedHandBook>());
   controllers->RegisterInstance("НСИ.Заявки.ПередатьОграничениеПоПравам", MakeCom<TSendLayerUserRightToDetailLayer>());
   controllers->RegisterInstance("Платформа.ПередатьОграничениеПоПравам", MakeCom<TSendLayerUserRightToDetailLayer>());
   controllers->RegisterInstance("НСИ.Заявки.ЗаполнитьСистемныеПоля", MakeCom<TUpdateSystemFieldController>());

@@ -32,6 +32,14 @@ class RequestHandbookDatabase : public RequestsDatabase {
     fieldChanges_ = nullptr;
     requests::LoadLayerRequestChanges(alias, nullptr, requests::kBothRowKinds, fieldChanges_, changes_);
   }
+  // A field change with its old value (the request's account is none, its number 1).
+  void AddOldValue(int id, const std::string& alias, const std::string& key, const std::string& field,
+                   const std::string& oldValue) {
+    MakeCom<TQueryManager>(db_.Settings())
+        ->Execute("insert into NSI_FIELD_CHANGES (ID, REQUEST_NO, ALIAS, NATURAL_KEY, FIELD_NAME, OLD_VALUE, STATUS_ID) "
+                  "values (?, 1, ?, ?, ?, ?, 2)",
+                  {Variant(id), Variant(alias), Variant(key), Variant(field), Variant(oldValue)});
+  }
   int64_t Count(const std::string& sql) { return QueryValue(db_.Connection(), sql).AsInt64(); }
 
   ComPtr<ILayer> changes_, fieldChanges_;
