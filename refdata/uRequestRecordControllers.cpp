@@ -60,10 +60,13 @@ void PropagateDetailCount(ILayer& layer, int64_t delta) {
   if (!owner || !owner->LocateForDetail(&layer)) return;
   TStaticSet& data = *owner->GetData();
   const int64_t before = IntValue(data, kChangedDetailCount);
+  // An owner changed in its own right is counted above as such; only one that was plain before
+  // its counter is written passes the change on.
+  const bool plain = PlainRecord(data);
   data.Edit();
   SetSystemValue(data, kChangedDetailCount, Variant(before + delta));
   data.Post();
-  if (!PlainRecord(data)) return;
+  if (!plain) return;
   if (const int64_t next = PropagatedDelta(before, before + delta)) PropagateDetailCount(*owner, next);
 }
 
@@ -81,10 +84,11 @@ void UpdateOwnerDetailCount(ILayer& level) {
   }
   const int64_t before = IntValue(data, kChangedDetailCount);
   if (before == count) return;
+  const bool plain = PlainRecord(data);
   data.Edit();
   SetSystemValue(data, kChangedDetailCount, Variant(count));
   data.Post();
-  if (!PlainRecord(data)) return;
+  if (!plain) return;
   if (const int64_t delta = PropagatedDelta(before, count)) PropagateDetailCount(*owner, delta);
 }
 
