@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include "engine/layer/uLayerCustomizerItf.h"
 #include "platform/belmaro/uCollections.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/orvanta/uController.h"
@@ -11,6 +12,7 @@
 #include "refdata/tests/uRequestHandbookSupport.h"
 #include "refdata/uRequestRecordControllers.h"
 #include "refdata/uRequestRecordStatus.h"
+#include "refdata/uRequestRecordStyle.h"
 #include "refdata/uRequestUtilityControllers.h"
 
 using namespace mv;
@@ -161,6 +163,68 @@ TEST_F(RequestLevels, RightsPassingServesTwoNamesWithTwoInstances) {
   ASSERT_TRUE(request && platform);
   EXPECT_NE(request.Get(), platform.Get());
   EXPECT_EQ(request.Get(), CreateController("НСИ.Заявки.ПередатьОграничениеПоПравам").Get());
+}
+
+TEST(RequestStyle, OldValueHintsWrapAtWordsAndFollowAHintThatIsNoDefault) {
+  EXPECT_EQ(OldValueHint("Прежнее имя"), "Старое значение: \r\nПрежнее имя");
+  std::string longText;
+  for (int i = 0; i < 30; ++i) longText += (i ? " " : "") + std::string("слово");  // 179 letters
+  const std::string prefix = "Старое значение: \r\n";
+  const std::string hint = OldValueHint(longText);
+  ASSERT_EQ(hint.rfind(prefix, 0), 0u);
+  std::vector<std::string> lines;
+  for (size_t at = prefix.size(), next; at <= hint.size(); at = next + 2) {
+    next = hint.find("\r\n", at);
+    if (next == std::string::npos) next = hint.size();
+    lines.push_back(hint.substr(at, next - at));
+  }
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(std::count(lines[0].begin(), lines[0].end(), ' '), 15)
+      << "16 words take 95 letters, a 17th would make 101";
+  EXPECT_EQ(lines[0] + " " + lines[1], longText);
+  EXPECT_EQ(CombineHint("Подсказка поля", false, "Старое значение: \r\nX"),
+            "Подсказка поля\r\n\r\nСтарое значение: \r\nX");
+  EXPECT_EQ(CombineHint("Подсказка поля", true, "Старое значение: \r\nX"), "Старое значение: \r\nX");
+  EXPECT_EQ(CombineHint("", false, "Старое значение: \r\nX"), "Старое значение: \r\nX");
+}
+
+TEST_F(RequestLevels, RowsCellsAndHintsFollowTheRecordedChanges) {
+  TStaticSet& rows = *rows_->GetData();
+  SetInEveryRecord(rows, kCaptionNaturalKey, Variant("D"));
+  LoadChanges("Тест.БезКонтекста");
+  rows_->GetContextParams()->Set(kChangeHistoryVar, Variant(changes_));
+  documents_->GetContextParams()->Set(kHeaderStateVar, Variant(1));
+  ASSERT_TRUE(rows.Locate("ID", Variant(801)));
+  rows.Edit();
+  rows.FieldByName("Наименование").SetAsString("Правка");
+  RecordEdit(*rows_, *changes_, [&] { return fieldChanges_; });
+  rows.Post();
+  rows.CommitUpdates();
+
+  // Shown for editing, as a request opens its handbook.
+  rows_->GetCustomizer()->SetEditMode(1);
+  TRequestRecordStyle style(*rows_, [&] { return fieldChanges_; });
+  EXPECT_EQ(rows_->GetContextParams()->Get(kHeaderStateVar).AsInt32(), 1);
+  constexpr uint32_t kWhite = 0x00FFFFFF;
+  ASSERT_TRUE(rows.Locate("ID", Variant(801)));
+  EXPECT_EQ(RowColor(rows), std::optional<uint32_t>(kModifiedColor));
+  EXPECT_EQ(style.CellColor(rows, "Наименование", kWhite, true, true), kChangedCellColor);
+  EXPECT_EQ(style.OldValueHintOf(rows, "Наименование"), "Старое значение: \r\nПервая");
+  EXPECT_EQ(style.OldValueHintOf(rows, "Шифр"), "");
+  EXPECT_EQ(style.CellColor(rows, "ID", kWhite, true, false), ShiftColor(kWhite, false, kDimmedShift))
+      << "a cell the user may not touch on a changed record is darkened";
+
+  ASSERT_TRUE(rows.Locate("ID", Variant(802)));
+  EXPECT_EQ(RowColor(rows), std::nullopt);
+  EXPECT_EQ(style.CellColor(rows, "ID", kWhite, false, false), kButtonFaceColor);
+
+  // Back to the old value: the cell takes the colour it was given.
+  ASSERT_TRUE(rows.Locate("ID", Variant(801)));
+  rows.Edit();
+  rows.FieldByName("Наименование").SetAsString("Первая");
+  rows.Post();
+  rows.CommitUpdates();
+  EXPECT_EQ(style.CellColor(rows, "Наименование", kWhite, true, true), kWhite);
 }
 
 }  // namespace
