@@ -229,10 +229,12 @@ void LoadStoredRecordsOfChangedDetails(ILayer& handbook) {
   context->Assign(handbook.GetContextParams().Get());
   TStaticSet& changes = *changeLayer->GetData();
   TStaticSet& masterData = *master->GetData();
-  const Variant ownerKey =
-      master->GetCaption()->GetCaption() ? Value(*master->GetCaption()->GetData(), kRecordNaturalKey) : Variant("");
+  // Header keys are full paths, as the recording writes them.
+  ComPtr<ILayer> owner = master->GetCaption();
+  const Variant ownerKey(owner->GetCaption() ? HeaderKeyPath(*owner->GetData()) : std::string());
   const Variant masterAlias(master->GetDescription()->Get_Alias());
   const Variant masterKey = Value(masterData, kRecordNaturalKey);
+  const Variant masterPath(HeaderKeyPath(masterData));
   const Variant masterContextValue = Value(masterData, kCaptionContext);
   bool restricted = false;
   {
@@ -240,8 +242,8 @@ void LoadStoredRecordsOfChangedDetails(ILayer& handbook) {
     const std::vector<Variant> row{masterAlias, ownerKey, masterKey, masterContextValue};
     changes.SetRange(row, row);
     if (!changes.IsEmpty()) {
-      ComPtr<ILayer> fieldRows = changeLayer->GetDetail(kFieldChangesDetail, false, false);
       try {
+        ComPtr<ILayer> fieldRows = changeLayer->GetDetail(kFieldChangesDetail, false, false);
         TStaticSet& rows = *fieldRows->GetData();
         for (rows.First(); !rows.Eof(); rows.Next()) {
           const std::string name = "$Layer." + rows.FieldByName(kFieldName).AsString();
@@ -262,7 +264,7 @@ void LoadStoredRecordsOfChangedDetails(ILayer& handbook) {
   {
     changes.SetIndexFieldNames(kDetailChangeOrder);
     const Variant alias(handbook.GetDescription()->Get_Alias());
-    const std::vector<Variant> scope{alias, masterKey, masterAlias, masterContextValue};
+    const std::vector<Variant> scope{alias, masterPath, masterAlias, masterContextValue};
     changes.SetRange(scope, scope);
     for (changes.First(); !changes.Eof(); changes.Next()) {
       const int64_t status = Value(changes, kStatusID).AsInt64Or(0);
