@@ -95,9 +95,10 @@ void BM_OpenInsideRequest(benchmark::State& state) {
   for (auto _ : state) {
     ComPtr<ILayer> handbook = OpenHandbook(b);
     TStaticSet& data = *handbook->GetData();
-    AddFieldKeepingRows(data, kCaptionNaturalKey, FieldType::String, 1024);
-    AddFieldKeepingRows(data, kUpdateStatus, FieldType::Integer, 0);
-    AddFieldKeepingRows(data, kChangedDetailCount, FieldType::Integer, 0);
+    // The request fields the handbook lacks, as a request view gives them.
+    if (!data.FindField(kCaptionNaturalKey)) AddFieldKeepingRows(data, kCaptionNaturalKey, FieldType::String, 1024);
+    for (const char* name : {kUpdateStatus, kChangedDetailCount})
+      if (!data.FindField(name)) AddFieldKeepingRows(data, name, FieldType::Integer, 0);
     ComPtr<ILayer> fieldChanges, changes;
     LoadLayerRequestChanges(kAlias, nullptr, kChangeRows, fieldChanges, changes);
     LoadChangesIntoHandbook(*handbook, *changes, "");
