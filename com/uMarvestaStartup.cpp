@@ -44,6 +44,7 @@
 #include "platform/controls/uControlView.h"
 #include "platform/orvanta/uViewComponent.h"
 #include "platform/tarvel5/qt/uControlAdapter.h"
+#include "refdata/qt/uRequestGridStyle.h"
 #include "refdata/uRequestsRegistration.h"
 #include "registers/qt/uBalancePivotTabs.h"
 #include "registers/uBalancePivotForm.h"
@@ -193,6 +194,12 @@ void RegisterTruncTableControllersWithGrid() {
   RegisterTruncTableIndexingDialog();
 }
 
+// The change requests' controllers with those of a handbook's grid inside a request.
+void RegisterNormativeReferenceControllersWithGrid() {
+  RegisterNormativeReferenceControllers();
+  RegisterRequestGridControllers();
+}
+
 // The exchange's controllers with those of the clipboard, which needs the screens' application.
 void RegisterSynchronizationControllersWithClipboard() {
   RegisterSynchronizationControllers();
@@ -227,6 +234,7 @@ const TRegistrationProcedure kScreenProcedures[] = {
     {"RegisterIDEControllers", &RegisterIDEControllersWithScreens},
     {"RegisterSynchronizationControllers", &RegisterSynchronizationControllersWithClipboard},
     {"RegisterTruncTableControllers", &RegisterTruncTableControllersWithGrid},
+    {"RegisterNormativeReferenceControllers", &RegisterNormativeReferenceControllersWithGrid},
     {"RegisterBalancePivotFormControllers", &RegisterBalancePivotFormControllersWithTabs},
 };
 

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "engine/fields/uCommonUtils.h"
+#include "platform/zelmar5/uFieldWriteGuard.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -159,6 +160,23 @@ void AddFieldKeepingRows(TStaticSet& data, const std::string& name, FieldType ty
   TDetachedQueryManager detached(data);
   data.Open();
   if (hadRows) data.PumpData(saved, UpdateStatus::Unmodified);
+}
+
+std::string HeaderKeyPath(TStaticSet& owner) {
+  const Variant caption = owner.FindField(kCaptionNaturalKey) ? FieldValue(owner, kCaptionNaturalKey) : Variant::Null();
+  const std::string key = FieldValue(owner, kRecordNaturalKey).AsString();
+  return HasText(caption) ? caption.AsString() + ";" + key : key;
+}
+
+void SetSystemValue(TStaticSet& data, const char* field, const Variant& value) {
+  TField& target = data.FieldByName(field);
+  TFieldWriteGuard writable(target);
+  target.SetValue(value);
+}
+
+void SetInEveryRecord(TStaticSet& data, const char* field, const Variant& value) {
+  TSector sector = data.SectorByName(field);
+  for (RecBuf record : data.RecordBuffers()) sector.SetVariant(record, value);
 }
 
 void EnsureCaptionContext(ILayer& handbook, bool includeLinked) {

@@ -78,6 +78,19 @@ RecBuf AppendRecordCopy(ILayer& handbook, TStaticSet& data, TStaticSet& source, 
 // field's validation.
 void FillRequiredNullsWithZero(TStaticSet& data);
 
+// The header key path of the records under the owner's current record: the owner's NaturalKey,
+// preceded by its CaptionNaturalKey and ";" when that is not empty.
+std::string HeaderKeyPath(TStaticSet& owner);
+
+// Writes `value` into the field of the record being edited, also when users may not edit the
+// field (the request fields of a handbook are the system's).
+void SetSystemValue(TStaticSet& data, const char* field, const Variant& value);
+
+// Writes `value` into the field of every record of the data, as the rows' own state (no record is
+// marked changed, no handler runs). Data values are written as values: never put into an option
+// or filter text.
+void SetInEveryRecord(TStaticSet& data, const char* field, const Variant& value);
+
 // Adds a field to the data keeping its rows: the rows are copied aside, the data closed, the
 // field added, the data reopened without reading the database again, and the rows put back as
 // unchanged rows.

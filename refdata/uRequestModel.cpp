@@ -4,6 +4,7 @@ namespace mv::requests {
 
 namespace {
 bool oldLayout = false;
+bool storedRecordsLoading = false;
 }  // namespace
 
 uint32_t StatusColor(int32_t status) {
@@ -18,5 +19,8 @@ uint32_t StatusColor(int32_t status) {
 
 bool OldLayout() { return oldLayout; }
 void SetOldLayout() { oldLayout = true; }
+
+bool StoredRecordsLoading() { return storedRecordsLoading; }
+void SetStoredRecordsLoading(bool loading) { storedRecordsLoading = loading; }
 
 }  // namespace mv::requests

@@ -108,4 +108,9 @@ inline constexpr const char* kConditionVar = "Condition";
 bool OldLayout();
 void SetOldLayout();
 
+// Set while a copy of a handbook is opened to read the stored records behind a request: such a
+// copy calculates without the request's own steps.
+bool StoredRecordsLoading();
+void SetStoredRecordsLoading(bool loading);
+
 }  // namespace mv::requests

@@ -27,3 +27,15 @@ INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2993, 'Док
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (29930, 2993, 'ID', 'ID', 1, 0, 0, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, FieldType, FieldRole, FieldPosition, ClsName, LinkedName, AggregationType)
   VALUES (29931, 2993, 'Строки', 'Строки', 19, 4, 1, 'Тест.БезКонтекста', 'Шифр=ID', 2);
+
+-- Three handbook levels: "Тест.Раздел" (2994) → its documents "Тест.ДокументРаздела" (2995,
+-- linked by "Раздел") → their rows "Тест.БезКонтекста" (detail "Позиции", linked by "Шифр").
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2995, 'Документы раздела', 0, 'LayerData', 'Тест.ДокументРаздела');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (29950, 2995, 'ID', 'ID', 1, 0, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (29951, 2995, 'Раздел', 'INTFIELD00', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldPosition, ClsName, LinkedName, AggregationType)
+  VALUES (29952, 2995, 'Позиции', 14, 4, 2, 'Тест.БезКонтекста', 'Шифр=ID', 2);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2994, 'Разделы документов', 0, 'LayerData', 'Тест.Раздел');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (29940, 2994, 'ID', 'ID', 1, 0, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldPosition, ClsName, LinkedName, AggregationType)
+  VALUES (29941, 2994, 'Документы', 14, 4, 1, 'Тест.ДокументРаздела', 'Раздел=ID', 2);
