@@ -42,7 +42,9 @@
 #include "platform/tarvel5/qt/uControlAdapter.h"
 #include "refdata/uRequestsRegistration.h"
 #include "registers/qt/uBalancePivotTabs.h"
+#include "registers/qt/uBalanceTableGrid.h"
 #include "registers/uBalancePivotForm.h"
+#include "registers/uBalanceTable.h"
 #include "registers/uLayerEnums.h"
 #include "registers/uLayerRegister.h"
 #include "registers/uSummaryLayerControllers.h"
@@ -159,6 +161,7 @@ const TRegistrationProcedure kHeadlessProcedures[] = {
     {"RegisterLayerEnumsFactory", &RegisterLayerEnumsFactory},
     {"RegisterSummaryLayers", &RegisterSummaryLayers},
     {"RegisterBalancePivotFormControllers", &RegisterBalancePivotFormControllers},
+    {"RegisterBalanceTableControllers", &RegisterBalanceTableControllers},
     {"RegisterLayersInterfaceControllers", &RegisterLayersInterfaceControllers},
     {"RegisterNormativeReferenceControllers", &RegisterNormativeReferenceControllers},
     {"RegisterIDEControllers", &RegisterIDEControllers},
@@ -220,6 +223,7 @@ const TRegistrationProcedure kScreenProcedures[] = {
     {"RegisterSynchronizationControllers", &RegisterSynchronizationControllersWithClipboard},
     {"RegisterTruncTableControllers", &RegisterTruncTableControllersWithGrid},
     {"RegisterBalancePivotFormControllers", &RegisterBalancePivotFormControllersWithTabs},
+    {"RegisterBalanceTableControllers", &RegisterBalanceTableControllersWithGrid},
 };
 
 void InstallScreensSet() {
