@@ -275,12 +275,12 @@ void TInitBalanceInterface::ReadMappings() {
   ComPtr<IVariables> context = balanced->GetContextParams();
   auto lists = std::make_shared<TBalanceFieldLists>();
   for (const auto& [left, right] : ReadBalancePairs(context->Get(kClassMapping).AsString())) {
-    lists->balancedClassification.push_back({right, &source.FieldByName(right)});
-    lists->splitClassification.push_back({left, &target.FieldByName(left)});
-    lists->classificationNames.push_back({left, nullptr});
+    lists->balancedClassification.push_back({right, &source.FieldByName(right), nullptr, {}});
+    lists->splitClassification.push_back({left, &target.FieldByName(left), nullptr, {}});
+    lists->classificationNames.push_back({left, nullptr, nullptr, {}});
   }
   for (const auto& [left, right] : ReadBalancePairs(context->Get(kSumMapping).AsString()))
-    lists->sums.push_back({left, &target.FieldByName(right)});
+    lists->sums.push_back({left, &target.FieldByName(right), nullptr, right});
   // Without a sample layer the split fields are the placeholder "'1'='1'", which names no field.
   if (sample_) {
     for (const auto& [left, right] : ReadBalancePairs(context->Get(kSampleSplitFields).AsString())) {
@@ -291,7 +291,7 @@ void TInitBalanceInterface::ReadMappings() {
       named->sampleField = sample ? sample->FindField(right) : nullptr;
     }
     for (const auto& [left, right] : ReadBalancePairs(context->Get(kSplitFields).AsString()))
-      lists->splitFields.push_back({left, &target.FieldByName(left)});
+      lists->splitFields.push_back({left, &target.FieldByName(left), nullptr, {}});
   }
   lists_ = std::move(lists);
   split->GetContextParams()->Set("ПоляСуммКеш", Variant(lists_->ObjectHandle()));
@@ -318,7 +318,7 @@ void TInitBalanceInterface::PrepareSplitLayer(ILayer& split, ILockSchema* schema
   std::vector<TBalanceNamedField> caches;
   for (const TBalanceNamedField& sum : lists_->sums) {
     const std::string name = sum.name + kBalanceCacheSuffix;
-    caches.push_back({name, &FieldOrCreate(data, name, kSumType)});
+    caches.push_back({name, &FieldOrCreate(data, name, kSumType), nullptr, {}});
   }
   lists_->caches = std::move(caches);
   FieldOrCreate(data, kBalanceNodeField, kIntegerType);
@@ -422,7 +422,10 @@ void TInitBalanceInterface::NewRecordStep(IParamValues* params) {
     data.DoneTempBuffer();
     return value;
   };
-  for (const TBalanceNamedField& field : lists_->splitClassification) field.field->SetValue(valueAt(*field.field));
+  for (const TBalanceNamedField& named : lists_->splitClassification) {
+    TField& field = data.FieldByName(named.FieldName());
+    field.SetValue(valueAt(field));
+  }
   TField& group = data.FieldByName(kBalanceGroup);
   TField& status = data.FieldByName(kBalanceRowStatus);
   TField& node = data.FieldByName(kBalanceNodeState);

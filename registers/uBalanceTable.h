@@ -78,11 +78,15 @@ inline constexpr int32_t LightRed = 0x0088AAF4;
 // A remainder within this distance of zero counts as balanced.
 inline constexpr double kBalanceMateriality = 0.001;
 
-// One side of a mapping: a name with the dataset field it stands for (none when absent).
+// One side of a mapping: a name with the dataset field it stands for (none when absent). The
+// field pointers serve one initialisation; whoever uses the lists later looks the field up again
+// by `fieldName`, since the layer may have rebuilt its fields since.
 struct TBalanceNamedField {
   std::string name;
   TField* field = nullptr;
   TField* sampleField = nullptr;  // the classification names' sample field
+  std::string fieldName;          // the dataset field's name (empty: `name`)
+  const std::string& FieldName() const { return fieldName.empty() ? name : fieldName; }
 };
 
 // The field lists of one initialisation. The recalculation controllers connected to the split

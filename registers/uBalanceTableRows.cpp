@@ -54,8 +54,8 @@ class TQuietSet {
 // `sumIndexes`: the cache value minus the group's live split rows. The rows are read in the
 // store, shown or hidden (a collapsed group's split rows count too), the row under edit with the
 // values it is being given. A group without a header counts no split row; one without a
-// remainder is left alone. Remainders are written in place, so the cursor never leaves a row
-// being edited.
+// remainder is left alone, and so is every group when the layer no longer has the sum fields.
+// Remainders are written in place, so the cursor never leaves a row being edited.
 void RecalcGroups(TStaticSet& data, const TBalanceFieldLists& lists, std::optional<int64_t> only,
                   const std::vector<size_t>& sumIndexes) {
   struct TGroupState {
@@ -63,6 +63,12 @@ void RecalcGroups(TStaticSet& data, const TBalanceFieldLists& lists, std::option
     RecBuf remainder = kNoBuffer;
     std::vector<double> totals;
   };
+  std::vector<TField*> sums, caches;
+  for (size_t index : sumIndexes) {
+    sums.push_back(data.FindField(lists.sums[index].FieldName()));
+    caches.push_back(data.FindField(lists.caches[index].FieldName()));
+    if (!sums.back() || !caches.back()) return;
+  }
   const TSector groups = data.FieldByName(kBalanceGroup).Sector();
   const TSector statuses = data.FieldByName(kBalanceRowStatus).Sector();
   const RecBuf edited = data.State() == DataSetState::Edit ? data.CurrentRecord() : kNoBuffer;
@@ -78,18 +84,15 @@ void RecalcGroups(TStaticSet& data, const TBalanceFieldLists& lists, std::option
     if (status == BalanceRow::Header) state.hasHeader = true;
     if (status == BalanceRow::Remainder && live) state.remainder = record;
     if (status != BalanceRow::Split || !live) continue;
-    for (size_t k = 0; k < sumIndexes.size(); ++k) {
-      TField& field = *lists.sums[sumIndexes[k]].field;
-      state.totals[k] += record == edited ? field.AsFloat() : field.Sector().AsFloat(record);
-    }
+    for (size_t k = 0; k < sums.size(); ++k)
+      state.totals[k] += record == edited ? sums[k]->AsFloat() : sums[k]->Sector().AsFloat(record);
   }
   TQuietSet quiet(data);
   for (const auto& [group, state] : states) {
     if (state.remainder == kNoBuffer) continue;
-    for (size_t k = 0; k < sumIndexes.size(); ++k) {
-      const size_t index = sumIndexes[k];
-      const double cache = lists.caches[index].field->Sector().AsFloat(state.remainder);
-      lists.sums[index].field->Sector().SetFloat(state.remainder, cache - (state.hasHeader ? state.totals[k] : 0.0));
+    for (size_t k = 0; k < sums.size(); ++k) {
+      const double cache = caches[k]->Sector().AsFloat(state.remainder);
+      sums[k]->Sector().SetFloat(state.remainder, cache - (state.hasHeader ? state.totals[k] : 0.0));
     }
   }
 }
