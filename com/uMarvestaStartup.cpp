@@ -47,7 +47,9 @@
 #include "refdata/qt/uRequestGridStyle.h"
 #include "refdata/uRequestsRegistration.h"
 #include "registers/qt/uBalancePivotTabs.h"
+#include "registers/qt/uBalanceTableGrid.h"
 #include "registers/uBalancePivotForm.h"
+#include "registers/uBalanceTable.h"
 #include "registers/uLayerEnums.h"
 #include "registers/uLayerRegister.h"
 #include "registers/uSummaryLayerControllers.h"
@@ -164,6 +166,7 @@ const TRegistrationProcedure kHeadlessProcedures[] = {
     {"RegisterLayerEnumsFactory", &RegisterLayerEnumsFactory},
     {"RegisterSummaryLayers", &RegisterSummaryLayers},
     {"RegisterBalancePivotFormControllers", &RegisterBalancePivotFormControllers},
+    {"RegisterBalanceTableControllers", &RegisterBalanceTableControllers},
     {"RegisterLayersInterfaceControllers", &RegisterLayersInterfaceControllers},
     {"RegisterNormativeReferenceControllers", &RegisterNormativeReferenceControllers},
     {"RegisterIDEControllers", &RegisterIDEControllers},
@@ -236,6 +239,7 @@ const TRegistrationProcedure kScreenProcedures[] = {
     {"RegisterTruncTableControllers", &RegisterTruncTableControllersWithGrid},
     {"RegisterNormativeReferenceControllers", &RegisterNormativeReferenceControllersWithGrid},
     {"RegisterBalancePivotFormControllers", &RegisterBalancePivotFormControllersWithTabs},
+    {"RegisterBalanceTableControllers", &RegisterBalanceTableControllersWithGrid},
 };
 
 void InstallScreensSet() {

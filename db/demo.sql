@@ -2430,3 +2430,32 @@ INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey, ValueType, ValueData) VA
     Строки.Next
   конец
 конец.');
+
+-- Split balancing: the settings the balancing interface reads, one row per balanced layer. The
+-- expense lines' amounts are split by quarter: a quarter row belongs to its line ("Расход" = the
+-- line's ID) and the user fills its "Квартал".
+CREATE TABLE DEMO_BALANCE_SETTINGS (ID INTEGER NOT NULL PRIMARY KEY, SOURCE_ALIAS VARCHAR(255), SUMS VARCHAR(1000),
+  CLASSIFICATION VARCHAR(1000), SPLIT_FIELDS VARCHAR(1000), SAMPLE VARCHAR(255), SAMPLE_SPLIT_FIELDS VARCHAR(1000),
+  SAMPLE_SUMS VARCHAR(1000), SAMPLE_CLASSIFICATION VARCHAR(1000));
+INSERT INTO DEMO_BALANCE_SETTINGS (ID, SOURCE_ALIAS, SUMS, CLASSIFICATION, SPLIT_FIELDS)
+  VALUES (1, 'Бюджет.Расходы', 'Сумма=Сумма', 'Расход=ID', 'Квартал');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (3140, 'Настройки балансировки', 0, 'DEMO_BALANCE_SETTINGS', 'Платформа.Балансировка.Настройки');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Hidden)
+  VALUES (31401, 3140, 'ID', 'ID', 1, 0, 0, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  VALUES (31402, 3140, 'АлиасИсточника', 'SOURCE_ALIAS', 3, 1, 1, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  VALUES (31403, 3140, 'МаппингСумм', 'SUMS', 3, 2, 2, 1000);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  VALUES (31404, 3140, 'МаппингКлассификации', 'CLASSIFICATION', 3, 2, 3, 1000);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  VALUES (31405, 3140, 'ПоляРасщепления', 'SPLIT_FIELDS', 3, 2, 4, 1000);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  VALUES (31406, 3140, 'ПримерРасщепления', 'SAMPLE', 3, 2, 5, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  VALUES (31407, 3140, 'ПоляРасщепленияИсточник', 'SAMPLE_SPLIT_FIELDS', 3, 2, 6, 1000);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  VALUES (31408, 3140, 'МаппингСуммИсточник', 'SAMPLE_SUMS', 3, 2, 7, 1000);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  VALUES (31409, 3140, 'МаппингКлассификацииИсточник', 'SAMPLE_CLASSIFICATION', 3, 2, 8, 1000);
