@@ -18,8 +18,10 @@
 #include "controllers/uNoActionController.h"
 #include "controllers/uRegistryExchangeControllers.h"
 #include "controllers/uSetUserPasswordFormItf.h"
+#include "devtools/backups/uDeveloperInterfaceControllers.h"
 #include "devtools/designer/uLayersInterfaceRegistration.h"
 #include "devtools/ide/uIDEControllers.h"
+#include "devtools/qt/uBackupCellDrawController.h"
 #include "devtools/qt/uDeveloperForms.h"
 #include "devtools/qt/uLayersInterfaceScreens.h"
 #include "engine/components/uProjectUtils.h"
@@ -162,6 +164,7 @@ const TRegistrationProcedure kHeadlessProcedures[] = {
     {"RegisterLayersInterfaceControllers", &RegisterLayersInterfaceControllers},
     {"RegisterNormativeReferenceControllers", &RegisterNormativeReferenceControllers},
     {"RegisterIDEControllers", &RegisterIDEControllers},
+    {"RegisterDeveloperInterfaceControllers", &RegisterDeveloperInterfaceControllers},
     {"RegisterDSignControllers", &RegisterDSignControllers},
     {"RegisterImportDefs", &RegisterImportDefs},
     {"RegisterImportControllers", &RegisterImportControllers},
@@ -183,6 +186,12 @@ void RegisterLayerViewsWithParamsPanel() {
 void RegisterTruncTableControllersWithGrid() {
   RegisterTruncTableControllers();
   RegisterTruncTableGridControllers();
+}
+
+// The backup copies' controllers with the colouring of their differences in grids.
+void RegisterDeveloperInterfaceControllersWithGrid() {
+  RegisterDeveloperInterfaceControllers();
+  RegisterBackupCellDrawController();
 }
 
 // The exchange's controllers with those of the clipboard, which needs the screens' application.
@@ -219,6 +228,7 @@ const TRegistrationProcedure kScreenProcedures[] = {
     {"RegisterIDEControllers", &RegisterIDEControllersWithScreens},
     {"RegisterSynchronizationControllers", &RegisterSynchronizationControllersWithClipboard},
     {"RegisterTruncTableControllers", &RegisterTruncTableControllersWithGrid},
+    {"RegisterDeveloperInterfaceControllers", &RegisterDeveloperInterfaceControllersWithGrid},
     {"RegisterBalancePivotFormControllers", &RegisterBalancePivotFormControllersWithTabs},
 };
 
