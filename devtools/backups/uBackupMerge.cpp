@@ -1,5 +1,6 @@
 #include "devtools/backups/uBackupMerge.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
+#include "platform/zelmar5/uFieldWriteGuard.h"
 #include "platform/zelmar5/uStaticSet.h"
 
 namespace mv {
@@ -86,6 +88,7 @@ bool WriteCopyValues(TStaticSet& data, const TCopyRows& copy, const std::vector<
   bool changed = false;
   for (size_t i = 0; i < copy.fields.size(); ++i) {
     TField& field = data.FieldByName(copy.fields[i]);
+    const TFieldWriteGuard writable(field);
     const std::string before = field.AsString();
     if (values[i].IsNullOrEmpty()) field.Clear();
     else field.SetValue(values[i]);
@@ -149,8 +152,14 @@ bool MergeBackupIntoLayer(ILayersManager& manager, ILayer& layer, int32_t copyID
   for (int64_t rowID : copy.order) {
     if (seen.contains(rowID)) continue;
     data.Append();
-    id.SetAsInteger(rowID);
-    if (TField* layerRef = data.FindField("LayerRef")) layerRef->SetAsInteger(layer.GetLayerID());
+    {
+      const TFieldWriteGuard writable(id);
+      id.SetAsInteger(rowID);
+    }
+    if (TField* layerRef = data.FindField("LayerRef")) {
+      const TFieldWriteGuard writable(*layerRef);
+      layerRef->SetAsInteger(layer.GetLayerID());
+    }
     WriteCopyValues(data, copy, copy.byID.at(rowID));
     data.FieldByName(kBackupStatusField).SetAsInteger(bmOnlyInCopy);
     data.Post();

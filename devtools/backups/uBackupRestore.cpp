@@ -15,6 +15,7 @@
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
+#include "platform/zelmar5/uFieldWriteGuard.h"
 #include "platform/zelmar5/uStaticSet.h"
 
 namespace mv {
@@ -65,7 +66,11 @@ std::vector<std::string> WrittenFields(ILayer& target, TStaticSet& merged) {
 }
 
 void CopyValues(TStaticSet& from, TStaticSet& to, const std::vector<std::string>& names) {
-  for (const std::string& name : names) to.FieldByName(name).SetValue(from.FieldByName(name).Value());
+  for (const std::string& name : names) {
+    TField& field = to.FieldByName(name);
+    const TFieldWriteGuard writable(field);
+    field.SetValue(from.FieldByName(name).Value());
+  }
 }
 
 bool IsChosen(TStaticSet& merged, const TRestoreOptions& options) {
@@ -100,7 +105,11 @@ void ApplyMarks(TStaticSet& merged, ILayer& target, const TRestoreOptions& optio
       case bmOnlyInCopy:
         if ((options.insert || options.dialog) && !data.Locate("ID", id)) {
           data.Append();
-          data.FieldByName("ID").SetValue(id);
+          {
+            TField& key = data.FieldByName("ID");
+            const TFieldWriteGuard writable(key);
+            key.SetValue(id);
+          }
           CopyValues(merged, data, names);
           data.Post();
           ++counts.inserted;

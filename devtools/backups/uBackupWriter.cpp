@@ -22,7 +22,6 @@ namespace mv {
 
 namespace {
 
-constexpr const char* kWriteLayersName = "Платформа.РезервноеКопирование.ЗаписатьСлои";
 constexpr const char* kWriteLayerDataName = "Платформа.РезервноеКопирование.ЗаписатьДанныеСлоя";
 constexpr int32_t kProgressRange = 1000;
 constexpr int32_t kDetailRefType = 14;

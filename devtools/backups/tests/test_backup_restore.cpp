@@ -195,7 +195,17 @@ TEST_F(BackupRestore, AFailingLayerRollsBackTheLayersAlreadySaved) {
   // The reference layer's table now refuses the copy's value.
   Sql("alter table T_REF add constraint CK_T_REF_TITLE check (TITLE <> 'Второй')");
   const std::map<int64_t, std::string> changed = Expenses();
-  EXPECT_THROW(Run(kRestore, copyID, NoDialog), std::exception);
+  // The expenses are saved first: the reference layer fails after them.
+  auto order = MakeCom<TParamValues>();
+  order->Set_AsString("Слои", "Тест.Расходы,Тест.Справочник");
+  CreateController("Платформа.Слои.СортировкаСлоевПоЗависимостям")->Execute(order.Get());
+  ASSERT_EQ(order->Get_AsString("Слои"), "Тест.Расходы,Тест.Справочник");
+  try {
+    Run(kRestore, copyID, NoDialog);
+    FAIL() << "the refused value must fail the restore";
+  } catch (const std::exception& e) {
+    EXPECT_THAT(e.what(), HasSubstr("CK_T_REF_TITLE"));
+  }
   EXPECT_EQ(Expenses(), changed);
   EXPECT_EQ(QueryValue(db_.Connection(), "select TITLE from T_REF where ID = 2").AsString(), "Изменён");
 }

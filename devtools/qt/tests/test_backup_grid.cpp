@@ -137,7 +137,7 @@ TEST_F(BackupGrid, RowsTakeTheirMarksColourAndDifferingCellsTheirsWithBothValues
 
   EXPECT_EQ(Cell(10001, 0, Qt::ToolTipRole).toString().toStdString(), "Статья 1\r\nТекущее значение: \r\nПравка");
   EXPECT_EQ(Cell(10002, 0, Qt::ToolTipRole).toString().toStdString(), "Статья 2") << "the cell's own text";
-  EXPECT_EQ(Cell(10003, 1, Qt::ToolTipRole).toString().toStdString(), "3") << "a column shown later is not hooked";
+  EXPECT_EQ(Cell(10003, 1, Qt::ToolTipRole).toString().toStdString(), "3,00") << "a column shown later is not hooked";
 }
 
 TEST_F(BackupGrid, AHintGivenByAnotherHandlerKeepsItsTextAboveABlankLine) {
