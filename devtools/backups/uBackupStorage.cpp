@@ -115,6 +115,8 @@ std::vector<TBackupColumn> MapColumns(const std::vector<TSourceField>& fields, c
     if (IsDataRole(field.role) && !IsBlobStoredColumn(field.dbName))
       for (const std::string& column : SplitColumns(field.dbName)) occupied.push_back(column);
   if (!sharedSource) occupied.insert(occupied.end(), std::begin(kReservedColumns), std::end(kReservedColumns));
+  // The columns the copy writes by name are never a field's.
+  for (const char* own : {"ID", "SourceID", "LayerRef", "DocumentID", "OwnerUser", "BackupDate"}) occupied.push_back(own);
 
   std::vector<TBackupColumn> mapped;
   for (const TSourceField& field : fields) {

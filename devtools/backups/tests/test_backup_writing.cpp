@@ -123,6 +123,13 @@ TEST_F(BackupWriting, AFieldOnAReservedColumnOfItsOwnTableMovesToAFreeColumn) {
                  std::to_string(copyID)),
             "А2");
   EXPECT_EQ(Text("select TITLE from T_REF where ID = 2"), "Второй") << "the source is only read";
+  // A field whose column the backup table lacks gets a free one, never a column the copy writes.
+  const std::string quantity = Text("select DBNAME from BACKUP_CATALOGUE where FIELDNAME = 'Количество'");
+  for (const char* own : {"ID", "SOURCEID", "LAYERREF", "DOCUMENTID", "OWNERUSER", "BACKUPDATE"})
+    EXPECT_NE(quantity, own);
+  EXPECT_EQ(Count("select " + quantity + " from LayerData_Backup where SourceID = 2 and DocumentID = " +
+                  std::to_string(copyID)),
+            20);
 }
 
 TEST_F(BackupWriting, AnUnknownAliasIsRefusedAndNothingIsWritten) {
@@ -165,7 +172,7 @@ TEST_F(BackupWriting, TheLayerDataControllerWritesIntoAnExistingCopyOnce) {
   CreateController("Платформа.РезервноеКопирование.ЗаписатьДанныеСлоя")->Execute(params.Get());
   EXPECT_EQ(Count("select count(*) from LayerData_Backup where DocumentID = " + std::to_string(copyID)), 1102)
       << "a row already in the copy is not written twice";
-  EXPECT_EQ(Count("select count(*) from BACKUP_CATALOGUE where DOCUMENTID = " + std::to_string(copyID)), 4);
+  EXPECT_EQ(Count("select count(*) from BACKUP_CATALOGUE where DOCUMENTID = " + std::to_string(copyID)), 5);
 }
 
 }  // namespace

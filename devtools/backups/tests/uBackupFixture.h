@@ -2,7 +2,8 @@
 // Metadata of a throw-away database for the backup copies (fixtures: the product's metadata
 // defines these layers): the copy header (600) over BACKUP_COPIES, the catalogue of copied
 // fields (601) over BACKUP_CATALOGUE, the comparison list (602, never saved); "Тест.Расходы" (500) keeps its rows in LayerData,
-// "Тест.Справочник" (510) in a table of its own whose code sits in the column NaturalKey.
+// "Тест.Справочник" (510) in a table of its own whose code sits in the column NaturalKey and
+// whose quantity in a column LayerData_Backup lacks.
 // A layer's save writes its control marks: the tables get those columns.
 
 #include <string>
@@ -59,14 +60,15 @@ INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (500, 'Расходы', '
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (5001, 500, 'ID', 'ID', 1, 0, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (5002, 500, 'Статья', 'STRFIELD10', 3, 1, 1, 100);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (5003, 500, 'Сумма', 'FLOATFIELD03', 2, 2, 2);
-CREATE TABLE T_REF (ID INTEGER NOT NULL PRIMARY KEY, NaturalKey VARCHAR(40), TITLE VARCHAR(100),
+CREATE TABLE T_REF (ID INTEGER NOT NULL PRIMARY KEY, NaturalKey VARCHAR(40), TITLE VARCHAR(100), QTY INTEGER,
   ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER);
 INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (510, 'Справочник', 'T_REF', 'Тест.Справочник');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (5101, 510, 'ID', 'ID', 1, 0, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (5102, 510, 'Код', 'NaturalKey', 3, 1, 1, 40);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (5103, 510, 'Название', 'TITLE', 3, 2, 2, 100);
-INSERT INTO T_REF (ID, NaturalKey, TITLE) VALUES (1, 'А1', 'Первый');
-INSERT INTO T_REF (ID, NaturalKey, TITLE) VALUES (2, 'А2', 'Второй');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (5104, 510, 'Количество', 'QTY', 1, 2, 3);
+INSERT INTO T_REF (ID, NaturalKey, TITLE, QTY) VALUES (1, 'А1', 'Первый', 10);
+INSERT INTO T_REF (ID, NaturalKey, TITLE, QTY) VALUES (2, 'А2', 'Второй', 20);
 )";
 
 // Rows 10001 .. 10000 + count of "Тест.Расходы": "Статья" "Статья <n>", "Сумма" n.
