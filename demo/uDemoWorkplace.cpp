@@ -1018,6 +1018,7 @@ void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
   out << "строки " << kDemoYear << " года:\n";
   PrintTable(*reopened, manager->GetEnumStore(), out);
 
+  PrintBackupCopy(*manager, out);
   PrintSummary(*manager, out);
   PrintSummaryForm(*manager, out);
   PrintRegisterBalances(*manager, out);
@@ -1025,7 +1026,6 @@ void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
   PrintApproval(*manager, out);
   PrintAmendmentsTable(*manager, out);
   PrintImportSchemeController(*manager, out);
-  PrintBackupCopy(*manager, out);
 
   reopened.Reset();
   totals.Reset();
