@@ -22,8 +22,10 @@
 #include "controllers/uNoActionController.h"
 #include "controllers/uRegistryExchangeControllers.h"
 #include "controllers/uSetUserPasswordFormItf.h"
+#include "devtools/backups/uDeveloperInterfaceControllers.h"
 #include "devtools/designer/uLayersInterfaceRegistration.h"
 #include "devtools/ide/uIDEControllers.h"
+#include "devtools/qt/uBackupCellDrawController.h"
 #include "devtools/qt/uDeveloperForms.h"
 #include "devtools/qt/uLayersInterfaceScreens.h"
 #include "engine/components/uProjectUtils.h"
@@ -170,6 +172,7 @@ const TRegistrationProcedure kHeadlessProcedures[] = {
     {"RegisterLayersInterfaceControllers", &RegisterLayersInterfaceControllers},
     {"RegisterNormativeReferenceControllers", &RegisterNormativeReferenceControllers},
     {"RegisterIDEControllers", &RegisterIDEControllers},
+    {"RegisterDeveloperInterfaceControllers", &RegisterDeveloperInterfaceControllers},
     {"RegisterDSignControllers", &RegisterDSignControllers},
     {"RegisterImportDefs", &RegisterImportDefs},
     {"RegisterImportControllers", &RegisterImportControllers},
@@ -201,6 +204,12 @@ void RegisterTruncTableControllersWithGrid() {
 void RegisterNormativeReferenceControllersWithGrid() {
   RegisterNormativeReferenceControllers();
   RegisterRequestGridControllers();
+}
+
+// The backup copies' controllers with the colouring of their differences in grids.
+void RegisterDeveloperInterfaceControllersWithGrid() {
+  RegisterDeveloperInterfaceControllers();
+  RegisterBackupCellDrawController();
 }
 
 // The exchange's controllers with those of the clipboard, which needs the screens' application.
@@ -238,6 +247,7 @@ const TRegistrationProcedure kScreenProcedures[] = {
     {"RegisterSynchronizationControllers", &RegisterSynchronizationControllersWithClipboard},
     {"RegisterTruncTableControllers", &RegisterTruncTableControllersWithGrid},
     {"RegisterNormativeReferenceControllers", &RegisterNormativeReferenceControllersWithGrid},
+    {"RegisterDeveloperInterfaceControllers", &RegisterDeveloperInterfaceControllersWithGrid},
     {"RegisterBalancePivotFormControllers", &RegisterBalancePivotFormControllersWithTabs},
     {"RegisterBalanceTableControllers", &RegisterBalanceTableControllersWithGrid},
 };

@@ -2459,3 +2459,51 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
   VALUES (31408, 3140, 'МаппингСуммИсточник', 'SAMPLE_SUMS', 3, 2, 7, 1000);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
   VALUES (31409, 3140, 'МаппингКлассификацииИсточник', 'SAMPLE_CLASSIFICATION', 3, 2, 8, 1000);
+-- Backup copies of layers kept in the database: the copy header, the catalogue of the copied
+-- fields of each layer in each copy and the comparison list (never saved). Their rows of data live
+-- in LayerData_Backup (db/schema.sql).
+CREATE TABLE DEMO_BACKUP_COPIES (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(255), COPYDATE TIMESTAMP, COPYTYPE INTEGER,
+  OPTIONS VARCHAR(1024), ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (2850, 'Копии', 'DEMO_BACKUP_COPIES', 'Платформа.РезервноеКопирование.КопииЗаголовок');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (285001, 2850, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (285002, 2850, 'Название', 'NAME', 3, 2, 1, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (285003, 2850, 'Дата', 'COPYDATE', 11, 2, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (285004, 2850, 'Тип', 'COPYTYPE', 1, 2, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (285005, 2850, 'Опции', 'OPTIONS', 3, 2, 4, 1024);
+CREATE TABLE DEMO_BACKUP_CATALOGUE (ID INTEGER NOT NULL PRIMARY KEY, FIELDNAME VARCHAR(255), DISPLAYLABEL VARCHAR(255),
+  DBNAME VARCHAR(255), FIELDTYPE INTEGER, FIELDROLE INTEGER, FIELDSIZE INTEGER, LINKEDFIELD INTEGER, LAYERREF INTEGER,
+  LAYERALIAS VARCHAR(255), NATURALKEYPOS INTEGER, NATURALKEY VARCHAR(255), OWNERUSER INTEGER, RECORDINDEX INTEGER,
+  DOCUMENTID INTEGER, CAPTIONINCOPY INTEGER, MAINFIELDNAME VARCHAR(255), APPLIEDTYPENAME VARCHAR(255),
+  ControlResult INTEGER, ControlMessage VARCHAR(255));
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (2851, 'Слои в копиях', 'DEMO_BACKUP_CATALOGUE', 'Платформа.РезервноеКопирование.СлоиВКопии');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (285101, 2851, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (285102, 2851, 'FieldName', 'FIELDNAME', 3, 2, 1, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (285103, 2851, 'DisplayLabel', 'DISPLAYLABEL', 3, 2, 2, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (285104, 2851, 'DBName', 'DBNAME', 3, 2, 3, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (285105, 2851, 'FieldType', 'FIELDTYPE', 1, 2, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (285106, 2851, 'FieldRole', 'FIELDROLE', 1, 2, 5);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (285107, 2851, 'FieldSize', 'FIELDSIZE', 1, 2, 6);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (285108, 2851, 'LinkedField', 'LINKEDFIELD', 1, 2, 7);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (285109, 2851, 'LayerRef', 'LAYERREF', 1, 2, 8);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (285110, 2851, 'LayerAlias', 'LAYERALIAS', 3, 2, 9, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (285111, 2851, 'NaturalKeyPos', 'NATURALKEYPOS', 1, 2, 10);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (285112, 2851, 'NaturalKey', 'NATURALKEY', 3, 2, 11, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (285113, 2851, 'OWNERUSER', 'OWNERUSER', 1, 2, 12);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (285114, 2851, 'RecordIndex', 'RECORDINDEX', 1, 2, 13);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (285115, 2851, 'DocumentID', 'DOCUMENTID', 1, 2, 14);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (285116, 2851, 'ЗаголовокВКопии', 'CAPTIONINCOPY', 1, 2, 15);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (285117, 2851, 'ГлавноеПолеИмя', 'MAINFIELDNAME', 3, 2, 16, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (285118, 2851, 'ПрикладнойТипНазвание', 'APPLIEDTYPENAME', 3, 2, 17, 255);
+CREATE TABLE DEMO_BACKUP_COMPARISON (ID INTEGER NOT NULL PRIMARY KEY, LAYERALIAS VARCHAR(255), COPYID INTEGER, ASSEMBLY INTEGER,
+  CAPTIONINCOPY INTEGER, CHANGED INTEGER, ADDED INTEGER, REMOVED INTEGER, DETAILSCHANGED INTEGER, STATUS INTEGER);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (2852, 'Сопоставление', 'DEMO_BACKUP_COMPARISON', 'Платформа.РезервноеКопирование.Сопоставление');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (285201, 2852, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (285202, 2852, 'LayerAlias', 'LAYERALIAS', 3, 2, 1, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (285203, 2852, 'ИДКопии', 'COPYID', 1, 2, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (285204, 2852, 'Сборка_Код', 'ASSEMBLY', 1, 2, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (285205, 2852, 'ЗаголовокВКопии', 'CAPTIONINCOPY', 1, 2, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (285206, 2852, 'Изменено', 'CHANGED', 1, 2, 5);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (285207, 2852, 'Добавлено', 'ADDED', 1, 2, 6);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (285208, 2852, 'Удалено', 'REMOVED', 1, 2, 7);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (285209, 2852, 'ИзмененоДеталей', 'DETAILSCHANGED', 1, 2, 8);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (285210, 2852, 'Backup_СтатусИД', 'STATUS', 1, 2, 9);

@@ -287,6 +287,50 @@ void PrintAmendments(ILayersManager& manager, std::ostream& out) {
   }
 }
 
+// A backup copy of the expense lines kept inside the database: one line's amount is changed and
+// saved, the copy compared with the data (the counts of the differences) and restored without a
+// dialog, and the lines printed as they were.
+void PrintBackupCopy(ILayersManager& manager, std::ostream& out) {
+  auto write = MakeCom<TParamValues>();
+  write->Set_AsString("АлиасыСлоев", kExpensesAlias);
+  write->Set_AsString("НазваниеКопии", "Перед правкой строки");
+  CreateController("Платформа.РезервноеКопирование.ЗаписатьСлои")->Execute(write.Get());
+  const int32_t copyID = write->Get_AsInteger("ИДКопии");
+  out << "\nРезервная копия слоя «" << kExpensesAlias << "» записана в базу данных, ИД копии " << copyID << "\n";
+
+  ComPtr<ILayer> lines = manager.CreateLayer(Variant(kExpensesAlias));
+  lines->Open(nullptr, true);
+  TStaticSet& data = *lines->GetData();
+  data.First();
+  const int64_t lineID = data.FieldByName("ID").AsInteger();
+  const std::string before = data.FieldByName("Сумма").DisplayText();
+  data.Edit();
+  data.FieldByName("Сумма").SetAsFloat(data.FieldByName("Сумма").AsFloat() + 1000);
+  data.Post();
+  lines->CommitUpdates(false);
+  out << "Строка " << lineID << ": сумма " << before << " изменена на " << data.FieldByName("Сумма").DisplayText()
+      << " и сохранена\n";
+
+  auto compare = MakeCom<TParamValues>();
+  compare->Set_AsInteger("ИДКопии", copyID);
+  CreateController("Платформа.РезервноеКопирование.СопоставитьКопию")->Execute(compare.Get());
+  ComPtr<ILayer> comparison = QueryAs<ILayer>(compare->Get_AsItf("результат"));
+  TStaticSet& rows = *comparison->GetData();
+  for (rows.First(); !rows.Eof(); rows.Next())
+    out << "Сопоставление с копией, слой «" << rows.FieldByName("LayerAlias").AsString()
+        << "»: изменено " << rows.FieldByName("Изменено").AsInteger() << ", добавлено "
+        << rows.FieldByName("Добавлено").AsInteger() << ", удалено " << rows.FieldByName("Удалено").AsInteger() << "\n";
+
+  auto restore = MakeCom<TParamValues>();
+  restore->Set_AsInteger("ИДКопии", copyID);
+  restore->Set_AsBoolean("ПоказатьДиалог", false);
+  CreateController("Платформа.РезервноеКопирование.ВосстановитьКопию")->Execute(restore.Get());
+  ComPtr<ILayer> restored = manager.CreateLayer(Variant(kExpensesAlias));
+  restored->Open(nullptr, true);
+  out << "Данные восстановлены из копии без диалога; строки расходов:\n";
+  PrintTable(*restored, manager.GetEnumStore(), out);
+}
+
 // The amendments table: the expense lines of code 0102 prepared, by the controllers' names, with
 // the blocks of amendment 1's requests, and its operations applied. Each line shows its amount
 // and, per operation on the lines, the operation's amount and the result, then each request's
@@ -974,6 +1018,7 @@ void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
   out << "строки " << kDemoYear << " года:\n";
   PrintTable(*reopened, manager->GetEnumStore(), out);
 
+  PrintBackupCopy(*manager, out);
   PrintSummary(*manager, out);
   PrintSummaryForm(*manager, out);
   PrintRegisterBalances(*manager, out);

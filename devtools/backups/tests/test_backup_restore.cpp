@@ -1,0 +1,238 @@
+// Comparing a backup copy with the current data and restoring from it, as the product registers
+// the controllers, on a throw-away database: marks and counts of edited, inserted and deleted
+// rows, a restore that brings the copy back row for row and keeps rows created since, a "No"
+// and a failing layer that leave the data as it was, and a copy older than a field.
+
+#include <gmock/gmock.h>
+
+#include <map>
+
+#include "devtools/backups/tests/uBackupFixture.h"
+#include "devtools/backups/uBackupMerge.h"
+#include "devtools/backups/uBackupRestore.h"
+#include "engine/layer/uLayerItf.h"
+#include "engine/manager/tests/uTestHostProject.h"
+#include "engine/manager/uLayersManager.h"
+#include "platform/belmaro/uObjectFactory.h"
+#include "platform/belmaro/uParamValues.h"
+#include "platform/host/uDialogService.h"
+#include "platform/orvanta/tests/uTestControllers.h"
+#include "platform/orvanta/uController.h"
+#include "platform/zelmar5/db/uTestDatabase.h"
+#include "platform/zelmar5/uQueryManager.h"
+#include "platform/zelmar5/uStaticSet.h"
+
+using namespace mv;
+using ::testing::HasSubstr;
+
+namespace {
+
+constexpr const char* kCompare = "Платформа.РезервноеКопирование.СопоставитьКопию";
+constexpr const char* kRestore = "Платформа.РезервноеКопирование.ВосстановитьКопию";
+
+class BackupRestore : public ::testing::Test {
+ protected:
+  BackupRestore() : db_(std::string(mv::testing::kBackupFixture) + mv::testing::ExpenseRowsSql(10) + ";") {
+    dialogs_ = MakeCom<THeadlessDialogService>();
+    project_ = mv::testing::TestHostProject(db_, "tester", dialogs_);
+    mv::testing::RegisterTestUser(db_);
+    manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
+  }
+  ~BackupRestore() override {
+    manager_.Reset();
+    project_.Reset();
+    FreeGlobalVars();
+  }
+
+  int32_t Copy(const std::string& aliases = "Тест.Расходы,Тест.Справочник") {
+    auto params = MakeCom<TParamValues>();
+    params->Set_AsString("АлиасыСлоев", aliases);
+    params->Set_AsString("НазваниеКопии", "Копия");
+    CreateController("Платформа.РезервноеКопирование.ЗаписатьСлои")->Execute(params.Get());
+    return params->Get_AsInteger("ИДКопии");
+  }
+  void Sql(const std::string& sql) { MakeCom<TQueryManager>(db_.Settings())->Execute(sql, {}); }
+  // The expense rows as the database holds them: ID -> "Статья|Сумма".
+  std::map<int64_t, std::string> Expenses() {
+    TStaticSet rows;
+    MakeCom<TQueryManager>(db_.Settings())
+        ->FetchInto("select ID, STRFIELD10, FLOATFIELD03 from LayerData where LayerRef = 500", {}, rows);
+    std::map<int64_t, std::string> result;
+    for (rows.First(); !rows.Eof(); rows.Next())
+      result[rows.Fields(0).AsInteger()] = rows.Fields(1).AsString() + "|" + rows.Fields(2).AsString();
+    return result;
+  }
+  // One edited, two inserted and three deleted expense rows.
+  void ChangeExpenses() {
+    Sql("update LayerData set STRFIELD10 = 'Правка' where ID = 10001");
+    Sql("insert into LayerData (ID, LayerRef, STRFIELD10, FLOATFIELD03) values (20001, 500, 'Новая 1', 1)");
+    Sql("insert into LayerData (ID, LayerRef, STRFIELD10, FLOATFIELD03) values (20002, 500, 'Новая 2', 2)");
+    Sql("delete from LayerData where ID in (10008, 10009, 10010)");
+  }
+  ComPtr<TParamValues> Run(const char* controller, int32_t copyID, const std::function<void(TParamValues&)>& more = {}) {
+    auto params = MakeCom<TParamValues>();
+    params->Set_AsInteger("ИДКопии", copyID);
+    if (more) more(*params);
+    CreateController(controller)->Execute(params.Get());
+    return params;
+  }
+  static void NoDialog(TParamValues& p) { p.Set_AsBoolean("ПоказатьДиалог", false); }
+
+  TestDatabase db_;
+  ComPtr<THeadlessDialogService> dialogs_;
+  ComPtr<THostProject> project_;
+  ComPtr<ILayersManager> manager_;
+};
+
+TEST_F(BackupRestore, TheComparisonCountsAndMarksEachKindOfDifference) {
+  const int32_t copyID = Copy();
+  ChangeExpenses();
+  ComPtr<ILayer> comparison = QueryAs<ILayer>(Run(kCompare, copyID)->Get_AsItf("результат"));
+  ASSERT_TRUE(comparison);
+  TStaticSet& rows = *comparison->GetData();
+  ASSERT_TRUE(rows.Locate("LayerAlias", Variant(std::string("Тест.Расходы"))));
+  EXPECT_EQ(rows.FieldByName("Изменено").AsInteger(), 1);
+  EXPECT_EQ(rows.FieldByName("Добавлено").AsInteger(), 2);
+  EXPECT_EQ(rows.FieldByName("Удалено").AsInteger(), 3);
+  EXPECT_EQ(rows.FieldByName("Backup_СтатусИД").AsInteger(), 1);
+  ASSERT_TRUE(rows.Locate("LayerAlias", Variant(std::string("Тест.Справочник"))));
+  EXPECT_EQ(rows.FieldByName("Изменено").AsInteger() + rows.FieldByName("Удалено").AsInteger(), 0);
+  EXPECT_EQ(rows.FieldByName("Backup_СтатусИД").AsInteger(), 0);
+
+  // The merged data shows the copy's values with the marks, the current ones in the snapshot.
+  ComPtr<ILayer> data = QueryAs<ILayer>(comparison->GetContextParams()->Get("Тест.Расходы").AsUnknown());
+  ASSERT_TRUE(data);
+  TStaticSet& merged = *data->GetData();
+  const std::pair<int, int> marks[] = {{10001, 1}, {10002, 0}, {20001, 2}, {10009, 3}};
+  for (const auto& [id, mark] : marks) {
+    ASSERT_TRUE(merged.Locate("ID", Variant(id))) << id;
+    EXPECT_EQ(merged.FieldByName(kBackupStatusField).AsInteger(), mark) << id;
+  }
+  ASSERT_TRUE(merged.Locate("ID", Variant(10001)));
+  EXPECT_EQ(merged.FieldByName("Статья").AsString(), "Статья 1");
+  EXPECT_FALSE(data->GetUpdatesPending()) << "the merged layer has nothing to save";
+  ComPtr<ILayer> snapshot = QueryAs<ILayer>(data->GetContextParams()->Get(kBackupSourceLayerKey).AsUnknown());
+  ASSERT_TRUE(snapshot);
+  ASSERT_TRUE(snapshot->GetData()->Locate("ID", Variant(10001)));
+  EXPECT_EQ(snapshot->GetData()->FieldByName("Статья").AsString(), "Правка");
+}
+
+TEST_F(BackupRestore, ACopyIDWithoutHeaderIsAClearError) {
+  try {
+    Run(kCompare, 987654);
+    FAIL();
+  } catch (const std::exception& e) {
+    EXPECT_THAT(e.what(), HasSubstr("Не найдена резервная копия с ИД 987654"));
+  }
+}
+
+TEST_F(BackupRestore, ARestoreWithoutDialogBringsTheCopyBackAndKeepsRowsCreatedSince) {
+  const std::map<int64_t, std::string> atCopy = Expenses();
+  const int32_t copyID = Copy();
+  ChangeExpenses();
+  ComPtr<TParamValues> answer = Run(kRestore, copyID, NoDialog);
+  EXPECT_TRUE(QueryAs<ILayer>(answer->Get_AsItf("результат"))) << "the comparison layer is answered";
+
+  std::map<int64_t, std::string> expected = atCopy;
+  expected[20001] = "Новая 1|1";
+  expected[20002] = "Новая 2|2";
+  EXPECT_EQ(Expenses(), expected);
+
+  // Deleting rows created since is asked for.
+  Run(kRestore, copyID, [](TParamValues& p) {
+    NoDialog(p);
+    p.Set_AsBoolean("Удалять", true);
+  });
+  EXPECT_EQ(Expenses(), atCopy) << "the layer equals the layer at copy time row for row";
+}
+
+TEST_F(BackupRestore, WithTheDialogNoLeavesTheDataAsItWasAndYesRestoresEveryMarkedRow) {
+  // The comparison window of the metadata stands in as doubles: the user presses OK in it.
+  std::vector<std::string> shown;
+  ComPtr<IClassRegistrator> registrator = ControllersFactory()->Registrator();
+  registrator->RegisterInstance("Платформа.РезервноеКопирование.Интерфейсы.ИнтерфейсСопоставления",
+                                mv::testing::MakeController([](IParamValues*) {}));
+  registrator->RegisterInstance("Платформа.Интерфейсы.МодальнаяФорма.ПоказатьПредставление",
+                                mv::testing::MakeController([&](IParamValues* p) {
+                                  shown.push_back(p->Get_AsString("ЗаголовокФормы"));
+                                  p->Set_AsInteger("МодальныйРезультат", 1);
+                                }));
+  const std::map<int64_t, std::string> atCopy = Expenses();
+  const int32_t copyID = Copy();
+  ChangeExpenses();
+  const std::map<int64_t, std::string> changed = Expenses();
+
+  dialogs_->Expect(dbNo, "Подтвердите сохранение", "Будет обновлено 1 записей\r\nдобавлено 3 записей\r\nудалено 2 записей");
+  Run(kRestore, copyID);
+  EXPECT_EQ(Expenses(), changed);
+  EXPECT_THAT(shown, ::testing::ElementsAre("Данные резервной копии"));
+
+  // Yes: every marked row is restored, whatever the flags say.
+  dialogs_->Expect(dbYes, "Подтвердите сохранение", "Сохранить?");
+  Run(kRestore, copyID, [](TParamValues& p) { p.Set_AsBoolean("Добавлять", false); });
+  EXPECT_EQ(Expenses(), atCopy);
+  EXPECT_EQ(dialogs_->PendingQuestions(), 0u);
+}
+
+TEST_F(BackupRestore, ACancelledComparisonWindowWritesNothing) {
+  ComPtr<IClassRegistrator> registrator = ControllersFactory()->Registrator();
+  registrator->RegisterInstance("Платформа.РезервноеКопирование.Интерфейсы.ИнтерфейсСопоставления",
+                                mv::testing::MakeController([](IParamValues*) {}));
+  registrator->RegisterInstance("Платформа.Интерфейсы.МодальнаяФорма.ПоказатьПредставление",
+                                mv::testing::MakeController([](IParamValues* p) { p->Set_AsInteger("МодальныйРезультат", 2); }));
+  const int32_t copyID = Copy();
+  ChangeExpenses();
+  const std::map<int64_t, std::string> changed = Expenses();
+  ComPtr<TParamValues> answer = Run(kRestore, copyID);
+  EXPECT_FALSE(answer->HasValue("результат"));
+  EXPECT_EQ(Expenses(), changed);
+}
+
+TEST_F(BackupRestore, AFailingLayerRollsBackTheLayersAlreadySaved) {
+  const int32_t copyID = Copy();
+  ChangeExpenses();
+  Sql("update T_REF set TITLE = 'Изменён' where ID = 2");
+  // The reference layer's table now refuses the copy's value.
+  Sql("alter table T_REF add constraint CK_T_REF_TITLE check (TITLE <> 'Второй')");
+  const std::map<int64_t, std::string> changed = Expenses();
+  // The expenses are saved first: the reference layer fails after them.
+  auto order = MakeCom<TParamValues>();
+  order->Set_AsString("Слои", "Тест.Расходы,Тест.Справочник");
+  CreateController("Платформа.Слои.СортировкаСлоевПоЗависимостям")->Execute(order.Get());
+  ASSERT_EQ(order->Get_AsString("Слои"), "Тест.Расходы,Тест.Справочник");
+  try {
+    Run(kRestore, copyID, NoDialog);
+    FAIL() << "the refused value must fail the restore";
+  } catch (const std::exception& e) {
+    EXPECT_THAT(e.what(), HasSubstr("CK_T_REF_TITLE"));
+  }
+  EXPECT_EQ(Expenses(), changed);
+  EXPECT_EQ(QueryValue(db_.Connection(), "select TITLE from T_REF where ID = 2").AsString(), "Изменён");
+}
+
+TEST_F(BackupRestore, ACopyTakenBeforeAFieldWasAddedStillRestores) {
+  const int32_t copyID = Copy("Тест.Расходы");
+  Sql("insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) "
+      "values (5004, 500, 'Количество', 'INTFIELD05', 1, 2, 3)");
+  Sql("update LayerData set INTFIELD05 = 7 where LayerRef = 500");
+  ChangeExpenses();
+  // A new workplace reads the new description.
+  manager_.Reset();
+  project_.Reset();
+  FreeGlobalVars();
+  project_ = mv::testing::TestHostProject(db_, "tester", dialogs_);
+  manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
+
+  Run(kRestore, copyID, NoDialog);
+  EXPECT_EQ(QueryValue(db_.Connection(), "select STRFIELD10 from LayerData where ID = 10001").AsString(), "Статья 1");
+  EXPECT_EQ(QueryValue(db_.Connection(), "select STRFIELD10 from LayerData where ID = 10009").AsString(), "Статья 9");
+  EXPECT_EQ(QueryValue(db_.Connection(), "select INTFIELD05 from LayerData where ID = 10001").AsInt32(), 7)
+      << "a field the copy does not know keeps its current value";
+}
+
+TEST(BackupRestoreTexts, TheConfirmationListsOnlyTheKindsThatOccur) {
+  EXPECT_EQ(RestoreConfirmationText({2, 0, 1}), "Будет обновлено 2 записей\r\nудалено 1 записей\r\nСохранить?");
+  EXPECT_EQ(RestoreConfirmationText({0, 0, 3}), "Будет удалено 3 записей\r\nСохранить?");
+}
+
+}  // namespace

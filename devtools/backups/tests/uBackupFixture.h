@@ -1,0 +1,83 @@
+#pragma once
+// Metadata of a throw-away database for the backup copies (fixtures: the product's metadata
+// defines these layers): the copy header (600) over BACKUP_COPIES, the catalogue of copied
+// fields (601) over BACKUP_CATALOGUE, the comparison list (602, never saved); "Тест.Расходы" (500) keeps its rows in LayerData,
+// "Тест.Справочник" (510) in a table of its own whose code sits in the column NaturalKey and
+// whose quantity in a column LayerData_Backup lacks.
+// A layer's save writes its control marks: the tables get those columns.
+
+#include <string>
+
+namespace mv::testing {
+
+inline constexpr const char* kBackupFixture = R"(
+CREATE TABLE BACKUP_COPIES (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(255), COPYDATE TIMESTAMP, COPYTYPE INTEGER,
+  OPTIONS VARCHAR(1024), ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (600, 'Копии', 'BACKUP_COPIES', 'Платформа.РезервноеКопирование.КопииЗаголовок');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (6001, 600, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (6002, 600, 'Название', 'NAME', 3, 2, 1, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (6003, 600, 'Дата', 'COPYDATE', 11, 2, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (6004, 600, 'Тип', 'COPYTYPE', 1, 2, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (6005, 600, 'Опции', 'OPTIONS', 3, 2, 4, 1024);
+CREATE TABLE BACKUP_CATALOGUE (ID INTEGER NOT NULL PRIMARY KEY, FIELDNAME VARCHAR(255), DISPLAYLABEL VARCHAR(255),
+  DBNAME VARCHAR(255), FIELDTYPE INTEGER, FIELDROLE INTEGER, FIELDSIZE INTEGER, LINKEDFIELD INTEGER, LAYERREF INTEGER,
+  LAYERALIAS VARCHAR(255), NATURALKEYPOS INTEGER, NATURALKEY VARCHAR(255), OWNERUSER INTEGER, RECORDINDEX INTEGER,
+  DOCUMENTID INTEGER, CAPTIONINCOPY INTEGER, MAINFIELDNAME VARCHAR(255), APPLIEDTYPENAME VARCHAR(255),
+  ControlResult INTEGER, ControlMessage VARCHAR(255));
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (601, 'Слои в копиях', 'BACKUP_CATALOGUE', 'Платформа.РезервноеКопирование.СлоиВКопии');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (6101, 601, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (6102, 601, 'FieldName', 'FIELDNAME', 3, 2, 1, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (6103, 601, 'DisplayLabel', 'DISPLAYLABEL', 3, 2, 2, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (6104, 601, 'DBName', 'DBNAME', 3, 2, 3, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (6105, 601, 'FieldType', 'FIELDTYPE', 1, 2, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (6106, 601, 'FieldRole', 'FIELDROLE', 1, 2, 5);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (6107, 601, 'FieldSize', 'FIELDSIZE', 1, 2, 6);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (6108, 601, 'LinkedField', 'LINKEDFIELD', 1, 2, 7);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (6109, 601, 'LayerRef', 'LAYERREF', 1, 2, 8);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (6110, 601, 'LayerAlias', 'LAYERALIAS', 3, 2, 9, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (6111, 601, 'NaturalKeyPos', 'NATURALKEYPOS', 1, 2, 10);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (6112, 601, 'NaturalKey', 'NATURALKEY', 3, 2, 11, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (6113, 601, 'OWNERUSER', 'OWNERUSER', 1, 2, 12);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (6114, 601, 'RecordIndex', 'RECORDINDEX', 1, 2, 13);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (6115, 601, 'DocumentID', 'DOCUMENTID', 1, 2, 14);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (6116, 601, 'ЗаголовокВКопии', 'CAPTIONINCOPY', 1, 2, 15);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (6117, 601, 'ГлавноеПолеИмя', 'MAINFIELDNAME', 3, 2, 16, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (6118, 601, 'ПрикладнойТипНазвание', 'APPLIEDTYPENAME', 3, 2, 17, 255);
+CREATE TABLE BACKUP_COMPARISON (ID INTEGER NOT NULL PRIMARY KEY, LAYERALIAS VARCHAR(255), COPYID INTEGER, ASSEMBLY INTEGER,
+  CAPTIONINCOPY INTEGER, CHANGED INTEGER, ADDED INTEGER, REMOVED INTEGER, DETAILSCHANGED INTEGER, STATUS INTEGER);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (602, 'Сопоставление', 'BACKUP_COMPARISON', 'Платформа.РезервноеКопирование.Сопоставление');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (6201, 602, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (6202, 602, 'LayerAlias', 'LAYERALIAS', 3, 2, 1, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (6203, 602, 'ИДКопии', 'COPYID', 1, 2, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (6204, 602, 'Сборка_Код', 'ASSEMBLY', 1, 2, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (6205, 602, 'ЗаголовокВКопии', 'CAPTIONINCOPY', 1, 2, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (6206, 602, 'Изменено', 'CHANGED', 1, 2, 5);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (6207, 602, 'Добавлено', 'ADDED', 1, 2, 6);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (6208, 602, 'Удалено', 'REMOVED', 1, 2, 7);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (6209, 602, 'ИзмененоДеталей', 'DETAILSCHANGED', 1, 2, 8);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (6210, 602, 'Backup_СтатусИД', 'STATUS', 1, 2, 9);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (500, 'Расходы', 'LayerData', 'Тест.Расходы');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (5001, 500, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (5002, 500, 'Статья', 'STRFIELD10', 3, 1, 1, 100);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (5003, 500, 'Сумма', 'FLOATFIELD03', 2, 2, 2);
+CREATE TABLE T_REF (ID INTEGER NOT NULL PRIMARY KEY, NaturalKey VARCHAR(40), TITLE VARCHAR(100), QTY INTEGER,
+  ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (510, 'Справочник', 'T_REF', 'Тест.Справочник');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (5101, 510, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (5102, 510, 'Код', 'NaturalKey', 3, 1, 1, 40);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (5103, 510, 'Название', 'TITLE', 3, 2, 2, 100);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (5104, 510, 'Количество', 'QTY', 1, 2, 3);
+INSERT INTO T_REF (ID, NaturalKey, TITLE, QTY) VALUES (1, 'А1', 'Первый', 10);
+INSERT INTO T_REF (ID, NaturalKey, TITLE, QTY) VALUES (2, 'А2', 'Второй', 20);
+)";
+
+// Rows 10001 .. 10000 + count of "Тест.Расходы": "Статья" "Статья <n>", "Сумма" n.
+inline std::string ExpenseRowsSql(int count) {
+  return "INSERT INTO LayerData (ID, LayerRef, STRFIELD10, FLOATFIELD03) "
+         "WITH RECURSIVE a(i) AS (SELECT 0 FROM Single UNION ALL SELECT i + 1 FROM a WHERE i < 99), "
+         "b(j) AS (SELECT 0 FROM Single UNION ALL SELECT j + 1 FROM b WHERE j < 99) "
+         "SELECT 10001 + i * 100 + j, 500, 'Статья ' || (1 + i * 100 + j), 1 + i * 100 + j FROM a CROSS JOIN b "
+         "WHERE i * 100 + j < " + std::to_string(count);
+}
+
+}  // namespace mv::testing

@@ -1,0 +1,52 @@
+#pragma once
+// Merging the rows of a backup copy into an open layer of the same alias, so that the layer
+// shows what the copy holds and how it differs from the current data.
+//
+// Every row gets a difference mark in the added integer field "Backup_СтатусИД":
+//   0 in the copy and now, no compared value differs;
+//   1 in the copy and now, some compared value differs; the row shows the copy's values;
+//   2 only now (marked so only when the compare type asks for it);
+//   3 only in the copy; the row was added from the copy.
+// Rows are matched by "ID" (the copy keeps each row's source ID). Compared are the fields the
+// copy's catalogue lists that the layer still has, but for "ID", "LayerVersion", "BudgetRef" and
+// blob fields; values are compared by their text, so Null and an empty text match. A field of the
+// copy the layer no longer has leaves every changed row marked 1.
+// A snapshot of the current rows is kept in the layer's context as "Backup_SourceLayer" (made on
+// the first merge into the layer object and reused later), so the current values stay at hand
+// next to the copy's. After the merge the layer has no pending changes: saving it writes nothing.
+//
+// Threads: the caller's (the user-interface thread).
+
+#include <cstdint>
+#include <string>
+
+#include "devtools/backups/uBackupStorage.h"
+#include "platform/belmaro/uBaseObject.h"
+#include "platform/orvanta/uControllerItf.h"
+
+namespace mv {
+
+inline constexpr const char* kBackupStatusField = "Backup_СтатусИД";
+inline constexpr const char* kBackupSourceLayerKey = "Backup_SourceLayer";
+
+enum BackupMark : int32_t { bmSame = 0, bmChanged = 1, bmOnlyNow = 2, bmOnlyInCopy = 3, bmDetailsChanged = 16 };
+
+// Whether rows that exist only now get mark 2 under the compare type: 0 and 2 in every layer,
+// 1 only in layers whose caption flag is clear, any other type never.
+bool MarksRowsOnlyNow(int32_t compareType, bool caption);
+
+// Adds "Backup_СтатусИД" to the layer's open dataset when it lacks it, keeping its rows.
+void EnsureBackupStatusField(ILayer& layer);
+
+// Merges the copy's rows of the layer into it. Answers false, changing nothing, when the copy
+// does not hold the layer; true otherwise (the marks tell the rest).
+bool MergeBackupIntoLayer(ILayersManager& manager, ILayer& layer, int32_t copyID, int32_t compareType);
+
+// "Платформа.РезервноеКопирование.ЗагрузитьДанныеКопииВСлой": "ИДКопии" and "Слой" (required),
+// "ТипСопоставления" (default 0). Answers nothing; changes "Слой".
+class TApplyBackupToLayer : public ComImplements<TBaseObject, IController> {
+ public:
+  void Execute(IParamValues* params) override;
+};
+
+}  // namespace mv
