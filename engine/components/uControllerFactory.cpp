@@ -49,7 +49,7 @@ ComPtr<IObjectFactory> TMetadataBackedFactory::GetChild(const std::string& name)
 }
 
 ComPtr<IObjectFactory> TMetadataBackedFactory::Resolve(const std::string& name) {
-  ForgetBuildsOfOldDefinitions();
+  ForgetBuildsOfOldDefinitions(name);
   if (auto child = FindChild(name)) return child;
   return Build(name);
 }
@@ -105,8 +105,10 @@ void TControllerFactory::Refresh() {
   builtFrom_.Reset();
 }
 
-void TControllerFactory::ForgetBuildsOfOldDefinitions() {
-  if (!pipelineNames_.empty() && SystemDefinitionList(kControllerDefsLayer).Get() != builtFrom_.Get()) Refresh();
+void TControllerFactory::ForgetBuildsOfOldDefinitions(const std::string& name) {
+  // Only a lookup of a built pipeline pays for asking the manager for its definition list.
+  if (ContainsNoCase(pipelineNames_, name) && SystemDefinitionList(kControllerDefsLayer).Get() != builtFrom_.Get())
+    Refresh();
 }
 
 std::string TControllerFactory::MetadataLayerName() { return kControllerDefsLayer; }

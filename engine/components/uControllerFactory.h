@@ -41,9 +41,9 @@ class TMetadataBackedFactory : public ComImplements<TDynamicObjectFactory> {
 
  protected:
   virtual ComPtr<IObjectFactory> Build(const std::string& name) = 0;
-  // Called before every lookup: a factory drops what it built from definition rows that a refresh
-  // of the system entity manager has since replaced (their adapters are released with them).
-  virtual void ForgetBuildsOfOldDefinitions() {}
+  // Called before the lookup of `name`: a factory drops what it built from definition rows that a
+  // refresh of the system entity manager has since replaced (their adapters are released with them).
+  virtual void ForgetBuildsOfOldDefinitions(const std::string& /*name*/) {}
   // The registered names, then the `nameColumn` of every row of `layer`, each once.
   std::vector<std::string> RegisteredAndDeclaredNames(const char* layer, const char* nameColumn);
 
@@ -68,7 +68,7 @@ class TControllerFactory
  protected:
   ComPtr<IObjectFactory> Build(const std::string& name) override;
   // The pipelines go once the definition list they were built from is no longer the manager's.
-  void ForgetBuildsOfOldDefinitions() override;
+  void ForgetBuildsOfOldDefinitions(const std::string& name) override;
 
  private:
   std::vector<std::string> pipelineNames_;
