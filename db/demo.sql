@@ -2507,3 +2507,31 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (285208, 2852, 'Удалено', 'REMOVED', 1, 2, 7);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (285209, 2852, 'ИзмененоДеталей', 'DETAILSCHANGED', 1, 2, 8);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (285210, 2852, 'Backup_СтатусИД', 'STATUS', 1, 2, 9);
+
+-- Signed approvals: the jump "Утвердить" of the expense lines' workflow signs the line (one slot)
+-- once the workplace has a signature database and a certificate (the demo makes both beside its
+-- database on first run); "CryptoStatus" keeps the check's outcome (10 correct, 12 not).
+ALTER TABLE DEMO_EXPENSES ADD CryptoStatus INTEGER;
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width, Hidden)
+  VALUES (339000, 2, 'CryptoStatus', 'ЭЦП', 'CryptoStatus', 1, 0, 0, 91, 40, 1);
+CREATE TABLE DEMO_DS_JUMPS (ID INTEGER NOT NULL PRIMARY KEY, ALIAS VARCHAR(100), JUMP VARCHAR(100), FIRST_ID INTEGER,
+  SECOND_ID INTEGER, SIGN_IT INTEGER, CHECK_IT INTEGER, CHECK_COUNT INTEGER, KEEP_IT INTEGER, SCHEME VARCHAR(100),
+  FIRST_NAME VARCHAR(100), SECOND_NAME VARCHAR(100));
+INSERT INTO DEMO_DS_JUMPS VALUES (1, 'Бюджет.Расходы', 'Утвердить', 1, 2, 1, 0, 1, 0, 'Расходы', 'Проект', 'Утверждена');
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (3390, 'НастройкиНаПереходы', 'DEMO_DS_JUMPS', 'Платформа.ЭЦП.НастройкиНаПереходы');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (339001, 3390, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (339002, 3390, 'АлиасСлоя', 'ALIAS', 3, 1, 1, 100);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (339003, 3390, 'ИмяПерехода', 'JUMP', 3, 1, 2, 100);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (339004, 3390, 'ИДНачальногоСостояния', 'FIRST_ID', 1, 2, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (339005, 3390, 'ИДКонечногоСостояния', 'SECOND_ID', 1, 2, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (339006, 3390, 'ПодписыватьВПланировании', 'SIGN_IT', 1, 2, 5);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (339007, 3390, 'Проверять', 'CHECK_IT', 1, 2, 6);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (339008, 3390, 'СколькоПроверять', 'CHECK_COUNT', 1, 2, 7);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (339009, 3390, 'НеСбрасывать', 'KEEP_IT', 1, 2, 8);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (339010, 3390, 'СхемаСостояний', 'SCHEME', 3, 2, 9, 100);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (339011, 3390, 'НачальноеСостояние', 'FIRST_NAME', 3, 2, 10, 100);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (339012, 3390, 'КонечноеСостояние', 'SECOND_NAME', 3, 2, 11, 100);
+-- The crypto layer's one record, joined to a signed document while its signatures wait for its save.
+CREATE TABLE DEMO_DS_ONE (ID INTEGER NOT NULL PRIMARY KEY);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (3391, 'ОднаЗапись', 'DEMO_DS_ONE', 'Платформа.ОднаЗапись');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (339100, 3391, 'ID', 'ID', 1, 0, 0);

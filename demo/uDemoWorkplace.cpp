@@ -17,6 +17,7 @@
 #include "com/uLayersLib.h"
 #include "com/uMarvestaStartup.h"
 #include "demo/uDemoImportSchemes.h"
+#include "demo/uDemoSignatures.h"
 #include "engine/components/uProjectUtils.h"
 #include "engine/fields/uCommonUtils.h"
 #include "engine/layer/uLayerCustomizerItf.h"
@@ -803,9 +804,23 @@ void PrintCurrentLimits(ILayersManager& manager, std::ostream& out) {
   PrintTable(*limits, manager.GetEnumStore(), out);
 }
 
+// With signing set up, the approval's jump signs the line.
+void ConnectSigning(IStateWorkflow* workflow, ILayer* expenses) {
+  auto params = MakeCom<TParamValues>();
+  params->Set_AsItf("СхемаСостояний", ComPtr<IUnknown>(workflow));
+  params->Set_AsItf("Слой", ComPtr<IUnknown>(expenses));
+  CreateController("Платформа.ЭЦП.ПодключитьЭЦПКСхемеСостояний")->Execute(params.Get());
+}
+
+// The jump's check text is kept in the history row of the jump.
+void PrintSignature(ILayer& reopened, TStaticSet& historyRow, std::ostream& out) {
+  out << "Подпись строки: CryptoStatus " << reopened.GetData()->FieldByName("CryptoStatus").AsString() << ", "
+      << historyRow.FieldByName("ЭЦПИнфо").AsString() << "\n";
+}
+
 // A workflow action over an expense line chosen by its ID, as a script calls it: the first draft
 // line is approved, saved with its row of the transition history, and both are read back.
-void PrintApproval(ILayersManager& manager, std::ostream& out) {
+void PrintApproval(ILayersManager& manager, bool signing, std::ostream& out) {
   if (manager.GetLayerID(kTransitionHistoryLayer, false) == -1) {
     out << "\nСлоя «" << kTransitionHistoryLayer << "» в базе нет: она создана прежней версией демо\n";
     return;
@@ -824,6 +839,7 @@ void PrintApproval(ILayersManager& manager, std::ostream& out) {
   params->Set_AsItf("СхемаСостояний", workflow);
   params->Set_AsString("ИДДокументов", std::to_string(id));
   params->Set_AsItf("Слой", expenses);
+  if (signing) ConnectSigning(workflow.Get(), expenses.Get());
   CreateController("Платформа.Состояния.Переходы.УтвердитьДокументы")->Execute(params.Get());
 
   ComPtr<ILayer> reopened = manager.CreateLayer(Variant(kExpensesAlias));
@@ -841,6 +857,7 @@ void PrintApproval(ILayersManager& manager, std::ostream& out) {
   out << "История переходов: " << rows.FieldByName("НазваниеНачальногоСостояния").AsString() << " -> "
       << rows.FieldByName("НазваниеКонечногоСостояния").AsString() << ", пользователь "
       << rows.FieldByName("ЛогинПользователя").AsString() << "\n";
+  if (signing) PrintSignature(*reopened, rows, out);
 }
 
 void ListNames(const char* title, const std::vector<std::string>& names, std::ostream& out) {
@@ -974,6 +991,10 @@ void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
       << ", тип системы: " << SystemProperties().Get("ТипСистемы")
       << ", слоёв в метаданных: " << manager->GetLayerAliases().size() << "\n";
   if (options.verbose) ListEmptySlots(out);
+  const bool signing = SetUpDemoSignatures(options.database, *project);
+  out << (signing ? "Подписи: база подписей и сертификат в " + DemoSignaturesFolder(options.database)
+                  : std::string("Подписи: база данных на сервере, подписывание не настроено"))
+      << "\n";
 
   ComPtr<ILayer> expenses = manager->CreateLayer(Variant(kExpensesAlias));
   ComPtr<ILayerDescription> description = expenses->GetDescription();
@@ -1023,7 +1044,7 @@ void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
   PrintSummaryForm(*manager, out);
   PrintRegisterBalances(*manager, out);
   PrintCurrentLimits(*manager, out);
-  PrintApproval(*manager, out);
+  PrintApproval(*manager, signing, out);
   PrintAmendmentsTable(*manager, out);
   PrintImportSchemeController(*manager, out);
 

@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 #include <openssl/cms.h>
+#include <openssl/pem.h>
 
 #include <vector>
 

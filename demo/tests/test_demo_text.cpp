@@ -2,7 +2,7 @@
 // printed over the quarters it changes, first as a plain reading shows them, then applied; an
 // expense line approved through its workflow is read back with its history row; the saved expense
 // lines are posted into the accounting register and its balances printed by code; the open request
-// of the codes handbook is printed with its changes.
+// of the codes handbook is printed with its changes; the approval signs its line.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -90,6 +90,8 @@ TEST(DemoText, TheAcceptedAmendmentIsPrintedOverTheQuartersItChanges) {
   // The first draft line is approved through the workflow and saved with its history row.
   EXPECT_NE(text.find("после повторного открытия её состояние: Утверждена"), std::string::npos) << text;
   EXPECT_NE(text.find("История переходов: Проект -> Утверждена, пользователь "), std::string::npos) << text;
+  // The approval signs the line with the certificate the demo made beside its database.
+  EXPECT_NE(text.find("Подпись строки: CryptoStatus 10, Подпись верна. Подписал: CN="), std::string::npos) << text;
 
   // The exported codes come back through an import: one name changed, then the original again.
   EXPECT_NE(text.find("Элементов Объект в документе: 31"), std::string::npos) << text;

@@ -3,6 +3,7 @@
 #include "engine/components/uProjectUtils.h"
 #include "engine/fields/uCommonUtils.h"
 #include "platform/belmaro/uText.h"
+#include "platform/zelmar5/uFieldWriteGuard.h"
 #include "platform/zelmar5/uParsers.h"
 
 namespace mv {
@@ -23,15 +24,8 @@ class TFlagGuard {
 // Writes a computed value into a field the user may not type into: read-only holds for the user,
 // not for the handler that keeps the column computed.
 void WriteComputed(TField& field, const std::string& text) {
-  const bool readOnly = field.ReadOnly();
-  field.SetReadOnly(false);
-  try {
-    field.SetText(text);
-  } catch (...) {
-    field.SetReadOnly(readOnly);
-    throw;
-  }
-  field.SetReadOnly(readOnly);
+  TFieldWriteGuard writable(field);
+  field.SetText(text);
 }
 }  // namespace
 

@@ -25,6 +25,7 @@
 #include "platform/orvanta/uControllerCaller.h"
 #include "platform/orvanta/uStateWorkflowItf.h"
 #include "platform/tarvel5/uVariables.h"
+#include "platform/zelmar5/uFieldWriteGuard.h"
 #include "sync/uExportImportControllers.h"
 #include "sync/uSynchronizationManagerItf.h"
 #include "workflow/signatures/uCryptoParams.h"
@@ -239,7 +240,9 @@ void WriteStatus(TSigningRun& run, const Variant& id, int32_t status, const std:
   TStaticSet& data = *run.data;
   if (!data.Locate("ID", id)) throw EBaseException(kSender, "Документ ID=" + id.AsString() + " не найден в слое", "Perform");
   data.Edit();
-  data.FieldByName("CRYPTOSTATUS").SetAsInteger(status);
+  TField& statusField = data.FieldByName("CRYPTOSTATUS");
+  TFieldWriteGuard writable(statusField);  // a system field: the user may not edit it, the signing does
+  statusField.SetAsInteger(status);
   if (text) data.FieldByName(kCheckInfoField).SetAsString(text->substr(0, kCheckInfoSize));
   data.Post();
 }

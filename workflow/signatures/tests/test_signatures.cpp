@@ -209,6 +209,19 @@ TEST_F(GridSignatures, AnEmptyOrBlankSelectionIsRefused) {
   EXPECT_FALSE(layer_->GetUpdatesPending()) << "nothing was signed";
 }
 
+// "CryptoStatus" is usually a system field, which users may not edit: the signing writes it all
+// the same, and the field stays closed to the user.
+TEST_F(Signatures, TheStatusIsWrittenIntoAReadOnlySystemField) {
+  TField& status = layer_->GetData()->FieldByName("CRYPTOSTATUS");
+  status.SetReadOnly(true);
+  ComPtr<IDocContext> context = CheckJump("Подать", 101);
+  EXPECT_TRUE(context->NoErrors()) << ErrorsOf(*context);
+  EXPECT_EQ(status.AsInteger(), kCryptoStatusCorrect);
+  EXPECT_TRUE(status.ReadOnly());
+  layer_->CommitUpdates(false);
+  EXPECT_EQ(Main("select CryptoStatus from LayerData where ID = 101").AsInt32(), kCryptoStatusCorrect);
+}
+
 TEST_F(Signatures, ASaveThatFailsLeavesNoSignatureAndItsRetryStoresExactlyOne) {
   Execute("insert into DS_FAIL values (1)");
   CheckJump("Подать", 101);
