@@ -14,6 +14,7 @@
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
 #include "platform/tarvel5/uDataSetAdapter.h"
+#include "platform/zelmar5/uFieldWriteGuard.h"
 
 namespace mv {
 
@@ -44,10 +45,10 @@ void WriteValue(TStaticSet& set, RecBuf record, const std::string& field, const 
   TField* target = set.FindField(field);
   if (!target || !set.GotoRecord(record)) return;
   set.Edit();
-  const bool readOnly = target->ReadOnly();
-  target->SetReadOnly(false);
-  value.IsNull() ? target->Clear() : target->SetValue(value);
-  target->SetReadOnly(readOnly);
+  {
+    TFieldWriteGuard writable(*target);
+    value.IsNull() ? target->Clear() : target->SetValue(value);
+  }
   set.Post();
 }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <set>
+#include <utility>
 
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/layer/uLayerImplementatorItf.h"
@@ -613,6 +615,8 @@ struct TLayerBuffer::TMergePlan {
   enum class TMatching { None, ByID, ByKey } matching = TMatching::None;
   std::vector<std::pair<TField*, TField*>> pairs;  // layer field, buffer field
   bool update = true, insert = true, remove = true;
+  // Runs before each insertion into the layer.
+  std::function<void()> beforeInsert;
 };
 
 void TLayerBuffer::GroupDataFromBuffer(ILayer& layer, int32_t flags) {
@@ -699,10 +703,21 @@ void TLayerBuffer::GroupDataFromBuffer(ILayer& layer, int32_t flags) {
   TViewGuard bufferView(*data_);
   ShowEveryRow();
 
-  for (RecBuf record : data_->VisibleRecords()) {
+  // The first insertion draws the IDs of every row still to come at once: at most that many are
+  // inserted, and a merge of many new rows must not go to the database for each one's ID.
+  const std::vector<RecBuf>& rows = data_->VisibleRecords();
+  size_t remaining = rows.size();
+  bool reserved = false;
+  plan.beforeInsert = [&] {
+    if (std::exchange(reserved, true) || remaining < 2) return;
+    if (ComPtr<ILayerCustomizer> customizer = layer.GetCustomizer())
+      customizer->ReserveRecordIDs(static_cast<int>(std::min<size_t>(remaining, INT_MAX)));
+  };
+  for (RecBuf record : rows) {
     std::vector<Variant> searched;
     try {
       MergeRow(layer, target, infos, plan, flags, record, searched);
+      --remaining;
     } catch (const std::exception& error) {
       if (target.State() == DataSetState::Edit || target.State() == DataSetState::Insert) target.Cancel();
       throw EBaseException(kSender,
@@ -770,6 +785,7 @@ void TLayerBuffer::MergeRow(ILayer& layer, TStaticSet& target, const std::vector
   }
   if (marked) throw EBaseException(kSender, "Не найдена запись для удаления", "GroupDataFromBuffer");
   if (!plan.insert || !granted(TRight::Insert, {})) return;
+  plan.beforeInsert();
   target.Append();
   if (plan.matching == TMatching::ByKey) {
     for (size_t i = 0; i < keyNames_.size(); ++i) target.FieldByName(keyNames_[i]).SetValue(searched[i]);

@@ -27,6 +27,7 @@
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
 #include "platform/host/uHostGenerators.h"
+#include "platform/zelmar5/uFieldWriteGuard.h"
 #include "platform/zelmar5/uSetBatch.h"
 
 namespace mv {
@@ -759,15 +760,8 @@ bool TLayerCustomizer::DrawsBySequence() {
 
 // System fields are read-only for the layer's users; the layer itself fills them.
 void TLayerCustomizer::SetSystemValue(TField& field, const Variant& value) {
-  const bool readOnly = field.ReadOnly();
-  field.SetReadOnly(false);
-  try {
-    field.SetValue(value);
-  } catch (...) {
-    field.SetReadOnly(readOnly);
-    throw;
-  }
-  field.SetReadOnly(readOnly);
+  TFieldWriteGuard writable(field);
+  field.SetValue(value);
 }
 
 int64_t TLayerCustomizer::GenValueFromDatabase(const std::string& generator, int32_t count) {

@@ -1,18 +1,13 @@
 #include "engine/layer/uLayerRecordFrame.h"
 
+#include "platform/zelmar5/uFieldWriteGuard.h"
+
 namespace mv {
 
 void WriteFieldValue(TField& field, const Variant& value) {
-  const bool readOnly = field.ReadOnly();
-  field.SetReadOnly(false);
-  try {
-    if (value.IsNullOrEmpty()) field.Clear();
-    else field.SetValue(value);
-  } catch (...) {
-    field.SetReadOnly(readOnly);
-    throw;
-  }
-  field.SetReadOnly(readOnly);
+  TFieldWriteGuard writable(field);
+  if (value.IsNullOrEmpty()) field.Clear();
+  else field.SetValue(value);
 }
 
 int64_t CurrentRecordID(TStaticSet& data) {
