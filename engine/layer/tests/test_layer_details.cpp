@@ -10,6 +10,7 @@
 #include "engine/layer/uDetailRefFieldInfo.h"
 #include "engine/layer/uLayer.h"
 #include "engine/layer/uLayerDetails.h"
+#include "engine/layer/uLayerEvents.h"
 #include "engine/manager/tests/uTestHostProject.h"
 #include "engine/manager/uLayersManager.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -306,6 +307,50 @@ TEST_F(LayerDetails, EachDetailEditsADescriptionOfItsOwn) {
     EXPECT_EQ(own->Fields()->Get_DisplayLabel(), label);
     EXPECT_EQ(own->Fields()->Get_FieldType(), 23);
   }
+}
+
+// Details of one description opened for different records (and by a second header) share
+// nothing a caller can change: filters, context values, connections, edits and saves stay with
+// the detail they were made on.
+TEST_F(LayerDetails, DetailsOfOneDescriptionKeepTheirFiltersContextConnectionsAndEditsApart) {
+  GoTo(1);
+  ComPtr<ILayer> first = header_->GetDetail("Строки", false, false);
+  first->SetInnerFilter("Сумма > 120");
+  first->GetContextParams()->Set("Пометка", Variant(1));
+  int firstPosts = 0;
+  first->ConnectController(LayerEvent::AfterPost, MakeController([&](IParamValues*) { ++firstPosts; }));
+  SetValue(*first, 12, "Сумма", 160.0);
+  ASSERT_EQ(firstPosts, 1);
+
+  GoTo(2);
+  ComPtr<ILayer> second = header_->GetDetail("Строки", false, false);
+  ComPtr<ILayer> otherHeader = manager_->CreateLayer(Variant("Док"));
+  otherHeader->Open(nullptr, false);
+  ASSERT_TRUE(otherHeader->GetData()->Locate("ID", Variant(1)));
+  ComPtr<ILayer> third = otherHeader->GetDetail("Строки", false, false);
+  for (ILayer* detail : {second.Get(), third.Get()}) {
+    EXPECT_EQ(detail->GetInnerFilter(), "");
+    EXPECT_FALSE(detail->GetContextParams()->Has("Пометка"));
+    EXPECT_FALSE(detail->GetUpdatesPending());
+  }
+  EXPECT_EQ(Rows(*second, "Сумма"), "21:700");
+  EXPECT_EQ(Rows(*third, "Сумма"), "11:100 12:150") << "the other header's detail reads the stored rows";
+  SetValue(*second, 21, "Сумма", 710.0);
+  SetValue(*third, 11, "Сумма", 5.0);
+  EXPECT_EQ(firstPosts, 1) << "a controller connected to one detail hears no other";
+  EXPECT_EQ(Rows(*first, "Сумма"), "12:160") << "the first detail keeps its filter and its edit";
+
+  second->Rollback(true);
+  header_->CommitUpdates(false);
+  EXPECT_EQ(StoredLines(), "11:1:100 12:1:160 21:2:700");
+  EXPECT_TRUE(third->GetUpdatesPending()) << "the other header's edit waits for its own save";
+
+  // The other header's save now meets a row the first one changed since it was read: refused,
+  // its edit kept for a retry.
+  SetValue(*third, 12, "Сумма", 170.0);
+  EXPECT_THROW(otherHeader->CommitUpdates(false), std::exception);
+  EXPECT_EQ(StoredLines(), "11:1:100 12:1:160 21:2:700");
+  EXPECT_TRUE(third->GetUpdatesPending());
 }
 
 TEST_F(LayerDetails, AnotherLayerIsFilteredToTheDetailRowsOfTheCurrentRecord) {
