@@ -150,6 +150,42 @@ TEST_F(RequestEditor, DeletingARecordTheRequestInsertedDropsItsChange) {
   EXPECT_FALSE(FindChange("C"));
 }
 
+TEST_F(RequestEditor, ANewRecordThreeLevelsDownGetsRowsForItsOwners) {
+  // Request 2 changes the sections; section S holds document D, whose rows are codes.
+  AddRequest(2, 2, "Тест.Раздел", Variant::Null());
+  AddHandbookRecord(600, 2994, "S", "Раздел");
+  AddHandbookRecord(700, 2995, "D", "Документ");
+  Execute("update LayerData set INTFIELD00 = 600 where ID = 700");
+  header_ = Layer(kHeaderLayer);
+  header_->GetCustomizer()->SetEditMode(1);
+  header_->ConnectController("СозданиеДетализации", CreateController("НСИ.Заявки.ИнициализироватьИнтерфейсПользователя"));
+  header_->Open(nullptr, false);
+  ASSERT_TRUE(header_->GetData()->Locate("ID", Variant(2)));
+  ComPtr<ILayer> sections = header_->GetDetail("Редактор", false, false);
+  ASSERT_TRUE(sections->GetData()->Locate("ID", Variant(600)));
+  ComPtr<ILayer> documents = sections->GetDetail("Документы", false, false);
+  ASSERT_EQ(documents->GetData()->RecordCount(), 1);
+  documents->GetData()->First();
+  EXPECT_EQ(documents->GetData()->FieldByName(kCaptionNaturalKey).AsString(), "S");
+  ComPtr<ILayer> rows = documents->GetDetail("Позиции", false, false);
+  ForbidHandbookWrites();
+  TStaticSet& data = *rows->GetData();
+  data.Append();
+  data.FieldByName("Наименование").SetAsString("Новая");
+  data.Post();
+  EXPECT_EQ(data.FieldByName(kCaptionNaturalKey).AsString(), "S;D");
+  rows->CommitUpdates(true);
+  Changes()->CommitUpdates(true);
+
+  EXPECT_EQ(Text("select HEADER_KEY || '|' || STATUS_ID from NSI_CHANGES where ALIAS = 'Тест.БезКонтекста'"), "S;D|3");
+  EXPECT_EQ(Text("select coalesce(HEADER_KEY, '') || '|' || NATURAL_KEY || '|' || STATUS_ID || '|' || ADMIN_NOTE || '|' || "
+                 "HEADER_ALIAS from NSI_CHANGES where ALIAS = 'Тест.ДокументРаздела'"),
+            "S|D|2|generated record|Тест.Раздел");
+  EXPECT_EQ(Text("select coalesce(HEADER_KEY, '-') || '|' || NATURAL_KEY || '|' || STATUS_ID || '|' || ADMIN_NOTE "
+                 "from NSI_CHANGES where ALIAS = 'Тест.Раздел'"),
+            "-|S|2|generated record");
+}
+
 TEST_F(RequestEditor, ANaturalKeyTakenInTheTableOrInTheRequestRefusesTheSave) {
   struct Case {
     const char* name;
