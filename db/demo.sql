@@ -2285,13 +2285,6 @@ UPDATE LayerFields SET ProgIndex = 602 WHERE ProgIndex IS NULL;
 -- handbook is changed through requests; one open request of no personal account, number 1,
 -- renames 0102 and adds 0114.
 INSERT INTO NSI_HANDBOOKS (ID, LAYER_ALIAS) VALUES (1, 'Справочник.КБК');
--- A handbook edited in a request starts from the empty lock schema; the request's locks join it, and
--- the standard unlock opens what they leave open.
-INSERT INTO DEMO_LOCK_SCHEMAS VALUES (2985, 2985, 'Платформа.Блокировки.Стандартные.ПустаяСхемаБлокировок');
-INSERT INTO DEMO_LOCK_DEFS VALUES (2986, 2986, NULL, 'Платформа.Блокировки.Стандартные.РазблокироватьВсеПоляИДействия',
-  'Всё, что не закрыто блокировками заявки, разрешено', 0, 0, NULL);
-INSERT INTO DEMO_LOCK_OPS VALUES (2987, 2987, 2986, 3, 2, NULL);
-INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (2988, 2988, '', '', 2986, 'БлокировкаСработала', 2507, 0, 0, 0, NULL);
 INSERT INTO NSI_REQUESTS (ID, FacialAccCls, REQUEST_NO, LAYER_ALIAS, VERSION_NO) VALUES (1, NULL, 1, 'Справочник.КБК', NULL);
 INSERT INTO NSI_CHANGES (ID, FacialAccCls, REQUEST_NO, ALIAS, HEADER_KEY, NATURAL_KEY, HEADER_CONTEXT, STATUS_ID, AUTHOR_NOTE)
   VALUES (1, NULL, 1, 'Справочник.КБК', NULL, '0102', NULL, 2, 'Уточнено наименование');

@@ -17,7 +17,6 @@
 #include "com/uLayersLib.h"
 #include "com/uMarvestaStartup.h"
 #include "demo/uDemoImportSchemes.h"
-#include "demo/uDemoRequests.h"
 #include "engine/components/uProjectUtils.h"
 #include "engine/fields/uCommonUtils.h"
 #include "engine/layer/uLayerCustomizerItf.h"
@@ -1004,7 +1003,6 @@ void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
   PrintCodesImport(*manager, PrintCodesExport(*manager, out), out);
   PrintCodeComponents(*manager, out);
   PrintRequestChanges(*manager, out);
-  PrintRequestRound(*manager, out);
   TypeCodes(*expenses, out);
   const int64_t editedId = EditExpenses(*expenses, out);
   ComPtr<ILayer> reopened = manager->CreateLayer(Variant(kExpensesAlias));

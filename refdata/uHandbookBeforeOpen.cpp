@@ -156,7 +156,7 @@ ComPtr<ILockSchema> KeptSchema(IVariables& headerContext, const std::string& ali
   if (headerContext.Has(name))
     if (ComPtr<ILockSchema> kept = headerContext.Get(name).AsInterface<ILockSchema>()) return kept;
   const std::string schemaName = GetLockSchemaName(alias, headerContext);
-  ComPtr<ILockSchema> schema = CreateObjectAs<ILockSchema>(schemaName);
+  ComPtr<ILockSchema> schema = DescribedLockSchema(schemaName);
   if (!schema) throw EBaseException(kSender, "Не найдена схема блокировок \"" + schemaName + "\"", "Perform");
   headerContext.Set(name, Variant(schema));
   return schema;
@@ -214,7 +214,7 @@ void PrepareEditableRequest(ILayer& editor, ILayer& header, IParamValues& params
   MakeCom<TAddLockForNCINaturalKey>()->Execute(lockParams.Get());
   schema->AddLockInfo(AllActionsLock());
   for (const char* name : kStandardUnlocks)
-    if (ComPtr<ILockInfo> unlock = CreateObjectAs<ILockInfo>(name); unlock && !LockSchemaContains(*schema, unlock->GetName()))
+    if (ComPtr<ILockInfo> unlock = DescribedLock(name); unlock && !LockSchemaContains(*schema, unlock->GetName()))
       schema->AddLockInfo(unlock);
   BindLockAspect(editor, *schema, params, context, "Lock" + alias + CurrentText(*header.GetData(), kRecordNaturalKey));
 }

@@ -9,6 +9,8 @@
 #include "refdata/uRequestKeys.h"
 #include "refdata/uRequestModel.h"
 #include "workflow/locks/uLockCtrls.h"
+#include "workflow/locks/uLockFactories.h"
+#include "workflow/locks/uLockSchema.h"
 #include "workflow/locks/uNaturalKeyLock.h"
 
 namespace mv {
@@ -41,6 +43,26 @@ bool requests::LockSchemaContains(ILockSchema& schema, const std::string& name) 
   for (int32_t i = 0; i < schema.GetLockCount(); ++i)
     if (schema.GetLock(i)->GetName() == name) return true;
   return false;
+}
+
+namespace {
+
+template <class I>
+ComPtr<I> FromNamedFactory(const char* factoryName, const std::string& name) {
+  ComPtr<IDynamicObjectFactory> factory = ObjectFactory()->GetFactory(factoryName);
+  ComPtr<IUnknown> object;
+  if (!factory || !factory->CreateObjectGetItf(name, I::IID, object) || !object) return {};
+  return object.As<I>();
+}
+
+}  // namespace
+
+ComPtr<ILockInfo> requests::DescribedLock(const std::string& name) {
+  return FromNamedFactory<ILockInfo>(kLocksFactoryName, name);
+}
+
+ComPtr<ILockSchema> requests::DescribedLockSchema(const std::string& name) {
+  return FromNamedFactory<ILockSchema>(kLockSchemasFactoryName, name);
 }
 
 void TCreateLockForNCINaturalKey::Execute(IParamValues* params) {
@@ -107,7 +129,7 @@ void TNCIAddLockForInPlaceHistory::Execute(IParamValues* params) {
   if (value.Type() != VarType::Unknown) return;
   ComPtr<ILockSchema> schema = value.AsInterface<ILockSchema>();
   if (!schema) return;
-  ComPtr<ILockInfo> lock = CreateObjectAs<ILockInfo>(kHistoryLockName);
+  ComPtr<ILockInfo> lock = DescribedLock(kHistoryLockName);
   if (!lock || LockSchemaContains(*schema, lock->GetName())) return;
   schema->AddLockInfo(lock);
 }

@@ -14,8 +14,8 @@
 //   header) carries an acceptance or a rejection date: the request is closed.
 // "НСИ.История.БлокировкаИзмененияВИстории" TNCILockHistoryInPlace: "Результат" := the history
 //   mode of "Слой" is on (uHistoryMode.h).
-// "НСИ.История.ДобавитьБлокировкуИстории" TNCIAddLockForInPlaceHistory: adds the lock the object
-//   factory holds as "НСИ.История.БлокироватьВсеПоляИДействия" to the schema "СхемаБлокировок",
+// "НСИ.История.ДобавитьБлокировкуИстории" TNCIAddLockForInPlaceHistory: adds the lock the lock
+//   metadata describes as "НСИ.История.БлокироватьВсеПоляИДействия" to the schema "СхемаБлокировок",
 //   once; does nothing without a schema or without that lock.
 //
 // The two lock controllers answer "Результат" for "Слой" when called as controllers. A level
@@ -23,6 +23,8 @@
 // closed-request lock).
 //
 // Threads: the host thread.
+
+#include <string>
 
 #include "engine/layer/uLockItf.h"
 #include "platform/belmaro/uBaseObject.h"
@@ -67,6 +69,10 @@ class TNCIAddLockForInPlaceHistory : public ComImplements<TBaseObject, IControll
 namespace requests {
 // Whether one of the schema's locks is named like `name`.
 bool LockSchemaContains(ILockSchema& schema, const std::string& name);
+// A new lock, or lock schema, of the lock metadata (the factories "System.Locks" and
+// "System.LockSchemas"); empty when none has that name.
+ComPtr<ILockInfo> DescribedLock(const std::string& name);
+ComPtr<ILockSchema> DescribedLockSchema(const std::string& name);
 }  // namespace requests
 
 }  // namespace mv

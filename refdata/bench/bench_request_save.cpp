@@ -25,6 +25,7 @@
 #include "refdata/tests/uRequestRightsFixture.h"
 #include "refdata/uRequestModel.h"
 #include "workflow/locks/uLockCtrls.h"
+#include "workflow/locks/uLockFactories.h"
 
 using namespace mv;
 using namespace mv::testing;
@@ -56,12 +57,13 @@ struct Bench {
   Bench() {
     EnsureHostSchema(db.Connection());
     for (const char* script : {MV_REQUESTS_FIXTURE, MV_REQUEST_LAYERS_SQL, MV_COMPONENTS_FIXTURE_DIR "/controllers_fixture.sql",
-                               MV_COMPONENTS_FIXTURE_DIR "/binds_fixture.sql", MV_LOCKS_FIXTURE_DIR "/layer_locks_fixture.sql"})
+                               MV_COMPONENTS_FIXTURE_DIR "/binds_fixture.sql", MV_LOCKS_FIXTURE_DIR "/locks_fixture.sql",
+                               MV_LOCKS_FIXTURE_DIR "/layer_locks_fixture.sql"})
       RunSqlScript(db.Connection(), ReadScript(script));
     RunSqlScript(db.Connection(), kRightsSql);
     auto sql = MakeCom<TQueryManager>(db.Settings());
     sql->Execute("insert into LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, NaturalKey) " + Numbers(kRecords) +
-                     "select n, 2992, lpad(n, 8, '0'), 'Запись ' || n, lpad(n, 8, '0') from m where n <= " +
+                     "select n + 100000, 2992, lpad(n, 8, '0'), 'Запись ' || n, lpad(n, 8, '0') from m where n <= " +
                      std::to_string(kRecords),
                  {});
     sql->Execute("insert into NSI_REQUESTS (ID, REQUEST_NO, LAYER_ALIAS) values (1, 1, ?)", {Variant(kAlias)});
@@ -69,7 +71,8 @@ struct Bench {
     RegisterTestUser(db);
     manager = GetLayersManager(static_cast<IRegistry*>(project.Get()));
     // What the lock metadata defines: the handbook's schema starts empty.
-    ObjectFactory()->Registrator()->RegisterClass("Платформа.Блокировки.Стандартные.ПустаяСхемаБлокировок", [](IParamValues*) {
+    ObjectFactory()->GetFactory(kLockSchemasFactoryName)->Registrator()->RegisterClass(
+        "Платформа.Блокировки.Стандартные.ПустаяСхемаБлокировок", [](IParamValues*) {
       return ComPtr<IUnknown>(CreateObjectAs<ILocksHelper>(kLocksHelperName)->CreateLockSchema());
     });
   }

@@ -277,10 +277,10 @@ TEST(RequestBeforeOpen, OnlyTheChangesDetailKeepsItsFuidRestriction) {
 }
 
 TEST_F(RequestEditor, TheHistoryLockJoinsASchemaOnceAndOnlyASchema) {
-  ObjectFactory()->Registrator()->RegisterClass(kHistoryLockName, [](IParamValues*) {
+  ObjectFactory()->GetFactory(kLocksFactoryName)->Registrator()->RegisterClass(kHistoryLockName, [](IParamValues*) {
     return ComPtr<IUnknown>(CreateObjectAs<ILocksHelper>(kLocksHelperName)->CreateLock(kHistoryLockName, 5));
   });
-  ComPtr<ILockSchema> schema = CreateObjectAs<ILockSchema>(kEmptyLockSchemaName);
+  ComPtr<ILockSchema> schema = DescribedLockSchema(kEmptyLockSchemaName);
   ASSERT_TRUE(schema);
   auto adder = MakeCom<TNCIAddLockForInPlaceHistory>();
   for (const Variant& value : {Variant(), Variant::Null(), Variant("схема"), Variant(schema), Variant(schema)}) {

@@ -13,6 +13,8 @@
 #include "refdata/tests/uRequestRightsFixture.h"
 #include "refdata/tests/uRequestsTestSupport.h"
 #include "workflow/locks/uLockCtrls.h"
+#include "workflow/locks/uLockFactories.h"
+#include "workflow/locks/uLockSchema.h"
 
 namespace mv::testing {
 
@@ -33,12 +35,14 @@ class RequestEditorDatabase : public RequestsDatabase {
     AddHandbookRecord(502, kHandbookLayer, "B", "Бета");
     // The component metadata the lock aspect is described in.
     for (const char* fixture : {MV_COMPONENTS_FIXTURE_DIR "/controllers_fixture.sql", MV_COMPONENTS_FIXTURE_DIR "/binds_fixture.sql",
-                                MV_LOCKS_FIXTURE_DIR "/layer_locks_fixture.sql"}) {
+                                MV_LOCKS_FIXTURE_DIR "/locks_fixture.sql", MV_LOCKS_FIXTURE_DIR "/layer_locks_fixture.sql"}) {
       std::ifstream in(fixture, std::ios::binary);
       std::ostringstream text;
       text << in.rdbuf();
       RunSqlScript(db_.Connection(), text.str());
     }
+    // The lock fixture's own rows hold the first shared IDs.
+    Execute("set generator G_Shared to 1000");
     RunSqlScript(db_.Connection(), kRightsSql);
     RegisterStandardLocks();
   }
@@ -81,11 +85,12 @@ class RequestEditorDatabase : public RequestsDatabase {
 };
 
 inline void RegisterStandardLocks() {
-  ComPtr<IClassRegistrator> registrator = ObjectFactory()->Registrator();
-  registrator->RegisterClass("Платформа.Блокировки.Стандартные.ПустаяСхемаБлокировок", [](IParamValues*) {
+  ObjectFactory()->GetFactory(kLockSchemasFactoryName)->Registrator()->RegisterClass(
+      "Платформа.Блокировки.Стандартные.ПустаяСхемаБлокировок", [](IParamValues*) {
     return ComPtr<IUnknown>(CreateObjectAs<ILocksHelper>(kLocksHelperName)->CreateLockSchema());
   });
-  registrator->RegisterClass("Платформа.Блокировки.Стандартные.РазблокироватьВсеПоляИДействия", [](IParamValues*) {
+  ObjectFactory()->GetFactory(kLocksFactoryName)->Registrator()->RegisterClass(
+      "Платформа.Блокировки.Стандартные.РазблокироватьВсеПоляИДействия", [](IParamValues*) {
     ComPtr<ILocksHelper> helper = CreateObjectAs<ILocksHelper>(kLocksHelperName);
     ComPtr<ILockInfo> lock = helper->CreateLock("Платформа.Блокировки.Стандартные.РазблокироватьВсеПоляИДействия", 0);
     lock->AddActionInfo(helper->CreateActionInfo(LayerAction::Every, LockAction::Allow, ""));
