@@ -9,6 +9,12 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (29804, 2980, 'НомерВерсии', 'VERSION_NO', 1, 2, 0, 4);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (29805, 2980, 'AcceptDate', 'AcceptDate', 5, 2, 0, 5);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (29806, 2980, 'RejectDate', 'RejectDate', 5, 2, 0, 6);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (29807, 2980, 'Примечание', 'NOTE', 3, 2, 1024, 7);
+-- The request's change rows, and the handbook it changes (named by "АлиасСлоя"), edited in it.
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldPosition, ClsName, LinkedName, AggregationType)
+  VALUES (29808, 2980, 'Изменения', 14, 4, 8, 'НСИ.Заявки.Изменения', 'FacialAccCls=FacialAccCls,НомерЗаявки=НомерЗаявки', 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldPosition, ClsName, AggregationType)
+  VALUES (29809, 2980, 'Редактор', 19, 4, 9, 'АлиасСлоя', 2);
 
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2981, 'Изменения записей справочников', 0, 'NSI_CHANGES', 'НСИ.Заявки.Изменения');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Hidden) VALUES (29810, 2981, 'ID', 'ID', 1, 0, 0, 0, 1);
@@ -25,6 +31,10 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (29821, 2981, 'ПримечаниеАвтора', 'AUTHOR_NOTE', 3, 2, 1024, 11);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (29822, 2981, 'ПримечаниеАдминистратора', 'ADMIN_NOTE', 3, 2, 1024, 12);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (29823, 2981, 'LayerVersion', 'LayerVersion', 1, 2, 0, 13);
+-- The field-change rows of a change row: the same request and change key.
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldPosition, ClsName, LinkedName, AggregationType)
+  VALUES (29824, 2981, 'Детализация', 14, 4, 14, 'НСИ.Заявки.Изменения.Поля',
+          'FacialAccCls=FacialAccCls,НомерЗаявки=НомерЗаявки,Алиас=Алиас,НатуральныйКлючЗаголовка=НатуральныйКлючЗаголовка,НатуральныйКлюч=НатуральныйКлюч,КонтекстЗаголовка=КонтекстЗаголовка', 2);
 
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2982, 'Изменения полей записей справочников', 0, 'NSI_FIELD_CHANGES', 'НСИ.Заявки.Изменения.Поля');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Hidden) VALUES (29830, 2982, 'ID', 'ID', 1, 0, 0, 0, 1);
@@ -42,3 +52,7 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2983, 'Справочники, изменяемые через заявки', 0, 'NSI_HANDBOOKS', 'НСИ.Настройки.ПереченьСправочников');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Hidden) VALUES (29850, 2983, 'ID', 'ID', 1, 0, 0, 0, 1);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (29851, 2983, 'АлиасСлоя', 'LAYER_ALIAS', 3, 1, 255, 1);
+-- "ИД": the key the handbook's handler connections name ("ИДЗаголовка"); "ИмяСхемыБлокировок": the
+-- lock schema of the handbook in the object factory.
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (29852, 2983, 'ИД', 'COMPONENT_ID', 1, 2, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (29853, 2983, 'ИмяСхемыБлокировок', 'LOCK_SCHEMA', 3, 2, 255, 3);

@@ -2,8 +2,11 @@
 
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/orvanta/uController.h"
+#include "refdata/uApplyRequests.h"
 #include "refdata/uEventedParamValues.h"
+#include "refdata/uHandbookBeforeOpen.h"
 #include "refdata/uLoadRequestChanges.h"
+#include "refdata/uRequestLocks.h"
 #include "refdata/uRequestRecordStatus.h"
 #include "refdata/uRequestUtilityControllers.h"
 #include "refdata/uRequestViewControllers.h"
@@ -18,14 +21,19 @@ void RegisterNormativeReferenceControllers() {
   controllers->RegisterInstance("Платформа.ПередатьОграничениеПоВерсии", MakeCom<TSendLayerVersionToDetailLayer>());
   controllers->RegisterInstance("НСИ.Заявки.ОбновитьСтатусыЗаписей", MakeCom<TUpdateRecordStatusController>());
   controllers->RegisterInstance("НСИ.Заявки.ЗагрузитьИзмененияСправочника", MakeCom<TLoadModifedHandBook>());
+  controllers->RegisterInstance("НСИ.Заявки.ИнициализироватьИнтерфейсПользователя",
+                                MakeCom<TBeforeOpenLayerHandBookController>());
   controllers->RegisterInstance("НСИ.Заявки.ПередатьОграничениеПоПравам", MakeCom<TSendLayerUserRightToDetailLayer>());
   controllers->RegisterInstance("Платформа.ПередатьОграничениеПоПравам", MakeCom<TSendLayerUserRightToDetailLayer>());
   controllers->RegisterInstance("НСИ.Заявки.ЗаполнитьСистемныеПоля", MakeCom<TUpdateSystemFieldController>());
   controllers->RegisterInstance("НСИ.Заявки.ВыбратьСвязьДляДетализации", MakeCom<TSelectLayerView>());
   controllers->RegisterInstance("НСИ.Заявки.Администратор.ВыбратьСвязьДляДетализации",
                                 MakeCom<TAdministrationSelectLayerView>());
+  controllers->RegisterInstance("НСИ.Заявки.Администратор.ПринятьЗаявки", MakeCom<TApplayRequests>());
   controllers->RegisterInstance("НСИ.Заявки.Администратор.ОпределитьВыделенныеЗаявки", MakeCom<TRequestBuilder>());
   controllers->RegisterInstance("НСИ.Заявки.ФильтрацияЗаписей", MakeCom<TUpdateFilterRecords>());
+  controllers->RegisterInstance("НСИ.История.БлокировкаИзмененияВИстории", MakeCom<TNCILockHistoryInPlace>());
+  controllers->RegisterInstance("НСИ.История.ДобавитьБлокировкуИстории", MakeCom<TNCIAddLockForInPlaceHistory>());
   // One collection for the whole process: everyone who fetches it shares its values and events.
   ObjectFactory()->Registrator()->RegisterInstance(
       kSharedEventedParamsName, ComPtr<IUnknown>(static_cast<IParamValues*>(MakeCom<TEventedParamValues>().Get())));

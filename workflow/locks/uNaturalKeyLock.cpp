@@ -65,12 +65,13 @@ void NaturalKeyWalk::Collect(ILayerDescription& description, const std::string& 
 
 }  // namespace
 
-ComPtr<ILockInfo> CreateNaturalKeyLock(ILayer& layer) {
+ComPtr<ILockInfo> CreateNaturalKeyLock(ILayer& layer, ComPtr<IController> condition) {
   auto fields = MakeCom<TArrayList>();
   NaturalKeyWalk walk{*fields, *RequiredLayersManager("TCreateLockForNaturalKey"), {}};
   walk.Collect(*layer.GetDescription(), std::string());
   auto controllers = MakeCom<TLockCtrls>();
-  controllers->ConnectController(kLockFiredEvent, MakeCom<TForModifyRecordsLockController>());
+  if (!condition) condition = MakeCom<TForModifyRecordsLockController>();
+  controllers->ConnectController(kLockFiredEvent, condition);
   return MakeCom<TSimpleLockInfo>(kNaturalKeyLockName, kNaturalKeyLockOrder, fields, MakeCom<TArrayList>(),
                                   ComPtr<ILockController>(controllers));
 }

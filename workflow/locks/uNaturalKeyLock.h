@@ -38,7 +38,8 @@ class TAddLockForNaturalKey : public ComImplements<TBaseObject, IController> {
   void Execute(IParamValues* params) override;
 };
 
-// The natural-key lock of a layer (above).
-ComPtr<ILockInfo> CreateNaturalKeyLock(ILayer& layer);
+// The natural-key lock of a layer (above); `condition` (a lock controller) replaces the
+// stored-records condition of its controller set when given.
+ComPtr<ILockInfo> CreateNaturalKeyLock(ILayer& layer, ComPtr<IController> condition = nullptr);
 
 }  // namespace mv
