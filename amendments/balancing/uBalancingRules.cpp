@@ -104,10 +104,10 @@ std::vector<std::string> EndColumns(const std::string& sumsMapping, bool hasNext
   return columns;
 }
 
-void GroupIntoBasis(TStaticSet& target, TStaticSet* source, const std::string& rule) {
+void WithFieldsWritable(TStaticSet& data, const std::function<void()>& body) {
   std::vector<TField*> locked;
-  for (int i = 0; i < target.FieldCount(); ++i)
-    if (target.Fields(i).ReadOnly()) locked.push_back(&target.Fields(i));
+  for (int i = 0; i < data.FieldCount(); ++i)
+    if (data.Fields(i).ReadOnly()) locked.push_back(&data.Fields(i));
   struct LockAgain {
     std::vector<TField*>& fields;
     ~LockAgain() {
@@ -115,7 +115,11 @@ void GroupIntoBasis(TStaticSet& target, TStaticSet* source, const std::string& r
     }
   } lockAgain{locked};
   for (TField* field : locked) field->SetReadOnly(false);
-  target.GroupData(source, rule);
+  body();
+}
+
+void GroupIntoBasis(TStaticSet& target, TStaticSet* source, const std::string& rule) {
+  WithFieldsWritable(target, [&] { target.GroupData(source, rule); });
 }
 
 }  // namespace mv

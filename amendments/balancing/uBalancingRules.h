@@ -15,6 +15,7 @@
 //
 // Threads: any. Errors: ReadMappingPairs's.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,9 +68,11 @@ std::string BuildEndColumnsRule(const std::string& keysMapping, const std::strin
 // The end columns the rule above writes, per S in order.
 std::vector<std::string> EndColumns(const std::string& sumsMapping, bool hasNextBasis);
 
-// Runs a grouping of the balancing table into `target`: the sum, change and counter columns are
-// read-only to the user but written by the table itself, so every field of the target is
-// writable while the grouping runs (and read-only again however it ends).
+// Runs `body` with every field of `data` writable, read-only again however it ends: the sum,
+// change and counter columns of a basis are read-only to the user but written by the table
+// itself (its groupings, its linked fields).
+void WithFieldsWritable(TStaticSet& data, const std::function<void()>& body);
+// A grouping of the balancing table into `target`, its fields writable.
 void GroupIntoBasis(TStaticSet& target, TStaticSet* source, const std::string& rule);
 
 }  // namespace mv

@@ -385,8 +385,12 @@ void TTruncBalanceMan::PrepareBasis(ILayer& basis) {
   auto layer = MakeCom<TParamValues>();
   layer->Set_AsItf("Layer", ComPtr<IUnknown>(ComPtr<ILayer>(&basis)));
   layer->Set_AsItf("Слой", ComPtr<IUnknown>(ComPtr<ILayer>(&basis)));
-  MakeCom<TLayerDereferenceController>(true)->Execute(layer.Get());
-  MakeCom<TLayerRecalcFieldsController>()->Execute(layer.Get());
+  // The linked fields may write the generated columns again (the same amounts, written anew when
+  // their text differs), so the basis's fields are writable meanwhile.
+  WithFieldsWritable(data, [&] {
+    MakeCom<TLayerDereferenceController>(true)->Execute(layer.Get());
+    MakeCom<TLayerRecalcFieldsController>()->Execute(layer.Get());
+  });
 }
 
 void TTruncBalanceMan::ApplyOtherAmendments(ILayer& basis) {
