@@ -68,6 +68,22 @@ std::string BuildChangeSumsRule(const std::string& sumsMapping, const char* suff
   return BuildPairList(lines, 2, ';');
 }
 
+std::string BuildUpdSumRule(const std::string& sumsMapping) {
+  const std::vector<TNamePair> sums = ReadSumPairs(sumsMapping);
+  std::string rule;
+  for (const TNamePair& sum : sums) rule += PairText(sum) + ",";
+  const auto replaceAll = [&rule](const std::string& from, const std::string& to) {
+    for (size_t at = rule.find(from); at != std::string::npos; at = rule.find(from, at + to.size()))
+      rule.replace(at, from.size(), to);
+  };
+  for (const TNamePair& sum : sums) {
+    replaceAll("=" + sum.name + ",", "=Sum(" + sum.name + ");");
+    replaceAll(sum.name + "=", SumColumn(sum.name, BasisColumn::Upd) + "=");
+  }
+  if (!rule.empty()) rule.pop_back();
+  return rule;
+}
+
 std::string BuildEndColumnsRule(const std::string& keysMapping, const std::string& sumsMapping, bool hasNextBasis) {
   using namespace BasisColumn;
   const std::vector<TNamePair> keys = ReadKeyPairs(keysMapping);

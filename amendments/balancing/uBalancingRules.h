@@ -58,6 +58,11 @@ std::string BuildBasisSumsRule(const std::string& sumsMapping);
 // other requests fills.
 std::string BuildChangeSumsRule(const std::string& sumsMapping, const char* suffix);
 
+// The rule that adds operation rows into the change columns SUpd: the sums list (";" or ",")
+// rewritten by plain text replacement, per item name N "=N," becoming "=Sum(N);" and "N="
+// becoming "NUpd=". "Сумма=Сумма,Сумма1=Сумма1" gives "СуммаUpd=Sum(Сумма);Сумма1Upd=Sum(Сумма1)".
+std::string BuildUpdSumRule(const std::string& sumsMapping);
+
 // The grouping that recomputes the end columns of every row from the amounts and changes:
 // "insert=false;default=false;keys=" + key targets joined by "," + ";" + the key pairs joined by
 // ";", then per S SEndBefore=Sum(S+SUpdBefore), per S SEnd=Sum(S+SUpdBefore+SUpd), per S

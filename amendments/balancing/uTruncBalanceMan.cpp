@@ -333,6 +333,38 @@ void TTruncBalanceMan::ConnectBasises(ILayer& lower, ILayer& upper, const std::s
   basisBind_->Connect();
 }
 
+void TTruncBalanceMan::RefreshNotesFromOperations() {
+  constexpr int32_t kNoteOperationType = 4;
+  if (!currentBasis_ || !opersForLayers_) return;
+  const std::string alias = AliasOf(*currentBasis_);
+  std::string keys, notes;
+  try {
+    keys = SetFieldMapping(*opersForLayers_, alias, "Маппинг.Ключи", kNoteOperationType);
+    notes = SetFieldMapping(*opersForLayers_, alias, "Маппинг.Параметры", kNoteOperationType);
+  } catch (const EBaseException&) {
+    keys.clear();
+    notes.clear();
+  }
+  if (keys.empty() && notes.empty()) return;
+  std::string joined;
+  for (const TNamePair& key : ReadKeyPairs(keys)) joined += (joined.empty() ? "" : ",") + key.name;
+  // The note pairs are copied as they are (target=source), each name checked like every rule's.
+  std::string items;
+  for (const TNamePair& note : ReadSumPairs(notes))
+    items += (items.empty() ? "" : ";") + note.name + (note.value.empty() ? "" : "=" + note.value);
+  TStaticSet& basis = *currentBasis_->GetData();
+  if (!basis.IsEmpty()) GroupIntoBasis(basis, nullptr, "Примечание=''");
+  TStaticSet& operations = *GetOpersList()->GetData();
+  WithControlsOff(operations, [&] {
+    TPositionGuard position(operations);
+    for (operations.First(); !operations.Eof(); operations.Next()) {
+      if (operations.FieldByName("ТипОперации").AsInteger() != kNoteOperationType) continue;
+      ComPtr<ILayer> rows = opersList_->GetDetail("ОписаниеОперации", false, false);
+      GroupIntoBasis(basis, rows->GetData(), "insert=false;default=false;keys=" + joined + ";" + items);
+    }
+  });
+}
+
 // --- Preparing a basis ----------------------------------------------------------------------------
 
 void TTruncBalanceMan::PrepareBasis(ILayer& basis) {

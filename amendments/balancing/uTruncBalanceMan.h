@@ -96,6 +96,12 @@ class TTruncBalanceMan : public ComImplements<TEventedObject, ITruncBalanceManIt
   bool GetIsUseFacialAccClsCondition() override { return useFacialAccClsCondition_; }
   bool GetIsCombineAfterBeforeAction() override { return combineAfterBeforeAction_; }
 
+  // Rewrites the notes ("Примечание") of the current basis from the request's note operations
+  // (type 4) on it: every note is emptied, then each such operation's rows are grouped in by the
+  // type-4 key and sum mappings of the basis. Nothing happens when the basis has no type-4
+  // description (or it cannot be read).
+  void RefreshNotesFromOperations();
+
   std::string MapPropName(const std::string& name) override;
   Variant Get_PropValue(const std::string& name) override;
   void Set_PropValue(const std::string& name, const Variant& value) override;

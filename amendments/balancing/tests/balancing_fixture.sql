@@ -3,7 +3,8 @@
 --   A (7/0/0). Basis type 0 lists both (level 2 first in the table), type 1 only the first, type 9
 --   none. Amendment 5 (project 1) holds requests 11 (priority 1), 12 (priority 2, the one
 --   balanced), 13 (priority 3) and 14 (rejected); amendments 6 (approved) and 7 (not approved) are
---   of the same project, 8 of another. "Тест.ИзмененияЗаявок" holds what each request changes.
+--   of the same project, 8 of another. "Тест.ИзмененияЗаявок" holds what each request changes;
+--   the note operation 124 of request 12 notes line B.
 CREATE TABLE TB_BASIS1 (ID INTEGER NOT NULL PRIMARY KEY, KBK VARCHAR(20), ACC VARCHAR(20), SUM0 NUMERIC(18,2), SUM1 NUMERIC(18,2), SUM2 NUMERIC(18,2), NOTE VARCHAR(100), AUTHOR VARCHAR(20),
   ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (3101, 'Базис 1', 0, 'TB_BASIS1', 'Тест.Базис1');
@@ -122,6 +123,10 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, Field
 INSERT INTO TB_OPERATIONS (ID, RID, REQUEST_ID, OPTYPE, ALIAS, SHOWN, LayerRef) VALUES (1, 121, 12, 2, 'Тест.Базис1', 1, 3105);
 INSERT INTO TB_OPERATIONS (ID, RID, REQUEST_ID, OPTYPE, ALIAS, SHOWN, LayerRef) VALUES (2, 122, 12, 2, 'Тест.Базис2', 1, 3105);
 INSERT INTO TB_OPERATIONS (ID, RID, REQUEST_ID, OPTYPE, ALIAS, SHOWN, LayerRef) VALUES (3, 123, 12, 2, 'Тест.Базис1', 1, 3105);
+INSERT INTO TB_OPERATIONS (ID, RID, REQUEST_ID, OPTYPE, ALIAS, SHOWN, LayerRef) VALUES (4, 124, 12, 4, 'Тест.Базис1', 1, 3105);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, FieldType, FieldRole, FieldPosition, ClsName, LinkedName,
+  AggregationType)
+  VALUES (31056, 3105, 'ОписаниеОперации', 'ОписаниеОперации', 14, 4, 6, 'Тест.ПримечанияОпераций', 'Операция_ИД=ИД', 2);
 
 CREATE TABLE TB_OPDESCR (ID INTEGER NOT NULL PRIMARY KEY, CODE INTEGER, OPTYPE INTEGER, ALIAS VARCHAR(255),
   ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
@@ -141,6 +146,7 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, FieldType, Fi
 INSERT INTO TB_OPDESCR (ID, CODE, OPTYPE, ALIAS, LayerRef) VALUES (1, 1, 2, 'Тест.Базис1', 3106);
 INSERT INTO TB_OPDESCR (ID, CODE, OPTYPE, ALIAS, LayerRef) VALUES (2, 2, 2, 'Тест.Базис2', 3106);
 INSERT INTO TB_OPDESCR (ID, CODE, OPTYPE, ALIAS, LayerRef) VALUES (3, 3, 2, 'Тест.Базис3', 3106);
+INSERT INTO TB_OPDESCR (ID, CODE, OPTYPE, ALIAS, LayerRef) VALUES (4, 4, 4, 'Тест.Базис1', 3106);
 
 CREATE TABLE TB_OPPARAMS (ID INTEGER NOT NULL PRIMARY KEY, DESCR_CODE INTEGER, NAME_ VARCHAR(100), VALUE_ VARCHAR(1000),
   ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
@@ -160,6 +166,8 @@ INSERT INTO TB_OPPARAMS (ID, DESCR_CODE, NAME_, VALUE_, LayerRef) VALUES (3, 2, 
 INSERT INTO TB_OPPARAMS (ID, DESCR_CODE, NAME_, VALUE_, LayerRef) VALUES (4, 2, 'Маппинг.КлючиБазиса', 'КБК=КБК', 3107);
 INSERT INTO TB_OPPARAMS (ID, DESCR_CODE, NAME_, VALUE_, LayerRef) VALUES (5, 2, 'Маппинг.Параметры', 'Сумма=Сумма', 3107);
 INSERT INTO TB_OPPARAMS (ID, DESCR_CODE, NAME_, VALUE_, LayerRef) VALUES (6, 3, 'Маппинг.Ключи', 'КБК=КБК', 3107);
+INSERT INTO TB_OPPARAMS (ID, DESCR_CODE, NAME_, VALUE_, LayerRef) VALUES (7, 4, 'Маппинг.Ключи', 'КБК=КБК', 3107);
+INSERT INTO TB_OPPARAMS (ID, DESCR_CODE, NAME_, VALUE_, LayerRef) VALUES (8, 4, 'Маппинг.Параметры', 'Примечание=Текст', 3107);
 
 CREATE TABLE TB_AMENDMENTS (ID INTEGER NOT NULL PRIMARY KEY, RID INTEGER, PROJECT_ID INTEGER, ACCEPT_DATE DATE,
   ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
@@ -210,3 +218,16 @@ INSERT INTO TB_CHANGES (ID, REQUEST_ID, KBK, ACC, SUM0, SUM1, LayerRef) VALUES (
 INSERT INTO TB_CHANGES (ID, REQUEST_ID, KBK, ACC, SUM0, SUM1, LayerRef) VALUES (2, 13, 'A', '0101', 300, NULL, 3110);
 INSERT INTO TB_CHANGES (ID, REQUEST_ID, KBK, ACC, SUM0, SUM1, LayerRef) VALUES (3, 13, 'B', '0101', NULL, 7, 3110);
 INSERT INTO TB_CHANGES (ID, REQUEST_ID, KBK, ACC, SUM0, SUM1, LayerRef) VALUES (4, 14, 'A', '0101', 9999, NULL, 3110);
+
+CREATE TABLE TB_NOTES (ID INTEGER NOT NULL PRIMARY KEY, OPERATION_ID INTEGER, KBK VARCHAR(20), TEXT_ VARCHAR(100),
+  ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (3111, 'Примечания операций', 0, 'TB_NOTES', 'Тест.ПримечанияОпераций');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (31110, 3111, 'ID', 'ID', 1, 0, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (31111, 3111, 'Операция_ИД', 'OPERATION_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (31112, 3111, 'КБК', 'KBK', 3, 1, 20, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (31113, 3111, 'Текст', 'TEXT_', 3, 2, 100, 3);
+INSERT INTO TB_NOTES (ID, OPERATION_ID, KBK, TEXT_, LayerRef) VALUES (1, 124, 'B', 'Перенос на третий квартал', 3111);

@@ -41,6 +41,11 @@ TEST(BalancingRules, KeyAndSumRulesFollowTheMappings) {
       {BuildChangeSumsRule("Сумма=Объём,Сумма1=Объём1", BasisColumn::UpdBefore),
        "СуммаUpdBefore=Sum(Объём);Сумма1UpdBefore=Sum(Объём1)"},
       {BuildChangeSumsRule("Сумма=Сумма", BasisColumn::UpdAfter), "СуммаUpdAfter=Sum(Сумма)"},
+      {BuildUpdSumRule("Сумма=Сумма,Сумма1=Сумма1"), "СуммаUpd=Sum(Сумма);Сумма1Upd=Sum(Сумма1)"},
+      {BuildUpdSumRule("Сумма=Сумма;Сумма2=Сумма2"), "СуммаUpd=Sum(Сумма);Сумма2Upd=Sum(Сумма2)"},
+      // Only a source of the same name is summed; another source is taken as it is.
+      {BuildUpdSumRule("Сумма=Объём"), "СуммаUpd=Объём"},
+      {BuildUpdSumRule(""), ""},
   };
   for (const auto& c : cases) EXPECT_EQ(c.built, c.expected);
 }

@@ -193,8 +193,39 @@ TEST_F(BalancingManager, MovingForwardPreparesTheLowerBasisAndAsksForTheBind) {
   EXPECT_TRUE(Prop(manager, "СледующийБазис").IsNull()) << "nothing follows the last basis";
   EXPECT_EQ(AliasOf(manager->GetCurrentBasis()), "Тест.Базис2");
   EXPECT_EQ(AliasOf(Prop(manager, "ПредыдущийБазис")), "Тест.Базис1");
-  EXPECT_EQ(manager->GetOpersList()->GetData()->RecordCount(), 2);
+  EXPECT_EQ(manager->GetOpersList()->GetData()->RecordCount(), 3);
   EXPECT_EQ(applied_.size(), 2u) << "the upper basis keeps its data";
+}
+
+TEST_F(BalancingManager, NotesComeFromTheNoteOperationsOfTheBasis) {
+  auto made = Manager();
+  ComPtr<ILayer> basis = Prop(made, "ТекущийБазис").AsInterface<ILayer>();
+  TStaticSet& data = *basis->GetData();
+  ASSERT_TRUE(data.Locate("КБК", Variant("A")));
+  {
+    TField& note = data.FieldByName("Примечание");
+    note.SetReadOnly(false);
+    data.Edit();
+    note.SetAsString("устарело");
+    data.Post();
+  }
+  dynamic_cast<TTruncBalanceMan&>(*made.Get()).RefreshNotesFromOperations();
+  EXPECT_EQ(Cell(*basis, "A", "Примечание"), "") << "a note no operation gives is emptied";
+  EXPECT_EQ(Cell(*basis, "B", "Примечание"), "Перенос на третий квартал");
+
+  // A basis without a description of note operations keeps its notes.
+  Execute("DELETE FROM TB_OPDESCR WHERE ID = 4");
+  descriptions_ = Opened("Тест.ОперацииПоСлоям");
+  auto other = Manager();
+  ComPtr<ILayer> second = Prop(other, "ТекущийБазис").AsInterface<ILayer>();
+  TStaticSet& rows = *second->GetData();
+  ASSERT_TRUE(rows.Locate("КБК", Variant("A")));
+  rows.FieldByName("Примечание").SetReadOnly(false);
+  rows.Edit();
+  rows.FieldByName("Примечание").SetAsString("своё");
+  rows.Post();
+  dynamic_cast<TTruncBalanceMan&>(*other.Get()).RefreshNotesFromOperations();
+  EXPECT_EQ(Cell(*second, "A", "Примечание"), "своё");
 }
 
 TEST_F(BalancingManager, MappingsAndBasisTypeErrorsSayWhatIsMissing) {
