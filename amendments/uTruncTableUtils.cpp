@@ -23,10 +23,9 @@ void AppendColumn(ILayerFieldsDescription& fields, const TNewColumn& column) {
   fields.Set_FieldPosition(column.position);
   if (!column.aggregate.empty()) fields.Set_AggregateFunc(column.aggregate);
   if (!column.handler.empty()) fields.Set_HandlerName(column.handler);
-  if (column.linkedField != 0) {
-    fields.Set_LinkedField(column.linkedField);
-    fields.Set_LinkedName(column.linkedName);
-  }
+  if (column.linkedField != 0) fields.Set_LinkedField(column.linkedField);
+  // A handler's role may be named before the column it feeds exists.
+  if (column.linkedField != 0 || !column.linkedName.empty()) fields.Set_LinkedName(column.linkedName);
   fields.Post();
 }
 

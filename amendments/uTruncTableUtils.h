@@ -48,7 +48,7 @@ struct TNewColumn {
 };
 
 // Appends the description unless one of the name exists (the cursor then stays where Find left
-// it, on that description).
+// it, on that description). A link role without a linked field is stored too.
 void AppendColumn(ILayerFieldsDescription& fields, const TNewColumn& column);
 
 // Writes the read-only code of the current description (posting the edit).

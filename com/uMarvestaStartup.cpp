@@ -5,6 +5,8 @@
 #include <mutex>
 #include <span>
 
+#include "amendments/balancing/qt/uBasisGrid.h"
+#include "amendments/balancing/uTruncBalanceRegistration.h"
 #include "amendments/qt/uTruncTableDialogs.h"
 #include "amendments/qt/uTruncTableFormControllers.h"
 #include "amendments/qt/uTruncTableGrouping.h"
@@ -143,6 +145,7 @@ const TRegistrationProcedure kHeadlessProcedures[] = {
     {"RegisterDocItemTypeDef", &RegisterDocItemTypeDef},
     {"RegisterModificationControllers", &RegisterModificationControllers},
     {"RegisterTruncTableControllers", &RegisterTruncTableControllers},
+    {"RegisterTruncBalanceTable", &RegisterTruncBalanceTable},
     {"RegisterPainterControllers", &RegisterPainterControllers},
     {"RegisterLocks", &RegisterLocks},
     {"RegisterModificationEntityLists", &RegisterModificationEntityLists},
@@ -246,6 +249,7 @@ const TRegistrationProcedure kScreenProcedures[] = {
     {"RegisterIDEControllers", &RegisterIDEControllersWithScreens},
     {"RegisterSynchronizationControllers", &RegisterSynchronizationControllersWithClipboard},
     {"RegisterTruncTableControllers", &RegisterTruncTableControllersWithGrid},
+    {"RegisterTruncBalanceTable", &RegisterTruncBalanceTableWithGrid},
     {"RegisterNormativeReferenceControllers", &RegisterNormativeReferenceControllersWithGrid},
     {"RegisterDeveloperInterfaceControllers", &RegisterDeveloperInterfaceControllersWithGrid},
     {"RegisterBalancePivotFormControllers", &RegisterBalancePivotFormControllersWithTabs},

@@ -2535,3 +2535,81 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 CREATE TABLE DEMO_DS_ONE (ID INTEGER NOT NULL PRIMARY KEY);
 INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (3391, 'ОднаЗапись', 'DEMO_DS_ONE', 'Платформа.ОднаЗапись');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (339100, 3391, 'ID', 'ID', 1, 0, 0);
+-- The balancing table of request 11 over the expense lines: its bases by code and year, then by
+-- code, year and kind (basis type 0 of the bases cursor), both over the expense lines' table; the
+-- request's assembly and amendment name; the operation bindings of type 2 that key and sum each
+-- basis; and the amendments register's settings (none: only approved amendments apply). Rows take
+-- IDs from 28800 on.
+ALTER TABLE DEMO_EXPENSES ADD ACCOUNT VARCHAR(20);
+ALTER TABLE DEMO_AMENDMENT_REQUESTS ADD ASSEMBLY INTEGER;
+ALTER TABLE DEMO_AMENDMENT_REQUESTS ADD AMENDMENT_NAME VARCHAR(100);
+UPDATE DEMO_AMENDMENT_REQUESTS SET AMENDMENT_NAME = 'Перенос расходов на обеспечение главы' WHERE RID = 11;
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28801, 2521, 'Сборка_Код', 'ASSEMBLY', 1, 2, 0, 10);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28802, 2521, 'Поправка_Имя', 'AMENDMENT_NAME', 3, 2, 100, 11);
+
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2881, 'Балансировка: коды и годы', 0, 'DEMO_EXPENSES', 'Демо.Балансировка.КодыИГоды');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Hidden)
+  VALUES (28811, 2881, 'ID', 'ИД', 'ID', 1, 0, 0, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28812, 2881, 'КБК', 'Код БК', 'CODE', 3, 1, 4, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28813, 2881, 'Год', 'Год', 'YEAR_NO', 1, 1, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28814, 2881, 'FacialAccCls', 'Лицевой счёт', 'ACCOUNT', 3, 2, 20, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28815, 2881, 'Сумма', 'Сумма, руб.', 'AMOUNT', 23, 2, 0, 4);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2882, 'Балансировка: строки', 0, 'DEMO_EXPENSES', 'Демо.Балансировка.Строки');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Hidden)
+  VALUES (28821, 2882, 'ID', 'ИД', 'ID', 1, 0, 0, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28822, 2882, 'КБК', 'Код БК', 'CODE', 3, 1, 4, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28823, 2882, 'Год', 'Год', 'YEAR_NO', 1, 1, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28824, 2882, 'Вид', 'Вид расходов', 'KIND', 1, 1, 0, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28825, 2882, 'FacialAccCls', 'Лицевой счёт', 'ACCOUNT', 3, 2, 20, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28826, 2882, 'Сумма', 'Сумма, руб.', 'AMOUNT', 23, 2, 0, 5);
+
+CREATE TABLE DEMO_BASIS_CURSOR (ID INTEGER NOT NULL PRIMARY KEY, BASIS_TYPE INTEGER, LEVEL_ INTEGER, ALIAS VARCHAR(255),
+  KEYS_MAP VARCHAR(255), SUMS_MAP VARCHAR(255), HIDDEN_KEYS VARCHAR(255));
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2883, 'Курсор по базисам', 0, 'DEMO_BASIS_CURSOR', 'РеестрПоправок.ТаблицаБалансировкиПоправок.КурсорПоБазисам');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28831, 2883, 'ID', 'ID', 1, 0, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28832, 2883, 'ТипБазиса', 'BASIS_TYPE', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28833, 2883, 'Уровень', 'LEVEL_', 1, 2, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28834, 2883, 'СлойАлиас', 'ALIAS', 3, 2, 255, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28835, 2883, 'МаппингКлючей', 'KEYS_MAP', 3, 2, 255, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28836, 2883, 'МаппингСумм', 'SUMS_MAP', 3, 2, 255, 5);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28837, 2883, 'СкрытыеКлючи', 'HIDDEN_KEYS', 3, 2, 255, 6);
+INSERT INTO DEMO_BASIS_CURSOR VALUES (1, 0, 1, 'Демо.Балансировка.КодыИГоды', 'КБК=КБК,Год=Год', 'Сумма=Сумма', '');
+INSERT INTO DEMO_BASIS_CURSOR VALUES (2, 0, 2, 'Демо.Балансировка.Строки', 'КБК=КБК,Год=Год,Вид=Вид', 'Сумма=Сумма', '');
+
+INSERT INTO DEMO_OPBIND VALUES (2, 2, 2, 'Демо.Балансировка.КодыИГоды', 'Демо.СтрокиОпераций');
+INSERT INTO DEMO_OPBIND VALUES (3, 3, 2, 'Демо.Балансировка.Строки', 'Демо.СтрокиОпераций');
+INSERT INTO DEMO_OPPARAMS VALUES (3, 2, 2, 'Демо.Балансировка.КодыИГоды', 'Маппинг.Ключи', 'КБК=КБК,Год=Год');
+INSERT INTO DEMO_OPPARAMS VALUES (4, 2, 2, 'Демо.Балансировка.КодыИГоды', 'Маппинг.Параметры', 'Сумма=Сумма');
+INSERT INTO DEMO_OPPARAMS VALUES (5, 3, 2, 'Демо.Балансировка.Строки', 'Маппинг.Ключи', 'КБК=КБК,Год=Год,Вид=Вид');
+INSERT INTO DEMO_OPPARAMS VALUES (6, 3, 2, 'Демо.Балансировка.Строки', 'Маппинг.Параметры', 'Сумма=Сумма');
+
+CREATE TABLE DEMO_AMENDMENT_SETTINGS (ID INTEGER NOT NULL PRIMARY KEY, KEY_ VARCHAR(255), VALUE_ VARCHAR(255));
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2884, 'Настройки реестра поправок', 0, 'DEMO_AMENDMENT_SETTINGS', 'РеестрПоправок.Настройки');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28841, 2884, 'ID', 'ID', 1, 0, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28842, 2884, 'Ключ', 'KEY_', 3, 1, 255, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28843, 2884, 'Значение', 'VALUE_', 3, 2, 255, 2);

@@ -12,6 +12,7 @@
 #include <vector>
 #include <unistd.h>
 
+#include "amendments/balancing/uTruncBalanceMan.h"
 #include "amendments/uAmendmentsRegister.h"
 #include "amendments/uTruncTableModel.h"
 #include "com/uLayersLib.h"
@@ -377,6 +378,36 @@ void PrintAmendmentsTable(ILayersManager& manager, std::ostream& out) {
       }
     out << "\n";
   }
+}
+
+// The balancing table of request 11: the manager from its factory, set on the request and the
+// operation bindings for basis type 0, prepares its first basis (codes and years) when asked for
+// it; the rows of code 0102 show the amount, this request's change and the amount after it.
+void PrintBalancingTable(ILayersManager& manager, std::ostream& out) {
+  ComPtr<ITruncBalanceManItf> balancing = CreateObjectAs<ITruncBalanceManItf>(kTruncBalanceManFactoryName);
+  ComPtr<ILayer> requests = manager.CreateLayer(Variant(kRequestsAlias));
+  requests->Open(nullptr, true);
+  requests->GetData()->Locate("ИД", Variant(11));
+  ComPtr<ILayer> bindings = manager.CreateLayer(Variant("Платформа.Поправки.Операции.ПривязкаКСлоям"));
+  bindings->Open(nullptr, true);
+  auto properties = QueryAs<IObjectPropsAccessor>(balancing.Get());
+  properties->SetPropValue("Поправка", Variant(ComPtr<IUnknown>(requests)));
+  properties->SetPropValue("ОперацииПоСлоям", Variant(ComPtr<IUnknown>(bindings)));
+  properties->SetPropValue("ТипБазиса", Variant("0"));
+  ComPtr<ILayer> basis = properties->GetPropValue("ТекущийБазис").AsInterface<ILayer>();
+  TStaticSet& data = *basis->GetData();
+  out << "\nТаблица балансировки заявки " << requests->GetData()->FieldByName("Номер").AsString() << ", базис «"
+      << basis->GetDescription()->Get_Alias() << "» (ключи " << balancing->GetMappingKeys() << "): " << data.RecordCount()
+      << " строк\n";
+  data.SetIndexFieldNames("КБК;Год");
+  data.SetRange({Variant("0102")}, {Variant("0102")});
+  for (data.First(); !data.Eof(); data.Next())
+    out << data.FieldByName("КБК").AsString() << " " << data.FieldByName("Год").AsString()
+        << ": S " << MoneyText(data.FieldByName("Сумма").AsFloat()) << ", SUpd "
+        << MoneyText(data.FieldByName("СуммаUpd").AsFloat()) << ", SEnd " << MoneyText(data.FieldByName("СуммаEnd").AsFloat())
+        << "\n";
+  data.CancelRange();
+  QueryAs<IObject>(balancing.Get())->Finalize();
 }
 
 // The handbook's first code as an exchange document: written as one Объект element in
@@ -1046,6 +1077,7 @@ void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
   PrintCurrentLimits(*manager, out);
   PrintApproval(*manager, signing, out);
   PrintAmendmentsTable(*manager, out);
+  PrintBalancingTable(*manager, out);
   PrintImportSchemeController(*manager, out);
 
   reopened.Reset();

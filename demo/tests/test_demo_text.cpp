@@ -87,6 +87,21 @@ TEST(DemoText, TheAcceptedAmendmentIsPrintedOverTheQuartersItChanges) {
   EXPECT_THAT(lineOf("0102 2027 вид 1:"), ::testing::HasSubstr("; изменение заявки 11: 100000"));
   EXPECT_THAT(lineOf("0102 2028 вид 1:"), ::testing::HasSubstr("; операция 102: — → "));
 
+  // The balancing table of request 11 prepares its first basis: the lines of code and year, the
+  // two kinds of each year folded into one; without operations of the request on it the amount
+  // after the request is the amount before.
+  const size_t balancing = text.find("Таблица балансировки заявки З-11, базис «Демо.Балансировка.КодыИГоды» (ключи КБК=КБК,Год=Год): ");
+  ASSERT_NE(balancing, std::string::npos) << text;
+  const std::string heading = text.substr(balancing, text.find('\n', balancing) - balancing);
+  const std::vector<std::string> basis = LinesBetween(text, heading, "\n");
+  ASSERT_FALSE(basis.empty());
+  EXPECT_EQ(basis.front(), "0102 2024: S 2734567,89, SUpd 0, SEnd 2734567,89");
+  for (const std::string& line : basis) {
+    if (line.empty()) break;
+    const std::string amount = line.substr(line.find(": S ") + 4, line.find(", SUpd") - line.find(": S ") - 4);
+    EXPECT_TRUE(line.ends_with(", SEnd " + amount)) << line;
+  }
+
   // The first draft line is approved through the workflow and saved with its history row.
   EXPECT_NE(text.find("после повторного открытия её состояние: Утверждена"), std::string::npos) << text;
   EXPECT_NE(text.find("История переходов: Проект -> Утверждена, пользователь "), std::string::npos) << text;

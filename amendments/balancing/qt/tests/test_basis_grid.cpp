@@ -1,0 +1,114 @@
+// The grid of a prepared basis ("Тест.Базис1" of balancing_fixture.sql) dressed by its controller:
+// the title columns hint the years' values of the sums they group and paint negative values red.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QColor>
+
+#include "amendments/balancing/qt/uBasisGrid.h"
+#include "amendments/balancing/tests/uBalancingFixture.h"
+#include "amendments/balancing/uBasisGridLook.h"
+#include "platform/zelmar5/qt/uCoolGrid.h"
+#include "platform/zelmar5/qt/uDataSource.h"
+#include "platform/zelmar5/uNumberFormat.h"
+#include "ui/layer/adapters/uCoolGridView.h"
+
+using namespace mv;
+using namespace mv::testing;
+
+namespace {
+
+class BasisGrid : public BalancingManager {
+ protected:
+  void SetUp() override {
+    BalancingManager::SetUp();
+    basis_ = Prop(Manager(), "ТекущийБазис").AsInterface<ILayer>();
+    ASSERT_TRUE(basis_);
+    source_.SetDataSet(basis_->GetData());
+    grid_ = new TCoolGrid();
+    grid_->SetDataSource(&source_);
+    for (const char* field : {"КБК", "Сумма", "Сумма1", "ИзменениеСуммы", "КонечнаяСумма", "СуммаUpd"}) {
+      TGridColumn& column = grid_->ColumnsInterface()->Add();
+      column.fieldName = column.caption = column.name = field;
+    }
+    grid_->GetActiveColumns().Changed();
+    view_ = MakeCom<TCoolGridView>(grid_, true);
+  }
+  void TearDown() override {
+    view_.Reset();
+    BalancingManager::TearDown();
+  }
+  void Dress() {
+    auto params = MakeCom<TParamValues>();
+    params->Set_Value("Грид", Variant(ComPtr<IUnknown>(view_)));
+    CreateController(kPrepareBasisGridName)->Execute(params.Get());
+  }
+  // The model's row of a line.
+  int Row(const char* line) {
+    QAbstractItemModel& model = *grid_->View()->model();
+    for (int row = 0; row < model.rowCount(); ++row)
+      if (model.data(model.index(row, 0)).toString().toStdString() == line) return row;
+    ADD_FAILURE() << "no row " << line;
+    return 0;
+  }
+  int Section(const char* field) {
+    QAbstractItemModel& model = *grid_->View()->model();
+    for (int section = 0; section < model.columnCount(); ++section)
+      if (model.headerData(section, Qt::Horizontal).toString().toStdString() == field) return section;
+    ADD_FAILURE() << "no column " << field;
+    return 0;
+  }
+
+  ComPtr<ILayer> basis_;
+  TDataSource source_;
+  TCoolGrid* grid_ = nullptr;
+  ComPtr<IUnknown> view_;
+};
+
+TEST_F(BasisGrid, TitleColumnsHintTheYearsAndPaintNegativeValuesRed) {
+  TStaticSet& data = *basis_->GetData();
+  ASSERT_TRUE(data.Locate("КБК", Variant("B")));
+  data.Edit();
+  data.FieldByName("КонечнаяСумма").SetAsFloat(-3);
+  data.Post();
+  Dress();
+  grid_->Refresh();
+  QAbstractItemModel& model = *grid_->View()->model();
+
+  // Line A: this request's change of Сумма is 5, of Сумма1 nothing; Сумма2 has no column in the
+  // grid, so its line stays empty.
+  const QString hint = model.data(model.index(Row("A"), Section("ИзменениеСуммы")), Qt::ToolTipRole).toString();
+  EXPECT_EQ(hint.toStdString(), FormatNumber(5, "0.00,") + "\r\n" + FormatNumber(0, "0.00,") + "\r\n");
+  const QString end = model.data(model.index(Row("A"), Section("КонечнаяСумма")), Qt::ToolTipRole).toString();
+  EXPECT_EQ(end.toStdString(), FormatNumber(2135, "0.00,") + "\r\n" + FormatNumber(10, "0.00,") + "\r\n");
+
+  const QVariant red = model.data(model.index(Row("B"), Section("КонечнаяСумма")), Qt::ForegroundRole);
+  ASSERT_TRUE(red.isValid());
+  EXPECT_EQ(red.value<QColor>(), QColor(255, 0, 0));
+  const QVariant plain = model.data(model.index(Row("A"), Section("КонечнаяСумма")), Qt::ForegroundRole);
+  EXPECT_FALSE(plain.isValid() && plain.value<QColor>() == QColor(255, 0, 0));
+}
+
+TEST(BasisGridLook, ButtonFaceBehindLockedTitlesAndRedForMinus) {
+  const struct {
+    uint32_t options;
+    const char* text;
+    int32_t background, font;
+  } cases[] = {
+      {1, "10", -1, -1},
+      {0, "10", static_cast<int32_t>(0x8000000F), -1},
+      {1, "-1", -1, 255},
+      {2, "1-2", static_cast<int32_t>(0x8000000F), 255},
+  };
+  for (const auto& c : cases) {
+    TCellColors colors;
+    PaintBasisCell(c.options, c.text, colors);
+    EXPECT_EQ(colors.background, c.background) << c.options << " " << c.text;
+    EXPECT_EQ(colors.font, c.font) << c.options << " " << c.text;
+  }
+  EXPECT_EQ(BasisTitlePattern("КонечнаяСуммаДо"), "%sEndBefore");
+  EXPECT_EQ(BasisTitlePattern("Сумма"), "");
+}
+
+}  // namespace

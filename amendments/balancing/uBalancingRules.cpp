@@ -1,0 +1,141 @@
+#include "amendments/balancing/uBalancingRules.h"
+
+#include <algorithm>
+
+#include "platform/belmaro/uText.h"
+#include "platform/zelmar5/uStaticSet.h"
+
+namespace mv {
+
+namespace {
+
+constexpr const char* kCaller = "TTruncBalanceMan";
+
+std::string PairText(const TNamePair& pair) { return pair.value.empty() ? pair.name : pair.name + "=" + pair.value; }
+
+const TNamePair* FindPair(const std::vector<TNamePair>& pairs, const std::string& name) {
+  for (const TNamePair& pair : pairs)
+    if (SameText(pair.name, name)) return &pair;
+  return nullptr;
+}
+
+std::string JoinItems(const std::vector<std::string>& items, const char* separator) {
+  std::string text;
+  for (const std::string& item : items) text += (text.empty() ? "" : separator) + item;
+  return text;
+}
+
+}  // namespace
+
+std::vector<TNamePair> ReadKeyPairs(const std::string& mapping) { return ReadMappingPairs(kCaller, mapping); }
+
+std::vector<TNamePair> ReadSumPairs(const std::string& mapping) {
+  std::string list = mapping;
+  std::replace(list.begin(), list.end(), ';', ',');
+  return ReadMappingPairs(kCaller, list);
+}
+
+std::string MergeHiddenKeys(const std::string& keysMapping, const std::string& hiddenKeys) {
+  const std::vector<TNamePair> keys = ReadKeyPairs(keysMapping);
+  const std::vector<TNamePair> hidden = ReadKeyPairs(hiddenKeys);
+  std::vector<std::string> names;
+  std::string items;
+  for (const TNamePair& key : keys) {
+    const TNamePair* hiddenPair = FindPair(hidden, key.name);
+    if (!hiddenPair) names.push_back(key.name);
+    items += ";" + PairText(hiddenPair ? *hiddenPair : key);
+  }
+  return JoinItems(names, ",") + items;
+}
+
+std::string BuildBasisKeysRule(const std::string& keysMapping, const std::string& hiddenKeys) {
+  std::vector<std::string> sources;
+  for (const TNamePair& key : ReadKeyPairs(keysMapping)) sources.push_back(key.value);
+  std::string rule = JoinItems(sources, ",");
+  for (const TNamePair& hidden : ReadKeyPairs(hiddenKeys)) rule += ";" + hidden.name + "=" + hidden.value;
+  return rule;
+}
+
+std::string BuildBasisSumsRule(const std::string& sumsMapping) {
+  std::vector<std::string> items;
+  for (const TNamePair& sum : ReadSumPairs(sumsMapping)) items.push_back(sum.name + "=Sum(" + sum.value + ")");
+  return JoinItems(items, ";");
+}
+
+std::string BuildChangeSumsRule(const std::string& sumsMapping, const char* suffix) {
+  std::vector<std::string> lines;
+  for (const TNamePair& sum : ReadSumPairs(sumsMapping)) lines.push_back(SumColumn(sum.name, suffix) + "=" + sum.value);
+  return BuildPairList(lines, 2, ';');
+}
+
+std::string BuildUpdSumRule(const std::string& sumsMapping) {
+  const std::vector<TNamePair> sums = ReadSumPairs(sumsMapping);
+  std::string rule;
+  for (const TNamePair& sum : sums) rule += PairText(sum) + ",";
+  const auto replaceAll = [&rule](const std::string& from, const std::string& to) {
+    for (size_t at = rule.find(from); at != std::string::npos; at = rule.find(from, at + to.size()))
+      rule.replace(at, from.size(), to);
+  };
+  for (const TNamePair& sum : sums) {
+    replaceAll("=" + sum.name + ",", "=Sum(" + sum.name + ");");
+    replaceAll(sum.name + "=", SumColumn(sum.name, BasisColumn::Upd) + "=");
+  }
+  if (!rule.empty()) rule.pop_back();
+  return rule;
+}
+
+std::string BuildEndColumnsRule(const std::string& keysMapping, const std::string& sumsMapping, bool hasNextBasis) {
+  using namespace BasisColumn;
+  const std::vector<TNamePair> keys = ReadKeyPairs(keysMapping);
+  std::vector<std::string> targets, pairs;
+  for (const TNamePair& key : keys) {
+    targets.push_back(key.name);
+    pairs.push_back(PairText(key));
+  }
+  std::string rule = JoinItems(targets, ",") + ";" + JoinItems(pairs, ";") + ";";
+  const std::vector<TNamePair> sums = ReadSumPairs(sumsMapping);
+  // Each stage carries the previous stage's expression on, so every end column sums the amount
+  // and the change columns directly rather than another end column.
+  const auto stage = [&](const char* column, auto expression) {
+    for (const TNamePair& sum : sums) rule += SumColumn(sum.name, column) + "=Sum(" + expression(sum.name) + ");";
+  };
+  const auto before = [](const std::string& s) { return s + "+" + SumColumn(s, UpdBefore); };
+  const auto current = [&](const std::string& s) { return before(s) + "+" + SumColumn(s, Upd); };
+  const auto after = [&](const std::string& s) { return current(s) + "+" + SumColumn(s, UpdAfter); };
+  stage(EndBefore, before);
+  stage(End, current);
+  stage(EndAfter, after);
+  if (hasNextBasis) stage(NotDist, [&](const std::string& s) { return after(s) + "-" + SumColumn(s, Dist); });
+  rule.pop_back();
+  return "insert=false;default=false;keys=" + rule;
+}
+
+std::vector<std::string> EndColumns(const std::string& sumsMapping, bool hasNextBasis) {
+  std::vector<std::string> columns;
+  const std::vector<TNamePair> sums = ReadSumPairs(sumsMapping);
+  for (const char* column : {BasisColumn::EndBefore, BasisColumn::End, BasisColumn::EndAfter, BasisColumn::NotDist}) {
+    if (column == BasisColumn::NotDist && !hasNextBasis) break;
+    for (const TNamePair& sum : sums) columns.push_back(SumColumn(sum.name, column));
+  }
+  return columns;
+}
+
+void WithFieldsWritable(TStaticSet& data, const std::function<void()>& body) {
+  std::vector<TField*> locked;
+  for (int i = 0; i < data.FieldCount(); ++i)
+    if (data.Fields(i).ReadOnly()) locked.push_back(&data.Fields(i));
+  struct LockAgain {
+    std::vector<TField*>& fields;
+    ~LockAgain() {
+      for (TField* field : fields) field->SetReadOnly(true);
+    }
+  } lockAgain{locked};
+  for (TField* field : locked) field->SetReadOnly(false);
+  body();
+}
+
+void GroupIntoBasis(TStaticSet& target, TStaticSet* source, const std::string& rule) {
+  WithFieldsWritable(target, [&] { target.GroupData(source, rule); });
+}
+
+}  // namespace mv
