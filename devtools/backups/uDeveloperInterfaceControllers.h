@@ -4,8 +4,9 @@
 
 namespace mv {
 
-// Registers the backup-copy controllers as singletons. The layers manager runs it once per
-// engine, from the product's start-up.
+// Registers as singletons the applied-type and mask checks, the backup-copy controllers and the
+// change audit, in that order. The layers manager runs it once per engine, from the product's
+// start-up.
 void RegisterDeveloperInterfaceControllers();
 
 }  // namespace mv
