@@ -105,7 +105,7 @@ TEST_F(ChangeAudit, SavingAPlatformLayerWritesOneRowPerChangeWithItsAction) {
 }
 
 TEST_F(ChangeAudit, ASaveThatFailsAfterTheAuditLeavesNoAuditRows) {
-  layer_->ConnectController("ПередЗакрытиемТранзакции", MakeController([](IParamValues*) {
+  layer_->ConnectController("ПередЗакрытиемТранзакции", mv::testing::MakeController([](IParamValues*) {
                               throw EBaseException("Тест", "отказ после аудита");
                             }));
   EditInsertDelete();
@@ -120,7 +120,7 @@ TEST_F(ChangeAudit, AFailedAuditIsReportedAndTheSaveGoesOn) {
   std::vector<std::string> warnings;
   ControllersFactory()->Registrator()->RegisterInstance(
       kShowWarningController,
-      MakeController([&](IParamValues* p) { warnings.push_back(p->Get_AsString("Текст")); }));
+      mv::testing::MakeController([&](IParamValues* p) { warnings.push_back(p->Get_AsString("Текст")); }));
   EditInsertDelete();
   layer_->CommitUpdates(false);
   EXPECT_EQ(Count("select count(*) from AUDIT_ROWS"), 0);

@@ -139,17 +139,26 @@ TEST_F(AppTypeChecks, NamesTheCatalogueDoesNotKnowAreRefusedBeforeAnyStatement) 
 }
 
 TEST_F(AppTypeChecks, AllTypesMustBeFoundAndAMissingAliasNeedsTheGrid) {
-  auto params = MakeCom<TParamValues>();
-  params->Set_AsString("АлиасПриклТипа", "Тест.Код,Тест.Нет");
-  params->Set_AsBoolean("ВнестиИсправления", true);
-  try {
-    CreateController("Платформа.ПрикладныеТипы.ПроверитьПоляВДанных")->Execute(params.Get());
-    FAIL();
-  } catch (const EBaseException& e) {
-    EXPECT_THAT(e.what(), ::testing::HasSubstr("Найдены не все прикладные типы из: Тест.Код,Тест.Нет"));
+  MakeCom<TQueryManager>(db_.Settings())->Execute("insert into LAYERFIELDTYPES (ID, Alias) values (31, 'Тест.Код2')", {});
+  // The text of the aliases counts as one type, however many it names.
+  for (const char* aliases : {"Тест.Нет", "Тест.Код,Тест.Код2"}) {
+    auto params = MakeCom<TParamValues>();
+    params->Set_AsString("АлиасПриклТипа", aliases);
+    params->Set_AsBoolean("ВнестиИсправления", true);
+    try {
+      CreateController("Платформа.ПрикладныеТипы.ПроверитьПоляВДанных")->Execute(params.Get());
+      ADD_FAILURE() << aliases;
+    } catch (const EBaseException& e) {
+      EXPECT_THAT(e.what(), ::testing::HasSubstr(std::string("Найдены не все прикладные типы из: ") + aliases));
+    }
   }
-  EXPECT_THROW(CreateController("Платформа.ПрикладныеТипы.ПроверитьПоляВДанных")->Execute(MakeCom<TParamValues>().Get()),
-               EIllegalArgumentException);
+  EXPECT_TRUE(window_->lines.empty());
+  try {
+    CreateController("Платформа.ПрикладныеТипы.ПроверитьПоляВДанных")->Execute(MakeCom<TParamValues>().Get());
+    ADD_FAILURE() << "without aliases the grid is required";
+  } catch (const EIllegalArgumentException& e) {
+    EXPECT_THAT(e.what(), ::testing::HasSubstr("Грид"));
+  }
 }
 
 TEST_F(AppTypeChecks, TheMaskControllerConvertsTheGivenDatasetInPlace) {
