@@ -11,6 +11,8 @@
 #include "engine/manager/uLayersManager.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
+#include "platform/host/uDialogService.h"
+#include "platform/host/uHostItf.h"
 #include "platform/orvanta/uController.h"
 #include "platform/tarvel5/uDataSetAdapter.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
@@ -61,10 +63,22 @@ class TLinesWindow : public ComImplements<ComObjectRoot, IABLOutPut> {
 class AppTypeChecks : public ::testing::Test {
  protected:
   AppTypeChecks() {
-    project_ = mv::testing::TestHostProject(db_);
+    project_ = mv::testing::TestHostProject(db_, "tester", dialogs_);
     mv::testing::RegisterTestUser(db_);
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
     project_->PublishInterface(IABLOutPut::IID, window_.Get());
+  }
+  // The installation's dialog script: it fills the answers the run reads.
+  void StoreDialog(const std::string& body) {
+    ComPtr<IRegistryNode> node = project_->Root()->CreateNode(
+        "Бюджет\\Объекты\\Контроллеры\\Платформа\\Интерфейсы\\" + std::string(kAppTypeDialogScript));
+    node->SetValueType(rvtMacro);
+    node->SetValue(Variant(std::string(kAppTypeDialogScript) + "(П: IVariables);\nначало\n" + body + "конец."));
+  }
+  void RunInteractively() {
+    auto params = MakeCom<TParamValues>();
+    params->Set_AsString("АлиасПриклТипа", "Тест.Код");
+    CreateController("Платформа.ПрикладныеТипы.ПроверитьПоляВДанных")->Execute(params.Get());
   }
   ~AppTypeChecks() override {
     project_->PublishInterface(IABLOutPut::IID, nullptr);
@@ -94,6 +108,7 @@ class AppTypeChecks : public ::testing::Test {
   ComPtr<THostProject> project_;
   ComPtr<ILayersManager> manager_;
   ComPtr<TLinesWindow> window_ = MakeCom<TLinesWindow>();
+  ComPtr<THeadlessDialogService> dialogs_ = MakeCom<THeadlessDialogService>(std::vector<TExpectedQuestion>{});
 };
 
 TEST_F(AppTypeChecks, ACorrectingRunFixesTheBadRowsOfTheLayerOnlyAndReports) {
@@ -103,6 +118,29 @@ TEST_F(AppTypeChecks, ACorrectingRunFixesTheBadRowsOfTheLayerOnlyAndReports) {
                                           "\r\nПроверка слоя Тест.Коды\r\n",
                                           "Значения не соответствуют маске в 3 записях слоя (поля Код)\r\n",
                                           "\r\n\r\nПроверка прикладных типов завершена.\r\n"));
+}
+
+TEST_F(AppTypeChecks, TheDialogScriptSetsTheRunAndCorrectionsWaitForTheWarningsAnswer) {
+  StoreDialog(
+      "  П.Значение(\"ПровМаска\") := 1;\n  П.Значение(\"ВсеВерсии\") := 1;\n  П.Значение(\"ОтклКонтр\") := 1;\n"
+      "  П.Значение(\"Исправить\") := 1;\n  П.Значение(\"МаскаТип\") := 3;\n  П.Значение(\"МаскаМаксДлина\") := -3;\n");
+  const std::string before = Codes();
+  dialogs_->Expect(dbNo, "Предупреждение", "может привести к потере данных");
+  RunInteractively();
+  EXPECT_EQ(Codes(), before) << "\"No\" ends the run before anything is read";
+  EXPECT_TRUE(window_->lines.empty());
+
+  dialogs_->Expect(dbYes, "Предупреждение", "может привести к потере данных");
+  RunInteractively();
+  EXPECT_EQ(Codes(), "1=12;2=123;3=123;4=12;5=12") << "type 3 cuts to the first three characters only";
+}
+
+TEST_F(AppTypeChecks, ADialogThatLeavesTheMaskAnswerOutCancels) {
+  StoreDialog("  П.Значение(\"ПровПоля\") := 1;\n");
+  const std::string before = Codes();
+  RunInteractively();
+  EXPECT_EQ(Codes(), before);
+  EXPECT_TRUE(window_->lines.empty());
 }
 
 TEST_F(AppTypeChecks, AFailureInTheSecondStatementLeavesTheTableAsBefore) {
