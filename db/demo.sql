@@ -2613,3 +2613,43 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
   VALUES (28842, 2884, 'Ключ', 'KEY_', 3, 1, 255, 1);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
   VALUES (28843, 2884, 'Значение', 'VALUE_', 3, 2, 255, 2);
+-- Applied types: the type "Демо.КодЕдиницы" (a text), whose values the check of stored data reads
+-- in the field "Код" of the units handbook (in LayerData). The check walks the layers through the
+-- layers handbook "Платформа.Слои.ОписанияСлоев" (over Layers) and reads the types through their
+-- two metadata layers; the installation's dialog script of the check, in the settings registry,
+-- asks for a mask check of three characters over all versions, without corrections.
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (3100, 'Описания слоев', 'Layers', 'Платформа.Слои.ОписанияСлоев');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (310001, 3100, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (310002, 3100, 'Наименование', 'Name', 3, 2, 1, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (310003, 3100, 'АлиасСлоя', 'Alias', 3, 2, 2, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (310004, 3100, 'ТаблицаБД', 'TableName', 3, 2, 3, 255);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (3101, 'Прикладные типы', 'LAYERFIELDTYPES', 'Платформа.ПрикладныеТипы.ПрикладныеТипы');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (310101, 3101, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (310102, 3101, 'АлиасТипа', 'Alias', 3, 2, 1, 255);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (3102, 'Описания прикладных типов', 'LAYERFIELDTYPESDETAIL', 'Платформа.ПрикладныеТипы.ОписанияПрикладныхТипов');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (310201, 3102, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (310202, 3102, 'ParentId', 'RecordIndex', 1, 2, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (310203, 3102, 'БазовыйТип', 'MasterFieldType', 1, 2, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (310204, 3102, 'Маска', 'Mask', 3, 2, 3, 255);
+INSERT INTO LAYERFIELDTYPES (ID, Alias) VALUES (3110, 'Демо.КодЕдиницы');
+INSERT INTO LAYERFIELDTYPESDETAIL (ID, RecordIndex, MasterFieldType) VALUES (3111, 3110, 3);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (3103, 'Единицы измерения', 'LayerData', 'Справочник.ЕдиницыИзмерения');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, Hidden) VALUES (310301, 3103, 'ID', 'ID', 1, 0, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldPosition, FieldSize, FieldTypeRef)
+  VALUES (310302, 3103, 'Код', 'Код', 'STRFIELD10', 3, 1, 1, 10, 3110);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
+  VALUES (310303, 3103, 'Наименование', 'Наименование', 'STRFIELD11', 3, 2, 2, 100);
+INSERT INTO LayerData (ID, LayerRef, STRFIELD10, STRFIELD11) VALUES (31001, 3103, '796', 'Штука');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD10, STRFIELD11) VALUES (31002, 3103, '166', 'Килограмм');
+INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey) VALUES (3120, 3, 'Платформа', 'платформа');
+INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey) VALUES (3121, 3120, 'Интерфейсы', 'интерфейсы');
+INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey, ValueType, ValueData) VALUES (3122, 3121,
+  'ПроверкаПрикладныхТипов_Диалог', 'проверкаприкладныхтипов_диалог', 7,
+  'ПроверкаПрикладныхТипов_Диалог(П: IVariables);
+начало
+  П.Значение("ПровМаска") := 1;
+  П.Значение("ВсеВерсии") := 1;
+  П.Значение("МаскаТип") := 1;
+  П.Значение("МаскаМинДлина") := 3;
+  П.Значение("МаскаМаксДлина") := 3;
+конец.');

@@ -41,6 +41,7 @@
 #include "platform/host/uHostSql.h"
 #include "platform/host/uHostUsers.h"
 #include "platform/host/uServerLoader.h"
+#include "platform/orvanta/uABLOutPutItf.h"
 #include "platform/orvanta/uController.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/zelmar5/db/uFbScript.h"
@@ -331,6 +332,49 @@ void PrintBackupCopy(ILayersManager& manager, std::ostream& out) {
   restored->Open(nullptr, true);
   out << "Данные восстановлены из копии без диалога; строки расходов:\n";
   PrintTable(*restored, manager.GetEnumStore(), out);
+}
+
+// The output window of the check of stored data: each line it is given goes to the printout.
+class TPrintedOutputWindow : public ComImplements<ComObjectRoot, IABLOutPut> {
+ public:
+  explicit TPrintedOutputWindow(std::ostream& out) : out_(out) {}
+  void Write(const std::string& text) override {
+    std::string line = text;
+    ReplaceTextAll(line, "\r\n", "\n");
+    out_ << line;
+  }
+
+ private:
+  std::ostream& out_;
+};
+
+// The check of the stored codes of units against their applied type, as the installation's dialog
+// script sets it (three characters, no corrections): nothing bad, then one code shortened and
+// saved, and the check finds that row.
+void PrintAppliedTypeCheck(ILayersManager& manager, std::ostream& out) {
+  constexpr const char* kUnits = "Справочник.ЕдиницыИзмерения";
+  auto window = MakeCom<TPrintedOutputWindow>(out);
+  auto host = QueryAs<IHostItemInterfaces>(GetProjectServer());
+  host->PublishInterface(IABLOutPut::IID, window.Get());
+  auto check = [] {
+    auto params = MakeCom<TParamValues>();
+    params->Set_AsString("АлиасПриклТипа", "Демо.КодЕдиницы");
+    CreateController("Платформа.ПрикладныеТипы.ПроверитьПоляВДанных")->Execute(params.Get());
+  };
+  out << "\nПроверка прикладного типа «Демо.КодЕдиницы» в данных\n";
+  check();
+  ComPtr<ILayer> units = manager.CreateLayer(Variant(kUnits));
+  units->Open(nullptr, false);
+  TStaticSet& data = *units->GetData();
+  data.First();
+  out << "Код единицы «" << data.FieldByName("Наименование").AsString() << "» изменён с "
+      << data.FieldByName("Код").AsString() << " на 96 и сохранён\n";
+  data.Edit();
+  data.FieldByName("Код").SetAsString("96");
+  data.Post();
+  units->CommitUpdates(false);
+  check();
+  host->PublishInterface(IABLOutPut::IID, nullptr);
 }
 
 // The amendments table: the expense lines of code 0102 prepared, by the controllers' names, with
@@ -1071,6 +1115,7 @@ void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
   PrintTable(*reopened, manager->GetEnumStore(), out);
 
   PrintBackupCopy(*manager, out);
+  PrintAppliedTypeCheck(*manager, out);
   PrintSummary(*manager, out);
   PrintSummaryForm(*manager, out);
   PrintRegisterBalances(*manager, out);

@@ -159,6 +159,18 @@ TEST(DemoText, TheAcceptedAmendmentIsPrintedOverTheQuartersItChanges) {
                          "«Демо.РасходыКонтроллер»:", "Н");
   EXPECT_FALSE(counts.empty()) << text;
   for (const std::string& line : counts) EXPECT_THAT(line, ::testing::EndsWith(" — 1")) << "every code once";
+
+  // The check of the stored unit codes: nothing bad, then the shortened code found.
+  const std::vector<std::string> check =
+      LinesBetween(text, "Проверка прикладного типа «Демо.КодЕдиницы» в данных", "Проверка прикладных типов завершена.");
+  EXPECT_THAT(check, ::testing::ElementsAre("Начало проверки прикладного типа Демо.КодЕдиницы", "", "", "",
+                                            "Проверка слоя Справочник.ЕдиницыИзмерения", "", ""))
+      << text;
+  const size_t edited = text.find("» изменён с 796 на 96 и сохранён\n");
+  ASSERT_NE(edited, std::string::npos) << text;
+  EXPECT_NE(text.find("Значения не соответствуют маске в 1 записях слоя (поля Код)\n", edited), std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("Значения не соответствуют маске"), text.find("Значения не соответствуют маске", edited));
 }
 
 }  // namespace

@@ -1,22 +1,46 @@
 #include "devtools/backups/uDeveloperInterfaceControllers.h"
 
+#include "devtools/audit/uSysChangeLogSave.h"
 #include "devtools/backups/uBackupCompare.h"
 #include "devtools/backups/uBackupMerge.h"
 #include "devtools/backups/uBackupRestore.h"
 #include "devtools/backups/uBackupWriter.h"
+#include "devtools/checks/uAppTypeChecks.h"
 #include "platform/orvanta/uController.h"
 
 namespace mv {
 
+namespace {
+
+template <class T>
+ComPtr<IUnknown> Make() {
+  return MakeCom<T>();
+}
+
+}  // namespace
+
+const std::vector<TDeveloperControllerRow>& DeveloperInterfaceControllerRows() {
+  static const std::vector<TDeveloperControllerRow> rows{
+      {"Платформа.ПроверитьМаскуВДанных", &Make<TCheckFieldMaskInDataController>},
+      {"Платформа.ПрикладныеТипы.ПроверитьПоляВДанных", &Make<TCheckAppTypeFieldController>},
+      {"Платформа.РезервноеКопирование.ЗаписатьСлои", &Make<TBackupLayersController>},
+      {"Платформа.РезервноеКопирование.ЗаписатьДанныеСлоя", &Make<TBackupLayerDataController>},
+      {"Платформа.РезервноеКопирование.СопоставитьКопию", &Make<TBackupCompareController>},
+      {"Платформа.РезервноеКопирование.ЗагрузитьДанныеКопииВСлой", &Make<TApplyBackupToLayer>},
+      {"Платформа.РезервноеКопирование.ВосстановитьКопию", &Make<TBackupRestoreController>},
+      {kChangeAuditControllerName, &Make<TSysChangeLogSave>},
+  };
+  return rows;
+}
+
 void RegisterDeveloperInterfaceControllers() {
   ComPtr<IClassRegistrator> registrator = ControllersFactory()->Registrator();
-  registrator->RegisterInstance("Платформа.РезервноеКопирование.ЗаписатьСлои", MakeCom<TBackupLayersController>());
-  registrator->RegisterInstance("Платформа.РезервноеКопирование.ЗаписатьДанныеСлоя",
-                                MakeCom<TBackupLayerDataController>());
-  registrator->RegisterInstance("Платформа.РезервноеКопирование.СопоставитьКопию", MakeCom<TBackupCompareController>());
-  registrator->RegisterInstance("Платформа.РезервноеКопирование.ЗагрузитьДанныеКопииВСлой",
-                                MakeCom<TApplyBackupToLayer>());
-  registrator->RegisterInstance("Платформа.РезервноеКопирование.ВосстановитьКопию", MakeCom<TBackupRestoreController>());
+  for (const TDeveloperControllerRow& row : DeveloperInterfaceControllerRows()) {
+    ComPtr<IUnknown> instance = row.make();
+    // A controller names itself in its messages by the name it answers to.
+    if (auto object = QueryAs<IObject>(instance.Get())) object->SetInternalObjectName(row.name);
+    registrator->RegisterInstance(row.name, instance);
+  }
 }
 
 }  // namespace mv

@@ -342,6 +342,8 @@ ComPtr<ILayer> TLayersManager::RegisterPrototype(ILayerDescription* description,
 namespace {
 
 constexpr const char* kLayerRestrictions = "ПолучениеОграниченийДляСлоя";
+constexpr const char* kChangeAuditLayer = "Платформа.РезервноеКопирование.АудитИзменений";
+constexpr const char* kChangeAuditController = "Платформа.РезервноеКопирование.АудитИзменений_Сохранить";
 
 bool IsCalcData(ILayer& layer) { return SameText(layer.GetDescription()->GetTableName(), "CalcData"); }
 
@@ -369,7 +371,17 @@ void TLayersManager::ConnectStandardControllers(ILayer* layer) {
   ConnectFromSlot("ConnectAmendmentHandlers", *layer, context);
   if (ConstantRestrictionsApply(*layer)) ConnectFromSlot("ConnectConstantCondition", *layer, context);
   layer->ConnectController("ФормированиеОписанияКонвейераДляВычисленияНаСлое", MakeCom<TFormCalcPipeDescription>());
-  if (GetSystemTypeCode() == 1) layer->ConnectController("ДоСохраненияИзменений", MakeCom<TUpdateSenderIDController>());
+  if (GetSystemTypeCode() != 1) return;
+  layer->ConnectController("ДоСохраненияИзменений", MakeCom<TUpdateSenderIDController>());
+  if (ChangesAudited(*layer))
+    if (auto audit = FindController(kChangeAuditController)) layer->ConnectController("ПередЗакрытиемТранзакции", audit);
+}
+
+// Saves of platform and settings layers are audited once the database keeps the audit layer.
+bool TLayersManager::ChangesAudited(ILayer& layer) {
+  const std::string alias = layer.GetDescription()->Get_Alias();
+  const bool systemData = alias.find("Платформа.") != std::string::npos || alias.find("Настройки") != std::string::npos;
+  return systemData && GetLayerID(kChangeAuditLayer, false) != -1;
 }
 
 // The fixed restrictions apply to every layer but the one that keeps them, once it exists.

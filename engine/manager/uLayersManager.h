@@ -77,6 +77,7 @@ class TLayersManager
   void ConnectStandardControllers(ILayer* layer) override;
   // Whether the layer gets the fixed restrictions of "Платформа.Слои.ОписаниеПостоянныхОграничений".
   bool ConstantRestrictionsApply(ILayer& layer);
+  bool ChangesAudited(ILayer& layer);
   // Connects the handler connections that metadata declares for the layer ("Слои:<alias>").
   void ConnectMetadataHandlers(ILayer* layer);
   // The controllers a prototype gets from its solve operations: the fixed-line controllers of a

@@ -1,0 +1,225 @@
+// The applied-type check as the product registers it, on a throw-away database: what it writes
+// into the host's output window, corrections by SQL that touch exactly the bad rows, a correction
+// run that fails half-way leaving nothing, and names the catalogue does not know refused.
+
+#include <gmock/gmock.h>
+
+#include "devtools/checks/uAppTypeChecks.h"
+#include "devtools/designer/uTableCatalogue.h"
+#include "engine/layer/uLayerItf.h"
+#include "engine/manager/tests/uTestHostProject.h"
+#include "engine/manager/uLayersManager.h"
+#include "platform/belmaro/uObjectFactory.h"
+#include "platform/belmaro/uParamValues.h"
+#include "platform/host/uDialogService.h"
+#include "platform/host/uHostItf.h"
+#include "platform/orvanta/uController.h"
+#include "platform/tarvel5/uDataSetAdapter.h"
+#include "platform/zelmar5/db/uTestDatabase.h"
+
+using namespace mv;
+using ::testing::ElementsAre;
+
+namespace {
+
+// The metadata layers the check reads (over Layers and the applied-type tables), the type
+// "Тест.Код" (30, a text) and the layer "Тест.Коды" (520, in LayerData) whose "Код" is of it.
+// Rows of another layer (521) share the column and must never change.
+constexpr const char* kFixture = R"(
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (991, 'Описания слоев', 'Layers', 'Платформа.Слои.ОписанияСлоев');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9911, 991, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (9912, 991, 'АлиасСлоя', 'Alias', 3, 2, 1, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (9913, 991, 'ТаблицаБД', 'TableName', 3, 2, 2, 255);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (992, 'Прикладные типы', 'LAYERFIELDTYPES', 'Платформа.ПрикладныеТипы.ПрикладныеТипы');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9921, 992, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (9922, 992, 'АлиасТипа', 'Alias', 3, 2, 1, 255);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (993, 'Описания типов', 'LAYERFIELDTYPESDETAIL', 'Платформа.ПрикладныеТипы.ОписанияПрикладныхТипов');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9931, 993, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9932, 993, 'ParentId', 'RecordIndex', 1, 2, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9933, 993, 'БазовыйТип', 'MasterFieldType', 1, 2, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (9934, 993, 'Маска', 'Mask', 3, 2, 3, 255);
+INSERT INTO LAYERFIELDTYPES (ID, Alias) VALUES (30, 'Тест.Код');
+INSERT INTO LAYERFIELDTYPESDETAIL (ID, RecordIndex, MasterFieldType) VALUES (301, 30, 3);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (520, 'Коды', 'LayerData', 'Тест.Коды');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (5201, 520, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, FieldTypeRef) VALUES (5202, 520, 'Код', 'STRFIELD11', 3, 1, 1, 100, 30);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (521, 'Другие', 'LayerData', 'Тест.Другие');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (5211, 521, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (5212, 521, 'Код', 'STRFIELD11', 3, 1, 1, 100);
+INSERT INTO LayerData (ID, LayerRef, LayerVersion, STRFIELD11) VALUES (1, 520, 1, '12');
+INSERT INTO LayerData (ID, LayerRef, LayerVersion, STRFIELD11) VALUES (2, 520, 1, '12345');
+INSERT INTO LayerData (ID, LayerRef, LayerVersion, STRFIELD11) VALUES (3, 520, 1, '12345678');
+INSERT INTO LayerData (ID, LayerRef, LayerVersion, STRFIELD11) VALUES (4, 520, 2, '12');
+INSERT INTO LayerData (ID, LayerRef, LayerVersion, STRFIELD11) VALUES (5, 521, 1, '12');
+)";
+
+class TLinesWindow : public ComImplements<ComObjectRoot, IABLOutPut> {
+ public:
+  void Write(const std::string& text) override { lines.push_back(text); }
+  void Clear() override { lines.clear(); }
+  std::vector<std::string> lines;
+};
+
+class AppTypeChecks : public ::testing::Test {
+ protected:
+  AppTypeChecks() {
+    project_ = mv::testing::TestHostProject(db_, "tester", dialogs_);
+    mv::testing::RegisterTestUser(db_);
+    manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
+    project_->PublishInterface(IABLOutPut::IID, window_.Get());
+  }
+  // The installation's dialog script: it fills the answers the run reads.
+  void StoreDialog(const std::string& body) {
+    ComPtr<IRegistryNode> node = project_->Root()->CreateNode(
+        "Бюджет\\Объекты\\Контроллеры\\Платформа\\Интерфейсы\\" + std::string(kAppTypeDialogScript));
+    node->SetValueType(rvtMacro);
+    node->SetValue(Variant(std::string(kAppTypeDialogScript) + "(П: IVariables);\nначало\n" + body + "конец."));
+  }
+  void RunInteractively() {
+    auto params = MakeCom<TParamValues>();
+    params->Set_AsString("АлиасПриклТипа", "Тест.Код");
+    CreateController("Платформа.ПрикладныеТипы.ПроверитьПоляВДанных")->Execute(params.Get());
+  }
+  ~AppTypeChecks() override {
+    project_->PublishInterface(IABLOutPut::IID, nullptr);
+    manager_.Reset();
+    project_.Reset();
+    FreeGlobalVars();
+  }
+
+  // An unattended correcting run over "Тест.Коды" with the given mask lengths (type 1).
+  void CorrectBySql(int minimum, int maximum) {
+    auto params = MakeCom<TParamValues>();
+    params->Set_AsString("АлиасПриклТипа", "Тест.Код");
+    params->Set_AsBoolean("ВнестиИсправления", true);
+    params->Set_AsInteger("Проверять", 1);
+    params->Set_AsInteger("ТипПреобразованияМаски", 1);
+    params->Set_AsInteger("МинДлинаМаски", minimum);
+    params->Set_AsInteger("МаксДлинаМаски", maximum);
+    CreateController("Платформа.ПрикладныеТипы.ПроверитьПоляВДанных")->Execute(params.Get());
+  }
+  std::string Codes() {
+    return QueryValue(db_.Connection(), "select list(ID || '=' || STRFIELD11, ';') from "
+                                        "(select * from LayerData where LayerRef in (520, 521) order by ID)")
+        .AsString();
+  }
+
+  TestDatabase db_{kFixture};
+  ComPtr<THostProject> project_;
+  ComPtr<ILayersManager> manager_;
+  ComPtr<TLinesWindow> window_ = MakeCom<TLinesWindow>();
+  ComPtr<THeadlessDialogService> dialogs_ = MakeCom<THeadlessDialogService>(std::vector<TExpectedQuestion>{});
+};
+
+TEST_F(AppTypeChecks, ACorrectingRunFixesTheBadRowsOfTheLayerOnlyAndReports) {
+  CorrectBySql(5, 6);
+  EXPECT_EQ(Codes(), "1=12000;2=12345;3=345678;4=12000;5=12") << "the other layer's row is left";
+  EXPECT_THAT(window_->lines, ElementsAre("Начало проверки прикладного типа Тест.Код\r\n\r\n\r\n",
+                                          "\r\nПроверка слоя Тест.Коды\r\n",
+                                          "Значения не соответствуют маске в 3 записях слоя (поля Код)\r\n",
+                                          "\r\n\r\nПроверка прикладных типов завершена.\r\n"));
+}
+
+TEST_F(AppTypeChecks, TheDialogScriptSetsTheRunAndCorrectionsWaitForTheWarningsAnswer) {
+  StoreDialog(
+      "  П.Значение(\"ПровМаска\") := 1;\n  П.Значение(\"ВсеВерсии\") := 1;\n  П.Значение(\"ОтклКонтр\") := 1;\n"
+      "  П.Значение(\"Исправить\") := 1;\n  П.Значение(\"МаскаТип\") := 3;\n  П.Значение(\"МаскаМаксДлина\") := -3;\n");
+  const std::string before = Codes();
+  dialogs_->Expect(dbNo, "Предупреждение", "может привести к потере данных");
+  RunInteractively();
+  EXPECT_EQ(Codes(), before) << "\"No\" ends the run before anything is read";
+  EXPECT_TRUE(window_->lines.empty());
+
+  dialogs_->Expect(dbYes, "Предупреждение", "может привести к потере данных");
+  RunInteractively();
+  EXPECT_EQ(Codes(), "1=12;2=123;3=123;4=12;5=12") << "type 3 cuts to the first three characters only";
+}
+
+TEST_F(AppTypeChecks, ADialogThatLeavesTheMaskAnswerOutCancels) {
+  StoreDialog("  П.Значение(\"ПровПоля\") := 1;\n");
+  const std::string before = Codes();
+  RunInteractively();
+  EXPECT_EQ(Codes(), before);
+  EXPECT_TRUE(window_->lines.empty());
+}
+
+TEST_F(AppTypeChecks, AFailureInTheSecondStatementLeavesTheTableAsBefore) {
+  ComPtr<TQueryManager> admin = MakeCom<TQueryManager>(db_.Settings());
+  admin->Execute("create exception E_REFUSED 'отказ'", {});
+  admin->Execute("create trigger REFUSE_CUT for LayerData before update as begin "
+                "if (new.STRFIELD11 = '345678') then exception E_REFUSED; end",
+                {});
+  const std::string before = Codes();
+  EXPECT_THROW(CorrectBySql(5, 6), std::exception);
+  EXPECT_EQ(Codes(), before) << "the padding done by the first statement is undone";
+}
+
+TEST_F(AppTypeChecks, SqlCorrectionOfOneVersionLeavesTheOthers) {
+  ComPtr<IQueryManager> queries = manager_->GetQueryManager();
+  TMaskRules rules;
+  rules.conversionType = 1;
+  rules.minimum = 5;
+  for (const std::string& statement :
+       CheckedMaskCorrectionStatements(*queries, rules, {"LayerData", "STRFIELD11", 520, 1, "char_length"}))
+    queries->ExecQuery(statement);
+  EXPECT_EQ(Codes(), "1=12000;2=12345;3=12345678;4=12;5=12");
+}
+
+TEST_F(AppTypeChecks, NamesTheCatalogueDoesNotKnowAreRefusedBeforeAnyStatement) {
+  ComPtr<IQueryManager> queries = manager_->GetQueryManager();
+  TMaskRules rules;
+  rules.maximum = 3;
+  for (const TMaskSqlTarget& target : {TMaskSqlTarget{"LayerData", "x); delete from LayerData; --", 520},
+                                       TMaskSqlTarget{"LayerData; delete from LayerData", "STRFIELD11", 520},
+                                       TMaskSqlTarget{"LayerData", "NO_SUCH_COLUMN", 520}})
+    EXPECT_THROW(CheckedMaskCorrectionStatements(*queries, rules, target), EUnknownTableName) << target.column;
+  EXPECT_EQ(QueryValue(db_.Connection(), "select count(*) from LayerData").AsInt64(), 5);
+}
+
+TEST_F(AppTypeChecks, AllTypesMustBeFoundAndAMissingAliasNeedsTheGrid) {
+  MakeCom<TQueryManager>(db_.Settings())->Execute("insert into LAYERFIELDTYPES (ID, Alias) values (31, 'Тест.Код2')", {});
+  // The text of the aliases counts as one type, however many it names.
+  for (const char* aliases : {"Тест.Нет", "Тест.Код,Тест.Код2"}) {
+    auto params = MakeCom<TParamValues>();
+    params->Set_AsString("АлиасПриклТипа", aliases);
+    params->Set_AsBoolean("ВнестиИсправления", true);
+    try {
+      CreateController("Платформа.ПрикладныеТипы.ПроверитьПоляВДанных")->Execute(params.Get());
+      ADD_FAILURE() << aliases;
+    } catch (const EBaseException& e) {
+      EXPECT_THAT(e.what(), ::testing::HasSubstr(std::string("Найдены не все прикладные типы из: ") + aliases));
+    }
+  }
+  EXPECT_TRUE(window_->lines.empty());
+  try {
+    CreateController("Платформа.ПрикладныеТипы.ПроверитьПоляВДанных")->Execute(MakeCom<TParamValues>().Get());
+    ADD_FAILURE() << "without aliases the grid is required";
+  } catch (const EIllegalArgumentException& e) {
+    EXPECT_THAT(e.what(), ::testing::HasSubstr("Грид"));
+  }
+}
+
+TEST_F(AppTypeChecks, TheMaskControllerConvertsTheGivenDatasetInPlace) {
+  TStaticSet data;
+  data.AddField("Код", FieldType::String, 20);
+  data.Open();
+  for (const char* value : {"1234", "7"}) {
+    data.Append();
+    data.FieldByName("Код").SetAsString(value);
+    data.Post();
+  }
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("Данные", Variant(GetDataSetAdapter(project_.Get(), data)));
+  params->Set_AsString("Поле", "Код");
+  params->Set_AsString("ФорматПреобразованияМаски", " 3,'-',2,1 ");
+  CreateController("Платформа.ПроверитьМаскуВДанных")->Execute(params.Get());
+  std::vector<std::string> values;
+  for (data.First(); !data.Eof(); data.Next()) values.push_back(data.FieldByName("Код").AsString());
+  EXPECT_THAT(values, ElementsAre("2-34", "0-07"));
+  EXPECT_TRUE(window_->lines.empty()) << "the mask controller writes no report";
+
+  params->Set_AsString("Поле", "НетТакого");
+  EXPECT_ANY_THROW(CreateController("Платформа.ПроверитьМаскуВДанных")->Execute(params.Get()));
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+#pragma once
+// Checks of stored data against applied types: whether the columns of the fields bound to a type
+// can hold its values, and whether the stored values fit its mask (uMaskRules.h). What is found
+// is written into the host's output window; on request the bad values are corrected, through the
+// layer or by one UPDATE per rule and field.
+//
+// A correction run is one bracket of the engine's query manager: when any statement or save of
+// the run fails, nothing of the run stays. Table and column names reach a statement only after
+// the database's catalogue knows them (uTableCatalogue.h).
+//
+// Threads: the host thread.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "devtools/checks/uMaskRules.h"
+#include "engine/layer/uLayerItf.h"
+#include "platform/belmaro/uBaseObject.h"
+#include "platform/orvanta/uABLOutPutItf.h"
+#include "platform/orvanta/uControllerItf.h"
+#include "platform/zelmar5/uQueryManagerItf.h"
+
+namespace mv {
+
+inline constexpr const char* kAppTypesLayer = "Платформа.ПрикладныеТипы.ПрикладныеТипы";
+inline constexpr const char* kAppTypeRowsLayer = "Платформа.ПрикладныеТипы.ОписанияПрикладныхТипов";
+inline constexpr const char* kAppTypeDialogScript = "ПроверкаПрикладныхТипов_Диалог";
+inline constexpr const char* kAppTypeDialogBranch = "%root%\\Объекты\\Контроллеры\\Платформа\\Интерфейсы";
+inline constexpr const char* kNoReferenceControlProperty = "Платформа.ОтключитьКонтрольСсылочнойЦелостности";
+
+// What a run checks (bits of TAppTypeCheckOptions::checks).
+namespace AppTypeCheck {
+inline constexpr int Mask = 1;
+inline constexpr int Columns = 2;
+}  // namespace AppTypeCheck
+
+struct TAppTypeCheckOptions {
+  int checks = AppTypeCheck::Mask | AppTypeCheck::Columns;
+  int32_t versionSelection = 0;  // an assembly ID; -1 all versions; -2 the current version; 0 none
+  int assemblyOptions = 0;       // 1 with subordinate assemblies, 2 only layers in the assembly
+  bool correct = false;
+  bool directSql = true;
+  int conversionType = 0;
+  int minimum = 0;
+  int maximum = 0;
+  std::string format;
+};
+
+// The statements that correct one bad field by SQL. Raises EUnknownTableName, building nothing,
+// when the catalogue of `queries` does not know the table or the column as a plain identifier.
+std::vector<std::string> CheckedMaskCorrectionStatements(IQueryManager& queries, const TMaskRules& rules,
+                                                         const TMaskSqlTarget& target);
+
+// "Платформа.ПрикладныеТипы.ПроверитьПоляВДанных". Parameters (all optional): "АлиасПриклТипа"
+// (the type aliases; when empty "Грид" is required), "ВнестиИсправления" (unattended: no dialog,
+// correct on), "Проверять" (checks in unattended mode, default 3), "АлиасСлоя",
+// "ТипПреобразованияМаски", "МинДлинаМаски", "МаксДлинаМаски", "ФорматПреобразованияМаски",
+// "Сборка", "ВклПодчиненные", "ТолькоИзСборки". Interactive runs take the options from the
+// dialog script and ask before correcting. Writes no "Результат".
+class TCheckAppTypeFieldController : public ComImplements<TBaseObject, IController> {
+ public:
+  void Execute(IParamValues* params) override;
+
+ protected:
+  struct TLayerCheck;
+  // The check of one layer's fields of one type; `callerData` is a dataset to check and correct
+  // in place instead of the layer's stored rows.
+  void CheckLayer(const TLayerCheck& check, TStaticSet* callerData);
+  void ResetOutputWindow();
+  void WriteOutputLine(const std::string& line);
+
+ private:
+  bool SettleOptions(IParamValues& params, TAppTypeCheckOptions& options);
+  void CheckLayers(const std::string& typeIDs, const std::vector<int32_t>& ids, ILayer& typeRows,
+                   const std::string& aliases, const TAppTypeCheckOptions& options, IParamValues& params);
+
+  ComPtr<IABLOutPut> output_;
+};
+
+// "Платформа.ПроверитьМаскуВДанных": "Данные" (an IStaticSet) and "Поле" (comma list of field
+// names) required; "ФорматПреобразованияМаски", "МинДлинаМаски", "МаксДлинаМаски". Converts the
+// bad values of those fields in the given dataset in place; writes no report, commits nothing
+// and runs no SQL.
+class TCheckFieldMaskInDataController : public TCheckAppTypeFieldController {
+ public:
+  void Execute(IParamValues* params) override;
+};
+
+}  // namespace mv
