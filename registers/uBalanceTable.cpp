@@ -380,6 +380,8 @@ void TInitBalanceInterface::FillGroups() {
   std::unique_ptr<TStaticSet> copy = NumberedCopyOf(source);
   CheckOneRecordPerClassification(*copy);
   TBulkUpdate bulk(source);
+  // The grid showing the split rows is told once, when they are all written.
+  TBulkUpdate splitBulk(split);
   // Classification values match as exactly as a filter on them would: letter case counts.
   struct TExactKeys {
     TStaticSet& data;
