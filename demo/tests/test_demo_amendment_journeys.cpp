@@ -1,11 +1,12 @@
 // The journeys through «Сервис» to the amendment screens: the amendments table of the plan year
 // with its limits panel (an amount typed into an operation's column moves the limits and is stored
-// as the operation's row), and the split grid of a code's lines by quarter (opening a line shows
+// as the operation's row; one not saved is asked about on closing), and the split grid of a code's lines by quarter (opening a line shows
 // its quarters, a quarter typed moves the remainder and its colour).
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "amendments/qt/uTruncTableDialogs.h"
 #include "demo/tests/uDemoJourneyTest.h"
 #include "demo/uDemoAmendmentsTable.h"
 #include "demo/uDemoSplitGrid.h"
@@ -112,12 +113,32 @@ TEST_F(AmendmentJourney, TheAmendmentsTableMovesTheLimitsAndStoresATypedAmount) 
     QTest::keySequence(&form, QKeySequence::Save);
     QApplication::processEvents();
     EXPECT_EQ(StatusOf(form), "Суммы операций сохранены");
+
+    // An amount typed and not saved: closing asks first; «Отмена» keeps the window, «ОК» drops it.
+    ClickCell(*lines, row, "Сумма_opd_102");
+    TypeOnCell(*lines, "1");
+    QString asked;
+    const auto answer = [&](bool agree) {
+      OnNextModal(
+          [&asked, agree](QWidget& question) {
+            auto* dialog = dynamic_cast<TUserAgreementForm*>(TControl::Of(&question));
+            ASSERT_TRUE(dialog) << "the table's own question";
+            asked = dialog->Caption();
+            QTest::mouseClick((agree ? dialog->okButton : dialog->cancelButton)->Widget(), Qt::LeftButton);
+          },
+          &form);
+    };
+    answer(false);
+    form.close();
+    EXPECT_EQ(asked, "  Внимание!");
+    EXPECT_TRUE(form.isVisible()) << "kept after «Отмена»";
+    answer(true);
     form.close();
   });
   item->trigger();
   EXPECT_TRUE(seen);
-  EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "closed without a question: nothing is left to save";
-  EXPECT_EQ(Stored("select AMOUNT from DEMO_OPERATION_LINES where ID = 28421"), 300000);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(Stored("select AMOUNT from DEMO_OPERATION_LINES where ID = 28421"), 300000) << "the saved amount, not the dropped one";
   EXPECT_EQ(Stored("select count(*) from DEMO_OPERATION_LINES"), 2) << "the typed amount went into the existing row";
   EXPECT_EQ(Stored(kLineAmount), lineBefore) << "the line itself is not changed by its amendment";
   EXPECT_EQ(Stored("select count(*) from DEMO_EXPENSES"), linesBefore);
