@@ -2653,3 +2653,86 @@ INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey, ValueType, ValueData) VA
   П.Значение("МаскаМинДлина") := 3;
   П.Значение("МаскаМаксДлина") := 3;
 конец.');
+-- «Сервис» → «Таблица поправок»: the expense lines of plan year 2026 as the amendments table of
+-- amendment 1, with the limits panel above them. The budget block's settings name the plan years;
+-- the basis cursor says the lines are the expenses basis, beside the incomes and the sources of
+-- financing (per plan year: "Сумма", "Сумма1", "Сумма2"); the general limits are computed into a
+-- layer never saved. The requests carry their project, whose accepted requests the bases take.
+-- «Сервис» → «Расщепление по кварталам»: the split grid of the lines of code 0102 over their
+-- quarters (the settings of "Платформа.Балансировка.Настройки" above).
+-- Rows take IDs from 33900 on (layers from 3390 on).
+INSERT INTO DEMO_MENU_ITEMS VALUES (33981, 33981, 25602, NULL, 'ТаблицаПоправок', 'Бюджет.Меню.Сервис', NULL, 50,
+  'Таблица поправок…');
+INSERT INTO DEMO_MENU_ITEMS VALUES (33982, 33982, 25602, NULL, 'РасщеплениеПоКварталам', 'Бюджет.Меню.Сервис', NULL, 60,
+  'Расщепление по кварталам…');
+
+CREATE TABLE DEMO_BLOCKS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(100), VER VARCHAR(20),
+  SETTINGS VARCHAR(100));
+INSERT INTO DEMO_BLOCKS VALUES (1, 1, 'Бюджет', '1.0', 'Бюджет.Настройки');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (3390, 'Дескрипторы блоков', 0, 'DEMO_BLOCKS', 'Платформа.ДескрипторыБлоков');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (33911, 3390, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (33912, 3390, 'Имя', 'NAME', 3, 2, 2, 100);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (33913, 3390, 'Версия', 'VER', 3, 2, 3, 20);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (33914, 3390, 'СлойНастроек', 'SETTINGS', 3, 2, 4, 100);
+
+CREATE TABLE DEMO_BUDGET_SETTINGS (ID INTEGER NOT NULL PRIMARY KEY, KEY_ VARCHAR(255), VALUE_ VARCHAR(255));
+INSERT INTO DEMO_BUDGET_SETTINGS VALUES (1, 'Планирование.ПлановыйГод', '2026');
+INSERT INTO DEMO_BUDGET_SETTINGS VALUES (2, 'Планирование.ПлановыйГод1', '2027');
+INSERT INTO DEMO_BUDGET_SETTINGS VALUES (3, 'Планирование.ПлановыйГод2', '2028');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (3391, 'Настройки бюджета', 0, 'DEMO_BUDGET_SETTINGS', 'Бюджет.Настройки');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Hidden) VALUES (33921, 3391, 'ID', 'ID', 1, 0, 0, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (33922, 3391, 'Ключ', 'KEY_', 3, 1, 1, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (33923, 3391, 'Значение', 'VALUE_', 3, 2, 2, 255);
+
+ALTER TABLE DEMO_AMENDMENT_REQUESTS ADD PROJECT_ID INTEGER;
+UPDATE DEMO_AMENDMENT_REQUESTS SET PROJECT_ID = 1;
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (33931, 2521, 'Проект_ИД', 'PROJECT_ID', 1, 2, 10, 0);
+
+CREATE TABLE DEMO_INCOMES (ID INTEGER NOT NULL PRIMARY KEY, ITEM VARCHAR(100), SUM0 NUMERIC(18,2), SUM1 NUMERIC(18,2),
+  SUM2 NUMERIC(18,2), ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
+INSERT INTO DEMO_INCOMES (ID, ITEM, SUM0, SUM1, SUM2, LayerRef) VALUES (1, 'Налоговые доходы', 380000000, 396000000, 412000000, 3392);
+INSERT INTO DEMO_INCOMES (ID, ITEM, SUM0, SUM1, SUM2, LayerRef) VALUES (2, 'Неналоговые доходы', 45000000, 47000000, 49000000, 3392);
+INSERT INTO DEMO_INCOMES (ID, ITEM, SUM0, SUM1, SUM2, LayerRef) VALUES (3, 'Безвозмездные поступления', 30000000, 28000000, 26000000, 3392);
+CREATE TABLE DEMO_FINANCING (ID INTEGER NOT NULL PRIMARY KEY, ITEM VARCHAR(100), SUM0 NUMERIC(18,2), SUM1 NUMERIC(18,2),
+  SUM2 NUMERIC(18,2), ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
+INSERT INTO DEMO_FINANCING (ID, ITEM, SUM0, SUM1, SUM2, LayerRef) VALUES (1, 'Кредиты банков', 12000000, 8000000, 5000000, 3393);
+INSERT INTO DEMO_FINANCING (ID, ITEM, SUM0, SUM1, SUM2, LayerRef) VALUES (2, 'Остатки средств на счетах', 6000000, 0, 0, 3393);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (3392, 'Доходы бюджета', 0, 'DEMO_INCOMES', 'Бюджет.Доходы');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (3393, 'Источники финансирования', 0, 'DEMO_FINANCING', 'Бюджет.ИсточникиФинансирования');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Hidden) VALUES (33941, 3392, 'ID', 'ID', 1, 0, 0, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (33942, 3392, 'Статья', 'ITEM', 3, 1, 1, 100);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (33943, 3392, 'Сумма', 'SUM0', 23, 2, 2, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (33944, 3392, 'Сумма1', 'SUM1', 23, 2, 3, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (33945, 3392, 'Сумма2', 'SUM2', 23, 2, 4, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Hidden) VALUES (33951, 3393, 'ID', 'ID', 1, 0, 0, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (33952, 3393, 'Статья', 'ITEM', 3, 1, 1, 100);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (33953, 3393, 'Сумма', 'SUM0', 23, 2, 2, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (33954, 3393, 'Сумма1', 'SUM1', 23, 2, 3, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (33955, 3393, 'Сумма2', 'SUM2', 23, 2, 4, 0);
+
+CREATE TABLE DEMO_BASIS_CURSOR (ID INTEGER NOT NULL PRIMARY KEY, ALIAS VARCHAR(255), BASIS INTEGER);
+INSERT INTO DEMO_BASIS_CURSOR VALUES (1, 'Бюджет.Расходы', 0);
+INSERT INTO DEMO_BASIS_CURSOR VALUES (2, 'Бюджет.Доходы', 1);
+INSERT INTO DEMO_BASIS_CURSOR VALUES (3, 'Бюджет.ИсточникиФинансирования', 2);
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (3394, 'Курсор по базисам', 0, 'DEMO_BASIS_CURSOR', 'РеестрПоправок.ТаблицаБалансировкиПоправок.КурсорПоБазисам');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (33961, 3394, 'ID', 'ID', 1, 0, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (33962, 3394, 'СлойАлиас', 'ALIAS', 3, 1, 1, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (33963, 3394, 'ТипБазиса', 'BASIS', 1, 2, 2, 0);
+
+CREATE TABLE DEMO_GENERAL_LIMITS (ID INTEGER NOT NULL PRIMARY KEY, YEAR_NO INTEGER, INCOMES NUMERIC(18,2),
+  SOURCES NUMERIC(18,2), EXPENSES NUMERIC(18,2), REST NUMERIC(18,2),
+  ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (3395, 'Общие остатки', 0, 'DEMO_GENERAL_LIMITS', 'Бюджет.ОбщиеОстатки');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Width, Hidden)
+  VALUES (33971, 3395, 'ID', 'ИД', 'ID', 1, 0, 0, 0, 40, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Width)
+  VALUES (33972, 3395, 'Год', 'Год', 'YEAR_NO', 1, 1, 1, 0, 40);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Width)
+  VALUES (33973, 3395, 'Доходы', 'Доходы', 'INCOMES', 23, 2, 2, 0, 90);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Width)
+  VALUES (33974, 3395, 'Источники', 'Источники', 'SOURCES', 23, 2, 3, 0, 90);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Width)
+  VALUES (33975, 3395, 'Расходы', 'Расходы', 'EXPENSES', 23, 2, 4, 0, 90);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Width)
+  VALUES (33976, 3395, 'Остаток', 'Остаток', 'REST', 23, 2, 5, 0, 90);

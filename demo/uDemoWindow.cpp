@@ -11,10 +11,12 @@
 #include <string_view>
 
 #include "com/qt/uViewWaferForm.h"
+#include "demo/uDemoAmendmentsTable.h"
 #include "demo/uDemoController.h"
 #include "demo/uDemoHostFrame.h"
 #include "demo/uDemoLimitsPanel.h"
 #include "demo/uDemoOlderPanel.h"
+#include "demo/uDemoSplitGrid.h"
 #include "demo/uDemoStateButtons.h"
 #include "demo/uDemoWorkplace.h"
 #include "engine/components/uObjectsBindDef.h"
@@ -365,6 +367,10 @@ void TDemoWindow::ConnectMenu() {
          });
        }},
       {"Сервис.СвязиСлоя", QKeySequence(), [this](IParamValues&) { RunReported("Связи слоя просмотрены", [this] { ShowExpenseLinks(); }); }},
+      {"Сервис.ТаблицаПоправок", QKeySequence(),
+       [this](IParamValues&) { RunReported("Таблица поправок закрыта", [this] { ShowAmendmentsTable(*parts_->manager); }); }},
+      {"Сервис.РасщеплениеПоКварталам", QKeySequence(),
+       [this](IParamValues&) { RunReported("Расщепление по кварталам закрыто", [this] { ShowSplitGrid(*parts_->manager); }); }},
   };
   for (const auto& [path, keys, run] : runs) {
     auto item = QueryAs<IEventedObject>(map->Get(path).Get());

@@ -16,7 +16,9 @@
 // their amounts; the item is checked while grouped, and clicked again brings the plain lines
 // back), "Вид.ИтогиПоКодам" shows the summary layer in the layer view window with its sums and
 // control buttons, "Сервис.МастерЗнакомства" runs the wizard of that name (finished, the status
-// line says so). The frame merges the wafer's menus into the interface's main menu and the
+// line says so), "Сервис.ТаблицаПоправок" opens the amendments table of the plan year with its
+// limits panel (uDemoAmendmentsTable.h) and "Сервис.РасщеплениеПоКварталам" the split grid of a
+// code's lines by quarter (uDemoSplitGrid.h), each in a window of its own. The frame merges the wafer's menus into the interface's main menu and the
 // wafer's status panel, the expense layer's record count (data lines, not group rows), into its
 // status line, kept current as lines are added or deleted: the window has one of each. Closing the window with lines not saved asks the
 // layers' own question "Сохранить изменения?": Yes saves them (a failed save says why and keeps

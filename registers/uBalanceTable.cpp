@@ -1,6 +1,8 @@
 #include "registers/uBalanceTable.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "engine/components/uProjectUtils.h"
 #include "engine/fields/uCommonUtils.h"
@@ -132,16 +134,33 @@ TField& FieldOrCreate(TStaticSet& data, const std::string& name, int32_t type) {
   return CreateLayerField(data, type, name);
 }
 
-// "Группа= N;Статус_в_группе= S;Поле_Видимость= V;Поле_Состояние= C"
-std::string GroupConstants(int32_t group, int32_t status, int32_t visible, int32_t node) {
-  return std::string(kBalanceGroup) + "= " + std::to_string(group) + ";" + kBalanceRowStatus + "= " + std::to_string(status) +
-         ";" + kBalanceVisible + "= " + std::to_string(visible) + ";" + kBalanceNodeState + "= " + std::to_string(node);
+// The field of the balanced records' copy that holds each record's group number.
+constexpr const char* kCopyGroup = "_НомерГруппы";
+
+// A copy of the set's fields and visible rows, as unchanged records, each numbered in
+// kCopyGroup from 1 in the order the set shows them.
+std::unique_ptr<TStaticSet> NumberedCopyOf(TStaticSet& data) {
+  auto copy = std::make_unique<TStaticSet>();
+  copy->AssignFields(data);
+  copy->AddField(kCopyGroup, FieldType::Integer);
+  copy->Open();
+  copy->PumpData(data, UpdateStatus::Unmodified);
+  int64_t group = 0;
+  for (copy->First(); !copy->Eof(); copy->Next()) {
+    copy->Edit();
+    copy->FieldByName(kCopyGroup).SetAsInteger(++group);
+    copy->Post();
+  }
+  return copy;
 }
 
-std::string GroupFilter(int32_t group, int32_t status) {
-  return "(" + std::string(kBalanceGroup) + "=" + std::to_string(group) + ")and(" + kBalanceRowStatus + "=" +
-         std::to_string(status) + ")";
+// "Статус_в_группе= S;Поле_Видимость= V;Поле_Состояние= C"
+std::string RowConstants(int32_t status, int32_t visible, int32_t node) {
+  return std::string(kBalanceRowStatus) + "= " + std::to_string(status) + ";" + kBalanceVisible + "= " +
+         std::to_string(visible) + ";" + kBalanceNodeState + "= " + std::to_string(node);
 }
+
+std::string StatusFilter(int32_t status) { return std::string(kBalanceRowStatus) + "=" + std::to_string(status); }
 
 }  // namespace
 
@@ -332,41 +351,22 @@ void TInitBalanceInterface::PrepareSplitLayer(ILayer& split, ILockSchema* schema
   if (!hadGroups) data.GroupData(nullptr, "Поле_Статус= 0;Статус_в_группе= 2;Поле_Видимость= 0;Поле_Состояние= -1");
 }
 
-void TInitBalanceInterface::FillGroup(TStaticSet& split, TStaticSet& copy, int32_t group) {
-  std::vector<std::string> splitNames, balancedNames;
-  std::vector<TField*> values;
-  for (size_t i = 0; i < lists_->splitClassification.size(); ++i) {
-    splitNames.push_back(lists_->splitClassification[i].name);
-    balancedNames.push_back(lists_->balancedClassification[i].name);
-    values.push_back(lists_->balancedClassification[i].field);
+// A classification that two balanced records share would put the same split rows in two groups.
+void TInitBalanceInterface::CheckOneRecordPerClassification(TStaticSet& copy) {
+  std::vector<TField*> fields;
+  for (const TBalanceNamedField& named : lists_->balancedClassification) fields.push_back(&copy.FieldByName(named.name));
+  std::unordered_set<std::string> seen;
+  for (copy.First(); !copy.Eof(); copy.Next()) {
+    std::string key;
+    for (TField* field : fields) key += (field->IsNull() ? std::string("\x01") : "\x02" + field->AsString()) + '\x1f';
+    if (!seen.insert(std::move(key)).second)
+      throw EBaseException(ClassName(), "Блансируемый слой содержит несколько записей");
   }
-  copy.SetFilter(BalanceClassificationFilter(balancedNames, values));
-  if (copy.RecordCount() > 1) throw EBaseException(ClassName(), "Блансируемый слой содержит несколько записей");
-  split.SetFilter(BalanceClassificationFilter(splitNames, values));
-  split.GroupData(nullptr, GroupConstants(group, BalanceRow::Split, 0, -1));
-
-  std::vector<double> totals(lists_->sums.size(), 0.0);
-  for (split.First(); !split.Eof(); split.Next())
-    for (size_t k = 0; k < totals.size(); ++k) totals[k] += lists_->sums[k].field->AsFloat();
-
-  const ComPtr<IVariables> context = Balanced()->GetContextParams();
-  const std::string mappings =
-      "keys = ID;" + context->Get(kSumMapping).AsString() + ";" + context->Get(kClassMapping).AsString() + ";";
-  split.SetFilter(GroupFilter(group, BalanceRow::Remainder));
-  split.GroupData(&copy, mappings + GroupConstants(group, BalanceRow::Remainder, 1, -1));
-  for (split.First(); !split.Eof(); split.Next()) {
-    split.Edit();
-    for (size_t k = 0; k < totals.size(); ++k) {
-      const double sum = lists_->sums[k].field->AsFloat();
-      lists_->caches[k].field->SetAsFloat(sum);
-      lists_->sums[k].field->SetAsFloat(sum - totals[k]);
-    }
-    split.Post();
-  }
-  split.SetFilter(GroupFilter(group, BalanceRow::Header));
-  split.GroupData(&copy, mappings + GroupConstants(group, BalanceRow::Header, 1, 1));
 }
 
+// The groups in a fixed number of passes over the rows, however many records there are: the
+// balanced records numbered in a copy, the split rows given the number of the record whose
+// classification they share, then a remainder and a header row per record made from the copy.
 void TInitBalanceInterface::FillGroups() {
   ComPtr<ILayer> balanced = Balanced();
   ComPtr<ILayer> splitLayer = Split();
@@ -377,11 +377,62 @@ void TInitBalanceInterface::FillGroups() {
     data->SetFilter("");
     data->SetFiltered(true);
   }
-  std::unique_ptr<TStaticSet> copy = CopyOf(source);
-  copy->SetFiltered(true);
+  std::unique_ptr<TStaticSet> copy = NumberedCopyOf(source);
+  CheckOneRecordPerClassification(*copy);
   TBulkUpdate bulk(source);
-  int32_t group = 0;
-  for (source.First(); !source.Eof(); source.Next()) FillGroup(split, *copy, ++group);
+  // The grid showing the split rows is told once, when they are all written.
+  TBulkUpdate splitBulk(split);
+  // Classification values match as exactly as a filter on them would: letter case counts.
+  struct TExactKeys {
+    TStaticSet& data;
+    bool before;
+    ~TExactKeys() { data.SetCaseSensitiveKeys(before); }
+  } exactKeys{split, split.CaseSensitiveKeys()};
+  split.SetCaseSensitiveKeys(true);
+
+  std::string keys, classification;
+  for (size_t i = 0; i < lists_->splitClassification.size(); ++i) {
+    keys += (keys.empty() ? "" : ",") + lists_->splitClassification[i].name;
+    classification += lists_->splitClassification[i].name + "=" + lists_->balancedClassification[i].name + ";";
+  }
+  const std::string group = std::string(kBalanceGroup) + "=" + kCopyGroup + ";";
+  split.GroupData(copy.get(), "keys=" + keys + ";insert=false;default=false;" + classification + group +
+                                  RowConstants(BalanceRow::Split, 0, -1));
+
+  const ComPtr<IVariables> context = balanced->GetContextParams();
+  const std::string rows = std::string("keys=") + kBalanceGroup + ";" + group + context->Get(kSumMapping).AsString() +
+                           ";" + context->Get(kClassMapping).AsString() + ";";
+  split.SetFilter(StatusFilter(BalanceRow::Remainder));
+  split.GroupData(copy.get(), rows + RowConstants(BalanceRow::Remainder, 1, -1));
+  SubtractSplitRows(split);
+  split.SetFilter(StatusFilter(BalanceRow::Header));
+  split.GroupData(copy.get(), rows + RowConstants(BalanceRow::Header, 1, 1));
+}
+
+// Each remainder row (the view shows them) keeps its record's sums in the cache fields and is left
+// with what its group's split rows do not take.
+void TInitBalanceInterface::SubtractSplitRows(TStaticSet& split) {
+  const size_t count = lists_->sums.size();
+  std::unordered_map<int64_t, std::vector<double>> totals;
+  const TSector groups = split.FieldByName(kBalanceGroup).Sector();
+  const TSector statuses = split.FieldByName(kBalanceRowStatus).Sector();
+  std::vector<TSector> sums;
+  for (const TBalanceNamedField& sum : lists_->sums) sums.push_back(sum.field->Sector());
+  for (RecBuf record : split.RecordBuffers()) {
+    if (groups.IsNull(record) || statuses.IsNull(record) || statuses.AsInteger(record) != BalanceRow::Split) continue;
+    std::vector<double>& total = totals.try_emplace(groups.AsInteger(record), count, 0.0).first->second;
+    for (size_t k = 0; k < count; ++k) total[k] += sums[k].AsFloat(record);
+  }
+  for (split.First(); !split.Eof(); split.Next()) {
+    const auto found = totals.find(split.FieldByName(kBalanceGroup).AsInteger());
+    split.Edit();
+    for (size_t k = 0; k < count; ++k) {
+      const double sum = lists_->sums[k].field->AsFloat();
+      lists_->caches[k].field->SetAsFloat(sum);
+      lists_->sums[k].field->SetAsFloat(sum - (found == totals.end() ? 0.0 : found->second[k]));
+    }
+    split.Post();
+  }
 }
 
 void TInitBalanceInterface::ApplyGroupView() {

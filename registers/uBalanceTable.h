@@ -174,7 +174,8 @@ class TInitBalanceInterface : public ComImplements<TBaseObject, IController> {
   void ConnectRecalculation(ILayer& split);
   ComPtr<ILayer> Balanced();
   ComPtr<ILayer> Split();
-  void FillGroup(TStaticSet& split, TStaticSet& copy, int32_t group);
+  void CheckOneRecordPerClassification(TStaticSet& copy);
+  void SubtractSplitRows(TStaticSet& split);
 
   ComPtr<IServerProgress> progress_;
   ComPtr<ILayerStub> balancedStub_;

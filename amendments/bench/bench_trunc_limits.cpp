@@ -9,9 +9,11 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "amendments/uTruncTableLimits.h"
+#include "amendments/uTruncTableModel.h"
 #include "engine/manager/tests/uTestHostProject.h"
 #include "engine/manager/uLayersManager.h"
 #include "platform/belmaro/uParamValues.h"
@@ -87,7 +89,15 @@ struct Bench {
     limits = Opened("Тест.Остатки");
     auto limitManager = MakeCom<TTruncTableLimitManager>(table, requests, limits, bindings);
     refresh = MakeCom<TCalcGeneralLimitsController>(ComPtr<ITruncTableLimitManager>(limitManager));
+    // The limits add up the running result of the table's last operation, as the groupings do.
+    const auto operations = TableOperations(table, bindings, requests);
+    if (operations.empty()) throw std::runtime_error("the table has no operation columns");
+    lastResult = OperationResultColumn("Сумма", operations.back()->GetOperationID());
+    lastResult1 = OperationResultColumn("Сумма1", operations.back()->GetOperationID());
+    refresh->Execute(nullptr);
+    if (limits->GetData()->RecordCount() != 2) throw std::runtime_error("the limits of the two mapped years were not computed");
   }
+  std::string lastResult, lastResult1;
   ComPtr<ILayer> Opened(const char* alias) {
     auto layer = manager->CreateLayer(Variant(alias));
     layer->Open(nullptr, true);
@@ -121,8 +131,8 @@ void BM_ThreeGroupings(benchmark::State& state) {
   TStaticSet& lines = *b.table->GetData();
   for (auto _ : state) {
     target.Clear();
-    target.GroupData(&lines, "default=false;keys=Год;Год=2026;Расходы=Sum(_op_sumСумма_10)");
-    target.GroupData(&lines, "default=false;keys=Год;Год=2027;Расходы=Sum(_op_sumСумма1_10)");
+    target.GroupData(&lines, "default=false;keys=Год;Год=2026;Расходы=Sum(" + b.lastResult + ")");
+    target.GroupData(&lines, "default=false;keys=Год;Год=2027;Расходы=Sum(" + b.lastResult1 + ")");
     target.GroupData(&lines, "default=false;keys=Год;Год=2028;Расходы=Sum(Сумма)");
     benchmark::DoNotOptimize(target.RecordCount());
   }

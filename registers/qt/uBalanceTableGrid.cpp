@@ -45,18 +45,18 @@ void DressBalanceGrid(TCoolGrid& grid, std::shared_ptr<TBalanceGridPresentation>
     ~TEndLayout() { grid.EndLayout(); }
   } endLayout{grid};
 
+  // A row colour covers its cells' own on the grid, so the rows' background is answered per cell,
+  // under the remainder's colour; the row handler only decides whether the previous one runs.
   auto previousRow = grid.OnDrawRow;
   grid.OnDrawRow = [previousRow](TCoolGrid& owner, TRowDrawInfo& info) {
     TStaticSet* set = owner.GetActiveDataSet();
-    if (!set) return;
-    const TBalanceRowLook row = BalanceRowLook(*set);
-    if (row.background != -1) info.color = row.background;
-    if (row.callPrevious && previousRow) previousRow(owner, info);
+    if (set && BalanceRowLook(*set).callPrevious && previousRow) previousRow(owner, info);
   };
 
   auto previousColors = grid.OnGetCellColors;
   grid.OnGetCellColors = [look, previousColors](TCoolGridColumn& column, TStaticSet& set, TCellColors& colors) {
     if (previousColors) previousColors(column, set, colors);
+    if (const int32_t row = BalanceRowLook(set).background; row != -1) colors.background = row;
     const bool noteColumn = column.description.name.ends_with(kBalanceNoteColumn);
     const std::string& field = noteColumn ? std::string(kBalanceNoteColumn) : column.FieldName();
     const int32_t background = BalanceCellBackground(

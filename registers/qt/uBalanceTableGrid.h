@@ -1,8 +1,9 @@
 #pragma once
 // The split-balancing grid of the screens: the balancing interface hands it the view in "Грид"
 // (a TCoolGrid) once per initialisation, and it dresses the grid:
-//   - rows: header and remainder rows in button face, fictive rows light green (the grid's
-//     previous row handler runs after, except for fictive rows);
+//   - rows: header and remainder rows in button face, fictive rows light green, given per cell
+//     (a row colour would cover the remainder's); the grid's previous row handler still runs,
+//     except for fictive rows;
 //   - cells: a remainder's sums light green within 0.001 of zero, else light red; cells the split
 //     layer does not let the user change in button face (after the grid's own cell colours);
 //   - hints: the grid's previous hint (or the cell's text), with "Фиктивная запись" on fictive rows;
