@@ -15,7 +15,10 @@
 // grouping manager of their grid (a group row per year with its number of lines and the sum of
 // their amounts; the item is checked while grouped, and clicked again brings the plain lines
 // back), "Вид.ИтогиПоКодам" shows the summary layer in the layer view window with its sums and
-// control buttons, "Сервис.МастерЗнакомства" runs the wizard of that name (finished, the status
+// control buttons, "Вид.БалансировкаСвода" opens the balancing table of the summary form
+// "Бюджет.СводРасходов" in a modal window (the declared interface "Бюджет.ИнтерфейсБалансировкиСвода":
+// planned, distributed and undistributed sums, the current row's source on a tab below, a save
+// button), "Сервис.МастерЗнакомства" runs the wizard of that name (finished, the status
 // line says so). The frame merges the wafer's menus into the interface's main menu and the
 // wafer's status panel, the expense layer's record count (data lines, not group rows), into its
 // status line, kept current as lines are added or deleted: the window has one of each. Closing the window with lines not saved asks the
@@ -108,6 +111,7 @@ class TDemoWindow {
   bool MayLeave();
   void GroupLinesByYear();
   void ShowSummary();
+  void BalanceSummaryForm();
   void RunTourWizard();
   void ShowExpenseLinks();
 
