@@ -205,4 +205,24 @@ TEST_F(SummaryLayers, ControlPassesWithinTheToleranceOnly) {
   EXPECT_FALSE(check()) << "0,0051 fails";
 }
 
+// A user refreshes the open summary from its sources and checks it before saving: the check is of
+// the rows the layer now holds, the refreshed ones, not of the stored rows they replace.
+TEST_F(SummaryLayers, ARefreshedSummaryPassesItsCheckBeforeItIsSaved) {
+  Execute("insert into SUMM (ID, CODE, YEAR_NO, SOURCE_NAME, AMOUNT) values (1, '0701', 2025, 'А', 999)");
+  ComPtr<ILayer> summary = Opened("Т.Свод");
+  auto check = [&] {
+    return Run("Платформа.СводныеФормы.КонтролироватьСводнуюФорму",
+               {{"Слой", Variant(ComPtr<IUnknown>(summary))}, {"ПоказыватьФорму", Variant(false)}})
+        ->Get_AsBoolean("Результат");
+  };
+  EXPECT_FALSE(check()) << "999 is not what the sources hold";
+  Run("Платформа.СводныеФормы.ОбновитьДанныеВСводнойФорме", {{"Слой", Variant(ComPtr<IUnknown>(summary))}});
+  ASSERT_TRUE(summary->GetUpdatesPending());
+  EXPECT_TRUE(check()) << "the refreshed rows match their sources";
+  EXPECT_TRUE(summary->GetUpdatesPending()) << "checking saves nothing";
+  EXPECT_THAT(Rows("select CODE, SOURCE_NAME, AMOUNT from SUMM"), ElementsAre("0701 А 999"));
+  EditRow(*summary, "0702", "Сумма", Variant(51.0));
+  EXPECT_FALSE(check()) << "an unsaved edit counts too";
+}
+
 }  // namespace
