@@ -2278,6 +2278,146 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
   VALUES (28646, 2864, 'ВнешняяФорма', 'EXTERNAL_', 1, 2, 0, 5);
 
+-- The balancing screen of the summary form "Бюджет.СводРасходов": the declared interface
+-- "Бюджет.ИнтерфейсБалансировкиСвода" over the composite view "Бюджет.БалансировкаСвода", a table
+-- editor of the summary rows (centre) above the tabs of the current row's sources (south) holding
+-- a second table editor with that source's rows. The interface opens the form as its "Модель",
+-- adds the distributed and undistributed columns of its planned sum "Сумма" and fills the
+-- distributed one from the forms list the caller passes ("СписокФорм": the open source layers by
+-- alias; "НастройкиСвФорм": an entity whose "Источники" is the open sources layer of the form).
+-- A move to another row fills the tabs again; a tab shows its source's rows of the current row's
+-- keys. The save button commits the summary rows. The sum fields of a balanced form are named
+-- by the script controller "…ПолучитьИменаПолейСуммСводнойФормы" (the macro of the branch
+-- %root%\Объекты\Контроллеры\Платформа\СводныеФормы\БалансировкаСводныхФорм). Rows take IDs
+-- from 31500 on.
+INSERT INTO DEMO_SUMMARY (ID, CODE, YEAR_NO, SOURCE_NAME, AMOUNT) VALUES (3, '0702', 2025, 'Расходы', 21000000);
+INSERT INTO DEMO_VIEWS VALUES (31501, 31501, 'Бюджет.БалансировкаСвода', 1, 31521, NULL);
+INSERT INTO DEMO_VIEW_COMPONENTS VALUES (31511, 31511, 'РедакторСвода', 31501, 23201, NULL);
+INSERT INTO DEMO_VIEW_COMPONENTS VALUES (31512, 31512, 'ЗакладкиИсточников', 31501, 23205, NULL);
+INSERT INTO DEMO_VIEW_COMPONENTS VALUES (31513, 31513, 'РедакторИсточника', 31501, 23201, NULL);
+INSERT INTO DEMO_LAYOUTS VALUES (31521, 31521, 'Бюджет.БалансировкаСвода', 1);
+INSERT INTO DEMO_LAYOUTS VALUES (31522, 31522, 'Бюджет.БалансировкаСвода.Источники', 1);
+INSERT INTO DEMO_LAYOUTS VALUES (31523, 31523, 'Бюджет.БалансировкаСвода.Закладки', 1);
+INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, PROPERTY_ID, PREF_W, PREF_H)
+  VALUES (31531, 31531, 31521, 'РедакторСвода', 0, 'TPanel', 'Представление', 3, 1200, 300);
+INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, CONTAINER_ID, PROPERTY_ID, PREF_H)
+  VALUES (31532, 31532, 31521, 'ПанельИсточников', 1, 'TPanel', 'Фабрика', 31522, 4, 260);
+INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, CONTAINER_ID, PROPERTY_ID)
+  VALUES (31533, 31533, 31522, 'ЗакладкиИсточников', 1, 'TTabControl', 'Представление', 31523, 3);
+INSERT INTO DEMO_LAYOUT_ITEMS (ID, ITEM_ID, LAYOUT_ID, NAME, KIND, CLASS_NAME, SOURCE_NAME, PROPERTY_ID)
+  VALUES (31534, 31534, 31523, 'РедакторИсточника', 0, 'TPanel', 'Представление', 3);
+INSERT INTO DEMO_INTERFACES VALUES (31541, 31541, 'Бюджет.ИнтерфейсБалансировкиСвода', 31501);
+INSERT INTO DEMO_COMPONENTS VALUES (31551, 31551, 'Модель', 'Фабрика', 'Объект[Бюджет.СводРасходов]', 0, 1, 31541);
+
+INSERT INTO DEMO_CONTROLLERS VALUES (31571, 31571, 'Платформа.СводныеФормы.БалансировкаСводныхФорм.ПодготовитьТаблицуБалансировки', 0, 0);
+INSERT INTO DEMO_CONTROLLERS VALUES (31572, 31572,
+  'Платформа.СводныеФормы.БалансировкаСводныхФорм.ПересчитатьРаспределенныеСуммыВСводнойФОрме', 0, 0);
+INSERT INTO DEMO_CONTROLLERS VALUES (31573, 31573, 'Платформа.СводныеФормы.БалансировкаСводныхФорм.ЗаполнитьТабыДетализаций', 0, 0);
+INSERT INTO DEMO_CONTROLLERS VALUES (31574, 31574, 'Бюджет.БалансировкаСвода.ПоказатьИсточник', 1, 0);
+INSERT INTO DEMO_CONTROLLERS VALUES (31576, 31576, 'Платформа.СводныеФормы.БалансировкаСводныхФорм.ПолучитьСлойПоАлиасуИзСпискаФорм', 0, 0);
+INSERT INTO DEMO_CONTROLLERS VALUES (31577, 31577, 'Платформа.СводныеФормы.БалансировкаСводныхФорм.ПолучитьИменаПолейСуммСводнойФормы', 2, 0);
+INSERT INTO DEMO_CONTROLLERS VALUES (31578, 31578, 'Платформа.Слои.Грид.ПодставитьКонстантыВЗаголовкиКолонок', 0, 0);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (31601, 31601, 'Таблица', NULL, 0, NULL, 1, 31571);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (31602, 31602, 'ПоляСумм', NULL, 0, NULL, 1, 31571);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (31603, 31603, 'СводныйСлой', NULL, 0, NULL, 1, 31572);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (31604, 31604, 'НастройкиСвФорм', NULL, 0, NULL, 1, 31572);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (31605, 31605, 'СписокФорм', NULL, 0, NULL, 1, 31572);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (31606, 31606, 'КлючиГруппировки', NULL, 0, NULL, 1, 31572);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (31607, 31607, 'ПанельЗакладок', NULL, 0, NULL, 1, 31573);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (31608, 31608, 'Слой', NULL, 0, NULL, 1, 31573);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (31609, 31609, 'Источники', NULL, 0, NULL, 1, 31573);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (31610, 31610, 'СписокФорм', NULL, 0, NULL, 1, 31573);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (31611, 31611, 'Создать', NULL, 0, NULL, 1, 31573);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (31612, 31612, 'Алиас', NULL, 0, NULL, 0, 31574);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (31613, 31613, 'СписокФорм', NULL, 0, NULL, 1, 31574);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (31614, 31614, 'НастройкиСвФорм', NULL, 0, NULL, 1, 31574);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (31615, 31615, 'СвоФорма', NULL, 0, NULL, 1, 31574);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (31616, 31616, 'Грид', NULL, 0, NULL, 1, 31574);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (31617, 31617, 'Навигатор', NULL, 0, NULL, 1, 31574);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (31618, 31618, 'Алиас', NULL, 0, NULL, 0, 31576);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (31619, 31619, 'СписокФорм', NULL, 0, NULL, 1, 31576);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (31620, 31620, 'НастройкиСвФорм', NULL, 0, NULL, 1, 31576);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (31621, 31621, 'СвоФорма', NULL, 0, NULL, 1, 31576);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (31622, 31622, 'НастройкиСвФорм', 'Объект', 0, NULL, 0, 31577);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (31623, 31623, 'ПоляСумм', 'Строка', 1, NULL, 0, 31577);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (31624, 31624, 'Грид', NULL, 0, NULL, 1, 31578);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (31625, 31625, 'Слой', NULL, 0, NULL, 1, 31578);
+INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey) VALUES (13, 3, 'Платформа', 'платформа');
+INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey) VALUES (14, 13, 'СводныеФормы', 'сводныеформы');
+INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey) VALUES (15, 14, 'БалансировкаСводныхФорм', 'балансировкасводныхформ');
+INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey, ValueType, ValueData) VALUES (16, 15,
+  'ПолучитьИменаПолейСуммСводнойФормы', 'получитьименаполейсуммсводнойформы', 7,
+  'ПолучитьИменаПолейСуммСводнойФормы(П: IVariables);
+начало
+  П.Значение("ПоляСумм") := "Сумма";
+конец.');
+
+-- The interface's initialisation: the summary rows opened, made a balancing table of "Сумма" and
+-- its distributed sums filled from the forms list by code, year and source; bound to the editor's
+-- grid (the year macro of the new columns' captions filled in) and navigator; the current row's
+-- source tabs filled.
+INSERT INTO DEMO_PIPELINE_STEPS VALUES (31631, 31631, 23252, 'открытие', 80, NULL, 31541);
+INSERT INTO DEMO_PIPELINE_STEPS VALUES (31632, 31632, 31571, 'подготовка', 70, NULL, 31541);
+INSERT INTO DEMO_PIPELINE_STEPS VALUES (31633, 31633, 31572, 'распределение', 60, NULL, 31541);
+INSERT INTO DEMO_PIPELINE_STEPS VALUES (31634, 31634, 23253, 'грид', 50, NULL, 31541);
+INSERT INTO DEMO_PIPELINE_STEPS VALUES (31635, 31635, 31578, 'заголовки', 45, NULL, 31541);
+INSERT INTO DEMO_PIPELINE_STEPS VALUES (31636, 31636, 23254, 'навигатор', 40, NULL, 31541);
+INSERT INTO DEMO_PIPELINE_STEPS VALUES (31637, 31637, 31573, 'закладки', 30, NULL, 31541);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (31641, 31641, 23264, 'Контейнер', 'Модель', 0, NULL, 31631);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (31642, 31642, 31601, 'Контейнер', 'Модель', 0, NULL, 31632);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (31643, 31643, 31602, 'Константа', 'Сумма', 0, NULL, 31632);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (31644, 31644, 31603, 'Контейнер', 'Модель', 0, NULL, 31633);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (31645, 31645, 31604, 'Контейнер', 'НастройкиСвФорм', 0, NULL, 31633);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (31646, 31646, 31605, 'Контейнер', 'СписокФорм', 0, NULL, 31633);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (31647, 31647, 31606, 'Константа', 'КБК,Год,Источник', 0, NULL, 31633);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (31648, 31648, 23265, 'Контейнер', 'Представление.Элемент[РедакторСвода].Элемент[Грид]', 0, NULL, 31634);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (31649, 31649, 23266, 'Контейнер', 'Модель', 0, NULL, 31634);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (31650, 31650, 31624, 'Контейнер', 'Представление.Элемент[РедакторСвода].Элемент[Грид]', 0, NULL, 31635);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (31651, 31651, 31625, 'Контейнер', 'Модель', 0, NULL, 31635);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (31652, 31652, 23267, 'Контейнер', 'Представление.Элемент[РедакторСвода].Элемент[Навигатор]', 0, NULL, 31636);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (31653, 31653, 23268, 'Контейнер', 'Модель', 0, NULL, 31636);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (31654, 31654, 31607, 'Контейнер', 'Представление.Элемент[ЗакладкиИсточников]', 0, NULL, 31637);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (31655, 31655, 31608, 'Контейнер', 'Модель', 0, NULL, 31637);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (31656, 31656, 31609, 'Контейнер', 'НастройкиСвФорм.Источники', 0, NULL, 31637);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (31657, 31657, 31610, 'Контейнер', 'СписокФорм', 0, NULL, 31637);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (31658, 31658, 31611, 'Константа', 'true', 0, NULL, 31637);
+
+-- The source tab shows its layer filtered to the current row's keys, bound to the source editor
+-- (nothing while no tab is current).
+INSERT INTO DEMO_PIPELINE_STEPS VALUES (31661, 31661, 31576, 'источник', 30, NULL, 31574);
+INSERT INTO DEMO_PIPELINE_STEPS VALUES (31662, 31662, 23253, 'грид', 20, '%источник:Слой <> null', 31574);
+INSERT INTO DEMO_PIPELINE_STEPS VALUES (31663, 31663, 23254, 'навигатор', 10, '%источник:Слой <> null', 31574);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (31671, 31671, 31618, 'Параметры', 'Алиас', 0, NULL, 31661);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (31672, 31672, 31619, 'Параметры', 'СписокФорм', 0, NULL, 31661);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (31673, 31673, 31620, 'Параметры', 'НастройкиСвФорм', 0, NULL, 31661);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (31674, 31674, 31621, 'Параметры', 'СвоФорма', 0, NULL, 31661);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (31675, 31675, 23265, 'Параметры', 'Грид', 0, NULL, 31662);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (31676, 31676, 23266, 'источник', 'Слой', 0, NULL, 31662);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (31677, 31677, 23267, 'Параметры', 'Навигатор', 0, NULL, 31663);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (31678, 31678, 23268, 'источник', 'Слой', 0, NULL, 31663);
+
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (31681, 31681, '', 'Представление.Элемент[ЗакладкиИсточников]', 31541,
+  'ПереключениеЗакладки', 31574, 0, 0, 0, NULL);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (31682, 31682, '', 'Модель', 31541, 'ПослеСмещенияКурсора', 31573, 0, 0, 0, NULL);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (31683, 31683, '', 'Представление.Элемент[РедакторСвода].Элемент[КнопкаСохранения]',
+  31541, 'ДоСохраненияДанных', 23258, 0, 0, 0, NULL);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (31691, 31691, 31612, 'Контейнер', 'Представление.Элемент[ЗакладкиИсточников].ТекущийОбъект', 0, NULL, 31681);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (31692, 31692, 31613, 'Контейнер', 'СписокФорм', 0, NULL, 31681);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (31693, 31693, 31614, 'Контейнер', 'НастройкиСвФорм', 0, NULL, 31681);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (31694, 31694, 31615, 'Контейнер', 'Модель', 0, NULL, 31681);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (31695, 31695, 31616, 'Контейнер', 'Представление.Элемент[РедакторИсточника].Элемент[Грид]', 0, NULL, 31681);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (31696, 31696, 31617, 'Контейнер', 'Представление.Элемент[РедакторИсточника].Элемент[Навигатор]', 0, NULL, 31681);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (31697, 31697, 31607, 'Контейнер', 'Представление.Элемент[ЗакладкиИсточников]', 0, NULL, 31682);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (31698, 31698, 31608, 'Контейнер', 'Модель', 0, NULL, 31682);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (31699, 31699, 31609, 'Контейнер', 'НастройкиСвФорм.Источники', 0, NULL, 31682);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (31700, 31700, 31610, 'Контейнер', 'СписокФорм', 0, NULL, 31682);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (31701, 31701, 31611, 'Константа', 'true', 0, NULL, 31682);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (31702, 31702, 23279, 'Контейнер', 'Модель', 0, NULL, 31683);
+
+-- «Вид» → «Балансировка свода расходов…» opens the screen.
+INSERT INTO DEMO_MENU_ITEMS VALUES (31711, 31711, 25601, NULL, 'БалансировкаСвода', 'Бюджет.Меню.Вид', NULL, 30,
+  'Балансировка свода расходов…');
+
 -- The demo's field descriptions belong to layer descriptions: the layers editor lists them.
 UPDATE LayerFields SET ProgIndex = 602 WHERE ProgIndex IS NULL;
 

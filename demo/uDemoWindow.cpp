@@ -27,7 +27,10 @@
 #include "params/newer/uConstraintParamsItf.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uCollections.h"
 #include "platform/belmaro/uObjectFactory.h"
+#include "platform/belmaro/uProperties.h"
+#include "platform/orvanta/uControllersDefImpl.h"
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
 #include "platform/orvanta/uControllerItf.h"
@@ -66,6 +69,13 @@ constexpr const char* kCreateGrouping = "Платформа.Представле
 constexpr const char* kFreeGrouping = "Платформа.Представления.Грид.Группировка.УдалитьМенеджерГруппировок";
 constexpr const char* kSummaryAlias = "Бюджет.ИтогиПоКодам";
 constexpr const char* kTourWizard = "Бюджет.МастерЗнакомства";
+// The balancing screen of the summary form "Бюджет.СводРасходов" and the layers it is given
+// (db/demo.sql).
+constexpr const char* kBalancingInterface = "Бюджет.ИнтерфейсБалансировкиСвода";
+constexpr const char* kSummarySources[] = {"Бюджет.Расходы", "Бюджет.ДопРасходы"};
+constexpr const char* kSummarySourcesLayer = "Платформа.СводныеФормы.ОписаниеФормирования";
+constexpr const char* kPlanYearProperty = "Планирование.ПлановыйГод";
+constexpr const char* kPlanYear = "2026";
 // The developers' inspectors that "Сервис" opens.
 constexpr const char* kShowStructure = "Платформа.Интерфейсы.ПоказатьСтруктуруИнтерфейса";
 constexpr const char* kShowProperties = "Платформа.Интерфейсы.ПоказатьСвойстваОбъекта";
@@ -355,6 +365,8 @@ void TDemoWindow::ConnectMenu() {
        [this](IParamValues&) { ShowStatus("Marvesta: слои бюджета, их расчёт и экраны из метаданных"); }},
       {kGroupByYearItem, QKeySequence(), [this](IParamValues&) { GroupLinesByYear(); }},
       {"Вид.ИтогиПоКодам", QKeySequence(), [this](IParamValues&) { ShowSummary(); }},
+      {"Вид.БалансировкаСвода", QKeySequence(),
+       [this](IParamValues&) { RunReported("Балансировка свода расходов закрыта", [this] { BalanceSummaryForm(); }); }},
       {"Сервис.МастерЗнакомства", QKeySequence(), [this](IParamValues&) { RunTourWizard(); }},
       {"Сервис.СтруктураИнтерфейса", QKeySequence(),
        [this](IParamValues&) {
@@ -412,6 +424,37 @@ void TDemoWindow::ShowSummary() {
   summary->Open(nullptr, true);
   MakeCom<TLayerResultForm>()->ShowLayer(summary->GetDescription()->Get_Name(), summary.Get(),
                                          LayerViewOption::Calc | LayerViewOption::Check | LayerViewOption::ControlMessage);
+}
+
+// The balancing table of the summary form of the expenses in a modal window: the declared
+// interface, given the form's two sources opened afresh (the workplace's own lines keep their
+// filter and pending changes) and the form's sources layer. The new columns' captions name the
+// plan year, the workplace's budget year. The interface goes with the window.
+void TDemoWindow::BalanceSummaryForm() {
+  ILayersManager& manager = *parts_->manager;
+  auto forms = MakeCom<TStringKeyMap>();
+  for (const char* alias : kSummarySources) {
+    ComPtr<ILayer> source = manager.CreateLayer(Variant(alias));
+    source->Open(nullptr, true);
+    forms->Put(source->GetDescription()->Get_Alias(), source);
+  }
+  ComPtr<ILayer> sources = manager.CreateLayer(Variant(kSummarySourcesLayer));
+  sources->Open(nullptr, false);
+  auto settings = MakeCom<TAbstractEntity>();
+  settings->Set_AttributeValue("Источники", Variant(sources));
+  auto given = MakeCom<TParamValues>();
+  given->Set_AsItf("СписокФорм", forms);
+  given->Set_AsItf("НастройкиСвФорм", ComPtr<IEntity>(settings));
+  ContextualProperties().Set(kPlanYearProperty, kPlanYear);
+  auto balancing = CreateObjectAs<IUserInterface>(kBalancingInterface, given.Get());
+  if (!balancing) throw EBaseException("TDemoWindow", std::string("Нет интерфейса ") + kBalancingInterface, "BalanceSummaryForm");
+  try {
+    balancing->ShowModal("Балансировка свода расходов");
+  } catch (...) {
+    balancing->Finalize();
+    throw;
+  }
+  balancing->Finalize();
 }
 
 // The workplace's introductory wizard, made by name from its metadata and shown modally; the

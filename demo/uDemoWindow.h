@@ -15,7 +15,10 @@
 // grouping manager of their grid (a group row per year with its number of lines and the sum of
 // their amounts; the item is checked while grouped, and clicked again brings the plain lines
 // back), "Вид.ИтогиПоКодам" shows the summary layer in the layer view window with its sums and
-// control buttons, "Сервис.МастерЗнакомства" runs the wizard of that name (finished, the status
+// control buttons, "Вид.БалансировкаСвода" opens the balancing table of the summary form
+// "Бюджет.СводРасходов" in a modal window (the declared interface "Бюджет.ИнтерфейсБалансировкиСвода":
+// planned, distributed and undistributed sums, the current row's source on a tab below, a save
+// button), "Сервис.МастерЗнакомства" runs the wizard of that name (finished, the status
 // line says so), "Сервис.ТаблицаПоправок" opens the amendments table of the plan year with its
 // limits panel (uDemoAmendmentsTable.h) and "Сервис.РасщеплениеПоКварталам" the split grid of a
 // code's lines by quarter (uDemoSplitGrid.h), each in a window of its own. The frame merges the wafer's menus into the interface's main menu and the
@@ -110,6 +113,7 @@ class TDemoWindow {
   bool MayLeave();
   void GroupLinesByYear();
   void ShowSummary();
+  void BalanceSummaryForm();
   void RunTourWizard();
   void ShowExpenseLinks();
 

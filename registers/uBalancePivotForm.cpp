@@ -15,6 +15,7 @@
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
+#include "platform/com/uObjectHandles.h"
 #include "platform/orvanta/uController.h"
 #include "platform/orvanta/uInterfaceCollections.h"
 #include "platform/zelmar5/uFieldWriteGuard.h"
@@ -35,6 +36,17 @@ ComPtr<ILayersManager> Manager() {
   auto manager = CreateObjectAs<ILayersManager>("TLayersManager");
   if (!manager) throw EClassNotSupported("TLayersManager");
   return manager;
+}
+
+// The alias "Алиас" names: a text, or the string value a detail tab carries, given as the object
+// or as its handle (what a tab view's "ТекущийОбъект" reads); Null for none.
+Variant AliasParam(IParamValues* params) {
+  const Variant alias = params->Get_Value("Алиас");
+  if (alias.IsNullOrEmpty() || alias.IsString()) return alias;
+  if (auto box = QueryAs<IValueBox>(alias.IfUnknown())) return box->Value();
+  if (alias.Type() == VarType::Int32 || alias.Type() == VarType::Int64)
+    if (auto* box = ResolveHandleAs<IValueBox>(alias.AsInt64())) return box->Value();
+  return Variant::Null();
 }
 
 ComPtr<ILayer> LayerParam(IParamValues* params, const char* name) {
@@ -339,7 +351,7 @@ void ApplySourceFilter(ILayer* detail, ILayer& summary, const std::string& keyMa
 
 void TGetCurrentDetailByAlias::Execute(IParamValues* params) {
   CheckRequiredParams(ClassName(), params, {"Алиас", "СписокФорм", "НастройкиСвФорм"});
-  const Variant alias = params->Get_Value("Алиас");
+  const Variant alias = AliasParam(params);
   if (alias.IsNullOrEmpty()) {
     params->Set_Value("Слой", Variant());
     return;
@@ -371,7 +383,7 @@ void TBAGetCurrentDetailByAlias::Execute(IParamValues* params) {
   CheckRequiredParams(ClassName(), params, {"Алиас", "СписокФорм", "ИсхСвФорма", "СвоФорма", "НастройкиСвФорм"});
   if (ComPtr<ILayer> original = LayerParam(params, "ИсхСвФорма"))
     if (ComPtr<ILayer> header = HeaderOf(*original)) header->GetDetail("ФормыВвода", false, false);
-  const Variant alias = params->Get_Value("Алиас");
+  const Variant alias = AliasParam(params);
   if (alias.IsNullOrEmpty()) {
     params->Set_Value("Слой", Variant());
     return;

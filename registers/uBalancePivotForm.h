@@ -27,7 +27,9 @@
 //       "СписокФормЛинейный".
 //   "…ПолучитьСлойПоАлиасуИзСпискаФорм" TGetCurrentDetailByAlias and
 //   "ПланированиеБА.ГРБСБА.ПолучитьСлойПоАлиасуИзСпискаФорм" TBAGetCurrentDetailByAlias: "Слой" =
-//       the detail layer of a tab, filtered to the current summary row.
+//       the detail layer of a tab, filtered to the current summary row. "Алиас" is the alias, or
+//       the string value the tab carries (the object or its handle, as a tab view's
+//       "ТекущийОбъект" reads); none gives "Слой" = Null.
 //   "…ВосстановитьФильтрыИсточников" TRestoreSourceFilters, "…ВосстановитьРежимРедактированияИсточников"
 //       TRestoreEditModeForSources: undo the filters, give the sources edit mode 1.
 //

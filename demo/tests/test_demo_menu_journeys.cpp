@@ -1,6 +1,7 @@
 // Journeys through the menus "Вид" and "Сервис" of the workplace window (uDemoJourneyTest.h):
 // the lines grouped by year and a group opened, the summary layer in the layer view window with
-// its sums and control, the introductory wizard gone through to «Ок» and left midway. Only the
+// its sums and control, the balancing table of the summary form with its source tabs, a planned
+// sum typed in and saved, the introductory wizard gone through to «Ок» and left midway. Only the
 // menu bar's items, the windows' buttons and keys act; each journey leaves a PNG and checks the
 // geometry of the windows it showed (uFormGeometry.h).
 
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QTabBar>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTextEdit>
@@ -20,6 +22,7 @@
 #include "platform/controls/uForm.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
 #include "platform/zelmar5/qt/uGridFooter.h"
+#include "platform/zelmar5/qt/uGridToolButton.h"
 #include "ui/layer/forms/tests/uFormGeometry.h"
 #include "ui/layer/forms/uLayerViewForm.h"
 
@@ -264,4 +267,102 @@ TEST_F(DemoJourney, TheWizardLeftMidwayClosesWithoutFinishing) {
   }
   MenuItem(window.Window(), "&Справка", "О программе")->trigger();
   EXPECT_TRUE(StatusLine(window).Caption().startsWith("Marvesta")) << "the window goes on";
+}
+
+namespace {
+
+// The grid of the balancing window that shows `field`, or nullptr.
+TCoolGrid* GridWith(QWidget& form, const std::string& field) {
+  for (QWidget* widget : form.findChildren<QWidget*>())
+    if (auto* grid = dynamic_cast<TCoolGrid*>(TControl::Of(widget)); grid && SectionOf(*grid, field) >= 0) return grid;
+  return nullptr;
+}
+
+// The save button of a grid's table editor (the button whose nearest panel holding a grid holds
+// this one), or nullptr.
+TGridToolButton* SaveButtonOf(QWidget& form, TCoolGrid& grid) {
+  for (QWidget* widget : form.findChildren<QWidget*>()) {
+    auto* button = dynamic_cast<TGridToolButton*>(TControl::Of(widget));
+    if (!button) continue;
+    for (QWidget* panel = widget->parentWidget(); panel && panel != &form; panel = panel->parentWidget())
+      if (!panel->findChildren<QAbstractItemView*>().isEmpty()) {
+        if (panel->isAncestorOf(grid.View())) return button;
+        break;
+      }
+  }
+  return nullptr;
+}
+
+// The row of the grid whose cells of code and source are those given.
+int SummaryRow(TCoolGrid& grid, const QString& code, const QString& source) {
+  for (int row = 0; row < grid.View()->model()->rowCount(); ++row)
+    if (Cell(grid, row, "КБК") == code && Cell(grid, row, "Источник") == source) return row;
+  return -1;
+}
+
+}  // namespace
+
+// "Вид → Балансировка свода расходов…": the summary form's rows with their planned sum, what their
+// source holds (distributed) and what is left (undistributed); the current row's source on a tab
+// below with its rows of the row's code and year. A planned sum typed in moves the undistributed
+// one at once, and the save button stores it.
+TEST_F(DemoJourney, TheSummaryFormIsBalancedOnItsScreen) {
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  Show(window);
+  bool shown = false;
+  OnNextModal([&](QWidget& form) {
+    shown = true;
+    EXPECT_EQ(form.windowTitle(), "Балансировка свода расходов");
+    TCoolGrid* summary = GridWith(form, "СуммаNotDist");
+    ASSERT_TRUE(summary) << "the balancing table";
+    TCoolGrid* source = nullptr;
+    for (QWidget* widget : form.findChildren<QWidget*>())
+      if (auto* grid = dynamic_cast<TCoolGrid*>(TControl::Of(widget)); grid && grid != summary) source = grid;
+    auto* tabs = form.findChild<QTabBar*>();
+    ASSERT_TRUE(source && tabs) << "the source tabs and their grid";
+
+    const int extra = SummaryRow(*summary, "0701", "Дополнительные");
+    const int lines = SummaryRow(*summary, "0702", "Расходы");
+    ASSERT_GE(extra, 0);
+    ASSERT_GE(lines, 0);
+    EXPECT_EQ(Number(Cell(*summary, extra, "Сумма")), 200000);
+    EXPECT_EQ(Number(Cell(*summary, extra, "СуммаDist")), 250000) << "what the additional expenses hold";
+    EXPECT_EQ(Number(Cell(*summary, extra, "СуммаNotDist")), -50000);
+    const QString caption =
+        summary->View()->model()->headerData(SectionOf(*summary, "СуммаNotDist"), Qt::Horizontal).toString();
+    EXPECT_TRUE(caption.endsWith("2026 год")) << "the plan year in the caption: " << caption.toStdString();
+
+    ClickCell(*summary, lines, "КБК");
+    ASSERT_EQ(tabs->count(), 1);
+    EXPECT_EQ(tabs->tabText(0), "Расходы") << "the row's source";
+    QStringList codes = ColumnTexts(*source, "КБК");
+    EXPECT_FALSE(codes.isEmpty());
+    EXPECT_EQ(codes.filter("0702").size(), codes.size()) << "its lines of the row's code only";
+    EXPECT_EQ(ColumnTexts(*source, "Год").filter("2025").size(), codes.size());
+    double held = 0;
+    for (const QString& amount : ColumnTexts(*source, "Сумма")) held += Number(amount);
+    EXPECT_NEAR(Number(Cell(*summary, lines, "СуммаDist")), held, 0.005) << "distributed: what the tab shows";
+
+    ClickCell(*summary, extra, "Сумма");
+    EXPECT_EQ(tabs->tabText(0), "Дополнительные");
+    EXPECT_EQ(ColumnTexts(*source, "КБК"), QStringList({"0701"}));
+    TypeOnCell(*summary, "260000");
+    EXPECT_EQ(Number(Cell(*summary, extra, "СуммаNotDist")), 10000) << "the undistributed sum follows";
+    SaveWithDialog(window.Window(), form, Png("journey_summary_balancing.png"));
+    EXPECT_THAT(mv::testing::GeometryFaults(form), IsEmpty());
+
+    TGridToolButton* save = SaveButtonOf(form, *summary);
+    ASSERT_TRUE(save);
+    QTest::mouseClick(save->Button(), Qt::LeftButton);
+    QApplication::processEvents();
+    form.close();
+  });
+  MenuItem(window.Window(), "&Вид", "Балансировка свода расходов…")->trigger();
+  EXPECT_TRUE(shown) << "the balancing window came up: " << StatusLine(window).Caption().toStdString();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(StatusLine(window).Caption(), "Балансировка свода расходов закрыта");
+  FbConnection db = FbConnection::AttachDatabase({options_.database, "", ""});
+  EXPECT_EQ(QueryValue(db, "select AMOUNT from DEMO_SUMMARY where CODE = '0701' and SOURCE_NAME = 'Дополнительные'").AsDouble(),
+            260000)
+      << "the planned sum was saved";
 }

@@ -1,5 +1,7 @@
 #include "engine/fields/uLayerChecker.h"
 
+#include <set>
+
 #include "engine/components/uVariablesUtils.h"
 #include "engine/fields/uCommonUtils.h"
 #include "engine/fields/uLayerCalculateController.h"
@@ -51,6 +53,24 @@ ComPtr<ILayer> OpenSourceLayer(IInterfaceMap* sources, const std::string& alias)
   ComPtr<IUnknown> found = sources->ContainsKey(alias) ? sources->Get(alias) : sources->Get(UpperCase(alias));
   auto layer = QueryAs<ILayer>(found.Get());
   return layer && layer->GetData() && layer->GetData()->Active() ? layer : nullptr;
+}
+
+// Drops from the work copy, read from the store, the records the target has deleted and not yet
+// saved: the control is of the records the target holds now (a refreshed layer replaces its
+// stored records by new ones before it is saved).
+void DropDeletedRecords(TStaticSet& work, TStaticSet& target) {
+  const TSector targetID = target.FindSector("ID");
+  if (!targetID) return;
+  std::set<int64_t> deleted;
+  for (const TChangeLogEntry& entry : target.ChangeLog())
+    if (entry.status == ChangeStatus::Deleted) deleted.insert(targetID.AsVariant(entry.buffer).AsInt64Or(0));
+  TField* workID = work.FindField("ID");
+  if (deleted.empty() || !workID) return;
+  for (work.First(); !work.Eof();)
+    if (deleted.count(workID->Value().AsInt64Or(0)))
+      work.Delete();
+    else
+      work.Next();
 }
 
 }  // namespace
@@ -123,6 +143,7 @@ void TLayerChecker::FillWorkCopy(ILayer& work, ILayer& target, IInterfaceMap* so
     data.GroupData(source->GetData(), "keys=ID");
   } else {
     work.Open(variables.Get(), true);
+    DropDeletedRecords(data, DataOf(target));
   }
   // The target's records come in flagged; then the target's own results start from "passed".
   data.GroupData(&DataOf(target), "keys=ID;ControlResult=1;ControlMessage=\"\";_ControlRecordFlag=1");

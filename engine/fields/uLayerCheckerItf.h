@@ -45,7 +45,9 @@ struct ILayerChecker : virtual IUnknown {
   virtual void Reset() = 0;
   // Calculates the control layer over a copy of the target and carries the worst results and the
   // messages back into the target's "ControlResult" and "ControlMessage"; true when the control
-  // passed (and when either layer is missing).
+  // passed (and when either layer is missing). The copy holds the target's records as they are
+  // now: its stored records with the target's unsaved edits and new records, less those it has
+  // deleted.
   virtual bool CalculateControl(bool analysis, ILayer* target, ILayer* control, IInterfaceMap* sources) = 0;
   // CalculateControl with a new layer of `controlID`; shows the form (when given) if asked or when
   // the control failed, the target editable as `editMode`; hands the control layer out when

@@ -26,10 +26,12 @@ struct Bench : SummaryDatabase {
     SetUp();
     for (const char* table : {"SRC_A", "SRC_B", "SRC_C"}) {
       Execute(std::string("delete from ") + table);
+      // The database bounds a recursion at 1,024 levels: the numbers come from thousands times units.
       Execute(std::string("insert into ") + table +
-              " (ID, CODE, YEAR_NO, AMOUNT) with recursive r (n) as (select 1 from rdb$database union all "
-              "select n + 1 from r where n < " +
-              std::to_string(kLines) + ") select n, lpad(n, 6, '0'), 2025, mod(n, 97) + 0.5 from r");
+              " (ID, CODE, YEAR_NO, AMOUNT) with recursive r (n) as (select 0 from rdb$database union all "
+              "select n + 1 from r where n < 999) select t.n, lpad(t.n, 6, '0'), 2025, mod(t.n, 97) + 0.5 from "
+              "(select a.n * 1000 + b.n + 1 as n from r a cross join r b where a.n < " +
+              std::to_string((kLines + 999) / 1000) + ") t where t.n <= " + std::to_string(kLines));
     }
   }
   ~Bench() override { TearDown(); }

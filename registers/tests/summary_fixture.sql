@@ -87,3 +87,58 @@ BEGIN
   END
 END^
 SET TERM ; ^
+
+-- A source with a parameter mapping: "Т.СводСПараметром" (SUMM2) takes "Сумма" from "Т.А" by
+-- code, and the year of the code's row through its parameter term. The sources layer gains its
+-- optional column "МаппингПараметров" here, after every insert that lists all its columns.
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (2967, 'Свод с параметром', 'SUMM2', 'Т.СводСПараметром');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (29671, 2967, 'ID', 'ID', 1, 0, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (29672, 2967, 'Код', 'CODE', 3, 1, 20, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (29673, 2967, 'Год', 'YEAR_NO', 1, 2, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, AggregateFunc)
+  VALUES (29674, 2967, 'Сумма', 'AMOUNT', 4, 2, 0, 3, 'sum');
+INSERT INTO DEMO_SUMMARY_FORMS VALUES (108, 'Т.СводСПараметром', '', 0);
+ALTER TABLE DEMO_SUMMARY_SOURCES ADD PARAM_MAP VARCHAR(1000);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (286311, 2863, 'МаппингПараметров', 'PARAM_MAP', 3, 2, 1000, 10);
+INSERT INTO DEMO_SUMMARY_SOURCES (ID, ALIAS, SOURCE_ALIAS, DESIGNATION, KEY_MAP, SUM_MAP, COMPUTED, FILTER_, CONTEXT_MAP,
+  EXTERNAL_, PARAM_MAP) VALUES (106, 'Т.СводСПараметром', 'Т.А', 'А', 'Код', 'Сумма=Сумма', 0, '', '', 0, 'Год=Год');
+
+-- The planning forms: "Т.СводБА" (SUMM_BA) rows by method, obligation status and kind; its header
+-- "Т.ЗаголовокБА" (HDR_BA) lists its input forms in the detail "ФормыВвода" (FORMS_BA): the forms
+-- "Ф1" and "Ф2" are both of the kind "Т.А".
+CREATE TABLE SUMM_BA (ID INTEGER NOT NULL PRIMARY KEY, METHOD INTEGER, STATUS INTEGER, KIND INTEGER);
+INSERT INTO SUMM_BA VALUES (1, 3, 2, 5);
+CREATE TABLE HDR_BA (ID INTEGER NOT NULL PRIMARY KEY);
+INSERT INTO HDR_BA VALUES (1);
+CREATE TABLE FORMS_BA (ID INTEGER NOT NULL PRIMARY KEY, HDR_ID INTEGER, NaturalKey VARCHAR(100), FORM_ALIAS VARCHAR(100));
+INSERT INTO FORMS_BA VALUES (1, 1, 'Ф1', 'Т.А');
+INSERT INTO FORMS_BA VALUES (2, 1, 'Ф2', 'Т.А');
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (2970, 'Свод БА', 'SUMM_BA', 'Т.СводБА');
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (2971, 'Заголовок БА', 'HDR_BA', 'Т.ЗаголовокБА');
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (2972, 'Формы ввода БА', 'FORMS_BA', 'Т.ФормыВводаБА');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (29701, 2970, 'ID', 'ID', 1, 0, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (29702, 2970, 'Код_Методика', 'METHOD', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (29703, 2970, 'Код_СтатусОб', 'STATUS', 1, 1, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (29704, 2970, 'Код_ВидБА', 'KIND', 1, 1, 0, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (29711, 2971, 'ID', 'ID', 1, 0, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldPosition, ClsName, LinkedName, AggregationType)
+  VALUES (29712, 2971, 'ФормыВвода', 14, 4, 1, 'Т.ФормыВводаБА', 'Заголовок=ID', 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (29721, 2972, 'ID', 'ID', 1, 0, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (29722, 2972, 'Заголовок', 'HDR_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (29723, 2972, 'NaturalKey', 'NaturalKey', 3, 2, 100, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (29724, 2972, 'АлиасФормы', 'FORM_ALIAS', 3, 2, 100, 3);
+INSERT INTO Enums (ID, Name) VALUES (29, 'Планирование.СтатусОбязательств');
+INSERT INTO EnumValues (ID, EnumRef, Val, Name) VALUES (291, 29, 2, 'Принятые');

@@ -4,6 +4,7 @@
 
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/orvanta/tests/uTestControllers.h"
+#include "platform/orvanta/uInterfaceCollections.h"
 #include "registers/tests/uSummaryTestSupport.h"
 #include "registers/uBalancePivotForm.h"
 
@@ -154,6 +155,55 @@ TEST_F(BalancePivotForm, FlattensAFormsListWithNestedPrimaryForms) {
   auto flat = QueryAs<IStringKeyMap>(params->Get_AsItf("СписокФормЛинейный").Get());
   ASSERT_TRUE(flat);
   EXPECT_THAT(flat->Keys(), ElementsAre("Т.А", "Т.Б", "Т.В"));
+}
+
+// The planning forms: input forms of one kind are summed into one layer under the kind's alias
+// (a form the header does not list stays as it is); a detail is found under the alias joined with
+// the row's method, obligation status (by its name) and kind, the alias given as a text or as a
+// tab's string value.
+TEST_F(BalancePivotForm, PlanningFormsJoinByKindAndAreFoundByTheRowsKeys) {
+  ComPtr<ILayer> header = Opened("Т.ЗаголовокБА");
+  ComPtr<ILayer> summary = Opened("Т.СводБА");
+  summary->ConnectController("ПолучитьСлойЗаголовка", mv::testing::MakeController([header](IParamValues* params) {
+                               params->Set_AsItf("Заголовок", header);
+                             }));
+  ComPtr<ILayer> other = Opened("Т.В");
+  auto forms = MakeCom<TInterfaceMap>();
+  forms->Put("ф1", Opened("Т.А"));
+  forms->Put("Ф2", Opened("Т.Б"));
+  forms->Put("Т.В", other);
+  auto params = MakeCom<TParamValues>();
+  params->Set_AsItf("СписокФорм", forms);
+  params->Set_AsItf("СводныйСлойИсх", summary);
+  auto unite = CreateController("ПланированиеБА.ГРБСБА.БалансировкаСводныхФормПересчитатьРаспределенныеСуммы");
+  unite->Execute(params.Get());
+  auto united = QueryAs<IInterfaceMap>(params->Get_AsItf("Источники").Get());
+  ASSERT_TRUE(united);
+  ASSERT_EQ(united->Count(), 2);
+  auto kind = QueryAs<ILayer>(united->Get("Т.А").Get());
+  ASSERT_TRUE(kind);
+  EXPECT_THAT(LayerRows(*kind, {"Код", "Сумма"}), ElementsAre("0701 100", "0701 30", "0702 50"))
+      << "both input forms of the kind, the first matched without regard to case";
+  EXPECT_FALSE(kind->GetUpdatesPending());
+  EXPECT_EQ(united->Get("Т.В").Get(), static_cast<IUnknown*>(other.Get())) << "an unlisted form as it was";
+  params->Set_AsItf("СводныйСлойИсх", Opened("Т.Свод"));
+  EXPECT_THROW(unite->Execute(params.Get()), EIllegalArgumentException) << "a form without a header";
+
+  ComPtr<ILayer> wanted = Opened("Т.А");
+  auto details = MakeCom<TStringKeyMap>();
+  details->Put("Т.А,3,Принятые,5", wanted);
+  auto tab = MakeCom<TStringValue>("Т.А");
+  for (const Variant& alias : {Variant("Т.А"), Variant(tab->ObjectHandle()), Variant()}) {
+    auto find = MakeCom<TParamValues>();
+    find->Set_Value("Алиас", alias);
+    find->Set_AsItf("СписокФорм", details);
+    find->Set_AsItf("ИсхСвФорма", summary);
+    find->Set_AsItf("СвоФорма", summary);
+    find->Set_Value("НастройкиСвФорм", Variant(1));
+    CreateController("ПланированиеБА.ГРБСБА.ПолучитьСлойПоАлиасуИзСпискаФорм")->Execute(find.Get());
+    EXPECT_EQ(QueryAs<ILayer>(find->Get_AsItf("Слой").Get()).Get(), alias.IsNullOrEmpty() ? nullptr : wanted.Get())
+        << (alias.IsNullOrEmpty() ? std::string("Null") : alias.AsString());
+  }
 }
 
 }  // namespace

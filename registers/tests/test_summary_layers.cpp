@@ -2,6 +2,7 @@
 // built from them and calculated by the solver with the project's formula compiler, refilling a
 // summary form from its sources and checking it against them.
 
+#include "engine/components/uAssignParamsDelegate.h"
 #include "engine/fields/uLayerChecker.h"
 #include "engine/fields/uLayerCheckerItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -54,7 +55,7 @@ TEST_F(SummaryLayers, DefinitionsParseTheirMappings) {
   EXPECT_EQ(MapValue(*source->GetSumMap(), "Сумма"), "Сумма");
   source->SetSumMapping("Сумма=Другая");
   EXPECT_EQ(MapValue(*source->GetSumMap(), "Сумма"), "Другая") << "a new text is parsed again";
-  EXPECT_EQ(source->GetParamMapping(), "") << "the demo's sources layer has no parameter mapping";
+  EXPECT_EQ(source->GetParamMapping(), "") << "no parameter mapping";
   for (auto [value, computed] : std::vector<std::pair<int, bool>>{{2, true}, {1, true}, {0, false}, {-1, false}}) {
     source->SetComputedSource(value);
     EXPECT_EQ(source->IsComputedSource(), computed) << value;
@@ -203,6 +204,88 @@ TEST_F(SummaryLayers, ControlPassesWithinTheToleranceOnly) {
   EXPECT_TRUE(check()) << "a difference of 0,005 passes";
   Execute("update SUMM set AMOUNT = 100.0051 where ID = 1");
   EXPECT_FALSE(check()) << "0,0051 fails";
+}
+
+// A source with a parameter mapping adds a hidden term that fetches the mapped field's single
+// value by the source's keys, and the mapped field becomes a key of the calculation layer; a
+// mapping naming a field the form lacks builds nothing.
+TEST_F(SummaryLayers, AParameterMappingAddsAHiddenSingleValueTerm) {
+  ComPtr<ILayer> calc = Helper()->CreateCalcLayer("Т.СводСПараметром");
+  EXPECT_EQ(FieldFormula(*calc, "D0"), "ВзятьИзСингл(\"Т.А\",\"Год=Год\",\"Код\",нет,\"\",1)");
+  EXPECT_EQ(FieldRole(*calc, "D0"), 5);
+  ComPtr<ILayerFieldsDescription> fields = calc->GetDescription()->Fields();
+  ASSERT_TRUE(fields->Find("D0"));
+  EXPECT_EQ(fields->Get_FieldType(), 1);
+  EXPECT_TRUE(fields->IsHidden());
+  EXPECT_EQ(FieldRole(*calc, "Год"), 1) << "the mapped field is a key";
+  EXPECT_EQ(FieldFormula(*calc, "Сумма"), "\"S0\"");
+  calc->Open(nullptr, false);
+  calc->Calculate(nullptr, MakeCom<TInterfaceMap>().Get(), false);
+  EXPECT_THAT(LayerRows(*calc, {"Код", "Год", "Сумма"}), ElementsAre("0701 2025 100", "0702 2025 50"));
+
+  FreeGlobalVars();
+  Execute("update DEMO_SUMMARY_SOURCES set PARAM_MAP = 'Нет' where ID = 106");
+  manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
+  try {
+    Helper()->CreateCalcLayer("Т.СводСПараметром");
+    FAIL() << "no error";
+  } catch (const EBaseException& e) {
+    EXPECT_THAT(e.Message(), HasSubstr("Не найдено поле \"Нет\" в сводной форме \"Т.СводСПараметром\""));
+  }
+  EXPECT_FALSE(manager_->FindPrototype(Variant("Т.СводСПараметром.$Calc")));
+}
+
+// The summary's context reaches a source by the source's context mapping, restriction included;
+// a layer the mapping does not name gets nothing.
+TEST_F(SummaryLayers, ContextMappingPassesTheSummarysValuesToItsSource) {
+  auto mapping = MakeCom<TStringKeyMap>();
+  mapping->Put("ГодСвода", MakeCom<TStringValue>("Год"));
+  auto mappings = MakeCom<TStringKeyMap>();
+  mappings->Put("Т.А", mapping);
+  auto pass = MakeCom<TAssignSourceParamsByMapping>(mappings);
+  ComPtr<IVariables> summaryContext = CoVariables::Create();
+  summaryContext->Set("$Layer.ГодСвода", Variant(2025));
+  summaryContext->Set("$Layer.ГодСвода.Ограничение", Variant(">="));
+  summaryContext->Set("$Layer.Прочее", Variant(1));
+  ComPtr<IVariables> given = CoVariables::Create();
+  CopySummaryLayerParams(given.Get(), summaryContext.Get());
+  for (const char* alias : {"Т.А", "Т.Б"}) {
+    ComPtr<IVariables> received = CoVariables::Create();
+    auto event = MakeCom<TAssignParamsEvent>();
+    event->SetSourceParams(given);
+    event->SetTargetParams(received);
+    auto params = MakeCom<TParamValues>();
+    params->Set_AsItf("ПринимающийСлой", manager_->CreateLayer(Variant(alias)));
+    params->Set_AsItf("ОписаниеПередачи", ComPtr<IUnknown>(static_cast<IAssignParamsEvent*>(event.Get())));
+    pass->Execute(params.Get());
+    if (std::string(alias) == "Т.А") {
+      EXPECT_EQ(received->Get("$Layer.Год").AsInt64Or(0), 2025);
+      EXPECT_EQ(received->Get("$Layer.Год.Ограничение").AsString(), ">=");
+      EXPECT_EQ(received->Count(), 2) << "only what the mapping names";
+    } else {
+      EXPECT_EQ(received->Count(), 0) << alias;
+    }
+  }
+}
+
+// A user refreshes the open summary from its sources and checks it before saving: the check is of
+// the rows the layer now holds, the refreshed ones, not of the stored rows they replace.
+TEST_F(SummaryLayers, ARefreshedSummaryPassesItsCheckBeforeItIsSaved) {
+  Execute("insert into SUMM (ID, CODE, YEAR_NO, SOURCE_NAME, AMOUNT) values (1, '0701', 2025, 'А', 999)");
+  ComPtr<ILayer> summary = Opened("Т.Свод");
+  auto check = [&] {
+    return Run("Платформа.СводныеФормы.КонтролироватьСводнуюФорму",
+               {{"Слой", Variant(ComPtr<IUnknown>(summary))}, {"ПоказыватьФорму", Variant(false)}})
+        ->Get_AsBoolean("Результат");
+  };
+  EXPECT_FALSE(check()) << "999 is not what the sources hold";
+  Run("Платформа.СводныеФормы.ОбновитьДанныеВСводнойФорме", {{"Слой", Variant(ComPtr<IUnknown>(summary))}});
+  ASSERT_TRUE(summary->GetUpdatesPending());
+  EXPECT_TRUE(check()) << "the refreshed rows match their sources";
+  EXPECT_TRUE(summary->GetUpdatesPending()) << "checking saves nothing";
+  EXPECT_THAT(Rows("select CODE, SOURCE_NAME, AMOUNT from SUMM"), ElementsAre("0701 А 999"));
+  EditRow(*summary, "0702", "Сумма", Variant(51.0));
+  EXPECT_FALSE(check()) << "an unsaved edit counts too";
 }
 
 }  // namespace

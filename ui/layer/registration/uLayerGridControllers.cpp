@@ -131,7 +131,9 @@ void TSetNoCopyGridColumn::Execute(IParamValues* params) {
 
 void TRefreshParamsInGridColumnTitles::Execute(IParamValues* params) {
   CheckRequiredParams("TRefreshParamsInGridColumnTitles", params, {"Грид", "Слой"});
-  auto* grid = ObjectOfHandle<TCoolGrid>(params->Get_Value("Грид").AsInt64Or(0), "TCoolGrid");
+  const Variant given = params->Get_Value("Грид");
+  // Metadata names the grid by its view, code by its handle.
+  TCoolGrid* grid = given.IfUnknown() ? GridOfView(params) : ObjectOfHandle<TCoolGrid>(given.AsInt64Or(0), "TCoolGrid");
   ComPtr<ILayer> layer = RequiredLayerParam("TRefreshParamsInGridColumnTitles", params);
   if (!grid) return;
   ComPtr<TVariablesObject> context = ExtendedContext(*layer);

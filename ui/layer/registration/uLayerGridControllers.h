@@ -17,7 +17,7 @@
 //     (asked in the layer's extended context with its alias set) are left out of copied records;
 //     the view's "Слой" becomes Null.
 //   TRefreshParamsInGridColumnTitles "Платформа.Слои.Грид.ПодставитьКонстантыВЗаголовкиКолонок"
-//     ("Грид", a grid's handle, "Слой"): a column whose field's label holds "<name>" macros shows
+//     ("Грид", a grid's handle or its view, "Слой"): a column whose field's label holds "<name>" macros shows
 //     them expanded in the layer's extended context.
 //
 // Errors: a missing parameter (CheckRequiredParams), a value that is no layer or no view, and the

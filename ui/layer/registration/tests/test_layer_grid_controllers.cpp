@@ -148,8 +148,11 @@ TEST_F(LayerGridControllers, ColumnTitlesShowTheContextValuesTheirLabelsName) {
   ContextualProperties().Set("Тест.Год", "2026");
   Run("Платформа.Слои.Грид.ПодставитьКонстантыВЗаголовкиКолонок",
       Params({{"Грид", Variant(grid->ObjectHandle())}, {"Слой", Variant(layer)}}));
-  ContextualProperties().Set("Тест.Год", "");
   EXPECT_EQ(Column("Год").description.caption, "План 2026");
+  ContextualProperties().Set("Тест.Год", "2027");
+  Run("Платформа.Слои.Грид.ПодставитьКонстантыВЗаголовкиКолонок", Params({{"Грид", Variant(view)}, {"Слой", Variant(layer)}}));
+  ContextualProperties().Set("Тест.Год", "");
+  EXPECT_EQ(Column("Год").description.caption, "План 2027") << "the grid named by its view";
   EXPECT_EQ(Column("Номер").description.caption, number) << "a label without \"<\" keeps the title";
 }
 
