@@ -2658,23 +2658,23 @@ CREATE TABLE DEMO_DS_JUMPS (ID INTEGER NOT NULL PRIMARY KEY, ALIAS VARCHAR(100),
   SECOND_ID INTEGER, SIGN_IT INTEGER, CHECK_IT INTEGER, CHECK_COUNT INTEGER, KEEP_IT INTEGER, SCHEME VARCHAR(100),
   FIRST_NAME VARCHAR(100), SECOND_NAME VARCHAR(100));
 INSERT INTO DEMO_DS_JUMPS VALUES (1, 'Бюджет.Расходы', 'Утвердить', 1, 2, 1, 0, 1, 0, 'Расходы', 'Проект', 'Утверждена');
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (3390, 'НастройкиНаПереходы', 'DEMO_DS_JUMPS', 'Платформа.ЭЦП.НастройкиНаПереходы');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (339001, 3390, 'ID', 'ID', 1, 0, 0);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (339002, 3390, 'АлиасСлоя', 'ALIAS', 3, 1, 1, 100);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (339003, 3390, 'ИмяПерехода', 'JUMP', 3, 1, 2, 100);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (339004, 3390, 'ИДНачальногоСостояния', 'FIRST_ID', 1, 2, 3);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (339005, 3390, 'ИДКонечногоСостояния', 'SECOND_ID', 1, 2, 4);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (339006, 3390, 'ПодписыватьВПланировании', 'SIGN_IT', 1, 2, 5);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (339007, 3390, 'Проверять', 'CHECK_IT', 1, 2, 6);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (339008, 3390, 'СколькоПроверять', 'CHECK_COUNT', 1, 2, 7);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (339009, 3390, 'НеСбрасывать', 'KEEP_IT', 1, 2, 8);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (339010, 3390, 'СхемаСостояний', 'SCHEME', 3, 2, 9, 100);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (339011, 3390, 'НачальноеСостояние', 'FIRST_NAME', 3, 2, 10, 100);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (339012, 3390, 'КонечноеСостояние', 'SECOND_NAME', 3, 2, 11, 100);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (3490, 'НастройкиНаПереходы', 'DEMO_DS_JUMPS', 'Платформа.ЭЦП.НастройкиНаПереходы');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (339001, 3490, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (339002, 3490, 'АлиасСлоя', 'ALIAS', 3, 1, 1, 100);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (339003, 3490, 'ИмяПерехода', 'JUMP', 3, 1, 2, 100);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (339004, 3490, 'ИДНачальногоСостояния', 'FIRST_ID', 1, 2, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (339005, 3490, 'ИДКонечногоСостояния', 'SECOND_ID', 1, 2, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (339006, 3490, 'ПодписыватьВПланировании', 'SIGN_IT', 1, 2, 5);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (339007, 3490, 'Проверять', 'CHECK_IT', 1, 2, 6);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (339008, 3490, 'СколькоПроверять', 'CHECK_COUNT', 1, 2, 7);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (339009, 3490, 'НеСбрасывать', 'KEEP_IT', 1, 2, 8);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (339010, 3490, 'СхемаСостояний', 'SCHEME', 3, 2, 9, 100);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (339011, 3490, 'НачальноеСостояние', 'FIRST_NAME', 3, 2, 10, 100);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (339012, 3490, 'КонечноеСостояние', 'SECOND_NAME', 3, 2, 11, 100);
 -- The crypto layer's one record, joined to a signed document while its signatures wait for its save.
 CREATE TABLE DEMO_DS_ONE (ID INTEGER NOT NULL PRIMARY KEY);
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (3391, 'ОднаЗапись', 'DEMO_DS_ONE', 'Платформа.ОднаЗапись');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (339100, 3391, 'ID', 'ID', 1, 0, 0);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (3491, 'ОднаЗапись', 'DEMO_DS_ONE', 'Платформа.ОднаЗапись');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (339100, 3491, 'ID', 'ID', 1, 0, 0);
 -- The balancing table of request 11 over the expense lines: its bases by code and year, then by
 -- code, year and kind (basis type 0 of the bases cursor), both over the expense lines' table; the
 -- request's assembly and amendment name; the operation bindings of type 2 that key and sum each
@@ -2850,15 +2850,11 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (33954, 3393, 'Сумма1', 'SUM1', 23, 2, 3, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (33955, 3393, 'Сумма2', 'SUM2', 23, 2, 4, 0);
 
-CREATE TABLE DEMO_BASIS_CURSOR (ID INTEGER NOT NULL PRIMARY KEY, ALIAS VARCHAR(255), BASIS INTEGER);
-INSERT INTO DEMO_BASIS_CURSOR VALUES (1, 'Бюджет.Расходы', 0);
-INSERT INTO DEMO_BASIS_CURSOR VALUES (2, 'Бюджет.Доходы', 1);
-INSERT INTO DEMO_BASIS_CURSOR VALUES (3, 'Бюджет.ИсточникиФинансирования', 2);
-INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
-  VALUES (3394, 'Курсор по базисам', 0, 'DEMO_BASIS_CURSOR', 'РеестрПоправок.ТаблицаБалансировкиПоправок.КурсорПоБазисам');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (33961, 3394, 'ID', 'ID', 1, 0, 0, 0);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (33962, 3394, 'СлойАлиас', 'ALIAS', 3, 1, 1, 255);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (33963, 3394, 'ТипБазиса', 'BASIS', 1, 2, 2, 0);
+-- The limits panel finds its table's basis type and the incomes and sources layers in the bases
+-- cursor of the balancing table (above); the expense lines come last among the expense bases.
+INSERT INTO DEMO_BASIS_CURSOR VALUES (3, 0, 3, 'Бюджет.Расходы', '', '', '');
+INSERT INTO DEMO_BASIS_CURSOR VALUES (4, 1, 1, 'Бюджет.Доходы', '', '', '');
+INSERT INTO DEMO_BASIS_CURSOR VALUES (5, 2, 1, 'Бюджет.ИсточникиФинансирования', '', '', '');
 
 CREATE TABLE DEMO_GENERAL_LIMITS (ID INTEGER NOT NULL PRIMARY KEY, YEAR_NO INTEGER, INCOMES NUMERIC(18,2),
   SOURCES NUMERIC(18,2), EXPENSES NUMERIC(18,2), REST NUMERIC(18,2),
