@@ -2781,8 +2781,8 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, Field
   VALUES (310303, 3103, 'Наименование', 'Наименование', 'STRFIELD11', 3, 2, 2, 100);
 INSERT INTO LayerData (ID, LayerRef, STRFIELD10, STRFIELD11) VALUES (31001, 3103, '796', 'Штука');
 INSERT INTO LayerData (ID, LayerRef, STRFIELD10, STRFIELD11) VALUES (31002, 3103, '166', 'Килограмм');
-INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey) VALUES (3120, 3, 'Платформа', 'платформа');
-INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey) VALUES (3121, 3120, 'Интерфейсы', 'интерфейсы');
+-- (the node "Платформа" below the controllers is made with the summary forms' macros above)
+INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey) VALUES (3121, 13, 'Интерфейсы', 'интерфейсы');
 INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey, ValueType, ValueData) VALUES (3122, 3121,
   'ПроверкаПрикладныхТипов_Диалог', 'проверкаприкладныхтипов_диалог', 7,
   'ПроверкаПрикладныхТипов_Диалог(П: IVariables);

@@ -375,6 +375,16 @@ void TTruncBalanceMan::PrepareBasis(ILayer& basis) {
   context->Set("$Layer.Сотояние", Variant(int32_t{1}));
   if (useFacialAccClsCondition_) context->Set("$Layer.FacialAccCls", request.FieldByName("FacialAccCls").Value());
   basis.Open(context.Get(), true);
+  try {
+    FillBasis(basis);
+  } catch (...) {
+    // A basis left open would count as prepared: closed, it is prepared again on the next visit.
+    if (basis.GetData()) basis.GetData()->Close();
+    throw;
+  }
+}
+
+void TTruncBalanceMan::FillBasis(ILayer& basis) {
   ApplyOtherAmendments(basis);
 
   TStaticSet& data = *basis.GetData();
@@ -464,6 +474,11 @@ void TTruncBalanceMan::ApplyOtherAmendments(ILayer& basis) {
       project = rows.FieldByName("Проект_ИД").Value();
       rows.SetIndexFieldNames("Проект_ИД");
       rows.SetRange({project}, {project});
+    } else {
+      // Without the request's own amendment its law project is unknown: the amendments of every
+      // other project must not be taken for its starting state.
+      rows.SetFilter("1 = 0");
+      rows.SetFiltered(true);
     }
   } else if (!amendments_->GetData()->IsEmpty()) {
     project = amendments_->GetData()->FieldByName("Проект_ИД").Value();

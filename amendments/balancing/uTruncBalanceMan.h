@@ -119,6 +119,8 @@ class TTruncBalanceMan : public ComImplements<TEventedObject, ITruncBalanceManIt
   void LoadBasisMappings();
   std::string CursorText(const char* property);
   void PrepareBasis(ILayer& basis);
+  // The steps of PrepareBasis after the basis is open.
+  void FillBasis(ILayer& basis);
   void ApplyOtherAmendments(ILayer& basis);
   ComPtr<ILayer> RequestsLayer();
   enum class Requests { All, Before, After };

@@ -351,9 +351,9 @@ bool TCheckAppTypeFieldController::SettleOptions(IParamValues& params, TAppTypeC
   }
   options.directSql = Counts(*answers, "ОтклКонтр");
   if (Counts(*answers, "Исправить")) options.correct = true;
-  if (answers->Has("МаскаТип")) options.conversionType = DialogInt(*answers, "МаскаТип");
-  if (answers->Has("МаскаМинДлина")) options.minimum = DialogInt(*answers, "МаскаМинДлина");
-  if (answers->Has("МаскаМаксДлина")) options.maximum = DialogInt(*answers, "МаскаМаксДлина");
+  if (Counts(*answers, "МаскаТип")) options.conversionType = DialogInt(*answers, "МаскаТип");
+  if (Counts(*answers, "МаскаМинДлина")) options.minimum = DialogInt(*answers, "МаскаМинДлина");
+  if (Counts(*answers, "МаскаМаксДлина", true)) options.maximum = DialogInt(*answers, "МаскаМаксДлина");
   if (options.conversionType == 2) {
     options.format = answers->Has("МаскаПреобразование") ? answers->Get("МаскаПреобразование").AsString() : "";
     if (options.format.empty()) throw EBaseException(ClassName(), ClassName() + ": Не задан шаблон для преобразования маски");

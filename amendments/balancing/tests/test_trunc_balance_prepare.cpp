@@ -157,6 +157,30 @@ TEST_F(BalancingManager, SettingsAndSwitchesChooseWhatIsApplied) {
   }
 }
 
+TEST_F(BalancingManager, ABasisWhosePreparationFailedIsPreparedAgainNextTime) {
+  bool fail = true;
+  ControllersFactory()->Registrator()->RegisterInstance(kApplyAmendmentsController, MakeController([&](IParamValues* p) {
+                                                          if (fail) throw EBaseException("Тест", "поправки недоступны");
+                                                          p->Get_AsItf("Слой").As<ILayer>()->GetData()->GroupData(
+                                                              nullptr, "Сумма=Сумма+1000");
+                                                        }));
+  ComPtr<ITruncBalanceManItf> manager = Manager();
+  EXPECT_THROW(Prop(manager, "ТекущийБазис"), EBaseException);
+  fail = false;
+  ComPtr<ILayer> basis = Prop(manager, "ТекущийБазис").AsInterface<ILayer>();
+  ASSERT_TRUE(basis);
+  EXPECT_EQ(Cell(*basis, "A", "СуммаEndAfter"), "2435");
+}
+
+TEST_F(BalancingManager, ARequestOfAnUnknownAmendmentTakesNoOtherAmendments) {
+  Execute("UPDATE TB_REQUESTS SET AMENDMENT_ID = 99 WHERE RID = 12");
+  requests_ = Opened("РеестрПоправок.ПоправкиКЗакону.Заявки");
+  ASSERT_TRUE(requests_->GetData()->Locate("ИД", Variant(int32_t{12})));
+  ComPtr<ILayer> basis = Prop(Manager(), "ТекущийБазис").AsInterface<ILayer>();
+  EXPECT_TRUE(applied_.empty()) << "no project, so no amendment of another project applies";
+  EXPECT_EQ(Cell(*basis, "A", "Сумма"), "120");
+}
+
 TEST_F(BalancingManager, WithoutTheOtherRequestsOnlyAmendmentsAndOperationsCount) {
   ComPtr<ITruncBalanceManItf> manager = Manager();
   QueryAs<IObjectPropsAccessor>(manager.Get())->SetPropValue("ВыводитьПоправкиДоИПосле", Variant("0"));
