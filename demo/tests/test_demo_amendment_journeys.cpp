@@ -59,8 +59,10 @@ QColor Background(TCoolGrid& grid, int row, const std::string& fieldName) {
 
 }  // namespace
 
+// The amendments table writes operation rows: a database of its own.
 class AmendmentJourney : public DemoJourney {
  protected:
+  AmendmentJourney() { databaseFile_ = "amendments.fdb"; }
   double Stored(const std::string& select) {
     FbConnection db = FbConnection::AttachDatabase({options_.database, "", ""});
     return QueryValue(db, select).AsDouble();

@@ -34,7 +34,7 @@ class DemoSessionTest : public ::testing::Test {
     session_ = OpenDemoWorkplace(options_);
   }
   void TearDown() override {
-    session_.manager->ReleaseUser();
+    if (session_.manager) session_.manager->ReleaseUser();  // absent when the set-up failed
     session_ = {};
     FreeGlobalVars();
   }

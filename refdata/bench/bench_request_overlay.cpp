@@ -19,6 +19,7 @@
 #include "platform/zelmar5/db/uFbScript.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/zelmar5/uQueryManager.h"
+#include "refdata/bench/uRequestBenchData.h"
 #include "refdata/uLoadRequestChanges.h"
 #include "refdata/uRequestChanges.h"
 #include "refdata/uRequestKeys.h"
@@ -33,20 +34,6 @@ constexpr int kRecords = 50'000;
 constexpr int kChanges = 5'000;
 constexpr const char* kAlias = "Тест.БезКонтекста";
 
-std::string ReadScript(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Numbers 1..count as a recursive select of "n".
-std::string Numbers(int count) {
-  return "with recursive r (n) as (select 0 from rdb$database union all select n + 1 from r where n < 999), "
-         "m (n) as (select a.n * 1000 + b.n + 1 from r a cross join r b where a.n * 1000 < " +
-         std::to_string(count) + ") ";
-}
-
 struct Bench {
   TestDatabase db;
   ComPtr<THostProject> project;
@@ -54,19 +41,19 @@ struct Bench {
 
   Bench() {
     EnsureHostSchema(db.Connection());
-    RunSqlScript(db.Connection(), ReadScript(MV_REQUESTS_FIXTURE));
-    RunSqlScript(db.Connection(), ReadScript(MV_REQUEST_LAYERS_SQL));
+    RunSqlScript(db.Connection(), bench::ReadScript(MV_REQUESTS_FIXTURE));
+    RunSqlScript(db.Connection(), bench::ReadScript(MV_REQUEST_LAYERS_SQL));
     auto sql = MakeCom<TQueryManager>(db.Settings());
-    sql->Execute("insert into LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, NaturalKey) " + Numbers(kRecords) +
+    sql->Execute("insert into LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, NaturalKey) " + bench::Numbers(kRecords) +
                      "select n, 2992, lpad(n, 8, '0'), 'Запись ' || n, lpad(n, 8, '0') from m where n <= " +
                      std::to_string(kRecords),
                  {});
     // Every tenth record is changed by request 1.
-    sql->Execute("insert into NSI_CHANGES (ID, REQUEST_NO, ALIAS, NATURAL_KEY, STATUS_ID) " + Numbers(kChanges) +
+    sql->Execute("insert into NSI_CHANGES (ID, REQUEST_NO, ALIAS, NATURAL_KEY, STATUS_ID) " + bench::Numbers(kChanges) +
                      "select n, 1, '" + kAlias + "', lpad(n * 10, 8, '0'), 2 from m where n <= " + std::to_string(kChanges),
                  {});
     sql->Execute("insert into NSI_FIELD_CHANGES (ID, REQUEST_NO, ALIAS, NATURAL_KEY, FIELD_NAME, NEW_VALUE, STATUS_ID) " +
-                     Numbers(kChanges) + "select n, 1, '" + kAlias +
+                     bench::Numbers(kChanges) + "select n, 1, '" + kAlias +
                      "', lpad(n * 10, 8, '0'), 'Наименование', 'Изменена ' || n, 2 from m where n <= " +
                      std::to_string(kChanges),
                  {});

@@ -22,6 +22,7 @@
 #include "platform/zelmar5/db/uFbScript.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/zelmar5/uQueryManager.h"
+#include "refdata/bench/uRequestBenchData.h"
 #include "refdata/tests/uRequestRightsFixture.h"
 #include "refdata/uRequestModel.h"
 #include "workflow/locks/uLockCtrls.h"
@@ -35,19 +36,6 @@ namespace {
 constexpr int kRecords = 10'000;
 constexpr const char* kAlias = "Тест.БезКонтекста";
 
-std::string ReadScript(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string Numbers(int count) {
-  return "with recursive r (n) as (select 0 from rdb$database union all select n + 1 from r where n < 999), "
-         "m (n) as (select a.n * 1000 + b.n + 1 from r a cross join r b where a.n * 1000 < " +
-         std::to_string(count) + ") ";
-}
-
 struct Bench {
   TestDatabase db;
   ComPtr<THostProject> project;
@@ -59,10 +47,10 @@ struct Bench {
     for (const char* script : {MV_REQUESTS_FIXTURE, MV_REQUEST_LAYERS_SQL, MV_COMPONENTS_FIXTURE_DIR "/controllers_fixture.sql",
                                MV_COMPONENTS_FIXTURE_DIR "/binds_fixture.sql", MV_LOCKS_FIXTURE_DIR "/locks_fixture.sql",
                                MV_LOCKS_FIXTURE_DIR "/layer_locks_fixture.sql"})
-      RunSqlScript(db.Connection(), ReadScript(script));
+      RunSqlScript(db.Connection(), bench::ReadScript(script));
     RunSqlScript(db.Connection(), kRightsSql);
     auto sql = MakeCom<TQueryManager>(db.Settings());
-    sql->Execute("insert into LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, NaturalKey) " + Numbers(kRecords) +
+    sql->Execute("insert into LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, NaturalKey) " + bench::Numbers(kRecords) +
                      "select n + 100000, 2992, lpad(n, 8, '0'), 'Запись ' || n, lpad(n, 8, '0') from m where n <= " +
                      std::to_string(kRecords),
                  {});

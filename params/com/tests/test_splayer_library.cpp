@@ -468,7 +468,7 @@ TEST_F(SpLayerLibrary, TheExpenseLayersParametersGiveTheExactRestrictionThatOpen
               ::testing::ElementsAre("$Layer.ControlResult=null", "$Layer.ControlMessage=null", "$Layer.LayerRef=null",
                                      "$Layer.NaturalKey=null", "$Layer.AttachedFiles=null", "$Layer.ID=null", "$Layer.КБК=0102", "$Layer.КБК.Ограничение==",
                                      "$Layer.Год=2026", "$Layer.Год.Ограничение==", "$Layer.Вид=2", "$Layer.Сумма=null",
-                                     "$Layer.НаименованиеКБК=null", "$Layer.Кварталы=null", "$Layer.DocStateRef=null",
+                                     "$Layer.НаименованиеКБК=null", "$Layer.Кварталы=null", "$Layer.DocStateRef=null", "$Layer.CryptoStatus=null",
                                      "ТипДатыУнивер=null",
                                      "НачальнаяДата=null", "КонечнаяДата=null"));
   EXPECT_THAT(OpenedValues(*man, condition, "Бюджет.Расходы", {"КБК", "Год", "Вид"}), ::testing::ElementsAre("0102/2026/2"));
