@@ -7,9 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "engine/manager/tests/uTestHostProject.h"
