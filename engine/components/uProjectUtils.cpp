@@ -168,6 +168,12 @@ void ExecABL(const std::string& branch, const std::string& macroName, const std:
     throw EBaseException(kSender, "uProjectUtils.ExecABL: Не могу получить интерфейс IABLScriptExecutor2", "ExecABL");
   std::vector<Variant> items{Variant(int32_t{0})};
   items.insert(items.end(), arguments.begin(), arguments.end());
+  // The executor keeps a run's arguments for GetParams; they hold the caller's layers, and through
+  // them the project that owns the executor, so they are let go once the run is over.
+  struct TResetAfterRun {
+    IABLScriptExecutor& executor;
+    ~TResetAfterRun() { executor.Reset(); }
+  } reset{*executor};
   executor2->RunMacro(ExpandRootMacro(branch) + "\\" + macroName, Variant::MakeArray(std::move(items), 0),
                       debugged ? kDebugRunFlags : kRunFlags);
 }

@@ -328,6 +328,26 @@ TEST_F(ProjectUtils, ExecABLRunsTheMacroWithALeadingResultSlotAndTheDebugFlags) 
   EXPECT_TRUE(IsControlKeyDown());
 }
 
+// A script controller's parameters hold the caller's layers, which hold the project that owns the
+// executor: kept by the executor past the run, they would keep the project and its connection open.
+TEST_F(ProjectUtils, ExecABLKeepsNoneOfItsArgumentsOnceTheRunIsOver) {
+  BindProjectFor("tester");
+  ComPtr<IRegistryNode> macro = Root()->CreateNode("Бюджет\\Объекты\\Контроллеры\\Проба");
+  macro->SetValueType(rvtMacro);
+  macro->SetValue(Variant("Проба(П: вариант);\nначало\nконец."));
+  auto argument = MakeCom<TStringKeyMap>();
+  const auto references = [&] {
+    argument->AddRef();
+    return argument->Release();
+  };
+  const uint32_t before = references();
+  ExecABL("%root%\\Объекты\\Контроллеры", "Проба", {Variant(ComPtr<IUnknown>(argument))}, false);
+  EXPECT_EQ(references(), before);
+  macro->SetValue(Variant("Проба(П: вариант);\nначало"));
+  EXPECT_ANY_THROW(ExecABL("%root%\\Объекты\\Контроллеры", "Проба", {Variant(ComPtr<IUnknown>(argument))}, false));
+  EXPECT_EQ(references(), before) << "nor after a failed run";
+}
+
 TEST_F(ProjectUtils, ExecABLNeedsTheNewerExecutorInterface) {
   BindProjectFor("tester", MakeCom<TOldExecutor>());
   EXPECT_THAT(FailureOf([] { ExecABL("Ветка", "М", {}, false); }),
