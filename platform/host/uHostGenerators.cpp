@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "platform/belmaro/uBaseExceptions.h"
-#include "platform/host/uHostSql.h"
+#include "platform/zelmar5/db/uFbResultSet.h"
+#include "platform/zelmar5/db/uFbTransaction.h"
 
 namespace mv {
 
@@ -21,9 +22,30 @@ bool IsPlainIdentifier(const std::string& name) {
   return !name.empty() && name.size() <= 63 && letter(name.front()) &&
          std::all_of(name.begin(), name.end(), [&](char c) { return letter(c) || digitOrSign(c); });
 }
+
+// The one value of a prepared "select Gen_Id(...) from Single".
+int64_t ValueOf(FbStatement& statement, FbTransaction& transaction) {
+  FbResultSet row = statement.Open(transaction);
+  if (!row.Next()) throw EBaseException(kSender, "Таблица Single пуста", "GetGenValues");
+  return row.AsVariant(0).AsInt64();
+}
 }  // namespace
 
-Variant DrawGeneratorValues(const FbConnection& connection, const std::string& generator, int32_t count) {
+THostGenerators::TStatements& THostGenerators::StatementsOf(FbTransaction& transaction, const std::string& generator) {
+  std::unique_ptr<TStatements>& kept = prepared_[generator];
+  if (!kept) {
+    try {
+      kept.reset(new TStatements{FbStatement(transaction, "select Gen_Id(" + generator + ", 0) from Single"),
+                                 FbStatement(transaction, "select Gen_Id(" + generator + ", cast(? as integer)) from Single")});
+    } catch (...) {
+      prepared_.erase(generator);  // a generator the database lacks keeps no place
+      throw;
+    }
+  }
+  return *kept;
+}
+
+Variant THostGenerators::Draw(const std::string& generator, int32_t count) {
   if (!IsPlainIdentifier(generator))
     throw EIllegalArgumentException(kSender, "Недопустимое имя генератора \"" + generator + "\"", "GetGenValues");
   if (count < 1 || count > kMaxGeneratorValues)
@@ -36,14 +58,18 @@ Variant DrawGeneratorValues(const FbConnection& connection, const std::string& g
                                         " выходят за пределы идентификаторов (" + std::to_string(kMaxIdValue) + ")",
                                     "GetGenValues");
   };
-  const int64_t current = QuerySql(connection, "select Gen_Id(" + generator + ", 0) from Single")[0][0].AsInt64();
+  const std::lock_guard<std::mutex> serialised(mutex_);
+  FbTransaction transaction(connection_);
+  transaction.Begin();
+  TStatements& statements = StatementsOf(transaction, generator);
+  const int64_t current = ValueOf(statements.current, transaction);
   if (current > kMaxIdValue - count) refuse(current);
   try {
     std::vector<Variant> values;
     values.reserve(static_cast<size_t>(count));
-    const int64_t last =
-        QuerySql(connection, "select Gen_Id(" + generator + ", cast(? as integer)) from Single", {Variant(count)})[0][0]
-            .AsInt64();
+    statements.advance.Bind(0, Variant(count));
+    const int64_t last = ValueOf(statements.advance, transaction);
+    transaction.End();
     // Another workplace may have drawn in between: values past the IDs are never handed out.
     if (last > kMaxIdValue) refuse(last - count);
     for (int64_t value = last - count + 1; value <= last; ++value) values.emplace_back(value);

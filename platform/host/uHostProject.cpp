@@ -4,7 +4,6 @@
 #include "platform/belmaro/uLog.h"
 #include "platform/host/uAblScriptExecutor.h"
 #include "platform/host/uDialogService.h"
-#include "platform/host/uHostGenerators.h"
 #include "platform/host/uHostRecordLocks.h"
 #include "platform/host/uHostSchema.h"
 #include "platform/host/uRegistryXmlExchange.h"
@@ -115,6 +114,7 @@ THostProject::THostProject(THostProjectOptions options)
       login_(LoginOf(options)),
       db_(AttachWithHostSchema(settings_)),
       users_(*db_),
+      generators_(*db_),
       dialogs_(options.dialogs ? std::move(options.dialogs)
                                : ComPtr<IDialogService>(MakeCom<THeadlessDialogService>())),
       executor_(options.scriptExecutor ? std::move(options.scriptExecutor)
@@ -156,7 +156,7 @@ ComPtr<IDBTools> THostProject::DBToolsFor(FbTransaction* batch) {
 ComPtr<IRegistryNode> THostProject::Root() { return OpenRegistryRoot(db_); }
 
 Variant THostProject::GetGenValues(const std::string& generator, int32_t count) {
-  return DrawGeneratorValues(*db_, generator, count);
+  return generators_.Draw(generator, count);
 }
 
 std::optional<int32_t> THostProject::CurrentUserID() {

@@ -37,6 +37,7 @@
 #include "platform/host/uHostItemInterfaces.h"
 #include "platform/host/uHostItf.h"
 #include "platform/zelmar5/uHostQueryItf.h"
+#include "platform/host/uHostGenerators.h"
 #include "platform/host/uHostUsers.h"
 
 namespace mv {
@@ -101,6 +102,7 @@ class THostProject : public ComImplements<TBaseObject, IHostQuery, IHostDBTools,
   std::string login_;
   std::shared_ptr<FbConnection> db_;
   THostUsers users_;
+  THostGenerators generators_;
   std::optional<int32_t> currentUserID_;
   ComPtr<IDialogService> dialogs_;
   ComPtr<IABLScriptExecutor> executor_;

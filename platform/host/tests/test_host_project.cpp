@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 
+#include <set>
+
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/host/tests/uHostTestSupport.h"
 #include "platform/host/uDialogService.h"
@@ -66,6 +68,25 @@ TEST_P(HostProject, GeneratorNamesThatAreNoPlainIdentifierAreRefused) {
     EXPECT_THROW(Project().GetGenValues(name, 1), EIllegalArgumentException) << name;
   EXPECT_THROW(Project().GetGenValues("G_Shared", 0), EIllegalArgumentException);
   EXPECT_THROW(Project().GetGenValues("G_Missing", 1), EBaseException) << "the database refuses what it lacks";
+}
+
+// Each project keeps its generator statements prepared between draws: two workplaces drawing in
+// turn still get values of their own, and a generator made after a refused draw is found then.
+TEST_P(HostProject, KeptGeneratorStatementsDrawFreshValuesBesideAnotherWorkplace) {
+  ComPtr<THostProject> other = OpenProject("tester");
+  std::set<int64_t> drawn;
+  for (int round = 0; round < 3; ++round)
+    for (THostProject* project : {&Project(), other.Get()}) {
+      const Variant values = project->GetGenValues("G_Shared", 2);
+      for (const Variant& value : values.Array().Items())
+        EXPECT_TRUE(drawn.insert(value.AsInt64()).second) << "drawn twice: " << value.AsInt64();
+    }
+  EXPECT_EQ(drawn.size(), 12u);
+
+  EXPECT_THROW(Project().GetGenValues("G_Later", 1), EBaseException);
+  EXPECT_THROW(Project().GetGenValues("G_Later", 1), EBaseException) << "refused again, not half-kept";
+  ExecuteSql(Db().Connection(), "create sequence G_Later");
+  EXPECT_EQ(Project().GetGenValues("G_Later", 1).Array().At(0).AsInt64(), 1);
 }
 
 TEST_P(HostProject, AGeneratorIsNeverDrawnPastTheRowIDs) {
