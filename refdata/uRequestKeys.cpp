@@ -83,21 +83,6 @@ Variant SectorValue(TStaticSet& data, const char* name, RecBuf record) {
 
 bool HasText(const Variant& value) { return !value.IsNullOrEmpty() && !value.AsString().empty(); }
 
-// Keeps the query manager of a dataset away while it reopens, so that reopening reads nothing.
-class TDetachedQueryManager {
- public:
-  explicit TDetachedQueryManager(TStaticSet& data) : data_(data), manager_(data.QueryManager()) {
-    data_.SetQueryManager({});
-  }
-  ~TDetachedQueryManager() { data_.SetQueryManager(manager_); }
-  TDetachedQueryManager(const TDetachedQueryManager&) = delete;
-  TDetachedQueryManager& operator=(const TDetachedQueryManager&) = delete;
-
- private:
-  TStaticSet& data_;
-  ComPtr<IQueryManager> manager_;
-};
-
 bool LocateChange(TStaticSet& changes, const Variant& alias, const Variant& captionKey, const Variant& key,
                   const Variant* context) {
   if (!context) return changes.Locate(kOldChangeKeyOrder, Variant::MakeArray({alias, captionKey, key}));

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "engine/layer/uLayerItf.h"
+#include "platform/zelmar5/uQueryManagerItf.h"
 
 namespace mv::requests {
 
@@ -95,5 +96,20 @@ void SetInEveryRecord(TStaticSet& data, const char* field, const Variant& value)
 // field added, the data reopened without reading the database again, and the rows put back as
 // unchanged rows.
 void AddFieldKeepingRows(TStaticSet& data, const std::string& name, FieldType type, int size);
+
+// Keeps the query manager of a dataset away while it reopens, so that reopening reads nothing.
+class TDetachedQueryManager {
+ public:
+  explicit TDetachedQueryManager(TStaticSet& data) : data_(data), manager_(data.QueryManager()) {
+    data_.SetQueryManager({});
+  }
+  ~TDetachedQueryManager() { data_.SetQueryManager(manager_); }
+  TDetachedQueryManager(const TDetachedQueryManager&) = delete;
+  TDetachedQueryManager& operator=(const TDetachedQueryManager&) = delete;
+
+ private:
+  TStaticSet& data_;
+  ComPtr<IQueryManager> manager_;
+};
 
 }  // namespace mv::requests
