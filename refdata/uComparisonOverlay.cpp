@@ -1,6 +1,7 @@
 #include "refdata/uComparisonOverlay.h"
 
 #include <map>
+#include <set>
 #include <vector>
 
 #include "engine/layer/uLayerCustomizerItf.h"
@@ -59,6 +60,9 @@ void AppendResultRow(TStaticSet& changes, const ChangedRecord& record) {
     if (changes.FindField(name)) values.emplace_back(name, changes.SectorByName(name).AsVariant(model));
   changes.Append();
   for (const auto& [name, value] : values) changes.FieldByName(name).SetValue(value);
+  // A new row of a request's detail takes the request's keys; the result row belongs to none.
+  changes.FieldByName(kAccount).SetValue(Variant::Null());
+  changes.FieldByName(kRequestNumber).SetValue(Variant::Null());
   // Nothing is selected yet: the result is the stored record.
   changes.FieldByName(kStatusID).SetValue(Variant(int32_t{kUnchanged}));
   changes.FieldByName(kChangedDetailCount).SetValue(Variant(int32_t{0}));
@@ -169,14 +173,12 @@ void TComparisonOverlay::LoadRow() {
   TStaticSet& changes = run_.changes;
   const int64_t status = IntOf(changes, kStatusID);
   const Variant key = ValueOf(changes, kNaturalKey);
-  const bool stored = records.Locate(std::string(kRecordNaturalKey) + ";" + kChangeKind,
-                                     Variant::MakeArray({key, Variant(kStoredRecordKind)}));
+  // The level is in the comparison order: its leading fields find a record's rows at once.
+  const bool stored = records.FindKey({key, Variant(kStoredRecordKind)});
   if (status != kInserted && stored) {
-    // Every row of a stored record keeps its ID: the stored copy and the record's details are
-    // found by it.
-    const Variant storedID = ValueOf(records, kID);
-    AppendRecordCopy(run_.handbook, records, records, records.CurrentRecord());
-    SetSystemValue(records, kID, storedID);
+    // Every row of a stored record keeps its ID: the stored copy, the record's details and the
+    // acceptance find the record by it.
+    AppendRecordValues(records, records, records.CurrentRecord());
   } else {
     records.Append();
     run_.handbook.GetCustomizer()->SetNewRecordID(&records);
@@ -201,17 +203,6 @@ void TComparisonOverlay::LoadRow() {
   SetSystemValue(records, kGroupCounter, Variant(int32_t{-1}));
   SetSystemValue(records, kSelection, Variant(true));
   records.Post();
-  if (kind == kCompetingKind) MarkHeadCollapsed(key);
-}
-
-// A record with competing changes starts folded under its head row.
-void TComparisonOverlay::MarkHeadCollapsed(const Variant& key) {
-  TStaticSet& records = run_.records;
-  if (!records.Locate(std::string(kChangeKind) + ";" + kRecordNaturalKey, Variant::MakeArray({Variant(kResultKind), key})))
-    return;
-  records.Edit();
-  SetSystemValue(records, kGroupCounter, Variant(int32_t{1}));
-  records.Post();
 }
 
 void TComparisonOverlay::Finish() {
@@ -230,9 +221,23 @@ void TComparisonOverlay::Finish() {
   }
   for (RecBuf record : unchanged)
     if (records.GotoRecord(record)) records.Delete();
+  CollapseGroupsWithCompetingChanges();
   records.GroupData(nullptr, "Выбор=1");
   records.SetFilter(kShownRowsFilter);
   records.SetFiltered(true);
+}
+
+// A record with competing changes starts folded under its head row.
+void TComparisonOverlay::CollapseGroupsWithCompetingChanges() {
+  TStaticSet& records = run_.records;
+  TSector key = records.SectorByName(kRecordNaturalKey), kind = records.SectorByName(kChangeKind);
+  TSector counter = records.SectorByName(kGroupCounter);
+  std::set<std::string> competing;
+  for (RecBuf record : records.VisibleRecords())
+    if (!kind.IsNull(record) && kind.AsInteger(record) == kCompetingKind) competing.insert(key.AsString(record));
+  for (RecBuf record : records.VisibleRecords())
+    if (!kind.IsNull(record) && kind.AsInteger(record) == kResultKind && competing.count(key.AsString(record)))
+      counter.SetVariant(record, Variant(int32_t{1}));
 }
 
 }  // namespace mv::requests

@@ -77,7 +77,7 @@ class TComparisonOverlay {
 
  private:
   bool Compared() const;
-  void MarkHeadCollapsed(const Variant& key);
+  void CollapseGroupsWithCompetingChanges();
 
   OverlayRun& run_;
   SelectedRequest selected_;

@@ -273,7 +273,7 @@ bool FindRecordOfChange(TStaticSet& records, const Variant& naturalKey, const Va
   return found;
 }
 
-RecBuf AppendRecordCopy(ILayer& handbook, TStaticSet& data, TStaticSet& source, RecBuf record) {
+RecBuf AppendRecordValues(TStaticSet& data, TStaticSet& source, RecBuf record) {
   data.Append();
   // A copy of the record's buffer: no handler runs and read-only system fields are copied too.
   const RecBuf target = data.ActiveBuffer();
@@ -282,6 +282,11 @@ RecBuf AppendRecordCopy(ILayer& handbook, TStaticSet& data, TStaticSet& source, 
     if (field.IsCalculated()) continue;
     if (TSector from = source.FindSector(field.FieldName())) field.Sector().SetVariant(target, from.AsVariant(record));
   }
+  return target;
+}
+
+RecBuf AppendRecordCopy(ILayer& handbook, TStaticSet& data, TStaticSet& source, RecBuf record) {
+  const RecBuf target = AppendRecordValues(data, source, record);
   data.SectorByName(kID).SetInteger(target, handbook.GetCustomizer()->GetGenValue(kSharedGenerator, 1));
   return target;
 }

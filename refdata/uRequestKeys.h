@@ -74,6 +74,8 @@ bool FindRecordOfChange(TStaticSet& records, const Variant& naturalKey, const Va
 // `record` of `source` in the fields of the same name (copied as the buffer is, no handler runs), with a new ID from the database generator
 // "G_Shared"; returns the new record's buffer, left in insert mode for the caller to post.
 RecBuf AppendRecordCopy(ILayer& handbook, TStaticSet& data, TStaticSet& source, RecBuf record);
+// The same copy keeping the record's own ID.
+RecBuf AppendRecordValues(TStaticSet& data, TStaticSet& source, RecBuf record);
 
 // Writes "0" into every required field of the current record that is null, without running the
 // field's validation.

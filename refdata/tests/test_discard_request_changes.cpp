@@ -45,6 +45,7 @@ class DiscardChanges : public mv::testing::RequestEditorDatabase {
     AddFieldChange(2, Variant::Null(), 1, kAlias, Variant::Null(), "C", Variant::Null(), "Наименование", "Гамма");
     AddChange(3, Variant::Null(), 1, kAlias, Variant::Null(), "Z", Variant::Null(), kModified);
     AddFieldChange(3, Variant::Null(), 1, kAlias, Variant::Null(), "Z", Variant::Null(), "Наименование", "Зет");
+    AddFieldChange(4, Variant::Null(), 1, kAlias, Variant::Null(), "Z", Variant::Null(), "Шифр", "Z");
   }
   void Discard(const char* key, bool cascade = false) {
     ASSERT_TRUE(editor_->GetData()->Locate("NaturalKey", Variant(key))) << key;
@@ -91,14 +92,14 @@ TEST_F(DiscardChanges, AFailedSaveLeavesTheRequestAsItWasAndCanBeRetried) {
   Discard("A");
   Discard("C");
   RunSqlScript(db_.Connection(), "CREATE EXCEPTION E_REFUSED 'refused';\nSET TERM ^ ;\n"
-                                 "CREATE TRIGGER T_REFUSE FOR NSI_FIELD_CHANGES BEFORE DELETE AS BEGIN\n"
+                                 "CREATE TRIGGER T_REFUSE FOR NSI_CHANGES BEFORE DELETE AS BEGIN\n"
                                  "  IF (OLD.NATURAL_KEY = 'C') THEN EXCEPTION E_REFUSED;\nEND^\nSET TERM ; ^\n");
   EXPECT_ANY_THROW({
     editor_->CommitUpdates(true);
     header_->CommitUpdates(false);
   });
   EXPECT_EQ(Count("select count(*) from NSI_CHANGES"), 3);
-  EXPECT_EQ(Count("select count(*) from NSI_FIELD_CHANGES"), 3);
+  EXPECT_EQ(Count("select count(*) from NSI_FIELD_CHANGES"), 4);
   EXPECT_TRUE(header_->GetUpdatesPending() || Changes()->GetUpdatesPending());
 
   Execute("drop trigger T_REFUSE");
