@@ -1,5 +1,8 @@
 #include "refdata/uComparisonView.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "refdata/uComparisonOverlay.h"
 #include "refdata/uRequestKeys.h"
 #include "refdata/uRequestModel.h"
@@ -68,33 +71,34 @@ int32_t GroupNodeState(TStaticSet& data) {
   }
 }
 
+// The tree's marks are the view's own state, not edits of the rows: they are written into the
+// records directly, and the view is rebuilt once.
 void ExpandCollapseGroup(TStaticSet& data, int32_t kind) {
   if (kind != kExpand && kind != kCollapse) return;
-  const std::string key = Text(ValueOf(data, kRecordNaturalKey));
+  const RecBuf head = data.CurrentRecord();
+  if (head == kNoBuffer) return;
+  TSector key = data.SectorByName(kRecordNaturalKey);
+  TSector shown = data.SectorByName(kGroupShown);
+  const std::string headKey = key.IsNull(head) ? std::string() : key.AsString(head);
   const bool filtered = data.Filtered();
-  const TBookmark head = data.GetBookmark();
+  data.BeginUpdate();
   struct Restore {
     TStaticSet& data;
     bool filtered;
-    TBookmark head;
+    RecBuf head;
     ~Restore() {
+      data.Synchronize();
       data.SetFiltered(filtered);
-      if (data.BookmarkValid(head)) data.GotoBookmark(head);
+      data.GotoRecord(head);
       data.EndUpdate();
     }
-  };
-  data.BeginUpdate();
-  Restore restore{data, filtered, head};
-  data.Edit();
-  SetSystemValue(data, kGroupCounter, Variant(int32_t{kind == kExpand ? 0 : 1}));
-  data.Post();
+  } restore{data, filtered, head};
   data.SetFiltered(false);
-  data.GotoBookmark(head);
-  for (data.Next(); !data.Eof() && Text(ValueOf(data, kRecordNaturalKey)) == key; data.Next()) {
-    data.Edit();
-    SetSystemValue(data, kGroupShown, Variant(int32_t{kind == kExpand ? 1 : 0}));
-    data.Post();
-  }
+  data.SectorByName(kGroupCounter).SetVariant(head, Variant(int32_t{kind == kExpand ? 0 : 1}));
+  const std::vector<RecBuf> rows = data.VisibleRecords();
+  auto at = std::find(rows.begin(), rows.end(), head);
+  for (++at; at < rows.end() && (key.IsNull(*at) ? std::string() : key.AsString(*at)) == headKey; ++at)
+    shown.SetVariant(*at, Variant(int32_t{kind == kExpand ? 1 : 0}));
 }
 
 uint32_t ComparisonCellColor(const ComparisonScope& scope, const std::string& fieldName, uint32_t incoming) {

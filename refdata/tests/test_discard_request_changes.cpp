@@ -36,16 +36,15 @@ class DiscardChanges : public mv::testing::RequestEditorDatabase {
     header_.Reset();
     RequestEditorDatabase::TearDown();
   }
-  // Request 1 renames A, inserts C and changes Z, which is not stored.
+  // Request 1 renames A and B and inserts C.
   void StoreRequest() {
     AddChange(1, Variant::Null(), 1, kAlias, Variant::Null(), "A", Variant::Null(), kModified);
     Execute("insert into NSI_FIELD_CHANGES (ID, REQUEST_NO, ALIAS, NATURAL_KEY, FIELD_NAME, NEW_VALUE, OLD_VALUE, "
             "STATUS_ID) values (1, 1, 'Тест.БезКонтекста', 'A', 'Наименование', 'Альфа-2', 'Альфа', 2)");
     AddChange(2, Variant::Null(), 1, kAlias, Variant::Null(), "C", Variant::Null(), kInserted);
     AddFieldChange(2, Variant::Null(), 1, kAlias, Variant::Null(), "C", Variant::Null(), "Наименование", "Гамма");
-    AddChange(3, Variant::Null(), 1, kAlias, Variant::Null(), "Z", Variant::Null(), kModified);
-    AddFieldChange(3, Variant::Null(), 1, kAlias, Variant::Null(), "Z", Variant::Null(), "Наименование", "Зет");
-    AddFieldChange(4, Variant::Null(), 1, kAlias, Variant::Null(), "Z", Variant::Null(), "Шифр", "Z");
+    AddChange(3, Variant::Null(), 1, kAlias, Variant::Null(), "B", Variant::Null(), kModified);
+    AddFieldChange(3, Variant::Null(), 1, kAlias, Variant::Null(), "B", Variant::Null(), "Наименование", "Бета-2");
   }
   void Discard(const char* key, bool cascade = false) {
     ASSERT_TRUE(editor_->GetData()->Locate("NaturalKey", Variant(key))) << key;
@@ -64,7 +63,11 @@ class DiscardChanges : public mv::testing::RequestEditorDatabase {
 TEST_F(DiscardChanges, EachKindOfChangeIsDiscardedAsItsRecordNeeds) {
   StoreRequest();
   OpenEditor();
-  ASSERT_EQ(Shown(), "A=Альфа-2/2;B=Бета/0;C=Гамма/3;Z=Зет/6;");
+  ASSERT_EQ(Shown(), "A=Альфа-2/2;B=Бета-2/2;C=Гамма/3;");
+  // B stands for a change whose stored record was not found.
+  TStaticSet& data = *editor_->GetData();
+  ASSERT_TRUE(data.Locate("NaturalKey", Variant("B")));
+  data.SectorByName(kUpdateStatus).SetVariant(data.CurrentRecord(), Variant(int32_t{kSourceNotFound}));
   bool afterPost = false;
   editor_->ConnectController("ПослеПринятияИзменений", MakeCom<TRecordingController>([&](IParamValues* params) {
     afterPost = afterPost || (params && params->HasValue("НаборДанных"));
@@ -73,8 +76,9 @@ TEST_F(DiscardChanges, EachKindOfChangeIsDiscardedAsItsRecordNeeds) {
   EXPECT_TRUE(afterPost);
   EXPECT_EQ(editor_->GetData()->FieldByName(kDecision).AsInteger(), kDecisionDiscarded);
   Discard("C");
-  Discard("Z");
-  EXPECT_EQ(Shown(), "A=Альфа/0;B=Бета/0;");
+  Discard("B");
+  EXPECT_EQ(Shown(), "A=Альфа/0;");
+  EXPECT_EQ(Changes()->GetData()->RecordCount(), 2) << "B's change row went with it";
   // The events a discard switches off are on again.
   EXPECT_FALSE(editor_->Get_ConnectionPoints()->FindDelegate("ИзменениеЗначенияВПоле") &&
                editor_->Get_ConnectionPoints()->FindDelegate("ИзменениеЗначенияВПоле")->Get_Disabled());
@@ -84,6 +88,7 @@ TEST_F(DiscardChanges, EachKindOfChangeIsDiscardedAsItsRecordNeeds) {
   header_->CommitUpdates(false);
   EXPECT_EQ(Count("select count(*) from NSI_CHANGES"), 0);
   EXPECT_EQ(Text("select STRFIELD01 from LayerData where ID = 501"), "Альфа");
+  EXPECT_EQ(Count("select count(*) from LayerData where LayerRef = 2992"), 2);
 }
 
 TEST_F(DiscardChanges, AFailedSaveLeavesTheRequestAsItWasAndCanBeRetried) {
@@ -99,13 +104,13 @@ TEST_F(DiscardChanges, AFailedSaveLeavesTheRequestAsItWasAndCanBeRetried) {
     header_->CommitUpdates(false);
   });
   EXPECT_EQ(Count("select count(*) from NSI_CHANGES"), 3);
-  EXPECT_EQ(Count("select count(*) from NSI_FIELD_CHANGES"), 4);
+  EXPECT_EQ(Count("select count(*) from NSI_FIELD_CHANGES"), 3);
   EXPECT_TRUE(header_->GetUpdatesPending() || Changes()->GetUpdatesPending());
 
   Execute("drop trigger T_REFUSE");
   header_->CommitUpdates(false);
   EXPECT_EQ(Count("select count(*) from NSI_CHANGES"), 1);
-  EXPECT_EQ(Text("select NATURAL_KEY from NSI_CHANGES"), "Z");
+  EXPECT_EQ(Text("select NATURAL_KEY from NSI_CHANGES"), "B");
 }
 
 TEST_F(DiscardChanges, AGoneLevelOrOneOutsideARequestIsLeftAlone) {

@@ -112,7 +112,8 @@ TEST_F(ComparisonGrid, TheGridGetsTheTreeColumnColoursAndEditableSelection) {
   EXPECT_EQ(Decision("A", Variant(100), Variant(1)), "1 2");
   EXPECT_EQ(Decision("A", Variant::Null(), Variant::Null()), "1 2");
   EXPECT_THAT(Rows(), ::testing::Contains("A 1 -/- Альфа-1 2 1 1 0"));
-  EXPECT_FALSE(data.UpdatesPending()) << "a tick is no edit of the handbook";
+  ASSERT_TRUE(data.Locate("NaturalKey;FacialAccClsAdm", Variant::MakeArray({Variant("A"), Variant(100)})));
+  EXPECT_EQ(data.GetUpdateStatus(), UpdateStatus::Unmodified) << "a tick is no edit of the handbook";
 }
 
 TEST_F(ComparisonGrid, WithoutGridOnlyTheEditModeIsSet) {
