@@ -89,14 +89,15 @@ bool TDiscarder::DiscardRecord(ILayer& layer) {
     data.Delete();
     return false;
   }
-  TStaticSet& changes = *changes_.GetData();
-  SetChangeKeyOrder(changes_, true);
-  const bool found = LocateChangeOfRecord(changes, layer);
   if (status == kSourceNotFound) {
-    if (found) changes.Delete();
+    // The request's save drops the change row of a record that is not stored together with the
+    // record; dropping the row here first would have the save request the record's deletion.
     data.Delete();
     return false;
   }
+  TStaticSet& changes = *changes_.GetData();
+  SetChangeKeyOrder(changes_, true);
+  const bool found = LocateChangeOfRecord(changes, layer);
   if (found) RestoreOldValues(layer);
   // The status is the record's own state, not a change of it.
   data.SectorByName(kUpdateStatus).SetVariant(data.CurrentRecord(), Variant(int32_t{kUnchanged}));

@@ -3,8 +3,8 @@
 //
 // "НСИ.Заявки.ОтменитьИзмененияТекущейЗаписи" (TLayerDiscardUpdates, a new object per lookup; made
 // with the level's stub and the cascade flag): discards the changes of the level's current record.
-// A record the request inserted is removed; one whose stored record was not found (status 6)
-// loses its change row and is removed; any other record takes back the old values of its
+// A record the request inserted is removed; one whose stored record was not found (status 6) is
+// removed, and the request's save drops its change row with it; any other record takes back the old values of its
 // field-change rows, gets "Состояние" 7 (the request's save then drops its change rows) and
 // "UpdateStatus" 0, and the level fires "ПослеПринятияИзменений". The records of its detail
 // levels are discarded first when the cascade flag is set and detail records changed, or when

@@ -99,6 +99,7 @@ void UpdateRows(Upgrade& run, ILayer& level, std::string keyPrefix) {
     if (run.context) written = WriteIfDiffers(changes, kHeaderContext, records, kCaptionContext) || written;
     if (written) CopyIntoFieldRows(run);
     for (const std::string& name : SplitText(details, ',')) {
+      if (name.empty()) continue;
       ComPtr<ILayer> detail = level.GetDetail(name, false, false);
       if (detail && !detail->GetData()->IsEmpty()) UpdateRows(run, *detail, keyPrefix + Text(records, kRecordNaturalKey));
     }

@@ -35,8 +35,11 @@ void TNCIDestroyObjectInCacheController::Execute(IParamValues* params) {
   if (!cache) throw EIllegalArgumentException(ClassName(), "В \"Кэш\" требуется кэш объектов", "Perform");
   ComPtr<IParamValues> values = cache->GetValues();
   if (!values) return;
-  for (const std::string& name : values->Names())
-    if (ComPtr<IObject> object = cache->Get(name).AsInterface<IObject>()) object->Finalize();
+  for (const std::string& name : values->Names()) {
+    const Variant value = cache->Get(name);
+    if (value.Type() != VarType::Unknown) continue;
+    if (ComPtr<IObject> object = value.AsInterface<IObject>()) object->Finalize();
+  }
 }
 
 }  // namespace mv

@@ -148,7 +148,7 @@ class DiscardMenu : public mv::testing::RequestEditorDatabase {
     params->Set_Value("Грид", Variant(grid_.ObjectHandle()));
     params->Set_Value("Слой", Variant(ComPtr<ILayer>(&layer)));
     params->Set_Value("Представление", Variant::Null());
-    menu_ = CreateController("НСИ.Заявки.ДобавитьПунктМенюИКнопкуОтменыДляДетализации");
+    if (!menu_) menu_ = CreateController("НСИ.Заявки.ДобавитьПунктМенюИКнопкуОтменыДляДетализации");
     menu_->Execute(params.Get());
   }
   QStringList Items() {
@@ -181,7 +181,8 @@ TEST_F(DiscardMenu, CtrlShiftZDiscardsTheCurrentRecordOfAnEditableRequest) {
   ASSERT_TRUE(data.Locate("NaturalKey", Variant("A")));
   EXPECT_EQ(data.FieldByName("Наименование").AsString(), "Альфа");
   EXPECT_EQ(data.FieldByName(kDecision).AsInteger(), kDecisionDiscarded);
-  // A second set-up renews the discarders but adds no item.
+  // A second set-up of the same object renews the discarders but adds no item.
+  grid_.GetActiveColumns().Clear();
   Hook(*editor_);
   EXPECT_EQ(Items().size(), 1);
 }
