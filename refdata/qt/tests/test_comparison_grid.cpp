@@ -140,10 +140,12 @@ class DiscardMenu : public mv::testing::RequestEditorDatabase {
     RequestEditorDatabase::TearDown();
   }
   void Hook(ILayer& layer) {
-    source_.SetDataSet(layer.GetData());
-    grid_.SetDataSource(&source_);
-    for (const char* field : {"Шифр", "Наименование"}) grid_.GetActiveColumns().Add().fieldName = field;
-    grid_.GetActiveColumns().Changed();
+    if (grid_.GetActiveColumns().Count() == 0) {
+      source_.SetDataSet(layer.GetData());
+      grid_.SetDataSource(&source_);
+      for (const char* field : {"Шифр", "Наименование"}) grid_.GetActiveColumns().Add().fieldName = field;
+      grid_.GetActiveColumns().Changed();
+    }
     auto params = MakeCom<TParamValues>();
     params->Set_Value("Грид", Variant(grid_.ObjectHandle()));
     params->Set_Value("Слой", Variant(ComPtr<ILayer>(&layer)));
@@ -165,9 +167,10 @@ class DiscardMenu : public mv::testing::RequestEditorDatabase {
 };
 
 TEST_F(DiscardMenu, CtrlShiftZDiscardsTheCurrentRecordOfAnEditableRequest) {
-  AddChange(1, Variant::Null(), 1, mv::testing::kHandbookAlias, Variant::Null(), "A", Variant::Null(), kModified);
-  Execute("insert into NSI_FIELD_CHANGES (ID, REQUEST_NO, ALIAS, NATURAL_KEY, FIELD_NAME, NEW_VALUE, OLD_VALUE, "
-          "STATUS_ID) values (1, 1, 'Тест.БезКонтекста', 'A', 'Наименование', 'Альфа-2', 'Альфа', 2)");
+  // A top-level change row carries an empty header key, as the editor's save writes it.
+  AddChange(1, Variant::Null(), 1, mv::testing::kHandbookAlias, Variant(""), "A", Variant::Null(), kModified);
+  Execute("insert into NSI_FIELD_CHANGES (ID, REQUEST_NO, ALIAS, HEADER_KEY, NATURAL_KEY, FIELD_NAME, NEW_VALUE, "
+          "OLD_VALUE, STATUS_ID) values (1, 1, 'Тест.БезКонтекста', '', 'A', 'Наименование', 'Альфа-2', 'Альфа', 2)");
   OpenEditor();
   editor_->GetContextParams()->Set(kHeaderStateVar, Variant(1));
   Hook(*editor_);
@@ -182,7 +185,6 @@ TEST_F(DiscardMenu, CtrlShiftZDiscardsTheCurrentRecordOfAnEditableRequest) {
   EXPECT_EQ(data.FieldByName("Наименование").AsString(), "Альфа");
   EXPECT_EQ(data.FieldByName(kDecision).AsInteger(), kDecisionDiscarded);
   // A second set-up of the same object renews the discarders but adds no item.
-  grid_.GetActiveColumns().Clear();
   Hook(*editor_);
   EXPECT_EQ(Items().size(), 1);
 }
