@@ -78,8 +78,6 @@ ComPtr<ILayer> LayerVariable(ILayer& layer, const char* name) {
   return context && context->Has(name) ? context->Get(name).AsInterface<ILayer>() : nullptr;
 }
 
-Variant KeyOrNull(const std::string& key) { return key.empty() ? Variant::Null() : Variant(key); }
-
 bool ChangeableRole(int32_t role) { return role == 1 || role == 2 || role == 4; }
 
 // A row without account shows the stored record again, with its result's new values on top.
@@ -89,7 +87,7 @@ void RestoreRowWithoutAccount(const ComparisonScope& scope, ILayer& copy) {
   TStaticSet& stored = *copy.GetData();
   if (!stored.Locate(kID, data.FieldByName(kID).Value())) return;
   const Variant key(data.FieldByName(kRecordNaturalKey).AsString());
-  if (!changes.Locate(kChangeOrderByRequest, Variant::MakeArray({Variant(scope.alias), KeyOrNull(scope.ownerKey), key,
+  if (!changes.Locate(kChangeOrderByRequest, Variant::MakeArray({Variant(scope.alias), OwnerKeyOfRows(scope), key,
                                                                    Variant::Null(), Variant::Null()})))
     return;
   data.Edit();
@@ -181,12 +179,20 @@ void BuildComparisonLayer(ILayer& layer, ILayer* master, ILayer& history) {
   data.SetFiltered(true);
 }
 
+Variant OwnerKeyOfRows(const ComparisonScope& scope) {
+  if (!scope.ownerKey.empty()) return Variant(scope.ownerKey);
+  TStaticSet& changes = *scope.changes->GetData();
+  TSector alias = changes.SectorByName(kAlias), owner = changes.SectorByName(kHeaderNaturalKey);
+  for (RecBuf row : changes.RecordBuffers())
+    if (!owner.IsNull(row) && owner.AsString(row).empty() && alias.AsString(row) == scope.alias) return Variant(std::string());
+  return Variant::Null();
+}
+
 void SyncSelectionFromChangeRows(const ComparisonScope& scope) {
   TStaticSet& data = *scope.layer->GetData();
   TStaticSet& changes = *scope.changes->GetData();
   if (changes.IndexFieldNames() != kChangeOrderByRequest) changes.SetIndexFieldNames(kChangeOrderByRequest);
-  const Variant ownerKey = KeyOrNull(scope.ownerKey);
-  changes.SetScope({Variant(scope.alias), ownerKey});
+  changes.SetScope({Variant(scope.alias), OwnerKeyOfRows(scope)});
   struct Restore {
     TStaticSet& data;
     TStaticSet& changes;

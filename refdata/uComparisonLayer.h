@@ -52,6 +52,10 @@ struct ComparisonScope {
   std::string ownerKey;
 };
 
+// The owner key as the scope's change rows hold it: the key, or at the top level an empty text or
+// null, whichever the rows of the level carry (requests saved from the editor write an empty text).
+Variant OwnerKeyOfRows(const ComparisonScope& scope);
+
 // Every comparison row of the scope takes the decision ("Выбор"), status and changed-detail count
 // of its change row; rows without account show the stored record again, overlaid by their result
 // change row's new values when that row is a modification.

@@ -18,8 +18,6 @@ constexpr int32_t kDetailType = 14;
 constexpr int32_t kDetailByValueType = 19;
 constexpr int32_t kPropertiesAggregation = 2;
 
-Variant KeyOrNull(const std::string& key) { return key.empty() ? Variant::Null() : Variant(key); }
-
 Variant ValueOf(TStaticSet& data, const char* name) {
   TField* field = data.FindField(name);
   return field ? field->Value() : Variant::Null();
@@ -48,7 +46,7 @@ void EditWrite(TStaticSet& data, const char* name, const Variant& value) {
 class TSelection {
  public:
   explicit TSelection(const ComparisonScope& scope)
-      : scope_(scope), data_(*scope.layer->GetData()), changes_(*scope.changes->GetData()) {
+      : scope_(scope), data_(*scope.layer->GetData()), changes_(*scope.changes->GetData()), owner_(OwnerKeyOfRows(scope)) {
     if (changes_.IndexFieldNames() != kChangeOrderByRequest) changes_.SetIndexFieldNames(kChangeOrderByRequest);
   }
   void Apply(int32_t mark);
@@ -63,7 +61,7 @@ class TSelection {
     return value.IsNullOrEmpty() ? std::string() : value.AsString();
   }
   bool FindChangeRow(const std::string& key, const Variant& account, const Variant& number) {
-    return changes_.Locate(kChangeOrderByRequest, Variant::MakeArray({Variant(scope_.alias), KeyOrNull(scope_.ownerKey),
+    return changes_.Locate(kChangeOrderByRequest, Variant::MakeArray({Variant(scope_.alias), owner_,
                                                                         Variant(key), account, number}));
   }
   bool FindResultChangeRow(const std::string& key) { return FindChangeRow(key, Variant::Null(), Variant::Null()); }
@@ -72,7 +70,7 @@ class TSelection {
                         Variant::MakeArray({Variant(key), Variant(kResultKind), Variant::Null(), Variant::Null()}));
   }
   void ScopeRecord(const std::string& key) {
-    changes_.SetScope({Variant(scope_.alias), KeyOrNull(scope_.ownerKey), Variant(key)});
+    changes_.SetScope({Variant(scope_.alias), owner_, Variant(key)});
   }
   std::set<std::string> ChangedFieldNames();
   void UntickCompetingChanges(const std::string& key);
@@ -83,6 +81,7 @@ class TSelection {
   const ComparisonScope& scope_;
   TStaticSet& data_;
   TStaticSet& changes_;
+  Variant owner_;
 };
 
 // The field names the current change row changes.
@@ -241,9 +240,10 @@ void TSelection::PropagateToDetails(int32_t mark, const std::string& detailKey) 
       TStaticSet& rows;
       ~End() { rows.EndUpdate(); }
     } end{rows};
+    // A level opened only now shows every row ticked until its grid takes the decisions, so the
+    // mark shown is no sign that the decisions follow: every head row is decided.
     for (rows.First(); !rows.Eof(); rows.Next())
-      if (IntOf(rows, kChangeKind) == kResultKind && IntOf(rows, kSelection) != mark)
-        SetComparisonSelection(detailScope, mark);
+      if (IntOf(rows, kChangeKind) == kResultKind) SetComparisonSelection(detailScope, mark);
   }
 }
 

@@ -35,7 +35,7 @@ ComPtr<ILayer> FieldRowsOfCurrent(const ComparisonScope& scope, std::initializer
   if (changes.IndexFieldNames() != kChangeOrderByRequest) changes.SetIndexFieldNames(kChangeOrderByRequest);
   const Variant key(Text(ValueOf(data, kRecordNaturalKey)));
   if (!changes.Locate(kChangeOrderByRequest,
-                      Variant::MakeArray({Variant(scope.alias), scope.ownerKey.empty() ? Variant::Null() : Variant(scope.ownerKey),
+                      Variant::MakeArray({Variant(scope.alias), OwnerKeyOfRows(scope),
                                           key, WholeOrNull(ValueOf(data, kAdministratorAccount)),
                                           WholeOrNull(ValueOf(data, kRequestNumber))})))
     return nullptr;

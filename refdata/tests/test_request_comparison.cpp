@@ -167,3 +167,59 @@ TEST_F(RequestComparison, WithoutTheRequestsTheBuildIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A section S holding document D: request 21 (account 300, number 3) changes D under S, which
+// counts one changed detail record.
+class DetailComparison : public mv::testing::RequestEditorDatabase {
+ protected:
+  void TearDown() override {
+    sections_.Reset();
+    header_.Reset();
+    RequestEditorDatabase::TearDown();
+  }
+  int Decision(const char* alias, const char* key, const Variant& account) {
+    TStaticSet& changes = *ComparisonChangeLayer(*sections_)->GetData();
+    if (!changes.Locate("Алиас;НатуральныйКлюч;FacialAccCls", Variant::MakeArray({Variant(alias), Variant(key), account})))
+      return -1;
+    return static_cast<int>(changes.FieldByName(kDecision).Value().AsInt64Or(0));
+  }
+  ComPtr<ILayer> sections_;
+};
+
+TEST_F(DetailComparison, ATickOnARecordReachesTheResultRowsOfItsDetailLevel) {
+  AddHandbookRecord(600, 2994, "S", "Раздел");
+  AddHandbookRecord(700, 2995, "D", "Документ");
+  Execute("update LayerData set INTFIELD00 = 600 where ID = 700");
+  Execute("insert into NSI_REQUESTS (ID, FacialAccCls, REQUEST_NO, LAYER_ALIAS) values (21, 300, 3, 'Тест.Раздел')");
+  AddChange(1, Variant(300), 3, "Тест.Раздел", Variant(""), "S", Variant::Null(), kUnchanged);
+  Execute("update NSI_CHANGES set DETAIL_CHANGES = 1 where ID = 1");
+  AddChange(2, Variant(300), 3, "Тест.ДокументРаздела", Variant("S"), "D", Variant::Null(), kModified);
+  header_ = Layer(kHeaderLayer);
+  header_->Open(nullptr, false);
+  ASSERT_TRUE(header_->GetData()->Locate("ID", Variant(21)));
+  sections_ = Layer("Тест.Раздел");
+  sections_->Open(nullptr, false);
+  sections_->GetContextParams()->Set(kChangeHistoryVar, Variant(header_));
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("Модель", Variant(sections_));
+  CreateController("НСИ.Заявки.Администратор.СформироватьДеревоИзменений")->Execute(params.Get());
+
+  TStaticSet& data = *sections_->GetData();
+  data.SetFiltered(false);
+  ASSERT_TRUE(data.Locate("NaturalKey;ТипИзменений", Variant::MakeArray({Variant("S"), Variant(kResultKind)})));
+  SetComparisonSelection({sections_, ComparisonChangeLayer(*sections_), "Тест.Раздел", ""}, 1);
+  EXPECT_EQ(Decision("Тест.Раздел", "S", Variant(300)), 1);
+  EXPECT_EQ(Decision("Тест.ДокументРаздела", "D", Variant(300)), 1) << "the tick went down to the document";
+  // The detail level was built as a comparison level under S.
+  ASSERT_TRUE(data.Locate("NaturalKey;ТипИзменений", Variant::MakeArray({Variant("S"), Variant(kResultKind)})));
+  ComPtr<ILayer> documents = sections_->GetDetail("Документы", false, false);
+  TStaticSet& rows = *documents->GetData();
+  rows.SetFiltered(false);
+  ASSERT_TRUE(rows.Locate("NaturalKey;ТипИзменений", Variant::MakeArray({Variant("D"), Variant(kResultKind)})));
+  EXPECT_EQ(rows.FieldByName(kCaptionNaturalKey).AsString(), "S");
+  EXPECT_TRUE(rows.FieldByName(kSelection).AsBoolean());
+}
+
+}  // namespace
