@@ -48,6 +48,7 @@
 #include "platform/controls/uControlView.h"
 #include "platform/orvanta/uViewComponent.h"
 #include "platform/tarvel5/qt/uControlAdapter.h"
+#include "refdata/qt/uComparisonGrid.h"
 #include "refdata/qt/uRequestGridStyle.h"
 #include "refdata/uRequestsRegistration.h"
 #include "registers/qt/uBalancePivotTabs.h"
@@ -207,6 +208,7 @@ void RegisterTruncTableControllersWithGrid() {
 void RegisterNormativeReferenceControllersWithGrid() {
   RegisterNormativeReferenceControllers();
   RegisterRequestGridControllers();
+  RegisterComparisonGridControllers();
 }
 
 // The backup copies' controllers with the colouring of their differences in grids.

@@ -1,5 +1,6 @@
 #include "refdata/uLoadRequestChanges.h"
 
+#include <optional>
 #include <vector>
 
 #include "engine/layer/uLayerItf.h"
@@ -8,6 +9,7 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/orvanta/uController.h"
 #include "platform/tarvel5/uVariables.h"
+#include "refdata/uComparisonOverlay.h"
 #include "refdata/uDisableDatasetEvents.h"
 #include "refdata/uRequestChanges.h"
 #include "refdata/uRequestKeys.h"
@@ -39,52 +41,12 @@ void WriteIfPresent(TStaticSet& data, const char* name, const Variant& value) {
   if (data.FindField(name)) SetSystemValue(data, name, value);
 }
 
-// What one overlay run works on.
-struct Overlay {
-  ILayer& handbook;
-  TStaticSet& records;
-  TStaticSet& changes;
-  TStaticSet& fieldChanges;
-  ComPtr<ILayerFieldsDescription> fields;  // the handbook's, to check the changed names
-  std::string contextFields;
-};
-
-// Copies the current change row and its field-change rows into the record being edited.
-void ApplyFieldChanges(const char* valueField, Overlay& run) {
-  TStaticSet& records = run.records;
-  WriteIfPresent(records, kUpdateStatus, Value(run.changes, kStatusID));
-  WriteIfPresent(records, kChangedDetailCount, Value(run.changes, kChangedDetailCount));
-  WriteIfPresent(records, kDecision, Value(run.changes, kDecision));
-  WriteIfPresent(records, kAuthorNoteCopy, Value(run.changes, kAuthorNote));
-  WriteIfPresent(records, kAdministratorNoteCopy, Value(run.changes, kAdministratorNote));
-  for (run.fieldChanges.First(); !run.fieldChanges.Eof(); run.fieldChanges.Next()) {
-    const std::string name = run.fieldChanges.FieldByName(kFieldName).AsString();
-    if (!run.fields->Locate("FieldName", Variant(name)) || !ChangeableRole(run.fields->Get_FieldRole())) continue;
-    if (!records.FindField(name)) continue;
-    const Variant value = run.fieldChanges.FieldByName(valueField).Value();
-    SetSystemValue(records, name.c_str(), value.IsNullOrEmpty() ? Variant::Null() : value);
-  }
-}
-
-// Marks a conflict on the record being edited and on the current records of the levels above it.
-void MarkConflict(Overlay& run, int32_t code, const std::string& message) {
-  for (ComPtr<ILayer> up = run.handbook.GetCaption(); up; up = up->GetCaption()) {
-    TStaticSet& data = *up->GetData();
-    if (!data.FindField(kControlResult) || data.IsEmpty()) continue;
-    data.Edit();
-    SetSystemValue(data, kControlResult, Variant(code));
-    data.Post();
-  }
-  WriteIfPresent(run.records, kControlResult, Variant(code));
-  WriteIfPresent(run.records, kControlMessage, Variant(message));
-}
-
-void AppendRecordOfChange(Overlay& run, const Variant& key) {
+void AppendRecordOfChange(OverlayRun& run, const Variant& key) {
   run.records.Append();
   SetSystemValue(run.records, kRecordNaturalKey, key);
 }
 
-void PostNewRecord(Overlay& run, TNCIDisableDatasetEvents& parking) {
+void PostNewRecord(OverlayRun& run, TNCIDisableDatasetEvents& parking) {
   run.records.Post();
   run.records.Edit();
   parking.ApplyNewRecordDefaults();
@@ -92,7 +54,7 @@ void PostNewRecord(Overlay& run, TNCIDisableDatasetEvents& parking) {
 }
 
 // A change of a record that is not stored: shown with status 6 and the conflict.
-void LoadMissingRecord(Overlay& run, const Variant& key) {
+void LoadMissingRecord(OverlayRun& run, const Variant& key) {
   try {
     AppendRecordOfChange(run, key);
     ApplyFieldChanges(kValue, run);
@@ -112,7 +74,7 @@ void LoadMissingRecord(Overlay& run, const Variant& key) {
   }
 }
 
-void LoadChangeRow(Overlay& run, TNCIDisableDatasetEvents& parking) {
+void LoadChangeRow(OverlayRun& run, TNCIDisableDatasetEvents& parking) {
   const Variant key = Value(run.changes, kNaturalKey);
   const Variant context = Value(run.changes, kHeaderContext);
   const int64_t status = Value(run.changes, kStatusID).AsInt64Or(0);
@@ -180,14 +142,47 @@ bool MasterRecordIsNew(ILayer& handbook) {
 
 }  // namespace
 
+void ApplyFieldChanges(const char* valueField, OverlayRun& run) {
+  TStaticSet& records = run.records;
+  WriteIfPresent(records, kUpdateStatus, Value(run.changes, kStatusID));
+  WriteIfPresent(records, kChangedDetailCount, Value(run.changes, kChangedDetailCount));
+  WriteIfPresent(records, kDecision, Value(run.changes, kDecision));
+  WriteIfPresent(records, kAuthorNoteCopy, Value(run.changes, kAuthorNote));
+  WriteIfPresent(records, kAdministratorNoteCopy, Value(run.changes, kAdministratorNote));
+  for (run.fieldChanges.First(); !run.fieldChanges.Eof(); run.fieldChanges.Next()) {
+    const std::string name = run.fieldChanges.FieldByName(kFieldName).AsString();
+    if (!run.fields->Locate("FieldName", Variant(name)) || !ChangeableRole(run.fields->Get_FieldRole())) continue;
+    if (!records.FindField(name)) continue;
+    const Variant value = run.fieldChanges.FieldByName(valueField).Value();
+    SetSystemValue(records, name.c_str(), value.IsNullOrEmpty() ? Variant::Null() : value);
+  }
+}
+
+void MarkConflict(OverlayRun& run, int32_t code, const std::string& message) {
+  for (ComPtr<ILayer> up = run.handbook.GetCaption(); up; up = up->GetCaption()) {
+    TStaticSet& data = *up->GetData();
+    if (!data.FindField(kControlResult) || data.IsEmpty()) continue;
+    data.Edit();
+    SetSystemValue(data, kControlResult, Variant(code));
+    data.Post();
+  }
+  WriteIfPresent(run.records, kControlResult, Variant(code));
+  WriteIfPresent(run.records, kControlMessage, Variant(message));
+}
+
 void LoadChangesIntoHandbook(ILayer& handbook, ILayer& changeLayer, const std::string& headerKeyPath) {
   EnsureHeaderContextFields(&changeLayer, nullptr);
   EnsureCaptionContext(handbook, false);
   const std::string contextFields = GetContextFields(handbook, false);
   TStaticSet& records = *handbook.GetData();
+  // Change rows that carry a change kind are those of several requests compared side by side.
+  const bool comparison = IsComparisonChanges(changeLayer);
   SetInEveryRecord(records, kUpdateStatus, Variant(int32_t{kUnchanged}));
-  records.SetIndexFieldNames(kRecordsOrder);
+  if (comparison) SetInEveryRecord(records, kChangeKind, Variant(int32_t{kStoredRecordKind}));
+  const char* recordsOrder = comparison ? kComparisonOrder : kRecordsOrder;
+  records.SetIndexFieldNames(recordsOrder);
   SetChangeKeyOrder(changeLayer, false);
+  const SelectedRequest selected = comparison ? SelectedRequestOf(handbook) : SelectedRequest{};
   if (MasterRecordIsNew(handbook)) return;
 
   TStaticSet& changes = *changeLayer.GetData();
@@ -195,23 +190,28 @@ void LoadChangesIntoHandbook(ILayer& handbook, ILayer& changeLayer, const std::s
   TOverlayScope scope(handbook, changes);
   changes.SetRange({alias}, {alias});
   if (changes.IsEmpty()) return;
-  ComPtr<ILayer> fieldChangeLayer = OpenFieldChanges(changes);
+  ComPtr<ILayer> fieldChangeLayer = comparison ? OpenComparedFieldChanges(changes) : OpenFieldChanges(changes);
   TStaticSet& fieldChanges = *fieldChangeLayer->GetData();
-  Overlay run{handbook, records, changes, fieldChanges, handbook.GetDescription()->Fields()->CloneFields(), contextFields};
+  OverlayRun run{handbook, records, changes, fieldChanges, handbook.GetDescription()->Fields()->CloneFields(), contextFields};
+  std::optional<TComparisonOverlay> compared;
+  if (comparison) compared.emplace(run, selected);
   {
     TNCIDisableDatasetEvents parking(handbook);
-    parking.TakeOver();
+    if (!comparison) parking.TakeOver();
     for (changes.First(); !changes.Eof(); changes.Next()) {
       // Rows of other header records of the same level are not this level's.
       if (Text(Value(changes, kHeaderNaturalKey)) != headerKeyPath) continue;
-      fieldChanges.SetRange({alias, Value(changes, kNaturalKey), Value(changes, kHeaderNaturalKey),
-                             Value(changes, kHeaderContext)},
-                            {alias, Value(changes, kNaturalKey), Value(changes, kHeaderNaturalKey),
-                             Value(changes, kHeaderContext)});
-      LoadChangeRow(run, parking);
+      std::vector<Variant> key{alias, Value(changes, kNaturalKey), Value(changes, kHeaderNaturalKey),
+                               Value(changes, kHeaderContext)};
+      // Each compared request has field-change rows of its own for the same record.
+      if (comparison) key.insert(key.end(), {Value(changes, kAccount), Value(changes, kRequestNumber)});
+      fieldChanges.SetRange(key, key);
+      if (compared) compared->LoadRow();
+      else LoadChangeRow(run, parking);
     }
     fieldChanges.CancelRange();
-    if (records.IndexFieldNames() != kRecordsOrder) records.SetIndexFieldNames(kRecordsOrder);
+    if (compared) compared->Finish();
+    if (records.IndexFieldNames() != recordsOrder) records.SetIndexFieldNames(recordsOrder);
   }
   // The loaded state is the level's base: only later edits are recorded.
   records.CommitUpdates();

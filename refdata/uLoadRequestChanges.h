@@ -26,6 +26,7 @@
 #include <string>
 
 #include "engine/layer/uLayerItf.h"
+#include "engine/manager/uLayerDescriptionItf.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/orvanta/uControllerItf.h"
 
@@ -39,6 +40,26 @@ void LoadChangesIntoHandbook(ILayer& handbook, ILayer& changes, const std::strin
 // values misses the stored records that still carry the old ones: those the request changes are
 // read with the old values and added as unchanged rows.
 void LoadStoredRecordsOfChangedDetails(ILayer& handbook);
+
+// What one overlay run works on; shared by the author's overlay and the comparison's
+// (uComparisonOverlay.h).
+struct OverlayRun {
+  ILayer& handbook;
+  TStaticSet& records;
+  TStaticSet& changes;       // scoped to the level's alias, on the change row being loaded
+  TStaticSet& fieldChanges;  // scoped to the field-change rows of that change row
+  ComPtr<ILayerFieldsDescription> fields;  // the handbook's, to check the changed names
+  std::string contextFields;
+};
+
+// Copies the current change row (status, decision, counts, notes) and its field-change rows'
+// `valueField` ("Значение" or "СтароеЗначение") into the record being edited; only fields of
+// roles 1, 2 and 4 that the handbook describes take values.
+void ApplyFieldChanges(const char* valueField, OverlayRun& run);
+
+// Marks the conflict `code` with `message` on the record being edited, and the code on the
+// current records of every level above it.
+void MarkConflict(OverlayRun& run, int32_t code, const std::string& message);
 
 }  // namespace mv::requests
 

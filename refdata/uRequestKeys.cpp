@@ -83,21 +83,6 @@ Variant SectorValue(TStaticSet& data, const char* name, RecBuf record) {
 
 bool HasText(const Variant& value) { return !value.IsNullOrEmpty() && !value.AsString().empty(); }
 
-// Keeps the query manager of a dataset away while it reopens, so that reopening reads nothing.
-class TDetachedQueryManager {
- public:
-  explicit TDetachedQueryManager(TStaticSet& data) : data_(data), manager_(data.QueryManager()) {
-    data_.SetQueryManager({});
-  }
-  ~TDetachedQueryManager() { data_.SetQueryManager(manager_); }
-  TDetachedQueryManager(const TDetachedQueryManager&) = delete;
-  TDetachedQueryManager& operator=(const TDetachedQueryManager&) = delete;
-
- private:
-  TStaticSet& data_;
-  ComPtr<IQueryManager> manager_;
-};
-
 bool LocateChange(TStaticSet& changes, const Variant& alias, const Variant& captionKey, const Variant& key,
                   const Variant* context) {
   if (!context) return changes.Locate(kOldChangeKeyOrder, Variant::MakeArray({alias, captionKey, key}));
@@ -288,7 +273,7 @@ bool FindRecordOfChange(TStaticSet& records, const Variant& naturalKey, const Va
   return found;
 }
 
-RecBuf AppendRecordCopy(ILayer& handbook, TStaticSet& data, TStaticSet& source, RecBuf record) {
+RecBuf AppendRecordValues(TStaticSet& data, TStaticSet& source, RecBuf record) {
   data.Append();
   // A copy of the record's buffer: no handler runs and read-only system fields are copied too.
   const RecBuf target = data.ActiveBuffer();
@@ -297,6 +282,11 @@ RecBuf AppendRecordCopy(ILayer& handbook, TStaticSet& data, TStaticSet& source, 
     if (field.IsCalculated()) continue;
     if (TSector from = source.FindSector(field.FieldName())) field.Sector().SetVariant(target, from.AsVariant(record));
   }
+  return target;
+}
+
+RecBuf AppendRecordCopy(ILayer& handbook, TStaticSet& data, TStaticSet& source, RecBuf record) {
+  const RecBuf target = AppendRecordValues(data, source, record);
   data.SectorByName(kID).SetInteger(target, handbook.GetCustomizer()->GetGenValue(kSharedGenerator, 1));
   return target;
 }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "engine/layer/uLayerItf.h"
+#include "platform/zelmar5/uQueryManagerItf.h"
 
 namespace mv::requests {
 
@@ -73,6 +74,8 @@ bool FindRecordOfChange(TStaticSet& records, const Variant& naturalKey, const Va
 // `record` of `source` in the fields of the same name (copied as the buffer is, no handler runs), with a new ID from the database generator
 // "G_Shared"; returns the new record's buffer, left in insert mode for the caller to post.
 RecBuf AppendRecordCopy(ILayer& handbook, TStaticSet& data, TStaticSet& source, RecBuf record);
+// The same copy keeping the record's own ID.
+RecBuf AppendRecordValues(TStaticSet& data, TStaticSet& source, RecBuf record);
 
 // Writes "0" into every required field of the current record that is null, without running the
 // field's validation.
@@ -95,5 +98,20 @@ void SetInEveryRecord(TStaticSet& data, const char* field, const Variant& value)
 // field added, the data reopened without reading the database again, and the rows put back as
 // unchanged rows.
 void AddFieldKeepingRows(TStaticSet& data, const std::string& name, FieldType type, int size);
+
+// Keeps the query manager of a dataset away while it reopens, so that reopening reads nothing.
+class TDetachedQueryManager {
+ public:
+  explicit TDetachedQueryManager(TStaticSet& data) : data_(data), manager_(data.QueryManager()) {
+    data_.SetQueryManager({});
+  }
+  ~TDetachedQueryManager() { data_.SetQueryManager(manager_); }
+  TDetachedQueryManager(const TDetachedQueryManager&) = delete;
+  TDetachedQueryManager& operator=(const TDetachedQueryManager&) = delete;
+
+ private:
+  TStaticSet& data_;
+  ComPtr<IQueryManager> manager_;
+};
 
 }  // namespace mv::requests

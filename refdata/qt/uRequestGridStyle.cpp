@@ -18,8 +18,16 @@ namespace {
 constexpr const char* kSidePicturesController = "Платформа.Интерфейсы.РедакторДокументов.ПодключитьБоковыеКартинки";
 constexpr uint32_t kWhite = 0x00FFFFFF;
 
+// The colour a cell starts from: its own, else its row's, else the window's.
+uint32_t BaseColor(int32_t cellColor, TStaticSet& data) {
+  if (cellColor >= 0) return static_cast<uint32_t>(cellColor);
+  return RowColor(data).value_or(kWhite);
+}
+
+}  // namespace
+
 // The grid of "Грид": a view's control, or a grid passed by its handle; nullptr for Null or 0.
-TCoolGrid* GridParam(IParamValues* params) {
+TCoolGrid* RequestGridParam(IParamValues* params) {
   const Variant value = params->Get_Value("Грид");
   if (value.IsNullOrEmpty()) return nullptr;
   if (value.Type() == VarType::Unknown) {
@@ -30,14 +38,6 @@ TCoolGrid* GridParam(IParamValues* params) {
   return handle ? ObjectOfHandle<TCoolGrid>(handle, "TCoolGrid") : nullptr;
 }
 
-// The colour a cell starts from: its own, else its row's, else the window's.
-uint32_t BaseColor(int32_t cellColor, TStaticSet& data) {
-  if (cellColor >= 0) return static_cast<uint32_t>(cellColor);
-  return RowColor(data).value_or(kWhite);
-}
-
-}  // namespace
-
 TUpdateStyleForRecordStatusController::TUpdateStyleForRecordStatusController() = default;
 TUpdateStyleForRecordStatusController::~TUpdateStyleForRecordStatusController() = default;
 
@@ -45,7 +45,7 @@ void TUpdateStyleForRecordStatusController::Execute(IParamValues* params) {
   CheckRequiredParams("Применение стиля в соответсвии с изменениями", params, {"Грид"});
   // An instance set up for a request layer answers no second call.
   if (alias_ == kChangesLayer || alias_ == kHeaderLayer) return;
-  TCoolGrid* grid = GridParam(params);
+  TCoolGrid* grid = RequestGridParam(params);
   ComPtr<ILayer> layer = params->HasValue("Слой") ? params->Get_Value("Слой").AsInterface<ILayer>() : nullptr;
   if (!grid || !layer) return;
   alias_ = layer->GetDescription()->Get_Alias();
@@ -101,7 +101,7 @@ void TUpdateStyleForRecordStatusController::Hook(TCoolGrid& grid) {
 }
 
 void TGetSideImageRecordIndex::Execute(IParamValues* params) {
-  TCoolGrid* grid = params ? GridParam(params) : nullptr;
+  TCoolGrid* grid = params ? RequestGridParam(params) : nullptr;
   TStaticSet* set = grid ? grid->GetActiveDataSet() : nullptr;
   TField* decision = set && !set->IsEmpty() ? set->FindField(kDecision) : nullptr;
   if (!decision || decision->IsNull()) return;

@@ -46,6 +46,9 @@ class TGetSideImageRecordIndex : public ComImplements<TBaseObject, IController> 
   void Execute(IParamValues* params) override;
 };
 
+// The grid of "Грид": a view's control, or a grid passed by its handle; nullptr for Null or 0.
+TCoolGrid* RequestGridParam(IParamValues* params);
+
 // Registers the two controllers in "System.Controllers" (the start-up runs it with the change
 // requests' registration).
 void RegisterRequestGridControllers();

@@ -1,0 +1,202 @@
+// The administrator's comparison grid and the discard menu of a request level, driven through
+// the grid's own hooks, keys and menu items.
+
+#include <QMenu>
+#include <gmock/gmock.h>
+
+#include "platform/belmaro/uParamValues.h"
+#include "platform/orvanta/uController.h"
+#include "platform/zelmar5/qt/uCoolGrid.h"
+#include "platform/zelmar5/qt/uDataSource.h"
+#include "refdata/qt/uComparisonGrid.h"
+#include "refdata/tests/uRequestComparisonSupport.h"
+#include "refdata/uComparisonView.h"
+#include "refdata/uRequestRecordStyle.h"
+
+using namespace mv;
+using namespace mv::requests;
+
+namespace {
+
+class ComparisonGrid : public mv::testing::RequestComparisonDatabase {
+ protected:
+  void TearDown() override {
+    grid_.SetDataSource(nullptr);
+    RequestComparisonDatabase::TearDown();
+  }
+  void ShowIn(ILayer& layer, std::initializer_list<const char*> fields) {
+    source_.SetDataSet(layer.GetData());
+    grid_.SetDataSource(&source_);
+    grid_.SetName("Сравнение");
+    for (const char* field : fields) grid_.GetActiveColumns().Add().fieldName = field;
+    grid_.GetActiveColumns().Changed();
+  }
+  void Connect() {
+    auto params = MakeCom<TParamValues>();
+    params->Set_Value("Слой", Variant(handbook_));
+    params->Set_Value("Грид", Variant(grid_.ObjectHandle()));
+    connector_ = CreateController("НСИ.Заявки.Администратор.НастроитьИнтерфейс");
+    connector_->Execute(params.Get());
+  }
+  TCoolGridColumn& Column(const char* field) {
+    TCoolGridColumn* column = grid_.ColumnByFieldName(field);
+    EXPECT_TRUE(column) << field;
+    return *column;
+  }
+
+  TDataSource source_;
+  TCoolGrid grid_;
+  ComPtr<IController> connector_;
+};
+
+TEST_F(ComparisonGrid, TheGridGetsTheTreeColumnColoursAndEditableSelection) {
+  Compare();
+  ShowIn(*handbook_, {"Выбор", "Шифр", "Наименование", kAdministratorNoteCopy});
+  Connect();
+  EXPECT_EQ(grid_.Tag(), reinterpret_cast<intptr_t>(handbook_.Get()));
+  TCoolGridColumns& columns = grid_.GetActiveColumns();
+  ASSERT_EQ(columns.Count(), 5);
+  TCoolGridColumn& tree = columns.Column(1);
+  EXPECT_EQ(tree.FieldName(), kGroupNote);
+  EXPECT_EQ(tree.description.name, "Сравнение_AutoGroupDataNote");
+  EXPECT_EQ(tree.description.width, 35);
+  EXPECT_EQ(tree.summaryFormat, "Записей: %s");
+  EXPECT_TRUE(HasOrdinal(Column("Выбор").description.options, ColumnOption::Editable));
+  EXPECT_TRUE(HasOrdinal(Column(kAdministratorNoteCopy).description.options, ColumnOption::Editable));
+  EXPECT_FALSE(HasOrdinal(Column("Наименование").description.options, ColumnOption::Editable));
+  EXPECT_EQ(Column("Выбор").description.width, 20);
+
+  // Per shown row: node state, tree cell colour and row colour.
+  TStaticSet& data = *handbook_->GetData();
+  struct Expected {
+    const char* key;
+    int node;
+    uint32_t treeColor;
+    int32_t rowColor;
+  };
+  const Expected shown[] = {{"A", NodeState::Collapsed, kGroupHeadColor, -1},
+                            {"D", NodeState::Leaf, kGroupHeadColor, static_cast<int32_t>(kInsertedColor)}};
+  ASSERT_EQ(data.RecordCount(), 2);
+  data.First();
+  for (const Expected& row : shown) {
+    SCOPED_TRACE(row.key);
+    EXPECT_EQ(data.FieldByName("NaturalKey").AsString(), row.key);
+    EXPECT_EQ(tree.node.state(data), row.node);
+    TCellColors colors;
+    grid_.OnGetCellColors(tree, data, colors);
+    EXPECT_EQ(static_cast<uint32_t>(colors.background), row.treeColor);
+    TRowDrawInfo info;
+    grid_.OnDrawRow(grid_, info);
+    EXPECT_EQ(info.color, row.rowColor);
+    data.Next();
+  }
+
+  // Unfolding A shows its two changes, painted as folded rows with the changed name marked.
+  data.First();
+  tree.node.changeState(data, NodeState::Expanded);
+  ASSERT_EQ(data.RecordCount(), 4);
+  data.First();
+  data.Next();
+  TCellColors folded, name;
+  grid_.OnGetCellColors(tree, data, folded);
+  EXPECT_EQ(static_cast<uint32_t>(folded.background), kGroupRowColor);
+  grid_.OnGetCellColors(Column("Наименование"), data, name);
+  EXPECT_EQ(static_cast<uint32_t>(name.background), kChangedCellColor);
+  EXPECT_THAT(grid_.OnCellHint(Column("Наименование"), data), ::testing::HasSubstr("Старое значение: \r\nАльфа"));
+
+  // A tick typed into the selection column decides the change and the result follows.
+  ASSERT_EQ(data.FieldByName(kAdministratorAccount).AsInteger(), 100);
+  data.Edit();
+  data.FieldByName("Выбор").SetAsBoolean(true);
+  data.Post();
+  EXPECT_EQ(Decision("A", Variant(100), Variant(1)), "1 2");
+  EXPECT_EQ(Decision("A", Variant::Null(), Variant::Null()), "1 2");
+  EXPECT_THAT(Rows(), ::testing::Contains("A 1 -/- Альфа-1 2 1 1 0"));
+  ASSERT_TRUE(data.Locate("NaturalKey;FacialAccClsAdm", Variant::MakeArray({Variant("A"), Variant(100)})));
+  EXPECT_EQ(data.GetUpdateStatus(), UpdateStatus::Unmodified) << "a tick is no edit of the handbook";
+}
+
+TEST_F(ComparisonGrid, WithoutGridOnlyTheEditModeIsSet) {
+  Compare();
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("Слой", Variant(handbook_));
+  CreateController("НСИ.Заявки.Администратор.НастроитьИнтерфейс")->Execute(params.Get());
+  EXPECT_FALSE(grid_.OnDrawRow);
+  // A level outside a comparison is left alone.
+  ComPtr<ILayer> plain = Layer(mv::testing::kHandbookAlias);
+  plain->Open(nullptr, false);
+  params->Set_Value("Слой", Variant(plain));
+  params->Set_Value("Грид", Variant(grid_.ObjectHandle()));
+  CreateController("НСИ.Заявки.Администратор.НастроитьИнтерфейс")->Execute(params.Get());
+  EXPECT_FALSE(grid_.OnDrawRow);
+}
+
+class DiscardMenu : public mv::testing::RequestEditorDatabase {
+ protected:
+  void TearDown() override {
+    grid_.SetDataSource(nullptr);
+    editor_.Reset();
+    header_.Reset();
+    RequestEditorDatabase::TearDown();
+  }
+  void Hook(ILayer& layer) {
+    if (grid_.GetActiveColumns().Count() == 0) {
+      source_.SetDataSet(layer.GetData());
+      grid_.SetDataSource(&source_);
+      for (const char* field : {"Шифр", "Наименование"}) grid_.GetActiveColumns().Add().fieldName = field;
+      grid_.GetActiveColumns().Changed();
+    }
+    auto params = MakeCom<TParamValues>();
+    params->Set_Value("Грид", Variant(grid_.ObjectHandle()));
+    params->Set_Value("Слой", Variant(ComPtr<ILayer>(&layer)));
+    params->Set_Value("Представление", Variant::Null());
+    if (!menu_) menu_ = CreateController("НСИ.Заявки.ДобавитьПунктМенюИКнопкуОтменыДляДетализации");
+    menu_->Execute(params.Get());
+  }
+  QStringList Items() {
+    QMenu* menu = grid_.GetActiveColumns().Count() ? grid_.GetActiveColumns().Column(0).popupMenu.data() : nullptr;
+    QStringList texts;
+    if (menu)
+      for (QAction* action : menu->actions()) texts << action->text();
+    return texts;
+  }
+
+  TDataSource source_;
+  TCoolGrid grid_;
+  ComPtr<IController> menu_;
+};
+
+TEST_F(DiscardMenu, CtrlShiftZDiscardsTheCurrentRecordOfAnEditableRequest) {
+  // A top-level change row carries an empty header key, as the editor's save writes it.
+  AddChange(1, Variant::Null(), 1, mv::testing::kHandbookAlias, Variant(""), "A", Variant::Null(), kModified);
+  Execute("insert into NSI_FIELD_CHANGES (ID, REQUEST_NO, ALIAS, HEADER_KEY, NATURAL_KEY, FIELD_NAME, NEW_VALUE, "
+          "OLD_VALUE, STATUS_ID) values (1, 1, 'Тест.БезКонтекста', '', 'A', 'Наименование', 'Альфа-2', 'Альфа', 2)");
+  OpenEditor();
+  editor_->GetContextParams()->Set(kHeaderStateVar, Variant(1));
+  Hook(*editor_);
+  EXPECT_EQ(Items(), QStringList{"Отменить изменения в заявке"}) << "a level without details gets one item";
+  TStaticSet& data = *editor_->GetData();
+  ASSERT_TRUE(data.Locate("NaturalKey", Variant("A")));
+  ASSERT_EQ(data.FieldByName("Наименование").AsString(), "Альфа-2");
+  int key = 'Z';
+  grid_.OnKeyDown(grid_, key, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(key, 0);
+  ASSERT_TRUE(data.Locate("NaturalKey", Variant("A")));
+  EXPECT_EQ(data.FieldByName("Наименование").AsString(), "Альфа");
+  EXPECT_EQ(data.FieldByName(kDecision).AsInteger(), kDecisionDiscarded);
+  // A second set-up of the same object renews the discarders but adds no item.
+  Hook(*editor_);
+  EXPECT_EQ(Items().size(), 1);
+}
+
+TEST_F(DiscardMenu, AClosedRequestOrAHeaderGetsNoItems) {
+  OpenEditor();
+  editor_->GetContextParams()->Set(kHeaderStateVar, Variant(0));
+  Hook(*editor_);
+  EXPECT_TRUE(Items().isEmpty());
+  header_->GetContextParams()->Set(kHeaderStateVar, Variant(1));
+  Hook(*header_);
+  EXPECT_TRUE(Items().isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+#include "refdata/qt/uComparisonGrid.h"
+
+#include "engine/layer/uLayerCustomizerItf.h"
+#include "engine/manager/uLayerDescriptionItf.h"
+#include "platform/zelmar5/qt/uCoolGrid.h"
+#include "refdata/qt/uDiscardMenu.h"
+#include "refdata/qt/uRequestGridStyle.h"
+#include "refdata/uComparisonOverlay.h"
+#include "refdata/uComparisonSelection.h"
+#include "refdata/uComparisonView.h"
+#include "refdata/uRequestModel.h"
+#include "refdata/uRequestRecordStyle.h"
+#include "ui/layer/registration/uLayerViewsRegistration.h"
+
+namespace mv {
+
+using namespace requests;
+
+namespace {
+
+constexpr uint32_t kWhite = 0x00FFFFFF;
+constexpr int32_t kSelectionWidth = 20;
+constexpr int32_t kTreeColumnWidth = 35;
+
+// The comparison's column settings in this grid's terms: a column either lets the user edit its
+// cells or not; the tree column is neither editable nor hidden.
+uint32_t EditableColumn() { return 1u << ColumnOption::Editable; }
+uint32_t ReadOnlyColumn() { return 0; }
+
+// The comparison grid edits cells in place, column by column, and draws no totals rows.
+void ApplyComparisonGridOptions(TCoolGrid& grid) {
+  grid.SetOptions(grid.GetOptions() & ~(1u << GridOption::TotalsRows));
+  grid.SetReadOnly(false);
+}
+
+int GridNodeState(TStaticSet& data) {
+  switch (GroupNodeState(data)) {
+    case 2: return NodeState::Expanded;
+    case 1: return NodeState::Collapsed;
+    default: return NodeState::Leaf;
+  }
+}
+
+}  // namespace
+
+TConnectLayerToView::~TConnectLayerToView() {
+  ComPtr<ILayer> layer = layer_ && !layer_->Finalized() ? layer_->GetStubLayer() : nullptr;
+  if (!layer || !layer->GetData()) return;
+  for (const char* name : {kSelection, kAdministratorNoteCopy})
+    if (TField* field = layer->GetData()->FindField(name)) field->OnChange = nullptr;
+}
+
+bool TConnectLayerToView::Alive() const { return changes_ && !changes_->Finalized() && layer_ && !layer_->Finalized(); }
+
+ComparisonScope TConnectLayerToView::Scope() const {
+  return {layer_->GetStubLayer(), changes_->GetStubLayer(), alias_, ownerKey_};
+}
+
+void TConnectLayerToView::Execute(IParamValues* params) {
+  ComPtr<ILayer> layer = params->Get_Value("Слой").AsInterface<ILayer>();
+  if (!layer || !layer->GetData()->Active() || layer->GetData()->IsEmpty()) return;
+  ComPtr<ILayer> changes = ComparisonChangeLayer(*layer);
+  if (!changes) return;
+  changes_ = changes->GetLayerStub();
+  ownerKey_ = ComparisonOwnerKey(*layer);
+  layer_ = layer->GetLayerStub();
+  alias_ = layer->GetDescription()->Get_Alias();
+  layer->GetCustomizer()->SetEditMode(2);
+  TCoolGrid* grid = params->HasValue("Грид") ? RequestGridParam(params) : nullptr;
+  if (!grid) return;
+  ConnectGrid(*grid, *layer);
+  layer->ConnectController("ПослеПринятияИзменений", MakeCom<TSetUpdateStatusForLayerRecord>());
+  SyncSelectionFromChangeRows(Scope());
+  layer->GetData()->SetFilter(kShownRowsFilter);
+  layer->GetData()->SetFiltered(true);
+  grid->Refresh();
+}
+
+void TConnectLayerToView::ConnectGrid(TCoolGrid& grid, ILayer& layer) {
+  ComPtr<TConnectLayerToView> self(this);
+  grid.SetTag(reinterpret_cast<intptr_t>(&layer));
+  ApplyComparisonGridOptions(grid);
+  TStaticSet& data = *layer.GetData();
+  TCoolGridColumns& columns = grid.GetActiveColumns();
+  grid.BeginLayout();
+  for (int32_t i = 0; i < columns.Count(); ++i) {
+    TCoolGridColumn& column = columns.Column(i);
+    if (!column.Visible()) continue;
+    TGridColumn& description = column.description;
+    description.titleOptions = 0;
+    const std::string& name = column.FieldName();
+    if (name == kSelection || name == kAdministratorNoteCopy) {
+      description.options = EditableColumn();
+      description.readOnly = false;
+      if (name == kSelection) description.width = kSelectionWidth;
+      if (TField* field = data.FindField(name)) {
+        field->SetReadOnly(false);
+        field->OnChange = [self](TField& changed) { self->OnComparisonFieldChange(changed); };
+      }
+    } else {
+      description.options = ReadOnlyColumn();
+      description.readOnly = true;
+    }
+  }
+  AddTreeColumn(grid);
+  columns.Changed();
+  grid.EndLayout();
+
+  if (!previousHint_) previousHint_ = grid.OnCellHint;
+  grid.OnGetCellColors = [self](TCoolGridColumn& column, TStaticSet& set, TCellColors& colors) {
+    if (!self->Alive() || !column.Visible()) return;
+    const std::string& name = column.FieldName();
+    if (name == kSelection || name == kAdministratorNoteCopy) return;
+    const uint32_t base = colors.background >= 0 ? static_cast<uint32_t>(colors.background) : RowColor(set).value_or(kWhite);
+    const uint32_t color = ComparisonCellColor(self->Scope(), name, base);
+    if (color != base) colors.background = static_cast<int32_t>(color);
+  };
+  grid.OnCellHint = [self](TCoolGridColumn& column, TStaticSet& set) {
+    const std::string hint = self->previousHint_ ? self->previousHint_(column, set) : std::string();
+    if (!self->Alive()) return hint;
+    const std::string oldValue = ComparisonOldValueHint(self->Scope(), column.FieldName());
+    return oldValue.empty() ? hint : CombineHint(hint, false, oldValue);
+  };
+  grid.OnDrawRow = [](TCoolGrid& painted, TRowDrawInfo& info) {
+    TStaticSet* set = painted.GetActiveDataSet();
+    if (!set || set->IsEmpty()) return;
+    if (const std::optional<uint32_t> color = RowColor(*set)) info.color = static_cast<int32_t>(*color);
+  };
+}
+
+void TConnectLayerToView::AddTreeColumn(TCoolGrid& grid) {
+  TCoolGridColumns& columns = grid.GetActiveColumns();
+  TGridColumn& description = columns.Add();
+  TCoolGridColumn& tree = columns.Column(columns.Count() - 1);
+  description.name = grid.Name() + kGroupNote;
+  description.fieldName = kGroupNote;
+  description.caption.clear();
+  description.options = ReadOnlyColumn();
+  description.readOnly = true;
+  description.titleOptions = 0;
+  description.width = kTreeColumnWidth;
+  description.totalKind = ColumnTotalKind::Count;
+  tree.summaryFormat = "Записей: %s";
+  ComPtr<TConnectLayerToView> self(this);
+  tree.node.level = [](TStaticSet&) { return 0; };
+  tree.node.state = [self](TStaticSet& set) { return self->Alive() ? GridNodeState(set) : NodeState::Leaf; };
+  tree.node.changeState = [self](TStaticSet& set, int state) {
+    if (self->Alive()) ExpandCollapseGroup(set, state);
+  };
+  columns.Move(columns.Count() - 1, std::min<int32_t>(1, columns.Count() - 1));
+}
+
+void TConnectLayerToView::OnComparisonFieldChange(TField& field) {
+  if (!Alive()) return;
+  if (field.FieldName() == kAdministratorNoteCopy) SetComparisonResolution(Scope(), field.IsNull() ? std::string() : field.AsString());
+  else if (field.FieldName() == kSelection) SetComparisonSelection(Scope(), field.AsBoolean() ? 1 : 0);
+}
+
+void RegisterComparisonGridControllers() {
+  static const TUiControllerRow rows[] = {
+      {"НСИ.Заявки.Администратор.НастроитьИнтерфейс",
+       [] { return ComPtr<IUnknown>(ComPtr<IController>(MakeCom<TConnectLayerToView>())); }, true},
+      {"НСИ.Заявки.ДобавитьПунктМенюИКнопкуОтменыДляДетализации",
+       [] { return ComPtr<IUnknown>(ComPtr<IController>(MakeCom<TCreatePopupMenuItemAndButtonForDetail>())); }, true},
+  };
+  RegisterUiControllers(rows);
+}
+
+}  // namespace mv
