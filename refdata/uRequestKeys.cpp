@@ -174,6 +174,15 @@ void SetSystemValue(TStaticSet& data, const char* field, const Variant& value) {
   target.SetValue(value);
 }
 
+void ScopeToKeyTexts(TStaticSet& rows, const std::vector<std::string>& texts) {
+  std::vector<Variant> low, high;
+  for (const std::string& text : texts) {
+    low.push_back(text.empty() ? Variant::Null() : Variant(text));  // a missing value sorts first
+    high.emplace_back(text);
+  }
+  rows.SetRange(low, high);
+}
+
 void SetInEveryRecord(TStaticSet& data, const char* field, const Variant& value) {
   TSector sector = data.SectorByName(field);
   for (RecBuf record : data.RecordBuffers()) sector.SetVariant(record, value);

@@ -6,6 +6,7 @@
 #include "refdata/uEventedParamValues.h"
 #include "refdata/uHandbookBeforeOpen.h"
 #include "refdata/uLoadRequestChanges.h"
+#include "refdata/uRefreshCurrentDetail.h"
 #include "refdata/uRequestLocks.h"
 #include "refdata/uRequestRecordStatus.h"
 #include "refdata/uRequestUtilityControllers.h"
@@ -26,6 +27,7 @@ void RegisterNormativeReferenceControllers() {
   controllers->RegisterInstance("НСИ.Заявки.ПередатьОграничениеПоПравам", MakeCom<TSendLayerUserRightToDetailLayer>());
   controllers->RegisterInstance("Платформа.ПередатьОграничениеПоПравам", MakeCom<TSendLayerUserRightToDetailLayer>());
   controllers->RegisterInstance("НСИ.Заявки.ЗаполнитьСистемныеПоля", MakeCom<TUpdateSystemFieldController>());
+  controllers->RegisterInstance("НСИ.Заявки.ОбновитьТекущуюДеталь", MakeCom<TNCIRefreshCurrentDetail>());
   controllers->RegisterInstance("НСИ.Заявки.ВыбратьСвязьДляДетализации", MakeCom<TSelectLayerView>());
   controllers->RegisterInstance("НСИ.Заявки.Администратор.ВыбратьСвязьДляДетализации",
                                 MakeCom<TAdministrationSelectLayerView>());
