@@ -100,8 +100,14 @@ class TDetachedQueryManager {
 
 bool LocateChange(TStaticSet& changes, const Variant& alias, const Variant& captionKey, const Variant& key,
                   const Variant* context) {
-  if (!context) return changes.Locate(kOldChangeKeyOrder, Variant::MakeArray({alias, captionKey, key}));
-  return changes.Locate(kChangeKeyOrder, Variant::MakeArray({alias, captionKey, key, *context}));
+  auto locate = [&](const Variant& owner) {
+    if (!context) return changes.Locate(kOldChangeKeyOrder, Variant::MakeArray({alias, owner, key}));
+    return changes.Locate(kChangeKeyOrder, Variant::MakeArray({alias, owner, key, *context}));
+  };
+  if (locate(captionKey)) return true;
+  // A top-level record's rows hold an empty owner key or none, by who wrote them.
+  const bool noOwner = captionKey.IsNullOrEmpty() || (captionKey.IsString() && captionKey.AsString().empty());
+  return noOwner && locate(captionKey.IsString() ? Variant::Null() : Variant(std::string()));
 }
 
 }  // namespace
