@@ -2872,3 +2872,32 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, Field
   VALUES (33975, 3395, 'Расходы', 'Расходы', 'EXPENSES', 23, 2, 4, 0, 90);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Width)
   VALUES (33976, 3395, 'Остаток', 'Остаток', 'REST', 23, 2, 5, 0, 90);
+
+-- The codes handbook changed through requests on the workplace's menu «Справочники»: «Коды в
+-- заявке…» shows the codes inside request 1 and saves what is typed into the request, «Принять
+-- заявку» accepts that request's changes into the handbook. A handbook edited in a request starts
+-- from the empty lock schema; the request's locks join it, and the standard unlock opens what they
+-- leave open. Changing a handbook, an acceptance included, takes the right "Изменение" on it: the
+-- group "Администраторы справочников" holds it on the codes, and its members are the economist
+-- and the user the workplace registers for itself. Rows take IDs from 34101 on.
+INSERT INTO DEMO_MENUS VALUES (34101, 34101, 'Бюджет.Меню.Справочники');
+INSERT INTO DEMO_MENU_ITEMS VALUES (34102, 34102, 9601, 34101, 'Справочники', 'Бюджет.ГлавноеМеню', 'Бюджет.Меню.Справочники', 13,
+  'Сп&равочники');
+INSERT INTO DEMO_MENU_ITEMS VALUES (34103, 34103, 34101, NULL, 'КодыВЗаявке', 'Бюджет.Меню.Справочники', NULL, 10, 'Коды в заявке…');
+INSERT INTO DEMO_MENU_ITEMS VALUES (34104, 34104, 34101, NULL, 'ПринятьЗаявку', 'Бюджет.Меню.Справочники', NULL, 20, 'Принять заявку');
+INSERT INTO DEMO_LOCK_SCHEMAS VALUES (34105, 34105, 'Платформа.Блокировки.Стандартные.ПустаяСхемаБлокировок');
+INSERT INTO DEMO_LOCK_DEFS VALUES (34106, 34106, NULL, 'Платформа.Блокировки.Стандартные.РазблокироватьВсеПоляИДействия',
+  'Всё, что не закрыто блокировками заявки, разрешено', 0, 0, NULL);
+INSERT INTO DEMO_LOCK_OPS VALUES (34107, 34107, 34106, 3, 2, NULL);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (34108, 34108, '', '', 34106, 'БлокировкаСработала', 2507, 0, 0, 0, NULL);
+-- A rights row sets only the operations it names (2: not set), viewing included.
+ALTER TABLE DEMO_GROUP_RIGHTS ADD VIEW_ INTEGER;
+ALTER TABLE DEMO_GROUP_RIGHTS ADD EDIT_ INTEGER;
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (34109, 108, 'Изменение', 'EDIT_', 1, 2, 0, 5);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (34113, 108, 'Просмотр', 'VIEW_', 1, 2, 0, 6);
+INSERT INTO DBGroups (ID, Name) VALUES (34110, 'Администраторы справочников');
+INSERT INTO UsersInGroups (ID, UserRef, GroupRef) VALUES (34111, 1001, 34110);
+INSERT INTO DEMO_GROUP_RIGHTS (ID, ALIAS, GROUP_NAME, USAGE_, VIEW_, EDIT_)
+  VALUES (34112, 'Справочник.КБК', 'Администраторы справочников', 2, 2, 1);

@@ -12,10 +12,12 @@
 
 #include "com/qt/uViewWaferForm.h"
 #include "demo/uDemoAmendmentsTable.h"
+#include "demo/uDemoCodesInRequest.h"
 #include "demo/uDemoController.h"
 #include "demo/uDemoHostFrame.h"
 #include "demo/uDemoLimitsPanel.h"
 #include "demo/uDemoOlderPanel.h"
+#include "demo/uDemoRequests.h"
 #include "demo/uDemoSplitGrid.h"
 #include "demo/uDemoStateButtons.h"
 #include "demo/uDemoWorkplace.h"
@@ -383,6 +385,13 @@ void TDemoWindow::ConnectMenu() {
        [this](IParamValues&) { RunReported("Таблица поправок закрыта", [this] { ShowAmendmentsTable(*parts_->manager); }); }},
       {"Сервис.РасщеплениеПоКварталам", QKeySequence(),
        [this](IParamValues&) { RunReported("Расщепление по кварталам закрыто", [this] { ShowSplitGrid(*parts_->manager); }); }},
+      {"Справочники.КодыВЗаявке", QKeySequence(),
+       [this](IParamValues&) { RunReported("Коды в заявке закрыты", [this] { ShowCodesInRequest(*parts_->manager); }); }},
+      {"Справочники.ПринятьЗаявку", QKeySequence(),
+       [this](IParamValues&) {
+         RunReported("Заявка № " + std::to_string(kDemoRequestNumber) + " принята: справочник кодов изменён",
+                     [this] { AcceptRequest(*parts_->manager, kDemoRequestNumber); });
+       }},
   };
   for (const auto& [path, keys, run] : runs) {
     auto item = QueryAs<IEventedObject>(map->Get(path).Get());

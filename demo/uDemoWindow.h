@@ -21,7 +21,9 @@
 // button), "Сервис.МастерЗнакомства" runs the wizard of that name (finished, the status
 // line says so), "Сервис.ТаблицаПоправок" opens the amendments table of the plan year with its
 // limits panel (uDemoAmendmentsTable.h) and "Сервис.РасщеплениеПоКварталам" the split grid of a
-// code's lines by quarter (uDemoSplitGrid.h), each in a window of its own. The frame merges the wafer's menus into the interface's main menu and the
+// code's lines by quarter (uDemoSplitGrid.h), each in a window of its own; "Справочники.КодыВЗаявке"
+// opens the codes inside the demo's request (uDemoCodesInRequest.h) and "Справочники.ПринятьЗаявку"
+// accepts that request into the codes handbook (uDemoRequests.h), the status line saying so or why not. The frame merges the wafer's menus into the interface's main menu and the
 // wafer's status panel, the expense layer's record count (data lines, not group rows), into its
 // status line, kept current as lines are added or deleted: the window has one of each. Closing the window with lines not saved asks the
 // layers' own question "Сохранить изменения?": Yes saves them (a failed save says why and keeps

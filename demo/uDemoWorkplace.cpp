@@ -18,6 +18,7 @@
 #include "com/uLayersLib.h"
 #include "com/uMarvestaStartup.h"
 #include "demo/uDemoImportSchemes.h"
+#include "demo/uDemoRequests.h"
 #include "demo/uDemoSignatures.h"
 #include "engine/components/uProjectUtils.h"
 #include "engine/fields/uCommonUtils.h"
@@ -65,6 +66,8 @@ constexpr const char* kSummaryAlias = "Бюджет.ИтогиПоКодам";
 constexpr const char* kLimitsAlias = "Бюджет.Лимиты";
 constexpr const char* kSummaryFormAlias = "Бюджет.СводРасходов";
 constexpr const char* kExpenseRegisterAlias = "Демо.РегистрРасходов";
+// The group of db/demo.sql that may change the handbooks changed through requests.
+constexpr const char* kHandbookAdministrators = "Администраторы справочников";
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -114,7 +117,9 @@ bool EnsureDatabase(const std::string& database) {
 }
 
 // Registers the operating-system user the demo runs as (the workplace's login) in the database
-// unless he is there: the handbooks read the rights of the registered user. True when added.
+// unless he is there: the handbooks read the rights of the registered user. He joins the demo's
+// group of handbook administrators (db/demo.sql), whose right lets him accept requests. True when
+// added.
 bool RegisterWorkplaceUser(const std::string& database) {
   const std::string login = OperatingSystemLogin();
   if (login.empty()) return false;
@@ -124,6 +129,10 @@ bool RegisterWorkplaceUser(const std::string& database) {
   if (THostUsers(connection).FindUserID(login)) return false;
   ExecuteSql(connection, "insert into DBUsers (ID, UserName) select coalesce(max(ID), 0) + 1, ? from DBUsers",
              {Variant(login)});
+  ExecuteSql(connection,
+             "insert into UsersInGroups (ID, UserRef, GroupRef) select (select coalesce(max(ID), 0) + 1 from UsersInGroups), "
+             "u.ID, g.ID from DBUsers u, DBGroups g where u.UserName = ? and g.Name = ?",
+             {Variant(login), Variant(kHandbookAdministrators)});
   return true;
 }
 
@@ -1099,6 +1108,7 @@ void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
   PrintCodesImport(*manager, PrintCodesExport(*manager, out), out);
   PrintCodeComponents(*manager, out);
   PrintRequestChanges(*manager, out);
+  PrintRequestRound(*manager, out);
   TypeCodes(*expenses, out);
   const int64_t editedId = EditExpenses(*expenses, out);
   ComPtr<ILayer> reopened = manager->CreateLayer(Variant(kExpensesAlias));

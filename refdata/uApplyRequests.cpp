@@ -39,8 +39,6 @@ void CheckChangeRight(ILayer& handbook) {
         kSender, "НСИ: нет права на изменение справочника \"" + handbook.GetDescription()->Get_Alias() + "\"", "Perform");
 }
 
-Variant KeyOrNull(const std::string& key) { return key.empty() ? Variant::Null() : Variant(key); }
-
 // The system's own fields of a record (its control result) are written whatever users may edit.
 void SetIfPresent(TStaticSet& data, const char* name, const Variant& value) {
   if (data.FindField(name)) SetSystemValue(data, name, value);
@@ -88,9 +86,8 @@ class TRequestApplier {
   bool OpenRecordAlone(Work& work, TStaticSet& source);
   bool ApplyRow(TStaticSet& target, bool found);
   void ApplyDetails(const std::string& ownerKey, ILayer& layer, ILayer& workLayer, const std::string& alias);
-  void Scope(const std::string& alias, const std::string& ownerKey) {
-    changes_.SetRange({Variant(alias), KeyOrNull(ownerKey)}, {Variant(alias), KeyOrNull(ownerKey)});
-  }
+  // A top-level record's rows hold an empty owner key or none, by who wrote them.
+  void Scope(const std::string& alias, const std::string& ownerKey) { ScopeToKeyTexts(changes_, {alias, ownerKey}); }
 
   TStaticSet& changes_;
   ILayer& changeLayer_;

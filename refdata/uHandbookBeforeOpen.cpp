@@ -22,6 +22,7 @@
 #include "refdata/uRequestLocks.h"
 #include "refdata/uRequestModel.h"
 #include "refdata/uRequestRecordControllers.h"
+#include "refdata/uSkipLayerUpdateStatus.h"
 #include "refdata/uRequestUtilityControllers.h"
 #include "workflow/locks/uDetailLockAspect.h"
 #include "workflow/locks/uLockCtrls.h"
@@ -113,6 +114,7 @@ void ConnectLevelControllers(ILayer& level) {
   level.ConnectController("ПослеПринятияИзменений", MakeCom<TCalcModifedRecordForCaption>());
   level.ConnectController("ПослеПринятияИзменений", MakeCom<TNCIPostNewRecordController>());
   level.ConnectController("ПослеОтменыИзмененийЗаписи", MakeCom<TCalcModifedRecordForCaption>());
+  level.ConnectController("ДоПримененияИзмененийВСлое", MakeCom<TSkipLayerUpdateStatusController>());
   level.ConnectController("СозданиеДетализации", MakeCom<TBeforeOpenLayerHandBookController>(1));
   level.ConnectController("ФормированиеОписанияКонвейераДляВычисленияНаСлое", MakeCom<TAddCalcToPipeLineController>());
   level.ConnectController("ФормированиеЗапросовНаВставку", MakeCom<TCreateCommitQueryForLayer>(kCommitInsert));

@@ -359,7 +359,11 @@ void EnsureOwnerRows(ILayer* owner, TStaticSet& changes, const std::string& alia
                                        : std::string();
     const Variant rowKey = Variant::MakeArray({Variant(ownerAlias), ownerKey.empty() ? Variant::Null() : Variant(ownerKey),
                                                Variant(ownKey)});
-    if (!changes.Locate(kOldChangeKeyOrder, rowKey)) {
+    // A top-level record's own change row may hold an empty owner key rather than none.
+    const bool found = changes.Locate(kOldChangeKeyOrder, rowKey) ||
+                       (ownerKey.empty() && changes.Locate(kOldChangeKeyOrder,
+                                                           Variant::MakeArray({Variant(ownerAlias), Variant(std::string()), Variant(ownKey)})));
+    if (!found) {
       changes.Append();
       changes.FieldByName(kAlias).SetAsString(ownerAlias);
       changes.FieldByName(kNaturalKey).SetAsString(ownKey);

@@ -85,8 +85,14 @@ bool HasText(const Variant& value) { return !value.IsNullOrEmpty() && !value.AsS
 
 bool LocateChange(TStaticSet& changes, const Variant& alias, const Variant& captionKey, const Variant& key,
                   const Variant* context) {
-  if (!context) return changes.Locate(kOldChangeKeyOrder, Variant::MakeArray({alias, captionKey, key}));
-  return changes.Locate(kChangeKeyOrder, Variant::MakeArray({alias, captionKey, key, *context}));
+  auto locate = [&](const Variant& owner) {
+    if (!context) return changes.Locate(kOldChangeKeyOrder, Variant::MakeArray({alias, owner, key}));
+    return changes.Locate(kChangeKeyOrder, Variant::MakeArray({alias, owner, key, *context}));
+  };
+  if (locate(captionKey)) return true;
+  // A top-level record's rows hold an empty owner key or none, by who wrote them.
+  const bool noOwner = captionKey.IsNullOrEmpty() || (captionKey.IsString() && captionKey.AsString().empty());
+  return noOwner && locate(captionKey.IsString() ? Variant::Null() : Variant(std::string()));
 }
 
 }  // namespace
@@ -157,6 +163,15 @@ void SetSystemValue(TStaticSet& data, const char* field, const Variant& value) {
   TField& target = data.FieldByName(field);
   TFieldWriteGuard writable(target);
   target.SetValue(value);
+}
+
+void ScopeToKeyTexts(TStaticSet& rows, const std::vector<std::string>& texts) {
+  std::vector<Variant> low, high;
+  for (const std::string& text : texts) {
+    low.push_back(text.empty() ? Variant::Null() : Variant(text));  // a missing value sorts first
+    high.emplace_back(text);
+  }
+  rows.SetRange(low, high);
 }
 
 void SetInEveryRecord(TStaticSet& data, const char* field, const Variant& value) {

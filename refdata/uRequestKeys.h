@@ -14,6 +14,7 @@
 // datasets are left as far as the operation got.
 
 #include <string>
+#include <vector>
 
 #include "engine/layer/uLayerItf.h"
 #include "platform/zelmar5/uQueryManagerItf.h"
@@ -93,6 +94,13 @@ void SetSystemValue(TStaticSet& data, const char* field, const Variant& value);
 // marked changed, no handler runs). Data values are written as values: never put into an option
 // or filter text.
 void SetInEveryRecord(TStaticSet& data, const char* field, const Variant& value);
+
+// Scopes change rows, ordered on the key columns first, to the key texts. An empty text stands
+// for an empty or a missing value alike: the rows a request recorded hold an empty owner key
+// where rows written by other means hold none. The range runs over whole keys in order, so
+// with an empty text before the last, rows holding no value there and any value after it fall in
+// too; a caller that may meet such rows checks each row.
+void ScopeToKeyTexts(TStaticSet& rows, const std::vector<std::string>& texts);
 
 // Adds a field to the data keeping its rows: the rows are copied aside, the data closed, the
 // field added, the data reopened without reading the database again, and the rows put back as

@@ -9,6 +9,7 @@
 #include "refdata/uHandbookBeforeOpen.h"
 #include "refdata/uLoadRequestChanges.h"
 #include "refdata/uRequestContextUpgrade.h"
+#include "refdata/uRefreshCurrentDetail.h"
 #include "refdata/uRequestLocks.h"
 #include "refdata/uRequestMaintenance.h"
 #include "refdata/uRequestRecordStatus.h"
@@ -34,6 +35,7 @@ void RegisterNormativeReferenceControllers() {
   controllers->RegisterInstance("НСИ.Заявки.УничтожитьОбъектВКэше", MakeCom<TNCIDestroyObjectInCacheController>());
   controllers->RegisterInstance("НСИ.Заявки.ОтключитьФильтрациюFUID", MakeCom<TNCIDisableFUIDFilter>());
   controllers->RegisterInstance("НСИ.Заявки.ЗаполнитьСистемныеПоля", MakeCom<TUpdateSystemFieldController>());
+  controllers->RegisterInstance("НСИ.Заявки.ОбновитьТекущуюДеталь", MakeCom<TNCIRefreshCurrentDetail>());
   controllers->RegisterInstance("НСИ.Заявки.ВыбратьСвязьДляДетализации", MakeCom<TSelectLayerView>());
   controllers->RegisterInstance("НСИ.Заявки.Администратор.ВыбратьСвязьДляДетализации",
                                 MakeCom<TAdministrationSelectLayerView>());

@@ -2,7 +2,8 @@
 // printed over the quarters it changes, first as a plain reading shows them, then applied; an
 // expense line approved through its workflow is read back with its history row; the saved expense
 // lines are posted into the accounting register and its balances printed by code; the open request
-// of the codes handbook is printed with its changes; the approval signs its line.
+// of the codes handbook is printed with its changes, and a round of requests renames a code and
+// back; the approval signs its line.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -140,13 +141,21 @@ TEST(DemoText, TheAcceptedAmendmentIsPrintedOverTheQuartersItChanges) {
 
   // The open request of the codes handbook: its change rows, each with its field changes.
   const std::vector<std::string> request =
-      LinesBetween(text, "Заявки на изменение справочника «Справочник.КБК», изменённых записей: 2", "Ввод кода");
+      LinesBetween(text, "Заявки на изменение справочника «Справочник.КБК», изменённых записей: 2", "Заявка на изменение");
   EXPECT_THAT(request, ::testing::ElementsAre(
                            "  заявка № 1, запись 0102: изменена (Уточнено наименование)",
                            "    Наименование: Функционирование высшего должностного лица → Функционирование высшего "
                            "должностного лица субъекта",
                            "  заявка № 1, запись 0114: добавлена (Новый подраздел)", "    Код: 0114",
                            "    Наименование: Государственная служба", ""))
+      << text;
+  // A fresh request renames a code through the codes in request mode and is accepted; a second
+  // one renames it back.
+  EXPECT_THAT(LinesBetween(text, "Заявка на изменение справочника «Справочник.КБК»: код 1001 «Пенсионное обеспечение»",
+                           "Ввод кода"),
+              ::testing::ElementsAre(
+                  "  принята заявка на новое наименование; в заново открытом справочнике: «Пенсионное обеспечение (по заявке)»",
+                  "  принята обратная заявка; в заново открытом справочнике: «Пенсионное обеспечение»", ""))
       << text;
   // The import scheme's controller generated from metadata, run, and the keys its parity counted.
   EXPECT_NE(text.find("Контроллер «Демо.ИмпортРасходовКонтроллер» записан в узел "

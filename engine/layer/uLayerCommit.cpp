@@ -409,8 +409,10 @@ void TLayer::DropUpdateQueries() {
 
 void TLayer::SaveChangedDetails(ILayerCommitProgress* progress, TGatheredErrors& errors) {
   if (!changedDetails_) return;
-  const int32_t count = changedDetails_->Size();
-  for (int32_t index = 0; index < count; ++index) {
+  // Saving a detail may change another one (a handbook saved into a request writes the request's
+  // change rows): a detail that joins the list on the way is saved in this round too, not
+  // accepted afterwards without ever being written.
+  for (int32_t index = 0; index < changedDetails_->Size(); ++index) {
     ComPtr<ILayer> detail = changedDetails_->Get(index).As<ILayer>();
     if (!detail) continue;
     const std::string header = "[Детализация Алиас=" + detail->GetDescription()->Get_Alias() + "]";
@@ -420,7 +422,7 @@ void TLayer::SaveChangedDetails(ILayerCommitProgress* progress, TGatheredErrors&
         const TSector id = data_->FindSector("ID");
         const RecBuf current = data_->CurrentRecord();
         progress->ReportDetail(detail->GetDescription()->Get_Name(), id && current != kNoBuffer ? id.AsVariant(current) : Variant(),
-                               count, index);
+                               changedDetails_->Size(), index);
         detail->SetCommitProgress(ComPtr<IUnknown>(progress));
       }
       detail->CommitUpdates(true);

@@ -86,6 +86,24 @@ TEST_F(AcceptRequests, DecidedChangesReachTheTableInOneSaveOrRecordByRecord) {
   }
 }
 
+// A request recorded through the handbook in request mode keeps an empty owner key on its
+// top-level rows; the acceptance takes them as it takes rows written without one.
+TEST_F(AcceptRequests, ChangesRecordedInRequestModeAreAccepted) {
+  GrantChange(1);
+  OpenEditor();
+  TStaticSet& codes = *editor_->GetData();
+  ASSERT_TRUE(codes.Locate("Шифр", Variant("A")));
+  codes.Edit();
+  codes.FieldByName("Наименование").SetAsString("Альфа-2");
+  codes.Post();
+  editor_->CommitUpdates(true);
+  header_->CommitUpdates(false);
+  Execute("update NSI_CHANGES set DECISION = 1");
+  Accept(false);
+  handbook_->CommitUpdates(false);
+  EXPECT_EQ(Names(), "A=Альфа-2;B=Бета;C=Гамма;");
+}
+
 TEST_F(AcceptRequests, AUserWithoutTheRightIsRefusedBeforeAnythingChanges) {
   GrantChange(0);
   Change(1, "A", "Альфа-2");

@@ -63,6 +63,8 @@ class RequestEditor : public mv::testing::RequestEditorDatabase {
     EXPECT_TRUE(data.Locate("Шифр", Variant(key)));
     return data.FieldByName(kUpdateStatus).AsInteger();
   }
+  ComPtr<ILayer> PostCodeUnderSectionDocument();
+  void ExpectNewCodeWithItsOwnersRows();
   // Whether the current record's field may be changed under the schema kept for the handbook.
   bool MayModify(const std::string& suffix, const char* field) {
     ComPtr<ILockSchema> schema = header_->GetContextParams()->Get(std::string(mv::testing::kHandbookAlias) + suffix)
@@ -150,8 +152,9 @@ TEST_F(RequestEditor, DeletingARecordTheRequestInsertedDropsItsChange) {
   EXPECT_FALSE(FindChange("C"));
 }
 
-TEST_F(RequestEditor, ANewRecordThreeLevelsDownGetsRowsForItsOwners) {
-  // Request 2 changes the sections; section S holds document D, whose rows are codes.
+// Request 2 changes the sections; section S holds document D, whose rows are codes. A new code is
+// posted under D, nothing saved yet; answers the codes' level.
+ComPtr<ILayer> RequestEditor::PostCodeUnderSectionDocument() {
   AddRequest(2, 2, "Тест.Раздел", Variant::Null());
   AddHandbookRecord(600, 2994, "S", "Раздел");
   AddHandbookRecord(700, 2995, "D", "Документ");
@@ -160,11 +163,11 @@ TEST_F(RequestEditor, ANewRecordThreeLevelsDownGetsRowsForItsOwners) {
   header_->GetCustomizer()->SetEditMode(1);
   header_->ConnectController("СозданиеДетализации", CreateController("НСИ.Заявки.ИнициализироватьИнтерфейсПользователя"));
   header_->Open(nullptr, false);
-  ASSERT_TRUE(header_->GetData()->Locate("ID", Variant(2)));
+  EXPECT_TRUE(header_->GetData()->Locate("ID", Variant(2)));
   ComPtr<ILayer> sections = header_->GetDetail("Редактор", false, false);
-  ASSERT_TRUE(sections->GetData()->Locate("ID", Variant(600)));
+  EXPECT_TRUE(sections->GetData()->Locate("ID", Variant(600)));
   ComPtr<ILayer> documents = sections->GetDetail("Документы", false, false);
-  ASSERT_EQ(documents->GetData()->RecordCount(), 1);
+  EXPECT_EQ(documents->GetData()->RecordCount(), 1);
   documents->GetData()->First();
   EXPECT_EQ(documents->GetData()->FieldByName(kCaptionNaturalKey).AsString(), "S");
   ComPtr<ILayer> rows = documents->GetDetail("Позиции", false, false);
@@ -174,9 +177,10 @@ TEST_F(RequestEditor, ANewRecordThreeLevelsDownGetsRowsForItsOwners) {
   data.FieldByName("Наименование").SetAsString("Новая");
   data.Post();
   EXPECT_EQ(data.FieldByName(kCaptionNaturalKey).AsString(), "S;D");
-  rows->CommitUpdates(true);
-  Changes()->CommitUpdates(true);
+  return rows;
+}
 
+void RequestEditor::ExpectNewCodeWithItsOwnersRows() {
   EXPECT_EQ(Text("select HEADER_KEY || '|' || STATUS_ID from NSI_CHANGES where ALIAS = 'Тест.БезКонтекста'"), "S;D|3");
   EXPECT_EQ(Text("select coalesce(HEADER_KEY, '') || '|' || NATURAL_KEY || '|' || STATUS_ID || '|' || ADMIN_NOTE || '|' || "
                  "HEADER_ALIAS from NSI_CHANGES where ALIAS = 'Тест.ДокументРаздела'"),
@@ -184,6 +188,36 @@ TEST_F(RequestEditor, ANewRecordThreeLevelsDownGetsRowsForItsOwners) {
   EXPECT_EQ(Text("select coalesce(HEADER_KEY, '-') || '|' || NATURAL_KEY || '|' || STATUS_ID || '|' || ADMIN_NOTE "
                  "from NSI_CHANGES where ALIAS = 'Тест.Раздел'"),
             "-|S|2|generated record");
+}
+
+TEST_F(RequestEditor, ANewRecordThreeLevelsDownGetsRowsForItsOwners) {
+  ComPtr<ILayer> rows = PostCodeUnderSectionDocument();
+  rows->CommitUpdates(true);
+  Changes()->CommitUpdates(true);
+  ExpectNewCodeWithItsOwnersRows();
+}
+
+TEST_F(RequestEditor, OneSaveOfTheRequestStoresAnUnsavedEditOfItsHandbook) {
+  OpenEditor();
+  ForbidHandbookWrites();
+  Rename("A", "Альфа-2");
+  header_->CommitUpdates(false);
+  EXPECT_EQ(Text("select NEW_VALUE from NSI_FIELD_CHANGES where REQUEST_NO = 1 and NATURAL_KEY = 'A'"), "Альфа-2");
+  EXPECT_FALSE(editor_->GetUpdatesPending());
+  EXPECT_FALSE(Changes()->GetUpdatesPending());
+}
+
+// The request's one save stores what its handbook levels hold unsaved, the deepest too, and
+// leaves nothing pending. Saved with the request, the owner levels record their own records too:
+// unchanged themselves, each with its one changed detail; one row per record.
+TEST_F(RequestEditor, OneSaveOfTheRequestStoresTheUnsavedRecordsOfItsLevels) {
+  ComPtr<ILayer> rows = PostCodeUnderSectionDocument();
+  header_->CommitUpdates(false);
+  EXPECT_EQ(Text("select list(ALIAS || '|' || coalesce(HEADER_KEY, '-') || '|' || NATURAL_KEY || '|' || STATUS_ID || '|' || "
+                 "coalesce(DETAIL_CHANGES, 0), ' ; ') from (select * from NSI_CHANGES order by ALIAS)"),
+            "Тест.БезКонтекста|S;D|700|3|0 ; Тест.ДокументРаздела|S|D|0|1 ; Тест.Раздел||S|0|1");
+  EXPECT_FALSE(rows->GetUpdatesPending());
+  EXPECT_FALSE(Changes()->GetUpdatesPending());
 }
 
 TEST_F(RequestEditor, ANaturalKeyTakenInTheTableOrInTheRequestRefusesTheSave) {

@@ -1,0 +1,130 @@
+// The journeys through «Справочники»: the codes inside the demo's request, where a typed name is
+// saved into the request (the handbook table untouched), and the request's acceptance, which
+// writes its changes into the handbook. Also the printed run's round of requests, which leaves
+// the data as it found it.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "demo/tests/uDemoJourneyTest.h"
+#include "demo/uDemoCodesInRequest.h"
+#include "demo/uDemoRequests.h"
+#include "platform/controls/uControlView.h"
+#include "platform/zelmar5/db/uFbConnection.h"
+
+using namespace mv;
+
+namespace {
+
+constexpr const char* kRenamed = "2026 Пенсионное обеспечение";
+constexpr const char* kStoredName = "select STRFIELD01 from LayerData where LayerRef = 1 and STRFIELD00 = '1001'";
+
+TCoolGrid* CodesGrid(QWidget& form) {
+  return dynamic_cast<TCoolGrid*>(TControl::Of(form.findChild<QWidget*>(kCodesInRequestGridName)));
+}
+
+// Types `text` on the grid's current cell as a keyboard with a Russian layout does: the first key
+// (a digit) opens the cell's editor, the letters go into it as typed characters, Enter ends.
+void TypeNameOnCell(TCoolGrid& grid, const QString& text) {
+  QTest::keyClicks(grid.View(), text.left(1));
+  QWidget* editor = grid.View()->indexWidget(grid.View()->currentIndex());
+  ASSERT_TRUE(editor) << "the key opened the cell's editor";
+  QWidget* typed = qobject_cast<QLineEdit*>(editor) ? editor : editor->findChild<QLineEdit*>();
+  ASSERT_TRUE(typed);
+  for (const QChar letter : text.mid(1)) {
+    QTest::sendKeyEvent(QTest::Press, typed, Qt::Key_unknown, QString(letter), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Release, typed, Qt::Key_unknown, QString(letter), Qt::NoModifier);
+  }
+  QTest::keyClick(typed, Qt::Key_Return);
+  QApplication::processEvents();
+}
+
+QString StatusCaption(TDemoWindow& window) {
+  return dynamic_cast<TPanel&>(*window.Workplace().GetView("СтрокаСостояния").As<IViewControl>()->GetControl()).Caption();
+}
+
+QString StatusOf(QWidget& form) {
+  auto* panel = dynamic_cast<TPanel*>(TControl::Of(form.findChild<QWidget*>(kCodesInRequestStatusName)));
+  return panel ? panel->Caption() : QString();
+}
+
+}  // namespace
+
+// Requests are recorded and accepted: a database of its own.
+class RequestJourney : public DemoJourney {
+ protected:
+  RequestJourney() { databaseFile_ = "requests.fdb"; }
+  std::string Stored(const std::string& select) {
+    FbConnection db = FbConnection::AttachDatabase({options_.database, "", ""});
+    const Variant value = QueryValue(db, select);
+    return value.IsNullOrEmpty() ? std::string("<null>") : value.AsString();
+  }
+};
+
+TEST_F(RequestJourney, ANameTypedInTheRequestIsSavedThereAndTheAcceptanceWritesTheHandbook) {
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  Show(window);
+  QAction* codes = MenuItem(window.Window(), "Сп&равочники", "Коды в заявке…");
+  QAction* accept = MenuItem(window.Window(), "Сп&равочники", "Принять заявку");
+  ASSERT_TRUE(codes && accept);
+  const std::string before = Stored(kStoredName);
+  bool seen = false;
+  OnNextModal([&](QWidget& form) {
+    seen = true;
+    TCoolGrid* grid = CodesGrid(form);
+    ASSERT_TRUE(grid);
+    const int added = RowWhere(*grid, "Код", "0114");
+    ASSERT_GE(added, 0) << "the code the request adds is shown";
+    QAbstractItemModel* model = grid->View()->model();
+    EXPECT_EQ(model->data(model->index(added, SectionOf(*grid, "Код")), Qt::BackgroundRole).value<QColor>(),
+              QColor(0x7F, 0xEB, 0x89))
+        << "an inserted code has the inserted colour";
+    const int row = RowWhere(*grid, "Код", "1001");
+    ASSERT_GE(row, 0);
+    ClickCell(*grid, row, "Наименование");
+    TypeNameOnCell(*grid, kRenamed);
+    QWidget* save = form.findChild<QWidget*>(kCodesInRequestSaveName);
+    ASSERT_TRUE(save && save->isVisible());
+    QTest::mouseClick(save, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(StatusOf(form), "Изменения сохранены в заявку");
+    form.grab().save(Png("journey_codes_in_request.png"));
+    form.close();
+  });
+  codes->trigger();
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(Stored("select NEW_VALUE from NSI_FIELD_CHANGES where REQUEST_NO = 1 and NATURAL_KEY = '1001' and "
+                   "FIELD_NAME = 'Наименование'"),
+            kRenamed);
+  EXPECT_EQ(Stored(kStoredName), before) << "saving into the request leaves the handbook table alone";
+
+  accept->trigger();
+  EXPECT_EQ(StatusCaption(window), "Заявка № 1 принята: справочник кодов изменён");
+  EXPECT_EQ(Stored(kStoredName), kRenamed);
+  EXPECT_EQ(Stored("select STRFIELD01 from LayerData where LayerRef = 1 and STRFIELD00 = '0102'"),
+            "Функционирование высшего должностного лица субъекта");
+  EXPECT_EQ(Stored("select STRFIELD01 from LayerData where LayerRef = 1 and STRFIELD00 = '0114'"), "Государственная служба");
+  EXPECT_NE(Stored("select AcceptDate from NSI_REQUESTS where REQUEST_NO = 1"), "<null>");
+}
+
+// The printed round twice on one database prints the same and leaves the codes as they were;
+// its four requests stay, accepted, and the demo's own request is not touched.
+TEST_F(RequestJourney, TheRequestRoundLeavesTheCodesAsItFoundThem) {
+  const std::string name = Stored(kStoredName);
+  const std::string demoRequest = Stored("select coalesce(AcceptDate, '-') from NSI_REQUESTS where REQUEST_NO = 1");
+  const std::string rounds = Stored("select count(*) from NSI_REQUESTS where REQUEST_NO > 1");
+  const std::string codes = Stored("select count(*) from LayerData where LayerRef = 1");
+  std::ostringstream first, second;
+  PrintRequestRound(*session_.manager, first);
+  PrintRequestRound(*session_.manager, second);
+  EXPECT_EQ(first.str(), second.str());
+  EXPECT_NE(first.str().find("в заново открытом справочнике: «" + name + " (по заявке)»"), std::string::npos) << first.str();
+  EXPECT_EQ(Stored(kStoredName), name);
+  EXPECT_EQ(Stored("select count(*) from LayerData where LayerRef = 1"), codes);
+  EXPECT_EQ(std::stoi(Stored("select count(*) from NSI_REQUESTS where REQUEST_NO > 1 and AcceptDate is not null")),
+            std::stoi(rounds) + 4);
+  EXPECT_EQ(Stored("select coalesce(AcceptDate, '-') from NSI_REQUESTS where REQUEST_NO = 1"), demoRequest);
+}
