@@ -12,6 +12,7 @@
 #include "platform/host/uClassRegistry.h"
 #include "platform/host/qt/uQtHandBooks.h"
 #include "platform/host/uHostItemInterfaces.h"
+#include "platform/host/uHostParamsCollection.h"
 #include "platform/zelmar5/uHostQueryItf.h"
 #include "platform/host/uServerLoader.h"
 
@@ -104,6 +105,8 @@ TDemoHostFrame::TDemoHostFrame(ComPtr<IUnknown> project) : project_(std::move(pr
 TDemoHostFrame::~TDemoHostFrame() {
   if (auto published = QueryAs<IHostItemInterfaces>(project_.Get()); published && handBooks_)
     published->WithdrawInterface(IHandBookCollection::IID, handBooks_.Get());
+  if (auto published = QueryAs<IHostItemInterfaces>(project_.Get()); published && layerPanel_)
+    published->WithdrawInterface(IParamsCollection::IID, layerPanel_.Get());
 }
 
 void TDemoHostFrame::SetBars(QMenuBar& menus, TWinControl& status) {
@@ -123,7 +126,7 @@ void TDemoHostFrame::AddMetadataEditorsMenu() {
     if (action->menu() && action->text().remove(QChar('&')) == kServiceMenu) service = action->menu();
   if (!service) service = bar.addMenu(kServiceMenu);
   for (const auto& [caption, clsid] : {std::pair{kLayerHandBookItem, CLSID_TaxLayerHandBook}, std::pair{kEnumsItem, CLSID_TaxEnums},
-                                      std::pair{kLayersEditorItem, CLSID_TaxLayers}}) {
+                                      std::pair{kLayersEditorItem, CLSID_TaxLayers}, std::pair{kLayerTasksItem, CLSID_TaxLayerTasks}}) {
     QObject::connect(service->addAction(caption), &QAction::triggered, window_.get(), [this, caption, clsid = clsid] {
       OpenForm(caption, [clsid] { return CreateRegisteredObject(*HostClassRegistry(), clsid).As<IAxForm>(); });
     });
@@ -134,9 +137,19 @@ void TDemoHostFrame::AddMetadataEditorsMenu() {
       return ComPtr<IAxForm>(MakeCom<TaxHierarchical>());
     });
   });
+  QObject::connect(service->addAction(kExpenseLayerViewItem), &QAction::triggered, window_.get(), [this] {
+    OpenForm(
+        kExpenseLayerViewItem,
+        [this] {
+          PublishLayerPanel();
+          return CreateRegisteredObject(*HostClassRegistry(), CLSID_RozAzedevOvarer).As<IAxForm>();
+        },
+        [](IAxForm& form) { form.DoPrimary(); });
+  });
 }
 
-void TDemoHostFrame::OpenForm(const char* caption, const std::function<ComPtr<IAxForm>()>& make) {
+void TDemoHostFrame::OpenForm(const char* caption, const std::function<ComPtr<IAxForm>()>& make,
+                              const std::function<void(IAxForm&)>& ready) {
   try {
     ComPtr<IAxForm> form = make();
     if (!form) throw EBaseException("TDemoHostFrame", "Объект класса не является формой", "AddMetadataEditorsMenu");
@@ -145,6 +158,7 @@ void TDemoHostFrame::OpenForm(const char* caption, const std::function<ComPtr<IA
     if (!window) throw EBaseException("TDemoHostFrame", "У формы нет окна", "AddMetadataEditorsMenu");
     forms_.push_back(form);
     window->Show();
+    if (ready) ready(*form);
   } catch (const std::exception& e) {
     GetDialogService()->Ask({caption, e.what(), TDialogIcon::Error, dbOK});
   }
@@ -157,6 +171,19 @@ void TDemoHostFrame::PublishHandBooks() {
   if (!tools || !published) return;
   handBooks_ = ComPtr<IUnknown>(static_cast<IHandBookCollection*>(MakeCom<TQtHandBooks>(tools->Connection()).Get()));
   published->PublishInterface(IHandBookCollection::IID, handBooks_.Get());
+}
+
+// The panel's layer parameter, as a workplace's panel would hold it once the user chose the layer.
+void TDemoHostFrame::PublishLayerPanel() {
+  if (layerPanel_) return;
+  auto published = QueryAs<IHostItemInterfaces>(project_.Get());
+  if (!published) return;
+  auto panel = MakeCom<THostParamsCollection>();
+  ComPtr<IParam> layer = panel->Insert(0);
+  layer->SetName("$Layer");
+  layer->SetValue(std::to_string(kDemoExpenseLayerID));
+  layerPanel_ = ComPtr<IUnknown>(static_cast<IParamsCollection*>(panel.Get()));
+  published->PublishInterface(IParamsCollection::IID, layerPanel_.Get());
 }
 
 std::vector<TPanel*> TDemoHostFrame::StatusPanels() const {
