@@ -2877,9 +2877,9 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, Field
 -- form of «Сервис» → «Задачи по слоям» (its interface below, under Интерфейсы\ПланированиеБюджета\Задачи:
 -- the task list alone, the task's layer data on the page «Наполнение»).
 INSERT INTO LayerTasks (ID, LayerRef, TaskNumber, OwnerUser, ExecuterUser, DocStateRef)
-  VALUES (114001, 2, 1001001001011, 1001, 1001, 1);
+  VALUES (114001, 2, 1011, 1001, 1001, 1);
 INSERT INTO LayerTasks (ID, LayerRef, TaskNumber, OwnerUser, ExecuterUser, DocStateRef, AcceptDate)
-  VALUES (114002, 2, 1001001001021, 1001, 1001, 1, '2025-02-01');
+  VALUES (114002, 2, 1021, 1001, 1001, 1, '2025-02-01');
 INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey) VALUES (11400, 8, 'ПланированиеБюджета', 'планированиебюджета');
 INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey) VALUES (11401, 11400, 'Задачи', 'задачи');
 INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey, ValueType, ValueData) VALUES (11402, 11401, 'СтруктураИнтерфейса',

@@ -13,6 +13,8 @@
 #include "platform/host/qt/uQtHandBooks.h"
 #include "platform/host/uHostItemInterfaces.h"
 #include "platform/host/uHostParamsCollection.h"
+#include "metaeditors/tasks/uLayerTasksHostItf.h"
+#include "platform/tarvel5/uVariables.h"
 #include "platform/zelmar5/uHostQueryItf.h"
 #include "platform/host/uServerLoader.h"
 
@@ -106,7 +108,10 @@ TDemoHostFrame::~TDemoHostFrame() {
   if (auto published = QueryAs<IHostItemInterfaces>(project_.Get()); published && handBooks_)
     published->WithdrawInterface(IHandBookCollection::IID, handBooks_.Get());
   if (auto published = QueryAs<IHostItemInterfaces>(project_.Get()); published && layerPanel_)
+  {
     published->WithdrawInterface(IParamsCollection::IID, layerPanel_.Get());
+    published->WithdrawInterface(tasks::ILayerParamPanel::IID, layerPanel_.Get());
+  }
 }
 
 void TDemoHostFrame::SetBars(QMenuBar& menus, TWinControl& status) {
@@ -126,7 +131,7 @@ void TDemoHostFrame::AddMetadataEditorsMenu() {
     if (action->menu() && action->text().remove(QChar('&')) == kServiceMenu) service = action->menu();
   if (!service) service = bar.addMenu(kServiceMenu);
   for (const auto& [caption, clsid] : {std::pair{kLayerHandBookItem, CLSID_TaxLayerHandBook}, std::pair{kEnumsItem, CLSID_TaxEnums},
-                                      std::pair{kLayersEditorItem, CLSID_TaxLayers}, std::pair{kLayerTasksItem, CLSID_TaxLayerTasks}}) {
+                                      std::pair{kLayersEditorItem, CLSID_TaxLayers}}) {
     QObject::connect(service->addAction(caption), &QAction::triggered, window_.get(), [this, caption, clsid = clsid] {
       OpenForm(caption, [clsid] { return CreateRegisteredObject(*HostClassRegistry(), clsid).As<IAxForm>(); });
     });
@@ -135,6 +140,12 @@ void TDemoHostFrame::AddMetadataEditorsMenu() {
     OpenForm(kDocumentsItem, [this] {
       PublishHandBooks();
       return ComPtr<IAxForm>(MakeCom<TaxHierarchical>());
+    });
+  });
+  QObject::connect(service->addAction(kLayerTasksItem), &QAction::triggered, window_.get(), [this] {
+    OpenForm(kLayerTasksItem, [this] {
+      PublishHandBooks();
+      return CreateRegisteredObject(*HostClassRegistry(), CLSID_TaxLayerTasks).As<IAxForm>();
     });
   });
   QObject::connect(service->addAction(kExpenseLayerViewItem), &QAction::triggered, window_.get(), [this] {
@@ -173,17 +184,33 @@ void TDemoHostFrame::PublishHandBooks() {
   published->PublishInterface(IHandBookCollection::IID, handBooks_.Get());
 }
 
-// The panel's layer parameter, as a workplace's panel would hold it once the user chose the layer.
+namespace {
+
+// The panel's layer parameter, as a workplace's panel holds it once the user chose the layer: the
+// parameter "$Layer" of the host's collection, and the layer object that restricts nothing more.
+class TDemoLayerPanel : public ComImplements<THostParamsCollection, tasks::ILayerParamPanel> {
+ public:
+  TDemoLayerPanel() {
+    ComPtr<IParam> layer = Insert(0);
+    layer->SetName("$Layer");
+    layer->SetValue(std::to_string(kDemoExpenseLayerID));
+  }
+  Variant LayerId() override { return Variant(kDemoExpenseLayerID); }
+  void ClearParams() override {}
+  void AddLayerParamEx(IVariables*) override {}
+  ComPtr<IVariables> Condition() override { return CoVariables::Create(); }
+};
+
+}  // namespace
+
 void TDemoHostFrame::PublishLayerPanel() {
   if (layerPanel_) return;
   auto published = QueryAs<IHostItemInterfaces>(project_.Get());
   if (!published) return;
-  auto panel = MakeCom<THostParamsCollection>();
-  ComPtr<IParam> layer = panel->Insert(0);
-  layer->SetName("$Layer");
-  layer->SetValue(std::to_string(kDemoExpenseLayerID));
+  auto panel = MakeCom<TDemoLayerPanel>();
   layerPanel_ = ComPtr<IUnknown>(static_cast<IParamsCollection*>(panel.Get()));
   published->PublishInterface(IParamsCollection::IID, layerPanel_.Get());
+  published->PublishInterface(tasks::ILayerParamPanel::IID, layerPanel_.Get());
 }
 
 std::vector<TPanel*> TDemoHostFrame::StatusPanels() const {

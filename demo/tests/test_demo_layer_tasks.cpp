@@ -36,8 +36,8 @@ TEST_F(DemoJourney, TheServiceMenuListsTheTasksAndOpensATasksLayerData) {
   ASSERT_NE(form->TaskLayer(), nullptr) << form->LastLayerError();
   EXPECT_EQ(form->TaskLayer()->GetDescription()->Get_Alias(), "Бюджет.Расходы");
   EXPECT_GT(form->TaskLayer()->GetData()->RecordCount(), 0);
-  EXPECT_TRUE(form->LayerView()->isVisible());
   EXPECT_TRUE(form->Window()->grab().save(Png("journey_layer_tasks.png")));
+  EXPECT_TRUE(form->LayerView()->Widget()->isVisible()) << "the page «Наполнение» is shown";
 }
 
 TEST_F(DemoJourney, TheServiceMenuShowsTheExpenseLayerAsAFlatTable) {

@@ -69,7 +69,11 @@ void TaxLayerTasks::FormInitializeItf() {
   tabs.setTabVisible(kTaskLayerPage, true);
   tabs.setTabText(kTaskLayerPage, QStringLiteral("Наполнение"));
   // An interface without details of its own shows the task's layer at once.
-  if (FirstDetailPage() < 0) pcDetail().SetTabIndex(kTaskLayerPage);
+  if (FirstDetailPage() < 0) {
+    pcDetail().SetVisible(true);
+    pcDetail().SetTabIndex(kTaskLayerPage);
+    if (pcDetail().OnChange) pcDetail().OnChange(pcDetail());
+  }
   layerView_ = new TfLayerView(&DetailPage(kTaskLayerPage));
   layerView_->PlaceOn(&DetailPage(kTaskLayerPage));
   layerView_->SetVisible(true);
