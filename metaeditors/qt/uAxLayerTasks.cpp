@@ -286,8 +286,12 @@ bool TaxLayerTasks::CanDeleteRow(TStaticSet& set) {
   if (!TaxHierarchical::CanDeleteRow(set)) return false;
   if (&set != &ssCaption() || set.IsEmpty()) return true;
   const bool isOwner = set.FieldByName("OwnerUser").Value().AsInt64Or(-2) == CurrentUserID();
-  return tasks::CanDeleteTask(isOwner, HasLayerRight(tasks::kRightManageTasks, set.FieldByName("LayerRef").Value()),
-                              set.FieldByName("AcceptDate").Value(), set.FieldByName("RejectDate").Value());
+  auto value = [&set](const char* name) {
+    TField* field = set.FindField(name);
+    return field ? field->Value() : Variant::Null();
+  };
+  return tasks::CanDeleteTask(isOwner, HasLayerRight(tasks::kRightManageTasks, value("LayerRef")), value("AcceptDate"),
+                              value("RejectDate"));
 }
 
 bool TaxLayerTasks::HasLayerRight(int32_t rightKind, const Variant& layerRef) {

@@ -36,7 +36,8 @@ constexpr int kTasks = 20'000;
 constexpr int kLayerRows = 50'000;
 constexpr const char* kAlias = "Бюджет.Расходы";
 constexpr const char* kTaskSelect =
-    "select lt.ID, lt.LayerRef, l.Alias as LayerAlias, lt.FacialAccCls, lt.OwnerUser, lt.ExecuterUser, lt.DocStateRef "
+    "select lt.ID, lt.LayerRef, l.Alias as LayerAlias, lt.FacialAccCls, lt.OwnerUser, lt.ExecuterUser, lt.AcceptDate, "
+    "lt.RejectDate, lt.DocStateRef "
     "from LayerTasks lt left join Layers l on (l.ID = lt.LayerRef) where (1 = 1) ";
 constexpr const char* kPlainCondition =
     "and ((lt.CreaterUser = ?) or (lt.ExecuterUser = 1) or (lt.OwnerUser = 1))  and (lt.DocStateRef in (1,2)) "
@@ -52,7 +53,8 @@ insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 std::string TasksXml() {
   return std::string(R"(<View><DataSet><Field Name="ID" Type="Integer"/><Field Name="LayerRef" Type="Integer"/>
     <Field Name="LayerAlias" Size="255"/><Field Name="FacialAccCls" Type="Integer"/><Field Name="OwnerUser" Type="Integer"/>
-    <Field Name="ExecuterUser" Type="Integer"/></DataSet><Grid><Column FieldName="LayerAlias"/></Grid>
+    <Field Name="ExecuterUser" Type="Integer"/><Field Name="AcceptDate" Type="Date"/><Field Name="RejectDate" Type="Date"/>
+    </DataSet><Grid><Column FieldName="LayerAlias"/></Grid>
     <SQLScript><SelectRoot>[PumpData] {)") +
          kTaskSelect + "@Params order by lt.ID}</SelectRoot></SQLScript></View>";
 }
