@@ -2901,3 +2901,49 @@ INSERT INTO DBGroups (ID, Name) VALUES (34110, 'Администраторы с�
 INSERT INTO UsersInGroups (ID, UserRef, GroupRef) VALUES (34111, 1001, 34110);
 INSERT INTO DEMO_GROUP_RIGHTS (ID, ALIAS, GROUP_NAME, USAGE_, VIEW_, EDIT_)
   VALUES (34112, 'Справочник.КБК', 'Администраторы справочников', 2, 2, 1);
+-- Tasks on layers: two tasks on the expense layer for the economist, listed by the task documents
+-- form of «Сервис» → «Задачи по слоям» (its interface below, under Интерфейсы\ПланированиеБюджета\Задачи:
+-- the task list alone, the task's layer data on the page «Наполнение»).
+INSERT INTO LayerTasks (ID, LayerRef, TaskNumber, OwnerUser, ExecuterUser, DocStateRef)
+  VALUES (114001, 2, 1011, 1001, 1001, 1);
+INSERT INTO LayerTasks (ID, LayerRef, TaskNumber, OwnerUser, ExecuterUser, DocStateRef, AcceptDate)
+  VALUES (114002, 2, 1021, 1001, 1001, 1, '2025-02-01');
+INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey) VALUES (11400, 8, 'ПланированиеБюджета', 'планированиебюджета');
+INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey) VALUES (11401, 11400, 'Задачи', 'задачи');
+INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey, ValueType, ValueData) VALUES (11402, 11401, 'СтруктураИнтерфейса',
+  'структураинтерфейса', 7,
+  x'4D56445001000A000000020000004944010000000004000000475549440532000000040000004E616D6505FF0000000B00000044657461696C436F756E74010000000009000000496E7465726661636505FF0000000E00000044657461696C506F736974696F6E01000000000900000043617074696F6E494401000000000B0000004D61737465724669656C6405FF0000000B00000044657461696C4669656C6405FF0000000F00000053746174655F4465744E756D62657201000000000100000001000000000000000001260000007B37433342314535322D344139442D344631362D384532302D3644354139433142334634377D011C000000D097D0B0D0B4D0B0D187D0B820D0BFD0BE20D181D0BBD0BED18FD0BC0100000000000000000119000000D097D0B0D0B4D0B0D187D0B82ED0A1D0BFD0B8D181D0BED0BA01000000000000000001FFFFFFFFFFFFFFFF0102000000494401070000005461736B526566010000000000000000');
+INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey, ValueType, ValueData) VALUES (11403, 11401, 'Задачи.Список',
+  'задачи.список', 8,
+'<View>
+  <DataSet>
+    <Field Name="ID" Type="Integer"/>
+    <Field Name="TaskNumber" Type="Integer" DisplayLabel="Номер задачи"/>
+    <Field Name="LayerRef" Type="Integer"/>
+    <Field Name="LayerName" Size="255" DisplayLabel="Слой"/>
+    <Field Name="LayerAlias" Size="255"/>
+    <Field Name="UseVersions" Type="Integer"/>
+    <Field Name="LayerVersion" Type="Integer" DisplayLabel="Версия"/>
+    <Field Name="FacialAccCls" Type="Integer" DisplayLabel="Лицевой счет"/>
+    <Field Name="OwnerUser" Type="Integer"/>
+    <Field Name="OwnerName" Size="255" DisplayLabel="Владелец"/>
+    <Field Name="ExecuterUser" Type="Integer"/>
+    <Field Name="AcceptDate" Type="Date" DisplayLabel="Принята"/>
+    <Field Name="RejectDate" Type="Date" DisplayLabel="Отклонена"/>
+  </DataSet>
+  <Grid>
+    <Column FieldName="TaskNumber" Width="120"/>
+    <Column FieldName="LayerName" Width="200" Editable="False"/>
+    <Column FieldName="OwnerName" Width="200" Editable="False"/>
+    <Column FieldName="AcceptDate" Width="90"/>
+    <Column FieldName="RejectDate" Width="90"/>
+  </Grid>
+  <SQLScript>
+    <Modify>[ModifyData] {update LayerTasks set ExecuterUser = @ExecuterUser, FacialAccCls = @FacialAccCls where ID = @ID}</Modify>
+    <SelectRoot MainTableAlias="lt">[PumpData] {select lt.ID, lt.TaskNumber, lt.LayerRef, l.Name as LayerName,
+      l.Alias as LayerAlias, l.UseVersions, lt.LayerVersion, lt.FacialAccCls, lt.OwnerUser, u.FullName as OwnerName,
+      lt.ExecuterUser, lt.AcceptDate, lt.RejectDate, lt.DocStateRef, lt.RejectCls
+      from LayerTasks lt left join Layers l on (l.ID = lt.LayerRef) left join DBUsers u on (u.ID = lt.OwnerUser)
+      where (1 = @pBudget) @Params @DetailParams order by lt.ID}</SelectRoot>
+  </SQLScript>
+</View>');

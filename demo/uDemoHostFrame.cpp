@@ -12,6 +12,9 @@
 #include "platform/host/uClassRegistry.h"
 #include "platform/host/qt/uQtHandBooks.h"
 #include "platform/host/uHostItemInterfaces.h"
+#include "platform/host/uHostParamsCollection.h"
+#include "metaeditors/tasks/uLayerTasksHostItf.h"
+#include "platform/tarvel5/uVariables.h"
 #include "platform/zelmar5/uHostQueryItf.h"
 #include "platform/host/uServerLoader.h"
 
@@ -104,6 +107,11 @@ TDemoHostFrame::TDemoHostFrame(ComPtr<IUnknown> project) : project_(std::move(pr
 TDemoHostFrame::~TDemoHostFrame() {
   if (auto published = QueryAs<IHostItemInterfaces>(project_.Get()); published && handBooks_)
     published->WithdrawInterface(IHandBookCollection::IID, handBooks_.Get());
+  if (auto published = QueryAs<IHostItemInterfaces>(project_.Get()); published && layerPanel_)
+  {
+    published->WithdrawInterface(IParamsCollection::IID, layerPanel_.Get());
+    published->WithdrawInterface(tasks::ILayerParamPanel::IID, layerPanel_.Get());
+  }
 }
 
 void TDemoHostFrame::SetBars(QMenuBar& menus, TWinControl& status) {
@@ -134,9 +142,25 @@ void TDemoHostFrame::AddMetadataEditorsMenu() {
       return ComPtr<IAxForm>(MakeCom<TaxHierarchical>());
     });
   });
+  QObject::connect(service->addAction(kLayerTasksItem), &QAction::triggered, window_.get(), [this] {
+    OpenForm(kLayerTasksItem, [this] {
+      PublishHandBooks();
+      return CreateRegisteredObject(*HostClassRegistry(), CLSID_TaxLayerTasks).As<IAxForm>();
+    });
+  });
+  QObject::connect(service->addAction(kExpenseLayerViewItem), &QAction::triggered, window_.get(), [this] {
+    OpenForm(
+        kExpenseLayerViewItem,
+        [this] {
+          PublishLayerPanel();
+          return CreateRegisteredObject(*HostClassRegistry(), CLSID_RozAzedevOvarer).As<IAxForm>();
+        },
+        [](IAxForm& form) { form.DoPrimary(); });
+  });
 }
 
-void TDemoHostFrame::OpenForm(const char* caption, const std::function<ComPtr<IAxForm>()>& make) {
+void TDemoHostFrame::OpenForm(const char* caption, const std::function<ComPtr<IAxForm>()>& make,
+                              const std::function<void(IAxForm&)>& ready) {
   try {
     ComPtr<IAxForm> form = make();
     if (!form) throw EBaseException("TDemoHostFrame", "Объект класса не является формой", "AddMetadataEditorsMenu");
@@ -145,6 +169,7 @@ void TDemoHostFrame::OpenForm(const char* caption, const std::function<ComPtr<IA
     if (!window) throw EBaseException("TDemoHostFrame", "У формы нет окна", "AddMetadataEditorsMenu");
     forms_.push_back(form);
     window->Show();
+    if (ready) ready(*form);
   } catch (const std::exception& e) {
     GetDialogService()->Ask({caption, e.what(), TDialogIcon::Error, dbOK});
   }
@@ -157,6 +182,35 @@ void TDemoHostFrame::PublishHandBooks() {
   if (!tools || !published) return;
   handBooks_ = ComPtr<IUnknown>(static_cast<IHandBookCollection*>(MakeCom<TQtHandBooks>(tools->Connection()).Get()));
   published->PublishInterface(IHandBookCollection::IID, handBooks_.Get());
+}
+
+namespace {
+
+// The panel's layer parameter, as a workplace's panel holds it once the user chose the layer: the
+// parameter "$Layer" of the host's collection, and the layer object that restricts nothing more.
+class TDemoLayerPanel : public ComImplements<THostParamsCollection, tasks::ILayerParamPanel> {
+ public:
+  TDemoLayerPanel() {
+    ComPtr<IParam> layer = Insert(0);
+    layer->SetName("$Layer");
+    layer->SetValue(std::to_string(kDemoExpenseLayerID));
+  }
+  Variant LayerId() override { return Variant(kDemoExpenseLayerID); }
+  void ClearParams() override {}
+  void AddLayerParamEx(IVariables*) override {}
+  ComPtr<IVariables> Condition() override { return CoVariables::Create(); }
+};
+
+}  // namespace
+
+void TDemoHostFrame::PublishLayerPanel() {
+  if (layerPanel_) return;
+  auto published = QueryAs<IHostItemInterfaces>(project_.Get());
+  if (!published) return;
+  auto panel = MakeCom<TDemoLayerPanel>();
+  layerPanel_ = ComPtr<IUnknown>(static_cast<IParamsCollection*>(panel.Get()));
+  published->PublishInterface(IParamsCollection::IID, layerPanel_.Get());
+  published->PublishInterface(tasks::ILayerParamPanel::IID, layerPanel_.Get());
 }
 
 std::vector<TPanel*> TDemoHostFrame::StatusPanels() const {

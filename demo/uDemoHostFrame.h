@@ -32,6 +32,10 @@ inline constexpr const char* kLayerHandBookItem = "Справочник слое
 inline constexpr const char* kEnumsItem = "Перечисления";
 inline constexpr const char* kLayersEditorItem = "Редактор слоёв";
 inline constexpr const char* kDocumentsItem = "Документы";
+inline constexpr const char* kLayerTasksItem = "Задачи по слоям";
+inline constexpr const char* kExpenseLayerViewItem = "Слой расходов таблицей";
+// The layer the item kExpenseLayerViewItem shows (db/demo.sql).
+inline constexpr int32_t kDemoExpenseLayerID = 2;
 // The hierarchical interface the item kDocumentsItem opens (declared in the demo's registry).
 inline constexpr const char* kDemoDocumentsInterface = "Демо.Расходы";
 
@@ -58,7 +62,9 @@ class TDemoHostFrame : public ComImplements<TBaseObject, IHostItem, IProjectMana
   // A form that does not open is reported in an error box of the project's dialog service.
   // The item kDocumentsItem opens the hierarchical document form of the interface the registry
   // declares (the expense lines with their quarters); the frame gives the project its handbook
-  // collection first, which the form asks for.
+  // collection first, which the form asks for. The item kLayerTasksItem opens the task documents
+  // form by class ID; kExpenseLayerViewItem the flat layer view by class ID over the expense
+  // layer, chosen on the parameter panel the frame gives the project ("$Layer").
   void AddMetadataEditorsMenu();
   // The forms opened from the menu, in the order opened.
   const std::vector<ComPtr<IAxForm>>& OpenedForms() const { return forms_; }
@@ -85,8 +91,11 @@ class TDemoHostFrame : public ComImplements<TBaseObject, IHostItem, IProjectMana
  private:
   void BuildMenus(IHostItem* item, const Variant& menu, std::vector<QAction*>& added);
   // Makes, initialises and shows a form, keeping it; failures go to an error box.
-  void OpenForm(const char* caption, const std::function<ComPtr<IAxForm>()>& make);
+  // `ready` runs once the form is initialised (the host's primary action of a section).
+  void OpenForm(const char* caption, const std::function<ComPtr<IAxForm>()>& make,
+                const std::function<void(IAxForm&)>& ready = {});
   void PublishHandBooks();
+  void PublishLayerPanel();
   void DropMenus(int32_t menuID);
 
   ComPtr<IUnknown> project_;
@@ -101,6 +110,7 @@ class TDemoHostFrame : public ComImplements<TBaseObject, IHostItem, IProjectMana
   int32_t lastMenuID_ = 0;
   std::vector<ComPtr<IAxForm>> forms_;
   ComPtr<IUnknown> handBooks_;
+  ComPtr<IUnknown> layerPanel_;
 };
 
 }  // namespace mv

@@ -75,6 +75,8 @@ class TaxMasterDetail : public ComImplements<TLayersServerObject, IAxForm> {
   TToolBar& tbMain() { return *tbMain_; }
   TGridToolButton& gtbAll() { return *gtbAll_; }
   TGridToolButton& gtbCancelAll() { return *gtbCancelAll_; }
+  // The page of detail `index` ("tsDetail", "tsDetail2", ...), which holds its navigator and grid.
+  TPanel& DetailPage(int index) { return *detailPages_.at(static_cast<size_t>(index)); }
   TPanel& MainPage() { return *mainPage_; }
   TPanel& SecondPage() { return *secondPage_; }
   // Shows the main page (0) or the second page (1).

@@ -1,13 +1,14 @@
 // The four entry points of the metadata editor library as an in-process server. The first call
 // makes the server object (uLayersComServer.h) and registers the factories of the forms the
-// library builds, in the order of their class IDs: the layers editor, the layer handbook, then
-// the enumerations; it also makes the linked-field kinds of the document forms known
-// (uDocumentLinkedFieldKinds.h). The task documents form and the flat layer view are not built
-// yet: their class IDs answer CLASS_E_CLASSNOTAVAILABLE.
+// library builds, in the order of their class IDs: the layers editor, the layer handbook, the
+// enumerations, the task documents form and the flat layer view; it also makes the linked-field
+// kinds of the document forms known (uDocumentLinkedFieldKinds.h).
 
 #include "metaeditors/documents/uDocumentLinkedFieldKinds.h"
 #include "metaeditors/qt/uAxEnums.h"
 #include "metaeditors/qt/uAxLayerHandBook.h"
+#include "metaeditors/qt/uAxLayerLinear.h"
+#include "metaeditors/qt/uAxLayerTasks.h"
 #include "metaeditors/qt/uAxLayers.h"
 #include "metaeditors/uLayersComServer.h"
 #include "platform/host/uClassRegistry.h"
@@ -27,6 +28,8 @@ TLayersComServer& Server() {
     made.RegisterForm("TaxLayers", CLSID_TaxLayers, MakeForm<TaxLayers>);
     made.RegisterForm("TaxLayerHandBook", CLSID_TaxLayerHandBook, MakeForm<TaxLayerHandBook>);
     made.RegisterForm("TaxEnums", CLSID_TaxEnums, MakeForm<TaxEnums>);
+    made.RegisterForm("TaxLayerTasks", CLSID_TaxLayerTasks, MakeForm<TaxLayerTasks>);
+    made.RegisterForm("RozAzedevOvarer", CLSID_RozAzedevOvarer, MakeForm<RozAzedevOvarer>);
     documents::RegisterDocumentLinkedFieldClasses();
     return made;
   }();

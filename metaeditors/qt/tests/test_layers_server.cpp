@@ -118,7 +118,8 @@ TEST_F(LayersServer, RegisteringWritesTheBuiltFormsAndUnregisteringLeavesTheRegi
   const auto before = Dump(*registry_);
   ASSERT_EQ(lib_.registerServer(), S_OK) << TakeErrorInfo().description;
   for (const auto& [clsid, name] : {std::pair{CLSID_TaxLayers, "TaxLayers"}, std::pair{CLSID_TaxLayerHandBook, "TaxLayerHandBook"},
-                                    std::pair{CLSID_TaxEnums, "TaxEnums"}}) {
+                                    std::pair{CLSID_TaxEnums, "TaxEnums"}, std::pair{CLSID_TaxLayerTasks, "TaxLayerTasks"},
+                                    std::pair{CLSID_RozAzedevOvarer, "RozAzedevOvarer"}}) {
     SCOPED_TRACE(name);
     std::optional<TClassEntry> entry = ReadClassEntry(*registry_, clsid);
     ASSERT_TRUE(entry);
@@ -129,8 +130,6 @@ TEST_F(LayersServer, RegisteringWritesTheBuiltFormsAndUnregisteringLeavesTheRegi
     EXPECT_TRUE(entry->control);
     EXPECT_FALSE(entry->typeLibrary) << "the library has no type library of its own";
   }
-  for (const GUID& clsid : {CLSID_TaxLayerTasks, CLSID_RozAzedevOvarer})
-    EXPECT_FALSE(ReadClassEntry(*registry_, clsid)) << GuidToString(clsid) << " is not built yet";
   EXPECT_FALSE(registry_->FindNode("TypeLib"));
   EXPECT_EQ(LayersComServer().ServerName(), "zelmar");
   EXPECT_EQ(LayersComServer().ServerKey(), "InprocServer32");
@@ -145,7 +144,7 @@ TEST_F(LayersServer, RegisteringWritesTheBuiltFormsAndUnregisteringLeavesTheRegi
 }
 
 TEST_F(LayersServer, EveryBuiltFormHasAFactoryAndOtherClassesAreNotAvailable) {
-  for (const GUID& clsid : {CLSID_TaxLayers, CLSID_TaxLayerHandBook, CLSID_TaxEnums}) {
+  for (const GUID& clsid : {CLSID_TaxLayers, CLSID_TaxLayerHandBook, CLSID_TaxEnums, CLSID_TaxLayerTasks, CLSID_RozAzedevOvarer}) {
     void* out = nullptr;
     ASSERT_EQ(lib_.getClassObject(&clsid, &IClassFactory::IID, &out), S_OK) << GuidToString(clsid);
     auto factory = ComPtr<IClassFactory>::Attach(static_cast<IClassFactory*>(out));
@@ -153,7 +152,7 @@ TEST_F(LayersServer, EveryBuiltFormHasAFactoryAndOtherClassesAreNotAvailable) {
   }
   EXPECT_EQ(lib_.canUnloadNow(), S_OK);
 
-  for (const GUID& clsid : {kUnknownClass, CLSID_TaxLayerTasks, CLSID_RozAzedevOvarer}) {
+  for (const GUID& clsid : {kUnknownClass}) {
     void* out = reinterpret_cast<void*>(0x1);
     EXPECT_EQ(lib_.getClassObject(&clsid, &IClassFactory::IID, &out), CLASS_E_CLASSNOTAVAILABLE) << GuidToString(clsid);
     EXPECT_EQ(out, nullptr);
@@ -173,6 +172,13 @@ TEST_F(LayersServer, TheHostMakesAFormByClassIdAndTheLibraryStaysWhileItLives) {
   EXPECT_NE(form->WindowHandle(), 0);
   EXPECT_EQ(lib_.canUnloadNow(), S_FALSE) << "a form lives";
   form.Reset();
+  EXPECT_EQ(lib_.canUnloadNow(), S_OK);
+  for (const GUID& clsid : {CLSID_TaxLayerTasks, CLSID_RozAzedevOvarer}) {
+    ComPtr<IAxForm> made = CreateRegisteredObject(*registry_, clsid).As<IAxForm>();
+    ASSERT_TRUE(made) << GuidToString(clsid);
+    EXPECT_EQ(made->GetAxInfo(), clsid);
+    EXPECT_NE(made->WindowHandle(), 0);
+  }
   EXPECT_EQ(lib_.canUnloadNow(), S_OK);
 
   void* out = nullptr;

@@ -1,0 +1,326 @@
+#include "metaeditors/qt/uAxLayerTasks.h"
+
+#include <fmt/format.h>
+
+#include <QTabBar>
+
+#include "engine/layer/uLayerCustomizerItf.h"
+#include "engine/layer/uLayerRecordFrame.h"
+#include "metaeditors/documents/uHierarchicalHostItf.h"
+#include "metaeditors/tasks/uLayerTasksHostItf.h"
+#include "metaeditors/tasks/uTaskListConditions.h"
+#include "platform/belmaro/uObjectFactory.h"
+#include "platform/belmaro/uText.h"
+#include "platform/host/uHostItf.h"
+#include "platform/host/uParamsCollectionItf.h"
+#include "platform/tarvel5/uVariables.h"
+#include "ui/layer/forms/uLayerViewForm.h"
+
+namespace mv {
+
+namespace {
+
+constexpr const char* kSender = "TaxLayerTasks";
+constexpr const char* kTasksKey = "\\ПланированиеБюджета\\Задачи";
+constexpr const char* kLayersManagerName = "TLayersManager";
+constexpr const char* kNoLayersManager = "RozAzedevOvarer.axTemplateDBInitializeItf: Не могу получить интерфейс ILayersMan";
+constexpr const char* kRejectAccess = "Отклонение документов";
+constexpr const char* kAdminAccess = "Права администратора";
+// The layer view's buttons the task page offers: every one but the layer-version column's.
+constexpr uint8_t kTaskLayerViewOptions = 63;
+// The layer's customizer: records may be edited (1) or not (0).
+constexpr uint8_t kEditable = 1;
+constexpr uint8_t kReadOnly = 0;
+constexpr int32_t kStateLevelLayer = 2;
+
+// A panel that holds no parameter: the list's restriction keeps only what needs no panel.
+class TEmptyPanel : public ComImplements<ComObjectRoot, tasks::ISharedParamsPanel> {
+ public:
+  std::string ParamValue(int32_t) override { return {}; }
+  bool ParamCheck(int32_t) override { return false; }
+  void HighlightParam(int32_t) override {}
+  void ResetColors() override {}
+  void SetEnabledParams(const std::vector<int32_t>&, bool) override {}
+};
+
+}  // namespace
+
+TaxLayerTasks::TaxLayerTasks() : task_(std::make_shared<TStaticSet*>(&ssCaption())) {}
+
+TaxLayerTasks::~TaxLayerTasks() {
+  // Controllers of a layer that outlives the form leave its records alone from now on.
+  *task_ = nullptr;
+  CloseTaskLayer();
+}
+
+void TaxLayerTasks::InitializeItf(IUnknown* project) {
+  project_ = ComPtr<IUnknown>(project);
+  TaxHierarchical::InitializeItf(project);
+}
+
+std::string TaxLayerTasks::GetRegistryPath() { return TaxHierarchical::GetRegistryPath() + kTasksKey; }
+
+void TaxLayerTasks::FormInitializeItf() {
+  layersManager_ = CreateObjectAs<ILayersManager>(kLayersManagerName);
+  if (!layersManager_) throw EBaseException(kSender, kNoLayersManager, "FormInitializeItf");
+  TaxHierarchical::FormInitializeItf();
+
+  QTabBar& tabs = *pcDetail().Tabs();
+  tabs.setTabVisible(kTaskLayerPage, true);
+  tabs.setTabText(kTaskLayerPage, QStringLiteral("Наполнение"));
+  // An interface without details of its own shows the task's layer at once.
+  if (FirstDetailPage() < 0) {
+    pcDetail().SetVisible(true);
+    pcDetail().SetTabIndex(kTaskLayerPage);
+    if (pcDetail().OnChange) pcDetail().OnChange(pcDetail());
+  }
+  layerView_ = new TfLayerView(&DetailPage(kTaskLayerPage));
+  layerView_->PlaceOn(&DetailPage(kTaskLayerPage));
+  layerView_->SetVisible(true);
+  cgDetail(kTaskLayerPage).SetVisible(false);
+  navDetail(kTaskLayerPage).SetVisible(false);
+
+  std::function<void(TStaticSet&, int)> inherited = ssCaption().BeforeAction;
+  ssCaption().BeforeAction = [this, inherited](TStaticSet& set, int action) {
+    if (inherited) inherited(set, action);
+    if (action == SetAction::Post) BeforeTaskPost();
+  };
+  gtbCancelAll().OnClick = [this](TControl&) { CancelTasks(); };
+  OpenDetail();
+}
+
+void TaxLayerTasks::PrepareTaskListStatement() {
+  TStaticSet& caption = ssCaption();
+  const int32_t user = CurrentUserID();
+  caption.SetParam("CurrentUserID", std::to_string(user));
+  std::string groups = "-1";
+  if (user >= 0) {
+    TStaticSet found;
+    Queries().FetchInto("select GroupRef from UsersInGroups where UserRef = ? order by GroupRef", {Variant(user)}, found);
+    for (found.First(); !found.Eof(); found.Next()) groups += "," + std::to_string(found.FieldByName("GroupRef").AsInteger());
+  }
+  // Integers read from the database only: a list the statement takes as it stands.
+  caption.SetMacro("CurrentUserGroups", groups);
+
+  tasks::TTaskListContext context;
+  auto layerPanel = QueryAs<tasks::ILayerParamPanel>(project_.Get());
+  if (layerPanel) context.layerId = layerPanel->LayerId();
+  auto params = QueryAs<IParamsCollection>(project_.Get());
+  if (params && params->Exists("$Version.TaskVersion")) context.hostVersion = params->ParamValue("$Version.TaskVersion").AsString();
+  auto access = QueryAs<documents::IFormAccessRights>(project_.Get());
+  context.mayReject = access && (access->HasAccessRight(kRejectAccess, false) || access->HasAccessRight(kAdminAccess, false));
+  context.facialAccMask = ClassifierMask(tasks::kFacialAccClassifier);
+  context.rejectMask = ClassifierMask(tasks::kRejectClassifier);
+  ComPtr<tasks::ISharedParamsPanel> panel = QueryAs<tasks::ISharedParamsPanel>(project_.Get());
+  if (!panel) panel = MakeCom<TEmptyPanel>();
+  TStatementMacro condition = tasks::BuildTaskListCondition(*panel, context, Queries());
+  caption.SetMacro("Params", std::move(condition.text), std::move(condition.values));
+  caption.SetMacro("DetailParams", DetailParams());
+}
+
+std::string TaxLayerTasks::DetailParams() {
+  auto layerPanel = QueryAs<tasks::ILayerParamPanel>(project_.Get());
+  int64_t layerId = 0;
+  if (!layerPanel || !layerPanel->LayerId().TryAsInt64(layerId)) return {};
+  ComPtr<IVariables> condition = layerPanel->Condition();
+  if (!condition) condition = CoVariables::Create();
+  condition->Set("$Version.ВыбратьБезОграничений", Variant(1));
+  ComPtr<ILayer> layer = MakeTaskLayer(static_cast<int32_t>(layerId));
+  std::string join;
+  std::string filter;
+  layer->BuildQueryFilter(condition.Get(), join, filter);
+  // The layer's restriction is written by the engine from its description; a text that would
+  // need values of its own is not taken.
+  if (Trim(filter).empty() || CountPlaceholders(filter) > 0) return {};
+  return " and (" + filter + ")";
+}
+
+bool TaxLayerTasks::ResolveSQLParameter(const std::string& name, std::string& value, int detailIndex) {
+  // The task list's restrictions are macros set before the list is read.
+  if (detailIndex < 0 && (SameText(name, "Params") || SameText(name, "DetailParams") ||
+                          SameText(name, "CurrentUserGroups") || SameText(name, "CurrentUserID")))
+    return false;
+  return TaxHierarchical::ResolveSQLParameter(name, value, detailIndex);
+}
+
+void TaxLayerTasks::OpenCaption() {
+  PrepareTaskListStatement();
+  TaxHierarchical::OpenCaption();
+}
+
+void TaxLayerTasks::OpenDetail() {
+  TaxHierarchical::OpenDetail();
+  if (!layerView_) return;
+  try {
+    lastLayerError_.clear();
+    OpenTaskLayer();
+  } catch (const std::exception& e) {
+    // The list stays usable: the page shows no layer and says why.
+    CloseTaskLayer();
+    lastLayerError_ = e.what();
+    if (auto dialogs = QueryAs<IDialogService>(project_.Get())) dialogs->Notify(lastLayerError_, 5000);
+  }
+}
+
+void TaxLayerTasks::CloseTaskLayer() {
+  if (layerView_ && layerView_->Layer()) layerView_->SetLayer({}, 0);
+  taskLayer_.Reset();
+}
+
+ComPtr<ILayer> TaxLayerTasks::MakeTaskLayer(int32_t layerId) {
+  std::string alias;
+  try {
+    if (ComPtr<ILayer> prototype = layersManager_->GetPrototype(Variant(layerId)))
+      alias = prototype->GetDescription()->Get_Alias();
+  } catch (const std::exception&) {
+    // A layer whose description is gone or broken is told below by its alias.
+  }
+  if (alias.empty())
+    if (TField* named = ssCaption().FindField("LayerAlias")) alias = named->AsString();
+  ComPtr<ILayer> layer;
+  try {
+    if (!alias.empty()) layer = CreateObjectAs<ILayer>(alias);
+  } catch (const std::exception&) {
+    layer.Reset();
+  }
+  if (!layer) throw EBaseException(kSender, "Не удалось создать слой " + alias, "OpenTaskLayer");
+  return layer;
+}
+
+void TaxLayerTasks::OpenTaskLayer() {
+  TStaticSet& caption = ssCaption();
+  const Variant layerRef =
+      caption.Active() && !caption.IsEmpty() ? caption.FieldByName("LayerRef").Value() : Variant::Null();
+  if (layerRef.IsNullOrEmpty()) {
+    CloseTaskLayer();
+    return;
+  }
+  const int32_t layerId = layerRef.AsInt32();
+  if (!taskLayer_ || taskLayer_->GetLayerID() != layerId) {
+    CloseTaskLayer();
+    ComPtr<ILayer> layer = MakeTaskLayer(layerId);
+    ComPtr<IConnectionPoints> events = layer->Get_ConnectionPoints();
+    events->ConnectController("НоваяЗапись", MakeCom<tasks::TLayerNewRecordController>(task_));
+    events->ConnectController("ПроверкаЗначенияВПоле",
+                              MakeCom<tasks::TLayerValidateController>(task_, ClassifierMask(tasks::kFacialAccClassifier)));
+    taskLayer_ = layer;
+  }
+
+  ComPtr<IVariables> context = CoVariables::Create();
+  context->Set("$Layer.TaskRef", caption.FieldByName("ID").Value());
+  const Variant account = caption.FieldByName("FacialAccCls").Value();
+  if (!account.IsNullOrEmpty()) context->Set("ЛицевойСчетЗадачи", account);
+  ComPtr<ILayerDescription> description = taskLayer_->GetDescription();
+  if (description->Get_UseVersions() != 0)
+    context->Set("$Version.ВерсияДанных", caption.FieldByName("LayerVersion").Value());
+  if (layerView_->Layer()) layerView_->SetLayer({}, 0);
+  taskLayer_->Open(context.Get(), true);
+  layerView_->SetLayer(taskLayer_, kTaskLayerViewOptions);
+
+  if (description->Get_Alias() != lastAlias_) {
+    lastAlias_ = description->Get_Alias();
+  } else if (!savedRecordID_.IsNullOrEmpty()) {
+    taskLayer_->GetData()->Locate("ID", savedRecordID_);
+  }
+  ApplyLayerRights();
+}
+
+void TaxLayerTasks::ApplyLayerRights() {
+  TStaticSet& caption = ssCaption();
+  const int32_t user = CurrentUserID();
+  tasks::TTaskLayerAccess access;
+  access.isOwner = caption.FieldByName("OwnerUser").Value().AsInt64Or(-2) == user;
+  access.isExecuter = caption.FieldByName("ExecuterUser").Value().AsInt64Or(-2) == user;
+  access.adminMode = AdminMode();
+  access.layerRight = HasLayerRight(tasks::kRightEditLayerData, caption.FieldByName("LayerRef").Value());
+  access.stateLayerData = StateAllows("LayerData", kStateLevelLayer);
+  access.stateForOwner = StateAllows("LayerDataForOwner", kStateLevelLayer);
+  access.stateForExecuter = StateAllows("LayerDataForExecuter", kStateLevelLayer);
+  access.stateLock = StateAllows("Lock", kStateLevelLayer);
+  const tasks::TLayerEditRights rights = tasks::TaskLayerEditRights(access);
+  ComPtr<ILayerCustomizer> customizer = taskLayer_->GetCustomizer();
+  customizer->SetEditMode(rights.editable ? kEditable : kReadOnly);
+  customizer->SetLockFieldsEditable(rights.locksEditable);
+}
+
+void TaxLayerTasks::ApplySet(TStaticSet& set) {
+  TaxHierarchical::ApplySet(set);
+  // The task layer's data goes with the tasks, inside the bracket the save opened.
+  if (&set != &ssCaption() || !taskLayer_) return;
+  TStaticSet& data = *taskLayer_->GetData();
+  data.CheckBrowseMode();
+  const int64_t current = data.Active() && !data.IsEmpty() ? CurrentRecordID(data) : 0;
+  if (current != 0) savedRecordID_ = Variant(current);
+  taskLayer_->CommitUpdates(true);
+}
+
+void TaxLayerTasks::CancelTasks() {
+  if (taskLayer_) taskLayer_->Rollback(false);
+  CancelAll();
+}
+
+void TaxLayerTasks::InitPKCaption(TStaticSet& set) {
+  TaxHierarchical::InitPKCaption(set);
+  if (TField* owner = set.FindField("OwnerUser")) owner->SetValue(Variant(CurrentUserID()));
+}
+
+void TaxLayerTasks::BeforeTaskPost() {
+  TStaticSet& caption = ssCaption();
+  const Variant layerRef = caption.FieldByName("LayerRef").Value();
+  if (!layerRef.IsNullOrEmpty() && !AdminMode() && !HasLayerRight(tasks::kRightManageTasks, layerRef))
+    throw EBaseException(kSender, "У вас нет прав на создание задач по данному слою", "BeforeTaskPost");
+  TField& executer = caption.FieldByName("ExecuterUser");
+  if (executer.IsNull()) executer.SetValue(caption.FieldByName("OwnerUser").Value());
+}
+
+bool TaxLayerTasks::CanModifyColumn(TCoolGrid& grid, TCoolGridColumn& column) {
+  if (!TaxHierarchical::CanModifyColumn(grid, column)) return false;
+  if (AdminMode()) return true;
+  TStaticSet& caption = ssCaption();
+  if (caption.State() == DataSetState::Insert) return true;
+  const Variant layerRef = caption.Active() && !caption.IsEmpty() ? caption.FieldByName("LayerRef").Value() : Variant::Null();
+  return layerRef.IsNullOrEmpty() || HasLayerRight(tasks::kRightManageTasks, layerRef);
+}
+
+bool TaxLayerTasks::CanDeleteRow(TStaticSet& set) {
+  if (!TaxHierarchical::CanDeleteRow(set)) return false;
+  if (&set != &ssCaption() || set.IsEmpty()) return true;
+  const bool isOwner = set.FieldByName("OwnerUser").Value().AsInt64Or(-2) == CurrentUserID();
+  auto value = [&set](const char* name) {
+    TField* field = set.FindField(name);
+    return field ? field->Value() : Variant::Null();
+  };
+  return tasks::CanDeleteTask(isOwner, HasLayerRight(tasks::kRightManageTasks, value("LayerRef")), value("AcceptDate"),
+                              value("RejectDate"));
+}
+
+bool TaxLayerTasks::HasLayerRight(int32_t rightKind, const Variant& layerRef) {
+  int64_t layerId = 0;
+  if (!layerRef.TryAsInt64(layerId)) return false;
+  auto rights = QueryAs<IRightInfo>(project_.Get());
+  // Without the host's rights service nobody holds a right.
+  return rights && rights->CheckRight(rightKind, Variant::Null(), static_cast<int32_t>(layerId), tasks::kLayerRightObjectKind);
+}
+
+bool TaxLayerTasks::StateAllows(const std::string& name, int32_t level) {
+  auto states = QueryAs<documents::IStateDocControl>(project_.Get());
+  if (!states) return false;
+  return states->CanModifyField(name, level, ssCaption().FieldByName("DocStateRef").Value().AsInt32Or(0));
+}
+
+int32_t TaxLayerTasks::CurrentUserID() {
+  auto rights = QueryAs<IRightInfo>(project_.Get());
+  if (!rights) return -1;
+  try {
+    return rights->GetCurrentUserID();
+  } catch (const std::exception&) {
+    return -1;
+  }
+}
+
+std::string TaxLayerTasks::ClassifierMask(int32_t classifier) {
+  auto masks = QueryAs<tasks::IClsMasks>(project_.Get());
+  return masks ? masks->EditMask(classifier) : std::string();
+}
+
+}  // namespace mv

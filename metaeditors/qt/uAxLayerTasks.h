@@ -1,0 +1,92 @@
+#pragma once
+// TaxLayerTasks: the task documents form, registered under CLSID_TaxLayerTasks. A hierarchical
+// document form (uAxHierarchical.h) whose interface is declared under
+// "Бюджет\Объекты\Интерфейсы\ПланированиеБюджета\Задачи" and whose caption lists the tasks set on
+// layers (LayerTasks). Besides the hierarchical form:
+//   - the task list's statement finds "@Params" (the restriction of the host's panel,
+//     tasks/uTaskListConditions.h), "@DetailParams" (the restriction of the panel's layer, empty
+//     without one), "@CurrentUserID" and "@CurrentUserGroups" (the user's groups after -1);
+//   - the second detail page "Наполнение" shows the data of the current task's layer in a layer
+//     view; the layer gets the task's controllers (tasks/uLayerTasksControllers.h) and opens in
+//     the task's context ("$Layer.TaskRef", "ЛицевойСчетЗадачи", "$Version.ВерсияДанных"). A task
+//     whose layer cannot be made keeps the form usable: the page stays empty and LastLayerError
+//     says "Не удалось создать слой <alias>";
+//   - saving writes the tasks and the task layer's data in one update bracket of the query
+//     manager: when either fails nothing of both is written and both keep their changes;
+//   - rights: a new task's owner is the user; a task on a layer is posted only with right 6 on
+//     the layer (or in administrator mode), else "У вас нет прав на создание задач по данному
+//     слою"; a task is deleted by its owner with right 6, never once accepted; the layer data is
+//     edited under right 7 and the task's state (tasks/uLayerTaskRules.h).
+// The engine is reached through the process's object factory (its layers manager
+// "TLayersManager" and layers by alias); the rights, the panel and the state control through the
+// host project. GUI thread.
+
+#include <memory>
+#include <string>
+
+#include "engine/layer/uLayerItf.h"
+#include "engine/manager/uLayersManagerItf.h"
+#include "metaeditors/qt/uAxHierarchical.h"
+#include "metaeditors/tasks/uLayerTaskRules.h"
+#include "metaeditors/tasks/uLayerTasksControllers.h"
+
+namespace mv {
+
+class TfLayerView;
+
+// The detail page that shows the task's layer.
+inline constexpr int kTaskLayerPage = 1;
+
+class TaxLayerTasks : public ComImplements<TaxHierarchical> {
+ public:
+  TaxLayerTasks();
+  ~TaxLayerTasks() override;
+
+  GUID GetAxInfo() override { return CLSID_TaxLayerTasks; }
+  void InitializeItf(IUnknown* project) override;
+
+  TfLayerView* LayerView() const { return layerView_; }
+  // The open task layer; nil when the current task shows none.
+  ILayer* TaskLayer() const { return taskLayer_.Get(); }
+  // Why the current task's layer is not shown; "" when it is.
+  const std::string& LastLayerError() const { return lastLayerError_; }
+  // Drops the changes of the tasks and of the task layer.
+  void CancelTasks();
+
+  // Overrides of the hierarchical form.
+  std::string GetRegistryPath() override;
+  bool ResolveSQLParameter(const std::string& name, std::string& value, int detailIndex) override;
+  bool CanModifyColumn(TCoolGrid& grid, TCoolGridColumn& column) override;
+  bool CanDeleteRow(TStaticSet& set) override;
+  void ApplySet(TStaticSet& set) override;
+
+ protected:
+  void FormInitializeItf() override;
+  void OpenCaption() override;
+  void OpenDetail() override;
+  void InitPKCaption(TStaticSet& set) override;
+
+ private:
+  void PrepareTaskListStatement();
+  std::string DetailParams();
+  void OpenTaskLayer();
+  void CloseTaskLayer();
+  ComPtr<ILayer> MakeTaskLayer(int32_t layerId);
+  void ApplyLayerRights();
+  void BeforeTaskPost();
+  bool HasLayerRight(int32_t rightKind, const Variant& layerRef);
+  bool StateAllows(const std::string& name, int32_t level);
+  int32_t CurrentUserID();
+  std::string ClassifierMask(int32_t classifier);
+
+  ComPtr<IUnknown> project_;
+  ComPtr<ILayersManager> layersManager_;
+  tasks::TTaskLink task_;
+  TfLayerView* layerView_ = nullptr;
+  ComPtr<ILayer> taskLayer_;
+  std::string lastAlias_;
+  Variant savedRecordID_ = Variant::Null();
+  std::string lastLayerError_;
+};
+
+}  // namespace mv
