@@ -149,8 +149,14 @@ void ResetOperationData(const std::string& keysMapping, ILayer& operationData) {
   PumpMappedRows(keys, data, keysMapping);
   {
     TPositionGuard controls(data, true);
+    // A deleted stored row may stay in view (when the set shows deletions): then the walk moves
+    // on past it, so the loop ends either way.
     data.First();
-    while (!data.Eof()) data.Delete();
+    while (!data.Eof()) {
+      const RecBuf row = data.CurrentRecord();
+      data.Delete();
+      if (!data.Eof() && data.CurrentRecord() == row) data.Next();
+    }
   }
   operationData.CommitUpdates(false);
   operationData.OpenEmpty();

@@ -134,6 +134,7 @@ TEST_F(BasisOperations, ShowingAndHidingMovesTheOperationsDataInAndOut) {
   };
   showHide(1);
   EXPECT_EQ(Cell(*basis, "A", "СуммаUpd"), "50");
+  EXPECT_EQ(Cell(*basis, "A", "СуммаEnd"), "250") << "the end columns follow";
   EXPECT_EQ(data.FieldByName("Count").AsInteger(), countA + 1);
   EXPECT_EQ(data.RecordCount(), rows + 1) << "line C exists only for the operation";
   EXPECT_EQ(Cell(*basis, "C", "СуммаUpd"), "8");

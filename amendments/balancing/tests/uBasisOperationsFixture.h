@@ -5,6 +5,9 @@
 // request is 200. Operation 121 (number 0) adds 50 to A; operation 123 (number 1, indexing by
 // 10%) names line A without deltas.
 
+#include <unistd.h>
+
+#include <fstream>
 #include <string>
 
 #include "amendments/balancing/tests/uBalancingFixture.h"
@@ -13,16 +16,22 @@
 
 namespace mv::testing {
 
+// The balancing fixture followed by the operations fixture, as one script in a file of its own.
+inline std::string OperationsFixtureScript() {
+  // One file per process: test programs run side by side.
+  const std::string path = ::testing::TempDir() + "balancing_operations_fixture_" + std::to_string(::getpid()) + ".sql";
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (const char* part : {MV_BALANCING_FIXTURE, MV_OPERATIONS_FIXTURE}) {
+    std::ifstream in(part, std::ios::binary);
+    out << in.rdbuf() << "\n";
+  }
+  out << "UPDATE TB_BASIS1 SET SUM0 = 170 WHERE ID = 1;\n";
+  return path;
+}
+
 class BasisOperations : public BalancingManager {
  protected:
-  void ExtendFixture() override {
-    std::ifstream in(MV_OPERATIONS_FIXTURE, std::ios::binary);
-    ASSERT_TRUE(in) << "no fixture " << MV_OPERATIONS_FIXTURE;
-    std::ostringstream text;
-    text << in.rdbuf();
-    RunSqlScript(db_.Connection(), text.str());
-    Execute("UPDATE TB_BASIS1 SET SUM0 = 170 WHERE ID = 1");
-  }
+  BasisOperations() : BalancingManager(OperationsFixtureScript()) {}
   void SetUp() override {
     BalancingManager::SetUp();
     auto registrator = ControllersFactory()->Registrator();
