@@ -31,7 +31,6 @@ class HostedLayersDatabase : public ::testing::Test {
     std::ostringstream text;
     text << in.rdbuf();
     RunSqlScript(db_.Connection(), text.str());
-    ExtendFixture();
     project_ = TestHostProject(db_);
     RegisterTestUser(db_);
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
@@ -40,8 +39,6 @@ class HostedLayersDatabase : public ::testing::Test {
     manager_.Reset();
     FreeGlobalVars();
   }
-  // More of the database after the fixture script, before the project and the manager read it.
-  virtual void ExtendFixture() {}
   void Execute(const std::string& sql) { MakeCom<TQueryManager>(db_.Settings())->Execute(sql, {}); }
 
   TestDatabase db_;
