@@ -2787,6 +2787,10 @@ INSERT INTO DEMO_AMENDMENT_OPERATIONS (ID, RID, NUM, REQUEST_ID, LayerRef, OPTYP
 INSERT INTO DEMO_OPERATION_LINES (ID, OPERATION_ID, CODE, YEAR_NO, KIND, LayerRef) VALUES (28910, 103, '0102', 2026, 1, 2840);
 INSERT INTO DEMO_OPERATION_LINES (ID, OPERATION_ID, CODE, YEAR_NO, KIND, LayerRef) VALUES (28911, 103, '0102', 2027, 1, 2840);
 INSERT INTO DEMO_OPERATION_PROPS (ID, OPERATION_ID, NAME_, VALUE_, LayerRef) VALUES (28912, 103, 'Сумма', '10', 2890);
+-- The expense lines, the last basis of the type, carry their personal account (hidden) as every
+-- basis of the balancing table does.
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Hidden)
+  VALUES (28930, 2, 'FacialAccCls', 'Лицевой счёт', 'ACCOUNT', 3, 2, 20, 90, 1);
 INSERT INTO DEMO_BIND_TYPES VALUES (28920, 928920, 'БазисыТаблицыБалансировки');
 INSERT INTO DEMO_BIND_OBJECT_NAMES VALUES (28921, 928921, 'Базис', 928920);
 INSERT INTO DEMO_BIND_OBJECT_NAMES VALUES (28922, 928922, 'ВерхнийБазис', 928920);

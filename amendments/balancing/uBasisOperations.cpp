@@ -59,18 +59,11 @@ void GroupShownOperations(ITruncBalanceManItf& manager, TStaticSet& basis) {
   }
 }
 
-void GroupNextBasis(ITruncBalanceManItf& manager, TStaticSet& basis) {
-  const std::string mappingKeys = manager.GetMappingKeys();
-  const std::string mappingParams = manager.GetMappingParams();
-  auto properties = QueryAs<IObjectPropsAccessor>(&manager);
-  ComPtr<ILayer> next = properties->GetPropValue("СледующийБазис").AsInterface<ILayer>();
-  if (!next) return;
-  struct Back {
-    IObjectPropsAccessor& properties;
-    ~Back() { properties.GetPropValue("ПредыдущийБазис"); }
-  } back{*properties};
-  const std::string mapping = CommasToSemicolons(manager.GetBasisKeysMapping().empty() ? mappingKeys : manager.GetBasisKeysMapping());
-  TStaticSet& lower = *next->GetData();
+// Adds the lower basis's amounts after all requests into SDist and its counts into "Count" and
+// "CntRecFromNextBasis", taking only its rows of more contributions than came from below it.
+void GroupLowerBasis(ITruncBalanceManItf& manager, TStaticSet& basis, TStaticSet& lower, const std::string& mappingKeys,
+                     const std::string& mappingParams) {
+  const std::string mapping = MappingItems(manager.GetBasisKeysMapping().empty() ? mappingKeys : manager.GetBasisKeysMapping());
   TViewGuard view(lower);
   if (lower.FindField("CntRecFromNextBasis")) {
     lower.SetFilter("(Count > CntRecFromNextBasis)");
@@ -84,6 +77,23 @@ void GroupNextBasis(ITruncBalanceManItf& manager, TStaticSet& basis) {
   GroupIntoBasis(basis, &lower,
                  "default=false;keys=" + MappingNames(mappingKeys, ",") + ";" + mapping + dist +
                      ";Count=Sum(Count);CntRecFromNextBasis=Sum(Count)");
+}
+
+void GroupNextBasis(ITruncBalanceManItf& manager, TStaticSet& basis) {
+  const std::string mappingKeys = manager.GetMappingKeys();
+  const std::string mappingParams = manager.GetMappingParams();
+  auto properties = QueryAs<IObjectPropsAccessor>(&manager);
+  const ComPtr<ILayer> upper = manager.GetCurrentBasis();
+  // The manager comes back to this basis however the move or the grouping ends.
+  ComPtr<ILayer> next;
+  try {
+    next = properties->GetPropValue("СледующийБазис").AsInterface<ILayer>();
+    if (next) GroupLowerBasis(manager, basis, *next->GetData(), mappingKeys, mappingParams);
+  } catch (...) {
+    if (manager.GetCurrentBasis() != upper) properties->GetPropValue("ПредыдущийБазис");
+    throw;
+  }
+  if (next) properties->GetPropValue("ПредыдущийБазис");
 }
 
 }  // namespace

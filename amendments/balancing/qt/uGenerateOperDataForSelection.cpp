@@ -66,7 +66,7 @@ void TGenerateOperDataForSelectionBasis::Execute(IParamValues* params) {
     });
   }
   TStaticSet& data = *OperationData(*list)->GetData();
-  data.GroupData(&marked, "default=false;keys=" + JoinNames(keys, ",") + ";" + CommasToSemicolons(mapping));
+  data.GroupData(&marked, "default=false;keys=" + JoinNames(keys, ",") + ";" + MappingItems(mapping));
 }
 
 }  // namespace mv
