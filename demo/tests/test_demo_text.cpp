@@ -60,7 +60,8 @@ TEST(DemoText, TheAcceptedAmendmentIsPrintedOverTheQuartersItChanges) {
   const std::vector<std::string> section = LinesBetween(text, "Поправки", "Первый код справочника");
   ASSERT_FALSE(section.empty()) << text;
   EXPECT_EQ(section[0], "Принята поправка П-1 «Перенос расходов на обеспечение главы» от 02.03.2026");
-  EXPECT_EQ(section[1], "Операции заявок принятых поправок: 101, 102");
+  // Operation 103 is the request's indexing on the balancing basis.
+  EXPECT_EQ(section[1], "Операции заявок принятых поправок: 101, 103, 102");
   // A plain reading shows the base rows only; applied, the operation's rows replace two quarters.
   const std::string joined = [&] {
     std::string all;
