@@ -2753,6 +2753,50 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
   VALUES (28842, 2884, 'Ключ', 'KEY_', 3, 1, 255, 1);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
   VALUES (28843, 2884, 'Значение', 'VALUE_', 3, 2, 255, 2);
+
+-- The operations of request 11 on the balancing basis of codes and years: every operation is
+-- shown unless hidden ("Показать_Скрыть") and has a kind ("ПодТипОперации") and properties
+-- ("Свойства": "Имя" = "Значение"). Operation 103, an indexing by 10% of "Сумма", names the lines
+-- of code 0102 for 2026 and 2027 without deltas yet and is hidden until computed. The bases are
+-- bound upper to lower through "…СвязьВерхнегоБазисаСНижнимБазисом" (no handlers of its own).
+-- Rows take IDs from 28900 on.
+ALTER TABLE DEMO_AMENDMENT_OPERATIONS ADD SHOWN INTEGER;
+ALTER TABLE DEMO_AMENDMENT_OPERATIONS ADD SUBTYPE INTEGER;
+UPDATE DEMO_AMENDMENT_OPERATIONS SET SHOWN = 1, SUBTYPE = 1;
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28901, 2522, 'Показать_Скрыть', 'SHOWN', 1, 2, 0, 8);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28902, 2522, 'ПодТипОперации', 'SUBTYPE', 1, 2, 0, 9);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, FieldType, FieldRole, FieldPosition, ClsName, LinkedName,
+  AggregationType)
+  VALUES (28903, 2522, 'Свойства', 'Свойства операции', 14, 4, 10, 'Демо.СвойстваОпераций', 'Операция_ИД=ИД', 2);
+CREATE TABLE DEMO_OPERATION_PROPS (ID INTEGER NOT NULL PRIMARY KEY, OPERATION_ID INTEGER, NAME_ VARCHAR(100),
+  VALUE_ VARCHAR(255), ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (2890, 'Свойства операций поправок', 0, 'DEMO_OPERATION_PROPS', 'Демо.СвойстваОпераций');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Hidden)
+  VALUES (28904, 2890, 'ID', 'ID', 1, 0, 0, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28905, 2890, 'Операция_ИД', 'OPERATION_ID', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28906, 2890, 'Имя', 'NAME_', 3, 2, 100, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28907, 2890, 'Значение', 'VALUE_', 3, 2, 255, 3);
+INSERT INTO DEMO_AMENDMENT_OPERATIONS (ID, RID, NUM, REQUEST_ID, LayerRef, OPTYPE, ALIAS, NAME_, SHOWN, SUBTYPE)
+  VALUES (3, 103, 'О-103', 11, 2522, 2, 'Демо.Балансировка.КодыИГоды', 'Индексация на 10%', 0, 2);
+INSERT INTO DEMO_OPERATION_LINES (ID, OPERATION_ID, CODE, YEAR_NO, KIND, LayerRef) VALUES (28910, 103, '0102', 2026, 1, 2840);
+INSERT INTO DEMO_OPERATION_LINES (ID, OPERATION_ID, CODE, YEAR_NO, KIND, LayerRef) VALUES (28911, 103, '0102', 2027, 1, 2840);
+INSERT INTO DEMO_OPERATION_PROPS (ID, OPERATION_ID, NAME_, VALUE_, LayerRef) VALUES (28912, 103, 'Сумма', '10', 2890);
+-- The expense lines, the last basis of the type, carry their personal account (hidden) as every
+-- basis of the balancing table does.
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Hidden)
+  VALUES (28930, 2, 'FacialAccCls', 'Лицевой счёт', 'ACCOUNT', 3, 2, 20, 90, 1);
+INSERT INTO DEMO_BIND_TYPES VALUES (28920, 928920, 'БазисыТаблицыБалансировки');
+INSERT INTO DEMO_BIND_OBJECT_NAMES VALUES (28921, 928921, 'Базис', 928920);
+INSERT INTO DEMO_BIND_OBJECT_NAMES VALUES (28922, 928922, 'ВерхнийБазис', 928920);
+INSERT INTO DEMO_BIND_OBJECT_NAMES VALUES (28923, 928923, 'МаппингКлючи', 928920);
+INSERT INTO DEMO_BIND_OBJECT_NAMES VALUES (28924, 928924, 'МаппингПараметры', 928920);
+INSERT INTO DEMO_BINDS VALUES (28925, 928925, 'РеестрПоправок.ТаблицаБалансировкиПоправок.СвязьВерхнегоБазисаСНижнимБазисом', 928920);
 -- Applied types: the type "Демо.КодЕдиницы" (a text), whose values the check of stored data reads
 -- in the field "Код" of the units handbook (in LayerData). The check walks the layers through the
 -- layers handbook "Платформа.Слои.ОписанияСлоев" (over Layers) and reads the types through their

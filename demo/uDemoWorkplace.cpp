@@ -12,6 +12,8 @@
 #include <vector>
 #include <unistd.h>
 
+#include "amendments/balancing/uBasisComputedOperations.h"
+#include "amendments/balancing/uBasisOperations.h"
 #include "amendments/balancing/uTruncBalanceMan.h"
 #include "amendments/uAmendmentsRegister.h"
 #include "amendments/uTruncTableModel.h"
@@ -435,7 +437,8 @@ void PrintAmendmentsTable(ILayersManager& manager, std::ostream& out) {
 
 // The balancing table of request 11: the manager from its factory, set on the request and the
 // operation bindings for basis type 0, prepares its first basis (codes and years) when asked for
-// it; the rows of code 0102 show the amount, this request's change and the amount after it.
+// it; the rows of code 0102 show the amount, this request's change and the amount after it, before
+// and after the request's indexing operation is computed and shown.
 void PrintBalancingTable(ILayersManager& manager, std::ostream& out) {
   ComPtr<ITruncBalanceManItf> balancing = CreateObjectAs<ITruncBalanceManItf>(kTruncBalanceManFactoryName);
   ComPtr<ILayer> requests = manager.CreateLayer(Variant(kRequestsAlias));
@@ -452,14 +455,40 @@ void PrintBalancingTable(ILayersManager& manager, std::ostream& out) {
   out << "\nТаблица балансировки заявки " << requests->GetData()->FieldByName("Номер").AsString() << ", базис «"
       << basis->GetDescription()->Get_Alias() << "» (ключи " << balancing->GetMappingKeys() << "): " << data.RecordCount()
       << " строк\n";
-  data.SetIndexFieldNames("КБК;Год");
-  data.SetRange({Variant("0102")}, {Variant("0102")});
-  for (data.First(); !data.Eof(); data.Next())
-    out << data.FieldByName("КБК").AsString() << " " << data.FieldByName("Год").AsString()
-        << ": S " << MoneyText(data.FieldByName("Сумма").AsFloat()) << ", SUpd "
-        << MoneyText(data.FieldByName("СуммаUpd").AsFloat()) << ", SEnd " << MoneyText(data.FieldByName("СуммаEnd").AsFloat())
-        << "\n";
-  data.CancelRange();
+  const auto printCode0102 = [&] {
+    data.SetIndexFieldNames("КБК;Год");
+    data.SetRange({Variant("0102")}, {Variant("0102")});
+    for (data.First(); !data.Eof(); data.Next())
+      out << data.FieldByName("КБК").AsString() << " " << data.FieldByName("Год").AsString()
+          << ": S " << MoneyText(data.FieldByName("Сумма").AsFloat()) << ", SUpd "
+          << MoneyText(data.FieldByName("СуммаUpd").AsFloat()) << ", SEnd " << MoneyText(data.FieldByName("СуммаEnd").AsFloat())
+          << "\n";
+    data.CancelRange();
+  };
+  printCode0102();
+  // The hidden indexing operation 103 gets its deltas from its registered controller, 10% of each
+  // line's amount, and is then shown in the basis.
+  ComPtr<ILayer> operations = balancing->GetOpersList();
+  if (operations->GetData()->Locate("ИД", Variant(103))) {
+    auto run = MakeCom<TParamValues>();
+    run->Set_AsItf("МенеджерТаблицы", ComPtr<IUnknown>(balancing));
+    run->Set_AsItf("СписокОпераций", ComPtr<IUnknown>(operations));
+    run->Set_AsItf("Таблица", ComPtr<IUnknown>(basis));
+    CreateController(kIndexingOperationName)->Execute(run.Get());
+    TStaticSet& operation = *operations->GetData();
+    operation.Edit();
+    operation.FieldByName("Показать_Скрыть").SetAsInteger(1);
+    operation.Post();
+    auto show = MakeCom<TParamValues>();
+    show->Set_AsItf("СписокОпераций", ComPtr<IUnknown>(operations));
+    show->Set_AsItf("Базис", ComPtr<IUnknown>(basis));
+    show->Set_AsString("МаппигКлючи", balancing->GetMappingKeys());
+    show->Set_AsString("МаппингСуммы", balancing->GetMappingParams());
+    show->Set_AsItf("МенеджерТаблицы", ComPtr<IUnknown>(balancing));
+    CreateController(kShowHideOperationsName)->Execute(show.Get());
+    out << "После операции «" << operation.FieldByName("ИмяОперации").AsString() << "»:\n";
+    printCode0102();
+  }
   QueryAs<IObject>(balancing.Get())->Finalize();
 }
 

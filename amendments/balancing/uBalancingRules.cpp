@@ -84,6 +84,43 @@ std::string BuildUpdSumRule(const std::string& sumsMapping) {
   return rule;
 }
 
+std::string FormatColumnName(const std::string& pattern, const std::string& name) {
+  std::string text = pattern;
+  for (size_t at = text.find("%s"); at != std::string::npos; at = text.find("%s", at + name.size()))
+    text.replace(at, 2, name);
+  return text;
+}
+
+std::string BuildFormattedSumRule(const std::string& list, const std::string& left, const std::string& right) {
+  std::vector<std::string> items;
+  for (const TNamePair& pair : ReadSumPairs(list))
+    items.push_back(FormatColumnName(left, pair.name) + "=Sum(" + FormatColumnName(right, pair.name) + ")");
+  return JoinItems(items, ";");
+}
+
+std::string BuildEndBeforeSumRule(const std::string& list) { return BuildFormattedSumRule(list, "%s", "%sEndBefore"); }
+
+std::string BuildFormattedAssignRule(const std::string& list, const std::string& left, const std::string& right) {
+  std::vector<std::string> items;
+  for (const TNamePair& pair : ReadSumPairs(list))
+    items.push_back(FormatColumnName(left, pair.name) + "=" + FormatColumnName(right, pair.name));
+  return JoinItems(items, ";");
+}
+
+std::string MappingNames(const std::string& mapping, const char* separator) {
+  std::vector<std::string> names;
+  for (const TNamePair& pair : ReadSumPairs(mapping)) names.push_back(pair.name);
+  return JoinItems(names, separator);
+}
+
+std::string SelfSumRule(const std::string& mapping) { return BuildFormattedSumRule(mapping, "%s", "%s"); }
+
+std::string MappingItems(const std::string& mapping) {
+  std::vector<std::string> items;
+  for (const TNamePair& pair : ReadSumPairs(mapping)) items.push_back(PairText(pair));
+  return JoinItems(items, ";");
+}
+
 std::string BuildEndColumnsRule(const std::string& keysMapping, const std::string& sumsMapping, bool hasNextBasis) {
   using namespace BasisColumn;
   const std::vector<TNamePair> keys = ReadKeyPairs(keysMapping);

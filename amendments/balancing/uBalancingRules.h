@@ -63,6 +63,22 @@ std::string BuildChangeSumsRule(const std::string& sumsMapping, const char* suff
 // becoming "NUpd=". "Сумма=Сумма,Сумма1=Сумма1" gives "СуммаUpd=Sum(Сумма);Сумма1Upd=Sum(Сумма1)".
 std::string BuildUpdSumRule(const std::string& sumsMapping);
 
+// The operations' rules over a mapping list ("," or ";" between items), per item name N, "%s" in
+// a pattern standing for N: `left`=Sum(`right`) items (BuildFormattedSumRule), N=Sum(NEndBefore)
+// items (BuildEndBeforeSumRule) and `left`=`right` assignments (BuildFormattedAssignRule), joined
+// by ";". ("Сумма", "%sDist", "%sEndAfter") gives "СуммаDist=Sum(СуммаEndAfter)".
+std::string BuildFormattedSumRule(const std::string& list, const std::string& left, const std::string& right);
+std::string BuildEndBeforeSumRule(const std::string& list);
+std::string BuildFormattedAssignRule(const std::string& list, const std::string& left, const std::string& right);
+// The pattern with every "%s" replaced by `name`.
+std::string FormatColumnName(const std::string& pattern, const std::string& name);
+// The names before "=" of a mapping list joined by `separator`; per name N the item N=Sum(N)
+// joined by ";" (SelfSumRule).
+std::string MappingNames(const std::string& mapping, const char* separator);
+std::string SelfSumRule(const std::string& mapping);
+// The pairs of a mapping list as rule items, joined by ";".
+std::string MappingItems(const std::string& mapping);
+
 // The grouping that recomputes the end columns of every row from the amounts and changes:
 // "insert=false;default=false;keys=" + key targets joined by "," + ";" + the key pairs joined by
 // ";", then per S SEndBefore=Sum(S+SUpdBefore), per S SEnd=Sum(S+SUpdBefore+SUpd), per S

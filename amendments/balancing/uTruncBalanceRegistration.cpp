@@ -1,6 +1,10 @@
 #include "amendments/balancing/uTruncBalanceRegistration.h"
 
+#include "amendments/balancing/uBasisComputedOperations.h"
+#include "amendments/balancing/uBasisOperations.h"
 #include "amendments/balancing/uBasisesCursor.h"
+#include "amendments/balancing/uDistributionSumOperController.h"
+#include "amendments/balancing/uGroupDataOperToBasis.h"
 #include "amendments/balancing/uPrepareTruncBalanceTable.h"
 #include "amendments/balancing/uTruncBalanceMan.h"
 #include "platform/belmaro/uObjectFactory.h"
@@ -9,7 +13,17 @@
 namespace mv {
 
 void RegisterTruncBalanceTable() {
-  ControllersFactory()->Registrator()->RegisterInstance(kPrepareBalanceTableName, MakeCom<TPrepareTruncBalanceTable>());
+  auto controllers = ControllersFactory()->Registrator();
+  controllers->RegisterInstance(kPrepareBalanceTableName, MakeCom<TPrepareTruncBalanceTable>());
+  controllers->RegisterInstance(kGroupOperationsController, MakeCom<TGroupOperDataToBasisController>());
+  controllers->RegisterInstance(kShowHideOperationsName, MakeCom<TShowHideOpersToBasisController>());
+  controllers->RegisterInstance(kPlusMinusOperationName, MakeCom<TPlusMinusOperController>());
+  controllers->RegisterInstance(kIndexingOperationName, MakeCom<TIndexingOperController>());
+  controllers->RegisterInstance(kIndexingForYearOperationName, MakeCom<TIndexingForYearOperController>());
+  controllers->RegisterInstance(kDistributionOperationName, MakeCom<TDistributionSumOperController>());
+  controllers->RegisterInstance(kEqualizeOperationName, MakeCom<TEqualizeForDetailOperController>());
+  controllers->RegisterInstance(kGroupDataOperToBasisName, MakeCom<TGroupDataOperToBasisController>());
+  controllers->RegisterInstance(kRecalcOperationName, MakeCom<TRecalcOperDataController>());
   ObjectFactory()->RegisterFactory(kBasisesCursorFactoryName, MakeCom<TBasisesCursorFactory>(), "");
   ObjectFactory()->RegisterFactory(kTruncBalanceManFactoryName, MakeCom<TTruncBalanceManFactory>(), "");
 }

@@ -141,7 +141,7 @@ TEST_F(AmendmentJourney, TheAmendmentsTableMovesTheLimitsAndStoresATypedAmount) 
   EXPECT_TRUE(seen);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_EQ(Stored("select AMOUNT from DEMO_OPERATION_LINES where ID = 28421"), 300000) << "the saved amount, not the dropped one";
-  EXPECT_EQ(Stored("select count(*) from DEMO_OPERATION_LINES"), 2) << "the typed amount went into the existing row";
+  EXPECT_EQ(Stored("select count(*) from DEMO_OPERATION_LINES where OPERATION_ID = 102"), 2) << "the typed amount went into the existing row";
   EXPECT_EQ(Stored(kLineAmount), lineBefore) << "the line itself is not changed by its amendment";
   EXPECT_EQ(Stored("select count(*) from DEMO_EXPENSES"), linesBefore);
 }

@@ -61,7 +61,8 @@ TEST(DemoText, TheAcceptedAmendmentIsPrintedOverTheQuartersItChanges) {
   const std::vector<std::string> section = LinesBetween(text, "Поправки", "Первый код справочника");
   ASSERT_FALSE(section.empty()) << text;
   EXPECT_EQ(section[0], "Принята поправка П-1 «Перенос расходов на обеспечение главы» от 02.03.2026");
-  EXPECT_EQ(section[1], "Операции заявок принятых поправок: 101, 102");
+  // Operation 103 is the request's indexing on the balancing basis.
+  EXPECT_EQ(section[1], "Операции заявок принятых поправок: 101, 103, 102");
   // A plain reading shows the base rows only; applied, the operation's rows replace two quarters.
   const std::string joined = [&] {
     std::string all;
@@ -94,14 +95,24 @@ TEST(DemoText, TheAcceptedAmendmentIsPrintedOverTheQuartersItChanges) {
   const size_t balancing = text.find("Таблица балансировки заявки З-11, базис «Демо.Балансировка.КодыИГоды» (ключи КБК=КБК,Год=Год): ");
   ASSERT_NE(balancing, std::string::npos) << text;
   const std::string heading = text.substr(balancing, text.find('\n', balancing) - balancing);
-  const std::vector<std::string> basis = LinesBetween(text, heading, "\n");
+  const std::string indexed = "После операции «Индексация на 10%»:";
+  const std::vector<std::string> basis = LinesBetween(text, heading, indexed);
   ASSERT_FALSE(basis.empty());
   EXPECT_EQ(basis.front(), "0102 2024: S 2734567,89, SUpd 0, SEnd 2734567,89");
   for (const std::string& line : basis) {
-    if (line.empty()) break;
     const std::string amount = line.substr(line.find(": S ") + 4, line.find(", SUpd") - line.find(": S ") - 4);
     EXPECT_TRUE(line.ends_with(", SEnd " + amount)) << line;
   }
+  // The request's indexing operation, computed by its controller and shown, adds 10% to the
+  // lines it names (2026 and 2027): their amount after the request is 1.1 times the amount.
+  const std::vector<std::string> after = LinesBetween(text, indexed, "\n");
+  ASSERT_GE(after.size(), basis.size());
+  for (size_t i = 0; i < basis.size(); ++i) {
+    const bool named = after[i].starts_with("0102 2026") || after[i].starts_with("0102 2027");
+    EXPECT_EQ(after[i] == basis[i], !named) << after[i];
+  }
+  EXPECT_EQ(after[2], "0102 2026: S 17846000, SUpd 1784600, SEnd 19630600");
+  EXPECT_EQ(after[3], "0102 2027: S 18559960, SUpd 1855996, SEnd 20415956");
 
   // The first draft line is approved through the workflow and saved with its history row.
   EXPECT_NE(text.find("после повторного открытия её состояние: Утверждена"), std::string::npos) << text;

@@ -1,5 +1,7 @@
 #include "amendments/balancing/qt/uBasisGrid.h"
 
+#include "amendments/balancing/qt/uGenerateOperDataForSelection.h"
+#include "amendments/balancing/qt/uIndexesDialog.h"
 #include "amendments/balancing/uBasisGridLook.h"
 #include "amendments/balancing/uTruncBalanceRegistration.h"
 #include "platform/orvanta/uController.h"
@@ -68,6 +70,8 @@ void TPrepareBasisGridController::Execute(IParamValues* params) {
 void RegisterTruncBalanceTableWithGrid() {
   RegisterTruncBalanceTable();
   ControllersFactory()->Registrator()->RegisterInstance(kPrepareBasisGridName, MakeCom<TPrepareBasisGridController>());
+  ControllersFactory()->Registrator()->RegisterInstance(kGenerateOperDataName, MakeCom<TGenerateOperDataForSelectionBasis>());
+  ControllersFactory()->Registrator()->RegisterInstance(kShowIndexesFormName, MakeCom<TShowIndexesFormController>());
 }
 
 }  // namespace mv

@@ -24,6 +24,8 @@ namespace mv::testing {
 class BalancingDatabase : public HostedLayersDatabase {
  protected:
   BalancingDatabase() : HostedLayersDatabase(MV_BALANCING_FIXTURE) {}
+  // A database made from another script than the balancing fixture alone.
+  explicit BalancingDatabase(std::string fixturePath) : HostedLayersDatabase(std::move(fixturePath)) {}
 
   ComPtr<ILayer> Opened(const char* alias) {
     auto layer = manager_->CreateLayer(Variant(alias));
@@ -46,6 +48,8 @@ class BalancingDatabase : public HostedLayersDatabase {
 
 class BalancingManager : public BalancingDatabase {
  protected:
+  BalancingManager() = default;
+  explicit BalancingManager(std::string fixturePath) : BalancingDatabase(std::move(fixturePath)) {}
   void SetUp() override {
     BalancingDatabase::SetUp();
     auto registrator = ControllersFactory()->Registrator();
