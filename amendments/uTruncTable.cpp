@@ -6,6 +6,7 @@
 #include "amendments/uTruncTableCommands.h"
 #include "amendments/uTruncTableIndexing.h"
 #include "amendments/uTruncTableInsertedLines.h"
+#include "amendments/uTruncTableLineImages.h"
 #include "amendments/uTruncTableRecalc.h"
 #include "amendments/uTruncTableSave.h"
 #include "amendments/uTruncTableUnlocks.h"
@@ -421,6 +422,8 @@ void TPrepareTruncTable::Execute(IParamValues* params) {
     snapshot.Restore();
     throw;
   }
+  // Lines the user inserts take their operations' rows along when their key is corrected.
+  KeepInsertedLineImages(*table->GetData());
 }
 
 void RegisterTruncTableControllers() {

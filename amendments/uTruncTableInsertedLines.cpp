@@ -1,8 +1,10 @@
 #include "amendments/uTruncTableInsertedLines.h"
 
 #include <map>
+#include <optional>
 #include <vector>
 
+#include "amendments/uTruncTableLineImages.h"
 #include "amendments/uTruncTableModel.h"
 #include "controllers/uControllerParams.h"
 #include "engine/manager/uLayerDescriptionItf.h"
@@ -193,16 +195,16 @@ void TCheckFictiveRecordsEdititing::Execute(IParamValues* params) {
   TLinesView view(data, UpdateKinds::Inserted);
   for (RecBuf record : data.VisibleRecords()) {
     data.GotoRecord(record);
-    TField* stored = data.FindField("ID");
-    TField* group = data.FindField("UpdateGroupIndex");
-    const bool fictive = (stored && stored->IsNull()) || (group && !group->IsNull() && group->AsInteger() == -1);
-    if (!fictive) continue;
+    // Every line shown here is an insertion, not stored yet: the ID the set gave it when it was
+    // posted names no stored row.
+    // The keys the line had before its first edit are those its operations' rows were keyed by.
     std::vector<Variant> oldKeys;
     bool moved = false;
     for (const TNamePair& key : keys) {
-      TField& field = data.FieldByName(key.name);
-      oldKeys.push_back(field.OldValue());
-      moved = moved || (!field.OldValue().IsNull() && field.OldValue() != field.Value());
+      const std::optional<Variant> inserted = InsertedLineValue(data, key.name);
+      if (!inserted) break;  // not edited since it was inserted
+      oldKeys.push_back(*inserted);
+      moved = moved || *inserted != data.FieldByName(key.name).Value();
     }
     if (!moved) continue;
     const Variant located = oldKeys.size() == 1 ? oldKeys.front() : Variant::MakeArray(oldKeys);

@@ -20,8 +20,9 @@
 //       matches nothing.
 //   "РеестрПоправок.ТаблицаПоправок.КонтрольИзмененияЗаписейВставленныхПоправками"
 //       (TCheckFictiveRecordsEdititing): "Слой", "Поправки", "ОписанияОпераций". An inserted line
-//       (no stored "ID" or "UpdateGroupIndex" -1) whose key fields differ from their old values
-//       moves the description rows that name the old keys, in every operation, to the new ones.
+//       (not stored yet, whatever "ID" the set gave it or its "UpdateGroupIndex") whose key fields differ from those it had before
+//       its first edit since its insertion (uTruncTableLineImages.h; the preparation keeps them)
+//       moves the description rows that name those keys, in every operation, to the new ones.
 //   "РеестрПоправок.ТаблицаПоправок.ПрименитьПоправкиДо" (TApplyModificationsBeforeInTruncTable):
 //       "Поправки" (standing on the amendment), "Таблица", "ПараметрыОткрытияТаблицы" (IVariables).
 //       Lists the project's other amendments chosen by "РеестрПоправок.ПоправкиКЗакону.Поправки"

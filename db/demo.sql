@@ -2991,3 +2991,23 @@ INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey, ValueType, ValueData) VA
       where (1 = @pBudget) @Params @DetailParams order by lt.ID}</SelectRoot>
   </SQLScript>
 </View>');
+-- The amendments table's commands on operations: an operation's number within its request is an
+-- integer the commands renumber, a new operation takes its row ID as its "ИД", and an operation
+-- may carry a note that its column's title shows.
+ALTER TABLE DEMO_AMENDMENT_OPERATIONS ADD OPNUM INTEGER;
+ALTER TABLE DEMO_AMENDMENT_OPERATIONS ADD NOTE VARCHAR(255);
+ALTER TABLE DEMO_AMENDMENT_OPERATIONS ADD ControlResult INTEGER;
+ALTER TABLE DEMO_AMENDMENT_OPERATIONS ADD ControlMessage VARCHAR(255);
+ALTER TABLE DEMO_AMENDMENT_OPERATIONS ADD NaturalKey VARCHAR(255);
+UPDATE DEMO_AMENDMENT_OPERATIONS SET OPNUM = 1 WHERE RID = 101;
+UPDATE DEMO_AMENDMENT_OPERATIONS SET OPNUM = 2, NOTE = 'По письму главы от 12.03' WHERE RID = 102;
+UPDATE LayerFields SET DBName = 'OPNUM', FieldType = 1, FieldSize = 0 WHERE ID = 25223;
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (28451, 2522, 'Примечание', 'NOTE', 3, 2, 255, 8);
+SET TERM ^ ;
+CREATE TRIGGER DEMO_AMENDMENT_OPERATIONS_RID FOR DEMO_AMENDMENT_OPERATIONS ACTIVE BEFORE INSERT POSITION 10 AS
+BEGIN
+  IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(G_Shared, 1);
+  IF (NEW.RID IS NULL) THEN NEW.RID = NEW.ID;
+END^
+SET TERM ; ^

@@ -1,5 +1,6 @@
 #include "demo/uDemoAmendmentsTable.h"
 
+#include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QShortcut>
 #include <memory>
@@ -7,6 +8,7 @@
 #include "amendments/uAmendmentsRegister.h"
 #include "amendments/uTruncTableModel.h"
 #include "controllers/uLayerHelpers.h"
+#include "demo/uDemoAmendmentCommands.h"
 #include "demo/uDemoController.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/layer/uLayerItf.h"
@@ -21,6 +23,7 @@
 #include "platform/orvanta/uController.h"
 #include "platform/orvanta/uEventedObject.h"
 #include "platform/tarvel5/uVariables.h"
+#include "platform/zelmar5/qt/uCoolGrid.h"
 #include "ui/framework/uAreaLayoutManager.h"
 
 namespace mv {
@@ -38,45 +41,107 @@ Variant LayerValue(const ComPtr<ILayer>& layer) { return Variant(ComPtr<IUnknown
 
 ComPtr<IView> ViewOf(const Variant& value) { return QueryAs<IView>(value.IfUnknown()); }
 
-// The window and what it shows; the widgets go before the layers they show.
-class TAmendmentsTableWindow {
+// The window and what it shows; the widgets go before the layers they show. The frame (tool bar,
+// status line, limits area) stays while the content (layers, lines grid, limits panel) is loaded
+// again after a command changed the requests or operations.
+class TAmendmentsTableWindow : public IAmendmentCommandsHost {
  public:
   explicit TAmendmentsTableWindow(ILayersManager& manager);
-  ~TAmendmentsTableWindow();
+  ~TAmendmentsTableWindow() override;
   void ShowModal() { form_->ShowModal(); }
 
+  ComPtr<TParamValues> TableParams() const override;
+  std::string FocusedField() const override;
+  void Reload(const std::string& field) override;
+  void ShowStatus(const QString& text) override { status_->SetCaption(text); }
+
  private:
-  void OpenLayers(ILayersManager& manager);
+  void BuildFrame();
+  void Load();
+  void Unload();
+  void OpenLayers();
   void PrepareTable();
-  void BuildWindow();
+  void AddGrid();
   void AddLimitsPanel();
+  void RemoveLimitsPanel();
   void BindGrid(const ComPtr<IView>& grid, const ComPtr<ILayer>& layer);
-  ComPtr<TParamValues> TableParams() const;
+  TCoolGrid* Grid() const;
   void Save();
   bool MayClose();
-  void ShowStatus(const QString& text) { status_->SetCaption(text); }
 
+  ILayersManager& manager_;
   ComPtr<ILayer> requests_, bindings_, table_, limits_;
   int32_t planYear_ = 0;
   std::unique_ptr<TForm> form_;
   TToolBar* toolBar_ = nullptr;
   TPanel* limitsArea_ = nullptr;
   TPanel* status_ = nullptr;
+  std::unique_ptr<TAmendmentCommandButtons> commands_;
   ComPtr<TControlCompositeView> view_, toolBarView_, limitsView_;
   ComPtr<IView> grid_;
+  QMetaObject::Connection columnWatch_;
   ComPtr<IParamValues> limitsPanel_;
 };
 
-TAmendmentsTableWindow::TAmendmentsTableWindow(ILayersManager& manager) {
-  OpenLayers(manager);
+TAmendmentsTableWindow::TAmendmentsTableWindow(ILayersManager& manager) : manager_(manager) {
+  BuildFrame();
+  Load();
+}
+
+void TAmendmentsTableWindow::Load() {
+  OpenLayers();
   PrepareTable();
-  BuildWindow();
+  form_->SetCaption("Таблица поправок — расходы " + QString::number(planYear_) + " года");
+  AddGrid();
   AddLimitsPanel();
+  commands_->Refresh();
+}
+
+// The content goes, widgets before the layers they show; the frame stays.
+void TAmendmentsTableWindow::Unload() {
+  RemoveLimitsPanel();
+  QObject::disconnect(columnWatch_);  // the buttons ask the grid no more
+  if (grid_) {
+    grid_->Finalize();
+    delete QueryAs<IViewControl>(grid_)->GetControl()->Widget();
+  }
+  grid_.Reset();
+  view_.Reset();
+  toolBarView_.Reset();
+  limitsView_.Reset();
+  requests_.Reset();
+  bindings_.Reset();
+  table_.Reset();
+  limits_.Reset();
+}
+
+void TAmendmentsTableWindow::Reload(const std::string& field) {
+  Unload();
+  try {
+    Load();
+  } catch (const std::exception& e) {
+    ShowStatus(QString("Таблица поправок не открыта: ") + e.what());
+    return;
+  }
+  if (TCoolGrid* grid = Grid())
+    if (TCoolGridColumn* column = grid->ColumnByFieldName(field)) grid->SetSelectedColumn(column);
+  commands_->Refresh();
+}
+
+TCoolGrid* TAmendmentsTableWindow::Grid() const {
+  return grid_ ? dynamic_cast<TCoolGrid*>(QueryAs<IViewControl>(grid_)->GetControl()) : nullptr;
+}
+
+std::string TAmendmentsTableWindow::FocusedField() const {
+  TCoolGrid* grid = Grid();
+  TCoolGridColumn* column = grid ? grid->GetSelectedColumn() : nullptr;
+  return column ? column->description.fieldName : std::string();
 }
 
 // The requests of the amendment with their operations (whose rows this window writes), the
 // bindings of operation types to layers, the lines of the first plan year and the general limits.
-void TAmendmentsTableWindow::OpenLayers(ILayersManager& manager) {
+void TAmendmentsTableWindow::OpenLayers() {
+  ILayersManager& manager = manager_;
   auto ofAmendment = CoVariables::Create();
   ofAmendment->Set("$Layer.Поправка_ИД", Variant(kAmendment));
   requests_ = OpenAmendmentRequests(ofAmendment.Get());
@@ -136,10 +201,9 @@ void TAmendmentsTableWindow::PrepareTable() {
   lines.SetFiltered(true);
 }
 
-void TAmendmentsTableWindow::BuildWindow() {
+void TAmendmentsTableWindow::BuildFrame() {
   form_ = std::make_unique<TForm>();
   form_->SetName(kAmendmentsTableFormName);
-  form_->SetCaption("Таблица поправок — расходы " + QString::number(planYear_) + " года");
   form_->SetPosition(TPosition::poScreenCenter);
   form_->SetBounds(0, 0, 1180, 640);
 
@@ -162,15 +226,21 @@ void TAmendmentsTableWindow::BuildWindow() {
   save->OnClick = [this](TControl&) { Save(); };
   auto* shortcut = new QShortcut(QKeySequence::Save, form_->Widget());
   QObject::connect(shortcut, &QShortcut::activated, [save] { save->Click(); });
+  commands_ = std::make_unique<TAmendmentCommandButtons>(*toolBar_, *this);
 
   limitsArea_ = new TPanel(form_.get());
   limitsArea_->SetBevelOuter(TBevelCut::bvNone);
   limitsArea_->SetBounds(0, 0, form_->Width(), 0);
   limitsArea_->SetAlign(TAlign::alTop);
 
+  form_->OnCloseQuery = [this](TForm&, bool& canClose) { canClose = MayClose(); };
+}
+
+// The lines, their generated columns titled; the command buttons follow the focused column.
+void TAmendmentsTableWindow::AddGrid() {
   grid_ = CreateObjectAs<IView>("Платформа.Представления.Грид");
   if (!grid_) throw EBaseException("TAmendmentsTableWindow", "Грид таблицы поправок не построен", "Create");
-  TControl* grid = QueryAs<IViewControl>(grid_)->GetControl();
+  auto* grid = dynamic_cast<TCoolGrid*>(QueryAs<IViewControl>(grid_)->GetControl());
   grid->SetName(kAmendmentsTableGridName);
   grid->SetParent(form_.get());
   grid->SetAlign(TAlign::alClient);
@@ -178,8 +248,11 @@ void TAmendmentsTableWindow::BuildWindow() {
   ComPtr<TParamValues> columns = TableParams();
   columns->Set_Value("Грид", Object(grid_.Get()));
   CreateController(std::string(kTruncTable) + "ПодготовитьГрид")->Execute(columns.Get());
-
-  form_->OnCloseQuery = [this](TForm&, bool& canClose) { canClose = MayClose(); };
+  // The grid tells of a column chosen by its program only; the user's moves come from its view.
+  columnWatch_ = QObject::connect(grid->View()->selectionModel(), &QItemSelectionModel::currentChanged, grid->View(),
+                   [this](const QModelIndex& current, const QModelIndex& previous) {
+                     if (current.column() != previous.column()) commands_->Refresh();
+                   });
 }
 
 // The panel's buttons join the tool bar and its grid the area above the lines, through the named
@@ -223,6 +296,7 @@ void TAmendmentsTableWindow::BindGrid(const ComPtr<IView>& grid, const ComPtr<IL
 // The lines' typed amounts into the operations' rows, then those rows stored by their owner. A
 // refused save leaves the amounts pending: saving again retries them.
 void TAmendmentsTableWindow::Save() {
+  if (!table_ || !grid_) return;  // a failed reload left nothing to save
   try {
     table_->GetData()->CheckBrowseMode();
     table_->CommitUpdates(false);
@@ -236,6 +310,7 @@ void TAmendmentsTableWindow::Save() {
 
 // The table's own question when amounts are not saved; its cancellation keeps the window.
 bool TAmendmentsTableWindow::MayClose() {
+  if (!table_) return true;
   try {
     table_->GetData()->CheckBrowseMode();
     auto params = MakeCom<TParamValues>();
@@ -248,23 +323,29 @@ bool TAmendmentsTableWindow::MayClose() {
   }
 }
 
-TAmendmentsTableWindow::~TAmendmentsTableWindow() {
-  if (limitsPanel_ && view_) {
-    auto reference = MakeCom<TParamValues>();
-    reference->Set_Value("ОстаткиГрид", limitsPanel_->Get_Value("ОстаткиГрид"));
-    auto remove = MakeCom<TParamValues>();
-    remove->Set_Value("Представление", Object(static_cast<IView*>(view_.Get())));
-    remove->Set_Value("СсылкаНаИнтерфейс", Object(reference.Get()));
-    try {
-      CreateController(std::string(kTruncTable) + "УдалитьОбщиеОстатки")->Execute(remove.Get());
-    } catch (const std::exception&) {
-      // The window goes anyway; its controls go with it.
-    }
+void TAmendmentsTableWindow::RemoveLimitsPanel() {
+  if (!limitsPanel_ || !view_) return;
+  auto reference = MakeCom<TParamValues>();
+  reference->Set_Value("ОстаткиГрид", limitsPanel_->Get_Value("ОстаткиГрид"));
+  auto remove = MakeCom<TParamValues>();
+  remove->Set_Value("Представление", Object(static_cast<IView*>(view_.Get())));
+  remove->Set_Value("СсылкаНаИнтерфейс", Object(reference.Get()));
+  limitsPanel_.Reset();
+  try {
+    CreateController(std::string(kTruncTable) + "УдалитьОбщиеОстатки")->Execute(remove.Get());
+  } catch (const std::exception&) {
+    // The panel's controls go with the window anyway.
   }
+}
+
+TAmendmentsTableWindow::~TAmendmentsTableWindow() {
+  RemoveLimitsPanel();
+  QObject::disconnect(columnWatch_);  // the buttons ask the grid no more
   if (grid_) grid_->Finalize();
   view_.Reset();
   toolBarView_.Reset();
   limitsView_.Reset();
+  commands_.reset();
   form_.reset();
 }
 

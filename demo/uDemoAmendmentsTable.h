@@ -6,8 +6,11 @@
 // panel: «Остатки» shows or hides the general limits per plan year, «Обновить остатки» computes
 // them again from the lines as typed. An amount typed into an operation's column recomputes the
 // chain; «Сохранить» (Ctrl+S) stores the typed amounts as the operation's rows, a refused save
-// keeping them pending and saying why in the window's status line. Closing the window with amounts
-// not saved asks the table's own question ("  Внимание!") first.
+// keeping them pending and saying why in the window's status line. The tool bar's request and
+// operation commands (uDemoAmendmentCommands.h) act on the focused column's request and operation
+// and show the table again from what they stored. Closing the window with amounts not saved asks
+// the table's own question ("  Внимание!") first. A generated column's title tells, when pointed
+// at, who made its request or operation and when, and its notes.
 //
 // Needs a QApplication and an engine started with the screens' registrations. Threads: the GUI
 // thread. Errors: those of the controllers that prepare the table and its panel (the window is

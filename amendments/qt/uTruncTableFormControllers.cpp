@@ -26,12 +26,19 @@ constexpr uint32_t kChangeTitle = 12;
 constexpr uint32_t kRequestTitle = 16;
 constexpr uint32_t kColumnOption2 = 4;
 
-void SetTitle(TCoolGrid& grid, const std::string& field, uint32_t titleOptions) {
+TCoolGridColumn* SetTitle(TCoolGrid& grid, const std::string& field, uint32_t titleOptions) {
   TCoolGridColumn* column = grid.ColumnByFieldName(field);
-  if (!column) return;
+  if (!column) return nullptr;
   column->description.titleOptions = titleOptions;
   column->description.options &= ~kColumnOption2;
+  return column;
 }
+
+void SetTitleHint(TCoolGridColumn* column, const ComPtr<ILayer>& row) {
+  if (column) column->description.titleHint = RecordHintText(*row->GetData());
+}
+
+bool HasText(const TField* field) { return field && !field->IsNull() && !field->AsString().empty(); }
 
 // The tool button of a view parameter; nil when the parameter is absent or Null.
 TControl* FindToolButton(IParamValues* params, const std::string& name) {
@@ -59,6 +66,28 @@ std::string CommaText(const std::vector<std::string>& items) {
 
 }  // namespace
 
+std::string RecordHintText(TStaticSet& data) {
+  std::string text;
+  const auto add = [&](const char* label, const char* field) {
+    const TField* value = data.FindField(field);
+    text += std::string(label) + (value ? value->Text() : std::string()) + "\r\n";
+  };
+  const TField* creator = data.FindField("CreaterUser");
+  if (creator && !creator->IsNull()) {
+    add("Автор: ", "CreaterUser");
+    add("Дата создания: ", "CreateDate");
+  }
+  const TField* updater = data.FindField("UpdaterUser");
+  if (updater && !updater->IsNull()) {
+    add("Автор последних изменений: ", "UpdaterUser");
+    add("Дата последнего изменения: ", "UpdateDate");
+  }
+  if (HasText(data.FindField("Примечание"))) add("Примечание: ", "Примечание");
+  if (HasText(data.FindField("Комментарий"))) add("Комментарий: ", "Комментарий");
+  if (!text.empty()) text.resize(text.size() - 2);
+  return text;
+}
+
 void TPrepareColumnsInTruncTable::Execute(IParamValues* params) {
   const std::string self = "TPrepareColumnsInTruncTable";
   CheckRequiredParams(self, params, {"Грид", "Таблица", "Поправки", "ОписанияОпераций", "ПолеСуммы"});
@@ -76,10 +105,12 @@ void TPrepareColumnsInTruncTable::Execute(IParamValues* params) {
   for (const auto& operation : TableOperations(table, bindings, requests)) {
     const int64_t requestID = operation->GetModifID();
     for (const std::string& sum : sums) {
-      SetTitle(grid, OperationDataColumn(sum, operation->GetOperationID()), kOperationTitle);
+      SetTitleHint(SetTitle(grid, OperationDataColumn(sum, operation->GetOperationID()), kOperationTitle),
+                   operation->GetOperation());
       SetTitle(grid, RequestChangeColumn(sum, requestID), kChangeTitle);
     }
-    if (requestID != previousRequest) SetTitle(grid, RequestTitleColumn(requestID), kRequestTitle);
+    if (requestID != previousRequest)
+      SetTitleHint(SetTitle(grid, RequestTitleColumn(requestID), kRequestTitle), operation->GetModification());
     previousRequest = requestID;
   }
 }

@@ -6,7 +6,8 @@
 //   "РеестрПоправок.ТаблицаПоправок.ПодготовитьГрид" (TPrepareColumnsInTruncTable): "Грид",
 //       "Таблица", "Поправки", "ОписанияОпераций", "ПолеСуммы". Operation data columns take title
 //       options {2,3,4}, request change columns {2,3}, request title columns {4}; each loses column
-//       option 2. Columns the grid lacks are passed over.
+//       option 2. Operation data columns take their operation row's RecordHintText as title hint,
+//       request title columns their request row's. Columns the grid lacks are passed over.
 //   "РеестрПоправок.ТаблицаПоправок.ОбновитьКнопки" (TRefreshButtonsInTruncTable): "Таблица",
 //       "ИмяПоля"; optional "Уровень", "ЕстьДетализация", "ВерсияДокумента" and the seventeen
 //       "Кнопка_…" views (tool buttons). Enables each button given as TruncTableButtonStates says.
@@ -25,10 +26,19 @@
 // Threads: the GUI thread. Errors: CheckRequiredParams's; the interface-cast and invalid-cast
 // errors of a view parameter of another kind; the layers' own.
 
+#include <string>
+
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/orvanta/uControllerItf.h"
 
 namespace mv {
+
+class TStaticSet;
+
+// Who made the current row and when, who changed it last and when, and its notes
+// ("Примечание", "Комментарий"), one "Name: value" per line (CR LF between lines); the parts
+// whose fields are absent, null or empty are left out, so a row with none gives "".
+std::string RecordHintText(TStaticSet& data);
 
 class TPrepareColumnsInTruncTable : public ComImplements<TBaseObject, IController> {
  public:

@@ -9,6 +9,7 @@
 
 #include "amendments/tests/uTruncTableFixture.h"
 #include "amendments/uTruncTableInsertedLines.h"
+#include "amendments/uTruncTableLineImages.h"
 #include "amendments/uTruncTableLimits.h"
 #include "amendments/uTruncTableUnlocks.h"
 #include "engine/layer/uLockItf.h"
@@ -84,6 +85,57 @@ TEST_F(TruncTableLines, AnInsertedLineWithoutAmountsIsRefusedAndNoLongerAnInsert
   Data().SetUpdateRecordTypes(UpdateKinds::Inserted);
   EXPECT_EQ(Data().RecordCount(), 0);
   Data().SetUpdateRecordTypes(UpdateKinds::Live);
+}
+
+// A line attached to its operation by a save that was then refused gets its key corrected: the
+// operation's row follows it, so the retried save finds that row instead of adding a second one.
+// A stored line's key change is no business of the follow-up.
+TEST_F(TruncTableLines, AnInsertedLineWhoseKeyChangesTakesItsOperationsRowAlong) {
+  InsertLine("D", "Сумма_opd_201", 40);
+  AttachInsertedLines();
+  TypeOwn("D", "КБК", "F");
+  TypeOwn("A", "КБК", "Z");
+  Run("КонтрольИзмененияЗаписейВставленныхПоправками",
+      Params({{"Слой", Layer(table_)}, {"Поправки", Layer(requests_)}, {"ОписанияОпераций", Layer(bindings_)}}));
+  EXPECT_EQ(DescriptionRows(12, 201), "A=30 C=70 F=40 ");
+  AttachInsertedLines();
+  EXPECT_EQ(DescriptionRows(12, 201), "A=30 C=70 F=40 ");
+  EXPECT_EQ(DescriptionRows(11, 101), "A=200 ");
+}
+
+// The image is that of the line before its first edit since its insertion; stored lines, lines
+// not edited since, and a new line in the slot of one that went have none.
+TEST(TruncTableLineImages, AnInsertedLineKeepsItsValuesFromBeforeItsFirstEdit) {
+  TStaticSet set;
+  set.AddField("ID", FieldType::Integer);
+  set.AddField("КБК", FieldType::String, 20);
+  set.Open();
+  const auto add = [&](const char* key) {
+    set.Append();
+    set.FieldByName("КБК").SetAsString(key);
+    set.Post();
+  };
+  const auto retype = [&](const char* key) {
+    set.Edit();
+    set.FieldByName("КБК").SetAsString(key);
+    set.Post();
+  };
+  add("A");
+  set.CommitUpdates();
+  KeepInsertedLineImages(set);
+  KeepInsertedLineImages(set);
+  retype("Z");
+  EXPECT_FALSE(InsertedLineValue(set, "КБК")) << "a stored line";
+  add("D");
+  EXPECT_FALSE(InsertedLineValue(set, "КБК")) << "not edited since";
+  retype("E");
+  retype("F");
+  ASSERT_TRUE(InsertedLineValue(set, "КБК"));
+  EXPECT_EQ(InsertedLineValue(set, "КБК")->AsString(), "D");
+  EXPECT_THROW(InsertedLineValue(set, "НетТакого"), std::exception);
+  set.CancelUpdates();
+  add("G");
+  EXPECT_FALSE(InsertedLineValue(set, "КБК")) << "a new line where one went";
 }
 
 TEST_F(TruncTableLines, ARepeatedNaturalKeyIsRefusedWithTheKeyValues) {

@@ -8,6 +8,7 @@
 
 #include "amendments/qt/uTruncTableDialogs.h"
 #include "demo/tests/uDemoJourneyTest.h"
+#include "demo/uDemoAmendmentCommands.h"
 #include "demo/uDemoAmendmentsTable.h"
 #include "demo/uDemoSplitGrid.h"
 #include "registers/uBalanceTable.h"
@@ -144,6 +145,109 @@ TEST_F(AmendmentJourney, TheAmendmentsTableMovesTheLimitsAndStoresATypedAmount) 
   EXPECT_EQ(Stored("select count(*) from DEMO_OPERATION_LINES where OPERATION_ID = 102"), 2) << "the typed amount went into the existing row";
   EXPECT_EQ(Stored(kLineAmount), lineBefore) << "the line itself is not changed by its amendment";
   EXPECT_EQ(Stored("select count(*) from DEMO_EXPENSES"), linesBefore);
+}
+
+// The request and operation commands of the window's tool bar act on the focused column: an
+// operation added after the column's one, moved before it and deleted again, each stored and shown
+// at once; the column's title tells the operation's note.
+TEST_F(AmendmentJourney, TheToolBarAddsMovesAndDeletesAnOperationOfTheFocusedColumn) {
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  Show(window);
+  QAction* item = MenuItem(window.Window(), "С&ервис", "Таблица поправок…");
+  ASSERT_TRUE(item);
+  const auto number = [&](const char* rid) {
+    return Stored(std::string("select OPNUM from DEMO_AMENDMENT_OPERATIONS where RID = ") + rid);
+  };
+  const char* kAdded = "(select RID from DEMO_AMENDMENT_OPERATIONS where NAME_ = 'Dotatsiya 2026')";
+  const auto enabled = [](QWidget& form, const char* name) {
+    QWidget* button = form.findChild<QWidget*>(name);
+    return button && button->isEnabled();
+  };
+  bool seen = false;
+  OnNextModal([&](QWidget& form) {
+    seen = true;
+    TCoolGrid* lines = GridNamed(form, kAmendmentsTableGridName);
+    ASSERT_TRUE(lines);
+    const QString tip = lines->View()->model()->headerData(SectionOf(*lines, "Сумма_opd_102"), Qt::Horizontal,
+                                                            Qt::ToolTipRole).toString();
+    EXPECT_TRUE(tip.contains("Примечание: По письму главы от 12.03")) << tip.toStdString();
+    EXPECT_FALSE(enabled(form, kAppendOperationButtonName)) << "no column focused yet";
+
+    int row = RowWhere(*lines, "КБК", "0102");
+    ASSERT_GE(row, 0);
+    ClickCell(*lines, row, "Сумма_opd_102");
+    EXPECT_EQ(StatusOf(form), "");
+    EXPECT_TRUE(enabled(form, kAppendOperationButtonName));
+    EXPECT_TRUE(enabled(form, kDeleteOperationButtonName));
+    EXPECT_FALSE(enabled(form, kOperationRightButtonName)) << "the last operation of its block";
+    EXPECT_FALSE(enabled(form, kRequestLeftButtonName)) << "the only request";
+    // The lines the amendment's operations add are pending in the table: each command asks first.
+    int agreed = 0;
+    const auto agree = [&](std::function<void()> then = {}) {
+      OnNextModal(
+          [&agreed, then](QWidget& question) {
+            auto* dialog = dynamic_cast<TUserAgreementForm*>(TControl::Of(&question));
+            ASSERT_TRUE(dialog) << "the table's own question";
+            ++agreed;
+            if (then) then();
+            QTest::mouseClick(dialog->okButton->Widget(), Qt::LeftButton);
+          },
+          &form);
+    };
+    QString asked;
+    agree([&] {
+      OnNextModal(
+          [&asked](QWidget& shown) {
+            auto* dialog = dynamic_cast<TOperationNameForm*>(TControl::Of(&shown));
+            ASSERT_TRUE(dialog) << "the operation's name is asked";
+            asked = dialog->Caption();
+            QTest::keyClicks(dialog->nameEdit->Widget(), "Dotatsiya 2026");
+            QTest::mouseClick(dialog->okButton->Widget(), Qt::LeftButton);
+          },
+          &form);
+    });
+    ClickButton(form, kAppendOperationButtonName);
+    EXPECT_EQ(agreed, 1);
+    EXPECT_EQ(asked, "Введите имя операции");
+    EXPECT_EQ(StatusOf(form), "") << StatusOf(form).toStdString();
+    const int64_t added = static_cast<int64_t>(Stored(std::string("select RID from DEMO_AMENDMENT_OPERATIONS where NAME_ = 'Dotatsiya 2026'")));
+    ASSERT_GT(added, 0) << "stored";
+    EXPECT_EQ(number(kAdded), 3) << "after the request's last operation";
+    const std::string addedColumn = "Сумма_opd_" + std::to_string(added);
+    lines = GridNamed(form, kAmendmentsTableGridName);
+    ASSERT_TRUE(lines);
+    ASSERT_GE(SectionOf(*lines, addedColumn), 0) << "shown at once";
+    EXPECT_GT(SectionOf(*lines, addedColumn), SectionOf(*lines, "Сумма_opd_102"));
+    row = RowWhere(*lines, "КБК", "0102");
+    ClickCell(*lines, row, addedColumn);
+    SaveWithDialog(window.Window(), form, Png("journey_amendments_commands.png"));
+
+    ASSERT_TRUE(enabled(form, kOperationLeftButtonName));
+    agree();
+    ClickButton(form, kOperationLeftButtonName);
+    EXPECT_EQ(number(kAdded), 2);
+    EXPECT_EQ(number("102"), 3) << "the two exchanged their numbers";
+    lines = GridNamed(form, kAmendmentsTableGridName);
+    ASSERT_TRUE(lines);
+    EXPECT_LT(SectionOf(*lines, addedColumn), SectionOf(*lines, "Сумма_opd_102")) << "shown before it";
+
+    ASSERT_TRUE(enabled(form, kDeleteOperationButtonName)) << "the moved operation's column stays focused";
+    agree();
+    ClickButton(form, kDeleteOperationButtonName);
+    EXPECT_EQ(agreed, 3);
+    EXPECT_EQ(Stored("select count(*) from DEMO_AMENDMENT_OPERATIONS where NAME_ = 'Dotatsiya 2026'"), 0);
+    EXPECT_EQ(number("101"), 1);
+    EXPECT_EQ(number("102"), 2) << "the rest renumbered";
+    lines = GridNamed(form, kAmendmentsTableGridName);
+    ASSERT_TRUE(lines);
+    EXPECT_LT(SectionOf(*lines, addedColumn), 0);
+    EXPECT_GE(SectionOf(*lines, "Сумма_opd_102"), 0);
+    agree();
+    form.close();
+  });
+  item->trigger();
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(AmendmentJourney, TheSplitGridShowsEachLineWithItsQuartersAndRemainder) {

@@ -66,6 +66,9 @@ struct TGridColumn {
   int32_t titleFontColor = -1;
   int32_t titleLevel = 0;
   bool titleCollapsed = false;
+  // What the title tells when pointed at (the header's tooltip), lines parted by CR LF or LF;
+  // empty: the caption.
+  std::string titleHint;
   // The dataset field whose integer decides the cells' font (the companion "<field>$State").
   std::string stateField;
   // The items of a pick list (enumeration captions with their values), in order.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "amendments/qt/uTruncTableDialogs.h"
+#include "amendments/qt/uTruncTableFormControllers.h"
 #include "amendments/qt/uTruncTableIndexingDialog.h"
 #include "amendments/qt/uTruncTableLimitsPanel.h"
 #include "amendments/tests/uTruncTableFixture.h"
@@ -211,6 +212,48 @@ TEST_F(TruncTableScreens, UnsavedChangesAreLostOnlyWhenTheUserAgrees) {
   EXPECT_THROW(ask(), EBaseException);
   Answer<TUserAgreementForm>([](TUserAgreementForm& form) { form.okButton->Click(); });
   EXPECT_TRUE(ask()->Get_AsBoolean("Результат"));
+}
+
+TEST(TruncTableTitleHints, AHintTellsAuthorsDatesAndNotesThatARowHas) {
+  const struct {
+    const char* creator;
+    const char* updater;
+    const char* note;
+    const char* comment;
+    const char* hint;
+  } cases[] = {
+      {"ivanov", "petrov", "срочно", "по письму",
+       "Автор: ivanov\r\nДата создания: 01.02.2026\r\nАвтор последних изменений: petrov\r\n"
+       "Дата последнего изменения: 03.04.2026\r\nПримечание: срочно\r\nКомментарий: по письму"},
+      {"ivanov", nullptr, "", nullptr, "Автор: ivanov\r\nДата создания: 01.02.2026"},
+      {nullptr, nullptr, nullptr, "по письму", "Комментарий: по письму"},
+      {nullptr, nullptr, "", nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hint);
+    TStaticSet row;
+    for (const char* field : {"CreaterUser", "CreateDate", "UpdaterUser", "UpdateDate", "Примечание", "Комментарий"})
+      row.AddField(field, FieldType::String, 40);
+    row.Open();
+    row.Append();
+    const auto put = [&](const char* field, const char* value) {
+      if (value) row.FieldByName(field).SetAsString(value);
+    };
+    put("CreaterUser", c.creator);
+    put("CreateDate", "01.02.2026");
+    put("UpdaterUser", c.updater);
+    put("UpdateDate", "03.04.2026");
+    put("Примечание", c.note);
+    put("Комментарий", c.comment);
+    row.Post();
+    EXPECT_EQ(RecordHintText(row), c.hint);
+  }
+  TStaticSet bare;
+  bare.AddField("ИД", FieldType::Integer);
+  bare.Open();
+  bare.Append();
+  bare.Post();
+  EXPECT_EQ(RecordHintText(bare), "") << "a row without those fields";
 }
 
 TEST_F(TruncTableScreens, TheLimitsPanelShowsHidesRecomputesAndGoes) {

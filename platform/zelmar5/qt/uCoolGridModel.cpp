@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QTextDocument>
 #include <algorithm>
 #include <exception>
 
@@ -281,7 +282,13 @@ QVariant TCoolGridModel::headerData(int section, Qt::Orientation orientation, in
       return description.titleColor == -1 ? QVariant() : QVariant(ColorOfWindowsValue(description.titleColor));
     case Qt::ForegroundRole:
       return description.titleFontColor == -1 ? QVariant() : QVariant(ColorOfWindowsValue(description.titleFontColor));
-    case Qt::ToolTipRole: return PlainToolTip(Q(description.caption));
+    case Qt::ToolTipRole: {
+      if (description.titleHint.empty()) return PlainToolTip(Q(description.caption));
+      // A hint holds data (who, when, notes): shown as written, whatever it looks like.
+      QString hint = Q(description.titleHint);
+      hint.replace("\r\n", "\n");
+      return Qt::convertFromPlainText(hint, Qt::WhiteSpaceNormal);
+    }
     default: return {};
   }
 }

@@ -302,6 +302,15 @@ TEST_F(CoolGridTest, TitlesAndHintsShowMetadataTextsAsWritten) {
   const QString tip = Cell(0, 2, Qt::ToolTipRole);
   EXPECT_TRUE(tip.contains("&lt;img")) << tip.toStdString();
   EXPECT_FALSE(tip.contains("<img"));
+  // The title's tooltip is its hint, one line per line; without a hint, the caption.
+  const auto titleTip = [&] { return Model().headerData(2, Qt::Horizontal, Qt::ToolTipRole).toString(); };
+  EXPECT_TRUE(titleTip().contains("&lt;b&gt;x&lt;/b&gt;")) << titleTip().toStdString();
+  column.titleHint = "Автор: Иванов\r\nПримечание: <i>срочно</i>";
+  const QString hinted = titleTip();
+  EXPECT_TRUE(hinted.contains("Автор: Иванов")) << hinted.toStdString();
+  EXPECT_TRUE(hinted.contains("Примечание: &lt;i&gt;срочно")) << hinted.toStdString();
+  EXPECT_FALSE(hinted.contains('\r'));
+  EXPECT_FALSE(hinted.contains("<b>x"));
   // Hidden columns (option 0x80) are not shown.
   IncludeOrdinal(column.options, ColumnOption::Hidden);
   grid.GetActiveColumns().Changed();
