@@ -1,6 +1,9 @@
 #include "engine/dataaccess/uLayerDataAccess.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "engine/dataaccess/uPumpWithFillID.h"
 #include "engine/dataaccess/uSqlNames.h"
@@ -48,11 +51,22 @@ TBoundStatement BoundSelect(const std::string& sql, const TLayerOpenRequest& req
   return BindStatement(statement, sql);
 }
 
-const TResultColumn* FindColumn(const TResultShape& shape, const std::string& name) {
-  for (const TResultColumn& column : shape)
-    if (SameText(column.name, name)) return &column;
-  return nullptr;
-}
+// The columns of a result by name, without regard to case; of two columns of one name the first
+// is found. A layer asks for each of its fields, so the names are indexed once per opening.
+class TShapeIndex {
+ public:
+  explicit TShapeIndex(const TResultShape& shape) {
+    byName_.reserve(shape.size());
+    for (const TResultColumn& column : shape) byName_.emplace(column.name, &column);
+  }
+  const TResultColumn* Find(std::string_view name) const {
+    const auto found = byName_.find(name);
+    return found == byName_.end() ? nullptr : found->second;
+  }
+
+ private:
+  std::unordered_map<std::string_view, const TResultColumn*, TextHashNoCase, TextEqualNoCase> byName_;
+};
 
 bool IsSingleTableColumn(const TSelectField& field) {
   return field.fieldRole >= 0 && field.fieldRole <= 2 && (field.fieldFlags & kFieldNotInTable) == 0 &&
@@ -62,10 +76,10 @@ bool IsSingleTableColumn(const TSelectField& field) {
 // A text field described narrower than its column takes the column's width: cut, its value would
 // show cut, fail the save's check of the values read and, written back, cut the stored text. A
 // field with an edit mask keeps the width its mask gives it.
-void WidenTextFields(const TSelectSource& layer, const TResultShape& shape, TStaticSet& data) {
+void WidenTextFields(const TSelectSource& layer, const TShapeIndex& shape, TStaticSet& data) {
   for (const TSelectField& field : layer.fields) {
     if (!IsSingleTableColumn(field)) continue;
-    const TResultColumn* column = FindColumn(shape, field.dbName);
+    const TResultColumn* column = shape.Find(field.dbName);
     TField* target = data.FindField(field.fieldName);
     if (column && target && column->type == FieldType::String && target->DataType() == FieldType::String &&
         target->EditMask().empty() && target->Size() > 0 && column->size > target->Size())
@@ -86,24 +100,24 @@ struct TStraightPlan {
   int layerRef = -1;
 };
 
-bool NameTaken(const std::vector<TColumnName>& names, int index, const std::string& name) {
-  return std::any_of(names.begin(), names.end(),
-                     [&](const TColumnName& n) { return n.index == index || SameText(n.name, name); });
-}
-
 // A fetch straight into the dataset writes what the mapping through a set of the result's
 // columns would when the result has an ID, each copy reads a column of its field's type into a
 // field of its own, no field but its own has the name of a result column (the mapping copies a
 // field of the same name as well), and the layer's ID goes into a field of numbers.
-std::optional<TStraightPlan> StraightPlan(const TResultShape& shape, const TPlainMapping& mapping, TStaticSet& data) {
-  if (!FindColumn(shape, "ID")) return std::nullopt;
+std::optional<TStraightPlan> StraightPlan(const TResultShape& shape, const TShapeIndex& shapeIndex,
+                                          const TPlainMapping& mapping, TStaticSet& data) {
+  if (!shapeIndex.Find("ID")) return std::nullopt;
   const TRelation& rel = data.Relation();
   TStraightPlan plan;
+  std::vector<bool> fieldTaken(static_cast<size_t>(rel.ColumnCount()), false);
+  std::unordered_set<std::string_view, TextHashNoCase, TextEqualNoCase> columnTaken;
   for (const TColumnCopy& copy : mapping.copies) {
     const int index = rel.FindColumn(copy.fieldName);
-    const TResultColumn* column = FindColumn(shape, copy.column);
-    if (index < 0 || !column || column->type != rel.ColumnAt(index).Type() || NameTaken(plan.names, index, column->name))
+    const TResultColumn* column = shapeIndex.Find(copy.column);
+    if (index < 0 || !column || column->type != rel.ColumnAt(index).Type() || fieldTaken[static_cast<size_t>(index)] ||
+        !columnTaken.insert(column->name).second)
       return std::nullopt;
+    fieldTaken[static_cast<size_t>(index)] = true;
     plan.names.push_back({index, column->name});
   }
   for (const TResultColumn& column : shape) {
@@ -116,7 +130,7 @@ std::optional<TStraightPlan> StraightPlan(const TResultShape& shape, const TPlai
   if (!mapping.layerRefField.empty()) {
     plan.layerRef = rel.FindColumn(mapping.layerRefField);
     if (plan.layerRef < 0 || rel.ColumnAt(plan.layerRef).Kind() == StorageKind::Text ||
-        NameTaken(plan.names, plan.layerRef, {}))
+        fieldTaken[static_cast<size_t>(plan.layerRef)] || columnTaken.contains(std::string_view()))
       return std::nullopt;
   }
   return plan;
@@ -253,9 +267,11 @@ bool TLayerDataAccess::ReadStraight(const TSelectSource& layer, TStaticSet& data
   if (request.grouping || !request.fieldList.empty()) return false;
   const std::optional<TPlainMapping> mapping = PlainMapping(layer);
   const std::optional<TResultShape> shape = mapping ? shapes_.Find(sql) : std::nullopt;
-  const std::optional<TStraightPlan> plan = shape ? StraightPlan(*shape, *mapping, data) : std::nullopt;
+  if (!shape) return false;
+  const TShapeIndex shapeIndex(*shape);
+  const std::optional<TStraightPlan> plan = StraightPlan(*shape, shapeIndex, *mapping, data);
   if (!plan) return false;
-  WidenTextFields(layer, *shape, data);
+  WidenTextFields(layer, shapeIndex, data);
   data.SetSQL("");
   data.Open();
   const TBoundStatement bound = BoundSelect(sql, request);
@@ -273,7 +289,8 @@ void TLayerDataAccess::ReadThroughResult(const TSelectSource& layer, TStaticSet&
   result.SetQueryManager(queryManager_);
   SetSelect(result, sql, request);
   result.Open();
-  WidenTextFields(layer, shapes_.Remember(sql, result), data);
+  const TResultShape shape = shapes_.Remember(sql, result);
+  WidenTextFields(layer, TShapeIndex(shape), data);
 
   data.SetSQL("");
   data.Open();

@@ -110,6 +110,10 @@ TParamValues::TParamValues(const std::vector<std::string>& names, const std::vec
 }
 
 std::vector<std::pair<std::string, Variant>>::iterator TParamValues::FindEntry(std::string_view name) {
+  // No two names are the same but for case, and most are asked for as they were set: the exact
+  // spelling is tried first, without folding.
+  auto exact = std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) { return e.first == name; });
+  if (exact != entries_.end()) return exact;
   return std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) { return SameText(e.first, name); });
 }
 

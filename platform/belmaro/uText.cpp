@@ -5,6 +5,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -27,6 +28,14 @@ UChar32 NextCodePoint(std::string_view s, size_t& i) {
   if (c < 0x80) {
     ++i;
     return c;
+  }
+  // Two-byte letters (Cyrillic among them) decode here without the general decoder.
+  if (c >= 0xC2 && c <= 0xDF && i + 1 < s.size()) {
+    const unsigned char trail = static_cast<unsigned char>(s[i + 1]);
+    if ((trail & 0xC0) == 0x80) {
+      i += 2;
+      return static_cast<UChar32>(((c & 0x1F) << 6) | (trail & 0x3F));
+    }
   }
   int32_t pos = static_cast<int32_t>(i);
   UChar32 cp;
@@ -99,12 +108,59 @@ std::string LowerCase(std::string_view text) {
 }
 
 std::string FoldCase(std::string_view text) {
-  if (IsAscii(text)) return LowerCase(text);
-  return MapCodePoints(text, Fold);
+  // Latin and the basic Cyrillic letters fold in place, keeping their length in bytes; from the
+  // first other character on the rest goes code point by code point.
+  std::string out(text);
+  for (size_t i = 0; i < out.size();) {
+    const unsigned char c = static_cast<unsigned char>(out[i]);
+    if (c < 0x80) {
+      out[i] = AsciiFold(static_cast<char>(c));
+      ++i;
+      continue;
+    }
+    const unsigned char trail = i + 1 < out.size() ? static_cast<unsigned char>(out[i + 1]) : 0;
+    if (c == 0xD0 && trail >= 0x80 && trail <= 0xBF) {
+      if (trail <= 0x8F) {  // Ѐ-Џ to ѐ-џ
+        out[i] = static_cast<char>(0xD1);
+        out[i + 1] = static_cast<char>(trail + 0x10);
+      } else if (trail <= 0x9F) {  // А-П to а-п
+        out[i + 1] = static_cast<char>(trail + 0x20);
+      } else if (trail <= 0xAF) {  // Р-Я to р-я
+        out[i] = static_cast<char>(0xD1);
+        out[i + 1] = static_cast<char>(trail - 0x20);
+      }
+      i += 2;
+      continue;
+    }
+    if (c == 0xD1 && trail >= 0x80 && trail <= 0x9F) {  // р-я, ѐ-џ: small already
+      i += 2;
+      continue;
+    }
+    const std::string rest = MapCodePoints(std::string_view(out).substr(i), Fold);
+    out.resize(i);
+    out += rest;
+    break;
+  }
+  return out;
 }
 
+namespace {
+// Where two texts stop having the same bytes, moved back to the start of the character there:
+// every byte that is no continuation byte starts a character, so what lies before reads the same
+// in both and only the rest needs folding.
+size_t CommonCharacterPrefix(std::string_view a, std::string_view b) {
+  const size_t shorter = std::min(a.size(), b.size());
+  size_t k = static_cast<size_t>(std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(shorter), b.begin()).first -
+                                 a.begin());
+  while (k > 0 && ((k < a.size() && (static_cast<unsigned char>(a[k]) & 0xC0) == 0x80) ||
+                   (k < b.size() && (static_cast<unsigned char>(b[k]) & 0xC0) == 0x80)))
+    --k;
+  return k;
+}
+}  // namespace
+
 int CompareText(std::string_view a, std::string_view b) {
-  size_t i = 0, j = 0;
+  size_t i = CommonCharacterPrefix(a, b), j = i;
   while (i < a.size() && j < b.size()) {
     const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[j]);
     UChar32 cx, cy;

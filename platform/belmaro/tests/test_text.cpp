@@ -47,6 +47,47 @@ TEST(Text, FoldsCyrillicAndLatinCase) {
   EXPECT_EQ(FindText("abc", "x"), std::string::npos);
 }
 
+// Comparison skips the bytes two texts share: where they part inside a character (the capital
+// and small "л" share their first byte) or inside malformed bytes, the order stays that of the
+// folded characters.
+TEST(Text, OrderOfFoldedCharactersWhereTextsPartInsideACharacter) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int order;
+  };
+  const Case cases[] = {
+      {"Сл", "СЛ", 0},
+      {"Слоя", "СЛОЙ", 1},          // я after й
+      {"СЛОЙ", "Слоя", -1},
+      {"поле", "полЁ", -1},         // е before ё
+      {"ёж", "Ёж", 0},
+      {"аЯ", "ая", 0},
+      {"аЯ", "аа", 1},
+      {"аб", "аБв", -1},
+      {"a\xd0", "a\xd0\xbb", 1},  // a lone lead byte reads as itself, after the letters
+      {"a\xd0", "A\xd0", 0},
+      {"x\x80\x81", "X\x80\x82", -1},  // stray continuation bytes read as themselves
+      {"\xd0\xbb\x80", "\xd0\x9b\x80", 0},
+      {"Поле\xd0", "ПОЛЕ\xd0\x80", 1},
+  };
+  for (const auto& c : cases) {
+    const int order = CompareText(c.a, c.b);
+    EXPECT_EQ((order > 0) - (order < 0), c.order) << c.a << " / " << c.b;
+    EXPECT_EQ(SameText(c.a, c.b), c.order == 0) << c.a << " / " << c.b;
+    EXPECT_EQ(FoldCase(c.a) == FoldCase(c.b), c.order == 0) << c.a << " / " << c.b;
+    if (c.order == 0) {
+      EXPECT_EQ(TextHashNoCase{}(c.a), TextHashNoCase{}(c.b)) << c.a;
+    }
+  }
+  EXPECT_EQ(FoldCase("АбC\xffДz\xd0"), "абc\xffдz\xd0");
+  EXPECT_EQ(FoldCase("ЁЖИК Ѐ Џ Ъ Яя ӁZ"), "ёжик ѐ џ ъ яя ӂz");
+  for (char32_t letter = 0x3F0; letter < 0x490; ++letter) {
+    const std::string small = FromCodePoints(std::u32string(1, letter));
+    EXPECT_EQ(FoldCase(UpperCase(small) + "Q"), FoldCase(small + "q")) << small;
+  }
+}
+
 TEST(Text, ReplaceTextAllIgnoresCaseKeepsOtherBytesAndStaysLinear) {
   std::string text = "Сумма + сУММА\xff + СУММ";
   ReplaceTextAll(text, "сумма", "Итог");
