@@ -2,6 +2,8 @@
 
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/orvanta/uController.h"
+#include "refdata/history/uHistoryControllers.h"
+#include "refdata/history/uNaturalKeyRewrite.h"
 #include "refdata/uApplyRequests.h"
 #include "refdata/uEventedParamValues.h"
 #include "refdata/uHandbookBeforeOpen.h"
@@ -32,8 +34,14 @@ void RegisterNormativeReferenceControllers() {
   controllers->RegisterInstance("НСИ.Заявки.Администратор.ПринятьЗаявки", MakeCom<TApplayRequests>());
   controllers->RegisterInstance("НСИ.Заявки.Администратор.ОпределитьВыделенныеЗаявки", MakeCom<TRequestBuilder>());
   controllers->RegisterInstance("НСИ.Заявки.ФильтрацияЗаписей", MakeCom<TUpdateFilterRecords>());
+  controllers->RegisterInstance(kHistoryInitController, MakeCom<TNCICreateInPlaceDetailController>());
+  controllers->RegisterInstance(kHistoryOpenController, MakeCom<TNCIOpenInPlaceDetailController>());
+  // "НСИ.История.ОпределитьЦветаЗаписей" hooks grids: registered with the grid controllers.
+  controllers->RegisterInstance(kHistorySaveBlocker, MakeCom<TNCIBlockDetailUpdateSave>());
   controllers->RegisterInstance("НСИ.История.БлокировкаИзмененияВИстории", MakeCom<TNCILockHistoryInPlace>());
   controllers->RegisterInstance("НСИ.История.ДобавитьБлокировкуИстории", MakeCom<TNCIAddLockForInPlaceHistory>());
+  controllers->RegisterInstance("НСИ.История.ПередатьПараметры", MakeCom<TNCIHistoryAssignParams>());
+  controllers->RegisterInstance(kUpdateNaturalKeyController, MakeCom<TNCIUpdateNaturalKey>());
   // One collection for the whole process: everyone who fetches it shares its values and events.
   ObjectFactory()->Registrator()->RegisterInstance(
       kSharedEventedParamsName, ComPtr<IUnknown>(static_cast<IParamValues*>(MakeCom<TEventedParamValues>().Get())));
