@@ -372,6 +372,19 @@ void ReadOptions(Build& run, IVariables& context) {
   if (!TrimmedParam(context, kHistoryDateTo).empty()) run.dateLimit = DayNumberOfText(TrimmedParam(context, kHistoryDateTo));
 }
 
+// Drops the unchanged records from the view, as a build drops records: no handler hears it.
+void KeepChangedRecordsOnly(ILayer& history) {
+  TStaticSet& records = *history.GetData();
+  TBuildScope scope(history);
+  records.First();
+  while (!records.Eof()) {
+    if (Status(records) == kUnchanged) records.Delete();
+    else records.Next();
+  }
+  records.CommitUpdates();
+  scope.Succeeded();
+}
+
 void MarkStoredRecord(Build& run) {
   const int64_t status = Value(run.changes, kStatusID).AsInt64Or(0);
   if (!run.records.Locate(kRecordNaturalKey, Value(run.changes, kNaturalKey))) return;
@@ -542,12 +555,7 @@ void OpenHistoryData(ILayer& history) {
     const std::string exclusions = TrimmedParam(*context, kHistoryShowUpdatesExclusions);
     TNameList excluded;
     excluded.SetCommaText(exclusions);
-    if (exclusions != "*" && !excluded.Contains(AliasOf(history))) {
-      records.SetFilter("СтатусИД=0");
-      records.SetFiltered(true);
-      records.Clear();
-      records.SetFiltered(false);
-    }
+    if (exclusions != "*" && !excluded.Contains(AliasOf(history))) KeepChangedRecordsOnly(history);
   }
   records.SetUpdateRecordTypes(UpdateKinds::Live);
 }

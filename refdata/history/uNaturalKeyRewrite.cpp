@@ -1,5 +1,7 @@
 #include "refdata/history/uNaturalKeyRewrite.h"
 
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,7 +28,6 @@ using namespace requests;
 namespace {
 
 constexpr const char* kCaller = "Обновление натуральных ключей истории НСИ";
-constexpr size_t kMarkLength = 17;  // the mark is plain ASCII: its bytes are its characters
 constexpr int kMaxDetailDepth = 64;
 
 std::string Text(const Variant& value) { return value.IsNullOrEmpty() ? std::string() : value.AsString(); }
@@ -60,6 +61,9 @@ struct Rewrite {
   ComPtr<ILayer> allChanges;  // for header contexts, loaded on first use
   std::vector<Rename> renames;
   bool swapped = false;
+  // Rows whose header key this call rewrote: after a swap another header's old key is theirs,
+  // and they must not be taken for its detail rows.
+  std::set<int64_t> rewrittenHeaderKeys;
 };
 
 // S's record with the ID, when it is a modified record: its old and new key.
@@ -177,7 +181,8 @@ void RewriteRow(Rewrite& run, const std::string& value, int depth) {
   std::vector<Variant> details;
   rows.SetFilter(DetailRowsFilter(rows, fullKey));
   rows.SetFiltered(true);
-  for (rows.First(); !rows.Eof(); rows.Next()) details.push_back(Value(rows, kID));
+  for (rows.First(); !rows.Eof(); rows.Next())
+    if (!run.rewrittenHeaderKeys.contains(Value(rows, kID).AsInt64Or(0))) details.push_back(Value(rows, kID));
   rows.SetFiltered(false);
   if (!details.empty()) {
     const std::string detailHeaderKey = depth > 0 ? value + ";" + key : hasHeader ? headerKey + ";" + value : value;
@@ -189,6 +194,7 @@ void RewriteRow(Rewrite& run, const std::string& value, int depth) {
   rows.Locate(kID, id);
 
   WriteAndPost(rows, depth == 0 ? kNaturalKey : kHeaderNaturalKey, Variant(value));
+  if (depth > 0) run.rewrittenHeaderKeys.insert(id.AsInt64Or(0));
   run.fieldRows.SetRange({id}, {id});
   for (run.fieldRows.First(); !run.fieldRows.Eof(); run.fieldRows.Next()) {
     run.fieldRows.Edit();
@@ -205,32 +211,59 @@ void LogRename(Rewrite& run, int64_t id, const std::string& newKey, const std::s
   run.renames.push_back({id, oldKey, newKey});
 }
 
-void MarkFieldNames(TStaticSet& fieldRows) {
-  for (fieldRows.First(); !fieldRows.Eof(); fieldRows.Next())
-    if (fieldRows.GetUpdateStatus() == UpdateStatus::Modified)
-      WriteAndPost(fieldRows, kFieldName, Variant(kFieldNameMark + Text(Value(fieldRows, kFieldName))));
+// A request row to write: its ID, keys and (field-change rows) field name.
+struct RowToWrite {
+  Variant id, key, headerKey;
+  std::string name;
+};
+
+std::vector<RowToWrite> ModifiedRows(TStaticSet& rows) {
+  std::vector<RowToWrite> modified;
+  const bool named = rows.FindField(kFieldName) != nullptr;
+  for (rows.First(); !rows.Eof(); rows.Next())
+    if (rows.GetUpdateStatus() == UpdateStatus::Modified)
+      modified.push_back({Value(rows, kID), Value(rows, kNaturalKey), Value(rows, kHeaderNaturalKey),
+                          named ? Text(Value(rows, kFieldName)) : std::string()});
+  return modified;
 }
 
-void UnmarkFieldNames(TStaticSet& fieldRows) {
-  for (fieldRows.First(); !fieldRows.Eof(); fieldRows.Next()) {
-    const std::string name = Text(Value(fieldRows, kFieldName));
-    if (name.compare(0, kMarkLength, kFieldNameMark) == 0)
-      WriteAndPost(fieldRows, kFieldName, Variant(name.substr(kMarkLength)));
+std::string ColumnOf(ILayerFieldsDescription& fields, const char* name) {
+  if (!fields.Locate("FieldName", Variant(name)))
+    throw EBaseException("TNCIUpdateNaturalKey", std::string("Нет поля ") + name, "Perform");
+  return fields.Get_DBName();
+}
+
+// Writes the keys (and, given a field-name prefix, the field names after it) of the rows. Table
+// and column names come from the layer's description; every value is a bound parameter.
+void WriteRows(IQueryManager& queries, ILayer& layer, const std::vector<RowToWrite>& rows,
+               const std::optional<std::string>& namePrefix) {
+  if (rows.empty()) return;
+  ComPtr<ILayerFieldsDescription> fields = layer.GetDescription()->Fields()->CloneFields();
+  std::string sql = "update " + layer.GetDescription()->GetTableName() + " set " + ColumnOf(*fields, kNaturalKey) +
+                    " = ?, " + ColumnOf(*fields, kHeaderNaturalKey) + " = ?";
+  if (namePrefix) sql += ", " + ColumnOf(*fields, kFieldName) + " = ?";
+  sql += " where " + ColumnOf(*fields, kID) + " = ?";
+  for (const RowToWrite& row : rows) {
+    std::vector<Variant> values{row.key, row.headerKey};
+    if (namePrefix) values.emplace_back(*namePrefix + row.name);
+    values.push_back(row.id);
+    queries.Execute(sql, values);
   }
 }
 
-// Saves the request rows, all in one transaction bracket.
+// Saves the request rows, all in one transaction: the change rows, then the field-change rows,
+// for a swap first under marked names and then under their own. The rows are written by ID:
+// the layers' own save would carry a change row's new key to the field rows of its old key,
+// which in a swap are the rows of the other record.
 void SaveRequestRows(Rewrite& run, ILayer& requestLayer, ILayer& fieldLayer) {
+  const std::vector<RowToWrite> changeRows = ModifiedRows(run.requestRows);
+  const std::vector<RowToWrite> fieldRows = ModifiedRows(run.fieldRows);
   ComPtr<IQueryManager> queries = requestLayer.GetCustomizer()->GetLayerQueryManager();
   queries->BeginUpdates();
   try {
-    if (requestLayer.GetUpdatesPending()) requestLayer.CommitUpdates(false);
-    if (run.swapped) {
-      MarkFieldNames(run.fieldRows);
-      fieldLayer.CommitUpdates(false);
-      UnmarkFieldNames(run.fieldRows);
-    }
-    if (fieldLayer.GetUpdatesPending()) fieldLayer.CommitUpdates(false);
+    WriteRows(*queries, requestLayer, changeRows, std::nullopt);
+    if (run.swapped) WriteRows(*queries, fieldLayer, fieldRows, std::string(kFieldNameMark));
+    WriteRows(*queries, fieldLayer, fieldRows, std::string());
   } catch (...) {
     queries->SetUpdateError(true);
     try {
@@ -243,6 +276,8 @@ void SaveRequestRows(Rewrite& run, ILayer& requestLayer, ILayer& fieldLayer) {
   if (!queries->EndUpdates())
     throw EBaseException("TNCIUpdateNaturalKey", "НСИ: натуральные ключи заявок не обновлены, транзакция отменена",
                          "Perform");
+  run.requestRows.CommitUpdates();
+  run.fieldRows.CommitUpdates();
 }
 
 }  // namespace

@@ -13,9 +13,9 @@
 //
 // Two records that swap their keys would collide in the field-change rows' unique names for a
 // moment: those rows are saved once under names marked with "<!--DUMMYFIELD-->" and then under
-// their own names. Every save of one call runs in one transaction bracket of the query manager:
-// a failure undoes them all, so no row stays half rewritten or under a marked name, and the
-// failure travels out.
+// their own names. The rows are written by ID with bound statements, all in one transaction
+// bracket of the change rows' query manager: a failure undoes them all, so no row stays half
+// rewritten or under a marked name, and the failure travels out.
 //
 // Threads: the host thread.
 

@@ -121,9 +121,10 @@ TEST_F(HistoryView, OptionsKeepAddedRecordsDropDeletedOnesAndLimitMarks) {
   OpenHistory({{kHistoryView, Variant("01.01.2020")}, {kHistoryShowAdded, Variant(int32_t{1})},
                {kHistoryShowDeleted, Variant(int32_t{0})}});
   EXPECT_EQ(Shown(), (std::vector<std::string>{"A=Альфа0/2", "B=Бета/0", "C=Гамма/3"}));
-  // Changes accepted after the limit day keep their values and go unmarked.
+  // A change accepted after the limit day (even on that day) is not rolled back nor marked: A keeps
+  // its newest name until request 1, accepted before the limit, rolls it back.
   OpenHistory({{kHistoryView, Variant("01.01.2020")}, {kHistoryDateTo, Variant("10.02.2020")}});
-  EXPECT_EQ(Shown(), (std::vector<std::string>{"A=Альфа1/2", "B=Бета/0", "D=Дельта/0"}));
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"A=Альфа0/2", "B=Бета/0", "D=Дельта/0"}));
   OpenHistory({{kHistoryView, Variant("01.01.2020")}, {kHistoryShowUpdates, Variant(int32_t{1})}});
   EXPECT_EQ(Shown(), (std::vector<std::string>{"A=Альфа0/2", "D=Дельта/1"})) << "only changed records stay";
   OpenHistory({{kHistoryView, Variant("01.01.2020")}, {kHistoryShowUpdates, Variant(int32_t{1})},
@@ -142,10 +143,11 @@ TEST_F(HistoryView, PendingRequestsAreLaidOverWithAMissingRecordMarkedSix) {
 }
 
 TEST_F(HistoryView, MarksShowWhatAcceptedRequestsChangedWithoutRollingBack) {
-  OpenHistory({{kHistoryMarkChangesFrom, Variant("'',2")}});
+  // Marks go with a view; one after every acceptance rolls nothing back.
+  OpenHistory({{kHistoryView, Variant("11.03.2020")}, {kHistoryMarkChangesFrom, Variant("'',2")}});
   EXPECT_EQ(Shown(), (std::vector<std::string>{"A=Альфа2/2", "B=Бета/0", "C=Гамма/3"}));
   // Marks come only from changes the administrator accepted.
-  OpenHistory({{kHistoryMarkChangesFrom, Variant("'',1")}});
+  OpenHistory({{kHistoryView, Variant("11.03.2020")}, {kHistoryMarkChangesFrom, Variant("'',1")}});
   EXPECT_EQ(Shown(), (std::vector<std::string>{"A=Альфа2/0", "B=Бета/0", "C=Гамма/0"}));
 }
 

@@ -26,11 +26,13 @@ class NaturalKeyRewrite : public mv::testing::RequestsDatabase {
     RequestsDatabase::SetUp();
     AddHandbookRecord(501, kHandbookLayer, "A", "Альфа");
     AddHandbookRecord(502, kHandbookLayer, "B", "Бета");
-    // Request 1 changes A, B and a detail row of A; request 2 changes A's detail two levels down.
+    // Request 1 changes A, B, a detail row of A and a row two levels down; request 2 changes a
+    // detail row of A's detail under the same keys, which is not request 1's.
     Row(11, 1, kAlias, Variant::Null(), Variant::Null(), "A");
     Row(12, 1, kAlias, Variant::Null(), Variant::Null(), "B");
     Row(13, 1, kDetailAlias, Variant(kAlias), Variant("A"), "d1");
-    Row(14, 2, "Тест.Деталь2", Variant(kDetailAlias), Variant("A;d1"), "e1");
+    Row(14, 1, "Тест.Деталь2", Variant(kDetailAlias), Variant("A;d1"), "e1");
+    Row(16, 2, "Тест.Деталь2", Variant(kDetailAlias), Variant("A;d1"), "e2");
   }
   void TearDown() override {
     handbook_.Reset();
@@ -42,13 +44,13 @@ class NaturalKeyRewrite : public mv::testing::RequestsDatabase {
         ->Execute("update NSI_CHANGES set HEADER_ALIAS = ? where ID = ?", {headerAlias, Variant(id)});
     AddFieldChange(id + 100, Variant::Null(), request, alias, headerKey, key, Variant::Null(), "Наименование", "x");
   }
-  // Gives records new codes (and keys), left pending as the key recalculation leaves them.
-  void Recode(std::initializer_list<std::pair<const char*, const char*>> codes) {
+  // Gives records (by ID) new codes and keys, left pending as the key recalculation leaves them.
+  void Recode(std::initializer_list<std::pair<int, const char*>> codes) {
     handbook_ = Layer(kAlias);
     handbook_->Open(nullptr, false);
     TStaticSet& data = *handbook_->GetData();
-    for (const auto& [from, to] : codes) {
-      ASSERT_TRUE(data.Locate("NaturalKey", Variant(from)));
+    for (const auto& [id, to] : codes) {
+      ASSERT_TRUE(data.Locate("ID", Variant(id)));
       data.Edit();
       data.FieldByName("Шифр").SetAsString(to);
       SetSystemValue(data, "NaturalKey", Variant(to));
@@ -78,19 +80,21 @@ class NaturalKeyRewrite : public mv::testing::RequestsDatabase {
 };
 
 TEST_F(NaturalKeyRewrite, RenameReachesChangeDetailAndFieldRows) {
-  Recode({{"A", "Z"}});
+  Recode({{501, "Z"}});
   Rewrite();
   EXPECT_EQ(Stored(),
-            "11:|Z 12:|B 13:Z|d1 14:Z;d1|e1 "
-            "111:|Z|Наименование 112:|B|Наименование 113:Z|d1|Наименование 114:Z;d1|e1|Наименование ");
+            "11:|Z 12:|B 13:Z|d1 14:Z;d1|e1 16:A;d1|e2 "
+            "111:|Z|Наименование 112:|B|Наименование 113:Z|d1|Наименование 114:Z;d1|e1|Наименование "
+            "116:A;d1|e2|Наименование ");
 }
 
 TEST_F(NaturalKeyRewrite, SwapRewritesBothAndLeavesNoMarkedName) {
-  Recode({{"A", "B"}, {"B", "A"}});
+  Recode({{501, "B"}, {502, "A"}});
   Rewrite();
   EXPECT_EQ(Stored(),
-            "11:|B 12:|A 13:B|d1 14:B;d1|e1 "
-            "111:|B|Наименование 112:|A|Наименование 113:B|d1|Наименование 114:B;d1|e1|Наименование ");
+            "11:|B 12:|A 13:B|d1 14:B;d1|e1 16:A;d1|e2 "
+            "111:|B|Наименование 112:|A|Наименование 113:B|d1|Наименование 114:B;d1|e1|Наименование "
+            "116:A;d1|e2|Наименование ");
 }
 
 TEST_F(NaturalKeyRewrite, AFailureBetweenTheSavesOfASwapLeavesEveryRowAsBefore) {
@@ -100,7 +104,7 @@ TEST_F(NaturalKeyRewrite, AFailureBetweenTheSavesOfASwapLeavesEveryRowAsBefore) 
                                  "CREATE TRIGGER T_REFUSE FOR NSI_FIELD_CHANGES BEFORE UPDATE AS BEGIN\n"
                                  "  IF (OLD.FIELD_NAME STARTING WITH '<!--DUMMYFIELD-->') THEN EXCEPTION E_REFUSED;\n"
                                  "END^\nSET TERM ; ^\n");
-  Recode({{"A", "B"}, {"B", "A"}});
+  Recode({{501, "B"}, {502, "A"}});
   EXPECT_ANY_THROW(Rewrite());
   EXPECT_EQ(Stored(), before);
   EXPECT_EQ(QueryValue(db_.Connection(), "select count(*) from NSI_FIELD_CHANGES where FIELD_NAME containing 'DUMMYFIELD'")
@@ -126,11 +130,14 @@ TEST_F(NaturalKeyRewrite, KeyRecalculationRunsTheRewriteByName) {
       ->Execute("insert into LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, NaturalKey) values (503, 2992, 'C', 'Гамма', 'OLD')",
                 {});
   Row(15, 3, kAlias, Variant::Null(), Variant::Null(), "OLD");
+  // The request layers were written after the manager started: it learns of them.
+  manager_->GetLayerID(kHeaderLayer, true);
   ComPtr<ILayer> handbook = Layer(kAlias);
   handbook->Open(nullptr, false);
   std::string errors;
   RecalculateNaturalKeysInLayer(*handbook, true, nullptr, errors);
   EXPECT_EQ(errors, "");
+  ASSERT_EQ(QueryValue(db_.Connection(), "select NaturalKey from LayerData where ID = 503").AsString(), "C");
   EXPECT_EQ(QueryValue(db_.Connection(), "select NATURAL_KEY from NSI_CHANGES where ID = 15").AsString(), "C");
   EXPECT_EQ(QueryValue(db_.Connection(), "select NATURAL_KEY from NSI_FIELD_CHANGES where ID = 115").AsString(), "C");
 }
