@@ -1,5 +1,9 @@
 #include "refdata/qt/uRequestGridStyle.h"
 
+#include "refdata/qt/uHistoryGridStyle.h"
+#include "refdata/qt/uHistoryParamControllers.h"
+#include "refdata/qt/uHistoryRequestChoice.h"
+
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/controls/uControlView.h"
@@ -18,7 +22,14 @@ namespace {
 constexpr const char* kSidePicturesController = "Платформа.Интерфейсы.РедакторДокументов.ПодключитьБоковыеКартинки";
 constexpr uint32_t kWhite = 0x00FFFFFF;
 
-// The grid of "Грид": a view's control, or a grid passed by its handle; nullptr for Null or 0.
+// The colour a cell starts from: its own, else its row's, else the window's.
+uint32_t BaseColor(int32_t cellColor, TStaticSet& data) {
+  if (cellColor >= 0) return static_cast<uint32_t>(cellColor);
+  return RowColor(data).value_or(kWhite);
+}
+
+}  // namespace
+
 TCoolGrid* GridParam(IParamValues* params) {
   const Variant value = params->Get_Value("Грид");
   if (value.IsNullOrEmpty()) return nullptr;
@@ -29,14 +40,6 @@ TCoolGrid* GridParam(IParamValues* params) {
   const int64_t handle = value.AsInt64();
   return handle ? ObjectOfHandle<TCoolGrid>(handle, "TCoolGrid") : nullptr;
 }
-
-// The colour a cell starts from: its own, else its row's, else the window's.
-uint32_t BaseColor(int32_t cellColor, TStaticSet& data) {
-  if (cellColor >= 0) return static_cast<uint32_t>(cellColor);
-  return RowColor(data).value_or(kWhite);
-}
-
-}  // namespace
 
 TUpdateStyleForRecordStatusController::TUpdateStyleForRecordStatusController() = default;
 TUpdateStyleForRecordStatusController::~TUpdateStyleForRecordStatusController() = default;
@@ -126,6 +129,12 @@ void RegisterRequestGridControllers() {
        [] { return ComPtr<IUnknown>(ComPtr<IController>(MakeCom<TGetSideImageRecordIndex>())); }, false},
       {"НСИ.Заявки.ОпределитьЦветаЗаписей",
        [] { return ComPtr<IUnknown>(ComPtr<IController>(MakeCom<TUpdateStyleForRecordStatusController>())); }, true},
+      {"НСИ.История.ОпределитьЦветаЗаписей",
+       [] { return ComPtr<IUnknown>(ComPtr<IController>(MakeCom<TUpdateStyleInPlaceController>())); }, true},
+      {"НСИ.История.ПоказатьСправочник",
+       [] { return ComPtr<IUnknown>(ComPtr<IController>(MakeCom<TNCIShowHandbookInPlace>())); }, false},
+      {"НСИ.История.ПолучитьПараметрыСоСтаройПанелиОграничений",
+       [] { return ComPtr<IUnknown>(ComPtr<IController>(MakeCom<TNCIHistoryGetParamsConstraints>())); }, false},
   };
   RegisterUiControllers(rows);
 }

@@ -46,8 +46,12 @@ class TGetSideImageRecordIndex : public ComImplements<TBaseObject, IController> 
   void Execute(IParamValues* params) override;
 };
 
-// Registers the two controllers in "System.Controllers" (the start-up runs it with the change
-// requests' registration).
+// The grid of "Грид": a view's control, or a grid passed by its handle; nullptr for Null or 0.
+TCoolGrid* GridParam(IParamValues* params);
+
+// Registers the two controllers, and the history view's grid colours, request choice and older
+// panel parameters (uHistoryGridStyle.h, uHistoryRequestChoice.h, uHistoryParamControllers.h), in
+// "System.Controllers" (the start-up runs it with the change requests' registration).
 void RegisterRequestGridControllers();
 
 }  // namespace mv
