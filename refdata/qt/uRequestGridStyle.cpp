@@ -131,6 +131,8 @@ void RegisterRequestGridControllers() {
        [] { return ComPtr<IUnknown>(ComPtr<IController>(MakeCom<TUpdateStyleForRecordStatusController>())); }, true},
       {"НСИ.История.ОпределитьЦветаЗаписей",
        [] { return ComPtr<IUnknown>(ComPtr<IController>(MakeCom<TUpdateStyleInPlaceController>())); }, true},
+      {"НСИ.История.ОбновитьТекущуюДеталь",
+       [] { return ComPtr<IUnknown>(ComPtr<IController>(MakeCom<TNCIRefreshCurrentDetailInPlace>())); }, false},
       {"НСИ.История.ПоказатьСправочник",
        [] { return ComPtr<IUnknown>(ComPtr<IController>(MakeCom<TNCIShowHandbookInPlace>())); }, false},
       {"НСИ.История.ПолучитьПараметрыСоСтаройПанелиОграничений",

@@ -4,12 +4,15 @@
 
 #include <gmock/gmock.h>
 
+#include "params/older/uParamBaseDefImpl.h"
+#include "params/older/uParamsConstraint.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/controls/uForm.h"
 #include "platform/orvanta/uController.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
 #include "platform/zelmar5/qt/uDataSource.h"
+#include "platform/orvanta/uObjectsBind.h"
 #include "platform/zelmar5/qt/uParamsObjectInspector.h"
 #include "refdata/history/tests/uHistoryFixture.h"
 #include "refdata/qt/uHistoryGridStyle.h"
@@ -157,6 +160,64 @@ TEST_F(RequestChoice, TheTickedOpenRequestsMakeTheRequestList) {
 
   const auto cancelled = Choose([](TfLayerHandbookForm& form) { form.tbCancel->Click(); });
   EXPECT_EQ(cancelled, std::make_pair(std::string(), int(mcsUnchecked)));
+}
+
+// The controllers are registered by the layers manager's start.
+using HistoryControllers = mv::testing::RequestsDatabase;
+
+TEST_F(HistoryControllers, OnlyTheViewParametersAreTakenFromTheOlderPanel) {
+  auto panel = MakeCom<TParamsConstraint>();
+  for (const auto& [name, value] : {std::pair{kHistoryView, "01.01.2020"}, std::pair{kHistoryRequests, "'',5"},
+                                    std::pair{kHistoryShowDeleted, "0"}}) {
+    auto definition = MakeCom<TParamBaseDefImpl>();
+    definition->SetName(name);
+    panel->AddParam(definition.Get())->SetValue(Variant(value));
+  }
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("ПараметрыОграничений", Variant(ComPtr<IParamsConstraint>(panel)));
+  CreateController("НСИ.История.ПолучитьПараметрыСоСтаройПанелиОграничений")->Execute(params.Get());
+  ComPtr<IVariables> result = params->Get_Value("Результат").AsInterface<IVariables>();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->Get(kHistoryView), Variant("01.01.2020"));
+  EXPECT_EQ(result->Get(kHistoryRequests), Variant("'',5"));
+  EXPECT_FALSE(result->Has(kHistoryShowDeleted)) << "not a parameter the older panel passes";
+  EXPECT_FALSE(result->Has(kHistoryDateTo));
+}
+
+TEST_F(HistoryControllers, TheDetailRefreshRefusesABindPathHoldingSomethingElse) {
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("Связь", Variant("не связь"));
+  params->Set_Value("Параметры", Variant::Null());
+  ComPtr<IController> refresh = CreateController("НСИ.История.ОбновитьТекущуюДеталь");
+  EXPECT_NO_THROW(refresh->Execute(params.Get())) << "no panel: nothing to refresh";
+  auto panel = MakeCom<TParamsConstraint>();
+  params->Set_Value("Параметры", Variant(ComPtr<IParamsConstraint>(panel)));
+  try {
+    refresh->Execute(params.Get());
+    ADD_FAILURE() << "a text is no bind";
+  } catch (const EBaseException& e) {
+    EXPECT_STREQ(e.what(), "Не могу получить объект связи для детализации");
+  }
+}
+
+// The history names of the change requests' catalogue: one shared object per instance name, a new
+// one per lookup for the grid colours, and the platform-wide names distinct from the requests'.
+TEST_F(HistoryControllers, TheHistoryNamesResolveAsInstancesOrClasses) {
+  const char* instances[] = {
+      "НСИ.История.ИнициализацияДетали",        "НСИ.История.ОткрытиеДанныхДетали",
+      "НСИ.История.БлокироватьСохранениеДанных", "НСИ.История.БлокировкаИзмененияВИстории",
+      "НСИ.История.ДобавитьБлокировкуИстории",   "НСИ.История.ОбновитьТекущуюДеталь",
+      "НСИ.История.ПоказатьСправочник",          "НСИ.История.ПередатьПараметры",
+      "НСИ.История.ПолучитьПараметрыСоСтаройПанелиОграничений", "НСИ.ОбновитьНатуральныеКлючиПоДаннымСлоя"};
+  for (const char* name : instances) EXPECT_EQ(CreateController(name).Get(), CreateController(name).Get()) << name;
+  EXPECT_NE(CreateController("НСИ.История.ОпределитьЦветаЗаписей").Get(),
+            CreateController("НСИ.История.ОпределитьЦветаЗаписей").Get());
+  for (const auto& [own, platform] : {std::pair{"НСИ.Заявки.ПередатьОграничениеПоВерсии", "Платформа.ПередатьОграничениеПоВерсии"},
+                                      std::pair{"НСИ.Заявки.ПередатьОграничениеПоПравам", "Платформа.ПередатьОграничениеПоПравам"}}) {
+    ComPtr<IController> a = CreateController(own), b = CreateController(platform);
+    EXPECT_NE(a.Get(), b.Get()) << platform;
+    EXPECT_EQ(typeid(*a.Get()), typeid(*b.Get())) << platform;
+  }
 }
 
 }  // namespace
