@@ -499,6 +499,8 @@ void BuildHistory(ILayer& history, ILayer& changeLayer, HistoryBuilder builder, 
       }
       const int64_t status = Value(changes, kStatusID).AsInt64Or(0);
       const bool found = LocateRecordOfChangeRow(changes, history);
+      // A record appended for the row must not be hidden by the header's restriction.
+      if (!found) records.SetFiltered(false);
       const bool marks = builder == HistoryBuilder::Pending ? ApplyPending(run, scope.Parking(), status, found)
                                                             : ApplyRolledBack(run, scope.Parking(), status, found);
       if (marks && status != kUnchanged) MarkHeaders(history);

@@ -65,6 +65,29 @@ TEST_F(HistoryView, PendingRequestsAreLaidOverWithAMissingRecordMarkedSix) {
   }
 }
 
+TEST_F(HistoryView, ARowWhoseHeaderHasNoRowOfItsOwnWarnsAndFindsNoRecord) {
+  AddHandbookRecord(601, 2990, "S1", "Запись");
+  AddChange(21, Variant::Null(), 6, "Тест.Справочник", Variant("K1"), "S1", Variant::Null(), kModified);
+  Execute("update NSI_CHANGES set HEADER_ALIAS = 'Тест.Владелец' where ID = 21");
+  AddFieldChange(121, Variant::Null(), 6, "Тест.Справочник", Variant("K1"), "S1", Variant::Null(), "Наименование", "Новая");
+  history_ = Layer("Тест.Справочник");
+  ComPtr<IVariables> context = CoVariables::Create();
+  context->Set(kHistoryVar, Variant(int32_t{1}));
+  context->Set(kHistoryRequests, Variant("'',6"));
+  history_->Open(context.Get(), true);
+  ASSERT_EQ(warnings_.size(), 1u);
+  EXPECT_EQ(warnings_[0].first,
+            "В истории НСИ не найдено записи заголовка по слою Тест.Владелец!\r\nЗаявка НСИ: 6()\r\nКод записи: \r\n"
+            "НК заголовка K1");
+  std::vector<std::string> shown;
+  TStaticSet& data = *history_->GetData();
+  for (data.First(); !data.Eof(); data.Next())
+    shown.push_back(data.FieldByName("Наименование").AsString() + "/" +
+                    std::to_string(data.FieldByName("СтатусИД").AsInteger()));
+  EXPECT_THAT(shown, ::testing::UnorderedElementsAre("Запись/0", "Новая/6")) << "the stored record is not touched";
+  EXPECT_FALSE(data.Filtered()) << "the header's restriction is lifted after the row";
+}
+
 TEST_F(HistoryView, MarksShowWhatAcceptedRequestsChangedWithoutRollingBack) {
   // Marks go with a view; one after every acceptance rolls nothing back.
   OpenHistory({{kHistoryView, Variant("11.03.2020")}, {kHistoryMarkChangesFrom, Variant("'',2")}});
