@@ -31,6 +31,10 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (29821, 2981, 'ПримечаниеАвтора', 'AUTHOR_NOTE', 3, 2, 1024, 11);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (29822, 2981, 'ПримечаниеАдминистратора', 'ADMIN_NOTE', 3, 2, 1024, 12);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (29823, 2981, 'LayerVersion', 'LayerVersion', 1, 2, 0, 13);
+-- When the change was written and when its request was accepted: the history of a handbook rolls
+-- back accepted changes newest first.
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (29825, 2981, 'AcceptDate', 'ACCEPT_DATE', 11, 2, 0, 15);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (29826, 2981, 'UpdateDate', 'UPDATE_DATE', 11, 2, 0, 16);
 -- The field-change rows of a change row: the same request and change key.
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldPosition, ClsName, LinkedName, AggregationType)
   VALUES (29824, 2981, 'Детализация', 14, 4, 14, 'НСИ.Заявки.Изменения.Поля',

@@ -48,8 +48,10 @@ std::optional<uint32_t> RowColor(TStaticSet& data) {
   }
 }
 
-std::string OldValueHint(const std::string& oldValue) {
-  std::string text = "Старое значение: \r\n";
+std::string OldValueHint(const std::string& oldValue) { return ValueHint("Старое значение: ", oldValue); }
+
+std::string ValueHint(const std::string& caption, const std::string& oldValue) {
+  std::string text = caption + "\r\n";
   std::string line;
   size_t start = 0;
   while (start <= oldValue.size()) {

@@ -29,6 +29,8 @@ std::optional<uint32_t> RowColor(TStaticSet& data);
 // "Старое значение: \r\n" and the old value wrapped at word boundaries to lines of at most 100
 // characters.
 std::string OldValueHint(const std::string& oldValue);
+// The caption, CR LF, and the value wrapped the same way.
+std::string ValueHint(const std::string& caption, const std::string& value);
 
 // The hint shown: the old-value text alone when the hint is a default or empty, else appended
 // after an empty line.

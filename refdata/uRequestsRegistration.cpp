@@ -2,6 +2,8 @@
 
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/orvanta/uController.h"
+#include "refdata/history/uHistoryControllers.h"
+#include "refdata/history/uNaturalKeyRewrite.h"
 #include "refdata/uApplyRequests.h"
 #include "refdata/uComparisonLayer.h"
 #include "refdata/uDiscardRequestChanges.h"
@@ -51,8 +53,14 @@ void RegisterNormativeReferenceControllers() {
     return ComPtr<IController>(MakeCom<TLayerDiscardUpdates>(layer ? layer->GetLayerStub() : nullptr, cascade));
   });
   controllers->RegisterInstance("НСИ.Заявки.ПроставитьКонтекстЗаголовкаИВерсию", MakeCom<TNCIUpdate20140909>());
+  controllers->RegisterInstance(kHistoryInitController, MakeCom<TNCICreateInPlaceDetailController>());
+  controllers->RegisterInstance(kHistoryOpenController, MakeCom<TNCIOpenInPlaceDetailController>());
+  // "НСИ.История.ОпределитьЦветаЗаписей" hooks grids: registered with the grid controllers.
+  controllers->RegisterInstance(kHistorySaveBlocker, MakeCom<TNCIBlockDetailUpdateSave>());
   controllers->RegisterInstance("НСИ.История.БлокировкаИзмененияВИстории", MakeCom<TNCILockHistoryInPlace>());
   controllers->RegisterInstance("НСИ.История.ДобавитьБлокировкуИстории", MakeCom<TNCIAddLockForInPlaceHistory>());
+  controllers->RegisterInstance("НСИ.История.ПередатьПараметры", MakeCom<TNCIHistoryAssignParams>());
+  controllers->RegisterInstance(kUpdateNaturalKeyController, MakeCom<TNCIUpdateNaturalKey>());
   // One collection for the whole process: everyone who fetches it shares its values and events.
   ObjectFactory()->Registrator()->RegisterInstance(
       kSharedEventedParamsName, ComPtr<IUnknown>(static_cast<IParamValues*>(MakeCom<TEventedParamValues>().Get())));

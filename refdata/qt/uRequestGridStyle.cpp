@@ -1,5 +1,9 @@
 #include "refdata/qt/uRequestGridStyle.h"
 
+#include "refdata/qt/uHistoryGridStyle.h"
+#include "refdata/qt/uHistoryParamControllers.h"
+#include "refdata/qt/uHistoryRequestChoice.h"
+
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/controls/uControlView.h"
@@ -126,6 +130,14 @@ void RegisterRequestGridControllers() {
        [] { return ComPtr<IUnknown>(ComPtr<IController>(MakeCom<TGetSideImageRecordIndex>())); }, false},
       {"НСИ.Заявки.ОпределитьЦветаЗаписей",
        [] { return ComPtr<IUnknown>(ComPtr<IController>(MakeCom<TUpdateStyleForRecordStatusController>())); }, true},
+      {"НСИ.История.ОпределитьЦветаЗаписей",
+       [] { return ComPtr<IUnknown>(ComPtr<IController>(MakeCom<TUpdateStyleInPlaceController>())); }, true},
+      {"НСИ.История.ОбновитьТекущуюДеталь",
+       [] { return ComPtr<IUnknown>(ComPtr<IController>(MakeCom<TNCIRefreshCurrentDetailInPlace>())); }, false},
+      {"НСИ.История.ПоказатьСправочник",
+       [] { return ComPtr<IUnknown>(ComPtr<IController>(MakeCom<TNCIShowHandbookInPlace>())); }, false},
+      {"НСИ.История.ПолучитьПараметрыСоСтаройПанелиОграничений",
+       [] { return ComPtr<IUnknown>(ComPtr<IController>(MakeCom<TNCIHistoryGetParamsConstraints>())); }, false},
   };
   RegisterUiControllers(rows);
 }

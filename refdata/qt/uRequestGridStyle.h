@@ -49,8 +49,9 @@ class TGetSideImageRecordIndex : public ComImplements<TBaseObject, IController> 
 // The grid of "Грид": a view's control, or a grid passed by its handle; nullptr for Null or 0.
 TCoolGrid* RequestGridParam(IParamValues* params);
 
-// Registers the two controllers in "System.Controllers" (the start-up runs it with the change
-// requests' registration).
+// Registers the two controllers, and the history view's grid colours, request choice and older
+// panel parameters (uHistoryGridStyle.h, uHistoryRequestChoice.h, uHistoryParamControllers.h), in
+// "System.Controllers" (the start-up runs it with the change requests' registration).
 void RegisterRequestGridControllers();
 
 }  // namespace mv
