@@ -10,11 +10,12 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (29805, 2980, 'AcceptDate', 'AcceptDate', 5, 2, 0, 5);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (29806, 2980, 'RejectDate', 'RejectDate', 5, 2, 0, 6);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (29807, 2980, 'Примечание', 'NOTE', 3, 2, 1024, 7);
--- The request's change rows, and the handbook it changes (named by "АлиасСлоя"), edited in it.
+-- The request's change rows (its own: they go with it), and the handbook it changes (named by
+-- "АлиасСлоя"), edited in it: no rows of the request's own, so deleting a request leaves it alone.
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldPosition, ClsName, LinkedName, AggregationType)
   VALUES (29808, 2980, 'Изменения', 14, 4, 8, 'НСИ.Заявки.Изменения', 'FacialAccCls=FacialAccCls,НомерЗаявки=НомерЗаявки', 2);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldPosition, ClsName, AggregationType)
-  VALUES (29809, 2980, 'Редактор', 19, 4, 9, 'АлиасСлоя', 2);
+  VALUES (29809, 2980, 'Редактор', 19, 4, 9, 'АлиасСлоя', 0);
 
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (2981, 'Изменения записей справочников', 0, 'NSI_CHANGES', 'НСИ.Заявки.Изменения');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Hidden) VALUES (29810, 2981, 'ID', 'ID', 1, 0, 0, 0, 1);

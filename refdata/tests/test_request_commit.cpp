@@ -124,6 +124,26 @@ TEST_F(RequestEditor, SavingWritesChangeRowsAndNoStatementOnTheHandbookTable) {
   EXPECT_EQ(Count("select count(*) from LayerData where LayerRef = 2992"), 2);
 }
 
+// The handbook edited in a request is no row of the request's own: deleting the request takes its
+// change rows along and leaves every record of the handbook where it was.
+TEST_F(RequestEditor, DeletingARequestLeavesItsHandbookAlone) {
+  OpenEditor();
+  Rename("A", "Альфа-2");
+  editor_->CommitUpdates(true);
+  header_->CommitUpdates(false);
+  ASSERT_EQ(Count("select count(*) from NSI_CHANGES where REQUEST_NO = 1"), 1);
+  const int64_t records = Count("select count(*) from LayerData where LayerRef = 2992");
+  ASSERT_GT(records, 0);
+
+  ASSERT_TRUE(header_->GetData()->Locate("ID", Variant(1)));
+  header_->GetData()->Delete();
+  header_->CommitUpdates(false);
+  EXPECT_EQ(Count("select count(*) from NSI_REQUESTS where ID = 1"), 0);
+  EXPECT_EQ(Count("select count(*) from NSI_CHANGES where REQUEST_NO = 1"), 0) << "the request's change rows go with it";
+  EXPECT_EQ(Count("select count(*) from LayerData where LayerRef = 2992"), records) << "the handbook keeps its records";
+  EXPECT_EQ(Text("select STRFIELD01 from LayerData where ID = 501"), "Альфа");
+}
+
 TEST_F(RequestEditor, AFieldEditedBackToItsValueLeavesNoChange) {
   OpenEditor();
   Rename("A", "Альфа-2");
