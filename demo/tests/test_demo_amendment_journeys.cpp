@@ -212,7 +212,7 @@ TEST_F(AmendmentJourney, TheToolBarAddsMovesAndDeletesAnOperationOfTheFocusedCol
     EXPECT_EQ(StatusOf(form), "") << StatusOf(form).toStdString();
     const int64_t added = static_cast<int64_t>(Stored(std::string("select RID from DEMO_AMENDMENT_OPERATIONS where NAME_ = 'Dotatsiya 2026'")));
     ASSERT_GT(added, 0) << "stored";
-    EXPECT_EQ(number(kAdded), 3) << "after the request's last operation";
+    EXPECT_EQ(number(kAdded), 4) << "after the request's last operation (103, of the balancing table's lines)";
     const std::string addedColumn = "Сумма_opd_" + std::to_string(added);
     lines = GridNamed(form, kAmendmentsTableGridName);
     ASSERT_TRUE(lines);
@@ -222,6 +222,13 @@ TEST_F(AmendmentJourney, TheToolBarAddsMovesAndDeletesAnOperationOfTheFocusedCol
     ClickCell(*lines, row, addedColumn);
     SaveWithDialog(window.Window(), form, Png("journey_amendments_commands.png"));
 
+    // The request's operations are numbered together, those of other layers among them: the first
+    // move passes operation 103, which this table does not show.
+    ASSERT_TRUE(enabled(form, kOperationLeftButtonName));
+    agree();
+    ClickButton(form, kOperationLeftButtonName);
+    EXPECT_EQ(number(kAdded), 3);
+    EXPECT_EQ(number("103"), 4);
     ASSERT_TRUE(enabled(form, kOperationLeftButtonName));
     agree();
     ClickButton(form, kOperationLeftButtonName);
@@ -234,10 +241,11 @@ TEST_F(AmendmentJourney, TheToolBarAddsMovesAndDeletesAnOperationOfTheFocusedCol
     ASSERT_TRUE(enabled(form, kDeleteOperationButtonName)) << "the moved operation's column stays focused";
     agree();
     ClickButton(form, kDeleteOperationButtonName);
-    EXPECT_EQ(agreed, 3);
+    EXPECT_EQ(agreed, 4);
     EXPECT_EQ(Stored("select count(*) from DEMO_AMENDMENT_OPERATIONS where NAME_ = 'Dotatsiya 2026'"), 0);
     EXPECT_EQ(number("101"), 1);
     EXPECT_EQ(number("102"), 2) << "the rest renumbered";
+    EXPECT_EQ(number("103"), 3);
     lines = GridNamed(form, kAmendmentsTableGridName);
     ASSERT_TRUE(lines);
     EXPECT_LT(SectionOf(*lines, addedColumn), 0);

@@ -31,20 +31,10 @@ constexpr int kChangesPerRequest = 10;
 constexpr int kChanges = kRequests * kChangesPerRequest;
 constexpr const char* kAlias = "Тест.БезКонтекста";
 
-struct Bench {
-  TestDatabase db;
-  ComPtr<THostProject> project;
-  ComPtr<ILayersManager> manager;
-
-  Bench() {
-    EnsureHostSchema(db.Connection());
-    RunSqlScript(db.Connection(), bench::ReadScript(MV_REQUESTS_FIXTURE));
-    RunSqlScript(db.Connection(), bench::ReadScript(MV_REQUEST_LAYERS_SQL));
-    auto sql = MakeCom<TQueryManager>(db.Settings());
-    sql->Execute("insert into LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, NaturalKey) " + bench::Numbers(kRecords) +
-                     "select n, 2992, lpad(n, 8, '0'), 'Запись ' || n, lpad(n, 8, '0') from m where n <= " +
-                     std::to_string(kRecords),
-                 {});
+struct Bench : bench::TRequestBenchDatabase {
+  Bench() : TRequestBenchDatabase({MV_REQUESTS_FIXTURE, MV_REQUEST_LAYERS_SQL}) {
+    auto sql = Sql();
+    sql->Execute(bench::InsertHandbookRecords(kRecords), {});
     // Change n renames record 10n; request (n - 1) / 10 + 1 was accepted on day n of 2021.
     sql->Execute("insert into NSI_CHANGES (ID, REQUEST_NO, ALIAS, NATURAL_KEY, STATUS_ID, ACCEPT_DATE, UPDATE_DATE) " +
                      bench::Numbers(kChanges) + "select n, (n - 1) / " + std::to_string(kChangesPerRequest) + " + 1, '" +
@@ -57,9 +47,7 @@ struct Bench {
                      kAlias + "', lpad(n * 10, 8, '0'), 'Наименование', 'Запись ' || (n * 10), 'Было ' || n, 2 " +
                      "from m where n <= " + std::to_string(kChanges),
                  {});
-    project = TestHostProject(db);
-    RegisterTestUser(db);
-    manager = GetLayersManager(static_cast<IRegistry*>(project.Get()));
+    Open();
   }
 };
 

@@ -7,9 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "engine/manager/tests/uTestHostProject.h"
@@ -20,6 +18,7 @@
 #include "platform/zelmar5/db/uFbScript.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/zelmar5/uQueryManager.h"
+#include "refdata/bench/uRequestBenchData.h"
 #include "refdata/uRequestChanges.h"
 
 using namespace mv;
@@ -35,33 +34,14 @@ constexpr const char* kChangesSelect =
     "DETAIL_CHANGES, DECISION, AUTHOR_NOTE, ADMIN_NOTE, LayerVersion from NSI_CHANGES "
     "where FacialAccCls is null and REQUEST_NO between 1 and 160";
 
-std::string ReadScript(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-struct Bench {
-  TestDatabase db;
-  ComPtr<THostProject> project;
-  ComPtr<ILayersManager> manager;
-
-  Bench() {
-    EnsureHostSchema(db.Connection());
-    RunSqlScript(db.Connection(), ReadScript(MV_REQUEST_LAYERS_SQL));
+struct Bench : bench::TRequestBenchDatabase {
+  Bench() : TRequestBenchDatabase({MV_REQUEST_LAYERS_SQL}) {
     // Row n belongs to request 1 + n mod 160, a modified code of the handbook "Справочник.КБК".
-    MakeCom<TQueryManager>(db.Settings())
-        ->Execute("insert into NSI_CHANGES (ID, FacialAccCls, REQUEST_NO, ALIAS, NATURAL_KEY, STATUS_ID) "
-                  "with recursive r (n) as (select 0 from rdb$database union all select n + 1 from r where n < 999), "
-                  "m (n) as (select a.n * 1000 + b.n + 1 from r a cross join r b where a.n * 1000 < " +
-                      std::to_string(kRows) +
-                      ") select n, null, 1 + mod(n, " + std::to_string(kRequests) +
-                      "), 'Справочник.КБК', lpad(n, 8, '0'), 2 from m where n <= " + std::to_string(kRows),
-                  {});
-    project = TestHostProject(db);
-    RegisterTestUser(db);
-    manager = GetLayersManager(static_cast<IRegistry*>(project.Get()));
+    Sql()->Execute("insert into NSI_CHANGES (ID, FacialAccCls, REQUEST_NO, ALIAS, NATURAL_KEY, STATUS_ID) " +
+                       bench::Numbers(kRows) + "select n, null, 1 + mod(n, " + std::to_string(kRequests) +
+                       "), 'Справочник.КБК', lpad(n, 8, '0'), 2 from m where n <= " + std::to_string(kRows),
+                   {});
+    Open();
   }
 };
 
@@ -89,7 +69,7 @@ Bench& Shared() {
 }
 
 void BM_LoadRequestChanges(benchmark::State& state) {
-  Bench& b = Shared();
+  Shared();  // the workplace whose layers manager the loading reaches
   requests::RequestList list;
   for (int n = 1; n <= kRequests; ++n) list.push_back(MakeCom<TNCIRequestID>(Variant::Null(), n));
   for (auto _ : state) {

@@ -33,20 +33,10 @@ constexpr int kRequests = 5;
 constexpr int kChanges = 2'000;
 constexpr const char* kAlias = "Тест.БезКонтекста";
 
-struct Bench {
-  TestDatabase db;
-  ComPtr<THostProject> project;
-  ComPtr<ILayersManager> manager;
-
-  Bench() {
-    EnsureHostSchema(db.Connection());
-    RunSqlScript(db.Connection(), bench::ReadScript(MV_REQUESTS_FIXTURE));
-    RunSqlScript(db.Connection(), bench::ReadScript(MV_REQUEST_LAYERS_SQL));
-    auto sql = MakeCom<TQueryManager>(db.Settings());
-    sql->Execute("insert into LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, NaturalKey) " + bench::Numbers(kRecords) +
-                     "select n, 2992, lpad(n, 8, '0'), 'Запись ' || n, lpad(n, 8, '0') from m where n <= " +
-                     std::to_string(kRecords),
-                 {});
+struct Bench : bench::TRequestBenchDatabase {
+  Bench() : TRequestBenchDatabase({MV_REQUESTS_FIXTURE, MV_REQUEST_LAYERS_SQL}) {
+    auto sql = Sql();
+    sql->Execute(bench::InsertHandbookRecords(kRecords), {});
     // Request r (account r * 100, number r) changes every tenth record, as the others do.
     for (int r = 1; r <= kRequests; ++r) {
       const std::string request = std::to_string(r * 100) + ", " + std::to_string(r);
@@ -65,9 +55,7 @@ struct Bench {
                        "where n <= " + std::to_string(kChanges),
                    {});
     }
-    project = TestHostProject(db);
-    RegisterTestUser(db);
-    manager = GetLayersManager(static_cast<IRegistry*>(project.Get()));
+    Open();
   }
 };
 

@@ -32,20 +32,10 @@ constexpr int kRecords = 50'000;
 constexpr int kChanges = 5'000;
 constexpr const char* kAlias = "Тест.БезКонтекста";
 
-struct Bench {
-  TestDatabase db;
-  ComPtr<THostProject> project;
-  ComPtr<ILayersManager> manager;
-
-  Bench() {
-    EnsureHostSchema(db.Connection());
-    RunSqlScript(db.Connection(), bench::ReadScript(MV_REQUESTS_FIXTURE));
-    RunSqlScript(db.Connection(), bench::ReadScript(MV_REQUEST_LAYERS_SQL));
-    auto sql = MakeCom<TQueryManager>(db.Settings());
-    sql->Execute("insert into LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, NaturalKey) " + bench::Numbers(kRecords) +
-                     "select n, 2992, lpad(n, 8, '0'), 'Запись ' || n, lpad(n, 8, '0') from m where n <= " +
-                     std::to_string(kRecords),
-                 {});
+struct Bench : bench::TRequestBenchDatabase {
+  Bench() : TRequestBenchDatabase({MV_REQUESTS_FIXTURE, MV_REQUEST_LAYERS_SQL}) {
+    auto sql = Sql();
+    sql->Execute(bench::InsertHandbookRecords(kRecords), {});
     // Every tenth record is changed by request 1.
     sql->Execute("insert into NSI_CHANGES (ID, REQUEST_NO, ALIAS, NATURAL_KEY, STATUS_ID) " + bench::Numbers(kChanges) +
                      "select n, 1, '" + kAlias + "', lpad(n * 10, 8, '0'), 2 from m where n <= " + std::to_string(kChanges),
@@ -55,9 +45,7 @@ struct Bench {
                      "', lpad(n * 10, 8, '0'), 'Наименование', 'Изменена ' || n, 2 from m where n <= " +
                      std::to_string(kChanges),
                  {});
-    project = TestHostProject(db);
-    RegisterTestUser(db);
-    manager = GetLayersManager(static_cast<IRegistry*>(project.Get()));
+    Open();
   }
 };
 

@@ -34,28 +34,18 @@ namespace {
 constexpr int kRecords = 10'000;
 constexpr const char* kAlias = "Тест.БезКонтекста";
 
-struct Bench {
-  TestDatabase db;
-  ComPtr<THostProject> project;
-  ComPtr<ILayersManager> manager;
+struct Bench : bench::TRequestBenchDatabase {
   int round = 0;
 
-  Bench() {
-    EnsureHostSchema(db.Connection());
-    for (const char* script : {MV_REQUESTS_FIXTURE, MV_REQUEST_LAYERS_SQL, MV_COMPONENTS_FIXTURE_DIR "/controllers_fixture.sql",
+  Bench()
+      : TRequestBenchDatabase({MV_REQUESTS_FIXTURE, MV_REQUEST_LAYERS_SQL, MV_COMPONENTS_FIXTURE_DIR "/controllers_fixture.sql",
                                MV_COMPONENTS_FIXTURE_DIR "/binds_fixture.sql", MV_LOCKS_FIXTURE_DIR "/locks_fixture.sql",
-                               MV_LOCKS_FIXTURE_DIR "/layer_locks_fixture.sql"})
-      RunSqlScript(db.Connection(), bench::ReadScript(script));
+                               MV_LOCKS_FIXTURE_DIR "/layer_locks_fixture.sql"}) {
     RunSqlScript(db.Connection(), kRightsSql);
-    auto sql = MakeCom<TQueryManager>(db.Settings());
-    sql->Execute("insert into LayerData (ID, LayerRef, STRFIELD00, STRFIELD01, NaturalKey) " + bench::Numbers(kRecords) +
-                     "select n + 100000, 2992, lpad(n, 8, '0'), 'Запись ' || n, lpad(n, 8, '0') from m where n <= " +
-                     std::to_string(kRecords),
-                 {});
+    auto sql = Sql();
+    sql->Execute(bench::InsertHandbookRecords(kRecords, 100001), {});
     sql->Execute("insert into NSI_REQUESTS (ID, REQUEST_NO, LAYER_ALIAS) values (1, 1, ?)", {Variant(kAlias)});
-    project = TestHostProject(db);
-    RegisterTestUser(db);
-    manager = GetLayersManager(static_cast<IRegistry*>(project.Get()));
+    Open();
     // What the lock metadata defines: the handbook's schema starts empty.
     ObjectFactory()->GetFactory(kLockSchemasFactoryName)->Registrator()->RegisterClass(
         "Платформа.Блокировки.Стандартные.ПустаяСхемаБлокировок", [](IParamValues*) {

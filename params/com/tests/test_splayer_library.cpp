@@ -453,8 +453,8 @@ TEST_F(SpLayerLibrary, TheExpenseLayersParametersGiveTheExactRestrictionThatOpen
   EXPECT_THAT(Names(), ::testing::ElementsAre("СлоиТип", "$Layer", "$Layer.КБК.Ограничение", "$Layer.КБК",
                                               "$Layer.Год.Ограничение", "$Layer.Год", "$Layer.Вид",
                                               "$Layer.Вид.Текущие", "$Layer.Вид.Капитальные", "$Layer.Сумма",
-                                              "$Layer.НаименованиеКБК", "$Layer.Кварталы"));
-  for (const char* hidden : {"$Layer.Сумма", "$Layer.НаименованиеКБК", "$Layer.Кварталы"})
+                                              "$Layer.НаименованиеКБК", "$Layer.Кварталы", "$Layer.FacialAccCls"));
+  for (const char* hidden : {"$Layer.Сумма", "$Layer.НаименованиеКБК", "$Layer.Кварталы", "$Layer.FacialAccCls"})
     EXPECT_FALSE(Param(hidden).Visible()) << hidden;
   EXPECT_EQ(Param("$Layer").Value(), "Расходы бюджета");
   EXPECT_EQ(Param("$Layer.КБК.Ограничение").Value(), "Содержит строку");
@@ -468,7 +468,8 @@ TEST_F(SpLayerLibrary, TheExpenseLayersParametersGiveTheExactRestrictionThatOpen
               ::testing::ElementsAre("$Layer.ControlResult=null", "$Layer.ControlMessage=null", "$Layer.LayerRef=null",
                                      "$Layer.NaturalKey=null", "$Layer.AttachedFiles=null", "$Layer.ID=null", "$Layer.КБК=0102", "$Layer.КБК.Ограничение==",
                                      "$Layer.Год=2026", "$Layer.Год.Ограничение==", "$Layer.Вид=2", "$Layer.Сумма=null",
-                                     "$Layer.НаименованиеКБК=null", "$Layer.Кварталы=null", "$Layer.DocStateRef=null", "$Layer.CryptoStatus=null",
+                                     "$Layer.НаименованиеКБК=null", "$Layer.Кварталы=null", "$Layer.DocStateRef=null",
+                                     "$Layer.FacialAccCls=null", "$Layer.CryptoStatus=null",
                                      "ТипДатыУнивер=null",
                                      "НачальнаяДата=null", "КонечнаяДата=null"));
   EXPECT_THAT(OpenedValues(*man, condition, "Бюджет.Расходы", {"КБК", "Год", "Вид"}), ::testing::ElementsAre("0102/2026/2"));
