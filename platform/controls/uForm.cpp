@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <utility>
@@ -29,7 +30,8 @@ class TForm::TFormWidget : public QWidget {
       Log::Format(LogLevel::Error, "TForm", "Ошибка при удалении формы: {}", error.what());
     }
   }
-  TForm* owner_ = nullptr;
+  // Guarded: a form freed while its window waits for deletion leaves events with no owner.
+  QPointer<TForm> owner_;
   QEventLoop* loop_ = nullptr;
 
  protected:
@@ -41,15 +43,15 @@ class TForm::TFormWidget : public QWidget {
   }
   void showEvent(QShowEvent* event) override {
     QWidget::showEvent(event);
-    Notify(owner_->OnShow);
+    Notify(&TForm::OnShow);
   }
   void hideEvent(QHideEvent* event) override {
     QWidget::hideEvent(event);
-    Notify(owner_->OnHide);
+    Notify(&TForm::OnHide);
   }
   void resizeEvent(QResizeEvent* event) override {
     QWidget::resizeEvent(event);
-    Notify(owner_->OnResize);
+    Notify(&TForm::OnResize);
   }
   void keyPressEvent(QKeyEvent* event) override {
     // What the focused control leaves reaches the form.
@@ -59,12 +61,12 @@ class TForm::TFormWidget : public QWidget {
   }
   void changeEvent(QEvent* event) override {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange) Notify(isActiveWindow() ? owner_->OnActivate : owner_->OnDeactivate);
+    if (event->type() == QEvent::ActivationChange) Notify(isActiveWindow() ? &TForm::OnActivate : &TForm::OnDeactivate);
   }
 
  private:
-  void Notify(const std::function<void(TForm&)>& handler) {
-    if (owner_ && handler) handler(*owner_);
+  void Notify(std::function<void(TForm&)> TForm::*handler) {
+    if (owner_ && (owner_.data()->*handler)) (owner_.data()->*handler)(*owner_);
   }
   // Asks the handlers; a form freed by its close handler is deleted once the event is done.
   bool MayClose() {
