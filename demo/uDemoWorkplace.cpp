@@ -270,7 +270,11 @@ void PrintAmendments(ILayersManager& manager, std::ostream& out) {
   ComPtr<ILayer> operations = GetOperationsOfRequests(OpenAmendmentRequests(ofAccepted.Get()).Get(), nullptr);
   std::vector<std::string> operationIDs;
   TStaticSet& ops = *operations->GetData();
-  for (ops.First(); !ops.Eof(); ops.Next()) operationIDs.push_back(ops.FieldByName("ИД").AsString());
+  std::vector<int64_t> operationNumbers;
+  for (ops.First(); !ops.Eof(); ops.Next()) operationNumbers.push_back(ops.FieldByName("ИД").AsInteger());
+  // The operations come in whatever order the server's plan gives; print them as a sorted set.
+  std::sort(operationNumbers.begin(), operationNumbers.end());
+  for (int64_t number : operationNumbers) operationIDs.push_back(std::to_string(number));
   out << "Операции заявок принятых поправок: " << JoinText(operationIDs, ", ") << "\n";
 
   constexpr const char* kQuartersAlias = "Бюджет.Расходы.Кварталы";

@@ -62,7 +62,7 @@ TEST(DemoText, TheAcceptedAmendmentIsPrintedOverTheQuartersItChanges) {
   ASSERT_FALSE(section.empty()) << text;
   EXPECT_EQ(section[0], "Принята поправка П-1 «Перенос расходов на обеспечение главы» от 02.03.2026");
   // Operation 103 is the request's indexing on the balancing basis.
-  EXPECT_EQ(section[1], "Операции заявок принятых поправок: 101, 103, 102");
+  EXPECT_EQ(section[1], "Операции заявок принятых поправок: 101, 102, 103");
   // A plain reading shows the base rows only; applied, the operation's rows replace two quarters.
   const std::string joined = [&] {
     std::string all;
