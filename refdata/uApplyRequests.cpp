@@ -10,6 +10,7 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uText.h"
+#include "platform/com/uDateTime.h"
 #include "platform/orvanta/uController.h"
 #include "platform/tarvel5/uVariables.h"
 #include "refdata/uRequestCommit.h"
@@ -85,6 +86,7 @@ class TRequestApplier {
   bool Locate(ILayer& layer, const std::string& contextFields);
   bool OpenRecordAlone(Work& work, TStaticSet& source);
   bool ApplyRow(TStaticSet& target, bool found);
+  void MarkAccepted();
   void ApplyDetails(const std::string& ownerKey, ILayer& layer, ILayer& workLayer, const std::string& alias);
   // A top-level record's rows hold an empty owner key or none, by who wrote them.
   void Scope(const std::string& alias, const std::string& ownerKey) { ScopeToKeyTexts(changes_, {alias, ownerKey}); }
@@ -125,31 +127,52 @@ bool TRequestApplier::OpenRecordAlone(Work& work, TStaticSet& source) {
 }
 
 // Applies the current change row to the target's current record; true when the record it
-// concerns is there afterwards.
+// concerns is there afterwards. A change that is applied, or a row that only heads changes of
+// detail records, is dated as accepted; a change passed over keeps no date, so the history still
+// shows it as pending.
 bool TRequestApplier::ApplyRow(TStaticSet& target, bool found) {
   TField& decision = changes_.FieldByName(kDecision);
   if (decision.IsNull() || decision.Value().AsInt64Or(0) == kDecisionRejected) return found;
   const int64_t status = changes_.FieldByName(kStatusID).Value().AsInt64Or(0);
-  if (status == kDeleted && found) {
-    target.Delete();
-    return false;
+  switch (status) {
+    case kDeleted:
+      if (!found) return false;
+      target.Delete();
+      MarkAccepted();
+      return false;
+    case kModified:
+      if (!found) return false;
+      target.Edit();
+      CopyFieldChangesToRecord(target, *changeLayer_.GetDetail(kFieldChangesDetail, false, false)->GetData());
+      SetIfPresent(target, kControlResult, Variant(int32_t{1}));
+      target.Post();
+      MarkAccepted();
+      return true;
+    case kInserted:
+      if (found) return true;
+      target.Append();
+      SetSystemValue(target, kRecordNaturalKey, changes_.FieldByName(kNaturalKey).Value());
+      CopyFieldChangesToRecord(target, *changeLayer_.GetDetail(kFieldChangesDetail, false, false)->GetData());
+      SetIfPresent(target, kControlResult, Variant(int32_t{1}));
+      target.Post();
+      MarkAccepted();
+      return true;
+    case kUnchanged:
+    case kDetailChanged:
+      MarkAccepted();
+      return found;
+    default:
+      return found;
   }
-  if (status == kModified && found) {
-    target.Edit();
-    CopyFieldChangesToRecord(target, *changeLayer_.GetDetail(kFieldChangesDetail, false, false)->GetData());
-    SetIfPresent(target, kControlResult, Variant(int32_t{1}));
-    target.Post();
-    return true;
-  }
-  if (status == kInserted && !found) {
-    target.Append();
-    SetSystemValue(target, kRecordNaturalKey, changes_.FieldByName(kNaturalKey).Value());
-    CopyFieldChangesToRecord(target, *changeLayer_.GetDetail(kFieldChangesDetail, false, false)->GetData());
-    SetIfPresent(target, kControlResult, Variant(int32_t{1}));
-    target.Post();
-    return true;
-  }
-  return found;
+}
+
+// The request keeps when each of its changes was accepted: the history rolls the handbook back
+// over the changes accepted after the day it shows. Written in memory; the request's save stores it.
+void TRequestApplier::MarkAccepted() {
+  if (!changes_.FindField(kAcceptDate)) return;
+  changes_.Edit();
+  SetSystemValue(changes_, kAcceptDate, Variant::FromDate(Now()));
+  changes_.Post();
 }
 
 void TRequestApplier::Apply(const std::string& ownerKey, ILayer& layer, bool perDocument) {

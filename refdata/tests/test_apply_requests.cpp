@@ -80,7 +80,12 @@ TEST_F(AcceptRequests, DecidedChangesReachTheTableInOneSaveOrRecordByRecord) {
     if (!perDocument) handbook_->CommitUpdates(false);
     EXPECT_EQ(Names(), expected);
     EXPECT_EQ(Count("select count(*) from NSI_CHANGES"), 5) << "the request rows stay";
+    header_->CommitUpdates(false);
+    EXPECT_EQ(Count("select count(*) from NSI_CHANGES where ACCEPT_DATE is not null"), 2);
+    EXPECT_EQ(Count("select count(*) from NSI_CHANGES where ACCEPT_DATE is not null and ID in (1, 2)"), 2)
+        << "only the applied changes are dated";
     // The way back for the next round.
+    Execute("update NSI_CHANGES set ACCEPT_DATE = null");
     Execute("update LayerData set STRFIELD01 = 'Альфа' where ID = 501");
     Execute("delete from LayerData where STRFIELD00 = 'D'");
   }
