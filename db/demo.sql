@@ -2945,6 +2945,18 @@ INSERT INTO DBGroups (ID, Name) VALUES (34110, 'Администраторы с�
 INSERT INTO UsersInGroups (ID, UserRef, GroupRef) VALUES (34111, 1001, 34110);
 INSERT INTO DEMO_GROUP_RIGHTS (ID, ALIAS, GROUP_NAME, USAGE_, VIEW_, EDIT_)
   VALUES (34112, 'Справочник.КБК', 'Администраторы справочников', 2, 2, 1);
+-- «Справочники» → «История кодов…» shows the codes as they were on a day: the changes accepted
+-- through requests since are rolled back. Request 2, accepted on 02.02.2026, gave 0103 its present
+-- name. Rows take IDs from 34120 on.
+INSERT INTO DEMO_MENU_ITEMS VALUES (34120, 34120, 34101, NULL, 'ИсторияКодов', 'Бюджет.Меню.Справочники', NULL, 30, 'История кодов…');
+INSERT INTO NSI_REQUESTS (ID, FacialAccCls, REQUEST_NO, LAYER_ALIAS, VERSION_NO, AcceptDate)
+  VALUES (34121, NULL, 2, 'Справочник.КБК', NULL, '2026-02-02');
+INSERT INTO NSI_CHANGES (ID, FacialAccCls, REQUEST_NO, ALIAS, HEADER_KEY, NATURAL_KEY, HEADER_CONTEXT, STATUS_ID, DECISION,
+  AUTHOR_NOTE, ACCEPT_DATE)
+  VALUES (34122, NULL, 2, 'Справочник.КБК', NULL, '0103', NULL, 2, 1, 'Наименование по новому перечню', '2026-02-02 10:00:00');
+INSERT INTO NSI_FIELD_CHANGES (ID, FacialAccCls, REQUEST_NO, ALIAS, HEADER_KEY, NATURAL_KEY, HEADER_CONTEXT, FIELD_NAME, NEW_VALUE, OLD_VALUE, STATUS_ID)
+  VALUES (34123, NULL, 2, 'Справочник.КБК', NULL, '0103', NULL, 'Наименование', 'Функционирование законодательных органов',
+  'Функционирование законодательных (представительных) органов государственной власти', 2);
 -- Tasks on layers: two tasks on the expense layer for the economist, listed by the task documents
 -- form of «Сервис» → «Задачи по слоям» (its interface below, under Интерфейсы\ПланированиеБюджета\Задачи:
 -- the task list alone, the task's layer data on the page «Наполнение»).

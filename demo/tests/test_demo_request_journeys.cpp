@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "demo/tests/uDemoJourneyTest.h"
+#include "demo/uDemoCodesHistory.h"
 #include "demo/uDemoCodesInRequest.h"
 #include "demo/uDemoRequests.h"
 #include "platform/controls/uControlView.h"
@@ -127,4 +128,74 @@ TEST_F(RequestJourney, TheRequestRoundLeavesTheCodesAsItFoundThem) {
   EXPECT_EQ(std::stoi(Stored("select count(*) from NSI_REQUESTS where REQUEST_NO > 1 and AcceptDate is not null")),
             std::stoi(rounds) + 4);
   EXPECT_EQ(Stored("select coalesce(AcceptDate, '-') from NSI_REQUESTS where REQUEST_NO = 1"), demoRequest);
+}
+
+// The codes as they were: the history window rolls the handbook back over the changes accepted
+// after the day typed, the acceptance of the demo's request (today) among them, and tells what
+// changed since; a day that is not before today, or no date at all, is refused in the status line.
+class CodesHistoryJourney : public RequestJourney {
+ protected:
+  CodesHistoryJourney() { databaseFile_ = "codes_history.fdb"; }  // counts what was accepted
+};
+
+TEST_F(CodesHistoryJourney, TheHistoryShowsTheCodesAsTheyWereBeforeLaterAcceptances) {
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  Show(window);
+  QAction* accept = MenuItem(window.Window(), "Сп&равочники", "Принять заявку");
+  QAction* history = MenuItem(window.Window(), "Сп&равочники", "История кодов…");
+  ASSERT_TRUE(accept && history);
+  accept->trigger();
+  ASSERT_EQ(StatusCaption(window), "Заявка № 1 принята: справочник кодов изменён");
+  const std::string renamed = Stored("select STRFIELD01 from LayerData where LayerRef = 1 and STRFIELD00 = '0102'");
+  const std::string present0103 = Stored("select STRFIELD01 from LayerData where LayerRef = 1 and STRFIELD00 = '0103'");
+
+  bool seen = false;
+  OnNextModal([&](QWidget& form) {
+    seen = true;
+    auto* grid = dynamic_cast<TCoolGrid*>(TControl::Of(form.findChild<QWidget*>(kCodesHistoryGridName)));
+    auto* date = form.findChild<QLineEdit*>(kCodesHistoryDateName);
+    auto* status = dynamic_cast<TPanel*>(TControl::Of(form.findChild<QWidget*>(kCodesHistoryStatusName)));
+    ASSERT_TRUE(grid && date && status);
+    const auto nameOf = [&](const char* code) {
+      const int row = RowWhere(*grid, "Код", code);
+      QAbstractItemModel* model = grid->View()->model();
+      return row < 0 ? QString("<нет>") : model->data(model->index(row, SectionOf(*grid, "Наименование"))).toString();
+    };
+    const auto showDay = [&](const QString& day) {
+      date->selectAll();
+      QTest::keyClicks(date, day);
+      QTest::keyClick(date, Qt::Key_Return);
+      QApplication::processEvents();
+    };
+    // Yesterday: today's acceptance rolled back, the code it added not there yet.
+    EXPECT_EQ(nameOf("0102"), "Функционирование высшего должностного лица");
+    EXPECT_EQ(nameOf("0114"), "<нет>");
+    EXPECT_EQ(nameOf("0103").toStdString(), present0103);
+    EXPECT_THAT(status->Caption().toStdString(), ::testing::EndsWith("изменены позже 1, добавлены позже 0, удалены позже 0"));
+
+    showDay("01.02.2026");
+    EXPECT_EQ(status->Caption().toStdString(), "Коды на 01.02.2026: изменены позже 2, добавлены позже 0, удалены позже 0");
+    const QString before0103 = "Функционирование законодательных (представительных) органов государственной власти";
+    EXPECT_EQ(nameOf("0103"), before0103);
+    const int row = RowWhere(*grid, "Код", "0103");
+    ASSERT_GE(row, 0);
+    QAbstractItemModel* model = grid->View()->model();
+    const QModelIndex name = model->index(row, SectionOf(*grid, "Наименование"));
+    EXPECT_THAT(model->data(name, Qt::ToolTipRole).toString().toStdString(),
+                ::testing::HasSubstr("Текущее значение: \r\n" + present0103));
+    ClickCell(*grid, row, "Наименование");
+    form.grab().save(Png("journey_codes_history.png"));
+
+    for (const QString& refused : {QString("31.12.2099"), QString("32.13.2026")}) {
+      showDay(refused);
+      EXPECT_THAT(status->Caption().toStdString(), ::testing::Not(::testing::StartsWith("Коды на"))) << refused.toStdString();
+      EXPECT_EQ(nameOf("0103"), before0103) << "a refused day leaves the shown day";
+    }
+    form.close();
+  });
+  history->trigger();
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(Stored("select STRFIELD01 from LayerData where LayerRef = 1 and STRFIELD00 = '0102'"), renamed)
+      << "the history changes nothing stored";
 }
