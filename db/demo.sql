@@ -2957,6 +2957,28 @@ INSERT INTO NSI_CHANGES (ID, FacialAccCls, REQUEST_NO, ALIAS, HEADER_KEY, NATURA
 INSERT INTO NSI_FIELD_CHANGES (ID, FacialAccCls, REQUEST_NO, ALIAS, HEADER_KEY, NATURAL_KEY, HEADER_CONTEXT, FIELD_NAME, NEW_VALUE, OLD_VALUE, STATUS_ID)
   VALUES (34123, NULL, 2, 'Справочник.КБК', NULL, '0103', NULL, 'Наименование', 'Функционирование законодательных органов',
   'Функционирование законодательных (представительных) органов государственной власти', 2);
+-- «Справочники» → «Сравнить заявки…» compares the open requests on the codes that carry a
+-- personal account: request 3 of account 101 and request 4 of account 102 rename 0409 each their
+-- own way; request 4 also adds 0410. Rows take IDs from 34130 on.
+INSERT INTO DEMO_MENU_ITEMS VALUES (34130, 34130, 34101, NULL, 'СравнитьЗаявки', 'Бюджет.Меню.Справочники', NULL, 25, 'Сравнить заявки…');
+INSERT INTO NSI_REQUESTS (ID, FacialAccCls, REQUEST_NO, LAYER_ALIAS, VERSION_NO, NOTE)
+  VALUES (34131, 101, 3, 'Справочник.КБК', NULL, 'Дорожные фонды');
+INSERT INTO NSI_REQUESTS (ID, FacialAccCls, REQUEST_NO, LAYER_ALIAS, VERSION_NO, NOTE)
+  VALUES (34132, 102, 4, 'Справочник.КБК', NULL, 'Транспортная инфраструктура и связь');
+INSERT INTO NSI_CHANGES (ID, FacialAccCls, REQUEST_NO, ALIAS, HEADER_KEY, NATURAL_KEY, HEADER_CONTEXT, STATUS_ID, AUTHOR_NOTE)
+  VALUES (34133, 101, 3, 'Справочник.КБК', NULL, '0409', NULL, 2, 'По перечню дорожных фондов');
+INSERT INTO NSI_FIELD_CHANGES (ID, FacialAccCls, REQUEST_NO, ALIAS, HEADER_KEY, NATURAL_KEY, HEADER_CONTEXT, FIELD_NAME, NEW_VALUE, OLD_VALUE, STATUS_ID)
+  VALUES (34134, 101, 3, 'Справочник.КБК', NULL, '0409', NULL, 'Наименование', 'Дорожное хозяйство (дорожные фонды)', 'Дорожное хозяйство', 2);
+INSERT INTO NSI_CHANGES (ID, FacialAccCls, REQUEST_NO, ALIAS, HEADER_KEY, NATURAL_KEY, HEADER_CONTEXT, STATUS_ID, AUTHOR_NOTE)
+  VALUES (34135, 102, 4, 'Справочник.КБК', NULL, '0409', NULL, 2, 'Шире: вся транспортная инфраструктура');
+INSERT INTO NSI_FIELD_CHANGES (ID, FacialAccCls, REQUEST_NO, ALIAS, HEADER_KEY, NATURAL_KEY, HEADER_CONTEXT, FIELD_NAME, NEW_VALUE, OLD_VALUE, STATUS_ID)
+  VALUES (34136, 102, 4, 'Справочник.КБК', NULL, '0409', NULL, 'Наименование', 'Дорожное хозяйство и транспортная инфраструктура', 'Дорожное хозяйство', 2);
+INSERT INTO NSI_CHANGES (ID, FacialAccCls, REQUEST_NO, ALIAS, HEADER_KEY, NATURAL_KEY, HEADER_CONTEXT, STATUS_ID, AUTHOR_NOTE)
+  VALUES (34137, 102, 4, 'Справочник.КБК', NULL, '0410', NULL, 3, 'Новый подраздел');
+INSERT INTO NSI_FIELD_CHANGES (ID, FacialAccCls, REQUEST_NO, ALIAS, HEADER_KEY, NATURAL_KEY, HEADER_CONTEXT, FIELD_NAME, NEW_VALUE, OLD_VALUE, STATUS_ID)
+  VALUES (34138, 102, 4, 'Справочник.КБК', NULL, '0410', NULL, 'Код', '0410', NULL, 3);
+INSERT INTO NSI_FIELD_CHANGES (ID, FacialAccCls, REQUEST_NO, ALIAS, HEADER_KEY, NATURAL_KEY, HEADER_CONTEXT, FIELD_NAME, NEW_VALUE, OLD_VALUE, STATUS_ID)
+  VALUES (34139, 102, 4, 'Справочник.КБК', NULL, '0410', NULL, 'Наименование', 'Связь и информатика', NULL, 3);
 -- Tasks on layers: two tasks on the expense layer for the economist, listed by the task documents
 -- form of «Сервис» → «Задачи по слоям» (its interface below, under Интерфейсы\ПланированиеБюджета\Задачи:
 -- the task list alone, the task's layer data on the page «Наполнение»).

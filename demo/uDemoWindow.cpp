@@ -14,6 +14,7 @@
 #include "demo/uDemoAmendmentsTable.h"
 #include "demo/uDemoCodesHistory.h"
 #include "demo/uDemoCodesInRequest.h"
+#include "demo/uDemoRequestComparison.h"
 #include "demo/uDemoController.h"
 #include "demo/uDemoHostFrame.h"
 #include "demo/uDemoLimitsPanel.h"
@@ -388,6 +389,8 @@ void TDemoWindow::ConnectMenu() {
        [this](IParamValues&) { RunReported("Расщепление по кварталам закрыто", [this] { ShowSplitGrid(*parts_->manager); }); }},
       {"Справочники.КодыВЗаявке", QKeySequence(),
        [this](IParamValues&) { RunReported("Коды в заявке закрыты", [this] { ShowCodesInRequest(*parts_->manager); }); }},
+      {"Справочники.СравнитьЗаявки", QKeySequence(),
+       [this](IParamValues&) { RunReported("Сравнение заявок закрыто", [this] { ShowRequestComparison(*parts_->manager); }); }},
       {"Справочники.ИсторияКодов", QKeySequence(),
        [this](IParamValues&) { RunReported("История кодов закрыта", [this] { ShowCodesHistory(*parts_->manager); }); }},
       {"Справочники.ПринятьЗаявку", QKeySequence(),

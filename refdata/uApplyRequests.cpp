@@ -13,6 +13,7 @@
 #include "platform/com/uDateTime.h"
 #include "platform/orvanta/uController.h"
 #include "platform/tarvel5/uVariables.h"
+#include "refdata/uComparisonOverlay.h"
 #include "refdata/uRequestCommit.h"
 #include "refdata/uRequestKeys.h"
 #include "refdata/uRequestModel.h"
@@ -169,7 +170,7 @@ bool TRequestApplier::ApplyRow(TStaticSet& target, bool found) {
 // The request keeps when each of its changes was accepted: the history rolls the handbook back
 // over the changes accepted after the day it shows. Written in memory; the request's save stores it.
 void TRequestApplier::MarkAccepted() {
-  if (!changes_.FindField(kAcceptDate)) return;
+  if (!changes_.FindField(kAcceptDate) || IsResultChangeRow(changes_)) return;
   changes_.Edit();
   SetSystemValue(changes_, kAcceptDate, Variant::FromDate(Now()));
   changes_.Post();

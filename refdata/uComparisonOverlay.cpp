@@ -75,6 +75,12 @@ void AppendResultRow(TStaticSet& changes, const ChangedRecord& record) {
 
 }  // namespace
 
+bool IsResultChangeRow(TStaticSet& changes) {
+  const TField* kind = changes.FindField(kChangeKind);
+  const TField* number = changes.FindField(kRequestNumber);
+  return kind && number && !kind->IsNull() && kind->AsInteger() == kResultKind && number->IsNull();
+}
+
 SelectedRequest SelectedRequestOf(ILayer& handbook) {
   SelectedRequest selected;
   ComPtr<ILayer> master = handbook.GetCaption();

@@ -32,6 +32,9 @@ inline constexpr const char* kComparisonOrder = "NaturalKey;ТипИзменен
 inline constexpr int32_t kStoredRecordKind = -1;
 inline constexpr int32_t kResultKind = 1;
 inline constexpr int32_t kCompetingKind = 2;
+// Whether the current row of a comparison's change rows is a result row (kind 1 of no request):
+// it belongs to the comparison and is never saved.
+bool IsResultChangeRow(TStaticSet& changes);
 // The tree grouping fields of a comparison level.
 inline constexpr const char* kGroupShown = "_AutoGroupData";
 inline constexpr const char* kGroupNote = "_AutoGroupDataNote";

@@ -11,6 +11,7 @@
 #include "demo/tests/uDemoJourneyTest.h"
 #include "demo/uDemoCodesHistory.h"
 #include "demo/uDemoCodesInRequest.h"
+#include "demo/uDemoRequestComparison.h"
 #include "demo/uDemoRequests.h"
 #include "platform/controls/uControlView.h"
 #include "platform/zelmar5/db/uFbConnection.h"
@@ -116,7 +117,7 @@ TEST_F(RequestJourney, ANameTypedInTheRequestIsSavedThereAndTheAcceptanceWritesT
 TEST_F(RequestJourney, TheRequestRoundLeavesTheCodesAsItFoundThem) {
   const std::string name = Stored(kStoredName);
   const std::string demoRequest = Stored("select coalesce(AcceptDate, '-') from NSI_REQUESTS where REQUEST_NO = 1");
-  const std::string rounds = Stored("select count(*) from NSI_REQUESTS where REQUEST_NO > 1");
+  const std::string rounds = Stored("select count(*) from NSI_REQUESTS where REQUEST_NO > 1 and AcceptDate is not null");
   const std::string codes = Stored("select count(*) from LayerData where LayerRef = 1");
   std::ostringstream first, second;
   PrintRequestRound(*session_.manager, first);
@@ -198,4 +199,77 @@ TEST_F(CodesHistoryJourney, TheHistoryShowsTheCodesAsTheyWereBeforeLaterAcceptan
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_EQ(Stored("select STRFIELD01 from LayerData where LayerRef = 1 and STRFIELD00 = '0102'"), renamed)
       << "the history changes nothing stored";
+}
+
+// The administrator compares the two open requests on code 0409: the stored record heads its
+// competing renames, folded under it; he unfolds it, ticks the second request's rename and the
+// added code, and accepts: the handbook takes exactly those, and both requests are closed.
+TEST_F(CodesHistoryJourney, TheAdministratorTakesOneOfTwoCompetingRenames) {
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  Show(window);
+  QAction* compare = MenuItem(window.Window(), "Сп&равочники", "Сравнить заявки…");
+  ASSERT_TRUE(compare);
+  bool seen = false;
+  OnNextModal([&](QWidget& form) {
+    seen = true;
+    auto* grid = dynamic_cast<TCoolGrid*>(TControl::Of(form.findChild<QWidget*>(kRequestComparisonGridName)));
+    auto* status = dynamic_cast<TPanel*>(TControl::Of(form.findChild<QWidget*>(kRequestComparisonStatusName)));
+    QWidget* accept = form.findChild<QWidget*>(kRequestComparisonAcceptName);
+    ASSERT_TRUE(grid && status && accept);
+    QAbstractItemModel* model = grid->View()->model();
+    const auto text = [&](int row, const char* field) {
+      return model->data(model->index(row, SectionOf(*grid, field))).toString();
+    };
+    EXPECT_EQ(status->Caption().toStdString(), "Сравниваются заявки: 2; отметьте в «Выбор» изменения, которые принять");
+    ASSERT_EQ(model->rowCount(), 2) << "the renamed code, folded, and the added one";
+    EXPECT_EQ(text(1, "Код"), "0410");
+    EXPECT_EQ(text(1, "НомерЗаявки"), "4");
+
+    // The sign of the tree cell unfolds the renamed code's competing changes.
+    const QModelIndex sign = model->index(RowWhere(*grid, "Код", "0409"), SectionOf(*grid, "_AutoGroupDataNote"));
+    QTest::mouseClick(grid->View()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      grid->View()->visualRect(sign).topLeft() + QPoint(3, 5));
+    QApplication::processEvents();
+    ASSERT_EQ(model->rowCount(), 4) << "the result heading the two renames, and the added code";
+    int second = -1;
+    for (int row = 0; row < model->rowCount(); ++row)
+      if (text(row, "Код") == "0409" && text(row, "НомерЗаявки") == "4") second = row;
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(text(second, "Наименование"), "Дорожное хозяйство и транспортная инфраструктура");
+    // A click on the box ticks it.
+    const auto tick = [&](int row) {
+      ClickCell(*grid, row, "Выбор");
+      QApplication::processEvents();
+      EXPECT_EQ(model->data(model->index(row, SectionOf(*grid, "Выбор")), Qt::CheckStateRole).toInt(), Qt::Checked);
+    };
+    tick(second);
+    tick(RowWhere(*grid, "Код", "0410"));
+    form.grab().save(Png("journey_request_comparison.png"));
+
+    QTest::mouseClick(accept, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(status->Caption().toStdString(), "Выбранные изменения приняты в справочник; сравниваемые заявки закрыты");
+    EXPECT_FALSE(accept->isEnabled());
+    form.close();
+  });
+  compare->trigger();
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(Stored("select STRFIELD01 from LayerData where LayerRef = 1 and STRFIELD00 = '0409'"),
+            "Дорожное хозяйство и транспортная инфраструктура");
+  EXPECT_EQ(Stored("select STRFIELD01 from LayerData where LayerRef = 1 and STRFIELD00 = '0410'"), "Связь и информатика");
+  EXPECT_EQ(Stored("select count(*) from NSI_REQUESTS where REQUEST_NO in (3, 4) and AcceptDate is not null"), "2");
+
+  // Nothing is left to compare.
+  bool again = false;
+  OnNextModal([&](QWidget& form) {
+    again = true;
+    auto* status = dynamic_cast<TPanel*>(TControl::Of(form.findChild<QWidget*>(kRequestComparisonStatusName)));
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->Caption().toStdString(), "Для сравнения нужны две открытые заявки на коды с лицевым счётом");
+    EXPECT_FALSE(form.findChild<QWidget*>(kRequestComparisonAcceptName)->isEnabled());
+    form.close();
+  });
+  compare->trigger();
+  EXPECT_TRUE(again);
 }

@@ -145,7 +145,12 @@ void TConnectLayerToView::AddTreeColumn(TCoolGrid& grid) {
   tree.node.level = [](TStaticSet&) { return 0; };
   tree.node.state = [self](TStaticSet& set) { return self->Alive() ? GridNodeState(set) : NodeState::Leaf; };
   tree.node.changeState = [self](TStaticSet& set, int state) {
-    if (self->Alive()) ExpandCollapseGroup(set, state);
+    if (!self->Alive()) return;
+    // The grid hands over the clicked row as the record being read, not as the current one; the
+    // fold works from the current record, so the clicked row becomes current first.
+    const RecBuf clicked = set.ActiveBuffer();
+    if (clicked != kNoBuffer && clicked != set.CurrentRecord()) set.GotoRecord(clicked);
+    ExpandCollapseGroup(set, state);
   };
   columns.Move(columns.Count() - 1, std::min<int32_t>(1, columns.Count() - 1));
 }

@@ -104,6 +104,16 @@ TEST_F(ComparisonGrid, TheGridGetsTheTreeColumnColoursAndEditableSelection) {
   EXPECT_EQ(static_cast<uint32_t>(name.background), kChangedCellColor);
   EXPECT_THAT(grid_.OnCellHint(Column("Наименование"), data), ::testing::HasSubstr("Старое значение: \r\nАльфа"));
 
+  // The sign clicked on a row that is not the current one folds that row's changes.
+  ASSERT_TRUE(data.Locate("NaturalKey;ТипИзменений", Variant::MakeArray({Variant("D"), Variant(1)})));
+  grid_.ToggleNode(0);
+  EXPECT_EQ(data.RecordCount(), 2) << "A folded again, though D was current";
+  EXPECT_EQ(data.FieldByName("NaturalKey").AsString(), "A");
+  grid_.ToggleNode(0);
+  ASSERT_EQ(data.RecordCount(), 4);
+  data.First();
+  data.Next();
+
   // A tick typed into the selection column decides the change and the result follows.
   ASSERT_EQ(data.FieldByName(kAdministratorAccount).AsInteger(), 100);
   data.Edit();
