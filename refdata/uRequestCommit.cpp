@@ -9,6 +9,7 @@
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uText.h"
+#include "platform/com/uDateTime.h"
 #include "refdata/uRequestKeys.h"
 #include "refdata/uRequestModel.h"
 
@@ -253,6 +254,7 @@ void TRequestRecordWriter::InsertChangeRow(int32_t status, RecBuf keyRecord) {
   SetIfPresent(changes_, kLayerVersion, AsInteger(Read(columns_.layerVersion, data_)));
   if (owner_) SetIfPresent(changes_, kHeaderAlias, Variant(AliasOf(owner_.Get())));
   if (!contextFields_.empty()) SetIfPresent(changes_, kHeaderContext, ContextOf(keyRecord));
+  SetIfPresent(changes_, kChangeUpdateDate, Variant::FromDate(Now()));
   changes_.Post();
 }
 
@@ -272,6 +274,7 @@ void TRequestRecordWriter::UpdateChangeRow(int32_t status) {
       rekeyed = true;
     }
   }
+  SetIfPresent(changes_, kChangeUpdateDate, Variant::FromDate(Now()));
   changes_.Post();
   if (rekeyed) {
     TField& ownerKey = changes_.FieldByName(kHeaderNaturalKey);

@@ -31,6 +31,8 @@ inline constexpr const char* kRequestNumber = "НомерЗаявки";
 inline constexpr const char* kLayerAlias = "АлиасСлоя";
 inline constexpr const char* kVersionNumber = "НомерВерсии";
 inline constexpr const char* kAcceptDate = "AcceptDate";
+// When a change row was last written by a request-mode save.
+inline constexpr const char* kChangeUpdateDate = "UpdateDate";
 inline constexpr const char* kRejectDate = "RejectDate";
 inline constexpr const char* kAlias = "Алиас";
 inline constexpr const char* kHeaderNaturalKey = "НатуральныйКлючЗаголовка";

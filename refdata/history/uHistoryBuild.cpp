@@ -26,7 +26,6 @@ namespace {
 constexpr const char* kInsertDeleteEvents = "ДоВставкиЗаписи,ДоУдаленияЗаписи";
 constexpr const char* kFieldChangeScope = "НомерЗаявки;FacialAccCls;Алиас;НатуральныйКлюч;НатуральныйКлючЗаголовка;КонтекстЗаголовка";
 constexpr const char* kChangeAcceptDate = "AcceptDate";
-constexpr const char* kChangeUpdateDate = "UpdateDate";
 constexpr const char* kCodeOfRecord = "КодЗаписи";
 
 std::string Text(const Variant& value) { return value.IsNullOrEmpty() ? std::string() : value.AsString(); }
@@ -458,7 +457,8 @@ void BuildHistory(ILayer& history, ILayer& changeLayer, HistoryBuilder builder, 
   const std::string headerAlias = header ? AliasOf(*header) : std::string();
 
   KeepStoredCopy(history);
-  changes.SetIndexFieldNames(builder == HistoryBuilder::Pending ? "UpdateDate" : "-AcceptDate;-UpdateDate");
+  changes.SetIndexFieldNames(builder == HistoryBuilder::Pending ? std::string(kChangeUpdateDate)
+                                                                : std::string("-") + kAcceptDate + ";-" + kChangeUpdateDate);
   EnsureCaptionContext(history, builder == HistoryBuilder::RolledBack);
 
   ComPtr<ILayer> fieldChangeLayer;

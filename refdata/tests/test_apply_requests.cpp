@@ -103,6 +103,7 @@ TEST_F(AcceptRequests, ChangesRecordedInRequestModeAreAccepted) {
   codes.Post();
   editor_->CommitUpdates(true);
   header_->CommitUpdates(false);
+  EXPECT_EQ(Count("select count(*) from NSI_CHANGES where UPDATE_DATE is not null"), 1) << "the change row is dated";
   Execute("update NSI_CHANGES set DECISION = 1");
   Accept(false);
   handbook_->CommitUpdates(false);
