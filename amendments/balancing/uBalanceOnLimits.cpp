@@ -11,6 +11,7 @@
 #include "controllers/uControllerParams.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uBelmaroItf.h"
+#include "platform/belmaro/uLog.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/orvanta/uController.h"
 #include "platform/orvanta/uObjectsBind.h"
@@ -24,6 +25,14 @@ namespace {
 constexpr int32_t kMappingOperationType = 2;
 
 double SumOf(const TField& field) { return field.IsNull() ? 0.0 : field.AsFloat(); }
+
+// The planning years of a layer, each checked to be a whole number, as they go into rule texts.
+std::vector<std::string> CheckedPlanningYears(ILayer& layer) {
+  std::vector<std::string> years = GetPlanningYears(layer);
+  for (std::string& year : years)
+    year = std::to_string(WholeNumberOf(std::string(kCalcBalanceOnLimitsName) + ": плановый год", year));
+  return years;
+}
 
 std::string EndAfterOf(size_t year) { return SumColumn(kYearSumFields[year], BasisColumn::EndAfter); }
 
@@ -88,23 +97,10 @@ void SetLimitsFromUpper(TStaticSet& balance, TStaticSet& expenses, TStaticSet& u
   balance.CommitUpdates();
 }
 
-// The balance of the current expense row against the upper basis. The cursor steps up for the
-// work and back in every case.
-void ComputeForDetail(ILayer& result, ILayer& expensesLayer, ITruncBalanceManItf& manager, IBasisesCursor& cursor,
+// The balance of the current expense row against `upper`. It is advisory: an error leaves it as
+// far as it got, and the expense basis keeps its current record.
+void ComputeRowLimits(TStaticSet& balance, TStaticSet& expenses, ITruncBalanceManItf& manager, const ComPtr<ILayer>& upper,
                       const std::vector<std::string>& years) {
-  TStaticSet& balance = *result.GetData();
-  TStaticSet& expenses = *expensesLayer.GetData();
-  Reopened(result);
-  expensesLayer.BeginUpdates();
-  struct Restore {
-    ILayer& expenses;
-    IBasisesCursor& cursor;
-    ~Restore() {
-      cursor.Next(true);
-      expenses.EndUpdates();
-    }
-  } restore{expensesLayer, cursor};
-  ComPtr<ILayer> upper = cursor.Previous();
   try {
     TPositionGuard position(expenses);
     TStaticSet rows;
@@ -118,10 +114,27 @@ void ComputeForDetail(ILayer& result, ILayer& expensesLayer, ITruncBalanceManItf
     const std::string upperKeys =
         SetFieldMapping(*manager.GetOpersForLayers(), AliasOf(*upper), "Маппинг.Ключи", kMappingOperationType);
     SetLimitsFromUpper(balance, expenses, *upper->GetData(), upperKeys, years);
-  } catch (const std::exception&) {
-    // The balance of a detail row is advisory: what could not be computed stays out of it.
+  } catch (const std::exception& e) {
     if (balance.State() == DataSetState::Edit || balance.State() == DataSetState::Insert) balance.Cancel();
+    Log::Write(LogLevel::Warning, kCalcBalanceOnLimitsName, std::string("остатки по лимитам строки не вычислены: ") + e.what());
   }
+}
+
+// The cursor steps up to the upper basis for the work and back again, the expense basis's
+// updates bracketing both.
+void ComputeForDetail(ILayer& result, ILayer& expensesLayer, ITruncBalanceManItf& manager, IBasisesCursor& cursor,
+                      const std::vector<std::string>& years) {
+  Reopened(result);
+  expensesLayer.BeginUpdates();
+  try {
+    ComPtr<ILayer> upper = cursor.Previous();
+    ComputeRowLimits(*result.GetData(), *expensesLayer.GetData(), manager, upper, years);
+    cursor.Next(true);
+  } catch (...) {
+    expensesLayer.EndUpdates();
+    throw;
+  }
+  expensesLayer.EndUpdates();
 }
 
 void ComputeForTop(ILayer& result, ILayer& incomes, ILayer& sources, ILayer& expenses, const std::vector<std::string>& years) {
@@ -162,7 +175,7 @@ void TCalcBalanceOnLimitsController::Execute(IParamValues* params) {
   ComPtr<ITruncBalanceManItf> manager = ManagerOf(kCalcBalanceOnLimitsName, params, "МенеджерТаблицы");
   const int64_t recalc = WholeNumberOf(kCalcBalanceOnLimitsName, params->Get_AsString("Пересчитать"));
   auto cursor = QueryAs<IObjectPropsAccessor>(manager)->GetPropValue("КурсорПоБазисам").AsInterface<IBasisesCursor>();
-  const std::vector<std::string> years = CheckedPlanningYears(kCalcBalanceOnLimitsName, *expenses);
+  const std::vector<std::string> years = CheckedPlanningYears(*expenses);
   if (!BalanceShown(*result)) return;
   TControlsOff controls(*result->GetData());
   if (cursor && cursor->HasPrevious())

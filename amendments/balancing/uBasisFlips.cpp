@@ -1,5 +1,6 @@
 #include "amendments/balancing/uBasisFlips.h"
 
+#include <charconv>
 #include <functional>
 
 #include "amendments/balancing/uBalancingRules.h"
@@ -123,7 +124,8 @@ void FlipIntoBalance(const char* caller, IParamValues* params, const char* balan
   if (!column) throw EBaseException(caller, kUnknownBasisTypeMessage + std::to_string(type));
   TStaticSet& basis = *basisLayer->GetData();
   if (!RecordCounts(basis)) return;
-  const std::vector<std::string> years = CheckedPlanningYears(caller, *basisLayer);
+  // The years only pick balance rows: a year set to no number picks none.
+  const std::vector<std::string> years = GetPlanningYears(*basisLayer);
   TStaticSet& balance = *balanceLayer->GetData();
   for (size_t i = 0; i < years.size(); ++i) {
     const TField* end = basis.FindField(SumColumn(kYearSumFields[i], BasisColumn::End));
@@ -139,15 +141,11 @@ void FlipIntoBalance(const char* caller, IParamValues* params, const char* balan
 
 }  // namespace
 
-std::vector<std::string> CheckedPlanningYears(const std::string& caller, ILayer& layer) {
-  std::vector<std::string> years = GetPlanningYears(layer);
-  for (std::string& year : years) year = std::to_string(WholeNumberOf(caller + ": плановый год", year));
-  return years;
-}
-
 bool LocateBalanceYear(TStaticSet& balance, const std::string& year) {
   if (IsTextField(balance.FieldByName("Год"))) return balance.Locate("Год", Variant(year));
-  return balance.Locate("Год", Variant(static_cast<int64_t>(std::stoll(year))));
+  int64_t number = 0;
+  const auto [end, error] = std::from_chars(year.data(), year.data() + year.size(), number);
+  return error == std::errc() && end == year.data() + year.size() && balance.Locate("Год", Variant(number));
 }
 
 std::string BuildKeyFilter(TStaticSet& data, const std::string& keysMapping) {
@@ -174,9 +172,10 @@ void FlipInsertToUpperBasis(TStaticSet& lower, TStaticSet& upper, const std::str
     if (!found)
       for (const std::string& key : keys) upper.FieldByName(key).SetValue(lower.FieldByName(key).Value());
     for (const std::string& sum : sums) {
+      const TField* end = lower.FindField(SumColumn(sum, BasisColumn::End));
+      if (!end) continue;
       TField& dist = upper.FieldByName(SumColumn(sum, BasisColumn::Dist));
-      const double end = SumOf(lower.FieldByName(SumColumn(sum, BasisColumn::End)));
-      dist.SetAsFloat(found ? SumOf(dist) + end : end);
+      dist.SetAsFloat(found ? SumOf(dist) + SumOf(*end) : SumOf(*end));
     }
     if (found) {
       AddCounters(upper, 1);
@@ -197,9 +196,10 @@ void FlipEditToUpperBasis(TStaticSet& lower, TStaticSet& upper, const std::strin
   const int counterChange = count < oldCount ? -1 : count > oldCount ? 1 : 0;
   EditAndPost(upper, [&] { upper.Edit(); }, [&] {
     for (const std::string& sum : sums) {
+      const TField* end = lower.FindField(SumColumn(sum, BasisColumn::End));
+      if (!end) continue;
       TField& dist = upper.FieldByName(SumColumn(sum, BasisColumn::Dist));
-      const TField& end = lower.FieldByName(SumColumn(sum, BasisColumn::End));
-      dist.SetAsFloat(SumOf(dist) + SumOf(end) - SumOf(ValueBeforeEdit(lower, end)));
+      dist.SetAsFloat(SumOf(dist) + SumOf(*end) - SumOf(ValueBeforeEdit(lower, *end)));
     }
     if (counterChange != 0) AddCounters(upper, counterChange);
   });

@@ -44,6 +44,8 @@ inline constexpr const char* kYearSumFields[] = {"Сумма", "Сумма1", "�
 // key gives " (N is null)". "" for a mapping without names.
 std::string BuildKeyFilter(TStaticSet& data, const std::string& keysMapping);
 
+// The sums are the names of `sumsMapping` (the upper basis's); a sum whose SEnd the lower basis
+// lacks (it carries fewer years) brings nothing.
 // The lower row (the current record of `lower`, being inserted) counted into the upper basis:
 // the upper row of its keys gets each sum's SEnd added to SDist and "Count" and
 // "CntRecFromNextBasis" one more; without such a row one is appended with the keys, SDist = SEnd
@@ -82,12 +84,8 @@ class FlipChangeBasisToBalanceForLimits : public ComImplements<TBaseObject, ICon
   void Execute(IParamValues* params) override;
 };
 
-// The row of a balance by year whose "Год" equals `year` (a whole number as text), "Год" being
-// text or a number.
+// The row of a balance by year whose "Год" equals `year`, "Год" being text or a number (a year
+// that is no whole number then finds no row).
 bool LocateBalanceYear(TStaticSet& balance, const std::string& year);
-
-// The three planning years of a layer as whole-number texts (GetPlanningYears), each checked, so
-// a year can go into a rule text; raises EBaseException naming `caller` for a year that is none.
-std::vector<std::string> CheckedPlanningYears(const std::string& caller, ILayer& layer);
 
 }  // namespace mv

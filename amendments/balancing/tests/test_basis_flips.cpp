@@ -278,6 +278,11 @@ TEST_F(BalanceFlips, TheTopBasisLimitsAreRevenuesAndSourcesAgainstExpensesOnlyWh
   EXPECT_EQ(Rows(*limits_, {"Год", "Лимит", "Сумма", "Остаток"}), "2026 1 1 0 | ") << "not asked to recompute";
   run("1");
   EXPECT_EQ(Rows(*limits_, {"Год", "Лимит", "Сумма", "Остаток"}), "2026 400 350 50 | ");
+
+  // A planning year is a value, never a piece of the grouping rule.
+  ContextualProperties().Set("Планирование.ПлановыйГод", "2026;Лимит=Sum(1)");
+  EXPECT_THROW(run("1"), EBaseException);
+  EXPECT_EQ(Rows(*limits_, {"Год", "Лимит", "Сумма", "Остаток"}), "2026 400 350 50 | ");
 }
 
 TEST_F(BalanceFlips, ALowerRowsLimitIsTheUpperRowOfItsKeysAndTheCursorComesBack) {
@@ -332,6 +337,43 @@ TEST_F(BalanceFlips, TheBalanceBindGetsItsObjectsAndConnects) {
   EXPECT_EQ(bind->connects, 1);
   EXPECT_EQ(bind->Get_Obj("ОстаткиПоЛимитам").Get(), static_cast<IObject*>(limits_.Get()));
   EXPECT_TRUE(bind->Get_Obj("МенеджерТаблицы"));
+}
+
+}  // namespace
+
+namespace {
+
+// The fixtures above with the bind's metadata connecting the flip into the upper basis.
+std::string BoundFlipsFixtureScript() {
+  const std::string path = ::testing::TempDir() + "balancing_bound_flips_fixture_" + std::to_string(::getpid()) + ".sql";
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (const char* part : {MV_BALANCING_FIXTURE, MV_OPERATIONS_FIXTURE, MV_FLIPS_FIXTURE, MV_FLIPS_BIND_FIXTURE}) {
+    std::ifstream in(part, std::ios::binary);
+    out << in.rdbuf() << "\n";
+  }
+  return path;
+}
+
+class BoundFlips : public BalancingManager {
+ protected:
+  BoundFlips() : BalancingManager(BoundFlipsFixtureScript()) {}
+};
+
+TEST_F(BoundFlips, PostingALowerBasisRowReachesTheUpperBasisThroughTheBind) {
+  ComPtr<ITruncBalanceManItf> manager = Manager();
+  ComPtr<ILayer> upper = Prop(manager, "ТекущийБазис").AsInterface<ILayer>();
+  ComPtr<ILayer> lower = Prop(manager, "СледующийБазис").AsInterface<ILayer>();
+  ASSERT_TRUE(lower);
+  TStaticSet& rows = *lower->GetData();
+  ASSERT_TRUE(rows.Locate("КБК", Variant("A")));
+  const double dist = upper->GetData()->Locate("КБК", Variant("A")) ? upper->GetData()->FieldByName("СуммаDist").AsFloat() : 0;
+  WithFieldsWritable(rows, [&] {
+    rows.Edit();
+    rows.FieldByName("СуммаEnd").SetAsFloat(rows.FieldByName("СуммаEnd").AsFloat() + 30);
+    rows.Post();
+  });
+  ASSERT_TRUE(upper->GetData()->Locate("КБК", Variant("A")));
+  EXPECT_DOUBLE_EQ(upper->GetData()->FieldByName("СуммаDist").AsFloat(), dist + 30);
 }
 
 }  // namespace
