@@ -16,6 +16,7 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uCollections.h"
 #include "platform/belmaro/uProperties.h"
+#include "platform/tarvel5/uVariables.h"
 
 using namespace mv;
 using namespace mv::testing;
@@ -276,6 +277,12 @@ TEST_F(BalanceFlips, TheTopBasisLimitsAreRevenuesAndSourcesAgainstExpensesOnlyWh
   AddLimitRow("2026", 1, 1);
   run("0");
   EXPECT_EQ(Rows(*limits_, {"Год", "Лимит", "Сумма", "Остаток"}), "2026 1 1 0 | ") << "not asked to recompute";
+  auto hiddenView = MakeCom<TParamValues>();
+  hiddenView->Set_Value("Visible", Variant(false));
+  limits_->GetContextParams()->Set("Представление", Variant(ComPtr<IUnknown>(hiddenView)));
+  run("1");
+  EXPECT_EQ(Rows(*limits_, {"Год", "Лимит", "Сумма", "Остаток"}), "2026 1 1 0 | ") << "its view is hidden";
+  limits_->GetContextParams()->Remove("Представление");
   run("1");
   EXPECT_EQ(Rows(*limits_, {"Год", "Лимит", "Сумма", "Остаток"}), "2026 400 350 50 | ");
 
