@@ -16,6 +16,7 @@
 #include "platform/belmaro/uCollections.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
+#include "platform/belmaro/uProperties.h"
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
 #include "platform/tarvel5/uVariables.h"
@@ -112,6 +113,13 @@ std::string SetFieldMapping(ILayer& descriptions, const std::string& alias, cons
     throw EBaseException(kName, "В описании операции " + rows.FieldByName("ТипОперации").AsString() + " для слоя \"" + alias +
                                     "\" не задан параметр \"" + (keys ? "Маппинг.Ключи" : "Маппинг.Параметры") + "\"");
   return value->AsString();
+}
+
+std::vector<std::string> GetPlanningYears(ILayer& layer) {
+  std::vector<std::string> years;
+  for (const char* property : {"Планирование.ПлановыйГод", "Планирование.ПлановыйГод1", "Планирование.ПлановыйГод2"})
+    years.push_back(ContextualProperties().Get(property, static_cast<IUnknown*>(&layer), ""));
+  return years;
 }
 
 void RecalcEndColumns(ILayer& basis, const std::string& keysMapping, const std::string& sumsMapping, bool hasNextBasis) {

@@ -37,6 +37,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/layer/uLayerItf.h"
 #include "engine/manager/uObjectCache.h"
@@ -77,6 +78,11 @@ struct ITruncBalanceManItf : virtual IObject {
 // "" for any other name. Errors as listed above.
 std::string SetFieldMapping(ILayer& descriptions, const std::string& alias, const std::string& mappingName,
                             int32_t operationType);
+
+// The three planning years of the layer's context as texts: the contextual properties
+// "Планирование.ПлановыйГод", "Планирование.ПлановыйГод1" and "Планирование.ПлановыйГод2", read
+// with the layer as context ("" for one not set).
+std::vector<std::string> GetPlanningYears(ILayer& layer);
 
 // Recomputes SEndBefore, SEnd, SEndAfter and (with a lower basis) SNotDist of every row of the
 // basis from its amounts and change columns (BuildEndColumnsRule).

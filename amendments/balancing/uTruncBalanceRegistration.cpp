@@ -1,6 +1,8 @@
 #include "amendments/balancing/uTruncBalanceRegistration.h"
 
+#include "amendments/balancing/uBalanceOnLimits.h"
 #include "amendments/balancing/uBasisComputedOperations.h"
+#include "amendments/balancing/uBasisFlips.h"
 #include "amendments/balancing/uBasisOperations.h"
 #include "amendments/balancing/uBasisesCursor.h"
 #include "amendments/balancing/uDistributionSumOperController.h"
@@ -14,7 +16,9 @@ namespace mv {
 
 void RegisterTruncBalanceTable() {
   auto controllers = ControllersFactory()->Registrator();
+  controllers->RegisterInstance(kConnectBalanceForLimitName, MakeCom<TConnectBalanceForLimitToBasis>());
   controllers->RegisterInstance(kPrepareBalanceTableName, MakeCom<TPrepareTruncBalanceTable>());
+  controllers->RegisterInstance(kCalcBalanceOnLimitsName, MakeCom<TCalcBalanceOnLimitsController>());
   controllers->RegisterInstance(kGroupOperationsController, MakeCom<TGroupOperDataToBasisController>());
   controllers->RegisterInstance(kShowHideOperationsName, MakeCom<TShowHideOpersToBasisController>());
   controllers->RegisterInstance(kPlusMinusOperationName, MakeCom<TPlusMinusOperController>());
@@ -23,6 +27,9 @@ void RegisterTruncBalanceTable() {
   controllers->RegisterInstance(kDistributionOperationName, MakeCom<TDistributionSumOperController>());
   controllers->RegisterInstance(kEqualizeOperationName, MakeCom<TEqualizeForDetailOperController>());
   controllers->RegisterInstance(kGroupDataOperToBasisName, MakeCom<TGroupDataOperToBasisController>());
+  controllers->RegisterInstance(kFlipToPrevBasisName, MakeCom<FlipChangeToPrevBasisController>());
+  controllers->RegisterInstance(kFlipToGeneralBalanceName, MakeCom<FlipChangeBasisToGeneralBalance>());
+  controllers->RegisterInstance(kFlipToBalanceForLimitsName, MakeCom<FlipChangeBasisToBalanceForLimits>());
   controllers->RegisterInstance(kRecalcOperationName, MakeCom<TRecalcOperDataController>());
   ObjectFactory()->RegisterFactory(kBasisesCursorFactoryName, MakeCom<TBasisesCursorFactory>(), "");
   ObjectFactory()->RegisterFactory(kTruncBalanceManFactoryName, MakeCom<TTruncBalanceManFactory>(), "");

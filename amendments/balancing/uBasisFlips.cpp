@@ -1,0 +1,247 @@
+#include "amendments/balancing/uBasisFlips.h"
+
+#include <charconv>
+#include <functional>
+
+#include "amendments/balancing/uBalancingRules.h"
+#include "amendments/balancing/uBasisOperationSupport.h"
+#include "amendments/balancing/uTruncBalanceMan.h"
+#include "amendments/uTruncTableModel.h"
+#include "controllers/uControllerParams.h"
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uCollections.h"
+#include "platform/belmaro/uParamValues.h"
+#include "platform/orvanta/uController.h"
+#include "platform/zelmar5/uParsers.h"
+#include "platform/zelmar5/uStaticSet.h"
+
+namespace mv {
+
+namespace {
+
+constexpr const char* kCount = "Count";
+constexpr const char* kCountFromNext = "CntRecFromNextBasis";
+
+double SumOf(const Variant& value) { return value.IsNullOrEmpty() ? 0.0 : value.AsDouble(); }
+double SumOf(const TField& field) { return SumOf(field.Value()); }
+
+// The value a field held before the edit in progress: the stored record's. (The old value of
+// cached updates goes back to the last commit, so a row edited twice would bring its first change
+// again.)
+Variant ValueBeforeEdit(TStaticSet& set, const TField& field) {
+  if (set.State() != DataSetState::Edit) return field.OldValue();
+  set.InitTempBuffer(set.CurrentRecord());
+  Variant value = field.Value();
+  set.DoneTempBuffer();
+  return value;
+}
+
+bool IsTextField(const TField& field) { return field.DataType() == FieldType::String || field.DataType() == FieldType::WideString; }
+
+// A mapping parameter: a text, or a string-value object holding it.
+std::string MappingParam(const std::string& caller, IParamValues* params, const char* name) {
+  const Variant value = params->Get_Value(name);
+  if (value.Type() != VarType::Unknown) return value.AsString();
+  if (auto box = value.AsUnknown().As<IValueBox>()) return box->Value().AsString();
+  throw EIllegalArgumentException(caller, caller + ".Perform: в " + name + " требуется текст маппинга");
+}
+
+int32_t BasisTypeParam(const std::string& caller, IParamValues* params) {
+  const Variant value = params->Get_Value("ТипБазиса");
+  if (value.Type() == VarType::String) return static_cast<int32_t>(WholeNumberOf(caller, value.AsString()));
+  return value.AsInt32();
+}
+
+// Writes one record of `set` through `body` and posts it; an edit the body leaves by an error is
+// cancelled, so a failed flip leaves nothing half-written open.
+void EditAndPost(TStaticSet& set, const std::function<void()>& begin, const std::function<void()>& body) {
+  WithFieldsWritable(set, [&] {
+    begin();
+    try {
+      body();
+      set.Post();
+    } catch (...) {
+      set.Cancel();
+      throw;
+    }
+  });
+}
+
+// The key values of the current record of `data` for a multi-field locate.
+Variant KeyValues(TStaticSet& data, const std::vector<std::string>& keys) {
+  std::vector<Variant> values;
+  for (const std::string& key : keys) values.push_back(data.FieldByName(key).Value());
+  return values.size() == 1 ? values.front() : Variant::MakeArray(values);
+}
+
+std::vector<std::string> KeyNames(const std::string& keysMapping) {
+  std::vector<std::string> names;
+  for (const TNamePair& pair : ReadKeyPairs(keysMapping)) names.push_back(pair.name);
+  return names;
+}
+
+bool LocateUpperRow(TStaticSet& lower, TStaticSet& upper, const std::vector<std::string>& keys) {
+  return !keys.empty() && upper.Locate(JoinNames(keys, ";"), KeyValues(lower, keys));
+}
+
+void AddCounters(TStaticSet& upper, int delta) {
+  for (const char* counter : {kCount, kCountFromNext}) {
+    TField& field = upper.FieldByName(counter);
+    field.SetAsInteger(field.AsInteger() + delta);
+  }
+}
+
+// A text as a double-quoted literal of the filter language, a double quote inside doubled, so
+// the value stays one literal whatever it holds.
+std::string DoubleQuoted(const std::string& text) {
+  std::string quoted = "\"";
+  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+// Whether the basis's record filter (when it has one) lets the current record count.
+bool RecordCounts(TStaticSet& basis) {
+  const auto& filter = basis.OnFilterRecord();
+  return !filter || filter(basis, basis.ActiveBuffer());
+}
+
+// The change a posted basis row brings into one year: SEnd − old SEnd while editing, the whole
+// SEnd while inserting.
+double ChangeOf(TStaticSet& basis, const TField& end) {
+  return basis.State() == DataSetState::Insert ? SumOf(end) : SumOf(end) - SumOf(ValueBeforeEdit(basis, end));
+}
+
+// The flip of a basis row into a balance by year: `column` of each planning year's row moves by
+// the row's change, and `remainder` recomputes "Остаток".
+void FlipIntoBalance(const char* caller, IParamValues* params, const char* balanceName,
+                     const std::function<const char*(int32_t)>& columnOfType,
+                     const std::function<double(TStaticSet&)>& remainder) {
+  CheckRequiredParams(caller, params, {"Базис", balanceName, "ТипБазиса"});
+  ComPtr<ILayer> basisLayer = RequiredLayerParam(caller, params, "Базис");
+  ComPtr<ILayer> balanceLayer = RequiredLayerParam(caller, params, balanceName);
+  const int32_t type = BasisTypeParam(caller, params);
+  const char* column = columnOfType(type);
+  if (!column) throw EBaseException(caller, kUnknownBasisTypeMessage + std::to_string(type));
+  TStaticSet& basis = *basisLayer->GetData();
+  if (!RecordCounts(basis)) return;
+  // The years only pick balance rows: a year set to no number picks none.
+  const std::vector<std::string> years = GetPlanningYears(*basisLayer);
+  TStaticSet& balance = *balanceLayer->GetData();
+  for (size_t i = 0; i < years.size(); ++i) {
+    const TField* end = basis.FindField(SumColumn(kYearSumFields[i], BasisColumn::End));
+    if (!end || !LocateBalanceYear(balance, years[i])) continue;
+    const double change = ChangeOf(basis, *end);
+    EditAndPost(balance, [&] { balance.Edit(); }, [&] {
+      TField& target = balance.FieldByName(column);
+      target.SetAsFloat(SumOf(target) + change);
+      balance.FieldByName("Остаток").SetAsFloat(remainder(balance));
+    });
+  }
+}
+
+}  // namespace
+
+bool LocateBalanceYear(TStaticSet& balance, const std::string& year) {
+  if (IsTextField(balance.FieldByName("Год"))) return balance.Locate("Год", Variant(year));
+  int64_t number = 0;
+  const auto [end, error] = std::from_chars(year.data(), year.data() + year.size(), number);
+  return error == std::errc() && end == year.data() + year.size() && balance.Locate("Год", Variant(number));
+}
+
+std::string BuildKeyFilter(TStaticSet& data, const std::string& keysMapping) {
+  std::string text;
+  for (const std::string& name : KeyNames(keysMapping)) {
+    const TField& field = data.FieldByName(name);
+    if (IsTextField(field))
+      text += " (" + name + "=" + DoubleQuoted(field.AsString()) + ") and";
+    else if (field.IsNull() || field.AsString().empty())
+      text += " (" + name + " is null) and";
+    else
+      text += " (" + name + "=" + ExprLiteral(field.Value()) + ") and";
+  }
+  if (text.size() > 1) text.resize(text.size() - 3);
+  return text;
+}
+
+void FlipInsertToUpperBasis(TStaticSet& lower, TStaticSet& upper, const std::string& keysMapping,
+                            const std::string& sumsMapping) {
+  const std::vector<std::string> keys = KeyNames(keysMapping);
+  const std::vector<std::string> sums = MappingNameList(sumsMapping);
+  const bool found = LocateUpperRow(lower, upper, keys);
+  EditAndPost(upper, [&] { found ? upper.Edit() : upper.Append(); }, [&] {
+    if (!found)
+      for (const std::string& key : keys) upper.FieldByName(key).SetValue(lower.FieldByName(key).Value());
+    for (const std::string& sum : sums) {
+      const TField* end = lower.FindField(SumColumn(sum, BasisColumn::End));
+      if (!end) continue;
+      TField& dist = upper.FieldByName(SumColumn(sum, BasisColumn::Dist));
+      dist.SetAsFloat(found ? SumOf(dist) + SumOf(*end) : SumOf(*end));
+    }
+    if (found) {
+      AddCounters(upper, 1);
+    } else {
+      upper.FieldByName(kCount).SetAsInteger(1);
+      upper.FieldByName(kCountFromNext).SetAsInteger(1);
+    }
+  });
+}
+
+void FlipEditToUpperBasis(TStaticSet& lower, TStaticSet& upper, const std::string& keysMapping,
+                          const std::string& sumsMapping) {
+  const std::vector<std::string> keys = KeyNames(keysMapping);
+  const std::vector<std::string> sums = MappingNameList(sumsMapping);
+  if (!LocateUpperRow(lower, upper, keys)) return;
+  const TField& lowerCount = lower.FieldByName(kCount);
+  const double count = SumOf(lowerCount), oldCount = SumOf(ValueBeforeEdit(lower, lowerCount));
+  const int counterChange = count < oldCount ? -1 : count > oldCount ? 1 : 0;
+  EditAndPost(upper, [&] { upper.Edit(); }, [&] {
+    for (const std::string& sum : sums) {
+      const TField* end = lower.FindField(SumColumn(sum, BasisColumn::End));
+      if (!end) continue;
+      TField& dist = upper.FieldByName(SumColumn(sum, BasisColumn::Dist));
+      dist.SetAsFloat(SumOf(dist) + SumOf(*end) - SumOf(ValueBeforeEdit(lower, *end)));
+    }
+    if (counterChange != 0) AddCounters(upper, counterChange);
+  });
+  if (counterChange < 0 && upper.FieldByName(kCount).AsInteger() == 0) upper.Delete();
+}
+
+void FlipChangeToPrevBasisController::Execute(IParamValues* params) {
+  CheckRequiredParams(kFlipToPrevBasisName, params, {"Базис", "ВерхнийБазис", "МаппингКлючи", "МаппингПараметры"});
+  TStaticSet& lower = *RequiredLayerParam(kFlipToPrevBasisName, params, "Базис")->GetData();
+  TStaticSet& upper = *RequiredLayerParam(kFlipToPrevBasisName, params, "ВерхнийБазис")->GetData();
+  const std::string keys = MappingParam(kFlipToPrevBasisName, params, "МаппингКлючи");
+  const std::string sums = MappingParam(kFlipToPrevBasisName, params, "МаппингПараметры");
+  if (lower.State() == DataSetState::Edit)
+    FlipEditToUpperBasis(lower, upper, keys, sums);
+  else if (lower.State() == DataSetState::Insert)
+    FlipInsertToUpperBasis(lower, upper, keys, sums);
+}
+
+void FlipChangeBasisToGeneralBalance::Execute(IParamValues* params) {
+  FlipIntoBalance(
+      kFlipToGeneralBalanceName, params, "ОбщиеОстатки",
+      [](int32_t type) -> const char* {
+        switch (type) {
+          case kExpensesBasis: return "Расходы";
+          case kIncomesBasis: return "Доходы";
+          case kSourcesBasis: return "Источники";
+          default: return nullptr;
+        }
+      },
+      [](TStaticSet& row) {
+        return SumOf(row.FieldByName("Доходы")) + SumOf(row.FieldByName("Источники")) - SumOf(row.FieldByName("Расходы"));
+      });
+}
+
+void FlipChangeBasisToBalanceForLimits::Execute(IParamValues* params) {
+  FlipIntoBalance(
+      kFlipToBalanceForLimitsName, params, "ОстаткиПоЛимитам",
+      [](int32_t type) -> const char* {
+        if (type == kExpensesBasis) return "Сумма";
+        return type == kIncomesBasis || type == kSourcesBasis ? "Лимит" : nullptr;
+      },
+      [](TStaticSet& row) { return SumOf(row.FieldByName("Лимит")) - SumOf(row.FieldByName("Сумма")); });
+}
+
+}  // namespace mv
