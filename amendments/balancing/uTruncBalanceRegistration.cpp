@@ -4,6 +4,7 @@
 #include "amendments/balancing/uBasisOperations.h"
 #include "amendments/balancing/uBasisesCursor.h"
 #include "amendments/balancing/uDistributionSumOperController.h"
+#include "amendments/balancing/uGeneralBalance.h"
 #include "amendments/balancing/uGroupDataOperToBasis.h"
 #include "amendments/balancing/uPrepareTruncBalanceTable.h"
 #include "amendments/balancing/uTruncBalanceMan.h"
@@ -15,6 +16,8 @@ namespace mv {
 void RegisterTruncBalanceTable() {
   auto controllers = ControllersFactory()->Registrator();
   controllers->RegisterInstance(kPrepareBalanceTableName, MakeCom<TPrepareTruncBalanceTable>());
+  controllers->RegisterInstance(kCalcGeneralBalanceName, MakeCom<TCalcGeneralBalanceController>());
+  controllers->RegisterInstance(kCreateGeneralBalanceName, MakeCom<TCreateDataSetForGeneralBalanceController>());
   controllers->RegisterInstance(kGroupOperationsController, MakeCom<TGroupOperDataToBasisController>());
   controllers->RegisterInstance(kShowHideOperationsName, MakeCom<TShowHideOpersToBasisController>());
   controllers->RegisterInstance(kPlusMinusOperationName, MakeCom<TPlusMinusOperController>());
