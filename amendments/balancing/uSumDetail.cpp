@@ -75,10 +75,14 @@ bool NumberBefore(const std::string& a, const std::string& b) {
   return a < b;
 }
 
-std::vector<TStoredRequest> ReadRequests(const std::vector<int64_t>& amendments, int64_t assembly, bool approvedOnly) {
+std::vector<TStoredRequest> ReadRequests(const std::vector<int64_t>& amendments, std::optional<int64_t> assembly,
+                                         bool approvedOnly) {
   std::vector<TStoredTest> tests = {{"Поправка_ИД", TStoredTest::Kind::In, Numbers(amendments)},
-                                    {"RejectDate", TStoredTest::Kind::Empty, {}},
-                                    {"Сборка_Код", TStoredTest::Kind::Equal, {Variant(assembly)}}};
+                                    {"RejectDate", TStoredTest::Kind::Empty, {}}};
+  if (assembly)
+    tests.push_back({"Сборка_Код", TStoredTest::Kind::Equal, {Variant(*assembly)}});
+  else
+    tests.push_back({"Сборка_Код", TStoredTest::Kind::Empty, {}});
   if (approvedOnly) tests.push_back({"AcceptDate", TStoredTest::Kind::Filled, {}});
   std::vector<TStoredRequest> requests;
   for (const auto& row : SelectStoredRows(kRequestsAlias, {"ИД", "Номер", "Поправка_ИД"}, tests))
@@ -253,7 +257,7 @@ std::string Detail(TDetailKind kind, const std::vector<int64_t>& amendments, TSt
 
     ComPtr<IVariables> context = CoVariables::Create();
     context->Set("$Layer." + link.operationField, Variant(operation.id));
-    context->Set("$Version.Сборка", Variant(scope.assemblyCode));
+    if (scope.assemblyCode) context->Set("$Version.Сборка", Variant(*scope.assemblyCode));
     for (const TNamePair& key : keys) context->Set("$Layer." + key.value, basis.FieldByName(key.name).Value());
     ComPtr<ILayer> data = OpenedLayer(link.alias, context.Get());
     if (data->GetData()->IsEmpty()) continue;
@@ -263,7 +267,7 @@ std::string Detail(TDetailKind kind, const std::vector<int64_t>& amendments, TSt
       headed = true;
       if (kind == TDetailKind::Source) {
         ComPtr<IVariables> basisContext = CoVariables::Create();
-        basisContext->Set("$Version.Сборка", Variant(scope.assemblyCode));
+        if (scope.assemblyCode) basisContext->Set("$Version.Сборка", Variant(*scope.assemblyCode));
         for (const TNamePair& key : keys) basisContext->Set("$Layer." + key.name, basis.FieldByName(key.name).Value());
         ComPtr<ILayer> stored = OpenedLayer(operation.basisAlias, basisContext.Get());
         stored->GetData()->First();

@@ -21,6 +21,7 @@
 // the query's errors end the drill-down.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,13 +41,13 @@ inline constexpr const char* kFinalSumChoice = "Конечная сумма";
 inline constexpr const char* kNoApprovedOperations = "К исходным суммам не применяется ни одна утвержденная операция";
 
 // What the drill-down explains: the amendments applied to the source amounts (other than the
-// request's), the request's amendment, the request, its assembly and whether the requests before
-// and after it are shown together.
+// request's), the request's amendment, the request, its assembly (none: the requests without one)
+// and whether the requests before and after it are shown together.
 struct TSumDetailScope {
   std::vector<int64_t> otherAmendments;
   int64_t amendmentID = 0;
   int64_t requestID = 0;
-  int64_t assemblyCode = 0;
+  std::optional<int64_t> assemblyCode;
   bool beforeAndAfter = false;
 };
 

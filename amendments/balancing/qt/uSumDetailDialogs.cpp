@@ -1,6 +1,7 @@
 #include "amendments/balancing/qt/uSumDetailDialogs.h"
 
 #include <memory>
+#include <optional>
 
 #include "amendments/balancing/uGeneralBalance.h"
 #include "amendments/uTruncTableModel.h"
@@ -24,17 +25,18 @@ void MakeFixedDialog(TForm& form, const QString& caption, int width, int height)
   form.Widget()->setFixedSize(width, height);
 }
 
-// An empty value (a request without an assembly) reads 0.
-int64_t WholeNumberParam(IParamValues& params, const char* name) {
+// An empty value reads none (a request without an assembly).
+std::optional<int64_t> WholeNumberParam(IParamValues& params, const char* name) {
   const std::string text = Trim(params.Get_AsString(name));
-  return text.empty() ? 0 : WholeNumberOf(std::string(kName) + ": " + name, text);
+  if (text.empty()) return std::nullopt;
+  return WholeNumberOf(std::string(kName) + ": " + name, text);
 }
 
 TSumDetailScope ReadScope(IParamValues& params) {
   TSumDetailScope scope;
   scope.otherAmendments = ReadIDList(std::string(kName) + ": ПоправкиИД", params.Get_AsString("ПоправкиИД"));
-  scope.amendmentID = WholeNumberParam(params, "ПоправкаИД");
-  scope.requestID = WholeNumberParam(params, "ЗаявкаИД");
+  scope.amendmentID = WholeNumberParam(params, "ПоправкаИД").value_or(0);
+  scope.requestID = WholeNumberParam(params, "ЗаявкаИД").value_or(0);
   scope.assemblyCode = WholeNumberParam(params, "КодСборки");
   scope.beforeAndAfter = params.Get_AsBoolean("ДоИПосле");
   return scope;

@@ -1,11 +1,11 @@
 -- A basis of expense lines A and B ("Тест.ДетБазис") with the amendments register behind its
 -- amounts. Amendment 5 (number П-5) holds requests 21 (number 1), 22 (number 2, the one balanced),
--- 23 (number 10) and 24 (rejected); they are stored out of number order. Amendment 6 (П-6) holds
--- the approved request 31, the unapproved 32 and the approved 33 of another assembly. Every
--- request has one operation on the basis (2x0 / 3x0) whose rows ("Тест.ДетСтроки") change line A;
--- request 22 also has operation 221, which changes only line B, and request 31 operation 311 on a
--- layer without a binding whose alias holds a double quote. A layer whose alias holds a double
--- quote shares the requests' table.
+-- 23 (number 10), 24 (rejected) and 25 (without an assembly), stored out of number order.
+-- Amendment 6 (П-6) holds the approved request 31, the unapproved 32 and the approved 33 of
+-- another assembly. Every request has one operation on the basis (2x0 / 3x0) whose rows
+-- ("Тест.ДетСтроки") change line A; request 22 also has operation 221, which changes only line B,
+-- and request 31 operation 311 on a layer without a binding whose alias holds a double quote. A
+-- layer whose alias holds a double quote shares the requests' table.
 CREATE TABLE TD_BASIS (ID INTEGER NOT NULL PRIMARY KEY, KBK VARCHAR(20), SUM0 NUMERIC(18,2), SUM1 NUMERIC(18,2), SUM2 NUMERIC(18,2),
   ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
 INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (3301, 'Базис', 0, 'TD_BASIS', 'Тест.ДетБазис');
@@ -52,6 +52,7 @@ INSERT INTO TD_REQUESTS (ID, RID, AMENDMENT_ID, NUM, ASSEMBLY, ACCEPT_DATE, REJE
 INSERT INTO TD_REQUESTS (ID, RID, AMENDMENT_ID, NUM, ASSEMBLY, ACCEPT_DATE, REJECT_DATE, LayerRef) VALUES (6, 32, 6, 2, 0, NULL, NULL, 3303);
 INSERT INTO TD_REQUESTS (ID, RID, AMENDMENT_ID, NUM, ASSEMBLY, ACCEPT_DATE, REJECT_DATE, LayerRef) VALUES (7, 33, 6, 3, 7, '2026-02-02', NULL, 3303);
 INSERT INTO TD_REQUESTS (ID, RID, AMENDMENT_ID, NUM, ASSEMBLY, ACCEPT_DATE, REJECT_DATE, LayerRef) VALUES (8, 99, 5, 1, 0, NULL, NULL, 3304);
+INSERT INTO TD_REQUESTS (ID, RID, AMENDMENT_ID, NUM, ASSEMBLY, ACCEPT_DATE, REJECT_DATE, LayerRef) VALUES (9, 25, 5, 0, NULL, NULL, NULL, 3303);
 
 CREATE TABLE TD_OPERATIONS (ID INTEGER NOT NULL PRIMARY KEY, RID INTEGER, NUM INTEGER, REQUEST_ID INTEGER, ALIAS VARCHAR(255),
   ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
@@ -72,6 +73,7 @@ INSERT INTO TD_OPERATIONS (ID, RID, NUM, REQUEST_ID, ALIAS, LayerRef) VALUES (6,
 INSERT INTO TD_OPERATIONS (ID, RID, NUM, REQUEST_ID, ALIAS, LayerRef) VALUES (7, 311, 1, 31, 'Тест."Базис', 3305);
 INSERT INTO TD_OPERATIONS (ID, RID, NUM, REQUEST_ID, ALIAS, LayerRef) VALUES (8, 320, 0, 32, 'Тест.ДетБазис', 3305);
 INSERT INTO TD_OPERATIONS (ID, RID, NUM, REQUEST_ID, ALIAS, LayerRef) VALUES (9, 330, 0, 33, 'Тест.ДетБазис', 3305);
+INSERT INTO TD_OPERATIONS (ID, RID, NUM, REQUEST_ID, ALIAS, LayerRef) VALUES (10, 250, 0, 25, 'Тест.ДетБазис', 3305);
 
 CREATE TABLE TD_LINES (ID INTEGER NOT NULL PRIMARY KEY, OPERATION_ID INTEGER, KBK VARCHAR(20), SUM0 NUMERIC(18,2), SUM1 NUMERIC(18,2),
   SUM2 NUMERIC(18,2), ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
@@ -95,6 +97,7 @@ INSERT INTO TD_LINES (ID, OPERATION_ID, KBK, SUM0, SUM1, SUM2, LayerRef) VALUES 
 INSERT INTO TD_LINES (ID, OPERATION_ID, KBK, SUM0, SUM1, SUM2, LayerRef) VALUES (7, 311, 'A', 6, NULL, NULL, 3306);
 INSERT INTO TD_LINES (ID, OPERATION_ID, KBK, SUM0, SUM1, SUM2, LayerRef) VALUES (8, 320, 'A', 7, NULL, NULL, 3306);
 INSERT INTO TD_LINES (ID, OPERATION_ID, KBK, SUM0, SUM1, SUM2, LayerRef) VALUES (9, 330, 'A', 8, NULL, NULL, 3306);
+INSERT INTO TD_LINES (ID, OPERATION_ID, KBK, SUM0, SUM1, SUM2, LayerRef) VALUES (10, 250, 'A', 9, NULL, NULL, 3306);
 
 CREATE TABLE TD_BINDPARAMS (ID INTEGER NOT NULL PRIMARY KEY, BIND_TYPE INTEGER, BIND_ALIAS VARCHAR(255), NAME_ VARCHAR(100), VALUE_ VARCHAR(1000),
   ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));

@@ -6,6 +6,7 @@
 #include "amendments/balancing/tests/uSumDetailFixture.h"
 #include "amendments/balancing/uTruncBalanceMan.h"
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/host/uHostItf.h"
 
 namespace mv::testing {
 
@@ -20,6 +21,17 @@ const std::string kAfterA =
     "\r\nСумма заявок ПОСЛЕ:\r\n\r\nПоправка №П-5:Заявка №10:Операция №0\r\nИзм. 2026 = 3     Изм. 2027 = 0     Изм. 2 = 0";
 const std::string kCurrentA =
     "\r\nСумма текущей заявки:\r\n\r\nПоправка №П-5:Заявка №2:Операция №0\r\nИзм. 2026 = 2     Изм. 2027 = 20     Изм. 2 = 0";
+
+class TRecordingProgress : public ComImplements<ComObjectRoot, IServerProgress> {
+ public:
+  void Begin(int32_t) override { log.push_back("begin"); }
+  void Close() override { log.push_back("close"); }
+  void SetPosition(int32_t position, int32_t maximum) override { positions.push_back(position * 100 / maximum); }
+  void SetText(const std::string& text) override { log.push_back(text); }
+  bool Cancelled() override { return false; }
+  std::vector<int32_t> positions;
+  std::vector<std::string> log;
+};
 
 }  // namespace
 
@@ -57,6 +69,13 @@ TEST_F(SumDetail, EmptyDetailsGiveTheirZeroTexts) {
   scope_.otherAmendments.clear();
   EXPECT_EQ(SumDetailText(kBeforeSumChoice, *basis_->GetData(), scope_), "\r\n\r\nСумма заявок ДО равна нулю\r\n");
   EXPECT_EQ(SumDetailText(kSourceSumChoice, *basis_->GetData(), scope_), "");
+
+  // A request without an assembly counts only for a drill-down without one.
+  scope_.assemblyCode = std::nullopt;
+  EXPECT_EQ(SumDetailText(kBeforeAndAfterSumChoice, *basis_->GetData(), scope_),
+            "\r\n\r\nСумма заявок ДО и ПОСЛЕ:\r\n\r\nПоправка №П-5:Заявка №0:Операция №0\r\n"
+            "Изм. 2026 = 9     Изм. 2027 = 0     Изм. 2 = 0");
+  scope_.assemblyCode = 0;
 
   scope_.requestID = 22;
   OnLine("B");
@@ -102,6 +121,21 @@ TEST_F(SumDetail, PlanYearPlaceholdersOfALabelAreFilled) {
       {"Сумма", "Сумма"},
   };
   for (const auto& item : cases) EXPECT_EQ(FillPlanYearLabel(item.label, nullptr), item.filled) << item.label;
+}
+
+}  // namespace mv::testing
+
+namespace mv::testing {
+
+// The host's progress shows the drill-down's caption, advances per operation and closes.
+TEST_F(SumDetail, ProgressShowsTheCaptionAdvancesAndCloses) {
+  auto progress = MakeCom<TRecordingProgress>();
+  project_->PublishInterface(IServerProgress::IID, static_cast<IServerProgress*>(progress.Get()));
+  const std::string text = SumDetailText(kSourceSumChoice, *basis_->GetData(), scope_);
+  project_->WithdrawInterface(IServerProgress::IID, static_cast<IServerProgress*>(progress.Get()));
+  EXPECT_EQ(text, kSourceA);
+  EXPECT_EQ(progress->log, (std::vector<std::string>{"Детализация исходной суммы", "begin", "close"}));
+  EXPECT_EQ(progress->positions, (std::vector<int32_t>{0, 0, 50, 100})) << "two operations of request 31";
 }
 
 }  // namespace mv::testing
