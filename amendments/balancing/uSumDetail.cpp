@@ -1,6 +1,8 @@
 #include "amendments/balancing/uSumDetail.h"
 
 #include <algorithm>
+#include <compare>
+#include <tuple>
 #include <map>
 #include <optional>
 
@@ -33,10 +35,18 @@ constexpr const char* kBreak = "\r\n";
 
 enum class TDetailKind { Source, Before, After, BeforeAndAfter, Current };
 
+struct TNumberOrder {
+  bool text;
+  int64_t value;
+  std::string raw;
+  auto operator<=>(const TNumberOrder&) const = default;
+};
+
 struct TStoredRequest {
   int64_t id;
   std::string number;
   int64_t amendmentID;
+  TNumberOrder order;
 };
 
 struct TStoredOperation {
@@ -44,6 +54,7 @@ struct TStoredOperation {
   std::string number;
   int64_t requestID;
   std::string basisAlias;
+  TNumberOrder order;
 };
 
 int64_t WholeOr0(const Variant& value) { return value.IsNullOrEmpty() ? 0 : value.AsInt64(); }
@@ -61,18 +72,14 @@ std::vector<Variant> Numbers(const std::vector<int64_t>& ids) {
   return values;
 }
 
-// Request numbers are compared as numbers when both are whole numbers, else as texts.
-bool NumberBefore(const std::string& a, const std::string& b) {
-  const auto whole = [](const std::string& text) -> std::optional<int64_t> {
-    try {
-      return WholeNumberOf(kName, Trim(text));
-    } catch (const EIllegalArgumentException&) {
-      return std::nullopt;
-    }
-  };
-  const auto x = whole(a), y = whole(b);
-  if (x && y) return *x < *y;
-  return a < b;
+// Where a request or operation number sorts: whole numbers by value, before any other text, and
+// texts among themselves as texts (a strict order whatever the stored numbers hold).
+TNumberOrder NumberOrder(const std::string& number) {
+  try {
+    return {false, WholeNumberOf(kName, Trim(number)), {}};
+  } catch (const EIllegalArgumentException&) {
+    return {true, 0, number};
+  }
 }
 
 std::vector<TStoredRequest> ReadRequests(const std::vector<int64_t>& amendments, std::optional<int64_t> assembly,
@@ -86,10 +93,9 @@ std::vector<TStoredRequest> ReadRequests(const std::vector<int64_t>& amendments,
   if (approvedOnly) tests.push_back({"AcceptDate", TStoredTest::Kind::Filled, {}});
   std::vector<TStoredRequest> requests;
   for (const auto& row : SelectStoredRows(kRequestsAlias, {"ИД", "Номер", "Поправка_ИД"}, tests))
-    requests.push_back({WholeOr0(row[0]), TextOf(row[1]), WholeOr0(row[2])});
-  std::stable_sort(requests.begin(), requests.end(), [](const TStoredRequest& a, const TStoredRequest& b) {
-    if (a.number != b.number) return NumberBefore(a.number, b.number);
-    return a.id < b.id;
+    requests.push_back({WholeOr0(row[0]), TextOf(row[1]), WholeOr0(row[2]), NumberOrder(TextOf(row[1]))});
+  std::sort(requests.begin(), requests.end(), [](const TStoredRequest& a, const TStoredRequest& b) {
+    return std::tie(a.order, a.id) < std::tie(b.order, b.id);
   });
   return requests;
 }
@@ -123,14 +129,13 @@ std::vector<TStoredOperation> ReadOperations(const std::vector<TStoredRequest>& 
   for (const auto& row : SelectStoredRows(kOperationsAlias, {"ИД", "НомерОперации", "Заявка_ИД", "Слой_Алиас"},
                                           {{"Заявка_ИД", TStoredTest::Kind::In, Numbers(ids)},
                                            {"RejectDate", TStoredTest::Kind::Empty, {}}}))
-    operations.push_back({WholeOr0(row[0]), TextOf(row[1]), WholeOr0(row[2]), TextOf(row[3])});
+    operations.push_back({WholeOr0(row[0]), TextOf(row[1]), WholeOr0(row[2]), TextOf(row[3]), NumberOrder(TextOf(row[1]))});
   const auto rank = [&](int64_t requestID) {
     return std::find(ids.begin(), ids.end(), requestID) - ids.begin();
   };
-  std::stable_sort(operations.begin(), operations.end(), [&](const TStoredOperation& a, const TStoredOperation& b) {
-    if (a.requestID != b.requestID) return rank(a.requestID) < rank(b.requestID);
-    if (a.number != b.number) return NumberBefore(a.number, b.number);
-    return a.id < b.id;
+  std::sort(operations.begin(), operations.end(), [&](const TStoredOperation& a, const TStoredOperation& b) {
+    const auto first = rank(a.requestID), second = rank(b.requestID);
+    return std::tie(first, a.order, a.id) < std::tie(second, b.order, b.id);
   });
   return operations;
 }
