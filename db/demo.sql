@@ -3046,3 +3046,37 @@ BEGIN
   IF (NEW.RID IS NULL) THEN NEW.RID = NEW.ID;
 END^
 SET TERM ; ^
+
+-- The general balance of the balancing table: its result layer "Демо.ОбщиеОстатки" (one row per
+-- planning year) and the final amounts of the income and the sources of financing by planning
+-- year, beside the expense basis of request З-11. Rows take IDs from 9500 on.
+CREATE TABLE DEMO_GENERAL_BALANCE (ID INTEGER NOT NULL PRIMARY KEY, YEAR_NO INTEGER, INCOME NUMERIC(18,2), SOURCES NUMERIC(18,2),
+  EXPENSES NUMERIC(18,2), REMAINDER NUMERIC(18,2), ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER,
+  NaturalKey VARCHAR(255));
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (9500, 'Общие остатки', 0, 'DEMO_GENERAL_BALANCE', 'Демо.ОбщиеОстатки');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Hidden) VALUES (9501, 9500, 'ID', 'ID', 1, 0, 0, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (9502, 9500, 'Год', 'YEAR_NO', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (9503, 9500, 'Доходы', 'INCOME', 23, 2, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (9504, 9500, 'Источники', 'SOURCES', 23, 2, 0, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (9505, 9500, 'Расходы', 'EXPENSES', 23, 2, 0, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (9506, 9500, 'Остаток', 'REMAINDER', 23, 2, 0, 5);
+
+CREATE TABLE DEMO_BALANCE_INCOME (ID INTEGER NOT NULL PRIMARY KEY, CODE VARCHAR(20), E0 NUMERIC(18,2), E1 NUMERIC(18,2), E2 NUMERIC(18,2),
+  ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
+CREATE TABLE DEMO_BALANCE_SOURCES (ID INTEGER NOT NULL PRIMARY KEY, CODE VARCHAR(20), E0 NUMERIC(18,2), E1 NUMERIC(18,2), E2 NUMERIC(18,2),
+  ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (9510, 'Доходы по годам', 0, 'DEMO_BALANCE_INCOME', 'Демо.БалансДоходы');
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias) VALUES (9520, 'Источники по годам', 0, 'DEMO_BALANCE_SOURCES', 'Демо.БалансИсточники');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Hidden) VALUES (9511, 9510, 'ID', 'ID', 1, 0, 0, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (9512, 9510, 'КБК', 'CODE', 3, 1, 20, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (9513, 9510, 'СуммаEndAfter', 'E0', 23, 2, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (9514, 9510, 'Сумма1EndAfter', 'E1', 23, 2, 0, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (9515, 9510, 'Сумма2EndAfter', 'E2', 23, 2, 0, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Hidden) VALUES (9521, 9520, 'ID', 'ID', 1, 0, 0, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (9522, 9520, 'КБК', 'CODE', 3, 1, 20, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (9523, 9520, 'СуммаEndAfter', 'E0', 23, 2, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (9524, 9520, 'Сумма1EndAfter', 'E1', 23, 2, 0, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (9525, 9520, 'Сумма2EndAfter', 'E2', 23, 2, 0, 4);
+INSERT INTO DEMO_BALANCE_INCOME (ID, CODE, E0, E1, E2, LayerRef) VALUES (9530, '1010', 440000000, 455000000, 470000000, 9510);
+INSERT INTO DEMO_BALANCE_INCOME (ID, CODE, E0, E1, E2, LayerRef) VALUES (9531, '1020', 15000000, 16000000, 17000000, 9510);
+INSERT INTO DEMO_BALANCE_SOURCES (ID, CODE, E0, E1, E2, LayerRef) VALUES (9540, '0105', 10000000, 5000000, 0, 9520);

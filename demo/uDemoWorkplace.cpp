@@ -14,6 +14,7 @@
 
 #include "amendments/balancing/uBasisComputedOperations.h"
 #include "amendments/balancing/uBasisOperations.h"
+#include "amendments/balancing/uGeneralBalance.h"
 #include "amendments/balancing/uTruncBalanceMan.h"
 #include "amendments/uAmendmentsRegister.h"
 #include "amendments/uTruncTableModel.h"
@@ -443,9 +444,10 @@ void PrintAmendmentsTable(ILayersManager& manager, std::ostream& out) {
 // operation bindings for basis type 0, prepares its first basis (codes and years) when asked for
 // it; the rows of code 0102 show the amount, this request's change and the amount after it, before
 // and after the request's indexing operation is computed and shown.
-void PrintBalancingTable(ILayersManager& manager, std::ostream& out) {
+// The balancing manager of request 11 over basis type 0, as the balancing window sets it up.
+ComPtr<ITruncBalanceManItf> BalancingOfRequest11(ILayersManager& manager, ComPtr<ILayer>& requests) {
   ComPtr<ITruncBalanceManItf> balancing = CreateObjectAs<ITruncBalanceManItf>(kTruncBalanceManFactoryName);
-  ComPtr<ILayer> requests = manager.CreateLayer(Variant(kRequestsAlias));
+  requests = manager.CreateLayer(Variant(kRequestsAlias));
   requests->Open(nullptr, true);
   requests->GetData()->Locate("ИД", Variant(11));
   ComPtr<ILayer> bindings = manager.CreateLayer(Variant("Платформа.Поправки.Операции.ПривязкаКСлоям"));
@@ -454,6 +456,13 @@ void PrintBalancingTable(ILayersManager& manager, std::ostream& out) {
   properties->SetPropValue("Поправка", Variant(ComPtr<IUnknown>(requests)));
   properties->SetPropValue("ОперацииПоСлоям", Variant(ComPtr<IUnknown>(bindings)));
   properties->SetPropValue("ТипБазиса", Variant("0"));
+  return balancing;
+}
+
+void PrintBalancingTable(ILayersManager& manager, std::ostream& out) {
+  ComPtr<ILayer> requests;
+  ComPtr<ITruncBalanceManItf> balancing = BalancingOfRequest11(manager, requests);
+  auto properties = QueryAs<IObjectPropsAccessor>(balancing.Get());
   ComPtr<ILayer> basis = properties->GetPropValue("ТекущийБазис").AsInterface<ILayer>();
   TStaticSet& data = *basis->GetData();
   out << "\nТаблица балансировки заявки " << requests->GetData()->FieldByName("Номер").AsString() << ", базис «"
@@ -493,6 +502,44 @@ void PrintBalancingTable(ILayersManager& manager, std::ostream& out) {
     out << "После операции «" << operation.FieldByName("ИмяОперации").AsString() << "»:\n";
     printCode0102();
   }
+  QueryAs<IObject>(balancing.Get())->Finalize();
+}
+
+// The general balance beside request 11's expense basis: the result layer made by its registered
+// controller and filled from the income and sources by planning year and the basis's final
+// amounts. The basis holds one amount column, that of the first planning year, so only its lines
+// of that year are taken.
+void PrintGeneralBalance(ILayersManager& manager, std::ostream& out) {
+  ComPtr<ILayer> requests;
+  ComPtr<ITruncBalanceManItf> balancing = BalancingOfRequest11(manager, requests);
+  ComPtr<ILayer> basis = QueryAs<IObjectPropsAccessor>(balancing.Get())->GetPropValue("ТекущийБазис").AsInterface<ILayer>();
+  const int64_t planYear = GetPlanningYearNumbers(*basis, "PrintGeneralBalance")[0];
+  TStaticSet& lines = *basis->GetData();
+  lines.SetIndexFieldNames("Год");
+  lines.SetRange({Variant(planYear)}, {Variant(planYear)});
+
+  auto create = MakeCom<TParamValues>();
+  create->Set_AsString("ИмяСлоя", "Демо.ОбщиеОстатки");
+  CreateController(kCreateGeneralBalanceName)->Execute(create.Get());
+  ComPtr<ILayer> result = create->Get_AsItf("ОбщиеОстатки").As<ILayer>();
+  auto calc = MakeCom<TParamValues>();
+  for (const auto& [part, alias] : {std::pair{"Доходы", "Демо.БалансДоходы"}, std::pair{"Источники", "Демо.БалансИсточники"}}) {
+    ComPtr<ILayer> layer = manager.CreateLayer(Variant(alias));
+    layer->Open(nullptr, true);
+    calc->Set_AsItf(part, ComPtr<IUnknown>(layer));
+  }
+  calc->Set_AsItf("Расходы", ComPtr<IUnknown>(basis));
+  calc->Set_AsItf("Результат", ComPtr<IUnknown>(result));
+  CreateController(kCalcGeneralBalanceName)->Execute(calc.Get());
+  lines.CancelRange();
+
+  out << "\nОбщие остатки по годам (доходы + источники − расходы, базис «" << basis->GetDescription()->Get_Alias() << "»):\n";
+  TStaticSet& rows = *result->GetData();
+  rows.SetIndexFieldNames("Год");
+  const auto amount = [&](const char* name) { return MoneyText(rows.FieldByName(name).AsFloat()); };
+  for (rows.First(); !rows.Eof(); rows.Next())
+    out << rows.FieldByName("Год").AsString() << ": доходы " << amount("Доходы") << ", источники " << amount("Источники")
+        << ", расходы " << amount("Расходы") << ", остаток " << amount("Остаток") << "\n";
   QueryAs<IObject>(balancing.Get())->Finalize();
 }
 
@@ -1166,6 +1213,7 @@ void RunDemoWorkplace(const TDemoOptions& options, std::ostream& out) {
   PrintApproval(*manager, signing, out);
   PrintAmendmentsTable(*manager, out);
   PrintBalancingTable(*manager, out);
+  PrintGeneralBalance(*manager, out);
   PrintImportSchemeController(*manager, out);
 
   reopened.Reset();

@@ -28,9 +28,8 @@ double SumOf(const TField& field) { return field.IsNull() ? 0.0 : field.AsFloat(
 
 // The planning years of a layer, each checked to be a whole number, as they go into rule texts.
 std::vector<std::string> CheckedPlanningYears(ILayer& layer) {
-  std::vector<std::string> years = GetPlanningYears(layer);
-  for (std::string& year : years)
-    year = std::to_string(WholeNumberOf(std::string(kCalcBalanceOnLimitsName) + ": плановый год", year));
+  std::vector<std::string> years;
+  for (int64_t year : GetPlanningYearNumbers(layer, kCalcBalanceOnLimitsName)) years.push_back(std::to_string(year));
   return years;
 }
 

@@ -6,6 +6,7 @@
 #include "amendments/balancing/uBalancingRules.h"
 #include "amendments/balancing/uBasisesCursor.h"
 #include "amendments/balancing/uPrepareTruncBalanceTable.h"
+#include "amendments/uTruncTableModel.h"
 #include "controllers/uControllerParams.h"
 #include "controllers/uLayerDataSetters.h"
 #include "controllers/uLayerDereferenceController.h"
@@ -119,6 +120,13 @@ std::vector<std::string> GetPlanningYears(ILayer& layer) {
   std::vector<std::string> years;
   for (const char* property : {"Планирование.ПлановыйГод", "Планирование.ПлановыйГод1", "Планирование.ПлановыйГод2"})
     years.push_back(ContextualProperties().Get(property, static_cast<IUnknown*>(&layer), ""));
+  return years;
+}
+
+std::array<int64_t, 3> GetPlanningYearNumbers(ILayer& layer, const std::string& caller) {
+  const std::vector<std::string> texts = GetPlanningYears(layer);
+  std::array<int64_t, 3> years{};
+  for (size_t i = 0; i < years.size(); ++i) years[i] = WholeNumberOf(caller + ": плановый год", Trim(texts[i]));
   return years;
 }
 

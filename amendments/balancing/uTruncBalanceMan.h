@@ -35,6 +35,7 @@
 // связь <name>" (method "ConnectBasises"); a switch or basis type whose text is no whole number
 // (the property keeps its value); the refusal of a mapping name that is no plain identifier.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -83,6 +84,9 @@ std::string SetFieldMapping(ILayer& descriptions, const std::string& alias, cons
 // "Планирование.ПлановыйГод", "Планирование.ПлановыйГод1" and "Планирование.ПлановыйГод2", read
 // with the layer as context ("" for one not set).
 std::vector<std::string> GetPlanningYears(ILayer& layer);
+// The same years as whole numbers, as they enter rule texts and year rows. Errors: a year that is
+// no whole number, refused in the name of `caller` (WholeNumberOf).
+std::array<int64_t, 3> GetPlanningYearNumbers(ILayer& layer, const std::string& caller);
 
 // Recomputes SEndBefore, SEnd, SEndAfter and (with a lower basis) SNotDist of every row of the
 // basis from its amounts and change columns (BuildEndColumnsRule).

@@ -6,6 +6,7 @@
 #include "amendments/balancing/uBasisOperations.h"
 #include "amendments/balancing/uBasisesCursor.h"
 #include "amendments/balancing/uDistributionSumOperController.h"
+#include "amendments/balancing/uGeneralBalance.h"
 #include "amendments/balancing/uGroupDataOperToBasis.h"
 #include "amendments/balancing/uPrepareTruncBalanceTable.h"
 #include "amendments/balancing/uTruncBalanceMan.h"
@@ -18,7 +19,9 @@ void RegisterTruncBalanceTable() {
   auto controllers = ControllersFactory()->Registrator();
   controllers->RegisterInstance(kConnectBalanceForLimitName, MakeCom<TConnectBalanceForLimitToBasis>());
   controllers->RegisterInstance(kPrepareBalanceTableName, MakeCom<TPrepareTruncBalanceTable>());
+  controllers->RegisterInstance(kCalcGeneralBalanceName, MakeCom<TCalcGeneralBalanceController>());
   controllers->RegisterInstance(kCalcBalanceOnLimitsName, MakeCom<TCalcBalanceOnLimitsController>());
+  controllers->RegisterInstance(kCreateGeneralBalanceName, MakeCom<TCreateDataSetForGeneralBalanceController>());
   controllers->RegisterInstance(kGroupOperationsController, MakeCom<TGroupOperDataToBasisController>());
   controllers->RegisterInstance(kShowHideOperationsName, MakeCom<TShowHideOpersToBasisController>());
   controllers->RegisterInstance(kPlusMinusOperationName, MakeCom<TPlusMinusOperController>());

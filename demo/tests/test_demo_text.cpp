@@ -114,6 +114,33 @@ TEST(DemoText, TheAcceptedAmendmentIsPrintedOverTheQuartersItChanges) {
   EXPECT_EQ(after[2], "0102 2026: S 17846000, SUpd 1784600, SEnd 19630600");
   EXPECT_EQ(after[3], "0102 2027: S 18559960, SUpd 1855996, SEnd 20415956");
 
+  // The general balance beside the basis: one line per planning year, the remainder income +
+  // sources − expenses; the basis holds the amounts of the first planning year only.
+  const std::string balanceHeading = "Общие остатки по годам (доходы + источники − расходы, базис «Демо.Балансировка.КодыИГоды»):\n";
+  const size_t balance = text.find(balanceHeading);
+  ASSERT_NE(balance, std::string::npos) << text;
+  std::istringstream years(text.substr(balance + balanceHeading.size()));
+  std::string year2026, year2027, year2028;
+  std::getline(years, year2026);
+  std::getline(years, year2027);
+  std::getline(years, year2028);
+  // Amounts are printed with a decimal comma; the items are separated by ", ".
+  const auto amountAfter = [&](const std::string& label) {
+    const size_t at = year2026.find(label);
+    EXPECT_NE(at, std::string::npos) << label << " in " << year2026;
+    if (at == std::string::npos) return 0.0;
+    std::string amount = year2026.substr(at + label.size(), year2026.find(", ", at + label.size()) - at - label.size());
+    std::replace(amount.begin(), amount.end(), ',', '.');
+    return std::stod(amount);
+  };
+  ASSERT_TRUE(year2026.starts_with("2026: ")) << year2026;
+  EXPECT_EQ(amountAfter("доходы "), 455000000);
+  EXPECT_EQ(amountAfter("источники "), 10000000);
+  EXPECT_GT(amountAfter("расходы "), 0);
+  EXPECT_NEAR(amountAfter("остаток "), amountAfter("доходы ") + amountAfter("источники ") - amountAfter("расходы "), 0.005);
+  EXPECT_EQ(year2027, "2027: доходы 471000000, источники 5000000, расходы 0, остаток 476000000");
+  EXPECT_EQ(year2028, "2028: доходы 487000000, источники 0, расходы 0, остаток 487000000");
+
   // The first draft line is approved through the workflow and saved with its history row.
   EXPECT_NE(text.find("после повторного открытия её состояние: Утверждена"), std::string::npos) << text;
   EXPECT_NE(text.find("История переходов: Проект -> Утверждена, пользователь "), std::string::npos) << text;

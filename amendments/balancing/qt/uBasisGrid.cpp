@@ -2,6 +2,7 @@
 
 #include "amendments/balancing/qt/uGenerateOperDataForSelection.h"
 #include "amendments/balancing/qt/uIndexesDialog.h"
+#include "amendments/balancing/qt/uSumDetailDialogs.h"
 #include "amendments/balancing/uBasisGridLook.h"
 #include "amendments/balancing/uTruncBalanceRegistration.h"
 #include "platform/orvanta/uController.h"
@@ -70,6 +71,8 @@ void TPrepareBasisGridController::Execute(IParamValues* params) {
 void RegisterTruncBalanceTableWithGrid() {
   RegisterTruncBalanceTable();
   ControllersFactory()->Registrator()->RegisterInstance(kPrepareBasisGridName, MakeCom<TPrepareBasisGridController>());
+  ControllersFactory()->Registrator()->RegisterInstance(kDetailSumName, MakeCom<TGetDetailSummController>());
+  ControllersFactory()->Registrator()->RegisterInstance(kPrepareBalanceGridName, MakeCom<TPrepareBalanceGridController>());
   ControllersFactory()->Registrator()->RegisterInstance(kGenerateOperDataName, MakeCom<TGenerateOperDataForSelectionBasis>());
   ControllersFactory()->Registrator()->RegisterInstance(kShowIndexesFormName, MakeCom<TShowIndexesFormController>());
 }
