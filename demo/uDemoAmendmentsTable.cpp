@@ -10,6 +10,7 @@
 #include "controllers/uLayerHelpers.h"
 #include "demo/uDemoAmendmentCommands.h"
 #include "demo/uDemoController.h"
+#include "demo/uDemoToolWindow.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/layer/uLayerItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -202,23 +203,9 @@ void TAmendmentsTableWindow::PrepareTable() {
 }
 
 void TAmendmentsTableWindow::BuildFrame() {
-  form_ = std::make_unique<TForm>();
-  form_->SetName(kAmendmentsTableFormName);
-  form_->SetPosition(TPosition::poScreenCenter);
-  form_->SetBounds(0, 0, 1180, 640);
-
-  status_ = new TPanel(form_.get());
-  status_->SetName(kAmendmentsTableStatusName);
-  status_->SetBevelOuter(TBevelCut::bvLowered);
-  status_->SetCaptionAlignment(Qt::AlignLeft);
-  status_->SetBounds(0, 0, form_->Width(), 22);
-  status_->SetAlign(TAlign::alBottom);
-
-  toolBar_ = new TToolBar(form_.get());
-  toolBar_->SetShowCaptions(true);
-  toolBar_->SetList(true);
-  toolBar_->SetFlat(true);
-  toolBar_->SetAlign(TAlign::alTop);
+  form_ = MakeToolWindowForm(kAmendmentsTableFormName, QString(), 1180, 640);
+  status_ = AddStatusLine(*form_, kAmendmentsTableStatusName);
+  toolBar_ = AddCaptionedToolBar(*form_);
   auto* save = new TToolBarButton(toolBar_);
   save->SetName(kAmendmentsTableSaveName);
   save->SetCaption("Сохранить");

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "demo/uDemoRequests.h"
+#include "demo/uDemoToolWindow.h"
 #include "engine/layer/uLayerItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
@@ -56,26 +57,10 @@ TCodesHistoryWindow::TCodesHistoryWindow(ILayersManager& manager) {
 }
 
 void TCodesHistoryWindow::BuildWindow() {
-  form_ = std::make_unique<TForm>();
-  form_->SetName(kCodesHistoryFormName);
-  form_->SetCaption(QString("История кодов — %1").arg(kRequestCodesAlias));
-  form_->SetPosition(TPosition::poScreenCenter);
-  form_->SetBounds(0, 0, 900, 600);
-
-  status_ = new TPanel(form_.get());
-  status_->SetName(kCodesHistoryStatusName);
-  status_->SetBevelOuter(TBevelCut::bvLowered);
-  status_->SetCaptionAlignment(Qt::AlignLeft);
-  status_->SetBounds(0, 0, form_->Width(), 22);
-  status_->SetAlign(TAlign::alBottom);
+  form_ = MakeToolWindowForm(kCodesHistoryFormName, QString("История кодов — %1").arg(kRequestCodesAlias), 900, 600);
+  status_ = AddStatusLine(*form_, kCodesHistoryStatusName);
   BuildDateBar();
-
-  grid_ = CreateObjectAs<IView>("Платформа.Представления.Грид");
-  if (!grid_) throw EBaseException("TCodesHistoryWindow", "Грид кодов не построен", "Create");
-  TControl* grid = QueryAs<IViewControl>(grid_)->GetControl();
-  grid->SetName(kCodesHistoryGridName);
-  grid->SetParent(form_.get());
-  grid->SetAlign(TAlign::alClient);
+  grid_ = AddGridView(*form_, kCodesHistoryGridName, "TCodesHistoryWindow", "Грид кодов");
 }
 
 TPanel* TCodesHistoryWindow::BuildDateBar() {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "demo/uDemoRequests.h"
+#include "demo/uDemoToolWindow.h"
 #include "engine/layer/uLayerItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
@@ -44,24 +45,10 @@ TCodesInRequestWindow::TCodesInRequestWindow(ILayersManager& manager) {
 }
 
 void TCodesInRequestWindow::BuildWindow() {
-  form_ = std::make_unique<TForm>();
-  form_->SetName(kCodesInRequestFormName);
-  form_->SetCaption(QString("Коды в заявке № %1 — %2").arg(kDemoRequestNumber).arg(kRequestCodesAlias));
-  form_->SetPosition(TPosition::poScreenCenter);
-  form_->SetBounds(0, 0, 900, 600);
-
-  status_ = new TPanel(form_.get());
-  status_->SetName(kCodesInRequestStatusName);
-  status_->SetBevelOuter(TBevelCut::bvLowered);
-  status_->SetCaptionAlignment(Qt::AlignLeft);
-  status_->SetBounds(0, 0, form_->Width(), 22);
-  status_->SetAlign(TAlign::alBottom);
-
-  auto* toolBar = new TToolBar(form_.get());
-  toolBar->SetShowCaptions(true);
-  toolBar->SetList(true);
-  toolBar->SetFlat(true);
-  toolBar->SetAlign(TAlign::alTop);
+  form_ = MakeToolWindowForm(kCodesInRequestFormName,
+                             QString("Коды в заявке № %1 — %2").arg(kDemoRequestNumber).arg(kRequestCodesAlias), 900, 600);
+  status_ = AddStatusLine(*form_, kCodesInRequestStatusName);
+  TToolBar* toolBar = AddCaptionedToolBar(*form_);
   auto* save = new TToolBarButton(toolBar);
   save->SetName(kCodesInRequestSaveName);
   save->SetCaption("Сохранить в заявку");
@@ -70,12 +57,7 @@ void TCodesInRequestWindow::BuildWindow() {
   auto* shortcut = new QShortcut(QKeySequence::Save, form_->Widget());
   QObject::connect(shortcut, &QShortcut::activated, [save] { save->Click(); });
 
-  grid_ = CreateObjectAs<IView>("Платформа.Представления.Грид");
-  if (!grid_) throw EBaseException("TCodesInRequestWindow", "Грид кодов не построен", "Create");
-  TControl* grid = QueryAs<IViewControl>(grid_)->GetControl();
-  grid->SetName(kCodesInRequestGridName);
-  grid->SetParent(form_.get());
-  grid->SetAlign(TAlign::alClient);
+  grid_ = AddGridView(*form_, kCodesInRequestGridName, "TCodesInRequestWindow", "Грид кодов");
   auto bind = MakeCom<TParamValues>();
   bind->Set_Value("Грид", Variant(ComPtr<IUnknown>(grid_)));
   bind->Set_Value("Слой", Variant(ComPtr<IUnknown>(codes_)));

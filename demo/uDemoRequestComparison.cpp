@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "demo/uDemoRequests.h"
+#include "demo/uDemoToolWindow.h"
 #include "engine/layer/uLayerItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uCollections.h"
@@ -93,24 +94,10 @@ TRequestComparisonWindow::TRequestComparisonWindow(ILayersManager& manager) : ma
 }
 
 void TRequestComparisonWindow::BuildWindow() {
-  form_ = std::make_unique<TForm>();
-  form_->SetName(kRequestComparisonFormName);
-  form_->SetCaption(QString("Сравнение заявок — %1").arg(kRequestCodesAlias));
-  form_->SetPosition(TPosition::poScreenCenter);
-  form_->SetBounds(0, 0, 1000, 600);
-
-  status_ = new TPanel(form_.get());
-  status_->SetName(kRequestComparisonStatusName);
-  status_->SetBevelOuter(TBevelCut::bvLowered);
-  status_->SetCaptionAlignment(Qt::AlignLeft);
-  status_->SetBounds(0, 0, form_->Width(), 22);
-  status_->SetAlign(TAlign::alBottom);
-
-  auto* toolBar = new TToolBar(form_.get());
-  toolBar->SetShowCaptions(true);
-  toolBar->SetList(true);
-  toolBar->SetFlat(true);
-  toolBar->SetAlign(TAlign::alTop);
+  form_ = MakeToolWindowForm(kRequestComparisonFormName, QString("Сравнение заявок — %1").arg(kRequestCodesAlias), 1000,
+                             600);
+  status_ = AddStatusLine(*form_, kRequestComparisonStatusName);
+  TToolBar* toolBar = AddCaptionedToolBar(*form_);
   accept_ = new TToolBarButton(toolBar);
   accept_->SetName(kRequestComparisonAcceptName);
   accept_->SetCaption("Принять выбранное");
@@ -121,12 +108,7 @@ void TRequestComparisonWindow::BuildWindow() {
     if (accept_->Enabled()) accept_->Click();
   });
 
-  grid_ = CreateObjectAs<IView>("Платформа.Представления.Грид");
-  if (!grid_) throw EBaseException(kSender, "Грид сравнения не построен", "Create");
-  TControl* grid = QueryAs<IViewControl>(grid_)->GetControl();
-  grid->SetName(kRequestComparisonGridName);
-  grid->SetParent(form_.get());
-  grid->SetAlign(TAlign::alClient);
+  grid_ = AddGridView(*form_, kRequestComparisonGridName, kSender, "Грид сравнения");
 }
 
 void TRequestComparisonWindow::Compare(const std::vector<Variant>& ids) {
