@@ -1,5 +1,6 @@
 #include "amendments/balancing/qt/uBasisGrid.h"
 
+#include "amendments/balancing/qt/uBalancingScreenRegistration.h"
 #include "amendments/balancing/qt/uGenerateOperDataForSelection.h"
 #include "amendments/balancing/qt/uIndexesDialog.h"
 #include "amendments/balancing/uBasisGridLook.h"
@@ -72,6 +73,7 @@ void RegisterTruncBalanceTableWithGrid() {
   ControllersFactory()->Registrator()->RegisterInstance(kPrepareBasisGridName, MakeCom<TPrepareBasisGridController>());
   ControllersFactory()->Registrator()->RegisterInstance(kGenerateOperDataName, MakeCom<TGenerateOperDataForSelectionBasis>());
   ControllersFactory()->Registrator()->RegisterInstance(kShowIndexesFormName, MakeCom<TShowIndexesFormController>());
+  RegisterBalancingScreenControllers();
 }
 
 }  // namespace mv
