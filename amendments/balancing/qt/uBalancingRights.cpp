@@ -1,5 +1,8 @@
 #include "amendments/balancing/qt/uBalancingRights.h"
 
+#include <QSignalBlocker>
+#include <QTabBar>
+
 #include "amendments/balancing/uBasisesCursor.h"
 #include "amendments/balancing/uTruncBalanceMan.h"
 #include "engine/components/uObjectPaths.h"
@@ -48,9 +51,12 @@ void StepLevelDown(IView& view) {
   if (TControl* up = ControlAt(view, "Элемент[Кнопка_УровеньВверх]")) up->SetEnabled(false);
 }
 
+// Deleting a tab is no change of tab by the user: the tab control's handlers do not hear of it.
 void DeleteTabFromEnd(TTabControl& tabs, int fromEnd) {
   const int index = tabs.TabCount() - fromEnd;
-  if (index >= 0 && index < tabs.TabCount()) tabs.Tabs()->removeTab(index);
+  if (index < 0 || index >= tabs.TabCount()) return;
+  const QSignalBlocker quiet(tabs.Tabs());
+  tabs.Tabs()->removeTab(index);
 }
 
 }  // namespace

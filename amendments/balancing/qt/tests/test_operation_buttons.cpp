@@ -1,13 +1,11 @@
 // The operation buttons of the balancing table over request 12 (operations_fixture.sql) and the
-// kinds of buttons_fixture.sql: their order, names and images, their removal, and what a click
+// kinds of screen_fixture.sql: their order, names and images, their removal, and what a click
 // appends, asks, refuses and reverts.
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "amendments/balancing/qt/uOperationButtons.h"
-#include "amendments/balancing/tests/uBasisOperationsFixture.h"
+#include "amendments/balancing/qt/tests/uBalancingScreenFixture.h"
 #include "engine/manager/uObjectCache.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/controls/uForm.h"
@@ -41,17 +39,9 @@ class TKindPictures : public ComImplements<TBaseObject, IPictureResource> {
   std::vector<std::string> names_{"годы.png", "индекс.png", "плюс.png"};
 };
 
-std::string ButtonsFixtureScript() {
-  const std::string path = OperationsFixtureScript();
-  std::ofstream out(path, std::ios::binary | std::ios::app);
-  std::ifstream in(MV_BUTTONS_FIXTURE, std::ios::binary);
-  out << "\n" << in.rdbuf() << "\n";
-  return path;
-}
-
 class OperationButtons : public BasisOperations {
  protected:
-  OperationButtons() : BasisOperations(ButtonsFixtureScript()) {}
+  OperationButtons() : BasisOperations(ScreenFixtureScript()) {}
   void SetUp() override {
     BasisOperations::SetUp();
     ObjectFactory()->Registrator()->RegisterInstance("КоллекцииКартинок.Тест", MakeCom<TKindPictures>());
@@ -99,7 +89,7 @@ class OperationButtons : public BasisOperations {
     for (TControl* control : bar_->Controls()) names.push_back(control->Name());
     return names;
   }
-  // Runs the click of the kind's button (its handlers as buttons_fixture.sql names them);
+  // Runs the click of the kind's button (its handlers as screen_fixture.sql names them);
   // answers what it raised.
   std::string Click(int code) {
     const bool handled = code == 2;

@@ -1,4 +1,4 @@
--- Operation kinds as the balancing screen's buttons read them ("Тест.КнопкиОпераций"): three kinds
+-- The balancing screen's own rows. Operation kinds as its buttons read them ("Тест.КнопкиОпераций"): three kinds
 -- whose "Порядок" (3, 1, 2) differs from their storage order, each naming a picture of the test
 -- collection; kind 2 has a handler and a data handler that the tests register.
 CREATE TABLE TB_OPBUTTONS (ID INTEGER NOT NULL PRIMARY KEY, CODE INTEGER, NAME_ VARCHAR(100), ORDER_ INTEGER,
@@ -25,3 +25,9 @@ INSERT INTO TB_OPBUTTONS (ID, CODE, NAME_, ORDER_, HANDLER, DATA_HANDLER, PICTUR
   VALUES (2, 2, 'Индексация', 1, 'Тест.ОбработчикОперации', 'Тест.ОбработчикДанных', 'индекс.png', 3190);
 INSERT INTO TB_OPBUTTONS (ID, CODE, NAME_, ORDER_, HANDLER, DATA_HANDLER, PICTURE, LayerRef)
   VALUES (3, 3, 'По годам', 2, NULL, NULL, 'годы.png', 3190);
+
+-- The basis types the screen's tabs show.
+INSERT INTO Enums (ID, Name) VALUES (3190, 'РеестрПоправок.ТаблицаБалансировкиПоправок.Типбазиса');
+INSERT INTO EnumValues (ID, EnumRef, Val, Name) VALUES (31901, 3190, 2, 'Источники');
+INSERT INTO EnumValues (ID, EnumRef, Val, Name) VALUES (31902, 3190, 0, 'Расходы');
+INSERT INTO EnumValues (ID, EnumRef, Val, Name) VALUES (31903, 3190, 1, 'Доходы');
