@@ -12,6 +12,7 @@
 
 #include "com/qt/uViewWaferForm.h"
 #include "demo/uDemoAmendmentsTable.h"
+#include "demo/uDemoBalancingTable.h"
 #include "demo/uDemoCodesInRequest.h"
 #include "demo/uDemoController.h"
 #include "demo/uDemoHostFrame.h"
@@ -387,6 +388,8 @@ void TDemoWindow::ConnectMenu() {
        [this](IParamValues&) { RunReported("Расщепление по кварталам закрыто", [this] { ShowSplitGrid(*parts_->manager); }); }},
       {"Справочники.КодыВЗаявке", QKeySequence(),
        [this](IParamValues&) { RunReported("Коды в заявке закрыты", [this] { ShowCodesInRequest(*parts_->manager); }); }},
+      {"Поправки.ТаблицаБалансировки", QKeySequence(),
+       [this](IParamValues&) { RunReported("Таблица балансировки закрыта", [this] { ShowBalancingTable(*parts_->manager); }); }},
       {"Справочники.ПринятьЗаявку", QKeySequence(),
        [this](IParamValues&) {
          RunReported("Заявка № " + std::to_string(kDemoRequestNumber) + " принята: справочник кодов изменён",

@@ -19,6 +19,7 @@
 #include "amendments/uTruncTableModel.h"
 #include "com/uLayersLib.h"
 #include "com/uMarvestaStartup.h"
+#include "demo/uDemoBalancingTable.h"
 #include "demo/uDemoImportSchemes.h"
 #include "demo/uDemoRequests.h"
 #include "demo/uDemoSignatures.h"
@@ -444,16 +445,9 @@ void PrintAmendmentsTable(ILayersManager& manager, std::ostream& out) {
 // it; the rows of code 0102 show the amount, this request's change and the amount after it, before
 // and after the request's indexing operation is computed and shown.
 void PrintBalancingTable(ILayersManager& manager, std::ostream& out) {
-  ComPtr<ITruncBalanceManItf> balancing = CreateObjectAs<ITruncBalanceManItf>(kTruncBalanceManFactoryName);
-  ComPtr<ILayer> requests = manager.CreateLayer(Variant(kRequestsAlias));
-  requests->Open(nullptr, true);
-  requests->GetData()->Locate("ИД", Variant(11));
-  ComPtr<ILayer> bindings = manager.CreateLayer(Variant("Платформа.Поправки.Операции.ПривязкаКСлоям"));
-  bindings->Open(nullptr, true);
+  ComPtr<ITruncBalanceManItf> balancing = OpenDemoRequestBalancing(manager);
+  ComPtr<ILayer> requests = balancing->GetCorrection();
   auto properties = QueryAs<IObjectPropsAccessor>(balancing.Get());
-  properties->SetPropValue("Поправка", Variant(ComPtr<IUnknown>(requests)));
-  properties->SetPropValue("ОперацииПоСлоям", Variant(ComPtr<IUnknown>(bindings)));
-  properties->SetPropValue("ТипБазиса", Variant("0"));
   ComPtr<ILayer> basis = properties->GetPropValue("ТекущийБазис").AsInterface<ILayer>();
   TStaticSet& data = *basis->GetData();
   out << "\nТаблица балансировки заявки " << requests->GetData()->FieldByName("Номер").AsString() << ", базис «"
