@@ -38,8 +38,7 @@ std::string FindDescriptionLayer(ILayer& descriptions, const std::string& alias)
   return "";
 }
 
-std::optional<std::pair<int32_t, std::string>> SidePictureOfBasisRow(ILayer& basis) {
-  TStaticSet& data = *basis.GetData();
+std::optional<std::pair<int32_t, std::string>> SidePictureOfBasisRow(const TStaticSet& data) {
   if (data.IsEmpty()) return std::nullopt;
   const TField* fromNext = data.FindField("CntRecFromNextBasis");
   const TField* count = data.FindField("Count");
@@ -128,7 +127,7 @@ void TDisconnectBindByDeleteOper::Execute(IParamValues* params) {
 void TGetIndexSidePictureForBasis::Execute(IParamValues* params) {
   CheckRequiredParams(kBasisSidePictureName, params, {"КоллекцияКартинок", "Слой"});
   ComPtr<ILayer> basis = RequiredLayerParam(kBasisSidePictureName, params);
-  if (auto picture = SidePictureOfBasisRow(*basis)) {
+  if (auto picture = SidePictureOfBasisRow(*basis->GetData())) {
     params->Set_AsInteger("Индекс", picture->first);
     params->Set_AsString("Хинт", picture->second);
   }

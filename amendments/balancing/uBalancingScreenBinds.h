@@ -53,11 +53,11 @@ inline constexpr const char* kBasisSidePictureName = "РеестрПоправо
 // The "СлойОписания" of the description whose "АлиасСлоя" is `alias`; empty when none is.
 std::string FindDescriptionLayer(ILayer& descriptions, const std::string& alias);
 
-// The side picture of the basis's current row as (index, hint): 1 "Запись вставлена из нижнего
+// The side picture of the current row of a basis's data as (index, hint): 1 "Запись вставлена из нижнего
 // базиса" for a row the lower basis brought ("CntRecFromNextBasis" >= "Count"), 0 "Запись
 // вставлена операцией" for a row without "ID" or marked "ЗаписьВставлена" = 1; nothing for a
 // stored row of neither kind or an empty basis.
-std::optional<std::pair<int32_t, std::string>> SidePictureOfBasisRow(ILayer& basis);
+std::optional<std::pair<int32_t, std::string>> SidePictureOfBasisRow(const TStaticSet& data);
 
 class TConnectOpersListToDataOpers : public ComImplements<TBaseObject, IController> {
  public:
