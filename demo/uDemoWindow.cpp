@@ -12,6 +12,7 @@
 
 #include "com/qt/uViewWaferForm.h"
 #include "demo/uDemoAmendmentsTable.h"
+#include "demo/uDemoBalancingTable.h"
 #include "demo/uDemoCodesHistory.h"
 #include "demo/uDemoCodesInRequest.h"
 #include "demo/uDemoRequestComparison.h"
@@ -393,6 +394,8 @@ void TDemoWindow::ConnectMenu() {
        [this](IParamValues&) { RunReported("Сравнение заявок закрыто", [this] { ShowRequestComparison(*parts_->manager); }); }},
       {"Справочники.ИсторияКодов", QKeySequence(),
        [this](IParamValues&) { RunReported("История кодов закрыта", [this] { ShowCodesHistory(*parts_->manager); }); }},
+      {"Поправки.ТаблицаБалансировки", QKeySequence(),
+       [this](IParamValues&) { RunReported("Таблица балансировки закрыта", [this] { ShowBalancingTable(*parts_->manager); }); }},
       {"Справочники.ПринятьЗаявку", QKeySequence(),
        [this](IParamValues&) {
          RunReported("Заявка № " + std::to_string(kDemoRequestNumber) + " принята: справочник кодов изменён",

@@ -20,6 +20,7 @@
 #include "amendments/uTruncTableModel.h"
 #include "com/uLayersLib.h"
 #include "com/uMarvestaStartup.h"
+#include "demo/uDemoBalancingTable.h"
 #include "demo/uDemoImportSchemes.h"
 #include "demo/uDemoRequests.h"
 #include "demo/uDemoSignatures.h"
@@ -444,24 +445,9 @@ void PrintAmendmentsTable(ILayersManager& manager, std::ostream& out) {
 // operation bindings for basis type 0, prepares its first basis (codes and years) when asked for
 // it; the rows of code 0102 show the amount, this request's change and the amount after it, before
 // and after the request's indexing operation is computed and shown.
-// The balancing manager of request 11 over basis type 0, as the balancing window sets it up.
-ComPtr<ITruncBalanceManItf> BalancingOfRequest11(ILayersManager& manager, ComPtr<ILayer>& requests) {
-  ComPtr<ITruncBalanceManItf> balancing = CreateObjectAs<ITruncBalanceManItf>(kTruncBalanceManFactoryName);
-  requests = manager.CreateLayer(Variant(kRequestsAlias));
-  requests->Open(nullptr, true);
-  requests->GetData()->Locate("ИД", Variant(11));
-  ComPtr<ILayer> bindings = manager.CreateLayer(Variant("Платформа.Поправки.Операции.ПривязкаКСлоям"));
-  bindings->Open(nullptr, true);
-  auto properties = QueryAs<IObjectPropsAccessor>(balancing.Get());
-  properties->SetPropValue("Поправка", Variant(ComPtr<IUnknown>(requests)));
-  properties->SetPropValue("ОперацииПоСлоям", Variant(ComPtr<IUnknown>(bindings)));
-  properties->SetPropValue("ТипБазиса", Variant("0"));
-  return balancing;
-}
-
 void PrintBalancingTable(ILayersManager& manager, std::ostream& out) {
-  ComPtr<ILayer> requests;
-  ComPtr<ITruncBalanceManItf> balancing = BalancingOfRequest11(manager, requests);
+  ComPtr<ITruncBalanceManItf> balancing = OpenDemoRequestBalancing(manager);
+  ComPtr<ILayer> requests = balancing->GetCorrection();
   auto properties = QueryAs<IObjectPropsAccessor>(balancing.Get());
   ComPtr<ILayer> basis = properties->GetPropValue("ТекущийБазис").AsInterface<ILayer>();
   TStaticSet& data = *basis->GetData();
@@ -510,8 +496,7 @@ void PrintBalancingTable(ILayersManager& manager, std::ostream& out) {
 // amounts. The basis holds one amount column, that of the first planning year, so only its lines
 // of that year are taken.
 void PrintGeneralBalance(ILayersManager& manager, std::ostream& out) {
-  ComPtr<ILayer> requests;
-  ComPtr<ITruncBalanceManItf> balancing = BalancingOfRequest11(manager, requests);
+  ComPtr<ITruncBalanceManItf> balancing = OpenDemoRequestBalancing(manager);
   ComPtr<ILayer> basis = QueryAs<IObjectPropsAccessor>(balancing.Get())->GetPropValue("ТекущийБазис").AsInterface<ILayer>();
   const int64_t planYear = GetPlanningYearNumbers(*basis, "PrintGeneralBalance")[0];
   TStaticSet& lines = *basis->GetData();

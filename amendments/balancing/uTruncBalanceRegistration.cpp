@@ -1,6 +1,7 @@
 #include "amendments/balancing/uTruncBalanceRegistration.h"
 
 #include "amendments/balancing/uBalanceOnLimits.h"
+#include "amendments/balancing/uBalancingScreenBinds.h"
 #include "amendments/balancing/uBasisComputedOperations.h"
 #include "amendments/balancing/uBasisFlips.h"
 #include "amendments/balancing/uBasisOperations.h"
@@ -34,6 +35,15 @@ void RegisterTruncBalanceTable() {
   controllers->RegisterInstance(kFlipToGeneralBalanceName, MakeCom<FlipChangeBasisToGeneralBalance>());
   controllers->RegisterInstance(kFlipToBalanceForLimitsName, MakeCom<FlipChangeBasisToBalanceForLimits>());
   controllers->RegisterInstance(kRecalcOperationName, MakeCom<TRecalcOperDataController>());
+  controllers->RegisterInstance(kConnectOpersListToDataName, MakeCom<TConnectOpersListToDataOpers>());
+  controllers->RegisterInstance(kGetNextBasisName, MakeCom<TGetNextBasisController>());
+  controllers->RegisterInstance(kEnableShowOperListName, MakeCom<TEnableButtonShowOperList>());
+  controllers->RegisterInstance(kSetLinkActiveSumsName, MakeCom<TSetLinkActiveFldSumsController>());
+  controllers->RegisterInstance(kInsertOpersName, MakeCom<TInsertOpersController>());
+  controllers->RegisterInstance(kConnectViewToOperDataName, MakeCom<TConnectViewToOperData>());
+  controllers->RegisterInstance(kConnectBasisToOperDataName, MakeCom<TConnectBasisToOperData>());
+  controllers->RegisterInstance(kDisconnectByDeleteOperName, MakeCom<TDisconnectBindByDeleteOper>());
+  controllers->RegisterInstance(kBasisSidePictureName, MakeCom<TGetIndexSidePictureForBasis>());
   ObjectFactory()->RegisterFactory(kBasisesCursorFactoryName, MakeCom<TBasisesCursorFactory>(), "");
   ObjectFactory()->RegisterFactory(kTruncBalanceManFactoryName, MakeCom<TTruncBalanceManFactory>(), "");
 }

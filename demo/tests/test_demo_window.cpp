@@ -91,7 +91,7 @@ TEST_F(DemoWindow, TheHostFrameShowsTheWaferWithTheLayersMenuAndTheRecordCount) 
 
   QStringList menus;
   for (QAction* action : window.Frame().MenuBar().actions()) menus << action->text();
-  EXPECT_EQ(menus, (QStringList{"&Файл", "&Вид", "Сп&равочники", "С&ервис", "&Справка", "Слои"}))
+  EXPECT_EQ(menus, (QStringList{"&Файл", "&Вид", "Сп&равочники", "С&ервис", "&Поправки", "&Справка", "Слои"}))
       << "the wafer's menu merged into the interface's main menu";
   int menuBars = 0;
   for (QMenuBar* bar : window.Window().findChildren<QMenuBar*>()) menuBars += bar->isVisible();
@@ -156,7 +156,7 @@ TEST_F(DemoWindow, AClickOnTheMergedMenuReachesTheWafer) {
     if (action->text() == "Скрыть прогресс сохранения") again = action;
   ASSERT_TRUE(again);
   EXPECT_TRUE(again->isChecked()) << "the menu merged again";
-  EXPECT_EQ(window.Frame().MenuBar().actions().size(), 6) << "the interface's five menus and the wafer's one";
+  EXPECT_EQ(window.Frame().MenuBar().actions().size(), 7) << "the interface's six menus and the wafer's one";
   window.Wafer().Wafer().LayersMenuItem("Скрыть прогресс сохранения")->onClick();  // the user's setting back
 }
 
@@ -192,7 +192,7 @@ TEST_F(DemoWindow, TheMainMenuComesFromMetadataAndItsItemsRunTheWindowsControlle
   ASSERT_TRUE(bar);
   QStringList captions;
   for (QAction* action : bar->actions()) captions << action->text();
-  EXPECT_EQ(captions.mid(0, 5), (QStringList{"&Файл", "&Вид", "Сп&равочники", "С&ервис", "&Справка"}));
+  EXPECT_EQ(captions.mid(0, 6), (QStringList{"&Файл", "&Вид", "Сп&равочники", "С&ервис", "&Поправки", "&Справка"}));
   window.Window().show();
   QMenu* help = TopMenu(window, "&Справка");
   ASSERT_TRUE(help);

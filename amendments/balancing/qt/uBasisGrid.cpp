@@ -1,5 +1,6 @@
 #include "amendments/balancing/qt/uBasisGrid.h"
 
+#include "amendments/balancing/qt/uBalancingScreenRegistration.h"
 #include "amendments/balancing/qt/uGenerateOperDataForSelection.h"
 #include "amendments/balancing/qt/uIndexesDialog.h"
 #include "amendments/balancing/qt/uSumDetailDialogs.h"
@@ -75,6 +76,7 @@ void RegisterTruncBalanceTableWithGrid() {
   ControllersFactory()->Registrator()->RegisterInstance(kPrepareBalanceGridName, MakeCom<TPrepareBalanceGridController>());
   ControllersFactory()->Registrator()->RegisterInstance(kGenerateOperDataName, MakeCom<TGenerateOperDataForSelectionBasis>());
   ControllersFactory()->Registrator()->RegisterInstance(kShowIndexesFormName, MakeCom<TShowIndexesFormController>());
+  RegisterBalancingScreenControllers();
 }
 
 }  // namespace mv

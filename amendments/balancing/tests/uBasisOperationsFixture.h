@@ -32,6 +32,8 @@ inline std::string OperationsFixtureScript() {
 class BasisOperations : public BalancingManager {
  protected:
   BasisOperations() : BalancingManager(OperationsFixtureScript()) {}
+  // The same fixture followed by more of its own (`fixturePath` begins with OperationsFixtureScript()).
+  explicit BasisOperations(std::string fixturePath) : BalancingManager(std::move(fixturePath)) {}
   void SetUp() override {
     BalancingManager::SetUp();
     auto registrator = ControllersFactory()->Registrator();

@@ -81,6 +81,8 @@ class TTruncTableOperationForm : public TForm {
   // columns, the author and creation date, and the last change's author and date when the update
   // date is set and differs from the creation date; each line ends with CR LF.
   std::string NameHint();
+  // The bind of the properties grid's view ("Представление") with a properties layer ("Модель").
+  IObjectsBind& PropertiesBind() const { return *propertiesBind_; }
 
   TPanel* panelOperations;
   TToolBar* tbOperList;

@@ -41,6 +41,7 @@
 #include "ui/layer/forms/uLayerResultForm.h"
 #include "ui/layer/forms/uMultiNumericForm.h"
 #include "ui/layer/forms/uSetUserPasswordForm.h"
+#include "ui/layer/forms/uTruncTableOperationFormView.h"
 #include "ui/layer/registration/uAlertControllers.h"
 #include "ui/layer/registration/uCheckListControllers.h"
 #include "ui/layer/registration/uDetailControllers.h"
@@ -162,6 +163,9 @@ std::span<const TViewKindRow> LayerViewKinds() {
        Own<TParamsObjectInspectorEx>("TParamsObjectInspectorEx"), Adapter<TParamsObjectInspectorExView>(), false},
       {"Платформа.Представления.КнопкаРедактор", "TButtonEdit", Own<TButtonEdit>("TButtonEdit"),
        Adapter<TButtonEditView>(), true},
+      {"РеестрПоправок.ТаблицаБалансировкиПоправок.ПредставлениеРедакторСпискаОпераций", "TTruncTableOperationForm",
+       [] { return static_cast<TControl*>(TTruncTableOperationForm::Create()); }, Adapter<TTruncTableOperationFormView>(),
+       true},
   };
   return kinds;
 }

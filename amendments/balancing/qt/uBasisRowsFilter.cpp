@@ -1,0 +1,123 @@
+#include "amendments/balancing/qt/uBasisRowsFilter.h"
+
+#include <map>
+
+#include "amendments/balancing/uBalancingRules.h"
+#include "controllers/uControllerParams.h"
+#include "platform/belmaro/uText.h"
+#include "platform/com/uObjectHandles.h"
+#include "platform/orvanta/uController.h"
+#include "platform/zelmar5/qt/uCoolGrid.h"
+#include "ui/layer/adapters/uViewControllers.h"
+
+namespace mv {
+
+namespace {
+
+// Switches the dataset's filtering off for a scope.
+class TFilteringOff {
+ public:
+  explicit TFilteringOff(TStaticSet& set) : set_(set), was_(set.Filtered()) { if (was_) set_.SetFiltered(false); }
+  ~TFilteringOff() {
+    if (was_) set_.SetFiltered(true);
+  }
+  TFilteringOff(const TFilteringOff&) = delete;
+  TFilteringOff& operator=(const TFilteringOff&) = delete;
+
+ private:
+  TStaticSet& set_;
+  bool was_;
+};
+
+std::vector<std::string> SplitNames(const std::string& joined) {
+  std::vector<std::string> names;
+  size_t start = 0;
+  while (start <= joined.size() && !joined.empty()) {
+    const size_t end = joined.find(';', start);
+    names.push_back(joined.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return names;
+}
+
+// The key fields of the grid's selected rows.
+std::unique_ptr<TStaticSet> SelectedKeys(TCoolGrid& grid, TStaticSet& basis, const std::vector<std::string>& names) {
+  auto keys = std::make_unique<TStaticSet>();
+  for (const std::string& name : names) {
+    const TField& field = basis.FieldByName(name);
+    keys->AddField(name, field.DataType(), field.Size());
+  }
+  keys->Open();
+  grid.ForSelection(false, [&](TStaticSet& rows) {
+    keys->Append();
+    for (const std::string& name : names) keys->FieldByName(name).SetValue(rows.FieldByName(name).Value());
+    keys->Post();
+  });
+  return keys;
+}
+
+}  // namespace
+
+TFilterRecordQueryEx::TFilterRecordQueryEx(const std::string& mapping, TStaticSet& keys)
+    : mapping_(mapping), keys_(std::make_unique<TStaticSet>()), keyNames_(MappingNames(mapping, ";")) {
+  values_.resize(SplitNames(keyNames_).size());
+  keys_->AssignFields(keys);
+  keys_->Open();
+  TPositionGuard position(keys);
+  for (keys.First(); !keys.Eof(); keys.Next()) {
+    keys_->Append();
+    for (int i = 0; i < keys.FieldCount(); ++i) keys_->Fields(i).SetValue(keys.Fields(i).Value());
+    keys_->Post();
+  }
+}
+
+namespace {
+
+// The filters datasets hold, by the datasets' handles. An entry whose dataset is gone is dropped
+// (and its filter released) at the next change.
+std::map<int32_t, ComPtr<TFilterRecordQueryEx>>& HeldFilters() {
+  static std::map<int32_t, ComPtr<TFilterRecordQueryEx>> filters;
+  return filters;
+}
+
+void DropFiltersOfGoneDatasets() {
+  std::erase_if(HeldFilters(), [](const auto& entry) { return !ResolveHandle(entry.first); });
+}
+
+}  // namespace
+
+TFilterRecordQueryEx* RowsFilterOf(const TStaticSet& set) {
+  auto found = HeldFilters().find(set.ObjectHandle());
+  return found != HeldFilters().end() && ResolveHandle(found->first) == &set ? found->second.Get() : nullptr;
+}
+
+void HoldRowsFilter(TStaticSet& set, TFilterRecordQueryEx* filter) {
+  DropFiltersOfGoneDatasets();
+  if (filter)
+    HeldFilters()[set.ObjectHandle()] = ComPtr<TFilterRecordQueryEx>(filter);
+  else
+    HeldFilters().erase(set.ObjectHandle());
+}
+
+void TGetFilterRecordController::Execute(IParamValues* params) {
+  CheckRequiredParams(kGetRowsFilterName, params, {"Грид", "МаппингКлючи", "СледующийБазис"});
+  TCoolGrid& grid = *ControlOfView<TCoolGrid>(params, "Грид", "TCoolGrid");
+  ComPtr<ILayer> next = RequiredLayerParam(kGetRowsFilterName, params, "СледующийБазис");
+  TStaticSet& nextData = *next->GetData();
+  TStaticSet* current = grid.GetActiveDataSet();
+  TFilteringOff filteringOff(nextData);
+  if (params->HasValue("УдалитьФильтр") && params->Get_Value("УдалитьФильтр").AsBoolOr(false)) {
+    if (current) HoldRowsFilter(*current, nullptr);
+    return;
+  }
+  const std::string mapping = params->Get_AsString("МаппингКлючи");
+  if (current && grid.HasSelection()) {
+    std::unique_ptr<TStaticSet> keys = SelectedKeys(grid, *current, SplitNames(MappingNames(mapping, ";")));
+    HoldRowsFilter(nextData, MakeCom<TFilterRecordQueryEx>(mapping, *keys).Get());
+  } else if (current && RowsFilterOf(*current)) {
+    HoldRowsFilter(nextData, RowsFilterOf(*current));
+  }
+}
+
+}  // namespace mv
