@@ -19,6 +19,7 @@
 #include "amendments/uTruncTableModel.h"
 #include "com/uLayersLib.h"
 #include "com/uMarvestaStartup.h"
+#include "demo/uDemoBasisEdits.h"
 #include "demo/uDemoImportSchemes.h"
 #include "demo/uDemoRequests.h"
 #include "demo/uDemoSignatures.h"
@@ -493,6 +494,7 @@ void PrintBalancingTable(ILayersManager& manager, std::ostream& out) {
     out << "После операции «" << operation.FieldByName("ИмяОперации").AsString() << "»:\n";
     printCode0102();
   }
+  PrintSumTypedIntoBasis(*balancing, *requests, *bindings, "0102", 2024, 30000, out);
   QueryAs<IObject>(balancing.Get())->Finalize();
 }
 

@@ -1,7 +1,10 @@
 #include "amendments/balancing/uTruncBalanceRegistration.h"
 
 #include "amendments/balancing/uBasisComputedOperations.h"
+#include "amendments/balancing/uBasisEditSaving.h"
+#include "amendments/balancing/uBasisNoteOperations.h"
 #include "amendments/balancing/uBasisOperations.h"
+#include "amendments/balancing/uBasisPosting.h"
 #include "amendments/balancing/uBasisesCursor.h"
 #include "amendments/balancing/uDistributionSumOperController.h"
 #include "amendments/balancing/uGroupDataOperToBasis.h"
@@ -16,6 +19,10 @@ void RegisterTruncBalanceTable() {
   auto controllers = ControllersFactory()->Registrator();
   controllers->RegisterInstance(kPrepareBalanceTableName, MakeCom<TPrepareTruncBalanceTable>());
   controllers->RegisterInstance(kGroupOperationsController, MakeCom<TGroupOperDataToBasisController>());
+  controllers->RegisterInstance(kSaveUpdateBasisToOperName, MakeCom<TSaveUpdateBasisToOperController>());
+  controllers->RegisterInstance(kSaveNoteBasisToOperName, MakeCom<TSaveNoteBasisToOperController>());
+  controllers->RegisterInstance(kSubtractOperDataFromBasisName, MakeCom<TSubtractSumOperDataFromBasis>());
+  controllers->RegisterInstance(kBasisCommitUpdatesName, MakeCom<TBasisCommitUpdatesController>());
   controllers->RegisterInstance(kShowHideOperationsName, MakeCom<TShowHideOpersToBasisController>());
   controllers->RegisterInstance(kPlusMinusOperationName, MakeCom<TPlusMinusOperController>());
   controllers->RegisterInstance(kIndexingOperationName, MakeCom<TIndexingOperController>());
@@ -24,6 +31,9 @@ void RegisterTruncBalanceTable() {
   controllers->RegisterInstance(kEqualizeOperationName, MakeCom<TEqualizeForDetailOperController>());
   controllers->RegisterInstance(kGroupDataOperToBasisName, MakeCom<TGroupDataOperToBasisController>());
   controllers->RegisterInstance(kRecalcOperationName, MakeCom<TRecalcOperDataController>());
+  controllers->RegisterInstance(kCancelRecordInsModDelName, MakeCom<TCancelRecordInsModDel>());
+  controllers->RegisterInstance(kRefreshNoteFieldName, MakeCom<TRefreshNoteFieldController>());
+  controllers->RegisterInstance(kDoPostForBasisName, MakeCom<TDoPostForBasis>());
   ObjectFactory()->RegisterFactory(kBasisesCursorFactoryName, MakeCom<TBasisesCursorFactory>(), "");
   ObjectFactory()->RegisterFactory(kTruncBalanceManFactoryName, MakeCom<TTruncBalanceManFactory>(), "");
 }

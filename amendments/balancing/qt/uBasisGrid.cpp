@@ -1,5 +1,6 @@
 #include "amendments/balancing/qt/uBasisGrid.h"
 
+#include "amendments/balancing/qt/uConnectBasisGroupHandlers.h"
 #include "amendments/balancing/qt/uGenerateOperDataForSelection.h"
 #include "amendments/balancing/qt/uIndexesDialog.h"
 #include "amendments/balancing/uBasisGridLook.h"
@@ -72,6 +73,8 @@ void RegisterTruncBalanceTableWithGrid() {
   ControllersFactory()->Registrator()->RegisterInstance(kPrepareBasisGridName, MakeCom<TPrepareBasisGridController>());
   ControllersFactory()->Registrator()->RegisterInstance(kGenerateOperDataName, MakeCom<TGenerateOperDataForSelectionBasis>());
   ControllersFactory()->Registrator()->RegisterInstance(kShowIndexesFormName, MakeCom<TShowIndexesFormController>());
+  ControllersFactory()->Registrator()->RegisterInstance(kConnectBasisGroupHandlersName,
+                                                        MakeCom<TConnectGroupHandlersForTruncBalanceTable>());
 }
 
 }  // namespace mv

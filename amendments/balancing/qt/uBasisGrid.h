@@ -28,8 +28,9 @@ class TPrepareBasisGridController : public ComImplements<TBaseObject, IControlle
 };
 
 // The screens' procedure of the slot "RegisterTruncBalanceTable": the engine's registration with
-// the grid's controller, the operation rows from the marked lines (uGenerateOperDataForSelection.h)
-// and the index dialog (uIndexesDialog.h).
+// the grid's controller, the operation rows from the marked lines (uGenerateOperDataForSelection.h),
+// the index dialog (uIndexesDialog.h) and the grouping handlers of the SUpd columns
+// (uConnectBasisGroupHandlers.h).
 void RegisterTruncBalanceTableWithGrid();
 
 }  // namespace mv

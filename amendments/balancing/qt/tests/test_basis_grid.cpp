@@ -7,12 +7,16 @@
 #include <QColor>
 
 #include "amendments/balancing/qt/uBasisGrid.h"
+#include "amendments/balancing/qt/uConnectBasisGroupHandlers.h"
+#include "amendments/qt/uTruncTableGrouping.h"
 #include "amendments/balancing/tests/uBalancingFixture.h"
 #include "amendments/balancing/uBasisGridLook.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
 #include "platform/zelmar5/qt/uDataSource.h"
 #include "platform/zelmar5/uNumberFormat.h"
+#include "platform/belmaro/uBaseExceptions.h"
 #include "ui/layer/adapters/uCoolGridView.h"
+#include "ui/layer/grouping/uGroupHelperEx.h"
 
 using namespace mv;
 using namespace mv::testing;
@@ -88,6 +92,21 @@ TEST_F(BasisGrid, TitleColumnsHintTheYearsAndPaintNegativeValuesRed) {
   EXPECT_EQ(red.value<QColor>(), QColor(255, 0, 0));
   const QVariant plain = model.data(model.index(Row("A"), Section("КонечнаяСумма")), Qt::ForegroundRole);
   EXPECT_FALSE(plain.isValid() && plain.value<QColor>() == QColor(255, 0, 0));
+}
+
+TEST_F(BasisGrid, GroupRowsOfTheChangeColumnsSpreadTotalsOverTheirRows) {
+  ComPtr<ITruncBalanceManItf> manager = Manager();
+  auto grouping = MakeCom<TGroupHelperEx>(*grid_);
+  auto params = MakeCom<TParamValues>();
+  params->Set_AsItf("Таблица", ComPtr<IUnknown>(basis_));
+  params->Set_AsItf("МенеджерТаблицы", ComPtr<IUnknown>(manager));
+  EXPECT_THROW(CreateController(kConnectBasisGroupHandlersName)->Execute(params.Get()), EBaseException);
+  params->Set_AsItf("МенеджерГруппировки", ComPtr<IUnknown>(grouping));
+  CreateController(kConnectBasisGroupHandlersName)->Execute(params.Get());
+  for (const char* column : {"СуммаUpd", "Сумма1Upd", "Сумма2Upd"})
+    EXPECT_TRUE(dynamic_cast<TBalanceSumInTruncTable*>(grouping->GetColumnController(column).Get())) << column;
+  EXPECT_FALSE(grouping->GetColumnController("СуммаEndBefore")) << "the weights keep the default handling";
+  grouping->Finalize();
 }
 
 TEST(BasisGridLook, ButtonFaceBehindLockedTitlesAndRedForMinus) {
