@@ -96,6 +96,7 @@ TEST_F(BasisGrid, TitleColumnsHintTheYearsAndPaintNegativeValuesRed) {
 
 TEST_F(BasisGrid, GroupRowsOfTheChangeColumnsSpreadTotalsOverTheirRows) {
   ComPtr<ITruncBalanceManItf> manager = Manager();
+  ASSERT_TRUE(Prop(manager, "ТекущийБазис").AsInterface<ILayer>()) << "the mappings are those of the basis read";
   auto grouping = MakeCom<TGroupHelperEx>(*grid_);
   auto params = MakeCom<TParamValues>();
   params->Set_AsItf("Таблица", ComPtr<IUnknown>(basis_));
