@@ -65,22 +65,30 @@ void RevertBasisUpd(TStaticSet& basis, const std::vector<std::string>& sums) {
   });
 }
 
-// Runs `body` with the basis unfiltered and expands the group nodes of the row reached, however
-// it ends.
+// Runs `body` with the basis unfiltered and, filtered again, expands the group nodes of the row
+// the body reached (which the filtering of a collapsed group would hide), however it ends.
 template <class Body>
 void OnUnfilteredBasis(TStaticSet& basis, Body body) {
+  RecBuf reached = kNoBuffer;
   struct Expand {
     TStaticSet& basis;
+    RecBuf& reached;
     ~Expand() {
       try {
-        ExpandGroupNodesOfCurrent(basis);
+        ExpandGroupNodesOf(basis, reached);
       } catch (...) {
         // The failure under way is the one to report.
       }
     }
-  };
-  Expand expand{basis};
-  WithBasisUnfiltered(basis, body);
+  } expand{basis, reached};
+  WithBasisUnfiltered(basis, [&] {
+    struct Remember {
+      TStaticSet& basis;
+      RecBuf& reached;
+      ~Remember() { reached = basis.CurrentRecord(); }
+    } remember{basis, reached};
+    body();
+  });
 }
 
 // The parameters the two operation-data controllers share, checked, and whether the data's

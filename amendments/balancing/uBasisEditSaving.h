@@ -8,9 +8,9 @@
 //       ("ПодТипОперации" 1): its data row of the basis row's keys gains the change, or is made
 //       with it. A group row of a tree-grouped basis saves nothing; another kind of last
 //       operation changes no data. When the operation's data answers "МожноВставить" with no
-//       (an approved amendment), nothing is saved, the basis row's SUpd columns go back to their
-//       old values and EBaseException "Невозможно добавить операцию в утвержденной поправке" is
-//       raised.
+//       (an approved amendment), nothing is saved, the basis row's SUpd columns go back to what
+//       they held before the edit (an edit under way is cancelled) and EBaseException
+//       "Невозможно добавить операцию в утвержденной поправке" is raised.
 //   "…ВычестьДанныеОперацийИзБазиса" (TSubtractSumOperDataFromBasis), "МенеджерТаблицы", "Базис",
 //       "ДанныеОперации" (the operation's data layer, a detail of its operation) and "Событие"
 //       (read, not used), required. The data's current row leaves the basis when its operation is

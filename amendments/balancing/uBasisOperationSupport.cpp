@@ -154,10 +154,8 @@ void ChangeBasisRow(TStaticSet& basis, const std::function<void()>& body) {
   });
 }
 
-void ExpandGroupNodesOfCurrent(TStaticSet& set) {
-  if (!set.Active() || !HasAutoGroupData(set)) return;
-  const RecBuf record = set.CurrentRecord();
-  if (record == kNoBuffer) return;
+void ExpandGroupNodesOf(TStaticSet& set, RecBuf record) {
+  if (!set.Active() || !HasAutoGroupData(set) || record == kNoBuffer) return;
   const TSector node = set.FieldByName(kGroupNodeField).Sector();
   // The tree order holds every record of the grouped set, those of collapsed groups too.
   std::vector<RecBuf> order;

@@ -131,7 +131,9 @@ void CountBasisContribution(TStaticSet& basis);
 // (posted) unless an edit or insertion of the caller's is open.
 void ChangeBasisRow(TStaticSet& basis, const std::function<void()>& body);
 // Expands, in a set grouped into a tree (with "_AutoGroupData"), every group row enclosing the
-// current record, so that it shows; the set stays on that record. Nothing happens to other sets.
-void ExpandGroupNodesOfCurrent(TStaticSet& set);
+// record, so that it shows, and makes it current. Nothing happens to other sets, nor for a record
+// that is gone.
+void ExpandGroupNodesOf(TStaticSet& set, RecBuf record);
+inline void ExpandGroupNodesOfCurrent(TStaticSet& set) { ExpandGroupNodesOf(set, set.CurrentRecord()); }
 
 }  // namespace mv

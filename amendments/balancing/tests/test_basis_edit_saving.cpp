@@ -8,12 +8,14 @@
 
 #include "amendments/balancing/tests/uBasisOperationsFixture.h"
 #include "amendments/balancing/uBasisEditSaving.h"
+#include "amendments/balancing/uBasisOperationSupport.h"
 #include "amendments/balancing/uBasisNoteOperations.h"
 #include "amendments/balancing/uBasisPosting.h"
 #include "amendments/balancing/uGroupDataOperToBasis.h"
 #include "amendments/balancing/uTruncBalanceRegistration.h"
 #include "engine/manager/uObjectCache.h"
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/tarvel5/uCoolTree.h"
 
 using namespace mv;
 using namespace mv::testing;
@@ -320,6 +322,41 @@ TEST_F(BasisEditSaving, RefreshingTheNotesReadsThemFromTheNoteOperations) {
   basis.Post();
   Run(kRefreshNoteFieldName, Params({{"МенеджерТаблицы", manager_}}));
   EXPECT_EQ(Cell(*basis_, "B", "Примечание"), "Перенос на третий квартал");
+}
+
+// A basis grouped into a tree, shown through a record filter of the visible node words: g0 >
+// g1 > d, g0 collapsed. The row a change reached inside the collapsed group shows afterwards.
+TEST(GroupedBasis, TheGroupsAroundTheRowReachedAreExpanded) {
+  TStaticSet set;
+  set.AddField(kGroupNodeField, FieldType::Integer);
+  set.AddField("КБК", FieldType::String, 20);
+  set.Open();
+  const auto group = [](int64_t level, bool visible) {
+    int64_t word = Set_Data(0, TInfoType::Level, level);
+    word = Set_Data(word, TInfoType::NodeState, 1);
+    word = Set_Data(word, TInfoType::Fictive, 1);
+    return Set_Data(word, TInfoType::Visible, visible);
+  };
+  for (const auto& [word, code] : {std::pair{group(0, true), "g0"}, {group(1, false), "g1"}, {BuiltDataNodeWord(2), "d"}}) {
+    set.Append();
+    set.FieldByName(kGroupNodeField).SetAsInteger(word);
+    set.FieldByName("КБК").SetAsString(code);
+    set.Post();
+  }
+  const TSector node = set.FieldByName(kGroupNodeField).Sector();
+  set.SetOnFilterRecord([node](TStaticSet&, RecBuf r) { return Get_Data(node, r, TInfoType::Visible) != 0; });
+  set.SetFiltered(true);
+  ASSERT_EQ(set.RecordCount(), 1);
+  set.SetFiltered(false);
+  set.Last();
+  const RecBuf reached = set.CurrentRecord();
+  set.SetFiltered(true);
+  ExpandGroupNodesOf(set, reached);
+  EXPECT_EQ(set.RecordCount(), 3);
+  EXPECT_EQ(set.FieldByName("КБК").AsString(), "d") << "the row reached is current";
+  for (set.First(); !set.Eof(); set.Next())
+    if (FictiveNode(set.FieldByName(kGroupNodeField).Value()))
+      EXPECT_EQ(Get_Data(node, set.CurrentRecord(), TInfoType::NodeState), 2) << set.FieldByName("КБК").AsString();
 }
 
 }  // namespace
