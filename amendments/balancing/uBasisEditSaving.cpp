@@ -91,8 +91,8 @@ void OnUnfilteredBasis(TStaticSet& basis, Body body) {
   });
 }
 
-// The parameters the two operation-data controllers share, checked, and whether the data's
-// operation is shown (hidden operations are not in the basis).
+// The parameters the two operation-data controllers share, checked ("Событие" is required but
+// not used).
 struct TOperationRowCall {
   ComPtr<ITruncBalanceManItf> manager;
   ComPtr<ILayer> basis;
@@ -101,12 +101,11 @@ struct TOperationRowCall {
 
 TOperationRowCall ReadOperationRowCall(const char* name, IParamValues* params) {
   CheckRequiredParams(name, params, {"МенеджерТаблицы", "Базис", "ДанныеОперации", "Событие"});
-  TOperationRowCall call{ManagerOf(name, params, "МенеджерТаблицы"), RequiredLayerParam(name, params, "Базис"),
-                         RequiredLayerParam(name, params, "ДанныеОперации")};
-  params->Get_AsString("Событие");
-  return call;
+  return {ManagerOf(name, params, "МенеджерТаблицы"), RequiredLayerParam(name, params, "Базис"),
+          RequiredLayerParam(name, params, "ДанныеОперации")};
 }
 
+// Hidden operations are not in the basis.
 bool OperationShown(ILayer& data) {
   ComPtr<ILayer> operation = data.GetCaption();
   return operation && operation->GetData()->FieldByName("Показать_Скрыть").AsInteger() != 0;

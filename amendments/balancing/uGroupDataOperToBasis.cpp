@@ -3,11 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "amendments/balancing/uBalancingRules.h"
 #include "amendments/balancing/uBasisOperationSupport.h"
 #include "controllers/uControllerParams.h"
 #include "platform/orvanta/uController.h"
-#include "platform/tarvel5/uCoolTree.h"
 #include "platform/zelmar5/uStaticSet.h"
 
 namespace mv {
