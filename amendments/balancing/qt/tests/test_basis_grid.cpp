@@ -16,7 +16,9 @@
 #include "platform/zelmar5/uNumberFormat.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "ui/layer/adapters/uCoolGridView.h"
+#include "platform/tarvel5/uCoolTree.h"
 #include "ui/layer/grouping/uGroupHelperEx.h"
+#include "ui/layer/grouping/uGroupTree.h"
 
 using namespace mv;
 using namespace mv::testing;
@@ -94,20 +96,80 @@ TEST_F(BasisGrid, TitleColumnsHintTheYearsAndPaintNegativeValuesRed) {
   EXPECT_FALSE(plain.isValid() && plain.value<QColor>() == QColor(255, 0, 0));
 }
 
-TEST_F(BasisGrid, GroupRowsOfTheChangeColumnsSpreadTotalsOverTheirRows) {
-  ComPtr<ITruncBalanceManItf> manager = Manager();
-  ASSERT_TRUE(Prop(manager, "ТекущийБазис").AsInterface<ILayer>()) << "the mappings are those of the basis read";
-  auto grouping = MakeCom<TGroupHelperEx>(*grid_);
-  auto params = MakeCom<TParamValues>();
-  params->Set_AsItf("Таблица", ComPtr<IUnknown>(basis_));
-  params->Set_AsItf("МенеджерТаблицы", ComPtr<IUnknown>(manager));
-  EXPECT_THROW(CreateController(kConnectBasisGroupHandlersName)->Execute(params.Get()), EBaseException);
-  params->Set_AsItf("МенеджерГруппировки", ComPtr<IUnknown>(grouping));
-  CreateController(kConnectBasisGroupHandlersName)->Execute(params.Get());
+// The basis grid grouped by the personal account (lines A and B in one group) with the grouping
+// handlers of the change columns connected.
+class GroupedBasisGrid : public BalancingManager {
+ protected:
+  void SetUp() override {
+    BalancingManager::SetUp();
+    manager_ = Manager();
+    basis_ = Prop(manager_, "ТекущийБазис").AsInterface<ILayer>();
+    ASSERT_TRUE(basis_);
+    source_.SetDataSet(basis_->GetData());
+    grid_.SetDataSource(&source_);
+    for (const auto& [field, kind] : {std::pair{"КБК", ColumnTotalKind::None}, {"FacialAccCls", ColumnTotalKind::None},
+                                      {"СуммаEndBefore", ColumnTotalKind::Sum}, {"СуммаUpd", ColumnTotalKind::Sum}}) {
+      TGridColumn& column = grid_.ColumnsInterface()->Add();
+      column.fieldName = column.caption = column.name = field;
+      column.totalKind = kind;
+    }
+    grid_.GetActiveColumns().Changed();
+    grouping_ = MakeCom<TGroupHelperEx>(grid_);
+    grouping_->SetGroupingColumns("FacialAccCls");
+  }
+  void TearDown() override {
+    grouping_->Finalize();
+    BalancingManager::TearDown();
+  }
+  ComPtr<TParamValues> Params(bool withGrouping) {
+    auto params = MakeCom<TParamValues>();
+    params->Set_AsItf("Таблица", ComPtr<IUnknown>(basis_));
+    params->Set_AsItf("МенеджерТаблицы", ComPtr<IUnknown>(manager_));
+    if (withGrouping) params->Set_AsItf("МенеджерГруппировки", ComPtr<IUnknown>(grouping_));
+    return params;
+  }
+  // A line's field as stored, read past the group rows.
+  double Stored(const char* line, const char* field) {
+    TStaticSet& set = *basis_->GetData();
+    for (RecBuf record : set.RecordBuffers()) {
+      if (set.FieldByName("КБК").Sector().AsString(record) != line) continue;
+      if (FictiveNode(set.FieldByName(kGroupNodeField).Sector().AsVariant(record))) continue;
+      TSector sector = set.FieldByName(field).Sector();
+      return sector.IsNull(record) ? 0.0 : sector.AsFloat(record);
+    }
+    ADD_FAILURE() << "no line " << line;
+    return -1;
+  }
+
+  ComPtr<ITruncBalanceManItf> manager_;
+  ComPtr<ILayer> basis_;
+  TDataSource source_;
+  TCoolGrid grid_;
+  ComPtr<TGroupHelperEx> grouping_;
+};
+
+TEST_F(GroupedBasisGrid, ATotalTypedIntoAGroupRowsChangeIsSharedByTheAmountsBefore) {
+  EXPECT_THROW(CreateController(kConnectBasisGroupHandlersName)->Execute(Params(false).Get()), EBaseException);
+  CreateController(kConnectBasisGroupHandlersName)->Execute(Params(true).Get());
   for (const char* column : {"СуммаUpd", "Сумма1Upd", "Сумма2Upd"})
-    EXPECT_TRUE(dynamic_cast<TBalanceSumInTruncTable*>(grouping->GetColumnController(column).Get())) << column;
-  EXPECT_FALSE(grouping->GetColumnController("СуммаEndBefore")) << "the weights keep the default handling";
-  grouping->Finalize();
+    EXPECT_TRUE(dynamic_cast<TBalanceSumInTruncTable*>(grouping_->GetColumnController(column).Get())) << column;
+
+  const double weightA = Stored("A", "СуммаEndBefore"), weightB = Stored("B", "СуммаEndBefore");
+  ASSERT_GT(weightA + weightB, 0);
+  ASSERT_NE(weightA, weightB) << "unequal weights tell a proportional share from an even one";
+  TStaticSet& set = *basis_->GetData();
+  ASSERT_TRUE(set.Locate(kGroupNoteField, Variant("FacialAccCls: 0101")));
+  QAbstractItemModel& model = *grid_.View()->model();
+  const int row = grid_.View()->currentIndex().row();
+  ASSERT_GE(row, 0);
+  int section = -1;
+  for (int s = 0; s < model.columnCount(); ++s)
+    if (model.headerData(s, Qt::Horizontal).toString() == "СуммаUpd") section = s;
+  ASSERT_GE(section, 0);
+  ASSERT_TRUE(model.setData(model.index(row, section), QString("1000")));
+  if (set.State() != DataSetState::Browse) set.Post();
+  EXPECT_NEAR(Stored("A", "СуммаUpd"), 1000 * weightA / (weightA + weightB), 0.01);
+  EXPECT_NEAR(Stored("B", "СуммаUpd"), 1000 * weightB / (weightA + weightB), 0.01);
 }
 
 TEST(BasisGridLook, ButtonFaceBehindLockedTitlesAndRedForMinus) {
