@@ -8,6 +8,8 @@
 
 #include "amendments/balancing/qt/uBasisGrid.h"
 #include "amendments/balancing/qt/uConnectBasisGroupHandlers.h"
+#include "amendments/balancing/tests/uBasisOperationsFixture.h"
+#include "amendments/balancing/uBasisEditSaving.h"
 #include "amendments/qt/uTruncTableGrouping.h"
 #include "amendments/balancing/tests/uBalancingFixture.h"
 #include "amendments/balancing/uBasisGridLook.h"
@@ -170,6 +172,56 @@ TEST_F(GroupedBasisGrid, ATotalTypedIntoAGroupRowsChangeIsSharedByTheAmountsBefo
   if (set.State() != DataSetState::Browse) set.Post();
   EXPECT_NEAR(Stored("A", "СуммаUpd"), 1000 * weightA / (weightA + weightB), 0.01);
   EXPECT_NEAR(Stored("B", "СуммаUpd"), 1000 * weightB / (weightA + weightB), 0.01);
+}
+
+// Request 12's basis with a plus/minus operation 125 last in its list (100 on line A), grouped
+// in its grid by the personal account.
+class GroupedBasisEdits : public BasisOperations {
+ protected:
+  void SetUp() override {
+    BasisOperations::SetUp();
+    Execute("INSERT INTO TB_OPERATIONS (ID, RID, REQUEST_ID, OPTYPE, ALIAS, SHOWN, NUM, SUBTYPE, NAME_, LayerRef) "
+            "VALUES (5, 125, 12, 2, 'Тест.Базис1', 1, 3, 1, 'Плюс', 3105)");
+    Execute("INSERT INTO TB_NOTES (ID, OPERATION_ID, KBK, SUM0, LayerRef) VALUES (5, 125, 'A', 100, 3111)");
+    FreshRequest();
+    manager_ = Manager({}, "1");
+    basis_ = Basis(manager_);
+    source_.SetDataSet(basis_->GetData());
+    grid_.SetDataSource(&source_);
+    for (const auto& [field, kind] : {std::pair{"КБК", ColumnTotalKind::None}, {"FacialAccCls", ColumnTotalKind::None},
+                                      {"СуммаUpd", ColumnTotalKind::Sum}}) {
+      TGridColumn& column = grid_.ColumnsInterface()->Add();
+      column.fieldName = column.caption = column.name = field;
+      column.totalKind = kind;
+    }
+    grid_.GetActiveColumns().Changed();
+    grouping_ = MakeCom<TGroupHelperEx>(grid_);
+    grouping_->SetGroupingColumns("FacialAccCls");
+  }
+  void TearDown() override {
+    grouping_->Finalize();
+    BasisOperations::TearDown();
+  }
+
+  ComPtr<ITruncBalanceManItf> manager_;
+  ComPtr<ILayer> basis_;
+  TDataSource source_;
+  TCoolGrid grid_;
+  ComPtr<TGroupHelperEx> grouping_;
+};
+
+TEST_F(GroupedBasisEdits, AGroupRowIsNotSavedIntoTheOperation) {
+  TStaticSet& set = *basis_->GetData();
+  ASSERT_TRUE(set.Locate(kGroupNoteField, Variant("FacialAccCls: 0101")));
+  ASSERT_TRUE(FictiveNode(set.FieldByName(kGroupNodeField).Value()));
+  set.Edit();
+  set.FieldByName("СуммаUpd").SetAsFloat(set.FieldByName("СуммаUpd").AsFloat() + 30);
+  auto params = MakeCom<TParamValues>();
+  params->Set_AsItf("МенеджерТаблицы", ComPtr<IUnknown>(manager_));
+  params->Set_AsItf("Базис", ComPtr<IUnknown>(basis_));
+  CreateController(kSaveUpdateBasisToOperName)->Execute(params.Get());
+  set.Cancel();
+  EXPECT_EQ(OperationRows(*OnOperation(manager_, 125)), "A:100// ");
 }
 
 TEST(BasisGridLook, ButtonFaceBehindLockedTitlesAndRedForMinus) {
