@@ -21,6 +21,7 @@
 #include "com/uLayersLib.h"
 #include "com/uMarvestaStartup.h"
 #include "demo/uDemoBalancingTable.h"
+#include "demo/uDemoBasisEdits.h"
 #include "demo/uDemoImportSchemes.h"
 #include "demo/uDemoRequests.h"
 #include "demo/uDemoSignatures.h"
@@ -488,6 +489,7 @@ void PrintBalancingTable(ILayersManager& manager, std::ostream& out) {
     out << "После операции «" << operation.FieldByName("ИмяОперации").AsString() << "»:\n";
     printCode0102();
   }
+  PrintSumTypedIntoBasis(*balancing, *requests, *bindings, "0102", 2024, 30000, out);
   QueryAs<IObject>(balancing.Get())->Finalize();
 }
 

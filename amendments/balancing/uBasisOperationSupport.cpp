@@ -8,6 +8,7 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/orvanta/uController.h"
+#include "platform/tarvel5/uCoolTree.h"
 
 namespace mv {
 
@@ -116,5 +117,66 @@ void WriteOperationRows(ILayer& operationData, TStaticSet& work, const std::vect
 
 ComPtr<ILayer> OperationData(ILayer& operations) { return operations.GetDetail("ОписаниеОперации", false, false); }
 ComPtr<ILayer> OperationProperties(ILayer& operations) { return operations.GetDetail("Свойства", false, false); }
+
+double AmountOf(const Variant& value) { return value.IsNullOrEmpty() ? 0.0 : value.AsDouble(); }
+
+std::vector<Variant> KeyValuesOf(TStaticSet& set, const std::vector<std::string>& keys) {
+  std::vector<Variant> values;
+  for (const std::string& key : keys) values.push_back(set.FieldByName(key).Value());
+  return values;
+}
+
+bool LocateBasisRow(TStaticSet& basis, const std::vector<std::string>& keys, const std::vector<Variant>& values) {
+  if (!basis.Locate(JoinNames(keys, ";"), Variant::MakeArray(values))) return false;
+  if (!HasAutoGroupData(basis)) return true;
+  while (!basis.Eof() && FictiveNode(basis.FieldByName(kGroupNodeField).Value())) basis.Next();
+  return !basis.Eof();
+}
+
+void AddToBasisUpd(TStaticSet& basis, const std::string& sum, double amount) {
+  TField& field = basis.FieldByName(SumColumn(sum, BasisColumn::Upd));
+  field.SetAsFloat(AmountOf(field.Value()) + amount);
+}
+
+void CountBasisContribution(TStaticSet& basis) {
+  TField& count = basis.FieldByName("Count");
+  if (const TField* fromNext = basis.FindField("CntRecFromNextBasis"))
+    if (fromNext->AsInteger() >= count.AsInteger()) basis.FieldByName("ЗаписьВставлена").SetAsInteger(1);
+  count.SetAsInteger(count.AsInteger() + 1);
+}
+
+void ChangeBasisRow(TStaticSet& basis, const std::function<void()>& body) {
+  WithFieldsWritable(basis, [&] {
+    const bool ownEdit = basis.State() != DataSetState::Edit && basis.State() != DataSetState::Insert;
+    if (ownEdit) basis.Edit();
+    body();
+    if (ownEdit) basis.Post();
+  });
+}
+
+void ExpandGroupNodesOf(TStaticSet& set, RecBuf record) {
+  if (!set.Active() || !HasAutoGroupData(set) || record == kNoBuffer) return;
+  const TSector node = set.FieldByName(kGroupNodeField).Sector();
+  // The tree order holds every record of the grouped set, those of collapsed groups too.
+  std::vector<RecBuf> order;
+  {
+    TStaticSet::FilterRecordHandler hidden = set.OnFilterRecord();
+    set.SetOnFilterRecord({});
+    struct Rehide {
+      TStaticSet& set;
+      TStaticSet::FilterRecordHandler& handler;
+      ~Rehide() { set.SetOnFilterRecord(std::move(handler)); }
+    } rehide{set, hidden};
+    order = set.ViewRecords();
+  }
+  auto at = std::find(order.begin(), order.end(), record);
+  if (at == order.end()) return;
+  for (int64_t level = Get_Data(node, record, TInfoType::Level) - 1; level >= 0; --level) {
+    while (at != order.begin() && !(Get_Data(node, *at, TInfoType::Fictive) && Get_Data(node, *at, TInfoType::Level) == level)) --at;
+    SetNodeState(node, order, static_cast<size_t>(at - order.begin()), 2);
+  }
+  set.Synchronize();
+  set.GotoRecord(record);
+}
 
 }  // namespace mv

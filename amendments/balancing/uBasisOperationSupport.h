@@ -114,4 +114,26 @@ void WriteOperationRows(ILayer& operationData, TStaticSet& work, const std::vect
 ComPtr<ILayer> OperationData(ILayer& operations);
 ComPtr<ILayer> OperationProperties(ILayer& operations);
 
+// An amount as the basis counts it: an empty value is nothing.
+double AmountOf(const Variant& value);
+// The values of the named fields of the set's current row.
+std::vector<Variant> KeyValuesOf(TStaticSet& set, const std::vector<std::string>& keys);
+// Makes current the basis row of the key values (names joined by ";"), group rows of a
+// tree-grouped basis skipped; false when there is none.
+bool LocateBasisRow(TStaticSet& basis, const std::vector<std::string>& keys, const std::vector<Variant>& values);
+// Adds `amount` to SUpd of the sum on the basis row being edited.
+void AddToBasisUpd(TStaticSet& basis, const std::string& sum, double amount);
+// Counts one more contribution to the basis row being edited ("Count"); a row that now has more
+// of them than came from the lower basis ("CntRecFromNextBasis", when the basis has it) is marked
+// "ЗаписьВставлена" 1.
+void CountBasisContribution(TStaticSet& basis);
+// Runs `body` on the basis's current row with its fields writable, inside an edit of its own
+// (posted) unless an edit or insertion of the caller's is open.
+void ChangeBasisRow(TStaticSet& basis, const std::function<void()>& body);
+// Expands, in a set grouped into a tree (with "_AutoGroupData"), every group row enclosing the
+// record, so that it shows, and makes it current. Nothing happens to other sets, nor for a record
+// that is gone.
+void ExpandGroupNodesOf(TStaticSet& set, RecBuf record);
+inline void ExpandGroupNodesOfCurrent(TStaticSet& set) { ExpandGroupNodesOf(set, set.CurrentRecord()); }
+
 }  // namespace mv

@@ -21,12 +21,23 @@
 // Threads: the host thread. Errors: CheckRequiredParams's; a key or sum field missing in either
 // layer.
 
+#include <string>
+#include <vector>
+
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/orvanta/uControllerItf.h"
+#include "platform/zelmar5/uStaticSet.h"
 
 namespace mv {
 
 inline constexpr const char* kGroupDataOperToBasisName = "РеестрПоправок.ТаблицаБалансировкиПоправок.ГруппироватьДанныеОперацииВБазис";
+
+// Puts an operation data row into the basis: the basis row of the row's keys gets its sums added
+// to SUpd and one more contribution ("Count"; "ЗаписьВставлена" 1 when it now has more than came
+// from the lower basis); without such a row one is appended with the keys, the sums, "Count" 1
+// and "ЗаписьВставлена" 1. The basis's fields must be writable and its filtering off.
+void RestoreOperationRowToBasis(TStaticSet& basis, TStaticSet& row, const std::vector<std::string>& keys,
+                                const std::vector<std::string>& sums);
 
 class TGroupDataOperToBasisController : public ComImplements<TBaseObject, IController> {
  public:

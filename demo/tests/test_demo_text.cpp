@@ -113,6 +113,11 @@ TEST(DemoText, TheAcceptedAmendmentIsPrintedOverTheQuartersItChanges) {
   }
   EXPECT_EQ(after[2], "0102 2026: S 17846000, SUpd 1784600, SEnd 19630600");
   EXPECT_EQ(after[3], "0102 2027: S 18559960, SUpd 1855996, SEnd 20415956");
+  // A sum typed into the basis goes into the plus/minus operation the planner added last.
+  EXPECT_NE(text.find("Сумма, введённая в строку 0102 2024 базиса (SUpd 0 → 30000), сохранена в последней операции "
+                      "плюс/минус «Плюс/минус по строкам»:\n0102 2024: 30000\n"),
+            std::string::npos)
+      << text;
 
   // The general balance beside the basis: one line per planning year, the remainder income +
   // sources − expenses; the basis holds the amounts of the first planning year only.

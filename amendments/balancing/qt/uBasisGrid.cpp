@@ -1,6 +1,7 @@
 #include "amendments/balancing/qt/uBasisGrid.h"
 
 #include "amendments/balancing/qt/uBalancingScreenRegistration.h"
+#include "amendments/balancing/qt/uConnectBasisGroupHandlers.h"
 #include "amendments/balancing/qt/uGenerateOperDataForSelection.h"
 #include "amendments/balancing/qt/uIndexesDialog.h"
 #include "amendments/balancing/qt/uSumDetailDialogs.h"
@@ -77,6 +78,8 @@ void RegisterTruncBalanceTableWithGrid() {
   ControllersFactory()->Registrator()->RegisterInstance(kGenerateOperDataName, MakeCom<TGenerateOperDataForSelectionBasis>());
   ControllersFactory()->Registrator()->RegisterInstance(kShowIndexesFormName, MakeCom<TShowIndexesFormController>());
   RegisterBalancingScreenControllers();
+  ControllersFactory()->Registrator()->RegisterInstance(kConnectBasisGroupHandlersName,
+                                                        MakeCom<TConnectGroupHandlersForTruncBalanceTable>());
 }
 
 }  // namespace mv

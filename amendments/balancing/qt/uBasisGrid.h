@@ -29,8 +29,8 @@ class TPrepareBasisGridController : public ComImplements<TBaseObject, IControlle
 
 // The screens' procedure of the slot "RegisterTruncBalanceTable": the engine's registration with
 // the grid's controller, the drill-down and the remainder colours (uSumDetailDialogs.h), the
-// operation rows from the marked lines (uGenerateOperDataForSelection.h) and the index dialog
-// (uIndexesDialog.h).
+// operation rows from the marked lines (uGenerateOperDataForSelection.h), the index dialog
+// (uIndexesDialog.h) and the grouping handlers of the SUpd columns (uConnectBasisGroupHandlers.h).
 void RegisterTruncBalanceTableWithGrid();
 
 }  // namespace mv
