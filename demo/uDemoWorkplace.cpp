@@ -489,6 +489,8 @@ void PrintBalancingTable(ILayersManager& manager, std::ostream& out) {
     out << "После операции «" << operation.FieldByName("ИмяОперации").AsString() << "»:\n";
     printCode0102();
   }
+  ComPtr<ILayer> bindings = manager.CreateLayer(Variant("Платформа.Поправки.Операции.ПривязкаКСлоям"));
+  bindings->Open(nullptr, true);
   PrintSumTypedIntoBasis(*balancing, *requests, *bindings, "0102", 2024, 30000, out);
   QueryAs<IObject>(balancing.Get())->Finalize();
 }

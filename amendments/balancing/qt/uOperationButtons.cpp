@@ -92,7 +92,7 @@ void DropLastPictures(TToolBar& bar, int count) {
 
 }  // namespace
 
-TOperationNameForm::TOperationNameForm() {
+TBasisOperationNameForm::TBasisOperationNameForm() {
   SetCaption("Заполнение имени операции");
   SetPosition(TPosition::poScreenCenter);
   Widget()->setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -114,10 +114,10 @@ TOperationNameForm::TOperationNameForm() {
   cancelButton->SetCancel(true);
 }
 
-std::string AskOperationName(int32_t code) {
+std::string AskBasisOperationName(int32_t code) {
   if (code == kPlusMinusCode)
     return kPlusMinusNamePrefix + QDateTime::currentDateTime().toString("dd.MM.yyyy H:mm:ss").toStdString();
-  auto form = std::make_unique<TOperationNameForm>();
+  auto form = std::make_unique<TBasisOperationNameForm>();
   if (form->ShowModal() != mrOk) return kOperationNameCancelled;
   return form->nameEdit->Text().toStdString();
 }
@@ -130,7 +130,7 @@ TReDirectButtonClickController::TReDirectButtonClickController(ComPtr<ITruncBala
 void TReDirectButtonClickController::Execute(IParamValues*) {
   ComPtr<ILayer> list = manager_->GetOpersList();
   if (!list->GetCustomizer()->CanInsert()) throw EBaseException(ClassName(), kApprovedAmendmentRefusal);
-  const std::string name = AskOperationName(code_);
+  const std::string name = AskBasisOperationName(code_);
   if (name.empty()) throw EBaseException(ClassName(), "Введите имя операции");
   if (name == kOperationNameCancelled) return;
   auto call = MakeCom<TParamValues>();

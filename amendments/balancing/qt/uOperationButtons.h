@@ -16,7 +16,7 @@
 //
 // A click (TReDirectButtonClickController) appends an operation of its subtype to the manager's
 // operations list: refused with "Невозможно добавить операцию в утвержденной поправке" when the
-// list takes no insertion; the name from AskOperationName ("Введите имя операции" for an empty
+// list takes no insertion; the name from AskBasisOperationName ("Введите имя операции" for an empty
 // one, nothing at all when the dialog was cancelled); then TAddOperationController, the subtype's
 // handler (its "Рез" false reverts the new operation) and, accepted, its data handler. A failure
 // of those steps reverts the new operation and is raised again as it was. What a click raises is
@@ -45,9 +45,9 @@ inline constexpr const char* kOperationNameCancelled = "@%#$?";
 inline constexpr const char* kApprovedAmendmentRefusal = "Невозможно добавить операцию в утвержденной поправке";
 
 // The dialog that asks an operation's name: an edit, "OK" (default) and "Cancel".
-class TOperationNameForm : public TForm {
+class TBasisOperationNameForm : public TForm {
  public:
-  TOperationNameForm();
+  TBasisOperationNameForm();
   TEdit* nameEdit;
   TButton* okButton;
   TButton* cancelButton;
@@ -56,7 +56,7 @@ class TOperationNameForm : public TForm {
 // The name of a new operation of subtype `code`: for code 1 "Операция Плюс/Минус " and the current
 // date and time; otherwise what the dialog "Заполнение имени операции" answers, or
 // kOperationNameCancelled when it was not confirmed. The dialog goes through the modal runner.
-std::string AskOperationName(int32_t code);
+std::string AskBasisOperationName(int32_t code);
 
 class TReDirectButtonClickController : public ComImplements<TBaseObject, IController> {
  public:

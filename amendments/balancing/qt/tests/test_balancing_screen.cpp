@@ -11,6 +11,8 @@
 #include "amendments/balancing/qt/uBalancingViewControllers.h"
 #include "amendments/balancing/qt/uBasisRowsFilter.h"
 #include "amendments/balancing/uBalancingScreenBinds.h"
+#include "amendments/balancing/uBasisesCursor.h"
+#include "amendments/balancing/uTruncBalanceMan.h"
 #include "engine/components/uRightSystemInfoItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/com/uObjectHandles.h"
@@ -224,22 +226,69 @@ TEST_F(BalancingScreen, TheNextBasisHoldsTheFilterItWasHandedAndReleasesTheOneIt
   gridView.Reset();
 }
 
-TEST_F(BalancingScreen, EveryNameOfTheScreenResolves) {
-  for (const char* name :
-       {kPrepareBalancingViewName, kConnectViewToManagerName, kShowOpersListName, kShowBalancesName,
-        kConnectOpersListToDataName, kGetNextBasisName, kEnableShowOperListName, kSetLinkActiveSumsName, kInsertOpersName,
-        kConnectViewToOperDataName, kConnectBasisToOperDataName, kDisconnectByDeleteOperName, kBasisSidePictureName,
-        kGetRowsFilterName, kCustomizeByRightsName, "РеестрПоправок.ТаблицаБалансировкиПоправок.ДобавитьКнопкиОпераций",
-        "РеестрПоправок.ТаблицаБалансировкиПоправок.УдалитьКнопкиОпераций",
-        "РеестрПоправок.ТаблицаБалансировкиПоправок.НастроитьПредставленияСпискаОпераций",
-        "РеестрПоправок.ТаблицаБалансировкиПоправок.ОперацияИдексация",
-        "РеестрПоправок.ТаблицаБалансировкиПоправок.ПодготовитьСлой"})
+// Every controller of the balancing table's catalogue, with the start-up's registrations.
+TEST_F(BalancingScreen, EveryNameOfTheCatalogueResolves) {
+  static const char* const kCatalogue[] = {
+       "ПодготовитьПредаствление",
+       "СвязатьПредставлениеСМенеджеромТаблицы",
+       "СвязатьОстаткиПоЛимитамСБазисом",
+       "ПоказатьСкрытьОперации",
+       "ПодготовитьСлой",
+       "ПодготовитьГридБазиса",
+       "ДетализироватьСумму",
+       "ПоказатьСкрытьОстатки",
+       "ВычислитьОбщиеОстатки",
+       "ВычислитьОстаткиПоЛимитам",
+       "ПодготовитьОстаткиГрид",
+       "СоздатьДатаСетОбщиеОстатки",
+       "ПолучитьСледующийБазис",
+       "СвязатьСписокОперацийСДаннымиОпераций",
+       "ГруппироватьДанныеОперацииКБазису",
+       "БлокироватьКнопкуПоказаСпискаОпераций",
+       "ДобавитьКнопкиОпераций",
+       "УдалитьКнопкиОпераций",
+       "СохранитьИзменениеБазисаВОперации",
+       "СохранитьПримечаниеВОперации",
+       "ВычестьДанныеОперацийИзБазиса",
+       "БазисСохранитьИзменения",
+       "ПоказатьСкрытьОперацииВБазисе",
+       "ОперацияПлюсМинус",
+       "ОперацияИдексация",
+       "ОперацияИндексацияПоГодам",
+       "ОперацияРаспределениеСуммПоСтрокам",
+       "ОперацияВыравниваниеСуммПоДетализации",
+       "СвязатьДанныеОперацииСПредставлением",
+       "СвязатьДанныеОперацииСБазисом",
+       "ГруппироватьДанныеОперацииВБазис",
+       "ОтразитьИзменияВПредыдущемБазисе",
+       "ОтразитьИзмененияБазисаВОбщихОстатках",
+       "ОтразитьИзмененияБазисаВОстаткахПоЛимитам",
+       "ОбработкаВставкиЗАписиВСписокОпераций",
+       "БазисПолучитьИндексКартинки",
+       "ПолучитьФильтрПоВыделеннымЗаписямБазиса",
+       "НастроитьПредставленияСпискаОпераций",
+       "ПересчитатьДанныеОперации",
+       "ПоказатьФормуВводаДляИндексации",
+       "СформироватьДанныеОперацииПоВыделеннымЗаписямБазисаБезДельт",
+       "РазорватьСоединениеСвязиПриУдаленииОперации",
+       "ОтменитьИзмененияЗаписиДанныхОперацииВБазисе",
+       "АктивизироватьЛинкедПоляСумм",
+       "НастроитьОбъектыИнтерфейсаПоПравам",
+       "ОбновитьПолеПримечаниеВБазисе",
+       "ПодключитьОбработчикиГруппировки",
+       "ПринятьИзмененияБазиса"};
+  for (const char* name : kCatalogue)
+    EXPECT_TRUE(CreateController(std::string("РеестрПоправок.ТаблицаБалансировкиПоправок.") + name)) << name;
+  for (const char* name : {kGetRowsFilterName, kCustomizeByRightsName,
+                           "РеестрПоправок.ТаблицаБалансировкиПоправок.НастроитьПредставленияСпискаОпераций"})
     EXPECT_TRUE(CreateController(name)) << name;
   auto views = ObjectFactory()->GetFactory("System.Views");
   ASSERT_TRUE(views);
   for (const char* name : {"TTruncTableOperationForm", "_РеестрПоправок.ТаблицаБалансировкиПоправок.ПредставлениеРедакторСпискаОпераций",
                            "РеестрПоправок.ТаблицаБалансировкиПоправок.ПредставлениеРедакторСпискаОпераций"})
     EXPECT_TRUE(views->SupportsClass(name)) << name;
+  for (const char* factory : {kBasisesCursorFactoryName, kTruncBalanceManFactoryName})
+    EXPECT_TRUE(ObjectFactory()->SupportsClass(factory)) << factory;
 }
 
 TEST_F(BalancingScreen, NextBasisAndTheEmptyControllersChangeNothing) {

@@ -105,7 +105,7 @@ class OperationButtons : public BasisOperations {
   // Answers the name dialog with `name`, pressing OK, or Cancel when `name` is null.
   void AnswerName(const char* name) {
     SetModalRunner([this, name](TForm& shown) {
-      auto* form = dynamic_cast<TOperationNameForm*>(&shown);
+      auto* form = dynamic_cast<TBasisOperationNameForm*>(&shown);
       ASSERT_NE(form, nullptr) << "another form was shown";
       ++dialogs_;
       EXPECT_EQ(form->Caption(), QString("Заполнение имени операции"));
