@@ -1,9 +1,10 @@
 // The journey through «Поправки» to the balancing table of request З-11: the basis-type tabs, one
 // button per operation kind with its picture, the request's operations list; the plus/minus
-// button appends a named operation at once.
+// button appends a named operation at once, a kind that needs a name asks for it.
 
 #include <gtest/gtest.h>
 
+#include "amendments/balancing/qt/uOperationButtons.h"
 #include "demo/tests/uDemoJourneyTest.h"
 #include "platform/controls/uEditControls.h"
 #include "platform/controls/uStdControls.h"
@@ -75,6 +76,22 @@ TEST_F(BalancingJourney, TheTableShowsTheTabsTheOperationButtonsAndTheOperations
     TStaticSet& list = *operations->Operations()->GetData();
     EXPECT_EQ(list.RecordCount(), before + 1) << "plus/minus needs no name";
     EXPECT_EQ(list.FieldByName("ИмяОперации").AsString().rfind("Операция Плюс/Минус ", 0), 0u);
+
+    // A kind that needs a name asks for it; a cancelled dialog adds nothing.
+    bool asked = false;
+    OnNextModal(
+        [&asked](QWidget& dialog) {
+          auto* named = dynamic_cast<TBasisOperationNameForm*>(TControl::Of(&dialog));
+          ASSERT_TRUE(named) << "the operation's name is asked";
+          asked = true;
+          EXPECT_EQ(named->Caption(), QString("Заполнение имени операции"));
+          QTest::mouseClick(named->cancelButton->Widget(), Qt::LeftButton);
+        },
+        &form);
+    QTest::mouseClick(indexing->Widget(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(list.RecordCount(), before + 1) << "a cancelled name adds nothing";
     SaveWithDialog(window.Window(), form, Png("journey_balancing_table.png"));
     form.close();
   });
