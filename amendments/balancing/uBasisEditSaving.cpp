@@ -65,32 +65,6 @@ void RevertBasisUpd(TStaticSet& basis, const std::vector<std::string>& sums) {
   });
 }
 
-// Runs `body` with the basis unfiltered and, filtered again, expands the group nodes of the row
-// the body reached (which the filtering of a collapsed group would hide), however it ends.
-template <class Body>
-void OnUnfilteredBasis(TStaticSet& basis, Body body) {
-  RecBuf reached = kNoBuffer;
-  struct Expand {
-    TStaticSet& basis;
-    RecBuf& reached;
-    ~Expand() {
-      try {
-        ExpandGroupNodesOf(basis, reached);
-      } catch (...) {
-        // The failure under way is the one to report.
-      }
-    }
-  } expand{basis, reached};
-  WithBasisUnfiltered(basis, [&] {
-    struct Remember {
-      TStaticSet& basis;
-      RecBuf& reached;
-      ~Remember() { reached = basis.CurrentRecord(); }
-    } remember{basis, reached};
-    body();
-  });
-}
-
 // The parameters the two operation-data controllers share, checked ("Событие" is required but
 // not used).
 struct TOperationRowCall {
@@ -157,7 +131,7 @@ void SaveBasisRowToOperation(TStaticSet& basis, TStaticSet& data, const std::vec
 
 void SubtractOperationRowFromBasis(TStaticSet& basis, TStaticSet& row, const std::vector<std::string>& keys,
                                    const std::vector<std::string>& sums) {
-  OnUnfilteredBasis(basis, [&] {
+  WithBasisUnfiltered(basis, [&] {
     if (!LocateBasisRow(basis, keys, KeyValuesOf(row, keys))) return;
     basis.Edit();
     for (const std::string& sum : sums) AddToBasisUpd(basis, sum, -AmountOf(row.FieldByName(sum).Value()));
@@ -169,7 +143,7 @@ void SubtractOperationRowFromBasis(TStaticSet& basis, TStaticSet& row, const std
 
 void UndoOperationRowInBasis(TStaticSet& basis, TStaticSet& row, const std::vector<std::string>& keys,
                              const std::vector<std::string>& sums) {
-  OnUnfilteredBasis(basis, [&] {
+  WithBasisUnfiltered(basis, [&] {
     std::vector<Variant> prior;
     bool keyChanged = false;
     for (const std::string& key : keys) {

@@ -42,15 +42,23 @@ std::string CommasToSemicolons(std::string text) {
 void WithBasisUnfiltered(TStaticSet& basis, const std::function<void()>& body) {
   const bool filtered = basis.Filtered();
   basis.SetFiltered(false);
-  struct Refilter {
-    TStaticSet& basis;
-    bool filtered;
-    ~Refilter() {
-      if (basis.State() == DataSetState::Edit || basis.State() == DataSetState::Insert) basis.Cancel();
-      basis.SetFiltered(filtered);
+  const auto refilter = [&basis, filtered] {
+    const RecBuf reached = basis.CurrentRecord();
+    if (basis.State() == DataSetState::Edit || basis.State() == DataSetState::Insert) basis.Cancel();
+    basis.SetFiltered(filtered);
+    ExpandGroupNodesOf(basis, reached);
+  };
+  try {
+    WithFieldsWritable(basis, body);
+  } catch (...) {
+    try {
+      refilter();
+    } catch (...) {
+      // The failure under way is the one to report.
     }
-  } refilter{basis, filtered};
-  WithFieldsWritable(basis, body);
+    throw;
+  }
+  refilter();
 }
 
 TEventsOff::TEventsOff(TStaticSet& set, std::vector<int> kinds) : set_(set), kinds_(std::move(kinds)) {

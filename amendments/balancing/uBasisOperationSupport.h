@@ -65,8 +65,9 @@ class TControlsOff {
 };
 
 // Runs `body` with the basis's filtering off and its fields writable (its change and counter
-// columns are read-only to the user); an edit the body left open is cancelled, and the filtering
-// comes back, however it ends.
+// columns are read-only to the user); an edit the body left open is cancelled, the filtering
+// comes back and the group nodes around the row the body reached are expanded (a collapsed group
+// would hide it), however it ends; on failure the body's error is the one raised.
 void WithBasisUnfiltered(TStaticSet& basis, const std::function<void()>& body);
 
 // Detaches a set's cursor-move hook (which fires the layer's "СмещениеКурсора") and puts it back.
@@ -134,6 +135,5 @@ void ChangeBasisRow(TStaticSet& basis, const std::function<void()>& body);
 // record, so that it shows, and makes it current. Nothing happens to other sets, nor for a record
 // that is gone.
 void ExpandGroupNodesOf(TStaticSet& set, RecBuf record);
-inline void ExpandGroupNodesOfCurrent(TStaticSet& set) { ExpandGroupNodesOf(set, set.CurrentRecord()); }
 
 }  // namespace mv
