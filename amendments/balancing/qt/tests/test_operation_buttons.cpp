@@ -12,6 +12,7 @@
 #include "platform/controls/uPanel.h"
 #include "platform/controls/uToolBar.h"
 #include "ui/layer/adapters/uButtonViews.h"
+#include "ui/layer/paint/tests/uTestPictures.h"
 #include "ui/layer/paint/uPictureLists.h"
 
 using namespace mv;
@@ -19,32 +20,15 @@ using namespace mv::testing;
 
 namespace {
 
-// A picture collection of three named pictures.
-class TKindPictures : public ComImplements<TBaseObject, IPictureResource> {
- public:
-  TKindPictures() : images_(MakeCom<TImageList>(16, 16)) {
-    for (int i = 0; i < 3; ++i) images_->Add(QImage(16, 16, QImage::Format_ARGB32));
-  }
-  int IndexOfPicture(std::string_view name) override {
-    for (size_t i = 0; i < names_.size(); ++i)
-      if (names_[i] == name) return static_cast<int>(i);
-    return -1;
-  }
-  ComPtr<IImageList> Images() override { return images_; }
-  std::vector<std::string> Names() override { return names_; }
-  bool Loaded() override { return true; }
-
- private:
-  ComPtr<TImageList> images_;
-  std::vector<std::string> names_{"годы.png", "индекс.png", "плюс.png"};
-};
-
 class OperationButtons : public BasisOperations {
  protected:
   OperationButtons() : BasisOperations(ScreenFixtureScript()) {}
   void SetUp() override {
     BasisOperations::SetUp();
-    ObjectFactory()->Registrator()->RegisterInstance("КоллекцииКартинок.Тест", MakeCom<TKindPictures>());
+    ObjectFactory()->Registrator()->RegisterInstance(
+        "КоллекцииКартинок.Тест",
+        MakeCom<TNamedTestPictures>(
+            std::vector<std::string>{"годы.png", "индекс.png", "плюс.png"}));
     ControllersFactory()->Registrator()->RegisterInstance("Тест.ОбработчикОперации", MakeController([this](IParamValues* p) {
       handled_.push_back("обработчик");
       p->Set_AsBoolean("Рез", accept_);

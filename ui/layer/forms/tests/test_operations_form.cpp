@@ -19,6 +19,7 @@
 #include "com/uMarvestaStartup.h"
 #include "ui/layer/forms/uTruncTableOperationForm.h"
 #include "ui/layer/forms/uTruncTableOperationFormView.h"
+#include "ui/layer/paint/tests/uTestPictures.h"
 
 using namespace mv;
 using namespace mv::testing;
@@ -28,25 +29,6 @@ namespace {
 constexpr const char* kComponentsFixtures[] = {"engine/components/tests/controllers_fixture.sql",
                                                "engine/components/tests/binds_fixture.sql"};
 
-class TTestPictures : public ComImplements<TBaseObject, IPictureResource> {
- public:
-  TTestPictures() {
-    for (int i = 0; i < 3; ++i) images_->Add(QImage(12, 16, QImage::Format_RGB32));
-  }
-  int IndexOfPicture(std::string_view name) override {
-    for (size_t i = 0; i < names_.size(); ++i)
-      if (names_[i] == name) return static_cast<int>(i);
-    return -1;
-  }
-  ComPtr<IImageList> Images() override { return images_; }
-  std::vector<std::string> Names() override { return names_; }
-  bool Loaded() override { return true; }
-
- private:
-  std::vector<std::string> names_{"красная", "зелёная", "синяя"};
-  ComPtr<TImageList> images_ = MakeCom<TImageList>(12, 16);
-};
-
 class OperationsForm : public MetadataTest {
  protected:
   OperationsForm()
@@ -54,7 +36,10 @@ class OperationsForm : public MetadataTest {
   void SetUp() override {
     StartMarvesta();
     StartAs("tester");
-    ObjectFactory()->RegisterObject(kOperationPicturesName, ComPtr<IUnknown>(MakeCom<TTestPictures>()));
+    ObjectFactory()->RegisterObject(
+        kOperationPicturesName,
+        ComPtr<IUnknown>(MakeCom<TNamedTestPictures>(
+            std::vector<std::string>{"красная", "зелёная", "синяя"}, 12, 16)));
     form = TTruncTableOperationForm::Create();
     window.reset(form->Widget());
     view = MakeCom<TTruncTableOperationFormView>(form, false);

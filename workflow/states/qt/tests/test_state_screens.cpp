@@ -8,6 +8,7 @@
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "platform/controls/uForm.h"
 #include "ui/layer/adapters/uButtonViews.h"
+#include "ui/layer/paint/tests/uTestPictures.h"
 #include "ui/layer/paint/uPictureLists.h"
 #include "workflow/states/qt/uStateButtons.h"
 #include "workflow/states/qt/uStateDisplay.h"
@@ -20,32 +21,15 @@ using namespace mv::testing;
 
 namespace {
 
-// A picture collection of two named pictures.
-class TTestPictures : public ComImplements<TBaseObject, IPictureResource> {
- public:
-  TTestPictures() : images_(MakeCom<TImageList>(16, 16)) {
-    for (int i = 0; i < 2; ++i) images_->Add(QImage(16, 16, QImage::Format_ARGB32));
-  }
-  int IndexOfPicture(std::string_view name) override {
-    for (size_t i = 0; i < names_.size(); ++i)
-      if (names_[i] == name) return static_cast<int>(i);
-    return -1;
-  }
-  ComPtr<IImageList> Images() override { return images_; }
-  std::vector<std::string> Names() override { return names_; }
-  bool Loaded() override { return true; }
-
- private:
-  ComPtr<TImageList> images_;
-  std::vector<std::string> names_{"черновик.png", "подать.ico"};
-};
-
 class StateScreens : public DocumentGridTest {
  protected:
   void SetUp() override {
     StartMarvesta();
     DocumentGridTest::SetUp();
-    ObjectFactory()->Registrator()->RegisterInstance("КоллекцииКартинок.Тест", MakeCom<TTestPictures>());
+    ObjectFactory()->Registrator()->RegisterInstance(
+        "КоллекцииКартинок.Тест",
+        MakeCom<TNamedTestPictures>(
+            std::vector<std::string>{"черновик.png", "подать.ico"}));
     form_ = new TForm();
     bar_ = new TToolBar(form_);
     bar_->SetImages(MakeCom<TImageList>(16, 16));
