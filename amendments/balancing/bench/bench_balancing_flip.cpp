@@ -6,11 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
+#include "amendments/balancing/bench/uBalancingBenchData.h"
 #include "amendments/balancing/uBalancingRules.h"
 #include "amendments/balancing/uBasisFlips.h"
 #include "amendments/balancing/uTruncBalanceMan.h"
@@ -20,11 +19,9 @@
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uProperties.h"
-#include "platform/host/uHostSchema.h"
 #include "platform/orvanta/tests/uTestControllers.h"
 #include "platform/orvanta/uController.h"
 #include "platform/zelmar5/bench/uRatioReporter.h"
-#include "platform/zelmar5/db/uFbScript.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/zelmar5/uQueryManager.h"
 
@@ -35,64 +32,26 @@ namespace {
 
 constexpr int kLines = 1'000;
 
-void RunScript(TestDatabase& db, const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  RunSqlScript(db.Connection(), text.str());
-}
-
-struct Bench {
-  TestDatabase db;
-  ComPtr<THostProject> project;
-  ComPtr<ILayersManager> manager;
-  ComPtr<ILayer> requests, descriptions, upper, lower, general, limits;
+struct Bench : bench::TBalancingBenchDatabase {
+  ComPtr<ILayer> upper, lower, general, limits;
   ComPtr<ITruncBalanceManItf> balancing;
 
-  Bench() {
-    EnsureHostSchema(db.Connection());
-    RunScript(db, MV_BALANCING_FIXTURE);
-    RunScript(db, MV_OPERATIONS_FIXTURE);
-    RunScript(db, MV_FLIPS_FIXTURE);
-    auto queries = MakeCom<TQueryManager>(db.Settings());
-    queries->Execute("delete from TB_BASIS1", {});
-    queries->Execute("delete from TB_BASIS2", {});
-    const std::string numbers =
-        " with recursive r (n) as (select 1 from rdb$database union all select n + 1 from r where n < " +
-        std::to_string(kLines) + ") ";
-    // The same lines in the upper and the lower basis (table, layer).
-    for (const auto& [table, layer] : {std::pair{"TB_BASIS1", "3101"}, std::pair{"TB_BASIS2", "3102"}})
-      queries->Execute(std::string("insert into ") + table + " (ID, KBK, ACC, SUM0, SUM1, SUM2, LayerRef)" + numbers +
-                           "select n, 'L' || n, '0101', n, 2 * n, 3 * n, " + layer + " from r",
-                       {});
-    queries->Execute("insert into TB_LIMITS (ID, YEAR_, LIMIT_, SUM_, REST, LayerRef) values (1, '2026', 0, 0, 0, 3191)", {});
-    project = TestHostProject(db);
-    RegisterTestUser(db);
-    manager = GetLayersManager(static_cast<IRegistry*>(project.Get()));
+  Bench() : TBalancingBenchDatabase({MV_BALANCING_FIXTURE, MV_OPERATIONS_FIXTURE, MV_FLIPS_FIXTURE}) {
+    // The same lines in the upper and the lower basis.
+    FillLines("TB_BASIS1", 3101, kLines);
+    FillLines("TB_BASIS2", 3102, kLines);
+    Execute("insert into TB_LIMITS (ID, YEAR_, LIMIT_, SUM_, REST, LayerRef) values (1, '2026', 0, 0, 0, 3191)");
+    Start();
     const char* years[] = {"2026", "2027", "2028"};
     for (int i = 0; i < 3; ++i)
       ContextualProperties().Set(i == 0 ? "Планирование.ПлановыйГод" : "Планирование.ПлановыйГод" + std::to_string(i), years[i]);
-    auto registrator = ControllersFactory()->Registrator();
-    registrator->RegisterInstance(kApplyAmendmentsController, MakeController([](IParamValues*) {}));
-    registrator->RegisterInstance(kApplyRequestsController, MakeController([](IParamValues*) {}));
-    registrator->RegisterInstance(kGroupOperationsController, MakeController([](IParamValues*) {}));
-    requests = Opened("РеестрПоправок.ПоправкиКЗакону.Заявки");
-    requests->GetData()->Locate("ИД", Variant(int32_t{12}));
-    descriptions = Opened("Тест.ОперацииПоСлоям");
+    ControllersFactory()->Registrator()->RegisterInstance(kGroupOperationsController, MakeController([](IParamValues*) {}));
     general = Opened("Тест.ОбщиеОстатки");
     limits = Opened("Тест.ОстаткиПоЛимитам");
-    balancing = CreateObjectAs<ITruncBalanceManItf>(kTruncBalanceManFactoryName);
+    balancing = Manager("0");
     auto props = QueryAs<IObjectPropsAccessor>(balancing.Get());
-    props->SetPropValue("Поправка", Variant(ComPtr<IUnknown>(requests)));
-    props->SetPropValue("ОперацииПоСлоям", Variant(ComPtr<IUnknown>(descriptions)));
-    props->SetPropValue("ТипБазиса", Variant("0"));
     upper = props->GetPropValue("ТекущийБазис").AsInterface<ILayer>();
     lower = props->GetPropValue("СледующийБазис").AsInterface<ILayer>();
-  }
-  ComPtr<ILayer> Opened(const char* alias) {
-    auto layer = manager->CreateLayer(Variant(alias));
-    layer->Open(nullptr, true);
-    return layer;
   }
 };
 

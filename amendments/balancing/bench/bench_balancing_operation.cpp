@@ -6,11 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
+#include "amendments/balancing/bench/uBalancingBenchData.h"
 #include "amendments/balancing/uBalancingRules.h"
 #include "amendments/balancing/uBasisComputedOperations.h"
 #include "amendments/balancing/uBasisOperations.h"
@@ -19,11 +18,9 @@
 #include "engine/manager/uLayersManager.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
-#include "platform/host/uHostSchema.h"
 #include "platform/orvanta/tests/uTestControllers.h"
 #include "platform/orvanta/uController.h"
 #include "platform/zelmar5/bench/uRatioReporter.h"
-#include "platform/zelmar5/db/uFbScript.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/zelmar5/uQueryManager.h"
 
@@ -34,58 +31,20 @@ namespace {
 
 constexpr int kLines = 50'000;
 
-void RunScript(TestDatabase& db, const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  RunSqlScript(db.Connection(), text.str());
-}
-
-struct Bench {
-  TestDatabase db;
-  ComPtr<THostProject> project;
-  ComPtr<ILayersManager> manager;
-  ComPtr<ILayer> requests, descriptions, basis, list;
+struct Bench : bench::TBalancingBenchDatabase {
+  ComPtr<ILayer> basis, list;
   ComPtr<ITruncBalanceManItf> balancing;
 
-  Bench() {
-    EnsureHostSchema(db.Connection());
-    RunScript(db, MV_BALANCING_FIXTURE);
-    RunScript(db, MV_OPERATIONS_FIXTURE);
-    auto queries = MakeCom<TQueryManager>(db.Settings());
-    queries->Execute("delete from TB_BASIS1", {});
-    queries->Execute("delete from TB_NOTES where OPERATION_ID = 123", {});
-    const std::string numbers =
-        " with recursive r (n) as (select 0 from rdb$database union all select n + 1 from r where n < 999), "
-        "m (n) as (select a.n * 1000 + b.n + 1 from r a cross join r b) ";
-    const std::string upTo = " from m where n <= " + std::to_string(kLines);
-    queries->Execute("insert into TB_BASIS1 (ID, KBK, ACC, SUM0, SUM1, SUM2, LayerRef)" + numbers +
-                         "select n, 'L' || n, '0101', n, 2 * n, 3 * n, 3101" + upTo,
-                     {});
-    queries->Execute("insert into TB_NOTES (ID, OPERATION_ID, KBK, LayerRef)" + numbers + "select 1000 + n, 123, 'L' || n, 3111" + upTo,
-                     {});
-    project = TestHostProject(db);
-    RegisterTestUser(db);
-    manager = GetLayersManager(static_cast<IRegistry*>(project.Get()));
-    auto registrator = ControllersFactory()->Registrator();
-    registrator->RegisterInstance(kApplyAmendmentsController, MakeController([](IParamValues*) {}));
-    registrator->RegisterInstance(kApplyRequestsController, MakeController([](IParamValues*) {}));
-    requests = Opened("РеестрПоправок.ПоправкиКЗакону.Заявки");
-    requests->GetData()->Locate("ИД", Variant(int32_t{12}));
-    descriptions = Opened("Тест.ОперацииПоСлоям");
-    balancing = CreateObjectAs<ITruncBalanceManItf>(kTruncBalanceManFactoryName);
+  Bench() : TBalancingBenchDatabase({MV_BALANCING_FIXTURE, MV_OPERATIONS_FIXTURE}) {
+    FillLines("TB_BASIS1", 3101, kLines);
+    Execute("delete from TB_NOTES where OPERATION_ID = 123");
+    Execute("insert into TB_NOTES (ID, OPERATION_ID, KBK, LayerRef)" + OverLines("1000 + n, 123, 'L' || n, 3111", kLines));
+    Start();
+    balancing = Manager("1");
     auto props = QueryAs<IObjectPropsAccessor>(balancing.Get());
-    props->SetPropValue("Поправка", Variant(ComPtr<IUnknown>(requests)));
-    props->SetPropValue("ОперацииПоСлоям", Variant(ComPtr<IUnknown>(descriptions)));
-    props->SetPropValue("ТипБазиса", Variant("1"));
     basis = props->GetPropValue("ТекущийБазис").AsInterface<ILayer>();
     list = balancing->GetOpersList();
     list->GetData()->Locate("ИД", Variant(int32_t{123}));
-  }
-  ComPtr<ILayer> Opened(const char* alias) {
-    auto layer = manager->CreateLayer(Variant(alias));
-    layer->Open(nullptr, true);
-    return layer;
   }
 };
 

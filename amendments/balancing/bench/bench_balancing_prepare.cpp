@@ -7,20 +7,17 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
+#include "amendments/balancing/bench/uBalancingBenchData.h"
 #include "amendments/balancing/uTruncBalanceMan.h"
 #include "engine/manager/tests/uTestHostProject.h"
 #include "engine/manager/uLayersManager.h"
 #include "platform/belmaro/uObjectFactory.h"
-#include "platform/host/uHostSchema.h"
 #include "platform/orvanta/tests/uTestControllers.h"
 #include "platform/orvanta/uController.h"
 #include "platform/zelmar5/bench/uRatioReporter.h"
-#include "platform/zelmar5/db/uFbScript.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/zelmar5/uQueryManager.h"
 
@@ -32,49 +29,13 @@ namespace {
 constexpr int kLines = 50'000;
 constexpr const char* kFoldRule = "insert=true;keys=КБК;Сумма=Sum(Сумма);Сумма1=Sum(Сумма1);Сумма2=Sum(Сумма2)";
 
-struct Bench {
-  TestDatabase db;
-  ComPtr<THostProject> project;
-  ComPtr<ILayersManager> manager;
-  ComPtr<ILayer> requests, descriptions;
-
-  Bench() {
-    EnsureHostSchema(db.Connection());
-    std::ifstream in(MV_BALANCING_FIXTURE, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    RunSqlScript(db.Connection(), text.str());
-    auto queries = MakeCom<TQueryManager>(db.Settings());
-    queries->Execute("delete from TB_BASIS1", {});
-    const std::string numbers =
-        " with recursive r (n) as (select 0 from rdb$database union all select n + 1 from r where n < 999), "
-        "m (n) as (select a.n * 1000 + b.n + 1 from r a cross join r b) ";
-    queries->Execute("insert into TB_BASIS1 (ID, KBK, ACC, SUM0, SUM1, SUM2, LayerRef)" + numbers +
-                         "select n, 'L' || n, '0101', n, 2 * n, 3 * n, 3101 from m where n <= " + std::to_string(kLines),
-                     {});
-    project = TestHostProject(db);
-    RegisterTestUser(db);
-    manager = GetLayersManager(static_cast<IRegistry*>(project.Get()));
-    // The amendments metadata's controllers apply nothing here.
-    auto registrator = ControllersFactory()->Registrator();
-    registrator->RegisterInstance(kApplyAmendmentsController, MakeController([](IParamValues*) {}));
-    registrator->RegisterInstance(kApplyRequestsController, MakeController([](IParamValues*) {}));
-    requests = Opened("РеестрПоправок.ПоправкиКЗакону.Заявки");
-    requests->GetData()->Locate("ИД", Variant(int32_t{12}));
-    descriptions = Opened("Тест.ОперацииПоСлоям");
-  }
-  ComPtr<ILayer> Opened(const char* alias) {
-    auto layer = manager->CreateLayer(Variant(alias));
-    layer->Open(nullptr, true);
-    return layer;
-  }
-  ComPtr<ITruncBalanceManItf> Manager() {
-    ComPtr<ITruncBalanceManItf> made = CreateObjectAs<ITruncBalanceManItf>(kTruncBalanceManFactoryName);
-    auto props = QueryAs<IObjectPropsAccessor>(made.Get());
-    props->SetPropValue("Поправка", Variant(ComPtr<IUnknown>(requests)));
-    props->SetPropValue("ОперацииПоСлоям", Variant(ComPtr<IUnknown>(descriptions)));
-    props->SetPropValue("ТипБазиса", Variant("1"));
-    return made;
+struct Bench : bench::TBalancingBenchDatabase {
+  Bench() : TBalancingBenchDatabase({MV_BALANCING_FIXTURE}) {
+    FillLines("TB_BASIS1", 3101, kLines);
+    Start();
+    // The preparation alone: this fixture has no operations to group in (bench_balancing_operation
+    // measures the grouping).
+    ControllersFactory()->Registrator()->RegisterInstance(kGroupOperationsController, MakeController([](IParamValues*) {}));
   }
 };
 
@@ -89,7 +50,7 @@ void BM_PrepareBasis(benchmark::State& state) {
   Bench& b = Shared();
   for (auto _ : state) {
     state.PauseTiming();  // a new manager, whose basis is not open yet
-    ComPtr<ITruncBalanceManItf> manager = b.Manager();
+    ComPtr<ITruncBalanceManItf> manager = b.Manager("1");
     state.ResumeTiming();
     auto basis = QueryAs<IObjectPropsAccessor>(manager.Get())->GetPropValue("ТекущийБазис").AsInterface<ILayer>();
     benchmark::DoNotOptimize(basis->GetData()->RecordCount());
