@@ -16,6 +16,7 @@
 #include "platform/host/uHostItf.h"
 #include "platform/orvanta/uController.h"
 #include "platform/zelmar5/uParsers.h"
+#include "platform/zelmar5/uSetUpdateBracket.h"
 #include "workflow/states/uLayerStatefulDocument.h"
 
 namespace mv {
@@ -353,11 +354,7 @@ void TMoveModificationInTruncTable::Execute(IParamValues* params) {
   const int32_t shift = params->Get_AsInteger("Смещение");
   if (shift == 0 || requestID == -1) return;
   const std::string alias = AliasOf(*table);
-  data.BeginUpdate();
-  struct EndUpdate {
-    TStaticSet& data;
-    ~EndUpdate() { data.EndUpdate(); }
-  } end{data};
+  TSetUpdateBracket updating(data);
   if (shift == -1) {
     SwapRequestPriority(*requests, requestID, alias);
   } else {

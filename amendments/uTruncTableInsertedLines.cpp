@@ -14,6 +14,7 @@
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
 #include "platform/tarvel5/uVariables.h"
+#include "platform/zelmar5/uSetUpdateBracket.h"
 
 namespace mv {
 
@@ -226,11 +227,7 @@ void TApplyModificationsBeforeInTruncTable::Execute(IParamValues* params) {
   auto opening = QueryAs<IVariables>(params->Get_AsItf("ПараметрыОткрытияТаблицы"));
   if (!opening) throw EIllegalArgumentException(self, self + ".Perform: в ПараметрыОткрытияТаблицы требуются переменные");
   TStaticSet& current = TableData(*amendment, self + ".Perform", "Поправки.Data");
-  current.BeginUpdate();
-  struct EndUpdate {
-    TStaticSet& data;
-    ~EndUpdate() { data.EndUpdate(); }
-  } end{current};
+  TSetUpdateBracket updating(current);
   const Variant project = current.FieldByName("Проект_ИД").Value();
   const Variant amendmentID = current.FieldByName("ИД").Value();
   ComPtr<ILayersManager> manager = RequiredLayersManager(self);

@@ -20,6 +20,7 @@
 #include "platform/orvanta/uInterfaceCollections.h"
 #include "platform/zelmar5/uFieldWriteGuard.h"
 #include "platform/zelmar5/uParsers.h"
+#include "platform/zelmar5/uSetUpdateBracket.h"
 #include "registers/uSummaryLayers.h"
 
 namespace mv {
@@ -233,11 +234,7 @@ void TRecalcPivotTableSumBySources::Execute(IParamValues* params) {
   const std::string keys = CheckedKeys(ClassName(), params->Get_AsString("КлючиГруппировки"));
   TStaticSet& data = *table->GetData();
   TPositionGuard position(data);
-  data.BeginUpdate();
-  struct TEndUpdate {
-    TStaticSet& data;
-    ~TEndUpdate() { data.EndUpdate(); }
-  } endUpdate{data};
+  TSetUpdateBracket updating(data);
   ComPtr<IInterfaceMap> layers = OpenFormsMap(*forms, *table);
   if (const std::string extension = params->Get_AsString("Расширение"); !extension.empty()) {
     auto copy = QueryAs<IParamValues>(params->Clone().Get());

@@ -15,6 +15,7 @@
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
 #include "platform/zelmar5/uGroupData.h"
+#include "platform/zelmar5/uSetUpdateBracket.h"
 #include "registers/uLayerRegister.h"
 
 namespace mv {
@@ -288,11 +289,7 @@ void TLayerRegister::PostScheme(ILayer& layer, int32_t importType, const std::st
   const std::string alias = AliasOf(layer);
   auto self = ComPtr<ILayerRegister>(static_cast<ILayerRegister*>(this));
   TStaticSet& rows = *layer.GetData();
-  rows.BeginUpdate();
-  struct LeaveUpdate {
-    TStaticSet& rows;
-    ~LeaveUpdate() { rows.EndUpdate(); }
-  } leaveUpdate{rows};
+  TSetUpdateBracket updating(rows);
   rows.SetFiltered(false);
   TViewGuard view(rows);
   rows.SetUpdateRecordTypes(UpdateKinds::All);

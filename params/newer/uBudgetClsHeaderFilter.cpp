@@ -14,6 +14,7 @@
 #include "platform/orvanta/uAssignParamsEventItf.h"
 #include "platform/orvanta/uController.h"
 #include "platform/zelmar5/uParsers.h"
+#include "platform/zelmar5/uSetUpdateBracket.h"
 #include "platform/zelmar5/uStaticSet.h"
 
 namespace mv {
@@ -75,17 +76,6 @@ class TRunProgress {
 
  private:
   ComPtr<IServerProgress> progress_;
-};
-
-class TUpdateGuard {
- public:
-  explicit TUpdateGuard(TStaticSet& data) : data_(data) { data_.BeginUpdate(); }
-  ~TUpdateGuard() { data_.EndUpdate(); }
-  TUpdateGuard(const TUpdateGuard&) = delete;
-  TUpdateGuard& operator=(const TUpdateGuard&) = delete;
-
- private:
-  TStaticSet& data_;
 };
 
 }  // namespace
@@ -163,7 +153,7 @@ void TDoBudgetClsParamController::WalkHeaders(ILayer& headers, const std::string
   const std::string alias = headers.GetDescription()->Get_Alias();
   TStaticSet& data = *headers.GetData();
   TRunProgress progress;
-  TUpdateGuard update(data);
+  TSetUpdateBracket updating(data);
   std::vector<RecBuf> failing;
   int32_t position = 0;
   for (data.First(); !data.Eof(); data.Next(), ++position) {

@@ -1,3 +1,4 @@
+#include "platform/zelmar5/uSetUpdateBracket.h"
 #include "workflow/states/uStateJumpControllers.h"
 
 #include <algorithm>
@@ -156,11 +157,7 @@ class TReferredCheck {
     if (links.empty() && details.empty()) return true;
     if (!allRecords) return CheckRecord(examined, links, details);
     bool result = true;
-    data.BeginUpdate();
-    struct End {
-      TStaticSet& data;
-      ~End() { data.EndUpdate(); }
-    } end{data};
+    TSetUpdateBracket updating(data);
     for (data.First(); !data.Eof() && result; data.Next()) result = CheckRecord(examined, links, details);
     return result;
   }

@@ -1,3 +1,4 @@
+#include "platform/zelmar5/uSetUpdateBracket.h"
 #include "ui/layer/grouping/uGroupHelperEx.h"
 
 #include <array>
@@ -16,17 +17,6 @@ namespace {
 constexpr std::array<int, 9> kActionsOnAnyRecord{SetAction::Open, SetAction::Close, SetAction::Refresh,
                                                  SetAction::Post, SetAction::CommitUpdates, SetAction::CancelUpdates,
                                                  SetAction::Filter, 14, 15};
-
-class TUpdateBracket {
- public:
-  explicit TUpdateBracket(TStaticSet& set) : set_(set) { set_.BeginUpdate(); }
-  ~TUpdateBracket() { set_.EndUpdate(); }
-  TUpdateBracket(const TUpdateBracket&) = delete;
-  TUpdateBracket& operator=(const TUpdateBracket&) = delete;
-
- private:
-  TStaticSet& set_;
-};
 
 }  // namespace
 
@@ -173,7 +163,7 @@ void TGroupHelperEx::ApplyFictiveEdits(TStaticSet& set) {
   bool regroup = false;
   {
     TPositionGuard position(set);
-    TUpdateBracket bracket(set);
+    TSetUpdateBracket updating(set);
     for (const auto& [fieldName, entry] : edits) {
       FireEvent(kFictiveRecordChangedEvent, entry.Get());
       if (!regroup && entry->HasValue(kRegroupResult)) regroup = entry->Get_Value(kRegroupResult).AsBool();

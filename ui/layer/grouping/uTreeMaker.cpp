@@ -1,3 +1,4 @@
+#include "platform/zelmar5/uSetUpdateBracket.h"
 #include "ui/layer/grouping/uTreeMaker.h"
 
 #include <algorithm>
@@ -59,17 +60,6 @@ const std::vector<RecBuf>& EveryRecordInOrder(TStaticSet& set) {
   set.ResetView(ViewReset::Filter | ViewReset::FilterRecord | ViewReset::Range);
   return set.ViewRecords();
 }
-
-class TUpdateBracket {
- public:
-  explicit TUpdateBracket(TStaticSet& set) : set_(set) { set_.BeginUpdate(); }
-  ~TUpdateBracket() { set_.EndUpdate(); }
-  TUpdateBracket(const TUpdateBracket&) = delete;
-  TUpdateBracket& operator=(const TUpdateBracket&) = delete;
-
- private:
-  TStaticSet& set_;
-};
 
 // Links every record to the records whose parent key is its key, in one pass; `key` reads a
 // record's "ID_" or "ParentID" as a hashable value (nulls never match).
@@ -388,7 +378,7 @@ void TTreeMaker::RevealCurrent() {
   const RecBuf current = set.CurrentRecord();
   if (current == kNoBuffer) return;
   {
-    TUpdateBracket bracket(set);
+    TSetUpdateBracket updating(set);
     const std::vector<RecBuf> order = AllInOrder();
     auto at = std::find(order.begin(), order.end(), current);
     size_t i = static_cast<size_t>(at - order.begin());

@@ -1,3 +1,4 @@
+#include "platform/zelmar5/uSetUpdateBracket.h"
 #include "ui/layer/paint/uLayerPainter.h"
 
 #include <algorithm>
@@ -20,17 +21,6 @@ namespace {
 
 constexpr std::array<const char*, 4> kOptionNames{"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
 constexpr const char* kPaintColumns[] = {"RecordID", "FieldID", "BgColor", "TextColor", "TextFont", "TextOptions"};
-
-class TUpdateBracket {
- public:
-  explicit TUpdateBracket(TStaticSet& set) : set_(set) { set_.BeginUpdate(); }
-  ~TUpdateBracket() { set_.EndUpdate(); }
-  TUpdateBracket(const TUpdateBracket&) = delete;
-  TUpdateBracket& operator=(const TUpdateBracket&) = delete;
-
- private:
-  TStaticSet& set_;
-};
 
 // Switches a set's filter off when it goes, also when the work under the filter fails.
 class TFilterOff {
@@ -260,7 +250,7 @@ void TLayerPainter::Write(int32_t recordId, const std::string& fields, ILayerPai
   if (recordId == LayerPainterOpts::AllRecords) {
     TStaticSet* data = layer_ ? layer_->GetData() : nullptr;
     if (!data || !data->Active()) return;
-    TUpdateBracket bracket(*data);
+    TSetUpdateBracket updating(*data);
     for (data->First(); !data->Eof(); data->Next())
       Write(static_cast<int32_t>(data->FieldByName("ID").AsInteger()), fields, props);
     return;
