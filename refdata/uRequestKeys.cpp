@@ -274,6 +274,9 @@ bool LocateRecordByContext(TStaticSet& changes, ILayer& handbook, const std::str
 bool FindRecordOfChange(TStaticSet& records, const Variant& naturalKey, const Variant& context) {
   if (!OldLayout() && !context.IsNullOrEmpty()) return records.FindKey({naturalKey, context});
   const std::string order = records.IndexFieldNames();
+  // An index led by the natural key finds it as its leading field, with no view sorted again.
+  if (order == kRecordNaturalKey || order.starts_with(std::string(kRecordNaturalKey) + ";"))
+    return records.FindKey({naturalKey});
   records.SetIndexFieldNames(kRecordNaturalKey);
   bool found = false;
   try {

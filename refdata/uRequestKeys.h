@@ -67,8 +67,9 @@ bool LocateRecordByContext(TStaticSet& changes, ILayer& handbook, const std::str
 
 // Puts the handbook's data, indexed by NaturalKey then "$NSI_CaptionContext", on the record of a
 // change's natural key and header context: by both unless the old-layout flag is set or the
-// context is null, else by the natural key alone (under the index "NaturalKey" for the search,
-// the data's index put back afterwards).
+// context is null, else by the natural key alone (through the data's index when the natural key
+// leads it, else under the index "NaturalKey" for the search, the data's index put back
+// afterwards).
 bool FindRecordOfChange(TStaticSet& records, const Variant& naturalKey, const Variant& context);
 
 // Appends a record to `data` (the handbook's data or a set of its fields) holding the values of
