@@ -16,7 +16,7 @@
 #include "platform/host/uHostItf.h"
 #include "platform/orvanta/uController.h"
 #include "platform/zelmar5/uParsers.h"
-#include "platform/zelmar5/uSetUpdateBracket.h"
+#include "platform/zelmar5/uSetScopes.h"
 #include "workflow/states/uLayerStatefulDocument.h"
 
 namespace mv {

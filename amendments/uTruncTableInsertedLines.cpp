@@ -14,7 +14,7 @@
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
 #include "platform/tarvel5/uVariables.h"
-#include "platform/zelmar5/uSetUpdateBracket.h"
+#include "platform/zelmar5/uSetScopes.h"
 
 namespace mv {
 

@@ -20,7 +20,7 @@
 #include "platform/orvanta/uInterfaceCollections.h"
 #include "platform/zelmar5/uFieldWriteGuard.h"
 #include "platform/zelmar5/uParsers.h"
-#include "platform/zelmar5/uSetUpdateBracket.h"
+#include "platform/zelmar5/uSetScopes.h"
 #include "registers/uSummaryLayers.h"
 
 namespace mv {

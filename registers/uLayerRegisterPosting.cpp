@@ -15,7 +15,7 @@
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
 #include "platform/zelmar5/uGroupData.h"
-#include "platform/zelmar5/uSetUpdateBracket.h"
+#include "platform/zelmar5/uSetScopes.h"
 #include "registers/uLayerRegister.h"
 
 namespace mv {

@@ -1,6 +1,7 @@
 #include "metaeditors/documents/uLinkedFields.h"
 
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/zelmar5/uSetScopes.h"
 
 namespace mv::documents {
 
@@ -8,18 +9,6 @@ namespace {
 
 constexpr const char* kRefSender = "TLinkedFieldInfoRef";
 constexpr const char* kSetParamEvent = "НаПолучениеОграниченийМФ";
-
-// Gives the data set's controls back however the fill ends.
-class TControlsOff {
- public:
-  explicit TControlsOff(TStaticSet& data) : data_(data) { data_.DisableControls(); }
-  ~TControlsOff() { data_.EnableControls(); }
-  TControlsOff(const TControlsOff&) = delete;
-  TControlsOff& operator=(const TControlsOff&) = delete;
-
- private:
-  TStaticSet& data_;
-};
 
 }  // namespace
 
@@ -125,7 +114,7 @@ void TLinkedFieldInfoRef::LookupLinkValue(const std::string& sourceName, const s
 void TLinkedFieldInfoRef::FillAllRecords(TStaticSet& data) {
   TField* main = MainField(data);
   if (!Queries() || !main || data.IsEmpty()) return;
-  TControlsOff controlsOff(data);
+  TSetControlsOff controlsOff(data);
   const std::string name = main->FieldName();
   TStaticSet distinct;
   distinct.AddField(name, main->DataType(), main->Size());

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/zelmar5/uSetScopes.h"
 #include "ui/layer/grouping/uTreeMaker.h"
 
 namespace mv {
@@ -125,11 +126,7 @@ void TaxLayerHandBook::GetDetailGrid(int index, TCoolGrid*& grid, TStaticSet*& s
 
 void TaxLayerHandBook::OpenCaption() {
   TStaticSet& types = ssCaption();
-  types.DisableControls();
-  struct TEnable {
-    TStaticSet& set;
-    ~TEnable() { set.EnableControls(); }
-  } enable{types};
+  TSetControlsOff quiet(types);
   if (types.Active()) treeMaker_->RemoveSynthesizedNodes(false);
   OpenMaster();
   treeMaker_->BuildTree(true);

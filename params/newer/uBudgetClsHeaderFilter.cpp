@@ -14,7 +14,7 @@
 #include "platform/orvanta/uAssignParamsEventItf.h"
 #include "platform/orvanta/uController.h"
 #include "platform/zelmar5/uParsers.h"
-#include "platform/zelmar5/uSetUpdateBracket.h"
+#include "platform/zelmar5/uSetScopes.h"
 #include "platform/zelmar5/uStaticSet.h"
 
 namespace mv {

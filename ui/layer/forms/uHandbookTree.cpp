@@ -6,6 +6,7 @@
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uText.h"
+#include "platform/zelmar5/uSetScopes.h"
 #include "ui/layer/forms/uLayerHandbookForm.h"
 
 namespace mv {
@@ -220,11 +221,7 @@ int THandbookTree::CarryMarksBack() {
   if (!layerData) throw EBaseException(kSender, "TfLayerHandbookForm.DoneTree: в fView.Layer.Data требуется TStaticSet", "DoneTree");
   if (!layerData->FindField(kSelectionField) || !data_->FindField(kSelectionField)) return 0;
   TPositionGuard position(*layerData, true);
-  data_->DisableControls();
-  struct TControlsBack {
-    TStaticSet& set;
-    ~TControlsBack() { set.EnableControls(); }
-  } back{*data_};
+  TSetControlsOff quiet(*data_);
   maker_->RemoveSynthesizedNodes(false);
   ResetMarks(*layerData);
   std::unordered_map<int64_t, RecBuf> byID;

@@ -6,6 +6,7 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uText.h"
 #include "platform/zelmar5/qt/uGridFooter.h"
+#include "platform/zelmar5/uSetScopes.h"
 
 namespace mv {
 
@@ -26,17 +27,6 @@ class TFilterSuspension {
  private:
   TStaticSet& set_;
   TStaticSet::FilterRecordHandler saved_;
-};
-
-class TControlsOff {
- public:
-  explicit TControlsOff(TStaticSet& set) : set_(set) { set_.DisableControls(); }
-  ~TControlsOff() { set_.EnableControls(); }
-  TControlsOff(const TControlsOff&) = delete;
-  TControlsOff& operator=(const TControlsOff&) = delete;
-
- private:
-  TStaticSet& set_;
 };
 
 class TFlagScope {
@@ -404,7 +394,7 @@ void TGroupHelper::BuildGroups(TCoolGrid& grid, const std::string& fields, bool 
   TGroupBuild build(grid, set, names, summaryTexts_);
   bool any = false;
   {
-    TControlsOff quiet(set);
+    TSetControlsOff quiet(set);
     any = WalkGroups(build, set, update, from, to);
     // Ordered once the record filter is back: a grouped set then sorts only the rows it shows.
     Resynchronize(set);
@@ -421,7 +411,7 @@ int TGroupHelper::RemoveGroupRows(TCoolGrid& grid) {
   summaryTexts_.clear();
   int removed = 0;
   {
-    TControlsOff quiet(set);
+    TSetControlsOff quiet(set);
     set.Relation().RemoveRecordsIf([&](RecBuf record) {
       const bool fictive = IsFictive(node, record);
       removed += fictive ? 1 : 0;

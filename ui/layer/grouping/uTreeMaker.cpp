@@ -1,4 +1,4 @@
-#include "platform/zelmar5/uSetUpdateBracket.h"
+#include "platform/zelmar5/uSetScopes.h"
 #include "ui/layer/grouping/uTreeMaker.h"
 
 #include <algorithm>

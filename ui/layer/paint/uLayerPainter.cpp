@@ -1,4 +1,4 @@
-#include "platform/zelmar5/uSetUpdateBracket.h"
+#include "platform/zelmar5/uSetScopes.h"
 #include "ui/layer/paint/uLayerPainter.h"
 
 #include <algorithm>

@@ -1,0 +1,36 @@
+#pragma once
+// Scopes over a set that end however the work in between ends: its update bracket, its bound
+// controls switched off.
+//
+// Threads: the thread that owns the dataset.
+
+#include "platform/zelmar5/uStaticSet.h"
+
+namespace mv {
+
+// BeginUpdate … EndUpdate: no view upkeep or notifications per change while it lives.
+class TSetUpdateBracket {
+ public:
+  explicit TSetUpdateBracket(TStaticSet& set) : set_(set) { set_.BeginUpdate(); }
+  ~TSetUpdateBracket() { set_.EndUpdate(); }
+  TSetUpdateBracket(const TSetUpdateBracket&) = delete;
+  TSetUpdateBracket& operator=(const TSetUpdateBracket&) = delete;
+
+ private:
+  TStaticSet& set_;
+};
+
+// DisableControls … EnableControls: the set's bound controls follow none of its moves while it
+// lives.
+class TSetControlsOff {
+ public:
+  explicit TSetControlsOff(TStaticSet& set) : set_(set) { set_.DisableControls(); }
+  ~TSetControlsOff() { set_.EnableControls(); }
+  TSetControlsOff(const TSetControlsOff&) = delete;
+  TSetControlsOff& operator=(const TSetControlsOff&) = delete;
+
+ private:
+  TStaticSet& set_;
+};
+
+}  // namespace mv
