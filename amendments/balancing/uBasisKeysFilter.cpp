@@ -7,17 +7,17 @@ namespace mv {
 
 namespace {
 
-// Joins the key values of one record so that equal keys give equal texts: a unit separator
-// between values, a null written apart from any text (an empty text included).
-constexpr char kValueSeparator = '\x1F';
-constexpr std::string_view kNullValue = "\x1E";
-
+// The key values of one record as one text, equal exactly for equal keys: each value written as
+// its length and its text, a null as a mark no value gives.
 std::string KeyText(const std::vector<TSector>& sectors, RecBuf record) {
   std::string text;
-  for (size_t i = 0; i < sectors.size(); ++i) {
-    if (i > 0) text += kValueSeparator;
-    if (!sectors[i] || sectors[i].IsNull(record)) text += kNullValue;
-    else text += sectors[i].AsString(record);
+  for (const TSector& sector : sectors) {
+    if (!sector || sector.IsNull(record)) {
+      text += 'N';
+      continue;
+    }
+    const std::string value = sector.AsString(record);
+    text += 'V' + std::to_string(value.size()) + ':' + value;
   }
   return text;
 }
