@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "amendments/balancing/uBalancingRules.h"
+#include "amendments/balancing/uBasisKeysFilter.h"
 #include "amendments/balancing/uBasisOperationSupport.h"
 #include "amendments/balancing/uTruncBalanceMan.h"
 #include "amendments/uTruncTableModel.h"
@@ -163,8 +164,10 @@ std::string BuildKeyFilter(TStaticSet& data, const std::string& keysMapping) {
   return text;
 }
 
-void FlipInsertToUpperBasis(TStaticSet& lower, TStaticSet& upper, const std::string& keysMapping,
-                            const std::string& sumsMapping) {
+namespace {
+
+void InsertIntoUpperBasis(TStaticSet& lower, TStaticSet& upper, const std::string& keysMapping,
+                          const std::string& sumsMapping) {
   const std::vector<std::string> keys = KeyNames(keysMapping);
   const std::vector<std::string> sums = MappingNameList(sumsMapping);
   const bool found = LocateUpperRow(lower, upper, keys);
@@ -186,8 +189,8 @@ void FlipInsertToUpperBasis(TStaticSet& lower, TStaticSet& upper, const std::str
   });
 }
 
-void FlipEditToUpperBasis(TStaticSet& lower, TStaticSet& upper, const std::string& keysMapping,
-                          const std::string& sumsMapping) {
+void EditIntoUpperBasis(TStaticSet& lower, TStaticSet& upper, const std::string& keysMapping,
+                        const std::string& sumsMapping) {
   const std::vector<std::string> keys = KeyNames(keysMapping);
   const std::vector<std::string> sums = MappingNameList(sumsMapping);
   if (!LocateUpperRow(lower, upper, keys)) return;
@@ -204,6 +207,28 @@ void FlipEditToUpperBasis(TStaticSet& lower, TStaticSet& upper, const std::strin
     if (counterChange != 0) AddCounters(upper, counterChange);
   });
   if (counterChange < 0 && upper.FieldByName(kCount).AsInteger() == 0) upper.Delete();
+}
+
+// Runs `body` with the upper basis's rows filter (uBasisKeysFilter.h) off, when it holds one: the
+// upper row of a lower row takes its change even where the screen's filter hides it (a lower row
+// typed with other keys than those the filter admits), and is found rather than doubled.
+void WithRowsFilterOff(TStaticSet& upper, const std::function<void()>& body) {
+  if (!RowsFilterOf(upper)) return body();
+  TViewGuard view(upper);
+  upper.SetOnFilterRecord(HandlerBeneathRowsFilter(upper));
+  body();
+}
+
+}  // namespace
+
+void FlipInsertToUpperBasis(TStaticSet& lower, TStaticSet& upper, const std::string& keysMapping,
+                            const std::string& sumsMapping) {
+  WithRowsFilterOff(upper, [&] { InsertIntoUpperBasis(lower, upper, keysMapping, sumsMapping); });
+}
+
+void FlipEditToUpperBasis(TStaticSet& lower, TStaticSet& upper, const std::string& keysMapping,
+                          const std::string& sumsMapping) {
+  WithRowsFilterOff(upper, [&] { EditIntoUpperBasis(lower, upper, keysMapping, sumsMapping); });
 }
 
 void FlipChangeToPrevBasisController::Execute(IParamValues* params) {

@@ -45,7 +45,8 @@ inline constexpr const char* kYearSumFields[] = {"Сумма", "Сумма1", "�
 std::string BuildKeyFilter(TStaticSet& data, const std::string& keysMapping);
 
 // The sums are the names of `sumsMapping` (the upper basis's); a sum whose SEnd the lower basis
-// lacks (it carries fewer years) brings nothing.
+// lacks (it carries fewer years) brings nothing. The upper row is sought among all the upper
+// basis's rows, those its rows filter (uBasisKeysFilter.h) hides included.
 // The lower row (the current record of `lower`, being inserted) counted into the upper basis:
 // the upper row of its keys gets each sum's SEnd added to SDist and "Count" and
 // "CntRecFromNextBasis" one more; without such a row one is appended with the keys, SDist = SEnd

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "amendments/balancing/uBalancingRules.h"
+#include "amendments/balancing/uBasisKeysFilter.h"
 #include "amendments/balancing/uBasisOperationSupport.h"
 #include "amendments/balancing/uBasisesCursor.h"
 #include "amendments/uTruncTableModel.h"
@@ -65,6 +66,8 @@ void GroupLowerBasis(ITruncBalanceManItf& manager, TStaticSet& basis, TStaticSet
                      const std::string& mappingParams) {
   const std::string mapping = MappingItems(manager.GetBasisKeysMapping().empty() ? mappingKeys : manager.GetBasisKeysMapping());
   TViewGuard view(lower);
+  // The rows the screen narrowed the lower basis to still count towards this basis.
+  lower.SetOnFilterRecord(HandlerBeneathRowsFilter(lower));
   if (lower.FindField("CntRecFromNextBasis")) {
     lower.SetFilter("(Count > CntRecFromNextBasis)");
     lower.SetFiltered(true);

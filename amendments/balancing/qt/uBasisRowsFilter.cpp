@@ -1,11 +1,8 @@
 #include "amendments/balancing/qt/uBasisRowsFilter.h"
 
-#include <map>
-
 #include "amendments/balancing/uBalancingRules.h"
 #include "controllers/uControllerParams.h"
 #include "platform/belmaro/uText.h"
-#include "platform/com/uObjectHandles.h"
 #include "platform/orvanta/uController.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
 #include "ui/layer/adapters/uViewControllers.h"
@@ -58,47 +55,6 @@ std::unique_ptr<TStaticSet> SelectedKeys(TCoolGrid& grid, TStaticSet& basis, con
 }
 
 }  // namespace
-
-TFilterRecordQueryEx::TFilterRecordQueryEx(const std::string& mapping, TStaticSet& keys)
-    : mapping_(mapping), keys_(std::make_unique<TStaticSet>()), keyNames_(MappingNames(mapping, ";")) {
-  values_.resize(SplitNames(keyNames_).size());
-  keys_->AssignFields(keys);
-  keys_->Open();
-  TPositionGuard position(keys);
-  for (keys.First(); !keys.Eof(); keys.Next()) {
-    keys_->Append();
-    for (int i = 0; i < keys.FieldCount(); ++i) keys_->Fields(i).SetValue(keys.Fields(i).Value());
-    keys_->Post();
-  }
-}
-
-namespace {
-
-// The filters datasets hold, by the datasets' handles. An entry whose dataset is gone is dropped
-// (and its filter released) at the next change.
-std::map<int32_t, ComPtr<TFilterRecordQueryEx>>& HeldFilters() {
-  static std::map<int32_t, ComPtr<TFilterRecordQueryEx>> filters;
-  return filters;
-}
-
-void DropFiltersOfGoneDatasets() {
-  std::erase_if(HeldFilters(), [](const auto& entry) { return !ResolveHandle(entry.first); });
-}
-
-}  // namespace
-
-TFilterRecordQueryEx* RowsFilterOf(const TStaticSet& set) {
-  auto found = HeldFilters().find(set.ObjectHandle());
-  return found != HeldFilters().end() && ResolveHandle(found->first) == &set ? found->second.Get() : nullptr;
-}
-
-void HoldRowsFilter(TStaticSet& set, TFilterRecordQueryEx* filter) {
-  DropFiltersOfGoneDatasets();
-  if (filter)
-    HeldFilters()[set.ObjectHandle()] = ComPtr<TFilterRecordQueryEx>(filter);
-  else
-    HeldFilters().erase(set.ObjectHandle());
-}
 
 void TGetFilterRecordController::Execute(IParamValues* params) {
   CheckRequiredParams(kGetRowsFilterName, params, {"Грид", "МаппингКлючи", "СледующийБазис"});

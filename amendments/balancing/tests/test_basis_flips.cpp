@@ -13,6 +13,7 @@
 #include "amendments/balancing/uBalanceOnLimits.h"
 #include "amendments/balancing/uBalancingRules.h"
 #include "amendments/balancing/uBasisFlips.h"
+#include "amendments/balancing/uBasisKeysFilter.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uCollections.h"
 #include "platform/belmaro/uProperties.h"
@@ -103,6 +104,30 @@ TEST_F(UpperBasisFlips, EditedLowerRowsMoveTheUpperRowByTheirChange) {
   Edit("C", 0, 0);
   Flip();
   EXPECT_EQ(Upper(), "A:20/1/1 ") << "an upper row whose count reaches 0 goes";
+}
+
+TEST_F(UpperBasisFlips, AnUpperRowTheRowsFilterHidesStillTakesTheChange) {
+  Row(upper_, "A", 0, 30, 2);
+  Row(upper_, "B", 0, 5, 1);
+  Row(lower_, "A", 10, 0, 1);
+  // The screen shows only line B of the upper basis.
+  TStaticSet keys;
+  keys.AddField("КБК", FieldType::String, 20);
+  keys.Open();
+  keys.Append();
+  keys.FieldByName("КБК").SetAsString("B");
+  keys.Post();
+  HoldRowsFilter(upper_, MakeCom<TFilterRecordQueryEx>("КБК=КБК", keys).Get());
+
+  Edit("A", 15, 1);
+  Flip();
+  lower_.Append();
+  lower_.FieldByName("КБК").SetAsString("A");
+  lower_.FieldByName("СуммаEnd").SetAsFloat(4);
+  Flip();
+  EXPECT_EQ(Upper(), "B:5/1/1 ") << "the upper basis stays narrowed";
+  HoldRowsFilter(upper_, nullptr);
+  EXPECT_EQ(Upper(), "A:39/3/3 B:5/1/1 ") << "line A took both changes and is not doubled";
 }
 
 TEST(BuildKeyFilter, QuotesTextKeysAndWritesEmptyNumbersAsNull) {

@@ -31,3 +31,9 @@ INSERT INTO Enums (ID, Name) VALUES (3190, 'РеестрПоправок.Таб�
 INSERT INTO EnumValues (ID, EnumRef, Val, Name) VALUES (31901, 3190, 2, 'Источники');
 INSERT INTO EnumValues (ID, EnumRef, Val, Name) VALUES (31902, 3190, 0, 'Расходы');
 INSERT INTO EnumValues (ID, EnumRef, Val, Name) VALUES (31903, 3190, 1, 'Доходы');
+
+-- The bind of the operations-list editor's grids with their layers.
+INSERT INTO TB_BIND_TYPES VALUES (2, 2, 'МодельПредставление');
+INSERT INTO TB_BIND_NAMES VALUES (5, 5, 'Модель', 2);
+INSERT INTO TB_BIND_NAMES VALUES (6, 6, 'Представление', 2);
+INSERT INTO TB_BINDS VALUES (2, 12, 'Платформа.Представления.Грид.СвязьСоСлоем', 2);

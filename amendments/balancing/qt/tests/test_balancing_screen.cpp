@@ -226,6 +226,57 @@ TEST_F(BalancingScreen, TheNextBasisHoldsTheFilterItWasHandedAndReleasesTheOneIt
   gridView.Reset();
 }
 
+TEST_F(BalancingScreen, MovingOnWithLinesSelectedTheNextBasisShowsTheirLinesUntilTheFilterIsRemoved) {
+  ComPtr<ITruncBalanceManItf> manager = Manager({}, "0");
+  ComPtr<ILayer> basis = Basis(manager);
+  TStaticSet& upper = *basis->GetData();
+  TDataSource source;
+  source.SetDataSet(&upper);
+  auto* grid = new TCoolGrid();
+  grid->SetDataSource(&source);
+  auto gridView = MakeCom<TCoolGridView>(grid, true);
+  const auto select = [&](const char* line) {
+    for (int row = 0; row < upper.RecordCount(); ++row) grid->SelectRow(row, false);
+    ASSERT_TRUE(upper.Locate("КБК", Variant(line))) << line;
+    grid->SelectRow(upper.RecNo() - 1, true);
+  };
+  // The screen moves the manager on and hands the next basis the filter of the upper grid.
+  ComPtr<ILayer> next = Prop(manager, "СледующийБазис").AsInterface<ILayer>();
+  ASSERT_TRUE(next);
+  TStaticSet& lower = *next->GetData();
+  ASSERT_EQ(lower.RecordCount(), 2) << "lines A and B";
+  auto params = MakeCom<TParamValues>();
+  params->Set_AsItf("Грид", ComPtr<IUnknown>(gridView));
+  params->Set_AsString("МаппингКлючи", "КБК=КБК");
+  params->Set_AsItf("СледующийБазис", ComPtr<IUnknown>(next));
+  for (const char* line : {"A", "B"}) {
+    SCOPED_TRACE(line);
+    select(line);
+    CreateController(kGetRowsFilterName)->Execute(params.Get());
+    EXPECT_EQ(lower.RecordCount(), 1);
+    EXPECT_TRUE(lower.Locate("КБК", Variant(line)));
+    EXPECT_TRUE(lower.Filtered());
+  }
+  EXPECT_EQ(upper.RecordCount(), 2) << "the upper basis is not narrowed";
+
+  // Removing the filter on the lower basis's own grid shows its lines again.
+  TDataSource lowerSource;
+  lowerSource.SetDataSet(&lower);
+  auto* lowerGrid = new TCoolGrid();
+  lowerGrid->SetDataSource(&lowerSource);
+  auto lowerView = MakeCom<TCoolGridView>(lowerGrid, true);
+  auto remove = MakeCom<TParamValues>();
+  remove->Set_AsItf("Грид", ComPtr<IUnknown>(lowerView));
+  remove->Set_AsString("МаппингКлючи", "КБК=КБК");
+  remove->Set_AsItf("СледующийБазис", ComPtr<IUnknown>(next));
+  remove->Set_AsInteger("УдалитьФильтр", 1);
+  CreateController(kGetRowsFilterName)->Execute(remove.Get());
+  EXPECT_EQ(RowsFilterOf(lower), nullptr);
+  EXPECT_EQ(lower.RecordCount(), 2);
+  lowerView.Reset();
+  gridView.Reset();
+}
+
 // Every controller of the balancing table's catalogue, with the start-up's registrations.
 TEST_F(BalancingScreen, EveryNameOfTheCatalogueResolves) {
   static const char* const kCatalogue[] = {
