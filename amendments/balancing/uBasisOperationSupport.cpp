@@ -9,6 +9,7 @@
 #include "platform/belmaro/uParamValues.h"
 #include "platform/orvanta/uController.h"
 #include "platform/tarvel5/uCoolTree.h"
+#include "platform/zelmar5/uSetBatch.h"
 
 namespace mv {
 
@@ -112,6 +113,8 @@ void WriteOperationRows(ILayer& operationData, TStaticSet& work, const std::vect
   operationData.OpenEmpty();
   TStaticSet& data = *operationData.GetData();
   TPositionGuard controls(data, true);
+  // One batch of the layer's set: the new rows' IDs are drawn in one step, not one query a row.
+  TSetBatch batch(data, work.RecordCount());
   for (work.First(); !work.Eof(); work.Next()) {
     data.Append();
     for (const std::string& key : keys) data.FieldByName(key).SetValue(work.FieldByName(key).Value());
@@ -121,6 +124,7 @@ void WriteOperationRows(ILayer& operationData, TStaticSet& work, const std::vect
     }
     data.Post();
   }
+  batch.End();
 }
 
 ComPtr<ILayer> OperationData(ILayer& operations) { return operations.GetDetail("ОписаниеОперации", false, false); }

@@ -5,6 +5,7 @@
 
 #include "amendments/balancing/uBalancingRules.h"
 #include "amendments/balancing/uBasisesCursor.h"
+#include "amendments/balancing/uSetCountFldToBasisController.h"
 #include "amendments/uTruncTableModel.h"
 #include "amendments/uTruncTableUtils.h"
 #include "controllers/uControllerParams.h"
@@ -230,9 +231,8 @@ void TPrepareTruncBalanceTable::Execute(IParamValues* params) {
   data.SetIndexFieldNames("");
   LinkReverse(table, in);
   if (!data.Active()) data.Open();
-  data.PumpData(saved, UpdateStatus::Unmodified);
   // Every restored row counts itself once; the rows stay without pending changes.
-  if (!data.IsEmpty()) GroupIntoBasis(data, nullptr, "Count=1;$updatestatus=0");
+  PumpCountedRows(table, saved);
   table.GetCustomizer()->SetEditMode(2);
 }
 

@@ -40,6 +40,8 @@ void TLayerControllerDelegate::FireForLayer() {
 }
 
 void TLayerControllerDelegate::FireForRecords(int64_t data, int32_t recordIndex, int32_t recordCount) {
+  // Fired for every record a pump brings: unheard and unlogged, it costs no parameters.
+  if (ListenerCount() == 0 && !LogReaches(logThreshold_)) return;
   auto params = MakeCom<TParamValues>();
   params->Set_Value("Данные", data);
   params->Set_Value("ИндексЗаписи", recordIndex);

@@ -472,9 +472,9 @@ bool TLayerDetails::FindEntry(ILayer* detail, int64_t& recordID, std::string& na
     if (underscore == std::string::npos)
       throw EBaseException(kSender, "Неверный формат идентификатора детализации: " + key, "LocateForDetail");
     name = key.substr(underscore + 1);
-    // The key holds the name upper-cased; the field gives it as written.
-    for (const std::string& field : SplitText(Names(0), ','))
-      if (SameText(field, name)) name = field;
+    // The key holds the name upper-cased; the field gives it as written (found by the
+    // description's index: this runs for every new record of a detail).
+    if (DetailField field; FindDetailField(name, field)) name = field.name;
     const std::string id = key.substr(0, std::min(underscore, key.find(',')));
     recordID = Variant(id).AsInt64Or(0);
     return true;

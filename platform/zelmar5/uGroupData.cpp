@@ -1400,10 +1400,11 @@ class Grouper {
     else if (options_.hasStatus) updates_.push_back({row, kNoBuffer});
   }
 
-  // From here nothing can fail: the rows take their values, statuses and places.
+  // From the reservation on nothing can fail: the rows take their values, statuses and places.
   void Commit() {
-    committed_ = true;  // the new rows now belong to the set
     const bool cached = target_.HasOption(SetOptions::CachedUpdates);
+    ReserveOldValues(cached);  // the one step that may still fail (out of memory)
+    committed_ = true;         // the new rows now belong to the set
     for (const RowUpdate& u : updates_) {
       if (options_.hasStatus) rel_.SetStatus(u.row, options_.status);  // before the values: keeps the old ones
       else if (cached) rel_.MarkModified(u.row);
@@ -1420,6 +1421,17 @@ class Grouper {
     int index = 0;
     for (const RowUpdate& u : updates_) target_.FireRecordPumped(u.row, index++, count);
     for (RecBuf rep : inserted_) target_.FireRecordPumped(rep, index++, count);
+  }
+
+  // Each unchanged row that becomes modified keeps a copy of its old values in a slot of its
+  // own: the room for all of them is made at once rather than grown step by step.
+  void ReserveOldValues(bool cached) {
+    const bool modifies = options_.hasStatus ? options_.status == UpdateStatus::Modified || options_.status == UpdateStatus::Deleted
+                                             : cached;
+    if (!modifies) return;
+    size_t copies = 0;
+    for (const RowUpdate& u : updates_) copies += rel_.StatusOf(u.row) == UpdateStatus::Unmodified ? 1 : 0;
+    if (copies > 0) rel_.Reserve(rel_.SlotCapacity() + copies);
   }
 
   TStaticSet& target_;

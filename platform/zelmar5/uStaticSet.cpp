@@ -1596,8 +1596,18 @@ void TStaticSet::RemoveNotifyListener(int id) {
   std::erase_if(listeners_, [id](const auto& item) { return item.first == id; });
 }
 
+// While the hook runs the fields read and write the pumped record, so a listener that knows only
+// the set (a layer's event) works on that record as on the current one.
 void TStaticSet::FireRecordPumped(RecBuf buffer, int index, int count) {
-  if (OnRecordPumped && EventsEnabled(SetEvents::Pumped)) OnRecordPumped(*this, buffer, index, count);
+  if (!OnRecordPumped || !EventsEnabled(SetEvents::Pumped)) return;
+  InitTempBuffer(buffer);
+  try {
+    OnRecordPumped(*this, buffer, index, count);
+  } catch (...) {
+    DoneTempBuffer();
+    throw;
+  }
+  DoneTempBuffer();
 }
 
 void TStaticSet::CalculateFields() {

@@ -127,6 +127,19 @@ TEST_F(LayerDelegateTest, RecordPumpingCarriesTheDataIndexAndCount) {
   EXPECT_EQ(seen->Get_AsInteger("КоличествоЗаписей"), 10);
 }
 
+// A pump nobody listens to is still logged where the layer's level asks for it.
+TEST_F(LayerDelegateTest, AnUnheardRecordPumpingIsLoggedByTheLayersLevel) {
+  std::vector<std::string> logged;
+  Log::SetSink([&](LogLevel, std::string_view, std::string_view message) { logged.emplace_back(message); });
+  auto delegate = MakeCom<TLayerControllerDelegate>("ЗакачкаЗаписи", nullptr, 4, "Тест");
+  Log::SetLayerLevel("Тест", 2);
+  delegate->FireForRecords(17, 0, 1);
+  EXPECT_TRUE(logged.empty());
+  Log::SetLayerLevel("Тест", 5);
+  delegate->FireForRecords(17, 0, 1);
+  EXPECT_NE(std::find(logged.begin(), logged.end(), "Событие датасета ЗакачкаЗаписи"), logged.end());
+}
+
 // Answers the field-edit question directly.
 class TFixedAnswer : public ComImplements<TBaseObject, ICanModifyField> {
  public:

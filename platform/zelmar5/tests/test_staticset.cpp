@@ -1206,12 +1206,16 @@ TEST(StaticSet, ValueComparisonHookDecidesTheIndexOrder) {
   EXPECT_EQ(Ids(set), (std::vector<int>{1, 2, 5, 4, 3}));  // one two | five four | three
 }
 
+// The fields read the pumped record while the hook runs (a listener that knows only the set finds
+// it there), and the current record again afterwards, also when the hook fails.
 TEST(StaticSet, RecordPumpedHookAndItsEventKind) {
   TStaticSet set;
   Fill(set, kRows);
+  set.Last();
   std::vector<int> seen;
   set.OnRecordPumped = [&](TStaticSet& s, RecBuf buffer, int index, int count) {
-    seen.push_back(static_cast<int>(s.SectorByName("ID").AsInteger(buffer)) * 100 + index * 10 + count);
+    EXPECT_EQ(s.FieldByName("ID").AsInteger(), s.SectorByName("ID").AsInteger(buffer));
+    seen.push_back(static_cast<int>(s.FieldByName("ID").AsInteger()) * 100 + index * 10 + count);
   };
   set.FireRecordPumped(set.RecordBuffers()[0], 0, 2);
   set.FireRecordPumped(set.RecordBuffers()[1], 1, 2);
@@ -1219,6 +1223,11 @@ TEST(StaticSet, RecordPumpedHookAndItsEventKind) {
   set.FireRecordPumped(set.RecordBuffers()[2], 2, 3);
   set.EnableEvents(SetEvents::Pumped);
   EXPECT_EQ(seen, (std::vector<int>{102, 212}));
+  EXPECT_EQ(set.FieldByName("ID").AsInteger(), 5);
+
+  set.OnRecordPumped = [](TStaticSet&, RecBuf, int, int) { throw EStaticSetError("отказ"); };
+  EXPECT_THROW(set.FireRecordPumped(set.RecordBuffers()[0], 0, 1), EStaticSetError);
+  EXPECT_EQ(set.FieldByName("ID").AsInteger(), 5);
 }
 
 // Many rows of close-together whole numbers (with nulls) and far-apart ones, under indexes that
