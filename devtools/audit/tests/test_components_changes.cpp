@@ -22,7 +22,8 @@ namespace {
 // "ЗаголовокИД" holds the head's ID), both in LayerData. Changed since 15.01.2020: detail 101 of
 // head 100, head 200 itself, detail 301 of head 300; detail 102 of head 100 was deleted on
 // 01.02.2020 and only the audit (701) remembers it. "Платформа.ОднаЗапись" (720) reads the change
-// columns; the result layer (730) is never saved.
+// columns; the result layer (730) is never saved. Two layers keep their rows in tables of their
+// own: OWN_ROWS (740, row 900 changed) and NO_DATES (741), which has no change columns at all.
 constexpr const char* kFixture = R"(
 INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (991, 'Описания слоев', 'Layers', 'Платформа.Слои.ОписанияСлоев');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9911, 991, 'ID', 'ID', 1, 0, 0);
@@ -60,6 +61,15 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO AUDIT_ROWS (ID, ACTION_NO, RECORDID, CAPTIONID, LAYERID, NK, UpdateDate) VALUES (1, 3, 102, 100, 711, 'К1.2', '2020-02-01 12:00:00');
 INSERT INTO AUDIT_ROWS (ID, ACTION_NO, RECORDID, CAPTIONID, LAYERID, NK, UpdateDate) VALUES (2, 1, 101, 100, 711, 'К1.1', '2020-02-03 11:00:00');
 INSERT INTO AUDIT_ROWS (ID, ACTION_NO, RECORDID, CAPTIONID, LAYERID, NK, UpdateDate) VALUES (3, 3, 103, 100, 711, 'К1.3', '2019-11-01 12:00:00');
+
+CREATE TABLE OWN_ROWS (ID INTEGER NOT NULL PRIMARY KEY, TITLE VARCHAR(100), UpdateDate TIMESTAMP, UpdaterUser VARCHAR(31),
+  CreateDate TIMESTAMP, CreaterUser VARCHAR(31), ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
+INSERT INTO Layers (ID, Name, TableName, Alias, LayerType) VALUES (740, 'Своя таблица', 'OWN_ROWS', 'Платформа.Тест.СвояТаблица', 99000000);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (7401, 740, 'Название', 'TITLE', 3, 2, 1, 100);
+INSERT INTO OWN_ROWS (ID, TITLE, UpdateDate) VALUES (900, 'своя', '2020-02-10 10:00:00');
+INSERT INTO OWN_ROWS (ID, TITLE, UpdateDate) VALUES (901, 'старая', '2019-02-10 10:00:00');
+CREATE TABLE NO_DATES (ID INTEGER NOT NULL PRIMARY KEY, ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
+INSERT INTO Layers (ID, Name, TableName, Alias, LayerType) VALUES (741, 'Без дат', 'NO_DATES', 'Платформа.Тест.БезДат', 99000000);
 
 CREATE TABLE COMP_CHANGES (ID INTEGER NOT NULL PRIMARY KEY, LAYER_ALIAS VARCHAR(255), NK VARCHAR(255), DAY_NO INTEGER,
   DAY_TIME TIMESTAMP, UPD_DATE TIMESTAMP, UPD_USER VARCHAR(31), CRE_DATE TIMESTAMP, CRE_USER VARCHAR(31), DELETED INTEGER,
@@ -160,14 +170,29 @@ TEST_F(ComponentsChanges, DateModeClimbsChangedAndDeletedDetailsToTheirHeads) {
   // Head 100 did not change itself: its changed detail 101 and its deleted detail 102 count for
   // it, and its date is the latest of theirs. The audit's deletion of 01.11.2019 is out of range.
   EXPECT_THAT(Components(), ::testing::ElementsAre("100:К1:0:2:20200203:", "200:К2:1:0:20200120:",
-                                                   "300:К3:0:1:20200125:"));
-  EXPECT_THAT(ChangedRecords(), ::testing::ElementsAre("100>100", "101>100", "102>100", "200>200", "300>300", "301>300"));
+                                                   "300:К3:0:1:20200125:", "900::1:0:20200210:"));
+  EXPECT_THAT(ChangedRecords(),
+              ::testing::ElementsAre("100>100", "101>100", "102>100", "200>200", "300>300", "301>300", "900>900"));
+}
+
+TEST_F(ComponentsChanges, ATableThatCannotBeReadIsReportedAndTheOthersAreListed) {
+  Run({{"$Layer.Дата", Variant("15.01.2020")}, {"$Layer.Дата.Ограничение", Variant(">=")}});
+  ASSERT_EQ(warnings_.size(), 1u);
+  EXPECT_THAT(warnings_[0], ::testing::StartsWith("TOpenComponentsChanges: ошибка при открытии дополнительной таблицы NO_DATES\r\n"));
+  EXPECT_EQ(Components().size(), 4u);
+
+  // A named table is the only one read.
+  result_->GetData()->Clear();
+  warnings_.clear();
+  result_->GetContextParams()->Remove("$Changes_All");
+  Run({}, {{"ИмяТаблицы", Variant("OWN_ROWS")}});
+  EXPECT_THAT(Components(), ::testing::ElementsAre("900::1:0:20200210:"));
   EXPECT_THAT(warnings_, ::testing::IsEmpty());
 }
 
 TEST_F(ComponentsChanges, LeftOutLayersAndLayerTypesListNothing) {
   Run({{"$Layer.Дата", Variant("15.01.2020")}, {"$Layer.Дата.Ограничение", Variant(">=")}},
-      {{"НеПроверятьСлои", Variant("'Платформа.Тест.Строки','Платформа.Тест.Компоненты'")}});
+      {{"НеПроверятьСлои", Variant("'Платформа.Тест.Строки','Платформа.Тест.Компоненты','Платформа.Тест.СвояТаблица'")}});
   EXPECT_THAT(Components(), ::testing::IsEmpty());
   Run({}, {{"ТипСлоев", Variant(12345)}});
   EXPECT_THAT(Components(), ::testing::IsEmpty());
