@@ -18,6 +18,7 @@
 #include "platform/belmaro/uText.h"
 #include "platform/host/uHostItf.h"
 #include "platform/orvanta/uController.h"
+#include "platform/orvanta/uGridSelectionItf.h"
 #include "platform/orvanta/uVersionsHelperItf.h"
 #include "platform/tarvel5/uDataSetAdapter.h"
 #include "platform/tarvel5/uVariables.h"
@@ -516,14 +517,30 @@ void TCheckAppTypeFieldController::CheckLayers(const std::string& typeIDs, const
   WriteOutputLine(std::string(kCrLf) + kCrLf + "Проверка прикладных типов завершена.");
 }
 
+namespace {
+
+// The types of the rows marked in the grid of applied types, each in double quotes, and how many
+// marks there are; the current row's type alone when none is marked.
+std::string SelectedTypeAliases(IGridSelection& grid, int& expected) {
+  const int32_t marked = grid.SelectionCount();
+  std::vector<std::string> aliases;
+  grid.ForSelection([&](TStaticSet& rows) { aliases.push_back(rows.FieldByName("АлиасТипа").AsString()); });
+  if (marked == 0) return aliases.empty() ? std::string() : aliases.front();
+  expected = marked;
+  for (std::string& alias : aliases) alias = "\"" + alias + "\"";
+  return JoinText(aliases, ",");
+}
+
+}  // namespace
+
 void TCheckAppTypeFieldController::Execute(IParamValues* params) {
   std::string aliases = params->HasValue("АлиасПриклТипа") ? params->Get_AsString("АлиасПриклТипа") : "";
-  const int expected = 1;
+  int expected = 1;
   if (aliases.empty()) {
     CheckRequiredParams(GetInternalObjectName(), params, {"Грид"});
-    // Reading a grid's selection needs the screens; a grid this process cannot read ends the run
-    // as a grid without an adapter does.
-    return;
+    auto grid = QueryAs<IGridSelection>(params->Get_AsItf("Грид"));
+    if (!grid) return;
+    aliases = SelectedTypeAliases(*grid, expected);
   }
   if (Trim(aliases).empty()) {
     ShowWarning(GetInternalObjectName() + ": не задан алиас прикладного типа", ClassName());

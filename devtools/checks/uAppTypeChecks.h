@@ -54,7 +54,9 @@ std::vector<std::string> CheckedMaskCorrectionStatements(IQueryManager& queries,
                                                          const TMaskSqlTarget& target);
 
 // "Платформа.ПрикладныеТипы.ПроверитьПоляВДанных". Parameters (all optional): "АлиасПриклТипа"
-// (the type aliases; when empty "Грид" is required), "ВнестиИсправления" (unattended: no dialog,
+// (the type aliases; when empty "Грид" is required: a grid of the types
+// answering IGridSelection, whose marked rows, or else current row, give the aliases by their
+// "АлиасТипа"; anything else ends the run silently), "ВнестиИсправления" (unattended: no dialog,
 // correct on), "Проверять" (checks in unattended mode, default 3), "АлиасСлоя",
 // "ТипПреобразованияМаски", "МинДлинаМаски", "МаксДлинаМаски", "ФорматПреобразованияМаски",
 // "Сборка", "ВклПодчиненные", "ТолькоИзСборки". Interactive runs take the options from the

@@ -14,6 +14,7 @@
 #include "platform/host/uDialogService.h"
 #include "platform/host/uHostItf.h"
 #include "platform/orvanta/uController.h"
+#include "platform/orvanta/uGridSelectionItf.h"
 #include "platform/tarvel5/uDataSetAdapter.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 
@@ -60,6 +61,34 @@ class TLinesWindow : public ComImplements<ComObjectRoot, IABLOutPut> {
   std::vector<std::string> lines;
 };
 
+// The grid of applied types as a screen hands it over: its rows' "АлиасТипа", the marked rows
+// and the current one.
+class TTypesGrid : public ComImplements<ComObjectRoot, IGridSelection> {
+ public:
+  TTypesGrid(const std::vector<std::string>& aliases, std::vector<int> marked, int current)
+      : marked_(std::move(marked)), current_(current) {
+    rows_.AddField("АлиасТипа", FieldType::String, 255);
+    rows_.Open();
+    for (const std::string& alias : aliases) {
+      rows_.Append();
+      rows_.FieldByName("АлиасТипа").SetAsString(alias);
+      rows_.Post();
+    }
+  }
+  int32_t SelectionCount() override { return static_cast<int32_t>(marked_.size()); }
+  void ForSelection(const std::function<void(TStaticSet&)>& visit) override {
+    for (int row : marked_.empty() ? std::vector<int>{current_} : marked_) {
+      rows_.SetRecNo(row + 1);
+      visit(rows_);
+    }
+  }
+
+ private:
+  TStaticSet rows_;
+  std::vector<int> marked_;
+  int current_;
+};
+
 class AppTypeChecks : public ::testing::Test {
  protected:
   AppTypeChecks() {
@@ -96,6 +125,17 @@ class AppTypeChecks : public ::testing::Test {
     params->Set_AsInteger("ТипПреобразованияМаски", 1);
     params->Set_AsInteger("МинДлинаМаски", minimum);
     params->Set_AsInteger("МаксДлинаМаски", maximum);
+    CreateController("Платформа.ПрикладныеТипы.ПроверитьПоляВДанных")->Execute(params.Get());
+  }
+  // An unattended correcting run (type 1, lengths 5 to 6) over the types the grid gives.
+  void CorrectFromGrid(ComPtr<IUnknown> grid) {
+    auto params = MakeCom<TParamValues>();
+    params->Set_AsItf("Грид", grid);
+    params->Set_AsBoolean("ВнестиИсправления", true);
+    params->Set_AsInteger("Проверять", 1);
+    params->Set_AsInteger("ТипПреобразованияМаски", 1);
+    params->Set_AsInteger("МинДлинаМаски", 5);
+    params->Set_AsInteger("МаксДлинаМаски", 6);
     CreateController("Платформа.ПрикладныеТипы.ПроверитьПоляВДанных")->Execute(params.Get());
   }
   std::string Codes() {
@@ -197,6 +237,38 @@ TEST_F(AppTypeChecks, AllTypesMustBeFoundAndAMissingAliasNeedsTheGrid) {
   } catch (const EIllegalArgumentException& e) {
     EXPECT_THAT(e.what(), ::testing::HasSubstr("Грид"));
   }
+}
+
+TEST_F(AppTypeChecks, AGridWithoutMarksGivesItsCurrentRowsType) {
+  CorrectFromGrid(MakeCom<TTypesGrid>(std::vector<std::string>{"Тест.Нет", "Тест.Код"}, std::vector<int>{}, 1));
+  EXPECT_EQ(Codes(), "1=12000;2=12345;3=345678;4=12000;5=12");
+  ASSERT_FALSE(window_->lines.empty());
+  EXPECT_EQ(window_->lines[0], "Начало проверки прикладного типа Тест.Код\r\n\r\n\r\n");
+}
+
+TEST_F(AppTypeChecks, AGridsMarkedRowsGiveTheTypesAndEachMustExist) {
+  MakeCom<TQueryManager>(db_.Settings())->Execute("insert into LAYERFIELDTYPES (ID, Alias) values (31, 'Тест.Код2')", {});
+  MakeCom<TQueryManager>(db_.Settings())
+      ->Execute("insert into LAYERFIELDTYPESDETAIL (ID, RecordIndex, MasterFieldType) values (311, 31, 3)", {});
+  const std::vector<std::string> rows{"Тест.Код", "Тест.Нет", "Тест.Код2"};
+  const std::string before = Codes();
+  try {
+    CorrectFromGrid(MakeCom<TTypesGrid>(rows, std::vector<int>{0, 1}, 2));
+    ADD_FAILURE() << "a marked type that does not exist";
+  } catch (const EBaseException& e) {
+    EXPECT_THAT(e.what(), ::testing::HasSubstr("Найдены не все прикладные типы из: \"Тест.Код\",\"Тест.Нет\""));
+  }
+  EXPECT_EQ(Codes(), before);
+
+  CorrectFromGrid(MakeCom<TTypesGrid>(rows, std::vector<int>{0, 2}, 1));
+  EXPECT_EQ(Codes(), "1=12000;2=12345;3=345678;4=12000;5=12");
+  ASSERT_FALSE(window_->lines.empty());
+  EXPECT_EQ(window_->lines[0], "Начало проверки прикладного типа \"Тест.Код\",\"Тест.Код2\"\r\n\r\n\r\n");
+
+  // Something that is no grid ends the run before anything is read.
+  window_->lines.clear();
+  CorrectFromGrid(MakeCom<TParamValues>());
+  EXPECT_TRUE(window_->lines.empty());
 }
 
 TEST_F(AppTypeChecks, TheMaskControllerConvertsTheGivenDatasetInPlace) {
