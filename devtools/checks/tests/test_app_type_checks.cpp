@@ -271,6 +271,53 @@ TEST_F(AppTypeChecks, AGridsMarkedRowsGiveTheTypesAndEachMustExist) {
   EXPECT_TRUE(window_->lines.empty());
 }
 
+TEST_F(AppTypeChecks, AFieldWhoseColumnCannotHoldTheTypeMovesToTheTypesPreferredColumn) {
+  // "Тест.Числа" keeps its text "Код" in an integer column; the type prefers STRFIELD12.
+  ComPtr<TQueryManager> admin = MakeCom<TQueryManager>(db_.Settings());
+  for (const char* sql : {
+           "alter table LAYERFIELDTYPES add RECOMMENDED varchar(63)",
+           "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) "
+           "values (9923, 992, 'РекомендуемоеПоле', 'RECOMMENDED', 3, 2, 2, 63)",
+           "update LAYERFIELDTYPES set RECOMMENDED = 'STRFIELD12' where ID = 30",
+           "insert into Layers (ID, Name, TableName, Alias) values (522, 'Числа', 'LayerData', 'Тест.Числа')",
+           "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) "
+           "values (5221, 522, 'ID', 'ID', 1, 0, 0)",
+           "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, "
+           "FieldTypeRef) values (5222, 522, 'Код', 'INTFIELD05', 3, 2, 1, 10, 30)",
+           "insert into LayerData (ID, LayerRef, INTFIELD05) values (50, 522, 77)",
+       })
+    admin->Execute(sql, {});
+  manager_->RefreshCache();
+
+  auto params = MakeCom<TParamValues>();
+  params->Set_AsString("АлиасПриклТипа", "Тест.Код");
+  params->Set_AsString("АлиасСлоя", "Тест.Числа");
+  params->Set_AsBoolean("ВнестиИсправления", true);
+  params->Set_AsInteger("Проверять", 2);
+  CreateController("Платформа.ПрикладныеТипы.ПроверитьПоляВДанных")->Execute(params.Get());
+
+  EXPECT_EQ(QueryValue(db_.Connection(), "select DBNAME from LayerFields where ID = 5222").AsString(), "STRFIELD12");
+  EXPECT_EQ(QueryValue(db_.Connection(), "select STRFIELD12 from LayerData where ID = 50").AsString(), "77");
+  EXPECT_THAT(window_->lines, ::testing::Contains("Поле INTFIELD05 не подходит для хранения значений прикладного типа "
+                                                  "Тест.Код\r\n"));
+  EXPECT_THAT(window_->lines, ::testing::Contains("Данные из поля слоя Код переносятся в поле БД STRFIELD12\r\n"));
+  EXPECT_EQ(manager_->CreateLayer(Variant("Тест.Числа"))->GetDescription()->Fields()->FindByName("Код")->Get_DBName(),
+            "STRFIELD12")
+      << "descriptions read after the run see the new column";
+
+  // Texts longer than any column holds find no column: the run fails and nothing of it stays.
+  admin->Execute("update LayerFields set DBNAME = 'INTFIELD05', FieldSize = 5000 where ID = 5222", {});
+  admin->Execute("update LAYERFIELDTYPES set RECOMMENDED = null where ID = 30", {});
+  manager_->RefreshCache();
+  try {
+    CreateController("Платформа.ПрикладныеТипы.ПроверитьПоляВДанных")->Execute(params.Get());
+    ADD_FAILURE() << "no free column";
+  } catch (const EBaseException& e) {
+    EXPECT_THAT(e.what(), ::testing::HasSubstr("Нет свободных полей для переноса поля Код в слое Тест.Числа"));
+  }
+  EXPECT_EQ(QueryValue(db_.Connection(), "select DBNAME from LayerFields where ID = 5222").AsString(), "INTFIELD05");
+}
+
 TEST_F(AppTypeChecks, TheMaskControllerConvertsTheGivenDatasetInPlace) {
   TStaticSet data;
   data.AddField("Код", FieldType::String, 20);
