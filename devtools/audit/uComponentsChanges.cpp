@@ -113,7 +113,6 @@ class TComponentsRun {
   void ProcessRow();
   const TLayerShape& Shape(int32_t layerID);
   ComPtr<ILayer> CachedLayer(int32_t layerID, const std::string& alias);
-  bool FindInLayer(TStaticSet& data, const Variant& value, bool byИД);
   void CountFor(int32_t ownerLayerID, int64_t ownerID);
   std::optional<std::pair<int32_t, int64_t>> HeaderOf(int64_t value, const std::string& alias);
   void AddComponentRow(const std::string& alias, const Variant& naturalKey);
@@ -412,10 +411,6 @@ ComPtr<ILayer> TComponentsRun::CachedLayer(int32_t layerID, const std::string& a
   return layer;
 }
 
-bool TComponentsRun::FindInLayer(TStaticSet& data, const Variant& value, bool byИД) {
-  return data.Locate(byИД ? "ИД" : "ID", value);
-}
-
 void TComponentsRun::ProcessRow() {
   const int32_t layerID = static_cast<int32_t>(IntOr0(&Row("LayerRef")));
   const TLayerShape shape = Shape(layerID);
@@ -539,7 +534,7 @@ std::optional<std::pair<int32_t, int64_t>> TComponentsRun::HeaderOf(int64_t valu
     const TLayerShape& shape = Shape(layerID);
     ComPtr<ILayer> header = CachedLayer(layerID, shape.alias);
     TStaticSet& data = *header->GetData();
-    if (FindInLayer(data, Variant(value), data.FindField("ИД") != nullptr))
+    if (data.Locate(data.FindField("ИД") ? "ИД" : "ID", Variant(value)))
       return std::make_pair(layerID, data.FieldByName("ID").AsInteger());
   }
   return std::nullopt;

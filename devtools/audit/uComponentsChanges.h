@@ -11,7 +11,8 @@
 // changed detail record through its owner or header records up to the component head; a head
 // counts its changed details in "ИзмененияДеталей" and tells in "СобственныеИзменения" whether it
 // changed itself. The changed-record set of the run is published in the result layer's context
-// as "$Changes_All" (merged with the set of an earlier run when there is one).
+// as "$Changes_All" (merged with the set of an earlier run when there is one). The host's settings
+// registry keeps no change times of its entries, so "ИмяТаблицы" = "<Реестр>" lists nothing.
 //
 // Parameters: "Слой" (required), "НеПроверятьСлои" (quoted aliases left out; by default the
 // installed components, the state history and the audit layer), "ТипСлоев" (layer type code,
