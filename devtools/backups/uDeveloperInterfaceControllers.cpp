@@ -1,5 +1,6 @@
 #include "devtools/backups/uDeveloperInterfaceControllers.h"
 
+#include "devtools/audit/uComponentsChanges.h"
 #include "devtools/audit/uSysChangeLogSave.h"
 #include "devtools/backups/uBackupCompare.h"
 #include "devtools/backups/uBackupMerge.h"
@@ -28,6 +29,7 @@ const std::vector<TDeveloperControllerRow>& DeveloperInterfaceControllerRows() {
       {"Платформа.РезервноеКопирование.СопоставитьКопию", &Make<TBackupCompareController>},
       {"Платформа.РезервноеКопирование.ЗагрузитьДанныеКопииВСлой", &Make<TApplyBackupToLayer>},
       {"Платформа.РезервноеКопирование.ВосстановитьКопию", &Make<TBackupRestoreController>},
+      {kComponentsChangesControllerName, &Make<TOpenComponentsChanges>},
       {kChangeAuditControllerName, &Make<TSysChangeLogSave>},
   };
   return rows;

@@ -6,6 +6,8 @@
 
 #include "controllers/uControllerParams.h"
 #include "devtools/designer/uDesignerFieldRules.h"
+#include "devtools/designer/uLayerDataTransfer.h"
+#include "devtools/designer/uMigrationChecks.h"
 #include "devtools/designer/uTableCatalogue.h"
 #include "engine/components/uProjectUtils.h"
 #include "engine/fields/uCommonUtils.h"
@@ -18,6 +20,7 @@
 #include "platform/belmaro/uText.h"
 #include "platform/host/uHostItf.h"
 #include "platform/orvanta/uController.h"
+#include "platform/orvanta/uGridSelectionItf.h"
 #include "platform/orvanta/uVersionsHelperItf.h"
 #include "platform/tarvel5/uDataSetAdapter.h"
 #include "platform/tarvel5/uVariables.h"
@@ -195,7 +198,47 @@ struct TCheckAppTypeFieldController::TLayerCheck {
   int32_t versionNumber = 0;
   TColumnCache* columnCache = nullptr;
   std::string lengthFunction = "char_length";
+  std::string recommendedColumn;  // the type's preferred column for a moved field
 };
+
+void TCheckAppTypeFieldController::MoveFieldsToSuitableColumns(const TLayerCheck& check,
+                                                               const std::vector<TTableColumn>& columns, int kind,
+                                                               const std::vector<std::string>& fieldNames,
+                                                               IQueryManager& queries) {
+  ComPtr<ILayerFieldsDescription> fields = check.layer->GetDescription()->Fields()->CloneFields();
+  // Every column a field of the layer names is taken, whatever its role: the system fields that
+  // are not read (a row's control message, its author) still keep their values there.
+  std::vector<std::string> used;
+  for (fields->First(); !fields->Eof(); fields->Next())
+    for (const std::string& column : SplitText(fields->Get_DBName(), ','))
+      if (!Trim(column).empty()) used.push_back(Trim(column));
+  std::vector<std::string> oldMap, newMap;
+  for (const std::string& name : fieldNames) {
+    if (!fields->Find(name)) continue;
+    TTransferField field{fields->Get_ID(), name, fields->Get_FieldRole(), kind, fields->Get_FieldSize(),
+                         fields->Get_DBName()};
+    const std::string column = FindSubstituteColumn(columns, field, used, check.recommendedColumn, 1);
+    if (column.empty())
+      throw EBaseException(ClassName(), "Нет свободных полей для переноса поля " + name + " в слое " + check.alias);
+    used.push_back(column);
+    oldMap.push_back(name + "=" + field.dbName);
+    newMap.push_back(name + "=" + column);
+    WriteOutputLine("Данные из поля слоя " + name + " переносятся в поле БД " + column);
+  }
+  if (newMap.empty()) return;
+  TStatementQueue describe;
+  const std::string report = UpdateFieldDBNames(queries, check.alias, JoinText(newMap, ","), describe);
+  if (!report.empty()) WriteOutputLine(report);
+  TTransferRequest request;
+  request.alias = check.alias;
+  request.oldTable = check.table;
+  request.noQuestions = true;
+  request.oldMap = JoinText(oldMap, ",");
+  request.newMap = JoinText(newMap, ",");
+  request.queue = &describe;
+  TransferLayerData(queries, nullptr, request);
+  fieldsMoved_ = true;
+}
 
 void TCheckAppTypeFieldController::ResetOutputWindow() {
   if (!output_) output_ = QueryAs<IABLOutPut>(GetProjectServer());
@@ -237,15 +280,20 @@ void TCheckAppTypeFieldController::CheckLayer(const TLayerCheck& check, TStaticS
       WriteOutputLine("Не удалось открыть таблицу " + check.table + "!");
       return;
     }
+    std::vector<std::string> unsuitable;
     for (const TCheckedField& field : check.fields) {
       if (IsBlobColumnList(field.column) || field.column.find(',') != std::string::npos) continue;
       const TTableColumn* column = FindColumn(*cached->second, field.column);
-      if (!column)
+      if (!column) {
         WriteOutputLine("Поле " + field.column + " не найдено в таблице " + check.table);
-      else if (!IsColumnCompatible(*column, kind, 0))
+      } else if (!IsColumnCompatible(*column, kind, 0)) {
         WriteOutputLine("Поле " + field.column + " не подходит для хранения значений прикладного типа " +
                         check.typeAlias);
+        unsuitable.push_back(field.name);
+      }
     }
+    if (options.correct && !unsuitable.empty())
+      MoveFieldsToSuitableColumns(check, *cached->second, kind, unsuitable, *queries);
   }
 
   const bool sqlCorrection = options.correct && options.directSql && !callerData;
@@ -432,8 +480,21 @@ std::string VersionText(const TAppTypeCheckOptions& options, bool versioned, boo
 
 }  // namespace
 
+namespace {
+
+// The column the type prefers for a field that has to move; empty when the types layer has no
+// such field or the type names none.
+std::string RecommendedColumn(ILayer& types, int32_t typeID) {
+  TStaticSet& rows = *types.GetData();
+  const TField* column = rows.FindField("РекомендуемоеПоле");
+  if (!column || !rows.Locate("ID", Variant(typeID))) return {};
+  return Trim(column->AsString());
+}
+
+}  // namespace
+
 void TCheckAppTypeFieldController::CheckLayers(const std::string& typeIDs, const std::vector<int32_t>& ids,
-                                               ILayer& typeRows, const std::string& aliases,
+                                               ILayer& typeList, ILayer& typeRows, const std::string& aliases,
                                                const TAppTypeCheckOptions& options, IParamValues& params) {
   ComPtr<ILayersManager> manager = RequiredLayersManager(ClassName());
   ComPtr<ILayer> descriptions;
@@ -510,20 +571,37 @@ void TCheckAppTypeFieldController::CheckLayers(const std::string& typeIDs, const
                                   types.FieldByName("Маска").AsString()});
       }
       check.typeAlias = aliases;
+      check.recommendedColumn = RecommendedColumn(typeList, id);
       if (!check.typeRows.empty()) CheckLayer(check, nullptr);
     }
   }
   WriteOutputLine(std::string(kCrLf) + kCrLf + "Проверка прикладных типов завершена.");
 }
 
+namespace {
+
+// The types of the rows marked in the grid of applied types, each in double quotes, and how many
+// marks there are; the current row's type alone when none is marked.
+std::string SelectedTypeAliases(IGridSelection& grid, int& expected) {
+  const int32_t marked = grid.SelectionCount();
+  std::vector<std::string> aliases;
+  grid.ForSelection([&](TStaticSet& rows) { aliases.push_back(rows.FieldByName("АлиасТипа").AsString()); });
+  if (marked == 0) return aliases.empty() ? std::string() : aliases.front();
+  expected = marked;
+  for (std::string& alias : aliases) alias = "\"" + alias + "\"";
+  return JoinText(aliases, ",");
+}
+
+}  // namespace
+
 void TCheckAppTypeFieldController::Execute(IParamValues* params) {
   std::string aliases = params->HasValue("АлиасПриклТипа") ? params->Get_AsString("АлиасПриклТипа") : "";
-  const int expected = 1;
+  int expected = 1;
   if (aliases.empty()) {
     CheckRequiredParams(GetInternalObjectName(), params, {"Грид"});
-    // Reading a grid's selection needs the screens; a grid this process cannot read ends the run
-    // as a grid without an adapter does.
-    return;
+    auto grid = QueryAs<IGridSelection>(params->Get_AsItf("Грид"));
+    if (!grid) return;
+    aliases = SelectedTypeAliases(*grid, expected);
   }
   if (Trim(aliases).empty()) {
     ShowWarning(GetInternalObjectName() + ": не задан алиас прикладного типа", ClassName());
@@ -550,9 +628,12 @@ void TCheckAppTypeFieldController::Execute(IParamValues* params) {
 
   // A correcting run is one transaction: a failure anywhere leaves the data as it was.
   ComPtr<IQueryManager> queries = options.correct ? manager->GetQueryManager() : nullptr;
+  fieldsMoved_ = false;
   TUpdatesBracket run(queries.Get());
-  CheckLayers(typeIDs, ids, *typeRows, aliases, options, *params);
+  CheckLayers(typeIDs, ids, *types, *typeRows, aliases, options, *params);
   run.Keep();
+  // The descriptions read from now on must see the moved fields' new columns.
+  if (fieldsMoved_) manager->RefreshCache();
 }
 
 void TCheckFieldMaskInDataController::Execute(IParamValues* params) {

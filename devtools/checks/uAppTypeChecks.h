@@ -2,7 +2,8 @@
 // Checks of stored data against applied types: whether the columns of the fields bound to a type
 // can hold its values, and whether the stored values fit its mask (uMaskRules.h). What is found
 // is written into the host's output window; on request the bad values are corrected, through the
-// layer or by one UPDATE per rule and field.
+// layer or by one UPDATE per rule and field; a field whose column cannot hold the type's values
+// is moved to a free suitable column of its table (the type's "РекомендуемоеПоле" first).
 //
 // A correction run is one bracket of the engine's query manager: when any statement or save of
 // the run fails, nothing of the run stays. Table and column names reach a statement only after
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "devtools/checks/uMaskRules.h"
+#include "devtools/designer/uTableCatalogue.h"
 #include "engine/layer/uLayerItf.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/orvanta/uABLOutPutItf.h"
@@ -54,7 +56,9 @@ std::vector<std::string> CheckedMaskCorrectionStatements(IQueryManager& queries,
                                                          const TMaskSqlTarget& target);
 
 // "Платформа.ПрикладныеТипы.ПроверитьПоляВДанных". Parameters (all optional): "АлиасПриклТипа"
-// (the type aliases; when empty "Грид" is required), "ВнестиИсправления" (unattended: no dialog,
+// (the type aliases; when empty "Грид" is required: a grid of the types
+// answering IGridSelection, whose marked rows, or else current row, give the aliases by their
+// "АлиасТипа"; anything else ends the run silently), "ВнестиИсправления" (unattended: no dialog,
 // correct on), "Проверять" (checks in unattended mode, default 3), "АлиасСлоя",
 // "ТипПреобразованияМаски", "МинДлинаМаски", "МаксДлинаМаски", "ФорматПреобразованияМаски",
 // "Сборка", "ВклПодчиненные", "ТолькоИзСборки". Interactive runs take the options from the
@@ -73,10 +77,18 @@ class TCheckAppTypeFieldController : public ComImplements<TBaseObject, IControll
 
  private:
   bool SettleOptions(IParamValues& params, TAppTypeCheckOptions& options);
-  void CheckLayers(const std::string& typeIDs, const std::vector<int32_t>& ids, ILayer& typeRows,
+  // Points the fields of `check` whose columns cannot hold the type at free suitable columns of
+  // the table and moves their stored values there (one update batch of `queries`); raises when a
+  // field finds no free column.
+  void MoveFieldsToSuitableColumns(const TLayerCheck& check, const std::vector<TTableColumn>& columns, int kind,
+                                   const std::vector<std::string>& fieldNames, IQueryManager& queries);
+  void CheckLayers(const std::string& typeIDs, const std::vector<int32_t>& ids, ILayer& typeList, ILayer& typeRows,
                    const std::string& aliases, const TAppTypeCheckOptions& options, IParamValues& params);
 
   ComPtr<IABLOutPut> output_;
+  // Set when a run moved fields to other columns: the metadata cache is refreshed once the run
+  // has committed.
+  bool fieldsMoved_ = false;
 };
 
 // "Платформа.ПроверитьМаскуВДанных": "Данные" (an IStaticSet) and "Поле" (comma list of field

@@ -38,7 +38,6 @@ const std::vector<std::string> kAllRows{
 const std::set<std::string> kStillMissing{
     "Платформа.РезервноеКопирование.ЗаменитьСлойНаБэкап",
     "Платформа.РезервноеКопирование.СоздатьСлой",
-    "Платформа.Компоненты.ИзмененияВДанных_ПоказатьЗаписи",
 };
 
 TEST(DeveloperInterfaceRegistration, RowsAreInTheirOrderAndEachResolvesToItsSingleton) {

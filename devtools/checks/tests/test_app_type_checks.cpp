@@ -14,6 +14,7 @@
 #include "platform/host/uDialogService.h"
 #include "platform/host/uHostItf.h"
 #include "platform/orvanta/uController.h"
+#include "platform/orvanta/uGridSelectionItf.h"
 #include "platform/tarvel5/uDataSetAdapter.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 
@@ -60,6 +61,34 @@ class TLinesWindow : public ComImplements<ComObjectRoot, IABLOutPut> {
   std::vector<std::string> lines;
 };
 
+// The grid of applied types as a screen hands it over: its rows' "АлиасТипа", the marked rows
+// and the current one.
+class TTypesGrid : public ComImplements<ComObjectRoot, IGridSelection> {
+ public:
+  TTypesGrid(const std::vector<std::string>& aliases, std::vector<int> marked, int current)
+      : marked_(std::move(marked)), current_(current) {
+    rows_.AddField("АлиасТипа", FieldType::String, 255);
+    rows_.Open();
+    for (const std::string& alias : aliases) {
+      rows_.Append();
+      rows_.FieldByName("АлиасТипа").SetAsString(alias);
+      rows_.Post();
+    }
+  }
+  int32_t SelectionCount() override { return static_cast<int32_t>(marked_.size()); }
+  void ForSelection(const std::function<void(TStaticSet&)>& visit) override {
+    for (int row : marked_.empty() ? std::vector<int>{current_} : marked_) {
+      rows_.SetRecNo(row + 1);
+      visit(rows_);
+    }
+  }
+
+ private:
+  TStaticSet rows_;
+  std::vector<int> marked_;
+  int current_;
+};
+
 class AppTypeChecks : public ::testing::Test {
  protected:
   AppTypeChecks() {
@@ -96,6 +125,17 @@ class AppTypeChecks : public ::testing::Test {
     params->Set_AsInteger("ТипПреобразованияМаски", 1);
     params->Set_AsInteger("МинДлинаМаски", minimum);
     params->Set_AsInteger("МаксДлинаМаски", maximum);
+    CreateController("Платформа.ПрикладныеТипы.ПроверитьПоляВДанных")->Execute(params.Get());
+  }
+  // An unattended correcting run (type 1, lengths 5 to 6) over the types the grid gives.
+  void CorrectFromGrid(ComPtr<IUnknown> grid) {
+    auto params = MakeCom<TParamValues>();
+    params->Set_AsItf("Грид", grid);
+    params->Set_AsBoolean("ВнестиИсправления", true);
+    params->Set_AsInteger("Проверять", 1);
+    params->Set_AsInteger("ТипПреобразованияМаски", 1);
+    params->Set_AsInteger("МинДлинаМаски", 5);
+    params->Set_AsInteger("МаксДлинаМаски", 6);
     CreateController("Платформа.ПрикладныеТипы.ПроверитьПоляВДанных")->Execute(params.Get());
   }
   std::string Codes() {
@@ -197,6 +237,85 @@ TEST_F(AppTypeChecks, AllTypesMustBeFoundAndAMissingAliasNeedsTheGrid) {
   } catch (const EIllegalArgumentException& e) {
     EXPECT_THAT(e.what(), ::testing::HasSubstr("Грид"));
   }
+}
+
+TEST_F(AppTypeChecks, AGridWithoutMarksGivesItsCurrentRowsType) {
+  CorrectFromGrid(MakeCom<TTypesGrid>(std::vector<std::string>{"Тест.Нет", "Тест.Код"}, std::vector<int>{}, 1));
+  EXPECT_EQ(Codes(), "1=12000;2=12345;3=345678;4=12000;5=12");
+  ASSERT_FALSE(window_->lines.empty());
+  EXPECT_EQ(window_->lines[0], "Начало проверки прикладного типа Тест.Код\r\n\r\n\r\n");
+}
+
+TEST_F(AppTypeChecks, AGridsMarkedRowsGiveTheTypesAndEachMustExist) {
+  MakeCom<TQueryManager>(db_.Settings())->Execute("insert into LAYERFIELDTYPES (ID, Alias) values (31, 'Тест.Код2')", {});
+  MakeCom<TQueryManager>(db_.Settings())
+      ->Execute("insert into LAYERFIELDTYPESDETAIL (ID, RecordIndex, MasterFieldType) values (311, 31, 3)", {});
+  const std::vector<std::string> rows{"Тест.Код", "Тест.Нет", "Тест.Код2"};
+  const std::string before = Codes();
+  try {
+    CorrectFromGrid(MakeCom<TTypesGrid>(rows, std::vector<int>{0, 1}, 2));
+    ADD_FAILURE() << "a marked type that does not exist";
+  } catch (const EBaseException& e) {
+    EXPECT_THAT(e.what(), ::testing::HasSubstr("Найдены не все прикладные типы из: \"Тест.Код\",\"Тест.Нет\""));
+  }
+  EXPECT_EQ(Codes(), before);
+
+  CorrectFromGrid(MakeCom<TTypesGrid>(rows, std::vector<int>{0, 2}, 1));
+  EXPECT_EQ(Codes(), "1=12000;2=12345;3=345678;4=12000;5=12");
+  ASSERT_FALSE(window_->lines.empty());
+  EXPECT_EQ(window_->lines[0], "Начало проверки прикладного типа \"Тест.Код\",\"Тест.Код2\"\r\n\r\n\r\n");
+
+  // Something that is no grid ends the run before anything is read.
+  window_->lines.clear();
+  CorrectFromGrid(MakeCom<TParamValues>());
+  EXPECT_TRUE(window_->lines.empty());
+}
+
+TEST_F(AppTypeChecks, AFieldWhoseColumnCannotHoldTheTypeMovesToTheTypesPreferredColumn) {
+  // "Тест.Числа" keeps its text "Код" in an integer column; the type prefers STRFIELD12.
+  ComPtr<TQueryManager> admin = MakeCom<TQueryManager>(db_.Settings());
+  for (const char* sql : {
+           "alter table LAYERFIELDTYPES add RECOMMENDED varchar(63)",
+           "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) "
+           "values (9923, 992, 'РекомендуемоеПоле', 'RECOMMENDED', 3, 2, 2, 63)",
+           "update LAYERFIELDTYPES set RECOMMENDED = 'STRFIELD12' where ID = 30",
+           "insert into Layers (ID, Name, TableName, Alias) values (522, 'Числа', 'LayerData', 'Тест.Числа')",
+           "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) "
+           "values (5221, 522, 'ID', 'ID', 1, 0, 0)",
+           "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, "
+           "FieldTypeRef) values (5222, 522, 'Код', 'INTFIELD05', 3, 2, 1, 10, 30)",
+           "insert into LayerData (ID, LayerRef, INTFIELD05) values (50, 522, 77)",
+       })
+    admin->Execute(sql, {});
+  manager_->RefreshCache();
+
+  auto params = MakeCom<TParamValues>();
+  params->Set_AsString("АлиасПриклТипа", "Тест.Код");
+  params->Set_AsString("АлиасСлоя", "Тест.Числа");
+  params->Set_AsBoolean("ВнестиИсправления", true);
+  params->Set_AsInteger("Проверять", 2);
+  CreateController("Платформа.ПрикладныеТипы.ПроверитьПоляВДанных")->Execute(params.Get());
+
+  EXPECT_EQ(QueryValue(db_.Connection(), "select DBNAME from LayerFields where ID = 5222").AsString(), "STRFIELD12");
+  EXPECT_EQ(QueryValue(db_.Connection(), "select STRFIELD12 from LayerData where ID = 50").AsString(), "77");
+  EXPECT_THAT(window_->lines, ::testing::Contains("Поле INTFIELD05 не подходит для хранения значений прикладного типа "
+                                                  "Тест.Код\r\n"));
+  EXPECT_THAT(window_->lines, ::testing::Contains("Данные из поля слоя Код переносятся в поле БД STRFIELD12\r\n"));
+  EXPECT_EQ(manager_->CreateLayer(Variant("Тест.Числа"))->GetDescription()->Fields()->FindByName("Код")->Get_DBName(),
+            "STRFIELD12")
+      << "descriptions read after the run see the new column";
+
+  // Texts longer than any column holds find no column: the run fails and nothing of it stays.
+  admin->Execute("update LayerFields set DBNAME = 'INTFIELD05', FieldSize = 5000 where ID = 5222", {});
+  admin->Execute("update LAYERFIELDTYPES set RECOMMENDED = null where ID = 30", {});
+  manager_->RefreshCache();
+  try {
+    CreateController("Платформа.ПрикладныеТипы.ПроверитьПоляВДанных")->Execute(params.Get());
+    ADD_FAILURE() << "no free column";
+  } catch (const EBaseException& e) {
+    EXPECT_THAT(e.what(), ::testing::HasSubstr("Нет свободных полей для переноса поля Код в слое Тест.Числа"));
+  }
+  EXPECT_EQ(QueryValue(db_.Connection(), "select DBNAME from LayerFields where ID = 5222").AsString(), "INTFIELD05");
 }
 
 TEST_F(AppTypeChecks, TheMaskControllerConvertsTheGivenDatasetInPlace) {

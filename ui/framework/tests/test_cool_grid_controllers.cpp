@@ -8,6 +8,7 @@
 #include "engine/components/tests/uControllerTestUtils.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uCollections.h"
+#include "platform/orvanta/uGridSelectionItf.h"
 #include "platform/orvanta/uInterfaceCollections.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
 #include "platform/zelmar5/qt/uGridToolButton.h"
@@ -100,6 +101,27 @@ TEST(FurtherGridState, TitleSizeIsFiveAndOptionsLoseBitsZeroAndTwentyThree) {
   for (const auto& [state, derived] : cases) EXPECT_EQ(DeriveFurtherGridState(state), derived) << state;
   for (const char* bad : {"TitleSize=22", "TitleSize=22,Options=много"})
     EXPECT_NE(FailureOf([&] { DeriveFurtherGridState(bad); }), "no failure") << bad;
+}
+
+// Controllers outside the screens read a grid view's marks: the marked records in view order, or
+// the current one when nothing is marked; the cursor stays where it was.
+TEST_F(GridControllers, AGridViewHandsItsMarkedRowsOn) {
+  ComPtr<IGridSelection> marks = QueryAs<IGridSelection>(static_cast<IView*>(main.Get()));
+  ASSERT_TRUE(marks);
+  auto visited = [&] {
+    std::vector<int64_t> ids;
+    marks->ForSelection([&](TStaticSet& rows) { ids.push_back(rows.FieldByName("ID").AsInteger()); });
+    return ids;
+  };
+  ASSERT_TRUE(set.Locate("ID", Variant(10)));
+  EXPECT_EQ(marks->SelectionCount(), 0);
+  EXPECT_THAT(visited(), ::testing::ElementsAre(10));
+
+  Grid(main).SelectRow(0, true);
+  Grid(main).SelectRow(2, true);
+  EXPECT_EQ(marks->SelectionCount(), 2);
+  EXPECT_THAT(visited(), ::testing::ElementsAre(1, 3));
+  EXPECT_EQ(set.FieldByName("ID").AsInteger(), 10);
 }
 
 TEST_F(GridControllers, TheAdditionalGridCopiesTheMainColumnsAndThenFollowsThem) {

@@ -29,6 +29,7 @@
 
 #include "platform/zelmar5/qt/uCoolGrid.h"
 #include "platform/controls/uControlView.h"
+#include "platform/orvanta/uGridSelectionItf.h"
 
 namespace mv {
 
@@ -62,10 +63,14 @@ class TTextList : public HandleOwner {
   std::vector<std::pair<std::string, int64_t>> items;
 };
 
-class TCoolGridView : public ComImplements<TControlCompositeView> {
+class TCoolGridView : public ComImplements<TControlCompositeView, IGridSelection> {
  public:
   TCoolGridView(TControl* control, bool owns);
   ~TCoolGridView() override;
+
+  // IGridSelection: the grid's marks.
+  int32_t SelectionCount() override { return GetGrid().SelectionCount(); }
+  void ForSelection(const std::function<void(TStaticSet&)>& visit) override { GetGrid().ForSelection(true, visit); }
 
   // The grid; the invalid-cast error for a control of another class.
   TCoolGrid& GetGrid() const { return ControlAs<TCoolGrid>("TCoolGrid"); }
