@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include <map>
+#include <tuple>
 
 #include "devtools/backups/tests/uBackupFixture.h"
 #include "devtools/backups/uBackupMerge.h"
@@ -228,6 +229,87 @@ TEST_F(BackupRestore, ACopyTakenBeforeAFieldWasAddedStillRestores) {
   EXPECT_EQ(QueryValue(db_.Connection(), "select STRFIELD10 from LayerData where ID = 10009").AsString(), "Статья 9");
   EXPECT_EQ(QueryValue(db_.Connection(), "select INTFIELD05 from LayerData where ID = 10001").AsInt32(), 7)
       << "a field the copy does not know keeps its current value";
+}
+
+// The list row of `alias` in a comparison: its counts of changed, added and removed rows.
+std::tuple<int64_t, int64_t, int64_t> Counts(ILayer& comparison, const std::string& alias) {
+  TStaticSet& rows = *comparison.GetData();
+  if (!rows.Locate("LayerAlias", Variant(alias))) return {-1, -1, -1};
+  return {rows.FieldByName("Изменено").AsInteger(), rows.FieldByName("Добавлено").AsInteger(),
+          rows.FieldByName("Удалено").AsInteger()};
+}
+
+ComPtr<ILayer> MergedData(ILayer& comparison, const std::string& alias) {
+  return QueryAs<ILayer>(comparison.GetContextParams()->Get(alias).AsUnknown());
+}
+
+// Rows entered again under new IDs: by ID every row differs; by natural key under its header
+// context only the row whose amount changed does, and the code "A" of two periods stays two rows.
+TEST_F(BackupRestore, ByNaturalKeyRowsEnteredAgainMatchTheirCopyUnderTheirHeaderContext) {
+  const int32_t copyID = Copy("Тест.Строки");
+  Sql("delete from T_LINES");
+  Sql("insert into T_LINES (ID, PERIOD, CODE, AMOUNT) values (11, 2026, 'A', 25)");
+  Sql("insert into T_LINES (ID, PERIOD, CODE, AMOUNT) values (12, 2025, 'A', 10)");
+  Sql("insert into T_LINES (ID, PERIOD, CODE, AMOUNT) values (13, 2025, 'B', 30)");
+  auto compare = [&](bool byKey) {
+    return QueryAs<ILayer>(Run(kCompare, copyID, [&](TParamValues& p) { p.Set_AsBoolean("ИспользоватьНК", byKey); })
+                               ->Get_AsItf("результат"));
+  };
+  EXPECT_EQ(Counts(*compare(false), "Тест.Строки"), std::make_tuple(0, 3, 3));
+  ComPtr<ILayer> comparison = compare(true);
+  EXPECT_EQ(Counts(*comparison, "Тест.Строки"), std::make_tuple(1, 0, 0));
+
+  ComPtr<ILayer> data = MergedData(*comparison, "Тест.Строки");
+  ASSERT_TRUE(data);
+  TStaticSet& merged = *data->GetData();
+  EXPECT_EQ(merged.RecordCount(), 3);
+  const std::tuple<int, int, int, std::string> rows[] = {{11, 1, 20, "2026"}, {12, 0, 10, "2025"}, {13, 0, 30, "2025"}};
+  for (const auto& [id, mark, amount, context] : rows) {
+    ASSERT_TRUE(merged.Locate("ID", Variant(id))) << id;
+    EXPECT_EQ(merged.FieldByName(kBackupStatusField).AsInteger(), mark) << id;
+    EXPECT_EQ(merged.FieldByName("Сумма").AsInteger(), amount) << id << ": the copy's value of its own row";
+    EXPECT_EQ(merged.FieldByName(kBackupHeaderContextField).AsString(), context) << id;
+  }
+
+  // Restoring by natural key writes the copy's amount into the row of today's ID and adds nothing.
+  Run(kRestore, copyID, [](TParamValues& p) {
+    NoDialog(p);
+    p.Set_AsBoolean("ИспользоватьНК", true);
+  });
+  EXPECT_EQ(QueryValue(db_.Connection(), "select count(*) from T_LINES").AsInt32(), 3);
+  EXPECT_EQ(QueryValue(db_.Connection(), "select AMOUNT from T_LINES where ID = 11").AsInt32(), 20);
+}
+
+// A changed and an added detail row mark their documents 16 when detail changes are asked for;
+// the document list row counts them and is marked as a changed listed layer.
+TEST_F(BackupRestore, AChangedDetailMarksItsOwnerWhenDetailChangesAreAskedFor) {
+  const int32_t copyID = Copy("Тест.Документы,Тест.СтрокиДокумента");
+  Sql("update T_DOC_LINES set QTY = 6 where ID = 11");
+  Sql("insert into T_DOC_LINES (ID, DOC_REF, QTY) values (22, 2, 1)");
+  for (const bool asked : {false, true}) {
+    ComPtr<ILayer> comparison = QueryAs<ILayer>(
+        Run(kCompare, copyID, [&](TParamValues& p) { p.Set_AsBoolean("ПросматриватьИзменения", asked); })
+            ->Get_AsItf("результат"));
+    ASSERT_TRUE(comparison);
+    ComPtr<ILayer> documents = MergedData(*comparison, "Тест.Документы");
+    ASSERT_TRUE(documents);
+    const std::pair<int, int> marks[] = {{1, asked ? 16 : 0}, {2, asked ? 16 : 0}, {3, 0}};
+    for (const auto& [id, mark] : marks) {
+      ASSERT_TRUE(documents->GetData()->Locate("ID", Variant(id))) << id;
+      EXPECT_EQ(documents->GetData()->FieldByName(kBackupStatusField).AsInteger(), mark) << id << " asked " << asked;
+    }
+    EXPECT_FALSE(documents->GetUpdatesPending());
+    TStaticSet& list = *comparison->GetData();
+    ASSERT_TRUE(list.Locate("LayerAlias", Variant(std::string("Тест.Документы"))));
+    EXPECT_EQ(list.FieldByName("ИзмененоДеталей").AsInteger(), asked ? 2 : 0);
+    EXPECT_EQ(list.FieldByName(kBackupStatusField).AsInteger(), asked ? 1 : 0);
+
+    // The detail's merged data keep their rows, filter and snapshot.
+    ComPtr<ILayer> lines = MergedData(*comparison, "Тест.СтрокиДокумента");
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(lines->GetData()->RecordCount(), 4);
+    EXPECT_TRUE(lines->GetContextParams()->Has(kBackupSourceLayerKey));
+  }
 }
 
 TEST(BackupRestoreTexts, TheConfirmationListsOnlyTheKindsThatOccur) {
