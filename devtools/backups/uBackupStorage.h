@@ -58,6 +58,20 @@ struct TBackupLayerInfo {
 bool PrepareBackupLayer(ILayersManager& manager, ILayer& source, int32_t copyID, bool existingOnly, bool caption,
                         TBackupLayerInfo& info);
 
+// The backup layer of `source` in copy `copyID`: a read-only layer over LayerData_Backup made from
+// a clone of the source's description, showing the copy's rows of that layer. Its data fields
+// read the columns the catalogue lists (a field the copy does not hold is left out, as are fields
+// of role 0 whose columns LayerData_Backup lacks); "ID" shows the source row's ID,
+// "Backup_RecordID" and "Backup_DocumentID" the row's own ID and its copy, the hidden "LayerRef"
+// the backup layer ID. Its alias is BackupLayerAlias, its description ID the backup layer ID (so
+// opening it reads exactly the copy's rows of the layer), its options 97, and it does not
+// calculate. "Backup_IsCaption" in its context holds the caption flag. Created, not opened;
+// empty when the copy does not hold the layer. Writes nothing.
+ComPtr<ILayer> CreateBackupLayer(ILayersManager& manager, ILayer& source, int32_t copyID);
+// Disconnects the layer's handlers of "ФормированиеОписанияКонвейераДляВычисленияНаСлое": the
+// layer no longer calculates.
+void RemoveCalculationHandlers(ILayer& layer);
+
 // The layers of copy `copyID` in the order they were written: alias and caption flag.
 struct TLayerInCopy {
   std::string alias;

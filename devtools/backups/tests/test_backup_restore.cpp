@@ -1,7 +1,8 @@
 // Comparing a backup copy with the current data and restoring from it, as the product registers
 // the controllers, on a throw-away database: marks and counts of edited, inserted and deleted
 // rows, a restore that brings the copy back row for row and keeps rows created since, a "No"
-// and a failing layer that leave the data as it was, and a copy older than a field.
+// and a failing layer that leave the data as it was, a copy older than a field, matching by
+// natural key, detail changes carried up to their owners, and the backup layer objects.
 
 #include <gmock/gmock.h>
 
@@ -310,6 +311,58 @@ TEST_F(BackupRestore, AChangedDetailMarksItsOwnerWhenDetailChangesAreAskedFor) {
     EXPECT_EQ(lines->GetData()->RecordCount(), 4);
     EXPECT_TRUE(lines->GetContextParams()->Has(kBackupSourceLayerKey));
   }
+}
+
+// The backup layer handed out by name reads the copy's rows of the layer as they were, under the
+// source rows' IDs, and none of another copy; a layer object replaced by its backup reads them too.
+TEST_F(BackupRestore, TheBackupLayerObjectsShowTheRowsOfTheirCopy) {
+  const int32_t copyID = Copy();
+  ChangeExpenses();
+  const int32_t later = Copy("Тест.Расходы");
+  auto create = [&](int32_t copy, const std::string& alias) {
+    return Run("Платформа.РезервноеКопирование.СоздатьСлой", copy, [&](TParamValues& p) { p.Set_AsString("Алиас", alias); });
+  };
+  ComPtr<ILayer> backup = QueryAs<ILayer>(create(copyID, "Тест.Расходы")->Get_AsItf("Слой"));
+  ASSERT_TRUE(backup);
+  EXPECT_EQ(backup->GetDescription()->Get_Alias(), "Тест.Расходы[резервная копия " + std::to_string(copyID) + " ]");
+  EXPECT_EQ(backup->GetLayerOptions(), 97);
+  backup->Open(nullptr, true);
+  TStaticSet& rows = *backup->GetData();
+  EXPECT_EQ(rows.RecordCount(), 10);
+  ASSERT_TRUE(rows.Locate("ID", Variant(10001)));
+  EXPECT_EQ(rows.FieldByName("Статья").AsString(), "Статья 1");
+  EXPECT_EQ(rows.FieldByName("Сумма").AsInteger(), 1);
+  EXPECT_EQ(rows.FieldByName("Backup_DocumentID").AsInteger(), copyID);
+  EXPECT_NE(rows.FieldByName("Backup_RecordID").AsInteger(), 10001) << "the copy's row has an ID of its own";
+  EXPECT_TRUE(rows.Locate("ID", Variant(10009))) << "a row deleted since";
+  EXPECT_FALSE(rows.Locate("ID", Variant(20001))) << "a row created since";
+
+  // A table of its own: its code was moved off the reserved column NaturalKey in the copy.
+  ComPtr<ILayer> reference = QueryAs<ILayer>(create(copyID, "Тест.Справочник")->Get_AsItf("Слой"));
+  ASSERT_TRUE(reference);
+  reference->Open(nullptr, true);
+  EXPECT_EQ(reference->GetData()->RecordCount(), 2);
+  ASSERT_TRUE(reference->GetData()->Locate("ID", Variant(2)));
+  EXPECT_EQ(reference->GetData()->FieldByName("Код").AsString(), "А2");
+  EXPECT_EQ(reference->GetData()->FieldByName("Количество").AsInteger(), 20);
+
+  EXPECT_FALSE(create(later, "Тест.Справочник")->HasValue("Слой")) << "the later copy does not hold the layer";
+  try {
+    create(copyID, "Нет.Такого");
+    FAIL();
+  } catch (const std::exception& e) {
+    EXPECT_THAT(e.what(), HasSubstr("Не найдено описание слоя Нет.Такого"));
+  }
+
+  ComPtr<ILayer> layer = manager_->CreateLayer(Variant(std::string("Тест.Расходы")));
+  layer->Open(nullptr, true);
+  EXPECT_EQ(layer->GetData()->RecordCount(), 9);
+  Run("Платформа.РезервноеКопирование.ЗаменитьСлойНаБэкап", copyID,
+      [&](TParamValues& p) { p.Set_AsItf("Слой", ComPtr<IUnknown>(layer)); });
+  layer->Open(nullptr, true);
+  EXPECT_EQ(layer->GetData()->RecordCount(), 10);
+  ASSERT_TRUE(layer->GetData()->Locate("ID", Variant(10001)));
+  EXPECT_EQ(layer->GetData()->FieldByName("Статья").AsString(), "Статья 1");
 }
 
 TEST(BackupRestoreTexts, TheConfirmationListsOnlyTheKindsThatOccur) {

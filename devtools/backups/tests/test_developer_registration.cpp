@@ -36,8 +36,6 @@ const std::vector<std::string> kAllRows{
 
 // The rows whose controllers are not built yet; each controller issue takes its rows out.
 const std::set<std::string> kStillMissing{
-    "Платформа.РезервноеКопирование.ЗаменитьСлойНаБэкап",
-    "Платформа.РезервноеКопирование.СоздатьСлой",
     "Платформа.Компоненты.ИзмененияВДанных_ПоказатьЗаписи",
 };
 
