@@ -1,6 +1,7 @@
 #include "devtools/backups/uBackupStorage.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "devtools/designer/uLayerDataTransfer.h"
@@ -17,6 +18,7 @@ namespace mv {
 namespace {
 
 constexpr const char* kSender = "Backups";
+constexpr const char* kAppliedTypesLayer = "Платформа.ПрикладныеТипы.ПрикладныеТипы";
 constexpr const char* kDescribeCalculationEvent = "ФормированиеОписанияКонвейераДляВычисленияНаСлое";
 
 // Columns a table of its own keeps for the system: taken, and never handed to a data field.
@@ -51,6 +53,7 @@ struct TSourceField {
   int32_t size = 0;
   int32_t linkedField = 0;
   int32_t naturalKey = 0;
+  int32_t appliedType = 0;  // "FieldTypeRef"
 };
 
 std::vector<TSourceField> ReadSourceFields(ILayerFieldsDescription& fields) {
@@ -58,7 +61,7 @@ std::vector<TSourceField> ReadSourceFields(ILayerFieldsDescription& fields) {
   for (fields.First(); !fields.Eof(); fields.Next())
     result.push_back({fields.Get_ID(), fields.Get_FieldName(), fields.Get_DBName(), fields.Get_FieldRole(),
                       fields.Get_FieldType(), fields.Get_FieldSize(), fields.Get_LinkedField(),
-                      fields.Get_NaturalKey()});
+                      fields.Get_NaturalKey(), fields.Get_FieldTypeRef()});
   return result;
 }
 
@@ -168,8 +171,24 @@ void SetIfPresent(TStaticSet& rows, const char* name, const Variant& value) {
   if (TField* field = rows.FindField(name)) field->SetValue(value);
 }
 
+// The "АлиасТипа" of every applied type the fields refer to, by type ID; none are read when no
+// field has an applied type or the metadata has no applied-types layer.
+std::map<int32_t, std::string> AppliedTypeNames(ILayersManager& manager, const std::vector<TSourceField>& fields) {
+  std::map<int32_t, std::string> names;
+  if (std::none_of(fields.begin(), fields.end(), [](const TSourceField& f) { return f.appliedType != 0; }) ||
+      !manager.HasLayer(kAppliedTypesLayer))
+    return names;
+  ComPtr<ILayer> types = manager.CreateLayerEx(Variant(std::string(kAppliedTypesLayer)), 1);
+  types->Open(nullptr, true);
+  TStaticSet& rows = *types->GetData();
+  for (rows.First(); !rows.Eof(); rows.Next())
+    names[static_cast<int32_t>(rows.FieldByName("ID").AsInteger())] = rows.FieldByName("АлиасТипа").AsString();
+  return names;
+}
+
 void WriteCatalogue(ILayer& catalogue, ILayerFieldsDescription& fields, const std::vector<TSourceField>& source,
-                    const std::string& alias, int32_t copyID, const TBackupLayerInfo& info) {
+                    const std::string& alias, int32_t copyID, const TBackupLayerInfo& info,
+                    const std::map<int32_t, std::string>& appliedTypes) {
   TStaticSet& rows = *catalogue.GetData();
   TStaticSet& description = fields.Data();
   for (const TBackupColumn& column : info.columns) {
@@ -199,6 +218,10 @@ void WriteCatalogue(ILayer& catalogue, ILayerFieldsDescription& fields, const st
       for (const TSourceField& other : source)
         if (other.id == field->linkedField) mainField = other.name;
     SetIfPresent(rows, "ГлавноеПолеИмя", Variant(mainField));
+    std::string appliedType;
+    if (field != source.end())
+      if (const auto found = appliedTypes.find(field->appliedType); found != appliedTypes.end()) appliedType = found->second;
+    SetIfPresent(rows, "ПрикладнойТипНазвание", Variant(appliedType));
     rows.Post();
   }
   catalogue.CommitUpdates(false);
@@ -364,7 +387,7 @@ bool PrepareBackupLayer(ILayersManager& manager, ILayer& source, int32_t copyID,
   info.caption = caption;
   info.columns = MapColumns(sourceFields, *table, IsTableOfLayerDataClass(description->GetTableName()), alias);
   info.backupLayerID = DrawBackupLayerID(*queries);
-  WriteCatalogue(*catalogue, *fields, sourceFields, alias, copyID, info);
+  WriteCatalogue(*catalogue, *fields, sourceFields, alias, copyID, info, AppliedTypeNames(manager, sourceFields));
   return true;
 }
 

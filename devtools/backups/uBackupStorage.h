@@ -4,7 +4,8 @@
 //
 // A copy is a header row ("Платформа.РезервноеКопирование.КопииЗаголовок"), catalogue rows
 // ("Платформа.РезервноеКопирование.СлоиВКопии": one row per data field of each copied layer, the
-// field's description as it was then, its DBName pointing into LayerData_Backup) and data rows
+// field's description as it was then, its DBName pointing into LayerData_Backup, the name of its
+// main field and of its applied type) and data rows
 // in LayerData_Backup, told apart by LayerRef (the backup layer ID of one layer in one copy).
 // Because the catalogue keeps the field layout of the moment of the copy, a copy taken before
 // a field was added or moved still reads back by field name.

@@ -4,6 +4,7 @@
 // fields (601) over BACKUP_CATALOGUE, the comparison list (602, never saved); "Тест.Расходы" (500) keeps its rows in LayerData,
 // "Тест.Справочник" (510) in a table of its own whose code sits in the column NaturalKey and
 // whose quantity in a column LayerData_Backup lacks.
+// The applied-types layer (603) knows the type "Тест.Название" (40) of the documents' "Название".
 // "Тест.Строки" (520, table T_LINES of its own) has the natural key "Код" under the header context
 // "Период" (aggregation type 4). "Тест.Документы" (530) has the detail "Строки" over
 // "Тест.СтрокиДокумента" (531), linked by "Документ".
@@ -89,7 +90,12 @@ CREATE TABLE T_DOC_LINES (ID INTEGER NOT NULL PRIMARY KEY, DOC_REF INTEGER, QTY 
 INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (530, 'Документы', 'T_DOCS', 'Тест.Документы');
 INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (531, 'Строки документа', 'T_DOC_LINES', 'Тест.СтрокиДокумента');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (5301, 530, 'ID', 'ID', 1, 0, 0);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (5302, 530, 'Название', 'TITLE', 3, 2, 1, 40);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (603, 'Прикладные типы', 'LAYERFIELDTYPES', 'Платформа.ПрикладныеТипы.ПрикладныеТипы');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (6301, 603, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (6302, 603, 'АлиасТипа', 'Alias', 3, 2, 1, 255);
+INSERT INTO LAYERFIELDTYPES (ID, Alias) VALUES (40, 'Тест.Название');
+INSERT INTO LAYERFIELDTYPESDETAIL (ID, RecordIndex, MasterFieldType) VALUES (401, 40, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, FieldTypeRef) VALUES (5302, 530, 'Название', 'TITLE', 3, 2, 1, 40, 40);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, ClsName, LinkedName, AggregationType, FieldPosition) VALUES (5303, 530, 'Строки', 14, 4, 'Тест.СтрокиДокумента', 'Документ=ID', 2, 2);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (5311, 531, 'ID', 'ID', 1, 0, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (5312, 531, 'Документ', 'DOC_REF', 1, 1, 1);
