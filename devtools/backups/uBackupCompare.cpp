@@ -6,8 +6,8 @@
 #include "devtools/backups/uBackupMerge.h"
 #include "devtools/backups/uBackupStorage.h"
 #include "engine/fields/uCommonUtils.h"
-#include "platform/belmaro/uBaseExceptions.h"
 #include "engine/manager/uLayerDescriptionItf.h"
+#include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
@@ -78,29 +78,35 @@ std::string DetailSourceAlias(ILayer& data, ILayerFieldsDescription& fields, con
   return {};
 }
 
-// Whether the merged detail layer holds a marked row under the data layer's current row. The
-// detail's filter and context are as they were afterwards.
-bool HasMarkedDetailRows(ILayer& data, ILayer& detail, const std::string& name) {
-  ComPtr<IVariables> context = detail.GetContextParams();
-  auto kept = MakeCom<TVariables>();
-  kept->Assign(context.Get());
-  const std::string filter = detail.GetInnerFilter();
-  bool marked = false;
-  try {
-    data.FilterDetailForCaption(&detail, name);
-    detail.SetInnerFilter(AddFilterCondition(std::string(kBackupStatusField) + ">0", detail.GetInnerFilter(), "AND"));
-    detail.GetData()->First();
-    marked = !detail.GetData()->Eof();
-  } catch (...) {
-    detail.SetInnerFilter(filter);
-    context->Clear();
-    context->Assign(kept.Get());
-    throw;
+// Puts a layer's filter and context back as they were, whatever happens in between.
+class TKeptView {
+ public:
+  explicit TKeptView(ILayer& layer)
+      : layer_(layer), filter_(layer.GetInnerFilter()), context_(MakeCom<TVariables>()) {
+    context_->Assign(layer.GetContextParams().Get());
   }
-  detail.SetInnerFilter(filter);
-  context->Clear();
-  context->Assign(kept.Get());
-  return marked;
+  ~TKeptView() {
+    layer_.SetInnerFilter(filter_);
+    ComPtr<IVariables> context = layer_.GetContextParams();
+    context->Clear();
+    context->Assign(context_.Get());
+  }
+  TKeptView(const TKeptView&) = delete;
+  TKeptView& operator=(const TKeptView&) = delete;
+
+ private:
+  ILayer& layer_;
+  std::string filter_;
+  ComPtr<TVariables> context_;
+};
+
+// Whether the merged detail layer holds a marked row under the data layer's current row.
+bool HasMarkedDetailRows(ILayer& data, ILayer& detail, const std::string& name) {
+  const TKeptView kept(detail);
+  data.FilterDetailForCaption(&detail, name);
+  detail.SetInnerFilter(AddFilterCondition(std::string(kBackupStatusField) + ">0", detail.GetInnerFilter(), "AND"));
+  detail.GetData()->First();
+  return !detail.GetData()->Eof();
 }
 
 void ShowComparison(ILayer& comparison, IParamValues& caller) {
@@ -151,8 +157,8 @@ void MarkChangedDetails(ILayer& data, ILayer& comparison) {
   rows.CommitUpdates();
   rows.First();
   TStaticSet& list = *comparison.GetData();
-  if (count == 0 || !list.Locate("LayerAlias", Variant(data.GetDescription()->Get_Alias()), LocateOptions{.caseInsensitive = true}))
-    return;
+  const Variant alias(data.GetDescription()->Get_Alias());
+  if (count == 0 || !list.Locate("LayerAlias", alias, LocateOptions{.caseInsensitive = true})) return;
   list.Edit();
   list.FieldByName("ИзмененоДеталей").SetAsInteger(count);
   list.FieldByName(kBackupStatusField)

@@ -50,9 +50,11 @@ TRowMatch MatchOf(ILayer& layer, bool byNaturalKey) {
   TRowMatch match;
   ComPtr<ILayerDescription> description = layer.GetDescription();
   if (!byNaturalKey || !description->IsDefineNaturalKey()) return match;
-  match.byNaturalKey = true;
   for (const std::string& name : SplitText(description->GetNaturalKeyList(false), ','))
     if (layer.GetData()->FindField(name)) match.keyFields.push_back(name);
+  // Without a key field in the data every row would match every other: match by ID then.
+  if (match.keyFields.empty()) return match;
+  match.byNaturalKey = true;
   match.contextFields = HeaderContextFields(layer);
   return match;
 }
