@@ -6,6 +6,7 @@
 #include "devtools/backups/uBackupMerge.h"
 #include "devtools/backups/uBackupStorage.h"
 #include "engine/fields/uCommonUtils.h"
+#include "engine/manager/uLayerDescriptionItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
@@ -20,6 +21,9 @@ namespace {
 
 constexpr const char* kComparisonView = "Платформа.РезервноеКопирование.Интерфейсы.ИнтерфейсСопоставления";
 constexpr const char* kShowModalView = "Платформа.Интерфейсы.МодальнаяФорма.ПоказатьПредставление";
+constexpr const char* kSortName = "Платформа.Слои.СортировкаСлоевПоЗависимостям";
+constexpr int32_t kDetailFieldType = 14;
+constexpr int32_t kDetailByValueFieldType = 19;
 
 void RequireHeader(ILayersManager& manager, int32_t copyID) {
   ComPtr<ILayer> header = manager.CreateLayerEx(Variant(std::string(kBackupHeaderLayer)), 0);
@@ -56,6 +60,55 @@ void CountMarks(ILayer& data, TStaticSet& row, bool caption) {
     row.FieldByName(kBackupStatusField).SetAsInteger(caption ? bmChanged : bmDetailsChanged);
 }
 
+// The merged data layer the comparison keeps under `alias`, if any.
+ComPtr<ILayer> MergedLayer(ILayer& comparison, const std::string& alias) {
+  ComPtr<IVariables> merged = comparison.GetContextParams();
+  if (alias.empty() || !merged->Has(alias)) return {};
+  ComPtr<ILayer> layer = QueryAs<ILayer>(merged->Get(alias).AsUnknown());
+  return layer && layer->GetData()->FindField(kBackupStatusField) ? layer : ComPtr<ILayer>();
+}
+
+// The layer the detail `name` of the data layer's current row shows: a fixed alias for a detail
+// field, the text of the named field of the row for a detail by value; empty for other fields.
+std::string DetailSourceAlias(ILayer& data, ILayerFieldsDescription& fields, const std::string& name) {
+  if (!fields.Find(name)) return {};
+  if (fields.Get_FieldType() == kDetailFieldType) return fields.Get_ClsName();
+  if (fields.Get_FieldType() == kDetailByValueFieldType)
+    if (TField* source = data.GetData()->FindField(fields.Get_ClsName())) return source->AsString();
+  return {};
+}
+
+// Puts a layer's filter and context back as they were, whatever happens in between.
+class TKeptView {
+ public:
+  explicit TKeptView(ILayer& layer)
+      : layer_(layer), filter_(layer.GetInnerFilter()), context_(MakeCom<TVariables>()) {
+    context_->Assign(layer.GetContextParams().Get());
+  }
+  ~TKeptView() {
+    layer_.SetInnerFilter(filter_);
+    ComPtr<IVariables> context = layer_.GetContextParams();
+    context->Clear();
+    context->Assign(context_.Get());
+  }
+  TKeptView(const TKeptView&) = delete;
+  TKeptView& operator=(const TKeptView&) = delete;
+
+ private:
+  ILayer& layer_;
+  std::string filter_;
+  ComPtr<TVariables> context_;
+};
+
+// Whether the merged detail layer holds a marked row under the data layer's current row.
+bool HasMarkedDetailRows(ILayer& data, ILayer& detail, const std::string& name) {
+  const TKeptView kept(detail);
+  data.FilterDetailForCaption(&detail, name);
+  detail.SetInnerFilter(AddFilterCondition(std::string(kBackupStatusField) + ">0", detail.GetInnerFilter(), "AND"));
+  detail.GetData()->First();
+  return !detail.GetData()->Eof();
+}
+
 void ShowComparison(ILayer& comparison, IParamValues& caller) {
   auto viewParams = MakeCom<TParamValues>();
   viewParams->Set_AsItf("Модель", ComPtr<IUnknown>(&comparison));
@@ -78,12 +131,67 @@ void ShowComparison(ILayer& comparison, IParamValues& caller) {
 
 }  // namespace
 
+void MarkChangedDetails(ILayer& data, ILayer& comparison) {
+  std::vector<std::string> names = ReadCommaList(data.GetDetailsNames(0));
+  TStaticSet& rows = *data.GetData();
+  if (names.empty() || !rows.FindField(kBackupStatusField)) return;
+  ComPtr<ILayerFieldsDescription> fields = data.GetDescription()->Fields();
+  TField& mark = rows.FieldByName(kBackupStatusField);
+  int32_t count = 0;
+  for (rows.First(); !rows.Eof(); rows.Next()) {
+    if (mark.AsInteger() != bmSame) {
+      ++count;
+      continue;
+    }
+    for (const std::string& name : names) {
+      ComPtr<ILayer> detail = MergedLayer(comparison, DetailSourceAlias(data, *fields, name));
+      if (!detail || !HasMarkedDetailRows(data, *detail, name)) continue;
+      rows.Edit();
+      mark.SetAsInteger(bmDetailsChanged);
+      rows.Post();
+      ++count;
+      break;
+    }
+  }
+  // The marks are for looking at: the merged layer still has nothing to save.
+  rows.CommitUpdates();
+  rows.First();
+  TStaticSet& list = *comparison.GetData();
+  const Variant alias(data.GetDescription()->Get_Alias());
+  if (count == 0 || !list.Locate("LayerAlias", alias, LocateOptions{.caseInsensitive = true})) return;
+  list.Edit();
+  list.FieldByName("ИзмененоДеталей").SetAsInteger(count);
+  list.FieldByName(kBackupStatusField)
+      .SetAsInteger(list.FieldByName("ЗаголовокВКопии").AsInteger() > 0 ? bmChanged : bmDetailsChanged);
+  list.Post();
+}
+
+std::vector<std::string> AliasesInDependencyOrder(ILayersManager& manager, ILayer& comparison) {
+  std::vector<std::string> aliases;
+  TStaticSet& rows = *comparison.GetData();
+  for (rows.First(); !rows.Eof(); rows.Next())
+    if (const std::string alias = rows.FieldByName("LayerAlias").AsString(); manager.HasLayer(alias))
+      aliases.push_back(alias);
+  ComPtr<IController> sort = FindController(kSortName);
+  if (!sort || aliases.empty()) return aliases;
+  auto params = MakeCom<TParamValues>();
+  params->Set_AsString("Слои", CommaText(aliases));
+  sort->Execute(params.Get());
+  std::vector<std::string> ordered;
+  for (const std::string& alias : ReadCommaList(params->Get_AsString("Слои")))
+    if (std::any_of(aliases.begin(), aliases.end(), [&](const std::string& a) { return SameText(a, alias); }))
+      ordered.push_back(alias);
+  return ordered;
+}
+
 void TBackupCompareController::Execute(IParamValues* params) {
   CheckRequiredParams(ClassName(), params, {"ИДКопии"});
   ComPtr<ILayersManager> manager = RequiredLayersManager(ClassName());
   const int32_t copyID = params->Get_AsInteger("ИДКопии");
   const int32_t compareType = OptionalIntParam(*params, "ТипСопоставления", 0);
   const int32_t assembly = OptionalIntParam(*params, "Сборка", 0);
+  const bool byNaturalKey = OptionalBoolParam(*params, "ИспользоватьНК", false);
+  const bool detailChanges = OptionalBoolParam(*params, "ПросматриватьИзменения", false);
   const std::vector<std::string> listed =
       params->HasValue("АлиасыСлоев") ? ReadCommaList(params->Get_AsString("АлиасыСлоев")) : std::vector<std::string>{};
   RequireHeader(*manager, copyID);
@@ -93,6 +201,8 @@ void TBackupCompareController::Execute(IParamValues* params) {
   comparison->OpenEmpty();
   ComPtr<IVariables> context = comparison->GetContextParams();
   context->Set("Backups_CompareType", Variant(compareType));
+  context->Set("Backups_CompareByNK", Variant(byNaturalKey));
+  context->Set("Backups_Select", Variant(OptionalBoolParam(*params, "Выбор", false)));
   TStaticSet& rows = *comparison->GetData();
   for (const TLayerInCopy& layer : LayersOfCopy(*manager, copyID)) {
     if (!IsListed(listed, layer.alias)) continue;
@@ -110,10 +220,16 @@ void TBackupCompareController::Execute(IParamValues* params) {
     }
     ComPtr<ILayer> data = manager->CreateLayer(Variant(layer.alias));
     data->Open(nullptr, true);
-    MergeBackupIntoLayer(*manager, *data, copyID, compareType);
+    MergeBackupIntoLayer(*manager, *data, copyID, compareType, byNaturalKey);
     context->Set(layer.alias, Variant(ComPtr<IUnknown>(data)));
     if (data->GetData()->FindField(kBackupStatusField)) CountMarks(*data, rows, layer.caption);
     rows.Post();
+  }
+  // Details first: a changed detail marks its owner before the owner's own owner is looked at.
+  if (detailChanges) {
+    const std::vector<std::string> ordered = AliasesInDependencyOrder(*manager, *comparison);
+    for (auto alias = ordered.rbegin(); alias != ordered.rend(); ++alias)
+      if (ComPtr<ILayer> data = MergedLayer(*comparison, *alias)) MarkChangedDetails(*data, *comparison);
   }
   // The list is for looking at: it has nothing to save.
   rows.CommitUpdates();

@@ -1,16 +1,21 @@
 #include "devtools/backups/uBackupMerge.h"
 
 #include <algorithm>
+#include <deque>
+#include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "controllers/uControllerParams.h"
 #include "devtools/designer/uTableCatalogue.h"
+#include "engine/fields/uCommonUtils.h"
 #include "engine/fields/uLayerFieldTypes.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
+#include "platform/zelmar5/uFieldClasses.h"
 #include "platform/zelmar5/uFieldWriteGuard.h"
 #include "platform/zelmar5/uStaticSet.h"
 
@@ -19,6 +24,7 @@ namespace mv {
 namespace {
 
 constexpr int32_t kIntegerFieldType = 1;
+constexpr int32_t kHeaderContextSize = 2048;
 constexpr int32_t kBlobFieldType = 16;
 constexpr int32_t kTextBlobFieldType = 17;
 
@@ -28,22 +34,60 @@ bool IsComparable(const TBackupColumn& column) {
   return (column.role == 1 || column.role == 2) && column.type != kBlobFieldType && column.type != kTextBlobFieldType;
 }
 
-// The copy's rows of one layer, as values of the layer's fields.
-struct TCopyRows {
-  std::vector<std::string> fields;  // compared fields, in catalogue order
-  bool incomplete = false;          // a field of the copy the layer no longer has
-  std::unordered_map<int64_t, std::vector<Variant>> byID;
-  std::vector<int64_t> order;
+// How rows of the copy find their current row: by "ID", or by natural key under header context.
+struct TRowMatch {
+  bool byNaturalKey = false;
+  std::vector<std::string> keyFields;      // natural-key fields, in key order
+  std::vector<std::string> contextFields;  // header-context fields
+  bool Uses(const std::string& name) const {
+    const auto same = [&](const std::string& field) { return SameText(field, name); };
+    return std::any_of(keyFields.begin(), keyFields.end(), same) ||
+           std::any_of(contextFields.begin(), contextFields.end(), same);
+  }
 };
 
-TCopyRows ReadCopyRows(IQueryManager& queries, const TBackupLayerInfo& info, int32_t copyID, TStaticSet& data) {
+TRowMatch MatchOf(ILayer& layer, bool byNaturalKey) {
+  TRowMatch match;
+  ComPtr<ILayerDescription> description = layer.GetDescription();
+  if (!byNaturalKey || !description->IsDefineNaturalKey()) return match;
+  for (const std::string& name : SplitText(description->GetNaturalKeyList(false), ','))
+    if (layer.GetData()->FindField(name)) match.keyFields.push_back(name);
+  // Without a key field in the data every row would match every other: match by ID then.
+  if (match.keyFields.empty()) return match;
+  match.byNaturalKey = true;
+  match.contextFields = HeaderContextFields(layer);
+  return match;
+}
+
+// The matching key of the current row: its ID, or its natural key (the parts joined as the
+// stored key joins them) and header context.
+std::string RowKey(TStaticSet& data, const TRowMatch& match) {
+  if (!match.byNaturalKey) return std::to_string(data.FieldByName("ID").AsInteger());
+  std::string key;
+  for (const std::string& name : match.keyFields) {
+    const std::string part = data.FieldByName(name).AsString();
+    key = key.empty() ? part : key + "," + part;
+  }
+  return key + '\x1f' + HeaderContextValue(match.contextFields, data);
+}
+
+// The copy's rows of one layer, as values of the layer's fields.
+struct TCopyRows {
+  std::vector<std::string> fields;  // fields read: compared ones and those the match needs
+  bool incomplete = false;          // a field of the copy the layer no longer has
+  std::vector<int64_t> sourceIDs;
+  std::vector<std::vector<Variant>> values;
+};
+
+TCopyRows ReadCopyRows(IQueryManager& queries, const TBackupLayerInfo& info, int32_t copyID, TStaticSet& data,
+                       const TRowMatch& match) {
   const auto table = ReadTableColumns(queries, kBackupTable);
   if (!table) throw EUnknownTableName(std::string("В базе данных нет таблицы ") + kBackupTable);
   TCopyRows rows;
   std::vector<size_t> columnsPerField;
   std::string select = "select SourceID";
   for (const TBackupColumn& column : info.columns) {
-    if (!IsComparable(column)) continue;
+    if (!IsComparable(column) && !match.Uses(column.fieldName)) continue;
     if (!data.FindField(column.fieldName)) {
       rows.incomplete = true;
       continue;
@@ -62,7 +106,6 @@ TCopyRows ReadCopyRows(IQueryManager& queries, const TBackupLayerInfo& info, int
   queries.FetchInto(select + " from LayerData_Backup where LayerRef = ? and DocumentID = ? order by SourceID",
                     {Variant(info.backupLayerID), Variant(copyID)}, stored);
   for (stored.First(); !stored.Eof(); stored.Next()) {
-    const int64_t id = stored.Fields(0).AsInteger();
     std::vector<Variant> values;
     int column = 1;
     for (size_t count : columnsPerField) {
@@ -76,8 +119,8 @@ TCopyRows ReadCopyRows(IQueryManager& queries, const TBackupLayerInfo& info, int
       }
       column += static_cast<int>(count);
     }
-    rows.order.push_back(id);
-    rows.byID.emplace(id, std::move(values));
+    rows.sourceIDs.push_back(stored.Fields(0).AsInteger());
+    rows.values.push_back(std::move(values));
   }
   return rows;
 }
@@ -97,6 +140,25 @@ bool WriteCopyValues(TStaticSet& data, const TCopyRows& copy, const std::vector<
   return changed;
 }
 
+// The matching key of every copy row, read as the layer's own fields would show its values.
+std::vector<std::string> CopyRowKeys(TStaticSet& data, const TCopyRows& copy, const TRowMatch& match) {
+  std::vector<std::string> keys;
+  if (!match.byNaturalKey) {
+    for (int64_t id : copy.sourceIDs) keys.push_back(std::to_string(id));
+    return keys;
+  }
+  TStaticSet scratch;
+  scratch.AssignFields(data);
+  scratch.Open();
+  for (const std::vector<Variant>& values : copy.values) {
+    scratch.Append();
+    WriteCopyValues(scratch, copy, values);
+    keys.push_back(RowKey(scratch, match));
+    scratch.Cancel();
+  }
+  return keys;
+}
+
 void KeepSnapshot(ILayersManager& manager, ILayer& layer) {
   ComPtr<IVariables> context = layer.GetContextParams();
   if (!context || context->Has(kBackupSourceLayerKey)) return;
@@ -112,56 +174,117 @@ bool MarksRowsOnlyNow(int32_t compareType, bool caption) {
   return compareType == 0 || compareType == 2 || (compareType == 1 && !caption);
 }
 
-void EnsureBackupStatusField(ILayer& layer) {
+void EnsureBackupFields(ILayer& layer, bool context) {
   TStaticSet& data = *layer.GetData();
-  if (data.FindField(kBackupStatusField)) return;
+  const bool addStatus = !data.FindField(kBackupStatusField);
+  const bool addContext = context && !data.FindField(kBackupHeaderContextField);
+  if (!addStatus && !addContext) return;
   TStaticSet rows;
   rows.AssignFields(data);
   rows.Open();
   rows.PumpData(data, UpdateStatus::Unmodified);
   data.Close();
-  LayerFieldTypes().GetFieldType(kIntegerFieldType).CreateField(data, kBackupStatusField);
+  if (addStatus) LayerFieldTypes().GetFieldType(kIntegerFieldType).CreateField(data, kBackupStatusField);
+  if (addContext) data.AttachField(std::make_unique<TLongStringField>(kBackupHeaderContextField, kHeaderContextSize));
   data.Open();
   data.PumpData(rows, UpdateStatus::Unmodified);
+  if (!addContext) return;
+  const std::vector<std::string> fields = HeaderContextFields(layer);
+  if (fields.empty()) return;
+  TField& value = data.FieldByName(kBackupHeaderContextField);
+  for (data.First(); !data.Eof(); data.Next()) {
+    if (!value.IsNull()) continue;
+    data.Edit();
+    value.SetAsString(HeaderContextValue(fields, data));
+    data.Post();
+  }
+  data.CommitUpdates();
 }
 
-bool MergeBackupIntoLayer(ILayersManager& manager, ILayer& layer, int32_t copyID, int32_t compareType) {
+std::vector<std::string> HeaderContextFields(ILayer& layer) {
+  struct TFieldRow {
+    int32_t id, role, aggregation, linked;
+    std::string name, clsName;
+  };
+  std::vector<TFieldRow> rows;
+  ComPtr<ILayerFieldsDescription> fields = layer.GetDescription()->Fields();
+  for (fields->First(); !fields->Eof(); fields->Next())
+    rows.push_back({fields->Get_ID(), fields->Get_FieldRole(), fields->Get_AggregationType(), fields->Get_LinkedField(),
+                    fields->Get_FieldName(), fields->Get_ClsName()});
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const TFieldRow& a, const TFieldRow& b) { return CompareText(a.name, b.name) < 0; });
+  std::vector<std::string> names;
+  const auto lead = std::find_if(rows.begin(), rows.end(), [](const TFieldRow& row) { return row.aggregation == 3; });
+  if (lead != rows.end() && !lead->clsName.empty())
+    for (const TFieldRow& row : rows)
+      if (row.linked == lead->id && row.role >= 0 && row.role <= 2) names.push_back(row.name);
+  for (const TFieldRow& row : rows)
+    if (row.aggregation == 4 && row.role < 3 &&
+        std::none_of(names.begin(), names.end(), [&](const std::string& name) { return SameText(name, row.name); }))
+      names.push_back(row.name);
+  return names;
+}
+
+std::string HeaderContextValue(const std::vector<std::string>& fields, TStaticSet& data) {
+  std::vector<std::string> values;
+  for (const std::string& name : fields) values.push_back(data.FieldByName(name).AsString());
+  return CommaText(values);
+}
+
+bool MergeBackupIntoLayer(ILayersManager& manager, ILayer& layer, int32_t copyID, int32_t compareType,
+                          bool byNaturalKey) {
   TBackupLayerInfo info;
   if (!PrepareBackupLayer(manager, layer, copyID, true, false, info)) return false;
   TStaticSet& data = *layer.GetData();
-  const TCopyRows copy = ReadCopyRows(*manager.GetQueryManager(), info, copyID, data);
+  const TRowMatch match = MatchOf(layer, byNaturalKey);
+  const TCopyRows copy = ReadCopyRows(*manager.GetQueryManager(), info, copyID, data, match);
   KeepSnapshot(manager, layer);
-  EnsureBackupStatusField(layer);
+  EnsureBackupFields(layer, match.byNaturalKey);
   const bool markOnlyNow = MarksRowsOnlyNow(compareType, info.caption);
 
-  std::unordered_map<int64_t, bool> seen;
-  TField& id = data.FieldByName("ID");
+  // Copy rows by key; rows of equal keys are matched in their order.
+  std::unordered_map<std::string, std::deque<size_t>> byKey;
+  {
+    const std::vector<std::string> keys = CopyRowKeys(data, copy, match);
+    for (size_t i = 0; i < keys.size(); ++i) byKey[keys[i]].push_back(i);
+  }
+  std::vector<bool> matched(copy.values.size(), false);
+  auto takeMatch = [&](const std::string& key) -> std::optional<size_t> {
+    const auto found = byKey.find(key);
+    if (found == byKey.end() || found->second.empty()) return std::nullopt;
+    const size_t index = found->second.front();
+    found->second.pop_front();
+    return index;
+  };
   for (data.First(); !data.Eof(); data.Next()) {
-    const auto row = copy.byID.find(id.AsInteger());
+    const std::optional<size_t> row = takeMatch(RowKey(data, match));
     data.Edit();
     int32_t mark = bmSame;
-    if (row == copy.byID.end()) {
+    if (!row) {
       if (markOnlyNow) mark = bmOnlyNow;
     } else {
-      seen[row->first] = true;
-      if (WriteCopyValues(data, copy, row->second) || copy.incomplete) mark = bmChanged;
+      matched[*row] = true;
+      if (WriteCopyValues(data, copy, copy.values[*row]) || copy.incomplete) mark = bmChanged;
     }
     data.FieldByName(kBackupStatusField).SetAsInteger(mark);
     data.Post();
   }
-  for (int64_t rowID : copy.order) {
-    if (seen.contains(rowID)) continue;
+  TField& id = data.FieldByName("ID");
+  for (size_t row = 0; row < copy.values.size(); ++row) {
+    if (matched[row]) continue;
     data.Append();
     {
       const TFieldWriteGuard writable(id);
-      id.SetAsInteger(rowID);
+      id.SetAsInteger(copy.sourceIDs[row]);
     }
     if (TField* layerRef = data.FindField("LayerRef")) {
       const TFieldWriteGuard writable(*layerRef);
       layerRef->SetAsInteger(layer.GetLayerID());
     }
-    WriteCopyValues(data, copy, copy.byID.at(rowID));
+    WriteCopyValues(data, copy, copy.values[row]);
     data.FieldByName(kBackupStatusField).SetAsInteger(bmOnlyInCopy);
+    if (!match.contextFields.empty())
+      data.FieldByName(kBackupHeaderContextField).SetAsString(HeaderContextValue(match.contextFields, data));
     data.Post();
   }
   // The layer shows the copy; it has nothing to save.
@@ -174,7 +297,7 @@ void TApplyBackupToLayer::Execute(IParamValues* params) {
   CheckRequiredParams(ClassName(), params, {"ИДКопии", "Слой"});
   ComPtr<ILayer> layer = RequiredLayerParam(ClassName(), params);
   MergeBackupIntoLayer(*RequiredLayersManager(ClassName()), *layer, params->Get_AsInteger("ИДКопии"),
-                       OptionalIntParam(*params, "ТипСопоставления", 0));
+                       OptionalIntParam(*params, "ТипСопоставления", 0), OptionalBoolParam(*params, "ИспользоватьНК", false));
 }
 
 }  // namespace mv

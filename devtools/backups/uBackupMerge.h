@@ -7,7 +7,11 @@
 //   1 in the copy and now, some compared value differs; the row shows the copy's values;
 //   2 only now (marked so only when the compare type asks for it);
 //   3 only in the copy; the row was added from the copy.
-// Rows are matched by "ID" (the copy keeps each row's source ID). Compared are the fields the
+// Rows are matched by "ID" (the copy keeps each row's source ID), or, when asked, by natural key
+// under the row's header context: the texts of the natural-key fields joined as the stored key
+// joins them, together with the comma text of the header-context fields, so a row deleted and
+// entered again under a new ID still matches its copy, and equal keys under different headers do
+// not. A layer without natural-key fields is matched by "ID" either way. Compared are the fields the
 // copy's catalogue lists that the layer still has, but for "ID", "LayerVersion", "BudgetRef" and
 // blob fields; values are compared by their text, so Null and an empty text match. A field of the
 // copy the layer no longer has leaves every changed row marked 1.
@@ -19,6 +23,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "devtools/backups/uBackupStorage.h"
 #include "platform/belmaro/uBaseObject.h"
@@ -28,6 +33,7 @@ namespace mv {
 
 inline constexpr const char* kBackupStatusField = "Backup_СтатусИД";
 inline constexpr const char* kBackupSourceLayerKey = "Backup_SourceLayer";
+inline constexpr const char* kBackupHeaderContextField = "Backup_КонтекстЗаголовка";
 
 enum BackupMark : int32_t { bmSame = 0, bmChanged = 1, bmOnlyNow = 2, bmOnlyInCopy = 3, bmDetailsChanged = 16 };
 
@@ -35,15 +41,28 @@ enum BackupMark : int32_t { bmSame = 0, bmChanged = 1, bmOnlyNow = 2, bmOnlyInCo
 // 1 only in layers whose caption flag is clear, any other type never.
 bool MarksRowsOnlyNow(int32_t compareType, bool caption);
 
-// Adds "Backup_СтатусИД" to the layer's open dataset when it lacks it, keeping its rows.
-void EnsureBackupStatusField(ILayer& layer);
+// Adds "Backup_СтатусИД" to the layer's open dataset when it lacks it, and with `context` the
+// text field "Backup_КонтекстЗаголовка" (2048) filled with each row's header context; keeps the
+// rows.
+void EnsureBackupFields(ILayer& layer, bool context);
 
-// Merges the copy's rows of the layer into it. Answers false, changing nothing, when the copy
-// does not hold the layer; true otherwise (the marks tell the rest).
-bool MergeBackupIntoLayer(ILayersManager& manager, ILayer& layer, int32_t copyID, int32_t compareType);
+// The fields that tell which header a row belongs to, from the layer's fields description: the
+// first field (by name) of aggregation type 3 that names a class leads, and the fields of role
+// 0 to 2 linked to it are listed by name; then every field of aggregation type 4 and role below
+// 3 not listed yet. Empty when there are none.
+std::vector<std::string> HeaderContextFields(ILayer& layer);
+// The comma text of the current row's values of `fields`.
+std::string HeaderContextValue(const std::vector<std::string>& fields, TStaticSet& data);
+
+// Merges the copy's rows of the layer into it, matching rows by natural key and header context
+// when `byNaturalKey` is set. Answers false, changing nothing, when the copy does not hold the
+// layer; true otherwise (the marks tell the rest).
+bool MergeBackupIntoLayer(ILayersManager& manager, ILayer& layer, int32_t copyID, int32_t compareType,
+                          bool byNaturalKey = false);
 
 // "Платформа.РезервноеКопирование.ЗагрузитьДанныеКопииВСлой": "ИДКопии" and "Слой" (required),
-// "ТипСопоставления" (default 0). Answers nothing; changes "Слой".
+// "ТипСопоставления" (default 0), "ИспользоватьНК" (default false). Answers nothing; changes
+// "Слой".
 class TApplyBackupToLayer : public ComImplements<TBaseObject, IController> {
  public:
   void Execute(IParamValues* params) override;

@@ -23,7 +23,6 @@ namespace mv {
 namespace {
 
 constexpr const char* kCompareName = "Платформа.РезервноеКопирование.СопоставитьКопию";
-constexpr const char* kSortName = "Платформа.Слои.СортировкаСлоевПоЗависимостям";
 
 struct TRestoreOptions {
   bool dialog = true;
@@ -32,25 +31,6 @@ struct TRestoreOptions {
   bool remove = false;
   std::set<std::string> ids;  // empty: every row
 };
-
-// The aliases of the comparison's layers, owners before the layers that depend on them.
-std::vector<std::string> AliasesInDependencyOrder(ILayersManager& manager, ILayer& comparison) {
-  std::vector<std::string> aliases;
-  TStaticSet& rows = *comparison.GetData();
-  for (rows.First(); !rows.Eof(); rows.Next())
-    if (const std::string alias = rows.FieldByName("LayerAlias").AsString(); manager.HasLayer(alias))
-      aliases.push_back(alias);
-  ComPtr<IController> sort = FindController(kSortName);
-  if (!sort || aliases.empty()) return aliases;
-  auto params = MakeCom<TParamValues>();
-  params->Set_AsString("Слои", CommaText(aliases));
-  sort->Execute(params.Get());
-  std::vector<std::string> ordered;
-  for (const std::string& alias : ReadCommaList(params->Get_AsString("Слои")))
-    if (std::any_of(aliases.begin(), aliases.end(), [&](const std::string& a) { return SameText(a, alias); }))
-      ordered.push_back(alias);
-  return ordered;
-}
 
 // The data fields a restore writes: stored fields of role 1 and 2 the merged rows carry.
 std::vector<std::string> WrittenFields(ILayer& target, TStaticSet& merged) {

@@ -1,6 +1,7 @@
 #include "devtools/backups/uBackupStorage.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "devtools/designer/uLayerDataTransfer.h"
@@ -17,6 +18,8 @@ namespace mv {
 namespace {
 
 constexpr const char* kSender = "Backups";
+constexpr const char* kAppliedTypesLayer = "Платформа.ПрикладныеТипы.ПрикладныеТипы";
+constexpr const char* kDescribeCalculationEvent = "ФормированиеОписанияКонвейераДляВычисленияНаСлое";
 
 // Columns a table of its own keeps for the system: taken, and never handed to a data field.
 constexpr const char* kReservedColumns[] = {
@@ -50,6 +53,7 @@ struct TSourceField {
   int32_t size = 0;
   int32_t linkedField = 0;
   int32_t naturalKey = 0;
+  int32_t appliedType = 0;  // "FieldTypeRef"
 };
 
 std::vector<TSourceField> ReadSourceFields(ILayerFieldsDescription& fields) {
@@ -57,7 +61,7 @@ std::vector<TSourceField> ReadSourceFields(ILayerFieldsDescription& fields) {
   for (fields.First(); !fields.Eof(); fields.Next())
     result.push_back({fields.Get_ID(), fields.Get_FieldName(), fields.Get_DBName(), fields.Get_FieldRole(),
                       fields.Get_FieldType(), fields.Get_FieldSize(), fields.Get_LinkedField(),
-                      fields.Get_NaturalKey()});
+                      fields.Get_NaturalKey(), fields.Get_FieldTypeRef()});
   return result;
 }
 
@@ -167,8 +171,24 @@ void SetIfPresent(TStaticSet& rows, const char* name, const Variant& value) {
   if (TField* field = rows.FindField(name)) field->SetValue(value);
 }
 
+// The "АлиасТипа" of every applied type the fields refer to, by type ID; none are read when no
+// field has an applied type or the metadata has no applied-types layer.
+std::map<int32_t, std::string> AppliedTypeNames(ILayersManager& manager, const std::vector<TSourceField>& fields) {
+  std::map<int32_t, std::string> names;
+  if (std::none_of(fields.begin(), fields.end(), [](const TSourceField& f) { return f.appliedType != 0; }) ||
+      !manager.HasLayer(kAppliedTypesLayer))
+    return names;
+  ComPtr<ILayer> types = manager.CreateLayerEx(Variant(std::string(kAppliedTypesLayer)), 1);
+  types->Open(nullptr, true);
+  TStaticSet& rows = *types->GetData();
+  for (rows.First(); !rows.Eof(); rows.Next())
+    names[static_cast<int32_t>(rows.FieldByName("ID").AsInteger())] = rows.FieldByName("АлиасТипа").AsString();
+  return names;
+}
+
 void WriteCatalogue(ILayer& catalogue, ILayerFieldsDescription& fields, const std::vector<TSourceField>& source,
-                    const std::string& alias, int32_t copyID, const TBackupLayerInfo& info) {
+                    const std::string& alias, int32_t copyID, const TBackupLayerInfo& info,
+                    const std::map<int32_t, std::string>& appliedTypes) {
   TStaticSet& rows = *catalogue.GetData();
   TStaticSet& description = fields.Data();
   for (const TBackupColumn& column : info.columns) {
@@ -198,10 +218,85 @@ void WriteCatalogue(ILayer& catalogue, ILayerFieldsDescription& fields, const st
       for (const TSourceField& other : source)
         if (other.id == field->linkedField) mainField = other.name;
     SetIfPresent(rows, "ГлавноеПолеИмя", Variant(mainField));
+    std::string appliedType;
+    if (field != source.end())
+      if (const auto found = appliedTypes.find(field->appliedType); found != appliedTypes.end()) appliedType = found->second;
+    SetIfPresent(rows, "ПрикладнойТипНазвание", Variant(appliedType));
     rows.Post();
   }
   catalogue.CommitUpdates(false);
 }
+
+constexpr uint8_t kBackupLayerOptions = 97;
+constexpr int32_t kIntegerFieldType = 1;
+
+struct TSystemField {
+  int32_t id;
+  const char* name;
+  const char* label;
+  const char* column;
+  bool hidden;
+};
+
+// The backup layer's own fields: its row's ID, its copy, and the backup layer it belongs to.
+constexpr TSystemField kBackupSystemFields[] = {
+    {-1, "Backup_RecordID", "ID записи в копии", "ID", false},
+    {-2, "Backup_DocumentID", "ИД резервной копии", "DocumentID", false},
+    {-3, "LayerRef", "LayerRef", "LayerRef", true},
+};
+
+const TBackupColumn* FindColumn(const TBackupLayerInfo& info, const std::string& fieldName) {
+  for (const TBackupColumn& column : info.columns)
+    if (SameText(column.fieldName, fieldName)) return &column;
+  return nullptr;
+}
+
+bool ColumnsExist(const std::vector<TTableColumn>& table, const std::string& dbName) {
+  const std::vector<std::string> columns = SplitColumns(dbName);
+  return !columns.empty() && !IsBlobStoredColumn(dbName) &&
+         std::all_of(columns.begin(), columns.end(), [&](const std::string& c) { return HasColumn(table, c); });
+}
+
+// Points the cloned fields at the copy's columns of LayerData_Backup.
+void MapFieldsOntoCopy(ILayerFieldsDescription& fields, const TBackupLayerInfo& info,
+                       const std::vector<TTableColumn>& table) {
+  for (fields.First(); !fields.Eof();) {
+    const std::string name = fields.Get_FieldName();
+    const int32_t role = fields.Get_FieldRole();
+    if (SameText(name, "LayerRef")) {
+      fields.Delete();  // the backup layer's own "LayerRef" takes its place
+      continue;
+    }
+    if (SameText(name, "ID")) {
+      fields.Edit();
+      fields.Set_FieldRole(2);
+      fields.Set_DBName("SourceID");
+      fields.Post();
+    } else if (const TBackupColumn* column = FindColumn(info, name)) {
+      fields.Edit();
+      fields.Set_DBName(JoinColumns(column->backupColumns));
+      fields.Set_FieldRole(column->role);
+      fields.Post();
+    } else if (role == 1 || role == 2 || (role == 0 && !ColumnsExist(table, fields.Get_DBName()))) {
+      fields.Delete();
+      continue;
+    }
+    fields.Next();
+  }
+  for (const TSystemField& system : kBackupSystemFields) {
+    fields.Append();
+    fields.Set_ID(system.id);
+    fields.Set_FieldName(system.name);
+    fields.Set_DisplayLabel(system.label);
+    fields.Set_DBName(system.column);
+    fields.Set_FieldType(kIntegerFieldType);
+    fields.Set_FieldRole(0);
+    fields.Set_SaveIntoDB(1);
+    fields.SetHidden(system.hidden);
+    fields.Post();
+  }
+}
+
 
 }  // namespace
 
@@ -229,6 +324,36 @@ std::vector<std::string> SplitColumns(const std::string& dbName) {
 
 bool IsBlobStoredColumn(const std::string& dbName) {
   return dbName.size() > 4 && StartsText("BLOB", dbName) && dbName[4] >= '0' && dbName[4] <= '9';
+}
+
+void RemoveCalculationHandlers(ILayer& layer) {
+  ComPtr<IControllerDelegate> handlers = layer.Get_ConnectionPoints()->FindDelegate(kDescribeCalculationEvent);
+  if (!handlers) return;
+  for (const DelegateListener& listener : handlers->Listeners()) handlers->RemoveListener(listener.controller.Get());
+}
+
+ComPtr<ILayer> CreateBackupLayer(ILayersManager& manager, ILayer& source, int32_t copyID) {
+  TBackupLayerInfo info;
+  if (!PrepareBackupLayer(manager, source, copyID, true, false, info)) return {};
+  const auto table = ReadTableColumns(*manager.GetQueryManager(), kBackupTable);
+  if (!table) throw EUnknownTableName(std::string("В базе данных нет таблицы ") + kBackupTable);
+  ComPtr<ILayerDescription> description = source.GetDescription()->CloneDescription();
+  const std::string alias = description->Get_Alias();
+  description->First();
+  description->Edit();
+  description->FieldByName("TableName").SetAsString(kBackupTable);
+  description->FieldByName("ReadOnly").SetAsInteger(1);
+  description->FieldByName("ID").SetAsInteger(info.backupLayerID);
+  description->FieldByName("Alias").SetAsString(BackupLayerAlias(alias, copyID));
+  description->Post();
+  MapFieldsOntoCopy(*description->Fields(), info, *table);
+
+  ComPtr<ILayer> layer = manager.CreateLayerByDescription(description.Get());
+  if (!layer) throw EBaseException(kSender, "Не удалось создать резервный слой " + BackupLayerAlias(alias, copyID));
+  layer->SetLayerOptions(kBackupLayerOptions);
+  RemoveCalculationHandlers(*layer);
+  layer->GetContextParams()->Set("Backup_IsCaption", Variant(info.caption));
+  return layer;
 }
 
 std::vector<TLayerInCopy> LayersOfCopy(ILayersManager& manager, int32_t copyID) {
@@ -262,7 +387,7 @@ bool PrepareBackupLayer(ILayersManager& manager, ILayer& source, int32_t copyID,
   info.caption = caption;
   info.columns = MapColumns(sourceFields, *table, IsTableOfLayerDataClass(description->GetTableName()), alias);
   info.backupLayerID = DrawBackupLayerID(*queries);
-  WriteCatalogue(*catalogue, *fields, sourceFields, alias, copyID, info);
+  WriteCatalogue(*catalogue, *fields, sourceFields, alias, copyID, info, AppliedTypeNames(manager, sourceFields));
   return true;
 }
 

@@ -4,7 +4,8 @@
 //
 // A copy is a header row ("Платформа.РезервноеКопирование.КопииЗаголовок"), catalogue rows
 // ("Платформа.РезервноеКопирование.СлоиВКопии": one row per data field of each copied layer, the
-// field's description as it was then, its DBName pointing into LayerData_Backup) and data rows
+// field's description as it was then, its DBName pointing into LayerData_Backup, the name of its
+// main field and of its applied type) and data rows
 // in LayerData_Backup, told apart by LayerRef (the backup layer ID of one layer in one copy).
 // Because the catalogue keeps the field layout of the moment of the copy, a copy taken before
 // a field was added or moved still reads back by field name.
@@ -57,6 +58,20 @@ struct TBackupLayerInfo {
 // free column fits a field; nothing of the catalogue is saved then.
 bool PrepareBackupLayer(ILayersManager& manager, ILayer& source, int32_t copyID, bool existingOnly, bool caption,
                         TBackupLayerInfo& info);
+
+// The backup layer of `source` in copy `copyID`: a read-only layer over LayerData_Backup made from
+// a clone of the source's description, showing the copy's rows of that layer. Its data fields
+// read the columns the catalogue lists (a field the copy does not hold is left out, as are fields
+// of role 0 whose columns LayerData_Backup lacks); "ID" shows the source row's ID,
+// "Backup_RecordID" and "Backup_DocumentID" the row's own ID and its copy, the hidden "LayerRef"
+// the backup layer ID. Its alias is BackupLayerAlias, its description ID the backup layer ID (so
+// opening it reads exactly the copy's rows of the layer), its options 97, and it does not
+// calculate. "Backup_IsCaption" in its context holds the caption flag. Created, not opened;
+// empty when the copy does not hold the layer. Writes nothing.
+ComPtr<ILayer> CreateBackupLayer(ILayersManager& manager, ILayer& source, int32_t copyID);
+// Disconnects the layer's handlers of "ФормированиеОписанияКонвейераДляВычисленияНаСлое": the
+// layer no longer calculates.
+void RemoveCalculationHandlers(ILayer& layer);
 
 // The layers of copy `copyID` in the order they were written: alias and caption flag.
 struct TLayerInCopy {

@@ -3,6 +3,7 @@
 #include "devtools/audit/uComponentsChanges.h"
 #include "devtools/audit/uSysChangeLogSave.h"
 #include "devtools/backups/uBackupCompare.h"
+#include "devtools/backups/uBackupLayerControllers.h"
 #include "devtools/backups/uBackupMerge.h"
 #include "devtools/backups/uBackupRestore.h"
 #include "devtools/backups/uBackupWriter.h"
@@ -26,9 +27,11 @@ const std::vector<TDeveloperControllerRow>& DeveloperInterfaceControllerRows() {
       {"Платформа.ПрикладныеТипы.ПроверитьПоляВДанных", &Make<TCheckAppTypeFieldController>},
       {"Платформа.РезервноеКопирование.ЗаписатьСлои", &Make<TBackupLayersController>},
       {"Платформа.РезервноеКопирование.ЗаписатьДанныеСлоя", &Make<TBackupLayerDataController>},
+      {"Платформа.РезервноеКопирование.ЗаменитьСлойНаБэкап", &Make<TBackupLayerReplaceController>},
       {"Платформа.РезервноеКопирование.СопоставитьКопию", &Make<TBackupCompareController>},
       {"Платформа.РезервноеКопирование.ЗагрузитьДанныеКопииВСлой", &Make<TApplyBackupToLayer>},
       {"Платформа.РезервноеКопирование.ВосстановитьКопию", &Make<TBackupRestoreController>},
+      {"Платформа.РезервноеКопирование.СоздатьСлой", &Make<TBackupLayerCreateController>},
       {kComponentsChangesControllerName, &Make<TOpenComponentsChanges>},
       {kChangeAuditControllerName, &Make<TSysChangeLogSave>},
   };

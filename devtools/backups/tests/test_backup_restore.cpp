@@ -1,11 +1,13 @@
 // Comparing a backup copy with the current data and restoring from it, as the product registers
 // the controllers, on a throw-away database: marks and counts of edited, inserted and deleted
 // rows, a restore that brings the copy back row for row and keeps rows created since, a "No"
-// and a failing layer that leave the data as it was, and a copy older than a field.
+// and a failing layer that leave the data as it was, a copy older than a field, matching by
+// natural key, detail changes carried up to their owners, and the backup layer objects.
 
 #include <gmock/gmock.h>
 
 #include <map>
+#include <tuple>
 
 #include "devtools/backups/tests/uBackupFixture.h"
 #include "devtools/backups/uBackupMerge.h"
@@ -228,6 +230,139 @@ TEST_F(BackupRestore, ACopyTakenBeforeAFieldWasAddedStillRestores) {
   EXPECT_EQ(QueryValue(db_.Connection(), "select STRFIELD10 from LayerData where ID = 10009").AsString(), "Статья 9");
   EXPECT_EQ(QueryValue(db_.Connection(), "select INTFIELD05 from LayerData where ID = 10001").AsInt32(), 7)
       << "a field the copy does not know keeps its current value";
+}
+
+// The list row of `alias` in a comparison: its counts of changed, added and removed rows.
+std::tuple<int64_t, int64_t, int64_t> Counts(ILayer& comparison, const std::string& alias) {
+  TStaticSet& rows = *comparison.GetData();
+  if (!rows.Locate("LayerAlias", Variant(alias))) return {-1, -1, -1};
+  return {rows.FieldByName("Изменено").AsInteger(), rows.FieldByName("Добавлено").AsInteger(),
+          rows.FieldByName("Удалено").AsInteger()};
+}
+
+ComPtr<ILayer> MergedData(ILayer& comparison, const std::string& alias) {
+  return QueryAs<ILayer>(comparison.GetContextParams()->Get(alias).AsUnknown());
+}
+
+// Rows entered again under new IDs: by ID every row differs; by natural key under its header
+// context only the row whose amount changed does, and the code "A" of two periods stays two rows.
+TEST_F(BackupRestore, ByNaturalKeyRowsEnteredAgainMatchTheirCopyUnderTheirHeaderContext) {
+  const int32_t copyID = Copy("Тест.Строки");
+  Sql("delete from T_LINES");
+  Sql("insert into T_LINES (ID, PERIOD, CODE, AMOUNT) values (11, 2026, 'A', 25)");
+  Sql("insert into T_LINES (ID, PERIOD, CODE, AMOUNT) values (12, 2025, 'A', 10)");
+  Sql("insert into T_LINES (ID, PERIOD, CODE, AMOUNT) values (13, 2025, 'B', 30)");
+  auto compare = [&](bool byKey) {
+    return QueryAs<ILayer>(Run(kCompare, copyID, [&](TParamValues& p) { p.Set_AsBoolean("ИспользоватьНК", byKey); })
+                               ->Get_AsItf("результат"));
+  };
+  EXPECT_EQ(Counts(*compare(false), "Тест.Строки"), std::make_tuple(0, 3, 3));
+  ComPtr<ILayer> comparison = compare(true);
+  EXPECT_EQ(Counts(*comparison, "Тест.Строки"), std::make_tuple(1, 0, 0));
+
+  ComPtr<ILayer> data = MergedData(*comparison, "Тест.Строки");
+  ASSERT_TRUE(data);
+  TStaticSet& merged = *data->GetData();
+  EXPECT_EQ(merged.RecordCount(), 3);
+  const std::tuple<int, int, int, std::string> rows[] = {{11, 1, 20, "2026"}, {12, 0, 10, "2025"}, {13, 0, 30, "2025"}};
+  for (const auto& [id, mark, amount, context] : rows) {
+    ASSERT_TRUE(merged.Locate("ID", Variant(id))) << id;
+    EXPECT_EQ(merged.FieldByName(kBackupStatusField).AsInteger(), mark) << id;
+    EXPECT_EQ(merged.FieldByName("Сумма").AsInteger(), amount) << id << ": the copy's value of its own row";
+    EXPECT_EQ(merged.FieldByName(kBackupHeaderContextField).AsString(), context) << id;
+  }
+
+  // Restoring by natural key writes the copy's amount into the row of today's ID and adds nothing.
+  Run(kRestore, copyID, [](TParamValues& p) {
+    NoDialog(p);
+    p.Set_AsBoolean("ИспользоватьНК", true);
+  });
+  EXPECT_EQ(QueryValue(db_.Connection(), "select count(*) from T_LINES").AsInt32(), 3);
+  EXPECT_EQ(QueryValue(db_.Connection(), "select AMOUNT from T_LINES where ID = 11").AsInt32(), 20);
+}
+
+// A changed and an added detail row mark their documents 16 when detail changes are asked for;
+// the document list row counts them and is marked as a changed listed layer.
+TEST_F(BackupRestore, AChangedDetailMarksItsOwnerWhenDetailChangesAreAskedFor) {
+  const int32_t copyID = Copy("Тест.Документы,Тест.СтрокиДокумента");
+  Sql("update T_DOC_LINES set QTY = 6 where ID = 11");
+  Sql("insert into T_DOC_LINES (ID, DOC_REF, QTY) values (22, 2, 1)");
+  for (const bool asked : {false, true}) {
+    ComPtr<ILayer> comparison = QueryAs<ILayer>(
+        Run(kCompare, copyID, [&](TParamValues& p) { p.Set_AsBoolean("ПросматриватьИзменения", asked); })
+            ->Get_AsItf("результат"));
+    ASSERT_TRUE(comparison);
+    ComPtr<ILayer> documents = MergedData(*comparison, "Тест.Документы");
+    ASSERT_TRUE(documents);
+    const std::pair<int, int> marks[] = {{1, asked ? 16 : 0}, {2, asked ? 16 : 0}, {3, 0}};
+    for (const auto& [id, mark] : marks) {
+      ASSERT_TRUE(documents->GetData()->Locate("ID", Variant(id))) << id;
+      EXPECT_EQ(documents->GetData()->FieldByName(kBackupStatusField).AsInteger(), mark) << id << " asked " << asked;
+    }
+    EXPECT_FALSE(documents->GetUpdatesPending());
+    TStaticSet& list = *comparison->GetData();
+    ASSERT_TRUE(list.Locate("LayerAlias", Variant(std::string("Тест.Документы"))));
+    EXPECT_EQ(list.FieldByName("ИзмененоДеталей").AsInteger(), asked ? 2 : 0);
+    EXPECT_EQ(list.FieldByName(kBackupStatusField).AsInteger(), asked ? 1 : 0);
+
+    // The detail's merged data keep their rows, filter and snapshot.
+    ComPtr<ILayer> lines = MergedData(*comparison, "Тест.СтрокиДокумента");
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(lines->GetData()->RecordCount(), 4);
+    EXPECT_TRUE(lines->GetContextParams()->Has(kBackupSourceLayerKey));
+  }
+}
+
+// The backup layer handed out by name reads the copy's rows of the layer as they were, under the
+// source rows' IDs, and none of another copy; a layer object replaced by its backup reads them too.
+TEST_F(BackupRestore, TheBackupLayerObjectsShowTheRowsOfTheirCopy) {
+  const int32_t copyID = Copy();
+  ChangeExpenses();
+  const int32_t later = Copy("Тест.Расходы");
+  auto create = [&](int32_t copy, const std::string& alias) {
+    return Run("Платформа.РезервноеКопирование.СоздатьСлой", copy, [&](TParamValues& p) { p.Set_AsString("Алиас", alias); });
+  };
+  ComPtr<ILayer> backup = QueryAs<ILayer>(create(copyID, "Тест.Расходы")->Get_AsItf("Слой"));
+  ASSERT_TRUE(backup);
+  EXPECT_EQ(backup->GetDescription()->Get_Alias(), "Тест.Расходы[резервная копия " + std::to_string(copyID) + " ]");
+  EXPECT_EQ(backup->GetLayerOptions(), 97);
+  backup->Open(nullptr, true);
+  TStaticSet& rows = *backup->GetData();
+  EXPECT_EQ(rows.RecordCount(), 10);
+  ASSERT_TRUE(rows.Locate("ID", Variant(10001)));
+  EXPECT_EQ(rows.FieldByName("Статья").AsString(), "Статья 1");
+  EXPECT_EQ(rows.FieldByName("Сумма").AsInteger(), 1);
+  EXPECT_EQ(rows.FieldByName("Backup_DocumentID").AsInteger(), copyID);
+  EXPECT_NE(rows.FieldByName("Backup_RecordID").AsInteger(), 10001) << "the copy's row has an ID of its own";
+  EXPECT_TRUE(rows.Locate("ID", Variant(10009))) << "a row deleted since";
+  EXPECT_FALSE(rows.Locate("ID", Variant(20001))) << "a row created since";
+
+  // A table of its own: its code was moved off the reserved column NaturalKey in the copy.
+  ComPtr<ILayer> reference = QueryAs<ILayer>(create(copyID, "Тест.Справочник")->Get_AsItf("Слой"));
+  ASSERT_TRUE(reference);
+  reference->Open(nullptr, true);
+  EXPECT_EQ(reference->GetData()->RecordCount(), 2);
+  ASSERT_TRUE(reference->GetData()->Locate("ID", Variant(2)));
+  EXPECT_EQ(reference->GetData()->FieldByName("Код").AsString(), "А2");
+  EXPECT_EQ(reference->GetData()->FieldByName("Количество").AsInteger(), 20);
+
+  EXPECT_FALSE(create(later, "Тест.Справочник")->HasValue("Слой")) << "the later copy does not hold the layer";
+  try {
+    create(copyID, "Нет.Такого");
+    FAIL();
+  } catch (const std::exception& e) {
+    EXPECT_THAT(e.what(), HasSubstr("Не найдено описание слоя Нет.Такого"));
+  }
+
+  ComPtr<ILayer> layer = manager_->CreateLayer(Variant(std::string("Тест.Расходы")));
+  layer->Open(nullptr, true);
+  EXPECT_EQ(layer->GetData()->RecordCount(), 9);
+  Run("Платформа.РезервноеКопирование.ЗаменитьСлойНаБэкап", copyID,
+      [&](TParamValues& p) { p.Set_AsItf("Слой", ComPtr<IUnknown>(layer)); });
+  layer->Open(nullptr, true);
+  EXPECT_EQ(layer->GetData()->RecordCount(), 10);
+  ASSERT_TRUE(layer->GetData()->Locate("ID", Variant(10001)));
+  EXPECT_EQ(layer->GetData()->FieldByName("Статья").AsString(), "Статья 1");
 }
 
 TEST(BackupRestoreTexts, TheConfirmationListsOnlyTheKindsThatOccur) {

@@ -106,6 +106,12 @@ TEST_F(BackupWriting, ACopyHoldsHeaderCatalogueAndEveryRowWithItsValues) {
   EXPECT_EQ(Count("select count(*) from LayerData_Backup where ID = SourceID"), 0) << "rows get IDs of their own";
 }
 
+TEST_F(BackupWriting, TheCatalogueNamesTheAppliedTypeOfAField) {
+  Write("Тест.Документы");
+  EXPECT_EQ(Text("select APPLIEDTYPENAME from BACKUP_CATALOGUE where FIELDNAME = 'Название'"), "Тест.Название");
+  EXPECT_EQ(Count("select count(*) from BACKUP_CATALOGUE where FIELDNAME <> 'Название' and APPLIEDTYPENAME <> ''"), 0);
+}
+
 TEST_F(BackupWriting, TwoCopiesOfOneLayerKeepApartAndTheIDsOfBackupLayersDiffer) {
   const int32_t first = Write("Тест.Расходы")->Get_AsInteger("ИДКопии");
   const int32_t second = Write("Тест.Расходы")->Get_AsInteger("ИДКопии");

@@ -4,7 +4,6 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
-#include <set>
 
 #include "devtools/backups/uDeveloperInterfaceControllers.h"
 #include "engine/manager/tests/uTestHostProject.h"
@@ -34,23 +33,14 @@ const std::vector<std::string> kAllRows{
     "Платформа.РезервноеКопирование.АудитИзменений_Сохранить",
 };
 
-// The rows whose controllers are not built yet; each controller issue takes its rows out.
-const std::set<std::string> kStillMissing{
-    "Платформа.РезервноеКопирование.ЗаменитьСлойНаБэкап",
-    "Платформа.РезервноеКопирование.СоздатьСлой",
-};
-
 TEST(DeveloperInterfaceRegistration, RowsAreInTheirOrderAndEachResolvesToItsSingleton) {
   // The layers manager runs the registration as the engine starts.
   TestDatabase db;
   ComPtr<THostProject> project = mv::testing::TestHostProject(db);
   ComPtr<ILayersManager> manager = GetLayersManager(static_cast<IRegistry*>(project.Get()));
-  std::vector<std::string> expected;
-  for (const std::string& name : kAllRows)
-    if (!kStillMissing.contains(name)) expected.push_back(name);
   std::vector<std::string> rows;
   for (const TDeveloperControllerRow& row : DeveloperInterfaceControllerRows()) rows.push_back(row.name);
-  EXPECT_EQ(rows, expected);
+  EXPECT_EQ(rows, kAllRows);
 
   for (const std::string& name : rows) {
     ComPtr<IController> first = CreateController(name);

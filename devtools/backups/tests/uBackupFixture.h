@@ -4,6 +4,10 @@
 // fields (601) over BACKUP_CATALOGUE, the comparison list (602, never saved); "Тест.Расходы" (500) keeps its rows in LayerData,
 // "Тест.Справочник" (510) in a table of its own whose code sits in the column NaturalKey and
 // whose quantity in a column LayerData_Backup lacks.
+// The applied-types layer (603) knows the type "Тест.Название" (40) of the documents' "Название".
+// "Тест.Строки" (520, table T_LINES of its own) has the natural key "Код" under the header context
+// "Период" (aggregation type 4). "Тест.Документы" (530) has the detail "Строки" over
+// "Тест.СтрокиДокумента" (531), linked by "Документ".
 // A layer's save writes its control marks: the tables get those columns.
 
 #include <string>
@@ -69,6 +73,39 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (5104, 510, 'Количество', 'QTY', 1, 2, 3);
 INSERT INTO T_REF (ID, NaturalKey, TITLE, QTY) VALUES (1, 'А1', 'Первый', 10);
 INSERT INTO T_REF (ID, NaturalKey, TITLE, QTY) VALUES (2, 'А2', 'Второй', 20);
+CREATE TABLE T_LINES (ID INTEGER NOT NULL PRIMARY KEY, PERIOD INTEGER, CODE VARCHAR(20), AMOUNT INTEGER,
+  ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (520, 'Строки', 'T_LINES', 'Тест.Строки');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (5201, 520, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, AggregationType) VALUES (5202, 520, 'Период', 'PERIOD', 1, 1, 1, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, NaturalKey) VALUES (5203, 520, 'Код', 'CODE', 3, 1, 2, 20, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (5204, 520, 'Сумма', 'AMOUNT', 1, 2, 3);
+INSERT INTO T_LINES (ID, PERIOD, CODE, AMOUNT) VALUES (1, 2025, 'A', 10);
+INSERT INTO T_LINES (ID, PERIOD, CODE, AMOUNT) VALUES (2, 2026, 'A', 20);
+INSERT INTO T_LINES (ID, PERIOD, CODE, AMOUNT) VALUES (3, 2025, 'B', 30);
+CREATE TABLE T_DOCS (ID INTEGER NOT NULL PRIMARY KEY, TITLE VARCHAR(40), ControlResult INTEGER,
+  ControlMessage VARCHAR(255), LayerRef INTEGER);
+CREATE TABLE T_DOC_LINES (ID INTEGER NOT NULL PRIMARY KEY, DOC_REF INTEGER, QTY INTEGER, ControlResult INTEGER,
+  ControlMessage VARCHAR(255), LayerRef INTEGER);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (530, 'Документы', 'T_DOCS', 'Тест.Документы');
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (531, 'Строки документа', 'T_DOC_LINES', 'Тест.СтрокиДокумента');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (5301, 530, 'ID', 'ID', 1, 0, 0);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (603, 'Прикладные типы', 'LAYERFIELDTYPES', 'Платформа.ПрикладныеТипы.ПрикладныеТипы');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (6301, 603, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (6302, 603, 'АлиасТипа', 'Alias', 3, 2, 1, 255);
+INSERT INTO LAYERFIELDTYPES (ID, Alias) VALUES (40, 'Тест.Название');
+INSERT INTO LAYERFIELDTYPESDETAIL (ID, RecordIndex, MasterFieldType) VALUES (401, 40, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, FieldTypeRef) VALUES (5302, 530, 'Название', 'TITLE', 3, 2, 1, 40, 40);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, ClsName, LinkedName, AggregationType, FieldPosition) VALUES (5303, 530, 'Строки', 14, 4, 'Тест.СтрокиДокумента', 'Документ=ID', 2, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (5311, 531, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (5312, 531, 'Документ', 'DOC_REF', 1, 1, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (5313, 531, 'Количество', 'QTY', 1, 2, 2);
+INSERT INTO T_DOCS (ID, TITLE) VALUES (1, 'Первый');
+INSERT INTO T_DOCS (ID, TITLE) VALUES (2, 'Второй');
+INSERT INTO T_DOCS (ID, TITLE) VALUES (3, 'Третий');
+INSERT INTO T_DOC_LINES (ID, DOC_REF, QTY) VALUES (11, 1, 5);
+INSERT INTO T_DOC_LINES (ID, DOC_REF, QTY) VALUES (21, 2, 7);
+INSERT INTO T_DOC_LINES (ID, DOC_REF, QTY) VALUES (31, 3, 9);
 )";
 
 // Rows 10001 .. 10000 + count of "Тест.Расходы": "Статья" "Статья <n>", "Сумма" n.
