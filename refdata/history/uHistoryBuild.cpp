@@ -344,12 +344,13 @@ void BuildHistory(ILayer& history, ILayer& changeLayer, HistoryBuilder builder, 
   const std::string headerChain = header ? HeaderChain(history) : std::string();
   const std::string headerAlias = header ? AliasOf(*header) : std::string();
 
+  // A detail shows the records of its header's stored record, not of the header's shown values;
+  // its own stored copy is taken of those records.
+  FollowStoredHeaderRecord(history);
+  EnsureHistoryStatusField(history);
   KeepStoredCopy(history);
   changes.SetIndexFieldNames(builder == HistoryBuilder::Pending ? std::string(kChangeUpdateDate)
                                                                 : std::string("-") + kAcceptDate + ";-" + kChangeUpdateDate);
-  // A detail shows the records of its header's stored record, not of the header's edits.
-  FollowStoredHeaderRecord(history);
-  EnsureHistoryStatusField(history);
   EnsureCaptionContext(history, builder == HistoryBuilder::RolledBack);
 
   ComPtr<ILayer> fieldChangeLayer;

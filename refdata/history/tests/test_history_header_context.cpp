@@ -148,6 +148,9 @@ TEST_F(HistoryHeaders, ADetailOfAHistoryHeaderShowsTheRecordsOfTheStoredHeaderRe
   ASSERT_TRUE(lines);
   EXPECT_THAT(NamesAndStatuses(*lines), UnorderedElementsAre("Новая/2", "Вторая/0", "Третья/0"));
   EXPECT_EQ(lines->GetContextParams()->Get("$Layer.Код"), Variant("К1"));
+  ComPtr<ILayer> storedLines = lines->GetContextParams()->Get(kHistoryStoredCopyVar).AsInterface<ILayer>();
+  ASSERT_TRUE(storedLines);
+  EXPECT_EQ(storedLines->GetData()->RecordCount(), 3) << "the stored copy the colours compare with holds the same lines";
   // A later calculation reads the same lines.
   lines->CalculateSimple();
   EXPECT_EQ(lines->GetData()->RecordCount(), 3);
