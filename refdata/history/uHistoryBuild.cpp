@@ -1,6 +1,5 @@
 #include "refdata/history/uHistoryBuild.h"
 
-#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "platform/orvanta/uController.h"
 #include "platform/tarvel5/uStringsAdapter.h"
 #include "platform/zelmar5/uParsers.h"
+#include "refdata/history/uHistoryHeaderContext.h"
 #include "refdata/history/uHistoryParams.h"
 #include "refdata/uDisableDatasetEvents.h"
 #include "refdata/uHistoryMode.h"
@@ -26,7 +26,6 @@ namespace {
 constexpr const char* kInsertDeleteEvents = "ДоВставкиЗаписи,ДоУдаленияЗаписи";
 constexpr const char* kFieldChangeScope = "НомерЗаявки;FacialAccCls;Алиас;НатуральныйКлюч;НатуральныйКлючЗаголовка;КонтекстЗаголовка";
 constexpr const char* kChangeAcceptDate = "AcceptDate";
-constexpr const char* kCodeOfRecord = "КодЗаписи";
 
 std::string Text(const Variant& value) { return value.IsNullOrEmpty() ? std::string() : value.AsString(); }
 
@@ -186,100 +185,6 @@ void MarkHeaders(ILayer& history) {
   }
 }
 
-// The natural-key field names of a description: the fields with "NATURALKEY" above 0 in their
-// order. A reference contributes its own name.
-std::vector<std::string> NaturalKeyFieldNames(ILayerFieldsDescription& fields) {
-  std::vector<std::pair<int32_t, std::string>> keyed;
-  for (fields.First(); !fields.Eof(); fields.Next())
-    if (fields.Get_NaturalKey() > 0) keyed.emplace_back(fields.Get_NaturalKey(), fields.Get_FieldName());
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<std::string> names;
-  for (auto& [order, name] : keyed) names.push_back(std::move(name));
-  return names;
-}
-
-std::string RequestText(TStaticSet& row) {
-  return Text(Value(row, kRequestNumber)) + "(" + Text(Value(row, kAccount)) + ")";
-}
-
-using ContextPairs = std::vector<std::pair<std::string, std::string>>;
-
-constexpr int kMaxHeaderDepth = 64;
-
-// The header context of the change row current in `rows` (all change rows of the alias): the
-// values of the history layer's fields that link to its header record, read from the header key.
-ContextPairs HeaderContextOf(ILayer& target, TStaticSet& rows, int depth) {
-  const std::string headerAlias = Text(Value(rows, kHeaderAlias));
-  const std::string headerKey = Text(Value(rows, kHeaderNaturalKey));
-  if (headerAlias.empty() || depth > kMaxHeaderDepth) return {};
-  ComPtr<ILayer> header;
-  try {
-    header = ManagerOf(target)->CreateLayer(Variant(headerAlias));
-  } catch (const std::exception&) {
-    return {};
-  }
-  if (!header) return {};
-  const size_t cut = headerKey.rfind(';');
-  const std::string ownKey = cut == std::string::npos ? headerKey : headerKey.substr(cut + 1);
-  const std::string parentKey = cut == std::string::npos ? std::string() : headerKey.substr(0, cut);
-  const std::vector<std::string> keyNames = NaturalKeyFieldNames(*header->GetDescription()->Fields());
-  TNameList values;
-  values.SetCommaText(ownKey);
-  const std::string request = RequestText(rows);
-  const std::string code = Text(Value(rows, kCodeOfRecord));
-
-  const TBookmark here = rows.GetBookmark();
-  const bool foundOwnRow =
-      rows.Locate("НатуральныйКлюч;Алиас;НатуральныйКлючЗаголовка;НомерЗаявки;FacialAccCls",
-                  Variant::MakeArray({Variant(ownKey), Variant(headerAlias), Variant(parentKey), Value(rows, kRequestNumber),
-                                      Value(rows, kAccount)}));
-  if (!foundOwnRow) {
-    rows.GotoBookmark(here);
-    ShowWarning("В истории НСИ не найдено записи заголовка по слою " + headerAlias + "!\r\nЗаявка НСИ: " + request +
-                    "\r\nКод записи: " + code + "\r\nНК заголовка " + headerKey,
-                "TNCIOpenInPlaceDetailController");
-    return {{"1", "2"}};
-  }
-  const ContextPairs upper = HeaderContextOf(target, rows, depth + 1);
-  rows.GotoBookmark(here);
-
-  ComPtr<ILayerFieldsDescription> fields = target.GetDescription()->Fields()->CloneFields();
-  int32_t linkID = 0;
-  for (fields->First(); !fields->Eof(); fields->Next())
-    if (fields->Get_AggregationType() == 3) linkID = fields->Get_ID();
-  ContextPairs pairs;
-  if (linkID == 0) return pairs;
-  for (fields->First(); !fields->Eof(); fields->Next()) {
-    if (fields->Get_LinkedField() != linkID) continue;
-    const int32_t role = fields->Get_FieldRole();
-    if (role != 1 && role != 2) continue;
-    const std::string linked = fields->Get_LinkedName();
-    const std::string name = fields->Get_FieldName();
-    const auto at = std::find(keyNames.begin(), keyNames.end(), linked);
-    if (at == keyNames.end()) {
-      for (const auto& [upperName, value] : upper)
-        if (upperName == linked) pairs.emplace_back(name, value);
-      continue;
-    }
-    const int position = static_cast<int>(at - keyNames.begin());
-    if (position < values.Count()) {
-      pairs.emplace_back(name, values.At(position));
-    } else if (position == values.Count()) {
-      ShowWarning("Пустой натуральный ключ заголовка в записи истории НСИ по слою " + headerAlias +
-                      "!\r\nЗаявка НСИ: " + request + "\r\nКод записи: " + code +
-                      "\r\nРекомендуется задать обязательность для поля " + linked,
-                  "TNCIOpenInPlaceDetailController");
-      pairs.emplace_back(name, "");
-    } else {
-      throw EBaseException("TNCIOpenInPlaceDetailController",
-                           "Ошибка при восстановлении контекста в слое " + headerAlias + "\r\nЗаявка НСИ: " + request +
-                               "\r\nКод записи: " + code + "\r\nВозможно, в слое менялся натуральный ключ",
-                           "Perform");
-    }
-  }
-  return pairs;
-}
-
 // Restricts the history layer's data to the records of the change row's header record.
 void RestoreHeaderContext(Build& run) {
   const std::string filter = HeaderContextFilter(run.history, run.changes, run.allChanges);
@@ -394,23 +299,6 @@ void MarkStoredRecord(Build& run) {
 
 }  // namespace
 
-std::string HeaderContextFilter(ILayer& target, TStaticSet& changes, ComPtr<ILayer>& allChanges) {
-  if (!allChanges) {
-    ComPtr<ILayer> none;
-    LoadLayerRequestChanges(AliasOf(target), nullptr, kChangeRows, none, allChanges);
-  }
-  TStaticSet& rows = *allChanges->GetData();
-  if (!rows.Locate(kID, Value(changes, kID))) return {};
-  const ContextPairs pairs = HeaderContextOf(target, rows, 0);
-  std::string filter;
-  for (const auto& [name, value] : pairs) {
-    if (!filter.empty()) filter += " AND ";
-    // Field names come from the layer's own description; values are quoted as text literals.
-    filter += name == "1" ? "(1=2)" : "(" + name + "=" + QuoteExprString(value) + ")";
-  }
-  return filter;
-}
-
 void EnsureHistoryStatusField(ILayer& history) {
   TStaticSet& data = *history.GetData();
   if (!data.FindField(kHistoryStatus)) AddFieldKeepingRows(data, kHistoryStatus, FieldType::Integer, 0);
@@ -456,6 +344,10 @@ void BuildHistory(ILayer& history, ILayer& changeLayer, HistoryBuilder builder, 
   const std::string headerChain = header ? HeaderChain(history) : std::string();
   const std::string headerAlias = header ? AliasOf(*header) : std::string();
 
+  // A detail shows the records of its header's stored record, not of the header's shown values;
+  // its own stored copy is taken of those records.
+  FollowStoredHeaderRecord(history);
+  EnsureHistoryStatusField(history);
   KeepStoredCopy(history);
   changes.SetIndexFieldNames(builder == HistoryBuilder::Pending ? std::string(kChangeUpdateDate)
                                                                 : std::string("-") + kAcceptDate + ";-" + kChangeUpdateDate);

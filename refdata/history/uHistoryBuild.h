@@ -44,13 +44,6 @@ enum class RequestKind { Accepted, Pending };
 void OpenChangesOfRequests(ILayer& history, ILayer& changes, const std::string& requestList, RequestKind kind,
                            bool positiveState);
 
-// The filter that restricts a layer of the change row's alias to the records under the header
-// record of the row current in `changes`: "(field=\"value\") AND ..." over the fields linked to
-// the header, read from the row's header key; "(1=2)" (and a warning) when the header has no
-// change row of its own; empty when the row names no header. `allChanges` holds every change row
-// of the alias and is loaded on first use.
-std::string HeaderContextFilter(ILayer& target, TStaticSet& changes, ComPtr<ILayer>& allChanges);
-
 // Lays the opened change rows over the layer's data.
 void BuildHistory(ILayer& history, ILayer& changes, HistoryBuilder builder, bool markingMode);
 

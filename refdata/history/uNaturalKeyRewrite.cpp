@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "controllers/uBudgetConditions.h"
+#include "engine/fields/uLayerUtils.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/layer/uLayerItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
@@ -14,7 +16,7 @@
 #include "platform/orvanta/uController.h"
 #include "platform/zelmar5/uParsers.h"
 #include "platform/zelmar5/uQueryManagerItf.h"
-#include "refdata/history/uHistoryBuild.h"
+#include "refdata/history/uHistoryHeaderContext.h"
 #include "refdata/uDisableDatasetEvents.h"
 #include "refdata/uRequestChanges.h"
 #include "refdata/uRequestKeys.h"
@@ -58,6 +60,9 @@ struct Rewrite {
   TStaticSet& fieldRows;     // F: their field-change rows, indexed by "IDзаголовка"
   ILayer& scratch;           // D: the handbook's records under their old keys
   ComPtr<IController> keyOfNewRecord;
+  // The records of the handbook's budget, for a budget-dependent handbook: its records of other
+  // budgets may carry the same keys. Empty otherwise.
+  std::string budgetCondition;
   ComPtr<ILayer> allChanges;  // for header contexts, loaded on first use
   std::vector<Rename> renames;
   bool swapped = false;
@@ -105,12 +110,13 @@ bool StoredRecordRow(int64_t status, bool accepted) {
 // Keys of a row of a record that exists in the handbook.
 void KeysOfStoredRecord(Rewrite& run, std::string& oldKey, std::string& newKey) {
   TStaticSet& scratch = *run.scratch.GetData();
-  if (!Text(Value(run.rows, kHeaderAlias)).empty()) {
-    const std::string filter = HeaderContextFilter(run.scratch, run.rows, run.allChanges);
-    if (!filter.empty()) {
-      scratch.SetFilter(filter);
-      scratch.SetFiltered(true);
-    }
+  // Each row is looked for under its own header and the handbook's budget only.
+  std::string filter;
+  if (!Text(Value(run.rows, kHeaderAlias)).empty()) filter = HeaderContextFilter(run.scratch, run.rows, run.allChanges);
+  filter = JoinWithOperator(filter, run.budgetCondition, "AND");
+  if (!filter.empty()) {
+    scratch.SetFilter(filter);
+    scratch.SetFiltered(true);
   }
   struct FilterOff {
     TStaticSet& data;
@@ -317,6 +323,8 @@ void TNCIUpdateNaturalKey::Execute(IParamValues* params) {
 
   Rewrite run{*handbook,        *handbook->GetData(), *rowLayer->GetData(), *requestLayer->GetData(),
               *fieldLayer->GetData(), *scratch,           MakeCom<TNCIPostNewRecordController>()};
+  if (handbook->GetDescription()->IsMultiBudget())
+    run.budgetCondition = BudgetRefCondition(Variant(GetLayerBudgetID(handbook.Get())));
   TStaticSet& rows = run.rows;
   for (rows.First(); !rows.Eof(); rows.Next()) {
     const int64_t status = Value(rows, kStatusID).AsInt64Or(0);
