@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/zelmar5/uFieldWriteGuard.h"
+#include "platform/zelmar5/uSetScopes.h"
 #include "refdata/uComparisonOverlay.h"
 #include "refdata/uRequestKeys.h"
 #include "refdata/uRequestModel.h"
@@ -235,11 +236,7 @@ void TSelection::PropagateToDetails(int32_t mark, const std::string& detailKey) 
     if (!detail) continue;
     TStaticSet& rows = *detail->GetData();
     const ComparisonScope detailScope{detail, scope_.changes, detail->GetDescription()->Get_Alias(), detailKey};
-    rows.BeginUpdate();
-    struct End {
-      TStaticSet& rows;
-      ~End() { rows.EndUpdate(); }
-    } end{rows};
+    TSetUpdateBracket updating(rows);
     // A level opened only now shows every row ticked until its grid takes the decisions, so the
     // mark shown is no sign that the decisions follow: every head row is decided.
     for (rows.First(); !rows.Eof(); rows.Next())

@@ -3,6 +3,7 @@
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/zelmar5/uFieldWriteGuard.h"
+#include "platform/zelmar5/uSetScopes.h"
 #include "refdata/uDisableDatasetEvents.h"
 #include "refdata/uRequestKeys.h"
 #include "refdata/uRequestModel.h"
@@ -113,11 +114,7 @@ void TDiscarder::WalkDetails(ILayer& layer) {
 
 void TDiscarder::WalkInside(ILayer& layer) {
   TStaticSet& data = *layer.GetData();
-  data.BeginUpdate();
-  struct End {
-    TStaticSet& data;
-    ~End() { data.EndUpdate(); }
-  } end{data};
+  TSetUpdateBracket updating(data);
   data.First();
   while (!data.Eof()) {
     const TBookmark record = data.GetBookmark();

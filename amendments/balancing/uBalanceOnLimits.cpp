@@ -176,7 +176,7 @@ void TCalcBalanceOnLimitsController::Execute(IParamValues* params) {
   auto cursor = QueryAs<IObjectPropsAccessor>(manager)->GetPropValue("КурсорПоБазисам").AsInterface<IBasisesCursor>();
   const std::vector<std::string> years = CheckedPlanningYears(*expenses);
   if (!BalanceShown(*result)) return;
-  TControlsOff controls(*result->GetData());
+  TSetControlsOff controls(*result->GetData());
   if (cursor && cursor->HasPrevious())
     ComputeForDetail(*result, *expenses, *manager, *cursor, years);
   else if (recalc != 0)

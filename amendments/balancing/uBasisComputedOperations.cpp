@@ -56,7 +56,7 @@ struct TOperationRun {
   // Adds the deltas of the operations ahead of this one in the list.
   void AddEarlierOperations() {
     TStaticSet& operations = *list->GetData();
-    TUpdatesGuard updates(operations);
+    TSetUpdateBracket updates(operations);
     TPositionGuard position(operations);
     const std::string rule = "default=false;Insert=false;keys=" + JoinNames(keys, ",") + ";" + SelfSumRule(sumsMapping);
     for (operations.First(); !operations.Eof(); operations.Next()) {

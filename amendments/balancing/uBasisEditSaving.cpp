@@ -91,7 +91,7 @@ void RunOnOperationRow(const char* name, IParamValues* params, Routine routine) 
   if (TEditingMark::IsEditing(*call.manager)) return;
   TEditingMark mark(call.manager);
   TStaticSet& basis = *call.basis->GetData();
-  TUpdatesGuard updates(basis);
+  TSetUpdateBracket updates(basis);
   if (!OperationShown(*call.data)) return;
   const TBasisMappings m = MappingsOf(*call.manager);
   routine(basis, *call.data->GetData(), m.keys, m.sums);
@@ -101,7 +101,7 @@ void RunOnOperationRow(const char* name, IParamValues* params, Routine routine) 
 
 void SaveBasisRowToOperation(TStaticSet& basis, TStaticSet& data, const std::vector<std::string>& keys,
                              const std::vector<std::string>& sums) {
-  TUpdatesGuard updates(data);
+  TSetUpdateBracket updates(data);
   const auto change = [&](const std::string& sum) {
     const TField& upd = basis.FieldByName(SumColumn(sum, BasisColumn::Upd));
     return AmountOf(upd.Value()) - AmountOf(PriorValue(basis, upd));

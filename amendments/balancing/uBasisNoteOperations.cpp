@@ -112,7 +112,7 @@ void TSaveNoteBasisToOperController::Execute(IParamValues* params) {
   ComPtr<ILayer> operations = manager->GetOpersList();
   if (!operations) return;
   TStaticSet& list = *operations->GetData();
-  TUpdatesGuard updates(list);
+  TSetUpdateBracket updates(list);
   if (!LastNoteOperationAcceptsRows(*operations)) {
     ComPtr<ILayer> descriptions = manager->GetOpersForLayers();
     if (!descriptions) throw EBaseException("TAppendOperationInTruncTable", "TAppendOperationInTruncTable: внутренняя ошибка");

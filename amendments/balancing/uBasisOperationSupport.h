@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "amendments/balancing/uTruncBalanceMan.h"
+#include "platform/zelmar5/uSetScopes.h"
 #include "platform/zelmar5/uStaticSet.h"
 
 namespace mv {
@@ -27,18 +28,6 @@ std::vector<std::string> MappingNameList(const std::string& mapping);
 std::string JoinNames(const std::vector<std::string>& names, const char* separator);
 std::string CommasToSemicolons(std::string text);
 
-// Begins updates of a set and ends them.
-class TUpdatesGuard {
- public:
-  explicit TUpdatesGuard(TStaticSet& set) : set_(set) { set_.BeginUpdate(); }
-  ~TUpdatesGuard() { set_.EndUpdate(); }
-  TUpdatesGuard(const TUpdatesGuard&) = delete;
-  TUpdatesGuard& operator=(const TUpdatesGuard&) = delete;
-
- private:
-  TStaticSet& set_;
-};
-
 // Switches the given event kinds of a set off and, in the same number, on again.
 class TEventsOff {
  public:
@@ -50,18 +39,6 @@ class TEventsOff {
  private:
   TStaticSet& set_;
   std::vector<int> kinds_;
-};
-
-// Switches a set's controls off and on again.
-class TControlsOff {
- public:
-  explicit TControlsOff(TStaticSet& set) : set_(set) { set_.DisableControls(); }
-  ~TControlsOff() { set_.EnableControls(); }
-  TControlsOff(const TControlsOff&) = delete;
-  TControlsOff& operator=(const TControlsOff&) = delete;
-
- private:
-  TStaticSet& set_;
 };
 
 // Runs `body` with the basis's filtering off and its fields writable (its change and counter

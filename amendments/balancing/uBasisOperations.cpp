@@ -48,7 +48,7 @@ void GroupShownOperations(ITruncBalanceManItf& manager, TStaticSet& basis) {
   ComPtr<ILayer> list = manager.GetOpersList();
   if (!list) return;
   TStaticSet& operations = *list->GetData();
-  TUpdatesGuard updates(operations);
+  TSetUpdateBracket updates(operations);
   TViewGuard view(operations);
   TPositionGuard position(operations);
   const std::string filter = operations.Filtered() ? Trim(operations.Filter()) : std::string();
@@ -216,7 +216,7 @@ void TPlusMinusOperController::Execute(IParamValues* params) {
   TStaticSet& operations = *list->GetData();
   int32_t number = 0;
   {
-    TUpdatesGuard updates(operations);
+    TSetUpdateBracket updates(operations);
     if (!operations.IsEmpty()) {
       operations.Last();
       number = static_cast<int32_t>(operations.FieldByName("НомерОперации").AsInteger()) + 1;

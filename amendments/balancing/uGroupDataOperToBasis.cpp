@@ -76,7 +76,7 @@ void TGroupDataOperToBasisController::Execute(IParamValues* params) {
   if (TEditingMark::IsEditing(*manager)) return;
   TEditingMark mark(manager);
   TStaticSet& basis = *basisLayer->GetData();
-  TControlsOff controls(basis);
+  TSetControlsOff controls(basis);
   TCursorMoveDetached detached(basis);
   ComPtr<ILayer> operation = dataLayer->GetCaption();
   if (!operation || operation->GetData()->FieldByName("Показать_Скрыть").AsInteger() == 0) return;

@@ -23,6 +23,7 @@
 #include "platform/tarvel5/uVariables.h"
 #include "platform/zelmar5/uClsMasks.h"
 #include "platform/zelmar5/uParsers.h"
+#include "platform/zelmar5/uSetScopes.h"
 #include "platform/zelmar5/uStaticSet.h"
 
 namespace mv {
@@ -76,11 +77,7 @@ TStaticSet& RequestRow(const ComPtr<ILayer>& correction) {
 // Runs `body` with the set's controls off, switching them on however it ends.
 template <class Body>
 void WithControlsOff(TStaticSet& data, Body body) {
-  data.DisableControls();
-  struct On {
-    TStaticSet& data;
-    ~On() { data.EnableControls(); }
-  } on{data};
+  TSetControlsOff quiet(data);
   body();
 }
 
@@ -534,11 +531,7 @@ void TTruncBalanceMan::GroupRequests(ILayer& requests, ILayer& basis, Requests w
   const Variant current = data.FieldByName("ИД").Value();
   std::string list;
   {
-    data.BeginUpdate();
-    struct EndUpdate {
-      TStaticSet& data;
-      ~EndUpdate() { data.EndUpdate(); }
-    } end{data};
+    TSetUpdateBracket updating(data);
     TPositionGuard position(data);
     TViewGuard view(data);
     const Variant top(kTopBound);
