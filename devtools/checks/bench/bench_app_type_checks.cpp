@@ -11,6 +11,7 @@
 #include <string>
 
 #include "com/uMarvestaStartup.h"
+#include "devtools/checks/tests/uAppTypeFixture.h"
 #include "engine/manager/tests/uTestHostProject.h"
 #include "engine/manager/uLayersManager.h"
 #include "platform/belmaro/uObjectFactory.h"
@@ -28,27 +29,6 @@ namespace {
 
 constexpr int kRows = 500'000;
 
-// The metadata layers the check reads, the type "Тест.Код" (30, a text) and the layer
-// "Тест.Коды" (520) whose "Код" is of it.
-constexpr const char* kFixture = R"(
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (991, 'Описания слоев', 'Layers', 'Платформа.Слои.ОписанияСлоев');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9911, 991, 'ID', 'ID', 1, 0, 0);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (9912, 991, 'АлиасСлоя', 'Alias', 3, 2, 1, 255);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (9913, 991, 'ТаблицаБД', 'TableName', 3, 2, 2, 255);
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (992, 'Прикладные типы', 'LAYERFIELDTYPES', 'Платформа.ПрикладныеТипы.ПрикладныеТипы');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9921, 992, 'ID', 'ID', 1, 0, 0);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (9922, 992, 'АлиасТипа', 'Alias', 3, 2, 1, 255);
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (993, 'Описания типов', 'LAYERFIELDTYPESDETAIL', 'Платформа.ПрикладныеТипы.ОписанияПрикладныхТипов');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9931, 993, 'ID', 'ID', 1, 0, 0);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9932, 993, 'ParentId', 'RecordIndex', 1, 2, 1);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9933, 993, 'БазовыйТип', 'MasterFieldType', 1, 2, 2);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (9934, 993, 'Маска', 'Mask', 3, 2, 3, 255);
-INSERT INTO LAYERFIELDTYPES (ID, Alias) VALUES (30, 'Тест.Код');
-INSERT INTO LAYERFIELDTYPESDETAIL (ID, RecordIndex, MasterFieldType) VALUES (301, 30, 3);
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (520, 'Коды', 'LayerData', 'Тест.Коды');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (5201, 520, 'ID', 'ID', 1, 0, 0);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, FieldTypeRef) VALUES (5202, 520, 'Код', 'STRFIELD11', 3, 1, 1, 100, 30);
-)";
 
 // The answers of the dialog: check the mask of all versions, values of at least five characters.
 constexpr const char* kDialog =
@@ -57,7 +37,7 @@ constexpr const char* kDialog =
     "  П.Значение(\"МаскаТип\") := 1;\n  П.Значение(\"МаскаМинДлина\") := 5;\nконец.";
 
 struct Bench {
-  TestDatabase db{kFixture};
+  TestDatabase db{mv::testing::kAppTypeMetadata};
   ComPtr<TQueryManager> queries = MakeCom<TQueryManager>(db.Settings());
   ComPtr<THostProject> project;
   ComPtr<ILayersManager> manager;

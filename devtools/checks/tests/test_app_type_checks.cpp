@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include "devtools/checks/tests/uAppTypeFixture.h"
 #include "devtools/checks/uAppTypeChecks.h"
 #include "devtools/designer/uTableCatalogue.h"
 #include "engine/layer/uLayerItf.h"
@@ -23,27 +24,9 @@ using ::testing::ElementsAre;
 
 namespace {
 
-// The metadata layers the check reads (over Layers and the applied-type tables), the type
-// "Тест.Код" (30, a text) and the layer "Тест.Коды" (520, in LayerData) whose "Код" is of it.
-// Rows of another layer (521) share the column and must never change.
-constexpr const char* kFixture = R"(
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (991, 'Описания слоев', 'Layers', 'Платформа.Слои.ОписанияСлоев');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9911, 991, 'ID', 'ID', 1, 0, 0);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (9912, 991, 'АлиасСлоя', 'Alias', 3, 2, 1, 255);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (9913, 991, 'ТаблицаБД', 'TableName', 3, 2, 2, 255);
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (992, 'Прикладные типы', 'LAYERFIELDTYPES', 'Платформа.ПрикладныеТипы.ПрикладныеТипы');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9921, 992, 'ID', 'ID', 1, 0, 0);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (9922, 992, 'АлиасТипа', 'Alias', 3, 2, 1, 255);
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (993, 'Описания типов', 'LAYERFIELDTYPESDETAIL', 'Платформа.ПрикладныеТипы.ОписанияПрикладныхТипов');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9931, 993, 'ID', 'ID', 1, 0, 0);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9932, 993, 'ParentId', 'RecordIndex', 1, 2, 1);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9933, 993, 'БазовыйТип', 'MasterFieldType', 1, 2, 2);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (9934, 993, 'Маска', 'Mask', 3, 2, 3, 255);
-INSERT INTO LAYERFIELDTYPES (ID, Alias) VALUES (30, 'Тест.Код');
-INSERT INTO LAYERFIELDTYPESDETAIL (ID, RecordIndex, MasterFieldType) VALUES (301, 30, 3);
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (520, 'Коды', 'LayerData', 'Тест.Коды');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (5201, 520, 'ID', 'ID', 1, 0, 0);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, FieldTypeRef) VALUES (5202, 520, 'Код', 'STRFIELD11', 3, 1, 1, 100, 30);
+// The check's metadata, and rows of another layer (521) that share the column and must never
+// change.
+const std::string kFixture = std::string(mv::testing::kAppTypeMetadata) + R"(
 INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (521, 'Другие', 'LayerData', 'Тест.Другие');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (5211, 521, 'ID', 'ID', 1, 0, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (5212, 521, 'Код', 'STRFIELD11', 3, 1, 1, 100);
