@@ -214,23 +214,34 @@ void TComparisonOverlay::LoadRow() {
 void TComparisonOverlay::Finish() {
   TStaticSet& records = run_.records;
   records.SetIndexFieldNames(kComparisonOrder);
-  records.SetFiltered(false);
-  // Only stored rows go: a result row of nothing selected yet shows the stored values too.
-  std::vector<RecBuf> unchanged;
-  TSector status = records.SectorByName(kUpdateStatus), count = records.SectorByName(kChangedDetailCount);
-  TSector kind = records.SectorByName(kChangeKind);
-  for (RecBuf record : records.VisibleRecords()) {
-    if (kind.IsNull(record) || kind.AsInteger(record) != kStoredRecordKind) continue;
-    const bool noStatus = status.IsNull(record) || status.AsInteger(record) == kUnchanged;
-    const bool noDetails = count.IsNull(record) || count.AsInteger(record) == 0;
-    if (noStatus && noDetails) unchanged.push_back(record);
-  }
-  for (RecBuf record : unchanged)
-    if (records.GotoRecord(record)) records.Delete();
+  DropUnchangedStoredRecords();
   CollapseGroupsWithCompetingChanges();
   records.GroupData(nullptr, "Выбор=1");
   records.SetFilter(kShownRowsFilter);
   records.SetFiltered(true);
+}
+
+// Only stored rows go: a result row of nothing selected yet shows the stored values too. They go
+// out of the set in one pass (the comparison's stored copy keeps them): deleted one by one, a
+// handbook of many thousand records paid a walk of its rows for each.
+void TComparisonOverlay::DropUnchangedStoredRecords() {
+  TStaticSet& records = run_.records;
+  const TSector status = records.SectorByName(kUpdateStatus), count = records.SectorByName(kChangedDetailCount);
+  const TSector kind = records.SectorByName(kChangeKind);
+  const auto kept = [status, count, kind](TStaticSet&, RecBuf record) {
+    if (kind.IsNull(record) || kind.AsInteger(record) != kStoredRecordKind) return true;
+    const bool noStatus = status.IsNull(record) || status.AsInteger(record) == kUnchanged;
+    const bool noDetails = count.IsNull(record) || count.AsInteger(record) == 0;
+    return !(noStatus && noDetails);
+  };
+  const TStaticSet::FilterRecordHandler previous = records.OnFilterRecord();
+  records.SetFiltered(false);
+  records.SetFilter("");
+  records.SetOnFilterRecord(kept);
+  records.SetFiltered(true);
+  records.ClearHide();
+  records.SetFiltered(false);
+  records.SetOnFilterRecord(previous);
 }
 
 // A record with competing changes starts folded under its head row.

@@ -80,6 +80,7 @@ class TComparisonOverlay {
 
  private:
   bool Compared() const;
+  void DropUnchangedStoredRecords();
   void CollapseGroupsWithCompetingChanges();
 
   OverlayRun& run_;
