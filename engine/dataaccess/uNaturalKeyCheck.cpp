@@ -124,10 +124,29 @@ TRunCheckNaturalKeyQuery::TRunCheckNaturalKeyQuery(ComPtr<IModifyRecordQuery> ch
   for (const std::string& name : fieldParams->Keys())
     keyFields_.push_back({name, fields->FindByName(name)->Get_DisplayLabel(), fieldParams->Get(name).As<IQueryParam>(),
                           equal->Get(name).As<IDocCondition>(), null->Get(name).As<IDocCondition>()});
+  TStaticSet& data = *layer.GetData();
+  for (const char* name : {"BudgetRef", "LayerVersion", "UpdateGroupIndex"})
+    if (const TSector sector = data.FindSector(name)) scopeFields_.push_back(sector);
+}
+
+// A stored record saved with the key values and the budget, version and amendment group it was
+// read with keeps the key its row already holds in the table: another row with that key could
+// only be a duplicate the table held before, which this save neither makes nor can mend. Asking
+// the table again for every such row would read the layer's rows once per saved record.
+bool TRunCheckNaturalKeyQuery::KeepsStoredKey(RecBuf record, RecBuf old) const {
+  if (old == kNoBuffer || old == record) return false;
+  for (const KeyField& field : keyFields_)
+    if (field.param->IsNull(record) != field.param->IsNull(old) || field.param->AsString(record) != field.param->AsString(old))
+      return false;
+  for (const TSector& sector : scopeFields_)
+    if (!sector.GetColumn().SameValue(record, old)) return false;
+  return true;
 }
 
 void TRunCheckNaturalKeyQuery::Execute(IParamValues* params) {
   const RecBuf record = static_cast<RecBuf>(params->Get_Value("Данные").AsInt64());
+  if (params->HasValue("СтарыеДанные") && KeepsStoredKey(record, static_cast<RecBuf>(params->Get_Value("СтарыеДанные").AsInt64())))
+    return;
   ComPtr<IDocCondition> key;
   std::vector<std::pair<std::string, std::string>> values;
   for (const KeyField& field : keyFields_) {

@@ -38,13 +38,16 @@ ComPtr<IModifyRecordQuery> CreateNaturalKeyCheckQuery(ILayer& layer, const std::
 
 // On the "МожноВыполнятьЗапрос" of an insert or modify query: completes the check query with the
 // record's key values ("Данные"), runs it and raises the message above when a row matches. The
-// query's condition is put back in every case.
+// query's condition is put back in every case. A stored record ("СтарыеДанные", its values as
+// read) whose key fields, budget, version and amendment group are unchanged is not checked again.
 class TRunCheckNaturalKeyQuery : public ComImplements<TBaseObject, IController> {
  public:
   TRunCheckNaturalKeyQuery(ComPtr<IModifyRecordQuery> checkQuery, ILayer& layer);
   void Execute(IParamValues* params) override;
 
  private:
+  bool KeepsStoredKey(RecBuf record, RecBuf old) const;
+
   struct KeyField {
     std::string name;
     std::string label;
@@ -55,6 +58,7 @@ class TRunCheckNaturalKeyQuery : public ComImplements<TBaseObject, IController> 
   ComPtr<IModifyRecordQuery> query_;
   std::string layerName_;
   std::vector<KeyField> keyFields_;
+  std::vector<TSector> scopeFields_;  // the budget, version and amendment group the record has
 };
 
 // Connects the uniqueness check to an insert (`ownRow` false) or modify query of the layer and

@@ -69,6 +69,20 @@ TEST_F(NaturalKeyUniqueness, AModifiedRecordKeepsItsOwnKeyButCannotTakeAnothers)
   EXPECT_EQ(Items(), "2:A-1/5/1");
 }
 
+// A stored record saved with the key it was read with is not asked about again (the table is not
+// read once per saved record): a duplicate the table held before does not stop an edit of its
+// other fields, while taking a key another row holds is refused as ever.
+TEST_F(NaturalKeyUniqueness, ARecordKeepingTheKeyAndBudgetItWasReadWithIsNotCheckedAgain) {
+  OtherExecutes("insert into ITEMS (ID, CODE, NUM, KIND) values (3, 'A-1', 5, 1)");
+  ComPtr<ILayer> items = OpenLayer("Тест.Статьи");
+  Change(*items, 1, "Сумма", Variant(99));
+  EXPECT_EQ(CommitError(*items), "");
+  Change(*items, 2, "Код", Variant("A-1"));
+  Change(*items, 2, "Номер", Variant(5));
+  Change(*items, 2, "Вид", Variant(1));
+  EXPECT_EQ(CommitError(*items), kDuplicateOfRow1);
+}
+
 TEST_F(NaturalKeyUniqueness, EmptyValuesMatchNullsAndATextAlsoMatchesTheEmptyText) {
   OtherExecutes("insert into ITEMS (ID, CODE, NUM, KIND) values (3, '', 9, null)");
   ComPtr<ILayer> items = OpenLayer("Тест.Статьи");
