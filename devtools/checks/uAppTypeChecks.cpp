@@ -467,7 +467,6 @@ bool TCheckAppTypeFieldController::SettleOptions(IParamValues& params, TAppTypeC
   if (Counts(*answers, "ПровМаска")) options.checks |= AppTypeCheck::Mask;
   if (Counts(*answers, "ПровПоля")) options.checks |= AppTypeCheck::Columns;
   if (naturalKeys || Counts(*answers, "ПроверитьНК", true)) options.checks |= AppTypeCheck::NaturalKeys;
-  if (Counts(*answers, "ПровПоляДескр", true)) options.checks |= AppTypeCheck::CreateExtensions;
   options.assemblyOptions = 0;
   if (answers->Has("Сборка")) {
     options.versionSelection = DialogInt(*answers, "Сборка");

@@ -39,8 +39,6 @@ inline constexpr int Columns = 2;
 // Records whose stored natural key differs from what their fields give are counted and, when
 // correcting, get their keys recalculated.
 inline constexpr int NaturalKeys = 4;
-// A moved field without a descriptor extension gets one in a client descriptor.
-inline constexpr int CreateExtensions = 8;
 }  // namespace AppTypeCheck
 
 struct TAppTypeCheckOptions {
