@@ -10,12 +10,15 @@
 #include "devtools/designer/uMigrationChecks.h"
 #include "devtools/designer/uTableCatalogue.h"
 #include "engine/components/uProjectUtils.h"
+#include "engine/dataaccess/uNaturalKey.h"
+#include "engine/dataaccess/uNaturalKeyRecalculation.h"
 #include "engine/fields/uCommonUtils.h"
 #include "engine/fields/uLayerFieldTypes.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "engine/manager/uLayersManagerItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uProperties.h"
 #include "platform/belmaro/uText.h"
 #include "platform/host/uHostItf.h"
@@ -262,7 +265,65 @@ ComPtr<IVariables> ValuesContext(int32_t versionNumber) {
   return context;
 }
 
+// Tells whether the stored natural key of the current record of a layer differs from the one its
+// fields give now. The record is left as it was: the key is computed into it and the stored key
+// put back. A layer without a natural key has no record whose key would change.
+class TNaturalKeyProbe {
+ public:
+  explicit TNaturalKeyProbe(ILayer& layer) : layer_(layer) {}
+
+  // Raises when the key cannot be computed; the query is made on first need.
+  bool KeyWouldChange() {
+    if (!made_) {
+      made_ = true;
+      query_ = CreateNaturalKeyQuery(layer_);
+    }
+    if (!query_) return false;
+    TStaticSet& data = *layer_.GetData();
+    const RecBuf record = data.CurrentRecord();
+    const TSector key = data.Relation().SectorAt(query_->GetNaturalKeySector().AsInt32());
+    const Variant stored = key.AsVariant(record);
+    const std::string storedText = key.AsString(record);
+    bool changed = false;
+    try {
+      query_->GetProcessor()->ProcessQuery(query_.Get(), record, record);
+      changed = key.AsString(record) != storedText;
+    } catch (...) {
+      PutBack(key, record, stored);
+      throw;
+    }
+    PutBack(key, record, stored);
+    return changed;
+  }
+
+ private:
+  static void PutBack(const TSector& key, RecBuf record, const Variant& stored) {
+    if (stored.IsNull()) key.Clear(record);
+    else key.SetVariant(record, stored);
+  }
+
+  ILayer& layer_;
+  bool made_ = false;
+  ComPtr<ICalculateNauralKeyQuery> query_;
+};
+
 }  // namespace
+
+void TCheckAppTypeFieldController::UpdateNaturalKeys(ILayer& layer, IVariables* context, const std::string& alias,
+                                                     int64_t records, bool correct) {
+  WriteOutputLine("Натуральный ключ требуется обновить в " + std::to_string(records) + " записях слоя");
+  if (!correct) return;
+  WriteOutputLine("Запуск обновления натуральных ключей в слое " + alias);
+  // Corrections by SQL changed the stored values behind the open data: the keys are computed from
+  // what is stored now.
+  layer.Open(context, false);
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("Слой", ComPtr<ILayer>(&layer));
+  params->Set_AsBoolean("ОстановитьсяНаОшибке", false);
+  if (output_) params->Set_AsItf("ОкноЛога", output_);
+  CreateController("Платформа.Слои.ОбновитьНатуральныеКлючиОткрытогоСлоя")->Execute(params.Get());
+  WriteOutputLine("Обновление натуральных ключей завершено");
+}
 
 void TCheckAppTypeFieldController::CheckLayer(const TLayerCheck& check, TStaticSet* callerData) {
   const TAppTypeCheckOptions& options = check.options;
@@ -298,13 +359,15 @@ void TCheckAppTypeFieldController::CheckLayer(const TLayerCheck& check, TStaticS
 
   const bool sqlCorrection = options.correct && options.directSql && !callerData;
   TReferenceControlOff referenceControlOff(sqlCorrection);
-  if (!maskCheck || !rules.ChecksValues()) return;
+  const bool checkKeys = (options.checks & AppTypeCheck::NaturalKeys) != 0;
+  if (!(maskCheck && rules.ChecksValues()) && !checkKeys) return;
 
   ComPtr<ILayer> dataLayer;
+  ComPtr<IVariables> context = ValuesContext(check.versionNumber);
   TStaticSet* data = callerData;
   if (!data || options.correct) {
     try {
-      dataLayer = OpenLayer(*check.manager, check.alias, 225, ValuesContext(check.versionNumber).Get());
+      dataLayer = OpenLayer(*check.manager, check.alias, 225, context.Get());
       data = dataLayer->GetData();
     } catch (const std::exception&) {
       WriteOutputLine("Ошибка при открытии данных слоя " + check.alias + "!");
@@ -319,16 +382,21 @@ void TCheckAppTypeFieldController::CheckLayer(const TLayerCheck& check, TStaticS
   int64_t badValues = 0;
   bool corrected = false;
   std::optional<int32_t> firstVersion;
+  std::optional<TNaturalKeyProbe> keys;
+  if (checkKeys && dataLayer) keys.emplace(*dataLayer);
+  int64_t keysToUpdate = 0;
   {
     TPositionGuard position(*data, true);
     for (data->First(); !data->Eof(); data->Next()) {
       if (!firstVersion)
         if (const TField* version = data->FindField("LayerVersion"); version && !version->IsNull())
           firstVersion = static_cast<int32_t>(version->AsInteger());
+      bool valueRead = false;
       for (size_t i = 0; i < fields.size(); ++i) {
         if (fields[i]->IsNull()) continue;
+        valueRead = true;
         const std::string value = fields[i]->AsString();
-        const int faults = ClassifyMaskValue(rules, value);
+        const int faults = maskCheck ? ClassifyMaskValue(rules, value) : 0;
         if (faults == 0) continue;
         ++badValues;
         bad[i] = true;
@@ -338,16 +406,22 @@ void TCheckAppTypeFieldController::CheckLayer(const TLayerCheck& check, TStaticS
         data->Post();
         corrected = true;
       }
+      if (!valueRead || !keys) continue;
+      try {
+        if (keys->KeyWouldChange()) ++keysToUpdate;
+      } catch (const std::exception& e) {
+        WriteOutputLine(NaturalKeyErrorText(*dataLayer, e.what()));
+      }
     }
   }
-  if (badValues == 0) return;
-  std::vector<std::string> badNames;
-  for (size_t i = 0; i < fields.size(); ++i)
-    if (bad[i]) badNames.push_back(check.fields[i].name);
-  WriteOutputLine("Значения не соответствуют маске в " + std::to_string(badValues) + " записях слоя (поля " +
-                  JoinText(badNames, ",") + ")");
-
-  if (sqlCorrection) {
+  if (badValues > 0) {
+    std::vector<std::string> badNames;
+    for (size_t i = 0; i < fields.size(); ++i)
+      if (bad[i]) badNames.push_back(check.fields[i].name);
+    WriteOutputLine("Значения не соответствуют маске в " + std::to_string(badValues) + " записях слоя (поля " +
+                    JoinText(badNames, ",") + ")");
+  }
+  if (badValues > 0 && sqlCorrection) {
     ComPtr<IQueryManager> queries = check.layer->GetCustomizer()->GetLayerQueryManager();
     queries->ResetParams();
     TUpdatesBracket bracket(queries.Get());
@@ -366,6 +440,7 @@ void TCheckAppTypeFieldController::CheckLayer(const TLayerCheck& check, TStaticS
     bracket.Keep();
   }
   if (corrected && options.correct && dataLayer) dataLayer->CommitUpdates(false);
+  if (keysToUpdate > 0) UpdateNaturalKeys(*dataLayer, context.Get(), check.alias, keysToUpdate, options.correct);
 }
 
 bool TCheckAppTypeFieldController::SettleOptions(IParamValues& params, TAppTypeCheckOptions& options) {
@@ -376,9 +451,11 @@ bool TCheckAppTypeFieldController::SettleOptions(IParamValues& params, TAppTypeC
   if (params.HasValue("Сборка")) options.versionSelection = params.Get_AsInteger("Сборка");
   if (params.HasValue("ВклПодчиненные") && params.Get_AsFloat("ВклПодчиненные") > 0) options.assemblyOptions |= 1;
   if (params.HasValue("ТолькоИзСборки") && params.Get_AsFloat("ТолькоИзСборки") > 0) options.assemblyOptions |= 2;
+  const bool naturalKeys = params.HasValue("ПроверитьНК") && params.Get_AsBoolean("ПроверитьНК");
 
   if (params.HasValue("ВнестиИсправления") && params.Get_AsBoolean("ВнестиИсправления")) {
     options.checks = IntParam(params, "Проверять", 3);
+    if (naturalKeys) options.checks |= AppTypeCheck::NaturalKeys;
     options.correct = true;
     return true;
   }
@@ -389,6 +466,7 @@ bool TCheckAppTypeFieldController::SettleOptions(IParamValues& params, TAppTypeC
   options.checks = 0;
   if (Counts(*answers, "ПровМаска")) options.checks |= AppTypeCheck::Mask;
   if (Counts(*answers, "ПровПоля")) options.checks |= AppTypeCheck::Columns;
+  if (naturalKeys || Counts(*answers, "ПроверитьНК", true)) options.checks |= AppTypeCheck::NaturalKeys;
   options.assemblyOptions = 0;
   if (answers->Has("Сборка")) {
     options.versionSelection = DialogInt(*answers, "Сборка");

@@ -36,6 +36,9 @@ inline constexpr const char* kNoReferenceControlProperty = "Платформа.�
 namespace AppTypeCheck {
 inline constexpr int Mask = 1;
 inline constexpr int Columns = 2;
+// Records whose stored natural key differs from what their fields give are counted and, when
+// correcting, get their keys recalculated.
+inline constexpr int NaturalKeys = 4;
 }  // namespace AppTypeCheck
 
 struct TAppTypeCheckOptions {
@@ -61,8 +64,9 @@ std::vector<std::string> CheckedMaskCorrectionStatements(IQueryManager& queries,
 // "АлиасТипа"; anything else ends the run silently), "ВнестиИсправления" (unattended: no dialog,
 // correct on), "Проверять" (checks in unattended mode, default 3), "АлиасСлоя",
 // "ТипПреобразованияМаски", "МинДлинаМаски", "МаксДлинаМаски", "ФорматПреобразованияМаски",
-// "Сборка", "ВклПодчиненные", "ТолькоИзСборки". Interactive runs take the options from the
-// dialog script and ask before correcting. Writes no "Результат".
+// "ПроверитьНК" (true: the natural-key check too), "Сборка", "ВклПодчиненные", "ТолькоИзСборки".
+// Interactive runs take the options from the dialog script and ask before correcting. Writes no
+// "Результат".
 class TCheckAppTypeFieldController : public ComImplements<TBaseObject, IController> {
  public:
   void Execute(IParamValues* params) override;
@@ -74,6 +78,11 @@ class TCheckAppTypeFieldController : public ComImplements<TBaseObject, IControll
   void CheckLayer(const TLayerCheck& check, TStaticSet* callerData);
   void ResetOutputWindow();
   void WriteOutputLine(const std::string& line);
+  // Reports the records of the open `layer` whose natural key would change and, when correcting,
+  // reopens the layer under `context` and recalculates its keys, each error written to the
+  // output window.
+  void UpdateNaturalKeys(ILayer& layer, IVariables* context, const std::string& alias, int64_t records,
+                         bool correct);
 
  private:
   bool SettleOptions(IParamValues& params, TAppTypeCheckOptions& options);

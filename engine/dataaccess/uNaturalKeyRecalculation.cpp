@@ -76,9 +76,7 @@ void RecalculateVisibleRecords(ILayer& layer, ICalculateNauralKeyQuery& query, b
       else data.Cancel();
     } catch (const std::exception& e) {
       if (data.State() != DataSetState::Browse) data.Cancel();
-      const std::string message = "Ошибка при обновлении натурального ключа в слое " +
-                                  layer.GetDescription()->Get_Alias() + "(вер." + RecordVersion(data) + "):\r\n" +
-                                  e.what();
+      const std::string message = NaturalKeyErrorText(layer, e.what());
       if (output) output->Write(message);
       errorLog += "\r\n" + message;
       if (stopOnError) throw;
@@ -87,6 +85,11 @@ void RecalculateVisibleRecords(ILayer& layer, ICalculateNauralKeyQuery& query, b
 }
 
 }  // namespace
+
+std::string NaturalKeyErrorText(ILayer& layer, const std::string& message) {
+  return "Ошибка при обновлении натурального ключа в слое " + layer.GetDescription()->Get_Alias() + "(вер." +
+         RecordVersion(*layer.GetData()) + "):\r\n" + message;
+}
 
 namespace {
 

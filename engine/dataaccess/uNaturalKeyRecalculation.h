@@ -41,4 +41,8 @@ class TReCalculateNaturalKeyInOpenedLayerController : public ComImplements<TBase
 // "Планирование.НеПересчитыватьНатуральныйКлючНСИ" is "1".
 void RecalculateNaturalKeysInLayer(ILayer& layer, bool stopOnError, IABLOutPut* output, std::string& errorLog);
 
+// How a failure to compute the key of the current record of the layer's data is reported: the
+// layer's alias, the record's "LayerVersion" and `message`.
+std::string NaturalKeyErrorText(ILayer& layer, const std::string& message);
+
 }  // namespace mv

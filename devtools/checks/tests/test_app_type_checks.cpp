@@ -7,6 +7,7 @@
 #include "devtools/checks/tests/uAppTypeFixture.h"
 #include "devtools/checks/uAppTypeChecks.h"
 #include "devtools/designer/uTableCatalogue.h"
+#include "engine/fields/tests/uHandbookRightsLayers.h"
 #include "engine/layer/uLayerItf.h"
 #include "engine/manager/tests/uTestHostProject.h"
 #include "engine/manager/uLayersManager.h"
@@ -325,3 +326,80 @@ TEST_F(AppTypeChecks, TheMaskControllerConvertsTheGivenDatasetInPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+// "Тест.Коды" keyed by its "Код": row 1 and 4 carry the right key, row 2 a stale one and row 3
+// none.
+class NaturalKeyChecks : public AppTypeChecks {
+ protected:
+  NaturalKeyChecks() {
+    Execute({"update LayerFields set NaturalKey = 1 where ID = 5202",
+             "update LayerData set NaturalKey = STRFIELD11 where ID in (1, 4)",
+             "update LayerData set NaturalKey = 'устарел' where ID = 2"});
+  }
+  void Execute(std::initializer_list<const char*> statements) {
+    ComPtr<TQueryManager> admin = MakeCom<TQueryManager>(db_.Settings());
+    for (const char* sql : statements) admin->Execute(sql, {});
+    manager_->RefreshCache();
+  }
+  std::string Keys() {
+    return QueryValue(db_.Connection(), "select list(ID || '=' || coalesce(NaturalKey, '<null>'), ';') from "
+                                        "(select * from LayerData where LayerRef = 520 order by ID)")
+        .AsString();
+  }
+};
+
+}  // namespace
+
+TEST_F(NaturalKeyChecks, ACheckCountsTheRecordsWhoseKeyWouldChangeAndLeavesThemAsStored) {
+  StoreDialog("  П.Значение(\"ПровМаска\") := 0;\n  П.Значение(\"ПроверитьНК\") := 1;\n");
+  const std::string keys = Keys();
+  RunInteractively();
+  EXPECT_THAT(window_->lines, ElementsAre("Начало проверки прикладного типа Тест.Код\r\n\r\n\r\n",
+                                          "\r\nПроверка слоя Тест.Коды\r\n(текущая версия)\r\n",
+                                          "Натуральный ключ требуется обновить в 2 записях слоя\r\n",
+                                          "\r\n\r\nПроверка прикладных типов завершена.\r\n"));
+  EXPECT_EQ(Keys(), keys);
+}
+
+TEST_F(NaturalKeyChecks, ACorrectingRunRecalculatesTheKeysFromTheCorrectedValues) {
+  auto params = MakeCom<TParamValues>();
+  params->Set_AsString("АлиасПриклТипа", "Тест.Код");
+  params->Set_AsBoolean("ВнестиИсправления", true);
+  params->Set_AsInteger("Проверять", 1);
+  params->Set_AsInteger("ТипПреобразованияМаски", 1);
+  params->Set_AsInteger("МинДлинаМаски", 5);
+  params->Set_AsBoolean("ПроверитьНК", true);
+  CreateController("Платформа.ПрикладныеТипы.ПроверитьПоляВДанных")->Execute(params.Get());
+
+  EXPECT_EQ(Codes(), "1=12000;2=12345;3=12345678;4=12000;5=12");
+  EXPECT_EQ(Keys(), "1=12000;2=12345;3=12345678;4=12000")
+      << "the records whose key was right before the correction follow their corrected codes too";
+  EXPECT_THAT(window_->lines, ElementsAre("Начало проверки прикладного типа Тест.Код\r\n\r\n\r\n",
+                                          "\r\nПроверка слоя Тест.Коды\r\n",
+                                          "Значения не соответствуют маске в 2 записях слоя (поля Код)\r\n",
+                                          "Натуральный ключ требуется обновить в 2 записях слоя\r\n",
+                                          "Запуск обновления натуральных ключей в слое Тест.Коды\r\n",
+                                          "Обновление натуральных ключей завершено\r\n",
+                                          "\r\n\r\nПроверка прикладных типов завершена.\r\n"));
+}
+
+TEST_F(NaturalKeyChecks, ARecordWhoseKeyCannotBeComputedIsReportedAndNotCounted) {
+  // The key also takes "Другой", a reference to "Тест.Другие" by its "Код"; row 2 names a code
+  // that layer does not have.
+  Execute({"update LayerFields set NaturalKey = 1 where ID = 5202",
+           "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, "
+           "NaturalKey, ClsName) values (5203, 520, 'Другой', 'INTFIELD01', 13, 4, 2, 2, 'Тест.Другие')",
+           "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, "
+           "FieldSize, LinkedField, LinkedName) values (5204, 520, 'КодДругого', 'STRFIELD12', 3, 1, 3, 40, 5203, 'Код')",
+           "update LayerData set NaturalKey = STRFIELD11 || ',' where ID in (1, 2, 4)",
+           "update LayerData set STRFIELD12 = 'нет' where ID = 2"});
+  for (const char* sql : mv::testing::kHandbookRightsLayers) Execute({sql});
+  StoreDialog("  П.Значение(\"ПровМаска\") := 0;\n  П.Значение(\"ПроверитьНК\") := 1;\n");
+  RunInteractively();
+  ASSERT_EQ(window_->lines.size(), 5u);
+  EXPECT_THAT(window_->lines[2], ::testing::StartsWith("Ошибка при обновлении натурального ключа в слое Тест.Коды(вер.1):\r\n"));
+  EXPECT_THAT(window_->lines[2], ::testing::HasSubstr("не найдена запись в слое [Тест.Другие]"));
+  EXPECT_EQ(window_->lines[3], "Натуральный ключ требуется обновить в 1 записях слоя\r\n") << "row 3 only";
+}
