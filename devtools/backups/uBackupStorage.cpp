@@ -9,7 +9,10 @@
 #include "engine/fields/uLayerFieldTypes.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uBelmaroItf.h"
+#include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
+#include "platform/orvanta/uController.h"
 #include "platform/tarvel5/uVariables.h"
 #include "platform/zelmar5/uStaticSet.h"
 
@@ -19,6 +22,7 @@ namespace {
 
 constexpr const char* kSender = "Backups";
 constexpr const char* kAppliedTypesLayer = "Платформа.ПрикладныеТипы.ПрикладныеТипы";
+constexpr const char* kApplyExtensions = "Платформа.ДескрипторыБлоков.ПрименитьРасширенияКСлою";
 constexpr const char* kDescribeCalculationEvent = "ФормированиеОписанияКонвейераДляВычисленияНаСлое";
 
 // Columns a table of its own keeps for the system: taken, and never handed to a data field.
@@ -76,15 +80,13 @@ bool IsBackupOwnField(const std::string& name) {
 
 // The catalogue rows of `alias` in copy `copyID` (the catalogue layer restricted by context; the
 // rows are checked again here, so a restriction the metadata does not apply changes nothing).
-ComPtr<ILayer> OpenCatalogue(ILayersManager& manager, int32_t copyID, const std::string& alias = {}) {
+ComPtr<ILayer> OpenCatalogue(ILayersManager& manager, int32_t copyID, const std::string& alias) {
   ComPtr<ILayer> catalogue = manager.CreateLayer(Variant(std::string(kBackupCatalogueLayer)));
   if (!catalogue) throw EBaseException(kSender, std::string("Не найдено описание слоя ") + kBackupCatalogueLayer);
   auto context = MakeCom<TVariables>();
   context->Set("$Layer.DocumentID", Variant(copyID));
-  if (!alias.empty()) {
-    context->Set("$Layer.LayerAlias", Variant(alias));
-    context->Set("$Layer.LayerAlias.Ограничение", Variant(std::string("LIKE")));
-  }
+  context->Set("$Layer.LayerAlias", Variant(alias));
+  context->Set("$Layer.LayerAlias.Ограничение", Variant(std::string("LIKE")));
   catalogue->Open(context.Get(), true);
   return catalogue;
 }
@@ -356,18 +358,15 @@ ComPtr<ILayer> CreateBackupLayer(ILayersManager& manager, ILayer& source, int32_
   return layer;
 }
 
-std::vector<TLayerInCopy> LayersOfCopy(ILayersManager& manager, int32_t copyID) {
-  ComPtr<ILayer> catalogue = OpenCatalogue(manager, copyID);
-  TStaticSet& rows = *catalogue->GetData();
-  rows.SetIndexFieldNames("ID");
-  std::vector<TLayerInCopy> layers;
-  for (rows.First(); !rows.Eof(); rows.Next()) {
-    if (rows.FieldByName("DocumentID").AsInteger() != copyID) continue;
-    const std::string alias = rows.FieldByName("LayerAlias").AsString();
-    if (std::none_of(layers.begin(), layers.end(), [&](const TLayerInCopy& l) { return SameText(l.alias, alias); }))
-      layers.push_back({alias, rows.FieldByName("ЗаголовокВКопии").AsInteger() > 0});
-  }
-  return layers;
+void RefreshSystemDataExtensions() {
+  if (ComPtr<IRefreshable> extensions = QueryAs<IRefreshable>(CreateController(kApplyExtensions))) extensions->Refresh();
+}
+
+void ApplySystemDataExtensions(ILayer& layer, bool markChanges) {
+  auto params = MakeCom<TParamValues>();
+  params->Set_AsItf("Слой", ComPtr<IUnknown>(&layer));
+  if (markChanges) params->Set_AsBoolean("ОтметитьИзменения", true);
+  CreateController(kApplyExtensions)->Execute(params.Get());
 }
 
 bool PrepareBackupLayer(ILayersManager& manager, ILayer& source, int32_t copyID, bool existingOnly, bool caption,

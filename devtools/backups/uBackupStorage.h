@@ -73,12 +73,12 @@ ComPtr<ILayer> CreateBackupLayer(ILayersManager& manager, ILayer& source, int32_
 // layer no longer calculates.
 void RemoveCalculationHandlers(ILayer& layer);
 
-// The layers of copy `copyID` in the order they were written: alias and caption flag.
-struct TLayerInCopy {
-  std::string alias;
-  bool caption = false;
-};
-std::vector<TLayerInCopy> LayersOfCopy(ILayersManager& manager, int32_t copyID);
+// The system-data extensions (block descriptors) of "Платформа.ДескрипторыБлоков.ПрименитьРасширенияКСлою":
+// RefreshSystemDataExtensions makes it reread their definitions; ApplySystemDataExtensions merges
+// them into the open layer's rows, with `markChanges` marking the rows they changed with 1 in
+// "Extensions_RecordModified".
+void RefreshSystemDataExtensions();
+void ApplySystemDataExtensions(ILayer& layer, bool markChanges);
 
 // The comma-separated columns of a DBName, trimmed, empty entries dropped.
 std::vector<std::string> SplitColumns(const std::string& dbName);
