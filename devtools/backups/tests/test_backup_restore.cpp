@@ -382,6 +382,47 @@ TEST_F(BackupRestore, TheBackupLayerObjectsShowTheRowsOfTheirCopy) {
   EXPECT_EQ(layer->GetData()->FieldByName("Статья").AsString(), "Статья 1");
 }
 
+// A backup layer shows the fields as the copy kept them: a field deleted since is back, a label
+// changed since is the old one, an applied type taken off since is found again by its name.
+TEST_F(BackupRestore, ABackupLayerShowsTheFieldsAsTheCopyKeptThem) {
+  Sql("update LayerFields set DisplayLabel = 'Статья расхода' where ID = 5002");
+  const int32_t copyID = Copy("Тест.Расходы,Тест.Документы");
+  Sql("delete from LayerFields where ID = 5003");
+  Sql("update LayerFields set DisplayLabel = 'Новая метка' where ID = 5002");
+  Sql("update LayerFields set FieldTypeRef = null where ID = 5302");
+  // A new workplace reads the new descriptions.
+  manager_.Reset();
+  project_.Reset();
+  FreeGlobalVars();
+  project_ = mv::testing::TestHostProject(db_, "tester", dialogs_);
+  manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
+
+  auto backupOf = [&](const std::string& alias) {
+    return QueryAs<ILayer>(Run("Платформа.РезервноеКопирование.СоздатьСлой", copyID, [&](TParamValues& p) {
+                             p.Set_AsString("Алиас", alias);
+                           })->Get_AsItf("Слой"));
+  };
+  ComPtr<ILayer> expenses = backupOf("Тест.Расходы");
+  ASSERT_TRUE(expenses);
+  ComPtr<ILayerFieldsDescription> fields = expenses->GetDescription()->Fields();
+  ASSERT_TRUE(fields->Find("Статья"));
+  EXPECT_EQ(fields->Get_DisplayLabel(), "Статья расхода");
+  ASSERT_TRUE(fields->Find("Сумма")) << "a field deleted since the copy";
+  expenses->Open(nullptr, true);
+  ASSERT_TRUE(expenses->GetData()->Locate("ID", Variant(10001)));
+  EXPECT_EQ(expenses->GetData()->FieldByName("Сумма").AsInteger(), 1);
+  EXPECT_EQ(expenses->GetData()->FieldByName("Статья").AsString(), "Статья 1");
+
+  ComPtr<ILayer> documents = backupOf("Тест.Документы");
+  ASSERT_TRUE(documents);
+  ComPtr<ILayerFieldsDescription> documentFields = documents->GetDescription()->Fields();
+  ASSERT_TRUE(documentFields->Find("Название"));
+  EXPECT_EQ(documentFields->Get_FieldTypeRef(), 40);
+  documents->Open(nullptr, true);
+  ASSERT_TRUE(documents->GetData()->Locate("ID", Variant(2)));
+  EXPECT_EQ(documents->GetData()->FieldByName("Название").AsString(), "Второй");
+}
+
 // Stands in for the system-data extensions: they rename the expense row 10002 in memory.
 class TRenamingExtensions : public ComImplements<TBaseObject, IController, IRefreshable> {
  public:
