@@ -217,7 +217,8 @@ void TBackupCompareController::Execute(IParamValues* params) {
   comparison->OpenEmpty();
   TStaticSet& rows = *comparison->GetData();
   rows.GroupData(layersOfCopy->GetData(), "keys=*;ИДВКопии=ID;LayerAlias=LayerAlias;ИДКопии=" + std::to_string(copyID) +
-                                              ";Сборка_Код=" + std::to_string(assembly) + ";");
+                                              ";Сборка_Код=" + std::to_string(assembly) +
+                                              ";Изменено=0;Добавлено=0;Удалено=0;ИзмененоДеталей=0;Backup_СтатусИД=0;");
   for (rows.First(); !rows.Eof();) {
     if (IsListed(listed, rows.FieldByName("LayerAlias").AsString())) rows.Next();
     else rows.Delete();

@@ -144,6 +144,25 @@ TEST_F(BackupRestore, ACopyIDWithoutHeaderIsAClearError) {
   }
 }
 
+TEST_F(BackupRestore, ALayerOfTheCopyThatNamesNoLayerIsWarnedAboutAndKeepsZeroCounts) {
+  std::vector<std::string> warnings;
+  ControllersFactory()->Registrator()->RegisterInstance(
+      "Платформа.Подсказки.ПоказатьПредупреждение",
+      mv::testing::MakeController([&](IParamValues* p) { warnings.push_back(p->Get_AsString("Текст")); }));
+  const int32_t copyID = Copy();
+  Sql("update BACKUP_CATALOGUE set LAYERALIAS = 'Тест.Пропавший' where LAYERALIAS = 'Тест.Справочник'");
+  ComPtr<ILayer> comparison = QueryAs<ILayer>(Run(kCompare, copyID)->Get_AsItf("результат"));
+  ASSERT_TRUE(comparison);
+  EXPECT_THAT(warnings, ::testing::ElementsAre("Не найдено описание слоя Тест.Пропавший"));
+  TStaticSet& rows = *comparison->GetData();
+  ASSERT_TRUE(rows.Locate("LayerAlias", Variant(std::string("Тест.Пропавший"))));
+  for (const char* count : {"Изменено", "Добавлено", "Удалено", "Backup_СтатусИД"}) {
+    EXPECT_FALSE(rows.FieldByName(count).IsNull()) << count;
+    EXPECT_EQ(rows.FieldByName(count).AsInteger(), 0) << count;
+  }
+  EXPECT_FALSE(comparison->GetContextParams()->Has("Тест.Пропавший"));
+}
+
 TEST_F(BackupRestore, ARestoreWithoutDialogBringsTheCopyBackAndKeepsRowsCreatedSince) {
   const std::map<int64_t, std::string> atCopy = Expenses();
   const int32_t copyID = Copy();
