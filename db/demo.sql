@@ -2610,6 +2610,7 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (285003, 2850, 'Дата', 'COPYDATE', 11, 2, 2);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (285004, 2850, 'Тип', 'COPYTYPE', 1, 2, 3);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (285005, 2850, 'Опции', 'OPTIONS', 3, 2, 4, 1024);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, ClsName, LinkedName, AggregationType, FieldPosition) VALUES (285006, 2850, 'Слои', 14, 4, 'Платформа.РезервноеКопирование.СлоиКопии', 'DocumentID=ID', 2, 5);
 CREATE TABLE DEMO_BACKUP_CATALOGUE (ID INTEGER NOT NULL PRIMARY KEY, FIELDNAME VARCHAR(255), DISPLAYLABEL VARCHAR(255),
   DBNAME VARCHAR(255), FIELDTYPE INTEGER, FIELDROLE INTEGER, FIELDSIZE INTEGER, LINKEDFIELD INTEGER, LAYERREF INTEGER,
   LAYERALIAS VARCHAR(255), NATURALKEYPOS INTEGER, NATURALKEY VARCHAR(255), OWNERUSER INTEGER, RECORDINDEX INTEGER,
@@ -2634,8 +2635,18 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (285116, 2851, 'ЗаголовокВКопии', 'CAPTIONINCOPY', 1, 2, 15);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (285117, 2851, 'ГлавноеПолеИмя', 'MAINFIELDNAME', 3, 2, 16, 255);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (285118, 2851, 'ПрикладнойТипНазвание', 'APPLIEDTYPENAME', 3, 2, 17, 255);
+-- The layers of a copy (the header's detail "Слои"): one row per layer, read from the catalogue.
+CREATE VIEW DEMO_BACKUP_COPY_LAYERS (ID, DOCUMENTID, LAYERALIAS, CAPTIONINCOPY) AS
+  SELECT MIN(ID), DOCUMENTID, LAYERALIAS, MAX(CAPTIONINCOPY) FROM DEMO_BACKUP_CATALOGUE GROUP BY DOCUMENTID, LAYERALIAS;
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (2853, 'Слои копии', 'DEMO_BACKUP_COPY_LAYERS', 'Платформа.РезервноеКопирование.СлоиКопии');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (285301, 2853, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (285302, 2853, 'DocumentID', 'DOCUMENTID', 1, 2, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (285303, 2853, 'LayerAlias', 'LAYERALIAS', 3, 2, 2, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (285304, 2853, 'ЗаголовокВКопии', 'CAPTIONINCOPY', 1, 2, 3);
+-- The comparison list: its data detail "Данные" is the layer its row names.
 CREATE TABLE DEMO_BACKUP_COMPARISON (ID INTEGER NOT NULL PRIMARY KEY, LAYERALIAS VARCHAR(255), COPYID INTEGER, ASSEMBLY INTEGER,
-  CAPTIONINCOPY INTEGER, CHANGED INTEGER, ADDED INTEGER, REMOVED INTEGER, DETAILSCHANGED INTEGER, STATUS INTEGER);
+  CAPTIONINCOPY INTEGER, CHANGED INTEGER, ADDED INTEGER, REMOVED INTEGER, DETAILSCHANGED INTEGER, STATUS INTEGER,
+  COPYLAYERID INTEGER, DATAVERSION INTEGER);
 INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (2852, 'Сопоставление', 'DEMO_BACKUP_COMPARISON', 'Платформа.РезервноеКопирование.Сопоставление');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (285201, 2852, 'ID', 'ID', 1, 0, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (285202, 2852, 'LayerAlias', 'LAYERALIAS', 3, 2, 1, 255);
@@ -2647,6 +2658,9 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (285208, 2852, 'Удалено', 'REMOVED', 1, 2, 7);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (285209, 2852, 'ИзмененоДеталей', 'DETAILSCHANGED', 1, 2, 8);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (285210, 2852, 'Backup_СтатусИД', 'STATUS', 1, 2, 9);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (285211, 2852, 'ИДВКопии', 'COPYLAYERID', 1, 2, 10);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (285212, 2852, 'Версия', 'DATAVERSION', 1, 2, 11);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, ClsName, AggregationType, FieldPosition) VALUES (285213, 2852, 'Данные', 19, 4, 'LayerAlias', 2, 12);
 
 -- Signed approvals: the jump "Утвердить" of the expense lines' workflow signs the line (one slot)
 -- once the workplace has a signature database and a certificate (the demo makes both beside its

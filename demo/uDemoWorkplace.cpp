@@ -22,6 +22,7 @@
 #include "com/uMarvestaStartup.h"
 #include "demo/uDemoBalancingTable.h"
 #include "demo/uDemoBasisEdits.h"
+#include "demo/uDemoController.h"
 #include "demo/uDemoImportSchemes.h"
 #include "demo/uDemoRequests.h"
 #include "demo/uDemoSignatures.h"
@@ -311,7 +312,28 @@ void PrintAmendments(ILayersManager& manager, std::ostream& out) {
 // A backup copy of the expense lines kept inside the database: one line's amount is changed and
 // saved, the copy compared with the data (the counts of the differences) and restored without a
 // dialog, and the lines printed as they were.
+// The installation's metadata prepares the comparison list of a backup copy: each row's data
+// detail "Данные" opens as the current rows of its layer with the copy merged in, the list
+// handing down its settings.
+void PrepareBackupComparisonDetails() {
+  ControllersFactory()->Registrator()->RegisterInstance(
+      "Платформа.РезервноеКопирование.Интерфейсы.НастроитьДетализацииДанных",
+      MakeCom<TDemoController>([](IParamValues& prepare) {
+        ComPtr<ILayer> list = QueryAs<ILayer>(prepare.Get_AsItf("Слой"));
+        list->ConnectController("ОткрытиеДанныхДетализации", MakeCom<TDemoController>([](IParamValues& opened) {
+          if (opened.Get_AsString("ИмяДетализации") != "Данные") return;
+          ComPtr<ILayer> header = QueryAs<ILayer>(opened.Get_AsItf("Заголовок"));
+          auto merge = MakeCom<TParamValues>();
+          merge->Set_AsInteger("ИДКопии", header->GetData()->FieldByName("ИДКопии").AsInteger());
+          merge->Set_AsItf("Слой", opened.Get_AsItf("Детализация"));
+          merge->Set_AsItf("СлойЗаголовок", ComPtr<IUnknown>(header));
+          CreateController("Платформа.РезервноеКопирование.ЗагрузитьДанныеКопииВСлой")->Execute(merge.Get());
+        }));
+      }));
+}
+
 void PrintBackupCopy(ILayersManager& manager, std::ostream& out) {
+  PrepareBackupComparisonDetails();
   auto write = MakeCom<TParamValues>();
   write->Set_AsString("АлиасыСлоев", kExpensesAlias);
   write->Set_AsString("НазваниеКопии", "Перед правкой строки");

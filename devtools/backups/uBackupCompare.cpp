@@ -24,21 +24,33 @@ constexpr const char* kShowModalView = "Платформа.Интерфейсы.
 constexpr const char* kSortName = "Платформа.Слои.СортировкаСлоевПоЗависимостям";
 constexpr int32_t kDetailFieldType = 14;
 constexpr int32_t kDetailByValueFieldType = 19;
+constexpr const char* kSender = "TBackupCompareController";
+constexpr const char* kConfigureDataDetails = "Платформа.РезервноеКопирование.Интерфейсы.НастроитьДетализацииДанных";
+constexpr const char* kDataDetail = "Данные";
 
-void RequireHeader(ILayersManager& manager, int32_t copyID) {
+// The header row of the copy and its detail "Слои": one row per layer of the copy.
+ComPtr<ILayer> LayersOfCopy(ILayersManager& manager, int32_t copyID) {
   ComPtr<ILayer> header = manager.CreateLayerEx(Variant(std::string(kBackupHeaderLayer)), 0);
-  if (!header) throw EBaseException("TBackupCompareController", std::string("Не найдено описание слоя ") + kBackupHeaderLayer);
+  if (!header) throw EBaseException(kSender, std::string("Не найдено описание слоя ") + kBackupHeaderLayer, "Execute");
   auto context = MakeCom<TVariables>();
   context->Set("$Layer.ИД", Variant(copyID));
   header->Open(context.Get(), true);
   if (!header->GetData()->Locate("ID", Variant(copyID)))
-    throw EBaseException("TBackupCompareController", "Не найдена резервная копия с ИД " + std::to_string(copyID),
-                         "Execute");
+    throw EBaseException(kSender, "Не найдена резервная копия с ИД " + std::to_string(copyID), "Execute");
+  return header->GetDetail("Слои", false, false);
 }
 
 bool IsListed(const std::vector<std::string>& listed, const std::string& alias) {
   return listed.empty() ||
          std::any_of(listed.begin(), listed.end(), [&](const std::string& item) { return SameText(item, alias); });
+}
+
+void HideField(ILayer& layer, const char* name) {
+  ComPtr<ILayerFieldsDescription> fields = layer.GetDescription()->Fields();
+  if (!fields->Find(name)) return;
+  fields->Edit();
+  fields->SetHidden(true);
+  fields->Post();
 }
 
 void SetIfPresent(TStaticSet& rows, const char* name, const Variant& value) {
@@ -192,39 +204,55 @@ void TBackupCompareController::Execute(IParamValues* params) {
   const int32_t assembly = OptionalIntParam(*params, "Сборка", 0);
   const bool byNaturalKey = OptionalBoolParam(*params, "ИспользоватьНК", false);
   const bool detailChanges = OptionalBoolParam(*params, "ПросматриватьИзменения", false);
+  const bool extensions = OptionalBoolParam(*params, "ПрименитьРасширения", false);
   const std::vector<std::string> listed =
       params->HasValue("АлиасыСлоев") ? ReadCommaList(params->Get_AsString("АлиасыСлоев")) : std::vector<std::string>{};
-  RequireHeader(*manager, copyID);
+  if (extensions) RefreshSystemDataExtensions();
+  ComPtr<ILayer> layersOfCopy = LayersOfCopy(*manager, copyID);
 
   ComPtr<ILayer> comparison = manager->CreateLayerEx(Variant(std::string(kBackupComparisonLayer)), 0);
   if (!comparison) throw EBaseException(ClassName(), std::string("Не найдено описание слоя ") + kBackupComparisonLayer, "Execute");
+  HideField(*comparison, "ИДКопии");
+  if (!detailChanges) HideField(*comparison, "ИзмененоДеталей");
   comparison->OpenEmpty();
+  TStaticSet& rows = *comparison->GetData();
+  rows.GroupData(layersOfCopy->GetData(), "keys=*;ИДВКопии=ID;LayerAlias=LayerAlias;ИДКопии=" + std::to_string(copyID) +
+                                              ";Сборка_Код=" + std::to_string(assembly) +
+                                              ";Изменено=0;Добавлено=0;Удалено=0;ИзмененоДеталей=0;Backup_СтатусИД=0;");
+  for (rows.First(); !rows.Eof();) {
+    if (IsListed(listed, rows.FieldByName("LayerAlias").AsString())) rows.Next();
+    else rows.Delete();
+  }
+  // The list is for looking at and saves nothing; its rows count as stored ones, so their data
+  // details open with the rows of their layers.
+  rows.CommitUpdates();
   ComPtr<IVariables> context = comparison->GetContextParams();
   context->Set("Backups_CompareType", Variant(compareType));
   context->Set("Backups_CompareByNK", Variant(byNaturalKey));
+  context->Set("Backups_UseExtensions", Variant(extensions));
   context->Set("Backups_Select", Variant(OptionalBoolParam(*params, "Выбор", false)));
-  TStaticSet& rows = *comparison->GetData();
-  for (const TLayerInCopy& layer : LayersOfCopy(*manager, copyID)) {
-    if (!IsListed(listed, layer.alias)) continue;
-    rows.Append();
-    SetIfPresent(rows, "LayerAlias", Variant(layer.alias));
-    SetIfPresent(rows, "ИДКопии", Variant(copyID));
-    SetIfPresent(rows, "Сборка_Код", Variant(assembly));
-    SetIfPresent(rows, "ЗаголовокВКопии", Variant(layer.caption ? 1 : 0));
-    for (const char* count : {"Изменено", "Добавлено", "Удалено", "ИзмененоДеталей", kBackupStatusField})
-      SetIfPresent(rows, count, Variant(0));
-    if (!manager->HasLayer(layer.alias)) {
-      rows.Post();
-      ShowWarning("Не найдено описание слоя " + layer.alias, ClassName());
+  // The metadata makes the data details merge the copy into the current rows.
+  auto configure = MakeCom<TParamValues>();
+  configure->Set_AsItf("Слой", ComPtr<IUnknown>(comparison));
+  CreateController(kConfigureDataDetails)->Execute(configure.Get());
+
+  for (rows.First(); !rows.Eof(); rows.Next()) {
+    const std::string alias = rows.FieldByName("LayerAlias").AsString();
+    if (!manager->HasLayer(alias)) {
+      ShowWarning("Не найдено описание слоя " + alias, ClassName());
       continue;
     }
-    ComPtr<ILayer> data = manager->CreateLayer(Variant(layer.alias));
-    data->Open(nullptr, true);
-    MergeBackupIntoLayer(*manager, *data, copyID, compareType, byNaturalKey);
-    context->Set(layer.alias, Variant(ComPtr<IUnknown>(data)));
-    if (data->GetData()->FindField(kBackupStatusField)) CountMarks(*data, rows, layer.caption);
+    ComPtr<ILayer> data = comparison->GetDetail(kDataDetail, false, false);
+    context->Set(alias, Variant(ComPtr<IUnknown>(data)));
+    context->Set(alias + "_Данные", Variant(data->GetLayerData()));
+    rows.Edit();
+    if (ComPtr<IVariables> dataContext = data->GetContextParams(); dataContext && dataContext->Has("$Version.ВерсияДанных"))
+      SetIfPresent(rows, "Версия", Variant(dataContext->Get("$Version.ВерсияДанных").AsInt32Or(0)));
+    if (data->GetData()->FindField(kBackupStatusField))
+      CountMarks(*data, rows, rows.FieldByName("ЗаголовокВКопии").AsInteger() > 0);
     rows.Post();
   }
+  rows.SetIndexFieldNames("-ЗаголовокВКопии;ID");
   // Details first: a changed detail marks its owner before the owner's own owner is looked at.
   if (detailChanges) {
     const std::vector<std::string> ordered = AliasesInDependencyOrder(*manager, *comparison);

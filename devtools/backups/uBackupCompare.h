@@ -3,13 +3,19 @@
 // layer of the copy with the counts of its differences.
 //
 // "Платформа.РезервноеКопирование.СопоставитьКопию" (TBackupCompareController): "ИДКопии"
-// (required), "ТипСопоставления" (0), "Сборка" (0), "ПоказатьДиалог" (false), "АлиасыСлоев"
-// (all layers when absent). For each layer of the copy the current data is opened and the
-// copy merged into it (uBackupMerge.h); the merged layer is kept in the comparison layer's
-// context under its alias. The row counts its marks 1, 2 and 3 into "Изменено", "Добавлено" and
-// "Удалено" and, when any is above 0, gets the mark 1 (a layer listed for the copy) or 16 (a
-// detail layer written whole). With "ПоказатьДиалог" the list is shown in the comparison window
-// and its "МодальныйРезультат" copied back. Answers "результат": the comparison layer.
+// (required), "ТипСопоставления" (0), "Сборка" (0), "ПоказатьДиалог" (false), "ИспользоватьНК",
+// "ПрименитьРасширения", "Выбор", "ПросматриватьИзменения" (false), "АлиасыСлоев" (all layers
+// when absent). The list's rows are the rows of the copy header's detail "Слои" ("ИДВКопии" its
+// "ID"); its context carries the settings ("Backups_CompareType", "Backups_CompareByNK",
+// "Backups_UseExtensions", "Backups_Select") and the metadata's controller
+// "Платформа.РезервноеКопирование.Интерфейсы.НастроитьДетализацииДанных" prepares it, so that
+// each row's data detail "Данные" opens as the current rows of its layer with the copy merged in
+// (uBackupMerge.h). The detail is kept in the list's context under its alias, its data set adapter
+// under the alias followed by "_Данные". The row counts its marks 1, 2 and 3 into "Изменено",
+// "Добавлено" and "Удалено" and, when any is above 0, gets the mark 1 (a layer listed for the
+// copy) or 16 (a detail layer written whole). With "ПоказатьДиалог" the list is shown in the
+// comparison window and its "МодальныйРезультат" copied back. Answers "результат": the comparison
+// layer.
 //
 // With "ИспользоватьНК" rows are matched by natural key under header context (uBackupMerge.h).
 // With "ПросматриватьИзменения" detail changes are carried up to their owners, details first in

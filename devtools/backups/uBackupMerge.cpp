@@ -232,7 +232,8 @@ std::string HeaderContextValue(const std::vector<std::string>& fields, TStaticSe
 }
 
 bool MergeBackupIntoLayer(ILayersManager& manager, ILayer& layer, int32_t copyID, int32_t compareType,
-                          bool byNaturalKey) {
+                          bool byNaturalKey, bool extensions) {
+  if (extensions) ApplySystemDataExtensions(layer, false);
   TBackupLayerInfo info;
   if (!PrepareBackupLayer(manager, layer, copyID, true, false, info)) return false;
   TStaticSet& data = *layer.GetData();
@@ -296,8 +297,20 @@ bool MergeBackupIntoLayer(ILayersManager& manager, ILayer& layer, int32_t copyID
 void TApplyBackupToLayer::Execute(IParamValues* params) {
   CheckRequiredParams(ClassName(), params, {"ИДКопии", "Слой"});
   ComPtr<ILayer> layer = RequiredLayerParam(ClassName(), params);
-  MergeBackupIntoLayer(*RequiredLayersManager(ClassName()), *layer, params->Get_AsInteger("ИДКопии"),
-                       OptionalIntParam(*params, "ТипСопоставления", 0), OptionalBoolParam(*params, "ИспользоватьНК", false));
+  int32_t compareType = OptionalIntParam(*params, "ТипСопоставления", 0);
+  bool byNaturalKey = OptionalBoolParam(*params, "ИспользоватьНК", false);
+  bool extensions = OptionalBoolParam(*params, "ПрименитьРасширения", false);
+  // A comparison list that fills its data details hands its own settings down.
+  if (params->HasValue("СлойЗаголовок")) {
+    ComPtr<ILayer> list = QueryAs<ILayer>(params->Get_AsItf("СлойЗаголовок"));
+    if (!list) throw EBaseException(ClassName(), "Параметр СлойЗаголовок должен быть слоем", "Execute");
+    ComPtr<IVariables> settings = list->GetContextParams();
+    if (settings->Has("Backups_CompareType")) compareType = settings->Get("Backups_CompareType").AsInt32Or(0);
+    if (settings->Has("Backups_CompareByNK")) byNaturalKey = settings->Get("Backups_CompareByNK").AsBoolOr(false);
+    if (settings->Has("Backups_UseExtensions")) extensions = settings->Get("Backups_UseExtensions").AsBoolOr(false);
+  }
+  MergeBackupIntoLayer(*RequiredLayersManager(ClassName()), *layer, params->Get_AsInteger("ИДКопии"), compareType,
+                       byNaturalKey, extensions);
 }
 
 }  // namespace mv

@@ -55,14 +55,18 @@ std::vector<std::string> HeaderContextFields(ILayer& layer);
 std::string HeaderContextValue(const std::vector<std::string>& fields, TStaticSet& data);
 
 // Merges the copy's rows of the layer into it, matching rows by natural key and header context
-// when `byNaturalKey` is set. Answers false, changing nothing, when the copy does not hold the
-// layer; true otherwise (the marks tell the rest).
+// when `byNaturalKey` is set; with `extensions` the system-data extensions are merged into the
+// current rows first, so rows they extend compare as extended. Answers false, changing nothing
+// but the extensions, when the copy does not hold the layer; true otherwise (the marks tell the
+// rest).
 bool MergeBackupIntoLayer(ILayersManager& manager, ILayer& layer, int32_t copyID, int32_t compareType,
-                          bool byNaturalKey = false);
+                          bool byNaturalKey = false, bool extensions = false);
 
 // "Платформа.РезервноеКопирование.ЗагрузитьДанныеКопииВСлой": "ИДКопии" and "Слой" (required),
-// "ТипСопоставления" (default 0), "ИспользоватьНК" (default false). Answers nothing; changes
-// "Слой".
+// "ТипСопоставления" (default 0), "ИспользоватьНК" (default false), "ПрименитьРасширения"
+// (default false); with "СлойЗаголовок" (the comparison list whose data detail "Слой" is) these
+// three come from its context values "Backups_CompareType", "Backups_CompareByNK" and
+// "Backups_UseExtensions" where it has them. Answers nothing; changes "Слой".
 class TApplyBackupToLayer : public ComImplements<TBaseObject, IController> {
  public:
   void Execute(IParamValues* params) override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "devtools/designer/uLayerDataTransfer.h"
@@ -9,8 +10,12 @@
 #include "engine/fields/uLayerFieldTypes.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uBelmaroItf.h"
+#include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
+#include "platform/orvanta/uController.h"
 #include "platform/tarvel5/uVariables.h"
+#include "platform/zelmar5/uFieldWriteGuard.h"
 #include "platform/zelmar5/uStaticSet.h"
 
 namespace mv {
@@ -19,6 +24,7 @@ namespace {
 
 constexpr const char* kSender = "Backups";
 constexpr const char* kAppliedTypesLayer = "Платформа.ПрикладныеТипы.ПрикладныеТипы";
+constexpr const char* kApplyExtensions = "Платформа.ДескрипторыБлоков.ПрименитьРасширенияКСлою";
 constexpr const char* kDescribeCalculationEvent = "ФормированиеОписанияКонвейераДляВычисленияНаСлое";
 
 // Columns a table of its own keeps for the system: taken, and never handed to a data field.
@@ -76,15 +82,13 @@ bool IsBackupOwnField(const std::string& name) {
 
 // The catalogue rows of `alias` in copy `copyID` (the catalogue layer restricted by context; the
 // rows are checked again here, so a restriction the metadata does not apply changes nothing).
-ComPtr<ILayer> OpenCatalogue(ILayersManager& manager, int32_t copyID, const std::string& alias = {}) {
+ComPtr<ILayer> OpenCatalogue(ILayersManager& manager, int32_t copyID, const std::string& alias) {
   ComPtr<ILayer> catalogue = manager.CreateLayer(Variant(std::string(kBackupCatalogueLayer)));
   if (!catalogue) throw EBaseException(kSender, std::string("Не найдено описание слоя ") + kBackupCatalogueLayer);
   auto context = MakeCom<TVariables>();
   context->Set("$Layer.DocumentID", Variant(copyID));
-  if (!alias.empty()) {
-    context->Set("$Layer.LayerAlias", Variant(alias));
-    context->Set("$Layer.LayerAlias.Ограничение", Variant(std::string("LIKE")));
-  }
+  context->Set("$Layer.LayerAlias", Variant(alias));
+  context->Set("$Layer.LayerAlias.Ограничение", Variant(std::string("LIKE")));
   catalogue->Open(context.Get(), true);
   return catalogue;
 }
@@ -171,18 +175,25 @@ void SetIfPresent(TStaticSet& rows, const char* name, const Variant& value) {
   if (TField* field = rows.FindField(name)) field->SetValue(value);
 }
 
+// Every applied type of the metadata: its ID and "АлиасТипа"; none when the metadata has no
+// applied-types layer.
+std::vector<std::pair<int32_t, std::string>> AppliedTypes(ILayersManager& manager) {
+  std::vector<std::pair<int32_t, std::string>> types;
+  if (!manager.HasLayer(kAppliedTypesLayer)) return types;
+  ComPtr<ILayer> layer = manager.CreateLayerEx(Variant(std::string(kAppliedTypesLayer)), 1);
+  layer->Open(nullptr, true);
+  TStaticSet& rows = *layer->GetData();
+  for (rows.First(); !rows.Eof(); rows.Next())
+    types.emplace_back(static_cast<int32_t>(rows.FieldByName("ID").AsInteger()), rows.FieldByName("АлиасТипа").AsString());
+  return types;
+}
+
 // The "АлиасТипа" of every applied type the fields refer to, by type ID; none are read when no
-// field has an applied type or the metadata has no applied-types layer.
+// field has an applied type.
 std::map<int32_t, std::string> AppliedTypeNames(ILayersManager& manager, const std::vector<TSourceField>& fields) {
   std::map<int32_t, std::string> names;
-  if (std::none_of(fields.begin(), fields.end(), [](const TSourceField& f) { return f.appliedType != 0; }) ||
-      !manager.HasLayer(kAppliedTypesLayer))
-    return names;
-  ComPtr<ILayer> types = manager.CreateLayerEx(Variant(std::string(kAppliedTypesLayer)), 1);
-  types->Open(nullptr, true);
-  TStaticSet& rows = *types->GetData();
-  for (rows.First(); !rows.Eof(); rows.Next())
-    names[static_cast<int32_t>(rows.FieldByName("ID").AsInteger())] = rows.FieldByName("АлиасТипа").AsString();
+  if (std::none_of(fields.begin(), fields.end(), [](const TSourceField& f) { return f.appliedType != 0; })) return names;
+  for (auto& [id, alias] : AppliedTypes(manager)) names[id] = std::move(alias);
   return names;
 }
 
@@ -229,6 +240,7 @@ void WriteCatalogue(ILayer& catalogue, ILayerFieldsDescription& fields, const st
 
 constexpr uint8_t kBackupLayerOptions = 97;
 constexpr int32_t kIntegerFieldType = 1;
+constexpr int32_t kAppliedFieldType = 21;
 
 struct TSystemField {
   int32_t id;
@@ -245,24 +257,70 @@ constexpr TSystemField kBackupSystemFields[] = {
     {-3, "LayerRef", "LayerRef", "LayerRef", true},
 };
 
-const TBackupColumn* FindColumn(const TBackupLayerInfo& info, const std::string& fieldName) {
-  for (const TBackupColumn& column : info.columns)
-    if (SameText(column.fieldName, fieldName)) return &column;
-  return nullptr;
-}
-
 bool ColumnsExist(const std::vector<TTableColumn>& table, const std::string& dbName) {
   const std::vector<std::string> columns = SplitColumns(dbName);
   return !columns.empty() && !IsBlobStoredColumn(dbName) &&
          std::all_of(columns.begin(), columns.end(), [&](const std::string& c) { return HasColumn(table, c); });
 }
 
-// Points the cloned fields at the copy's columns of LayerData_Backup.
-void MapFieldsOntoCopy(ILayerFieldsDescription& fields, const TBackupLayerInfo& info,
-                       const std::vector<TTableColumn>& table) {
+// The catalogue rows of the layer in the copy, in a set of their own; false when there are none.
+bool CopyFieldRows(TStaticSet& catalogue, int32_t copyID, const std::string& alias, TStaticSet& rows) {
+  rows.AssignFields(catalogue);
+  rows.Open();
+  for (catalogue.First(); !catalogue.Eof(); catalogue.Next()) {
+    if (!IsRowOf(catalogue, copyID, alias)) continue;
+    rows.Append();
+    for (int i = 0; i < catalogue.FieldCount(); ++i) {
+      const TFieldWriteGuard writable(rows.Fields(i));
+      rows.Fields(i).SetValue(catalogue.Fields(i).Value());
+    }
+    rows.Post();
+  }
+  return !rows.IsEmpty();
+}
+
+// The data fields (roles 1 and 2) become the copy's own, as the catalogue keeps them: a copy
+// shows the fields it was written with, deleted or changed since or not, their main fields and
+// applied types found again by name.
+void RestoreCopyFields(ILayersManager& manager, ILayerFieldsDescription& fields, TStaticSet& copyFields,
+                       int32_t backupLayerID) {
+  for (fields.First(); !fields.Eof();) {
+    if (const int32_t role = fields.Get_FieldRole(); role == 1 || role == 2) fields.Delete();
+    else fields.Next();
+  }
+  fields.Data().GroupData(&copyFields, "keys=FieldName; insert=true; update=true; default=true; NaturalKey=NaturalKeyPos; "
+                                       "RecordIndex=" + std::to_string(backupLayerID) + ";");
+  std::optional<std::vector<std::pair<int32_t, std::string>>> appliedTypes;
+  for (copyFields.First(); !copyFields.Eof(); copyFields.Next()) {
+    const std::string name = copyFields.FieldByName("FieldName").AsString();
+    const std::string mainField = copyFields.FieldByName("ГлавноеПолеИмя").AsString();
+    if (!mainField.empty() && fields.Find(mainField)) {
+      const int32_t mainID = fields.Get_ID();
+      if (fields.Find(name)) {
+        fields.Edit();
+        fields.Set_LinkedField(mainID);
+        fields.Post();
+      }
+    }
+    const std::string appliedType = copyFields.FieldByName("ПрикладнойТипНазвание").AsString();
+    if (appliedType.empty() || !fields.Find(name)) continue;
+    if (!appliedTypes) appliedTypes = AppliedTypes(manager);
+    const auto type = std::find_if(appliedTypes->begin(), appliedTypes->end(),
+                                   [&](const auto& known) { return SameText(known.second, appliedType); });
+    if (type == appliedTypes->end()) continue;
+    fields.Edit();
+    fields.Set_FieldTypeRef(type->first);
+    fields.Set_FieldType(kAppliedFieldType);
+    fields.Post();
+  }
+}
+
+// Points the cloned description's own fields at LayerData_Backup: "ID" shows the source row's
+// ID, a field of role 0 whose columns the table lacks is left out, and the backup layer's own
+// fields join.
+void MapFieldsOntoCopy(ILayerFieldsDescription& fields, const std::vector<TTableColumn>& table) {
   for (fields.First(); !fields.Eof();) {
     const std::string name = fields.Get_FieldName();
-    const int32_t role = fields.Get_FieldRole();
     if (SameText(name, "LayerRef")) {
       fields.Delete();  // the backup layer's own "LayerRef" takes its place
       continue;
@@ -272,12 +330,7 @@ void MapFieldsOntoCopy(ILayerFieldsDescription& fields, const TBackupLayerInfo& 
       fields.Set_FieldRole(2);
       fields.Set_DBName("SourceID");
       fields.Post();
-    } else if (const TBackupColumn* column = FindColumn(info, name)) {
-      fields.Edit();
-      fields.Set_DBName(JoinColumns(column->backupColumns));
-      fields.Set_FieldRole(column->role);
-      fields.Post();
-    } else if (role == 1 || role == 2 || (role == 0 && !ColumnsExist(table, fields.Get_DBName()))) {
+    } else if (fields.Get_FieldRole() == 0 && !ColumnsExist(table, fields.Get_DBName())) {
       fields.Delete();
       continue;
     }
@@ -333,41 +386,45 @@ void RemoveCalculationHandlers(ILayer& layer) {
 }
 
 ComPtr<ILayer> CreateBackupLayer(ILayersManager& manager, ILayer& source, int32_t copyID) {
-  TBackupLayerInfo info;
-  if (!PrepareBackupLayer(manager, source, copyID, true, false, info)) return {};
+  const std::string alias = source.GetDescription()->Get_Alias();
+  ComPtr<ILayer> catalogue = OpenCatalogue(manager, copyID, alias);
+  TStaticSet copyFields;
+  if (!CopyFieldRows(*catalogue->GetData(), copyID, alias, copyFields)) return {};
+  copyFields.First();
+  const auto backupLayerID = static_cast<int32_t>(copyFields.FieldByName("RecordIndex").AsInteger());
+  const bool caption = copyFields.FieldByName("ЗаголовокВКопии").AsInteger() > 0;
   const auto table = ReadTableColumns(*manager.GetQueryManager(), kBackupTable);
   if (!table) throw EUnknownTableName(std::string("В базе данных нет таблицы ") + kBackupTable);
   ComPtr<ILayerDescription> description = source.GetDescription()->CloneDescription();
-  const std::string alias = description->Get_Alias();
   description->First();
   description->Edit();
   description->FieldByName("TableName").SetAsString(kBackupTable);
   description->FieldByName("ReadOnly").SetAsInteger(1);
-  description->FieldByName("ID").SetAsInteger(info.backupLayerID);
+  description->FieldByName("ID").SetAsInteger(backupLayerID);
   description->FieldByName("Alias").SetAsString(BackupLayerAlias(alias, copyID));
   description->Post();
-  MapFieldsOntoCopy(*description->Fields(), info, *table);
+  RestoreCopyFields(manager, *description->Fields(), copyFields, backupLayerID);
+  MapFieldsOntoCopy(*description->Fields(), *table);
+  // Fields of an applied type take its base type, as the manager's own descriptions do.
+  manager.ApplyAppliedTypes(*description, "-1");
 
   ComPtr<ILayer> layer = manager.CreateLayerByDescription(description.Get());
   if (!layer) throw EBaseException(kSender, "Не удалось создать резервный слой " + BackupLayerAlias(alias, copyID));
   layer->SetLayerOptions(kBackupLayerOptions);
   RemoveCalculationHandlers(*layer);
-  layer->GetContextParams()->Set("Backup_IsCaption", Variant(info.caption));
+  layer->GetContextParams()->Set("Backup_IsCaption", Variant(caption));
   return layer;
 }
 
-std::vector<TLayerInCopy> LayersOfCopy(ILayersManager& manager, int32_t copyID) {
-  ComPtr<ILayer> catalogue = OpenCatalogue(manager, copyID);
-  TStaticSet& rows = *catalogue->GetData();
-  rows.SetIndexFieldNames("ID");
-  std::vector<TLayerInCopy> layers;
-  for (rows.First(); !rows.Eof(); rows.Next()) {
-    if (rows.FieldByName("DocumentID").AsInteger() != copyID) continue;
-    const std::string alias = rows.FieldByName("LayerAlias").AsString();
-    if (std::none_of(layers.begin(), layers.end(), [&](const TLayerInCopy& l) { return SameText(l.alias, alias); }))
-      layers.push_back({alias, rows.FieldByName("ЗаголовокВКопии").AsInteger() > 0});
-  }
-  return layers;
+void RefreshSystemDataExtensions() {
+  if (ComPtr<IRefreshable> extensions = QueryAs<IRefreshable>(CreateController(kApplyExtensions))) extensions->Refresh();
+}
+
+void ApplySystemDataExtensions(ILayer& layer, bool markChanges) {
+  auto params = MakeCom<TParamValues>();
+  params->Set_AsItf("Слой", ComPtr<IUnknown>(&layer));
+  if (markChanges) params->Set_AsBoolean("ОтметитьИзменения", true);
+  CreateController(kApplyExtensions)->Execute(params.Get());
 }
 
 bool PrepareBackupLayer(ILayersManager& manager, ILayer& source, int32_t copyID, bool existingOnly, bool caption,

@@ -61,8 +61,10 @@ bool PrepareBackupLayer(ILayersManager& manager, ILayer& source, int32_t copyID,
 
 // The backup layer of `source` in copy `copyID`: a read-only layer over LayerData_Backup made from
 // a clone of the source's description, showing the copy's rows of that layer. Its data fields
-// read the columns the catalogue lists (a field the copy does not hold is left out, as are fields
-// of role 0 whose columns LayerData_Backup lacks); "ID" shows the source row's ID,
+// (roles 1 and 2) are those the catalogue keeps, as they were when the copy was taken (a field
+// deleted since still shows, one added since does not), their main fields and applied types found
+// again by name; fields of role 0 whose columns LayerData_Backup lacks are left out; "ID" shows
+// the source row's ID,
 // "Backup_RecordID" and "Backup_DocumentID" the row's own ID and its copy, the hidden "LayerRef"
 // the backup layer ID. Its alias is BackupLayerAlias, its description ID the backup layer ID (so
 // opening it reads exactly the copy's rows of the layer), its options 97, and it does not
@@ -73,12 +75,12 @@ ComPtr<ILayer> CreateBackupLayer(ILayersManager& manager, ILayer& source, int32_
 // layer no longer calculates.
 void RemoveCalculationHandlers(ILayer& layer);
 
-// The layers of copy `copyID` in the order they were written: alias and caption flag.
-struct TLayerInCopy {
-  std::string alias;
-  bool caption = false;
-};
-std::vector<TLayerInCopy> LayersOfCopy(ILayersManager& manager, int32_t copyID);
+// The system-data extensions (block descriptors) of "Платформа.ДескрипторыБлоков.ПрименитьРасширенияКСлою":
+// RefreshSystemDataExtensions makes it reread their definitions; ApplySystemDataExtensions merges
+// them into the open layer's rows, with `markChanges` marking the rows they changed with 1 in
+// "Extensions_RecordModified".
+void RefreshSystemDataExtensions();
+void ApplySystemDataExtensions(ILayer& layer, bool markChanges);
 
 // The comma-separated columns of a DBName, trimmed, empty entries dropped.
 std::vector<std::string> SplitColumns(const std::string& dbName);

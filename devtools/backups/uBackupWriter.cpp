@@ -15,6 +15,7 @@
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
 #include "platform/com/uDateTime.h"
+#include "platform/host/uTextInputDialogItf.h"
 #include "platform/orvanta/uController.h"
 #include "platform/zelmar5/uStaticSet.h"
 
@@ -154,6 +155,18 @@ void InsertRowsFromMemory(ILayer& layer, IQueryManager& queries, const TBackupLa
   }
 }
 
+// The IDs of `ids` whose rows the system-data extensions changed in memory.
+std::vector<int64_t> ExtendedRowIDs(TStaticSet& data, const std::vector<int64_t>& ids) {
+  std::vector<int64_t> extended;
+  const TField* modified = data.FindField("Extensions_RecordModified");
+  if (!modified) return extended;
+  const std::set<int64_t> wanted(ids.begin(), ids.end());
+  TField& id = data.FieldByName("ID");
+  for (data.First(); !data.Eof(); data.Next())
+    if (modified->AsInteger() == 1 && !id.IsNull() && wanted.contains(id.AsInteger())) extended.push_back(id.AsInteger());
+  return extended;
+}
+
 bool IsOtherDatabase(ILayerDescription& description) {
   return !TableWithoutDatabase(description.GetTableName()).empty() &&
          TableWithoutDatabase(description.GetTableName()) != description.GetTableName();
@@ -234,6 +247,7 @@ void WriteLayerData(ILayersManager& manager, ILayer& layer, const TLayerWriteReq
   const std::string alias = description->Get_Alias();
   ComPtr<IQueryManager> queries = manager.GetQueryManager();
 
+  if (request.extensions) ApplySystemDataExtensions(layer, true);
   const bool seenBefore = request.cache->Has(alias);
   TBackupLayerInfo info;
   PrepareBackupLayer(manager, layer, request.copyID, false, request.caption, info);
@@ -241,12 +255,18 @@ void WriteLayerData(ILayersManager& manager, ILayer& layer, const TLayerWriteReq
 
   const auto backupTable = ReadTableColumns(*queries, kBackupTable);
   if (!backupTable) throw EUnknownTableName(std::string("В базе данных нет таблицы ") + kBackupTable);
-  const std::vector<int64_t> ids = IDsToCopy(layer, *queries, info.backupLayerID, seenBefore);
-  if (!ids.empty()) {
-    if (SameText(TableWithoutDatabase(description->GetTableName()), "CalcData") || IsOtherDatabase(*description))
-      InsertRowsFromMemory(layer, *queries, info, request.copyID, ids, *backupTable);
-    else
-      CopyStoredRows(layer, *queries, info, request.copyID, ids, *backupTable);
+  std::vector<int64_t> ids = IDsToCopy(layer, *queries, info.backupLayerID, seenBefore);
+  if (SameText(TableWithoutDatabase(description->GetTableName()), "CalcData") || IsOtherDatabase(*description)) {
+    if (!ids.empty()) InsertRowsFromMemory(layer, *queries, info, request.copyID, ids, *backupTable);
+  } else {
+    // Rows the extensions changed hold values the table does not: they go in from memory first.
+    const std::vector<int64_t> extended = ExtendedRowIDs(*layer.GetData(), ids);
+    if (!extended.empty()) {
+      InsertRowsFromMemory(layer, *queries, info, request.copyID, extended, *backupTable);
+      const std::set<int64_t> done(extended.begin(), extended.end());
+      std::erase_if(ids, [&](int64_t id) { return done.contains(id); });
+    }
+    if (!ids.empty()) CopyStoredRows(layer, *queries, info, request.copyID, ids, *backupTable);
   }
 
   if (request.progress) {
@@ -271,11 +291,12 @@ void TBackupLayerDataController::Execute(IParamValues* params) {
   if (params->HasValue("Прогресс")) progress = QueryAs<IServerProgress>(params->Get_AsItf("Прогресс"));
 
   TLayerWriteRequest request;
+  request.extensions = OptionalBoolParam(*params, "ПрименитьРасширения", false);
+  if (request.extensions) RefreshSystemDataExtensions();
   request.copyID = params->Get_AsInteger("ИДКопии");
   request.detailKinds = OptionalIntParam(*params, "ВключаяДетализации", 0);
   request.caption = true;
-  request.perRecord = OptionalBoolParam(*params, "ПрименитьРасширения", false) ||
-                      OptionalIntParam(*params, "ТипКопии", 0) == 1;
+  request.perRecord = request.extensions || OptionalIntParam(*params, "ТипКопии", 0) == 1;
   request.cache = cache.Get();
   request.progress = progress.Get();
   request.progressStart = OptionalIntParam(*params, "Прогресс_Старт", 0);
@@ -307,6 +328,14 @@ int32_t SaveHeader(ILayersManager& manager, const std::string& name, int32_t typ
   return static_cast<int32_t>(row.FieldByName("ID").AsInteger());
 }
 
+// The label the user types for the new copy; false when he cancels.
+bool AskCopyLabel(std::string& label) {
+  ComPtr<ITextInputDialog> input = QueryAs<ITextInputDialog>(GetDialogService());
+  if (!input)
+    throw EBaseException("Backups", "Метку резервной копии нельзя запросить: у хоста нет окна ввода текста");
+  return input->AskText("Имя копии", "Введите метку для резервной копии данных", label);
+}
+
 }  // namespace
 
 void TBackupLayersController::Execute(IParamValues* params) {
@@ -322,7 +351,8 @@ void TBackupLayersController::Execute(IParamValues* params) {
   const bool extensions = OptionalBoolParam(*params, "ПрименитьРасширения", false);
   const int32_t detailKinds = OptionalIntParam(*params, "ВключаяДетализации", 0);
   const int32_t copyType = OptionalIntParam(*params, "ТипКопии", 0);
-  const std::string name = params->HasValue("НазваниеКопии") ? params->Get_AsString("НазваниеКопии") : std::string();
+  std::string name = params->HasValue("НазваниеКопии") ? params->Get_AsString("НазваниеКопии") : std::string();
+  if (name.empty() && !AskCopyLabel(name)) return;
   ComPtr<IServerProgress> progress;
   if (OptionalBoolParam(*params, "ПоказатьПрогресс", false)) progress = GetServerService();
 

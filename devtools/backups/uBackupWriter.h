@@ -5,8 +5,8 @@
 // Rows stored in the same database are copied by the database server: INSERT ... SELECT
 // statements read the source table directly, at most kBackupIDsPerStatement source IDs each,
 // so the data never passes through the process. Layers over "CalcData" and layers of another
-// database have no stored rows there to read: their rows in memory are inserted one by one
-// with bound values.
+// database have no stored rows there to read, and rows the system-data extensions changed hold
+// values their table does not: those rows in memory are inserted one by one with bound values.
 //
 // Threads: the caller's (the user-interface thread), inside the query manager's bracket.
 
@@ -39,6 +39,7 @@ struct TLayerWriteRequest {
   int32_t copyID = 0;
   int32_t detailKinds = 0;  // bit 0 "Объект", 1 "Элемент", 2 "Владелец", 3 "Контекст"
   bool caption = true;
+  bool extensions = false;  // apply the system-data extensions to each layer before copying it
   bool perRecord = false;  // visit the details of every master row, not only of the first
   IVariables* cache = nullptr;  // the copy's working cache: alias -> backup layer ID
   IServerProgress* progress = nullptr;
@@ -47,15 +48,19 @@ struct TLayerWriteRequest {
 };
 
 // Writes the layer's stored rows and, recursively, those of its detail layers of the asked
-// kinds into the copy. A row already in the copy for this layer is not written twice. Raises
-// kBackupCancelledMessage when the user cancels on the progress indicator.
+// kinds into the copy. A row already in the copy for this layer is not written twice. With
+// `extensions` the system-data extensions are merged into the layer first: the rows they changed
+// go into the copy with their values in memory, the others are copied from the stored rows.
+// Raises kBackupCancelledMessage when the user cancels on the progress indicator.
 void WriteLayerData(ILayersManager& manager, ILayer& layer, const TLayerWriteRequest& request);
 
 // "Платформа.РезервноеКопирование.ЗаписатьСлои": "АлиасыСлоев" (required), "Версия", "Сборка",
 // "ПрименитьРасширения", "НазваниеКопии", "ВключаяДетализации", "ПоказатьПрогресс",
 // "ТипКопии"; answers "ИДКопии". The whole run is one bracket of the manager's query manager:
 // a failure or a cancel leaves no header, catalogue or data rows. An alias that names no layer
-// is refused before anything is written.
+// is refused before anything is written. Without "НазваниеКопии" (or with an empty one) the user
+// is asked for the label through the dialog service's text input (ITextInputDialog); a cancel
+// there ends the run with no copy and no "ИДКопии", an empty label confirmed is kept.
 class TBackupLayersController : public ComImplements<TBaseObject, IController> {
  public:
   void Execute(IParamValues* params) override;
@@ -63,7 +68,8 @@ class TBackupLayersController : public ComImplements<TBaseObject, IController> {
 
 // "Платформа.РезервноеКопирование.ЗаписатьДанныеСлоя": "ИДКопии" and "Слой" (required),
 // "ТипКопии", "ПрименитьРасширения", "ВключаяДетализации", "Стек", "Прогресс",
-// "Прогресс_Шаг", "Прогресс_Старт". The caller owns the transaction.
+// "Прогресс_Шаг", "Прогресс_Старт". With "ПрименитьРасширения" the extensions' definitions are
+// reread first. The caller owns the transaction.
 class TBackupLayerDataController : public ComImplements<TBaseObject, IController> {
  public:
   void Execute(IParamValues* params) override;

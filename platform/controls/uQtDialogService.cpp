@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
@@ -116,6 +118,17 @@ bool TQtDialogService::IsKeyDown(THostKey key) {
     case THostKey::Control: return modifiers.testFlag(Qt::ControlModifier);
     default: return false;
   }
+}
+
+bool TQtDialogService::AskText(const std::string& caption, const std::string& prompt, std::string& text) {
+  return OnGuiThread([&] {
+    bool confirmed = false;
+    const QString typed = QInputDialog::getText(QApplication::activeWindow(), Text(caption), Text(prompt),
+                                                QLineEdit::Normal, Text(text), &confirmed);
+    if (!confirmed) return false;
+    text = typed.toStdString();
+    return true;
+  });
 }
 
 bool TQtDialogService::ChooseFolder(std::string& folder) {

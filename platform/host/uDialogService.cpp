@@ -114,6 +114,21 @@ bool THeadlessDialogService::AskLogin(const std::string& caption, const std::str
   return true;
 }
 
+void THeadlessDialogService::ExpectText(std::string text) { expectedTexts_.emplace_back(std::move(text)); }
+
+void THeadlessDialogService::ExpectTextCancelled() { expectedTexts_.emplace_back(std::nullopt); }
+
+bool THeadlessDialogService::AskText(const std::string& caption, const std::string& prompt, std::string& text) {
+  if (expectedTexts_.empty()) throw EUnexpectedDialog("Неожиданный запрос текста: " + caption + " / " + prompt, "AskText");
+  std::optional<std::string> next = std::move(expectedTexts_.front());
+  expectedTexts_.pop_front();
+  textPrompts_.push_back(prompt);
+  Log::Format(LogLevel::Info, kLogCategory, "Запрос текста {}: {}", prompt, next ? *next : "отмена");
+  if (!next) return false;
+  text = std::move(*next);
+  return true;
+}
+
 void THeadlessDialogService::ExpectFolder(std::string folder) { expectedFolders_.emplace_back(std::move(folder)); }
 
 void THeadlessDialogService::ExpectFolderCancelled() { expectedFolders_.emplace_back(std::nullopt); }

@@ -8,7 +8,8 @@
 // it is recorded (and logged) and answered with that button. Notifications are recorded the
 // same way. Keys count as released until a test presses them. Folder and open-file dialogs are
 // answered from their own queues of expected answers, in order; one without an expected answer
-// fails with EUnexpectedDialog.
+// fails with EUnexpectedDialog. Text input boxes likewise answer from their queue of expected
+// texts.
 //
 // Script text: one question per line, "answer | caption fragment | text fragment". The answer
 // is a button name (OK, Cancel, Yes, No, Abort, Retry, Ignore, YesToAll, NoToAll, in any case);
@@ -27,6 +28,7 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/host/uHostItf.h"
+#include "platform/host/uTextInputDialogItf.h"
 
 namespace mv {
 
@@ -45,7 +47,7 @@ class EUnexpectedDialog : public EBaseException {
 };
 
 class THeadlessDialogService
-    : public ComImplements<TBaseObject, IDialogService, ILoginDialog, IFileDialogs> {
+    : public ComImplements<TBaseObject, IDialogService, ILoginDialog, IFileDialogs, ITextInputDialog> {
  public:
   THeadlessDialogService() = default;
   explicit THeadlessDialogService(const std::vector<TExpectedQuestion>& script);
@@ -55,6 +57,11 @@ class THeadlessDialogService
   // The answer to the next login box: a login and a password, or a cancel.
   void ExpectLogin(std::string login, std::string password);
   void ExpectLoginCancelled();
+  // The answer to the next text input box: a confirmed text, or a cancel.
+  void ExpectText(std::string text);
+  void ExpectTextCancelled();
+  // The prompts of the text input boxes shown, in order.
+  const std::vector<std::string>& TextPrompts() const { return textPrompts_; }
   // The answer to the next folder dialog: a chosen folder, or a cancel.
   void ExpectFolder(std::string folder);
   void ExpectFolderCancelled();
@@ -82,6 +89,8 @@ class THeadlessDialogService
   // ILoginDialog: answers from the expected logins; without one raises EUnexpectedDialog.
   bool AskLogin(const std::string& caption, const std::string& prompt, std::string& login,
                 std::string& password) override;
+  // ITextInputDialog: answers from the expected texts; without one raises EUnexpectedDialog.
+  bool AskText(const std::string& caption, const std::string& prompt, std::string& text) override;
   // IFileDialogs
   bool ChooseFolder(std::string& folder) override;
   TOpenFileAnswer OpenFiles(const TOpenFileRequest& request) override;
@@ -99,6 +108,8 @@ class THeadlessDialogService
   };
   std::deque<TExpectedLogin> expectedLogins_;
   std::vector<std::string> loginPrompts_;
+  std::deque<std::optional<std::string>> expectedTexts_;  // nullopt: cancelled
+  std::vector<std::string> textPrompts_;
   std::deque<std::optional<std::string>> expectedFolders_;  // nullopt: cancelled
   std::deque<TOpenFileAnswer> expectedOpenFiles_;
   std::vector<TOpenFileRequest> openFileRequests_;

@@ -9,11 +9,13 @@
 #include <map>
 #include <tuple>
 
+#include "controllers/uApplyExtensionsToLayerController.h"
 #include "devtools/backups/tests/uBackupFixture.h"
 #include "devtools/backups/uBackupMerge.h"
 #include "devtools/backups/uBackupRestore.h"
 #include "engine/layer/uLayerItf.h"
 #include "engine/manager/tests/uTestHostProject.h"
+#include "engine/manager/uLayerDescriptionItf.h"
 #include "engine/manager/uLayersManager.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
@@ -22,6 +24,7 @@
 #include "platform/orvanta/uController.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/zelmar5/uQueryManager.h"
+#include "platform/zelmar5/uFieldWriteGuard.h"
 #include "platform/zelmar5/uStaticSet.h"
 
 using namespace mv;
@@ -39,6 +42,7 @@ class BackupRestore : public ::testing::Test {
     project_ = mv::testing::TestHostProject(db_, "tester", dialogs_);
     mv::testing::RegisterTestUser(db_);
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
+    mv::testing::RegisterComparisonDataDetails();
   }
   ~BackupRestore() override {
     manager_.Reset();
@@ -101,9 +105,21 @@ TEST_F(BackupRestore, TheComparisonCountsAndMarksEachKindOfDifference) {
   EXPECT_EQ(rows.FieldByName("Изменено").AsInteger() + rows.FieldByName("Удалено").AsInteger(), 0);
   EXPECT_EQ(rows.FieldByName("Backup_СтатусИД").AsInteger(), 0);
 
-  // The merged data shows the copy's values with the marks, the current ones in the snapshot.
+  // Each row is a row of the copy header's detail "Слои"; its data come from its detail "Данные".
+  ASSERT_TRUE(rows.Locate("LayerAlias", Variant(std::string("Тест.Расходы"))));
+  EXPECT_EQ(rows.FieldByName("ИДВКопии").AsInteger(),
+            QueryValue(db_.Connection(), "select min(ID) from BACKUP_CATALOGUE where LAYERALIAS = 'Тест.Расходы'").AsInt64());
   ComPtr<ILayer> data = QueryAs<ILayer>(comparison->GetContextParams()->Get("Тест.Расходы").AsUnknown());
   ASSERT_TRUE(data);
+  EXPECT_EQ(comparison->GetDetail("Данные", false, false).Get(), data.Get());
+  EXPECT_TRUE(comparison->GetContextParams()->Has("Тест.Расходы_Данные"));
+  ComPtr<ILayerFieldsDescription> fields = comparison->GetDescription()->Fields();
+  for (const char* hidden : {"ИДКопии", "ИзмененоДеталей"}) {
+    ASSERT_TRUE(fields->Find(hidden));
+    EXPECT_TRUE(fields->IsHidden()) << hidden;
+  }
+
+  // The merged data shows the copy's values with the marks, the current ones in the snapshot.
   TStaticSet& merged = *data->GetData();
   const std::pair<int, int> marks[] = {{10001, 1}, {10002, 0}, {20001, 2}, {10009, 3}};
   for (const auto& [id, mark] : marks) {
@@ -126,6 +142,25 @@ TEST_F(BackupRestore, ACopyIDWithoutHeaderIsAClearError) {
   } catch (const std::exception& e) {
     EXPECT_THAT(e.what(), HasSubstr("Не найдена резервная копия с ИД 987654"));
   }
+}
+
+TEST_F(BackupRestore, ALayerOfTheCopyThatNamesNoLayerIsWarnedAboutAndKeepsZeroCounts) {
+  std::vector<std::string> warnings;
+  ControllersFactory()->Registrator()->RegisterInstance(
+      "Платформа.Подсказки.ПоказатьПредупреждение",
+      mv::testing::MakeController([&](IParamValues* p) { warnings.push_back(p->Get_AsString("Текст")); }));
+  const int32_t copyID = Copy();
+  Sql("update BACKUP_CATALOGUE set LAYERALIAS = 'Тест.Пропавший' where LAYERALIAS = 'Тест.Справочник'");
+  ComPtr<ILayer> comparison = QueryAs<ILayer>(Run(kCompare, copyID)->Get_AsItf("результат"));
+  ASSERT_TRUE(comparison);
+  EXPECT_THAT(warnings, ::testing::ElementsAre("Не найдено описание слоя Тест.Пропавший"));
+  TStaticSet& rows = *comparison->GetData();
+  ASSERT_TRUE(rows.Locate("LayerAlias", Variant(std::string("Тест.Пропавший"))));
+  for (const char* count : {"Изменено", "Добавлено", "Удалено", "Backup_СтатусИД"}) {
+    EXPECT_FALSE(rows.FieldByName(count).IsNull()) << count;
+    EXPECT_EQ(rows.FieldByName(count).AsInteger(), 0) << count;
+  }
+  EXPECT_FALSE(comparison->GetContextParams()->Has("Тест.Пропавший"));
 }
 
 TEST_F(BackupRestore, ARestoreWithoutDialogBringsTheCopyBackAndKeepsRowsCreatedSince) {
@@ -224,6 +259,7 @@ TEST_F(BackupRestore, ACopyTakenBeforeAFieldWasAddedStillRestores) {
   FreeGlobalVars();
   project_ = mv::testing::TestHostProject(db_, "tester", dialogs_);
   manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
+  mv::testing::RegisterComparisonDataDetails();
 
   Run(kRestore, copyID, NoDialog);
   EXPECT_EQ(QueryValue(db_.Connection(), "select STRFIELD10 from LayerData where ID = 10001").AsString(), "Статья 1");
@@ -363,6 +399,98 @@ TEST_F(BackupRestore, TheBackupLayerObjectsShowTheRowsOfTheirCopy) {
   EXPECT_EQ(layer->GetData()->RecordCount(), 10);
   ASSERT_TRUE(layer->GetData()->Locate("ID", Variant(10001)));
   EXPECT_EQ(layer->GetData()->FieldByName("Статья").AsString(), "Статья 1");
+}
+
+// A backup layer shows the fields as the copy kept them: a field deleted since is back, a label
+// changed since is the old one, an applied type taken off since is found again by its name.
+TEST_F(BackupRestore, ABackupLayerShowsTheFieldsAsTheCopyKeptThem) {
+  Sql("update LayerFields set DisplayLabel = 'Статья расхода' where ID = 5002");
+  const int32_t copyID = Copy("Тест.Расходы,Тест.Документы");
+  Sql("delete from LayerFields where ID = 5003");
+  Sql("update LayerFields set DisplayLabel = 'Новая метка' where ID = 5002");
+  Sql("update LayerFields set FieldTypeRef = null where ID = 5302");
+  // A new workplace reads the new descriptions.
+  manager_.Reset();
+  project_.Reset();
+  FreeGlobalVars();
+  project_ = mv::testing::TestHostProject(db_, "tester", dialogs_);
+  manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
+
+  auto backupOf = [&](const std::string& alias) {
+    return QueryAs<ILayer>(Run("Платформа.РезервноеКопирование.СоздатьСлой", copyID, [&](TParamValues& p) {
+                             p.Set_AsString("Алиас", alias);
+                           })->Get_AsItf("Слой"));
+  };
+  ComPtr<ILayer> expenses = backupOf("Тест.Расходы");
+  ASSERT_TRUE(expenses);
+  ComPtr<ILayerFieldsDescription> fields = expenses->GetDescription()->Fields();
+  ASSERT_TRUE(fields->Find("Статья"));
+  EXPECT_EQ(fields->Get_DisplayLabel(), "Статья расхода");
+  ASSERT_TRUE(fields->Find("Сумма")) << "a field deleted since the copy";
+  expenses->Open(nullptr, true);
+  ASSERT_TRUE(expenses->GetData()->Locate("ID", Variant(10001)));
+  EXPECT_EQ(expenses->GetData()->FieldByName("Сумма").AsInteger(), 1);
+  EXPECT_EQ(expenses->GetData()->FieldByName("Статья").AsString(), "Статья 1");
+
+  ComPtr<ILayer> documents = backupOf("Тест.Документы");
+  ASSERT_TRUE(documents);
+  ComPtr<ILayerFieldsDescription> documentFields = documents->GetDescription()->Fields();
+  ASSERT_TRUE(documentFields->Find("Название"));
+  EXPECT_EQ(documentFields->Get_FieldTypeRef(), 40);
+  documents->Open(nullptr, true);
+  ASSERT_TRUE(documents->GetData()->Locate("ID", Variant(2)));
+  EXPECT_EQ(documents->GetData()->FieldByName("Название").AsString(), "Второй");
+}
+
+// Stands in for the system-data extensions: they rename the expense row 10002 in memory.
+class TRenamingExtensions : public ComImplements<TBaseObject, IController, IRefreshable> {
+ public:
+  void Execute(IParamValues* params) override {
+    ComPtr<ILayer> layer = QueryAs<ILayer>(params->Get_AsItf("Слой"));
+    if (layer->GetDescription()->Get_Alias() != "Тест.Расходы") return;
+    TStaticSet& data = *layer->GetData();
+    const bool mark = params->HasValue("ОтметитьИзменения") && params->Get_AsBoolean("ОтметитьИзменения");
+    if (mark) AddRecordModifiedField(data);
+    if (!data.Locate("ID", Variant(10002))) return;
+    data.Edit();
+    TField& article = data.FieldByName("Статья");
+    const TFieldWriteGuard writable(article);
+    article.SetAsString("Расширенная");
+    if (mark) data.FieldByName("Extensions_RecordModified").SetAsInteger(1);
+    data.Post();
+  }
+  void Refresh() override { ++refreshed; }
+  int refreshed = 0;
+};
+
+// With extensions the copy keeps the extended row as the extensions show it and every other row
+// as stored; a comparison with extensions sees no difference, one without sees the extended row.
+TEST_F(BackupRestore, SystemDataExtensionsAreAppliedAndRecordedWhenAsked) {
+  auto extensions = MakeCom<TRenamingExtensions>();
+  ControllersFactory()->Registrator()->RegisterInstance("Платформа.ДескрипторыБлоков.ПрименитьРасширенияКСлою",
+                                                       ComPtr<IController>(extensions));
+  auto write = MakeCom<TParamValues>();
+  write->Set_AsString("АлиасыСлоев", "Тест.Расходы");
+  write->Set_AsString("НазваниеКопии", "С расширениями");
+  write->Set_AsBoolean("ПрименитьРасширения", true);
+  CreateController("Платформа.РезервноеКопирование.ЗаписатьСлои")->Execute(write.Get());
+  const int32_t copyID = write->Get_AsInteger("ИДКопии");
+  EXPECT_GE(extensions->refreshed, 1) << "the extensions' definitions are reread";
+  auto value = [&](const std::string& sql) { return QueryValue(db_.Connection(), sql); };
+  EXPECT_EQ(value("select OPTIONS from BACKUP_COPIES where ID = " + std::to_string(copyID)).AsString(),
+            "+Применены расширения\r\n");
+  EXPECT_EQ(value("select count(*) from LayerData_Backup where DocumentID = " + std::to_string(copyID)).AsInt32(), 10);
+  EXPECT_EQ(value("select STRFIELD10 from LayerData_Backup where SourceID = 10002").AsString(), "Расширенная");
+  EXPECT_EQ(value("select STRFIELD10 from LayerData_Backup where SourceID = 10003").AsString(), "Статья 3");
+  EXPECT_EQ(value("select STRFIELD10 from LayerData where ID = 10002").AsString(), "Статья 2") << "the source is only read";
+
+  for (const bool applied : {true, false}) {
+    ComPtr<ILayer> comparison = QueryAs<ILayer>(
+        Run(kCompare, copyID, [&](TParamValues& p) { p.Set_AsBoolean("ПрименитьРасширения", applied); })
+            ->Get_AsItf("результат"));
+    ASSERT_TRUE(comparison);
+    EXPECT_EQ(Counts(*comparison, "Тест.Расходы"), std::make_tuple(applied ? 0 : 1, 0, 0)) << applied;
+  }
 }
 
 TEST(BackupRestoreTexts, TheConfirmationListsOnlyTheKindsThatOccur) {

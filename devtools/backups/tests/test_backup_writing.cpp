@@ -1,6 +1,7 @@
 // Writing backup copies as the product registers the controllers, on a throw-away database:
 // header, catalogue and data rows of a copy, the copy of rows by the server in chunks, a field
-// moved off a reserved column, and a run that fails or is cancelled leaving nothing behind.
+// moved off a reserved column, the label asked when none is given, and a run that fails or is
+// cancelled leaving nothing behind.
 
 #include <gmock/gmock.h>
 
@@ -12,8 +13,10 @@
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/tarvel5/uVariables.h"
 #include "platform/belmaro/uParamValues.h"
+#include "platform/host/uDialogService.h"
 #include "platform/orvanta/uController.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
+#include "platform/zelmar5/uQueryManager.h"
 
 using namespace mv;
 using ::testing::HasSubstr;
@@ -43,7 +46,8 @@ class BackupWriting : public ::testing::Test {
  protected:
   explicit BackupWriting(int rows = 1100)
       : db_(std::string(mv::testing::kBackupFixture) + mv::testing::ExpenseRowsSql(rows) + ";") {
-    project_ = mv::testing::TestHostProject(db_);
+    dialogs_ = MakeCom<THeadlessDialogService>();
+    project_ = mv::testing::TestHostProject(db_, "tester", dialogs_);
     mv::testing::RegisterTestUser(db_);
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
   }
@@ -65,6 +69,7 @@ class BackupWriting : public ::testing::Test {
   }
   int64_t Count(const std::string& sql) { return QueryValue(db_.Connection(), sql).AsInt64(); }
   std::string Text(const std::string& sql) { return QueryValue(db_.Connection(), sql).AsString(); }
+  void Sql(const std::string& sql) { MakeCom<TQueryManager>(db_.Settings())->Execute(sql, {}); }
   // Nothing of any copy is stored.
   void ExpectNoCopy() {
     EXPECT_EQ(Count("select count(*) from BACKUP_COPIES"), 0);
@@ -73,6 +78,7 @@ class BackupWriting : public ::testing::Test {
   }
 
   TestDatabase db_;
+  ComPtr<THeadlessDialogService> dialogs_;
   ComPtr<THostProject> project_;
   ComPtr<ILayersManager> manager_;
 };
@@ -104,6 +110,28 @@ TEST_F(BackupWriting, ACopyHoldsHeaderCatalogueAndEveryRowWithItsValues) {
   EXPECT_EQ(Count("select FLOATFIELD03 from LayerData_Backup where SourceID = 10777"), 777);
   EXPECT_EQ(Count("select count(*) from LayerData_Backup where OwnerUser <> 0 or BackupDate is null"), 0);
   EXPECT_EQ(Count("select count(*) from LayerData_Backup where ID = SourceID"), 0) << "rows get IDs of their own";
+}
+
+TEST_F(BackupWriting, WithoutALabelTheUserIsAskedAndACancelWritesNothing) {
+  // Absent and empty labels both ask; an empty answer confirmed is a label too.
+  dialogs_->ExpectText("Набранная метка");
+  const int32_t typed = Write("Тест.Справочник", "")->Get_AsInteger("ИДКопии");
+  EXPECT_EQ(Text("select NAME from BACKUP_COPIES where ID = " + std::to_string(typed)), "Набранная метка");
+  dialogs_->ExpectText("");
+  auto params = MakeCom<TParamValues>();
+  params->Set_AsString("АлиасыСлоев", "Тест.Справочник");
+  CreateController(kWriteLayers)->Execute(params.Get());
+  EXPECT_EQ(Count("select count(*) from BACKUP_COPIES where coalesce(NAME, '') = ''"), 1);
+  EXPECT_THAT(dialogs_->TextPrompts(), ::testing::ElementsAre("Введите метку для резервной копии данных",
+                                                              "Введите метку для резервной копии данных"));
+
+  Sql("delete from LayerData_Backup");
+  Sql("delete from BACKUP_CATALOGUE");
+  Sql("delete from BACKUP_COPIES");
+  dialogs_->ExpectTextCancelled();
+  ComPtr<TParamValues> cancelled = Write("Тест.Расходы", "");
+  EXPECT_FALSE(cancelled->HasValue("ИДКопии")) << "a cancel answers nothing";
+  ExpectNoCopy();
 }
 
 TEST_F(BackupWriting, TheCatalogueNamesTheAppliedTypeOfAField) {

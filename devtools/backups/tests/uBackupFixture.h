@@ -1,7 +1,9 @@
 #pragma once
 // Metadata of a throw-away database for the backup copies (fixtures: the product's metadata
-// defines these layers): the copy header (600) over BACKUP_COPIES, the catalogue of copied
-// fields (601) over BACKUP_CATALOGUE, the comparison list (602, never saved); "Тест.Расходы" (500) keeps its rows in LayerData,
+// defines these layers): the copy header (600) over BACKUP_COPIES with its detail "Слои" (604, one
+// row per layer of a copy, read from the catalogue), the catalogue of copied fields (601) over
+// BACKUP_CATALOGUE, the comparison list (602, never saved) with its data detail "Данные" (the
+// layer its row names); "Тест.Расходы" (500) keeps its rows in LayerData,
 // "Тест.Справочник" (510) in a table of its own whose code sits in the column NaturalKey and
 // whose quantity in a column LayerData_Backup lacks.
 // The applied-types layer (603) knows the type "Тест.Название" (40) of the documents' "Название".
@@ -11,6 +13,12 @@
 // A layer's save writes its control marks: the tables get those columns.
 
 #include <string>
+
+#include "engine/layer/uLayerItf.h"
+#include "platform/belmaro/uObjectFactory.h"
+#include "platform/belmaro/uParamValues.h"
+#include "platform/orvanta/tests/uTestControllers.h"
+#include "platform/orvanta/uController.h"
 
 namespace mv::testing {
 
@@ -23,6 +31,7 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (6003, 600, 'Дата', 'COPYDATE', 11, 2, 2);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (6004, 600, 'Тип', 'COPYTYPE', 1, 2, 3);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (6005, 600, 'Опции', 'OPTIONS', 3, 2, 4, 1024);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, ClsName, LinkedName, AggregationType, FieldPosition) VALUES (6006, 600, 'Слои', 14, 4, 'Платформа.РезервноеКопирование.СлоиКопии', 'DocumentID=ID', 2, 5);
 CREATE TABLE BACKUP_CATALOGUE (ID INTEGER NOT NULL PRIMARY KEY, FIELDNAME VARCHAR(255), DISPLAYLABEL VARCHAR(255),
   DBNAME VARCHAR(255), FIELDTYPE INTEGER, FIELDROLE INTEGER, FIELDSIZE INTEGER, LINKEDFIELD INTEGER, LAYERREF INTEGER,
   LAYERALIAS VARCHAR(255), NATURALKEYPOS INTEGER, NATURALKEY VARCHAR(255), OWNERUSER INTEGER, RECORDINDEX INTEGER,
@@ -47,8 +56,16 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (6116, 601, 'ЗаголовокВКопии', 'CAPTIONINCOPY', 1, 2, 15);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (6117, 601, 'ГлавноеПолеИмя', 'MAINFIELDNAME', 3, 2, 16, 255);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (6118, 601, 'ПрикладнойТипНазвание', 'APPLIEDTYPENAME', 3, 2, 17, 255);
+CREATE VIEW BACKUP_COPY_LAYERS (ID, DOCUMENTID, LAYERALIAS, CAPTIONINCOPY) AS
+  SELECT MIN(ID), DOCUMENTID, LAYERALIAS, MAX(CAPTIONINCOPY) FROM BACKUP_CATALOGUE GROUP BY DOCUMENTID, LAYERALIAS;
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (604, 'Слои копии', 'BACKUP_COPY_LAYERS', 'Платформа.РезервноеКопирование.СлоиКопии');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (6401, 604, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (6402, 604, 'DocumentID', 'DOCUMENTID', 1, 2, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (6403, 604, 'LayerAlias', 'LAYERALIAS', 3, 2, 2, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (6404, 604, 'ЗаголовокВКопии', 'CAPTIONINCOPY', 1, 2, 3);
 CREATE TABLE BACKUP_COMPARISON (ID INTEGER NOT NULL PRIMARY KEY, LAYERALIAS VARCHAR(255), COPYID INTEGER, ASSEMBLY INTEGER,
-  CAPTIONINCOPY INTEGER, CHANGED INTEGER, ADDED INTEGER, REMOVED INTEGER, DETAILSCHANGED INTEGER, STATUS INTEGER);
+  CAPTIONINCOPY INTEGER, CHANGED INTEGER, ADDED INTEGER, REMOVED INTEGER, DETAILSCHANGED INTEGER, STATUS INTEGER,
+  COPYLAYERID INTEGER, DATAVERSION INTEGER);
 INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (602, 'Сопоставление', 'BACKUP_COMPARISON', 'Платформа.РезервноеКопирование.Сопоставление');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (6201, 602, 'ID', 'ID', 1, 0, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (6202, 602, 'LayerAlias', 'LAYERALIAS', 3, 2, 1, 255);
@@ -60,6 +77,9 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (6208, 602, 'Удалено', 'REMOVED', 1, 2, 7);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (6209, 602, 'ИзмененоДеталей', 'DETAILSCHANGED', 1, 2, 8);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (6210, 602, 'Backup_СтатусИД', 'STATUS', 1, 2, 9);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (6211, 602, 'ИДВКопии', 'COPYLAYERID', 1, 2, 10);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (6212, 602, 'Версия', 'DATAVERSION', 1, 2, 11);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, ClsName, AggregationType, FieldPosition) VALUES (6213, 602, 'Данные', 19, 4, 'LayerAlias', 2, 12);
 INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (500, 'Расходы', 'LayerData', 'Тест.Расходы');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (5001, 500, 'ID', 'ID', 1, 0, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (5002, 500, 'Статья', 'STRFIELD10', 3, 1, 1, 100);
@@ -107,6 +127,25 @@ INSERT INTO T_DOC_LINES (ID, DOC_REF, QTY) VALUES (11, 1, 5);
 INSERT INTO T_DOC_LINES (ID, DOC_REF, QTY) VALUES (21, 2, 7);
 INSERT INTO T_DOC_LINES (ID, DOC_REF, QTY) VALUES (31, 3, 9);
 )";
+
+// Stands in for the metadata's "…Интерфейсы.НастроитьДетализацииДанных": when the comparison
+// list opens a row's data detail "Данные", the copy is merged into it, the list handing down its
+// settings as "СлойЗаголовок".
+inline void RegisterComparisonDataDetails() {
+  ControllersFactory()->Registrator()->RegisterInstance(
+      "Платформа.РезервноеКопирование.Интерфейсы.НастроитьДетализацииДанных", MakeController([](IParamValues* p) {
+        ComPtr<ILayer> list = QueryAs<ILayer>(p->Get_AsItf("Слой"));
+        list->ConnectController("ОткрытиеДанныхДетализации", MakeController([](IParamValues* opened) {
+          if (opened->Get_AsString("ИмяДетализации") != "Данные") return;
+          ComPtr<ILayer> header = QueryAs<ILayer>(opened->Get_AsItf("Заголовок"));
+          auto merge = MakeCom<TParamValues>();
+          merge->Set_AsInteger("ИДКопии", header->GetData()->FieldByName("ИДКопии").AsInteger());
+          merge->Set_AsItf("Слой", opened->Get_AsItf("Детализация"));
+          merge->Set_AsItf("СлойЗаголовок", ComPtr<IUnknown>(header));
+          CreateController("Платформа.РезервноеКопирование.ЗагрузитьДанныеКопииВСлой")->Execute(merge.Get());
+        }));
+      }));
+}
 
 // Rows 10001 .. 10000 + count of "Тест.Расходы": "Статья" "Статья <n>", "Сумма" n.
 inline std::string ExpenseRowsSql(int count) {

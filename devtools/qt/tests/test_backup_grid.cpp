@@ -35,6 +35,7 @@ class BackupGrid : public ::testing::Test {
     project_ = mv::testing::TestHostProject(db_);
     mv::testing::RegisterTestUser(db_);
     manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
+    mv::testing::RegisterComparisonDataDetails();
   }
   ~BackupGrid() override {
     grid_.reset();

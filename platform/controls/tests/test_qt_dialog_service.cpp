@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QEventLoop>
 #include <QThread>
@@ -17,6 +18,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/controls/tests/uModalTestSupport.h"
 #include "platform/controls/uQtDialogService.h"
 
 using namespace mv;
@@ -175,4 +177,33 @@ TEST(QtDialogService, AQuestionFromAWorkerThreadIsShownOnTheGuiThread) {
   worker.join();
   EXPECT_EQ(answer, dbNo);
   EXPECT_EQ(shownOn, QApplication::instance()->thread());
+}
+
+TEST(QtDialogService, AsksForALineOfTextThatAnEmptyOkConfirmsAndCancelLeavesAlone) {
+  auto dialogs = MakeCom<TQtDialogService>();
+  struct Case {
+    const char* typed;  // nullptr: the user cancels
+    bool confirmed;
+    const char* answer;
+  };
+  const Case cases[] = {{"Перед \"правкой\"", true, "Перед \"правкой\""}, {"", true, ""}, {nullptr, false, "прежний"}};
+  for (const Case& c : cases) {
+    QString caption, prompt, shownText;
+    mv::testing::OnNextModal([&](QWidget& window) {
+      auto* box = qobject_cast<QInputDialog*>(&window);
+      ASSERT_TRUE(box);
+      caption = box->windowTitle();
+      prompt = box->labelText();
+      shownText = box->textValue();
+      if (!c.typed) return box->reject();
+      box->setTextValue(QString::fromStdString(c.typed));
+      box->accept();
+    });
+    std::string text = "прежний";
+    EXPECT_EQ(dialogs->AskText("Имя копии", "Введите метку", text), c.confirmed) << (c.typed ? c.typed : "cancel");
+    EXPECT_EQ(text, c.answer);
+    EXPECT_EQ(caption, QString("Имя копии"));
+    EXPECT_EQ(prompt, QString("Введите метку"));
+    EXPECT_EQ(shownText, QString("прежний")) << "the box shows the text it was given";
+  }
 }

@@ -76,6 +76,19 @@ TEST(HeadlessDialogs, SaveFileBoxesAreAnsweredInOrderAndUnexpectedOnesFail) {
   EXPECT_EQ(dialogs.SaveFileRequests()[0].filterPattern, "*.xml");
 }
 
+TEST(HeadlessDialogs, TextBoxesAreAnsweredInOrderAndUnexpectedOnesFail) {
+  THeadlessDialogService dialogs;
+  std::string text = "прежний";
+  EXPECT_THROW(dialogs.AskText("Имя копии", "Введите метку", text), EUnexpectedDialog);
+  dialogs.ExpectText("метка");
+  dialogs.ExpectTextCancelled();
+  EXPECT_TRUE(dialogs.AskText("Имя копии", "Введите метку", text));
+  EXPECT_EQ(text, "метка");
+  EXPECT_FALSE(dialogs.AskText("Имя копии", "Ещё раз", text));
+  EXPECT_EQ(text, "метка") << "a cancel leaves the text alone";
+  EXPECT_THAT(dialogs.TextPrompts(), ElementsAre("Введите метку", "Ещё раз"));
+}
+
 TEST(HeadlessDialogs, KeysAreReleasedUntilPressed) {
   THeadlessDialogService dialogs;
   EXPECT_FALSE(dialogs.IsKeyDown(THostKey::Shift));
