@@ -2971,9 +2971,9 @@ INSERT INTO NSI_CHANGES (ID, FacialAccCls, REQUEST_NO, ALIAS, HEADER_KEY, NATURA
 INSERT INTO NSI_FIELD_CHANGES (ID, FacialAccCls, REQUEST_NO, ALIAS, HEADER_KEY, NATURAL_KEY, HEADER_CONTEXT, FIELD_NAME, NEW_VALUE, OLD_VALUE, STATUS_ID)
   VALUES (34123, NULL, 2, 'Справочник.КБК', NULL, '0103', NULL, 'Наименование', 'Функционирование законодательных органов',
   'Функционирование законодательных (представительных) органов государственной власти', 2);
--- «Справочники» → «Сравнить заявки…» compares the open requests on the codes that carry a
--- personal account: request 3 of account 101 and request 4 of account 102 rename 0409 each their
--- own way; request 4 also adds 0410. Rows take IDs from 34130 on.
+-- «Справочники» → «Сравнить заявки…» compares the open requests on the codes (request 1 above
+-- among them): request 3 of account 101 and request 4 of account 102 rename 0409 each their own
+-- way; request 4 also adds 0410. Rows take IDs from 34130 on.
 INSERT INTO DEMO_MENU_ITEMS VALUES (34130, 34130, 34101, NULL, 'СравнитьЗаявки', 'Бюджет.Меню.Справочники', NULL, 25, 'Сравнить заявки…');
 INSERT INTO NSI_REQUESTS (ID, FacialAccCls, REQUEST_NO, LAYER_ALIAS, VERSION_NO, NOTE)
   VALUES (34131, 101, 3, 'Справочник.КБК', NULL, 'Дорожные фонды');

@@ -30,16 +30,15 @@ using namespace requests;
 
 constexpr const char* kSender = "TRequestComparisonWindow";
 
-// The IDs of the open requests on the codes that carry a personal account: rows of no account are
-// the comparison's own result rows, so a request without one cannot be told from them.
+// The IDs of the open requests on the codes, with a personal account or without.
 std::vector<Variant> ComparableRequests(ILayersManager& manager) {
   ComPtr<ILayer> headers = manager.CreateLayer(Variant(kHeaderLayer));
   headers->Open(nullptr, false);
   TStaticSet& rows = *headers->GetData();
   std::vector<Variant> ids;
   for (rows.First(); !rows.Eof(); rows.Next())
-    if (rows.FieldByName(kLayerAlias).AsString() == kRequestCodesAlias && !rows.FieldByName("FacialAccCls").IsNull() &&
-        rows.FieldByName(kAcceptDate).IsNull() && rows.FieldByName("RejectDate").IsNull())
+    if (rows.FieldByName(kLayerAlias).AsString() == kRequestCodesAlias && rows.FieldByName(kAcceptDate).IsNull() &&
+        rows.FieldByName("RejectDate").IsNull())
       ids.push_back(rows.FieldByName("ID").Value());
   return ids;
 }
@@ -87,7 +86,7 @@ TRequestComparisonWindow::TRequestComparisonWindow(ILayersManager& manager) : ma
   const std::vector<Variant> ids = ComparableRequests(manager);
   if (ids.size() < 2) {
     accept_->SetEnabled(false);
-    ShowStatus("Для сравнения нужны две открытые заявки на коды с лицевым счётом");
+    ShowStatus("Для сравнения нужны две открытые заявки на коды");
     return;
   }
   Compare(ids);
@@ -149,22 +148,18 @@ void TRequestComparisonWindow::AcceptSelected() {
   }
 }
 
-// The compared requests are dated closed in a plain opening of the headers: the comparison's own
-// opening holds its result rows among the change rows, which are no request's and are not saved.
+// The compared requests are dated closed and saved with their change rows: the decisions ticked
+// and the dates of the changes accepted go with them (the comparison's own rows stay out).
 void TRequestComparisonWindow::CloseRequests() {
-  std::vector<Variant> compared;
   TStaticSet& selected = *requests_->GetData();
-  for (selected.First(); !selected.Eof(); selected.Next()) compared.push_back(selected.FieldByName("ID").Value());
-  ComPtr<ILayer> headers = manager_.CreateLayer(Variant(kHeaderLayer));
-  headers->Open(nullptr, false);
-  TStaticSet& rows = *headers->GetData();
-  for (const Variant& id : compared) {
-    if (!rows.Locate("ID", id)) continue;
-    rows.Edit();
-    rows.FieldByName(kAcceptDate).SetAsDateTime(Today());
-    rows.Post();
+  const TBookmark current = selected.GetBookmark();
+  for (selected.First(); !selected.Eof(); selected.Next()) {
+    selected.Edit();
+    selected.FieldByName(kAcceptDate).SetAsDateTime(Today());
+    selected.Post();
   }
-  headers->CommitUpdates(false);
+  if (selected.BookmarkValid(current)) selected.GotoBookmark(current);
+  requests_->CommitUpdates(false);
 }
 
 TRequestComparisonWindow::~TRequestComparisonWindow() {

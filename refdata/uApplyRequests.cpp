@@ -1,6 +1,8 @@
 #include "refdata/uApplyRequests.h"
 
+#include <map>
 #include <optional>
+#include <vector>
 
 #include "controllers/uControllerParams.h"
 #include "engine/components/uRightSystemInfoItf.h"
@@ -77,6 +79,9 @@ class TRequestApplier {
  public:
   TRequestApplier(TStaticSet& changes, ILayer& changeLayer) : changes_(changes), changeLayer_(changeLayer) {}
   void Apply(const std::string& ownerKey, ILayer& layer, bool perDocument);
+  // Dates the requests' changes the applied result rows of a comparison stood for. Runs after
+  // the walk: the filter of the walk hides them, and no row may be edited out of its view.
+  void DateChosenChanges();
 
  private:
   struct Work {
@@ -88,12 +93,18 @@ class TRequestApplier {
   bool OpenRecordAlone(Work& work, TStaticSet& source);
   bool ApplyRow(TStaticSet& target, bool found);
   void MarkAccepted();
+  void NoteChosenChanges();
+  std::string RecordKeyText(RecBuf row);
   void ApplyDetails(const std::string& ownerKey, ILayer& layer, ILayer& workLayer, const std::string& alias);
   // A top-level record's rows hold an empty owner key or none, by who wrote them.
   void Scope(const std::string& alias, const std::string& ownerKey) { ScopeToKeyTexts(changes_, {alias, ownerKey}); }
 
   TStaticSet& changes_;
   ILayer& changeLayer_;
+  // The requests' competing changes of a comparison by record (RecordKeyText), read once.
+  std::map<std::string, std::vector<RecBuf>> competing_;
+  bool competingRead_ = false;
+  std::vector<RecBuf> chosen_;
 };
 
 TRequestApplier::Work TRequestApplier::MakeWorkLayer(ILayer& layer) {
@@ -170,10 +181,65 @@ bool TRequestApplier::ApplyRow(TStaticSet& target, bool found) {
 // The request keeps when each of its changes was accepted: the history rolls the handbook back
 // over the changes accepted after the day it shows. Written in memory; the request's save stores it.
 void TRequestApplier::MarkAccepted() {
-  if (!changes_.FindField(kAcceptDate) || IsResultChangeRow(changes_)) return;
+  if (!changes_.FindField(kAcceptDate)) return;
+  // A comparison's result row is no request's: the changes it stands for are the accepted ones.
+  if (IsResultChangeRow(changes_)) {
+    NoteChosenChanges();
+    return;
+  }
   changes_.Edit();
   SetSystemValue(changes_, kAcceptDate, Variant::FromDate(Now()));
   changes_.Post();
+}
+
+// The record a change row concerns, whatever the request; a missing owner key or context is the
+// empty one, as rows of different writers hold either.
+std::string TRequestApplier::RecordKeyText(RecBuf row) {
+  std::string text;
+  for (const char* name : {kAlias, kHeaderNaturalKey, kNaturalKey, kHeaderContext}) {
+    const TSector sector = changes_.FindSector(name);
+    if (sector && !sector.IsNull(row)) text += sector.AsString(row);
+    text += '\x01';
+  }
+  return text;
+}
+
+// The changes the result row was merged from, by the rules of the comparison's selection: a
+// chosen deletion, else the chosen modifications and rows heading changed detail records.
+void TRequestApplier::NoteChosenChanges() {
+  const TSector kind = changes_.FindSector(kChangeKind);
+  if (!kind) return;
+  const TSector status = changes_.SectorByName(kStatusID), decision = changes_.SectorByName(kDecision);
+  const TSector count = changes_.SectorByName(kChangedDetailCount);
+  if (!competingRead_) {
+    competingRead_ = true;
+    for (RecBuf row : changes_.RecordBuffers())
+      if (!kind.IsNull(row) && kind.AsInteger(row) == kCompetingKind) competing_[RecordKeyText(row)].push_back(row);
+  }
+  const auto rows = competing_.find(RecordKeyText(changes_.CurrentRecord()));
+  if (rows == competing_.end()) return;
+  const int64_t resultStatus = changes_.FieldByName(kStatusID).Value().AsInt64Or(0);
+  for (RecBuf row : rows->second) {
+    if (decision.IsNull(row) || decision.AsInteger(row) != kDecisionAccepted) continue;
+    const int64_t rowStatus = status.IsNull(row) ? int64_t{kUnchanged} : status.AsInteger(row);
+    const bool detailsOnly = (rowStatus == kUnchanged || rowStatus == kDetailChanged) && !count.IsNull(row) && count.AsInteger(row) > 0;
+    const bool merged = resultStatus == kDeleted ? rowStatus == kDeleted
+                                                 : resultStatus == kModified && (rowStatus == kModified || detailsOnly);
+    if (merged) chosen_.push_back(row);
+  }
+}
+
+void TRequestApplier::DateChosenChanges() {
+  if (chosen_.empty()) return;
+  changes_.CancelRange();
+  changes_.SetFiltered(false);
+  const Variant now = Variant::FromDate(Now());
+  for (RecBuf row : chosen_) {
+    if (!changes_.GotoRecord(row)) continue;
+    changes_.Edit();
+    SetSystemValue(changes_, kAcceptDate, now);
+    changes_.Post();
+  }
 }
 
 void TRequestApplier::Apply(const std::string& ownerKey, ILayer& layer, bool perDocument) {
@@ -276,7 +342,9 @@ void TApplayRequests::Execute(IParamValues* params) {
   ComPtr<IQueryManager> queries = handbook->GetCustomizer()->GetLayerQueryManager();
   queries->BeginUpdates();
   try {
-    TRequestApplier(changes, *changeLayer).Apply(std::string(), *handbook, perDocument);
+    TRequestApplier applier(changes, *changeLayer);
+    applier.Apply(std::string(), *handbook, perDocument);
+    applier.DateChosenChanges();
   } catch (...) {
     queries->SetUpdateError(true);
     try {

@@ -12,7 +12,9 @@
 // follow, level by level. An insertion whose key is stored and a modification or deletion of a
 // record that is not there are passed over. Every change applied, and every row that only heads
 // changes of detail records, gets its "AcceptDate" (now) in the change rows, for the request's
-// save to store; the rows passed over, and a comparison's own result rows, keep none.
+// save to store; the rows passed over, and a comparison's own result rows, keep none. A result row
+// applied dates the requests' changes it was made of instead: the chosen deletion, or else the
+// chosen modifications and rows heading changed detail records (uComparisonSelection.h).
 //
 // Without per-document mode the handbook's data is changed in memory for the caller to save. In
 // per-document mode each change row's record is opened alone ("$Layer.ID") in a work copy of the

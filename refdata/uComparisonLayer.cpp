@@ -80,8 +80,8 @@ ComPtr<ILayer> LayerVariable(ILayer& layer, const char* name) {
 
 bool ChangeableRole(int32_t role) { return role == 1 || role == 2 || role == 4; }
 
-// A row without account shows the stored record again, with its result's new values on top.
-void RestoreRowWithoutAccount(const ComparisonScope& scope, ILayer& copy) {
+// A result row shows the stored record again, with its result's new values on top.
+void RestoreResultRow(const ComparisonScope& scope, ILayer& copy) {
   TStaticSet& data = *scope.layer->GetData();
   TStaticSet& changes = *scope.changes->GetData();
   TStaticSet& stored = *copy.GetData();
@@ -216,9 +216,9 @@ void SyncSelectionFromChangeRows(const ComparisonScope& scope) {
   ComPtr<ILayer> copy = LayerVariable(*scope.layer, kStoredCopyVar);
   if (!copy) return;
   for (data.First(); !data.Eof(); data.Next()) {
-    TField* account = data.FindField(kAdministratorAccount);
-    if (account && !account->IsNull()) continue;
-    RestoreRowWithoutAccount(scope, *copy);
+    TField* number = data.FindField(kRequestNumber);
+    if (number && !number->IsNull()) continue;
+    RestoreResultRow(scope, *copy);
   }
 }
 

@@ -57,8 +57,8 @@ struct ComparisonScope {
 Variant OwnerKeyOfRows(const ComparisonScope& scope);
 
 // Every comparison row of the scope takes the decision ("Выбор"), status and changed-detail count
-// of its change row; rows without account show the stored record again, overlaid by their result
-// change row's new values when that row is a modification.
+// of its change row; result rows (no request number) show the stored record again, overlaid by
+// their result change row's new values when that row is a modification.
 void SyncSelectionFromChangeRows(const ComparisonScope& scope);
 
 }  // namespace mv::requests

@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "engine/dataaccess/uLayerUpdateQueryBuilders.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/manager/uLayersManagerItf.h"
 #include "refdata/uRequestChanges.h"
@@ -73,6 +74,26 @@ void AppendResultRow(TStaticSet& changes, const ChangedRecord& record) {
   changes.SetUpdateStatus(UpdateStatus::Unmodified);
 }
 
+// Adds the change rows of `requests` that the change rows do not hold yet: the rows of a request
+// of no personal account are read under every request of its number too (rows of no account
+// belong to every account), and would show twice.
+void AddRowsNotYetHeld(const RequestList& requests, ILayer& changeLayer) {
+  ComPtr<ILayer> read, none;
+  LoadRequestChanges(requests, kChangeRows, nullptr, none, read);
+  TStaticSet& changes = *changeLayer.GetData();
+  std::set<int64_t> held;
+  const TSector id = changes.SectorByName(kID);
+  for (RecBuf row : changes.RecordBuffers())
+    if (!id.IsNull(row)) held.insert(id.AsInteger(row));
+  TStaticSet& rows = *read->GetData();
+  const TSector readId = rows.SectorByName(kID);
+  rows.SetOnFilterRecord(
+      [&held, readId](TStaticSet&, RecBuf row) { return readId.IsNull(row) || held.count(readId.AsInteger(row)) == 0; });
+  rows.SetFiltered(true);
+  EnsureHeaderContextFields(&changeLayer, nullptr);
+  changes.PumpData(rows, UpdateStatus::Unmodified);
+}
+
 }  // namespace
 
 bool IsResultChangeRow(TStaticSet& changes) {
@@ -99,11 +120,11 @@ void EnsureResultChangeRows(ILayer& changeLayer) {
   if (!changes.FindField(kChangeKind)) AddFieldKeepingRows(changes, kChangeKind, FieldType::Integer, 0);
   changes.CancelRange();
   std::map<std::string, ChangedRecord> records;
-  TSector account = changes.SectorByName(kAccount), number = changes.SectorByName(kRequestNumber);
+  TSector number = changes.SectorByName(kRequestNumber);
   TSector kind = changes.SectorByName(kChangeKind), status = changes.SectorByName(kStatusID);
   for (RecBuf row : changes.RecordBuffers()) {
     ChangedRecord& record = records[ChangeKeyText(changes, row)];
-    if (account.IsNull(row) && number.IsNull(row)) {
+    if (number.IsNull(row)) {
       record.hasResult = true;
       continue;
     }
@@ -130,8 +151,10 @@ ComPtr<ILayer> PrepareComparedChanges(ILayer& history) {
       if (headers.GetBookmark() != current)
         others.push_back(MakeCom<TNCIRequestID>(ValueOf(headers, kAccount), ValueOf(headers, kRequestNumber).AsInt32Or(0)));
     if (headers.BookmarkValid(current)) headers.GotoBookmark(current);
-    ComPtr<ILayer> none;
-    if (!others.empty()) LoadRequestChanges(others, kChangeRows, nullptr, none, changes);
+    if (!others.empty()) AddRowsNotYetHeld(others, *changes);
+    // The rows of every compared request hang under the request current now: each is saved
+    // under its own request, the one its account and number name.
+    CheckDetailRowsAgainstTheirOwnHeaders(*changes);
   }
   EnsureResultChangeRows(*changes);
   return changes;
@@ -169,8 +192,9 @@ TComparisonOverlay::TComparisonOverlay(OverlayRun& run, const SelectedRequest& s
 
 bool TComparisonOverlay::Compared() const {
   if (!selected_.Any()) return true;
-  if (selected_.number.IsNullOrEmpty()) return SameValue(ValueOf(run_.changes, kAccount), selected_.account);
-  return SameValue(ValueOf(run_.changes, kRequestNumber), selected_.number);
+  // A request is its account and number: requests of different accounts may share a number.
+  return SameValue(ValueOf(run_.changes, kAccount), selected_.account) &&
+         SameValue(ValueOf(run_.changes, kRequestNumber), selected_.number);
 }
 
 void TComparisonOverlay::LoadRow() {
@@ -200,7 +224,8 @@ void TComparisonOverlay::LoadRow() {
   const Variant rowKind = ValueOf(changes, kChangeKind);
   const int64_t kind = selected_.Any() ? kResultKind : rowKind.AsInt64Or(kCompetingKind);
   SetSystemValue(records, kChangeKind, Variant(kind));
-  if (!ValueOf(changes, kAccount).IsNullOrEmpty()) {
+  // A request's row shows its number and account (which it may lack); a result row shows neither.
+  if (!ValueOf(changes, kRequestNumber).IsNullOrEmpty()) {
     SetSystemValue(records, kAdministratorAccount, ValueOf(changes, kAccount));
     SetSystemValue(records, kRequestNumber, ValueOf(changes, kRequestNumber));
   }

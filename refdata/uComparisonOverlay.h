@@ -33,7 +33,8 @@ inline constexpr int32_t kStoredRecordKind = -1;
 inline constexpr int32_t kResultKind = 1;
 inline constexpr int32_t kCompetingKind = 2;
 // Whether the current row of a comparison's change rows is a result row (kind 1 of no request):
-// it belongs to the comparison and is never saved.
+// it belongs to the comparison and is never saved. Every request's row carries its request number
+// (the personal account may be missing), so a row of no number is the comparison's own.
 bool IsResultChangeRow(TStaticSet& changes);
 // The tree grouping fields of a comparison level.
 inline constexpr const char* kGroupShown = "_AutoGroupData";
@@ -42,11 +43,11 @@ inline constexpr const char* kGroupCounter = "_AutoGroupDataCounter";
 inline constexpr const char* kShownRowsFilter = "_AutoGroupData='1'";
 
 // The request a comparison level is limited to (its master record's "FacialAccClsAdm" and
-// "НомерЗаявки"); null parts select nothing.
+// "НомерЗаявки"); a master row of neither (a result row) selects nothing.
 struct SelectedRequest {
   Variant account = Variant::Null();
   Variant number = Variant::Null();
-  bool Any() const { return !account.IsNullOrEmpty(); }
+  bool Any() const { return !account.IsNullOrEmpty() || !number.IsNullOrEmpty(); }
 };
 SelectedRequest SelectedRequestOf(ILayer& handbook);
 
@@ -56,13 +57,15 @@ bool IsComparisonChanges(ILayer& changes);
 // Readies the change rows of the compared requests: gives them "ТипИзменений" (2 for a request's
 // change), and adds to every changed record that lacks one its result change row ("ТипИзменений"
 // 1, no account, no number, "Состояние" 0, "СтатусИД" 0: nothing selected), which is the
-// comparison's own and is not saved. Records
+// comparison's own and is not saved (a row of no request number already there is taken as it). Records
 // only inserted get no result row; their insertions get "ТипИзменений" 1.
 void EnsureResultChangeRows(ILayer& changes);
 
 // The change rows of the requests compared: the detail "Изменения" of the history layer (the
 // header layer of the compared requests), given the rows of every request the history layer holds
-// the first time, and readied by EnsureResultChangeRows.
+// the first time, and readied by EnsureResultChangeRows. Saved with the history layer, each row
+// goes under its own request (the header record its account and number name) and keeps its check
+// of the values as read; the comparison's own rows are not written.
 ComPtr<ILayer> PrepareComparedChanges(ILayer& history);
 
 // The field-change rows of every request among the (scoped) change rows, indexed by the change

@@ -44,6 +44,19 @@ void EditWrite(TStaticSet& data, const char* name, const Variant& value) {
   data.Post();
 }
 
+// The comparison's own rows live in memory only: a result change row written here stays
+// unchanged for the save, which writes the requests' rows and nothing of the comparison.
+void KeepResultRowUnsaved(TStaticSet& changes) {
+  if (IsResultChangeRow(changes) && changes.GetUpdateStatus() != UpdateStatus::Unmodified)
+    changes.SetUpdateStatus(UpdateStatus::Unmodified);
+}
+
+// Writes one field of the current change row; a result row's write is kept from the save.
+void WriteChange(TStaticSet& changes, const char* name, const Variant& value) {
+  EditWrite(changes, name, value);
+  KeepResultRowUnsaved(changes);
+}
+
 class TSelection {
  public:
   explicit TSelection(const ComparisonScope& scope)
@@ -105,12 +118,12 @@ void TSelection::UntickCompetingChanges(const std::string& key) {
     ~Release() { changes.CancelRange(); }
   } release{changes_};
   for (changes_.First(); !changes_.Eof(); changes_.Next()) {
-    if (changes_.GetBookmark() == tickedRow || ValueOf(changes_, kAccount).IsNullOrEmpty()) continue;
+    if (changes_.GetBookmark() == tickedRow || IsResultChangeRow(changes_)) continue;
     if (IntOf(changes_, kDecision) != kDecisionAccepted || IntOf(changes_, kStatusID) != kModified) continue;
     bool competes = false;
     for (const std::string& name : ChangedFieldNames()) competes = competes || ticked.count(name) > 0;
     if (!competes) continue;
-    EditWrite(changes_, kDecision, Variant(kDecisionRejected));
+    WriteChange(changes_, kDecision, Variant(kDecisionRejected));
     unticked.emplace_back(ValueOf(changes_, kAccount), ValueOf(changes_, kRequestNumber));
   }
   for (const auto& [account, number] : unticked) {
@@ -128,7 +141,7 @@ void TSelection::MarkGroup(const std::string& key, int32_t mark) {
     TStaticSet& changes;
     ~Release() { changes.CancelRange(); }
   } release{changes_};
-  for (changes_.First(); !changes_.Eof(); changes_.Next()) EditWrite(changes_, kDecision, Variant(mark));
+  for (changes_.First(); !changes_.Eof(); changes_.Next()) WriteChange(changes_, kDecision, Variant(mark));
 }
 
 // Writes the values of field-change rows into the record being edited; names the level does not
@@ -181,11 +194,14 @@ void TSelection::RecomputeResultRow(const std::string& key) {
     data_.Post();
   }
   ClearRows(result);
+  // The result's field rows are the comparison's too: rebuilt in memory, never saved.
+  result.CommitUpdates();
   FindResultChangeRow(key);
   changes_.Edit();
   Write(changes_, kStatusID, Variant(int32_t{kUnchanged}));
   Write(changes_, kChangedDetailCount, Variant(int32_t{0}));
   changes_.Post();
+  KeepResultRowUnsaved(changes_);
   if (IntOf(changes_, kDecision) == kDecisionRejected) return;
   int32_t status = kUnchanged;
   int64_t count = 0;
@@ -210,11 +226,13 @@ void TSelection::RecomputeResultRow(const std::string& key) {
       }
     }
   }
+  result.CommitUpdates();
   if (FindResultChangeRow(key)) {
     changes_.Edit();
     Write(changes_, kStatusID, Variant(status));
     Write(changes_, kChangedDetailCount, Variant(count));
     changes_.Post();
+    KeepResultRowUnsaved(changes_);
   }
   if (FindResultRow(key)) {
     data_.Edit();
@@ -272,19 +290,19 @@ void TSelection::Apply(int32_t mark) {
     if (data_.BookmarkValid(restore.position)) data_.GotoBookmark(restore.position);
     bool changed = false;
     if (IntOf(data_, kUpdateStatus) == kInserted) {
-      if (FindChangeRowOfCurrent()) EditWrite(changes_, kDecision, Variant(mark));
-    } else if (ValueOf(data_, kAdministratorAccount).IsNullOrEmpty()) {
+      if (FindChangeRowOfCurrent()) WriteChange(changes_, kDecision, Variant(mark));
+    } else if (ValueOf(data_, kRequestNumber).IsNullOrEmpty()) {
       MarkGroup(key, mark);
       changed = true;
     } else {
       if (FindChangeRowOfCurrent()) {
-        EditWrite(changes_, kDecision, Variant(mark));
+        WriteChange(changes_, kDecision, Variant(mark));
         if (mark == kDecisionAccepted) UntickCompetingChanges(key);
       }
       bool resultMark = false;
       if (mark == kDecisionAccepted) {
         if (FindResultChangeRow(key)) {
-          EditWrite(changes_, kDecision, Variant(kDecisionAccepted));
+          WriteChange(changes_, kDecision, Variant(kDecisionAccepted));
           changed = true;
         }
         resultMark = true;
@@ -297,7 +315,7 @@ void TSelection::Apply(int32_t mark) {
         changed = changes_.RecordCount() > 1;
         if (changed)
           for (changes_.First(); !changes_.Eof() && !resultMark; changes_.Next())
-            resultMark = IntOf(changes_, kDecision) == kDecisionAccepted && !ValueOf(changes_, kAccount).IsNullOrEmpty();
+            resultMark = IntOf(changes_, kDecision) == kDecisionAccepted && !IsResultChangeRow(changes_);
       }
       if (FindResultRow(key)) EditWrite(data_, kSelection, Variant(resultMark));
     }
@@ -313,7 +331,7 @@ void SetComparisonSelection(const ComparisonScope& scope, int32_t mark) { TSelec
 void SetComparisonResolution(const ComparisonScope& scope, const std::string& text) {
   TSelection selection(scope);
   if (!selection.FindChangeRowOfCurrent()) return;
-  EditWrite(*scope.changes->GetData(), kAdministratorNote, Variant(text));
+  WriteChange(*scope.changes->GetData(), kAdministratorNote, Variant(text));
 }
 
 }  // namespace mv::requests

@@ -201,10 +201,19 @@ TEST_F(CodesHistoryJourney, TheHistoryShowsTheCodesAsTheyWereBeforeLaterAcceptan
       << "the history changes nothing stored";
 }
 
-// The administrator compares the two open requests on code 0409: the stored record heads its
-// competing renames, folded under it; he unfolds it, ticks the second request's rename and the
-// added code, and accepts: the handbook takes exactly those, and both requests are closed.
-TEST_F(CodesHistoryJourney, TheAdministratorTakesOneOfTwoCompetingRenames) {
+// The comparison closes every open request on the codes, request 1 among them, which the history
+// journey accepts: a database of its own.
+class RequestComparisonJourney : public RequestJourney {
+ protected:
+  RequestComparisonJourney() { databaseFile_ = "request_comparison.fdb"; }
+};
+
+// The administrator compares the three open requests on the codes (request 1 of no personal
+// account among them): the stored record of 0409 heads its competing renames, folded under it; he
+// unfolds it, ticks the second request's rename and the added code 0410, and accepts: the handbook
+// takes exactly those, and the requests are closed and saved with the decisions ticked, the
+// changes accepted dated.
+TEST_F(RequestComparisonJourney, TheAdministratorTakesOneOfTwoCompetingRenames) {
   TDemoWindow window(*session_.manager, "tester", options_.database);
   Show(window);
   QAction* compare = MenuItem(window.Window(), "Сп&равочники", "Сравнить заявки…");
@@ -220,17 +229,19 @@ TEST_F(CodesHistoryJourney, TheAdministratorTakesOneOfTwoCompetingRenames) {
     const auto text = [&](int row, const char* field) {
       return model->data(model->index(row, SectionOf(*grid, field))).toString();
     };
-    EXPECT_EQ(status->Caption().toStdString(), "Сравниваются заявки: 2; отметьте в «Выбор» изменения, которые принять");
-    ASSERT_EQ(model->rowCount(), 2) << "the renamed code, folded, and the added one";
-    EXPECT_EQ(text(1, "Код"), "0410");
-    EXPECT_EQ(text(1, "НомерЗаявки"), "4");
+    EXPECT_EQ(status->Caption().toStdString(), "Сравниваются заявки: 3; отметьте в «Выбор» изменения, которые принять");
+    ASSERT_EQ(model->rowCount(), 4) << "each renamed code, folded, and each added one";
+    EXPECT_EQ(text(1, "Код"), "0114");
+    EXPECT_EQ(text(1, "НомерЗаявки"), "1");
+    EXPECT_EQ(text(3, "Код"), "0410");
+    EXPECT_EQ(text(3, "НомерЗаявки"), "4");
 
     // The sign of the tree cell unfolds the renamed code's competing changes.
     const QModelIndex sign = model->index(RowWhere(*grid, "Код", "0409"), SectionOf(*grid, "_AutoGroupDataNote"));
     QTest::mouseClick(grid->View()->viewport(), Qt::LeftButton, Qt::NoModifier,
                       grid->View()->visualRect(sign).topLeft() + QPoint(3, 5));
     QApplication::processEvents();
-    ASSERT_EQ(model->rowCount(), 4) << "the result heading the two renames, and the added code";
+    ASSERT_EQ(model->rowCount(), 6) << "the result heading 0409's two renames among the rest";
     int second = -1;
     for (int row = 0; row < model->rowCount(); ++row)
       if (text(row, "Код") == "0409" && text(row, "НомерЗаявки") == "4") second = row;
@@ -258,7 +269,11 @@ TEST_F(CodesHistoryJourney, TheAdministratorTakesOneOfTwoCompetingRenames) {
   EXPECT_EQ(Stored("select STRFIELD01 from LayerData where LayerRef = 1 and STRFIELD00 = '0409'"),
             "Дорожное хозяйство и транспортная инфраструктура");
   EXPECT_EQ(Stored("select STRFIELD01 from LayerData where LayerRef = 1 and STRFIELD00 = '0410'"), "Связь и информатика");
-  EXPECT_EQ(Stored("select count(*) from NSI_REQUESTS where REQUEST_NO in (3, 4) and AcceptDate is not null"), "2");
+  EXPECT_EQ(Stored("select count(*) from NSI_REQUESTS where REQUEST_NO in (1, 3, 4) and AcceptDate is not null"), "3");
+  // The decisions went with the requests: the rename chosen and the added code, both dated.
+  EXPECT_EQ(Stored("select count(*) from NSI_CHANGES where DECISION = 1 and ACCEPT_DATE is not null and ID in (34135, 34137)"),
+            "2");
+  EXPECT_EQ(Stored("select count(*) from NSI_CHANGES where ACCEPT_DATE is not null and ID in (1, 2, 34133)"), "0");
 
   // Nothing is left to compare.
   bool again = false;
@@ -266,7 +281,7 @@ TEST_F(CodesHistoryJourney, TheAdministratorTakesOneOfTwoCompetingRenames) {
     again = true;
     auto* status = dynamic_cast<TPanel*>(TControl::Of(form.findChild<QWidget*>(kRequestComparisonStatusName)));
     ASSERT_TRUE(status);
-    EXPECT_EQ(status->Caption().toStdString(), "Для сравнения нужны две открытые заявки на коды с лицевым счётом");
+    EXPECT_EQ(status->Caption().toStdString(), "Для сравнения нужны две открытые заявки на коды");
     EXPECT_FALSE(form.findChild<QWidget*>(kRequestComparisonAcceptName)->isEnabled());
     form.close();
   });

@@ -223,8 +223,19 @@ void TCreateModifyQueryForDetailLayer::Execute(IParamValues* params) {
   auto main = QueryAs<ITableRecordFieldsUpdateQuery>(target.queries->Get_AsItf("Основной").Get());
   if (!main) return;
   QueryAs<IConnectionPoints>(main.Get())
-      ->ConnectController(kCanExecuteQueryEvent, MakeCom<TRunCheckHasCaptionQuery>(*target.layer, *links_));
+      ->ConnectController(kCanExecuteQueryEvent, MakeCom<TRunCheckHasCaptionQuery>(*target.layer, *links_, match_));
   main->SetCheckCanExecute(true);
+}
+
+void CheckDetailRowsAgainstTheirOwnHeaders(ILayer& detail) {
+  ComPtr<IConnectionPoints> events = detail.Get_ConnectionPoints();
+  for (const char* event : {"ФормированиеЗапросовНаВставку", "ФормированиеЗапросовНаИзменение"}) {
+    ComPtr<IControllerDelegate> handlers = events->FindDelegate(event);
+    if (!handlers) continue;
+    for (const DelegateListener& listener : handlers->Listeners())
+      if (auto* check = dynamic_cast<TCreateModifyQueryForDetailLayer*>(listener.controller.Get()))
+        check->SetHeaderRecordMatch(HeaderRecordMatch::AnyByLinks);
+  }
 }
 
 namespace {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/dataaccess/uRowVersionChecks.h"
 #include "engine/dataaccess/uUpdateQueryItf.h"
 #include "engine/layer/uLayerItf.h"
 #include "platform/belmaro/uBaseObject.h"
@@ -101,14 +102,23 @@ class TCreateModifyQueryForDetailsLayer : public ComImplements<TBaseObject, ICon
 // (TRunCheckHasCaptionQuery, uRowVersionChecks.h) over the detail's link entries is connected to
 // "Основной", and "Основной" asks its checks, so that no row is written under a header record
 // that another user deleted or moved. No "Основной" (a read-only detail): nothing to guard.
+// SetHeaderRecordMatch(AnyByLinks), before the detail's first save, checks each row against the
+// header record its own link values name (a detail holding the rows of several header records).
 class TCreateModifyQueryForDetailLayer : public ComImplements<TBaseObject, IController> {
  public:
   explicit TCreateModifyQueryForDetailLayer(ComPtr<IList> links) : links_(std::move(links)) {}
   void Execute(IParamValues* params) override;
+  void SetHeaderRecordMatch(HeaderRecordMatch match) { match_ = match; }
 
  private:
   ComPtr<IList> links_;  // IDetailRefFieldInfo entries
+  HeaderRecordMatch match_ = HeaderRecordMatch::Current;
 };
+
+// Makes the header checks connected to a detail (TCreateModifyQueryForDetailLayer) test each row
+// against the header record its own link values name: for a detail that holds the rows of several
+// header records. Call before the detail's first save.
+void CheckDetailRowsAgainstTheirOwnHeaders(ILayer& detail);
 
 // Modify queries that set the same fields on many records of the layer, 1024 IDs a statement.
 // `fields`: IQueryParam objects named after fields of the layer. `values` (optional): literal

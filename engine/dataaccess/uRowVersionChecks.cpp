@@ -183,7 +183,7 @@ void TRunCheckRVersionMultipleQuery::Execute(IParamValues* params) {
   query_->SetCondition({});
 }
 
-TRunCheckHasCaptionQuery::TRunCheckHasCaptionQuery(ILayer& detail, IList& links)
+TRunCheckHasCaptionQuery::TRunCheckHasCaptionQuery(ILayer& detail, IList& links, HeaderRecordMatch match)
     : detailAlias_(detail.GetDescription()->Get_Alias()) {
   const std::string sender = "\"TRunCheckHasCaptionQuery\"";
   ComPtr<ILayer> header = detail.GetCaption();
@@ -191,7 +191,8 @@ TRunCheckHasCaptionQuery::TRunCheckHasCaptionQuery(ILayer& detail, IList& links)
     throw EBaseException(ClassName(), sender + ": Ошибка получения заголовка для слоя \"" + detailAlias_ + "\"", "Create");
   header->LocateForDetail(&detail);
   const TField* headerID = header->GetData()->FindField("ID");
-  if (!headerID || headerID->IsNull())
+  const bool current = match == HeaderRecordMatch::Current;
+  if (current && (!headerID || headerID->IsNull()))
     throw EBaseException(ClassName(), sender + ": Не определено поле ID заголовка для слоя \"" + detailAlias_ + "\"",
                          "Create");
   query_ = NewExistsCheckQuery(detail, "Проверка записи заголовка на наличие и корректность: ", 1);
@@ -209,7 +210,8 @@ TRunCheckHasCaptionQuery::TRunCheckHasCaptionQuery(ILayer& detail, IList& links)
                            EqualsParamCondition(detailData, detailField, column),
                            NullCondition(column, field->Get_FieldType() == kStringFieldType)});
   }
-  query_->SetCondition(AndConditions(query_->GetCondition(), EqualsValueCondition("ID", Variant(headerID->AsInteger()))));
+  if (current)
+    query_->SetCondition(AndConditions(query_->GetCondition(), EqualsValueCondition("ID", Variant(headerID->AsInteger()))));
 }
 
 void TRunCheckHasCaptionQuery::Execute(IParamValues* params) {

@@ -103,9 +103,16 @@ class TRunCheckRVersionMultipleQuery : public ComImplements<TBaseObject, IContro
 // when the header record has no ID; a record whose header is gone or changed its link values is
 // refused with "Не удалось сохранить данные детализации: <detail alias>. Возможно, документ был
 // изменен или удален другим пользователем".
+//
+// With HeaderRecordMatch::AnyByLinks the row is checked against the header record its own link
+// values name, whichever it is (a detail that holds the rows of several header records, as a
+// comparison of documents does): the header's current record need not have an ID, and the test
+// is that the header's table still holds a record carrying the row's link values.
+enum class HeaderRecordMatch : uint8_t { Current, AnyByLinks };
+
 class TRunCheckHasCaptionQuery : public ComImplements<TBaseObject, IController> {
  public:
-  TRunCheckHasCaptionQuery(ILayer& detail, IList& links);
+  TRunCheckHasCaptionQuery(ILayer& detail, IList& links, HeaderRecordMatch match = HeaderRecordMatch::Current);
   void Execute(IParamValues* params) override;
 
  private:

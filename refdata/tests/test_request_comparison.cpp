@@ -94,6 +94,64 @@ TEST_F(RequestComparison, AcceptanceWritesTheChosenValue) {
   EXPECT_EQ(StoredName("A"), "Альфа-2");
   EXPECT_EQ(StoredName("D"), "Дельта");
   EXPECT_EQ(StoredName("B"), "Бета");
+  // The requests' save keeps when each chosen change was accepted: the rename chosen of the two
+  // competing ones and the insertion; the rename passed over stays undated.
+  header_->CommitUpdates(false);
+  EXPECT_EQ(Count("select count(*) from NSI_CHANGES where ACCEPT_DATE is not null"), 2);
+  EXPECT_EQ(Count("select count(*) from NSI_CHANGES where ACCEPT_DATE is not null and ID in (2, 3)"), 2);
+}
+
+// The decisions are saved with the requests: their change rows take them, and nothing of the
+// comparison (its result rows and their field rows) reaches the tables. A change row another
+// workplace wrote meanwhile refuses the save, which stays pending; nothing of it is written.
+TEST_F(RequestComparison, TheDecisionsAreSavedWithTheRequestsAndNothingOfTheComparison) {
+  Compare();
+  const auto decisions = [this] {
+    return Text("select coalesce(DECISION, -1) from NSI_CHANGES where ID = 1") + " " +
+           Text("select coalesce(DECISION, -1) from NSI_CHANGES where ID = 2") + " " +
+           Text("select coalesce(DECISION, -1) from NSI_CHANGES where ID = 3");
+  };
+  Tick("A", 100, 1, 1);
+  Tick("A", 200, 2, 1);
+  Tick("D", 200, 2, 1);
+  ASSERT_NO_THROW(header_->CommitUpdates(false));
+  EXPECT_EQ(decisions(), "0 1 1");
+  EXPECT_EQ(Count("select count(*) from NSI_CHANGES"), 3) << "no result row is written";
+  EXPECT_EQ(Count("select count(*) from NSI_FIELD_CHANGES"), 4) << "no field row of a result is written";
+  EXPECT_FALSE(scope_.changes->GetData()->UpdatesPending());
+
+  // Ticking on after a save saves again.
+  Tick("A", 100, 1, 1);
+  ASSERT_NO_THROW(header_->CommitUpdates(false));
+  EXPECT_EQ(decisions(), "1 0 1");
+
+  // Another administrator decides request 2's rename meanwhile.
+  Execute("update NSI_CHANGES set DECISION = 1 where ID = 2");
+  Tick("A", 200, 2, 1);
+  EXPECT_THROW(header_->CommitUpdates(false), EBaseException);
+  EXPECT_EQ(decisions(), "1 1 1") << "the refused save wrote nothing";
+  EXPECT_TRUE(scope_.changes->GetData()->UpdatesPending()) << "the decisions stay to be saved";
+}
+
+// Request 13 (number 1) has no personal account: its rename is a request's change like any other,
+// told from the result row by its number, shown once beside request 11 of the same number, and its
+// decision is saved with it.
+TEST_F(RequestComparison, ARequestWithoutAccountIsComparedLikeAnyOther) {
+  AddAccountRequest(13, Variant::Null(), 1);
+  Change(4, Variant::Null(), 1, "A", kModified, {{"Наименование", "Альфа-0", "Альфа"}});
+  Compare();
+  EXPECT_THAT(Rows(), ::testing::ElementsAre("A 1 -/- Альфа 0 1 1 1", "A 2 -/1 Альфа-0 2 1 0 -1", "A 2 100/1 Альфа-1 2 1 0 -1",
+                                             "A 2 200/2 Альфа-2 2 1 0 -1", "D 1 200/2 Дельта 3 1 1 -1"));
+  SyncSelectionFromChangeRows(scope_);
+  GoTo("A", Variant::Null(), Variant(1));
+  SetComparisonSelection(scope_, 1);
+  EXPECT_EQ(Decision("A", Variant::Null(), Variant(1)), "1 2");
+  EXPECT_EQ(Decision("A", Variant(100), Variant(1)), "- 2") << "the tick decides its own change, not the record's";
+  EXPECT_EQ(Decision("A", Variant::Null(), Variant::Null()), "1 2");
+  EXPECT_THAT(Rows(), ::testing::Contains("A 1 -/- Альфа-0 2 1 1 1"));
+  ASSERT_NO_THROW(header_->CommitUpdates(false));
+  EXPECT_EQ(Text("select DECISION from NSI_CHANGES where ID = 4"), "1");
+  EXPECT_EQ(Count("select count(*) from NSI_CHANGES where REQUEST_NO is null"), 0);
 }
 
 TEST_F(RequestComparison, ResolutionGoesIntoTheChangeRow) {

@@ -38,19 +38,21 @@ class RequestComparisonDatabase : public RequestEditorDatabase {
     const char* value;
     const char* old;
   };
-  void AddAccountRequest(int id, int account, int number) {
+  // `account` null: a request of no personal account.
+  void AddAccountRequest(int id, const Variant& account, int number) {
     MakeCom<TQueryManager>(db_.Settings())
         ->Execute("insert into NSI_REQUESTS (ID, FacialAccCls, REQUEST_NO, LAYER_ALIAS) values (?, ?, ?, ?)",
-                  {Variant(id), Variant(account), Variant(number), Variant(kHandbookAlias)});
+                  {Variant(id), account, Variant(number), Variant(kHandbookAlias)});
   }
-  void Change(int id, int account, int number, const char* key, int status, std::vector<FieldRow> fields) {
-    AddChange(id, Variant(account), number, kHandbookAlias, Variant::Null(), key, Variant::Null(), status);
+  // `account` null: a request of no personal account.
+  void Change(int id, const Variant& account, int number, const char* key, int status, std::vector<FieldRow> fields) {
+    AddChange(id, account, number, kHandbookAlias, Variant::Null(), key, Variant::Null(), status);
     int fieldId = id * 10;
     for (const FieldRow& row : fields)
       MakeCom<TQueryManager>(db_.Settings())
           ->Execute("insert into NSI_FIELD_CHANGES (ID, FacialAccCls, REQUEST_NO, ALIAS, NATURAL_KEY, FIELD_NAME, "
                     "NEW_VALUE, OLD_VALUE, STATUS_ID) values (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                    {Variant(fieldId++), Variant(account), Variant(number), Variant(kHandbookAlias), Variant(key),
+                    {Variant(fieldId++), account, Variant(number), Variant(kHandbookAlias), Variant(key),
                      Variant(row.field), Variant(row.value), row.old ? Variant(row.old) : Variant::Null(),
                      Variant(status)});
   }

@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include "engine/dataaccess/uLayerUpdateQueryBuilders.h"
 #include "engine/dataaccess/uRowVersionChecks.h"
 #include "engine/layer/tests/uDocumentLinesLayers.h"
 #include "engine/layer/tests/uTestCommit.h"
@@ -148,6 +149,35 @@ TEST_F(DetailSave, NoLineIsWrittenUnderAHeaderWhoseLinkedValuesChanged) {
   ChangeLine(11, 150);
   EXPECT_THAT(CommitError(), HasSubstr(kHeaderGone));
   EXPECT_EQ(Lines(), "1/2025:100");
+}
+
+// A detail that holds the lines of several documents (as a comparison of documents gathers them
+// under one) checks each line against the document its own link values name: a line of another
+// document is saved beside the document's own, and one whose document another user deleted is
+// still refused, staying to be saved.
+TEST_F(DetailSave, ALineOfAnotherDocumentIsCheckedAgainstItsOwnDocument) {
+  OtherExecutes("insert into LayerData (ID, LayerRef, INTFIELD00, DocStateRef) values (2, 70, 2026, 1)");
+  OtherExecutes(
+      "insert into LayerData (ID, LayerRef, INTFIELD01, INTFIELD00, MONEYFIELD00, DocStateRef) "
+      "values (21, 71, 2, 2026, 200, 1)");
+  ComPtr<ILayer> allLines = manager_->CreateLayer(Variant("Док.Строки"));
+  allLines->Open(nullptr, false);
+  TStaticSet& read = *allLines->GetData();
+  read.SetFilter("ID=21");
+  read.SetFiltered(true);
+  lines_->GetData()->PumpData(read, UpdateStatus::Unmodified);
+  CheckDetailRowsAgainstTheirOwnHeaders(*lines_);
+
+  ChangeLine(11, 150);
+  ChangeLine(21, 250);
+  EXPECT_EQ(CommitError(), "");
+  EXPECT_EQ(Lines(), "1/2025:150 2/2026:250");
+
+  OtherExecutes("delete from LayerData where ID = 2");
+  ChangeLine(21, 300);
+  EXPECT_THAT(CommitError(), HasSubstr(kHeaderGone));
+  EXPECT_EQ(Lines(), "1/2025:150 2/2026:250");
+  EXPECT_TRUE(lines_->GetUpdatesPending());
 }
 
 TEST_F(DetailSave, TheHeaderCheckNeedsAHeaderRecordWithAnID) {
