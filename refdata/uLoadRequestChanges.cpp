@@ -9,6 +9,8 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/orvanta/uController.h"
 #include "platform/tarvel5/uVariables.h"
+#include "platform/zelmar5/uRecordGroups.h"
+#include "platform/zelmar5/uSetScopes.h"
 #include "refdata/uComparisonOverlay.h"
 #include "refdata/uDisableDatasetEvents.h"
 #include "refdata/uRequestChanges.h"
@@ -149,7 +151,8 @@ void ApplyFieldChanges(const char* valueField, OverlayRun& run) {
   WriteIfPresent(records, kDecision, Value(run.changes, kDecision));
   WriteIfPresent(records, kAuthorNoteCopy, Value(run.changes, kAuthorNote));
   WriteIfPresent(records, kAdministratorNoteCopy, Value(run.changes, kAdministratorNote));
-  for (run.fieldChanges.First(); !run.fieldChanges.Eof(); run.fieldChanges.Next()) {
+  for (RecBuf row : run.fieldChangeRows) {
+    TRecordScope reading(run.fieldChanges, row);
     const std::string name = run.fieldChanges.FieldByName(kFieldName).AsString();
     if (!run.fields->Locate("FieldName", Variant(name)) || !ChangeableRole(run.fields->Get_FieldRole())) continue;
     if (!records.FindField(name)) continue;
@@ -192,7 +195,11 @@ void LoadChangesIntoHandbook(ILayer& handbook, ILayer& changeLayer, const std::s
   if (changes.IsEmpty()) return;
   ComPtr<ILayer> fieldChangeLayer = comparison ? OpenComparedFieldChanges(changes) : OpenFieldChanges(changes);
   TStaticSet& fieldChanges = *fieldChangeLayer->GetData();
-  OverlayRun run{handbook, records, changes, fieldChanges, handbook.GetDescription()->Fields()->CloneFields(), contextFields};
+  // Each change row reads its own field-change rows: grouped once by the set's order rather than
+  // narrowed by a range per row, which would walk every field-change row each time.
+  const TRecordGroups fieldChangesByKey(fieldChanges, fieldChanges.IndexFieldNames());
+  OverlayRun run{handbook, records, changes, fieldChanges, handbook.GetDescription()->Fields()->CloneFields(),
+                 contextFields, {}};
   std::optional<TComparisonOverlay> compared;
   if (comparison) compared.emplace(run, selected);
   {
@@ -205,11 +212,10 @@ void LoadChangesIntoHandbook(ILayer& handbook, ILayer& changeLayer, const std::s
                                Value(changes, kHeaderContext)};
       // Each compared request has field-change rows of its own for the same record.
       if (comparison) key.insert(key.end(), {Value(changes, kAccount), Value(changes, kRequestNumber)});
-      fieldChanges.SetRange(key, key);
+      run.fieldChangeRows = fieldChangesByKey.Records(key);
       if (compared) compared->LoadRow();
       else LoadChangeRow(run, parking);
     }
-    fieldChanges.CancelRange();
     if (compared) compared->Finish();
     if (records.IndexFieldNames() != recordsOrder) records.SetIndexFieldNames(recordsOrder);
   }

@@ -24,6 +24,7 @@
 // on every exit.
 
 #include <string>
+#include <vector>
 
 #include "engine/layer/uLayerItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
@@ -47,9 +48,10 @@ struct OverlayRun {
   ILayer& handbook;
   TStaticSet& records;
   TStaticSet& changes;       // scoped to the level's alias, on the change row being loaded
-  TStaticSet& fieldChanges;  // scoped to the field-change rows of that change row
+  TStaticSet& fieldChanges;  // every field-change row of the run
   ComPtr<ILayerFieldsDescription> fields;  // the handbook's, to check the changed names
   std::string contextFields;
+  std::vector<RecBuf> fieldChangeRows;  // the records of fieldChanges that belong to the change row
 };
 
 // Copies the current change row (status, decision, counts, notes) and its field-change rows'

@@ -236,23 +236,31 @@ bool LocateChangeOfBuffer(TStaticSet& changes, ILayer& handbook, RecBuf record) 
 
 namespace {
 
-bool LocateByKeyAndContext(TStaticSet& changes, ILayer& handbook, bool withContext) {
-  TStaticSet& records = *handbook.GetData();
+// `records`: the handbook's data, or a finder over it.
+template <class Records>
+bool LocateByKeyAndContext(TStaticSet& changes, Records& records, bool withContext) {
   const Variant key = FieldValue(changes, kNaturalKey);
   if (!withContext) return records.Locate(kRecordNaturalKey, key);
   return records.Locate(std::string(kRecordNaturalKey) + ";" + kCaptionContext,
                         Variant::MakeArray({key, FieldValue(changes, kHeaderContext)}));
 }
 
+bool RowHasContext(TStaticSet& changes) {
+  return changes.FindField(kHeaderContext) && HasText(FieldValue(changes, kHeaderContext));
+}
+
 }  // namespace
 
 bool LocateRecordOfChange(TStaticSet& changes, ILayer& handbook) {
-  return LocateByKeyAndContext(changes, handbook, !OldLayout() && changes.FindField(kHeaderContext));
+  return LocateByKeyAndContext(changes, *handbook.GetData(), !OldLayout() && changes.FindField(kHeaderContext));
 }
 
 bool LocateRecordOfChangeRow(TStaticSet& changes, ILayer& handbook) {
-  return LocateByKeyAndContext(changes, handbook,
-                               changes.FindField(kHeaderContext) && HasText(FieldValue(changes, kHeaderContext)));
+  return LocateByKeyAndContext(changes, *handbook.GetData(), RowHasContext(changes));
+}
+
+bool LocateRecordOfChangeRow(TStaticSet& changes, TRecordFinder& records) {
+  return LocateByKeyAndContext(changes, records, RowHasContext(changes));
 }
 
 bool LocateRecordByContext(TStaticSet& changes, ILayer& handbook, const std::string& fieldList) {

@@ -18,6 +18,7 @@
 
 #include "engine/layer/uLayerItf.h"
 #include "platform/zelmar5/uQueryManagerItf.h"
+#include "platform/zelmar5/uRecordFinder.h"
 
 namespace mv::requests {
 
@@ -59,6 +60,9 @@ bool LocateChangeOfBuffer(TStaticSet& changes, ILayer& handbook, RecBuf record);
 bool LocateRecordOfChange(TStaticSet& changes, ILayer& handbook);
 // The same, decided by the row: a non-empty header context is matched, an empty one is not.
 bool LocateRecordOfChangeRow(TStaticSet& changes, ILayer& handbook);
+// The same through a finder over the handbook's data built by NaturalKey (uRecordFinder.h), for
+// a pass that finds the record of every change row.
+bool LocateRecordOfChangeRow(TStaticSet& changes, TRecordFinder& records);
 // Puts the handbook on the record of the current change row by natural key and the individual
 // context fields of `fieldList`, whose values the row's header context holds in order; by natural
 // key alone when the row has no context. Raises EIndexOutOfBoundsException when the row's context

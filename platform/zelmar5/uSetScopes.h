@@ -1,6 +1,6 @@
 #pragma once
 // Scopes over a set that end however the work in between ends: its update bracket, its bound
-// controls switched off.
+// controls switched off, its fields reading one record.
 //
 // Threads: the thread that owns the dataset.
 
@@ -28,6 +28,18 @@ class TSetControlsOff {
   ~TSetControlsOff() { set_.EnableControls(); }
   TSetControlsOff(const TSetControlsOff&) = delete;
   TSetControlsOff& operator=(const TSetControlsOff&) = delete;
+
+ private:
+  TStaticSet& set_;
+};
+
+// The set's fields read `record` (InitTempBuffer … DoneTempBuffer) while the scope lives.
+class TRecordScope {
+ public:
+  TRecordScope(TStaticSet& set, RecBuf record) : set_(set) { set_.InitTempBuffer(record); }
+  ~TRecordScope() { set_.DoneTempBuffer(); }
+  TRecordScope(const TRecordScope&) = delete;
+  TRecordScope& operator=(const TRecordScope&) = delete;
 
  private:
   TStaticSet& set_;

@@ -11,6 +11,9 @@
 #include "platform/orvanta/uController.h"
 #include "platform/tarvel5/uStringsAdapter.h"
 #include "platform/zelmar5/uParsers.h"
+#include "platform/zelmar5/uRecordFinder.h"
+#include "platform/zelmar5/uRecordGroups.h"
+#include "platform/zelmar5/uSetScopes.h"
 #include "refdata/history/uHistoryHeaderContext.h"
 #include "refdata/history/uHistoryParams.h"
 #include "refdata/uDisableDatasetEvents.h"
@@ -60,6 +63,8 @@ struct Build {
   bool showDeleted = true;
   double dateLimit = 0;      // rolled back: later acceptances are not marked
   ComPtr<ILayer> allChanges; // every change row of the alias, for header contexts; loaded once
+  std::vector<RecBuf> fieldChangeRows;  // the field-change rows of the change row in hand
+  TRecordFinder* finder = nullptr;       // the records by natural key, told of every record written
 };
 
 void SetStatus(TStaticSet& records, int64_t status) { SetSystemValue(records, kHistoryStatus, Variant(int32_t(status))); }
@@ -67,7 +72,8 @@ void SetStatus(TStaticSet& records, int64_t status) { SetSystemValue(records, kH
 // Writes the status and the values of the field changes in scope into the record being edited.
 void WriteValues(Build& run, const char* column, int64_t status) {
   SetStatus(run.records, status);
-  for (run.fieldChanges.First(); !run.fieldChanges.Eof(); run.fieldChanges.Next()) {
+  for (RecBuf row : run.fieldChangeRows) {
+    TRecordScope reading(run.fieldChanges, row);
     const std::string name = Text(run.fieldChanges.FieldByName(kFieldName).Value());
     if (name.empty() || !run.fields->Locate("FieldName", Variant(name)) || !ChangeableRole(run.fields->Get_FieldRole()))
       continue;
@@ -78,9 +84,12 @@ void WriteValues(Build& run, const char* column, int64_t status) {
 }
 
 void EditValues(Build& run, const char* column, int64_t status) {
+  const RecBuf record = run.records.CurrentRecord();
   run.records.Edit();
   WriteValues(run, column, status);
   run.records.Post();
+  // The values written may include the natural key.
+  run.finder->Note(record);
 }
 
 // Appends a record for the change row; false when it could not be posted (the row is skipped).
@@ -99,6 +108,7 @@ bool AppendRecord(Build& run, TNCIDisableDatasetEvents& parking, const char* col
   run.records.Edit();
   parking.ApplyNewRecordDefaults();
   run.records.Post();
+  run.finder->Note(run.records.CurrentRecord());
   return true;
 }
 
@@ -291,7 +301,7 @@ void KeepChangedRecordsOnly(ILayer& history) {
 
 void MarkStoredRecord(Build& run) {
   const int64_t status = Value(run.changes, kStatusID).AsInt64Or(0);
-  if (!run.records.Locate(kRecordNaturalKey, Value(run.changes, kNaturalKey))) return;
+  if (!run.finder->Locate(kRecordNaturalKey, Value(run.changes, kNaturalKey))) return;
   run.records.Edit();
   SetStatus(run.records, status);
   run.records.Post();
@@ -366,10 +376,16 @@ void BuildHistory(ILayer& history, ILayer& changeLayer, HistoryBuilder builder, 
   fieldChanges.SetIndexFieldNames(kFieldChangeScope);
 
   TStaticSet& records = *history.GetData();
+  // Each change row reads its own field-change rows: grouped once rather than narrowed by a range
+  // per row, which would walk every field-change row each time.
+  const TRecordGroups fieldChangesByKey(fieldChanges, kFieldChangeScope);
   Build run{history, records, changes, fieldChanges, history.GetDescription()->Fields()->CloneFields(), builder};
   ReadOptions(run, *context);
   {
     TBuildScope scope(history);
+    // Each change row finds its record: by a hash of the natural keys rather than a walk.
+    TRecordFinder finder(records, kRecordNaturalKey);
+    run.finder = &finder;
     for (changes.First(); !changes.Eof(); changes.Next()) {
       TRowFilterReset filterReset(records);
       const std::string rowHeaderKey = Text(Value(changes, kHeaderNaturalKey));
@@ -383,21 +399,20 @@ void BuildHistory(ILayer& history, ILayer& changeLayer, HistoryBuilder builder, 
       std::vector<Variant> key;
       for (const char* name : {kRequestNumber, kAccount, kAlias, kNaturalKey, kHeaderNaturalKey, kHeaderContext})
         key.push_back(Value(changes, name));
-      fieldChanges.SetRange(key, key);
+      run.fieldChangeRows = fieldChangesByKey.Records(key);
       if (markingMode) {
         records.SetFiltered(false);
         MarkStoredRecord(run);
         continue;
       }
       const int64_t status = Value(changes, kStatusID).AsInt64Or(0);
-      const bool found = LocateRecordOfChangeRow(changes, history);
+      const bool found = LocateRecordOfChangeRow(changes, finder);
       // A record appended for the row must not be hidden by the header's restriction.
       if (!found) records.SetFiltered(false);
       const bool marks = builder == HistoryBuilder::Pending ? ApplyPending(run, scope.Parking(), status, found)
                                                             : ApplyRolledBack(run, scope.Parking(), status, found);
       if (marks && status != kUnchanged) MarkHeaders(history);
     }
-    fieldChanges.CancelRange();
     // The built rows are the layer's stored state: only later edits would be changes.
     records.CommitUpdates();
     scope.Succeeded();

@@ -7,20 +7,9 @@
 #include <vector>
 
 #include "platform/zelmar5/qt/uCoolGrid.h"
+#include "platform/zelmar5/uSetScopes.h"
 
 namespace mv {
-
-// The set's fields read `record` while the scope lives.
-class TRecordScope {
- public:
-  TRecordScope(TStaticSet& set, RecBuf record) : set_(set) { set_.InitTempBuffer(record); }
-  ~TRecordScope() { set_.DoneTempBuffer(); }
-  TRecordScope(const TRecordScope&) = delete;
-  TRecordScope& operator=(const TRecordScope&) = delete;
-
- private:
-  TStaticSet& set_;
-};
 
 class TCoolGridModel : public QAbstractTableModel {
  public:
