@@ -169,7 +169,12 @@ void TspLayer::AddLayerParamEx(IVariables* params) {
   AddLayerParamEx(params ? Variant(ComPtr<IUnknown>(ComPtr<IVariables>(params))) : Variant::Null());
 }
 
-ComPtr<IVariables> TspLayer::Condition() { return BuildCondition(kLayerParamSuffix); }
+ComPtr<IVariables> TspLayer::Condition() {
+  // A layer parameter whose layer came with it (a section's own layer) has no field parameters:
+  // it restricts nothing.
+  if (layerMap_.count(kLayerParamSuffix) == 0) return NewVariables();
+  return BuildCondition(kLayerParamSuffix);
+}
 
 void TspLayer::AddLayerParamEx(const Variant& params) {
   auto given = params.IsUnknown() ? params.AsInterface<IVariables>() : ComPtr<IVariables>();

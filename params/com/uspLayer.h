@@ -56,7 +56,8 @@ class TspLayer
   // IspLayerCondition
   HRESULT ConditionByPrefix(const std::string& prefix, ComPtr<IVariables>& condition) override;
 
-  // ILayerParamPanel: the automation members of the same names.
+  // ILayerParamPanel: the automation members of the same names, except that Condition gives an
+  // empty collection while no layer's fields are on the panel.
   Variant LayerId() override { return layerId_; }
   void ClearParams() override;
   void AddLayerParamEx(IVariables* params) override;

@@ -194,3 +194,16 @@ TEST_F(PanelLayerForms, TheFlatViewOpensTheLayerChosenOnThePanelUnderItsRestrict
   linear_->DoPrimary();
   EXPECT_EQ(linear_->Layer()->GetData()->RecordCount(), of2026) << "the panel's field restriction";
 }
+
+TEST_F(PanelLayerForms, ASectionOpenedUnderAnInterfaceNameOffersItsLayerReadOnlyOnThePanel) {
+  linear_ = MakeCom<RozAzedevOvarer>();
+  linear_->ExecAction(kActionInterfaceName, Variant("Бюджет.Расходы"));
+  linear_->InitializeItf(Project());
+  THostParam& layer = Param("$Layer");
+  EXPECT_EQ(layer.Value(), "Расходы бюджета");
+  EXPECT_EQ(layer.Tag(), kExpenseLayer);
+  EXPECT_EQ(layer.EditorKind(), 0) << "the flag the view passes as a boolean makes it read-only";
+  linear_->DoPrimary();
+  ASSERT_NE(linear_->Layer(), nullptr);
+  EXPECT_EQ(linear_->Layer()->GetLayerID(), kExpenseLayer);
+}
