@@ -6,6 +6,12 @@
 
 #include <gmock/gmock.h>
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTableView>
+#include <QTest>
+
 #include <map>
 #include <set>
 
@@ -449,10 +455,25 @@ TEST_F(LayerTasksTest, TheLayerGridsMenuFixesAndUnfixesTheSelectedColumn) {
   };
   ASSERT_TRUE(item("Блокировать колонку") && item("Разблокировать колонку"));
 
+  // The user right-clicks a cell of the column and clicks the item in the menu that pops up.
+  QTableView& view = *grid.View();
+  int section = -1;
+  for (int i = 0; i < view.model()->columnCount() && section < 0; ++i)
+    if (grid.ColumnAtSection(i) == amount) section = i;
+  ASSERT_GE(section, 0);
+  const QPoint cell(view.columnViewportPosition(section) + 5, view.rowViewportPosition(0) + 5);
+  auto choose = [&](const char* text) {
+    QContextMenuEvent request(QContextMenuEvent::Mouse, cell, view.viewport()->mapToGlobal(cell));
+    QApplication::sendEvent(view.viewport(), &request);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_EQ(menu, amount->popupMenu.data());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item(text)).center());
+    EXPECT_FALSE(menu->isVisible());
+  };
   grid.SetSelectedColumn(amount);
-  item("Блокировать колонку")->trigger();
+  choose("Блокировать колонку");
   EXPECT_TRUE(amount->GetFixed());
-  item("Разблокировать колонку")->trigger();
+  choose("Разблокировать колонку");
   EXPECT_FALSE(amount->GetFixed());
 
   OpenTask(2);
