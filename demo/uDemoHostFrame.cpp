@@ -4,19 +4,22 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
+#include "com/uLayersMan.h"
 #include "engine/components/uProjectUtils.h"
 #include "metaeditors/qt/uAxHierarchical.h"
+#include "metaeditors/tasks/uTaskListConditions.h"
 #include "metaeditors/uLayersComServer.h"
+#include "params/com/uspLayer.h"
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/com/uHResult.h"
 #include "platform/controls/uForm.h"
-#include "platform/host/uClassRegistry.h"
 #include "platform/host/qt/uQtHandBooks.h"
+#include "platform/host/uClassRegistry.h"
 #include "platform/host/uHostItemInterfaces.h"
 #include "platform/host/uHostParamsCollection.h"
-#include "metaeditors/tasks/uLayerTasksHostItf.h"
+#include "platform/host/uServerLoader.h"
 #include "platform/tarvel5/uVariables.h"
 #include "platform/zelmar5/uHostQueryItf.h"
-#include "platform/host/uServerLoader.h"
 
 namespace mv {
 
@@ -107,10 +110,13 @@ TDemoHostFrame::TDemoHostFrame(ComPtr<IUnknown> project) : project_(std::move(pr
 TDemoHostFrame::~TDemoHostFrame() {
   if (auto published = QueryAs<IHostItemInterfaces>(project_.Get()); published && handBooks_)
     published->WithdrawInterface(IHandBookCollection::IID, handBooks_.Get());
-  if (auto published = QueryAs<IHostItemInterfaces>(project_.Get()); published && layerPanel_)
-  {
-    published->WithdrawInterface(IParamsCollection::IID, layerPanel_.Get());
-    published->WithdrawInterface(tasks::ILayerParamPanel::IID, layerPanel_.Get());
+  for (IHostItem* item : {static_cast<IHostItem*>(layerPanel_.Get()), static_cast<IHostItem*>(layersMan_.Get())}) {
+    Variant done;
+    if (item) item->ExecAction(haDone, Variant(0), done);
+  }
+  if (auto published = QueryAs<IHostItemInterfaces>(project_.Get()); published && params_) {
+    published->WithdrawInterface(IParamsCollection::IID, static_cast<IParamsCollection*>(params_.Get()));
+    published->WithdrawInterface(ISharedParamsPanel::IID, static_cast<ISharedParamsPanel*>(params_.Get()));
   }
 }
 
@@ -145,6 +151,7 @@ void TDemoHostFrame::AddMetadataEditorsMenu() {
   QObject::connect(service->addAction(kLayerTasksItem), &QAction::triggered, window_.get(), [this] {
     OpenForm(kLayerTasksItem, [this] {
       PublishHandBooks();
+      PublishLayerPanel();
       return CreateRegisteredObject(*HostClassRegistry(), CLSID_TaxLayerTasks).As<IAxForm>();
     });
   });
@@ -184,33 +191,30 @@ void TDemoHostFrame::PublishHandBooks() {
   published->PublishInterface(IHandBookCollection::IID, handBooks_.Get());
 }
 
-namespace {
-
-// The panel's layer parameter, as a workplace's panel holds it once the user chose the layer: the
-// parameter "$Layer" of the host's collection, and the layer object that restricts nothing more.
-class TDemoLayerPanel : public ComImplements<THostParamsCollection, tasks::ILayerParamPanel> {
- public:
-  TDemoLayerPanel() {
-    ComPtr<IParam> layer = Insert(0);
-    layer->SetName("$Layer");
-    layer->SetValue(std::to_string(kDemoExpenseLayerID));
-  }
-  Variant LayerId() override { return Variant(kDemoExpenseLayerID); }
-  void ClearParams() override {}
-  void AddLayerParamEx(IVariables*) override {}
-  ComPtr<IVariables> Condition() override { return CoVariables::Create(); }
-};
-
-}  // namespace
-
 void TDemoHostFrame::PublishLayerPanel() {
   if (layerPanel_) return;
   auto published = QueryAs<IHostItemInterfaces>(project_.Get());
   if (!published) return;
-  auto panel = MakeCom<TDemoLayerPanel>();
-  layerPanel_ = ComPtr<IUnknown>(static_cast<IParamsCollection*>(panel.Get()));
-  published->PublishInterface(IParamsCollection::IID, layerPanel_.Get());
-  published->PublishInterface(tasks::ILayerParamPanel::IID, layerPanel_.Get());
+  // The workplace's panel: the layer type and heading the panel object works with, and the
+  // parameters the host numbers for the task list.
+  params_ = MakeCom<THostParamsCollection>();
+  for (const auto& [name, number] : {std::pair{"СлоиТип", 0}, std::pair{"Пользователь", tasks::kParamTaskUser},
+                                     std::pair{"Состояния документов", tasks::kParamDocStates}, std::pair{"СлоиЗаг", 0}}) {
+    params_->Insert(params_->Count())->SetName(name);
+    params_->Find(name)->SetNumber(number);
+  }
+  published->PublishInterface(IParamsCollection::IID, static_cast<IParamsCollection*>(params_.Get()));
+  published->PublishInterface(ISharedParamsPanel::IID, static_cast<ISharedParamsPanel*>(params_.Get()));
+  // The panel object reaches the layers through the automation object the project publishes.
+  layersMan_ = MakeCom<TLayersMan>();
+  layerPanel_ = MakeCom<TspLayer>();
+  for (IHostItem* item : {static_cast<IHostItem*>(layersMan_.Get()), static_cast<IHostItem*>(layerPanel_.Get())}) {
+    CheckHResult(item->Set_Project(project_.Get()));
+    Variant initialised;
+    CheckHResult(item->ExecAction(haInit, Variant(0), initialised));
+  }
+  // The expense layer stands chosen on the panel, as the user left it.
+  layerPanel_->AddParams(Variant(kDemoExpenseLayerID), "", "$Layer", params_->Count(), 1);
 }
 
 std::vector<TPanel*> TDemoHostFrame::StatusPanels() const {

@@ -25,6 +25,10 @@
 
 namespace mv {
 
+class THostParamsCollection;
+class TLayersMan;
+class TspLayer;
+
 // The object name of the merged status panels' widgets.
 inline constexpr const char* kStatusPanelName = "ПанельСостояния";
 inline constexpr const char* kServiceMenu = "Сервис";
@@ -64,7 +68,10 @@ class TDemoHostFrame : public ComImplements<TBaseObject, IHostItem, IProjectMana
   // declares (the expense lines with their quarters); the frame gives the project its handbook
   // collection first, which the form asks for. The item kLayerTasksItem opens the task documents
   // form by class ID; kExpenseLayerViewItem the flat layer view by class ID over the expense
-  // layer, chosen on the parameter panel the frame gives the project ("$Layer").
+  // layer. Both find the frame's parameter panel through the project: the host's parameter
+  // collection (its numbered parameters too) and the panel object "spLayer" bound to the
+  // project beside the layers manager's automation object, with the expense layer chosen
+  // ("$Layer").
   void AddMetadataEditorsMenu();
   // The forms opened from the menu, in the order opened.
   const std::vector<ComPtr<IAxForm>>& OpenedForms() const { return forms_; }
@@ -110,7 +117,9 @@ class TDemoHostFrame : public ComImplements<TBaseObject, IHostItem, IProjectMana
   int32_t lastMenuID_ = 0;
   std::vector<ComPtr<IAxForm>> forms_;
   ComPtr<IUnknown> handBooks_;
-  ComPtr<IUnknown> layerPanel_;
+  ComPtr<THostParamsCollection> params_;
+  ComPtr<TLayersMan> layersMan_;
+  ComPtr<TspLayer> layerPanel_;
 };
 
 }  // namespace mv

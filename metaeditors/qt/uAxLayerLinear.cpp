@@ -124,6 +124,7 @@ void RozAzedevOvarer::AddLayerParam() {
 Variant RozAzedevOvarer::LayerToShow() const { return interfaceLayer_.IsNull() ? panelLayer_ : interfaceLayer_; }
 
 void RozAzedevOvarer::DoPrimary() {
+  if (auto panel = QueryAs<ISharedParamsPanel>(project_.Get())) panel->ResetColors();
   auto params = QueryAs<IParamsCollection>(project_.Get());
   if (!params) throw EBaseException(kSender, kNoParamsCollection, "DoPrimary");
   const Variant chosen = params->ParamValue("$Layer");

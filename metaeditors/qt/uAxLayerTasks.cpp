@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cctype>
+
 #include <QTabBar>
 
 #include "engine/layer/uLayerCustomizerItf.h"
@@ -32,9 +34,15 @@ constexpr uint8_t kTaskLayerViewOptions = 63;
 constexpr uint8_t kEditable = 1;
 constexpr uint8_t kReadOnly = 0;
 constexpr int32_t kStateLevelLayer = 2;
+// The mode in which the form works with document states.
+constexpr int32_t kStateWorkMode = 3;
+// The host's panel parameter the layer parameter is put at.
+constexpr const char* kLayersHeading = "СлоиЗаг";
+constexpr const char* kVersionsAlias = "Платформа.Версионность.ОписаниеВерсий";
+constexpr uint32_t kPickListStyle = 1u << 1;
 
 // A panel that holds no parameter: the list's restriction keeps only what needs no panel.
-class TEmptyPanel : public ComImplements<ComObjectRoot, tasks::ISharedParamsPanel> {
+class TEmptyPanel : public ComImplements<ComObjectRoot, ISharedParamsPanel> {
  public:
   std::string ParamValue(int32_t) override { return {}; }
   bool ParamCheck(int32_t) override { return false; }
@@ -43,9 +51,25 @@ class TEmptyPanel : public ComImplements<ComObjectRoot, tasks::ISharedParamsPane
   void SetEnabledParams(const std::vector<int32_t>&, bool) override {}
 };
 
+// Whether a restriction names the layer's rows by their alias "ld".
+bool NamesLayerRows(const std::string& filter) {
+  const std::string text = LowerCase(filter);
+  for (size_t at = text.find("ld."); at != std::string::npos; at = text.find("ld.", at + 1)) {
+    const char before = at == 0 ? ' ' : text[at - 1];
+    if (!std::isalnum(static_cast<unsigned char>(before)) && before != '_' && before != '$') return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-TaxLayerTasks::TaxLayerTasks() : task_(std::make_shared<TStaticSet*>(&ssCaption())) {}
+TaxLayerTasks::TaxLayerTasks() : task_(std::make_shared<TStaticSet*>(&ssCaption())) {
+  pmLayerGrid_ = std::make_unique<QMenu>();
+  miFixColumn_ = pmLayerGrid_->addAction(QStringLiteral("Блокировать колонку"));
+  miUnfixColumn_ = pmLayerGrid_->addAction(QStringLiteral("Разблокировать колонку"));
+  QObject::connect(miFixColumn_, &QAction::triggered, [this] { FixSelectedColumn(true); });
+  QObject::connect(miUnfixColumn_, &QAction::triggered, [this] { FixSelectedColumn(false); });
+}
 
 TaxLayerTasks::~TaxLayerTasks() {
   // Controllers of a layer that outlives the form leave its records alone from now on.
@@ -56,6 +80,36 @@ TaxLayerTasks::~TaxLayerTasks() {
 void TaxLayerTasks::InitializeItf(IUnknown* project) {
   project_ = ComPtr<IUnknown>(project);
   TaxHierarchical::InitializeItf(project);
+  PreparePanel();
+}
+
+void TaxLayerTasks::PreparePanel() {
+  if (auto panel = QueryAs<ISharedParamsPanel>(project_.Get())) {
+    panel->SetEnabledParams({tasks::kParamTaskUser, tasks::kParamRejectDocuments, tasks::kParamFacialAcc,
+                             tasks::kParamTaskVersion, tasks::kParamLayerType},
+                            true);
+    auto access = QueryAs<documents::IFormAccessRights>(project_.Get());
+    panel->SetEnabledParams({tasks::kParamRejectDocuments, tasks::kParamRejectCls},
+                            access && access->HasAccessRight(kRejectAccess, false));
+    auto states = QueryAs<documents::IStateDocControl>(project_.Get());
+    panel->SetEnabledParams({tasks::kParamDocStates}, states && states->StateWorkMode() == kStateWorkMode);
+  }
+  auto layerPanel = QueryAs<tasks::ILayerParamPanel>(project_.Get());
+  if (!layerPanel) return;
+  // The layer parameter goes back where the user left it, under the panel's layer heading.
+  const Variant layerId = layerPanel->LayerId();
+  layerPanel->ClearParams();
+  int32_t firstIndex = 0;
+  auto params = QueryAs<IParamsCollection>(project_.Get());
+  if (params && params->Exists(kLayersHeading)) firstIndex = params->ParamByName(kLayersHeading)->Index();
+  ComPtr<IVariables> handlers = CoVariables::Create();
+  handlers->Set("Параметры", Variant("$Version.TaskVersion"));
+  ComPtr<IVariables> layerParam = CoVariables::Create();
+  layerParam->Set("FirstIndex", Variant(firstIndex));
+  layerParam->Set("LayerID", layerId);
+  layerParam->Set("ReadOnly", Variant(false));
+  layerParam->Set("HandlersParams", Variant(ComPtr<IUnknown>(handlers)));
+  layerPanel->AddLayerParamEx(layerParam.Get());
 }
 
 std::string TaxLayerTasks::GetRegistryPath() { return TaxHierarchical::GetRegistryPath() + kTasksKey; }
@@ -63,6 +117,12 @@ std::string TaxLayerTasks::GetRegistryPath() { return TaxHierarchical::GetRegist
 void TaxLayerTasks::FormInitializeItf() {
   layersManager_ = CreateObjectAs<ILayersManager>(kLayersManagerName);
   if (!layersManager_) throw EBaseException(kSender, kNoLayersManager, "FormInitializeItf");
+  try {
+    if (layersManager_->GetLayerID(kVersionsAlias, false) > 0) versionLayer_ = CreateObjectAs<ILayer>(kVersionsAlias);
+  } catch (const std::exception&) {
+    // Without the versions layer a task's version is a plain number.
+    versionLayer_.Reset();
+  }
   TaxHierarchical::FormInitializeItf();
 
   QTabBar& tabs = *pcDetail().Tabs();
@@ -111,7 +171,7 @@ void TaxLayerTasks::PrepareTaskListStatement() {
   context.mayReject = access && (access->HasAccessRight(kRejectAccess, false) || access->HasAccessRight(kAdminAccess, false));
   context.facialAccMask = ClassifierMask(tasks::kFacialAccClassifier);
   context.rejectMask = ClassifierMask(tasks::kRejectClassifier);
-  ComPtr<tasks::ISharedParamsPanel> panel = QueryAs<tasks::ISharedParamsPanel>(project_.Get());
+  ComPtr<ISharedParamsPanel> panel = QueryAs<ISharedParamsPanel>(project_.Get());
   if (!panel) panel = MakeCom<TEmptyPanel>();
   TStatementMacro condition = tasks::BuildTaskListCondition(*panel, context, Queries());
   caption.SetMacro("Params", std::move(condition.text), std::move(condition.values));
@@ -130,8 +190,9 @@ std::string TaxLayerTasks::DetailParams() {
   std::string filter;
   layer->BuildQueryFilter(condition.Get(), join, filter);
   // The layer's restriction is written by the engine from its description; a text that would
-  // need values of its own is not taken.
-  if (Trim(filter).empty() || CountPlaceholders(filter) > 0) return {};
+  // need values of its own, or the layer's own rows ("ld", which the task list does not read),
+  // is not taken: it would fail the list instead of restricting it.
+  if (Trim(filter).empty() || CountPlaceholders(filter) > 0 || !Trim(join).empty() || NamesLayerRows(filter)) return {};
   return " and (" + filter + ")";
 }
 
@@ -145,11 +206,90 @@ bool TaxLayerTasks::ResolveSQLParameter(const std::string& name, std::string& va
 
 void TaxLayerTasks::OpenCaption() {
   PrepareTaskListStatement();
+  OpenVersionLayer();
   TaxHierarchical::OpenCaption();
+}
+
+void TaxLayerTasks::OpenVersionLayer() {
+  if (!versionLayer_) return;
+  versionLayer_->Open(nullptr, false);
+  versionLayer_->GetData()->SetIndexFieldNames("АлиасСлоя;НомерВерсии");
+}
+
+void TaxLayerTasks::AfterViewsLoaded() {
+  TaxHierarchical::AfterViewsLoaded();
+  documents::TSingleViewInfo& view = CaptionView();
+  for (int i = 0; i < view.Columns().Count(); ++i) {
+    TGridColumn& column = view.Columns().Items(i).grid;
+    if (SameText(column.fieldName, "LayerVersion")) {
+      // The number comes from the list only; the cell shows it for a layer that uses versions.
+      column.readOnly = true;
+      column.listWhenReadOnly = true;
+      column.editStyle |= kPickListStyle;
+      column.displayText = [this](TField& field) { return TaskUsesVersions() ? field.AsString() : std::string(); };
+      column.pick = [this](TField&, int item) {
+        TCoolGridColumn* shown = cgCaptions().ColumnByFieldName("LayerVersion");
+        if (!shown || item < 0 || item >= static_cast<int>(shown->description.pickList.size())) return;
+        const int64_t number = shown->description.pickList[static_cast<size_t>(item)].value;
+        ssCaption().Edit();
+        ssCaption().FieldByName("LayerVersion").SetValue(Variant(number));
+      };
+    } else if (SameText(column.fieldName, "LayerVersionName")) {
+      column.displayText = [this](TField&) {
+        TStaticSet& caption = ssCaption();
+        if (!TaskUsesVersions()) return std::string();
+        TField* alias = caption.FindField("LayerAlias");
+        return alias ? VersionName(alias->AsString(), caption.FieldByName("LayerVersion").Value()) : std::string();
+      };
+    } else {
+      continue;
+    }
+    // The grid was bound before the views were complete.
+    if (TCoolGridColumn* shown = cgCaptions().ColumnByFieldName(column.fieldName)) shown->description = column;
+  }
+  cgCaptions().GetActiveColumns().Changed();
+}
+
+bool TaxLayerTasks::TaskUsesVersions() {
+  TStaticSet& caption = ssCaption();
+  TField* uses = caption.FindField("UseVersions");
+  return caption.Active() && !caption.IsEmpty() && uses && uses->Value().AsInt64Or(0) == 1;
+}
+
+std::string TaxLayerTasks::VersionName(const std::string& alias, const Variant& number) {
+  if (!versionLayer_ || alias.empty() || number.IsNullOrEmpty()) return {};
+  TStaticSet& versions = *versionLayer_->GetData();
+  for (versions.First(); !versions.Eof(); versions.Next())
+    if (SameText(versions.FieldByName("АлиасСлоя").AsString(), alias) &&
+        versions.FieldByName("НомерВерсии").Value().AsInt64Or(-1) == number.AsInt64Or(-2))
+      return versions.FieldByName("Название").AsString();
+  return {};
+}
+
+void TaxLayerTasks::FillVersionPickList() {
+  TCoolGridColumn* column = cgCaptions().ColumnByFieldName("LayerVersion");
+  if (!column) return;
+  std::vector<TPickItem> items;
+  TStaticSet& caption = ssCaption();
+  TField* aliasField = caption.FindField("LayerAlias");
+  const std::string alias = caption.Active() && !caption.IsEmpty() && aliasField ? aliasField->AsString() : std::string();
+  if (!versionLayer_) {
+    items.push_back({"", 0});
+  } else if (!alias.empty()) {
+    TStaticSet& versions = *versionLayer_->GetData();
+    for (versions.First(); !versions.Eof(); versions.Next()) {
+      if (!SameText(versions.FieldByName("АлиасСлоя").AsString(), alias)) continue;
+      const int64_t number = versions.FieldByName("НомерВерсии").Value().AsInt64Or(0);
+      items.push_back({fmt::format("{} - {}", number, versions.FieldByName("Название").AsString()), number});
+    }
+  }
+  column->description.pickList = std::move(items);
+  cgCaptions().GetActiveColumns().Changed();
 }
 
 void TaxLayerTasks::OpenDetail() {
   TaxHierarchical::OpenDetail();
+  FillVersionPickList();
   if (!layerView_) return;
   try {
     lastLayerError_.clear();
@@ -216,6 +356,7 @@ void TaxLayerTasks::OpenTaskLayer() {
   if (layerView_->Layer()) layerView_->SetLayer({}, 0);
   taskLayer_->Open(context.Get(), true);
   layerView_->SetLayer(taskLayer_, kTaskLayerViewOptions);
+  OfferColumnItems();
 
   if (description->Get_Alias() != lastAlias_) {
     lastAlias_ = description->Get_Alias();
@@ -223,6 +364,24 @@ void TaxLayerTasks::OpenTaskLayer() {
     taskLayer_->GetData()->Locate("ID", savedRecordID_);
   }
   ApplyLayerRights();
+}
+
+void TaxLayerTasks::OfferColumnItems() {
+  TCoolGridColumns& columns = layerView_->cgLayerView->GetActiveColumns();
+  for (int32_t i = 0; i < columns.Count(); ++i) {
+    TCoolGridColumn& column = columns.Column(i);
+    if (!column.popupMenu) {
+      column.popupMenu = pmLayerGrid_.get();
+    } else if (column.popupMenu != pmLayerGrid_.get() && !column.popupMenu->actions().contains(miFixColumn_)) {
+      column.popupMenu->addActions({miFixColumn_, miUnfixColumn_});
+    }
+  }
+}
+
+void TaxLayerTasks::FixSelectedColumn(bool fixed) {
+  if (!layerView_) return;
+  TCoolGrid& grid = *layerView_->cgLayerView;
+  if (TCoolGridColumn* column = grid.GetSelectedColumn()) grid.SetColumnFixed(*column, fixed);
 }
 
 void TaxLayerTasks::ApplyLayerRights() {
@@ -275,6 +434,10 @@ void TaxLayerTasks::BeforeTaskPost() {
 
 bool TaxLayerTasks::CanModifyColumn(TCoolGrid& grid, TCoolGridColumn& column) {
   if (!TaxHierarchical::CanModifyColumn(grid, column)) return false;
+  if (&grid == &cgCaptions() && SameText(column.FieldName(), "LayerVersion")) {
+    const TField* layerRef = ssCaption().FindField("LayerRef");
+    if (!layerRef || layerRef->IsNull() || !TaskUsesVersions()) return false;
+  }
   if (AdminMode()) return true;
   TStaticSet& caption = ssCaption();
   if (caption.State() == DataSetState::Insert) return true;

@@ -3,6 +3,9 @@
 // document form (uAxHierarchical.h) whose interface is declared under
 // "Бюджет\Объекты\Интерфейсы\ПланированиеБюджета\Задачи" and whose caption lists the tasks set on
 // layers (LayerTasks). Besides the hierarchical form:
+//   - once initialised the form enables the host panel's parameters its list reads (the rejection
+//     cause only for users with "Отклонение документов", the states only when the form works
+//     with document states) and puts the layer parameter on the panel ("spLayer");
 //   - the task list's statement finds "@Params" (the restriction of the host's panel,
 //     tasks/uTaskListConditions.h), "@DetailParams" (the restriction of the panel's layer, empty
 //     without one), "@CurrentUserID" and "@CurrentUserGroups" (the user's groups after -1);
@@ -11,6 +14,12 @@
 //     the task's context ("$Layer.TaskRef", "ЛицевойСчетЗадачи", "$Version.ВерсияДанных"). A task
 //     whose layer cannot be made keeps the form usable: the page stays empty and LastLayerError
 //     says "Не удалось создать слой <alias>";
+//   - the task's version: when the engine knows the layer "Платформа.Версионность.ОписаниеВерсий",
+//     the caption's LayerVersion column picks from the versions of the task's layer ("%d - %s",
+//     number and name; the number is what the task keeps); LayerVersion and LayerVersionName
+//     show only for a layer that uses versions, and LayerVersion is changed only through the list;
+//   - the layer grid's pop-up menu offers "Блокировать колонку" and "Разблокировать колонку",
+//     which fix and unfix the grid's selected column;
 //   - saving writes the tasks and the task layer's data in one update bracket of the query
 //     manager: when either fails nothing of both is written and both keep their changes;
 //   - rights: a new task's owner is the user; a task on a layer is posted only with right 6 on
@@ -21,6 +30,8 @@
 // "TLayersManager" and layers by alias); the rights, the panel and the state control through the
 // host project. GUI thread.
 
+#include <QAction>
+#include <QMenu>
 #include <memory>
 #include <string>
 
@@ -52,6 +63,11 @@ class TaxLayerTasks : public ComImplements<TaxHierarchical> {
   const std::string& LastLayerError() const { return lastLayerError_; }
   // Drops the changes of the tasks and of the task layer.
   void CancelTasks();
+  // The layer grid's pop-up items: fix and unfix the grid's selected column.
+  QAction& miFixColumn() { return *miFixColumn_; }
+  QAction& miUnfixColumn() { return *miUnfixColumn_; }
+  // The versions layer the LayerVersion list is read from; nil when the engine has none.
+  ILayer* VersionLayer() const { return versionLayer_.Get(); }
 
   // Overrides of the hierarchical form.
   std::string GetRegistryPath() override;
@@ -65,14 +81,27 @@ class TaxLayerTasks : public ComImplements<TaxHierarchical> {
   void OpenCaption() override;
   void OpenDetail() override;
   void InitPKCaption(TStaticSet& set) override;
+  void AfterViewsLoaded() override;
 
  private:
+  // Enables the panel parameters the list reads and puts the layer parameter on the panel.
+  void PreparePanel();
   void PrepareTaskListStatement();
   std::string DetailParams();
   void OpenTaskLayer();
   void CloseTaskLayer();
   ComPtr<ILayer> MakeTaskLayer(int32_t layerId);
   void ApplyLayerRights();
+  // Offers the column items over every column of the layer grid (its columns are made anew with
+  // each layer): in a column's own menu, or in the form's.
+  void OfferColumnItems();
+  void OpenVersionLayer();
+  // The LayerVersion column's list for the current task's layer.
+  void FillVersionPickList();
+  // The name of version `number` of the layer `alias`; "" when there is none.
+  std::string VersionName(const std::string& alias, const Variant& number);
+  bool TaskUsesVersions();
+  void FixSelectedColumn(bool fixed);
   void BeforeTaskPost();
   bool HasLayerRight(int32_t rightKind, const Variant& layerRef);
   bool StateAllows(const std::string& name, int32_t level);
@@ -87,6 +116,10 @@ class TaxLayerTasks : public ComImplements<TaxHierarchical> {
   std::string lastAlias_;
   Variant savedRecordID_ = Variant::Null();
   std::string lastLayerError_;
+  ComPtr<ILayer> versionLayer_;
+  std::unique_ptr<QMenu> pmLayerGrid_;
+  QAction* miFixColumn_ = nullptr;
+  QAction* miUnfixColumn_ = nullptr;
 };
 
 }  // namespace mv

@@ -10,6 +10,7 @@
 #include "params/com/uParamEvents.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uText.h"
+#include "platform/host/uHostItemInterfaces.h"
 #include "platform/zelmar5/uClsMasks.h"
 
 namespace mv {
@@ -79,7 +80,10 @@ TspLayer::TspLayer()
       values_(NewVariables()),
       layerPickList_{kClearItem} {}
 
-TspLayer::~TspLayer() { *link_ = nullptr; }
+TspLayer::~TspLayer() {
+  *link_ = nullptr;
+  PublishPanel(false);
+}
 
 const TAutomationTable<TspLayer>& TspLayer::AutomationMembers() {
   using Self = TspLayer;
@@ -111,8 +115,10 @@ const TAutomationTable<TspLayer>& TspLayer::AutomationMembers() {
 // --- binding ---
 
 void TspLayer::SetProject(ComPtr<IUnknown> project) {
+  PublishPanel(false);  // from the project it was bound to until now
   TProjectAutoObject::SetProject(project);
   if (!project) return;
+  PublishPanel(true);
   collection_ = project.As<IParamsCollection>();
   void* out = nullptr;
   layersMan_ = Succeeded(project->QueryInterface(kILayersManIID, &out)) && out
@@ -125,7 +131,20 @@ bool TspLayer::DoDone(int32_t parameter) {
   return TProjectAutoObject::DoDone(parameter);
 }
 
+void TspLayer::PublishPanel(bool publish) {
+  if (publish == panelPublished_) return;
+  auto items = Project() ? Project().As<IHostItemInterfaces>() : ComPtr<IHostItemInterfaces>();
+  if (!items) return;
+  IUnknown* self = static_cast<tasks::ILayerParamPanel*>(this);
+  if (publish)
+    items->PublishInterface(tasks::ILayerParamPanel::IID, self);
+  else
+    items->WithdrawInterface(tasks::ILayerParamPanel::IID, self);
+  panelPublished_ = publish;
+}
+
 void TspLayer::Unbind() {
+  PublishPanel(false);
   *link_ = nullptr;
   added_.clear();
   layerParam_.Reset();
@@ -146,6 +165,17 @@ IParamsCollection& TspLayer::Collection() {
 
 // --- members ---
 
+void TspLayer::AddLayerParamEx(IVariables* params) {
+  AddLayerParamEx(params ? Variant(ComPtr<IUnknown>(ComPtr<IVariables>(params))) : Variant::Null());
+}
+
+ComPtr<IVariables> TspLayer::Condition() {
+  // A layer parameter whose layer came with it (a section's own layer) has no field parameters:
+  // it restricts nothing.
+  if (layerMap_.count(kLayerParamSuffix) == 0) return NewVariables();
+  return BuildCondition(kLayerParamSuffix);
+}
+
 void TspLayer::AddLayerParamEx(const Variant& params) {
   auto given = params.IsUnknown() ? params.AsInterface<IVariables>() : ComPtr<IVariables>();
   if (!given && !params.IsNullOrEmpty() && !params.IsMissing())
@@ -157,8 +187,11 @@ void TspLayer::AddLayerParamEx(const Variant& params) {
     return value.IsNullOrEmpty() ? 0 : Variant(value.AsString()).AsInt32();
   };
   const Variant prefix = read("ParamPrefix");
+  // Forms and scripts pass the flag as a boolean as often as a number.
+  const Variant readOnly = read("ReadOnly");
+  const bool isReadOnly = readOnly.Type() == VarType::Boolean ? readOnly.AsBool() : integer("ReadOnly") != 0;
   AddLayerParamCore(prefix.IsNullOrEmpty() ? std::string() : prefix.AsString(), integer("FirstIndex"),
-                    read("HandlersParams"), integer("ReadOnly") != 0,
+                    read("HandlersParams"), isReadOnly,
                     given ? given->Get("LayerID") : Variant::Null());
 }
 

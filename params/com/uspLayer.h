@@ -4,6 +4,10 @@
 // edits through sinks attached to the host parameters (uParamEvents.h), keeps the entered values
 // and turns them into the layer's restriction (IspLayerCondition).
 //
+// Forms reach it through the project: while bound, the object publishes its ILayerParamPanel there
+// (IHostItemInterfaces), so a form holding the project finds the panel's layer parameter, the
+// layer chosen on it and its restriction; it withdraws when unbound or gone.
+//
 // Binding follows the host item protocol: the project gives the collection (IParamsCollection),
 // the layers manager (its published ILayersMan), the script executor and the registry of the
 // connection scripts. Scripts take part twice: the scripts of the registry folder
@@ -23,6 +27,7 @@
 #include "com/uProjectAutoObject.h"
 #include "controllers/uspLayerConditionItf.h"
 #include "engine/layer/uLayerItf.h"
+#include "metaeditors/tasks/uLayerTasksHostItf.h"
 #include "platform/host/uAblExecutorItf.h"
 #include "platform/host/uParamsCollectionItf.h"
 #include "platform/tarvel5/uVariables.h"
@@ -40,7 +45,8 @@ inline constexpr const char* kLayerTypeParamName = "СлоиТип";
 // The events handlers are registered for (`THandlerTypeX`).
 enum THandlerTypeX : int32_t { txhAddParams = 0, txhClearParams = 1 };
 
-class TspLayer : public ComImplements<TAutomationObject<TspLayer, TProjectAutoObject>, IspLayerCondition> {
+class TspLayer
+    : public ComImplements<TAutomationObject<TspLayer, TProjectAutoObject>, IspLayerCondition, tasks::ILayerParamPanel> {
  public:
   TspLayer();
   ~TspLayer() override;
@@ -49,6 +55,13 @@ class TspLayer : public ComImplements<TAutomationObject<TspLayer, TProjectAutoOb
 
   // IspLayerCondition
   HRESULT ConditionByPrefix(const std::string& prefix, ComPtr<IVariables>& condition) override;
+
+  // ILayerParamPanel: the automation members of the same names, except that Condition gives an
+  // empty collection while no layer's fields are on the panel.
+  Variant LayerId() override { return layerId_; }
+  void ClearParams() override;
+  void AddLayerParamEx(IVariables* params) override;
+  ComPtr<IVariables> Condition() override;
 
   // What the sinks use.
   void AddParams(const Variant& layerId, const std::string& fieldList, const std::string& prefix, int32_t firstIndex,
@@ -87,7 +100,6 @@ class TspLayer : public ComImplements<TAutomationObject<TspLayer, TProjectAutoOb
   void AddLayerParamCore(const std::string& prefix, int32_t firstIndex, const Variant& handlersParams, bool readOnly,
                          const Variant& layerId);
   void AddLayerParamEx(const Variant& params);
-  void ClearParams();
   void ConnectEventHandler(int32_t event, const std::string& node, const std::string& name, const Variant& params);
   void AddChildParam(const Variant& param);
   ComPtr<IVariables> BuildCondition(const std::string& prefix);
@@ -99,6 +111,8 @@ class TspLayer : public ComImplements<TAutomationObject<TspLayer, TProjectAutoOb
   ComPtr<IABLScriptExecutor> GetScriptExecutor();
   IDispatch* Self() { return static_cast<IDispatch*>(this); }
   void Unbind();
+  // Publishes ILayerParamPanel on the bound project, or withdraws it.
+  void PublishPanel(bool publish);
 
   TspLayerLink link_;
   ComPtr<IParamsCollection> collection_;
@@ -114,6 +128,7 @@ class TspLayer : public ComImplements<TAutomationObject<TspLayer, TProjectAutoOb
   Variant handlersParams_;
   ComPtr<IParam> layerTypeParam_;
   ComPtr<IABLScriptExecutor> executor_;
+  bool panelPublished_ = false;
 };
 
 }  // namespace mv

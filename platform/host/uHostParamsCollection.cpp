@@ -194,11 +194,41 @@ Variant THostParamsCollection::ParamValue(const std::string& name) {
   return param ? Variant(param->ResultText()) : Variant::Null();
 }
 
+std::string THostParamsCollection::ParamValue(int32_t number) {
+  THostParam* param = FindNumber(number);
+  return param ? param->ResultText() : std::string();
+}
+
+bool THostParamsCollection::ParamCheck(int32_t number) {
+  THostParam* param = FindNumber(number);
+  return param && param->Marked();
+}
+
+void THostParamsCollection::HighlightParam(int32_t number) {
+  if (THostParam* param = FindNumber(number)) param->SetHighlighted(true);
+}
+
+void THostParamsCollection::ResetColors() {
+  for (const auto& param : params_) param->SetHighlighted(false);
+}
+
+void THostParamsCollection::SetEnabledParams(const std::vector<int32_t>& numbers, bool enabled) {
+  for (const int32_t number : numbers)
+    if (THostParam* param = FindNumber(number)) param->SetEnabled(enabled);
+}
+
 THostParam& THostParamsCollection::At(int32_t index) const { return *params_.at(static_cast<size_t>(index)); }
 
 THostParam* THostParamsCollection::Find(const std::string& name) const {
   for (const auto& param : params_)
     if (SameText(param->Name(), name)) return param.Get();
+  return nullptr;
+}
+
+THostParam* THostParamsCollection::FindNumber(int32_t number) const {
+  if (number == 0) return nullptr;
+  for (const auto& param : params_)
+    if (param->Number() == number) return param.Get();
   return nullptr;
 }
 

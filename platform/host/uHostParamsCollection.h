@@ -12,6 +12,10 @@
 // collection's likewise (Insert(I), Delete(Name), BeginUpdate, EndUpdate, Exists(Name),
 // ParamByName(Name), ParamValue(Name)); a parameter or collection comes back as an object.
 //
+// The host may give a parameter a number of its own (SetNumber); forms that know the panel's
+// parameters by number reach them through ISharedParamsPanel: the value and check mark, the
+// highlight that marks a parameter a list used, and whether the user may change it.
+//
 // The collection holds its parameters, a parameter holds its sinks; a deleted parameter forgets
 // its collection. Host thread.
 
@@ -22,6 +26,7 @@
 #include "platform/belmaro/uDispatchTable.h"
 #include "platform/com/uComObject.h"
 #include "platform/host/uParamsCollectionItf.h"
+#include "platform/host/uSharedParamsPanelItf.h"
 
 namespace mv {
 
@@ -81,6 +86,14 @@ class THostParam : public ComImplements<TDispatchable<THostParam, ComObjectRoot>
   bool ListOnly() const { return listOnly_; }
   std::vector<std::string> PickList() const { return pickList_; }
   void SetKeep(bool keep) { keep_ = keep; }
+  // The host's number of the parameter; 0 for one it gave none.
+  int32_t Number() const { return number_; }
+  void SetNumber(int32_t number) { number_ = number; }
+  bool Highlighted() const { return highlighted_; }
+  void SetHighlighted(bool highlighted) { highlighted_ = highlighted; }
+  // Whether the user may change the parameter (a new parameter may).
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled) { enabled_ = enabled; }
   const std::vector<ComPtr<IDispatchParams>>& Sinks() const { return sinks_; }
 
   void Detach() { owner_ = nullptr; }
@@ -91,14 +104,15 @@ class THostParam : public ComImplements<TDispatchable<THostParam, ComObjectRoot>
 
   THostParamsCollection* owner_;
   std::string caption_, value_, name_, mask_;
-  bool marked_ = false, listOnly_ = false, visible_ = true, keep_ = false;
-  int32_t tag_ = 0, level_ = 0, editorKind_ = 0, valueMode_ = 0;
+  bool marked_ = false, listOnly_ = false, visible_ = true, keep_ = false, highlighted_ = false, enabled_ = true;
+  int32_t number_ = 0, tag_ = 0, level_ = 0, editorKind_ = 0, valueMode_ = 0;
   std::vector<std::string> pickList_;
   std::unordered_map<std::string, Variant> properties_;
   std::vector<ComPtr<IDispatchParams>> sinks_;
 };
 
-class THostParamsCollection : public ComImplements<TDispatchable<THostParamsCollection, ComObjectRoot>, IParamsCollection> {
+class THostParamsCollection
+    : public ComImplements<TDispatchable<THostParamsCollection, ComObjectRoot>, IParamsCollection, ISharedParamsPanel> {
  public:
   ~THostParamsCollection() override;
 
@@ -113,10 +127,19 @@ class THostParamsCollection : public ComImplements<TDispatchable<THostParamsColl
   ComPtr<IParam> ParamByName(const std::string& name) override;
   Variant ParamValue(const std::string& name) override;
 
+  // ISharedParamsPanel: the parameters by the host's number (the first of that number).
+  std::string ParamValue(int32_t number) override;
+  bool ParamCheck(int32_t number) override;
+  void HighlightParam(int32_t number) override;
+  void ResetColors() override;
+  void SetEnabledParams(const std::vector<int32_t>& numbers, bool enabled) override;
+
   int32_t Count() const { return static_cast<int32_t>(params_.size()); }
   THostParam& At(int32_t index) const;
   // The parameter of `name`, or null.
   THostParam* Find(const std::string& name) const;
+  // The parameter of the host's number `number`, or null (0 is no number).
+  THostParam* FindNumber(int32_t number) const;
   int32_t IndexOf(const THostParam* param) const;
   // Deletes every parameter (the screen closing the panel).
   void Clear();

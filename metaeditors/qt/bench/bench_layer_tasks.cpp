@@ -77,7 +77,7 @@ void Fill(TestDatabase& db) {
   transaction.End();
 }
 
-class TBenchProject : public ComImplements<TBaseObject, IRegistry, IHandBookCollection, IRightInfo, tasks::ISharedParamsPanel> {
+class TBenchProject : public ComImplements<TBaseObject, IRegistry, IHandBookCollection, IRightInfo, ISharedParamsPanel> {
  public:
   ComPtr<TMemoryNode> root = MakeCom<TMemoryNode>("", "");
   ComPtr<IRegistryNode> Root() override { return root; }

@@ -6,6 +6,12 @@
 
 #include <gmock/gmock.h>
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTableView>
+#include <QTest>
+
 #include <map>
 #include <set>
 
@@ -71,7 +77,8 @@ const char* kTasksXml = R"(<View>
     <Field Name="FacialAccCls" Type="Integer"/><Field Name="OwnerUser" Type="Integer"/>
     <Field Name="ExecuterUser" Type="Integer"/><Field Name="AcceptDate" Type="Date"/><Field Name="RejectDate" Type="Date"/>
   </DataSet>
-  <Grid><Column FieldName="LayerAlias"/><Column FieldName="FacialAccCls"/><Column FieldName="ExecuterUser"/></Grid>
+  <Grid><Column FieldName="LayerAlias"/><Column FieldName="LayerVersion"/><Column FieldName="FacialAccCls"/>
+    <Column FieldName="ExecuterUser"/></Grid>
   <SQLScript>
     <Modify>[InsertData] {insert into LayerTasks (ID, LayerRef, LayerVersion, FacialAccCls, OwnerUser, ExecuterUser)
       values (@ID, @LayerRef, @LayerVersion, @FacialAccCls, @OwnerUser, @ExecuterUser)}
@@ -84,6 +91,22 @@ const char* kTasksXml = R"(<View>
       order by lt.ID}</SelectRoot>
   </SQLScript>
 </View>)";
+
+// The layer describing the data versions of layers: two versions of the expense layer, one of
+// another layer; the expense layer uses versions.
+constexpr const char* kVersionsFixture = R"(
+create table VERSIONS_DEF (ID integer not null primary key, LAYER_ALIAS varchar(255), NUM integer, NAME varchar(255),
+  ControlResult integer, ControlMessage varchar(255), LayerRef integer, NaturalKey varchar(255));
+insert into Layers (ID, Name, TableName, Alias) values (70, 'Описание версий', 'VERSIONS_DEF', 'Платформа.Версионность.ОписаниеВерсий');
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) values (701, 70, 'ID', 'ID', 1, 0, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) values (702, 70, 'АлиасСлоя', 'LAYER_ALIAS', 3, 1, 255);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) values (703, 70, 'НомерВерсии', 'NUM', 1, 1, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) values (704, 70, 'Название', 'NAME', 3, 2, 255);
+insert into VERSIONS_DEF (ID, LAYER_ALIAS, NUM, NAME) values (1, 'Бюджет.Расходы', 2, 'Утверждено');
+insert into VERSIONS_DEF (ID, LAYER_ALIAS, NUM, NAME) values (2, 'Бюджет.Расходы', 1, 'Проект');
+insert into VERSIONS_DEF (ID, LAYER_ALIAS, NUM, NAME) values (3, 'Бюджет.Доходы', 1, 'Чужая');
+update Layers set UseVersions = 1 where ID = 60;
+)";
 
 const char* kControlsXml = R"(<View>
   <DataSet><Field Name="ID" Type="Integer"/><Field Name="CaptionRef" Type="Integer"/><Field Name="ControlRef" Type="Integer"/></DataSet>
@@ -113,7 +136,7 @@ class TTestParams : public ComImplements<TBaseObject, IParamsCollection> {
 // the form's access rights, the document-state control, the panel and its layer parameter, and
 // the messages the user was shown.
 class TTasksProject : public ComImplements<TBaseObject, IRegistry, IHandBookCollection, IRightInfo, IFormAccessRights,
-                                           IStateDocControl, tasks::ISharedParamsPanel, tasks::IClsMasks,
+                                           IStateDocControl, ISharedParamsPanel, tasks::IClsMasks,
                                            tasks::ILayerParamPanel, IDialogService> {
  public:
   ComPtr<TMemoryNode> root = MakeCom<TMemoryNode>("", "");
@@ -416,4 +439,71 @@ TEST_F(LayerTasksTest, WithoutTheEngineTheFlatViewSaysSoAndStaysUsable) {
   EXPECT_NE(linear_->WindowHandle(), 0);
   linear_->miRefreshMeta().trigger();
   EXPECT_EQ(project_->messages.back(), "модуль RozAzedevOvarer: не могу получить интерфейс ILayerMan");
+}
+
+TEST_F(LayerTasksTest, TheLayerGridsMenuFixesAndUnfixesTheSelectedColumn) {
+  TaxLayerTasks& form = OpenTask(1);
+  ASSERT_NE(form.TaskLayer(), nullptr) << form.LastLayerError();
+  TCoolGrid& grid = *form.LayerView()->cgLayerView;
+  TCoolGridColumn* amount = grid.ColumnByFieldName("Сумма");
+  ASSERT_NE(amount, nullptr);
+  ASSERT_TRUE(amount->popupMenu) << "the column offers the form's items";
+  auto item = [&](const char* text) -> QAction* {
+    for (QAction* action : amount->popupMenu->actions())
+      if (action->text() == QString::fromUtf8(text)) return action;
+    return nullptr;
+  };
+  ASSERT_TRUE(item("Блокировать колонку") && item("Разблокировать колонку"));
+
+  // The user right-clicks a cell of the column and clicks the item in the menu that pops up.
+  QTableView& view = *grid.View();
+  int section = -1;
+  for (int i = 0; i < view.model()->columnCount() && section < 0; ++i)
+    if (grid.ColumnAtSection(i) == amount) section = i;
+  ASSERT_GE(section, 0);
+  const QPoint cell(view.columnViewportPosition(section) + 5, view.rowViewportPosition(0) + 5);
+  auto choose = [&](const char* text) {
+    QContextMenuEvent request(QContextMenuEvent::Mouse, cell, view.viewport()->mapToGlobal(cell));
+    QApplication::sendEvent(view.viewport(), &request);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_EQ(menu, amount->popupMenu.data());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item(text)).center());
+    EXPECT_FALSE(menu->isVisible());
+  };
+  grid.SetSelectedColumn(amount);
+  choose("Блокировать колонку");
+  EXPECT_TRUE(amount->GetFixed());
+  choose("Разблокировать колонку");
+  EXPECT_FALSE(amount->GetFixed());
+
+  OpenTask(2);
+  OpenTask(1);
+  EXPECT_TRUE(grid.ColumnByFieldName("Сумма")->popupMenu) << "the columns of the layer opened again offer them too";
+}
+
+TEST_F(LayerTasksTest, TheVersionColumnPicksFromTheVersionsOfTheTasksLayer) {
+  RunSqlScript(db_.Connection(), kVersionsFixture);
+  manager_->RefreshCache();
+  TaxLayerTasks& form = OpenTask(1);
+  ASSERT_NE(form.VersionLayer(), nullptr);
+  TCoolGridColumn* version = form.cgCaptions().ColumnByFieldName("LayerVersion");
+  ASSERT_NE(version, nullptr);
+  auto texts = [&] {
+    std::vector<std::string> shown;
+    for (const TPickItem& item : version->description.pickList) shown.push_back(item.text);
+    return shown;
+  };
+  EXPECT_THAT(texts(), ElementsAre("1 - Проект", "2 - Утверждено")) << "the task layer's versions, by number";
+  EXPECT_TRUE(version->description.readOnly) << "typed numbers are not taken";
+
+  TField& field = form.ssCaption().FieldByName("LayerVersion");
+  version->description.pick(field, 1);
+  EXPECT_EQ(form.ssCaption().State(), DataSetState::Edit);
+  EXPECT_EQ(field.AsInteger(), 2);
+  EXPECT_EQ(version->description.displayText(field), "2");
+  form.ssCaption().Cancel();
+
+  OpenTask(3);
+  EXPECT_THAT(texts(), ElementsAre()) << "a task whose layer is gone has no versions to pick";
+  EXPECT_EQ(version->description.displayText(field), "") << "nor shows one";
 }

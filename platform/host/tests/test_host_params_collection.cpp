@@ -1,6 +1,7 @@
 // Scripts of the host's interpreter reach the host's parameters and their collection by name:
 // they read and write a parameter's members, find parameters and insert new ones, and a value
-// read through the parameter's result passes its sinks.
+// read through the parameter's result passes its sinks. Forms that know the panel's parameters by
+// the host's number read, mark and enable them through the same collection.
 
 #include <gmock/gmock.h>
 
@@ -111,6 +112,38 @@ TEST_F(HostParamsScripts, AResultReadByAScriptPassesTheSinksAndMistakesAreReport
   const auto unknown = Caught<EAblRuntimeError>([&] { RunOn("  Результат := Пар.Owner.ParamByName(\"Нет\");"); });
   EXPECT_THAT(unknown.Detail(), HasSubstr("Параметр \"Нет\" не найден"));
   EXPECT_THROW(RunOn("  Результат := Пар.PickListItem(3);"), EAblRuntimeError);
+}
+
+TEST_F(HostParamsScripts, FormsReachTheParametersTheHostNumberedAndOnlyThose) {
+  ComPtr<ISharedParamsPanel> panel(static_cast<ISharedParamsPanel*>(params_.Get()));
+  year_->ConnectEvents(static_cast<IDispatchParams*>(MakeCom<TDoublingSink>().Get()));
+  Param("Год").SetNumber(3603);
+  ComPtr<IParam> states = params_->Insert(1);
+  states->SetName("Состояния");
+  states->SetValue("1,2");
+  states->SetMarked(true);
+  Param("Состояния").SetNumber(30402);
+
+  EXPECT_EQ(panel->ParamValue(3603), "20262026") << "the value as the sinks give it";
+  EXPECT_EQ(panel->ParamValue(30402), "1,2");
+  EXPECT_TRUE(panel->ParamCheck(30402));
+  EXPECT_FALSE(panel->ParamCheck(3603));
+  EXPECT_EQ(panel->ParamValue(20101), "") << "a number the host gave no parameter";
+  EXPECT_FALSE(panel->ParamCheck(20101));
+  EXPECT_EQ(panel->ParamValue(0), "") << "0 numbers nothing, though every unnumbered parameter holds it";
+
+  panel->HighlightParam(30402);
+  panel->HighlightParam(20101);
+  EXPECT_TRUE(Param("Состояния").Highlighted());
+  EXPECT_FALSE(Param("Год").Highlighted());
+  panel->ResetColors();
+  EXPECT_FALSE(Param("Состояния").Highlighted());
+
+  panel->SetEnabledParams({3603, 20101}, false);
+  EXPECT_FALSE(Param("Год").Enabled());
+  EXPECT_TRUE(Param("Состояния").Enabled());
+  panel->SetEnabledParams({3603}, true);
+  EXPECT_TRUE(Param("Год").Enabled());
 }
 
 }  // namespace
