@@ -32,8 +32,10 @@
 #include "platform/zelmar5/db/uFbScript.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "ui/layer/forms/uLayerViewForm.h"
+#include "platform/belmaro/tests/uErrorOf.h"
 
 using namespace mv;
+using mv::testing::ErrorOf;
 using namespace mv::documents;
 using namespace mv::documents::testing;
 using ::testing::ElementsAre;
@@ -244,16 +246,6 @@ class LayerTasksTest : public ::testing::Test {
     for (set.First(); !set.Eof(); set.Next()) ids.push_back(set.FieldByName("ID").AsInteger());
     return ids;
   }
-  template <class F>
-  static std::string ErrorOf(F call) {
-    try {
-      call();
-    } catch (const std::exception& e) {
-      return e.what();
-    }
-    return "no error";
-  }
-
   TestDatabase db_;
   ComPtr<THostProject> host_;
   ComPtr<ILayersManager> manager_;

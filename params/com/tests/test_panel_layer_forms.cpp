@@ -23,8 +23,10 @@
 #include "platform/host/uModalForms.h"
 #include "platform/zelmar5/db/uFbScript.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
+#include "platform/belmaro/tests/uErrorOf.h"
 
 using namespace mv;
+using mv::testing::ErrorOf;
 using ::testing::ElementsAre;
 
 namespace {
@@ -101,16 +103,6 @@ class PanelLayerForms : public ::testing::Test {
     for (set.First(); !set.Eof(); set.Next()) ids.push_back(set.FieldByName("ID").AsInteger());
     return ids;
   }
-  template <class F>
-  static std::string ErrorOf(F call) {
-    try {
-      call();
-    } catch (const std::exception& e) {
-      return e.what();
-    }
-    return "no error";
-  }
-
   TestDatabase db_;
   ComPtr<THostProject> project_;
   ComPtr<THostParamsCollection> params_ = MakeCom<THostParamsCollection>();

@@ -14,21 +14,13 @@
 #include "workflow/locks/uLockEntries.h"
 #include "workflow/locks/uLockSchema.h"
 #include "workflow/locks/uLocksHelper.h"
+#include "platform/belmaro/tests/uErrorOf.h"
 
 using namespace mv;
+using mv::testing::ErrorOf;
 using ::testing::ElementsAre;
 
 namespace {
-
-template <class F>
-std::string ErrorOf(F call) {
-  try {
-    call();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "no error";
-}
 
 ComPtr<TSimpleLockInfo> Lock(const std::string& name, int32_t order) {
   return MakeCom<TSimpleLockInfo>(name, order, MakeCom<TArrayList>(), MakeCom<TArrayList>(),

@@ -8,8 +8,10 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uParamValues.h"
 #include "workflow/states/uDocContext.h"
+#include "platform/belmaro/tests/uErrorOf.h"
 
 using namespace mv;
+using mv::testing::ErrorOf;
 using namespace mv::testing;
 using ::testing::ElementsAre;
 
@@ -17,16 +19,6 @@ namespace {
 
 FakeScheme ThreeStates() {
   return {"Простая", {{1, "A"}, {2, "B"}, {3, "C"}}, {{"A-B", 1, 2}, {"B-C", 2, 3}}, {{"Вперёд", {{1, 2}, {2, 3}}}}};
-}
-
-template <class F>
-std::string ErrorOf(F call) {
-  try {
-    call();
-  } catch (const EBaseException& e) {
-    return e.what();
-  }
-  return "no error";
 }
 
 std::vector<std::string> Names(IList* items) {
