@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include <QStyle>
 #include <QTabBar>
 
 #include "engine/layer/uLayerCustomizerItf.h"
@@ -139,6 +140,7 @@ void TaxLayerTasks::FormInitializeItf() {
   layerView_->SetVisible(true);
   cgDetail(kTaskLayerPage).SetVisible(false);
   navDetail(kTaskLayerPage).SetVisible(false);
+  BuildControlButton();
 
   std::function<void(TStaticSet&, int)> inherited = ssCaption().BeforeAction;
   ssCaption().BeforeAction = [this, inherited](TStaticSet& set, int action) {
@@ -382,6 +384,43 @@ void TaxLayerTasks::FixSelectedColumn(bool fixed) {
   if (!layerView_) return;
   TCoolGrid& grid = *layerView_->cgLayerView;
   if (TCoolGridColumn* column = grid.GetSelectedColumn()) grid.SetColumnFixed(*column, fixed);
+}
+
+void TaxLayerTasks::BuildControlButton() {
+  TPanel& page = DetailPage(0);
+  auto* bar = new TToolBar(&page);
+  bar->SetName("ToolBar4");
+  bar->SetAlign(TAlign::alTop);
+  // The page's navigator moves onto the bar: the button sits beside it, in one row.
+  TDBNavigatorEx& navigator = navDetail(0);
+  navigator.SetAlign(TAlign::alNone);
+  navigator.SetBounds(0, 0, navigator.Widget()->sizeHint().width(), navigator.Height());
+  navigator.SetParent(bar);
+  btnControl_ = new TSpeedButton(bar);
+  btnControl_->SetName("btnControl");
+  btnControl_->SetBounds(316, 0, 23, 22);
+  btnControl_->SetFlat(true);
+  const QIcon glyph = btnControl_->Widget()->style()->standardIcon(QStyle::SP_DialogApplyButton);
+  btnControl_->SetGlyph(glyph.pixmap(16, 16).toImage());
+  btnControl_->SetHint(QStringLiteral("Выполнить контроль и согласование"));
+  btnControl_->OnClick = [this](TControl&) {
+    try {
+      btnControlClick();
+    } catch (const std::exception& e) {
+      if (auto dialogs = QueryAs<IDialogService>(project_.Get())) dialogs->Ask({"Ошибка", e.what(), TDialogIcon::Error, dbOK});
+    }
+  };
+  page.AlignControls();
+}
+
+void TaxLayerTasks::btnControlClick() {
+  TStaticSet& controls = ssDetail(0);
+  if (!taskLayer_ || !controls.Active() || controls.IsEmpty()) return;
+  const Variant controlRef = controls.FieldByName("ControlRef").Value();
+  ComPtr<ILayer> prototype = controlRef.IsNullOrEmpty() ? nullptr : layersManager_->GetPrototype(controlRef);
+  if (!prototype)
+    throw EBaseException(kSender, "Не найден слой контроля с ID " + controlRef.AsString(), "btnControlClick");
+  taskLayer_->RunControl(prototype->GetDescription()->Get_Alias(), nullptr, nullptr, true);
 }
 
 void TaxLayerTasks::ApplyLayerRights() {

@@ -20,6 +20,9 @@
 //     show only for a layer that uses versions, and LayerVersion is changed only through the list;
 //   - the layer grid's pop-up menu offers "Блокировать колонку" and "Разблокировать колонку",
 //     which fix and unfix the grid's selected column;
+//   - the first detail page's bar ("ToolBar4": its navigator and "btnControl") runs control and
+//     approval of the task's layer with the control layer the current detail row names
+//     ("ControlRef"), showing the control form;
 //   - saving writes the tasks and the task layer's data in one update bracket of the query
 //     manager: when either fails nothing of both is written and both keep their changes;
 //   - rights: a new task's owner is the user; a task on a layer is posted only with right 6 on
@@ -40,6 +43,7 @@
 #include "metaeditors/qt/uAxHierarchical.h"
 #include "metaeditors/tasks/uLayerTaskRules.h"
 #include "metaeditors/tasks/uLayerTasksControllers.h"
+#include "platform/controls/uSpeedButton.h"
 
 namespace mv {
 
@@ -66,6 +70,8 @@ class TaxLayerTasks : public ComImplements<TaxHierarchical> {
   // The layer grid's pop-up items: fix and unfix the grid's selected column.
   QAction& miFixColumn() { return *miFixColumn_; }
   QAction& miUnfixColumn() { return *miUnfixColumn_; }
+  // Control and approval of the task's layer, on the first detail page's bar.
+  TSpeedButton& btnControl() { return *btnControl_; }
   // The versions layer the LayerVersion list is read from; nil when the engine has none.
   ILayer* VersionLayer() const { return versionLayer_.Get(); }
 
@@ -102,6 +108,8 @@ class TaxLayerTasks : public ComImplements<TaxHierarchical> {
   std::string VersionName(const std::string& alias, const Variant& number);
   bool TaskUsesVersions();
   void FixSelectedColumn(bool fixed);
+  void BuildControlButton();
+  void btnControlClick();
   void BeforeTaskPost();
   bool HasLayerRight(int32_t rightKind, const Variant& layerRef);
   bool StateAllows(const std::string& name, int32_t level);
@@ -120,6 +128,7 @@ class TaxLayerTasks : public ComImplements<TaxHierarchical> {
   std::unique_ptr<QMenu> pmLayerGrid_;
   QAction* miFixColumn_ = nullptr;
   QAction* miUnfixColumn_ = nullptr;
+  TSpeedButton* btnControl_ = nullptr;
 };
 
 }  // namespace mv

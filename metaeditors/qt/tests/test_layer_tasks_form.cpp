@@ -70,6 +70,17 @@ insert into LayerTasks (ID, LayerRef, FacialAccCls, OwnerUser, ExecuterUser, Doc
 insert into LayerTasks (ID, LayerRef, OwnerUser, ExecuterUser, AcceptDate) values (2, 60, 1, 1, '2024-01-01');
 insert into LayerTasks (ID, LayerRef, OwnerUser, ExecuterUser) values (3, 999, 1, 1);
 insert into LayerData (ID, LayerRef, TaskRef, FLOATFIELD00) values (501, 60, 1, 10);
+create table EXPENSE_CHECKS (ID integer not null primary key, AMOUNT double precision, ControlResult integer,
+  ControlMessage varchar(255), LayerRef integer, NaturalKey varchar(255));
+insert into EXPENSE_CHECKS (ID, AMOUNT) values (1, -5);
+insert into Layers (ID, Name, TableName, Alias) values (62, 'Контроль расходов', 'EXPENSE_CHECKS', 'Бюджет.КонтрольРасходов');
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) values (621, 62, 'ID', 'ID', 1, 0, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) values (622, 62, 'Сумма', 'AMOUNT', 4, 2, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) values (623, 62, 'ControlResult', 'ControlResult', 1, 4, 0);
+insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize) values (624, 62, 'ControlMessage', 'ControlMessage', 3, 4, 255);
+insert into LayerControlRules (RecordIndex, ControlRule, ControlMessage, SoftControl) values (62, 'Сумма > 0', 'Сумма не положительна', 0);
+insert into TASK_CONTROLS (ID, TASKREF, CONTROLREF) values (1, 1, 62);
+insert into TASK_CONTROLS (ID, TASKREF, CONTROLREF) values (2, 2, 999);
 )";
 
 const char* kTasksXml = R"(<View>
@@ -341,6 +352,35 @@ TEST_F(LayerTasksTest, TasksAreCreatedAndDeletedUnderTheLayerRights) {
   project_->rights.insert({tasks::kRightManageTasks, kExpenseLayer});
   form.ssCaption().Post();
   EXPECT_EQ(form.ssCaption().FieldByName("ExecuterUser").AsInteger(), 1) << "the owner executes a task given to nobody";
+}
+
+TEST_F(LayerTasksTest, TheControlButtonControlsTheTasksLayerWithTheControlLayerOfTheDetailRow) {
+  TaxLayerTasks& form = OpenTask(1);
+  ASSERT_NE(form.TaskLayer(), nullptr) << form.LastLayerError();
+  EXPECT_EQ(form.btnControl().Widget()->toolTip().toStdString(), "Выполнить контроль и согласование");
+  ASSERT_FALSE(form.ssDetail().IsEmpty());
+  std::vector<std::string> shown;
+  TModalRunner previous = SetModalRunner([&](TForm& window) {
+    shown.push_back(window.Caption().toStdString());
+    window.SetModalResult(mrCancel);
+  });
+  form.btnControl().Click();
+  EXPECT_THAT(shown, ElementsAre("Контроль расходов")) << "the control form over the detail row's control layer";
+  EXPECT_THAT(project_->messages, ElementsAre());
+
+  OpenTask(2);
+  ASSERT_FALSE(form.ssDetail().IsEmpty());
+  form.btnControl().Click();
+  EXPECT_THAT(shown, ElementsAre("Контроль расходов")) << "no control layer 999";
+  ASSERT_EQ(project_->messages.size(), 1u);
+  EXPECT_THAT(project_->messages[0], HasSubstr("999"));
+
+  OpenTask(3);
+  project_->messages.clear();
+  form.btnControl().Click();
+  EXPECT_THAT(shown, ElementsAre("Контроль расходов")) << "no task layer open: nothing to control";
+  EXPECT_THAT(project_->messages, ElementsAre());
+  SetModalRunner(previous);
 }
 
 TEST_F(LayerTasksTest, ATaskWhoseLayerIsGoneLeavesTheFormUsable) {
