@@ -476,7 +476,9 @@ TEST_F(AmendmentJourney, TheToolBarIndexesTheMarkedLinesAfterTheFocusedOperation
       ASSERT_TRUE(editor) << "the percentage is edited in place";
       QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
       QTest::keyClicks(editor, "10");
+      EXPECT_EQ(editor->text(), "10");
       QTest::keyClick(editor, Qt::Key_Return);
+      QApplication::processEvents();
       EXPECT_EQ(dialog->inspector->Row(1).Value(), "10");
       QTest::mouseClick(dialog->okButton->Widget(), Qt::LeftButton);
     });
