@@ -19,6 +19,7 @@ constexpr const char* kTruncTable = "РеестрПоправок.Таблица
 // The operations the window adds are additions to the lines (the table's binding of type 2).
 constexpr int32_t kAdditionType = 2;
 
+constexpr const char* kSelf = "TAmendmentCommandButtons";
 // The workflow of the requests and its actions that accept and reject one.
 constexpr const char* kRequestsWorkflow = "Заявки";
 constexpr const char* kAcceptAction = "Принять заявку";
@@ -49,7 +50,7 @@ QString AppendRequest(TParamValues& params) {
 
 ComPtr<IStateWorkflow> RequestsWorkflow() {
   ComPtr<IStateWorkflow> workflow = WorkflowNamed(kRequestsWorkflow);
-  if (!workflow) throw EBaseException("TAmendmentCommandButtons", "Схема состояний заявок не зарегистрирована");
+  if (!workflow) throw EBaseException(kSelf, "Схема состояний заявок не зарегистрирована");
   return workflow;
 }
 
@@ -72,8 +73,7 @@ auto RequestAction(const char* actionName, bool accepting) {
     ComPtr<IStateWorkflow> workflow = RequestsWorkflow();
     ComPtr<IAction> action = workflow->GetActionByName(actionName);
     if (!action)
-      throw EBaseException("TAmendmentCommandButtons", std::string("Действие «") + actionName + "» схемы «" +
-                                                           kRequestsWorkflow + "» не найдено");
+      throw EBaseException(kSelf, std::string("Действие «") + actionName + "» схемы «" + kRequestsWorkflow + "» не найдено");
     params.Set_Value("Заявки", params.Get_Value("Поправки"));
     params.Set_AsString("ТекущееПоле", params.Get_AsString("ИмяПоля"));
     params.Set_AsBoolean("Значение", accepting);
@@ -82,10 +82,6 @@ auto RequestAction(const char* actionName, bool accepting) {
     return StateOfColumnRequest(params, *workflow);
   };
 }
-
-constexpr const char* kSelf = "TAmendmentCommandButtons";
-// The sum field the window's operations change.
-constexpr const char* kSums = "Сумма";
 
 ComPtr<ILayer> LayerOf(TParamValues& params, const char* name) { return params.Get_Value(name).AsInterface<ILayer>(); }
 
@@ -205,7 +201,7 @@ namespace mv {
 // stored as its rows.
 QString TAmendmentCommandButtons::AppendIndexing(TParamValues& params) {
   params.Set_Value("Грид", Variant(ComPtr<IUnknown>(host_.GridView())));
-  params.Set_AsString("СписокПолейИндексации", kSums);
+  params.Set_AsString("СписокПолейИндексации", params.Get_AsString("ПолеСуммы"));
   Execute("ДобавитьОперациюИндексации", params);
   if (!params.Get_AsBoolean("Результат")) return QString();
   const int64_t requestID = params.Get_Value("ЗаявкаИД").AsInt64Or(-1);

@@ -1,7 +1,9 @@
 // The journeys through «Сервис» to the amendment screens: the amendments table of the plan year
 // with its limits panel (an amount typed into an operation's column moves the limits and is stored
-// as the operation's row; one not saved is asked about on closing), and the split grid of a code's lines by quarter (opening a line shows
-// its quarters, a quarter typed moves the remainder and its colour).
+// as the operation's row; one not saved is asked about on closing), its tool bar's commands on
+// operations, requests (added, accepted, rejected) and indexings, and the split grid of a code's
+// lines by quarter (opening a line shows its quarters, a quarter typed moves the remainder and its
+// colour).
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
