@@ -3211,3 +3211,74 @@ INSERT INTO DEMO_PIPELINE_PARAMS VALUES (9688, 9688, 9667, 'Контейнер',
 INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (9689, 9689, '', 'Модель', 9632, 'ПослеОткрытияДанныхСлоя', 23253, 0, 0, 0, NULL);
 INSERT INTO DEMO_CALLER_MAPPINGS VALUES (9690, 9690, 23265, 'Контейнер', 'Представление', 0, NULL, 9689);
 INSERT INTO DEMO_CALLER_MAPPINGS VALUES (9691, 9691, 23266, 'Контейнер', 'Модель', 0, NULL, 9689);
+
+-- New requests in the amendments table's window, accepted or rejected there. A request added
+-- belongs to the demo's one amendment, takes its "ИД" from G_Shared as it is made (its first
+-- operation links to it before it is stored), is dated and starts as a draft of the requests'
+-- workflow ("Заявка: проект" → «Принять заявку» → "Заявка принята", → «Отклонить заявку» →
+-- "Заявка отклонена"; the state is an ordinary hidden field, so that a new request takes its
+-- default). Its account comes from the accounts handbook (accounts closed are not
+-- offered), its first operation's type from the operation types with their bindings to layers.
+-- A new operation, too, has its "ИД" as it is made: an indexing names its lines under it at once.
+-- Rows take IDs from 39700 on.
+UPDATE LayerFields SET FieldType = 15 WHERE ID = 25212;
+UPDATE LayerFields SET FieldType = 15 WHERE ID = 25222;
+UPDATE LayerFields SET DefaultValue = '1' WHERE ID = 25213;
+ALTER TABLE DEMO_AMENDMENT_REQUESTS ADD ControlResult INTEGER;
+ALTER TABLE DEMO_AMENDMENT_REQUESTS ADD ControlMessage VARCHAR(255);
+ALTER TABLE DEMO_AMENDMENT_REQUESTS ADD NaturalKey VARCHAR(255);
+ALTER TABLE DEMO_AMENDMENT_REQUESTS ADD DocStateRef INTEGER;
+ALTER TABLE DEMO_AMENDMENT_REQUESTS ADD CREATED INTEGER;
+UPDATE DEMO_AMENDMENT_REQUESTS SET DocStateRef = 4;
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition,
+  DefaultValue, Hidden)
+  VALUES (39701, 2521, 'DocStateRef', 'Состояние', 'DocStateRef', 1, 2, 0, 12, '4', 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (39702, 2521, 'ДатаСоздания', 'CREATED', 1, 2, 0, 13);
+ALTER TABLE DEMO_AMENDMENT_OPERATIONS ADD DESCR_LAYER VARCHAR(255);
+UPDATE DEMO_AMENDMENT_OPERATIONS SET DESCR_LAYER = 'Демо.СтрокиОпераций';
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (39703, 2522, 'СлойОписания', 'DESCR_LAYER', 3, 2, 255, 11);
+
+CREATE TABLE DEMO_ACCOUNTS (ID INTEGER NOT NULL PRIMARY KEY, CODE INTEGER, NAME_ VARCHAR(255), DATECLOSE DATE,
+  ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (39710, 'Лицевые счета', 0, 'DEMO_ACCOUNTS', 'Платформа.СправочникЛицевыхСчетов');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Hidden)
+  VALUES (39711, 39710, 'ID', 'ИД', 'ID', 1, 0, 0, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
+  VALUES (39712, 39710, 'Код', 'Код', 'CODE', 1, 1, 0, 1, 90);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Width)
+  VALUES (39713, 39710, 'Наименование', 'Наименование', 'NAME_', 3, 2, 255, 2, 240);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Hidden)
+  VALUES (39714, 39710, 'DATECLOSE', 'Закрыт', 'DATECLOSE', 5, 2, 0, 3, 1);
+INSERT INTO DEMO_ACCOUNTS (ID, CODE, NAME_, LayerRef) VALUES (39715, 123456789, 'Администрация главы', 39710);
+INSERT INTO DEMO_ACCOUNTS (ID, CODE, NAME_, LayerRef) VALUES (39716, 102000010, 'Аппарат представительного органа', 39710);
+INSERT INTO DEMO_ACCOUNTS (ID, CODE, NAME_, DATECLOSE, LayerRef) VALUES (39717, 999000001, 'Упразднённый отдел', '2025-12-31', 39710);
+
+CREATE TABLE DEMO_OPTYPES (ID INTEGER NOT NULL PRIMARY KEY, CODE INTEGER, NAME_ VARCHAR(100));
+INSERT INTO Layers (ID, Name, LayerType, TableName, Alias)
+  VALUES (39720, 'Типы операций поправок', 0, 'DEMO_OPTYPES', 'Платформа.Поправки.Операции.Типы');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition, Hidden)
+  VALUES (39721, 39720, 'ID', 'ID', 1, 0, 0, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (39722, 39720, 'Код', 'CODE', 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition)
+  VALUES (39723, 39720, 'Наименование', 'NAME_', 3, 2, 100, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DisplayLabel, FieldType, FieldRole, FieldPosition, ClsName, LinkedName,
+  AggregationType)
+  VALUES (39724, 39720, 'ПривязкаКСлоям', 'Привязки к слоям', 14, 4, 3, 'Платформа.Поправки.Операции.ПривязкаКСлоям',
+    'ТипОперации=Код', 2);
+INSERT INTO DEMO_OPTYPES VALUES (39725, 2, 'Добавление');
+
+INSERT INTO DEMO_WF_SCHEMES VALUES (39730, 2, 'Заявки');
+INSERT INTO DEMO_WF_STATES VALUES (39731, 4, 'Заявка: проект', 2, 'проект');
+INSERT INTO DEMO_WF_STATES VALUES (39732, 5, 'Заявка принята', 2, 'утверждена');
+INSERT INTO DEMO_WF_STATES VALUES (39733, 6, 'Заявка отклонена', 2, 'отклонена');
+INSERT INTO DEMO_WF_JUMPS VALUES (39734, 13, 'Принять', 2, 4, 5);
+INSERT INTO DEMO_WF_JUMPS VALUES (39735, 14, 'Отклонить', 2, 4, 6);
+INSERT INTO DEMO_WF_LAYERS VALUES (39736, 22, 2, 'РеестрПоправок.ПоправкиКЗакону.Заявки', 'DocStateRef');
+INSERT INTO DEMO_WF_ACTIONS VALUES (39737, 23, 'Принять заявку', 0, 'принять заявку', 'утвердить', NULL, 0, 0, NULL, 10, 2);
+INSERT INTO DEMO_WF_ACTIONS VALUES (39738, 24, 'Отклонить заявку', 0, 'отклонить заявку', 'отклонить', NULL, 0, 0, NULL, 20, 2);
+INSERT INTO DEMO_WF_ACTION_JUMPS VALUES (39739, 33, 23, 13);
+INSERT INTO DEMO_WF_ACTION_JUMPS VALUES (39740, 34, 24, 14);

@@ -53,8 +53,11 @@ class TAmendmentsTableWindow : public IAmendmentCommandsHost {
 
   ComPtr<TParamValues> TableParams() const override;
   std::string FocusedField() const override;
-  void Reload(const std::string& field) override;
+  bool Reload(const std::string& field) override;
   void ShowStatus(const QString& text) override { status_->SetCaption(text); }
+  ComPtr<IView> GridView() const override { return grid_; }
+  void SaveAmounts() override;
+  void Save();
 
  private:
   void BuildFrame();
@@ -67,7 +70,6 @@ class TAmendmentsTableWindow : public IAmendmentCommandsHost {
   void RemoveLimitsPanel();
   void BindGrid(const ComPtr<IView>& grid, const ComPtr<ILayer>& layer);
   TCoolGrid* Grid() const;
-  void Save();
   bool MayClose();
 
   ILayersManager& manager_;
@@ -116,17 +118,18 @@ void TAmendmentsTableWindow::Unload() {
   limits_.Reset();
 }
 
-void TAmendmentsTableWindow::Reload(const std::string& field) {
+bool TAmendmentsTableWindow::Reload(const std::string& field) {
   Unload();
   try {
     Load();
   } catch (const std::exception& e) {
     ShowStatus(QString("Таблица поправок не открыта: ") + e.what());
-    return;
+    return false;
   }
   if (TCoolGrid* grid = Grid())
     if (TCoolGridColumn* column = grid->ColumnByFieldName(field)) grid->SetSelectedColumn(column);
   commands_->Refresh();
+  return true;
 }
 
 TCoolGrid* TAmendmentsTableWindow::Grid() const {
@@ -282,13 +285,17 @@ void TAmendmentsTableWindow::BindGrid(const ComPtr<IView>& grid, const ComPtr<IL
 
 // The lines' typed amounts into the operations' rows, then those rows stored by their owner. A
 // refused save leaves the amounts pending: saving again retries them.
-void TAmendmentsTableWindow::Save() {
+void TAmendmentsTableWindow::SaveAmounts() {
   if (!table_ || !grid_) return;  // a failed reload left nothing to save
+  table_->GetData()->CheckBrowseMode();
+  table_->CommitUpdates(false);
+  for (const auto& operation : TableOperations(table_, bindings_, requests_))
+    operation->GetOperation()->GetDetail("ОписаниеОперации", false, false)->CommitUpdates(false);
+}
+
+void TAmendmentsTableWindow::Save() {
   try {
-    table_->GetData()->CheckBrowseMode();
-    table_->CommitUpdates(false);
-    for (const auto& operation : TableOperations(table_, bindings_, requests_))
-      operation->GetOperation()->GetDetail("ОписаниеОперации", false, false)->CommitUpdates(false);
+    SaveAmounts();
     ShowStatus("Суммы операций сохранены");
   } catch (const std::exception& e) {
     ShowStatus(QString("Не сохранено: ") + e.what());

@@ -1,12 +1,19 @@
 // The journeys through «Сервис» to the amendment screens: the amendments table of the plan year
 // with its limits panel (an amount typed into an operation's column moves the limits and is stored
-// as the operation's row; one not saved is asked about on closing), and the split grid of a code's lines by quarter (opening a line shows
-// its quarters, a quarter typed moves the remainder and its colour).
+// as the operation's row; one not saved is asked about on closing), its tool bar's commands on
+// operations, requests (added, accepted, rejected) and indexings, and the split grid of a code's
+// lines by quarter (opening a line shows its quarters, a quarter typed moves the remainder and its
+// colour).
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTreeWidget>
+
 #include "amendments/qt/uTruncTableDialogs.h"
+#include "amendments/qt/uTruncTableIndexingDialog.h"
 #include "demo/tests/uDemoJourneyTest.h"
 #include "demo/uDemoAmendmentCommands.h"
 #include "demo/uDemoAmendmentsTable.h"
@@ -251,6 +258,260 @@ TEST_F(AmendmentJourney, TheToolBarAddsMovesAndDeletesAnOperationOfTheFocusedCol
     EXPECT_LT(SectionOf(*lines, addedColumn), 0);
     EXPECT_GE(SectionOf(*lines, "Сумма_opd_102"), 0);
     agree();
+    form.close();
+  });
+  item->trigger();
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// A request added from the window's tool bar: the dialog refuses letters in the account and
+// accounts the handbook does not offer; a request confirmed is stored with its first operation and
+// shown as a block at once, then accepted through the requests' workflow (a second acceptance
+// finds no jump and changes nothing), and the other request rejected.
+TEST_F(AmendmentJourney, TheToolBarAddsARequestAndAcceptsOrRejectsItThroughTheWorkflow) {
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  Show(window);
+  QAction* item = MenuItem(window.Window(), "С&ервис", "Таблица поправок…");
+  ASSERT_TRUE(item);
+  const char* kRequests = "select count(*) from DEMO_AMENDMENT_REQUESTS";
+  const double requestsBefore = Stored(kRequests);
+  const double operationsBefore = Stored("select count(*) from DEMO_AMENDMENT_OPERATIONS");
+  const auto enabled = [](QWidget& form, const char* name) {
+    QWidget* button = form.findChild<QWidget*>(name);
+    return button && button->isEnabled();
+  };
+  bool seen = false;
+  OnNextModal([&](QWidget& form) {
+    seen = true;
+    TCoolGrid* lines = GridNamed(form, kAmendmentsTableGridName);
+    ASSERT_TRUE(lines);
+    int row = RowWhere(*lines, "КБК", "0102");
+    ASSERT_GE(row, 0);
+    ClickCell(*lines, row, "Сумма_opd_102");
+    ASSERT_TRUE(enabled(form, kAppendRequestButtonName));
+    ASSERT_TRUE(enabled(form, kAcceptRequestButtonName));
+    ASSERT_TRUE(enabled(form, kRejectRequestButtonName));
+
+    // The table's question first (its lines are pending), then the request's dialog, filled by
+    // `fill` before «OK» or «Cancel».
+    const auto addRequest = [&](std::function<void(TAppendModificationForm&)> fill, bool confirm) {
+      OnNextModal(
+          [&form, fill, confirm](QWidget& question) {
+            auto* agreement = dynamic_cast<TUserAgreementForm*>(TControl::Of(&question));
+            ASSERT_TRUE(agreement) << "the table's own question";
+            OnNextModal(
+                [fill, confirm](QWidget& shown) {
+                  auto* dialog = dynamic_cast<TAppendModificationForm*>(TControl::Of(&shown));
+                  ASSERT_TRUE(dialog) << "the new request is asked for";
+                  EXPECT_EQ(dialog->Caption(), "Создание заявки");
+                  fill(*dialog);
+                  QTest::mouseClick((confirm ? dialog->okButton : dialog->cancelButton)->Widget(), Qt::LeftButton);
+                },
+                &form);
+            QTest::mouseClick(agreement->okButton->Widget(), Qt::LeftButton);
+          },
+          &form);
+      ClickButton(form, kAppendRequestButtonName);
+    };
+    const auto names = [](TAppendModificationForm& dialog) {
+      QTest::keyClicks(dialog.reasonEdit->Widget(), "Pismo finorgana");
+      QTest::keyClicks(dialog.operationEdit->Widget(), "Dobavlenie 2026");
+    };
+    const auto account = [](TAppendModificationForm& dialog, const char* typed) {
+      QTest::keyClick(dialog.accountEdit->Widget(), Qt::Key_Home);
+      QTest::keyClicks(dialog.accountEdit->Widget(), typed);
+    };
+
+    const struct {
+      const char* typed;     // into the account, from its start
+      bool confirm;
+      const char* said;
+    } refused[] = {
+        {"123", false, "Создание заявки отменено."},
+        {"", true, "Лицевой счет с кодом 0 отсутствует в справочнике"},
+        {"999000001", true, "Лицевой счет с кодом 999000001 отсутствует в справочнике"},  // closed
+    };
+    for (const auto& c : refused) {
+      SCOPED_TRACE(c.said);
+      addRequest([&](TAppendModificationForm& dialog) { names(dialog); account(dialog, c.typed); }, c.confirm);
+      EXPECT_EQ(StatusOf(form), c.said);
+      EXPECT_EQ(Stored(kRequests), requestsBefore) << "nothing stored";
+    }
+
+    QString masked;
+    addRequest(
+        [&](TAppendModificationForm& dialog) {
+          names(dialog);
+          account(dialog, "12ab");
+          EXPECT_EQ(dialog.accountEdit->Text(), "120.00.000.0") << "letters are refused as they are typed";
+          account(dialog, "123456789");
+          masked = dialog.accountEdit->Text();
+        },
+        true);
+    EXPECT_EQ(masked, "123.45.678.9");
+    EXPECT_EQ(StatusOf(form), "Заявка «Pismo finorgana» добавлена") << StatusOf(form).toStdString();
+    EXPECT_EQ(Stored(kRequests), requestsBefore + 1);
+    const std::string added = " from DEMO_AMENDMENT_REQUESTS where REASON = 'Pismo finorgana'";
+    EXPECT_EQ(StoredText("select NUM || ':' || ACCOUNT || ':' || AMENDMENT_ID || ':' || DocStateRef" + added), "1:123456789:1:4")
+        << "numbered, with its account, in the amendment, a draft";
+    EXPECT_GT(Stored("select CREATED" + added), 0) << "dated";
+    const std::string request = std::to_string(static_cast<int64_t>(Stored("select RID" + added)));
+    EXPECT_EQ(Stored("select count(*) from DEMO_AMENDMENT_OPERATIONS"), operationsBefore + 1);
+    EXPECT_EQ(StoredText("select OPNUM || ':' || OPTYPE || ':' || ALIAS || ':' || NAME_ || ':' || DESCR_LAYER "
+                         "from DEMO_AMENDMENT_OPERATIONS where REQUEST_ID = " + request),
+              "1:2:Бюджет.Расходы:Dobavlenie 2026:Демо.СтрокиОпераций")
+        << "its first operation, an addition to the lines";
+    const std::string operation =
+        std::to_string(static_cast<int64_t>(Stored("select RID from DEMO_AMENDMENT_OPERATIONS where REQUEST_ID = " + request)));
+    const std::string column = "Сумма_opd_" + operation;
+    lines = GridNamed(form, kAmendmentsTableGridName);
+    ASSERT_TRUE(lines);
+    ASSERT_GE(SectionOf(*lines, column), 0) << "its block shown at once";
+
+    // Accepting through the workflow: the column's request, whatever row the requests stand on.
+    const auto act = [&](const std::string& field, const char* button) {
+      lines = GridNamed(form, kAmendmentsTableGridName);
+      ASSERT_TRUE(lines);
+      ClickCell(*lines, RowWhere(*lines, "КБК", "0102"), field);
+      ASSERT_TRUE(enabled(form, button)) << button;
+      OnNextModal(
+          [](QWidget& question) {
+            auto* agreement = dynamic_cast<TUserAgreementForm*>(TControl::Of(&question));
+            ASSERT_TRUE(agreement);
+            QTest::mouseClick(agreement->okButton->Widget(), Qt::LeftButton);
+          },
+          &form);
+      ClickButton(form, button);
+    };
+    const std::string state = "select DocStateRef from DEMO_AMENDMENT_REQUESTS where RID = ";
+    act(column, kAcceptRequestButtonName);
+    EXPECT_EQ(StatusOf(form), "Заявка 1: Заявка принята");
+    EXPECT_EQ(Stored(state + request), 5);
+    EXPECT_EQ(Stored(state + "11"), 4) << "the other request untouched";
+    lines = GridNamed(form, kAmendmentsTableGridName);
+    ASSERT_TRUE(lines);
+    ClickCell(*lines, RowWhere(*lines, "КБК", "0102"), column);
+    SaveWithDialog(window.Window(), form, Png("journey_amendments_requests.png"));
+
+    act(column, kRejectRequestButtonName);
+    EXPECT_EQ(StatusOf(form), "Заявка 1: Заявка принята") << "no jump from an accepted request";
+    EXPECT_EQ(Stored(state + request), 5);
+
+    act("Сумма_opd_102", kRejectRequestButtonName);
+    EXPECT_EQ(StatusOf(form), "Заявка З-11: Заявка отклонена");
+    EXPECT_EQ(Stored(state + "11"), 6);
+    EXPECT_EQ(Stored(state + request), 5);
+    OnNextModal(
+        [](QWidget& question) {
+          if (auto* agreement = dynamic_cast<TUserAgreementForm*>(TControl::Of(&question)))
+            QTest::mouseClick(agreement->okButton->Widget(), Qt::LeftButton);
+        },
+        &form);
+    form.close();
+  });
+  item->trigger();
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// An indexing from the window: the line marked with Ctrl+Space, «Индексация…» asks for the
+// operation's name and percentage (typed into the inspector), stores the operation last in the
+// column's request with its percentage and the marked line named in its rows, and the amount it
+// computes on top of the operation before it is shown and stored. Without a marked line nothing is
+// added.
+TEST_F(AmendmentJourney, TheToolBarIndexesTheMarkedLinesAfterTheFocusedOperation) {
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  Show(window);
+  QAction* item = MenuItem(window.Window(), "С&ервис", "Таблица поправок…");
+  ASSERT_TRUE(item);
+  const char* kOperations = "select count(*) from DEMO_AMENDMENT_OPERATIONS";
+  const double operationsBefore = Stored(kOperations);
+  bool seen = false;
+  OnNextModal([&](QWidget& form) {
+    seen = true;
+    TCoolGrid* lines = GridNamed(form, kAmendmentsTableGridName);
+    ASSERT_TRUE(lines);
+    const auto agreeThen = [&form](std::function<void(QWidget&)> then) {
+      OnNextModal(
+          [&form, then](QWidget& question) {
+            auto* agreement = dynamic_cast<TUserAgreementForm*>(TControl::Of(&question));
+            ASSERT_TRUE(agreement) << "the table's own question";
+            if (then) OnNextModal(then, &form);
+            QTest::mouseClick(agreement->okButton->Widget(), Qt::LeftButton);
+          },
+          &form);
+    };
+    int row = RowWhere(*lines, "КБК", "0102");
+    ASSERT_GE(row, 0);
+    ClickCell(*lines, row, "Сумма_opd_102");
+    QWidget* indexing = form.findChild<QWidget*>(kIndexingButtonName);
+    ASSERT_TRUE(indexing && indexing->isEnabled());
+
+    agreeThen({});
+    ClickButton(form, kIndexingButtonName);
+    EXPECT_EQ(StatusOf(form), "Нет выделенных записей, создание операции индексации отменено");
+    EXPECT_EQ(Stored(kOperations), operationsBefore);
+
+    lines = GridNamed(form, kAmendmentsTableGridName);
+    ASSERT_TRUE(lines);
+    row = RowWhere(*lines, "КБК", "0102");
+    const double base = Number(Cell(*lines, row, "_op_sumСумма_102"));
+    ClickCell(*lines, row, "Сумма_opd_102");
+    QTest::keyClick(lines->View(), Qt::Key_Space, Qt::ControlModifier);
+    QString caption;
+    agreeThen([&caption](QWidget& shown) {
+      auto* dialog = dynamic_cast<TIndexingForm*>(TControl::Of(&shown));
+      ASSERT_TRUE(dialog) << "the name and percentages are asked for";
+      caption = dialog->Caption();
+      QTest::keyClicks(dialog->nameEdit->Widget(), "Indeksatsiya 10");
+      ASSERT_EQ(dialog->inspector->RowCount(), 2) << "the header and the sum";
+      QTreeWidget* tree = dialog->inspector->Tree();
+      const QList<QTreeWidgetItem*> found =
+          tree->findItems(QString::fromStdString(dialog->inspector->Row(1).Name()), Qt::MatchExactly | Qt::MatchRecursive);
+      ASSERT_EQ(found.size(), 1);
+      const QRect rect = tree->visualItemRect(found.front());
+      const QPoint value(tree->header()->sectionViewportPosition(1) + 10, rect.center().y());
+      QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, value);
+      QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, value);
+      auto* editor = tree->viewport()->findChild<QLineEdit*>();
+      ASSERT_TRUE(editor) << "the percentage is edited in place";
+      QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(editor, "10");
+      EXPECT_EQ(editor->text(), "10");
+      QTest::keyClick(editor, Qt::Key_Return);
+      QApplication::processEvents();
+      EXPECT_EQ(dialog->inspector->Row(1).Value(), "10");
+      QTest::mouseClick(dialog->okButton->Widget(), Qt::LeftButton);
+    });
+    ClickButton(form, kIndexingButtonName);
+    EXPECT_EQ(caption, "Введите имя операции и проценты индексации");
+    EXPECT_EQ(StatusOf(form), "Операция индексации рассчитана и сохранена") << StatusOf(form).toStdString();
+    ASSERT_EQ(Stored(kOperations), operationsBefore + 1);
+    const std::string operation =
+        std::to_string(static_cast<int64_t>(Stored("select RID from DEMO_AMENDMENT_OPERATIONS where NAME_ = 'Indeksatsiya 10'")));
+    EXPECT_EQ(StoredText("select OPNUM || ':' || OPTYPE || ':' || SUBTYPE || ':' || REQUEST_ID from DEMO_AMENDMENT_OPERATIONS "
+                         "where RID = " + operation),
+              "4:2:2:11")
+        << "last in the request, an indexing";
+    EXPECT_EQ(StoredText("select NAME_ || '=' || VALUE_ from DEMO_OPERATION_PROPS where OPERATION_ID = " + operation), "Сумма=10");
+    EXPECT_EQ(StoredText("select count(*) || ':' || min(CODE) || ':' || min(YEAR_NO) || ':' || min(KIND) from DEMO_OPERATION_LINES "
+                         "where OPERATION_ID = " + operation),
+              "1:0102:2026:1")
+        << "one row, for the marked line";
+    EXPECT_NEAR(Stored("select AMOUNT from DEMO_OPERATION_LINES where OPERATION_ID = " + operation), base / 10, 0.01)
+        << "10 % of the line after the operation before it";
+    lines = GridNamed(form, kAmendmentsTableGridName);
+    ASSERT_TRUE(lines);
+    row = RowWhere(*lines, "КБК", "0102");
+    EXPECT_NEAR(Number(Cell(*lines, row, "Сумма_opd_" + operation)), base / 10, 0.01) << "shown";
+    SaveWithDialog(window.Window(), form, Png("journey_amendments_indexing.png"));
+    OnNextModal(
+        [](QWidget& question) {
+          if (auto* agreement = dynamic_cast<TUserAgreementForm*>(TControl::Of(&question)))
+            QTest::mouseClick(agreement->okButton->Widget(), Qt::LeftButton);
+        },
+        &form);
     form.close();
   });
   item->trigger();
