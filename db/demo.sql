@@ -3211,3 +3211,12 @@ INSERT INTO DEMO_PIPELINE_PARAMS VALUES (9688, 9688, 9667, 'Контейнер',
 INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (9689, 9689, '', 'Модель', 9632, 'ПослеОткрытияДанныхСлоя', 23253, 0, 0, 0, NULL);
 INSERT INTO DEMO_CALLER_MAPPINGS VALUES (9690, 9690, 23265, 'Контейнер', 'Представление', 0, NULL, 9689);
 INSERT INTO DEMO_CALLER_MAPPINGS VALUES (9691, 9691, 23266, 'Контейнер', 'Модель', 0, NULL, 9689);
+
+-- Pasting copied lines with matching: the expense lines are matched by their code, year and kind
+-- (their natural key), so a pasted line that names an existing one updates it and any other is
+-- added; «Файл → Вставить с сопоставлением» pastes over the lines' grid.
+UPDATE LayerFields SET NaturalKey = 1 WHERE ID = 22;
+UPDATE LayerFields SET NaturalKey = 2 WHERE ID = 23;
+UPDATE LayerFields SET NaturalKey = 3 WHERE ID = 24;
+INSERT INTO DEMO_MENU_ITEMS VALUES (39611, 39611, 9602, NULL, 'ВставитьССопоставлением', 'Бюджет.Меню.Файл', NULL, 17,
+  'Вставить с сопоставлением');
