@@ -3282,3 +3282,12 @@ INSERT INTO DEMO_WF_ACTIONS VALUES (39737, 23, 'Принять заявку', 0,
 INSERT INTO DEMO_WF_ACTIONS VALUES (39738, 24, 'Отклонить заявку', 0, 'отклонить заявку', 'отклонить', NULL, 0, 0, NULL, 20, 2);
 INSERT INTO DEMO_WF_ACTION_JUMPS VALUES (39739, 33, 23, 13);
 INSERT INTO DEMO_WF_ACTION_JUMPS VALUES (39740, 34, 24, 14);
+
+-- Pasting copied lines with matching: the expense lines are matched by their code, year and kind
+-- (their natural key), so a pasted line that names an existing one updates it and any other is
+-- added; «Файл → Вставить с сопоставлением» pastes over the lines' grid.
+UPDATE LayerFields SET NaturalKey = 1 WHERE ID = 22;
+UPDATE LayerFields SET NaturalKey = 2 WHERE ID = 23;
+UPDATE LayerFields SET NaturalKey = 3 WHERE ID = 24;
+INSERT INTO DEMO_MENU_ITEMS VALUES (39611, 39611, 9602, NULL, 'ВставитьССопоставлением', 'Бюджет.Меню.Файл', NULL, 17,
+  'Вставить с сопоставлением');

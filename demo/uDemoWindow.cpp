@@ -45,6 +45,7 @@
 #include "platform/orvanta/uUserInterfaceItf.h"
 #include "platform/tarvel5/uCoolTree.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
+#include "sync/qt/uMatchAndPasteController.h"
 #include "ui/framework/uMenuView.h"
 #include "ui/framework/wizards/uMasterDlgItf.h"
 #include "ui/layer/forms/uLayerResultForm.h"
@@ -365,6 +366,8 @@ void TDemoWindow::ConnectMenu() {
       {"Файл.ВставитьДокументыИзБуфера", QKeySequence(), [this](IParamValues&) {
          RunReported("Документы вставлены из буфера", [this] { PasteDocumentsFromClipboard(*parts_->manager); });
        }},
+      {"Файл.ВставитьССопоставлением", QKeySequence(),
+       [this](IParamValues&) { RunReported("Строки вставлены с сопоставлением", [this] { PasteLinesWithMatching(); }); }},
       {"Файл.Выход", QKeySequence(Qt::CTRL | Qt::Key_Q), [this](IParamValues&) { Window().close(); }},
       {"Справка.ОПрограмме", QKeySequence(Qt::Key_F1),
        [this](IParamValues&) { ShowStatus("Marvesta: слои бюджета, их расчёт и экраны из метаданных"); }},
@@ -433,6 +436,16 @@ void TDemoWindow::GroupLinesByYear() {
   if (auto* points = dynamic_cast<TMenuItemConnectionPoints*>(map->Get(kGroupByYearItem).Get()); points && points->Item())
     points->Item()->setChecked(static_cast<bool>(parts_->grouping));
   ShowRecordCount();
+}
+
+// Lines copied from the grid or a spreadsheet pasted over the expense lines' grid: a line that
+// names the code, year and kind of an existing line updates it, any other is added. A value the
+// lines refuse is reported by their grid and ends the paste.
+void TDemoWindow::PasteLinesWithMatching() {
+  auto call = MakeCom<TParamValues>();
+  call->Set_Value("Слой", Variant(ComPtr<IUnknown>(QueryAs<IUnknown>(&Lines()))));
+  call->Set_Value("Грид", Variant(EditorGrid(kLinesEditor).ObjectHandle()));
+  CreateController(kMatchAndPasteControllerName)->Execute(call.Get());
 }
 
 // The summary layer, calculated from the saved lines, in the layer view window with its sums

@@ -114,6 +114,7 @@ class TDemoWindow {
   void ShowRecordCount();
   bool MayLeave();
   void GroupLinesByYear();
+  void PasteLinesWithMatching();
   void ShowSummary();
   void BalanceSummaryForm();
   void RunTourWizard();

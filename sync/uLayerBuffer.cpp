@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -16,6 +17,7 @@
 #include "platform/tarvel5/uDataSetAdapter.h"
 #include "platform/tarvel5/uVariables.h"
 #include "platform/zelmar5/uClsMasks.h"
+#include "platform/zelmar5/uRecordGroups.h"
 
 namespace mv {
 
@@ -611,12 +613,62 @@ void TLayerBuffer::AddIntegerField(const std::string& name) {
 
 // --- the merge ---
 
+namespace {
+
+// Finds the layer's row for a merged row's key as a search of the layer sorted by the key
+// fields would: among the records the layer showed when the merge began, grouped once, then
+// among the rows the merge appended, in the order they came; rows deleted since are passed over.
+// The layer stays unsorted while the merge runs, so that an appended row is not placed among all
+// the others, and no search walks the whole layer.
+class TMergeLookup {
+ public:
+  TMergeLookup(TStaticSet& target, const std::string& fieldNames) : target_(target), shown_(target, fieldNames) {
+    for (const std::string& name : SplitText(fieldNames, ';')) keys_.push_back(target.FieldByName(Trim(name)).Sector());
+  }
+
+  // Makes the row current; false when there is none.
+  bool Find(const std::vector<Variant>& key) {
+    for (RecBuf record : shown_.Records(key))
+      if (target_.GotoRecord(record)) return true;
+    for (auto [at, end] = appended_.equal_range(key); at != end; ++at)
+      if (target_.GotoRecord(at->second)) return true;
+    return false;
+  }
+
+  // The current row was appended by the merge.
+  void Appended() {
+    const RecBuf record = target_.CurrentRecord();
+    if (record == kNoBuffer) return;
+    std::vector<Variant> values;
+    for (const TSector& key : keys_) values.push_back(key.AsVariant(record));
+    appended_.emplace(std::move(values), record);
+  }
+
+ private:
+  struct TKeyLess {
+    bool operator()(const std::vector<Variant>& a, const std::vector<Variant>& b) const {
+      for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (const int c = a[i].Compare(b[i]); c != 0) return c < 0;
+      return a.size() < b.size();
+    }
+  };
+
+  TStaticSet& target_;
+  TRecordGroups shown_;
+  std::vector<TSector> keys_;
+  std::multimap<std::vector<Variant>, RecBuf, TKeyLess> appended_;
+};
+
+}  // namespace
+
 struct TLayerBuffer::TMergePlan {
   enum class TMatching { None, ByID, ByKey } matching = TMatching::None;
   std::vector<std::pair<TField*, TField*>> pairs;  // layer field, buffer field
   bool update = true, insert = true, remove = true;
   // Runs before each insertion into the layer.
   std::function<void()> beforeInsert;
+  // The layer's rows by the matching fields (with matching only).
+  std::unique_ptr<TMergeLookup> lookup;
 };
 
 void TLayerBuffer::GroupDataFromBuffer(ILayer& layer, int32_t flags) {
@@ -699,7 +751,7 @@ void TLayerBuffer::GroupDataFromBuffer(ILayer& layer, int32_t flags) {
   } restoreOptions{target, targetOptions};
   TViewGuard targetView(target);
   target.ResetView(ViewReset::All);
-  if (!index.empty()) target.SetIndexFieldNames(index);
+  if (!index.empty()) plan.lookup = std::make_unique<TMergeLookup>(target, index);
   TViewGuard bufferView(*data_);
   ShowEveryRow();
 
@@ -758,10 +810,10 @@ void TLayerBuffer::MergeRow(ILayer& layer, TStaticSet& target, const std::vector
         searched.push_back(value);
       }
     }
-    found = target.FindKey(searched);
+    found = plan.lookup->Find(searched);
   } else if (plan.matching == TMatching::ByID) {
     searched.push_back(id_->Sector().AsVariant(record));
-    found = target.FindKey(searched);
+    found = plan.lookup->Find(searched);
   }
   const auto granted = [&](TRight right, const std::string& field) {
     return (flags & kAskRights) == 0 || RightGranted(layer, target, infos, right, field);
@@ -801,6 +853,7 @@ void TLayerBuffer::MergeRow(ILayer& layer, TStaticSet& target, const std::vector
     }
   }
   target.Post();
+  if (plan.lookup) plan.lookup->Appended();
 }
 
 std::string TLayerBuffer::DescribeRow(RecBuf record, const std::vector<Variant>* searched) const {

@@ -26,7 +26,9 @@
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
+#include <tuple>
 
 #include "com/qt/uViewWaferForm.h"
 #include "demo/uDemoHostFrame.h"
@@ -203,8 +205,9 @@ TEST_F(DemoWindow, TheMainMenuComesFromMetadataAndItsItemsRunTheWindowsControlle
   QStringList fileItems;
   for (QAction* action : TopMenu(window, "&Файл")->actions()) fileItems << action->text();
   EXPECT_EQ(fileItems, (QStringList{"Сохранить изменения", "Экспорт справочника…", "Импорт из папки…",
-                                    "Копировать справочник в буфер", "Вставить документы из буфера", "Выход"}));
-  TopMenu(window, "&Файл")->actions().at(5)->trigger();  // "Выход"
+                                    "Копировать справочник в буфер", "Вставить документы из буфера",
+                                    "Вставить с сопоставлением", "Выход"}));
+  TopMenu(window, "&Файл")->actions().at(6)->trigger();  // "Выход"
   EXPECT_FALSE(window.Window().isVisible());
 }
 
@@ -465,6 +468,76 @@ TEST_F(DemoWindow, TenThousandPastedLinesComeInWithOneTotalsUpdate) {
   EXPECT_EQ(ids.size(), static_cast<size_t>(kLines)) << "every new line has an ID of its own";
   EXPECT_EQ(wrong, 0);
   EXPECT_DOUBLE_EQ(pasted, kLines * (kLines + 1) / 2.0) << "each line's own amount";
+  window.Lines().Rollback(false);
+}
+
+// «Файл → Вставить с сопоставлением» over the expense lines, with three lines made from one the
+// user copied with Ctrl+C: the copy with another amount updates that line, the copy for a year
+// not planned yet is added, and the copy whose amount is not a number is reported by the grid;
+// no other line changes.
+TEST_F(DemoWindow, LinesPastedWithMatchingUpdateTheirLineAndAddTheNewOne) {
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  window.Window().show();
+  QApplication::processEvents();
+  TCoolGrid& lines = window.EditorGrid("РедакторТаблицы");
+  TStaticSet& data = *window.Lines().GetData();
+  const TSector idOf = data.SectorByName("ID"), codeOf = data.SectorByName("КБК"), yearOf = data.SectorByName("Год"),
+                kindOf = data.SectorByName("Вид"), amountOf = data.SectorByName("Сумма");
+  using TLine = std::tuple<std::string, int64_t, int64_t, double>;
+  auto linesByID = [&] {
+    std::map<int64_t, TLine> rows;
+    for (RecBuf row : data.VisibleRecords())
+      rows[idOf.AsInteger(row)] = {codeOf.AsString(row), yearOf.AsInteger(row), kindOf.AsInteger(row), amountOf.AsFloat(row)};
+    return rows;
+  };
+  lines.View()->setFocus();
+  lines.View()->setCurrentIndex(lines.View()->model()->index(RowOfYear(lines, 2026), 0));
+  const int64_t copiedID = data.FieldByName("ID").AsInteger();
+  QTest::keyClick(lines.View(), Qt::Key_C, Qt::ControlModifier);
+  const QStringList copied = QGuiApplication::clipboard()->text().split('\t');
+  const std::vector<TCoolGridColumn*> columns = lines.CopiedColumns();
+  auto at = [&](const char* field) {
+    const auto column = std::find_if(columns.begin(), columns.end(), [&](TCoolGridColumn* c) { return c->FieldName() == field; });
+    return column == columns.end() ? -1 : static_cast<int>(column - columns.begin());
+  };
+  ASSERT_GE(at("Сумма"), 0);
+  ASSERT_GE(at("Год"), 0);
+  auto variant = [&](const char* field, const QString& text) {
+    QStringList line = copied;
+    line[at(field)] = text;
+    return line.join('\t');
+  };
+  const std::map<int64_t, TLine> before = linesByID();
+  QGuiApplication::clipboard()->setText(
+      QStringList{variant("Сумма", "777"), variant("Год", "2029"), variant("Сумма", "много")}.join('\n'));
+
+  QAction* paste = nullptr;
+  for (QAction* action : TopMenu(window, "&Файл")->actions())
+    if (action->text() == "Вставить с сопоставлением") paste = action;
+  ASSERT_TRUE(paste);
+  paste->trigger();
+  QApplication::processEvents();
+
+  QMessageBox* refused = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) refused = box;
+  ASSERT_TRUE(refused) << "the grid reports the amount it cannot take";
+  EXPECT_TRUE(refused->text().contains("много")) << refused->text().toStdString();
+  refused->close();
+  std::map<int64_t, TLine> after = linesByID();
+  ASSERT_EQ(after.size(), before.size() + 1) << "one line added";
+  EXPECT_DOUBLE_EQ(std::get<3>(after.at(copiedID)), 777);
+  int added = 0;
+  for (const auto& [id, line] : after) {
+    if (!before.contains(id)) {
+      ++added;
+      EXPECT_EQ(line, (TLine{std::get<0>(before.at(copiedID)), 2029, std::get<2>(before.at(copiedID)),
+                             std::get<3>(before.at(copiedID))}));
+    } else if (id != copiedID) {
+      EXPECT_EQ(line, before.at(id)) << id;
+    }
+  }
+  EXPECT_EQ(added, 1);
   window.Lines().Rollback(false);
 }
 

@@ -292,6 +292,21 @@ TEST_F(LayerBuffer, EachMergeFlagDecidesWhatReachesTheLayer) {
   EXPECT_EQ(Prices(*prices), "A=первая/10/-;B=вторая/20/-;C=третья/30/-");
 }
 
+// Rows later in the buffer find what the same merge did before them: a key it appended is
+// updated rather than appended twice, and a row it deleted is not found again.
+TEST_F(LayerBuffer, LaterRowsSeeWhatTheMergeDidBeforeThem) {
+  ComPtr<ILayer> prices = Opened(kPrices);
+  ComPtr<IDispatch> buffer = NewBuffer(prices.Get(), 1);
+  Go(*buffer, "A");
+  Rows(*buffer).Delete();
+  for (const char* name : {"четвёртая", "четвёртая!"})
+    Call(*buffer, "CreateRecord", {Pairs({Variant("Код"), Variant("D"), Variant("Наименование"), Variant(name)}), Variant(1)});
+  Call(*buffer, "CreateRecord", {Pairs({Variant("Код"), Variant("A"), Variant("Наименование"), Variant("снова")}), Variant(1)});
+  Merge(*buffer, *prices, 0);
+  EXPECT_EQ(Prices(*prices), "A=снова/-/-;B=вторая/20/-;C=-/30/-;D=четвёртая!/-/-");
+  EXPECT_EQ(prices->GetData()->RecordCount(), 4);
+}
+
 TEST_F(LayerBuffer, MatchingByIDOrByNothing) {
   ComPtr<ILayer> notes = Opened(kNotes);
   ComPtr<IDispatch> buffer = NewBuffer(notes.Get(), 1);
