@@ -234,6 +234,7 @@ void TTruncBalanceMan::Finalize() {
   }
   if (cache_) cache_->Finalize();
   amendments_.Reset();
+  unpreparedDescriptions_.clear();
   TEventedObject::Finalize();
 }
 
@@ -380,8 +381,23 @@ void TTruncBalanceMan::RefreshNotesFromOperations() {
 
 // --- Preparing a basis ----------------------------------------------------------------------------
 
+void TTruncBalanceMan::RestoreUnpreparedDescription(ILayer& basis) {
+  for (const auto& [layer, unprepared] : unpreparedDescriptions_) {
+    if (layer.Get() != &basis) continue;
+    // Its data was closed after a preparation (a failed one closes it): the generated columns,
+    // their handlers and the locked fields must not meet the basis's own opening.
+    basis.GetDescription()->Pump(unprepared.Get());
+    // Pumping leaves the rows unordered; the fields are read in their stored order.
+    basis.GetDescription()->Fields()->Data().SetIndexFieldNames(unprepared->Fields()->Data().IndexFieldNames());
+    basis.Customize(basis.GetLayerOptions());
+    return;
+  }
+  unpreparedDescriptions_.emplace_back(ComPtr<ILayer>(&basis), basis.GetDescription()->CloneDescription());
+}
+
 void TTruncBalanceMan::PrepareBasis(ILayer& basis) {
   if (basis.GetData() && basis.GetData()->Active()) return;
+  RestoreUnpreparedDescription(basis);
   TStaticSet& request = RequestRow(correction_);
   ComPtr<IVariables> context = CoVariables::Create();
   context->Set("$Version.Сборка", request.FieldByName("Сборка_Код").Value());

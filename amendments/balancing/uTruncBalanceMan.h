@@ -38,9 +38,11 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/layer/uLayerItf.h"
+#include "engine/manager/uLayerDescriptionItf.h"
 #include "engine/manager/uObjectCache.h"
 #include "platform/orvanta/uEventedObject.h"
 #include "platform/orvanta/uObjectsBind.h"
@@ -129,6 +131,9 @@ class TTruncBalanceMan : public ComImplements<TEventedObject, ITruncBalanceManIt
   void LoadBasisMappings();
   std::string CursorText(const char* property);
   void PrepareBasis(ILayer& basis);
+  // Keeps the description a basis has before its first preparation and puts it back before each
+  // later one.
+  void RestoreUnpreparedDescription(ILayer& basis);
   // The steps of PrepareBasis after the basis is open.
   void FillBasis(ILayer& basis);
   void ApplyOtherAmendments(ILayer& basis);
@@ -151,6 +156,8 @@ class TTruncBalanceMan : public ComImplements<TEventedObject, ITruncBalanceManIt
   std::string hiddenKeys_;
   int32_t basisType_ = 0;
   ComPtr<IObjectsBind> basisBind_;
+  // Each prepared basis with its description as it was before the preparation rewrote it.
+  std::vector<std::pair<ComPtr<ILayer>, ComPtr<ILayerDescription>>> unpreparedDescriptions_;
   bool enableAfterBeforeAction_ = false;
   bool combineAfterBeforeAction_ = false;
   bool useFacialAccClsCondition_ = false;

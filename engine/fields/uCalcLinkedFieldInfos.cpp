@@ -50,7 +50,7 @@ void TSimpleNullCopyLinkedInfo::GetLinkValue(const std::string& sourceName, cons
 
 // --- sums, differences, products ---
 
-double TCalcLinkedInfo::LinkValue(TStaticSet& data, const TFieldLinkInfo& link) {
+double TCalcLinkedInfo::LinkValue(TStaticSet& data, const TFieldLinkInfo& link) const {
   TField* field = LinkField(data, link);
   return field ? field->AsFloat() : 0.0;
 }

@@ -42,7 +42,7 @@ class TCalcLinkedInfo : public TLinkedFieldInfo {
     found = false;
   }
   // The float value of the link's field (0 for null or a missing field).
-  static double LinkValue(TStaticSet& data, const TFieldLinkInfo& link);
+  double LinkValue(TStaticSet& data, const TFieldLinkInfo& link) const;
 };
 
 class TSumFieldsLinkedInfo : public TCalcLinkedInfo {

@@ -1,5 +1,7 @@
 #include "engine/fields/uLinkedFieldInfo.h"
 
+#include <utility>
+
 #include "engine/components/uProjectUtils.h"
 #include "engine/fields/uCommonUtils.h"
 #include "platform/belmaro/uText.h"
@@ -148,9 +150,25 @@ void TLinkedFieldInfo::FillAllRecords(TStaticSet& data) {
   }
 }
 
+TField* TLinkedFieldInfo::LinkField(TStaticSet& data, const TFieldLinkInfo& link) const {
+  if (&data == resolved_.data)
+    for (size_t i = 0; i < links_.size() && i < resolved_.links.size(); ++i)
+      if (links_[i].get() == &link) return resolved_.links[i];
+  return data.FindField(link.fieldName);
+}
+
 void TLinkedFieldInfo::FillDataSet(TStaticSet& data) {
   if (suppress_ || links_.empty() || !MainField(data) || data.IsEmpty()) return;
   TPositionGuard position(data, true);
+  // The set's fields stay the same while its records are walked: each handler asks for them on
+  // every record, so they are found by name once here.
+  TResolvedFields resolved{&data, data.FindField(mainField_), {}};
+  for (const auto& link : links_) resolved.links.push_back(data.FindField(link->fieldName));
+  struct Restore {
+    TResolvedFields& slot;
+    TResolvedFields outer;
+    ~Restore() { slot = std::move(outer); }
+  } restore{resolved_, std::exchange(resolved_, std::move(resolved))};
   FillAllRecords(data);
 }
 

@@ -77,9 +77,9 @@ class TLinkedFieldInfo : public ComImplements<TBaseObject, ILinkedFieldHandler> 
   virtual bool ValidateLink(TStaticSet&, const TFieldLinkInfo&, std::string&) { return true; }
 
   // The main field of the data; nil when the data lacks it.
-  TField* MainField(TStaticSet& data) const { return data.FindField(mainField_); }
+  TField* MainField(TStaticSet& data) const { return &data == resolved_.data ? resolved_.main : data.FindField(mainField_); }
   // The field the link names; nil when the data lacks it.
-  static TField* LinkField(TStaticSet& data, const TFieldLinkInfo& link) { return data.FindField(link.fieldName); }
+  TField* LinkField(TStaticSet& data, const TFieldLinkInfo& link) const;
   // Puts the data into edit unless it edits, inserts or takes a key already.
   static void EnsureEditing(TStaticSet& data);
   void SetLookupFlag(bool on) { lookup_ = on; }
@@ -92,6 +92,14 @@ class TLinkedFieldInfo : public ComImplements<TBaseObject, ILinkedFieldHandler> 
   bool lookup_ = false;
   bool busy_ = false;
   bool suppress_ = false;
+  // While FillDataSet walks a set, the fields of that set found once rather than by name on every
+  // record.
+  struct TResolvedFields {
+    const TStaticSet* data = nullptr;
+    TField* main = nullptr;
+    std::vector<TField*> links;  // in the order of links_
+  };
+  TResolvedFields resolved_;
 };
 
 // A handler that reaches the host (its project, as context) or the database (the layer's query

@@ -172,6 +172,44 @@ TEST_F(BalancingManager, ABasisWhosePreparationFailedIsPreparedAgainNextTime) {
   EXPECT_EQ(Cell(*basis, "A", "СуммаEndAfter"), "2435");
 }
 
+// A failure after the columns were generated closes the basis with its rewritten description; the
+// next visit prepares it again and comes to what a first preparation gives.
+TEST_F(BalancingManager, ABasisClosedAfterItsColumnsWereMadeIsPreparedAgainTheSame) {
+  bool fail = true;
+  ControllersFactory()->Registrator()->RegisterInstance(kGroupOperationsController, MakeController([&](IParamValues* p) {
+                                                          if (fail) throw EBaseException("Тест", "операции недоступны");
+                                                          auto model = p->Get_AsItf("Модель").As<ITruncBalanceManItf>();
+                                                          TStaticSet& basis = *model->GetCurrentBasis()->GetData();
+                                                          ASSERT_TRUE(basis.Locate("КБК", Variant("A")));
+                                                          basis.Edit();
+                                                          basis.FieldByName("СуммаUpd").SetAsFloat(5);
+                                                          basis.Post();
+                                                        }));
+  ComPtr<ITruncBalanceManItf> manager = Manager();
+  EXPECT_THROW(Prop(manager, "ТекущийБазис"), EBaseException);
+  ASSERT_FALSE(manager->GetCurrentBasis()->GetData()->Active());
+  fail = false;
+  ComPtr<ILayer> basis = Prop(manager, "ТекущийБазис").AsInterface<ILayer>();
+  ASSERT_TRUE(basis);
+  const std::string again = Description(*basis);
+  const std::vector<std::string> shown{"КБК",      "Сумма",         "СуммаUpdBefore", "СуммаEndBefore", "СуммаUpd",
+                                       "СуммаEnd", "СуммаUpdAfter", "СуммаEndAfter",  "Сумма1End",      "Сумма1EndAfter",
+                                       "Count"};
+  const std::string rows = Rows(*basis, shown);
+
+  ComPtr<ILayer> first = Prop(Manager(), "ТекущийБазис").AsInterface<ILayer>();
+  EXPECT_EQ(again, Description(*first));
+  EXPECT_EQ(rows, Rows(*first, shown));
+  EXPECT_EQ(Cell(*basis, "A", "СуммаEndAfter"), "2435");
+  EXPECT_EQ(Cell(*basis, "B", "Сумма1EndAfter"), "12");
+
+  // Closed by its user after a good preparation, the basis is prepared anew the same way.
+  basis->GetData()->Close();
+  ASSERT_EQ(Prop(manager, "ТекущийБазис").AsInterface<ILayer>(), basis);
+  EXPECT_EQ(Description(*basis), again);
+  EXPECT_EQ(Rows(*basis, shown), rows);
+}
+
 TEST_F(BalancingManager, ARequestOfAnUnknownAmendmentTakesNoOtherAmendments) {
   Execute("UPDATE TB_REQUESTS SET AMENDMENT_ID = 99 WHERE RID = 12");
   requests_ = Opened("РеестрПоправок.ПоправкиКЗакону.Заявки");

@@ -97,6 +97,48 @@ TEST(LinkedFieldInfo, FillDataSetFillsEveryRecordAndKeepsThePosition) {
   EXPECT_THAT(copies, ElementsAre("a", "b", "c"));
 }
 
+// One handler fills sets of other shapes one after another (a set without a linked field among
+// them) and a single record afterwards: each time it writes the fields of the set it is given.
+TEST(LinkedFieldInfo, EachFilledSetIsWrittenThroughItsOwnFields) {
+  auto handler = MakeCom<TActiveSumFieldsLinkedInfo>();
+  handler->SetMainFieldName("Total");
+  handler->AddLink("Value1", 0, "Part");
+  handler->AddLink("Value2", 0, "Rest");
+  const auto makeSet = [](TStaticSet& set, std::vector<const char*> names, std::vector<std::pair<double, double>> rows) {
+    for (const char* name : names) set.AddField(name, FieldType::Float);
+    set.Open();
+    for (const auto& [total, part] : rows) {
+      set.Append();
+      set.FieldByName("Total").SetAsFloat(total);
+      if (set.FindField("Part")) set.FieldByName("Part").SetAsFloat(part);
+      set.Post();
+    }
+  };
+  const auto rests = [](TStaticSet& set) {
+    std::vector<std::string> out;
+    for (set.First(); !set.Eof(); set.Next()) out.push_back(set.FieldByName("Rest").AsString());
+    return out;
+  };
+  TStaticSet first, second, noPart;
+  makeSet(first, {"Total", "Part", "Rest"}, {{10, 4}, {20, 5}});
+  makeSet(second, {"Rest", "Other", "Part", "Total"}, {{7, 2}});
+  makeSet(noPart, {"Rest", "Total"}, {{9, 0}});
+  handler->FillDataSet(first);
+  handler->FillDataSet(second);
+  handler->FillDataSet(noPart);
+  EXPECT_THAT(rests(first), ElementsAre("6", "15"));
+  EXPECT_THAT(rests(second), ElementsAre("5"));
+  EXPECT_THAT(rests(noPart), ElementsAre("9")) << "a missing link counts nothing";
+
+  first.First();
+  first.Edit();
+  first.FieldByName("Total").SetAsFloat(1);
+  handler->FillCurrentRecord(first);
+  first.Post();
+  EXPECT_EQ(first.FieldByName("Rest").AsString(), "-3");
+  EXPECT_TRUE(second.FieldByName("Other").IsNull());
+}
+
 TEST(LinkedFieldInfoFactory, ServesTheCalculatingHandlersAndKeepsFirstRegistrations) {
   auto factory = MakeCom<TLinkedFieldInfoFactory>();
   EXPECT_EQ(factory->HandlerTexts().size(), 11u);
