@@ -178,6 +178,51 @@ ComPtr<IVariables> BackupContextOf(ILayer& layer, bool caption) {
   return context;
 }
 
+// Rows taken from the copy show the texts of their linked fields; a failure there leaves the
+// merge as it is and is told to the user.
+void ShowLinkedTexts(ILayer& layer) {
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("Layer", ComPtr<ILayer>(&layer));
+  try {
+    CreateController(kDereferenceController)->Execute(params.Get());
+  } catch (const EBaseException& e) {
+    ShowWarning("Backups_ApplyBackupToLayer: ошибка при проставлении разыменовок в слое " +
+                    layer.GetDescription()->Get_Alias() + ":\r\n" + e.what(),
+                "TApplyBackupToLayer");
+  }
+  layer.GetData()->CommitUpdates();
+}
+
+// Rows taken from the copy carry the version and budget of the copy's time, or none: they show
+// under the layer's current data version and, in a multi-budget layer, its budget ("$BudgetRef"
+// above 0; -1 keeps each row's own; anything else clears it). Nothing of it is a change to save.
+void StampCurrentVersionAndBudget(ILayer& layer) {
+  TStaticSet& data = *layer.GetData();
+  ComPtr<IVariables> context = layer.GetContextParams();
+  std::vector<std::pair<TField*, Variant>> stamps;
+  if (TField* version = data.FindField("LayerVersion"); version && context->Has("$Version.ВерсияДанных")) {
+    const std::string text = context->Get("$Version.ВерсияДанных").AsString();
+    if (!text.empty()) stamps.emplace_back(version, Variant(text));
+  }
+  if (TField* budget = data.FindField("BudgetRef"); budget && layer.GetDescription()->IsMultiBudget()) {
+    const int32_t budgetRef = context->Has("$BudgetRef") ? context->Get("$BudgetRef").AsInt32Or(0) : 0;
+    if (budgetRef > 0) stamps.emplace_back(budget, Variant(budgetRef));
+    else if (budgetRef != -1) stamps.emplace_back(budget, Variant());
+  }
+  if (stamps.empty()) return;
+  for (data.First(); !data.Eof(); data.Next()) {
+    data.Edit();
+    for (auto& [field, value] : stamps) {
+      const TFieldWriteGuard writable(*field);
+      if (value.IsNullOrEmpty()) field->Clear();
+      else field->SetValue(value);
+    }
+    data.Post();
+  }
+  data.CommitUpdates();
+  data.First();
+}
+
 void ApplyRestrictionFilter(ILayer& layer) {
   auto params = MakeCom<TParamValues>();
   params->Set_Value("Layer", ComPtr<ILayer>(&layer));
@@ -388,6 +433,7 @@ bool MergeBackupIntoLayer(ILayersManager& manager, ILayer& layer, ILayer& backup
   // The layer shows the copy; it has nothing to save.
   data.CommitUpdates();
   data.First();
+  if (marked && !(layer.GetLayerOptions() & LayerOptions::NoLinkedFields)) ShowLinkedTexts(layer);
   return marked;
 }
 
@@ -423,7 +469,8 @@ void TApplyBackupToLayer::Execute(IParamValues* params) {
     caption = backup->GetContextParams()->Get(kBackupIsCaptionKey).AsBoolOr(false);
     backup->Open(BackupContextOf(*layer, caption).Get(), true);
   }
-  MergeBackupIntoLayer(*manager, *layer, *backup, compareType, caption, byNaturalKey, extensions);
+  if (MergeBackupIntoLayer(*manager, *layer, *backup, compareType, caption, byNaturalKey, extensions))
+    StampCurrentVersionAndBudget(*layer);
   ApplyRestrictionFilter(*layer);
 }
 

@@ -66,7 +66,10 @@ void AlignMainFieldIDs(TStaticSet& snapshot, TStaticSet& backup);
 // natural key and header context when `byNaturalKey` is set; `caption` is the copy's caption flag
 // of the layer. With `extensions` the system-data extensions are merged into the current rows
 // first, so rows they extend compare as extended, and copied field descriptions follow main
-// fields that were only renumbered. Answers whether some row got a mark other than 0.
+// fields that were only renumbered. When some row got a mark other than 0, the linked fields of
+// a layer that has them get their texts ("Платформа.Слои.ФормированиеДанных.ВыполнитьРазыменовки";
+// its failure is shown as a warning and the merge stands). Answers whether some row got a mark
+// other than 0.
 bool MergeBackupIntoLayer(ILayersManager& manager, ILayer& layer, ILayer& backup, int32_t compareType, bool caption,
                           bool byNaturalKey = false, bool extensions = false);
 
@@ -79,8 +82,11 @@ bool MergeBackupIntoLayer(ILayersManager& manager, ILayer& layer, ILayer& backup
 // the copy's rows of each layer are read once for the list and kept in its context
 // ("Backup_BackupCache", by the backup layer's alias, so one list never mixes copies); rows added
 // to the copy since are read again. A detail layer then gets only the copy's rows of its current
-// master: the restriction filter runs on them under the layer's context. After the merge the
-// restriction filter runs on the layer. A copy that does not hold the layer leaves it unchanged.
+// master: the restriction filter runs on them under the layer's context. When the merge marked
+// rows, every row shows under the layer's data version ("$Version.ВерсияДанных", when not empty)
+// and, in a multi-budget layer, its budget ("$BudgetRef": above 0 that budget, -1 each row's own,
+// else none). After the merge the restriction filter runs on the layer. A copy that does not hold
+// the layer leaves it unchanged.
 // Answers nothing; changes "Слой".
 class TApplyBackupToLayer : public ComImplements<TBaseObject, IController> {
  public:

@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 
 #include <map>
+#include <optional>
 #include <tuple>
 
 #include "controllers/uApplyExtensionsToLayerController.h"
@@ -19,6 +20,7 @@
 #include "engine/manager/tests/uTestHostProject.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "engine/manager/uLayersManager.h"
+#include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/host/uDialogService.h"
@@ -619,6 +621,85 @@ TEST_F(BackupRestore, CopiedFieldDescriptionsFollowMainFieldsOnlyRenumbered) {
     EXPECT_EQ(marks.at(77711), 2) << extensions;
     ASSERT_TRUE(fields->GetData()->Locate("ID", Variant(77702)));
     EXPECT_EQ(fields->GetData()->FieldByName("ГлавноеПолеИД").AsInteger(), extensions ? 77711 : 77701) << extensions;
+  }
+}
+
+// After a merge that marked rows, the layer's linked fields get their texts; a failure there is
+// told and the merge stands; a merge that marked nothing or a layer made without linked fields
+// asks for none.
+TEST_F(BackupRestore, MarkedRowsGetTheTextsOfTheirLinkedFields) {
+  int asked = 0;
+  bool fail = false;
+  std::vector<std::string> warnings;
+  ControllersFactory()->Registrator()->RegisterInstance(
+      "Платформа.Слои.ФормированиеДанных.ВыполнитьРазыменовки", mv::testing::MakeController([&](IParamValues*) {
+        ++asked;
+        if (fail) throw EBaseException("Справочник", "нет справочника", "Perform");
+      }));
+  ControllersFactory()->Registrator()->RegisterInstance(
+      "Платформа.Подсказки.ПоказатьПредупреждение",
+      mv::testing::MakeController([&](IParamValues* p) { warnings.push_back(p->Get_AsString("Текст")); }));
+  const int32_t changed = Copy("Тест.Расходы");
+  ChangeExpenses();
+  const int32_t same = Copy("Тест.Расходы");
+  struct Case {
+    const char* name;
+    int32_t copyID;
+    uint8_t options;
+    bool fail;
+    int asked;
+  };
+  const Case cases[] = {{"marked rows", changed, 0, false, 1},
+                        {"nothing marked", same, 0, false, 0},
+                        {"made without linked fields", changed, LayerOptions::NoLinkedFields, false, 0},
+                        {"the texts fail", changed, 0, true, 1}};
+  for (const Case& c : cases) {
+    asked = 0;
+    fail = c.fail;
+    warnings.clear();
+    ComPtr<ILayer> expenses = manager_->CreateLayerEx(Variant(std::string("Тест.Расходы")), c.options);
+    expenses->Open(nullptr, true);
+    asked = 0;
+    Merge(*expenses, c.copyID);
+    EXPECT_EQ(asked, c.asked) << c.name;
+    ASSERT_TRUE(expenses->GetData()->Locate("ID", Variant(10001))) << c.name;
+    EXPECT_EQ(expenses->GetData()->FieldByName(kBackupStatusField).AsInteger(), c.copyID == changed ? 1 : 0) << c.name;
+    EXPECT_FALSE(expenses->GetUpdatesPending()) << c.name;
+    if (c.fail)
+      EXPECT_THAT(warnings, ::testing::ElementsAre(
+                                "Backups_ApplyBackupToLayer: ошибка при проставлении разыменовок в слое Тест.Расходы:\r\n"
+                                "нет справочника"));
+    else
+      EXPECT_TRUE(warnings.empty()) << c.name;
+  }
+}
+
+// Rows a merge marked show under the layer's data version and budget; a merge that marked nothing
+// leaves them their own.
+TEST_F(BackupRestore, MergedRowsShowUnderTheLayersVersionAndBudget) {
+  const int32_t copyID = Copy("Тест.Версии");
+  Sql("update LayerData set STRFIELD10 = 'Правка' where ID = 54001");
+  const int32_t same = Copy("Тест.Версии");
+  struct Case {
+    int32_t copyID;
+    std::optional<int32_t> budget;
+    std::string version, budgetShown;
+  };
+  const Case cases[] = {{copyID, 3, "7", "3"}, {copyID, -1, "7", "2"}, {copyID, 0, "7", ""}, {copyID, {}, "7", ""},
+                        {same, 3, "1", "2"}};
+  for (const Case& c : cases) {
+    const std::string name = std::to_string(c.copyID) + "/" + (c.budget ? std::to_string(*c.budget) : "-");
+    ComPtr<ILayer> layer = Opened("Тест.Версии");
+    layer->GetContextParams()->Set("$Version.ВерсияДанных", Variant(std::string("7")));
+    if (c.budget) layer->GetContextParams()->Set("$BudgetRef", Variant(*c.budget));
+    Merge(*layer, c.copyID);
+    TStaticSet& data = *layer->GetData();
+    ASSERT_EQ(data.RecordCount(), 2) << name;
+    for (data.First(); !data.Eof(); data.Next()) {
+      EXPECT_EQ(data.FieldByName("LayerVersion").AsString(), c.version) << name;
+      EXPECT_EQ(data.FieldByName("BudgetRef").AsString(), c.budgetShown) << name;
+    }
+    EXPECT_FALSE(layer->GetUpdatesPending()) << name;
   }
 }
 
