@@ -2,19 +2,22 @@
 
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "controllers/uControllerParams.h"
-#include "devtools/designer/uTableCatalogue.h"
 #include "engine/fields/uCommonUtils.h"
+#include "engine/fields/uLayerCalculateController.h"
 #include "engine/fields/uLayerFieldTypes.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
+#include "platform/tarvel5/uVariables.h"
 #include "platform/zelmar5/uFieldClasses.h"
 #include "platform/zelmar5/uFieldWriteGuard.h"
 #include "platform/zelmar5/uStaticSet.h"
@@ -23,6 +26,10 @@ namespace mv {
 
 namespace {
 
+constexpr const char* kBackupIsCaptionKey = "Backup_IsCaption";
+constexpr const char* kBackupCacheKey = "Backup_BackupCache";
+constexpr const char* kCopyRowsVersionKey = "Backup_CopyRowsVersion";
+constexpr const char* kFieldDescriptionsLayer = "Платформа.Слои.ОписанияПолей";
 constexpr int32_t kIntegerFieldType = 1;
 constexpr int32_t kHeaderContextSize = 2048;
 constexpr int32_t kBlobFieldType = 16;
@@ -79,47 +86,36 @@ struct TCopyRows {
   std::vector<std::vector<Variant>> values;
 };
 
-TCopyRows ReadCopyRows(IQueryManager& queries, const TBackupLayerInfo& info, int32_t copyID, TStaticSet& data,
-                       const TRowMatch& match) {
-  const auto table = ReadTableColumns(queries, kBackupTable);
-  if (!table) throw EUnknownTableName(std::string("В базе данных нет таблицы ") + kBackupTable);
+// The data fields the backup layer shows as the copy kept them: roles 1 and 2.
+std::vector<TBackupColumn> CopiedColumns(ILayer& backup) {
+  std::vector<TBackupColumn> columns;
+  ComPtr<ILayerFieldsDescription> fields = backup.GetDescription()->Fields();
+  for (fields->First(); !fields->Eof(); fields->Next())
+    if (const int32_t role = fields->Get_FieldRole(); role == 1 || role == 2)
+      columns.push_back({fields->Get_FieldName(), role, fields->Get_FieldType(), {}});
+  return columns;
+}
+
+TCopyRows ReadCopyRows(ILayer& backup, TStaticSet& data, const TRowMatch& match) {
+  TStaticSet& stored = *backup.GetData();
   TCopyRows rows;
-  std::vector<size_t> columnsPerField;
-  std::string select = "select SourceID";
-  for (const TBackupColumn& column : info.columns) {
+  std::vector<TField*> sources;
+  for (const TBackupColumn& column : CopiedColumns(backup)) {
     if (!IsComparable(column) && !match.Uses(column.fieldName)) continue;
+    TField* source = stored.FindField(column.fieldName);
+    if (!source) continue;
     if (!data.FindField(column.fieldName)) {
       rows.incomplete = true;
       continue;
     }
-    for (const std::string& name : column.backupColumns) {
-      const auto found = std::find_if(table->begin(), table->end(),
-                                      [&](const TTableColumn& c) { return SameText(c.name, name); });
-      if (found == table->end() || !IsCatalogueIdentifier(found->name))
-        throw EUnknownTableName("Нет столбца " + name + " в таблице " + kBackupTable);
-      select += ", " + found->name;
-    }
     rows.fields.push_back(column.fieldName);
-    columnsPerField.push_back(column.backupColumns.size());
+    sources.push_back(source);
   }
-  TStaticSet stored;
-  queries.FetchInto(select + " from LayerData_Backup where LayerRef = ? and DocumentID = ? order by SourceID",
-                    {Variant(info.backupLayerID), Variant(copyID)}, stored);
+  TField& sourceID = stored.FieldByName("ID");
   for (stored.First(); !stored.Eof(); stored.Next()) {
     std::vector<Variant> values;
-    int column = 1;
-    for (size_t count : columnsPerField) {
-      if (count == 1) {
-        values.push_back(stored.Fields(column).Value());
-      } else {
-        // A long text spread over several columns reads back joined.
-        std::string text;
-        for (size_t i = 0; i < count; ++i) text += stored.Fields(column + static_cast<int>(i)).AsString();
-        values.emplace_back(text);
-      }
-      column += static_cast<int>(count);
-    }
-    rows.sourceIDs.push_back(stored.Fields(0).AsInteger());
+    for (TField* source : sources) values.push_back(source->Value());
+    rows.sourceIDs.push_back(sourceID.AsInteger());
     rows.values.push_back(std::move(values));
   }
   return rows;
@@ -159,13 +155,121 @@ std::vector<std::string> CopyRowKeys(TStaticSet& data, const TCopyRows& copy, co
   return keys;
 }
 
-void KeepSnapshot(ILayersManager& manager, ILayer& layer) {
+// The snapshot of the layer's current rows: made on the first merge into the layer object and
+// kept in its context, so later merges show the values of the first.
+ComPtr<ILayer> KeepSnapshot(ILayersManager& manager, ILayer& layer) {
   ComPtr<IVariables> context = layer.GetContextParams();
-  if (!context || context->Has(kBackupSourceLayerKey)) return;
+  if (context->Has(kBackupSourceLayerKey))
+    if (ComPtr<ILayer> kept = QueryAs<ILayer>(context->Get(kBackupSourceLayerKey).AsUnknown())) return kept;
   ComPtr<ILayer> snapshot = manager.CreateLayer(Variant(layer.GetDescription()->Get_Alias()));
   snapshot->OpenEmpty();
   snapshot->GetData()->PumpData(*layer.GetData(), UpdateStatus::Unmodified);
   context->Set(kBackupSourceLayerKey, Variant(ComPtr<IUnknown>(snapshot)));
+  return snapshot;
+}
+
+// A copy of the layer's context for its backup layer: the copy's rows carry neither the
+// layer's description ID nor its version, so those conditions go.
+ComPtr<IVariables> BackupContextOf(ILayer& layer, bool caption) {
+  auto context = MakeCom<TVariables>();
+  context->Assign(layer.GetContextParams().Get());
+  for (const char* name : {"$Layer.LayerRef", "$Version.ВерсияДанных", "$Version.Сборка"}) context->Remove(name);
+  context->Set(kBackupIsCaptionKey, Variant(caption));
+  return context;
+}
+
+// Rows taken from the copy show the texts of their linked fields; a failure there leaves the
+// merge as it is and is told to the user.
+void ShowLinkedTexts(ILayer& layer) {
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("Layer", ComPtr<ILayer>(&layer));
+  try {
+    CreateController(kDereferenceController)->Execute(params.Get());
+  } catch (const EBaseException& e) {
+    ShowWarning("Backups_ApplyBackupToLayer: ошибка при проставлении разыменовок в слое " +
+                    layer.GetDescription()->Get_Alias() + ":\r\n" + e.what(),
+                "TApplyBackupToLayer");
+  }
+  layer.GetData()->CommitUpdates();
+}
+
+// Rows taken from the copy carry the version and budget of the copy's time, or none: they show
+// under the layer's current data version and, in a multi-budget layer, its budget ("$BudgetRef"
+// above 0; -1 keeps each row's own; anything else clears it). Nothing of it is a change to save.
+void StampCurrentVersionAndBudget(ILayer& layer) {
+  TStaticSet& data = *layer.GetData();
+  ComPtr<IVariables> context = layer.GetContextParams();
+  std::vector<std::pair<TField*, Variant>> stamps;
+  if (TField* version = data.FindField("LayerVersion"); version && context->Has("$Version.ВерсияДанных")) {
+    const std::string text = context->Get("$Version.ВерсияДанных").AsString();
+    if (!text.empty()) stamps.emplace_back(version, Variant(text));
+  }
+  if (TField* budget = data.FindField("BudgetRef"); budget && layer.GetDescription()->IsMultiBudget()) {
+    const int32_t budgetRef = context->Has("$BudgetRef") ? context->Get("$BudgetRef").AsInt32Or(0) : 0;
+    if (budgetRef > 0) stamps.emplace_back(budget, Variant(budgetRef));
+    else if (budgetRef != -1) stamps.emplace_back(budget, Variant());
+  }
+  if (stamps.empty()) return;
+  for (data.First(); !data.Eof(); data.Next()) {
+    data.Edit();
+    for (auto& [field, value] : stamps) {
+      const TFieldWriteGuard writable(*field);
+      if (value.IsNullOrEmpty()) field->Clear();
+      else field->SetValue(value);
+    }
+    data.Post();
+  }
+  data.CommitUpdates();
+  data.First();
+}
+
+void ApplyRestrictionFilter(ILayer& layer) {
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("Layer", ComPtr<ILayer>(&layer));
+  CreateController(kApplyRestrictionFilterController)->Execute(params.Get());
+}
+
+// What the copy holds of one layer: its rows' count and greatest row ID. Rows of a copy are only
+// ever added (a layer written into the copy again adds the rows it lacked) or removed with the
+// copy, never changed, so an equal answer means the rows read before are still the copy's.
+std::string CopyRowsVersion(IQueryManager& queries, int32_t backupLayerID, int32_t copyID) {
+  TStaticSet answer;
+  queries.FetchInto("select count(*), max(ID) from LayerData_Backup where LayerRef = ? and DocumentID = ?",
+                    {Variant(backupLayerID), Variant(copyID)}, answer);
+  answer.First();
+  return answer.Fields(0).AsString() + ":" + answer.Fields(1).AsString();
+}
+
+// The backup layer of `layer` in the copy with the copy's rows, read from the database once per
+// comparison list: the list's context keeps, under the backup layer's alias (the layer's alias and
+// the copy ID), the opened backup layer and what the copy held when it was read; a copy that
+// has rows added since is read again. Empty when the copy does not hold the layer; `caption`
+// is the copy's caption flag of the layer.
+ComPtr<ILayer> CachedBackupLayer(ILayersManager& manager, ILayer& list, ILayer& layer, int32_t copyID, bool& caption) {
+  ComPtr<ILayer> backup = CreateBackupLayer(manager, layer, copyID);
+  if (!backup) return {};
+  caption = backup->GetContextParams()->Get(kBackupIsCaptionKey).AsBoolOr(false);
+  ComPtr<IVariables> listContext = list.GetContextParams();
+  ComPtr<IVariables> cache;
+  if (listContext->Has(kBackupCacheKey)) cache = QueryAs<IVariables>(listContext->Get(kBackupCacheKey).AsUnknown());
+  if (!cache) {
+    cache = MakeCom<TVariables>();
+    listContext->Set(kBackupCacheKey, Variant(ComPtr<IUnknown>(cache)));
+  }
+  const std::string key = backup->GetDescription()->Get_Alias();
+  const std::string version = CopyRowsVersion(*manager.GetQueryManager(), backup->GetLayerID(), copyID);
+  ComPtr<ILayer> stored;
+  if (cache->Has(key)) stored = QueryAs<ILayer>(cache->Get(key).AsUnknown());
+  if (!stored || stored->GetContextParams()->Get(kCopyRowsVersionKey).AsString() != version) {
+    stored = CreateBackupLayer(manager, layer, copyID);
+    if (!stored) return {};
+    stored->Open(nullptr, true);
+    stored->GetContextParams()->Set(kCopyRowsVersionKey, Variant(version));
+    cache->Set(key, Variant(ComPtr<IUnknown>(stored)));
+  }
+  backup->OpenEmpty();
+  backup->GetData()->PumpData(*stored->GetData(), UpdateStatus::Unmodified);
+  return backup;
 }
 
 }  // namespace
@@ -231,17 +335,52 @@ std::string HeaderContextValue(const std::vector<std::string>& fields, TStaticSe
   return CommaText(values);
 }
 
-bool MergeBackupIntoLayer(ILayersManager& manager, ILayer& layer, int32_t copyID, int32_t compareType,
+void AlignMainFieldIDs(TStaticSet& snapshot, TStaticSet& backup) {
+  const auto upper = [](TStaticSet& rows, const char* field) { return UpperCase(rows.FieldByName(field).AsString()); };
+  std::unordered_map<int64_t, std::string> snapshotNames, backupNames;
+  std::map<std::pair<int64_t, std::string>, int64_t> snapshotMainFields;  // (layer, field name) -> main field
+  {
+    const TPositionGuard keep(snapshot);
+    for (snapshot.First(); !snapshot.Eof(); snapshot.Next()) {
+      snapshotNames[snapshot.FieldByName("ID").AsInteger()] = upper(snapshot, "ИмяПоля");
+      snapshotMainFields.try_emplace({snapshot.FieldByName("СлойИД").AsInteger(), upper(snapshot, "ИмяПоля")},
+                                     snapshot.FieldByName("ГлавноеПолеИД").AsInteger());
+    }
+  }
+  const TPositionGuard keep(backup);
+  for (backup.First(); !backup.Eof(); backup.Next())
+    backupNames[backup.FieldByName("ID").AsInteger()] = upper(backup, "ИмяПоля");
+  TField& mainField = backup.FieldByName("ГлавноеПолеИД");
+  for (backup.First(); !backup.Eof(); backup.Next()) {
+    const int64_t copied = mainField.AsInteger();
+    if (copied == 0) continue;
+    const auto now = snapshotMainFields.find({backup.FieldByName("СлойИД").AsInteger(), upper(backup, "ИмяПоля")});
+    if (now == snapshotMainFields.end() || now->second == 0 || now->second == copied) continue;
+    const auto copiedName = backupNames.find(copied);
+    const auto currentName = snapshotNames.find(now->second);
+    if (copiedName == backupNames.end() || currentName == snapshotNames.end() || copiedName->second != currentName->second)
+      continue;
+    backup.Edit();
+    {
+      const TFieldWriteGuard writable(mainField);
+      mainField.SetAsInteger(now->second);
+    }
+    backup.Post();
+  }
+}
+
+bool MergeBackupIntoLayer(ILayersManager& manager, ILayer& layer, ILayer& backup, int32_t compareType, bool caption,
                           bool byNaturalKey, bool extensions) {
   if (extensions) ApplySystemDataExtensions(layer, false);
-  TBackupLayerInfo info;
-  if (!PrepareBackupLayer(manager, layer, copyID, true, false, info)) return false;
   TStaticSet& data = *layer.GetData();
   const TRowMatch match = MatchOf(layer, byNaturalKey);
-  const TCopyRows copy = ReadCopyRows(*manager.GetQueryManager(), info, copyID, data, match);
-  KeepSnapshot(manager, layer);
   EnsureBackupFields(layer, match.byNaturalKey);
-  const bool markOnlyNow = MarksRowsOnlyNow(compareType, info.caption);
+  ComPtr<ILayer> snapshot = KeepSnapshot(manager, layer);
+  // A main field deleted and entered again under the same name is the same main field.
+  if (extensions && SameText(layer.GetDescription()->Get_Alias(), kFieldDescriptionsLayer))
+    AlignMainFieldIDs(*snapshot->GetData(), *backup.GetData());
+  const TCopyRows copy = ReadCopyRows(backup, data, match);
+  const bool markOnlyNow = MarksRowsOnlyNow(compareType, caption);
 
   // Copy rows by key; rows of equal keys are matched in their order.
   std::unordered_map<std::string, std::deque<size_t>> byKey;
@@ -257,6 +396,7 @@ bool MergeBackupIntoLayer(ILayersManager& manager, ILayer& layer, int32_t copyID
     found->second.pop_front();
     return index;
   };
+  bool marked = false;
   for (data.First(); !data.Eof(); data.Next()) {
     const std::optional<size_t> row = takeMatch(RowKey(data, match));
     data.Edit();
@@ -267,12 +407,14 @@ bool MergeBackupIntoLayer(ILayersManager& manager, ILayer& layer, int32_t copyID
       matched[*row] = true;
       if (WriteCopyValues(data, copy, copy.values[*row]) || copy.incomplete) mark = bmChanged;
     }
+    marked = marked || mark != bmSame;
     data.FieldByName(kBackupStatusField).SetAsInteger(mark);
     data.Post();
   }
   TField& id = data.FieldByName("ID");
   for (size_t row = 0; row < copy.values.size(); ++row) {
     if (matched[row]) continue;
+    marked = true;
     data.Append();
     {
       const TFieldWriteGuard writable(id);
@@ -291,26 +433,45 @@ bool MergeBackupIntoLayer(ILayersManager& manager, ILayer& layer, int32_t copyID
   // The layer shows the copy; it has nothing to save.
   data.CommitUpdates();
   data.First();
-  return true;
+  if (marked && !(layer.GetLayerOptions() & LayerOptions::NoLinkedFields)) ShowLinkedTexts(layer);
+  return marked;
 }
 
 void TApplyBackupToLayer::Execute(IParamValues* params) {
   CheckRequiredParams(ClassName(), params, {"ИДКопии", "Слой"});
   ComPtr<ILayer> layer = RequiredLayerParam(ClassName(), params);
+  ComPtr<ILayersManager> manager = RequiredLayersManager(ClassName());
+  const int32_t copyID = params->Get_AsInteger("ИДКопии");
   int32_t compareType = OptionalIntParam(*params, "ТипСопоставления", 0);
   bool byNaturalKey = OptionalBoolParam(*params, "ИспользоватьНК", false);
   bool extensions = OptionalBoolParam(*params, "ПрименитьРасширения", false);
-  // A comparison list that fills its data details hands its own settings down.
+  ComPtr<ILayer> backup;
+  bool caption = false;
   if (params->HasValue("СлойЗаголовок")) {
+    // A comparison list that fills its data details hands its own settings down and keeps the
+    // copy's rows it read.
     ComPtr<ILayer> list = QueryAs<ILayer>(params->Get_AsItf("СлойЗаголовок"));
     if (!list) throw EBaseException(ClassName(), "Параметр СлойЗаголовок должен быть слоем", "Execute");
     ComPtr<IVariables> settings = list->GetContextParams();
     if (settings->Has("Backups_CompareType")) compareType = settings->Get("Backups_CompareType").AsInt32Or(0);
     if (settings->Has("Backups_CompareByNK")) byNaturalKey = settings->Get("Backups_CompareByNK").AsBoolOr(false);
     if (settings->Has("Backups_UseExtensions")) extensions = settings->Get("Backups_UseExtensions").AsBoolOr(false);
+    backup = CachedBackupLayer(*manager, *list, *layer, copyID, caption);
+    if (!backup) return;
+    // The copy holds the rows of every master of a detail layer: only the current master's stay.
+    if (layer->GetCaption()) {
+      backup->GetContextParams()->Assign(BackupContextOf(*layer, caption).Get());
+      ApplyRestrictionFilter(*backup);
+    }
+  } else {
+    backup = CreateBackupLayer(*manager, *layer, copyID);
+    if (!backup) return;
+    caption = backup->GetContextParams()->Get(kBackupIsCaptionKey).AsBoolOr(false);
+    backup->Open(BackupContextOf(*layer, caption).Get(), true);
   }
-  MergeBackupIntoLayer(*RequiredLayersManager(ClassName()), *layer, params->Get_AsInteger("ИДКопии"), compareType,
-                       byNaturalKey, extensions);
+  if (MergeBackupIntoLayer(*manager, *layer, *backup, compareType, caption, byNaturalKey, extensions))
+    StampCurrentVersionAndBudget(*layer);
+  ApplyRestrictionFilter(*layer);
 }
 
 }  // namespace mv

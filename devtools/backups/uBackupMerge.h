@@ -28,6 +28,7 @@
 #include "devtools/backups/uBackupStorage.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/orvanta/uControllerItf.h"
+#include "platform/zelmar5/uStaticSet.h"
 
 namespace mv {
 
@@ -54,19 +55,39 @@ std::vector<std::string> HeaderContextFields(ILayer& layer);
 // The comma text of the current row's values of `fields`.
 std::string HeaderContextValue(const std::vector<std::string>& fields, TStaticSet& data);
 
-// Merges the copy's rows of the layer into it, matching rows by natural key and header context
-// when `byNaturalKey` is set; with `extensions` the system-data extensions are merged into the
-// current rows first, so rows they extend compare as extended. Answers false, changing nothing
-// but the extensions, when the copy does not hold the layer; true otherwise (the marks tell the
-// rest).
-bool MergeBackupIntoLayer(ILayersManager& manager, ILayer& layer, int32_t copyID, int32_t compareType,
+// Where a main field of a copied field description (a row of "Платформа.Слои.ОписанияПолей":
+// "ID", "СлойИД", "ИмяПоля", "ГлавноеПолеИД") was only renumbered since the copy, the copied row
+// takes today's main field: the current row of the same layer and field name (case-insensitive)
+// points at another main field of the same name as the copied one. The backup's current row
+// stays.
+void AlignMainFieldIDs(TStaticSet& snapshot, TStaticSet& backup);
+
+// Merges the rows of `backup` (the layer's backup layer, open) into the layer, matching rows by
+// natural key and header context when `byNaturalKey` is set; `caption` is the copy's caption flag
+// of the layer. With `extensions` the system-data extensions are merged into the current rows
+// first, so rows they extend compare as extended, and copied field descriptions follow main
+// fields that were only renumbered. When some row got a mark other than 0, the linked fields of
+// a layer that has them get their texts ("Платформа.Слои.ФормированиеДанных.ВыполнитьРазыменовки";
+// its failure is shown as a warning and the merge stands). Answers whether some row got a mark
+// other than 0.
+bool MergeBackupIntoLayer(ILayersManager& manager, ILayer& layer, ILayer& backup, int32_t compareType, bool caption,
                           bool byNaturalKey = false, bool extensions = false);
 
 // "Платформа.РезервноеКопирование.ЗагрузитьДанныеКопииВСлой": "ИДКопии" and "Слой" (required),
 // "ТипСопоставления" (default 0), "ИспользоватьНК" (default false), "ПрименитьРасширения"
-// (default false); with "СлойЗаголовок" (the comparison list whose data detail "Слой" is) these
-// three come from its context values "Backups_CompareType", "Backups_CompareByNK" and
-// "Backups_UseExtensions" where it has them. Answers nothing; changes "Слой".
+// (default false). Without "СлойЗаголовок" the copy's rows are read under the layer's context
+// (its conditions but the description ID and version). With "СлойЗаголовок" (the comparison list
+// whose data detail "Слой" is) the three settings come from its context values
+// "Backups_CompareType", "Backups_CompareByNK" and "Backups_UseExtensions" where it has them, and
+// the copy's rows of each layer are read once for the list and kept in its context
+// ("Backup_BackupCache", by the backup layer's alias, so one list never mixes copies); rows added
+// to the copy since are read again. A detail layer then gets only the copy's rows of its current
+// master: the restriction filter runs on them under the layer's context. When the merge marked
+// rows, every row shows under the layer's data version ("$Version.ВерсияДанных", when not empty)
+// and, in a multi-budget layer, its budget ("$BudgetRef": above 0 that budget, -1 each row's own,
+// else none). After the merge the restriction filter runs on the layer. A copy that does not hold
+// the layer leaves it unchanged.
+// Answers nothing; changes "Слой".
 class TApplyBackupToLayer : public ComImplements<TBaseObject, IController> {
  public:
   void Execute(IParamValues* params) override;

@@ -2,11 +2,14 @@
 // the controllers, on a throw-away database: marks and counts of edited, inserted and deleted
 // rows, a restore that brings the copy back row for row and keeps rows created since, a "No"
 // and a failing layer that leave the data as it was, a copy older than a field, matching by
-// natural key, detail changes carried up to their owners, and the backup layer objects.
+// natural key, detail changes carried up to their owners, and the backup layer objects; merging
+// a copy into one layer: its restrictions, the comparison list's cache of copies, and main fields
+// renumbered since the copy.
 
 #include <gmock/gmock.h>
 
 #include <map>
+#include <optional>
 #include <tuple>
 
 #include "controllers/uApplyExtensionsToLayerController.h"
@@ -17,11 +20,13 @@
 #include "engine/manager/tests/uTestHostProject.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "engine/manager/uLayersManager.h"
+#include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/host/uDialogService.h"
 #include "platform/orvanta/tests/uTestControllers.h"
 #include "platform/orvanta/uController.h"
+#include "platform/tarvel5/uVariables.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/zelmar5/uQueryManager.h"
 #include "platform/zelmar5/uFieldWriteGuard.h"
@@ -83,6 +88,33 @@ class BackupRestore : public ::testing::Test {
     return params;
   }
   static void NoDialog(TParamValues& p) { p.Set_AsBoolean("ПоказатьДиалог", false); }
+  // Merges the copy into the layer as the comparison list `list` (when given) has it merged.
+  void Merge(ILayer& layer, int32_t copyID, ILayer* list = nullptr, bool extensions = false) {
+    Run("Платформа.РезервноеКопирование.ЗагрузитьДанныеКопииВСлой", copyID, [&](TParamValues& p) {
+      p.Set_AsItf("Слой", ComPtr<IUnknown>(&layer));
+      if (list) p.Set_AsItf("СлойЗаголовок", ComPtr<IUnknown>(list));
+      p.Set_AsBoolean("ПрименитьРасширения", extensions);
+    });
+  }
+  ComPtr<ILayer> Opened(const std::string& alias, IVariables* context = nullptr) {
+    ComPtr<ILayer> layer = manager_->CreateLayer(Variant(alias));
+    layer->Open(context, true);
+    return layer;
+  }
+  ComPtr<ILayer> NewComparisonList() {
+    ComPtr<ILayer> list = manager_->CreateLayer(Variant(std::string("Платформа.РезервноеКопирование.Сопоставление")));
+    list->OpenEmpty();
+    return list;
+  }
+  // ID -> difference mark of each row (-1 for a row without one).
+  static std::map<int64_t, int> Marks(ILayer& layer) {
+    std::map<int64_t, int> marks;
+    TStaticSet& data = *layer.GetData();
+    const TField* mark = data.FindField(kBackupStatusField);
+    for (data.First(); !data.Eof(); data.Next())
+      marks[data.FieldByName("ID").AsInteger()] = mark ? static_cast<int>(mark->AsInteger()) : -1;
+    return marks;
+  }
 
   TestDatabase db_;
   ComPtr<THeadlessDialogService> dialogs_;
@@ -490,6 +522,184 @@ TEST_F(BackupRestore, SystemDataExtensionsAreAppliedAndRecordedWhenAsked) {
             ->Get_AsItf("результат"));
     ASSERT_TRUE(comparison);
     EXPECT_EQ(Counts(*comparison, "Тест.Расходы"), std::make_tuple(applied ? 0 : 1, 0, 0)) << applied;
+  }
+}
+
+// The merged layer keeps the rows its restrictions admit: the copy's rows of other documents'
+// lines stay out, and rows of the layer outside them leave; a copy without the layer leaves the
+// layer as it was.
+TEST_F(BackupRestore, AMergedLayerKeepsOnlyTheRowsItsRestrictionsAdmit) {
+  const int32_t copyID = Copy("Тест.СтрокиДокумента");
+  const int32_t withoutLines = Copy("Тест.Документы");
+  Sql("update T_DOC_LINES set QTY = 6 where ID = 11");
+  Sql("update T_DOC_LINES set QTY = 8 where ID = 21");
+  auto firstDocument = MakeCom<TVariables>();
+  firstDocument->Set("$Layer.Документ", Variant(1));
+
+  ComPtr<ILayer> restricted = Opened("Тест.СтрокиДокумента", firstDocument.Get());
+  ASSERT_EQ(Marks(*restricted), (std::map<int64_t, int>{{11, -1}}));
+  Merge(*restricted, copyID);
+  EXPECT_EQ(Marks(*restricted), (std::map<int64_t, int>{{11, 1}}));
+
+  // Restricted after it was read: the rows of other documents leave once a copy is merged.
+  ComPtr<ILayer> all = Opened("Тест.СтрокиДокумента");
+  all->GetContextParams()->Set("$Layer.Документ", Variant(1));
+  Merge(*all, withoutLines);
+  EXPECT_EQ(Marks(*all), (std::map<int64_t, int>{{11, -1}, {21, -1}, {31, -1}})) << "a copy without the layer";
+  Merge(*all, copyID);
+  EXPECT_EQ(Marks(*all), (std::map<int64_t, int>{{11, 1}}));
+}
+
+// Under a comparison list a detail layer gets the copy's rows of its current master only, though
+// the list keeps the copy's rows of every master.
+TEST_F(BackupRestore, ADetailMergedUnderAComparisonListGetsTheCopysRowsOfItsMaster) {
+  const int32_t copyID = Copy("Тест.СтрокиДокумента");
+  Sql("update T_DOC_LINES set QTY = 8 where ID = 21");
+  Sql("delete from T_DOC_LINES where ID = 11");
+  ComPtr<ILayer> documents = Opened("Тест.Документы");
+  ComPtr<ILayer> list = NewComparisonList();
+  const std::pair<int, std::map<int64_t, int>> cases[] = {{2, {{21, 1}}}, {1, {{11, 3}}}, {3, {{31, 0}}}};
+  for (const auto& [document, marks] : cases) {
+    ASSERT_TRUE(documents->GetData()->Locate("ID", Variant(document)));
+    ComPtr<ILayer> lines = documents->GetDetail("Строки", false, false);
+    ASSERT_TRUE(lines && lines->GetCaption()) << document;
+    Merge(*lines, copyID, list.Get());
+    EXPECT_EQ(Marks(*lines), marks) << document;
+  }
+  ComPtr<IVariables> cache = QueryAs<IVariables>(list->GetContextParams()->Get("Backup_BackupCache").AsUnknown());
+  ASSERT_TRUE(cache);
+  ASSERT_EQ(cache->Count(), 1);
+  EXPECT_EQ(QueryAs<ILayer>(cache->ValueAt(0).AsUnknown())->GetData()->RecordCount(), 3);
+}
+
+// A comparison list reads a layer of its copy once: rows of the copy changed behind its back
+// are not read again, while another list, another copy and a copy that got rows since are.
+TEST_F(BackupRestore, AComparisonListReadsEachLayerOfItsCopyOnce) {
+  const int32_t first = Copy("Тест.Расходы");
+  Sql("update LayerData set STRFIELD10 = 'Вторая' where ID = 10002");
+  const int32_t second = Copy("Тест.Расходы");
+  auto article = [&](int32_t copyID, ILayer& list, int id) {
+    ComPtr<ILayer> expenses = Opened("Тест.Расходы");
+    Merge(*expenses, copyID, &list);
+    return expenses->GetData()->Locate("ID", Variant(id)) ? expenses->GetData()->FieldByName("Статья").AsString()
+                                                          : std::string("нет строки");
+  };
+  ComPtr<ILayer> list = NewComparisonList();
+  EXPECT_EQ(article(first, *list, 10002), "Статья 2");
+  Sql("update LayerData_Backup set STRFIELD10 = 'Подмена' where SourceID = 10001 and DocumentID = " +
+      std::to_string(first));
+  EXPECT_EQ(article(first, *list, 10001), "Статья 1") << "the list keeps what it read";
+  EXPECT_EQ(article(first, *NewComparisonList(), 10001), "Подмена") << "a new list reads the copy";
+  EXPECT_EQ(article(second, *list, 10002), "Вторая") << "another copy of the same layer";
+  EXPECT_EQ(article(first, *list, 10002), "Статья 2");
+
+  Sql("insert into LayerData_Backup (ID, SourceID, DocumentID, LayerRef, STRFIELD10, FLOATFIELD03) "
+      "select (select max(ID) from LayerData_Backup) + 1, 30001, DocumentID, LayerRef, 'Добавлена', 5 "
+      "from LayerData_Backup where SourceID = 10001 and DocumentID = " + std::to_string(first));
+  EXPECT_EQ(article(first, *list, 30001), "Добавлена") << "a copy that got rows since is read again";
+}
+
+// With the extensions applied, a copied field description whose main field was only deleted and
+// entered again under the same name (case aside) follows the new main field and is no change;
+// one whose main field now has another name is.
+TEST_F(BackupRestore, CopiedFieldDescriptionsFollowMainFieldsOnlyRenumbered) {
+  ControllersFactory()->Registrator()->RegisterInstance("Платформа.ДескрипторыБлоков.ПрименитьРасширенияКСлою",
+                                                       mv::testing::MakeController([](IParamValues*) {}));
+  const int32_t copyID = Copy("Платформа.Слои.ОписанияПолей");
+  Sql("delete from LayerFields where ID in (77701, 77703)");
+  Sql("insert into LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole) values (77711, 777, 'статья', 1, 2)");
+  Sql("insert into LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole) values (77713, 777, 'Итого', 1, 2)");
+  Sql("update LayerFields set LinkedField = 77711 where ID = 77702");
+  Sql("update LayerFields set LinkedField = 77713 where ID = 77704");
+  for (const bool extensions : {true, false}) {
+    ComPtr<ILayer> fields = Opened("Платформа.Слои.ОписанияПолей");
+    Merge(*fields, copyID, nullptr, extensions);
+    const std::map<int64_t, int> marks = Marks(*fields);
+    EXPECT_EQ(marks.at(77702), extensions ? 0 : 1) << extensions;
+    EXPECT_EQ(marks.at(77704), 1) << extensions;
+    EXPECT_EQ(marks.at(77701), 3) << extensions;
+    EXPECT_EQ(marks.at(77711), 2) << extensions;
+    ASSERT_TRUE(fields->GetData()->Locate("ID", Variant(77702)));
+    EXPECT_EQ(fields->GetData()->FieldByName("ГлавноеПолеИД").AsInteger(), extensions ? 77711 : 77701) << extensions;
+  }
+}
+
+// After a merge that marked rows, the layer's linked fields get their texts; a failure there is
+// told and the merge stands; a merge that marked nothing or a layer made without linked fields
+// asks for none.
+TEST_F(BackupRestore, MarkedRowsGetTheTextsOfTheirLinkedFields) {
+  int asked = 0;
+  bool fail = false;
+  std::vector<std::string> warnings;
+  ControllersFactory()->Registrator()->RegisterInstance(
+      "Платформа.Слои.ФормированиеДанных.ВыполнитьРазыменовки", mv::testing::MakeController([&](IParamValues*) {
+        ++asked;
+        if (fail) throw EBaseException("Справочник", "нет справочника", "Perform");
+      }));
+  ControllersFactory()->Registrator()->RegisterInstance(
+      "Платформа.Подсказки.ПоказатьПредупреждение",
+      mv::testing::MakeController([&](IParamValues* p) { warnings.push_back(p->Get_AsString("Текст")); }));
+  const int32_t changed = Copy("Тест.Расходы");
+  ChangeExpenses();
+  const int32_t same = Copy("Тест.Расходы");
+  struct Case {
+    const char* name;
+    int32_t copyID;
+    uint8_t options;
+    bool fail;
+    int asked;
+  };
+  const Case cases[] = {{"marked rows", changed, 0, false, 1},
+                        {"nothing marked", same, 0, false, 0},
+                        {"made without linked fields", changed, LayerOptions::NoLinkedFields, false, 0},
+                        {"the texts fail", changed, 0, true, 1}};
+  for (const Case& c : cases) {
+    asked = 0;
+    fail = c.fail;
+    warnings.clear();
+    ComPtr<ILayer> expenses = manager_->CreateLayerEx(Variant(std::string("Тест.Расходы")), c.options);
+    expenses->Open(nullptr, true);
+    asked = 0;
+    Merge(*expenses, c.copyID);
+    EXPECT_EQ(asked, c.asked) << c.name;
+    ASSERT_TRUE(expenses->GetData()->Locate("ID", Variant(10001))) << c.name;
+    EXPECT_EQ(expenses->GetData()->FieldByName(kBackupStatusField).AsInteger(), c.copyID == changed ? 1 : 0) << c.name;
+    EXPECT_FALSE(expenses->GetUpdatesPending()) << c.name;
+    if (c.fail)
+      EXPECT_THAT(warnings, ::testing::ElementsAre(
+                                "Backups_ApplyBackupToLayer: ошибка при проставлении разыменовок в слое Тест.Расходы:\r\n"
+                                "нет справочника"));
+    else
+      EXPECT_TRUE(warnings.empty()) << c.name;
+  }
+}
+
+// Rows a merge marked show under the layer's data version and budget; a merge that marked nothing
+// leaves them their own.
+TEST_F(BackupRestore, MergedRowsShowUnderTheLayersVersionAndBudget) {
+  const int32_t copyID = Copy("Тест.Версии");
+  Sql("update LayerData set STRFIELD10 = 'Правка' where ID = 54001");
+  const int32_t same = Copy("Тест.Версии");
+  struct Case {
+    int32_t copyID;
+    std::optional<int32_t> budget;
+    std::string version, budgetShown;
+  };
+  const Case cases[] = {{copyID, 3, "7", "3"}, {copyID, -1, "7", "2"}, {copyID, 0, "7", ""}, {copyID, {}, "7", ""},
+                        {same, 3, "1", "2"}};
+  for (const Case& c : cases) {
+    const std::string name = std::to_string(c.copyID) + "/" + (c.budget ? std::to_string(*c.budget) : "-");
+    ComPtr<ILayer> layer = Opened("Тест.Версии");
+    layer->GetContextParams()->Set("$Version.ВерсияДанных", Variant(std::string("7")));
+    if (c.budget) layer->GetContextParams()->Set("$BudgetRef", Variant(*c.budget));
+    Merge(*layer, c.copyID);
+    TStaticSet& data = *layer->GetData();
+    ASSERT_EQ(data.RecordCount(), 2) << name;
+    for (data.First(); !data.Eof(); data.Next()) {
+      EXPECT_EQ(data.FieldByName("LayerVersion").AsString(), c.version) << name;
+      EXPECT_EQ(data.FieldByName("BudgetRef").AsString(), c.budgetShown) << name;
+    }
+    EXPECT_FALSE(layer->GetUpdatesPending()) << name;
   }
 }
 

@@ -10,6 +10,9 @@
 // "Тест.Строки" (520, table T_LINES of its own) has the natural key "Код" under the header context
 // "Период" (aggregation type 4). "Тест.Документы" (530) has the detail "Строки" over
 // "Тест.СтрокиДокумента" (531), linked by "Документ".
+// "Тест.Версии" (540, multi-budget) keeps its rows in LayerData with their version and budget.
+// The field descriptions (990, "Платформа.Слои.ОписанияПолей") are LayerFields itself; layer 777
+// has two main fields ("Статья", "Итог") and a field linked to each.
 // A layer's save writes its control marks: the tables get those columns.
 
 #include <string>
@@ -126,6 +129,22 @@ INSERT INTO T_DOCS (ID, TITLE) VALUES (3, 'Третий');
 INSERT INTO T_DOC_LINES (ID, DOC_REF, QTY) VALUES (11, 1, 5);
 INSERT INTO T_DOC_LINES (ID, DOC_REF, QTY) VALUES (21, 2, 7);
 INSERT INTO T_DOC_LINES (ID, DOC_REF, QTY) VALUES (31, 3, 9);
+INSERT INTO Layers (ID, Name, TableName, Alias, IsMultiBudget) VALUES (540, 'Версии', 'LayerData', 'Тест.Версии', 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (5401, 540, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (5402, 540, 'Статья', 'STRFIELD10', 3, 2, 1, 100);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (5403, 540, 'LayerVersion', 'LayerVersion', 1, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (5404, 540, 'BudgetRef', 'BudgetRef', 1, 0, 3);
+INSERT INTO LayerData (ID, LayerRef, STRFIELD10, LayerVersion, BudgetRef) VALUES (54001, 540, 'Первая', 1, 2);
+INSERT INTO LayerData (ID, LayerRef, STRFIELD10, LayerVersion, BudgetRef) VALUES (54002, 540, 'Вторая', 1, 2);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (990, 'Описания полей', 'LayerFields', 'Платформа.Слои.ОписанияПолей');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9901, 990, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9902, 990, 'СлойИД', 'RecordIndex', 1, 2, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (9903, 990, 'ИмяПоля', 'FieldName', 3, 2, 2, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9904, 990, 'ГлавноеПолеИД', 'LinkedField', 1, 2, 3);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole) VALUES (77701, 777, 'Статья', 1, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, LinkedField) VALUES (77702, 777, 'Подстатья', 1, 2, 77701);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole) VALUES (77703, 777, 'Итог', 1, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, LinkedField) VALUES (77704, 777, 'Подытог', 1, 2, 77703);
 )";
 
 // Stands in for the metadata's "…Интерфейсы.НастроитьДетализацииДанных": when the comparison
