@@ -1,6 +1,7 @@
 #include "refdata/uRequestKeys.h"
 
 #include <optional>
+#include <vector>
 
 #include "engine/fields/uCommonUtils.h"
 #include "platform/zelmar5/uFieldWriteGuard.h"
@@ -83,11 +84,33 @@ Variant SectorValue(TStaticSet& data, const char* name, RecBuf record) {
 
 bool HasText(const Variant& value) { return !value.IsNullOrEmpty() && !value.AsString().empty(); }
 
+// Whether the change rows are sorted by exactly `order`, over text fields: a layer sorts text by
+// its bytes, as the search by the sort compares it, so that search finds the row a pass over
+// every row would.
+bool SortedByTextKey(TStaticSet& changes, const char* order) {
+  if (changes.IndexFieldNames() != order) return false;
+  for (const std::string& name : SplitText(order, ';')) {
+    const TField* field = changes.FindField(name);
+    const FieldType type = field ? field->DataType() : FieldType::Unknown;
+    if (type != FieldType::String && type != FieldType::WideString && type != FieldType::Memo) return false;
+  }
+  return true;
+}
+
+// The first change row (in the rows' order) with these values of the fields of `order`. A save of
+// thousands of records looks each one up, so the search uses the rows' sort when they have it.
+bool LocateByKey(TStaticSet& changes, const char* order, std::vector<Variant> values) {
+  if (!SortedByTextKey(changes, order)) return changes.Locate(order, Variant::MakeArray(std::move(values)));
+  // As a search by fields does: no value matches a null field only, any other its text.
+  for (Variant& value : values) value = value.IsNullOrEmpty() ? Variant::Null() : Variant(value.AsString());
+  return changes.FindKey(values);
+}
+
 bool LocateChange(TStaticSet& changes, const Variant& alias, const Variant& captionKey, const Variant& key,
                   const Variant* context) {
   auto locate = [&](const Variant& owner) {
-    if (!context) return changes.Locate(kOldChangeKeyOrder, Variant::MakeArray({alias, owner, key}));
-    return changes.Locate(kChangeKeyOrder, Variant::MakeArray({alias, owner, key, *context}));
+    if (!context) return LocateByKey(changes, kOldChangeKeyOrder, {alias, owner, key});
+    return LocateByKey(changes, kChangeKeyOrder, {alias, owner, key, *context});
   };
   if (locate(captionKey)) return true;
   // A top-level record's rows hold an empty owner key or none, by who wrote them.

@@ -1,5 +1,6 @@
 #include "refdata/uSkipLayerUpdateStatus.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,56 +47,48 @@ class TRecountView {
   std::string order_;
 };
 
-void ScopeTo(TStaticSet& rows, const std::string& ownerAlias, const std::string& ownerKey) {
-  ScopeToKeyTexts(rows, {ownerAlias, ownerKey});
+// The change rows not deleted, by the texts of their owner's alias and key, each owner's rows in
+// the rows' order: read once, so that a request with thousands of rows is walked without
+// narrowing the rows to each owner in turn.
+using OwnerGroups = std::map<std::pair<std::string, std::string>, std::vector<RecBuf>>;
+
+OwnerGroups GroupByOwner(TStaticSet& rows) {
+  OwnerGroups groups;
+  for (rows.First(); !rows.Eof(); rows.Next())
+    if (rows.GetUpdateStatus() != UpdateStatus::Deleted)
+      groups[{Text(rows, kHeaderAlias), Text(rows, kHeaderNaturalKey)}].push_back(rows.CurrentRecord());
+  return groups;
 }
 
 // The rows under (ownerAlias, ownerKey) that still carry a change; rows left without one are
-// dropped once the walk of their scope is over (a row deleted last would leave the walk on the
-// row before it).
-int64_t RecountRows(TStaticSet& rows, const std::string& ownerAlias, const std::string& ownerKey, int depth) {
+// dropped once the walk of their owner's rows is over.
+int64_t RecountRows(TStaticSet& rows, const OwnerGroups& groups, const std::string& ownerAlias,
+                    const std::string& ownerKey, int depth) {
   if (depth > kMaxDepth)
     throw EBaseException("TSkipLayerUpdateStatusController", "Строки изменений заявки вложены глубже 64 уровней",
                          "RecountRows");
+  const auto group = groups.find({ownerAlias, ownerKey});
+  if (group == groups.end()) return 0;
   int64_t count = 0;
-  std::vector<TBookmark> unchanged;
-  ScopeTo(rows, ownerAlias, ownerKey);
-  for (rows.First(); !rows.Eof(); rows.Next()) {
-    // The top's scope also holds rows with an owner key but no owner alias: not the top's.
-    if (rows.GetUpdateStatus() == UpdateStatus::Deleted || Text(rows, kHeaderAlias) != ownerAlias ||
-        Text(rows, kHeaderNaturalKey) != ownerKey)
-      continue;
+  std::vector<RecBuf> unchanged;
+  for (RecBuf record : group->second) {
+    // A row a walk of the same owner's rows dropped already.
+    if (!rows.GotoRecord(record) || rows.GetUpdateStatus() == UpdateStatus::Deleted) continue;
     const std::string key = Text(rows, kNaturalKey);
     const std::string childKey = ownerKey.empty() ? key : ownerKey + ";" + key;
-    const TBookmark position = rows.GetBookmark();
-    int64_t details = 0;
-    {
-      struct TBackToOwner {
-        TStaticSet& rows;
-        const std::string& alias;
-        const std::string& key;
-        const TBookmark& position;
-        ~TBackToOwner() {
-          ScopeTo(rows, alias, key);
-          if (rows.BookmarkValid(position)) rows.GotoBookmark(position);
-        }
-      } back{rows, ownerAlias, ownerKey, position};
-      details = RecountRows(rows, Text(rows, kAlias), childKey, depth + 1);
-    }
+    const int64_t details = RecountRows(rows, groups, Text(rows, kAlias), childKey, depth + 1);
+    rows.GotoRecord(record);
     if (Integer(rows, kChangedDetailCount) != details) {
       rows.Edit();
       SetSystemValue(rows, kChangedDetailCount, Variant(details));
       rows.Post();
     }
-    if (details == 0 && Integer(rows, kStatusID) == kUnchanged) unchanged.push_back(position);
+    if (details == 0 && Integer(rows, kStatusID) == kUnchanged) unchanged.push_back(record);
     else ++count;
   }
   // A row inserted since the rows were last stored goes at once; a stored one stays as deleted.
-  for (const TBookmark& row : unchanged)
-    if (rows.BookmarkValid(row)) {
-      rows.GotoBookmark(row);
-      rows.Delete();
-    }
+  for (RecBuf record : unchanged)
+    if (rows.GotoRecord(record)) rows.Delete();
   return count;
 }
 
@@ -135,7 +128,7 @@ void requests::RecountChangedDetails(ILayer& layer) {
   TStaticSet& rows = *changes->GetData();
   TRecountView view(rows);
   rows.SetIndexFieldNames(kOwnerOrder);
-  RecountRows(rows, "", "", 0);
+  RecountRows(rows, GroupByOwner(rows), "", "", 0);
 }
 
 void TSkipLayerUpdateStatusController::Execute(IParamValues* params) {

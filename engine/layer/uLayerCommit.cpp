@@ -463,7 +463,7 @@ void TLayer::ApplyDetailsAndJoined() {
   if (changedDetails_) {
     for (int32_t i = 0; i < changedDetails_->Size(); ++i)
       if (ComPtr<ILayer> detail = changedDetails_->Get(i).As<ILayer>()) detail->ApplyUpdates();
-    changedDetails_->Clear();
+    details_->ClearChanged();
   }
   details_->ForgetDeletedRecords();
   for (const auto& joined : JoinedLayerList()) joined.second->ApplyUpdates();
@@ -493,7 +493,7 @@ void TLayer::CancelChanges() {
   if (changedDetails_) {
     for (int32_t i = 0; i < changedDetails_->Size(); ++i)
       if (ComPtr<ILayer> detail = changedDetails_->Get(i).As<ILayer>()) detail->Rollback(true);
-    changedDetails_->Clear();
+    details_->ClearChanged();
   }
   for (const auto& joined : JoinedLayerList()) joined.second->Rollback(true);
 }

@@ -42,6 +42,9 @@ constexpr std::string_view kDetailChanged = "ДетальИзменена";
 constexpr std::string_view kDataChangeEvents[] = {LayerEvent::AfterPost, "ПослеУдаленияЗаписи",
                                                  LayerEvent::AfterRevertRecord, kDetailChanged};
 
+// The object's identity: the same pointer whichever of its interfaces `layer` is.
+IUnknown* IdentityOf(ILayer* layer) { return layer ? QueryAs<IUnknown>(layer).Get() : nullptr; }
+
 // A link text naming a literal: in double quotes.
 bool IsQuoted(std::string_view text) { return text.size() >= 2 && text.front() == '"' && text.back() == '"'; }
 
@@ -182,8 +185,19 @@ ComPtr<ILayer> TLayerDetails::Get(const std::string& name, bool standalone, bool
                          "Слой \"" + header_.GetDescription()->Get_Alias() + "\" не имеет детализации с именем \"" +
                              name + "\"",
                          "GetDetail");
-  open_[key] = detail;
+  Keep(key, detail);
   return detail;
+}
+
+void TLayerDetails::Keep(const std::string& key, ComPtr<ILayer> detail) {
+  if (auto replaced = open_.find(key); replaced != open_.end()) keyOfDetail_.erase(IdentityOf(replaced->second.Get()));
+  keyOfDetail_[IdentityOf(detail.Get())] = key;
+  open_[key] = std::move(detail);
+}
+
+void TLayerDetails::Forget(std::map<std::string, ComPtr<ILayer>>::iterator kept) {
+  keyOfDetail_.erase(IdentityOf(kept->second.Get()));
+  open_.erase(kept);
 }
 
 ComPtr<ILayer> TLayerDetails::GetForRecord(RecBuf record, const std::string& name, bool byOldValues) {
@@ -466,20 +480,19 @@ void TLayerDetails::LinkFieldsForListener(ILayer* detail, int64_t& recordID, Com
 // --- finding kept details ---
 
 bool TLayerDetails::FindEntry(ILayer* detail, int64_t& recordID, std::string& name) {
-  for (const auto& [key, kept] : open_) {
-    if (!SameObject(kept.Get(), detail)) continue;
-    const size_t underscore = key.find('_');
-    if (underscore == std::string::npos)
-      throw EBaseException(kSender, "Неверный формат идентификатора детализации: " + key, "LocateForDetail");
-    name = key.substr(underscore + 1);
-    // The key holds the name upper-cased; the field gives it as written (found by the
-    // description's index: this runs for every new record of a detail).
-    if (DetailField field; FindDetailField(name, field)) name = field.name;
-    const std::string id = key.substr(0, std::min(underscore, key.find(',')));
-    recordID = Variant(id).AsInt64Or(0);
-    return true;
-  }
-  return false;
+  auto entry = keyOfDetail_.find(IdentityOf(detail));
+  if (!detail || entry == keyOfDetail_.end()) return false;
+  const std::string& key = entry->second;
+  const size_t underscore = key.find('_');
+  if (underscore == std::string::npos)
+    throw EBaseException(kSender, "Неверный формат идентификатора детализации: " + key, "LocateForDetail");
+  name = key.substr(underscore + 1);
+  // The key holds the name upper-cased; the field gives it as written (found by the
+  // description's index: this runs for every new record of a detail).
+  if (DetailField field; FindDetailField(name, field)) name = field.name;
+  const std::string id = key.substr(0, std::min(underscore, key.find(',')));
+  recordID = Variant(id).AsInt64Or(0);
+  return true;
 }
 
 ComPtr<ILayer> TLayerDetails::GetByID(int64_t recordID, const std::string& name) {
@@ -504,8 +517,8 @@ void TLayerDetails::RekeyNewRecord() {
     auto kept = open_.find(NewRecordKey(data.ActiveBuffer(), name));
     if (name.empty() || kept == open_.end()) continue;
     ComPtr<ILayer> detail = kept->second;
-    open_.erase(kept);
-    open_[KeyFor(id, name)] = detail;
+    Forget(kept);
+    Keep(KeyFor(id, name), detail);
   }
 }
 
@@ -517,15 +530,16 @@ std::string TLayerDetails::OpenKeys() {
 
 // --- changes ---
 
-bool TLayerDetails::IsChanged(ILayer* detail) {
-  IList& changed = header_.ChangedDetailsList();
-  for (int32_t i = 0; i < changed.Size(); ++i)
-    if (SameObject(changed.Get(i).Get(), detail)) return true;
-  return false;
-}
+bool TLayerDetails::IsChanged(ILayer* detail) { return detail && changed_.count(IdentityOf(detail)) != 0; }
 
 void TLayerDetails::NoteChanged(ILayer* detail) {
-  if (detail && !IsChanged(detail)) header_.ChangedDetailsList().Add(ComPtr<ILayer>(detail));
+  if (!detail || !changed_.insert(IdentityOf(detail)).second) return;
+  header_.ChangedDetailsList().Add(ComPtr<ILayer>(detail));
+}
+
+void TLayerDetails::ClearChanged() {
+  header_.ChangedDetailsList().Clear();
+  changed_.clear();
 }
 
 void TLayerDetails::DeleteByID(int64_t recordID, const std::string& name) {
@@ -535,7 +549,7 @@ void TLayerDetails::DeleteByID(int64_t recordID, const std::string& name) {
     throw EBaseException(kSender, "TLayer.DeleteDetailByID: деталь содержит несохраненные изменения и не будет удалена из кэша!",
                          "DeleteDetailByID");
   DisconnectListeners(kept->second.Get());
-  open_.erase(kept);
+  Forget(kept);
 }
 
 int64_t TLayerDetails::PendingRowCount() {
@@ -555,10 +569,11 @@ void TLayerDetails::Close() {
                 "Слой \"{}\": несохранённые изменения детализаций отброшены при повторном открытии "
                 "(детализаций: {}, изменённых записей: {})",
                 alias, changed.Size(), PendingRowCount());
-    changed.Clear();
+    ClearChanged();
   }
   for (auto& [key, detail] : open_) DisconnectListeners(detail.Get());
   open_.clear();
+  keyOfDetail_.clear();
   ForgetDeletedRecords();
 }
 

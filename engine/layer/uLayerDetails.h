@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/layer/uLayerItf.h"
@@ -122,6 +124,8 @@ class TLayerDetails {
   void ForgetDeletedRecords();
   // Notes a detail whose rows changed (the data-change listener).
   void NoteChanged(ILayer* detail);
+  // Empties the header's list of changed details (after they were applied or rolled back).
+  void ClearChanged();
   // The controller that writes a detail's restriction into its context.
   ComPtr<IController> ConditionController();
   // "ИменаДеталей" of the highest layer of the header chain that answers
@@ -153,6 +157,8 @@ class TLayerDetails {
   int64_t PendingRowCount();
   bool OpensWithoutHeaderRecord(const std::string& name);
   ComPtr<ILayer> PrototypeOf(const std::string& alias);
+  void Keep(const std::string& key, ComPtr<ILayer> detail);
+  void Forget(std::map<std::string, ComPtr<ILayer>>::iterator kept);
 
   // The restriction of a deleted record's detail rows: the context variables the detail's
   // opening would have had.
@@ -164,6 +170,11 @@ class TLayerDetails {
 
   TLayer& header_;
   std::map<std::string, ComPtr<ILayer>> open_;
+  // The key of every kept detail by the detail's identity, and the identities of the details in
+  // the header's changed list: a header with thousands of details (one per saved row) finds the
+  // detail a listener reports without walking them all.
+  std::unordered_map<IUnknown*, std::string> keyOfDetail_;
+  std::unordered_set<IUnknown*> changed_;
   std::map<std::string, std::vector<DeletedRecord>> deleted_;  // by detail field name
   std::vector<ComPtr<ILayer>> deleting_;
   ComPtr<IController> captionListener_, newRecordListener_, dataChangeListener_, systemFieldListener_,

@@ -1,5 +1,6 @@
 #include "platform/zelmar5/uSetBatch.h"
 
+#include <algorithm>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
@@ -18,6 +19,10 @@ struct TBatchEntry {
 struct TBatchTable {
   std::mutex lock;
   std::unordered_map<int32_t, TBatchEntry> entries;  // by the set's object handle
+  // The entries of sets gone are dropped once the table has grown to this size: thousands of
+  // living sets (a detail layer per saved row) are then not all checked again for every new one.
+  // Handles are never reused, so an entry waiting to be dropped answers for no other set.
+  size_t sweepAt = 64;
 };
 
 TBatchTable& Table() {
@@ -44,7 +49,10 @@ void SetBatchOwner(TStaticSet& set, TSetBatchOwner owner) {
   const int32_t handle = set.ObjectHandle();
   TBatchTable& table = Table();
   std::lock_guard guard(table.lock);
-  std::erase_if(table.entries, [](const auto& entry) { return !ResolveHandle(entry.first); });  // sets gone
+  if (table.entries.size() >= table.sweepAt) {
+    std::erase_if(table.entries, [](const auto& entry) { return !ResolveHandle(entry.first); });  // sets gone
+    table.sweepAt = std::max<size_t>(64, 2 * table.entries.size());
+  }
   table.entries[handle].owner = std::move(owner);
 }
 

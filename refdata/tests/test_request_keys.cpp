@@ -114,6 +114,53 @@ TEST_F(RequestKeys, LocatesFindAHostileNaturalKeyBothWays) {
   EXPECT_TRUE(LocateChangeOfBuffer(rows, *handbook, handbook->GetData()->CurrentRecord()));
 }
 
+// A save looks its change rows up by their key sort; it must find the row a search field by
+// field finds: an owner key empty or absent, a context or none, keys differing in letter case.
+TEST_F(RequestKeys, SortedChangeRowsFindTheRowAFieldSearchFinds) {
+  const char* alias = "Тест.БезКонтекста";
+  AddChange(1, Variant::Null(), 1, alias, Variant::Null(), "k", Variant::Null());
+  AddChange(2, Variant::Null(), 1, alias, Variant(""), "e", Variant::Null());
+  AddChange(3, Variant::Null(), 1, alias, Variant("h"), "k", Variant::Null());
+  AddChange(4, Variant::Null(), 1, alias, Variant::Null(), "c", Variant("01"));
+  AddChange(5, Variant::Null(), 1, alias, Variant::Null(), "K", Variant::Null());
+  AddChange(6, Variant::Null(), 1, "Другой", Variant::Null(), "z", Variant::Null());
+  for (const char* key : {"k", "e", "c", "K", "z"}) AddHandbookRecord(800 + key[0], 2992, key, key);
+  ComPtr<ILayer> handbook = OpenHandbook(alias);
+  TStaticSet& records = *handbook->GetData();
+  AddFieldKeepingRows(records, kCaptionContext, FieldType::String, kHeaderContextSize);
+  ComPtr<ILayer> changes = Layer(kChangesLayer);
+  changes->Open(nullptr, false);
+  TStaticSet& rows = *changes->GetData();
+
+  struct Case {
+    const char* key;
+    Variant owner, context;
+    int found;  // the change row's ID, 0 for none
+  };
+  const Case cases[] = {
+      {"k", Variant::Null(), Variant::Null(), 1}, {"k", Variant(""), Variant::Null(), 1},
+      {"e", Variant::Null(), Variant::Null(), 2}, {"k", Variant("h"), Variant::Null(), 3},
+      {"c", Variant::Null(), Variant("01"), 4},   {"c", Variant::Null(), Variant::Null(), 0},
+      {"K", Variant::Null(), Variant::Null(), 5}, {"z", Variant::Null(), Variant::Null(), 0},
+      {"k", Variant("H"), Variant::Null(), 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(records.Locate(kRecordNaturalKey, Variant(c.key)));
+    records.Edit();
+    records.FieldByName(kCaptionNaturalKey).SetValue(c.owner);
+    records.FieldByName(kCaptionContext).SetValue(c.context);
+    records.Post();
+    for (bool sorted : {false, true}) {
+      if (sorted) SetChangeKeyOrder(*changes, true);
+      else rows.SetIndexFieldNames("ID");
+      rows.First();
+      const bool found = LocateChangeOfBuffer(rows, *handbook, records.CurrentRecord());
+      EXPECT_EQ(found ? rows.FieldByName("ID").AsInteger() : 0, c.found)
+          << c.key << " owner " << c.owner.AsString() << (sorted ? ", sorted" : ", field by field");
+    }
+  }
+}
+
 TEST_F(RequestKeys, AChangeStoredWithoutContextIsFoundForARecordWithOne) {
   AddHandbookRecord(701, 2992, "k", "Запись");
   AddChange(1, Variant::Null(), 1, "Тест.БезКонтекста", Variant::Null(), "k", Variant::Null());

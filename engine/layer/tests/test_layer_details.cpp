@@ -496,6 +496,26 @@ TEST_F(LayerDetails, HeaderAndDetailsSaveInOneTransaction) {
   EXPECT_FALSE(header_->HasChangedDetails("", -1));
 }
 
+// The header keeps a detail it has saved or rolled back off its list of changed details; an edit
+// made after that must put it on the list again, or the next save would leave the edit out.
+TEST_F(LayerDetails, ADetailEditedAgainAfterASaveOrARollbackIsSavedAgain) {
+  GoTo(1);
+  ComPtr<ILayer> lines = header_->GetDetail("Строки", false, false);
+  SetValue(*lines, 11, "Сумма", 101.0);
+  header_->CommitUpdates(false);
+  SetValue(*lines, 11, "Сумма", 102.0);
+  EXPECT_TRUE(header_->HasChangedDetails("Строки", -1));
+  header_->CommitUpdates(false);
+  EXPECT_EQ(StoredLines(), "11:1:102 12:1:150 21:2:700");
+
+  SetValue(*lines, 12, "Сумма", 999.0);
+  header_->Rollback(false);
+  SetValue(*lines, 12, "Сумма", 151.0);
+  EXPECT_TRUE(header_->GetUpdatesPending());
+  header_->CommitUpdates(false);
+  EXPECT_EQ(StoredLines(), "11:1:102 12:1:151 21:2:700");
+}
+
 TEST_F(LayerDetails, AFailingDetailRollsBackTheHeaderAndKeepsEveryEdit) {
   GoTo(1);
   ComPtr<ILayer> lines = header_->GetDetail("Строки", false, false);
@@ -663,6 +683,9 @@ TEST_F(LayerDetails, ANewRecordKeysItsDetailsByKeyValuesUntilItHasAnID) {
   dynamic_cast<TLayer&>(*header_).RekeyNewRecordDetails();
   EXPECT_EQ(details.OpenKeys(), "15_СТРОКИ ");
   EXPECT_EQ(header_->GetDetailByID(15, "Строки").Get(), lines.Get());
+  // The detail, kept under its new key, still finds its header record for new rows.
+  AddRow(*lines, 41, "Сумма", 1.0);
+  EXPECT_EQ(lines->GetData()->FieldByName("ДокСсылка").AsInteger(), 15);
 }
 
 }  // namespace
