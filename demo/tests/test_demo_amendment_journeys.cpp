@@ -65,6 +65,17 @@ QColor Background(TCoolGrid& grid, int row, const std::string& fieldName) {
   return model->data(model->index(row, SectionOf(grid, fieldName)), Qt::BackgroundRole).value<QColor>();
 }
 
+// Closes the table's window, agreeing when it asks first.
+void CloseAgreeing(QWidget& form) {
+  OnNextModal(
+      [](QWidget& question) {
+        if (auto* agreement = dynamic_cast<TUserAgreementForm*>(TControl::Of(&question)))
+          QTest::mouseClick(agreement->okButton->Widget(), Qt::LeftButton);
+      },
+      &form);
+  form.close();
+}
+
 }  // namespace
 
 // The amendments table writes operation rows: a database of its own.
@@ -402,13 +413,7 @@ TEST_F(AmendmentJourney, TheToolBarAddsARequestAndAcceptsOrRejectsItThroughTheWo
     EXPECT_EQ(StatusOf(form), "Заявка З-11: Заявка отклонена");
     EXPECT_EQ(Stored(state + "11"), 6);
     EXPECT_EQ(Stored(state + request), 5);
-    OnNextModal(
-        [](QWidget& question) {
-          if (auto* agreement = dynamic_cast<TUserAgreementForm*>(TControl::Of(&question)))
-            QTest::mouseClick(agreement->okButton->Widget(), Qt::LeftButton);
-        },
-        &form);
-    form.close();
+    CloseAgreeing(form);
   });
   item->trigger();
   EXPECT_TRUE(seen);
@@ -506,13 +511,7 @@ TEST_F(AmendmentJourney, TheToolBarIndexesTheMarkedLinesAfterTheFocusedOperation
     row = RowWhere(*lines, "КБК", "0102");
     EXPECT_NEAR(Number(Cell(*lines, row, "Сумма_opd_" + operation)), base / 10, 0.01) << "shown";
     SaveWithDialog(window.Window(), form, Png("journey_amendments_indexing.png"));
-    OnNextModal(
-        [](QWidget& question) {
-          if (auto* agreement = dynamic_cast<TUserAgreementForm*>(TControl::Of(&question)))
-            QTest::mouseClick(agreement->okButton->Widget(), Qt::LeftButton);
-        },
-        &form);
-    form.close();
+    CloseAgreeing(form);
   });
   item->trigger();
   EXPECT_TRUE(seen);
