@@ -17,6 +17,7 @@
 #include "platform/com/uDateTime.h"
 #include "platform/host/uTextInputDialogItf.h"
 #include "platform/orvanta/uController.h"
+#include "platform/zelmar5/db/uIntegerListSql.h"
 #include "platform/zelmar5/uStaticSet.h"
 
 namespace mv {
@@ -54,12 +55,6 @@ struct TColumnPairs {
   std::vector<std::string> fieldNames;  // per pair, for the copy of rows held in memory
 };
 
-const TTableColumn* FindTableColumn(const std::vector<TTableColumn>& table, const std::string& name) {
-  for (const TTableColumn& column : table)
-    if (SameText(column.name, name)) return &column;
-  return nullptr;
-}
-
 TColumnPairs PairColumns(ILayerFieldsDescription& fields, const TBackupLayerInfo& info,
                          const std::vector<TTableColumn>& backupTable, const std::vector<TTableColumn>* sourceTable) {
   TColumnPairs pairs;
@@ -71,11 +66,11 @@ TColumnPairs PairColumns(ILayerFieldsDescription& fields, const TBackupLayerInfo
     const std::vector<std::string> source = SplitColumns(dbName);
     const size_t count = std::min(source.size(), column.backupColumns.size());
     for (size_t i = 0; i < count; ++i) {
-      const TTableColumn* to = FindTableColumn(backupTable, column.backupColumns[i]);
+      const TTableColumn* to = FindColumn(backupTable, column.backupColumns[i]);
       if (!to || !IsCatalogueIdentifier(to->name))
         throw EUnknownTableName("Нет столбца " + column.backupColumns[i] + " в таблице " + kBackupTable);
       if (sourceTable) {
-        const TTableColumn* from = FindTableColumn(*sourceTable, source[i]);
+        const TTableColumn* from = FindColumn(*sourceTable, source[i]);
         if (!from || !IsCatalogueIdentifier(from->name))
           throw EUnknownTableName("Нет столбца " + source[i] + " поля " + column.fieldName + " в таблице источника");
         pairs.sourceColumns.push_back(from->name);
@@ -111,23 +106,19 @@ void CopyStoredRows(ILayer& layer, IQueryManager& queries, const TBackupLayerInf
   const auto sourceTable = ReadTableColumns(queries, table);
   if (!sourceTable) throw EUnknownTableName("Нет таблицы " + table + " слоя " + description->Get_Alias());
   TColumnPairs pairs = PairColumns(*description->Fields(), info, backupTable, &*sourceTable);
+  for (std::string& column : pairs.sourceColumns) column = "src." + column;
   const auto add = [&](std::string value, const char* column) {
     pairs.sourceColumns.push_back(std::move(value));
     pairs.backupColumns.push_back(column);
   };
   add("0", "OwnerUser");
-  add("ID", "SourceID");
+  add("src.ID", "SourceID");
   add(std::to_string(info.backupLayerID), "LayerRef");
   add(std::to_string(copyID), "DocumentID");
   add(TimestampLiteral(Now()), "BackupDate");
-  const std::string text = BackupInsertStatementText(description->Get_Alias(), table, pairs.backupColumns,
-                                                     pairs.sourceColumns);
-  queries.ResetParams();
-  for (const std::string& chunk : ChunkIDLists(ids)) {
-    std::string statement = text;
-    ReplaceTextAll(statement, "%s", chunk);
-    queries.Execute(statement, {});
-  }
+  const std::string statement = BackupInsertStatementText(description->Get_Alias(), table, pairs.backupColumns,
+                                                          pairs.sourceColumns);
+  for (const Variant& chunk : ChunkIDs(ids)) queries.Execute(statement, {chunk});
 }
 
 // Rows with no stored source in this database (calculated layers, other databases): their
@@ -217,13 +208,14 @@ void WriteDetails(ILayersManager& manager, ILayer& layer, const TLayerWriteReque
 
 }  // namespace
 
-std::vector<std::string> ChunkIDLists(const std::vector<int64_t>& ids, size_t perStatement) {
-  std::vector<std::string> lists;
-  for (size_t i = 0; i < ids.size(); ++i) {
-    if (i % perStatement == 0) lists.emplace_back();
-    lists.back() += (i % perStatement == 0 ? "" : ",") + std::to_string(ids[i]);
+std::vector<Variant> ChunkIDs(const std::vector<int64_t>& ids, size_t perStatement) {
+  std::vector<Variant> chunks;
+  for (size_t from = 0; from < ids.size(); from += perStatement) {
+    const auto begin = ids.begin() + static_cast<ptrdiff_t>(from);
+    chunks.push_back(Variant::MakeArray(std::vector<Variant>(begin, begin + static_cast<ptrdiff_t>(
+                                                                            std::min(perStatement, ids.size() - from)))));
   }
-  return lists;
+  return chunks;
 }
 
 std::string BackupInsertStatementText(const std::string& alias, const std::string& sourceTable,
@@ -239,7 +231,8 @@ std::string BackupInsertStatementText(const std::string& alias, const std::strin
     return text;
   };
   return "/*Резервное копирование слоя " + comment + " */\r\nINSERT INTO LayerData_Backup (" + join(insertColumns) +
-         ")\r\nSELECT " + join(selectExpressions) + "\r\n FROM " + sourceTable + "\r\n WHERE ID in (%s)";
+         ")\r\nSELECT " + join(selectExpressions) + "\r\n FROM (" + kIntegerListSelect + ") ids\r\n JOIN " + sourceTable +
+         " src ON src.ID = ids.Val";
 }
 
 void WriteLayerData(ILayersManager& manager, ILayer& layer, const TLayerWriteRequest& request) {

@@ -4,7 +4,10 @@
 //
 // Rows stored in the same database are copied by the database server: INSERT ... SELECT
 // statements read the source table directly, at most kBackupIDsPerStatement source IDs each,
-// so the data never passes through the process. Layers over "CalcData" and layers of another
+// so the data never passes through the process. The IDs of a statement travel as one list the
+// query manager puts into its list table, joined through the source's ID (an ID list written
+// into the text costs the server time that grows with the square of its length), so one
+// prepared statement serves every chunk of a layer. Layers over "CalcData" and layers of another
 // database have no stored rows there to read, and rows the system-data extensions changed hold
 // values their table does not: those rows in memory are inserted one by one with bound values.
 //
@@ -16,6 +19,7 @@
 
 #include "devtools/backups/uBackupStorage.h"
 #include "platform/belmaro/uBaseObject.h"
+#include "platform/com/uVariant.h"
 #include "platform/host/uHostItf.h"
 #include "platform/orvanta/uControllerItf.h"
 #include "platform/tarvel5/uVariables.h"
@@ -25,11 +29,13 @@ namespace mv {
 inline constexpr size_t kBackupIDsPerStatement = 512;
 inline constexpr const char* kBackupCancelledMessage = "Резервное копирование прервано пользователем";
 
-// The IDs as comma lists of at most `perStatement` entries each, in their order.
-std::vector<std::string> ChunkIDLists(const std::vector<int64_t>& ids, size_t perStatement = kBackupIDsPerStatement);
+// The IDs in lists of at most `perStatement` each, in their order: each list one array value
+// of integers, as the query manager takes a long list (uIntegerListSql.h).
+std::vector<Variant> ChunkIDs(const std::vector<int64_t>& ids, size_t perStatement = kBackupIDsPerStatement);
 
-// The statement that copies rows of `sourceTable` into LayerData_Backup, with "%s" where a
-// list of source IDs goes. The alias is only a comment; what could end the comment is dropped.
+// The statement that copies rows of `sourceTable` (read as "src") into LayerData_Backup: the rows
+// whose IDs the list bound to its one "?" holds. The alias is only a comment; what could end the
+// comment is dropped.
 std::string BackupInsertStatementText(const std::string& alias, const std::string& sourceTable,
                                       const std::vector<std::string>& insertColumns,
                                       const std::vector<std::string>& selectExpressions);

@@ -25,23 +25,28 @@ TEST(BackupTexts, TheBackupAliasAppendsTheCopyMarkerWithoutASpace) {
 TEST(BackupTexts, IDsGoInChunksOfAtMost512) {
   std::vector<int64_t> ids;
   for (int64_t id = 1; id <= 1100; ++id) ids.push_back(id);
-  const std::vector<std::string> chunks = ChunkIDLists(ids);
+  const std::vector<Variant> chunks = ChunkIDs(ids);
   ASSERT_EQ(chunks.size(), 3u);
-  const auto count = [](const std::string& list) { return std::count(list.begin(), list.end(), ',') + 1; };
-  EXPECT_EQ(count(chunks[0]), 512);
-  EXPECT_EQ(count(chunks[1]), 512);
-  EXPECT_EQ(count(chunks[2]), 76);
-  EXPECT_EQ(chunks[2].substr(0, 4), "1025");
-  EXPECT_TRUE(ChunkIDLists({}).empty());
-  EXPECT_THAT(ChunkIDLists({7, 8, 9}, 2), ElementsAre("7,8", "9"));
+  const auto items = [](const Variant& list) { return list.Array().Items(); };
+  EXPECT_EQ(items(chunks[0]).size(), 512u);
+  EXPECT_EQ(items(chunks[1]).size(), 512u);
+  EXPECT_EQ(items(chunks[2]).size(), 76u);
+  EXPECT_EQ(items(chunks[2]).front().AsInt64(), 1025);
+  EXPECT_EQ(items(chunks[2]).back().AsInt64(), 1100);
+  EXPECT_TRUE(ChunkIDs({}).empty());
+  const std::vector<Variant> small = ChunkIDs({7, 8, 9}, 2);
+  ASSERT_EQ(small.size(), 2u);
+  EXPECT_THAT(items(small[0]), ElementsAre(Variant(7), Variant(8)));
+  EXPECT_THAT(items(small[1]), ElementsAre(Variant(9)));
 }
 
-TEST(BackupTexts, TheInsertSelectCarriesItsCommentAndPlaceForTheIDs) {
+TEST(BackupTexts, TheInsertSelectCarriesItsCommentAndJoinsTheListOfIDs) {
   const std::string text = BackupInsertStatementText("Тест.Расходы", "LayerData", {"STRFIELD10", "\"SourceID\""},
-                                                     {"STRFIELD10", "ID"});
+                                                     {"src.STRFIELD10", "src.ID"});
   EXPECT_EQ(text,
             "/*Резервное копирование слоя Тест.Расходы */\r\nINSERT INTO LayerData_Backup (STRFIELD10,SourceID)\r\n"
-            "SELECT STRFIELD10,ID\r\n FROM LayerData\r\n WHERE ID in (%s)");
+            "SELECT src.STRFIELD10,src.ID\r\n FROM (select Val from IntegerLists where ListID = ?) ids\r\n"
+            " JOIN LayerData src ON src.ID = ids.Val");
   // An alias cannot close the comment and smuggle a statement in.
   const std::string hostile = BackupInsertStatementText("X */ DELETE FROM Layers /*", "LayerData", {"A"}, {"A"});
   EXPECT_THAT(hostile.substr(0, hostile.find("\r\n")), Not(HasSubstr("*/ DELETE")));
