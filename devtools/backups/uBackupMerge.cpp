@@ -1,7 +1,7 @@
 #include "devtools/backups/uBackupMerge.h"
 
 #include <algorithm>
-#include <deque>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -119,6 +119,13 @@ TCopyRows ReadCopyRows(ILayer& backup, TStaticSet& data, const TRowMatch& match)
     rows.values.push_back(std::move(values));
   }
   return rows;
+}
+
+// Whether the current row holds exactly the copy's values: writing them would change nothing.
+bool HoldsCopyValues(TStaticSet& data, const TCopyRows& copy, const std::vector<Variant>& values) {
+  for (size_t i = 0; i < copy.fields.size(); ++i)
+    if (!data.FieldByName(copy.fields[i]).Value().Identical(values[i])) return false;
+  return true;
 }
 
 // Writes the copy's values into the current row (in edit or insert); answers whether some
@@ -240,6 +247,17 @@ std::string CopyRowsVersion(IQueryManager& queries, int32_t backupLayerID, int32
   return answer.Fields(0).AsString() + ":" + answer.Fields(1).AsString();
 }
 
+// The same of the copy's rows just read into `rows` (counting them on the server again would
+// cost half as much as reading them).
+std::string ReadRowsVersion(TStaticSet& rows) {
+  const std::vector<RecBuf> records = rows.VisibleRecords();
+  if (records.empty()) return "0:";
+  const TSector id = rows.FieldByName("Backup_RecordID").Sector();
+  int64_t greatest = INT64_MIN;
+  for (RecBuf record : records) greatest = std::max(greatest, id.AsInteger(record));
+  return std::to_string(records.size()) + ":" + std::to_string(greatest);
+}
+
 // The backup layer of `layer` in the copy with the copy's rows, read from the database once per
 // comparison list: the list's context keeps, under the backup layer's alias (the layer's alias and
 // the copy ID), the opened backup layer and what the copy held when it was read; a copy that
@@ -257,14 +275,16 @@ ComPtr<ILayer> CachedBackupLayer(ILayersManager& manager, ILayer& list, ILayer& 
     listContext->Set(kBackupCacheKey, Variant(ComPtr<IUnknown>(cache)));
   }
   const std::string key = backup->GetDescription()->Get_Alias();
-  const std::string version = CopyRowsVersion(*manager.GetQueryManager(), backup->GetLayerID(), copyID);
   ComPtr<ILayer> stored;
   if (cache->Has(key)) stored = QueryAs<ILayer>(cache->Get(key).AsUnknown());
-  if (!stored || stored->GetContextParams()->Get(kCopyRowsVersionKey).AsString() != version) {
+  if (stored && stored->GetContextParams()->Get(kCopyRowsVersionKey).AsString() !=
+                    CopyRowsVersion(*manager.GetQueryManager(), backup->GetLayerID(), copyID))
+    stored.Reset();
+  if (!stored) {
     stored = CreateBackupLayer(manager, layer, copyID);
     if (!stored) return {};
     stored->Open(nullptr, true);
-    stored->GetContextParams()->Set(kCopyRowsVersionKey, Variant(version));
+    stored->GetContextParams()->Set(kCopyRowsVersionKey, Variant(ReadRowsVersion(*stored->GetData())));
     cache->Set(key, Variant(ComPtr<IUnknown>(stored)));
   }
   backup->OpenEmpty();
@@ -382,33 +402,46 @@ bool MergeBackupIntoLayer(ILayersManager& manager, ILayer& layer, ILayer& backup
   const TCopyRows copy = ReadCopyRows(backup, data, match);
   const bool markOnlyNow = MarksRowsOnlyNow(compareType, caption);
 
-  // Copy rows by key; rows of equal keys are matched in their order.
-  std::unordered_map<std::string, std::deque<size_t>> byKey;
+  // Copy rows by key; rows of equal keys are matched in their order: `firstOfKey` holds the
+  // first row not matched yet, `nextOfKey` the row of the same key after each.
+  constexpr size_t kNone = SIZE_MAX;
+  std::unordered_map<std::string, size_t> firstOfKey;
+  std::vector<size_t> nextOfKey(copy.values.size(), kNone);
   {
     const std::vector<std::string> keys = CopyRowKeys(data, copy, match);
-    for (size_t i = 0; i < keys.size(); ++i) byKey[keys[i]].push_back(i);
+    firstOfKey.reserve(keys.size());
+    for (size_t i = keys.size(); i-- > 0;) {
+      auto [first, added] = firstOfKey.try_emplace(keys[i], i);
+      if (!added) {
+        nextOfKey[i] = first->second;
+        first->second = i;
+      }
+    }
   }
   std::vector<bool> matched(copy.values.size(), false);
   auto takeMatch = [&](const std::string& key) -> std::optional<size_t> {
-    const auto found = byKey.find(key);
-    if (found == byKey.end() || found->second.empty()) return std::nullopt;
-    const size_t index = found->second.front();
-    found->second.pop_front();
+    const auto found = firstOfKey.find(key);
+    if (found == firstOfKey.end() || found->second == kNone) return std::nullopt;
+    const size_t index = found->second;
+    found->second = nextOfKey[index];
     return index;
   };
+  // Every row starts as one the copy holds unchanged, written past the change log (the merge
+  // leaves nothing to save); only the others are edited below.
+  TField& status = data.FieldByName(kBackupStatusField);
+  const TSector statusColumn = status.Sector();
+  for (RecBuf record : data.VisibleRecords()) statusColumn.SetInteger(record, bmSame);
   bool marked = false;
   for (data.First(); !data.Eof(); data.Next()) {
     const std::optional<size_t> row = takeMatch(RowKey(data, match));
+    if (row) matched[*row] = true;
+    const bool unmarked = row ? !copy.incomplete && HoldsCopyValues(data, copy, copy.values[*row]) : !markOnlyNow;
+    if (unmarked) continue;
     data.Edit();
-    int32_t mark = bmSame;
-    if (!row) {
-      if (markOnlyNow) mark = bmOnlyNow;
-    } else {
-      matched[*row] = true;
-      if (WriteCopyValues(data, copy, copy.values[*row]) || copy.incomplete) mark = bmChanged;
-    }
+    int32_t mark = bmOnlyNow;
+    if (row) mark = WriteCopyValues(data, copy, copy.values[*row]) || copy.incomplete ? bmChanged : bmSame;
     marked = marked || mark != bmSame;
-    data.FieldByName(kBackupStatusField).SetAsInteger(mark);
+    status.SetAsInteger(mark);
     data.Post();
   }
   TField& id = data.FieldByName("ID");
@@ -425,7 +458,7 @@ bool MergeBackupIntoLayer(ILayersManager& manager, ILayer& layer, ILayer& backup
       layerRef->SetAsInteger(layer.GetLayerID());
     }
     WriteCopyValues(data, copy, copy.values[row]);
-    data.FieldByName(kBackupStatusField).SetAsInteger(bmOnlyInCopy);
+    status.SetAsInteger(bmOnlyInCopy);
     if (!match.contextFields.empty())
       data.FieldByName(kBackupHeaderContextField).SetAsString(HeaderContextValue(match.contextFields, data));
     data.Post();
