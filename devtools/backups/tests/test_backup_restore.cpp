@@ -167,6 +167,31 @@ TEST_F(BackupRestore, TheComparisonCountsAndMarksEachKindOfDifference) {
   EXPECT_EQ(snapshot->GetData()->FieldByName("Статья").AsString(), "Правка");
 }
 
+// Every row of a merged layer holds a mark, 0 where the copy has nothing to say; a row entered
+// since the copy is marked 2 only under the compare types that ask for it (the expense layer is
+// written as a listed layer, so its caption flag is set).
+TEST_F(BackupRestore, EachCompareTypeMarksRowsEnteredSinceAsItAsks) {
+  const int32_t copyID = Copy("Тест.Расходы");
+  ChangeExpenses();
+  const std::pair<int32_t, int> cases[] = {{0, 2}, {1, 0}, {2, 2}, {3, 0}};
+  for (const auto& [compareType, enteredSince] : cases) {
+    ComPtr<ILayer> expenses = Opened("Тест.Расходы");
+    Run("Платформа.РезервноеКопирование.ЗагрузитьДанныеКопииВСлой", copyID, [&](TParamValues& p) {
+      p.Set_AsItf("Слой", ComPtr<IUnknown>(expenses));
+      p.Set_AsInteger("ТипСопоставления", compareType);
+    });
+    const std::map<int64_t, int> marks = Marks(*expenses);
+    EXPECT_EQ(marks.at(20001), enteredSince) << compareType;
+    EXPECT_EQ(marks.at(10001), 1) << compareType;
+    EXPECT_EQ(marks.at(10002), 0) << compareType;
+    EXPECT_EQ(marks.at(10009), 3) << compareType;
+    TStaticSet& rows = *expenses->GetData();
+    for (rows.First(); !rows.Eof(); rows.Next())
+      EXPECT_FALSE(rows.FieldByName(kBackupStatusField).IsNull()) << compareType << " " << rows.FieldByName("ID").AsInteger();
+    EXPECT_FALSE(expenses->GetUpdatesPending()) << compareType;
+  }
+}
+
 TEST_F(BackupRestore, ACopyIDWithoutHeaderIsAClearError) {
   try {
     Run(kCompare, 987654);
