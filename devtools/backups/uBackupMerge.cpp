@@ -112,8 +112,11 @@ TCopyRows ReadCopyRows(ILayer& backup, TStaticSet& data, const TRowMatch& match)
     sources.push_back(source);
   }
   TField& sourceID = stored.FieldByName("ID");
+  rows.sourceIDs.reserve(static_cast<size_t>(stored.RecordCount()));
+  rows.values.reserve(static_cast<size_t>(stored.RecordCount()));
   for (stored.First(); !stored.Eof(); stored.Next()) {
     std::vector<Variant> values;
+    values.reserve(sources.size());
     for (TField* source : sources) values.push_back(source->Value());
     rows.sourceIDs.push_back(sourceID.AsInteger());
     rows.values.push_back(std::move(values));
