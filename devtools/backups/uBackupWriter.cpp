@@ -212,8 +212,8 @@ std::vector<Variant> ChunkIDs(const std::vector<int64_t>& ids, size_t perStateme
   std::vector<Variant> chunks;
   for (size_t from = 0; from < ids.size(); from += perStatement) {
     const auto begin = ids.begin() + static_cast<ptrdiff_t>(from);
-    chunks.push_back(Variant::MakeArray(std::vector<Variant>(begin, begin + static_cast<ptrdiff_t>(
-                                                                            std::min(perStatement, ids.size() - from)))));
+    const auto end = begin + static_cast<ptrdiff_t>(std::min(perStatement, ids.size() - from));
+    chunks.push_back(Variant::MakeArray(std::vector<Variant>(begin, end)));
   }
   return chunks;
 }
