@@ -306,15 +306,23 @@ void EnsureBackupFields(ILayer& layer, bool context) {
   const bool addStatus = !data.FindField(kBackupStatusField);
   const bool addContext = context && !data.FindField(kBackupHeaderContextField);
   if (!addStatus && !addContext) return;
+  // The fields join a set that shows every row it stores, none of them changed, as it is; any
+  // other set is emptied and given back its shown rows, unchanged, around the new fields.
+  const bool asItIs = data.State() == DataSetState::Browse && !data.UpdatesPending() &&
+                      static_cast<size_t>(data.RecordCount()) == data.Relation().RecordCount();
   TStaticSet rows;
-  rows.AssignFields(data);
-  rows.Open();
-  rows.PumpData(data, UpdateStatus::Unmodified);
-  data.Close();
+  if (!asItIs) {
+    rows.AssignFields(data);
+    rows.Open();
+    rows.PumpData(data, UpdateStatus::Unmodified);
+    data.Close();
+  }
   if (addStatus) LayerFieldTypes().GetFieldType(kIntegerFieldType).CreateField(data, kBackupStatusField);
   if (addContext) data.AttachField(std::make_unique<TLongStringField>(kBackupHeaderContextField, kHeaderContextSize));
-  data.Open();
-  data.PumpData(rows, UpdateStatus::Unmodified);
+  if (!asItIs) {
+    data.Open();
+    data.PumpData(rows, UpdateStatus::Unmodified);
+  }
   if (!addContext) return;
   const std::vector<std::string> fields = HeaderContextFields(layer);
   if (fields.empty()) return;
