@@ -545,7 +545,8 @@ void TLayerCustomizer::FieldValidate(TField& field) {
       std::string message;
       if (!own->ValidateField(dataset, name, message)) throw EBaseException(kSender, message, "FieldValidate");
     }
-  for (const auto& handler : *linkedBack_.Of(name)) {
+  const auto linkedBack = linkedBack_.Of(name);  // held: the handlers may change the map
+  for (const auto& handler : *linkedBack) {
     if (auto handbook = QueryAs<ILayerHandbookObject>(handler.Get()))
       CheckInHandbook(field, *handler, *handbook);
     else
@@ -587,8 +588,10 @@ void TLayerCustomizer::FieldChange(TField& field) {
       if (auto own = QueryAs<ILinkedFieldHandler>(linkedHandlers_->Get(described->name).Get()))
         own->FillCurrentRecord(dataset);
   }
-  for (const auto& handler : *linkedBack_.Of(name)) handler->FieldChanged(dataset, name);
-  for (const auto& handler : *calcBack_.Of(name)) handler->FieldChanged(dataset, name);
+  const auto linkedBack = linkedBack_.Of(name);  // held: the handlers may change the maps
+  for (const auto& handler : *linkedBack) handler->FieldChanged(dataset, name);
+  const auto calcBack = calcBack_.Of(name);
+  for (const auto& handler : *calcBack) handler->FieldChanged(dataset, name);
   if (!keepReferences && validated && !oldValue.IsNull() && !(!field.IsNull() && field.Value() == oldValue))
     ClearDependents(dataset, name);
   if (chains_.change) chains_.change(field);

@@ -515,10 +515,10 @@ TEST_F(CalcFieldLinks, FieldWritesFollowHandlersAndDescriptionsChangedWhileTheLa
 
   handlers->Put("Наименование", recording);
   data.FieldByName("Сумма").SetAsFloat(3);
-  EXPECT_THAT(recording->changed, ElementsAre("Сумма")) << "a handler added";
+  EXPECT_THAT(recording->changed, ElementsAre("Сумма", "Сумма")) << "a handler added: told at the check and the change";
   handlers->Remove("Наименование");
   data.FieldByName("Сумма").SetAsFloat(4);
-  EXPECT_THAT(recording->changed, ElementsAre("Сумма")) << "a handler removed";
+  EXPECT_EQ(recording->changed.size(), 2u) << "a handler removed";
 
   handlers->Put("Наименование", recording);
   data.FieldByName("Наименование").SetAsString("Школа 2");
