@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/layer/uLinkedFieldHandlersItf.h"
+#include "engine/layer/uLinkedFieldLinkCountItf.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/zelmar5/uStaticSet.h"
 
@@ -29,7 +30,7 @@ struct TFieldLinkInfo {
   bool Has(int32_t bit) const { return (flags & bit) != 0; }
 };
 
-class TLinkedFieldInfo : public ComImplements<TBaseObject, ILinkedFieldHandler> {
+class TLinkedFieldInfo : public ComImplements<TBaseObject, ILinkedFieldHandler, ILinkedFieldLinkCount> {
  public:
   TLinkedFieldInfo() = default;
 
@@ -37,7 +38,8 @@ class TLinkedFieldInfo : public ComImplements<TBaseObject, ILinkedFieldHandler> 
   std::string GetMainFieldName() override { return mainField_; }
   void SetMainFieldName(const std::string& name) override { mainField_ = name; }
   void AddLink(const std::string& sourceName, int32_t flags, const std::string& fieldName) override;
-  bool IsReverseLink(const std::string& fieldName) override;
+  // Final: the customizer remembers its answers while LinkCount stays (uLinkedFieldLinkCountItf.h).
+  bool IsReverseLink(const std::string& fieldName) final;
   bool IsMainField(const std::string& name) override;
   std::string GetLinksText() override;
   std::string GetPumpOptions(const std::string& sourceKey) override;
@@ -51,6 +53,8 @@ class TLinkedFieldInfo : public ComImplements<TBaseObject, ILinkedFieldHandler> 
   int32_t AfterValuesAppended(TStaticSet&) override { return 0; }
   void ApplyProperties(IObjectPropsAccessor*) override {}
   void SetParam(const std::string&, const Variant&) override {}
+  // ILinkedFieldLinkCount
+  uint64_t LinkCount() override { return links_.size(); }
 
   const TFieldLinkInfo* FindLinkBySource(const std::string& sourceName) const;
   const TFieldLinkInfo* FindLinkByField(const std::string& fieldName) const;

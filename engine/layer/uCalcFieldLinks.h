@@ -11,6 +11,7 @@
 
 #include "engine/layer/uLayerFieldsSolverItf.h"
 #include "engine/layer/uLinkedFieldHandlersItf.h"
+#include "engine/layer/uLinkedFieldLinkCountItf.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/zelmar5/uStaticSet.h"
 
@@ -43,7 +44,7 @@ struct ILinkedCalcFieldInfo : virtual ILinkedFieldHandler {
   virtual std::vector<std::string> GetTargetNames() = 0;
 };
 
-class TLinkedCalcFieldInfo : public ComImplements<TBaseObject, ILinkedCalcFieldInfo> {
+class TLinkedCalcFieldInfo : public ComImplements<TBaseObject, ILinkedCalcFieldInfo, ILinkedFieldLinkCount> {
  public:
   // The layer is not owned (the layer owns its customizer, which owns this handler).
   explicit TLinkedCalcFieldInfo(ILayer* layer) : layer_(layer) {}
@@ -53,7 +54,7 @@ class TLinkedCalcFieldInfo : public ComImplements<TBaseObject, ILinkedCalcFieldI
   std::string GetMainFieldName() override { return mainField_; }
   void SetMainFieldName(const std::string& name) override { mainField_ = name; }
   void AddLink(const std::string& source, int32_t flags, const std::string& field) override;
-  bool IsReverseLink(const std::string& field) override;
+  bool IsReverseLink(const std::string& field) final;
   bool IsMainField(const std::string& name) override;
   std::string GetLinksText() override;
   std::string GetPumpOptions(const std::string&) override { return {}; }
@@ -70,6 +71,8 @@ class TLinkedCalcFieldInfo : public ComImplements<TBaseObject, ILinkedCalcFieldI
   int32_t GetOperationID() override { return operationID_; }
   std::string GetSourceList() override { return sourceList_; }
   std::vector<std::string> GetTargetNames() override { return targetNames_; }
+  // ILinkedFieldLinkCount
+  uint64_t LinkCount() override { return links_.size(); }
 
  private:
   ILayer* layer_;

@@ -121,7 +121,12 @@ class PreservedFields {
 }  // namespace
 
 TLayerCustomizer::TLayerCustomizer(ILayer* layer, const ComPtr<ICanModifyFieldDelegate>* canModifyDelegate)
-    : layer_(layer), canModifyDelegate_(canModifyDelegate), linkedHandlers_(MakeCom<TStringKeyMap>()), calcHandlers_(MakeCom<TStringKeyMap>()) {
+    : layer_(layer),
+      canModifyDelegate_(canModifyDelegate),
+      linkedHandlers_(MakeCom<TCountedKeyMap>()),
+      calcHandlers_(MakeCom<TCountedKeyMap>()),
+      linkedBack_(linkedHandlers_),
+      calcBack_(calcHandlers_) {
   CreateHandlerFactory();
 }
 
@@ -535,13 +540,13 @@ void TLayerCustomizer::FieldValidate(TField& field) {
   TStaticSet& dataset = *field.DataSet();
   oldValue_ = dataset.State() == DataSetState::Insert || dataset.IsEmpty() ? Variant::Null() : field.OldValue();
   const std::string name = field.FieldName();
-  auto fields = FieldsDescription();
-  if (auto described = Described(name); described && described->validates)
+  if (const auto* described = Described(name); described && described->validates)
     if (auto own = QueryAs<ILinkedFieldHandler>(linkedHandlers_->Get(described->name).Get())) {
       std::string message;
       if (!own->ValidateField(dataset, name, message)) throw EBaseException(kSender, message, "FieldValidate");
     }
-  for (const auto& handler : HandlersLinkedBack(*linkedHandlers_, name)) {
+  const auto linkedBack = linkedBack_.Of(name);  // held: the handlers may change the map
+  for (const auto& handler : *linkedBack) {
     if (auto handbook = QueryAs<ILayerHandbookObject>(handler.Get()))
       CheckInHandbook(field, *handler, *handbook);
     else
@@ -555,7 +560,7 @@ void TLayerCustomizer::CheckInHandbook(TField& field, ILinkedFieldHandler& handl
   std::string message;
   if (handbook.CheckValueInHandbook(field, message)) return;
   const std::string mainField = handler.GetMainFieldName();
-  const auto main = Described(mainField);
+  const auto* main = Described(mainField);
   const int32_t mainType = main ? main->type : 0;
   const bool mainValidates = main && main->validates;
   const bool referenceType = mainType == kTypeRecordRef || mainType == kTypeDetail;
@@ -569,15 +574,6 @@ void TLayerCustomizer::CheckInHandbook(TField& field, ILinkedFieldHandler& handl
     throw EBaseException(kSender, message, "FieldValidate");
 }
 
-std::vector<ComPtr<ILinkedFieldHandler>> TLayerCustomizer::HandlersLinkedBack(IStringKeyMap& handlers,
-                                                                             const std::string& fieldName) {
-  std::vector<ComPtr<ILinkedFieldHandler>> found;
-  for (const auto& key : handlers.Keys())
-    if (auto handler = QueryAs<ILinkedFieldHandler>(handlers.Get(key).Get()); handler && handler->IsReverseLink(fieldName))
-      found.push_back(handler);
-  return found;
-}
-
 void TLayerCustomizer::FieldChange(TField& field) {
   if (busy_) return;
   const bool validated = validated_;
@@ -588,12 +584,14 @@ void TLayerCustomizer::FieldChange(TField& field) {
   auto context = layer_ ? layer_->GetContextParams() : nullptr;
   const bool keepReferences = context && context->Has(kKeepReferences) && context->Get(kKeepReferences).AsInt32Or(0) != 0;
   if (!field.IsNull()) {
-    if (auto described = Described(name))
+    if (const auto* described = Described(name))
       if (auto own = QueryAs<ILinkedFieldHandler>(linkedHandlers_->Get(described->name).Get()))
         own->FillCurrentRecord(dataset);
   }
-  for (const auto& handler : HandlersLinkedBack(*linkedHandlers_, name)) handler->FieldChanged(dataset, name);
-  for (const auto& handler : HandlersLinkedBack(*calcHandlers_, name)) handler->FieldChanged(dataset, name);
+  const auto linkedBack = linkedBack_.Of(name);  // held: the handlers may change the maps
+  for (const auto& handler : *linkedBack) handler->FieldChanged(dataset, name);
+  const auto calcBack = calcBack_.Of(name);
+  for (const auto& handler : *calcBack) handler->FieldChanged(dataset, name);
   if (!keepReferences && validated && !oldValue.IsNull() && !(!field.IsNull() && field.Value() == oldValue))
     ClearDependents(dataset, name);
   if (chains_.change) chains_.change(field);
@@ -610,7 +608,7 @@ void TLayerCustomizer::DataSetNewRecord(TStaticSet& dataset) {
   auto description = GetLayerDescription();
   if (description) {
     auto fields = description->Fields();
-    if (auto id = Described("ID"); id && id->role == FieldRole::System) SetNewRecordID(&dataset);
+    if (const auto* id = Described("ID"); id && id->role == FieldRole::System) SetNewRecordID(&dataset);
     if (TField* layerRef = dataset.FindField("LayerRef")) SetSystemValue(*layerRef, Variant(description->Get_ID()));
     for (auto name : {kLockField, kLockFlagField})
       if (TField* lock = dataset.FindField(name); lock && Described(std::string(name)))
@@ -623,22 +621,8 @@ void TLayerCustomizer::DataSetNewRecord(TStaticSet& dataset) {
   if (chains_.newRecord) chains_.newRecord(dataset);
 }
 
-std::optional<TLayerCustomizer::DescribedField> TLayerCustomizer::Described(const std::string& fieldName) {
-  auto fields = FieldsDescription();
-  if (!fields) return std::nullopt;
-  TStaticSet& rows = fields->Data();
-  const TSector names = rows.FindSector("FieldName");
-  const TSector types = rows.FindSector("FieldType");
-  const TSector roles = rows.FindSector("FieldRole");
-  const TSector validates = rows.FindSector("ValidateValues");
-  if (!names || !types || !roles || !validates) return std::nullopt;
-  for (RecBuf row : rows.VisibleRecords()) {
-    if (!SameText(names.AsString(row), fieldName)) continue;
-    return DescribedField{names.AsString(row), types.IsNull(row) ? 0 : static_cast<int32_t>(types.AsInteger(row)),
-                          roles.IsNull(row) ? 0 : static_cast<int32_t>(roles.AsInteger(row)),
-                          !validates.IsNull(row) && validates.AsInteger(row) != 0};
-  }
-  return std::nullopt;
+const TDescribedFields::Field* TLayerCustomizer::Described(const std::string& fieldName) {
+  return describedFields_.Find(FieldsDescription(), fieldName);
 }
 
 std::vector<std::pair<std::string, std::string>> TLayerCustomizer::GeneratedFields(ILayerFieldsDescription& fields) {
@@ -743,7 +727,7 @@ void TLayerCustomizer::SetNewRecordID(TStaticSet* dataset) {
 
 void TLayerCustomizer::ReserveRecordIDs(int count) {
   reservedIDs_ = {};
-  const auto id = Described("ID");
+  const auto* id = Described("ID");
   if (count < 2 || !id || id->role != FieldRole::System || DrawsBySequence()) return;
   const int32_t drawn = std::min(count, kMaxGeneratorValues);
   const int64_t last = GetGenValue(std::string(kSharedGenerator), drawn);

@@ -16,12 +16,14 @@
 #include <utility>
 #include <vector>
 
+#include "engine/layer/uDescribedFields.h"
 #include "engine/layer/uLayerControllerDelegate.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/layer/uLayerItf.h"
 #include "platform/zelmar5/uGridColumnItf.h"
 #include "engine/fields/uHandbookItf.h"
 #include "engine/layer/uLinkedFieldHandlersItf.h"
+#include "engine/layer/uReverseLinks.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/host/uHostItf.h"
 
@@ -54,6 +56,7 @@ class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
   void DetachLayer() {
     layer_ = nullptr;
     canModifyDelegate_ = nullptr;
+    describedFields_.Forget();
   }
   // Writes a system field, which is read-only for the layer's users, keeping it read-only.
   static void SetSystemValue(TField& field, const Variant& value);
@@ -148,21 +151,12 @@ class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
   void AddExpressionHandler(const std::string& fieldName, const std::string& formula);
   void CreateQuotedFormulaHandlers();
   void CreateSolverHandlers(TStaticSet& operations);
-  // The handlers of the map that the field recomputes.
-  static std::vector<ComPtr<ILinkedFieldHandler>> HandlersLinkedBack(IStringKeyMap& handlers, const std::string& fieldName);
   void CheckInHandbook(TField& field, ILinkedFieldHandler& handler, ILayerHandbookObject& handbook);
   void ClearDependents(TStaticSet& dataset, const std::string& fieldName);
   // The fields of type 15 with their generators, read in place (the description's cursor stays).
   static std::vector<std::pair<std::string, std::string>> GeneratedFields(ILayerFieldsDescription& fields);
-  // A field's description row read in place: the dataset's notifications run while others may
-  // walk the description, so its cursor must not move.
-  struct DescribedField {
-    std::string name;
-    int32_t type = 0;
-    int32_t role = 0;
-    bool validates = false;
-  };
-  std::optional<DescribedField> Described(const std::string& fieldName);
+  // The field's description row (TDescribedFields::Find); nullptr when it has none.
+  const TDescribedFields::Field* Described(const std::string& fieldName);
   int64_t GenValueFromDatabase(const std::string& generator, int32_t count);
   // Whether the generator's values come one per draw, through its sequence (a database that
   // stores the empty text as NULL), whatever count is asked.
@@ -177,8 +171,12 @@ class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
   ILayer* layer_;
   const ComPtr<ICanModifyFieldDelegate>* canModifyDelegate_;
   bool validatorConnected_ = false;
-  ComPtr<IStringKeyMap> linkedHandlers_;
-  ComPtr<IStringKeyMap> calcHandlers_;
+  ComPtr<TCountedKeyMap> linkedHandlers_;
+  ComPtr<TCountedKeyMap> calcHandlers_;
+  // Which handlers of each map a field's change reaches.
+  TReverseLinks linkedBack_;
+  TReverseLinks calcBack_;
+  TDescribedFields describedFields_;
   ComPtr<ILinkedFieldHandlerFactory> handlerFactory_;
   uint8_t editMode_ = 0;
   ComPtr<IRightInfo> rightInfo_;

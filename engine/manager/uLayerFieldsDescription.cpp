@@ -223,7 +223,10 @@ TLayerFieldsDescription::~TLayerFieldsDescription() {
 }
 
 void TLayerFieldsDescription::HookNotifications() {
-  listenerId_ = Data().AddNotifyListener([this](TStaticSet&, int kind) { OnNotify(kind); });
+  listenerId_ = Data().AddNotifyListener([this](TStaticSet&, int kind) {
+    if (kind != SetNotify::Scrolled) ++rowChanges_;  // a cursor move changes no row
+    OnNotify(kind);
+  });
 }
 
 void TLayerFieldsDescription::InitFields() {
@@ -248,6 +251,7 @@ const TLayerFieldsDescription::Columns& TLayerFieldsDescription::Cols() {
 }
 
 void TLayerFieldsDescription::RecordPumped(RecBuf buffer) {
+  ++rowChanges_;
   const Columns& c = Cols();
   if (c.mask) {
     const TSector mask = c.mask->Sector();
@@ -649,11 +653,17 @@ std::string TLayerFieldDescription::Text(TField* TLayerFieldsDescription::Column
 }
 
 void TLayerFieldDescription::SetInt(TField* TLayerFieldsDescription::Columns::*column, int32_t value) {
-  if (const TSector sector = owner_ ? SectorOf(owner_->Cols().*column) : TSector()) sector.SetInteger(record_, value);
+  if (const TSector sector = owner_ ? SectorOf(owner_->Cols().*column) : TSector()) {
+    sector.SetInteger(record_, value);
+    owner_->RowWritten();
+  }
 }
 
 void TLayerFieldDescription::SetText(TField* TLayerFieldsDescription::Columns::*column, const std::string& value) {
-  if (const TSector sector = owner_ ? SectorOf(owner_->Cols().*column) : TSector()) sector.SetString(record_, value);
+  if (const TSector sector = owner_ ? SectorOf(owner_->Cols().*column) : TSector()) {
+    sector.SetString(record_, value);
+    owner_->RowWritten();
+  }
 }
 
 using C = TLayerFieldsDescription::Columns;
@@ -666,6 +676,7 @@ Variant TLayerFieldDescription::Get_AttributeValue(const std::string& name) {
 void TLayerFieldDescription::Set_AttributeValue(const std::string& name, const Variant& value) {
   if (!owner_) return;
   owner_->Data().SectorByName(name).SetVariant(record_, value);
+  owner_->RowWritten();
 }
 ComPtr<IUnknown> TLayerFieldDescription::Get_Metadata() { return owner_ ? ComPtr<IUnknown>(static_cast<ILayerFieldsDescription*>(owner_)) : nullptr; }
 bool TLayerFieldDescription::IsNull(const std::string& name) { return Get_AttributeValue(name).IsNull(); }
@@ -722,7 +733,10 @@ void TLayerFieldDescription::Set_Formula(const std::string& value) {
   const auto [head, rest] = SplitFormula(value);
   SetText(&C::formula1, head);
   if (rest.empty()) {
-    if (const TSector sector = owner_ ? SectorOf(owner_->Cols().formula2) : TSector()) sector.Clear(record_);
+    if (const TSector sector = owner_ ? SectorOf(owner_->Cols().formula2) : TSector()) {
+      sector.Clear(record_);
+      owner_->RowWritten();
+    }
   } else {
     SetText(&C::formula2, rest);
   }

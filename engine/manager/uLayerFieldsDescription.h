@@ -12,6 +12,7 @@
 #include <functional>
 #include <unordered_map>
 
+#include "engine/manager/uFieldsDescriptionChangesItf.h"
 #include "engine/manager/uGroupDataSet.h"
 #include "platform/belmaro/uBaseExceptions.h"
 
@@ -19,7 +20,7 @@ namespace mv {
 
 class TLayerFieldDescription;
 
-class TLayerFieldsDescription : public ComImplements<TGroupDataSet, ILayerFieldsDescriptionInternal> {
+class TLayerFieldsDescription : public ComImplements<TGroupDataSet, ILayerFieldsDescriptionInternal, IFieldsDescriptionChanges> {
  public:
   // readOnly: no change notifications are followed (the template of all layers is never edited).
   explicit TLayerFieldsDescription(bool readOnly = false);
@@ -113,6 +114,8 @@ class TLayerFieldsDescription : public ComImplements<TGroupDataSet, ILayerFields
   ComPtr<IQueryManager> GetQueryManager() override { return blobManager_; }
 
   ComPtr<IObject> Clone() override;
+  // IFieldsDescriptionChanges
+  uint64_t RowChanges() override { return listenerId_ ? rowChanges_ : 0; }
 
   // Called after each pumped row has been normalised (the layer extensions listen here).
   std::function<void()> OnRecordPumped;
@@ -120,6 +123,8 @@ class TLayerFieldsDescription : public ComImplements<TGroupDataSet, ILayerFields
   // The text of the field `fieldId` kept in LayerBlobs; empty without a blob query manager.
   std::string BlobTextOf(int32_t fieldId);
   void MarkChanged() { changed_ = true; }
+  // A field object wrote into its row straight through the store.
+  void RowWritten() { ++rowChanges_; }
   // A copy with the rows passing the filter (all when empty): what CloneFields and CloneFiltered give.
   ComPtr<TLayerFieldsDescription> CopyFields(const std::string& filter);
   // A field object going away tells its owner so.
@@ -163,6 +168,7 @@ class TLayerFieldsDescription : public ComImplements<TGroupDataSet, ILayerFields
   ComPtr<IQueryManager> blobManager_;
   bool changed_ = false;
   int listenerId_ = 0;
+  uint64_t rowChanges_ = 1;
 };
 
 // One field row as an object, bound to its row (not to the cursor).

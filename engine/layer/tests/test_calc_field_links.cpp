@@ -1,15 +1,20 @@
 // Calculated and linked fields of a layer: formula lists and aggregates, the calculation order
 // and its cycles, expression and solver-computed fields recomputed when their inputs change, and
-// the fields that follow a handbook cleared when its filter field changes.
+// the fields that follow a handbook cleared when its filter field changes, and the handlers a
+// field change reaches kept until the handlers change.
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include "engine/layer/tests/uTestLayerDescription.h"
 #include "engine/layer/tests/uTestProject.h"
+#include "engine/fields/uLinkedFieldInfo.h"
 #include "engine/layer/uCalcFieldLinks.h"
 #include "engine/layer/uLayer.h"
 #include "engine/layer/uLayerCustomizer.h"
 #include "engine/layer/uLayerGrid.h"
+#include "engine/layer/uReverseLinks.h"
 #include "engine/fields/uGridColumns.h"
 #include "engine/layer/tests/uTestHandbooks.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -409,4 +414,128 @@ TEST_F(CalcFieldLinks, ANewRecordFromAGridIsCheckedAgainstItsHandbooksAndLosesAR
     EXPECT_STREQ(e.what(), "Нет такого наименования");
   }
   EXPECT_TRUE(data.FieldByName("Наименование").IsNull());
+}
+
+namespace {
+
+// A handler without a link count: the customizer must ask it at every change.
+class TRecordingHandler : public ComImplements<THandlerBase> {
+ public:
+  void FieldChanged(TStaticSet&, const std::string& field) override { changed.push_back(field); }
+  bool ValidateField(TStaticSet&, const std::string&, std::string& message) override {
+    message = "Значение не принято";
+    return false;
+  }
+  std::vector<std::string> changed;
+};
+
+ComPtr<TLinkedFieldInfo> CountedHandler(const std::string& main, const std::string& reverseField) {
+  auto handler = MakeCom<TLinkedFieldInfo>();
+  handler->SetMainFieldName(main);
+  handler->AddLink("Источник", LinkFlags::Reverse, reverseField);
+  return handler;
+}
+
+std::vector<std::string> MainFieldsOf(const TReverseLinks::Handlers& handlers) {
+  std::vector<std::string> names;
+  for (const auto& handler : handlers) names.push_back(handler->GetMainFieldName());
+  return names;
+}
+
+}  // namespace
+
+// Each change comes after the answers for every name were kept once.
+TEST(ReverseLinks, KeptAnswersFollowEveryChangeOfTheMapAndOfTheHandlersLinks) {
+  struct Case {
+    const char* change;
+    std::function<void(TCountedKeyMap&, TLinkedFieldInfo& first)> apply;
+    std::string asked;
+    std::vector<std::string> reached;
+  };
+  const std::vector<Case> cases = {
+      {"nothing changed", [](TCountedKeyMap&, TLinkedFieldInfo&) {}, "сумма", {"A"}},
+      {"a handler added", [](TCountedKeyMap& map, TLinkedFieldInfo&) { map.Put("C", CountedHandler("C", "Сумма")); },
+       "Сумма", {"A", "C"}},
+      {"a handler removed", [](TCountedKeyMap& map, TLinkedFieldInfo&) { map.Remove("A"); }, "Сумма", {}},
+      {"a handler replaced", [](TCountedKeyMap& map, TLinkedFieldInfo&) { map.Put("A", CountedHandler("A2", "Вид")); },
+       "Вид", {"A2", "B"}},
+      {"a link added to a handler in the map",
+       [](TCountedKeyMap&, TLinkedFieldInfo& first) { first.AddLink("Имя", LinkFlags::Reverse, "Наименование"); },
+       "Наименование", {"A"}},
+      {"the map cleared", [](TCountedKeyMap& map, TLinkedFieldInfo&) { map.Clear(); }, "Сумма", {}},
+  };
+  for (const auto& c : cases) {
+    auto map = MakeCom<TCountedKeyMap>();
+    auto first = CountedHandler("A", "Сумма");
+    map->Put("A", first);
+    auto calc = MakeCom<TLinkedCalcFieldInfo>(nullptr);
+    calc->SetMainFieldName("B");
+    calc->AddLink("LayerCalc", LinkFlags::Reverse, "Вид");
+    map->Put("B", calc);
+    TReverseLinks links(map);
+    for (const char* name : {"Сумма", "сумма", "Вид", "Наименование"}) links.Of(name);
+    c.apply(*map, *first);
+    EXPECT_EQ(MainFieldsOf(*links.Of(c.asked)), c.reached) << c.change;
+  }
+}
+
+TEST(ReverseLinks, AHandlerWithoutALinkCountIsAskedAtEveryChange) {
+  auto map = MakeCom<TCountedKeyMap>();
+  map->Put("A", CountedHandler("A", "Сумма"));
+  auto uncounted = MakeCom<TRecordingHandler>();
+  uncounted->SetMainFieldName("D");
+  map->Put("D", uncounted);
+  TReverseLinks links(map);
+  EXPECT_THAT(MainFieldsOf(*links.Of("Сумма")), ElementsAre("A"));
+  uncounted->AddLink("Источник", LinkFlags::Reverse, "Сумма");
+  EXPECT_THAT(MainFieldsOf(*links.Of("Сумма")), ElementsAre("A", "D"));
+}
+
+TEST(ReverseLinks, TheListInHandStaysWhileAHandlerChangesTheMap) {
+  auto map = MakeCom<TCountedKeyMap>();
+  map->Put("A", CountedHandler("A", "Сумма"));
+  TReverseLinks links(map);
+  const auto inHand = links.Of("Сумма");
+  map->Clear();
+  EXPECT_THAT(MainFieldsOf(*inHand), ElementsAre("A"));
+  EXPECT_TRUE(links.Of("Сумма")->empty());
+}
+
+// The layer's own customizer: handlers and descriptions changed while the layer is open take
+// effect at the next field write, after earlier writes were answered.
+TEST_F(CalcFieldLinks, FieldWritesFollowHandlersAndDescriptionsChangedWhileTheLayerIsOpen) {
+  auto layer = LayerWithRecord();
+  TStaticSet& data = *layer->GetData();
+  ComPtr<IStringKeyMap> handlers = layer->GetCustomizer()->LinkedFieldsList();
+  auto recording = MakeCom<TRecordingHandler>();
+  recording->AddLink("Источник", LinkFlags::Reverse, "Сумма");
+  data.Edit();
+  data.FieldByName("Сумма").SetAsFloat(2);
+  data.FieldByName("Наименование").SetAsString("Школа 1");
+
+  handlers->Put("Наименование", recording);
+  data.FieldByName("Сумма").SetAsFloat(3);
+  EXPECT_THAT(recording->changed, ElementsAre("Сумма", "Сумма")) << "a handler added: told at the check and the change";
+  handlers->Remove("Наименование");
+  data.FieldByName("Сумма").SetAsFloat(4);
+  EXPECT_EQ(recording->changed.size(), 2u) << "a handler removed";
+
+  handlers->Put("Наименование", recording);
+  data.FieldByName("Наименование").SetAsString("Школа 2");
+  ComPtr<ILayerFieldsDescription> fields = layer->GetDescription()->Fields();
+  fields->FindByName("Наименование")->Edit();
+  fields->Set_ValidateValues(true);
+  fields->Post();
+  try {
+    data.FieldByName("Наименование").SetAsString("Школа 3");
+    ADD_FAILURE() << "the description now asks the field's handler to check values";
+  } catch (const EBaseException& e) {
+    EXPECT_STREQ(e.what(), "Значение не принято");
+  }
+
+  fields->FindByName("Наименование")->Edit();
+  fields->Set_FieldName("Название");
+  fields->Post();
+  data.FieldByName("Наименование").SetAsString("Школа 4");
+  EXPECT_EQ(data.FieldByName("Наименование").AsString(), "Школа 4") << "a renamed description no longer names the field";
 }

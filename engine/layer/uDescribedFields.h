@@ -1,0 +1,52 @@
+#pragma once
+// TDescribedFields: what the customizer asks of a layer's field descriptions on every field
+// write (is the field described, its type and role, are its values checked), kept per asked
+// name.
+//
+// An answer is that of the first shown description row whose name matches without regard to
+// case. Answers are kept while the description counts no change of its rows and its store's
+// version stays (IFieldsDescriptionChanges), and dropped when either moves or another
+// description is asked about. A description that counts no changes, or whose dataset holds its
+// notifications back or has them switched off, has its rows read at every question.
+// Threads: the layer's thread.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "engine/manager/uFieldsDescriptionChangesItf.h"
+#include "engine/manager/uLayerDescriptionItf.h"
+
+namespace mv {
+
+class TDescribedFields {
+ public:
+  struct Field {
+    std::string name;  // as the description spells it
+    int32_t type = 0;
+    int32_t role = 0;
+    bool validates = false;
+  };
+
+  // The described field of that name in `fields`; nullptr when there is none (or no description,
+  // or it lacks one of the columns read). Valid until the next call.
+  const Field* Find(const ComPtr<ILayerFieldsDescription>& fields, const std::string& fieldName);
+  // Lets go of the description, which may then go.
+  void Forget();
+
+ private:
+  void Watch(const ComPtr<ILayerFieldsDescription>& fields);
+  // Whether the kept answers may be used (and kept) now; drops them when the rows changed.
+  bool KeptAnswersHold(TStaticSet& rows);
+  static std::optional<Field> ReadRow(TStaticSet& rows, const std::string& fieldName);
+
+  ComPtr<ILayerFieldsDescription> watched_;
+  ComPtr<IFieldsDescriptionChanges> changes_;  // empty: the description counts no changes
+  uint64_t answeredAtChange_ = 0;
+  uint64_t answeredAtVersion_ = 0;
+  std::unordered_map<std::string, std::optional<Field>> answers_;
+  std::optional<Field> unkept_;  // the last answer read without keeping it
+};
+
+}  // namespace mv
