@@ -632,8 +632,11 @@ std::optional<TLayerCustomizer::DescribedField> TLayerCustomizer::Described(cons
   const TSector roles = rows.FindSector("FieldRole");
   const TSector validates = rows.FindSector("ValidateValues");
   if (!names || !types || !roles || !validates) return std::nullopt;
-  for (RecBuf row : rows.VisibleRecords()) {
-    if (!SameText(names.AsString(row), fieldName)) continue;
+  // Every field write asks this: the names are read in place rather than copied row by row.
+  const Column& nameColumn = names.GetColumn();
+  const bool textNames = nameColumn.Kind() == StorageKind::Text;
+  for (RecBuf row : rows.ViewRecords()) {
+    if (!(textNames ? SameText(nameColumn.Text(row), fieldName) : SameText(names.AsString(row), fieldName))) continue;
     return DescribedField{names.AsString(row), types.IsNull(row) ? 0 : static_cast<int32_t>(types.AsInteger(row)),
                           roles.IsNull(row) ? 0 : static_cast<int32_t>(roles.AsInteger(row)),
                           !validates.IsNull(row) && validates.AsInteger(row) != 0};
