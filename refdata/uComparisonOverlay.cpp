@@ -131,6 +131,8 @@ void EnsureResultChangeRows(ILayer& changeLayer) {
     record.rows.push_back(row);
     if (status.IsNull(row) || status.AsInteger(row) != kInserted) record.onlyInserted = false;
   }
+  // At most one result row per changed record.
+  const TRecordIDReservation resultRowIDs(changeLayer, static_cast<int>(records.size()));
   for (auto& [key, record] : records) {
     if (record.rows.empty()) continue;
     const int32_t rowKind = record.onlyInserted ? kResultKind : kCompetingKind;
@@ -180,7 +182,10 @@ ComPtr<ILayer> OpenComparedFieldChanges(TStaticSet& changes) {
 }
 
 TComparisonOverlay::TComparisonOverlay(OverlayRun& run, const SelectedRequest& selected)
-    : run_(run), selected_(selected), alias_(run.handbook.GetDescription()->Get_Alias()) {
+    : run_(run),
+      selected_(selected),
+      alias_(run.handbook.GetDescription()->Get_Alias()),
+      newRecordIDs_(run.handbook, run.changes.RecordCount()) {
   // The stored records as read, for the result rows to fall back on.
   ComPtr<ILayersManager> manager = QueryAs<ILayersManager>(run_.handbook.GetManager().Get());
   ComPtr<ILayer> copy = manager->CreateLayer(Variant(alias_));

@@ -24,6 +24,7 @@
 
 #include "engine/layer/uLayerItf.h"
 #include "refdata/uLoadRequestChanges.h"
+#include "refdata/uRecordIDReservation.h"
 
 namespace mv::requests {
 
@@ -89,6 +90,8 @@ class TComparisonOverlay {
   OverlayRun& run_;
   SelectedRequest selected_;
   std::string alias_;
+  // Every change row appends one record with an ID of its own.
+  TRecordIDReservation newRecordIDs_;
 };
 
 }  // namespace mv::requests

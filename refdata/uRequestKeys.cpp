@@ -159,7 +159,24 @@ std::string JoinContextValues(const std::string& fieldList, TStaticSet& data, Re
   return CommaText(values);
 }
 
+namespace {
+
+// Whether closing the data and pumping its rows back would leave them as they are: every stored
+// record shown, in storage order, nothing pending, no record being edited and no pumped-record
+// hook to run again.
+bool ReopenKeepsRowsAsTheyAre(TStaticSet& data) {
+  return data.Active() && data.State() == DataSetState::Browse && !data.UpdatesPending() &&
+         !(data.OnRecordPumped && data.EventsEnabled(SetEvents::Pumped)) && data.ViewRecords() == data.RecordBuffers();
+}
+
+}  // namespace
+
 void AddFieldKeepingRows(TStaticSet& data, const std::string& name, FieldType type, int size) {
+  // A handbook of many thousand records would be copied twice for nothing.
+  if (ReopenKeepsRowsAsTheyAre(data)) {
+    data.AddField(name, type, size);
+    return;
+  }
   TStaticSet saved;
   const bool hadRows = data.Active() && !data.RecordBuffers().empty();
   if (hadRows) {

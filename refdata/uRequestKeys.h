@@ -109,7 +109,9 @@ void ScopeToKeyTexts(TStaticSet& rows, const std::vector<std::string>& texts);
 
 // Adds a field to the data keeping its rows: the rows are copied aside, the data closed, the
 // field added, the data reopened without reading the database again, and the rows put back as
-// unchanged rows.
+// unchanged rows. Data that would come back as it is (every stored record shown in storage
+// order, nothing pending, not editing, no pumped-record hook) gets the field in place instead,
+// its rows and current record staying.
 void AddFieldKeepingRows(TStaticSet& data, const std::string& name, FieldType type, int size);
 
 // Keeps the query manager of a dataset away while it reopens, so that reopening reads nothing.

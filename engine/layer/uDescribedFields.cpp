@@ -51,8 +51,11 @@ std::optional<TDescribedFields::Field> TDescribedFields::ReadRow(TStaticSet& row
   const TSector roles = rows.FindSector("FieldRole");
   const TSector validates = rows.FindSector("ValidateValues");
   if (!names || !types || !roles || !validates) return std::nullopt;
-  for (RecBuf row : rows.VisibleRecords()) {
-    if (!SameText(names.AsString(row), fieldName)) continue;
+  // Read in place rather than copying the view and every name.
+  const Column& nameColumn = names.GetColumn();
+  const bool textNames = nameColumn.Kind() == StorageKind::Text;
+  for (RecBuf row : rows.ViewRecords()) {
+    if (!(textNames ? SameText(nameColumn.Text(row), fieldName) : SameText(names.AsString(row), fieldName))) continue;
     return Field{names.AsString(row), types.IsNull(row) ? 0 : static_cast<int32_t>(types.AsInteger(row)),
                  roles.IsNull(row) ? 0 : static_cast<int32_t>(roles.AsInteger(row)),
                  !validates.IsNull(row) && validates.AsInteger(row) != 0};

@@ -38,6 +38,21 @@ TEST_F(RequestComparison, ShowsTheStoredCopyEachRequestsChangeAndTheResultRow) {
   EXPECT_EQ(handbook_->GetData()->FieldByName("ID").AsInteger(), 501);
 }
 
+// The rows the comparison appends take IDs of the shared generator, drawn in steps of many; a
+// record added afterwards still draws an ID past every one the comparison took.
+TEST_F(RequestComparison, NewRowsTakeGeneratorIDsAndLaterRecordsDrawTheirOwn) {
+  Compare();
+  GoTo("D", Variant(200), Variant(2));
+  TStaticSet& data = *handbook_->GetData();
+  const int64_t inserted = data.FieldByName("ID").AsInteger();
+  EXPECT_GT(inserted, 1000) << "drawn from the generator";
+  const int64_t drawn = Count("select gen_id(G_Shared, 0) from rdb$database");
+  EXPECT_GE(drawn, inserted);
+  data.Append();
+  EXPECT_GT(data.FieldByName("ID").AsInteger(), drawn) << "an ID left over from the comparison's step";
+  data.Cancel();
+}
+
 TEST_F(RequestComparison, TicksGoIntoTheChangeRowsAndTheResultFollows) {
   Compare();
   SyncSelectionFromChangeRows(scope_);

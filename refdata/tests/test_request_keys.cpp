@@ -44,6 +44,53 @@ TEST(ContextValues, JoinsAsACommaText) {
   }
 }
 
+// A field added to open data keeps every row and its values, and leaves nothing pending: an
+// edit not yet saved becomes part of the rows, as the rows of a freshly opened handbook are.
+TEST(AddFieldKeepingRows, KeepsTheRowsAndLeavesNothingPending) {
+  struct Case {
+    const char* name;
+    bool editSecond;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"unchanged rows", false, {"a", "b", "c"}},
+      {"a pending edit", true, {"a", "B", "c"}},
+  };
+  for (const Case& c : cases) {
+    TStaticSet data;
+    data.AddField("Name", FieldType::String, 10);
+    data.Open();
+    for (const char* name : {"a", "b", "c"}) {
+      data.Append();
+      data.FieldByName("Name").SetAsString(name);
+      data.Post();
+    }
+    data.CommitUpdates();
+    data.First();
+    data.Next();
+    if (c.editSecond) {
+      data.Edit();
+      data.FieldByName("Name").SetAsString("B");
+      data.Post();
+    }
+    AddFieldKeepingRows(data, kUpdateStatus, FieldType::Integer, 0);
+    EXPECT_FALSE(data.UpdatesPending()) << c.name;
+    std::vector<std::string> names;
+    const TSector name = data.SectorByName("Name"), added = data.SectorByName(kUpdateStatus);
+    for (RecBuf record : data.RecordBuffers()) {
+      names.push_back(name.AsString(record));
+      EXPECT_TRUE(added.IsNull(record)) << c.name;
+    }
+    EXPECT_EQ(names, c.expected) << c.name;
+    // The new field is written like any other.
+    data.First();
+    data.Edit();
+    data.FieldByName(kUpdateStatus).SetAsInteger(2);
+    data.Post();
+    EXPECT_EQ(data.FieldByName(kUpdateStatus).AsInteger(), 2) << c.name;
+  }
+}
+
 class RequestKeys : public mv::testing::RequestsDatabase {
  protected:
   // A handbook opened as a request shows it: with the request fields a request view adds.
