@@ -535,7 +535,6 @@ void TLayerCustomizer::FieldValidate(TField& field) {
   TStaticSet& dataset = *field.DataSet();
   oldValue_ = dataset.State() == DataSetState::Insert || dataset.IsEmpty() ? Variant::Null() : field.OldValue();
   const std::string name = field.FieldName();
-  auto fields = FieldsDescription();
   if (auto described = Described(name); described && described->validates)
     if (auto own = QueryAs<ILinkedFieldHandler>(linkedHandlers_->Get(described->name).Get())) {
       std::string message;
@@ -623,21 +622,46 @@ void TLayerCustomizer::DataSetNewRecord(TStaticSet& dataset) {
   if (chains_.newRecord) chains_.newRecord(dataset);
 }
 
+bool TLayerCustomizer::DescriptionColumns::Current(const TRelation& rows) const {
+  if (relation != &rows || !names) return false;
+  for (const TSector* sector : {&names, &types, &roles, &validates})
+    if (sector->Index() >= rows.ColumnCount() || &rows.ColumnAt(sector->Index()) != &sector->GetColumn()) return false;
+  return true;
+}
+
+const TLayerCustomizer::DescriptionColumns& TLayerCustomizer::DescriptionColumnsOf(TStaticSet& rows) {
+  if (descriptionColumns_.Current(rows.Relation())) return descriptionColumns_;
+  descriptionColumns_ = {};
+  const TSector names = rows.FindSector("FieldName"), types = rows.FindSector("FieldType"),
+                roles = rows.FindSector("FieldRole"), validates = rows.FindSector("ValidateValues");
+  if (names && types && roles && validates) descriptionColumns_ = {&rows.Relation(), names, types, roles, validates};
+  return descriptionColumns_;
+}
+
 std::optional<TLayerCustomizer::DescribedField> TLayerCustomizer::Described(const std::string& fieldName) {
   auto fields = FieldsDescription();
   if (!fields) return std::nullopt;
   TStaticSet& rows = fields->Data();
-  const TSector names = rows.FindSector("FieldName");
-  const TSector types = rows.FindSector("FieldType");
-  const TSector roles = rows.FindSector("FieldRole");
-  const TSector validates = rows.FindSector("ValidateValues");
-  if (!names || !types || !roles || !validates) return std::nullopt;
-  for (RecBuf row : rows.VisibleRecords()) {
-    if (!SameText(names.AsString(row), fieldName)) continue;
-    return DescribedField{names.AsString(row), types.IsNull(row) ? 0 : static_cast<int32_t>(types.AsInteger(row)),
-                          roles.IsNull(row) ? 0 : static_cast<int32_t>(roles.AsInteger(row)),
-                          !validates.IsNull(row) && validates.AsInteger(row) != 0};
-  }
+  const DescriptionColumns& columns = DescriptionColumnsOf(rows);
+  if (!columns.relation) return std::nullopt;
+  const Column& names = columns.names.GetColumn();
+  const bool texts = names.Kind() == StorageKind::Text;
+  // A dataset's field is named as its row spells it: the rows are compared byte for byte first,
+  // and without regard to case only when none is spelled so.
+  auto spelledAs = [&](RecBuf row, bool anyCase) {
+    if (names.IsNull(row)) return fieldName.empty();
+    if (!texts) return anyCase ? SameText(names.GetString(row), fieldName) : names.GetString(row) == fieldName;
+    return anyCase ? SameText(names.Text(row), fieldName) : names.Text(row) == fieldName;
+  };
+  const std::vector<RecBuf>& visible = rows.ViewRecords();
+  for (bool anyCase : {false, true})
+    for (RecBuf row : visible) {
+      if (!spelledAs(row, anyCase)) continue;
+      return DescribedField{names.GetString(row),
+                            columns.types.IsNull(row) ? 0 : static_cast<int32_t>(columns.types.AsInteger(row)),
+                            columns.roles.IsNull(row) ? 0 : static_cast<int32_t>(columns.roles.AsInteger(row)),
+                            !columns.validates.IsNull(row) && columns.validates.AsInteger(row) != 0};
+    }
   return std::nullopt;
 }
 

@@ -163,6 +163,14 @@ class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
     bool validates = false;
   };
   std::optional<DescribedField> Described(const std::string& fieldName);
+  // The columns of the description's rows that Described reads, found again only when the rows
+  // set or its columns change: every field write asks for its field's row.
+  struct DescriptionColumns {
+    const TRelation* relation = nullptr;
+    TSector names, types, roles, validates;
+    bool Current(const TRelation& rows) const;
+  };
+  const DescriptionColumns& DescriptionColumnsOf(TStaticSet& rows);
   int64_t GenValueFromDatabase(const std::string& generator, int32_t count);
   // Whether the generator's values come one per draw, through its sequence (a database that
   // stores the empty text as NULL), whatever count is asked.
@@ -191,6 +199,7 @@ class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
   bool gridCustomized_ = false;
   ComPtr<ILayer> usersLayer_;
   Variant oldValue_;  // of the field last validated
+  DescriptionColumns descriptionColumns_;
   // Upper-cased field -> upper-cased fields cleared when it changes (the fields that follow a
   // handbook whose records the field filters).
   std::unordered_map<std::string, std::unordered_set<std::string>> dependents_;
