@@ -33,6 +33,9 @@
 namespace mv {
 
 namespace {
+
+// The columns of a description's rows that a field's description is read from.
+constexpr const char* kDescribedColumns[] = {"FieldName", "FieldType", "FieldRole", "ValidateValues"};
 constexpr const char* kSender = "TLayerCustomizer";
 
 // Field types with a meaning of their own here.
@@ -622,18 +625,24 @@ void TLayerCustomizer::DataSetNewRecord(TStaticSet& dataset) {
   if (chains_.newRecord) chains_.newRecord(dataset);
 }
 
+// Only the columns' places are compared, never what a column gone from the rows held.
 bool TLayerCustomizer::DescriptionColumns::Current(const TRelation& rows) const {
   if (relation != &rows || !names) return false;
-  for (const TSector* sector : {&names, &types, &roles, &validates})
-    if (sector->Index() >= rows.ColumnCount() || &rows.ColumnAt(sector->Index()) != &sector->GetColumn()) return false;
+  const TSector* sectors[] = {&names, &types, &roles, &validates};
+  for (size_t i = 0; i < std::size(sectors); ++i) {
+    const int index = sectors[i]->Index();
+    if (index >= rows.ColumnCount() || &rows.ColumnAt(index) != &sectors[i]->GetColumn() ||
+        !SameText(rows.ColumnAt(index).Name(), kDescribedColumns[i]))
+      return false;
+  }
   return true;
 }
 
 const TLayerCustomizer::DescriptionColumns& TLayerCustomizer::DescriptionColumnsOf(TStaticSet& rows) {
   if (descriptionColumns_.Current(rows.Relation())) return descriptionColumns_;
   descriptionColumns_ = {};
-  const TSector names = rows.FindSector("FieldName"), types = rows.FindSector("FieldType"),
-                roles = rows.FindSector("FieldRole"), validates = rows.FindSector("ValidateValues");
+  const TSector names = rows.FindSector(kDescribedColumns[0]), types = rows.FindSector(kDescribedColumns[1]),
+                roles = rows.FindSector(kDescribedColumns[2]), validates = rows.FindSector(kDescribedColumns[3]);
   if (names && types && roles && validates) descriptionColumns_ = {&rows.Relation(), names, types, roles, validates};
   return descriptionColumns_;
 }
