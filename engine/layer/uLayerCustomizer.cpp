@@ -632,7 +632,7 @@ bool TLayerCustomizer::DescriptionColumns::Current(const TRelation& rows) const 
   for (size_t i = 0; i < std::size(sectors); ++i) {
     const int index = sectors[i]->Index();
     if (index >= rows.ColumnCount() || &rows.ColumnAt(index) != &sectors[i]->GetColumn() ||
-        !SameText(rows.ColumnAt(index).Name(), kDescribedColumns[i]))
+        (rows.ColumnAt(index).Name() != kDescribedColumns[i] && !SameText(rows.ColumnAt(index).Name(), kDescribedColumns[i])))
       return false;
   }
   return true;
