@@ -625,15 +625,16 @@ void TLayerCustomizer::DataSetNewRecord(TStaticSet& dataset) {
   if (chains_.newRecord) chains_.newRecord(dataset);
 }
 
-// Only the columns' places are compared, never what a column gone from the rows held.
+// The kept columns are compared by address and never read through: one gone from the rows is not
+// touched.
 bool TLayerCustomizer::DescriptionColumns::Current(const TRelation& rows) const {
   if (relation != &rows || !names) return false;
   const TSector* sectors[] = {&names, &types, &roles, &validates};
   for (size_t i = 0; i < std::size(sectors); ++i) {
     const int index = sectors[i]->Index();
-    if (index >= rows.ColumnCount() || &rows.ColumnAt(index) != &sectors[i]->GetColumn() ||
-        (rows.ColumnAt(index).Name() != kDescribedColumns[i] && !SameText(rows.ColumnAt(index).Name(), kDescribedColumns[i])))
-      return false;
+    if (index >= rows.ColumnCount() || &rows.ColumnAt(index) != &sectors[i]->GetColumn()) return false;
+    const std::string& name = rows.ColumnAt(index).Name();
+    if (name != kDescribedColumns[i] && !SameText(name, kDescribedColumns[i])) return false;
   }
   return true;
 }
