@@ -31,6 +31,7 @@ constexpr int32_t kOwnerLikeLink = 4;
 constexpr int32_t kRoleSystem = 3;
 
 bool IsValueRole(int32_t role) { return role == 1 || role == 2; }
+bool IsTableColumnRole(int32_t role) { return role >= 0 && role <= 2; }
 bool IsDetail(int32_t type) { return type == LayerFieldType::Detail || type == LayerFieldType::DynamicDetail; }
 bool IsEditing(TStaticSet& data) {
   const DataSetState state = data.State();
@@ -52,6 +53,32 @@ bool HasHandlers(ILayer& layer, std::string_view eventName) {
 // The current record goes to modified (keeping its values as read) before its storage is written.
 void MarkModified(TStaticSet& data) {
   if (data.GetUpdateStatus() == UpdateStatus::Unmodified) data.SetUpdateStatus(UpdateStatus::Modified);
+}
+
+// Clears `sector` of `record` unless it is null already; true when it was cleared.
+bool ClearValue(TStaticSet& data, RecBuf record, const TSector& sector) {
+  if (!sector || sector.IsNull(record)) return false;
+  MarkModified(data);
+  sector.Clear(record);
+  return true;
+}
+
+// Writes the value `source` holds in `found` into `local` of `record` unless they are equal
+// already; true when it was written.
+bool CopyValue(TStaticSet& data, RecBuf record, const TSector& local, const TSector& source, RecBuf found) {
+  if (!source || !local) return false;
+  if (source.IsNull(found)) return ClearValue(data, record, local);
+  if (!local.IsNull(record) && local.AsString(record) == source.AsString(found)) return false;
+  MarkModified(data);
+  local.SetVariant(record, source.AsVariant(found));
+  return true;
+}
+
+// The column of the layer's table that holds the ID of the record a reference points to. A
+// reference of the usual role (5) has none that the layer reads or saves: its record is named by
+// its linked fields alone.
+TSector OwnColumn(TStaticSet& data, const TImportField& reference) {
+  return reference.stored ? data.FindSector(reference.name) : TSector();
 }
 
 TSector ProcessedSector(TStaticSet& data, const char* name) {
@@ -98,7 +125,8 @@ TImportFields::TImportFields(ILayerDescription& description) {
       fields_.push_back(TImportField{field->Get_ID(), field->Get_FieldType(), field->Get_FieldRole(),
                                      field->Get_AggregationType(), field->Get_LinkedField(), field->Get_EnumRef(),
                                      field->Get_FieldName(), field->Get_ClsName(), field->Get_ClsStoredName(),
-                                     field->Get_LinkedName(), field->Get_Formula()});
+                                     field->Get_LinkedName(), field->Get_Formula(),
+                                     IsTableColumnRole(field->Get_FieldRole()) && !field->Get_DBName().empty()});
       byName_.emplace(fields_.back().name, fields_.size() - 1);
     }
 }
@@ -132,16 +160,23 @@ const TImportFields& TExchangeRecordReader::FieldsOf(ILayer& layer) {
   return *found->second.fields;
 }
 
-std::vector<std::string> TExchangeRecordReader::FieldList(ILayer& layer) {
+const std::vector<std::string>& TExchangeRecordReader::FieldList(ILayer& layer) {
   auto params = MakeCom<TParamValues>();
   params->Set_Value("Описание", Variant(ComPtr<ILayerDescription>(layer.GetDescription())));
   params->Set_Value("Слой", Variant(ComPtr<ILayer>(&layer)));
   manager_.FireEvent("ПолучитьСписокПолей", params.Get());
-  return ReadCommaList(params->Get_AsString("Поля"));
+  // Handlers answer every record of a layer with one list: it is split once.
+  std::string text = params->Get_AsString("Поля");
+  auto listed = fieldLists_.find(text);
+  if (listed == fieldLists_.end()) {
+    std::vector<std::string> names = ReadCommaList(text);
+    listed = fieldLists_.emplace(std::move(text), std::move(names)).first;
+  }
+  return listed->second;
 }
 
 void TExchangeRecordReader::ReadRecord(TXmlNode element, ILayer& layer, int pass) {
-  const std::vector<std::string> names = FieldList(layer);
+  const std::vector<std::string>& names = FieldList(layer);
   if (pass == 0) {
     auto params = MakeCom<TParamValues>();
     params->Set_Value("Слой", Variant(ComPtr<ILayer>(&layer)));
@@ -390,15 +425,11 @@ bool TExchangeRecordReader::ResolveReference(TXmlNode element, ILayer& layer, co
   if (key.empty()) {
     if (data.GetUpdateStatus() == UpdateStatus::Inserted) return false;
     // Only a value actually cleared makes the record changed: re-reading a document leaves an
-    // empty reference as it found it.
-    bool changed = false;
+    // empty reference as it found it. The reference's own column goes with its values, so that
+    // no record is left pointing where its values no longer say.
+    bool changed = ClearValue(data, record, OwnColumn(data, field));
     for (const TImportField* linked : links)
-      if (IsValueRole(linked->role))
-        if (const TSector sector = data.FindSector(linked->name); sector && !sector.IsNull(record)) {
-          MarkModified(data);
-          sector.Clear(record);
-          changed = true;
-        }
+      if (IsValueRole(linked->role)) changed = ClearValue(data, record, data.FindSector(linked->name)) || changed;
     return changed;
   }
 
@@ -478,25 +509,12 @@ bool TExchangeRecordReader::ResolveReference(TXmlNode element, ILayer& layer, co
 
   TStaticSet& targetData = *target->GetData();
   data.GotoRecord(record);
-  bool changed = false;
-  for (const TImportField* linked : links) {
-    const TSector source = targetData.FindSector(linked->linkedName);
-    const TSector local = data.FindSector(linked->name);
-    if (!source || !local) continue;
-    bool written = false;
-    if (source.IsNull(found)) {
-      if (!local.IsNull(record)) {
-        MarkModified(data);
-        local.Clear(record);
-        written = true;
-      }
-    } else if (local.IsNull(record) || local.AsString(record) != source.AsString(found)) {
-      MarkModified(data);
-      local.SetVariant(record, source.AsVariant(found));
-      written = true;
-    }
-    if (written && linked->role < kRoleSystem) changed = true;
-  }
+  // The record found is identified by its "ID"; a new one drew it when it was appended.
+  bool changed = CopyValue(data, record, OwnColumn(data, field), targetData.FindSector("ID"), found);
+  for (const TImportField* linked : links)
+    if (CopyValue(data, record, data.FindSector(linked->name), targetData.FindSector(linked->linkedName), found) &&
+        linked->role < kRoleSystem)
+      changed = true;
   return changed;
 }
 

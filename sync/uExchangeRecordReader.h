@@ -10,7 +10,8 @@
 //          referenced record: among the records the exchange's layers hold, then through the
 //          layer's entity manager, then in a document a "ЗагрузкаОписаний" handler hands back,
 //          which is imported on the spot; the referenced record's values go into the reference's
-//          linked fields. Details of type 19 (alias held by the record) are read here, both passes.
+//          linked fields, and its "ID" into the reference's own column where the layer stores one.
+//          Details of type 19 (alias held by the record) are read here, both passes.
 // Pass 1 pairs detail elements with detail records by the running number "$FieldProcessedNum"
 // pass 0 gave them.
 //
@@ -100,6 +101,7 @@ class TImportDepth {
 struct TImportField {
   int32_t id = 0, type = 0, role = 0, aggregation = 0, linkedField = 0, enumRef = 0;
   std::string name, clsName, clsStoredName, linkedName, formula;
+  bool stored = false;  // a column of the layer's table that the layer reads and saves (roles 0 to 2)
 };
 
 // The fields of a description by name (any letter case), in description order.
@@ -130,7 +132,8 @@ class TExchangeRecordReader {
   const TImportFields& FieldsOf(ILayer& layer);
 
  private:
-  std::vector<std::string> FieldList(ILayer& layer);
+  // The names the "ПолучитьСписокПолей" handlers answer for the layer; kept while the reader lives.
+  const std::vector<std::string>& FieldList(ILayer& layer);
   void ReadValues(TXmlNode element, ILayer& layer, const std::vector<std::string>& names);
   void ResolveReferences(TXmlNode element, ILayer& layer, const std::vector<std::string>& names);
   void ReadDetail(TXmlNode element, ILayer& layer, int pass, const std::string& name);
@@ -155,6 +158,7 @@ class TExchangeRecordReader {
     std::shared_ptr<const TImportFields> fields;
   };
   std::unordered_map<ILayerDescription*, TDescribed> described_;
+  std::unordered_map<std::string, std::vector<std::string>> fieldLists_;  // by the answer's text
 };
 
 }  // namespace mv

@@ -281,6 +281,58 @@ TEST_F(ExchangeImport, NewRecordsDrawExactlyTheIDsTheyTake) {
   }
 }
 
+// A reference the layer stores in a column of its own (here the documents' "Код", made a value
+// field) gets the ID of the record its natural key finds, beside the values its linked fields
+// copy; a key that finds nothing fails and writes nothing.
+TEST_F(ExchangeImport, StoredReferencesTakeTheIDOfTheRecordTheirKeyFinds) {
+  Execute("update LayerFields set FieldRole = 2 where ID = 32005");
+  constexpr const char* kReferences = "select NUM_, CODE_REF, CODE_ from EX_DOCS where NUM_ in ('Д-1', 'Д-2', 'Д-4') order by 1";
+  const std::vector<std::string> stored = {"Д-1|31101|01", "Д-2|31102|02", "Д-4|null|null"};
+  struct Case {
+    const char* name;
+    std::string objects;
+    const char* failure;  // a part of the message; nullptr: succeeds
+    std::vector<std::string> rows;
+  } const cases[] = {
+      {"a key set, another changed, one emptied",
+       "<Объект Номер=\"Д-1\" Код=\"02\"/><Объект Номер=\"Д-2\" Код=\"\"/><Объект Номер=\"Д-4\" Код=\"01\"/>", nullptr,
+       {"Д-1|31102|02", "Д-2|null|null", "Д-4|31101|01"}},
+      {"a record the same document adds",
+       "<Коллекция Класс=\"Тест.Обмен.Коды\"><Объект Код=\"04\" Наименование=\"Четвертый\"/></Коллекция>"
+       "<Объект Номер=\"Д-4\" Код=\"04\"/>",
+       nullptr, {"Д-1|31101|01", "Д-2|31102|02", "Д-4|{04}|04"}},
+      {"line breaks inside the key", "<Объект Номер=\"Д-4\" Код=\"0&#13;&#10;2\"/>", nullptr,
+       {"Д-1|31101|01", "Д-2|31102|02", "Д-4|31102|02"}},
+      {"a key that finds nothing", "<Объект Номер=\"Д-4\" Код=\"99\"/>", "натуральным ключем [99]", stored},
+      {"an ID in place of the key", "<Объект Номер=\"Д-4\" Код=\"31101\"/>", "натуральным ключем [31101]", stored},
+      {"a key written as SQL", "<Объект Номер=\"Д-4\" Код=\"01' or '1'='1\"/>", "натуральным ключем [01' or '1'='1]",
+       stored},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RestoreRows();
+    Execute("delete from LayerData where LayerRef = 3100 and ID > 31102");
+    FreshManager();
+    const std::string failure = FailureOf([&] { Import(Documents(c.objects)); });
+    if (c.failure) EXPECT_THAT(failure, HasSubstr(c.failure));
+    else EXPECT_EQ(failure, "no failure");
+    // "{04}" stands for the ID the new code was given.
+    const std::vector<std::string> added = Dump("select ID from LayerData where LayerRef = 3100 and STRFIELD10 = '04'");
+    std::vector<std::string> rows = c.rows;
+    for (std::string& row : rows)
+      if (const size_t at = row.find("{04}"); at != std::string::npos) row.replace(at, 4, added.empty() ? "?" : added[0]);
+    EXPECT_EQ(Dump(kReferences), rows);
+  }
+  // Reading the stored references again changes nothing.
+  RestoreRows();
+  FreshManager();
+  const int written = Writes();
+  Import(Documents(std::string("<Объект Номер=\"Д-1\" Код=\"01\">") + kLinesOfD1 +
+                   "</Объект><Объект Номер=\"Д-2\" Код=\"02\"/><Объект Номер=\"Д-4\"/>"));
+  EXPECT_EQ(Writes(), written);
+  EXPECT_EQ(Dump(kReferences), stored);
+}
+
 TEST_F(ExchangeImport, WithoutSavingTheRootLayerComesBackAndNothingIsCommitted) {
   Wired();
   const std::vector<std::string> before = Everything();
