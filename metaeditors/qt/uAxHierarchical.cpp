@@ -43,10 +43,6 @@ const std::vector<std::pair<const char*, bool>> kAccessList = {
     {"Произвольный ввод БК", true},        {"Отклонение документов", false},
     {"НЕ использовать видимость документов по правам", true}};
 
-std::string Numbered(const std::string& name, int index) {
-  return index == 0 ? name : name + std::to_string(index + 1);
-}
-
 bool IsNameChar(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
          static_cast<unsigned char>(c) >= 0x80;
@@ -195,12 +191,16 @@ TaxHierarchical::~TaxHierarchical() {
 
 void TaxHierarchical::InitializeItf(IUnknown* project) {
   project_ = project;
-  FormInitializeItf();
+  TaxMasterDetail::InitializeItf(project);
 }
 
 // --- Hooks -----------------------------------------------------------------------------------
 
 std::string TaxHierarchical::GetRegistryPath() { return kInterfacesKey; }
+
+std::string TaxHierarchical::GetRemouteRegBasePath() {
+  return rootGuid_.empty() ? GetRegistryPath() : GetRegistryPath() + "\\" + rootGuid_;
+}
 
 std::string TaxHierarchical::GetStructureValueName() { return kStructureValueName; }
 

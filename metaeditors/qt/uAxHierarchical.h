@@ -55,7 +55,8 @@ class TaxHierarchical : public TaxMasterDetail {
 
   // IAxForm: no class ID of its own (not made by class ID).
   GUID GetAxInfo() override { return GUID{}; }
-  // Keeps the host project, then initialises (FormInitializeItf).
+  // Keeps the host project, then initialises (FormInitializeItf) and applies the saved grid
+  // settings.
   void InitializeItf(IUnknown* project) override;
 
   documents::TCaptionViewInfo& CaptionView() { return *captionView_; }
@@ -81,6 +82,9 @@ class TaxHierarchical : public TaxMasterDetail {
   virtual std::string GetRegistryPath();
   // "СтруктураИнтерфейса".
   virtual std::string GetStructureValueName();
+  // The users' grid settings: GetRegistryPath, then "\<the root view's GUID>" when the
+  // structure gives one.
+  std::string GetRemouteRegBasePath() override;
   // The linked-field kinds of the form: the six of the hierarchical form.
   virtual ComPtr<ILinkedFieldHandlerFactory> CreateLinkedFieldFactory();
   // Fires "НаИнициализациюПредставления", gives the "Очистить" pick list to the columns of links

@@ -8,6 +8,7 @@
 #include "devtools/qt/fFormulaEdit.h"
 #include "devtools/qt/fFormulaGetIn.h"
 #include "engine/fields/uCommonUtils.h"
+#include "metaeditors/documents/uRemoteRegistry.h"
 #include "metaeditors/uLayerFieldRules.h"
 #include "metaeditors/uLayerRights.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -526,6 +527,8 @@ void TaxLayers::InitializeItf(IUnknown* project) {
   TaxMasterDetail::InitializeItf(project);
   FormActivateInterface();
 }
+
+std::string TaxLayers::GetRemouteRegBasePath() { return std::string(documents::kInterfacesKey) + "\\Слои"; }
 
 void TaxLayers::FormInitializeItf() {
   ssCaption().FieldByName("LAYERTYPE").SetEditMask(kLayerTypeMask);

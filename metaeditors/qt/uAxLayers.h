@@ -67,6 +67,8 @@ class TaxLayers : public ComImplements<TaxMasterDetail> {
   bool CanInsertRow(TStaticSet& set) override;
   bool CanDeleteRow(TStaticSet& set) override;
   void InitPKDetail(TStaticSet& set) override;
+  // "Бюджет\Объекты\Интерфейсы\Слои".
+  std::string GetRemouteRegBasePath() override;
 
   // --- Field rows ----------------------------------------------------------------------------
   // The names of the current layer's fields, in row order.
