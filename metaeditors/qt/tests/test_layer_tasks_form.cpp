@@ -604,6 +604,12 @@ TEST_F(LayerTasksTest, TheSettingsCommandsKeepTheListsAndTheTaskLayersGridsPerUs
   const auto layerWidth = [this] {
     return tasksForm_->LayerView()->cgLayerView->ColumnByFieldName("Сумма")->description.width;
   };
+  // The engine's messages (the layer view's confirmations among them) go to the test project too.
+  manager_.Reset();
+  FreeGlobalVars();
+  host_ = mv::testing::TestHostProject(db_, "tester", ComPtr<IDialogService>(static_cast<IDialogService*>(project_.Get())));
+  manager_ = GetLayersManager(static_cast<IRegistry*>(host_.Get()));
+  manager_->RefreshCache();
   ComPtr<IRegistryNode> hostRoot = static_cast<IRegistry*>(host_.Get())->Root();
   const std::string layerNode = "Бюджет\\Пользователи\\" + OperatingSystemLoginNode() + "\\Слои\\Бюджет\\Расходы";
 

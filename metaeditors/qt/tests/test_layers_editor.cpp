@@ -515,7 +515,7 @@ TEST_F(LayersEditor, WithoutARegistryOrWithABrokenStoredStateTheFormOpensAndStay
   const std::string node = "Бюджет\\Объекты\\Интерфейсы\\Слои\\" + OperatingSystemLoginNode();
   ComPtr<IRegistryNode> state = project->root->CreateNode(node + "\\cgCaptions_State");
   state->SetValueType(rvtString);
-  state->SetValue(Variant("NAME=не число\\1\\40"));
+  state->SetValue(Variant("NAME=Ширина:широко"));
   ASSERT_NO_THROW(editor = OpenEditor(static_cast<IRegistry*>(project.Get())));
   EXPECT_EQ(editor->ssCaption().RecordCount(), 2);
 }
