@@ -55,9 +55,6 @@ class TaxHierarchical : public TaxMasterDetail {
 
   // IAxForm: no class ID of its own (not made by class ID).
   GUID GetAxInfo() override { return GUID{}; }
-  // Keeps the host project, then initialises (FormInitializeItf) and applies the saved grid
-  // settings.
-  void InitializeItf(IUnknown* project) override;
 
   documents::TCaptionViewInfo& CaptionView() { return *captionView_; }
   documents::TDetailViewInfo& DetailView(int index) { return *detailViews_.at(static_cast<size_t>(index)); }
@@ -176,7 +173,6 @@ class TaxHierarchical : public TaxMasterDetail {
   bool AccessRight(const std::string& name, bool defaultValue);
   int32_t StateWorkMode();
 
-  ComPtr<IUnknown> project_;
   std::unique_ptr<documents::TCaptionViewInfo> captionView_;
   std::vector<std::unique_ptr<documents::TDetailViewInfo>> detailViews_;
   TStaticSet ssObject_;

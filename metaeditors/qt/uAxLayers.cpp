@@ -523,7 +523,6 @@ void TaxLayers::BuildRightsColumns() {
 // --- Initialisation and the panel ------------------------------------------------------------
 
 void TaxLayers::InitializeItf(IUnknown* project) {
-  project_ = ComPtr<IUnknown>(project);
   TaxMasterDetail::InitializeItf(project);
   FormActivateInterface();
 }
@@ -535,7 +534,7 @@ void TaxLayers::FormInitializeItf() {
   TaxMasterDetail::FormInitializeItf();
 }
 
-ComPtr<IParamsCollection> TaxLayers::Params() { return project_ ? QueryAs<IParamsCollection>(project_.Get()) : nullptr; }
+ComPtr<IParamsCollection> TaxLayers::Params() { return Project() ? QueryAs<IParamsCollection>(Project()) : nullptr; }
 
 void TaxLayers::AddPanelParam(IParamsCollection& params, const std::string& caption, const std::string& name) {
   if (params.Exists(name)) return;
@@ -838,7 +837,7 @@ std::vector<std::string> TaxLayers::cgDetailLINKEDNAMEDropDownList() {
 }
 
 void TaxLayers::ShowInfo(const std::string& text) {
-  ComPtr<IDialogService> dialogs = project_ ? QueryAs<IDialogService>(project_.Get()) : nullptr;
+  ComPtr<IDialogService> dialogs = Project() ? QueryAs<IDialogService>(Project()) : nullptr;
   if (!dialogs) throw EBaseException(kSender, text, "ShowMessage");
   TDialogRequest request;
   request.text = text;
@@ -863,7 +862,7 @@ void TaxLayers::ToolButton3Click() {
   TStaticSet& fields = ssDetail(kFieldsDetail);
   if (!fields.Active() || fields.IsEmpty()) return;
   devtools::TfFormulaGetIn builder(Window());
-  builder.Execute(project_.Get(), fields, {"FIELDNAME", "FORMULA", "FIELDROLE", "FIELDTYPE", "AGGREGATEFUNC"});
+  builder.Execute(Project(), fields, {"FIELDNAME", "FORMULA", "FIELDROLE", "FIELDTYPE", "AGGREGATEFUNC"});
 }
 
 // --- Cache menu ------------------------------------------------------------------------------
