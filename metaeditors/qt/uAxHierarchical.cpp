@@ -43,10 +43,6 @@ const std::vector<std::pair<const char*, bool>> kAccessList = {
     {"Произвольный ввод БК", true},        {"Отклонение документов", false},
     {"НЕ использовать видимость документов по правам", true}};
 
-std::string Numbered(const std::string& name, int index) {
-  return index == 0 ? name : name + std::to_string(index + 1);
-}
-
 bool IsNameChar(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
          static_cast<unsigned char>(c) >= 0x80;
@@ -193,14 +189,13 @@ TaxHierarchical::~TaxHierarchical() {
   detailViews_.clear();
 }
 
-void TaxHierarchical::InitializeItf(IUnknown* project) {
-  project_ = project;
-  FormInitializeItf();
-}
-
 // --- Hooks -----------------------------------------------------------------------------------
 
 std::string TaxHierarchical::GetRegistryPath() { return kInterfacesKey; }
+
+std::string TaxHierarchical::GetRemouteRegBasePath() {
+  return rootGuid_.empty() ? GetRegistryPath() : GetRegistryPath() + "\\" + rootGuid_;
+}
 
 std::string TaxHierarchical::GetStructureValueName() { return kStructureValueName; }
 
@@ -222,7 +217,7 @@ void TaxHierarchical::CalcExpandedColumns(TStaticSet& set) {
 void TaxHierarchical::FormInitializeItf() {
   loaded_ = false;
   firstDetailPage_ = -1;
-  RequireInterface<IHandBookCollection>(project_.Get(), kSender, "FormInitializeItf", "IHandbookCollection");
+  RequireInterface<IHandBookCollection>(Project(), kSender, "FormInitializeItf", "IHandbookCollection");
   factory_ = CreateLinkedFieldFactory();
   LoadStructure();
   rootGuid_ = structure_->GetGUID(structure_->GetRootId());
@@ -262,7 +257,7 @@ void TaxHierarchical::FormInitializeItf() {
 }
 
 void TaxHierarchical::LoadStructure() {
-  ComPtr<IRegistryNode> root = RemoteRegistryRoot(project_.Get());
+  ComPtr<IRegistryNode> root = RemoteRegistryRoot(Project());
   const std::string path = GetRegistryPath();
   std::optional<std::string> packet = ReadRegistryValue(*root, path, GetStructureValueName());
   if (!packet)
@@ -270,11 +265,11 @@ void TaxHierarchical::LoadStructure() {
                          "LoadStructure");
   structure_.reset();
   ReadDataPacket(*packet, ssObject_);
-  structure_ = std::make_unique<TInterfaceStruct>(project_.Get(), ssObject_);
+  structure_ = std::make_unique<TInterfaceStruct>(Project(), ssObject_);
 }
 
 std::string TaxHierarchical::ReadDescription(const std::string& interfaceName) {
-  ComPtr<IRegistryNode> root = RemoteRegistryRoot(project_.Get());
+  ComPtr<IRegistryNode> root = RemoteRegistryRoot(Project());
   std::optional<std::string> text = ReadRegistryValue(*root, GetRegistryPath(), interfaceName);
   if (!text)
     throw EBaseException(kSender, "Невозможно получить описание интерфейса из удаленного реестра!", "ReadDescription");
@@ -345,7 +340,7 @@ void TaxHierarchical::AddDocumentSystemFields() {
   TCaptionViewInfo& view = *captionView_;
   EnsureField(set, "DocStateRef", FieldType::Integer, "DocStateRef");
   TField& stateName = EnsureField(set, "DocStateName", FieldType::String, "Состояние документа", 255);
-  if (QueryAs<IStateDocControl>(project_.Get()))
+  if (QueryAs<IStateDocControl>(Project()))
     if (EnsureColumn(view, stateName, 100, true)) view.Columns().Move(*view.Columns().FindField("DocStateName"), 0);
   for (const char* name : {"CryptoStatus", "SenderID", "SenderRecordID"}) EnsureField(set, name, FieldType::Integer, name);
   EnsureColumn(view, EnsureField(set, "RejectCls", FieldType::Integer, "RejectCls"), 80, false, kRejectColumnOption);
@@ -613,7 +608,7 @@ void TaxHierarchical::AfterCaptionOperation(int action) {
 }
 
 void TaxHierarchical::FireEvent(const std::string& event, std::vector<Variant> args, bool swallow) {
-  ComPtr<IFormScriptEvents> scripts = QueryAs<IFormScriptEvents>(project_.Get());
+  ComPtr<IFormScriptEvents> scripts = QueryAs<IFormScriptEvents>(Project());
   if (!scripts) return;
   Variant arguments = Variant::MakeArray(std::move(args));
   try {
@@ -641,12 +636,12 @@ TCoolGrid* TaxHierarchical::GridOfView(TSingleViewInfo& view) {
 bool TaxHierarchical::AccessRight(const std::string& name, bool defaultValue) {
   for (const auto& [right, value] : kAccessList)
     if (name == right) defaultValue = value;
-  ComPtr<IFormAccessRights> rights = QueryAs<IFormAccessRights>(project_.Get());
+  ComPtr<IFormAccessRights> rights = QueryAs<IFormAccessRights>(Project());
   return rights ? rights->HasAccessRight(name, defaultValue) : defaultValue;
 }
 
 int32_t TaxHierarchical::StateWorkMode() {
-  ComPtr<IStateDocControl> control = QueryAs<IStateDocControl>(project_.Get());
+  ComPtr<IStateDocControl> control = QueryAs<IStateDocControl>(Project());
   return control ? control->StateWorkMode() : 0;
 }
 
@@ -675,7 +670,7 @@ std::string TaxHierarchical::EditRefusalHint(TCoolGrid& grid, TCoolGridColumn& c
 
 bool TaxHierarchical::ColumnLockByState(TStaticSet& set, const std::string& fieldName) {
   TField* stateRef = ssCaption().FindField("DocStateRef");
-  ComPtr<IStateDocControl> control = QueryAs<IStateDocControl>(project_.Get());
+  ComPtr<IStateDocControl> control = QueryAs<IStateDocControl>(Project());
   TSingleViewInfo* view = ViewOfDataSet(&set);
   if (!stateRef || !control || !view || !set.FindField(fieldName)) return false;
   int32_t state = 0;
@@ -719,7 +714,7 @@ bool TaxHierarchical::CanInsertRow(TStaticSet& set) {
   TSingleViewInfo* view = ViewOfDataSet(&set);
   if (!view || !view->Locks()) return true;
   const bool stateWork = StateWorkMode() == kStateWorkMode;
-  ComPtr<IStateDocControl> control = QueryAs<IStateDocControl>(project_.Get());
+  ComPtr<IStateDocControl> control = QueryAs<IStateDocControl>(Project());
   if (view == captionView_.get()) return !stateWork || control->BeginState(1) != -1;
   TStaticSet& caption = ssCaption();
   if (CaptionRowDeleted(caption)) return false;
@@ -744,7 +739,7 @@ bool TaxHierarchical::RecordLockDate(TStaticSet* set) {
   if (!set) throw EBaseException(kSender, "RecordLockDate. DataSet=nil", "RecordLockDate");
   TField* field = GetLockDateField();
   if (!field || field->IsNull() || AccessRight(kAdminRight, false)) return false;
-  ComPtr<ILockedDates> dates = QueryAs<ILockedDates>(project_.Get());
+  ComPtr<ILockedDates> dates = QueryAs<ILockedDates>(Project());
   return dates && dates->IsLockedDate(static_cast<int32_t>(std::floor(field->AsDateTime())));
 }
 
@@ -757,7 +752,7 @@ bool TaxHierarchical::IsClassifierValueValid(TField& field) {
   auto* classifier = dynamic_cast<TNamedClsField*>(&field);
   const std::string name = classifier ? classifier->ClsName() : std::string();
   if (SameText(name, "OKDP") || SameText(name, "TenderObjects") || field.IsNull()) return true;
-  ComPtr<IClsCheck> check = QueryAs<IClsCheck>(project_.Get());
+  ComPtr<IClsCheck> check = QueryAs<IClsCheck>(Project());
   return !check || check->CheckCode(ClassifierKindByName(name), field.AsInteger(), 0) == 0;
 }
 

@@ -55,8 +55,6 @@ class TaxHierarchical : public TaxMasterDetail {
 
   // IAxForm: no class ID of its own (not made by class ID).
   GUID GetAxInfo() override { return GUID{}; }
-  // Keeps the host project, then initialises (FormInitializeItf).
-  void InitializeItf(IUnknown* project) override;
 
   documents::TCaptionViewInfo& CaptionView() { return *captionView_; }
   documents::TDetailViewInfo& DetailView(int index) { return *detailViews_.at(static_cast<size_t>(index)); }
@@ -81,6 +79,9 @@ class TaxHierarchical : public TaxMasterDetail {
   virtual std::string GetRegistryPath();
   // "СтруктураИнтерфейса".
   virtual std::string GetStructureValueName();
+  // The users' grid settings: GetRegistryPath, then "\<the root view's GUID>" when the
+  // structure gives one.
+  std::string GetRemouteRegBasePath() override;
   // The linked-field kinds of the form: the six of the hierarchical form.
   virtual ComPtr<ILinkedFieldHandlerFactory> CreateLinkedFieldFactory();
   // Fires "НаИнициализациюПредставления", gives the "Очистить" pick list to the columns of links
@@ -172,7 +173,6 @@ class TaxHierarchical : public TaxMasterDetail {
   bool AccessRight(const std::string& name, bool defaultValue);
   int32_t StateWorkMode();
 
-  ComPtr<IUnknown> project_;
   std::unique_ptr<documents::TCaptionViewInfo> captionView_;
   std::vector<std::unique_ptr<documents::TDetailViewInfo>> detailViews_;
   TStaticSet ssObject_;

@@ -16,6 +16,8 @@
 #include "platform/belmaro/uText.h"
 #include "platform/host/uHostItf.h"
 #include "platform/host/uParamsCollectionItf.h"
+#include "platform/tarvel5/qt/uControlAdapter.h"
+#include "platform/tarvel5/uDataSetAdapter.h"
 #include "platform/tarvel5/uVariables.h"
 #include "ui/layer/forms/uLayerViewForm.h"
 
@@ -79,29 +81,28 @@ TaxLayerTasks::~TaxLayerTasks() {
 }
 
 void TaxLayerTasks::InitializeItf(IUnknown* project) {
-  project_ = ComPtr<IUnknown>(project);
   TaxHierarchical::InitializeItf(project);
   PreparePanel();
 }
 
 void TaxLayerTasks::PreparePanel() {
-  if (auto panel = QueryAs<ISharedParamsPanel>(project_.Get())) {
+  if (auto panel = QueryAs<ISharedParamsPanel>(Project())) {
     panel->SetEnabledParams({tasks::kParamTaskUser, tasks::kParamRejectDocuments, tasks::kParamFacialAcc,
                              tasks::kParamTaskVersion, tasks::kParamLayerType},
                             true);
-    auto access = QueryAs<documents::IFormAccessRights>(project_.Get());
+    auto access = QueryAs<documents::IFormAccessRights>(Project());
     panel->SetEnabledParams({tasks::kParamRejectDocuments, tasks::kParamRejectCls},
                             access && access->HasAccessRight(kRejectAccess, false));
-    auto states = QueryAs<documents::IStateDocControl>(project_.Get());
+    auto states = QueryAs<documents::IStateDocControl>(Project());
     panel->SetEnabledParams({tasks::kParamDocStates}, states && states->StateWorkMode() == kStateWorkMode);
   }
-  auto layerPanel = QueryAs<tasks::ILayerParamPanel>(project_.Get());
+  auto layerPanel = QueryAs<tasks::ILayerParamPanel>(Project());
   if (!layerPanel) return;
   // The layer parameter goes back where the user left it, under the panel's layer heading.
   const Variant layerId = layerPanel->LayerId();
   layerPanel->ClearParams();
   int32_t firstIndex = 0;
-  auto params = QueryAs<IParamsCollection>(project_.Get());
+  auto params = QueryAs<IParamsCollection>(Project());
   if (params && params->Exists(kLayersHeading)) firstIndex = params->ParamByName(kLayersHeading)->Index();
   ComPtr<IVariables> handlers = CoVariables::Create();
   handlers->Set("Параметры", Variant("$Version.TaskVersion"));
@@ -165,15 +166,15 @@ void TaxLayerTasks::PrepareTaskListStatement() {
   caption.SetMacro("CurrentUserGroups", groups);
 
   tasks::TTaskListContext context;
-  auto layerPanel = QueryAs<tasks::ILayerParamPanel>(project_.Get());
+  auto layerPanel = QueryAs<tasks::ILayerParamPanel>(Project());
   if (layerPanel) context.layerId = layerPanel->LayerId();
-  auto params = QueryAs<IParamsCollection>(project_.Get());
+  auto params = QueryAs<IParamsCollection>(Project());
   if (params && params->Exists("$Version.TaskVersion")) context.hostVersion = params->ParamValue("$Version.TaskVersion").AsString();
-  auto access = QueryAs<documents::IFormAccessRights>(project_.Get());
+  auto access = QueryAs<documents::IFormAccessRights>(Project());
   context.mayReject = access && (access->HasAccessRight(kRejectAccess, false) || access->HasAccessRight(kAdminAccess, false));
   context.facialAccMask = ClassifierMask(tasks::kFacialAccClassifier);
   context.rejectMask = ClassifierMask(tasks::kRejectClassifier);
-  ComPtr<ISharedParamsPanel> panel = QueryAs<ISharedParamsPanel>(project_.Get());
+  ComPtr<ISharedParamsPanel> panel = QueryAs<ISharedParamsPanel>(Project());
   if (!panel) panel = MakeCom<TEmptyPanel>();
   TStatementMacro condition = tasks::BuildTaskListCondition(*panel, context, Queries());
   caption.SetMacro("Params", std::move(condition.text), std::move(condition.values));
@@ -181,7 +182,7 @@ void TaxLayerTasks::PrepareTaskListStatement() {
 }
 
 std::string TaxLayerTasks::DetailParams() {
-  auto layerPanel = QueryAs<tasks::ILayerParamPanel>(project_.Get());
+  auto layerPanel = QueryAs<tasks::ILayerParamPanel>(Project());
   int64_t layerId = 0;
   if (!layerPanel || !layerPanel->LayerId().TryAsInt64(layerId)) return {};
   ComPtr<IVariables> condition = layerPanel->Condition();
@@ -300,7 +301,7 @@ void TaxLayerTasks::OpenDetail() {
     // The list stays usable: the page shows no layer and says why.
     CloseTaskLayer();
     lastLayerError_ = e.what();
-    if (auto dialogs = QueryAs<IDialogService>(project_.Get())) dialogs->Notify(lastLayerError_, 5000);
+    if (auto dialogs = QueryAs<IDialogService>(Project())) dialogs->Notify(lastLayerError_, 5000);
   }
 }
 
@@ -403,13 +404,7 @@ void TaxLayerTasks::BuildControlButton() {
   const QIcon glyph = btnControl_->Widget()->style()->standardIcon(QStyle::SP_DialogApplyButton);
   btnControl_->SetGlyph(glyph.pixmap(16, 16).toImage());
   btnControl_->SetHint(QStringLiteral("Выполнить контроль и согласование"));
-  btnControl_->OnClick = [this](TControl&) {
-    try {
-      btnControlClick();
-    } catch (const std::exception& e) {
-      if (auto dialogs = QueryAs<IDialogService>(project_.Get())) dialogs->Ask({"Ошибка", e.what(), TDialogIcon::Error, dbOK});
-    }
-  };
+  btnControl_->OnClick = [this](TControl&) { RunCommand([this] { btnControlClick(); }); };
   page.AlignControls();
 }
 
@@ -450,6 +445,25 @@ void TaxLayerTasks::ApplySet(TStaticSet& set) {
   const int64_t current = data.Active() && !data.IsEmpty() ? CurrentRecordID(data) : 0;
   if (current != 0) savedRecordID_ = Variant(current);
   taskLayer_->CommitUpdates(true);
+}
+
+void TaxLayerTasks::SaveGridSettings() {
+  TaxHierarchical::SaveGridSettings();
+  if (layerView_ && layerView_->Layer()) layerView_->SaveViewSettings(false);
+}
+
+void TaxLayerTasks::DeleteGridSettings() {
+  TaxHierarchical::DeleteGridSettings();
+  // The form has confirmed the deletion already.
+  if (layerView_ && layerView_->Layer()) layerView_->DeleteViewSettings(false);
+}
+
+ComPtr<IDispatch> TaxLayerTasks::FindScriptComponent(const std::string& name) {
+  if (ComPtr<IDispatch> control = ControlAdapterByName(name)) return control;
+  if (SameText(name, "LayerData"))
+    return taskLayer_ ? GetDataSetAdapterByHandle(*taskLayer_->GetData()) : ComPtr<IDispatch>();
+  if (SameText(name, "LayerGrid") && layerView_) return GetControlAdapter(Project(), layerView_->cgLayerView, 0);
+  return TaxHierarchical::FindScriptComponent(name);
 }
 
 void TaxLayerTasks::CancelTasks() {
@@ -499,19 +513,19 @@ bool TaxLayerTasks::CanDeleteRow(TStaticSet& set) {
 bool TaxLayerTasks::HasLayerRight(int32_t rightKind, const Variant& layerRef) {
   int64_t layerId = 0;
   if (!layerRef.TryAsInt64(layerId)) return false;
-  auto rights = QueryAs<IRightInfo>(project_.Get());
+  auto rights = QueryAs<IRightInfo>(Project());
   // Without the host's rights service nobody holds a right.
   return rights && rights->CheckRight(rightKind, Variant::Null(), static_cast<int32_t>(layerId), tasks::kLayerRightObjectKind);
 }
 
 bool TaxLayerTasks::StateAllows(const std::string& name, int32_t level) {
-  auto states = QueryAs<documents::IStateDocControl>(project_.Get());
+  auto states = QueryAs<documents::IStateDocControl>(Project());
   if (!states) return false;
   return states->CanModifyField(name, level, ssCaption().FieldByName("DocStateRef").Value().AsInt32Or(0));
 }
 
 int32_t TaxLayerTasks::CurrentUserID() {
-  auto rights = QueryAs<IRightInfo>(project_.Get());
+  auto rights = QueryAs<IRightInfo>(Project());
   if (!rights) return -1;
   try {
     return rights->GetCurrentUserID();
@@ -521,7 +535,7 @@ int32_t TaxLayerTasks::CurrentUserID() {
 }
 
 std::string TaxLayerTasks::ClassifierMask(int32_t classifier) {
-  auto masks = QueryAs<tasks::IClsMasks>(project_.Get());
+  auto masks = QueryAs<tasks::IClsMasks>(Project());
   return masks ? masks->EditMask(classifier) : std::string();
 }
 

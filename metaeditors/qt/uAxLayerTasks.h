@@ -25,6 +25,11 @@
 //     ("ControlRef"), showing the control form;
 //   - saving writes the tasks and the task layer's data in one update bracket of the query
 //     manager: when either fails nothing of both is written and both keep their changes;
+//   - the user's grid settings: the form's save and delete commands also save (without a message)
+//     and delete the user's settings of the layer view while it shows a task's layer;
+//   - the script bridge answers, after the form's controls, "LayerData" (without regard to case)
+//     with the dataset adapter of the task layer's data (nil while no task layer is open) and
+//     "LayerGrid" with the control adapter of the layer grid; other names as the base form;
 //   - rights: a new task's owner is the user; a task on a layer is posted only with right 6 on
 //     the layer (or in administrator mode), else "У вас нет прав на создание задач по данному
 //     слою"; a task is deleted by its owner with right 6, never once accepted; the layer data is
@@ -81,6 +86,9 @@ class TaxLayerTasks : public ComImplements<TaxHierarchical> {
   bool CanModifyColumn(TCoolGrid& grid, TCoolGridColumn& column) override;
   bool CanDeleteRow(TStaticSet& set) override;
   void ApplySet(TStaticSet& set) override;
+  void SaveGridSettings() override;
+  void DeleteGridSettings() override;
+  ComPtr<IDispatch> FindScriptComponent(const std::string& name) override;
 
  protected:
   void FormInitializeItf() override;
@@ -116,7 +124,6 @@ class TaxLayerTasks : public ComImplements<TaxHierarchical> {
   int32_t CurrentUserID();
   std::string ClassifierMask(int32_t classifier);
 
-  ComPtr<IUnknown> project_;
   ComPtr<ILayersManager> layersManager_;
   tasks::TTaskLink task_;
   TfLayerView* layerView_ = nullptr;

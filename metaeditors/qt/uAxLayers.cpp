@@ -8,6 +8,7 @@
 #include "devtools/qt/fFormulaEdit.h"
 #include "devtools/qt/fFormulaGetIn.h"
 #include "engine/fields/uCommonUtils.h"
+#include "metaeditors/documents/uRemoteRegistry.h"
 #include "metaeditors/uLayerFieldRules.h"
 #include "metaeditors/uLayerRights.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -522,17 +523,18 @@ void TaxLayers::BuildRightsColumns() {
 // --- Initialisation and the panel ------------------------------------------------------------
 
 void TaxLayers::InitializeItf(IUnknown* project) {
-  project_ = ComPtr<IUnknown>(project);
   TaxMasterDetail::InitializeItf(project);
   FormActivateInterface();
 }
+
+std::string TaxLayers::GetRemouteRegBasePath() { return std::string(documents::kInterfacesKey) + "\\Слои"; }
 
 void TaxLayers::FormInitializeItf() {
   ssCaption().FieldByName("LAYERTYPE").SetEditMask(kLayerTypeMask);
   TaxMasterDetail::FormInitializeItf();
 }
 
-ComPtr<IParamsCollection> TaxLayers::Params() { return project_ ? QueryAs<IParamsCollection>(project_.Get()) : nullptr; }
+ComPtr<IParamsCollection> TaxLayers::Params() { return Project() ? QueryAs<IParamsCollection>(Project()) : nullptr; }
 
 void TaxLayers::AddPanelParam(IParamsCollection& params, const std::string& caption, const std::string& name) {
   if (params.Exists(name)) return;
@@ -835,7 +837,7 @@ std::vector<std::string> TaxLayers::cgDetailLINKEDNAMEDropDownList() {
 }
 
 void TaxLayers::ShowInfo(const std::string& text) {
-  ComPtr<IDialogService> dialogs = project_ ? QueryAs<IDialogService>(project_.Get()) : nullptr;
+  ComPtr<IDialogService> dialogs = Project() ? QueryAs<IDialogService>(Project()) : nullptr;
   if (!dialogs) throw EBaseException(kSender, text, "ShowMessage");
   TDialogRequest request;
   request.text = text;
@@ -860,7 +862,7 @@ void TaxLayers::ToolButton3Click() {
   TStaticSet& fields = ssDetail(kFieldsDetail);
   if (!fields.Active() || fields.IsEmpty()) return;
   devtools::TfFormulaGetIn builder(Window());
-  builder.Execute(project_.Get(), fields, {"FIELDNAME", "FORMULA", "FIELDROLE", "FIELDTYPE", "AGGREGATEFUNC"});
+  builder.Execute(Project(), fields, {"FIELDNAME", "FORMULA", "FIELDROLE", "FIELDTYPE", "AGGREGATEFUNC"});
 }
 
 // --- Cache menu ------------------------------------------------------------------------------

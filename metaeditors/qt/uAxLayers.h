@@ -43,8 +43,8 @@ class TaxLayers : public ComImplements<TaxMasterDetail> {
   ~TaxLayers() override;
 
   GUID GetAxInfo() override { return CLSID_TaxLayers; }
-  // Keeps the host's project (its parameter panel, dialogs and modal forms), runs the base's,
-  // then activates the panel's texts.
+  // Runs the base's (which keeps the host's project: its parameter panel, dialogs and modal
+  // forms), then activates the panel's texts.
   void InitializeItf(IUnknown* project) override;
 
   // --- The host's panel ----------------------------------------------------------------------
@@ -67,6 +67,8 @@ class TaxLayers : public ComImplements<TaxMasterDetail> {
   bool CanInsertRow(TStaticSet& set) override;
   bool CanDeleteRow(TStaticSet& set) override;
   void InitPKDetail(TStaticSet& set) override;
+  // "Бюджет\Объекты\Интерфейсы\Слои".
+  std::string GetRemouteRegBasePath() override;
 
   // --- Field rows ----------------------------------------------------------------------------
   // The names of the current layer's fields, in row order.
@@ -141,7 +143,6 @@ class TaxLayers : public ComImplements<TaxMasterDetail> {
   void AddPanelParam(IParamsCollection& params, const std::string& caption, const std::string& name);
   static void EnsureEditing(TStaticSet& set);
 
-  ComPtr<IUnknown> project_;
   std::vector<std::string> fieldNames_;
   std::vector<std::string> columnNames_;
   std::vector<std::pair<std::string, ColumnDataKind>> columnKinds_;

@@ -4,8 +4,14 @@
 
 #include <QWidget>
 
+#include "engine/components/uProjectUtils.h"
+#include "metaeditors/documents/uRemoteRegistry.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
+#include "platform/belmaro/uText.h"
+#include "platform/tarvel5/qt/uControlAdapter.h"
+#include "platform/tarvel5/uDataSetAdapter.h"
+#include "ui/layer/forms/uGridViewSettings.h"
 
 namespace mv {
 
@@ -20,11 +26,23 @@ std::string Numbered(const std::string& name, int index) {
   return index == 0 ? name : name + std::to_string(index + 1);
 }
 
+// The control named `name` (without regard to case) among the descendants of `parent`.
+TControl* FindDescendant(const TWinControl& parent, const std::string& name) {
+  for (TControl* child : parent.Controls()) {
+    if (SameText(child->Name(), name)) return child;
+    if (const auto* container = dynamic_cast<const TWinControl*>(child))
+      if (TControl* found = FindDescendant(*container, name)) return found;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 TaxMasterDetail::TaxMasterDetail(int detailCount) { BuildWindow(std::max(detailCount, 1)); }
 
 TaxMasterDetail::~TaxMasterDetail() {
+  // A script may keep the bridge: from now on it answers that the form is gone.
+  if (scriptBridge_) scriptBridge_->Detach();
   // The grids and navigators go with the window, before the sets and sources they show.
   window_.reset();
 }
@@ -74,6 +92,7 @@ void TaxMasterDetail::BuildWindow(int detailCount) {
     button->SetBounds(0, 0, width, tbMain_->ButtonHeight());
   }
   // The cancel is CancelAll's alone: the button's own pass over its sets finds nothing left.
+  BuildSettingsCommands();
 
   tsMain_ = new TTabControl(form_);
   tsMain_->SetName("tsMain");
@@ -131,6 +150,17 @@ void TaxMasterDetail::BuildWindow(int detailCount) {
   form_->AlignControls();
 }
 
+void TaxMasterDetail::BuildSettingsCommands() {
+  tbSaveSettings_ = new TToolBarButton(tbMain_);
+  tbSaveSettings_->SetName("tbSaveSettings");
+  tbSaveSettings_->SetCaption(QStringLiteral("Сохранить настройки"));
+  tbSaveSettings_->OnClick = [this](TControl&) { RunCommand([this] { SaveGridSettings(); }); };
+  tbDeleteSettings_ = new TToolBarButton(tbMain_);
+  tbDeleteSettings_->SetName("tbDeleteSettings");
+  tbDeleteSettings_->SetCaption(QStringLiteral("Удалить настройки"));
+  tbDeleteSettings_->OnClick = [this](TControl&) { RunCommand([this] { DeleteGridSettings(); }); };
+}
+
 void TaxMasterDetail::WireGrid(TGridSet& gridSet) {
   TCoolGrid* grid = gridSet.grid;
   grid->OnCellEditRefusal = [this, grid](TCoolGridColumn& column, TStaticSet&) {
@@ -149,6 +179,12 @@ std::vector<TStaticSet*> TaxMasterDetail::AllSets() {
   return sets;
 }
 
+std::vector<TCoolGrid*> TaxMasterDetail::AllGrids() {
+  std::vector<TCoolGrid*> grids{caption_.grid};
+  for (TGridSet& detail : details_) grids.push_back(detail.grid);
+  return grids;
+}
+
 void TaxMasterDetail::ShowPage(int page) {
   mainPage_->SetVisible(page == 0);
   secondPage_->SetVisible(page != 0);
@@ -162,7 +198,11 @@ IQueryManager& TaxMasterDetail::Queries() const {
   return *queries_;
 }
 
-void TaxMasterDetail::InitializeItf(IUnknown*) { FormInitializeItf(); }
+void TaxMasterDetail::InitializeItf(IUnknown* project) {
+  project_ = ComPtr<IUnknown>(project);
+  FormInitializeItf();
+  LoadGridSettings();
+}
 
 void TaxMasterDetail::FormInitializeItf() {
   queries_ = CreateObjectAs<IQueryManager>(kFormsQueryManager);
@@ -273,6 +313,76 @@ void TaxMasterDetail::CancelAll() {
     set->CancelUpdates();
   }
   OpenDetail();
+}
+
+// --- Grid settings ---------------------------------------------------------------------------
+
+std::string TaxMasterDetail::GetRemouteRegBasePath() {
+  return std::string(documents::kInterfacesKey) + "\\" + GuidToString(GetAxInfo());
+}
+
+ComPtr<IRegistryNode> TaxMasterDetail::SettingsNode(bool required, bool create) {
+  ComPtr<IRegistryNode> root = SettingsRegistryRoot(project_.Get(), required, kSender);
+  if (!root) return {};
+  const std::string path = GetRemouteRegBasePath() + "\\" + OperatingSystemLoginNode();
+  return create ? root->CreateNode(path) : root->FindNode(path);
+}
+
+void TaxMasterDetail::LoadGridSettings() {
+  ComPtr<IRegistryNode> node = SettingsNode(false, false);
+  if (!node) return;
+  for (TCoolGrid* grid : AllGrids()) {
+    try {
+      LoadGridViewSettings(node, grid->Name(), *grid);
+    } catch (const std::exception&) {
+      // A stored state the grid cannot take leaves the grid as the form made it: the form opens.
+    }
+  }
+}
+
+void TaxMasterDetail::SaveGridSettings() {
+  ComPtr<IRegistryNode> node = SettingsNode(true, true);
+  for (TCoolGrid* grid : AllGrids()) SaveGridViewSettings(*node, grid->Name(), *grid);
+  Inform("Настройки сохранены");
+}
+
+void TaxMasterDetail::DeleteGridSettings() {
+  ComPtr<IRegistryNode> node = SettingsNode(true, false);
+  for (TCoolGrid* grid : AllGrids()) DeleteGridViewSettings(node, grid->Name());
+  Inform("Настройки удалены");
+}
+
+void TaxMasterDetail::RunCommand(const std::function<void()>& command) {
+  try {
+    command();
+  } catch (const std::exception& e) {
+    if (auto dialogs = QueryAs<IDialogService>(project_.Get())) dialogs->Ask({"Ошибка", e.what(), TDialogIcon::Error, dbOK});
+  }
+}
+
+void TaxMasterDetail::Inform(const std::string& text) {
+  if (auto dialogs = QueryAs<IDialogService>(project_.Get())) dialogs->Ask({"", text, TDialogIcon::Information, dbOK});
+}
+
+// --- Script bridge ---------------------------------------------------------------------------
+
+ComPtr<IScriptFormBridge> TaxMasterDetail::GetABLForm() {
+  if (!scriptBridge_)
+    scriptBridge_ = MakeCom<TFormScriptBridge>([this](const std::string& name) { return FindScriptComponent(name); });
+  return scriptBridge_;
+}
+
+ComPtr<IDispatch> TaxMasterDetail::ControlAdapterByName(const std::string& name) {
+  TControl* control = FindDescendant(*form_, name);
+  return control ? GetControlAdapter(project_.Get(), control, 0) : ComPtr<IDispatch>();
+}
+
+ComPtr<IDispatch> TaxMasterDetail::FindScriptComponent(const std::string& name) {
+  if (ComPtr<IDispatch> control = ControlAdapterByName(name)) return control;
+  if (SameText(name, "ssCaption")) return GetDataSetAdapterByHandle(*caption_.set);
+  for (size_t i = 0; i < details_.size(); ++i)
+    if (SameText(name, Numbered("ssDetail", static_cast<int>(i)))) return GetDataSetAdapterByHandle(*details_[i].set);
+  return {};
 }
 
 TCoolGridColumn& TaxMasterDetail::AddColumn(TCoolGrid& grid, const std::string& field, int width, bool hidden) {

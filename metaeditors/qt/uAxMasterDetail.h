@@ -21,15 +21,29 @@
 // detail's, in one transaction. When any statement fails the whole transaction is undone, every
 // set keeps its pending changes, and the error passes on (a click on "gtbAll" shows it).
 //
+// Grid settings: the bar's "Сохранить настройки" and "Удалить настройки" write and remove the
+// column state and sort of every grid of the form (ui/layer/forms/uGridViewSettings.h) in the
+// node "<GetRemouteRegBasePath>\<login>" of the host project's settings registry (the login is
+// the operating system's, as for the layer views' settings); the form applies them when it is
+// initialised. Without a registry loading does nothing and the commands show the registry error.
+// A command's failure is shown through the project's dialog service; the form stays usable.
+//
+// Scripts reach the form's parts through its script bridge (IScriptForm, metaeditors/
+// uScriptFormItf.h): a control of the form by its name, and "ssCaption", "ssDetail",
+// "ssDetail2", ... the data sets (FindScriptComponent).
+//
 // Hooks, for the forms built on the base (each documented where declared). Host thread (the GUI
 // thread) throughout.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "metaeditors/uAxFormItf.h"
+#include "metaeditors/uFormScriptBridge.h"
 #include "metaeditors/uLayersComServer.h"
+#include "metaeditors/uScriptFormItf.h"
 #include "platform/controls/uForm.h"
 #include "platform/controls/uPanel.h"
 #include "platform/controls/uStdControls.h"
@@ -49,16 +63,19 @@ inline constexpr const char* kFormsQueryManager = "TQueryManager";
 // The master's ID in the detail statements ("@Masterid").
 inline constexpr const char* kMasterIdParam = "Masterid";
 
-class TaxMasterDetail : public ComImplements<TLayersServerObject, IAxForm> {
+class TaxMasterDetail : public ComImplements<TLayersServerObject, IAxForm, IScriptForm> {
  public:
   // A form with `detailCount` detail pages (at least one).
   explicit TaxMasterDetail(int detailCount = 1);
   ~TaxMasterDetail() override;
 
-  // IAxForm. InitializeItf runs FormInitializeItf; DoPrimary runs FormDoPrimary.
+  // IAxForm. InitializeItf keeps the project, runs FormInitializeItf, then applies the saved grid
+  // settings; DoPrimary runs FormDoPrimary.
   int64_t WindowHandle() override { return form_->ObjectHandle(); }
   void InitializeItf(IUnknown* project) override;
   void DoPrimary() override { FormDoPrimary(); }
+  // IScriptForm: the bridge answers through FindScriptComponent.
+  ComPtr<IScriptFormBridge> GetABLForm() override;
 
   TForm& Form() { return *form_; }
   QWidget* Window() const;
@@ -75,6 +92,8 @@ class TaxMasterDetail : public ComImplements<TLayersServerObject, IAxForm> {
   TToolBar& tbMain() { return *tbMain_; }
   TGridToolButton& gtbAll() { return *gtbAll_; }
   TGridToolButton& gtbCancelAll() { return *gtbCancelAll_; }
+  TToolBarButton& tbSaveSettings() { return *tbSaveSettings_; }
+  TToolBarButton& tbDeleteSettings() { return *tbDeleteSettings_; }
   // The page of detail `index` ("tsDetail", "tsDetail2", ...), which holds its navigator and grid.
   TPanel& DetailPage(int index) { return *detailPages_.at(static_cast<size_t>(index)); }
   TPanel& MainPage() { return *mainPage_; }
@@ -89,6 +108,8 @@ class TaxMasterDetail : public ComImplements<TLayersServerObject, IAxForm> {
   void CancelAll();
   // The query manager the form reads and writes through; raises before initialisation.
   IQueryManager& Queries() const;
+  // The host project the form was initialised for; nil before, or when the host gave none.
+  IUnknown* Project() const { return project_.Get(); }
 
   // --- Hooks ---------------------------------------------------------------------------------
   // Opens the master: reads "ssCaption" through its statements, then opens the detail.
@@ -118,6 +139,18 @@ class TaxMasterDetail : public ComImplements<TLayersServerObject, IAxForm> {
   // Writes the pending changes of one set inside ApplyAll's update bracket: the set's own
   // statements by default; a form checks the rows first or writes a set its own way.
   virtual void ApplySet(TStaticSet& set) { set.ApplyUpdates(); }
+  // The branch of the host's settings registry under which the form keeps its users' grid
+  // settings: "Бюджет\Объекты\Интерфейсы\<the form's class ID>".
+  virtual std::string GetRemouteRegBasePath();
+  // The commands "Сохранить настройки" and "Удалить настройки": the grids' settings written or
+  // removed, then confirmed ("Настройки сохранены", "Настройки удалены"). Without a registry
+  // each raises kRemoteRegistryError.
+  virtual void SaveGridSettings();
+  virtual void DeleteGridSettings();
+  // The adapter scripts get for the form's part `name` (without regard to case): a control of the
+  // form (its control adapter), else "ssCaption", "ssDetail", "ssDetail2", ... (the set's dataset
+  // adapter); nil for any other name.
+  virtual ComPtr<IDispatch> FindScriptComponent(const std::string& name);
   // The form's initialisation: takes the query manager and opens the master.
   virtual void FormInitializeItf();
   // The host's primary action: opens the master again.
@@ -127,6 +160,14 @@ class TaxMasterDetail : public ComImplements<TLayersServerObject, IAxForm> {
   // Reads "ssCaption" through its statements and goes to its first row; the detail does not
   // follow meanwhile.
   void OpenMaster();
+  // The control adapter of the form's control `name` (without regard to case, at any depth); nil
+  // when the form has none of that name.
+  ComPtr<IDispatch> ControlAdapterByName(const std::string& name);
+  // Runs a command of the form's bars: what it raises is shown as an error through the project's
+  // dialog service (nothing without one), so the form stays usable.
+  void RunCommand(const std::function<void()>& command);
+  // Tells the user `text` through the project's dialog service (nothing without one).
+  void Inform(const std::string& text);
   // Adds a column over `field` to `grid`: its title from the field's label, `width` pixels (0:
   // the grid's default), hidden or shown.
   static TCoolGridColumn& AddColumn(TCoolGrid& grid, const std::string& field, int width, bool hidden = false);
@@ -146,17 +187,27 @@ class TaxMasterDetail : public ComImplements<TLayersServerObject, IAxForm> {
   TGridSet MakeGridSet(TWinControl& parent, const std::string& suffix);
   void WireGrid(TGridSet& gridSet);
   std::vector<TStaticSet*> AllSets();
+  std::vector<TCoolGrid*> AllGrids();
   Variant NextID();
+  void BuildSettingsCommands();
+  // The node of the user's grid settings, made when `create`; nil when it is missing, or when the
+  // project has no registry (which raises kRemoteRegistryError when `required`).
+  ComPtr<IRegistryNode> SettingsNode(bool required, bool create);
+  void LoadGridSettings();
 
   // Sets and sources before the window: the grids let go of them as the window goes.
   TGridSet caption_;
   std::vector<TGridSet> details_;
   ComPtr<IQueryManager> queries_;
+  ComPtr<IUnknown> project_;
+  ComPtr<TFormScriptBridge> scriptBridge_;
   std::unique_ptr<QWidget> window_;
   TForm* form_ = nullptr;
   TToolBar* tbMain_ = nullptr;
   TGridToolButton* gtbAll_ = nullptr;
   TGridToolButton* gtbCancelAll_ = nullptr;
+  TToolBarButton* tbSaveSettings_ = nullptr;
+  TToolBarButton* tbDeleteSettings_ = nullptr;
   TPanel* mainPage_ = nullptr;
   TPanel* secondPage_ = nullptr;
   TTabControl* pcDetail_ = nullptr;

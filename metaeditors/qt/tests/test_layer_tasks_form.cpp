@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 
+#include "engine/components/uProjectUtils.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/manager/tests/uTestHostProject.h"
 #include "engine/manager/uLayersManager.h"
@@ -26,9 +27,11 @@
 #include "metaeditors/qt/uAxLayerTasks.h"
 #include "metaeditors/tasks/uLayerTasksHostItf.h"
 #include "metaeditors/tasks/uTaskListConditions.h"
+#include "metaeditors/uScriptFormItf.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/host/uHandBookCollectionItf.h"
 #include "platform/host/uParamsCollectionItf.h"
+#include "platform/tarvel5/uDataSetAdapter.h"
 #include "platform/zelmar5/db/uFbScript.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "ui/layer/forms/uLayerViewForm.h"
@@ -538,4 +541,102 @@ TEST_F(LayerTasksTest, TheVersionColumnPicksFromTheVersionsOfTheTasksLayer) {
   OpenTask(3);
   EXPECT_THAT(texts(), ElementsAre()) << "a task whose layer is gone has no versions to pick";
   EXPECT_EQ(version->description.displayText(field), "") << "nor shows one";
+}
+
+namespace {
+
+// What the bridge answers for `name`: its result code and the adapter.
+std::pair<HRESULT, ComPtr<IDispatch>> Lookup(IScriptFormBridge& bridge, const std::string& name) {
+  ComPtr<IDispatch> adapter;
+  const HRESULT code = bridge.GetComponentByName(name, adapter);
+  return {code, adapter};
+}
+
+std::string ControlName(const ComPtr<IDispatch>& adapter) {
+  std::vector<Variant> none;
+  return adapter ? adapter->Invoke("Name", DispatchKind::PropertyGet, none).AsString() : std::string();
+}
+
+}  // namespace
+
+TEST_F(LayerTasksTest, TheScriptBridgeGivesTheFormsPartsTheTaskLayersDataAndItsGrid) {
+  TaxLayerTasks& form = OpenTask(3);
+  ComPtr<IScriptFormBridge> bridge = QueryAs<IScriptForm>(static_cast<IAxForm*>(&form))->GetABLForm();
+  ASSERT_TRUE(bridge);
+  EXPECT_EQ(bridge.Get(), form.GetABLForm().Get()) << "made once";
+
+  struct Case {
+    const char* name;
+    const char* control;  // the control the adapter stands for; "" a data set or nothing
+  };
+  for (const Case& c : {Case{"cgCaptions", "cgCaptions"}, Case{"BTNCONTROL", "btnControl"},
+                        Case{"LayerGrid", "cgLayerView"}, Case{"tbSaveSettings", "tbSaveSettings"}}) {
+    auto [code, adapter] = Lookup(*bridge, c.name);
+    EXPECT_EQ(code, S_OK) << c.name;
+    EXPECT_EQ(ControlName(adapter), c.control) << c.name;
+  }
+  auto [captionCode, caption] = Lookup(*bridge, "ssCaption");
+  EXPECT_EQ(DataSetOfAdapter(caption.Get()), &form.ssCaption());
+  auto [unknownCode, unknown] = Lookup(*bridge, "Нечто");
+  EXPECT_EQ(unknownCode, S_OK);
+  EXPECT_FALSE(unknown) << "no part of that name";
+  auto [noLayerCode, noLayer] = Lookup(*bridge, "LayerData");
+  EXPECT_EQ(noLayerCode, S_OK);
+  EXPECT_FALSE(noLayer) << "the task's layer is gone";
+
+  OpenTask(1);
+  ASSERT_NE(form.TaskLayer(), nullptr) << form.LastLayerError();
+  auto [dataCode, data] = Lookup(*bridge, "layerdata");
+  EXPECT_EQ(dataCode, S_OK);
+  EXPECT_EQ(DataSetOfAdapter(data.Get()), form.TaskLayer()->GetData());
+
+  // A script keeps the bridge past the form: a lookup answers a failure code, not an exception.
+  tasksForm_.Reset();
+  ClearErrorInfo();
+  auto [goneCode, gone] = Lookup(*bridge, "cgCaptions");
+  EXPECT_TRUE(Failed(goneCode));
+  EXPECT_FALSE(gone);
+  EXPECT_EQ(TakeErrorInfo().description, "Форма уже закрыта");
+}
+
+TEST_F(LayerTasksTest, TheSettingsCommandsKeepTheListsAndTheTaskLayersGridsPerUser) {
+  const auto listWidth = [this] { return tasksForm_->cgCaptions().ColumnByFieldName("LayerAlias")->description.width; };
+  const auto layerWidth = [this] {
+    return tasksForm_->LayerView()->cgLayerView->ColumnByFieldName("Сумма")->description.width;
+  };
+  // The engine's messages (the layer view's confirmations among them) go to the test project too.
+  manager_.Reset();
+  FreeGlobalVars();
+  host_ = mv::testing::TestHostProject(db_, "tester", ComPtr<IDialogService>(static_cast<IDialogService*>(project_.Get())));
+  manager_ = GetLayersManager(static_cast<IRegistry*>(host_.Get()));
+  manager_->RefreshCache();
+  ComPtr<IRegistryNode> hostRoot = static_cast<IRegistry*>(host_.Get())->Root();
+  const std::string layerNode = "Бюджет\\Пользователи\\" + OperatingSystemLoginNode() + "\\Слои\\Бюджет\\Расходы";
+
+  TaxLayerTasks& form = OpenTask(1);
+  ASSERT_NE(form.TaskLayer(), nullptr) << form.LastLayerError();
+  const int defaultList = listWidth(), defaultLayer = layerWidth();
+  form.cgCaptions().ColumnByFieldName("LayerAlias")->description.width = 177;
+  form.LayerView()->cgLayerView->ColumnByFieldName("Сумма")->description.width = 133;
+  project_->messages.clear();
+  form.tbSaveSettings().Click();
+  EXPECT_THAT(project_->messages, ElementsAre("Настройки сохранены")) << "the layer view's settings go silently";
+  const std::string listNode = form.GetRemouteRegBasePath() + "\\" + OperatingSystemLoginNode();
+  EXPECT_TRUE(project_->root->FindNode(listNode + "\\cgCaptions_State"));
+  EXPECT_TRUE(hostRoot->FindNode(layerNode + "\\cgLayerView_State"));
+
+  tasksForm_.Reset();
+  OpenTask(1);
+  EXPECT_EQ(listWidth(), 177);
+  EXPECT_EQ(layerWidth(), 133);
+
+  project_->messages.clear();
+  tasksForm_->tbDeleteSettings().Click();
+  EXPECT_THAT(project_->messages, ElementsAre("Настройки удалены"));
+  EXPECT_FALSE(project_->root->FindNode(listNode + "\\cgCaptions_State"));
+  EXPECT_FALSE(hostRoot->FindNode(layerNode + "\\cgLayerView_State"));
+  tasksForm_.Reset();
+  OpenTask(1);
+  EXPECT_EQ(listWidth(), defaultList);
+  EXPECT_EQ(layerWidth(), defaultLayer);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/components/uProjectUtils.h"
 #include "metaeditors/qt/uAxLayers.h"
 #include "metaeditors/uLayerRights.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -14,6 +15,7 @@
 #include "platform/host/uHostParamsCollection.h"
 #include "platform/host/uHostSchema.h"
 #include "platform/host/uHostUsers.h"
+#include "platform/host/tests/uMemoryRegistry.h"
 #include "platform/zelmar5/db/uFbScript.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/zelmar5/uQueryManager.h"
@@ -50,6 +52,25 @@ insert into GroupsRights (ID, GroupRef, RightRef, ObjectKindRef, ObjRef) values 
 insert into UsersRights (ID, UserRef, RightRef, ObjectKindRef, ObjRef, IsReject) values (901, 501, 702, 14000000, 1, 0);
 insert into UsersRights (ID, UserRef, RightRef, ObjectKindRef, ObjRef, IsReject) values (902, 503, 701, 14000000, 1, 1);
 )";
+
+// The host project as far as the grid settings need it: the messages the user was shown, and,
+// in TRegistryProject, a settings registry kept in memory.
+class TDialogsProject : public ComImplements<TBaseObject, IDialogService> {
+ public:
+  std::vector<std::string> messages;
+  TDialogButton Ask(const TDialogRequest& request) override {
+    messages.push_back(request.text);
+    return dbOK;
+  }
+  void Notify(const std::string& text, int32_t) override { messages.push_back(text); }
+  bool IsKeyDown(THostKey) override { return false; }
+};
+
+class TRegistryProject : public ComImplements<TDialogsProject, IRegistry> {
+ public:
+  ComPtr<mv::testing::TMemoryNode> root = MakeCom<mv::testing::TMemoryNode>("", "");
+  ComPtr<IRegistryNode> Root() override { return root; }
+};
 
 class LayersEditor : public ::testing::Test {
  protected:
@@ -438,4 +459,63 @@ TEST_F(LayersEditor, RightsPagesShowWhatEachUserHoldsAndRefuseRowsAndInheritedTi
   EXPECT_EQ(form_->CollapsExecText(), "Управление задачами - Нет");
   EXPECT_EQ(users.FieldByName("CheckExecTask").AsInteger(), 0);
   EXPECT_EQ(Count("select count(*) from DBRights where ObjectKindRef = 14000000"), 2) << "the rights exist once";
+}
+
+// --- The user's grid settings ----------------------------------------------------------------
+
+namespace {
+
+ComPtr<TaxLayers> OpenEditor(IUnknown* project) {
+  auto editor = MakeCom<TaxLayers>();
+  editor->InitializeItf(project);
+  return editor;
+}
+
+int Width(TCoolGrid& grid, const char* field) { return grid.ColumnByFieldName(field)->description.width; }
+
+}  // namespace
+
+TEST_F(LayersEditor, GridSettingsAreSavedPerUserRestoredOnOpeningAndDeleted) {
+  auto project = MakeCom<TRegistryProject>();
+  IUnknown* host = static_cast<IRegistry*>(project.Get());
+  ComPtr<TaxLayers> editor = OpenEditor(host);
+  const int captionWidth = Width(editor->cgCaptions(), "NAME");
+  const int fieldWidth = Width(editor->cgDetail(0), "FIELDNAME");
+  editor->cgCaptions().ColumnByFieldName("NAME")->description.width = 177;
+  editor->cgDetail(0).ColumnByFieldName("FIELDNAME")->description.width = 99;
+  editor->tbSaveSettings().Click();
+  EXPECT_THAT(project->messages, ElementsAre("Настройки сохранены"));
+  const std::string node = "Бюджет\\Объекты\\Интерфейсы\\Слои\\" + OperatingSystemLoginNode();
+  ASSERT_TRUE(project->root->FindNode(node + "\\cgCaptions_State"));
+  EXPECT_TRUE(project->root->FindNode(node + "\\cgDetail_State")) << "every grid of the form";
+
+  editor = OpenEditor(host);
+  EXPECT_EQ(Width(editor->cgCaptions(), "NAME"), 177);
+  EXPECT_EQ(Width(editor->cgDetail(0), "FIELDNAME"), 99);
+
+  editor->tbDeleteSettings().Click();
+  EXPECT_EQ(project->messages.back(), "Настройки удалены");
+  EXPECT_FALSE(project->root->FindNode(node + "\\cgCaptions_State"));
+  editor = OpenEditor(host);
+  EXPECT_EQ(Width(editor->cgCaptions(), "NAME"), captionWidth);
+  EXPECT_EQ(Width(editor->cgDetail(0), "FIELDNAME"), fieldWidth);
+}
+
+TEST_F(LayersEditor, WithoutARegistryOrWithABrokenStoredStateTheFormOpensAndStaysUsable) {
+  auto bare = MakeCom<TDialogsProject>();
+  ComPtr<TaxLayers> editor;
+  ASSERT_NO_THROW(editor = OpenEditor(static_cast<IDialogService*>(bare.Get())));
+  editor->tbSaveSettings().Click();
+  editor->tbDeleteSettings().Click();
+  EXPECT_THAT(bare->messages, ElementsAre(kRemoteRegistryError, kRemoteRegistryError)) << "each command says why";
+  ASSERT_NO_THROW(editor->OpenCaption());
+  EXPECT_EQ(editor->ssCaption().RecordCount(), 2);
+
+  auto project = MakeCom<TRegistryProject>();
+  const std::string node = "Бюджет\\Объекты\\Интерфейсы\\Слои\\" + OperatingSystemLoginNode();
+  ComPtr<IRegistryNode> state = project->root->CreateNode(node + "\\cgCaptions_State");
+  state->SetValueType(rvtString);
+  state->SetValue(Variant("NAME=Ширина:широко"));
+  ASSERT_NO_THROW(editor = OpenEditor(static_cast<IRegistry*>(project.Get())));
+  EXPECT_EQ(editor->ssCaption().RecordCount(), 2);
 }

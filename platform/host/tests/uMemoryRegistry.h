@@ -1,10 +1,12 @@
 #pragma once
 // A settings registry kept in memory, for tests and fuzz targets: nodes named without regard to
-// case per parent, as the database's, with a value type and a value each. Nodes are never removed.
+// case per parent, as the database's, with a value type and a value each. A removed node leaves
+// its parent, with the nodes below it.
 
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/belmaro/uBaseExceptions.h"
@@ -17,6 +19,9 @@ namespace mv::testing {
 class TMemoryNode : public ComImplements<TBaseObject, IRegistryNode> {
  public:
   TMemoryNode(std::string name, std::string path) : name_(std::move(name)), path_(std::move(path)) {}
+  ~TMemoryNode() override {
+    for (auto& [key, child] : children_) child->parent_ = nullptr;
+  }
 
   std::string Name() override { return name_; }
   std::string Path() override { return path_; }
@@ -31,7 +36,9 @@ class TMemoryNode : public ComImplements<TBaseObject, IRegistryNode> {
   void SetValueType(int32_t type) override { type_ = type; }
   Variant Value() override { return value_; }
   void SetValue(const Variant& value) override { value_ = value; }
-  void Remove() override { throw EBaseException("TMemoryNode", "Узлы не удаляются", "Remove"); }
+  void Remove() override {
+    if (TMemoryNode* parent = std::exchange(parent_, nullptr)) parent->children_.erase(FoldCase(name_));
+  }
 
   // Every node below as "path type=value" lines.
   void Dump(std::string& out) {
@@ -52,6 +59,7 @@ class TMemoryNode : public ComImplements<TBaseObject, IRegistryNode> {
         if (!create) return {};
         const std::string childPath = node->path_.empty() ? name : node->path_ + "\\" + name;
         found = node->children_.emplace(FoldCase(name), MakeCom<TMemoryNode>(name, childPath)).first;
+        found->second->parent_ = node.Get();
       }
       node = found->second;
     }
@@ -59,6 +67,8 @@ class TMemoryNode : public ComImplements<TBaseObject, IRegistryNode> {
   }
 
   std::string name_, path_;
+  // The node this one is a child of; nil for the root and once removed.
+  TMemoryNode* parent_ = nullptr;
   int32_t type_ = rvtNone;
   Variant value_;
   std::map<std::string, ComPtr<TMemoryNode>> children_;

@@ -1,11 +1,9 @@
 #pragma once
 // A user's settings of a layer's grid, kept in the project's settings registry at the node
 // "Бюджет\Пользователи\<login>\Слои\<alias, its "." as "\">" (the login is the operating
-// system's; a "\" in it is written as "_", so it stays one node). The node holds two string
-// values named after the grid: "<grid>_State", the grid's column state (uGridColumnsState.h),
-// and "<grid>_Sort", the sorted columns as "\"Field=direction\"" entries joined by ",", in
-// column order. The settings of a layer whose alias extends this one's live in sub-nodes and
-// are not touched by this one's.
+// system's; a "\" in it is written as "_", so it stays one node). The node holds the grid's two
+// values (uGridViewSettings.h). The settings of a layer whose alias extends this one's live in
+// sub-nodes and are not touched by this one's.
 //
 // The layer view form makes one for each operation. The project is the one the layer's
 // customizer reaches. Loading without a project, without a registry or without a registry root
@@ -17,6 +15,7 @@
 #include "engine/layer/uLayerItf.h"
 #include "platform/host/uHostItf.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
+#include "ui/layer/forms/uGridViewSettings.h"
 
 namespace mv {
 
@@ -48,10 +47,5 @@ class TLayerRemoteReg {
   ComPtr<ILayer> layer_;
   std::string gridName_;
 };
-
-// The sort list of the grid's columns ("\"Код=1\",\"Сумма=2\"").
-std::string GridSortText(TCoolGrid& grid);
-// Sets the columns' sort marks from a sort list (the others 0) and re-sorts the grid.
-void ApplyGridSortText(TCoolGrid& grid, const std::string& text);
 
 }  // namespace mv

@@ -357,17 +357,21 @@ void TfLayerView::CheckLayerClick() {
   if (layer_) layer_->CheckData();
 }
 
-void TfLayerView::SaveSettingsClick() {
+void TfLayerView::SaveSettingsClick() { SaveViewSettings(true); }
+
+void TfLayerView::DeleteSettingsClick() { DeleteViewSettings(true); }
+
+void TfLayerView::SaveViewSettings(bool confirm) {
   if (!layer_) return;
   TLayerRemoteReg settings(layer_, kGridName);
-  settings.showMessages = true;
+  settings.showMessages = confirm;
   settings.SaveViewSettings(*cgLayerView);
 }
 
-void TfLayerView::DeleteSettingsClick() {
+void TfLayerView::DeleteViewSettings(bool confirm) {
   if (!layer_) return;
   TLayerRemoteReg settings(layer_, kGridName);
-  settings.showMessages = true;
+  settings.showMessages = confirm;
   settings.DeleteViewSettings();
 }
 

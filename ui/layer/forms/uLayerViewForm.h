@@ -77,6 +77,11 @@ class TfLayerView : public TPanel {
   void CheckLayerClick();
   void SaveSettingsClick();
   void DeleteSettingsClick();
+  // The user's settings of the grid for the layer (uLayerRemoteReg.h) written or removed, then,
+  // when `confirm`, confirmed with a message; nothing without a layer. The commands confirm; a
+  // form embedding the view saves them silently with its own.
+  void SaveViewSettings(bool confirm);
+  void DeleteViewSettings(bool confirm);
 
   TToolBar* tbLayerView;
   TGridToolButton* gtbApply;  // hidden, as tbDivider0: callers show them
