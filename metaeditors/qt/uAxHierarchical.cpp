@@ -361,6 +361,16 @@ void TaxHierarchical::ShowRejectColumns() {
   }
 }
 
+void TaxHierarchical::GridSettingsLoaded() {
+  if (!captionView_ || !captionView_->IsRoot() || AccessRight("Отклонение документов", false)) return;
+  TCoolGrid& grid = cgCaptions();
+  grid.BeginLayout();
+  for (const char* name : {"RejectCls", "RejectCause"})
+    if (TCoolGridColumn* column = grid.ColumnByFieldName(name))
+      IncludeOrdinal(column->description.options, ColumnOption::Hidden);
+  grid.EndLayout();
+}
+
 void TaxHierarchical::AddAuditColumns(TSingleViewInfo& view) {
   TStaticSet& set = view.DataSet();
   EnsureColumn(view, EnsureField(set, "CreateDate", FieldType::DateTime, "Дата создания"), 100, true);

@@ -149,6 +149,7 @@ class TaxHierarchical : public TaxMasterDetail {
   void OpenDetail() override;
   void InitPKCaption(TStaticSet& set) override;
   void InitPKDetail(TStaticSet& set) override;
+  void GridSettingsLoaded() override;
 
  private:
   void LoadStructure();

@@ -338,6 +338,7 @@ void TaxMasterDetail::LoadGridSettings() {
       // A stored state the grid cannot take leaves the grid as the form made it: the form opens.
     }
   }
+  GridSettingsLoaded();
 }
 
 void TaxMasterDetail::SaveGridSettings() {

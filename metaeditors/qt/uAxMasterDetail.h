@@ -168,6 +168,9 @@ class TaxMasterDetail : public ComImplements<TLayersServerObject, IAxForm, IScri
   void RunCommand(const std::function<void()>& command);
   // Tells the user `text` through the project's dialog service (nothing without one).
   void Inform(const std::string& text);
+  // Runs after the user's stored grid settings were applied as the form opens: what the form
+  // hides by the user's rights must stay hidden whatever the stored state shows.
+  virtual void GridSettingsLoaded() {}
   // Adds a column over `field` to `grid`: its title from the field's label, `width` pixels (0:
   // the grid's default), hidden or shown.
   static TCoolGridColumn& AddColumn(TCoolGrid& grid, const std::string& field, int width, bool hidden = false);

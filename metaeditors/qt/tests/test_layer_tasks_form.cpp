@@ -640,3 +640,25 @@ TEST_F(LayerTasksTest, TheSettingsCommandsKeepTheListsAndTheTaskLayersGridsPerUs
   EXPECT_EQ(listWidth(), defaultList);
   EXPECT_EQ(layerWidth(), defaultLayer);
 }
+
+TEST_F(LayerTasksTest, StoredSettingsDoNotShowTheRejectColumnsToAUserWithoutTheRejectRight) {
+  const auto shown = [this](const char* field) {
+    TCoolGridColumn* column = tasksForm_->cgCaptions().ColumnByFieldName(field);
+    return column && column->Visible();
+  };
+  project_->access = {"Отклонение документов"};
+  OpenTasks();
+  ASSERT_TRUE(shown("RejectCls"));
+  ASSERT_TRUE(shown("RejectCause"));
+  tasksForm_->tbSaveSettings().Click();
+
+  tasksForm_.Reset();
+  OpenTasks();
+  EXPECT_TRUE(shown("RejectCls")) << "the stored state is applied for a user with the right";
+
+  tasksForm_.Reset();
+  project_->access.clear();
+  OpenTasks();
+  EXPECT_FALSE(shown("RejectCls"));
+  EXPECT_FALSE(shown("RejectCause"));
+}
