@@ -41,6 +41,7 @@
 #include <string>
 
 #include "engine/components/uControllerConnections.h"
+#include "engine/layer/uLayerAutomationItf.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/layer/uLayerImplementatorItf.h"
 #include "engine/layer/uLayerItf.h"
@@ -57,10 +58,13 @@ namespace mv {
 inline constexpr const char* kRegisterDeltaField = "_Register_Delta";
 
 // Besides ILayer the register answers ILayerImplementator (its automation face from the project's
-// ILayersMan, its native face itself) and IDelayedConnectionContainer, which its internal layer
-// serves: connections waiting for details and detail views wait there.
+// ILayersMan, its native face itself), ILayerBoundList (a list of its own), and two faces its
+// internal layer serves: IDelayedConnectionContainer (connections waiting for details and detail
+// views wait there) and ILayerAutomation (external editors get the internal layer's automation
+// face, whose data is the register's, and bracket their changes on it as the register's
+// BeginUpdates/EndUpdates do).
 class TLayerRegister : public ComImplements<TEventedObject, ILayer, ILayerRegister, ILayerImplementator,
-                                            IDelayedConnectionContainer> {
+                                            ILayerBoundList, ILayerAutomation, IDelayedConnectionContainer> {
  public:
   // Raises "Регистр <alias> имеет такой же алиас, как и его слой хранения данных!" when the
   // storage alias is the register's own, and the storage layer's creation failures.
@@ -166,6 +170,10 @@ class TLayerRegister : public ComImplements<TEventedObject, ILayer, ILayerRegist
   ComPtr<IUnknown> GetCommitProgress() override { return storage_->GetCommitProgress(); }
   void SetCommitProgress(ComPtr<IUnknown> progress) override { storage_->SetCommitProgress(std::move(progress)); }
 
+  // ILayer: the register's own free text, kept as written.
+  std::string GetText() override { return text_; }
+  void SetText(const std::string& text) override { text_ = text; }
+
   // ILayer: what a register has none of
   bool HasControlRules() override { return false; }
   void ImportData(const std::string&) override {}
@@ -210,6 +218,13 @@ class TLayerRegister : public ComImplements<TEventedObject, ILayer, ILayerRegist
   // интерфейс ILayersMan" when the project offers no ILayersMan.
   Variant GetImplementator() override;
   Variant GetNativeLayer() override;
+
+  // ILayerBoundList: an empty list made with the register, for other subsystems to keep objects in.
+  ComPtr<IList> GetBoundList() override { return boundList_; }
+
+  // ILayerAutomation, forwarded to the internal layer.
+  Variant BeginExternalChanges() override;
+  void EndExternalChanges() override;
 
   // IDelayedConnectionContainer, forwarded to the internal layer.
   bool AcceptDelayedConnection(IDelayedConnection* connection) override;
@@ -284,6 +299,8 @@ class TLayerRegister : public ComImplements<TEventedObject, ILayer, ILayerRegist
   std::map<int32_t, std::string> stateNames_;
   ComPtr<ILayer> indexLayer_;
   ComPtr<IVariables> context_;
+  ComPtr<IList> boundList_;
+  std::string text_;
   uint32_t flags_ = 0;
 };
 

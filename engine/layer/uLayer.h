@@ -57,12 +57,6 @@ struct ILayerCellHints : virtual IUnknown {
                            ILayer* sourceLayer) = 0;
 };
 
-// A list of objects other subsystems keep with the layer.
-struct ILayerBoundList : virtual IObject {
-  MV_INTERFACE("{51275EB6-DAAF-4619-B8A7-8E2BB9BDD639}", IObject);
-  virtual ComPtr<IList> GetBoundList() = 0;
-};
-
 // Besides ILayer the layer answers the list family of its entity list (ILayerEntityListEx and the
 // interfaces it extends), every operation forwarded to the layer's entity list (GetEntityList),
 // and IOwnedObjects with the open details of its current record. Connections to the details and
@@ -194,6 +188,8 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
   void SetFieldValue(const std::string& path, const Variant& value) override;
   ComPtr<IUnknown> GetCommitProgress() override { return commitProgress_; }
   void SetCommitProgress(ComPtr<IUnknown> progress) override { commitProgress_ = std::move(progress); }
+  std::string GetText() override { return text_; }
+  void SetText(const std::string& text) override { text_ = text; }
 
   // ILayerAttributes
   Variant GetAttribute(const std::string& name) override;
@@ -408,6 +404,7 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
   ComPtr<IVariables> attributes_;
   ComPtr<IUnknown> painter_;
   ComPtr<IUnknown> commitProgress_;
+  std::string text_;
   // The update queries of inserted, modified and deleted rows, built on first use.
   ComPtr<IList> insertQueries_, modifyQueries_, deleteQueries_;
 };

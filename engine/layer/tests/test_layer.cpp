@@ -107,6 +107,21 @@ TEST_F(LayerTest, BuildsTypedFieldsWithTheirCompanions) {
   EXPECT_FALSE(kind.OnChange) << "an enumeration shown as text reports no changes";
 }
 
+// The free text of the layer face: whatever is written reads back byte for byte; it belongs to
+// one layer, so a layer made from it starts without one.
+TEST_F(LayerTest, TheFreeTextReadsBackAsWrittenAndStaysWithItsLayer) {
+  auto layer = MakeLayer();
+  EXPECT_EQ(layer->GetText(), "");
+  for (const std::string& text : {std::string("  пробелы по краям  "), std::string("строка 1\r\nстрока 2\t"),
+                                  std::string("ноль\0внутри", 21), std::string()}) {
+    layer->SetText(text);
+    EXPECT_EQ(layer->GetText(), text);
+  }
+  layer->SetText("прототип");
+  EXPECT_EQ(TLayer::CreateFromPrototype(layer.Get(), nullptr)->GetText(), "");
+  EXPECT_EQ(QueryAs<ILayer>(layer->Clone().Get())->GetText(), "");
+}
+
 TEST_F(LayerTest, ACharacterListLimitsWhatAFieldAccepts) {
   auto description = ReadDescription();
   auto fields = description->Fields();
