@@ -42,10 +42,12 @@
 
 #include "engine/components/uControllerConnections.h"
 #include "engine/layer/uLayerAutomationItf.h"
+#include "engine/layer/uLayerBoundListItf.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/layer/uLayerImplementatorItf.h"
 #include "engine/layer/uLayerItf.h"
 #include "engine/layer/uLayerRegisterItf.h"
+#include "engine/layer/uLayerTextItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "engine/manager/uLayerRegisterDefs.h"
 #include "engine/manager/uLayersManagerItf.h"
@@ -58,13 +60,14 @@ namespace mv {
 inline constexpr const char* kRegisterDeltaField = "_Register_Delta";
 
 // Besides ILayer the register answers ILayerImplementator (its automation face from the project's
-// ILayersMan, its native face itself), ILayerBoundList (a list of its own), and two faces its
-// internal layer serves: IDelayedConnectionContainer (connections waiting for details and detail
-// views wait there) and ILayerAutomation (external editors get the internal layer's automation
-// face, whose data is the register's, and bracket their changes on it as the register's
-// BeginUpdates/EndUpdates do).
+// ILayersMan, its native face itself), ILayerBoundList (a list of its own), ILayerText (a text of
+// its own), and two faces its internal layer serves: IDelayedConnectionContainer (connections
+// waiting for details and detail views wait there) and ILayerAutomation (external editors get the
+// internal layer's automation face, whose data is the register's, and bracket their changes on it
+// as the register's BeginUpdates/EndUpdates do).
 class TLayerRegister : public ComImplements<TEventedObject, ILayer, ILayerRegister, ILayerImplementator,
-                                            ILayerBoundList, ILayerAutomation, IDelayedConnectionContainer> {
+                                            ILayerBoundList, ILayerText, ILayerAutomation,
+                                            IDelayedConnectionContainer> {
  public:
   // Raises "Регистр <alias> имеет такой же алиас, как и его слой хранения данных!" when the
   // storage alias is the register's own, and the storage layer's creation failures.
@@ -170,10 +173,6 @@ class TLayerRegister : public ComImplements<TEventedObject, ILayer, ILayerRegist
   ComPtr<IUnknown> GetCommitProgress() override { return storage_->GetCommitProgress(); }
   void SetCommitProgress(ComPtr<IUnknown> progress) override { storage_->SetCommitProgress(std::move(progress)); }
 
-  // ILayer: the register's own free text, kept as written.
-  std::string GetText() override { return text_; }
-  void SetText(const std::string& text) override { text_ = text; }
-
   // ILayer: what a register has none of
   bool HasControlRules() override { return false; }
   void ImportData(const std::string&) override {}
@@ -221,6 +220,10 @@ class TLayerRegister : public ComImplements<TEventedObject, ILayer, ILayerRegist
 
   // ILayerBoundList: an empty list made with the register, for other subsystems to keep objects in.
   ComPtr<IList> GetBoundList() override { return boundList_; }
+
+  // ILayerText: the register's own text, not its internal layer's.
+  std::string GetText() override { return text_; }
+  void SetText(const std::string& text) override { text_ = text; }
 
   // ILayerAutomation, forwarded to the internal layer.
   Variant BeginExternalChanges() override;

@@ -31,12 +31,14 @@
 
 #include "engine/components/uControllerConnections.h"
 #include "engine/layer/uLayerAutomationItf.h"
+#include "engine/layer/uLayerBoundListItf.h"
 #include "engine/layer/uLayerCommitProgressItf.h"
 #include "engine/layer/uLayerControllerDelegate.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/layer/uLayerImplementatorItf.h"
 #include "engine/layer/uLayerItf.h"
 #include "engine/layer/uLayerStub.h"
+#include "engine/layer/uLayerTextItf.h"
 #include "engine/manager/uEntityListItf.h"
 #include "platform/belmaro/uOwnedObjectsItf.h"
 #include "platform/orvanta/uDocConditionsItf.h"
@@ -63,7 +65,7 @@ struct ILayerCellHints : virtual IUnknown {
 // detail views it will make wait in it (IDelayedConnectionContainer) until they appear.
 class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, ILayerCellHints, ILayerBoundList,
                                     ILayerImplementator, ILayerAutomation, IOwnedObjects, ILayerEntityListEx,
-                                    IDelayedConnectionContainer> {
+                                    IDelayedConnectionContainer, ILayerText> {
  public:
   // A prototype: keeps the description, lets it add its system fields, builds the nested
   // detail-fields description and customizes for the options. `systemAccess`: the layer may be
@@ -188,8 +190,6 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
   void SetFieldValue(const std::string& path, const Variant& value) override;
   ComPtr<IUnknown> GetCommitProgress() override { return commitProgress_; }
   void SetCommitProgress(ComPtr<IUnknown> progress) override { commitProgress_ = std::move(progress); }
-  std::string GetText() override { return text_; }
-  void SetText(const std::string& text) override { text_ = text; }
 
   // ILayerAttributes
   Variant GetAttribute(const std::string& name) override;
@@ -203,6 +203,10 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
 
   // ILayerBoundList
   ComPtr<IList> GetBoundList() override { return boundList_; }
+
+  // ILayerText
+  std::string GetText() override { return text_; }
+  void SetText(const std::string& text) override { text_ = text; }
 
   // ILayerImplementator
   Variant GetImplementator() override;

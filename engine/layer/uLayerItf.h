@@ -92,13 +92,6 @@ struct ILayerAttributes : virtual IUnknown {
   virtual std::string AttributeNames() = 0;
 };
 
-// A list of objects other subsystems keep with a layer: empty when the layer is made, never read
-// by the layer itself.
-struct ILayerBoundList : virtual IObject {
-  MV_INTERFACE("{51275EB6-DAAF-4619-B8A7-8E2BB9BDD639}", IObject);
-  virtual ComPtr<IList> GetBoundList() = 0;
-};
-
 struct ILayer : virtual IEventedObject {
   MV_INTERFACE("{17F91095-2E90-42B1-BCBD-FE45209D8B55}", IEventedObject);
 
@@ -265,10 +258,6 @@ struct ILayer : virtual IEventedObject {
   // The progress reporter of a save, shared down to the details.
   virtual ComPtr<IUnknown> GetCommitProgress() = 0;
   virtual void SetCommitProgress(ComPtr<IUnknown> progress) = 0;
-  // A free text the layer keeps for its users: read back exactly as written (no trimming, any
-  // bytes), empty until written. The layer itself never reads it, and clones do not copy it.
-  virtual std::string GetText() = 0;
-  virtual void SetText(const std::string& text) = 0;
 };
 
 }  // namespace mv

@@ -247,9 +247,11 @@ TEST_F(LayerRegister, ItsTextAndListAreItsOwnAndExternalChangesGoToTheInternalLa
       QueryAs<ILayer>(QueryAs<IObjectPropsAccessor>(layer)->GetPropValue("RegisterInternal").IfUnknown());
   ASSERT_TRUE(internal);
 
-  layer->SetText(" остатки \r\n");
-  EXPECT_EQ(layer->GetText(), " остатки \r\n");
-  EXPECT_EQ(internal->GetText(), "") << "the register keeps its text itself";
+  auto text = QueryAs<ILayerText>(layer);
+  ASSERT_TRUE(text);
+  text->SetText(" остатки \r\n");
+  EXPECT_EQ(text->GetText(), " остатки \r\n");
+  EXPECT_EQ(QueryAs<ILayerText>(internal)->GetText(), "") << "the register keeps its text itself";
 
   auto list = QueryAs<ILayerBoundList>(layer);
   ASSERT_TRUE(list);

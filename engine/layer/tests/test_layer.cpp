@@ -111,15 +111,17 @@ TEST_F(LayerTest, BuildsTypedFieldsWithTheirCompanions) {
 // one layer, so a layer made from it starts without one.
 TEST_F(LayerTest, TheFreeTextReadsBackAsWrittenAndStaysWithItsLayer) {
   auto layer = MakeLayer();
-  EXPECT_EQ(layer->GetText(), "");
-  for (const std::string& text : {std::string("  пробелы по краям  "), std::string("строка 1\r\nстрока 2\t"),
-                                  std::string("ноль\0внутри", 21), std::string()}) {
-    layer->SetText(text);
-    EXPECT_EQ(layer->GetText(), text);
+  auto text = QueryAs<ILayerText>(static_cast<ILayer*>(layer.Get()));
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->GetText(), "");
+  for (const std::string& written : {std::string("  пробелы по краям  "), std::string("строка 1\r\nстрока 2\t"),
+                                     std::string("ноль\0внутри", 21), std::string()}) {
+    text->SetText(written);
+    EXPECT_EQ(text->GetText(), written);
   }
-  layer->SetText("прототип");
+  text->SetText("прототип");
   EXPECT_EQ(TLayer::CreateFromPrototype(layer.Get(), nullptr)->GetText(), "");
-  EXPECT_EQ(QueryAs<ILayer>(layer->Clone().Get())->GetText(), "");
+  EXPECT_EQ(QueryAs<ILayerText>(layer->Clone().Get())->GetText(), "");
 }
 
 TEST_F(LayerTest, ACharacterListLimitsWhatAFieldAccepts) {
