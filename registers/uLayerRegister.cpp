@@ -165,6 +165,7 @@ void TLayerRegister::Build() {
   configure(*internal_, 2);
   if (!internal_->GetData()->Active()) internal_->GetData()->Open();
   context_ = CoVariables::Create();
+  boundList_ = MakeCom<TArrayList>();
   flags_ = 0;
 }
 
@@ -488,6 +489,10 @@ void TLayerRegister::ApplyUpdates() {
 Variant TLayerRegister::GetImplementator() { return MakeLayerAutomationFace(*this, GetProjectServer().Get()); }
 
 Variant TLayerRegister::GetNativeLayer() { return Variant(ComPtr<ILayer>(this)); }
+
+// The internal layer is a TLayer, which always answers ILayerAutomation.
+Variant TLayerRegister::BeginExternalChanges() { return internal_.As<ILayerAutomation>()->BeginExternalChanges(); }
+void TLayerRegister::EndExternalChanges() { internal_.As<ILayerAutomation>()->EndExternalChanges(); }
 
 bool TLayerRegister::AcceptDelayedConnection(IDelayedConnection* connection) {
   auto container = QueryAs<IDelayedConnectionContainer>(internal_);

@@ -41,10 +41,13 @@
 #include <string>
 
 #include "engine/components/uControllerConnections.h"
+#include "engine/layer/uLayerAutomationItf.h"
+#include "engine/layer/uLayerBoundListItf.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/layer/uLayerImplementatorItf.h"
 #include "engine/layer/uLayerItf.h"
 #include "engine/layer/uLayerRegisterItf.h"
+#include "engine/layer/uLayerTextItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "engine/manager/uLayerRegisterDefs.h"
 #include "engine/manager/uLayersManagerItf.h"
@@ -57,9 +60,13 @@ namespace mv {
 inline constexpr const char* kRegisterDeltaField = "_Register_Delta";
 
 // Besides ILayer the register answers ILayerImplementator (its automation face from the project's
-// ILayersMan, its native face itself) and IDelayedConnectionContainer, which its internal layer
-// serves: connections waiting for details and detail views wait there.
+// ILayersMan, its native face itself), ILayerBoundList (a list of its own), ILayerText (a text of
+// its own), and two faces its internal layer serves: IDelayedConnectionContainer (connections
+// waiting for details and detail views wait there) and ILayerAutomation (external editors get the
+// internal layer's automation face, whose data is the register's, and bracket their changes on it
+// as the register's BeginUpdates/EndUpdates do).
 class TLayerRegister : public ComImplements<TEventedObject, ILayer, ILayerRegister, ILayerImplementator,
+                                            ILayerBoundList, ILayerText, ILayerAutomation,
                                             IDelayedConnectionContainer> {
  public:
   // Raises "Регистр <alias> имеет такой же алиас, как и его слой хранения данных!" when the
@@ -211,6 +218,17 @@ class TLayerRegister : public ComImplements<TEventedObject, ILayer, ILayerRegist
   Variant GetImplementator() override;
   Variant GetNativeLayer() override;
 
+  // ILayerBoundList: an empty list made with the register, for other subsystems to keep objects in.
+  ComPtr<IList> GetBoundList() override { return boundList_; }
+
+  // ILayerText: the register's own text, not its internal layer's.
+  std::string GetText() override { return text_; }
+  void SetText(const std::string& text) override { text_ = text; }
+
+  // ILayerAutomation, forwarded to the internal layer.
+  Variant BeginExternalChanges() override;
+  void EndExternalChanges() override;
+
   // IDelayedConnectionContainer, forwarded to the internal layer.
   bool AcceptDelayedConnection(IDelayedConnection* connection) override;
   void ApplyDelayedConnection(IParamValues* eventParams, IDelayedConnection* connection) override;
@@ -284,6 +302,8 @@ class TLayerRegister : public ComImplements<TEventedObject, ILayer, ILayerRegist
   std::map<int32_t, std::string> stateNames_;
   ComPtr<ILayer> indexLayer_;
   ComPtr<IVariables> context_;
+  ComPtr<IList> boundList_;
+  std::string text_;
   uint32_t flags_ = 0;
 };
 

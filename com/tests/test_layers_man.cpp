@@ -12,6 +12,7 @@
 #include "com/uLayersMan.h"
 #include "com/uLayersManAutoObject.h"
 #include "engine/layer/uLayerAutomationFace.h"
+#include "engine/layer/uLayerAutomationItf.h"
 #include "engine/layer/uLayerImplementatorItf.h"
 #include "engine/manager/tests/uTestHostProject.h"
 #include "platform/belmaro/uLog.h"
@@ -407,4 +408,33 @@ TEST_F(LayersManOverARegister, ARegisterByAliasComesAsTheAutomationRegister) {
   EXPECT_EQ(engineRegister->GetDefinition()->GetAlias(), "Рег.Расходы");
   auto again = Object(Call(Man(), "CreateNewRegisterAdapter", {Variant(ComPtr<IUnknown>(adapter))}));
   EXPECT_TRUE(again);
+}
+
+// An external editor of a register is handed the automation face of the register's internal
+// layer: late bound, its data are the register's balances.
+TEST_F(LayersManOverARegister, AnExternalEditorOfARegisterWorksOnTheRegistersRows) {
+  RunSqlScript(db_.Connection(),
+               "INSERT INTO REG_MOVES (ID, LayerRef, REG_DATE, DocStateRef, CODE, YEAR_NO, CODE_IDX, AMOUNT) "
+               "VALUES (1000001, 3001, 20240110, 1, '0701', 2024, 1, 100);\n"
+               "INSERT INTO REG_MOVES (ID, LayerRef, REG_DATE, DocStateRef, CODE, YEAR_NO, CODE_IDX, AMOUNT) "
+               "VALUES (1000002, 3001, 20240111, 1, '0701', 2025, 1, 20);\n");
+  auto adapter = Object(Call(Man(), "CreateLayerByAlias", {Variant("Рег.Расходы")}));
+  ASSERT_TRUE(adapter);
+  void* engine = nullptr;
+  ASSERT_EQ(adapter->QueryInterface(ILayer::IID, &engine), S_OK);
+  ComPtr<ILayer> layer = ComPtr<ILayer>::Attach(static_cast<ILayer*>(engine));
+  layer->Open(nullptr, false);
+
+  auto automation = QueryAs<ILayerAutomation>(layer);
+  ASSERT_TRUE(automation);
+  auto face = Object(automation->BeginExternalChanges());
+  ASSERT_TRUE(face) << "the bound manager makes the face";
+  auto data = Object(Call(*face, "LayerData"));
+  std::vector<std::string> balances;
+  for (Call(*data, "First"); !Call(*data, "Eof").AsBool(); Call(*data, "Next"))
+    balances.push_back(Call(*data, "FieldValue", {Variant("ИндексКБК")}).AsString() + " " +
+                       Call(*data, "FieldValue", {Variant("Сумма")}).AsString());
+  automation->EndExternalChanges();
+  EXPECT_THAT(balances, ElementsAre("1 120"));
+  EXPECT_EQ(layer->GetData()->RecordCount(), 1);
 }

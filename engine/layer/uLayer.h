@@ -31,12 +31,14 @@
 
 #include "engine/components/uControllerConnections.h"
 #include "engine/layer/uLayerAutomationItf.h"
+#include "engine/layer/uLayerBoundListItf.h"
 #include "engine/layer/uLayerCommitProgressItf.h"
 #include "engine/layer/uLayerControllerDelegate.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/layer/uLayerImplementatorItf.h"
 #include "engine/layer/uLayerItf.h"
 #include "engine/layer/uLayerStub.h"
+#include "engine/layer/uLayerTextItf.h"
 #include "engine/manager/uEntityListItf.h"
 #include "platform/belmaro/uOwnedObjectsItf.h"
 #include "platform/orvanta/uDocConditionsItf.h"
@@ -57,19 +59,13 @@ struct ILayerCellHints : virtual IUnknown {
                            ILayer* sourceLayer) = 0;
 };
 
-// A list of objects other subsystems keep with the layer.
-struct ILayerBoundList : virtual IObject {
-  MV_INTERFACE("{51275EB6-DAAF-4619-B8A7-8E2BB9BDD639}", IObject);
-  virtual ComPtr<IList> GetBoundList() = 0;
-};
-
 // Besides ILayer the layer answers the list family of its entity list (ILayerEntityListEx and the
 // interfaces it extends), every operation forwarded to the layer's entity list (GetEntityList),
 // and IOwnedObjects with the open details of its current record. Connections to the details and
 // detail views it will make wait in it (IDelayedConnectionContainer) until they appear.
 class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, ILayerCellHints, ILayerBoundList,
                                     ILayerImplementator, ILayerAutomation, IOwnedObjects, ILayerEntityListEx,
-                                    IDelayedConnectionContainer> {
+                                    IDelayedConnectionContainer, ILayerText> {
  public:
   // A prototype: keeps the description, lets it add its system fields, builds the nested
   // detail-fields description and customizes for the options. `systemAccess`: the layer may be
@@ -207,6 +203,10 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
 
   // ILayerBoundList
   ComPtr<IList> GetBoundList() override { return boundList_; }
+
+  // ILayerText
+  std::string GetText() override { return text_; }
+  void SetText(const std::string& text) override { text_ = text; }
 
   // ILayerImplementator
   Variant GetImplementator() override;
@@ -408,6 +408,7 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
   ComPtr<IVariables> attributes_;
   ComPtr<IUnknown> painter_;
   ComPtr<IUnknown> commitProgress_;
+  std::string text_;
   // The update queries of inserted, modified and deleted rows, built on first use.
   ComPtr<IList> insertQueries_, modifyQueries_, deleteQueries_;
 };

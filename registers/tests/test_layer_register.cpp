@@ -3,6 +3,7 @@
 // the storage layer, and hostile definitions and parameters.
 
 #include "engine/components/uControllerConnections.h"
+#include "engine/layer/uLayerAutomationItf.h"
 #include "engine/layer/uLayerImplementatorItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
@@ -236,6 +237,40 @@ TEST_F(LayerRegister, ItsFacesAreItsOwnAndDelayedConnectionsWaitInTheInternalLay
   EXPECT_TRUE(container->AcceptDelayedConnection(detail.Get()));
   auto dynamicObject = MakeCom<TDelayedConnection>("Объект", "", dsDynamicObject, definition.Get(), nullptr, nullptr);
   EXPECT_FALSE(container->AcceptDelayedConnection(dynamicObject.Get()));
+}
+
+// The register's own free text and bound list, and external changes bracketed on the internal
+// layer, whose data is the register's.
+TEST_F(LayerRegister, ItsTextAndListAreItsOwnAndExternalChangesGoToTheInternalLayer) {
+  ComPtr<ILayer> layer = Register();
+  ComPtr<ILayer> internal =
+      QueryAs<ILayer>(QueryAs<IObjectPropsAccessor>(layer)->GetPropValue("RegisterInternal").IfUnknown());
+  ASSERT_TRUE(internal);
+
+  auto text = QueryAs<ILayerText>(layer);
+  ASSERT_TRUE(text);
+  text->SetText(" остатки \r\n");
+  EXPECT_EQ(text->GetText(), " остатки \r\n");
+  EXPECT_EQ(QueryAs<ILayerText>(internal)->GetText(), "") << "the register keeps its text itself";
+
+  auto list = QueryAs<ILayerBoundList>(layer);
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(list->GetBoundList());
+  EXPECT_EQ(list->GetBoundList()->Size(), 0);
+  EXPECT_NE(list->GetBoundList().Get(), QueryAs<ILayerBoundList>(internal)->GetBoundList().Get());
+
+  std::vector<std::string> fired;
+  for (const char* event : {"НачалоИзменений", "ОкончаниеИзменений"})
+    internal->ConnectController(event, MakeController([&fired, &internal, event](IParamValues* params) {
+                                  const bool fromInternal =
+                                      QueryAs<ILayer>(params->Get_Value("Слой").IfUnknown()).Get() == internal.Get();
+                                  fired.push_back(std::string(event) + (fromInternal ? " внутренний" : " другой"));
+                                }));
+  auto automation = QueryAs<ILayerAutomation>(layer);
+  ASSERT_TRUE(automation);
+  EXPECT_TRUE(automation->BeginExternalChanges().IsEmpty()) << "the test project offers no ILayersMan";
+  automation->EndExternalChanges();
+  EXPECT_THAT(fired, ElementsAre("НачалоИзменений внутренний", "ОкончаниеИзменений внутренний"));
 }
 
 }  // namespace

@@ -107,6 +107,23 @@ TEST_F(LayerTest, BuildsTypedFieldsWithTheirCompanions) {
   EXPECT_FALSE(kind.OnChange) << "an enumeration shown as text reports no changes";
 }
 
+// The free text of the layer face: whatever is written reads back byte for byte; it belongs to
+// one layer, so a layer made from it starts without one.
+TEST_F(LayerTest, TheFreeTextReadsBackAsWrittenAndStaysWithItsLayer) {
+  auto layer = MakeLayer();
+  auto text = QueryAs<ILayerText>(static_cast<ILayer*>(layer.Get()));
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->GetText(), "");
+  for (const std::string& written : {std::string("  пробелы по краям  "), std::string("строка 1\r\nстрока 2\t"),
+                                     std::string("ноль\0внутри", 21), std::string()}) {
+    text->SetText(written);
+    EXPECT_EQ(text->GetText(), written);
+  }
+  text->SetText("прототип");
+  EXPECT_EQ(TLayer::CreateFromPrototype(layer.Get(), nullptr)->GetText(), "");
+  EXPECT_EQ(QueryAs<ILayerText>(layer->Clone().Get())->GetText(), "");
+}
+
 TEST_F(LayerTest, ACharacterListLimitsWhatAFieldAccepts) {
   auto description = ReadDescription();
   auto fields = description->Fields();
