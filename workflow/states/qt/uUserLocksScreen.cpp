@@ -185,7 +185,7 @@ void TConnectImagesToDetail::Execute(IParamValues* params) {
   auto view = ParamAs<IView>(params, "ПредставлениеДетали", "IView");
   auto layer = ParamAs<ILayer>(params, "Слой", "ILayer");
   if (!layer->IsLayerDataClass()) return;
-  const Variant root(ComPtr<IView>(view));
+  const Variant root{ComPtr<IView>(view)};
   const bool withDetails = !GetValueByPath(root, "Элемент[Кнопка_ПоказДетализации]").IsNullOrEmpty();
   const char* bindName = withDetails ? "Платформа.ПользовательскиеБлокировки.АспектБоковыхКартинокСДетализациями"
                                      : "Платформа.ПользовательскиеБлокировки.АспектБоковыхКартинок";

@@ -6,7 +6,11 @@
 
 #include "com/uMarvestaStartup.h"
 #include "engine/layer/uLayerCustomizerItf.h"
+#include "engine/manager/uObjectCache.h"
+#include "platform/controls/uControlView.h"
 #include "platform/controls/uForm.h"
+#include "platform/controls/uPanel.h"
+#include "platform/orvanta/uObjectsBind.h"
 #include "ui/layer/adapters/uButtonViews.h"
 #include "ui/layer/paint/tests/uTestPictures.h"
 #include "ui/layer/paint/uPictureLists.h"
@@ -182,6 +186,42 @@ TEST_F(StateScreens, CtrlBLocksAndAnotherUsersLockIsRefusedWithItsText) {
   ASSERT_EQ(dialogs_->ShownMessages().size(), 1u);
   EXPECT_EQ(dialogs_->ShownMessages()[0].text, kUserLockNotOwnerClear);
   EXPECT_EQ(data.FieldByName(kLockInfoField).AsString(), "ivanov");
+}
+
+// A detail editor's grid gets the lock pictures through the aspect its layout calls for: the
+// editor's own grid, or the table editor's grid when the editor shows details.
+TEST_F(StateScreens, DetailLockPicturesBindTheGridOfTheDetailEditor) {
+  Execute("insert into BIND_TYPES values (2300, 2300, 'КартинкиДетали')");
+  Execute("insert into BIND_OBJECT_NAMES values (2300, 2301, 'Грид', 2300)");
+  Execute("insert into BIND_OBJECT_NAMES values (2301, 2302, 'Представление', 2300)");
+  Execute("insert into BIND_OBJECT_NAMES values (2302, 2303, 'Слой', 2300)");
+  Execute("insert into BINDS values (2300, 2310, 'Платформа.ПользовательскиеБлокировки.АспектБоковыхКартинок', 2300)");
+  Execute("insert into BINDS values (2301, 2311, "
+          "'Платформа.ПользовательскиеБлокировки.АспектБоковыхКартинокСДетализациями', 2300)");
+  Show("Блок.Документы");
+  for (bool withDetails : {false, true}) {
+    SCOPED_TRACE(withDetails ? "with details" : "plain");
+    auto editor = MakeCom<TControlCompositeView>(new TPanel(), true);
+    if (withDetails) {
+      auto table = MakeCom<TControlCompositeView>(new TPanel(), true);
+      table->AddView("Грид", gridView_);
+      editor->AddView("РедакторТаблицы", table);
+      editor->AddView("Кнопка_ПоказДетализации", MakeCom<TControlCompositeView>(new TPanel(), true));
+    } else {
+      editor->AddView("Грид", gridView_);
+    }
+    auto cache = MakeCom<TObjectCache>();
+    CreateController("Платформа.ПользовательскиеБлокировки.ПодключитьКартинкиКДетализации")
+        ->Execute(Params({{"Кэш", Variant(ComPtr<IObjectCache>(cache))},
+                          {"ПредставлениеДетали", Variant(ComPtr<IView>(editor))},
+                          {"Слой", Variant(layer_)}})
+                      .Get());
+    auto bind = QueryAs<IObjectsBind>(cache->Get("DetailUserLockImagesBind").AsUnknown().Get());
+    ASSERT_TRUE(bind);
+    EXPECT_EQ(bind->Get_Obj("Грид").Get(), QueryAs<IObject>(gridView_.As<IViewControl>()).Get());
+    EXPECT_EQ(bind->Get_Obj("Представление").Get(), QueryAs<IObject>(ComPtr<IView>(editor)).Get());
+    EXPECT_EQ(bind->Get_Obj("Слой").Get(), QueryAs<IObject>(layer_).Get());
+  }
 }
 
 TEST_F(StateScreens, EveryNameOfTheWorkflowsScreensIsRegistered) {
