@@ -65,7 +65,8 @@ void TMemo::SetWordWrap(bool wrap) {
 int32_t TMemo::PopupMenu() const { return ResolveHandle(popupMenu_) ? popupMenu_ : 0; }
 
 bool TMemo::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Editor() && event->type() == QEvent::KeyPress && !wantReturns_) {
+  // Compared as a widget: the filter also sees the events of the editor's own destruction.
+  if (watched == Widget() && event->type() == QEvent::KeyPress && !wantReturns_) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
   }
