@@ -248,6 +248,7 @@ TEST_F(LayerDetails, ConnectionsToDetailsAndTheirViewsWaitInTheHeaderUntilTheyAr
   dynamic_cast<TLayer&>(*header_).FireCreateDetailView(notes.Get(), view.Get());
   view->FireEvent("Показ", MakeCom<TParamValues>().Get());
   EXPECT_THAT(calls, ::testing::ElementsAre("вид")) << "the view of any detail for \"*\"";
+  view->Finalize();  // as the view's form does: the handlers connected to it hold it
 
   auto container = QueryAs<IDelayedConnectionContainer>(header_);
   ASSERT_TRUE(container);
