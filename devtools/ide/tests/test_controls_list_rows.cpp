@@ -82,6 +82,11 @@ class ControlsListRows : public ::testing::Test {
     // Loops in the structure: the grid owns the form that owns it, and itself.
     grid->children = {form, grid};
   }
+  // The loops would keep both objects alive.
+  void TearDown() override {
+    grid->children.clear();
+    form->children.clear();
+  }
 
   ComPtr<TFixtureObject> form = MakeCom<TFixtureObject>("");
   ComPtr<TFixtureObject> grid = MakeCom<TFixtureObject>("Сетка");
