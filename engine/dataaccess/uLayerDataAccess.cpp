@@ -143,7 +143,9 @@ class TNamedAfterColumns {
  public:
   TNamedAfterColumns(TRelation& rel, const std::vector<TColumnName>& names) : rel_(rel) {
     for (const TColumnName& name : names) {
-      own_.push_back({name.index, rel_.ColumnAt(name.index).Name()});
+      const std::string& own = rel_.ColumnAt(name.index).Name();
+      if (own == name.name) continue;  // named so already (the system fields mostly)
+      own_.push_back({name.index, own});
       rel_.RenameColumn(name.index, name.name);
     }
   }
