@@ -1,6 +1,7 @@
 #include "engine/dataaccess/uLayerDataAccess.h"
 
 #include <algorithm>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -142,7 +143,9 @@ class TNamedAfterColumns {
  public:
   TNamedAfterColumns(TRelation& rel, const std::vector<TColumnName>& names) : rel_(rel) {
     for (const TColumnName& name : names) {
-      own_.push_back({name.index, rel_.ColumnAt(name.index).Name()});
+      const std::string& own = rel_.ColumnAt(name.index).Name();
+      if (own == name.name) continue;  // named so already (the system fields mostly)
+      own_.push_back({name.index, own});
       rel_.RenameColumn(name.index, name.name);
     }
   }
@@ -168,6 +171,98 @@ void FinishRows(TStaticSet& data, int layerRef, int32_t layerID) {
   data.Synchronize();
   const int count = static_cast<int>(rows.size());
   for (int i = 0; i < count; ++i) data.FireRecordPumped(rows[static_cast<size_t>(i)], i, count);
+}
+
+// A straight read's text and plan depend on the SELECT source alone (no grouping, aggregates or
+// field list of the caller's), on the dataset's columns and on the result's column types.
+bool IsPlainRequest(const TLayerOpenRequest& request) {
+  return !request.grouping && request.fieldList.empty() && request.groupBy.empty() && !request.aggregates;
+}
+
+// Every member of the two fields is the same.
+bool SameSelectField(const TSelectField& a, const TSelectField& b) {
+  return a.fieldName == b.fieldName && a.dbName == b.dbName && a.fieldType == b.fieldType &&
+         a.fieldRole == b.fieldRole && a.fieldSize == b.fieldSize && a.fieldFlags == b.fieldFlags &&
+         a.validateValues == b.validateValues;
+}
+
+bool SameSelect(const TSelectSource& a, const TSelectSource& b) {
+  return a.id == b.id && a.name == b.name && a.alias == b.alias && a.tableName == b.tableName &&
+         std::equal(a.fields.begin(), a.fields.end(), b.fields.begin(), b.fields.end(), SameSelectField);
+}
+
+bool SameShape(const TResultShape& a, const TResultShape& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TResultColumn& x, const TResultColumn& y) {
+    return x.name == y.name && x.type == y.type && x.size == y.size;
+  });
+}
+
+// The names and types of the dataset's columns, in order.
+using TColumnLayout = std::vector<std::pair<std::string, FieldType>>;
+
+TColumnLayout ColumnsOf(const TStaticSet& data) {
+  const TRelation& rel = data.Relation();
+  TColumnLayout columns;
+  columns.reserve(static_cast<size_t>(rel.ColumnCount()));
+  for (int i = 0; i < rel.ColumnCount(); ++i) columns.emplace_back(rel.ColumnAt(i).Name(), rel.ColumnAt(i).Type());
+  return columns;
+}
+
+bool HasColumns(const TStaticSet& data, const TColumnLayout& columns) {
+  const TRelation& rel = data.Relation();
+  if (static_cast<size_t>(rel.ColumnCount()) != columns.size()) return false;
+  for (int i = 0; i < rel.ColumnCount(); ++i) {
+    const auto& [name, type] = columns[static_cast<size_t>(i)];
+    if (rel.ColumnAt(i).Type() != type || rel.ColumnAt(i).Name() != name) return false;
+  }
+  return true;
+}
+
+// What a straight read worked out: the text of the SELECT and how the result's columns land in
+// the dataset. The details of one header description are read one after another in the same
+// shape; each reading takes what the one before worked out instead of working it out again.
+struct TStraightRead {
+  TSelectSource layer;
+  std::string sql;
+  TColumnLayout columns;  // of the dataset
+  TResultShape shape;
+  TShapeIndex shapeIndex;  // over `shape`: the object is never moved
+  TStraightPlan plan;
+
+  TStraightRead(TSelectSource layer, std::string sql, const TStaticSet& data, TResultShape shape, TStraightPlan plan)
+      : layer(std::move(layer)), sql(std::move(sql)), columns(ColumnsOf(data)), shape(std::move(shape)),
+        shapeIndex(this->shape), plan(std::move(plan)) {}
+  TStraightRead(const TStraightRead&) = delete;
+  TStraightRead& operator=(const TStraightRead&) = delete;
+
+  // Whether this was worked out for the same SELECT source and text, a dataset of the same
+  // columns and a result of the same column types.
+  bool Fits(const TSelectSource& other, const std::string& otherSql, const TStaticSet& data,
+            const TResultShape& otherShape) const {
+    return otherSql == sql && SameSelect(other, layer) && HasColumns(data, columns) && SameShape(otherShape, shape);
+  }
+};
+
+// The last straight read worked out on this thread. Whatever it is taken for is checked against
+// the reading at hand (the SELECT source, the dataset's columns and the result's column types as
+// the reading access knows them), so it holds whichever access of the thread worked it out.
+thread_local std::shared_ptr<const TStraightRead> lastStraight;
+
+// The SELECT text of `layer` under `request`: the last straight read's when it is the same.
+std::string SelectText(const TSelectSource& layer, const TLayerOpenRequest& request) {
+  if (lastStraight && IsPlainRequest(request) && SameSelect(lastStraight->layer, layer)) return lastStraight->sql;
+  return BuildSelectSQL(layer, request.aggregates, request.grouping, request.groupBy, request.fieldList);
+}
+
+// How the result of `sql`, whose column types are `shape`, lands straight in `data`; empty when
+// it cannot.
+std::shared_ptr<const TStraightRead> WorkOutStraightRead(const TSelectSource& layer, TStaticSet& data,
+                                                         const std::string& sql, std::optional<TResultShape> shape) {
+  const std::optional<TPlainMapping> mapping = PlainMapping(layer);
+  if (!mapping || !shape) return {};
+  std::optional<TStraightPlan> plan = StraightPlan(*shape, TShapeIndex(*shape), *mapping, data);
+  if (!plan) return {};
+  return std::make_shared<const TStraightRead>(layer, sql, data, std::move(*shape), std::move(*plan));
 }
 
 }  // namespace
@@ -226,7 +321,7 @@ void TLayerDataAccess::OpenData(const TSelectSource& layer, TStaticSet& data, co
   if (!queryManager_)
     throw EBaseException("TLayerDataAccess", "TLayerDataAccess.OpenData: объект не соединён с базой данных",
                          "OpenData");
-  const std::string sql = BuildSelectSQL(layer, request.aggregates, request.grouping, request.groupBy, request.fieldList);
+  const std::string sql = SelectText(layer, request);
   CheckBlobIndexColumns(layer);
   try {
     if (!ReadStraight(layer, data, request, sql)) ReadThroughResult(layer, data, request, sql);
@@ -265,12 +360,19 @@ void TLayerDataAccess::CheckBlobIndexColumns(const TSelectSource& layer) {
 bool TLayerDataAccess::ReadStraight(const TSelectSource& layer, TStaticSet& data, const TLayerOpenRequest& request,
                                     const std::string& sql) {
   if (request.grouping || !request.fieldList.empty()) return false;
-  const std::optional<TPlainMapping> mapping = PlainMapping(layer);
-  const std::optional<TResultShape> shape = mapping ? shapes_.Find(sql) : std::nullopt;
-  if (!shape) return false;
-  const TShapeIndex shapeIndex(*shape);
-  const std::optional<TStraightPlan> plan = StraightPlan(*shape, shapeIndex, *mapping, data);
-  if (!plan) return false;
+  // Held here: a handler the reading runs may read another layer meanwhile.
+  std::shared_ptr<const TStraightRead> read;
+  if (IsPlainRequest(request)) {
+    std::optional<TResultShape> shape = shapes_.Find(sql);
+    if (!shape || !lastStraight || !lastStraight->Fits(layer, sql, data, *shape))
+      lastStraight = WorkOutStraightRead(layer, data, sql, std::move(shape));
+    read = lastStraight;
+  } else {
+    read = WorkOutStraightRead(layer, data, sql, shapes_.Find(sql));  // a request of the caller's own shape
+  }
+  if (!read) return false;
+  const TShapeIndex& shapeIndex = read->shapeIndex;
+  const TStraightPlan* plan = &read->plan;
   WidenTextFields(layer, shapeIndex, data);
   data.SetSQL("");
   data.Open();

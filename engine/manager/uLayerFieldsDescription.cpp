@@ -592,18 +592,24 @@ ComPtr<TLayerFieldsDescription> TLayerFieldsDescription::CopyFields(const std::s
   target.Open();
   const std::string previousFilter = source.Filter();
   const bool previousFiltered = source.Filtered();
-  const TBookmark position = source.GetBookmark();
-  source.PushView();
-  try {
-    source.SetFilter(filter);
-    source.SetFiltered(!filter.empty());
+  if (filter.empty() && !previousFiltered) {
+    // The rows shown are the rows asked for: the source's view is left as it is, so it is not
+    // rebuilt and its readers hear of no change.
     target.PumpData(source, UpdateStatus::Unmodified);
-  } catch (...) {
+  } else {
+    const TBookmark position = source.GetBookmark();
+    source.PushView();
+    try {
+      source.SetFilter(filter);
+      source.SetFiltered(!filter.empty());
+      target.PumpData(source, UpdateStatus::Unmodified);
+    } catch (...) {
+      source.PopView();
+      throw;
+    }
     source.PopView();
-    throw;
+    if (source.BookmarkValid(position)) source.GotoBookmark(position);
   }
-  source.PopView();
-  if (source.BookmarkValid(position)) source.GotoBookmark(position);
   target.SetFilter(previousFilter);
   target.SetFiltered(previousFiltered);
   target.SetIndexFieldNames(source.IndexFieldNames());

@@ -159,6 +159,9 @@ ComPtr<IObject> TParamValues::Clone() {
 }
 
 ComPtr<IParamValues> CloneParams(IParamValues* source) {
+  // A new collection is held by nothing, so none of the values copied into it can hold it: the
+  // entries of a plain collection are taken as they are, without walking them again.
+  if (auto* plain = dynamic_cast<TParamValues*>(source)) return plain->Clone().As<IParamValues>();
   auto copy = MakeCom<TParamValues>();
   copy->Assign(source);
   return copy;

@@ -59,6 +59,9 @@ std::string TCollectionTrail::PathTo(const std::string& name) const {
 
 void RefuseSelfHolding(IUnknown* collection, std::string_view name, const Variant& value) {
   if (!value.IsUnknown()) return;
+  // Only a collection can hold another: most values set are other objects, asked once.
+  const ComPtr<IUnknown> object = value.AsUnknown();
+  if (!object || !object.As<IValueCollection>()) return;
   TSelfHoldingWalk(collection).Walk(value, std::string(name));
 }
 

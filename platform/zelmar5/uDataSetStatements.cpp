@@ -28,6 +28,8 @@ bool IsNamePart(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c =
 // closed; `pos` itself when nothing of the kind starts there.
 size_t SkipQuoted(std::string_view sql, size_t pos) {
   const char c = sql[pos];
+  // Called for every character of a statement: most start nothing.
+  if (c != '\'' && c != '"' && c != '/' && c != '-') return pos;
   if (c == '\'' || c == '"') {
     for (size_t i = pos + 1; i < sql.size(); ++i) {
       if (sql[i] != c) continue;

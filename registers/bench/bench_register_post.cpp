@@ -137,7 +137,7 @@ BENCHMARK(BM_OneGroupingAndInsertBaseline)->Unit(benchmark::kMillisecond)->Itera
 
 int main(int argc, char** argv) {
   const int result = RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
-    reporter.PrintRatio("BM_PostDocumentsAndSave", "BM_OneGroupingAndInsertBaseline");
+    reporter.PrintRatio("BM_PostDocumentsAndSave/iterations:1", "BM_OneGroupingAndInsertBaseline/iterations:1");
   });
   shared.reset();
   return result;

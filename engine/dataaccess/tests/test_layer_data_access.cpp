@@ -29,6 +29,9 @@ INSERT INTO EXPENSES VALUES (2, '0702', 2025, 200, NULL);
 INSERT INTO EXPENSES VALUES (3, '0701', 2026, 50.25, NULL);
 INSERT INTO EXPENSES VALUES (4, '0901', 2026, 10, NULL);
 INSERT INTO LayerBlobs VALUES (1, 1, 1, 'примечание');
+CREATE TABLE EXPENSES2 (ID INTEGER NOT NULL PRIMARY KEY, CODE VARCHAR(20), YEAR_NO INTEGER, AMOUNT DOUBLE PRECISION,
+                        NOTE_IDX INTEGER);
+INSERT INTO EXPENSES2 VALUES (9, '1001', 2030, 1, NULL);
 INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (42, 'Расходы', 'EXPENSES', 'Бюджет.Расходы');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole) VALUES (1, 42, 'ID', 'ID', 1, 1);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole) VALUES (2, 42, 'Код', 'CODE', 3, 2);
@@ -281,6 +284,57 @@ TEST_F(LayerDataAccess, ASecondReadingOfATextLeavesWhatTheFirstLeft) {
     EXPECT_EQ(second.events, first.events);
     EXPECT_EQ(first.rows.size(), data.Active() ? 4u : 0u);
     EXPECT_FALSE(data.UpdatesPending());
+  }
+}
+
+TEST_F(LayerDataAccess, ReadingsInTurnOfOtherLayersAndDatasetsReadEachTheirOwn) {
+  // One access reads in turn what the details of several descriptions would: each reading must
+  // read its own SELECT into its own dataset, whatever was read before.
+  const std::vector<TDataField> described = {{"ID", FieldType::Integer},      {"Код", FieldType::String, 20},
+                                             {"Год", FieldType::Integer},     {"Сумма", FieldType::Float},
+                                             {"Примечание", FieldType::Blob}, {"Лимит", FieldType::Float},
+                                             {"LayerRef", FieldType::Integer}};
+  std::vector<TDataField> yearAsText = described;
+  yearAsText[2] = {"Год", FieldType::String, 10};
+  std::vector<TDataField> reordered = described;
+  std::swap(reordered[1], reordered[2]);
+  TSelectSource noYear = layer_;
+  noYear.fields.erase(noYear.fields.begin() + 2);  // the dataset's year is then left null
+  TSelectSource otherTable = layer_;
+  otherTable.tableName = "EXPENSES2";
+  struct Case {
+    const char* what;
+    const TSelectSource* layer;
+    const std::vector<TDataField>* fields;
+    const char* years;  // "ID:year" in ID order
+  };
+  const char* const years = "1:2025 2:2025 3:2026 4:2026";
+  const Case turns[] = {
+      {"as described", &layer_, &described, years},
+      {"without the year", &noYear, &described, "1: 2: 3: 4:"},
+      {"as described again", &layer_, &described, years},
+      {"without the year again", &noYear, &described, "1: 2: 3: 4:"},
+      {"a dataset with its year as text", &layer_, &yearAsText, years},
+      {"a dataset with its columns in another order", &layer_, &reordered, years},
+      {"as described once more", &layer_, &described, years},
+      {"another table", &otherTable, &described, "9:2030"},
+      {"as described at last", &layer_, &described, years},
+  };
+  auto access = MakeCom<TLayerDataAccess>();
+  access->SetQueryManager(queries_);
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& turn : turns) {
+      SCOPED_TRACE(std::string(turn.what) + (round ? ", texts known" : ""));
+      TStaticSet data;
+      for (const TDataField& field : *turn.fields) data.AddField(field.name, field.type, field.size);
+      access->OpenData(*turn.layer, data, {});
+      data.SetIndexFieldNames("ID");
+      std::string got;
+      for (data.First(); !data.Eof(); data.Next())
+        got += (got.empty() ? "" : " ") + data.FieldByName("ID").AsString() + ":" + data.FieldByName("Год").AsString();
+      EXPECT_EQ(got, turn.years);
+      EXPECT_EQ(data.FieldByName("Код").DataType(), FieldType::String);
+    }
   }
 }
 

@@ -354,6 +354,43 @@ TEST_F(LayerDetails, DetailsOfOneDescriptionKeepTheirFiltersContextConnectionsAn
   EXPECT_TRUE(third->GetUpdatesPending());
 }
 
+// The details of one header are read one after another through the same data access: what one
+// reading worked out may not carry over to a detail whose description or restriction differs.
+TEST_F(LayerDetails, EachDetailReadsByItsOwnDescriptionAndRestriction) {
+  // The lines of document 1 alone are restricted to the large ones, in the query and in memory.
+  manager_->GetPrototype(Variant("Док.Строки"))
+      ->ConnectController("ПолучениеОграниченийДляСлоя", MakeController([](IParamValues* params) {
+                            auto context = QueryAs<IVariables>(params->Get_AsItf("Контекст").Get());
+                            if (!context || context->Get("$Layer.ДокСсылка").AsInt32Or(0) != 1) return;
+                            ComPtr<IConditionConstructor> constructor = GetConditionConstructor();
+                            params->Set_Value("Результат",
+                                              Variant(constructor->CreateCondition(
+                                                  coGreater, {Variant(constructor->CreateFieldOperand("Сумма")),
+                                                              Variant(120)})));
+                          }));
+  GoTo(1);
+  EXPECT_EQ(Rows(*header_->GetDetail("Строки", false, false), "Сумма"), "12:150");
+  GoTo(2);
+  ComPtr<ILayer> second = header_->GetDetail("Строки", false, false);
+  EXPECT_EQ(Rows(*second, "Сумма"), "21:700");
+
+  // This detail's description no longer has the amount: its next opening leaves it empty.
+  ComPtr<ILayerFieldsDescription> fields = second->GetDescription()->Fields();
+  ASSERT_TRUE(fields->Find("Сумма"));
+  fields->Delete();
+  auto context = CoVariables::Create();
+  context->Assign(second->GetContextParams().Get());
+  second->Open(context.Get(), true);
+  EXPECT_EQ(Rows(*second, "Сумма"), "21:");
+
+  // A detail made afresh reads by the description as stored, under its own record's restriction.
+  EXPECT_EQ(Rows(*header_->GetDetail("Строки", true, false), "Сумма"), "21:700");
+  GoTo(1);
+  EXPECT_EQ(Rows(*header_->GetDetail("Строки", true, false), "Сумма"), "12:150");
+  second->Open(context.Get(), true);
+  EXPECT_EQ(Rows(*second, "Сумма"), "21:");
+}
+
 TEST_F(LayerDetails, AnotherLayerIsFilteredToTheDetailRowsOfTheCurrentRecord) {
   // The filter built from restrictions (the data-forming controller) as far as this link needs.
   ControllersFactory()->Registrator()->RegisterInstance(

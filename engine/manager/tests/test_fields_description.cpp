@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/manager/tests/uDescriptionFixture.h"
+#include "engine/manager/uFieldsDescriptionChangesItf.h"
 #include "engine/manager/uLayerDescription.h"
 
 using namespace mv;
@@ -171,6 +172,26 @@ TEST_F(FieldsDescriptionTest, CloneFilteredKeepsTheMatchingRowsAndTheSourceView)
   EXPECT_EQ(values->Data().IndexFieldNames(), "FieldPosition");
   EXPECT_EQ(Fields().RecordCount(), 9);
   EXPECT_EQ(Fields().CloneFields()->RecordCount(), 9);
+}
+
+TEST_F(FieldsDescriptionTest, AWholeCopyLeavesTheSourceAsItWas) {
+  Fields().Data().SetFilter("FieldRole = 1");  // written, not switched on
+  ASSERT_TRUE(Fields().Find("ИНН"));
+  auto changes = QueryAs<IFieldsDescriptionChanges>(&Fields());
+  ASSERT_TRUE(changes);
+  const uint64_t before = changes->RowChanges();
+  auto copy = Fields().CloneFields();
+  EXPECT_EQ(changes->RowChanges(), before) << "copying changes none of the source's rows";
+  EXPECT_EQ(Fields().Get_FieldName(), "ИНН") << "the source's position stays";
+  EXPECT_EQ(copy->RecordCount(), 9);
+  EXPECT_EQ(copy->Data().Filter(), "FieldRole = 1");
+  EXPECT_FALSE(copy->Data().Filtered());
+  // A source shown filtered is copied whole all the same, its filter kept on in the copy.
+  Fields().Data().SetFiltered(true);
+  auto filtered = Fields().CloneFields();
+  EXPECT_TRUE(filtered->Data().Filtered());
+  filtered->Data().SetFiltered(false);
+  EXPECT_EQ(filtered->RecordCount(), 9);
 }
 
 TEST_F(FieldsDescriptionTest, HostileFilterTextsRaiseAndLeaveTheViewAlone) {

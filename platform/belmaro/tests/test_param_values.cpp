@@ -59,6 +59,22 @@ TEST(ParamValues, CloneIsIndependentAndAssignMerges) {
   EXPECT_EQ(target->Get_AsInteger("А"), 2);
 }
 
+TEST(ParamValues, CloneParamsCopiesInOrderAndStillRefusesCycles) {
+  auto original = MakeCom<TParamValues>();
+  original->Set_Value("Б", int32_t{1});
+  original->Set_Value("А", "два");
+  original->Set_AsObject("Объект", MakeCom<TStringValue>("объект"));
+  ComPtr<IParamValues> copy = CloneParams(original.Get());
+  EXPECT_EQ(copy->Names(), (std::vector<std::string>{"Б", "А", "Объект"}));
+  copy->Set_Value("Б", int32_t{5});
+  EXPECT_EQ(original->Get_AsInteger("Б"), 1) << "the copy holds entries of its own";
+  // The copy holds the original; the original then may not hold the copy.
+  copy->Set_Value("Исходные", Variant(original.As<IUnknown>()));
+  EXPECT_THROW(original->Set_Value("Копия", Variant(copy.As<IUnknown>())), EBaseException);
+  EXPECT_FALSE(original->HasValue("Копия"));
+  EXPECT_NO_THROW(original->Set_Value("Строка", Variant(MakeCom<TStringValue>("не коллекция").As<IUnknown>())));
+}
+
 TEST(ParamValues, EqualityHashAndText) {
   auto object = MakeCom<TStringValue>("x");
   auto a = MakeCom<TParamValues>();

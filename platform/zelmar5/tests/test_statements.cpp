@@ -140,6 +140,10 @@ TEST(StatementScript, NamesBecomeBoundValuesAndMacrosFragments) {
        "update T set Name = ? where ID = ? and Other = ?", {"O'Neil", "7", "42"}},
       {"select '@Nobody', \"@ID\", 'a@pID' /* @ID */ -- @pID\nfrom T where A ~= 1", row,
        "select '@Nobody', \"@ID\", 'a@pID' /* @ID */ -- @pID\nfrom T where A ~= 1", {}},
+      // A minus or a slash alone starts no comment.
+      {"select A - @ID, B / @pID, C -@ID from T where D = 1 -- @pID", row,
+       "select A - ?, B / ?, C -? from T where D = 1 -- @pID", {"7", "42", "7"}},
+      {"select A-@ID/2 from T-", row, "select A-?/2 from T-", {"7"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);
