@@ -318,6 +318,9 @@ void TCoolGrid::ColumnsChanged() {
 }
 
 void TCoolGrid::ApplyColumnWidths() {
+  // Inside a layout the model may still show columns that were replaced: the layout's end
+  // measures them.
+  if (layoutDepth_ > 0) return;
   QHeaderView* header = view_->horizontalHeader();
   fittingColumns_ = true;
   for (int section = 0; section < model_->columnCount(); ++section) {
@@ -372,7 +375,7 @@ void TCoolGrid::DataChanged(int kind) {
     }
     default:
       ResetRows();
-      if (layoutDepth_ == 0) ApplyColumnWidths();  // else the layout's end measures them
+      ApplyColumnWidths();
   }
   if (footer_->isVisible()) footer_->update();
   if (singleRecordView_ && kind == SetNotify::Scrolled) recordModel_->Refresh();  // made with the view
