@@ -124,6 +124,41 @@ TEST_F(LayerBuffer, ModeBitsShapeTheBufferAndItsRows) {
   }
 }
 
+TEST_F(LayerBuffer, ItsSortsPutRowsWithoutAValueFirstEitherWay) {
+  ComPtr<IDispatch> buffer = NewBuffer(Opened(kPrices).Get(), 0);
+  TStaticSet& rows = Rows(*buffer);
+  auto add = [&rows](const char* code, const Variant& name, const Variant& amount) {
+    rows.Append();
+    rows.FieldByName("Код").SetAsString(code);
+    rows.FieldByName("Наименование").SetValue(name);
+    rows.FieldByName("Сумма").SetValue(amount);
+    rows.Post();
+  };
+  const Variant none = Variant::Null();
+  add("A", none, Variant(10.0));
+  add("B", Variant("x"), none);
+  add("C", none, none);
+  add("D", Variant("x"), Variant(5.0));
+  add("E", Variant("y"), Variant(7.0));
+  add("F", none, Variant(20.0));
+  auto codes = [&rows] {
+    std::string order;
+    for (rows.First(); !rows.Eof(); rows.Next()) order += rows.FieldByName("Код").AsString();
+    return order;
+  };
+  for (const auto& [index, expected] : std::vector<std::pair<const char*, const char*>>{
+           {"Наименование;Сумма", "CAFBDE"},
+           {"-Наименование;-Сумма", "CFAEBD"},
+           {"-Наименование;Сумма", "CAFEBD"},
+           {"Наименование;-Сумма", "CFABDE"},
+           {"-Сумма", "BCFAED"}}) {
+    rows.SetIndexFieldNames(index);
+    EXPECT_EQ(codes(), expected) << index;
+  }
+  add("G", none, none);  // placed among the sorted rows as it is posted
+  EXPECT_EQ(codes(), "BCGFAED");
+}
+
 TEST_F(LayerBuffer, TheKeyComesFromTheNaturalKeyTheHeaderAndTheContext) {
   struct Case {
     const char* alias;
