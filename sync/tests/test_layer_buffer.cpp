@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 
 #include "engine/layer/uLayerBufferItf.h"
 #include "engine/layer/uLayerCustomizerItf.h"
@@ -340,6 +341,28 @@ TEST_F(LayerBuffer, LaterRowsSeeWhatTheMergeDidBeforeThem) {
   Merge(*buffer, *prices, 0);
   EXPECT_EQ(Prices(*prices), "A=снова/-/-;B=вторая/20/-;C=-/30/-;D=четвёртая!/-/-");
   EXPECT_EQ(prices->GetData()->RecordCount(), 4);
+}
+
+// A key field left NULL is sought by its default, a text even for a number field: the row it
+// names is found, among the layer's rows and among those the merge appended.
+TEST_F(LayerBuffer, AKeyDefaultOfAnotherTypeFindsItsRow) {
+  ComPtr<ILayer> plans = Opened(kPlans);
+  ComPtr<IDispatch> buffer = NewBuffer(plans.Get(), 0);
+  TStaticSet& rows = Rows(*buffer);
+  for (const auto& [code, amount] : std::vector<std::pair<const char*, double>>{{"К1", 175}, {"К2", 5}, {"К2", 6}}) {
+    rows.Append();
+    rows.FieldByName("Код").SetAsString(code);
+    rows.FieldByName("Год").Clear();
+    rows.FieldByName("Сумма").SetAsFloat(amount);
+    rows.Post();
+  }
+  Merge(*buffer, *plans, 0);
+  TStaticSet& data = *plans->GetData();
+  std::multiset<std::string> merged;
+  for (data.First(); !data.Eof(); data.Next())
+    merged.insert(data.FieldByName("Код").AsString() + "/" + data.FieldByName("Год").AsString() + "/" +
+                  data.FieldByName("Сумма").AsString());
+  EXPECT_EQ(merged, (std::multiset<std::string>{"К1/2025/175", "К2/2025/6"}));
 }
 
 TEST_F(LayerBuffer, MatchingByIDOrByNothing) {
