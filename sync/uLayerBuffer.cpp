@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <set>
+#include <unordered_set>
 #include <utility>
 
 #include "engine/layer/uLayerCustomizerItf.h"
@@ -615,13 +616,23 @@ std::unique_ptr<TStaticSet> TLayerBuffer::CheckForDuplicates(int32_t action, con
     KeepRowsWhere(*groups, kBufferCount, [](int64_t count) { return count > 1; });
     data_->GroupData(groups.get(), std::string("keys=") + kBufferId + "; default=true; insert=false; ");
   }
-  // The surplus rows themselves, with every column of the buffer.
+  // The surplus rows themselves, with every column of the buffer, in the buffer's order: only
+  // they are copied.
+  std::unordered_set<int64_t> surplus;
+  const TSector markedNumber = marks->SectorByName(kBufferId);
+  for (RecBuf record : marks->VisibleRecords()) surplus.insert(markedNumber.AsInteger(record));
   groups->Relation().ClearRecords();
   groups->Synchronize();
-  groups->GroupData(data_.get(), "keys=*");
+  {
+    TViewGuard view(*data_);
+    const TSector number = bufferId_->Sector();
+    data_->SetOnFilterRecord(
+        [&](TStaticSet&, RecBuf record) { return !number.IsNull(record) && surplus.contains(number.AsInteger(record)); });
+    data_->SetFiltered(true);
+    groups->GroupData(data_.get(), "keys=*");
+  }
   groups->GroupData(marks.get(), std::string("keys=") + kBufferId + "; default=false; insert=false; " + kDeleteMark + "=" +
                                      std::to_string(kListMark) + ";");
-  KeepRowsWith(*groups, kDeleteMark, kListMark);
   if (action == 1) MarkFromSurplus(*marks, 1);
   if (action == 2) {
     MarkFromSurplus(*marks, kRemoveMark);
