@@ -668,7 +668,9 @@ class TMergeLookup {
     for (const std::string& name : SplitText(fieldNames, ';'))
       columns_.push_back(&target.Relation().ColumnAt(target.FieldByName(Trim(name)).Index()));
     hashed_ = std::all_of(columns_.begin(), columns_.end(), [](const Column* column) { return Hashable(column->Kind()); });
-    for (RecBuf record : target.ViewRecords())
+    const std::vector<RecBuf>& shown = target.ViewRecords();
+    if (hashed_) rows_.reserve(shown.size() * 2);
+    for (RecBuf record : shown)
       if (hashed_) Add(record);
   }
 
