@@ -669,7 +669,7 @@ class TMergeLookup {
       columns_.push_back(&target.Relation().ColumnAt(target.FieldByName(Trim(name)).Index()));
     hashed_ = std::all_of(columns_.begin(), columns_.end(), [](const Column* column) { return Hashable(column->Kind()); });
     const std::vector<RecBuf>& shown = target.ViewRecords();
-    if (hashed_) rows_.reserve(shown.size() * 2);
+    if (hashed_) rows_.reserve(shown.size() * 2);  // room for as many rows appended again
     for (RecBuf record : shown)
       if (hashed_) Add(record);
   }
@@ -810,7 +810,7 @@ void TLayerBuffer::GroupDataFromBuffer(ILayer& layer, int32_t flags) {
   } else if ((flags & kMatchByID) != 0) {
     if (!id_) throw EBaseException(kSender, "Выбрано сопоставление по ID, но в слое нет поля ID", "GroupDataFromBuffer");
     plan.matching = TMatching::ByID;
-    plan.writeID = UpdatableFields()->Contains("ID") && target.FindField("ID");
+    plan.writeID = UpdatableFields()->Contains("ID");
     index = "ID";
   } else if (KeyCount() > 0) {
     for (const std::string& name : keyNames_) {
