@@ -4,8 +4,8 @@
 #include <climits>
 #include <cmath>
 #include <functional>
-#include <map>
 #include <set>
+#include <unordered_set>
 #include <utility>
 
 #include "engine/layer/uLayerCustomizerItf.h"
@@ -17,7 +17,6 @@
 #include "platform/tarvel5/uDataSetAdapter.h"
 #include "platform/tarvel5/uVariables.h"
 #include "platform/zelmar5/uClsMasks.h"
-#include "platform/zelmar5/uRecordGroups.h"
 
 namespace mv {
 
@@ -107,6 +106,15 @@ void ReplaceExact(std::string& text, std::string_view pattern, std::string_view 
     text.replace(at, pattern.size(), replacement);
 }
 
+// Whether the index text ("A;-B") sorts the field descending.
+bool DescendingInIndex(std::string_view index, std::string_view fieldName) {
+  for (const std::string& item : SplitText(index, ';')) {
+    const std::string key = Trim(item);
+    if (key.size() > 1 && key.front() == '-' && SameText(Trim(key.substr(1)), fieldName)) return true;
+  }
+  return false;
+}
+
 int64_t IntOf(const TField& field, RecBuf record) {
   TSector sector = field.Sector();
   return sector.IsNull(record) ? 0 : sector.AsInteger(record);
@@ -132,9 +140,8 @@ void KeepRowsWith(TStaticSet& set, const char* name, int64_t value) {
   KeepRowsWhere(set, name, [value](int64_t held) { return held == value; });
 }
 
-// Whether the buffer value B differs from the layer value T so that the merge writes it.
-bool ValueChanges(const TField& target, const Variant& bufferValue, bool cleared) {
-  if (bufferValue.IsNullOrEmpty()) return cleared && !target.IsNull();
+// Whether the buffer value B, not NULL, differs from the layer value T so that the merge writes it.
+bool ValueDiffers(const TField& target, const Variant& bufferValue) {
   if (target.IsNull()) return true;
   if (target.DataType() == FieldType::Float) return std::fabs(bufferValue.AsDouble() - target.AsFloat()) > kFloatTolerance;
   return bufferValue.Compare(target.Value()) != 0;
@@ -175,9 +182,20 @@ class TLayerBuffer::TNumbering {
     buffer_.data_->SetIndexFieldNames(std::string("-") + kBufferId);
     TSector sector = buffer_.bufferId_->Sector();
     const int64_t low = low_;
-    buffer_.data_->SetOnFilterRecord(
+    TStaticSet& data = *buffer_.data_;
+    data.SetOnFilterRecord(
         [sector, low](TStaticSet&, RecBuf record) { return !sector.IsNull(record) && sector.AsInteger(record) >= low; });
-    buffer_.data_->SetFiltered(true);
+    data.SetFiltered(true);
+    // The numbers shown are never NULL: the view is sorted now without the buffer's own comparison,
+    // which would keep the set from counting the numbers into place.
+    TStaticSet::CompareHandler compare = std::exchange(data.OnCompareValues, {});
+    try {
+      data.ViewRecords();
+    } catch (...) {
+      data.OnCompareValues = std::move(compare);
+      throw;
+    }
+    data.OnCompareValues = std::move(compare);
   }
 
  private:
@@ -228,6 +246,16 @@ void TLayerBuffer::BuildDataSet(TStaticSet& source, int32_t mode) {
 }
 
 void TLayerBuffer::InstallHandlers() {
+  // Rows without a value come first in the buffer's sorts whichever way a key runs. The set puts
+  // NULL lowest and turns the answer round for a descending key, so a NULL met with a value is
+  // answered in the key's direction; any other pair compares as usual.
+  data_->OnCompareValues = [](TStaticSet& set, const TField& field, RecBuf a, RecBuf b, int& result) {
+    const TSector sector = field.Sector();
+    const bool aNull = sector.IsNull(a);
+    if (aNull == sector.IsNull(b)) return false;
+    result = aNull != DescendingInIndex(set.IndexFieldNames(), field.FieldName()) ? -1 : 1;
+    return true;
+  };
   // A row deleted through the dataset stays, delete-marked: a new row is first made an ordinary
   // one, which cached updates keep as deleted instead of dropping it.
   data_->BeforeAction = [this](TStaticSet& set, int action) {
@@ -588,13 +616,23 @@ std::unique_ptr<TStaticSet> TLayerBuffer::CheckForDuplicates(int32_t action, con
     KeepRowsWhere(*groups, kBufferCount, [](int64_t count) { return count > 1; });
     data_->GroupData(groups.get(), std::string("keys=") + kBufferId + "; default=true; insert=false; ");
   }
-  // The surplus rows themselves, with every column of the buffer.
+  // The surplus rows themselves, with every column of the buffer, in the buffer's order: only
+  // they are copied.
+  std::unordered_set<int64_t> surplus;
+  const TSector markedNumber = marks->SectorByName(kBufferId);
+  for (RecBuf record : marks->VisibleRecords()) surplus.insert(markedNumber.AsInteger(record));
   groups->Relation().ClearRecords();
   groups->Synchronize();
-  groups->GroupData(data_.get(), "keys=*");
+  {
+    TViewGuard view(*data_);
+    const TSector number = bufferId_->Sector();
+    data_->SetOnFilterRecord(
+        [&](TStaticSet&, RecBuf record) { return !number.IsNull(record) && surplus.contains(number.AsInteger(record)); });
+    data_->SetFiltered(true);
+    groups->GroupData(data_.get(), "keys=*");
+  }
   groups->GroupData(marks.get(), std::string("keys=") + kBufferId + "; default=false; insert=false; " + kDeleteMark + "=" +
                                      std::to_string(kListMark) + ";");
-  KeepRowsWith(*groups, kDeleteMark, kListMark);
   if (action == 1) MarkFromSurplus(*marks, 1);
   if (action == 2) {
     MarkFromSurplus(*marks, kRemoveMark);
@@ -616,47 +654,134 @@ void TLayerBuffer::AddIntegerField(const std::string& name) {
 namespace {
 
 // Finds the layer's row for a merged row's key as a search of the layer sorted by the key
-// fields would: among the records the layer showed when the merge began, grouped once, then
-// among the rows the merge appended, in the order they came; rows deleted since are passed over.
-// The layer stays unsorted while the merge runs, so that an appended row is not placed among all
-// the others, and no search walks the whole layer.
+// fields would: the first shown row whose key fields compare equal to the key (Variant::Compare;
+// texts byte for byte, NULL only with NULL), the rows the layer showed when the merge began before
+// those the merge appended; rows deleted since are passed over. The layer stays unsorted while
+// the merge runs, so that an appended row is not placed among all the others.
+//
+// Keys of texts and numbers are found through a hash of their values; a key whose values no hash
+// can stand for as the comparison would (a text sought in a number field, a field of another
+// kind) is sought by a walk over the shown rows.
 class TMergeLookup {
  public:
-  TMergeLookup(TStaticSet& target, const std::string& fieldNames) : target_(target), shown_(target, fieldNames) {
-    for (const std::string& name : SplitText(fieldNames, ';')) keys_.push_back(target.FieldByName(Trim(name)).Sector());
+  TMergeLookup(TStaticSet& target, const std::string& fieldNames) : target_(target) {
+    for (const std::string& name : SplitText(fieldNames, ';'))
+      columns_.push_back(&target.Relation().ColumnAt(target.FieldByName(Trim(name)).Index()));
+    hashed_ = std::all_of(columns_.begin(), columns_.end(), [](const Column* column) { return Hashable(column->Kind()); });
+    const std::vector<RecBuf>& shown = target.ViewRecords();
+    if (hashed_) rows_.reserve(shown.size() * 2);  // room for as many rows appended again
+    for (RecBuf record : shown)
+      if (hashed_) Add(record);
   }
 
   // Makes the row current; false when there is none.
   bool Find(const std::vector<Variant>& key) {
-    for (RecBuf record : shown_.Records(key))
+    if (!hashed_ || !EncodeKey(key, code_)) return Walk(key);
+    auto rows = rows_.find(code_);
+    if (rows == rows_.end()) return false;
+    for (RecBuf record : rows->second)
       if (target_.GotoRecord(record)) return true;
-    for (auto [at, end] = appended_.equal_range(key); at != end; ++at)
-      if (target_.GotoRecord(at->second)) return true;
     return false;
   }
 
   // The current row was appended by the merge.
   void Appended() {
     const RecBuf record = target_.CurrentRecord();
-    if (record == kNoBuffer) return;
-    std::vector<Variant> values;
-    for (const TSector& key : keys_) values.push_back(key.AsVariant(record));
-    appended_.emplace(std::move(values), record);
+    if (record != kNoBuffer && hashed_) Add(record);
   }
 
  private:
-  struct TKeyLess {
-    bool operator()(const std::vector<Variant>& a, const std::vector<Variant>& b) const {
-      for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-        if (const int c = a[i].Compare(b[i]); c != 0) return c < 0;
-      return a.size() < b.size();
+  static bool Hashable(StorageKind kind) {
+    return kind == StorageKind::Text || kind == StorageKind::Int32 || kind == StorageKind::Int64 ||
+           kind == StorageKind::Float64;
+  }
+
+  // Appends a number's code: whole numbers by their value, others by their bits, so that equal
+  // numbers of any type share a code. False for what doubles compare loosely (NaN, beyond 2^53).
+  static bool EncodeNumber(double value, std::string& code) {
+    constexpr double kExact = 9007199254740992.0;  // 2^53
+    if (std::isnan(value) || std::fabs(value) >= kExact) return false;
+    if (value == std::trunc(value)) {
+      const int64_t whole = static_cast<int64_t>(value);
+      code += 'I';
+      code.append(reinterpret_cast<const char*>(&whole), sizeof whole);
+    } else {
+      code += 'D';
+      code.append(reinterpret_cast<const char*>(&value), sizeof value);
     }
-  };
+    return true;
+  }
+
+  static bool EncodeText(std::string_view text, std::string& code) {
+    code += 'S';
+    code += std::to_string(text.size());
+    code += ':';
+    code += text;
+    return true;
+  }
+
+  bool EncodeKey(const std::vector<Variant>& key, std::string& code) const {
+    code.clear();
+    for (size_t i = 0; i < columns_.size(); ++i) {
+      const Variant& value = key[i];
+      const VarType type = value.Type();
+      double number = 0;
+      bool encoded;
+      if (type == VarType::Null) {
+        code += 'N';
+        encoded = true;
+      } else if (columns_[i]->Kind() == StorageKind::Text) {
+        encoded = type == VarType::String ? EncodeText(value.AsString(), code) : type == VarType::Empty && EncodeText({}, code);
+      } else if (type == VarType::Int64) {
+        encoded = EncodeNumber(static_cast<double>(value.AsInt64()), code);
+      } else {
+        encoded = (type == VarType::Int32 || type == VarType::Double) && value.TryAsDouble(number) && EncodeNumber(number, code);
+      }
+      if (!encoded) return false;
+    }
+    return true;
+  }
+
+  bool EncodeRecord(RecBuf record, std::string& code) const {
+    code.clear();
+    for (const Column* column : columns_) {
+      if (column->IsNull(record)) {
+        code += 'N';
+      } else if (column->Kind() == StorageKind::Text) {
+        EncodeText(column->Text(record), code);
+      } else if (!EncodeNumber(column->Kind() == StorageKind::Float64 ? column->GetFloat(record)
+                                                                      : static_cast<double>(column->GetInt(record)),
+                               code)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // A row whose values no code stands for leaves every search to the walk.
+  void Add(RecBuf record) {
+    if (!EncodeRecord(record, code_)) {
+      hashed_ = false;
+      rows_.clear();
+      return;
+    }
+    rows_[code_].push_back(record);
+  }
+
+  bool Walk(const std::vector<Variant>& key) {
+    for (RecBuf record : std::vector<RecBuf>(target_.ViewRecords())) {
+      bool equal = true;
+      for (size_t i = 0; i < columns_.size() && equal; ++i) equal = columns_[i]->Get(record).Compare(key[i]) == 0;
+      if (equal && target_.GotoRecord(record)) return true;
+    }
+    return false;
+  }
 
   TStaticSet& target_;
-  TRecordGroups shown_;
-  std::vector<TSector> keys_;
-  std::multimap<std::vector<Variant>, RecBuf, TKeyLess> appended_;
+  std::vector<const Column*> columns_;
+  bool hashed_ = false;
+  std::unordered_map<std::string, std::vector<RecBuf>> rows_;
+  std::string code_;  // reused for every key
 };
 
 }  // namespace
@@ -664,6 +789,8 @@ class TMergeLookup {
 struct TLayerBuffer::TMergePlan {
   enum class TMatching { None, ByID, ByKey } matching = TMatching::None;
   std::vector<std::pair<TField*, TField*>> pairs;  // layer field, buffer field
+  std::vector<TField*> layerKeys;                   // the layer's key fields (matching by key)
+  bool writeID = false;                             // a new layer row takes the buffer row's ID
   bool update = true, insert = true, remove = true;
   // Runs before each insertion into the layer.
   std::function<void()> beforeInsert;
@@ -683,12 +810,16 @@ void TLayerBuffer::GroupDataFromBuffer(ILayer& layer, int32_t flags) {
   } else if ((flags & kMatchByID) != 0) {
     if (!id_) throw EBaseException(kSender, "Выбрано сопоставление по ID, но в слое нет поля ID", "GroupDataFromBuffer");
     plan.matching = TMatching::ByID;
+    plan.writeID = UpdatableFields()->Contains("ID");
     index = "ID";
   } else if (KeyCount() > 0) {
-    for (const std::string& name : keyNames_)
-      if (!target.FindField(name))
+    for (const std::string& name : keyNames_) {
+      TField* layerKey = target.FindField(name);
+      if (!layerKey)
         throw EBaseException(kSender, "TLayerBuffer::GroupDataFromBuffer: в слое-приёмнике не найдено ключевое поле " + name,
                              "GroupDataFromBuffer");
+      plan.layerKeys.push_back(layerKey);
+    }
     plan.matching = TMatching::ByKey;
     index = Semicolons(keyList_);
   }
@@ -827,7 +958,9 @@ void TLayerBuffer::MergeRow(ILayer& layer, TStaticSet& target, const std::vector
     if ((flags & kPostMatched) != 0) target.Edit();
     for (const auto& [layerField, bufferField] : plan.pairs) {
       const Variant value = bufferField->Sector().AsVariant(record);
-      if (!ValueChanges(*layerField, value, IsCleared(record, bufferField->FieldName()))) continue;
+      const bool changes = value.IsNullOrEmpty() ? !layerField->IsNull() && IsCleared(record, bufferField->FieldName())
+                                                 : ValueDiffers(*layerField, value);
+      if (!changes) continue;
       if (!granted(TRight::ModifyField, layerField->FieldName())) continue;
       if (target.State() != DataSetState::Edit && target.State() != DataSetState::Insert) target.Edit();
       layerField->SetValue(value.IsNullOrEmpty() ? Variant::Null() : value);
@@ -840,8 +973,8 @@ void TLayerBuffer::MergeRow(ILayer& layer, TStaticSet& target, const std::vector
   plan.beforeInsert();
   target.Append();
   if (plan.matching == TMatching::ByKey) {
-    for (size_t i = 0; i < keyNames_.size(); ++i) target.FieldByName(keyNames_[i]).SetValue(searched[i]);
-  } else if (plan.matching == TMatching::ByID && UpdatableFields()->Contains("ID") && !searched[0].IsNullOrEmpty()) {
+    for (size_t i = 0; i < plan.layerKeys.size(); ++i) plan.layerKeys[i]->SetValue(searched[i]);
+  } else if (plan.writeID && !searched[0].IsNullOrEmpty()) {
     target.FieldByName("ID").SetValue(searched[0]);
   }
   for (const auto& [layerField, bufferField] : plan.pairs) {

@@ -118,6 +118,13 @@ class PreservedFields {
   TStaticSet& dataset_;
   std::vector<std::unique_ptr<TField>> fields_;
 };
+
+// Whether the layer's context keeps the fields that depend on a changed reference.
+bool KeepsReferences(ILayer* layer) {
+  ComPtr<IVariables> context = layer ? layer->GetContextParams() : nullptr;
+  return context && context->Has(kKeepReferences) && context->Get(kKeepReferences).AsInt32Or(0) != 0;
+}
+
 }  // namespace
 
 TLayerCustomizer::TLayerCustomizer(ILayer* layer, const ComPtr<ICanModifyFieldDelegate>* canModifyDelegate)
@@ -581,8 +588,6 @@ void TLayerCustomizer::FieldChange(TField& field) {
   const Variant oldValue = oldValue_;
   TStaticSet& dataset = *field.DataSet();
   const std::string name = field.FieldName();
-  auto context = layer_ ? layer_->GetContextParams() : nullptr;
-  const bool keepReferences = context && context->Has(kKeepReferences) && context->Get(kKeepReferences).AsInt32Or(0) != 0;
   if (!field.IsNull()) {
     if (const auto* described = Described(name))
       if (auto own = QueryAs<ILinkedFieldHandler>(linkedHandlers_->Get(described->name).Get()))
@@ -592,14 +597,15 @@ void TLayerCustomizer::FieldChange(TField& field) {
   for (const auto& handler : *linkedBack) handler->FieldChanged(dataset, name);
   const auto calcBack = calcBack_.Of(name);
   for (const auto& handler : *calcBack) handler->FieldChanged(dataset, name);
-  if (!keepReferences && validated && !oldValue.IsNull() && !(!field.IsNull() && field.Value() == oldValue))
-    ClearDependents(dataset, name);
+  if (validated && !oldValue.IsNull() && !(!field.IsNull() && field.Value() == oldValue)) ClearDependents(dataset, name);
   if (chains_.change) chains_.change(field);
 }
 
 void TLayerCustomizer::ClearDependents(TStaticSet& dataset, const std::string& fieldName) {
+  if (dependents_.empty()) return;
   const auto found = dependents_.find(UpperCase(fieldName));
-  if (found == dependents_.end()) return;
+  // The context is asked last: most fields have no dependents.
+  if (found == dependents_.end() || KeepsReferences(layer_)) return;
   for (const auto& dependent : found->second)
     if (TField* field = dataset.FindField(dependent); field && !field->IsNull()) field->Clear();
 }

@@ -42,8 +42,8 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
   VALUES (97001, 9700, 'ID', 'ID', 1, 0, 0, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, NaturalKey,
   DefaultValue) VALUES (97002, 9700, 'Код', 'CODE_', 3, 1, 1, 20, 1, 'К0');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, NaturalKey)
-  VALUES (97003, 9700, 'Год', 'YEAR_NO', 1, 1, 2, 0, 2);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, NaturalKey,
+  DefaultValue) VALUES (97003, 9700, 'Год', 'YEAR_NO', 1, 1, 2, 0, 2, '2025');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)
   VALUES (97004, 9700, 'Сумма', 'AMOUNT', 2, 2, 3, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize)

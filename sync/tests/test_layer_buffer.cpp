@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 
 #include "engine/layer/uLayerBufferItf.h"
 #include "engine/layer/uLayerCustomizerItf.h"
@@ -122,6 +123,41 @@ TEST_F(LayerBuffer, ModeBitsShapeTheBufferAndItsRows) {
                 (c.sourceIds ? rows.FieldByName("__SRC_ID__").AsString() : "") + Text(rows.FieldByName("__BUF_ID__"));
     EXPECT_EQ(loaded, c.sourceIds ? "A11-B12-C13-" : "A1-B1-C1-") << c.mode;
   }
+}
+
+TEST_F(LayerBuffer, ItsSortsPutRowsWithoutAValueFirstEitherWay) {
+  ComPtr<IDispatch> buffer = NewBuffer(Opened(kPrices).Get(), 0);
+  TStaticSet& rows = Rows(*buffer);
+  auto add = [&rows](const char* code, const Variant& name, const Variant& amount) {
+    rows.Append();
+    rows.FieldByName("Код").SetAsString(code);
+    rows.FieldByName("Наименование").SetValue(name);
+    rows.FieldByName("Сумма").SetValue(amount);
+    rows.Post();
+  };
+  const Variant none = Variant::Null();
+  add("A", none, Variant(10.0));
+  add("B", Variant("x"), none);
+  add("C", none, none);
+  add("D", Variant("x"), Variant(5.0));
+  add("E", Variant("y"), Variant(7.0));
+  add("F", none, Variant(20.0));
+  auto codes = [&rows] {
+    std::string order;
+    for (rows.First(); !rows.Eof(); rows.Next()) order += rows.FieldByName("Код").AsString();
+    return order;
+  };
+  for (const auto& [index, expected] : std::vector<std::pair<const char*, const char*>>{
+           {"Наименование;Сумма", "CAFBDE"},
+           {"-Наименование;-Сумма", "CFAEBD"},
+           {"-Наименование;Сумма", "CAFEBD"},
+           {"Наименование;-Сумма", "CFABDE"},
+           {"-Сумма", "BCFAED"}}) {
+    rows.SetIndexFieldNames(index);
+    EXPECT_EQ(codes(), expected) << index;
+  }
+  add("G", none, none);  // placed among the sorted rows as it is posted
+  EXPECT_EQ(codes(), "BCGFAED");
 }
 
 TEST_F(LayerBuffer, TheKeyComesFromTheNaturalKeyTheHeaderAndTheContext) {
@@ -305,6 +341,28 @@ TEST_F(LayerBuffer, LaterRowsSeeWhatTheMergeDidBeforeThem) {
   Merge(*buffer, *prices, 0);
   EXPECT_EQ(Prices(*prices), "A=снова/-/-;B=вторая/20/-;C=-/30/-;D=четвёртая!/-/-");
   EXPECT_EQ(prices->GetData()->RecordCount(), 4);
+}
+
+// A key field left NULL is sought by its default, a text even for a number field: the row it
+// names is found, among the layer's rows and among those the merge appended.
+TEST_F(LayerBuffer, AKeyDefaultOfAnotherTypeFindsItsRow) {
+  ComPtr<ILayer> plans = Opened(kPlans);
+  ComPtr<IDispatch> buffer = NewBuffer(plans.Get(), 0);
+  TStaticSet& rows = Rows(*buffer);
+  for (const auto& [code, amount] : std::vector<std::pair<const char*, double>>{{"К1", 175}, {"К2", 5}, {"К2", 6}}) {
+    rows.Append();
+    rows.FieldByName("Код").SetAsString(code);
+    rows.FieldByName("Год").Clear();
+    rows.FieldByName("Сумма").SetAsFloat(amount);
+    rows.Post();
+  }
+  Merge(*buffer, *plans, 0);
+  TStaticSet& data = *plans->GetData();
+  std::multiset<std::string> merged;
+  for (data.First(); !data.Eof(); data.Next())
+    merged.insert(data.FieldByName("Код").AsString() + "/" + data.FieldByName("Год").AsString() + "/" +
+                  data.FieldByName("Сумма").AsString());
+  EXPECT_EQ(merged, (std::multiset<std::string>{"К1/2025/175", "К2/2025/6"}));
 }
 
 TEST_F(LayerBuffer, MatchingByIDOrByNothing) {
