@@ -9,7 +9,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTreeWidget>
@@ -626,15 +625,7 @@ TEST_F(AmendmentJourney, InsertionModeAddsALineThatBecomesOneRowOfItsOperation) 
     ClickCell(*lines, row, "Год");
     TypeOnCell(*lines, "2026");
     ClickCell(*lines, row, "Вид");
-    QTest::keyClick(lines->View(), Qt::Key_F4);
-    auto* kinds = qobject_cast<QComboBox*>(lines->View()->indexWidget(lines->View()->currentIndex()));
-    ASSERT_TRUE(kinds) << "the new line's kind is chosen from its list";
-    const int capital = kinds->findText("Капитальные");
-    ASSERT_GE(capital, 0);
-    kinds->hidePopup();
-    while (kinds->currentIndex() < capital) QTest::keyClick(kinds, Qt::Key_Down);
-    QTest::keyClick(kinds, Qt::Key_Return);
-    QApplication::processEvents();
+    ChooseFromCellList(*lines, "Капитальные");
     ClickCell(*lines, row, "Сумма_opd_102");
     TypeOnCell(*lines, "75000");
     SaveWithDialog(window.Window(), form, Png("journey_amendments_insertion.png"));
