@@ -3291,3 +3291,75 @@ UPDATE LayerFields SET NaturalKey = 2 WHERE ID = 23;
 UPDATE LayerFields SET NaturalKey = 3 WHERE ID = 24;
 INSERT INTO DEMO_MENU_ITEMS VALUES (39611, 39611, 9602, NULL, 'ВставитьССопоставлением', 'Бюджет.Меню.Файл', NULL, 17,
   'Вставить с сопоставлением');
+
+-- Insertion mode of the amendments table («Сервис» → «Таблица поправок…»). The window puts its
+-- lines under the standard empty lock schema through the aspect
+-- "Бюджет.ТаблицаПоправок.АспектБлокировок": before the lines' fields are built their own fields
+-- are opened ("РазблокироватьВсеПоля", so that the schema alone decides), after it the lock fields
+-- are added; field changes and posts refresh the locks, and inserting and deleting lines ask the
+-- schema. The table's three unlocks: the operation columns a request still takes (always fired;
+-- the window names its columns), the key fields (fired for a line whose keys may change: one being
+-- inserted or of no operation) and inserting lines. Switching insertion mode on runs the pipeline
+-- "…РазблокироватьРедактируемостьКлючейИВставку", which adds the key and insertion unlocks;
+-- switching it off removes them. No lock allows deleting a line. Rows take IDs from 39800 on.
+INSERT INTO DEMO_LOCK_DEFS VALUES (39800, 39800, 2, 'РеестрПоправок.ТаблицаПоправок.РазблокироватьРедактируемостьКлючей',
+  'Ключи новой строки вводятся', 10, 0, 'Бюджет.Расходы');
+INSERT INTO DEMO_LOCK_DEFS VALUES (39801, 39801, 2, 'РеестрПоправок.ТаблицаПоправок.РазблокироватьПоляПоправки',
+  'Суммы операций заявок, которые ещё можно менять', 20, 0, 'Бюджет.Расходы');
+INSERT INTO DEMO_LOCK_DEFS VALUES (39802, 39802, 2, 'РеестрПоправок.ТаблицаПоправок.РазблокироватьВставку',
+  'В режиме вставки строки добавляются', 30, 0, 'Бюджет.Расходы');
+INSERT INTO DEMO_LOCK_OPS VALUES (39803, 39803, 39802, 1, 2, NULL);
+INSERT INTO DEMO_CONTROLLERS VALUES (39804, 39804, 'РеестрПоправок.ТаблицаПоправок.МожноРедактироватьКлючи', 0, 0);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (39805, 39805, '', '', 39800, 'БлокировкаСработала', 39804, 0, 0, 0, NULL);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (39806, 39806, '', '', 39801, 'БлокировкаСработала', 2507, 0, 0, 0, NULL);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (39807, 39807, '', '', 39802, 'БлокировкаСработала', 2507, 0, 0, 0, NULL);
+
+INSERT INTO DEMO_CONTROLLERS VALUES (39810, 39810, 'РеестрПоправок.ТаблицаПоправок.РазблокироватьРедактируемостьКлючейИВставку', 1, 0);
+INSERT INTO DEMO_CONTROLLERS VALUES (39811, 39811, 'РеестрПоправок.ТаблицаПоправок.РазблокироватьКлючи', 0, 0);
+INSERT INTO DEMO_CONTROLLERS VALUES (39812, 39812, 'РеестрПоправок.ТаблицаПоправок.РазблокироватьВставкуВБазис', 0, 0);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (39813, 39813, 'Слой', NULL, 0, NULL, 1, 39811);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (39814, 39814, 'СхемаБлокировок', NULL, 0, NULL, 1, 39811);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (39815, 39815, 'СхемаБлокировок', NULL, 0, NULL, 1, 39812);
+INSERT INTO DEMO_PIPELINE_STEPS VALUES (39816, 39816, 39811, 'ключи', 20, NULL, 39810);
+INSERT INTO DEMO_PIPELINE_STEPS VALUES (39817, 39817, 39812, 'вставка', 10, NULL, 39810);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (39818, 39818, 39813, 'Параметры', 'Слой', 0, NULL, 39816);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (39819, 39819, 39814, 'Параметры', 'СхемаБлокировок', 0, NULL, 39816);
+INSERT INTO DEMO_PIPELINE_PARAMS VALUES (39820, 39820, 39815, 'Параметры', 'СхемаБлокировок', 0, NULL, 39817);
+
+INSERT INTO DEMO_BINDS VALUES (39830, 939830, 'Бюджет.ТаблицаПоправок.АспектБлокировок', 92490);
+INSERT INTO DEMO_CONTROLLERS VALUES (39831, 39831, 'РеестрПоправок.ТаблицаПоправок.РазблокироватьВсеПоля', 0, 0);
+INSERT INTO DEMO_CONTROLLERS VALUES (39832, 39832, 'Платформа.Блокировки.ПодготовкаСлоя', 0, 0);
+INSERT INTO DEMO_CONTROLLERS VALUES (39833, 39833, 'Платформа.Блокировки.ОбработкаВставкиЗаписи', 0, 0);
+INSERT INTO DEMO_CONTROLLERS VALUES (39834, 39834, 'Платформа.Блокировки.ОбработкаУдаленияЗаписи', 0, 0);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (39835, 39835, 'Слой', NULL, 0, NULL, 1, 39831);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (39836, 39836, 'Слой', NULL, 0, NULL, 1, 39832);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (39837, 39837, 'Модель', NULL, 0, NULL, 1, 39832);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (39838, 39838, 'Кэш', NULL, 0, NULL, 1, 39832);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (39839, 39839, 'Слой', NULL, 0, NULL, 1, 39833);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (39840, 39840, 'Модель', NULL, 0, NULL, 1, 39833);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (39841, 39841, 'Путь', NULL, 0, NULL, 1, 39833);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (39842, 39842, 'ГлавныйСлой', NULL, 0, NULL, 1, 39833);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (39843, 39843, 'Слой', NULL, 0, NULL, 1, 39834);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (39844, 39844, 'Модель', NULL, 0, NULL, 1, 39834);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (39845, 39845, 'Путь', NULL, 0, NULL, 1, 39834);
+INSERT INTO DEMO_CONTROLLER_PARAMS VALUES (39846, 39846, 'ГлавныйСлой', NULL, 0, NULL, 1, 39834);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (39850, 39850, '', 'Объект', 939830, 'ДоНастройкиСлоя', 39831, 0, 0, 0, NULL);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (39851, 39851, '', 'Объект', 939830, 'ПослеНастройкиСлоя', 39832, 0, 0, 0, NULL);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (39852, 39852, '', 'Объект', 939830, 'ИзменениеЗначенияВПоле', 2496, 0, 0, 0, NULL);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (39853, 39853, '', 'Объект', 939830, 'ПослеПринятияИзменений', 2497, 0, 0, 0, NULL);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (39854, 39854, '', 'Объект', 939830, 'МожноВставить', 39833, 0, 0, 0, NULL);
+INSERT INTO DEMO_HANDLER_CONNECTIONS VALUES (39855, 39855, '', 'Объект', 939830, 'МожноУдалить', 39834, 0, 0, 0, NULL);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (39860, 39860, 39835, 'Контейнер', 'Объект', 0, NULL, 39850);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (39861, 39861, 39836, 'Контейнер', 'Объект', 0, NULL, 39851);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (39862, 39862, 39837, 'Контейнер', 'Модель', 0, NULL, 39851);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (39863, 39863, 39838, 'Контейнер', '', 0, NULL, 39851);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (39864, 39864, 2498, 'Контейнер', 'Объект', 0, NULL, 39852);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (39865, 39865, 2499, 'Контейнер', 'Объект', 0, NULL, 39853);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (39866, 39866, 39839, 'Контейнер', 'Объект', 0, NULL, 39854);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (39867, 39867, 39840, 'Контейнер', 'Модель', 0, NULL, 39854);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (39868, 39868, 39841, 'Контейнер', 'Путь', 0, NULL, 39854);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (39869, 39869, 39842, 'Контейнер', 'ГлавныйСлой', 0, NULL, 39854);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (39870, 39870, 39843, 'Контейнер', 'Объект', 0, NULL, 39855);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (39871, 39871, 39844, 'Контейнер', 'Модель', 0, NULL, 39855);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (39872, 39872, 39845, 'Контейнер', 'Путь', 0, NULL, 39855);
+INSERT INTO DEMO_CALLER_MAPPINGS VALUES (39873, 39873, 39846, 'Контейнер', 'ГлавныйСлой', 0, NULL, 39855);

@@ -7,12 +7,16 @@
 
 #include "amendments/uAmendmentsRegister.h"
 #include "amendments/uTruncTableModel.h"
+#include "amendments/uTruncTableUnlocks.h"
 #include "controllers/uLayerHelpers.h"
 #include "demo/uDemoAmendmentCommands.h"
 #include "demo/uDemoController.h"
 #include "demo/uDemoToolWindow.h"
+#include "engine/components/uObjectsBindDef.h"
+#include "engine/components/uStdObjectsBind.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/layer/uLayerItf.h"
+#include "engine/layer/uLockItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
@@ -25,6 +29,9 @@
 #include "platform/orvanta/uEventedObject.h"
 #include "platform/tarvel5/uVariables.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
+#include "platform/zelmar5/qt/uVirtualKeys.h"
+#include "refdata/uHandbookBeforeOpen.h"
+#include "refdata/uRequestLocks.h"
 #include "ui/framework/uAreaLayoutManager.h"
 
 namespace mv {
@@ -36,6 +43,10 @@ constexpr const char* kBindingsAlias = "Платформа.Поправки.Оп
 // The amendment the demo's register holds, and the sum field its operations change.
 constexpr int32_t kAmendment = 1;
 constexpr const char* kSums = "Сумма";
+// The lines' lock aspect of db/demo.sql, and the edit mode the prepared table keeps outside
+// insertion mode (lines edited, none inserted or deleted).
+constexpr const char* kTableLockAspect = "Бюджет.ТаблицаПоправок.АспектБлокировок";
+constexpr int32_t kEditOnlyMode = 2;
 
 Variant Object(IUnknown* object) { return Variant(ComPtr<IUnknown>(object)); }
 Variant LayerValue(const ComPtr<ILayer>& layer) { return Variant(ComPtr<IUnknown>(layer)); }
@@ -50,6 +61,9 @@ class TAmendmentsTableWindow : public IAmendmentCommandsHost {
   explicit TAmendmentsTableWindow(ILayersManager& manager);
   ~TAmendmentsTableWindow() override;
   void ShowModal() { form_->ShowModal(); }
+  // Insertion mode on or off through the table's controllers; a refusal is said in the status
+  // line and leaves the mode as it was.
+  void SwitchInsertionMode(bool on);
 
   ComPtr<TParamValues> TableParams() const override;
   std::string FocusedField() const override;
@@ -64,7 +78,11 @@ class TAmendmentsTableWindow : public IAmendmentCommandsHost {
   void Load();
   void Unload();
   void OpenLayers();
+  void LockLines();
+  // The aspect's handlers leave the lines, which then hold nothing of the window.
+  void ReleaseLockAspect();
   void PrepareTable();
+  ComPtr<TParamValues> LockParams() const;
   void AddGrid();
   void AddLimitsPanel();
   void RemoveLimitsPanel();
@@ -74,11 +92,14 @@ class TAmendmentsTableWindow : public IAmendmentCommandsHost {
 
   ILayersManager& manager_;
   ComPtr<ILayer> requests_, bindings_, table_, limits_;
+  ComPtr<ILockSchema> schema_;
+  ComPtr<IObjectsBind> lockAspect_;
   int32_t planYear_ = 0;
   std::unique_ptr<TForm> form_;
   TToolBar* toolBar_ = nullptr;
   TPanel* limitsArea_ = nullptr;
   TPanel* status_ = nullptr;
+  TToolBarButton* insertionMode_ = nullptr;
   std::unique_ptr<TAmendmentCommandButtons> commands_;
   ComPtr<TControlCompositeView> view_, toolBarView_, limitsView_;
   ComPtr<IView> grid_;
@@ -98,6 +119,7 @@ void TAmendmentsTableWindow::Load() {
   AddGrid();
   AddLimitsPanel();
   commands_->Refresh();
+  insertionMode_->SetDown(false);  // a table loaded anew starts outside insertion mode
 }
 
 // The content goes, widgets before the layers they show; the frame stays.
@@ -112,6 +134,8 @@ void TAmendmentsTableWindow::Unload() {
   view_.Reset();
   toolBarView_.Reset();
   limitsView_.Reset();
+  ReleaseLockAspect();
+  schema_.Reset();
   requests_.Reset();
   bindings_.Reset();
   table_.Reset();
@@ -160,6 +184,7 @@ void TAmendmentsTableWindow::OpenLayers() {
   bindings_ = manager.CreateLayer(Variant(kBindingsAlias));
   bindings_->Open(nullptr, false);
   table_ = manager.CreateLayer(Variant("Бюджет.Расходы"));
+  LockLines();
   const std::string planYear = ContextualProperties().Get("Планирование.ПлановыйГод", table_.Get(), "");
   int32_t year = 0;
   if (!TryTextToInteger(planYear, year))
@@ -170,6 +195,41 @@ void TAmendmentsTableWindow::OpenLayers() {
   planYear_ = year;
   limits_ = manager.CreateLayer(Variant(kAmendmentsLimitsAlias));
   limits_->Open(nullptr, true);
+}
+
+// The lines under a lock schema of their own, through the aspect db/demo.sql declares: the schema
+// alone decides which of their fields open and whether lines may be inserted or deleted. The
+// aspect prepares the lines' lock fields whenever the lines are customized, the table's
+// preparation included; the first time is now, before the lines are read.
+void TAmendmentsTableWindow::LockLines() {
+  schema_ = requests::DescribedLockSchema(kEmptyLockSchemaName);
+  ComPtr<IObjectsBindDef> definition = FindBindDef(kTableLockAspect);
+  if (!schema_ || !definition)
+    throw EBaseException("TAmendmentsTableWindow", std::string("Нет схемы блокировок ") + kEmptyLockSchemaName + " или аспекта " +
+                                                       kTableLockAspect, "Create");
+  lockAspect_ = TStdObjectsBind::Create(definition.Get());
+  lockAspect_->Set_Obj("Объект", QueryAs<IObject>(table_.Get()));
+  lockAspect_->Set_Obj("Модель", schema_.As<IObject>());
+  lockAspect_->Set_Obj("ГлавныйСлой", QueryAs<IObject>(table_.Get()));
+  auto call = MakeCom<TParamValues>();
+  call->Set_Value("Связь", Variant(ComPtr<IUnknown>(QueryAs<IUnknown>(lockAspect_))));
+  CreateController("Платформа.Блокировки.СоздатьПутьДляСвязи")->Execute(call.Get());
+  lockAspect_->Connect();
+  table_->Customize(table_->GetLayerOptions());
+}
+
+void TAmendmentsTableWindow::ReleaseLockAspect() {
+  if (!lockAspect_) return;
+  lockAspect_->Disconnect();
+  lockAspect_->Finalize();
+  lockAspect_.Reset();
+}
+
+ComPtr<TParamValues> TAmendmentsTableWindow::LockParams() const {
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("Слой", LayerValue(table_));
+  params->Set_Value("СхемаБлокировок", Variant(ComPtr<IUnknown>(schema_)));
+  return params;
 }
 
 ComPtr<TParamValues> TAmendmentsTableWindow::TableParams() const {
@@ -198,6 +258,8 @@ void TAmendmentsTableWindow::PrepareTable() {
   });
   for (const char* event : {"ФормированиеЗапросовНаИзменение", "ФормированиеЗапросовНаВставку"})
     table_->ConnectController(event, saveQueries);
+  // The operation columns a request still takes open to typing.
+  CreateController(std::string(kTruncTable) + "РазблокироватьПоляПоправок")->Execute(LockParams().Get());
   // The general limits add up the lines shown: those of the plan year.
   TStaticSet& lines = *table_->GetData();
   lines.SetIndexFieldNames("КБК;Вид");
@@ -216,6 +278,12 @@ void TAmendmentsTableWindow::BuildFrame() {
   save->OnClick = [this](TControl&) { Save(); };
   auto* shortcut = new QShortcut(QKeySequence::Save, form_->Widget());
   QObject::connect(shortcut, &QShortcut::activated, [save] { save->Click(); });
+  insertionMode_ = new TToolBarButton(toolBar_);
+  insertionMode_->SetName(kAmendmentsTableInsertionModeName);
+  insertionMode_->SetStyle(TToolBarButtonStyle::tbsCheck);
+  insertionMode_->SetCaption("Режим вставки");
+  insertionMode_->SetHint("Новые строки: ввод ключей и сумм операций в добавленной строке (Insert)");
+  insertionMode_->OnClick = [this](TControl&) { SwitchInsertionMode(insertionMode_->Down()); };
   commands_ = std::make_unique<TAmendmentCommandButtons>(*toolBar_, *this);
 
   limitsArea_ = new TPanel(form_.get());
@@ -238,6 +306,14 @@ void TAmendmentsTableWindow::AddGrid() {
   ComPtr<TParamValues> columns = TableParams();
   columns->Set_Value("Грид", Object(grid_.Get()));
   CreateController(std::string(kTruncTable) + "ПодготовитьГрид")->Execute(columns.Get());
+  // The grid's Insert and Delete keys change the lines without asking their layer: here the
+  // layer, and so the lines' lock schema, decides first.
+  grid->OnKeyDown = [this, before = grid->OnKeyDown](TCoolGrid& lines, int& key, Qt::KeyboardModifiers modifiers) {
+    if (before) before(lines, key, modifiers);
+    const bool refused = (key == VirtualKeyOfQtKey(Qt::Key_Insert) && !table_->GetCustomizer()->CanInsert()) ||
+                         (key == VirtualKeyOfQtKey(Qt::Key_Delete) && !table_->GetCustomizer()->CanDelete());
+    if (refused) key = 0;
+  };
   // The grid tells of a column chosen by its program only; the user's moves come from its view.
   columnWatch_ = QObject::connect(grid->View()->selectionModel(), &QItemSelectionModel::currentChanged, grid->View(),
                    [this](const QModelIndex& current, const QModelIndex& previous) {
@@ -288,6 +364,13 @@ void TAmendmentsTableWindow::BindGrid(const ComPtr<IView>& grid, const ComPtr<IL
 void TAmendmentsTableWindow::SaveAmounts() {
   if (!table_ || !grid_) return;  // a failed reload left nothing to save
   table_->GetData()->CheckBrowseMode();
+  // Inserted lines are checked for repeated keys and become rows of the operations they carry
+  // amounts in before the lines' own save writes those rows' amounts.
+  ComPtr<TParamValues> lines = TableParams();
+  lines->Set_Value("Слой", LayerValue(table_));
+  lines->Set_Value("Грид", Object(grid_.Get()));
+  CreateController(std::string(kTruncTable) + "ПроверитьУникальностьНатуральныхКлючей")->Execute(lines.Get());
+  CreateController(std::string(kTruncTable) + "ВставитьЗаписиВОперации")->Execute(lines.Get());
   table_->CommitUpdates(false);
   for (const auto& operation : TableOperations(table_, bindings_, requests_))
     operation->GetOperation()->GetDetail("ОписаниеОперации", false, false)->CommitUpdates(false);
@@ -299,6 +382,28 @@ void TAmendmentsTableWindow::Save() {
     ShowStatus("Суммы операций сохранены");
   } catch (const std::exception& e) {
     ShowStatus(QString("Не сохранено: ") + e.what());
+  }
+}
+
+void TAmendmentsTableWindow::SwitchInsertionMode(bool on) {
+  if (!table_) return;
+  try {
+    table_->GetData()->CheckBrowseMode();
+    ComPtr<TParamValues> params = LockParams();
+    params->Set_AsBoolean("Включить", on);
+    if (on) CreateController(std::string(kTruncTable) + "ОткрытьВставкуУдаление")->Execute(params.Get());
+    CreateController(std::string(kTruncTable) + "ВключитьВыключитьРежимВставки")->Execute(params.Get());
+    if (!on) table_->GetCustomizer()->SetEditMode(kEditOnlyMode);
+    ShowStatus(on ? "Режим вставки: новая строка добавляется клавишей Insert" : "Режим вставки выключен");
+  } catch (const std::exception& e) {
+    // A switch on that failed half way closes again what it opened.
+    if (on) {
+      RemoveLockNamed(*schema_, kInsertionUnlock);
+      RemoveLockNamed(*schema_, kKeysUnlock);
+      table_->GetCustomizer()->SetEditMode(kEditOnlyMode);
+    }
+    insertionMode_->SetDown(!on);
+    ShowStatus(QString("Режим вставки не переключён: ") + e.what());
   }
 }
 
@@ -336,6 +441,7 @@ TAmendmentsTableWindow::~TAmendmentsTableWindow() {
   RemoveLimitsPanel();
   QObject::disconnect(columnWatch_);  // the buttons ask the grid no more
   if (grid_) grid_->Finalize();
+  ReleaseLockAspect();
   view_.Reset();
   toolBarView_.Reset();
   limitsView_.Reset();

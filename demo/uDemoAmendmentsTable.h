@@ -12,6 +12,13 @@
 // the table's own question ("  Внимание!") first. A generated column's title tells, when pointed
 // at, who made its request or operation and when, and its notes.
 //
+// The lines stand under a lock schema (db/demo.sql): outside insertion mode only the operation
+// columns a request still takes are typed into, and no line is added or deleted. «Режим вставки»
+// switches insertion mode: while it is on, a line may be added (Insert) and its keys and amounts
+// typed; saving checks that no key repeats and makes each new line a row of every operation it
+// carries an amount in (a new line without amounts is refused with the table's message). No
+// line is ever deleted here.
+//
 // Needs a QApplication and an engine started with the screens' registrations. Threads: the GUI
 // thread. Errors: those of the controllers that prepare the table and its panel (the window is
 // not shown then).
@@ -24,6 +31,7 @@ inline constexpr const char* kAmendmentsTableFormName = "fAmendmentsTable";
 inline constexpr const char* kAmendmentsTableGridName = "cgAmendmentsTable";
 inline constexpr const char* kAmendmentsTableSaveName = "buttonSave";
 inline constexpr const char* kAmendmentsTableStatusName = "pnStatus";
+inline constexpr const char* kAmendmentsTableInsertionModeName = "buttonInsertionMode";
 inline constexpr const char* kAmendmentsLimitsAlias = "Бюджет.ОбщиеОстатки";
 
 // Shows the window modally over the active one.

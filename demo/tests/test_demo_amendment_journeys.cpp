@@ -1,7 +1,8 @@
 // The journeys through «Сервис» to the amendment screens: the amendments table of the plan year
 // with its limits panel (an amount typed into an operation's column moves the limits and is stored
 // as the operation's row; one not saved is asked about on closing), its tool bar's commands on
-// operations, requests (added, accepted, rejected) and indexings, and the split grid of a code's
+// operations, requests (added, accepted, rejected) and indexings, its insertion mode (a line
+// added becomes one row of the operation it carries an amount in), and the split grid of a code's
 // lines by quarter (opening a line shows its quarters, a quarter typed moves the remainder and its
 // colour).
 
@@ -14,6 +15,7 @@
 
 #include "amendments/qt/uTruncTableDialogs.h"
 #include "amendments/qt/uTruncTableIndexingDialog.h"
+#include "amendments/uTruncTableInsertedLines.h"
 #include "demo/tests/uDemoJourneyTest.h"
 #include "demo/uDemoAmendmentCommands.h"
 #include "demo/uDemoAmendmentsTable.h"
@@ -560,4 +562,93 @@ TEST_F(AmendmentJourney, TheSplitGridShowsEachLineWithItsQuartersAndRemainder) {
   EXPECT_TRUE(seen);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_EQ(StoredText(kQuarters), quartersBefore) << "the window stores nothing";
+}
+
+// Insertion mode through the window's own button. Outside it the lines' lock schema keeps a stored
+// line's code and new lines closed; inside it a line is added with its keys and an amount in
+// operation 102's column, and saving makes it exactly one row of that operation, the expense lines
+// themselves unchanged. A new line without amounts is refused with the table's message and stores
+// nothing.
+TEST_F(AmendmentJourney, InsertionModeAddsALineThatBecomesOneRowOfItsOperation) {
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  Show(window);
+  QAction* item = MenuItem(window.Window(), "С&ервис", "Таблица поправок…");
+  ASSERT_TRUE(item);
+  const double linesBefore = Stored("select count(*) from DEMO_EXPENSES");
+  const double rowsBefore = Stored("select count(*) from DEMO_OPERATION_LINES");
+  QString code;
+  bool seen = false;
+  OnNextModal([&](QWidget& form) {
+    seen = true;
+    TCoolGrid* lines = GridNamed(form, kAmendmentsTableGridName);
+    ASSERT_TRUE(lines);
+    QAbstractItemModel* model = lines->View()->model();
+    // A code whose 2026 lines are current expenses only: a capital line of it is new.
+    const QStringList codes = ColumnTexts(*lines, "КБК");
+    for (const QString& shown : codes)
+      if (codes.count(shown) == 1) {
+        code = shown;
+        break;
+      }
+    ASSERT_FALSE(code.isEmpty());
+    ASSERT_GE(RowWhere(*lines, "КБК", "0102"), 0);
+    const int shownLines = model->rowCount();
+    // A stored line's row, looked for anew: new lines move the rows.
+    const auto stored = [&] { return RowWhere(*lines, "КБК", "0102"); };
+    const auto keyRefused = [&] {
+      ClickCell(*lines, stored(), "КБК");
+      QTest::keyClicks(lines->View(), "9");
+      QApplication::processEvents();
+      return lines->View()->indexWidget(lines->View()->currentIndex()) == nullptr;
+    };
+    const auto insertLine = [&] {
+      ClickCell(*lines, stored(), "Сумма_opd_102");
+      QTest::keyClick(lines->View(), Qt::Key_Insert);
+      QApplication::processEvents();
+      return lines->View()->currentIndex().row();
+    };
+    lines->OnEditError = [](TCoolGrid&, const std::string&) {};  // refusals are looked at, not shown
+    EXPECT_TRUE(keyRefused()) << "a stored line's code is closed";
+    insertLine();
+    EXPECT_EQ(model->rowCount(), shownLines) << "no line is added outside insertion mode";
+
+    ClickButton(form, kAmendmentsTableInsertionModeName);
+    auto* mode = dynamic_cast<TToolBarButton*>(TControl::Of(form.findChild<QWidget*>(kAmendmentsTableInsertionModeName)));
+    ASSERT_TRUE(mode);
+    ASSERT_TRUE(mode->Down()) << StatusOf(form).toStdString();
+    EXPECT_TRUE(keyRefused()) << "a stored line keeps its keys in insertion mode too";
+
+    const int row = insertLine();
+    ASSERT_EQ(model->rowCount(), shownLines + 1) << "insertion mode adds a line";
+    ClickCell(*lines, row, "КБК");
+    TypeOnCell(*lines, code);
+    ClickCell(*lines, row, "Год");
+    TypeOnCell(*lines, "2026");
+    ClickCell(*lines, row, "Вид");
+    ChooseFromCellList(*lines, "Капитальные");
+    ClickCell(*lines, row, "Сумма_opd_102");
+    TypeOnCell(*lines, "75000");
+    SaveWithDialog(window.Window(), form, Png("journey_amendments_insertion.png"));
+    QTest::keySequence(&form, QKeySequence::Save);
+    QApplication::processEvents();
+    EXPECT_EQ(StatusOf(form), "Суммы операций сохранены");
+
+    // A new line with its year only carries no amount: the save refuses it.
+    const int empty = insertLine();
+    ClickCell(*lines, empty, "Год");
+    TypeOnCell(*lines, "2026");
+    QTest::keySequence(&form, QKeySequence::Save);
+    QApplication::processEvents();
+    EXPECT_EQ(StatusOf(form), QString("Не сохранено: ") + kNoAmountInInsertedLine);
+    form.close();  // the refused line is no insertion any more: nothing is left to ask about
+  });
+  item->trigger();
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  const std::string added = "from DEMO_OPERATION_LINES where OPERATION_ID = 102 and CODE = '" + code.toStdString() +
+                            "' and YEAR_NO = 2026 and KIND = 2";
+  EXPECT_EQ(Stored("select count(*) " + added), 1) << "one row of the operation for the new line";
+  EXPECT_EQ(Stored("select AMOUNT " + added), 75000);
+  EXPECT_EQ(Stored("select count(*) from DEMO_OPERATION_LINES"), rowsBefore + 1) << "nothing of the line without amounts";
+  EXPECT_EQ(Stored("select count(*) from DEMO_EXPENSES"), linesBefore) << "the new line lives in its operation only";
 }

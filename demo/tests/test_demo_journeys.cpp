@@ -9,7 +9,6 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QClipboard>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -75,16 +74,7 @@ TEST_F(DemoJourney, ANewLineFilledAndSavedIsFoundAfterReopening) {
     ClickCell(lines, row, "Год");
     TypeOnCell(lines, "2031");
     ClickCell(lines, row, "Вид");
-    QTest::keyClick(lines.View(), Qt::Key_F4);
-    auto* kinds = qobject_cast<QComboBox*>(lines.View()->indexWidget(lines.View()->currentIndex()));
-    ASSERT_TRUE(kinds) << "F4 opens the list of kinds on the new line";
-    EXPECT_TRUE(kinds->view()->isVisible());
-    const int capital = kinds->findText("Капитальные");
-    ASSERT_GE(capital, 0);
-    kinds->hidePopup();
-    while (kinds->currentIndex() < capital) QTest::keyClick(kinds, Qt::Key_Down);
-    QTest::keyClick(kinds, Qt::Key_Return);
-    QApplication::processEvents();
+    ChooseFromCellList(lines, "Капитальные");  // F4 opens the list of kinds on the new line
     ClickCell(lines, row, "Сумма");
     TypeOnCell(lines, "100");
     QTest::keyClick(lines.View(), Qt::Key_S, Qt::ControlModifier);

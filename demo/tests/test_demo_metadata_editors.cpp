@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <set>
 
 #include "demo/tests/uDemoJourneyTest.h"
 #include "metaeditors/qt/uAxEnums.h"
 #include "metaeditors/qt/uAxLayerHandBook.h"
 #include "metaeditors/qt/uAxLayers.h"
+#include "platform/controls/uToolBar.h"
 #include "platform/host/uClassRegistry.h"
 
 using namespace mv;
@@ -61,5 +63,23 @@ TEST_F(DemoJourney, TheServiceMenuOpensTheLayersEditorOverTheDemosLayers) {
   for (int row = 0; row < layers->rowCount(); ++row) names << layers->data(layers->index(row, SectionOf(editor->cgCaptions(), "NAME"))).toString();
   EXPECT_TRUE(names.contains("Расходы бюджета")) << names.join(", ").toStdString();
   EXPECT_GT(editor->ssDetail().RecordCount(), 0) << "the fields of the first layer";
+  // At the window's width the command bar wraps: every command is whole and visible in it.
+  TToolBar& bar = editor->tbMain();
+  auto commandRows = [&bar] {
+    std::set<int> rows;
+    const QRect area(QPoint(0, 0), bar.Widget()->size());
+    for (TControl* command : bar.Controls()) {
+      EXPECT_TRUE(command->Widget()->isVisible()) << command->Name();
+      EXPECT_TRUE(area.contains(command->BoundsRect())) << command->Name() << " cut off";
+      rows.insert(command->Top());
+    }
+    return rows.size();
+  };
+  EXPECT_GT(commandRows(), 1u) << "the layers editor's commands are wider than its window";
+  EXPECT_EQ(editor->MainPage().Top(), bar.Top() + bar.Height()) << "the pages start below the bar's rows";
   EXPECT_TRUE(editor->Window()->grab().save(Png("journey_layers_editor.png")));
+  editor->Window()->resize(2400, 640);
+  QApplication::processEvents();
+  EXPECT_EQ(commandRows(), 1u) << "wide enough for one row";
+  EXPECT_EQ(editor->MainPage().Top(), bar.Top() + bar.Height());
 }

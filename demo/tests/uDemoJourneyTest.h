@@ -12,6 +12,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -177,6 +178,21 @@ inline void TypeOnCell(TCoolGrid& grid, const QString& text) {
     if (auto* line = editor->findChild<QLineEdit*>()) typed = line;
   QTest::keyClicks(typed, text.mid(1));
   QTest::keyClick(typed, Qt::Key_Return);
+  QApplication::processEvents();
+}
+
+// Opens the pick list of the current cell with F4 (the list shown) and chooses `item` with the
+// keys, as the user does.
+inline void ChooseFromCellList(TCoolGrid& grid, const QString& item) {
+  QTest::keyClick(grid.View(), Qt::Key_F4);
+  auto* list = qobject_cast<QComboBox*>(grid.View()->indexWidget(grid.View()->currentIndex()));
+  ASSERT_TRUE(list) << "F4 opens the cell's list";
+  EXPECT_TRUE(list->view()->isVisible());
+  const int chosen = list->findText(item);
+  ASSERT_GE(chosen, 0) << item.toStdString();
+  list->hidePopup();
+  while (list->currentIndex() < chosen) QTest::keyClick(list, Qt::Key_Down);
+  QTest::keyClick(list, Qt::Key_Return);
   QApplication::processEvents();
 }
 

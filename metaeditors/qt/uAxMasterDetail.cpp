@@ -76,6 +76,9 @@ void TaxMasterDetail::BuildWindow(int detailCount) {
   // The form's commands are words without pictures: each button as wide as its caption.
   tbMain_->SetShowCaptions(true);
   tbMain_->SetList(true);
+  // Commands the window is too narrow for go to a second row, and the pages below move down.
+  tbMain_->SetWrapable(true);
+  tbMain_->SetAutoSize(true);
   gtbAll_ = new TGridToolButton(tbMain_);
   gtbAll_->SetName("gtbAll");
   gtbAll_->SetToolKind(TGridToolKind::Save);

@@ -1,7 +1,8 @@
 #pragma once
 // TaxMasterDetail: the base of the library's master-detail forms. A window with
 //   - the tool bar "tbMain" with the button "gtbAll", which writes the changes of every data set
-//     of the form (ApplyAll), and "gtbCancelAll", which drops them (CancelAll);
+//     of the form (ApplyAll), and "gtbCancelAll", which drops them (CancelAll); the bar wraps
+//     its commands into further rows when the window is narrower than they are;
 //   - the main page: the master grid "cgCaptions" over "ssCaption" with its navigator
 //     "navCaption", and under it the detail pages "pcDetail", one per detail: the grid "cgDetail"
 //     ("cgDetail2", ...) over "ssDetail" ("ssDetail2", ...) with its navigator "navDetail"

@@ -112,6 +112,11 @@ void TToolBar::SetAutoSize(bool autoSize) {
   AlignControls();
 }
 
+void TToolBar::SetWrapable(bool wrapable) {
+  wrapable_ = wrapable;
+  AlignControls();
+}
+
 void TToolBar::ButtonsChanged() {
   for (TControl* child : Controls()) child->Widget()->update();
   AlignControls();
@@ -147,6 +152,8 @@ const TPublishedProps& TToolBar::Published() const {
                      [](TToolBar& t, const Variant& v) { t.SetShowHint(v.AsBool()); })
       .Add<TToolBar>("AutoSize", pkBoolean, [](TToolBar& t) { return t.AutoSize(); },
                      [](TToolBar& t, const Variant& v) { t.SetAutoSize(v.AsBool()); })
+      .Add<TToolBar>("Wrapable", pkBoolean, [](TToolBar& t) { return t.Wrapable(); },
+                     [](TToolBar& t, const Variant& v) { t.SetWrapable(v.AsBool()); })
       .Add<TToolBar>("Images", pkObjectRef,
                      [](TToolBar& t) {
                        auto* list = dynamic_cast<TImageList*>(t.Images());
@@ -158,35 +165,48 @@ const TPublishedProps& TToolBar::Published() const {
   return table;
 }
 
-void TToolBar::PlaceUnaligned() {
-  const QRect client = ClientRect();
-  const bool vertical = IsVertical(Align());
-  int x = client.left(), y = client.top();
-  // The buttons of a row (a column, on a bar aligned left or right) share its height (width).
-  int across = vertical ? buttonWidth_ : buttonHeight_;
+int TToolBar::RowThickness(bool vertical) const {
+  int thickness = vertical ? buttonWidth_ : buttonHeight_;
   for (TControl* child : Controls()) {
     auto* button = dynamic_cast<TToolBarButton*>(child);
     if (child->Align() != TAlign::alNone || !child->Visible() || !button || button->IsSpacer()) continue;
     const QSize size = ButtonSize(*button);
-    across = std::max(across, vertical ? size.width() : size.height());
+    thickness = std::max(thickness, vertical ? size.width() : size.height());
   }
+  return thickness;
+}
+
+void TToolBar::PlaceUnaligned() {
+  const QRect client = ClientRect();
+  const bool vertical = IsVertical(Align());
+  // Along: the direction the children follow one another; across: the rows' thickness.
+  const int across = RowThickness(vertical);
+  const int start = vertical ? client.top() : client.left();
+  const int end = start + (vertical ? client.height() : client.width());
+  int along = start, row = vertical ? client.left() : client.top();
+  int rows = 1;
   for (TControl* child : Controls()) {
     if (child->Align() != TAlign::alNone || !child->Visible()) continue;
     auto* button = dynamic_cast<TToolBarButton*>(child);
     const bool sized = button && !button->IsSpacer();
-    if (vertical) {
-      child->SetBounds(x, y, across, sized ? ButtonSize(*button).height() : child->Height());
-      y += child->Height();
-    } else {
-      child->SetBounds(x, y, sized ? ButtonSize(*button).width() : child->Width(), across);
-      x += child->Width();
+    const int length = vertical ? (sized ? ButtonSize(*button).height() : child->Height())
+                                : (sized ? ButtonSize(*button).width() : child->Width());
+    if (wrapable_ && along > start && along + length > end) {
+      along = start;
+      row += across;
+      ++rows;
     }
+    if (vertical)
+      child->SetBounds(row, along, across, length);
+    else
+      child->SetBounds(along, row, length, across);
+    along += length;
   }
-  // The bar's natural thickness: its row of buttons and its edges. An auto-sized bar takes it; any
+  // The bar's natural thickness: its rows of buttons and its edges. An auto-sized bar takes it; any
   // other bar grows to it, so that no button is cut, and keeps a larger thickness it was given.
   const QMargins margins = Widget()->contentsMargins();
   const QRect bounds = BoundsRect();
-  const int natural = across + (vertical ? margins.left() + margins.right() : margins.top() + margins.bottom());
+  const int natural = rows * across + (vertical ? margins.left() + margins.right() : margins.top() + margins.bottom());
   if (!autoSize_ && natural <= (vertical ? bounds.width() : bounds.height())) return;
   if (vertical)
     SetBounds(bounds.left(), bounds.top(), natural, bounds.height());

@@ -4,7 +4,9 @@
 // places its unaligned children itself, in child order: a bar aligned left or right stacks them
 // from the top, each ButtonWidth wide; any other bar lines them up from the left, each
 // ButtonHeight high. Buttons take ButtonWidth (dividers and separators, and controls that are
-// not buttons, keep their own width). Edge borders draw a line of the outer and one of the inner
+// not buttons, keep their own width). A wrapable bar (Wrapable, off after creation) starts a new
+// row (a new column, aligned left or right) where the next child would cross its client edge;
+// a child wider than the whole row stands alone in its row. Every row is as thick as the first. Edge borders draw a line of the outer and one of the inner
 // edge style along the chosen edges and keep 2 pixels there out of the client rectangle.
 //
 // A button shows the picture of its ImageIndex from the bar's image list and its caption: in
@@ -18,8 +20,8 @@
 // A flat bar's buttons draw their raised edge only while the mouse is over them; a bar that is
 // not flat draws it on every button all the time (a button held or down is drawn sunken either
 // way). A new bar is as high as a row of buttons and its top edge. An auto-sized bar fits its
-// height (its width, when aligned left or right) to its buttons and its edge borders; any other
-// bar grows to that size when it is smaller, and keeps a larger one. Events: one handler each;
+// height (its width, when aligned left or right) to its rows of buttons and its edge borders; any
+// other bar grows to that size when it is smaller, and keeps a larger one. Events: one handler each;
 // assigning replaces.
 
 #include <QSize>
@@ -65,10 +67,12 @@ class TToolBar : public TWinControl {
   void SetShowCaptions(bool show);
   bool AutoSize() const { return autoSize_; }
   void SetAutoSize(bool autoSize);
+  bool Wrapable() const { return wrapable_; }
+  void SetWrapable(bool wrapable);
   IImageList* Images() const { return images_.Get(); }
   void SetImages(ComPtr<IImageList> images);
   // Adds "ButtonWidth", "ButtonHeight", "EdgeBorders", "Flat", "List", "ShowCaptions",
-  // "ShowHint", "AutoSize" and "Images" (the handle of a TImageList; 0 none).
+  // "ShowHint", "AutoSize", "Wrapable" and "Images" (the handle of a TImageList; 0 none).
   const TPublishedProps& Published() const override;
 
  protected:
@@ -79,13 +83,15 @@ class TToolBar : public TWinControl {
   class TBarWidget;
   // The size the bar gives a button: what its picture and caption need, at least the bar's.
   QSize ButtonSize(const TToolBarButton& button) const;
+  // The thickness every row (column) of children shares: the largest button's, at least the bar's.
+  int RowThickness(bool vertical) const;
   // Every button drawn again and the buttons placed again.
   void ButtonsChanged();
 
   int buttonWidth_ = 23, buttonHeight_ = 22;
   int edgeBorders_ = ebTop;
   TEdgeStyle edgeInner_ = TEdgeStyle::esRaised, edgeOuter_ = TEdgeStyle::esLowered;
-  bool showHint_ = true, list_ = false, flat_ = true, showCaptions_ = false, autoSize_ = false;
+  bool showHint_ = true, list_ = false, flat_ = true, showCaptions_ = false, autoSize_ = false, wrapable_ = false;
   ComPtr<IImageList> images_;
 };
 

@@ -7,6 +7,7 @@
 
 #include <QEnterEvent>
 #include <QImage>
+#include <string>
 
 #include "platform/controls/uPanel.h"
 #include "platform/controls/uToolBar.h"
@@ -133,6 +134,80 @@ TEST(ToolBar, CaptionsUnderPicturesGrowTheButtonsAndAnAutoSizedBarFollows) {
   EXPECT_EQ(bar->Height(), 24);
   bar->SetAlign(TAlign::alLeft);
   EXPECT_EQ(bar->Width(), 23) << "a bar aligned left fits its width";
+}
+
+}  // namespace
+
+namespace {
+
+// Every visible button lies wholly inside the bar.
+void ExpectAllInside(TToolBar& bar) {
+  const QRect area(QPoint(0, 0), bar.Widget()->size());
+  for (TControl* child : bar.Controls()) {
+    EXPECT_TRUE(child->Visible()) << child->Name();
+    EXPECT_TRUE(area.contains(child->BoundsRect())) << child->Name() << " cut off";
+  }
+}
+
+TEST(ToolBar, AWrapableBarBreaksIntoRowsWhereItIsTooNarrowAndTheLayoutBelowFollows) {
+  TPanel parent;
+  parent.SetBounds(0, 0, 400, 300);
+  auto* bar = new TToolBar(&parent);
+  bar->SetAlign(TAlign::alTop);
+  bar->SetShowCaptions(true);
+  bar->SetList(true);
+  for (int i = 0; i < 6; ++i) {
+    auto* button = new TToolBarButton(bar);
+    button->SetName("b" + std::to_string(i));
+    button->SetCaption(QString("Команда номер %1").arg(i));
+  }
+  auto* below = new TPanel(&parent);
+  below->SetAlign(TAlign::alClient);
+  const int rowHeight = bar->Controls()[0]->Height();
+  const int buttonWidth = bar->Controls()[0]->Width();
+  const int narrow = parent.ClientRect().width();
+  ASSERT_GT(6 * buttonWidth, narrow) << "the commands must not fit one row for this test";
+  EXPECT_GT(bar->Controls()[5]->BoundsRect().right(), narrow) << "an unwrapped bar runs past its edge";
+
+  bar->SetWrapable(true);
+  bar->SetAutoSize(true);
+  const int perRow = narrow / buttonWidth;
+  const int rows = (6 + perRow - 1) / perRow;
+  EXPECT_EQ(bar->Height(), rows * rowHeight + 2) << "rows of buttons and the top edge";
+  ExpectAllInside(*bar);
+  EXPECT_EQ(bar->Controls()[perRow]->Left(), 0) << "the first button of the second row starts at the left";
+  EXPECT_EQ(bar->Controls()[perRow]->Top(), bar->Controls()[0]->Top() + rowHeight);
+  EXPECT_EQ(below->Top(), bar->Top() + bar->Height()) << "what lies below the bar moves down";
+
+  parent.SetBounds(0, 0, 6 * buttonWidth + 10, 300);
+  EXPECT_EQ(bar->Height(), rowHeight + 2) << "wide enough: one row again";
+  EXPECT_EQ(bar->Controls()[5]->Top(), bar->Controls()[0]->Top());
+  EXPECT_EQ(below->Top(), bar->Top() + bar->Height());
+  ExpectAllInside(*bar);
+
+  // A bar that is not auto-sized keeps a larger height it was given, wrapped or not.
+  bar->SetAutoSize(false);
+  bar->SetBounds(0, 0, bar->Width(), 60);
+  EXPECT_EQ(bar->Height(), 60);
+  parent.SetBounds(0, 0, 400, 300);
+  EXPECT_EQ(bar->Height(), std::max(60, rows * rowHeight + 2));
+  ExpectAllInside(*bar);
+}
+
+TEST(ToolBar, AWrapableBarAlignedLeftStartsANewColumnBelowItsHeight) {
+  TPanel parent;
+  parent.SetBounds(0, 0, 300, 100);
+  auto* bar = new TToolBar(&parent);
+  bar->SetAlign(TAlign::alLeft);
+  bar->SetEdgeBorders(0);
+  bar->SetWrapable(true);
+  bar->SetAutoSize(true);
+  for (int i = 0; i < 6; ++i) new TToolBarButton(bar);
+  // 100 pixels hold four buttons 22 high: two columns 23 wide.
+  EXPECT_EQ(bar->Width(), 2 * 23);
+  EXPECT_EQ(bar->Controls()[4]->Left(), 23);
+  EXPECT_EQ(bar->Controls()[4]->Top(), 0);
+  ExpectAllInside(*bar);
 }
 
 }  // namespace
