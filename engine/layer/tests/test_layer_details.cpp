@@ -556,6 +556,9 @@ TEST_F(LayerDetails, ADetailOfARecordNotStoredYetOpensWithoutAStatement) {
   EXPECT_EQ(Rows(*header_->GetDetail("Строки", false, false), "Сумма"), "11:100 12:150");
   TStaticSet& docs = *header_->GetData();
   docs.Append();
+  TField& id = docs.FieldByName("ID");
+  id.SetReadOnly(false);
+  id.SetAsInteger(3);
   docs.FieldByName("Год").SetAsInteger(2026);
   docs.FieldByName("Код").SetAsString("C");
   docs.Post();
