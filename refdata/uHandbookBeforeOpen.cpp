@@ -120,6 +120,7 @@ void ConnectLevelControllers(ILayer& level) {
   level.ConnectController("ФормированиеЗапросовНаВставку", MakeCom<TCreateCommitQueryForLayer>(kCommitInsert));
   level.ConnectController("ФормированиеЗапросовНаИзменение", MakeCom<TCreateCommitQueryForLayer>(kCommitModify));
   level.ConnectController("ФормированиеЗапросовНаУдаление", MakeCom<TCreateCommitQueryForLayer>(kCommitDelete));
+  ConnectChangeRowIDReservation(level);
 }
 
 void PrepareLevel(ILayer& level) {

@@ -1,5 +1,7 @@
 #include "refdata/uRequestCommit.h"
 
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "controllers/uControllerParams.h"
@@ -10,6 +12,7 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uText.h"
 #include "platform/com/uDateTime.h"
+#include "refdata/uRecordIDReservation.h"
 #include "refdata/uRequestKeys.h"
 #include "refdata/uRequestModel.h"
 
@@ -394,6 +397,53 @@ void TRequestRecordWriter::EnsureHeaderChangeRows() {
 
 namespace requests {
 
+namespace {
+
+// The change layer a level saves into: the one its context names.
+ComPtr<ILayer> ChangeLayerOf(ILayer& level) {
+  ComPtr<IVariables> context = level.GetContextParams();
+  return context && context->Has(kChangeHistoryVar) ? context->Get(kChangeHistoryVar).AsInterface<ILayer>() : nullptr;
+}
+
+// What the two controllers of one level share: the reservation of the save running.
+struct TChangeRowIDs {
+  std::optional<TRecordIDReservation> reservation;
+};
+
+class TReserveChangeRowIDs : public ComImplements<TBaseObject, IController> {
+ public:
+  explicit TReserveChangeRowIDs(std::shared_ptr<TChangeRowIDs> ids) : ids_(std::move(ids)) {}
+  void Execute(IParamValues* params) override {
+    ids_->reservation.reset();
+    ComPtr<ILayer> level = params ? params->Get_Value("Слой").AsInterface<ILayer>() : nullptr;
+    ComPtr<ILayer> changes = level ? ChangeLayerOf(*level) : nullptr;
+    if (!changes || !level->GetData()->Active()) return;
+    ids_->reservation.emplace(*changes, static_cast<int>(level->GetData()->ChangeLog().size()));
+  }
+
+ private:
+  std::shared_ptr<TChangeRowIDs> ids_;
+};
+
+class TGiveUpChangeRowIDs : public ComImplements<TBaseObject, IController> {
+ public:
+  explicit TGiveUpChangeRowIDs(std::shared_ptr<TChangeRowIDs> ids) : ids_(std::move(ids)) {}
+  void Execute(IParamValues*) override { ids_->reservation.reset(); }
+
+ private:
+  std::shared_ptr<TChangeRowIDs> ids_;
+};
+
+}  // namespace
+
+void ConnectChangeRowIDReservation(ILayer& level) {
+  auto ids = std::make_shared<TChangeRowIDs>();
+  level.ConnectController("ДоСохраненияИзменений", MakeCom<TReserveChangeRowIDs>(ids));
+  ComPtr<IController> giveUp = MakeCom<TGiveUpChangeRowIDs>(ids);
+  level.ConnectController("ПередЗакрытиемТранзакции", giveUp);
+  level.ConnectController("ОшибкаСохраненияИзменений", giveUp);
+}
+
 void RekeyDetailCaptionKeys(ILayer& layer, const std::string& key, const std::string& ownerKey) {
   const std::string composed = ownerKey.empty() ? key : ownerKey + ";" + key;
   for (const std::string& name : SplitText(layer.GetDetailsNames(kHandbookDetailKinds), ',')) {
@@ -448,10 +498,7 @@ bool THandBookLayerCommitProcessor::ProcessQuery(IUpdateQuery* query, RecBuf dat
   if (!stub_ || stub_->Finalized()) throw EBaseException(kSender, "Слой источник не может быть nil", "ProcessQuery");
   ComPtr<ILayer> layer = stub_->GetStubLayer();
   if (!layer) throw EBaseException(kSender, "Слой источник не может быть nil", "ProcessQuery");
-  ComPtr<IVariables> context = layer->GetContextParams();
-  ComPtr<ILayer> changeLayer = context && context->Has(kChangeHistoryVar)
-                                   ? context->Get(kChangeHistoryVar).AsInterface<ILayer>()
-                                   : nullptr;
+  ComPtr<ILayer> changeLayer = ChangeLayerOf(*layer);
   if (!changeLayer) throw EBaseException(kSender, "Слой заявок не может быть nil", "ProcessQuery");
   ComPtr<INCIRecordFieldsUpdateQuery> request = QueryAs<INCIRecordFieldsUpdateQuery>(query);
   if (!request) throw EIllegalArgumentException(kSender, "Запрос не является запросом заявки", "ProcessQuery");

@@ -24,6 +24,12 @@
 //   "ИсторияИзменений"), "Нарушена уникальность натурального ключа в слое "<alias>":\r\n<key>" (a
 //   new record whose key already has a change row in the request).
 //
+// ConnectChangeRowIDReservation connects to a level the two controllers that draw the IDs of the
+//   change rows a save of the level may append in one generator step when the save begins
+//   ("ДоСохраненияИзменений": as many as the level has pending records) and give up what is left
+//   when it ends ("ПередЗакрытиемТранзакции", "ОшибкаСохраненияИзменений"); owner rows beyond
+//   them draw their own. Left over IDs are only gaps.
+//
 // Threads: the host thread, inside the level's save.
 
 #include <cstdint>
@@ -47,6 +53,8 @@ inline constexpr uint32_t kHandbookDetailKinds = (1u << 1) | (1u << 2);
 // "CaptionNaturalKey" of every record of the layer's open detail levels, and so on down: the
 // detail records of a new record follow when its natural key is edited before the save.
 void RekeyDetailCaptionKeys(ILayer& layer, const std::string& key, const std::string& ownerKey);
+
+void ConnectChangeRowIDReservation(ILayer& level);
 }  // namespace requests
 
 // An update query of a handbook record saved into a request: the table query with its field map,

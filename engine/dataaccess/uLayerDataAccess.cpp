@@ -376,8 +376,8 @@ bool TLayerDataAccess::ReadStraight(const TSelectSource& layer, TStaticSet& data
   WidenTextFields(layer, shapeIndex, data);
   data.SetSQL("");
   data.Open();
-  const TBoundStatement bound = BoundSelect(sql, request);
-  {
+  if (!request.holdsForNoRow) {
+    const TBoundStatement bound = BoundSelect(sql, request);
     const TNamedAfterColumns named(data.Relation(), plan->names);
     queryManager_->FetchInto(bound.sql, bound.params, data);
   }

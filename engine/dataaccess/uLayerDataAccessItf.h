@@ -29,6 +29,9 @@ struct TLayerOpenRequest {
   std::string groupBy;               // comma list of grouping field names
   bool grouping = false;             // "ГруппироватьДанные" = 1
   IVariables* context = nullptr;     // the layer's context variables; accesses may add to them
+  // The filter holds for no row whatever the table holds: an access that knows the result's
+  // columns already may open the data empty without running the statement.
+  bool holdsForNoRow = false;
 };
 
 struct ILayerDataAccess : virtual IUnknown {

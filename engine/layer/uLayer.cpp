@@ -1057,6 +1057,29 @@ std::string ConditionSql(IDocCondition& condition, std::vector<Variant>* values)
   return values ? condition.SqlText(*values) : condition.Text();
 }
 
+bool IsIntegerConstant(IConditionOperand& operand) {
+  if (operand.Kind() != okValue) return false;
+  const VarType type = operand.Value().Type();
+  return type == VarType::Int32 || type == VarType::Int64;
+}
+
+// Whether no row can satisfy the condition whatever the rows hold: two unequal whole numbers
+// compared as equal (the restriction a detail of a header record not stored yet is given), alone
+// or as a part of a conjunction.
+bool HoldsForNoRow(IDocCondition& condition) {
+  const int32_t operation = condition.Operation();
+  if (operation == coAnd) {
+    for (int32_t i = 0; i < condition.OperandCount(); ++i)
+      if (auto part = QueryAs<IDocCondition>(condition.Operand(i).Get()); part && HoldsForNoRow(*part)) return true;
+    return false;
+  }
+  if (operation != coEqual || condition.OperandCount() != 2) return false;
+  ComPtr<IConditionOperand> left = condition.Operand(0);
+  ComPtr<IConditionOperand> right = condition.Operand(1);
+  return left && right && IsIntegerConstant(*left) && IsIntegerConstant(*right) &&
+         left->Value().AsInt64() != right->Value().AsInt64();
+}
+
 }  // namespace
 
 void TLayer::BuildQueryFilter(IVariables* contextParams, std::string& joinText, std::string& filterText) {
@@ -1069,7 +1092,7 @@ void TLayer::BuildQueryRestriction(IVariables* contextParams, std::string& joinT
 }
 
 void TLayer::BuildRestriction(IVariables* contextParams, std::string& joinText, std::vector<Variant>* joinValues,
-                              std::string& filterText, std::vector<Variant>* filterValues) {
+                              std::string& filterText, std::vector<Variant>* filterValues, bool* holdsForNoRow) {
   ComPtr<IConditionConstructor> constructor = GetConditionConstructor();
   ComPtr<IDocCondition> task = FireRestrictionEvent(*this, kTaskRestrictions, contextParams, true);
   ComPtr<IDocCondition> layer = FireRestrictionEvent(*this, kLayerRestrictions, contextParams, true);
@@ -1088,6 +1111,7 @@ void TLayer::BuildRestriction(IVariables* contextParams, std::string& joinText, 
       task.Reset();
     }
   }
+  if (holdsForNoRow) *holdsForNoRow = layer && joinText.empty() && HoldsForNoRow(*layer);
   if (task && layer)
     filterText = ConditionSql(*constructor->CreateCondition(coAnd, {Variant(task), Variant(layer)}), filterValues);
   else if (task || layer)
@@ -1145,7 +1169,8 @@ void TLayer::SetLayerRefParam() {
 
 void TLayer::ReadRowsByQuery(bool& fieldListGiven) {
   TLayerOpenRequest request;
-  BuildQueryRestriction(contextParams_.Get(), request.joins, request.joinValues, request.filter, request.filterValues);
+  BuildRestriction(contextParams_.Get(), request.joins, &request.joinValues, request.filter, &request.filterValues,
+                   &request.holdsForNoRow);
   ComPtr<IVariables> aggregates;
   request.groupBy = GroupingFields(*contextParams_, *description_, aggregates);
   request.aggregates = aggregates.Get();

@@ -361,9 +361,10 @@ class TLayer : public ComImplements<TEventedObject, ILayer, ILayerAttributes, IL
   // Raises "TLayer.<method>: нет менеджера слоёв" for a layer made without one.
   ILayersManager& LayersManager(const std::string& method);
   void RegroupRows();
-  // Restrictions as SQL; values bound when `values` are given, else written as literals.
+  // Restrictions as SQL; values bound when `values` are given, else written as literals. With
+  // `holdsForNoRow`, tells whether the layer's restriction can hold for no row at all.
   void BuildRestriction(IVariables* contextParams, std::string& joinText, std::vector<Variant>* joinValues,
-                        std::string& filterText, std::vector<Variant>* filterValues);
+                        std::string& filterText, std::vector<Variant>* filterValues, bool* holdsForNoRow = nullptr);
 
   ComPtr<ILayerDescription> description_;
   ComPtr<ILayerDescription> detailFieldsDescription_;

@@ -30,7 +30,14 @@ std::vector<std::string> ProcessArguments() {
   return arguments;
 }
 
-std::vector<std::string> Arguments() { return ChosenArguments() ? *ChosenArguments() : ProcessArguments(); }
+// Read once: the process's own command line does not change while it runs, and asking for it is
+// on the road of every generator value a layer draws.
+const std::vector<std::string>& OwnArguments() {
+  static const std::vector<std::string> arguments = ProcessArguments();
+  return arguments;
+}
+
+const std::vector<std::string>& Arguments() { return ChosenArguments() ? *ChosenArguments() : OwnArguments(); }
 
 }  // namespace
 

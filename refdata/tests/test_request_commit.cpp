@@ -3,6 +3,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/layer/uLayerControllerDelegate.h"
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
@@ -122,6 +125,31 @@ TEST_F(RequestEditor, SavingWritesChangeRowsAndNoStatementOnTheHandbookTable) {
   EXPECT_EQ(Text("select NEW_VALUE from NSI_FIELD_CHANGES where NATURAL_KEY = 'A'"), "Альфа-2");
   EXPECT_EQ(Text("select STRFIELD01 from LayerData where ID = 501"), "Альфа");
   EXPECT_EQ(Count("select count(*) from LayerData where LayerRef = 2992"), 2);
+}
+
+// The change rows of one save draw their IDs from the generator in one step; what the save left
+// untaken is given up, so a change row appended later draws an ID of its own.
+TEST_F(RequestEditor, TheChangeRowsOfASaveTakeIDsDrawnInOneStep) {
+  OpenEditor();
+  Rename("A", "Альфа-2");
+  Rename("B", "Бета-2");
+  AddCode("C", "Гамма");
+  const int64_t before = Count("select gen_id(G_Shared, 0) from rdb$database");
+  editor_->CommitUpdates(true);
+
+  std::vector<int64_t> ids;
+  for (const char* key : {"A", "B", "C"}) {
+    ASSERT_TRUE(FindChange(key));
+    ids.push_back(Changes()->GetData()->FieldByName(kID).AsInteger());
+  }
+  std::sort(ids.begin(), ids.end());
+  EXPECT_GT(ids.front(), before);
+  EXPECT_EQ(ids.back() - ids.front(), 2) << "one step of the generator";
+  const int64_t drawn = Count("select gen_id(G_Shared, 0) from rdb$database");
+  TStaticSet& changes = *Changes()->GetData();
+  changes.Append();
+  EXPECT_GT(changes.FieldByName(kID).AsInteger(), drawn) << "an ID left over from the save's step";
+  changes.Cancel();
 }
 
 // The handbook edited in a request is no row of the request's own: deleting the request takes its

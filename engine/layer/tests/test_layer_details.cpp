@@ -7,6 +7,8 @@
 
 #include "engine/components/uConditionDelegate.h"
 #include "engine/components/uControllerConnections.h"
+#include "engine/dataaccess/uLayerDataAccess.h"
+#include "engine/fields/tests/uCountingQueryManager.h"
 #include "engine/layer/uDetailRefFieldInfo.h"
 #include "engine/layer/uLayer.h"
 #include "engine/layer/uLayerDetails.h"
@@ -581,6 +583,34 @@ TEST_F(LayerDetails, RollbackOfTheHeaderRollsBackItsDetails) {
   header_->Rollback(false);
   EXPECT_FALSE(lines->GetData()->UpdatesPending());
   EXPECT_EQ(Rows(*lines, "Сумма"), "11:100 12:150");
+}
+
+// A detail of a header record not stored yet can have no stored rows: it opens empty without a
+// statement. Once the record is stored, its detail reads its rows again.
+TEST_F(LayerDetails, ADetailOfARecordNotStoredYetOpensWithoutAStatement) {
+  auto queries = MakeCom<TCountingQueryManager>(QueryAs<IHostQuery>(project_.Get()));
+  dynamic_cast<TLayerDataAccess&>(*manager_->GetDataAccess(nullptr)).SetQueryManager(queries);
+  GoTo(1);
+  EXPECT_EQ(Rows(*header_->GetDetail("Строки", false, false), "Сумма"), "11:100 12:150");
+  TStaticSet& docs = *header_->GetData();
+  docs.Append();
+  TField& id = docs.FieldByName("ID");
+  id.SetReadOnly(false);
+  id.SetAsInteger(3);
+  docs.FieldByName("Год").SetAsInteger(2026);
+  docs.FieldByName("Код").SetAsString("C");
+  docs.Post();
+  queries->selects.clear();
+
+  ComPtr<ILayer> lines = header_->GetDetail("Строки", false, false);
+  EXPECT_TRUE(lines->GetData()->IsEmpty());
+  EXPECT_THAT(queries->selects, ::testing::IsEmpty());
+  AddRow(*lines, 41, "Сумма", 5.0);
+  header_->CommitUpdates(false);
+
+  ComPtr<ILayer> stored = header_->GetDetail("Строки", true, false);
+  EXPECT_EQ(Rows(*stored, "Сумма"), "41:5");
+  EXPECT_THAT(queries->selects, ::testing::Not(::testing::IsEmpty()));
 }
 
 TEST_F(LayerDetails, DeletingAHeaderRecordDeletesItsDetailRows) {
