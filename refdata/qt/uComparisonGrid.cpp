@@ -22,14 +22,35 @@ constexpr uint32_t kWhite = 0x00FFFFFF;
 constexpr int32_t kSelectionWidth = 20;
 constexpr int32_t kTreeColumnWidth = 35;
 
-// The comparison's column settings in this grid's terms: a column either lets the user edit its
-// cells or not; the tree column is neither editable nor hidden.
-uint32_t EditableColumn() { return 1u << ColumnOption::Editable; }
-uint32_t ReadOnlyColumn() { return 0; }
+// The comparison's switches of the grid and its columns, as this grid has them:
+//   grid option 27        dropped; this grid has no such switch, the bit is cleared all the same,
+//                         so that the grid's "Options" read as the comparison left them;
+//   grid option 28        the totals rows under the rows (GridOption::TotalsRows);
+//   column option 0       the column's cells may be edited (ColumnOption::Editable);
+//   column option 1       the user may size the column: this grid lets every column be sized, so
+//                         the mark only travels with the column's settings;
+//   column option 7       the column is hidden (ColumnOption::Hidden).
+// The tree column's count of records ("Записей: %s") is a column total, which this grid draws in
+// its footer (GridOption::Footer).
+constexpr int kDroppedGridOption = 27;
+constexpr int kUserSized = 1;
 
-// The comparison grid edits cells in place, column by column, and draws no totals rows.
+uint32_t SelectionColumnOptions() { return 1u << ColumnOption::Editable; }
+uint32_t ResolutionColumnOptions() { return (1u << ColumnOption::Editable) | (1u << kUserSized); }
+uint32_t ReadOnlyColumnOptions() { return 1u << kUserSized; }
+uint32_t TreeColumnOptions(uint32_t own) {
+  ExcludeOrdinal(own, ColumnOption::Editable);
+  ExcludeOrdinal(own, ColumnOption::Hidden);
+  return own;
+}
+
+// The selection and the resolution are edited in place, so the grid itself is not read-only.
 void ApplyComparisonGridOptions(TCoolGrid& grid) {
-  grid.SetOptions(grid.GetOptions() & ~(1u << GridOption::TotalsRows));
+  uint32_t options = grid.GetOptions();
+  ExcludeOrdinal(options, kDroppedGridOption);
+  IncludeOrdinal(options, GridOption::TotalsRows);
+  IncludeOrdinal(options, GridOption::Footer);
+  grid.SetOptions(options);
   grid.SetReadOnly(false);
 }
 
@@ -90,7 +111,7 @@ void TConnectLayerToView::ConnectGrid(TCoolGrid& grid, ILayer& layer) {
     description.titleOptions = 0;
     const std::string& name = column.FieldName();
     if (name == kSelection || name == kAdministratorNoteCopy) {
-      description.options = EditableColumn();
+      description.options = name == kSelection ? SelectionColumnOptions() : ResolutionColumnOptions();
       description.readOnly = false;
       if (name == kSelection) description.width = kSelectionWidth;
       if (TField* field = data.FindField(name)) {
@@ -98,7 +119,7 @@ void TConnectLayerToView::ConnectGrid(TCoolGrid& grid, ILayer& layer) {
         field->OnChange = [self](TField& changed) { self->OnComparisonFieldChange(changed); };
       }
     } else {
-      description.options = ReadOnlyColumn();
+      description.options = ReadOnlyColumnOptions();
       description.readOnly = true;
     }
   }
@@ -135,7 +156,7 @@ void TConnectLayerToView::AddTreeColumn(TCoolGrid& grid) {
   description.name = grid.Name() + kGroupNote;
   description.fieldName = kGroupNote;
   description.caption.clear();
-  description.options = ReadOnlyColumn();
+  description.options = TreeColumnOptions(description.options);
   description.readOnly = true;
   description.titleOptions = 0;
   description.width = kTreeColumnWidth;

@@ -126,6 +126,46 @@ TEST_F(ComparisonGrid, TheGridGetsTheTreeColumnColoursAndEditableSelection) {
   EXPECT_EQ(data.GetUpdateStatus(), UpdateStatus::Unmodified) << "a tick is no edit of the handbook";
 }
 
+// Every switch the comparison sets on the grid and its columns, as the grid then behaves.
+TEST_F(ComparisonGrid, TheComparisonsSwitchesReadAsTheGridsOwn) {
+  Compare();
+  ShowIn(*handbook_, {"Выбор", "Шифр", "Наименование", kAdministratorNoteCopy});
+  grid_.SetOptions(1u << 27);
+  Column("Выбор").description.options |= 1u << 1;
+  Connect();
+  QAbstractItemModel& model = *grid_.View()->model();
+  const auto editable = [&](const char* field) {
+    for (int section = 0; TCoolGridColumn* column = grid_.ColumnAtSection(section); ++section)
+      if (column->FieldName() == field)
+        return (model.flags(model.index(0, section)) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)) != 0;
+    ADD_FAILURE() << field << " is not shown";
+    return false;
+  };
+  const auto options = [&](const char* field) { return Column(field).description.options; };
+  TCoolGridColumn& tree = grid_.GetActiveColumns().Column(1);
+  struct Case {
+    const char* what;
+    bool actual;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"grid option 27 dropped", grid_.Option(27), false},
+      {"grid option 28: the totals rows", grid_.Option(GridOption::TotalsRows), true},
+      {"the footer, where the tree column's count shows", grid_.Option(GridOption::Footer), true},
+      {"the grid edits in place", !grid_.GetReadOnly(), true},
+      {"«Выбор» option 0: edited", editable("Выбор"), true},
+      {"«Выбор» without option 1", HasOrdinal(options("Выбор"), 1), false},
+      {"the resolution option 0: edited", editable(kAdministratorNoteCopy), true},
+      {"the resolution option 1", HasOrdinal(options(kAdministratorNoteCopy), 1), true},
+      {"another column without option 0: read-only", editable("Наименование"), false},
+      {"another column option 1", HasOrdinal(options("Наименование"), 1), true},
+      {"the tree column without option 0", HasOrdinal(tree.description.options, ColumnOption::Editable), false},
+      {"the tree column without option 7: shown", tree.Visible(), true},
+  };
+  for (const Case& item : cases) EXPECT_EQ(item.actual, item.expected) << item.what;
+  EXPECT_EQ(grid_.FooterText(tree), "Записей: 2") << "the records shown";
+}
+
 TEST_F(ComparisonGrid, WithoutGridOnlyTheEditModeIsSet) {
   Compare();
   auto params = MakeCom<TParamValues>();
