@@ -128,11 +128,14 @@ void TConnectLayerToView::ConnectGrid(TCoolGrid& grid, ILayer& layer) {
   grid.EndLayout();
 
   if (!previousHint_) previousHint_ = grid.OnCellHint;
+  // This grid lets a row's colour cover its cells' own, and the tree and changed cells of a
+  // coloured row must show theirs: the row's colour is answered per cell, under theirs.
   grid.OnGetCellColors = [self](TCoolGridColumn& column, TStaticSet& set, TCellColors& colors) {
+    if (const std::optional<uint32_t> row = RowColor(set)) colors.background = static_cast<int32_t>(*row);
     if (!self->Alive() || !column.Visible()) return;
     const std::string& name = column.FieldName();
     if (name == kSelection || name == kAdministratorNoteCopy) return;
-    const uint32_t base = colors.background >= 0 ? static_cast<uint32_t>(colors.background) : RowColor(set).value_or(kWhite);
+    const uint32_t base = colors.background >= 0 ? static_cast<uint32_t>(colors.background) : kWhite;
     const uint32_t color = ComparisonCellColor(self->Scope(), name, base);
     if (color != base) colors.background = static_cast<int32_t>(color);
   };
@@ -142,11 +145,7 @@ void TConnectLayerToView::ConnectGrid(TCoolGrid& grid, ILayer& layer) {
     const std::string oldValue = ComparisonOldValueHint(self->Scope(), column.FieldName());
     return oldValue.empty() ? hint : CombineHint(hint, false, oldValue);
   };
-  grid.OnDrawRow = [](TCoolGrid& painted, TRowDrawInfo& info) {
-    TStaticSet* set = painted.GetActiveDataSet();
-    if (!set || set->IsEmpty()) return;
-    if (const std::optional<uint32_t> color = RowColor(*set)) info.color = static_cast<int32_t>(*color);
-  };
+  grid.OnDrawRow = nullptr;
 }
 
 void TConnectLayerToView::AddTreeColumn(TCoolGrid& grid) {
