@@ -20,6 +20,7 @@
 #include "platform/orvanta/uController.h"
 #include "platform/orvanta/uControllersDefImpl.h"
 #include "platform/tarvel5/uVariables.h"
+#include "refdata/uComparisonLayer.h"
 #include "refdata/uRequestModel.h"
 
 namespace mv {
@@ -129,17 +130,16 @@ void TRequestComparisonWindow::Compare(const std::vector<Variant>& ids) {
   ShowStatus(QString("Сравниваются заявки: %1; отметьте в «Выбор» изменения, которые принять").arg(ids.size()));
 }
 
-// The ticked changes reach the stored records one record at a time, on the stored copy the
-// comparison keeps; the compared requests are then closed.
+// The ticked changes are accepted on the comparison and reach the stored records in one save;
+// the compared requests are then closed. A refused save keeps the accepted changes pending, and
+// «Принять выбранное» tries again.
 void TRequestComparisonWindow::AcceptSelected() {
   try {
     codes_->GetData()->CheckBrowseMode();
-    ComPtr<ILayer> stored = codes_->GetContextParams()->Get(kStoredCopyVar).AsInterface<ILayer>();
-    if (!stored) throw EBaseException(kSender, "Сравнение не хранит исходных записей", "AcceptSelected");
     auto params = MakeCom<TParamValues>();
-    params->Set_Value("Слой", Variant(stored));
-    params->Set_AsBoolean("ПодокументнаяОбработка", true);
+    params->Set_Value("Слой", Variant(codes_));
     CreateController("НСИ.Заявки.Администратор.ПринятьЗаявки")->Execute(params.Get());
+    ComparisonStoredRecords(*codes_)->CommitUpdates(false);
     CloseRequests();
     accept_->SetEnabled(false);
     ShowStatus("Выбранные изменения приняты в справочник; сравниваемые заявки закрыты");

@@ -4,7 +4,7 @@
 // under it, every request's change (coloured, changed cells hinted with their old value, the
 // request's account and number beside it); an insertion heads its own row. The administrator
 // ticks in «Выбор» the changes to take (one of two competing renames, say); «Принять выбранное»
-// (Ctrl+Enter) writes the ticked changes into the handbook record by record and closes the
+// (Ctrl+Enter) writes the ticked changes into the handbook in one save and closes the
 // compared requests, dated today, saving them with the decisions ticked and the dates of the
 // changes accepted. With fewer than two open requests the window says so and offers nothing to
 // accept.

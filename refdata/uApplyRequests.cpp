@@ -15,6 +15,7 @@
 #include "platform/com/uDateTime.h"
 #include "platform/orvanta/uController.h"
 #include "platform/tarvel5/uVariables.h"
+#include "refdata/uComparisonLayer.h"
 #include "refdata/uComparisonOverlay.h"
 #include "refdata/uRequestCommit.h"
 #include "refdata/uRequestKeys.h"
@@ -322,6 +323,11 @@ void TApplayRequests::Execute(IParamValues* params) {
                                ? context->Get(kChangeHistoryVar).AsInterface<ILayer>()
                                : nullptr;
   if (!history) throw EBaseException(ClassName(), "Слой заявок не может быть nil", "Perform");
+  // A comparison's rows are the requests' copies of its records, several to a record, and its
+  // records inserted by a request are no stored ones: the records looked up and changed are the
+  // stored ones it keeps.
+  ComPtr<ILayer> records = ComparisonStoredRecords(*handbook);
+  if (!records) records = handbook;
   ComPtr<ILayer> changeLayer = history->GetDetail(kChangesDetail, false, false);
   TStaticSet& changes = *changeLayer->GetData();
   if (changes.IndexFieldNames() != kAcceptOrder) changes.SetIndexFieldNames(kAcceptOrder);
@@ -339,11 +345,11 @@ void TApplayRequests::Execute(IParamValues* params) {
     changes.SetFilter(std::string(kChangeKind) + " = 1");
     changes.SetFiltered(true);
   }
-  ComPtr<IQueryManager> queries = handbook->GetCustomizer()->GetLayerQueryManager();
+  ComPtr<IQueryManager> queries = records->GetCustomizer()->GetLayerQueryManager();
   queries->BeginUpdates();
   try {
     TRequestApplier applier(changes, *changeLayer);
-    applier.Apply(std::string(), *handbook, perDocument);
+    applier.Apply(std::string(), *records, perDocument);
     applier.DateChosenChanges();
   } catch (...) {
     queries->SetUpdateError(true);

@@ -20,6 +20,11 @@
 // per-document mode each change row's record is opened alone ("$Layer.ID") in a work copy of the
 // handbook and saved at once.
 //
+// "Слой" may be a comparison level (uComparisonLayer.h): its rows are the requests' copies of
+// records, so the records looked up and changed are the stored ones it keeps
+// (ComparisonStoredRecords); without per-document mode that layer holds the accepted changes for
+// the caller to save with its ordinary commit.
+//
 // The current user needs the right "Изменение" on the handbook, asked of "RightSystemInfoManager"
 // before anything is touched. Everything the acceptance saves is one update bracket of the
 // handbook's query manager: a failure undoes every record saved before it.

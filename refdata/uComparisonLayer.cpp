@@ -144,6 +144,8 @@ ComPtr<ILayer> ComparisonChangeLayer(ILayer& layer) {
   return history ? history->GetDetail(kChangesDetail, false, false) : nullptr;
 }
 
+ComPtr<ILayer> ComparisonStoredRecords(ILayer& layer) { return LayerVariable(layer, kStoredCopyVar); }
+
 void BuildComparisonLayer(ILayer& layer, ILayer* master, ILayer& history) {
   TStaticSet& data = *layer.GetData();
   {
@@ -172,8 +174,6 @@ void BuildComparisonLayer(ILayer& layer, ILayer* master, ILayer& history) {
   LoadChangesIntoHandbook(layer, *changes, ownerKey);
   const Variant historyValue{ComPtr<ILayer>(&history)};
   layer.GetContextParams()->Set(kChangeHistoryVar, historyValue);
-  // The acceptance applies the chosen changes to the stored records, not to the comparison rows.
-  if (ComPtr<ILayer> copy = LayerVariable(layer, kStoredCopyVar)) copy->GetContextParams()->Set(kChangeHistoryVar, historyValue);
   layer.ConnectController(kDetailDataOpenedEvent, MakeCom<TBuidLayerWithModifedLayers>());
   data.SetFilter(kShownRowsFilter);
   data.SetFiltered(true);
@@ -213,7 +213,7 @@ void SyncSelectionFromChangeRows(const ComparisonScope& scope) {
   Restore restore{data, changes};
   data.SetFiltered(false);
   data.GroupData(&changes, kSelectionMapping);
-  ComPtr<ILayer> copy = LayerVariable(*scope.layer, kStoredCopyVar);
+  ComPtr<ILayer> copy = ComparisonStoredRecords(*scope.layer);
   if (!copy) return;
   for (data.First(); !data.Eof(); data.Next()) {
     TField* number = data.FindField(kRequestNumber);

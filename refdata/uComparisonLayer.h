@@ -44,6 +44,10 @@ std::string ComparisonOwnerKey(ILayer& layer);
 // as "ИсторияИзменений" by the top of its header layers; null when there is none.
 ComPtr<ILayer> ComparisonChangeLayer(ILayer& layer);
 
+// The stored records a comparison level keeps beside its rows ("КопияИсходныхДанных", the
+// records as the handbook holds them); null for a level that is no comparison.
+ComPtr<ILayer> ComparisonStoredRecords(ILayer& layer);
+
 // Where a comparison level's edits go: the level, its change rows, its alias and owner key.
 struct ComparisonScope {
   ComPtr<ILayer> layer;

@@ -22,14 +22,35 @@ constexpr uint32_t kWhite = 0x00FFFFFF;
 constexpr int32_t kSelectionWidth = 20;
 constexpr int32_t kTreeColumnWidth = 35;
 
-// The comparison's column settings in this grid's terms: a column either lets the user edit its
-// cells or not; the tree column is neither editable nor hidden.
-uint32_t EditableColumn() { return 1u << ColumnOption::Editable; }
-uint32_t ReadOnlyColumn() { return 0; }
+// The comparison's switches of the grid and its columns, as this grid has them:
+//   grid option 27        dropped; this grid has no such switch, the bit is cleared all the same,
+//                         so that the grid's "Options" read as the comparison left them;
+//   grid option 28        the totals rows under the rows (GridOption::TotalsRows);
+//   column option 0       the column's cells may be edited (ColumnOption::Editable);
+//   column option 1       the user may size the column: this grid lets every column be sized, so
+//                         the mark only travels with the column's settings;
+//   column option 7       the column is hidden (ColumnOption::Hidden).
+// The tree column's count of records ("Записей: %s") is a column total, which this grid draws in
+// its footer (GridOption::Footer).
+constexpr int kDroppedGridOption = 27;
+constexpr int kUserSized = 1;
 
-// The comparison grid edits cells in place, column by column, and draws no totals rows.
+uint32_t SelectionColumnOptions() { return 1u << ColumnOption::Editable; }
+uint32_t ResolutionColumnOptions() { return (1u << ColumnOption::Editable) | (1u << kUserSized); }
+uint32_t ReadOnlyColumnOptions() { return 1u << kUserSized; }
+uint32_t TreeColumnOptions(uint32_t own) {
+  ExcludeOrdinal(own, ColumnOption::Editable);
+  ExcludeOrdinal(own, ColumnOption::Hidden);
+  return own;
+}
+
+// The selection and the resolution are edited in place, so the grid itself is not read-only.
 void ApplyComparisonGridOptions(TCoolGrid& grid) {
-  grid.SetOptions(grid.GetOptions() & ~(1u << GridOption::TotalsRows));
+  uint32_t options = grid.GetOptions();
+  ExcludeOrdinal(options, kDroppedGridOption);
+  IncludeOrdinal(options, GridOption::TotalsRows);
+  IncludeOrdinal(options, GridOption::Footer);
+  grid.SetOptions(options);
   grid.SetReadOnly(false);
 }
 
@@ -90,7 +111,7 @@ void TConnectLayerToView::ConnectGrid(TCoolGrid& grid, ILayer& layer) {
     description.titleOptions = 0;
     const std::string& name = column.FieldName();
     if (name == kSelection || name == kAdministratorNoteCopy) {
-      description.options = EditableColumn();
+      description.options = name == kSelection ? SelectionColumnOptions() : ResolutionColumnOptions();
       description.readOnly = false;
       if (name == kSelection) description.width = kSelectionWidth;
       if (TField* field = data.FindField(name)) {
@@ -98,7 +119,7 @@ void TConnectLayerToView::ConnectGrid(TCoolGrid& grid, ILayer& layer) {
         field->OnChange = [self](TField& changed) { self->OnComparisonFieldChange(changed); };
       }
     } else {
-      description.options = ReadOnlyColumn();
+      description.options = ReadOnlyColumnOptions();
       description.readOnly = true;
     }
   }
@@ -107,11 +128,14 @@ void TConnectLayerToView::ConnectGrid(TCoolGrid& grid, ILayer& layer) {
   grid.EndLayout();
 
   if (!previousHint_) previousHint_ = grid.OnCellHint;
+  // This grid lets a row's colour cover its cells' own, and the tree and changed cells of a
+  // coloured row must show theirs: the row's colour is answered per cell, under theirs.
   grid.OnGetCellColors = [self](TCoolGridColumn& column, TStaticSet& set, TCellColors& colors) {
+    if (const std::optional<uint32_t> row = RowColor(set)) colors.background = static_cast<int32_t>(*row);
     if (!self->Alive() || !column.Visible()) return;
     const std::string& name = column.FieldName();
     if (name == kSelection || name == kAdministratorNoteCopy) return;
-    const uint32_t base = colors.background >= 0 ? static_cast<uint32_t>(colors.background) : RowColor(set).value_or(kWhite);
+    const uint32_t base = colors.background >= 0 ? static_cast<uint32_t>(colors.background) : kWhite;
     const uint32_t color = ComparisonCellColor(self->Scope(), name, base);
     if (color != base) colors.background = static_cast<int32_t>(color);
   };
@@ -121,11 +145,7 @@ void TConnectLayerToView::ConnectGrid(TCoolGrid& grid, ILayer& layer) {
     const std::string oldValue = ComparisonOldValueHint(self->Scope(), column.FieldName());
     return oldValue.empty() ? hint : CombineHint(hint, false, oldValue);
   };
-  grid.OnDrawRow = [](TCoolGrid& painted, TRowDrawInfo& info) {
-    TStaticSet* set = painted.GetActiveDataSet();
-    if (!set || set->IsEmpty()) return;
-    if (const std::optional<uint32_t> color = RowColor(*set)) info.color = static_cast<int32_t>(*color);
-  };
+  grid.OnDrawRow = nullptr;
 }
 
 void TConnectLayerToView::AddTreeColumn(TCoolGrid& grid) {
@@ -135,7 +155,7 @@ void TConnectLayerToView::AddTreeColumn(TCoolGrid& grid) {
   description.name = grid.Name() + kGroupNote;
   description.fieldName = kGroupNote;
   description.caption.clear();
-  description.options = ReadOnlyColumn();
+  description.options = TreeColumnOptions(description.options);
   description.readOnly = true;
   description.titleOptions = 0;
   description.width = kTreeColumnWidth;

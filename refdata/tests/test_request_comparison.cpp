@@ -94,18 +94,40 @@ TEST_F(RequestComparison, TicksGoIntoTheChangeRowsAndTheResultFollows) {
   EXPECT_EQ(Decision("A", Variant(200), Variant(2)), "0 2");
 }
 
-TEST_F(RequestComparison, AcceptanceWritesTheChosenValue) {
+// The acceptance takes the comparison itself; the records it looks up and changes are the stored
+// ones the comparison keeps, not its rows (several to a record, and D's is no stored record).
+void Accept(ILayer& comparison, bool perDocument) {
+  auto params = MakeCom<TParamValues>();
+  params->Set_Value("Слой", Variant(ComPtr<ILayer>(&comparison)));
+  params->Set_AsBoolean("ПодокументнаяОбработка", perDocument);
+  CreateController("НСИ.Заявки.Администратор.ПринятьЗаявки")->Execute(params.Get());
+}
+
+TEST_F(RequestComparison, AcceptingTheComparisonWritesTheTickedChangeInOneSave) {
+  GrantChange(1);
+  Compare();
+  Tick("A", 100, 1, 1);
+  Tick("D", 200, 2, 1);
+  const bool pendingBefore = handbook_->GetData()->UpdatesPending();
+  Accept(*handbook_, false);
+  EXPECT_EQ(handbook_->GetData()->UpdatesPending(), pendingBefore) << "the comparison rows are left as they were";
+  EXPECT_EQ(StoredName("A"), "Альфа") << "changed in memory until the caller saves";
+  ComPtr<ILayer> stored = ComparisonStoredRecords(*handbook_);
+  ASSERT_TRUE(stored);
+  stored->CommitUpdates(false);
+  EXPECT_EQ(StoredName("A"), "Альфа-1") << "the ticked rename, not the other request's";
+  EXPECT_EQ(StoredName("D"), "Дельта");
+  EXPECT_EQ(StoredName("B"), "Бета");
+  EXPECT_EQ(Count("select count(*) from LayerData where LayerRef = 2992"), 3) << "no comparison row is written";
+}
+
+TEST_F(RequestComparison, AcceptingTheComparisonRecordByRecordWritesTheLastTickedChange) {
   GrantChange(1);
   Compare();
   Tick("A", 100, 1, 1);
   Tick("A", 200, 2, 1);
   Tick("D", 200, 2, 1);
-  // The acceptance works on the stored records the comparison keeps, record by record.
-  ComPtr<ILayer> copy = handbook_->GetContextParams()->Get(kStoredCopyVar).AsInterface<ILayer>();
-  auto params = MakeCom<TParamValues>();
-  params->Set_Value("Слой", Variant(copy));
-  params->Set_AsBoolean("ПодокументнаяОбработка", true);
-  CreateController("НСИ.Заявки.Администратор.ПринятьЗаявки")->Execute(params.Get());
+  Accept(*handbook_, true);
   EXPECT_EQ(StoredName("A"), "Альфа-2");
   EXPECT_EQ(StoredName("D"), "Дельта");
   EXPECT_EQ(StoredName("B"), "Бета");

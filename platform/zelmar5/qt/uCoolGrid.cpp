@@ -699,7 +699,10 @@ std::string TCoolGrid::FooterText(TCoolGridColumn& column) {
   TStaticSet* set = GetActiveDataSet();
   TField* field = set ? set->FindField(column.FieldName()) : nullptr;
   if (!field || column.description.totalKind == ColumnTotalKind::None) return {};
-  const std::string total = ColumnTotalText(*set, *field, column.description.totalKind);
+  // A node column's field holds node words, not values: its count is of the records shown.
+  const bool recordCount = column.IsNodeColumn() && column.description.totalKind == ColumnTotalKind::Count;
+  const std::string total = recordCount ? std::to_string(set->ViewRecords().size())
+                                        : ColumnTotalText(*set, *field, column.description.totalKind);
   const size_t at = column.summaryFormat.find("%s");
   if (at == std::string::npos) return total;
   return column.summaryFormat.substr(0, at) + total + column.summaryFormat.substr(at + 2);

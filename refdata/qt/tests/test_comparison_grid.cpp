@@ -66,42 +66,52 @@ TEST_F(ComparisonGrid, TheGridGetsTheTreeColumnColoursAndEditableSelection) {
   EXPECT_FALSE(HasOrdinal(Column("Наименование").description.options, ColumnOption::Editable));
   EXPECT_EQ(Column("Выбор").description.width, 20);
 
-  // Per shown row: node state, tree cell colour and row colour.
+  // Per shown row, as the grid paints it: node state, tree cell and row colour; the tree cell
+  // keeps its own colour in a coloured row.
   TStaticSet& data = *handbook_->GetData();
+  QAbstractItemModel& model = *grid_.View()->model();
+  const auto painted = [&](int row, const char* field) {
+    for (int section = 0; TCoolGridColumn* column = grid_.ColumnAtSection(section); ++section)
+      if (column->FieldName() == field) {
+        const QVariant color = model.data(model.index(row, section), Qt::BackgroundRole);
+        return color.isValid() ? static_cast<int64_t>(color.value<QColor>().rgb() & 0xFFFFFF) : int64_t{-1};
+      }
+    ADD_FAILURE() << field << " is not shown";
+    return int64_t{-2};
+  };
+  const auto rgb = [](uint32_t windowsColor) {
+    return static_cast<int64_t>(ColorOfWindowsValue(static_cast<int32_t>(windowsColor)).rgb() & 0xFFFFFF);
+  };
   struct Expected {
     const char* key;
     int node;
     uint32_t treeColor;
-    int32_t rowColor;
+    int64_t rowColor;
   };
   const Expected shown[] = {{"A", NodeState::Collapsed, kGroupHeadColor, -1},
-                            {"D", NodeState::Leaf, kGroupHeadColor, static_cast<int32_t>(kInsertedColor)}};
+                            {"D", NodeState::Leaf, kGroupHeadColor, rgb(kInsertedColor)}};
   ASSERT_EQ(data.RecordCount(), 2);
   data.First();
-  for (const Expected& row : shown) {
-    SCOPED_TRACE(row.key);
-    EXPECT_EQ(data.FieldByName("NaturalKey").AsString(), row.key);
-    EXPECT_EQ(tree.node.state(data), row.node);
-    TCellColors colors;
-    grid_.OnGetCellColors(tree, data, colors);
-    EXPECT_EQ(static_cast<uint32_t>(colors.background), row.treeColor);
-    TRowDrawInfo info;
-    grid_.OnDrawRow(grid_, info);
-    EXPECT_EQ(info.color, row.rowColor);
+  for (int row = 0; row < 2; ++row) {
+    const Expected& expected = shown[row];
+    SCOPED_TRACE(expected.key);
+    EXPECT_EQ(data.FieldByName("NaturalKey").AsString(), expected.key);
+    EXPECT_EQ(tree.node.state(data), expected.node);
+    EXPECT_EQ(painted(row, kGroupNote), rgb(expected.treeColor));
+    EXPECT_EQ(painted(row, "Шифр"), expected.rowColor);
     data.Next();
   }
 
-  // Unfolding A shows its two changes, painted as folded rows with the changed name marked.
+  // Unfolding A shows its two changes, painted as folded rows with the changed name marked over
+  // the row's colour.
   data.First();
   tree.node.changeState(data, NodeState::Expanded);
   ASSERT_EQ(data.RecordCount(), 4);
+  EXPECT_EQ(painted(1, kGroupNote), rgb(kGroupRowColor));
+  EXPECT_EQ(painted(1, "Наименование"), rgb(kChangedCellColor));
+  EXPECT_EQ(painted(1, "Шифр"), rgb(kModifiedColor));
   data.First();
   data.Next();
-  TCellColors folded, name;
-  grid_.OnGetCellColors(tree, data, folded);
-  EXPECT_EQ(static_cast<uint32_t>(folded.background), kGroupRowColor);
-  grid_.OnGetCellColors(Column("Наименование"), data, name);
-  EXPECT_EQ(static_cast<uint32_t>(name.background), kChangedCellColor);
   EXPECT_THAT(grid_.OnCellHint(Column("Наименование"), data), ::testing::HasSubstr("Старое значение: \r\nАльфа"));
 
   // The sign clicked on a row that is not the current one folds that row's changes.
@@ -126,19 +136,59 @@ TEST_F(ComparisonGrid, TheGridGetsTheTreeColumnColoursAndEditableSelection) {
   EXPECT_EQ(data.GetUpdateStatus(), UpdateStatus::Unmodified) << "a tick is no edit of the handbook";
 }
 
+// Every switch the comparison sets on the grid and its columns, as the grid then behaves.
+TEST_F(ComparisonGrid, TheComparisonsSwitchesReadAsTheGridsOwn) {
+  Compare();
+  ShowIn(*handbook_, {"Выбор", "Шифр", "Наименование", kAdministratorNoteCopy});
+  grid_.SetOptions(1u << 27);
+  Column("Выбор").description.options |= 1u << 1;
+  Connect();
+  QAbstractItemModel& model = *grid_.View()->model();
+  const auto editable = [&](const char* field) {
+    for (int section = 0; TCoolGridColumn* column = grid_.ColumnAtSection(section); ++section)
+      if (column->FieldName() == field)
+        return (model.flags(model.index(0, section)) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)) != 0;
+    ADD_FAILURE() << field << " is not shown";
+    return false;
+  };
+  const auto options = [&](const char* field) { return Column(field).description.options; };
+  TCoolGridColumn& tree = grid_.GetActiveColumns().Column(1);
+  struct Case {
+    const char* what;
+    bool actual;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"grid option 27 dropped", grid_.Option(27), false},
+      {"grid option 28: the totals rows", grid_.Option(GridOption::TotalsRows), true},
+      {"the footer, where the tree column's count shows", grid_.Option(GridOption::Footer), true},
+      {"the grid edits in place", !grid_.GetReadOnly(), true},
+      {"«Выбор» option 0: edited", editable("Выбор"), true},
+      {"«Выбор» without option 1", HasOrdinal(options("Выбор"), 1), false},
+      {"the resolution option 0: edited", editable(kAdministratorNoteCopy), true},
+      {"the resolution option 1", HasOrdinal(options(kAdministratorNoteCopy), 1), true},
+      {"another column without option 0: read-only", editable("Наименование"), false},
+      {"another column option 1", HasOrdinal(options("Наименование"), 1), true},
+      {"the tree column without option 0", HasOrdinal(tree.description.options, ColumnOption::Editable), false},
+      {"the tree column without option 7: shown", tree.Visible(), true},
+  };
+  for (const Case& item : cases) EXPECT_EQ(item.actual, item.expected) << item.what;
+  EXPECT_EQ(grid_.FooterText(tree), "Записей: 2") << "the records shown";
+}
+
 TEST_F(ComparisonGrid, WithoutGridOnlyTheEditModeIsSet) {
   Compare();
   auto params = MakeCom<TParamValues>();
   params->Set_Value("Слой", Variant(handbook_));
   CreateController("НСИ.Заявки.Администратор.НастроитьИнтерфейс")->Execute(params.Get());
-  EXPECT_FALSE(grid_.OnDrawRow);
+  EXPECT_FALSE(grid_.OnGetCellColors);
   // A level outside a comparison is left alone.
   ComPtr<ILayer> plain = Layer(mv::testing::kHandbookAlias);
   plain->Open(nullptr, false);
   params->Set_Value("Слой", Variant(plain));
   params->Set_Value("Грид", Variant(grid_.ObjectHandle()));
   CreateController("НСИ.Заявки.Администратор.НастроитьИнтерфейс")->Execute(params.Get());
-  EXPECT_FALSE(grid_.OnDrawRow);
+  EXPECT_FALSE(grid_.OnGetCellColors);
 }
 
 class DiscardMenu : public mv::testing::RequestEditorDatabase {

@@ -375,6 +375,27 @@ TEST_F(CoolGridTest, FooterTotalsByKind) {
   EXPECT_EQ(grid.FooterText(column), "итого");
 }
 
+TEST_F(CoolGridTest, ANodeColumnCountsTheRecordsShownWhateverItsFieldHolds) {
+  set.Close();
+  set.AddField("Узел", FieldType::Integer);
+  set.Open();
+  for (int i = 0; i < 3; ++i) {
+    set.Append();
+    set.FieldByName("Код").SetAsString(std::string(1, static_cast<char>('a' + i)));
+    set.Post();
+  }
+  TCoolGridColumn& node = grid.GetActiveColumns().AddFirst();
+  node.description.fieldName = "Узел";
+  node.description.totalKind = ColumnTotalKind::Count;
+  node.summaryFormat = "Записей: %s";
+  node.node.level = [](TStaticSet&) { return 0; };
+  grid.GetActiveColumns().Changed();
+  EXPECT_EQ(grid.FooterText(node), "Записей: 3") << "no record has a node word";
+  set.SetFilter("Код = 'a'");
+  set.SetFiltered(true);
+  EXPECT_EQ(grid.FooterText(node), "Записей: 1");
+}
+
 TEST_F(CoolGridTest, KeysReachTheHandlerAsVirtualKeyCodes) {
   std::vector<int> keys;
   grid.OnKeyDown = [&](TCoolGrid&, int& key, Qt::KeyboardModifiers) {
