@@ -176,6 +176,7 @@ TEST_F(HistoryControllers, OnlyTheViewParametersAreTakenFromTheOlderPanel) {
   auto params = MakeCom<TParamValues>();
   params->Set_Value("ПараметрыОграничений", Variant(ComPtr<IParamsConstraint>(panel)));
   CreateController("НСИ.История.ПолучитьПараметрыСоСтаройПанелиОграничений")->Execute(params.Get());
+  panel->Finalize();  // as its form does: its parameters hold it
   ComPtr<IVariables> result = params->Get_Value("Результат").AsInterface<IVariables>();
   ASSERT_TRUE(result);
   EXPECT_EQ(result->Get(kHistoryView), Variant("01.01.2020"));
