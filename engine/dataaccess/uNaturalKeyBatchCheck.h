@@ -3,13 +3,16 @@
 // save of many new records would otherwise read the table once per record.
 //
 // At the first record it is asked about within an update bracket, the batch takes every new
-// record of the layer's pending changes and asks the layer's check query (its restriction,
-// budget, version and amendment group) about up to kRecordsPerStatement of them per statement:
-// "does a row carry the key of any of them". Records whose statement finds none are known to be
-// unique against the table as it is then; a statement that finds one is split in halves until
-// the records it found are alone, and those are left to the record-by-record check, which names
-// the refused record as ever. Records that share a scope (the values the check query's condition
-// reads from the record) go into a statement together; the statement reads them from the first.
+// record of the layer's pending changes whose key has no empty part and asks the table, within
+// the check query's condition (the layer's restriction, budget, version and amendment group),
+// about up to kRecordsPerStatement of them per statement: "does a row carry the key of any of
+// them". Records whose statement finds none are known to be unique against the table as it is
+// then; a statement that finds one is split in halves until the records it found are alone, and
+// those are left to the record-by-record check, which names the refused record as ever. Records
+// that share a scope (the values the check query's condition reads from the record) go into a
+// statement together; the statement reads them from the first. A statement has a power of two
+// of places (a shorter list repeats its last record), so that a few prepared statements serve
+// every list and only their values change.
 //
 // What the save writes after that moment is the layer's own records: a new record whose key
 // another pending record of the layer may also carry (compared without regard to case or
@@ -44,9 +47,10 @@ class TNaturalKeyBatchCheck {
   static constexpr size_t kRecordsPerStatement = 128;
 
   // `checkQuery` and `fields` belong to the caller and outlive the batch; `data` is the layer's
-  // dataset, `manager` the query manager the check query runs on.
+  // dataset, `statement` a check query of the layer's table without a condition (the batch
+  // gives it its own), run on `manager`.
   TNaturalKeyBatchCheck(IModifyRecordQuery& checkQuery, const std::vector<NaturalKeyField>& fields, TStaticSet& data,
-                        ComPtr<IQueryManager> manager);
+                        ComPtr<IModifyRecordQuery> statement, ComPtr<IQueryManager> manager);
 
   // True when the batch found no row with the key of the new record `record` and its key values
   // are still those it asked about; the answer is given once per record.
@@ -54,14 +58,25 @@ class TNaturalKeyBatchCheck {
 
  private:
   struct Pass;
+  // A statement of 2^n places: its condition and what its processor prepared.
+  struct Shape {
+    ComPtr<IDocCondition> condition;
+    ComPtr<IParamValues> prepared;
+  };
   void StartPass();
+  std::vector<RecBuf> Candidates() const;
   void AskInStatements(const std::vector<RecBuf>& records);
   void Ask(const std::vector<RecBuf>& records, size_t from, size_t to);
+  bool NoRowCarries(const std::vector<RecBuf>& records, size_t from, size_t to);
+  Shape& ShapeOf(size_t places);
   std::string KeyText(RecBuf record) const;
 
   IModifyRecordQuery& query_;
   const std::vector<NaturalKeyField>& fields_;
   TStaticSet& data_;
+  std::vector<RecBuf> places_;  // the records the statement's parameters read, by place
+  std::vector<Shape> shapes_;   // by n of 2^n places
+  ComPtr<IModifyRecordQuery> statement_;
   ComPtr<IQueryManager> manager_;
   std::shared_ptr<Pass> pass_;
 };

@@ -132,8 +132,9 @@ TRunCheckNaturalKeyQuery::TRunCheckNaturalKeyQuery(ComPtr<IModifyRecordQuery> ch
   for (const char* name : {"BudgetRef", "LayerVersion", "UpdateGroupIndex"})
     if (const TSector sector = data.FindSector(name)) scopeFields_.push_back(sector);
   if (!ownRow)
-    batch_ = std::make_unique<TNaturalKeyBatchCheck>(*query_, keyFields_, data,
-                                                     layer.GetCustomizer()->GetLayerQueryManager());
+    batch_ = std::make_unique<TNaturalKeyBatchCheck>(
+        *query_, keyFields_, data, NewExistsCheckQuery(layer, "Проверка уникальности натуральных ключей новых записей слоя: ", 0),
+        layer.GetCustomizer()->GetLayerQueryManager());
 }
 
 // A stored record saved with the key values and the budget, version and amendment group it was
