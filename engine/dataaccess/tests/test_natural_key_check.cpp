@@ -268,3 +268,13 @@ TEST_F(NaturalKeyUniqueness, NewRecordsOfSeveralBudgetsAreAskedAboutWithinTheirO
   lines->GetData()->Delete();
   EXPECT_EQ(CommitError(*lines), "");
 }
+
+// Keys of wide text columns: many new records are asked about in statements whose values stay
+// within what the database takes in one statement.
+TEST_F(NaturalKeyUniqueness, ManyNewRecordsWithAWideTextKeyAreSaved) {
+  ComPtr<ILayer> lines = OpenLayer("Тест.Строки");
+  for (int i = 0; i < kManyRecords; ++i)
+    Add(*lines, {{"LayerRef", Variant(60)}, {"КодСтатьи", Variant("A-1")}, {"Год", Variant(1700 + i)}});
+  EXPECT_EQ(CommitError(*lines), "");
+  EXPECT_EQ(Stored("select count(*) from LayerData where LayerRef = 60"), std::to_string(kManyRecords + 2));
+}
