@@ -14,10 +14,11 @@
 // of places (a shorter list repeats its last record), so that a few prepared statements serve
 // every list and only their values change.
 //
-// What the save writes after that moment is the layer's own records: a new record whose key
-// another pending record of the layer may also carry (compared without regard to case or
-// trailing spaces, which is wider than the database's comparison) is never known unique, so the
-// record-by-record check sees what the save wrote before it. A record is known unique once,
+// A save of a single new record leaves it to its own check. The batch counts on the table being
+// written, after that moment and within the bracket, with the layer's own records only: a new
+// record whose key another pending record of the layer may also carry (compared without regard to
+// case or trailing spaces, which is wider than the database's comparison) is never known unique, so
+// the record-by-record check sees what the save wrote before it. A record is known unique once,
 // with the key values it had when the batch asked; the knowledge ends with the bracket.
 //
 // Threads: the saving thread. Errors: those of the database pass through.
