@@ -3,6 +3,7 @@
 #include "engine/dataaccess/uNaturalKey.h"
 #include "engine/dataaccess/uQueryParams.h"
 #include "engine/dataaccess/uSaveConditions.h"
+#include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uCollections.h"
@@ -114,19 +115,26 @@ ComPtr<IModifyRecordQuery> CreateNaturalKeyCheckQuery(ILayer& layer, const std::
   return query;
 }
 
-TRunCheckNaturalKeyQuery::TRunCheckNaturalKeyQuery(ComPtr<IModifyRecordQuery> checkQuery, ILayer& layer)
+TRunCheckNaturalKeyQuery::TRunCheckNaturalKeyQuery(ComPtr<IModifyRecordQuery> checkQuery, ILayer& layer, bool ownRow)
     : query_(std::move(checkQuery)), layerName_(layer.GetDescription()->Get_Name()) {
   ComPtr<IParamValues> params = query_->GetParams();
   ComPtr<IStringKeyMap> fieldParams = params->Get_AsItf(kFieldNames).As<IStringKeyMap>();
   ComPtr<IStringKeyMap> equal = params->Get_AsItf(kEqualConstraints).As<IStringKeyMap>();
   ComPtr<IStringKeyMap> null = params->Get_AsItf(kNullConstraints).As<IStringKeyMap>();
   ComPtr<ILayerFieldsDescription> fields = layer.GetDescription()->Fields();
-  for (const std::string& name : fieldParams->Keys())
-    keyFields_.push_back({name, fields->FindByName(name)->Get_DisplayLabel(), fieldParams->Get(name).As<IQueryParam>(),
-                          equal->Get(name).As<IDocCondition>(), null->Get(name).As<IDocCondition>()});
+  for (const std::string& name : fieldParams->Keys()) {
+    fields->FindByName(name);
+    keyFields_.push_back({name, fields->Get_DisplayLabel(), fieldParams->Get(name).As<IQueryParam>(),
+                          ColumnExpression(fields->Get_DBName()), equal->Get(name).As<IDocCondition>(),
+                          null->Get(name).As<IDocCondition>()});
+  }
   TStaticSet& data = *layer.GetData();
   for (const char* name : {"BudgetRef", "LayerVersion", "UpdateGroupIndex"})
     if (const TSector sector = data.FindSector(name)) scopeFields_.push_back(sector);
+  if (!ownRow)
+    batch_ = std::make_unique<TNaturalKeyBatchCheck>(
+        *query_, keyFields_, data, NewExistsCheckQuery(layer, "Проверка уникальности натуральных ключей новых записей слоя: ", 0),
+        layer.GetCustomizer()->GetLayerQueryManager());
 }
 
 // A stored record saved with the key values and the budget, version and amendment group it was
@@ -135,7 +143,7 @@ TRunCheckNaturalKeyQuery::TRunCheckNaturalKeyQuery(ComPtr<IModifyRecordQuery> ch
 // the table again for every such row would read the layer's rows once per saved record.
 bool TRunCheckNaturalKeyQuery::KeepsStoredKey(RecBuf record, RecBuf old) const {
   if (old == kNoBuffer || old == record) return false;
-  for (const KeyField& field : keyFields_)
+  for (const NaturalKeyField& field : keyFields_)
     if (field.param->IsNull(record) != field.param->IsNull(old) || field.param->AsString(record) != field.param->AsString(old))
       return false;
   for (const TSector& sector : scopeFields_)
@@ -147,9 +155,10 @@ void TRunCheckNaturalKeyQuery::Execute(IParamValues* params) {
   const RecBuf record = static_cast<RecBuf>(params->Get_Value("Данные").AsInt64());
   if (params->HasValue("СтарыеДанные") && KeepsStoredKey(record, static_cast<RecBuf>(params->Get_Value("СтарыеДанные").AsInt64())))
     return;
+  if (batch_ && batch_->KnownUnique(record)) return;
   ComPtr<IDocCondition> key;
   std::vector<std::pair<std::string, std::string>> values;
-  for (const KeyField& field : keyFields_) {
+  for (const NaturalKeyField& field : keyFields_) {
     const std::string text = field.param->AsString(record);
     key = AndConditions(key, text.empty() ? field.null : field.equal);
     values.emplace_back(field.label, text);
@@ -166,7 +175,7 @@ void AttachNaturalKeyCheck(ILayer& layer, IUpdateQuery& query, bool ownRow) {
   for (fields->First(); !fields->Eof(); fields->Next()) AddNaturalKeyFieldNames(layer, *fields, names);
   ComPtr<IModifyRecordQuery> check = CreateNaturalKeyCheckQuery(layer, names, ownRow);
   QueryAs<IConnectionPoints>(&query)->ConnectController(kCanExecuteQueryEvent,
-                                                        MakeCom<TRunCheckNaturalKeyQuery>(check, layer));
+                                                        MakeCom<TRunCheckNaturalKeyQuery>(check, layer, ownRow));
   query.SetCheckCanExecute(true);
 }
 

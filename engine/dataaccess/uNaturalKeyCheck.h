@@ -8,9 +8,11 @@
 //
 // Threads: the saving thread. Errors: EBaseException family.
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/dataaccess/uNaturalKeyBatchCheck.h"
 #include "engine/dataaccess/uUpdateQueries.h"
 #include "engine/layer/uLayerItf.h"
 #include "platform/belmaro/uBaseObject.h"
@@ -40,25 +42,21 @@ ComPtr<IModifyRecordQuery> CreateNaturalKeyCheckQuery(ILayer& layer, const std::
 // record's key values ("Данные"), runs it and raises the message above when a row matches. The
 // query's condition is put back in every case. A stored record ("СтарыеДанные", its values as
 // read) whose key fields, budget, version and amendment group are unchanged is not checked again.
+// The check of an insert query (`ownRow` false) asks about the save's new records many at a time
+// (uNaturalKeyBatchCheck.h) and runs its own query only for those the batch cannot vouch for.
 class TRunCheckNaturalKeyQuery : public ComImplements<TBaseObject, IController> {
  public:
-  TRunCheckNaturalKeyQuery(ComPtr<IModifyRecordQuery> checkQuery, ILayer& layer);
+  TRunCheckNaturalKeyQuery(ComPtr<IModifyRecordQuery> checkQuery, ILayer& layer, bool ownRow);
   void Execute(IParamValues* params) override;
 
  private:
   bool KeepsStoredKey(RecBuf record, RecBuf old) const;
 
-  struct KeyField {
-    std::string name;
-    std::string label;
-    ComPtr<IQueryParam> param;
-    ComPtr<IDocCondition> equal;
-    ComPtr<IDocCondition> null;
-  };
   ComPtr<IModifyRecordQuery> query_;
   std::string layerName_;
-  std::vector<KeyField> keyFields_;
+  std::vector<NaturalKeyField> keyFields_;
   std::vector<TSector> scopeFields_;  // the budget, version and amendment group the record has
+  std::unique_ptr<TNaturalKeyBatchCheck> batch_;
 };
 
 // Connects the uniqueness check to an insert (`ownRow` false) or modify query of the layer and

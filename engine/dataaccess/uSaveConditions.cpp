@@ -42,8 +42,11 @@ std::string ColumnExpression(const std::string& dbName) {
 
 ComPtr<IDocCondition> EqualsParamCondition(TStaticSet& data, const std::string& fieldName, const std::string& column,
                                            bool useOldData) {
-  return Conditions()->CreateCondition(coEqual,
-                                       {Field(column), Param(MakeCom<TSectorQueryParam>(data, fieldName, useOldData))});
+  return EqualsParamCondition(column, MakeCom<TSectorQueryParam>(data, fieldName, useOldData));
+}
+
+ComPtr<IDocCondition> EqualsParamCondition(const std::string& column, ComPtr<IQueryParam> param) {
+  return Conditions()->CreateCondition(coEqual, {Field(column), Param(std::move(param))});
 }
 
 ComPtr<IDocCondition> EqualsValueCondition(const std::string& column, const Variant& value) {

@@ -22,6 +22,8 @@ std::string ColumnExpression(const std::string& dbName);
 // column = a parameter reading `fieldName` of `data` (its old values when `useOldData`).
 ComPtr<IDocCondition> EqualsParamCondition(TStaticSet& data, const std::string& fieldName, const std::string& column,
                                            bool useOldData = false);
+// column = `param`.
+ComPtr<IDocCondition> EqualsParamCondition(const std::string& column, ComPtr<IQueryParam> param);
 // column = value.
 ComPtr<IDocCondition> EqualsValueCondition(const std::string& column, const Variant& value);
 // Both hold; the other one when either is empty.
