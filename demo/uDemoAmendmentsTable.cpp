@@ -29,7 +29,6 @@
 #include "platform/orvanta/uEventedObject.h"
 #include "platform/tarvel5/uVariables.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
-#include "platform/zelmar5/qt/uVirtualKeys.h"
 #include "refdata/uHandbookBeforeOpen.h"
 #include "refdata/uRequestLocks.h"
 #include "ui/framework/uAreaLayoutManager.h"
@@ -306,14 +305,6 @@ void TAmendmentsTableWindow::AddGrid() {
   ComPtr<TParamValues> columns = TableParams();
   columns->Set_Value("Грид", Object(grid_.Get()));
   CreateController(std::string(kTruncTable) + "ПодготовитьГрид")->Execute(columns.Get());
-  // The grid's Insert and Delete keys change the lines without asking their layer: here the
-  // layer, and so the lines' lock schema, decides first.
-  grid->OnKeyDown = [this, before = grid->OnKeyDown](TCoolGrid& lines, int& key, Qt::KeyboardModifiers modifiers) {
-    if (before) before(lines, key, modifiers);
-    const bool refused = (key == VirtualKeyOfQtKey(Qt::Key_Insert) && !table_->GetCustomizer()->CanInsert()) ||
-                         (key == VirtualKeyOfQtKey(Qt::Key_Delete) && !table_->GetCustomizer()->CanDelete());
-    if (refused) key = 0;
-  };
   // The grid tells of a column chosen by its program only; the user's moves come from its view.
   columnWatch_ = QObject::connect(grid->View()->selectionModel(), &QItemSelectionModel::currentChanged, grid->View(),
                    [this](const QModelIndex& current, const QModelIndex& previous) {

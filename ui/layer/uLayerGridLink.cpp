@@ -32,6 +32,7 @@ void HookGridToLayer(TCoolGrid& grid, std::shared_ptr<TLayerGrid> layerGrid) {
     grid.OnCellHint = nullptr;
     grid.OnEditButtonClick = nullptr;
     grid.OnCellEditRefusal = nullptr;
+    grid.OnRecordKeyAllowed = nullptr;
     return;
   }
   grid.OnGetCellColors = [layerGrid](TCoolGridColumn& column, TStaticSet& set, TCellColors& colors) {
@@ -45,6 +46,11 @@ void HookGridToLayer(TCoolGrid& grid, std::shared_ptr<TLayerGrid> layerGrid) {
   };
   grid.OnCellEditRefusal = [layerGrid](TCoolGridColumn& column, TStaticSet&) {
     return layerGrid->LockRefusal(column.description.fieldName);
+  };
+  grid.OnRecordKeyAllowed = [layerGrid](TCoolGrid& shown, TStaticSet& set, TCoolGrid::TRecordKeyAction action) {
+    const int asked = action == TCoolGrid::TRecordKeyAction::Insert ? GridAction::Insert : GridAction::Delete;
+    TCoolGridColumn* selected = shown.GetSelectedColumn();
+    return layerGrid->CanNavigatorAction(asked, &set, selected ? &selected->description : nullptr, nullptr);
   };
 }
 

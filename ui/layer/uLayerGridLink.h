@@ -2,9 +2,10 @@
 // TLayerGridLink: a layer shown in a grid (and optionally driven by a navigator). The grid reads
 // the layer's own dataset through a data source (no copy), its columns come from the layer's
 // customizer (CustomizeGrid into the grid's IGridColumns), and the grid asks the layer about its
-// cells: colours, hints and the edit button; the navigator asks whether insert, delete and edit
-// are allowed now. Save posts a pending edit and commits the layer: a refused save raises and
-// leaves every change pending, so the user may retry it.
+// cells (colours, hints and the edit button) and whether its Insert and Delete keys may act; the
+// navigator asks whether insert, delete and edit are allowed now. Save posts a pending edit and
+// commits the layer: a refused save raises and leaves every change pending, so the user may retry
+// it.
 //
 // Threads: the GUI thread. Errors: those of the layer.
 
@@ -22,7 +23,8 @@ class TLayerGrid;
 // empty layer. Raises "У слоя нет настройщика" for a layer without the engine's customizer.
 std::shared_ptr<TLayerGrid> LayerGridOf(ComPtr<ILayer> layer);
 // The grid asks `layerGrid` about its cells from now on: colours, hints and what the edit button
-// does (for a handbook field, the handbook dialog; several records chosen fill several lines). The
+// does (for a handbook field, the handbook dialog; several records chosen fill several lines) and
+// whether its Insert and Delete keys may add or delete a record (as the navigator's buttons). The
 // grid holds it until hooked again; an empty one takes the hooks away.
 void HookGridToLayer(TCoolGrid& grid, std::shared_ptr<TLayerGrid> layerGrid);
 

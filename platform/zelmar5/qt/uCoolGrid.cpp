@@ -176,13 +176,15 @@ class TCoolGrid::TGridView : public QTableView {
   bool RecordKey(int key, Qt::KeyboardModifiers modifiers) {
     TStaticSet* set = grid_.GetActiveDataSet();
     const bool writable = set && set->Active() && !grid_.readOnly_ && !set->ReadOnly();
+    using Action = TCoolGrid::TRecordKeyAction;
     if (key == Qt::Key_Insert && modifiers == Qt::NoModifier) {
-      if (writable) grid_.Guard([&] { set->Insert(); });
+      if (writable && Allowed(*set, Action::Insert)) grid_.Guard([&] { set->Insert(); });
       return true;
     }
     if (key == Qt::Key_Delete &&
         (modifiers == Qt::ControlModifier || (modifiers == Qt::NoModifier && state() != EditingState))) {
-      if (writable && !set->IsEmpty() && AskDeleteRecord(this)) grid_.Guard([&] { set->Delete(); });
+      if (writable && !set->IsEmpty() && Allowed(*set, Action::Delete) && AskDeleteRecord(this))
+        grid_.Guard([&] { set->Delete(); });
       return true;
     }
     if (!(key == Qt::Key_F4 && modifiers == Qt::NoModifier) && !(key == Qt::Key_Down && modifiers == Qt::AltModifier))
@@ -198,6 +200,12 @@ class TCoolGrid::TGridView : public QTableView {
     QTableView::edit(cell);
     if (auto* list = qobject_cast<QComboBox*>(indexWidget(cell))) list->showPopup();
     return true;
+  }
+  bool Allowed(TStaticSet& set, TCoolGrid::TRecordKeyAction action) {
+    if (!grid_.OnRecordKeyAllowed) return true;
+    bool allowed = false;
+    grid_.Guard([&] { allowed = grid_.OnRecordKeyAllowed(grid_, set, action); });
+    return allowed;
   }
   bool Opens(const QModelIndex& index, EditTrigger trigger) {
     return index.isValid() && index.row() == currentIndex().row() && state() != EditingState &&

@@ -382,6 +382,11 @@ class TCoolGrid : public TWinControl {
   std::function<std::string(TCoolGridColumn&, TStaticSet&)> OnCellHint;
   std::function<bool(TCoolGridColumn&, TStaticSet&)> OnEditButtonClick;
   std::function<std::string(TCoolGridColumn&, TStaticSet&)> OnCellEditRefusal;
+  // Whether the Insert or Delete key may add or delete a record of the set now; asked after the
+  // grid's own read-only switches allow it. A layer's grid asks its layer (edit mode, lock schema,
+  // what may be inserted or deleted), which explains a refusal itself. No hook: allowed.
+  enum class TRecordKeyAction { Insert, Delete };
+  std::function<bool(TCoolGrid&, TStaticSet&, TRecordKeyAction)> OnRecordKeyAllowed;
   // A value the set refused while editing; by default a message box over the grid, titled with
   // its window's caption and the label of the field concerned.
   std::function<void(TCoolGrid&, const std::string& message)> OnEditError;

@@ -5,6 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "engine/layer/uLayerCustomizerItf.h"
 #include "platform/belmaro/uProperties.h"
 #include "platform/orvanta/tests/uTestControllers.h"
 #include "platform/tarvel5/uVariables.h"
@@ -61,6 +68,57 @@ TEST_F(LayerGridControllers, AConnectedGridAsksTheLayerAboutItsCells) {
   Run("Платформа.Слои.Грид.СвязатьСлойСГридом", Params({{"Грид", Variant(view)}, {"Слой", Variant(other)}}));
   grid->EditButtonClick(Column("Номер"));
   EXPECT_EQ(clicked.size(), 1u) << "the first layer is asked no more";
+}
+
+// The grid's Insert and Delete keys ask the layer as its navigator's buttons do: its edit mode
+// and the answers of "МожноВставить" and "МожноУдалить". A refused Delete asks the user nothing.
+TEST_F(LayerGridControllers, InsertAndDeleteKeysAskTheLayer) {
+  bool insertAllowed = true, deleteAllowed = true;
+  layer->Get_ConnectionPoints()->ConnectController("МожноВставить", MakeController([&](IParamValues* params) {
+    params->Set_AsBoolean("ВставкаРазрешена", insertAllowed);
+  }));
+  layer->Get_ConnectionPoints()->ConnectController("МожноУдалить", MakeController([&](IParamValues* params) {
+    params->Set_AsBoolean("УдалениеРазрешено", deleteAllowed);
+  }));
+  Connect();
+  TStaticSet& data = *layer->GetData();
+  grid->Widget()->show();
+  grid->View()->setFocus();
+  grid->View()->setCurrentIndex(grid->View()->model()->index(0, 0));
+  struct Case {
+    uint8_t editMode;
+    bool insertAllowed, deleteAllowed, inserts, deletes;
+  };
+  const Case cases[] = {
+      {1, true, true, true, true},
+      {0, true, true, false, false},
+      {1, false, true, false, true},
+      {1, true, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "edit mode " << int(c.editMode) << ", insert " << c.insertAllowed
+                                      << ", delete " << c.deleteAllowed);
+    layer->GetCustomizer()->SetEditMode(c.editMode);
+    insertAllowed = c.insertAllowed;
+    deleteAllowed = c.deleteAllowed;
+    QTest::keyClick(grid->View(), Qt::Key_Insert);
+    EXPECT_EQ(data.State() == DataSetState::Insert, c.inserts);
+    data.Cancel();
+
+    const int before = data.RecordCount();
+    bool asked = false;
+    QTimer::singleShot(0, [&asked] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        asked = true;
+        box->button(QMessageBox::Yes)->click();
+      }
+    });
+    QTest::keyClick(grid->View(), Qt::Key_Delete);
+    QApplication::processEvents();
+    EXPECT_EQ(asked, c.deletes);
+    EXPECT_EQ(data.RecordCount(), c.deletes ? before - 1 : before);
+  }
+  grid->Widget()->hide();
 }
 
 TEST_F(LayerGridControllers, KeptFiltersComeBackOnConnecting) {
