@@ -12,7 +12,10 @@
 
 namespace mv::testing {
 
-inline ComPtr<IParamValues> Params(std::initializer_list<std::pair<const char*, Variant>> values) {
+// The collection's own class is returned: the one definition serves callers that want either
+// face (a second, differently typed definition of this inline function would break the one
+// definition rule and hand some callers the wrong interface pointer).
+inline ComPtr<TParamValues> Params(std::initializer_list<std::pair<const char*, Variant>> values) {
   auto params = MakeCom<TParamValues>();
   for (const auto& [name, value] : values) params->Set_Value(name, value);
   return params;

@@ -94,17 +94,17 @@ TEST_F(OlderKinds, EnumerationFailures) {
   ConnectEnumRows();
   auto param = ShowEnumeration();
   auto bad = AddParam(*model_, {.name = "Плохой", .valueType = 8, .valueList = "два"});
-  EXPECT_EQ(FailureOf([&] {
+  EXPECT_EQ(PanelFailureOf([&] {
               Run(*MakeCom<TBuildParamsForEnum>(), {{"МодельПараметра", Itf(param.Get())}, {"Представление",
                                                      Itf(static_cast<IViewControl*>(MakeCom<TBareView>().Get()))}});
             }),
             "Не могу получить интерфейс IConnectionPoints | TBuildParamsForEnum.Perform");
-  EXPECT_NE(FailureOf([&] {
+  EXPECT_NE(PanelFailureOf([&] {
               Run(*MakeCom<TBuildParamsForEnum>(), {{"МодельПараметра", Itf(bad.Get())}, {"Представление", ViewParam()}});
             }),
             "-");
   EXPECT_TRUE(seen_.empty()) << "a value list that is no integer shows no flag";
-  EXPECT_EQ(FailureOf([&] {
+  EXPECT_EQ(PanelFailureOf([&] {
               Run(*MakeCom<TAdditionEnumParamController>(),
                   {{"МодельПараметра", Itf(bad.Get())}, {"Представление", ViewParam()}});
             }),
@@ -113,7 +113,7 @@ TEST_F(OlderKinds, EnumerationFailures) {
   // Without a flag definition among the templates there is no style to give the flag rows.
   ComPtr<IList> templates = Model("Платформа.ПанельПараметров.СистемныеШаблоныПараметров")->GetParamDefs();
   for (int32_t i = 0; i < templates->Size(); ++i) QueryAs<IParamBaseDef>(templates->Get(i))->SetValueType(3);
-  EXPECT_EQ(FailureOf([&] {
+  EXPECT_EQ(PanelFailureOf([&] {
               Run(*MakeCom<TBuildParamsForEnum>(), {{"МодельПараметра", Itf(param.Get())}, {"Представление", ViewParam()}});
             }),
             "Нет шаблона параметра флаг (тип значения 7) в сборке Платформа.ПанельПараметров.СистемныеШаблоныПараметров"
@@ -162,7 +162,7 @@ TEST_F(OlderKinds, ClassifierRowsCodesAndCheckMarks) {
 
   auto param = model_->FindParam("Код6");
   param->SetValue(Variant("до"));
-  EXPECT_NE(FailureOf([&] {
+  EXPECT_NE(PanelFailureOf([&] {
               Run(*MakeCom<TSetValueCLSController>(), {{"Модель", Itf(param.Get())}, {"Текст", Variant("1x.2")}});
             }),
             "-");
@@ -213,7 +213,7 @@ TEST_F(OlderKinds, TheEditButtonPutsTheCodesPickedInTheClassifierIntoTheParamete
 
   click("ID");  // no handler serves it: nothing is shown, nothing changes
   EXPECT_EQ(param->GetValue().AsString(), "10.002,10.003,20.001");
-  EXPECT_EQ(FailureOf([&] { click("Сломанное"); }), "Нарушение ссылочной целосности. | ");
+  EXPECT_EQ(PanelFailureOf([&] { click("Сломанное"); }), "Нарушение ссылочной целосности. | ");
 }
 
 }  // namespace
@@ -262,7 +262,7 @@ TEST_F(OlderKinds, TheEditButtonOfAHandbookFieldTakesTheRecordsCheckedInItsSelec
   EXPECT_EQ(param->GetConstraintType(), "in");
 
   // The name linked to the code gives the records' names, which are no codes: nothing is set.
-  EXPECT_NE(FailureOf([&] { click("НаименованиеКБК"); }), "-");
+  EXPECT_NE(PanelFailureOf([&] { click("НаименованиеКБК"); }), "-");
   EXPECT_EQ(param->GetValue().AsString(), "0102,0104");
 }
 

@@ -191,7 +191,7 @@ TEST_F(PanelBinds, DisconnectingTakesTheParametersBindsOutOfTheCache) {
   EXPECT_EQ(Inspector().FindRow("$Layer.КБК")->Name(), "Код");
 
   ComPtr<IParamBase> year = model->FindParam("$Layer.Год");
-  EXPECT_EQ(FailureOf([&] {
+  EXPECT_EQ(PanelFailureOf([&] {
               Run(*disconnect, {{"СвязьПредставления", Itf(parent_.Get())}, {"МодельПараметра", Itf(year.Get())}});
             }),
             "Не могу освоюодить связь | TDisconnectBindParam")
@@ -211,7 +211,7 @@ TEST_F(PanelBinds, BindingAllRowsKeepsTheConnectedOnesUnderTheParametersName) {
   EXPECT_EQ(sum->GetValue(), Variant("25")) << "the restriction-type row's bind does not replace the main row's";
   Type("Б.Ограничение", "Меньше");
   EXPECT_EQ(sum->GetConstraintType(), "<");
-  EXPECT_EQ(FailureOf([&] {
+  EXPECT_EQ(PanelFailureOf([&] {
               Run(*MakeCom<TDisconnectBindParam>(),
                   {{"СвязьПредставления", Itf(parent_.Get())}, {"МодельПараметра", Itf(sum.Get())}});
             }),
@@ -219,7 +219,7 @@ TEST_F(PanelBinds, BindingAllRowsKeepsTheConnectedOnesUnderTheParametersName) {
       << "the entry holds a bind, not a map";
 
   auto bare = MakeCom<TBareView>();
-  EXPECT_EQ(FailureOf([&] {
+  EXPECT_EQ(PanelFailureOf([&] {
               Run(*MakeCom<TCreateChildBindsForParamsController>(),
                   {{"Модель", Itf(model.Get())}, {"Представление", Itf(bare.Get())}, {"Связь", Itf(parent_.Get())}});
             }),
@@ -238,12 +238,12 @@ TEST_F(PanelBinds, TheBindStepRefusesMissingRowsAndUnknownBindsAndMapsUnconnecte
 
   ComPtr<IParamBase> sum = model->FindParam("Б");
   Run(*MakeCom<TDeletePickListParamController>(), {{"Представление", ViewParam()}, {"МодельПараметра", Itf(sum.Get())}});
-  EXPECT_EQ(FailureOf([&] { BindRow(*sum, Row("Б").Get()); }), "ParamAdapter | CreateChildBind")
+  EXPECT_EQ(PanelFailureOf([&] { BindRow(*sum, Row("Б").Get()); }), "ParamAdapter | CreateChildBind")
       << "the restriction-type row is missing";
   ComPtr<IParamsPropertyItf> loose;
   View().AddParam(Inspector().AddRow(), model->FindParam("А").Get(), loose, nullptr);
   loose->SetName("А");
-  EXPECT_EQ(FailureOf([&] { BindRow(*model->FindParam("А"), loose.Get()); }),
+  EXPECT_EQ(PanelFailureOf([&] { BindRow(*model->FindParam("А"), loose.Get()); }),
             "Не могу получить список параметров представления | CreateChildBind");
 
   auto list = AddParam(*model, {.name = "Список", .valueType = 13});

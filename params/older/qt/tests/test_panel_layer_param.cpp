@@ -121,7 +121,7 @@ TEST_F(PanelLayerParam, TheTabPanelCollapsesAndComesBackToItsWidth) {
 
   auto* alone = new TTabControl();
   auto loose = MakeCom<TTabControlView>(alone, false);
-  EXPECT_NE(FailureOf([&] { Run(*collapse, {{"ПанельЗакладок", Itf(static_cast<IViewControl*>(loose.Get()))}}); }), "-")
+  EXPECT_NE(PanelFailureOf([&] { Run(*collapse, {{"ПанельЗакладок", Itf(static_cast<IViewControl*>(loose.Get()))}}); }), "-")
       << "a tab control outside a panel";
   view->Finalize();
   loose->Finalize();

@@ -160,12 +160,12 @@ TEST_F(PanelRows, EventsFollowTheKindAndASingleBuildAnswersWhatTheHandlersLeft) 
   auto single = Run(*MakeCom<TBuildParamViewFromModel>(),
                     {{"Модель", Itf(model->FindParam("$Layer.Год").Get())}, {"Представление", Itf(bare.Get())}});
   EXPECT_TRUE(single->Get_Value("ПараметрПредставления").IsNullOrEmpty());
-  EXPECT_EQ(FailureOf([&] {
+  EXPECT_EQ(PanelFailureOf([&] {
               Run(*MakeCom<TBuildParamsViewFromModel>(), {{"Модель", Itf(model.Get())}, {"Представление", Itf(bare.Get())}});
             }),
             "-")
       << "a view without connection points shows nothing and raises nothing";
-  EXPECT_NE(FailureOf([&] {
+  EXPECT_NE(PanelFailureOf([&] {
               Run(*MakeCom<TBuildParamsViewFromModel>(), {{"Модель", Variant(1)}, {"Представление", ViewParam()}});
             }),
             "-");
@@ -193,7 +193,7 @@ TEST_F(PanelRows, AFailureWhileAddingARowBecomesTheKindsMessage) {
     ComPtr<IParamBase> param = AddParam(*model, {.name = "Сбой", .valueType = c.valueType});
     QueryAs<IEventedObject>(param)->ConnectController(
         c.failingEvent, MakeController([](IParamValues*) { throw EBaseException("Тест", "сбой слушателя"); }));
-    EXPECT_EQ(FailureOf([&] {
+    EXPECT_EQ(PanelFailureOf([&] {
                 Run(*c.controller, {{"Представление", ViewParam()}, {"МодельПараметра", Itf(param.Get())}});
               }),
               std::string(c.message) + " | AddParam");
@@ -206,7 +206,7 @@ TEST_F(PanelRows, AFailureWhileAddingARowBecomesTheKindsMessage) {
 
   Viewed<TControlView, TPanel> notInspector;
   auto notInspectorView = Itf(static_cast<IViewControl*>(notInspector.view.Get()));
-  EXPECT_NE(FailureOf([&] {
+  EXPECT_NE(PanelFailureOf([&] {
               Run(*MakeCom<TAdditionIntParamController>(),
                   {{"Представление", notInspectorView}, {"МодельПараметра", Itf(model->FindParam("$Layer.Год").Get())}});
             }),
@@ -234,11 +234,11 @@ TEST_F(PanelRows, RowsLeaveByTheParametersNameAndTheRestrictionRowOnlyWhereThere
   EXPECT_EQ(removed->calls.size(), 2u);
 
   auto bare = MakeCom<TBareView>();
-  EXPECT_EQ(FailureOf([&] {
+  EXPECT_EQ(PanelFailureOf([&] {
               Run(*deleteRow, {{"Представление", Itf(bare.Get())}, {"МодельПараметра", Itf(layer.Get())}});
             }),
             "Не могу получить интерфейс IParamsPropertyListItf | TDeleteParmaFromView");
-  EXPECT_EQ(FailureOf([&] {
+  EXPECT_EQ(PanelFailureOf([&] {
               Run(*deleteRestriction, {{"Представление", Itf(bare.Get())}, {"МодельПараметра", Itf(model->FindParam("А").Get())}});
             }),
             "-");

@@ -49,11 +49,11 @@ TEST_F(PanelValues, ParameterChangesReachTheRow) {
   Inspector().AddRow().SetTab("второй");
   Run(*MakeCom<TSetPositionParamViewController>(), {{"Позиция", Variant(1)}, {"Параметр", RowParam()}});
   EXPECT_EQ(Property().Index(), 1);
-  EXPECT_NE(FailureOf([&] {
+  EXPECT_NE(PanelFailureOf([&] {
               Run(*MakeCom<TSetPositionParamViewController>(), {{"Позиция", Variant("где-то")}, {"Параметр", RowParam()}});
             }),
             "-");
-  EXPECT_NE(FailureOf([&] {
+  EXPECT_NE(PanelFailureOf([&] {
               Run(*MakeCom<TSetCaptionParamViewController>(), {{"Представление", Itf(param_.Get())}, {"Текст", Variant("")}});
             }),
             "-")
@@ -90,7 +90,7 @@ TEST_F(PanelValues, EnablingARowPutsTheFocusHandlerBackAlsoAfterAFailure) {
 
   TParamsProperty* gone = &Property();
   Inspector().DeleteRow(gone);
-  EXPECT_NE(FailureOf([&] { Run(*enable, {{"Параметр", RowParam()}, {"Значение", Variant(true)}}); }), "-");
+  EXPECT_NE(PanelFailureOf([&] { Run(*enable, {{"Параметр", RowParam()}, {"Значение", Variant(true)}}); }), "-");
   ASSERT_TRUE(Inspector().OnPropertyFocus) << "the handler is back after the failed change";
   Inspector().FocusProperty(Inspector().AddRow());
   EXPECT_EQ(focused, 2);

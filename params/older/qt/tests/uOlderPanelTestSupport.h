@@ -35,7 +35,7 @@ class TBareView : public ComImplements<TBaseObject, IViewControl> {
 
 // "message | method" of the panel error `action` raises, the text of another error; "-" when
 // it raises none.
-inline std::string FailureOf(const std::function<void()>& action) {
+inline std::string PanelFailureOf(const std::function<void()>& action) {
   try {
     action();
   } catch (const EBaseException& error) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/components/tests/uControllerTestUtils.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/controls/uControlView.h"
 
@@ -22,12 +23,6 @@ struct Viewed {
   Variant AsParam() { return Variant(ComPtr<IView>(view)); }
   ~Viewed() { view->Finalize(); }
 };
-
-inline ComPtr<TParamValues> Params(std::initializer_list<std::pair<const char*, Variant>> values) {
-  auto params = MakeCom<TParamValues>();
-  for (const auto& [name, value] : values) params->Set_Value(name, value);
-  return params;
-}
 
 // The text of the value listed under `name`, or "<не указано>" when the listing has no such row.
 inline std::string Listed(IObjectPropsAccessor& props, const std::string& name) {
