@@ -8,10 +8,13 @@ function(mv_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# mv_test(<name> SOURCES ... [DEPS ...]): one GoogleTest program of an area, run by ctest. In a
-# folder that sets MV_PRODUCT_TESTS the program runs the product's start-up before its tests.
+# mv_test(<name> SOURCES ... [DEPS ...] [LEAK_CHECK_WITHOUT_TLS]): one GoogleTest program of an
+# area, run by ctest. In a folder that sets MV_PRODUCT_TESTS the program runs the product's
+# start-up before its tests. LEAK_CHECK_WITHOUT_TLS: under the sanitizers the leak checker does not
+# read thread-local storage (for programs whose dynamic thread-local blocks it misreads and
+# crashes on as the program ends).
 function(mv_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "LEAK_CHECK_WITHOUT_TLS" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   if(MV_PRODUCT_TESTS)
@@ -23,7 +26,11 @@ function(mv_test name)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(MV_SANITIZE)
     # Outside libraries lose a few allocations by themselves; our own code must not.
-    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
+    set(leak_options "suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
+    if(ARG_LEAK_CHECK_WITHOUT_TLS)
+      string(APPEND leak_options ":use_tls=0")
+    endif()
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "LSAN_OPTIONS=${leak_options}")
   endif()
 endfunction()
 
