@@ -80,6 +80,13 @@ class BalancingManager : public BalancingDatabase {
     ASSERT_TRUE(requests_->GetData()->Locate("ИД", Variant(int32_t{12})));
     descriptions_ = Opened("Тест.ОперацииПоСлоям");
   }
+  // A manager and its basis layers hold each other: the window that made one finalizes it as it
+  // closes, and so does the fixture for the managers it made.
+  void TearDown() override {
+    for (const auto& manager : made_) QueryAs<IObject>(manager.Get())->Finalize();
+    made_.clear();
+    BalancingDatabase::TearDown();
+  }
   // A manager of request 12 as the balancing window sets it up, with its switches written
   // before the basis type.
   ComPtr<ITruncBalanceManItf> Manager(std::initializer_list<std::pair<const char*, Variant>> switches = {},
@@ -90,6 +97,7 @@ class BalancingManager : public BalancingDatabase {
     props->SetPropValue("ОперацииПоСлоям", Variant(ComPtr<IUnknown>(descriptions_)));
     for (const auto& [name, value] : switches) props->SetPropValue(name, value);
     props->SetPropValue("ТипБазиса", Variant(basisType));
+    made_.push_back(made);
     return made;
   }
   static Variant Prop(const ComPtr<ITruncBalanceManItf>& manager, const char* name) {
@@ -103,6 +111,9 @@ class BalancingManager : public BalancingDatabase {
 
   ComPtr<ILayer> requests_, descriptions_;
   std::vector<std::string> applied_, requested_;
+
+ private:
+  std::vector<ComPtr<ITruncBalanceManItf>> made_;
 };
 
 }  // namespace mv::testing
