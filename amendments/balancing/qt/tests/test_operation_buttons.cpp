@@ -52,6 +52,9 @@ class OperationButtons : public BasisOperations {
   }
   void TearDown() override {
     SetModalRunner(nullptr);
+    // The buttons' click controllers hold the bar's view: finalized, as its window does, the
+    // view lets go of them.
+    barView_->Finalize();
     barView_.Reset();
     panelView_.Reset();
     delete form_->Widget();
