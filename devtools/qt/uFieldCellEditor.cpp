@@ -7,13 +7,11 @@
 #include <vector>
 
 #include "controllers/uControllerParams.h"
+#include "controllers/uHandbookFormShower.h"
 #include "devtools/qt/fFormulaEdit.h"
-#include "engine/components/uProjectUtils.h"
 #include "engine/fields/uCommonUtils.h"
-#include "engine/fields/uHandbookFormItf.h"
 #include "engine/layer/uLayerItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
-#include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/orvanta/uController.h"
 #include "platform/tarvel5/uDataSetAdapter.h"
@@ -46,18 +44,7 @@ std::optional<std::string> ChooseLayerAlias(const std::string& alias) {
   layers->Open(nullptr, false);
   TStaticSet& descriptions = *layers->GetData();
   descriptions.Locate("АлиасСлоя", Variant(alias));
-  int32_t result = 0;
-  {
-    // The form is made after the focused window is remembered, and gone before it gets the focus back.
-    TFocusGuard focus;
-    auto form = CreateObjectAs<IHandbookForm>(kHandbookFormName);
-    if (!form) throw EClassNotSupported(kHandbookFormName);
-    form->SetMultiCheckVisible(false);
-    form->SetMultiCheck(false);
-    auto options = MakeCom<TParamValues>();
-    options->Set_AsString("Заголовок", "Выбор слоя");
-    result = form->ShowHandbook(layers.Get(), options.Get());
-  }
+  const int32_t result = ShowHandbookForOneChoice(*layers, "Выбор слоя");
   if (result != kModalOk || descriptions.IsEmpty()) return std::nullopt;
   return descriptions.FieldByName("АлиасСлоя").AsString();
 }

@@ -18,7 +18,6 @@
 #include "devtools/designer/tests/uLinksFixture.h"
 #include "devtools/qt/fFormulaEdit.h"
 #include "engine/layer/uLayerItf.h"
-#include "engine/manager/tests/uTestHostProject.h"
 #include "engine/manager/uLayersManager.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
@@ -68,24 +67,16 @@ TCoolGrid* FindGrid(TWinControl& parent) {
   return nullptr;
 }
 
-class FieldCellEditor : public ::testing::Test {
+class FieldCellEditor : public mv::testing::LinksWorkplaceTest {
  protected:
-  void SetUp() override {
-    dialogs_ = MakeCom<THeadlessDialogService>();
-    project_ = mv::testing::TestHostProject(db_, "tester", dialogs_);
-    mv::testing::RegisterTestUser(db_, "tester", 1);
-    manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
-    OpenDesigner();
-  }
+  FieldCellEditor() : LinksWorkplaceTest(kFixture) {}
+  void SetUp() override { OpenDesigner(); }
   void TearDown() override {
     SetModalRunner(nullptr);
     view_->Finalize();
     view_.Reset();
     fields_.Reset();
     header_.Reset();
-    manager_.Reset();
-    project_.Reset();
-    FreeGlobalVars();
   }
 
   // The designer's field grid over the field rows of "Тест.Документ", their edit-button event
@@ -138,10 +129,6 @@ class FieldCellEditor : public ::testing::Test {
     return params;
   }
 
-  TestDatabase db_{kFixture};
-  ComPtr<THeadlessDialogService> dialogs_;
-  ComPtr<THostProject> project_;
-  ComPtr<ILayersManager> manager_;
   ComPtr<ILayer> header_, fields_;
   ComPtr<IView> view_;
   TCoolGrid* grid_ = nullptr;
@@ -178,7 +165,9 @@ TEST_F(FieldCellEditor, TheLayerOfAReferenceOrDetailIsChosenInTheLayersHandbook)
     SetModalRunner(nullptr);
     EXPECT_EQ(caption, "Выбор слоя");
     EXPECT_FALSE(multiCheckShown) << "one layer is chosen";
-    if (*c.startsAt) EXPECT_EQ(current, c.startsAt);
+    if (*c.startsAt) {
+      EXPECT_EQ(current, c.startsAt);
+    }
     EXPECT_EQ(Cell(c.row, c.column), "Тест.Товары");
     Save();
     EXPECT_EQ(Stored(c.storedSql), "Тест.Товары");
