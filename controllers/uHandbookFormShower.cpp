@@ -44,6 +44,16 @@ ComPtr<IHandbookForm> CreateForm(bool control) {
 
 }  // namespace
 
+int32_t ShowHandbookForOneChoice(ILayer& layer, const std::string& caption) {
+  TFocusGuard focus;
+  ComPtr<IHandbookForm> form = CreateForm(false);
+  form->SetMultiCheckVisible(false);
+  form->SetMultiCheck(false);
+  auto options = MakeCom<TParamValues>();
+  options->Set_AsString("Заголовок", caption);
+  return form->ShowHandbook(&layer, options.Get());
+}
+
 void THandbookFormShower::Execute(IParamValues* params) {
   CheckRequiredParams(ClassName(), params, {"Слой", "Заголовок"});
   auto layer = params->Get_Value("Слой").AsInterface<ILayer>();

@@ -5,6 +5,7 @@
 #include "devtools/designer/uLayersInterfaceRegistration.h"
 #include "devtools/qt/fFormulaGetIn.h"
 #include "devtools/qt/fGroupFormula.h"
+#include "devtools/qt/uFieldCellEditor.h"
 #include "devtools/qt/fLayersLinkEditor.h"
 #include "engine/manager/uLayersManagerItf.h"
 #include "engine/components/uProjectUtils.h"
@@ -113,6 +114,8 @@ void RegisterLayersInterfaceControllersWithScreens() {
   RegisterLayersInterfaceControllers();
   SetGridColumnsOfView(&GridColumnsOfView);
   auto registrator = ControllersFactory()->Registrator();
+  registrator->RegisterInstance(std::string(kLayersInterfacePrefix) + "ПоказатьФормуРедактирования",
+                                MakeCom<TShowFormEditController>());
   registrator->RegisterInstance(std::string(kLayersInterfacePrefix) + "НастроитьГридДляПолейСлоя",
                                 MakeCom<TTuneGridForLayerFieldsController>());
   registrator->RegisterInstance(std::string(kLayersInterfacePrefix) + "ПоказатьРедакторУсловныхГруппировок",

@@ -1,6 +1,7 @@
 #pragma once
-// The layer-description designer's controllers that need the screens: the conditional grouping
-// editor, the GetFrom builder, and the paste handling of the field grid. The screens' variant of
+// The layer-description designer's controllers that need the screens: the cell editor of the
+// field grid (uFieldCellEditor.h), the conditional grouping editor, the GetFrom builder, the links
+// editor and the paste handling of the field grid. The screens' variant of
 // the slot "RegisterLayersInterfaceControllers" registers them after the headless ones
 // (devtools/designer/uLayersInterfaceRegistration.h) and teaches those how a grid view's columns
 // are reached.

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "controllers/uControllerParams.h"
+#include "controllers/uHandbookFormShower.h"
 #include "engine/components/uProjectUtils.h"
-#include "engine/fields/uHandbookFormItf.h"
 #include "engine/layer/uLayerItf.h"
 #include "engine/manager/uLayerDescriptionItf.h"
 #include "engine/manager/uLayersManagerItf.h"
@@ -79,17 +79,7 @@ void TEditButtonClickShowHandbookController::Perform(IParamDescription&, IParamV
   layer->Open(nullptr, true);
   if (!layer->GetDescription()->Fields()->Find(field))
     throw EBaseException(ClassName(), ClassName() + ": не найдено поле " + field + " в слое " + alias, "Execute");
-  int32_t result = 0;
-  {
-    TFocusGuard focus;
-    auto form = CreateObjectAs<IHandbookForm>(kHandbookFormName);
-    if (!form) throw EClassNotSupported(kHandbookFormName);
-    form->SetMultiCheckVisible(false);
-    form->SetMultiCheck(false);
-    auto options = MakeCom<TParamValues>();
-    options->Set_AsString("Заголовок", "Выбор значения");
-    result = form->ShowHandbook(layer.Get(), options.Get());
-  }
+  const int32_t result = ShowHandbookForOneChoice(*layer, "Выбор значения");
   TStaticSet& data = *layer->GetData();
   if (result == 1 && data.RecordCount() > 0) call.Set_AsString("Значение", data.FieldByName(field).AsString());
 }

@@ -7,7 +7,6 @@
 #include "devtools/designer/tests/uLinksFixture.h"
 #include "devtools/designer/uLinkEditorModel.h"
 #include "engine/layer/uLayerItf.h"
-#include "engine/manager/tests/uTestHostProject.h"
 #include "engine/manager/uLayersManager.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/host/uDialogService.h"
@@ -22,22 +21,13 @@ namespace {
 
 
 
-class LinkEditorModel : public ::testing::Test {
+class LinkEditorModel : public mv::testing::LinksWorkplaceTest {
  protected:
-  void SetUp() override {
-    dialogs_ = MakeCom<THeadlessDialogService>();
-    project_ = mv::testing::TestHostProject(db_, "tester", dialogs_);
-    mv::testing::RegisterTestUser(db_, "tester", 1);
-    manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
-    OpenDocumentFields();
-  }
+  void SetUp() override { OpenDocumentFields(); }
   void TearDown() override {
     model_.reset();
     fields_.Reset();
     header_.Reset();
-    manager_.Reset();
-    project_.Reset();
-    FreeGlobalVars();
   }
 
   // The field descriptions of "Тест.Документ", as the designer's detail holds them.
@@ -99,10 +89,6 @@ class LinkEditorModel : public ::testing::Test {
     return rows;
   }
 
-  TestDatabase db_{mv::testing::kLinksFixture};
-  ComPtr<THeadlessDialogService> dialogs_;
-  ComPtr<THostProject> project_;
-  ComPtr<ILayersManager> manager_;
   ComPtr<ILayer> header_, fields_;
   std::unique_ptr<TLinkEditorModel> model_;
 };

@@ -1,6 +1,17 @@
 #pragma once
-// The throw-away database of the links editor's tests: field descriptions over LayerFields, a
-// layer with links of several kinds and the layers they link.
+// The throw-away database of the links editor's and the designer's field-grid tests: field
+// descriptions over LayerFields, a layer with links of several kinds and the layers they link;
+// and the workplace those tests run in.
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+#include "engine/manager/tests/uTestHostProject.h"
+#include "engine/manager/uLayersManager.h"
+#include "platform/belmaro/uObjectFactory.h"
+#include "platform/host/uDialogService.h"
+#include "platform/zelmar5/db/uTestDatabase.h"
 
 namespace mv::testing {
 
@@ -50,5 +61,26 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, AggregationType, ClsName, Formula1, LinkedName, HandlerName, LinkedField, MainFieldName) VALUES (505, 500, 'Свободная', 'STRFIELD12', 3, 2, 4, 20, NULL, NULL, '@ Тест.Справочник', NULL, 'LayerData', NULL, NULL);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, AggregationType, ClsName, Formula1, LinkedName, HandlerName, LinkedField, MainFieldName) VALUES (506, 500, 'Плохая', NULL, 14, 5, 5, NULL, 7, 'Тест.Товары', NULL, NULL, NULL, NULL, NULL);
 )";
+
+// The workplace of "tester" over a throw-away database made from `fixtureSql`: the host project
+// with headless questions and its layers manager, gone with the test.
+class LinksWorkplaceTest : public ::testing::Test {
+ protected:
+  explicit LinksWorkplaceTest(std::string_view fixtureSql = kLinksFixture)
+      : db_(fixtureSql), dialogs_(MakeCom<THeadlessDialogService>()), project_(TestHostProject(db_, "tester", dialogs_)) {
+    RegisterTestUser(db_, "tester", 1);
+    manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
+  }
+  ~LinksWorkplaceTest() override {
+    manager_.Reset();
+    project_.Reset();
+    FreeGlobalVars();
+  }
+
+  TestDatabase db_;
+  ComPtr<THeadlessDialogService> dialogs_;
+  ComPtr<THostProject> project_;
+  ComPtr<ILayersManager> manager_;
+};
 
 }  // namespace mv::testing

@@ -12,7 +12,6 @@
 
 #include "devtools/designer/tests/uLinksFixture.h"
 #include "devtools/qt/fLayersLinkEditor.h"
-#include "engine/manager/tests/uTestHostProject.h"
 #include "engine/manager/uLayersManager.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
@@ -25,20 +24,8 @@ using namespace mv;
 
 namespace {
 
-class LinkEditorForm : public ::testing::Test {
+class LinkEditorForm : public mv::testing::LinksWorkplaceTest {
  protected:
-  void SetUp() override {
-    dialogs_ = MakeCom<THeadlessDialogService>();
-    project_ = mv::testing::TestHostProject(db_, "tester", dialogs_);
-    mv::testing::RegisterTestUser(db_, "tester", 1);
-    manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
-  }
-  void TearDown() override {
-    manager_.Reset();
-    project_.Reset();
-    FreeGlobalVars();
-  }
-
   // Runs the designer's controller on "Тест.Документ"; `act` works the window once it shows.
   void EditLinks(std::function<void(devtools::TfrmLayersLinkEditor&)> act) {
     bool shown = false;
@@ -60,11 +47,6 @@ class LinkEditorForm : public ::testing::Test {
     QTest::mouseClick(button, Qt::LeftButton);
   }
   std::string Text(const std::string& sql) { return QueryValue(db_.Connection(), sql).AsString(); }
-
-  TestDatabase db_{mv::testing::kLinksFixture};
-  ComPtr<THeadlessDialogService> dialogs_;
-  ComPtr<THostProject> project_;
-  ComPtr<ILayersManager> manager_;
 };
 
 TEST_F(LinkEditorForm, CtrlAltKAddsTheLinkedKeyAndOKSavesIt) {
