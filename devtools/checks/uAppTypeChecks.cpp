@@ -5,9 +5,9 @@
 #include <set>
 
 #include "controllers/uControllerParams.h"
+#include "devtools/designer/uBlockDescriptorFields.h"
 #include "devtools/designer/uDesignerFieldRules.h"
 #include "devtools/designer/uLayerDataTransfer.h"
-#include "devtools/designer/uMigrationChecks.h"
 #include "devtools/designer/uTableCatalogue.h"
 #include "engine/components/uProjectUtils.h"
 #include "engine/dataaccess/uNaturalKey.h"
@@ -230,7 +230,9 @@ void TCheckAppTypeFieldController::MoveFieldsToSuitableColumns(const TLayerCheck
   }
   if (newMap.empty()) return;
   TStatementQueue describe;
-  const std::string report = UpdateFieldDBNames(queries, check.alias, JoinText(newMap, ","), describe);
+  const std::string report =
+      UpdateFieldDBNames(*check.manager, check.alias, JoinText(newMap, ","),
+                         (check.options.checks & AppTypeCheck::DescriptorExtensions) != 0, describe);
   if (!report.empty()) WriteOutputLine(report);
   TTransferRequest request;
   request.alias = check.alias;
@@ -467,6 +469,7 @@ bool TCheckAppTypeFieldController::SettleOptions(IParamValues& params, TAppTypeC
   if (Counts(*answers, "ПровМаска")) options.checks |= AppTypeCheck::Mask;
   if (Counts(*answers, "ПровПоля")) options.checks |= AppTypeCheck::Columns;
   if (naturalKeys || Counts(*answers, "ПроверитьНК", true)) options.checks |= AppTypeCheck::NaturalKeys;
+  if (Counts(*answers, "ПровПоляДескр", true)) options.checks |= AppTypeCheck::DescriptorExtensions;
   options.assemblyOptions = 0;
   if (answers->Has("Сборка")) {
     options.versionSelection = DialogInt(*answers, "Сборка");

@@ -45,6 +45,7 @@ struct TTransferField {
   int type = -1;
   int size = 0;
   std::string dbName;  // the comma list of its columns
+  bool addedByDescriptor = false;  // a field a block descriptor's extension adds (no field row)
 };
 using TTransferFields = std::vector<TTransferField>;
 
@@ -78,7 +79,9 @@ struct TStoredLayer {
   std::string table;
   TTransferFields fields;
 };
-// The stored description of the layer `alias` (any letter case); false when there is none.
+// The stored description of the layer `alias` (any letter case) as layers are built from it: its
+// field rows with the block descriptors' field extensions applied, the fields they add among
+// them. False when there is none.
 bool ReadStoredLayer(IQueryManager& queries, const std::string& alias, TStoredLayer& layer);
 // Whether `table` holds rows of the layer. Not for an empty table name or "CalcData"; a failing
 // count is a warning ("LayerHasData: ошибка при обращении к слою <alias>" and the error) and false.

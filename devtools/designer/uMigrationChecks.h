@@ -36,6 +36,7 @@
 #include <string>
 
 #include "devtools/designer/uLayerDataTransfer.h"
+#include "engine/manager/uLayersManagerItf.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/orvanta/uControllerItf.h"
 
@@ -60,14 +61,8 @@ class TCopyDataManualController : public ComImplements<TBaseObject, IController>
 // compatible columns of it: the designer's rows get the new column lists, the maps are updated
 // and the re-pointing statements queued. `missing` receives the columns the table lacks (comma
 // list). Raises when a field has no columns or when some cannot be replaced.
-void FitFieldsToNewTable(IQueryManager& queries, const std::string& alias, const std::string& newTable,
+void FitFieldsToNewTable(ILayersManager& manager, const std::string& alias, const std::string& newTable,
                          TStaticSet* designerRows, std::string& missing, TStatementQueue& queue, std::string& oldMap,
                          std::string& newMap);
-
-// Queues the re-pointing of the stored field rows named in `map` to their new columns; answers
-// the report ("Обновлено описание слоя <alias>", or empty). Raises "Не найдено описание слоя
-// <alias>" for an alias LAYERS does not hold.
-std::string UpdateFieldDBNames(IQueryManager& queries, const std::string& alias, const std::string& map,
-                               TStatementQueue& queue);
 
 }  // namespace mv
