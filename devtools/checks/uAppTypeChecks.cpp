@@ -209,12 +209,7 @@ void TCheckAppTypeFieldController::MoveFieldsToSuitableColumns(const TLayerCheck
                                                                const std::vector<std::string>& fieldNames,
                                                                IQueryManager& queries) {
   ComPtr<ILayerFieldsDescription> fields = check.layer->GetDescription()->Fields()->CloneFields();
-  // Every column a field of the layer names is taken, whatever its role: the system fields that
-  // are not read (a row's control message, its author) still keep their values there.
-  std::vector<std::string> used;
-  for (fields->First(); !fields->Eof(); fields->Next())
-    for (const std::string& column : SplitText(fields->Get_DBName(), ','))
-      if (!Trim(column).empty()) used.push_back(Trim(column));
+  std::vector<std::string> used = ColumnsNamedBy(*fields);
   std::vector<std::string> oldMap, newMap;
   for (const std::string& name : fieldNames) {
     if (!fields->Find(name)) continue;

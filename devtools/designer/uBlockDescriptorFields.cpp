@@ -76,17 +76,21 @@ std::string DescriptorName(TStaticSet& descriptors, const Variant& id) {
 }
 
 // The client descriptor that takes the extensions of a layer under `prefix`: one whose name
-// begins with the prefix, or a new one committed at once. Positions `descriptors` on it.
+// begins with the prefix, the one made for the prefix before, or a new one committed at once.
+// Positions `descriptors` on it.
 void UseClientDescriptor(ILayersManager& manager, ILayer& descriptors, const std::string& prefix) {
   TStaticSet& rows = *descriptors.GetData();
-  for (rows.First(); !rows.Eof(); rows.Next())
-    if (StartsText(prefix, TextOf(rows, "Имя")) && rows.FieldByName("ОбластьПрименения").Value().AsInt32Or(0) == kClientScope)
+  const std::string madeName = kClientDescriptorPrefix + prefix;
+  for (rows.First(); !rows.Eof(); rows.Next()) {
+    const std::string name = TextOf(rows, "Имя");
+    if ((StartsText(prefix, name) || SameText(name, madeName)) &&
+        rows.FieldByName("ОбластьПрименения").Value().AsInt32Or(0) == kClientScope)
       return;
+  }
   const Variant id = NewSharedID(manager);
   rows.Append();
-  SetIfPresent(rows, "ID", id);
   SetIfPresent(rows, "ИД", id);
-  rows.FieldByName("Имя").SetAsString(kClientDescriptorPrefix + prefix);
+  rows.FieldByName("Имя").SetAsString(madeName);
   SetIfPresent(rows, "Описание", Variant(prefix));
   SetIfPresent(rows, "МаркетинговоеНазвание", Variant(prefix));
   rows.FieldByName("ОбластьПрименения").SetAsInteger(kClientScope);

@@ -4,6 +4,7 @@
 #include "devtools/designer/uFieldColumnMaps.h"
 #include "engine/components/uProjectUtils.h"
 #include "engine/fields/uLayerFieldTypes.h"
+#include "engine/manager/uLayerDescriptionItf.h"
 #include "engine/manager/uLayerExtensions.h"
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
@@ -292,6 +293,13 @@ void ApplyDesignerRows(TTransferFields& fields, TStaticSet& designerRows, bool w
     }
     designerRows.DoneTempBuffer();
   }
+}
+
+std::vector<std::string> ColumnsNamedBy(ILayerFieldsDescription& fields) {
+  std::vector<std::string> named;
+  for (fields.First(); !fields.Eof(); fields.Next())
+    for (const std::string& column : SplitColumnList(fields.Get_DBName())) named.push_back(column);
+  return named;
 }
 
 std::string FindSubstituteColumn(const std::vector<TTableColumn>& columns, const TTransferField& field,

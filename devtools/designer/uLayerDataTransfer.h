@@ -29,6 +29,7 @@
 namespace mv {
 
 class TStaticSet;
+struct ILayerFieldsDescription;
 
 // A statement waiting to run in the batch of a data move, with its bound values.
 struct TQueuedStatement {
@@ -94,6 +95,10 @@ void SetDBNamesFromMap(TTransferFields& fields, const std::string& map, bool add
 // The designer's field rows ("ID", "ИмяПоля", "РольПоля", "ТипПоля", "РазмерПоля") over the
 // stored ones, matched by ID: `withTypes` takes type, role and size, else the name.
 void ApplyDesignerRows(TTransferFields& fields, TStaticSet& designerRows, bool withTypes);
+
+// Every column the fields name, whatever their role: the system fields a layer does not show (a
+// row's control message, its author) keep their values there too, so none is free for a field.
+std::vector<std::string> ColumnsNamedBy(ILayerFieldsDescription& fields);
 
 // A free column of `columns` that can hold `field` (its size divided among `columnCount`
 // columns): `preferred` first when the table has it, else as a LIKE pattern over the free

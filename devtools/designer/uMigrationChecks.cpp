@@ -9,6 +9,7 @@
 #include "devtools/designer/uMigrationConfirmations.h"
 #include "engine/components/uProjectUtils.h"
 #include "engine/layer/uLayerItf.h"
+#include "engine/manager/uLayerDescriptionItf.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
@@ -170,12 +171,13 @@ void CheckDuplicateDBFields(TCheckRun& run, TStaticSet& rows, TRowChanges& chang
 
   TStoredLayer stored;
   if (!ReadStoredLayer(run.queries, changes.alias, stored) || !IsMigratableTable(changes.newTable)) return;
+  const bool descriptorFields = std::any_of(stored.fields.begin(), stored.fields.end(),
+                                            [](const TTransferField& field) { return field.addedByDescriptor; });
+  if (!descriptorFields) return;
+  ComPtr<ILayer> layer = run.manager.CreateLayerEx(Variant(changes.alias), 65);
+  for (const std::string& column : ColumnsNamedBy(*layer->GetDescription()->Fields()->CloneFields())) used.push_back(column);
   std::optional<std::vector<TTableColumn>> tableColumns;
   bool tableRead = false;
-  for (const TTransferField& field : stored.fields) {
-    if (!field.addedByDescriptor || (field.role != 1 && field.role != 2) || IsBlobColumnList(field.dbName)) continue;
-    for (const std::string& column : SplitColumnList(field.dbName)) used.push_back(column);
-  }
   for (const TTransferField& field : stored.fields) {
     if (!field.addedByDescriptor || (field.role != 1 && field.role != 2) || IsBlobColumnList(field.dbName)) continue;
     std::vector<std::string> list = SplitColumnList(field.dbName);

@@ -1,0 +1,277 @@
+// Fields that block descriptors add or re-point, on a throw-away database with the product's
+// registrations: a data move carries their rows and re-points their descriptors, a new column of
+// a field may go into a client descriptor's extension, and a failed save leaves all as it was.
+
+#include <gmock/gmock.h>
+
+#include "devtools/designer/tests/uBlockDescriptorsFixture.h"
+#include "devtools/designer/uBlockDescriptorFields.h"
+#include "engine/layer/uLayerItf.h"
+#include "engine/manager/tests/uTestHostProject.h"
+#include "engine/manager/uLayersManager.h"
+#include "platform/belmaro/uObjectFactory.h"
+#include "platform/belmaro/uParamValues.h"
+#include "platform/belmaro/uProperties.h"
+#include "platform/com/uDateTime.h"
+#include "platform/host/uDialogService.h"
+#include "platform/orvanta/uController.h"
+#include "platform/zelmar5/db/uTestDatabase.h"
+#include "platform/zelmar5/uStaticSet.h"
+
+using namespace mv;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+// The designer's descriptions (991 over Layers with its detail "Поля", 990 over LayerFields) and
+// the system properties (140), with the block descriptors' metadata. "Тест.Проекты" (505) keeps
+// its rows in LayerData: "Имя" in STRFIELD10 by its field row, "Проект" in STRFIELD12 added by
+// the descriptor "Тест" (1) through a field extension (7001); "Клиент.Слой" (506) lies under a
+// client descriptor. T_DST is a table of its own to move rows into.
+const std::string kFixture = std::string(mv::testing::kBlockDescriptorsMetadata) + R"(
+ALTER TABLE Layers ADD ControlResult INTEGER, ADD ControlMessage VARCHAR(255), ADD LayerRef INTEGER, ADD NaturalKey VARCHAR(255);
+ALTER TABLE LayerFields ADD ControlResult INTEGER, ADD ControlMessage VARCHAR(255), ADD LayerRef INTEGER;
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (990, 'Описания полей', 'LayerFields', 'Платформа.Слои.ОписанияПолей');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9901, 990, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9902, 990, 'СлойИД', 'RecordIndex', 1, 2, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (9903, 990, 'ИмяПоля', 'FieldName', 3, 2, 2, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (9904, 990, 'ИмяПоляБД', 'DBName', 3, 2, 3, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9905, 990, 'ТипПоля', 'FieldType', 1, 2, 4);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9906, 990, 'РольПоля', 'FieldRole', 1, 2, 5);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9907, 990, 'РазмерПоля', 'FieldSize', 1, 2, 6);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (991, 'Описания слоев', 'Layers', 'Платформа.Слои.ОписанияСлоев');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9911, 991, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (9913, 991, 'АлиасСлоя', 'Alias', 3, 2, 2, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (9914, 991, 'ТаблицаБД', 'TableName', 3, 2, 3, 255);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldPosition, ClsName, LinkedName) VALUES (9915, 991, 'Поля', 14, 4, 4, 'Платформа.Слои.ОписанияПолей', 'СлойИД=ID');
+CREATE TABLE TEST_PROPERTIES (ID INTEGER NOT NULL PRIMARY KEY, PROP_KEY VARCHAR(255), PROP_VALUE VARCHAR(1024),
+  ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (140, 'Свойства', 'TEST_PROPERTIES', 'Платформа.Свойства');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (1401, 140, 'ID', 'ID', 1, 0, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (1402, 140, 'Ключ', 'PROP_KEY', 3, 1, 255, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (1403, 140, 'Значение', 'PROP_VALUE', 3, 2, 1024, 2);
+
+INSERT INTO LayerData (ID, LayerRef, INTFIELD00, INTFIELD01, STRFIELD00, STRFIELD01, STRFIELD02, INTFIELD03, INTFIELD04, INTFIELD05)
+  VALUES (7001, 700, 0, 1, 'Тест.Проекты', 'Проект', 'STRFIELD12', 3, 2, 1);
+
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (505, 'Проекты', 'LayerData', 'Тест.Проекты');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (5051, 505, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (5052, 505, 'Имя', 'STRFIELD10', 3, 2, 1, 100);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (5053, 505, 'Код', 'STRFIELD11', 3, 2, 2, 40);
+INSERT INTO LayerData (ID, LayerRef, STRFIELD10, STRFIELD11, STRFIELD12) VALUES (1, 505, 'Альфа', 'К1', 'П1');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD10, STRFIELD11, STRFIELD12) VALUES (2, 505, 'Бета', 'К2', 'П2');
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (506, 'Слой клиента', 'LayerData', 'Клиент.Слой');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (5062, 506, 'Имя', 'STRFIELD10', 3, 2, 1, 100);
+CREATE TABLE T_DST (ID INTEGER NOT NULL PRIMARY KEY, STRFIELD10 VARCHAR(100), STRFIELD11 VARCHAR(40), EXTRA VARCHAR(100));
+SET GENERATOR G_Shared TO 100000;
+)";
+
+class BlockDescriptorFields : public ::testing::Test {
+ protected:
+  BlockDescriptorFields() { Start("tester"); }
+  ~BlockDescriptorFields() override { Stop(); }
+
+  void Start(const std::string& login) {
+    Stop();
+    dialogs_ = MakeCom<THeadlessDialogService>();
+    project_ = mv::testing::TestHostProject(db_, login, dialogs_);
+    if (users_++ == 0) mv::testing::RegisterTestUser(db_, login, 1);
+    manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
+  }
+  void Stop() {
+    header_.Reset();
+    manager_.Reset();
+    project_.Reset();
+    FreeGlobalVars();
+    SystemProperties().Clear();
+  }
+
+  // The designer's header layer on the row of "Тест.Проекты".
+  void OpenHeader() {
+    header_ = manager_->CreateLayer(Variant("Платформа.Слои.ОписанияСлоев"));
+    header_->Open(nullptr, false);
+    ASSERT_TRUE(header_->GetData()->Locate("АлиасСлоя", Variant("Тест.Проекты")));
+  }
+  void SetColumns(const std::string& field, const std::string& columns) {
+    TStaticSet& fields = *header_->GetDetail("Поля", false, false)->GetData();
+    ASSERT_TRUE(fields.Locate("ИмяПоля", Variant(field)));
+    fields.Edit();
+    fields.FieldByName("ИмяПоляБД").SetAsString(columns);
+    fields.Post();
+  }
+  void SetTable(const std::string& table) {
+    TStaticSet& data = *header_->GetData();
+    data.Edit();
+    data.FieldByName("ТаблицаБД").SetAsString(table);
+    data.Post();
+  }
+  // The designer's save: the check in the save's bracket, then the descriptions commit. A
+  // `failure` statement runs last in the bracket.
+  void Save(const std::string& failure = {}) {
+    ComPtr<IQueryManager> queries = manager_->GetQueryManager();
+    queries->BeginUpdates();
+    auto params = MakeCom<TParamValues>();
+    params->Set_Value("Слой", header_);
+    try {
+      CreateController("Платформа.Слои.Интерфейс.ПроверитьИзменениеТаблицИПолей")->Execute(params.Get());
+      header_->CommitUpdates(false);
+      if (!failure.empty()) queries->Execute(failure, {});
+    } catch (...) {
+      queries->SetUpdateError(true);
+      queries->EndUpdates();
+      throw;
+    }
+    queries->EndUpdates();
+  }
+
+  std::string Text(const std::string& sql) { return QueryValue(db_.Connection(), sql).AsString(); }
+  std::string ExtensionColumn() { return Text("select STRFIELD02 from LayerData where ID = 7001"); }
+  std::vector<std::string> Events() {
+    std::vector<std::string> texts;
+    TStaticSet rows;
+    manager_->GetQueryManager()->FetchInto("select STRFIELD00, STRFIELD01 from LayerData where LayerRef = 620 order by ID",
+                                           {}, rows);
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+      EXPECT_EQ(rows.Fields(0).AsString(), Today8());
+      texts.push_back(rows.Fields(1).AsString());
+    }
+    return texts;
+  }
+  static std::string Today8() {
+    const DateParts today = DecodeDateTime(Today());
+    return std::to_string(today.year * 10000 + today.month * 100 + today.day);
+  }
+  // Field `name` of record `id` of "Тест.Проекты" as a new workplace reads it.
+  std::string AsTheEngineReads(int id, const char* name) {
+    Start("reader");
+    ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Тест.Проекты"));
+    layer->Open(nullptr, false);
+    EXPECT_TRUE(layer->GetData()->Locate("ID", Variant(id)));
+    return layer->GetData()->FieldByName(name).AsString();
+  }
+  // Everything a failed save must leave as it was.
+  std::string Snapshot() {
+    std::string text;
+    for (const char* sql : {"select ID, LayerRef, STRFIELD00, STRFIELD01, STRFIELD02, STRFIELD10, STRFIELD11, STRFIELD12, "
+                            "INTFIELD05 from LayerData order by ID",
+                            "select ID, STRFIELD10, STRFIELD11, EXTRA from T_DST order by ID",
+                            "select ID, DBName from LayerFields order by ID", "select ID, TableName from Layers order by ID"}) {
+      TStaticSet set;
+      manager_->GetQueryManager()->FetchInto(sql, {}, set);
+      for (set.First(); !set.Eof(); set.Next()) {
+        for (int i = 0; i < set.FieldCount(); ++i) text += set.Fields(i).AsString() + "|";
+        text += "\n";
+      }
+    }
+    return text;
+  }
+
+  TestDatabase db_{kFixture};
+  int users_ = 0;
+  ComPtr<THeadlessDialogService> dialogs_;
+  ComPtr<THostProject> project_;
+  ComPtr<ILayersManager> manager_;
+  ComPtr<ILayer> header_;
+};
+
+TEST_F(BlockDescriptorFields, TheStoredLayerHoldsTheFieldsItsDescriptorsAdd) {
+  TStoredLayer stored;
+  ASSERT_TRUE(ReadStoredLayer(*manager_->GetQueryManager(), "тест.проекты", stored));
+  std::vector<std::string> fields;
+  for (const TTransferField& field : stored.fields)
+    fields.push_back(field.name + "=" + field.dbName + (field.addedByDescriptor ? " (дескриптор)" : ""));
+  EXPECT_THAT(fields, ElementsAre("ID=ID", "Имя=STRFIELD10", "Код=STRFIELD11", "Проект=STRFIELD12 (дескриптор)"));
+}
+
+TEST_F(BlockDescriptorFields, RepointingChangesTheExtensionOfADescriptorsFieldAndTheRowOfAnOwnField) {
+  TStatementQueue queue;
+  const std::string report = UpdateFieldDBNames(*manager_, "Тест.Проекты", "Проект=STRFIELD13,Имя=STRFIELD14+STRFIELD15", false, queue);
+  EXPECT_EQ(report, "Обновлено описание слоя Тест.Проекты,  дескрипторы блоков Тест");
+  EXPECT_EQ(ExtensionColumn(), "STRFIELD13") << "the extension is committed at once";
+  ASSERT_EQ(queue.size(), 1u) << "only the own field's row waits for the data move";
+  EXPECT_EQ(queue[0].sql, "UPDATE LAYERFIELDS SET DBNAME=? WHERE ID=?");
+  EXPECT_EQ(queue[0].params[0].AsString(), "STRFIELD14,STRFIELD15");
+  EXPECT_EQ(queue[0].params[1].AsInt32(), 5052);
+  EXPECT_THAT(Events(), ElementsAre("В дескрипторе Тест заменено поле БД в расширенном описании поля. Имя поля: \"Проект\". "
+                                    "Слой: Тест.Проекты Старое значение: \"STRFIELD12\". Новое значение: STRFIELD13"));
+  EXPECT_EQ(Text("select DBName from LayerFields where ID = 5052"), "STRFIELD10");
+}
+
+TEST_F(BlockDescriptorFields, WithCreationAFieldWithoutExtensionGetsOneOfAClientDescriptor) {
+  TStatementQueue queue;
+  EXPECT_EQ(UpdateFieldDBNames(*manager_, "Тест.Проекты", "Код=STRFIELD13", true, queue),
+            " дескрипторы блоков Клиентский.Тест");
+  EXPECT_TRUE(queue.empty()) << "the field row keeps its column: the extension overrides it";
+  EXPECT_EQ(Text("select STRFIELD03 from LayerData where LayerRef = 610 and STRFIELD00 = 'Клиентский.Тест' and "
+                 "INTFIELD01 = 1 and STRFIELD01 = 'Тест' and STRFIELD02 = 'Тест'"),
+            "1.0." + Today8());
+  const std::string descriptor = Text("select INTFIELD00 from LayerData where LayerRef = 610 and STRFIELD00 = 'Клиентский.Тест'");
+  EXPECT_EQ(Text("select STRFIELD02 from LayerData where LayerRef = 700 and STRFIELD01 = 'Код' and INTFIELD05 = " + descriptor),
+            "STRFIELD13");
+  EXPECT_EQ(Text("select count(*) from LayerData where LayerRef = 600 and STRFIELD00 = 'Тест.Проекты' and INTFIELD05 = " +
+                 descriptor),
+            "1");
+  TStoredLayer stored;
+  ASSERT_TRUE(ReadStoredLayer(*manager_->GetQueryManager(), "Тест.Проекты", stored));
+  EXPECT_EQ(stored.fields[2].dbName, "STRFIELD13") << "the layer reads the extension's column";
+
+  // A second field of the layer goes to the same client descriptor.
+  UpdateFieldDBNames(*manager_, "Тест.Проекты", "Имя=STRFIELD14", true, queue);
+  EXPECT_EQ(Text("select count(*) from LayerData where LayerRef = 610"), "4");
+}
+
+TEST_F(BlockDescriptorFields, UnderAClientDescriptorNoExtensionIsCreatedAndTheFieldRowChanges) {
+  TStatementQueue queue;
+  EXPECT_EQ(UpdateFieldDBNames(*manager_, "Клиент.Слой", "Имя=STRFIELD13", true, queue), "Обновлено описание слоя Клиент.Слой");
+  ASSERT_EQ(queue.size(), 1u);
+  EXPECT_EQ(queue[0].params[1].AsInt32(), 5062);
+  EXPECT_EQ(Text("select count(*) from LayerData where LayerRef in (610, 700)"), "4");
+  EXPECT_THROW(UpdateFieldDBNames(*manager_, "Нет.Слоя", "Имя=A", true, queue), EBaseException);
+}
+
+TEST_F(BlockDescriptorFields, AColumnTakenFromADescriptorsFieldMovesItToAFreeColumnWithItsRows) {
+  OpenHeader();
+  SetColumns("Имя", "STRFIELD12");
+  dialogs_->Expect(dbYes, "Копирование данных",
+                   "Поле STRFIELD12 занято полем слоя, добавленным через дескриптор. Заменить поле бд в дескрипторе на "
+                   "STRFIELD00 и перенести данные?");
+  dialogs_->Expect(dbYes, "Копирование данных",
+                   "Переместить данные в слое Тест.Проекты\n\rиз полей: \n\rИмя в STRFIELD12\n\rПроект в STRFIELD00?");
+  dialogs_->Expect(dbYes, "Копирование данных", "Очистить неиспользуемые поля?");
+  Save();
+  EXPECT_EQ(dialogs_->PendingQuestions(), 0u);
+  EXPECT_EQ(ExtensionColumn(), "STRFIELD00");
+  EXPECT_EQ(Text("select STRFIELD12 || '/' || STRFIELD00 || '/' || coalesce(STRFIELD10, '-') from LayerData where ID = 2"),
+            "Бета/П2/-");
+  EXPECT_EQ(Text("select count(*) from LayerData where LayerRef = 620"), "1");
+  EXPECT_EQ(AsTheEngineReads(1, "Имя"), "Альфа");
+  EXPECT_EQ(AsTheEngineReads(1, "Проект"), "П1");
+}
+
+TEST_F(BlockDescriptorFields, ATableMoveCarriesADescriptorsFieldIntoASubstituteColumn) {
+  OpenHeader();
+  SetTable("T_DST");
+  dialogs_->Expect(dbYes, "Копирование данных", "из таблицы LayerData в T_DST");
+  dialogs_->Expect(dbYes, "Отсутствующие поля таблицы", "Поля STRFIELD12 не найдены в таблице T_DST.");
+  dialogs_->Expect(dbYes, "Копирование данных", "Удалить старые данные?");
+  Save();
+  EXPECT_EQ(dialogs_->PendingQuestions(), 0u);
+  EXPECT_EQ(ExtensionColumn(), "EXTRA");
+  EXPECT_EQ(Text("select STRFIELD10 || '/' || STRFIELD11 || '/' || EXTRA from T_DST where ID = 1"), "Альфа/К1/П1");
+  EXPECT_EQ(Text("select count(*) from LayerData where LayerRef = 505"), "0");
+  EXPECT_EQ(AsTheEngineReads(2, "Проект"), "П2");
+}
+
+TEST_F(BlockDescriptorFields, ASaveThatFailsAfterTheMoveLeavesDataDescriptorsAndEventsAsTheyWere) {
+  const std::string before = Snapshot();
+  OpenHeader();
+  SetTable("T_DST");
+  dialogs_->Expect(dbYes, "Копирование данных", "из таблицы LayerData в T_DST");
+  dialogs_->Expect(dbYes, "Отсутствующие поля таблицы", "STRFIELD12");
+  dialogs_->Expect(dbYes, "Копирование данных", "Удалить старые данные?");
+  EXPECT_THROW(Save("update NO_SUCH_TABLE set X = 1"), std::exception);
+  EXPECT_EQ(Snapshot(), before);
+}
+
+}  // namespace
