@@ -64,7 +64,6 @@ INSERT INTO LayerData (ID, LayerRef, STRFIELD10, STRFIELD11, STRFIELD12) VALUES 
 INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (506, 'Слой клиента', 'LayerData', 'Клиент.Слой');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (5062, 506, 'Имя', 'STRFIELD10', 3, 2, 1, 100);
 CREATE TABLE T_DST (ID INTEGER NOT NULL PRIMARY KEY, STRFIELD10 VARCHAR(100), STRFIELD11 VARCHAR(40), EXTRA VARCHAR(100));
-SET GENERATOR G_Shared TO 100000;
 )";
 
 class BlockDescriptorFields : public ::testing::Test {

@@ -1,8 +1,8 @@
 #pragma once
 // The block descriptors' metadata layers, kept in LayerData: descriptors (610: "Тест" 1 and
 // "Планирование" 2 of scope 0, the client descriptor "Клиент" 3), layer extensions (600), field
-// extensions (700) and the synchronization events (620). Shared by the tests of re-pointed
-// descriptor fields.
+// extensions (700) and the synchronization events (620). New rows take their IDs above the
+// fixtures' own. Shared by the tests of re-pointed descriptor fields.
 
 namespace mv::testing {
 
@@ -38,6 +38,7 @@ INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (620, 'События', '
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (6201, 620, 'Время', 'STRFIELD00', 3, 2, 1, 8);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (6202, 620, 'Текст', 'STRFIELD01', 3, 2, 2, 1024);
 
+SET GENERATOR G_Shared TO 100000;
 )";
 
 }  // namespace mv::testing
