@@ -27,8 +27,10 @@ namespace {
 // The designer's descriptions (991 over Layers with its detail "Поля", 990 over LayerFields) and
 // the system properties (140), with the block descriptors' metadata. "Тест.Проекты" (505) keeps
 // its rows in LayerData: "Имя" in STRFIELD10 by its field row, "Проект" in STRFIELD12 added by
-// the descriptor "Тест" (1) through a field extension (7001); "Клиент.Слой" (506) lies under a
-// client descriptor. T_DST is a table of its own to move rows into.
+// the descriptor "Тест" (1) through a field extension (7001); the same descriptor's component
+// extension (803) for the layer has a field task (801 to 805) that sets "Задача" into STRFIELD09.
+// "Клиент.Слой" (506) lies under a client descriptor. T_DST is a table of its own to move rows
+// into.
 const std::string kFixture = std::string(mv::testing::kBlockDescriptorsMetadata) + R"(
 ALTER TABLE Layers ADD ControlResult INTEGER, ADD ControlMessage VARCHAR(255), ADD LayerRef INTEGER, ADD NaturalKey VARCHAR(255);
 ALTER TABLE LayerFields ADD ControlResult INTEGER, ADD ControlMessage VARCHAR(255), ADD LayerRef INTEGER;
@@ -42,6 +44,7 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9907, 990, 'РазмерПоля', 'FieldSize', 1, 2, 6);
 INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (991, 'Описания слоев', 'Layers', 'Платформа.Слои.ОписанияСлоев');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9911, 991, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (9912, 991, 'Наименование', 'Name', 3, 2, 1, 255);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (9913, 991, 'АлиасСлоя', 'Alias', 3, 2, 2, 255);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (9914, 991, 'ТаблицаБД', 'TableName', 3, 2, 3, 255);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldPosition, ClsName, LinkedName) VALUES (9915, 991, 'Поля', 14, 4, 4, 'Платформа.Слои.ОписанияПолей', 'СлойИД=ID');
@@ -63,6 +66,59 @@ INSERT INTO LayerData (ID, LayerRef, STRFIELD10, STRFIELD11, STRFIELD12) VALUES 
 INSERT INTO LayerData (ID, LayerRef, STRFIELD10, STRFIELD11, STRFIELD12) VALUES (2, 505, 'Бета', 'К2', 'П2');
 INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (506, 'Слой клиента', 'LayerData', 'Клиент.Слой');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (5062, 506, 'Имя', 'STRFIELD10', 3, 2, 1, 100);
+CREATE TABLE CONTROLLER_DEFS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255), KIND INTEGER, DEBUG_FLAG INTEGER);
+INSERT INTO CONTROLLER_DEFS VALUES (1, 1, 'Платформа.Слои.ЗадатьОписаниеПоля', 0, 0);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (801, 'Контроллеры', 'CONTROLLER_DEFS', 'Платформа.Контроллеры.ОписаниеКонтроллеров');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8011, 801, 'ИД', 'ITEM_ID', 1, 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8012, 801, 'Наименование', 'NAME', 3, 2, 2, 255, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8013, 801, 'Вид', 'KIND', 1, 2, 3, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8014, 801, 'Отладка', 'DEBUG_FLAG', 1, 2, 4, 0, 0);
+CREATE TABLE CONTROLLER_PARAMS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255), TYPE_NAME VARCHAR(100),
+  DIRECTION INTEGER, DEFAULT_VALUE VARCHAR(255), IS_REQUIRED INTEGER, CONTROLLER_ID INTEGER);
+INSERT INTO CONTROLLER_PARAMS VALUES (1, 11, 'Имя', 'Строка', 0, NULL, 1, 1);
+INSERT INTO CONTROLLER_PARAMS VALUES (2, 12, 'ИмяПоляБД', 'Строка', 0, NULL, 0, 1);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (802, 'Параметры', 'CONTROLLER_PARAMS', 'Платформа.Контроллеры.ОписаниеПараметров');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8021, 802, 'ИД', 'ITEM_ID', 1, 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8022, 802, 'Наименование', 'NAME', 3, 2, 2, 255, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8023, 802, 'Тип', 'TYPE_NAME', 3, 2, 3, 100, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8024, 802, 'Направление', 'DIRECTION', 1, 2, 4, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8025, 802, 'ПоУмолчанию', 'DEFAULT_VALUE', 3, 2, 5, 255, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8026, 802, 'Обязательный', 'IS_REQUIRED', 1, 2, 6, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8027, 802, 'ИДКонтроллера', 'CONTROLLER_ID', 1, 2, 7, 0, 1);
+CREATE TABLE BLK_EXT (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, HEADER INTEGER, OFF_FLAG VARCHAR(5), COMPONENT VARCHAR(100), SYS_TYPE INTEGER);
+INSERT INTO BLK_EXT VALUES (1, 50, 1, NULL, 'Тест.Проекты', NULL);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (803, 'Расширения компонентов', 'BLK_EXT', 'Платформа.ДескрипторыБлоков.РасширенияКомпонентов');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (8031, 803, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (8032, 803, 'ИДЗаголовка', 'HEADER', 1, 2, 2, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (8033, 803, 'Отключить', 'OFF_FLAG', 3, 2, 3, 5);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (8034, 803, 'ИмяКомпонента', 'COMPONENT', 3, 2, 4, 100);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (8035, 803, 'ТипСистемы', 'SYS_TYPE', 1, 2, 5, 0);
+CREATE TABLE HANDLER_CONNECTIONS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, OBJECT_NAME VARCHAR(255), OBJECT_PATH VARCHAR(255),
+  HEADER_ID INTEGER, EVENT_NAME VARCHAR(255), CONTROLLER_ID INTEGER, KIND INTEGER, DISABLED INTEGER, PRIORITY INTEGER, COND VARCHAR(255));
+INSERT INTO HANDLER_CONNECTIONS VALUES (1, 60, NULL, '', 50, 'ПослеНастройкиСлоя', 1, 0, 0, 0, NULL);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (804, 'Подключения', 'HANDLER_CONNECTIONS', 'Платформа.Компоненты.ОписаниеПодключенийОбработчиков');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8041, 804, 'ИД', 'ITEM_ID', 1, 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8042, 804, 'ИмяОбъекта', 'OBJECT_NAME', 3, 2, 2, 255, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8043, 804, 'ПутьКОбъекту', 'OBJECT_PATH', 3, 2, 3, 255, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8044, 804, 'ИДЗаголовка', 'HEADER_ID', 1, 2, 4, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8045, 804, 'ИмяТочкиПодключения', 'EVENT_NAME', 3, 2, 5, 255, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8046, 804, 'ИДКонтроллера', 'CONTROLLER_ID', 1, 2, 6, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8047, 804, 'Тип', 'KIND', 1, 2, 7, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8048, 804, 'Отключено', 'DISABLED', 1, 2, 8, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8049, 804, 'ПриоритетПодключения', 'PRIORITY', 1, 2, 9, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8040, 804, 'Условие', 'COND', 3, 2, 10, 255, 0);
+CREATE TABLE CALLER_MAPPINGS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, PARAM_ID INTEGER, SOURCE_NAME VARCHAR(100),
+  SOURCE_STRING VARCHAR(255), DIRECTION INTEGER, CONVERTER VARCHAR(255), CONNECTION_ID INTEGER);
+INSERT INTO CALLER_MAPPINGS VALUES (1, 70, 11, 'Константа', 'Задача', 0, NULL, 60);
+INSERT INTO CALLER_MAPPINGS VALUES (2, 71, 12, 'Константа', 'STRFIELD09', 0, NULL, 60);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (805, 'Передача параметров', 'CALLER_MAPPINGS', 'Платформа.Компоненты.ОписаниеПередачиПараметров');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8051, 805, 'ИД', 'ITEM_ID', 1, 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8052, 805, 'ИДПараметра', 'PARAM_ID', 1, 2, 2, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8053, 805, 'ИмяИсточника', 'SOURCE_NAME', 3, 2, 3, 100, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8054, 805, 'СтрокаИсточника', 'SOURCE_STRING', 3, 2, 4, 255, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8055, 805, 'Направление', 'DIRECTION', 1, 2, 5, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8056, 805, 'ИмяКонвертера', 'CONVERTER', 3, 2, 6, 255, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8057, 805, 'ИДПодключения', 'CONNECTION_ID', 1, 2, 7, 0, 1);
 CREATE TABLE T_DST (ID INTEGER NOT NULL PRIMARY KEY, STRFIELD10 VARCHAR(100), STRFIELD11 VARCHAR(40), EXTRA VARCHAR(100));
 )";
 
@@ -195,6 +251,19 @@ TEST_F(BlockDescriptorFields, RepointingChangesTheExtensionOfADescriptorsFieldAn
   EXPECT_THAT(Events(), ElementsAre("В дескрипторе Тест заменено поле БД в расширенном описании поля. Имя поля: \"Проект\". "
                                     "Слой: Тест.Проекты Старое значение: \"STRFIELD12\". Новое значение: STRFIELD13"));
   EXPECT_EQ(Text("select DBName from LayerFields where ID = 5052"), "STRFIELD10");
+}
+
+TEST_F(BlockDescriptorFields, AFieldTaskOfADescriptorIsRepointedByTheQueuedStatement) {
+  TStatementQueue queue;
+  EXPECT_EQ(UpdateFieldDBNames(*manager_, "Тест.Проекты", "Задача=STRFIELD08", false, queue), " дескрипторы блоков Тест");
+  ASSERT_EQ(queue.size(), 1u);
+  EXPECT_EQ(queue[0].sql, "UPDATE CALLER_MAPPINGS SET SOURCE_STRING=? WHERE ID in(?)");
+  EXPECT_EQ(Text("select SOURCE_STRING from CALLER_MAPPINGS where ID = 2"), "STRFIELD09") << "only the queue changes the task";
+  EXPECT_THAT(Events(), ElementsAre("В дескрипторе Тест заменено полеБД в задании описания поля. Имя поля: \"Задача\". "
+                                    "Слой: Тест.Проекты Старое значение: \"STRFIELD09\". Новое значение: STRFIELD08"));
+  RunInUpdateBatch(*manager_->GetQueryManager(), queue);
+  EXPECT_EQ(Text("select SOURCE_STRING from CALLER_MAPPINGS where ID = 2"), "STRFIELD08");
+  EXPECT_EQ(Text("select SOURCE_STRING from CALLER_MAPPINGS where ID = 1"), "Задача");
 }
 
 TEST_F(BlockDescriptorFields, WithCreationAFieldWithoutExtensionGetsOneOfAClientDescriptor) {
