@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include "devtools/designer/tests/uBlockDescriptorsFixture.h"
+#include "devtools/designer/tests/uDesignerMetadataFixture.h"
 #include "devtools/designer/uBlockDescriptorFields.h"
 #include "engine/layer/uLayerItf.h"
 #include "engine/manager/tests/uTestHostProject.h"
@@ -24,40 +25,15 @@ using ::testing::HasSubstr;
 
 namespace {
 
-// The designer's descriptions (991 over Layers with its detail "Поля", 990 over LayerFields) and
-// the system properties (140), with the block descriptors' metadata. "Тест.Проекты" (505) keeps
+// The designer's metadata and the block descriptors'. "Тест.Проекты" (505) keeps
 // its rows in LayerData: "Имя" in STRFIELD10 by its field row, "Проект" in STRFIELD12 added by
 // the descriptor "Тест" (1) through a field extension (7001); the same descriptor's component
 // extension (803) for the layer has a field task (801 to 805) that sets "Задача" into STRFIELD09.
 // "Клиент.Слой" (506) lies under a client descriptor. T_DST is a table of its own to move rows
 // into.
-const std::string kFixture = std::string(mv::testing::kBlockDescriptorsMetadata) + R"(
-ALTER TABLE Layers ADD ControlResult INTEGER, ADD ControlMessage VARCHAR(255), ADD LayerRef INTEGER, ADD NaturalKey VARCHAR(255);
-ALTER TABLE LayerFields ADD ControlResult INTEGER, ADD ControlMessage VARCHAR(255), ADD LayerRef INTEGER;
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (990, 'Описания полей', 'LayerFields', 'Платформа.Слои.ОписанияПолей');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9901, 990, 'ID', 'ID', 1, 0, 0);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9902, 990, 'СлойИД', 'RecordIndex', 1, 2, 1);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (9903, 990, 'ИмяПоля', 'FieldName', 3, 2, 2, 255);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (9904, 990, 'ИмяПоляБД', 'DBName', 3, 2, 3, 255);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9905, 990, 'ТипПоля', 'FieldType', 1, 2, 4);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9906, 990, 'РольПоля', 'FieldRole', 1, 2, 5);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9907, 990, 'РазмерПоля', 'FieldSize', 1, 2, 6);
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (991, 'Описания слоев', 'Layers', 'Платформа.Слои.ОписанияСлоев');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9911, 991, 'ID', 'ID', 1, 0, 0);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (9912, 991, 'Наименование', 'Name', 3, 2, 1, 255);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (9913, 991, 'АлиасСлоя', 'Alias', 3, 2, 2, 255);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (9914, 991, 'ТаблицаБД', 'TableName', 3, 2, 3, 255);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldPosition, ClsName, LinkedName) VALUES (9915, 991, 'Поля', 14, 4, 4, 'Платформа.Слои.ОписанияПолей', 'СлойИД=ID');
-CREATE TABLE TEST_PROPERTIES (ID INTEGER NOT NULL PRIMARY KEY, PROP_KEY VARCHAR(255), PROP_VALUE VARCHAR(1024),
-  ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (140, 'Свойства', 'TEST_PROPERTIES', 'Платформа.Свойства');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (1401, 140, 'ID', 'ID', 1, 0, 0, 0);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (1402, 140, 'Ключ', 'PROP_KEY', 3, 1, 255, 1);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (1403, 140, 'Значение', 'PROP_VALUE', 3, 2, 1024, 2);
-
+const std::string kFixture = std::string(mv::testing::kDesignerMetadata) + mv::testing::kBlockDescriptorsMetadata + R"(
 INSERT INTO LayerData (ID, LayerRef, INTFIELD00, INTFIELD01, STRFIELD00, STRFIELD01, STRFIELD02, INTFIELD03, INTFIELD04, INTFIELD05)
   VALUES (7001, 700, 0, 1, 'Тест.Проекты', 'Проект', 'STRFIELD12', 3, 2, 1);
-
 INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (505, 'Проекты', 'LayerData', 'Тест.Проекты');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (5051, 505, 'ID', 'ID', 1, 0, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (5052, 505, 'Имя', 'STRFIELD10', 3, 2, 1, 100);
