@@ -351,8 +351,10 @@ bool TransferLayerData(IQueryManager& queries, IDialogService* dialogs, const TT
     ApplyDesignerRows(oldFields, *request.designerRows, false);
   }
   if (!request.newMap.empty()) {
-    SetDBNamesFromMap(newFields, request.newMap, false);
-    SetDBNamesFromMap(oldFields, request.oldMap, false);
+    // A field the maps name that no description row holds (a descriptor's field task sets it up
+    // when the layer is customized) still has stored values to move.
+    SetDBNamesFromMap(newFields, request.newMap, true);
+    SetDBNamesFromMap(oldFields, request.oldMap, true);
   }
 
   // Every name the statements carry is checked before any of them runs.
