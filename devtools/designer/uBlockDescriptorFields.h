@@ -57,10 +57,12 @@ bool ReplaceDBNameInFieldExtensions(ILayersManager& manager, const std::string& 
 
 // Finds or creates the client descriptor (scope 1) that takes the field extension of `field`:
 // the descriptor named by the shortest dotted prefix of `alias` that names one ("Планирование"
-// when none does) leads to a client descriptor whose name begins with that prefix, or to a new
-// one "Клиентский." + prefix. False when the prefix's own descriptor is a client one or no
-// descriptor fits. On true, `extensions` (the open field extensions) is positioned on the
-// field's extension row of that descriptor, appended when it had none.
+// when none does) leads to a client descriptor whose name begins with that prefix or is
+// "Клиентский." + prefix, or to a new one of that name, committed in `descriptors` (the open
+// descriptors) with the layer's extension row. False when the prefix's own descriptor is a
+// client one or no descriptor fits. On true, `extensions` (the open field extensions) is
+// positioned on the field's extension row of that descriptor, appended (not yet committed) when
+// it had none.
 bool EnsureClientDescriptorForField(ILayersManager& manager, const std::string& alias, const std::string& field,
                                     ILayer& extensions, ILayer& descriptors);
 
