@@ -6,18 +6,9 @@
 
 #include "devtools/designer/tests/uBlockDescriptorsFixture.h"
 #include "devtools/designer/tests/uDesignerMetadataFixture.h"
+#include "devtools/designer/tests/uDesignerWorkplace.h"
 #include "devtools/designer/uBlockDescriptorFields.h"
-#include "engine/layer/uLayerItf.h"
-#include "engine/manager/tests/uTestHostProject.h"
-#include "engine/manager/uLayersManager.h"
-#include "platform/belmaro/uObjectFactory.h"
-#include "platform/belmaro/uParamValues.h"
-#include "platform/belmaro/uProperties.h"
 #include "platform/com/uDateTime.h"
-#include "platform/host/uDialogService.h"
-#include "platform/orvanta/uController.h"
-#include "platform/zelmar5/db/uTestDatabase.h"
-#include "platform/zelmar5/uStaticSet.h"
 
 using namespace mv;
 using ::testing::ElementsAre;
@@ -98,65 +89,10 @@ INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRol
 CREATE TABLE T_DST (ID INTEGER NOT NULL PRIMARY KEY, STRFIELD10 VARCHAR(100), STRFIELD11 VARCHAR(40), EXTRA VARCHAR(100));
 )";
 
-class BlockDescriptorFields : public ::testing::Test {
+class BlockDescriptorFields : public mv::testing::TDesignerWorkplace {
  protected:
-  BlockDescriptorFields() { Start("tester"); }
-  ~BlockDescriptorFields() override { Stop(); }
+  BlockDescriptorFields() : TDesignerWorkplace(kFixture) { Start(); }
 
-  void Start(const std::string& login) {
-    Stop();
-    dialogs_ = MakeCom<THeadlessDialogService>();
-    project_ = mv::testing::TestHostProject(db_, login, dialogs_);
-    if (users_++ == 0) mv::testing::RegisterTestUser(db_, login, 1);
-    manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
-  }
-  void Stop() {
-    header_.Reset();
-    manager_.Reset();
-    project_.Reset();
-    FreeGlobalVars();
-    SystemProperties().Clear();
-  }
-
-  // The designer's header layer on the row of "Тест.Проекты".
-  void OpenHeader() {
-    header_ = manager_->CreateLayer(Variant("Платформа.Слои.ОписанияСлоев"));
-    header_->Open(nullptr, false);
-    ASSERT_TRUE(header_->GetData()->Locate("АлиасСлоя", Variant("Тест.Проекты")));
-  }
-  void SetColumns(const std::string& field, const std::string& columns) {
-    TStaticSet& fields = *header_->GetDetail("Поля", false, false)->GetData();
-    ASSERT_TRUE(fields.Locate("ИмяПоля", Variant(field)));
-    fields.Edit();
-    fields.FieldByName("ИмяПоляБД").SetAsString(columns);
-    fields.Post();
-  }
-  void SetTable(const std::string& table) {
-    TStaticSet& data = *header_->GetData();
-    data.Edit();
-    data.FieldByName("ТаблицаБД").SetAsString(table);
-    data.Post();
-  }
-  // The designer's save: the check in the save's bracket, then the descriptions commit. A
-  // `failure` statement runs last in the bracket.
-  void Save(const std::string& failure = {}) {
-    ComPtr<IQueryManager> queries = manager_->GetQueryManager();
-    queries->BeginUpdates();
-    auto params = MakeCom<TParamValues>();
-    params->Set_Value("Слой", header_);
-    try {
-      CreateController("Платформа.Слои.Интерфейс.ПроверитьИзменениеТаблицИПолей")->Execute(params.Get());
-      header_->CommitUpdates(false);
-      if (!failure.empty()) queries->Execute(failure, {});
-    } catch (...) {
-      queries->SetUpdateError(true);
-      queries->EndUpdates();
-      throw;
-    }
-    queries->EndUpdates();
-  }
-
-  std::string Text(const std::string& sql) { return QueryValue(db_.Connection(), sql).AsString(); }
   std::string ExtensionColumn() { return Text("select STRFIELD02 from LayerData where ID = 7001"); }
   std::vector<std::string> Events() {
     std::vector<std::string> texts;
@@ -172,14 +108,6 @@ class BlockDescriptorFields : public ::testing::Test {
   static std::string Today8() {
     const DateParts today = DecodeDateTime(Today());
     return std::to_string(today.year * 10000 + today.month * 100 + today.day);
-  }
-  // Field `name` of record `id` of "Тест.Проекты" as a new workplace reads it.
-  std::string AsTheEngineReads(int id, const char* name) {
-    Start("reader");
-    ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Тест.Проекты"));
-    layer->Open(nullptr, false);
-    EXPECT_TRUE(layer->GetData()->Locate("ID", Variant(id)));
-    return layer->GetData()->FieldByName(name).AsString();
   }
   // Everything a failed save must leave as it was.
   std::string Snapshot() {
@@ -197,13 +125,6 @@ class BlockDescriptorFields : public ::testing::Test {
     }
     return text;
   }
-
-  TestDatabase db_{kFixture};
-  int users_ = 0;
-  ComPtr<THeadlessDialogService> dialogs_;
-  ComPtr<THostProject> project_;
-  ComPtr<ILayersManager> manager_;
-  ComPtr<ILayer> header_;
 };
 
 TEST_F(BlockDescriptorFields, TheStoredLayerHoldsTheFieldsItsDescriptorsAdd) {
@@ -275,7 +196,7 @@ TEST_F(BlockDescriptorFields, UnderAClientDescriptorNoExtensionIsCreatedAndTheFi
 }
 
 TEST_F(BlockDescriptorFields, AColumnTakenFromADescriptorsFieldMovesItToAFreeColumnWithItsRows) {
-  OpenHeader();
+  Header("Тест.Проекты");
   SetColumns("Имя", "STRFIELD12");
   dialogs_->Expect(dbYes, "Копирование данных",
                    "Поле STRFIELD12 занято полем слоя, добавленным через дескриптор. Заменить поле бд в дескрипторе на "
@@ -289,12 +210,12 @@ TEST_F(BlockDescriptorFields, AColumnTakenFromADescriptorsFieldMovesItToAFreeCol
   EXPECT_EQ(Text("select STRFIELD12 || '/' || STRFIELD00 || '/' || coalesce(STRFIELD10, '-') from LayerData where ID = 2"),
             "Бета/П2/-");
   EXPECT_EQ(Text("select count(*) from LayerData where LayerRef = 620"), "1");
-  EXPECT_EQ(AsTheEngineReads(1, "Имя"), "Альфа");
-  EXPECT_EQ(AsTheEngineReads(1, "Проект"), "П1");
+  EXPECT_EQ(AsTheEngineReads("Тест.Проекты", 1, "Имя"), "Альфа");
+  EXPECT_EQ(AsTheEngineReads("Тест.Проекты", 1, "Проект"), "П1");
 }
 
 TEST_F(BlockDescriptorFields, ATableMoveCarriesADescriptorsFieldIntoASubstituteColumn) {
-  OpenHeader();
+  Header("Тест.Проекты");
   SetTable("T_DST");
   dialogs_->Expect(dbYes, "Копирование данных", "из таблицы LayerData в T_DST");
   dialogs_->Expect(dbYes, "Отсутствующие поля таблицы", "Поля STRFIELD12 не найдены в таблице T_DST.");
@@ -304,12 +225,12 @@ TEST_F(BlockDescriptorFields, ATableMoveCarriesADescriptorsFieldIntoASubstituteC
   EXPECT_EQ(ExtensionColumn(), "EXTRA");
   EXPECT_EQ(Text("select STRFIELD10 || '/' || STRFIELD11 || '/' || EXTRA from T_DST where ID = 1"), "Альфа/К1/П1");
   EXPECT_EQ(Text("select count(*) from LayerData where LayerRef = 505"), "0");
-  EXPECT_EQ(AsTheEngineReads(2, "Проект"), "П2");
+  EXPECT_EQ(AsTheEngineReads("Тест.Проекты", 2, "Проект"), "П2");
 }
 
 TEST_F(BlockDescriptorFields, ASaveThatFailsAfterTheMoveLeavesDataDescriptorsAndEventsAsTheyWere) {
   const std::string before = Snapshot();
-  OpenHeader();
+  Header("Тест.Проекты");
   SetTable("T_DST");
   dialogs_->Expect(dbYes, "Копирование данных", "из таблицы LayerData в T_DST");
   dialogs_->Expect(dbYes, "Отсутствующие поля таблицы", "STRFIELD12");

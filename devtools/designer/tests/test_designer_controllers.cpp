@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include "devtools/designer/tests/uDesignerMetadataFixture.h"
+#include "devtools/designer/tests/uDesignerWorkplace.h"
 #include "devtools/designer/uLayerDesignerControllers.h"
 #include "devtools/designer/uLayersInterfaceRegistration.h"
 #include "devtools/designer/uMigrationConfirmations.h"
@@ -41,83 +42,10 @@ INSERT INTO LayerData (ID, LayerRef, STRFIELD10, STRFIELD11) VALUES (1, 500, 'А
 INSERT INTO LayerData (ID, LayerRef, STRFIELD10, STRFIELD11) VALUES (2, 500, 'Бета', 'К2');
 )";
 
-class DesignerControllers : public ::testing::Test {
+class DesignerControllers : public mv::testing::TDesignerWorkplace {
  protected:
-  void TearDown() override { Stop(); }
-
-  // The workplace of `login` starts (again): a project, its layers manager and its questions.
-  void Start(const std::string& login = "tester") {
-    Stop();
-    dialogs_ = MakeCom<THeadlessDialogService>();
-    project_ = mv::testing::TestHostProject(db_, login, dialogs_);
-    if (!users_.contains(login)) {
-      mv::testing::RegisterTestUser(db_, login, static_cast<int32_t>(users_.size()) + 1);
-      users_.insert(login);
-    }
-    manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
-  }
-  void Stop() {
-    header_.Reset();
-    manager_.Reset();
-    project_.Reset();
-    FreeGlobalVars();
-    SystemProperties().Clear();
-  }
-
-  // The designer's header layer on the row of `alias`.
-  ILayer& Header(const std::string& alias) {
-    header_ = manager_->CreateLayer(Variant("Платформа.Слои.ОписанияСлоев"));
-    header_->Open(nullptr, false);
-    EXPECT_TRUE(header_->GetData()->Locate("АлиасСлоя", Variant(alias)));
-    return *header_;
-  }
-  TStaticSet& Fields() { return *header_->GetDetail("Поля", false, false)->GetData(); }
-  void SetColumns(const std::string& field, const std::string& columns) {
-    TStaticSet& fields = Fields();
-    ASSERT_TRUE(fields.Locate("ИмяПоля", Variant(field)));
-    fields.Edit();
-    fields.FieldByName("ИмяПоляБД").SetAsString(columns);
-    fields.Post();
-  }
-  void SetTable(const std::string& table) {
-    TStaticSet& data = *header_->GetData();
-    data.Edit();
-    data.FieldByName("ТаблицаБД").SetAsString(table);
-    data.Post();
-  }
-  // The designer's save: the check runs in the save's bracket, then the descriptions commit.
-  int32_t Save() {
-    ComPtr<IQueryManager> queries = manager_->GetQueryManager();
-    queries->BeginUpdates();
-    auto params = MakeCom<TParamValues>();
-    params->Set_Value("Слой", header_);
-    try {
-      CreateController("Платформа.Слои.Интерфейс.ПроверитьИзменениеТаблицИПолей")->Execute(params.Get());
-      header_->CommitUpdates(false);
-    } catch (...) {
-      queries->SetUpdateError(true);
-      queries->EndUpdates();
-      throw;
-    }
-    queries->EndUpdates();
-    return params->Get_Value("Результат").AsInt32Or(-1);
-  }
-  std::string Text(const std::string& sql) { return QueryValue(db_.Connection(), sql).AsString(); }
-  // "Имя" of record `id` as a new workplace's layer reads it.
-  std::string NameAsTheEngineReads(int id) {
-    Start("reader");
-    ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Тест.Расходы"));
-    layer->Open(nullptr, false);
-    EXPECT_TRUE(layer->GetData()->Locate("ID", Variant(id)));
-    return layer->GetData()->FieldByName("Имя").AsString();
-  }
-
-  TestDatabase db_{kFixture};
-  std::set<std::string> users_;
-  ComPtr<THeadlessDialogService> dialogs_;
-  ComPtr<THostProject> project_;
-  ComPtr<ILayersManager> manager_;
-  ComPtr<ILayer> header_;
+  DesignerControllers() : TDesignerWorkplace(kFixture) {}
+  std::string NameAsTheEngineReads(int id) { return AsTheEngineReads("Тест.Расходы", id, "Имя"); }
 };
 
 TEST_F(DesignerControllers, TheRegisteredNamesResolve) {
