@@ -4,8 +4,9 @@
 // statements that re-point the description queued to run in the same update batch.
 //
 // The operations work while the changed description is not stored yet: the stored description
-// is read from LAYERS / LAYERFIELDS, the designer's field rows and the maps of changed columns
-// say what it becomes.
+// is read from LAYERS / LAYERFIELDS with the block descriptors' field extensions applied (the
+// fields they add move like the layer's own), the designer's field rows and the maps of changed
+// columns say what it becomes; a field only the maps name moves by them.
 //
 // Which rows belong to the layer: in a shared table (one that holds the rows of many layers,
 // IsTableOfLayerDataClass) the rows whose LayerRef is the layer's ID; in a table of its own every
