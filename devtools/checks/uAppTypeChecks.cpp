@@ -5,9 +5,9 @@
 #include <set>
 
 #include "controllers/uControllerParams.h"
+#include "devtools/designer/uBlockDescriptorFields.h"
 #include "devtools/designer/uDesignerFieldRules.h"
 #include "devtools/designer/uLayerDataTransfer.h"
-#include "devtools/designer/uMigrationChecks.h"
 #include "devtools/designer/uTableCatalogue.h"
 #include "engine/components/uProjectUtils.h"
 #include "engine/dataaccess/uNaturalKey.h"
@@ -209,12 +209,7 @@ void TCheckAppTypeFieldController::MoveFieldsToSuitableColumns(const TLayerCheck
                                                                const std::vector<std::string>& fieldNames,
                                                                IQueryManager& queries) {
   ComPtr<ILayerFieldsDescription> fields = check.layer->GetDescription()->Fields()->CloneFields();
-  // Every column a field of the layer names is taken, whatever its role: the system fields that
-  // are not read (a row's control message, its author) still keep their values there.
-  std::vector<std::string> used;
-  for (fields->First(); !fields->Eof(); fields->Next())
-    for (const std::string& column : SplitText(fields->Get_DBName(), ','))
-      if (!Trim(column).empty()) used.push_back(Trim(column));
+  std::vector<std::string> used = ColumnsNamedBy(*fields);
   std::vector<std::string> oldMap, newMap;
   for (const std::string& name : fieldNames) {
     if (!fields->Find(name)) continue;
@@ -230,7 +225,9 @@ void TCheckAppTypeFieldController::MoveFieldsToSuitableColumns(const TLayerCheck
   }
   if (newMap.empty()) return;
   TStatementQueue describe;
-  const std::string report = UpdateFieldDBNames(queries, check.alias, JoinText(newMap, ","), describe);
+  const std::string report =
+      UpdateFieldDBNames(*check.manager, check.alias, JoinText(newMap, ","),
+                         (check.options.checks & AppTypeCheck::DescriptorExtensions) != 0, describe);
   if (!report.empty()) WriteOutputLine(report);
   TTransferRequest request;
   request.alias = check.alias;
@@ -467,6 +464,7 @@ bool TCheckAppTypeFieldController::SettleOptions(IParamValues& params, TAppTypeC
   if (Counts(*answers, "ПровМаска")) options.checks |= AppTypeCheck::Mask;
   if (Counts(*answers, "ПровПоля")) options.checks |= AppTypeCheck::Columns;
   if (naturalKeys || Counts(*answers, "ПроверитьНК", true)) options.checks |= AppTypeCheck::NaturalKeys;
+  if (Counts(*answers, "ПровПоляДескр", true)) options.checks |= AppTypeCheck::DescriptorExtensions;
   options.assemblyOptions = 0;
   if (answers->Has("Сборка")) {
     options.versionSelection = DialogInt(*answers, "Сборка");

@@ -39,6 +39,9 @@ inline constexpr int Columns = 2;
 // Records whose stored natural key differs from what their fields give are counted and, when
 // correcting, get their keys recalculated.
 inline constexpr int NaturalKeys = 4;
+// A moved field that no block descriptor's extension re-points gets one of a client descriptor
+// instead of a changed field row.
+inline constexpr int DescriptorExtensions = 8;
 }  // namespace AppTypeCheck
 
 struct TAppTypeCheckOptions {

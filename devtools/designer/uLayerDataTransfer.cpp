@@ -4,6 +4,8 @@
 #include "devtools/designer/uFieldColumnMaps.h"
 #include "engine/components/uProjectUtils.h"
 #include "engine/fields/uLayerFieldTypes.h"
+#include "engine/manager/uLayerDescriptionItf.h"
+#include "engine/manager/uLayerExtensions.h"
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
 #include "platform/zelmar5/uStaticSet.h"
@@ -217,18 +219,24 @@ bool ReadStoredLayer(IQueryManager& queries, const std::string& alias, TStoredLa
   layer.alias = found.FieldByName("Alias").AsString();
   layer.table = Trim(found.FieldByName("TableName").AsString());
   TStaticSet rows;
-  queries.FetchInto("select ID, FieldName, DBName, FieldRole, FieldType, FieldSize from LayerFields "
-                    "where RecordIndex = ? order by FieldPosition, ID",
-                    {Variant(layer.id)}, rows);
+  queries.FetchInto("select * from LayerFields where RecordIndex = ? order by FieldPosition, ID", {Variant(layer.id)}, rows);
+  // The columns the layer reads are those its descriptors' field extensions give.
+  {
+    TQueryManagerLease lease(rows, ComPtr<IQueryManager>(&queries));
+    LoadLayerExtensions(LayerExtensionKind::Fields, rows, "", false);
+  }
   layer.fields.clear();
   for (rows.First(); !rows.Eof(); rows.Next()) {
+    if (rows.FieldByName("RecordIndex").Value().AsInt32Or(0) != layer.id) continue;
     TTransferField field;
-    field.id = static_cast<int32_t>(rows.FieldByName("ID").AsInteger());
+    field.id = rows.FieldByName("ID").Value().AsInt32Or(0);
     field.name = rows.FieldByName("FieldName").AsString();
     field.dbName = rows.FieldByName("DBName").AsString();
     field.role = rows.FieldByName("FieldRole").Value().AsInt32Or(-1);
     field.type = rows.FieldByName("FieldType").Value().AsInt32Or(-1);
     field.size = rows.FieldByName("FieldSize").Value().AsInt32Or(0);
+    // An added row has no stored ID: the extensions number theirs below zero.
+    field.addedByDescriptor = field.id <= 0;
     layer.fields.push_back(std::move(field));
   }
   return true;
@@ -287,6 +295,13 @@ void ApplyDesignerRows(TTransferFields& fields, TStaticSet& designerRows, bool w
   }
 }
 
+std::vector<std::string> ColumnsNamedBy(ILayerFieldsDescription& fields) {
+  std::vector<std::string> named;
+  for (fields.First(); !fields.Eof(); fields.Next())
+    for (const std::string& column : SplitColumnList(fields.Get_DBName())) named.push_back(column);
+  return named;
+}
+
 std::string FindSubstituteColumn(const std::vector<TTableColumn>& columns, const TTransferField& field,
                                  const std::vector<std::string>& usedColumns, const std::string& preferred,
                                  int columnCount) {
@@ -336,8 +351,10 @@ bool TransferLayerData(IQueryManager& queries, IDialogService* dialogs, const TT
     ApplyDesignerRows(oldFields, *request.designerRows, false);
   }
   if (!request.newMap.empty()) {
-    SetDBNamesFromMap(newFields, request.newMap, false);
-    SetDBNamesFromMap(oldFields, request.oldMap, false);
+    // A field the maps name that no description row holds (a descriptor's field task sets it up
+    // when the layer is customized) still has stored values to move.
+    SetDBNamesFromMap(newFields, request.newMap, true);
+    SetDBNamesFromMap(oldFields, request.oldMap, true);
   }
 
   // Every name the statements carry is checked before any of them runs.

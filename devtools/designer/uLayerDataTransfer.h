@@ -4,8 +4,9 @@
 // statements that re-point the description queued to run in the same update batch.
 //
 // The operations work while the changed description is not stored yet: the stored description
-// is read from LAYERS / LAYERFIELDS, the designer's field rows and the maps of changed columns
-// say what it becomes.
+// is read from LAYERS / LAYERFIELDS with the block descriptors' field extensions applied (the
+// fields they add move like the layer's own), the designer's field rows and the maps of changed
+// columns say what it becomes; a field only the maps name moves by them.
 //
 // Which rows belong to the layer: in a shared table (one that holds the rows of many layers,
 // IsTableOfLayerDataClass) the rows whose LayerRef is the layer's ID; in a table of its own every
@@ -29,6 +30,7 @@
 namespace mv {
 
 class TStaticSet;
+struct ILayerFieldsDescription;
 
 // A statement waiting to run in the batch of a data move, with its bound values.
 struct TQueuedStatement {
@@ -45,6 +47,7 @@ struct TTransferField {
   int type = -1;
   int size = 0;
   std::string dbName;  // the comma list of its columns
+  bool addedByDescriptor = false;  // a field a block descriptor's extension adds (no field row)
 };
 using TTransferFields = std::vector<TTransferField>;
 
@@ -78,7 +81,9 @@ struct TStoredLayer {
   std::string table;
   TTransferFields fields;
 };
-// The stored description of the layer `alias` (any letter case); false when there is none.
+// The stored description of the layer `alias` (any letter case) as layers are built from it: its
+// field rows with the block descriptors' field extensions applied, the fields they add among
+// them. False when there is none.
 bool ReadStoredLayer(IQueryManager& queries, const std::string& alias, TStoredLayer& layer);
 // Whether `table` holds rows of the layer. Not for an empty table name or "CalcData"; a failing
 // count is a warning ("LayerHasData: ошибка при обращении к слою <alias>" and the error) and false.
@@ -91,6 +96,10 @@ void SetDBNamesFromMap(TTransferFields& fields, const std::string& map, bool add
 // The designer's field rows ("ID", "ИмяПоля", "РольПоля", "ТипПоля", "РазмерПоля") over the
 // stored ones, matched by ID: `withTypes` takes type, role and size, else the name.
 void ApplyDesignerRows(TTransferFields& fields, TStaticSet& designerRows, bool withTypes);
+
+// Every column the fields name, whatever their role: the system fields a layer does not show (a
+// row's control message, its author) keep their values there too, so none is free for a field.
+std::vector<std::string> ColumnsNamedBy(ILayerFieldsDescription& fields);
 
 // A free column of `columns` that can hold `field` (its size divided among `columnCount`
 // columns): `preferred` first when the table has it, else as a LIKE pattern over the free

@@ -1,12 +1,15 @@
 #include "devtools/designer/uMigrationChecks.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "controllers/uControllerParams.h"
+#include "devtools/designer/uBlockDescriptorFields.h"
 #include "devtools/designer/uFieldColumnMaps.h"
 #include "devtools/designer/uMigrationConfirmations.h"
 #include "engine/components/uProjectUtils.h"
 #include "engine/layer/uLayerItf.h"
+#include "engine/manager/uLayerDescriptionItf.h"
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
 #include "platform/orvanta/uController.h"
@@ -93,39 +96,45 @@ void CollectChangedFields(TStaticSet& rows, TRowChanges& changes) {
   rows.PopView();
 }
 
-// Refuses a column that two data fields of the designer's rows (roles 1 and 2) name, unless the
-// developer accepts it.
-void CheckDuplicateDBFields(TStaticSet& rows, IDialogService* dialogs, bool alwaysCopy) {
-  struct TUse {
-    std::string column;
-    std::vector<std::string> fields;
-  };
-  std::vector<TUse> uses;
+// The message of a column that several fields name.
+std::string DuplicateMessage(const std::string& column, const std::vector<std::string>& fields) {
+  std::string names;
+  for (const std::string& field : fields) names += (names.empty() ? "" : ",") + field;
+  return "Поле БД " + column + " используется в нескольких полях слоя:\n\r" + names;
+}
+
+// Accepts a column that several fields name only when the developer does.
+void AcceptDuplicate(const std::string& message, IDialogService* dialogs, bool alwaysCopy) {
+  if (alwaysCopy || !dialogs) throw EBaseException("CheckDuplicateDBFields", message);
+  if (dialogs->Ask({"Дублирование полей", message + "\r\nВсе равно сохранить?", TDialogIcon::Warning, dbYes | dbNo}) != dbYes)
+    throw EBaseException("CheckDuplicateDBFields", message);
+}
+
+// One column and the data fields (roles 1 and 2) that name it.
+struct TColumnUse {
+  std::string column;
+  std::vector<std::string> fields;
+};
+
+std::vector<TColumnUse> DesignerColumnUses(TStaticSet& rows, std::vector<std::string>& usedColumns) {
+  std::vector<TColumnUse> uses;
   for (RecBuf record : rows.VisibleRecords()) {
     rows.InitTempBuffer(record);
     const int role = IntOf(rows.FindField("РольПоля"), -1);
     const std::string name = rows.FieldByName("ИмяПоля").AsString();
     const std::string list = rows.FieldByName("ИмяПоляБД").AsString();
     rows.DoneTempBuffer();
+    if (IsDataRole(role))
+      for (const std::string& column : SplitColumnList(list)) usedColumns.push_back(column);
     if (role != 1 && role != 2) continue;
     for (const std::string& column : SplitColumnList(list)) {
-      auto use = std::find_if(uses.begin(), uses.end(), [&](const TUse& u) { return SameText(u.column, column); });
+      auto use = std::find_if(uses.begin(), uses.end(), [&](const TColumnUse& u) { return SameText(u.column, column); });
       if (use == uses.end()) use = uses.insert(uses.end(), {column, {}});
       if (std::find(use->fields.begin(), use->fields.end(), name) == use->fields.end()) use->fields.push_back(name);
     }
   }
-  for (const TUse& use : uses) {
-    if (use.fields.size() < 2) continue;
-    std::string names;
-    for (const std::string& field : use.fields) names += (names.empty() ? "" : ",") + field;
-    const std::string message = "Поле БД " + use.column + " используется в нескольких полях слоя:\n\r" + names;
-    if (alwaysCopy || !dialogs) throw EBaseException("CheckDuplicateDBFields", message);
-    if (dialogs->Ask({"Дублирование полей", message + "\r\nВсе равно сохранить?", TDialogIcon::Warning, dbYes | dbNo}) !=
-        dbYes)
-      throw EBaseException("CheckDuplicateDBFields", message);
-  }
+  return uses;
 }
-
 std::string MoveQuestion(const TRowChanges& changes) {
   std::string text = "Переместить данные в слое " + changes.alias;
   if (changes.tableChanged) text += " из таблицы " + changes.oldTable + " в " + changes.newTable;
@@ -150,6 +159,80 @@ struct TCheckRun {
   uint16_t answers;
 };
 
+// Refuses a column that two data fields of the designer's rows name, unless the developer accepts
+// it. A column that a field a block descriptor adds shares with the designer's fields may instead
+// move that field to a free compatible column of the table: its descriptor is re-pointed at once,
+// its data moves with the layer's other changes.
+void CheckDuplicateDBFields(TCheckRun& run, TStaticSet& rows, TRowChanges& changes, TStatementQueue& queue) {
+  std::vector<std::string> used;
+  const std::vector<TColumnUse> uses = DesignerColumnUses(rows, used);
+  for (const TColumnUse& use : uses)
+    if (use.fields.size() >= 2) AcceptDuplicate(DuplicateMessage(use.column, use.fields), run.dialogs, run.alwaysCopy);
+
+  TStoredLayer stored;
+  if (!ReadStoredLayer(run.queries, changes.alias, stored) || !IsMigratableTable(changes.newTable)) return;
+  const bool descriptorFields = std::any_of(stored.fields.begin(), stored.fields.end(),
+                                            [](const TTransferField& field) { return field.addedByDescriptor; });
+  if (!descriptorFields) return;
+  ComPtr<ILayer> layer = run.manager.CreateLayerEx(Variant(changes.alias), 65);
+  for (const std::string& column : ColumnsNamedBy(*layer->GetDescription()->Fields()->CloneFields())) used.push_back(column);
+  std::optional<std::vector<TTableColumn>> tableColumns;
+  bool tableRead = false;
+  for (const TTransferField& field : stored.fields) {
+    if (!field.addedByDescriptor || (field.role != 1 && field.role != 2) || IsBlobColumnList(field.dbName)) continue;
+    std::vector<std::string> list = SplitColumnList(field.dbName);
+    bool moved = false;
+    for (std::string& column : list) {
+      const auto use = std::find_if(uses.begin(), uses.end(), [&](const TColumnUse& u) { return SameText(u.column, column); });
+      if (use == uses.end()) continue;
+      if (!tableRead) {
+        tableRead = true;
+        // A table the catalogue cannot read offers no free column.
+        tableColumns = ReadTableColumns(run.queries, changes.newTable);
+      }
+      const std::string free = tableColumns ? FindSubstituteColumn(*tableColumns, field, used, {}, 1) : std::string();
+      TDialogButton answer = free.empty() ? dbNo : dbYes;
+      if (!free.empty() && !run.alwaysCopy)
+        answer = AskRemembered(*run.dialogs, run.answers, MigrationAnswer::DescriptorFieldYes,
+                               MigrationAnswer::DescriptorFieldNo, kCopyCaption,
+                               "Поле " + column + " занято полем слоя, добавленным через дескриптор. Заменить поле бд в "
+                               "дескрипторе на " + free + " и перенести данные?",
+                               kFiveButtons);
+      if (answer == dbCancel) Cancelled("TCopyDataOnTableOrFieldChangeController");
+      if (answer == dbYes) {
+        used.push_back(free);
+        column = free;
+        moved = true;
+        continue;
+      }
+      std::vector<std::string> names = use->fields;
+      names.push_back(field.name);
+      AcceptDuplicate(DuplicateMessage(use->column, names), run.dialogs, run.alwaysCopy);
+    }
+    if (!moved) continue;
+    std::string newList;
+    for (const std::string& column : list) newList += (newList.empty() ? "" : "+") + column;
+    const std::string item = field.name + "=" + newList;
+    // The old columns are noted before the descriptor stops naming them.
+    changes.oldItems.push_back(field.name + "=" + ToPlusForm(field.dbName));
+    changes.newItems.push_back(item);
+    changes.fieldsChanged = true;
+    UpdateFieldDBNames(run.manager, changes.alias, item, false, queue);
+  }
+}
+
+// Notes the stored columns of the fields a forced move names, before they are re-pointed.
+void NoteForcedOldColumns(IQueryManager& queries, const std::string& forcedMap, TRowChanges& changes) {
+  TStoredLayer stored;
+  if (!ReadStoredLayer(queries, changes.alias, stored)) return;
+  for (const TFieldMapItem& item : SplitFieldMap(forcedMap))
+    for (const TTransferField& field : stored.fields)
+      if (SameText(field.name, item.field)) {
+        changes.oldItems.push_back(field.name + "=" + ToPlusForm(field.dbName));
+        break;
+      }
+}
+
 // Moves the rows of one header row's layer as its changes ask; true when the data transfer ran.
 bool MigrateRow(TCheckRun& run, ILayer& header, TRowChanges& changes) {
   TStaticSet& data = *header.GetData();
@@ -168,9 +251,10 @@ bool MigrateRow(TCheckRun& run, ILayer& header, TRowChanges& changes) {
   if (!run.forcedMap.empty()) {
     changes.fieldsChanged = changes.fieldsSeen = true;
     for (const std::string& item : MapItemTexts(run.forcedMap)) changes.newItems.push_back(item);
-    if (run.checkDescriptor) UpdateFieldDBNames(run.queries, changes.alias, run.forcedMap, queue);
+    NoteForcedOldColumns(run.queries, run.forcedMap, changes);
+    if (run.checkDescriptor) UpdateFieldDBNames(run.manager, changes.alias, run.forcedMap, false, queue);
   }
-  if (changes.fieldsSeen && rows) CheckDuplicateDBFields(*rows, run.dialogs, run.alwaysCopy);
+  if (changes.fieldsSeen && rows) CheckDuplicateDBFields(run, *rows, changes, queue);
   if (!changes.tableChanged && !changes.fieldsChanged) return false;
   const std::string dataTable = changes.tableChanged ? changes.oldTable : changes.newTable;
   if (!LayerHasData(run.queries, layerID, dataTable, changes.alias)) return false;
@@ -178,7 +262,7 @@ bool MigrateRow(TCheckRun& run, ILayer& header, TRowChanges& changes) {
   bool deleteOld = run.deleteData;
   std::string newMap = changes.NewMap(), oldMap = changes.OldMap(), missing;
   const auto fit = [&] {
-    FitFieldsToNewTable(run.queries, changes.alias, changes.newTable, rows, missing, queue, oldMap, newMap);
+    FitFieldsToNewTable(run.manager, changes.alias, changes.newTable, rows, missing, queue, oldMap, newMap);
     if (!missing.empty()) changes.fieldsChanged = true;
   };
   if (run.alwaysCopy) {
@@ -344,9 +428,11 @@ void TCopyDataManualController::Execute(IParamValues* params) {
   queries->EndUpdates();
 }
 
-void FitFieldsToNewTable(IQueryManager& queries, const std::string& alias, const std::string& newTable,
+void FitFieldsToNewTable(ILayersManager& manager, const std::string& alias, const std::string& newTable,
                          TStaticSet* designerRows, std::string& missing, TStatementQueue& queue, std::string& oldMap,
                          std::string& newMap) {
+  ComPtr<IQueryManager> lease = manager.GetQueryManager();
+  IQueryManager& queries = *lease;
   missing.clear();
   if (Trim(newTable).empty()) return;
   TStoredLayer stored;
@@ -404,6 +490,12 @@ void FitFieldsToNewTable(IQueryManager& queries, const std::string& alias, const
       designerRows->Post();
       queue.push_back({"UPDATE LayerFields SET DBName=? WHERE ID=?",
                        {Variant(field.dbName), designerRows->FieldByName("ID").Value()}});
+    } else if (field.addedByDescriptor) {
+      // The descriptor that adds the field names its columns.
+      QueueFieldTaskUpdate(queries, ReplaceDBNameInFieldTasks(manager, alias, field.name, field.dbName), field.dbName,
+                           queue);
+      std::vector<std::string> descriptors;
+      ReplaceDBNameInFieldExtensions(manager, alias, field.name, field.dbName, descriptors, false);
     } else {
       queue.push_back({"UPDATE LayerFields SET DBName=? WHERE ID=?", {Variant(field.dbName), Variant(field.id)}});
     }
@@ -415,23 +507,6 @@ void FitFieldsToNewTable(IQueryManager& queries, const std::string& alias, const
   if (!unfitted.empty())
     throw EBaseException("FitFieldsToNewTable", "В новой таблице недостаточно полей, чтобы заменить все отсутствующие!\r\n"
                                                 "Отсутствуют поля: " + missing);
-}
-
-std::string UpdateFieldDBNames(IQueryManager& queries, const std::string& alias, const std::string& map,
-                               TStatementQueue& queue) {
-  const std::vector<TFieldMapItem> items = SplitFieldMap(map);
-  if (items.empty()) return {};
-  TStoredLayer stored;
-  if (!ReadStoredLayer(queries, alias, stored)) throw EBaseException("UpdateFieldDBNames", "Не найдено описание слоя " + alias);
-  bool updated = false;
-  for (const TFieldMapItem& item : items)
-    for (const TTransferField& field : stored.fields)
-      if (SameText(field.name, item.field)) {
-        queue.push_back({"UPDATE LAYERFIELDS SET DBNAME=? WHERE ID=?", {Variant(ToCommaForm(item.columns)), Variant(field.id)}});
-        updated = true;
-        break;
-      }
-  return updated ? "Обновлено описание слоя " + alias : std::string();
 }
 
 }  // namespace mv

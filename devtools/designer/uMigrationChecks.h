@@ -1,7 +1,8 @@
 #pragma once
 // The checks that run when the layer-description designer saves its header layer
 // "Платформа.Слои.ОписанияСлоев": for every layer whose table or field columns changed, they
-// check that no column serves two fields, fit the fields onto a new table, ask the developer
+// check that no column serves two fields (a field a block descriptor adds may move to a free
+// column instead, its descriptor re-pointed), fit the fields onto a new table, ask the developer
 // what to do (uMigrationConfirmations.h remembers the answers to all) and move the stored rows
 // (uLayerDataTransfer.h). The moves run on the layers manager's query manager, nested in the
 // update bracket open at the call: called from the designer's save, the moved rows and the
@@ -36,6 +37,7 @@
 #include <string>
 
 #include "devtools/designer/uLayerDataTransfer.h"
+#include "engine/manager/uLayersManagerItf.h"
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/orvanta/uControllerItf.h"
 
@@ -60,14 +62,8 @@ class TCopyDataManualController : public ComImplements<TBaseObject, IController>
 // compatible columns of it: the designer's rows get the new column lists, the maps are updated
 // and the re-pointing statements queued. `missing` receives the columns the table lacks (comma
 // list). Raises when a field has no columns or when some cannot be replaced.
-void FitFieldsToNewTable(IQueryManager& queries, const std::string& alias, const std::string& newTable,
+void FitFieldsToNewTable(ILayersManager& manager, const std::string& alias, const std::string& newTable,
                          TStaticSet* designerRows, std::string& missing, TStatementQueue& queue, std::string& oldMap,
                          std::string& newMap);
-
-// Queues the re-pointing of the stored field rows named in `map` to their new columns; answers
-// the report ("Обновлено описание слоя <alias>", or empty). Raises "Не найдено описание слоя
-// <alias>" for an alias LAYERS does not hold.
-std::string UpdateFieldDBNames(IQueryManager& queries, const std::string& alias, const std::string& map,
-                               TStatementQueue& queue);
 
 }  // namespace mv

@@ -6,6 +6,7 @@
 
 #include "devtools/checks/tests/uAppTypeFixture.h"
 #include "devtools/checks/uAppTypeChecks.h"
+#include "devtools/designer/tests/uBlockDescriptorsFixture.h"
 #include "devtools/designer/uTableCatalogue.h"
 #include "engine/fields/tests/uHandbookRightsLayers.h"
 #include "engine/layer/uLayerItf.h"
@@ -25,9 +26,9 @@ using ::testing::ElementsAre;
 
 namespace {
 
-// The check's metadata, and rows of another layer (521) that share the column and must never
-// change.
-const std::string kFixture = std::string(mv::testing::kAppTypeMetadata) + R"(
+// The check's metadata and the block descriptors', and rows of another layer (521) that share the
+// column and must never change.
+const std::string kFixture = std::string(mv::testing::kAppTypeMetadata) + mv::testing::kBlockDescriptorsMetadata + R"(
 INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (521, 'Другие', 'LayerData', 'Тест.Другие');
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (5211, 521, 'ID', 'ID', 1, 0, 0);
 INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (5212, 521, 'Код', 'STRFIELD11', 3, 1, 1, 100);
@@ -122,6 +123,27 @@ class AppTypeChecks : public ::testing::Test {
     params->Set_AsInteger("МаксДлинаМаски", 6);
     CreateController("Платформа.ПрикладныеТипы.ПроверитьПоляВДанных")->Execute(params.Get());
   }
+  // "Тест.Числа" (522) keeps its text "Код" in an integer column (INTFIELD05, record 50 holds
+  // 77); the type prefers STRFIELD12. Answers a query manager of its own.
+  ComPtr<TQueryManager> AddNumbersLayer() {
+    ComPtr<TQueryManager> admin = MakeCom<TQueryManager>(db_.Settings());
+    for (const char* sql : {
+             "alter table LAYERFIELDTYPES add RECOMMENDED varchar(63)",
+             "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) "
+             "values (9923, 992, 'РекомендуемоеПоле', 'RECOMMENDED', 3, 2, 2, 63)",
+             "update LAYERFIELDTYPES set RECOMMENDED = 'STRFIELD12' where ID = 30",
+             "insert into Layers (ID, Name, TableName, Alias) values (522, 'Числа', 'LayerData', 'Тест.Числа')",
+             "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) "
+             "values (5221, 522, 'ID', 'ID', 1, 0, 0)",
+             "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, "
+             "FieldTypeRef) values (5222, 522, 'Код', 'INTFIELD05', 3, 2, 1, 10, 30)",
+             "insert into LayerData (ID, LayerRef, INTFIELD05) values (50, 522, 77)",
+         })
+      admin->Execute(sql, {});
+    manager_->RefreshCache();
+    return admin;
+  }
+
   std::string Codes() {
     return QueryValue(db_.Connection(), "select list(ID || '=' || STRFIELD11, ';') from "
                                         "(select * from LayerData where LayerRef in (520, 521) order by ID)")
@@ -197,7 +219,8 @@ TEST_F(AppTypeChecks, NamesTheCatalogueDoesNotKnowAreRefusedBeforeAnyStatement) 
                                        TMaskSqlTarget{"LayerData; delete from LayerData", "STRFIELD11", 520},
                                        TMaskSqlTarget{"LayerData", "NO_SUCH_COLUMN", 520}})
     EXPECT_THROW(CheckedMaskCorrectionStatements(*queries, rules, target), EUnknownTableName) << target.column;
-  EXPECT_EQ(QueryValue(db_.Connection(), "select count(*) from LayerData").AsInt64(), 5);
+  EXPECT_EQ(QueryValue(db_.Connection(), "select count(*) from LayerData").AsInt64(), 8)
+      << "the fixture's five rows and the descriptors' three";
 }
 
 TEST_F(AppTypeChecks, AllTypesMustBeFoundAndAMissingAliasNeedsTheGrid) {
@@ -256,23 +279,7 @@ TEST_F(AppTypeChecks, AGridsMarkedRowsGiveTheTypesAndEachMustExist) {
 }
 
 TEST_F(AppTypeChecks, AFieldWhoseColumnCannotHoldTheTypeMovesToTheTypesPreferredColumn) {
-  // "Тест.Числа" keeps its text "Код" in an integer column; the type prefers STRFIELD12.
-  ComPtr<TQueryManager> admin = MakeCom<TQueryManager>(db_.Settings());
-  for (const char* sql : {
-           "alter table LAYERFIELDTYPES add RECOMMENDED varchar(63)",
-           "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) "
-           "values (9923, 992, 'РекомендуемоеПоле', 'RECOMMENDED', 3, 2, 2, 63)",
-           "update LAYERFIELDTYPES set RECOMMENDED = 'STRFIELD12' where ID = 30",
-           "insert into Layers (ID, Name, TableName, Alias) values (522, 'Числа', 'LayerData', 'Тест.Числа')",
-           "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) "
-           "values (5221, 522, 'ID', 'ID', 1, 0, 0)",
-           "insert into LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, "
-           "FieldTypeRef) values (5222, 522, 'Код', 'INTFIELD05', 3, 2, 1, 10, 30)",
-           "insert into LayerData (ID, LayerRef, INTFIELD05) values (50, 522, 77)",
-       })
-    admin->Execute(sql, {});
-  manager_->RefreshCache();
-
+  ComPtr<TQueryManager> admin = AddNumbersLayer();
   auto params = MakeCom<TParamValues>();
   params->Set_AsString("АлиасПриклТипа", "Тест.Код");
   params->Set_AsString("АлиасСлоя", "Тест.Числа");
@@ -300,6 +307,27 @@ TEST_F(AppTypeChecks, AFieldWhoseColumnCannotHoldTheTypeMovesToTheTypesPreferred
     EXPECT_THAT(e.what(), ::testing::HasSubstr("Нет свободных полей для переноса поля Код в слое Тест.Числа"));
   }
   EXPECT_EQ(QueryValue(db_.Connection(), "select DBNAME from LayerFields where ID = 5222").AsString(), "INTFIELD05");
+}
+
+TEST_F(AppTypeChecks, WithTheDescriptorAnswerAMovedFieldGetsAClientDescriptorsExtension) {
+  AddNumbersLayer();
+  StoreDialog("  П.Значение(\"ПровМаска\") := 0;\n  П.Значение(\"ПровПоля\") := 1;\n  П.Значение(\"Исправить\") := 1;\n"
+              "  П.Значение(\"ПровПоляДескр\") := 1;\n");
+  RunInteractively();
+
+  EXPECT_EQ(QueryValue(db_.Connection(), "select DBNAME from LayerFields where ID = 5222").AsString(), "INTFIELD05")
+      << "the field row keeps its column";
+  EXPECT_EQ(QueryValue(db_.Connection(),
+                       "select e.STRFIELD02 from LayerData e join LayerData d on d.LayerRef = 610 and d.INTFIELD00 = e.INTFIELD05 "
+                       "where e.LayerRef = 700 and e.STRFIELD00 = 'Тест.Числа' and e.STRFIELD01 = 'Код' "
+                       "and d.STRFIELD00 = 'Клиентский.Тест' and d.INTFIELD01 = 1")
+                .AsString(),
+            "STRFIELD12");
+  EXPECT_EQ(QueryValue(db_.Connection(), "select STRFIELD12 from LayerData where ID = 50").AsString(), "77");
+  EXPECT_THAT(window_->lines, ::testing::Contains(" дескрипторы блоков Клиентский.Тест\r\n"));
+  EXPECT_EQ(manager_->CreateLayer(Variant("Тест.Числа"))->GetDescription()->Fields()->FindByName("Код")->Get_DBName(),
+            "STRFIELD12")
+      << "the layer reads the extension's column";
 }
 
 TEST_F(AppTypeChecks, TheMaskControllerConvertsTheGivenDatasetInPlace) {

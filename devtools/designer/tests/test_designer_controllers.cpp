@@ -5,6 +5,8 @@
 
 #include <gmock/gmock.h>
 
+#include "devtools/designer/tests/uDesignerMetadataFixture.h"
+#include "devtools/designer/tests/uDesignerWorkplace.h"
 #include "devtools/designer/uLayerDesignerControllers.h"
 #include "devtools/designer/uLayersInterfaceRegistration.h"
 #include "devtools/designer/uMigrationConfirmations.h"
@@ -27,36 +29,9 @@ using ::testing::HasSubstr;
 
 namespace {
 
-// "Платформа.Слои.ОписанияСлоев" (991) over Layers with its detail "Поля", the field
-// descriptions (990) over LayerFields; the system properties (140); "Тест.Расходы" (500) keeps
-// its rows in LayerData, and T_DST is a table to move them into.
-// A layer's save writes its control marks: the metadata tables get the columns here.
-constexpr const char* kFixture = R"(
-ALTER TABLE Layers ADD ControlResult INTEGER, ADD ControlMessage VARCHAR(255), ADD LayerRef INTEGER, ADD NaturalKey VARCHAR(255);
-ALTER TABLE LayerFields ADD ControlResult INTEGER, ADD ControlMessage VARCHAR(255), ADD LayerRef INTEGER;
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (990, 'Описания полей', 'LayerFields', 'Платформа.Слои.ОписанияПолей');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9901, 990, 'ID', 'ID', 1, 0, 0);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9902, 990, 'СлойИД', 'RecordIndex', 1, 2, 1);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (9903, 990, 'ИмяПоля', 'FieldName', 3, 2, 2, 255);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (9904, 990, 'ИмяПоляБД', 'DBName', 3, 2, 3, 255);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9905, 990, 'ТипПоля', 'FieldType', 1, 2, 4);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9906, 990, 'РольПоля', 'FieldRole', 1, 2, 5);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9907, 990, 'РазмерПоля', 'FieldSize', 1, 2, 6);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9908, 990, 'НатуральныйКлюч', 'NaturalKey', 1, 2, 7);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9909, 990, 'ГлавноеПолеИД', 'LinkedField', 1, 2, 8);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (9910, 990, 'Маска', 'Mask', 3, 2, 9, 255);
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (991, 'Описания слоев', 'Layers', 'Платформа.Слои.ОписанияСлоев');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (9911, 991, 'ID', 'ID', 1, 0, 0);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (9912, 991, 'Наименование', 'Name', 3, 2, 1, 255);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (9913, 991, 'АлиасСлоя', 'Alias', 3, 2, 2, 255);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (9914, 991, 'ТаблицаБД', 'TableName', 3, 2, 3, 255);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, FieldType, FieldRole, FieldPosition, ClsName, LinkedName) VALUES (9915, 991, 'Поля', 14, 4, 4, 'Платформа.Слои.ОписанияПолей', 'СлойИД=ID');
-CREATE TABLE TEST_PROPERTIES (ID INTEGER NOT NULL PRIMARY KEY, PROP_KEY VARCHAR(255), PROP_VALUE VARCHAR(1024),
-  ControlResult INTEGER, ControlMessage VARCHAR(255), LayerRef INTEGER, NaturalKey VARCHAR(255));
-INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (140, 'Свойства', 'TEST_PROPERTIES', 'Платформа.Свойства');
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (1401, 140, 'ID', 'ID', 1, 0, 0, 0);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (1402, 140, 'Ключ', 'PROP_KEY', 3, 1, 255, 1);
-INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldSize, FieldPosition) VALUES (1403, 140, 'Значение', 'PROP_VALUE', 3, 2, 1024, 2);
+// The designer's metadata; "Тест.Расходы" (500) keeps its rows in LayerData, and T_DST is a table
+// to move them into.
+const std::string kFixture = std::string(mv::testing::kDesignerMetadata) + R"(
 CREATE TABLE T_DST (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(100), FULLNAME VARCHAR(200));
 CREATE TABLE T_NEXT (ID INTEGER NOT NULL PRIMARY KEY, TITLE VARCHAR(100), NOTE VARCHAR(200));
 INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (500, 'Расходы', 'LayerData', 'Тест.Расходы');
@@ -67,83 +42,10 @@ INSERT INTO LayerData (ID, LayerRef, STRFIELD10, STRFIELD11) VALUES (1, 500, 'А
 INSERT INTO LayerData (ID, LayerRef, STRFIELD10, STRFIELD11) VALUES (2, 500, 'Бета', 'К2');
 )";
 
-class DesignerControllers : public ::testing::Test {
+class DesignerControllers : public mv::testing::TDesignerWorkplace {
  protected:
-  void TearDown() override { Stop(); }
-
-  // The workplace of `login` starts (again): a project, its layers manager and its questions.
-  void Start(const std::string& login = "tester") {
-    Stop();
-    dialogs_ = MakeCom<THeadlessDialogService>();
-    project_ = mv::testing::TestHostProject(db_, login, dialogs_);
-    if (!users_.contains(login)) {
-      mv::testing::RegisterTestUser(db_, login, static_cast<int32_t>(users_.size()) + 1);
-      users_.insert(login);
-    }
-    manager_ = GetLayersManager(static_cast<IRegistry*>(project_.Get()));
-  }
-  void Stop() {
-    header_.Reset();
-    manager_.Reset();
-    project_.Reset();
-    FreeGlobalVars();
-    SystemProperties().Clear();
-  }
-
-  // The designer's header layer on the row of `alias`.
-  ILayer& Header(const std::string& alias) {
-    header_ = manager_->CreateLayer(Variant("Платформа.Слои.ОписанияСлоев"));
-    header_->Open(nullptr, false);
-    EXPECT_TRUE(header_->GetData()->Locate("АлиасСлоя", Variant(alias)));
-    return *header_;
-  }
-  TStaticSet& Fields() { return *header_->GetDetail("Поля", false, false)->GetData(); }
-  void SetColumns(const std::string& field, const std::string& columns) {
-    TStaticSet& fields = Fields();
-    ASSERT_TRUE(fields.Locate("ИмяПоля", Variant(field)));
-    fields.Edit();
-    fields.FieldByName("ИмяПоляБД").SetAsString(columns);
-    fields.Post();
-  }
-  void SetTable(const std::string& table) {
-    TStaticSet& data = *header_->GetData();
-    data.Edit();
-    data.FieldByName("ТаблицаБД").SetAsString(table);
-    data.Post();
-  }
-  // The designer's save: the check runs in the save's bracket, then the descriptions commit.
-  int32_t Save() {
-    ComPtr<IQueryManager> queries = manager_->GetQueryManager();
-    queries->BeginUpdates();
-    auto params = MakeCom<TParamValues>();
-    params->Set_Value("Слой", header_);
-    try {
-      CreateController("Платформа.Слои.Интерфейс.ПроверитьИзменениеТаблицИПолей")->Execute(params.Get());
-      header_->CommitUpdates(false);
-    } catch (...) {
-      queries->SetUpdateError(true);
-      queries->EndUpdates();
-      throw;
-    }
-    queries->EndUpdates();
-    return params->Get_Value("Результат").AsInt32Or(-1);
-  }
-  std::string Text(const std::string& sql) { return QueryValue(db_.Connection(), sql).AsString(); }
-  // "Имя" of record `id` as a new workplace's layer reads it.
-  std::string NameAsTheEngineReads(int id) {
-    Start("reader");
-    ComPtr<ILayer> layer = manager_->CreateLayer(Variant("Тест.Расходы"));
-    layer->Open(nullptr, false);
-    EXPECT_TRUE(layer->GetData()->Locate("ID", Variant(id)));
-    return layer->GetData()->FieldByName("Имя").AsString();
-  }
-
-  TestDatabase db_{kFixture};
-  std::set<std::string> users_;
-  ComPtr<THeadlessDialogService> dialogs_;
-  ComPtr<THostProject> project_;
-  ComPtr<ILayersManager> manager_;
-  ComPtr<ILayer> header_;
+  DesignerControllers() : TDesignerWorkplace(kFixture) {}
+  std::string NameAsTheEngineReads(int id) { return AsTheEngineReads("Тест.Расходы", id, "Имя"); }
 };
 
 TEST_F(DesignerControllers, TheRegisteredNamesResolve) {

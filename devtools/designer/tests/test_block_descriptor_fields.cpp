@@ -1,0 +1,242 @@
+// Fields that block descriptors add or re-point, on a throw-away database with the product's
+// registrations: a data move carries their rows and re-points their descriptors, a new column of
+// a field may go into a client descriptor's extension, and a failed save leaves all as it was.
+
+#include <gmock/gmock.h>
+
+#include "devtools/designer/tests/uBlockDescriptorsFixture.h"
+#include "devtools/designer/tests/uDesignerMetadataFixture.h"
+#include "devtools/designer/tests/uDesignerWorkplace.h"
+#include "devtools/designer/uBlockDescriptorFields.h"
+#include "platform/com/uDateTime.h"
+
+using namespace mv;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+// The designer's metadata and the block descriptors'. "Тест.Проекты" (505) keeps
+// its rows in LayerData: "Имя" in STRFIELD10 by its field row, "Проект" in STRFIELD12 added by
+// the descriptor "Тест" (1) through a field extension (7001); the same descriptor's component
+// extension (803) for the layer has a field task (801 to 805) that sets "Задача" into STRFIELD09.
+// "Клиент.Слой" (506) lies under a client descriptor. T_DST is a table of its own to move rows
+// into.
+const std::string kFixture = std::string(mv::testing::kDesignerMetadata) + mv::testing::kBlockDescriptorsMetadata + R"(
+INSERT INTO LayerData (ID, LayerRef, INTFIELD00, INTFIELD01, STRFIELD00, STRFIELD01, STRFIELD02, INTFIELD03, INTFIELD04, INTFIELD05)
+  VALUES (7001, 700, 0, 1, 'Тест.Проекты', 'Проект', 'STRFIELD12', 3, 2, 1);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (505, 'Проекты', 'LayerData', 'Тест.Проекты');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition) VALUES (5051, 505, 'ID', 'ID', 1, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (5052, 505, 'Имя', 'STRFIELD10', 3, 2, 1, 100);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (5053, 505, 'Код', 'STRFIELD11', 3, 2, 2, 40);
+INSERT INTO LayerData (ID, LayerRef, STRFIELD10, STRFIELD11, STRFIELD12) VALUES (1, 505, 'Альфа', 'К1', 'П1');
+INSERT INTO LayerData (ID, LayerRef, STRFIELD10, STRFIELD11, STRFIELD12) VALUES (2, 505, 'Бета', 'К2', 'П2');
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (506, 'Слой клиента', 'LayerData', 'Клиент.Слой');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (5062, 506, 'Имя', 'STRFIELD10', 3, 2, 1, 100);
+CREATE TABLE CONTROLLER_DEFS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255), KIND INTEGER, DEBUG_FLAG INTEGER);
+INSERT INTO CONTROLLER_DEFS VALUES (1, 1, 'Платформа.Слои.ЗадатьОписаниеПоля', 0, 0);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (801, 'Контроллеры', 'CONTROLLER_DEFS', 'Платформа.Контроллеры.ОписаниеКонтроллеров');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8011, 801, 'ИД', 'ITEM_ID', 1, 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8012, 801, 'Наименование', 'NAME', 3, 2, 2, 255, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8013, 801, 'Вид', 'KIND', 1, 2, 3, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8014, 801, 'Отладка', 'DEBUG_FLAG', 1, 2, 4, 0, 0);
+CREATE TABLE CONTROLLER_PARAMS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, NAME VARCHAR(255), TYPE_NAME VARCHAR(100),
+  DIRECTION INTEGER, DEFAULT_VALUE VARCHAR(255), IS_REQUIRED INTEGER, CONTROLLER_ID INTEGER);
+INSERT INTO CONTROLLER_PARAMS VALUES (1, 11, 'Имя', 'Строка', 0, NULL, 1, 1);
+INSERT INTO CONTROLLER_PARAMS VALUES (2, 12, 'ИмяПоляБД', 'Строка', 0, NULL, 0, 1);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (802, 'Параметры', 'CONTROLLER_PARAMS', 'Платформа.Контроллеры.ОписаниеПараметров');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8021, 802, 'ИД', 'ITEM_ID', 1, 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8022, 802, 'Наименование', 'NAME', 3, 2, 2, 255, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8023, 802, 'Тип', 'TYPE_NAME', 3, 2, 3, 100, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8024, 802, 'Направление', 'DIRECTION', 1, 2, 4, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8025, 802, 'ПоУмолчанию', 'DEFAULT_VALUE', 3, 2, 5, 255, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8026, 802, 'Обязательный', 'IS_REQUIRED', 1, 2, 6, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8027, 802, 'ИДКонтроллера', 'CONTROLLER_ID', 1, 2, 7, 0, 1);
+CREATE TABLE BLK_EXT (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, HEADER INTEGER, OFF_FLAG VARCHAR(5), COMPONENT VARCHAR(100), SYS_TYPE INTEGER);
+INSERT INTO BLK_EXT VALUES (1, 50, 1, NULL, 'Тест.Проекты', NULL);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (803, 'Расширения компонентов', 'BLK_EXT', 'Платформа.ДескрипторыБлоков.РасширенияКомпонентов');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (8031, 803, 'ИД', 'ITEM_ID', 1, 1, 1, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (8032, 803, 'ИДЗаголовка', 'HEADER', 1, 2, 2, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (8033, 803, 'Отключить', 'OFF_FLAG', 3, 2, 3, 5);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (8034, 803, 'ИмяКомпонента', 'COMPONENT', 3, 2, 4, 100);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize) VALUES (8035, 803, 'ТипСистемы', 'SYS_TYPE', 1, 2, 5, 0);
+CREATE TABLE HANDLER_CONNECTIONS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, OBJECT_NAME VARCHAR(255), OBJECT_PATH VARCHAR(255),
+  HEADER_ID INTEGER, EVENT_NAME VARCHAR(255), CONTROLLER_ID INTEGER, KIND INTEGER, DISABLED INTEGER, PRIORITY INTEGER, COND VARCHAR(255));
+INSERT INTO HANDLER_CONNECTIONS VALUES (1, 60, NULL, '', 50, 'ПослеНастройкиСлоя', 1, 0, 0, 0, NULL);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (804, 'Подключения', 'HANDLER_CONNECTIONS', 'Платформа.Компоненты.ОписаниеПодключенийОбработчиков');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8041, 804, 'ИД', 'ITEM_ID', 1, 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8042, 804, 'ИмяОбъекта', 'OBJECT_NAME', 3, 2, 2, 255, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8043, 804, 'ПутьКОбъекту', 'OBJECT_PATH', 3, 2, 3, 255, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8044, 804, 'ИДЗаголовка', 'HEADER_ID', 1, 2, 4, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8045, 804, 'ИмяТочкиПодключения', 'EVENT_NAME', 3, 2, 5, 255, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8046, 804, 'ИДКонтроллера', 'CONTROLLER_ID', 1, 2, 6, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8047, 804, 'Тип', 'KIND', 1, 2, 7, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8048, 804, 'Отключено', 'DISABLED', 1, 2, 8, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8049, 804, 'ПриоритетПодключения', 'PRIORITY', 1, 2, 9, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8040, 804, 'Условие', 'COND', 3, 2, 10, 255, 0);
+CREATE TABLE CALLER_MAPPINGS (ID INTEGER NOT NULL PRIMARY KEY, ITEM_ID INTEGER, PARAM_ID INTEGER, SOURCE_NAME VARCHAR(100),
+  SOURCE_STRING VARCHAR(255), DIRECTION INTEGER, CONVERTER VARCHAR(255), CONNECTION_ID INTEGER);
+INSERT INTO CALLER_MAPPINGS VALUES (1, 70, 11, 'Константа', 'Задача', 0, NULL, 60);
+INSERT INTO CALLER_MAPPINGS VALUES (2, 71, 12, 'Константа', 'STRFIELD09', 0, NULL, 60);
+INSERT INTO Layers (ID, Name, TableName, Alias) VALUES (805, 'Передача параметров', 'CALLER_MAPPINGS', 'Платформа.Компоненты.ОписаниеПередачиПараметров');
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8051, 805, 'ИД', 'ITEM_ID', 1, 1, 1, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8052, 805, 'ИДПараметра', 'PARAM_ID', 1, 2, 2, 0, 1);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8053, 805, 'ИмяИсточника', 'SOURCE_NAME', 3, 2, 3, 100, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8054, 805, 'СтрокаИсточника', 'SOURCE_STRING', 3, 2, 4, 255, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8055, 805, 'Направление', 'DIRECTION', 1, 2, 5, 0, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8056, 805, 'ИмяКонвертера', 'CONVERTER', 3, 2, 6, 255, 0);
+INSERT INTO LayerFields (ID, RecordIndex, FieldName, DBName, FieldType, FieldRole, FieldPosition, FieldSize, Required) VALUES (8057, 805, 'ИДПодключения', 'CONNECTION_ID', 1, 2, 7, 0, 1);
+CREATE TABLE T_DST (ID INTEGER NOT NULL PRIMARY KEY, STRFIELD10 VARCHAR(100), STRFIELD11 VARCHAR(40), EXTRA VARCHAR(100));
+)";
+
+class BlockDescriptorFields : public mv::testing::TDesignerWorkplace {
+ protected:
+  BlockDescriptorFields() : TDesignerWorkplace(kFixture) { Start(); }
+
+  std::string ExtensionColumn() { return Text("select STRFIELD02 from LayerData where ID = 7001"); }
+  std::vector<std::string> Events() {
+    std::vector<std::string> texts;
+    TStaticSet rows;
+    manager_->GetQueryManager()->FetchInto("select STRFIELD00, STRFIELD01 from LayerData where LayerRef = 620 order by ID",
+                                           {}, rows);
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+      EXPECT_EQ(rows.Fields(0).AsString(), Today8());
+      texts.push_back(rows.Fields(1).AsString());
+    }
+    return texts;
+  }
+  static std::string Today8() {
+    const DateParts today = DecodeDateTime(Today());
+    return std::to_string(today.year * 10000 + today.month * 100 + today.day);
+  }
+  // Everything a failed save must leave as it was.
+  std::string Snapshot() {
+    std::string text;
+    for (const char* sql : {"select ID, LayerRef, STRFIELD00, STRFIELD01, STRFIELD02, STRFIELD10, STRFIELD11, STRFIELD12, "
+                            "INTFIELD05 from LayerData order by ID",
+                            "select ID, STRFIELD10, STRFIELD11, EXTRA from T_DST order by ID",
+                            "select ID, DBName from LayerFields order by ID", "select ID, TableName from Layers order by ID"}) {
+      TStaticSet set;
+      manager_->GetQueryManager()->FetchInto(sql, {}, set);
+      for (set.First(); !set.Eof(); set.Next()) {
+        for (int i = 0; i < set.FieldCount(); ++i) text += set.Fields(i).AsString() + "|";
+        text += "\n";
+      }
+    }
+    return text;
+  }
+};
+
+TEST_F(BlockDescriptorFields, TheStoredLayerHoldsTheFieldsItsDescriptorsAdd) {
+  TStoredLayer stored;
+  ASSERT_TRUE(ReadStoredLayer(*manager_->GetQueryManager(), "тест.проекты", stored));
+  std::vector<std::string> fields;
+  for (const TTransferField& field : stored.fields)
+    fields.push_back(field.name + "=" + field.dbName + (field.addedByDescriptor ? " (дескриптор)" : ""));
+  EXPECT_THAT(fields, ElementsAre("ID=ID", "Имя=STRFIELD10", "Код=STRFIELD11", "Проект=STRFIELD12 (дескриптор)"));
+}
+
+TEST_F(BlockDescriptorFields, RepointingChangesTheExtensionOfADescriptorsFieldAndTheRowOfAnOwnField) {
+  TStatementQueue queue;
+  const std::string report = UpdateFieldDBNames(*manager_, "Тест.Проекты", "Проект=STRFIELD13,Имя=STRFIELD14+STRFIELD15", false, queue);
+  EXPECT_EQ(report, "Обновлено описание слоя Тест.Проекты,  дескрипторы блоков Тест");
+  EXPECT_EQ(ExtensionColumn(), "STRFIELD13") << "the extension is committed at once";
+  ASSERT_EQ(queue.size(), 1u) << "only the own field's row waits for the data move";
+  EXPECT_EQ(queue[0].sql, "UPDATE LAYERFIELDS SET DBNAME=? WHERE ID=?");
+  EXPECT_EQ(queue[0].params[0].AsString(), "STRFIELD14,STRFIELD15");
+  EXPECT_EQ(queue[0].params[1].AsInt32(), 5052);
+  EXPECT_THAT(Events(), ElementsAre("В дескрипторе Тест заменено поле БД в расширенном описании поля. Имя поля: \"Проект\". "
+                                    "Слой: Тест.Проекты Старое значение: \"STRFIELD12\". Новое значение: STRFIELD13"));
+  EXPECT_EQ(Text("select DBName from LayerFields where ID = 5052"), "STRFIELD10");
+}
+
+TEST_F(BlockDescriptorFields, AFieldTaskOfADescriptorIsRepointedByTheQueuedStatement) {
+  TStatementQueue queue;
+  EXPECT_EQ(UpdateFieldDBNames(*manager_, "Тест.Проекты", "Задача=STRFIELD08", false, queue), " дескрипторы блоков Тест");
+  ASSERT_EQ(queue.size(), 1u);
+  EXPECT_EQ(queue[0].sql, "UPDATE CALLER_MAPPINGS SET SOURCE_STRING=? WHERE ID in(?)");
+  EXPECT_EQ(Text("select SOURCE_STRING from CALLER_MAPPINGS where ID = 2"), "STRFIELD09") << "only the queue changes the task";
+  EXPECT_THAT(Events(), ElementsAre("В дескрипторе Тест заменено полеБД в задании описания поля. Имя поля: \"Задача\". "
+                                    "Слой: Тест.Проекты Старое значение: \"STRFIELD09\". Новое значение: STRFIELD08"));
+  RunInUpdateBatch(*manager_->GetQueryManager(), queue);
+  EXPECT_EQ(Text("select SOURCE_STRING from CALLER_MAPPINGS where ID = 2"), "STRFIELD08");
+  EXPECT_EQ(Text("select SOURCE_STRING from CALLER_MAPPINGS where ID = 1"), "Задача");
+}
+
+TEST_F(BlockDescriptorFields, WithCreationAFieldWithoutExtensionGetsOneOfAClientDescriptor) {
+  TStatementQueue queue;
+  EXPECT_EQ(UpdateFieldDBNames(*manager_, "Тест.Проекты", "Код=STRFIELD13", true, queue),
+            " дескрипторы блоков Клиентский.Тест");
+  EXPECT_TRUE(queue.empty()) << "the field row keeps its column: the extension overrides it";
+  EXPECT_EQ(Text("select STRFIELD03 from LayerData where LayerRef = 610 and STRFIELD00 = 'Клиентский.Тест' and "
+                 "INTFIELD01 = 1 and STRFIELD01 = 'Тест' and STRFIELD02 = 'Тест'"),
+            "1.0." + Today8());
+  const std::string descriptor = Text("select INTFIELD00 from LayerData where LayerRef = 610 and STRFIELD00 = 'Клиентский.Тест'");
+  EXPECT_EQ(Text("select STRFIELD02 from LayerData where LayerRef = 700 and STRFIELD01 = 'Код' and INTFIELD05 = " + descriptor),
+            "STRFIELD13");
+  EXPECT_EQ(Text("select count(*) from LayerData where LayerRef = 600 and STRFIELD00 = 'Тест.Проекты' and INTFIELD05 = " +
+                 descriptor),
+            "1");
+  TStoredLayer stored;
+  ASSERT_TRUE(ReadStoredLayer(*manager_->GetQueryManager(), "Тест.Проекты", stored));
+  EXPECT_EQ(stored.fields[2].dbName, "STRFIELD13") << "the layer reads the extension's column";
+
+  // A second field of the layer goes to the same client descriptor.
+  UpdateFieldDBNames(*manager_, "Тест.Проекты", "Имя=STRFIELD14", true, queue);
+  EXPECT_EQ(Text("select count(*) from LayerData where LayerRef = 610"), "4");
+}
+
+TEST_F(BlockDescriptorFields, UnderAClientDescriptorNoExtensionIsCreatedAndTheFieldRowChanges) {
+  TStatementQueue queue;
+  EXPECT_EQ(UpdateFieldDBNames(*manager_, "Клиент.Слой", "Имя=STRFIELD13", true, queue), "Обновлено описание слоя Клиент.Слой");
+  ASSERT_EQ(queue.size(), 1u);
+  EXPECT_EQ(queue[0].params[1].AsInt32(), 5062);
+  EXPECT_EQ(Text("select count(*) from LayerData where LayerRef in (610, 700)"), "4");
+  EXPECT_THROW(UpdateFieldDBNames(*manager_, "Нет.Слоя", "Имя=A", true, queue), EBaseException);
+}
+
+TEST_F(BlockDescriptorFields, AColumnTakenFromADescriptorsFieldMovesItToAFreeColumnWithItsRows) {
+  Header("Тест.Проекты");
+  SetColumns("Имя", "STRFIELD12");
+  dialogs_->Expect(dbYes, "Копирование данных",
+                   "Поле STRFIELD12 занято полем слоя, добавленным через дескриптор. Заменить поле бд в дескрипторе на "
+                   "STRFIELD00 и перенести данные?");
+  dialogs_->Expect(dbYes, "Копирование данных",
+                   "Переместить данные в слое Тест.Проекты\n\rиз полей: \n\rИмя в STRFIELD12\n\rПроект в STRFIELD00?");
+  dialogs_->Expect(dbYes, "Копирование данных", "Очистить неиспользуемые поля?");
+  Save();
+  EXPECT_EQ(dialogs_->PendingQuestions(), 0u);
+  EXPECT_EQ(ExtensionColumn(), "STRFIELD00");
+  EXPECT_EQ(Text("select STRFIELD12 || '/' || STRFIELD00 || '/' || coalesce(STRFIELD10, '-') from LayerData where ID = 2"),
+            "Бета/П2/-");
+  EXPECT_EQ(Text("select count(*) from LayerData where LayerRef = 620"), "1");
+  EXPECT_EQ(AsTheEngineReads("Тест.Проекты", 1, "Имя"), "Альфа");
+  EXPECT_EQ(AsTheEngineReads("Тест.Проекты", 1, "Проект"), "П1");
+}
+
+TEST_F(BlockDescriptorFields, ATableMoveCarriesADescriptorsFieldIntoASubstituteColumn) {
+  Header("Тест.Проекты");
+  SetTable("T_DST");
+  dialogs_->Expect(dbYes, "Копирование данных", "из таблицы LayerData в T_DST");
+  dialogs_->Expect(dbYes, "Отсутствующие поля таблицы", "Поля STRFIELD12 не найдены в таблице T_DST.");
+  dialogs_->Expect(dbYes, "Копирование данных", "Удалить старые данные?");
+  Save();
+  EXPECT_EQ(dialogs_->PendingQuestions(), 0u);
+  EXPECT_EQ(ExtensionColumn(), "EXTRA");
+  EXPECT_EQ(Text("select STRFIELD10 || '/' || STRFIELD11 || '/' || EXTRA from T_DST where ID = 1"), "Альфа/К1/П1");
+  EXPECT_EQ(Text("select count(*) from LayerData where LayerRef = 505"), "0");
+  EXPECT_EQ(AsTheEngineReads("Тест.Проекты", 2, "Проект"), "П2");
+}
+
+TEST_F(BlockDescriptorFields, ASaveThatFailsAfterTheMoveLeavesDataDescriptorsAndEventsAsTheyWere) {
+  const std::string before = Snapshot();
+  Header("Тест.Проекты");
+  SetTable("T_DST");
+  dialogs_->Expect(dbYes, "Копирование данных", "из таблицы LayerData в T_DST");
+  dialogs_->Expect(dbYes, "Отсутствующие поля таблицы", "STRFIELD12");
+  dialogs_->Expect(dbYes, "Копирование данных", "Удалить старые данные?");
+  EXPECT_THROW(Save("update NO_SUCH_TABLE set X = 1"), std::exception);
+  EXPECT_EQ(Snapshot(), before);
+}
+
+}  // namespace
