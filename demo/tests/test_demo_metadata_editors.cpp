@@ -111,7 +111,7 @@ TEST_F(DemoJourney, TheLayersEditorChoosesALayerTypeInTheLayerHandBookDialog) {
     ASSERT_TRUE(handbook);
     auto* types = dynamic_cast<TCoolGrid*>(TControl::Of(handbook));
     ASSERT_TRUE(types);
-    const int type = RowWhere(*types, "NAME", "Справочники бюджета");
+    const int type = RowWhere(*types, "NAME", "Бюджетные слои");
     ASSERT_GE(type, 0) << ColumnTexts(*types, "NAME").join(", ").toStdString();
     ClickCell(*types, type, "NAME");
     QTest::mouseClick(dialog.Widget()->findChild<QPushButton*>("btnOk"), Qt::LeftButton);
@@ -120,7 +120,7 @@ TEST_F(DemoJourney, TheLayersEditorChoosesALayerTypeInTheLayerHandBookDialog) {
   SetModalRunner(nullptr);
   EXPECT_EQ(caption, "Выбор типа слоя");
   EXPECT_THAT(faults, ::testing::IsEmpty());
-  EXPECT_EQ(editor->ssCaption().FieldByName("LAYERTYPE").AsInteger(), 2010000);
-  EXPECT_EQ(editor->ssCaption().FieldByName("LayerTypeName").AsString(), "Справочники бюджета");
+  EXPECT_EQ(editor->ssCaption().FieldByName("LAYERTYPE").AsInteger(), 2000000);
+  EXPECT_EQ(editor->ssCaption().FieldByName("LayerTypeName").AsString(), "Бюджетные слои");
   editor->CancelAll();
 }
