@@ -384,19 +384,21 @@ std::string TaxMasterDetail::GetCaption() { return form_->Caption().toStdString(
 void TaxMasterDetail::SetCaption(const std::string& caption) { form_->SetCaption(QString::fromStdString(caption)); }
 
 void TaxMasterDetail::BuildDialogButtons() {
+  // Aligned controls stand in the order of their places, each aligned as it is made: the row goes
+  // below the bottom tab set; Cancel, made last far to the right, takes the edge, OK stands before it.
+  constexpr int kFar = 100000;
   dialogButtons_ = new TPanel(form_);
   dialogButtons_->SetName("pnDialog");
+  dialogButtons_->SetBounds(0, kFar, 100, 36);
   dialogButtons_->SetAlign(TAlign::alBottom);
-  dialogButtons_->SetBounds(0, 0, 100, 36);
-  // Right-aligned in order of making: Cancel at the edge, OK before it.
-  for (const auto& [name, caption, result] : {std::tuple{"btnCancel", "Отмена", mrCancel}, std::tuple{"btnOk", "OK", mrOk}}) {
+  for (const auto& [name, caption, result] : {std::tuple{"btnOk", "OK", mrOk}, std::tuple{"btnCancel", "Отмена", mrCancel}}) {
     auto* button = new TButton(dialogButtons_);
     button->SetName(name);
     button->SetCaption(QString::fromUtf8(caption));
     button->SetModalResult(result);
     button->SetDefault(result == mrOk);
     button->SetCancel(result == mrCancel);
-    button->SetBounds(0, 0, 96, 36);
+    button->SetBounds(kFar, 0, 96, 36);
     button->SetAlign(TAlign::alRight);
   }
   form_->AlignControls();
