@@ -921,10 +921,12 @@ void TaxLayers::StdGridHandBook(TCoolGrid& grid, TCoolGridColumn& column) {
       throw EBaseException(kSender, devtools::kLayerNotFromDetail, "StdGridHandBook");
     return;
   }
-  std::vector<Variant> values;
-  for (const auto& [target, source] : dialog->targetsAndSources) values.push_back(form->GetDataSetValue(dialog->source, source));
+  // The whole record is read before the row changes, so that a failing read leaves it as it was.
+  std::vector<std::pair<const char*, Variant>> chosen;
+  for (const auto& [target, source] : dialog->targetsAndSources)
+    chosen.emplace_back(target, form->GetDataSetValue(dialog->source, source));
   EnsureEditing(*set);
-  for (size_t i = 0; i < values.size(); ++i) set->FieldByName(dialog->targetsAndSources[i].first).SetValue(values[i]);
+  for (const auto& [target, value] : chosen) set->FieldByName(target).SetValue(value);
 }
 
 void TaxLayers::StdFieldChange(TField& field) {
