@@ -14,6 +14,7 @@
 #include "platform/com/uHResult.h"
 #include "platform/controls/uForm.h"
 #include "platform/host/qt/uQtHandBooks.h"
+#include "platform/host/qt/uQtModalForms.h"
 #include "platform/host/uClassRegistry.h"
 #include "platform/host/uHostItemInterfaces.h"
 #include "platform/host/uHostParamsCollection.h"
@@ -110,6 +111,8 @@ TDemoHostFrame::TDemoHostFrame(ComPtr<IUnknown> project) : project_(std::move(pr
 TDemoHostFrame::~TDemoHostFrame() {
   if (auto published = QueryAs<IHostItemInterfaces>(project_.Get()); published && handBooks_)
     published->WithdrawInterface(IHandBookCollection::IID, handBooks_.Get());
+  if (auto published = QueryAs<IHostItemInterfaces>(project_.Get()); published && modalForms_)
+    published->WithdrawInterface(IModalFormX::IID, modalForms_.Get());
   for (IHostItem* item : {static_cast<IHostItem*>(layerPanel_.Get()), static_cast<IHostItem*>(layersMan_.Get())}) {
     Variant done;
     if (item) item->ExecAction(haDone, Variant(0), done);
@@ -139,7 +142,10 @@ void TDemoHostFrame::AddMetadataEditorsMenu() {
   for (const auto& [caption, clsid] : {std::pair{kLayerHandBookItem, CLSID_TaxLayerHandBook}, std::pair{kEnumsItem, CLSID_TaxEnums},
                                       std::pair{kLayersEditorItem, CLSID_TaxLayers}}) {
     QObject::connect(service->addAction(caption), &QAction::triggered, window_.get(), [this, caption, clsid = clsid] {
-      OpenForm(caption, [clsid] { return CreateRegisteredObject(*HostClassRegistry(), clsid).As<IAxForm>(); });
+      OpenForm(caption, [this, clsid] {
+        PublishModalForms();
+        return CreateRegisteredObject(*HostClassRegistry(), clsid).As<IAxForm>();
+      });
     });
   }
   QObject::connect(service->addAction(kDocumentsItem), &QAction::triggered, window_.get(), [this] {
@@ -189,6 +195,15 @@ void TDemoHostFrame::PublishHandBooks() {
   if (!tools || !published) return;
   handBooks_ = ComPtr<IUnknown>(static_cast<IHandBookCollection*>(MakeCom<TQtHandBooks>(tools->Connection()).Get()));
   published->PublishInterface(IHandBookCollection::IID, handBooks_.Get());
+}
+
+void TDemoHostFrame::PublishModalForms() {
+  if (modalForms_) return;
+  auto tools = QueryAs<IHostQuery>(project_.Get());
+  auto published = QueryAs<IHostItemInterfaces>(project_.Get());
+  if (!tools || !published) return;
+  modalForms_ = ComPtr<IUnknown>(static_cast<IModalFormX*>(MakeCom<TQtModalForms>(tools->Connection()).Get()));
+  published->PublishInterface(IModalFormX::IID, modalForms_.Get());
 }
 
 void TDemoHostFrame::PublishLayerPanel() {

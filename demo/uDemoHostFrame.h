@@ -63,6 +63,9 @@ class TDemoHostFrame : public ComImplements<TBaseObject, IHostItem, IProjectMana
   // kLayerHandBookItem, kEnumsItem and kLayersEditorItem: each opens its form of the metadata editor library by class
   // ID through the host's server loader (the class registry the demo registered the library in),
   // initialised with the frame's project and shown in a window of its own, which the frame keeps.
+  // The frame gives the project the host's modal-form service first (platform/host/qt/
+  // uQtModalForms.h): the editor's selection dialogs and its GetFrom builder show the layer
+  // handbook and the enumerations through it.
   // A form that does not open is reported in an error box of the project's dialog service.
   // The item kDocumentsItem opens the hierarchical document form of the interface the registry
   // declares (the expense lines with their quarters); the frame gives the project its handbook
@@ -102,6 +105,7 @@ class TDemoHostFrame : public ComImplements<TBaseObject, IHostItem, IProjectMana
   void OpenForm(const char* caption, const std::function<ComPtr<IAxForm>()>& make,
                 const std::function<void(IAxForm&)>& ready = {});
   void PublishHandBooks();
+  void PublishModalForms();
   void PublishLayerPanel();
   void DropMenus(int32_t menuID);
 
@@ -117,6 +121,7 @@ class TDemoHostFrame : public ComImplements<TBaseObject, IHostItem, IProjectMana
   int32_t lastMenuID_ = 0;
   std::vector<ComPtr<IAxForm>> forms_;
   ComPtr<IUnknown> handBooks_;
+  ComPtr<IUnknown> modalForms_;
   ComPtr<THostParamsCollection> params_;
   ComPtr<TLayersMan> layersMan_;
   ComPtr<TspLayer> layerPanel_;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QPushButton>
 #include <set>
 
 #include "demo/tests/uDemoJourneyTest.h"
@@ -82,4 +83,44 @@ TEST_F(DemoJourney, TheServiceMenuOpensTheLayersEditorOverTheDemosLayers) {
   QApplication::processEvents();
   EXPECT_EQ(commandRows(), 1u) << "wide enough for one row";
   EXPECT_EQ(editor->MainPage().Top(), bar.Top() + bar.Height());
+}
+
+// The layer type's ellipsis (F4) in the layers editor shows the library's layer handbook as a
+// dialog through the host's modal-form service; the type chosen there and confirmed with OK is
+// the layer's new type. The journey leaves a PNG of the editor with the dialog over it.
+TEST_F(DemoJourney, TheLayersEditorChoosesALayerTypeInTheLayerHandBookDialog) {
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  Show(window);
+  MenuItem(window.Window(), "С&ервис", kLayersEditorItem)->trigger();
+  QApplication::processEvents();
+  ASSERT_EQ(window.Frame().OpenedForms().size(), 1u);
+  auto* editor = dynamic_cast<TaxLayers*>(window.Frame().OpenedForms()[0].Get());
+  ASSERT_NE(editor, nullptr);
+  TCoolGrid& layers = editor->cgCaptions();
+  const int row = RowWhere(layers, "NAME", "Расходы бюджета");
+  ASSERT_GE(row, 0);
+  ClickCell(layers, row, "LAYERTYPE");
+
+  QString caption;
+  std::vector<std::string> faults;
+  SetModalRunner([&](TForm& dialog) {
+    caption = dialog.Caption();
+    faults = mv::testing::GeometryFaults(*dialog.Widget());
+    SaveWithDialog(*editor->Window(), *dialog.Widget(), Png("journey_layers_editor_type_dialog.png"));
+    QWidget* handbook = dialog.Widget()->findChild<QWidget*>("cgCaptions");
+    ASSERT_TRUE(handbook);
+    auto* types = dynamic_cast<TCoolGrid*>(TControl::Of(handbook));
+    ASSERT_TRUE(types);
+    const int type = RowWhere(*types, "NAME", "Бюджетные слои");
+    ASSERT_GE(type, 0) << ColumnTexts(*types, "NAME").join(", ").toStdString();
+    ClickCell(*types, type, "NAME");
+    QTest::mouseClick(dialog.Widget()->findChild<QPushButton*>("btnOk"), Qt::LeftButton);
+  });
+  QTest::keyClick(layers.View(), Qt::Key_F4);
+  SetModalRunner(nullptr);
+  EXPECT_EQ(caption, "Выбор типа слоя");
+  EXPECT_THAT(faults, ::testing::IsEmpty());
+  EXPECT_EQ(editor->ssCaption().FieldByName("LAYERTYPE").AsInteger(), 2000000);
+  EXPECT_EQ(editor->ssCaption().FieldByName("LayerTypeName").AsString(), "Бюджетные слои");
+  editor->CancelAll();
 }

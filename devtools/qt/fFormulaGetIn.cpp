@@ -174,7 +174,7 @@ void TfFormulaGetIn::ebSourceLayerEditButtonClick() {
   PrepareModalForm(*handbook);
   const Variant alias = handbook->ShowModal() == 1 ? handbook->GetDataSetValue(kModalFormDetail, "ALIAS") : Variant();
   if (alias.IsNullOrEmpty())
-    throw EBaseException(kSender, "Слой необходимо выбрать из детализации типа слоля", "ebSourceLayerEditButtonClick");
+    throw EBaseException(kSender, kLayerNotFromDetail, "ebSourceLayerEditButtonClick");
   const bool hadSource = !sourceLayer_->text().isEmpty();
   sourceLayer_->setText(QString::fromStdString(alias.AsString()));
   // A first source starts the grids afresh; a new source keeps what was mapped.

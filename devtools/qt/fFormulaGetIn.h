@@ -25,6 +25,9 @@ class QTableWidget;
 
 namespace mv::devtools {
 
+// What a choice of a layer outside the layer handbook's layers is told.
+inline constexpr const char* kLayerNotFromDetail = "Слой необходимо выбрать из детализации типа слоля";
+
 class TfFormulaGetIn : public QDialog {
  public:
   explicit TfFormulaGetIn(QWidget* parent = nullptr);

@@ -16,6 +16,7 @@
 #include "platform/belmaro/uParamValues.h"
 #include "platform/belmaro/uText.h"
 #include "platform/host/uHostItf.h"
+#include "platform/host/uModalFormItf.h"
 #include "platform/host/uParamsCollectionItf.h"
 #include "platform/orvanta/uController.h"
 #include "platform/zelmar5/db/uFbCatalogue.h"
@@ -171,6 +172,27 @@ ColumnDataKind KindOfCatalogueType(int type, bool identity) {
   }
 }
 
+// A column's selection dialog: the form the host's modal-form service makes, its caption, the
+// dialog's data set the record is read from, and the row's fields filled from the record's.
+struct TSelectionDialog {
+  const char* column;
+  GUID formClass;
+  const char* caption;
+  const char* source;
+  std::vector<std::pair<const char*, const char*>> targetsAndSources;
+};
+
+const std::vector<TSelectionDialog>& SelectionDialogs() {
+  static const std::vector<TSelectionDialog> dialogs{
+      {"EnumName", CLSID_TaxEnums, "Выбор перечисления", kModalFormCaption, {{"EnumRef", "ID"}, {"EnumName", "Name"}}},
+      {"LayerType", CLSID_TaxLayerHandBook, "Выбор типа слоя", kModalFormCaption, {{"LayerType", "ID"}}},
+      {"LayerName", CLSID_TaxLayerHandBook, "Выбор слоя", kModalFormDetail, {{"ControlRef", "ID"}, {"LayerName", "Name"}}},
+      {"ClsName", CLSID_TaxLayerHandBook, "Выбор слоя", kModalFormDetail, {{"ClsName", "Alias"}}},
+      {"ClsStoredName", CLSID_TaxLayerHandBook, "Выбор слоя", kModalFormDetail, {{"ClsStoredName", "Alias"}}},
+  };
+  return dialogs;
+}
+
 int IntOf(const TStaticSet& set, const char* name, int missing = -1) {
   const TField* field = set.FindField(name);
   return field && !field->IsNull() ? static_cast<int>(field->AsInteger()) : missing;
@@ -258,8 +280,8 @@ void TaxLayers::DefineFields() {
   AddField(set, "FIELDNAME", FieldType::String, "Имя поля", kTextSize, true);
   AddField(set, "DISPLAYLABEL", FieldType::String, "Название колонки", kTextSize);
   TField& dbName = AddField(set, "DBNAME", FieldType::String, "Имя поля в БД", kTextSize);
-  AddField(set, "FIELDTYPE", FieldType::Integer, "Тип поля", 0, true);
-  AddField(set, "FIELDROLE", FieldType::Integer, "Роль поля", 0, true);
+  for (const auto& [name, label] : {std::pair{"FIELDTYPE", "Тип поля"}, std::pair{"FIELDROLE", "Роль поля"}})
+    AddField(set, name, FieldType::Integer, label, 0, true).OnChange = [this](TField& field) { StdFieldChange(field); };
   AddField(set, "DEFAULTVALUE", FieldType::String, "Значение по-умолчанию", kTextSize);
   AddField(set, "READONLY", FieldType::Integer, "Редактируемость");
   AddField(set, "REQUIRED", FieldType::Integer, "Обязательное");
@@ -280,7 +302,10 @@ void TaxLayers::DefineFields() {
   AddField(set, "SENDERRECORDID", FieldType::Integer);
   AddAuthorshipFields(set);
   AddField(set, "LinkedFieldName", FieldType::String, "Главное поле", kTextSize);
-  AddField(set, "EnumName", FieldType::String, "Перечисление", kTextSize);
+  // A blanked enumeration name lets go of the enumeration itself.
+  AddField(set, "EnumName", FieldType::String, "Перечисление", kTextSize).OnChange = [](TField& field) {
+    if (field.AsString().empty()) field.DataSet()->FieldByName("ENUMREF").Clear();
+  };
   AddField(set, "FieldPosition", FieldType::Integer, "Позиция").SetEditMask("99.99.99.99.9");
   AddField(set, "Width", FieldType::Integer, "Ширина");
   AddField(set, "ValidateValues", FieldType::Integer, "Проверять значение");
@@ -436,10 +461,17 @@ void TaxLayers::AddCheckColumn(TCoolGrid& grid, const std::string& field, std::f
   grid.GetActiveColumns().Changed();
 }
 
+void TaxLayers::AddHandBookButton(TCoolGrid& grid, const std::string& field) {
+  TCoolGridColumn& column = *grid.ColumnByFieldName(field);
+  IncludeOrdinal(column.description.editStyle, 2);
+  column.editButton = [this, &grid](TCoolGridColumn& clicked) { StdGridHandBook(grid, clicked); };
+}
+
 void TaxLayers::BuildCaptionColumns() {
   TCoolGrid& grid = cgCaptions();
   AddColumn(grid, "NAME", 150);
   TCoolGridColumn& type = AddColumn(grid, "LAYERTYPE", 80);
+  AddHandBookButton(grid, "LAYERTYPE");
   type.description.hint = [](TField& field, std::string& hint) {
     hint = field.DataSet()->FieldByName("LayerTypeName").AsString();
     return true;
@@ -480,6 +512,7 @@ void TaxLayers::BuildFieldColumns() {
   AddCheckColumn(grid, "REQUIRED");
   AddCheckColumn(grid, "HIDDEN");
   for (const char* name : {"FIELDSIZE", "MASK", "CLSNAME", "CLSSTOREDNAME", "EnumName"}) AddColumn(grid, name, 90);
+  for (const char* name : {"CLSNAME", "CLSSTOREDNAME", "EnumName"}) AddHandBookButton(grid, name);
   TCoolGridColumn& handler = AddColumn(grid, "HANDLERNAME", 110);
   handler.description.displayText = [](TField& field) { return HandlerCaption(field.AsString()); };
   for (const char* name : {"LinkedFieldName", "LINKEDNAME", "AGGREGATEFUNC", "FORMULA", "FieldPosition", "Width"})
@@ -495,6 +528,7 @@ void TaxLayers::BuildFieldColumns() {
   AddCheckColumn(cgDetail(1), "SoftControl");
   AddColumn(cgDetail(2), "ControlRef", 0, true);
   AddColumn(cgDetail(2), "LayerName", 300);
+  AddHandBookButton(cgDetail(2), "LayerName");
   AddCheckColumn(cgDetail(2), "SoftControl");
 }
 
@@ -863,6 +897,50 @@ void TaxLayers::ToolButton3Click() {
   if (!fields.Active() || fields.IsEmpty()) return;
   devtools::TfFormulaGetIn builder(Window());
   builder.Execute(Project(), fields, {"FIELDNAME", "FORMULA", "FIELDROLE", "FIELDTYPE", "AGGREGATEFUNC"});
+}
+
+// --- Selection dialogs and re-checks -----------------------------------------------------------
+
+void TaxLayers::StdGridHandBook(TCoolGrid& grid, TCoolGridColumn& column) {
+  const auto& dialogs = SelectionDialogs();
+  const auto dialog = std::find_if(dialogs.begin(), dialogs.end(),
+                                   [&](const TSelectionDialog& d) { return SameText(d.column, column.FieldName()); });
+  TStaticSet* set = grid.GetActiveDataSet();
+  if (dialog == dialogs.end() || !set || !set->Active() || !CanModifyColumn(grid, column)) return;
+  // Only a field linking a layer record or a layer names a layer in CLSNAME.
+  if (SameText(dialog->column, "ClsName") && !FieldIs(*set, "FIELDTYPE", 13) && !FieldIs(*set, "FIELDTYPE", 14)) return;
+  ComPtr<IModalFormX> forms = Project() ? QueryAs<IModalFormX>(Project()) : nullptr;
+  if (!forms) throw EBaseException(kSender, "TaxLayers.GetModalFormEx: Не могу получить IModalFormX", "StdGridHandBook");
+  ComPtr<IModalForm> form = forms->CreateForm(dialog->formClass);
+  form->SetCaption(dialog->caption);
+  PrepareModalForm(*form);
+  if (form->ShowModal() != 1) return;
+  // Every record of the dialog has an ID: none means nothing was chosen.
+  if (form->GetDataSetValue(dialog->source, "ID").IsNull()) {
+    if (dialog->source == std::string_view(kModalFormDetail))
+      throw EBaseException(kSender, devtools::kLayerNotFromDetail, "StdGridHandBook");
+    return;
+  }
+  // The whole record is read before the row changes, so that a failing read leaves it as it was.
+  std::vector<std::pair<const char*, Variant>> chosen;
+  for (const auto& [target, source] : dialog->targetsAndSources)
+    chosen.emplace_back(target, form->GetDataSetValue(dialog->source, source));
+  EnsureEditing(*set);
+  for (const auto& [target, value] : chosen) set->FieldByName(target).SetValue(value);
+}
+
+void TaxLayers::StdFieldChange(TField& field) {
+  TStaticSet& fields = ssDetail(kFieldsDetail);
+  if (field.DataSet() != &fields || !(SameText(field.FieldName(), "FIELDROLE") || SameText(field.FieldName(), "FIELDTYPE")))
+    return;
+  TCoolGrid& grid = cgDetail(kFieldsDetail);
+  TCoolGridColumns& columns = grid.GetActiveColumns();
+  for (int32_t i = 0; i < columns.Count(); ++i) {
+    TCoolGridColumn& column = columns.Column(i);
+    if (!HasOrdinal(column.description.options, ColumnOption::Editable) || CanModifyColumn(grid, column)) continue;
+    // What the row's role and type no longer allow must not be stored with it.
+    if (TField* cell = fields.FindField(column.FieldName()); cell && !cell->IsNull()) cell->Clear();
+  }
 }
 
 // --- Cache menu ------------------------------------------------------------------------------

@@ -16,6 +16,13 @@
 // (uLayerFieldRules.h); the natural-key box numbers the key, and two rows with the same number
 // refuse the save with "Невозможно сохранить описание слоя, т.к. присутствуют одинаковые
 // натуральные ключи!"; deleting a field also clears LINKEDFIELD in the fields that named it.
+// A change of a row's role or type blanks the cells the new role and type close.
+//
+// Selection dialogs: the ellipsis of the layer type, of a field's enumeration, layer link
+// (CLSNAME, types 13 and 14 only) and stored handbook, and of a required control's layer opens
+// the enumerations or the layer handbook form through the host's modal-form service
+// (IModalFormX) and copies the chosen record into the row. A layer must be chosen from the
+// handbook's layers, else "Слой необходимо выбрать из детализации типа слоля".
 //
 // GUI thread. Failures are EBaseException with the Russian messages named where they arise.
 
@@ -98,6 +105,13 @@ class TaxLayers : public ComImplements<TaxMasterDetail> {
   void cgDetailFORMULA22EditButtonClick();
   // The GetFrom builder over the field rows (uGetFromFieldSet.h).
   void ToolButton3Click();
+  // The ellipsis of a column of `grid`: the selection dialog of the column (above); nothing for a
+  // column without one, or a cell the row's rules close. Raises EBaseException without the host's
+  // modal-form service, and for a layer not chosen from the handbook's layers (the row unchanged).
+  void StdGridHandBook(TCoolGrid& grid, TCoolGridColumn& column);
+  // After a change of `field`: when it is FIELDROLE or FIELDTYPE of a field row, every editable
+  // column of the fields grid the row's rules now close is blanked.
+  void StdFieldChange(TField& field);
 
   // --- Cache menu "Слои" ---------------------------------------------------------------------
   void nClearClick();           // "Сбросить кэш слоев"
@@ -129,6 +143,7 @@ class TaxLayers : public ComImplements<TaxMasterDetail> {
   void BuildFieldColumns();
   void BuildRightsColumns();
   void AddCheckColumn(TCoolGrid& grid, const std::string& field, std::function<void(int)> setState = {});
+  void AddHandBookButton(TCoolGrid& grid, const std::string& field);
   std::string BuildMasterCondition(std::vector<Variant>& values);
   void AfterFieldsLoaded();
   void RebuildLinkedFieldItems();

@@ -9,6 +9,7 @@
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uText.h"
+#include "platform/controls/uStdControls.h"
 #include "platform/tarvel5/qt/uControlAdapter.h"
 #include "platform/tarvel5/uDataSetAdapter.h"
 #include "ui/layer/forms/uGridViewSettings.h"
@@ -376,6 +377,65 @@ ComPtr<IScriptFormBridge> TaxMasterDetail::GetABLForm() {
   return scriptBridge_;
 }
 
+// --- Modal show ------------------------------------------------------------------------------
+
+std::string TaxMasterDetail::GetCaption() { return form_->Caption().toStdString(); }
+
+void TaxMasterDetail::SetCaption(const std::string& caption) { form_->SetCaption(QString::fromStdString(caption)); }
+
+void TaxMasterDetail::BuildDialogButtons() {
+  // Aligned controls stand in the order of their places, each aligned as it is made: the row goes
+  // below the bottom tab set; Cancel, made last far to the right, takes the edge, OK stands before it.
+  constexpr int kFar = 100000;
+  dialogButtons_ = new TPanel(form_);
+  dialogButtons_->SetName("pnDialog");
+  dialogButtons_->SetBounds(0, kFar, 100, 36);
+  dialogButtons_->SetAlign(TAlign::alBottom);
+  for (const auto& [name, caption, result] : {std::tuple{"btnOk", "OK", mrOk}, std::tuple{"btnCancel", "Отмена", mrCancel}}) {
+    auto* button = new TButton(dialogButtons_);
+    button->SetName(name);
+    button->SetCaption(QString::fromUtf8(caption));
+    button->SetModalResult(result);
+    button->SetDefault(result == mrOk);
+    button->SetCancel(result == mrCancel);
+    button->SetBounds(kFar, 0, 96, 36);
+    button->SetAlign(TAlign::alRight);
+  }
+  form_->AlignControls();
+}
+
+int32_t TaxMasterDetail::ShowModal() {
+  if (!dialogButtons_) BuildDialogButtons();
+  form_->SetPosition(TPosition::poScreenCenter);
+  return form_->ShowModal() == mrOk ? 1 : 2;
+}
+
+TStaticSet* TaxMasterDetail::SetByName(const std::string& name) {
+  if (SameText(name, "ssCaption")) return caption_.set.get();
+  for (size_t i = 0; i < details_.size(); ++i)
+    if (SameText(name, Numbered("ssDetail", static_cast<int>(i)))) return details_[i].set.get();
+  return nullptr;
+}
+
+Variant TaxMasterDetail::GetDataSetValue(const std::string& dataSet, const std::string& field) {
+  TStaticSet* set = SetByName(dataSet);
+  if (!set || !set->Active() || set->IsEmpty()) return Variant::Null();
+  // A detail names a record only while the form shows one.
+  if (set != caption_.set.get() && ActiveDetailNumber() < 0) return Variant::Null();
+  const TField* value = set->FindField(field);
+  return value ? value->Value() : Variant::Null();
+}
+
+bool TaxMasterDetail::DataSetActive(const std::string& dataSet) {
+  const TStaticSet* set = SetByName(dataSet);
+  return set && set->Active();
+}
+
+void TaxMasterDetail::OpenData() {
+  if (!queries_) InitializeItf(project_.Get());
+  else OpenCaption();
+}
+
 ComPtr<IDispatch> TaxMasterDetail::ControlAdapterByName(const std::string& name) {
   TControl* control = FindDescendant(*form_, name);
   return control ? GetControlAdapter(project_.Get(), control, 0) : ComPtr<IDispatch>();
@@ -383,9 +443,7 @@ ComPtr<IDispatch> TaxMasterDetail::ControlAdapterByName(const std::string& name)
 
 ComPtr<IDispatch> TaxMasterDetail::FindScriptComponent(const std::string& name) {
   if (ComPtr<IDispatch> control = ControlAdapterByName(name)) return control;
-  if (SameText(name, "ssCaption")) return GetDataSetAdapterByHandle(*caption_.set);
-  for (size_t i = 0; i < details_.size(); ++i)
-    if (SameText(name, Numbered("ssDetail", static_cast<int>(i)))) return GetDataSetAdapterByHandle(*details_[i].set);
+  if (TStaticSet* set = SetByName(name)) return GetDataSetAdapterByHandle(*set);
   return {};
 }
 

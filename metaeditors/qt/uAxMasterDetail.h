@@ -29,6 +29,12 @@
 // initialised. Without a registry loading does nothing and the commands show the registry error.
 // A command's failure is shown through the project's dialog service; the form stays usable.
 //
+// Modal show (IModalForm, platform/host/uModalFormItf.h): the host's modal-form service makes a
+// form by its class ID and shows it as a dialog to choose a record. The first show adds the row
+// "pnDialog" under the pages with the buttons "btnOk" (the default: Enter) and "btnCancel" (Esc);
+// the chosen record is the current row of "ssCaption", or of "ssDetail" (the detail shown), which
+// names none while the detail is empty.
+//
 // Scripts reach the form's parts through its script bridge (IScriptForm, metaeditors/
 // uScriptFormItf.h): a control of the form by its name, and "ssCaption", "ssDetail",
 // "ssDetail2", ... the data sets (FindScriptComponent).
@@ -49,6 +55,7 @@
 #include "platform/controls/uPanel.h"
 #include "platform/controls/uStdControls.h"
 #include "platform/controls/uToolBar.h"
+#include "platform/host/uModalFormItf.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
 #include "platform/zelmar5/qt/uDBNavigator.h"
 #include "platform/zelmar5/qt/uDataSource.h"
@@ -64,7 +71,7 @@ inline constexpr const char* kFormsQueryManager = "TQueryManager";
 // The master's ID in the detail statements ("@Masterid").
 inline constexpr const char* kMasterIdParam = "Masterid";
 
-class TaxMasterDetail : public ComImplements<TLayersServerObject, IAxForm, IScriptForm> {
+class TaxMasterDetail : public ComImplements<TLayersServerObject, IAxForm, IScriptForm, IModalForm> {
  public:
   // A form with `detailCount` detail pages (at least one).
   explicit TaxMasterDetail(int detailCount = 1);
@@ -77,6 +84,14 @@ class TaxMasterDetail : public ComImplements<TLayersServerObject, IAxForm, IScri
   void DoPrimary() override { FormDoPrimary(); }
   // IScriptForm: the bridge answers through FindScriptComponent.
   ComPtr<IScriptFormBridge> GetABLForm() override;
+  // IModalForm. The caption is the window's; OpenData initialises the form without a project
+  // the first time and reads its data again after; ShowModal answers 1 for OK, else 2.
+  std::string GetCaption() override;
+  void SetCaption(const std::string& caption) override;
+  int32_t ShowModal() override;
+  Variant GetDataSetValue(const std::string& dataSet, const std::string& field) override;
+  bool DataSetActive(const std::string& dataSet) override;
+  void OpenData() override;
 
   TForm& Form() { return *form_; }
   QWidget* Window() const;
@@ -194,6 +209,9 @@ class TaxMasterDetail : public ComImplements<TLayersServerObject, IAxForm, IScri
   std::vector<TCoolGrid*> AllGrids();
   Variant NextID();
   void BuildSettingsCommands();
+  void BuildDialogButtons();
+  // The set a dialog's caller names ("ssCaption", "ssDetail", ...; without regard to case).
+  TStaticSet* SetByName(const std::string& name);
   // The node of the user's grid settings, made when `create`; nil when it is missing, or when the
   // project has no registry (which raises kRemoteRegistryError when `required`).
   ComPtr<IRegistryNode> SettingsNode(bool required, bool create);
@@ -217,6 +235,7 @@ class TaxMasterDetail : public ComImplements<TLayersServerObject, IAxForm, IScri
   TTabControl* pcDetail_ = nullptr;
   std::vector<TPanel*> detailPages_;
   TTabControl* tsMain_ = nullptr;
+  TPanel* dialogButtons_ = nullptr;
   bool openingCaption_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/controls/uControlView.h"
+#include "platform/controls/uForm.h"
 
 namespace mv {
 
@@ -20,6 +21,10 @@ TButton::TButton(TWinControl* parent) : TControl(new QPushButton()) {
   SetClassName("TButton");
   QObject::connect(Button(), &QPushButton::clicked, this, [this] {
     if (OnClick) OnClick(*this);
+    if (modalResult_ == 0) return;
+    // The button's result is its form's: a modal show of the form ends with it.
+    for (TWinControl* parent = Parent(); parent; parent = parent->Parent())
+      if (auto* form = dynamic_cast<TForm*>(parent)) return form->SetModalResult(modalResult_);
   });
   if (parent) SetParent(parent);
 }

@@ -20,7 +20,8 @@ class TButton : public TControl {
   QPushButton* Button() const { return static_cast<QPushButton*>(Widget()); }
   QString Caption() const { return Button()->text(); }
   void SetCaption(const QString& caption) { Button()->setText(caption); }
-  // The modal result a click gives the button's form (0 none).
+  // The modal result a click gives the button's form after OnClick, ending a modal show of the
+  // form (0 none).
   int ModalResult() const { return modalResult_; }
   void SetModalResult(int result) { modalResult_ = result; }
   // Enter in the button's form clicks its default button, Esc its cancel button (TForm).

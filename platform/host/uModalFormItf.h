@@ -5,8 +5,10 @@
 // published (IHostItemInterfaces); a project without one answers nothing, and callers report
 // that themselves.
 //
-// A form lists records of "ID" (integer) and "NAME" (text): the layers (Layers.ID, Layers.Name)
-// or the users (DBUsers.ID, DBUsers.UserName), ordered by NAME. A new form holds no records: its
+// A handbook form lists records of "ID" (integer) and "NAME" (text): the layers (Layers.ID,
+// Layers.Name) or the users (DBUsers.ID, DBUsers.UserName), ordered by NAME. A service may also
+// make the forms server libraries registered in the host's class registry (uModalForms.h), whose
+// data sets and fields are their own. A new form holds no records: its
 // data set "ssCaption" is not active until the caller opens the form's data (OpenData; see
 // PrepareModalForm). The record the user chose is read from the form's data set "ssDetail" after
 // the modal show answered 1.

@@ -2,21 +2,46 @@
 
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/host/uDialogService.h"
+#include "platform/com/uHResult.h"
+#include "platform/host/uClassRegistry.h"
 #include "platform/host/uHostSql.h"
+#include "platform/host/uServerLoader.h"
 
 namespace mv {
 
 namespace {
 
+EIllegalArgumentException UnknownClass(const GUID& classID) {
+  return EIllegalArgumentException("IModalFormX", "Неизвестный класс модальной формы " + GuidToString(classID),
+                                   "CreateForm");
+}
+
 const char* RecordsSql(const GUID& classID) {
   if (classID == Class_fLayerHandbook_Budget || classID == Class_fLayerHandbook_URM)
     return "select ID, Name from Layers order by Name, ID";
   if (classID == Class_fUserHandbook_Budget) return "select ID, UserName from DBUsers order by UserName, ID";
-  throw EIllegalArgumentException("IModalFormX", "Неизвестный класс модальной формы " + GuidToString(classID),
-                                  "CreateForm");
+  throw UnknownClass(classID);
 }
 
 }  // namespace
+
+bool IsHandbookFormClass(const GUID& classID) {
+  return classID == Class_fLayerHandbook_Budget || classID == Class_fLayerHandbook_URM ||
+         classID == Class_fUserHandbook_Budget;
+}
+
+ComPtr<IModalForm> RegisteredModalForm(const GUID& classID) {
+  ComPtr<IUnknown> made;
+  try {
+    made = CreateRegisteredObject(*HostClassRegistry(), classID);
+  } catch (const EComError& e) {
+    // Without a registry, or a class not registered in it, the class is simply unknown here.
+    if (e.Code() != REGDB_E_CLASSNOTREG && e.Code() != E_UNEXPECTED) throw;
+  }
+  ComPtr<IModalForm> form = made ? QueryAs<IModalForm>(made.Get()) : nullptr;
+  if (!form) throw UnknownClass(classID);
+  return form;
+}
 
 std::vector<TModalFormRecord> ModalFormRecords(const FbConnection& connection, const GUID& classID) {
   std::vector<TModalFormRecord> records;

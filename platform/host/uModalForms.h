@@ -23,6 +23,17 @@ struct TModalFormRecord {
   std::string name;
 };
 
+// Whether the class ID is one of the host's own handbook forms (uModalFormItf.h).
+bool IsHandbookFormClass(const GUID& classID);
+
+// Makes a form of a class ID that is none of the host's handbooks.
+using TModalFormMaker = std::function<ComPtr<IModalForm>(const GUID& classID)>;
+// A form of a class a server library registered in the host's class registry
+// (uClassRegistry.h) whose object answers IModalForm: the forms of the metadata editor library.
+// Raises EIllegalArgumentException ("Неизвестный класс модальной формы <ID>") when no such class
+// is registered or its object is no modal form, and EComError when its library fails to load.
+ComPtr<IModalForm> RegisteredModalForm(const GUID& classID);
+
 // The records of the handbook form of that class ID, ordered by name; raises
 // EIllegalArgumentException ("Неизвестный класс модальной формы <ID>") for an unknown class.
 std::vector<TModalFormRecord> ModalFormRecords(const FbConnection& connection, const GUID& classID);

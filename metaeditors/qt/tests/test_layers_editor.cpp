@@ -4,14 +4,22 @@
 
 #include <gmock/gmock.h>
 
+#include <QAbstractItemModel>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
 #include <string>
 #include <vector>
 
 #include "engine/components/uProjectUtils.h"
+#include "metaeditors/qt/uAxEnums.h"
+#include "metaeditors/qt/uAxLayerHandBook.h"
 #include "metaeditors/qt/uAxLayers.h"
 #include "metaeditors/uLayerRights.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
+#include "platform/host/qt/uQtModalForms.h"
 #include "platform/host/uHostParamsCollection.h"
 #include "platform/host/uHostSchema.h"
 #include "platform/host/uHostUsers.h"
@@ -71,6 +79,60 @@ class TRegistryProject : public ComImplements<TDialogsProject, IRegistry> {
   ComPtr<mv::testing::TMemoryNode> root = MakeCom<mv::testing::TMemoryNode>("", "");
   ComPtr<IRegistryNode> Root() override { return root; }
 };
+
+// The host project with its modal-form service, which makes the library's two dialog forms.
+class TModalFormsProject : public ComImplements<TDialogsProject, IModalFormX> {
+ public:
+  explicit TModalFormsProject(const FbConnection& db)
+      : forms_(MakeCom<TQtModalForms>(db, [](const GUID& classID) -> ComPtr<IModalForm> {
+          if (classID == CLSID_TaxLayerHandBook) return MakeCom<TaxLayerHandBook>().As<IModalForm>();
+          if (classID == CLSID_TaxEnums) return MakeCom<TaxEnums>().As<IModalForm>();
+          return RegisteredModalForm(classID);
+        })) {}
+  ComPtr<IModalForm> CreateForm(const GUID& classID) override { return forms_->CreateForm(classID); }
+
+ private:
+  ComPtr<TQtModalForms> forms_;
+};
+
+// The grid of that name on a form.
+TCoolGrid* GridNamed(const TWinControl& parent, const std::string& name) {
+  for (TControl* child : parent.Controls()) {
+    if (auto* grid = dynamic_cast<TCoolGrid*>(child); grid && grid->Name() == name) return grid;
+    if (const auto* container = dynamic_cast<const TWinControl*>(child))
+      if (TCoolGrid* found = GridNamed(*container, name)) return found;
+  }
+  return nullptr;
+}
+
+// What the user does in a selection dialog: clicks the line of a grid showing a text in a
+// column, line after line, then presses a button of the window.
+struct TDialogClick {
+  const char* grid;
+  const char* field;
+  std::string text;
+};
+
+void ClickLine(TForm& form, const TDialogClick& click) {
+  TCoolGrid* grid = GridNamed(form, click.grid);
+  ASSERT_TRUE(grid) << click.grid;
+  QTableView* view = grid->View();
+  QAbstractItemModel* model = view->model();
+  for (int section = 0; section < view->horizontalHeader()->count(); ++section) {
+    TCoolGridColumn* column = grid->ColumnAtSection(section);
+    if (!column || column->FieldName() != click.field) continue;
+    for (int row = 0; row < model->rowCount(); ++row)
+      if (model->data(model->index(row, section)).toString().toStdString() == click.text) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(model->index(row, section)).center());
+        return;
+      }
+  }
+  std::string shown;
+  for (int row = 0; row < model->rowCount(); ++row)
+    for (int section = 0; section < model->columnCount(); ++section)
+      shown += model->data(model->index(row, section)).toString().toStdString() + (section + 1 < model->columnCount() ? "|" : "; ");
+  FAIL() << "no line " << click.text << " in " << click.grid << ": " << shown;
+}
 
 class LayersEditor : public ::testing::Test {
  protected:
@@ -518,4 +580,174 @@ TEST_F(LayersEditor, WithoutARegistryOrWithABrokenStoredStateTheFormOpensAndStay
   state->SetValue(Variant("NAME=Ширина:широко"));
   ASSERT_NO_THROW(editor = OpenEditor(static_cast<IRegistry*>(project.Get())));
   EXPECT_EQ(editor->ssCaption().RecordCount(), 2);
+}
+
+namespace {
+
+// The editor with the host's modal-form service; the dialogs it shows are driven by the user's
+// clicks the test expects.
+class LayersEditorDialogs : public LayersEditor {
+ protected:
+  void SetUp() override {
+    LayersEditor::SetUp();
+    RunSqlScript(db_.Connection(), R"(
+insert into LayerTypes (ID, Name) values (2000000, 'Справочные');
+insert into LayerTypes (ID, Name) values (3000000, 'Пустые');
+insert into Enums (ID, Name) values (41, 'Виды');
+insert into Enums (ID, Name) values (42, 'Статусы');
+update Layers set LayerType = 2000000 where ID = 2;
+)");
+    project_ = MakeCom<TModalFormsProject>(db_.Connection());
+    form_ = MakeCom<TaxLayers>();
+    form_->InitializeItf(project_.Get());
+    for (TCoolGrid* grid : {&form_->cgCaptions(), &form_->cgDetail(0), &form_->cgDetail(2)})
+      grid->OnEditError = [this](TCoolGrid&, const std::string& message) { errors_.push_back(message); };
+  }
+  void TearDown() override {
+    SetModalRunner(nullptr);
+    LayersEditor::TearDown();
+  }
+
+  // The next dialog: its caption is kept, the clicks are made, then `button` is pressed.
+  void ExpectDialog(std::vector<TDialogClick> clicks, const char* button) {
+    shown_.clear();
+    SetModalRunner([this, clicks, button](TForm& dialog) {
+      shown_.push_back(dialog.Caption().toStdString());
+      for (const TDialogClick& click : clicks) ClickLine(dialog, click);
+      auto* pressed = dialog.Widget()->findChild<QPushButton*>(button);
+      ASSERT_TRUE(pressed) << button;
+      QTest::mouseClick(pressed, Qt::LeftButton);
+    });
+  }
+  // The ellipsis of the column's cell in the current row.
+  void ClickEllipsis(TCoolGrid& grid, const char* field) {
+    grid.EditButtonClick(*grid.ColumnByFieldName(field));
+  }
+  void EditField(const char* name, const Variant& value) {
+    Fields().Edit();
+    Fields().FieldByName(name).SetValue(value);
+    Fields().Post();
+  }
+
+  ComPtr<TModalFormsProject> project_;
+  std::vector<std::string> shown_;
+  std::vector<std::string> errors_;
+};
+
+}  // namespace
+
+TEST_F(LayersEditorDialogs, EachSelectionDialogCopiesTheChosenRecordIntoTheRow) {
+  GoToLayer(1);
+  const TDialogClick referenceTypes{"cgCaptions", "NAME", "Справочные"};
+  const TDialogClick income{"cgDetail", "NAME", "Доходы"};
+  struct TCase {
+    const char* title;
+    int detail;  // -1 the master
+    const char* column;
+    std::function<void()> prepare;
+    std::vector<TDialogClick> clicks;
+    const char* caption;
+    std::vector<std::pair<const char*, Variant>> expected;
+  };
+  const std::vector<TCase> cases{
+      {"layer type", -1, "LAYERTYPE", [] {}, {{"cgCaptions", "NAME", "Пустые"}}, "Выбор типа слоя",
+       {{"LAYERTYPE", Variant(3000000)}, {"LayerTypeName", Variant("Пустые")}}},
+      {"enumeration", 0, "EnumName", [this] { AddField("Вид", 8, 2); }, {{"cgCaptions", "NAME", "Статусы"}},
+       "Выбор перечисления", {{"ENUMREF", Variant(42)}, {"EnumName", Variant("Статусы")}}},
+      {"layer of a layer field", 0, "CLSNAME", [this] { AddField("Источник", 14, 2); }, {referenceTypes, income}, "Выбор слоя",
+       {{"CLSNAME", Variant("Бюджет.Доходы")}}},
+      {"stored handbook of a record field", 0, "CLSSTOREDNAME", [this] { AddField("Запись", 13, 2); }, {referenceTypes, income},
+       "Выбор слоя", {{"CLSSTOREDNAME", Variant("Бюджет.Доходы")}}},
+      {"required control's layer", 2, "LayerName", [this] { form_->ssDetail(2).Append(); }, {referenceTypes, income},
+       "Выбор слоя", {{"ControlRef", Variant(2)}, {"LayerName", Variant("Доходы")}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.title);
+    c.prepare();
+    TCoolGrid& grid = c.detail < 0 ? form_->cgCaptions() : form_->cgDetail(c.detail);
+    TStaticSet& set = c.detail < 0 ? form_->ssCaption() : form_->ssDetail(c.detail);
+    ExpectDialog(c.clicks, "btnOk");
+    ClickEllipsis(grid, c.column);
+    EXPECT_THAT(shown_, ElementsAre(c.caption));
+    EXPECT_THAT(errors_, IsEmpty());
+    for (const auto& [field, value] : c.expected) EXPECT_EQ(set.FieldByName(field).AsString(), value.AsString()) << field;
+    set.Post();
+  }
+  form_->ApplyAll();
+  EXPECT_EQ(Count("select LayerType from Layers where ID = 1"), 3000000);
+  EXPECT_EQ(Count("select EnumRef from LayerFields where FieldName = 'Вид'"), 42);
+  EXPECT_EQ(Value("select ClsStoredName from LayerFields where FieldName = 'Запись'").AsString(), "Бюджет.Доходы");
+  EXPECT_EQ(Count("select ControlRef from LayerNeedControl where LayerRef = 1"), 2);
+}
+
+TEST_F(LayersEditorDialogs, ALayerOutsideTheHandbooksLayersOrACancelLeavesTheRowAsItWas) {
+  GoToLayer(1);
+  AddField("Источник", 14, 2);
+  EditField("CLSNAME", Variant("Бюджет.Расходы"));
+  // A type without layers: the handbook's detail is empty.
+  ExpectDialog({{"cgCaptions", "NAME", "Пустые"}}, "btnOk");
+  ClickEllipsis(form_->cgDetail(0), "CLSNAME");
+  EXPECT_THAT(errors_, ElementsAre("Слой необходимо выбрать из детализации типа слоля"));
+  EXPECT_EQ(Fields().FieldByName("CLSNAME").AsString(), "Бюджет.Расходы");
+  EXPECT_EQ(Fields().State(), DataSetState::Browse);
+
+  errors_.clear();
+  ExpectDialog({{"cgCaptions", "NAME", "Справочные"}, {"cgDetail", "NAME", "Доходы"}}, "btnCancel");
+  ClickEllipsis(form_->cgDetail(0), "CLSNAME");
+  EXPECT_THAT(shown_, ElementsAre("Выбор слоя"));
+  EXPECT_THAT(errors_, IsEmpty());
+  EXPECT_EQ(Fields().FieldByName("CLSNAME").AsString(), "Бюджет.Расходы");
+
+  // A classifier field names no layer: its ellipsis shows nothing.
+  GoToField("КБК");
+  ExpectDialog({}, "btnOk");
+  ClickEllipsis(form_->cgDetail(0), "CLSNAME");
+  EXPECT_THAT(shown_, IsEmpty());
+}
+
+TEST_F(LayersEditor, WithoutTheHostsModalFormsTheDialogIsRefused) {
+  GoToLayer(1);
+  std::vector<std::string> errors;
+  form_->cgCaptions().OnEditError = [&](TCoolGrid&, const std::string& message) { errors.push_back(message); };
+  form_->cgCaptions().EditButtonClick(*form_->cgCaptions().ColumnByFieldName("LAYERTYPE"));
+  EXPECT_THAT(errors, ElementsAre(HasSubstr("IModalFormX")));
+  EXPECT_EQ(form_->ssCaption().FieldByName("LAYERTYPE").AsInteger(), 1010000);
+}
+
+// A change of a row's role or type blanks the cells the row's rules now close, and only those.
+TEST_F(LayersEditor, ARoleOrTypeChangeBlanksTheCellsItCloses) {
+  GoToLayer(1);
+  struct TCase {
+    const char* title;
+    int type, role;
+    std::vector<std::pair<const char*, Variant>> values;
+    const char* changed;
+    int to;
+    std::vector<const char*> blanked, kept;
+  };
+  const std::vector<TCase> cases{
+      {"enumeration to string", 8, 2, {{"ENUMREF", Variant(41)}, {"EnumName", Variant("Виды")}, {"FIELDSIZE", Variant(10)}},
+       "FIELDTYPE", 3, {"EnumName", "ENUMREF"}, {"FIELDSIZE"}},
+      {"classifier key to generator", 6, 1,
+       {{"CLSNAME", Variant("KFSR")}, {"MASK", Variant("000")}, {"NaturalKey", Variant(1)}, {"AGGREGATIONTYPE", Variant(1)},
+        {"REQUIRED", Variant(1)}},
+       "FIELDTYPE", 15, {"MASK", "NaturalKey", "AGGREGATIONTYPE"}, {"CLSNAME", "REQUIRED"}},
+      {"parameter to calculated parameter", 4, 2,
+       {{"REQUIRED", Variant(1)}, {"READONLY", Variant(1)}, {"AGGREGATEFUNC", Variant("SUM")}, {"MASK", Variant("0.00")}},
+       "FIELDROLE", 3, {"REQUIRED", "READONLY"}, {"AGGREGATEFUNC", "MASK"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.title);
+    AddField(c.title, c.type, c.role);
+    Fields().Edit();
+    for (const auto& [field, value] : c.values) Fields().FieldByName(field).SetValue(value);
+    Fields().FieldByName(c.changed).SetValue(Variant(c.to));
+    Fields().Post();
+    for (const char* field : c.blanked) EXPECT_TRUE(Fields().FieldByName(field).IsNull()) << field;
+    for (const char* field : c.kept) EXPECT_FALSE(Fields().FieldByName(field).IsNull()) << field;
+  }
+  form_->ApplyAll();
+  EXPECT_TRUE(Value("select EnumRef from LayerFields where FieldName = 'enumeration to string'").IsNull())
+      << "the blanked enumeration is not stored";
+  EXPECT_EQ(Count("select FieldSize from LayerFields where FieldName = 'enumeration to string'"), 10);
 }

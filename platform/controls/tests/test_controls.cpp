@@ -242,6 +242,24 @@ TEST(Control, TagHintNameAndTheControlOfAWidget) {
   delete widget;
 }
 
+TEST(Form, AClickOnAButtonWithAModalResultEndsTheModalShowWithIt) {
+  TForm& form = *new TForm();
+  std::unique_ptr<QWidget> window(form.Widget());
+  auto* panel = new TPanel(&form);
+  auto* plain = new TButton(&form);
+  auto* ok = new TButton(panel);  // inside a panel of the form
+  ok->SetModalResult(mrOk);
+  std::vector<int> results;
+  SetModalRunner([&](TForm& shown) {
+    QTest::mouseClick(plain->Button(), Qt::LeftButton);
+    results.push_back(shown.ModalResult());
+    QTest::mouseClick(ok->Button(), Qt::LeftButton);
+  });
+  EXPECT_EQ(form.ShowModal(), mrOk);
+  SetModalRunner(nullptr);
+  EXPECT_EQ(results, std::vector<int>{mrNone}) << "a button without a result leaves the show running";
+}
+
 TEST(Form, ModalShowEndsWithTheModalResultOrWithClosing) {
   TForm& form = *new TForm();
   std::unique_ptr<QWidget> window(form.Widget());

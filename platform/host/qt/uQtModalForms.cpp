@@ -57,6 +57,7 @@ class TQtModalForm : public ComImplements<TModalFormBase> {
 }  // namespace
 
 ComPtr<IModalForm> TQtModalForms::CreateForm(const GUID& classID) {
+  if (!IsHandbookFormClass(classID)) return otherForms_(classID);
   return MakeCom<TQtModalForm>(ModalFormReader(db_, classID)).As<IModalForm>();
 }
 

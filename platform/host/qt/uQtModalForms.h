@@ -1,6 +1,8 @@
 #pragma once
-// The host's modal-form service on screen (uModalFormItf.h): each form is a window listing the
-// records of its handbook, one per line (name, then ID), with OK and Cancel. OK, or a double
+// The host's modal-form service on screen (uModalFormItf.h): each handbook form is a window listing
+// the records of its handbook, one per line (name, then ID), with OK and Cancel. A class ID of no
+// handbook is made by the service's maker: by default a form a server library registered in the
+// host's class registry (RegisteredModalForm), which shows itself. OK, or a double
 // click on a line, confirms the current line; a show without a current line cannot be confirmed.
 //
 // The window is a TForm, so its modal show goes through the installed modal runner
@@ -28,11 +30,13 @@ class TModalFormWindow : public TForm {
 class TQtModalForms : public ComImplements<TBaseObject, IModalFormX> {
  public:
   // `connection` must outlive the service and its forms.
-  explicit TQtModalForms(const FbConnection& connection) : db_(connection) {}
+  explicit TQtModalForms(const FbConnection& connection, TModalFormMaker otherForms = RegisteredModalForm)
+      : db_(connection), otherForms_(std::move(otherForms)) {}
   ComPtr<IModalForm> CreateForm(const GUID& classID) override;
 
  private:
   const FbConnection& db_;
+  TModalFormMaker otherForms_;
 };
 
 }  // namespace mv

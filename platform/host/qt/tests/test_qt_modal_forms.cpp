@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "platform/belmaro/uBaseExceptions.h"
 #include "platform/host/qt/uQtModalForms.h"
 #include "platform/host/uHostSchema.h"
 #include "platform/host/uHostSql.h"
@@ -63,3 +64,29 @@ TEST_F(QtModalForms, CancelOrNoCurrentLineChoosesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr GUID kLibraryForm = GuidLiteral("{0D1E2F30-4152-4637-8899-AABBCCDDEEFF}");
+
+}  // namespace
+
+// A class ID of no handbook goes to the service's maker: by default the host's class registry,
+// where an unregistered class (or no registry at all) is an unknown form.
+TEST_F(QtModalForms, AClassOfNoHandbookIsTheMakersOrUnknown) {
+  try {
+    forms_->CreateForm(kLibraryForm);
+    ADD_FAILURE() << "an unregistered class made a form";
+  } catch (const EIllegalArgumentException& e) {
+    EXPECT_NE(e.Message().find("Неизвестный класс модальной формы"), std::string::npos) << e.Message();
+  }
+  ComPtr<IModalForm> made = forms_->CreateForm(Class_fLayerHandbook_Budget);
+  std::vector<GUID> asked;
+  auto library = MakeCom<TQtModalForms>(db_.Connection(), [&](const GUID& classID) {
+    asked.push_back(classID);
+    return made;
+  });
+  EXPECT_EQ(library->CreateForm(kLibraryForm).Get(), made.Get());
+  library->CreateForm(Class_fUserHandbook_Budget);
+  EXPECT_EQ(asked, std::vector<GUID>{kLibraryForm}) << "the handbooks stay the service's own";
+}
