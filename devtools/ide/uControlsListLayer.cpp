@@ -1,7 +1,10 @@
 #include "devtools/ide/uControlsListLayer.h"
 
+#include <algorithm>
+
 #include "controllers/uCalcFormulaInLayers.h"
 #include "engine/manager/uLayerDescription.h"
+#include "platform/belmaro/uText.h"
 
 namespace mv {
 
@@ -10,6 +13,7 @@ namespace {
 constexpr int32_t kIntegerField = 1;
 constexpr int32_t kStringField = 3;
 constexpr int32_t kDataRole = 1;
+constexpr size_t kUsualTextSize = 255;
 
 struct TStructureField {
   const char* name;
@@ -28,7 +32,15 @@ constexpr TStructureField kStructureFields[] = {
     {"Заблокировано", kIntegerField, true, nullptr, 10000000},
 };
 
-ComPtr<ILayerDescription> StructureDescription(ILayersManager& manager) {
+// Characters, as text fields count them; never below a text field's usual size.
+int32_t LongestText(const TControlsListRows& rows) {
+  size_t longest = kUsualTextSize;
+  for (const TControlsRow& row : rows.Rows())
+    longest = std::max({longest, ToCodePoints(row.value).size(), ToCodePoints(row.name).size()});
+  return static_cast<int32_t>(longest);
+}
+
+ComPtr<ILayerDescription> StructureDescription(ILayersManager& manager, int32_t textSize) {
   auto description = MakeCom<TLayerDescription>();
   description->Data().Open();
   const int32_t id = DescribeCalcDataLayer(*description, manager, kControlsListLayerAlias, false);
@@ -43,6 +55,7 @@ ComPtr<ILayerDescription> StructureDescription(ILayersManager& manager) {
     fields.SetHidden(field.hidden);
     if (field.label) fields.Set_DisplayLabel(field.label);
     fields.Set_FieldPosition(field.position);
+    if (field.type == kStringField) fields.Set_FieldSize(textSize);
     fields.Post();
   }
   return description;
@@ -50,8 +63,8 @@ ComPtr<ILayerDescription> StructureDescription(ILayersManager& manager) {
 
 }  // namespace
 
-ComPtr<ILayer> MakeControlsListLayer(ILayersManager& manager) {
-  ComPtr<ILayer> prototype = manager.RegisterPrototype(StructureDescription(manager).Get(), true, false);
+ComPtr<ILayer> MakeControlsListLayer(ILayersManager& manager, const TControlsListRows& rows) {
+  ComPtr<ILayer> prototype = manager.RegisterPrototype(StructureDescription(manager, LongestText(rows)).Get(), true, false);
   return QueryAs<ILayer>(prototype->Clone().Get());
 }
 

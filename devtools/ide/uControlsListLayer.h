@@ -19,9 +19,10 @@ namespace mv {
 
 inline constexpr const char* kControlsListLayerAlias = "Платформа.СписокТочекПодключенияДляОбъектовНаИнтерфейсе";
 
-// Registers the structure layer's description with `manager`; answers a layer of it for one
+// Registers the structure layer's description with `manager`, its text fields wide enough for
+// the longest text of `rows` (names have no limit of their own); answers a layer of it for one
 // inspector (the caller finalizes it). Failures of the registration pass on.
-ComPtr<ILayer> MakeControlsListLayer(ILayersManager& manager);
+ComPtr<ILayer> MakeControlsListLayer(ILayersManager& manager, const TControlsListRows& rows);
 
 // Makes the layer's rows those of `rows` (the layer opened empty, filled between its begin and
 // end of changes, left on its first row).

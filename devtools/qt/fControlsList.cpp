@@ -7,6 +7,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <exception>
 #include <map>
 
 #include "devtools/ide/uControlsListLayer.h"
@@ -161,24 +162,23 @@ void TfControlsListForm::SetObjects(IList* objects) {
   Rebuild();
 }
 
-// A layer that cannot be described shows nothing; rows that fail part way are shown as far as
-// they came, and the failure passes on.
+// Rows that fail part way are shown as far as they came, and the failure then passes on; a
+// layer that cannot be described shows nothing.
 void TfControlsListForm::Rebuild() {
-  layer_ = MakeControlsListLayer(*LayersManager());
+  std::exception_ptr failure;
   try {
     rows_.Fill(objects_.Get());
-    WriteControlsRows(*layer_, rows_);
   } catch (...) {
-    ShowRows();
-    RefreshStatus();
-    throw;
+    failure = std::current_exception();
   }
+  layer_ = MakeControlsListLayer(*LayersManager(), rows_);
+  WriteControlsRows(*layer_, rows_);
   ShowRows();
   RefreshStatus();
+  if (failure) std::rethrow_exception(failure);
 }
 
 void TfControlsListForm::ShowRows() {
-  if (!layer_->GetData()->Active()) layer_->OpenEmpty();
   fView_->SetLayer(layer_, 0);
   TCoolGrid& grid = Grid();
   for (const char* field : {"Значение", "Имя"})

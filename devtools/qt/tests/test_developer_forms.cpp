@@ -69,6 +69,13 @@ class TInspected : public ComImplements<TEventedObject> {
   std::vector<TProperty> properties;
 };
 
+// An object whose class cannot be read.
+class TUnnamable : public TInspected {
+ public:
+  using TInspected::TInspected;
+  std::string GetClass() override { throw EBaseException("TUnnamable", "класс недоступен", "GetClass"); }
+};
+
 struct TControlProbe : HandleOwner {};
 
 // The property view fills its tree while pumping events: it is looked at once the tree is there.
@@ -265,6 +272,37 @@ TEST_F(DeveloperForms, TheStructureOfAnObjectIsALayerShownAsATreeThatLocksEvents
   EXPECT_TRUE(seen) << "a second inspector replaces the first one's structure layer";
 }
 
+TEST_F(DeveloperForms, TheStructureKeepsLongNamesWhole) {
+  const std::string name(300, 'x');
+  auto object = MakeCom<TInspected>(name);
+  bool seen = false;
+  OnNextModal([&](QWidget& dialog) {
+    seen = true;
+    auto& form = dynamic_cast<TfControlsListForm&>(dialog);
+    ASSERT_GE(RowWith(form, name), 0);
+    EXPECT_EQ(form.Shown().FieldByName("Значение").AsString(), form.Rows().FindRow(2)->value);
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+  });
+  Run("Платформа.Интерфейсы.ПоказатьСтруктуруИнтерфейса", "Интерфейс", ComPtr<IUnknown>(static_cast<IObject*>(object.Get())));
+  EXPECT_TRUE(seen);
+}
+
+TEST_F(DeveloperForms, AnObjectThatFailsToDescribeItselfLeavesTheRowsBeforeItShownAndReachesTheCaller) {
+  auto list = MakeCom<TArrayList>();
+  list->Add(ComPtr<IUnknown>(static_cast<IObject*>(MakeCom<TInspected>("Форма").Get())));
+  list->Add(ComPtr<IUnknown>(static_cast<IObject*>(MakeCom<TUnnamable>("Сломанный").Get())));
+  TfControlsListForm form;
+  try {
+    form.SetObjects(list.Get());
+    ADD_FAILURE() << "the failure reaches the caller";
+  } catch (const EBaseException& e) {
+    EXPECT_STREQ(e.what(), "класс недоступен");
+  }
+  EXPECT_EQ(form.Grid().GetActiveDataSet(), &form.Shown());
+  EXPECT_EQ(VisibleRows(form.Grid()), (std::vector<std::string>{"Список объектов интерфейса", "Форма"}));
+  EXPECT_EQ(form.StatusPanel(0), "Объектов: 2") << "the failing object was counted before it failed";
+}
+
 TEST_F(DeveloperForms, ThePropertiesOfAnObjectWithAFreedControlShowTheErrorAndTheProcessLives) {
   auto* control = new TControlProbe;
   const int32_t handle = control->ObjectHandle();
@@ -310,7 +348,7 @@ TEST_F(DeveloperForms, ThePropertiesOfAnObjectWithAFreedControlShowTheErrorAndTh
 }
 
 TEST_F(DeveloperForms, ShowingTheDataOfALayerPropertyShowsItsRowsWithinOneBatchOfChanges) {
-  ComPtr<ILayer> layer = MakeControlsListLayer(*manager_);
+  ComPtr<ILayer> layer = MakeControlsListLayer(*manager_, TControlsListRows());
   layer->OpenEmpty();
   TStaticSet& rows = *layer->GetData();
   for (const char* name : {"первая", "вторая"}) {
