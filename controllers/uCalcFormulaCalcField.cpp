@@ -64,7 +64,7 @@ Variant TCalcFormulaCalcField::Parse(const std::string& text, IUnknown* source) 
   ComPtr<ILayer> registered = manager->FindPrototype(Variant(alias));
   ComPtr<ILayerDescription> description =
       (registered ? registered->GetDescription() : sourceLayer->GetDescription())->CloneDescription();
-  DescribeFormulaLayer(*description, *manager, alias);
+  DescribeCalcDataLayer(*description, *manager, alias, true);
   SetFormula(*description->Fields(), formulaField_, text);
   ComPtr<ILayer> prototype = manager->RegisterPrototype(description.Get(), true, false);
   ComPtr<ILayer> layer = QueryAs<ILayer>(prototype->Clone().Get());

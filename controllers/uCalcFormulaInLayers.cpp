@@ -33,7 +33,7 @@ ComPtr<ILayerDescription> FormulaDescription(ILayersManager& manager, const std:
                                              const std::string& aggregate, const std::string& formula) {
   auto description = MakeCom<TLayerDescription>();
   description->Data().Open();
-  const int32_t id = DescribeFormulaLayer(*description, manager, alias);
+  const int32_t id = DescribeCalcDataLayer(*description, manager, alias, true);
   ILayerFieldsDescription& fields = *description->Fields();
   fields.Data().Open();
   fields.Append();
@@ -83,7 +83,8 @@ void DetachAspects(IList* aspects) {
 
 }  // namespace
 
-int32_t DescribeFormulaLayer(ILayerDescription& description, ILayersManager& manager, const std::string& alias) {
+int32_t DescribeCalcDataLayer(ILayerDescription& description, ILayersManager& manager, const std::string& alias,
+                              bool versioned) {
   TStaticSet& row = description.Data();
   row.SetQueryManager(manager.GetQueryManager());
   row.First();
@@ -95,7 +96,7 @@ int32_t DescribeFormulaLayer(ILayerDescription& description, ILayersManager& man
   row.FieldByName("ID").SetAsInteger(id);
   row.FieldByName("Alias").SetAsString(alias);
   row.FieldByName("TableName").SetAsString("CalcData");
-  row.FieldByName("UseVersions").SetAsInteger(1);
+  row.FieldByName("UseVersions").SetAsInteger(versioned ? 1 : 0);
   row.Post();
   return id;
 }

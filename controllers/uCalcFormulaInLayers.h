@@ -41,10 +41,11 @@ struct ILayerDescription;
 struct ILayersManager;
 
 // The shared steps of the formula controllers (this one and the virtual-field formula):
-// Makes the description's layer row (the first, appended when there is none) that of a formula
-// layer: ID a new temporary one, the alias, table "CalcData", versioned; the description reads
-// through the manager's query manager. Answers the ID.
-int32_t DescribeFormulaLayer(ILayerDescription& description, ILayersManager& manager, const std::string& alias);
+// Makes the description's layer row (the first, appended when there is none) that of a layer
+// calculated in memory: ID a new temporary one, the alias, table "CalcData", versioned or not (a
+// formula layer is); the description reads through the manager's query manager. Answers the ID.
+int32_t DescribeCalcDataLayer(ILayerDescription& description, ILayersManager& manager, const std::string& alias,
+                              bool versioned);
 // The context layer `source` sets the formula's layer `layer` up ("НастройкаСлояИсточника",
 // "Источник" = the layer) and passes it what it passes to its sources.
 void TakeSourceLayerContext(ILayer& layer, ILayer& source);

@@ -10,7 +10,9 @@
 #include <QTreeWidget>
 
 #include "demo/tests/uDemoJourneyTest.h"
+#include "devtools/qt/fControlsList.h"
 #include "platform/controls/uControlView.h"
+#include "platform/zelmar5/qt/uCoolGrid.h"
 
 using namespace mv;
 
@@ -42,11 +44,17 @@ TEST_F(DemoJourney, TheInterfacesStructureOpensFromTheServiceMenu) {
   OnNextModal([&](QWidget& dialog) {
     seen = true;
     EXPECT_EQ(dialog.windowTitle(), "Структура интерфейса");
-    QTreeWidget* tree = TreeOf(dialog, "tree");
-    ASSERT_TRUE(tree);
-    ASSERT_EQ(tree->topLevelItemCount(), 1);
-    EXPECT_EQ(tree->topLevelItem(0)->text(0), "Список объектов интерфейса");
-    EXPECT_GT(tree->topLevelItem(0)->childCount(), 0) << "the workplace's objects";
+    auto& form = dynamic_cast<devtools::TfControlsListForm&>(dialog);
+    TStaticSet& shown = form.Shown();
+    ASSERT_EQ(form.Grid().GetActiveDataSet(), &shown) << "the structure layer's rows in the layer view";
+    ASSERT_GT(shown.RecordCount(), 1) << "the workplace's objects under the root";
+    shown.First();
+    EXPECT_EQ(shown.FieldByName("Значение").AsString(), "Список объектов интерфейса");
+    EXPECT_EQ(shown.FieldByName("ParentID").AsInteger(), -1);
+    shown.Next();
+    EXPECT_EQ(shown.FieldByName("ParentID").AsInteger(), shown.FieldByName("ID_").AsInteger() - 1)
+        << "an object of the workplace under the root";
+    form.ExpandAllButton().trigger();
     EXPECT_THAT(StatusLabels(dialog).join("|").toStdString(), ::testing::HasSubstr("Точек подключения: "));
     SaveWithDialog(window.Window(), dialog, Png("journey_interface_structure.png"));
     PressEscape(dialog);

@@ -6,6 +6,8 @@
 #include <QVBoxLayout>
 
 #include "devtools/ide/uClassFactoriesTree.h"
+#include "platform/belmaro/uObjectFactory.h"
+#include "ui/framework/uViewResources.h"
 
 namespace mv::devtools {
 
@@ -13,13 +15,26 @@ namespace {
 
 constexpr int kImageRole = Qt::UserRole + 1;
 
-void AddNodes(const std::vector<std::unique_ptr<TClassTreeNode>>& nodes, QTreeWidgetItem* parent, QTreeWidget& tree) {
+// The node's picture, the same whether the node is selected or not; none without the list.
+QIcon NodeIcon(IImageList* images, int image) {
+  if (!images) return {};
+  const QPixmap picture = QPixmap::fromImage(images->Picture(image));
+  if (picture.isNull()) return {};
+  QIcon icon;
+  icon.addPixmap(picture, QIcon::Normal);
+  icon.addPixmap(picture, QIcon::Selected);
+  return icon;
+}
+
+void AddNodes(const std::vector<std::unique_ptr<TClassTreeNode>>& nodes, QTreeWidgetItem* parent, QTreeWidget& tree,
+              IImageList* images) {
   for (const auto& node : nodes) {
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(&tree);
     item->setText(0, QString::fromStdString(node->text));
     item->setData(0, kImageRole, node->image);
+    item->setIcon(0, NodeIcon(images, node->image));
     if (node->IsLeaf()) item->setData(0, Qt::UserRole, QString::fromStdString(node->name));
-    AddNodes(node->children, item, tree);
+    AddNodes(node->children, item, tree, images);
   }
 }
 
@@ -39,7 +54,9 @@ TfClassFactoriesTree::TfClassFactoriesTree(ComPtr<IStringKeyMap> map, QWidget* p
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(split);
-  AddNodes(BuildClassFactoriesTree(*map_)->Roots(), nullptr, *tree_);
+  ComPtr<IImageList> images = CreateObjectAs<IImageList>(kToolbarImagesName);
+  if (images) tree_->setIconSize(QSize(images->Width(), images->Height()));
+  AddNodes(BuildClassFactoriesTree(*map_)->Roots(), nullptr, *tree_, images.Get());
   connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { ShowSelected(); });
 }
 

@@ -2,8 +2,8 @@
 // The class browser window: the registered class names of the object factory's child factories
 // as a tree (uClassFactoriesTree.h) and, for the selected name, the memo of its factories. A
 // plain window of 1000 × 900 split between the memo (first pane) and the tree "tree" (second,
-// 600 wide). Each node keeps its image number (Qt::UserRole + 1) and, for a name, the full name
-// (Qt::UserRole). GUI thread.
+// 600 wide). Each node shows its picture of the button pictures list (kToolbarImagesName) and
+// keeps its number (Qt::UserRole + 1) and, for a name, the full name (Qt::UserRole). GUI thread.
 
 #include <QDialog>
 

@@ -1,34 +1,38 @@
 #include "devtools/qt/fControlsList.h"
 
-#include <QApplication>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QStatusBar>
 #include <QToolBar>
-#include <QTreeWidget>
 #include <QVBoxLayout>
+#include <exception>
 #include <map>
 
+#include "devtools/ide/uControlsListLayer.h"
 #include "devtools/ide/uIDEControllers.h"
+#include "platform/belmaro/uBaseExceptions.h"
+#include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
+#include "platform/controls/uImageList.h"
 #include "platform/orvanta/uController.h"
+#include "ui/layer/forms/uLayerViewForm.h"
+#include "ui/layer/grouping/uTreeMaker.h"
 
 namespace mv::devtools {
 
 namespace {
 
 constexpr const char* kSender = "TfControlsListForm";
-constexpr int kIdRole = Qt::UserRole;
-// The hint of the row's marker, for the reader of the tree (tests among them).
-constexpr int kMarkerRole = Qt::UserRole + 1;
+constexpr const char* kTreeField = "_Tree";
+constexpr const char* kTreeColumnName = "TreeNodeColumn";
+// The row markers of ilTree.
+constexpr int kLockedMarker = 0;
+constexpr int kUnnamedMarker = 1;
 
-// TColor values are $BBGGRR.
-QColor FromTColor(uint32_t color) { return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF); }
-
-bool KindColour(int32_t kind, uint32_t& colour) {
-  static const std::map<int32_t, uint32_t> kColours{
+bool KindColour(int32_t kind, int32_t& colour) {
+  static const std::map<int32_t, int32_t> kColours{
       {ControlsRowKind::Controller, 0x800000}, {ControlsRowKind::ConnectionPoint, 0x000080},
       {ControlsRowKind::Lock, 0x000080},       {ControlsRowKind::Layer, 0x0000FF},
       {ControlsRowKind::ObjectsBind, 0xFF0000}, {ControlsRowKind::LockSchema, 0x008080},
@@ -40,23 +44,45 @@ bool KindColour(int32_t kind, uint32_t& colour) {
   return true;
 }
 
-QString MarkerOf(const TControlsRow& row) {
-  if (row.locked == 1) return "Точка подключения заблокирована";
-  if (row.locked == 2) return "Переход недоступен";
-  if (row.name.empty()) return "Имя объекта не определено";
-  return {};
+// The row the set reads (its current record, or the one the grid is drawing).
+TControlsRow ReadRow(TStaticSet& set) {
+  TControlsRow row;
+  row.id = static_cast<int32_t>(set.FieldByName("ID_").AsInteger());
+  row.name = set.FieldByName("Имя").AsString();
+  row.kind = static_cast<int32_t>(set.FieldByName("ТипОбъекта").AsInteger());
+  row.locked = static_cast<int32_t>(set.FieldByName("Заблокировано").AsInteger());
+  return row;
 }
 
-void SetExpandedAll(QTreeWidgetItem& item, bool expanded) {
-  item.setExpanded(expanded);
-  for (int i = 0; i < item.childCount(); ++i) SetExpandedAll(*item.child(i), expanded);
+ComPtr<TImageList> TreeMarkers() {
+  auto images = MakeCom<TImageList>(16, 16);
+  auto draw = [&](auto paint) {
+    QImage picture(16, 16, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paint(painter);
+    painter.end();
+    images->Add(picture);
+  };
+  draw([](QPainter& p) {  // a padlock
+    p.setPen(QPen(Qt::darkRed, 2));
+    p.drawArc(QRect(4, 1, 8, 9), 0, 180 * 16);
+    p.setBrush(Qt::red);
+    p.drawRect(3, 7, 10, 7);
+  });
+  draw([](QPainter& p) {  // a blank tag
+    p.setPen(QPen(Qt::darkGray, 1));
+    p.setBrush(Qt::lightGray);
+    p.drawEllipse(QRect(3, 3, 10, 10));
+  });
+  return images;
 }
 
-int ExpandedDepth(QTreeWidgetItem& item, int level) {
-  if (!item.isExpanded() || item.childCount() == 0) return 0;
-  int depth = level + 1;
-  for (int i = 0; i < item.childCount(); ++i) depth = std::max(depth, ExpandedDepth(*item.child(i), level + 1));
-  return depth;
+ComPtr<ILayersManager> LayersManager() {
+  auto manager = CreateObjectAs<ILayersManager>("TLayersManager");
+  if (!manager) throw EClassNotSupported("TLayersManager");
+  return manager;
 }
 
 // Runs a command; its error is shown, never thrown into the event loop.
@@ -72,7 +98,7 @@ void Guarded(TfControlsListForm& form, Command command) {
 }  // namespace
 
 TfControlsListForm::TfControlsListForm(QWidget* parent)
-    : QDialog(parent), tree_(new QTreeWidget), edtSearch_(new QLineEdit) {
+    : QDialog(parent), ilTree_(TreeMarkers()), pnl1_(new TPanel), fView_(new TfLayerView), edtSearch_(new QLineEdit) {
   setWindowTitle("Структура интерфейса");
   ShowMessage = [](const std::string& text) { ShowWarning(text, kSender); };
   auto* toolBar = new QToolBar;
@@ -83,15 +109,9 @@ TfControlsListForm::TfControlsListForm(QWidget* parent)
   btnShowABLCode_ = toolBar->addAction("ABL", this, [this] { Guarded(*this, [this] { EditCurrentController(); }); });
   btnShowABLCode_->setToolTip("Редактировать ABL контроллер");
   toolBar->addSeparator();
-  btn3_ = toolBar->addAction("+", this, [this] {
-    for (int i = 0; i < tree_->topLevelItemCount(); ++i) SetExpandedAll(*tree_->topLevelItem(i), true);
-    FitTreeColumn();
-  });
+  btn3_ = toolBar->addAction("+", this, [this] { ExpandAll(true); });
   btn3_->setToolTip("Развернуть всю структуру");
-  btn2_ = toolBar->addAction("-", this, [this] {
-    for (int i = 0; i < tree_->topLevelItemCount(); ++i) SetExpandedAll(*tree_->topLevelItem(i), false);
-    FitTreeColumn();
-  });
+  btn2_ = toolBar->addAction("-", this, [this] { ExpandAll(false); });
   btn2_->setToolTip("Свернуть всю структуру");
   edtSearch_->setObjectName("edtSearch");
   edtSearch_->setFixedWidth(134);
@@ -99,34 +119,14 @@ TfControlsListForm::TfControlsListForm(QWidget* parent)
   btnSearch_ = toolBar->addAction("Найти", this, [this] { SearchNext(); });
   connect(edtSearch_, &QLineEdit::textChanged, this, [this] { searchPosition_ = -1; });
 
-  tree_->setObjectName("tree");
-  tree_->setColumnCount(2);
-  tree_->setHeaderLabels({"Значение", "Имя"});
-  tree_->setIndentation(16);
-  tree_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this] {
-    const TControlsRow* row = CurrentRow();
-    if (row && row->kind == ControlsRowKind::ConnectionPoint) LockUnlockCurrent();
-    if (row && row->kind == ControlsRowKind::Controller) Guarded(*this, [this] { EditCurrentController(); });
-  });
-  connect(tree_, &QTreeWidget::itemExpanded, this, [this] { FitTreeColumn(); });
-  connect(tree_, &QTreeWidget::itemCollapsed, this, [this] { FitTreeColumn(); });
-
   pmExpandCollapseNode_ = new QMenu(this);
-  ppmiExpandNode_ = pmExpandCollapseNode_->addAction("Развернуть узел", this, [this] {
-    if (QTreeWidgetItem* item = tree_->currentItem()) SetExpandedAll(*item, true);
-    FitTreeColumn();
-  });
-  ppmiCollapseNode_ = pmExpandCollapseNode_->addAction("Свернуть узел", this, [this] {
-    if (QTreeWidgetItem* item = tree_->currentItem()) SetExpandedAll(*item, false);
-    FitTreeColumn();
-  });
+  ppmiExpandNode_ = pmExpandCollapseNode_->addAction("Развернуть узел", this, [this] { ExpandCurrent(true); });
+  ppmiCollapseNode_ = pmExpandCollapseNode_->addAction("Свернуть узел", this, [this] { ExpandCurrent(false); });
   ppmiLockUnlock_ = pmExpandCollapseNode_->addAction("Заблокировать событие", this, [this] { LockUnlockCurrent(); });
-  connect(tree_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    PrepareRowsMenu();
-    pmExpandCollapseNode_->popup(tree_->viewport()->mapToGlobal(at));
-  });
+  connect(pmExpandCollapseNode_, &QMenu::aboutToShow, this, [this] { PrepareRowsMenu(); });
 
+  pnl1_->SetName("pnl1");
+  fView_->PlaceOn(pnl1_);
   auto* statusBar = new QStatusBar;
   statusBar->setObjectName("stat1");
   const int widths[] = {175, 350, 50};
@@ -138,51 +138,97 @@ TfControlsListForm::TfControlsListForm(QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(toolBar);
-  layout->addWidget(tree_, 1);
+  // The panel has no size of its own to ask for: the view fills whatever it is given.
+  pnl1_->Widget()->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  pnl1_->Widget()->setMinimumSize(600, 400);
+  layout->addWidget(pnl1_->Widget(), 1);
   layout->addWidget(statusBar);
   setWindowState(Qt::WindowMaximized);
 }
+
+// The tree maker and the view let go of the shown set and the layer before either goes.
+TfControlsListForm::~TfControlsListForm() {
+  maker_.reset();
+  fView_->SetLayer(nullptr, 0);
+  fView_->Source().SetDataSet(nullptr);
+  delete pnl1_->Widget();
+  if (layer_) layer_->Finalize();
+}
+
+TCoolGrid& TfControlsListForm::Grid() { return *fView_->cgLayerView; }
 
 void TfControlsListForm::SetObjects(IList* objects) {
   objects_ = ComPtr<IList>(objects);
   Rebuild();
 }
 
+// Rows that fail part way are shown as far as they came, and the failure then passes on; a
+// layer that cannot be described shows nothing.
 void TfControlsListForm::Rebuild() {
-  tree_->clear();
+  std::exception_ptr failure;
   try {
     rows_.Fill(objects_.Get());
   } catch (...) {
-    RefreshStatus();
-    throw;
+    failure = std::current_exception();
   }
-  std::map<int32_t, QTreeWidgetItem*> items;
-  for (const TControlsRowView& view : rows_.TreeOrder()) {
-    auto parent = items.find(view.row->parentID);
-    auto* item = parent == items.end() ? new QTreeWidgetItem(tree_) : new QTreeWidgetItem(parent->second);
-    item->setData(0, kIdRole, view.row->id);
-    PaintRow(*item, *view.row);
-    items[view.row->id] = item;
-  }
-  if (tree_->topLevelItemCount() > 0) tree_->topLevelItem(0)->setExpanded(true);
-  FitTreeColumn();
+  layer_ = MakeControlsListLayer(*LayersManager(), rows_);
+  WriteControlsRows(*layer_, rows_);
+  ShowRows();
   RefreshStatus();
+  if (failure) std::rethrow_exception(failure);
 }
 
-void TfControlsListForm::PaintRow(QTreeWidgetItem& item, const TControlsRow& row) {
-  item.setText(0, QString::fromStdString(row.value));
-  item.setText(1, QString::fromStdString(row.name));
-  QFont font = tree_->font();
-  font.setBold(row.locked == 1 || row.kind > 9);
-  uint32_t colour = 0;
-  const bool coloured = KindColour(row.kind, colour);
-  for (int column = 0; column < 2; ++column) {
-    item.setFont(column, font);
-    if (coloured) item.setForeground(column, FromTColor(colour));
-  }
-  const QString marker = MarkerOf(row);
-  item.setData(0, kMarkerRole, marker);
-  item.setToolTip(0, marker);
+void TfControlsListForm::ShowRows() {
+  fView_->SetLayer(layer_, 0);
+  TCoolGrid& grid = Grid();
+  for (const char* field : {"Значение", "Имя"})
+    if (TCoolGridColumn* column = grid.ColumnByFieldName(field)) column->description.width = 2 * width();
+  TStaticSet& data = *layer_->GetData();
+  shown_ = std::make_unique<TStaticSet>();
+  shown_->AssignFields(data);
+  shown_->AddField(kTreeField, FieldType::Integer).SetDisplayLabel("...");
+  fView_->Source().SetDataSet(shown_.get());
+  treeColumn_ = &grid.GetActiveColumns().AddFirst();
+  treeColumn_->description.name = kTreeColumnName;
+  treeColumn_->description.fieldName = kTreeField;
+  treeColumn_->description.caption = "...";
+  // The node signs stand at the cell's start, where the grid looks for a click on them.
+  treeColumn_->description.alignment = ColumnAlignment::Left;
+  grid.SetColumnFixed(*treeColumn_, true);
+  grid.SetRecordImages(ilTree_.Get());
+  shown_->Open();
+  shown_->PumpData(data, UpdateStatus::Unmodified);
+  shown_->SetIndexFieldNames("ID_");
+  maker_ = std::make_unique<TIDParentIDTreeMaker>(*treeColumn_, shown_->FieldByName(kTreeField));
+  maker_->BuildTree(true);
+  // The tree column takes the node clicks and keys; nothing is typed into the shown rows.
+  IncludeOrdinal(treeColumn_->description.options, ColumnOption::Editable);
+  shown_->SetReadOnly(true);
+  HookGrid();
+  FitTreeColumn();
+}
+
+void TfControlsListForm::HookGrid() {
+  TCoolGrid& grid = Grid();
+  grid.OnGetCellColors = [](TCoolGridColumn&, TStaticSet& set, TCellColors& colors) {
+    const TControlsRow row = ReadRow(set);
+    int32_t colour = 0;
+    if (KindColour(row.kind, colour)) colors.font = colour;
+    if (row.locked == 1 || row.kind > 9) colors.fontStyle |= FontStyle::Bold;
+  };
+  grid.OnGetImageIndex = [](TCoolGrid& painted, const TCoolGrid::ImageSetter& setter) {
+    const TControlsRow row = ReadRow(*painted.GetActiveDataSet());
+    if (row.locked == 1) return setter({kLockedMarker}, "Точка подключения заблокирована");
+    if (row.locked == 2) return setter({kLockedMarker}, "Переход недоступен");
+    if (row.name.empty()) return setter({kUnnamedMarker}, "Имя объекта не определено");
+  };
+  grid.OnDblClick = [this](TCoolGrid&) {
+    const TControlsRow* row = CurrentRow();
+    if (row && row->kind == ControlsRowKind::ConnectionPoint) LockUnlockCurrent();
+    if (row && row->kind == ControlsRowKind::Controller) Guarded(*this, [this] { EditCurrentController(); });
+  };
+  TCoolGridColumns& columns = grid.GetActiveColumns();
+  for (int32_t i = 0; i < columns.Count(); ++i) columns.Column(i).popupMenu = pmExpandCollapseNode_;
 }
 
 void TfControlsListForm::RefreshStatus() {
@@ -193,27 +239,32 @@ void TfControlsListForm::RefreshStatus() {
 
 QString TfControlsListForm::StatusPanel(int index) const { return status_[index]->text(); }
 
-int TfControlsListForm::TreeColumnWidth() const {
-  int depth = 0;
-  for (int i = 0; i < tree_->topLevelItemCount(); ++i) depth = std::max(depth, ExpandedDepth(*tree_->topLevelItem(i), 0));
-  return depth * 16 + 37;
-}
+int TfControlsListForm::TreeColumnWidth() const { return (maker_ ? maker_->GetExpandedDepth() : 0) * 16 + 37; }
 
 void TfControlsListForm::FitTreeColumn() {
-  tree_->resizeColumnToContents(0);
-  tree_->setColumnWidth(0, std::max(tree_->columnWidth(0), TreeColumnWidth()));
+  if (!treeColumn_) return;
+  treeColumn_->description.width = TreeColumnWidth();
+  Grid().GetActiveColumns().Changed();
+}
+
+void TfControlsListForm::ExpandAll(bool expand) {
+  if (!maker_) return;
+  expand ? maker_->ExpandNodes(true) : maker_->CollapseNodes(true);
+  FitTreeColumn();
+}
+
+void TfControlsListForm::ExpandCurrent(bool expand) {
+  if (!maker_) return;
+  expand ? maker_->ExpandNodes(false) : maker_->CollapseNodes(false);
+  FitTreeColumn();
 }
 
 const TControlsRow* TfControlsListForm::CurrentRow() const {
-  QTreeWidgetItem* item = tree_->currentItem();
-  return item ? rows_.FindRow(item->data(0, kIdRole).toInt()) : nullptr;
+  if (!shown_ || !shown_->Active() || shown_->IsEmpty()) return nullptr;
+  return rows_.FindRow(static_cast<int32_t>(shown_->FieldByName("ID_").AsInteger()));
 }
 
-QTreeWidgetItem* TfControlsListForm::ItemOf(int32_t id) const {
-  for (QTreeWidgetItemIterator it(tree_); *it; ++it)
-    if ((*it)->data(0, kIdRole).toInt() == id) return *it;
-  return nullptr;
-}
+bool TfControlsListForm::GoToRow(int32_t id) { return shown_ && shown_->Locate("ID_", Variant(id)); }
 
 void TfControlsListForm::LockUnlockCurrent() {
   const TControlsRow* row = CurrentRow();
@@ -224,7 +275,9 @@ void TfControlsListForm::LockUnlockCurrent() {
   const int32_t id = row->id;
   Guarded(*this, [&] {
     rows_.ToggleLock(id);
-    if (QTreeWidgetItem* item = ItemOf(id)) PaintRow(*item, *rows_.FindRow(id));
+    // Only the shown row follows the point: the layer keeps the state it was built with.
+    shown_->FieldByName("Заблокировано").Sector().SetInteger(shown_->CurrentRecord(), rows_.FindRow(id)->locked);
+    Grid().Refresh();
   });
   RefreshStatus();
 }
@@ -245,12 +298,11 @@ void TfControlsListForm::EditCurrentController() {
 }
 
 void TfControlsListForm::SearchNext() {
-  btn3_->trigger();
+  ExpandAll(true);
   if (searchPosition_ != -1) ++searchPosition_;
   searchPosition_ = rows_.Search(edtSearch_->text().toStdString(), searchPosition_);
   if (searchPosition_ < 0) return;
-  const TControlsRow* found = rows_.TreeOrder()[static_cast<size_t>(searchPosition_)].row;
-  if (QTreeWidgetItem* item = ItemOf(found->id)) tree_->setCurrentItem(item);
+  GoToRow(rows_.TreeOrder()[static_cast<size_t>(searchPosition_)].row->id);
 }
 
 void TfControlsListForm::PrepareRowsMenu() {

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <map>
 
+#include "devtools/qt/uShowObjectData.h"
 #include "engine/layer/uLayerItf.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uParamValues.h"
@@ -160,15 +161,7 @@ TfPropView::TfPropView(QWidget* parent)
   vclPropList_->installEventFilter(this);
 
   treePopupMenu_ = new QMenu(this);
-  menuShowData_ = treePopupMenu_->addAction("Показать свойства", this, [this] {
-    TPropertyNode* node = propTree_->currentItem() ? NodeOf(*propTree_->currentItem()) : nullptr;
-    if (!node) return;
-    auto object = QueryAs<IObject>(node->Object());
-    if (!object) return;
-    TfPropView view(this);
-    view.SetRoot(object);
-    view.exec();
-  });
+  menuShowData_ = treePopupMenu_->addAction("Показать свойства", this, [this] { ShowNodeData(); });
   menuShowHandlers_ = treePopupMenu_->addAction("Обработчики", this, [this] { ShowHandlers(); });
   connect(propTree_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     QTreeWidgetItem* item = propTree_->itemAt(at);
@@ -367,6 +360,17 @@ void TfPropView::PrepareNodeMenu(QTreeWidgetItem* item) {
   menuShowData_->setVisible(object);
   menuShowHandlers_->setVisible(object && QueryAs<IEventedObject>(node->Object()));
   if (item) propTree_->setCurrentItem(item);
+}
+
+void TfPropView::ShowNodeData() {
+  TPropertyNode* node = propTree_->currentItem() ? NodeOf(*propTree_->currentItem()) : nullptr;
+  ComPtr<IUnknown> object = node ? node->Object() : nullptr;
+  if (!object) return;
+  try {
+    if (!ShowObjectData(object.Get())) ShowMessage("У объекта нет данных для показа");
+  } catch (const std::exception& e) {
+    ShowMessage(e.what());
+  }
 }
 
 void TfPropView::ShowHandlers() {

@@ -8,8 +8,9 @@
 // A double click on a repeated object selects its first occurrence; on a control property (type
 // 6) it lists the control's class and properties ("Класс объекта: ...", then "name{type}: value"
 // lines) in a small panel that Escape or leaving it hides. The popup menu of an object node:
-// "Показать свойства" (its data, for an object that has a display form) and, for an evented
-// object, "Обработчики", which opens the interface controls inspector on it.
+// "Показать свойства" (its data: a layer's rows in the layer view window, uShowObjectData.h;
+// "У объекта нет данных для показа" for an object without any) and, for an evented object,
+// "Обработчики", which opens the interface controls inspector on it.
 //
 // With selection kind 0 the developer picks a metadata object: a kind ("Слой", "Интерфейс",
 // "Схема состояний", "Схема блокировок", "Регистр") lists the names of that metadata layer, and
@@ -71,6 +72,7 @@ class TfPropView : public QDialog {
   // The commands.
   void ShowControlProperties(QTreeWidgetItem& item);
   void PrepareNodeMenu(QTreeWidgetItem* item);
+  void ShowNodeData();
   void ShowHandlers();
   void ChooseKind(const QString& kind);
   void LoadChosenObject();

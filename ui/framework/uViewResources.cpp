@@ -60,6 +60,12 @@ void AddAll(TImageList& list, std::initializer_list<TDrawing> drawings) {
 }
 
 const QPolygon kArrow({{3, 3}, {9, 8}, {3, 13}});
+const QPolygon kFolder({{1, 4}, {6, 4}, {8, 6}, {15, 6}, {15, 14}, {1, 14}});
+constexpr int kToolbarClassImage = 24;
+
+TDrawing Nothing() {
+  return [](QPainter&) {};
+}
 
 }  // namespace
 
@@ -73,7 +79,7 @@ TViewResources::TViewResources()
                            Rect(Qt::darkBlue, {4, 6, 4, 4})});
   AddAll(*ilToolbar, {
                          Rect(Qt::white, {3, 1, 10, 14}),                                          // new
-                         Polygon(QColor(0xe8, 0xc0, 0x50), QPolygon({{1, 4}, {6, 4}, {8, 6}, {15, 6}, {15, 14}, {1, 14}})),  // open
+                         Polygon(QColor(0xe8, 0xc0, 0x50), kFolder),  // open
                          Both(Rect(QColor(0x30, 0x50, 0xa0), {2, 2, 12, 12}), Rect(Qt::white, {5, 3, 6, 4})),  // save
                          Lines(Qt::darkRed, {{4, 4, 12, 12}, {12, 4, 4, 12}}),                   // delete
                          Lines(Qt::darkGreen, {{4, 8, 8, 3}, {8, 3, 12, 8}, {12, 8, 8, 13}}),   // refresh
@@ -85,6 +91,15 @@ TViewResources::TViewResources()
                          Both(Rect(QColor(0xd0, 0xb0, 0x80), {3, 2, 10, 12}), Rect(Qt::white, {6, 6, 8, 9})),  // paste
                          Both(Circle(QColor(0x40, 0x70, 0xd0)), Lines(Qt::white, {{8, 7, 8, 11}, {8, 5, 8, 5}})),  // help
                      });
+  // The class browser's pictures keep the places their callers know them by; the places
+  // before them hold nothing.
+  while (ilToolbar->Count() < kToolbarClassImage) AddAll(*ilToolbar, {Nothing()});
+  const QColor classColor(0x40, 0x90, 0x40), folderColor(0xe8, 0xc0, 0x50), severalColor(Qt::darkRed);
+  AddAll(*ilToolbar, {Rect(classColor, {3, 3, 10, 10}),                                                  // 24 class
+                      Both(Rect(classColor, {2, 2, 8, 8}), Rect(severalColor, {6, 6, 8, 8})),          // 25 several
+                      Nothing(), Nothing(),
+                      Polygon(folderColor, kFolder),                                                    // 28 group
+                      Both(Polygon(folderColor, kFolder), Rect(severalColor, {9, 9, 5, 5}))});         // 29 group of several
   AddAll(*ilUrmDocStatus, {Circle(Qt::gray), Circle(Qt::blue), Circle(Qt::darkGreen), Circle(Qt::red),
                            Circle(QColor(0xe0, 0xa0, 0x00))});
 }

@@ -9,7 +9,9 @@
 //   record indicators (12x16): 0 current row, 1 row being edited, 2 row being inserted,
 //                              3 current row being marked, 4 marked row;
 //   buttons (16x16): 0 new, 1 open, 2 save, 3 delete, 4 refresh, 5 filter, 6 print, 7 find,
-//                    8 cut, 9 copy, 10 paste, 11 help;
+//                    8 cut, 9 copy, 10 paste, 11 help; the class browser's 24 class, 25 class of
+//                    several factories, 28 group, 29 group holding such a class (12–23, 26 and
+//                    27 are empty);
 //   document states (16x16): 0 draft, 1 sent, 2 accepted, 3 refused, 4 being reviewed.
 //
 // The pictures are images drawn from shapes: the lists are made in runs without a GUI too.

@@ -109,7 +109,7 @@ TEST(ViewResources, ThreeListsAndTheModuleAreRegisteredByName) {
     TImageList* list;
     int count, width, height;
   } lists[] = {{kRecordImagesName, resources->ilRecordImages.Get(), 5, 12, 16},
-               {kToolbarImagesName, resources->ilToolbar.Get(), 12, 16, 16},
+               {kToolbarImagesName, resources->ilToolbar.Get(), 30, 16, 16},
                {kUrmDocStatusImagesName, resources->ilUrmDocStatus.Get(), 5, 16, 16}};
   for (const auto& l : lists) {
     auto registered = CreateObjectAs<IImageList>(l.name);
