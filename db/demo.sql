@@ -543,7 +543,7 @@ INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey, ValueType, ValueData) VA
   <CalcTotalFieldNames>AMOUNT</CalcTotalFieldNames>
   <SQLScript>
     <Modify>[ModifyData] {update DEMO_EXPENSES set YEAR_NO = @YEAR_NO, KIND = @KIND, AMOUNT = @AMOUNT where ID = @ID}</Modify>
-    <SelectRoot MainTableAlias="e">[PumpData] {select e.ID, e.CODE, e.YEAR_NO, e.KIND, iif(e.KIND = 1, 'Текущие расходы', 'Капитальные вложения') as KINDNAME, e.AMOUNT from DEMO_EXPENSES e order by e.CODE, e.YEAR_NO, e.KIND}</SelectRoot>
+    <SelectRoot MainTableAlias="e">[PumpData] {select e.ID, e.CODE, e.YEAR_NO, e.KIND, iif(e.KIND = 1, ''Текущие расходы'', ''Капитальные вложения'') as KINDNAME, e.AMOUNT from DEMO_EXPENSES e order by e.CODE, e.YEAR_NO, e.KIND}</SelectRoot>
   </SQLScript>
   <LinkedFields>
     <LinkedField Type="Cls" ParentName="KIND" ClsName="KVR"><Link Kind="Name" Name="KINDNAME" Options="loShowDifference"/></LinkedField>

@@ -99,6 +99,7 @@ TEST_F(DemoDocuments, AQuarterIsApprovedByItsCheckBoxAndItsPeriodCellTellsItsSum
   const int64_t line = form->ssCaption().FieldByName("ID").AsInteger();
   EXPECT_EQ(Cell(quarters, 0, "APPROVED", Qt::CheckStateRole), Qt::Unchecked);
   EXPECT_EQ(Cell(quarters, 0, "APPROVED").toString(), "") << "a check cell shows no text";
+  EXPECT_EQ(Cell(quarters, 0, "PERIOD").toString(), "1 квартал");
   EXPECT_EQ(Cell(quarters, 0, "PERIOD", Qt::ToolTipRole).toString(), "Квартал 1: " + Cell(quarters, 0, "AMOUNT").toString());
 
   ClickCell(quarters, 0, "AMOUNT");
@@ -169,9 +170,7 @@ TEST_F(DemoDocuments, ALinesKindIsChosenFromItsClassifierByF4AndItsNameFollows) 
   EXPECT_EQ(Stored("select KIND from DEMO_EXPENSES where ID = " + std::to_string(line)), 2);
 
   // A closed line's kind is locked: F4 opens no classifier.
-  ClickCell(lines, RowWhere(lines, "YEAR_NO", "2024"), "AMOUNT");
-  QTest::keyClick(lines.View(), Qt::Key_Left);
-  ASSERT_EQ(lines.View()->currentIndex().column(), SectionOf(lines, "KIND"));
+  ClickCell(lines, RowWhere(lines, "YEAR_NO", "2024"), "KIND");
   QTest::keyClick(lines.View(), Qt::Key_F4);
   QApplication::processEvents();
   QMessageBox* refusal = ShownMessage();

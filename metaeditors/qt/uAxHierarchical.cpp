@@ -575,7 +575,13 @@ void TaxHierarchical::BindStatementNames(TSingleViewInfo& view) {
 void TaxHierarchical::OpenCaption() {
   BindStatementNames(*captionView_);
   TaxMasterDetail::OpenCaption();
+  CalcExpandedColumnsOfAll(*captionView_);
   if (captionView_->Locks()) captionView_->Locks()->ClearCache();
+}
+
+void TaxHierarchical::CalcExpandedColumnsOfAll(TSingleViewInfo& view) {
+  // A set computes its calculated fields after a post only: the rows just read get theirs here.
+  if (view.ExpandedColumns().Count() > 0 && view.DataSet().Active()) view.DataSet().CalculateFields();
 }
 
 void TaxHierarchical::OpenDetail() {
@@ -605,6 +611,7 @@ void TaxHierarchical::EnsureDetailLoaded(int index) {
     set.Open();
     set.SetQueryManager(ComPtr<IQueryManager>(&Queries()));
   }
+  CalcExpandedColumnsOfAll(view);
   // Due until it read: a refused opening is tried again when the page is shown again.
   detailStale_[static_cast<size_t>(index)] = false;
   if (view.Locks()) view.Locks()->ClearCache();

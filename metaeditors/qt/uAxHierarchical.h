@@ -187,6 +187,8 @@ class TaxHierarchical : public TaxMasterDetail {
   // and fields a linked field has a handbook for get the edit button.
   static void PrepareGridColumns(documents::TSingleViewInfo& view);
   bool ShowHandbookOf(documents::TSingleViewInfo& view, TStaticSet& set, const std::string& fieldName, bool inherited);
+  // The expanded-column fields of every row the view's set holds.
+  static void CalcExpandedColumnsOfAll(documents::TSingleViewInfo& view);
   // Brings the form forward and tells the host workplace that a handbook was shown.
   void NotifyWorkplace();
   // The active detail's view in detail mode, else the caption's.

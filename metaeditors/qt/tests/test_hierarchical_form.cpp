@@ -107,7 +107,7 @@ const char* kCellsCaptionXml = R"(<View>
     <Column FieldName="Okdp"/><Column FieldName="Closed" CheckBox="True"/><Column FieldName="Note" CheckBox="True"/></Grid>
   <SQLScript>
     <SelectRoot>[PumpData] {select ID, CODE, CLOSED, 102 as KFSR, 'Старое имя' as KFSRNAME, 105 as BRANCH, 45 as OKDP,
-      'Поставка бумаги' as OKDPNAME from DOCS order by ID}</SelectRoot>
+      'Поставка бумаги' as OKDPNAME, 'Иванов' as CREATERUSER from DOCS order by ID}</SelectRoot>
   </SQLScript>
   <LinkedFields>
     <LinkedField Type="SimpleCopy" ParentName="Code">
@@ -517,8 +517,8 @@ TEST_F(HierarchicalForm, HintsOfExpandedClassifierAndPlainCells) {
   EXPECT_EQ(hint("Kfsr"), "Общегосударственные вопросы 102/2") << "the service is asked with the code and kind";
   EXPECT_EQ(hint("Okdp"), "Поставка бумаги") << "the name its linked field fills, not the service's";
 
+  EXPECT_EQ(caption.FieldByName("AUTO_AUTORIZATION").AsString(), "Иванов") << "computed for the rows read";
   caption.Edit();
-  caption.FieldByName("CreaterUser").SetAsString("Иванов");
   caption.FieldByName("UpdaterUser").SetAsString("Петров");
   EXPECT_EQ(hint("AUTO_AUTORIZATION"), "Иванов, Петров");
 
