@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include <QTabBar>
-#include <algorithm>
 #include <QTableView>
+#include <algorithm>
 #include <cmath>
 
 #include "engine/components/uProjectUtils.h"
@@ -200,9 +200,7 @@ TaxHierarchical::TaxHierarchical() : TaxMasterDetail(kDetailPages) {
     };
     ssDetail(i).OnCalcFields = [this](TStaticSet& set) { CalcExpandedColumns(set); };
   }
-  std::vector<TCoolGrid*> grids{&cgCaptions()};
-  for (int i = 0; i < kDetailPages; ++i) grids.push_back(&cgDetail(i));
-  for (TCoolGrid* grid : grids) {
+  for (TCoolGrid* grid : Grids()) {
     grid->OnCellHint = [this](TCoolGridColumn& column, TStaticSet& set) { return StdGridHint(column, set); };
     grid->OnEditButtonClick = [this](TCoolGridColumn& column, TStaticSet& set) {
       return StdGridHandBookByCol(column, set);
@@ -223,8 +221,19 @@ TaxHierarchical::~TaxHierarchical() {
     set->OnCalcFields = {};
   }
   pcDetail().OnChange = {};
+  for (TCoolGrid* grid : Grids()) {
+    grid->OnCellHint = {};
+    grid->OnEditButtonClick = {};
+    grid->OnGetCellColors = {};
+  }
   captionView_.reset();
   detailViews_.clear();
+}
+
+std::vector<TCoolGrid*> TaxHierarchical::Grids() {
+  std::vector<TCoolGrid*> grids{&cgCaptions()};
+  for (int i = 0; i < kDetailPages; ++i) grids.push_back(&cgDetail(i));
+  return grids;
 }
 
 // --- Hooks -----------------------------------------------------------------------------------

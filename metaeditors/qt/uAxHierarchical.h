@@ -191,6 +191,8 @@ class TaxHierarchical : public TaxMasterDetail {
   static void CalcExpandedColumnsOfAll(documents::TSingleViewInfo& view);
   // Brings the form forward and tells the host workplace that a handbook was shown.
   void NotifyWorkplace();
+  // The caption's grid and the detail grids.
+  std::vector<TCoolGrid*> Grids();
   // The active detail's view in detail mode, else the caption's.
   documents::TSingleViewInfo& CurrentView();
   // The name a linked field of the view reads for a code of the classifiers whose codes say
