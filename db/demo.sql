@@ -508,7 +508,16 @@ INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey, ValueType, ValueData) VA
 -- DetailPosition, CaptionID, MasterField, DetailField, State_DetNumber; rows "Расходы бюджета" 0
 -- and "Кварталы" 1 under it, linked by ID = LINEREF); each view's description is a text value
 -- named by the structure's Interface (metaeditors/docs/view-descriptions.md). The lines of 2024
--- are closed: their cells but the amount, and their quarters, are locked.
+-- are closed: their cells but the amount, and their quarters, are locked. A quarter's approval
+-- is a check box kept in the layer row's free INTFIELD02; its period cell tells the quarter's sum.
+-- A line's kind is a code of the classifier KVR: its cell tells the kind's name and its button
+-- (or F4) chooses another from the classifier, whose name then fills the kind's name. The lines
+-- show the name their kind had when they were entered: the capital ones "Капитальные вложения",
+-- since renamed in the classifier, which the form draws in blue.
+-- The kinds of expense as a classifier of the host's handbooks: the expense lines' KIND is its code.
+CREATE TABLE KVR (ID INTEGER NOT NULL PRIMARY KEY, Name VARCHAR(255));
+INSERT INTO KVR (ID, Name) VALUES (1, 'Текущие расходы');
+INSERT INTO KVR (ID, Name) VALUES (2, 'Капитальные расходы');
 INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey) VALUES (8, 2, 'Интерфейсы', 'интерфейсы');
 INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey, ValueType, ValueData) VALUES (9, 8, 'СтруктураИнтерфейса',
   'структураинтерфейса', 7,
@@ -520,20 +529,25 @@ INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey, ValueType, ValueData) VA
     <Field Name="ID" Type="Integer"/>
     <Field Name="CODE" Size="4" DisplayLabel="КБК"/>
     <Field Name="YEAR_NO" Type="Integer" DisplayLabel="Год"/>
-    <Field Name="KIND" Type="Integer" DisplayLabel="Вид"/>
+    <Field Name="KIND" ClsName="KVR" DisplayLabel="Вид"/>
+    <Field Name="KINDNAME" Size="100" DisplayLabel="Наименование вида"/>
     <Field Name="AMOUNT" Type="Currency" DisplayLabel="Сумма"/>
   </DataSet>
   <Grid>
     <Column FieldName="CODE" Width="60" Editable="False"/>
     <Column FieldName="YEAR_NO" Width="60"/>
     <Column FieldName="KIND" Width="50"/>
+    <Column FieldName="KINDNAME" Width="160" Editable="False"/>
     <Column FieldName="AMOUNT" Width="140"/>
   </Grid>
   <CalcTotalFieldNames>AMOUNT</CalcTotalFieldNames>
   <SQLScript>
     <Modify>[ModifyData] {update DEMO_EXPENSES set YEAR_NO = @YEAR_NO, KIND = @KIND, AMOUNT = @AMOUNT where ID = @ID}</Modify>
-    <SelectRoot MainTableAlias="e">[PumpData] {select e.ID, e.CODE, e.YEAR_NO, e.KIND, e.AMOUNT from DEMO_EXPENSES e order by e.CODE, e.YEAR_NO, e.KIND}</SelectRoot>
+    <SelectRoot MainTableAlias="e">[PumpData] {select e.ID, e.CODE, e.YEAR_NO, e.KIND, iif(e.KIND = 1, ''Текущие расходы'', ''Капитальные вложения'') as KINDNAME, e.AMOUNT from DEMO_EXPENSES e order by e.CODE, e.YEAR_NO, e.KIND}</SelectRoot>
   </SQLScript>
+  <LinkedFields>
+    <LinkedField Type="Cls" ParentName="KIND" ClsName="KVR"><Link Kind="Name" Name="KINDNAME" Options="loShowDifference"/></LinkedField>
+  </LinkedFields>
   <Locks>
     <Lock CauseField="YEAR_NO" CauseValue="2024" LockDetails="True"><ExceptField>AMOUNT</ExceptField></Lock>
   </Locks>
@@ -547,16 +561,23 @@ INSERT INTO HostRegistry (ID, ParentRef, Name, NameKey, ValueType, ValueData) VA
     <Field Name="LINEREF" Type="Integer"/>
     <Field Name="QUARTER_NO" Type="Integer" DisplayLabel="Квартал"/>
     <Field Name="AMOUNT" Type="Currency" DisplayLabel="Сумма"/>
+    <Field Name="APPROVED" Type="Integer" DisplayLabel="Утверждён"/>
   </DataSet>
   <Grid>
     <Column FieldName="QUARTER_NO" Width="70" Editable="False"/>
     <Column FieldName="AMOUNT" Width="140"/>
+    <Column FieldName="APPROVED" Width="80" CheckBox="True"/>
   </Grid>
   <CalcTotalFieldNames>AMOUNT</CalcTotalFieldNames>
   <SQLScript>
-    <Modify>[ModifyData] {update LayerData set MONEYFIELD00 = @AMOUNT where ID = @ID and LayerRef = 4}</Modify>
-    <SelectDetail>[PumpData] {select ID, INTFIELD00 as LINEREF, INTFIELD01 as QUARTER_NO, MONEYFIELD00 as AMOUNT from LayerData where LayerRef = 4 and INTFIELD00 = @_MasterField0 and UpdateGroupIndex is null order by INTFIELD01}</SelectDetail>
+    <Modify>[ModifyData] {update LayerData set MONEYFIELD00 = @AMOUNT, INTFIELD02 = @APPROVED where ID = @ID and LayerRef = 4}</Modify>
+    <SelectDetail>[PumpData] {select ID, INTFIELD00 as LINEREF, INTFIELD01 as QUARTER_NO, MONEYFIELD00 as AMOUNT, INTFIELD02 as APPROVED from LayerData where LayerRef = 4 and INTFIELD00 = @_MasterField0 and UpdateGroupIndex is null order by INTFIELD01}</SelectDetail>
   </SQLScript>
+  <ExpandedColumns>
+    <ExpandedColumn Name="PERIOD" DisplayLabel="Период" ValueFormat="#QUARTER_NO квартал" HintFormat="Квартал #QUARTER_NO: #AMOUNT" Width="90" ExpandedDefault="True">
+      <Column>QUARTER_NO</Column>
+    </ExpandedColumn>
+  </ExpandedColumns>
   <Locks/>
 </View>');
 

@@ -6,6 +6,7 @@
 
 #include "com/uLayersMan.h"
 #include "engine/components/uProjectUtils.h"
+#include "demo/uDemoClassifiers.h"
 #include "metaeditors/qt/uAxHierarchical.h"
 #include "metaeditors/tasks/uTaskListConditions.h"
 #include "metaeditors/uLayersComServer.h"
@@ -109,8 +110,13 @@ TDemoHostFrame::TDemoHostFrame(ComPtr<IUnknown> project) : project_(std::move(pr
 }
 
 TDemoHostFrame::~TDemoHostFrame() {
-  if (auto published = QueryAs<IHostItemInterfaces>(project_.Get()); published && handBooks_)
+  if (auto published = QueryAs<IHostItemInterfaces>(project_.Get()); published && handBooks_) {
     published->WithdrawInterface(IHandBookCollection::IID, handBooks_.Get());
+    published->WithdrawInterface(documents::IClsSelect::IID, static_cast<documents::IClsSelect*>(classifiers_.Get()));
+    published->WithdrawInterface(documents::IClsRecords::IID, static_cast<documents::IClsRecords*>(classifiers_.Get()));
+    published->WithdrawInterface(documents::IClsHint::IID, static_cast<documents::IClsHint*>(classifiers_.Get()));
+    published->WithdrawInterface(documents::IClsCheck::IID, static_cast<documents::IClsCheck*>(classifiers_.Get()));
+  }
   if (auto published = QueryAs<IHostItemInterfaces>(project_.Get()); published && modalForms_)
     published->WithdrawInterface(IModalFormX::IID, modalForms_.Get());
   for (IHostItem* item : {static_cast<IHostItem*>(layerPanel_.Get()), static_cast<IHostItem*>(layersMan_.Get())}) {
@@ -193,8 +199,16 @@ void TDemoHostFrame::PublishHandBooks() {
   auto tools = QueryAs<IHostQuery>(project_.Get());
   auto published = QueryAs<IHostItemInterfaces>(project_.Get());
   if (!tools || !published) return;
-  handBooks_ = ComPtr<IUnknown>(static_cast<IHandBookCollection*>(MakeCom<TQtHandBooks>(tools->Connection()).Get()));
+  auto handBooks = MakeCom<TQtHandBooks>(tools->Connection());
+  handBooks_ = ComPtr<IUnknown>(static_cast<IHandBookCollection*>(handBooks.Get()));
   published->PublishInterface(IHandBookCollection::IID, handBooks_.Get());
+  // The document forms' classifier service over the same handbooks: the demo's one classifier,
+  // the kinds of expense (db/demo.sql).
+  classifiers_ = MakeCom<TDemoClassifiers>(ComPtr<IHandBookCollection>(handBooks.Get()), std::vector<std::string>{"KVR"});
+  published->PublishInterface(documents::IClsSelect::IID, static_cast<documents::IClsSelect*>(classifiers_.Get()));
+  published->PublishInterface(documents::IClsRecords::IID, static_cast<documents::IClsRecords*>(classifiers_.Get()));
+  published->PublishInterface(documents::IClsHint::IID, static_cast<documents::IClsHint*>(classifiers_.Get()));
+  published->PublishInterface(documents::IClsCheck::IID, static_cast<documents::IClsCheck*>(classifiers_.Get()));
 }
 
 void TDemoHostFrame::PublishModalForms() {

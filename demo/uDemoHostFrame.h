@@ -25,6 +25,7 @@
 
 namespace mv {
 
+class TDemoClassifiers;
 class THostParamsCollection;
 class TLayersMan;
 class TspLayer;
@@ -69,7 +70,8 @@ class TDemoHostFrame : public ComImplements<TBaseObject, IHostItem, IProjectMana
   // A form that does not open is reported in an error box of the project's dialog service.
   // The item kDocumentsItem opens the hierarchical document form of the interface the registry
   // declares (the expense lines with their quarters); the frame gives the project its handbook
-  // collection first, which the form asks for. The item kLayerTasksItem opens the task documents
+  // collection first, which the form asks for, and over it the document forms' classifier
+  // service (demo/uDemoClassifiers.h: the kinds of expense, "KVR"). The item kLayerTasksItem opens the task documents
   // form by class ID; kExpenseLayerViewItem the flat layer view by class ID over the expense
   // layer. Both find the frame's parameter panel through the project: the host's parameter
   // collection (its numbered parameters too) and the panel object "spLayer" bound to the
@@ -122,6 +124,7 @@ class TDemoHostFrame : public ComImplements<TBaseObject, IHostItem, IProjectMana
   std::vector<ComPtr<IAxForm>> forms_;
   ComPtr<IUnknown> handBooks_;
   ComPtr<IUnknown> modalForms_;
+  ComPtr<TDemoClassifiers> classifiers_;
   ComPtr<THostParamsCollection> params_;
   ComPtr<TLayersMan> layersMan_;
   ComPtr<TspLayer> layerPanel_;

@@ -1,12 +1,20 @@
 // The journey through «Сервис» → «Документы» to the hierarchical document form of the expense
 // lines: the caption with its one detail, the quarters, on a captioned tab and the other seven
-// hidden; a cell of a closed line (2024) refuses a key with the lock's hint; a broken registry
-// entry is reported in an error box and the workplace stays. The journey leaves a PNG of the form.
+// hidden; a cell of a closed line (2024) refuses a key with the lock's hint; a quarter of an open
+// line is approved by the space key on its check box and saved by the form's save button, while
+// a closed line's box refuses; a quarter's period cell tells its sum; a broken registry entry is
+// reported in an error box and the workplace stays. A line's kind, a code of the classifier of
+// expense kinds, tells its name and is chosen from the classifier's window by F4 (which a closed
+// line refuses), filling the kind's name; a stored name the classifier no longer has is drawn in
+// blue. The journeys leave PNGs of the form.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QPushButton>
 #include <QTabBar>
+#include <QTableWidget>
 
 #include "demo/tests/uDemoJourneyTest.h"
 #include "metaeditors/documents/uRemoteRegistry.h"
@@ -43,6 +51,132 @@ TEST_F(DemoJourney, TheServiceMenuOpensTheExpenseDocumentsWithTheirQuarters) {
   EXPECT_EQ(refusal->text(), "Поле «Вид» заблокировано");
   refusal->close();
   EXPECT_TRUE(form->Window()->grab().save(Png("journey_hierarchical_form.png")));
+}
+
+namespace {
+
+// The journeys that save documents work on a database of their own.
+class DemoDocuments : public DemoJourney {
+ protected:
+  DemoDocuments() { databaseFile_ = "documents.fdb"; }
+
+  // «Сервис» → «Документы»: the form it opens.
+  TaxHierarchical* OpenDocuments(TDemoWindow& window) {
+    Show(window);
+    MenuItem(window.Window(), "С&ервис", kDocumentsItem)->trigger();
+    QApplication::processEvents();
+    if (window.Frame().OpenedForms().size() != 1u) {
+      ADD_FAILURE() << (ShownMessage() ? ShownMessage()->text().toStdString() : "no form");
+      return nullptr;
+    }
+    return dynamic_cast<TaxHierarchical*>(window.Frame().OpenedForms()[0].Get());
+  }
+  int64_t Stored(const std::string& sql) {
+    FbConnection db = FbConnection::AttachDatabase({options_.database, "", ""});
+    return QueryValue(db, sql).AsInt64();
+  }
+};
+
+QVariant Cell(TCoolGrid& grid, int row, const std::string& field, int role = Qt::DisplayRole) {
+  QAbstractItemModel& model = *grid.View()->model();
+  return model.data(model.index(row, SectionOf(grid, field)), role);
+}
+
+}  // namespace
+
+TEST_F(DemoDocuments, AQuarterIsApprovedByItsCheckBoxAndItsPeriodCellTellsItsSum) {
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  TaxHierarchical* form = OpenDocuments(window);
+  ASSERT_NE(form, nullptr);
+  TCoolGrid& lines = form->cgCaptions();
+  TCoolGrid& quarters = form->cgDetail(0);
+  const int approved = SectionOf(quarters, "APPROVED");
+  ASSERT_GE(approved, 0);
+
+  const int open = RowWhere(lines, "YEAR_NO", "2025");
+  ASSERT_GE(open, 0);
+  ClickCell(lines, open, "AMOUNT");
+  const int64_t line = form->ssCaption().FieldByName("ID").AsInteger();
+  EXPECT_EQ(Cell(quarters, 0, "APPROVED", Qt::CheckStateRole), Qt::Unchecked);
+  EXPECT_EQ(Cell(quarters, 0, "APPROVED").toString(), "") << "a check cell shows no text";
+  EXPECT_EQ(Cell(quarters, 0, "PERIOD").toString(), "1 квартал");
+  EXPECT_EQ(Cell(quarters, 0, "PERIOD", Qt::ToolTipRole).toString(), "Квартал 1: " + Cell(quarters, 0, "AMOUNT").toString());
+
+  ClickCell(quarters, 0, "AMOUNT");
+  QTest::keyClick(quarters.View(), Qt::Key_Right);
+  ASSERT_EQ(quarters.View()->currentIndex().column(), approved);
+  QTest::keyClick(quarters.View(), Qt::Key_Space);
+  QApplication::processEvents();
+  EXPECT_EQ(Cell(quarters, 0, "APPROVED", Qt::CheckStateRole), Qt::Checked);
+  QTest::mouseClick(form->gtbAll().Button(), Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_EQ(ShownMessage(), nullptr) << ShownMessage()->text().toStdString();
+  EXPECT_EQ(Stored("select INTFIELD02 from LayerData where LayerRef = 4 and INTFIELD01 = 1 and INTFIELD00 = " +
+                   std::to_string(line)),
+            1);
+  EXPECT_TRUE(form->Window()->grab().save(Png("journey_hierarchical_check.png")));
+
+  // A closed line's quarters are locked: the box stays as it is and the lock is named.
+  ClickCell(lines, RowWhere(lines, "YEAR_NO", "2024"), "AMOUNT");
+  ClickCell(quarters, 0, "AMOUNT");
+  QTest::keyClick(quarters.View(), Qt::Key_Right);
+  QTest::keyClick(quarters.View(), Qt::Key_Space);
+  QApplication::processEvents();
+  QMessageBox* refusal = ShownMessage();
+  ASSERT_NE(refusal, nullptr);
+  EXPECT_EQ(refusal->text(), "Поле «Утверждён» заблокировано");
+  refusal->close();
+  EXPECT_EQ(Cell(quarters, 0, "APPROVED", Qt::CheckStateRole), Qt::Unchecked);
+  EXPECT_EQ(form->ssDetail(0).State(), DataSetState::Browse);
+}
+
+TEST_F(DemoDocuments, ALinesKindIsChosenFromItsClassifierByF4AndItsNameFollows) {
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  TaxHierarchical* form = OpenDocuments(window);
+  ASSERT_NE(form, nullptr);
+  TCoolGrid& lines = form->cgCaptions();
+  const int row = RowWhere(lines, "YEAR_NO", "2026");
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(Cell(lines, row, "KIND").toString(), "1");
+  EXPECT_EQ(Cell(lines, row, "KIND", Qt::ToolTipRole).toString(), "Текущие расходы") << "the classifier names the code";
+  const QString blue = "#0000ff";
+  EXPECT_NE(Cell(lines, row, "KINDNAME", Qt::ForegroundRole).value<QColor>().name(), blue) << "the classifier's own name";
+  const int capital = RowWhere(lines, "KIND", "2");
+  ASSERT_GE(capital, 0);
+  EXPECT_EQ(Cell(lines, capital, "KINDNAME").toString(), "Капитальные вложения");
+  EXPECT_EQ(Cell(lines, capital, "KINDNAME", Qt::ForegroundRole).value<QColor>().name(), blue) << "a name since renamed";
+  ClickCell(lines, row, "KIND");
+  const int64_t line = form->ssCaption().FieldByName("ID").AsInteger();
+
+  QStringList offered;
+  ::mv::testing::OnNextModal([&](QWidget& shown) {
+    auto* codes = shown.findChild<QTableWidget*>();
+    ASSERT_NE(codes, nullptr);
+    for (int i = 0; i < codes->rowCount(); ++i) offered << codes->item(i, 1)->text();
+    codes->setCurrentCell(1, 0);
+    SaveWithDialog(*form->Window()->window(), shown, Png("journey_hierarchical_handbook.png"));
+    QTest::mouseClick(shown.findChild<QPushButton*>("ok"), Qt::LeftButton);
+  });
+  QTest::keyClick(lines.View(), Qt::Key_F4);
+  QApplication::processEvents();
+  EXPECT_EQ(offered, QStringList({"Текущие расходы", "Капитальные расходы"}));
+  EXPECT_EQ(Cell(lines, row, "KIND").toString(), "2");
+  EXPECT_EQ(Cell(lines, row, "KIND", Qt::ToolTipRole).toString(), "Капитальные расходы");
+  EXPECT_EQ(Cell(lines, row, "KINDNAME").toString(), "Капитальные расходы") << "the classifier fills the name";
+  EXPECT_NE(Cell(lines, row, "KINDNAME", Qt::ForegroundRole).value<QColor>().name(), blue);
+  QTest::mouseClick(form->gtbAll().Button(), Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_EQ(ShownMessage(), nullptr) << ShownMessage()->text().toStdString();
+  EXPECT_EQ(Stored("select KIND from DEMO_EXPENSES where ID = " + std::to_string(line)), 2);
+
+  // A closed line's kind is locked: F4 opens no classifier.
+  ClickCell(lines, RowWhere(lines, "YEAR_NO", "2024"), "KIND");
+  QTest::keyClick(lines.View(), Qt::Key_F4);
+  QApplication::processEvents();
+  QMessageBox* refusal = ShownMessage();
+  ASSERT_NE(refusal, nullptr);
+  EXPECT_EQ(refusal->text(), "Поле «Вид» заблокировано");
+  refusal->close();
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/belmaro/uTextWrap.h"
 #include "platform/zelmar5/uGridColumnItf.h"
 #include "engine/layer/uLayerControllerDelegate.h"
 #include "engine/layer/uLayerPainterItf.h"
@@ -124,9 +125,5 @@ class TLayerGrid {
   ComPtr<ILayerPainterInternal> paintCells_;
   ComPtr<ILayerPaintProps> paintProps_;
 };
-
-// The text broken at blanks into lines of at most `width` characters (a longer word stands on
-// a line of its own), lines joined by "\r\n".
-std::string WrapText(const std::string& text, size_t width);
 
 }  // namespace mv

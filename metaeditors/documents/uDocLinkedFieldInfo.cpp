@@ -52,4 +52,12 @@ bool TDocLinkedFieldInfo::HasHandbook(const std::string& fieldName) {
 
 std::string TDocLinkedFieldInfo::GetLinkKinds(TStaticSet&) { return GetLinksText(); }
 
+bool TDocLinkedFieldInfo::SourceValue(TStaticSet& data, const std::string& sourceName, std::string& value) {
+  TField* main = MainField(data);
+  if (!main || main->IsNull()) return false;
+  bool found = false;
+  GetLinkValue(sourceName, main->Text(), value, found, data);
+  return found;
+}
+
 }  // namespace mv::documents

@@ -65,6 +65,9 @@ class TDocLinkedFieldInfo : public TLinkedFieldInfoEx {
   virtual void ReadXmlElement(const TXmlNode&) {}
   // The names of the sub-columns the field fills, one per line.
   virtual std::string GetLinkKinds(TStaticSet& data);
+  // What the source `sourceName` holds for the main value of the current record of `data`:
+  // true and `value` when the lookup found it; false for a null main value or none found.
+  bool SourceValue(TStaticSet& data, const std::string& sourceName, std::string& value);
 };
 
 }  // namespace mv::documents

@@ -1,7 +1,8 @@
 #pragma once
 // Services the hierarchical document form asks of the host project beyond those of
 // uHostInterfaces.h: the access rights of the form, the document-state control, the locked-date
-// rule and the classifier check. A host
+// rule, the classifier check, the classifier's hint of a code and the workplace's notification.
+// A host
 // answers the ones it has; the form says at each use what it does when one is missing (the rule
 // does not apply).
 // Threads: the host's GUI thread.
@@ -46,6 +47,21 @@ struct IClsCheck : virtual IUnknown {
   MV_INTERFACE("{C4D7A1E9-5F28-4B36-90E2-8B1F3A6D7C05}", IUnknown);
   // 0 when `code` is a valid code of classifier kind `kind`.
   virtual int32_t CheckCode(int32_t kind, int64_t code, int32_t option) = 0;
+};
+
+// The classifier service's hint of a code.
+struct IClsHint : virtual IUnknown {
+  MV_INTERFACE("{8F2B6D14-C3A9-4E71-B5D8-1A6E9C0F4B37}", IUnknown);
+  // What the cell of a code `code` of classifier kind `kind` tells when pointed at ("" nothing).
+  virtual std::string CodeHint(int64_t code, int32_t kind) = 0;
+};
+
+// The host workplace's notification, asked of the project's parameter collection: the form tells
+// it that a handbook dialog may have changed what the workplace shows.
+struct IWorkPlaceNotif : virtual IUnknown {
+  MV_INTERFACE("{2C7E9A41-5B8D-4F36-A1E4-9D0B3F6C8E52}", IUnknown);
+  // `code` 2: a handbook of a document form was shown.
+  virtual void Notify(int32_t code) = 0;
 };
 
 }  // namespace mv::documents

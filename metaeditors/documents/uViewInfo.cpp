@@ -17,6 +17,7 @@ namespace {
 constexpr const char* kSender = "TSingleViewInfo";
 constexpr uint32_t kEditableOption = 1u << 0;
 constexpr uint32_t kHiddenOption = 1u << 7;
+constexpr uint32_t kCheckBoxEditStyle = 1u << 0;
 constexpr uint32_t kImageEditStyle = 1u << 3;
 constexpr int32_t kTealColour = 0x808000;  // Windows colour value: blue 128, green 128, red 0
 constexpr int32_t kButtonFaceColour = static_cast<int32_t>(0x8000000F);
@@ -197,6 +198,7 @@ void TSingleViewInfo::ReadGrid(const TXmlNode& element) {
     column.grid.options = 0;
     if (XmlBoolean(described, "Editable", true)) column.grid.options |= kEditableOption;
     if (XmlBoolean(described, "Hidden", false)) column.grid.options |= kHiddenOption;
+    if (XmlBoolean(described, "CheckBox", false)) column.grid.editStyle |= kCheckBoxEditStyle;
     column.copyFields = XmlText(described, "CopyFields");
     column.sortedFields = XmlText(described, "SortedFields");
   }

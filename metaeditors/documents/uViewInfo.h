@@ -118,6 +118,8 @@ class TSingleViewInfo {
   int32_t DetailIndex() const { return detailIndex_; }
   void SetDetailIndex(int32_t index) { detailIndex_ = index; }
   IUnknown* Project() const { return project_.Get(); }
+  // The host project the linked fields of the descriptions loaded from now on get as context.
+  void SetProject(IUnknown* project) { project_ = ComPtr<IUnknown>(project); }
 
  protected:
   // Reads the elements under `root` in their fixed order (the format note).

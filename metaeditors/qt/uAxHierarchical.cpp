@@ -4,6 +4,7 @@
 
 #include <QTabBar>
 #include <QTableView>
+#include <algorithm>
 #include <cmath>
 
 #include "engine/components/uProjectUtils.h"
@@ -13,11 +14,15 @@
 #include "metaeditors/documents/uDocumentLinkedFieldKinds.h"
 #include "metaeditors/documents/uHierarchicalHostItf.h"
 #include "metaeditors/documents/uHostInterfaces.h"
+#include "metaeditors/documents/uLinkedFields.h"
 #include "metaeditors/documents/uRemoteRegistry.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uObjectFactory.h"
 #include "platform/belmaro/uText.h"
+#include "platform/belmaro/uTextWrap.h"
 #include "platform/host/uHandBookCollectionItf.h"
+#include "platform/host/uParamsCollectionItf.h"
+#include "platform/zelmar5/uClsMasks.h"
 #include "platform/zelmar5/uFieldClasses.h"
 
 namespace mv {
@@ -35,6 +40,12 @@ constexpr uint32_t kRejectDisplayOption = 0x200;
 constexpr const char* kAdminRight = "Права администратора";
 constexpr const char* kClearItem = "Очистить";
 constexpr const char* kAuditColumns = "CreaterUser,CreateDate,UpdaterUser,UpdateDate";
+constexpr int kCheckBoxStyle = 0;
+constexpr int kButtonStyle = 2;
+constexpr int32_t kHandbookShownNotification = 2;
+constexpr int32_t kDifferenceColour = 0xFF0000;  // Windows colour value: blue
+// Hints are broken into lines of this many characters at most.
+constexpr size_t kHintWidth = 100;
 
 // The form's access list with the rights' values when the host does not know them.
 const std::vector<std::pair<const char*, bool>> kAccessList = {
@@ -75,6 +86,22 @@ std::vector<std::string> StatementNames(std::string_view sql) {
     }
   }
   return names;
+}
+
+// Whether `field` differs from `found`, the value its handbook holds: a classifier code when it
+// lies outside the branch of the found code (by the field's edit mask), any other field when
+// its text is another, without regard to case.
+bool DiffersFromHandbook(TField& field, const std::string& found) {
+  int64_t code = 0;
+  if (!dynamic_cast<TNamedClsField*>(&field) || !TryStrToInt(Trim(found), code)) return !SameText(field.Text(), found);
+  int64_t last = code;
+  try {
+    if (!field.EditMask().empty()) last = UpLastNullsClsVal(field.EditMask(), code);
+  } catch (const std::exception&) {
+    // A code longer than the mask stands for itself alone.
+  }
+  const int64_t value = field.AsInteger();
+  return value < code || value > last;
 }
 
 bool CaptionRowDeleted(TStaticSet& caption) {
@@ -173,6 +200,15 @@ TaxHierarchical::TaxHierarchical() : TaxMasterDetail(kDetailPages) {
     };
     ssDetail(i).OnCalcFields = [this](TStaticSet& set) { CalcExpandedColumns(set); };
   }
+  for (TCoolGrid* grid : Grids()) {
+    grid->OnCellHint = [this](TCoolGridColumn& column, TStaticSet& set) { return StdGridHint(column, set); };
+    grid->OnEditButtonClick = [this](TCoolGridColumn& column, TStaticSet& set) {
+      return StdGridHandBookByCol(column, set);
+    };
+    grid->OnGetCellColors = [this](TCoolGridColumn& column, TStaticSet& set, TCellColors& colors) {
+      StdCheckDrawInfo(column, set, colors);
+    };
+  }
 }
 
 TaxHierarchical::~TaxHierarchical() {
@@ -185,8 +221,19 @@ TaxHierarchical::~TaxHierarchical() {
     set->OnCalcFields = {};
   }
   pcDetail().OnChange = {};
+  for (TCoolGrid* grid : Grids()) {
+    grid->OnCellHint = {};
+    grid->OnEditButtonClick = {};
+    grid->OnGetCellColors = {};
+  }
   captionView_.reset();
   detailViews_.clear();
+}
+
+std::vector<TCoolGrid*> TaxHierarchical::Grids() {
+  std::vector<TCoolGrid*> grids{&cgCaptions()};
+  for (int i = 0; i < kDetailPages; ++i) grids.push_back(&cgDetail(i));
+  return grids;
 }
 
 // --- Hooks -----------------------------------------------------------------------------------
@@ -219,6 +266,9 @@ void TaxHierarchical::FormInitializeItf() {
   firstDetailPage_ = -1;
   RequireInterface<IHandBookCollection>(Project(), kSender, "FormInitializeItf", "IHandbookCollection");
   factory_ = CreateLinkedFieldFactory();
+  // The views were made before the host gave its project: their linked fields reach it now.
+  captionView_->SetProject(Project());
+  for (auto& view : detailViews_) view->SetProject(Project());
   LoadStructure();
   rootGuid_ = structure_->GetGUID(structure_->GetRootId());
   LoadCaption();
@@ -389,12 +439,35 @@ void TaxHierarchical::AddAuditColumns(TSingleViewInfo& view) {
 }
 
 void TaxHierarchical::BindColumns(TSingleViewInfo& view, TCoolGrid& grid) {
+  PrepareGridColumns(view);
   grid.BeginLayout();
   IGridColumns& columns = *grid.ColumnsInterface();
   columns.Clear();
   for (int i = 0; i < view.Columns().Count(); ++i) columns.Add() = view.Columns().Items(i).grid;
   grid.EndLayout();
   grid.GetActiveColumns().Changed();
+}
+
+void TaxHierarchical::PrepareGridColumns(TSingleViewInfo& view) {
+  TStaticSet& set = view.DataSet();
+  for (int i = 0; i < view.Columns().Count(); ++i) {
+    TGridColumn& column = view.Columns().Items(i).grid;
+    const TField* field = set.FindField(column.fieldName);
+    if (!field) continue;
+    const bool handbook = std::any_of(view.LinkedFields().begin(), view.LinkedFields().end(), [&](const auto& entry) {
+      auto* kind = dynamic_cast<TDocLinkedFieldInfo*>(entry.second.Get());
+      return kind && kind->HasHandbook(column.fieldName);
+    });
+    if (handbook || dynamic_cast<const TNamedClsField*>(field)) IncludeOrdinal(column.editStyle, kButtonStyle);
+    if (!HasOrdinal(column.editStyle, kCheckBoxStyle) || field->DataType() != FieldType::Integer) continue;
+    column.ticked = [](TField& checked, int) { return !checked.IsNull() && checked.AsInteger() == 1; };
+    column.toggle = [](TField& checked, int, int state, bool) {
+      TStaticSet* data = checked.DataSet();
+      if (data && data->State() == DataSetState::Browse) data->Edit();
+      checked.SetAsInteger(state == 1 ? 1 : 0);
+    };
+    column.displayText = [](TField&) { return std::string(); };
+  }
 }
 
 void TaxHierarchical::PrepareDataSet(TSingleViewInfo& view) {
@@ -511,7 +584,13 @@ void TaxHierarchical::BindStatementNames(TSingleViewInfo& view) {
 void TaxHierarchical::OpenCaption() {
   BindStatementNames(*captionView_);
   TaxMasterDetail::OpenCaption();
+  CalcExpandedColumnsOfAll(*captionView_);
   if (captionView_->Locks()) captionView_->Locks()->ClearCache();
+}
+
+void TaxHierarchical::CalcExpandedColumnsOfAll(TSingleViewInfo& view) {
+  // A set computes its calculated fields after a post only: the rows just read get theirs here.
+  if (view.ExpandedColumns().Count() > 0 && view.DataSet().Active()) view.DataSet().CalculateFields();
 }
 
 void TaxHierarchical::OpenDetail() {
@@ -541,6 +620,7 @@ void TaxHierarchical::EnsureDetailLoaded(int index) {
     set.Open();
     set.SetQueryManager(ComPtr<IQueryManager>(&Queries()));
   }
+  CalcExpandedColumnsOfAll(view);
   // Due until it read: a refused opening is tried again when the page is shown again.
   detailStale_[static_cast<size_t>(index)] = false;
   if (view.Locks()) view.Locks()->ClearCache();
@@ -782,6 +862,133 @@ int32_t TaxHierarchical::ClassifierKindByName(const std::string& name) {
   return 255;
 }
 
+// --- Handbooks -------------------------------------------------------------------------------
+
+TSingleViewInfo& TaxHierarchical::CurrentView() {
+  if (detailMode_) return DetailView(ActiveDetailNumber());
+  return *captionView_;
+}
+
+bool TaxHierarchical::StdGridHandBookByCol(TCoolGridColumn& column, TStaticSet& set) {
+  TSingleViewInfo* view = ViewOfDataSet(&set);
+  return ShowHandbookOf(view ? *view : CurrentView(), set, column.FieldName(), false);
+}
+
+bool TaxHierarchical::ShowHandbookOf(TSingleViewInfo& view, TStaticSet& set, const std::string& fieldName,
+                                     bool inherited) {
+  for (const auto& [parentName, handler] : view.LinkedFields()) {
+    auto* kind = dynamic_cast<TDocLinkedFieldInfo*>(handler.Get());
+    if (!kind || !kind->HasHandbook(fieldName)) continue;
+    kind->ShowHandbook(set, fieldName, nullptr);
+    if (kind->NeedsWorkplaceRefresh()) NotifyWorkplace();
+    return true;
+  }
+  // An expanded column's button stands for its inherit column's (one step: no chains).
+  for (int i = 0; i < view.ExpandedColumns().Count() && !inherited; ++i) {
+    const TExpandedColumnInfo& expanded = view.ExpandedColumns().Items(i);
+    if (!SameText(expanded.name, fieldName) || expanded.inheritColumn.empty()) continue;
+    ShowHandbookOf(view, set, expanded.inheritColumn, true);
+    return true;
+  }
+  auto* classifier = dynamic_cast<TNamedClsField*>(set.FindField(fieldName));
+  ComPtr<IClsSelect> select = QueryAs<IClsSelect>(Project());
+  if (!classifier || !select) return false;
+  Variant chosen;
+  {
+    documents::TFocusGuard focus(Project());
+    if (select->ShowDialog(ClassifierKindByName(classifier->ClsName()), 0, {}) != kModalOk) return false;
+    chosen = select->LastValue();
+  }
+  if (chosen.IsNullOrEmpty()) return false;
+  if (set.State() == DataSetState::Browse) set.Edit();
+  classifier->SetAsInteger(chosen.AsInt64());
+  return true;
+}
+
+void TaxHierarchical::NotifyWorkplace() {
+  if (QWidget* window = Window()) window->activateWindow();
+  ComPtr<IParamsCollection> params = QueryAs<IParamsCollection>(Project());
+  ComPtr<IWorkPlaceNotif> workplace = QueryAs<IWorkPlaceNotif>(params.Get());
+  if (!params || !workplace) return;
+  params->BeginUpdate();
+  try {
+    workplace->Notify(kHandbookShownNotification);
+  } catch (...) {
+    params->EndUpdate();
+    throw;
+  }
+  params->EndUpdate();
+}
+
+// --- Differences -----------------------------------------------------------------------------
+
+void TaxHierarchical::StdCheckDrawInfo(TCoolGridColumn& column, TStaticSet& set, TCellColors& colors) {
+  TField* field = set.FindField(column.FieldName());
+  TSingleViewInfo* view = ViewOfDataSet(&set);
+  if (!field || field->IsNull() || !view) return;
+  try {
+    for (const auto& [parentName, handler] : view->LinkedFields()) {
+      auto* kind = dynamic_cast<TDocLinkedFieldInfo*>(handler.Get());
+      if (!kind) continue;
+      for (const auto& link : kind->Links()) {
+        if (!link->Has(DocLinkFlags::ShowDifference) || !SameText(link->fieldName, field->FieldName())) continue;
+        std::string found;
+        if (kind->SourceValue(set, link->sourceName, found) && !found.empty() && DiffersFromHandbook(*field, found))
+          colors.font = kDifferenceColour;
+      }
+    }
+  } catch (const std::exception&) {
+    // A handbook that cannot answer leaves the cell as the grid draws it.
+  }
+}
+
+// --- Hints -----------------------------------------------------------------------------------
+
+std::string TaxHierarchical::LinkedNameHint(TSingleViewInfo& view, TField& field) {
+  const std::string name = field.FieldName();
+  for (const auto& [parentName, handler] : view.LinkedFields()) {
+    auto* kind = dynamic_cast<TLinkedFieldInfo*>(handler.Get());
+    if (!kind) continue;
+    const TFieldLinkInfo* code = nullptr;
+    const TFieldLinkInfo* title = nullptr;
+    for (const auto& link : kind->Links()) {
+      if (!code && SameText(link->sourceName, name + "SourceCode") && SameText(link->fieldName, name)) code = link.get();
+      if (!title && SameText(link->sourceName, name + "Name")) title = link.get();
+    }
+    if (!code || !title) continue;
+    const TField* titleField = view.DataSet().FindField(title->fieldName);
+    return titleField ? titleField->Text() : std::string();
+  }
+  return {};
+}
+
+std::string TaxHierarchical::StdGridHint(TCoolGridColumn& column, TStaticSet& set) {
+  TField* field = set.FindField(column.FieldName());
+  if (!field) return {};
+  std::string hint;
+  if (TSingleViewInfo* view = ViewOfDataSet(&set)) {
+    TExpandedColumnsList& expanded = view->ExpandedColumns();
+    for (int i = 0; i < expanded.Count() && hint.empty(); ++i)
+      if (SameText(expanded.Items(i).name, column.FieldName()) && !expanded.Items(i).hintFormat.empty())
+        hint = expanded.Items(i).GetHint(view->Columns(), &set);
+    auto* classifier = dynamic_cast<TNamedClsField*>(field);
+    const std::string clsName = classifier ? classifier->ClsName() : std::string();
+    const bool namedByLink = SameText(clsName, "OKDP") || SameText(clsName, "OKPD") || SameText(clsName, "OKPD2") ||
+                             SameText(clsName, "OKPCLS");
+    if (hint.empty() && classifier && !field->IsNull()) {
+      if (namedByLink) {
+        hint = LinkedNameHint(*view, *field);
+      } else if (ComPtr<IClsHint> hints = QueryAs<IClsHint>(Project())) {
+        hint = hints->CodeHint(field->AsInteger(), ClassifierKindByName(clsName));
+      }
+    }
+    if (!hint.empty()) return WrapText(hint, kHintWidth);
+  }
+  // What the grid shows without the form.
+  if (!column.description.hint || !column.description.hint(*field, hint)) hint = field->DisplayText();
+  return hint;
+}
+
 // --- Totals and signatures -------------------------------------------------------------------
 
 std::string TaxHierarchical::CalcTotals(TCoolGrid& grid, const std::vector<std::string>& fields, bool withDetail) {
@@ -814,7 +1021,7 @@ std::string TaxHierarchical::CalcTotals(TCoolGrid& grid, const std::vector<std::
 
 void TaxHierarchical::ShowTotals() {
   const bool caption = !detailMode_;
-  TSingleViewInfo& view = caption ? static_cast<TSingleViewInfo&>(*captionView_) : DetailView(ActiveDetailNumber());
+  TSingleViewInfo& view = CurrentView();
   TCoolGrid& grid = caption ? cgCaptions() : cgDetail(ActiveDetailNumber());
   std::string text;
   TDialogIcon icon = TDialogIcon::Information;

@@ -21,8 +21,11 @@
 // or a delete; "НаОперациюСТаблицей" [2, -1, operation] after the caption opens, posts or clears.
 //
 // Editing rules: CanModifyColumn, CanInsertRow, Locks and the rest, documented where declared.
-// The host services they ask for are documents/uHierarchicalHostItf.h's; a missing one leaves its
-// rule out. The form is not made by class ID: a host, or a form built on it, makes it itself.
+// Cells: the grids show the form's hints (StdGridHint), their edit buttons and F4 open handbooks
+// (StdGridHandBookByCol), values that differ from their handbook are drawn in blue
+// (StdCheckDrawInfo), and a "CheckBox" column of an integer field is a check box (1 ticked).
+// The host services they ask for are documents/uHierarchicalHostItf.h's and uHostInterfaces.h's;
+// a missing one leaves its rule out. The form is not made by class ID: a host, or a form built on it, makes it itself.
 // Host thread (the GUI thread) throughout.
 
 #include <QAction>
@@ -134,6 +137,25 @@ class TaxHierarchical : public TaxMasterDetail {
   bool IsClassifierValueValid(TField& field);
   // The kind of a classifier by its name (without regard to case); 255 for any other.
   static int32_t ClassifierKindByName(const std::string& name);
+  // The hint of a cell of `column` (the set read at the cell's row), broken into lines of at
+  // most 100 characters: an expanded column's own hint format; for a classifier field the
+  // host's hint of its code (IClsHint), or, for the classifiers OKDP, OKPD, OKPD2 and OKPCLS,
+  // the name field its linked field fills from "<field>Name" beside "<field>SourceCode";
+  // otherwise the column's own hint, else the field's text, as any grid shows it.
+  std::string StdGridHint(TCoolGridColumn& column, TStaticSet& set);
+  // The edit button (or F4) of a cell of `column` over `set`, in the set's view (else the
+  // current one): the first linked field with a handbook for the column's field shows it, and
+  // when that field asks for it the host workplace is told (IWorkPlaceNotif, code 2); an
+  // expanded column's button is its inherit column's; a classifier field opens the host's
+  // classifier dialog (IClsSelect) and takes the code chosen there. False when none applies
+  // (the grid's own button acts).
+  bool StdGridHandBookByCol(TCoolGridColumn& column, TStaticSet& set);
+  // The colours of a cell of `column` (the set read at the cell's row): the font turns blue when
+  // the value differs from what a linked field with loShowDifference finds for the row's main
+  // value; a classifier code differs when it lies outside the branch of the found code (from
+  // that code to the last code under it by the field's edit mask). A lookup that fails changes
+  // nothing.
+  void StdCheckDrawInfo(TCoolGridColumn& column, TStaticSet& set, TCellColors& colors);
   // Toggles administrator mode (the menu item's click).
   void miAdminModeClick();
   // Reads the rows of detail `index` for the caption's current row when they are due (the page
@@ -161,6 +183,21 @@ class TaxHierarchical : public TaxMasterDetail {
   // The reject columns of a root caption are shown to users who may reject documents only.
   void ShowRejectColumns();
   void BindColumns(documents::TSingleViewInfo& view, TCoolGrid& grid);
+  // Check-box columns of integer fields: ticked for 1, writing 1 or 0, no text. Classifier fields
+  // and fields a linked field has a handbook for get the edit button.
+  static void PrepareGridColumns(documents::TSingleViewInfo& view);
+  bool ShowHandbookOf(documents::TSingleViewInfo& view, TStaticSet& set, const std::string& fieldName, bool inherited);
+  // The expanded-column fields of every row the view's set holds.
+  static void CalcExpandedColumnsOfAll(documents::TSingleViewInfo& view);
+  // Brings the form forward and tells the host workplace that a handbook was shown.
+  void NotifyWorkplace();
+  // The caption's grid and the detail grids.
+  std::vector<TCoolGrid*> Grids();
+  // The active detail's view in detail mode, else the caption's.
+  documents::TSingleViewInfo& CurrentView();
+  // The name a linked field of the view reads for a code of the classifiers whose codes say
+  // nothing by themselves; "" when none reads one.
+  static std::string LinkedNameHint(documents::TSingleViewInfo& view, TField& field);
   void PrepareDataSet(documents::TSingleViewInfo& view);
   void BindStatementNames(documents::TSingleViewInfo& view);
   void InitNewRecord(documents::TSingleViewInfo& view);

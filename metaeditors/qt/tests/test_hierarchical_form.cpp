@@ -6,7 +6,10 @@
 
 #include <gmock/gmock.h>
 
+#include <QColor>
 #include <QTabBar>
+#include <map>
+#include <optional>
 
 #include "metaeditors/documents/tests/uDocFormsFixtures.h"
 #include "metaeditors/documents/uDataPacket.h"
@@ -16,6 +19,7 @@
 #include "metaeditors/documents/uRemoteRegistry.h"
 #include "metaeditors/qt/uAxHierarchical.h"
 #include "platform/belmaro/uObjectFactory.h"
+#include "platform/belmaro/uText.h"
 #include "platform/zelmar5/db/uTestDatabase.h"
 #include "platform/zelmar5/uQueryManager.h"
 
@@ -89,14 +93,50 @@ const char* kByCodeXml = R"(<View>
   <SQLScript><SelectDetail>[PumpData] {select ID, NAME from LINES where NAME = @_Code}</SelectDetail></SQLScript>
 </View>)";
 
+// A caption with classifier fields: a name filled beside its code by a linked field, a function
+// code with its name and branch looked up in the classifier (drawn in blue where they differ),
+// and a check-box column that the lock of a closed document locks.
+const char* kCellsCaptionXml = R"(<View>
+  <DataSet>
+    <Field Name="ID" Type="Integer"/><Field Name="Code" Size="60" DisplayLabel="Код"/>
+    <Field Name="Kfsr" ClsName="KFSR"/><Field Name="KfsrName" Size="100"/><Field Name="Branch" ClsName="KFSR" EditMask="99.99"/>
+    <Field Name="Okdp" ClsName="okdp"/><Field Name="OkdpName" Size="100"/>
+    <Field Name="Closed" Type="Integer" DisplayLabel="Закрыт"/><Field Name="Note" Size="20"/>
+  </DataSet>
+  <Grid><Column FieldName="Code"/><Column FieldName="Kfsr"/><Column FieldName="KfsrName"/><Column FieldName="Branch"/>
+    <Column FieldName="Okdp"/><Column FieldName="Closed" CheckBox="True"/><Column FieldName="Note" CheckBox="True"/></Grid>
+  <SQLScript>
+    <SelectRoot>[PumpData] {select ID, CODE, CLOSED, 102 as KFSR, 'Старое имя' as KFSRNAME, 105 as BRANCH, 45 as OKDP,
+      'Поставка бумаги' as OKDPNAME, 'Иванов' as CREATERUSER from DOCS order by ID}</SelectRoot>
+  </SQLScript>
+  <LinkedFields>
+    <LinkedField Type="SimpleCopy" ParentName="Code">
+      <Link Kind="okdpSourceCode" Name="Okdp"/><Link Kind="OkdpName" Name="OkdpName"/>
+    </LinkedField>
+    <LinkedField Type="Cls" ParentName="Kfsr" ClsName="KFSR">
+      <Link Kind="Name" Name="KfsrName" Options="loShowDifference"/><Link Kind="Section" Name="Branch" Options="loShowDifference"/>
+    </LinkedField>
+  </LinkedFields>
+  <Locks><Lock CauseField="Closed" CauseValue="1"/></Locks>
+</View>)";
+
 std::string WithSelect(const std::string& select) {
   return "<View><DataSet><Field Name=\"ID\" Type=\"Integer\"/></DataSet><Grid/><SQLScript><SelectDetail>" + select +
          "</SelectDetail></SQLScript></View>";
 }
 
 class TTestProject : public ComImplements<TBaseObject, IRegistry, IHandBookCollection, IFormScriptEvents,
-                                          IFormAccessRights, IStateDocControl, ILockedDates> {
+                                          IFormAccessRights, IStateDocControl, ILockedDates, IClsHint, IClsSelect,
+                                          IClsRecords> {
  public:
+  // What the classifier service tells of a code ("" nothing).
+  std::string clsHint;
+  // The classifier service's records: code, name and section (the first code of its branch).
+  std::map<int64_t, std::pair<std::string, int64_t>> clsRecords = {
+      {102, {"Общегосударственные вопросы", 100}}, {203, {"Оборона", 200}}};
+  // The classifiers its dialog was shown for, and what the next dialog chooses (none: cancelled).
+  std::vector<int32_t> dialogs;
+  std::optional<int64_t> choice;
   ComPtr<TMemoryNode> root = MakeCom<TMemoryNode>("", "");
   std::vector<std::string> events;
   bool administrator = false;
@@ -127,6 +167,29 @@ class TTestProject : public ComImplements<TBaseObject, IRegistry, IHandBookColle
   int32_t StateKind(int32_t) override { return stateKind; }
   bool CanModifyField(const std::string&, int32_t, int32_t) override { return stateAllowsEdit; }
   bool IsLockedDate(int32_t) override { return false; }
+  int32_t ShowDialog(int32_t classifier, int32_t, const std::string&) override {
+    dialogs.push_back(classifier);
+    return choice ? 1 : 0;
+  }
+  Variant LastValue() override { return choice ? Variant(*choice) : Variant::Null(); }
+  std::unique_ptr<TStaticSet> Record(int32_t, const std::string&, int64_t key, int32_t) override {
+    const auto found = clsRecords.find(key);
+    if (found == clsRecords.end()) return nullptr;
+    auto record = std::make_unique<TStaticSet>();
+    record->AddField("ID", FieldType::LargeInt);
+    record->AddField("Name", FieldType::String, 100);
+    record->AddField("Section", FieldType::LargeInt);
+    record->Open();
+    record->Append();
+    record->FieldByName("ID").SetAsInteger(key);
+    record->FieldByName("Name").SetAsString(found->second.first);
+    record->FieldByName("Section").SetAsInteger(found->second.second);
+    record->Post();
+    return record;
+  }
+  std::string CodeHint(int64_t code, int32_t kind) override {
+    return clsHint.empty() ? std::string() : clsHint + " " + std::to_string(code) + "/" + std::to_string(kind);
+  }
 
   void SetText(const std::string& name, const std::string& text) {
     ComPtr<IRegistryNode> node = root->CreateNode(std::string(kInterfacesKey) + "\\" + name);
@@ -399,6 +462,141 @@ TEST_F(HierarchicalForm, SignatureTestAndClassifierKinds) {
   EXPECT_EQ(TaxHierarchical::ClassifierKindByName("kfsr"), 2);
   EXPECT_EQ(TaxHierarchical::ClassifierKindByName("OKPD2"), 67);
   EXPECT_EQ(TaxHierarchical::ClassifierKindByName("Другой"), 255);
+}
+
+// The grid's section that shows `field`; -1 when none does.
+int SectionOf(TCoolGrid& grid, const std::string& field) {
+  for (int section = 0; section < grid.View()->model()->columnCount(); ++section)
+    if (TCoolGridColumn* column = grid.ColumnAtSection(section); column && column->FieldName() == field) return section;
+  return -1;
+}
+
+TEST_F(HierarchicalForm, CheckColumnsOfIntegerFieldsTickOneAndWriteOneOrZero) {
+  project_->SetText("Вид0", kCellsCaptionXml);
+  TaxHierarchical& form = Open();
+  TCoolGrid& grid = form.cgCaptions();
+  std::vector<std::string> refusals;
+  grid.OnEditError = [&](TCoolGrid&, const std::string& message) { refusals.push_back(message); };
+  QAbstractItemModel& model = *grid.View()->model();
+  const QModelIndex open = model.index(0, SectionOf(grid, "Closed"));
+  const QModelIndex closed = model.index(1, SectionOf(grid, "Closed"));
+  TField& field = form.ssCaption().FieldByName("Closed");
+
+  EXPECT_EQ(model.data(open, Qt::CheckStateRole), Qt::Unchecked);
+  EXPECT_EQ(model.data(closed, Qt::CheckStateRole), Qt::Checked);
+  EXPECT_FALSE(model.data(closed, Qt::DisplayRole).isValid()) << "a check cell shows no text";
+  EXPECT_FALSE(model.data(model.index(0, SectionOf(grid, "Note")), Qt::CheckStateRole).toInt() == Qt::Checked);
+
+  // The closed document's fields are locked: its box does not move, and the user is told why.
+  EXPECT_FALSE(model.setData(closed, Qt::Unchecked, Qt::CheckStateRole));
+  EXPECT_EQ(field.AsInteger(), 1);
+  EXPECT_EQ(form.ssCaption().State(), DataSetState::Browse);
+  EXPECT_THAT(refusals, ElementsAre("Поле «Закрыт» заблокировано"));
+
+  EXPECT_TRUE(model.setData(open, Qt::Checked, Qt::CheckStateRole));
+  EXPECT_EQ(form.ssCaption().State(), DataSetState::Edit);
+  EXPECT_EQ(field.AsInteger(), 1);
+  field.SetAsInteger(2);
+  EXPECT_EQ(model.data(open, Qt::CheckStateRole), Qt::Unchecked) << "only 1 ticks the box";
+  EXPECT_TRUE(model.setData(open, Qt::Unchecked, Qt::CheckStateRole));
+  EXPECT_EQ(field.AsInteger(), 0);
+  form.ssCaption().Cancel();
+}
+
+TEST_F(HierarchicalForm, HintsOfExpandedClassifierAndPlainCells) {
+  project_->SetText("Вид0", kCellsCaptionXml);
+  TaxHierarchical& form = Open();
+  TCoolGrid& grid = form.cgCaptions();
+  TStaticSet& caption = form.ssCaption();
+  caption.First();
+  auto hint = [&](const char* field) { return form.StdGridHint(*grid.ColumnByFieldName(field), caption); };
+
+  EXPECT_EQ(hint("Code"), "A-1") << "a plain cell tells its text";
+  EXPECT_EQ(hint("Kfsr"), "102") << "no hint from the classifier service: the text";
+  project_->clsHint = "Общегосударственные вопросы";
+  EXPECT_EQ(hint("Kfsr"), "Общегосударственные вопросы 102/2") << "the service is asked with the code and kind";
+  EXPECT_EQ(hint("Okdp"), "Поставка бумаги") << "the name its linked field fills, not the service's";
+
+  EXPECT_EQ(caption.FieldByName("AUTO_AUTORIZATION").AsString(), "Иванов") << "computed for the rows read";
+  caption.Edit();
+  caption.FieldByName("UpdaterUser").SetAsString("Петров");
+  EXPECT_EQ(hint("AUTO_AUTORIZATION"), "Иванов, Петров");
+
+  std::string words;
+  for (int i = 0; i < 40; ++i) words += "слово ";
+  project_->clsHint = words;
+  const std::string wrapped = hint("Kfsr");
+  const std::vector<std::string> lines = SplitText(wrapped, '\n');
+  EXPECT_EQ(lines.size(), 3u) << wrapped;
+  for (const std::string& line : lines) EXPECT_LE(CharacterCount(Trim(line)), 100u) << line;
+  caption.FieldByName("Kfsr").Clear();
+  EXPECT_EQ(hint("Kfsr"), "") << "an empty code asks nothing";
+  caption.Cancel();
+  EXPECT_EQ(grid.View()->model()->data(grid.View()->model()->index(0, SectionOf(grid, "Code")), Qt::ToolTipRole).toString(),
+            "A-1")
+      << "the grid shows the form's hint";
+}
+
+TEST_F(HierarchicalForm, HandbookButtonsChooseClassifierCodes) {
+  project_->SetText("Вид0", kCellsCaptionXml);
+  TaxHierarchical& form = Open();
+  TCoolGrid& grid = form.cgCaptions();
+  TStaticSet& caption = form.ssCaption();
+  caption.First();
+  auto column = [&](const char* field) -> TCoolGridColumn& { return *grid.ColumnByFieldName(field); };
+  for (const char* field : {"Kfsr", "Okdp", "Branch"}) EXPECT_TRUE(HasOrdinal(column(field).description.editStyle, 2)) << field;
+  EXPECT_FALSE(HasOrdinal(column("Code").description.editStyle, 2));
+
+  // The classifier's own linked field shows its dialog; its name follows the chosen code.
+  project_->choice = 203;
+  EXPECT_TRUE(grid.EditButtonClick(column("Kfsr")));
+  EXPECT_EQ(caption.FieldByName("Kfsr").AsInteger(), 203);
+  EXPECT_EQ(caption.FieldByName("KfsrName").AsString(), "Оборона");
+  // A classifier field without one opens the classifier service's dialog by its kind.
+  project_->choice = 77;
+  EXPECT_TRUE(grid.EditButtonClick(column("Okdp")));
+  EXPECT_EQ(caption.FieldByName("Okdp").AsInteger(), 77);
+  EXPECT_THAT(project_->dialogs, ElementsAre(2, 55));
+  // A dialog closed without a choice changes nothing and leaves the button to the grid.
+  project_->choice.reset();
+  EXPECT_FALSE(form.StdGridHandBookByCol(column("Okdp"), caption));
+  EXPECT_EQ(caption.FieldByName("Okdp").AsInteger(), 77);
+  EXPECT_FALSE(form.StdGridHandBookByCol(column("Code"), caption)) << "no handbook for a plain field";
+  caption.Cancel();
+}
+
+TEST_F(HierarchicalForm, ValuesThatDifferFromTheirHandbookAreDrawnInBlue) {
+  project_->SetText("Вид0", kCellsCaptionXml);
+  TaxHierarchical& form = Open();
+  TCoolGrid& grid = form.cgCaptions();
+  TStaticSet& caption = form.ssCaption();
+  caption.First();
+  auto font = [&](const char* field) {
+    TCellColors colors;
+    form.StdCheckDrawInfo(*grid.ColumnByFieldName(field), caption, colors);
+    return colors.font;
+  };
+  constexpr int32_t kBlue = 0xFF0000;
+  EXPECT_EQ(font("KfsrName"), kBlue) << "the stored name is not the classifier's";
+  EXPECT_EQ(font("Branch"), -1) << "105 lies in the branch 01.00-01.99 of section 100";
+  EXPECT_EQ(font("Code"), -1);
+
+  caption.Edit();
+  caption.FieldByName("KfsrName").SetAsString("ОБЩЕГОСУДАРСТВЕННЫЕ вопросы");
+  EXPECT_EQ(font("KfsrName"), -1) << "letter case does not count";
+  caption.FieldByName("Branch").SetAsInteger(205);
+  EXPECT_EQ(font("Branch"), kBlue) << "outside the branch";
+  caption.FieldByName("Branch").SetAsInteger(99);
+  EXPECT_EQ(font("Branch"), kBlue) << "below the section's code";
+  caption.FieldByName("KfsrName").Clear();
+  EXPECT_EQ(font("KfsrName"), -1) << "an empty cell is not compared";
+  caption.FieldByName("Kfsr").SetAsInteger(999);
+  caption.FieldByName("KfsrName").SetAsString("Что-то");
+  EXPECT_EQ(font("KfsrName"), -1) << "a code the classifier lacks finds nothing to compare";
+  caption.Cancel();
+  const QModelIndex name = grid.View()->model()->index(0, SectionOf(grid, "KfsrName"));
+  EXPECT_EQ(grid.View()->model()->data(name, Qt::ForegroundRole).value<QColor>().name(), "#0000ff")
+      << "the grid draws the form's colour";
 }
 
 TEST_F(HierarchicalForm, ABrokenRegistryEntryNamesThePath) {

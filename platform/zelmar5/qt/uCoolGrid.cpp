@@ -193,7 +193,8 @@ class TCoolGrid::TGridView : public QTableView {
     TCoolGridColumn* column = grid_.ColumnAtSection(cell.column());
     if (!column) return false;
     if (HasOrdinal(column->description.editStyle, 2)) {  // the edit button: a handbook, a dialog
-      grid_.EditButtonClick(*column);
+      // The key stands for the button of the cell's editor, which a refused cell never opens.
+      if (!grid_.EditRefused(cell.column())) grid_.EditButtonClick(*column);
       return true;
     }
     if (column->description.pickList.empty() || !(model()->flags(cell) & Qt::ItemIsEditable)) return false;

@@ -314,19 +314,22 @@ bool TCoolGridModel::setData(const QModelIndex& index, const QVariant& value, in
   TField* field = FieldAt(index.column());
   if (!column || !field || !(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable))) return false;
   try {
-    return WriteCell(index.row(), *column, *field, value, role);
+    return WriteCell(index.row(), index.column(), *column, *field, value, role);
   } catch (const std::exception& e) {
     grid_.ReportEditError(e.what(), field->DisplayLabel().empty() ? column->description.caption : field->DisplayLabel());
     return false;
   }
 }
 
-bool TCoolGridModel::WriteCell(int row, TCoolGridColumn& column, TField& field, const QVariant& value, int role) {
+bool TCoolGridModel::WriteCell(int row, int section, TCoolGridColumn& column, TField& field, const QVariant& value,
+                               int role) {
   TStaticSet& set = *grid_.GetActiveDataSet();
   if (row != CurrentRow()) {
     set.CheckBrowseMode();
     set.SetRecNo(row + 1);
   }
+  // A tick opens no editor, so the refusal an editor would meet is asked here.
+  if (role == Qt::CheckStateRole && grid_.EditRefused(section)) return false;
   if (set.State() == DataSetState::Browse) set.Edit();
   const TGridColumn& description = column.description;
   if (role == Qt::CheckStateRole) {

@@ -56,7 +56,9 @@ class TCoolGridModel : public QAbstractTableModel {
     int32_t font = -1;
   };
   TRowColors RowColors(int row) const;
-  bool WriteCell(int row, TCoolGridColumn& column, TField& field, const QVariant& value, int role);
+  // Writes the cell at `row` and view section `section`; a check box the grid's owner refuses
+  // (OnCellEditRefusal) stays as it is, the refusal reported.
+  bool WriteCell(int row, int section, TCoolGridColumn& column, TField& field, const QVariant& value, int role);
 
   TCoolGrid& grid_;
   mutable bool resolved_ = false;
