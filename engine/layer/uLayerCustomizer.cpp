@@ -42,7 +42,6 @@ constexpr int32_t kTypeEnum = 8;
 constexpr int32_t kTypeClassifier = 6;
 constexpr int32_t kTypeRecordRef = 13;
 constexpr int32_t kTypeDetail = 14;
-constexpr int32_t kTypeGeneratedID = 15;
 constexpr int32_t kTypeClassifierCode = 22;
 
 // Operation types of the solver's operations table that calculated fields come from.
@@ -621,29 +620,16 @@ void TLayerCustomizer::DataSetNewRecord(TStaticSet& dataset) {
         SetSystemValue(*lock, Variant(int32_t{0}));
     if (TField* owner = dataset.FindField("OwnerUser"))
       SetSystemValue(*owner, Variant(GetRightInfo()->GetCurrentUserID()));
-    for (const auto& [name, generator] : GeneratedFields(*fields))
-      if (TField* field = dataset.FindField(name)) SetSystemValue(*field, Variant(GetGenValue(generator, 1)));
+    const TDescribedFields::GeneratedList generated = describedFields_.GeneratedFields(fields);
+    for (const auto& [name, generator] : *generated)
+      if (TField* field = dataset.FindField(name))
+        SetSystemValue(*field, Variant(GetGenValue(generator.empty() ? std::string(kSharedGenerator) : generator, 1)));
   }
   if (chains_.newRecord) chains_.newRecord(dataset);
 }
 
 const TDescribedFields::Field* TLayerCustomizer::Described(const std::string& fieldName) {
   return describedFields_.Find(FieldsDescription(), fieldName);
-}
-
-std::vector<std::pair<std::string, std::string>> TLayerCustomizer::GeneratedFields(ILayerFieldsDescription& fields) {
-  std::vector<std::pair<std::string, std::string>> generated;
-  TStaticSet& rows = fields.Data();
-  const TSector names = rows.FindSector("FieldName");
-  const TSector types = rows.FindSector("FieldType");
-  const TSector generators = rows.FindSector("ClsName");
-  if (!names || !types || !generators) return generated;
-  for (RecBuf row : rows.VisibleRecords()) {
-    if (types.IsNull(row) || types.AsInteger(row) != kTypeGeneratedID) continue;
-    const std::string generator = generators.IsNull(row) ? std::string() : generators.AsString(row);
-    generated.emplace_back(names.AsString(row), generator.empty() ? std::string(kSharedGenerator) : generator);
-  }
-  return generated;
 }
 
 void TLayerCustomizer::BeforeDataSetAction(TStaticSet& dataset, int action) {
@@ -685,25 +671,14 @@ void TLayerCustomizer::RevalidateFields(TStaticSet& dataset) {
 
 // --- defaults ---
 
-// Runs before every post, so it reads the description's rows in place: the description's
-// cursor does not move.
+// Runs before every post: the rows with defaults are read once while the description stays.
 void TLayerCustomizer::FillDefaultValues(TStaticSet& dataset) {
-  auto fields = FieldsDescription();
-  if (!fields) return;
-  TStaticSet& rows = fields->Data();
-  const TSector defaults = rows.FindSector("DefaultValue");
-  const TSector names = rows.FindSector("FieldName");
-  const TSector types = rows.FindSector("FieldType");
-  if (!defaults || !names || !types) return;
-  for (RecBuf row : rows.VisibleRecords()) {
-    if (defaults.IsNull(row)) continue;
-    const std::string text = defaults.AsString(row);
-    if (text.empty()) continue;
-    const std::string fieldName = names.AsString(row);
+  const TDescribedFields::Defaults defaults = describedFields_.DefaultValues(FieldsDescription());
+  for (const auto& [fieldName, type, text] : *defaults) {
     TField* field = dataset.FindField(fieldName);
     if (!field || !field->IsNull()) continue;
     try {
-      LayerFieldTypes().GetFieldType(static_cast<int32_t>(types.AsInteger(row))).SetFieldText(*field, text);
+      LayerFieldTypes().GetFieldType(type).SetFieldText(*field, text);
     } catch (const std::exception&) {
       throw EBaseException(kSender,
                            "TLayerCustomizer.FillDefaultValues::(" + LayerAlias() +

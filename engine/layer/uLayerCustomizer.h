@@ -153,8 +153,6 @@ class TLayerCustomizer : public ComImplements<TBaseObject, ILayerCustomizer> {
   void CreateSolverHandlers(TStaticSet& operations);
   void CheckInHandbook(TField& field, ILinkedFieldHandler& handler, ILayerHandbookObject& handbook);
   void ClearDependents(TStaticSet& dataset, const std::string& fieldName);
-  // The fields of type 15 with their generators, read in place (the description's cursor stays).
-  static std::vector<std::pair<std::string, std::string>> GeneratedFields(ILayerFieldsDescription& fields);
   // The field's description row (TDescribedFields::Find); nullptr when it has none.
   const TDescribedFields::Field* Described(const std::string& fieldName);
   int64_t GenValueFromDatabase(const std::string& generator, int32_t count);

@@ -59,8 +59,10 @@ void Log::SetLayerLevel(const std::string& layer, int level) {
 
 bool Log::LayerEnabled(std::string_view layer, LogLevel level) {
   std::lock_guard guard(State().lock);
-  auto it = State().layerLevels.find(layer);
-  const LogLevel limit = it == State().layerLevels.end() ? State().level.load() : it->second;
+  const auto& levels = State().layerLevels;
+  // Asked at every layer event: without levels of their own the name is not even hashed.
+  auto it = levels.empty() ? levels.end() : levels.find(layer);
+  const LogLevel limit = it == levels.end() ? State().level.load() : it->second;
   return level != LogLevel::Off && level <= limit;
 }
 

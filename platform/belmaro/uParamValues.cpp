@@ -125,10 +125,13 @@ Variant TParamValues::Get_Value(std::string_view name) {
 void TParamValues::Set_Value(std::string_view name, const Variant& value) {
   RefuseSelfHolding(static_cast<IParamValues*>(this), name, value);
   auto it = FindEntry(name);
-  if (it == entries_.end())
-    entries_.emplace_back(std::string(name), value);
-  else
+  if (it != entries_.end()) {
     it->second = value;
+    return;
+  }
+  // An event's parameters are a handful: room for them at once rather than growing 1, 2, 4.
+  if (entries_.empty()) entries_.reserve(4);
+  entries_.emplace_back(std::string(name), value);
 }
 
 bool TParamValues::HasValue(std::string_view name) { return FindEntry(name) != entries_.end(); }

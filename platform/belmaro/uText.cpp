@@ -262,7 +262,17 @@ size_t TextHashNoCase::operator()(std::string_view s) const noexcept {
   size_t h = 1469598103934665603ull;
   for (size_t i = 0; i < s.size();) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
-    const UChar32 cp = c < 0x80 ? (++i, AsciiFold(static_cast<char>(c))) : Fold(NextCodePoint(s, i));
+    UChar32 cp;
+    if (c < 0x80) {
+      cp = AsciiFold(static_cast<char>(c));
+      ++i;
+    } else if ((c == 0xD0 || c == 0xD1) && i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
+      // The basic Cyrillic block, which most names are written in, decodes in place.
+      cp = Fold(static_cast<UChar32>(((c & 0x1F) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3F)));
+      i += 2;
+    } else {
+      cp = Fold(NextCodePoint(s, i));
+    }
     h = (h ^ static_cast<size_t>(cp)) * 1099511628211ull;
   }
   return h;

@@ -476,8 +476,17 @@ int TStaticSet::CompareRecords(RecBuf a, RecBuf b, size_t fromKey) const {
 
 int TStaticSet::CompareToKey(RecBuf record, const std::vector<Variant>& key) const {
   for (size_t i = 0; i < key.size() && i < index_.size(); ++i) {
-    int c = rel_.ColumnAt(index_[i].column).Get(record).Compare(key[i]);
-    if (c != 0) return index_[i].descending ? -c : c;
+    const IndexKey& indexKey = index_[i];
+    const Column& column = rel_.ColumnAt(indexKey.column);
+    // Where a NULL meets a value, the compare handler places it as it did in the view (it may
+    // put NULL first whichever way a key runs); FindKey wrote the key into the key row for it.
+    const bool nullMeetsValue = OnCompareValues && column.IsNull(record) != key[i].IsNull() &&
+                                column.IsNull(keyBuf_) == key[i].IsNull();
+    int c;
+    if (!nullMeetsValue ||
+        !OnCompareValues(const_cast<TStaticSet&>(*this), *fields_[static_cast<size_t>(indexKey.column)], record, keyBuf_, c))
+      c = column.Get(record).Compare(key[i]);
+    if (c != 0) return indexKey.descending ? -c : c;
   }
   return 0;
 }
@@ -1396,6 +1405,20 @@ bool TStaticSet::FindKey(const std::vector<Variant>& values) {
   if (index_.empty()) throw EStaticSetError("Поиск по ключу требует индекса", "FindKey");
   CheckBrowseMode();
   EnsureView();
+  if (OnCompareValues) {
+    // The key row, where the compare handler reads the key (CompareToKey). A value the column
+    // cannot take stays NULL there and is compared as a value.
+    if (keyBuf_ == kNoBuffer) keyBuf_ = rel_.NewScratch();
+    for (size_t i = 0; i < values.size() && i < index_.size(); ++i) {
+      Column& column = rel_.ColumnAt(index_[i].column);
+      column.SetNull(keyBuf_);
+      try {
+        if (!values[i].IsNull()) column.Set(keyBuf_, values[i]);
+      } catch (const std::exception&) {
+        column.SetNull(keyBuf_);
+      }
+    }
+  }
   auto it = std::lower_bound(view_.begin(), view_.end(), values,
                              [&](RecBuf r, const std::vector<Variant>& key) { return CompareToKey(r, key) < 0; });
   if (it == view_.end() || CompareToKey(*it, values) != 0) return false;

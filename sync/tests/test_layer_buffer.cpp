@@ -147,6 +147,21 @@ TEST_F(LayerBuffer, ItsSortsPutRowsWithoutAValueFirstEitherWay) {
     for (rows.First(); !rows.Eof(); rows.Next()) order += rows.FieldByName("Код").AsString();
     return order;
   };
+  // A key search follows the same order: every row's own key values find a row holding them.
+  auto everyKeyFound = [&rows](const std::vector<std::string>& keyFields) {
+    std::vector<std::vector<Variant>> keys;
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+      keys.emplace_back();
+      for (const std::string& name : keyFields) keys.back().push_back(rows.FieldByName(name).Value());
+    }
+    for (const auto& key : keys) {
+      if (!rows.FindKey(key)) return false;
+      for (size_t i = 0; i < key.size(); ++i)
+        if (rows.FieldByName(keyFields[i]).Value().Compare(key[i]) != 0) return false;
+    }
+    return true;
+  };
+  const std::vector<std::string> nameAndAmount{"Наименование", "Сумма"};
   for (const auto& [index, expected] : std::vector<std::pair<const char*, const char*>>{
            {"Наименование;Сумма", "CAFBDE"},
            {"-Наименование;-Сумма", "CFAEBD"},
@@ -155,7 +170,11 @@ TEST_F(LayerBuffer, ItsSortsPutRowsWithoutAValueFirstEitherWay) {
            {"-Сумма", "BCFAED"}}) {
     rows.SetIndexFieldNames(index);
     EXPECT_EQ(codes(), expected) << index;
+    EXPECT_TRUE(everyKeyFound(std::string(index) == "-Сумма" ? std::vector<std::string>{"Сумма"} : nameAndAmount))
+        << index;
   }
+  rows.SetIndexFieldNames("-Сумма");
+  EXPECT_FALSE(rows.FindKey({Variant(6.0)})) << "a value no row holds";
   add("G", none, none);  // placed among the sorted rows as it is posted
   EXPECT_EQ(codes(), "BCGFAED");
 }

@@ -13,11 +13,15 @@ bool UseNewVersioning() {
   return SameText(SystemProperties().Get("Системные.Версии.ИспользоватьНовуюВерсионность"), "да");
 }
 
-std::string DataVersionParamName() { return UseNewVersioning() ? kDataVersionParam : kOldDataVersionParam; }
+const char* DataVersionParamName(bool newMode) { return newMode ? kDataVersionParam : kOldDataVersionParam; }
 
-std::string NoVersionRestrictionParamName() {
-  return UseNewVersioning() ? kSelectAllVersionsParam : kOldNoRestrictionParam;
+std::string DataVersionParamName() { return DataVersionParamName(UseNewVersioning()); }
+
+const char* NoVersionRestrictionParamName(bool newMode) {
+  return newMode ? kSelectAllVersionsParam : kOldNoRestrictionParam;
 }
+
+std::string NoVersionRestrictionParamName() { return NoVersionRestrictionParamName(UseNewVersioning()); }
 
 void SetLayerVersionVariable(IVariables* vars, int32_t version) {
   if (version == -1) return;

@@ -34,9 +34,11 @@ inline constexpr const char* kLayerVersionField = "LayerVersion";
 
 // Whether the new versioning mode is on; false without the property.
 bool UseNewVersioning();
-// "$Version.ВерсияДанных" or "СлоиВерсия" by the mode.
+// "$Version.ВерсияДанных" or "СлоиВерсия" by the mode (the one given, or the one in force).
+const char* DataVersionParamName(bool newMode);
 std::string DataVersionParamName();
 // "$Version.ВыбратьБезОграничений" or "НеОграничиватьПоВерсии" by the mode.
+const char* NoVersionRestrictionParamName(bool newMode);
 std::string NoVersionRestrictionParamName();
 
 // Writes `version` under the mode's data-version name; -1 (no version) writes nothing.

@@ -42,10 +42,12 @@ void TInitVersionController::Execute(IParamValues* params) {
   ComPtr<IVariables> context = layer->GetContextParams();
   if (!context) return;
   int32_t version = -1;
-  const std::string dataVersion = DataVersionParamName();
-  if (context->Has(dataVersion) && !context->Has(NoVersionRestrictionParamName()))
-    version = VersionParam(context.Get(), dataVersion.c_str()).value_or(-1);
-  if (version == -1 && UseNewVersioning() && !context->Has(kSelectAllVersionsParam))
+  // Runs for every new record: the mode is read once.
+  const bool newMode = UseNewVersioning();
+  const char* dataVersion = DataVersionParamName(newMode);
+  if (context->Has(dataVersion) && !context->Has(NoVersionRestrictionParamName(newMode)))
+    version = VersionParam(context.Get(), dataVersion).value_or(-1);
+  if (version == -1 && newMode && !context->Has(kSelectAllVersionsParam))
     if (const std::optional<int32_t> assembly = VersionParam(context.Get(), kAssemblyParam))
       version = CreateVersionsHelper()->GetVersionFromAssembly(layer->GetDescription()->Get_Alias(), *assembly);
   if (version != -1) layer->GetData()->FieldByName(kLayerVersionField).SetAsInteger(version);

@@ -140,3 +140,67 @@ TEST(DescribedFields, AnotherDescriptionIsAnsweredByItsOwnRows) {
   ExpectAnswer(described.Find(ComPtr<ILayerFieldsDescription>(second), "Сумма"), std::nullopt, "second");
   ExpectAnswer(described.Find(nullptr, "Сумма"), std::nullopt, "none");
 }
+
+namespace {
+std::string DefaultsText(const TDescribedFields::Defaults& defaults) {
+  std::string text;
+  for (const auto& d : *defaults) text += d.fieldName + "/" + std::to_string(d.type) + "=" + d.text + ";";
+  return text;
+}
+
+std::string GeneratedText(const TDescribedFields::GeneratedList& generated) {
+  std::string text;
+  for (const auto& g : *generated) text += g.fieldName + ":" + g.generator + ";";
+  return text;
+}
+}  // namespace
+
+TEST(DescribedFields, KeptDefaultsAndGeneratedFieldsFollowTheDescription) {
+  struct Case {
+    const char* change;
+    std::function<void(TLayerFieldsDescription&)> apply;
+    std::string defaults, generated;
+  };
+  const std::vector<Case> cases = {
+      {"nothing changed", [](TLayerFieldsDescription&) {}, "Сумма/2=5;", "Вид:G_Own;"},
+      {"a default changed",
+       [](TLayerFieldsDescription& f) { EditRow(f, "Сумма", [&] { f.Set_DefaultValue("7"); }); }, "Сумма/2=7;",
+       "Вид:G_Own;"},
+      {"a default emptied",
+       [](TLayerFieldsDescription& f) { RowObject(f, "Сумма")->Set_DefaultValue(""); }, "", "Вид:G_Own;"},
+      {"a default added through the field object",
+       [](TLayerFieldsDescription& f) { RowObject(f, "Наименование")->Set_DefaultValue("нет"); },
+       "Сумма/2=5;Наименование/2=нет;", "Вид:G_Own;"},
+      {"a field made generated",
+       [](TLayerFieldsDescription& f) { EditRow(f, "Наименование", [&] { f.Set_FieldType(15); }); }, "Сумма/2=5;",
+       "Наименование:;Вид:G_Own;"},
+      {"the generated field removed",
+       [](TLayerFieldsDescription& f) {
+         f.FindByName("Вид");
+         f.Delete();
+       },
+       "Сумма/2=5;", ""},
+      {"a default changed while the description's controls are off",
+       [](TLayerFieldsDescription& f) {
+         f.Data().DisableControls();
+         EditRow(f, "Сумма", [&] { f.Set_DefaultValue("9"); });
+       },
+       "Сумма/2=9;", "Вид:G_Own;"},
+  };
+  for (const auto& c : cases) {
+    auto fields = ThreeFields();
+    EditRow(*fields, "Сумма", [&] { fields->Set_DefaultValue("5"); });
+    EditRow(*fields, "Вид", [&] {
+      fields->Set_FieldType(15);
+      fields->Set_ClsName("G_Own");
+    });
+    const ComPtr<ILayerFieldsDescription> asked(fields);
+    TDescribedFields described;
+    const TDescribedFields::Defaults before = described.DefaultValues(asked);
+    described.GeneratedFields(asked);
+    c.apply(*fields);
+    EXPECT_EQ(DefaultsText(described.DefaultValues(asked)), c.defaults) << c.change;
+    EXPECT_EQ(GeneratedText(described.GeneratedFields(asked)), c.generated) << c.change;
+    EXPECT_EQ(DefaultsText(before), "Сумма/2=5;") << c.change << ": a list held is not changed under its holder";
+  }
+}

@@ -754,6 +754,16 @@ TEST_F(LayerTest, DefaultsOfEveryRecord) {
   ASSERT_TRUE(data.FieldByName("Сумма").IsNull());
   layer->GetCustomizer()->FillAllDefaultValues(&data);
   for (data.First(); !data.Eof(); data.Next()) EXPECT_EQ(data.FieldByName("Сумма").AsFloat(), 5);
+
+  // A default changed in the description between two posts is the one the next post takes.
+  auto fields = layer->GetDescription()->Fields();
+  ASSERT_TRUE(fields->Find("Сумма"));
+  fields->Edit();
+  fields->Set_DefaultValue("7");
+  fields->Post();
+  data.Append();
+  data.Post();
+  EXPECT_EQ(data.FieldByName("Сумма").AsFloat(), 7);
 }
 
 TEST_F(LayerTest, EntityManagerRules) {
