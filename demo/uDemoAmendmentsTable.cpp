@@ -94,7 +94,7 @@ class TAmendmentsTableWindow : public IAmendmentCommandsHost {
   ComPtr<ILockSchema> schema_;
   ComPtr<IObjectsBind> lockAspect_;
   int32_t planYear_ = 0;
-  std::unique_ptr<TForm> form_;
+  TOwnedForm<> form_;
   TToolBar* toolBar_ = nullptr;
   TPanel* limitsArea_ = nullptr;
   TPanel* status_ = nullptr;

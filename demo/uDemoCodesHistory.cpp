@@ -42,7 +42,7 @@ class TCodesHistoryWindow {
   void ShowStatus(const QString& text) { status_->SetCaption(text); }
 
   ComPtr<ILayer> codes_;
-  std::unique_ptr<TForm> form_;
+  TOwnedForm<> form_;
   TEdit* date_ = nullptr;
   TPanel* status_ = nullptr;
   ComPtr<IView> grid_;

@@ -32,7 +32,7 @@ class TCodesInRequestWindow {
   void ShowStatus(const QString& text) { status_->SetCaption(text); }
 
   ComPtr<ILayer> header_, codes_;
-  std::unique_ptr<TForm> form_;
+  TOwnedForm<> form_;
   TPanel* status_ = nullptr;
   ComPtr<IView> grid_;
 };

@@ -75,7 +75,7 @@ class TRequestComparisonWindow {
 
   ILayersManager& manager_;
   ComPtr<ILayer> requests_, codes_;
-  std::unique_ptr<TForm> form_;
+  TOwnedForm<> form_;
   TToolBarButton* accept_ = nullptr;
   TPanel* status_ = nullptr;
   ComPtr<IView> grid_;

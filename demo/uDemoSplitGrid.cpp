@@ -11,6 +11,7 @@
 #include "platform/belmaro/uText.h"
 #include "platform/controls/uControlView.h"
 #include "platform/controls/uForm.h"
+#include "platform/controls/uOwnedForm.h"
 #include "platform/orvanta/uController.h"
 #include "platform/tarvel5/uVariables.h"
 
@@ -34,7 +35,7 @@ class TSplitGridWindow {
 
   ComPtr<ILayer> lines_, quarters_;
   ComPtr<IController> balancing_;
-  std::unique_ptr<TForm> form_;
+  TOwnedForm<> form_;
   ComPtr<IView> grid_;
 };
 
@@ -62,7 +63,7 @@ void TSplitGridWindow::OpenLayers(ILayersManager& manager) {
 }
 
 void TSplitGridWindow::BuildWindow() {
-  form_ = std::make_unique<TForm>();
+  form_ = MakeOwnedForm<TForm>();
   form_->SetName(kSplitGridFormName);
   form_->SetCaption(QString("Расщепление по кварталам — строки расходов кода ") + kSplitCode);
   form_->SetPosition(TPosition::poScreenCenter);

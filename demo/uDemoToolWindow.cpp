@@ -5,8 +5,8 @@
 
 namespace mv {
 
-std::unique_ptr<TForm> MakeToolWindowForm(const char* name, const QString& caption, int width, int height) {
-  auto form = std::make_unique<TForm>();
+TOwnedForm<> MakeToolWindowForm(const char* name, const QString& caption, int width, int height) {
+  auto form = MakeOwnedForm<TForm>();
   form->SetName(name);
   form->SetCaption(caption);
   form->SetPosition(TPosition::poScreenCenter);

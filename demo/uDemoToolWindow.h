@@ -13,14 +13,14 @@
 
 #include "platform/belmaro/uBaseObject.h"
 #include "platform/controls/uControlView.h"
-#include "platform/controls/uForm.h"
+#include "platform/controls/uOwnedForm.h"
 #include "platform/controls/uPanel.h"
 #include "platform/controls/uToolBar.h"
 
 namespace mv {
 
 // A form of `width` × `height` named `name`, captioned `caption`, centred on the screen.
-std::unique_ptr<TForm> MakeToolWindowForm(const char* name, const QString& caption, int width, int height);
+TOwnedForm<> MakeToolWindowForm(const char* name, const QString& caption, int width, int height);
 
 // The status line along the form's bottom, named `name`, its text on the left.
 TPanel* AddStatusLine(TForm& form, const char* name);

@@ -10,6 +10,7 @@
 #include "engine/layer/uLayerCustomizerItf.h"
 #include "engine/manager/uLayersManagerItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
+#include "platform/controls/uOwnedForm.h"
 #include "platform/orvanta/uController.h"
 #include "platform/tarvel5/uVariables.h"
 #include "ui/layer/forms/uLayerHandbookForm.h"
@@ -96,7 +97,7 @@ TUserAgreementForm::TUserAgreementForm() {
 }
 
 std::string AskOperationName() {
-  auto form = std::make_unique<TOperationNameForm>();
+  auto form = MakeOwnedForm<TOperationNameForm>();
   const bool confirmed = form->ShowModal() == mrOk;
   const std::string name = confirmed ? TextOf(*form->nameEdit) : std::string();
   if (name.empty()) throw EBaseException("TAppendOperationInTruncTable", kOperationNameCancelled);
@@ -129,7 +130,7 @@ void TInitFormAppendModificationInTruncTable::ChooseAccount(TEdit& accountEdit) 
 }
 
 void TInitFormAppendModificationInTruncTable::Execute(IParamValues* params) {
-  auto form = std::make_unique<TAppendModificationForm>();
+  auto form = MakeOwnedForm<TAppendModificationForm>();
   form->chooseButton->OnClick = [this, edit = form->accountEdit](TControl&) { ChooseAccount(*edit); };
   if (form->ShowModal() != mrOk) throw EBaseException(kInitDialog, "Создание заявки отменено.");
   const int64_t code = AccountCodeOfMaskText(TextOf(*form->accountEdit));
@@ -150,7 +151,7 @@ void TRequestUserAgreementController::Execute(IParamValues* params) {
   TStaticSet& data = TableData(*RequiredLayerParam(self, params, "Таблица"), self + ".Perform", "Таблица.Data");
   if (!data.UpdatesPending()) return;
   params->Set_AsBoolean("Результат", false);
-  auto form = std::make_unique<TUserAgreementForm>();
+  auto form = MakeOwnedForm<TUserAgreementForm>();
   if (form->ShowModal() != mrOk) throw EBaseException(self, "Сохраните данные и повторите прерванную операцию.");
   params->Set_AsBoolean("Результат", true);
 }

@@ -11,6 +11,7 @@
 #include "engine/manager/uLayersManagerItf.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uText.h"
+#include "platform/controls/uOwnedForm.h"
 #include "platform/orvanta/uController.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
 #include "ui/layer/adapters/uViewControllers.h"
@@ -127,7 +128,7 @@ void TAppendIndexingOperationInTruncTable::Execute(IParamValues* params) {
   TStaticSet& parameters = *bindings->GetDetail("Параметры", false, false)->GetData();
   if (parameters.Locate("ИмяПараметра", Variant("Данные.Источник")))
     source = parameters.FieldByName("ЗначениеПараметра").AsString();
-  auto form = std::make_unique<TIndexingForm>(IndexedFields(*table, params->Get_AsString("СписокПолейИндексации")));
+  auto form = MakeOwnedForm<TIndexingForm>(IndexedFields(*table, params->Get_AsString("СписокПолейИндексации")));
   const bool confirmed = form->ShowModal() == mrOk;
   const std::string name = confirmed ? form->nameEdit->Text().toStdString() : std::string();
   if (name.empty()) throw EBaseException(kAppend, kOperationNameCancelled);

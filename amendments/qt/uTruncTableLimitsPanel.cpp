@@ -1,6 +1,8 @@
 #include "amendments/qt/uTruncTableLimitsPanel.h"
 
+#include <QPointer>
 #include <string>
+#include <vector>
 
 #include "amendments/uTruncTableLimits.h"
 #include "controllers/uControllerParams.h"
@@ -74,11 +76,19 @@ ComPtr<TToolButtonView> AddButton(TPanelHost& host, const char* name, TToolBarBu
   return view;
 }
 
-// Removes the child view `name` with the first "Клик" listener of class Listener.
+// The widget of a view, kept to be deleted once the view is let go: the panel's views do not own
+// their controls, and a control taken off the table's view would stay behind as a window.
+QPointer<QWidget> WidgetOf(IView& view) {
+  auto control = QueryAs<IViewControl>(&view);
+  return control && control->GetControl() ? control->GetControl()->Widget() : nullptr;
+}
+
+// Removes the child view `name` with the first "Клик" listener of class Listener; answers the
+// view's widget.
 template <class Listener>
-void RemovePanelView(TPanelHost& host, const char* name) {
+QPointer<QWidget> RemovePanelView(TPanelHost& host, const char* name) {
   ComPtr<IView> view = host.composite->GetView(name);
-  if (!view) return;
+  if (!view) return nullptr;
   if (auto evented = QueryAs<IEventedObject>(view.Get()))
     if (ComPtr<IConnectionPoints> points = evented->Get_ConnectionPoints())
       if (ComPtr<IControllerDelegate> click = points->FindDelegate("Клик"))
@@ -89,6 +99,7 @@ void RemovePanelView(TPanelHost& host, const char* name) {
           }
   host.composite->RemoveView(view.Get());
   Unplace(host, *view);
+  return WidgetOf(*view);
 }
 
 void ReleaseReference(IParamValues& reference, const char* name) {
@@ -140,15 +151,19 @@ void TDeleteLimitsGridController::Execute(IParamValues* params) {
   CheckRequiredParams("TDeleteLimitsGridController", params, {"Представление", "СсылкаНаИнтерфейс"});
   TPanelHost host = HostOf(params);
   auto reference = QueryAs<IParamValues>(params->Get_AsItf("СсылкаНаИнтерфейс"));
-  RemovePanelView<TShowHideLimitsGridController>(host, kShowButton);
-  RemovePanelView<TCalcGeneralLimitsController>(host, kRefreshButton);
+  std::vector<QPointer<QWidget>> removed = {RemovePanelView<TShowHideLimitsGridController>(host, kShowButton),
+                                            RemovePanelView<TCalcGeneralLimitsController>(host, kRefreshButton)};
   if (ComPtr<IView> grid = host.composite->GetView(kGridView)) {
     host.composite->RemoveView(grid.Get());
     Unplace(host, *grid);
+    removed.push_back(WidgetOf(*grid));
   }
-  if (!reference) return;
-  ReleaseReference(*reference, "СвязьОбщиеОстатки");
-  ReleaseReference(*reference, "ОстаткиГрид");
+  if (reference) {
+    ReleaseReference(*reference, "СвязьОбщиеОстатки");
+    ReleaseReference(*reference, "ОстаткиГрид");
+  }
+  // The views are let go: their controls go now, with whatever their handlers hold.
+  for (const QPointer<QWidget>& widget : removed) delete widget.data();
 }
 
 void RegisterTruncTableLimitsPanel() {

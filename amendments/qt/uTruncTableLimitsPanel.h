@@ -11,8 +11,8 @@
 //       built before them).
 //   "РеестрПоправок.ТаблицаПоправок.УдалитьОбщиеОстатки" (TDeleteLimitsGridController):
 //       "Представление", "СсылкаНаИнтерфейс" (named values). Disconnects and removes the two
-//       buttons and the grid, then finalizes and clears "СвязьОбщиеОстатки" and "ОстаткиГрид" of
-//       the interface reference.
+//       buttons and the grid, finalizes and clears "СвязьОбщиеОстатки" and "ОстаткиГрид" of the
+//       interface reference, then deletes the controls of the two buttons and the grid.
 // Showing expands the grid's parent to 90 (the grid 465 wide); hiding collapses it to 0.
 //
 // Threads: the GUI thread. Errors: CheckRequiredParams's; "Не удалось получить интерфейс

@@ -158,8 +158,10 @@ TEST_F(AmendmentJourney, TheAmendmentsTableMovesTheLimitsAndStoresATypedAmount) 
     answer(true);
     form.close();
   });
+  const QWidgetList windowsBefore = QApplication::topLevelWidgets();
   item->trigger();
   EXPECT_TRUE(seen);
+  EXPECT_THAT(WindowsLeftSince(windowsBefore), ::testing::IsEmpty()) << "the window and its dialogs went as they closed";
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_EQ(Stored("select AMOUNT from DEMO_OPERATION_LINES where ID = 28421"), 300000) << "the saved amount, not the dropped one";
   EXPECT_EQ(Stored("select count(*) from DEMO_OPERATION_LINES where OPERATION_ID = 102"), 2) << "the typed amount went into the existing row";
@@ -273,8 +275,10 @@ TEST_F(AmendmentJourney, TheToolBarAddsMovesAndDeletesAnOperationOfTheFocusedCol
     agree();
     form.close();
   });
+  const QWidgetList windowsBefore = QApplication::topLevelWidgets();
   item->trigger();
   EXPECT_TRUE(seen);
+  EXPECT_THAT(WindowsLeftSince(windowsBefore), ::testing::IsEmpty()) << "the window and its dialogs went as they closed";
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
@@ -417,8 +421,10 @@ TEST_F(AmendmentJourney, TheToolBarAddsARequestAndAcceptsOrRejectsItThroughTheWo
     EXPECT_EQ(Stored(state + request), 5);
     CloseAgreeing(form);
   });
+  const QWidgetList windowsBefore = QApplication::topLevelWidgets();
   item->trigger();
   EXPECT_TRUE(seen);
+  EXPECT_THAT(WindowsLeftSince(windowsBefore), ::testing::IsEmpty()) << "the window and its dialogs went as they closed";
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
@@ -515,8 +521,10 @@ TEST_F(AmendmentJourney, TheToolBarIndexesTheMarkedLinesAfterTheFocusedOperation
     SaveWithDialog(window.Window(), form, Png("journey_amendments_indexing.png"));
     CloseAgreeing(form);
   });
+  const QWidgetList windowsBefore = QApplication::topLevelWidgets();
   item->trigger();
   EXPECT_TRUE(seen);
+  EXPECT_THAT(WindowsLeftSince(windowsBefore), ::testing::IsEmpty()) << "the window and its dialogs went as they closed";
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
@@ -558,8 +566,10 @@ TEST_F(AmendmentJourney, TheSplitGridShowsEachLineWithItsQuartersAndRemainder) {
     EXPECT_EQ(Background(*grid, 5, "Сумма"), green);
     form.close();
   });
+  const QWidgetList windowsBefore = QApplication::topLevelWidgets();
   item->trigger();
   EXPECT_TRUE(seen);
+  EXPECT_THAT(WindowsLeftSince(windowsBefore), ::testing::IsEmpty()) << "the window and its dialogs went as they closed";
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_EQ(StoredText(kQuarters), quartersBefore) << "the window stores nothing";
 }
@@ -642,8 +652,10 @@ TEST_F(AmendmentJourney, InsertionModeAddsALineThatBecomesOneRowOfItsOperation) 
     EXPECT_EQ(StatusOf(form), QString("Не сохранено: ") + kNoAmountInInsertedLine);
     form.close();  // the refused line is no insertion any more: nothing is left to ask about
   });
+  const QWidgetList windowsBefore = QApplication::topLevelWidgets();
   item->trigger();
   EXPECT_TRUE(seen);
+  EXPECT_THAT(WindowsLeftSince(windowsBefore), ::testing::IsEmpty()) << "the window and its dialogs went as they closed";
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   const std::string added = "from DEMO_OPERATION_LINES where OPERATION_ID = 102 and CODE = '" + code.toStdString() +
                             "' and YEAR_NO = 2026 and KIND = 2";

@@ -95,8 +95,10 @@ TEST_F(RequestJourney, ANameTypedInTheRequestIsSavedThereAndTheAcceptanceWritesT
     form.grab().save(Png("journey_codes_in_request.png"));
     form.close();
   });
+  const QWidgetList windowsBefore = QApplication::topLevelWidgets();
   codes->trigger();
   EXPECT_TRUE(seen);
+  EXPECT_THAT(WindowsLeftSince(windowsBefore), ::testing::IsEmpty()) << "the window went as it closed";
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_EQ(Stored("select NEW_VALUE from NSI_FIELD_CHANGES where REQUEST_NO = 1 and NATURAL_KEY = '1001' and "
                    "FIELD_NAME = 'Наименование'"),
@@ -194,8 +196,10 @@ TEST_F(CodesHistoryJourney, TheHistoryShowsTheCodesAsTheyWereBeforeLaterAcceptan
     }
     form.close();
   });
+  const QWidgetList windowsBefore = QApplication::topLevelWidgets();
   history->trigger();
   EXPECT_TRUE(seen);
+  EXPECT_THAT(WindowsLeftSince(windowsBefore), ::testing::IsEmpty()) << "the window went as it closed";
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_EQ(Stored("select STRFIELD01 from LayerData where LayerRef = 1 and STRFIELD00 = '0102'"), renamed)
       << "the history changes nothing stored";
@@ -263,8 +267,10 @@ TEST_F(RequestComparisonJourney, TheAdministratorTakesOneOfTwoCompetingRenames) 
     EXPECT_FALSE(accept->isEnabled());
     form.close();
   });
+  const QWidgetList windowsBefore = QApplication::topLevelWidgets();
   compare->trigger();
   EXPECT_TRUE(seen);
+  EXPECT_THAT(WindowsLeftSince(windowsBefore), ::testing::IsEmpty()) << "the window went as it closed";
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_EQ(Stored("select STRFIELD01 from LayerData where LayerRef = 1 and STRFIELD00 = '0409'"),
             "Дорожное хозяйство и транспортная инфраструктура");

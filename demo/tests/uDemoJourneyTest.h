@@ -84,6 +84,18 @@ inline QStringList StatusTexts(QWidget& window) {
   return texts;
 }
 
+// The windows made since `before` that are still there, menus and tool tips left out, each as
+// its class, name and title: a window that was closed and let go, with the dialogs it asked
+// through, leaves none behind.
+inline std::vector<std::string> WindowsLeftSince(const QWidgetList& before) {
+  std::vector<std::string> left;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (!before.contains(widget) && widget->windowType() != Qt::Popup && widget->windowType() != Qt::ToolTip)
+      left.push_back(std::string(widget->metaObject()->className()) + " «" + widget->objectName().toStdString() + "» «" +
+                     widget->windowTitle().toStdString() + "»");
+  return left;
+}
+
 // Saves the window with `shown` (a box, a dialog) drawn over its middle.
 inline void SaveWithDialog(QWidget& window, QWidget& shown, const QString& png) {
   QImage picture = window.grab().toImage();

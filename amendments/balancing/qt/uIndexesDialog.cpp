@@ -8,6 +8,7 @@
 #include "controllers/uControllerParams.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uText.h"
+#include "platform/controls/uOwnedForm.h"
 #include "platform/orvanta/uController.h"
 #include "platform/zelmar5/uStaticSet.h"
 
@@ -57,7 +58,7 @@ TIndexesForm::TIndexesForm() {
 }
 
 void ShowIndexInputDialog(ILayer& operations) {
-  auto form = std::make_unique<TIndexesForm>();
+  auto form = MakeOwnedForm<TIndexesForm>();
   if (form->ShowModal() != mrOk) {
     operations.GetData()->CancelUpdates();
     throw EBaseException(kName, kIndexesCancelled);

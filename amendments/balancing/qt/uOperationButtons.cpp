@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/controls/uOwnedForm.h"
 #include "ui/layer/adapters/uViewControllers.h"
 #include "amendments/balancing/uBasisOperations.h"
 #include "controllers/uControllerParams.h"
@@ -117,7 +118,7 @@ TBasisOperationNameForm::TBasisOperationNameForm() {
 std::string AskBasisOperationName(int32_t code) {
   if (code == kPlusMinusCode)
     return kPlusMinusNamePrefix + QDateTime::currentDateTime().toString("dd.MM.yyyy H:mm:ss").toStdString();
-  auto form = std::make_unique<TBasisOperationNameForm>();
+  auto form = MakeOwnedForm<TBasisOperationNameForm>();
   if (form->ShowModal() != mrOk) return kOperationNameCancelled;
   return form->nameEdit->Text().toStdString();
 }

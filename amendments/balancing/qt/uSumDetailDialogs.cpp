@@ -7,6 +7,7 @@
 #include "amendments/uTruncTableModel.h"
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uText.h"
+#include "platform/controls/uOwnedForm.h"
 #include "platform/orvanta/uController.h"
 #include "platform/zelmar5/qt/uCoolGrid.h"
 #include "ui/layer/adapters/uViewControllers.h"
@@ -81,12 +82,12 @@ TSumDetailResultForm::TSumDetailResultForm(const std::string& choice, const std:
 void ShowSumDetail(TStaticSet& basis, const TSumDetailScope& scope) {
   std::string choice;
   {
-    auto chooser = std::make_unique<TSumDetailChoiceForm>(scope.beforeAndAfter);
+    auto chooser = MakeOwnedForm<TSumDetailChoiceForm>(scope.beforeAndAfter);
     if (chooser->ShowModal() != mrOk) return;
     choice = chooser->choices->Text().toStdString();
   }
   const std::string text = SumDetailText(choice, basis, scope);
-  auto result = std::make_unique<TSumDetailResultForm>(choice, text.empty() ? kNoApprovedOperations : text);
+  auto result = MakeOwnedForm<TSumDetailResultForm>(choice, text.empty() ? kNoApprovedOperations : text);
   result->ShowModal();
 }
 

@@ -301,6 +301,8 @@ TEST_F(TruncTableScreens, TheLimitsPanelShowsHidesRecomputesAndGoes) {
                     .Get());
   for (const char* name : {"CoolGridLimits", "buttonLimits", "buttonRefresh"}) EXPECT_FALSE(view->GetView(name)) << name;
   EXPECT_TRUE(reference->Get_Value("ОстаткиГрид").IsNull());
+  // The panel's controls go with it, not left behind as windows of their own.
+  for (const auto& removed : {gridView, showButton, refreshButton}) EXPECT_EQ(removed->GetControl(), nullptr);
   ContextualProperties().ClearSources();
 }
 

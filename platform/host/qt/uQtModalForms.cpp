@@ -6,6 +6,8 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "platform/controls/uOwnedForm.h"
+
 namespace mv {
 
 TModalFormWindow::TModalFormWindow(const std::vector<TModalFormRecord>& records)
@@ -44,7 +46,7 @@ class TQtModalForm : public ComImplements<TModalFormBase> {
   using ComImplements::ComImplements;
 
   int32_t ShowModal() override {
-    auto window = std::make_unique<TModalFormWindow>(Records());
+    auto window = MakeOwnedForm<TModalFormWindow>(Records());
     window->SetCaption(QString::fromStdString(GetCaption()));
     const int result = window->ShowModal();
     const int row = window->Table()->currentRow();
