@@ -102,6 +102,12 @@ IOrgData& TOrgLinkedFieldInfo::Organizations() const {
   return *organizations_;
 }
 
+std::string TOrgLinkedFieldInfo::LookupKey(TStaticSet& data, const std::string& sourceName) {
+  if (!IsAccountSource(sourceName)) return TDocLinkedFieldInfo::LookupKey(data, sourceName);
+  const TFieldLinkInfo* accountLink = LinkOfSource(*this, "accref");
+  return accountLink ? TextOrEmpty(LinkField(data, *accountLink)) : std::string();
+}
+
 void TOrgLinkedFieldInfo::LookupLinkValue(const std::string& sourceName, const std::string& mainValue,
                                           std::string& value, bool& found, TStaticSet& data) {
   found = true;

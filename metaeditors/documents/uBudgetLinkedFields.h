@@ -47,6 +47,9 @@ class TOrgLinkedFieldInfo : public TDocLinkedFieldInfo {
   std::string GetMainValue(TStaticSet& data, const TFieldLinkInfo& link) override;
   void LookupLinkValue(const std::string& sourceName, const std::string& mainValue, std::string& value, bool& found,
                        TStaticSet& data) override;
+  // The account's attributes are looked up by the account the "AccRef" link holds, not by the
+  // organisation.
+  std::string LookupKey(TStaticSet& data, const std::string& sourceName) override;
 
  private:
   IOrgData& Organizations() const;

@@ -52,12 +52,25 @@ bool TDocLinkedFieldInfo::HasHandbook(const std::string& fieldName) {
 
 std::string TDocLinkedFieldInfo::GetLinkKinds(TStaticSet&) { return GetLinksText(); }
 
+std::string TDocLinkedFieldInfo::LookupKey(TStaticSet& data, const std::string&) { return MainField(data)->Text(); }
+
 bool TDocLinkedFieldInfo::SourceValue(TStaticSet& data, const std::string& sourceName, std::string& value) {
   TField* main = MainField(data);
   if (!main || main->IsNull()) return false;
-  bool found = false;
-  GetLinkValue(sourceName, main->Text(), value, found, data);
-  return found;
+  auto [kept, asked] = sourceValues_.try_emplace({sourceName, LookupKey(data, sourceName)});
+  if (asked) {
+    std::string found;
+    bool wasFound = false;
+    try {
+      GetLinkValue(sourceName, main->Text(), found, wasFound, data);
+      if (wasFound) kept->second = std::move(found);
+    } catch (const std::exception&) {
+      // A source that cannot answer finds nothing, and is not asked again until the answers go.
+    }
+  }
+  if (!kept->second) return false;
+  value = *kept->second;
+  return true;
 }
 
 }  // namespace mv::documents

@@ -11,7 +11,10 @@
 // Threads: the host's GUI thread.
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/fields/uLinkedFieldInfo.h"
@@ -66,8 +69,22 @@ class TDocLinkedFieldInfo : public TLinkedFieldInfoEx {
   // The names of the sub-columns the field fills, one per line.
   virtual std::string GetLinkKinds(TStaticSet& data);
   // What the source `sourceName` holds for the main value of the current record of `data`:
-  // true and `value` when the lookup found it; false for a null main value or none found.
+  // true and `value` when the lookup found it; false for a null main value, none found or a
+  // lookup that failed. Grids ask it for every painted cell, so an answer is kept per (source,
+  // LookupKey) until ForgetSourceValues: the source is asked once for each.
   bool SourceValue(TStaticSet& data, const std::string& sourceName, std::string& value);
+  // Drops the kept answers: their sources may have changed since (the rows were read again, a
+  // handbook was shown).
+  void ForgetSourceValues() { sourceValues_.clear(); }
+
+ protected:
+  // What a lookup of `sourceName` for the current record of `data` depends on: the main field's
+  // text (the main field is not null).
+  virtual std::string LookupKey(TStaticSet& data, const std::string& sourceName);
+
+ private:
+  // Answers of SourceValue by source and key; nullopt: nothing found.
+  std::map<std::pair<std::string, std::string>, std::optional<std::string>> sourceValues_;
 };
 
 }  // namespace mv::documents

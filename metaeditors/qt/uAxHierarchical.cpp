@@ -104,6 +104,16 @@ bool DiffersFromHandbook(TField& field, const std::string& found) {
   return value < code || value > last;
 }
 
+// Whether the set's operation `action` may have changed what the linked fields look up: the
+// rows were read again, or written (a handbook may read the tables written).
+bool SourcesMayHaveChanged(int action) { return action == SetAction::Open || action == SetAction::CommitUpdates; }
+
+// Drops the answers the view's linked fields keep for the difference colouring.
+void ForgetSourceValues(TSingleViewInfo& view) {
+  for (const auto& [parentName, handler] : view.LinkedFields())
+    if (auto* kind = dynamic_cast<TDocLinkedFieldInfo*>(handler.Get())) kind->ForgetSourceValues();
+}
+
 bool CaptionRowDeleted(TStaticSet& caption) {
   return caption.Active() && !caption.IsEmpty() && caption.GetUpdateStatus() == UpdateStatus::Deleted;
 }
@@ -188,7 +198,10 @@ TaxHierarchical::TaxHierarchical() : TaxMasterDetail(kDetailPages) {
     }
   };
   ssCaption().BeforeAction = [this](TStaticSet&, int action) { BeforeOperation(*captionView_, action); };
-  ssCaption().AfterAction = [this](TStaticSet&, int action) { AfterCaptionOperation(action); };
+  ssCaption().AfterAction = [this](TStaticSet&, int action) {
+    if (SourcesMayHaveChanged(action)) ForgetSourceValues(*captionView_);
+    AfterCaptionOperation(action);
+  };
   ssCaption().OnCalcFields = [this](TStaticSet& set) { CalcExpandedColumns(set); };
   for (int i = 0; i < kDetailPages; ++i) {
     TDetailViewInfo* view = detailViews_[static_cast<size_t>(i)].get();
@@ -196,6 +209,7 @@ TaxHierarchical::TaxHierarchical() : TaxMasterDetail(kDetailPages) {
       if (view->DataSet().FieldCount() > 0) BeforeOperation(*view, action);
     };
     ssDetail(i).AfterAction = [view](TStaticSet&, int action) {
+      if (SourcesMayHaveChanged(action)) ForgetSourceValues(*view);
       if (action == SetAction::Post && view->HasLocks()) view->Locks()->RefreshRecord();
     };
     ssDetail(i).OnCalcFields = [this](TStaticSet& set) { CalcExpandedColumns(set); };
@@ -879,6 +893,8 @@ bool TaxHierarchical::ShowHandbookOf(TSingleViewInfo& view, TStaticSet& set, con
   for (const auto& [parentName, handler] : view.LinkedFields()) {
     auto* kind = dynamic_cast<TDocLinkedFieldInfo*>(handler.Get());
     if (!kind || !kind->HasHandbook(fieldName)) continue;
+    // The user may change the handbook's records in its dialog.
+    ForgetAllSourceValues();
     kind->ShowHandbook(set, fieldName, nullptr);
     if (kind->NeedsWorkplaceRefresh()) NotifyWorkplace();
     return true;
@@ -894,6 +910,7 @@ bool TaxHierarchical::ShowHandbookOf(TSingleViewInfo& view, TStaticSet& set, con
   ComPtr<IClsSelect> select = QueryAs<IClsSelect>(Project());
   if (!classifier || !select) return false;
   Variant chosen;
+  ForgetAllSourceValues();
   {
     documents::TFocusGuard focus(Project());
     if (select->ShowDialog(ClassifierKindByName(classifier->ClsName()), 0, {}) != kModalOk) return false;
@@ -903,6 +920,11 @@ bool TaxHierarchical::ShowHandbookOf(TSingleViewInfo& view, TStaticSet& set, con
   if (set.State() == DataSetState::Browse) set.Edit();
   classifier->SetAsInteger(chosen.AsInt64());
   return true;
+}
+
+void TaxHierarchical::ForgetAllSourceValues() {
+  ForgetSourceValues(*captionView_);
+  for (auto& view : detailViews_) ForgetSourceValues(*view);
 }
 
 void TaxHierarchical::NotifyWorkplace() {

@@ -154,7 +154,8 @@ class TaxHierarchical : public TaxMasterDetail {
   // the value differs from what a linked field with loShowDifference finds for the row's main
   // value; a classifier code differs when it lies outside the branch of the found code (from
   // that code to the last code under it by the field's edit mask). A lookup that fails changes
-  // nothing.
+  // nothing. Repaints do not ask the handbooks again: the linked fields keep their answers until
+  // the view's rows are read or written again or a handbook dialog is shown.
   void StdCheckDrawInfo(TCoolGridColumn& column, TStaticSet& set, TCellColors& colors);
   // Toggles administrator mode (the menu item's click).
   void miAdminModeClick();
@@ -187,6 +188,8 @@ class TaxHierarchical : public TaxMasterDetail {
   // and fields a linked field has a handbook for get the edit button.
   static void PrepareGridColumns(documents::TSingleViewInfo& view);
   bool ShowHandbookOf(documents::TSingleViewInfo& view, TStaticSet& set, const std::string& fieldName, bool inherited);
+  // Drops the lookups every view's linked fields keep for the difference colouring.
+  void ForgetAllSourceValues();
   // The expanded-column fields of every row the view's set holds.
   static void CalcExpandedColumnsOfAll(documents::TSingleViewInfo& view);
   // Brings the form forward and tells the host workplace that a handbook was shown.

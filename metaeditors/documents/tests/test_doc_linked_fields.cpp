@@ -23,6 +23,7 @@
 
 using namespace mv;
 using namespace mv::documents;
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -502,6 +503,45 @@ TEST(DocLinkedFields, OrganisationAttributesComeFromTheOrganisationOrItsAccount)
   } catch (const EBaseException& e) {
     EXPECT_THAT(e.what(), HasSubstr("Справочник организаций недоступен"));
   }
+}
+
+TEST(DocLinkedFields, SourceValuesAreKeptPerSourceAndWhatTheLookupReads) {
+  TOrgRecord record;
+  std::vector<std::string>& calls = record.organizations->calls;
+  auto source = [&](const char* name) {
+    std::string value;
+    return record.kind->SourceValue(record.data, name, value) ? value : std::string("<none>");
+  };
+  EXPECT_EQ(source("NAME"), "Организация 12");
+  EXPECT_EQ(source("ACC"), "40709");
+  EXPECT_EQ(source("NAME"), "Организация 12");
+  EXPECT_EQ(source("ACC"), "40709");
+  EXPECT_THAT(calls, ElementsAre("id 12", "account 9")) << "each answer asked once";
+
+  // The account's attributes follow the account the record names, the organisation staying.
+  record.data.Edit();
+  record.data.FieldByName("AccRef").SetAsInteger(8);
+  EXPECT_EQ(source("ACC"), "40708");
+  EXPECT_EQ(source("NAME"), "Организация 12");
+  record.data.FieldByName("OrgRef").SetAsInteger(13);
+  EXPECT_EQ(source("NAME"), "Организация 13");
+  EXPECT_THAT(calls, ElementsAre("id 12", "account 9", "account 8", "id 13"));
+
+  record.kind->ForgetSourceValues();
+  EXPECT_EQ(source("NAME"), "Организация 13");
+  EXPECT_EQ(calls.back(), "id 13") << "asked again once the answers were dropped";
+  EXPECT_EQ(calls.size(), 5u);
+
+  // A lookup that fails (no organisations handbook) finds nothing rather than raising.
+  auto noService = MakeCom<documents::TOrgLinkedFieldInfo>();
+  noService->SetMainFieldName("OrgRef");
+  noService->AddLink("NAME", 0, "OrgName");
+  std::string value;
+  EXPECT_FALSE(noService->SourceValue(record.data, "NAME", value));
+  record.data.FieldByName("OrgRef").Clear();
+  EXPECT_EQ(source("NAME"), "<none>") << "a null organisation is not looked up";
+  EXPECT_EQ(calls.size(), 5u);
+  record.data.Cancel();
 }
 
 // --- classifiers ---

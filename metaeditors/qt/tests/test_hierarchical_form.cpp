@@ -137,6 +137,8 @@ class TTestProject : public ComImplements<TBaseObject, IRegistry, IHandBookColle
   // The classifiers its dialog was shown for, and what the next dialog chooses (none: cancelled).
   std::vector<int32_t> dialogs;
   std::optional<int64_t> choice;
+  // How often a classifier record was looked up.
+  int recordLookups = 0;
   ComPtr<TMemoryNode> root = MakeCom<TMemoryNode>("", "");
   std::vector<std::string> events;
   bool administrator = false;
@@ -173,6 +175,7 @@ class TTestProject : public ComImplements<TBaseObject, IRegistry, IHandBookColle
   }
   Variant LastValue() override { return choice ? Variant(*choice) : Variant::Null(); }
   std::unique_ptr<TStaticSet> Record(int32_t, const std::string&, int64_t key, int32_t) override {
+    ++recordLookups;
     const auto found = clsRecords.find(key);
     if (found == clsRecords.end()) return nullptr;
     auto record = std::make_unique<TStaticSet>();
@@ -597,6 +600,58 @@ TEST_F(HierarchicalForm, ValuesThatDifferFromTheirHandbookAreDrawnInBlue) {
   const QModelIndex name = grid.View()->model()->index(0, SectionOf(grid, "KfsrName"));
   EXPECT_EQ(grid.View()->model()->data(name, Qt::ForegroundRole).value<QColor>().name(), "#0000ff")
       << "the grid draws the form's colour";
+}
+
+TEST_F(HierarchicalForm, RepaintsKeepTheHandbookAnswersUntilTheRowsAreReadAgain) {
+  project_->SetText("Вид0", kCellsCaptionXml);
+  TaxHierarchical& form = Open();
+  TCoolGrid& grid = form.cgCaptions();
+  TStaticSet& caption = form.ssCaption();
+  QAbstractItemModel& model = *grid.View()->model();
+  // Every cell asks the form for its colours once per role a paint reads.
+  auto paint = [&] {
+    for (int row = 0; row < model.rowCount(); ++row)
+      for (int column = 0; column < model.columnCount(); ++column)
+        for (int role : {Qt::BackgroundRole, Qt::ForegroundRole, Qt::FontRole}) model.data(model.index(row, column), role);
+  };
+  auto nameColour = [&] {
+    return model.data(model.index(0, SectionOf(grid, "KfsrName")), Qt::ForegroundRole).value<QColor>().name();
+  };
+  ASSERT_EQ(model.rowCount(), 2);
+  paint();
+  paint();
+  EXPECT_EQ(project_->recordLookups, 2) << "both rows hold code 102: one lookup for each of its two compared sources";
+  EXPECT_EQ(nameColour(), "#0000ff");
+
+  // The classifier's name now matches the stored one: the rows read again compare against it.
+  project_->clsRecords[102].first = "Старое имя";
+  paint();
+  EXPECT_EQ(project_->recordLookups, 2);
+  form.DoPrimary();
+  paint();
+  paint();
+  EXPECT_EQ(project_->recordLookups, 4) << "the rows read again ask again, once";
+  EXPECT_NE(nameColour(), "#0000ff");
+
+  // Another code is looked up for itself, once.
+  caption.First();
+  caption.Edit();
+  caption.FieldByName("Kfsr").SetAsInteger(203);
+  caption.FieldByName("KfsrName").SetAsString("Оборона страны");
+  const int lookups = project_->recordLookups;
+  EXPECT_EQ(nameColour(), "#0000ff") << "compared with the name of 203, not of 102";
+  paint();
+  EXPECT_EQ(project_->recordLookups - lookups, 2) << "the name and the section of 203";
+  caption.Cancel();
+
+  // A handbook dialog may change the handbook: what was kept is asked again.
+  const int beforeDialog = project_->recordLookups;
+  paint();
+  EXPECT_EQ(project_->recordLookups, beforeDialog);
+  project_->choice.reset();
+  grid.EditButtonClick(*grid.ColumnByFieldName("Kfsr"));
+  paint();
+  EXPECT_EQ(project_->recordLookups - beforeDialog, 2);
 }
 
 TEST_F(HierarchicalForm, ABrokenRegistryEntryNamesThePath) {
