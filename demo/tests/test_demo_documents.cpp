@@ -6,15 +6,19 @@
 // reported in an error box and the workplace stays. A line's kind, a code of the classifier of
 // expense kinds, tells its name and is chosen from the classifier's window by F4 (which a closed
 // line refuses), filling the kind's name; a stored name the classifier no longer has is drawn in
-// blue. The journeys leave PNGs of the form.
+// blue. A user's column widths and sort, saved by the form's «Сохранить настройки», come back
+// when the documents open again, until «Удалить настройки». The journeys leave PNGs of the form.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableWidget>
+#include <algorithm>
+#include <functional>
 
 #include "demo/tests/uDemoJourneyTest.h"
 #include "metaeditors/documents/uRemoteRegistry.h"
@@ -63,13 +67,14 @@ class DemoDocuments : public DemoJourney {
   // «Сервис» → «Документы»: the form it opens.
   TaxHierarchical* OpenDocuments(TDemoWindow& window) {
     Show(window);
+    const size_t opened = window.Frame().OpenedForms().size();
     MenuItem(window.Window(), "С&ервис", kDocumentsItem)->trigger();
     QApplication::processEvents();
-    if (window.Frame().OpenedForms().size() != 1u) {
+    if (window.Frame().OpenedForms().size() != opened + 1) {
       ADD_FAILURE() << (ShownMessage() ? ShownMessage()->text().toStdString() : "no form");
       return nullptr;
     }
-    return dynamic_cast<TaxHierarchical*>(window.Frame().OpenedForms()[0].Get());
+    return dynamic_cast<TaxHierarchical*>(window.Frame().OpenedForms().back().Get());
   }
   int64_t Stored(const std::string& sql) {
     FbConnection db = FbConnection::AttachDatabase({options_.database, "", ""});
@@ -177,6 +182,74 @@ TEST_F(DemoDocuments, ALinesKindIsChosenFromItsClassifierByF4AndItsNameFollows) 
   ASSERT_NE(refusal, nullptr);
   EXPECT_EQ(refusal->text(), "Поле «Вид» заблокировано");
   refusal->close();
+}
+
+namespace {
+
+// The settings are saved on a database of their own.
+class DemoDocumentSettings : public DemoDocuments {
+ protected:
+  DemoDocumentSettings() { databaseFile_ = "document_settings.fdb"; }
+};
+
+int ShownWidth(TCoolGrid& grid, const std::string& field) {
+  return grid.View()->horizontalHeader()->sectionSize(SectionOf(grid, field));
+}
+
+void DragWidth(TCoolGrid& grid, const std::string& field, int width) {
+  grid.View()->horizontalHeader()->resizeSection(SectionOf(grid, field), width);
+  QApplication::processEvents();
+}
+
+void ClickTitle(TCoolGrid& grid, const std::string& field) {
+  QHeaderView& header = *grid.View()->horizontalHeader();
+  const int section = SectionOf(grid, field);
+  QTest::mouseClick(header.viewport(), Qt::LeftButton, {},
+                    QPoint(header.sectionViewportPosition(section) + header.sectionSize(section) / 2, header.height() / 2));
+  QApplication::processEvents();
+}
+
+// «Сохранить настройки» or «Удалить настройки» of the form's bar: what its confirmation said.
+QString RunSettingsCommand(TToolBarButton& button) {
+  TShownBox seen;
+  AnswerNextBox(QMessageBox::Ok, seen);
+  QTest::mouseClick(button.Widget(), Qt::LeftButton);
+  QApplication::processEvents();
+  return seen.text;
+}
+
+}  // namespace
+
+TEST_F(DemoDocumentSettings, AUsersColumnWidthsAndSortComeBackWhenTheDocumentsOpenAgain) {
+  TDemoWindow window(*session_.manager, "tester", options_.database);
+  TaxHierarchical* form = OpenDocuments(window);
+  ASSERT_NE(form, nullptr);
+  const int lineWidth = ShownWidth(form->cgCaptions(), "AMOUNT");
+  const int quarterWidth = ShownWidth(form->cgDetail(0), "AMOUNT");
+  DragWidth(form->cgCaptions(), "AMOUNT", lineWidth + 60);
+  DragWidth(form->cgDetail(0), "AMOUNT", quarterWidth + 40);
+  ClickTitle(form->cgCaptions(), "YEAR_NO");
+  ClickTitle(form->cgCaptions(), "YEAR_NO");
+  const QStringList years = ColumnTexts(form->cgCaptions(), "YEAR_NO");
+  QStringList newestFirst = years;
+  std::sort(newestFirst.begin(), newestFirst.end(), std::greater<QString>());
+  ASSERT_EQ(years, newestFirst) << "a second click on the title sorts the years down";
+  EXPECT_EQ(RunSettingsCommand(form->tbSaveSettings()), "Настройки сохранены");
+  form->Window()->close();
+
+  TaxHierarchical* again = OpenDocuments(window);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(ShownWidth(again->cgCaptions(), "AMOUNT"), lineWidth + 60);
+  EXPECT_EQ(ShownWidth(again->cgDetail(0), "AMOUNT"), quarterWidth + 40) << "the detail's grid keeps its own";
+  EXPECT_EQ(ColumnTexts(again->cgCaptions(), "YEAR_NO"), years);
+  EXPECT_TRUE(again->Window()->grab().save(Png("journey_hierarchical_settings.png")));
+
+  EXPECT_EQ(RunSettingsCommand(again->tbDeleteSettings()), "Настройки удалены");
+  again->Window()->close();
+  TaxHierarchical* plain = OpenDocuments(window);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(ShownWidth(plain->cgCaptions(), "AMOUNT"), lineWidth);
+  EXPECT_EQ(ShownWidth(plain->cgDetail(0), "AMOUNT"), quarterWidth);
 }
 
 namespace {

@@ -890,11 +890,19 @@ bool TaxHierarchical::StdGridHandBookByCol(TCoolGridColumn& column, TStaticSet& 
 
 bool TaxHierarchical::ShowHandbookOf(TSingleViewInfo& view, TStaticSet& set, const std::string& fieldName,
                                      bool inherited) {
+  // The user may change a handbook's records in its dialog (the grids repaint meanwhile): what
+  // the colouring kept is dropped once a dialog closes.
+  struct TForgetAfterDialog {
+    TaxHierarchical& form;
+    bool shown = false;
+    ~TForgetAfterDialog() {
+      if (shown) form.ForgetAllSourceValues();
+    }
+  } forget{*this};
   for (const auto& [parentName, handler] : view.LinkedFields()) {
     auto* kind = dynamic_cast<TDocLinkedFieldInfo*>(handler.Get());
     if (!kind || !kind->HasHandbook(fieldName)) continue;
-    // The user may change the handbook's records in its dialog.
-    ForgetAllSourceValues();
+    forget.shown = true;
     kind->ShowHandbook(set, fieldName, nullptr);
     if (kind->NeedsWorkplaceRefresh()) NotifyWorkplace();
     return true;
@@ -910,7 +918,7 @@ bool TaxHierarchical::ShowHandbookOf(TSingleViewInfo& view, TStaticSet& set, con
   ComPtr<IClsSelect> select = QueryAs<IClsSelect>(Project());
   if (!classifier || !select) return false;
   Variant chosen;
-  ForgetAllSourceValues();
+  forget.shown = true;
   {
     documents::TFocusGuard focus(Project());
     if (select->ShowDialog(ClassifierKindByName(classifier->ClsName()), 0, {}) != kModalOk) return false;

@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QTabBar>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -137,8 +138,9 @@ class TTestProject : public ComImplements<TBaseObject, IRegistry, IHandBookColle
   // The classifiers its dialog was shown for, and what the next dialog chooses (none: cancelled).
   std::vector<int32_t> dialogs;
   std::optional<int64_t> choice;
-  // How often a classifier record was looked up.
+  // How often a classifier record was looked up; what happens while a dialog is shown.
   int recordLookups = 0;
+  std::function<void()> whileDialogShown;
   ComPtr<TMemoryNode> root = MakeCom<TMemoryNode>("", "");
   std::vector<std::string> events;
   bool administrator = false;
@@ -171,6 +173,7 @@ class TTestProject : public ComImplements<TBaseObject, IRegistry, IHandBookColle
   bool IsLockedDate(int32_t) override { return false; }
   int32_t ShowDialog(int32_t classifier, int32_t, const std::string&) override {
     dialogs.push_back(classifier);
+    if (whileDialogShown) whileDialogShown();
     return choice ? 1 : 0;
   }
   Variant LastValue() override { return choice ? Variant(*choice) : Variant::Null(); }
@@ -644,14 +647,18 @@ TEST_F(HierarchicalForm, RepaintsKeepTheHandbookAnswersUntilTheRowsAreReadAgain)
   EXPECT_EQ(project_->recordLookups - lookups, 2) << "the name and the section of 203";
   caption.Cancel();
 
-  // A handbook dialog may change the handbook: what was kept is asked again.
+  // A handbook dialog may change the handbook, while the grid behind it repaints: what was kept
+  // is asked again once it closed.
   const int beforeDialog = project_->recordLookups;
   paint();
   EXPECT_EQ(project_->recordLookups, beforeDialog);
   project_->choice.reset();
+  project_->whileDialogShown = paint;
   grid.EditButtonClick(*grid.ColumnByFieldName("Kfsr"));
+  project_->whileDialogShown = {};
+  const int afterDialog = project_->recordLookups;
   paint();
-  EXPECT_EQ(project_->recordLookups - beforeDialog, 2);
+  EXPECT_EQ(project_->recordLookups - afterDialog, 2);
 }
 
 TEST_F(HierarchicalForm, ABrokenRegistryEntryNamesThePath) {
