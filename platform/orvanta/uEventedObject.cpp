@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uCollections.h"
@@ -40,14 +41,18 @@ class ResultKeeper {
 TEventedObject::EventPoint* TEventedObject::FindPoint(std::string_view eventName) {
   if (points_.empty()) return nullptr;
   if (!recentNames_) recentNames_ = std::make_unique<RecentNames>();
-  // A constant name always comes from the same text, so where it lies picks its entry well.
+  // A constant name always comes from the same text, so where it lies picks its pair of entries
+  // well; the pair keeps two names that fall on it, the one asked last first.
+  RecentNames& recent = *recentNames_;
   const auto address = reinterpret_cast<uintptr_t>(eventName.data());
-  RecentName& recent = (*recentNames_)[(address ^ (address >> 5) ^ eventName.size()) % recentNames_->size()];
-  if (recent.text != eventName) {
-    recent.text.assign(eventName);
-    recent.index = SearchPoint(eventName);
+  const size_t first = ((address ^ (address >> 5) ^ eventName.size()) % recent.size()) & ~size_t{1};
+  if (recent[first].text == eventName) return PointAt(recent[first].index);
+  if (recent[first + 1].text != eventName) {
+    recent[first + 1].text.assign(eventName);
+    recent[first + 1].index = SearchPoint(eventName);
   }
-  return PointAt(recent.index);
+  std::swap(recent[first], recent[first + 1]);
+  return PointAt(recent[first].index);
 }
 
 int TEventedObject::SearchPoint(std::string_view eventName) {
