@@ -546,7 +546,9 @@ void TLayerCustomizer::FieldValidate(TField& field) {
   TStaticSet& dataset = *field.DataSet();
   oldValue_ = dataset.State() == DataSetState::Insert || dataset.IsEmpty() ? Variant::Null() : field.OldValue();
   const std::string name = field.FieldName();
-  if (const auto* described = Described(name); described && described->validates)
+  // Most layers have no linked handlers: then no field's description needs searching.
+  const bool linked = linkedHandlers_->Size() > 0;
+  if (const auto* described = linked ? Described(name) : nullptr; described && described->validates)
     if (auto own = QueryAs<ILinkedFieldHandler>(linkedHandlers_->Get(described->name).Get())) {
       std::string message;
       if (!own->ValidateField(dataset, name, message)) throw EBaseException(kSender, message, "FieldValidate");
@@ -587,7 +589,7 @@ void TLayerCustomizer::FieldChange(TField& field) {
   const Variant oldValue = oldValue_;
   TStaticSet& dataset = *field.DataSet();
   const std::string name = field.FieldName();
-  if (!field.IsNull()) {
+  if (!field.IsNull() && linkedHandlers_->Size() > 0) {
     if (const auto* described = Described(name))
       if (auto own = QueryAs<ILinkedFieldHandler>(linkedHandlers_->Get(described->name).Get()))
         own->FillCurrentRecord(dataset);

@@ -20,7 +20,8 @@ void TCountedKeyMap::Clear() {
 }
 
 std::shared_ptr<const TReverseLinks::Handlers> TReverseLinks::Of(const std::string& fieldName) {
-  if (!Current()) return Ask(fieldName);
+  // Without handlers the answer is the shared empty list at once, never worth remembering by name.
+  if (!Current() || entries_.empty()) return Ask(fieldName);
   auto known = answers_.find(fieldName);
   if (known == answers_.end()) known = answers_.emplace(fieldName, Ask(fieldName)).first;
   return known->second;

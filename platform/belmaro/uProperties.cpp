@@ -14,7 +14,15 @@ std::optional<std::string> TSystemProperties::Find(std::string_view name) const 
   return it->second;
 }
 
-void TSystemProperties::Set(const std::string& name, const std::string& value) { values_[name] = value; }
+void TSystemProperties::Set(const std::string& name, const std::string& value) {
+  values_[name] = value;
+  ++changeCount_;
+}
+
+void TSystemProperties::Clear() {
+  values_.clear();
+  ++changeCount_;
+}
 
 void TContextualProperties::AddSource(ComPtr<IContextualPropertiesSource> source) {
   if (!source) return;

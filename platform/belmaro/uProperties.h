@@ -7,6 +7,7 @@
 // (IObjectPropsAccessor); its own context's values win over the common ones ("" context), and
 // earlier sources win over later ones. The sources' maps are read on first need and kept until Refresh.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -23,10 +24,14 @@ class TSystemProperties {
   std::string Get(std::string_view name) const;
   std::optional<std::string> Find(std::string_view name) const;
   void Set(const std::string& name, const std::string& value);
-  void Clear() { values_.clear(); }
+  void Clear();
+  // Grows with every Set and Clear, so a reader may keep a value it derived from the store for
+  // as long as the count stays the same.
+  uint64_t ChangeCount() const { return changeCount_; }
 
  private:
   std::unordered_map<std::string, std::string, TextHashNoCase, TextEqualNoCase> values_;
+  uint64_t changeCount_ = 0;
 };
 
 class TContextualProperties {

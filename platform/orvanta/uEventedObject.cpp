@@ -1,7 +1,9 @@
 #include "platform/orvanta/uEventedObject.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "platform/belmaro/uBaseExceptions.h"
 #include "platform/belmaro/uCollections.h"
@@ -37,11 +39,29 @@ class ResultKeeper {
 }  // namespace
 
 TEventedObject::EventPoint* TEventedObject::FindPoint(std::string_view eventName) {
-  // Names are mostly written the same way everywhere: try the exact spelling first.
-  for (auto& point : points_)
-    if (point.name.size() == eventName.size() && std::memcmp(point.name.data(), eventName.data(), eventName.size()) == 0)
-      return &point;
   if (points_.empty()) return nullptr;
+  if (!recentNames_) recentNames_ = std::make_unique<RecentNames>();
+  // A constant name always comes from the same text, so where it lies picks its pair of entries
+  // well; the pair keeps two names that fall on it, the one asked last first.
+  RecentNames& recent = *recentNames_;
+  const auto address = reinterpret_cast<uintptr_t>(eventName.data());
+  const size_t first = ((address ^ (address >> 5) ^ eventName.size()) % recent.size()) & ~size_t{1};
+  if (recent[first].text == eventName) return PointAt(recent[first].index);
+  if (recent[first + 1].text != eventName) {
+    recent[first + 1].text.assign(eventName);
+    recent[first + 1].index = SearchPoint(eventName);
+  }
+  std::swap(recent[first], recent[first + 1]);
+  return PointAt(recent[first].index);
+}
+
+int TEventedObject::SearchPoint(std::string_view eventName) {
+  // Names are mostly written the same way everywhere: try the exact spelling first.
+  for (size_t i = 0; i < points_.size(); ++i) {
+    const std::string& name = points_[i].name;
+    if (name.size() == eventName.size() && std::memcmp(name.data(), eventName.data(), eventName.size()) == 0)
+      return static_cast<int>(i);
+  }
   auto known = otherSpellings_.find(eventName);
   if (known == otherSpellings_.end()) {
     constexpr size_t kMaxSpellings = 256;  // names made up at run time must not grow it for ever
@@ -50,13 +70,14 @@ TEventedObject::EventPoint* TEventedObject::FindPoint(std::string_view eventName
     const int index = found == points_.end() ? -1 : static_cast<int>(found - points_.begin());
     known = otherSpellings_.emplace(std::string(eventName), index).first;
   }
-  return known->second < 0 ? nullptr : &points_[static_cast<size_t>(known->second)];
+  return known->second;
 }
 
 TEventedObject::EventPoint& TEventedObject::PointFor(std::string_view eventName) {
   if (EventPoint* point = FindPoint(eventName)) return *point;
   points_.push_back(EventPoint{std::string(eventName), {}, false});
   otherSpellings_.clear();
+  recentNames_.reset();
   return points_.back();
 }
 
@@ -194,6 +215,7 @@ void TEventedObject::Finalize() {
   auto aspects = std::move(aspects_);
   points_.clear();
   otherSpellings_.clear();
+  recentNames_.reset();
   aspects_.clear();
   // An aspect is attached to this one object; it goes with it, letting go of its own connections.
   for (const auto& aspect : aspects) aspect->Finalize();

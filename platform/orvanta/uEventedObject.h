@@ -11,6 +11,8 @@
 // "Результат" is put back as it was before the firing, so a half-made answer is never read as
 // the event's answer.
 
+#include <array>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -83,10 +85,25 @@ class TEventedObject : public ComImplements<TBaseObject, IEventedObject, IConnec
     using is_transparent = void;
     size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
   };
+  // A name asked before, with its point's index or -1.
+  struct RecentName {
+    std::string text;
+    int index = -1;
+  };
+  using RecentNames = std::array<RecentName, 32>;
+  EventPoint* PointAt(int index) { return index < 0 ? nullptr : &points_[static_cast<size_t>(index)]; }
+  int SearchPoint(std::string_view eventName);
+
   std::vector<EventPoint> points_;
   // Names fired in a spelling no point has exactly (another letter case, or no such event):
   // the index of their point, or -1. Forgotten whenever a point is added.
   std::unordered_map<std::string, int, SpellingHash, std::equal_to<>> otherSpellings_;
+  // Event names are mostly constants asked for again and again, each from the same text: the
+  // names asked recently, placed by where their text lies, answer without walking the points
+  // or hashing the name. An entry keeps its text, so a name made at run time whose text reuses
+  // an address is still compared by its letters. Made with the first point, forgotten whenever
+  // a point is added.
+  std::unique_ptr<RecentNames> recentNames_;
   std::vector<ComPtr<IEventedObject>> aspects_;
 };
 

@@ -10,7 +10,19 @@
 namespace mv {
 
 bool UseNewVersioning() {
-  return SameText(SystemProperties().Get("Системные.Версии.ИспользоватьНовуюВерсионность"), "да");
+  // Asked for every new record of a versioned layer: the answer is kept for as long as no
+  // system property changes, so a change of the setting still counts from the next call.
+  struct Answer {
+    uint64_t changeCount = UINT64_MAX;
+    bool newMode = false;
+  };
+  static Answer answer;
+  const TSystemProperties& properties = SystemProperties();
+  if (answer.changeCount != properties.ChangeCount()) {
+    answer.newMode = SameText(properties.Get("Системные.Версии.ИспользоватьНовуюВерсионность"), "да");
+    answer.changeCount = properties.ChangeCount();
+  }
+  return answer.newMode;
 }
 
 const char* DataVersionParamName(bool newMode) { return newMode ? kDataVersionParam : kOldDataVersionParam; }

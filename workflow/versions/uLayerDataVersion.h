@@ -2,8 +2,8 @@
 // The data version a versioned layer reads and writes, and the two versioning modes.
 //
 // The mode comes from the system property "Системные.Версии.ИспользоватьНовуюВерсионность"
-// ("да" in any letter case: the new mode), read at every call so that a change of the property
-// takes effect at once. The new mode keeps the version in "$Version.ВерсияДанных" beside the
+// ("да" in any letter case: the new mode), read again whenever a system property has changed
+// since the last call, so that a change of the property takes effect at once. The new mode keeps the version in "$Version.ВерсияДанных" beside the
 // other "$Version." parameters, the old one in "СлоиВерсия".
 //
 // Threads: the host thread. Errors: as each function says; version texts that are no integer

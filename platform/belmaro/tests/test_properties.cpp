@@ -49,12 +49,16 @@ class PropertiesTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(PropertiesTest, SystemPropertiesByNameWithoutRegardToCase) {
+  const uint64_t unchanged = SystemProperties().ChangeCount();
   SystemProperties().Set("ТипСистемы", "Бюджет");
   EXPECT_EQ(SystemProperties().Get("типсистемы"), "Бюджет");
   EXPECT_EQ(SystemProperties().Get("Нет"), "");
   EXPECT_FALSE(SystemProperties().Find("Нет"));
+  const uint64_t afterSet = SystemProperties().ChangeCount();
+  EXPECT_GT(afterSet, unchanged) << "readers keeping a derived value must see the change";
   FreeGlobalVars();
   EXPECT_EQ(SystemProperties().Get("ТипСистемы"), "");
+  EXPECT_GT(SystemProperties().ChangeCount(), afterSet) << "emptying the store is a change too";
 }
 
 TEST_F(PropertiesTest, ContextualPropertiesPreferTheObjectsContextAndCacheUntilRefresh) {

@@ -130,6 +130,34 @@ TEST_F(EventedObjectTest, AnObjectTellsWhetherAnEventWouldReachAnything) {
   EXPECT_TRUE(bare->HasHandlers("Открытие")) << "an aspect may listen to any event";
 }
 
+TEST_F(EventedObjectTest, NamesAreFoundByTheirLettersWhateverTextTheyComeFrom) {
+  auto object = MakeCom<TEventedObject>();
+  object->ConnectController("Первое", Logging("first"));
+  EXPECT_FALSE(object->HasHandlers("Второе"));
+  object->ConnectController("Второе", Logging("second"));
+  EXPECT_TRUE(object->HasHandlers("Второе")) << "an event connected after it was asked for";
+
+  // One buffer holding different names of the same length in turn.
+  std::string name = "Первое";
+  object->FireEvent(name, nullptr);
+  name = "Второе";
+  object->FireEvent(name, nullptr);
+  name = "Третье";
+  object->FireEvent(name, nullptr);
+  name = "ВТОРОЕ";
+  object->FireEvent(name, nullptr);
+  EXPECT_EQ(log, (std::vector<std::string>{"first", "second", "second"}));
+
+  // More names than are remembered at once: each still answers by its own letters.
+  std::vector<std::string> names;
+  for (int i = 0; i < 100; ++i) names.push_back("Событие" + std::to_string(i));
+  for (const auto& each : names) EXPECT_FALSE(object->HasHandlers(each));
+  for (int i = 0; i < 100; i += 2) object->ConnectController(names[static_cast<size_t>(i)], Logging(names[static_cast<size_t>(i)]));
+  for (int round = 0; round < 2; ++round)
+    for (int i = 0; i < 100; ++i)
+      EXPECT_EQ(object->HasHandlers(names[static_cast<size_t>(i)]), i % 2 == 0) << names[static_cast<size_t>(i)];
+}
+
 TEST_F(EventedObjectTest, ARaisingHandlerReachesTheFirerAndLeavesNoHalfAnswer) {
   auto object = MakeCom<TEventedObject>();
   object->ConnectController("Проверка", MakeController([](IParamValues* p) { p->Set_AsBoolean("Результат", true); }));

@@ -72,7 +72,7 @@ TEST_F(LayerDataVersion, FailsOnBadTextsAndMissingCurrentVersionsExceptForCalcul
   EXPECT_THROW(FillLayerDataVersion(other.Get(), Context({}).Get()), ECurrentVersionNotFound);
 }
 
-TEST_F(LayerDataVersion, ModeIsReadAtEveryCallAndNamesItsParameters) {
+TEST_F(LayerDataVersion, ModeFollowsEveryChangeAndNamesItsParameters) {
   ComPtr<IVariables> vars = Context({});
   SetLayerVersionVariable(vars.Get(), -1);
   EXPECT_EQ(vars->Count(), 0) << "-1 writes nothing";
@@ -86,6 +86,11 @@ TEST_F(LayerDataVersion, ModeIsReadAtEveryCallAndNamesItsParameters) {
   SystemProperties().Set("Системные.Версии.ИспользоватьНовуюВерсионность", "ДА");
   EXPECT_TRUE(UseNewVersioning());
   EXPECT_EQ(DataVersionParamName(), kDataVersionParam);
+  // The answer is kept between calls; every kind of change of the store is still seen at once.
+  SystemProperties().Set("Системные.Версии.ИспользоватьНовуюВерсионность", "нет");
+  EXPECT_FALSE(UseNewVersioning());
+  SystemProperties().Set("Системные.Версии.ИспользоватьНовуюВерсионность", "да");
+  EXPECT_TRUE(UseNewVersioning());
 }
 
 TEST_F(LayerDataVersion, NewListenerRestrictsTheQueryToTheSettledVersion) {
