@@ -101,8 +101,8 @@ class TEventedObject : public ComImplements<TBaseObject, IEventedObject, IConnec
   // Event names are mostly constants asked for again and again, each from the same text: the
   // names asked recently, placed by where their text lies, answer without walking the points
   // or hashing the name. An entry keeps its text, so a name made at run time whose text reuses
-  // an address is still compared by its letters. Made with the first point, forgotten whenever
-  // a point is added.
+  // an address is still compared by its letters. Made at the first look-up once a point exists,
+  // forgotten whenever a point is added.
   std::unique_ptr<RecentNames> recentNames_;
   std::vector<ComPtr<IEventedObject>> aspects_;
 };
