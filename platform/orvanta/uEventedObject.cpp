@@ -217,9 +217,17 @@ ComPtr<IList> TEventedObject::AppendEventNames(ComPtr<IList> list, std::span<con
 
 void TEventedObject::CopyConnectionsFrom(IConnectionPoints* source) {
   if (!source) return;
+  // One delegate per event is looked up (or made) for all of the event's listeners: a layer made
+  // from its prototype copies some forty connections over a dozen events.
   for (const auto& delegate : source->Delegates()) {
-    const std::string eventName = delegate->Get_EventName();
-    for (auto& listener : delegate->Listeners()) ConnectController(eventName, listener.controller, listener.priority);
+    const auto listeners = delegate->Listeners();
+    if (listeners.empty()) continue;
+    IControllerDelegate& target = DelegateFor(delegate->Get_EventName());
+    for (const auto& listener : listeners) {
+      if (!listener.controller)
+        throw EIllegalArgumentException(ClassName(), "Не задан контроллер", "ConnectController");
+      target.AddListener(listener.controller, listener.priority);
+    }
   }
 }
 

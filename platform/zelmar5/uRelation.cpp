@@ -491,8 +491,9 @@ void TRelation::InsertColumn(int position, std::string name, FieldType type, int
   column->Reserve(columnRoom_);
   column->Resize(columnSlots_);
   position = std::clamp(position, 0, ColumnCount());
+  // A set is mostly described by appending: no later position to shift then.
+  if (position < ColumnCount()) ShiftPositions(names_, position, 1);
   columns_.insert(columns_.begin() + position, std::move(column));
-  ShiftPositions(names_, position, 1);
   names_.emplace(std::move(folded), position);
   ++version_;
 }
